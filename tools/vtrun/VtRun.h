@@ -1,0 +1,22 @@
+#pragma once
+#include <vector>
+
+namespace vtrun
+{
+    struct Command
+    {
+        const char* name;
+        int (*run)(int argc, char** argv);   // arguments after the command name
+    };
+
+    // Every sub-command is listed here; each is defined in its own file.
+    int RunExpr(int argc, char** argv);
+
+    inline const std::vector<Command>& Commands()
+    {
+        static const std::vector<Command> list = {
+            { "expr", RunExpr },
+        };
+        return list;
+    }
+}
