@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Configures and builds the project in build/ (Release). Extra arguments are ninja targets.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export CCACHE_SLOPPINESS=time_macros   # JUCE uses __TIME__; without this ccache never hits
+BUILD_DIR=${BUILD_DIR:-build}
+if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release
+fi
+ninja -C "$BUILD_DIR" "$@"

@@ -1,0 +1,214 @@
+#include "core/Profile.h"
+#include "core/MySettings.h"
+#include "core/SettingsData.h"
+#include "core/TranslationTable.h"
+#include <cstdio>
+
+namespace Profile
+{
+namespace
+{
+juce::File lastBackup;
+
+void Say(const juce::String& text)
+{
+    auto s = text.toStdString();
+    std::fwrite(s.data(), 1, s.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+bool IsSwitch(const juce::String& a)
+{
+    // Only the whole argument is a switch: a path such as /projects/a.nc is not.
+    return a.equalsIgnoreCase("/P") || a.equalsIgnoreCase("-P") || a.equalsIgnoreCase("profile");
+}
+
+struct MigrationRow { const char* oldSuffix; const char* newName; bool isFolder; };
+
+const MigrationRow migrationRows[] = {
+    { ".settings",  "Settings.settings", false },
+    { ".keys",      "Keys.txt",          false },
+    { ".keys.bak",  nullptr,             false },
+    { ".state1",    "State1.txt",        false },
+    { ".state2",    "State2.txt",        false },
+    { ".state3",    "State3.txt",        false },
+    { ".state4",    "State4.txt",        false },
+    { ".state5",    "State5.txt",        false },
+    { ".tbl",       "ToolTable.txt",     false },
+    { ".tbl.bak",   nullptr,             false },
+    { ".var",       "Parameters.txt",    false },
+    { ".var.bak",   nullptr,             false },
+    { ".script",    "Scripts.txt",       false },
+    { ".Scripts",   "Scripts",           true  },
+    { ".btnbottom", "BtnBottom.txt",     false },
+    { ".btnleft",   "BtnLeft.txt",       false },
+    { ".btnright",  "BtnRight.txt",      false },
+    { ".btntop",    "BtnTop.txt",        false },
+    { ".3dobj",     "3dObj.txt",         false },
+};
+
+juce::File ResolvePath(const juce::String& path)
+{
+    return juce::File::isAbsolutePath(path) ? juce::File(path)
+                                            : juce::File::getCurrentWorkingDirectory().getChildFile(path);
+}
+
+void CopyToField(wchar_t* field, size_t capacity, const juce::String& text)
+{
+    // capacity counts the characters the field can hold before its terminator
+    size_t n = 0;
+    for (auto p = text.getCharPointer(); ! p.isEmpty() && n < capacity; ++n)
+        field[n] = (wchar_t) p.getAndAdvance();
+    field[n] = 0;
+}
+
+/// Opens the settings store; a file that exists but does not parse is moved
+/// aside first so that neither this start nor the exit save destroys it.
+MySettings* OpenSettingsStore(const juce::File& settingsFile)
+{
+    auto* store = new MySettings(settingsFile, "Settings");
+    if (store->loadedOk || ! settingsFile.existsAsFile())
+        return store;
+
+    delete store;  // nothing changed yet, so the destructor writes nothing
+    auto backup = settingsFile.getSiblingFile(settingsFile.getFileName() + ".unreadable").getNonexistentSibling(false);
+    if (settingsFile.moveFileTo(backup))
+    {
+        lastBackup = backup;
+        Say("Settings file " + settingsFile.getFullPathName() + " could not be read; it was kept as "
+            + backup.getFullPathName() + " and the program starts with default settings.");
+        return new MySettings(settingsFile, "Settings");
+    }
+    Say("Settings file " + settingsFile.getFullPathName() + " could not be read and could not be kept aside; "
+        "the program starts with default settings and will not write that file.");
+    store = new MySettings(juce::File(), "Settings");
+    store->doNotSave = true;
+    return store;
+}
+
+void AddSampleFiles(const juce::File& exeFolder)
+{
+    for (auto name : { "Samples/Square.nc", "Samples/Mickey.nc", "Samples/Bear.nc", "Samples/Sakura.dxf" })
+    {
+        auto f = exeFolder.getChildFile(name);
+        if (f.existsAsFile()) RecentFilesList.add(f.getFullPathName());
+    }
+    auto sub = exeFolder.getChildFile("Samples/Sub");
+    if (sub.isDirectory())
+        CopyToField(SettingsDataInstance.gcodeSubprocedureFolders,
+                    sizeof(SettingsDataInstance.gcodeSubprocedureFolders) / sizeof(wchar_t) - 1,
+                    sub.getFullPathName());
+}
+}
+
+juce::String SelectProfileArgument(const juce::StringArray& args)
+{
+    juce::String arg;
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& a = args[i];
+        if (a.endsWithIgnoreCase(".settings"))
+        {
+            auto f = ResolvePath(a);
+            arg = f.existsAsFile() ? f.getParentDirectory().getFileName() : a.dropLastCharacters(9);
+        }
+        if (IsSwitch(a))
+        {
+            if (i + 1 >= args.size()) break;
+            arg = args[++i];
+        }
+    }
+    return arg;
+}
+
+Paths DerivePaths(const juce::String& arg, const juce::File& exe)
+{
+    Paths p;
+    auto exeFolder = exe.getParentDirectory().getFullPathName();
+    if (arg.containsAnyOf("/\\"))
+    {
+        // A path names the profile folder itself.
+        auto folder = ResolvePath(arg.replaceCharacter('\\', '/'));
+        p.profileName = folder.getFileName();
+        p.profilesFolder = folder.getParentDirectory().getFullPathName();
+        if (! p.profilesFolder.endsWith("/")) p.profilesFolder << "/";
+        p.oldBase = arg;
+        return p;
+    }
+    p.profilesFolder = exeFolder + "/Profiles/";
+    if (arg.isEmpty())
+    {
+        p.profileName = "Default";
+        p.oldBase = exeFolder + "/" + exe.getFileNameWithoutExtension();
+    }
+    else
+    {
+        p.profileName = arg;
+        p.oldBase = exeFolder + "/" + arg;
+    }
+    return p;
+}
+
+int MigrateOldFiles(const juce::String& oldBase, const juce::File& folder)
+{
+    int failed = 0;
+    for (const auto& row : migrationRows)
+    {
+        juce::File old(oldBase + row.oldSuffix);
+        bool exists = row.isFolder ? old.isDirectory() : old.existsAsFile();
+        if (! exists) continue;
+        bool ok = row.newName == nullptr ? old.deleteFile() : old.moveFileTo(folder.getChildFile(row.newName));
+        if (! ok)
+        {
+            ++failed;
+            Say("Profile migration: could not " + juce::String(row.newName ? "move " : "delete ")
+                + old.getFullPathName() + (row.newName ? " to " + folder.getChildFile(row.newName).getFullPathName()
+                                                       : juce::String()));
+        }
+    }
+    return failed;
+}
+
+void Prepare(const juce::File& exe, const juce::StringArray& args)
+{
+    AppStartTime = juce::Time::currentTimeMillis();
+    LogTickRate = 1000000;
+    lastBackup = juce::File();
+
+    auto paths = DerivePaths(SelectProfileArgument(args), exe);
+    auto folder = paths.ProfileFolder();
+    if (! folder.isDirectory())
+    {
+        if (folder.createDirectory())
+            MigrateOldFiles(paths.oldBase, folder);
+        else
+            Say("Profile folder " + folder.getFullPathName() + " could not be created.");
+    }
+
+    auto& s = SettingsDataInstance;
+    CopyToField(s.profileName, sizeof(s.profileName) / sizeof(wchar_t) - 1, paths.profileName);
+    CopyToField(s.profilesFolder, sizeof(s.profilesFolder) / sizeof(wchar_t) - 1, paths.profilesFolder);
+
+    delete TranslationTableInstance;
+    TranslationTableInstance = new TranslationTable(exe.getParentDirectory().getChildFile("Lang"));
+    TranslationTableInstance->ScanLanguages();
+
+    auto settingsFile = folder.getChildFile("Settings.settings");
+    delete MySettingsInstance;
+    MySettingsInstance = OpenSettingsStore(settingsFile);
+    MySettingsInstance->saveDelay = 0;
+    if (! MySettingsInstance->doNotSave)  // set only when an unreadable file could not be kept aside
+        MySettingsInstance->Save();
+
+    SettingsData::Load();
+    s.loadedFromOtherFile = 0;
+    juce::String lang(s.lang);
+    if (lang.isNotEmpty()) TranslationTableInstance->LoadLanguage(lang);
+
+    if (! settingsFile.existsAsFile())
+        AddSampleFiles(exe.getParentDirectory());
+}
+
+juce::File LastSettingsBackup() { return lastBackup; }
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Profile selection and preparation: which profile folder the command line
+// selects, carrying an old flat layout into it, and preparing the settings
+// store, the settings record and the language before any window exists.
+//
+// Threads: message thread, once per start (before any worker exists).
+#include <juce_core/juce_core.h>
+
+namespace Profile
+{
+    /// The profile argument chosen by the command-line arguments (after the
+    /// program name); empty when none selects a profile.
+    juce::String SelectProfileArgument(const juce::StringArray& args);
+
+    struct Paths
+    {
+        juce::String profileName;     // folder name of the profile
+        juce::String profilesFolder;  // with a trailing "/"
+        juce::String oldBase;         // old flat layout: base path the suffixes are appended to
+        juce::File ProfileFolder() const { return juce::File(profilesFolder + profileName); }
+    };
+
+    /// The profile name, profiles folder and old-layout base for a profile
+    /// argument, with `exe` the host executable.
+    Paths DerivePaths(const juce::String& arg, const juce::File& exe);
+
+    /// Moves the old flat files at `oldBase` + suffix into `folder` under their
+    /// new names, deleting the stale backups. Returns the number of rows that
+    /// failed (each is reported on standard output).
+    int MigrateOldFiles(const juce::String& oldBase, const juce::File& folder);
+
+    /// The whole preparation for the host executable `exe` and `args`: selects
+    /// and migrates the profile, creates the translation table and the settings
+    /// store, loads the settings record and the language. A settings file that
+    /// exists but does not parse is moved aside (and said so), never overwritten.
+    void Prepare(const juce::File& exe, const juce::StringArray& args);
+
+    /// The file an unreadable settings file was moved to during the last
+    /// Prepare, or a null file.
+    juce::File LastSettingsBackup();
+}

@@ -1,0 +1,71 @@
+// The library's exported entry and query functions, and the crash handler.
+#include "core/app/VantrelloApplication.h"
+#include "core/SettingsData.h"
+#include "gui/MainForm.h"
+#include "gui/MainWindow.h"
+#include <atomic>
+#include <cstring>
+#include <unistd.h>
+
+#define VT_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace
+{
+std::atomic<unsigned char> IsRunningFlag { 0 };
+
+void WriteAll(const char* text, size_t n)
+{
+    // Unbuffered: the framework kills the process as soon as the handler returns.
+    while (n > 0)
+    {
+        ssize_t w = ::write(STDOUT_FILENO, text, n);
+        if (w <= 0) return;
+        text += w;
+        n -= (size_t) w;
+    }
+}
+
+juce::JUCEApplicationBase* CreateApplicationInstance() { return new VantrelloApplication(); }
+}
+
+void AppCrashHandler(void*)
+{
+    static const char head[] = "CrashHandler:\n";
+    WriteAll(head, sizeof(head) - 1);
+    auto trace = juce::SystemStats::getStackBacktrace().toStdString();
+    WriteAll(trace.data(), trace.size());
+    WriteAll("\n", 1);
+}
+
+VT_EXPORT int StartLib(int argc, const char* const* argv)
+{
+    juce::SystemStats::setApplicationCrashHandler(AppCrashHandler);
+    IsRunningFlag = 1;
+    juce::JUCEApplicationBase::createInstance = &CreateApplicationInstance;
+    int result = juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
+    if (VantrelloApplication::WasSecondInstance())
+    {
+        static const char msg[] = "Vantrello is already running; this start ends without opening anything.\n";
+        WriteAll(msg, sizeof(msg) - 1);
+        result = 1;
+    }
+    IsRunningFlag = 0;
+    return result;
+}
+
+VT_EXPORT int GetIsRunning()
+{
+    return IsRunningFlag.load();
+}
+
+VT_EXPORT int GetIsReady()
+{
+    if (IsRunningFlag.load() == 0 || MainFormInstance == nullptr) return 0;
+    auto* w = MainWindow::GetInstance();
+    return (w != nullptr && w->IsReady()) ? 1 : 0;
+}
+
+VT_EXPORT SettingsData* GetSettings()
+{
+    return &SettingsDataInstance;
+}

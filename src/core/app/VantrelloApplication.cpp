@@ -1,0 +1,105 @@
+#include "core/app/VantrelloApplication.h"
+#include "core/SettingsData.h"
+#include "core/MySettings.h"
+#include "core/Profile.h"
+#include "command/Command.h"
+#include "gui/MainWindow.h"
+#include "gui/Splash.h"
+#include <cstdio>
+
+namespace { bool secondInstance = false; }
+
+bool VantrelloApplication::WasSecondInstance() { return secondInstance; }
+
+VantrelloApplication::~VantrelloApplication() = default;
+
+int FindSettingsReference(const juce::String& line)
+{
+    const juce::String word(".settings");
+    for (int from = 0;;)
+    {
+        int i = line.indexOfIgnoreCase(from, word);
+        if (i < 0) return -1;
+        int end = i + word.length();
+        // A path such as /x/a.settings.old/p.nc holds the word without ending an argument there.
+        if (end >= line.length() || juce::CharacterFunctions::isWhitespace(line[end]) || line[end] == '"')
+            return end;
+        from = i + 1;
+    }
+}
+
+void VantrelloApplication::initialise(const juce::String& commandLine)
+{
+    initialised = true;
+    SettingsData::InitProfile();
+
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        std::fputs("Vantrello needs a graphical display (set DISPLAY, or run it under xvfb-run).\n", stdout);
+        std::fflush(stdout);
+        setApplicationReturnValue(1);
+        quit();
+        return;
+    }
+
+    juce::Desktop::setScreenSaverEnabled(false);
+
+    auto* splash = new Splash();
+    splash->DeleteAfterDelay(3.0);
+    delete splash;  // the framework owns the splash window itself
+
+    mainWindow = new MainWindow();
+    if (commandLine == "hide")
+        mainWindow->setVisible(false);
+
+    anotherInstanceStarted(commandLine);
+}
+
+void VantrelloApplication::anotherInstanceStarted(const juce::String& commandLine)
+{
+    int end = FindSettingsReference(commandLine);
+    if (end >= 0)
+    {
+        if (CommandInstance != nullptr)
+            CommandInstance->ProcessCommandLine(commandLine.substring(end + 1), false);
+        return;
+    }
+
+    auto path = commandLine.unquoted();
+    juce::File file = juce::File::isAbsolutePath(path) ? juce::File(path)
+                                                       : juce::File::getCurrentWorkingDirectory().getChildFile(path);
+    if (path.isNotEmpty() && file.existsAsFile())
+    {
+        auto* item = CommandInstance != nullptr ? CommandInstance->GetItem(Command::IdFileOpen) : nullptr;
+        if (item != nullptr && item->enabled)
+            juce::MessageManager::callAsync([file] {
+                if (CommandInstance != nullptr) CommandInstance->OpenFile(file);
+            });
+        return;
+    }
+
+    if (CommandInstance != nullptr)
+        CommandInstance->ProcessCommandLine(commandLine, false);
+}
+
+void VantrelloApplication::shutdown()
+{
+    if (! initialised)
+    {
+        // The framework ends a second start without initialising it; the
+        // running instance never hears of its command line on this platform.
+        secondInstance = true;
+        return;
+    }
+    if (mainWindow != nullptr)
+    {
+        delete mainWindow;
+        mainWindow = nullptr;
+    }
+    SettingsData::Shutdown();
+}
+
+void VantrelloApplication::systemRequestedQuit()
+{
+    quit();
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The application object: fixes the start-up and shutdown order of the whole
+// program and handles command lines, its own and forwarded ones.
+//
+// Threads: every operation runs on the message thread.
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <memory>
+
+class MainWindow;
+
+class VantrelloApplication : public juce::JUCEApplication
+{
+public:
+    VantrelloApplication() = default;
+    ~VantrelloApplication() override;
+
+    const juce::String getApplicationName() override { return "Vantrello"; }
+    const juce::String getApplicationVersion() override { return "3001.18.424.1"; }
+    bool moreThanOneInstanceAllowed() override { return false; }
+
+    void initialise(const juce::String& commandLine) override;
+    void shutdown() override;
+    void anotherInstanceStarted(const juce::String& commandLine) override;
+    void systemRequestedQuit() override;
+
+    /// True when this process found another instance running and handed over.
+    static bool WasSecondInstance();
+
+private:
+    MainWindow* mainWindow = nullptr;
+    bool initialised = false;
+};
+
+/// The settings reference in a command line: the index just past ".settings"
+/// when that word ends an argument (followed by the end or a blank), else -1.
+int FindSettingsReference(const juce::String& commandLine);

@@ -1,0 +1,62 @@
+#include "gui/MainForm.h"
+#include "core/AppServices.h"
+#include "core/SettingsData.h"
+#include <cstdio>
+#include <mutex>
+
+MainForm* MainFormInstance = nullptr;
+
+MainForm::MainForm()
+{
+    setOpaque(true);
+    MainFormInstance = this;
+}
+
+MainForm::~MainForm()
+{
+    if (MainFormInstance == this) MainFormInstance = nullptr;
+}
+
+void MainForm::paint(juce::Graphics& g)
+{
+    g.fillAll(juce::Colour(0xff2b2f33));
+    g.setColour(juce::Colours::lightgrey);
+    g.setFont(18.0f);
+    g.drawText("Vantrello", getLocalBounds(), juce::Justification::centred);
+}
+
+namespace
+{
+void WriteLine(const std::string& line)
+{
+    static std::mutex m;
+    std::lock_guard<std::mutex> lock(m);
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+}
+
+void MainForm::LogAdd(const juce::String& text, bool timed)
+{
+    juce::String line = text;
+    if (timed)
+    {
+        auto ticks = juce::Time::getHighResolutionTicks();
+        static const auto start = ticks;
+        line = juce::String((ticks - start) * 1000 / LogTickRate) + " " + text;
+    }
+    WriteLine(line.toStdString());
+}
+
+void MainForm::SetStatusText(const juce::String& text)
+{
+    WriteLine(text.toStdString());
+}
+
+void MainForm::RegisterServices()
+{
+    auto& hooks = AppServices::Get();
+    hooks.logAdd = [](const std::string& t, bool timed) { LogAdd(juce::String(juce::CharPointer_UTF8(t.c_str())), timed); };
+    hooks.setStatusText = [](const std::string& t) { SetStatusText(juce::String(juce::CharPointer_UTF8(t.c_str()))); };
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The main form. This start-up version is an empty content component; its log
+// and status lines go to standard output. The tabbed form with its panels
+// replaces it.
+//
+// Threads: constructed and painted on the message thread; LogAdd and
+// SetStatusText may be called from any thread.
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class MainForm : public juce::Component
+{
+public:
+    MainForm();
+    ~MainForm() override;
+
+    void paint(juce::Graphics& g) override;
+
+    /// Posts a line for the application log; with `timed` it is prefixed by the
+    /// milliseconds since start.
+    static void LogAdd(const juce::String& text, bool timed);
+    /// Posts a text for the status line and returns at once.
+    static void SetStatusText(const juce::String& text);
+    /// Routes the headless libraries' log and status lines here.
+    static void RegisterServices();
+};
+
+/// The program-wide main form; null until the main window has created it.
+extern MainForm* MainFormInstance;

@@ -1,0 +1,33 @@
+#pragma once
+// The application window. This start-up version builds the objects that exist
+// so far (kinematics registry hooks, command object, main form) and shows an
+// empty main form titled with the product name; the full start-up sequence
+// replaces it as the subsystems land.
+//
+// Threads: constructed, used and deleted on the message thread; IsReady is read
+// from any thread.
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <atomic>
+#include <memory>
+
+class Command;
+class MainForm;
+
+class MainWindow : public juce::DocumentWindow
+{
+public:
+    MainWindow();
+    ~MainWindow() override;
+
+    /// True once the constructor has finished.
+    bool IsReady() const { return ready.load(); }
+
+    void closeButtonPressed() override;
+
+    /// The one main window, or null.
+    static MainWindow* GetInstance();
+
+private:
+    std::unique_ptr<Command> command;
+    std::atomic<bool> ready { false };
+};

@@ -1,0 +1,201 @@
+// Whole-application tests: the host and library are copied into a temporary
+// folder (as an installation), started under the test's X display and ended
+// the way a user's quit or a crash would end them.
+#include <gtest/gtest.h>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace
+{
+std::string ReadFile(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class Install : public ::testing::Test
+{
+protected:
+    fs::path dir;
+
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no X display (run under xvfb-run)";
+        dir = fs::temp_directory_path() / ("vt_app_" + std::to_string(::getpid()) + "_"
+                                           + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::path app(VT_APP_DIR);
+        for (auto name : { "vantrello", "libvantrello.so" })
+            fs::copy_file(app / name, dir / name);
+        fs::copy(app / "Lang", dir / "Lang", fs::copy_options::recursive);
+        fs::copy(app / "Samples", dir / "Samples", fs::copy_options::recursive);
+    }
+
+    void TearDown() override
+    {
+        if (! dir.empty()) fs::remove_all(dir);
+    }
+
+    struct Running { pid_t pid = -1; int out = -1; };
+
+    Running Start(const std::vector<std::string>& args)
+    {
+        int fds[2];
+        EXPECT_EQ(::pipe(fds), 0);
+        pid_t pid = ::fork();
+        if (pid == 0)
+        {
+            ::dup2(fds[1], STDOUT_FILENO);
+            ::close(fds[0]);
+            ::close(fds[1]);
+            ::chdir(dir.c_str());
+            std::vector<std::string> all { (dir / "vantrello").string() };
+            all.insert(all.end(), args.begin(), args.end());
+            std::vector<char*> argv;
+            for (auto& a : all) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+        return { pid, fds[0] };
+    }
+
+    // Reads what the process wrote so far.
+    static void Drain(Running& r, std::string& out)
+    {
+        char buf[4096];
+        ssize_t n;
+        while ((n = ::read(r.out, buf, sizeof buf)) > 0) out.append(buf, (size_t) n);
+    }
+
+    static bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit = 20s)
+    {
+        auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end)
+        {
+            if (cond()) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return cond();
+    }
+
+    // Waits for the process to end and returns its wait status.
+    static int Finish(Running& r, std::string& out)
+    {
+        int status = 0;
+        for (int i = 0; i < 400; ++i)
+        {
+            Drain(r, out);
+            if (::waitpid(r.pid, &status, WNOHANG) == r.pid) { Drain(r, out); ::close(r.out); return status; }
+            std::this_thread::sleep_for(50ms);
+        }
+        ::kill(r.pid, SIGKILL);
+        ::waitpid(r.pid, &status, 0);
+        ::close(r.out);
+        ADD_FAILURE() << "process did not end; output:\n" << out;
+        return status;
+    }
+
+    // Starts, waits until the window had time to come up, quits with SIGINT.
+    int RunAndQuit(const std::vector<std::string>& args, const fs::path& settings, std::string& out)
+    {
+        auto r = Start(args);
+        EXPECT_TRUE(WaitFor([&] { return fs::exists(settings); })) << "settings file never appeared";
+        std::this_thread::sleep_for(1500ms);
+        ::kill(r.pid, SIGINT);
+        return Finish(r, out);
+    }
+};
+
+TEST_F(Install, ProfileArgumentCreatesProfileAndCountsStarts)
+{
+    auto settings = dir / "Profiles" / "Lathe" / "Settings.settings";
+    for (int run = 1; run <= 2; ++run)
+    {
+        std::string out;
+        int status = RunAndQuit({ "-P", "Lathe" }, settings, out);
+        ASSERT_TRUE(WIFEXITED(status)) << out;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+        auto text = ReadFile(settings);
+        EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Settings>\r\n", 0), 0u);
+        EXPECT_NE(text.find("  <cnt>" + std::to_string(run) + "</cnt>\r\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("<displayRefresh>150</displayRefresh>"), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(dir / "Profiles" / "Default"));
+}
+
+TEST_F(Install, UnreadableSettingsFileIsKeptAside)
+{
+    auto folder = dir / "Profiles" / "Default";
+    fs::create_directories(folder);
+    const std::string broken = "<?xml version=\"1.0\"?>\n<Settings><cnt>41</cnt><displayRefresh>";
+    std::ofstream(folder / "Settings.settings", std::ios::binary) << broken;
+
+    std::string out;
+    int status = RunAndQuit({}, folder / "Settings.settings", out);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(out.find("could not be read"), std::string::npos) << out;
+
+    bool kept = false;
+    for (auto& e : fs::directory_iterator(folder))
+        if (e.path().filename() != "Settings.settings" && ReadFile(e.path()) == broken) kept = true;
+    EXPECT_TRUE(kept) << "the unreadable file's content was lost";
+    EXPECT_NE(ReadFile(folder / "Settings.settings").find("<cnt>1</cnt>"), std::string::npos);
+}
+
+TEST_F(Install, FatalSignalPrintsCrashReportThroughPipe)
+{
+    auto r = Start({});
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(dir / "Profiles" / "Default" / "Settings.settings"); }));
+    std::this_thread::sleep_for(1000ms);
+    ::kill(r.pid, SIGSEGV);
+    std::string out;
+    int status = Finish(r, out);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_NE(out.find("CrashHandler:\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\r\n"), std::string::npos) << "no backtrace lines:\n" << out;
+}
+
+TEST_F(Install, SecondStartSaysSoAndLeavesTheFirstAlone)
+{
+    auto settings = dir / "Profiles" / "Default" / "Settings.settings";
+    auto first = Start({});
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(settings); }));
+    std::this_thread::sleep_for(1000ms);
+    auto before = ReadFile(settings);
+
+    std::string out2;
+    auto second = Start({ "Samples/Square.nc" });
+    int status2 = Finish(second, out2);
+    ASSERT_TRUE(WIFEXITED(status2));
+    EXPECT_EQ(WEXITSTATUS(status2), 1);
+    EXPECT_NE(out2.find("already running"), std::string::npos) << out2;
+    EXPECT_EQ(ReadFile(settings), before);
+
+    ::kill(first.pid, SIGINT);
+    std::string out1;
+    int status1 = Finish(first, out1);
+    ASSERT_TRUE(WIFEXITED(status1));
+    EXPECT_EQ(WEXITSTATUS(status1), 0);
+}
+}
