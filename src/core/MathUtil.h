@@ -1,0 +1,28 @@
+#pragma once
+// Small numeric helpers that belong to no record: the direction angle of a
+// plane vector with fixed quadrant rules, the conversion between millimetres
+// and the polygon library's fixed-point unit, and a clock-seeded random source.
+
+#include <cstdint>
+
+namespace MathUtil
+{
+    /// Direction of (x, y) in radians, in [0, 2 pi). The axis directions are
+    /// exact constants; (0, 0) and any NaN give 0.
+    double AngleOf(double x, double y);
+    /// The same on a pointer to x, y.
+    double AngleOf(const double* xy);
+    /// The same in single precision.
+    float AngleOfF(float x, float y);
+
+    /// Millimetres to millionths of a millimetre, truncated toward zero. Values
+    /// beyond the int64 range (and NaN) are clamped to it (NaN gives 0) rather
+    /// than left undefined.
+    int64_t ToFixed6(double millimetres);
+    /// Millionths of a millimetre to millimetres.
+    double FromFixed6(int64_t fixed);
+
+    /// The C library's pseudo-random generator, seeded with the time in seconds
+    /// on the first call; 0..RAND_MAX. Safe from any thread.
+    int Random();
+}
