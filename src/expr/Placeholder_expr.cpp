@@ -1,2 +1,0 @@
-// placeholder until the subsystem lands
-namespace vt_placeholder_expr {}
