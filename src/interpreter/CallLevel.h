@@ -1,0 +1,23 @@
+#pragma once
+// One call level of an interpreter: level 0 ("MAIN") runs the program; a
+// subroutine call takes the next level with its own text, line counter,
+// local named parameters and saved state.
+
+#include "interpreter/IString.h"
+#include "interpreter/ModalState.h"
+#include "interpreter/NamedParamTable.h"
+#include "interpreter/NumberedParamList.h"
+
+namespace Interpreter { class LineListCls; }
+
+struct CallLevel
+{
+    IString name;
+    int lineCounter = 0;                    // index of the level's next line
+    Interpreter::LineListCls* text = nullptr;
+    NumberedParamList savedParams;          // the caller's numbered parameters
+    NamedParamTable locals;
+    ModalState savedModal;                  // M70..M73
+    bool modalSaved = false;
+    bool autoRestore = false;
+};

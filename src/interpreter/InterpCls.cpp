@@ -1,0 +1,184 @@
+#include "interpreter/InterpCls.h"
+#include "interpreter/InterpSettings.h"
+#include "core/AppServices.h"
+#include <algorithm>
+#include <cstring>
+#include <cwchar>
+
+namespace Interpreter
+{
+InterpCls::InterpCls()
+    : lookup(this), parser(this), exec(this)
+{
+    error.owner = this;
+    state.globals.SetOwner(this);
+    transform.Reset();
+    SetupExpression();
+}
+
+InterpCls::~InterpCls()
+{
+    // The tree refers to the lists; it goes first.
+    expression.Clear();
+}
+
+void InterpCls::SetPreviewCallback(void* user, PreviewCallback callback, double tolerance)
+{
+    previewUser = user;
+    previewCallback = callback;
+    previewTolerance = tolerance;
+}
+
+void InterpCls::SetMotionCallback(void* user, MotionCallback callback)
+{
+    motionUser = user;
+    motionCallback = callback;
+}
+
+int InterpCls::Init(LineListCls* prog, const InterpSetup* setupSource, const InterpCls* stateSource)
+{
+    program = prog;
+    previewUser = nullptr;
+    previewCallback = nullptr;
+    motionUser = nullptr;
+    motionCallback = nullptr;
+    stepPaused = false;
+    ClearError();
+    block.Reset();
+    script.Reset();
+    if (setupSource != nullptr && setupSource != &setup) setup.CopyFrom(*setupSource);
+
+    const InterpSettings& settings = InterpSettings::Current();
+    if (stateSource != nullptr)
+    {
+        state.Reset(false, settings);
+        if (stateSource != this)
+        {
+            std::memcpy(state.params, stateSource->state.params, sizeof(state.params));
+            state.globals.CopyFrom(stateSource->state.globals);
+            state.modal = stateSource->state.modal;
+        }
+    }
+    else
+    {
+        state.Reset(true, settings);
+    }
+    CallLevel& main = state.levels[0];
+    main.name.Assign("MAIN", 4);
+    main.lineCounter = 0;
+    main.text = program;
+    state.globals.SetOwner(this);
+    state.OutOfProgramFlag = false;
+    state.EmissionEnabled = true;
+    state.ProgramBeginModalCopy = state.modal;
+    return 0;
+}
+
+int InterpCls::ResetLevels()
+{
+    state.ResetLevels(InterpSettings::Current());
+    CallLevel& main = state.levels[0];
+    main.name.Assign("MAIN", 4);
+    main.lineCounter = 0;
+    main.text = program;
+    return 0;
+}
+
+int InterpCls::PrescanLine()
+{
+    CallLevel& main = state.levels[0];
+    if (main.text == nullptr || main.text->GetLineCount() == 0) return -1;
+    char line[lineBufferSize];
+    const int length = main.text->CopyLine(main.lineCounter, line, lineBufferSize);
+    if (length < 0) return -1;
+    if (length == 0) { ++main.lineCounter; return 0; }
+    const int rc = parser.ReadSubs(line);
+    ++main.lineCounter;
+    return rc;
+}
+
+int InterpCls::ExecuteParsedLine()
+{
+    int rc = exec.ExecLine();
+    while (rc == 0 && block.reExecute) rc = exec.ExecLine();
+    return rc;
+}
+
+int InterpCls::ProcessLine()
+{
+    char line[lineBufferSize];
+    bool fromScript = false;
+    if (script.HasOutput())
+    {
+        const std::string next = script.TakeOutputLine();
+        const size_t n = std::min(next.size(), static_cast<size_t>(lineBufferSize - 1));
+        std::memcpy(line, next.data(), n);
+        line[n] = 0;
+        fromScript = true;
+    }
+    else
+    {
+        LineListCls* text = state.CurrentText();
+        if (text == nullptr || text->GetLineCount() == 0) return -1;
+        const int length = text->CopyLine(state.CurrentLineCounter(), line, lineBufferSize);
+        if (length < 0)
+        {
+            if (setup.endRequired) return SetError(1, "ProcessLine", true, "Unexpected end of file");
+            return -1;
+        }
+        if (length == 0) { state.AdvanceLine(); return 0; }
+    }
+    int rc = parser.ReadLine(line, 0, fromScript);
+    if (rc == 0) rc = ExecuteParsedLine();
+    if (rc != 0)
+    {
+        if (setup.runMode) AppServices::SetStatusText({});
+        stepPaused = false;
+        return rc;
+    }
+    if (setup.runMode && InterpSettings::Current().singleStepEnabled && block.commandsExecuted > 0)
+    {
+        // The pause handler (Cmd_Pause) belongs to the executor's issue; until
+        // then the run only marks the pause and shows the line.
+        stepPaused = true;
+        AppServices::SetStatusText(line);
+        return 0;
+    }
+    stepPaused = false;
+    return 0;
+}
+
+int InterpCls::UpdateStatePositions(bool& changed)
+{
+    // The controller state and the coordinate conversions come with their own
+    // issues; until then no position is known.
+    const AxisVec before = state.PlannedPosition;
+    state.PlannedPosition.SetAllNaN();
+    changed = before.NotEquals(state.PlannedPosition);
+    state.MachinePosition = state.PlannedPosition;
+    state.WorkPosition = lookup.MachineToWork(state.MachinePosition);
+    return 0;
+}
+
+void InterpCls::SaveParameters()
+{
+    // The parameter file belongs to the system-parameter issue.
+}
+
+bool InterpCls::EmitPreviewPoint(int line, const AxisVec* point, int kind)
+{
+    if (previewCallback == nullptr) return true;
+    return previewCallback(previewUser, line, point, kind, state.modal.feedPerMinute);
+}
+
+bool InterpCls::EmitMotion(MotionCmd::Data* record)
+{
+    if (motionCallback == nullptr) return true;
+    return motionCallback(motionUser, record);
+}
+
+double InterpCls::GetPreviewTolerance() const
+{
+    return previewTolerance > 0.0 ? previewTolerance : InterpSettings::Current().displayResolution;
+}
+}

@@ -1,0 +1,127 @@
+#pragma once
+// One complete G-code interpreter: its setup (tables and run options), its
+// execution state (call levels, parameters, modal state), the parsed line, the
+// line reader and executor, and the two consumers of its output.
+//
+// Calling order, for every driver:
+//   InitCodeTables() once; Init(program, setup, state); SetMotionCallback or
+//   SetPreviewCallback (nothing for the syntax check); set the run options;
+//   PrescanLine until non-zero (-1 is the normal end); ResetLevels; program
+//   begin; ProcessLine until non-zero (-1 is the normal end); program end;
+//   GetErrorText when a code other than -1 came back.
+//
+// Return codes: 0 success; -1 no line left or program end; 2 a consumer
+// refused a record; any other value an error already recorded with SetError.
+//
+// Threads: the program-wide interpreter runs on the motion-engine thread; the
+// message thread prepares it and reads its tables for display. A private
+// interpreter belongs to the thread that built it. The object is large (101
+// call levels and 5,001 parameters inline): build it on the heap.
+
+#include "interpreter/InterpError.h"
+#include "interpreter/InterpSetup.h"
+#include "interpreter/InterpState.h"
+#include "interpreter/LineBlock.h"
+#include "interpreter/LineExecCls.h"
+#include "interpreter/LineListCls.h"
+#include "interpreter/LineParser.h"
+#include "interpreter/MotionCmdFwd.h"
+#include "interpreter/ParamLookup.h"
+#include "interpreter/ProgramTransform.h"
+#include "interpreter/ScriptContext.h"
+#include "core/AxisVec.h"
+#include "expr/ExprEval.h"
+#include <juce_core/juce_core.h>
+
+namespace Interpreter
+{
+using PreviewCallback = bool (*)(void* user, int line, const AxisVec* point, int kind, double feed);
+using MotionCallback = bool (*)(void* user, MotionCmd::Data* record);
+
+class InterpCls
+{
+public:
+    static constexpr int lineBufferSize = 520;
+
+    InterpCls();
+    ~InterpCls();
+    InterpCls(const InterpCls&) = delete;
+    InterpCls& operator=(const InterpCls&) = delete;
+
+    int Init(LineListCls* program, const InterpSetup* setupSource, const InterpCls* stateSource);
+    void SetPreviewCallback(void* user, PreviewCallback callback, double tolerance);
+    void SetMotionCallback(void* user, MotionCallback callback);
+    LineListCls* GetProgram() const { return program; }
+
+    int PrescanLine();
+    int ResetLevels();
+    int ProcessLine();
+    int UpdateStatePositions(bool& changed);
+    bool EvaluateExpression(const char* text, double& value);
+    void SaveParameters();
+
+    juce::String GetErrorText() const;
+    int SetError(int code, const char* function, bool withLine, const char* format, ...)
+        __attribute__((format(printf, 5, 6)));
+    int SetErrorV(int code, const char* function, bool withLine, const char* format, va_list args);
+    void SetLineError(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void ClearError();
+    bool HasError() const { return error.message[0] != 0; }
+    void GetErrorMessage(char* buffer, int size) const;
+    void GetErrorLine(char* buffer, int size, int& number) const;
+
+    bool EmitPreviewPoint(int line, const AxisVec* point, int kind);
+    bool EmitMotion(MotionCmd::Data* record);
+    bool HasPreviewCallback() const { return previewCallback != nullptr; }
+    bool HasMotionCallback() const { return motionCallback != nullptr; }
+    double GetPreviewTolerance() const;
+
+    /// Reads one line of text into `block` (what ProcessLine does before
+    /// executing it); for tools that only check syntax.
+    int ReadLine(const char* text, bool scriptMode = false) { return parser.ReadLine(text, 0, scriptMode); }
+
+    InterpError error;
+    ParamLookup lookup;
+    InterpSetup setup;
+    InterpState state;
+    LineBlock block;
+    LineParser parser;
+    LineExecCls exec;
+    ScriptContext script;
+    ProgramTransform transform;
+    LineListCls* program = nullptr;
+    void* previewUser = nullptr;
+    PreviewCallback previewCallback = nullptr;
+    double previewTolerance = 0.0;
+    void* motionUser = nullptr;
+    MotionCallback motionCallback = nullptr;
+    wchar_t parameterFile[4096] = {};
+    bool stepPaused = false;
+    ExprEval::Expression expression;
+    ExprEval::ValueList values;
+    ExprEval::FunctionList functions;
+    /// The line being read, null outside the line reader; the error recorder
+    /// copies it.
+    const char* parsingText = nullptr;
+
+    class param_FunctionFactory;
+    class named_FunctionFactory;
+    class param_FunctionNode;
+    class named_FunctionNode;
+
+private:
+    void SetupExpression();
+    int ExecuteParsedLine();
+};
+
+/// The program-wide interpreter and program store (null until the application
+/// creates them at start-up).
+extern InterpCls* InterpreterInstance;
+extern LineListCls* ProgramStoreInstance;
+
+/// Checks a program for errors with a private interpreter. sourceKind 0: the
+/// text; 1: the file at widePath; 2: the memory block. Empty when correct,
+/// else the error text.
+juce::String CheckGCode(int sourceKind, const juce::String& text, const wchar_t* widePath,
+                        const juce::MemoryBlock* memory);
+}

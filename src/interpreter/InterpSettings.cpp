@@ -1,0 +1,7 @@
+#include "interpreter/InterpSettings.h"
+
+InterpSettings& InterpSettings::Current()
+{
+    static InterpSettings settings;
+    return settings;
+}

@@ -1,0 +1,10 @@
+#include "interpreter/InterpCls.h"
+#include "interpreter/LineListCls.h"
+
+namespace Interpreter
+{
+// The program-wide interpreter and program store; created by the application
+// at start-up, null until then.
+InterpCls* InterpreterInstance = nullptr;
+LineListCls* ProgramStoreInstance = nullptr;
+}

@@ -1,0 +1,517 @@
+#include "interpreter/LineListCls.h"
+#include "interpreter/InterpText.h"
+#include "interpreter/WideFile.h"
+#include <algorithm>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
+namespace Interpreter
+{
+LineListCls::LineListCls() = default;
+
+LineListCls::~LineListCls()
+{
+    Clear();
+}
+
+void LineListCls::SetFileName(const wchar_t* name)
+{
+    fileName[0] = 0;
+    if (name == nullptr) return;
+    std::wcsncpy(fileName, name, fileNameSize - 1);
+    fileName[fileNameSize - 1] = 0;
+}
+
+LineRecord* LineListCls::GetLine(int i) const
+{
+    if (i < 0 || i >= lineCount) return nullptr;
+    return recordPages[static_cast<size_t>(i / recordsPerPage)] + (i % recordsPerPage);
+}
+
+juce::String LineListCls::GetLineText(int i, int codePage) const
+{
+    const LineRecord* r = GetLine(i);
+    if (r == nullptr) return {};
+    return InterpText::BytesToString(blocks[static_cast<size_t>(r->block)] + r->offset, r->length, codePage);
+}
+
+int LineListCls::CopyLine(int i, char* buffer, int size) const
+{
+    if (buffer == nullptr || size <= 0) return -1;
+    buffer[0] = 0;
+    const LineRecord* r = GetLine(i);
+    if (r == nullptr) return -1;
+    const int n = std::min(r->length, size - 1);
+    std::memcpy(buffer, blocks[static_cast<size_t>(r->block)] + r->offset, static_cast<size_t>(n));
+    buffer[n] = 0;
+    return r->length;
+}
+
+const char* LineListCls::GetBlock(int k, int& length) const
+{
+    length = 0;
+    if (k < 0 || k >= GetBlockCount()) return nullptr;
+    length = blockLengths[static_cast<size_t>(k)];
+    return blocks[static_cast<size_t>(k)];
+}
+
+bool LineListCls::AppendClosedBlock(char* block, int length)
+{
+    const juce::ScopedWriteLock sl(lock);
+    try
+    {
+        blocks.push_back(block);
+        blockLengths.push_back(length);
+    }
+    catch (const std::bad_alloc&)
+    {
+        if (blocks.size() > blockLengths.size()) blocks.pop_back();
+        std::free(block);
+        return false;
+    }
+    return true;
+}
+
+void LineListCls::Fail(const juce::String& why)
+{
+    Clear();
+    loadError = why;
+}
+
+int LineListCls::CountLinesBefore(int blockIndex, int offsetInBlock) const
+{
+    int lines = 0;
+    for (int k = 0; k <= blockIndex && k < GetBlockCount(); ++k)
+    {
+        const char* b = blocks[static_cast<size_t>(k)];
+        const int end = k == blockIndex ? offsetInBlock : blockLengths[static_cast<size_t>(k)];
+        lines += static_cast<int>(std::count(b, b + end, '\n'));
+    }
+    return lines;
+}
+
+// Reads one block: the next 262,144 bytes, then on up to and including the
+// next line feed. 1 when a block was appended, 0 on failure.
+int LineListCls::LoadBlockFromFile(FILE* file, bool& ended)
+{
+    char* block = static_cast<char*>(std::calloc(1, blockAllocSize));
+    if (block == nullptr) { Fail("Out of memory"); return 0; }
+    int length = static_cast<int>(std::fread(block, 1, blockBulkSize, file));
+    ended = length < blockBulkSize;
+    if (!ended)
+    {
+        // Finish the line that crosses the mark, so a block holds whole lines.
+        int c = 0;
+        while (block[length - 1] != '\n' && (c = getc_unlocked(file)) != EOF)
+        {
+            if (length >= blockTextLimit)
+            {
+                const int line = CountLinesBefore(GetBlockCount() - 1, blockLengths.empty() ? 0 : blockLengths.back())
+                               + static_cast<int>(std::count(block, block + length, '\n')) + 1;
+                std::free(block);
+                Fail(juce::String("Line ") + juce::String(line) + " is too long");
+                return 0;
+            }
+            block[length++] = static_cast<char>(c);
+        }
+        if (c == EOF) ended = true;
+        else
+        {
+            c = getc_unlocked(file);
+            if (c == EOF) ended = true; else ungetc(c, file);
+        }
+    }
+    if (std::ferror(file)) { std::free(block); Fail("Read error"); return 0; }
+
+    // A NUL byte would end the block's lines early and silently drop the text
+    // behind it: refuse the file and say where.
+    if (const char* nul = static_cast<const char*>(std::memchr(block, 0, static_cast<size_t>(length))))
+    {
+        const int line = CountLinesBefore(GetBlockCount() - 1, blockLengths.empty() ? 0 : blockLengths.back())
+                       + static_cast<int>(std::count(static_cast<const char*>(block), nul, '\n')) + 1;
+        std::free(block);
+        Fail(juce::String("Line ") + juce::String(line) + " holds a NUL byte");
+        return 0;
+    }
+    char* shrunk = static_cast<char*>(std::realloc(block, static_cast<size_t>(length) + 1));
+    if (shrunk == nullptr) { std::free(block); Fail("Out of memory"); return 0; }
+    shrunk[length] = 0;
+    totalSize += length;
+    if (!AppendClosedBlock(shrunk, length)) { Fail("Out of memory"); return 0; }
+    return 1;
+}
+
+int LineListCls::LoadFromFile(FILE* file)
+{
+    if (file == nullptr) return -1;
+    loadError = {};
+    flockfile(file);
+    const int64_t before = totalSize;
+    bool ended = false;
+    int ok = 1;
+    while (ok != 0 && !ended)
+        ok = LoadBlockFromFile(file, ended);
+    funlockfile(file);
+    std::fclose(file);
+    if (ok == 0) return 0;
+    const int64_t loaded = totalSize - before;
+    totalSize = loaded;
+    return static_cast<int>(std::min<int64_t>(loaded, INT32_MAX));
+}
+
+int LineListCls::LoadFromPath(const juce::String& path)
+{
+    SetFileName(reinterpret_cast<const wchar_t*>(path.toUTF32().getAddress()));
+    return LoadFromFile(std::fopen(path.toRawUTF8(), "rb"));
+}
+
+int LineListCls::LoadFromWidePath(const wchar_t* path)
+{
+    SetFileName(path);
+    return LoadFromFile(OpenWideFile(path, "rb"));
+}
+
+int LineListCls::LoadFromMemory(const void* data, int64_t size, const wchar_t* name)
+{
+    Clear();
+    if (data == nullptr || size <= 0) return 0;
+    const char* bytes = static_cast<const char*>(data);
+    // A NUL ends the text only when nothing but NULs follows it (a C string's
+    // terminator); text behind a NUL would otherwise vanish without a word.
+    int64_t end = size;
+    if (const char* nul = static_cast<const char*>(std::memchr(bytes, 0, static_cast<size_t>(size))))
+    {
+        end = nul - bytes;
+        for (int64_t i = end; i < size; ++i)
+            if (bytes[i] != 0)
+            {
+                const int line = static_cast<int>(std::count(bytes, nul, '\n')) + 1;
+                Fail(juce::String("Line ") + juce::String(line) + " holds a NUL byte");
+                return 0;
+            }
+    }
+    int64_t pos = 0;
+    while (pos < end || (pos == 0 && end == 0))
+    {
+        int64_t take = std::min<int64_t>(blockBulkSize, end - pos);
+        if (take == blockBulkSize && bytes[pos + take - 1] != '\n')
+        {
+            // Carry on to the end of the line that crosses the mark.
+            const char* lf = static_cast<const char*>(
+                std::memchr(bytes + pos + take, '\n', static_cast<size_t>(end - pos - take)));
+            take = lf != nullptr ? (lf - (bytes + pos)) + 1 : end - pos;
+        }
+        if (take > blockTextLimit)
+        {
+            const int line = static_cast<int>(std::count(bytes, bytes + pos + blockBulkSize, '\n')) + 1;
+            Fail(juce::String("Line ") + juce::String(line) + " is too long");
+            return 0;
+        }
+        char* block = static_cast<char*>(std::malloc(static_cast<size_t>(take) + 1));
+        if (block == nullptr) { Fail("Out of memory"); return 0; }
+        std::memcpy(block, bytes + pos, static_cast<size_t>(take));
+        block[take] = 0;
+        if (!AppendClosedBlock(block, static_cast<int>(take))) { Fail("Out of memory"); return 0; }
+        pos += take;
+        if (end == 0) break;
+    }
+    if (name != nullptr) SetFileName(name);
+    totalSize = end;
+    return static_cast<int>(std::min<int64_t>(end, INT32_MAX));
+}
+
+bool LineListCls::CloseOpenBlock(bool openNew)
+{
+    if (openBlock != nullptr)
+    {
+        char* shrunk = static_cast<char*>(std::realloc(openBlock, static_cast<size_t>(openFill) + 1));
+        if (shrunk == nullptr) return false;
+        shrunk[openFill] = 0;
+        openBlock = nullptr;
+        const int fill = openFill;
+        openFill = 0;
+        openCapacity = 0;
+        if (!AppendClosedBlock(shrunk, fill)) return false;
+    }
+    if (openNew)
+    {
+        openBlock = static_cast<char*>(std::calloc(1, blockAllocSize));
+        if (openBlock == nullptr) return false;
+        openCapacity = blockAllocSize;
+    }
+    return true;
+}
+
+int LineListCls::AddLine(int length, const char* bytes)
+{
+    loadError = {};
+    if (length < 0 || (length > 0 && bytes == nullptr)) return 0;
+    if (length > blockTextLimit)
+    {
+        loadError = "Line is too long";
+        return 0;
+    }
+    if (length > 0 && std::memchr(bytes, 0, static_cast<size_t>(length)) != nullptr)
+    {
+        loadError = "Line holds a NUL byte";
+        return 0;
+    }
+    // The line, its line feed and the block's final zero must all fit: a long
+    // line never lands past the end of a partly filled block.
+    if (openBlock != nullptr && openFill + length + 2 > openCapacity && openFill > 0)
+        if (!CloseOpenBlock(false)) { Fail("Out of memory"); return 0; }
+    if (openBlock == nullptr)
+    {
+        const int capacity = std::max(blockAllocSize, length + 2);
+        openBlock = static_cast<char*>(std::calloc(1, static_cast<size_t>(capacity)));
+        if (openBlock == nullptr) { Fail("Out of memory"); return 0; }
+        openCapacity = capacity;
+        openFill = 0;
+    }
+    if (length > 0) std::memcpy(openBlock + openFill, bytes, static_cast<size_t>(length));
+    openBlock[openFill + length] = '\n';
+    openFill += length + 1;
+    if (openFill > blockBulkSize - 1)
+        if (!CloseOpenBlock(true)) { Fail("Out of memory"); return 0; }
+    totalSize += length + 1;
+    return length + 1;
+}
+
+int LineListCls::AddLineString(const juce::String& text, int codePage)
+{
+    // The whole text, however long: a cut line would run differently from what
+    // was asked for.
+    const size_t room = text.getNumBytesAsUTF8() * 2 + 16;
+    std::vector<char> buffer(room);
+    const int n = InterpText::StringToBytes(text, buffer.data(), static_cast<int>(room), codePage);
+    return AddLine(n, buffer.data());
+}
+
+int LineListCls::AddLineWide(const wchar_t* text, int codePage)
+{
+    if (text == nullptr) return AddLine(0, "");
+    const size_t room = std::wcslen(text) * 6 + 16;
+    std::vector<char> buffer(room);
+    const int n = InterpText::WideToBytes(text, buffer.data(), static_cast<int>(room), codePage);
+    return AddLine(n, buffer.data());
+}
+
+int LineListCls::AddFormattedLine(const char* format, ...)
+{
+    // A buffer of the caller's own stack: the motion-engine and importer
+    // threads format lines at the same time.
+    char line[511];
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(line, sizeof(line), format, args);
+    va_end(args);
+    if (n < 0) return 0;
+    if (n >= static_cast<int>(sizeof(line)))
+    {
+        std::vector<char> big(static_cast<size_t>(n) + 1);
+        va_start(args, format);
+        std::vsnprintf(big.data(), big.size(), format, args);
+        va_end(args);
+        return AddLine(n, big.data());
+    }
+    return AddLine(n, line);
+}
+
+LineRecord* LineListCls::NewRecord()
+{
+    const int page = lineCount / recordsPerPage;
+    if (page >= static_cast<int>(recordPages.size()))
+    {
+        auto* p = static_cast<LineRecord*>(std::malloc(sizeof(LineRecord) * recordsPerPage));
+        if (p == nullptr) return nullptr;
+        try { recordPages.push_back(p); }
+        catch (const std::bad_alloc&) { std::free(p); return nullptr; }
+    }
+    return recordPages[static_cast<size_t>(page)] + (lineCount++ % recordsPerPage);
+}
+
+void LineListCls::FreeRecords()
+{
+    for (int i = 0; i < lineCount; ++i)
+    {
+        LineRecord* r = GetLine(i);
+        for (LineVertexRange* n = r->attachment; n != nullptr;)
+        {
+            LineVertexRange* next = n->next;
+            delete n;
+            n = next;
+        }
+        r->attachment = nullptr;
+    }
+    for (LineRecord* p : recordPages) std::free(p);
+    recordPages.clear();
+    lineCount = 0;
+}
+
+bool LineListCls::IndexBlock(int k, juce::Thread* thread, bool& stopped)
+{
+    const char* b = blocks[static_cast<size_t>(k)];
+    const int len = blockLengths[static_cast<size_t>(k)];
+    int start = 0;
+    while (start < len)
+    {
+        if (thread != nullptr && (lineCount & 4095) == 0 && thread->threadShouldExit()) { stopped = true; return true; }
+        LineRecord* r = NewRecord();
+        if (r == nullptr) return false;
+        const char* lf = static_cast<const char*>(std::memchr(b + start, '\n', static_cast<size_t>(len - start)));
+        const int end = lf != nullptr ? static_cast<int>(lf - b) : len;
+        int length = end - start;
+        if (lf != nullptr && length > 0 && b[end - 1] == '\r') --length;
+        *r = LineRecord{ k, start, length, nullptr };
+        start = end + 1;
+    }
+    return true;
+}
+
+int LineListCls::BuildIndex()
+{
+    const juce::ScopedWriteLock sl(lock);
+    FreeRecords();
+    if (openBlock != nullptr && !CloseOpenBlock(false)) { Fail("Out of memory"); return 0; }
+    juce::Thread* thread = juce::Thread::getCurrentThread();
+    for (int k = 0; k < GetBlockCount(); ++k)
+    {
+        if (thread != nullptr && thread->threadShouldExit()) return -lineCount;
+        bool stopped = false;
+        if (!IndexBlock(k, thread, stopped)) { Fail("Out of memory"); return 0; }
+        if (stopped) return -lineCount;
+    }
+    return lineCount;
+}
+
+juce::String LineListCls::GetText(int blockLimit, int codePage) const
+{
+    const juce::ScopedReadLock sl(lock);
+    juce::String text;
+    for (int k = 0; k < GetBlockCount(); ++k)
+    {
+        if (k >= blockLimit)
+        {
+            text << "ERROR: MEMORY LIMIT";
+            break;
+        }
+        text << InterpText::BytesToString(blocks[static_cast<size_t>(k)], blockLengths[static_cast<size_t>(k)], codePage);
+    }
+    return text;
+}
+
+int LineListCls::WriteToFile(FILE* file) const
+{
+    if (file == nullptr) return -1;
+    bool ok = true;
+    {
+        const juce::ScopedReadLock sl(lock);
+        for (int k = 0; k < GetBlockCount() && ok; ++k)
+        {
+            const size_t n = static_cast<size_t>(blockLengths[static_cast<size_t>(k)]);
+            ok = std::fwrite(blocks[static_cast<size_t>(k)], 1, n, file) == n;
+        }
+    }
+    if (std::fclose(file) != 0) ok = false;
+    return ok ? 0 : -1;
+}
+
+int LineListCls::SaveToFile(const wchar_t* path) const
+{
+    return WriteToFile(OpenWideFile(path, "wb"));
+}
+
+void LineListCls::CopyFrom(const LineListCls& other)
+{
+    if (&other == this) return;
+    const juce::ScopedWriteLock sl(lock);
+    const juce::ScopedReadLock sr(other.lock);
+    Clear();
+    auto dup = [](const char* src, size_t n, size_t capacity) {
+        char* p = static_cast<char*>(std::calloc(1, capacity));
+        if (p != nullptr && n > 0) std::memcpy(p, src, n);
+        return p;
+    };
+    for (int k = 0; k < other.GetBlockCount(); ++k)
+    {
+        const int n = other.blockLengths[static_cast<size_t>(k)];
+        char* p = dup(other.blocks[static_cast<size_t>(k)], static_cast<size_t>(n), static_cast<size_t>(n) + 1);
+        if (p == nullptr) { Fail("Out of memory"); return; }
+        blocks.push_back(p);
+        blockLengths.push_back(n);
+    }
+    if (other.openBlock != nullptr)
+    {
+        openBlock = dup(other.openBlock, static_cast<size_t>(other.openFill), static_cast<size_t>(other.openCapacity));
+        if (openBlock == nullptr) { Fail("Out of memory"); return; }
+        openFill = other.openFill;
+        openCapacity = other.openCapacity;
+    }
+    for (int i = 0; i < other.lineCount; ++i)
+    {
+        LineRecord* r = NewRecord();
+        if (r == nullptr) { Fail("Out of memory"); return; }
+        *r = *other.GetLine(i);
+        r->attachment = nullptr;
+    }
+    std::memcpy(fileName, other.fileName, sizeof(fileName));
+    totalSize = other.totalSize;
+}
+
+void LineListCls::Clear()
+{
+    const juce::ScopedWriteLock sl(lock);
+    FreeRecords();
+    for (char* b : blocks) std::free(b);
+    blocks.clear();
+    blockLengths.clear();
+    std::free(openBlock);
+    openBlock = nullptr;
+    openFill = 0;
+    openCapacity = 0;
+    fileName[0] = 0;
+    totalSize = 0;
+    loadError = {};
+}
+
+// ---- input stream -------------------------------------------------------
+
+juce::int64 LineListCls::InputStream::getTotalLength()
+{
+    return store != nullptr ? store->totalSize : -1;
+}
+
+bool LineListCls::InputStream::isExhausted()
+{
+    return store == nullptr || position >= store->totalSize;
+}
+
+bool LineListCls::InputStream::setPosition(juce::int64 pos)
+{
+    if (store == nullptr) return false;
+    position = pos;
+    return true;
+}
+
+int LineListCls::InputStream::read(void* buffer, int count)
+{
+    if (store == nullptr || count <= 0) return store == nullptr ? -1 : 0;
+    const juce::ScopedReadLock sl(store->lock);
+    juce::int64 blockStart = 0;
+    for (int k = 0; k < store->GetBlockCount(); ++k)
+    {
+        const juce::int64 len = store->blockLengths[static_cast<size_t>(k)];
+        if (position >= blockStart && position < blockStart + len)
+        {
+            const int n = static_cast<int>(std::min<juce::int64>(count, blockStart + len - position));
+            std::memcpy(buffer, store->blocks[static_cast<size_t>(k)] + (position - blockStart), static_cast<size_t>(n));
+            position += n;
+            return n;
+        }
+        blockStart += len;
+    }
+    return -1;
+}
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The line reader: turns the text of one program line into the interpreter's
+// LineBlock, evaluating bracket expressions, functions and parameter
+// references as it goes (no tree is built). Works on its owner's LineBlock
+// through the block's read position; every operation returns 0 on success, 1
+// after it recorded an error, or the code of a failing callee (which then
+// gains the operation's name in the error trace).
+//
+// Only the first 512 bytes of a line are looked at; a longer line is refused
+// as a whole rather than read in part. No allocation except for the strings of
+// comments, scripts and O-word names and the pending assignment lists.
+
+namespace Interpreter
+{
+class InterpCls;
+
+class LineParser
+{
+public:
+    static constexpr int maxLineLength = 512;
+    static constexpr int nameSize = 512;
+
+    explicit LineParser(InterpCls* owner) : owner(owner) {}
+
+    /// Reads a whole line into the LineBlock: 0, an error code, or 2 when
+    /// showing a pending program dialog returned non-zero.
+    int ReadLine(const char* text, int length, bool scriptMode);
+
+    int ReadN();
+    int ReadG();
+    int ReadM();
+    /// Any of the value words X..W, I, J, K, P, Q, R, D, E, H, L, F, S, T, "@", "^".
+    int ReadValueWord(char letter);
+    int ReadParameterSet();
+    int ReadOptional();
+    int ReadScriptBlock();
+    int ReadScriptText();
+    int ReadNumberValue(double& value);
+    int ReadNumber(double& value);
+    int ReadInteger(int& value);
+    int ReadIntegerValue(int& value);
+    int ReadParameter(double& value, int& precision, bool mustExist);
+    int ReadParameterName(char* name, int& length, int& precision);
+
+    // ---- bracket expressions and functions
+    int ReadExpression(double& value);
+    int ReadBinaryOperator(int& op);
+    int BinaryOperatorPrecedence(int op) const;
+    int ExecBinary(double& left, int op, double right);
+    int ReadFunction(double& value);
+    int ReadFunctionOperator(int& code, int& argCount);
+    int ExecFuction(int code, int argCount, double& value);
+    int ReadHex(unsigned& value);
+    int ReadBin(unsigned& value);
+    int ReadString(char* out, int& length, char stop, bool letters, bool digits, bool anyByte, bool params);
+
+    // ---- comments and O-words (the comment commands, dialogs, O-word kinds
+    //      and the subroutine scan are filled in by their own issues)
+    int ReadComment(bool dialogsAllowed);
+    int ReadO();
+    /// Pre-scan of one line: 0, an error code, or -1 at the closing "%".
+    int ReadSubs(const char* text);
+
+private:
+    friend class InterpCls;
+    int Fail(const char* function, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    int Pass(const char* function, int code);
+    char Byte() const;
+    char PeekAt(int offset) const;
+    void SkipWhite();
+    int ConflictError(const char* function, int existingG, int existingM, const char* newCode);
+    int CheckGConflicts(int group, int code);
+    int CheckMConflicts(int group, int m);
+    int ReadScriptBlockLine();
+    int ShowPendingDialog();
+    int InsertParameterValue(char* name, int& length, int limit);
+    int ReadFunctionArguments(int code, int argCount, double& a, double& b);
+    int EvaluateFunction(int code, double a, double b, double& value);
+
+    InterpCls* owner;
+};
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The preview builder's per-line node: a range of path vertices. The builder
+// hangs a singly linked list of these on each LineRecord of the program store;
+// from then on the store owns the nodes and deletes them (with `delete`) when
+// it rebuilds its index or is cleared.
+
+struct LineVertexRange
+{
+    int firstVertex = 0;
+    int vertexCount = 0;
+    LineVertexRange* next = nullptr;
+};

@@ -1,0 +1,73 @@
+#pragma once
+// Named parameters: a short list of {name, value, lookup slot, unit kind},
+// newest first; a found entry moves to the front so that the names a loop uses
+// stay at the head. Names compare without regard to ASCII letter case.
+//
+// An interpreter's state owns one global table (names beginning with "_",
+// system parameters among them); each call level owns a local table. A system
+// parameter (slot != 0) reads its value from the owner's lookup on Get and
+// hands plain writes (slot 0) to the owner's lookup.
+//
+// Threads: the global table of the program-wide interpreter is used by the
+// motion-engine, message and command threads at once, so every operation runs
+// under the table's own (re-entrant) lock. Entries are only freed by Clear.
+
+#include <juce_core/juce_core.h>
+
+namespace Interpreter { class InterpCls; }
+
+struct NamedParam
+{
+    static constexpr int nameSize = 512;
+    char name[nameSize];        // at most 511 characters, terminated
+    double value;
+    int lookupSlot;             // 0 plain, else the system parameter's slot
+    int unitKind;               // 0 none, 1 length, 2 angle, 3 steps/mm, 4 steps/deg, 5 surface speed
+    NamedParam* next;
+};
+
+class NamedParamTable
+{
+public:
+    NamedParamTable() = default;
+    ~NamedParamTable() { Clear(); }
+    NamedParamTable(const NamedParamTable& other);
+    NamedParamTable& operator=(const NamedParamTable& other);
+
+    /// Not dirty, no owner, no entries.
+    void Init();
+    /// Deletes every entry; `dirty` stays.
+    void Clear();
+    void SetOwner(Interpreter::InterpCls* interp) { owner = interp; }
+    Interpreter::InterpCls* GetOwner() const { return owner; }
+    bool IsDirty() const { return dirty; }
+    void SetDirty(bool d) { dirty = d; }
+
+    /// Iteration: First gives the first entry's position; Next returns the
+    /// entry there and moves on (null at the end). Hold GetLock() around a walk
+    /// when other threads may change the table.
+    NamedParam* First() const { return entries; }
+    NamedParam* Next(NamedParam*& position) const;
+
+    NamedParam* Find(const char* name);
+    /// Find, refreshing a system parameter's value from the owner first.
+    NamedParam* Get(const char* name);
+    /// The value, NaN when the name is absent.
+    double GetValue(const char* name);
+    /// Creates or updates the entry; an existing entry keeps its slot and unit
+    /// kind. A plain write (slot 0) to a system parameter goes to the owner.
+    NamedParam* Set(const char* name, int lookupSlot, int unitKind, double value);
+    /// Set of every entry of `other` with its own slot and unit kind; the count.
+    int CopyFrom(const NamedParamTable& other);
+    int Count() const;
+
+    juce::CriticalSection& GetLock() const { return lock; }
+
+private:
+    NamedParam* FindLocked(const char* name);
+
+    bool dirty = false;
+    Interpreter::InterpCls* owner = nullptr;
+    NamedParam* entries = nullptr;
+    mutable juce::CriticalSection lock;
+};
