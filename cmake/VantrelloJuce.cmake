@@ -34,4 +34,5 @@ target_include_directories(vt_juce SYSTEM INTERFACE ${_juce_inc})
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(VT_X11 REQUIRED IMPORTED_TARGET x11 xext xinerama xrandr xcursor freetype2 gl)
-target_link_libraries(vt_juce PUBLIC PkgConfig::VT_X11 Threads::Threads ${CMAKE_DL_LIBS} rt)
+pkg_check_modules(VT_IMG REQUIRED IMPORTED_TARGET libpng libjpeg zlib)
+target_link_libraries(vt_juce PUBLIC PkgConfig::VT_X11 PkgConfig::VT_IMG Threads::Threads ${CMAKE_DL_LIBS} rt)

@@ -212,3 +212,10 @@ void Prepare(const juce::File& exe, const juce::StringArray& args)
 
 juce::File LastSettingsBackup() { return lastBackup; }
 }
+
+void SettingsData::InitProfile()
+{
+    // The host executable, not this library: profiles, languages and samples sit beside it.
+    auto exe = juce::File::getSpecialLocation(juce::File::hostApplicationPath);
+    Profile::Prepare(exe, juce::JUCEApplicationBase::getCommandLineParameterArray());
+}

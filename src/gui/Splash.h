@@ -1,7 +1,7 @@
 #pragma once
 // The splash screen: a framework splash titled with the product name that
 // deletes itself after the delay its creator gives, or at the first click.
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_gui_extra/juce_gui_extra.h>
 
 class Splash
 {

@@ -1,0 +1,81 @@
+// The exported query functions, seen by a host that loads the library itself.
+#include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+// Runs in a child process; returns a code naming the first check that failed.
+int LoadStartAndQuery(const fs::path& dir)
+{
+    ::chdir(dir.c_str());
+    void* lib = ::dlopen((dir / "libvantrello.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (lib == nullptr) return 10;
+    using StartFn = int (*)(int, const char* const*);
+    using IntFn = int (*)();
+    using PtrFn = void* (*)();
+    auto start = (StartFn) ::dlsym(lib, "StartLib");
+    auto running = (IntFn) ::dlsym(lib, "GetIsRunning");
+    auto ready = (IntFn) ::dlsym(lib, "GetIsReady");
+    auto settings = (PtrFn) ::dlsym(lib, "GetSettings");
+    if (! start || ! running || ! ready || ! settings) return 11;
+    if (::dlsym(lib, "_ZN4juce6StringC1Ev") != nullptr) return 12;   // framework symbols stay hidden
+
+    void* before = settings();
+    if (before == nullptr || running() != 0 || ready() != 0) return 13;
+
+    std::atomic<int> sawRunning { 0 }, sawReady { 0 };
+    std::thread watcher([&] {
+        for (int i = 0; i < 400 && ! sawReady; ++i)
+        {
+            if (running()) sawRunning = 1;
+            if (ready()) sawReady = 1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        if (settings() != before) sawReady = -1;
+        ::kill(::getpid(), SIGINT);   // a user's quit
+    });
+    const char* argv[] = { "vantrello", "-P", "Exports", nullptr };
+    int result = start(3, argv);
+    watcher.join();
+    if (sawRunning != 1) return 14;
+    if (sawReady != 1) return 15;
+    if (result != 0) return 16;
+    if (running() != 0 || ready() != 0) return 17;
+    if (settings() != before) return 18;
+    if (*(int*) ((char*) before) != 0) return 19;   // loadedFromOtherFile stays 0
+    return 0;
+}
+}
+
+TEST(Exports, QueriesAnswerBeforeDuringAndAfterStartLib)
+{
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display (run under xvfb-run)";
+    fs::path dir = fs::temp_directory_path() / ("vt_exports_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::path app(VT_APP_DIR);
+    fs::copy_file(app / "vantrello", dir / "vantrello");
+    fs::copy_file(app / "libvantrello.so", dir / "libvantrello.so");
+
+    pid_t pid = ::fork();
+    if (pid == 0) ::_exit(LoadStartAndQuery(dir));
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "check code (see LoadStartAndQuery)";
+    // Profiles sit beside the program that loaded the library, here this test program.
+    auto profile = fs::read_symlink("/proc/self/exe").parent_path() / "Profiles" / "Exports";
+    EXPECT_TRUE(fs::exists(profile / "Settings.settings"));
+    fs::remove_all(profile);
+    fs::remove_all(dir);
+}

@@ -1,0 +1,183 @@
+#include "core/Profile.h"
+#include "core/MySettings.h"
+#include "core/SettingsData.h"
+#include "core/TranslationTable.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+// Writes the text exactly (the framework's default would turn LF into CR LF).
+bool Write(const juce::File& f, const juce::String& text)
+{
+    return f.replaceWithText(text, false, false, "\n");
+}
+
+struct SelectCase { std::vector<const char*> args; const char* expected; };
+
+class ProfileSelect : public ::testing::TestWithParam<SelectCase> {};
+
+TEST_P(ProfileSelect, PicksTheArgumentAUserMeant)
+{
+    juce::StringArray args;
+    for (auto* a : GetParam().args) args.add(a);
+    EXPECT_EQ(Profile::SelectProfileArgument(args), juce::String(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileSelect, ::testing::Values(
+    SelectCase{ {}, "" },
+    SelectCase{ { "-P", "Lathe" }, "Lathe" },
+    SelectCase{ { "profile" }, "" },
+    SelectCase{ { "/p", "X", "/P", "Y" }, "Y" },
+    SelectCase{ { "PROFILE", "Z" }, "Z" },
+    SelectCase{ { "-P", "Mill.settings" }, "Mill.settings" },   // the switch's argument is taken unchanged
+    SelectCase{ { "Mill.settings" }, "Mill" },                  // names no existing file
+    // A path or a longer word is not a switch and swallows nothing.
+    SelectCase{ { "/projects/a.nc" }, "" },
+    SelectCase{ { "/pub/x.nc", "Y" }, "" },
+    SelectCase{ { "-Px", "Y" }, "" },
+    SelectCase{ { "profiles", "Y" }, "" },
+    SelectCase{ { "-P" }, "" }));
+
+class ProfileFolder : public ::testing::Test
+{
+protected:
+    juce::TemporaryFile tmp;
+    juce::File root, exe;
+
+    void SetUp() override
+    {
+        root = tmp.getFile();
+        ASSERT_TRUE(root.createDirectory());
+        exe = root.getChildFile("vantrello");
+        ASSERT_TRUE(Write(exe, "host"));
+    }
+
+    void TearDown() override
+    {
+        SettingsData::Shutdown();
+        root.deleteRecursively();
+    }
+
+    juce::File Folder(const char* name) { return root.getChildFile("Profiles").getChildFile(name); }
+};
+
+TEST_F(ProfileFolder, ExistingSettingsFileSelectsItsFolder)
+{
+    auto settings = Folder("Mill").getChildFile("Settings.settings");
+    ASSERT_TRUE(settings.create());
+    EXPECT_EQ(Profile::SelectProfileArgument({ settings.getFullPathName() }), "Mill");
+}
+
+TEST_F(ProfileFolder, DerivedPaths)
+{
+    auto d = Profile::DerivePaths("", exe);
+    EXPECT_EQ(d.profileName, "Default");
+    EXPECT_EQ(d.profilesFolder, root.getFullPathName() + "/Profiles/");
+    EXPECT_EQ(d.oldBase, root.getFullPathName() + "/vantrello");
+
+    auto l = Profile::DerivePaths("Lathe", exe);
+    EXPECT_EQ(l.profileName, "Lathe");
+    EXPECT_EQ(l.oldBase, root.getFullPathName() + "/Lathe");
+
+    // A path names the profile folder itself.
+    auto p = Profile::DerivePaths(root.getFullPathName() + "/elsewhere/Router", exe);
+    EXPECT_EQ(p.profileName, "Router");
+    EXPECT_EQ(p.profilesFolder, root.getFullPathName() + "/elsewhere/");
+    EXPECT_EQ(p.ProfileFolder(), root.getChildFile("elsewhere/Router"));
+}
+
+TEST_F(ProfileFolder, FirstStartMigratesOldFlatLayoutOnce)
+{
+    auto old = [&](const char* suffix) { return root.getChildFile(juce::String("vantrello") + suffix); };
+    ASSERT_TRUE(Write(old(".settings"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Settings><units>1</units></Settings>\n"));
+    ASSERT_TRUE(Write(old(".tbl"), "tools"));
+    ASSERT_TRUE(Write(old(".tbl.bak"), "stale"));
+    ASSERT_TRUE(Write(old(".state3"), "state"));
+    ASSERT_TRUE(old(".Scripts").getChildFile("a.txt").create());
+
+    Profile::Prepare(exe, {});
+    auto folder = Folder("Default");
+    EXPECT_TRUE(folder.getChildFile("ToolTable.txt").existsAsFile());
+    EXPECT_EQ(folder.getChildFile("ToolTable.txt").loadFileAsString(), "tools");
+    EXPECT_TRUE(folder.getChildFile("State3.txt").existsAsFile());
+    EXPECT_TRUE(folder.getChildFile("Scripts/a.txt").existsAsFile());
+    EXPECT_FALSE(old(".tbl").exists());
+    EXPECT_FALSE(old(".tbl.bak").exists());
+    EXPECT_EQ(SettingsDataInstance.units, 1);   // the migrated settings were loaded
+    EXPECT_EQ(juce::String(SettingsDataInstance.profileName), "Default");
+    EXPECT_EQ(juce::String(SettingsDataInstance.profilesFolder), root.getFullPathName() + "/Profiles/");
+    SettingsData::Shutdown();
+
+    // An existing folder is never touched: old files beside it stay.
+    ASSERT_TRUE(Write(old(".tbl"), "newer"));
+    Profile::Prepare(exe, {});
+    EXPECT_TRUE(old(".tbl").existsAsFile());
+    EXPECT_EQ(folder.getChildFile("ToolTable.txt").loadFileAsString(), "tools");
+}
+
+TEST_F(ProfileFolder, NewProfileGetsAnEmptySettingsFileAtOnce)
+{
+    Profile::Prepare(exe, { "-P", "Lathe" });
+    auto file = Folder("Lathe").getChildFile("Settings.settings");
+    EXPECT_TRUE(file.existsAsFile());
+    EXPECT_EQ(SettingsDataInstance.cnt, 1);
+    EXPECT_EQ(RecentFilesList.size(), 0);
+}
+
+TEST_F(ProfileFolder, UnreadableSettingsFileIsMovedAsideNotOverwritten)
+{
+    auto file = Folder("Default").getChildFile("Settings.settings");
+    ASSERT_TRUE(file.create());
+    const juce::String broken = "<?xml version=\"1.0\"?><Settings><cnt>9</cnt><units>";
+    ASSERT_TRUE(Write(file, broken));
+
+    Profile::Prepare(exe, {});
+    auto backup = Profile::LastSettingsBackup();
+    ASSERT_TRUE(backup.existsAsFile());
+    EXPECT_EQ(backup.loadFileAsString(), broken);
+    EXPECT_EQ(SettingsDataInstance.cnt, 1);     // started with defaults
+    SettingsData::Shutdown();
+    EXPECT_EQ(backup.loadFileAsString(), broken);
+    EXPECT_TRUE(file.loadFileAsString().contains("<cnt>1</cnt>"));
+}
+
+TEST_F(ProfileFolder, ForeignRootTagIsKeptToo)
+{
+    auto file = Folder("Default").getChildFile("Settings.settings");
+    ASSERT_TRUE(file.create());
+    const juce::String foreign = "<?xml version=\"1.0\"?>\n<Other><cnt>5</cnt></Other>\n";
+    ASSERT_TRUE(Write(file, foreign));
+    Profile::Prepare(exe, {});
+    EXPECT_EQ(Profile::LastSettingsBackup().loadFileAsString(), foreign);
+}
+
+TEST_F(ProfileFolder, UnwritableProfileOffersTheSamples)
+{
+    // A file where the Profiles folder should be: nothing can be created below it.
+    ASSERT_TRUE(Write(root.getChildFile("Profiles"), "not a folder"));
+    ASSERT_TRUE(root.getChildFile("Samples/Square.nc").create());
+    ASSERT_TRUE(root.getChildFile("Samples/Sakura.dxf").create());
+    ASSERT_TRUE(root.getChildFile("Samples/Sub").createDirectory());
+
+    Profile::Prepare(exe, {});
+    ASSERT_EQ(RecentFilesList.size(), 2);
+    EXPECT_EQ(RecentFilesList[0], root.getChildFile("Samples/Square.nc").getFullPathName());
+    EXPECT_EQ(RecentFilesList[1], root.getChildFile("Samples/Sakura.dxf").getFullPathName());
+    EXPECT_EQ(juce::String(SettingsDataInstance.gcodeSubprocedureFolders),
+              root.getChildFile("Samples/Sub").getFullPathName());
+}
+
+TEST_F(ProfileFolder, LanguageFromSettingsIsLoaded)
+{
+    ASSERT_TRUE(root.getChildFile("Lang/Deutsch.txt").create());
+    ASSERT_TRUE(Write(root.getChildFile("Lang/Deutsch.txt"), "(name,Deutsch)\nCancel=Abbrechen\n"));
+    auto file = Folder("Default").getChildFile("Settings.settings");
+    ASSERT_TRUE(file.create());
+    ASSERT_TRUE(Write(file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Settings><lang>Deutsch.txt</lang></Settings>\n"));
+
+    Profile::Prepare(exe, {});
+    ASSERT_NE(TranslationTableInstance, nullptr);
+    EXPECT_EQ(TranslationTableInstance->Translate("Cancel"), "Abbrechen");
+    EXPECT_EQ(TranslationTableInstance->GetLanguageCount(), 2);
+}
+}
