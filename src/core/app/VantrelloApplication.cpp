@@ -2,6 +2,7 @@
 #include "core/SettingsData.h"
 #include "core/MySettings.h"
 #include "core/Profile.h"
+#include "core/CommandLine.h"
 #include "command/Command.h"
 #include "gui/MainWindow.h"
 #include "gui/Splash.h"
@@ -12,21 +13,6 @@ namespace { bool secondInstance = false; }
 bool VantrelloApplication::WasSecondInstance() { return secondInstance; }
 
 VantrelloApplication::~VantrelloApplication() = default;
-
-int FindSettingsReference(const juce::String& line)
-{
-    const juce::String word(".settings");
-    for (int from = 0;;)
-    {
-        int i = line.indexOfIgnoreCase(from, word);
-        if (i < 0) return -1;
-        int end = i + word.length();
-        // A path such as /x/a.settings.old/p.nc holds the word without ending an argument there.
-        if (end >= line.length() || juce::CharacterFunctions::isWhitespace(line[end]) || line[end] == '"')
-            return end;
-        from = i + 1;
-    }
-}
 
 void VantrelloApplication::initialise(const juce::String& commandLine)
 {
@@ -57,7 +43,7 @@ void VantrelloApplication::initialise(const juce::String& commandLine)
 
 void VantrelloApplication::anotherInstanceStarted(const juce::String& commandLine)
 {
-    int end = FindSettingsReference(commandLine);
+    int end = CommandLine::FindSettingsReference(commandLine);
     if (end >= 0)
     {
         if (CommandInstance != nullptr)

@@ -30,7 +30,3 @@ private:
     MainWindow* mainWindow = nullptr;
     bool initialised = false;
 };
-
-/// The settings reference in a command line: the index just past ".settings"
-/// when that word ends an argument (followed by the end or a blank), else -1.
-int FindSettingsReference(const juce::String& commandLine);
