@@ -163,6 +163,32 @@ TEST_F(Install, UnreadableSettingsFileIsKeptAside)
     EXPECT_NE(ReadFile(folder / "Settings.settings").find("<cnt>1</cnt>"), std::string::npos);
 }
 
+// Whether a top-level window titled with the product name, other than the
+// splash, is mapped on the test's display.
+bool MainWindowViewable()
+{
+    const char* cmd =
+        "for id in $(xwininfo -root -tree | grep '\"Vantrello\"' | grep -v '420x220' | awk '{print $1}'); do "
+        "xwininfo -id $id | grep -q IsViewable && exit 0; done; exit 1";
+    return std::system(cmd) == 0;
+}
+
+TEST_F(Install, HideKeepsTheMainWindowHidden)
+{
+    auto settings = dir / "Profiles" / "Default" / "Settings.settings";
+    for (bool hide : { true, false })
+    {
+        auto r = Start(hide ? std::vector<std::string>{ "hide" } : std::vector<std::string>{ "hide", "more" });
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(settings); }));
+        std::this_thread::sleep_for(1500ms);
+        EXPECT_EQ(MainWindowViewable(), ! hide);
+        ::kill(r.pid, SIGINT);
+        std::string out;
+        int status = Finish(r, out);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    }
+}
+
 TEST_F(Install, FatalSignalPrintsCrashReportThroughPipe)
 {
     auto r = Start({});
