@@ -224,6 +224,14 @@ int LineListCls::LoadFromMemory(const void* data, int64_t size, const wchar_t* n
 
 bool LineListCls::CloseOpenBlock(bool openNew)
 {
+    if (openBlock != nullptr && openFill == 0)
+    {
+        // An empty open block holds no line; appending it would only add an
+        // empty block for readers of the blocks to walk over.
+        std::free(openBlock);
+        openBlock = nullptr;
+        openCapacity = 0;
+    }
     if (openBlock != nullptr)
     {
         char* shrunk = static_cast<char*>(std::realloc(openBlock, static_cast<size_t>(openFill) + 1));

@@ -1,0 +1,83 @@
+#include "interpreter/IString.h"
+#include "interpreter/IStringList.h"
+#include "interpreter/IWString.h"
+#include "interpreter/InterpSetup.h"
+#include <gtest/gtest.h>
+#include <string>
+
+TEST(IString, EqualsIgnoresCaseButNeedsTheSameEnd)
+{
+    IString s;
+    s.Assign("Abc", 3);
+    EXPECT_TRUE(s.Equals("ABC"));
+    EXPECT_TRUE(s.Equals("abc"));
+    EXPECT_FALSE(s.Equals("ABCD"));
+    EXPECT_FALSE(s.Equals("AB"));
+    IString empty;
+    EXPECT_TRUE(empty.Equals(""));
+    EXPECT_FALSE(empty.Equals("a"));
+}
+
+TEST(IString, FormatHoldsTheWholeTextWhateverLengthTheCallerGuessed)
+{
+    // Callers size O-word names for short program numbers.
+    IString s;
+    s.Format(5, "%d", 1234567);
+    EXPECT_STREQ(s.Text(), "1234567");
+    EXPECT_EQ(s.Length(), 7);
+    s.Format(40, "%s#%s", "a", "b");
+    EXPECT_STREQ(s.Text(), "a#b");
+    EXPECT_EQ(s.Length(), 3);
+}
+
+TEST(IString, AssignCopiesExactlyTheBytesGivenAndNullClears)
+{
+    IString s;
+    s.Assign("hello world", 5);
+    EXPECT_STREQ(s.Text(), "hello");
+    IString copy = s;
+    s.Assign(nullptr, 3);
+    EXPECT_TRUE(s.IsEmpty());
+    EXPECT_EQ(s.Text(), nullptr);
+    EXPECT_STREQ(copy.Text(), "hello");
+}
+
+TEST(IWString, EqualsIgnoresCase)
+{
+    IWString w;
+    w.Assign(L"Path", 4);
+    EXPECT_TRUE(w.Equals(L"PATH"));
+    EXPECT_FALSE(w.Equals(L"PATHS"));
+    w.Format(2, L"%ls/%d", L"folder", 12345);
+    EXPECT_STREQ(w.Text(), L"folder/12345");
+}
+
+TEST(IStringList, AddLinesPushesLinesInReverseOrderAndDropsEmptyOnes)
+{
+    IStringList list;
+    list.AddLines("first\n\nsecond\nthird");
+    EXPECT_EQ(list.Count(), 3);
+    char buffer[16];
+    IStringList::Node* n = list.First();
+    n = IStringList::Next(n, buffer, sizeof(buffer));
+    EXPECT_STREQ(buffer, "third");
+    n = IStringList::Next(n, buffer, sizeof(buffer));
+    EXPECT_STREQ(buffer, "second");
+    n = IStringList::Next(n, buffer, 4);
+    EXPECT_STREQ(buffer, "fir");   // cut to size - 1
+    EXPECT_EQ(n, nullptr);
+}
+
+TEST(IStringList, SearchPathsOfTwoLinesGiveTheLastLineFirst)
+{
+    InterpSetup setup;
+    setup.AddSearchPaths(L"a\nb\n");
+    ASSERT_EQ(setup.searchPaths.Count(), 2);
+    wchar_t buffer[8];
+    IStringList::Next(setup.searchPaths.First(), buffer, 8);
+    EXPECT_STREQ(buffer, L"b");
+    InterpSetup copy;
+    copy.CopyFrom(setup);
+    IStringList::Next(copy.searchPaths.First(), buffer, 8);
+    EXPECT_STREQ(buffer, L"b");
+}

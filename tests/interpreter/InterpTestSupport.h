@@ -1,0 +1,41 @@
+#pragma once
+// Shared by the interpreter tests: a heap interpreter ready to read lines, and
+// temporary files that clean up after themselves.
+
+#include "interpreter/GCodeTables.h"
+#include "interpreter/InterpCls.h"
+#include <juce_core/juce_core.h>
+#include <memory>
+#include <string>
+
+namespace InterpTest
+{
+inline std::unique_ptr<Interpreter::InterpCls> MakeInterp()
+{
+    InitCodeTables();
+    auto interp = std::make_unique<Interpreter::InterpCls>();
+    interp->Init(nullptr, nullptr, nullptr);
+    interp->state.readingState = 1;
+    return interp;
+}
+
+/// The error message of the last failure, empty when none.
+inline std::string Message(const Interpreter::InterpCls& interp)
+{
+    return interp.error.message;
+}
+
+/// A file in a fresh temporary folder, deleted with the folder.
+struct TempDir
+{
+    juce::TemporaryFile folder;
+    TempDir() { folder.getFile().createDirectory(); }
+    ~TempDir() { folder.getFile().deleteRecursively(); }
+    juce::File File(const char* name) const { return folder.getFile().getChildFile(name); }
+    static std::wstring Wide(const juce::File& f)
+    {
+        const juce::String p = f.getFullPathName();
+        return std::wstring(reinterpret_cast<const wchar_t*>(p.toUTF32().getAddress()));
+    }
+};
+}

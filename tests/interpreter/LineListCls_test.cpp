@@ -1,0 +1,249 @@
+#include "InterpTestSupport.h"
+#include "interpreter/LineListCls.h"
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <string>
+
+using Interpreter::LineListCls;
+using InterpTest::TempDir;
+
+namespace
+{
+std::string LineOf(const LineListCls& store, int i)
+{
+    char buffer[1024];
+    const int n = store.CopyLine(i, buffer, sizeof(buffer));
+    return n < 0 ? std::string("<none>") : std::string(buffer);
+}
+
+int LoadText(LineListCls& store, const std::string& text)
+{
+    store.Clear();
+    return store.LoadFromMemory(text.data(), static_cast<int64_t>(text.size()), nullptr);
+}
+
+int LoadFile(LineListCls& store, const TempDir& dir, const std::string& text)
+{
+    const juce::File f = dir.File("program.nc");
+    FILE* out = std::fopen(f.getFullPathName().toRawUTF8(), "wb");
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fclose(out);
+    store.Clear();
+    return store.LoadFromPath(f.getFullPathName());
+}
+}
+
+TEST(LineListCls, LineEndsIndexTheSameFromFileAndMemory)
+{
+    struct Case { const char* name; std::string text; std::vector<std::string> lines; };
+    const Case cases[] = {
+        { "LF", "A\nB\n", { "A", "B" } },
+        { "CRLF", "A\r\nB\n", { "A", "B" } },
+        { "lone CR stays in the line", std::string("A\rB\n"), { "A\rB" } },
+        { "no final line feed", "G0 X1\nG1 Y2", { "G0 X1", "G1 Y2" } },
+        { "empty lines", "\n\nX\n", { "", "", "X" } },
+        { "CR only before LF", "\r\n", { "" } },
+    };
+    TempDir dir;
+    for (const Case& c : cases)
+    {
+        for (int fromFile = 0; fromFile < 2; ++fromFile)
+        {
+            LineListCls store;
+            const int loaded = fromFile ? LoadFile(store, dir, c.text) : LoadText(store, c.text);
+            EXPECT_EQ(loaded, static_cast<int>(c.text.size())) << c.name;
+            EXPECT_EQ(store.BuildIndex(), static_cast<int>(c.lines.size())) << c.name;
+            for (size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ(LineOf(store, static_cast<int>(i)), c.lines[i]) << c.name;
+            EXPECT_EQ(store.CopyLine(static_cast<int>(c.lines.size()), nullptr, 0), -1);
+        }
+    }
+}
+
+TEST(LineListCls, EmptyFileGivesOneEmptyBlockAndNoLines)
+{
+    TempDir dir;
+    LineListCls store;
+    EXPECT_EQ(LoadFile(store, dir, ""), 0);
+    EXPECT_EQ(store.GetBlockCount(), 1);
+    EXPECT_EQ(store.BuildIndex(), 0);
+    EXPECT_EQ(store.GetLine(0), nullptr);
+    EXPECT_EQ(store.GetLineText(0), juce::String());
+}
+
+TEST(LineListCls, BlocksHoldWholeLines)
+{
+    // 5,000 lines of 60 bytes: the first block ends with the line that crosses
+    // byte 262,144, and every line is indexed once.
+    std::string text;
+    for (int i = 0; i < 5000; ++i)
+    {
+        char line[61];
+        std::snprintf(line, sizeof(line), "G1 X%-55d\n", i);
+        text += line;
+    }
+    TempDir dir;
+    LineListCls store;
+    ASSERT_EQ(LoadFile(store, dir, text), 300000);
+    ASSERT_EQ(store.GetBlockCount(), 2);
+    int length = 0;
+    const char* first = store.GetBlock(0, length);
+    EXPECT_EQ(length, 262200);   // 4,370 whole lines
+    EXPECT_EQ(first[length - 1], '\n');
+    ASSERT_EQ(store.BuildIndex(), 5000);
+    EXPECT_EQ(store.GetLine(4370)->block, 1);
+    EXPECT_EQ(store.GetLine(4370)->offset, 0);
+    EXPECT_EQ(LineOf(store, 4999).substr(0, 8), "G1 X4999");
+    EXPECT_EQ(store.GetTotalSize(), 300000);
+}
+
+TEST(LineListCls, ALineTooLongForItsBlockFailsTheLoadAndNamesTheLine)
+{
+    std::string text(262000, 'x');
+    for (int i = 0; i < 262000; i += 100) text[static_cast<size_t>(i) + 99] = '\n';
+    text += std::string(700, 'y') + "\n";
+    TempDir dir;
+    for (int fromFile = 0; fromFile < 2; ++fromFile)
+    {
+        LineListCls store;
+        store.AddLine(3, "abc");
+        EXPECT_EQ(fromFile ? LoadFile(store, dir, text) : LoadText(store, text), 0);
+        EXPECT_EQ(store.GetBlockCount(), 0);
+        EXPECT_EQ(store.BuildIndex(), 0);
+        EXPECT_EQ(store.GetLoadError(), "Line 2621 is too long");
+    }
+}
+
+TEST(LineListCls, ANulByteRefusesTheTextInsteadOfDroppingWhatFollows)
+{
+    std::string text = "G0 X1\nG1 X2\nG1 X3";
+    text[14] = '\0';
+    TempDir dir;
+    LineListCls store;
+    EXPECT_EQ(LoadFile(store, dir, text), 0);
+    EXPECT_EQ(store.GetLoadError(), "Line 3 holds a NUL byte");
+    EXPECT_EQ(store.BuildIndex(), 0);
+    EXPECT_EQ(LoadText(store, text), 0);
+    EXPECT_EQ(store.GetLoadError(), "Line 3 holds a NUL byte");
+
+    // A terminator at the very end of a memory block is only a terminator.
+    const std::string terminated = std::string("G0 X1\nG1 X2\n") + std::string(3, '\0');
+    EXPECT_EQ(LoadText(store, terminated), 12);
+    EXPECT_EQ(store.BuildIndex(), 2);
+
+    EXPECT_EQ(store.AddLine(3, "a\0b"), 0);
+    EXPECT_EQ(store.GetLoadError(), "Line holds a NUL byte");
+}
+
+TEST(LineListCls, AddedLinesAppearOnlyAfterBuildIndex)
+{
+    LineListCls store;
+    EXPECT_EQ(store.AddLine(5, "G0 X1"), 6);
+    EXPECT_EQ(store.AddFormattedLine("G1 X%d Y%.1f", 2, 3.5), 11);
+    EXPECT_EQ(store.GetLineCount(), 0);
+    EXPECT_EQ(store.BuildIndex(), 2);
+    EXPECT_EQ(LineOf(store, 1), "G1 X2 Y3.5");
+    store.AddLine(2, "M2");
+    EXPECT_EQ(store.GetLineCount(), 2);
+    EXPECT_EQ(store.BuildIndex(), 3);
+    EXPECT_EQ(store.GetTotalSize(), 6 + 11 + 3);
+}
+
+TEST(LineListCls, LongLinesAddedToAPartlyFilledBlockStartANewBlock)
+{
+    // The open block is nearly full when a long line comes: it must be closed
+    // first rather than written past.
+    LineListCls store;
+    const std::string small(99, 'a');
+    for (int i = 0; i < 2620; ++i) ASSERT_EQ(store.AddLine(99, small.data()), 100);
+    const std::string big(200000, 'b');
+    ASSERT_EQ(store.AddLine(200000, big.data()), 200001);
+    const std::string huge(LineListCls::blockTextLimit, 'c');
+    ASSERT_EQ(store.AddLine(LineListCls::blockTextLimit, huge.data()), LineListCls::blockTextLimit + 1);
+    EXPECT_EQ(store.AddLine(LineListCls::blockTextLimit + 1, huge.data()), 0);
+    ASSERT_EQ(store.BuildIndex(), 2622);
+    EXPECT_EQ(store.GetLine(2620)->length, 200000);
+    EXPECT_EQ(store.GetLine(2621)->length, LineListCls::blockTextLimit);
+}
+
+TEST(LineListCls, TextAddedAsStringReadsBackTheSame)
+{
+    const juce::String line = juce::String::fromUTF8("(Fr\xc3\xa4s\xc3\xa9 \xe2\x82\xac 5) G0 X1");
+    LineListCls store;
+    store.AddLineString(line);
+    store.AddLineWide(L"(\x0160koda \x017E) G1");
+    store.BuildIndex();
+    EXPECT_EQ(store.GetLineText(0), line);
+    EXPECT_EQ(store.GetLineText(1), juce::String(juce::CharPointer_UTF32(reinterpret_cast<const juce::juce_wchar*>(L"(\x0160koda \x017E) G1"))));
+
+    // Nothing is cut: a long text is kept whole.
+    const juce::String longLine = juce::String::repeatedString("X1 ", 400);
+    store.AddLineString(longLine);
+    store.BuildIndex();
+    EXPECT_EQ(store.GetLineText(2), longLine);
+}
+
+TEST(LineListCls, GetTextMarksOnlyBlocksBeyondTheLimit)
+{
+    LineListCls store;
+    const std::string line(1023, 'z');
+    // 256 lines of 1,024 bytes fill one block exactly.
+    for (int i = 0; i < 256 * 41; ++i) store.AddLine(1023, line.data());
+    store.BuildIndex();
+    ASSERT_EQ(store.GetBlockCount(), 41);
+    const juce::String forty = store.GetText(40);
+    EXPECT_TRUE(forty.endsWith("ERROR: MEMORY LIMIT"));
+    EXPECT_EQ(forty.length(), 40 * 262144 + 19);
+    const juce::String all = store.GetText(41);
+    EXPECT_FALSE(all.endsWith("ERROR: MEMORY LIMIT"));
+    EXPECT_EQ(all.length(), 41 * 262144);
+}
+
+TEST(LineListCls, InputStreamReadsBlockByBlock)
+{
+    LineListCls store;
+    const std::string line(1023, 'q');
+    for (int i = 0; i < 300; ++i) store.AddLine(1023, line.data());
+    store.BuildIndex();
+    ASSERT_EQ(store.GetBlockCount(), 2);
+    LineListCls::InputStream in(&store);
+    EXPECT_EQ(in.getTotalLength(), 300 * 1024);
+    std::vector<char> buffer(400000);
+    EXPECT_EQ(in.read(buffer.data(), 400000), 262144);   // never across a block boundary
+    EXPECT_EQ(in.read(buffer.data(), 400000), 44 * 1024);
+    EXPECT_TRUE(in.isExhausted());
+    EXPECT_EQ(in.read(buffer.data(), 10), -1);
+    EXPECT_TRUE(in.setPosition(262140));
+    EXPECT_EQ(in.read(buffer.data(), 10), 4);
+}
+
+TEST(LineListCls, CopyFromAndClearFreeAttachments)
+{
+    LineListCls store;
+    store.LoadFromMemory("a\nb\n", 4, L"/tmp/x.nc");
+    store.BuildIndex();
+    store.GetLine(0)->attachment = new LineVertexRange{ 0, 3, new LineVertexRange{ 3, 2, nullptr } };
+    LineListCls copy;
+    copy.CopyFrom(store);
+    EXPECT_EQ(copy.GetLineCount(), 2);
+    EXPECT_EQ(copy.GetLine(0)->attachment, nullptr);
+    EXPECT_STREQ(copy.GetFileName(), L"/tmp/x.nc");
+    EXPECT_EQ(store.BuildIndex(), 2);   // rebuilding frees the list (the leak check would tell)
+    EXPECT_EQ(store.GetLine(0)->attachment, nullptr);
+    store.GetLine(1)->attachment = new LineVertexRange{ 1, 1, nullptr };
+    store.Clear();
+    EXPECT_EQ(store.GetFileName(), nullptr);
+    EXPECT_EQ(store.GetTotalSize(), 0);
+}
+
+TEST(LineListCls, SaveWritesTheTextBack)
+{
+    TempDir dir;
+    LineListCls store;
+    LoadFile(store, dir, "G0 X1\r\nG1 Y2");
+    const juce::File out = dir.File("out.nc");
+    EXPECT_EQ(store.SaveToFile(TempDir::Wide(out).c_str()), 0);
+    EXPECT_EQ(out.loadFileAsString(), "G0 X1\r\nG1 Y2");
+    EXPECT_EQ(store.SaveToFile(L"/nonexistent-folder/x.nc"), -1);
+    LineListCls missing;
+    EXPECT_EQ(missing.LoadFromWidePath(L"/nonexistent-folder/x.nc"), -1);
+}

@@ -1,0 +1,242 @@
+#include "InterpTestSupport.h"
+#include <gtest/gtest.h>
+#include <cmath>
+#include <string>
+
+using InterpTest::MakeInterp;
+
+namespace
+{
+// Reads a line and describes what it left: the codes per group and the words
+// present, or the error message.
+std::string Parse(Interpreter::InterpCls& interp, const std::string& line)
+{
+    interp.ClearError();
+    if (interp.ReadLine(line.c_str()) != 0) return "error: " + InterpTest::Message(interp);
+    const LineBlock& b = interp.block;
+    std::string out;
+    char text[64];
+    for (int g = 0; g < GCodeGroupCount; ++g)
+        if (b.gCodes[g] >= 0) { FormatGCodeName(text, sizeof(text), b.gCodes[g]); out += std::string(text) + " "; }
+    for (int g = 0; g < MCodeGroupCount; ++g)
+        if (b.mCodes[g] >= 0) { std::snprintf(text, sizeof(text), "M%d ", b.mCodes[g]); out += text; }
+    if (b.lineNumberPresent) { std::snprintf(text, sizeof(text), "N%d ", b.lineNumber); out += text; }
+    const char letters[] = "XYZABCUVWIJKPQRDEHL@^";
+    for (int w = 0; w < LineBlock::WordCount; ++w)
+        if (b.words[w].present) { std::snprintf(text, sizeof(text), "%c%g ", letters[w], b.words[w].value); out += text; }
+    if (b.f.present) { std::snprintf(text, sizeof(text), "F%g ", b.f.value); out += text; }
+    if (b.s.present) { std::snprintf(text, sizeof(text), "S%g ", b.s.value); out += text; }
+    if (b.t.present) { std::snprintf(text, sizeof(text), "T%g ", b.t.value); out += text; }
+    if (b.macroM.present) { std::snprintf(text, sizeof(text), "macroM%g ", b.macroM.value); out += text; }
+    if (b.comment.IsNotEmpty()) out += std::string("comment=") + b.comment.Text() + " ";
+    if (!out.empty()) out.pop_back();
+    return out;
+}
+
+struct Case { const char* line; const char* expected; };
+}
+
+TEST(LineParser, WordsAndCodes)
+{
+    const Case cases[] = {
+        { "g1x1y2", "G1 X1 Y2" },
+        { "G1X10Y-2.5", "G1 X10 Y-2.5" },
+        { "G1 X 10  Y -2.5", "G1 X10 Y-2.5" },
+        { "G38.2 Z-5 F100", "G38.2 Z-5 F100" },
+        { "G2.0 X1 I1", "G2 X1 I1" },
+        { "G1.00005", "G1" },
+        { "N10 G1", "G1 N10" },
+        { "N[10+5] G0", "G0 N15" },
+        { "X1E2", "X1 E2" },
+        { "@5 ^30 G16", "G16 @5 ^30" },
+        { "M150", "M150" },
+        { "G65 P1 M3", "G65 P1 macroM3" },
+        { "G17 G90 G0 X1", "G0 G17 G90 X1" },
+        { "M7 M8", "M7 M8" },
+        { "S1000 M3 T2 M6", "M6 M3 S1000 T2" },
+        { "G1 X5 /Y5", "G1 X5 comment=Y5" },
+        { "G1 X1 (move #<_undefined>)", "G1 X1 comment=move ######" },
+        { "G1 X1 ; rest", "G1 X1 comment= rest" },
+        { "   ", "" },
+        { "X--5", "X5" },
+        { "X-[2*3]", "X-6" },
+        { "X-sin[90]", "X-1" },
+    };
+    auto interp = MakeInterp();
+    for (const Case& c : cases) EXPECT_EQ(Parse(*interp, c.line), c.expected) << c.line;
+}
+
+TEST(LineParser, ReadingErrorsHaveTheirExactTexts)
+{
+    const Case cases[] = {
+        { "X1 X2", "error: Multiple X codes in one line" },
+        { "@1 @2", "error: Multiple @ codes in one line" },
+        { "G1.25", "error: Unknown G-code 'G1.25'" },
+        { "G6", "error: Unknown G-code 'G6'" },
+        { "G38.6", "error: Unknown G-code 'G38.6'" },
+        { "G100", "error: Unknown G-code 'G100'" },
+        { "G0 G1", "error: Commands 'G0' and 'G1' can not be used in same line" },
+        { "M3 M5", "error: Commands 'M3' and 'M5' can not be used in same line" },
+        { "M9 M8", "error: Commands 'M9' and 'M8' can not be used in same line" },
+        { "M8 M9", "error: Commands 'M8' and 'M9' can not be used in same line" },
+        { "G1 M2", "error: Commands 'G1' and 'M2' can not be used in same line" },
+        { "M2 M5", "error: Commands 'M2' and 'M5' can not be used in same line" },
+        { "M2 G1", "error: Commands 'M2' and 'G1' can not be used in same line" },
+        { "M3 G65 P1", "error: Commands 'M3' and 'G65' can not be used in same line" },
+        { "M62 P1 Q1 M101", "error: Commands 'M62' and 'M101' can not be used in same line" },
+        { "G65 P1 M3 M4", "error: Multiple M codes in one line" },
+        { "M1000", "error: Unknown M-code 'M1000'" },
+        { "M-1", "error: Unknown M-code 'M-1'" },
+        { "M3.5", "error: Invalid number " },
+        { "G1 N10", "error: N should be first word in line" },
+        { "G1 O100", "error: O should be first word in line" },
+        { "X", "error: Unexpected end of line" },
+        { "X+", "error: Invalid number " },
+        { "G1 $", "error: Unknown character '$'" },
+        { "G1 X1 ~", "error: Invalid character" },
+        { "G1 %", "error: Unknown character '%'" },
+        { "#1=5 #1=6", "error: Unexpected" },
+        { "#0=1", "error: Parameter is out of range '0'" },
+        { "#5001=1", "error: Parameter is out of range '5001'" },
+        { "X#5001", "error: Parameter is out of range '5001'" },
+        { "#1 5", "error: Equal sign missing '1'" },
+        { "#<a> 5", "error: Equal sign missing 'a'" },
+        { "#<>=5", "error: Invalid parameter name" },
+        { "X#<missing>", "error: Parameter does not exist 'missing'" },
+        { "X#<abc", "error: Unclosed parameter 'abc'" },
+        { "X#<a,2 b>", "error: Unclosed parameter 'a'" },
+        { "G1 X1 (open", "error: Unclosed comment" },
+        { "G1 (a) (b)", "error: Multiple comments in one line" },
+        { "G1 !x", "error: ! should be first character in script line" },
+        { "O100 G1", "error: Only comment allowed after O-word" },
+    };
+    auto interp = MakeInterp();
+    for (const Case& c : cases) EXPECT_EQ(Parse(*interp, c.line), c.expected) << c.line;
+}
+
+TEST(LineParser, AnOverLongLineIsRefusedNotCut)
+{
+    auto interp = MakeInterp();
+    std::string line = "G1";
+    while (line.size() < 505) line += " ";
+    line += "X1 Y2";   // 510 bytes: read whole
+    EXPECT_EQ(Parse(*interp, line), "G1 X1 Y2");
+    line += " Z333";   // 515 bytes: the Z word lies past what a line may hold
+    EXPECT_EQ(Parse(*interp, line), "error: Line too long (more than 512 characters)");
+    EXPECT_STREQ(interp->error.trace.back().c_str(), "ReadLine");
+}
+
+TEST(LineParser, ParameterReferencesReadNumberedNamedAndIndirect)
+{
+    auto interp = MakeInterp();
+    interp->state.params[1] = 3;
+    interp->state.params[3] = 7.5;
+    interp->state.params[4] = 2;
+    interp->state.levels[0].locals.Set("tool3", 0, 0, 12);
+    interp->state.globals.Set("_len", 0, 1, 25.4);
+    const Case cases[] = {
+        { "X#1", "X3" },
+        { "X##1", "X7.5" },
+        { "X#[#1+1]", "X2" },
+        { "X#<tool#1>", "X12" },
+        { "X#<TOOL3>", "X12" },
+        { "X# 1", "X3" },
+        { "X#<_len>", "X25.4" },
+        { "X#<tool3,3>", "X12" },
+    };
+    for (const Case& c : cases) EXPECT_EQ(Parse(*interp, c.line), c.expected) << c.line;
+
+    // A length read in inch mode comes in inches; the stored value stays.
+    interp->state.modal.units = 1;
+    EXPECT_EQ(Parse(*interp, "X#<_len>"), "X1");
+    EXPECT_EQ(interp->state.globals.Find("_len")->value, 25.4);
+}
+
+TEST(LineParser, AssignmentsWaitForTheEndOfTheLine)
+{
+    auto interp = MakeInterp();
+    Interpreter::LineListCls program;
+    program.AddLine(10, "#1=5 #2=#1");
+    program.AddLine(24, "#<a>=1 #<a>=2 #<_g>=#<a>");
+    program.BuildIndex();
+    interp->Init(&program, nullptr, nullptr);
+    interp->state.params[1] = 1;
+    interp->state.levels[0].locals.Set("a", 0, 0, 9);
+    EXPECT_EQ(interp->ProcessLine(), 0);
+    EXPECT_EQ(interp->state.params[1], 5);
+    EXPECT_EQ(interp->state.params[2], 1);
+    EXPECT_EQ(interp->ProcessLine(), 0);
+    EXPECT_EQ(interp->state.levels[0].locals.GetValue("a"), 2);   // the later value wins
+    EXPECT_EQ(interp->state.globals.GetValue("_g"), 9);
+    EXPECT_EQ(interp->ProcessLine(), -1);
+}
+
+TEST(LineParser, OptionalBlockFollowsTheSetting)
+{
+    auto interp = MakeInterp();
+    interp->setup.optionalBlock = true;
+    EXPECT_EQ(Parse(*interp, "/G1 X5"), "G1 X5");
+    EXPECT_EQ(Parse(*interp, "G1 X5 /Y5"), "G1 X5 comment=Y5");
+    EXPECT_EQ(Parse(*interp, "//G1 X5"), "comment=G1 X5");
+    interp->setup.optionalBlock = false;
+    EXPECT_EQ(Parse(*interp, "/G1 X5"), "comment=G1 X5");
+}
+
+TEST(LineParser, PercentLinesDelimitTheProgram)
+{
+    auto interp = MakeInterp();
+    interp->state.readingState = 0;
+    EXPECT_EQ(Parse(*interp, "% first line G1 X1 is ignored"), "");
+    EXPECT_EQ(interp->state.readingState, 1);
+    EXPECT_FALSE(interp->block.programEnd);
+    interp->state.levels[0].lineCounter = 5;
+    EXPECT_EQ(Parse(*interp, "%"), "M2");
+    EXPECT_TRUE(interp->block.programEnd);
+    EXPECT_EQ(interp->ReadLine("%", true), 1);
+    EXPECT_EQ(InterpTest::Message(*interp), "Invalid character");
+}
+
+TEST(LineParser, ScriptLinesAndBlocks)
+{
+    auto interp = MakeInterp();
+    EXPECT_EQ(interp->ReadLine("!  print(1)"), 0);
+    EXPECT_STREQ(interp->block.scriptText.Text(), "print(1)");
+    EXPECT_TRUE(interp->block.scriptComplete);
+    EXPECT_EQ(interp->ReadLine("!{ var a = 1;"), 0);
+    EXPECT_FALSE(interp->block.scriptComplete);
+    EXPECT_EQ(interp->state.readingState, 2);
+    EXPECT_EQ(interp->ReadLine("  a = a + 1; G1 X5"), 0);
+    EXPECT_STREQ(interp->block.scriptText.Text(), "a = a + 1; G1 X5");
+    EXPECT_FALSE(interp->block.words[LineBlock::X].present);
+    EXPECT_EQ(interp->ReadLine("!} (end)"), 0);
+    EXPECT_TRUE(interp->block.scriptComplete);
+    EXPECT_EQ(interp->state.readingState, 1);
+    EXPECT_EQ(interp->ReadLine("!}"), 1);
+    EXPECT_EQ(InterpTest::Message(*interp), "Unexpected character '}'");
+    EXPECT_EQ(interp->ReadLine("!x", true), 1);
+    EXPECT_EQ(InterpTest::Message(*interp), "Script inside script is not allowed");
+    EXPECT_EQ(interp->ReadLine("O100 sub", true), 1);
+    EXPECT_EQ(InterpTest::Message(*interp), "O-word inside script is not allowed");
+}
+
+TEST(LineParser, MachineModeRefusesValuesThatAreNotNumbers)
+{
+    auto interp = MakeInterp();
+    interp->state.params[7] = std::nan("");
+    EXPECT_EQ(Parse(*interp, "X#7"), "Xnan");
+    interp->setup.machineMode = true;
+    EXPECT_EQ(Parse(*interp, "X#7"), "error: Invalid number 'NAN'");
+    EXPECT_EQ(Parse(*interp, "X[10 ** 400]"),
+              "error: Invalid number 'INF'");
+    EXPECT_EQ(Parse(*interp, "X[asin[2]]"), "error: Invalid number 'NAN'");
+}
+
+TEST(LineParser, ErrorTraceNamesEveryCaller)
+{
+    auto interp = MakeInterp();
+    EXPECT_EQ(interp->ReadLine("G1 X[1 + ]"), 1);
+    EXPECT_EQ(InterpTest::Message(*interp), "Invalid number ");
+    EXPECT_EQ(interp->error.TraceText(),
+              "ReadLine <- ReadX <- ReadNumberValue <- ReadExpression <- ReadNumberValue <- ReadNumber");
+    EXPECT_STREQ(interp->error.lineText, "G1 X[1 + ]");
+}
