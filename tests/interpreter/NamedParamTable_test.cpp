@@ -1,0 +1,120 @@
+#include "InterpTestSupport.h"
+#include "interpreter/NamedParamTable.h"
+#include "interpreter/NumberedParamList.h"
+#include <gtest/gtest.h>
+#include <cmath>
+
+using InterpTest::MakeInterp;
+
+TEST(NamedParamTable, NamesIgnoreCaseAndFoundEntriesMoveToTheFront)
+{
+    NamedParamTable t;
+    t.Set("_x", 0, 0, 1);
+    t.Set("other", 0, 0, 2);
+    t.Set("_X", 0, 0, 3);
+    EXPECT_EQ(t.Count(), 2);
+    ASSERT_NE(t.Find("_X"), nullptr);
+    EXPECT_STREQ(t.Find("_X")->name, "_x");
+    EXPECT_EQ(t.GetValue("_x"), 3);
+    EXPECT_STREQ(t.First()->name, "_x");
+    EXPECT_TRUE(std::isnan(t.GetValue("absent")));
+    EXPECT_EQ(t.Get("absent"), nullptr);
+    EXPECT_TRUE(t.IsDirty());
+    t.Clear();
+    EXPECT_TRUE(t.IsDirty());
+    EXPECT_EQ(t.Count(), 0);
+}
+
+TEST(NamedParamTable, PlainWritesToASystemParameterReachTheLookupOnce)
+{
+    auto interp = MakeInterp();
+    NamedParamTable& g = interp->state.globals;
+    g.Set("_units", 7, 0, 21);            // a declaration: nothing reaches the lookup
+    EXPECT_EQ(interp->lookup.GetWriteCount(), 0);
+    g.Set("_units", 0, 0, 20);            // a program's write
+    EXPECT_EQ(interp->lookup.GetWriteCount(), 1);
+    EXPECT_EQ(interp->lookup.GetLookupParam(7), 20);
+    g.Set("_UNITS", 9, 2, 22);            // a second declaration keeps slot and kind
+    EXPECT_EQ(g.Find("_units")->lookupSlot, 7);
+    EXPECT_EQ(g.Find("_units")->unitKind, 0);
+    EXPECT_EQ(g.Find("_units")->value, 22);
+    EXPECT_EQ(interp->lookup.GetWriteCount(), 1);
+    EXPECT_EQ(g.GetValue("_units"), 20);  // system values are read from the lookup
+
+    NamedParamTable copy;
+    copy.SetOwner(interp.get());
+    copy.Set("_units", 0, 0, 5);
+    copy.CopyFrom(g);                     // a copy never writes through
+    EXPECT_EQ(interp->lookup.GetWriteCount(), 1);
+}
+
+TEST(NumberedParamList, ApplyToWritesOnlyNumbersInsideTheArray)
+{
+    NumberedParamList list;
+    EXPECT_EQ(list.Set(0, 1), 1);
+    EXPECT_EQ(list.Set(1, 2), 1);
+    EXPECT_EQ(list.Set(30, 3), 1);
+    EXPECT_EQ(list.Set(31, 4), 1);
+    EXPECT_EQ(list.Set(1, 5), 0);
+    double params[40] = {};
+    list.ApplyTo(params, 31);
+    EXPECT_EQ(params[0], 0);
+    EXPECT_EQ(params[1], 5);
+    EXPECT_EQ(params[30], 3);
+    EXPECT_EQ(params[31], 0);
+    NumberedParamList copy(list);
+    EXPECT_EQ(copy.Get(31), 4);
+    EXPECT_TRUE(std::isnan(copy.Get(2)));
+}
+
+TEST(ExpressionHooks, ParamAndNamedReadTheInterpretersParameters)
+{
+    auto interp = MakeInterp();
+    interp->state.params[0] = 10;
+    interp->state.params[4] = 44;
+    interp->state.params[5000] = 50;
+    interp->state.levels[0].locals.Set("depth", 0, 0, 3);
+    interp->state.levels[1].locals.Set("inner", 0, 0, 8);
+    interp->state.globals.Set("_feed", 0, 0, 600);
+    struct Case { const char* text; double value; };
+    const Case cases[] = {
+        { "param(3.6)", 44 }, { "param(-0.4)", 10 }, { "param(5000)", 50 }, { "named(depth) * 2", 6 },
+        { "depth + _feed", 603 }, { "DEPTH", 3 }, { "PI", 3.141592653589793 },
+    };
+    for (const Case& c : cases)
+    {
+        double v = 0;
+        ASSERT_TRUE(interp->EvaluateExpression(c.text, v)) << c.text;
+        EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+    }
+    // Unknown names, the locals of other levels and parameters outside
+    // #0..#5000 read as NaN rather than 0 or memory next door.
+    for (const char* text : { "zz", "_missing", "inner", "param(5001)", "param(-1)" })
+    {
+        double v = 0;
+        interp->state.currentLevel = 1;
+        ASSERT_TRUE(interp->EvaluateExpression(text, v)) << text;
+        EXPECT_TRUE(std::isnan(v)) << text;
+    }
+    double v = 0;
+    EXPECT_FALSE(interp->EvaluateExpression("param(1, 2)", v));
+    EXPECT_FALSE(interp->EvaluateExpression("1 +", v));
+}
+
+TEST(NamedParamTable, LineReferencesUseTheCurrentLevelForLocalNames)
+{
+    auto interp = MakeInterp();
+    interp->state.levels[0].locals.Set("a", 0, 0, 1);
+    interp->state.levels[2].locals.Set("a", 0, 0, 2);
+    interp->state.globals.Set("_a", 0, 0, 3);
+    ASSERT_EQ(interp->ReadLine("X#<a> Y#<_a>"), 0);
+    EXPECT_EQ(interp->block.words[LineBlock::X].value, 1);
+    interp->state.currentLevel = 2;
+    ASSERT_EQ(interp->ReadLine("X#<a> Y#<_a>"), 0);
+    EXPECT_EQ(interp->block.words[LineBlock::X].value, 2);
+    EXPECT_EQ(interp->block.words[LineBlock::Y].value, 3);
+    // While a definition's body is passed over no local name is found.
+    interp->state.currentLevel = -1;
+    EXPECT_EQ(interp->ReadLine("X#<a>"), 1);
+    EXPECT_EQ(InterpTest::Message(*interp), "Parameter does not exist 'a'");
+}
