@@ -1,0 +1,154 @@
+#include "InterpTestSupport.h"
+#include "interpreter/CoordSystemTable.h"
+#include "interpreter/ToolTable.h"
+#include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
+
+using InterpTest::TempDir;
+
+namespace
+{
+juce::File WriteFile(const TempDir& dir, const char* name, const char* text)
+{
+    const juce::File f = dir.File(name);
+    f.replaceWithText(text);
+    return f;
+}
+}
+
+TEST(ToolTable, LoadReadsTheWordsOfEachLine)
+{
+    TempDir dir;
+    const juce::File f = WriteFile(dir, "ToolTable.txt",
+        "T0 D1\n"
+        "T301 D1\n"
+        "T-1 D1\n"
+        "T5 D3 Qx\n"
+        "T6 D3 ;drill 6 mm\n"
+        ";T7 D2\n"
+        "T8 X1.5 Z-12.25 D6 I1 J2 Q3 Y;bad\n"
+        "T9 x1 z-2 d4 q2.6\n"
+        "D9 X1\n"
+        "T10 D1 K5\n");
+    ToolTable t;
+    t.GetEntry(100)->number = 100;   // a tool the file does not name stays
+    EXPECT_EQ(t.Load(TempDir::Wide(f).c_str()), 4);
+    EXPECT_EQ(t.GetEntry(0)->number, 0);
+    EXPECT_EQ(t.GetEntry(5)->number, -1);
+    EXPECT_EQ(t.GetEntry(6)->D, 3);
+    EXPECT_STREQ(t.GetEntry(6)->comment, "drill 6 mm");
+    EXPECT_EQ(t.GetEntry(6)->offset.axis[2], 0);
+    EXPECT_EQ(t.GetEntry(7)->number, 7);
+    EXPECT_EQ(t.GetEntry(7)->D, 2);
+    EXPECT_EQ(t.GetEntry(8)->number, -1);    // Y has no number
+    EXPECT_EQ(t.GetEntry(9)->offset.axis[2], -2);
+    EXPECT_EQ(t.GetEntry(9)->Q, 3);
+    EXPECT_EQ(t.GetEntry(10)->number, -1);   // K is no tool word
+    EXPECT_EQ(t.GetEntry(100)->number, 100);
+    EXPECT_EQ(t.GetEntry(301), nullptr);
+    EXPECT_EQ(t.GetEntry(-1), nullptr);
+    EXPECT_EQ(t.Load(L"/nonexistent-folder/ToolTable.txt"), -1);
+}
+
+TEST(ToolTable, SaveAndLoadRoundTripEveryValueExactly)
+{
+    TempDir dir;
+    const juce::File f = dir.File("ToolTable.txt");
+    ToolTable t;
+    t.Load(TempDir::Wide(f).c_str());   // the file name to save to
+    ToolTableEntry* e = t.GetEntry(3);
+    e->number = 3;
+    e->D = 6.0;
+    e->offset.Set(0.1, -1.0 / 3.0, -12.5, 1e-9, 123456.789012345, 0, 0, 0, 0);
+    e->I = 0.30000000000000004;
+    e->J = -2;
+    e->Q = 4;
+    std::strcpy(e->comment, "End mill");
+    t.GetEntry(0)->number = 0;
+    ASSERT_TRUE(t.Save());
+    EXPECT_TRUE(f.loadFileAsString().startsWith("T0 D0.0 X0.0"));
+    EXPECT_TRUE(f.loadFileAsString().contains("\nT3 D6.0 X0.1 Y-0.3333333333333333 Z-12.5 A0.000000001 "));
+    EXPECT_TRUE(f.loadFileAsString().endsWith(" Q4;End mill\n"));
+
+    ToolTable back;
+    EXPECT_EQ(back.Load(TempDir::Wide(f).c_str()), 2);
+    const ToolTableEntry* r = back.GetEntry(3);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(r->offset.axis[i], e->offset.axis[i]) << i;
+    EXPECT_EQ(r->I, e->I);
+    EXPECT_EQ(r->J, -2);
+    EXPECT_EQ(r->Q, 4);
+    EXPECT_STREQ(r->comment, "End mill");
+}
+
+TEST(ToolTable, ANotFiniteValueNeverMakesTheToolVanish)
+{
+    TempDir dir;
+    const juce::File f = dir.File("ToolTable.txt");
+    ToolTable t;
+    t.Load(TempDir::Wide(f).c_str());
+    ToolTableEntry* e = t.GetEntry(12);
+    e->number = 12;
+    e->D = 3;
+    e->offset.axis[2] = std::numeric_limits<double>::quiet_NaN();
+    e->offset.axis[0] = std::numeric_limits<double>::infinity();
+    ASSERT_TRUE(t.Save());
+    ToolTable back;
+    EXPECT_EQ(back.Load(TempDir::Wide(f).c_str()), 1);
+    EXPECT_EQ(back.GetEntry(12)->number, 12);
+    EXPECT_EQ(back.GetEntry(12)->D, 3);
+    EXPECT_EQ(back.GetEntry(12)->offset.axis[2], 0);
+    EXPECT_EQ(back.GetEntry(12)->offset.axis[0], 0);
+}
+
+TEST(ToolTable, SaveReportsFailureAndReplacesTheFileOnlyWhole)
+{
+    TempDir dir;
+    const juce::File f = WriteFile(dir, "ToolTable.txt", "T1 D5\n");
+    ToolTable t;
+    t.Load(TempDir::Wide(f).c_str());
+    t.GetEntry(2)->number = 2;
+    // No folder for the file: the save says so instead of losing the table quietly.
+    ToolTable elsewhere;
+    elsewhere.Load(L"/nonexistent-folder/ToolTable.txt");
+    EXPECT_FALSE(elsewhere.Save());
+    // No temporary file is left behind after a good save either.
+    ASSERT_TRUE(t.Save());
+    EXPECT_EQ(dir.folder.getFile().getNumberOfChildFiles(juce::File::findFiles), 1);
+    EXPECT_TRUE(f.loadFileAsString().startsWith("T1 D5.0"));
+    // An empty table writes an empty file.
+    ToolTable empty;
+    empty.Load(TempDir::Wide(f).c_str());
+    for (int i = 0; i < ToolTable::toolCount; ++i) empty.GetEntry(i)->number = -1;
+    ASSERT_TRUE(empty.Save());
+    EXPECT_EQ(f.getSize(), 0);
+}
+
+TEST(CoordSystemTable, LoadSaveAndRoundTrip)
+{
+    TempDir dir;
+    const juce::File f = WriteFile(dir, "CoordinateSystem.txt",
+        "N0 X1\nN301 X1\nN2 X10 Y-5 R30\nN300 Z0.125\nN4 X1 T2\n");
+    CoordSystemTable c;
+    EXPECT_EQ(c.Load(TempDir::Wide(f).c_str()), 2);
+    EXPECT_EQ(c.GetEntry(2)->number, 2);
+    EXPECT_EQ(c.GetEntry(2)->offset.axis[1], -5);
+    EXPECT_EQ(c.GetEntry(2)->R, 30);
+    EXPECT_EQ(c.GetEntry(300)->offset.axis[2], 0.125);
+    EXPECT_EQ(c.GetEntry(4)->number, -1);
+    EXPECT_EQ(c.GetEntry(0), nullptr);
+    EXPECT_EQ(c.GetEntry(301), nullptr);
+
+    c.GetEntry(2)->offset.axis[0] = 2.0 / 3.0;
+    c.GetEntry(2)->R = std::numeric_limits<double>::quiet_NaN();
+    ASSERT_TRUE(c.Save());
+    EXPECT_TRUE(f.loadFileAsString().startsWith("N2 X0.6666666666666666 Y-5.0 Z0.0 "));
+    CoordSystemTable back;
+    EXPECT_EQ(back.Load(TempDir::Wide(f).c_str()), 2);
+    EXPECT_EQ(back.GetEntry(2)->offset.axis[0], 2.0 / 3.0);
+    EXPECT_EQ(back.GetEntry(2)->R, 0);
+    CoordSystemTable copy;
+    copy.CopyFrom(back);
+    EXPECT_EQ(copy.GetEntry(300)->offset.axis[2], 0.125);
+    EXPECT_STREQ(copy.GetFileName(), back.GetFileName());
+}
