@@ -1,0 +1,280 @@
+#include "core/MySettings.h"
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+MySettings* MySettingsInstance = nullptr;
+
+namespace
+{
+bool IsPlainNameStart(juce::juce_wchar c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+bool IsPlainNameChar(juce::juce_wchar c)
+{
+    return IsPlainNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+// An escape is "_x", 1 to 6 hex digits naming a Unicode scalar value, "_".
+// Returns its length at `i`, or 0 when there is none.
+size_t MatchEscape(const std::vector<juce::juce_wchar>& s, size_t i, juce::juce_wchar& code)
+{
+    if (i + 3 >= s.size() || s[i] != '_' || s[i + 1] != 'x')
+        return 0;
+    uint32_t v = 0;
+    size_t j = i + 2, digits = 0;
+    for (; j < s.size() && digits < 6; ++j, ++digits)
+    {
+        int h = juce::CharacterFunctions::getHexDigitValue(s[j]);
+        if (h < 0) break;
+        v = (v << 4) | (uint32_t) h;
+    }
+    if (digits == 0 || j >= s.size() || s[j] != '_')
+        return 0;
+    if (v == 0 || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF))
+        return 0;
+    code = (juce::juce_wchar) v;
+    return j + 1 - i;
+}
+
+std::vector<juce::juce_wchar> CodePoints(const juce::String& s)
+{
+    std::vector<juce::juce_wchar> v;
+    for (auto p = s.getCharPointer(); ! p.isEmpty();)
+        v.push_back(p.getAndAdvance());
+    return v;
+}
+
+void AppendEscape(juce::String& out, uint32_t code)
+{
+    out << "_x" << juce::String::toHexString((int) code).paddedLeft('0', 4) << "_";
+}
+
+bool IsVerbatimValueChar(juce::juce_wchar c)
+{
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+        return true;
+    return c == ' ' || (c < 128 && std::strchr("!#$%'()*+,-./:;=?@[\\]_{|}~\r\n", (int) c) != nullptr);
+}
+
+void AppendValue(juce::MemoryOutputStream& out, const juce::String& value)
+{
+    for (auto p = value.getCharPointer(); ! p.isEmpty();)
+    {
+        auto c = p.getAndAdvance();
+        if (IsVerbatimValueChar(c)) { out.writeByte((char) c); continue; }
+        switch (c)
+        {
+            case '&': out << "&amp;"; break;
+            case '<': out << "&lt;"; break;
+            case '>': out << "&gt;"; break;
+            case '"': out << "&quot;"; break;
+            // Control characters stay character references: the reader gives
+            // them back unchanged, and dropping them would lose data.
+            default: out << "&#" << juce::String((uint32_t) c) << ";"; break;
+        }
+    }
+}
+
+bool WriteAll(int fd, const char* data, size_t size)
+{
+    while (size > 0)
+    {
+        auto n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= (size_t) n;
+    }
+    return true;
+}
+
+/// Writes `data` to a new file beside `target`, flushes it to the disk and
+/// renames it over `target`, so a crash or a full disk never leaves a
+/// half-written file in its place.
+bool ReplaceFileContent(const juce::File& target, const juce::MemoryBlock& data)
+{
+    static std::atomic<unsigned> counter { 0 };
+    auto targetPath = target.getFullPathName();
+    auto tempPath = targetPath + ".tmp" + juce::String((int) ::getpid()) + "-" + juce::String(++counter);
+
+    int fd = ::open(tempPath.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+
+    struct stat st;
+    if (::stat(targetPath.toRawUTF8(), &st) == 0 && S_ISREG(st.st_mode))
+        ::fchmod(fd, st.st_mode & 07777);   // keep the permissions of the file replaced
+
+    bool ok = WriteAll(fd, static_cast<const char*>(data.getData()), data.getSize());
+    ok = (::fsync(fd) == 0) && ok;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(tempPath.toRawUTF8(), targetPath.toRawUTF8()) == 0;
+    if (! ok)
+        ::unlink(tempPath.toRawUTF8());
+    return ok;
+}
+}
+
+juce::String MySettings::EncodeKey(const juce::String& key)
+{
+    auto s = CodePoints(key);
+    juce::String out;
+    for (size_t i = 0; i < s.size(); ++i)
+    {
+        juce::juce_wchar dummy;
+        bool plain = i == 0 ? IsPlainNameStart(s[i]) : IsPlainNameChar(s[i]);
+        // An underscore that would read back as the start of an escape is escaped itself.
+        if (plain && ! (s[i] == '_' && MatchEscape(s, i, dummy) > 0))
+            out << juce::String::charToString(s[i]);
+        else
+            AppendEscape(out, (uint32_t) s[i]);
+    }
+    return out;
+}
+
+juce::String MySettings::DecodeKey(const juce::String& name)
+{
+    auto s = CodePoints(name);
+    juce::String out;
+    for (size_t i = 0; i < s.size();)
+    {
+        juce::juce_wchar code;
+        if (auto n = MatchEscape(s, i, code))
+        {
+            out << juce::String::charToString(code);
+            i += n;
+        }
+        else
+            out << juce::String::charToString(s[i++]);
+    }
+    return out;
+}
+
+MySettings::MySettings(const juce::File& f, const juce::String& root)
+    : file(f), rootTag(root)
+{
+    loadedOk = file.existsAsFile() ? ReadXmlFile(file) : true;
+}
+
+MySettings::~MySettings()
+{
+    SaveIfNeeded();
+    stopTimer();
+}
+
+bool MySettings::ReadXmlFile(const juce::File& f)
+{
+    if (! f.existsAsFile())
+        return false;
+
+    // Parsed from memory so that a DOCTYPE can never make the reader open other files.
+    juce::XmlDocument doc(f.loadFileAsString());
+    auto outer = doc.getDocumentElement(true);
+    if (outer == nullptr || ! outer->getTagName().equalsIgnoreCase(rootTag))
+        return false;
+
+    auto root = doc.getDocumentElement(false);
+    if (root == nullptr)
+        return false;
+
+    const juce::ScopedLock sl(getLock());
+    auto& props = getAllProperties();
+    for (auto* child : root->getChildIterator())
+    {
+        if (child->isTextElement())
+            continue;
+        auto key = DecodeKey(child->getTagName());
+        if (key.isNotEmpty())
+            props.set(key, child->getAllSubText());
+    }
+    return true;
+}
+
+juce::MemoryBlock MySettings::CreateDocument() const
+{
+    juce::MemoryOutputStream out;
+    const char* eol = "\r\n";
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" << eol << eol;
+
+    const juce::ScopedLock sl(getLock());
+    auto& props = const_cast<MySettings*>(this)->getAllProperties();
+    if (props.size() == 0)
+    {
+        out << "<" << rootTag << "/>" << eol;
+        return out.getMemoryBlock();
+    }
+
+    out << "<" << rootTag << ">" << eol;
+    auto& keys = props.getAllKeys();
+    auto& values = props.getAllValues();
+    for (int i = 0; i < props.size(); ++i)
+    {
+        auto name = EncodeKey(keys[i]);
+        out << "  <" << name << ">";
+        AppendValue(out, values[i]);
+        out << "</" << name << ">" << eol;
+    }
+    out << "</" << rootTag << ">" << eol;
+    return out.getMemoryBlock();
+}
+
+bool MySettings::WriteXmlFile(const juce::File& f)
+{
+    if (f.getFullPathName().isEmpty())
+        return false;
+    return ReplaceFileContent(f, CreateDocument());
+}
+
+bool MySettings::Save()
+{
+    const juce::ScopedLock sl(getLock());
+    stopTimer();
+    if (doNotSave)
+        return false;
+    if (file.getFullPathName().isEmpty() || file.isDirectory())
+        return false;
+    if (! file.getParentDirectory().createDirectory())
+        return false;
+    if (! WriteXmlFile(file))
+        return false;
+    needsWriting = false;
+    return true;
+}
+
+bool MySettings::SaveIfNeeded()
+{
+    const juce::ScopedLock sl(getLock());
+    return needsWriting ? Save() : true;
+}
+
+bool MySettings::LoadFromFile(const juce::File& f)
+{
+    return ReadXmlFile(f);
+}
+
+bool MySettings::SaveToFile(const juce::File& f)
+{
+    if (f.getFullPathName().isEmpty())
+        return false;
+    return WriteXmlFile(f);
+}
+
+void MySettings::propertyChanged()
+{
+    sendChangeMessage();
+    needsWriting = true;
+    if (saveDelay > 0)
+        startTimer(saveDelay);
+    else if (saveDelay == 0)
+        SaveIfNeeded();
+}
+
+void MySettings::timerCallback()
+{
+    SaveIfNeeded();
+}

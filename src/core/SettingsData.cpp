@@ -1,0 +1,337 @@
+#include "core/SettingsData.h"
+#include "core/AppServices.h"
+#include "core/MySettings.h"
+#include "core/TranslationTable.h"
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <ctime>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <unordered_map>
+
+SettingsData SettingsDataInstance;
+juce::StringArray RecentFilesList;
+int64_t AppStartTime = 0;
+int64_t LogTickRate = 1000000;
+
+namespace
+{
+enum class Rule { AsRead, Flag, Range, Sign, Count, RunMinutes };
+
+// Per-index defaults of array fields: the listed values, then 0.
+int ByIndex(int i, std::initializer_list<int> v) { return i < (int) v.size() ? v.begin()[i] : 0; }
+double ByIndex(int i, std::initializer_list<double> v) { return i < (int) v.size() ? v.begin()[i] : 0.0; }
+
+// The jog potentiometer's response curve, with k = 1023 / centre (integer
+// division). The centre is held to 1..341, so k >= 3 and both stay finite.
+double JogPotR0(int centre)
+{
+    int k = 1023 / std::max(centre, 1);
+    return k > 2 ? centre / (double) (k - 2) : 0.0;
+}
+
+double JogPotR1(int centre)
+{
+    int k = 1023 / std::max(centre, 1);
+    return k > 2 ? 2.0 * std::log((double) (k - 1)) : 0.0;
+}
+
+juce::String IndexKey(const char* name, int i) { return juce::String(name) + juce::String(i); }
+
+/// A read-only view of the store's properties, taken once per load.
+class KeyView
+{
+public:
+    explicit KeyView(const juce::StringPairArray& p)
+    {
+        for (int i = 0; i < p.size(); ++i)
+            map.emplace(p.getAllKeys()[i], p.getAllValues()[i]);
+    }
+    const juce::String* Find(const juce::String& key) const
+    {
+        auto it = map.find(key);
+        return it == map.end() ? nullptr : &it->second;
+    }
+    int Size() const { return (int) map.size(); }
+
+private:
+    std::unordered_map<juce::String, juce::String> map;
+};
+
+/// Decimal integer the way atoi reads it (white space, one sign, digits up to
+/// the first other character), saturated to the int range instead of overflowing.
+int ParseInt(const juce::String& text)
+{
+    auto p = text.getCharPointer();
+    while (*p == ' ' || (*p >= 9 && *p <= 13)) ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') { negative = *p == '-'; ++p; }
+    int64_t v = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        v = std::min<int64_t>(v * 10 + (*p - '0'), (int64_t) INT_MAX + 1);
+    return (int) std::clamp<int64_t>(negative ? -v : v, INT_MIN, INT_MAX);
+}
+
+/// Every hexadecimal digit of the text in order, other characters skipped;
+/// only the last eight count.
+uint32_t ParseColour(const juce::String& text)
+{
+    uint32_t v = 0;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        int h = juce::CharacterFunctions::getHexDigitValue(p.getAndAdvance());
+        if (h >= 0) v = (v << 4) | (uint32_t) h;
+    }
+    return v;
+}
+
+int ApplyRule(int v, Rule rule, int lo, int hi)
+{
+    switch (rule)
+    {
+        case Rule::Flag:  return v > 0 ? 1 : 0;
+        case Rule::Range: return std::clamp(v, lo, hi);
+        case Rule::Sign:  return (v > 0) - (v < 0);
+        case Rule::Count: return v < INT_MAX ? v + 1 : v;
+        default:          return v;
+    }
+}
+
+int LoadInt(const KeyView& s, const juce::String& key, Rule rule, int lo, int hi, int dflt)
+{
+    auto* raw = s.Find(key);
+    return ApplyRule(raw != nullptr ? ParseInt(*raw) : dflt, rule, lo, hi);
+}
+
+double LoadDouble(const KeyView& s, const juce::String& key, Rule rule, double lo, double hi, double dflt)
+{
+    auto* raw = s.Find(key);
+    double v = raw != nullptr ? raw->getDoubleValue() : dflt;
+    // nan and inf read as numbers, but no range rule can hold them back.
+    if (! std::isfinite(v)) v = dflt;
+    return rule == Rule::Range ? std::clamp(v, lo, hi) : v;
+}
+
+uint32_t LoadColour(const KeyView& s, const juce::String& key, uint32_t dflt)
+{
+    auto* raw = s.Find(key);
+    return raw != nullptr ? ParseColour(*raw) : dflt;
+}
+
+/// Copies at most maxChars characters (and never more than the field holds
+/// before its terminator), always terminated.
+void CopyText(wchar_t* field, size_t fieldSize, size_t maxChars, const juce::String& text)
+{
+    size_t limit = std::min(fieldSize - 1, maxChars), n = 0;
+    for (auto p = text.getCharPointer(); n < limit && ! p.isEmpty(); ++n)
+        field[n] = (wchar_t) p.getAndAdvance();
+    std::fill(field + n, field + fieldSize, L'\0');
+}
+
+void LoadText(const KeyView& s, const juce::String& key, wchar_t* field, size_t fieldSize, size_t maxChars)
+{
+    auto* raw = s.Find(key);
+    CopyText(field, fieldSize, maxChars, raw != nullptr ? *raw : juce::String());
+}
+
+/// The field's text up to its terminator (or its end when another writer left
+/// none); values that are not Unicode characters become U+FFFD.
+juce::String FieldText(const wchar_t* field, size_t fieldSize)
+{
+    std::vector<juce::juce_wchar> chars;
+    for (size_t i = 0; i < fieldSize && field[i] != 0; ++i)
+    {
+        auto c = (uint32_t) field[i];
+        chars.push_back(c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) ? (juce::juce_wchar) 0xFFFD : (juce::juce_wchar) c);
+    }
+    chars.push_back(0);
+    return juce::String(juce::CharPointer_UTF32(chars.data()));
+}
+
+juce::File ResolvePath(const juce::String& path)
+{
+    return juce::File::isAbsolutePath(path) ? juce::File(path)
+                                            : juce::File::getCurrentWorkingDirectory().getChildFile(path);
+}
+
+void LoadRecentFiles(const KeyView& s, const char* countKey, const char* itemKey, int limit, juce::StringArray& out)
+{
+    out.clear();
+    // The store cannot hold more entries than keys: a damaged count costs nothing.
+    int n = std::min(LoadInt(s, countKey, Rule::AsRead, 0, 0, 0), s.Size());
+    for (int i = 0; i < n && out.size() < limit; ++i)
+    {
+        auto* path = s.Find(IndexKey(itemKey, i));
+        if (path != nullptr && path->isNotEmpty() && ResolvePath(*path).exists())
+            out.add(*path);
+    }
+}
+
+void LoadFields(const KeyView& s, SettingsData& d, juce::StringArray& recent)
+{
+#define VT_INT(name, rule, lo, hi, ...) d.name = LoadInt(s, #name, Rule::rule, lo, hi, __VA_ARGS__);
+#define VT_INTS(name, count, rule, lo, hi, ...) \
+    for (int i = 0; i < (count); ++i) d.name[i] = LoadInt(s, IndexKey(#name, i), Rule::rule, lo, hi, __VA_ARGS__);
+#define VT_DBL(name, rule, lo, hi, ...) d.name = LoadDouble(s, #name, Rule::rule, lo, hi, __VA_ARGS__);
+#define VT_DBLS(name, count, rule, lo, hi, ...) \
+    for (int i = 0; i < (count); ++i) d.name[i] = LoadDouble(s, IndexKey(#name, i), Rule::rule, lo, hi, __VA_ARGS__);
+#define VT_TEXT(name, capacity, maxChars) LoadText(s, #name, d.name, std::size(d.name), maxChars);
+#define VT_COLOUR(name, dflt) d.name = LoadColour(s, #name, dflt);
+#define VT_NOKEY_INT(name) d.name = 0;
+#define VT_DERIVED_INT(name, ...) d.name = __VA_ARGS__;
+#define VT_DERIVED_DBL(name, ...) d.name = __VA_ARGS__;
+#define VT_RECENT_FILES(countKey, itemKey, limit) LoadRecentFiles(s, #countKey, #itemKey, d.limit, recent);
+#define VT_KINEMATICS(name, key) \
+    d.name = AppServices::KinematicsIdByName(s.Find(#key) ? s.Find(#key)->toStdString() : std::string(), 1);
+#include "core/SettingsFields.def"
+}
+
+juce::String FormatDouble(double v)
+{
+    // to_chars is locale-free and prints the exact binary value correctly rounded.
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 20);
+    return r.ec == std::errc() ? juce::String(buf, (size_t) (r.ptr - buf)) : juce::String("0");
+}
+
+juce::String FormatColour(uint32_t c)
+{
+    return "0x" + juce::String::toHexString((int) c);
+}
+
+juce::String LocalTimeText(int64_t ms)
+{
+    time_t t = (time_t) (ms / 1000);
+    struct tm local {};
+    localtime_r(&t, &local);
+    char buf[64];
+    auto n = std::strftime(buf, sizeof buf, "%Y/%m/%d %H:%M:%S", &local);
+    return juce::String(buf, n);
+}
+
+void Put(MySettings& s, const juce::String& key, const juce::String& value)
+{
+    s.setValue(key, value);
+}
+
+void SaveKinematics(MySettings& s, const char* key, int id)
+{
+    auto text = [](const std::string& t) { return juce::String::fromUTF8(t.data(), (int) t.size()); };
+    Put(s, key, text(AppServices::KinematicsNameById(id)));
+    for (const auto& k : AppServices::KinematicsList())
+        for (const auto& p : k.params)
+            Put(s, juce::String(key) + "_" + text(k.name) + "_" + text(p.name), FormatDouble(p.value));
+}
+
+// Running time is counted from the start of the run, and each save adds only
+// what it has not counted yet, so several saves in one run count it once.
+int64_t timCountedFrom = 0;   // AppStartTime the count below belongs to
+int64_t timCountedUntil = 0;  // wall-clock ms up to which the running time is in `tim`
+
+double RoundHalfEven(double x)
+{
+    double f = std::floor(x), frac = x - f;
+    if (frac > 0.5 || (frac == 0.5 && std::fmod(f, 2.0) != 0.0)) return f + 1.0;
+    return f;
+}
+
+int MinutesToCount(int64_t now)
+{
+    if (timCountedFrom != AppStartTime || timCountedUntil == 0)
+    {
+        timCountedFrom = AppStartTime;
+        timCountedUntil = AppStartTime > 0 ? AppStartTime : now;
+    }
+    if (now <= timCountedUntil)
+        return 0;
+    auto minutes = (int64_t) RoundHalfEven((double) (now - timCountedUntil) / 60000.0);
+    timCountedUntil += minutes * 60000;
+    return (int) std::min<int64_t>(minutes, INT_MAX);
+}
+
+int AddMinutes(int tim, int minutes)
+{
+    return (int) std::min<int64_t>((int64_t) tim + minutes, INT_MAX);
+}
+
+void SaveFields(MySettings& s, SettingsData& d, int runMinutes)
+{
+#define VT_INT(name, rule, ...) \
+    if (Rule::rule == Rule::RunMinutes) d.name = AddMinutes(d.name, runMinutes); \
+    Put(s, #name, juce::String(d.name));
+#define VT_INTS(name, count, ...) \
+    for (int i = 0; i < (count); ++i) Put(s, IndexKey(#name, i), juce::String(d.name[i]));
+#define VT_DBL(name, ...) Put(s, #name, FormatDouble(d.name));
+#define VT_DBLS(name, count, ...) \
+    for (int i = 0; i < (count); ++i) Put(s, IndexKey(#name, i), FormatDouble(d.name[i]));
+#define VT_TEXT(name, capacity, maxChars) Put(s, #name, FieldText(d.name, std::size(d.name)));
+#define VT_COLOUR(name, dflt) Put(s, #name, FormatColour(d.name));
+#define VT_DERIVED_INT(name, ...) Put(s, #name, juce::String(d.name));
+#define VT_DERIVED_DBL(name, ...) Put(s, #name, FormatDouble(d.name));
+#define VT_RECENT_FILES(countKey, itemKey, limit) \
+    Put(s, #countKey, juce::String(RecentFilesList.size())); \
+    for (int i = 0; i < RecentFilesList.size(); ++i) Put(s, IndexKey(#itemKey, i), RecentFilesList[i]);
+#define VT_KINEMATICS(name, key) SaveKinematics(s, #key, d.name);
+#include "core/SettingsFields.def"
+}
+}
+
+void SettingsData::Load()
+{
+    juce::StringPairArray props;
+    if (auto* store = MySettingsInstance)
+    {
+        const juce::ScopedLock sl(store->getLock());
+        props = store->getAllProperties();
+    }
+    KeyView view(props);
+
+    // Built aside and stored whole: fields without a key keep their values.
+    auto d = std::make_unique<SettingsData>(SettingsDataInstance);
+    juce::StringArray recent;
+    LoadFields(view, *d, recent);
+    SettingsDataInstance = *d;
+    RecentFilesList = recent;
+
+    if (auto& rebuild = AppServices::Get().buildThemeFromBaseColour)
+        rebuild(3, SettingsDataInstance.displayColorCustom);
+}
+
+void SettingsData::Save()
+{
+    auto* store = MySettingsInstance;
+    if (store == nullptr)
+        return;
+    auto& d = SettingsDataInstance;
+    auto now = juce::Time::currentTimeMillis();
+
+    // One write for the whole record instead of one per key.
+    store->doNotSave = true;
+    Put(*store, "password", FieldText(d.password, std::size(d.password)));
+    Put(*store, "applicatonStart", LocalTimeText(AppStartTime));
+    Put(*store, "applicatonEnd", LocalTimeText(now));
+    Put(*store, "version", "2018424");
+    SaveFields(*store, d, MinutesToCount(now));
+
+    // Settings loaded from another file must not overwrite the profile's own.
+    if (d.loadedFromOtherFile == 0)
+    {
+        store->doNotSave = false;
+        store->SaveIfNeeded();
+    }
+}
+
+void SettingsData::Shutdown()
+{
+    if (MySettingsInstance != nullptr)
+    {
+        Save();
+        delete MySettingsInstance;
+        MySettingsInstance = nullptr;
+    }
+    delete TranslationTableInstance;
+    TranslationTableInstance = nullptr;
+}

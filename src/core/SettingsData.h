@@ -1,0 +1,63 @@
+#pragma once
+// The program-wide settings record. Every subsystem reads its fields directly
+// by name; the record is loaded from and saved to the profile's settings store
+// (MySettingsInstance), one key per field named after the field. The fields,
+// their defaults and load rules are listed in SettingsFields.def.
+//
+// Threads: Load, Save and Shutdown run on the message thread. Workers read
+// fields without locks; Load builds the new values aside and stores each field
+// once, so a reader sees either the old or the new value of a field. Whoever
+// replaces the whole record (settings dialog, profile reload) does so on the
+// message thread too.
+//
+// Text fields hold wide characters (UTF-32 on Linux) and are always
+// zero-terminated: a text longer than a field's capacity is cut.
+#include <juce_core/juce_core.h>
+#include <cstdint>
+#include <type_traits>
+
+struct SettingsData
+{
+    /// 1 after the settings were loaded from another file with the request to
+    /// leave the profile's own file untouched; Save then never writes it.
+    int loadedFromOtherFile;
+    /// The profile folder is profilesFolder (with a trailing "/") + profileName.
+    wchar_t profileName[4096 + 1];
+    wchar_t profilesFolder[4096 + 1];
+
+#define VT_INT(name, ...)                   int name;
+#define VT_INTS(name, count, ...)           int name[count];
+#define VT_DBL(name, ...)                   double name;
+#define VT_DBLS(name, count, ...)           double name[count];
+#define VT_TEXT(name, capacity, maxChars)   wchar_t name[(capacity) + 1];
+#define VT_COLOUR(name, dflt)               uint32_t name;
+#define VT_NOKEY_INT(name)                  int name;
+#define VT_DERIVED_INT(name, ...)           int name;
+#define VT_DERIVED_DBL(name, ...)           double name;
+#define VT_KINEMATICS(name, key)            int name;
+#include "core/SettingsFields.def"
+
+    /// Selects and prepares the profile and loads the record (start-up).
+    static void InitProfile();
+    /// Fills SettingsDataInstance and RecentFilesList from MySettingsInstance,
+    /// applying each key's default and range (all defaults without a store).
+    static void Load();
+    /// Writes SettingsDataInstance, RecentFilesList and the parameters of every
+    /// registered kinematics into MySettingsInstance and lets it write its file
+    /// (unless loadedFromOtherFile is set). Adds the minutes run since the
+    /// previous save (or the start) to `tim`.
+    static void Save();
+    /// Saves, then deletes the settings store and the translation table.
+    static void Shutdown();
+};
+
+static_assert(std::is_trivially_copyable<SettingsData>::value, "the record is copied whole");
+
+/// The one settings record; all zero until the first Load.
+extern SettingsData SettingsDataInstance;
+/// Recently used file paths, in the order the command table keeps them.
+extern juce::StringArray RecentFilesList;
+/// Wall-clock milliseconds since 1970 at which the profile preparation started.
+extern int64_t AppStartTime;
+/// Ticks per second of the log window's high-resolution clock.
+extern int64_t LogTickRate;

@@ -1,0 +1,175 @@
+#include "core/TranslationTable.h"
+#include <atomic>
+
+TranslationTable* TranslationTableInstance = nullptr;
+
+namespace
+{
+/// Decodes UTF-8, putting U+FFFD in place of every byte that does not start a
+/// well-formed sequence, so a damaged file still shows its readable lines.
+juce::String DecodeUtf8(const unsigned char* p, size_t n)
+{
+    std::vector<juce::juce_wchar> out;
+    out.reserve(n + 1);
+    size_t i = 0;
+    if (n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
+        i = 3;   // byte order mark
+    while (i < n)
+    {
+        unsigned c = p[i];
+        int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        uint32_t v = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+        bool ok = len > 0 && i + (size_t) len <= n;
+        for (int k = 1; ok && k < len; ++k)
+        {
+            ok = (p[i + (size_t) k] & 0xC0) == 0x80;
+            v = (v << 6) | (p[i + (size_t) k] & 0x3F);
+        }
+        static const uint32_t minimum[5] = { 0, 0, 0x80, 0x800, 0x10000 };
+        ok = ok && v >= minimum[len] && v <= 0x10FFFF && ! (v >= 0xD800 && v <= 0xDFFF) && v != 0;
+        out.push_back(ok ? (juce::juce_wchar) v : (juce::juce_wchar) 0xFFFD);
+        i += ok ? (size_t) len : 1;
+    }
+    out.push_back(0);
+    return juce::String(juce::CharPointer_UTF32(out.data()));
+}
+
+/// The trimmed, non-empty lines of a file; false when it cannot be read.
+bool ReadLines(const juce::File& f, juce::StringArray& lines)
+{
+    juce::MemoryBlock data;
+    if (! f.existsAsFile() || ! f.loadFileAsData(data))
+        return false;
+    auto text = DecodeUtf8(static_cast<const unsigned char*>(data.getData()), data.getSize());
+    lines.clear();
+    // A line ends at LF, CR or CR LF.
+    for (auto& line : juce::StringArray::fromLines(text.replace("\r\n", "\n").replaceCharacter('\r', '\n')))
+    {
+        auto t = line.trim();
+        if (t.isNotEmpty()) lines.add(t);
+    }
+    return true;
+}
+
+bool IsNameLine(const juce::String& line)
+{
+    return line.startsWithIgnoreCase("(name,");
+}
+
+juce::String NameOf(const juce::String& nameLine)
+{
+    auto name = nameLine.substring(6);
+    while (name.endsWithChar(')'))
+        name = name.dropLastCharacters(1);
+    return name.trim();
+}
+
+/// Splits at each "=" outside double quotes (the quotes stay in the parts).
+juce::StringArray SplitEntry(const juce::String& line)
+{
+    juce::StringArray parts;
+    juce::String current;
+    bool quoted = false;
+    for (auto p = line.getCharPointer(); ! p.isEmpty();)
+    {
+        auto c = p.getAndAdvance();
+        if (c == '"') quoted = ! quoted;
+        if (c == '=' && ! quoted)
+        {
+            parts.add(current);
+            current.clear();
+        }
+        else
+            current << juce::String::charToString(c);
+    }
+    parts.add(current);
+    return parts;
+}
+}
+
+TranslationTable::TranslationTable() : TranslationTable(DefaultFolder()) {}
+
+TranslationTable::TranslationTable(const juce::File& languageFolder)
+    : folder(languageFolder), texts(std::make_shared<const Map>())
+{
+}
+
+TranslationTable::~TranslationTable() = default;
+
+juce::File TranslationTable::DefaultFolder()
+{
+    return juce::File::getSpecialLocation(juce::File::currentExecutableFile).getParentDirectory().getChildFile("Lang");
+}
+
+void TranslationTable::ScanLanguages()
+{
+    languages.clear();
+    languages.add(new Language { "English", {} });
+    if (! folder.isDirectory())
+        return;
+
+    for (const auto& f : folder.findChildFiles(juce::File::findFiles, false, "*.txt"))
+    {
+        juce::StringArray lines;
+        if (! ReadLines(f, lines))
+            continue;
+        juce::String name;
+        for (const auto& line : lines)
+        {
+            if (line.startsWithChar(';')) continue;
+            if (IsNameLine(line)) { name = NameOf(line); break; }
+            if (line.startsWithChar('(')) continue;
+            break;   // an entry before any name line: not a language file
+        }
+        if (name.isEmpty())
+            continue;
+        if (name == "English")
+            languages[0]->fileName = f.getFileName();
+        else
+            languages.add(new Language { name, f.getFileName() });
+    }
+}
+
+int TranslationTable::GetLanguageCount() const
+{
+    return languages.size();
+}
+
+const TranslationTable::Language* TranslationTable::GetLanguageName(int index) const
+{
+    return juce::isPositiveAndBelow(index, languages.size()) ? languages[index] : nullptr;
+}
+
+bool TranslationTable::LoadLanguage(const juce::String& fileName)
+{
+    auto map = std::make_shared<Map>();
+    juce::StringArray lines;
+    if (fileName.isNotEmpty())
+        ReadLines(folder.getChildFile(fileName), lines);
+
+    for (const auto& line : lines)
+    {
+        if (line.startsWithChar(';') || line.startsWithChar('('))
+            continue;
+        auto parts = SplitEntry(line);
+        if (parts.size() != 2)
+            continue;
+        auto key = parts[0].trimCharactersAtStart("@");
+        // An empty key would give every empty label a text of its own.
+        if (key.isNotEmpty())
+            (*map)[key] = parts[1];
+    }
+
+    bool any = ! map->empty();
+    std::atomic_store(&texts, std::shared_ptr<const Map>(std::move(map)));
+    return any;
+}
+
+juce::String TranslationTable::Translate(const juce::String& key) const
+{
+    auto map = std::atomic_load(&texts);
+    auto it = map->find(key);
+    if (it != map->end())
+        return it->second;
+    return key.fromLastOccurrenceOf("/", false, false);
+}

@@ -1,0 +1,276 @@
+#include "core/MySettings.h"
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+namespace
+{
+const std::string header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n";
+
+class MySettingsFile : public ::testing::Test
+{
+protected:
+    juce::TemporaryFile tmp;
+    juce::File dir, file;
+
+    void SetUp() override
+    {
+        dir = tmp.getFile();
+        ASSERT_TRUE(dir.createDirectory());
+        file = dir.getChildFile("Settings.settings");
+    }
+    void TearDown() override { dir.deleteRecursively(); }
+
+    static std::string Bytes(const juce::File& f)
+    {
+        juce::MemoryBlock m;
+        f.loadFileAsData(m);
+        return m.toString().toStdString();
+    }
+    void WriteRaw(const std::string& text)
+    {
+        ASSERT_TRUE(file.replaceWithData(text.data(), text.size()));
+    }
+};
+
+TEST_F(MySettingsFile, WritesTheExactFormat)
+{
+    MySettings s(file, "Settings");
+    s.saveDelay = -1;
+    s.setValue("plain", "Tool 3: 1,5 mm (fast) #2 ~ok");
+    s.setValue("markup", "a&b<c>d\"e");
+    s.setValue("other", juce::String::fromUTF8("x^y`z \xc3\xa9 \xe2\x82\xac"));
+    s.setValue("control", juce::String::charToString(1) + "\t");
+    s.setValue("lines", "one\r\ntwo\nthree");
+    s.setValue("empty", "");
+    ASSERT_TRUE(s.Save());
+
+    EXPECT_EQ(Bytes(file), header +
+        "<Settings>\r\n"
+        "  <plain>Tool 3: 1,5 mm (fast) #2 ~ok</plain>\r\n"
+        "  <markup>a&amp;b&lt;c&gt;d&quot;e</markup>\r\n"
+        "  <other>x&#94;y&#96;z &#233; &#8364;</other>\r\n"
+        "  <control>&#1;&#9;</control>\r\n"
+        "  <lines>one\r\ntwo\nthree</lines>\r\n"
+        "  <empty></empty>\r\n"
+        "</Settings>\r\n");
+}
+
+TEST_F(MySettingsFile, EmptyStoreIsAnEmptyElement)
+{
+    MySettings s(file, "Obj3D");
+    EXPECT_TRUE(s.Save());
+    EXPECT_EQ(Bytes(file), header + "<Obj3D/>\r\n");
+}
+
+TEST_F(MySettingsFile, ValuesReadBack)
+{
+    struct { juce::String written, read; } values[] = {
+        { "a<b & c>d", "a<b & c>d" },
+        { juce::String::fromUTF8("\xc3\xa4\xc3\xb6\xc3\xbc \xf0\x9f\x94\xa7"), juce::String::fromUTF8("\xc3\xa4\xc3\xb6\xc3\xbc \xf0\x9f\x94\xa7") },
+        { "  padded  ", "  padded  " },
+        { juce::String::charToString(1) + juce::String::charToString(31), juce::String::charToString(1) + juce::String::charToString(31) },
+        { "^`\"'", "^`\"'" },
+        { "", "" },
+        // Written as they are, line ends come back as XML readers give them: LF.
+        { "one\r\ntwo\rthree", "one\ntwo\nthree" },
+    };
+    {
+        MySettings s(file, "Settings");
+        s.saveDelay = -1;
+        for (int i = 0; i < (int) std::size(values); ++i)
+            s.setValue("k" + juce::String(i), values[i].written);
+        ASSERT_TRUE(s.Save());
+    }
+    MySettings back(file, "Settings");
+    ASSERT_TRUE(back.loadedOk);
+    ASSERT_EQ(back.getAllProperties().size(), (int) std::size(values));
+    for (int i = 0; i < (int) std::size(values); ++i)
+        EXPECT_EQ(back.getValue("k" + juce::String(i), "missing"), values[i].read) << i;
+}
+
+TEST_F(MySettingsFile, RootTagIgnoresCaseAndNestedTextIsJoined)
+{
+    WriteRaw("<?xml version=\"1.0\"?>\n<settings>\n <a>x<b>y</b>z</a>\n <c>1</c></settings>");
+    MySettings s(file, "Settings");
+    EXPECT_TRUE(s.loadedOk);
+    EXPECT_EQ(s.getValue("a"), "xyz");
+    EXPECT_EQ(s.getIntValue("c"), 1);
+    EXPECT_FALSE(s.NeedsWriting());
+}
+
+TEST_F(MySettingsFile, ForeignOrBrokenFilesLoadNothing)
+{
+    const char* cases[] = {
+        "<?xml version=\"1.0\"?><Other><cnt>5</cnt></Other>",
+        "<?xml version=\"1.0\"?><Settings><cnt>5</cnt><units>",
+        "not xml at all",
+        "  \n",
+    };
+    for (auto* text : cases)
+    {
+        WriteRaw(text);
+        MySettings s(file, "Settings");
+        EXPECT_FALSE(s.loadedOk) << text;
+        EXPECT_EQ(s.getAllProperties().size(), 0) << text;
+    }
+}
+
+TEST_F(MySettingsFile, MissingFileIsAnEmptyStoreThatLoadedOk)
+{
+    MySettings s(file, "Settings");
+    EXPECT_TRUE(s.loadedOk);
+    EXPECT_EQ(s.getAllProperties().size(), 0);
+    EXPECT_FALSE(file.exists());   // nothing changed, nothing written
+}
+
+TEST_F(MySettingsFile, UnchangedValueWritesNothing)
+{
+    MySettings s(file, "Settings");
+    s.setValue("units", "1");
+    ASSERT_TRUE(file.existsAsFile());   // saveDelay 0 writes at once
+    ASSERT_TRUE(file.deleteFile());
+    s.setValue("units", "1");
+    EXPECT_FALSE(file.exists());
+    s.setValue("units", "0");
+    EXPECT_TRUE(file.existsAsFile());
+}
+
+TEST_F(MySettingsFile, DoNotSaveBatchesChangesIntoOneWrite)
+{
+    MySettings s(file, "Settings");
+    s.doNotSave = true;
+    for (int i = 0; i < 400; ++i)
+        s.setValue("key" + juce::String(i % 20), i);
+    EXPECT_FALSE(file.exists());
+    EXPECT_TRUE(s.NeedsWriting());
+    EXPECT_FALSE(s.Save());
+
+    s.doNotSave = false;
+    EXPECT_TRUE(s.SaveIfNeeded());
+    EXPECT_TRUE(file.existsAsFile());
+    EXPECT_FALSE(s.NeedsWriting());
+    EXPECT_EQ(MySettings(file, "Settings").getIntValue("key19"), 399);
+
+    ASSERT_TRUE(file.deleteFile());
+    EXPECT_TRUE(s.SaveIfNeeded());      // nothing pending: no write
+    EXPECT_FALSE(file.exists());
+}
+
+TEST_F(MySettingsFile, DelayedWriteHappensOnTheTimer)
+{
+    MySettings s(file, "Settings");
+    s.saveDelay = 30;
+    s.setValue("a", "1");
+    s.setValue("a", "2");
+    EXPECT_FALSE(file.exists());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(300);
+    EXPECT_TRUE(file.existsAsFile());
+    EXPECT_EQ(MySettings(file, "Settings").getValue("a"), "2");
+}
+
+TEST_F(MySettingsFile, DestructorWritesAPendingChange)
+{
+    {
+        MySettings s(file, "Settings");
+        s.saveDelay = -1;
+        s.setValue("a", "kept");
+        EXPECT_FALSE(file.exists());
+    }
+    EXPECT_EQ(MySettings(file, "Settings").getValue("a"), "kept");
+}
+
+TEST_F(MySettingsFile, FailedWriteIsReportedAndStaysPending)
+{
+    // A plain file where the folder should be: nothing can be created below it.
+    auto blocker = dir.getChildFile("blocker");
+    ASSERT_TRUE(blocker.replaceWithText("x"));
+    MySettings s(blocker.getChildFile("Settings.settings"), "Settings");
+    s.saveDelay = -1;
+    s.setValue("a", "1");
+    EXPECT_FALSE(s.Save());
+    EXPECT_TRUE(s.NeedsWriting());
+
+    MySettings folderAsFile(dir, "Settings");
+    folderAsFile.saveDelay = -1;
+    folderAsFile.setValue("a", "1");
+    EXPECT_FALSE(folderAsFile.Save());
+    EXPECT_FALSE(folderAsFile.SaveToFile(juce::File()));
+    EXPECT_FALSE(folderAsFile.WriteXmlFile(blocker.getChildFile("x.settings")));
+}
+
+TEST_F(MySettingsFile, ReplacesTheFileWholeAndLeavesNoTemporaryBehind)
+{
+    WriteRaw("<?xml version=\"1.0\"?><Settings><old>1</old></Settings>");
+    MySettings s(file, "Settings");
+    s.setValue("new", "2");
+    auto files = dir.findChildFiles(juce::File::findFilesAndDirectories, false, "*");
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(files[0], file);
+    EXPECT_EQ(Bytes(file), header + "<Settings>\r\n  <old>1</old>\r\n  <new>2</new>\r\n</Settings>\r\n");
+}
+
+TEST_F(MySettingsFile, ImportAddsAndReplacesExportLeavesStateAlone)
+{
+    auto other = dir.getChildFile("export.settings");
+    MySettings s(file, "Settings");
+    s.saveDelay = -1;
+    s.setValue("kept", "1");
+    s.setValue("replaced", "old");
+    s.doNotSave = true;
+    ASSERT_TRUE(s.SaveToFile(other));   // ignores doNotSave
+    EXPECT_TRUE(s.NeedsWriting());      // and leaves the own file pending
+
+    ASSERT_TRUE(other.replaceWithText("<Settings><replaced>new</replaced><added>3</added></Settings>"));
+    EXPECT_TRUE(s.LoadFromFile(other));
+    EXPECT_EQ(s.getValue("kept"), "1");
+    EXPECT_EQ(s.getValue("replaced"), "new");
+    EXPECT_EQ(s.getValue("added"), "3");
+
+    ASSERT_TRUE(other.replaceWithText("<Obj3D><kept>2</kept></Obj3D>"));
+    EXPECT_FALSE(s.LoadFromFile(other));
+    EXPECT_EQ(s.getValue("kept"), "1");
+    EXPECT_FALSE(s.LoadFromFile(dir.getChildFile("missing.settings")));
+}
+
+struct KeyCase { const char* key; const char* name; };
+
+class KeyNames : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyNames, EncodeToAnXmlNameAndBack)
+{
+    auto key = juce::String::fromUTF8(GetParam().key);
+    EXPECT_EQ(MySettings::EncodeKey(key), juce::String(GetParam().name));
+    EXPECT_EQ(MySettings::DecodeKey(MySettings::EncodeKey(key)), key);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeyNames, ::testing::Values(
+    // The system's own keys are written unchanged.
+    KeyCase{ "motionMaxSpeed", "motionMaxSpeed" },
+    KeyCase{ "importCAD_TopOnDelay", "importCAD_TopOnDelay" },
+    KeyCase{ "motionKinematics_Delta_arm-length.2", "motionKinematics_Delta_arm-length.2" },
+    KeyCase{ "motionKinematics_My Delta_arm length", "motionKinematics_My_x0020_Delta_arm_x0020_length" },
+    KeyCase{ "1st", "_x0031_st" },
+    KeyCase{ "a:b<c>", "a_x003a_b_x003c_c_x003e_" },
+    KeyCase{ "\xc3\xa4", "_x00e4_" },
+    KeyCase{ "\xf0\x9f\x94\xa7", "_x1f527_" },
+    // A key that already looks like an escape keeps its meaning.
+    KeyCase{ "a_x0041_", "a_x005f_x0041_" },
+    KeyCase{ "a_xb", "a_xb" }));
+
+TEST_F(MySettingsFile, AnyKeyLeavesTheFileReadable)
+{
+    const char* keys[] = { "motionKinematics_My Delta_arm length", "1st", "a&b", "x/y", "_x0020_", "plain" };
+    {
+        MySettings s(file, "Settings");
+        s.saveDelay = -1;
+        for (auto* k : keys)
+            s.setValue(k, juce::String("v:") + k);
+        ASSERT_TRUE(s.Save());
+    }
+    EXPECT_NE(juce::parseXML(file), nullptr);
+    MySettings back(file, "Settings");
+    ASSERT_TRUE(back.loadedOk);
+    for (auto* k : keys)
+        EXPECT_EQ(back.getValue(k), juce::String("v:") + k) << k;
+}
+}

@@ -1,0 +1,370 @@
+#include "core/AppServices.h"
+#include "core/MySettings.h"
+#include "core/SettingsData.h"
+#include "core/TranslationTable.h"
+#include <gtest/gtest.h>
+#include <clocale>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <regex>
+
+namespace
+{
+class SettingsStore : public ::testing::Test
+{
+protected:
+    juce::TemporaryFile tmp;
+    juce::File dir, file;
+
+    void SetUp() override
+    {
+        dir = tmp.getFile();
+        ASSERT_TRUE(dir.createDirectory());
+        file = dir.getChildFile("Settings.settings");
+        SettingsDataInstance = SettingsData {};
+        RecentFilesList.clear();
+        AppStartTime = juce::Time::currentTimeMillis();
+        MySettingsInstance = new MySettings(file, "Settings");
+        MySettingsInstance->saveDelay = -1;   // the tests decide when the file is written
+    }
+
+    void TearDown() override
+    {
+        delete MySettingsInstance;
+        MySettingsInstance = nullptr;
+        AppServices::Get() = AppServices::Hooks {};
+        RecentFilesList.clear();
+        dir.deleteRecursively();
+    }
+
+    static void Store(const juce::String& key, const juce::String& value) { MySettingsInstance->setValue(key, value); }
+    static juce::String Stored(const juce::String& key) { return MySettingsInstance->getValue(key, "<missing>"); }
+
+    static std::string Bytes(const juce::File& f)
+    {
+        juce::MemoryBlock m;
+        f.loadFileAsData(m);
+        return m.toString().toStdString();
+    }
+};
+
+// ---- load rules ---------------------------------------------------------------
+
+struct LoadCase
+{
+    const char* key;
+    const char* stored;   // nullptr: the key is missing
+    double expected;
+    std::function<double(const SettingsData&)> field;
+};
+
+#define FIELD(expr) [](const SettingsData& d) { return (double) (d.expr); }
+
+class LoadRules : public SettingsStore, public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(LoadRules, StoredValueLoadsAs)
+{
+    const auto& c = GetParam();
+    SettingsDataInstance.passwordAccepted = 1;
+    if (c.stored != nullptr)
+        Store(c.key, c.stored);
+    SettingsData::Load();
+    EXPECT_EQ(c.field(SettingsDataInstance), c.expected) << c.key << " = " << (c.stored ? c.stored : "(missing)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, LoadRules, ::testing::Values(
+    LoadCase{ "displayRefresh", "10", 50, FIELD(displayRefresh) },
+    LoadCase{ "displayRefresh", "  +200ms", 200, FIELD(displayRefresh) },
+    LoadCase{ "displayRefresh", "fast", 50, FIELD(displayRefresh) },          // no digits read as 0
+    LoadCase{ "displayRefresh", nullptr, 150, FIELD(displayRefresh) },
+    LoadCase{ "display3DRefresh", "99999", 2500, FIELD(display3DRefresh) },
+    LoadCase{ "motionEngineBuffer", "-5", 32, FIELD(motionEngineBuffer) },
+    LoadCase{ "displayLineLimit", "99999999999", 2000000000, FIELD(displayLineLimit) },
+    LoadCase{ "cycleTime", "0.0001", 0.001, FIELD(cycleTime) },
+    LoadCase{ "speedFeed", "1234.5", 1234.5, FIELD(speedFeed) },
+    LoadCase{ "motorStepsPerUnit4", "30000000", 20000000, FIELD(motorStepsPerUnit[4]) }));
+
+INSTANTIATE_TEST_SUITE_P(NonFiniteTakesTheDefault, LoadRules, ::testing::Values(
+    LoadCase{ "cycleTime", "nan", 0.001, FIELD(cycleTime) },
+    LoadCase{ "motorMaxSpeed3", "inf", 40, FIELD(motorMaxSpeed[3]) },
+    LoadCase{ "speedFeed", "-inf", 2100, FIELD(speedFeed) },
+    LoadCase{ "speedTraverse", "1e999", 2400, FIELD(speedTraverse) },
+    LoadCase{ "displayCameraAngleX", "nan", -0.52359879, FIELD(displayCameraAngleX) }));
+
+INSTANTIATE_TEST_SUITE_P(FlagsAndSigns, LoadRules, ::testing::Values(
+    LoadCase{ "units", "2", 1, FIELD(units) },
+    LoadCase{ "units", "-1", 0, FIELD(units) },
+    LoadCase{ "displayDoEval", nullptr, 1, FIELD(displayDoEval) },
+    LoadCase{ "homeDir0", "-7", -1, FIELD(homeDir[0]) },
+    LoadCase{ "homeDir1", "5", 1, FIELD(homeDir[1]) },
+    LoadCase{ "displayAxisOrder3", nullptr, 3, FIELD(displayAxisOrder[3]) },
+    LoadCase{ "displayAxisOrder0", "12", 9, FIELD(displayAxisOrder[0]) },
+    LoadCase{ "motorOutputOrder8", "-4", -1, FIELD(motorOutputOrder[8]) },
+    LoadCase{ "thcAxis", "20", 8, FIELD(thcAxis) },
+    LoadCase{ "thcAxis", nullptr, -1, FIELD(thcAxis) }));
+
+INSTANTIATE_TEST_SUITE_P(Defaults, LoadRules, ::testing::Values(
+    LoadCase{ "machineType", nullptr, 1, FIELD(machineType) },
+    LoadCase{ "displayAxisEnabled2", nullptr, 1, FIELD(displayAxisEnabled[2]) },
+    LoadCase{ "displayAxisEnabled3", nullptr, 0, FIELD(displayAxisEnabled[3]) },
+    LoadCase{ "motorLimitNeg2", nullptr, -10, FIELD(motorLimitNeg[2]) },
+    LoadCase{ "motionLimitPos1", nullptr, 350, FIELD(motionLimitPos[1]) },
+    LoadCase{ "motionLimitPos5", nullptr, 0, FIELD(motionLimitPos[5]) },
+    LoadCase{ "motionLimitPosAct0", nullptr, 1, FIELD(motionLimitPosAct[0]) },
+    LoadCase{ "ioMPGMode1", nullptr, 1, FIELD(ioMPGMode[1]) },
+    LoadCase{ "ioMPGModeValue6", nullptr, 0.01, FIELD(ioMPGModeValue[6]) },
+    LoadCase{ "importGerber_MarkPadsCutHeight", nullptr, -0.15, FIELD(importGerber_MarkPadsCutHeight) },
+    LoadCase{ "importNCDrill_PCBSizeY", nullptr, 0, FIELD(importNCDrill_PCBSizeY) }));
+
+INSTANTIATE_TEST_SUITE_P(Colours, LoadRules, ::testing::Values(
+    LoadCase{ "displayColorCustom", "#80FF0000", (double) 0x80ff0000u, FIELD(displayColorCustom) },
+    LoadCase{ "displayColorCustom", nullptr, (double) 0xff136c74u, FIELD(displayColorCustom) },
+    LoadCase{ "color3DBack", "0x1234567890", (double) 0x34567890u, FIELD(color3DBack) },
+    LoadCase{ "color3DWireSkin", "blue", (double) 0xbeu, FIELD(color3DWireSkin) },   // only its hex digits count
+    LoadCase{ "color3DPositionG28", nullptr, (double) 0xff556b2fu, FIELD(color3DPositionG28) }));
+
+INSTANTIATE_TEST_SUITE_P(Derived, LoadRules, ::testing::Values(
+    LoadCase{ "cnt", nullptr, 1, FIELD(cnt) },
+    LoadCase{ "cnt", "41", 42, FIELD(cnt) },
+    LoadCase{ "passwordAccepted", "1", 0, FIELD(passwordAccepted) },
+    LoadCase{ "displayMenuSize", "64", 32, FIELD(displayMenuDlgSize) },
+    LoadCase{ "displayMenuSize", "20", 16, FIELD(displayMenuDlgSize) },
+    LoadCase{ "displayCameraPerspectiveX", "1", -0.5235987755982988, FIELD(displayCameraPerspectiveX) },
+    LoadCase{ "jogPotCenterR0", "5", 41.75, FIELD(jogPotCenterR0) },
+    LoadCase{ "jogPotCenter", nullptr, 2 * std::log(5.0), FIELD(jogPotCenterR1) },
+    LoadCase{ "motionKinematics", "Trivial", 1, FIELD(motionKinematicsId) },
+    LoadCase{ "motionKinematics", "Unknown", 1, FIELD(motionKinematicsId) }));
+
+// A centre above 341 would make k = 1023 / centre 2 or 1: a division by zero
+// or the logarithm of zero in the response curve.
+INSTANTIATE_TEST_SUITE_P(JogPotCentre, LoadRules, ::testing::Values(
+    LoadCase{ "jogPotCenter", "0", 1, FIELD(jogPotCenter) },
+    LoadCase{ "jogPotCenter", "341", 341, FIELD(jogPotCenter) },
+    LoadCase{ "jogPotCenter", "342", 341, FIELD(jogPotCenter) },
+    LoadCase{ "jogPotCenter", "1023", 341, FIELD(jogPotCenter) },
+    LoadCase{ "jogPotCenter", "600", 341, FIELD(jogPotCenterR0) },
+    LoadCase{ "jogPotCenter", "600", 2 * std::log(2.0), FIELD(jogPotCenterR1) },
+    LoadCase{ "jogPotCenter", "1", 1 / 1021.0, FIELD(jogPotCenterR0) }));
+
+TEST_F(SettingsStore, KinematicsIdComesFromTheRegistryByName)
+{
+    AppServices::Get().kinematicsList = [] {
+        return std::vector<AppServices::KinematicsInfo> { { 1, "Trivial", {} }, { 7, "Delta", {} } };
+    };
+    Store("motionKinematics", "Delta");
+    SettingsData::Load();
+    EXPECT_EQ(SettingsDataInstance.motionKinematicsId, 7);
+}
+
+TEST_F(SettingsStore, ThemeIsRebuiltFromTheCustomColour)
+{
+    int set = -1;
+    uint32_t colour = 0;
+    AppServices::Get().buildThemeFromBaseColour = [&](int s, uint32_t c) { set = s; colour = c; };
+    Store("displayColorCustom", "0xff00ff00");
+    SettingsData::Load();
+    EXPECT_EQ(set, 3);
+    EXPECT_EQ(colour, 0xff00ff00u);
+}
+
+TEST_F(SettingsStore, TextFieldsAreCutAndAlwaysTerminated)
+{
+    auto long40 = juce::String::repeatedString("abcdefghij", 4);
+    std::fill(std::begin(SettingsDataInstance.os), std::end(SettingsDataInstance.os), L'x');
+    Store("os", long40);
+    Store("connectionPrimaryIdent", juce::String::repeatedString("0123456789", 30));
+    auto unicode = juce::String::fromUTF8("Fr\xc3\xa4se \xe2\x82\xac \xf0\x9f\x94\xa7");
+    Store("description", unicode);
+    SettingsData::Load();
+
+    const auto& d = SettingsDataInstance;
+    EXPECT_EQ(juce::String(d.os), long40.substring(0, 32));
+    EXPECT_EQ(d.os[32], L'\0');
+    EXPECT_EQ(juce::String(d.connectionPrimaryIdent).length(), 255);
+    EXPECT_EQ(juce::String(d.description), unicode);
+
+    SettingsData::Save();
+    EXPECT_EQ(Stored("os"), long40.substring(0, 32));
+    EXPECT_EQ(Stored("description"), unicode);
+}
+
+TEST_F(SettingsStore, TextFieldWithoutTerminatorIsSavedUpToItsEnd)
+{
+    SettingsData::Load();
+    std::fill(std::begin(SettingsDataInstance.cpu), std::end(SettingsDataInstance.cpu), L'c');
+    SettingsData::Save();
+    EXPECT_EQ(Stored("cpu"), juce::String::repeatedString("c", 33));
+}
+
+TEST_F(SettingsStore, RecentFilesSkipMissingOnesAndSaveTheirCount)
+{
+    auto existing = [&](const char* name) {
+        auto f = dir.getChildFile(name);
+        EXPECT_TRUE(f.create());
+        return f.getFullPathName();
+    };
+    Store("fileRecentCount", "5");
+    Store("fileRecent0", existing("a.nc"));
+    Store("fileRecent1", dir.getChildFile("gone.nc").getFullPathName());
+    Store("fileRecent2", dir.getFullPathName());   // a folder counts as well
+    Store("fileRecent3", dir.getChildFile("gone2.nc").getFullPathName());
+    Store("fileRecent4", existing("b.nc"));
+    Store("fileRecent7", existing("c.nc"));        // beyond the count
+    SettingsData::Load();
+
+    ASSERT_EQ(RecentFilesList.size(), 3);
+    EXPECT_EQ(RecentFilesList[0], dir.getChildFile("a.nc").getFullPathName());
+    EXPECT_EQ(RecentFilesList[1], dir.getFullPathName());
+    EXPECT_EQ(RecentFilesList[2], dir.getChildFile("b.nc").getFullPathName());
+
+    SettingsData::Save();
+    EXPECT_EQ(Stored("fileRecentCount"), "3");
+    EXPECT_EQ(Stored("fileRecent2"), dir.getChildFile("b.nc").getFullPathName());
+    EXPECT_EQ(Stored("fileRecent4"), dir.getChildFile("b.nc").getFullPathName());  // older keys stay
+}
+
+TEST_F(SettingsStore, RecentFilesStopAtTheListSize)
+{
+    Store("fileRecentSize", "2");
+    Store("fileRecentCount", "2000000000");   // a damaged count must not stall the start
+    for (int i = 0; i < 4; ++i)
+        Store("fileRecent" + juce::String(i), dir.getFullPathName());
+    SettingsData::Load();
+    EXPECT_EQ(RecentFilesList.size(), 2);
+}
+
+// ---- save ------------------------------------------------------------------------
+
+TEST_F(SettingsStore, SaveWritesExactNumberTextsWhateverTheLocale)
+{
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
+        GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
+    Store("displayColorCustom", "0x00ff00");
+    SettingsData::Load();
+    SettingsDataInstance.speedFeed = -DBL_MAX;
+    SettingsData::Save();
+    std::setlocale(LC_ALL, "C");
+
+    EXPECT_EQ(Stored("jogStep"), "0.10000000000000000555");
+    EXPECT_EQ(Stored("speedTraverse"), "2400.00000000000000000000");
+    EXPECT_EQ(Stored("importGerber_MarkPadsCutHeight"), "-0.14999999999999999445");
+    EXPECT_EQ(Stored("motorLimitNeg0"), "-20.00000000000000000000");
+    char widest[400];
+    std::snprintf(widest, sizeof widest, "%.20f", -DBL_MAX);
+    EXPECT_EQ(Stored("speedFeed"), juce::String(widest));
+    EXPECT_EQ(Stored("displayColorCustom"), "0xff00");
+    EXPECT_EQ(Stored("color3DWireSkin"), "0x80f0e68c");
+    EXPECT_EQ(Stored("displayAxisOrder4"), "4");
+    EXPECT_EQ(Stored("version"), "2018424");
+}
+
+TEST_F(SettingsStore, EmptyStoreSavesEveryKeyAsTheGoldenFile)
+{
+    MySettingsInstance->saveDelay = 0;
+    SettingsData::Load();
+    SettingsData::Save();
+    ASSERT_TRUE(file.existsAsFile());
+
+    // The two time stamps depend on the clock and the time zone.
+    auto actual = std::regex_replace(Bytes(file), std::regex("<(applicatonStart|applicatonEnd)>[^<]*<"), "<$1>(time)<");
+    auto golden = juce::File(VT_TEST_DATA_DIR).getChildFile("golden/EmptySettings.settings");
+    if (actual != Bytes(golden))
+    {
+        auto out = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("EmptySettings.actual");
+        out.replaceWithData(actual.data(), actual.size());
+        FAIL() << "differs from " << golden.getFullPathName() << "; written: " << out.getFullPathName();
+    }
+    EXPECT_TRUE(std::regex_search(Bytes(file), std::regex("<applicatonStart>\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d<")));
+}
+
+TEST_F(SettingsStore, SaveThenLoadGivesTheSameRecord)
+{
+    Store("speedFeed", "1234.5678");
+    Store("os", juce::String::fromUTF8("Linux \xe2\x9c\x93"));
+    Store("homeDir4", "-1");
+    Store("color3DGrid", "0x123");
+    SettingsData::Load();
+    SettingsData::Save();
+    auto first = MySettingsInstance->getAllProperties();
+
+    SettingsData::Load();
+    SettingsData::Save();
+    auto second = MySettingsInstance->getAllProperties();
+
+    ASSERT_EQ(first.size(), second.size());
+    for (int i = 0; i < first.size(); ++i)
+    {
+        auto key = first.getAllKeys()[i];
+        if (key == "cnt" || key == "applicatonEnd") continue;
+        EXPECT_EQ(first.getAllValues()[i], second[key]) << key;
+    }
+    EXPECT_EQ(second["cnt"].getIntValue(), first["cnt"].getIntValue() + 1);
+}
+
+TEST_F(SettingsStore, RunningTimeIsCountedOncePerRun)
+{
+    Store("tim", "5");
+    SettingsData::Load();
+    AppStartTime = juce::Time::currentTimeMillis() - 10 * 60000 - 5000;
+    SettingsData::Save();
+    EXPECT_EQ(SettingsDataInstance.tim, 15);
+    EXPECT_EQ(Stored("tim"), "15");
+    SettingsData::Save();   // a settings-dialog apply, then the exit save
+    EXPECT_EQ(SettingsDataInstance.tim, 15);
+
+    AppStartTime = juce::Time::currentTimeMillis() - 3 * 60000;   // a new run
+    SettingsData::Save();
+    EXPECT_EQ(SettingsDataInstance.tim, 18);
+}
+
+TEST_F(SettingsStore, SettingsFromAnotherFileNeverOverwriteTheProfilesFile)
+{
+    MySettingsInstance->saveDelay = 0;
+    SettingsData::Load();
+    SettingsDataInstance.loadedFromOtherFile = 1;
+    SettingsData::Save();
+    EXPECT_FALSE(file.exists());
+    EXPECT_TRUE(MySettingsInstance->doNotSave);
+    EXPECT_EQ(Stored("cnt"), "1");   // the store itself holds the values
+}
+
+TEST_F(SettingsStore, KinematicsParametersAreSavedPerKinematics)
+{
+    AppServices::Get().kinematicsList = [] {
+        return std::vector<AppServices::KinematicsInfo> {
+            { 1, "Trivial", {} },
+            { 5, "Delta", { { "armLength", 250.5 }, { "base radius", -1 } } },
+        };
+    };
+    Store("motionKinematics", "Delta");
+    MySettingsInstance->saveDelay = 0;
+    SettingsData::Load();
+    SettingsData::Save();
+
+    EXPECT_EQ(Stored("motionKinematics"), "Delta");
+    EXPECT_EQ(Stored("motionKinematics_Delta_armLength"), "250.50000000000000000000");
+    // A parameter name that is no XML name still leaves a readable file.
+    MySettings back(file, "Settings");
+    ASSERT_TRUE(back.loadedOk);
+    EXPECT_EQ(back.getValue("motionKinematics_Delta_base radius"), "-1.00000000000000000000");
+
+    SettingsDataInstance.motionKinematicsId = 99;   // no longer registered
+    SettingsData::Save();
+    EXPECT_EQ(Stored("motionKinematics"), "");
+}
+
+TEST_F(SettingsStore, ShutdownSavesAndReleasesTheStoreAndTheLanguageTable)
+{
+    TranslationTableInstance = new TranslationTable(dir);
+    SettingsData::Load();
+    SettingsData::Shutdown();
+    EXPECT_EQ(MySettingsInstance, nullptr);
+    EXPECT_EQ(TranslationTableInstance, nullptr);
+    EXPECT_TRUE(MySettings(file, "Settings").getValue("cnt") == "1");
+    SettingsData::Shutdown();   // nothing left: nothing happens
+    SettingsData::Load();       // without a store every field takes its default
+    EXPECT_EQ(SettingsDataInstance.displayRefresh, 150);
+}
+}

@@ -1,0 +1,182 @@
+#include "core/TranslationTable.h"
+#include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
+
+namespace
+{
+class LanguageFolder : public ::testing::Test
+{
+protected:
+    juce::TemporaryFile tmp;
+    juce::File dir;
+
+    void SetUp() override
+    {
+        dir = tmp.getFile();
+        ASSERT_TRUE(dir.createDirectory());
+    }
+    void TearDown() override { dir.deleteRecursively(); }
+
+    void Write(const char* name, const std::string& bytes)
+    {
+        ASSERT_TRUE(dir.getChildFile(name).replaceWithData(bytes.data(), bytes.size()));
+    }
+
+    juce::StringArray Listed(const TranslationTable& t)
+    {
+        juce::StringArray names;
+        for (int i = 0; i < t.GetLanguageCount(); ++i)
+            names.add(t.GetLanguageName(i)->name + "|" + t.GetLanguageName(i)->fileName);
+        names.sort(false);
+        return names;
+    }
+};
+
+struct FallbackCase { const char* key; const char* shown; };
+
+class TranslateWithoutEntry : public ::testing::TestWithParam<FallbackCase> {};
+
+TEST_P(TranslateWithoutEntry, ShowsTheEnglishText)
+{
+    TranslationTable t(juce::File::getCurrentWorkingDirectory().getChildFile("no-such-folder"));
+    EXPECT_EQ(t.Translate(GetParam().key), juce::String(GetParam().shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TranslateWithoutEntry, ::testing::Values(
+    FallbackCase{ "Machine/Home", "Home" },
+    FallbackCase{ "File/Recent/a.nc", "a.nc" },
+    FallbackCase{ "Cancel", "Cancel" },
+    FallbackCase{ "Ends in/", "" },
+    FallbackCase{ "", "" }));
+
+TEST_F(LanguageFolder, EntryLinesFollowTheFileFormat)
+{
+    Write("De.txt",
+          "; comment\r\n"
+          "(name, Deutsch )\r"
+          "(version,3)\n"
+          "\"a=b\"=c\n"
+          "a=b=c\n"
+          "@@Open=\xc3\x96" "ffnen\n"
+          "   Save = Speichern   \n"
+          "Machine/Home=Referenzfahrt\n"
+          "Machine/Home=Nullpunkt\n"
+          "=orphan\n"
+          "noequals\n");
+    TranslationTable t(dir);
+    ASSERT_TRUE(t.LoadLanguage("De.txt"));
+    EXPECT_EQ(t.Translate("\"a=b\""), "c");
+    EXPECT_EQ(t.Translate("a"), "a");                                  // three parts: ignored
+    EXPECT_EQ(t.Translate("Open"), juce::String::fromUTF8("\xc3\x96" "ffnen"));
+    EXPECT_EQ(t.Translate("@@Open"), "@@Open");
+    EXPECT_EQ(t.Translate("Save "), " Speichern");                      // only the line is trimmed
+    EXPECT_EQ(t.Translate("Machine/Home"), "Nullpunkt");                // a later line wins
+    EXPECT_EQ(t.Translate(""), "");                                      // an empty key is no entry
+    EXPECT_EQ(t.Translate("(version,3)"), "(version,3)");
+}
+
+TEST_F(LanguageFolder, ScanListsNamedFilesAndEnglishFirst)
+{
+    Write("de.txt", "; German\n\n(name,  Deutsch  ))\nOpen=Oeffnen\n");
+    Write("fr.txt", "\xEF\xBB\xBF(info)\r\n(NAME,Fran\xc3\xa7" "ais)\r\n");   // byte order mark, any case
+    Write("none.txt", "Open=Open\n(name,Late)\n");                            // an entry decides first
+    Write("empty.txt", "; only a comment\n");
+    Write("notes.md", "(name,Markdown)\n");
+    TranslationTable t(dir);
+    t.ScanLanguages();
+
+    ASSERT_GE(t.GetLanguageCount(), 1);
+    EXPECT_EQ(t.GetLanguageName(0)->name, "English");
+    EXPECT_EQ(t.GetLanguageName(0)->fileName, "");
+    juce::StringArray expected { "Deutsch|de.txt", "English|", juce::String::fromUTF8("Fran\xc3\xa7" "ais|fr.txt") };
+    EXPECT_EQ(Listed(t), expected);
+    EXPECT_EQ(t.GetLanguageName(-1), nullptr);
+    EXPECT_EQ(t.GetLanguageName(t.GetLanguageCount()), nullptr);
+
+    ASSERT_TRUE(t.LoadLanguage("de.txt"));
+    EXPECT_EQ(t.Translate("Open"), "Oeffnen");
+}
+
+TEST_F(LanguageFolder, EnglishFileReplacesTheBuiltInEntry)
+{
+    Write("en.txt", "(name,English)\nFile/Open ...=Open a file ...\n");
+    TranslationTable t(dir);
+    t.ScanLanguages();
+    ASSERT_EQ(t.GetLanguageCount(), 1);
+    EXPECT_EQ(t.GetLanguageName(0)->name, "English");
+    EXPECT_EQ(t.GetLanguageName(0)->fileName, "en.txt");
+}
+
+TEST_F(LanguageFolder, MissingFolderListsOnlyEnglish)
+{
+    TranslationTable t(dir.getChildFile("absent"));
+    t.ScanLanguages();
+    EXPECT_EQ(t.GetLanguageCount(), 1);
+}
+
+TEST_F(LanguageFolder, FailedLoadLeavesEnglishAndSaysSo)
+{
+    Write("de.txt", "(name,Deutsch)\nCancel=Abbrechen\n");
+    Write("bad.txt", "(name,Bad)\na=b=c\nno entry here\n");
+    TranslationTable t(dir);
+    ASSERT_TRUE(t.LoadLanguage("de.txt"));
+    ASSERT_EQ(t.Translate("Cancel"), "Abbrechen");
+
+    EXPECT_FALSE(t.LoadLanguage("bad.txt"));        // only malformed lines: nothing was loaded
+    EXPECT_EQ(t.Translate("Cancel"), "Cancel");
+
+    ASSERT_TRUE(t.LoadLanguage("de.txt"));
+    EXPECT_FALSE(t.LoadLanguage("missing.txt"));
+    EXPECT_EQ(t.Translate("Cancel"), "Cancel");
+    EXPECT_FALSE(t.LoadLanguage(""));
+}
+
+TEST_F(LanguageFolder, DamagedBytesDoNotLoseTheOtherLines)
+{
+    Write("de.txt", "(name,Deutsch)\nBad=x\xff\xc3(y\nCancel=Abbrechen\n");
+    TranslationTable t(dir);
+    ASSERT_TRUE(t.LoadLanguage("de.txt"));
+    EXPECT_EQ(t.Translate("Cancel"), "Abbrechen");
+    EXPECT_EQ(t.Translate("Bad"), juce::String::fromUTF8("x\xef\xbf\xbd\xef\xbf\xbd(y"));
+}
+
+TEST_F(LanguageFolder, TranslateIsSafeWhileTheLanguageSwitches)
+{
+    std::string a = "(name,A)\n", b = "(name,B)\n";
+    for (int i = 0; i < 300; ++i)
+    {
+        a += "Key" + std::to_string(i) + "=A\n";
+        b += "Key" + std::to_string(i) + "=B\n";
+    }
+    Write("a.txt", a);
+    Write("b.txt", b);
+    TranslationTable t(dir);
+    ASSERT_TRUE(t.LoadLanguage("a.txt"));
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> wrong { 0 };
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 3; ++r)
+        readers.emplace_back([&, r] {
+            for (int n = r; ! stop; ++n)
+            {
+                auto s = t.Translate("Key" + juce::String(n % 300));
+                // The new texts replace the old ones whole: never a missing entry.
+                if (s != "A" && s != "B") ++wrong;
+            }
+        });
+    for (int i = 0; i < 200; ++i)
+        t.LoadLanguage(i % 2 ? "a.txt" : "b.txt");
+    stop = true;
+    for (auto& th : readers) th.join();
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(TranslationTableDefault, UsesTheLangFolderBesideTheExecutable)
+{
+    TranslationTable t;
+    EXPECT_EQ(t.GetFolder(), juce::File::getSpecialLocation(juce::File::currentExecutableFile)
+                                 .getParentDirectory().getChildFile("Lang"));
+}
+}
