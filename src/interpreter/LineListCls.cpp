@@ -96,7 +96,7 @@ int LineListCls::CountLinesBefore(int blockIndex, int offsetInBlock) const
 // next line feed. 1 when a block was appended, 0 on failure.
 int LineListCls::LoadBlockFromFile(FILE* file, bool& ended)
 {
-    char* block = static_cast<char*>(std::calloc(1, blockAllocSize));
+    char* block = static_cast<char*>(std::malloc(blockAllocSize));
     if (block == nullptr) { Fail("Out of memory"); return 0; }
     int length = static_cast<int>(std::fread(block, 1, blockBulkSize, file));
     ended = length < blockBulkSize;

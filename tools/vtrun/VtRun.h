@@ -11,11 +11,15 @@ namespace vtrun
 
     // Every sub-command is listed here; each is defined in its own file.
     int RunExpr(int argc, char** argv);
+    int RunStore(int argc, char** argv);
+    int RunParse(int argc, char** argv);
 
     inline const std::vector<Command>& Commands()
     {
         static const std::vector<Command> list = {
             { "expr", RunExpr },
+            { "store", RunStore },
+            { "parse", RunParse },
         };
         return list;
     }
