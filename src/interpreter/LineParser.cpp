@@ -98,20 +98,9 @@ int LineParser::ReadLine(const char* text, int, bool scriptMode)
         {
             if (st.readingState == 2)
             {
-                if (c != '!')
-                {
-                    if (const int rc = ReadScriptText()) return Pass("ReadLine", rc);
-                    continue;
-                }
-                if (PeekAt(1) != '}')
-                {
-                    ByteText(shown, PeekAt(1));
-                    return Fail("ReadLine", "Unknown character '%s'", shown);
-                }
-                b.scriptComplete = true;
-                st.readingState = 1;
-                b.position += 2;
-                onlyComment = true;
+                const int rc = ReadScriptBlockLine();
+                if (rc != 0) return Pass("ReadLine", rc);
+                onlyComment = st.readingState == 1;
                 continue;
             }
             if (st.readingState > 2) return Fail("ReadLine", "Unexpected");
@@ -122,19 +111,7 @@ int LineParser::ReadLine(const char* text, int, bool scriptMode)
             ByteText(shown, static_cast<char>(c));
             return Fail("ReadLine", "Unknown character '%s'", shown);
         }
-        if (c == '%')
-        {
-            if (b.wordsRead > 0) return Fail("ReadLine", "Unknown character '%s'", "%");
-            if (scriptMode) return Fail("ReadLine", "Invalid character");
-            if (st.readingState == 0) { st.readingState = 1; return 0; }
-            if (st.currentLevel == 0 && st.levels[0].lineCounter > 0)
-            {
-                b.programEnd = true;
-                b.mCodes[2] = 2;
-                ++b.wordsRead;
-            }
-            return 0;
-        }
+        if (c == '%') return ReadPercent();
         if ((c == 'O' || c == 'o') && b.wordsRead == 0)
         {
             if (scriptMode) return Fail("ReadLine", "O-word inside script is not allowed");
@@ -145,38 +122,75 @@ int LineParser::ReadLine(const char* text, int, bool scriptMode)
         if (st.oword.skipTarget.IsNotEmpty()) return 0;
         if ((b.oWordKind != 0 || b.oWordName.IsNotEmpty()) && c != '(' && c != '/' && c != ';')
             return Fail("ReadLine", "Only comment allowed after O-word");
-        int rc = 0;
-        if (c == 'N' || c == 'n')
-        {
-            if (b.wordsRead != 0) return Fail("ReadLine", "N should be first word in line");
-            rc = ReadN();
-        }
-        else if (c == '(')
-            rc = ReadComment(true);
-        else
-        {
-            if (ShowPendingDialog() != 0) return 2;
-            if (c == '!')
-            {
-                if (scriptMode) return Fail("ReadLine", "Script inside script is not allowed");
-                rc = ReadScriptBlock();
-            }
-            else if (c == '#') rc = ReadParameterSet();
-            else if (c == '/') rc = ReadOptional();
-            else if (c == ';') rc = ReadComment(false);
-            else if (c == '@' || c == '^') rc = ReadValueWord(static_cast<char>(c));
-            else if (c == 'G' || c == 'g') rc = ReadG();
-            else if (c == 'M' || c == 'm') rc = ReadM();
-            else if (c == 'O' || c == 'o') return Fail("ReadLine", "O should be first word in line");
-            else if (std::isalpha(c)) rc = ReadValueWord(static_cast<char>(c));
-            else
-            {
-                ByteText(shown, static_cast<char>(c));
-                return Fail("ReadLine", "Unknown character '%s'", shown);
-            }
-        }
+        const int rc = ReadWord(static_cast<char>(c));
+        if (rc == 2) return 2;
         if (rc != 0) return Pass("ReadLine", rc);
     }
+}
+
+// A line inside a multi-line script block: script text, or the closing "!}".
+int LineParser::ReadScriptBlockLine()
+{
+    LineBlock& b = owner->block;
+    if (Byte() != '!') return ReadScriptText();
+    if (PeekAt(1) != '}')
+    {
+        char shown[8];
+        ByteText(shown, PeekAt(1));
+        return Fail("ReadLine", "Unknown character '%s'", shown);
+    }
+    b.scriptComplete = true;
+    owner->state.readingState = 1;
+    b.position += 2;
+    return 0;
+}
+
+// "%" as a line's first word: the program's opening or closing delimiter.
+int LineParser::ReadPercent()
+{
+    LineBlock& b = owner->block;
+    InterpState& st = owner->state;
+    if (b.wordsRead > 0) return Fail("ReadLine", "Unknown character '%s'", "%");
+    if (b.scriptMode) return Fail("ReadLine", "Invalid character");
+    if (st.readingState == 0) { st.readingState = 1; return 0; }
+    if (st.currentLevel == 0 && st.levels[0].lineCounter > 0)
+    {
+        b.programEnd = true;
+        b.mCodes[2] = 2;
+        ++b.wordsRead;
+    }
+    return 0;
+}
+
+// One word of the line, by its first byte; 2 when a pending dialog was refused.
+int LineParser::ReadWord(char c)
+{
+    LineBlock& b = owner->block;
+    char shown[8];
+    if (c == 'N' || c == 'n')
+    {
+        if (b.wordsRead != 0) return Fail("ReadLine", "N should be first word in line");
+        return ReadN();
+    }
+    if (c == '(') return ReadComment(true);
+    if (ShowPendingDialog() != 0) return 2;
+    switch (c)
+    {
+        case '!':
+            if (b.scriptMode) return Fail("ReadLine", "Script inside script is not allowed");
+            return ReadScriptBlock();
+        case '#': return ReadParameterSet();
+        case '/': return ReadOptional();
+        case ';': return ReadComment(false);
+        case '@': case '^': return ReadValueWord(c);
+        case 'G': case 'g': return ReadG();
+        case 'M': case 'm': return ReadM();
+        case 'O': case 'o': return Fail("ReadLine", "O should be first word in line");
+        default: break;
+    }
+    if (std::isalpha(static_cast<unsigned char>(c))) return ReadValueWord(c);
+    ByteText(shown, c);
+    return Fail("ReadLine", "Unknown character '%s'", shown);
 }
 
 int LineParser::ReadN()

@@ -72,6 +72,8 @@ private:
     int CheckGConflicts(int group, int code);
     int CheckMConflicts(int group, int m);
     int ReadScriptBlockLine();
+    int ReadPercent();
+    int ReadWord(char c);
     int ShowPendingDialog();
     int InsertParameterValue(char* name, int& length, int limit);
     int ReadFunctionArguments(int code, int argCount, double& a, double& b);
