@@ -146,9 +146,16 @@ TEST(LineParser, ParameterReferencesReadNumberedNamedAndIndirect)
     };
     for (const Case& c : cases) EXPECT_EQ(Parse(*interp, c.line), c.expected) << c.line;
 
-    // A length read in inch mode comes in inches; the stored value stays.
+    // A length read in inch mode comes in inches, steps per millimetre come
+    // as steps per inch, other kinds as stored; the stored values stay.
+    interp->state.globals.Set("_spu", 0, 3, 100);
+    interp->state.globals.Set("_ang", 0, 2, 90);
+    interp->state.levels[0].locals.Set("loc", 0, 1, 25.4);
     interp->state.modal.units = 1;
     EXPECT_EQ(Parse(*interp, "X#<_len>"), "X1");
+    EXPECT_EQ(Parse(*interp, "X#<_spu>"), "X2540");
+    EXPECT_EQ(Parse(*interp, "X#<_ang>"), "X90");
+    EXPECT_EQ(Parse(*interp, "X#<loc>"), "X25.4");
     EXPECT_EQ(interp->state.globals.Find("_len")->value, 25.4);
 }
 
