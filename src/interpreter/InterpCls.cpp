@@ -48,7 +48,7 @@ int InterpCls::Init(LineListCls* prog, const InterpSetup* setupSource, const Int
     script.Reset();
     if (setupSource != nullptr && setupSource != &setup) setup.CopyFrom(*setupSource);
 
-    const InterpSettings& settings = InterpSettings::Current();
+    const InterpSettings settings = InterpSettings::Current();
     if (stateSource != nullptr)
     {
         state.Reset(false, settings);

@@ -1,5 +1,7 @@
 #include "InterpTestSupport.h"
 #include "interpreter/InterpSettings.h"
+#include "core/SettingsData.h"
+#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -144,9 +146,16 @@ TEST(InterpCls, InitCopiesSetupAndStateFromAnotherInterpreter)
     EXPECT_EQ(preview->setup.tools.GetEntry(5)->D, 6);
     EXPECT_STREQ(preview->state.levels[0].name.Text(), "MAIN");
 
-    preview->Init(nullptr, nullptr, nullptr);   // without a source: defaults
+    // Without a source: the defaults, some of them from the settings record.
+    const SettingsData saved = SettingsDataInstance;
+    SettingsDataInstance.speedFeed = 1500;
+    SettingsDataInstance.units = 1;
+    preview->Init(nullptr, nullptr, nullptr);
+    SettingsDataInstance = saved;
     EXPECT_EQ(preview->state.params[12], 0);
-    EXPECT_EQ(preview->state.modal.units, InterpSettings::Current().units);
+    EXPECT_EQ(preview->state.modal.units, 1);
+    EXPECT_EQ(preview->state.modal.feedPerMinute, 1500);
+    EXPECT_TRUE(std::isnan(preview->state.globals.GetValue("_probe_depth")));
 }
 
 TEST(CheckGCode, ReportsEmptyMissingAndWrongPrograms)
