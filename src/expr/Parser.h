@@ -69,7 +69,7 @@ namespace ExprEval
         RangeScan ScanRange(std::size_t first, std::size_t last) const;
         std::unique_ptr<Node> ChooseNode(const RangeScan& scan, std::size_t first, std::size_t last);
         std::unique_ptr<Node> MakeCall(std::size_t first, std::size_t last);
-        double* BindName(std::size_t nameIndex, bool isReference);
+        double* BindName(std::size_t nameIndex);
 
         Expression* expression;
         std::vector<Token> tokens;
