@@ -1,7 +1,8 @@
 // Expression evaluator: a parsed tree evaluated many times (the interpreter's
 // case) and a short text parsed and evaluated (the input fields' case).
 // allocs_per_eval counts operator new calls per evaluation; a parsed tree must
-// evaluate without allocating.
+// evaluate without allocating (the few allocations the framework makes while
+// timing show as a value far below one).
 #include "expr/ExprEval.h"
 #include <benchmark/benchmark.h>
 #include <atomic>
