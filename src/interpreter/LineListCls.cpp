@@ -1,4 +1,5 @@
 #include "interpreter/LineListCls.h"
+#include "interpreter/BigBuffer.h"
 #include "interpreter/InterpText.h"
 #include "interpreter/WideFile.h"
 #include <algorithm>
@@ -6,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <sys/stat.h>
 
 namespace Interpreter
 {
@@ -57,21 +59,46 @@ const char* LineListCls::GetBlock(int k, int& length) const
     return blocks[static_cast<size_t>(k)];
 }
 
-bool LineListCls::AppendClosedBlock(char* block, int length)
+bool LineListCls::AppendClosedBlock(char* block, int length, bool inRegion)
 {
     const juce::ScopedWriteLock sl(lock);
     try
     {
-        blocks.push_back(block);
-        blockLengths.push_back(length);
+        // Room first, so that the three lists never differ in length.
+        if (blocks.size() == blocks.capacity())
+        {
+            const size_t room = std::max<size_t>(16, blocks.capacity() * 2);
+            blocks.reserve(room);
+            blockLengths.reserve(room);
+            blockInRegion.reserve(room);
+        }
     }
     catch (const std::bad_alloc&)
     {
-        if (blocks.size() > blockLengths.size()) blocks.pop_back();
-        std::free(block);
+        if (!inRegion) std::free(block);
         return false;
     }
+    blocks.push_back(block);
+    blockLengths.push_back(length);
+    blockInRegion.push_back(inRegion);
     return true;
+}
+
+void LineListCls::ReserveTextRegion(int64_t textBytes)
+{
+    regionCursor = nullptr;
+    regionLeft = 0;
+    if (textBytes < static_cast<int64_t>(BigBuffer::mapThreshold)) return;
+    // Every block adds its terminating zero; one block's worth of slack lets
+    // the last block be read in place whatever its length.
+    const size_t need = static_cast<size_t>(textBytes) + static_cast<size_t>(textBytes / blockBulkSize) + 2 + blockAllocSize;
+    size_t reserved = 0;
+    char* data = BigBuffer::Allocate(need, reserved);
+    if (data == nullptr) return;
+    try { textRegions.push_back(Region{ data, reserved }); }
+    catch (const std::bad_alloc&) { BigBuffer::Release(data, reserved); return; }
+    regionCursor = data;
+    regionLeft = need;
 }
 
 void LineListCls::Fail(const juce::String& why)
@@ -96,8 +123,10 @@ int LineListCls::CountLinesBefore(int blockIndex, int offsetInBlock) const
 // next line feed. 1 when a block was appended, 0 on failure.
 int LineListCls::LoadBlockFromFile(FILE* file, bool& ended)
 {
-    char* block = static_cast<char*>(std::malloc(blockAllocSize));
+    const bool inRegion = regionLeft >= static_cast<size_t>(blockAllocSize);
+    char* block = inRegion ? regionCursor : static_cast<char*>(std::malloc(blockAllocSize));
     if (block == nullptr) { Fail("Out of memory"); return 0; }
+    auto drop = [&] { if (!inRegion) std::free(block); };
     int length = static_cast<int>(std::fread(block, 1, blockBulkSize, file));
     ended = length < blockBulkSize;
     if (!ended)
@@ -110,7 +139,7 @@ int LineListCls::LoadBlockFromFile(FILE* file, bool& ended)
             {
                 const int line = CountLinesBefore(GetBlockCount() - 1, blockLengths.empty() ? 0 : blockLengths.back())
                                + static_cast<int>(std::count(block, block + length, '\n')) + 1;
-                std::free(block);
+                drop();
                 Fail(juce::String("Line ") + juce::String(line) + " is too long");
                 return 0;
             }
@@ -123,7 +152,7 @@ int LineListCls::LoadBlockFromFile(FILE* file, bool& ended)
             if (c == EOF) ended = true; else ungetc(c, file);
         }
     }
-    if (std::ferror(file)) { std::free(block); Fail("Read error"); return 0; }
+    if (std::ferror(file)) { drop(); Fail("Read error"); return 0; }
 
     // A NUL byte would end the block's lines early and silently drop the text
     // behind it: refuse the file and say where.
@@ -131,15 +160,25 @@ int LineListCls::LoadBlockFromFile(FILE* file, bool& ended)
     {
         const int line = CountLinesBefore(GetBlockCount() - 1, blockLengths.empty() ? 0 : blockLengths.back())
                        + static_cast<int>(std::count(static_cast<const char*>(block), nul, '\n')) + 1;
-        std::free(block);
+        drop();
         Fail(juce::String("Line ") + juce::String(line) + " holds a NUL byte");
         return 0;
     }
-    char* shrunk = static_cast<char*>(std::realloc(block, static_cast<size_t>(length) + 1));
-    if (shrunk == nullptr) { std::free(block); Fail("Out of memory"); return 0; }
-    shrunk[length] = 0;
+    char* closed = block;
+    if (inRegion)
+    {
+        regionCursor += length + 1;
+        regionLeft -= static_cast<size_t>(length) + 1;
+    }
+    else if ((closed = static_cast<char*>(std::realloc(block, static_cast<size_t>(length) + 1))) == nullptr)
+    {
+        std::free(block);
+        Fail("Out of memory");
+        return 0;
+    }
+    closed[length] = 0;
     totalSize += length;
-    if (!AppendClosedBlock(shrunk, length)) { Fail("Out of memory"); return 0; }
+    if (!AppendClosedBlock(closed, length, inRegion)) { Fail("Out of memory"); return 0; }
     return 1;
 }
 
@@ -147,6 +186,8 @@ int LineListCls::LoadFromFile(FILE* file)
 {
     if (file == nullptr) return -1;
     loadError = {};
+    struct stat st {};
+    if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode)) ReserveTextRegion(st.st_size);
     flockfile(file);
     const int64_t before = totalSize;
     bool ended = false;
@@ -155,6 +196,8 @@ int LineListCls::LoadFromFile(FILE* file)
         ok = LoadBlockFromFile(file, ended);
     funlockfile(file);
     std::fclose(file);
+    regionCursor = nullptr;
+    regionLeft = 0;
     if (ok == 0) return 0;
     const int64_t loaded = totalSize - before;
     totalSize = loaded;
@@ -192,6 +235,7 @@ int LineListCls::LoadFromMemory(const void* data, int64_t size, const wchar_t* n
                 return 0;
             }
     }
+    ReserveTextRegion(end);
     int64_t pos = 0;
     while (pos < end || (pos == 0 && end == 0))
     {
@@ -209,14 +253,18 @@ int LineListCls::LoadFromMemory(const void* data, int64_t size, const wchar_t* n
             Fail(juce::String("Line ") + juce::String(line) + " is too long");
             return 0;
         }
-        char* block = static_cast<char*>(std::malloc(static_cast<size_t>(take) + 1));
+        const bool inRegion = regionLeft >= static_cast<size_t>(take) + 1;
+        char* block = inRegion ? regionCursor : static_cast<char*>(std::malloc(static_cast<size_t>(take) + 1));
         if (block == nullptr) { Fail("Out of memory"); return 0; }
         std::memcpy(block, bytes + pos, static_cast<size_t>(take));
         block[take] = 0;
-        if (!AppendClosedBlock(block, static_cast<int>(take))) { Fail("Out of memory"); return 0; }
+        if (inRegion) { regionCursor += take + 1; regionLeft -= static_cast<size_t>(take) + 1; }
+        if (!AppendClosedBlock(block, static_cast<int>(take), inRegion)) { Fail("Out of memory"); return 0; }
         pos += take;
         if (end == 0) break;
     }
+    regionCursor = nullptr;
+    regionLeft = 0;
     if (name != nullptr) SetFileName(name);
     totalSize = end;
     return static_cast<int>(std::min<int64_t>(end, INT32_MAX));
@@ -332,10 +380,12 @@ LineRecord* LineListCls::NewRecord()
     const int page = lineCount / recordsPerPage;
     if (page >= static_cast<int>(recordPages.size()))
     {
-        auto* p = static_cast<LineRecord*>(std::malloc(sizeof(LineRecord) * recordsPerPage));
+        auto* p = page < recordRegionPages
+            ? reinterpret_cast<LineRecord*>(recordRegion.data) + static_cast<size_t>(page) * recordsPerPage
+            : static_cast<LineRecord*>(std::malloc(sizeof(LineRecord) * recordsPerPage));
         if (p == nullptr) return nullptr;
         try { recordPages.push_back(p); }
-        catch (const std::bad_alloc&) { std::free(p); return nullptr; }
+        catch (const std::bad_alloc&) { if (page >= recordRegionPages) std::free(p); return nullptr; }
     }
     return recordPages[static_cast<size_t>(page)] + (lineCount++ % recordsPerPage);
 }
@@ -353,8 +403,11 @@ void LineListCls::FreeRecords()
         }
         r->attachment = nullptr;
     }
-    for (LineRecord* p : recordPages) std::free(p);
+    for (size_t k = static_cast<size_t>(recordRegionPages); k < recordPages.size(); ++k) std::free(recordPages[k]);
     recordPages.clear();
+    BigBuffer::Release(recordRegion.data, recordRegion.reserved);
+    recordRegion = Region{ nullptr, 0 };
+    recordRegionPages = 0;
     lineCount = 0;
 }
 
@@ -378,11 +431,32 @@ bool LineListCls::IndexBlock(int k, juce::Thread* thread, bool& stopped)
     return true;
 }
 
+int LineListCls::CountIndexedLines() const
+{
+    int64_t lines = 0;
+    for (int k = 0; k < GetBlockCount(); ++k)
+    {
+        const char* b = blocks[static_cast<size_t>(k)];
+        const int len = blockLengths[static_cast<size_t>(k)];
+        lines += std::count(b, b + len, '\n');
+        if (len > 0 && b[len - 1] != '\n') ++lines;
+    }
+    return static_cast<int>(std::min<int64_t>(lines, INT32_MAX));
+}
+
 int LineListCls::BuildIndex()
 {
     const juce::ScopedWriteLock sl(lock);
     FreeRecords();
     if (openBlock != nullptr && !CloseOpenBlock(false)) { Fail("Out of memory"); return 0; }
+    // One allocation for the whole index.
+    const int lines = CountIndexedLines();
+    if (lines > 0)
+    {
+        const int pages = (lines + recordsPerPage - 1) / recordsPerPage;
+        recordRegion.data = BigBuffer::Allocate(sizeof(LineRecord) * recordsPerPage * static_cast<size_t>(pages), recordRegion.reserved);
+        if (recordRegion.data != nullptr) recordRegionPages = pages;
+    }
     juce::Thread* thread = juce::Thread::getCurrentThread();
     for (int k = 0; k < GetBlockCount(); ++k)
     {
@@ -446,9 +520,7 @@ void LineListCls::CopyFrom(const LineListCls& other)
     {
         const int n = other.blockLengths[static_cast<size_t>(k)];
         char* p = dup(other.blocks[static_cast<size_t>(k)], static_cast<size_t>(n), static_cast<size_t>(n) + 1);
-        if (p == nullptr) { Fail("Out of memory"); return; }
-        blocks.push_back(p);
-        blockLengths.push_back(n);
+        if (p == nullptr || !AppendClosedBlock(p, n)) { Fail("Out of memory"); return; }
     }
     if (other.openBlock != nullptr)
     {
@@ -472,9 +544,15 @@ void LineListCls::Clear()
 {
     const juce::ScopedWriteLock sl(lock);
     FreeRecords();
-    for (char* b : blocks) std::free(b);
+    for (size_t k = 0; k < blocks.size(); ++k)
+        if (!blockInRegion[k]) std::free(blocks[k]);
     blocks.clear();
     blockLengths.clear();
+    blockInRegion.clear();
+    for (const Region& r : textRegions) BigBuffer::Release(r.data, r.reserved);
+    textRegions.clear();
+    regionCursor = nullptr;
+    regionLeft = 0;
     std::free(openBlock);
     openBlock = nullptr;
     openFill = 0;

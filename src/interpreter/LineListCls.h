@@ -83,7 +83,11 @@ public:
     class InputStream;
 
 private:
-    bool AppendClosedBlock(char* block, int length);
+    struct Region { char* data; size_t reserved; };
+
+    bool AppendClosedBlock(char* block, int length, bool inRegion = false);
+    void ReserveTextRegion(int64_t textBytes);
+    int CountIndexedLines() const;
     bool CloseOpenBlock(bool openNew);
     bool IndexBlock(int blockIndex, juce::Thread* thread, bool& stopped);
     LineRecord* NewRecord();
@@ -97,6 +101,14 @@ private:
     std::vector<int> blockLengths;
     int lineCount = 0;
     std::vector<LineRecord*> recordPages;
+    // Text of large loads lives in a few big regions; blocks carved from them
+    // are not freed one by one. The index of a build lives in one region too.
+    std::vector<Region> textRegions;
+    std::vector<bool> blockInRegion;
+    char* regionCursor = nullptr;
+    size_t regionLeft = 0;
+    Region recordRegion{ nullptr, 0 };
+    int recordRegionPages = 0;
     char* openBlock = nullptr;
     int openFill = 0;
     int openCapacity = 0;

@@ -1,4 +1,5 @@
 #include "InterpTestSupport.h"
+#include "interpreter/BigBuffer.h"
 #include "interpreter/LineListCls.h"
 #include <gtest/gtest.h>
 #include <cstdio>
@@ -246,4 +247,38 @@ TEST(LineListCls, SaveWritesTheTextBack)
     EXPECT_EQ(store.SaveToFile(L"/nonexistent-folder/x.nc"), -1);
     LineListCls missing;
     EXPECT_EQ(missing.LoadFromWidePath(L"/nonexistent-folder/x.nc"), -1);
+}
+
+TEST(LineListCls, LargeProgramsIndexLikeSmallOnes)
+{
+    // Past a few megabytes the text and the index live in big regions; what
+    // readers see must not change, from a file, from memory, or copied.
+    std::string text;
+    for (int i = 0; i < 200000; ++i) text += "G1 X" + std::to_string(i) + " Y-1.5\r\n";
+    text += "M30";
+    ASSERT_GT(text.size(), BigBuffer::mapThreshold);
+    TempDir dir;
+    for (int fromFile = 0; fromFile < 2; ++fromFile)
+    {
+        LineListCls store;
+        ASSERT_EQ(fromFile ? LoadFile(store, dir, text) : LoadText(store, text), static_cast<int>(text.size()));
+        ASSERT_EQ(store.BuildIndex(), 200001);
+        EXPECT_EQ(LineOf(store, 0), "G1 X0 Y-1.5");
+        EXPECT_EQ(LineOf(store, 131072), "G1 X131072 Y-1.5");
+        EXPECT_EQ(LineOf(store, 200000), "M30");
+        int length = 0;
+        for (int k = 0; k + 1 < store.GetBlockCount(); ++k)
+        {
+            const char* b = store.GetBlock(k, length);
+            EXPECT_EQ(b[length - 1], '\n');
+            EXPECT_EQ(b[length], 0);
+        }
+        LineListCls copy;
+        copy.CopyFrom(store);
+        EXPECT_EQ(copy.GetLineCount(), 200001);
+        EXPECT_EQ(LineOf(copy, 199999), "G1 X199999 Y-1.5");
+        store.AddLine(2, "M2");
+        EXPECT_EQ(store.BuildIndex(), 200002);
+        EXPECT_EQ(LineOf(store, 200001), "M2");
+    }
 }
