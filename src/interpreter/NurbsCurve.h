@@ -34,7 +34,6 @@ public:
     /// Appends a control point of three zeros and returns it for filling (the
     /// reference is valid until the next AddPoint or Clear).
     Point3& AddPoint();
-    const Point3& GetPoint(int i) const { return points[(size_t)i]; }
 
     /// The clamped uniform knot vector of count + order entries: order zeros,
     /// then 1, 2, ... up to index count - 1, then count - order + 1. Empty

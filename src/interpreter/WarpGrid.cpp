@@ -23,8 +23,10 @@ void WarpGrid::Assign(const std::vector<AxisVec>& list)
 
 AxisVec WarpGrid::Get(int i) const
 {
-    if (i < 0 || i >= Count()) return AxisVec{}.Clear();
-    return points[(size_t)i];
+    AxisVec point;
+    if (i < 0 || i >= Count()) point.Clear();
+    else point = points[(size_t)i];
+    return point;
 }
 
 int WarpGrid::Offset(const Point3& p, double& correction) const

@@ -98,6 +98,9 @@ TEST(NurbsCurve, AllWeightsOneIsTheBezierCurve)
     EXPECT_EQ(curve.Point(knots, 0.0).x, 0.0);
     EXPECT_EQ(curve.Point(knots, 1.0).x, 6.0);
     EXPECT_EQ(curve.Point(knots, 1.0).y, -1.0);
+    // Outside the parameter range no basis value is left: no point.
+    EXPECT_TRUE(std::isnan(curve.Point(knots, 1.5).x));
+    EXPECT_TRUE(std::isnan(curve.Point(knots, -0.5).y));
     // The tangent at the start points towards the second control point.
     const Point3 t = curve.Tangent(knots, 0.0);
     EXPECT_NEAR(t.x, 1 / std::sqrt(10.0), 1e-4);

@@ -1,10 +1,12 @@
 #include "interpreter/ProgramTransform.h"
 #include <gtest/gtest.h>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -369,4 +371,59 @@ TEST(ProgramTransform, ApplyMatrixComposesAfterTheCurrentTransformation)
     EXPECT_EQ(t.GetUndoCount(), 2);
     EXPECT_TRUE(t.ApplyMatrix(nullptr));   // no solution: nothing to do
     EXPECT_EQ(t.GetUndoCount(), 2);
+}
+
+// The message thread changes the machine's transformation while the engine
+// thread converts positions: every conversion must use one whole state (the
+// matrices of one moment, a grid that is not being rebuilt under it).
+TEST(ProgramTransform, ReadersNeverSeeAHalfChangedTransformation)
+{
+    const AxisVec p = At(3, 4, 5);
+    std::vector<AxisVec> forwardResults, inverseResults;
+    {
+        ProgramTransform reference;
+        forwardResults.push_back(reference.Forward(p));
+        inverseResults.push_back(reference.Inverse(p));
+        reference.Shift(1.5, -2.25, 0.5);
+        forwardResults.push_back(reference.Forward(p));
+        inverseResults.push_back(reference.Inverse(p));
+        reference.Rotate(0, 0, 37);
+        forwardResults.push_back(reference.Forward(p));
+        inverseResults.push_back(reference.Inverse(p));
+    }
+    auto oneOf = [](const AxisVec& v, const std::vector<AxisVec>& allowed) {
+        for (const AxisVec& a : allowed)
+            if (std::memcmp(&a, &v, sizeof(AxisVec)) == 0) return true;
+        return false;
+    };
+
+    ProgramTransform t;
+    std::atomic<bool> stop{ false };
+    std::atomic<int> rounds{ 0 };
+    std::thread writer([&] {
+        for (int round = 0; !stop.load(); rounds = ++round)
+        {
+            t.Shift(1.5, -2.25, 0.5);
+            t.Rotate(0, 0, 37);
+            t.BeginWarp();
+            for (int i = 0; i < 9; ++i) t.AddWarpPoint(At(i % 3 * 10.0, i / 3 * 10.0, round % 7));
+            t.Undo();
+            t.Undo();
+            t.Undo();
+        }
+    });
+    int wrong = 0;
+    // Read for as long as the writer needs for thirty thousand rounds.
+    while (rounds.load() < 30000)
+    {
+        if (!oneOf(t.Forward(p), forwardResults)) ++wrong;
+        if (!oneOf(t.Inverse(p), inverseResults)) ++wrong;
+        // Every grid the writer builds has one height, a whole number 0..6.
+        double c = -1;
+        t.GetWarpOffset(Point3{ 5, 5, 0 }, c);
+        if (!(c >= 0 && c <= 6 && c == std::floor(c))) ++wrong;
+    }
+    stop = true;
+    writer.join();
+    EXPECT_EQ(wrong, 0);
 }
