@@ -1,0 +1,2 @@
+// placeholder until the first dialog lands
+namespace vt_placeholder_dialogs {}
