@@ -34,6 +34,7 @@ void InterpState::ResetLevels(const InterpSettings& settings)
     oword.name.Clear();
     oword.value = std::numeric_limits<double>::quiet_NaN();
     oword.skipTarget.Clear();
+    oword.sequenceTarget = 0;
 }
 
 void InterpState::Reset(bool full, const InterpSettings& settings)

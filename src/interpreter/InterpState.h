@@ -21,6 +21,7 @@ struct OWordState
     IString name;
     double value = 0.0;         // NaN when unset
     IString skipTarget;         // set while the executor passes lines over
+    int sequenceTarget = 0;     // an N number up to which lines are passed over, 0 = none
 };
 
 class InterpState
@@ -58,6 +59,7 @@ public:
     bool OutOfProgramFlag = false;
     int reserved = 0;
     int MoveCount = 0;
+    int executedLines = 0;      // lines the executor ran (or counted) to their end
     double params[paramCount];
     NamedParamTable globals;
     ModalState modal;
