@@ -8,10 +8,13 @@
 
 #include "interpreter/CallLevel.h"
 #include "interpreter/CannedCycleState.h"
+#include "interpreter/GCodeDialog.h"
 #include "interpreter/IString.h"
 #include "interpreter/ModalState.h"
 #include "interpreter/NamedParamTable.h"
+#include "interpreter/SubTable.h"
 #include "core/AxisVec.h"
+#include <memory>
 
 struct InterpSettings;
 
@@ -22,6 +25,7 @@ struct OWordState
     double value = 0.0;         // NaN when unset
     IString skipTarget;         // set while the executor passes lines over
     int sequenceTarget = 0;     // an N number up to which lines are passed over, 0 = none
+    SubTable subs;              // subroutine definitions and open blocks
 };
 
 class InterpState
@@ -54,6 +58,7 @@ public:
     int currentLevel = 0;       // 0..100, -1 while a definition's body is passed over
     CallLevel levels[levelCount];
     OWordState oword;
+    std::unique_ptr<GCodeDialog> pendingDialog;    // declared by comments, shown at the next ordinary line
     bool EmissionEnabled = true;
     ModalState ProgramBeginModalCopy;
     bool OutOfProgramFlag = false;

@@ -60,6 +60,8 @@ public:
     int ReadO();
     /// Pre-scan of one line: 0, an error code, or -1 at the closing "%".
     int ReadSubs(const char* text);
+    /// Registers the definition on the pre-scanned O-word line.
+    int ScanSubs();
 
 private:
     friend class InterpCls;
@@ -78,6 +80,12 @@ private:
     int InsertParameterValue(char* name, int& length, int limit);
     int ReadFunctionArguments(int code, int argCount, double& a, double& b);
     int EvaluateFunction(int code, double a, double b, double& value);
+    int ReadOLabel(char* name, int& length, const char* function);
+    int ReadOAngleName(char* name, int& length);
+    int ReadOKeyword(int& kind);
+    int ScopeOWordName(const char* label, int length);
+    int ReadOValue(int kind);
+    int ReadCallArguments();
 
     InterpCls* owner;
 };

@@ -108,7 +108,7 @@ TEST(LineParser, ReadingErrorsHaveTheirExactTexts)
         { "G1 X1 (open", "error: Unclosed comment" },
         { "G1 (a) (b)", "error: Multiple comments in one line" },
         { "G1 !x", "error: ! should be first character in script line" },
-        { "O100 G1", "error: Only comment allowed after O-word" },
+        { "O100 else G1", "error: Only comment allowed after O-word" },
     };
     auto interp = MakeInterp();
     for (const Case& c : cases) EXPECT_EQ(Parse(*interp, c.line), c.expected) << c.line;
