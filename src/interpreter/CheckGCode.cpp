@@ -63,8 +63,11 @@ juce::String CheckGCode(int sourceKind, const juce::String& text, const wchar_t*
     if (rc != 1)
     {
         interp->ResetLevels();
-        // Program begin and end are the executor's; the stand-in has none.
-        while ((rc = interp->ProcessLine()) == 0) {}
+        rc = interp->exec.Cmd_Program_Begin();
+        if (rc == 0)
+            while ((rc = interp->ProcessLine()) == 0) {}
+        const int ended = interp->exec.Cmd_Program_End(rc);
+        if (rc == -1 && ended != 0) rc = ended;
     }
     juce::String result = interp->GetErrorText();
     if (result.isEmpty() && rc == 1) result = "Unknown error!";

@@ -138,9 +138,8 @@ int InterpCls::ProcessLine()
     }
     if (setup.runMode && InterpSettings::Current().singleStepEnabled && block.commandsExecuted > 0)
     {
-        // The pause handler (Cmd_Pause) belongs to the executor's issue; until
-        // then the run only marks the pause and shows the line.
         stepPaused = true;
+        exec.Cmd_Pause(state.GetLineNumber(), false);
         AppServices::SetStatusText(line);
         return 0;
     }
@@ -150,19 +149,18 @@ int InterpCls::ProcessLine()
 
 int InterpCls::UpdateStatePositions(bool& changed)
 {
-    // The controller state and the coordinate conversions come with their own
-    // issues; until then no position is known.
     const AxisVec before = state.PlannedPosition;
-    state.PlannedPosition.SetAllNaN();
+    lookup.GetLiveMachinePosition(state.PlannedPosition);
     changed = before.NotEquals(state.PlannedPosition);
     state.MachinePosition = state.PlannedPosition;
-    state.WorkPosition = lookup.MachineToWork(state.MachinePosition);
+    lookup.MachineToWork(state.MachinePosition, state.WorkPosition, true);
     return 0;
 }
 
-void InterpCls::SaveParameters()
+bool InterpCls::SaveParameters()
 {
     // The parameter file belongs to the system-parameter issue.
+    return true;
 }
 
 bool InterpCls::EmitPreviewPoint(int line, const AxisVec* point, int kind)

@@ -25,10 +25,10 @@
 #include "interpreter/LineExecCls.h"
 #include "interpreter/LineListCls.h"
 #include "interpreter/LineParser.h"
-#include "interpreter/MotionCmdFwd.h"
 #include "interpreter/ParamLookup.h"
 #include "interpreter/ProgramTransform.h"
 #include "interpreter/ScriptContext.h"
+#include "motion/MotionCmd.h"
 #include "core/AxisVec.h"
 #include "expr/ExprEval.h"
 #include <juce_core/juce_core.h>
@@ -58,7 +58,9 @@ public:
     int ProcessLine();
     int UpdateStatePositions(bool& changed);
     bool EvaluateExpression(const char* text, double& value);
-    void SaveParameters();
+    /// Writes the persistent parameters into `parameterFile`; false when the
+    /// file could not be written (true when there is none to write).
+    bool SaveParameters();
 
     juce::String GetErrorText() const;
     int SetError(int code, const char* function, bool withLine, const char* format, ...)

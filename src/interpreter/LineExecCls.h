@@ -1,9 +1,32 @@
 #pragma once
-// STAND-IN for the line executor and its Cmd_* handlers. It does only what the
-// line reader's results need to take effect: the pending parameter assignments
-// are applied after the line, the level's line counter moves on, and a
-// program end (M2, M30, the closing "%") ends the run. Codes and words are not
-// acted on yet.
+// The line executor: runs the line that the line reader has just parsed into
+// its interpreter's LineBlock, as a fixed sequence of interpreter commands
+// (ExecLine), dispatches each command to its Cmd_* handler through a table
+// (ExecCmd), and is the one path by which motion records leave the
+// interpreter (MotionCmd_Process -> pending line chain -> EmitRecord -> the
+// motion and preview consumers).
+//
+// Results, everywhere: 0 success; -1 program end; 2 a consumer refused a
+// record; any other value an error recorded with InterpCls::SetError. An
+// operation that passes a code on adds its own name to the error trace.
+//
+// The implementation is split by road stage: LineExecCls.cpp (the line),
+// LineExecCls_Rows.cpp and LineExecCls_Motion.cpp (the command groups of a
+// line), LineExecCls_Dispatch.cpp (the command table), LineExecCls_Emit.cpp
+// (records out), LineExecCls_Program.cpp (program begin and end, marker
+// handlers), LineExecCls_Modal.cpp, LineExecCls_Offsets.cpp and
+// LineExecCls_Moves.cpp (handlers), LineExecCls_NotBuilt.cpp (what other
+// parts of the interpreter will provide).
+//
+// Threads: one per interpreter, used on that interpreter's thread only.
+
+#include "interpreter/InterpCommand.h"
+#include "interpreter/PendingMoveChain.h"
+#include "motion/MotionCmd.h"
+#include "core/AxisVec.h"
+#include "core/Point3.h"
+
+struct ModalState;
 
 namespace Interpreter
 {
@@ -12,16 +35,129 @@ class InterpCls;
 class LineExecCls
 {
 public:
-    explicit LineExecCls(InterpCls* owner) : owner(owner) {}
+    explicit LineExecCls(InterpCls* owner);
+    ~LineExecCls();
+    LineExecCls(const LineExecCls&) = delete;
+    LineExecCls& operator=(const LineExecCls&) = delete;
 
-    /// 0 when the line is done, -1 at program end, else an error code.
+    // ---- one line, one command
+    /// 0 the line is done; -1 the program has ended; else an error code.
     int ExecLine();
-    /// Shows the pending program dialog; 0 when there is none (stand-in: the
-    /// dialog is simply accepted).
+    /// Runs one command through its handler; counts it on the parsed line.
+    int ExecCmd(const InterpCommand& command);
+    /// Name of the handler of a command code ("Cmd_MoveLine"), "" outside 0..73.
+    static const char* HandlerName(int code);
+    /// Whether the code's handler exists in this version (false: a stand-in
+    /// that refuses the command with a message).
+    static bool IsHandlerBuilt(int code);
+
+    // ---- the emission path
+    int MotionCmd_Process(MotionCmd::Data& record);
+    int MotionCmd_MoveLineAppend(MotionCmd::Data& record);
+    /// Empties the pending chain: as one merged line, or each line as queued.
+    int FlushPendingMoves(bool separately);
+    int ClearPendingMoves();
+    int EmitRecord(MotionCmd::Data& record);
+    int PreviewRecord(const MotionCmd::Data& record);
+    int MotionCmd_MoveLine(int line, const AxisVec& start, const AxisVec& end, double explicitSpeed, double F);
+    int MotionCmd_MoveLineSetSpeed(MotionCmd::Data& record, double F);
+    const PendingMoveChain& GetPendingMoves() const { return pending; }
+
+    // ---- handler frame, program begin and end
+    int Cmd_Dummy(int line);
+    int Cmd_StopAndSync(int line);
+    int Cmd_Pause(int line, bool optional);
+    int Cmd_Clear();
+    int Cmd_Raw(MotionCmd::Data& record);
+    int Cmd_Program_Begin();
+    int Cmd_Program_End(int mode);
+
+    // ---- modal setters, feed and blending
+    /// The modal setters of codes 6..13, 39..45 and 53: store the value.
+    int Cmd_SetModal(int code, int line, int value);
+    int Cmd_FeedSpeed(int line, double F);
+    int Cmd_BlendMode(int line, int mode, double P, double Q);
+
+    // ---- coordinate systems, offsets, tables, transformation
+    int Cmd_CoordinateSystem(int line, int number);
+    int Cmd_WorkOffset(int line, const AxisVec& words, bool cancel, bool machine);
+    int Cmd_ToolOffset(int line, const AxisVec& offsets);
+    int Cmd_AxisOffset(int line, const AxisVec& offsets);
+    int Cmd_AxisScale(int line, const Point3& centre, const Point3& factors);
+    int Cmd_AxisRotation(int line, const Point3& centre, double angle);
+    int Cmd_ToolCompensation(int line, int side, double diameter);
+    int Cmd_Set_MachinePosition(int line, const AxisVec& positions);
+    int Cmd_Set_ToolTable(int line, int tool, const AxisVec& offsets, double D, double I, double J);
+    int Cmd_Set_CoordinateSystem(int line, int number, const AxisVec& offsets, double R, bool replace);
+    int Cmd_Set_Transformation(int line, int P, double a0, double b0, double c0, double a1, double b1, double c1);
+    int Cmd_SetHome(int line, int which, const AxisVec& words);
+
+    // ---- moves
+    int Cmd_MotionMode(int line, int code);
+    int Cmd_MoveRapid(int line, int code, const AxisVec& words, bool machine, double polarAngle,
+                      double polarDistance);
+    int Cmd_MoveLine(int line, int code, const AxisVec& words, bool machine, double polarAngle,
+                     double polarDistance, double explicitSpeed, double F);
+
+    // ---- provided by other parts of the interpreter; until they exist these
+    //      refuse what they are asked with a message (LineExecCls_NotBuilt.cpp)
+    int ExecOWord();
+    /// Offers an M code to its script: `taken` tells whether a script runs it.
+    int RunMCodeScript(int code, bool& taken);
+    int RestoreModalState(const ModalState& saved);
+    int StartLineCatchUp();
+    int ExecScriptLine();
+    int ExecCommentCommand();
+    /// Shows the pending program dialog; 0 when there is none.
     int ShowDlg() { return 0; }
 
 private:
+    friend struct CommandTable;
+
+    // line execution steps (LineExecCls.cpp)
+    int CheckWords();
+    int CheckFirstAndLastLine(bool& done);
     void ApplyAssignments();
+    int ExecMacroCall(bool& done);
+    int ExecLeftovers();
+    void Advance();
+    int Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    int Pass(const char* function, int code);
+
+    // the command groups of a line (LineExecCls_Rows.cpp, LineExecCls_Motion.cpp)
+    int ExecRows(bool& ended);
+    int Run(const InterpCommand& command);
+    int Setter(int code, int value);
+    int ExecModalRows();
+    int ExecMachineRows(bool& ended);
+    int ExecIORow();
+    int ExecEnableRow();
+    int ExecG10Row();
+    int ExecG10ToolRow(int L, int P);
+    int ExecG10CoordinateRow(int L, int P);
+    int ExecFrameRows();
+    int ExecToolOffsetRow();
+    int ExecScaleRow();
+    int ExecToolCompensationRow();
+    int ExecBlendRow();
+    int ExecMotionRow();
+    int ExecMoveRow(int motion);
+    int ExecCycleRow(int motion);
+    int ExecProgramFlowRow(bool& ended);
+    int OfferScript(int group, bool& taken);
+    AxisVec OffsetsFromCurrentPosition(const AxisVec& offsets);
+
+    // handler helpers
+    int RefusedPoint(int line);
+    int NotBuilt(const InterpCommand& command);
+    int ExecCannedCycle(const InterpCommand& command);
+    int EmitMarker(int line, MotionCmd::Type type);
+    int SaveTablesAndParameters();
+    void RefreshWorkPosition();
+    int UpdatePositionsAfterMove(const AxisVec& planned, const AxisVec& machine, const AxisVec& work);
+    double RapidSpeed(const MotionCmd::Data& record) const;
+
     InterpCls* owner;
+    PendingMoveChain pending;
 };
 }

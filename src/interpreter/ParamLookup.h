@@ -1,11 +1,19 @@
 #pragma once
-// STAND-IN for the interpreter's system-parameter view (reads by slot, writes
-// that become interpreter commands) and its coordinate conversions. The real
-// view computes every system parameter from the live state; until it lands,
-// this one only remembers what was written to each slot and converts
-// coordinates as the identity.
+// The interpreter's view through which system parameters are read by slot and
+// written (writes become interpreter commands), and the one place that converts
+// positions between program (work) and machine coordinates, computes the
+// targets of moves and handles polar words (ParamLookup_Coordinates.cpp,
+// ParamLookup_Polar.cpp, ParamLookup_Utility.cpp).
+//
+// STAND-IN, parameter side: until the system-parameter table lands, reads and
+// writes by slot only remember what was written to each slot.
+//
+// Conversions read the modal state (offsets, scale, rotation, units, distance
+// and polar modes) and the program transformation of the interpreter that owns
+// the view; they run on that interpreter's thread. Angles are degrees.
 
 #include "core/AxisVec.h"
+#include "core/Point3.h"
 #include <map>
 
 namespace Interpreter { class InterpCls; }
@@ -20,14 +28,64 @@ public:
     /// A program's (or a panel's) write to the system parameter in `slot`.
     void SetLookupParam(int slot, double value);
 
-    /// Work (program) coordinates to machine coordinates, transformation applied.
-    AxisVec WorkToMachine(const AxisVec& work) const { return work; }
-    AxisVec MachineToWork(const AxisVec& machine) const { return machine; }
+    // ---- coordinate conversions
+    /// Program position to machine position: tool, work and axis offsets,
+    /// scale, rotation, coordinate-system rotation and offsets, then (with
+    /// `applyTransform` and the modal transformation switch on) the program
+    /// transformation. Always 0.
+    int WorkToMachine(const AxisVec& work, AxisVec& machine, bool applyTransform) const;
+    /// The exact reverse of WorkToMachine. Always 0.
+    int MachineToWork(const AxisVec& machine, AxisVec& work, bool applyTransform) const;
+    /// The same with the transformation applied, as values.
+    AxisVec WorkToMachine(const AxisVec& work) const;
+    AxisVec MachineToWork(const AxisVec& machine) const;
+
+    /// The targets of one move from its words (program units, unset where the
+    /// line gave none) and polar words: units, diameter mode, distance modes
+    /// (incremental flags -1: the modal ones), polar words and, unless
+    /// `machineCoordinates`, every offset and the transformation. An axis the
+    /// words do not name keeps exactly its current machine coordinate. 0, or
+    /// 1 with the error recorded on the current line.
+    int ComputeMoveTarget(const AxisVec& machinePosition, const AxisVec& workPosition, const AxisVec& words,
+                          double polarAngle, double polarDistance, AxisVec& machineTarget, AxisVec& workTarget,
+                          bool machineCoordinates, bool applyTransform, int incremental, int incrementalABC) const;
+    /// Polar mode's use of the plane's axis words as distance and angle, and
+    /// the refusal of plane axis words beside polar values. 0, or 1 with the
+    /// error recorded.
+    int CheckPolarWords(const AxisVec& words, AxisVec& outWords, double& outAngle, double& outDistance,
+                        double polarAngle, double polarDistance) const;
+    /// The active coordinate system's offsets and rotation. Always 0.
+    int GetCoordSystemOrigin(AxisVec& origin, double& angle) const;
+    /// Where program zero lies in machine coordinates (without tool offsets
+    /// and transformation) and its total XY rotation. Always 0.
+    int GetWorkOrigin(AxisVec& origin, double& angle) const;
+    /// p rotated by `angle` degrees about c in plane 0 (XY), 1 (YZ) or 2 (ZX).
+    static void RotateInPlane(int plane, Point3& p, const Point3& c, double angle);
+
+    // ---- utilities
+    /// The controller's machine position in machine mode with a valid
+    /// controller state, else all 0. Always 0.
+    int GetLiveMachinePosition(AxisVec& position) const;
+    /// Diameter / offsets of tool n (0..300) from the tool table; 0 without an entry.
+    double GetToolDiameter(int n) const;
+    AxisVec GetToolOffsets(int n) const;
+    /// The spindle speed in revolutions per minute, by "displaySpindleRPM".
+    double GetActualSpindleSpeed() const;
+    /// Program units to millimetres and back (factor 25.4 in inch mode).
+    double FromProgramUnits(double v) const;
+    double ToProgramUnits(double v) const;
+    /// n random characters of 0-9 and A-Z, then a terminator.
+    static void RandomName(char* buffer, int n);
+    static bool NearlyEqual(double a, double b);
+    static bool NearlyZero(double x);
 
     /// How many writes reached the view (the stand-in's record of them).
     int GetWriteCount() const { return writeCount; }
 
 private:
+    /// Polar words into the plane axes of `words` (millimetres) about `base`.
+    int ApplyPolarWords(AxisVec& words, const AxisVec& base, double angle, double distance, bool incremental) const;
+
     Interpreter::InterpCls* owner;
     std::map<int, double> written;
     int writeCount = 0;

@@ -49,6 +49,10 @@ TEST(BracketExpression, Values)
     setenv("TZ", "UTC", 1);
     tzset();
     auto interp = MakeInterp();
+    // tomachine and towork convert a whole position: start from the origin
+    // (a fresh interpreter knows no position before its program begins).
+    interp->state.MachinePosition.Clear();
+    interp->state.WorkPosition.Clear();
     for (const ValueCase& c : cases)
     {
         const Outcome o = Eval(*interp, c.expr);

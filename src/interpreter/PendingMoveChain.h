@@ -1,0 +1,88 @@
+#pragma once
+// The feed lines held back for merging: the oldest to the newest pending
+// MoveLine record, the chain start (the machine start of the oldest), and what
+// the closeness test of a new line needs.
+//
+// Storage. Only the newest record is kept whole; every pending line is kept as
+// its line, start, end and speed, from which MakeLineRecord (MoveGeometry.h)
+// rebuilds the record exactly as MotionCmd_MoveLine made it (the emission path only queues
+// such plain records). A pending line costs about 180 bytes, not a whole record.
+//
+// The closeness test. A new end E may join when every pending end P lies
+// within the tolerance of the segment from the chain start S to E. The
+// distance to a segment is a convex function of the point, so its largest
+// value over a set of points is reached at a point that is not inside the
+// convex hull of the others. The chain therefore keeps "witnesses": each new
+// end is pushed, and while the previous witness lies on the segment from the
+// one before it (or S) to the new end, within `absorbLimit`, it is dropped. A
+// straight run keeps one witness, so testing it costs the same at its millionth
+// line as at its second. What the dropped points may deviate adds up in
+// `slack`, and the test asks every witness to be within tolerance - slack, so
+// no merged line ever leaves a pending point further out than the tolerance;
+// slack stays below `slackLimit` (a micrometre), so only a point within that of
+// the tolerance itself can be judged differently from testing every point.
+// Points that are not on a line are all kept; when more than `witnessLimit`
+// would be needed the chain takes no more lines, which bounds the test's cost.
+//
+// Threads: belongs to one LineExecCls, used on its interpreter's thread.
+
+#include "motion/MotionCmd.h"
+#include "core/AxisVec.h"
+#include "core/Point3.h"
+#include <deque>
+#include <vector>
+
+namespace Interpreter
+{
+class PendingMoveChain
+{
+public:
+    static constexpr double absorbLimit = 1e-9;
+    static constexpr double slackLimit = 1e-6;
+    static constexpr size_t witnessLimit = 1000;
+
+    PendingMoveChain() { Clear(); }
+
+    bool IsEmpty() const { return entries.empty(); }
+    int Count() const { return static_cast<int>(entries.size()); }
+    /// The machine start of the oldest pending line; all NaN while empty.
+    const AxisVec& ChainStart() const { return chainStart; }
+    /// The newest pending record; only valid while the chain is not empty.
+    const MotionCmd::Data& Newest() const { return newest; }
+
+    /// Whether every pending end lies within `tolerance` of the segment from
+    /// the chain start to `end` (X, Y, Z), as measured by the merge rule. False
+    /// for an empty chain and when the chain takes no more lines.
+    bool IsCloseToLine(const double* end, double tolerance) const;
+
+    /// Queues a plain MoveLine record as the newest; the first one sets the
+    /// chain start to its start position.
+    void Append(const MotionCmd::Data& record);
+    /// Pending line `index` (0 = oldest) rebuilt into `out`.
+    void Rebuild(int index, MotionCmd::Data& out) const;
+    /// Forgets every pending line; the chain start becomes all NaN.
+    void Clear();
+
+    /// Witnesses kept for the closeness test (for tests and benchmarks).
+    size_t WitnessCount() const { return witnesses.size(); }
+
+private:
+    struct Entry
+    {
+        int line;
+        int speedMode;
+        double speed;
+        double programmedSpeed;
+        AxisVec start;
+        AxisVec end;
+    };
+
+    void AddWitness(const Point3& end);
+
+    std::deque<Entry> entries;
+    MotionCmd::Data newest;
+    AxisVec chainStart;
+    std::vector<Point3> witnesses;
+    double slack = 0.0;
+};
+}
