@@ -5,33 +5,7 @@
 // timing show as a value far below one).
 #include "expr/ExprEval.h"
 #include <benchmark/benchmark.h>
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace
-{
-    std::atomic<long> allocations{0};
-}
-
-// Out of line, so that the compiler does not pair an inlined new with free.
-__attribute__((noinline)) void* operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size != 0 ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-__attribute__((noinline)) void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+#include "CountingAllocator.h"
 
 namespace
 {
@@ -55,12 +29,12 @@ namespace
         expression.AttachFunctionList(&functions);
         expression.Parse(TwentyNodes);
 
-        const long before = allocations.load();
+        const long before = CountingAllocator::Count();
         for (auto _ : state)
             benchmark::DoNotOptimize(expression.Evaluate());
         state.SetItemsProcessed(state.iterations());
         state.counters["allocs_per_eval"] =
-            static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+            static_cast<double>(CountingAllocator::Count() - before) / static_cast<double>(state.iterations());
     }
     BENCHMARK(BM_EvaluateParsedTree);
 

@@ -7,27 +7,8 @@
 #include "interpreter/GCodeTables.h"
 #include "interpreter/InterpCls.h"
 #include <benchmark/benchmark.h>
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
-
-namespace
-{
-std::atomic<long> allocations{ 0 };
-}
-
-// A counting allocator for this program only; gcc cannot see that it pairs
-// malloc with free.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t n)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n != 0 ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+#include "CountingAllocator.h"
 
 namespace
 {
@@ -44,13 +25,13 @@ void Read(benchmark::State& state, const std::string& path)
     long allocated = 0;
     for (auto _ : state)
     {
-        const long before = allocations.load();
+        const long before = CountingAllocator::Count();
         for (int i = 0; i < lines; ++i)
         {
             store.CopyLine(i, line, sizeof(line));
             if (interp->ReadLine(line) != 0) ++failures;
         }
-        allocated += allocations.load() - before;
+        allocated += CountingAllocator::Count() - before;
     }
     state.SetItemsProcessed(state.iterations() * lines);
     state.counters["lines"] = lines;
