@@ -40,6 +40,7 @@ void InterpState::ResetLevels(const InterpSettings& settings)
 void InterpState::Reset(bool full, const InterpSettings& settings)
 {
     ResetLevels(settings);
+    pendingDialog.reset();
     oword.subs.Clear();
     if (!full) return;
     MoveCount = 0;

@@ -8,11 +8,13 @@
 
 #include "interpreter/CallLevel.h"
 #include "interpreter/CannedCycleState.h"
+#include "interpreter/GCodeDialog.h"
 #include "interpreter/IString.h"
 #include "interpreter/ModalState.h"
 #include "interpreter/NamedParamTable.h"
 #include "interpreter/SubTable.h"
 #include "core/AxisVec.h"
+#include <memory>
 
 struct InterpSettings;
 
@@ -56,6 +58,7 @@ public:
     int currentLevel = 0;       // 0..100, -1 while a definition's body is passed over
     CallLevel levels[levelCount];
     OWordState oword;
+    std::unique_ptr<GCodeDialog> pendingDialog;    // declared by comments, shown at the next ordinary line
     bool EmissionEnabled = true;
     ModalState ProgramBeginModalCopy;
     bool OutOfProgramFlag = false;

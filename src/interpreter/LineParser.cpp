@@ -64,12 +64,6 @@ void LineParser::SkipWhite()
     while (b.text[b.position] != 0 && std::isspace(static_cast<unsigned char>(b.text[b.position]))) ++b.position;
 }
 
-int LineParser::ShowPendingDialog()
-{
-    // Program dialogs are declared by comments; the dialog issue fills this in.
-    return owner->exec.ShowDlg();
-}
-
 // ---- the line --------------------------------------------------------------
 
 int LineParser::ReadLine(const char* text, int, bool scriptMode)
@@ -115,7 +109,7 @@ int LineParser::ReadLine(const char* text, int, bool scriptMode)
         if ((c == 'O' || c == 'o') && b.wordsRead == 0)
         {
             if (scriptMode) return Fail("ReadLine", "O-word inside script is not allowed");
-            ShowPendingDialog();
+            if (ShowPendingDialog() != 0) return 2;
             if (const int rc = ReadO()) return Pass("ReadLine", rc);
             continue;
         }
@@ -172,7 +166,8 @@ int LineParser::ReadWord(char c)
         if (b.wordsRead != 0) return Fail("ReadLine", "N should be first word in line");
         return ReadN();
     }
-    if (c == '(') return ReadComment(true);
+    // The comment after an O-word cannot declare a dialog.
+    if (c == '(') return ReadComment(b.oWordKind == 0 && b.oWordName.IsEmpty());
     if (ShowPendingDialog() != 0) return 2;
     switch (c)
     {

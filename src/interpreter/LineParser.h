@@ -77,6 +77,8 @@ private:
     int ReadPercent();
     int ReadWord(char c);
     int ShowPendingDialog();
+    int ReadDialogLine(int keywordLength, bool isTitle);
+    int InsertCommentValue(char* text, int& length, int limit);
     int InsertParameterValue(char* name, int& length, int limit);
     int ReadFunctionArguments(int code, int argCount, double& a, double& b);
     int EvaluateFunction(int code, double a, double b, double& value);
