@@ -23,7 +23,11 @@ int LineExecCls::Cmd_SetModal(int code, int, int value)
         case CmdSetSpindleOverride: m.spindleOverrideEnabled = value; break;
         case CmdSetPause: m.pauseEnabled = value; break;
         case CmdSetTHC: m.thcEnabled = value; break;
-        case CmdSetTransform: m.transformEnabled = value; break;
+        case CmdSetTransform:
+            // The unchanged machine position has another program position now.
+            m.transformEnabled = value;
+            RefreshWorkPosition();
+            break;
         case CmdSetWarp: m.warpEnabled = value; break;
         case CmdSetCustomScripts: m.customScriptsEnabled = value; break;
         case CmdSetLatheMode: m.latheMode = value; break;

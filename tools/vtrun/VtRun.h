@@ -13,6 +13,7 @@ namespace vtrun
     int RunExpr(int argc, char** argv);
     int RunStore(int argc, char** argv);
     int RunParse(int argc, char** argv);
+    int RunGcode(int argc, char** argv);
 
     inline const std::vector<Command>& Commands()
     {
@@ -20,6 +21,7 @@ namespace vtrun
             { "expr", RunExpr },
             { "store", RunStore },
             { "parse", RunParse },
+            { "gcode", RunGcode },
         };
         return list;
     }

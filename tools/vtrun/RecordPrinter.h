@@ -1,0 +1,24 @@
+#pragma once
+// The text of one motion record for "vtrun gcode": the kind's name, the
+// program line, then the record's fields for its kind as name=value, with the
+// record's own field names. Doubles print as %.4f (never "-0.0000"), vectors
+// of nine or three values as that many values joined by commas, texts in
+// double quotes, data bytes as two hex digits each.
+//
+// Kinds are listed in a table in RecordPrinter.cpp, one row per kind with the
+// function that prints its fields; a kind without a row prints only its name
+// and line.
+
+#include "motion/MotionCmd.h"
+#include <string>
+
+namespace vtrun
+{
+class RecordPrinter
+{
+public:
+    static std::string Format(const MotionCmd::Data& record);
+    /// "point line=<n> kind=<k> feed=<f> pos=<nine values>" for a preview point.
+    static std::string FormatPoint(int line, const double* position, int kind, double feed);
+};
+}
