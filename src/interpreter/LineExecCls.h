@@ -108,8 +108,9 @@ public:
     int StartLineCatchUp();
     int ExecScriptLine();
     int ExecCommentCommand();
-    /// Shows the pending program dialog; 0 when there is none.
-    int ShowDlg() { return 0; }
+    /// Shows the pending program dialog (LineExecCls_ShowDlg.cpp): 0 when there
+    /// is none, dialogs are off or the operator confirmed; 2 cancelled or stopped.
+    int ShowDlg();
 
 private:
     friend struct CommandTable;

@@ -1,14 +1,11 @@
 // STAND-INS for the parts of line execution that other parts of the
 // interpreter provide: O-word execution, M-code scripts, modal restore, the
-// start-line catch-up, JavaScript lines and comment commands. Each refuses
-// what a program asks of it with a message naming what is missing (never a
-// silent success), and lets through only what needs none of it: plain
-// comments, comment commands while messages are off, script lines while
-// scripts are off, M codes without a script. Their own parts replace this file.
+// start-line catch-up and JavaScript lines. Each refuses what a program asks
+// of it with a message naming what is missing (never a silent success), and
+// lets through only what needs none of it: script lines while scripts are
+// off, M codes without a script. Their own parts replace this file.
 #include "interpreter/LineExecCls.h"
 #include "interpreter/InterpCls.h"
-#include <cstring>
-#include <strings.h>
 
 namespace Interpreter
 {
@@ -47,25 +44,6 @@ int LineExecCls::ExecScriptLine()
     if (owner->setup.scriptsEnabled)
         return owner->SetError(1, "ExecLine", true, "%s is not built yet", "JavaScript in programs");
     Advance();
-    return 0;
-}
-
-int LineExecCls::ExecCommentCommand()
-{
-    static const char* const records[] = { "msg,", "msgdlg,", "print,", "log,", "logopen,", "logappend,",
-                                           "logclose", "probeopen,", "probeclose", "exec,", "execwait," };
-    static const char* const arrays[] = { "array,", "arrchr," };
-    const char* text = owner->block.comment.CStr();
-    auto startsWith = [text](const char* keyword) { return strncasecmp(text, keyword, std::strlen(keyword)) == 0; };
-    if (startsWith("name,") || startsWith("dlg,")) return Fail("Unexpected");
-    for (const char* k : records)
-        if (startsWith(k))
-        {
-            if (!owner->setup.messagesEnabled) return 0;
-            return owner->SetError(1, "ExecLine", true, "Comment command '%s' is not built yet", k);
-        }
-    for (const char* k : arrays)
-        if (startsWith(k)) return owner->SetError(1, "ExecLine", true, "Comment command '%s' is not built yet", k);
     return 0;
 }
 }
