@@ -157,12 +157,6 @@ int InterpCls::UpdateStatePositions(bool& changed)
     return 0;
 }
 
-bool InterpCls::SaveParameters()
-{
-    // The parameter file belongs to the system-parameter issue.
-    return true;
-}
-
 bool InterpCls::EmitPreviewPoint(int line, const AxisVec* point, int kind)
 {
     if (previewCallback == nullptr) return true;

@@ -58,8 +58,14 @@ public:
     int ProcessLine();
     int UpdateStatePositions(bool& changed);
     bool EvaluateExpression(const char* text, double& value);
-    /// Writes the persistent parameters into `parameterFile`; false when the
-    /// file could not be written (true when there is none to write).
+    /// Prepares the state for a run, declares every system and plain global
+    /// parameter and reads the parameter file at `path` (kept for
+    /// SaveParameters): 0, or -1 when the file could not be read (the
+    /// declarations are made either way).
+    int LoadParameters(const wchar_t* path);
+    /// Writes the persistent parameters into `parameterFile`, keeping the
+    /// file's other lines; false when the file could not be written (true when
+    /// there is none to write).
     bool SaveParameters();
 
     juce::String GetErrorText() const;

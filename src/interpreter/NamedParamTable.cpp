@@ -89,8 +89,9 @@ double NamedParamTable::GetValue(const char* name)
     return e != nullptr ? e->value : std::numeric_limits<double>::quiet_NaN();
 }
 
-NamedParam* NamedParamTable::Set(const char* name, int lookupSlot, int unitKind, double value)
+NamedParam* NamedParamTable::Set(const char* name, int lookupSlot, int unitKind, double value, int* writeResult)
 {
+    if (writeResult != nullptr) *writeResult = 0;
     if (name == nullptr) return nullptr;
     const juce::ScopedLock sl(lock);
     NamedParam* e = FindLocked(name);
@@ -107,7 +108,10 @@ NamedParam* NamedParamTable::Set(const char* name, int lookupSlot, int unitKind,
     }
     e->value = value;
     if (lookupSlot == 0 && e->lookupSlot != 0 && owner != nullptr)
-        owner->lookup.SetLookupParam(e->lookupSlot, value);
+    {
+        const int rc = owner->lookup.SetLookupParam(e->lookupSlot, value);
+        if (writeResult != nullptr) *writeResult = rc;
+    }
     dirty = true;
     return e;
 }

@@ -55,8 +55,10 @@ public:
     /// The value, NaN when the name is absent.
     double GetValue(const char* name);
     /// Creates or updates the entry; an existing entry keeps its slot and unit
-    /// kind. A plain write (slot 0) to a system parameter goes to the owner.
-    NamedParam* Set(const char* name, int lookupSlot, int unitKind, double value);
+    /// kind. A plain write (slot 0) to a system parameter goes to the owner;
+    /// `writeResult`, when given, receives what the owner's write answered (0
+    /// for every other write), so that a refused write can fail its line.
+    NamedParam* Set(const char* name, int lookupSlot, int unitKind, double value, int* writeResult = nullptr);
     /// Set of every entry of `other` with its own slot and unit kind; the count.
     int CopyFrom(const NamedParamTable& other);
     int Count() const;

@@ -3,10 +3,9 @@
 // written (writes become interpreter commands), and the one place that converts
 // positions between program (work) and machine coordinates, computes the
 // targets of moves and handles polar words (ParamLookup_Coordinates.cpp,
-// ParamLookup_Polar.cpp, ParamLookup_Utility.cpp).
-//
-// STAND-IN, parameter side: until the system-parameter table lands, reads and
-// writes by slot only remember what was written to each slot.
+// ParamLookup_Polar.cpp, ParamLookup_Utility.cpp). System parameters are read
+// in ParamLookup_Read.cpp and ParamLookup_ReadMachine.cpp, written in
+// ParamLookup_Write.cpp.
 //
 // Conversions read the modal state (offsets, scale, rotation, units, distance
 // and polar modes) and the program transformation of the interpreter that owns
@@ -14,7 +13,6 @@
 
 #include "core/AxisVec.h"
 #include "core/Point3.h"
-#include <map>
 
 namespace Interpreter { class InterpCls; }
 
@@ -23,10 +21,15 @@ class ParamLookup
 public:
     explicit ParamLookup(Interpreter::InterpCls* owner) : owner(owner) {}
 
-    /// The current value of the system parameter in `slot`.
+    /// The current value of the system parameter in `slot` (1..488), computed
+    /// from the live state; 0 for any other slot. No unit conversion.
     double GetLookupParam(int slot) const;
-    /// A program's (or a panel's) write to the system parameter in `slot`.
-    void SetLookupParam(int slot, double value);
+    /// A program's (or a panel's) write to the system parameter in `slot`:
+    /// stored into the modal state (work offsets) or run as the interpreter
+    /// command it stands for. 0 when applied or when the parameter is
+    /// read-only; otherwise the error code, already recorded. Writes are
+    /// never converted from inches.
+    int SetLookupParam(int slot, double value);
 
     // ---- coordinate conversions
     /// Program position to machine position: tool, work and axis offsets,
@@ -79,14 +82,9 @@ public:
     static bool NearlyEqual(double a, double b);
     static bool NearlyZero(double x);
 
-    /// How many writes reached the view (the stand-in's record of them).
-    int GetWriteCount() const { return writeCount; }
-
 private:
     /// Polar words into the plane axes of `words` (millimetres) about `base`.
     int ApplyPolarWords(AxisVec& words, const AxisVec& base, double angle, double distance, bool incremental) const;
 
     Interpreter::InterpCls* owner;
-    std::map<int, double> written;
-    int writeCount = 0;
 };

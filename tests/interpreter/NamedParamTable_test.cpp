@@ -29,23 +29,25 @@ TEST(NamedParamTable, PlainWritesToASystemParameterReachTheLookupOnce)
 {
     auto interp = MakeInterp();
     NamedParamTable& g = interp->state.globals;
-    g.Set("_units", 7, 0, 21);            // a declaration: nothing reaches the lookup
-    EXPECT_EQ(interp->lookup.GetWriteCount(), 0);
-    g.Set("_units", 0, 0, 20);            // a program's write
-    EXPECT_EQ(interp->lookup.GetWriteCount(), 1);
-    EXPECT_EQ(interp->lookup.GetLookupParam(7), 20);
-    g.Set("_UNITS", 9, 2, 22);            // a second declaration keeps slot and kind
-    EXPECT_EQ(g.Find("_units")->lookupSlot, 7);
-    EXPECT_EQ(g.Find("_units")->unitKind, 0);
-    EXPECT_EQ(g.Find("_units")->value, 22);
-    EXPECT_EQ(interp->lookup.GetWriteCount(), 1);
-    EXPECT_EQ(g.GetValue("_units"), 20);  // system values are read from the lookup
+    const double& offsetX = interp->state.modal.workOffset.axis[0];
+    g.Set("_workoff_x", 83, 1, 21);       // a declaration: nothing reaches the lookup
+    EXPECT_EQ(offsetX, 0);
+    int rc = -1;
+    g.Set("_workoff_x", 0, 0, 20, &rc);   // a program's write
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(offsetX, 20);
+    g.Set("_WORKOFF_X", 9, 2, 22);        // a second declaration keeps slot and kind
+    EXPECT_EQ(g.Find("_workoff_x")->lookupSlot, 83);
+    EXPECT_EQ(g.Find("_workoff_x")->unitKind, 1);
+    EXPECT_EQ(g.Find("_workoff_x")->value, 22);
+    EXPECT_EQ(offsetX, 20);
+    EXPECT_EQ(g.GetValue("_workoff_x"), 20);  // system values are read from the lookup
 
     NamedParamTable copy;
     copy.SetOwner(interp.get());
-    copy.Set("_units", 0, 0, 5);
+    copy.Set("_workoff_x", 0, 0, 5);
     copy.CopyFrom(g);                     // a copy never writes through
-    EXPECT_EQ(interp->lookup.GetWriteCount(), 1);
+    EXPECT_EQ(offsetX, 20);
 }
 
 TEST(NumberedParamList, ApplyToWritesOnlyNumbersInsideTheArray)

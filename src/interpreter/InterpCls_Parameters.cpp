@@ -1,0 +1,78 @@
+// The interpreter's parameter declarations and its parameter file: loading
+// prepares the state, declares every system and plain global parameter and
+// reads "Parameters.txt"; saving writes the persistent values back.
+#include "interpreter/InterpCls.h"
+#include "interpreter/InterpSettings.h"
+#include "interpreter/ParameterFile.h"
+#include "interpreter/SystemParamTable.h"
+#include <cwchar>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace Interpreter
+{
+namespace
+{
+// Copies the offsets that are set; an unset one leaves the modal value.
+void CopySetAxes(AxisVec& to, const AxisVec& from)
+{
+    for (int i = 0; i < 9; ++i)
+        if (AxisVec::IsSetValue(from.axis[i])) to.axis[i] = from.axis[i];
+}
+}
+
+int InterpCls::LoadParameters(const wchar_t* path)
+{
+    bool changed = false;
+    UpdateStatePositions(changed);
+    state.MoveCount = 0;
+    state.cycle.code = 800;
+    for (double& v : state.cycle.values) v = std::numeric_limits<double>::quiet_NaN();
+
+    ModalState& modal = state.modal;
+    const InterpSettings settings = InterpSettings::Current();
+    modal.feedPerMinute = settings.speedFeed;
+    modal.spindleRpm = settings.speedSpindle;
+    const CoordSystemEntry* system = setup.coordSystems.GetEntry(modal.coordSystem);
+    if (system != nullptr && system->number >= 0)
+    {
+        CopySetAxes(modal.coordSystemOffset, system->offset);
+        if (AxisVec::IsSetValue(system->R)) modal.coordSystemRotation = system->R;
+    }
+    const ToolTableEntry* tool = setup.tools.GetEntry(modal.currentTool);
+    if (tool != nullptr && tool->number >= 0) CopySetAxes(modal.toolOffset, tool->offset);
+
+    SystemParamTable::Declare(state.globals, state.params[0]);
+
+    parameterFile[0] = 0;
+    if (path != nullptr)
+    {
+        std::wcsncpy(parameterFile, path, 4095);
+        parameterFile[4095] = 0;
+    }
+    std::vector<std::string> lines;
+    bool missing = false;
+    if (!ParameterFile::ReadLines(parameterFile, lines, missing)) return -1;
+    for (const std::string& line : lines)
+    {
+        std::string name;
+        double value = 0.0;
+        if (!ParameterFile::ParseLine(line, name, value)) continue;
+        // Loading never creates a parameter, and never converts units: the
+        // file holds millimetres and degrees.
+        const juce::ScopedLock sl(state.globals.GetLock());
+        NamedParam* entry = state.globals.Get(name.c_str());
+        if (entry == nullptr) continue;
+        entry->value = value;
+        ParameterFile::ApplyPersistentParam(modal, entry->lookupSlot, value);
+    }
+    return 0;
+}
+
+bool InterpCls::SaveParameters()
+{
+    if (parameterFile[0] == 0) return true;
+    return ParameterFile::Write(parameterFile, ParameterFile::FormatPersistent(state.modal));
+}
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Internal to ParamLookup's reading side: each range of lookup slots with the
+// function that computes a value in it. `index` is the slot minus the range's
+// first slot (the axis of an axis family). GetLookupParam turns these ranges
+// into one dense table of 489 entries.
+
+namespace Interpreter { class InterpCls; }
+
+struct LookupReadRange
+{
+    int first;
+    int last;
+    double (*read)(const Interpreter::InterpCls& interp, int index);
+};
+
+/// Slots read from the interpreter itself: positions, modal state, tables,
+/// the transformation and the call level (ParamLookup_Read.cpp).
+extern const LookupReadRange interpreterReadRanges[];
+extern const int interpreterReadRangeCount;
+
+/// Slots read from program-wide objects: controller state, motion buffer,
+/// program store, preview totals, settings record and G-code panel
+/// (ParamLookup_ReadMachine.cpp).
+extern const LookupReadRange machineReadRanges[];
+extern const int machineReadRangeCount;
