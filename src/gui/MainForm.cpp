@@ -60,3 +60,36 @@ void MainForm::RegisterServices()
     hooks.logAdd = [](const std::string& t, bool timed) { LogAdd(juce::String(juce::CharPointer_UTF8(t.c_str())), timed); };
     hooks.setStatusText = [](const std::string& t) { SetStatusText(juce::String(juce::CharPointer_UTF8(t.c_str()))); };
 }
+
+namespace
+{
+// Dims the form and swallows its clicks while a program dialog waits for the
+// operator.
+struct BusyOverlay : juce::Component
+{
+    void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::black.withAlpha(0.4f)); }
+};
+}
+
+void MainForm::SetBusy(bool busy)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (busy == IsBusy()) return;
+    if (!busy)
+    {
+        busyOverlay.reset();
+        return;
+    }
+    busyOverlay = std::make_unique<BusyOverlay>();
+    addAndMakeVisible(*busyOverlay);
+    resized();
+}
+
+void MainForm::resized()
+{
+    if (busyOverlay != nullptr)
+    {
+        busyOverlay->setBounds(getLocalBounds());
+        busyOverlay->toFront(false);
+    }
+}

@@ -6,6 +6,7 @@
 // Threads: constructed and painted on the message thread; LogAdd and
 // SetStatusText may be called from any thread.
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <memory>
 
 class MainForm : public juce::Component
 {
@@ -22,6 +23,16 @@ public:
     static void SetStatusText(const juce::String& text);
     /// Routes the headless libraries' log and status lines here.
     static void RegisterServices();
+
+    /// Covers the form with a translucent overlay that takes every click
+    /// (true) or removes it (false), while a program dialog is open; setting
+    /// the state it already has does nothing. Message thread only.
+    void SetBusy(bool busy);
+    bool IsBusy() const { return busyOverlay != nullptr; }
+    void resized() override;
+
+private:
+    std::unique_ptr<juce::Component> busyOverlay;
 };
 
 /// The program-wide main form; null until the main window has created it.

@@ -4,6 +4,7 @@
 #include "core/Profile.h"
 #include "core/CommandLine.h"
 #include "command/Command.h"
+#include "dialogs/ProgramDialogPresenter.h"
 #include "gui/MainWindow.h"
 #include "gui/Splash.h"
 #include <cstdio>
@@ -34,6 +35,7 @@ void VantrelloApplication::initialise(const juce::String& commandLine)
     splash->DeleteAfterDelay(3.0);
     delete splash;  // the framework owns the splash window itself
 
+    ProgramDialogPresenter::Register();
     mainWindow = new MainWindow();
     if (commandLine == "hide")
         mainWindow->setVisible(false);

@@ -1,2 +1,0 @@
-// placeholder until the first dialog lands
-namespace vt_placeholder_dialogs {}
