@@ -90,7 +90,7 @@ int LineExecCls::ExecLine()
         }
         st.oword.sequenceTarget = 0;
     }
-    ApplyAssignments();
+    if (const int rc = ApplyAssignments()) return Pass("ExecLine", rc);
     if (!b.scriptMode)
     {
         bool called = false;
@@ -183,7 +183,7 @@ int LineExecCls::CheckFirstAndLastLine(bool& caughtUp)
     return 0;
 }
 
-void LineExecCls::ApplyAssignments()
+int LineExecCls::ApplyAssignments()
 {
     LineBlock& b = owner->block;
     InterpState& st = owner->state;
@@ -193,10 +193,17 @@ void LineExecCls::ApplyAssignments()
     NamedParam* pos = b.pendingNamed.First();
     while (const NamedParam* p = b.pendingNamed.Next(pos))
     {
-        if (p->name[0] == '_') st.globals.Set(p->name, 0, 0, p->value);
+        if (p->name[0] == '_')
+        {
+            // A write to a system parameter that its command refuses fails the line.
+            int rc = 0;
+            st.globals.Set(p->name, 0, 0, p->value, &rc);
+            if (rc != 0) return rc;
+        }
         else if (st.currentLevel >= 0 && st.currentLevel < InterpState::levelCount)
             st.Level().locals.Set(p->name, 0, 0, p->value);
     }
+    return 0;
 }
 
 // M98 P, G65 P and M99: subroutine calls and returns by code.

@@ -118,7 +118,7 @@ private:
     // line execution steps (LineExecCls.cpp)
     int CheckWords();
     int CheckFirstAndLastLine(bool& done);
-    void ApplyAssignments();
+    int ApplyAssignments();
     int ExecMacroCall(bool& done);
     int ExecLeftovers();
     void Advance();

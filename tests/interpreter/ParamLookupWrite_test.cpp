@@ -6,6 +6,7 @@
 #include "interpreter/SystemParamWrite.h"
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -218,4 +219,29 @@ TEST(ParamLookupWrite, APrivateInterpreterNeverWritesIntoTheRunningProgram)
     EXPECT_TRUE(preview->SaveParameters());
     EXPECT_EQ(file.loadFileAsString().toStdString(), "_workoff_x 1.0\n");
     Interpreter::InterpreterInstance = saved;
+}
+
+TEST(ParamLookupWrite, AProgramLineWritesLikeItsCode)
+{
+    InterpTest::TempDir dir;
+    const juce::File file = dir.File("Parameters.txt");
+    Interpreter::LineListCls program;
+    for (const char* l : { "#<_units> = 20", "#<_home2_z> = 5", "#<_units> = 22", "G0 X1" })
+        program.AddLine(static_cast<int>(std::strlen(l)), l);
+    program.BuildIndex();
+    auto interp = std::make_unique<InterpCls>();
+    InitCodeTables();
+    interp->Init(&program, nullptr, nullptr);
+    interp->LoadParameters(InterpTest::TempDir::Wide(file).c_str());
+    interp->ResetLevels();
+    EXPECT_EQ(interp->ProcessLine(), 0) << Message(*interp);
+    EXPECT_EQ(interp->state.modal.units, 1);
+    EXPECT_EQ(interp->ProcessLine(), 0) << Message(*interp);
+    EXPECT_EQ(interp->state.modal.home2.axis[2], 5);
+    // A value that selects nothing stops the program on its line.
+    EXPECT_EQ(interp->ProcessLine(), 1);
+    EXPECT_EQ(Message(*interp), "Value 22.0 is not valid for '_units'");
+    EXPECT_EQ(interp->state.modal.units, 1);
+    EXPECT_TRUE(interp->SaveParameters());
+    EXPECT_NE(file.loadFileAsString().toStdString().find("_home2_z 5.0\n"), std::string::npos);
 }
