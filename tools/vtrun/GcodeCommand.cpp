@@ -96,14 +96,16 @@ bool Prepare(const Options& o, Interpreter::InterpCls& global, std::unique_ptr<M
     SettingsData::Load();
     MySettingsInstance = nullptr;
     global.Init(nullptr, nullptr, nullptr);
+    std::wstring parameters;
     if (o.profile != nullptr)
     {
         const juce::File folder(juce::File::getCurrentWorkingDirectory().getChildFile(o.profile));
         global.setup.coordSystems.Load(Wide(folder.getChildFile("CoordinateSystem.txt")).c_str());
         global.setup.tools.Load(Wide(folder.getChildFile("ToolTable.txt")).c_str());
-        const std::wstring parameters = Wide(folder.getChildFile("Parameters.txt"));
-        std::wcsncpy(global.parameterFile, parameters.c_str(), 4095);
+        parameters = Wide(folder.getChildFile("Parameters.txt"));
     }
+    // Declares the system parameters; without a profile there is no file.
+    global.LoadParameters(parameters.c_str());
     return true;
 }
 

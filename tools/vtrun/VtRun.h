@@ -14,6 +14,7 @@ namespace vtrun
     int RunStore(int argc, char** argv);
     int RunParse(int argc, char** argv);
     int RunGcode(int argc, char** argv);
+    int RunSubs(int argc, char** argv);
 
     inline const std::vector<Command>& Commands()
     {
@@ -22,6 +23,7 @@ namespace vtrun
             { "store", RunStore },
             { "parse", RunParse },
             { "gcode", RunGcode },
+            { "subs", RunSubs },
         };
         return list;
     }
