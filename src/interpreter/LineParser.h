@@ -54,8 +54,7 @@ public:
     int ReadBin(unsigned& value);
     int ReadString(char* out, int& length, char stop, bool letters, bool digits, bool anyByte, bool params);
 
-    // ---- comments and O-words (the comment commands, dialogs, O-word kinds
-    //      and the subroutine scan are filled in by their own issues)
+    // ---- comments and O-words (LineParser_OWord.cpp, LineParser_Prescan.cpp)
     int ReadComment(bool dialogsAllowed);
     int ReadO();
     /// Pre-scan of one line: 0, an error code, or -1 at the closing "%".
