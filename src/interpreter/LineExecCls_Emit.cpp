@@ -61,6 +61,9 @@ int LineExecCls::MotionCmd_MoveLineAppend(MotionCmd::Data& record)
         const MotionCmd::Data::MovePayload& last = pending.Newest().move;
         for (int i = 3; i < 9 && joins; ++i) joins = SameValue(m.position[i], last.position[i]);
         joins = joins && SameValue(m.speed, last.speed) && m.speedMode == last.speedMode;
+        // A line that does not continue the run (never the case for lines of
+        // one program) would leave a gap in a merged line.
+        joins = joins && pending.Continues(record);
         joins = joins && !(SameValue(m.position[0], last.position[0]) && SameValue(m.position[1], last.position[1])
                            && SameValue(m.position[2], last.position[2]));
         joins = joins && pending.IsCloseToLine(m.position, modal.camTolerance);

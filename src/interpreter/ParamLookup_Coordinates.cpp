@@ -64,6 +64,22 @@ struct Frame
         if (systemRotation) v.RotateXY(sign * systemAngle * degrees);
     }
 
+    /// The linear part of ToMachine (scale, rotations; no centres, no offsets)
+    /// applied to a change of position.
+    void Linear(AxisVec& d) const
+    {
+        for (int k = 0; k < 3; ++k) d.axis[k] *= factors.Get(k);
+        if (rotation)
+        {
+            Point3 p{ d.axis[0], d.axis[1], d.axis[2] };
+            ParamLookup::RotateInPlane(plane, p, Point3{ 0.0, 0.0, 0.0 }, angle);
+            d.axis[0] = p.x;
+            d.axis[1] = p.y;
+            d.axis[2] = p.z;
+        }
+        TurnSystem(d, 1.0);
+    }
+
     /// The program side (offsets included, before scaling) to machine space.
     void ToMachine(AxisVec& v, const ModalState& m) const
     {
@@ -83,6 +99,15 @@ struct Frame
 };
 
 bool TransformOn(const ModalState& m) { return m.transformEnabled == 1; }
+
+/// A change of position through the 3x3 block of the transformation's matrix.
+AxisVec LinearPart(const Matrix4& f, const AxisVec& d)
+{
+    AxisVec out = d;
+    for (int r = 0; r < 3; ++r)
+        out.axis[r] = f.At(r, 0) * d.axis[0] + f.At(r, 1) * d.axis[1] + f.At(r, 2) * d.axis[2];
+    return out;
+}
 }
 
 void ParamLookup::RotateInPlane(int plane, Point3& p, const Point3& c, double angle)
@@ -175,21 +200,26 @@ int ParamLookup::ComputeMoveTarget(const AxisVec& machinePosition, const AxisVec
     workTarget = w;
     workTarget.FillUnset(workPosition);
 
-    // From the current machine position back to the program side, so that an
-    // axis the line does not name keeps its machine coordinate exactly.
+    // The current machine position taken back to the program side (offsets
+    // included); the named axes' change there, carried forward through the
+    // linear part of every step, is added to the machine position. The chain
+    // is affine, so this is the target; an axis the line does not name
+    // changes by exactly 0 and keeps its machine coordinate bit for bit
+    // (recomputing it through the inverse and forward chain would let it
+    // drift by rounding on every move).
     const Frame frame(m);
-    AxisVec v = machinePosition;
-    if (TransformOn(m)) v = owner->transform.Inverse(v);
-    frame.FromMachine(v, m);
-    v.Subtract(m.axisOffset);
+    const bool transformOn = TransformOn(m);
+    AxisVec side = transformOn ? owner->transform.Inverse(machinePosition) : machinePosition;
+    AxisVec target = transformOn && !applyTransform ? side : machinePosition;
+    frame.FromMachine(side, m);
+    AxisVec change;
+    change.Clear();
     for (int i = 0; i < 9; ++i)
-        if (AxisVec::IsSetValue(w.axis[i])) v.axis[i] = w.axis[i] + m.toolOffset.axis[i];
-    for (int i = 0; i < 9; ++i)
-        if (AxisVec::IsSetValue(w.axis[i])) v.axis[i] += m.workOffset.axis[i];
-    v.Add(m.axisOffset);
-    frame.ToMachine(v, m);
-    if (applyTransform && TransformOn(m)) v = owner->transform.Forward(v);
-    machineTarget = v;
+        if (AxisVec::IsSetValue(w.axis[i]))
+            change.axis[i] = w.axis[i] + m.toolOffset.axis[i] + m.workOffset.axis[i] + m.axisOffset.axis[i] - side.axis[i];
+    frame.Linear(change);
+    if (transformOn && applyTransform) change = LinearPart(owner->transform.GetMatrix(), change);
+    machineTarget = target.Add(change);
     return 0;
 }
 

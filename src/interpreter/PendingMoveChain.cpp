@@ -25,7 +25,10 @@ double SegmentDistance(const Point3& p, const Point3& a, const Point3& b)
 
 void PendingMoveChain::Clear()
 {
-    entries.clear();
+    count = 0;
+    // Blocks beyond the first are given back, so a long run does not hold
+    // its memory for the rest of the program.
+    if (blocks.size() > 1) blocks.resize(1);
     witnesses.clear();
     slack = 0.0;
     chainStart.SetAllNaN();
@@ -33,7 +36,7 @@ void PendingMoveChain::Clear()
 
 bool PendingMoveChain::IsCloseToLine(const double* end, double tolerance) const
 {
-    if (entries.empty() || witnesses.size() >= witnessLimit) return false;
+    if (count == 0 || witnesses.size() >= witnessLimit) return false;
     const Point3 s = XYZ(chainStart.axis);
     const Point3 e = XYZ(end);
     const double limit = tolerance - slack;
@@ -59,31 +62,35 @@ void PendingMoveChain::AddWitness(const Point3& end)
     witnesses.push_back(end);
 }
 
+bool PendingMoveChain::Continues(const MotionCmd::Data& record) const
+{
+    if (count == 0) return false;
+    for (int i = 0; i < 9; ++i)
+        if (!(record.move.startPosition[i] == newest.move.position[i])) return false;
+    return true;
+}
+
 void PendingMoveChain::Append(const MotionCmd::Data& record)
 {
     const MotionCmd::Data::MovePayload& m = record.move;
-    Entry e;
+    if (count == 0)
+        for (int i = 0; i < 9; ++i) chainStart.axis[i] = m.startPosition[i];
+    if (count / blockSize >= blocks.size()) blocks.emplace_back(new Entry[blockSize]);
+    Entry& e = At(count++);
     e.line = record.line;
-    e.speedMode = m.speedMode;
-    e.speed = m.speed;
     e.programmedSpeed = m.programmedSpeed;
-    for (int i = 0; i < 9; ++i)
-    {
-        e.start.axis[i] = m.startPosition[i];
-        e.end.axis[i] = m.position[i];
-    }
-    if (entries.empty()) chainStart = e.start;
-    entries.push_back(e);
+    for (int i = 0; i < 9; ++i) e.end.axis[i] = m.position[i];
     newest = record;
     AddWitness(XYZ(m.position));
 }
 
 void PendingMoveChain::Rebuild(int index, MotionCmd::Data& out) const
 {
-    const Entry& e = entries[static_cast<size_t>(index)];
-    MakeLineRecord(out, e.line, e.start, e.end);
-    out.move.speed = e.speed;
-    out.move.speedMode = e.speedMode;
+    const size_t i = static_cast<size_t>(index);
+    const Entry& e = At(i);
+    MakeLineRecord(out, e.line, i == 0 ? chainStart : At(i - 1).end, e.end);
+    out.move.speed = newest.move.speed;
+    out.move.speedMode = newest.move.speedMode;
     out.move.programmedSpeed = e.programmedSpeed;
 }
 }

@@ -4,9 +4,12 @@
 // the closeness test of a new line needs.
 //
 // Storage. Only the newest record is kept whole; every pending line is kept as
-// its line, start, end and speed, from which MakeLineRecord (MoveGeometry.h)
-// rebuilds the record exactly as MotionCmd_MoveLine made it (the emission path only queues
-// such plain records). A pending line costs about 180 bytes, not a whole record.
+// its program line, programmed speed and end, from which MakeLineRecord
+// (MoveGeometry.h) rebuilds the record exactly as MotionCmd_MoveLine made it:
+// the emission path only queues such plain records, all lines of a chain
+// share speed and speed mode, and each starts where the one before it ends
+// (the chain start for the first). A pending line costs 88 bytes, in blocks
+// of 4096, not a whole record of about two kilobytes.
 //
 // The closeness test. A new end E may join when every pending end P lies
 // within the tolerance of the segment from the chain start S to E. The
@@ -29,7 +32,7 @@
 #include "motion/MotionCmd.h"
 #include "core/AxisVec.h"
 #include "core/Point3.h"
-#include <deque>
+#include <memory>
 #include <vector>
 
 namespace Interpreter
@@ -43,8 +46,8 @@ public:
 
     PendingMoveChain() { Clear(); }
 
-    bool IsEmpty() const { return entries.empty(); }
-    int Count() const { return static_cast<int>(entries.size()); }
+    bool IsEmpty() const { return count == 0; }
+    int Count() const { return static_cast<int>(count); }
     /// The machine start of the oldest pending line; all NaN while empty.
     const AxisVec& ChainStart() const { return chainStart; }
     /// The newest pending record; only valid while the chain is not empty.
@@ -55,8 +58,11 @@ public:
     /// for an empty chain and when the chain takes no more lines.
     bool IsCloseToLine(const double* end, double tolerance) const;
 
+    /// Whether a record starts exactly where the newest pending line ends.
+    bool Continues(const MotionCmd::Data& record) const;
     /// Queues a plain MoveLine record as the newest; the first one sets the
-    /// chain start to its start position.
+    /// chain start to its start position, every later one must continue the
+    /// chain (Continues).
     void Append(const MotionCmd::Data& record);
     /// Pending line `index` (0 = oldest) rebuilt into `out`.
     void Rebuild(int index, MotionCmd::Data& out) const;
@@ -70,16 +76,16 @@ private:
     struct Entry
     {
         int line;
-        int speedMode;
-        double speed;
         double programmedSpeed;
-        AxisVec start;
         AxisVec end;
     };
+    static constexpr size_t blockSize = 4096;
 
     void AddWitness(const Point3& end);
+    Entry& At(size_t index) const { return blocks[index / blockSize][index % blockSize]; }
 
-    std::deque<Entry> entries;
+    std::vector<std::unique_ptr<Entry[]>> blocks;   // the first stays across chains
+    size_t count = 0;
     MotionCmd::Data newest;
     AxisVec chainStart;
     std::vector<Point3> witnesses;

@@ -1,0 +1,186 @@
+// Execution of lines: the fixed order of a line's command groups, the word
+// checks, and the exact error of each refused line.
+#include "ExecTestSupport.h"
+#include <cmath>
+#include <gtest/gtest.h>
+
+using ExecTest::Lines;
+
+namespace
+{
+struct ErrorCase
+{
+    const char* line;
+    const char* message;
+};
+}
+
+TEST(LineExec, RefusedLinesNameTheirFault)
+{
+    const ErrorCase cases[] = {
+        { "G80 X10", "'X' word without command that uses it" },
+        { "G1 @10 ^45 X5", "Polar coordinates and X word not allowed" },
+        { "G18 G1 @10 Z5", "Polar coordinates and Z word not allowed" },
+        { "G59 P301", "Coordinate system number is not valid" },
+        { "G54.1 P295", "Coordinate system number is not valid" },
+        { "G10 L11 P1", "Settings number is not valid" },
+        { "G10 L1 X1", "Command 'G10 L1' without required 'P' word" },
+        { "G10 L2 P301 X1", "Coordinate system number is not valid" },
+        { "G10 L10 P301 Z0", "Tool number is not valid" },
+        { "M63 P1", "Command 'M63' without required 'Q' word" },
+        { "M64 H1 L0 Q5", "'Q' word without command that uses it" },
+        { "M66 H1 Q2 E3 R4", "Command 'M66' without required 'D' word" },
+        { "M101", "Unknown M-code 'M101'" },
+        { "G93 G1 X10", "Inverse time move without F word is not valid" },
+        { "F0", "Feed rate must be positive" },
+        { "G74 X1", "Unexpected" },
+        { "G74", "Not implemented in this version" },
+        { "G76", "Not implemented in this version" },
+        { "G51 I2 P2", "Words 'IJK' and 'P' can not be used at same time" },
+        { "G51 P0", "Scale factor is not valid" },
+        { "M72", "Modal state can not be restored" },
+        { "G41.1 D6", "Not implemented in this version" },
+        { "G10 L3 D1 E0", "Transformation is not valid" },
+        { "G10 L3 D0 E0 F0 I0 J0 K0", "Transformation is not valid" },
+        { "G1 @5", "Polar angle is required if at origin" },
+        { "G91 G16 G1 X5", "Polar angle is required if at origin" },
+        { "G91 G16 G1 Y30", "Polar distance is required if at origin" },
+        // Handlers and steps that other parts of the interpreter provide.
+        { "S1000", "Cmd_SpindleSpeed is not built yet" },
+        { "G2 X1 Y1 R1", "Cmd_MoveArc is not built yet" },
+        { "G4 P1", "Cmd_Dwell is not built yet" },
+        { "G81 X1 Y1 Z-2 R1", "Cmd_CycleDrilling is not built yet" },
+        { "O100 sub", "O-word execution is not built yet" },
+    };
+    for (const ErrorCase& c : cases)
+    {
+        auto run = Lines({ c.line, "M30" });
+        EXPECT_EQ(run->rc, 1) << c.line;
+        EXPECT_EQ(run->Error(), std::string(c.message) + "\n\nLine (1):\n" + c.line) << c.line;
+        // The run still tells its consumer that it is over.
+        ASSERT_FALSE(run->records.empty()) << c.line;
+        EXPECT_EQ(run->records.back().type, MotionCmd::End) << c.line;
+    }
+}
+
+TEST(LineExec, AnErrorNamesItsLineAndTheCallersThatPassedItOn)
+{
+    auto run = Lines({ "G0 X1", "G1 Y2", "G1 @5 ^90 X1", "M30" });
+    EXPECT_EQ(run->Error(), "Polar coordinates and X word not allowed\n\nLine (3):\nG1 @5 ^90 X1");
+    auto arc = Lines({ "G2 X1 Y1 R1" });
+    EXPECT_EQ(arc->interp->error.TraceText(), "ExecLine <- Cmd_MoveArc");
+    auto feed = Lines({ "G93", "G1 X1 F0" });
+    EXPECT_EQ(feed->interp->error.TraceText(), "ExecLine <- Cmd_FeedSpeed");
+}
+
+// The order of the command groups decides, not the order of the words.
+TEST(LineExec, GroupsRunInTheirFixedOrder)
+{
+    auto units = Lines({ "G0 X1 G20", "M30" });      // units before motion
+    ASSERT_EQ(units->Of(MotionCmd::MoveTraverse).size(), 1u);
+    EXPECT_DOUBLE_EQ(ExecTest::End(*units->Of(MotionCmd::MoveTraverse)[0]).X(), 25.4);
+
+    auto feed = Lines({ "G1 X10 F120", "M30" });   // feed before the move it belongs to
+    ASSERT_EQ(feed->Of(MotionCmd::MoveLine).size(), 1u);
+    EXPECT_DOUBLE_EQ(feed->Of(MotionCmd::MoveLine)[0]->move.speed, 2.0);
+
+    // G10 does not take F as a feed rate.
+    auto g10 = Lines({ "F100 G10 L1 P1 R2", "M30" });
+    EXPECT_DOUBLE_EQ(g10->interp->state.modal.feedPerMinute, SettingsDataInstance.speedFeed);
+    EXPECT_DOUBLE_EQ(g10->interp->setup.tools.GetEntry(1)->D, 4.0);
+
+    // The coordinate system is selected before the line's motion.
+    auto system = Lines({ "G10 L2 P2 X100", "G0 X1 G55", "M30" });
+    EXPECT_DOUBLE_EQ(ExecTest::End(*system->Of(MotionCmd::MoveTraverse)[0]).X(), 101.0);
+}
+
+TEST(LineExec, BareAxisWordsMoveInTheModalMotion)
+{
+    auto rapid = Lines({ "G0 X1", "X2", "M30" });
+    EXPECT_EQ(rapid->Of(MotionCmd::MoveTraverse).size(), 2u);
+    auto start = Lines({ "X2", "M30" });                   // no motion yet: a feed move
+    EXPECT_EQ(start->Of(MotionCmd::MoveLine).size(), 1u);
+    EXPECT_EQ(start->interp->state.modal.motionMode, 10);
+    auto cancelled = Lines({ "G0 X1", "G80", "X2", "M30" }); // after G80: a feed move
+    EXPECT_EQ(cancelled->Of(MotionCmd::MoveLine).size(), 1u);
+}
+
+TEST(LineExec, CoordinateSystemNumbersFromTheirCodes)
+{
+    struct SystemCase { const char* line; int number; } cases[] = {
+        { "G54", 1 }, { "G58", 5 }, { "G59", 6 }, { "G59 P12", 12 }, { "G59.1", 7 }, { "G59.3", 9 },
+        { "G54.1 P1", 7 }, { "G54.1 P294", 300 },
+    };
+    for (const SystemCase& c : cases)
+    {
+        auto run = Lines({ c.line, "M30" });
+        EXPECT_EQ(run->rc, -1) << c.line;
+        EXPECT_EQ(run->interp->state.modal.coordSystem, c.number) << c.line;
+    }
+}
+
+TEST(LineExec, EnableSwitchesFollowTheirPWord)
+{
+    struct EnableCase { const char* line; int feed, spindle; } cases[] = {
+        { "M49", 0, 0 }, { "M48", 1, 1 }, { "M50 P0", 0, 1 }, { "M50 P0.5", 1, 1 }, { "M51 P0", 1, 0 },
+    };
+    for (const EnableCase& c : cases)
+    {
+        auto run = Lines({ c.line, "M30" });
+        EXPECT_EQ(run->interp->state.modal.feedOverrideEnabled, c.feed) << c.line;
+        EXPECT_EQ(run->interp->state.modal.spindleOverrideEnabled, c.spindle) << c.line;
+    }
+}
+
+// The lines after the run's last line only change the state; the program end
+// reached then needs the machine's modal state restored, which this version
+// refuses until modal restore exists.
+TEST(LineExec, LinesAfterTheLastLineMakeNoRecords)
+{
+    auto run = Lines({ "G0 X1", "G0 X2", "G0 X3", "M30" }, [](Interpreter::InterpCls& i) { i.setup.lastLine = 1; });
+    ASSERT_EQ(run->Of(MotionCmd::MoveTraverse).size(), 2u);
+    EXPECT_DOUBLE_EQ(run->interp->state.MachinePosition.X(), 3.0);
+    EXPECT_EQ(run->Message(), "Modal state restore is not built yet");
+}
+
+TEST(LineExec, SingleStepPausesAfterALineThatRanACommand)
+{
+    const SettingsData saved = SettingsDataInstance;
+    SettingsDataInstance.singleStepEnabled = 1;
+    auto run = Lines({ "(only a comment)", "G0 X1", "M30" }, [](Interpreter::InterpCls& i) { i.setup.runMode = true; });
+    SettingsDataInstance = saved;
+    const auto pauses = run->Of(MotionCmd::Pause);
+    ASSERT_EQ(pauses.size(), 1u);
+    EXPECT_EQ(pauses[0]->pause.optional, 0);
+    EXPECT_EQ(run->records[2].type, MotionCmd::Pause);     // right after the line's move
+}
+
+TEST(LineExec, UnknownCommandCodesAreRefusedAndCounted)
+{
+    auto run = ExecTest::Prepare({});
+    Interpreter::InterpCls& interp = *run->interp;
+    const int before = interp.block.commandsExecuted;
+    EXPECT_EQ(interp.exec.ExecCmd(InterpCommand::Make(74, 0)), 1);
+    EXPECT_EQ(run->Message(), "Unexpected");
+    EXPECT_EQ(interp.block.commandsExecuted, before + 1);
+    EXPECT_EQ(interp.exec.ExecCmd(InterpCommand::Make(CmdNone, 0)), 0);
+}
+
+TEST(LineExec, CycleValuesStayUntilAnotherMoveEndsTheCycle)
+{
+    auto run = Lines({ "G81 X1 Y1 Z-2 R1" });
+    const CannedCycleState& cycle = run->interp->state.cycle;
+    EXPECT_EQ(cycle.code, 810);
+    // State order X Y Z I J K P Q R D E H L; L is 1 when the line has none.
+    EXPECT_EQ(cycle.values[2], -2.0);
+    EXPECT_EQ(cycle.values[8], 1.0);
+    EXPECT_EQ(cycle.values[12], 1.0);
+    EXPECT_TRUE(std::isnan(cycle.values[7]));
+
+    Interpreter::InterpCls& interp = *run->interp;
+    InterpCommand move = InterpCommand::Make(CmdMotionMode, 0);
+    move.i[0] = 800;
+    EXPECT_EQ(interp.exec.ExecCmd(move), 0);
+    EXPECT_EQ(cycle.code, 800);
+    EXPECT_TRUE(std::isnan(cycle.values[2]));
+}

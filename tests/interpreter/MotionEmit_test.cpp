@@ -1,0 +1,281 @@
+// The emission path: line merging, the pending chain, consumer refusals, the
+// preview points and the speed of feed lines.
+#include "ExecTestSupport.h"
+#include "interpreter/MoveGeometry.h"
+#include "interpreter/PendingMoveChain.h"
+#include <cmath>
+#include <gtest/gtest.h>
+
+using ExecTest::Lines;
+
+TEST(MotionEmit, AMergedLineStartsWhereItsRunStarted)
+{
+    auto run = Lines({ "G0 X0 Y0", "G64 Q0.01", "G1 X1 Y0.001 F600", "G1 X2 Y0", "G1 X3 Y0.002", "M30" });
+    const auto lines = run->Of(MotionCmd::MoveLine);
+    ASSERT_EQ(lines.size(), 1u);
+    const MotionCmd::Data& r = *lines[0];
+    EXPECT_EQ(r.line, 4);
+    EXPECT_DOUBLE_EQ(r.move.speed, 10.0);
+    for (int i = 0; i < 9; ++i)
+    {
+        EXPECT_EQ(r.move.startPosition[i], 0.0) << i;
+        EXPECT_EQ(r.move.startPosition[i] + r.move.delta[i], r.move.position[i]) << i;
+    }
+    const double length = std::hypot(3.0, 0.002);
+    EXPECT_DOUBLE_EQ(r.move.length[0], length);
+    EXPECT_DOUBLE_EQ(r.move.dirStart[0], 3.0 / length);
+    EXPECT_DOUBLE_EQ(r.move.dirEnd[1], 0.002 / length);
+    EXPECT_DOUBLE_EQ(r.move.ratio[0], 3.0 / length);
+}
+
+TEST(MotionEmit, WhichLinesJoinARun)
+{
+    struct JoinCase { const char* name; std::initializer_list<const char*> lines; size_t records; };
+    const JoinCase cases[] = {
+        { "collinear", { "G1 X1", "G1 X2", "G1 X3" }, 1 },
+        { "exact stop", { "G61", "G1 X1", "G1 X2", "G1 X3" }, 3 },
+        { "no merge tolerance", { "G64 Q0", "G1 X1", "G1 X2", "G1 X3" }, 3 },
+        { "rotary axis differs", { "G1 X1", "G1 X2 A1" }, 2 },
+        { "feed differs", { "G1 X1", "G1 X2 F100" }, 2 },
+        { "same point again", { "G1 X1", "G1 X1" }, 2 },
+        { "turns back", { "G1 X2", "G1 X1" }, 2 },
+        { "beyond tolerance", { "G1 X1 Y0.002", "G1 X2 Y0" }, 2 },
+    };
+    for (const JoinCase& c : cases)
+    {
+        auto run = ExecTest::Prepare({});
+        run->program.Clear();
+        // The first move of a program always leaves alone; the cases start after it.
+        run->program.AddLine(5, "G0 X0");
+        for (const char* l : c.lines) run->program.AddLine(static_cast<int>(std::strlen(l)), l);
+        run->program.AddLine(3, "M30");
+        run->program.BuildIndex();
+        run->rc = Interpreter::RunProgram(*run->interp);
+        EXPECT_EQ(run->rc, -1) << c.name;
+        EXPECT_EQ(run->Of(MotionCmd::MoveLine).size(), c.records) << c.name;
+    }
+}
+
+// A straight run keeps one point for the closeness test, so each new line
+// costs the same however long the run: a run of 200,000 lines with decimal
+// coordinates merges into one line and the test never walks the run.
+TEST(MotionEmit, ALongStraightRunIsTestedInConstantTime)
+{
+    Interpreter::PendingMoveChain chain;
+    MotionCmd::Data record;
+    AxisVec start, end;
+    start.Clear();
+    size_t mostWitnesses = 0;
+    for (int i = 1; i <= 200000; ++i)
+    {
+        end.Clear();
+        end.X() = i * 0.013;
+        end.Y() = i * 0.0071;
+        end.Z() = -i * 0.0003;
+        if (i > 1)
+        {
+            ASSERT_TRUE(chain.IsCloseToLine(end.axis, 0.001)) << i;
+        }
+        Interpreter::MakeLineRecord(record, i, start, end);
+        chain.Append(record);
+        mostWitnesses = std::max(mostWitnesses, chain.WitnessCount());
+        start = end;
+    }
+    EXPECT_LE(mostWitnesses, 2u);
+    EXPECT_EQ(chain.Count(), 200000);
+    // A point off the line is still seen at once.
+    end.Y() += 0.01;
+    EXPECT_FALSE(chain.IsCloseToLine(end.axis, 0.001));
+}
+
+TEST(MotionEmit, PointsOffALineAreAllKeptForTheTest)
+{
+    Interpreter::PendingMoveChain chain;
+    MotionCmd::Data record;
+    AxisVec start, end;
+    start.Clear();
+    for (int i = 1; i <= 4; ++i)
+    {
+        end.Clear();
+        end.X() = i;
+        end.Y() = (i % 2) * 0.0005;
+        Interpreter::MakeLineRecord(record, i, start, end);
+        chain.Append(record);
+        start = end;
+    }
+    EXPECT_EQ(chain.WitnessCount(), 4u);
+    end.Clear();
+    end.X() = 5;
+    EXPECT_TRUE(chain.IsCloseToLine(end.axis, 0.001));
+    EXPECT_FALSE(chain.IsCloseToLine(end.axis, 0.0004));
+}
+
+TEST(MotionEmit, EachPendingLineCanLeaveAsQueued)
+{
+    auto run = ExecTest::Prepare({});
+    Interpreter::LineExecCls& exec = run->interp->exec;
+    AxisVec a, b, c;
+    a.Clear();
+    b.Clear();
+    b.X() = 1;
+    c.Clear();
+    c.X() = 2;
+    ASSERT_EQ(exec.MotionCmd_MoveLine(3, a, b, 5.0, AxisVec::Nan()), 0);
+    ASSERT_EQ(exec.MotionCmd_MoveLine(4, b, c, 5.0, AxisVec::Nan()), 0);
+    EXPECT_EQ(exec.GetPendingMoves().Count(), 2);
+    EXPECT_TRUE(run->records.empty());
+    ASSERT_EQ(exec.FlushPendingMoves(true), 0);
+    ASSERT_EQ(run->records.size(), 2u);
+    EXPECT_EQ(run->records[0].line, 3);
+    EXPECT_EQ(ExecTest::Start(run->records[1]).X(), 1.0);
+    EXPECT_EQ(run->records[1].move.speed, 5.0);
+    EXPECT_TRUE(exec.GetPendingMoves().IsEmpty());
+    EXPECT_TRUE(std::isnan(exec.GetPendingMoves().ChainStart().X()));
+}
+
+// A record that carries extra records is never held back for merging (the
+// chain keeps only what it can rebuild), and the consumer's copy has a list
+// of its own.
+TEST(MotionEmit, RecordCopiesNeverShareTheirExtraRecords)
+{
+    auto run = ExecTest::Prepare({});
+    Interpreter::LineExecCls& exec = run->interp->exec;
+    AxisVec a, b;
+    a.Clear();
+    b.Clear();
+    b.X() = 1;
+    MotionCmd::Data record;
+    Interpreter::MakeLineRecord(record, 1, a, b);
+    record.move.speed = record.move.programmedSpeed = 1.0;
+    record.DataExAdd()->line = 77;
+    ASSERT_EQ(exec.MotionCmd_Process(record), 0);
+    EXPECT_TRUE(exec.GetPendingMoves().IsEmpty());
+    ASSERT_EQ(run->records.size(), 1u);
+    ASSERT_EQ(run->records[0].DataExCount(), 1);
+    EXPECT_EQ(run->records[0].DataEx(0)->line, 77);
+    EXPECT_NE(run->records[0].DataEx(0), record.DataEx(0));
+    EXPECT_EQ(record.DataExCount(), 1);
+}
+
+TEST(MotionEmit, ARefusedRecordFailsTheRunWithAMessage)
+{
+    auto run = ExecTest::Prepare({ "G0 X1", "M30" });
+    run->refuseCall = 1;    // the record after Begin
+    run->rc = Interpreter::RunProgram(*run->interp);
+    EXPECT_EQ(run->rc, 2);
+    EXPECT_EQ(run->Error(), "Motion record MoveTraverse was refused by its consumer\n\nLine (1):\nG0 X1");
+    EXPECT_EQ(run->interp->error.TraceText(), "ExecLine <- Cmd_MoveRapid <- MotionCmd_Process <- EmitRecord");
+}
+
+TEST(MotionEmit, NothingIsQueuedOrSentWhileOutputIsOff)
+{
+    auto run = ExecTest::Prepare({});
+    run->interp->state.EmissionEnabled = false;
+    AxisVec a, b;
+    a.Clear();
+    b.Clear();
+    b.X() = 1;
+    EXPECT_EQ(run->interp->exec.MotionCmd_MoveLine(0, a, b, 1.0, AxisVec::Nan()), 0);
+    EXPECT_TRUE(run->interp->exec.GetPendingMoves().IsEmpty());
+    EXPECT_EQ(run->interp->exec.Cmd_StopAndSync(0), 0);
+    EXPECT_TRUE(run->records.empty());
+}
+
+TEST(MotionEmit, FeedLineSpeedFollowsTheFeedMode)
+{
+    auto inverse = Lines({ "G93 G1 X10 F2", "M30" });
+    const auto lines = inverse->Of(MotionCmd::MoveLine);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]->move.speedMode, 1);
+    EXPECT_DOUBLE_EQ(lines[0]->move.programmedSpeed, 2.0);
+    EXPECT_DOUBLE_EQ(lines[0]->move.speed, 2.0 * 10.0 / 60.0);
+
+    // Per revolution with the modal spindle speed becomes a fixed speed.
+    auto perRev = Lines({ "G95 G1 X10 F0.5", "M30" });
+    const MotionCmd::Data& r = *perRev->Of(MotionCmd::MoveLine)[0];
+    EXPECT_EQ(r.move.speedMode, 0);
+    EXPECT_DOUBLE_EQ(r.move.speed, SettingsDataInstance.speedSpindle * 0.5 / 60.0);
+
+    // A rapid that moves only A, B or C takes the rotary traverse speed.
+    const SettingsData saved = SettingsDataInstance;
+    SettingsDataInstance.speedTraverseABC = 600;
+    auto rotary = Lines({ "G0 A90", "G0 X1 A0", "M30" });
+    SettingsDataInstance = saved;
+    EXPECT_DOUBLE_EQ(rotary->Of(MotionCmd::MoveTraverse)[0]->move.speed, 10.0);
+    EXPECT_DOUBLE_EQ(rotary->Of(MotionCmd::MoveTraverse)[1]->move.speed, saved.speedTraverse / 60.0);
+}
+
+namespace
+{
+struct Point { int line, kind; double x, y; };
+bool CollectPoint(void* user, int line, const AxisVec* p, int kind, double)
+{
+    static_cast<std::vector<Point>*>(user)->push_back({ line, kind, p->X(), p->Y() });
+    return true;
+}
+}
+
+TEST(MotionEmit, APreviewConsumerGetsTheEndOfEachMove)
+{
+    auto run = ExecTest::Prepare({ "G0 X1", "G1 X2 F100", "G1 X2 Y1", "M30" });
+    std::vector<Point> points;
+    run->interp->SetMotionCallback(nullptr, nullptr);
+    run->interp->SetPreviewCallback(&points, CollectPoint, 0.01);
+    ASSERT_EQ(Interpreter::RunProgram(*run->interp), -1);
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_EQ(points[0].kind, 2);
+    EXPECT_EQ(points[1].kind, 3);
+    EXPECT_EQ(points[1].line, 1);
+    EXPECT_EQ(points[2].kind, 3);
+    EXPECT_EQ(points[2].y, 1.0);
+}
+
+TEST(MoveGeometry, AStraightMoveAndItsNeutralArcFields)
+{
+    MotionCmd::Data r;
+    AxisVec start, end;
+    start.Set(1, 2, 3, 0, 0, 0, 0, 0, 0);
+    end.Set(4, 6, 3, 10, 0, 0, 5, 0, 0);
+    Interpreter::MakeLineRecord(r, 7, start, end);
+    const MotionCmd::Data::MovePayload& m = r.move;
+    EXPECT_EQ(r.type, MotionCmd::MoveLine);
+    EXPECT_DOUBLE_EQ(m.length[0], 5.0);
+    EXPECT_DOUBLE_EQ(m.length[1], 10.0);
+    EXPECT_DOUBLE_EQ(m.length[2], 5.0);
+    EXPECT_DOUBLE_EQ(m.dirStart[0], 0.6);
+    EXPECT_DOUBLE_EQ(m.dirEnd[1], 0.8);
+    EXPECT_DOUBLE_EQ(m.dirStart[3], 1.0);
+    EXPECT_DOUBLE_EQ(m.ratio[0], 0.3);
+    EXPECT_DOUBLE_EQ(m.ratio[3], 1.0);
+    EXPECT_DOUBLE_EQ(m.ratio[6], 0.5);
+    EXPECT_DOUBLE_EQ(m.center[1], 2.0);
+    EXPECT_DOUBLE_EQ(m.angle, M_PI);
+    EXPECT_EQ(m.helixOffset[2], 1.0);
+
+    // A move that goes nowhere has no direction and no shares.
+    Interpreter::MakeLineRecord(r, 7, start, start);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(r.move.ratio[i] + r.move.dirStart[i], 0.0);
+}
+
+TEST(MoveGeometry, AnArcTurnsItsDirectionsInItsPlane)
+{
+    struct ArcCase { int plane; int u, v; };
+    for (const ArcCase c : { ArcCase{ 0, 0, 1 }, ArcCase{ -1, 1, 2 }, ArcCase{ -2, 2, 0 } })
+    {
+        MotionCmd::Data r;
+        r.type = MotionCmd::MoveArc;
+        MotionCmd::Data::MovePayload& m = r.move;
+        m.plane = c.plane;
+        m.startPosition[c.u] = 1;
+        m.position[c.v] = 1;
+        m.angle = M_PI / 2;
+        m.radius = 1;
+        m.arcLength = M_PI / 2;
+        Interpreter::ComputeMoveGeometry(r);
+        EXPECT_DOUBLE_EQ(m.length[0], M_PI / 2) << c.plane;
+        EXPECT_NEAR(m.dirStart[c.v], 1.0, 1e-15) << c.plane;
+        EXPECT_NEAR(m.dirEnd[c.u], -1.0, 1e-15) << c.plane;
+        EXPECT_DOUBLE_EQ(m.ratio[c.u], 1.0) << c.plane;
+        EXPECT_DOUBLE_EQ(m.ratio[c.v], 1.0) << c.plane;
+    }
+}
