@@ -206,96 +206,133 @@ int LineExecCls::ExecIORow()
     LineBlock& b = owner->block;
     const int code = b.mCodes[8];
     InterpCommand c = InterpCommand::Make(CmdNone, owner->state.GetLineNumber());
-    auto has = [&b](LineBlock::Word w) { return b.Has(w); };
-    auto word = [&b](LineBlock::Word w) { return RoundToInt(b.Get(w, 0.0)); };
-    auto unused = [this](const char* letter) { return Fail("'%s' word without command that uses it", letter); };
-    auto ints = [&c](std::initializer_list<int> values) { int k = 0; for (int v : values) c.i[k++] = v; };
+    const int rc = code <= 64 ? BuildOutputCommand(code, c) : BuildBusCommand(code, c);
+    if (rc != 0) return rc;
+    const int run = Run(c);
+    Clear(b, "PQERHLD");
+    return run;
+}
+
+namespace
+{
+struct Words
+{
+    const LineBlock& b;
+    bool Has(LineBlock::Word w) const { return b.Has(w); }
+    int Int(LineBlock::Word w) const { return RoundToInt(b.Get(w, 0.0)); }
+    double Value(LineBlock::Word w, double fallback) const { return b.Get(w, fallback); }
+};
+
+void Ints(InterpCommand& c, std::initializer_list<int> values)
+{
+    int k = 0;
+    for (int v : values) c.i[k++] = v;
+}
+}
+
+// M59 wait for input, M62 output, M63 PWM or servo, M64 SPI expansion port.
+int LineExecCls::BuildOutputCommand(int code, InterpCommand& c)
+{
     using W = LineBlock;
+    const Words w{ owner->block };
+    auto unused = [this](const char* letter) { return Fail("'%s' word without command that uses it", letter); };
     switch (code)
     {
-        case 59: c.code = CmdInputWait; ints({ word(W::P) }); break;
-        case 62: c.code = CmdOutput; ints({ word(W::P), word(W::Q) }); break;
+        case 59: c.code = CmdInputWait; Ints(c, { w.Int(W::P) }); return 0;
+        case 62: c.code = CmdOutput; Ints(c, { w.Int(W::P), w.Int(W::Q) }); return 0;
         case 63:
-            if (has(W::R))
+            if (w.Has(W::R))
             {
-                if (has(W::Q)) return unused("Q");
-                if (has(W::E)) return unused("E");
-                c.code = CmdOutputServo; ints({ word(W::P) }); c.d[0] = b.Get(W::R, 0.0);
+                if (w.Has(W::Q)) return unused("Q");
+                if (w.Has(W::E)) return unused("E");
+                c.code = CmdOutputServo;
+                Ints(c, { w.Int(W::P) });
+                c.d[0] = w.Value(W::R, 0.0);
+                return 0;
             }
-            else if (has(W::Q))
-            {
-                c.code = CmdOutputPWM; ints({ word(W::P) });
-                c.d[0] = b.Get(W::Q, 0.0);
-                c.d[1] = b.Get(W::E, 50.0);
-            }
-            else
-                return Fail("Command '%s' without required '%s' word", "M63", "Q");
-            break;
+            if (!w.Has(W::Q)) return Fail("Command '%s' without required '%s' word", "M63", "Q");
+            c.code = CmdOutputPWM;
+            Ints(c, { w.Int(W::P) });
+            c.d[0] = w.Value(W::Q, 0.0);
+            c.d[1] = w.Value(W::E, 50.0);
+            return 0;
         case 64:
-            if (has(W::L) && word(W::L) == 0)
+            if (w.Has(W::L) && w.Int(W::L) == 0)
             {
-                for (const char* w : { "P", "Q", "E" })
-                    if (HasLetter(b, w[0])) return unused(w);
-                c.code = CmdOutputSPI; ints({ word(W::H), 0, 0 });
+                for (const char* letter : { "P", "Q", "E" })
+                    if (HasLetter(owner->block, letter[0])) return unused(letter);
+                c.code = CmdOutputSPI;
+                Ints(c, { w.Int(W::H), 0, 0 });
             }
-            else if (has(W::E))
+            else if (w.Has(W::E))
             {
                 c.code = CmdOutputSPIparam;
-                ints({ word(W::H), word(W::Q), word(W::E), has(W::L) ? word(W::L) : word(W::E) });
+                Ints(c, { w.Int(W::H), w.Int(W::Q), w.Int(W::E), w.Has(W::L) ? w.Int(W::L) : w.Int(W::E) });
             }
-            else if (has(W::P))
+            else if (w.Has(W::P))
             {
                 c.code = CmdOutputSPIpin;
-                ints({ word(W::H), word(W::P), b.Get(W::Q, 0.0) > 0.0 ? 1 : 0, has(W::L) ? word(W::L) : 1 });
+                Ints(c, { w.Int(W::H), w.Int(W::P), w.Value(W::Q, 0.0) > 0.0 ? 1 : 0, w.Has(W::L) ? w.Int(W::L) : 1 });
             }
             else
             {
                 c.code = CmdOutputSPI;
-                ints({ word(W::H), word(W::Q), has(W::L) ? word(W::L) : -1 });
+                Ints(c, { w.Int(W::H), w.Int(W::Q), w.Has(W::L) ? w.Int(W::L) : -1 });
             }
-            break;
+            return 0;
+        default: return Fail("Unexpected");
+    }
+}
+
+// M65 serial output, M66 I2C, M67 input, M68 SPI input, M69 auxiliary input.
+int LineExecCls::BuildBusCommand(int code, InterpCommand& c)
+{
+    using W = LineBlock;
+    const Words w{ owner->block };
+    auto unused = [this](const char* letter) { return Fail("'%s' word without command that uses it", letter); };
+    switch (code)
+    {
         case 65:
-            if (has(W::E)) { c.code = CmdOutputTXparam; ints({ word(W::Q), word(W::E) }); }
-            else { c.code = CmdOutputTX; ints({ word(W::Q) }); }
-            break;
+            if (w.Has(W::E)) { c.code = CmdOutputTXparam; Ints(c, { w.Int(W::Q), w.Int(W::E) }); }
+            else { c.code = CmdOutputTX; Ints(c, { w.Int(W::Q) }); }
+            return 0;
         case 66:
-            if (has(W::E) && has(W::R))
+            if (w.Has(W::E) && w.Has(W::R))
             {
-                if (!has(W::D)) return Fail("Command '%s' without required '%s' word", "M66", "D");
+                if (!w.Has(W::D)) return Fail("Command '%s' without required '%s' word", "M66", "D");
                 c.code = CmdOutputI2Cparam;
-                ints({ word(W::H), word(W::Q), word(W::E), word(W::R), word(W::D) });
+                Ints(c, { w.Int(W::H), w.Int(W::Q), w.Int(W::E), w.Int(W::R), w.Int(W::D) });
             }
-            else if (has(W::E))
+            else if (w.Has(W::E))
             {
-                if (has(W::D)) return unused("D");
+                if (w.Has(W::D)) return unused("D");
                 c.code = CmdOutputI2Cparam;
-                ints({ word(W::H), word(W::Q), word(W::E), 0, 0 });
+                Ints(c, { w.Int(W::H), w.Int(W::Q), w.Int(W::E), 0, 0 });
             }
             else
             {
-                if (has(W::R)) return unused("R");
-                if (has(W::D)) return unused("D");
-                c.code = CmdOutputI2C; ints({ word(W::H), word(W::Q) });
+                if (w.Has(W::R)) return unused("R");
+                if (w.Has(W::D)) return unused("D");
+                c.code = CmdOutputI2C;
+                Ints(c, { w.Int(W::H), w.Int(W::Q) });
             }
-            break;
-        case 67: c.code = CmdInput; ints({ word(W::P), word(W::Q) }); break;
+            return 0;
+        case 67: c.code = CmdInput; Ints(c, { w.Int(W::P), w.Int(W::Q) }); return 0;
         case 68:
-            if (has(W::P))
+            if (w.Has(W::P))
             {
-                if (has(W::E)) return unused("E");
-                c.code = CmdInputSPIpin; ints({ word(W::H), word(W::P), word(W::Q) });
+                if (w.Has(W::E)) return unused("E");
+                c.code = CmdInputSPIpin;
+                Ints(c, { w.Int(W::H), w.Int(W::P), w.Int(W::Q) });
             }
             else
             {
                 c.code = CmdInputSPI;
-                ints({ word(W::H), word(W::Q), b.Get(W::E, 0.0) > 1.0 ? word(W::E) : 1 });
+                Ints(c, { w.Int(W::H), w.Int(W::Q), w.Value(W::E, 0.0) > 1.0 ? w.Int(W::E) : 1 });
             }
-            break;
-        case 69: c.code = CmdInputAux; ints({ word(W::P), word(W::Q) }); break;
+            return 0;
+        case 69: c.code = CmdInputAux; Ints(c, { w.Int(W::P), w.Int(W::Q) }); return 0;
         default: return Fail("Unexpected");
     }
-    const int rc = Run(c);
-    Clear(b, "PQERHLD");
-    return rc;
 }
 }

@@ -2,15 +2,19 @@
 // spindle speed, unit conversion, temporary names and near-equality.
 #include "interpreter/ParamLookup.h"
 #include "interpreter/InterpCls.h"
+#include "interpreter/ControllerStateView.h"
 #include "core/SettingsData.h"
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 int ParamLookup::GetLiveMachinePosition(AxisVec& position) const
 {
-    // STAND-IN: there is no controller link yet, so no controller state holds
-    // a valid position; every run starts at the machine origin.
-    position.Clear();
+    const ControllerStateView& controller = ControllerStateView::Current();
+    if (owner->setup.machineMode && controller.GetWord(ControllerStateView::Word::IsValid) != 0)
+        position = controller.GetAxes(ControllerStateView::Axes::Machine);
+    else
+        position.Clear();
     return 0;
 }
 
@@ -31,11 +35,18 @@ AxisVec ParamLookup::GetToolOffsets(int n) const
 
 double ParamLookup::GetActualSpindleSpeed() const
 {
-    // STAND-IN: the speeds the controller reports (settings 1 and 2) need the
-    // controller link; without it they are 0.
-    const int source = SettingsDataInstance.displaySpindleRPM;
-    if (source == 1 || source == 2) return 0.0;
-    return owner->state.modal.spindleRpm;
+    const ControllerStateView& controller = ControllerStateView::Current();
+    switch (SettingsDataInstance.displaySpindleRPM)
+    {
+        case 1: return controller.GetNumber(ControllerStateView::Number::SpindleIndexRpm);
+        case 2:
+        {
+            // The direction is a signed byte in the controller state.
+            const auto direction = static_cast<int8_t>(controller.GetWord(ControllerStateView::Word::SpindleEncoderDir));
+            return direction * controller.GetNumber(ControllerStateView::Number::SpindleEncoderRpm);
+        }
+        default: return owner->state.modal.spindleRpm;
+    }
 }
 
 double ParamLookup::FromProgramUnits(double v) const
