@@ -105,6 +105,11 @@ void Form_DlgGCode::CloseWindow(int result)
     if (auto* window = findParentComponentOfClass<juce::DocumentWindow>()) window->exitModalState(result);
 }
 
+void Form_DlgGCode::paint(juce::Graphics& g)
+{
+    g.fillAll(getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId));
+}
+
 void Form_DlgGCode::resized()
 {
     auto area = getLocalBounds().reduced(margin);

@@ -34,6 +34,7 @@ public:
     juce::TextEditor& GetEditor(int index) { return *editors[index]; }
     juce::String GetProblemText() const { return problem.getText(); }
 
+    void paint(juce::Graphics& g) override;
     void resized() override;
 
 private:
