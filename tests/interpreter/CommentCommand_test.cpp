@@ -18,7 +18,7 @@ TEST(CommentCommand, EachRecordKeywordMakesOneCommentRecord)
         { "(MSG,Hello)", 1, "Hello" },
         { "(msgdlg,Title|Sensor is not configured)", 2, "Title|Sensor is not configured" },
         { "(print,ERROR)", 3, "ERROR" },
-        { "(log,X#<_v> Y#<_v,1>)", 4, "X1.375 Y1.4" },
+        { "(log,X#<_my_value> Y#<_my_value,1>)", 4, "X1.375 Y1.4" },
         { "(LogClose)", 7, "" },
         { "(logclose now)", 7, "" },
         { "(probeclose)", 9, "" },
@@ -27,7 +27,7 @@ TEST(CommentCommand, EachRecordKeywordMakesOneCommentRecord)
     };
     for (const Case& c : cases)
     {
-        RecordingRun run({ "#<_v> = 1.375", c.line, "M2" });
+        RecordingRun run({ "#<_my_value> = 1.375", c.line, "M2" });
         ASSERT_EQ(run.Run(), -1) << c.line << ": " << Message(*run.interp);
         const auto comments = run.Comments();
         ASSERT_EQ(comments.size(), 1u) << c.line;

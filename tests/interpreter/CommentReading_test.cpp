@@ -29,7 +29,7 @@ TEST(CommentReading, TextAndKinds)
     auto interp = MakeInterp();
     interp->state.params[1] = 2.5;
     interp->state.params[5] = 3.0;
-    interp->state.globals.Set("_v", 0, 0, 1.23456);
+    interp->state.globals.Set("_my_value", 0, 0, 1.23456);
     interp->state.globals.Set("_neg", 0, 0, -2.5);
     struct Case { const char* line; const char* expected; };
     const Case cases[] = {
@@ -44,8 +44,8 @@ TEST(CommentReading, TextAndKinds)
         { "(count #5)", "(count 3.000)" },
         { "(value #<missing>)", "(value ######)" },
         { "(value #<_missing>)", "(value ######)" },
-        { "(X is #<_v,2>)", "(X is 1.23)" },
-        { "(n #<_v,0>)", "(n 1)" },
+        { "(X is #<_my_value,2>)", "(X is 1.23)" },
+        { "(n #<_my_value,0>)", "(n 1)" },
         { "(n #<_neg,0>)", "(n -3)" },
         { "(#1#5)", "(2.5003.000)" },
         { "; #1 is not inserted here", "[ #1 is not inserted here]" },

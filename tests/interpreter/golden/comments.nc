@@ -1,11 +1,11 @@
 (Comment commands and program dialogs as the machine run sees them)
-#<_v> = 1.375
+#<_my_value> = 1.375
 #1 = 2.5
 (msg,Probing starts)
 (MSG,Upper case keyword)
 (msgdlg,Sensor|Sensor is not configured)
-(print,value #1 and #<_v,1> and #<_v,0> and #<missing>)
-(log,X#<_v> Y#1)
+(print,value #1 and #<_my_value,1> and #<_my_value,0> and #<missing>)
+(log,X#<_my_value> Y#1)
 (logclose)
 (probeclose)
 (a plain comment (with parentheses))
