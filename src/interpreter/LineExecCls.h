@@ -99,6 +99,9 @@ public:
     int Cmd_MoveLine(int line, int code, const AxisVec& words, bool machine, double polarAngle,
                      double polarDistance, double explicitSpeed, double F);
 
+    // ---- probing (LineExecCls_Probe.cpp)
+    int Cmd_MoveProbe(int line, int code, const AxisVec& words, int kind, int input, bool machine, double F);
+
     // ---- provided by other parts of the interpreter; until they exist these
     //      refuse what they are asked with a message (LineExecCls_NotBuilt.cpp)
     int ExecOWord();

@@ -60,6 +60,10 @@ struct CommandTable
     {
         return x.Cmd_MoveLine(c.line, c.i[0], c.axes, c.i[1] != 0, c.d[0], c.d[1], c.d[2], c.d[3]);
     }
+    static int Probe(LineExecCls& x, const InterpCommand& c)
+    {
+        return x.Cmd_MoveProbe(c.line, c.i[0], c.axes, c.i[1], c.i[2], c.i[3] != 0, c.d[0]);
+    }
 };
 
 const CommandTable::Row CommandTable::rows[InterpCommandCodeCount] = {
@@ -135,7 +139,7 @@ const CommandTable::Row CommandTable::rows[InterpCommandCodeCount] = {
     { "Cmd_MoveNURBSSpline", nullptr },
     { "Cmd_MoveCircle", nullptr },                  // 70
     { "Cmd_MoveSynch", nullptr },
-    { "Cmd_MoveProbe", nullptr },
+    { "Cmd_MoveProbe", Probe },  
     { "Cmd_CannedCycle", nullptr },                 // 73: ExecCannedCycle
 };
 

@@ -51,6 +51,14 @@ void Move(std::string& out, const Data& r)
     Double(out, "speed", m.speed);
     Int(out, "speedMode", m.speedMode);
     Double(out, "programmedSpeed", m.programmedSpeed);
+    // Only probe moves set these; other moves print without them.
+    if (r.expectSignal != 0 || m.stopAtEnd != 0 || m.controllerFlags != 0 || m.limitCheck != 0)
+    {
+        Int(out, "expectSignal", r.expectSignal);
+        Int(out, "stopAtEnd", m.stopAtEnd);
+        Int(out, "controllerFlags", m.controllerFlags);
+        Int(out, "limitCheck", m.limitCheck);
+    }
     if (r.type != MotionCmd::MoveArc) return;
     Int(out, "plane", m.plane);
     Double(out, "radius", m.radius);
