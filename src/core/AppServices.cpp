@@ -28,6 +28,12 @@ void SetStatusText(const std::string& text)
     LogAdd(text, false);
 }
 
+std::string CommandScript(int commandId)
+{
+    auto& h = Get();
+    return h.commandScript ? h.commandScript(commandId) : std::string();
+}
+
 std::vector<KinematicsInfo> KinematicsList()
 {
     auto& h = Get();

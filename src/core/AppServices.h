@@ -32,10 +32,16 @@ namespace AppServices
         std::function<std::vector<KinematicsInfo>()> kinematicsList;
         /// Rebuild theme set `set` from a base colour (ThemeColourTable::BuildFromBaseColour).
         std::function<void(int set, uint32_t argb)> buildThemeFromBaseColour;
+        /// The G-code script (UTF-8) of a numbered command (Command::GetItem),
+        /// empty when the command has none.
+        std::function<std::string(int commandId)> commandScript;
     };
 
     /// The installed hooks; members left empty fall back to the defaults.
     Hooks& Get();
+
+    /// The script of a numbered command; empty without a command object.
+    std::string CommandScript(int commandId);
 
     /// Kinematics registry helpers used by the settings record.
     std::vector<KinematicsInfo> KinematicsList();

@@ -20,4 +20,5 @@ struct CallLevel
     ModalState savedModal;                  // M70..M73
     bool modalSaved = false;
     bool autoRestore = false;
+    int blockDepthAtCall = 0;               // open control blocks when the level was entered
 };

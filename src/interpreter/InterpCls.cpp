@@ -119,6 +119,12 @@ int InterpCls::ProcessLine()
     else
     {
         LineListCls* text = state.CurrentText();
+        // Running out of lines inside a subroutine, a definition, a skipped
+        // block or an N search is no program end: its closing line is missing.
+        const bool unfinished = state.currentLevel != 0 || state.oword.skipTarget.IsNotEmpty()
+                                || state.oword.sequenceTarget >= 1;
+        if (unfinished && (text == nullptr || text->GetLineCount() <= state.CurrentLineCounter()))
+            return SetError(1, "ProcessLine", true, "Unexpected end of file");
         if (text == nullptr || text->GetLineCount() == 0) return -1;
         const int length = text->CopyLine(state.CurrentLineCounter(), line, lineBufferSize);
         if (length < 0)

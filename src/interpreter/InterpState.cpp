@@ -28,6 +28,7 @@ void InterpState::ResetLevels(const InterpSettings& settings)
         l.savedModal.motionMode = 800;
         l.modalSaved = false;
         l.autoRestore = false;
+        l.blockDepthAtCall = 0;
     }
     currentLevel = 0;
     readingState = 0;
@@ -35,6 +36,7 @@ void InterpState::ResetLevels(const InterpSettings& settings)
     oword.value = std::numeric_limits<double>::quiet_NaN();
     oword.skipTarget.Clear();
     oword.sequenceTarget = 0;
+    oword.blockDepth = 0;
 }
 
 void InterpState::Reset(bool full, const InterpSettings& settings)

@@ -25,6 +25,7 @@ struct OWordState
     double value = 0.0;         // NaN when unset
     IString skipTarget;         // set while the executor passes lines over
     int sequenceTarget = 0;     // an N number up to which lines are passed over, 0 = none
+    int blockDepth = 0;         // control blocks opened and not yet closed
     SubTable subs;              // subroutine definitions and open blocks
 };
 

@@ -175,7 +175,7 @@ int LineExecCls::CheckFirstAndLastLine(bool& caughtUp)
         st.EmissionEnabled = false;
         st.ProgramBeginModalCopy = st.modal;
     }
-    if (!st.EmissionEnabled && setup.firstLine > 0 && setup.firstLine <= index)
+    if (!st.EmissionEnabled && setup.firstLine > 0 && setup.firstLine <= index && CatchUpCanRun())
     {
         caughtUp = true;
         return StartLineCatchUp();

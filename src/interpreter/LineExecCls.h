@@ -25,8 +25,11 @@
 #include "motion/MotionCmd.h"
 #include "core/AxisVec.h"
 #include "core/Point3.h"
+#include <string>
 
 struct ModalState;
+struct SubRecord;
+namespace juce { class String; }
 
 namespace Interpreter
 {
@@ -102,13 +105,49 @@ public:
     // ---- probing (LineExecCls_Probe.cpp)
     int Cmd_MoveProbe(int line, int code, const AxisVec& words, int kind, int input, bool machine, double F);
 
-    // ---- provided by other parts of the interpreter; until they exist these
-    //      refuse what they are asked with a message (LineExecCls_NotBuilt.cpp)
+    // ---- O-word execution: calls, returns and control blocks
+    //      (LineExecCls_OWord.cpp, LineExecCls_Blocks.cpp, LineExecCls_Calls.cpp)
     int ExecOWord();
+    /// The first existing file "<folder>/<name>.<extension>" of the setup's
+    /// subroutine folders, in list order; without an extension "<folder>/<name>"
+    /// and then "<folder>/<name>.sub". False and an empty path when none.
+    bool FindSubFile(const char* name, const wchar_t* extension, wchar_t (&path)[4096]) const;
+    /// The subroutine of that name, loaded from its file when the program does
+    /// not define it; null when there is none (an unreadable file is recorded
+    /// as an error).
+    SubRecord* FindOrLoadSub(const char* name);
+
+    // ---- modal state save and restore (LineExecCls_ModalRestore.cpp)
+    /// Brings the live modal state to `saved`, running the command of every
+    /// group that differs. 0, or the first failing command's code; a restore
+    /// that fails leaves the interpreter's state as it was before it.
+    int RestoreModalState(const ModalState& saved);
+
+    // ---- temporary subroutines (LineExecCls_TempSub.cpp, LineExecCls_StartLine.cpp)
+    /// Makes and enters a temporary subroutine with an empty text; its end
+    /// callback (or none) runs once when it returns. Null when no call level is
+    /// left (the error is recorded).
+    SubRecord* PushTempSub(void (*endCallback)(InterpCls* owner));
+    /// PushTempSub for the line being executed: the given G code (times ten)
+    /// and M code (-1: none) and their words are taken off the line first, and
+    /// the rest of the line is kept to run when the subroutine returns; the
+    /// line counter stays on the line until then.
+    SubRecord* PushTempSubForLine(int gCode, int mCode);
+    /// Runs a text (lines separated by line feeds) before the next program
+    /// line, as a temporary subroutine; null when it cannot be entered.
+    SubRecord* CreateTempSubFromText(const juce::String& text);
+    int ClearGCodeFlags(int gCode);
+    int ClearMCodeWords(int mCode);
     /// Offers an M code to its script: `taken` tells whether a script runs it.
     int RunMCodeScript(int code, bool& taken);
-    int RestoreModalState(const ModalState& saved);
+    /// The run's first line has been reached: brings the machine to the state
+    /// the silent lines computed and moves it to where they ended.
     int StartLineCatchUp();
+    /// Whether the line being executed may start the catch-up (it is a line
+    /// that runs, not an O-word, call or passed-over line).
+    bool CatchUpCanRun() const;
+
+    // ---- provided by other parts of the interpreter
     int ExecScriptLine();
     int ExecCommentCommand();
     /// Shows the pending program dialog (LineExecCls_ShowDlg.cpp): 0 when there
@@ -135,8 +174,6 @@ private:
     int ExecModalRows();
     int ExecMachineRows(bool& ended);
     int ExecIORow();
-    int BuildOutputCommand(int code, InterpCommand& command);
-    int BuildBusCommand(int code, InterpCommand& command);
     int ExecEnableRow();
     int ExecG10Row();
     int ExecG10ToolRow(int L, int P);
@@ -163,7 +200,33 @@ private:
     int UpdatePositionsAfterMove(const AxisVec& planned, const AxisVec& machine, const AxisVec& work);
     double RapidSpeed(const MotionCmd::Data& record) const;
 
+    // O-word execution helpers (LineExecCls_OWord.cpp, _Blocks.cpp, _Calls.cpp)
+    int OWordFail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    int ExecReturn(int kind, const char* name, double value);
+    int ExecTempReturn(SubRecord* record, double value);
+    int LeaveLevel(double value);
+    int ExecDefinition(int kind, const char* name);
+    int ExecCall(int kind, const char* name);
+    int LoadSub(const char* name, SubRecord*& record);
+    void ApplyMacroWords(SubRecord* record);
+    void SaveCallerParams();
+    int ExecBlock(int kind, const char* name, double value);
+    int ExecIf(int kind, const char* name, const char* key, SubRecord* record, double value);
+    int ExecLoop(int kind, const char* name, const char* key, SubRecord* record, double value);
+    int ExecRepeat(int kind, const char* name, const char* key, SubRecord* record, double value);
+    SubRecord* AddBlock(const char* key, int kind);
+    void EndBlock(SubRecord* record);
+    void JumpTo(SubRecord* record);
+    bool BelowLoopLimit(const SubRecord* record) const;
+    SubRecord* EnterTempSub(void (*endCallback)(InterpCls* owner), const char* shownName);
+    int EndAfterScript();
+    int RestoreModalGroups(const ModalState& saved);
+    int RestoreMachineGroups(const ModalState& saved);
+    int RestoreFrameGroups(const ModalState& saved);
+    int BuildCatchUpText(SubRecord* record, const AxisVec& start);
+
     InterpCls* owner;
     PendingMoveChain pending;
+    std::string reExecuteText;      // text of an interrupted line restored to run on
 };
 }

@@ -1,9 +1,8 @@
 // STAND-INS for the parts of line execution that other parts of the
-// interpreter provide: O-word execution, M-code scripts, modal restore, the
-// start-line catch-up and JavaScript lines. Each refuses what a program asks
-// of it with a message naming what is missing (never a silent success), and
-// lets through only what needs none of it: script lines while scripts are
-// off, M codes without a script. Their own parts replace this file.
+// interpreter provide: command handlers and JavaScript lines. Each refuses
+// what a program asks of it with a message naming what is missing (never a
+// silent success), and lets through only what needs none of it: script lines
+// while scripts are off. Their own parts replace this file.
 #include "interpreter/LineExecCls.h"
 #include "interpreter/InterpCls.h"
 
@@ -13,28 +12,6 @@ int LineExecCls::NotBuilt(const InterpCommand& command)
 {
     const char* name = HandlerName(command.code);
     return owner->SetError(1, name, true, "%s is not built yet", name);
-}
-
-int LineExecCls::ExecOWord()
-{
-    return owner->SetError(1, "ExecOWord", true, "%s is not built yet", "O-word execution");
-}
-
-int LineExecCls::RunMCodeScript(int, bool& taken)
-{
-    // No M-code script files are looked for yet: every code runs as built in.
-    taken = false;
-    return 0;
-}
-
-int LineExecCls::RestoreModalState(const ModalState&)
-{
-    return owner->SetError(1, "RestoreModalState", true, "%s is not built yet", "Modal state restore");
-}
-
-int LineExecCls::StartLineCatchUp()
-{
-    return owner->SetError(1, "StartLineCatchUp", true, "%s is not built yet", "Starting at a line");
 }
 
 int LineExecCls::ExecScriptLine()

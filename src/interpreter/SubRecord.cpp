@@ -12,4 +12,5 @@ void SubRecord::ResetExecutorState()
     endOwner = nullptr;
     savedBlock.Reset();
     savedBlock.errorCode = 0;
+    savedText.Clear();
 }

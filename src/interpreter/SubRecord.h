@@ -40,4 +40,5 @@ struct SubRecord
     Interpreter::InterpCls* endOwner = nullptr;
 
     LineBlock savedBlock;           // the interrupted line of a temporary subroutine
+    IString savedText;              // that line's text (the block's text pointer is not kept)
 };

@@ -50,7 +50,6 @@ TEST(LineExec, RefusedLinesNameTheirFault)
         { "G2 X1 Y1 R1", "Cmd_MoveArc is not built yet" },
         { "G4 P1", "Cmd_Dwell is not built yet" },
         { "G81 X1 Y1 Z-2 R1", "Cmd_CycleDrilling is not built yet" },
-        { "O100 sub", "O-word execution is not built yet" },
     };
     for (const ErrorCase& c : cases)
     {
@@ -133,14 +132,14 @@ TEST(LineExec, EnableSwitchesFollowTheirPWord)
 }
 
 // The lines after the run's last line only change the state; the program end
-// reached then needs the machine's modal state restored, which this version
-// refuses until modal restore exists.
+// reached then restores the machine's modal state and ends the run.
 TEST(LineExec, LinesAfterTheLastLineMakeNoRecords)
 {
     auto run = Lines({ "G0 X1", "G0 X2", "G0 X3", "M30" }, [](Interpreter::InterpCls& i) { i.setup.lastLine = 1; });
     ASSERT_EQ(run->Of(MotionCmd::MoveTraverse).size(), 2u);
     EXPECT_DOUBLE_EQ(run->interp->state.MachinePosition.X(), 3.0);
-    EXPECT_EQ(run->Message(), "Modal state restore is not built yet");
+    EXPECT_EQ(run->rc, -1);
+    EXPECT_EQ(run->Message(), "");
 }
 
 TEST(LineExec, SingleStepPausesAfterALineThatRanACommand)

@@ -1,4 +1,5 @@
-// vtrun gcode [--profile DIR] [--preview] [--check] [--quiet] FILE
+// vtrun gcode [--profile DIR] [--preview] [--check] [--quiet] [--param NAME]...
+//             [--start-line N] FILE
 //
 // Runs FILE through a private interpreter as the motion engine runs a program
 // (dialogs off, no controller: the machine stands at 0 at program begin) and
@@ -6,10 +7,16 @@
 // interpreter's error text with its line breaks written as "\n" (exit 1).
 // Settings are the defaults, or with --profile those of DIR/Settings.settings,
 // with the tool table, coordinate systems and parameter file of DIR (written
-// back at program end when they changed).
+// back at program end when they changed). Subroutine and M-code script files
+// are looked for in the folders of the setting "gcodeSubprocedureFolders" and
+// in DIR/Scripts.
 //   --preview  run as the preview builder does and print its preview points
 //   --check    print the result of the syntax check instead
 //   --quiet    print only "records=<n> lines=<n>" (errors go to stderr)
+//   --param NAME   after the run print "NAME=<value>" ("%.6f") of a numbered
+//              (#n or n) or named parameter, before "ok" or "error: ..."
+//   --start-line N run from line N (1 = the first): the lines before it run
+//              without output, then the machine catches up with them
 #include "VtRun.h"
 #include "RecordPrinter.h"
 #include "interpreter/GCodeTables.h"
@@ -20,8 +27,11 @@
 #include "core/SettingsData.h"
 #include <cstdio>
 #include <cstring>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vtrun
 {
@@ -32,6 +42,8 @@ struct Options
     const char* profile = nullptr;
     const char* file = nullptr;
     bool preview = false, check = false, quiet = false;
+    std::vector<std::string> params;
+    int startLine = 0;
 };
 
 struct Output
@@ -65,6 +77,14 @@ bool ParseOptions(int argc, char** argv, Options& o)
         else if (std::strcmp(a, "--preview") == 0) o.preview = true;
         else if (std::strcmp(a, "--check") == 0) o.check = true;
         else if (std::strcmp(a, "--quiet") == 0) o.quiet = true;
+        else if (std::strcmp(a, "--param") == 0 && i + 1 < argc) o.params.push_back(argv[++i]);
+        else if (std::strcmp(a, "--start-line") == 0 && i + 1 < argc)
+        {
+            char* end = nullptr;
+            const long n = std::strtol(argv[++i], &end, 10);
+            if (end == argv[i] || *end != 0 || n < 1 || n > 1000000000) return false;
+            o.startLine = static_cast<int>(n);
+        }
         else if (a[0] == '-' || o.file != nullptr) return false;
         else o.file = a;
     }
@@ -104,6 +124,13 @@ bool Prepare(const Options& o, Interpreter::InterpCls& global, std::unique_ptr<M
         global.setup.tools.Load(Wide(folder.getChildFile("ToolTable.txt")).c_str());
         parameters = Wide(folder.getChildFile("Parameters.txt"));
     }
+    global.setup.searchPaths.FreeAll();
+    global.setup.AddSearchPaths(SettingsDataInstance.gcodeSubprocedureFolders);
+    if (o.profile != nullptr)
+    {
+        const juce::File folder(juce::File::getCurrentWorkingDirectory().getChildFile(o.profile));
+        global.setup.AddSearchPaths(Wide(folder.getChildFile("Scripts")).c_str());
+    }
     // Declares the system parameters; without a profile there is no file.
     global.LoadParameters(parameters.c_str());
     return true;
@@ -122,6 +149,29 @@ void SetRunOptions(InterpSetup& s, bool preview)
     s.firstLine = 0;
     s.lastLine = 0;
     s.runMode = !preview;
+}
+
+/// A numbered parameter ("#12" or "12") or a named one ("_name" or "#<_name>":
+/// a global; any other name: a local of the main program).
+double ParamValue(Interpreter::InterpCls& interp, std::string name)
+{
+    if (!name.empty() && name[0] == '#') name.erase(0, 1);
+    if (name.size() >= 2 && name.front() == '<' && name.back() == '>') name = name.substr(1, name.size() - 2);
+    char* end = nullptr;
+    const long n = std::strtol(name.c_str(), &end, 10);
+    if (!name.empty() && *end == 0) return n >= 0 && n < InterpState::paramCount ? interp.state.params[n] : std::nan("");
+    if (name[0] == '_') return interp.state.globals.GetValue(name.c_str());
+    return interp.state.levels[0].locals.GetValue(name.c_str());
+}
+
+void PrintParams(Interpreter::InterpCls& interp, const Options& o)
+{
+    for (const std::string& name : o.params)
+    {
+        const double v = ParamValue(interp, name);
+        if (std::isnan(v)) std::printf("%s=nan\n", name.c_str());
+        else std::printf("%s=%.6f\n", name.c_str(), v);
+    }
 }
 
 int Report(const juce::String& error, const Output& out, int lines, bool quiet)
@@ -143,7 +193,8 @@ int RunGcode(int argc, char** argv)
     Options o;
     if (!ParseOptions(argc, argv, o))
     {
-        std::fprintf(stderr, "usage: vtrun gcode [--profile DIR] [--preview] [--check] [--quiet] FILE\n");
+        std::fprintf(stderr, "usage: vtrun gcode [--profile DIR] [--preview] [--check] [--quiet] [--param NAME]... "
+                             "[--start-line N] FILE\n");
         return 2;
     }
     InitCodeTables();
@@ -186,7 +237,14 @@ int RunGcode(int argc, char** argv)
         interp->SetMotionCallback(&out, PrintRecord);
     }
     SetRunOptions(interp->setup, o.preview);
+    if (o.startLine > 1)
+    {
+        // As the motion engine starts a partial run.
+        interp->setup.firstLine = o.startLine - 1;
+        interp->state.globals.Set("_start_firstline", 0, 0, o.startLine);
+    }
     const int rc = Interpreter::RunProgram(*interp);
+    PrintParams(*interp, o);
     juce::String error = rc == -1 ? juce::String() : interp->GetErrorText();
     if (rc != -1 && error.isEmpty()) error = "Unknown error!";
     Interpreter::InterpreterInstance = nullptr;
