@@ -64,10 +64,13 @@ bool IsVerbatimValueChar(juce::juce_wchar c)
 
 void AppendValue(juce::MemoryOutputStream& out, const juce::String& value)
 {
+    // Readers take blanks and line ends between two tags for layout and skip
+    // them, so a value made only of those is written as character references.
+    const bool onlyBlanks = value.isNotEmpty() && value.trim().isEmpty();
     for (auto p = value.getCharPointer(); ! p.isEmpty();)
     {
         auto c = p.getAndAdvance();
-        if (IsVerbatimValueChar(c)) { out.writeByte((char) c); continue; }
+        if (IsVerbatimValueChar(c) && ! onlyBlanks) { out.writeByte((char) c); continue; }
         switch (c)
         {
             case '&': out << "&amp;"; break;
@@ -174,6 +177,9 @@ bool MySettings::ReadXmlFile(const juce::File& f)
 
     // Parsed from memory so that a DOCTYPE can never make the reader open other files.
     juce::XmlDocument doc(f.loadFileAsString());
+    // A value made only of blanks or line ends is still the value: the reader
+    // would otherwise drop it and give back an empty text.
+    doc.setEmptyTextElementsIgnored(false);
     auto outer = doc.getDocumentElement(true);
     if (outer == nullptr || ! outer->getTagName().equalsIgnoreCase(rootTag))
         return false;

@@ -71,6 +71,9 @@ TEST_F(MySettingsFile, ValuesReadBack)
         { juce::String::charToString(1) + juce::String::charToString(31), juce::String::charToString(1) + juce::String::charToString(31) },
         { "^`\"'", "^`\"'" },
         { "", "" },
+        // Blanks and line ends alone are the value, not layout between tags.
+        { " ", " " },
+        { "\t \r\n", "\t \r\n" },
         // Written as they are, line ends come back as XML readers give them: LF.
         { "one\r\ntwo\rthree", "one\ntwo\nthree" },
     };
