@@ -174,6 +174,8 @@ private:
     int ExecModalRows();
     int ExecMachineRows(bool& ended);
     int ExecIORow();
+    int BuildOutputCommand(int code, InterpCommand& command);
+    int BuildBusCommand(int code, InterpCommand& command);
     int ExecEnableRow();
     int ExecG10Row();
     int ExecG10ToolRow(int L, int P);
