@@ -12,6 +12,7 @@
 #include "interpreter/IString.h"
 #include "interpreter/ModalState.h"
 #include "interpreter/NamedParamTable.h"
+#include "interpreter/NurbsCurve.h"
 #include "interpreter/SubTable.h"
 #include "core/AxisVec.h"
 #include <memory>
@@ -70,6 +71,7 @@ public:
     NamedParamTable globals;
     ModalState modal;
     CannedCycleState cycle;
+    NurbsCurve spline;          // control points of the spline moves (G5, G5.1, G5.2 .. G5.3)
     AxisVec PlannedPosition;
     AxisVec MachinePosition;
     AxisVec WorkPosition;

@@ -60,6 +60,23 @@ struct CommandTable
     {
         return x.Cmd_MoveLine(c.line, c.i[0], c.axes, c.i[1] != 0, c.d[0], c.d[1], c.d[2], c.d[3]);
     }
+    static int Cubic(LineExecCls& x, const InterpCommand& c)
+    {
+        return x.Cmd_MoveCubicSpline(c.line, c.axes, c.p[0], c.p[1], c.i[0] != 0);
+    }
+    static int Quadratic(LineExecCls& x, const InterpCommand& c)
+    {
+        return x.Cmd_MoveQuadraticSpline(c.line, c.axes, c.p[0], c.i[0] != 0);
+    }
+    static int NurbsAdd(LineExecCls& x, const InterpCommand& c)
+    {
+        return x.Cmd_MoveNURBSSplineAdd(c.line, c.axes, c.d[0], c.d[1], c.i[0] != 0);
+    }
+    static int Nurbs(LineExecCls& x, const InterpCommand& c) { return x.Cmd_MoveNURBSSpline(c.line, c.i[0] != 0); }
+    static int Circle(LineExecCls& x, const InterpCommand& c)
+    {
+        return x.Cmd_MoveCircle(c.line, c.i[0] != 0, c.d[0], c.d[1], c.d[2], c.d[3], c.i[1] != 0, c.i[2] != 0);
+    }
     static int Probe(LineExecCls& x, const InterpCommand& c)
     {
         return x.Cmd_MoveProbe(c.line, c.i[0], c.axes, c.i[1], c.i[2], c.i[3] != 0, c.d[0]);
@@ -133,15 +150,24 @@ const CommandTable::Row CommandTable::rows[InterpCommandCodeCount] = {
     { "Cmd_MoveRapid", Rapid },
     { "Cmd_MoveLine", Line },
     { "Cmd_MoveArc", nullptr },                     // 65
-    { "Cmd_MoveCubicSpline", nullptr },
-    { "Cmd_MoveQuadraticSpline", nullptr },
-    { "Cmd_MoveNURBSSplineAdd", nullptr },
-    { "Cmd_MoveNURBSSpline", nullptr },
-    { "Cmd_MoveCircle", nullptr },                  // 70
+    { "Cmd_MoveCubicSpline", Cubic },
+    { "Cmd_MoveQuadraticSpline", Quadratic },
+    { "Cmd_MoveNURBSSplineAdd", NurbsAdd },
+    { "Cmd_MoveNURBSSpline", Nurbs },
+    { "Cmd_MoveCircle", Circle },                   // 70
     { "Cmd_MoveSynch", nullptr },
     { "Cmd_MoveProbe", Probe },  
     { "Cmd_CannedCycle", nullptr },                 // 73: ExecCannedCycle
 };
+
+int LineExecCls::CallHandler(const InterpCommand& command)
+{
+    const int code = command.code;
+    if (code < 0 || code >= InterpCommandCodeCount || code == CmdCannedCycle)
+        return owner->SetError(1, "ExecCmd", true, "Unexpected");
+    const CommandTable::Row& row = CommandTable::rows[code];
+    return row.run != nullptr ? row.run(*this, command) : NotBuilt(command);
+}
 
 const char* LineExecCls::HandlerName(int code)
 {
@@ -182,12 +208,14 @@ int LineExecCls::ExecCannedCycle(const InterpCommand& command)
     static const int stateIndex[13] = { 0, 1, 2, 8, 7, 6, 12, 9, 10, 11, 3, 4, 5 };
     for (int k = 0; k < 13; ++k)
         if (AxisVec::IsSetValue(command.d[k])) cycle.values[stateIndex[k]] = command.d[k];
+    // G87 is refused with G74, G84 and G76: back boring run as a forward
+    // cycle would drive the boring bar into the part.
     switch (code)
     {
-        case 730: case 810: case 820: case 830: case 850: case 860: case 870: case 880: case 890:
-            return owner->SetError(1, "Cmd_CycleDrilling", true, "%s is not built yet", "Cmd_CycleDrilling");
+        case 730: case 810: case 820: case 830: case 850: case 860: case 880: case 890:
+            return Cmd_CycleDrilling(command.line, cycle, command.i[1] != 0);
         case 121: case 131:
-            return owner->SetError(1, "Cmd_CycleSpiralPocket", true, "%s is not built yet", "Cmd_CycleSpiralPocket");
+            return Cmd_CycleSpiralPocket(command.line, cycle, command.i[1] != 0);
         default:
             return owner->SetError(1, "ExecCmd", true, "Not implemented in this version");
     }

@@ -62,6 +62,9 @@ int LineExecCls::Cmd_Program_Begin()
     InterpState& st = owner->state;
     st.MoveCount = 0;
     ResetCycle(st.cycle);
+    // A G5's default first offset comes from the previous G5 of the same run,
+    // never of an earlier run (a preview would start from zero).
+    st.spline.Reset();
     st.EmissionEnabled = true;
     st.ProgramBeginModalCopy = st.modal;
     bool changed = false;

@@ -49,7 +49,6 @@ TEST(LineExec, RefusedLinesNameTheirFault)
         { "S1000", "Cmd_SpindleSpeed is not built yet" },
         { "G2 X1 Y1 R1", "Cmd_MoveArc is not built yet" },
         { "G4 P1", "Cmd_Dwell is not built yet" },
-        { "G81 X1 Y1 Z-2 R1", "Cmd_CycleDrilling is not built yet" },
     };
     for (const ErrorCase& c : cases)
     {

@@ -1,0 +1,53 @@
+#include "FuzzSupport.h"
+#include "interpreter/GCodeTables.h"
+#include "core/AppServices.h"
+#include "core/SettingsData.h"
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace Fuzz
+{
+void InitOnce()
+{
+    static const bool done = [] {
+        std::setlocale(LC_ALL, "C");
+        InitCodeTables();
+        auto& hooks = AppServices::Get();
+        hooks.logAdd = [](const std::string&, bool) {};
+        hooks.setStatusText = [](const std::string&) {};
+        SettingsData::Load();
+        return true;
+    }();
+    (void) done;
+}
+
+std::string Text(const uint8_t* data, size_t size)
+{
+    const auto* bytes = reinterpret_cast<const char*>(data);
+    return std::string(bytes, strnlen(bytes, size));
+}
+
+juce::File ScratchFolder()
+{
+    // Never destroyed: the exit handler that removes the folder runs after
+    // the destructors of function statics made before it was registered.
+    static const juce::File* folder = [] {
+        const juce::File shm("/dev/shm");
+        const juce::File base = shm.isDirectory() ? shm : juce::File::getSpecialLocation(juce::File::tempDirectory);
+        auto* f = new juce::File(base.getChildFile("vt-fuzz-" + juce::String(static_cast<int>(::getpid()))));
+        f->createDirectory();
+        std::atexit([] { ScratchFolder().deleteRecursively(); });
+        return f;
+    }();
+    return *folder;
+}
+
+void Violation(const char* what)
+{
+    std::fprintf(stderr, "fuzz check failed: %s\n", what);
+    std::abort();
+}
+}

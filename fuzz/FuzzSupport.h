@@ -1,0 +1,32 @@
+#pragma once
+// Shared by the fuzz targets: the once-per-process set-up every target needs,
+// a zero-terminated copy of an input, and a scratch folder on a RAM disk.
+
+#include <juce_core/juce_core.h>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace Fuzz
+{
+/// Locale "C", the G and M code tables, default settings, and the log and
+/// status hooks silenced (they would print a line per message otherwise).
+/// Safe to call more than once.
+void InitOnce();
+
+/// The input as a C string: bytes up to the first zero byte.
+std::string Text(const uint8_t* data, size_t size);
+
+/// A folder of this process for files a target writes (on /dev/shm when it
+/// exists, where fsync costs nothing); created on first use.
+juce::File ScratchFolder();
+
+/// Stops the process with a message when a property the target checks does
+/// not hold; libFuzzer then keeps the input as a crash.
+[[noreturn]] void Violation(const char* what);
+
+inline void Check(bool ok, const char* what)
+{
+    if (!ok) Violation(what);
+}
+}

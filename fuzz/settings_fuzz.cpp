@@ -1,0 +1,76 @@
+// The settings file: the input is written as the profile's settings file and
+// read by the properties store, which exports what it read; the settings
+// record is loaded from the store and saved back into it. Whatever the store
+// writes must read back as the same properties.
+#include "FuzzSupport.h"
+#include "core/MySettings.h"
+#include "core/SettingsData.h"
+#include <memory>
+
+namespace
+{
+/// A value as it reads back: line ends written as they are come back as XML
+/// readers give them, a line feed; a value of blanks alone is kept whole.
+juce::String AsReadBack(const juce::String& value)
+{
+    if (value.trim().isEmpty()) return value;
+    return value.replace("\r\n", "\n").replace("\r", "\n");
+}
+
+void CheckReadsBack(const MySettings& written, const juce::File& file)
+{
+    MySettings again(file, "Settings");
+    again.saveDelay = -1;
+    Fuzz::Check(again.loadedOk, "a written settings file does not read back");
+    // The file lists the properties in the store's order and reading appends
+    // them in the file's order, so the two sets must match entry by entry.
+    const juce::StringPairArray& a = const_cast<MySettings&>(written).getAllProperties();
+    const juce::StringPairArray& b = again.getAllProperties();
+    Fuzz::Check(a.size() == b.size(), "written and read-back settings differ in size");
+    for (int i = 0; i < a.size(); ++i)
+    {
+        Fuzz::Check(a.getAllKeys()[i] == b.getAllKeys()[i], "a written key read back changed");
+        Fuzz::Check(AsReadBack(a.getAllValues()[i]) == b.getAllValues()[i], "a written value read back changed");
+    }
+}
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Fuzz::InitOnce();
+    const juce::File folder = Fuzz::ScratchFolder();
+    const juce::File file = folder.getChildFile("Settings.settings");
+    const juce::File exported = folder.getChildFile("export.settings");
+    file.replaceWithData(data, size);
+
+    static SettingsData before;
+    before = SettingsDataInstance;
+    const juce::StringArray recentBefore = RecentFilesList;
+    {
+        MySettings store(file, "Settings");
+        store.saveDelay = -1;
+        // What was read, exported as it is: every key and value the reader
+        // accepted must survive a write and a read.
+        Fuzz::Check(store.SaveToFile(exported), "export failed");
+        CheckReadsBack(store, exported);
+
+        MySettingsInstance = &store;
+        SettingsData::Load();
+        // Saving the record sets some 1,700 keys, each a linear search of the
+        // property set: done for every input it would take nine tenths of
+        // the time, so only inputs whose size is a multiple of 32 save.
+        if (size % 32 == 0)
+        {
+            store.saveDelay = 0;
+            SettingsData::Save();
+            Fuzz::Check(!store.NeedsWriting(), "the settings file was not written");
+            CheckReadsBack(store, file);
+        }
+        MySettingsInstance = nullptr;
+    }
+    // The next input starts from the same record.
+    SettingsDataInstance = before;
+    RecentFilesList = recentBefore;
+    file.deleteFile();
+    return 0;
+}

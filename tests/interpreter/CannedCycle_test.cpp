@@ -1,0 +1,183 @@
+// The drilling cycles, the circle and the spiral pocket: every refusal comes
+// before the first move and names its fault; the cycles' own choices of
+// levels and forms (G91, the arc-centre mode) and what they leave behind.
+#include "ExecTestSupport.h"
+#include <cmath>
+#include <gtest/gtest.h>
+
+using ExecTest::Lines;
+
+namespace
+{
+bool ArcsBuilt() { return Interpreter::LineExecCls::IsHandlerBuilt(CmdMoveArc); }
+
+struct ErrorCase
+{
+    const char* line;
+    const char* message;
+};
+
+bool IsMove(const MotionCmd::Data& r)
+{
+    return r.type == MotionCmd::MoveLine || r.type == MotionCmd::MoveArc || r.type == MotionCmd::MoveTraverse;
+}
+
+std::unique_ptr<ExecTest::Run> RunLines(std::vector<const char*> lines)
+{
+    lines.push_back("M30");
+    auto run = ExecTest::Prepare({});
+    for (const char* l : lines) run->program.AddLine(static_cast<int>(std::strlen(l)), l);
+    run->program.BuildIndex();
+    run->interp->Init(&run->program, nullptr, nullptr);
+    run->interp->SetMotionCallback(run.get(), ExecTest::Collect);
+    run->rc = Interpreter::RunProgram(*run->interp);
+    return run;
+}
+
+std::vector<const MotionCmd::Data*> Moves(const ExecTest::Run& run)
+{
+    std::vector<const MotionCmd::Data*> out;
+    for (const MotionCmd::Data& r : run.records)
+        if (IsMove(r)) out.push_back(&r);
+    return out;
+}
+}
+
+TEST(CannedCycle, RefusedCyclesNameTheirFaultBeforeAnyMove)
+{
+    const ErrorCase cases[] = {
+        // drilling
+        { "G93 G81 X1 Z-1 R1 F1", "Feed mode G93 in not valid with G81" },
+        { "G95 G83 X1 Z-1 R1 Q1", "Feed mode G95 in not valid with G83" },
+        { "G18 G81 X1 Z-1 R1", "Cycle is invalid in ZX plane" },
+        { "G19 G82 X1 Z-1 R1", "Cycle is invalid in YZ plane" },
+        { "G81 X1 R1", "Cycle is invalid without Z word" },
+        { "G81 X1 Z-1", "Cycle is invalid without R word" },
+        { "G81 X1 Z2 R1", "Cycle is invalid when R is less than Z" },
+        { "G91 G81 X1 Z1 R-5", "Cycle is invalid when R is less than Z" },
+        { "G83 X1 Z-10 R1", "Cycle is invalid without Q word" },
+        { "G73 X1 Z-10 R1 Q0.0001", "Cycle value Q is out of range" },
+        { "G81 X1 Z-1 R1 L20000", "Cycle value L is out of range" },
+        { "G87 X1 Z-1 R1", "Not implemented in this version" },
+        // circle
+        { "G12", "Circle with zero value I, J is invalid" },
+        { "G12 I5 P0", "Circle with zero value P is invalid" },
+        { "G12 I5 P-1", "Spiral pocket with negative value P is invalid" },
+        { "G13 I5 P1 Q-1", "Spiral pocket with negative value Q is invalid" },
+        { "G12 I5 Q1", "Circle with zero value P is invalid" },
+        { "G18 G12 I5", "Circle is invalid in ZX plane" },
+        { "G93 G13 I5 F1", "Feed mode G93 in not valid with G13" },
+        { "G12 I5 P0.0001", "Cycle value P is out of range" },
+        // spiral pocket
+        { "G12.1 R0 P1 K1 E1 I1", "Spiral pocket with zero value R is invalid" },
+        { "G12.1 R-1 P1 K1 E1 I1", "Spiral pocket with negative value R is invalid" },
+        { "G12.1 R5 D-1 P1 K1 E1 I1", "Spiral pocket with negative value D is invalid" },
+        { "G12.1 R5 D8 P1 K1 E1", "Spiral pocket value D is invalid" },
+        { "G12.1 R5 K1 E1 I1", "Spiral pocket with zero value P is invalid" },
+        { "G12.1 R5 P1 K1 E1", "Spiral pocket with zero value I is invalid" },
+        { "G12.1 R5 P1 E1 I1", "Spiral pocket with zero value K is invalid" },
+        { "G12.1 R5 P1 K1 I1", "Spiral pocket with zero value E is invalid" },
+        { "G12.1 R5 P1 K1 I1 E-1", "Spiral pocket with negative value E is invalid" },
+        // The step-over 0.4 D = 2.4 is wider than the room to the wall, 2.
+        { "G12.1 R5 D6 P1 K1 E100", "Spiral pocket value I is invalid" },
+        { "G13.1 R5 I6 P1 K1 E100", "Spiral pocket value I is invalid" },
+        { "G12.1 R5 P1 K0.00001 E1 I1", "Cycle value K is out of range" },
+        { "G18 G12.1 R5 P1 K1 E1 I1", "Spiral pocket is invalid in ZX plane" },
+        { "G95 G13.1 R5 P1 K1 E1 I1", "Feed mode G95 in not valid with G13.1" },
+    };
+    for (const ErrorCase& c : cases)
+    {
+        auto run = Lines({ "G0 X0 Y0 Z5", "F600", c.line, "M30" });
+        EXPECT_EQ(run->rc, 1) << c.line;
+        EXPECT_EQ(run->Message(), c.message) << c.line;
+        // Only the first line's rapid went out.
+        EXPECT_EQ(Moves(*run).size(), 1u) << c.line;
+    }
+}
+
+TEST(CannedCycle, IncrementalBottomBelowAnIncrementalRIsAccepted)
+{
+    // From Z10: R level 10 - 2 = 8, bottom 8 - 1 = 7.
+    auto run = Lines({ "G0 X0 Y0 Z10", "F600", "G91 G99 G81 R-2 Z-1", "M30" });
+    ASSERT_EQ(run->rc, -1) << run->Error();
+    const auto moves = Moves(*run);
+    ASSERT_EQ(moves.size(), 4u);
+    EXPECT_DOUBLE_EQ(moves[1]->move.position[2], 8.0);
+    EXPECT_DOUBLE_EQ(moves[2]->move.position[2], 7.0);
+    EXPECT_EQ(moves[2]->type, MotionCmd::MoveLine);
+    EXPECT_DOUBLE_EQ(moves[3]->move.position[2], 8.0);
+}
+
+TEST(CannedCycle, CyclesLeaveTheProgramsDistanceModeAsTheyFoundIt)
+{
+    if (!ArcsBuilt()) GTEST_SKIP() << "the arc handler is not built yet";
+    const char* cycles[] = { "G81 X10 Z-1 R1", "G12 I5", "G13.1 R5 P1 K1 E100 I1", "G5.1 X5 Y0 I2 J2" };
+    for (const char* cycle : cycles)
+        for (const char* mode : { "G90", "G91" })
+        {
+            auto run = Lines({ "G0 X0 Y0 Z5", "F600", mode, cycle, "M30" });
+            ASSERT_EQ(run->rc, -1) << mode << " " << cycle << ": " << run->Error();
+            EXPECT_EQ(run->interp->state.modal.distanceMode, mode[2] == '1' ? 1 : 0) << mode << " " << cycle;
+        }
+}
+
+TEST(CannedCycle, CircleAndPocketCutTheSamePathInEveryDistanceMode)
+{
+    if (!ArcsBuilt()) GTEST_SKIP() << "the arc handler is not built yet";
+    struct Pair
+    {
+        std::vector<const char*> a, b;
+    };
+    const Pair pairs[] = {
+        { { "G12 I5 J-2 P1 Q2" }, { "G91.1 G12 I5 J-2 P1 Q2" } },
+        { { "G13 I5 P2 H1" }, { "G91.1 G13 I5 P2 H1" } },
+        { { "G12 I5 P2 H1" }, { "G91 G12 I5 P2 H1" } },
+        { { "G12.1 X10 Y10 Z0 R5 D2 P2 K1 E120 I1.5 H2" }, { "G91.1 G12.1 X10 Y10 Z0 R5 D2 P2 K1 E120 I1.5 H2" } },
+        // In G91 the pocket's X, Y, Z are steps from the start (0, 0, 5).
+        { { "G12.1 X10 Y10 Z0 R5 D2 P2 K1 E120 I1.5" }, { "G91 G12.1 X10 Y10 Z-5 R5 D2 P2 K1 E120 I1.5" } },
+    };
+    for (const Pair& p : pairs)
+    {
+        std::vector<const char*> a = { "G0 X0 Y0 Z5", "F600" }, b = a;
+        a.insert(a.end(), p.a.begin(), p.a.end());
+        b.insert(b.end(), p.b.begin(), p.b.end());
+        auto runA = RunLines(a), runB = RunLines(b);
+        ASSERT_EQ(runA->rc, -1) << p.a.back() << ": " << runA->Error();
+        ASSERT_EQ(runB->rc, -1) << p.b.back() << ": " << runB->Error();
+        const auto ma = Moves(*runA), mb = Moves(*runB);
+        ASSERT_EQ(ma.size(), mb.size()) << p.b.back();
+        for (size_t i = 0; i < ma.size(); ++i)
+        {
+            EXPECT_EQ(ma[i]->type, mb[i]->type) << p.b.back() << " move " << i;
+            for (int k = 0; k < 3; ++k)
+            {
+                EXPECT_NEAR(ma[i]->move.position[k], mb[i]->move.position[k], 1e-9) << p.b.back() << " move " << i;
+                EXPECT_NEAR(ma[i]->move.center[k], mb[i]->move.center[k], 1e-9) << p.b.back() << " move " << i;
+            }
+        }
+    }
+}
+
+TEST(CannedCycle, ThePocketPutsTheFeedBack)
+{
+    if (!ArcsBuilt()) GTEST_SKIP() << "the arc handler is not built yet";
+    auto run = Lines({ "G0 X0 Y0 Z5", "F600", "G12.1 R5 D2 P2 K1 E120 I1.5", "M30" });
+    ASSERT_EQ(run->rc, -1) << run->Error();
+    EXPECT_DOUBLE_EQ(run->interp->state.modal.feedPerMinute, 600.0);
+    // Inches: the remembered feed is put back in the program's units.
+    auto inch = Lines({ "G20 G0 X0 Y0 Z1", "F20", "G12.1 R1 D0.5 P0.2 K0.1 E5 I0.2", "M30" });
+    ASSERT_EQ(inch->rc, -1) << inch->Error();
+    EXPECT_NEAR(inch->interp->state.modal.feedPerMinute, 20.0 * 25.4, 1e-9);
+}
+
+TEST(CannedCycle, ADepthOfWholeStepsCutsNoExtraPass)
+{
+    if (!ArcsBuilt()) GTEST_SKIP() << "the arc handler is not built yet";
+    // 0.3 / 0.1 is 2.9999999999999996 in doubles: three passes, not four.
+    auto run = Lines({ "G0 X0 Y0 Z0", "F600", "G12.1 R5 D2 P0.3 K0.1 E120 I4", "M30" });
+    ASSERT_EQ(run->rc, -1) << run->Error();
+    int plunges = 0;
+    for (const MotionCmd::Data* m : Moves(*run))
+        if (m->type == MotionCmd::MoveLine && m->move.delta[2] < 0.0) ++plunges;
+    EXPECT_EQ(plunges, 3);
+}
