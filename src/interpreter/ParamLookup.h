@@ -81,6 +81,10 @@ public:
     static void RandomName(char* buffer, int n);
     static bool NearlyEqual(double a, double b);
     static bool NearlyZero(double x);
+    /// The kinematics script's "Forward" / "Inverse" with two axis objects
+    /// (ParamLookup_ScriptKinematics.cpp): 0 when it returned true, else 1.
+    int ScriptKinematicsForward(AxisVec& first, AxisVec& second) const;
+    int ScriptKinematicsInverse(AxisVec& first, AxisVec& second) const;
 
 private:
     /// Polar words into the plane axes of `words` (millimetres) about `base`.

@@ -58,6 +58,21 @@ TEST_F(KinematicsTest, ForwardAndInverseComputeThroughTheAxisObjects)
     EXPECT_TRUE(log.lines.empty());
 }
 
+TEST_F(KinematicsTest, TheInterpretersHooksFollowItsRunOption)
+{
+    ASSERT_TRUE(Load(kinematics));
+    auto interp = InterpTest::MakeInterp();
+    AxisVec motors = Axes(3, 16), axes = Axes(0, 0);
+    EXPECT_EQ(interp->lookup.ScriptKinematicsForward(motors, axes), 1);
+    EXPECT_EQ(axes.X(), 0.0);
+    interp->setup.scriptKinematics = true;
+    EXPECT_EQ(interp->lookup.ScriptKinematicsForward(motors, axes), 0);
+    EXPECT_EQ(axes.X(), 6.0);
+    AxisVec back = Axes(0, 0);
+    EXPECT_EQ(interp->lookup.ScriptKinematicsInverse(axes, back), 0);
+    EXPECT_EQ(back.X(), 3.0);
+}
+
 TEST_F(KinematicsTest, EveryOtherAnswerIsOne)
 {
     ASSERT_TRUE(Load(kinematics));
