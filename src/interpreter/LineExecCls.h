@@ -28,12 +28,14 @@
 #include <string>
 
 struct ModalState;
+struct CannedCycleState;
 struct SubRecord;
 namespace juce { class String; }
 
 namespace Interpreter
 {
 class InterpCls;
+struct CycleTrack;
 
 class LineExecCls
 {
@@ -53,6 +55,9 @@ public:
     /// Whether the code's handler exists in this version (false: a stand-in
     /// that refuses the command with a message).
     static bool IsHandlerBuilt(int code);
+    /// Runs a command's handler as a step of another handler: without the
+    /// counting and the end of a running canned cycle that ExecCmd adds.
+    int CallHandler(const InterpCommand& command);
 
     // ---- the emission path
     int MotionCmd_Process(MotionCmd::Data& record);
@@ -102,8 +107,16 @@ public:
     int Cmd_MoveLine(int line, int code, const AxisVec& words, bool machine, double polarAngle,
                      double polarDistance, double explicitSpeed, double F);
 
-    // ---- probing (LineExecCls_Probe.cpp)
+    // ---- probing, splines and cycles (LineExecCls_Probe.cpp, _Spline.cpp,
+    //      _Drilling.cpp, _Circle.cpp, _Pocket.cpp, _CycleMoves.cpp)
     int Cmd_MoveProbe(int line, int code, const AxisVec& words, int kind, int input, bool machine, double F);
+    int Cmd_MoveCubicSpline(int line, const AxisVec& words, const Point3& ijk, const Point3& pqr, bool machine);
+    int Cmd_MoveQuadraticSpline(int line, const AxisVec& words, const Point3& ijk, bool machine);
+    int Cmd_MoveNURBSSplineAdd(int line, const AxisVec& words, double P, double L, bool machine);
+    int Cmd_MoveNURBSSpline(int line, bool machine);
+    int Cmd_CycleDrilling(int line, const CannedCycleState& cycle, bool machine);
+    int Cmd_MoveCircle(int line, bool clockwise, double I, double J, double P, double Q, bool leadIn, bool machine);
+    int Cmd_CycleSpiralPocket(int line, const CannedCycleState& cycle, bool machine);
 
     // ---- O-word execution: calls, returns and control blocks
     //      (LineExecCls_OWord.cpp, LineExecCls_Blocks.cpp, LineExecCls_Calls.cpp)
@@ -201,6 +214,26 @@ private:
     void RefreshWorkPosition();
     int UpdatePositionsAfterMove(const AxisVec& planned, const AxisVec& machine, const AxisVec& work);
     double RapidSpeed(const MotionCmd::Data& record) const;
+
+    // steps of the cycles and the spline segmenter
+    int Cmd_CycleFirst(int line, const double* values, CycleTrack& track);
+    int Cmd_CycleStart(int line, const double* values, CycleTrack& track);
+    int Cmd_CycleLevelRapid(int line, CycleTrack& track, double z);
+    int Cmd_CycleLevelMove(int line, CycleTrack& track, double z);
+    int DrillHole(int line, int code, const double* values, CycleTrack& track, double bottom);
+    /// The current position in program units, program coordinates (machine
+    /// coordinates with `machine`).
+    AxisVec CurrentProgramPosition(bool machine) const;
+    /// Absolute moves for the cycles: a rapid or feed to the given X, Y, Z
+    /// (NaN: axis stays); an arc of one turn from start to end about centre.
+    int CycleMoveXY(int line, bool rapid, double x, double y, double z, bool machine);
+    int CycleArcXY(int line, bool clockwise, const double* start, const double* end, const double* centre,
+                   bool machine);
+    /// A dwell that is not a program's own G4, and a spindle state change.
+    int CycleDwell(int line, double seconds);
+    int CycleSpindle(int line, int state);
+    int SplineEnds(const AxisVec& words, bool machine, const char* name, Point3& start, Point3& target);
+    int RunSplineSegmenter(int line, bool machine);
 
     // O-word execution helpers (LineExecCls_OWord.cpp, _Blocks.cpp, _Calls.cpp)
     int OWordFail(const char* format, ...) __attribute__((format(printf, 2, 3)));
