@@ -84,6 +84,45 @@ void AppendValue(juce::MemoryOutputStream& out, const juce::String& value)
     }
 }
 
+/// The text without its processing instructions ("<?...?>"; the declaration
+/// at the start stays). They hold no value, and the framework's reader loops
+/// for ever on text that follows one inside an element. Comments and CDATA
+/// sections are passed over whole, so a "<?" inside them stays; an
+/// instruction that is never closed stays too, for the reader to refuse.
+juce::String WithoutProcessingInstructions(const juce::String& text)
+{
+    const auto v = CodePoints(text);
+    auto at = [&v](size_t i, const char* s) {
+        for (size_t k = 0; s[k] != 0; ++k)
+            if (i + k >= v.size() || v[i + k] != (juce::juce_wchar) s[k]) return false;
+        return true;
+    };
+    // Index just past the first `end` at or after i; v.size() + 1 when none.
+    auto past = [&](size_t i, const char* end) {
+        for (; i < v.size(); ++i)
+            if (at(i, end)) return i + std::strlen(end);
+        return v.size() + 1;
+    };
+    std::vector<juce::juce_wchar> out;
+    out.reserve(v.size() + 1);
+    size_t i = 0;
+    auto copyTo = [&](size_t end) {
+        end = std::min(end, v.size());
+        out.insert(out.end(), v.begin() + (std::ptrdiff_t) i, v.begin() + (std::ptrdiff_t) end);
+        i = end;
+    };
+    if (at(0, "<?xml")) copyTo(past(0, "?>"));
+    while (i < v.size())
+    {
+        if (at(i, "<!--")) copyTo(past(i, "-->"));
+        else if (at(i, "<![CDATA[")) copyTo(past(i, "]]>"));
+        else if (at(i, "<?")) { const size_t end = past(i + 2, "?>"); if (end <= v.size()) i = end; else copyTo(v.size()); }
+        else out.push_back(v[i++]);
+    }
+    out.push_back(0);
+    return juce::String(juce::CharPointer_UTF32(out.data()));
+}
+
 bool WriteAll(int fd, const char* data, size_t size)
 {
     while (size > 0)
@@ -176,7 +215,7 @@ bool MySettings::ReadXmlFile(const juce::File& f)
         return false;
 
     // Parsed from memory so that a DOCTYPE can never make the reader open other files.
-    juce::XmlDocument doc(f.loadFileAsString());
+    juce::XmlDocument doc(WithoutProcessingInstructions(f.loadFileAsString()));
     // A value made only of blanks or line ends is still the value: the reader
     // would otherwise drop it and give back an empty text.
     doc.setEmptyTextElementsIgnored(false);

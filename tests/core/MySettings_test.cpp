@@ -101,6 +101,27 @@ TEST_F(MySettingsFile, RootTagIgnoresCaseAndNestedTextIsJoined)
     EXPECT_FALSE(s.NeedsWriting());
 }
 
+TEST_F(MySettingsFile, ProcessingInstructionsAreSkipped)
+{
+    // Text after an instruction inside an element once made the reader loop
+    // for ever. "?" "?>" is split so that no trigraph is read.
+    struct { const char* text; bool loaded; const char* a; } cases[] = {
+        { "<Settings><a>1</a><?pi?>x</Settings>", true, "1" },
+        { "<Settings><a>1<?pi x?>2</a></Settings>", true, "12" },
+        { "<?xml version=\"1.0\"?><Settings><a><![CDATA[<?x?>]]>y<!-- <?z?> --></a></Settings>", true, "<?x?>y" },
+        { "<Settings><?" "?>\xff", false, "" },
+        { "<Settings><a>1</a><?never closed", false, "" },
+    };
+    for (const auto& c : cases)
+    {
+        WriteRaw(c.text);
+        MySettings s(file, "Settings");
+        s.saveDelay = -1;
+        EXPECT_EQ(s.loadedOk, c.loaded) << c.text;
+        EXPECT_EQ(s.getValue("a"), c.a) << c.text;
+    }
+}
+
 TEST_F(MySettingsFile, ForeignOrBrokenFilesLoadNothing)
 {
     const char* cases[] = {
