@@ -236,6 +236,12 @@ std::string ScriptContext::TakeOutputLine()
 
 bool ScriptContext::AddOutputText(const char* utf8, size_t length, char* why, int whySize)
 {
+    // Checked here: the conversion below would end the text at a NUL.
+    if (std::memchr(utf8, 0, length) != nullptr)
+    {
+        std::snprintf(why, static_cast<size_t>(whySize), "Line holds a NUL byte");
+        return false;
+    }
     const char* bytes = utf8;
     size_t count = length;
     std::vector<char> converted;
@@ -272,8 +278,10 @@ int ScriptContext::CallAxisFunction(const char* name, AxisVec& first, AxisVec& s
     char message[ScriptHeap::messageSize];
     const auto outcome = heap->Enter(&CallWithAxes, &call, message, sizeof(message));
     if (outcome == ScriptHeap::Outcome::Done) return call.returnedTrue ? 0 : 1;
-    if (outcome != ScriptHeap::Outcome::Failed) HandleOutcome(static_cast<int>(outcome), message);
-    else SetError(message);
+    // A call cut short takes the script's definitions with its heap; one that
+    // was only refused or threw leaves the script as it was.
+    if (heap->IsBroken()) HandleOutcome(static_cast<int>(outcome), message);
+    else SetError(outcome == ScriptHeap::Outcome::Stopped ? scriptStopped : message);
     return 1;
 }
 

@@ -5,17 +5,14 @@
 #include <cstring>
 
 // A thread that runs a script and is asked to exit (juce::Thread's
-// signalThreadShouldExit, as every worker's stop does) stops the script too.
+// signalThreadShouldExit, as every worker's stop does) ends the script it
+// runs; other threads' use of the same context is not stopped.
 struct ScriptHeap::ExitWatch : juce::Thread::Listener
 {
-    ExitWatch(juce::Thread* t, const std::atomic<bool>* s) : thread(t), stop(s) {}
-    void exitSignalSent() override
-    {
-        const_cast<std::atomic<bool>*>(stop)->store(true);
-        ScriptInterrupter::Request(stop, 1000);
-    }
+    ExitWatch(juce::Thread* t, ScriptInterrupter::Entry* e) : thread(t), entry(e) {}
+    void exitSignalSent() override { ScriptInterrupter::RequestLeave(*entry, 1000); }
     juce::Thread* thread;
-    const std::atomic<bool>* stop;
+    ScriptInterrupter::Entry* entry;
 };
 
 namespace
@@ -64,7 +61,7 @@ void ScriptHeap::CheckStop(duk_context* ctx)
 
 void ScriptHeap::StopIfRequested()
 {
-    if (creating || top == nullptr || !stop->load(std::memory_order_relaxed)) return;
+    if (creating || top == nullptr || !ScriptInterrupter::Wanted(*top)) return;
     if (!pthread_equal(top->thread, pthread_self())) return;
     ScriptInterrupter::Leave(*top, ScriptInterrupter::Stopped);
 }
@@ -83,7 +80,7 @@ ScriptHeap::Outcome ScriptHeap::Enter(duk_safe_call_function body, void* user, c
     entry.stop = stop;
     entry.outer = top;
     const bool outermost = top == nullptr;
-    if (outermost) WatchThreadExit(true);
+    if (outermost) WatchThreadExit(&entry);
     ScriptInterrupter::Register(entry);
     top = &entry;
 
@@ -103,7 +100,7 @@ ScriptHeap::Outcome ScriptHeap::Enter(duk_safe_call_function body, void* user, c
     }
     ScriptInterrupter::Unregister(entry);
     top = entry.outer;
-    if (outermost) WatchThreadExit(false);
+    if (outermost) WatchThreadExit(nullptr);
     // An inner entry of a broken heap cannot return into the engine frames of
     // the outer one: they are as broken as the heap.
     if (broken && top != nullptr) LeaveToOuter(entry);
@@ -115,13 +112,13 @@ void ScriptHeap::LeaveToOuter(ScriptInterrupter::Entry& entry)
     ScriptInterrupter::Leave(*top, static_cast<ScriptInterrupter::Reason>(entry.reason));
 }
 
-void ScriptHeap::WatchThreadExit(bool on)
+void ScriptHeap::WatchThreadExit(ScriptInterrupter::Entry* entry)
 {
-    juce::Thread* thread = juce::Thread::getCurrentThread();
-    if (on)
+    if (entry != nullptr)
     {
+        juce::Thread* thread = juce::Thread::getCurrentThread();
         if (thread == nullptr) return;
-        exitWatch = new ExitWatch(thread, stop);
+        exitWatch = new ExitWatch(thread, entry);
         thread->addListener(exitWatch);
     }
     else if (exitWatch != nullptr)

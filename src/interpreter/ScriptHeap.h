@@ -88,7 +88,8 @@ private:
     void Link(Block* block);
     void Unlink(Block* block);
     void ReleaseAll();
-    void WatchThreadExit(bool on);
+    /// Starts (entry given) or ends (null) watching the thread's exit request.
+    void WatchThreadExit(ScriptInterrupter::Entry* entry);
     [[noreturn]] void LeaveToOuter(ScriptInterrupter::Entry& entry);
 
     void* owner;

@@ -76,7 +76,7 @@ void ScriptInterrupter::Handler(int, siginfo_t*, void* context)
         if (e != nullptr && pthread_equal(e->thread, self) && (innermost == nullptr || e->depth > innermost->depth))
             innermost = e;
     }
-    if (innermost != nullptr && innermost->stop->load(std::memory_order_relaxed) && InEngineCode(context))
+    if (innermost != nullptr && Wanted(*innermost) && InEngineCode(context))
         Leave(*innermost, Stopped);
     errno = savedErrno;
 }
@@ -109,6 +109,19 @@ void ScriptInterrupter::Unregister(Entry& entry)
 
 bool ScriptInterrupter::Request(const std::atomic<bool>* stop, int timeoutMs)
 {
+    return Signal(stop, nullptr, timeoutMs);
+}
+
+bool ScriptInterrupter::RequestLeave(Entry& entry, int timeoutMs)
+{
+    entry.leave.store(true);
+    return Signal(nullptr, &entry, timeoutMs);
+}
+
+// Signals the threads of the entries with this stop request (or the one
+// entry), every millisecond until none is registered any more.
+bool ScriptInterrupter::Signal(const std::atomic<bool>* stop, const Entry* only, int timeoutMs)
+{
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     const pthread_t self = pthread_self();
     for (;;)
@@ -119,9 +132,10 @@ bool ScriptInterrupter::Request(const std::atomic<bool>* stop, int timeoutMs)
             for (auto& slot : slots)
             {
                 const Entry* e = slot.load(std::memory_order_relaxed);
+                if (e == nullptr || (only != nullptr ? e != only : e->stop != stop)) continue;
                 // The caller's own entries end at their next check; waiting
                 // for them here would wait for ourselves.
-                if (e == nullptr || e->stop != stop || pthread_equal(e->thread, self)) continue;
+                if (pthread_equal(e->thread, self)) continue;
                 running = true;
                 pthread_kill(e->thread, SignalNumber());
             }

@@ -38,6 +38,7 @@ public:
         pthread_t thread;
         int depth = 0;
         const std::atomic<bool>* stop = nullptr;
+        std::atomic<bool> leave{ false };   // this entry alone is to end (its thread exits)
         Entry* outer = nullptr;         // the same heap's enclosing entry, if any
         volatile sig_atomic_t reason = None;
         sigjmp_buf jump;
@@ -54,6 +55,17 @@ public:
     /// passed. The caller has already set the request. True when none is left.
     static bool Request(const std::atomic<bool>* stop, int timeoutMs);
 
+    /// Ends the one entry (its `leave` request), signalling its thread as
+    /// Request does; from another thread than the entry's.
+    static bool RequestLeave(Entry& entry, int timeoutMs);
+
+    /// Whether the entry is to end: its own or its owner's request.
+    static bool Wanted(const Entry& entry)
+    {
+        return entry.leave.load(std::memory_order_relaxed)
+            || (entry.stop != nullptr && entry.stop->load(std::memory_order_relaxed));
+    }
+
     /// Leaves `entry` at once (never returns). Only on the entry's own thread.
     [[noreturn]] static void Leave(Entry& entry, Reason reason);
 
@@ -61,6 +73,7 @@ public:
     static int SignalNumber();
 
 private:
+    static bool Signal(const std::atomic<bool>* stop, const Entry* only, int timeoutMs);
     static void Install();
     static void Handler(int, siginfo_t*, void* context);
     static bool InEngineCode(void* context);

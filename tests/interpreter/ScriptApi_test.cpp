@@ -196,6 +196,19 @@ TEST_F(ScriptApiTest, ProgramFunctionsWithoutAnInterpreterAnswerZero)
     EXPECT_EQ(ScriptTest::Run(loose, "SetParam(1, 2); SetNamedParam('_x', 3)"), "");
 }
 
+// A line the interpreter would cut or end early would run differently from
+// what the script asked for: Add refuses it.
+TEST_F(ScriptApiTest, AddRefusesLinesThatCannotRunAsWritten)
+{
+    EXPECT_EQ(Run("GCode.Add('G0 X1\\u0000 Y2')"), "RangeError: Line holds a NUL byte");
+    EXPECT_EQ(Run("GCode.Add('(\\u00e9)\\u0000 Y2')"), "RangeError: Line holds a NUL byte");
+    EXPECT_EQ(Run("GCode.Add('G0 X1 ' + ' '.repeat(506))"), "RangeError: Line is too long");
+    EXPECT_EQ(Run("GCode.Add('G0 X1 ' + ' '.repeat(505))"), "");
+    EXPECT_EQ(Run("GCode.Add('G0 X1\\n' + ' '.repeat(600))"), "RangeError: Line is too long");
+    EXPECT_EQ(Run("GCode.Add()"), "");
+    EXPECT_EQ(context().TakeOutputLine(), "");
+}
+
 TEST_F(ScriptApiTest, MiscGetColorIsAlwaysZero)
 {
     EXPECT_EQ(Eval("GetColor(255, 65535)"), 0.0);

@@ -226,6 +226,10 @@ TEST(ScriptContext, AWorkerAskedToExitStopsItsScript)
     EXPECT_TRUE(worker.isThreadRunning());
     EXPECT_TRUE(worker.stopThread(2000));
     EXPECT_EQ(worker.error, "Script was stopped");
+    // Only that thread's script ended: the context runs the next one.
+    EXPECT_FALSE(interp->script.StopRequested());
+    EXPECT_EQ(ScriptTest::Run(interp->script, "SetParam(1, 2)"), "");
+    EXPECT_EQ(interp->state.params[1], 2.0);
 }
 
 TEST(ScriptContext, RequestStopWithoutARunningScriptReturnsAtOnce)
