@@ -1,0 +1,270 @@
+// Temporary subroutines: M-code script files, texts run between two lines and
+// the catch-up of a run that starts at a later line.
+#include "ExecTestSupport.h"
+#include "core/AppServices.h"
+#include <gtest/gtest.h>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+/// A program with M-code scripts in a folder of their own.
+struct ScriptRun
+{
+    InterpTest::TempDir dir;
+    std::unique_ptr<ExecTest::Run> run;
+
+    ScriptRun(std::initializer_list<std::pair<const char*, const char*>> files, std::initializer_list<const char*> lines)
+    {
+        for (const auto& f : files) dir.File(f.first).replaceWithText(f.second);
+        run = ExecTest::Prepare(lines);
+        run->interp->setup.AddSearchPaths(InterpTest::TempDir::Wide(dir.File("")).c_str());
+    }
+    ExecTest::Run& Go()
+    {
+        run->rc = Interpreter::RunProgram(*run->interp);
+        return *run;
+    }
+};
+
+std::vector<double> EndsX(const ExecTest::Run& run)
+{
+    std::vector<double> x;
+    for (const MotionCmd::Data* r : run.Of(MotionCmd::MoveTraverse)) x.push_back(r->move.position[0]);
+    return x;
+}
+}
+
+// The script runs in place of the code, before the rest of the line; its
+// records and the line's carry the line's own number.
+TEST(TempSub, AnMCodeScriptRunsInPlaceOfItsCode)
+{
+    ScriptRun s({ { "M50.gcode", "G0 X[#<_lastm> * 10]\n#40 = #<_lastm_p>\n#41 = exists[#<_lastm_r>]" } },
+                { "M49", "G0 X5 M50 P7", "G0 X6", "M30" });
+    ExecTest::Run& run = s.Go();
+    ASSERT_EQ(run.rc, -1) << run.Error();
+    EXPECT_EQ(EndsX(run), (std::vector<double>{ 500, 5, 6 }));
+    const auto moves = run.Of(MotionCmd::MoveTraverse);
+    EXPECT_EQ(moves[0]->line, 1);
+    EXPECT_EQ(moves[1]->line, 1);
+    EXPECT_EQ(run.interp->state.params[40], 7);
+    EXPECT_EQ(run.interp->state.params[41], 0);
+    // The script stood in for M50: the override stays off.
+    EXPECT_EQ(run.interp->state.modal.feedOverrideEnabled, 0);
+    EXPECT_EQ(run.interp->state.currentLevel, 0);
+}
+
+TEST(TempSub, WhenAnMCodeRunsWithoutItsScript)
+{
+    // Custom scripts switched off (M57 P0).
+    ScriptRun off({ { "M48.gcode", "G0 X1" } }, { "M49", "M57 P0", "M48", "M30" });
+    ASSERT_EQ(off.Go().rc, -1) << off.run->Error();
+    EXPECT_TRUE(off.run->Of(MotionCmd::MoveTraverse).empty());
+    EXPECT_EQ(off.run->interp->state.modal.feedOverrideEnabled, 1);
+
+    // Inside its own script, and inside what the script calls, the code does
+    // what it does without a script: no endless recursion.
+    ScriptRun own({ { "M48.gcode", "M48\nO<helper> call\nG0 X1" }, { "helper.sub", "O<helper> sub\nM49\nM48\nO<helper> endsub" } },
+                  { "M49", "M48", "M30" });
+    ASSERT_EQ(own.Go().rc, -1) << own.run->Error();
+    EXPECT_EQ(EndsX(*own.run), (std::vector<double>{ 1 }));
+    EXPECT_EQ(own.run->interp->state.modal.feedOverrideEnabled, 1);
+
+    // A user code without a script is unknown.
+    ScriptRun none({}, { "M100 P1", "M30" });
+    EXPECT_EQ(none.Go().rc, 1);
+    EXPECT_EQ(none.run->Message(), "Unknown M-code 'M100'");
+}
+
+// A script for M2 or M30 ends the program when it returns.
+TEST(TempSub, TheScriptOfAProgramEndEndsTheProgram)
+{
+    ScriptRun s({ { "M30.gcode", "G0 X1\n#40 = 1" } }, { "M30", "G0 X99", "M30" });
+    ExecTest::Run& run = s.Go();
+    EXPECT_EQ(run.rc, -1) << run.Error();
+    EXPECT_EQ(EndsX(run), (std::vector<double>{ 1 }));
+    EXPECT_EQ(run.interp->state.params[40], 1);
+}
+
+// A preview or export interpreter records the M code in its own parameters,
+// never in those of the program the machine runs.
+TEST(TempSub, ThePrivateInterpreterKeepsItsLastMCodeToItself)
+{
+    auto global = InterpTest::MakeInterp();
+    global->state.globals.Set("_lastm", 0, 0, 3.0);
+    Interpreter::InterpCls* saved = Interpreter::InterpreterInstance;
+    Interpreter::InterpreterInstance = global.get();
+    ScriptRun s({ { "M100.gcode", "#40 = #<_lastm_q>" } }, { "M100 P2 Q3", "M30" });
+    ExecTest::Run& run = s.Go();
+    Interpreter::InterpreterInstance = saved;
+    ASSERT_EQ(run.rc, -1) << run.Error();
+    EXPECT_EQ(global->state.globals.GetValue("_lastm"), 3.0);
+    EXPECT_TRUE(std::isnan(global->state.globals.GetValue("_lastm_p")));
+    EXPECT_EQ(run.interp->state.globals.GetValue("_lastm"), 30.0);    // the program's own M30 came last
+    EXPECT_EQ(run.interp->state.params[40], 3.0);
+}
+
+TEST(TempSub, ATextRunsBetweenTwoLinesWithoutLosingEither)
+{
+    auto run = ExecTest::Prepare({ "G0 X1", "G0 X2", "M30" });
+    Interpreter::InterpCls& in = *run->interp;
+    while (in.PrescanLine() == 0) {}
+    in.ResetLevels();
+    ASSERT_EQ(in.exec.Cmd_Program_Begin(), 0);
+    // Before the first line, as the motion engine inserts the start script.
+    ASSERT_NE(in.exec.CreateTempSubFromText("G0 X7\r\nG0 X8"), nullptr);
+    while (run->Of(MotionCmd::MoveTraverse).size() < 3) ASSERT_EQ(in.ProcessLine(), 0);
+    ASSERT_NE(in.exec.CreateTempSubFromText("G0 X9"), nullptr);
+    int rc;
+    while ((rc = in.ProcessLine()) == 0) {}
+    EXPECT_EQ(rc, -1) << run->Error();
+    EXPECT_EQ(EndsX(*run), (std::vector<double>{ 7, 8, 1, 9, 2 }));
+}
+
+TEST(TempSub, APushBeyondTheLastCallLevelIsRefused)
+{
+    auto run = ExecTest::Prepare({ "G0 X1" });
+    Interpreter::InterpCls& in = *run->interp;
+    in.state.currentLevel = 100;
+    EXPECT_EQ(in.exec.PushTempSub(nullptr), nullptr);
+    EXPECT_EQ(run->Message().rfind("O-word 'call' has too many levels 'tmp", 0), 0u) << run->Message();
+    EXPECT_EQ(in.state.currentLevel, 100);
+}
+
+TEST(TempSub, ClearingACodeTakesItsWordsOffTheLine)
+{
+    auto interp = InterpTest::MakeInterp();
+    ASSERT_EQ(interp->ReadLine("M100 P4 Q5 R6"), 0);
+    LineBlock& b = interp->block;
+    EXPECT_EQ(interp->exec.ClearMCodeWords(100), 0);
+    EXPECT_FALSE(b.Has(LineBlock::P) || b.Has(LineBlock::Q) || b.Has(LineBlock::R));
+    EXPECT_EQ(b.mCodes[9], -1);
+    ASSERT_EQ(interp->ReadLine("G1 X1 Y2 F3"), 0);
+    EXPECT_EQ(interp->exec.ClearGCodeFlags(10), 0);
+    EXPECT_FALSE(b.Has(LineBlock::X) || b.Has(LineBlock::Y));
+    EXPECT_EQ(b.gCodes[1], -1);
+    EXPECT_EQ(interp->exec.ClearGCodeFlags(-1), 0);
+    EXPECT_EQ(interp->exec.ClearGCodeFlags(1000), 1);
+    EXPECT_EQ(interp->error.message, std::string("Unexpected"));
+}
+
+// ---- the start-line catch-up ------------------------------------------------
+
+namespace
+{
+// The catch-up reads the machine position through the system parameters, which
+// every interpreter has from start-up on.
+std::unique_ptr<ExecTest::Run> FromLine(std::initializer_list<const char*> lines, int firstLine)
+{
+    return ExecTest::Lines(lines, [firstLine](Interpreter::InterpCls& i) {
+        i.LoadParameters(nullptr);
+        i.setup.firstLine = firstLine;
+    });
+}
+
+/// The records from the first one of `line` on, as (type, end position).
+std::vector<std::pair<int, AxisVec>> From(const ExecTest::Run& run, int line)
+{
+    std::vector<std::pair<int, AxisVec>> out;
+    bool on = false;
+    for (const MotionCmd::Data& r : run.records)
+    {
+        on = on || (r.line >= line && r.type != MotionCmd::Begin);
+        if (on && r.type != MotionCmd::End) out.emplace_back(r.type, ExecTest::End(r));
+    }
+    return out;
+}
+}
+
+// The start line and everything after it runs as it does in a whole run:
+// offsets, motion mode and blending computed by the skipped lines included.
+TEST(TempSub, ARunFromALineContinuesAsTheWholeRunDoes)
+{
+    const auto program = { "G21 G90", "G0 X10 Y20 Z-3", "G92 X0 Y0", "G64 P0.2", "G0 X5", "G1 Z-5 F600", "X7",
+                           "G28.1", "M30" };
+    auto whole = ExecTest::Lines(program);
+    auto part = FromLine(program, 4);
+    ASSERT_EQ(part->rc, -1) << part->Error();
+    const auto tail = From(*whole, 5);
+    const auto partTail = From(*part, 5);
+    ASSERT_EQ(partTail.size(), tail.size());
+    for (size_t i = 0; i < tail.size(); ++i)
+    {
+        EXPECT_EQ(partTail[i].first, tail[i].first) << i;
+        EXPECT_TRUE(partTail[i].second.Equals(tail[i].second)) << i;
+    }
+    EXPECT_TRUE(part->interp->state.modal.workOffset.Equals(whole->interp->state.modal.workOffset));
+    EXPECT_TRUE(part->interp->state.modal.home1.Equals(whole->interp->state.modal.home1));
+    // The machine gets the blending of the skipped lines before it moves.
+    ASSERT_GE(part->records.size(), 4u);
+    EXPECT_EQ(part->records[2].type, MotionCmd::MotionMode);
+    EXPECT_DOUBLE_EQ(part->records[2].motionMode.tolerance, 0.2);
+}
+
+// Z rises first when it has to go up and goes down last when it has to go
+// down; the other axes move at the safe height.
+TEST(TempSub, TheCatchUpNeverPlunges)
+{
+    struct PlungeCase { const char* target; std::vector<double> z; std::vector<double> x; } cases[] = {
+        { "G0 X10 Z-3", { 0, -3, -3 }, { 10, 10, 12 } },
+        { "G0 X10 Z4", { 4, 4, 4 }, { 0, 10, 12 } },
+    };
+    for (const PlungeCase& c : cases)
+    {
+        auto run = FromLine({ c.target, "G0 X12", "M30" }, 1);
+        ASSERT_EQ(run->rc, -1) << run->Error();
+        std::vector<double> z, x;
+        for (const MotionCmd::Data* r : run->Of(MotionCmd::MoveTraverse))
+        {
+            z.push_back(r->move.position[2]);
+            x.push_back(r->move.position[0]);
+        }
+        EXPECT_EQ(z, c.z) << c.target;
+        EXPECT_EQ(x, c.x) << c.target;
+    }
+}
+
+// An axis whose position is unknown is left out of the catch-up move, which
+// therefore still reads as G-code; the start command's script runs first.
+TEST(TempSub, TheCatchUpTextHasNoUnknownAxisAndRunsTheStartScript)
+{
+    AppServices::Get().commandScript = [](int id) { return id == 228 ? std::string("G0 X1\nG0 X2") : std::string(); };
+    auto run = ExecTest::Prepare({ "G0 X10", "G0 X12", "M30" });
+    Interpreter::InterpCls& in = *run->interp;
+    in.LoadParameters(nullptr);
+    in.setup.firstLine = 1;
+    while (in.PrescanLine() == 0) {}
+    in.ResetLevels();
+    ASSERT_EQ(in.exec.Cmd_Program_Begin(), 0);
+    // Position B unknown, as a machine without that axis reports it.
+    in.state.PlannedPosition.axis[4] = in.state.MachinePosition.axis[4] = in.state.WorkPosition.axis[4] = AxisVec::Nan();
+    ASSERT_EQ(in.ProcessLine(), 0);
+    ASSERT_EQ(in.ProcessLine(), 0);         // the start line: the catch-up begins
+    std::string text;
+    const void* position = in.state.oword.subs.First();
+    while (const SubRecord* r = in.state.oword.subs.Next(position))
+        if (r->kind == 7)
+            for (int i = 0; i < r->text.GetLineCount(); ++i) text += r->text.GetLineText(i).toStdString() + "\n";
+    int rc;
+    while ((rc = in.ProcessLine()) == 0) {}
+    AppServices::Get().commandScript = nullptr;
+    EXPECT_EQ(rc, -1) << run->Error();
+    EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+    EXPECT_EQ(text.find(" B"), std::string::npos) << text;
+    EXPECT_NE(text.find("G0 X1\nG0 X2\n"), std::string::npos) << text;
+    EXPECT_EQ(EndsX(*run), (std::vector<double>{ 1, 2, 10, 12 }));
+}
+
+// A start line that is an O-word or a call cannot be run again; the catch-up
+// waits for the next line that runs.
+TEST(TempSub, TheCatchUpWaitsForALineThatRuns)
+{
+    auto run = FromLine({ "G0 X1", "O1 if [1]", "G0 X2", "O1 endif", "O<s> call", "G0 X3", "M30", "O<s> sub",
+                          "G0 X4", "O<s> endsub" }, 1);
+    ASSERT_EQ(run->rc, -1) << run->Error();
+    EXPECT_EQ(EndsX(*run), (std::vector<double>{ 1, 2, 4, 3 }));
+    auto call = FromLine({ "G0 X1", "O<s> call", "G0 X3", "M30", "O<s> sub", "G0 X4", "O<s> endsub" }, 1);
+    ASSERT_EQ(call->rc, -1) << call->Error();
+    EXPECT_EQ(EndsX(*call), (std::vector<double>{ 1, 4, 3 }));
+}
