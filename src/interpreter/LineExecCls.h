@@ -31,6 +31,8 @@ struct ModalState;
 struct CannedCycleState;
 struct SubRecord;
 namespace juce { class String; }
+struct ArcRequest;
+struct ArcPath;
 
 namespace Interpreter
 {
@@ -86,6 +88,38 @@ public:
     int Cmd_FeedSpeed(int line, double F);
     int Cmd_BlendMode(int line, int mode, double P, double Q);
 
+    // ---- spindle, tools, coolant, dwell (LineExecCls_Machine.cpp)
+    int Cmd_SetSpindleMode(int line, int mode, double D);
+    int Cmd_SpindleSpeed(int line, double S);
+    /// state 0 off, 1 clockwise, 2 counter-clockwise.
+    int Cmd_Spindle(int line, int state);
+    int Cmd_ToolSelect(int line, int tool);
+    int Cmd_ToolCurrent(int line, int tool);
+    int Cmd_ToolChange(int line);
+    int Cmd_ToolSet(int line, int tool);
+    int Cmd_Mist(int line, int state);
+    int Cmd_Flood(int line, int state);
+    /// `programDwell`: G4 (true) or a dwell inside a canned cycle (false).
+    int Cmd_Dwell(int line, double seconds, bool programDwell);
+
+    // ---- inputs and outputs (LineExecCls_Outputs.cpp, LineExecCls_Inputs.cpp);
+    //      `first` is the first numbered parameter read from or written to
+    int Cmd_InputWait(int line, int pin);
+    int Cmd_Output(int line, int pin, int value);
+    int Cmd_OutputPWM(int line, int pin, double frequency, double duty);
+    int Cmd_OutputServo(int line, int pin, double position);
+    int Cmd_OutputSPI(int line, int port, int value, int length);
+    int Cmd_OutputSPIpin(int line, int port, int pin, bool on, int length);
+    int Cmd_OutputSPIparam(int line, int port, int first, int count, int length);
+    int Cmd_OutputTX(int line, int value);
+    int Cmd_OutputTXparam(int line, int first, int count);
+    int Cmd_OutputI2C(int line, int address, int value);
+    int Cmd_OutputI2Cparam(int line, int address, int first, int count, int R, int D);
+    int Cmd_Input(int line, int pin, int first);
+    int Cmd_InputSPI(int line, int port, int first, int count);
+    int Cmd_InputSPIpin(int line, int port, int pin, int first);
+    int Cmd_InputAux(int line, int pin, int first);
+
     // ---- coordinate systems, offsets, tables, transformation
     int Cmd_CoordinateSystem(int line, int number);
     int Cmd_WorkOffset(int line, const AxisVec& words, bool cancel, bool machine);
@@ -106,6 +140,14 @@ public:
                       double polarDistance);
     int Cmd_MoveLine(int line, int code, const AxisVec& words, bool machine, double polarAngle,
                      double polarDistance, double explicitSpeed, double F);
+    /// G2 (clockwise) and G3; `centre`: the I, J, K words; `turns`: P (1 when
+    /// absent). LineExecCls_Arc.cpp.
+    int Cmd_MoveArc(int line, int code, bool clockwise, const AxisVec& words, const Point3& centre,
+                    double polarAngle, double polarDistance, double R, int turns, bool machine, double F);
+    /// G28 (which 1) and G30 (which 2), through the intermediate words first.
+    int Cmd_Home_GoTo(int line, int which, const AxisVec& words, bool machine);
+    /// G32, G33 and G33.1 (rigid tapping); pitch in program units.
+    int Cmd_MoveSynch(int line, int code, const AxisVec& words, double pitch, bool rigid, bool machine);
 
     // ---- probing, splines and cycles (LineExecCls_Probe.cpp, _Spline.cpp,
     //      _Drilling.cpp, _Circle.cpp, _Pocket.cpp, _CycleMoves.cpp)
@@ -214,6 +256,30 @@ private:
     void RefreshWorkPosition();
     int UpdatePositionsAfterMove(const AxisVec& planned, const AxisVec& machine, const AxisVec& work);
     double RapidSpeed(const MotionCmd::Data& record) const;
+    /// A translated line for the application log: a code was accepted but
+    /// does not act.
+    void LogWarning(const char* text);
+    /// The machine position with the height-map correction added to Z while
+    /// the warp is in force.
+    AxisVec WarpCorrected(const AxisVec& machine) const;
+
+    // arcs (LineExecCls_Arc.cpp, LineExecCls_ArcEmit.cpp)
+    int MoveArc(const ArcRequest& arc);
+    int CheckArcWords(const ArcRequest& arc);
+    int ArcCentre(const ArcRequest& arc, ArcPath& path);
+    bool SegmentsArc(bool machine) const;
+    int EmitArcRecord(const ArcRequest& arc, const ArcPath& path);
+    int EmitArcSegments(const ArcRequest& arc, const ArcPath& path);
+    double ArcStretch(const ArcPath& path, bool machine) const;
+    int ArcFail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // inputs and outputs
+    int IOFail(const char* handler, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    int RangeFail(const char* handler, const char* word, int low, int high);
+    int CheckResultParams(const char* handler, int first, int count);
+    int EmitTransfer(const char* handler, MotionCmd::Data& record);
+    /// A parameter's value rounded to a whole number and cut to its low byte
+    /// (0 for a value that is not a number).
+    static uint8_t ParamByte(double value);
 
     // steps of the cycles and the spline segmenter
     int Cmd_CycleFirst(int line, const double* values, CycleTrack& track);

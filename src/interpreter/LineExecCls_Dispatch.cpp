@@ -81,6 +81,56 @@ struct CommandTable
     {
         return x.Cmd_MoveProbe(c.line, c.i[0], c.axes, c.i[1], c.i[2], c.i[3] != 0, c.d[0]);
     }
+    static int SpindleMode(LineExecCls& x, const InterpCommand& c) { return x.Cmd_SetSpindleMode(c.line, c.i[0], c.d[0]); }
+    static int SpindleSpeed(LineExecCls& x, const InterpCommand& c) { return x.Cmd_SpindleSpeed(c.line, c.d[0]); }
+    static int ToolSelect(LineExecCls& x, const InterpCommand& c) { return x.Cmd_ToolSelect(c.line, c.i[0]); }
+    static int ToolCurrent(LineExecCls& x, const InterpCommand& c) { return x.Cmd_ToolCurrent(c.line, c.i[0]); }
+    static int ToolChange(LineExecCls& x, const InterpCommand& c) { return x.Cmd_ToolChange(c.line); }
+    static int ToolSet(LineExecCls& x, const InterpCommand& c) { return x.Cmd_ToolSet(c.line, c.i[0]); }
+    static int Spindle(LineExecCls& x, const InterpCommand& c) { return x.Cmd_Spindle(c.line, c.i[0]); }
+    static int Mist(LineExecCls& x, const InterpCommand& c) { return x.Cmd_Mist(c.line, c.i[0]); }
+    static int Flood(LineExecCls& x, const InterpCommand& c) { return x.Cmd_Flood(c.line, c.i[0]); }
+    static int InputWait(LineExecCls& x, const InterpCommand& c) { return x.Cmd_InputWait(c.line, c.i[0]); }
+    static int Output(LineExecCls& x, const InterpCommand& c) { return x.Cmd_Output(c.line, c.i[0], c.i[1]); }
+    static int PWM(LineExecCls& x, const InterpCommand& c) { return x.Cmd_OutputPWM(c.line, c.i[0], c.d[0], c.d[1]); }
+    static int Servo(LineExecCls& x, const InterpCommand& c) { return x.Cmd_OutputServo(c.line, c.i[0], c.d[0]); }
+    static int SPI(LineExecCls& x, const InterpCommand& c) { return x.Cmd_OutputSPI(c.line, c.i[0], c.i[1], c.i[2]); }
+    static int SPIpin(LineExecCls& x, const InterpCommand& c)
+    {
+        return x.Cmd_OutputSPIpin(c.line, c.i[0], c.i[1], c.i[2] != 0, c.i[3]);
+    }
+    static int SPIparam(LineExecCls& x, const InterpCommand& c)
+    {
+        return x.Cmd_OutputSPIparam(c.line, c.i[0], c.i[1], c.i[2], c.i[3]);
+    }
+    static int TX(LineExecCls& x, const InterpCommand& c) { return x.Cmd_OutputTX(c.line, c.i[0]); }
+    static int TXparam(LineExecCls& x, const InterpCommand& c) { return x.Cmd_OutputTXparam(c.line, c.i[0], c.i[1]); }
+    static int I2C(LineExecCls& x, const InterpCommand& c) { return x.Cmd_OutputI2C(c.line, c.i[0], c.i[1]); }
+    static int I2Cparam(LineExecCls& x, const InterpCommand& c)
+    {
+        return x.Cmd_OutputI2Cparam(c.line, c.i[0], c.i[1], c.i[2], c.i[3], c.i[4]);
+    }
+    static int Input(LineExecCls& x, const InterpCommand& c) { return x.Cmd_Input(c.line, c.i[0], c.i[1]); }
+    static int InputSPI(LineExecCls& x, const InterpCommand& c) { return x.Cmd_InputSPI(c.line, c.i[0], c.i[1], c.i[2]); }
+    static int InputSPIpin(LineExecCls& x, const InterpCommand& c)
+    {
+        return x.Cmd_InputSPIpin(c.line, c.i[0], c.i[1], c.i[2]);
+    }
+    static int InputAux(LineExecCls& x, const InterpCommand& c) { return x.Cmd_InputAux(c.line, c.i[0], c.i[1]); }
+    static int Dwell(LineExecCls& x, const InterpCommand& c) { return x.Cmd_Dwell(c.line, c.d[0], c.i[0] != 0); }
+    static int HomeGoTo(LineExecCls& x, const InterpCommand& c)
+    {
+        return x.Cmd_Home_GoTo(c.line, c.i[0], c.axes, c.i[1] != 0);
+    }
+    static int Arc(LineExecCls& x, const InterpCommand& c)
+    {
+        return x.Cmd_MoveArc(c.line, c.i[0], c.i[1] != 0, c.axes, c.p[0], c.d[0], c.d[1], c.d[2], c.i[2],
+                             c.i[3] != 0, c.d[3]);
+    }
+    static int Synch(LineExecCls& x, const InterpCommand& c)
+    {
+        return x.Cmd_MoveSynch(c.line, c.i[0], c.axes, c.d[0], c.i[1] != 0, c.i[2] != 0);
+    }
 };
 
 const CommandTable::Row CommandTable::rows[InterpCommandCodeCount] = {
@@ -99,30 +149,30 @@ const CommandTable::Row CommandTable::rows[InterpCommandCodeCount] = {
     { "Cmd_SetModal", Setter },
     { "Cmd_SetModal", Setter },
     { "Cmd_FeedSpeed", Feed },
-    { "Cmd_SetSpindleMode", nullptr },              // 15
-    { "Cmd_SpindleSpeed", nullptr },
-    { "Cmd_ToolSelect", nullptr },
-    { "Cmd_ToolCurrent", nullptr },
-    { "Cmd_ToolChange", nullptr },
-    { "Cmd_ToolSet", nullptr },                     // 20
-    { "Cmd_Spindle", nullptr },
-    { "Cmd_Mist", nullptr },
-    { "Cmd_Flood", nullptr },
-    { "Cmd_InputWait", nullptr },
-    { "Cmd_Output", nullptr },                      // 25
-    { "Cmd_OutputPWM", nullptr },
-    { "Cmd_OutputServo", nullptr },
-    { "Cmd_OutputSPI", nullptr },
-    { "Cmd_OutputSPIpin", nullptr },
-    { "Cmd_OutputSPIparam", nullptr },              // 30
-    { "Cmd_OutputTX", nullptr },
-    { "Cmd_OutputTXparam", nullptr },
-    { "Cmd_OutputI2C", nullptr },
-    { "Cmd_OutputI2Cparam", nullptr },
-    { "Cmd_Input", nullptr },                       // 35
-    { "Cmd_InputSPI", nullptr },
-    { "Cmd_InputSPIpin", nullptr },
-    { "Cmd_InputAux", nullptr },
+    { "Cmd_SetSpindleMode", SpindleMode },          // 15
+    { "Cmd_SpindleSpeed", SpindleSpeed },
+    { "Cmd_ToolSelect", ToolSelect },
+    { "Cmd_ToolCurrent", ToolCurrent },
+    { "Cmd_ToolChange", ToolChange },
+    { "Cmd_ToolSet", ToolSet },                     // 20
+    { "Cmd_Spindle", Spindle },
+    { "Cmd_Mist", Mist },
+    { "Cmd_Flood", Flood },
+    { "Cmd_InputWait", InputWait },
+    { "Cmd_Output", Output },                       // 25
+    { "Cmd_OutputPWM", PWM },
+    { "Cmd_OutputServo", Servo },
+    { "Cmd_OutputSPI", SPI },
+    { "Cmd_OutputSPIpin", SPIpin },
+    { "Cmd_OutputSPIparam", SPIparam },             // 30
+    { "Cmd_OutputTX", TX },
+    { "Cmd_OutputTXparam", TXparam },
+    { "Cmd_OutputI2C", I2C },
+    { "Cmd_OutputI2Cparam", I2Cparam },
+    { "Cmd_Input", Input },                         // 35
+    { "Cmd_InputSPI", InputSPI },
+    { "Cmd_InputSPIpin", InputSPIpin },
+    { "Cmd_InputAux", InputAux },
     { "Cmd_SetModal", Setter },
     { "Cmd_SetModal", Setter },                     // 40
     { "Cmd_SetModal", Setter },
@@ -143,19 +193,19 @@ const CommandTable::Row CommandTable::rows[InterpCommandCodeCount] = {
     { "Cmd_AxisRotation", Rotation },
     { "Cmd_ToolCompensation", ToolComp },
     { "Cmd_BlendMode", Blend },
-    { "Cmd_Dwell", nullptr },
+    { "Cmd_Dwell", Dwell },
     { "Cmd_SetHome", Home },                        // 60
-    { "Cmd_Home_GoTo", nullptr },
+    { "Cmd_Home_GoTo", HomeGoTo },
     { "Cmd_MotionMode", Motion },
     { "Cmd_MoveRapid", Rapid },
     { "Cmd_MoveLine", Line },
-    { "Cmd_MoveArc", nullptr },                     // 65
+    { "Cmd_MoveArc", Arc },                         // 65
     { "Cmd_MoveCubicSpline", Cubic },
     { "Cmd_MoveQuadraticSpline", Quadratic },
     { "Cmd_MoveNURBSSplineAdd", NurbsAdd },
     { "Cmd_MoveNURBSSpline", Nurbs },
     { "Cmd_MoveCircle", Circle },                   // 70
-    { "Cmd_MoveSynch", nullptr },
+    { "Cmd_MoveSynch", Synch },
     { "Cmd_MoveProbe", Probe },  
     { "Cmd_CannedCycle", nullptr },                 // 73: ExecCannedCycle
 };

@@ -56,13 +56,7 @@ int LineExecCls::Cmd_MoveRapid(int line, int code, const AxisVec& words, bool ma
     if (const int rc = owner->lookup.ComputeMoveTarget(st.MachinePosition, st.WorkPosition, words, polarAngle,
                                                        polarDistance, target, work, machine, true, -1, -1))
         return Pass("Cmd_MoveRapid", rc);
-    AxisVec end = target;
-    if (owner->transform.IsWarpInForce(st.OutOfProgramFlag, st.modal.warpEnabled))
-    {
-        double correction = 0.0;
-        owner->transform.GetWarpOffset(Point3{ end.X(), end.Y(), end.Z() }, correction);
-        end.Z() += correction;
-    }
+    const AxisVec end = WarpCorrected(target);
     MotionCmd::Data record;
     record.type = MotionCmd::MoveTraverse;
     record.line = line;
@@ -73,6 +67,18 @@ int LineExecCls::Cmd_MoveRapid(int line, int code, const AxisVec& words, bool ma
     record.move.speed = record.move.programmedSpeed = RapidSpeed(record);
     if (const int rc = MotionCmd_Process(record)) return Pass("Cmd_MoveRapid", rc);
     return Pass("Cmd_MoveRapid", UpdatePositionsAfterMove(end, target, work));
+}
+
+AxisVec LineExecCls::WarpCorrected(const AxisVec& machine) const
+{
+    AxisVec end = machine;
+    if (owner->transform.IsWarpInForce(owner->state.OutOfProgramFlag, owner->state.modal.warpEnabled))
+    {
+        double correction = 0.0;
+        owner->transform.GetWarpOffset(Point3{ end.X(), end.Y(), end.Z() }, correction);
+        end.Z() += correction;
+    }
+    return end;
 }
 
 int LineExecCls::Cmd_MoveLine(int line, int code, const AxisVec& words, bool machine, double polarAngle,

@@ -124,9 +124,15 @@ int LineExecCls::Cmd_ToolCompensation(int, int side, double diameter)
         m.toolCompDiameter = 0.0;
         return 0;
     }
-    // No part of the road offsets the path by the tool radius, so accepting
-    // compensation would cut the part off by that radius without a word.
-    return owner->SetError(1, "Cmd_ToolCompensation", true, "Not implemented in this version");
+    // A negative diameter swaps the sides.
+    if (diameter < 0.0) m.toolCompMode = side == 1 ? 2 : (side == 2 ? 1 : m.toolCompMode);
+    else m.toolCompMode = side;
+    m.toolCompDiameter = owner->lookup.FromProgramUnits(std::fabs(diameter));
+    // The values are kept for the program to read, but no part of the road
+    // offsets the path by the tool radius: the operator must know that the
+    // part is cut on the programmed path.
+    LogWarning("G41/G42: cutter compensation is not applied; the tool follows the programmed path");
+    return 0;
 }
 
 int LineExecCls::Cmd_Set_MachinePosition(int line, const AxisVec& positions)

@@ -39,16 +39,11 @@ TEST(LineExec, RefusedLinesNameTheirFault)
         { "G51 I2 P2", "Words 'IJK' and 'P' can not be used at same time" },
         { "G51 P0", "Scale factor is not valid" },
         { "M72", "Modal state can not be restored" },
-        { "G41.1 D6", "Not implemented in this version" },
         { "G10 L3 D1 E0", "Transformation is not valid" },
         { "G10 L3 D0 E0 F0 I0 J0 K0", "Transformation is not valid" },
         { "G1 @5", "Polar angle is required if at origin" },
         { "G91 G16 G1 X5", "Polar angle is required if at origin" },
         { "G91 G16 G1 Y30", "Polar distance is required if at origin" },
-        // Handlers and steps that other parts of the interpreter provide.
-        { "S1000", "Cmd_SpindleSpeed is not built yet" },
-        { "G2 X1 Y1 R1", "Cmd_MoveArc is not built yet" },
-        { "G4 P1", "Cmd_Dwell is not built yet" },
     };
     for (const ErrorCase& c : cases)
     {
@@ -65,7 +60,7 @@ TEST(LineExec, AnErrorNamesItsLineAndTheCallersThatPassedItOn)
 {
     auto run = Lines({ "G0 X1", "G1 Y2", "G1 @5 ^90 X1", "M30" });
     EXPECT_EQ(run->Error(), "Polar coordinates and X word not allowed\n\nLine (3):\nG1 @5 ^90 X1");
-    auto arc = Lines({ "G2 X1 Y1 R1" });
+    auto arc = Lines({ "G2 X10 Y0 R4" });
     EXPECT_EQ(arc->interp->error.TraceText(), "ExecLine <- Cmd_MoveArc");
     auto feed = Lines({ "G93", "G1 X1 F0" });
     EXPECT_EQ(feed->interp->error.TraceText(), "ExecLine <- Cmd_FeedSpeed");

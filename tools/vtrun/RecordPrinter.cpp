@@ -64,6 +64,11 @@ void Move(std::string& out, const Data& r)
     Double(out, "radius", m.radius);
     Vector(out, "center", m.center, 3);
     Double(out, "angle", m.angle);
+    Double(out, "angleStart", m.angleStart);
+    Double(out, "angleEnd", m.angleEnd);
+    Vector(out, "helixOffset", m.helixOffset, 3);
+    Vector(out, "planeNormal", m.planeNormal, 3);
+    Double(out, "arcLength", m.arcLength);
 }
 
 void Begin(std::string& out, const Data& r)

@@ -1,0 +1,122 @@
+// Running a program of feed lines with arcs through the interpreter as the
+// motion engine does, every record handed to a consumer that only counts it.
+// Target on one core: 700,000 lines per second or better without warp.
+//
+// The program: one million lines, rows of short G1 moves that zigzag by 0.01
+// mm (so no two merge) with one G2 half circle in fifty lines, and a long
+// G1 back at the end of each row.
+// BM_RunLinesAndArcs: as is (each arc leaves as one MoveArc record).
+// BM_RunLinesAndArcsWarped: the same under a 20 x 20 warp grid: every end
+// point is corrected through the grid's index, arcs are cut into corrected
+// segments and the long lines into 1 mm pieces.
+#include "interpreter/GCodeTables.h"
+#include "interpreter/InterpCls.h"
+#include "interpreter/RunProgram.h"
+#include "core/SettingsData.h"
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace
+{
+constexpr int programLines = 1000000;
+
+void Add(Interpreter::LineListCls& store, const char* text)
+{
+    store.AddLine(static_cast<int>(std::strlen(text)), text);
+}
+
+bool Count(void* user, MotionCmd::Data*)
+{
+    ++*static_cast<long*>(user);
+    return true;
+}
+
+Interpreter::LineListCls& Program()
+{
+    static Interpreter::LineListCls store;
+    if (store.GetLineCount() > 0) return store;
+    Add(store, "G21 G90 G17 G64");
+    Add(store, "G0 X0 Y0 Z0");
+    Add(store, "F1200");
+    char line[96];
+    double x = 0.0, y = 0.0;
+    for (int i = 0; i < programLines - 4; ++i)
+    {
+        if (x > 200.0)
+        {
+            x = 0.0;
+            y += 0.25;
+            std::snprintf(line, sizeof(line), "G1 X0 Y%.4f", y);
+        }
+        else if (i % 50 == 49)
+        {
+            // A half circle of radius 0.5 over the row, ending 1 mm further on.
+            std::snprintf(line, sizeof(line), "G2 X%.4f Y%.4f I0.5 J0", x + 1.0, y);
+            x += 1.0;
+        }
+        else
+        {
+            x += 0.125;
+            std::snprintf(line, sizeof(line), "G1 X%.4f Y%.4f", x, y + (i % 2) * 0.01);
+        }
+        Add(store, line);
+    }
+    Add(store, "M30");
+    store.BuildIndex();
+    return store;
+}
+
+/// 20 x 20 points over the program's area, heights of a gently tilted and
+/// curved surface.
+void AddGrid(ProgramTransform& transform)
+{
+    for (int i = 0; i < 20; ++i)
+        for (int j = 0; j < 20; ++j)
+        {
+            const double x = -10.0 + i * 230.0 / 19.0, y = -10.0 + j * 190.0 / 19.0;
+            AxisVec p;
+            p.Clear();
+            p.Set(x, y, 0.002 * x - 0.001 * y + 0.05 * std::sin(x / 30.0), 0, 0, 0, 0, 0, 0);
+            transform.AddWarpPoint(p);
+        }
+}
+
+void Run(benchmark::State& state, bool warped)
+{
+    static const bool settings = (SettingsData::Load(), true);
+    (void)settings;
+    InitCodeTables();
+    Interpreter::LineListCls& store = Program();
+    auto interp = std::make_unique<Interpreter::InterpCls>();
+    if (warped) AddGrid(interp->transform);
+    long records = 0;
+    for (auto _ : state)
+    {
+        records = 0;
+        interp->Init(&store, nullptr, nullptr);
+        interp->SetMotionCallback(&records, Count);
+        interp->setup.saveOnEnd = true;
+        interp->setup.machineMode = true;
+        interp->setup.runMode = true;
+        if (Interpreter::RunProgram(*interp) != -1)
+        {
+            state.SkipWithError(interp->GetErrorText().toRawUTF8());
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * store.GetLineCount());
+    state.counters["lines_per_s"] =
+        benchmark::Counter(static_cast<double>(store.GetLineCount()), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["records"] = static_cast<double>(records);
+}
+
+void BM_RunLinesAndArcs(benchmark::State& state) { Run(state, false); }
+void BM_RunLinesAndArcsWarped(benchmark::State& state) { Run(state, true); }
+}
+
+BENCHMARK(BM_RunLinesAndArcs)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RunLinesAndArcsWarped)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_MAIN();

@@ -1,0 +1,170 @@
+// The machine-state and input/output handlers: their modal state, their
+// refusals, the ranges of read-back parameters, and the log lines of codes
+// that are accepted without acting.
+#include "ExecTestSupport.h"
+#include "core/AppServices.h"
+#include <cmath>
+#include <gtest/gtest.h>
+
+using ExecTest::Lines;
+
+namespace
+{
+/// Collects the application log while it lives.
+struct LogCapture
+{
+    std::vector<std::string> lines;
+    LogCapture()
+    {
+        AppServices::Get().logAdd = [this](const std::string& text, bool) { lines.push_back(text); };
+    }
+    ~LogCapture() { AppServices::Get().logAdd = nullptr; }
+};
+}
+
+TEST(MachineHandlers, RefusalsNameTheirCause)
+{
+    struct Case { const char* name; const char* line; const char* message; };
+    const Case cases[] = {
+        { "tool above 300", "T301", "Tool number is not valid" },
+        { "negative tool", "T-1", "Tool number is not valid" },
+        { "M61 tool above 300", "M61 Q301", "Tool number is not valid" },
+        { "negative spindle speed", "S-1", "Spindle speed must be positive" },
+        { "negative dwell", "G4 P-0.5", "Dwell time must not be negative" },
+        { "wait for input 9", "M59 P9", "Value P must be beween 1 and 8" },
+        { "output 9", "M62 P9 Q1", "Value P must be beween 0 and 8" },
+        { "PWM output 0", "M63 P0 Q100", "Value P must be beween 1 and 8" },
+        { "SPI port 3", "M64 H3 Q1", "Value H must be beween 1 and 2" },
+        { "SPI block too long", "M64 H1 Q1 L481", "Maximum data size is 480" },
+        { "SPI count above length", "M64 H1 Q1 E4 L3", "Maximum data size is 480" },
+        { "SPI parameters beyond the table", "M64 H1 Q4999 E2", "Parameter is out of range '4999'" },
+        { "TX negative count", "M65 Q1 E-1", "Value E must be beween 0 and 480" },
+        { "TX count too large", "M65 Q1 E481", "Maximum data size is 480" },
+        { "TX parameters beyond the table", "M65 Q4999 E3", "Parameter is out of range '4999'" },
+        { "I2C negative count", "M66 H1 Q1 E-2", "Value E must be beween 0 and 480" },
+        { "auxiliary input 5", "M69 P5 Q10", "Value P must be beween 1 and 4" },
+        { "input 9", "M67 P9 Q10", "Value P must be beween 0 and 8" },
+    };
+    for (const Case& c : cases)
+    {
+        auto run = Lines({ c.line, "M30" });
+        EXPECT_EQ(run->rc, 1) << c.name;
+        EXPECT_EQ(run->Message(), c.message) << c.name;
+    }
+}
+
+// The controller writes what an input reads into #first .. #first + count - 1.
+TEST(MachineHandlers, ReadBackParametersStayInsideTheTable)
+{
+    struct Case { const char* line; bool accepted; };
+    const Case cases[] = {
+        { "M67 P1 Q4997", true },  { "M67 P1 Q4998", false }, { "M67 P1 Q0", false },
+        { "M69 P1 Q4999", true },  { "M69 P1 Q5000", false },
+        { "M68 H1 Q4990 E11", true }, { "M68 H1 Q4990 E12", false },
+        { "M68 H1 P1 Q5000", true }, { "M68 H1 P1 Q5001", false },
+        { "M66 H1 Q1 E1 R4999 D2", true }, { "M66 H1 Q1 E1 R5000 D2", false },
+        { "M66 H1 Q1 E1 R0 D1", false }, { "M66 H1 Q1 E1", true },
+    };
+    for (const Case& c : cases)
+    {
+        auto run = Lines({ c.line, "M30" });
+        EXPECT_EQ(run->rc, c.accepted ? -1 : 1) << c.line << ": " << run->Error();
+        if (!c.accepted)
+        {
+            EXPECT_EQ(run->Message().rfind("Parameter is out of range '", 0), 0u) << c.line;
+        }
+    }
+}
+
+TEST(MachineHandlers, DwellThatIsNoNumberIsRefused)
+{
+    auto run = Lines({ "G0 X1" });
+    EXPECT_EQ(run->interp->exec.Cmd_Dwell(0, std::nan(""), true), 1);
+    EXPECT_EQ(run->Message(), "Dwell time is not valid");
+    EXPECT_TRUE(run->Of(MotionCmd::Delay).empty());
+}
+
+TEST(MachineHandlers, OutputsRecordTheirStateAfterTheRecord)
+{
+    struct Case { const char* name; std::initializer_list<const char*> lines; int output; int on; double first1; };
+    // `on`: the outputs whose PWM state is on, as bits; first1: output 2's PWM frequency.
+    const Case cases[] = {
+        { "all at once", { "M62 P0 Q5" }, 5, 5, 0 },
+        { "one on", { "M62 P2 Q1" }, 2, 2, 0 },
+        { "one on then off", { "M62 P2 Q1", "M62 P2 Q0" }, 0, 0, 0 },
+        { "PWM with default duty", { "M63 P2 Q1000" }, 0, 2, 1000 },
+        { "PWM with duty 0", { "M63 P2 Q1000 E0" }, 0, 0, 0 },
+        { "digital after PWM", { "M63 P2 Q1000", "M62 P2 Q1" }, 2, 2, 0 },
+    };
+    for (const Case& c : cases)
+    {
+        auto run = Lines(c.lines);
+        ASSERT_EQ(run->rc, -1) << c.name << ": " << run->Error();
+        const ModalState& m = run->interp->state.modal;
+        EXPECT_EQ(m.output, c.output) << c.name;
+        int on = 0;
+        for (int n = 0; n < 8; ++n) on |= m.pwmOn[n] ? 1 << n : 0;
+        EXPECT_EQ(on, c.on) << c.name;
+        EXPECT_EQ(m.pwmFirst[1], c.first1) << c.name;
+    }
+}
+
+TEST(MachineHandlers, ARefusedOutputLeavesTheStateAsItWas)
+{
+    auto run = ExecTest::Prepare({ "M62 P3 Q1", "M30" });
+    run->refuseCall = 1;    // the Begin record is call 0
+    run->rc = Interpreter::RunProgram(*run->interp);
+    EXPECT_EQ(run->rc, 2);
+    EXPECT_EQ(run->interp->state.modal.output, 0);
+    EXPECT_FALSE(run->interp->state.modal.pwmOn[2]);
+}
+
+TEST(MachineHandlers, ToolsTakeTheirTableValues)
+{
+    auto run = Lines({ "G10 L1 P4 Z-7 D3", "T4", "M30" });
+    ASSERT_EQ(run->rc, -1) << run->Error();
+    const ModalState& m = run->interp->state.modal;
+    EXPECT_EQ(m.selectedTool, 4);
+    EXPECT_EQ(m.selectedToolDiameter, 3.0);
+    EXPECT_EQ(m.selectedToolOffset.Z(), -7.0);
+    EXPECT_EQ(m.currentTool, 0);
+
+    auto changed = Lines({ "G10 L1 P4 Z-7 D3", "T4 M6", "T9", "M30" });
+    const ModalState& c = changed->interp->state.modal;
+    EXPECT_EQ(c.currentTool, 4);
+    EXPECT_EQ(c.currentToolDiameter, 3.0);
+    EXPECT_EQ(c.selectedTool, 9);
+    EXPECT_EQ(c.selectedToolDiameter, 0.0);
+}
+
+TEST(MachineHandlers, SurfaceSpeedLimitOnlyFromAPositiveD)
+{
+    auto zero = Lines({ "G96 D0 S100", "M30" });
+    EXPECT_TRUE(std::isnan(zero->interp->state.modal.spindleCssLimit));
+    EXPECT_EQ(zero->interp->state.modal.spindleCss, 100000.0);
+    auto limited = Lines({ "G96 D2500 S100", "M30" });
+    EXPECT_EQ(limited->interp->state.modal.spindleCssLimit, 2500.0);
+}
+
+// Cutter compensation and constant surface speed are kept for the program to
+// read, but nothing acts on them; the log says so.
+TEST(MachineHandlers, CodesThatDoNotActSaySo)
+{
+    struct Case { const char* line; int mode; double diameter; size_t logged; };
+    const Case cases[] = {
+        { "G41.1 D6", 1, 6, 1 },
+        { "G41.1 D-6", 2, 6, 1 },
+        { "G42.1 D0", 0, 0, 0 },
+        { "G96 S100", 0, 0, 1 },
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        auto run = Lines({ c.line, "M30" });
+        ASSERT_EQ(run->rc, -1) << c.line << ": " << run->Error();
+        EXPECT_EQ(run->interp->state.modal.toolCompMode, c.mode) << c.line;
+        EXPECT_EQ(run->interp->state.modal.toolCompDiameter, c.diameter) << c.line;
+        EXPECT_EQ(log.lines.size(), c.logged) << c.line;
+        for (const std::string& l : log.lines) EXPECT_NE(l.find("not applied"), std::string::npos) << l;
+    }
+}
