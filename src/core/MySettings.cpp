@@ -1,4 +1,5 @@
 #include "core/MySettings.h"
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -62,6 +63,27 @@ bool IsVerbatimValueChar(juce::juce_wchar c)
     return c == ' ' || (c < 128 && std::strchr("!#$%'()*+,-./:;=?@[\\]_{|}~\r\n", (int) c) != nullptr);
 }
 
+/// A character a value can hold: a Unicode scalar value other than NUL. The
+/// reader gives back whatever number a character reference names (a
+/// surrogate, a value above U+10FFFF); no file can hold those, and once in a
+/// text they decode as anything, a NUL among them.
+bool IsValueChar(juce::juce_wchar c)
+{
+    return c != 0 && c <= 0x10FFFF && ! (c >= 0xD800 && c <= 0xDFFF);
+}
+
+/// The value with every character it cannot hold replaced by U+FFFD.
+juce::String CleanValue(const juce::String& value)
+{
+    auto v = CodePoints(value);
+    if (std::all_of(v.begin(), v.end(), IsValueChar))
+        return value;
+    for (auto& c : v)
+        if (! IsValueChar(c)) c = 0xFFFD;
+    v.push_back(0);
+    return juce::String(juce::CharPointer_UTF32(v.data()));
+}
+
 void AppendValue(juce::MemoryOutputStream& out, const juce::String& value)
 {
     // Readers take blanks and line ends between two tags for layout and skip
@@ -70,6 +92,8 @@ void AppendValue(juce::MemoryOutputStream& out, const juce::String& value)
     for (auto p = value.getCharPointer(); ! p.isEmpty();)
     {
         auto c = p.getAndAdvance();
+        // A raw NUL would end the file for every reader.
+        if (! IsValueChar(c)) c = 0xFFFD;
         if (IsVerbatimValueChar(c) && ! onlyBlanks) { out.writeByte((char) c); continue; }
         switch (c)
         {
@@ -235,7 +259,7 @@ bool MySettings::ReadXmlFile(const juce::File& f)
             continue;
         auto key = DecodeKey(child->getTagName());
         if (key.isNotEmpty())
-            props.set(key, child->getAllSubText());
+            props.set(key, CleanValue(child->getAllSubText()));
     }
     return true;
 }

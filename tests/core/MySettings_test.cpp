@@ -122,6 +122,35 @@ TEST_F(MySettingsFile, ProcessingInstructionsAreSkipped)
     }
 }
 
+TEST_F(MySettingsFile, ReferencesToNonCharactersReadAsReplacement)
+{
+    // The reader gives back whatever number a reference names: a surrogate,
+    // a value above U+10FFFF, or the wrapped-around number of a damaged
+    // reference. Such a value was written out with a raw NUL byte, so the
+    // next start read nothing at all.
+    struct { const char* text; const char* key; const char* value; } cases[] = {
+        { "<Settings><a>x&#1432697;y&#55296;z</a></Settings>", "a", "x\xef\xbf\xbdy\xef\xbf\xbdz" },
+        // What this damaged reference reads as is the reader's affair; the
+        // file written after it must read back.
+        { "<settings><a>\xff<b>i<s><b&#33<2settings>;</", "a", nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        WriteRaw(c.text);
+        {
+            MySettings s(file, "Settings");
+            s.saveDelay = -1;
+            if (c.value != nullptr) EXPECT_EQ(s.getValue(c.key), juce::String::fromUTF8(c.value)) << c.text;
+            s.setValue("b", "kept");
+            ASSERT_TRUE(s.Save());
+        }
+        MySettings back(file, "Settings");
+        EXPECT_TRUE(back.loadedOk) << c.text;
+        if (c.value != nullptr) EXPECT_EQ(back.getValue(c.key), juce::String::fromUTF8(c.value)) << c.text;
+        EXPECT_EQ(back.getValue("b"), "kept") << c.text;
+    }
+}
+
 TEST_F(MySettingsFile, ForeignOrBrokenFilesLoadNothing)
 {
     const char* cases[] = {
