@@ -3,6 +3,7 @@
 // in their fixed order (LineExecCls_Rows.cpp) and the codes nothing took.
 #include "interpreter/LineExecCls.h"
 #include "interpreter/InterpCls.h"
+#include "interpreter/LineExecWords.h"
 #include "interpreter/WordClaims.h"
 #include <cmath>
 #include <cstdarg>
@@ -215,7 +216,7 @@ int LineExecCls::ExecMacroCall(bool& called)
         called = true;
         if (!b.Has(LineBlock::P)) return Fail("Unexpected");
         char name[32];
-        std::snprintf(name, sizeof(name), "%.0f", std::round(b.Get(LineBlock::P, 0.0)));
+        std::snprintf(name, sizeof(name), "%d", LineExecWords::RoundToInt(b.Get(LineBlock::P, 0.0)));
         b.oWordKind = 7;
         b.oWordName.Assign(name, static_cast<int>(std::strlen(name)));
         return Pass("ExecLine", ExecOWord());
