@@ -140,13 +140,19 @@ TEST_F(MySettingsFile, ReferencesToNonCharactersReadAsReplacement)
         {
             MySettings s(file, "Settings");
             s.saveDelay = -1;
-            if (c.value != nullptr) EXPECT_EQ(s.getValue(c.key), juce::String::fromUTF8(c.value)) << c.text;
+            if (c.value != nullptr)
+            {
+                EXPECT_EQ(s.getValue(c.key), juce::String::fromUTF8(c.value)) << c.text;
+            }
             s.setValue("b", "kept");
             ASSERT_TRUE(s.Save());
         }
         MySettings back(file, "Settings");
         EXPECT_TRUE(back.loadedOk) << c.text;
-        if (c.value != nullptr) EXPECT_EQ(back.getValue(c.key), juce::String::fromUTF8(c.value)) << c.text;
+        if (c.value != nullptr)
+        {
+            EXPECT_EQ(back.getValue(c.key), juce::String::fromUTF8(c.value)) << c.text;
+        }
         EXPECT_EQ(back.getValue("b"), "kept") << c.text;
     }
 }
