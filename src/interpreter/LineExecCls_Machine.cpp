@@ -36,7 +36,7 @@ int LineExecCls::Cmd_SetSpindleMode(int, int mode, double D)
     if (mode == 1 && Given(D) && D > 0.0) m.spindleCssLimit = D;
     // No record carries a surface speed: the spindle keeps the speed in
     // revolutions per minute whatever the diameter.
-    if (mode == 1) LogWarning("G96: constant surface speed is not applied; the spindle runs at its S speed in RPM");
+    if (mode == 1) LogWarning("Constant surface speed (G96) is not applied: the spindle runs at its S speed in RPM");
     return 0;
 }
 

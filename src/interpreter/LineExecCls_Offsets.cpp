@@ -131,7 +131,7 @@ int LineExecCls::Cmd_ToolCompensation(int, int side, double diameter)
     // The values are kept for the program to read, but no part of the road
     // offsets the path by the tool radius: the operator must know that the
     // part is cut on the programmed path.
-    LogWarning("G41/G42: cutter compensation is not applied; the tool follows the programmed path");
+    LogWarning("Cutter compensation (G41, G42) is not applied: the tool follows the programmed path");
     return 0;
 }
 
