@@ -26,6 +26,27 @@ TEST(ModalRestore, M72BringsBackWhatM70Stored)
     EXPECT_DOUBLE_EQ(modes[2]->motionMode.tolerance, 0.5);
 }
 
+// The spindle and coolant come back with the records that switch them; the
+// feed mode, which did not change, sends nothing.
+TEST(ModalRestore, SpindleAndCoolantComeBackWithTheirRecords)
+{
+    auto run = Lines({ "M70", "G91 G20 M3 S500", "M8", "M72", "M30" });
+    ASSERT_EQ(run->rc, -1) << run->Error();
+    const ModalState& m = run->interp->state.modal;
+    EXPECT_EQ(m.units, 0);
+    EXPECT_EQ(m.distanceMode, 0);
+    EXPECT_EQ(m.spindle, 0);
+    EXPECT_EQ(m.flood, 0);
+    const auto spindle = run->Of(MotionCmd::Spindle);
+    ASSERT_EQ(spindle.size(), 2u);
+    EXPECT_EQ(spindle[1]->line, 3);
+    EXPECT_EQ(spindle[1]->spindle.direction, 0);
+    const auto flood = run->Of(MotionCmd::CoolantFlood);
+    ASSERT_EQ(flood.size(), 2u);
+    EXPECT_EQ(flood[1]->coolant.on, 0);
+    EXPECT_TRUE(run->Of(MotionCmd::MotionMode).empty());
+}
+
 // Only groups that differ run their command: a changed feed rate alone comes
 // back without a command, an unchanged blend mode sends no record.
 TEST(ModalRestore, GroupsThatDoNotDifferSendNothing)

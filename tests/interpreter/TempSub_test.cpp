@@ -181,13 +181,13 @@ std::vector<std::pair<int, AxisVec>> From(const ExecTest::Run& run, int line)
 // offsets, motion mode and blending computed by the skipped lines included.
 TEST(TempSub, ARunFromALineContinuesAsTheWholeRunDoes)
 {
-    const auto program = { "G21 G90", "G0 X10 Y20 Z-3", "G92 X0 Y0", "G64 P0.2", "G0 X5", "G1 Z-5 F600", "X7",
-                           "G28.1", "M30" };
+    const auto program = { "G21 G90", "G0 X10 Y20 Z-3", "G92 X0 Y0", "M3 S800 M7", "G64 P0.2", "G0 X5", "G1 Z-5 F600",
+                           "X7", "G28.1", "M30" };
     auto whole = ExecTest::Lines(program);
-    auto part = FromLine(program, 4);
+    auto part = FromLine(program, 5);
     ASSERT_EQ(part->rc, -1) << part->Error();
-    const auto tail = From(*whole, 5);
-    const auto partTail = From(*part, 5);
+    const auto tail = From(*whole, 6);
+    const auto partTail = From(*part, 6);
     ASSERT_EQ(partTail.size(), tail.size());
     for (size_t i = 0; i < tail.size(); ++i)
     {
@@ -196,10 +196,17 @@ TEST(TempSub, ARunFromALineContinuesAsTheWholeRunDoes)
     }
     EXPECT_TRUE(part->interp->state.modal.workOffset.Equals(whole->interp->state.modal.workOffset));
     EXPECT_TRUE(part->interp->state.modal.home1.Equals(whole->interp->state.modal.home1));
-    // The machine gets the blending of the skipped lines before it moves.
-    ASSERT_GE(part->records.size(), 4u);
-    EXPECT_EQ(part->records[2].type, MotionCmd::MotionMode);
-    EXPECT_DOUBLE_EQ(part->records[2].motionMode.tolerance, 0.2);
+    // The machine gets the spindle, coolant and blending of the skipped lines
+    // before it moves.
+    ASSERT_GE(part->records.size(), 6u);
+    EXPECT_EQ(part->records[2].type, MotionCmd::Spindle);
+    EXPECT_EQ(part->records[2].spindle.direction, 1);
+    EXPECT_DOUBLE_EQ(part->records[2].spindle.rpm, 800.0);
+    EXPECT_EQ(part->records[3].type, MotionCmd::CoolantMist);
+    EXPECT_EQ(part->records[3].coolant.on, 1);
+    EXPECT_EQ(part->records[4].type, MotionCmd::MotionMode);
+    EXPECT_DOUBLE_EQ(part->records[4].motionMode.tolerance, 0.2);
+    EXPECT_EQ(part->records[5].type, MotionCmd::MoveTraverse);
 }
 
 // Z rises first when it has to go up and goes down last when it has to go

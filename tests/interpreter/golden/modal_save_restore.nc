@@ -3,6 +3,7 @@
 G64 P0.5
 M70
 G91 G20 G61
+M3 S500 M8
 M72
 #40 = #<_units>
 #41 = #<_distancemode>
