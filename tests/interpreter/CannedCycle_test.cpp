@@ -181,3 +181,43 @@ TEST(CannedCycle, ADepthOfWholeStepsCutsNoExtraPass)
         if (m->type == MotionCmd::MoveLine && m->move.delta[2] < 0.0) ++plunges;
     EXPECT_EQ(plunges, 3);
 }
+
+TEST(CannedCycle, BoringCyclesTurnTheSpindleAgainOutOfTheHole)
+{
+    if (!Interpreter::LineExecCls::IsHandlerBuilt(CmdSpindle)) GTEST_SKIP() << "the spindle handler is not built yet";
+    for (const char* cycle : { "G98 G86 X1 Z-5 R2 L2", "G98 G88 X1 Z-5 R2 L2" })
+    {
+        auto run = Lines({ "G0 X0 Y0 Z10", "F600", "M3", cycle, "M30" });
+        ASSERT_EQ(run->rc, -1) << cycle << ": " << run->Error();
+        // Per hole: stopped right at the bottom, turning again once out at
+        // the clear level, before the next hole is fed.
+        std::vector<std::pair<int, double>> spindleAt;     // direction, Z of the move before
+        double z = 0.0;
+        for (const MotionCmd::Data& r : run->records)
+        {
+            if (IsMove(r)) z = r.move.position[2];
+            if (r.type == MotionCmd::Spindle && r.line == 3) spindleAt.emplace_back(r.spindle.direction, z);
+        }
+        const std::vector<std::pair<int, double>> expected = { { 0, -5.0 }, { 1, 10.0 }, { 0, -5.0 }, { 1, 10.0 } };
+        EXPECT_EQ(spindleAt, expected) << cycle;
+    }
+    // A spindle that was not turning is not started by the cycle.
+    auto still = Lines({ "G0 X0 Y0 Z10", "F600", "G86 X1 Z-5 R2", "M30" });
+    ASSERT_EQ(still->rc, -1) << still->Error();
+    for (const MotionCmd::Data* r : still->Of(MotionCmd::Spindle)) EXPECT_EQ(r->spindle.direction, 0);
+}
+
+TEST(CannedCycle, DwellsInsideCyclesAreNotProgramDwells)
+{
+    if (!Interpreter::LineExecCls::IsHandlerBuilt(CmdDwell)) GTEST_SKIP() << "the dwell handler is not built yet";
+    // G82 without P does not dwell; with P it dwells at the bottom.
+    auto none = Lines({ "G0 X0 Y0 Z10", "F600", "G82 X1 Z-5 R1", "M30" });
+    ASSERT_EQ(none->rc, -1) << none->Error();
+    EXPECT_TRUE(none->Of(MotionCmd::Delay).empty());
+    auto dwell = Lines({ "G0 X0 Y0 Z10", "F600", "G82 X1 Z-5 R1 P0.5", "M30" });
+    ASSERT_EQ(dwell->rc, -1) << dwell->Error();
+    const auto delays = dwell->Of(MotionCmd::Delay);
+    ASSERT_EQ(delays.size(), 1u);
+    EXPECT_DOUBLE_EQ(delays[0]->delay.seconds, 0.5);
+    EXPECT_EQ(delays[0]->delay.syncAfter, 0);
+}
