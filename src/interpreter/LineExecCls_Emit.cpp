@@ -70,7 +70,10 @@ int LineExecCls::MotionCmd_MoveLineAppend(MotionCmd::Data& record)
     }
     if (!joins)
         if (const int rc = FlushPendingMoves(false)) return Pass("MotionCmd_MoveLineAppend", rc);
-    pending.Append(record);
+    // Until the program's first move has completed its lines may have to
+    // leave one by one (FlushPendingMoves with separately); later ones only
+    // ever leave merged, so the chain keeps nothing per line for them.
+    pending.Append(record, owner->state.MoveCount == 0);
     return 0;
 }
 
@@ -85,9 +88,16 @@ int LineExecCls::FlushPendingMoves(bool separately)
     MotionCmd::Data record;
     if (separately)
     {
-        for (int i = 0; i < pending.Count() && rc == 0; ++i)
+        // Each kept line as it was queued; lines that were not kept (queued
+        // after the program's first move) leave as one line after them.
+        for (int i = 0; i < pending.KeptCount() && rc == 0; ++i)
         {
             pending.Rebuild(i, record);
+            rc = EmitRecord(record);
+        }
+        if (rc == 0 && pending.KeptCount() < pending.Count())
+        {
+            pending.Merged(pending.EndOfKept(), record);
             rc = EmitRecord(record);
         }
     }
@@ -96,9 +106,7 @@ int LineExecCls::FlushPendingMoves(bool separately)
         // One line from the chain start to the newest end, with the newest
         // line's speed and program line; its start is the chain start, so
         // start + delta is its end.
-        record = pending.Newest();
-        std::memcpy(record.move.startPosition, pending.ChainStart().axis, sizeof(record.move.startPosition));
-        ComputeMoveGeometry(record);
+        pending.Merged(pending.ChainStart(), record);
         rc = EmitRecord(record);
     }
     pending.Clear();

@@ -26,9 +26,8 @@ double SegmentDistance(const Point3& p, const Point3& a, const Point3& b)
 void PendingMoveChain::Clear()
 {
     count = 0;
-    // Blocks beyond the first are given back, so a long run does not hold
-    // its memory for the rest of the program.
-    if (blocks.size() > 1) blocks.resize(1);
+    kept = 0;
+    blocks.clear();
     witnesses.clear();
     slack = 0.0;
     chainStart.SetAllNaN();
@@ -70,16 +69,20 @@ bool PendingMoveChain::Continues(const MotionCmd::Data& record) const
     return true;
 }
 
-void PendingMoveChain::Append(const MotionCmd::Data& record)
+void PendingMoveChain::Append(const MotionCmd::Data& record, bool keep)
 {
     const MotionCmd::Data::MovePayload& m = record.move;
     if (count == 0)
         for (int i = 0; i < 9; ++i) chainStart.axis[i] = m.startPosition[i];
-    if (count / blockSize >= blocks.size()) blocks.emplace_back(new Entry[blockSize]);
-    Entry& e = At(count++);
-    e.line = record.line;
-    e.programmedSpeed = m.programmedSpeed;
-    for (int i = 0; i < 9; ++i) e.end.axis[i] = m.position[i];
+    if (keep && kept == count)
+    {
+        if (kept / blockSize >= blocks.size()) blocks.emplace_back(new Entry[blockSize]);
+        Entry& e = At(kept++);
+        e.line = record.line;
+        e.programmedSpeed = m.programmedSpeed;
+        for (int i = 0; i < 9; ++i) e.end.axis[i] = m.position[i];
+    }
+    ++count;
     newest = record;
     AddWitness(XYZ(m.position));
 }
@@ -92,5 +95,12 @@ void PendingMoveChain::Rebuild(int index, MotionCmd::Data& out) const
     out.move.speed = newest.move.speed;
     out.move.speedMode = newest.move.speedMode;
     out.move.programmedSpeed = e.programmedSpeed;
+}
+
+void PendingMoveChain::Merged(const AxisVec& start, MotionCmd::Data& out) const
+{
+    out = newest;
+    for (int i = 0; i < 9; ++i) out.move.startPosition[i] = start.axis[i];
+    ComputeMoveGeometry(out);
 }
 }

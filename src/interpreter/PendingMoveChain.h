@@ -3,13 +3,16 @@
 // MoveLine record, the chain start (the machine start of the oldest), and what
 // the closeness test of a new line needs.
 //
-// Storage. Only the newest record is kept whole; every pending line is kept as
-// its program line, programmed speed and end, from which MakeLineRecord
-// (MoveGeometry.h) rebuilds the record exactly as MotionCmd_MoveLine made it:
-// the emission path only queues such plain records, all lines of a chain
-// share speed and speed mode, and each starts where the one before it ends
-// (the chain start for the first). A pending line costs 88 bytes, in blocks
-// of 4096, not a whole record of about two kilobytes.
+// Storage. Only the newest record is kept whole. A pending line can also be
+// kept as its program line, programmed speed and end (88 bytes, in blocks of
+// 4096), from which MakeLineRecord (MoveGeometry.h) rebuilds the record
+// exactly as MotionCmd_MoveLine made it: the emission path only queues such
+// plain records, all lines of a chain share speed and speed mode, and each
+// starts where the one before it ends (the chain start for the first). Lines
+// are kept only while the caller asks for it (the emission path asks before
+// the program's first move has completed, the only time its lines may have to
+// leave one by one), so an ordinary run, however long, costs no memory per
+// line.
 //
 // The closeness test. A new end E may join when every pending end P lies
 // within the tolerance of the segment from the chain start S to E. The
@@ -62,10 +65,19 @@ public:
     bool Continues(const MotionCmd::Data& record) const;
     /// Queues a plain MoveLine record as the newest; the first one sets the
     /// chain start to its start position, every later one must continue the
-    /// chain (Continues).
-    void Append(const MotionCmd::Data& record);
-    /// Pending line `index` (0 = oldest) rebuilt into `out`.
+    /// chain (Continues). With `keep`, and when every line before it was
+    /// kept, the line can later leave on its own (Rebuild).
+    void Append(const MotionCmd::Data& record, bool keep);
+    /// How many of the oldest pending lines were kept one by one.
+    int KeptCount() const { return static_cast<int>(kept); }
+    /// Kept line `index` (0 = oldest) rebuilt into `out`.
     void Rebuild(int index, MotionCmd::Data& out) const;
+    /// One line from `start` to the newest end, with the newest line's program
+    /// line and speed: the whole run from the chain start (Merged(ChainStart()))
+    /// or what follows the kept lines.
+    void Merged(const AxisVec& start, MotionCmd::Data& out) const;
+    /// Where the lines after the kept ones start.
+    const AxisVec& EndOfKept() const { return kept > 0 ? At(kept - 1).end : chainStart; }
     /// Forgets every pending line; the chain start becomes all NaN.
     void Clear();
 
@@ -84,8 +96,9 @@ private:
     void AddWitness(const Point3& end);
     Entry& At(size_t index) const { return blocks[index / blockSize][index % blockSize]; }
 
-    std::vector<std::unique_ptr<Entry[]>> blocks;   // the first stays across chains
+    std::vector<std::unique_ptr<Entry[]>> blocks;
     size_t count = 0;
+    size_t kept = 0;
     MotionCmd::Data newest;
     AxisVec chainStart;
     std::vector<Point3> witnesses;

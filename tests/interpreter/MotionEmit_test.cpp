@@ -77,12 +77,13 @@ TEST(MotionEmit, ALongStraightRunIsTestedInConstantTime)
             ASSERT_TRUE(chain.IsCloseToLine(end.axis, 0.001)) << i;
         }
         Interpreter::MakeLineRecord(record, i, start, end);
-        chain.Append(record);
+        chain.Append(record, false);
         mostWitnesses = std::max(mostWitnesses, chain.WitnessCount());
         start = end;
     }
     EXPECT_LE(mostWitnesses, 2u);
     EXPECT_EQ(chain.Count(), 200000);
+    EXPECT_EQ(chain.KeptCount(), 0);       // nothing stored per line
     // A point off the line is still seen at once.
     end.Y() += 0.01;
     EXPECT_FALSE(chain.IsCloseToLine(end.axis, 0.001));
@@ -100,7 +101,7 @@ TEST(MotionEmit, PointsOffALineAreAllKeptForTheTest)
         end.X() = i;
         end.Y() = (i % 2) * 0.0005;
         Interpreter::MakeLineRecord(record, i, start, end);
-        chain.Append(record);
+        chain.Append(record, false);
         start = end;
     }
     EXPECT_EQ(chain.WitnessCount(), 4u);
@@ -131,6 +132,19 @@ TEST(MotionEmit, EachPendingLineCanLeaveAsQueued)
     EXPECT_EQ(run->records[1].move.speed, 5.0);
     EXPECT_TRUE(exec.GetPendingMoves().IsEmpty());
     EXPECT_TRUE(std::isnan(exec.GetPendingMoves().ChainStart().X()));
+
+    // Lines queued once the program's first move is done are not kept one by
+    // one: even a separate flush sends them as one line.
+    run->records.clear();
+    run->interp->state.MoveCount = 1;
+    ASSERT_EQ(exec.MotionCmd_MoveLine(5, a, b, 5.0, AxisVec::Nan()), 0);
+    ASSERT_EQ(exec.MotionCmd_MoveLine(6, b, c, 5.0, AxisVec::Nan()), 0);
+    EXPECT_EQ(exec.GetPendingMoves().KeptCount(), 0);
+    ASSERT_EQ(exec.FlushPendingMoves(true), 0);
+    ASSERT_EQ(run->records.size(), 1u);
+    EXPECT_EQ(run->records[0].line, 6);
+    EXPECT_EQ(ExecTest::Start(run->records[0]).X(), 0.0);
+    EXPECT_EQ(ExecTest::End(run->records[0]).X(), 2.0);
 }
 
 // A record that carries extra records is never held back for merging (the
