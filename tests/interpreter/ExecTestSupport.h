@@ -48,8 +48,7 @@ inline bool Collect(void* user, MotionCmd::Data* record)
 inline std::unique_ptr<Run> Prepare(std::initializer_list<const char*> lines)
 {
     // The settings record's defaults (feed, traverse speed, merge tolerance).
-    static const bool settingsLoaded = (SettingsData::Load(), true);
-    (void)settingsLoaded;
+    InterpTest::LoadSettingsDefaults();
     auto run = std::make_unique<Run>();
     InitCodeTables();
     for (const char* l : lines) run->program.AddLine(static_cast<int>(std::strlen(l)), l);

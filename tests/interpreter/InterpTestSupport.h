@@ -4,12 +4,22 @@
 
 #include "interpreter/GCodeTables.h"
 #include "interpreter/InterpCls.h"
+#include "core/SettingsData.h"
 #include <juce_core/juce_core.h>
 #include <memory>
 #include <string>
 
 namespace InterpTest
 {
+/// Loads the settings record's defaults once per test process. Anything that
+/// changes a setting for one test calls this first, so that the later load of
+/// a run fixture cannot overwrite the change.
+inline void LoadSettingsDefaults()
+{
+    static const bool loaded = (SettingsData::Load(), true);
+    (void)loaded;
+}
+
 inline std::unique_ptr<Interpreter::InterpCls> MakeInterp()
 {
     InitCodeTables();

@@ -139,8 +139,11 @@ TEST(LineExec, LinesAfterTheLastLineMakeNoRecords)
 TEST(LineExec, SingleStepPausesAfterALineThatRanACommand)
 {
     const SettingsData saved = SettingsDataInstance;
-    SettingsDataInstance.singleStepEnabled = 1;
-    auto run = Lines({ "(only a comment)", "G0 X1", "M30" }, [](Interpreter::InterpCls& i) { i.setup.runMode = true; });
+    // Set after the fixture has loaded its settings, right before the run.
+    auto run = Lines({ "(only a comment)", "G0 X1", "M30" }, [](Interpreter::InterpCls& i) {
+        SettingsDataInstance.singleStepEnabled = 1;
+        i.setup.runMode = true;
+    });
     SettingsDataInstance = saved;
     const auto pauses = run->Of(MotionCmd::Pause);
     ASSERT_EQ(pauses.size(), 1u);

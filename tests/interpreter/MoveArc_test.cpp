@@ -20,7 +20,7 @@ struct SettingScope
 {
     T& field;
     T saved;
-    SettingScope(T& f, T value) : field(f), saved(f) { field = value; }
+    SettingScope(T& f, T value) : field((InterpTest::LoadSettingsDefaults(), f)), saved(f) { field = value; }
     ~SettingScope() { field = saved; }
 };
 

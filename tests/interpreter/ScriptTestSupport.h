@@ -75,8 +75,7 @@ struct ProgramRun
 
     explicit ProgramRun(std::initializer_list<const char*> lines, bool scripts = true)
     {
-        static const bool settingsLoaded = (SettingsData::Load(), true);
-        (void)settingsLoaded;
+        InterpTest::LoadSettingsDefaults();
         InitCodeTables();
         for (const char* l : lines) program.AddLine(static_cast<int>(std::strlen(l)), l);
         program.BuildIndex();
