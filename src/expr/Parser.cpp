@@ -195,7 +195,13 @@ namespace ExprEval
         Tokenize(text);
         if (tokens.empty())
             throw EmptyExpressionException();
-        return ParseRange(0, tokens.size() - 1);
+        unknownName = None;
+        std::unique_ptr<Node> root = ParseRange(0, tokens.size() - 1);
+        // Reported only once the whole text is well-formed, so that a malformed
+        // text gets its syntax error whatever names it holds.
+        if (unknownName != None)
+            ThrowAt(NotFoundException(tokens[unknownName].text), unknownName, unknownName);
+        return root;
     }
 
     std::unique_ptr<Node> Parser::ParseRange(std::size_t first, std::size_t last)
@@ -346,7 +352,11 @@ namespace ExprEval
         }
         // A name nobody knows and nothing assigned before: reading it as 0 would
         // hide a misspelt name, so it is refused and nothing is added to the list.
-        ThrowAt(NotFoundException(name), nameIndex, nameIndex);
+        // The refusal waits for the end of the parse (see Parse); until then the
+        // node reads a scratch value that no evaluation ever sees.
+        if (unknownName == None)
+            unknownName = nameIndex;
+        return &unknownScratch;
     }
 
     void Parser::CheckAssignTarget(std::size_t nameIndex, std::size_t assignIndex) const

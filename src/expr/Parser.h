@@ -42,8 +42,9 @@ namespace ExprEval
         // Parse-time binding of names to value-list entries; each returns the
         // address the node keeps.
         // A name that is read: an existing entry, or one the lookup callback
-        // supplies; any other name throws NotFoundException (it has not been
-        // assigned before it is read).
+        // supplies; any other name has not been assigned before it is read and
+        // makes Parse throw NotFoundException for the first such name, after the
+        // rest of the text parsed without error.
         double* BindVariable(std::size_t nameIndex);
         // The target of "=": refused when constant; created with 0 when missing.
         double* BindAssignTarget(std::size_t nameIndex, std::size_t assignIndex);
@@ -74,5 +75,7 @@ namespace ExprEval
         Expression* expression;
         std::vector<Token> tokens;
         std::size_t depth = 0;
+        std::size_t unknownName = static_cast<std::size_t>(-1);   // token of the first unknown name read
+        double unknownScratch = 0.0;
     };
 }
