@@ -241,21 +241,28 @@ int LineParser::ReadG()
     ++b.position;
     double v = 0.0;
     if (const int rc = ReadNumberValue(v)) return Pass("ReadG", rc);
-    const double c = v * 10.0;
-    if (!(c >= 0.0 && c < 1000.0))
+    // A code is a whole number of tenths; anything finer is no code at all,
+    // whatever its range.
+    double c = v * 10.0;
+    if (std::isfinite(c))
     {
-        std::snprintf(shown, sizeof(shown), std::isfinite(v) && std::fmod(c, 10.0) == 0.0 ? "G%.0f" : "G%.1f", v);
+        const double f = std::floor(c);
+        const double fraction = c - f;
+        if (fraction > 0.999) c = std::ceil(c);
+        else if (fraction > 0.001)
+        {
+            std::snprintf(shown, sizeof(shown), "G%.2f", v);
+            return Fail("ReadG", "Unknown G-code '%s'", shown);
+        }
+        else c = f;
+    }
+    if (!(c >= 0.0 && c <= 999.0))
+    {
+        const bool whole = std::isfinite(c) && std::fmod(c, 10.0) == 0.0;
+        std::snprintf(shown, sizeof(shown), whole ? "G%.0f" : "G%.1f", c / 10.0);
         return Fail("ReadG", "Unknown G-code '%s'", shown);
     }
-    const double f = std::floor(c);
-    const double fraction = c - f;
-    int code = static_cast<int>(f);
-    if (fraction > 0.999) code = static_cast<int>(std::ceil(c));
-    else if (fraction > 0.001)
-    {
-        std::snprintf(shown, sizeof(shown), "G%.2f", v);
-        return Fail("ReadG", "Unknown G-code '%s'", shown);
-    }
+    const int code = static_cast<int>(c);
     const GCodeDefinition* def = FindGCode(code);
     if (def == nullptr)
     {

@@ -66,9 +66,32 @@ TEST(GCodeTables, WordChecks)
         { "M17 M18 P1", "Commands that use same words are not allowed" },
         { "G54.1 P3", "ok" },
         { "G65 P1 A2 M3", "ok" },
+        { "G0 G92", "Commands that use same words are not allowed" },
+        { "G92", "Command 'G92' without required 'AXIS' word" },
+        { "G10 P1", "Command 'G10' without required 'L' word" },
+        { "M61", "Command 'M61' without required 'Q' word" },
+        { "M69 P1", "Command 'M69' without required 'Q' word" },
+        { "M98 Q1", "Command 'M98' without required 'P' word" },
+        { "M3 X1", "unclaimed X" },
     };
     auto interp = MakeInterp();
     for (const Case& c : cases) EXPECT_EQ(CheckWords(*interp, c.line), c.expected) << c.line;
+}
+
+TEST(GCodeTables, AUserMCodeClaimsPQRAgainAfterADefinedOne)
+{
+    // The line reader refuses M62 beside M101 before any word check; the word
+    // check on its own still finds the shared P.
+    auto interp = MakeInterp();
+    ASSERT_EQ(interp->ReadLine("M62 P1 Q1"), 0);
+    WordClaims claims;
+    EXPECT_EQ(CheckMCodeWords(*interp, 62, claims), 0);
+    EXPECT_NE(CheckMCodeWords(*interp, 101, claims), 0);
+    EXPECT_EQ(InterpTest::Message(*interp), "Commands that use same words are not allowed");
+    ASSERT_EQ(interp->ReadLine("M101 P1 Q2 R3"), 0);
+    WordClaims fresh;
+    EXPECT_EQ(CheckMCodeWords(*interp, 101, fresh), 0);
+    EXPECT_EQ(UnclaimedWord(interp->block, fresh), 0);
 }
 
 TEST(GCodeTables, WordListsAndClaims)

@@ -1,5 +1,6 @@
 #include "InterpTestSupport.h"
 #include <gtest/gtest.h>
+#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -109,9 +110,96 @@ TEST(LineParser, ReadingErrorsHaveTheirExactTexts)
         { "G1 (a) (b)", "error: Multiple comments in one line" },
         { "G1 !x", "error: ! should be first character in script line" },
         { "O100 else G1", "error: Only comment allowed after O-word" },
+        // A code finer than a tenth is refused as written, whatever its range.
+        { "G-1.25", "error: Unknown G-code 'G-1.25'" },
+        { "G99.99", "error: Unknown G-code 'G99.99'" },
+        { "G-1", "error: Unknown G-code 'G-1'" },
+        { "G1000", "error: Unknown G-code 'G1000'" },
+        { "G-0.5", "error: Unknown G-code 'G-0.5'" },
+        { "N10.5 G1", "error: Invalid number " },
+        { "G1 X1 \x01", "error: Invalid character" },
+        { "G1 X1 \x7f", "error: Invalid character" },
+        { "G1 |", "error: Unknown character '|'" },
+        // Program-flow and user M codes stand alone among the line's codes.
+        { "M98 P1 G1", "error: Commands 'M98' and 'G1' can not be used in same line" },
+        { "G1 M100", "error: Commands 'G1' and 'M100' can not be used in same line" },
+        { "M3 M100", "error: Commands 'M3' and 'M100' can not be used in same line" },
+        { "M100 M3", "error: Commands 'M100' and 'M3' can not be used in same line" },
+        { "M100 G1", "error: Commands 'M100' and 'G1' can not be used in same line" },
+        { "M7 M9", "error: Commands 'M7' and 'M9' can not be used in same line" },
+        { "M9 M7", "error: Commands 'M9' and 'M7' can not be used in same line" },
+        { "M6 M61 Q1", "error: Commands 'M6' and 'M61' can not be used in same line" },
+        { "G20 G21", "error: Commands 'G20' and 'G21' can not be used in same line" },
+        { "G90.1 G91.1", "error: Commands 'G90.1' and 'G91.1' can not be used in same line" },
+        { "#<a,x>=1", "error: Invalid number " },
+        { "#<a>", "error: Equal sign missing 'a'" },
+        { "#[1+1]=5 #2=6", "error: Unexpected" },
     };
     auto interp = MakeInterp();
     for (const Case& c : cases) EXPECT_EQ(Parse(*interp, c.line), c.expected) << c.line;
+}
+
+TEST(LineParser, EveryValueWordReadsInEitherCaseOnce)
+{
+    // Each letter's own slot, upper or lower case; a second word of the same
+    // letter names the letter in upper case.
+    const char letters[] = "XYZABCUVWIJKPQRDEHLFST@^";
+    auto interp = MakeInterp();
+    for (const char* l = letters; *l != 0; ++l)
+    {
+        const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(*l)));
+        const std::string line = std::string(1, lower) + "-2.5";
+        EXPECT_EQ(Parse(*interp, line), std::string(1, *l) + "-2.5") << line;
+        const std::string twice = std::string(1, *l) + "1 " + std::string(1, lower) + "2";
+        EXPECT_EQ(Parse(*interp, twice), std::string("error: Multiple ") + *l + " codes in one line") << twice;
+    }
+    EXPECT_EQ(Parse(*interp, "x1 y2 z3 a4 b5 c6 u7 v8 w9 i10 j11 k12 p13 q14 r15 d16 e17 h18 l19 f20 s21 t22 @23 ^24"),
+              "X1 Y2 Z3 A4 B5 C6 U7 V8 W9 I10 J11 K12 P13 Q14 R15 D16 E17 H18 L19 @23 ^24 F20 S21 T22");
+    EXPECT_EQ(interp->block.wordsRead, 24);
+}
+
+TEST(LineParser, CodesLandInTheirGroupsSlots)
+{
+    auto interp = MakeInterp();
+    ASSERT_EQ(interp->ReadLine("G38.2 G91.1 G54.1 P2 G65"), 0);
+    EXPECT_EQ(interp->block.gCodes[1], 382);
+    EXPECT_EQ(interp->block.gCodes[5], 911);
+    EXPECT_EQ(interp->block.gCodes[11], 541);
+    EXPECT_EQ(interp->block.gCodes[20], 650);
+    ASSERT_EQ(interp->ReadLine("M150"), 0);
+    EXPECT_EQ(interp->block.mCodes[9], 150);
+    ASSERT_EQ(interp->ReadLine("M30"), 0);
+    EXPECT_EQ(interp->block.mCodes[2], 30);
+    EXPECT_TRUE(interp->block.programEnd);
+    ASSERT_EQ(interp->ReadLine("M3 M8"), 0);
+    EXPECT_FALSE(interp->block.programEnd);
+}
+
+TEST(LineParser, NamedReferencesKeepTheirPrecisionAndSpelling)
+{
+    auto interp = MakeInterp();
+    interp->state.levels[0].locals.Set("a", 0, 0, 1.5);
+    struct Case { const char* text; int precision; };
+    for (const Case c : { Case{ "#<a,3>", 3 }, Case{ "#< a, 0 >", 0 }, Case{ "#<a>", -1 }, Case{ "#1", -1 } })
+    {
+        interp->block.Reset();
+        interp->block.text = c.text;
+        interp->block.position = 0;
+        double v = 0;
+        int precision = 99;
+        ASSERT_EQ(interp->parser.ReadParameter(v, precision, true), 0) << c.text << ": " << InterpTest::Message(*interp);
+        EXPECT_EQ(precision, c.precision) << c.text;
+    }
+    // A name is kept as written, inner spaces included; names ignore case.
+    Interpreter::LineListCls program;
+    program.AddLine(25, "#<Two Words >=4 #<_G>=[1]");
+    program.BuildIndex();
+    interp->Init(&program, nullptr, nullptr);
+    ASSERT_EQ(interp->ProcessLine(), 0);
+    const NamedParam* p = interp->state.levels[0].locals.Find("two words ");
+    ASSERT_NE(p, nullptr);
+    EXPECT_STREQ(p->name, "Two Words ");
+    EXPECT_EQ(interp->state.globals.GetValue("_g"), 1);
 }
 
 TEST(LineParser, AnOverLongLineIsRefusedNotCut)
@@ -224,6 +312,12 @@ TEST(LineParser, ScriptLinesAndBlocks)
     EXPECT_EQ(InterpTest::Message(*interp), "Script inside script is not allowed");
     EXPECT_EQ(interp->ReadLine("O100 sub", true), 1);
     EXPECT_EQ(InterpTest::Message(*interp), "O-word inside script is not allowed");
+    // Inside a block only "!}" may start with "!"; after it only a comment.
+    EXPECT_EQ(interp->ReadLine("!{"), 0);
+    EXPECT_EQ(interp->ReadLine("!x"), 1);
+    EXPECT_EQ(InterpTest::Message(*interp), "Unknown character 'x'");
+    EXPECT_EQ(interp->ReadLine("!} G1"), 1);
+    EXPECT_EQ(InterpTest::Message(*interp), "Unknown character 'G'");
 }
 
 TEST(LineParser, MachineModeRefusesValuesThatAreNotNumbers)

@@ -1,9 +1,15 @@
 // vtrun parse FILE: reads every line of FILE with the interpreter's line
 // reader; prints the number and error text of each line that fails, then
 // "lines=<n> errors=<n>". Exit status 1 when any line failed.
+//
+// Lines are read as the machine run and the syntax check read them: a value
+// that is not a number is an error. With no machine attached the position is
+// the origin (tomachine[] and towork[] need one).
 #include "VtRun.h"
 #include "interpreter/GCodeTables.h"
 #include "interpreter/InterpCls.h"
+#include "interpreter/InterpSettings.h"
+#include "interpreter/InterpText.h"
 #include <cstdio>
 #include <memory>
 
@@ -28,6 +34,11 @@ int RunParse(int argc, char** argv)
     const int lines = store.BuildIndex();
     auto interp = std::make_unique<Interpreter::InterpCls>();
     interp->Init(&store, nullptr, nullptr);
+    interp->setup.machineMode = true;
+    interp->setup.optionalBlock = InterpSettings::Current().gcodeOptionalBlock;
+    interp->state.PlannedPosition.Clear();
+    interp->state.MachinePosition.Clear();
+    interp->state.WorkPosition.Clear();
     int errors = 0;
     char line[Interpreter::InterpCls::lineBufferSize];
     for (int i = 0; i < lines; ++i)
@@ -37,7 +48,8 @@ int RunParse(int argc, char** argv)
         interp->ClearError();
         if (interp->ReadLine(line) == 0) continue;
         ++errors;
-        const juce::String message = juce::String(interp->error.message);
+        const juce::String message = InterpText::BytesToString(
+            interp->error.message, InterpError::messageSize, InterpText::programCodePage);
         std::printf("%d: %s\n", i + 1, message.toRawUTF8());
     }
     std::printf("lines=%d errors=%d\n", lines, errors);
