@@ -33,3 +33,12 @@ void BigBuffer::Release(char* buffer, size_t reserved)
     if (reserved == 0) std::free(buffer);
     else munmap(buffer, reserved);
 }
+
+void BigBuffer::TrimTail(char* buffer, size_t reserved, size_t used)
+{
+    if (buffer == nullptr || reserved == 0) return;
+    // A huge page only partly used would stay resident whole: split it.
+    const size_t page = 4096;
+    const size_t keep = (used + page - 1) / page * page;
+    if (keep < reserved) madvise(buffer + keep, reserved - keep, MADV_DONTNEED);
+}

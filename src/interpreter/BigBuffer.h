@@ -17,4 +17,7 @@ public:
     /// receives what Release needs to know.
     static char* Allocate(size_t bytes, size_t& reserved);
     static void Release(char* buffer, size_t reserved);
+    /// Gives back the memory of a mapped buffer past its first `used` bytes
+    /// (the buffer stays valid and reserved); nothing for a malloc'd one.
+    static void TrimTail(char* buffer, size_t reserved, size_t used);
 };

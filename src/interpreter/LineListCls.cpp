@@ -101,6 +101,19 @@ void LineListCls::ReserveTextRegion(int64_t textBytes)
     regionLeft = need;
 }
 
+// The region was sized for the worst case; the memory behind the last block
+// is given back so that a program costs its text and no more.
+void LineListCls::TrimTextRegion()
+{
+    if (regionCursor != nullptr && !textRegions.empty())
+    {
+        const Region& r = textRegions.back();
+        BigBuffer::TrimTail(r.data, r.reserved, static_cast<size_t>(regionCursor - r.data));
+    }
+    regionCursor = nullptr;
+    regionLeft = 0;
+}
+
 void LineListCls::Fail(const juce::String& why)
 {
     Clear();
@@ -196,8 +209,7 @@ int LineListCls::LoadFromFile(FILE* file)
         ok = LoadBlockFromFile(file, ended);
     funlockfile(file);
     std::fclose(file);
-    regionCursor = nullptr;
-    regionLeft = 0;
+    TrimTextRegion();
     if (ok == 0) return 0;
     const int64_t loaded = totalSize - before;
     totalSize = loaded;
@@ -263,8 +275,7 @@ int LineListCls::LoadFromMemory(const void* data, int64_t size, const wchar_t* n
         pos += take;
         if (end == 0) break;
     }
-    regionCursor = nullptr;
-    regionLeft = 0;
+    TrimTextRegion();
     if (name != nullptr) SetFileName(name);
     totalSize = end;
     return static_cast<int>(std::min<int64_t>(end, INT32_MAX));
@@ -465,6 +476,7 @@ int LineListCls::BuildIndex()
         if (!IndexBlock(k, thread, stopped)) { Fail("Out of memory"); return 0; }
         if (stopped) return -lineCount;
     }
+    BigBuffer::TrimTail(recordRegion.data, recordRegion.reserved, sizeof(LineRecord) * static_cast<size_t>(lineCount));
     return lineCount;
 }
 

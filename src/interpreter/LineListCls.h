@@ -87,6 +87,7 @@ private:
 
     bool AppendClosedBlock(char* block, int length, bool inRegion = false);
     void ReserveTextRegion(int64_t textBytes);
+    void TrimTextRegion();
     int CountIndexedLines() const;
     bool CloseOpenBlock(bool openNew);
     bool IndexBlock(int blockIndex, juce::Thread* thread, bool& stopped);
