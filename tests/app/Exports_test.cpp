@@ -4,7 +4,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <dlfcn.h>
 #include <sys/wait.h>
@@ -14,6 +18,20 @@ namespace fs = std::filesystem;
 
 namespace
 {
+// The standard output of a shell command.
+std::string Output(const std::string& cmd)
+{
+    std::string out;
+    if (FILE* p = ::popen(cmd.c_str(), "r"))
+    {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        ::pclose(p);
+    }
+    return out;
+}
+
 // Runs in a child process; returns a code naming the first check that failed.
 int LoadStartAndQuery(const fs::path& dir)
 {
@@ -78,4 +96,30 @@ TEST(Exports, QueriesAnswerBeforeDuringAndAfterStartLib)
     EXPECT_TRUE(fs::exists(profile / "Settings.settings"));
     fs::remove_all(profile);
     fs::remove_all(dir);
+}
+
+// The library's dynamic symbol table holds the exported C functions and nothing
+// of the framework or the C++ runtime; the host names the platform libraries
+// and finds the library beside itself only.
+TEST(Exports, OnlyTheExportedFunctionsAreVisible)
+{
+    fs::path app(VT_APP_DIR);
+    auto symbols = Output("nm -D --defined-only '" + (app / "libvantrello.so").string() + "'");
+    ASSERT_FALSE(symbols.empty()) << "nm gave nothing";
+    const std::regex allowed("StartLib|GetIsRunning|GetIsReady|GetSettings|(eng|kinematics|machine|cmd)_[A-Za-z0-9_]+");
+    int count = 0;
+    std::istringstream lines(symbols);
+    for (std::string line; std::getline(lines, line);)
+    {
+        auto name = line.substr(line.find_last_of(' ') + 1);
+        EXPECT_TRUE(std::regex_match(name, allowed)) << "exported: " << line;
+        ++count;
+    }
+    EXPECT_GE(count, 4);
+    EXPECT_NE(symbols.find(" T StartLib\n"), std::string::npos);
+
+    auto dynamic = Output("readelf -d '" + (app / "vantrello").string() + "'");
+    for (auto lib : { "libvantrello.so", "libX11.so", "libGL.so", "libfreetype.so", "libudev.so" })
+        EXPECT_NE(dynamic.find(std::string("[") + lib), std::string::npos) << lib << " not linked:\n" << dynamic;
+    EXPECT_NE(dynamic.find("rpath: [$ORIGIN]"), std::string::npos) << dynamic;
 }
