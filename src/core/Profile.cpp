@@ -87,6 +87,29 @@ MySettings* OpenSettingsStore(const juce::File& settingsFile)
     return store;
 }
 
+/// A settings file named on the command line but lying elsewhere (a download,
+/// a backup) is what the user wants to run with: it becomes the settings of a
+/// profile that has none yet. An existing settings file is never replaced.
+void TakeOverSettingsFile(const juce::File& source, const juce::File& settingsFile)
+{
+    if (settingsFile.exists())
+    {
+        Say("Settings file " + source.getFullPathName() + " was not taken over: the profile already has "
+            + settingsFile.getFullPathName() + ".");
+        return;
+    }
+    // Copied beside its place and renamed into it, so no half-written file is ever read.
+    auto temp = settingsFile.getSiblingFile(settingsFile.getFileName() + ".new").getNonexistentSibling(false);
+    if (source.copyFileTo(temp) && temp.moveFileTo(settingsFile))
+        Say("Settings file " + source.getFullPathName() + " was copied to " + settingsFile.getFullPathName() + ".");
+    else
+    {
+        temp.deleteFile();
+        Say("Settings file " + source.getFullPathName() + " could not be copied to "
+            + settingsFile.getFullPathName() + ".");
+    }
+}
+
 void AddSampleFiles(const juce::File& exeFolder)
 {
     for (auto name : { "Samples/Square.nc", "Samples/Mickey.nc", "Samples/Bear.nc", "Samples/Sakura.dxf" })
@@ -102,23 +125,27 @@ void AddSampleFiles(const juce::File& exeFolder)
 }
 }
 
-juce::String SelectProfileArgument(const juce::StringArray& args)
+juce::String SelectProfileArgument(const juce::StringArray& args, juce::File* settingsFile)
 {
     juce::String arg;
+    juce::File chosen;
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& a = args[i];
         if (a.endsWithIgnoreCase(".settings"))
         {
             auto f = ResolvePath(a);
+            chosen = f.existsAsFile() ? f : juce::File();
             arg = f.existsAsFile() ? f.getParentDirectory().getFileName() : a.dropLastCharacters(9);
         }
         if (IsSwitch(a))
         {
             if (i + 1 >= args.size()) break;
             arg = args[++i];
+            chosen = juce::File();
         }
     }
+    if (settingsFile != nullptr) *settingsFile = chosen;
     return arg;
 }
 
@@ -176,7 +203,8 @@ void Prepare(const juce::File& exe, const juce::StringArray& args)
     LogTickRate = 1000000;
     lastBackup = juce::File();
 
-    auto paths = DerivePaths(SelectProfileArgument(args), exe);
+    juce::File namedSettings;
+    auto paths = DerivePaths(SelectProfileArgument(args, &namedSettings), exe);
     auto folder = paths.ProfileFolder();
     if (! folder.isDirectory())
     {
@@ -195,6 +223,8 @@ void Prepare(const juce::File& exe, const juce::StringArray& args)
     TranslationTableInstance->ScanLanguages();
 
     auto settingsFile = folder.getChildFile("Settings.settings");
+    if (namedSettings != juce::File() && namedSettings != settingsFile && folder.isDirectory())
+        TakeOverSettingsFile(namedSettings, settingsFile);
     delete MySettingsInstance;
     MySettingsInstance = OpenSettingsStore(settingsFile);
     MySettingsInstance->saveDelay = 0;

@@ -9,8 +9,10 @@
 namespace Profile
 {
     /// The profile argument chosen by the command-line arguments (after the
-    /// program name); empty when none selects a profile.
-    juce::String SelectProfileArgument(const juce::StringArray& args);
+    /// program name); empty when none selects a profile. `settingsFile`, when
+    /// given, receives the existing settings file that made the choice, or a
+    /// null file when a switch, a missing file or nothing made it.
+    juce::String SelectProfileArgument(const juce::StringArray& args, juce::File* settingsFile = nullptr);
 
     struct Paths
     {
@@ -33,6 +35,9 @@ namespace Profile
     /// and migrates the profile, creates the translation table and the settings
     /// store, loads the settings record and the language. A settings file that
     /// exists but does not parse is moved aside (and said so), never overwritten.
+    /// A settings file named on the command line that lies outside the profile
+    /// it selects is copied in when that profile has no settings file yet;
+    /// otherwise it is left alone and said so.
     void Prepare(const juce::File& exe, const juce::StringArray& args);
 
     /// The file an unreadable settings file was moved to during the last

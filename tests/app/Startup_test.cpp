@@ -145,22 +145,55 @@ TEST_F(Install, ProfileArgumentCreatesProfileAndCountsStarts)
 
 TEST_F(Install, UnreadableSettingsFileIsKeptAside)
 {
-    auto folder = dir / "Profiles" / "Default";
-    fs::create_directories(folder);
     const std::string broken = "<?xml version=\"1.0\"?>\n<Settings><cnt>41</cnt><displayRefresh>";
-    std::ofstream(folder / "Settings.settings", std::ios::binary) << broken;
+    const std::string foreign = "<?xml version=\"1.0\"?>\n<Other><cnt>41</cnt></Other>\n";
+    for (const auto& content : { broken, foreign })
+    {
+        auto folder = dir / "Profiles" / "Default";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        std::ofstream(folder / "Settings.settings", std::ios::binary) << content;
 
+        std::string out;
+        int status = RunAndQuit({}, folder / "Settings.settings", out);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_NE(out.find("could not be read"), std::string::npos) << out;
+
+        bool kept = false;
+        for (auto& e : fs::directory_iterator(folder))
+            if (e.path().filename() != "Settings.settings" && ReadFile(e.path()) == content) kept = true;
+        EXPECT_TRUE(kept) << "the unreadable file's content was lost";
+        EXPECT_NE(ReadFile(folder / "Settings.settings").find("<cnt>1</cnt>"), std::string::npos);
+    }
+}
+
+// An installation that still has the old flat files beside the host, with
+// values out of range, and a language file.
+TEST_F(Install, OldFlatFilesAreMigratedAndHeldToTheirRanges)
+{
+    std::ofstream(dir / "vantrello.settings", std::ios::binary)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Settings>\r\n"
+           "  <cnt>6</cnt>\r\n  <displayRefresh>10</displayRefresh>\r\n  <jogPotCenter>900</jogPotCenter>\r\n"
+           "  <cycleTime>nan</cycleTime>\r\n  <units>2</units>\r\n  <lang>Test.txt</lang>\r\n</Settings>\r\n";
+    std::ofstream(dir / "vantrello.tbl", std::ios::binary) << "tools";
+    std::ofstream(dir / "vantrello.tbl.bak", std::ios::binary) << "stale";
+    std::ofstream(dir / "Lang" / "Test.txt", std::ios::binary) << "(name,Test)\nCancel=Abbruch\n";
+
+    auto folder = dir / "Profiles" / "Default";
     std::string out;
     int status = RunAndQuit({}, folder / "Settings.settings", out);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_NE(out.find("could not be read"), std::string::npos) << out;
-
-    bool kept = false;
-    for (auto& e : fs::directory_iterator(folder))
-        if (e.path().filename() != "Settings.settings" && ReadFile(e.path()) == broken) kept = true;
-    EXPECT_TRUE(kept) << "the unreadable file's content was lost";
-    EXPECT_NE(ReadFile(folder / "Settings.settings").find("<cnt>1</cnt>"), std::string::npos);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    EXPECT_EQ(ReadFile(folder / "ToolTable.txt"), "tools");
+    EXPECT_FALSE(fs::exists(dir / "vantrello.settings"));
+    EXPECT_FALSE(fs::exists(dir / "vantrello.tbl"));
+    EXPECT_FALSE(fs::exists(dir / "vantrello.tbl.bak"));
+    auto text = ReadFile(folder / "Settings.settings");
+    for (auto line : { "  <cnt>7</cnt>\r\n", "  <displayRefresh>50</displayRefresh>\r\n",
+                       "  <jogPotCenter>341</jogPotCenter>\r\n", "  <cycleTime>0.00100000000000000002</cycleTime>\r\n",
+                       "  <units>1</units>\r\n", "  <lang>Test.txt</lang>\r\n" })
+        EXPECT_NE(text.find(line), std::string::npos) << line << text;
 }
 
 // Whether a top-level window titled with the product name, other than the

@@ -115,6 +115,58 @@ TEST_F(ProfileFolder, FirstStartMigratesOldFlatLayoutOnce)
     EXPECT_EQ(folder.getChildFile("ToolTable.txt").loadFileAsString(), "tools");
 }
 
+TEST_F(ProfileFolder, FailedMigrationRowKeepsTheOldFileAndIsCounted)
+{
+    auto old = root.getChildFile("Mill.tbl");
+    ASSERT_TRUE(Write(old, "tools"));
+    ASSERT_TRUE(Write(root.getChildFile("Mill.var"), "params"));
+    auto folder = Folder("Mill");
+    // A non-empty folder where the tool table should go: that move cannot happen.
+    ASSERT_TRUE(folder.getChildFile("ToolTable.txt/x").create());
+
+    EXPECT_EQ(Profile::MigrateOldFiles(root.getChildFile("Mill").getFullPathName(), folder), 1);
+    EXPECT_EQ(old.loadFileAsString(), "tools");
+    EXPECT_EQ(folder.getChildFile("Parameters.txt").loadFileAsString(), "params");
+}
+
+// A settings file named on the command line outside the Profiles folder.
+TEST_F(ProfileFolder, NamedSettingsFileBecomesTheNewProfilesSettings)
+{
+    auto source = root.getChildFile("Downloads/shop.settings");
+    const juce::String text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Settings><units>1</units><cnt>7</cnt></Settings>\n";
+    ASSERT_TRUE(source.create());
+    ASSERT_TRUE(Write(source, text));
+
+    Profile::Prepare(exe, { source.getFullPathName() });
+    EXPECT_EQ(juce::String(SettingsDataInstance.profileName), "Downloads");
+    EXPECT_EQ(SettingsDataInstance.units, 1);
+    EXPECT_EQ(SettingsDataInstance.cnt, 8);
+    SettingsData::Shutdown();
+    EXPECT_EQ(source.loadFileAsString(), text);   // the user's file is never written
+    EXPECT_TRUE(Folder("Downloads").getChildFile("Settings.settings").loadFileAsString().contains("<cnt>8</cnt>"));
+    EXPECT_EQ(Folder("Downloads").findChildFiles(juce::File::findFilesAndDirectories, false).size(), 1);
+}
+
+TEST_F(ProfileFolder, NamedSettingsFileNeverReplacesAProfilesOwn)
+{
+    auto own = Folder("Downloads").getChildFile("Settings.settings");
+    ASSERT_TRUE(own.create());
+    ASSERT_TRUE(Write(own, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Settings><cnt>3</cnt></Settings>\n"));
+    auto source = root.getChildFile("Downloads/shop.settings");
+    ASSERT_TRUE(source.create());
+    ASSERT_TRUE(Write(source, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Settings><units>1</units></Settings>\n"));
+
+    Profile::Prepare(exe, { source.getFullPathName() });
+    EXPECT_EQ(SettingsDataInstance.cnt, 4);
+    EXPECT_EQ(SettingsDataInstance.units, 0);
+
+    // A switch after the file chooses the profile, and nothing is copied.
+    SettingsData::Shutdown();
+    Profile::Prepare(exe, { source.getFullPathName(), "-P", "Lathe" });
+    EXPECT_EQ(SettingsDataInstance.units, 0);
+    EXPECT_EQ(juce::String(SettingsDataInstance.profileName), "Lathe");
+}
+
 TEST_F(ProfileFolder, NewProfileGetsAnEmptySettingsFileAtOnce)
 {
     Profile::Prepare(exe, { "-P", "Lathe" });
