@@ -3,7 +3,9 @@
 #include "interpreter/IWString.h"
 #include "interpreter/InterpSetup.h"
 #include <gtest/gtest.h>
+#include <cwchar>
 #include <string>
+#include <vector>
 
 TEST(IString, EqualsIgnoresCaseButNeedsTheSameEnd)
 {
@@ -80,4 +82,35 @@ TEST(IStringList, SearchPathsOfTwoLinesGiveTheLastLineFirst)
     copy.CopyFrom(setup);
     IStringList::Next(copy.searchPaths.First(), buffer, 8);
     EXPECT_STREQ(buffer, L"b");
+}
+
+TEST(IStringList, LongLinesAndLongTextsAreCutToTheirLimits)
+{
+    // One line longer than a line may be, then lines that lie past the text limit.
+    std::string text(IStringList::maxLine + 100, 'a');
+    text += "\nkept\n";
+    const std::size_t lost = IStringList::maxText - text.size() - 3;
+    text += std::string(lost, 'b') + "\nc" + "\nlost";
+
+    IStringList list;
+    list.AddLines(text.c_str());
+    std::vector<char> buffer(IStringList::maxLine + 200);
+    std::vector<std::string> lines;
+    for (IStringList::Node* n = list.First(); n != nullptr;)
+    {
+        n = IStringList::Next(n, buffer.data(), static_cast<int>(buffer.size()));
+        lines.emplace_back(buffer.data());
+    }
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "c");   // the limit falls on the line feed after "c"
+    EXPECT_EQ(lines[1], std::string(IStringList::maxLine, 'b'));
+    EXPECT_EQ(lines[2], "kept");
+    EXPECT_EQ(lines[3], std::string(IStringList::maxLine, 'a'));
+
+    std::wstring wide(IStringList::maxLine + 1, L'w');
+    IStringList wideList;
+    wideList.AddLinesWide(wide.c_str());
+    std::vector<wchar_t> wideBuffer(IStringList::maxLine + 10);
+    IStringList::Next(wideList.First(), wideBuffer.data(), static_cast<int>(wideBuffer.size()));
+    EXPECT_EQ(std::wcslen(wideBuffer.data()), static_cast<std::size_t>(IStringList::maxLine));
 }
