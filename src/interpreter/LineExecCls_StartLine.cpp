@@ -55,10 +55,16 @@ int LineExecCls::StartLineCatchUp()
     const AxisVec start = st.PlannedPosition;
     const ModalState computed = st.modal;
 
-    // From the state the machine has received, with output on.
+    // From the state the machine has received, with output on. The run's
+    // Begin record went out before its first line, and nothing after it, so
+    // the machine is told once that the program begins; the machine has had
+    // no move of it yet. The canned-cycle and spline state of the silent
+    // lines stay, so that the lines after the start run as in a whole run.
     st.modal = st.ProgramBeginModalCopy;
     st.EmissionEnabled = true;
-    if (const int rc = Cmd_Program_Begin()) return Pass("StartLineCatchUp", rc);
+    st.MoveCount = 0;
+    bool changed = false;
+    if (const int rc = owner->UpdateStatePositions(changed)) return Pass("StartLineCatchUp", rc);
     if (const int rc = RestoreModalState(computed)) return Pass("StartLineCatchUp", rc);
     // What the restore leaves alone but the following lines rely on: the
     // selected tool, the offsets and home positions the skipped lines set,

@@ -196,17 +196,19 @@ TEST(TempSub, ARunFromALineContinuesAsTheWholeRunDoes)
     }
     EXPECT_TRUE(part->interp->state.modal.workOffset.Equals(whole->interp->state.modal.workOffset));
     EXPECT_TRUE(part->interp->state.modal.home1.Equals(whole->interp->state.modal.home1));
-    // The machine gets the spindle, coolant and blending of the skipped lines
-    // before it moves.
-    ASSERT_GE(part->records.size(), 6u);
-    EXPECT_EQ(part->records[2].type, MotionCmd::Spindle);
-    EXPECT_EQ(part->records[2].spindle.direction, 1);
-    EXPECT_DOUBLE_EQ(part->records[2].spindle.rpm, 800.0);
-    EXPECT_EQ(part->records[3].type, MotionCmd::CoolantMist);
-    EXPECT_EQ(part->records[3].coolant.on, 1);
-    EXPECT_EQ(part->records[4].type, MotionCmd::MotionMode);
-    EXPECT_DOUBLE_EQ(part->records[4].motionMode.tolerance, 0.2);
-    EXPECT_EQ(part->records[5].type, MotionCmd::MoveTraverse);
+    // The machine is told once that the program begins, and gets the spindle,
+    // coolant and blending of the skipped lines before it moves.
+    EXPECT_EQ(part->Of(MotionCmd::Begin).size(), 1u);
+    ASSERT_GE(part->records.size(), 5u);
+    EXPECT_EQ(part->records[0].type, MotionCmd::Begin);
+    EXPECT_EQ(part->records[1].type, MotionCmd::Spindle);
+    EXPECT_EQ(part->records[1].spindle.direction, 1);
+    EXPECT_DOUBLE_EQ(part->records[1].spindle.rpm, 800.0);
+    EXPECT_EQ(part->records[2].type, MotionCmd::CoolantMist);
+    EXPECT_EQ(part->records[2].coolant.on, 1);
+    EXPECT_EQ(part->records[3].type, MotionCmd::MotionMode);
+    EXPECT_DOUBLE_EQ(part->records[3].motionMode.tolerance, 0.2);
+    EXPECT_EQ(part->records[4].type, MotionCmd::MoveTraverse);
 }
 
 // Z rises first when it has to go up and goes down last when it has to go
