@@ -4,8 +4,11 @@
 // bounded by the program's size.
 //
 // BM_RunOffsetsAndTransformation: one million G1 lines under a coordinate
-// system with an offset, a G92 offset and a program transformation; rows of
-// collinear moves merge, every tenth point leaves its row and ends a merge.
+// system with an offset, a G92 offset and a program transformation (set by the
+// program's own G10 L3, so "vtrun gcode --quiet" can run the same file); rows
+// of collinear moves merge, every tenth point leaves its row and ends a merge.
+// Each pass reads the program from its file and indexes it, as the runner
+// does, so the figure is the runner's lines per second.
 // BM_RunStraightRun/N: one straight run of N feed lines with decimal
 // coordinates, which all merge into one record; the time per line stays the
 // same as N grows (the merge test does not walk the run).
@@ -32,21 +35,27 @@ bool Count(void* user, MotionCmd::Data*)
     return true;
 }
 
-void MakeOffsetProgram(Interpreter::LineListCls& store, int lines)
+/// The offsets-and-transformation program, written once to a temporary file
+/// (removed at exit); the transformation turns the program by 15 degrees and
+/// shifts it by (3, 4).
+const juce::File& OffsetProgramFile(int lines)
 {
-    Add(store, "G21 G90 G17");
-    Add(store, "G10 L2 P1 X12.5 Y-7.25 Z3");
-    Add(store, "G54 G92 X1 Y1");
-    Add(store, "F1200");
-    char line[96];
-    for (int i = 0; i < lines - 5; ++i)
-    {
-        const double x = (i % 2000) * 0.125, y = (i / 2000) * 0.25 + (i % 10 == 9 ? 0.05 : 0.0);
-        std::snprintf(line, sizeof(line), "G1 X%.4f Y%.4f Z-0.5000", x, y);
-        Add(store, line);
-    }
-    Add(store, "M30");
-    store.BuildIndex();
+    static juce::TemporaryFile file(".nc");
+    static const bool written = [&] {
+        FILE* f = std::fopen(file.getFile().getFullPathName().toRawUTF8(), "wb");
+        if (f == nullptr) return false;
+        std::fputs("G21 G90 G17\nG10 L2 P1 X12.5 Y-7.25 Z3\nG54 G92 X1 Y1\n"
+                   "G10 L3 D0.96592583 E-0.25881905 F3 I0.25881905 J0.96592583 K4\nF1200\n", f);
+        for (int i = 0; i < lines - 6; ++i)
+        {
+            const double x = (i % 2000) * 0.125, y = (i / 2000) * 0.25 + (i % 10 == 9 ? 0.05 : 0.0);
+            std::fprintf(f, "G1 X%.4f Y%.4f Z-0.5000\n", x, y);
+        }
+        std::fputs("M30\n", f);
+        return std::fclose(f) == 0;
+    }();
+    (void)written;
+    return file.getFile();
 }
 
 void MakeStraightRun(Interpreter::LineListCls& store, int lines)
@@ -63,21 +72,24 @@ void MakeStraightRun(Interpreter::LineListCls& store, int lines)
     store.BuildIndex();
 }
 
-void Run(benchmark::State& state, Interpreter::LineListCls& store, bool transformed)
+/// Runs `store` once per pass; with `file`, each pass first loads and indexes
+/// the program from it.
+void Run(benchmark::State& state, Interpreter::LineListCls& store, const juce::File* file = nullptr)
 {
     static const bool settings = (SettingsData::Load(), true);
     (void)settings;
     InitCodeTables();
     auto interp = std::make_unique<Interpreter::InterpCls>();
-    if (transformed)
-    {
-        interp->transform.Shift(3, 4, 0);
-        interp->transform.Rotate(0, 0, 15);
-    }
     long records = 0;
     for (auto _ : state)
     {
         records = 0;
+        if (file != nullptr) store.Clear();
+        if (file != nullptr && (store.LoadFromPath(file->getFullPathName()) <= 0 || store.BuildIndex() <= 0))
+        {
+            state.SkipWithError("the program file cannot be read");
+            return;
+        }
         interp->Init(&store, nullptr, nullptr);
         interp->SetMotionCallback(&records, Count);
         interp->setup.saveOnEnd = true;
@@ -100,16 +112,16 @@ void Run(benchmark::State& state, Interpreter::LineListCls& store, bool transfor
 
 void BM_RunOffsetsAndTransformation(benchmark::State& state)
 {
-    static Interpreter::LineListCls store;
-    if (store.GetLineCount() == 0) MakeOffsetProgram(store, 1000000);
-    Run(state, store, true);
+    const juce::File& file = OffsetProgramFile(1000000);
+    Interpreter::LineListCls store;
+    Run(state, store, &file);
 }
 
 void BM_RunStraightRun(benchmark::State& state)
 {
     Interpreter::LineListCls store;
     MakeStraightRun(store, static_cast<int>(state.range(0)));
-    Run(state, store, false);
+    Run(state, store);
 }
 }
 

@@ -120,6 +120,8 @@ public:
 private:
     void SetupExpression();
     int ExecuteParsedLine();
+    /// The error's line number, text name and line text from the level run.
+    void RecordErrorLine(const char* text);
 };
 
 /// The program-wide interpreter and program store (null until the application

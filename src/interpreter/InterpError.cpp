@@ -40,6 +40,18 @@ void InterpSetup::CopyFrom(const InterpSetup& other)
 
 namespace Interpreter
 {
+// The number and the text must name the same line: the line of the level
+// being run (a subroutine's own line, not the caller's), with the name of
+// that level's text when it is not the program.
+void InterpCls::RecordErrorLine(const char* text)
+{
+    error.lineNumber = state.CurrentLineCounter();
+    const CallLevel& level = state.Level();
+    error.textName = (level.text != nullptr && level.text != state.levels[0].text) ? level.name.CStr() : "";
+    std::strncpy(error.lineText, text, InterpError::lineTextSize - 1);
+    error.lineText[InterpError::lineTextSize - 1] = 0;
+}
+
 int InterpCls::SetError(int code, const char* function, bool withLine, const char* format, ...)
 {
     va_list args;
@@ -60,16 +72,7 @@ int InterpCls::SetErrorV(int code, const char* function, bool withLine, const ch
     std::string name = function != nullptr ? function : "";
     if (name.size() > InterpError::traceNameSize - 1) name.resize(InterpError::traceNameSize - 1);
     error.trace.push_back(name);
-    if (withLine && parsingText != nullptr)
-    {
-        // The number and the text must name the same line: the line of the
-        // level being run (a subroutine's own line, not the caller's).
-        error.lineNumber = state.CurrentLineCounter();
-        const CallLevel& level = state.Level();
-        error.textName = (level.text != nullptr && level.text != state.levels[0].text) ? level.name.CStr() : "";
-        std::strncpy(error.lineText, parsingText, InterpError::lineTextSize - 1);
-        error.lineText[InterpError::lineTextSize - 1] = 0;
-    }
+    if (withLine && parsingText != nullptr) RecordErrorLine(parsingText);
     if (format != nullptr)
         std::vsnprintf(error.message, InterpError::messageSize - 1, format, args);
     return code;
@@ -82,9 +85,7 @@ void InterpCls::SetLineError(const char* format, ...)
     va_list args;
     va_start(args, format);
     block.errorCode = 1;
-    error.lineNumber = state.CurrentLineCounter();
-    std::strncpy(error.lineText, parsingText, InterpError::lineTextSize - 1);
-    error.lineText[InterpError::lineTextSize - 1] = 0;
+    RecordErrorLine(parsingText);
     std::vsnprintf(error.message, InterpError::messageSize - 1, format, args);
     va_end(args);
     parsingText = saved;

@@ -83,18 +83,31 @@ TEST(InterpCls, ErrorInASubroutineTextNamesThatTextsLine)
 {
     // The number and the text of an error come from the same line, also when
     // a subroutine of another file is running.
-    LineListCls program, sub;
-    Fill(program, { "G0 X1", "G1 X2" });
-    Fill(sub, { "G1 X1", "G1 X2", "G1 Q" });
-    auto interp = std::make_unique<InterpCls>();
-    interp->Init(&program, nullptr, nullptr);
-    interp->state.levels[0].lineCounter = 1;
-    interp->state.currentLevel = 1;
-    interp->state.levels[1].name.Assign("probe", 5);
-    interp->state.levels[1].text = &sub;
-    interp->state.levels[1].lineCounter = 2;
-    EXPECT_EQ(interp->ProcessLine(), 1);
-    EXPECT_EQ(interp->GetErrorText(), "Unexpected end of line\n\nLine (3 of probe):\nG1 Q");
+    // Errors recorded with a function name and those recorded without one
+    // (the polar-word refusal) alike.
+    const struct
+    {
+        const char* line;
+        const char* message;
+    } cases[] = {
+        { "G1 Q", "Unexpected end of line" },
+        { "G1 @5 ^90 X1", "Polar coordinates and X word not allowed" },
+    };
+    for (const auto& c : cases)
+    {
+        LineListCls program, sub;
+        Fill(program, { "G0 X1", "G1 X2" });
+        Fill(sub, { "G1 X1", "G1 X2", c.line });
+        auto interp = std::make_unique<InterpCls>();
+        interp->Init(&program, nullptr, nullptr);
+        interp->state.levels[0].lineCounter = 1;
+        interp->state.currentLevel = 1;
+        interp->state.levels[1].name.Assign("probe", 5);
+        interp->state.levels[1].text = &sub;
+        interp->state.levels[1].lineCounter = 2;
+        EXPECT_EQ(interp->ProcessLine(), 1) << c.line;
+        EXPECT_EQ(interp->GetErrorText().toStdString(), std::string(c.message) + "\n\nLine (3 of probe):\n" + c.line);
+    }
 }
 
 TEST(InterpCls, AnOverLongProgramLineStopsTheRunWithItsNumber)
