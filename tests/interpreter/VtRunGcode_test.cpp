@@ -4,7 +4,8 @@
 //   <case>.profile  a profile folder; the run gets a copy of it (--profile),
 //                   and every file of the folder that the run changed in the
 //                   copy is appended to the output as "file <name>:" and its
-//                   text (files the run adds are not the case's concern).
+//                   text (files the run adds are not the case's concern);
+//                   the copy's path in the output reads "<profile>".
 #include "VtRunGolden.h"
 #include "InterpTestSupport.h"
 #include <gtest/gtest.h>
@@ -38,8 +39,13 @@ std::string RunCase(const juce::File& nc, int& status)
     InterpTest::TempDir temp;
     const juce::File copy = temp.File("profile");
     profile.copyDirectoryTo(copy);
-    const std::string out = VtRunGolden::Run(arguments + "--profile " + VtRunGolden::Quoted(copy) + " "
-                                                 + VtRunGolden::Quoted(nc), status);
+    std::string out = VtRunGolden::Run(arguments + "--profile " + VtRunGolden::Quoted(copy) + " "
+                                           + VtRunGolden::Quoted(nc), status);
+    // Records that carry a path inside the profile (log files, programs) name
+    // the copy, which lives in a new folder every time.
+    const std::string where = copy.getFullPathName().toStdString();
+    for (size_t at = out.find(where); at != std::string::npos; at = out.find(where, at))
+        out.replace(at, where.size(), "<profile>");
     return out + ChangedFiles(profile, copy);
 }
 }

@@ -9,7 +9,8 @@
 // with the tool table, coordinate systems and parameter file of DIR (written
 // back at program end when they changed). Subroutine and M-code script files
 // are looked for in the folders of the setting "gcodeSubprocedureFolders" and
-// in DIR/Scripts.
+// in DIR/Scripts. Log and probe files of comment commands may only be named
+// inside DIR/Logs (without a profile there is no such folder).
 //   --preview  run as the preview builder does and print its preview points
 //   --check    print the result of the syntax check instead
 //   --quiet    print only "records=<n> lines=<n>" (errors go to stderr)
@@ -27,6 +28,7 @@
 #include "core/SettingsData.h"
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -115,6 +117,16 @@ bool Prepare(const Options& o, Interpreter::InterpCls& global, std::unique_ptr<M
     }
     SettingsData::Load();
     MySettingsInstance = nullptr;
+    if (o.profile != nullptr)
+    {
+        // The profile's "Logs" folder is where log and probe files of comment
+        // commands may go, as in the application.
+        const juce::File folder(juce::File::getCurrentWorkingDirectory().getChildFile(o.profile));
+        const juce::String parent = folder.getParentDirectory().getFullPathName() + "/";
+        const juce::String name = folder.getFileName();
+        std::wcsncpy(SettingsDataInstance.profilesFolder, parent.toWideCharPointer(), 4096);
+        std::wcsncpy(SettingsDataInstance.profileName, name.toWideCharPointer(), 4096);
+    }
     global.Init(nullptr, nullptr, nullptr);
     std::wstring parameters;
     if (o.profile != nullptr)
