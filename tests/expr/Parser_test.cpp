@@ -159,17 +159,14 @@ namespace
             ExpectedError{"a = a + 1", Type_NotFound, 4, 4, "a"},
             ExpectedError{"x + (x = 1)", Type_NotFound, 0, 0, "x"},
             ExpectedError{"(x = 2) / x", Type_NotFound, 10, 10, "x"},
-            ExpectedError{"sin(y)", Type_NotFound, 4, 4, "y"}));
-
-    // A malformed text reports its syntax error, not the unknown name read before it.
-    INSTANTIATE_TEST_SUITE_P(SyntaxBeforeUnknownNames, ParserErrors,
-        ::testing::Values(
+            ExpectedError{"sin(y)", Type_NotFound, 4, 4, "y"},
+            ExpectedError{"q; p", Type_NotFound, 0, 0, "q"},
+            // A malformed text reports its own error, not the unknown name read before it.
             ExpectedError{"x;;y", Type_Syntax, 2, 2, ""},
             ExpectedError{"q + 1 +", Type_Syntax, 0, 6, ""},
             ExpectedError{"q * 2 3", Type_Syntax, 4, 6, ""},
             ExpectedError{"sin(q,)", Type_Syntax, 6, 6, ""},
-            ExpectedError{"q; max(1)", Type_InvalidArgumentCount, 6, 8, "max"},
-            ExpectedError{"q; p", Type_NotFound, 0, 0, "q"}));
+            ExpectedError{"q; max(1)", Type_InvalidArgumentCount, 6, 8, "max"}));
 
     TEST(Parser, NameAssignedEarlierMayBeRead)
     {
