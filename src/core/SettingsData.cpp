@@ -279,6 +279,42 @@ void SaveFields(MySettings& s, SettingsData& d, int runMinutes)
 }
 }
 
+namespace
+{
+// One whole-value store, so a worker reading the field at the same time sees
+// the old or the new value, never a mix of their bytes (a plain copy of the
+// record may move any field in pieces).
+template <typename T>
+void StoreOne(T& to, T value)
+{
+    __atomic_store(&to, &value, __ATOMIC_RELAXED);
+}
+
+template <typename T, size_t N>
+void StoreOne(T (&to)[N], const T (&from)[N])
+{
+    for (size_t i = 0; i < N; ++i) StoreOne(to[i], from[i]);
+}
+}
+
+void SettingsData::StoreFields(SettingsData& to, const SettingsData& from)
+{
+    StoreOne(to.loadedFromOtherFile, from.loadedFromOtherFile);
+    StoreOne(to.profileName, from.profileName);
+    StoreOne(to.profilesFolder, from.profilesFolder);
+#define VT_INT(name, ...)                 StoreOne(to.name, from.name);
+#define VT_INTS(name, ...)                StoreOne(to.name, from.name);
+#define VT_DBL(name, ...)                 StoreOne(to.name, from.name);
+#define VT_DBLS(name, ...)                StoreOne(to.name, from.name);
+#define VT_TEXT(name, capacity, maxChars) StoreOne(to.name, from.name);
+#define VT_COLOUR(name, dflt)             StoreOne(to.name, from.name);
+#define VT_NOKEY_INT(name)                StoreOne(to.name, from.name);
+#define VT_DERIVED_INT(name, ...)         StoreOne(to.name, from.name);
+#define VT_DERIVED_DBL(name, ...)         StoreOne(to.name, from.name);
+#define VT_KINEMATICS(name, key)          StoreOne(to.name, from.name);
+#include "core/SettingsFields.def"
+}
+
 void SettingsData::Load()
 {
     juce::StringPairArray props;
@@ -289,11 +325,11 @@ void SettingsData::Load()
     }
     KeyView view(props);
 
-    // Built aside and stored whole: fields without a key keep their values.
+    // Built aside and stored field by field: fields without a key keep their values.
     auto d = std::make_unique<SettingsData>(SettingsDataInstance);
     juce::StringArray recent;
     LoadFields(view, *d, recent);
-    SettingsDataInstance = *d;
+    SettingsData::StoreFields(SettingsDataInstance, *d);
     RecentFilesList = recent;
 
     if (auto& rebuild = AppServices::Get().buildThemeFromBaseColour)

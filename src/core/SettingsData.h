@@ -5,10 +5,12 @@
 // their defaults and load rules are listed in SettingsFields.def.
 //
 // Threads: Load, Save and Shutdown run on the message thread. Workers read
-// fields without locks; Load builds the new values aside and stores each field
-// once, so a reader sees either the old or the new value of a field. Whoever
-// replaces the whole record (settings dialog, profile reload) does so on the
-// message thread too.
+// fields without locks; Load builds the new values aside and stores each
+// number field once and whole (StoreFields), so a reader sees either the old
+// or the new value of a number; a text changing under a reader may show a mix
+// of old and new characters, always terminated. Whoever replaces the whole
+// record (settings dialog, profile reload) does so on the message thread,
+// through StoreFields.
 //
 // Text fields hold wide characters (UTF-32 on Linux) and are always
 // zero-terminated: a text longer than a field's capacity is cut.
@@ -49,6 +51,9 @@ struct SettingsData
     static void Save();
     /// Saves, then deletes the settings store and the translation table.
     static void Shutdown();
+    /// Copies every field of `from` into `to`, each number with one whole
+    /// store: the way to replace the live record while workers read it.
+    static void StoreFields(SettingsData& to, const SettingsData& from);
 };
 
 static_assert(std::is_trivially_copyable<SettingsData>::value, "the record is copied whole");

@@ -7,6 +7,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <functional>
 #include <regex>
 
@@ -301,6 +303,31 @@ TEST_F(SettingsStore, SaveThenLoadGivesTheSameRecord)
         EXPECT_EQ(first.getAllValues()[i], second[key]) << key;
     }
     EXPECT_EQ(second["cnt"].getIntValue(), first["cnt"].getIntValue() + 1);
+}
+
+// The live record is replaced field by field; a field the copy forgot would
+// keep its old value. Written bytes are found by copying over two different
+// backgrounds: only padding between an int and a double may stay unwritten.
+TEST(SettingsRecord, StoreFieldsCopiesEveryField)
+{
+    auto from = std::make_unique<SettingsData>(), a = std::make_unique<SettingsData>(),
+         b = std::make_unique<SettingsData>();
+    std::memset(from.get(), 0x5a, sizeof(SettingsData));
+    std::memset(a.get(), 0x00, sizeof(SettingsData));
+    std::memset(b.get(), 0xff, sizeof(SettingsData));
+    SettingsData::StoreFields(*a, *from);
+    SettingsData::StoreFields(*b, *from);
+
+    auto* pa = reinterpret_cast<const unsigned char*>(a.get());
+    auto* pb = reinterpret_cast<const unsigned char*>(b.get());
+    for (size_t i = 0; i < sizeof(SettingsData);)
+    {
+        if (pa[i] == pb[i]) { ++i; continue; }
+        size_t run = 0;
+        while (i + run < sizeof(SettingsData) && pa[i + run] != pb[i + run]) ++run;
+        EXPECT_TRUE(run <= 4 && i % 8 == 4 && (i + run) % 8 == 0) << run << " bytes at offset " << i << " not copied";
+        i += run;
+    }
 }
 
 TEST_F(SettingsStore, RunningTimeIsCountedOncePerRun)
