@@ -282,3 +282,28 @@ TEST(LineListCls, LargeProgramsIndexLikeSmallOnes)
         EXPECT_EQ(LineOf(store, 200001), "M2");
     }
 }
+
+TEST(LineListCls, BuildIndexStopsWhenItsThreadIsAskedToExit)
+{
+    // The preview builder indexes on a worker thread; a stop request ends the
+    // walk early with a count that is not the whole program.
+    LineListCls store;
+    const std::string line(99, 'a');
+    for (int i = 0; i < 5000; ++i) store.AddLine(99, line.data());
+    struct Indexer : juce::Thread
+    {
+        explicit Indexer(LineListCls& s) : juce::Thread("indexer"), store(s) {}
+        void run() override
+        {
+            signalThreadShouldExit();
+            result = store.BuildIndex();
+        }
+        LineListCls& store;
+        int result = 1;
+    } indexer(store);
+    indexer.startThread();
+    ASSERT_TRUE(indexer.waitForThreadToExit(10000));
+    EXPECT_LE(indexer.result, 0);
+    EXPECT_LT(store.GetLineCount(), 5000);
+    EXPECT_EQ(store.BuildIndex(), 5000);   // the message thread is never asked to stop
+}

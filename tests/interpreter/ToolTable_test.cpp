@@ -3,6 +3,7 @@
 #include "interpreter/ToolTable.h"
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using InterpTest::TempDir;
@@ -49,6 +50,22 @@ TEST(ToolTable, LoadReadsTheWordsOfEachLine)
     EXPECT_EQ(t.GetEntry(301), nullptr);
     EXPECT_EQ(t.GetEntry(-1), nullptr);
     EXPECT_EQ(t.Load(L"/nonexistent-folder/ToolTable.txt"), -1);
+}
+
+TEST(ToolTable, ALongLineIsReadWholeNeverAsPiecesOfLines)
+{
+    // Pieces of a long line read as lines of their own would make a tool out
+    // of the tail of another line's comment, or lose the tail's words.
+    TempDir dir;
+    const std::string longLine = "T4 D2" + std::string(600, ' ') + "Z-3\n";
+    const std::string longComment = "T5 D1;" + std::string(505, 'c') + "T6 D9\n";
+    const juce::File f = WriteFile(dir, "ToolTable.txt", (longLine + longComment).c_str());
+    ToolTable t;
+    EXPECT_EQ(t.Load(TempDir::Wide(f).c_str()), 2);
+    EXPECT_EQ(t.GetEntry(4)->offset.axis[2], -3);
+    EXPECT_EQ(t.GetEntry(5)->number, 5);
+    EXPECT_EQ(std::strlen(t.GetEntry(5)->comment), 39u);
+    EXPECT_EQ(t.GetEntry(6)->number, -1);
 }
 
 TEST(ToolTable, SaveAndLoadRoundTripEveryValueExactly)
