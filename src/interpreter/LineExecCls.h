@@ -20,6 +20,7 @@
 //
 // Threads: one per interpreter, used on that interpreter's thread only.
 
+#include "interpreter/CannedCycleState.h"
 #include "interpreter/InterpCommand.h"
 #include "interpreter/PendingMoveChain.h"
 #include "motion/MotionCmd.h"
@@ -325,9 +326,11 @@ private:
     int RestoreMachineGroups(const ModalState& saved);
     int RestoreFrameGroups(const ModalState& saved);
     int BuildCatchUpText(SubRecord* record, const AxisVec& start);
+    static void EndCatchUp(InterpCls* owner);
 
     InterpCls* owner;
     PendingMoveChain pending;
     std::string reExecuteText;      // text of an interrupted line restored to run on
+    CannedCycleState catchUpCycle;  // the silent lines' canned cycle, back after the catch-up's moves
 };
 }

@@ -80,8 +80,17 @@ int LineExecCls::StartLineCatchUp()
 
     SubRecord* record = PushTempSubForLine(-1, -1);
     if (record == nullptr) return Pass("StartLineCatchUp", 1);
+    // Its moves end any canned cycle; a start line that repeats the cycle at
+    // new X and Y must find it as the silent lines left it.
+    catchUpCycle = st.cycle;
+    record->endCallback = EndCatchUp;
     if (const int rc = BuildCatchUpText(record, start)) return Pass("StartLineCatchUp", rc);
     return 0;
+}
+
+void LineExecCls::EndCatchUp(InterpCls* owner)
+{
+    owner->state.cycle = owner->exec.catchUpCycle;
 }
 
 int LineExecCls::BuildCatchUpText(SubRecord* record, const AxisVec& start)

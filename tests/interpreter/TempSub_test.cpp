@@ -211,6 +211,28 @@ TEST(TempSub, ARunFromALineContinuesAsTheWholeRunDoes)
     EXPECT_EQ(part->records[4].type, MotionCmd::MoveTraverse);
 }
 
+// A start line that repeats a canned cycle at new X and Y drills there as in
+// the whole run, although the catch-up's own moves end the cycle.
+TEST(TempSub, ARunFromALineInsideACannedCycleDrillsThere)
+{
+    const auto program = { "G21 G90 G17", "G0 X0 Y0 Z5", "G81 X10 Y10 Z-2 R1 F100", "X20", "X30", "X40", "M30" };
+    auto whole = ExecTest::Lines(program);
+    auto part = FromLine(program, 4);
+    ASSERT_EQ(part->rc, -1) << part->Error();
+    const auto tail = From(*whole, 4);
+    const auto partTail = From(*part, 4);
+    ASSERT_GE(partTail.size(), tail.size());
+    // The catch-up's moves carry the start line's number too; the start line's
+    // own records and everything after them are the last ones.
+    const size_t skip = partTail.size() - tail.size();
+    for (size_t i = 0; i < tail.size(); ++i)
+    {
+        EXPECT_EQ(partTail[skip + i].first, tail[i].first) << i;
+        EXPECT_TRUE(partTail[skip + i].second.Equals(tail[i].second)) << i;
+    }
+    EXPECT_EQ(part->Of(MotionCmd::MoveLine).size(), 2u);    // the holes at X30 and X40
+}
+
 // Z rises first when it has to go up and goes down last when it has to go
 // down; the other axes move at the safe height.
 TEST(TempSub, TheCatchUpNeverPlunges)
