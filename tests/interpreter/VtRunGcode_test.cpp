@@ -6,6 +6,7 @@
 //                   copy is appended to the output as "file <name>:" and its
 //                   text (files the run adds are not the case's concern);
 //                   the copy's path in the output reads "<profile>".
+//   <case>.warp     a height-map grid for the run (--warp)
 #include "VtRunGolden.h"
 #include "InterpTestSupport.h"
 #include <gtest/gtest.h>
@@ -33,6 +34,8 @@ std::string RunCase(const juce::File& nc, int& status)
     std::string arguments = "gcode ";
     const juce::File args = nc.withFileExtension("args");
     if (args.existsAsFile()) arguments += args.loadFileAsString().trim().toStdString() + " ";
+    const juce::File warp = nc.withFileExtension("warp");
+    if (warp.existsAsFile()) arguments += "--warp " + VtRunGolden::Quoted(warp) + " ";
     const juce::File profile = nc.withFileExtension("profile");
     if (!profile.isDirectory()) return VtRunGolden::Run(arguments + VtRunGolden::Quoted(nc), status);
 

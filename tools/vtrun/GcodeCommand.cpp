@@ -1,5 +1,5 @@
 // vtrun gcode [--profile DIR] [--preview] [--check] [--quiet] [--param NAME]...
-//             [--start-line N] FILE
+//             [--start-line N] [--warp FILE] FILE
 //
 // Runs FILE through a private interpreter as the motion engine runs a program
 // (dialogs off, no controller: the machine stands at 0 at program begin) and
@@ -18,6 +18,9 @@
 //              (#n or n) or named parameter, before "ok" or "error: ..."
 //   --start-line N run from line N (1 = the first): the lines before it run
 //              without output, then the machine catches up with them
+//   --warp FILE  load the height-map grid from FILE as the warp dialog does:
+//              one point per line as axis words ("X10 Y0 Z0.05"); empty lines
+//              and lines beginning with "/" or ";" are skipped
 #include "VtRun.h"
 #include "RecordPrinter.h"
 #include "interpreter/GCodeTables.h"
@@ -26,6 +29,7 @@
 #include "core/AppServices.h"
 #include "core/MySettings.h"
 #include "core/SettingsData.h"
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -43,6 +47,7 @@ struct Options
 {
     const char* profile = nullptr;
     const char* file = nullptr;
+    const char* warp = nullptr;
     bool preview = false, check = false, quiet = false;
     std::vector<std::string> params;
     int startLine = 0;
@@ -80,6 +85,7 @@ bool ParseOptions(int argc, char** argv, Options& o)
         else if (std::strcmp(a, "--check") == 0) o.check = true;
         else if (std::strcmp(a, "--quiet") == 0) o.quiet = true;
         else if (std::strcmp(a, "--param") == 0 && i + 1 < argc) o.params.push_back(argv[++i]);
+        else if (std::strcmp(a, "--warp") == 0 && i + 1 < argc) o.warp = argv[++i];
         else if (std::strcmp(a, "--start-line") == 0 && i + 1 < argc)
         {
             char* end = nullptr;
@@ -97,6 +103,59 @@ std::wstring Wide(const juce::File& f)
 {
     const juce::String path = f.getFullPathName();
     return std::wstring(reinterpret_cast<const wchar_t*>(path.toUTF32().getAddress()));
+}
+
+/// The axis words of one grid line into `point` (unnamed axes 0); false when
+/// the line names no axis or holds anything else.
+bool ParseWarpPoint(const std::string& line, AxisVec& point)
+{
+    static const char letters[] = "XYZABCUVW";
+    point.Clear();
+    bool any = false;
+    const char* p = line.c_str();
+    while (*p != 0)
+    {
+        if (*p == ' ' || *p == '\t' || *p == '\r') { ++p; continue; }
+        const char* axis = std::strchr(letters, std::toupper(static_cast<unsigned char>(*p)));
+        if (axis == nullptr) return false;
+        char* end = nullptr;
+        const double v = std::strtod(p + 1, &end);
+        if (end == p + 1 || !std::isfinite(v)) return false;
+        point.axis[axis - letters] = v;
+        any = true;
+        p = end;
+    }
+    return any;
+}
+
+bool LoadWarp(const char* path, ProgramTransform& transform)
+{
+    std::FILE* f = std::fopen(path, "r");
+    if (f == nullptr)
+    {
+        std::fprintf(stderr, "vtrun gcode: %s: the warp file cannot be read\n", path);
+        return false;
+    }
+    transform.BeginWarp();
+    char text[1024];
+    int number = 0;
+    bool ok = true;
+    while (ok && std::fgets(text, sizeof(text), f) != nullptr)
+    {
+        ++number;
+        std::string line(text);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        if (line.empty() || line[0] == '/' || line[0] == ';') continue;
+        AxisVec point;
+        if (ParseWarpPoint(line, point)) transform.AddWarpPoint(point);
+        else
+        {
+            std::fprintf(stderr, "vtrun gcode: %s:%d: not a grid point\n", path, number);
+            ok = false;
+        }
+    }
+    std::fclose(f);
+    return ok;
 }
 
 /// The settings record and, with a profile, the interpreter's files, as the
@@ -145,6 +204,7 @@ bool Prepare(const Options& o, Interpreter::InterpCls& global, std::unique_ptr<M
     }
     // Declares the system parameters; without a profile there is no file.
     global.LoadParameters(parameters.c_str());
+    if (o.warp != nullptr && !LoadWarp(o.warp, global.transform)) return false;
     return true;
 }
 
@@ -206,7 +266,7 @@ int RunGcode(int argc, char** argv)
     if (!ParseOptions(argc, argv, o))
     {
         std::fprintf(stderr, "usage: vtrun gcode [--profile DIR] [--preview] [--check] [--quiet] [--param NAME]... "
-                             "[--start-line N] FILE\n");
+                             "[--start-line N] [--warp FILE] FILE\n");
         return 2;
     }
     InitCodeTables();
