@@ -175,6 +175,22 @@ std::vector<std::pair<int, AxisVec>> From(const ExecTest::Run& run, int line)
     }
     return out;
 }
+
+/// The part run ends with the records the whole run has from `line` on. The
+/// catch-up's own records carry the start line's number too, so they may come
+/// before them.
+void ExpectSameEnd(const ExecTest::Run& part, const ExecTest::Run& whole, int line)
+{
+    const auto tail = From(whole, line);
+    const auto partTail = From(part, line);
+    ASSERT_GE(partTail.size(), tail.size());
+    const size_t skip = partTail.size() - tail.size();
+    for (size_t i = 0; i < tail.size(); ++i)
+    {
+        EXPECT_EQ(partTail[skip + i].first, tail[i].first) << i;
+        EXPECT_TRUE(partTail[skip + i].second.Equals(tail[i].second)) << i;
+    }
+}
 }
 
 // The start line and everything after it runs as it does in a whole run:
@@ -186,14 +202,8 @@ TEST(TempSub, ARunFromALineContinuesAsTheWholeRunDoes)
     auto whole = ExecTest::Lines(program);
     auto part = FromLine(program, 5);
     ASSERT_EQ(part->rc, -1) << part->Error();
-    const auto tail = From(*whole, 6);
-    const auto partTail = From(*part, 6);
-    ASSERT_EQ(partTail.size(), tail.size());
-    for (size_t i = 0; i < tail.size(); ++i)
-    {
-        EXPECT_EQ(partTail[i].first, tail[i].first) << i;
-        EXPECT_TRUE(partTail[i].second.Equals(tail[i].second)) << i;
-    }
+    EXPECT_EQ(From(*part, 6).size(), From(*whole, 6).size());
+    ExpectSameEnd(*part, *whole, 6);
     EXPECT_TRUE(part->interp->state.modal.workOffset.Equals(whole->interp->state.modal.workOffset));
     EXPECT_TRUE(part->interp->state.modal.home1.Equals(whole->interp->state.modal.home1));
     // The machine is told once that the program begins, and gets the spindle,
@@ -219,17 +229,7 @@ TEST(TempSub, ARunFromALineInsideACannedCycleDrillsThere)
     auto whole = ExecTest::Lines(program);
     auto part = FromLine(program, 4);
     ASSERT_EQ(part->rc, -1) << part->Error();
-    const auto tail = From(*whole, 4);
-    const auto partTail = From(*part, 4);
-    ASSERT_GE(partTail.size(), tail.size());
-    // The catch-up's moves carry the start line's number too; the start line's
-    // own records and everything after them are the last ones.
-    const size_t skip = partTail.size() - tail.size();
-    for (size_t i = 0; i < tail.size(); ++i)
-    {
-        EXPECT_EQ(partTail[skip + i].first, tail[i].first) << i;
-        EXPECT_TRUE(partTail[skip + i].second.Equals(tail[i].second)) << i;
-    }
+    ExpectSameEnd(*part, *whole, 4);
     EXPECT_EQ(part->Of(MotionCmd::MoveLine).size(), 2u);    // the holes at X30 and X40
 }
 
