@@ -218,6 +218,8 @@ int LineParser::ConflictError(const char* function, int existingG, int existingM
 int LineParser::CheckGConflicts(int group, int code)
 {
     const LineBlock& b = owner->block;
+    // Nearly every line passes; its code's name is only written for a message.
+    if (b.gCodes[group] < 0 && b.mCodes[9] < 0 && b.mCodes[2] < 0 && group != 20) return 0;
     char name[32];
     FormatGCodeName(name, sizeof(name), code);
     if (b.gCodes[group] >= 0) return ConflictError("ReadG", b.gCodes[group], -1, name);
