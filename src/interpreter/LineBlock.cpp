@@ -16,7 +16,8 @@ void LineBlock::Reset()
     lineNumber = 0;
     f = s = t = macroM = WordSlot{ false, 0.0 };
     pendingNumbered.Clear();
-    pendingNamed.Clear();
+    // Most lines assign nothing; the table's lock is not worth taking then.
+    if (pendingNamed.First() != nullptr) pendingNamed.Clear();
     comment.Clear();
     commentInParens = false;
     scriptText.Clear();

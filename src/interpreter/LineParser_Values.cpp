@@ -4,6 +4,7 @@
 #include "interpreter/InterpText.h"
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -35,6 +36,40 @@ bool ToWhole(double v, int& out)
     if (fraction > 0.9999) { out = static_cast<int>(std::ceil(v)); return true; }
     if (fraction > 0.0001) return false;
     out = static_cast<int>(f);
+    return true;
+}
+
+// The common short number ("-12.345", at most 15 digits) converted without the
+// general conversion: digits and a power of ten that are both exact give the
+// correctly rounded value, the same double the general conversion gives.
+// False for anything else (the caller converts it the general way).
+bool ConvertShortNumber(const char* text, int length, double& value, int& used)
+{
+    static const double powers[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15 };
+    int i = 0;
+    const bool negative = length > 0 && text[0] == '-';
+    if (length > 0 && (text[0] == '-' || text[0] == '+')) ++i;
+    uint64_t mantissa = 0;
+    int digits = 0, decimals = 0;
+    bool point = false;
+    for (; i < length; ++i)
+    {
+        const char c = text[i];
+        if (c == '.')
+        {
+            if (point) break;
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9') return false;   // a second sign: the general way decides
+        if (++digits > 15) return false;
+        mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+        if (point) ++decimals;
+    }
+    if (digits == 0) return false;
+    const double v = static_cast<double>(mantissa) / powers[decimals];
+    value = negative ? -v : v;
+    used = i;
     return true;
 }
 
@@ -114,6 +149,12 @@ int LineParser::ReadNumber(double& value)
     int n = 0;
     while (start[n] == '+' || start[n] == '-') ++n;
     while (std::isdigit(static_cast<unsigned char>(start[n])) || start[n] == '.') ++n;
+    int used = 0;
+    if (ConvertShortNumber(start, n, value, used))
+    {
+        b.position += used;
+        return 0;
+    }
     // Only this span is converted: no exponent, no hexadecimal form.
     char span[maxLineLength + 8];
     if (n > maxLineLength) n = maxLineLength;

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 using InterpTest::MakeInterp;
 
@@ -156,6 +159,41 @@ TEST(LineParser, EveryValueWordReadsInEitherCaseOnce)
     EXPECT_EQ(Parse(*interp, "x1 y2 z3 a4 b5 c6 u7 v8 w9 i10 j11 k12 p13 q14 r15 d16 e17 h18 l19 f20 s21 t22 @23 ^24"),
               "X1 Y2 Z3 A4 B5 C6 U7 V8 W9 I10 J11 K12 P13 Q14 R15 D16 E17 H18 L19 @23 ^24 F20 S21 T22");
     EXPECT_EQ(interp->block.wordsRead, 24);
+}
+
+TEST(LineParser, NumbersReadToTheSameDoubleAsTheGeneralConversion)
+{
+    // Short numbers take a quicker road than long ones; both must give the
+    // correctly rounded double of what was written.
+    auto interp = MakeInterp();
+    juce::Random random(42);
+    std::vector<std::string> texts = { "0", "-0", ".5", "5.", "-.25", "+7", "0.1", "0.3", "123456789012345",
+                                       "1234567890123456", "0.000000000000001", "9007199254740993", "1.2.3",
+                                       "00000000000000000001", "-999999999999999.9" };
+    for (int i = 0; i < 20000; ++i)
+    {
+        const int digits = 1 + random.nextInt(17);
+        std::string t = random.nextBool() ? "-" : "";
+        const int pointAt = random.nextInt(digits + 1);
+        for (int d = 0; d < digits; ++d)
+        {
+            if (d == pointAt) t += '.';
+            t += static_cast<char>('0' + random.nextInt(10));
+        }
+        texts.push_back(t);
+    }
+    for (const std::string& t : texts)
+    {
+        const std::string line = "X" + t;
+        ASSERT_EQ(interp->ReadLine(line.c_str()), t == "1.2.3" ? 1 : 0) << line;
+        if (t == "1.2.3") continue;
+        const double expected = std::strtod(t.c_str(), nullptr);
+        const double got = interp->block.words[LineBlock::X].value;
+        EXPECT_EQ(std::memcmp(&got, &expected, sizeof(double)), 0) << line << " read as " << got;
+    }
+    interp->ClearError();
+    EXPECT_EQ(interp->ReadLine("X1.2.3"), 1);
+    EXPECT_EQ(InterpTest::Message(*interp), "Unknown character '.'");
 }
 
 TEST(LineParser, CodesLandInTheirGroupsSlots)
