@@ -4,6 +4,7 @@
 #include "ExecTestSupport.h"
 #include "core/AppServices.h"
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using ExecTest::Lines;
@@ -167,4 +168,60 @@ TEST(MachineHandlers, CodesThatDoNotActSaySo)
         EXPECT_EQ(log.lines.size(), c.logged) << c.line;
         for (const std::string& l : log.lines) EXPECT_NE(l.find("not applied"), std::string::npos) << l;
     }
+}
+
+// M48 .. M57 switch one enable each (M48 and M49 both overrides) by P: absent
+// or not zero turns it on; they send nothing.
+TEST(MachineHandlers, EnablesFollowTheirPWord)
+{
+    using Field = int ModalState::*;
+    struct Case { std::initializer_list<const char*> lines; Field field; int expected; };
+    const Case cases[] = {
+        { { "M49" }, &ModalState::feedOverrideEnabled, 0 },
+        { { "M49" }, &ModalState::spindleOverrideEnabled, 0 },
+        { { "M49", "M48" }, &ModalState::spindleOverrideEnabled, 1 },
+        { { "M50 P0" }, &ModalState::feedOverrideEnabled, 0 },
+        { { "M50 P0", "M50 P1" }, &ModalState::feedOverrideEnabled, 1 },
+        { { "M50 P0.00000000000001" }, &ModalState::feedOverrideEnabled, 0 },
+        { { "M51 P0" }, &ModalState::spindleOverrideEnabled, 0 },
+        { { "M53 P0" }, &ModalState::pauseEnabled, 0 },
+        { { "M54 P1" }, &ModalState::thcEnabled, 1 },
+        { { "M55 P0" }, &ModalState::transformEnabled, 0 },
+        { { "M56 P0" }, &ModalState::warpEnabled, 0 },
+        { { "M57 P0" }, &ModalState::customScriptsEnabled, 0 },
+        { { "M57 P0", "M57 P-2" }, &ModalState::customScriptsEnabled, 1 },
+    };
+    for (const Case& c : cases)
+    {
+        std::string text;
+        for (const char* l : c.lines) text += std::string(l) + " | ";
+        auto run = ExecTest::Prepare({});
+        for (const char* l : c.lines) run->program.AddLine(static_cast<int>(std::strlen(l)), l);
+        run->program.AddLine(3, "M30");
+        run->program.BuildIndex();
+        run->rc = Interpreter::RunProgram(*run->interp);
+        EXPECT_EQ(run->rc, -1) << text << run->Error();
+        EXPECT_EQ(run->interp->state.modal.*c.field, c.expected) << text;
+        EXPECT_EQ(run->records.size(), 2u) << text;   // Begin and End only
+    }
+}
+
+// Coolant off by M17 and M18 (P above 0 turns it on instead), spindle speed 0
+// accepted, and a speed without a running spindle sends nothing.
+TEST(MachineHandlers, CoolantAndSpindleRecords)
+{
+    auto run = Lines({ "M7 M8", "M17", "M18 P1", "S0", "M3", "S0", "M30" });
+    ASSERT_EQ(run->rc, -1) << run->Error();
+    const auto mist = run->Of(MotionCmd::CoolantMist);
+    const auto flood = run->Of(MotionCmd::CoolantFlood);
+    ASSERT_EQ(mist.size(), 2u);
+    ASSERT_EQ(flood.size(), 2u);
+    EXPECT_EQ(mist[1]->coolant.on, 0);
+    EXPECT_EQ(flood[1]->coolant.on, 1);
+    const auto spindle = run->Of(MotionCmd::Spindle);
+    ASSERT_EQ(spindle.size(), 2u);     // M3, then S0 while it runs
+    EXPECT_EQ(spindle[0]->spindle.direction, 1);
+    EXPECT_EQ(spindle[1]->spindle.rpm, 0.0);
+    EXPECT_EQ(run->interp->state.modal.mist, 0);
+    EXPECT_EQ(run->interp->state.modal.flood, 1);
 }
