@@ -115,6 +115,8 @@ void BuildCommentRecord(const InterpCls& interp, int subtype, const std::string&
 int CheckCommentFile(InterpCls& interp, std::string& text)
 {
     const juce::File folder = CommentCommandRules::LogFolder();
+    if (folder == juce::File())
+        return CommentFail(interp, "File '%s' can not be opened without a profile's log folder", text.c_str());
     const juce::File file = CommentCommandRules::ResolveDataFile(ProgramText(text), folder);
     std::string folderBytes;
     PathBytes(folder, folderBytes);

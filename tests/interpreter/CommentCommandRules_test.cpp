@@ -210,6 +210,7 @@ TEST(CommentCommandRules, FileOutsideTheLogFolderStopsTheRun)
     InterpTest::ScopedProfile none(juce::File(), "");
     RecordingRun run({ "(probeopen,probe.txt)", "M2" });
     EXPECT_EQ(run.Run(), 1);
+    EXPECT_EQ(Message(*run.interp), "File 'probe.txt' can not be opened without a profile's log folder");
 }
 
 TEST(CommentCommandRules, ProgramRecordsStartTheWhitelistedPath)
