@@ -3,8 +3,8 @@
 // Target on one core: 700,000 lines per second or better without warp.
 //
 // The program: one million lines, rows of short G1 moves that zigzag by 0.01
-// mm (so no two merge) with one G2 half circle in fifty lines, and a long
-// G1 back at the end of each row.
+// mm (so no two merge) with one half circle in fifty lines (G2 and G3 in
+// turn), and a long G1 back at the end of each row.
 // BM_RunLinesAndArcs: as is (each arc leaves as one MoveArc record).
 // BM_RunLinesAndArcsWarped: the same under a 20 x 20 warp grid: every end
 // point is corrected through the grid's index, arcs are cut into corrected
@@ -53,8 +53,9 @@ Interpreter::LineListCls& Program()
         }
         else if (i % 50 == 49)
         {
-            // A half circle of radius 0.5 over the row, ending 1 mm further on.
-            std::snprintf(line, sizeof(line), "G2 X%.4f Y%.4f I0.5 J0", x + 1.0, y);
+            // A half circle of radius 0.5 over the row (G2) or under it (G3),
+            // ending 1 mm further on.
+            std::snprintf(line, sizeof(line), "G%d X%.4f Y%.4f I0.5 J0", i % 100 == 49 ? 2 : 3, x + 1.0, y);
             x += 1.0;
         }
         else
