@@ -42,3 +42,27 @@ void SList::FreeAll(SList** list)
     }
     *list = nullptr;
 }
+
+SList* SList::Last(SList* first)
+{
+    SList* p = first;
+    while (p && p->next) p = p->next;
+    return p;
+}
+
+SList* SList::MakeFront(SList* first, void* data)
+{
+    SList* node = (SList*)std::malloc(sizeof(SList));
+    if (!node) return nullptr;
+    node->data = data;
+    node->next = first;
+    return node;
+}
+
+SList* SList::InsertAfter(SList* node, void* data)
+{
+    if (!node) return nullptr;
+    SList* added = MakeFront(node->next, data);
+    if (added) node->next = added;
+    return added;
+}

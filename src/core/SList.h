@@ -20,4 +20,12 @@ struct SList
     static bool Push(SList** list, void* data);
     /// Releases every node and its data (when not null); the list becomes null.
     static void FreeAll(SList** list);
+    /// The last node of the list starting at `first`; null for an empty list.
+    static SList* Last(SList* first);
+    /// A new node {data, first}: the front of a list that goes on with `first`.
+    /// Null when no memory is left.
+    static SList* MakeFront(SList* first, void* data);
+    /// Links a new node {data, node's old next} after `node` and answers it.
+    /// Null, with the list unchanged, for a null node or when no memory is left.
+    static SList* InsertAfter(SList* node, void* data);
 };

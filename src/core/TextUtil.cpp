@@ -263,6 +263,20 @@ int ParseHex(const char* text)
     return (int)value;
 }
 
+int ReplaceChar(char* text, char from, char to)
+{
+    if (!text) return 0;
+    int count = 0;
+    for (char* p = text; *p != '\0'; ++p)
+    {
+        if (*p != from) continue;
+        *p = to;
+        ++count;
+        if (to == '\0') break;
+    }
+    return count;
+}
+
 double StrToDouble(const char* text, char** end)
 {
     if (!text) return 0.0;

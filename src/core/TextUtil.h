@@ -79,6 +79,11 @@ namespace TextUtil
     /// modulo 2^32 on overflow.
     int ParseHex(const char* text);
 
+    /// Replaces every `from` in the C text by `to`, up to the text's end as it
+    /// stands after each replacement (replacing by NUL ends the text at the
+    /// first occurrence). Answers the number of replacements; a null text gives 0.
+    int ReplaceChar(char* text, char from, char to);
+
     // ---- locale-free parsing
 
     /// strtod with '.' as decimal point whatever the process locale says.

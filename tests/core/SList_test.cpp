@@ -48,3 +48,23 @@ TEST(SList, PushPutsNodesInFront)
     EXPECT_STREQ((const char*)list->next->next->data, "c");
     SList::FreeAll(&list);
 }
+
+TEST(SList, LastMakeFrontAndInsertAfter)
+{
+    SList* list = nullptr;
+    EXPECT_EQ(SList::Last(list), nullptr);
+    EXPECT_EQ(SList::InsertAfter(nullptr, nullptr), nullptr);
+
+    list = SList::MakeFront(nullptr, Text("c"));
+    ASSERT_NE(list, nullptr);
+    list = SList::MakeFront(list, Text("a"));
+    EXPECT_STREQ((const char*)SList::Last(list)->data, "c");
+    ASSERT_NE(SList::InsertAfter(list, Text("b")), nullptr);          // between a and c
+    ASSERT_NE(SList::InsertAfter(SList::Last(list), Text("d")), nullptr);   // a new end
+    const char* want[] = { "a", "b", "c", "d" };
+    ASSERT_EQ(SList::Count(list), 4u);
+    int i = 0;
+    for (SList* n = list; n; n = n->next) EXPECT_STREQ((const char*)n->data, want[i++]);
+    EXPECT_STREQ((const char*)SList::Last(list)->data, "d");
+    SList::FreeAll(&list);
+}

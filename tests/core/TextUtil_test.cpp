@@ -248,6 +248,22 @@ TEST(TextUtil, ParseHex)
     for (const auto& c : cases) EXPECT_EQ(TextUtil::ParseHex(c.text), c.value) << c.text;
 }
 
+TEST(TextUtil, ReplaceChar)
+{
+    struct { const char* text; char from, to; const char* result; int count; } cases[] = {
+        { "a,b,,c", ',', ';', "a;b;;c", 3 }, { "abc", 'x', 'y', "abc", 0 }, { "", 'a', 'b', "", 0 },
+        { "a b c", ' ', '\0', "a", 1 },   // replacing by NUL ends the text at the first one
+    };
+    for (const auto& c : cases)
+    {
+        char buf[16];
+        std::strcpy(buf, c.text);
+        EXPECT_EQ(TextUtil::ReplaceChar(buf, c.from, c.to), c.count) << c.text;
+        EXPECT_STREQ(buf, c.result) << c.text;
+    }
+    EXPECT_EQ(TextUtil::ReplaceChar(nullptr, 'a', 'b'), 0);
+}
+
 TEST(TextUtil, StrToDouble)
 {
     struct { const char* text; double value; int consumed; } cases[] = {
