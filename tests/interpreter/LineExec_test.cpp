@@ -98,6 +98,20 @@ TEST(LineExec, GroupsRunInTheirFixedOrder)
     // The coordinate system is selected before the line's motion.
     auto system = Lines({ "G10 L2 P2 X100", "G0 X1 G55", "M30" });
     EXPECT_DOUBLE_EQ(ExecTest::End(*system->Of(MotionCmd::MoveTraverse)[0]).X(), 101.0);
+
+    // The speed before the spindle starts, the tool selected before it is changed.
+    auto spindle = Lines({ "M3 S1000", "M30" });
+    ASSERT_EQ(spindle->Of(MotionCmd::Spindle).size(), 1u);
+    EXPECT_DOUBLE_EQ(spindle->Of(MotionCmd::Spindle)[0]->spindle.rpm, 1000.0);
+    auto tool = Lines({ "M6 T2", "M30" });
+    EXPECT_EQ(tool->interp->state.modal.currentTool, 2);
+
+    // The feed mode before the feed: F is the inverse time of this move.
+    auto inverse = Lines({ "G1 X10 F600", "G1 X20 F2 G93", "M30" });
+    const auto lines = inverse->Of(MotionCmd::MoveLine);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back()->move.speedMode, 1);
+    EXPECT_DOUBLE_EQ(lines.back()->move.programmedSpeed, 2.0);
 }
 
 TEST(LineExec, BareAxisWordsMoveInTheModalMotion)
