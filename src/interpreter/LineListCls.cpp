@@ -1,4 +1,5 @@
 #include "interpreter/LineListCls.h"
+#include "interpreter/AtomicFileWriter.h"
 #include "interpreter/BigBuffer.h"
 #include "interpreter/InterpText.h"
 #include "interpreter/WideFile.h"
@@ -496,25 +497,33 @@ juce::String LineListCls::GetText(int blockLimit, int codePage) const
     return text;
 }
 
+bool LineListCls::WriteBlocks(FILE* file) const
+{
+    const juce::ScopedReadLock sl(lock);
+    for (int k = 0; k < GetBlockCount(); ++k)
+    {
+        const size_t n = static_cast<size_t>(blockLengths[static_cast<size_t>(k)]);
+        if (std::fwrite(blocks[static_cast<size_t>(k)], 1, n, file) != n) return false;
+    }
+    return true;
+}
+
 int LineListCls::WriteToFile(FILE* file) const
 {
     if (file == nullptr) return -1;
-    bool ok = true;
-    {
-        const juce::ScopedReadLock sl(lock);
-        for (int k = 0; k < GetBlockCount() && ok; ++k)
-        {
-            const size_t n = static_cast<size_t>(blockLengths[static_cast<size_t>(k)]);
-            ok = std::fwrite(blocks[static_cast<size_t>(k)], 1, n, file) == n;
-        }
-    }
+    bool ok = WriteBlocks(file);
     if (std::fclose(file) != 0) ok = false;
     return ok ? 0 : -1;
 }
 
 int LineListCls::SaveToFile(const wchar_t* path) const
 {
-    return WriteToFile(OpenWideFile(path, "wb"));
+    // The old file stays until the whole new text is on disk: a full disk or
+    // a crash never leaves the user's program cut short.
+    AtomicFileWriter out(path);
+    if (out.Stream() == nullptr) return -1;
+    const bool written = WriteBlocks(out.Stream());
+    return out.Commit() && written ? 0 : -1;
 }
 
 void LineListCls::CopyFrom(const LineListCls& other)

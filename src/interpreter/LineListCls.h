@@ -95,6 +95,7 @@ private:
     void FreeRecords();
     void Fail(const juce::String& why);
     int CountLinesBefore(int blockIndex, int offsetInBlock) const;
+    bool WriteBlocks(FILE* file) const;
     int LoadBlockFromFile(FILE* file, bool& ended);
 
     mutable juce::ReadWriteLock lock;

@@ -245,6 +245,12 @@ TEST(LineListCls, SaveWritesTheTextBack)
     EXPECT_EQ(store.SaveToFile(TempDir::Wide(out).c_str()), 0);
     EXPECT_EQ(out.loadFileAsString(), "G0 X1\r\nG1 Y2");
     EXPECT_EQ(store.SaveToFile(L"/nonexistent-folder/x.nc"), -1);
+    // A save that cannot be finished leaves the old file as it was.
+    const juce::File blocked = dir.File("blocked");
+    ASSERT_TRUE(blocked.createDirectory());
+    EXPECT_EQ(store.SaveToFile(TempDir::Wide(blocked).c_str()), -1);
+    EXPECT_TRUE(blocked.isDirectory());
+    EXPECT_EQ(dir.folder.getFile().getNumberOfChildFiles(juce::File::findFiles), 2);   // program.nc, out.nc
     LineListCls missing;
     EXPECT_EQ(missing.LoadFromWidePath(L"/nonexistent-folder/x.nc"), -1);
 }
