@@ -1,5 +1,6 @@
 // The parameter file: reading its lines, loading it into an interpreter, and
 // writing the persistent values back without losing anything else in it.
+#include "ExecTestSupport.h"
 #include "InterpTestSupport.h"
 #include "interpreter/InterpSettings.h"
 #include "interpreter/ParameterFile.h"
@@ -228,6 +229,22 @@ TEST(ParameterFile, AFailedSaveIsReportedAndLeavesTheOldFile)
     // Without a file nothing is written, and that is no failure.
     interp->parameterFile[0] = 0;
     EXPECT_TRUE(interp->SaveParameters());
+}
+
+// A run whose end cannot write the file fails with the file's name; the
+// machine has still been told that the program ended.
+TEST(ParameterFile, ARunThatCannotSaveItFails)
+{
+    TempDir dir;
+    const juce::File file = dir.File("missing").getChildFile("Parameters.txt");
+    auto run = ExecTest::Lines({ "#<_home1_x> = 3", "M30" }, [&file](InterpCls& i) {
+        i.setup.saveOnEnd = true;
+        i.LoadParameters(TempDir::Wide(file).c_str());
+    });
+    EXPECT_EQ(run->rc, 1);
+    EXPECT_EQ(run->Error(), "Unable to save file '" + file.getFullPathName().toStdString() + "'");
+    ASSERT_FALSE(run->records.empty());
+    EXPECT_EQ(run->records.back().type, MotionCmd::End);
 }
 
 TEST(ParameterFile, PersistentNamesAndTheirSlots)
