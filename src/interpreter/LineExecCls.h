@@ -27,6 +27,7 @@
 #include "core/AxisVec.h"
 #include "core/Point3.h"
 #include <string>
+#include <vector>
 
 struct ModalState;
 struct CannedCycleState;
@@ -258,7 +259,9 @@ private:
     int UpdatePositionsAfterMove(const AxisVec& planned, const AxisVec& machine, const AxisVec& work);
     double RapidSpeed(const MotionCmd::Data& record) const;
     /// A translated line for the application log: a code was accepted but
-    /// does not act.
+    /// does not act. Each text is logged once per run (`warned` holds the
+    /// texts of this run), so a program that repeats the code does not
+    /// flood the log.
     void LogWarning(const char* text);
     /// The machine position with the height-map correction added to Z while
     /// the warp is in force.
@@ -330,6 +333,7 @@ private:
 
     InterpCls* owner;
     PendingMoveChain pending;
+    std::vector<std::string> warned;
     std::string reExecuteText;      // text of an interrupted line restored to run on
     CannedCycleState catchUpCycle;  // the silent lines' canned cycle, back after the catch-up's moves
 };

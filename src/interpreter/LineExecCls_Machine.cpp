@@ -5,6 +5,7 @@
 #include "interpreter/InterpCls.h"
 #include "core/AppServices.h"
 #include "core/TranslationTable.h"
+#include <algorithm>
 #include <cmath>
 
 namespace Interpreter
@@ -25,6 +26,8 @@ bool ValidTool(int n) { return n >= 0 && n <= 300; }
 
 void LineExecCls::LogWarning(const char* text)
 {
+    if (std::find(warned.begin(), warned.end(), text) != warned.end()) return;
+    warned.push_back(text);
     AppServices::LogAdd(TranslationTableInstance != nullptr ? TranslationTableInstance->Translate(text).toStdString()
                                                              : std::string(text));
 }

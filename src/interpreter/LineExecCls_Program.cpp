@@ -61,6 +61,7 @@ int LineExecCls::Cmd_Program_Begin()
 {
     InterpState& st = owner->state;
     st.MoveCount = 0;
+    warned.clear();
     ResetCycle(st.cycle);
     // A G5's default first offset comes from the previous G5 of the same run,
     // never of an earlier run (a preview would start from zero).

@@ -225,3 +225,15 @@ TEST(MachineHandlers, CoolantAndSpindleRecords)
     EXPECT_EQ(run->interp->state.modal.mist, 0);
     EXPECT_EQ(run->interp->state.modal.flood, 1);
 }
+
+// A program that repeats such a code names it once per run, not once a line.
+TEST(MachineHandlers, ACodeThatDoesNotActIsNamedOncePerRun)
+{
+    LogCapture log;
+    auto run = ExecTest::Prepare({ "G41.1 D2", "G40", "G41.1 D2", "G96 S100", "G96 S200", "M30" });
+    ASSERT_EQ(Interpreter::RunProgram(*run->interp), -1) << run->Error();
+    EXPECT_EQ(log.lines.size(), 2u);
+    run->interp->Init(&run->program, &run->interp->setup, run->interp.get());
+    ASSERT_EQ(Interpreter::RunProgram(*run->interp), -1) << run->Error();
+    EXPECT_EQ(log.lines.size(), 4u);
+}
