@@ -4,7 +4,6 @@
 #include "ExecTestSupport.h"
 #include "core/AppServices.h"
 #include <cmath>
-#include <cstring>
 #include <gtest/gtest.h>
 
 using ExecTest::Lines;
@@ -195,11 +194,7 @@ TEST(MachineHandlers, EnablesFollowTheirPWord)
     {
         std::string text;
         for (const char* l : c.lines) text += std::string(l) + " | ";
-        auto run = ExecTest::Prepare({});
-        for (const char* l : c.lines) run->program.AddLine(static_cast<int>(std::strlen(l)), l);
-        run->program.AddLine(3, "M30");
-        run->program.BuildIndex();
-        run->rc = Interpreter::RunProgram(*run->interp);
+        auto run = Lines(c.lines);
         EXPECT_EQ(run->rc, -1) << text << run->Error();
         EXPECT_EQ(run->interp->state.modal.*c.field, c.expected) << text;
         EXPECT_EQ(run->records.size(), 2u) << text;   // Begin and End only

@@ -116,14 +116,9 @@ TEST(OffsetHandlers, ValuesLeftInTheStateAndTables)
     };
     for (const Case& c : cases)
     {
-        std::vector<const char*> program(c.lines);
-        program.push_back("M30");
         std::string text;
         for (const char* l : c.lines) text += std::string(l) + " | ";
-        auto run = ExecTest::Prepare({});
-        for (const char* l : program) run->program.AddLine(static_cast<int>(std::strlen(l)), l);
-        run->program.BuildIndex();
-        run->rc = Interpreter::RunProgram(*run->interp);
+        auto run = Lines(c.lines);
         EXPECT_EQ(run->rc, -1) << text << run->Error();
         if (run->rc == -1) EXPECT_NEAR(c.value(*run->interp), c.expected, 1e-9) << text;
     }
