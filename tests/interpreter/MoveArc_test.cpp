@@ -194,3 +194,20 @@ TEST(MoveArc, TooManyTurnsToCutAreRefusedBeforeAnyPiece)
     EXPECT_EQ(run->Message(), "Arc would be cut into more than 1000000 segments");
     EXPECT_TRUE(run->Of(MotionCmd::MoveLine).empty());
 }
+
+// With the warp switched off after a corrected move, the machine stands at the
+// corrected height while the program's position is the uncorrected one: an
+// arc record would start elsewhere than the last record ended, so the arc is
+// cut into segments whose first starts where that record ended.
+TEST(MoveArc, AnArcAfterACorrectedEndIsSegmented)
+{
+    auto run = Lines({ "G61", "G0 X10 Y10", "M56 P0", "G3 X0 Y20 I-10 J0 F600", "M30" }, TiltedGrid);
+    ASSERT_EQ(run->rc, -1) << run->Error();
+    EXPECT_TRUE(run->Of(MotionCmd::MoveArc).empty());
+    const auto pieces = run->Of(MotionCmd::MoveLine);
+    ASSERT_GT(pieces.size(), 4u);
+    EXPECT_NEAR(Start(*pieces.front()).Z(), 1.5, 1e-12);
+    EXPECT_NEAR(End(*pieces.back()).X(), 0.0, 1e-12);
+    EXPECT_NEAR(End(*pieces.back()).Y(), 20.0, 1e-12);
+    EXPECT_NEAR(End(*pieces.back()).Z(), 0.0, 1e-12);
+}
