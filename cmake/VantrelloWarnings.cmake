@@ -1,6 +1,6 @@
 # vt_warnings(target): the project's warning set; JUCE's headers come in as SYSTEM includes.
 function(vt_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
 # vt_library(name SOURCES...): one static, position-independent library per subsystem.

@@ -43,7 +43,7 @@ double TimeField(double x, int code)
 
 }
 
-int LineParser::ReadFunctionArguments(int code, int argCount, double& a, double& b)
+int LineParser::ReadFunctionArguments(int /*code*/, int argCount, double& a, double& b)
 {
     LineBlock& block = owner->block;
     if (argCount == 1)

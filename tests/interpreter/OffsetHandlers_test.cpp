@@ -120,7 +120,7 @@ TEST(OffsetHandlers, ValuesLeftInTheStateAndTables)
         for (const char* l : c.lines) text += std::string(l) + " | ";
         auto run = Lines(c.lines);
         EXPECT_EQ(run->rc, -1) << text << run->Error();
-        if (run->rc == -1) EXPECT_NEAR(c.value(*run->interp), c.expected, 1e-9) << text;
+        if (run->rc == -1) { EXPECT_NEAR(c.value(*run->interp), c.expected, 1e-9) << text; }
     }
 }
 
