@@ -25,7 +25,8 @@ void SetStatusText(const std::string& text)
 {
     auto& h = Get();
     if (h.setStatusText) { h.setStatusText(text); return; }
-    LogAdd(text, false);
+    // Without a status line, an empty text (clearing it) has nothing to log.
+    if (!text.empty()) LogAdd(text, false);
 }
 
 std::string CommandScript(int commandId)
