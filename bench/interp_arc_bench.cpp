@@ -11,7 +11,7 @@
 // segments and the long lines into 1 mm pieces.
 #include "interpreter/GCodeTables.h"
 #include "interpreter/InterpCls.h"
-#include "interpreter/RunProgram.h"
+#include "InterpBenchRun.h"
 #include "core/SettingsData.h"
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -23,16 +23,7 @@ namespace
 {
 constexpr int programLines = 1000000;
 
-void Add(Interpreter::LineListCls& store, const char* text)
-{
-    store.AddLine(static_cast<int>(std::strlen(text)), text);
-}
-
-bool Count(void* user, MotionCmd::Data*)
-{
-    ++*static_cast<long*>(user);
-    return true;
-}
+using InterpBench::Add;
 
 Interpreter::LineListCls& Program()
 {
@@ -96,22 +87,9 @@ void Run(benchmark::State& state, bool warped)
     long records = 0;
     for (auto _ : state)
     {
-        records = 0;
-        interp->Init(&store, nullptr, nullptr);
-        interp->SetMotionCallback(&records, Count);
-        interp->setup.saveOnEnd = true;
-        interp->setup.machineMode = true;
-        interp->setup.runMode = true;
-        if (Interpreter::RunProgram(*interp) != -1)
-        {
-            state.SkipWithError(interp->GetErrorText().toRawUTF8());
-            return;
-        }
+        if (!InterpBench::RunPass(state, *interp, store, records)) return;
     }
-    state.SetItemsProcessed(state.iterations() * store.GetLineCount());
-    state.counters["lines_per_s"] =
-        benchmark::Counter(static_cast<double>(store.GetLineCount()), benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["records"] = static_cast<double>(records);
+    InterpBench::LineCounters(state, store, records);
 }
 
 void BM_RunLinesAndArcs(benchmark::State& state) { Run(state, false); }

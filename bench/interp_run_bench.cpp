@@ -14,7 +14,7 @@
 // same as N grows (the merge test does not walk the run).
 #include "interpreter/GCodeTables.h"
 #include "interpreter/InterpCls.h"
-#include "interpreter/RunProgram.h"
+#include "InterpBenchRun.h"
 #include "core/SettingsData.h"
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -24,16 +24,7 @@
 
 namespace
 {
-void Add(Interpreter::LineListCls& store, const char* text)
-{
-    store.AddLine(static_cast<int>(std::strlen(text)), text);
-}
-
-bool Count(void* user, MotionCmd::Data*)
-{
-    ++*static_cast<long*>(user);
-    return true;
-}
+using InterpBench::Add;
 
 /// The offsets-and-transformation program, written once to a temporary file
 /// (removed at exit); the transformation turns the program by 15 degrees and
@@ -83,30 +74,17 @@ void Run(benchmark::State& state, Interpreter::LineListCls& store, const juce::F
     long records = 0;
     for (auto _ : state)
     {
-        records = 0;
         if (file != nullptr) store.Clear();
         if (file != nullptr && (store.LoadFromPath(file->getFullPathName()) <= 0 || store.BuildIndex() <= 0))
         {
             state.SkipWithError("the program file cannot be read");
             return;
         }
-        interp->Init(&store, nullptr, nullptr);
-        interp->SetMotionCallback(&records, Count);
-        interp->setup.saveOnEnd = true;
-        interp->setup.machineMode = true;
-        interp->setup.runMode = true;
-        if (Interpreter::RunProgram(*interp) != -1)
-        {
-            state.SkipWithError(interp->GetErrorText().toRawUTF8());
-            return;
-        }
+        if (!InterpBench::RunPass(state, *interp, store, records)) return;
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    state.SetItemsProcessed(state.iterations() * store.GetLineCount());
-    state.counters["lines_per_s"] =
-        benchmark::Counter(static_cast<double>(store.GetLineCount()), benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["records"] = static_cast<double>(records);
+    InterpBench::LineCounters(state, store, records);
     state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 

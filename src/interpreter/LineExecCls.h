@@ -281,6 +281,9 @@ private:
     int RangeFail(const char* handler, const char* word, int low, int high);
     int CheckResultParams(const char* handler, int first, int count);
     int EmitTransfer(const char* handler, MotionCmd::Data& record);
+    /// An input read: the controller link writes `count` values back into
+    /// #first .. #first + count - 1, which must lie inside the table.
+    int EmitRead(const char* handler, MotionCmd::Type type, int line, int port, int pin, int first, int count);
     /// A parameter's value rounded to a whole number and cut to its low byte
     /// (0 for a value that is not a number).
     static uint8_t ParamByte(double value);

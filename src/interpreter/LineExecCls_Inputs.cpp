@@ -44,6 +44,16 @@ int LineExecCls::CheckResultParams(const char* handler, int first, int count)
     return 0;
 }
 
+int LineExecCls::EmitRead(const char* handler, MotionCmd::Type type, int line, int port, int pin, int first, int count)
+{
+    if (const int rc = CheckResultParams(handler, first, count)) return rc;
+    MotionCmd::Data record;
+    MakeTransfer(record, type, line, port, pin);
+    record.transfer.resultParam = first;
+    record.transfer.readMode = count;
+    return EmitTransfer(handler, record);
+}
+
 int LineExecCls::Cmd_OutputTX(int line, int value)
 {
     MotionCmd::Data record;
@@ -98,45 +108,25 @@ int LineExecCls::Cmd_OutputI2Cparam(int line, int address, int first, int count,
 int LineExecCls::Cmd_Input(int line, int pin, int first)
 {
     if (pin < 0 || pin > 8) return RangeFail("Cmd_Input", "P", 0, 8);
-    if (const int rc = CheckResultParams("Cmd_Input", first, 4)) return rc;
-    MotionCmd::Data record;
-    MakeTransfer(record, MotionCmd::Input, line, 0, pin);
-    record.transfer.resultParam = first;
-    record.transfer.readMode = 4;
-    return EmitTransfer("Cmd_Input", record);
+    return EmitRead("Cmd_Input", MotionCmd::Input, line, 0, pin, first, 4);
 }
 
 int LineExecCls::Cmd_InputSPI(int line, int port, int first, int count)
 {
     if (port < 1 || port > 2) return RangeFail("Cmd_InputSPI", "H", 1, 2);
     if (count < 1) return RangeFail("Cmd_InputSPI", "E", 1, lastParam);
-    if (const int rc = CheckResultParams("Cmd_InputSPI", first, count)) return rc;
-    MotionCmd::Data record;
-    MakeTransfer(record, MotionCmd::ExtIn, line, port, 0);
-    record.transfer.resultParam = first;
-    record.transfer.readMode = count;
-    return EmitTransfer("Cmd_InputSPI", record);
+    return EmitRead("Cmd_InputSPI", MotionCmd::ExtIn, line, port, 0, first, count);
 }
 
 int LineExecCls::Cmd_InputSPIpin(int line, int port, int pin, int first)
 {
     if (port < 1 || port > 2) return RangeFail("Cmd_InputSPIpin", "H", 1, 2);
-    if (const int rc = CheckResultParams("Cmd_InputSPIpin", first, 1)) return rc;
-    MotionCmd::Data record;
-    MakeTransfer(record, MotionCmd::ExtIn, line, port, pin);
-    record.transfer.resultParam = first;
-    record.transfer.readMode = 1;
-    return EmitTransfer("Cmd_InputSPIpin", record);
+    return EmitRead("Cmd_InputSPIpin", MotionCmd::ExtIn, line, port, pin, first, 1);
 }
 
 int LineExecCls::Cmd_InputAux(int line, int pin, int first)
 {
     if (pin < 1 || pin > 4) return RangeFail("Cmd_InputAux", "P", 1, 4);
-    if (const int rc = CheckResultParams("Cmd_InputAux", first, 2)) return rc;
-    MotionCmd::Data record;
-    MakeTransfer(record, MotionCmd::Aux, line, 0, pin);
-    record.transfer.resultParam = first;
-    record.transfer.readMode = 2;
-    return EmitTransfer("Cmd_InputAux", record);
+    return EmitRead("Cmd_InputAux", MotionCmd::Aux, line, 0, pin, first, 2);
 }
 }

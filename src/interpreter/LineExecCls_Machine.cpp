@@ -22,6 +22,17 @@ const ToolTableEntry* ToolEntry(const InterpSetup& setup, int n)
 }
 
 bool ValidTool(int n) { return n >= 0 && n <= 300; }
+
+/// Takes tool n's diameter and offset from the table (0 and unset when the
+/// entry is not in use) into a selected or current tool's fields.
+void TakeTool(const InterpSetup& setup, int n, int& tool, double& diameter, AxisVec& offset)
+{
+    const ToolTableEntry* e = ToolEntry(setup, n);
+    tool = n;
+    diameter = e != nullptr ? e->D : 0.0;
+    if (e != nullptr) offset = e->offset;
+    else offset.Clear();
+}
 }
 
 void LineExecCls::LogWarning(const char* text)
@@ -74,11 +85,7 @@ int LineExecCls::Cmd_ToolSelect(int line, int tool)
 {
     if (!ValidTool(tool)) return owner->SetError(1, "Cmd_ToolSelect", true, "Tool number is not valid");
     ModalState& m = owner->state.modal;
-    const ToolTableEntry* e = ToolEntry(owner->setup, tool);
-    m.selectedTool = tool;
-    m.selectedToolDiameter = e != nullptr ? e->D : 0.0;
-    if (e != nullptr) m.selectedToolOffset = e->offset;
-    else m.selectedToolOffset.Clear();
+    TakeTool(owner->setup, tool, m.selectedTool, m.selectedToolDiameter, m.selectedToolOffset);
     return Pass("Cmd_ToolSelect", Cmd_Dummy(line));
 }
 
@@ -86,11 +93,7 @@ int LineExecCls::Cmd_ToolCurrent(int line, int tool)
 {
     if (!ValidTool(tool)) return owner->SetError(1, "Cmd_ToolCurrent", true, "Tool number is not valid");
     ModalState& m = owner->state.modal;
-    const ToolTableEntry* e = ToolEntry(owner->setup, tool);
-    m.currentTool = tool;
-    m.currentToolDiameter = e != nullptr ? e->D : 0.0;
-    if (e != nullptr) m.currentToolOffset = e->offset;
-    else m.currentToolOffset.Clear();
+    TakeTool(owner->setup, tool, m.currentTool, m.currentToolDiameter, m.currentToolOffset);
     return Pass("Cmd_ToolCurrent", Cmd_Dummy(line));
 }
 
@@ -103,12 +106,8 @@ int LineExecCls::Cmd_ToolSet(int line, int tool)
 {
     if (!ValidTool(tool)) return owner->SetError(1, "Cmd_ToolSet", true, "Tool number is not valid");
     ModalState& m = owner->state.modal;
-    const ToolTableEntry* e = ToolEntry(owner->setup, tool);
-    m.selectedTool = m.currentTool = tool;
-    m.selectedToolDiameter = m.currentToolDiameter = e != nullptr ? e->D : 0.0;
-    if (e != nullptr) m.selectedToolOffset = e->offset;
-    else m.selectedToolOffset.Clear();
-    m.currentToolOffset = m.selectedToolOffset;
+    TakeTool(owner->setup, tool, m.selectedTool, m.selectedToolDiameter, m.selectedToolOffset);
+    TakeTool(owner->setup, tool, m.currentTool, m.currentToolDiameter, m.currentToolOffset);
     return Pass("Cmd_ToolSet", Cmd_Dummy(line));
 }
 

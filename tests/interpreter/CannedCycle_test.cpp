@@ -25,13 +25,7 @@ bool IsMove(const MotionCmd::Data& r)
 std::unique_ptr<ExecTest::Run> RunLines(std::vector<const char*> lines)
 {
     lines.push_back("M30");
-    auto run = ExecTest::Prepare({});
-    for (const char* l : lines) run->program.AddLine(static_cast<int>(std::strlen(l)), l);
-    run->program.BuildIndex();
-    run->interp->Init(&run->program, nullptr, nullptr);
-    run->interp->SetMotionCallback(run.get(), ExecTest::Collect);
-    run->rc = Interpreter::RunProgram(*run->interp);
-    return run;
+    return ExecTest::Lines(lines);
 }
 
 std::vector<const MotionCmd::Data*> Moves(const ExecTest::Run& run)

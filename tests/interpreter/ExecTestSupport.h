@@ -7,7 +7,6 @@
 #include "motion/MotionCmd.h"
 #include "core/SettingsData.h"
 #include <functional>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -45,7 +44,7 @@ inline bool Collect(void* user, MotionCmd::Data* record)
 
 /// A fresh interpreter with the lines as its program and a collecting motion
 /// consumer, prepared but not run (for tests that set options first).
-inline std::unique_ptr<Run> Prepare(std::initializer_list<const char*> lines)
+inline std::unique_ptr<Run> Prepare(const std::vector<const char*>& lines)
 {
     // The settings record's defaults (feed, traverse speed, merge tolerance).
     InterpTest::LoadSettingsDefaults();
@@ -61,13 +60,27 @@ inline std::unique_ptr<Run> Prepare(std::initializer_list<const char*> lines)
 
 /// Prepares and runs the lines to the end; `setup` may change the
 /// interpreter before the run.
-inline std::unique_ptr<Run> Lines(std::initializer_list<const char*> lines,
+inline std::unique_ptr<Run> Lines(const std::vector<const char*>& lines,
                                   const std::function<void(Interpreter::InterpCls&)>& setup = {})
 {
     auto run = Prepare(lines);
     if (setup) setup(*run->interp);
     run->rc = Interpreter::RunProgram(*run->interp);
     return run;
+}
+
+/// A height map of four corners on the plane Z = 0.1 X + 0.05 Y, which the
+/// grid's interpolation gives back exactly everywhere inside.
+inline void TiltedGrid(Interpreter::InterpCls& interp)
+{
+    for (double x : { -20.0, 40.0 })
+        for (double y : { -20.0, 40.0 })
+        {
+            AxisVec p;
+            p.Clear();
+            p.Set(x, y, 0.1 * x + 0.05 * y, 0, 0, 0, 0, 0, 0);
+            interp.transform.AddWarpPoint(p);
+        }
 }
 
 inline AxisVec End(const MotionCmd::Data& r)

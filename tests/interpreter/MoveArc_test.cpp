@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using ExecTest::End;
+using ExecTest::TiltedGrid;
 using ExecTest::Lines;
 using ExecTest::Start;
 
@@ -24,19 +25,6 @@ struct SettingScope
     ~SettingScope() { field = saved; }
 };
 
-/// A plane Z = 0.1 X + 0.05 Y given by four corners, so that the grid's
-/// interpolation is exact everywhere inside.
-void TiltedGrid(Interpreter::InterpCls& interp)
-{
-    for (double x : { -20.0, 40.0 })
-        for (double y : { -20.0, 40.0 })
-        {
-            AxisVec p;
-            p.Clear();
-            p.Set(x, y, 0.1 * x + 0.05 * y, 0, 0, 0, 0, 0, 0);
-            interp.transform.AddWarpPoint(p);
-        }
-}
 
 double Tilt(const AxisVec& p) { return 0.1 * p.X() + 0.05 * p.Y(); }
 }

@@ -4,22 +4,11 @@
 #include <gtest/gtest.h>
 
 using ExecTest::End;
+using ExecTest::TiltedGrid;
 using ExecTest::Lines;
 
 namespace
 {
-/// The plane Z = 0.1 X + 0.05 Y, which the grid interpolates exactly.
-void TiltedGrid(Interpreter::InterpCls& interp)
-{
-    for (double x : { -20.0, 40.0 })
-        for (double y : { -20.0, 40.0 })
-        {
-            AxisVec p;
-            p.Clear();
-            p.Set(x, y, 0.1 * x + 0.05 * y, 0, 0, 0, 0, 0, 0);
-            interp.transform.AddWarpPoint(p);
-        }
-}
 }
 
 TEST(MoveWarp, WhichMovesAreCorrected)

@@ -20,12 +20,7 @@ struct ErrorCase
 
 std::unique_ptr<ExecTest::Run> RunLines(const std::vector<const char*>& lines, int loopLimit = 0)
 {
-    auto run = ExecTest::Prepare({});
-    for (const char* l : lines) run->program.AddLine(static_cast<int>(std::strlen(l)), l);
-    run->program.BuildIndex();
-    run->interp->setup.loopLimit = loopLimit;
-    run->rc = Interpreter::RunProgram(*run->interp);
-    return run;
+    return ExecTest::Lines(lines, [loopLimit](Interpreter::InterpCls& i) { i.setup.loopLimit = loopLimit; });
 }
 
 double Param(const ExecTest::Run& run, int n)

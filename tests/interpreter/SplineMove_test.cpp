@@ -31,13 +31,7 @@ std::vector<const MotionCmd::Data*> Moves(const ExecTest::Run& run)
 
 std::unique_ptr<ExecTest::Run> RunLines(const std::vector<const char*>& lines)
 {
-    auto run = ExecTest::Prepare({});
-    for (const char* l : lines) run->program.AddLine(static_cast<int>(std::strlen(l)), l);
-    run->program.BuildIndex();
-    run->interp->Init(&run->program, nullptr, nullptr);
-    run->interp->SetMotionCallback(run.get(), ExecTest::Collect);
-    run->rc = Interpreter::RunProgram(*run->interp);
-    return run;
+    return ExecTest::Lines(lines);
 }
 
 void ExpectSamePath(const ExecTest::Run& a, const ExecTest::Run& b)
