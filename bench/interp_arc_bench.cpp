@@ -9,7 +9,7 @@
 // BM_RunLinesAndArcsWarped: the same under a 20 x 20 warp grid: every end
 // point is corrected through the grid's index, arcs are cut into corrected
 // segments and the long lines into 1 mm pieces.
-#include "interpreter/GCodeTables.h"
+#include "interpreter/reader/GCodeTables.h"
 #include "interpreter/InterpCls.h"
 #include "InterpBenchRun.h"
 #include "core/SettingsData.h"

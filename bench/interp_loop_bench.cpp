@@ -7,7 +7,7 @@
 // loop. A loop jump and a call go straight to their line, so the rate does not
 // depend on it; a pass that searched the program for its target would slow
 // down with every filler line.
-#include "interpreter/GCodeTables.h"
+#include "interpreter/reader/GCodeTables.h"
 #include "interpreter/InterpCls.h"
 #include "core/SettingsData.h"
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 // the reader are the strings of comments, scripts and O-word names, which
 // plain move lines do not have.
 #include "InterpBenchData.h"
-#include "interpreter/GCodeTables.h"
+#include "interpreter/reader/GCodeTables.h"
 #include "interpreter/InterpCls.h"
 #include <benchmark/benchmark.h>
 #include <memory>

@@ -12,7 +12,7 @@
 // BM_RunStraightRun/N: one straight run of N feed lines with decimal
 // coordinates, which all merge into one record; the time per line stays the
 // same as N grows (the merge test does not walk the run).
-#include "interpreter/GCodeTables.h"
+#include "interpreter/reader/GCodeTables.h"
 #include "interpreter/InterpCls.h"
 #include "InterpBenchRun.h"
 #include "core/SettingsData.h"

@@ -2,7 +2,7 @@
 // 500 MB/s or better from a cached file; memory no more than the file plus
 // the index (24 bytes a line).
 #include "InterpBenchData.h"
-#include "interpreter/LineListCls.h"
+#include "interpreter/store/LineListCls.h"
 #include <benchmark/benchmark.h>
 #include <fstream>
 #include <unistd.h>

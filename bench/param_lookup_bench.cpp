@@ -3,9 +3,9 @@
 // controller view) and a read by name through a global table holding all 513
 // declarations (a program's #<_x>). allocs_per_read counts operator new calls
 // per read: a read must not allocate.
-#include "interpreter/GCodeTables.h"
+#include "interpreter/reader/GCodeTables.h"
 #include "interpreter/InterpCls.h"
-#include "interpreter/SystemParamTable.h"
+#include "interpreter/params/SystemParamTable.h"
 #include <benchmark/benchmark.h>
 #include <memory>
 #include "CountingAllocator.h"

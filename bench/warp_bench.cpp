@@ -1,8 +1,8 @@
 // Warp compensation speed: height lookups on a 20 x 20 grid through the index
 // and, for comparison, by scanning every point; and the cutting of a long
 // feed move into corrected pieces.
-#include "interpreter/ProgramTransform.h"
-#include "interpreter/WarpGrid.h"
+#include "interpreter/geometry/ProgramTransform.h"
+#include "interpreter/geometry/WarpGrid.h"
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <random>

@@ -1,5 +1,5 @@
 #include "FuzzSupport.h"
-#include "interpreter/GCodeTables.h"
+#include "interpreter/reader/GCodeTables.h"
 #include "core/AppServices.h"
 #include "core/SettingsData.h"
 #include <clocale>

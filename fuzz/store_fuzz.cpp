@@ -12,7 +12,7 @@
 // they would halve the rate). Bit 5 reads the input stream byte by byte.
 #include "FuzzSupport.h"
 #include "interpreter/InterpCls.h"
-#include "interpreter/LineListCls.h"
+#include "interpreter/store/LineListCls.h"
 #include <cstdio>
 #include <cstring>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "dialogs/Form_DlgGCode.h"
-#include "interpreter/InterpText.h"
-#include "interpreter/ProgramDialogSession.h"
+#include "interpreter/text/InterpText.h"
+#include "interpreter/ports/ProgramDialogSession.h"
 #include "core/TextUtil.h"
 #include "core/TranslationTable.h"
 #include <algorithm>

@@ -3,8 +3,8 @@
 #include "gui/MainForm.h"
 #include "gui/MyDocumentWindow.h"
 #include "command/Command.h"
-#include "interpreter/ProgramDialogHooks.h"
-#include "interpreter/ProgramDialogSession.h"
+#include "interpreter/ports/ProgramDialogHooks.h"
+#include "interpreter/ports/ProgramDialogSession.h"
 #include <juce_events/juce_events.h>
 
 namespace ProgramDialogPresenter

@@ -1,7 +1,7 @@
 // The syntax check: runs a program through a private interpreter with no
 // consumer and reports the first error.
 #include "interpreter/InterpCls.h"
-#include "interpreter/InterpText.h"
+#include "interpreter/text/InterpText.h"
 #include <memory>
 
 namespace Interpreter

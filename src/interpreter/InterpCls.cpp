@@ -1,5 +1,5 @@
 #include "interpreter/InterpCls.h"
-#include "interpreter/InterpSettings.h"
+#include "interpreter/state/InterpSettings.h"
 #include "core/AppServices.h"
 #include <algorithm>
 #include <cstring>

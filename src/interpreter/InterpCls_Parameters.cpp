@@ -2,9 +2,9 @@
 // prepares the state, declares every system and plain global parameter and
 // reads "Parameters.txt"; saving writes the persistent values back.
 #include "interpreter/InterpCls.h"
-#include "interpreter/InterpSettings.h"
-#include "interpreter/ParameterFile.h"
-#include "interpreter/SystemParamTable.h"
+#include "interpreter/state/InterpSettings.h"
+#include "interpreter/params/ParameterFile.h"
+#include "interpreter/params/SystemParamTable.h"
 #include <cwchar>
 #include <limits>
 #include <string>

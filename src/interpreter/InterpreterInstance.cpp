@@ -1,5 +1,5 @@
 #include "interpreter/InterpCls.h"
-#include "interpreter/LineListCls.h"
+#include "interpreter/store/LineListCls.h"
 
 namespace Interpreter
 {

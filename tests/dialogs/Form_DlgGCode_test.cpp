@@ -1,9 +1,9 @@
 // The program-dialog form on its own: what it shows, and what OK and Cancel
 // leave in the parameters. No window is needed for these.
 #include "dialogs/Form_DlgGCode.h"
-#include "interpreter/GCodeDialog.h"
-#include "interpreter/NamedParamTable.h"
-#include "interpreter/ProgramDialogSession.h"
+#include "interpreter/reader/GCodeDialog.h"
+#include "interpreter/params/NamedParamTable.h"
+#include "interpreter/ports/ProgramDialogSession.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>

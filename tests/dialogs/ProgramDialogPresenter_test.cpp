@@ -4,9 +4,9 @@
 #include "dialogs/ProgramDialogPresenter.h"
 #include "gui/MainForm.h"
 #include "gui/MyDocumentWindow.h"
-#include "interpreter/GCodeTables.h"
+#include "interpreter/reader/GCodeTables.h"
 #include "interpreter/InterpCls.h"
-#include "interpreter/ProgramDialogHooks.h"
+#include "interpreter/ports/ProgramDialogHooks.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <cmath>

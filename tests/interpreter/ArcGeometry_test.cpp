@@ -1,6 +1,6 @@
 // The plane geometry of G2/G3: centres from a signed radius, the radius
 // checks and the sweep with full turns.
-#include "interpreter/ArcGeometry.h"
+#include "interpreter/geometry/ArcGeometry.h"
 #include <cmath>
 #include <gtest/gtest.h>
 

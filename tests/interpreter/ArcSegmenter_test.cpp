@@ -1,4 +1,4 @@
-#include "interpreter/ArcSegmenter.h"
+#include "interpreter/geometry/ArcSegmenter.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "interpreter/Biarc.h"
-#include "interpreter/BiarcEmitter.h"
-#include "interpreter/NurbsCurve.h"
+#include "interpreter/geometry/Biarc.h"
+#include "interpreter/geometry/BiarcEmitter.h"
+#include "interpreter/geometry/NurbsCurve.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Where comment commands may write files and which programs they may start:
 // the rules on their own, then as the executor applies them.
 #include "CommentTestSupport.h"
-#include "interpreter/CommentCommandRules.h"
+#include "interpreter/exec/comments/CommentCommandRules.h"
 #include "core/AppServices.h"
 #include <gtest/gtest.h>
 #include <cstdlib>

@@ -4,8 +4,8 @@
 // rules, and an installed program-dialog hook, each undone on destruction.
 
 #include "InterpTestSupport.h"
-#include "interpreter/ProgramDialogHooks.h"
-#include "interpreter/RunProgram.h"
+#include "interpreter/ports/ProgramDialogHooks.h"
+#include "interpreter/exec/RunProgram.h"
 #include "core/SettingsData.h"
 #include "motion/MotionCmd.h"
 #include <cwchar>

@@ -1,4 +1,4 @@
-#include "interpreter/GCodeDialog.h"
+#include "interpreter/reader/GCodeDialog.h"
 #include "core/SList.h"
 #include <gtest/gtest.h>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "InterpTestSupport.h"
-#include "interpreter/InterpSettings.h"
-#include "interpreter/ModalState.h"
-#include "interpreter/WordClaims.h"
+#include "interpreter/state/InterpSettings.h"
+#include "interpreter/state/ModalState.h"
+#include "interpreter/reader/WordClaims.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <string>

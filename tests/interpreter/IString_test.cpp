@@ -1,7 +1,7 @@
-#include "interpreter/IString.h"
-#include "interpreter/IStringList.h"
-#include "interpreter/IWString.h"
-#include "interpreter/InterpSetup.h"
+#include "interpreter/text/IString.h"
+#include "interpreter/text/IStringList.h"
+#include "interpreter/text/IWString.h"
+#include "interpreter/state/InterpSetup.h"
 #include <gtest/gtest.h>
 #include <cwchar>
 #include <string>

@@ -1,5 +1,5 @@
 #include "InterpTestSupport.h"
-#include "interpreter/InterpSettings.h"
+#include "interpreter/state/InterpSettings.h"
 #include "core/SettingsData.h"
 #include <cmath>
 #include <gtest/gtest.h>

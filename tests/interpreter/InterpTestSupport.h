@@ -2,7 +2,7 @@
 // Shared by the interpreter tests: a heap interpreter ready to read lines, and
 // temporary files that clean up after themselves.
 
-#include "interpreter/GCodeTables.h"
+#include "interpreter/reader/GCodeTables.h"
 #include "interpreter/InterpCls.h"
 #include "core/SettingsData.h"
 #include <juce_core/juce_core.h>

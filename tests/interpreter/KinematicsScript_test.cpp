@@ -2,8 +2,8 @@
 // Inverse functions called with two axis objects, and the point and axis
 // objects themselves.
 #include "ScriptTestSupport.h"
-#include "interpreter/KinematicsScript.h"
-#include "interpreter/ScriptRecords.h"
+#include "interpreter/script/KinematicsScript.h"
+#include "interpreter/script/ScriptRecords.h"
 #include "core/AxisVec.h"
 #include "core/Point3.h"
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "InterpTestSupport.h"
-#include "interpreter/BigBuffer.h"
-#include "interpreter/LineListCls.h"
+#include "interpreter/store/BigBuffer.h"
+#include "interpreter/store/LineListCls.h"
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <string>

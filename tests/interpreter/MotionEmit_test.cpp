@@ -1,8 +1,8 @@
 // The emission path: line merging, the pending chain, consumer refusals, the
 // preview points and the speed of feed lines.
 #include "ExecTestSupport.h"
-#include "interpreter/MoveGeometry.h"
-#include "interpreter/PendingMoveChain.h"
+#include "interpreter/geometry/MoveGeometry.h"
+#include "interpreter/exec/emit/PendingMoveChain.h"
 #include <cmath>
 #include <gtest/gtest.h>
 

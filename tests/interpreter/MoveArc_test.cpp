@@ -2,7 +2,7 @@
 // texts, the arc record in turned and scaled frames, and segmentation (warp,
 // the setting, a bounded piece count).
 #include "ExecTestSupport.h"
-#include "interpreter/ArcSegmenter.h"
+#include "interpreter/geometry/ArcSegmenter.h"
 #include <cmath>
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "InterpTestSupport.h"
-#include "interpreter/NamedParamTable.h"
-#include "interpreter/NumberedParamList.h"
+#include "interpreter/params/NamedParamTable.h"
+#include "interpreter/params/NumberedParamList.h"
 #include <gtest/gtest.h>
 #include <cmath>
 

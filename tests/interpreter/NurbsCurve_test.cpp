@@ -1,4 +1,4 @@
-#include "interpreter/NurbsCurve.h"
+#include "interpreter/geometry/NurbsCurve.h"
 #include <gtest/gtest.h>
 #include <chrono>
 #include <cmath>

@@ -2,12 +2,12 @@
 // the program-wide objects behind their views, and as a program in inch mode
 // sees them.
 #include "InterpTestSupport.h"
-#include "interpreter/ControllerStateView.h"
-#include "interpreter/GCodePanelView.h"
-#include "interpreter/MotionBufferView.h"
-#include "interpreter/ParamLookupReaders.h"
-#include "interpreter/PreviewTotalsView.h"
-#include "interpreter/SystemParamTable.h"
+#include "interpreter/ports/ControllerStateView.h"
+#include "interpreter/ports/GCodePanelView.h"
+#include "interpreter/ports/MotionBufferView.h"
+#include "interpreter/params/ParamLookupReaders.h"
+#include "interpreter/ports/PreviewTotalsView.h"
+#include "interpreter/params/SystemParamTable.h"
 #include "core/SettingsData.h"
 #include <gtest/gtest.h>
 #include <cmath>

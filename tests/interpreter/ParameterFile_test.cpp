@@ -2,9 +2,9 @@
 // writing the persistent values back without losing anything else in it.
 #include "ExecTestSupport.h"
 #include "InterpTestSupport.h"
-#include "interpreter/InterpSettings.h"
-#include "interpreter/ParameterFile.h"
-#include "interpreter/SystemParamTable.h"
+#include "interpreter/state/InterpSettings.h"
+#include "interpreter/params/ParameterFile.h"
+#include "interpreter/params/SystemParamTable.h"
 #include "core/SettingsData.h"
 #include <gtest/gtest.h>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "interpreter/ProgramTransform.h"
+#include "interpreter/geometry/ProgramTransform.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <cmath>

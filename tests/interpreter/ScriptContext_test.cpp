@@ -2,7 +2,7 @@
 // add, errors, and the failures that must never end the process (engine fatal
 // errors) or hang the interpreter for ever (a script that never returns).
 #include "ScriptTestSupport.h"
-#include "interpreter/ScriptContext.h"
+#include "interpreter/script/ScriptContext.h"
 #include <duktape.h>
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>

@@ -2,8 +2,8 @@
 // calling script's heap; anything else is refused at once, without blocking
 // and without reading for ever.
 #include "ScriptTestSupport.h"
-#include "interpreter/ScriptFile.h"
-#include "interpreter/ScriptHeap.h"
+#include "interpreter/script/ScriptFile.h"
+#include "interpreter/script/ScriptHeap.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 

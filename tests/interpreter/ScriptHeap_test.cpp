@@ -1,6 +1,6 @@
 // The engine heap on its own: its memory cap, and entries that are refused or
 // cut short.
-#include "interpreter/ScriptHeap.h"
+#include "interpreter/script/ScriptHeap.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <string>

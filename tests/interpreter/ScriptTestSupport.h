@@ -3,8 +3,8 @@
 // back what it computed, and running whole programs with scripts on.
 
 #include "InterpTestSupport.h"
-#include "interpreter/RunProgram.h"
-#include "interpreter/ScriptContext.h"
+#include "interpreter/exec/RunProgram.h"
+#include "interpreter/script/ScriptContext.h"
 #include "motion/MotionCmd.h"
 #include "core/AppServices.h"
 #include "core/SettingsData.h"

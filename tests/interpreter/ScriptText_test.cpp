@@ -1,5 +1,5 @@
 // Text between program bytes and the engine's UTF-8.
-#include "interpreter/ScriptText.h"
+#include "interpreter/script/ScriptText.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>

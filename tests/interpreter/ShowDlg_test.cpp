@@ -2,8 +2,8 @@
 // through the installed hooks (standing in for the message thread here) with
 // dialogs on.
 #include "CommentTestSupport.h"
-#include "interpreter/GCodeDialog.h"
-#include "interpreter/ProgramDialogSession.h"
+#include "interpreter/reader/GCodeDialog.h"
+#include "interpreter/ports/ProgramDialogSession.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>

@@ -3,7 +3,7 @@
 // cubic spline to the next within a run and never into the next run, and a
 // failed biarc fit reported with a message.
 #include "ExecTestSupport.h"
-#include "interpreter/SplineBiarcEmitter.h"
+#include "interpreter/exec/moves/SplineBiarcEmitter.h"
 #include <cmath>
 #include <gtest/gtest.h>
 

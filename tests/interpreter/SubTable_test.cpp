@@ -1,6 +1,6 @@
-#include "interpreter/InterpSettings.h"
-#include "interpreter/InterpState.h"
-#include "interpreter/SubTable.h"
+#include "interpreter/state/InterpSettings.h"
+#include "interpreter/state/InterpState.h"
+#include "interpreter/state/SubTable.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>

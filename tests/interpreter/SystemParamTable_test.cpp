@@ -1,5 +1,5 @@
-#include "interpreter/NamedParamTable.h"
-#include "interpreter/SystemParamTable.h"
+#include "interpreter/params/NamedParamTable.h"
+#include "interpreter/params/SystemParamTable.h"
 #include <gtest/gtest.h>
 #include <cctype>
 #include <cmath>

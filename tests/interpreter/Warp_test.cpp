@@ -1,5 +1,5 @@
-#include "interpreter/ProgramTransform.h"
-#include "interpreter/WarpGrid.h"
+#include "interpreter/geometry/ProgramTransform.h"
+#include "interpreter/geometry/WarpGrid.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>

@@ -23,9 +23,9 @@
 //              and lines beginning with "/" or ";" are skipped
 #include "VtRun.h"
 #include "RecordPrinter.h"
-#include "interpreter/GCodeTables.h"
+#include "interpreter/reader/GCodeTables.h"
 #include "interpreter/InterpCls.h"
-#include "interpreter/RunProgram.h"
+#include "interpreter/exec/RunProgram.h"
 #include "core/AppServices.h"
 #include "core/MySettings.h"
 #include "core/SettingsData.h"

@@ -6,10 +6,10 @@
 // that is not a number is an error. With no machine attached the position is
 // the origin (tomachine[] and towork[] need one).
 #include "VtRun.h"
-#include "interpreter/GCodeTables.h"
+#include "interpreter/reader/GCodeTables.h"
 #include "interpreter/InterpCls.h"
-#include "interpreter/InterpSettings.h"
-#include "interpreter/InterpText.h"
+#include "interpreter/state/InterpSettings.h"
+#include "interpreter/text/InterpText.h"
 #include <cstdio>
 #include <memory>
 

@@ -1,7 +1,7 @@
 // vtrun store FILE: loads FILE into a program store and indexes it; prints the
 // line count and the time the load and the index took.
 #include "VtRun.h"
-#include "interpreter/LineListCls.h"
+#include "interpreter/store/LineListCls.h"
 #include <chrono>
 #include <cstdio>
 

@@ -4,7 +4,7 @@
 // 1), then "subs=<n>"; or "error: " and the error text. Exit status 1 on an
 // error.
 #include "VtRun.h"
-#include "interpreter/GCodeTables.h"
+#include "interpreter/reader/GCodeTables.h"
 #include "interpreter/InterpCls.h"
 #include <algorithm>
 #include <cstdio>

@@ -1,0 +1,252 @@
+// Execution of one parsed line: the word check, the run's first and last line,
+// skipping, assignments, calls, scripts and comments, then the command groups
+// in their fixed order (LineExecCls_Rows.cpp) and the codes nothing took.
+#include "interpreter/exec/LineExecCls.h"
+#include "interpreter/InterpCls.h"
+#include "interpreter/exec/LineExecWords.h"
+#include "interpreter/reader/WordClaims.h"
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace Interpreter
+{
+namespace
+{
+// Errors recorded while a line executes carry that line's text.
+struct LineScope
+{
+    LineScope(InterpCls* i, const char* text) : interp(i), saved(i->parsingText)
+    {
+        if (text != nullptr) i->parsingText = text;
+    }
+    ~LineScope() { interp->parsingText = saved; }
+    InterpCls* interp;
+    const char* saved;
+};
+
+bool HasAxisOrPolarWord(const LineBlock& b)
+{
+    return b.HasAnyAxis() || b.HasPolar();
+}
+}
+
+LineExecCls::LineExecCls(InterpCls* o) : owner(o)
+{
+}
+
+LineExecCls::~LineExecCls()
+{
+    ClearPendingMoves();
+}
+
+int LineExecCls::Fail(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    owner->SetErrorV(1, "ExecLine", true, format, args);
+    va_end(args);
+    return 1;
+}
+
+int LineExecCls::Pass(const char* function, int code)
+{
+    if (code != 0 && code != -1) owner->SetError(code, function, false, nullptr);
+    return code;
+}
+
+void LineExecCls::Advance()
+{
+    LineBlock& b = owner->block;
+    if (!b.reExecute) owner->state.AdvanceLine();
+    b.reExecute = false;
+}
+
+int LineExecCls::ExecLine()
+{
+    LineBlock& b = owner->block;
+    InterpState& st = owner->state;
+    LineScope scope(owner, b.text);
+
+    if (st.oword.skipTarget.IsEmpty())
+        if (const int rc = CheckWords()) return rc;
+    bool caughtUp = false;
+    const int edge = CheckFirstAndLastLine(caughtUp);
+    if (edge != 0 || caughtUp) return Pass("ExecLine", edge);
+    if (b.oWordName.IsNotEmpty()) return Pass("ExecLine", ExecOWord());
+    if (st.oword.skipTarget.IsNotEmpty())
+    {
+        if (b.scriptMode) return Fail("O-word inside script is not allowed");
+        Advance();
+        return 0;
+    }
+    if (st.oword.sequenceTarget >= 1)
+    {
+        if (!b.lineNumberPresent || b.lineNumber != st.oword.sequenceTarget)
+        {
+            Advance();
+            return 0;
+        }
+        st.oword.sequenceTarget = 0;
+    }
+    if (const int rc = ApplyAssignments()) return Pass("ExecLine", rc);
+    if (!b.scriptMode)
+    {
+        bool called = false;
+        const int rc = ExecMacroCall(called);
+        if (called) return rc;
+    }
+    if (b.scriptText.IsNotEmpty() || b.scriptComplete) return Pass("ExecLine", ExecScriptLine());
+    if (b.commentInParens && b.comment.IsNotEmpty())
+        if (const int rc = ExecCommentCommand()) return Pass("ExecLine", rc);
+    if (b.wordsRead < 1)
+    {
+        ++st.executedLines;
+        if (!b.scriptMode) Advance();
+        return 0;
+    }
+    if (b.scriptMode && (b.mCodes[2] == 98 || b.mCodes[2] == 99 || b.gCodes[20] >= 0))
+        return Fail("Macro inside script is not allowed");
+    bool ended = false;
+    if (const int rc = ExecRows(ended)) return Pass("ExecLine", rc);
+    if (ended) return 0;
+    if (const int rc = ExecLeftovers()) return rc;
+    ++st.executedLines;
+    if (!b.scriptMode) Advance();
+    return 0;
+}
+
+// Every word belongs to exactly one code; a line of bare axis words moves in
+// the modal motion mode; polar words exclude the plane's own axis words.
+int LineExecCls::CheckWords()
+{
+    LineBlock& b = owner->block;
+    WordClaims claims;
+    for (int g = 0; g < GCodeGroupCount; ++g)
+        if (b.gCodes[g] >= 0)
+            if (const int rc = CheckGCodeWords(*owner, b.gCodes[g], claims)) return Pass("ExecLine", rc);
+    for (int g = 0; g < MCodeGroupCount; ++g)
+        if (const int rc = CheckMCodeWords(*owner, b.mCodes[g], claims)) return Pass("ExecLine", rc);
+    if (claims.counters[WordClaims::Axis] == 0 && HasAxisOrPolarWord(b))
+    {
+        int& motion = b.gCodes[1];
+        if (motion < 0)
+        {
+            const int modal = owner->state.modal.motionMode;
+            motion = modal == 800 ? 10 : modal;
+        }
+        else if (motion != 800)
+            return Fail("Unexpected");
+        if (const int rc = CheckGCodeWords(*owner, motion, claims)) return Pass("ExecLine", rc);
+    }
+    if (const char word = UnclaimedWord(b, claims))
+    {
+        const char letter[2] = { word, 0 };
+        return Fail("'%s' word without command that uses it", letter);
+    }
+    if (b.HasPolar())
+    {
+        static const int planeAxes[3][2] = { { LineBlock::X, LineBlock::Y }, { LineBlock::Y, LineBlock::Z },
+                                             { LineBlock::Z, LineBlock::X } };
+        const int plane = owner->state.modal.plane;
+        const int* axes = planeAxes[plane >= 0 && plane <= 2 ? plane : 0];
+        for (int k = 0; k < 2; ++k)
+            if (b.Has(static_cast<LineBlock::Word>(axes[k])))
+            {
+                const char letter[2] = { "XYZ"[axes[k]], 0 };
+                owner->SetLineError("Polar coordinates and %s word not allowed", letter);
+                return 1;
+            }
+    }
+    return 0;
+}
+
+// Lines before the run's first line, and after its last, run without output;
+// reaching the first line brings the machine up to the state computed so far.
+int LineExecCls::CheckFirstAndLastLine(bool& caughtUp)
+{
+    InterpState& st = owner->state;
+    const InterpSetup& setup = owner->setup;
+    const int index = st.levels[0].lineCounter;
+    if (st.EmissionEnabled && (setup.firstLine > 0 || (setup.lastLine > 0 && setup.lastLine < index)))
+    {
+        if (const int rc = FlushPendingMoves(false)) return rc;
+        st.EmissionEnabled = false;
+        st.ProgramBeginModalCopy = st.modal;
+    }
+    if (!st.EmissionEnabled && setup.firstLine > 0 && setup.firstLine <= index && CatchUpCanRun())
+    {
+        caughtUp = true;
+        return StartLineCatchUp();
+    }
+    return 0;
+}
+
+int LineExecCls::ApplyAssignments()
+{
+    LineBlock& b = owner->block;
+    InterpState& st = owner->state;
+    // All numbered assignments of a line land at once, so #1=5 #2=#1 gives #2
+    // the value #1 had before the line.
+    b.pendingNumbered.ApplyTo(st.params, InterpState::paramCount);
+    NamedParam* pos = b.pendingNamed.First();
+    while (const NamedParam* p = b.pendingNamed.Next(pos))
+    {
+        if (p->name[0] == '_')
+        {
+            // A write to a system parameter that its command refuses fails the line.
+            int rc = 0;
+            st.globals.Set(p->name, 0, 0, p->value, &rc);
+            if (rc != 0) return rc;
+        }
+        else if (st.currentLevel >= 0 && st.currentLevel < InterpState::levelCount)
+            st.Level().locals.Set(p->name, 0, 0, p->value);
+    }
+    return 0;
+}
+
+// M98 P, G65 P and M99: subroutine calls and returns by code.
+int LineExecCls::ExecMacroCall(bool& called)
+{
+    LineBlock& b = owner->block;
+    if (b.mCodes[2] == 98 || b.gCodes[20] == 650)
+    {
+        called = true;
+        if (!b.Has(LineBlock::P)) return Fail("Unexpected");
+        char name[32];
+        std::snprintf(name, sizeof(name), "%d", LineExecWords::RoundToInt(b.Get(LineBlock::P, 0.0)));
+        b.oWordKind = 7;
+        b.oWordName.Assign(name, static_cast<int>(std::strlen(name)));
+        return Pass("ExecLine", ExecOWord());
+    }
+    if (b.mCodes[2] == 99)
+    {
+        called = true;
+        const IString& levelName = owner->state.Level().name;
+        b.oWordKind = 5;
+        b.oWordValue = AxisVec::Nan();
+        b.oWordName.Assign(levelName.CStr(), levelName.Length());
+        return Pass("ExecLine", ExecOWord());
+    }
+    return 0;
+}
+
+// A code that no row took: a user M code without a script, or a G code that
+// has no command.
+int LineExecCls::ExecLeftovers()
+{
+    const LineBlock& b = owner->block;
+    for (int g = 3; g < MCodeGroupCount; ++g)
+        if (b.mCodes[g] >= 0) return Fail("Unknown M-code '%s'", ("M" + std::to_string(b.mCodes[g])).c_str());
+    for (int g = 1; g < GCodeGroupCount; ++g)
+        if (b.gCodes[g] >= 0)
+        {
+            char name[32];
+            FormatGCodeName(name, sizeof(name), b.gCodes[g]);
+            return Fail("Unknown G-code '%s'", name);
+        }
+    return 0;
+}
+}

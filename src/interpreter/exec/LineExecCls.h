@@ -1,0 +1,343 @@
+#pragma once
+// The line executor: runs the line that the line reader has just parsed into
+// its interpreter's LineBlock, as a fixed sequence of interpreter commands
+// (ExecLine), dispatches each command to its Cmd_* handler through a table
+// (ExecCmd), and is the one path by which motion records leave the
+// interpreter (MotionCmd_Process -> pending line chain -> EmitRecord -> the
+// motion and preview consumers).
+//
+// Results, everywhere: 0 success; -1 program end; 2 a consumer refused a
+// record; any other value an error recorded with InterpCls::SetError. An
+// operation that passes a code on adds its own name to the error trace.
+//
+// The implementation is split by road stage: LineExecCls.cpp (the line),
+// LineExecCls_Rows.cpp and LineExecCls_Motion.cpp (the command groups of a
+// line), LineExecCls_Dispatch.cpp (the command table), LineExecCls_Emit.cpp
+// (records out), LineExecCls_Program.cpp (program begin and end, marker
+// handlers), LineExecCls_Modal.cpp, LineExecCls_Offsets.cpp and
+// LineExecCls_Moves.cpp (handlers), LineExecCls_NotBuilt.cpp (what other
+// parts of the interpreter will provide).
+//
+// Threads: one per interpreter, used on that interpreter's thread only.
+
+#include "interpreter/state/CannedCycleState.h"
+#include "interpreter/exec/InterpCommand.h"
+#include "interpreter/exec/emit/PendingMoveChain.h"
+#include "motion/MotionCmd.h"
+#include "core/AxisVec.h"
+#include "core/Point3.h"
+#include <string>
+#include <vector>
+
+struct ModalState;
+struct CannedCycleState;
+struct SubRecord;
+namespace juce { class String; }
+struct ArcRequest;
+struct ArcPath;
+
+namespace Interpreter
+{
+class InterpCls;
+struct CycleTrack;
+
+class LineExecCls
+{
+public:
+    explicit LineExecCls(InterpCls* owner);
+    ~LineExecCls();
+    LineExecCls(const LineExecCls&) = delete;
+    LineExecCls& operator=(const LineExecCls&) = delete;
+
+    // ---- one line, one command
+    /// 0 the line is done; -1 the program has ended; else an error code.
+    int ExecLine();
+    /// Runs one command through its handler; counts it on the parsed line.
+    int ExecCmd(const InterpCommand& command);
+    /// Name of the handler of a command code ("Cmd_MoveLine"), "" outside 0..73.
+    static const char* HandlerName(int code);
+    /// Whether the code's handler exists in this version (false: a stand-in
+    /// that refuses the command with a message).
+    static bool IsHandlerBuilt(int code);
+    /// Runs a command's handler as a step of another handler: without the
+    /// counting and the end of a running canned cycle that ExecCmd adds.
+    int CallHandler(const InterpCommand& command);
+
+    // ---- the emission path
+    int MotionCmd_Process(MotionCmd::Data& record);
+    int MotionCmd_MoveLineAppend(MotionCmd::Data& record);
+    /// Empties the pending chain: as one merged line, or each line as queued.
+    int FlushPendingMoves(bool separately);
+    int ClearPendingMoves();
+    int EmitRecord(MotionCmd::Data& record);
+    int PreviewRecord(const MotionCmd::Data& record);
+    int MotionCmd_MoveLine(int line, const AxisVec& start, const AxisVec& end, double explicitSpeed, double F);
+    int MotionCmd_MoveLineSetSpeed(MotionCmd::Data& record, double F);
+    const PendingMoveChain& GetPendingMoves() const { return pending; }
+
+    // ---- handler frame, program begin and end
+    int Cmd_Dummy(int line);
+    int Cmd_StopAndSync(int line);
+    int Cmd_Pause(int line, bool optional);
+    int Cmd_Clear();
+    int Cmd_Raw(MotionCmd::Data& record);
+    int Cmd_Program_Begin();
+    int Cmd_Program_End(int mode);
+
+    // ---- modal setters, feed and blending
+    /// The modal setters of codes 6..13, 39..45 and 53: store the value.
+    int Cmd_SetModal(int code, int line, int value);
+    int Cmd_FeedSpeed(int line, double F);
+    int Cmd_BlendMode(int line, int mode, double P, double Q);
+
+    // ---- spindle, tools, coolant, dwell (LineExecCls_Machine.cpp)
+    int Cmd_SetSpindleMode(int line, int mode, double D);
+    int Cmd_SpindleSpeed(int line, double S);
+    /// state 0 off, 1 clockwise, 2 counter-clockwise.
+    int Cmd_Spindle(int line, int state);
+    int Cmd_ToolSelect(int line, int tool);
+    int Cmd_ToolCurrent(int line, int tool);
+    int Cmd_ToolChange(int line);
+    int Cmd_ToolSet(int line, int tool);
+    int Cmd_Mist(int line, int state);
+    int Cmd_Flood(int line, int state);
+    /// `programDwell`: G4 (true) or a dwell inside a canned cycle (false).
+    int Cmd_Dwell(int line, double seconds, bool programDwell);
+
+    // ---- inputs and outputs (LineExecCls_Outputs.cpp, LineExecCls_Inputs.cpp);
+    //      `first` is the first numbered parameter read from or written to
+    int Cmd_InputWait(int line, int pin);
+    int Cmd_Output(int line, int pin, int value);
+    int Cmd_OutputPWM(int line, int pin, double frequency, double duty);
+    int Cmd_OutputServo(int line, int pin, double position);
+    int Cmd_OutputSPI(int line, int port, int value, int length);
+    int Cmd_OutputSPIpin(int line, int port, int pin, bool on, int length);
+    int Cmd_OutputSPIparam(int line, int port, int first, int count, int length);
+    int Cmd_OutputTX(int line, int value);
+    int Cmd_OutputTXparam(int line, int first, int count);
+    int Cmd_OutputI2C(int line, int address, int value);
+    int Cmd_OutputI2Cparam(int line, int address, int first, int count, int R, int D);
+    int Cmd_Input(int line, int pin, int first);
+    int Cmd_InputSPI(int line, int port, int first, int count);
+    int Cmd_InputSPIpin(int line, int port, int pin, int first);
+    int Cmd_InputAux(int line, int pin, int first);
+
+    // ---- coordinate systems, offsets, tables, transformation
+    int Cmd_CoordinateSystem(int line, int number);
+    int Cmd_WorkOffset(int line, const AxisVec& words, bool cancel, bool machine);
+    int Cmd_ToolOffset(int line, const AxisVec& offsets);
+    int Cmd_AxisOffset(int line, const AxisVec& offsets);
+    int Cmd_AxisScale(int line, const Point3& centre, const Point3& factors);
+    int Cmd_AxisRotation(int line, const Point3& centre, double angle);
+    int Cmd_ToolCompensation(int line, int side, double diameter);
+    int Cmd_Set_MachinePosition(int line, const AxisVec& positions);
+    int Cmd_Set_ToolTable(int line, int tool, const AxisVec& offsets, double D, double I, double J);
+    int Cmd_Set_CoordinateSystem(int line, int number, const AxisVec& offsets, double R, bool replace);
+    int Cmd_Set_Transformation(int line, int P, double a0, double b0, double c0, double a1, double b1, double c1);
+    int Cmd_SetHome(int line, int which, const AxisVec& words);
+
+    // ---- moves
+    int Cmd_MotionMode(int line, int code);
+    int Cmd_MoveRapid(int line, int code, const AxisVec& words, bool machine, double polarAngle,
+                      double polarDistance);
+    int Cmd_MoveLine(int line, int code, const AxisVec& words, bool machine, double polarAngle,
+                     double polarDistance, double explicitSpeed, double F);
+    /// G2 (clockwise) and G3; `centre`: the I, J, K words; `turns`: P (1 when
+    /// absent). LineExecCls_Arc.cpp.
+    int Cmd_MoveArc(int line, int code, bool clockwise, const AxisVec& words, const Point3& centre,
+                    double polarAngle, double polarDistance, double R, int turns, bool machine, double F);
+    /// G28 (which 1) and G30 (which 2), through the intermediate words first.
+    int Cmd_Home_GoTo(int line, int which, const AxisVec& words, bool machine);
+    /// G32, G33 and G33.1 (rigid tapping); pitch in program units.
+    int Cmd_MoveSynch(int line, int code, const AxisVec& words, double pitch, bool rigid, bool machine);
+
+    // ---- probing, splines and cycles (LineExecCls_Probe.cpp, _Spline.cpp,
+    //      _Drilling.cpp, _Circle.cpp, _Pocket.cpp, _CycleMoves.cpp)
+    int Cmd_MoveProbe(int line, int code, const AxisVec& words, int kind, int input, bool machine, double F);
+    int Cmd_MoveCubicSpline(int line, const AxisVec& words, const Point3& ijk, const Point3& pqr, bool machine);
+    int Cmd_MoveQuadraticSpline(int line, const AxisVec& words, const Point3& ijk, bool machine);
+    int Cmd_MoveNURBSSplineAdd(int line, const AxisVec& words, double P, double L, bool machine);
+    int Cmd_MoveNURBSSpline(int line, bool machine);
+    int Cmd_CycleDrilling(int line, const CannedCycleState& cycle, bool machine);
+    int Cmd_MoveCircle(int line, bool clockwise, double I, double J, double P, double Q, bool leadIn, bool machine);
+    int Cmd_CycleSpiralPocket(int line, const CannedCycleState& cycle, bool machine);
+
+    // ---- O-word execution: calls, returns and control blocks
+    //      (LineExecCls_OWord.cpp, LineExecCls_Blocks.cpp, LineExecCls_Calls.cpp)
+    int ExecOWord();
+    /// The first existing file "<folder>/<name>.<extension>" of the setup's
+    /// subroutine folders, in list order; without an extension "<folder>/<name>"
+    /// and then "<folder>/<name>.sub". False and an empty path when none.
+    bool FindSubFile(const char* name, const wchar_t* extension, wchar_t (&path)[4096]) const;
+    /// The subroutine of that name, loaded from its file when the program does
+    /// not define it; null when there is none (an unreadable file is recorded
+    /// as an error).
+    SubRecord* FindOrLoadSub(const char* name);
+
+    // ---- modal state save and restore (LineExecCls_ModalRestore.cpp)
+    /// Brings the live modal state to `saved`, running the command of every
+    /// group that differs. 0, or the first failing command's code; a restore
+    /// that fails leaves the interpreter's state as it was before it.
+    int RestoreModalState(const ModalState& saved);
+
+    // ---- temporary subroutines (LineExecCls_TempSub.cpp, LineExecCls_StartLine.cpp)
+    /// Makes and enters a temporary subroutine with an empty text; its end
+    /// callback (or none) runs once when it returns. Null when no call level is
+    /// left (the error is recorded).
+    SubRecord* PushTempSub(void (*endCallback)(InterpCls* owner));
+    /// PushTempSub for the line being executed: the given G code (times ten)
+    /// and M code (-1: none) and their words are taken off the line first, and
+    /// the rest of the line is kept to run when the subroutine returns; the
+    /// line counter stays on the line until then.
+    SubRecord* PushTempSubForLine(int gCode, int mCode);
+    /// Runs a text (lines separated by line feeds) before the next program
+    /// line, as a temporary subroutine; null when it cannot be entered.
+    SubRecord* CreateTempSubFromText(const juce::String& text);
+    int ClearGCodeFlags(int gCode);
+    int ClearMCodeWords(int mCode);
+    /// Offers an M code to its script: `taken` tells whether a script runs it.
+    int RunMCodeScript(int code, bool& taken);
+    /// The run's first line has been reached: brings the machine to the state
+    /// the silent lines computed and moves it to where they ended.
+    int StartLineCatchUp();
+    /// Whether the line being executed may start the catch-up (it is a line
+    /// that runs, not an O-word, call or passed-over line).
+    bool CatchUpCanRun() const;
+
+    // ---- provided by other parts of the interpreter
+    int ExecScriptLine();
+    int ExecCommentCommand();
+    /// Shows the pending program dialog (LineExecCls_ShowDlg.cpp): 0 when there
+    /// is none, dialogs are off or the operator confirmed; 2 cancelled or stopped.
+    int ShowDlg();
+
+private:
+    friend struct CommandTable;
+
+    // line execution steps (LineExecCls.cpp)
+    int CheckWords();
+    int CheckFirstAndLastLine(bool& done);
+    int ApplyAssignments();
+    int ExecMacroCall(bool& done);
+    int ExecLeftovers();
+    void Advance();
+    int Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    int Pass(const char* function, int code);
+
+    // the command groups of a line (LineExecCls_Rows.cpp, LineExecCls_Motion.cpp)
+    int ExecRows(bool& ended);
+    int Run(const InterpCommand& command);
+    int Setter(int code, int value);
+    int ExecModalRows();
+    int ExecMachineRows(bool& ended);
+    int ExecIORow();
+    int BuildOutputCommand(int code, InterpCommand& command);
+    int BuildBusCommand(int code, InterpCommand& command);
+    int ExecEnableRow();
+    int ExecG10Row();
+    int ExecG10ToolRow(int L, int P);
+    int ExecG10CoordinateRow(int L, int P);
+    int ExecFrameRows();
+    int ExecToolOffsetRow();
+    int ExecScaleRow();
+    int ExecToolCompensationRow();
+    int ExecBlendRow();
+    int ExecMotionRow();
+    int ExecMoveRow(int motion);
+    int ExecCycleRow(int motion);
+    int ExecProgramFlowRow(bool& ended);
+    int OfferScript(int group, bool& taken);
+    AxisVec OffsetsFromCurrentPosition(const AxisVec& offsets);
+
+    // handler helpers
+    int RefusedPoint(int line);
+    int NotBuilt(const InterpCommand& command);
+    int ExecCannedCycle(const InterpCommand& command);
+    int EmitMarker(int line, MotionCmd::Type type);
+    int SaveTablesAndParameters();
+    void RefreshWorkPosition();
+    int UpdatePositionsAfterMove(const AxisVec& planned, const AxisVec& machine, const AxisVec& work);
+    double RapidSpeed(const MotionCmd::Data& record) const;
+    /// A translated line for the application log: a code was accepted but
+    /// does not act. Each text is logged once per run (`warned` holds the
+    /// texts of this run), so a program that repeats the code does not
+    /// flood the log.
+    void LogWarning(const char* text);
+    /// The machine position with the height-map correction added to Z while
+    /// the warp is in force.
+    AxisVec WarpCorrected(const AxisVec& machine) const;
+
+    // arcs (LineExecCls_Arc.cpp, LineExecCls_ArcEmit.cpp)
+    int MoveArc(const ArcRequest& arc);
+    int CheckArcWords(const ArcRequest& arc);
+    int ArcCentre(const ArcRequest& arc, ArcPath& path);
+    bool SegmentsArc(bool machine) const;
+    int EmitArcRecord(const ArcRequest& arc, const ArcPath& path);
+    int EmitArcSegments(const ArcRequest& arc, const ArcPath& path);
+    double ArcStretch(const ArcPath& path, bool machine) const;
+    int ArcFail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // inputs and outputs
+    int IOFail(const char* handler, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    int RangeFail(const char* handler, const char* word, int low, int high);
+    int CheckResultParams(const char* handler, int first, int count);
+    int EmitTransfer(const char* handler, MotionCmd::Data& record);
+    /// An input read: the controller link writes `count` values back into
+    /// #first .. #first + count - 1, which must lie inside the table.
+    int EmitRead(const char* handler, MotionCmd::Type type, int line, int port, int pin, int first, int count);
+    /// A parameter's value rounded to a whole number and cut to its low byte
+    /// (0 for a value that is not a number).
+    static uint8_t ParamByte(double value);
+
+    // steps of the cycles and the spline segmenter
+    int Cmd_CycleFirst(int line, const double* values, CycleTrack& track);
+    int Cmd_CycleStart(int line, const double* values, CycleTrack& track);
+    int Cmd_CycleLevelRapid(int line, CycleTrack& track, double z);
+    int Cmd_CycleLevelMove(int line, CycleTrack& track, double z);
+    int DrillHole(int line, int code, const double* values, CycleTrack& track, double bottom);
+    /// The current position in program units, program coordinates (machine
+    /// coordinates with `machine`).
+    AxisVec CurrentProgramPosition(bool machine) const;
+    /// Absolute moves for the cycles: a rapid or feed to the given X, Y, Z
+    /// (NaN: axis stays); an arc of one turn from start to end about centre.
+    int CycleMoveXY(int line, bool rapid, double x, double y, double z, bool machine);
+    int CycleArcXY(int line, bool clockwise, const double* start, const double* end, const double* centre,
+                   bool machine);
+    /// A dwell that is not a program's own G4, and a spindle state change.
+    int CycleDwell(int line, double seconds);
+    int CycleSpindle(int line, int state);
+    int SplineEnds(const AxisVec& words, bool machine, const char* name, Point3& start, Point3& target);
+    int RunSplineSegmenter(int line, bool machine);
+
+    // O-word execution helpers (LineExecCls_OWord.cpp, _Blocks.cpp, _Calls.cpp)
+    int OWordFail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    int ExecReturn(int kind, const char* name, double value);
+    int ExecTempReturn(SubRecord* record, double value);
+    int LeaveLevel(double value);
+    int ExecDefinition(int kind, const char* name);
+    int ExecCall(int kind, const char* name);
+    int LoadSub(const char* name, SubRecord*& record);
+    void ApplyMacroWords(SubRecord* record);
+    void SaveCallerParams();
+    int ExecBlock(int kind, const char* name, double value);
+    int ExecIf(int kind, const char* name, const char* key, SubRecord* record, double value);
+    int ExecLoop(int kind, const char* name, const char* key, SubRecord* record, double value);
+    int ExecRepeat(int kind, const char* name, const char* key, SubRecord* record, double value);
+    SubRecord* AddBlock(const char* key, int kind);
+    void EndBlock(SubRecord* record);
+    void JumpTo(SubRecord* record);
+    bool BelowLoopLimit(const SubRecord* record) const;
+    SubRecord* EnterTempSub(void (*endCallback)(InterpCls* owner), const char* shownName);
+    int EndAfterScript();
+    int RestoreModalGroups(const ModalState& saved);
+    int RestoreMachineGroups(const ModalState& saved);
+    int RestoreFrameGroups(const ModalState& saved);
+    int BuildCatchUpText(SubRecord* record, const AxisVec& start);
+    static void EndCatchUp(InterpCls* owner);
+
+    InterpCls* owner;
+    PendingMoveChain pending;
+    std::vector<std::string> warned;
+    std::string reExecuteText;      // text of an interrupted line restored to run on
+    CannedCycleState catchUpCycle;  // the silent lines' canned cycle, back after the catch-up's moves
+};
+}

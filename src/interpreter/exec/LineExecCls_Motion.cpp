@@ -1,0 +1,338 @@
+// The command groups of a line from G10 on: tables and settings (G10),
+// coordinate system, offsets, scaling, rotation, tool compensation, blending,
+// dwell, stored homes, the motion of the line, and the program flow codes
+// (M0, M1, M2, M30).
+#include "interpreter/exec/LineExecCls.h"
+#include "interpreter/InterpCls.h"
+#include "interpreter/exec/LineExecWords.h"
+
+namespace Interpreter
+{
+using namespace LineExecWords;
+
+namespace
+{
+double Or(const LineBlock& b, LineBlock::Word w, double fallback) { return b.Get(w, fallback); }
+}
+
+int LineExecCls::ExecG10Row()
+{
+    LineBlock& b = owner->block;
+    const int L = RoundToInt(Or(b, LineBlock::L, 0.0));
+    const int P = RoundToInt(Or(b, LineBlock::P, 0.0));
+    int rc;
+    if (L == 1 || L == 10) rc = ExecG10ToolRow(L, P);
+    else if (L == 2 || L == 20) rc = ExecG10CoordinateRow(L, P);
+    else if (L == 3 || L == 9)
+    {
+        InterpCommand c = InterpCommand::Make(L == 3 ? CmdSetTransformation : CmdSetMachinePosition,
+                                              owner->state.GetLineNumber());
+        if (L == 3)
+        {
+            c.i[0] = P;
+            const double values[6] = { Or(b, LineBlock::D, AxisVec::Nan()), Or(b, LineBlock::E, AxisVec::Nan()),
+                                       b.GetF(AxisVec::Nan()), Or(b, LineBlock::I, AxisVec::Nan()),
+                                       Or(b, LineBlock::J, AxisVec::Nan()), Or(b, LineBlock::K, AxisVec::Nan()) };
+            for (int k = 0; k < 6; ++k) c.d[k] = values[k];
+        }
+        else
+            c.axes = b.GetAxes(AxisVec::Nan());
+        rc = Run(c);
+    }
+    else
+        rc = Fail("Settings number is not valid");
+    Clear(b, "LPXYZABCUVWRDEFIJK");
+    return rc;
+}
+
+// For each axis word: the current program position plus `offsets` minus the
+// word in millimetres (A, B, C in degrees), so that the current position
+// reads as the word; other axes unset.
+AxisVec LineExecCls::OffsetsFromCurrentPosition(const AxisVec& offsets)
+{
+    const LineBlock& b = owner->block;
+    AxisVec current, result;
+    owner->lookup.MachineToWork(owner->state.MachinePosition, current, true);
+    result.SetAllNaN();
+    for (int i = 0; i < 9; ++i)
+    {
+        if (!b.Has(static_cast<LineBlock::Word>(i))) continue;
+        const double word = b.Get(static_cast<LineBlock::Word>(i), 0.0);
+        const bool rotary = i >= 3 && i <= 5;
+        result.axis[i] = current.axis[i] + offsets.axis[i] - (rotary ? word : owner->lookup.FromProgramUnits(word));
+    }
+    return result;
+}
+
+// G10 L1 and L10: a tool table entry. The table keeps millimetres whatever
+// the program's units, as tool offsets read from it are millimetres.
+int LineExecCls::ExecG10ToolRow(int L, int tool)
+{
+    LineBlock& b = owner->block;
+    const ParamLookup& lookup = owner->lookup;
+    if (!b.Has(LineBlock::P)) return Fail("Command '%s' without required '%s' word", L == 1 ? "G10 L1" : "G10 L10", "P");
+    if (tool < 0 || tool > 300) return Fail("Tool number is not valid");
+    InterpCommand c = InterpCommand::Make(CmdSetToolTable, owner->state.GetLineNumber());
+    c.i[0] = tool;
+    if (L == 1)
+    {
+        c.axes = b.GetAxes(AxisVec::Nan());
+        for (int i : { 0, 1, 2, 6, 7, 8 }) c.axes.axis[i] = lookup.FromProgramUnits(c.axes.axis[i]);
+    }
+    else
+        c.axes = OffsetsFromCurrentPosition(owner->state.modal.toolOffset);
+    const double D = b.Has(LineBlock::D) ? b.Get(LineBlock::D, 0.0) : Or(b, LineBlock::R, AxisVec::Nan()) * 2.0;
+    c.d[0] = lookup.FromProgramUnits(D);
+    c.d[1] = lookup.FromProgramUnits(Or(b, LineBlock::I, AxisVec::Nan()));
+    c.d[2] = lookup.FromProgramUnits(Or(b, LineBlock::J, AxisVec::Nan()));
+    return Run(c);
+}
+
+// G10 L2 and L20: a coordinate system. L20 computes absolute offsets from the
+// current position, so it replaces the entry's offsets even in G91.
+int LineExecCls::ExecG10CoordinateRow(int L, int number)
+{
+    LineBlock& b = owner->block;
+    if (!b.Has(LineBlock::P)) return Fail("Command '%s' without required '%s' word", L == 2 ? "G10 L2" : "G10 L20", "P");
+    if (number < 1 || number > 300) return Fail("Coordinate system number is not valid");
+    InterpCommand c = InterpCommand::Make(CmdSetCoordinateSystem, owner->state.GetLineNumber());
+    c.i[0] = number;
+    c.d[0] = Or(b, LineBlock::R, AxisVec::Nan());
+    if (L == 2)
+        c.axes = b.GetAxes(AxisVec::Nan());
+    else
+    {
+        if (owner->setup.coordSystems.GetEntry(number) == nullptr) return Fail("Unexpected");
+        c.axes = OffsetsFromCurrentPosition(owner->state.modal.coordSystemOffset);
+        for (int i : { 0, 1, 2, 6, 7, 8 }) c.axes.axis[i] = owner->lookup.ToProgramUnits(c.axes.axis[i]);
+        c.i[1] = 1;
+    }
+    return Run(c);
+}
+
+// Rows 24 to 34.
+int LineExecCls::ExecFrameRows()
+{
+    LineBlock& b = owner->block;
+    const int line = owner->state.GetLineNumber();
+    if (int& slot = b.gCodes[11]; slot >= 0)
+    {
+        int number = 0;
+        const bool hasP = b.Has(LineBlock::P);
+        const int P = RoundToInt(Or(b, LineBlock::P, 0.0));
+        switch (slot)
+        {
+            case 540: case 550: case 560: case 570: case 580: number = (slot - 530) / 10; break;
+            case 590: number = hasP ? P : 6; break;
+            case 591: case 592: case 593: number = slot - 584; break;
+            case 541: number = P >= 1 && P <= 294 ? P + 6 : -1; break;
+            default: return Fail("Unexpected");
+        }
+        if (number < 1 || number > 300) return Fail("Coordinate system number is not valid");
+        if (const int rc = Setter(CmdCoordinateSystem, number)) return rc;
+        Clear(b, "P");
+        slot = -1;
+    }
+    if (int& slot = b.gCodes[14]; slot >= 0)
+    {
+        InterpCommand c = InterpCommand::Make(CmdWorkOffset, line);
+        c.axes = b.GetAxes(AxisVec::Nan());
+        c.i[0] = slot == 921 ? 1 : 0;
+        c.i[1] = b.IsMachineCoordinates() ? 1 : 0;
+        if (const int rc = Run(c)) return rc;
+        Clear(b, axisLetters);
+        slot = -1;
+    }
+    if (b.gCodes[12] >= 0)
+        if (const int rc = ExecToolOffsetRow()) return rc;
+    if (int& slot = b.gCodes[13]; slot >= 0)
+    {
+        if (const int rc = Setter(CmdSetLatheMode, slot == 70 ? 1 : 0)) return rc;
+        slot = -1;
+    }
+    if (int& slot = b.gCodes[15]; slot >= 0)
+    {
+        InterpCommand c = InterpCommand::Make(CmdAxisOffset, line);
+        if (slot == 520) c.axes = b.GetAxes(AxisVec::Nan());
+        else c.axes.Clear();
+        if (const int rc = Run(c)) return rc;
+        if (slot == 520) Clear(b, axisLetters);
+        slot = -1;
+    }
+    if (b.gCodes[16] >= 0)
+        if (const int rc = ExecScaleRow()) return rc;
+    if (int& slot = b.gCodes[17]; slot >= 0)
+    {
+        InterpCommand c = InterpCommand::Make(CmdAxisRotation, line);
+        const bool on = slot == 680;
+        c.p[0] = on ? b.GetXYZ(0.0) : Point3{ 0.0, 0.0, 0.0 };
+        c.d[0] = on ? Or(b, LineBlock::R, 0.0) : 0.0;
+        if (const int rc = Run(c)) return rc;
+        if (on) Clear(b, "XYZR");
+        slot = -1;
+    }
+    if (b.gCodes[18] >= 0)
+        if (const int rc = ExecToolCompensationRow()) return rc;
+    if (b.gCodes[19] >= 0)
+        if (const int rc = ExecBlendRow()) return rc;
+    if (b.gCodes[0] == 40)
+    {
+        InterpCommand c = InterpCommand::Make(CmdDwell, line);
+        c.d[0] = Or(b, LineBlock::P, AxisVec::Nan());
+        c.i[0] = 1;
+        if (const int rc = Run(c)) return rc;
+        Clear(b, "P");
+        b.gCodes[0] = -1;
+    }
+    if (b.gCodes[0] == 281 || b.gCodes[0] == 301)
+    {
+        InterpCommand c = InterpCommand::Make(CmdSetHome, line);
+        c.i[0] = b.gCodes[0] == 281 ? 1 : 2;
+        if (const int rc = Run(c)) return rc;
+        b.gCodes[0] = -1;
+    }
+    return 0;
+}
+
+// Row 26: tool length offsets from the table (G43, G44), given (G43.1, G44.1)
+// or cancelled (G49), handed on in program units.
+int LineExecCls::ExecToolOffsetRow()
+{
+    LineBlock& b = owner->block;
+    int& slot = b.gCodes[12];
+    InterpCommand c = InterpCommand::Make(CmdToolOffset, owner->state.GetLineNumber());
+    switch (slot)
+    {
+        case 430: case 440:
+        {
+            const int tool = b.Has(LineBlock::H) ? RoundToInt(Or(b, LineBlock::H, 0.0)) : owner->state.modal.currentTool;
+            c.axes = owner->lookup.GetToolOffsets(tool);
+            if (slot == 440) c.axes.Negated(c.axes);
+            for (int i : { 0, 1, 2, 6, 7, 8 }) c.axes.axis[i] = owner->lookup.ToProgramUnits(c.axes.axis[i]);
+            break;
+        }
+        case 431: case 441:
+            c.axes = b.GetAxes(AxisVec::Nan());
+            if (slot == 441) c.axes.Negated(c.axes);
+            break;
+        case 490: c.axes.Clear(); break;
+        default: return Fail("Unexpected");
+    }
+    if (const int rc = Run(c)) return rc;
+    Clear(b, slot == 431 || slot == 441 ? axisLetters : "H");
+    slot = -1;
+    return 0;
+}
+
+// Row 29: G50 cancels; G51 scales about X, Y, Z by I, J, K or by P for all three.
+int LineExecCls::ExecScaleRow()
+{
+    LineBlock& b = owner->block;
+    int& slot = b.gCodes[16];
+    InterpCommand c = InterpCommand::Make(CmdAxisScale, owner->state.GetLineNumber());
+    c.p[0] = Point3{ 0.0, 0.0, 0.0 };
+    c.p[1] = Point3{ 1.0, 1.0, 1.0 };
+    if (slot == 510)
+    {
+        c.p[0] = b.GetXYZ(0.0);
+        if (b.HasAnyIJK())
+        {
+            if (b.Has(LineBlock::P)) return Fail("Words '%s' and '%s' can not be used at same time", "IJK", "P");
+            c.p[1] = b.GetIJK(1.0);
+        }
+        else if (b.Has(LineBlock::P))
+        {
+            const double f = Or(b, LineBlock::P, 1.0);
+            c.p[1] = Point3{ f, f, f };
+        }
+    }
+    else if (slot != 500)
+        return Fail("Unexpected");
+    if (const int rc = Run(c)) return rc;
+    if (slot == 510) Clear(b, "XYZIJKP");
+    slot = -1;
+    return 0;
+}
+
+// Row 31: G41 and G42 take the diameter of tool D (or of the current tool)
+// from the table, which keeps millimetres; the handler reads program units.
+int LineExecCls::ExecToolCompensationRow()
+{
+    LineBlock& b = owner->block;
+    int& slot = b.gCodes[18];
+    InterpCommand c = InterpCommand::Make(CmdToolCompensation, owner->state.GetLineNumber());
+    switch (slot)
+    {
+        case 400: c.i[0] = 0; c.d[0] = 0.0; break;
+        case 410: case 420:
+        {
+            const int tool = b.Has(LineBlock::D) ? RoundToInt(Or(b, LineBlock::D, 0.0)) : owner->state.modal.currentTool;
+            c.i[0] = slot == 410 ? 1 : 2;
+            c.d[0] = owner->lookup.ToProgramUnits(owner->lookup.GetToolDiameter(tool));
+            break;
+        }
+        case 411: case 421:
+            c.i[0] = slot == 411 ? 1 : 2;
+            c.d[0] = Or(b, LineBlock::D, AxisVec::Nan());
+            break;
+        default: return Fail("Unexpected");
+    }
+    if (const int rc = Run(c)) return rc;
+    Clear(b, "D");
+    slot = -1;
+    return 0;
+}
+
+// Row 32: G61 and G61.1 stop exactly; G64 blends with tolerance P and merges
+// lines within Q.
+int LineExecCls::ExecBlendRow()
+{
+    LineBlock& b = owner->block;
+    int& slot = b.gCodes[19];
+    InterpCommand c = InterpCommand::Make(CmdBlendMode, owner->state.GetLineNumber());
+    if (slot == 610 || slot == 611)
+    {
+        c.i[0] = 1;
+        c.d[0] = 0.0;
+    }
+    else if (slot == 640)
+    {
+        c.i[0] = 0;
+        c.d[0] = Or(b, LineBlock::P, AxisVec::Nan());
+        c.d[1] = Or(b, LineBlock::Q, AxisVec::Nan());
+    }
+    else
+        return Fail("Unexpected");
+    if (const int rc = Run(c)) return rc;
+    if (slot == 640) Clear(b, "PQ");
+    slot = -1;
+    return 0;
+}
+
+// Row 36: pauses and the program end. An end reached while output is off
+// (after the run's last line) first brings the modal state back to what the
+// machine has received.
+int LineExecCls::ExecProgramFlowRow(bool& ended)
+{
+    LineBlock& b = owner->block;
+    InterpState& st = owner->state;
+    const int code = b.mCodes[2];
+    if (code < 0) return 0;
+    if (code == 0 || code == 1)
+    {
+        if (const int rc = Cmd_Pause(st.GetLineNumber(), code == 1)) return rc;
+        b.mCodes[2] = -1;
+        return 0;
+    }
+    if (code != 2 && code != 30) return Fail("Unexpected");
+    if (const int rc = OfferScript(2, ended)) return rc;
+    if (ended) return 0;
+    b.mCodes[2] = -1;
+    if (st.EmissionEnabled) return -1;
+    const ModalState computed = st.modal;
+    st.modal = st.ProgramBeginModalCopy;
+    if (const int rc = RestoreModalState(computed)) return rc;
+    st.EmissionEnabled = true;
+    return -1;
+}
+}

@@ -1,0 +1,163 @@
+// Row 35: the motion of a line, by its group-1 code. The target words of G0,
+// G1, G2 and G3 first pass the polar check, which in polar mode reads the
+// plane's axis words as distance and angle.
+#include "interpreter/exec/LineExecCls.h"
+#include "interpreter/InterpCls.h"
+#include "interpreter/exec/LineExecWords.h"
+
+namespace Interpreter
+{
+using namespace LineExecWords;
+
+namespace
+{
+constexpr double nan = AxisVec::Nan();
+
+bool IsDrillingCycle(int code)
+{
+    return code == 730 || code == 810 || code == 820 || code == 830 || (code >= 850 && code <= 890 && code % 10 == 0);
+}
+}
+
+int LineExecCls::ExecMotionRow()
+{
+    LineBlock& b = owner->block;
+    const int motion = b.gCodes[1];
+    int rc;
+    if (motion == 0 || motion == 10 || motion == 20 || motion == 30) rc = ExecMoveRow(motion);
+    else if (IsDrillingCycle(motion) || motion == 121 || motion == 131) rc = ExecCycleRow(motion);
+    else
+    {
+        const int line = owner->state.GetLineNumber();
+        const bool machine = b.IsMachineCoordinates();
+        InterpCommand c = InterpCommand::Make(CmdNone, line);
+        const char* used = "";
+        switch (motion)
+        {
+            case 50:
+                c.code = CmdMoveCubicSpline;
+                c.axes = b.GetAxes(nan); c.p[0] = b.GetIJK(nan); c.p[1] = b.GetPQR(nan); c.i[0] = machine;
+                used = "XYZIJKPQR";
+                break;
+            case 51:
+                c.code = CmdMoveQuadraticSpline;
+                c.axes = b.GetAxes(nan); c.p[0] = b.GetIJK(nan); c.i[0] = machine;
+                used = "XYZIJK";
+                break;
+            case 52:
+                c.code = CmdMoveNURBSSplineAdd;
+                c.axes = b.GetAxes(nan); c.d[0] = b.Get(LineBlock::P, nan); c.d[1] = b.Get(LineBlock::L, nan);
+                c.i[0] = machine;
+                used = "XYZPL";
+                break;
+            case 53: c.code = CmdMoveNURBSSpline; c.i[0] = machine; break;
+            case 120: case 130:
+                c.code = CmdMoveCircle;
+                c.i[0] = motion == 120; c.i[1] = b.Get(LineBlock::H, 0.0) > 0.0; c.i[2] = machine;
+                c.d[0] = b.Get(LineBlock::I, 0.0); c.d[1] = b.Get(LineBlock::J, 0.0);
+                c.d[2] = b.Get(LineBlock::P, nan); c.d[3] = b.Get(LineBlock::Q, c.d[2]);
+                used = "IJPQH";
+                break;
+            case 280: case 300:
+                c.code = CmdHomeGoTo;
+                c.i[0] = motion == 280 ? 1 : 2; c.i[1] = machine; c.axes = b.GetAxes(nan);
+                used = axisLetters;
+                break;
+            case 310: case 381: case 382: case 383: case 384: case 385:
+                c.code = CmdMoveProbe;
+                c.i[0] = motion;
+                c.i[1] = motion == 310 ? 2 : motion - 380;
+                c.i[2] = motion == 310 ? RoundToInt(b.Get(LineBlock::P, 0.0)) : 0;
+                c.i[3] = machine;
+                c.d[0] = b.GetF(nan);
+                c.axes = b.GetAxes(nan);
+                used = axisLetters;
+                break;
+            case 320: case 330: case 331:
+                c.code = CmdMoveSynch;
+                c.i[0] = motion; c.i[1] = motion == 331; c.i[2] = machine;
+                c.axes = b.GetAxes(nan);
+                c.d[0] = motion == 320 ? b.GetF(nan) : b.Get(LineBlock::K, nan);
+                used = motion == 320 ? "XYZF" : "XYZK";
+                break;
+            case 800: c.code = CmdMotionMode; c.i[0] = 800; break;
+            case 740: case 840:
+                Clear(b, "XYZRQPLDIJKEH");
+                return Fail("Not implemented in this version");
+            case 760: return Fail("Not implemented in this version");
+            default: return Fail("Unexpected");
+        }
+        rc = Run(c);
+        Clear(b, used);
+    }
+    if (rc != 0) return rc;
+    b.gCodes[1] = -1;
+    b.gCodes[0] = -1;
+    return 0;
+}
+
+// G0, G1, G2, G3.
+int LineExecCls::ExecMoveRow(int motion)
+{
+    LineBlock& b = owner->block;
+    AxisVec words;
+    double angle = nan, distance = nan;
+    if (const int rc = owner->lookup.CheckPolarWords(b.GetAxes(nan), words, angle, distance,
+                                                     b.Get(LineBlock::PolarAngle, nan),
+                                                     b.Get(LineBlock::PolarDist, nan)))
+        return rc;
+    const bool machine = b.IsMachineCoordinates();
+    InterpCommand c = InterpCommand::Make(CmdNone, owner->state.GetLineNumber());
+    c.axes = words;
+    c.d[0] = angle;
+    c.d[1] = distance;
+    if (motion == 0 || motion == 10)
+    {
+        c.code = motion == 0 ? CmdMoveRapid : CmdMoveLine;
+        c.i[0] = motion;
+        c.i[1] = machine;
+        if (motion == 10) c.d[3] = b.GetF(nan);
+    }
+    else
+    {
+        c.code = CmdMoveArc;
+        c.i[0] = motion;
+        c.i[1] = motion == 20;
+        c.i[2] = b.Has(LineBlock::P) ? RoundToInt(b.Get(LineBlock::P, 1.0)) : 1;
+        c.i[3] = machine;
+        c.p[0] = b.GetIJK(nan);
+        c.d[2] = b.Get(LineBlock::R, nan);
+        c.d[3] = b.GetF(nan);
+    }
+    const int rc = Run(c);
+    Clear(b, motion >= 20 ? "XYZABCUVW@^IJKRP" : "XYZABCUVW@^");
+    return rc;
+}
+
+// The drilling cycles and the spiral pocket: the 13 values in command order
+// X, Y, Z, R, Q, P, L, D, E, H, I, J, K.
+int LineExecCls::ExecCycleRow(int motion)
+{
+    LineBlock& b = owner->block;
+    using W = LineBlock;
+    InterpCommand c = InterpCommand::Make(CmdCannedCycle, owner->state.GetLineNumber());
+    c.i[0] = motion;
+    c.i[1] = b.IsMachineCoordinates();
+    const bool pocket = motion == 121 || motion == 131;
+    const W::Word drilling[] = { W::X, W::Y, W::Z, W::R, W::Q, W::P, W::L };
+    for (int k = 0; k < 7; ++k) c.d[k] = b.Get(drilling[k], nan);
+    if (pocket)
+    {
+        c.d[4] = nan;
+        c.d[6] = nan;
+        const W::Word more[] = { W::D, W::E, W::H, W::I, W::J, W::K };
+        for (int k = 0; k < 6; ++k) c.d[7 + k] = b.Get(more[k], nan);
+        c.d[11] = nan;
+    }
+    else if (!b.Has(W::L))
+        c.d[6] = 1.0;
+    const int rc = Run(c);
+    Clear(b, "XYZRQPLDIJKEH");
+    return rc;
+}
+}

@@ -1,0 +1,51 @@
+// Showing the pending program dialog. With dialogs off (preview, exporters,
+// syntax check) the fields' values or defaults go straight into their named
+// parameters. With dialogs on the interpreter's thread hands a copy of the
+// dialog to the user interface (ProgramDialogHooks) and waits until the
+// operator closes the form, checking every 100 ms whether its thread has been
+// asked to stop; the wait and the form share one ProgramDialogSession, so
+// neither can outlive what it signals or writes into.
+#include "interpreter/exec/LineExecCls.h"
+#include "interpreter/reader/GCodeDialog.h"
+#include "interpreter/InterpCls.h"
+#include "interpreter/ports/ProgramDialogHooks.h"
+#include "interpreter/ports/ProgramDialogSession.h"
+#include "core/SList.h"
+#include <memory>
+
+namespace Interpreter
+{
+namespace
+{
+constexpr int stopPollMs = 100;
+}
+
+int LineExecCls::ShowDlg()
+{
+    InterpState& st = owner->state;
+    const GCodeDialog* dialog = st.pendingDialog.get();
+    if (dialog == nullptr) return 0;
+    if (!owner->setup.dialogsEnabled)
+    {
+        SList* node = dialog->GetFirstField();
+        while (const GCodeDialogField* field = dialog->NextField(node))
+            st.globals.Set(field->paramName, 0, 0, field->ValueOrDefault());
+        return 0;
+    }
+    const ProgramDialogHooks& hooks = GetProgramDialogHooks();
+    if (hooks.post == nullptr) return owner->SetError(2, "ShowDlg", true, "Program dialogs can not be shown here");
+
+    auto session = std::make_shared<ProgramDialogSession>(*dialog, st.globals);
+    hooks.post(session);
+    if (!session->Wait(stopPollMs, [] { return juce::Thread::currentThreadShouldExit(); }))
+    {
+        // The run stops; the window may still be open and must neither write
+        // into this run nor wait for anyone.
+        session->Abandon();
+        if (hooks.cancel != nullptr) hooks.cancel(session);
+        return 2;
+    }
+    session->Finish();
+    return session->IsAccepted() ? 0 : 2;
+}
+}

@@ -1,0 +1,126 @@
+// The drilling and boring cycles G73, G81, G82, G83, G85, G86, G88, G89: each
+// hole is a rapid over it, a rapid down to the R level, the cycle's own feeds,
+// dwells and retracts down to the bottom and back, and a rapid to the clear
+// level (the start height with G98 when that is above R, else R). All levels
+// are program units, in the coordinates of the cycle's words.
+#include "interpreter/exec/LineExecCls.h"
+#include "interpreter/state/CannedCycleState.h"
+#include "interpreter/exec/cycles/CycleTrack.h"
+#include "interpreter/InterpCls.h"
+#include "interpreter/exec/LineExecWords.h"
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace Interpreter
+{
+namespace
+{
+using V = CannedCycleState;
+
+// A peck depth so small that a hole takes more pecks than this, or a repeat
+// count above it, is refused before the first move: it would flood the
+// planner or never end.
+constexpr double maxPasses = 10000.0;
+
+bool IsSet(double v) { return AxisVec::IsSetValue(v); }
+
+int CheckDrillingWords(InterpCls& interp, int code, const double* values)
+{
+    const ModalState& modal = interp.state.modal;
+    char name[16];
+    std::snprintf(name, sizeof(name), "G%d", code / 10);
+    auto fail = [&interp](const char* format, const char* a, const char* b = "") {
+        return interp.SetError(1, "Cmd_CycleDrilling", true, format, a, b);
+    };
+    if (modal.feedMode != 0) return fail("Feed mode %s in not valid with %s", modal.feedMode == 1 ? "G93" : "G95", name);
+    if (modal.plane != 0) return fail("Cycle is invalid in %s plane", modal.plane == 2 ? "ZX" : "YZ");
+    if (!IsSet(values[V::Z])) return fail("Cycle is invalid without %s word", "Z");
+    if (!IsSet(values[V::R])) return fail("Cycle is invalid without %s word", "R");
+    // In G91 the bottom is Z below the R level, so only its sign says whether
+    // the bottom lies above R.
+    const double depth = modal.distanceMode == 1 ? values[V::Z] : values[V::Z] - values[V::R];
+    if (depth > 0.0) return fail("Cycle is invalid when %s is less than %s", "R", "Z");
+    if (code == 730 || code == 830)
+    {
+        // Pecks run from the R level down to the bottom.
+        const double Q = values[V::Q];
+        if (!IsSet(Q)) return fail("Cycle is invalid without %s word", "Q");
+        if (Q != 0.0 && -depth / std::fabs(Q) > maxPasses) return fail("Cycle value %s is out of range", "Q");
+    }
+    if (IsSet(values[V::L]) && values[V::L] > maxPasses) return fail("Cycle value %s is out of range", "L");
+    return 0;
+}
+}
+
+// One hole at the tracked X, Y: everything between the R level and the bottom.
+int LineExecCls::DrillHole(int line, int code, const double* values, CycleTrack& track, double bottom)
+{
+    const double P = values[V::P];
+    const double peck = std::fabs(values[V::Q]);
+    auto feed = [&](double z) { return z == track.z ? 0 : Cmd_CycleLevelMove(line, track, z); };
+    auto rapid = [&](double z) { return z == track.z ? 0 : Cmd_CycleLevelRapid(line, track, z); };
+    auto dwell = [&]() { return IsSet(P) ? CycleDwell(line, P) : 0; };
+    int rc = 0;
+    switch (code)
+    {
+        case 730: case 830:
+        {
+            // Chip breaking (G73) backs off a tenth of the peck; peck drilling
+            // (G83) clears the chips back at the R level.
+            double level = track.z;
+            while (rc == 0 && peck > 0.0 && level - peck > bottom)
+            {
+                level -= peck;
+                rc = feed(level);
+                if (rc == 0) rc = rapid(code == 730 ? level + peck / 10.0 : track.rLevel);
+            }
+            if (rc == 0) rc = feed(bottom);
+            if (rc == 0) rc = dwell();
+            return rc;
+        }
+        case 810: return feed(bottom);
+        case 820: rc = feed(bottom); return rc == 0 ? dwell() : rc;
+        case 850: case 890:
+            rc = feed(bottom);
+            if (rc == 0) rc = dwell();
+            return rc == 0 ? feed(track.rLevel) : rc;
+        case 860: case 880:
+            rc = feed(bottom);
+            if (rc == 0) rc = dwell();
+            if (rc == 0) rc = CycleSpindle(line, 0);
+            if (rc == 0 && code == 860) rc = rapid(track.rLevel);
+            return rc;
+        default: return owner->SetError(1, "Cmd_CycleDrilling", true, "Unexpected");
+    }
+}
+
+int LineExecCls::Cmd_CycleDrilling(int line, const CannedCycleState& cycle, bool machine)
+{
+    const int code = cycle.code;
+    const double* values = cycle.values;
+    InterpState& st = owner->state;
+    st.modal.motionMode = code;
+    if (const int rc = CheckDrillingWords(*owner, code, values)) return rc;
+    const double L = values[V::L];
+    const int repeats = IsSet(L) ? std::max(1, LineExecWords::RoundToInt(L)) : 1;
+
+    CycleTrack track;
+    track.machine = machine;
+    if (const int rc = Cmd_CycleFirst(line, values, track)) return Pass("Cmd_CycleDrilling", rc);
+    const int spindle = st.modal.spindle;
+    for (int n = 0; n < repeats; ++n)
+    {
+        int rc = Cmd_CycleStart(line, values, track);
+        if (rc == 0 && track.z != track.rLevel) rc = Cmd_CycleLevelRapid(line, track, track.rLevel);
+        const double bottom = values[V::Z] + (st.modal.distanceMode == 1 ? track.z : 0.0);
+        if (rc == 0) rc = DrillHole(line, code, values, track, bottom);
+        if (rc == 0 && track.z != track.clearLevel) rc = Cmd_CycleLevelRapid(line, track, track.clearLevel);
+        // The boring cycles stop the spindle at the bottom; out of the hole it
+        // turns again as before, so the next hole is not cut standing still.
+        if (rc == 0 && (code == 860 || code == 880) && spindle != 0) rc = CycleSpindle(line, spindle);
+        if (rc != 0) return Pass("Cmd_CycleDrilling", rc);
+    }
+    return 0;
+}
+}

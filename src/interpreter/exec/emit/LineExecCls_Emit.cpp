@@ -1,0 +1,225 @@
+// The one path by which records leave the interpreter. Plain feed lines wait in
+// the pending chain, where runs of nearly collinear lines merge into one;
+// everything else first empties the chain and then goes to the consumers:
+// the motion callback (the motion engine) and the preview callback (preview
+// builder, exporters), which gets points instead of records.
+#include "interpreter/exec/LineExecCls.h"
+#include "interpreter/InterpCls.h"
+#include "interpreter/geometry/ArcSegmenter.h"
+#include "interpreter/geometry/MoveGeometry.h"
+#include "core/SettingsData.h"
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Interpreter
+{
+namespace
+{
+bool SameValue(double a, double b) { return a == b; }
+
+// A line the chain can hold: a plain feed line that MotionCmd_MoveLine made,
+// so the chain can rebuild it from its ends and speed.
+bool IsPlainFeedLine(const MotionCmd::Data& r)
+{
+    const MotionCmd::Data::MovePayload& m = r.move;
+    return r.type == MotionCmd::MoveLine && m.controllerFlags <= 0 && m.speedMode >= 0 && m.speedMode <= 2
+        && r.expectSignal == 0 && m.stopAtEnd == 0 && m.limitCheck == 0 && r.DataExCount() == 0;
+}
+
+AxisVec ToAxisVec(const double* v)
+{
+    AxisVec a;
+    std::memcpy(a.axis, v, sizeof(a.axis));
+    return a;
+}
+}
+
+int LineExecCls::MotionCmd_Process(MotionCmd::Data& record)
+{
+    int rc;
+    if (IsPlainFeedLine(record))
+        rc = MotionCmd_MoveLineAppend(record);
+    else
+    {
+        rc = FlushPendingMoves(false);
+        if (rc == 0) rc = EmitRecord(record);
+    }
+    return Pass("MotionCmd_Process", rc);
+}
+
+int LineExecCls::MotionCmd_MoveLineAppend(MotionCmd::Data& record)
+{
+    if (record.type != MotionCmd::MoveLine)
+        return owner->SetError(1, "MotionCmd_MoveLineAppend", true, "Unexpected");
+    if (!owner->state.EmissionEnabled) return 0;
+    const ModalState& modal = owner->state.modal;
+    const MotionCmd::Data::MovePayload& m = record.move;
+    bool joins = !pending.IsEmpty() && modal.blendMode == 0 && modal.camTolerance > 0.0;
+    if (joins)
+    {
+        const MotionCmd::Data::MovePayload& last = pending.Newest().move;
+        for (int i = 3; i < 9 && joins; ++i) joins = SameValue(m.position[i], last.position[i]);
+        joins = joins && SameValue(m.speed, last.speed) && m.speedMode == last.speedMode;
+        // A line that does not continue the run (never the case for lines of
+        // one program) would leave a gap in a merged line.
+        joins = joins && pending.Continues(record);
+        joins = joins && !(SameValue(m.position[0], last.position[0]) && SameValue(m.position[1], last.position[1])
+                           && SameValue(m.position[2], last.position[2]));
+        joins = joins && pending.IsCloseToLine(m.position, modal.camTolerance);
+    }
+    if (!joins)
+        if (const int rc = FlushPendingMoves(false)) return Pass("MotionCmd_MoveLineAppend", rc);
+    // Until the program's first move has completed its lines may have to
+    // leave one by one (FlushPendingMoves with separately); later ones only
+    // ever leave merged, so the chain keeps nothing per line for them.
+    pending.Append(record, owner->state.MoveCount == 0);
+    return 0;
+}
+
+int LineExecCls::FlushPendingMoves(bool separately)
+{
+    if (pending.IsEmpty())
+    {
+        pending.Clear();
+        return 0;
+    }
+    int rc = 0;
+    MotionCmd::Data record;
+    if (separately)
+    {
+        // Each kept line as it was queued; lines that were not kept (queued
+        // after the program's first move) leave as one line after them.
+        for (int i = 0; i < pending.KeptCount() && rc == 0; ++i)
+        {
+            pending.Rebuild(i, record);
+            rc = EmitRecord(record);
+        }
+        if (rc == 0 && pending.KeptCount() < pending.Count())
+        {
+            pending.Merged(pending.EndOfKept(), record);
+            rc = EmitRecord(record);
+        }
+    }
+    else
+    {
+        // One line from the chain start to the newest end, with the newest
+        // line's speed and program line; its start is the chain start, so
+        // start + delta is its end.
+        pending.Merged(pending.ChainStart(), record);
+        rc = EmitRecord(record);
+    }
+    pending.Clear();
+    return rc;
+}
+
+int LineExecCls::ClearPendingMoves()
+{
+    pending.Clear();
+    return 0;
+}
+
+int LineExecCls::EmitRecord(MotionCmd::Data& record)
+{
+    if (!owner->state.EmissionEnabled) return 0;
+    if (owner->HasMotionCallback() && !owner->EmitMotion(&record))
+    {
+        // A refusal while an error is already recorded (the End record after
+        // a failed line) must not replace the message that explains the stop.
+        if (owner->HasError()) return owner->SetError(2, "EmitRecord", false, nullptr);
+        return owner->SetError(2, "EmitRecord", true, "Motion record %s was refused by its consumer",
+                               MotionCmd::Typ2Str(record.type).toRawUTF8());
+    }
+    if (owner->HasPreviewCallback()) return PreviewRecord(record);
+    return 0;
+}
+
+int LineExecCls::PreviewRecord(const MotionCmd::Data& record)
+{
+    const MotionCmd::Data::MovePayload& m = record.move;
+    const AxisVec end = ToAxisVec(m.position);
+    int kind = 0;
+    if (record.type == MotionCmd::MoveTraverse) kind = 2;
+    else if (record.type == MotionCmd::MoveLine && m.controllerFlags == 0 && m.speedMode <= 2) kind = 3;
+    else if (record.type == MotionCmd::MoveArc)
+    {
+        ArcSegmenter arc;
+        const Point3 centre = Point3::FromDoubles(m.center);
+        const Point3 helix = Point3::FromDoubles(m.helixOffset);
+        const Point3 normal = Point3::FromDoubles(m.planeNormal);
+        if (arc.SetupRelative(end, centre, ToAxisVec(m.delta), helix, normal, m.angle, m.radius,
+                              owner->GetPreviewTolerance()) > 0)
+        {
+            AxisVec point;
+            int last = 0;
+            while (last == 0)
+            {
+                last = arc.Next(point);
+                if (!owner->EmitPreviewPoint(record.line, &point, 4)) return RefusedPoint(record.line);
+            }
+            return 0;
+        }
+        kind = 4;
+    }
+    if (kind == 0) return 0;
+    if (!owner->EmitPreviewPoint(record.line, &end, kind)) return RefusedPoint(record.line);
+    return 0;
+}
+
+int LineExecCls::RefusedPoint(int line)
+{
+    if (owner->HasError()) return owner->SetError(2, "PreviewRecord", false, nullptr);
+    return owner->SetError(2, "PreviewRecord", true, "Preview point of line %d was refused by its consumer", line + 1);
+}
+
+int LineExecCls::MotionCmd_MoveLine(int line, const AxisVec& start, const AxisVec& end, double explicitSpeed,
+                                    double F)
+{
+    MotionCmd::Data record;
+    MakeLineRecord(record, line, start, end);
+    if (AxisVec::IsSetValue(explicitSpeed) && explicitSpeed > 0.0)
+    {
+        record.move.speedMode = 0;
+        record.move.speed = explicitSpeed;
+        record.move.programmedSpeed = explicitSpeed;
+    }
+    else if (const int rc = MotionCmd_MoveLineSetSpeed(record, F))
+        return Pass("MotionCmd_MoveLine", rc);
+    return Pass("MotionCmd_MoveLine", MotionCmd_Process(record));
+}
+
+int LineExecCls::MotionCmd_MoveLineSetSpeed(MotionCmd::Data& record, double F)
+{
+    const ModalState& modal = owner->state.modal;
+    MotionCmd::Data::MovePayload& m = record.move;
+    m.speedMode = modal.feedMode;
+    switch (modal.feedMode)
+    {
+        case 1:
+            if (!AxisVec::IsSetValue(F))
+                return owner->SetError(1, "MotionCmd_MoveLineSetSpeed", true,
+                                       "Inverse time move without %s word is not valid", "F");
+            m.programmedSpeed = F;
+            m.speed = F * std::max({ m.length[0], m.length[1], m.length[2] }) / 60.0;
+            return 0;
+        case 2:
+        {
+            // The spindle speed by "displaySpindleRPM" (the values the controller
+            // reports for settings 1 and 2 come with the controller link).
+            m.programmedSpeed = modal.feedPerRevolution;
+            m.speed = std::fabs(owner->lookup.GetActualSpindleSpeed()) * m.programmedSpeed / 60.0;
+            if (SettingsDataInstance.displaySpindleRPM == 0)
+            {
+                m.programmedSpeed = m.speed;
+                m.speedMode = 0;
+            }
+            return 0;
+        }
+        case 0:
+            m.speed = m.programmedSpeed = modal.feedPerMinute / 60.0;
+            return 0;
+        default:
+            return owner->SetError(1, "MotionCmd_MoveLineSetSpeed", true, "Unexpected");
+    }
+}
+}

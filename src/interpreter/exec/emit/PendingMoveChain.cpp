@@ -1,0 +1,106 @@
+#include "interpreter/exec/emit/PendingMoveChain.h"
+#include "interpreter/geometry/MoveGeometry.h"
+#include <cmath>
+
+namespace Interpreter
+{
+namespace
+{
+Point3 XYZ(const double* v) { return Point3{ v[0], v[1], v[2] }; }
+
+/// Distance from p to the segment a-b, measured as the merge rule measures
+/// it: the parameter along a-b limited to 0..1; NaN when it is not defined.
+double SegmentDistance(const Point3& p, const Point3& a, const Point3& b)
+{
+    Point3 d, ap;
+    d.Difference(b, a);
+    ap.Difference(p, a);
+    double t = ap.Dot(d) / d.Dot(d);
+    if (!std::isfinite(t)) return AxisVec::Nan();
+    t = std::fmin(1.0, std::fmax(0.0, t));
+    Point3 nearest{ a.x + t * d.x, a.y + t * d.y, a.z + t * d.z };
+    return p.Distance(nearest);
+}
+}
+
+void PendingMoveChain::Clear()
+{
+    count = 0;
+    kept = 0;
+    blocks.clear();
+    witnesses.clear();
+    slack = 0.0;
+    chainStart.SetAllNaN();
+}
+
+bool PendingMoveChain::IsCloseToLine(const double* end, double tolerance) const
+{
+    if (count == 0 || witnesses.size() >= witnessLimit) return false;
+    const Point3 s = XYZ(chainStart.axis);
+    const Point3 e = XYZ(end);
+    const double limit = tolerance - slack;
+    for (const Point3& p : witnesses)
+    {
+        const double distance = SegmentDistance(p, s, e);
+        if (!(std::isfinite(distance) && distance <= limit)) return false;
+    }
+    return true;
+}
+
+void PendingMoveChain::AddWitness(const Point3& end)
+{
+    const Point3 s = XYZ(chainStart.axis);
+    while (!witnesses.empty())
+    {
+        const Point3& before = witnesses.size() >= 2 ? witnesses[witnesses.size() - 2] : s;
+        const double deviation = SegmentDistance(witnesses.back(), before, end);
+        if (!(deviation <= absorbLimit) || slack + deviation > slackLimit) break;
+        slack += deviation;
+        witnesses.pop_back();
+    }
+    witnesses.push_back(end);
+}
+
+bool PendingMoveChain::Continues(const MotionCmd::Data& record) const
+{
+    if (count == 0) return false;
+    for (int i = 0; i < 9; ++i)
+        if (!(record.move.startPosition[i] == newest.move.position[i])) return false;
+    return true;
+}
+
+void PendingMoveChain::Append(const MotionCmd::Data& record, bool keep)
+{
+    const MotionCmd::Data::MovePayload& m = record.move;
+    if (count == 0)
+        for (int i = 0; i < 9; ++i) chainStart.axis[i] = m.startPosition[i];
+    if (keep && kept == count)
+    {
+        if (kept / blockSize >= blocks.size()) blocks.emplace_back(new Entry[blockSize]);
+        Entry& e = At(kept++);
+        e.line = record.line;
+        e.programmedSpeed = m.programmedSpeed;
+        for (int i = 0; i < 9; ++i) e.end.axis[i] = m.position[i];
+    }
+    ++count;
+    newest = record;
+    AddWitness(XYZ(m.position));
+}
+
+void PendingMoveChain::Rebuild(int index, MotionCmd::Data& out) const
+{
+    const size_t i = static_cast<size_t>(index);
+    const Entry& e = At(i);
+    MakeLineRecord(out, e.line, i == 0 ? chainStart : At(i - 1).end, e.end);
+    out.move.speed = newest.move.speed;
+    out.move.speedMode = newest.move.speedMode;
+    out.move.programmedSpeed = e.programmedSpeed;
+}
+
+void PendingMoveChain::Merged(const AxisVec& start, MotionCmd::Data& out) const
+{
+    out = newest;
+    for (int i = 0; i < 9; ++i) out.move.startPosition[i] = start.axis[i];
+    ComputeMoveGeometry(out);
+}
+}

@@ -1,0 +1,144 @@
+// The handler frame's shared pieces: records that only mark a point of the
+// program (line marker, synchronisation, pause), the motion engine's direct
+// entries (clear, raw record), and the begin and end of a program run.
+#include "interpreter/exec/LineExecCls.h"
+#include "interpreter/InterpCls.h"
+#include "interpreter/text/WideFile.h"
+#include <cstring>
+#include <cwchar>
+
+namespace Interpreter
+{
+namespace
+{
+void ResetCycle(CannedCycleState& cycle)
+{
+    cycle.code = 800;
+    for (double& v : cycle.values) v = AxisVec::Nan();
+}
+}
+
+int LineExecCls::EmitMarker(int line, MotionCmd::Type type)
+{
+    MotionCmd::Data record;
+    record.type = type;
+    record.line = line;
+    return MotionCmd_Process(record);
+}
+
+int LineExecCls::Cmd_Dummy(int line)
+{
+    return Pass("Cmd_Dummy", EmitMarker(line, MotionCmd::Unknown));
+}
+
+int LineExecCls::Cmd_StopAndSync(int line)
+{
+    return Pass("Cmd_StopAndSync", EmitMarker(line, MotionCmd::Synchronize));
+}
+
+int LineExecCls::Cmd_Pause(int line, bool optional)
+{
+    MotionCmd::Data record;
+    record.type = MotionCmd::Pause;
+    record.line = line;
+    record.pause.optional = optional ? 1 : 0;
+    return Pass("Cmd_Pause", MotionCmd_Process(record));
+}
+
+int LineExecCls::Cmd_Clear()
+{
+    return ClearPendingMoves();
+}
+
+int LineExecCls::Cmd_Raw(MotionCmd::Data& record)
+{
+    int rc = FlushPendingMoves(false);
+    if (rc == 0) rc = EmitRecord(record);
+    return Pass("Cmd_Raw", rc);
+}
+
+int LineExecCls::Cmd_Program_Begin()
+{
+    InterpState& st = owner->state;
+    st.MoveCount = 0;
+    warned.clear();
+    ResetCycle(st.cycle);
+    // A G5's default first offset comes from the previous G5 of the same run,
+    // never of an earlier run (a preview would start from zero).
+    st.spline.Reset();
+    st.EmissionEnabled = true;
+    st.ProgramBeginModalCopy = st.modal;
+    bool changed = false;
+    if (const int rc = owner->UpdateStatePositions(changed)) return Pass("Cmd_Program_Begin", rc);
+
+    MotionCmd::Data begin;
+    begin.type = MotionCmd::Begin;
+    std::memcpy(begin.begin.position, st.MachinePosition.axis, sizeof(begin.begin.position));
+    // What the controller reports beside the position needs a connected
+    // controller in machine mode; there is no controller link yet, so the
+    // record carries zeros as it does without a controller.
+    std::memset(begin.begin.backlash, 0, sizeof(begin.begin.backlash));
+    int rc = FlushPendingMoves(false);
+    if (rc == 0) rc = EmitRecord(begin);
+    return Pass("Cmd_Program_Begin", rc);
+}
+
+int LineExecCls::Cmd_Program_End(int mode)
+{
+    MotionCmd::Data end;
+    end.type = MotionCmd::End;
+    switch (mode)
+    {
+        case -1:
+        {
+            int rc = FlushPendingMoves(false);
+            if (rc == 0) rc = EmitRecord(end);
+            if (rc != 0) return Pass("Cmd_Program_End", rc);
+            return SaveTablesAndParameters();
+        }
+        case 1:
+        case 2:
+            // The run stopped on an error or a refusal: what is pending is
+            // dropped, the consumer still learns that the program is over,
+            // and nothing is saved.
+            ClearPendingMoves();
+            EmitRecord(end);
+            return 0;
+        case 0:
+            return owner->SetError(1, "Cmd_Program_End", true, "Unexpected");
+        default:
+            return 0;
+    }
+}
+
+// At the end of a run the changed tables and the persistent parameters are
+// written (each through a temporary file renamed into place). A write that
+// fails is reported and its changed flag stays set, so the next program end
+// tries again instead of the change being forgotten.
+int LineExecCls::SaveTablesAndParameters()
+{
+    InterpSetup& setup = owner->setup;
+    int rc = 0;
+    auto report = [&](const wchar_t* path) {
+        char utf8[4096] = {};
+        if (!WidePathToUtf8(path, utf8)) utf8[0] = 0;
+        if (rc == 0) rc = owner->SetError(1, "Cmd_Program_End", false, "Unable to save file '%s'", utf8);
+    };
+    auto hasFile = [](const wchar_t* path) { return path != nullptr && path[0] != 0; };
+
+    if (setup.coordSystemsChanged)
+    {
+        const wchar_t* path = setup.coordSystems.GetFileName();
+        if (!setup.saveOnEnd || !hasFile(path) || setup.coordSystems.Save()) setup.coordSystemsChanged = false;
+        else report(path);
+    }
+    if (setup.toolTableChanged)
+    {
+        const wchar_t* path = setup.tools.GetFileName();
+        if (!setup.saveOnEnd || !hasFile(path) || setup.tools.Save()) setup.toolTableChanged = false;
+        else report(path);
+    }
+    if (setup.saveOnEnd && !owner->SaveParameters()) report(owner->parameterFile);
+    return rc;
+}
+}

@@ -1,0 +1,134 @@
+// The start-line catch-up: a run that starts at a line other than the first
+// executes the lines before it without output, then, at its first line, brings
+// the machine from the state it has been sent to the state those lines
+// computed, runs the program-start command's script, and moves at rapid in
+// machine coordinates to where the silent lines ended, before the start line
+// runs with output.
+//
+// The machine really gets that state: the restore runs with output on, so a
+// spindle or coolant started before the start line is started on the machine
+// too. The move never plunges: Z first rises to where it goes when it is
+// lower, the other axes follow at that height, and only then does Z go down;
+// axes whose position is unknown are left out.
+#include "interpreter/exec/LineExecCls.h"
+#include "interpreter/InterpCls.h"
+#include "interpreter/text/InterpText.h"
+#include "core/AppServices.h"
+#include <cmath>
+#include <string>
+
+namespace Interpreter
+{
+namespace
+{
+constexpr int startCommandId = 228;
+constexpr int zAxis = 2;
+
+// Exactly the position, in a form every number reader takes.
+std::string Number(double v)
+{
+    char text[400];
+    InterpText::FormatNumberExact(text, v);
+    return text;
+}
+}
+
+// Lines that do not run as lines (O-words, calls, returns, lines passed over)
+// cannot be interrupted and restarted; the catch-up waits for the next line
+// that runs.
+bool LineExecCls::CatchUpCanRun() const
+{
+    const LineBlock& b = owner->block;
+    const InterpState& st = owner->state;
+    if (b.oWordName.IsNotEmpty() || b.scriptMode) return false;
+    if (b.mCodes[2] == 98 || b.mCodes[2] == 99 || b.gCodes[20] >= 0) return false;
+    if (st.currentLevel < 0 || st.oword.skipTarget.IsNotEmpty()) return false;
+    return st.oword.sequenceTarget < 1 || (b.lineNumberPresent && b.lineNumber == st.oword.sequenceTarget);
+}
+
+int LineExecCls::StartLineCatchUp()
+{
+    InterpState& st = owner->state;
+    owner->setup.firstLine = 0;
+    // Where the silent lines ended, in machine coordinates, and the state they
+    // computed.
+    const AxisVec start = st.PlannedPosition;
+    const ModalState computed = st.modal;
+
+    // From the state the machine has received, with output on. The run's
+    // Begin record went out before its first line, and nothing after it, so
+    // the machine is told once that the program begins; the machine has had
+    // no move of it yet. The canned-cycle and spline state of the silent
+    // lines stay, so that the lines after the start run as in a whole run.
+    st.modal = st.ProgramBeginModalCopy;
+    st.EmissionEnabled = true;
+    st.MoveCount = 0;
+    bool changed = false;
+    if (const int rc = owner->UpdateStatePositions(changed)) return Pass("StartLineCatchUp", rc);
+    if (const int rc = RestoreModalState(computed)) return Pass("StartLineCatchUp", rc);
+    // What the restore leaves alone but the following lines rely on: the
+    // selected tool, the offsets and home positions the skipped lines set,
+    // and the motion mode that a line of bare axis words continues.
+    ModalState& m = st.modal;
+    m.selectedTool = computed.selectedTool;
+    m.workOffset = computed.workOffset;
+    m.toolOffset = computed.toolOffset;
+    m.home1 = computed.home1;
+    m.home2 = computed.home2;
+    m.motionMode = computed.motionMode;
+    RefreshWorkPosition();
+
+    SubRecord* record = PushTempSubForLine(-1, -1);
+    if (record == nullptr) return Pass("StartLineCatchUp", 1);
+    // Its moves end any canned cycle; a start line that repeats the cycle at
+    // new X and Y must find it as the silent lines left it.
+    catchUpCycle = st.cycle;
+    record->endCallback = EndCatchUp;
+    if (const int rc = BuildCatchUpText(record, start)) return Pass("StartLineCatchUp", rc);
+    return 0;
+}
+
+void LineExecCls::EndCatchUp(InterpCls* owner)
+{
+    owner->state.cycle = owner->exec.catchUpCycle;
+}
+
+int LineExecCls::BuildCatchUpText(SubRecord* record, const AxisVec& start)
+{
+    LineListCls& text = record->text;
+    text.Clear();
+    bool ok = text.AddFormattedLine("O<%s>sub", record->name) > 0;
+    const std::string script = AppServices::CommandScript(startCommandId);
+    if (!script.empty())
+    {
+        juce::StringArray lines;
+        lines.addTokens(juce::String::fromUTF8(script.c_str()), "\n", "");
+        for (const juce::String& line : lines)
+            ok = ok && text.AddLineString(line.trimCharactersAtEnd("\r")) > 0;
+    }
+    std::string approach;
+    for (int i = 0; i < 9; ++i)
+        if (i != zAxis && std::isfinite(start.axis[i])) approach += std::string(" ") + "XYZABCUVW"[i] + Number(start.axis[i]);
+    const bool hasZ = std::isfinite(start.axis[zAxis]);
+    auto add = [&text, &ok](const std::string& line) { ok = ok && text.AddLineString(juce::String(line)) > 0; };
+    if (hasZ || !approach.empty())
+    {
+        // M73 gives the level's modal state back when the subroutine returns:
+        // millimetres, absolute and no polar words hold for these moves only.
+        add("M73");
+        add("G21 G90 G90.2 G15");
+        const std::string z = hasZ ? Number(start.axis[zAxis]) : std::string();
+        if (hasZ) add("O1 if [#<_machine_z> lt " + z + "]");
+        if (hasZ) add("G53 G00 Z" + z);
+        if (hasZ) add("O1 endif");
+        if (!approach.empty()) add("G53 G00" + approach);
+        if (hasZ) add("O2 if [#<_machine_z> gt " + z + "]");
+        if (hasZ) add("G53 G00 Z" + z);
+        if (hasZ) add("O2 endif");
+    }
+    add("G09");
+    ok = ok && text.AddFormattedLine("O<%s>endsub", record->name) > 0;
+    if (ok && text.BuildIndex() > 0) return 0;
+    return owner->SetError(1, "StartLineCatchUp", false, "Unexpected");
+}
+}

@@ -1,0 +1,146 @@
+// The machine-state handlers: spindle mode, speed and direction, tool
+// selection and change, coolant and dwell. Each stores its modal values and,
+// where the machine must act, emits one record.
+#include "interpreter/exec/LineExecCls.h"
+#include "interpreter/InterpCls.h"
+#include "core/AppServices.h"
+#include "core/TranslationTable.h"
+#include <algorithm>
+#include <cmath>
+
+namespace Interpreter
+{
+namespace
+{
+bool Given(double v) { return AxisVec::IsSetValue(v); }
+
+/// The tool table's entry n (0..300) when it is in use, else null.
+const ToolTableEntry* ToolEntry(const InterpSetup& setup, int n)
+{
+    const ToolTableEntry* e = setup.tools.GetEntry(n);
+    return e != nullptr && e->number >= 0 ? e : nullptr;
+}
+
+bool ValidTool(int n) { return n >= 0 && n <= 300; }
+
+/// Takes tool n's diameter and offset from the table (0 and unset when the
+/// entry is not in use) into a selected or current tool's fields.
+void TakeTool(const InterpSetup& setup, int n, int& tool, double& diameter, AxisVec& offset)
+{
+    const ToolTableEntry* e = ToolEntry(setup, n);
+    tool = n;
+    diameter = e != nullptr ? e->D : 0.0;
+    if (e != nullptr) offset = e->offset;
+    else offset.Clear();
+}
+}
+
+void LineExecCls::LogWarning(const char* text)
+{
+    if (std::find(warned.begin(), warned.end(), text) != warned.end()) return;
+    warned.push_back(text);
+    AppServices::LogAdd(TranslationTableInstance != nullptr ? TranslationTableInstance->Translate(text).toStdString()
+                                                             : std::string(text));
+}
+
+int LineExecCls::Cmd_SetSpindleMode(int, int mode, double D)
+{
+    ModalState& m = owner->state.modal;
+    m.spindleMode = mode;
+    if (mode == 1 && Given(D) && D > 0.0) m.spindleCssLimit = D;
+    // No record carries a surface speed: the spindle keeps the speed in
+    // revolutions per minute whatever the diameter.
+    if (mode == 1) LogWarning("Constant surface speed (G96) is not applied: the spindle runs at its S speed in RPM");
+    return 0;
+}
+
+int LineExecCls::Cmd_SpindleSpeed(int line, double S)
+{
+    ModalState& m = owner->state.modal;
+    if (!(S >= 0.0)) return owner->SetError(1, "Cmd_SpindleSpeed", true, "Spindle speed must be positive");
+    switch (m.spindleMode)
+    {
+        case 0: m.spindleRpm = S; break;
+        case 1: m.spindleCss = S * (m.units == 1 ? 304.8 : 1000.0); break;
+        default: return owner->SetError(1, "Cmd_SpindleSpeed", true, "Unexpected");
+    }
+    // A running spindle takes the new speed at once.
+    if (m.spindle != 0) return Pass("Cmd_SpindleSpeed", Cmd_Spindle(line, m.spindle));
+    return 0;
+}
+
+int LineExecCls::Cmd_Spindle(int line, int state)
+{
+    ModalState& m = owner->state.modal;
+    m.spindle = state;
+    MotionCmd::Data record;
+    record.type = MotionCmd::Spindle;
+    record.line = line;
+    record.spindle.direction = state == 0 ? 0 : (state == 1 ? 1 : -1);
+    record.spindle.rpm = std::fabs(m.spindleRpm);
+    return Pass("Cmd_Spindle", MotionCmd_Process(record));
+}
+
+int LineExecCls::Cmd_ToolSelect(int line, int tool)
+{
+    if (!ValidTool(tool)) return owner->SetError(1, "Cmd_ToolSelect", true, "Tool number is not valid");
+    ModalState& m = owner->state.modal;
+    TakeTool(owner->setup, tool, m.selectedTool, m.selectedToolDiameter, m.selectedToolOffset);
+    return Pass("Cmd_ToolSelect", Cmd_Dummy(line));
+}
+
+int LineExecCls::Cmd_ToolCurrent(int line, int tool)
+{
+    if (!ValidTool(tool)) return owner->SetError(1, "Cmd_ToolCurrent", true, "Tool number is not valid");
+    ModalState& m = owner->state.modal;
+    TakeTool(owner->setup, tool, m.currentTool, m.currentToolDiameter, m.currentToolOffset);
+    return Pass("Cmd_ToolCurrent", Cmd_Dummy(line));
+}
+
+int LineExecCls::Cmd_ToolChange(int line)
+{
+    return Pass("Cmd_ToolChange", Cmd_ToolCurrent(line, owner->state.modal.selectedTool));
+}
+
+int LineExecCls::Cmd_ToolSet(int line, int tool)
+{
+    if (!ValidTool(tool)) return owner->SetError(1, "Cmd_ToolSet", true, "Tool number is not valid");
+    ModalState& m = owner->state.modal;
+    TakeTool(owner->setup, tool, m.selectedTool, m.selectedToolDiameter, m.selectedToolOffset);
+    TakeTool(owner->setup, tool, m.currentTool, m.currentToolDiameter, m.currentToolOffset);
+    return Pass("Cmd_ToolSet", Cmd_Dummy(line));
+}
+
+int LineExecCls::Cmd_Mist(int line, int state)
+{
+    owner->state.modal.mist = state;
+    MotionCmd::Data record;
+    record.type = MotionCmd::CoolantMist;
+    record.line = line;
+    record.coolant.on = state == 1 ? 1 : 0;
+    return Pass("Cmd_Mist", MotionCmd_Process(record));
+}
+
+int LineExecCls::Cmd_Flood(int line, int state)
+{
+    owner->state.modal.flood = state;
+    MotionCmd::Data record;
+    record.type = MotionCmd::CoolantFlood;
+    record.line = line;
+    record.coolant.on = state == 1 ? 1 : 0;
+    return Pass("Cmd_Flood", MotionCmd_Process(record));
+}
+
+// A negative or unset time would reach the planner as a wait it cannot make.
+int LineExecCls::Cmd_Dwell(int line, double seconds, bool programDwell)
+{
+    if (!Given(seconds)) return owner->SetError(1, "Cmd_Dwell", true, "Dwell time is not valid");
+    if (seconds < 0.0) return owner->SetError(1, "Cmd_Dwell", true, "Dwell time must not be negative");
+    MotionCmd::Data record;
+    record.type = MotionCmd::Delay;
+    record.line = line;
+    record.delay.seconds = seconds;
+    record.delay.syncAfter = programDwell ? 1 : 0;
+    return Pass("Cmd_Dwell", MotionCmd_Process(record));
+}
+}

@@ -1,0 +1,234 @@
+// Handlers that change the frames in which program coordinates become machine
+// coordinates (coordinate system, work, tool and axis offsets, scaling,
+// rotation, transformation) and the tables and positions written by G10. They
+// only store values; the conversions read them. A change of frame ends with a
+// synchronisation record so that the planner stops before it applies, and the
+// program position is recomputed from the unchanged machine position.
+#include "interpreter/exec/LineExecCls.h"
+#include "interpreter/InterpCls.h"
+#include <cmath>
+
+namespace Interpreter
+{
+namespace
+{
+bool Given(double v) { return AxisVec::IsSetValue(v); }
+bool IsLinear(int axis) { return axis < 3 || axis > 5; }
+}
+
+/// Linear axes (X, Y, Z, U, V, W) from program units to millimetres; A, B, C
+/// are degrees and stay.
+static AxisVec LinearToMm(const ParamLookup& lookup, const AxisVec& v)
+{
+    AxisVec mm = v;
+    for (int i = 0; i < 9; ++i)
+        if (IsLinear(i)) mm.axis[i] = lookup.FromProgramUnits(v.axis[i]);
+    return mm;
+}
+
+void LineExecCls::RefreshWorkPosition()
+{
+    InterpState& st = owner->state;
+    owner->lookup.MachineToWork(st.MachinePosition, st.WorkPosition, true);
+}
+
+int LineExecCls::Cmd_CoordinateSystem(int line, int number)
+{
+    ModalState& m = owner->state.modal;
+    if (number < 1 || number > 300)
+        return owner->SetError(1, "Cmd_CoordinateSystem", true, "Coordinate system number is not valid");
+    const CoordSystemEntry* e = owner->setup.coordSystems.GetEntry(number);
+    if (e == nullptr) return owner->SetError(1, "Cmd_CoordinateSystem", true, "Unexpected");
+    m.coordSystem = number;
+    m.coordSystemOffset = e->offset;
+    m.coordSystemRotation = e->R;
+    RefreshWorkPosition();
+    return Pass("Cmd_CoordinateSystem", Cmd_StopAndSync(line));
+}
+
+int LineExecCls::Cmd_WorkOffset(int line, const AxisVec& words, bool cancel, bool machine)
+{
+    InterpState& st = owner->state;
+    AxisVec& offset = st.modal.workOffset;
+    const AxisVec mm = LinearToMm(owner->lookup, words);
+    if (cancel)
+    {
+        if (AxisVec::AnyFinite(&words))
+            offset.CopyFinite(mm);
+        else
+            offset.Clear();
+    }
+    else
+    {
+        AxisVec current, target = mm;
+        owner->lookup.MachineToWork(st.MachinePosition, current, true);
+        if (machine)
+        {
+            // The words are machine coordinates: where they lie in program
+            // coordinates decides the new offsets.
+            target.FillUnset(st.MachinePosition);
+            owner->lookup.MachineToWork(target, target, true);
+        }
+        for (int i = 0; i < 9; ++i)
+            if (Given(words.axis[i])) offset.axis[i] = current.axis[i] + offset.axis[i] - target.axis[i];
+    }
+    RefreshWorkPosition();
+    return Pass("Cmd_WorkOffset", Cmd_StopAndSync(line));
+}
+
+int LineExecCls::Cmd_ToolOffset(int line, const AxisVec& offsets)
+{
+    owner->state.modal.toolOffset.CopyFinite(LinearToMm(owner->lookup, offsets));
+    RefreshWorkPosition();
+    return Pass("Cmd_ToolOffset", Cmd_StopAndSync(line));
+}
+
+int LineExecCls::Cmd_AxisOffset(int line, const AxisVec& offsets)
+{
+    owner->state.modal.axisOffset.CopyFinite(LinearToMm(owner->lookup, offsets));
+    RefreshWorkPosition();
+    return Pass("Cmd_AxisOffset", Cmd_StopAndSync(line));
+}
+
+int LineExecCls::Cmd_AxisScale(int line, const Point3& centre, const Point3& factors)
+{
+    // A factor of 0 folds every move onto the centre and cannot be undone by
+    // the conversion back to program coordinates.
+    for (int k = 0; k < 3; ++k)
+        if (!Given(factors.Get(k)) || factors.Get(k) == 0.0)
+            return owner->SetError(1, "Cmd_AxisScale", true, "Scale factor is not valid");
+    ModalState& m = owner->state.modal;
+    m.scaleFactor = factors;
+    const ParamLookup& l = owner->lookup;
+    m.scaleCentre.Set(l.FromProgramUnits(centre.x), l.FromProgramUnits(centre.y), l.FromProgramUnits(centre.z));
+    RefreshWorkPosition();
+    return Pass("Cmd_AxisScale", Cmd_StopAndSync(line));
+}
+
+int LineExecCls::Cmd_AxisRotation(int line, const Point3& centre, double angle)
+{
+    ModalState& m = owner->state.modal;
+    const ParamLookup& l = owner->lookup;
+    m.rotationAngle = angle;
+    m.rotationCentre.Set(l.FromProgramUnits(centre.x), l.FromProgramUnits(centre.y), l.FromProgramUnits(centre.z));
+    RefreshWorkPosition();
+    return Pass("Cmd_AxisRotation", Cmd_StopAndSync(line));
+}
+
+int LineExecCls::Cmd_ToolCompensation(int, int side, double diameter)
+{
+    ModalState& m = owner->state.modal;
+    if (side == 0 || diameter == 0.0)
+    {
+        m.toolCompMode = 0;
+        m.toolCompDiameter = 0.0;
+        return 0;
+    }
+    // A negative diameter swaps the sides.
+    if (diameter < 0.0) m.toolCompMode = side == 1 ? 2 : (side == 2 ? 1 : m.toolCompMode);
+    else m.toolCompMode = side;
+    m.toolCompDiameter = owner->lookup.FromProgramUnits(std::fabs(diameter));
+    // The values are kept for the program to read, but no part of the road
+    // offsets the path by the tool radius: the operator must know that the
+    // part is cut on the programmed path.
+    LogWarning("Cutter compensation (G41, G42) is not applied: the tool follows the programmed path");
+    return 0;
+}
+
+int LineExecCls::Cmd_Set_MachinePosition(int line, const AxisVec& positions)
+{
+    const AxisVec mm = LinearToMm(owner->lookup, positions);
+    MotionCmd::Data record;
+    record.type = MotionCmd::SetPosition;
+    record.line = line;
+    record.setPosition.axisMask = 0;
+    for (int i = 0; i < 9; ++i)
+    {
+        const bool given = Given(mm.axis[i]);
+        if (given) record.setPosition.axisMask |= 1 << i;
+        record.setPosition.positions[i] = given ? mm.axis[i] : 0.0;
+    }
+    return Pass("Cmd_Set_MachinePosition", MotionCmd_Process(record));
+}
+
+int LineExecCls::Cmd_Set_ToolTable(int line, int tool, const AxisVec& offsets, double D, double I, double J)
+{
+    if (tool < 0 || tool > 300) return owner->SetError(1, "Cmd_Set_ToolTable", true, "Tool number is not valid");
+    ToolTableEntry* e = owner->setup.tools.GetEntry(tool);
+    if (e == nullptr || (e->number != -1 && e->number != tool))
+        return owner->SetError(1, "Cmd_Set_ToolTable", true, "Unexpected");
+    e->number = tool;
+    e->offset.CopyFinite(offsets);
+    if (Given(D)) e->D = D;
+    if (Given(I)) e->I = I;
+    if (Given(J)) e->J = J;
+    owner->setup.toolTableChanged = true;
+    ModalState& m = owner->state.modal;
+    if (m.currentTool == tool)
+    {
+        m.currentToolDiameter = e->D;
+        m.currentToolOffset = e->offset;
+    }
+    if (m.selectedTool == tool)
+    {
+        m.selectedToolDiameter = e->D;
+        m.selectedToolOffset = e->offset;
+    }
+    return Pass("Cmd_Set_ToolTable", Cmd_StopAndSync(line));
+}
+
+int LineExecCls::Cmd_Set_CoordinateSystem(int line, int number, const AxisVec& offsets, double R, bool replace)
+{
+    if (number < 1 || number > 300)
+        return owner->SetError(1, "Cmd_Set_CoordinateSystem", true, "Coordinate system number is not valid");
+    CoordSystemEntry* e = owner->setup.coordSystems.GetEntry(number);
+    if (e == nullptr || (e->number != -1 && e->number != number))
+        return owner->SetError(1, "Cmd_Set_CoordinateSystem", true, "Unexpected");
+    const ModalState& m = owner->state.modal;
+    const AxisVec mm = LinearToMm(owner->lookup, offsets);
+    e->number = number;
+    for (int i = 0; i < 9; ++i)
+    {
+        if (!Given(mm.axis[i])) continue;
+        const bool add = !replace && (IsLinear(i) ? m.distanceMode : m.distanceModeABC) == 1;
+        e->offset.axis[i] = add ? e->offset.axis[i] + mm.axis[i] : mm.axis[i];
+    }
+    if (Given(R)) e->R = m.distanceMode == 1 ? e->R + R : R;
+    owner->setup.coordSystemsChanged = true;
+    if (number == m.coordSystem) return Pass("Cmd_Set_CoordinateSystem", Cmd_CoordinateSystem(line, number));
+    return Pass("Cmd_Set_CoordinateSystem", Cmd_StopAndSync(line));
+}
+
+int LineExecCls::Cmd_Set_Transformation(int, int, double a0, double b0, double c0, double a1, double b1, double c1)
+{
+    const double values[6] = { a0, b0, c0, a1, b1, c1 };
+    int given = 0;
+    for (double v : values) given += Given(v) ? 1 : 0;
+    // No coefficient at all resets the map; a map missing some of its
+    // coefficients is not what the line asked for, so it is refused rather
+    // than replaced by the identity.
+    if (given == 0) { a0 = 1; b0 = 0; c0 = 0; a1 = 0; b1 = 1; c1 = 0; }
+    else if (given < 6)
+        return owner->SetError(1, "Cmd_Set_Transformation", true, "Transformation is not valid");
+    if (!owner->transform.SetAffine(a0, b0, c0, a1, b1, c1))
+        return owner->SetError(1, "Cmd_Set_Transformation", true, "Transformation is not valid");
+    RefreshWorkPosition();
+    return 0;
+}
+
+int LineExecCls::Cmd_SetHome(int, int which, const AxisVec& words)
+{
+    InterpState& st = owner->state;
+    AxisVec home;
+    if (AxisVec::AnyFinite(&words))
+    {
+        home = which == 2 ? st.modal.home2 : st.modal.home1;
+        home.CopyFinite(LinearToMm(owner->lookup, words));
+    }
+    else
+        home = st.MachinePosition;
+    if (which == 1) st.modal.home1 = home;
+    else if (which == 2) st.modal.home2 = home;
+    return 0;
+}
+}

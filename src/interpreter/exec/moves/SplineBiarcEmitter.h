@@ -1,0 +1,32 @@
+#pragma once
+// The spline moves' biarc emitter: each arc or line that the biarc fit yields
+// becomes a call of the interpreter's arc or line handler for the spline's
+// program line, with absolute words (the fit works in absolute plane
+// positions whatever the program's distance mode), and a fit that fails is
+// recorded as the line's error.
+//
+// Used on the interpreter's thread, for the length of one spline move.
+
+#include "interpreter/geometry/BiarcEmitter.h"
+
+namespace Interpreter
+{
+class InterpCls;
+
+class SplineBiarcEmitter : public BiarcEmitter
+{
+public:
+    /// Plane, units and arc-centre mode are taken from the interpreter's
+    /// modal state at construction.
+    SplineBiarcEmitter(InterpCls& interp, int line, bool machine);
+
+    int MoveLine(const AxisVec& target) override;
+    int MoveArc(const AxisVec& target, const Point3& centre, bool clockwise) override;
+    int Fail(const char* message) override;
+
+private:
+    InterpCls& interp;
+    int line;
+    bool machine;
+};
+}

@@ -1,0 +1,116 @@
+#include "interpreter/geometry/MoveGeometry.h"
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Interpreter
+{
+namespace
+{
+double GroupLength(const double* v, int group)
+{
+    const double* g = v + 3 * group;
+    return std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]);
+}
+
+/// Unit vector of one group of v into the same group of out; a zero (or not
+/// finite) length gives a zero vector.
+void UnitGroup(const double* v, int group, double* out)
+{
+    const double length = GroupLength(v, group);
+    for (int k = 3 * group; k < 3 * group + 3; ++k) out[k] = length > 0.0 ? v[k] / length : 0.0;
+}
+
+void UnitInto(double x, double y, double z, double* out, int u, int v, int w)
+{
+    const double length = std::sqrt(x * x + y * y + z * z);
+    const double f = length > 0.0 ? 1.0 / length : 0.0;
+    out[u] = x * f;
+    out[v] = y * f;
+    out[w] = z * f;
+}
+
+void NeutralArcFields(MotionCmd::Data::MovePayload& m)
+{
+    m.plane = 0;
+    m.radius = 0.0;
+    m.arcLength = 0.0;
+    m.helixOffset[0] = 0.0; m.helixOffset[1] = 0.0; m.helixOffset[2] = 1.0;
+    for (int k = 0; k < 3; ++k) m.center[k] = m.delta[k] / 2.0;
+    m.planeNormal[0] = 0.0; m.planeNormal[1] = 0.0; m.planeNormal[2] = 1.0;
+    m.angle = M_PI;
+    m.angleStart = 0.0;
+    m.angleEnd = 0.0;
+}
+
+/// The plane's axes (u, v, w) as X, Y, Z indices: XY for 0, YZ for -1, ZX for -2.
+void PlaneAxes(int plane, int& u, int& v, int& w)
+{
+    if (plane == -1) { u = 1; v = 2; w = 0; }
+    else if (plane == -2) { u = 2; v = 0; w = 1; }
+    else { u = 0; v = 1; w = 2; }
+}
+
+// The tangent of a circle about c at point p, turning with the sign of the
+// sweep, plus the helix rise per radian along the plane's normal.
+void ArcDirections(MotionCmd::Data::MovePayload& m)
+{
+    int u, v, w;
+    PlaneAxes(m.plane, u, v, w);
+    const double s = m.angle > 0.0 ? 1.0 : (m.angle < 0.0 ? -1.0 : 0.0);
+    const double sweep = std::fabs(m.angle);
+    const double rise = sweep > 0.0 ? (m.position[w] - m.startPosition[w]) / sweep : 0.0;
+    const double* c = m.center;
+    const double* p0 = m.startPosition;
+    const double* p1 = m.position;
+    UnitInto(s * (c[v] - p0[v]), -s * (c[u] - p0[u]), rise, m.dirStart, u, v, w);
+    UnitInto(s * (c[v] - p1[v]), -s * (c[u] - p1[u]), rise, m.dirEnd, u, v, w);
+}
+
+void Ratios(MotionCmd::Data::MovePayload& m, bool arc)
+{
+    const double longest = std::max({ m.length[0], m.length[1], m.length[2] });
+    if (!(longest > 0.0))
+    {
+        for (double& r : m.ratio) r = 0.0;
+        return;
+    }
+    for (int i = 0; i < 9; ++i) m.ratio[i] = m.length[i / 3] * m.dirStart[i] / longest;
+    if (!arc) return;
+    int u, v, w;
+    PlaneAxes(m.plane, u, v, w);
+    m.ratio[u] = std::fabs(m.angle) * m.radius / longest;
+    m.ratio[v] = m.ratio[u];
+    m.ratio[w] = m.arcLength * m.dirStart[w] / longest;
+}
+}
+
+void ComputeMoveGeometry(MotionCmd::Data& record)
+{
+    MotionCmd::Data::MovePayload& m = record.move;
+    const bool arc = record.type == MotionCmd::MoveArc;
+    for (int i = 0; i < 9; ++i) m.delta[i] = m.position[i] - m.startPosition[i];
+    for (int g = 0; g < 3; ++g) m.length[g] = GroupLength(m.delta, g);
+    for (int g = 0; g < 3; ++g) UnitGroup(m.delta, g, m.dirStart);
+    std::memcpy(m.dirEnd, m.dirStart, sizeof(m.dirEnd));
+    if (arc)
+    {
+        m.length[0] = m.arcLength;
+        ArcDirections(m);
+    }
+    else
+        NeutralArcFields(m);
+    Ratios(m, arc);
+}
+
+void MakeLineRecord(MotionCmd::Data& record, int line, const AxisVec& start, const AxisVec& end)
+{
+    record.DataExClear();
+    record.Initialize();
+    record.type = MotionCmd::MoveLine;
+    record.line = line;
+    std::memcpy(record.move.startPosition, start.axis, sizeof(record.move.startPosition));
+    std::memcpy(record.move.position, end.axis, sizeof(record.move.position));
+    ComputeMoveGeometry(record);
+}
+}

@@ -1,0 +1,151 @@
+#include "interpreter/params/NamedParamTable.h"
+#include "interpreter/InterpCls.h"
+#include "interpreter/text/InterpText.h"
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+NamedParamTable::NamedParamTable(const NamedParamTable& other)
+{
+    CopyFrom(other);
+    dirty = other.dirty;
+    owner = other.owner;
+}
+
+NamedParamTable& NamedParamTable::operator=(const NamedParamTable& other)
+{
+    if (this == &other) return *this;
+    const juce::ScopedLock sl(lock);
+    Clear();
+    CopyFrom(other);
+    dirty = other.dirty;
+    owner = other.owner;
+    return *this;
+}
+
+void NamedParamTable::Init()
+{
+    const juce::ScopedLock sl(lock);
+    Clear();
+    dirty = false;
+    owner = nullptr;
+}
+
+void NamedParamTable::Clear()
+{
+    const juce::ScopedLock sl(lock);
+    while (entries != nullptr)
+    {
+        NamedParam* e = entries;
+        entries = e->next;
+        delete e;
+    }
+}
+
+NamedParam* NamedParamTable::Next(NamedParam*& position) const
+{
+    NamedParam* e = position;
+    if (e != nullptr) position = e->next;
+    return e;
+}
+
+NamedParam* NamedParamTable::FindLocked(const char* name)
+{
+    if (name == nullptr) return nullptr;
+    NamedParam* prev = nullptr;
+    for (NamedParam* e = entries; e != nullptr; prev = e, e = e->next)
+    {
+        if (InterpText::CompareNoCase(e->name, name, NamedParam::nameSize) != 0) continue;
+        if (prev != nullptr)
+        {
+            prev->next = e->next;
+            e->next = entries;
+            entries = e;
+        }
+        return e;
+    }
+    return nullptr;
+}
+
+NamedParam* NamedParamTable::Find(const char* name)
+{
+    const juce::ScopedLock sl(lock);
+    return FindLocked(name);
+}
+
+NamedParam* NamedParamTable::Get(const char* name)
+{
+    const juce::ScopedLock sl(lock);
+    NamedParam* e = FindLocked(name);
+    if (e != nullptr && e->lookupSlot != 0)
+        e->value = owner != nullptr ? owner->lookup.GetLookupParam(e->lookupSlot) : 0.0;
+    return e;
+}
+
+double NamedParamTable::GetValue(const char* name)
+{
+    const juce::ScopedLock sl(lock);
+    const NamedParam* e = Get(name);
+    return e != nullptr ? e->value : std::numeric_limits<double>::quiet_NaN();
+}
+
+NamedParam* NamedParamTable::Set(const char* name, int lookupSlot, int unitKind, double value, int* writeResult)
+{
+    if (writeResult != nullptr) *writeResult = 0;
+    if (name == nullptr) return nullptr;
+    const juce::ScopedLock sl(lock);
+    NamedParam* e = FindLocked(name);
+    if (e == nullptr)
+    {
+        e = new (std::nothrow) NamedParam{};
+        if (e == nullptr) return nullptr;
+        std::strncpy(e->name, name, NamedParam::nameSize - 1);
+        e->name[NamedParam::nameSize - 1] = 0;
+        e->lookupSlot = lookupSlot;
+        e->unitKind = unitKind;
+        e->next = entries;
+        entries = e;
+    }
+    e->value = value;
+    if (lookupSlot == 0 && e->lookupSlot != 0 && owner != nullptr)
+    {
+        const int rc = owner->lookup.SetLookupParam(e->lookupSlot, value);
+        if (writeResult != nullptr) *writeResult = rc;
+    }
+    dirty = true;
+    return e;
+}
+
+int NamedParamTable::CopyFrom(const NamedParamTable& other)
+{
+    if (&other == this) return 0;
+    // Entries are taken oldest first so that the copy keeps the other's order.
+    juce::Array<const NamedParam*> list;
+    {
+        const juce::ScopedLock so(other.lock);
+        for (const NamedParam* e = other.entries; e != nullptr; e = e->next) list.add(e);
+        const juce::ScopedLock sl(lock);
+        for (int i = list.size(); --i >= 0;)
+        {
+            const NamedParam* e = list.getUnchecked(i);
+            // Declarations keep their slot, so nothing reaches the owner's lookup here.
+            NamedParam* mine = FindLocked(e->name);
+            if (mine == nullptr)
+            {
+                mine = Set(e->name, e->lookupSlot, e->unitKind, e->value);
+                if (mine == nullptr) continue;
+            }
+            mine->value = e->value;
+            dirty = true;
+        }
+    }
+    return list.size();
+}
+
+int NamedParamTable::Count() const
+{
+    const juce::ScopedLock sl(lock);
+    int n = 0;
+    for (const NamedParam* e = entries; e != nullptr; e = e->next) ++n;
+    return n;
+}

@@ -1,0 +1,246 @@
+// Program (work) coordinates and machine coordinates. From program to machine:
+// tool, work and axis offsets are added; X, Y, Z are scaled about the scale
+// centre and rotated in the active plane about the rotation centre (both
+// centres move with the offsets); the coordinate system turns X, Y about the
+// machine origin and adds its offsets; the program transformation maps the
+// result. MachineToWork undoes each step in the reverse order.
+#include "interpreter/params/ParamLookup.h"
+#include "interpreter/InterpCls.h"
+#include <cmath>
+
+namespace
+{
+constexpr double degrees = 3.141592653589793 / 180.0;
+
+double OrDefault(double v, double fallback) { return AxisVec::IsSetValue(v) ? v : fallback; }
+
+// The frame of the modal state: offsets sum S (X, Y, Z), scale centre Cs and
+// factors Fs, rotation centre Cr, and whether the two rotations act.
+struct Frame
+{
+    Point3 scaleCentre, factors, rotationCentre;
+    double angle, systemAngle;
+    bool rotation, systemRotation;
+    int plane;
+
+    explicit Frame(const ModalState& m)
+    {
+        const double* t = m.toolOffset.axis;
+        const double* w = m.workOffset.axis;
+        const double* a = m.axisOffset.axis;
+        const Point3 s{ t[0] + w[0] + a[0], t[1] + w[1] + a[1], t[2] + w[2] + a[2] };
+        scaleCentre.Set(OrDefault(m.scaleCentre.x, 0.0), OrDefault(m.scaleCentre.y, 0.0), OrDefault(m.scaleCentre.z, 0.0)).Add(s);
+        factors.Set(OrDefault(m.scaleFactor.x, 1.0), OrDefault(m.scaleFactor.y, 1.0), OrDefault(m.scaleFactor.z, 1.0));
+        rotationCentre.Set(OrDefault(m.rotationCentre.x, 0.0), OrDefault(m.rotationCentre.y, 0.0),
+                           OrDefault(m.rotationCentre.z, 0.0)).Add(s);
+        angle = m.rotationAngle;
+        systemAngle = m.coordSystemRotation;
+        rotation = std::fabs(angle) >= 1e-13;
+        systemRotation = std::fabs(systemAngle) >= 1e-13;
+        plane = m.plane;
+    }
+
+    void Scale(AxisVec& v) const
+    {
+        for (int k = 0; k < 3; ++k)
+            v.axis[k] = (v.axis[k] - scaleCentre.Get(k)) * factors.Get(k) + scaleCentre.Get(k);
+    }
+    void Unscale(AxisVec& v) const
+    {
+        for (int k = 0; k < 3; ++k)
+            v.axis[k] = (v.axis[k] - scaleCentre.Get(k)) / factors.Get(k) + scaleCentre.Get(k);
+    }
+    void Rotate(AxisVec& v, double sign) const
+    {
+        if (!rotation) return;
+        Point3 p{ v.axis[0], v.axis[1], v.axis[2] };
+        ParamLookup::RotateInPlane(plane, p, rotationCentre, sign * angle);
+        v.axis[0] = p.x;
+        v.axis[1] = p.y;
+        v.axis[2] = p.z;
+    }
+    void TurnSystem(AxisVec& v, double sign) const
+    {
+        if (systemRotation) v.RotateXY(sign * systemAngle * degrees);
+    }
+
+    /// The linear part of ToMachine (scale, rotations; no centres, no offsets)
+    /// applied to a change of position.
+    void Linear(AxisVec& d) const
+    {
+        for (int k = 0; k < 3; ++k) d.axis[k] *= factors.Get(k);
+        if (rotation)
+        {
+            Point3 p{ d.axis[0], d.axis[1], d.axis[2] };
+            ParamLookup::RotateInPlane(plane, p, Point3{ 0.0, 0.0, 0.0 }, angle);
+            d.axis[0] = p.x;
+            d.axis[1] = p.y;
+            d.axis[2] = p.z;
+        }
+        TurnSystem(d, 1.0);
+    }
+
+    /// The program side (offsets included, before scaling) to machine space.
+    void ToMachine(AxisVec& v, const ModalState& m) const
+    {
+        Scale(v);
+        Rotate(v, 1.0);
+        TurnSystem(v, 1.0);
+        v.Add(m.coordSystemOffset);
+    }
+    /// Machine space back to the program side, before the axis offsets.
+    void FromMachine(AxisVec& v, const ModalState& m) const
+    {
+        v.Subtract(m.coordSystemOffset);
+        TurnSystem(v, -1.0);
+        Rotate(v, -1.0);
+        Unscale(v);
+    }
+};
+
+bool TransformOn(const ModalState& m) { return m.transformEnabled == 1; }
+
+/// A change of position through the 3x3 block of the transformation's matrix.
+AxisVec LinearPart(const Matrix4& f, const AxisVec& d)
+{
+    AxisVec out = d;
+    for (int r = 0; r < 3; ++r)
+        out.axis[r] = f.At(r, 0) * d.axis[0] + f.At(r, 1) * d.axis[1] + f.At(r, 2) * d.axis[2];
+    return out;
+}
+}
+
+void ParamLookup::RotateInPlane(int plane, Point3& p, const Point3& c, double angle)
+{
+    const double cs = std::cos(angle * degrees), sn = std::sin(angle * degrees);
+    const double dx = p.x - c.x, dy = p.y - c.y, dz = p.z - c.z;
+    if (plane == 1)
+    {
+        p.y = c.y + dy * cs - dz * sn;
+        p.z = c.z + dz * cs + dy * sn;
+    }
+    else if (plane == 2)
+    {
+        p.z = c.z + dz * cs - dx * sn;
+        p.x = c.x + dx * cs + dz * sn;
+    }
+    else
+    {
+        p.x = c.x + dx * cs - dy * sn;
+        p.y = c.y + dy * cs + dx * sn;
+    }
+}
+
+int ParamLookup::WorkToMachine(const AxisVec& work, AxisVec& machine, bool applyTransform) const
+{
+    const ModalState& m = owner->state.modal;
+    AxisVec v = work;
+    v.Add(m.toolOffset).Add(m.workOffset).Add(m.axisOffset);
+    Frame(m).ToMachine(v, m);
+    if (applyTransform && TransformOn(m)) v = owner->transform.Forward(v);
+    machine = v;
+    return 0;
+}
+
+int ParamLookup::MachineToWork(const AxisVec& machine, AxisVec& work, bool applyTransform) const
+{
+    const ModalState& m = owner->state.modal;
+    AxisVec v = machine;
+    if (applyTransform && TransformOn(m)) v = owner->transform.Inverse(v);
+    Frame(m).FromMachine(v, m);
+    v.Subtract(m.axisOffset).Subtract(m.workOffset).Subtract(m.toolOffset);
+    work = v;
+    return 0;
+}
+
+AxisVec ParamLookup::WorkToMachine(const AxisVec& work) const
+{
+    AxisVec machine;
+    WorkToMachine(work, machine, true);
+    return machine;
+}
+
+AxisVec ParamLookup::MachineToWork(const AxisVec& machine) const
+{
+    AxisVec work;
+    MachineToWork(machine, work, true);
+    return work;
+}
+
+int ParamLookup::ComputeMoveTarget(const AxisVec& machinePosition, const AxisVec& workPosition, const AxisVec& words,
+                                   double polarAngle, double polarDistance, AxisVec& machineTarget,
+                                   AxisVec& workTarget, bool machineCoordinates, bool applyTransform, int incremental,
+                                   int incrementalABC) const
+{
+    const ModalState& m = owner->state.modal;
+    if (incremental == -1) incremental = m.distanceMode;
+    if (incrementalABC == -1) incrementalABC = m.distanceModeABC;
+    AxisVec w = words;
+    if (m.units == 1)
+    {
+        for (int i : { 0, 1, 2, 6, 7, 8 }) w.axis[i] *= 25.4;
+        polarDistance *= 25.4;
+    }
+    const AxisVec& base = machineCoordinates ? machinePosition : workPosition;
+    if (!machineCoordinates && m.latheMode != 0) w.axis[0] /= 2.0;
+    for (int i = 0; i < 9; ++i)
+    {
+        const bool rotary = i >= 3 && i <= 5;
+        if ((rotary ? incrementalABC : incremental) != 0 && AxisVec::IsSetValue(w.axis[i])) w.axis[i] += base.axis[i];
+    }
+    if (AxisVec::IsSetValue(polarAngle) || AxisVec::IsSetValue(polarDistance))
+        if (const int rc = ApplyPolarWords(w, base, polarAngle, polarDistance, incremental != 0)) return rc;
+
+    if (machineCoordinates)
+    {
+        machineTarget = w;
+        machineTarget.FillUnset(machinePosition);
+        return MachineToWork(machineTarget, workTarget, true);
+    }
+    workTarget = w;
+    workTarget.FillUnset(workPosition);
+
+    // The current machine position taken back to the program side (offsets
+    // included); the named axes' change there, carried forward through the
+    // linear part of every step, is added to the machine position. The chain
+    // is affine, so this is the target; an axis the line does not name
+    // changes by exactly 0 and keeps its machine coordinate bit for bit
+    // (recomputing it through the inverse and forward chain would let it
+    // drift by rounding on every move).
+    const Frame frame(m);
+    const bool transformOn = TransformOn(m);
+    AxisVec side = transformOn ? owner->transform.Inverse(machinePosition) : machinePosition;
+    AxisVec target = transformOn && !applyTransform ? side : machinePosition;
+    frame.FromMachine(side, m);
+    AxisVec change;
+    change.Clear();
+    for (int i = 0; i < 9; ++i)
+        if (AxisVec::IsSetValue(w.axis[i]))
+            change.axis[i] = w.axis[i] + m.toolOffset.axis[i] + m.workOffset.axis[i] + m.axisOffset.axis[i] - side.axis[i];
+    frame.Linear(change);
+    if (transformOn && applyTransform) change = LinearPart(owner->transform.GetMatrix(), change);
+    machineTarget = target.Add(change);
+    return 0;
+}
+
+int ParamLookup::GetCoordSystemOrigin(AxisVec& origin, double& angle) const
+{
+    const ModalState& m = owner->state.modal;
+    origin = m.coordSystemOffset;
+    angle = m.coordSystemRotation;
+    return 0;
+}
+
+int ParamLookup::GetWorkOrigin(AxisVec& origin, double& angle) const
+{
+    // Program zero without the tool offsets: the frame is built with them
+    // left out, so its centres move with the work and axis offsets only.
+    ModalState m = owner->state.modal;
+    m.toolOffset.Clear();
+    AxisVec v = m.workOffset;
+    v.Add(m.axisOffset);
+    Frame(m).ToMachine(v, m);
+    origin = v;
+    angle = m.coordSystemRotation + m.rotationAngle;
+    return 0;
+}

@@ -1,0 +1,77 @@
+// The small operations of the interpreter's view: live position, tool data,
+// spindle speed, unit conversion, temporary names and near-equality.
+#include "interpreter/params/ParamLookup.h"
+#include "interpreter/InterpCls.h"
+#include "interpreter/ports/ControllerStateView.h"
+#include "core/SettingsData.h"
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+int ParamLookup::GetLiveMachinePosition(AxisVec& position) const
+{
+    const ControllerStateView& controller = ControllerStateView::Current();
+    if (owner->setup.machineMode && controller.GetWord(ControllerStateView::Word::IsValid) != 0)
+        position = controller.GetAxes(ControllerStateView::Axes::Machine);
+    else
+        position.Clear();
+    return 0;
+}
+
+double ParamLookup::GetToolDiameter(int n) const
+{
+    const ToolTableEntry* e = n >= 0 && n <= 300 ? owner->setup.tools.GetEntry(n) : nullptr;
+    return e != nullptr && e->number >= 0 ? e->D : 0.0;
+}
+
+AxisVec ParamLookup::GetToolOffsets(int n) const
+{
+    const ToolTableEntry* e = n >= 0 && n <= 300 ? owner->setup.tools.GetEntry(n) : nullptr;
+    AxisVec offsets;
+    offsets.Clear();
+    if (e != nullptr && e->number >= 0) offsets = e->offset;
+    return offsets;
+}
+
+double ParamLookup::GetActualSpindleSpeed() const
+{
+    const ControllerStateView& controller = ControllerStateView::Current();
+    switch (SettingsDataInstance.displaySpindleRPM)
+    {
+        case 1: return controller.GetNumber(ControllerStateView::Number::SpindleIndexRpm);
+        case 2:
+        {
+            // The direction is a signed byte in the controller state.
+            const auto direction = static_cast<int8_t>(controller.GetWord(ControllerStateView::Word::SpindleEncoderDir));
+            return direction * controller.GetNumber(ControllerStateView::Number::SpindleEncoderRpm);
+        }
+        default: return owner->state.modal.spindleRpm;
+    }
+}
+
+double ParamLookup::FromProgramUnits(double v) const
+{
+    return owner->state.modal.units == 1 ? v * 25.4 : v;
+}
+
+double ParamLookup::ToProgramUnits(double v) const
+{
+    return owner->state.modal.units == 1 ? v / 25.4 : v;
+}
+
+void ParamLookup::RandomName(char* buffer, int n)
+{
+    static const char letters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    for (int i = 0; i < n; ++i) buffer[i] = letters[std::rand() % 36];
+    buffer[n > 0 ? n : 0] = 0;
+}
+
+bool ParamLookup::NearlyEqual(double a, double b)
+{
+    return std::fabs(a - b) < 1e-13;
+}
+
+bool ParamLookup::NearlyZero(double x)
+{
+    return std::fabs(x) < 1e-13;
+}

@@ -1,0 +1,59 @@
+// Writing system parameters: the work offsets are stored into the modal state;
+// every other writable parameter runs the interpreter command it stands for
+// through the line executor of the same interpreter, exactly as if a program
+// line had carried the G or M code. Nothing is converted from inches, and
+// nothing reaches any other interpreter: a preview or syntax-check
+// interpreter changes only its own state.
+#include "interpreter/params/ParamLookup.h"
+#include "interpreter/InterpCls.h"
+#include "interpreter/text/InterpText.h"
+#include "interpreter/params/SystemParamTable.h"
+#include "interpreter/params/SystemParamWrite.h"
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr int firstWorkOffsetSlot = SystemParamTable::workOffsetSlot;
+
+void ValueText(char (&text)[400], double value)
+{
+    if (std::isnan(value)) std::strcpy(text, "NAN");
+    else InterpText::FormatNumber(text, value);
+}
+}
+
+int ParamLookup::SetLookupParam(int slot, double value)
+{
+    if (owner == nullptr) return 0;
+    InterpState& st = owner->state;
+    char text[400];
+    if (slot >= firstWorkOffsetSlot && slot < firstWorkOffsetSlot + 9)
+    {
+        // An unset offset would make every later position unset too.
+        if (!std::isfinite(value))
+        {
+            ValueText(text, value);
+            return owner->SetError(1, "SetLookupParam", true, "Value %s is not valid for '%s'", text,
+                                   SystemParamTable::NameOf(slot));
+        }
+        st.modal.workOffset.axis[slot - firstWorkOffsetSlot] = value;
+        return 0;
+    }
+    InterpCommand command = InterpCommand::Make(CmdNone, st.GetLineNumber());
+    switch (SystemParamWrite::Build(slot, value, st.modal.units == 1, command))
+    {
+        case SystemParamWrite::ReadOnly:
+            return 0;
+        case SystemParamWrite::Refused:
+            // A mode the value does not select must not pass as done.
+            ValueText(text, value);
+            return owner->SetError(1, "SetLookupParam", true, "Value %s is not valid for '%s'", text,
+                                   SystemParamTable::NameOf(slot));
+        case SystemParamWrite::Built:
+            break;
+    }
+    const int rc = owner->exec.ExecCmd(command);
+    if (rc != 0) owner->SetError(rc, "SetLookupParam", false, nullptr);
+    return rc;
+}

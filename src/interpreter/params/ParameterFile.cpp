@@ -1,0 +1,146 @@
+#include "interpreter/params/ParameterFile.h"
+#include "interpreter/text/AtomicFileWriter.h"
+#include "interpreter/text/InterpText.h"
+#include "interpreter/state/ModalState.h"
+#include "interpreter/params/SystemParamTable.h"
+#include "interpreter/text/WideFile.h"
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+bool ParameterFile::ParseLine(const std::string& line, std::string& name, double& value)
+{
+    if (line.empty() || line[0] == ';' || line[0] == '\r' || line[0] == '\n') return false;
+    std::string tokens[2];
+    int count = 0;
+    size_t pos = 0;
+    while (count < 2 && pos < line.size())
+    {
+        if (line[pos] == ' ') { ++pos; continue; }
+        const size_t end = line.find(' ', pos);
+        const size_t stop = end == std::string::npos ? line.size() : end;
+        tokens[count++] = line.substr(pos, stop - pos);
+        pos = stop;
+    }
+    if (count < 2) return false;
+    const std::string& text = tokens[1];
+    size_t n = 0;
+    while (n < text.size() && (text[n] == '+' || text[n] == '-')) ++n;
+    while (n < text.size() && (std::isdigit(static_cast<unsigned char>(text[n])) || text[n] == '.')) ++n;
+    const std::string number = text.substr(0, n);
+    char* end = nullptr;
+    const double v = InterpText::StrToDouble(number.c_str(), &end);
+    // A value too large for a double would load as infinity; such a line is
+    // as unreadable as one without a number.
+    if (end == number.c_str() || !std::isfinite(v)) return false;
+    name = tokens[0];
+    value = v;
+    return true;
+}
+
+bool ParameterFile::ReadLines(const wchar_t* path, std::vector<std::string>& lines, bool& missing)
+{
+    lines.clear();
+    missing = false;
+    errno = 0;
+    FILE* f = Interpreter::OpenWideFile(path, "r");
+    if (f == nullptr)
+    {
+        missing = errno == ENOENT;
+        return false;
+    }
+    char* buffer = nullptr;
+    size_t capacity = 0;
+    ssize_t n;
+    while ((n = getline(&buffer, &capacity, f)) >= 0) lines.emplace_back(buffer, static_cast<size_t>(n));
+    const bool ok = !std::ferror(f);
+    std::free(buffer);
+    std::fclose(f);
+    return ok;
+}
+
+std::string ParameterFile::FormatPersistent(const ModalState& modal)
+{
+    const AxisVec* groups[3] = { &modal.workOffset, &modal.home1, &modal.home2 };
+    const int firstSlots[3] = { SystemParamTable::workOffsetSlot, SystemParamTable::home1Slot,
+                                SystemParamTable::home2Slot };
+    std::string text;
+    for (int g = 0; g < 3; ++g)
+    {
+        if (g > 0) text += '\n';
+        for (int axis = 0; axis < 9; ++axis)
+        {
+            const double v = groups[g]->axis[axis];
+            if (!std::isfinite(v)) continue;
+            char number[400];
+            InterpText::FormatNumberExact(number, v);
+            text += SystemParamTable::NameOf(firstSlots[g] + axis);
+            text += ' ';
+            text += number;
+            text += '\n';
+        }
+    }
+    return text;
+}
+
+bool ParameterFile::IsPersistentName(const std::string& name)
+{
+    for (int slot = SystemParamTable::workOffsetSlot; slot <= SystemParamTable::home2Slot + 8; ++slot)
+    {
+        if (!SystemParamTable::IsPersistent(slot)) continue;
+        if (InterpText::CompareNoCase(name.c_str(), SystemParamTable::NameOf(slot), SystemParamTable::nameSize) == 0)
+            return true;
+    }
+    return false;
+}
+
+namespace
+{
+bool IsBlank(const std::string& line)
+{
+    return line.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+// The name a line would set, "" for comments and lines without two tokens.
+std::string LineName(const std::string& line)
+{
+    if (line.empty() || line[0] == ';' || line[0] == '\r' || line[0] == '\n') return {};
+    const size_t start = line.find_first_not_of(' ');
+    if (start == std::string::npos) return {};
+    const size_t end = line.find(' ', start);
+    if (end == std::string::npos) return {};
+    return line.substr(start, end - start);
+}
+}
+
+bool ParameterFile::Write(const wchar_t* path, const std::string& block)
+{
+    std::vector<std::string> old;
+    bool missing = false;
+    // A file that exists but cannot be read would lose the user's lines.
+    if (!ReadLines(path, old, missing) && !missing) return false;
+    AtomicFileWriter out(path);
+    FILE* f = out.Stream();
+    if (f == nullptr) return false;
+    for (const std::string& line : old)
+    {
+        if (IsBlank(line) || IsPersistentName(LineName(line))) continue;
+        std::fwrite(line.data(), 1, line.size(), f);
+        if (line.back() != '\n') std::fputc('\n', f);
+    }
+    std::fwrite(block.data(), 1, block.size(), f);
+    return out.Commit();
+}
+
+int ParameterFile::ApplyPersistentParam(ModalState& modal, int slot, double value)
+{
+    if (slot >= SystemParamTable::workOffsetSlot && slot < SystemParamTable::workOffsetSlot + 9)
+        modal.workOffset.axis[slot - SystemParamTable::workOffsetSlot] = value;
+    else if (slot >= SystemParamTable::home1Slot && slot < SystemParamTable::home1Slot + 9)
+        modal.home1.axis[slot - SystemParamTable::home1Slot] = value;
+    else if (slot >= SystemParamTable::home2Slot && slot < SystemParamTable::home2Slot + 9)
+        modal.home2.axis[slot - SystemParamTable::home2Slot] = value;
+    return 0;
+}

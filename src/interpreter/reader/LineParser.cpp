@@ -1,0 +1,391 @@
+#include "interpreter/reader/LineParser.h"
+#include "interpreter/InterpCls.h"
+#include <cctype>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace Interpreter
+{
+namespace
+{
+// Keeps the error recorder pointed at the line being read, for as long as it is read.
+struct ParsingScope
+{
+    ParsingScope(InterpCls* i, const char* text) : interp(i), saved(i->parsingText) { i->parsingText = text; }
+    ~ParsingScope() { interp->parsingText = saved; }
+    InterpCls* interp;
+    const char* saved;
+};
+
+void ByteText(char (&out)[8], char c)
+{
+    out[0] = c;
+    out[1] = 0;
+}
+}
+
+// ---- helpers ---------------------------------------------------------------
+
+int LineParser::Fail(const char* function, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    owner->SetErrorV(1, function, true, format, args);
+    va_end(args);
+    return 1;
+}
+
+int LineParser::Pass(const char* function, int code)
+{
+    if (code != 0) owner->SetError(code, function, false, nullptr);
+    return code;
+}
+
+char LineParser::Byte() const
+{
+    const LineBlock& b = owner->block;
+    return b.text[b.position];
+}
+
+char LineParser::PeekAt(int offset) const
+{
+    const LineBlock& b = owner->block;
+    // Never past the terminator: each byte before it is looked at first.
+    for (int i = 0; i < offset; ++i)
+        if (b.text[b.position + i] == 0) return 0;
+    return b.text[b.position + offset];
+}
+
+void LineParser::SkipWhite()
+{
+    LineBlock& b = owner->block;
+    while (b.text[b.position] != 0 && std::isspace(static_cast<unsigned char>(b.text[b.position]))) ++b.position;
+}
+
+// ---- the line --------------------------------------------------------------
+
+int LineParser::ReadLine(const char* text, int, bool scriptMode)
+{
+    LineBlock& b = owner->block;
+    b.Reset();
+    b.scriptMode = scriptMode;
+    b.text = text != nullptr ? text : "";
+    b.position = 0;
+    ParsingScope scope(owner, b.text);
+    // Only 512 bytes of a line are read; a longer line is refused rather than
+    // run without its tail.
+    if (strnlen(b.text, maxLineLength + 1) > static_cast<size_t>(maxLineLength))
+        return Fail("ReadLine", "Line too long (more than %d characters)", maxLineLength);
+
+    InterpState& st = owner->state;
+    bool onlyComment = false;
+    for (;;)
+    {
+        SkipWhite();
+        if (b.position > maxLineLength - 1 || Byte() == 0) return 0;
+        const unsigned char c = static_cast<unsigned char>(Byte());
+        char shown[8];
+        if (c < 0x20 || c > 0x7D) return Fail("ReadLine", "Invalid character");
+        if (!scriptMode)
+        {
+            if (st.readingState == 2)
+            {
+                const int rc = ReadScriptBlockLine();
+                if (rc != 0) return Pass("ReadLine", rc);
+                onlyComment = st.readingState == 1;
+                continue;
+            }
+            if (st.readingState > 2) return Fail("ReadLine", "Unexpected");
+            if (c != '%') st.readingState = 1;
+        }
+        if (onlyComment && c != '(' && c != ';' && c != '/')
+        {
+            ByteText(shown, static_cast<char>(c));
+            return Fail("ReadLine", "Unknown character '%s'", shown);
+        }
+        if (c == '%') return ReadPercent();
+        if ((c == 'O' || c == 'o') && b.wordsRead == 0)
+        {
+            if (scriptMode) return Fail("ReadLine", "O-word inside script is not allowed");
+            if (ShowPendingDialog() != 0) return 2;
+            if (const int rc = ReadO()) return Pass("ReadLine", rc);
+            continue;
+        }
+        if (st.oword.skipTarget.IsNotEmpty()) return 0;
+        if ((b.oWordKind != 0 || b.oWordName.IsNotEmpty()) && c != '(' && c != '/' && c != ';')
+            return Fail("ReadLine", "Only comment allowed after O-word");
+        const int rc = ReadWord(static_cast<char>(c));
+        if (rc == 2) return 2;
+        if (rc != 0) return Pass("ReadLine", rc);
+    }
+}
+
+// A line inside a multi-line script block: script text, or the closing "!}".
+int LineParser::ReadScriptBlockLine()
+{
+    LineBlock& b = owner->block;
+    if (Byte() != '!') return ReadScriptText();
+    if (PeekAt(1) != '}')
+    {
+        char shown[8];
+        ByteText(shown, PeekAt(1));
+        return Fail("ReadLine", "Unknown character '%s'", shown);
+    }
+    b.scriptComplete = true;
+    owner->state.readingState = 1;
+    b.position += 2;
+    return 0;
+}
+
+// "%" as a line's first word: the program's opening or closing delimiter.
+int LineParser::ReadPercent()
+{
+    LineBlock& b = owner->block;
+    InterpState& st = owner->state;
+    if (b.wordsRead > 0) return Fail("ReadLine", "Unknown character '%s'", "%");
+    if (b.scriptMode) return Fail("ReadLine", "Invalid character");
+    if (st.readingState == 0) { st.readingState = 1; return 0; }
+    if (st.currentLevel == 0 && st.levels[0].lineCounter > 0)
+    {
+        b.programEnd = true;
+        b.mCodes[2] = 2;
+        ++b.wordsRead;
+    }
+    return 0;
+}
+
+// One word of the line, by its first byte; 2 when a pending dialog was refused.
+int LineParser::ReadWord(char c)
+{
+    LineBlock& b = owner->block;
+    char shown[8];
+    if (c == 'N' || c == 'n')
+    {
+        if (b.wordsRead != 0) return Fail("ReadLine", "N should be first word in line");
+        return ReadN();
+    }
+    // The comment after an O-word cannot declare a dialog.
+    if (c == '(') return ReadComment(b.oWordKind == 0 && b.oWordName.IsEmpty());
+    if (ShowPendingDialog() != 0) return 2;
+    switch (c)
+    {
+        case '!':
+            if (b.scriptMode) return Fail("ReadLine", "Script inside script is not allowed");
+            return ReadScriptBlock();
+        case '#': return ReadParameterSet();
+        case '/': return ReadOptional();
+        case ';': return ReadComment(false);
+        case '@': case '^': return ReadValueWord(c);
+        case 'G': case 'g': return ReadG();
+        case 'M': case 'm': return ReadM();
+        case 'O': case 'o': return Fail("ReadLine", "O should be first word in line");
+        default: break;
+    }
+    if (std::isalpha(static_cast<unsigned char>(c))) return ReadValueWord(c);
+    ByteText(shown, c);
+    return Fail("ReadLine", "Unknown character '%s'", shown);
+}
+
+int LineParser::ReadN()
+{
+    LineBlock& b = owner->block;
+    char shown[8];
+    if (Byte() != 'N' && Byte() != 'n')
+    {
+        ByteText(shown, Byte());
+        return Fail("ReadN", "Unexpected character '%s'", shown);
+    }
+    if (b.wordsRead != 0) return Fail("ReadN", "N should be first word in line");
+    ++b.position;
+    int n = 0;
+    if (const int rc = ReadIntegerValue(n)) return Pass("ReadN", rc);
+    b.lineNumberPresent = true;
+    b.lineNumber = n;
+    ++b.wordsRead;
+    return 0;
+}
+
+int LineParser::ConflictError(const char* function, int existingG, int existingM, const char* newCode)
+{
+    char existing[32];
+    if (existingG >= 0) FormatGCodeName(existing, sizeof(existing), existingG);
+    else std::snprintf(existing, sizeof(existing), "M%d", existingM);
+    return Fail(function, "Commands '%s' and '%s' can not be used in same line", existing, newCode);
+}
+
+int LineParser::CheckGConflicts(int group, int code)
+{
+    const LineBlock& b = owner->block;
+    // Nearly every line passes; its code's name is only written for a message.
+    if (b.gCodes[group] < 0 && b.mCodes[9] < 0 && b.mCodes[2] < 0 && group != 20) return 0;
+    char name[32];
+    FormatGCodeName(name, sizeof(name), code);
+    if (b.gCodes[group] >= 0) return ConflictError("ReadG", b.gCodes[group], -1, name);
+    if (b.mCodes[9] >= 0) return ConflictError("ReadG", -1, b.mCodes[9], name);
+    if (b.mCodes[2] >= 0) return ConflictError("ReadG", -1, b.mCodes[2], name);
+    if (group == 20)
+        for (int m : b.mCodes)
+            if (m >= 0) return ConflictError("ReadG", -1, m, name);
+    return 0;
+}
+
+int LineParser::ReadG()
+{
+    LineBlock& b = owner->block;
+    char shown[64];
+    if (Byte() != 'G' && Byte() != 'g')
+    {
+        shown[0] = Byte(); shown[1] = 0;
+        return Fail("ReadG", "Unexpected character '%s'", shown);
+    }
+    ++b.position;
+    double v = 0.0;
+    if (const int rc = ReadNumberValue(v)) return Pass("ReadG", rc);
+    // A code is a whole number of tenths; anything finer is no code at all,
+    // whatever its range.
+    double c = v * 10.0;
+    if (std::isfinite(c))
+    {
+        const double f = std::floor(c);
+        const double fraction = c - f;
+        if (fraction > 0.999) c = std::ceil(c);
+        else if (fraction > 0.001)
+        {
+            std::snprintf(shown, sizeof(shown), "G%.2f", v);
+            return Fail("ReadG", "Unknown G-code '%s'", shown);
+        }
+        else c = f;
+    }
+    if (!(c >= 0.0 && c <= 999.0))
+    {
+        const bool whole = std::isfinite(c) && std::fmod(c, 10.0) == 0.0;
+        std::snprintf(shown, sizeof(shown), whole ? "G%.0f" : "G%.1f", c / 10.0);
+        return Fail("ReadG", "Unknown G-code '%s'", shown);
+    }
+    const int code = static_cast<int>(c);
+    const GCodeDefinition* def = FindGCode(code);
+    if (def == nullptr)
+    {
+        FormatGCodeName(shown, sizeof(shown), code);
+        return Fail("ReadG", "Unknown G-code '%s'", shown);
+    }
+    if (const int rc = CheckGConflicts(def->group, code)) return rc;
+    b.gCodes[def->group] = code;
+    ++b.wordsRead;
+    return 0;
+}
+
+int LineParser::CheckMConflicts(int g, int m)
+{
+    const LineBlock& b = owner->block;
+    char name[32];
+    std::snprintf(name, sizeof(name), "M%d", m);
+    if (b.mCodes[g] >= 0) return ConflictError("ReadM", -1, b.mCodes[g], name);
+    if (g == 5)
+    {
+        if (b.mCodes[7] >= 0) return ConflictError("ReadM", -1, b.mCodes[7], name);
+        if (b.mCodes[6] >= 0) return ConflictError("ReadM", -1, b.mCodes[6], name);
+    }
+    if ((g == 6 || g == 7) && b.mCodes[5] >= 0) return ConflictError("ReadM", -1, b.mCodes[5], name);
+    if (g == 2 || g == 9)
+    {
+        for (int other : b.mCodes)
+            if (other >= 0) return ConflictError("ReadM", -1, other, name);
+        for (int other : b.gCodes)
+            if (other >= 0) return ConflictError("ReadM", other, -1, name);
+        return 0;
+    }
+    if (b.mCodes[9] >= 0) return ConflictError("ReadM", -1, b.mCodes[9], name);
+    if (b.mCodes[2] >= 0) return ConflictError("ReadM", -1, b.mCodes[2], name);
+    if (b.gCodes[20] >= 0) return ConflictError("ReadM", b.gCodes[20], -1, name);
+    return 0;
+}
+
+int LineParser::ReadM()
+{
+    LineBlock& b = owner->block;
+    char shown[32];
+    if (Byte() != 'M' && Byte() != 'm')
+    {
+        shown[0] = Byte(); shown[1] = 0;
+        return Fail("ReadM", "Unexpected character '%s'", shown);
+    }
+    ++b.position;
+    if (b.gCodes[20] >= 0)
+    {
+        // After G65 an M word is the macro's M argument.
+        if (b.macroM.present) return Fail("ReadM", "Multiple %s codes in one line", "M");
+        double v = 0.0;
+        if (const int rc = ReadNumberValue(v)) return Pass("ReadM", rc);
+        b.macroM = WordSlot{ true, v };
+        ++b.wordsRead;
+        return 0;
+    }
+    int m = 0;
+    if (const int rc = ReadIntegerValue(m)) return Pass("ReadM", rc);
+    if (m < 0 || m > 999)
+    {
+        std::snprintf(shown, sizeof(shown), "M%d", m);
+        return Fail("ReadM", "Unknown M-code '%s'", shown);
+    }
+    const MCodeDefinition* def = m <= 99 ? FindMCode(m) : nullptr;
+    const int g = def != nullptr ? def->group : 9;
+    if (const int rc = CheckMConflicts(g, m)) return rc;
+    b.mCodes[g] = m;
+    b.programEnd = m == 2 || m == 30;
+    ++b.wordsRead;
+    return 0;
+}
+
+int LineParser::ReadOptional()
+{
+    LineBlock& b = owner->block;
+    if (Byte() != '/')
+    {
+        char shown[8] = { Byte(), 0 };
+        return Fail("ReadOptional", "Unexpected character '%s'", shown);
+    }
+    if (PeekAt(1) != '/' && b.wordsRead == 0 && owner->setup.optionalBlock)
+    {
+        ++b.position;
+        return 0;
+    }
+    return Pass("ReadOptional", ReadComment(false));
+}
+
+int LineParser::ReadScriptBlock()
+{
+    LineBlock& b = owner->block;
+    if (Byte() != '!')
+    {
+        char shown[8] = { Byte(), 0 };
+        return Fail("ReadScriptBlock", "Unexpected character '%s'", shown);
+    }
+    if (b.wordsRead != 0) return Fail("ReadScriptBlock", "! should be first character in script line");
+    const char next = PeekAt(1);
+    if (next == '}') return Fail("ReadScriptBlock", "Unexpected character '%s'", "}");
+    ++b.position;
+    if (next == '{')
+    {
+        b.scriptComplete = false;
+        owner->state.readingState = 2;
+        ++b.position;
+    }
+    else
+        b.scriptComplete = true;
+    return Pass("ReadScriptBlock", ReadScriptText());
+}
+
+int LineParser::ReadScriptText()
+{
+    LineBlock& b = owner->block;
+    SkipWhite();
+    const int start = b.position;
+    while (b.text[b.position] != 0 && b.position < maxLineLength) ++b.position;
+    b.scriptText.Assign(b.text + start, b.position - start);
+    ++b.wordsRead;
+    return 0;
+}
+}

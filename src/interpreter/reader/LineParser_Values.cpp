@@ -1,0 +1,331 @@
+// Value words, numbers and parameter references of the line reader.
+#include "interpreter/reader/LineParser.h"
+#include "interpreter/InterpCls.h"
+#include "interpreter/text/InterpText.h"
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace Interpreter
+{
+namespace
+{
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+const char* ReaderName(char letter)
+{
+    static const char* const names[26] = {
+        "ReadA", "ReadB", "ReadC", "ReadD", "ReadE", "ReadF", "ReadG", "ReadH", "ReadI", "ReadJ", "ReadK", "ReadL", "ReadM",
+        "ReadN", "ReadO", "ReadP", "ReadQ", "ReadR", "ReadS", "ReadT", "ReadU", "ReadV", "ReadW", "ReadX", "ReadY", "ReadZ" };
+    if (letter == '@') return "ReadPolarDist";
+    if (letter == '^') return "ReadPolarAngle";
+    const int upper = std::toupper(static_cast<unsigned char>(letter));
+    return upper >= 'A' && upper <= 'Z' ? names[upper - 'A'] : "ReadWord";
+}
+
+// A double to a whole number the way the reader accepts one: within 0.0001 of
+// it. False for anything else, also for values no int can hold.
+bool ToWhole(double v, int& out)
+{
+    if (!(std::fabs(v) < 2147483647.0)) return false;
+    const double f = std::floor(v);
+    const double fraction = v - f;
+    if (fraction > 0.9999) { out = static_cast<int>(std::ceil(v)); return true; }
+    if (fraction > 0.0001) return false;
+    out = static_cast<int>(f);
+    return true;
+}
+
+// The common short number ("-12.345", at most 15 digits) converted without the
+// general conversion: digits and a power of ten that are both exact give the
+// correctly rounded value, the same double the general conversion gives.
+// False for anything else (the caller converts it the general way).
+bool ConvertShortNumber(const char* text, int length, double& value, int& used)
+{
+    static const double powers[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15 };
+    int i = 0;
+    const bool negative = length > 0 && text[0] == '-';
+    if (length > 0 && (text[0] == '-' || text[0] == '+')) ++i;
+    uint64_t mantissa = 0;
+    int digits = 0, decimals = 0;
+    bool point = false;
+    for (; i < length; ++i)
+    {
+        const char c = text[i];
+        if (c == '.')
+        {
+            if (point) break;
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9') return false;   // a second sign: the general way decides
+        if (++digits > 15) return false;
+        mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+        if (point) ++decimals;
+    }
+    if (digits == 0) return false;
+    const double v = static_cast<double>(mantissa) / powers[decimals];
+    value = negative ? -v : v;
+    used = i;
+    return true;
+}
+
+// The text a parameter's value inserts into a name or comment.
+int FormatInserted(char* out, int room, double v, int precision)
+{
+    if (precision <= 0)
+    {
+        if (std::fabs(v) < 2147483647.0) return std::snprintf(out, static_cast<size_t>(room), "%ld", std::lround(v));
+        return std::snprintf(out, static_cast<size_t>(room), "%.0f", v);
+    }
+    return std::snprintf(out, static_cast<size_t>(room), "%.*f", precision, v);
+}
+}
+
+int LineParser::ReadValueWord(char letter)
+{
+    LineBlock& b = owner->block;
+    const char* name = ReaderName(letter);
+    const char c = Byte();
+    const bool matches = (letter == '@' || letter == '^') ? c == letter
+        : std::toupper(static_cast<unsigned char>(c)) == std::toupper(static_cast<unsigned char>(letter));
+    WordSlot* slot = b.SlotOf(letter);
+    if (!matches || slot == nullptr)
+    {
+        char shown[8] = { c, 0 };
+        return Fail(name, "Unexpected character '%s'", shown);
+    }
+    ++b.position;
+    if (slot->present)
+    {
+        char shown[8] = { static_cast<char>(std::toupper(static_cast<unsigned char>(letter))), 0 };
+        return Fail(name, "Multiple %s codes in one line", shown);
+    }
+    double v = 0.0;
+    if (const int rc = ReadNumberValue(v)) return Pass(name, rc);
+    *slot = WordSlot{ true, v };
+    ++b.wordsRead;
+    return 0;
+}
+
+int LineParser::ReadNumberValue(double& value)
+{
+    LineBlock& b = owner->block;
+    SkipWhite();
+    const char c = Byte();
+    const char d = PeekAt(1);
+    int rc = 0;
+    if (c == 0) return Fail("ReadNumberValue", "Unexpected end of line");
+    if ((c == '+' || c == '-') && d != 0 && !(std::isdigit(static_cast<unsigned char>(d)) || d == '.'))
+    {
+        ++b.position;
+        rc = ReadNumberValue(value);
+        if (rc == 0 && c == '-') value = -value;
+    }
+    else if (c == '[') rc = ReadExpression(value);
+    else if (c == '#')
+    {
+        int precision = -1;
+        rc = ReadParameter(value, precision, true);
+    }
+    else if (std::isalpha(static_cast<unsigned char>(c))) rc = ReadFunction(value);
+    else rc = ReadNumber(value);
+    if (rc != 0) return Pass("ReadNumberValue", rc);
+    if (owner->setup.machineMode)
+    {
+        if (std::isnan(value)) return Fail("ReadNumberValue", "Invalid number %s", "'NAN'");
+        if (std::isinf(value)) return Fail("ReadNumberValue", "Invalid number %s", "'INF'");
+    }
+    return 0;
+}
+
+int LineParser::ReadNumber(double& value)
+{
+    LineBlock& b = owner->block;
+    const char* start = b.text + b.position;
+    int n = 0;
+    while (start[n] == '+' || start[n] == '-') ++n;
+    while (std::isdigit(static_cast<unsigned char>(start[n])) || start[n] == '.') ++n;
+    int used = 0;
+    if (ConvertShortNumber(start, n, value, used))
+    {
+        b.position += used;
+        return 0;
+    }
+    // Only this span is converted: no exponent, no hexadecimal form.
+    char span[maxLineLength + 8];
+    if (n > maxLineLength) n = maxLineLength;
+    std::memcpy(span, start, static_cast<size_t>(n));
+    span[n] = 0;
+    char* end = nullptr;
+    const double v = InterpText::StrToDouble(span, &end);
+    if (end == span) return Fail("ReadNumber", "Invalid number %s", "");
+    value = v;
+    b.position += static_cast<int>(end - span);
+    return 0;
+}
+
+int LineParser::ReadInteger(int& value)
+{
+    double v = 0.0;
+    if (const int rc = ReadNumber(v)) return Pass("ReadInteger", rc);
+    if (!ToWhole(v, value)) return Fail("ReadInteger", "Invalid number %s", "");
+    return 0;
+}
+
+int LineParser::ReadIntegerValue(int& value)
+{
+    double v = 0.0;
+    if (const int rc = ReadNumberValue(v)) return Pass("ReadIntegerValue", rc);
+    if (!ToWhole(v, value)) return Fail("ReadIntegerValue", "Invalid number %s", "");
+    return 0;
+}
+
+int LineParser::ReadParameter(double& value, int& precision, bool mustExist)
+{
+    LineBlock& b = owner->block;
+    InterpState& st = owner->state;
+    precision = -1;
+    if (Byte() != '#')
+    {
+        char shown[8] = { Byte(), 0 };
+        return Fail("ReadParameter", "Unexpected character '%s'", shown);
+    }
+    ++b.position;
+    SkipWhite();
+    if (Byte() == '<')
+    {
+        char name[nameSize];
+        int length = 0;
+        if (const int rc = ReadParameterName(name, length, precision)) return Pass("ReadParameter", rc);
+        if (length == 0) return Fail("ReadParameter", "Invalid parameter name");
+        value = nan;
+        const bool global = name[0] == '_';
+        NamedParam* p = nullptr;
+        if (global) p = st.globals.Get(name);
+        else if (st.currentLevel >= 0 && st.currentLevel < InterpState::levelCount) p = st.Level().locals.Get(name);
+        if (p == nullptr)
+        {
+            if (mustExist) return Fail("ReadParameter", "Parameter does not exist '%s'", name);
+            return 0;
+        }
+        value = p->value;
+        if (global && st.modal.units == 1)
+        {
+            // Lengths are read in the program's units; steps per millimetre
+            // become steps per inch. Nothing is written back.
+            if (p->unitKind == 1) value /= 25.4;
+            else if (p->unitKind == 3) value *= 25.4;
+        }
+        return 0;
+    }
+    int n = 0;
+    if (const int rc = ReadIntegerValue(n)) return Pass("ReadParameter", rc);
+    if (n < 0 || n >= InterpState::paramCount)
+    {
+        char shown[16];
+        std::snprintf(shown, sizeof(shown), "%d", n);
+        return Fail("ReadParameter", "Parameter is out of range '%s'", shown);
+    }
+    value = st.params[n];
+    return 0;
+}
+
+int LineParser::InsertParameterValue(char* name, int& length, int limit)
+{
+    double v = 0.0;
+    int precision = -1;
+    if (const int rc = ReadParameter(v, precision, true)) return Pass("ReadParameterName", rc);
+    char text[400];
+    const int n = FormatInserted(text, sizeof(text), v, precision);
+    if (n < 0 || length + n >= limit)
+    {
+        name[length] = 0;
+        return Fail("ReadParameterName", "Unclosed parameter '%s'", name);
+    }
+    std::memcpy(name + length, text, static_cast<size_t>(n));
+    length += n;
+    return 0;
+}
+
+int LineParser::ReadParameterName(char* name, int& length, int& precision)
+{
+    LineBlock& b = owner->block;
+    length = 0;
+    name[0] = 0;
+    precision = -1;
+    if (Byte() != '<')
+    {
+        char shown[8] = { Byte(), 0 };
+        return Fail("ReadParameterName", "Unexpected character '%s'", shown);
+    }
+    ++b.position;
+    SkipWhite();
+    int depth = 1;
+    for (;;)
+    {
+        name[length] = 0;
+        const char c = Byte();
+        if (c == 0 || length >= nameSize - 1) return Fail("ReadParameterName", "Unclosed parameter '%s'", name);
+        if (c == '#')
+        {
+            if (const int rc = InsertParameterValue(name, length, nameSize - 1)) return rc;
+            continue;
+        }
+        if (c == ',')
+        {
+            ++b.position;
+            SkipWhite();
+            if (const int rc = ReadInteger(precision)) return Pass("ReadParameterName", rc);
+            SkipWhite();
+            if (Byte() != '>' || depth != 1) return Fail("ReadParameterName", "Unclosed parameter '%s'", name);
+            ++b.position;
+            return 0;
+        }
+        ++b.position;
+        if (c == '<') ++depth;
+        else if (c == '>' && --depth == 0) return 0;
+        name[length++] = c;
+    }
+}
+
+int LineParser::ReadParameterSet()
+{
+    LineBlock& b = owner->block;
+    if (Byte() != '#')
+    {
+        char shown[8] = { Byte(), 0 };
+        return Fail("ReadParameterSet", "Unexpected character '%s'", shown);
+    }
+    ++b.position;
+    SkipWhite();
+    double v = 0.0;
+    if (Byte() == '<')
+    {
+        char name[nameSize];
+        int length = 0, precision = -1;
+        if (const int rc = ReadParameterName(name, length, precision)) return Pass("ReadParameterSet", rc);
+        if (length == 0) return Fail("ReadParameterSet", "Invalid parameter name");
+        SkipWhite();
+        if (Byte() != '=') return Fail("ReadParameterSet", "Equal sign missing '%s'", name);
+        ++b.position;
+        if (const int rc = ReadNumberValue(v)) return Pass("ReadParameterSet", rc);
+        if (b.pendingNamed.Set(name, 0, 0, v) == nullptr) return Fail("ReadParameterSet", "Unexpected");
+        return 0;
+    }
+    int n = 0;
+    if (const int rc = ReadIntegerValue(n)) return Pass("ReadParameterSet", rc);
+    char shown[16];
+    std::snprintf(shown, sizeof(shown), "%d", n);
+    if (n < 1 || n >= InterpState::paramCount) return Fail("ReadParameterSet", "Parameter is out of range '%s'", shown);
+    SkipWhite();
+    if (Byte() != '=') return Fail("ReadParameterSet", "Equal sign missing '%s'", shown);
+    ++b.position;
+    if (const int rc = ReadNumberValue(v)) return Pass("ReadParameterSet", rc);
+    if (b.pendingNumbered.Contains(n) || b.pendingNumbered.Set(n, v) < 0) return Fail("ReadParameterSet", "Unexpected");
+    return 0;
+}
+}

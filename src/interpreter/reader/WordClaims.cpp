@@ -1,0 +1,119 @@
+#include "interpreter/reader/WordClaims.h"
+#include "interpreter/reader/GCodeTables.h"
+#include "interpreter/InterpCls.h"
+#include "interpreter/reader/LineBlock.h"
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+const char claimLetters[] = "XYZABCUVW@^IJKPQRDEHLNFSTM";
+// Word order of UnclaimedWord and ListWords.
+const char unclaimedOrder[] = "XYZABCUVW@^IJKPQRDEHLM";
+const char listOrder[] = "XYZABCUVW@^IJKPQRDEHLNFSTM";
+}
+
+int WordClaims::IndexOf(char letter)
+{
+    const char* p = letter != 0 ? std::strchr(claimLetters, letter) : nullptr;
+    return p != nullptr ? static_cast<int>(p - claimLetters) + 1 : Other;
+}
+
+char ClaimWords(const char* letters, WordClaims& claims)
+{
+    for (const char* p = letters; *p != 0; ++p)
+    {
+        const int i = WordClaims::IndexOf(*p);
+        if (i == WordClaims::Other) { ++claims.counters[WordClaims::Other]; continue; }
+        if (i <= WordClaims::PolarAngle) ++claims.counters[WordClaims::Axis];
+        if (++claims.counters[i] >= 2) return *p;
+    }
+    return 0;
+}
+
+bool HasWord(const LineBlock& block, char letter)
+{
+    switch (letter)
+    {
+        case 'M': return block.macroM.present;
+        case 'N': return block.lineNumberPresent;
+        case 'G': case 'O': return false;
+        default:
+        {
+            const WordSlot* slot = block.SlotOf(letter);
+            return slot != nullptr && slot->present;
+        }
+    }
+}
+
+char MissingWord(const LineBlock& block, const char* required)
+{
+    for (const char* p = required; *p != 0; ++p)
+    {
+        if (*p == '*')
+        {
+            if (!block.HasAnyAxis()) return '*';
+            continue;
+        }
+        if (!HasWord(block, *p)) return *p;
+    }
+    return 0;
+}
+
+char UnclaimedWord(const LineBlock& block, const WordClaims& claims)
+{
+    for (const char* p = unclaimedOrder; *p != 0; ++p)
+        if (HasWord(block, *p) && claims.counters[WordClaims::IndexOf(*p)] == 0) return *p;
+    return 0;
+}
+
+int ListWords(const LineBlock& block, char* buffer)
+{
+    int n = 0;
+    for (const char* p = listOrder; *p != 0; ++p)
+        if (HasWord(block, *p)) buffer[n++] = *p;
+    buffer[n] = 0;
+    return n;
+}
+
+int CheckGCodeWords(Interpreter::InterpCls& interp, int code, WordClaims& claims)
+{
+    const GCodeDefinition* def = FindGCode(code);
+    if (def == nullptr) return interp.SetError(1, "CheckGCode", true, "Unexpected");
+    if (ClaimWords(def->allowed, claims) != 0)
+        return interp.SetError(1, "CheckGCode", true, "Commands that use same words are not allowed");
+    if (const char missing = MissingWord(interp.block, def->required))
+    {
+        char name[32];
+        FormatGCodeName(name, sizeof(name), code);
+        const char letter[2] = { missing, 0 };
+        return interp.SetError(1, "CheckGCode", true, "Command '%s' without required '%s' word", name,
+                               missing == '*' ? "AXIS" : letter);
+    }
+    return 0;
+}
+
+int CheckMCodeWords(Interpreter::InterpCls& interp, int code, WordClaims& claims)
+{
+    if (code < 0) return 0;
+    const MCodeDefinition* def = FindMCode(code);
+    if (code > 99 || def == nullptr)
+    {
+        // A user code may take P, Q and R.
+        if (ClaimWords("PQR", claims) != 0)
+            return interp.SetError(1, "CheckMCode", true, "Commands that use same words are not allowed");
+        return 0;
+    }
+    if (const char twice = ClaimWords(def->allowed, claims))
+        if (HasWord(interp.block, twice))
+            return interp.SetError(1, "CheckMCode", true, "Commands that use same words are not allowed");
+    if (const char missing = MissingWord(interp.block, def->required))
+    {
+        char name[16];
+        std::snprintf(name, sizeof(name), "M%d", code);
+        const char letter[2] = { missing, 0 };
+        return interp.SetError(1, "CheckMCode", true, "Command '%s' without required '%s' word", name, letter);
+    }
+    return 0;
+}

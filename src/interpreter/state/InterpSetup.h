@@ -1,0 +1,35 @@
+#pragma once
+// The part of an interpreter that every private instance copies whole from the
+// program-wide one: subroutine search folders, coordinate systems, tool table
+// and the run options.
+
+#include "interpreter/params/CoordSystemTable.h"
+#include "interpreter/text/IStringList.h"
+#include "interpreter/params/ToolTable.h"
+
+struct InterpSetup
+{
+    IStringList searchPaths;
+    CoordSystemTable coordSystems;
+    bool coordSystemsChanged = false;
+    ToolTable tools;
+
+    bool toolTableChanged = false;
+    bool optionalBlock = false;     // "/" first skips itself; off: the rest is a comment
+    bool saveOnEnd = false;         // save changed tables and parameters at program end
+    bool machineMode = false;       // drives or checks the real machine: strict numbers
+    bool dialogsEnabled = false;
+    bool messagesEnabled = false;
+    bool scriptsEnabled = false;
+    bool scriptKinematics = false;
+    bool endRequired = false;       // running out of lines without M2/M30 is an error
+    int loopLimit = 0;              // most repetitions of one loop, 0 = none
+    int firstLine = 0;              // 0-based line at which output starts
+    int lastLine = 0;               // 0-based line after which the run stops, 0 = none
+    bool runMode = false;           // the motion engine's run
+
+    /// Splits wide text at line feeds (empty lines vanish) and pushes each line
+    /// at the head of the search folders.
+    void AddSearchPaths(const wchar_t* text) { searchPaths.AddLinesWide(text); }
+    void CopyFrom(const InterpSetup& other);
+};

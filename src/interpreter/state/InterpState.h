@@ -1,0 +1,78 @@
+#pragma once
+// An interpreter's execution state: call levels, numbered and named
+// parameters, modal state, positions and the control-flow bookkeeping.
+//
+// Threads: driven by the thread that runs the interpreter; the program-wide
+// interpreter's state is also read (never written) by the message thread for
+// display, and its global named table is shared under that table's own lock.
+
+#include "interpreter/state/CallLevel.h"
+#include "interpreter/state/CannedCycleState.h"
+#include "interpreter/reader/GCodeDialog.h"
+#include "interpreter/text/IString.h"
+#include "interpreter/state/ModalState.h"
+#include "interpreter/params/NamedParamTable.h"
+#include "interpreter/geometry/NurbsCurve.h"
+#include "interpreter/state/SubTable.h"
+#include "core/AxisVec.h"
+#include <memory>
+
+struct InterpSettings;
+
+/// The O-word and subroutine control state the line reader consults.
+struct OWordState
+{
+    IString name;
+    double value = 0.0;         // NaN when unset
+    IString skipTarget;         // set while the executor passes lines over
+    int sequenceTarget = 0;     // an N number up to which lines are passed over, 0 = none
+    int blockDepth = 0;         // control blocks opened and not yet closed
+    SubTable subs;              // subroutine definitions and open blocks
+};
+
+class InterpState
+{
+public:
+    static constexpr int levelCount = 101;
+    static constexpr int paramCount = 5001;     // #0 .. #5000
+
+    InterpState();
+
+    /// Resets the call levels (level 0 unnamed) and the control-flow state;
+    /// with `full` also the parameters, the modal state, the cycle state and
+    /// the positions (defaults from `settings`).
+    void Reset(bool full, const InterpSettings& settings);
+    /// Every level empty, modal copies at their defaults.
+    void ResetLevels(const InterpSettings& settings);
+
+    /// The active call level (level 0 when currentLevel is outside 0..100).
+    CallLevel& Level();
+    const CallLevel& Level() const;
+    Interpreter::LineListCls* CurrentText() const { return Level().text; }
+    int CurrentLineCounter() const { return Level().lineCounter; }
+    void AdvanceLine() { ++Level().lineCounter; }
+    void SetLineCounter(int n) { Level().lineCounter = n; }
+    /// The line number command records carry: -1 outside the program, else the
+    /// main program's current line.
+    int GetLineNumber() const { return OutOfProgramFlag ? -1 : levels[0].lineCounter; }
+
+    int readingState = 0;       // 0 before the first line, 1 reading, 2 in a script block
+    int currentLevel = 0;       // 0..100, -1 while a definition's body is passed over
+    CallLevel levels[levelCount];
+    OWordState oword;
+    std::unique_ptr<GCodeDialog> pendingDialog;    // declared by comments, shown at the next ordinary line
+    bool EmissionEnabled = true;
+    ModalState ProgramBeginModalCopy;
+    bool OutOfProgramFlag = false;
+    int reserved = 0;
+    int MoveCount = 0;
+    int executedLines = 0;      // lines the executor ran (or counted) to their end
+    double params[paramCount];
+    NamedParamTable globals;
+    ModalState modal;
+    CannedCycleState cycle;
+    NurbsCurve spline;          // control points of the spline moves (G5, G5.1, G5.2 .. G5.3)
+    AxisVec PlannedPosition;
+    AxisVec MachinePosition;
+    AxisVec WorkPosition;
+};

@@ -1,0 +1,16 @@
+#include "interpreter/state/SubRecord.h"
+
+void SubRecord::ResetExecutorState()
+{
+    loaded = false;
+    counter = 0;
+    done = false;
+    continueFlag = false;
+    repeatCount = 0;
+    second = 0;
+    endCallback = nullptr;
+    endOwner = nullptr;
+    savedBlock.Reset();
+    savedBlock.errorCode = 0;
+    savedText.Clear();
+}

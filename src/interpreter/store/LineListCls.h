@@ -1,0 +1,138 @@
+#pragma once
+// The program store: the text of a G-code program (or any line-oriented text
+// the interpreter runs) kept as a few large blocks of bytes, plus an index of
+// line records so that line i is reached in constant time.
+//
+// Text is stored exactly as read, never decoded; GetLineText converts on
+// demand. Text appended with AddLine becomes visible to readers only after the
+// next BuildIndex.
+//
+// Threads: BuildIndex, Clear and CopyFrom take the write lock; the loads and
+// AddLine take it only around appending a finished block; GetText, WriteToFile
+// and the input stream take the read lock. GetLine, GetLineText, CopyLine,
+// GetLineCount and GetBlock take no lock: a reader on another thread than the
+// writer holds GetLock()'s read lock while it walks lines.
+
+#include "interpreter/store/LineRecord.h"
+#include <juce_core/juce_core.h>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace Interpreter
+{
+class LineListCls
+{
+public:
+    static constexpr int blockAllocSize = 262656;   // buffer of a block being filled
+    static constexpr int blockBulkSize = 262144;    // bytes read before looking for a line end
+    static constexpr int blockTextLimit = 262655;   // most text bytes one block may hold
+    static constexpr int recordsPerPage = 32768;
+    static constexpr int fileNameSize = 4096;
+
+    LineListCls();
+    ~LineListCls();
+    LineListCls(const LineListCls&) = delete;
+    LineListCls& operator=(const LineListCls&) = delete;
+
+    juce::ReadWriteLock& GetLock() { return lock; }
+
+    const wchar_t* GetFileName() const { return fileName[0] != 0 ? fileName : nullptr; }
+    void SetFileName(const wchar_t* name);
+    int64_t GetTotalSize() const { return totalSize; }
+    int GetLineCount() const { return lineCount; }
+    LineRecord* GetLine(int i) const;
+    juce::String GetLineText(int i, int codePage = programCodePage) const;
+    /// Copies line i and a terminating zero into `buffer` of `size` bytes and
+    /// returns the line's full length; a line that does not fit is cut to
+    /// size - 1 bytes, so a result >= size tells the caller the line is too long.
+    /// -1 and an empty buffer when i is out of range.
+    int CopyLine(int i, char* buffer, int size) const;
+    int GetBlockCount() const { return static_cast<int>(blocks.size()); }
+    const char* GetBlock(int k, int& length) const;
+
+    /// Appends the file's text as blocks and closes the file: the byte count,
+    /// 0 on failure (store cleared, GetLoadError tells why), -1 without a file.
+    int LoadFromFile(FILE* file);
+    int LoadFromPath(const juce::String& path);
+    int LoadFromWidePath(const wchar_t* path);
+    int LoadFromMemory(const void* data, int64_t size, const wchar_t* name);
+
+    /// Appends the bytes and a line feed: length + 1, or 0 when the line is
+    /// refused (too long, or holding a NUL byte; the store keeps its text).
+    int AddLine(int length, const char* bytes);
+    int AddLineString(const juce::String& text, int codePage = programCodePage);
+    int AddLineWide(const wchar_t* text, int codePage = programCodePage);
+    int AddFormattedLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    /// Closes the open block and rebuilds every line record: the line count,
+    /// its negation when the calling thread was asked to exit, 0 on failure.
+    int BuildIndex();
+
+    juce::String GetText(int blockLimit, int codePage = programCodePage) const;
+    int WriteToFile(FILE* file) const;
+    int SaveToFile(const wchar_t* path) const;
+    void CopyFrom(const LineListCls& other);
+    void Clear();
+
+    /// Why the last load or append failed (empty after a success).
+    const juce::String& GetLoadError() const { return loadError; }
+
+    static constexpr int programCodePage = 1252;
+
+    class InputStream;
+
+private:
+    struct Region { char* data; size_t reserved; };
+
+    bool AppendClosedBlock(char* block, int length, bool inRegion = false);
+    void ReserveTextRegion(int64_t textBytes);
+    void TrimTextRegion();
+    int CountIndexedLines() const;
+    bool CloseOpenBlock(bool openNew);
+    bool IndexBlock(int blockIndex, juce::Thread* thread, bool& stopped);
+    LineRecord* NewRecord();
+    void FreeRecords();
+    void Fail(const juce::String& why);
+    int CountLinesBefore(int blockIndex, int offsetInBlock) const;
+    bool WriteBlocks(FILE* file) const;
+    int LoadBlockFromFile(FILE* file, bool& ended);
+
+    mutable juce::ReadWriteLock lock;
+    std::vector<char*> blocks;
+    std::vector<int> blockLengths;
+    int lineCount = 0;
+    std::vector<LineRecord*> recordPages;
+    // Text of large loads lives in a few big regions; blocks carved from them
+    // are not freed one by one. The index of a build lives in one region too.
+    std::vector<Region> textRegions;
+    std::vector<bool> blockInRegion;
+    char* regionCursor = nullptr;
+    size_t regionLeft = 0;
+    Region recordRegion{ nullptr, 0 };
+    int recordRegionPages = 0;
+    char* openBlock = nullptr;
+    int openFill = 0;
+    int openCapacity = 0;
+    wchar_t fileName[fileNameSize] = {};
+    int64_t totalSize = 0;
+    juce::String loadError;
+};
+
+/// Reads a store's closed blocks end to end (the profile backup copies the
+/// loaded program through it). Never reads across a block boundary in one call.
+class LineListCls::InputStream : public juce::InputStream
+{
+public:
+    explicit InputStream(LineListCls* store) : store(store) {}
+    juce::int64 getTotalLength() override;
+    bool isExhausted() override;
+    int read(void* buffer, int count) override;
+    juce::int64 getPosition() override { return store != nullptr ? position : -1; }
+    bool setPosition(juce::int64 pos) override;
+
+private:
+    LineListCls* store;
+    juce::int64 position = 0;
+};
+}
