@@ -104,6 +104,17 @@ int InterpCls::ExecuteParsedLine()
     return rc;
 }
 
+int InterpCls::ReadLine(const char* text, bool scriptMode)
+{
+    int rc = parser.ReadLine(text, 0, scriptMode);
+    while (rc == 0 && block.dialogRequested)
+    {
+        rc = exec.ShowRequestedDialog();
+        if (rc == 0) rc = parser.ContinueLine();
+    }
+    return rc;
+}
+
 int InterpCls::ProcessLine()
 {
     char line[lineBufferSize];
@@ -134,7 +145,7 @@ int InterpCls::ProcessLine()
         }
         if (length == 0) { state.AdvanceLine(); return 0; }
     }
-    int rc = parser.ReadLine(line, 0, fromScript);
+    int rc = ReadLine(line, fromScript);
     if (rc == 0) rc = ExecuteParsedLine();
     if (rc != 0)
     {

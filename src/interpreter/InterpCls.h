@@ -85,8 +85,10 @@ public:
     double GetPreviewTolerance() const;
 
     /// Reads one line of text into `block` (what ProcessLine does before
-    /// executing it); for tools that only check syntax.
-    int ReadLine(const char* text, bool scriptMode = false) { return parser.ReadLine(text, 0, scriptMode); }
+    /// executing it), showing a pending program dialog where the line needs
+    /// it; for tools that only check syntax. 0, an error code, or 2 when the
+    /// dialog was cancelled or could not be shown.
+    int ReadLine(const char* text, bool scriptMode = false);
 
     InterpError error;
     ParamLookup lookup;

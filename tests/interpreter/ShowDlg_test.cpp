@@ -119,6 +119,29 @@ TEST(ShowDlg, ConfirmedValuesReachTheLineThatShowedTheDialog)
     EXPECT_EQ(fields[1].label, "Depth");
 }
 
+TEST(ShowDlg, ALineThatDeclaresAndShowsReadsOnWithTheConfirmedValues)
+{
+    // The reader stops where the dialog must be shown and reads on after it:
+    // words before the stop are read once (one Count field, not two), words
+    // after it see the operator's values.
+    struct Case { const char* line; const char* comment; double z; };
+    const Case cases[] = {
+        { "(dlg,Count,0,4) (x is #<_setup-x_offset,1>) G0 Z#<_setup-count>", "x is 7.5", 2.0 },
+        { "N5 (dlg,Count,0,4) G0 Z#<_setup-depth> (#<_setup-count,0> holes)", "2 holes", -3.0 },
+    };
+    for (const Case& c : cases)
+    {
+        TestHost host([](auto s) { Confirm(s, { 7.5, -3, 2 }); });
+        auto interp = InterpWithDialog(true);
+        ASSERT_EQ(interp->ReadLine(c.line), 0) << c.line << ": " << Message(*interp);
+        EXPECT_EQ(host.lastSession->GetFields().size(), 3u) << c.line;
+        EXPECT_STREQ(interp->block.comment.CStr(), c.comment) << c.line;
+        EXPECT_EQ(interp->block.Get(LineBlock::Z, 0.0), c.z) << c.line;
+        EXPECT_FALSE(interp->block.dialogRequested) << c.line;
+        EXPECT_FALSE(interp->state.pendingDialog) << c.line;
+    }
+}
+
 TEST(ShowDlg, CancelStopsTheLineWhateverItHolds)
 {
     for (const char* line : { "G0 X1", "(a comment)", "; a comment", "o100 sub", "#<_a> = 1" })

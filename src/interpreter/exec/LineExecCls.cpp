@@ -2,6 +2,7 @@
 // skipping, assignments, calls, scripts and comments, then the command groups
 // in their fixed order (LineExecCls_Rows.cpp) and the codes nothing took.
 #include "interpreter/exec/LineExecCls.h"
+#include "interpreter/exec/ErrorLineScope.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/exec/LineExecWords.h"
 #include "interpreter/reader/WordClaims.h"
@@ -15,18 +16,6 @@ namespace Interpreter
 {
 namespace
 {
-// Errors recorded while a line executes carry that line's text.
-struct LineScope
-{
-    LineScope(InterpCls* i, const char* text) : interp(i), saved(i->parsingText)
-    {
-        if (text != nullptr) i->parsingText = text;
-    }
-    ~LineScope() { interp->parsingText = saved; }
-    InterpCls* interp;
-    const char* saved;
-};
-
 bool HasAxisOrPolarWord(const LineBlock& b)
 {
     return b.HasAnyAxis() || b.HasPolar();
@@ -68,7 +57,7 @@ int LineExecCls::ExecLine()
 {
     LineBlock& b = owner->block;
     InterpState& st = owner->state;
-    LineScope scope(owner, b.text);
+    ErrorLineScope scope(owner, b.text);
 
     if (st.oword.skipTarget.IsEmpty())
         if (const int rc = CheckWords()) return rc;

@@ -210,6 +210,9 @@ public:
     /// Shows the pending program dialog (LineExecCls_ShowDlg.cpp): 0 when there
     /// is none, dialogs are off or the operator confirmed; 2 cancelled or stopped.
     int ShowDlg();
+    /// Carries out the line reader's request to show the pending dialog (the
+    /// block's `dialogRequested`) and uses the declaration up: ShowDlg's codes.
+    int ShowRequestedDialog();
 
 private:
     friend struct CommandTable;

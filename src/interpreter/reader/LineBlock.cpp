@@ -27,6 +27,7 @@ void LineBlock::Reset()
     oWordValue = std::numeric_limits<double>::quiet_NaN();
     dialogLine = false;
     reExecute = false;
+    dialogRequested = false;
 }
 
 WordSlot* LineBlock::SlotOf(char letter)

@@ -49,6 +49,10 @@ struct LineBlock
     double oWordValue = 0.0;
     bool dialogLine = false;
     bool reExecute = false;
+    /// The reader stopped at `position` because a pending program dialog must
+    /// be shown before the rest of the line is read (its values may be read
+    /// there). The executor shows it, then the reader continues the line.
+    bool dialogRequested = false;
 
     LineBlock() { Reset(); }
 

@@ -73,14 +73,31 @@ int LineParser::ReadLine(const char* text, int, bool scriptMode)
     b.scriptMode = scriptMode;
     b.text = text != nullptr ? text : "";
     b.position = 0;
+    onlyComment = false;
     ParsingScope scope(owner, b.text);
     // Only 512 bytes of a line are read; a longer line is refused rather than
     // run without its tail.
     if (strnlen(b.text, maxLineLength + 1) > static_cast<size_t>(maxLineLength))
         return Fail("ReadLine", "Line too long (more than %d characters)", maxLineLength);
+    return ReadWords();
+}
 
+int LineParser::ContinueLine()
+{
+    LineBlock& b = owner->block;
+    b.dialogRequested = false;
+    ParsingScope scope(owner, b.text);
+    return ReadWords();
+}
+
+// The words of the line from the read position on. Every check before a word
+// is read again when the line continues after a dialog, so a word where the
+// reader stopped is read exactly as if it had never stopped.
+int LineParser::ReadWords()
+{
+    LineBlock& b = owner->block;
     InterpState& st = owner->state;
-    bool onlyComment = false;
+    const bool scriptMode = b.scriptMode;
     for (;;)
     {
         SkipWhite();
@@ -109,8 +126,9 @@ int LineParser::ReadLine(const char* text, int, bool scriptMode)
         if ((c == 'O' || c == 'o') && b.wordsRead == 0)
         {
             if (scriptMode) return Fail("ReadLine", "O-word inside script is not allowed");
-            if (ShowPendingDialog() != 0) return 2;
+            if (RequestPendingDialog(b.position)) return 0;
             if (const int rc = ReadO()) return Pass("ReadLine", rc);
+            if (b.dialogRequested) return 0;
             continue;
         }
         if (st.oword.skipTarget.IsNotEmpty()) return 0;
@@ -119,6 +137,7 @@ int LineParser::ReadLine(const char* text, int, bool scriptMode)
         const int rc = ReadWord(static_cast<char>(c));
         if (rc == 2) return 2;
         if (rc != 0) return Pass("ReadLine", rc);
+        if (b.dialogRequested) return 0;
     }
 }
 
@@ -156,7 +175,8 @@ int LineParser::ReadPercent()
     return 0;
 }
 
-// One word of the line, by its first byte; 2 when a pending dialog was refused.
+// One word of the line, by its first byte; 0 without reading it when a
+// pending dialog must be shown first (the request is on the block).
 int LineParser::ReadWord(char c)
 {
     LineBlock& b = owner->block;
@@ -168,7 +188,7 @@ int LineParser::ReadWord(char c)
     }
     // The comment after an O-word cannot declare a dialog.
     if (c == '(') return ReadComment(b.oWordKind == 0 && b.oWordName.IsEmpty());
-    if (ShowPendingDialog() != 0) return 2;
+    if (RequestPendingDialog(b.position)) return 0;
     switch (c)
     {
         case '!':

@@ -22,9 +22,12 @@ public:
 
     explicit LineParser(InterpCls* owner) : owner(owner) {}
 
-    /// Reads a whole line into the LineBlock: 0, an error code, or 2 when
-    /// showing a pending program dialog returned non-zero.
+    /// Reads a line into the LineBlock: 0 or an error code. A pending program
+    /// dialog that must be shown before the line's next word stops the reading
+    /// with 0 and `dialogRequested` set on the block; once the executor has
+    /// shown it, ContinueLine reads on from there.
     int ReadLine(const char* text, int length, bool scriptMode);
+    int ContinueLine();
 
     int ReadN();
     int ReadG();
@@ -75,7 +78,10 @@ private:
     int ReadScriptBlockLine();
     int ReadPercent();
     int ReadWord(char c);
-    int ShowPendingDialog();
+    int ReadWords();
+    /// Records the request to show the pending dialog, with the read position
+    /// back at the start of the word that needs it; false when none is pending.
+    bool RequestPendingDialog(int wordStart);
     int ReadDialogLine(int keywordLength, bool isTitle);
     int InsertCommentValue(char* text, int& length, int limit);
     int InsertParameterValue(char* name, int& length, int limit);
@@ -89,5 +95,6 @@ private:
     int ReadCallArguments();
 
     InterpCls* owner;
+    bool onlyComment = false;   // after a script block's "!}": only a comment may follow
 };
 }

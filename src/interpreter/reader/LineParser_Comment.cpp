@@ -67,14 +67,13 @@ std::vector<std::string> SplitItems(const std::string& text)
 }
 }
 
-int LineParser::ShowPendingDialog()
+bool LineParser::RequestPendingDialog(int wordStart)
 {
-    InterpState& st = owner->state;
-    if (!st.pendingDialog) return 0;
-    // Shown once: whatever the operator did, the declaration is used up.
-    const int rc = owner->exec.ShowDlg();
-    st.pendingDialog.reset();
-    return rc;
+    if (!owner->state.pendingDialog) return false;
+    LineBlock& b = owner->block;
+    b.dialogRequested = true;
+    b.position = wordStart;
+    return true;
 }
 
 int LineParser::ReadComment(bool dialogsAllowed)
@@ -100,8 +99,9 @@ int LineParser::ReadComment(bool dialogsAllowed)
     const char* rest = b.text + b.position;
     if (dialogsAllowed && StartsWith(rest, "name,")) return ReadDialogLine(5, true);
     if (dialogsAllowed && StartsWith(rest, "dlg,")) return ReadDialogLine(4, false);
-    // A cancelled dialog stops here too: the lines after it rely on its values.
-    if (ShowPendingDialog() != 0) return 2;
+    // A plain comment shows a pending dialog too (a cancelled one stops the
+    // line here: the lines after it rely on its values).
+    if (RequestPendingDialog(b.position - 1)) return 0;
 
     char text[commentRoom + 1];
     int length = 0;

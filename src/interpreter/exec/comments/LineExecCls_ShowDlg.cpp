@@ -6,6 +6,7 @@
 // asked to stop; the wait and the form share one ProgramDialogSession, so
 // neither can outlive what it signals or writes into.
 #include "interpreter/exec/LineExecCls.h"
+#include "interpreter/exec/ErrorLineScope.h"
 #include "interpreter/reader/GCodeDialog.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/ports/ProgramDialogHooks.h"
@@ -18,6 +19,17 @@ namespace Interpreter
 namespace
 {
 constexpr int stopPollMs = 100;
+}
+
+int LineExecCls::ShowRequestedDialog()
+{
+    LineBlock& b = owner->block;
+    b.dialogRequested = false;
+    ErrorLineScope scope(owner, b.text);   // its errors carry the line it stopped
+    const int rc = ShowDlg();
+    // Shown once: whatever the operator did, the declaration is used up.
+    owner->state.pendingDialog.reset();
+    return rc;
 }
 
 int LineExecCls::ShowDlg()

@@ -1,0 +1,26 @@
+#pragma once
+// Errors recorded while the executor works on a line carry that line's text:
+// for the scope's lifetime the interpreter's error recorder copies `text`
+// (a null text leaves the one already set), and the text set before comes
+// back when the scope ends. Lives on the interpreter's thread, on the stack.
+
+#include "interpreter/InterpCls.h"
+
+namespace Interpreter
+{
+class ErrorLineScope
+{
+public:
+    ErrorLineScope(InterpCls* i, const char* text) : interp(i), saved(i->parsingText)
+    {
+        if (text != nullptr) i->parsingText = text;
+    }
+    ~ErrorLineScope() { interp->parsingText = saved; }
+    ErrorLineScope(const ErrorLineScope&) = delete;
+    ErrorLineScope& operator=(const ErrorLineScope&) = delete;
+
+private:
+    InterpCls* interp;
+    const char* saved;
+};
+}
