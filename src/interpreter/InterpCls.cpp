@@ -8,7 +8,7 @@
 namespace Interpreter
 {
 InterpCls::InterpCls()
-    : lookup(this), parser(this), exec(this), script(this)
+    : lookup(this, &exec), parser(this), exec(this), script(this)
 {
     error.owner = this;
     state.globals.SetOwner(this);

@@ -21,7 +21,8 @@
 // Threads: one per interpreter, used on that interpreter's thread only.
 
 #include "interpreter/state/CannedCycleState.h"
-#include "interpreter/exec/InterpCommand.h"
+#include "interpreter/state/InterpCommand.h"
+#include "interpreter/params/CommandRunner.h"
 #include "interpreter/exec/emit/PendingMoveChain.h"
 #include "motion/MotionCmd.h"
 #include "core/AxisVec.h"
@@ -41,7 +42,7 @@ namespace Interpreter
 class InterpCls;
 struct CycleTrack;
 
-class LineExecCls
+class LineExecCls : public CommandRunner
 {
 public:
     explicit LineExecCls(InterpCls* owner);
@@ -62,6 +63,9 @@ public:
     /// Runs a command's handler as a step of another handler: without the
     /// counting and the end of a running canned cycle that ExecCmd adds.
     int CallHandler(const InterpCommand& command);
+    /// A command a system parameter write stands for: run through ExecCmd at
+    /// once, since the writer answers with its result.
+    int RunRequestedCommand(const InterpCommand& command) override { return ExecCmd(command); }
 
     // ---- the emission path
     int MotionCmd_Process(MotionCmd::Data& record);

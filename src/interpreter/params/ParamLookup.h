@@ -14,19 +14,25 @@
 #include "core/AxisVec.h"
 #include "core/Point3.h"
 
-namespace Interpreter { class InterpCls; }
+namespace Interpreter { class InterpCls; class CommandRunner; }
 
 class ParamLookup
 {
 public:
-    explicit ParamLookup(Interpreter::InterpCls* owner) : owner(owner) {}
+    /// `commands` runs what a write to a system parameter stands for; it
+    /// belongs to the same interpreter and outlives the view.
+    ParamLookup(Interpreter::InterpCls* owner, Interpreter::CommandRunner* commands)
+        : owner(owner), commands(commands)
+    {
+    }
 
     /// The current value of the system parameter in `slot` (1..488), computed
     /// from the live state; 0 for any other slot. No unit conversion.
     double GetLookupParam(int slot) const;
     /// A program's (or a panel's) write to the system parameter in `slot`:
-    /// stored into the modal state (work offsets) or run as the interpreter
-    /// command it stands for. 0 when applied or when the parameter is
+    /// stored into the modal state (work offsets) or handed as the interpreter
+    /// command it stands for to the command runner, which runs it before this
+    /// returns. 0 when applied or when the parameter is
     /// read-only; otherwise the error code, already recorded. Writes are
     /// never converted from inches.
     int SetLookupParam(int slot, double value);
@@ -91,4 +97,5 @@ private:
     int ApplyPolarWords(AxisVec& words, const AxisVec& base, double angle, double distance, bool incremental) const;
 
     Interpreter::InterpCls* owner;
+    Interpreter::CommandRunner* commands;
 };

@@ -1,10 +1,11 @@
 // Writing system parameters: the work offsets are stored into the modal state;
-// every other writable parameter runs the interpreter command it stands for
-// through the line executor of the same interpreter, exactly as if a program
-// line had carried the G or M code. Nothing is converted from inches, and
+// every other writable parameter hands the interpreter command it stands for
+// to the command runner of the same interpreter (its line executor), which
+// runs it exactly as if a program line had carried the G or M code. Nothing is converted from inches, and
 // nothing reaches any other interpreter: a preview or syntax-check
 // interpreter changes only its own state.
 #include "interpreter/params/ParamLookup.h"
+#include "interpreter/params/CommandRunner.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/text/InterpText.h"
 #include "interpreter/params/SystemParamTable.h"
@@ -53,7 +54,7 @@ int ParamLookup::SetLookupParam(int slot, double value)
         case SystemParamWrite::Built:
             break;
     }
-    const int rc = owner->exec.ExecCmd(command);
+    const int rc = commands->RunRequestedCommand(command);
     if (rc != 0) owner->SetError(rc, "SetLookupParam", false, nullptr);
     return rc;
 }

@@ -8,7 +8,7 @@
 // the arc and rotary distance modes must lie within 1e-13 of 90.1 / 91.1 and
 // 90.2 / 91.2; a switch is on when |value| >= 1e-13.
 
-#include "interpreter/exec/InterpCommand.h"
+#include "interpreter/state/InterpCommand.h"
 
 class SystemParamWrite
 {
