@@ -96,7 +96,8 @@ int LineExecCls::ExecLine()
         if (!b.scriptMode) Advance();
         return 0;
     }
-    if (b.scriptMode && (b.mCodes[2] == 98 || b.mCodes[2] == 99 || b.gCodes[20] >= 0))
+    const int flow = b.mCodes[MGroupProgramFlow];
+    if (b.scriptMode && (flow == 98 || flow == 99 || b.gCodes[GGroupMacroCall] >= 0))
         return Fail("Macro inside script is not allowed");
     bool ended = false;
     if (const int rc = ExecRows(ended)) return Pass("ExecLine", rc);
@@ -120,7 +121,7 @@ int LineExecCls::CheckWords()
         if (const int rc = CheckMCodeWords(*owner, b.mCodes[g], claims)) return Pass("ExecLine", rc);
     if (claims.counters[WordClaims::Axis] == 0 && HasAxisOrPolarWord(b))
     {
-        int& motion = b.gCodes[1];
+        int& motion = b.gCodes[GGroupMotion];
         if (motion < 0)
         {
             const int modal = owner->state.modal.motionMode;
@@ -200,7 +201,7 @@ int LineExecCls::ApplyAssignments()
 int LineExecCls::ExecMacroCall(bool& called)
 {
     LineBlock& b = owner->block;
-    if (b.mCodes[2] == 98 || b.gCodes[20] == 650)
+    if (b.mCodes[MGroupProgramFlow] == 98 || b.gCodes[GGroupMacroCall] == 650)
     {
         called = true;
         if (!b.Has(LineBlock::P)) return Fail("Unexpected");
@@ -210,7 +211,7 @@ int LineExecCls::ExecMacroCall(bool& called)
         b.oWordName.Assign(name, static_cast<int>(std::strlen(name)));
         return Pass("ExecLine", ExecOWord());
     }
-    if (b.mCodes[2] == 99)
+    if (b.mCodes[MGroupProgramFlow] == 99)
     {
         called = true;
         const IString& levelName = owner->state.Level().name;
@@ -227,9 +228,9 @@ int LineExecCls::ExecMacroCall(bool& called)
 int LineExecCls::ExecLeftovers()
 {
     const LineBlock& b = owner->block;
-    for (int g = 3; g < MCodeGroupCount; ++g)
+    for (int g = MGroupTool; g < MCodeGroupCount; ++g)
         if (b.mCodes[g] >= 0) return Fail("Unknown M-code '%s'", ("M" + std::to_string(b.mCodes[g])).c_str());
-    for (int g = 1; g < GCodeGroupCount; ++g)
+    for (int g = GGroupMotion; g < GCodeGroupCount; ++g)
         if (b.gCodes[g] >= 0)
         {
             char name[32];

@@ -110,12 +110,15 @@ int LineExecCls::ExecG10CoordinateRow(int L, int number)
     return Run(c);
 }
 
-// Rows 24 to 34.
+// The frames in which program coordinates become machine coordinates, in
+// this order: coordinate system, work offset, tool length offset, lathe mode,
+// axis offset, scaling, rotation, tool compensation; then blending, the dwell
+// and the stored homes.
 int LineExecCls::ExecFrameRows()
 {
     LineBlock& b = owner->block;
     const int line = owner->state.GetLineNumber();
-    if (int& slot = b.gCodes[11]; slot >= 0)
+    if (int& slot = b.gCodes[GGroupCoordSystem]; slot >= 0)
     {
         int number = 0;
         const bool hasP = b.Has(LineBlock::P);
@@ -133,7 +136,7 @@ int LineExecCls::ExecFrameRows()
         Clear(b, "P");
         slot = -1;
     }
-    if (int& slot = b.gCodes[14]; slot >= 0)
+    if (int& slot = b.gCodes[GGroupWorkOffset]; slot >= 0)
     {
         InterpCommand c = InterpCommand::Make(CmdWorkOffset, line);
         c.axes = b.GetAxes(AxisVec::Nan());
@@ -143,14 +146,14 @@ int LineExecCls::ExecFrameRows()
         Clear(b, axisLetters);
         slot = -1;
     }
-    if (b.gCodes[12] >= 0)
+    if (b.gCodes[GGroupToolOffset] >= 0)
         if (const int rc = ExecToolOffsetRow()) return rc;
-    if (int& slot = b.gCodes[13]; slot >= 0)
+    if (int& slot = b.gCodes[GGroupLatheMode]; slot >= 0)
     {
         if (const int rc = Setter(CmdSetLatheMode, slot == 70 ? 1 : 0)) return rc;
         slot = -1;
     }
-    if (int& slot = b.gCodes[15]; slot >= 0)
+    if (int& slot = b.gCodes[GGroupAxisOffset]; slot >= 0)
     {
         InterpCommand c = InterpCommand::Make(CmdAxisOffset, line);
         if (slot == 520) c.axes = b.GetAxes(AxisVec::Nan());
@@ -159,9 +162,9 @@ int LineExecCls::ExecFrameRows()
         if (slot == 520) Clear(b, axisLetters);
         slot = -1;
     }
-    if (b.gCodes[16] >= 0)
+    if (b.gCodes[GGroupScale] >= 0)
         if (const int rc = ExecScaleRow()) return rc;
-    if (int& slot = b.gCodes[17]; slot >= 0)
+    if (int& slot = b.gCodes[GGroupRotation]; slot >= 0)
     {
         InterpCommand c = InterpCommand::Make(CmdAxisRotation, line);
         const bool on = slot == 680;
@@ -171,35 +174,35 @@ int LineExecCls::ExecFrameRows()
         if (on) Clear(b, "XYZR");
         slot = -1;
     }
-    if (b.gCodes[18] >= 0)
+    if (b.gCodes[GGroupToolCompensation] >= 0)
         if (const int rc = ExecToolCompensationRow()) return rc;
-    if (b.gCodes[19] >= 0)
+    if (b.gCodes[GGroupBlend] >= 0)
         if (const int rc = ExecBlendRow()) return rc;
-    if (b.gCodes[0] == 40)
+    if (b.gCodes[GGroupNonModal] == 40)
     {
         InterpCommand c = InterpCommand::Make(CmdDwell, line);
         c.d[0] = Or(b, LineBlock::P, AxisVec::Nan());
         c.i[0] = 1;
         if (const int rc = Run(c)) return rc;
         Clear(b, "P");
-        b.gCodes[0] = -1;
+        b.gCodes[GGroupNonModal] = -1;
     }
-    if (b.gCodes[0] == 281 || b.gCodes[0] == 301)
+    if (b.gCodes[GGroupNonModal] == 281 || b.gCodes[GGroupNonModal] == 301)
     {
         InterpCommand c = InterpCommand::Make(CmdSetHome, line);
-        c.i[0] = b.gCodes[0] == 281 ? 1 : 2;
+        c.i[0] = b.gCodes[GGroupNonModal] == 281 ? 1 : 2;
         if (const int rc = Run(c)) return rc;
-        b.gCodes[0] = -1;
+        b.gCodes[GGroupNonModal] = -1;
     }
     return 0;
 }
 
-// Row 26: tool length offsets from the table (G43, G44), given (G43.1, G44.1)
+// Tool length offsets from the table (G43, G44), given (G43.1, G44.1)
 // or cancelled (G49), handed on in program units.
 int LineExecCls::ExecToolOffsetRow()
 {
     LineBlock& b = owner->block;
-    int& slot = b.gCodes[12];
+    int& slot = b.gCodes[GGroupToolOffset];
     InterpCommand c = InterpCommand::Make(CmdToolOffset, owner->state.GetLineNumber());
     switch (slot)
     {
@@ -224,11 +227,12 @@ int LineExecCls::ExecToolOffsetRow()
     return 0;
 }
 
-// Row 29: G50 cancels; G51 scales about X, Y, Z by I, J, K or by P for all three.
+// Scaling: G50 cancels; G51 scales about X, Y, Z by I, J, K or by P for all
+// three.
 int LineExecCls::ExecScaleRow()
 {
     LineBlock& b = owner->block;
-    int& slot = b.gCodes[16];
+    int& slot = b.gCodes[GGroupScale];
     InterpCommand c = InterpCommand::Make(CmdAxisScale, owner->state.GetLineNumber());
     c.p[0] = Point3{ 0.0, 0.0, 0.0 };
     c.p[1] = Point3{ 1.0, 1.0, 1.0 };
@@ -254,12 +258,13 @@ int LineExecCls::ExecScaleRow()
     return 0;
 }
 
-// Row 31: G41 and G42 take the diameter of tool D (or of the current tool)
-// from the table, which keeps millimetres; the handler reads program units.
+// Tool compensation: G41 and G42 take the diameter of tool D (or of the
+// current tool) from the table, which keeps millimetres; the handler reads
+// program units.
 int LineExecCls::ExecToolCompensationRow()
 {
     LineBlock& b = owner->block;
-    int& slot = b.gCodes[18];
+    int& slot = b.gCodes[GGroupToolCompensation];
     InterpCommand c = InterpCommand::Make(CmdToolCompensation, owner->state.GetLineNumber());
     switch (slot)
     {
@@ -283,12 +288,12 @@ int LineExecCls::ExecToolCompensationRow()
     return 0;
 }
 
-// Row 32: G61 and G61.1 stop exactly; G64 blends with tolerance P and merges
+// Blending: G61 and G61.1 stop exactly; G64 blends with tolerance P and merges
 // lines within Q.
 int LineExecCls::ExecBlendRow()
 {
     LineBlock& b = owner->block;
-    int& slot = b.gCodes[19];
+    int& slot = b.gCodes[GGroupBlend];
     InterpCommand c = InterpCommand::Make(CmdBlendMode, owner->state.GetLineNumber());
     if (slot == 610 || slot == 611)
     {
@@ -309,25 +314,25 @@ int LineExecCls::ExecBlendRow()
     return 0;
 }
 
-// Row 36: pauses and the program end. An end reached while output is off
+// Program flow: pauses and the program end. An end reached while output is off
 // (after the run's last line) first brings the modal state back to what the
 // machine has received.
 int LineExecCls::ExecProgramFlowRow(bool& ended)
 {
     LineBlock& b = owner->block;
     InterpState& st = owner->state;
-    const int code = b.mCodes[2];
+    const int code = b.mCodes[MGroupProgramFlow];
     if (code < 0) return 0;
     if (code == 0 || code == 1)
     {
         if (const int rc = Cmd_Pause(st.GetLineNumber(), code == 1)) return rc;
-        b.mCodes[2] = -1;
+        b.mCodes[MGroupProgramFlow] = -1;
         return 0;
     }
     if (code != 2 && code != 30) return Fail("Unexpected");
     if (const int rc = OfferScript(2, ended)) return rc;
     if (ended) return 0;
-    b.mCodes[2] = -1;
+    b.mCodes[MGroupProgramFlow] = -1;
     if (st.EmissionEnabled) return -1;
     const ModalState computed = st.modal;
     st.modal = st.ProgramBeginModalCopy;

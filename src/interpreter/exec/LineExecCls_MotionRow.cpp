@@ -1,4 +1,4 @@
-// Row 35: the motion of a line, by its group-1 code. The target words of G0,
+// The motion of a line, by its group-1 code. The target words of G0,
 // G1, G2 and G3 first pass the polar check, which in polar mode reads the
 // plane's axis words as distance and angle.
 #include "interpreter/exec/LineExecCls.h"
@@ -22,7 +22,7 @@ bool IsDrillingCycle(int code)
 int LineExecCls::ExecMotionRow()
 {
     LineBlock& b = owner->block;
-    const int motion = b.gCodes[1];
+    const int motion = b.gCodes[GGroupMotion];
     int rc;
     if (motion == 0 || motion == 10 || motion == 20 || motion == 30) rc = ExecMoveRow(motion);
     else if (IsDrillingCycle(motion) || motion == 121 || motion == 131) rc = ExecCycleRow(motion);
@@ -91,8 +91,8 @@ int LineExecCls::ExecMotionRow()
         Clear(b, used);
     }
     if (rc != 0) return rc;
-    b.gCodes[1] = -1;
-    b.gCodes[0] = -1;
+    b.gCodes[GGroupMotion] = -1;
+    b.gCodes[GGroupNonModal] = -1;
     return 0;
 }
 

@@ -29,13 +29,13 @@ int LineExecCls::ExecRows(bool& ended)
 {
     LineBlock& b = owner->block;
     CallLevel& level = owner->state.Level();
-    switch (b.mCodes[1])
+    switch (b.mCodes[MGroupModalState])
     {
         case -1: break;
         case 70: case 73:
             level.savedModal = owner->state.modal;
             level.modalSaved = true;
-            level.autoRestore = b.mCodes[1] == 73;
+            level.autoRestore = b.mCodes[MGroupModalState] == 73;
             break;
         case 71: level.modalSaved = false; level.autoRestore = false; break;
         case 72:
@@ -45,41 +45,41 @@ int LineExecCls::ExecRows(bool& ended)
             break;
         default: return Fail("Unexpected");
     }
-    b.mCodes[1] = -1;
-    if (b.gCodes[0] == 90)
+    b.mCodes[MGroupModalState] = -1;
+    if (b.gCodes[GGroupNonModal] == 90)
     {
         if (const int rc = Run(InterpCommand::Make(CmdStopAndSync, owner->state.GetLineNumber()))) return rc;
-        b.gCodes[0] = -1;
+        b.gCodes[GGroupNonModal] = -1;
     }
     if (const int rc = ExecModalRows()) return rc;
     if (const int rc = ExecMachineRows(ended)) return rc;
     if (ended) return 0;
-    if (b.gCodes[0] == 100)
+    if (b.gCodes[GGroupNonModal] == 100)
     {
         if (const int rc = ExecG10Row()) return rc;
-        b.gCodes[0] = -1;
+        b.gCodes[GGroupNonModal] = -1;
     }
     if (const int rc = ExecFrameRows()) return rc;
-    if (b.gCodes[1] >= 0)
+    if (b.gCodes[GGroupMotion] >= 0)
         if (const int rc = ExecMotionRow()) return rc;
     return ExecProgramFlowRow(ended);
 }
 
-// Rows 3 to 14: units, plane, distance modes, polar mode, cycle return, feed
+// The modal codes and words: units, plane, distance modes, polar mode, cycle return, feed
 // mode, feed, spindle mode, spindle speed, tool selection.
 int LineExecCls::ExecModalRows()
 {
     LineBlock& b = owner->block;
     struct ModalRow { int group, command; int codes[3]; int values[3]; };
     static const ModalRow rows[] = {
-        { 2, CmdSetUnits, { 200, 700, -2 }, { 1, 1, 0 } },
-        { 3, CmdSetPlane, { 170, 190, 180 }, { 0, 1, 2 } },
-        { 4, CmdSetDistanceMode, { 900, 910, -2 }, { 0, 1, 0 } },
-        { 5, CmdSetDistanceModeIJK, { 901, 911, -2 }, { 0, 1, 0 } },
-        { 6, CmdSetDistanceModeABC, { 902, 912, -2 }, { 0, 1, 0 } },
-        { 7, CmdSetPolarMode, { 150, 160, -2 }, { 0, 1, 0 } },
-        { 8, CmdSetCycleReturnMode, { 980, 990, -2 }, { 1, 0, 0 } },
-        { 9, CmdSetFeedMode, { 940, 950, 930 }, { 0, 2, 1 } },
+        { GGroupUnits, CmdSetUnits, { 200, 700, -2 }, { 1, 1, 0 } },
+        { GGroupPlane, CmdSetPlane, { 170, 190, 180 }, { 0, 1, 2 } },
+        { GGroupDistance, CmdSetDistanceMode, { 900, 910, -2 }, { 0, 1, 0 } },
+        { GGroupDistanceIJK, CmdSetDistanceModeIJK, { 901, 911, -2 }, { 0, 1, 0 } },
+        { GGroupDistanceABC, CmdSetDistanceModeABC, { 902, 912, -2 }, { 0, 1, 0 } },
+        { GGroupPolar, CmdSetPolarMode, { 150, 160, -2 }, { 0, 1, 0 } },
+        { GGroupCycleReturn, CmdSetCycleReturnMode, { 980, 990, -2 }, { 1, 0, 0 } },
+        { GGroupFeedMode, CmdSetFeedMode, { 940, 950, 930 }, { 0, 2, 1 } },
     };
     for (const ModalRow& row : rows)
     {
@@ -94,20 +94,20 @@ int LineExecCls::ExecModalRows()
         slot = -1;
     }
     const int line = owner->state.GetLineNumber();
-    if (b.f.present && b.gCodes[0] != 100 && b.gCodes[1] != 320)
+    if (b.f.present && b.gCodes[GGroupNonModal] != 100 && b.gCodes[GGroupMotion] != 320)
     {
         InterpCommand c = InterpCommand::Make(CmdFeedSpeed, line);
         c.d[0] = b.f.value;
         if (const int rc = Run(c)) return rc;
     }
-    if (b.gCodes[10] >= 0)
+    if (b.gCodes[GGroupSpindleMode] >= 0)
     {
         InterpCommand c = InterpCommand::Make(CmdSetSpindleMode, line);
-        if (b.gCodes[10] == 960) { c.i[0] = 1; c.d[0] = b.Get(LineBlock::D, AxisVec::Nan()); }
-        else if (b.gCodes[10] != 970) return Fail("Unexpected");
+        if (b.gCodes[GGroupSpindleMode] == 960) { c.i[0] = 1; c.d[0] = b.Get(LineBlock::D, AxisVec::Nan()); }
+        else if (b.gCodes[GGroupSpindleMode] != 970) return Fail("Unexpected");
         if (const int rc = Run(c)) return rc;
-        if (b.gCodes[10] == 960) Clear(b, "D");
-        b.gCodes[10] = -1;
+        if (b.gCodes[GGroupSpindleMode] == 960) Clear(b, "D");
+        b.gCodes[GGroupSpindleMode] = -1;
     }
     if (b.s.present)
     {
@@ -132,13 +132,14 @@ int LineExecCls::OfferScript(int group, bool& taken)
     return RunMCodeScript(owner->block.mCodes[group], taken);
 }
 
-// Rows 15 to 22: the M codes that an M-code script may replace (tools,
+// The machine codes: the M codes that an M-code script may replace (tools,
 // spindle, coolant, inputs and outputs, enables, user codes).
 int LineExecCls::ExecMachineRows(bool& ended)
 {
     LineBlock& b = owner->block;
     const int line = owner->state.GetLineNumber();
-    static const int order[] = { 3, 4, 5, 6, 7, 8, 0, 9 };
+    static const int order[] = { MGroupTool,  MGroupSpindle,     MGroupCoolantOff, MGroupMist,
+                                 MGroupFlood, MGroupInputOutput, MGroupEnable,     MGroupUser };
     for (int group : order)
     {
         const int code = b.mCodes[group];
@@ -162,9 +163,9 @@ int LineExecCls::ExecMachineRows(bool& ended)
                 Clear(b, "P");
                 break;
             default:
-                if (group == 8) rc = ExecIORow();
-                else if (group == 0) rc = ExecEnableRow();
-                else if (group == 9) continue;      // a user code without a script: reported as unknown
+                if (group == MGroupInputOutput) rc = ExecIORow();
+                else if (group == MGroupEnable) rc = ExecEnableRow();
+                else if (group == MGroupUser) continue;      // a user code without a script: reported as unknown
                 else rc = Fail("Unexpected");
         }
         if (rc != 0) return rc;
@@ -173,12 +174,12 @@ int LineExecCls::ExecMachineRows(bool& ended)
     return 0;
 }
 
-// Row 21: M48 and M49 switch both overrides; M50 .. M57 one enable each, by P
+// The enables: M48 and M49 switch both overrides; M50 .. M57 one enable each, by P
 // (absent or not zero: on).
 int LineExecCls::ExecEnableRow()
 {
     LineBlock& b = owner->block;
-    const int code = b.mCodes[0];
+    const int code = b.mCodes[MGroupEnable];
     const int value = !b.Has(LineBlock::P) || std::fabs(b.Get(LineBlock::P, 0.0)) >= 1e-13 ? 1 : 0;
     int rc;
     switch (code)
@@ -200,11 +201,11 @@ int LineExecCls::ExecEnableRow()
     return rc;
 }
 
-// Row 20: M59 and M62 .. M69, whose words choose the command.
+// Inputs and outputs: M59 and M62 .. M69, whose words choose the command.
 int LineExecCls::ExecIORow()
 {
     LineBlock& b = owner->block;
-    const int code = b.mCodes[8];
+    const int code = b.mCodes[MGroupInputOutput];
     InterpCommand c = InterpCommand::Make(CmdNone, owner->state.GetLineNumber());
     const int rc = code <= 64 ? BuildOutputCommand(code, c) : BuildBusCommand(code, c);
     if (rc != 0) return rc;

@@ -82,5 +82,5 @@ struct LineBlock
     bool HasPolar() const { return words[PolarDist].present || words[PolarAngle].present; }
     bool HasAnyAxis() const;
     bool HasAnyIJK() const { return words[I].present || words[J].present || words[K].present; }
-    bool IsMachineCoordinates() const { return gCodes[0] == 530; }
+    bool IsMachineCoordinates() const { return gCodes[GGroupNonModal] == 530; }
 };

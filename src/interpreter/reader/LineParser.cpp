@@ -169,7 +169,7 @@ int LineParser::ReadPercent()
     if (st.currentLevel == 0 && st.levels[0].lineCounter > 0)
     {
         b.programEnd = true;
-        b.mCodes[2] = 2;
+        b.mCodes[MGroupProgramFlow] = 2;
         ++b.wordsRead;
     }
     return 0;
@@ -239,13 +239,14 @@ int LineParser::CheckGConflicts(int group, int code)
 {
     const LineBlock& b = owner->block;
     // Nearly every line passes; its code's name is only written for a message.
-    if (b.gCodes[group] < 0 && b.mCodes[9] < 0 && b.mCodes[2] < 0 && group != 20) return 0;
+    if (b.gCodes[group] < 0 && b.mCodes[MGroupUser] < 0 && b.mCodes[MGroupProgramFlow] < 0 && group != GGroupMacroCall)
+        return 0;
     char name[32];
     FormatGCodeName(name, sizeof(name), code);
     if (b.gCodes[group] >= 0) return ConflictError("ReadG", b.gCodes[group], -1, name);
-    if (b.mCodes[9] >= 0) return ConflictError("ReadG", -1, b.mCodes[9], name);
-    if (b.mCodes[2] >= 0) return ConflictError("ReadG", -1, b.mCodes[2], name);
-    if (group == 20)
+    if (b.mCodes[MGroupUser] >= 0) return ConflictError("ReadG", -1, b.mCodes[MGroupUser], name);
+    if (b.mCodes[MGroupProgramFlow] >= 0) return ConflictError("ReadG", -1, b.mCodes[MGroupProgramFlow], name);
+    if (group == GGroupMacroCall)
         for (int m : b.mCodes)
             if (m >= 0) return ConflictError("ReadG", -1, m, name);
     return 0;
@@ -303,13 +304,14 @@ int LineParser::CheckMConflicts(int g, int m)
     char name[32];
     std::snprintf(name, sizeof(name), "M%d", m);
     if (b.mCodes[g] >= 0) return ConflictError("ReadM", -1, b.mCodes[g], name);
-    if (g == 5)
+    if (g == MGroupCoolantOff)
     {
-        if (b.mCodes[7] >= 0) return ConflictError("ReadM", -1, b.mCodes[7], name);
-        if (b.mCodes[6] >= 0) return ConflictError("ReadM", -1, b.mCodes[6], name);
+        if (b.mCodes[MGroupFlood] >= 0) return ConflictError("ReadM", -1, b.mCodes[MGroupFlood], name);
+        if (b.mCodes[MGroupMist] >= 0) return ConflictError("ReadM", -1, b.mCodes[MGroupMist], name);
     }
-    if ((g == 6 || g == 7) && b.mCodes[5] >= 0) return ConflictError("ReadM", -1, b.mCodes[5], name);
-    if (g == 2 || g == 9)
+    if ((g == MGroupMist || g == MGroupFlood) && b.mCodes[MGroupCoolantOff] >= 0)
+        return ConflictError("ReadM", -1, b.mCodes[MGroupCoolantOff], name);
+    if (g == MGroupProgramFlow || g == MGroupUser)
     {
         for (int other : b.mCodes)
             if (other >= 0) return ConflictError("ReadM", -1, other, name);
@@ -317,9 +319,9 @@ int LineParser::CheckMConflicts(int g, int m)
             if (other >= 0) return ConflictError("ReadM", other, -1, name);
         return 0;
     }
-    if (b.mCodes[9] >= 0) return ConflictError("ReadM", -1, b.mCodes[9], name);
-    if (b.mCodes[2] >= 0) return ConflictError("ReadM", -1, b.mCodes[2], name);
-    if (b.gCodes[20] >= 0) return ConflictError("ReadM", b.gCodes[20], -1, name);
+    if (b.mCodes[MGroupUser] >= 0) return ConflictError("ReadM", -1, b.mCodes[MGroupUser], name);
+    if (b.mCodes[MGroupProgramFlow] >= 0) return ConflictError("ReadM", -1, b.mCodes[MGroupProgramFlow], name);
+    if (b.gCodes[GGroupMacroCall] >= 0) return ConflictError("ReadM", b.gCodes[GGroupMacroCall], -1, name);
     return 0;
 }
 
@@ -333,7 +335,7 @@ int LineParser::ReadM()
         return Fail("ReadM", "Unexpected character '%s'", shown);
     }
     ++b.position;
-    if (b.gCodes[20] >= 0)
+    if (b.gCodes[GGroupMacroCall] >= 0)
     {
         // After G65 an M word is the macro's M argument.
         if (b.macroM.present) return Fail("ReadM", "Multiple %s codes in one line", "M");
@@ -351,7 +353,7 @@ int LineParser::ReadM()
         return Fail("ReadM", "Unknown M-code '%s'", shown);
     }
     const MCodeDefinition* def = m <= 99 ? FindMCode(m) : nullptr;
-    const int g = def != nullptr ? def->group : 9;
+    const int g = def != nullptr ? def->group : MGroupUser;
     if (const int rc = CheckMConflicts(g, m)) return rc;
     b.mCodes[g] = m;
     b.programEnd = m == 2 || m == 30;

@@ -52,7 +52,7 @@ public:
     int ExecBinary(double& left, int op, double right);
     int ReadFunction(double& value);
     int ReadFunctionOperator(int& code, int& argCount);
-    int ExecFuction(int code, int argCount, double& value);
+    int ExecFunction(int code, int argCount, double& value);
     int ReadHex(unsigned& value);
     int ReadBin(unsigned& value);
     int ReadString(char* out, int& length, char stop, bool letters, bool digits, bool anyByte, bool params);

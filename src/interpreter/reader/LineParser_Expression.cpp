@@ -212,7 +212,7 @@ int LineParser::ReadFunction(double& value)
     if (const int rc = ReadFunctionOperator(code, argCount)) return Pass("ReadFunction", rc);
     SkipWhite();
     if (Byte() != '[') return Fail("ReadFunction", "Missing left expression bracket");
-    if (const int rc = ExecFuction(code, argCount, value)) return Pass("ReadFunction", rc);
+    if (const int rc = ExecFunction(code, argCount, value)) return Pass("ReadFunction", rc);
     SkipWhite();
     if (Byte() != ']') return Fail("ReadFunction", "Missing right expression bracket");
     ++b.position;

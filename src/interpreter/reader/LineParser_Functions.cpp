@@ -61,22 +61,22 @@ int LineParser::ReadFunctionArguments(int /*code*/, int argCount, double& a, dou
     if (Byte() != ',')
     {
         char shown[8] = { Byte(), 0 };
-        return Fail("ExecFuction", "Unexpected character '%s'", shown);
+        return Fail("ExecFunction", "Unexpected character '%s'", shown);
     }
     ++block.position;
     return ReadNumberValue(b);
 }
 
-int LineParser::ExecFuction(int code, int argCount, double& value)
+int LineParser::ExecFunction(int code, int argCount, double& value)
 {
     LineBlock& block = owner->block;
     value = nan;
     if (Byte() != '[')
     {
         char shown[8] = { Byte(), 0 };
-        return Fail("ExecFuction", "Unexpected character '%s'", shown);
+        return Fail("ExecFunction", "Unexpected character '%s'", shown);
     }
-    if (argCount > 2) return Fail("ExecFuction", "Unexpected");
+    if (argCount > 2) return Fail("ExecFunction", "Unexpected");
     if (code == FExists || code == FHex || code == FBin)
     {
         ++block.position;
@@ -85,20 +85,20 @@ int LineParser::ExecFuction(int code, int argCount, double& value)
         {
             double p = nan;
             int precision = -1;
-            if (const int rc = ReadParameter(p, precision, false)) return Pass("ExecFuction", rc);
+            if (const int rc = ReadParameter(p, precision, false)) return Pass("ExecFunction", rc);
             value = std::isfinite(p) ? 1.0 : 0.0;
         }
         else
         {
             unsigned u = 0;
-            if (const int rc = code == FHex ? ReadHex(u) : ReadBin(u)) return Pass("ExecFuction", rc);
+            if (const int rc = code == FHex ? ReadHex(u) : ReadBin(u)) return Pass("ExecFunction", rc);
             value = u;
         }
         SkipWhite();
         return 0;
     }
     double a = nan, b = nan;
-    if (const int rc = ReadFunctionArguments(code, argCount, a, b)) return Pass("ExecFuction", rc);
+    if (const int rc = ReadFunctionArguments(code, argCount, a, b)) return Pass("ExecFunction", rc);
     if (const int rc = EvaluateFunction(code, a, b, value)) return rc;
     return 0;
 }
@@ -107,7 +107,7 @@ int LineParser::EvaluateFunction(int code, double a, double b, double& value)
 {
     const bool strict = owner->setup.machineMode;
     auto domain = [&](const char* name) {
-        if (strict) return Fail("ExecFuction", "Invalid argument for '%s'", name);
+        if (strict) return Fail("ExecFunction", "Invalid argument for '%s'", name);
         value = nan;
         return 0;
     };
@@ -154,7 +154,7 @@ int LineParser::EvaluateFunction(int code, double a, double b, double& value)
         {
             const double axis = std::round(b);
             if (!(axis >= 0 && axis <= 8))
-                return Fail("ExecFuction", "Invalid argument for '%s'", code == FToMachine ? "TOMACHINE" : "TOWORK");
+                return Fail("ExecFunction", "Invalid argument for '%s'", code == FToMachine ? "TOMACHINE" : "TOWORK");
             const int i = static_cast<int>(axis);
             const InterpState& st = owner->state;
             AxisVec p = code == FToMachine ? st.WorkPosition : st.MachinePosition;
@@ -162,7 +162,7 @@ int LineParser::EvaluateFunction(int code, double a, double b, double& value)
             value = (code == FToMachine ? owner->lookup.WorkToMachine(p) : owner->lookup.MachineToWork(p)).axis[i];
             break;
         }
-        default: return Fail("ExecFuction", "Unexpected");
+        default: return Fail("ExecFunction", "Unexpected");
     }
     return 0;
 }

@@ -87,7 +87,7 @@ void LineExecCls::ApplyMacroWords(SubRecord* record)
     InterpState& st = owner->state;
     const LineBlock& b = owner->block;
     using LineExecWords::RoundToInt;
-    if (b.mCodes[2] == 98)
+    if (b.mCodes[MGroupProgramFlow] == 98)
     {
         const double L = b.Get(LineBlock::L, 0.0);
         record->repeatCount = b.Has(LineBlock::L) && L > 0.0 ? RoundToInt(L) : 1;

@@ -41,7 +41,8 @@ bool LineExecCls::CatchUpCanRun() const
     const LineBlock& b = owner->block;
     const InterpState& st = owner->state;
     if (b.oWordName.IsNotEmpty() || b.scriptMode) return false;
-    if (b.mCodes[2] == 98 || b.mCodes[2] == 99 || b.gCodes[20] >= 0) return false;
+    const int flow = b.mCodes[MGroupProgramFlow];
+    if (flow == 98 || flow == 99 || b.gCodes[GGroupMacroCall] >= 0) return false;
     if (st.currentLevel < 0 || st.oword.skipTarget.IsNotEmpty()) return false;
     return st.oword.sequenceTarget < 1 || (b.lineNumberPresent && b.lineNumber == st.oword.sequenceTarget);
 }

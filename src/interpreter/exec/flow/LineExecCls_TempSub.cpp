@@ -149,7 +149,7 @@ int LineExecCls::ClearMCodeWords(int mCode)
     if (d == nullptr)
     {
         ClearLetters(b, "PQR");
-        if (mCode > 99) b.mCodes[9] = -1;
+        if (mCode > 99) b.mCodes[MGroupUser] = -1;
         return 0;
     }
     ClearLetters(b, d->allowed);
