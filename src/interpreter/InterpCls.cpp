@@ -8,7 +8,8 @@
 namespace Interpreter
 {
 InterpCls::InterpCls()
-    : lookup(this, &exec), parser(this), exec(this), script(this)
+    : lookup(this, &exec), parser(this),
+      exec(this, ExecContext{ state, block, lookup, setup, transform, script, *this, *this }), script(this)
 {
     error.owner = this;
     state.globals.SetOwner(this);

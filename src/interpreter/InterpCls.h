@@ -18,6 +18,8 @@
 // interpreter belongs to the thread that built it. The object is large (101
 // call levels and 5,001 parameters inline): build it on the heap.
 
+#include "interpreter/state/ErrorRecorder.h"
+#include "interpreter/exec/emit/RecordSink.h"
 #include "interpreter/state/InterpError.h"
 #include "interpreter/state/InterpSetup.h"
 #include "interpreter/state/InterpState.h"
@@ -38,7 +40,7 @@ namespace Interpreter
 using PreviewCallback = bool (*)(void* user, int line, const AxisVec* point, int kind, double feed);
 using MotionCallback = bool (*)(void* user, MotionCmd::Data* record);
 
-class InterpCls
+class InterpCls final : public ErrorRecorder, public RecordSink
 {
 public:
     static constexpr int lineBufferSize = 520;
@@ -69,20 +71,20 @@ public:
     bool SaveParameters();
 
     juce::String GetErrorText() const;
-    int SetError(int code, const char* function, bool withLine, const char* format, ...)
-        __attribute__((format(printf, 5, 6)));
-    int SetErrorV(int code, const char* function, bool withLine, const char* format, va_list args);
-    void SetLineError(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Recording errors (ErrorRecorder): SetError, SetLineError and these.
+    int SetErrorV(int code, const char* function, bool withLine, const char* format, va_list args) override;
+    void SetLineErrorV(const char* format, va_list args) override;
+    bool HasError() const override { return error.message[0] != 0; }
     void ClearError();
-    bool HasError() const { return error.message[0] != 0; }
     void GetErrorMessage(char* buffer, int size) const;
     void GetErrorLine(char* buffer, int size, int& number) const;
 
-    bool EmitPreviewPoint(int line, const AxisVec* point, int kind);
-    bool EmitMotion(MotionCmd::Data* record);
-    bool HasPreviewCallback() const { return previewCallback != nullptr; }
-    bool HasMotionCallback() const { return motionCallback != nullptr; }
-    double GetPreviewTolerance() const;
+    // The consumers (RecordSink).
+    bool EmitPreviewPoint(int line, const AxisVec* point, int kind) override;
+    bool EmitMotion(MotionCmd::Data* record) override;
+    bool HasPreviewCallback() const override { return previewCallback != nullptr; }
+    bool HasMotionCallback() const override { return motionCallback != nullptr; }
+    double GetPreviewTolerance() const override;
 
     /// Reads one line of text into `block` (what ProcessLine does before
     /// executing it), showing a pending program dialog where the line needs
@@ -110,10 +112,6 @@ public:
     ExprEval::Expression expression;
     ExprEval::ValueList values;
     ExprEval::FunctionList functions;
-    /// The line being read, null outside the line reader; the error recorder
-    /// copies it.
-    const char* parsingText = nullptr;
-
     class param_FunctionFactory;
     class named_FunctionFactory;
     class param_FunctionNode;

@@ -1,17 +1,17 @@
 #pragma once
 // Errors recorded while the executor works on a line carry that line's text:
-// for the scope's lifetime the interpreter's error recorder copies `text`
+// for the scope's lifetime the error recorder copies `text`
 // (a null text leaves the one already set), and the text set before comes
 // back when the scope ends. Lives on the interpreter's thread, on the stack.
 
-#include "interpreter/InterpCls.h"
+#include "interpreter/state/ErrorRecorder.h"
 
 namespace Interpreter
 {
 class ErrorLineScope
 {
 public:
-    ErrorLineScope(InterpCls* i, const char* text) : interp(i), saved(i->parsingText)
+    ErrorLineScope(ErrorRecorder* i, const char* text) : interp(i), saved(i->parsingText)
     {
         if (text != nullptr) i->parsingText = text;
     }
@@ -20,7 +20,7 @@ public:
     ErrorLineScope& operator=(const ErrorLineScope&) = delete;
 
 private:
-    InterpCls* interp;
+    ErrorRecorder* interp;
     const char* saved;
 };
 }

@@ -22,7 +22,7 @@ bool HasAxisOrPolarWord(const LineBlock& b)
 }
 }
 
-LineExecCls::LineExecCls(InterpCls* o) : owner(o)
+LineExecCls::LineExecCls(InterpCls* o, const ExecContext& context) : owner(o), ctx(context)
 {
 }
 
@@ -35,29 +35,29 @@ int LineExecCls::Fail(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    owner->SetErrorV(1, "ExecLine", true, format, args);
+    ctx.errors.SetErrorV(1, "ExecLine", true, format, args);
     va_end(args);
     return 1;
 }
 
 int LineExecCls::Pass(const char* function, int code)
 {
-    if (code != 0 && code != -1) owner->SetError(code, function, false, nullptr);
+    if (code != 0 && code != -1) ctx.errors.SetError(code, function, false, nullptr);
     return code;
 }
 
 void LineExecCls::Advance()
 {
-    LineBlock& b = owner->block;
-    if (!b.reExecute) owner->state.AdvanceLine();
+    LineBlock& b = ctx.block;
+    if (!b.reExecute) ctx.state.AdvanceLine();
     b.reExecute = false;
 }
 
 int LineExecCls::ExecLine()
 {
-    LineBlock& b = owner->block;
-    InterpState& st = owner->state;
-    ErrorLineScope scope(owner, b.text);
+    LineBlock& b = ctx.block;
+    InterpState& st = ctx.state;
+    ErrorLineScope scope(&ctx.errors, b.text);
 
     if (st.oword.skipTarget.IsEmpty())
         if (const int rc = CheckWords()) return rc;
@@ -112,7 +112,7 @@ int LineExecCls::ExecLine()
 // the modal motion mode; polar words exclude the plane's own axis words.
 int LineExecCls::CheckWords()
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     WordClaims claims;
     for (int g = 0; g < GCodeGroupCount; ++g)
         if (b.gCodes[g] >= 0)
@@ -124,7 +124,7 @@ int LineExecCls::CheckWords()
         int& motion = b.gCodes[GGroupMotion];
         if (motion < 0)
         {
-            const int modal = owner->state.modal.motionMode;
+            const int modal = ctx.state.modal.motionMode;
             motion = modal == 800 ? 10 : modal;
         }
         else if (motion != 800)
@@ -140,13 +140,13 @@ int LineExecCls::CheckWords()
     {
         static const int planeAxes[3][2] = { { LineBlock::X, LineBlock::Y }, { LineBlock::Y, LineBlock::Z },
                                              { LineBlock::Z, LineBlock::X } };
-        const int plane = owner->state.modal.plane;
+        const int plane = ctx.state.modal.plane;
         const int* axes = planeAxes[plane >= 0 && plane <= 2 ? plane : 0];
         for (int k = 0; k < 2; ++k)
             if (b.Has(static_cast<LineBlock::Word>(axes[k])))
             {
                 const char letter[2] = { "XYZ"[axes[k]], 0 };
-                owner->SetLineError("Polar coordinates and %s word not allowed", letter);
+                ctx.errors.SetLineError("Polar coordinates and %s word not allowed", letter);
                 return 1;
             }
     }
@@ -157,8 +157,8 @@ int LineExecCls::CheckWords()
 // reaching the first line brings the machine up to the state computed so far.
 int LineExecCls::CheckFirstAndLastLine(bool& caughtUp)
 {
-    InterpState& st = owner->state;
-    const InterpSetup& setup = owner->setup;
+    InterpState& st = ctx.state;
+    const InterpSetup& setup = ctx.setup;
     const int index = st.levels[0].lineCounter;
     if (st.EmissionEnabled && (setup.firstLine > 0 || (setup.lastLine > 0 && setup.lastLine < index)))
     {
@@ -176,8 +176,8 @@ int LineExecCls::CheckFirstAndLastLine(bool& caughtUp)
 
 int LineExecCls::ApplyAssignments()
 {
-    LineBlock& b = owner->block;
-    InterpState& st = owner->state;
+    LineBlock& b = ctx.block;
+    InterpState& st = ctx.state;
     // All numbered assignments of a line land at once, so #1=5 #2=#1 gives #2
     // the value #1 had before the line.
     b.pendingNumbered.ApplyTo(st.params, InterpState::paramCount);
@@ -200,7 +200,7 @@ int LineExecCls::ApplyAssignments()
 // M98 P, G65 P and M99: subroutine calls and returns by code.
 int LineExecCls::ExecMacroCall(bool& called)
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     if (b.mCodes[MGroupProgramFlow] == 98 || b.gCodes[GGroupMacroCall] == 650)
     {
         called = true;
@@ -214,7 +214,7 @@ int LineExecCls::ExecMacroCall(bool& called)
     if (b.mCodes[MGroupProgramFlow] == 99)
     {
         called = true;
-        const IString& levelName = owner->state.Level().name;
+        const IString& levelName = ctx.state.Level().name;
         b.oWordKind = 5;
         b.oWordValue = AxisVec::Nan();
         b.oWordName.Assign(levelName.CStr(), levelName.Length());
@@ -227,7 +227,7 @@ int LineExecCls::ExecMacroCall(bool& called)
 // has no command.
 int LineExecCls::ExecLeftovers()
 {
-    const LineBlock& b = owner->block;
+    const LineBlock& b = ctx.block;
     for (int g = MGroupTool; g < MCodeGroupCount; ++g)
         if (b.mCodes[g] >= 0) return Fail("Unknown M-code '%s'", ("M" + std::to_string(b.mCodes[g])).c_str());
     for (int g = GGroupMotion; g < GCodeGroupCount; ++g)

@@ -23,6 +23,7 @@
 #include "interpreter/state/CannedCycleState.h"
 #include "interpreter/state/InterpCommand.h"
 #include "interpreter/params/CommandRunner.h"
+#include "interpreter/exec/ExecContext.h"
 #include "interpreter/exec/emit/PendingMoveChain.h"
 #include "motion/MotionCmd.h"
 #include "core/AxisVec.h"
@@ -45,7 +46,8 @@ struct CycleTrack;
 class LineExecCls : public CommandRunner
 {
 public:
-    explicit LineExecCls(InterpCls* owner);
+    /// `owner` is the interpreter whose parts `context` refers to.
+    LineExecCls(InterpCls* owner, const ExecContext& context);
     ~LineExecCls();
     LineExecCls(const LineExecCls&) = delete;
     LineExecCls& operator=(const LineExecCls&) = delete;
@@ -341,7 +343,8 @@ private:
     int BuildCatchUpText(SubRecord* record, const AxisVec& start);
     static void EndCatchUp(InterpCls* owner);
 
-    InterpCls* owner;
+    InterpCls* owner;       // for what is the whole interpreter's: drivers, positions, the parameter file
+    ExecContext ctx;
     PendingMoveChain pending;
     std::vector<std::string> warned;
     std::string reExecuteText;      // text of an interrupted line restored to run on

@@ -214,7 +214,7 @@ int LineExecCls::CallHandler(const InterpCommand& command)
 {
     const int code = command.code;
     if (code < 0 || code >= InterpCommandCodeCount || code == CmdCannedCycle)
-        return owner->SetError(1, "ExecCmd", true, "Unexpected");
+        return ctx.errors.SetError(1, "ExecCmd", true, "Unexpected");
     const CommandTable::Row& row = CommandTable::rows[code];
     return row.run != nullptr ? row.run(*this, command) : NotBuilt(command);
 }
@@ -231,15 +231,15 @@ bool LineExecCls::IsHandlerBuilt(int code)
 
 int LineExecCls::ExecCmd(const InterpCommand& command)
 {
-    ++owner->block.commandsExecuted;
+    ++ctx.block.commandsExecuted;
     const int code = command.code;
-    if (code < 0 || code >= InterpCommandCodeCount) return owner->SetError(1, "ExecCmd", true, "Unexpected");
+    if (code < 0 || code >= InterpCommandCodeCount) return ctx.errors.SetError(1, "ExecCmd", true, "Unexpected");
     if (code == CmdCannedCycle) return ExecCannedCycle(command);
     // Any other motion ends a running canned cycle.
     if (code >= CmdSetHome && code <= CmdMoveProbe)
     {
-        owner->state.cycle.code = 800;
-        for (double& v : owner->state.cycle.values) v = AxisVec::Nan();
+        ctx.state.cycle.code = 800;
+        for (double& v : ctx.state.cycle.values) v = AxisVec::Nan();
     }
     const CommandTable::Row& row = CommandTable::rows[code];
     return row.run != nullptr ? row.run(*this, command) : NotBuilt(command);
@@ -249,7 +249,7 @@ int LineExecCls::ExecCmd(const InterpCommand& command)
 // pockets start from nothing.
 int LineExecCls::ExecCannedCycle(const InterpCommand& command)
 {
-    CannedCycleState& cycle = owner->state.cycle;
+    CannedCycleState& cycle = ctx.state.cycle;
     const int code = command.i[0];
     if (code != cycle.code && (code == 760 || code == 121 || code == 131))
         for (double& v : cycle.values) v = AxisVec::Nan();
@@ -267,7 +267,7 @@ int LineExecCls::ExecCannedCycle(const InterpCommand& command)
         case 121: case 131:
             return Cmd_CycleSpiralPocket(command.line, cycle, command.i[1] != 0);
         default:
-            return owner->SetError(1, "ExecCmd", true, "Not implemented in this version");
+            return ctx.errors.SetError(1, "ExecCmd", true, "Not implemented in this version");
     }
 }
 }

@@ -17,7 +17,7 @@ double Or(const LineBlock& b, LineBlock::Word w, double fallback) { return b.Get
 
 int LineExecCls::ExecG10Row()
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     const int L = RoundToInt(Or(b, LineBlock::L, 0.0));
     const int P = RoundToInt(Or(b, LineBlock::P, 0.0));
     int rc;
@@ -26,7 +26,7 @@ int LineExecCls::ExecG10Row()
     else if (L == 3 || L == 9)
     {
         InterpCommand c = InterpCommand::Make(L == 3 ? CmdSetTransformation : CmdSetMachinePosition,
-                                              owner->state.GetLineNumber());
+                                              ctx.state.GetLineNumber());
         if (L == 3)
         {
             c.i[0] = P;
@@ -50,16 +50,16 @@ int LineExecCls::ExecG10Row()
 // reads as the word; other axes unset.
 AxisVec LineExecCls::OffsetsFromCurrentPosition(const AxisVec& offsets)
 {
-    const LineBlock& b = owner->block;
+    const LineBlock& b = ctx.block;
     AxisVec current, result;
-    owner->lookup.MachineToWork(owner->state.MachinePosition, current, true);
+    ctx.lookup.MachineToWork(ctx.state.MachinePosition, current, true);
     result.SetAllNaN();
     for (int i = 0; i < 9; ++i)
     {
         if (!b.Has(static_cast<LineBlock::Word>(i))) continue;
         const double word = b.Get(static_cast<LineBlock::Word>(i), 0.0);
         const bool rotary = i >= 3 && i <= 5;
-        result.axis[i] = current.axis[i] + offsets.axis[i] - (rotary ? word : owner->lookup.FromProgramUnits(word));
+        result.axis[i] = current.axis[i] + offsets.axis[i] - (rotary ? word : ctx.lookup.FromProgramUnits(word));
     }
     return result;
 }
@@ -68,11 +68,11 @@ AxisVec LineExecCls::OffsetsFromCurrentPosition(const AxisVec& offsets)
 // the program's units, as tool offsets read from it are millimetres.
 int LineExecCls::ExecG10ToolRow(int L, int tool)
 {
-    LineBlock& b = owner->block;
-    const ParamLookup& lookup = owner->lookup;
+    LineBlock& b = ctx.block;
+    const ParamLookup& lookup = ctx.lookup;
     if (!b.Has(LineBlock::P)) return Fail("Command '%s' without required '%s' word", L == 1 ? "G10 L1" : "G10 L10", "P");
     if (tool < 0 || tool > 300) return Fail("Tool number is not valid");
-    InterpCommand c = InterpCommand::Make(CmdSetToolTable, owner->state.GetLineNumber());
+    InterpCommand c = InterpCommand::Make(CmdSetToolTable, ctx.state.GetLineNumber());
     c.i[0] = tool;
     if (L == 1)
     {
@@ -80,7 +80,7 @@ int LineExecCls::ExecG10ToolRow(int L, int tool)
         for (int i : { 0, 1, 2, 6, 7, 8 }) c.axes.axis[i] = lookup.FromProgramUnits(c.axes.axis[i]);
     }
     else
-        c.axes = OffsetsFromCurrentPosition(owner->state.modal.toolOffset);
+        c.axes = OffsetsFromCurrentPosition(ctx.state.modal.toolOffset);
     const double D = b.Has(LineBlock::D) ? b.Get(LineBlock::D, 0.0) : Or(b, LineBlock::R, AxisVec::Nan()) * 2.0;
     c.d[0] = lookup.FromProgramUnits(D);
     c.d[1] = lookup.FromProgramUnits(Or(b, LineBlock::I, AxisVec::Nan()));
@@ -92,19 +92,19 @@ int LineExecCls::ExecG10ToolRow(int L, int tool)
 // current position, so it replaces the entry's offsets even in G91.
 int LineExecCls::ExecG10CoordinateRow(int L, int number)
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     if (!b.Has(LineBlock::P)) return Fail("Command '%s' without required '%s' word", L == 2 ? "G10 L2" : "G10 L20", "P");
     if (number < 1 || number > 300) return Fail("Coordinate system number is not valid");
-    InterpCommand c = InterpCommand::Make(CmdSetCoordinateSystem, owner->state.GetLineNumber());
+    InterpCommand c = InterpCommand::Make(CmdSetCoordinateSystem, ctx.state.GetLineNumber());
     c.i[0] = number;
     c.d[0] = Or(b, LineBlock::R, AxisVec::Nan());
     if (L == 2)
         c.axes = b.GetAxes(AxisVec::Nan());
     else
     {
-        if (owner->setup.coordSystems.GetEntry(number) == nullptr) return Fail("Unexpected");
-        c.axes = OffsetsFromCurrentPosition(owner->state.modal.coordSystemOffset);
-        for (int i : { 0, 1, 2, 6, 7, 8 }) c.axes.axis[i] = owner->lookup.ToProgramUnits(c.axes.axis[i]);
+        if (ctx.setup.coordSystems.GetEntry(number) == nullptr) return Fail("Unexpected");
+        c.axes = OffsetsFromCurrentPosition(ctx.state.modal.coordSystemOffset);
+        for (int i : { 0, 1, 2, 6, 7, 8 }) c.axes.axis[i] = ctx.lookup.ToProgramUnits(c.axes.axis[i]);
         c.i[1] = 1;
     }
     return Run(c);
@@ -116,8 +116,8 @@ int LineExecCls::ExecG10CoordinateRow(int L, int number)
 // and the stored homes.
 int LineExecCls::ExecFrameRows()
 {
-    LineBlock& b = owner->block;
-    const int line = owner->state.GetLineNumber();
+    LineBlock& b = ctx.block;
+    const int line = ctx.state.GetLineNumber();
     if (int& slot = b.gCodes[GGroupCoordSystem]; slot >= 0)
     {
         int number = 0;
@@ -201,17 +201,17 @@ int LineExecCls::ExecFrameRows()
 // or cancelled (G49), handed on in program units.
 int LineExecCls::ExecToolOffsetRow()
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     int& slot = b.gCodes[GGroupToolOffset];
-    InterpCommand c = InterpCommand::Make(CmdToolOffset, owner->state.GetLineNumber());
+    InterpCommand c = InterpCommand::Make(CmdToolOffset, ctx.state.GetLineNumber());
     switch (slot)
     {
         case 430: case 440:
         {
-            const int tool = b.Has(LineBlock::H) ? RoundToInt(Or(b, LineBlock::H, 0.0)) : owner->state.modal.currentTool;
-            c.axes = owner->lookup.GetToolOffsets(tool);
+            const int tool = b.Has(LineBlock::H) ? RoundToInt(Or(b, LineBlock::H, 0.0)) : ctx.state.modal.currentTool;
+            c.axes = ctx.lookup.GetToolOffsets(tool);
             if (slot == 440) c.axes.Negated(c.axes);
-            for (int i : { 0, 1, 2, 6, 7, 8 }) c.axes.axis[i] = owner->lookup.ToProgramUnits(c.axes.axis[i]);
+            for (int i : { 0, 1, 2, 6, 7, 8 }) c.axes.axis[i] = ctx.lookup.ToProgramUnits(c.axes.axis[i]);
             break;
         }
         case 431: case 441:
@@ -231,9 +231,9 @@ int LineExecCls::ExecToolOffsetRow()
 // three.
 int LineExecCls::ExecScaleRow()
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     int& slot = b.gCodes[GGroupScale];
-    InterpCommand c = InterpCommand::Make(CmdAxisScale, owner->state.GetLineNumber());
+    InterpCommand c = InterpCommand::Make(CmdAxisScale, ctx.state.GetLineNumber());
     c.p[0] = Point3{ 0.0, 0.0, 0.0 };
     c.p[1] = Point3{ 1.0, 1.0, 1.0 };
     if (slot == 510)
@@ -263,17 +263,17 @@ int LineExecCls::ExecScaleRow()
 // program units.
 int LineExecCls::ExecToolCompensationRow()
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     int& slot = b.gCodes[GGroupToolCompensation];
-    InterpCommand c = InterpCommand::Make(CmdToolCompensation, owner->state.GetLineNumber());
+    InterpCommand c = InterpCommand::Make(CmdToolCompensation, ctx.state.GetLineNumber());
     switch (slot)
     {
         case 400: c.i[0] = 0; c.d[0] = 0.0; break;
         case 410: case 420:
         {
-            const int tool = b.Has(LineBlock::D) ? RoundToInt(Or(b, LineBlock::D, 0.0)) : owner->state.modal.currentTool;
+            const int tool = b.Has(LineBlock::D) ? RoundToInt(Or(b, LineBlock::D, 0.0)) : ctx.state.modal.currentTool;
             c.i[0] = slot == 410 ? 1 : 2;
-            c.d[0] = owner->lookup.ToProgramUnits(owner->lookup.GetToolDiameter(tool));
+            c.d[0] = ctx.lookup.ToProgramUnits(ctx.lookup.GetToolDiameter(tool));
             break;
         }
         case 411: case 421:
@@ -292,9 +292,9 @@ int LineExecCls::ExecToolCompensationRow()
 // lines within Q.
 int LineExecCls::ExecBlendRow()
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     int& slot = b.gCodes[GGroupBlend];
-    InterpCommand c = InterpCommand::Make(CmdBlendMode, owner->state.GetLineNumber());
+    InterpCommand c = InterpCommand::Make(CmdBlendMode, ctx.state.GetLineNumber());
     if (slot == 610 || slot == 611)
     {
         c.i[0] = 1;
@@ -319,8 +319,8 @@ int LineExecCls::ExecBlendRow()
 // machine has received.
 int LineExecCls::ExecProgramFlowRow(bool& ended)
 {
-    LineBlock& b = owner->block;
-    InterpState& st = owner->state;
+    LineBlock& b = ctx.block;
+    InterpState& st = ctx.state;
     const int code = b.mCodes[MGroupProgramFlow];
     if (code < 0) return 0;
     if (code == 0 || code == 1)

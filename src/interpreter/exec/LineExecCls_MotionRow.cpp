@@ -21,14 +21,14 @@ bool IsDrillingCycle(int code)
 
 int LineExecCls::ExecMotionRow()
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     const int motion = b.gCodes[GGroupMotion];
     int rc;
     if (motion == 0 || motion == 10 || motion == 20 || motion == 30) rc = ExecMoveRow(motion);
     else if (IsDrillingCycle(motion) || motion == 121 || motion == 131) rc = ExecCycleRow(motion);
     else
     {
-        const int line = owner->state.GetLineNumber();
+        const int line = ctx.state.GetLineNumber();
         const bool machine = b.IsMachineCoordinates();
         InterpCommand c = InterpCommand::Make(CmdNone, line);
         const char* used = "";
@@ -99,15 +99,15 @@ int LineExecCls::ExecMotionRow()
 // G0, G1, G2, G3.
 int LineExecCls::ExecMoveRow(int motion)
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     AxisVec words;
     double angle = nan, distance = nan;
-    if (const int rc = owner->lookup.CheckPolarWords(b.GetAxes(nan), words, angle, distance,
+    if (const int rc = ctx.lookup.CheckPolarWords(b.GetAxes(nan), words, angle, distance,
                                                      b.Get(LineBlock::PolarAngle, nan),
                                                      b.Get(LineBlock::PolarDist, nan)))
         return rc;
     const bool machine = b.IsMachineCoordinates();
-    InterpCommand c = InterpCommand::Make(CmdNone, owner->state.GetLineNumber());
+    InterpCommand c = InterpCommand::Make(CmdNone, ctx.state.GetLineNumber());
     c.axes = words;
     c.d[0] = angle;
     c.d[1] = distance;
@@ -138,9 +138,9 @@ int LineExecCls::ExecMoveRow(int motion)
 // X, Y, Z, R, Q, P, L, D, E, H, I, J, K.
 int LineExecCls::ExecCycleRow(int motion)
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     using W = LineBlock;
-    InterpCommand c = InterpCommand::Make(CmdCannedCycle, owner->state.GetLineNumber());
+    InterpCommand c = InterpCommand::Make(CmdCannedCycle, ctx.state.GetLineNumber());
     c.i[0] = motion;
     c.i[1] = b.IsMachineCoordinates();
     const bool pocket = motion == 121 || motion == 131;

@@ -9,6 +9,6 @@ namespace Interpreter
 int LineExecCls::NotBuilt(const InterpCommand& command)
 {
     const char* name = HandlerName(command.code);
-    return owner->SetError(1, name, true, "%s is not built yet", name);
+    return ctx.errors.SetError(1, name, true, "%s is not built yet", name);
 }
 }

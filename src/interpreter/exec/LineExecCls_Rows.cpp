@@ -20,20 +20,20 @@ int LineExecCls::Run(const InterpCommand& command)
 
 int LineExecCls::Setter(int code, int value)
 {
-    InterpCommand c = InterpCommand::Make(code, owner->state.GetLineNumber());
+    InterpCommand c = InterpCommand::Make(code, ctx.state.GetLineNumber());
     c.i[0] = value;
     return Run(c);
 }
 
 int LineExecCls::ExecRows(bool& ended)
 {
-    LineBlock& b = owner->block;
-    CallLevel& level = owner->state.Level();
+    LineBlock& b = ctx.block;
+    CallLevel& level = ctx.state.Level();
     switch (b.mCodes[MGroupModalState])
     {
         case -1: break;
         case 70: case 73:
-            level.savedModal = owner->state.modal;
+            level.savedModal = ctx.state.modal;
             level.modalSaved = true;
             level.autoRestore = b.mCodes[MGroupModalState] == 73;
             break;
@@ -48,7 +48,7 @@ int LineExecCls::ExecRows(bool& ended)
     b.mCodes[MGroupModalState] = -1;
     if (b.gCodes[GGroupNonModal] == 90)
     {
-        if (const int rc = Run(InterpCommand::Make(CmdStopAndSync, owner->state.GetLineNumber()))) return rc;
+        if (const int rc = Run(InterpCommand::Make(CmdStopAndSync, ctx.state.GetLineNumber()))) return rc;
         b.gCodes[GGroupNonModal] = -1;
     }
     if (const int rc = ExecModalRows()) return rc;
@@ -69,7 +69,7 @@ int LineExecCls::ExecRows(bool& ended)
 // mode, feed, spindle mode, spindle speed, tool selection.
 int LineExecCls::ExecModalRows()
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     struct ModalRow { int group, command; int codes[3]; int values[3]; };
     static const ModalRow rows[] = {
         { GGroupUnits, CmdSetUnits, { 200, 700, -2 }, { 1, 1, 0 } },
@@ -93,7 +93,7 @@ int LineExecCls::ExecModalRows()
         if (const int rc = Setter(row.command, row.values[k])) return rc;
         slot = -1;
     }
-    const int line = owner->state.GetLineNumber();
+    const int line = ctx.state.GetLineNumber();
     if (b.f.present && b.gCodes[GGroupNonModal] != 100 && b.gCodes[GGroupMotion] != 320)
     {
         InterpCommand c = InterpCommand::Make(CmdFeedSpeed, line);
@@ -129,15 +129,15 @@ int LineExecCls::ExecModalRows()
 int LineExecCls::OfferScript(int group, bool& taken)
 {
     taken = false;
-    return RunMCodeScript(owner->block.mCodes[group], taken);
+    return RunMCodeScript(ctx.block.mCodes[group], taken);
 }
 
 // The machine codes: the M codes that an M-code script may replace (tools,
 // spindle, coolant, inputs and outputs, enables, user codes).
 int LineExecCls::ExecMachineRows(bool& ended)
 {
-    LineBlock& b = owner->block;
-    const int line = owner->state.GetLineNumber();
+    LineBlock& b = ctx.block;
+    const int line = ctx.state.GetLineNumber();
     static const int order[] = { MGroupTool,  MGroupSpindle,     MGroupCoolantOff, MGroupMist,
                                  MGroupFlood, MGroupInputOutput, MGroupEnable,     MGroupUser };
     for (int group : order)
@@ -178,7 +178,7 @@ int LineExecCls::ExecMachineRows(bool& ended)
 // (absent or not zero: on).
 int LineExecCls::ExecEnableRow()
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     const int code = b.mCodes[MGroupEnable];
     const int value = !b.Has(LineBlock::P) || std::fabs(b.Get(LineBlock::P, 0.0)) >= 1e-13 ? 1 : 0;
     int rc;
@@ -204,9 +204,9 @@ int LineExecCls::ExecEnableRow()
 // Inputs and outputs: M59 and M62 .. M69, whose words choose the command.
 int LineExecCls::ExecIORow()
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     const int code = b.mCodes[MGroupInputOutput];
-    InterpCommand c = InterpCommand::Make(CmdNone, owner->state.GetLineNumber());
+    InterpCommand c = InterpCommand::Make(CmdNone, ctx.state.GetLineNumber());
     const int rc = code <= 64 ? BuildOutputCommand(code, c) : BuildBusCommand(code, c);
     if (rc != 0) return rc;
     const int run = Run(c);
@@ -235,7 +235,7 @@ void Ints(InterpCommand& c, std::initializer_list<int> values)
 int LineExecCls::BuildOutputCommand(int code, InterpCommand& c)
 {
     using W = LineBlock;
-    const Words w{ owner->block };
+    const Words w{ ctx.block };
     auto unused = [this](const char* letter) { return Fail("'%s' word without command that uses it", letter); };
     switch (code)
     {
@@ -261,7 +261,7 @@ int LineExecCls::BuildOutputCommand(int code, InterpCommand& c)
             if (w.Has(W::L) && w.Int(W::L) == 0)
             {
                 for (const char* letter : { "P", "Q", "E" })
-                    if (HasLetter(owner->block, letter[0])) return unused(letter);
+                    if (HasLetter(ctx.block, letter[0])) return unused(letter);
                 c.code = CmdOutputSPI;
                 Ints(c, { w.Int(W::H), 0, 0 });
             }
@@ -289,7 +289,7 @@ int LineExecCls::BuildOutputCommand(int code, InterpCommand& c)
 int LineExecCls::BuildBusCommand(int code, InterpCommand& c)
 {
     using W = LineBlock;
-    const Words w{ owner->block };
+    const Words w{ ctx.block };
     auto unused = [this](const char* letter) { return Fail("'%s' word without command that uses it", letter); };
     switch (code)
     {

@@ -52,15 +52,6 @@ void InterpCls::RecordErrorLine(const char* text)
     error.lineText[InterpError::lineTextSize - 1] = 0;
 }
 
-int InterpCls::SetError(int code, const char* function, bool withLine, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    const int rc = SetErrorV(code, function, withLine, format, args);
-    va_end(args);
-    return rc;
-}
-
 int InterpCls::SetErrorV(int code, const char* function, bool withLine, const char* format, va_list args)
 {
     if (code == 0)
@@ -78,16 +69,13 @@ int InterpCls::SetErrorV(int code, const char* function, bool withLine, const ch
     return code;
 }
 
-void InterpCls::SetLineError(const char* format, ...)
+void InterpCls::SetLineErrorV(const char* format, va_list args)
 {
     const char* saved = parsingText;
     if (parsingText == nullptr) parsingText = "";
-    va_list args;
-    va_start(args, format);
     block.errorCode = 1;
     RecordErrorLine(parsingText);
     std::vsnprintf(error.message, InterpError::messageSize - 1, format, args);
-    va_end(args);
     parsingText = saved;
 }
 

@@ -220,7 +220,7 @@ int ExecArrChrComment(InterpCls& interp, const char* argument)
 
 int LineExecCls::ExecCommentCommand()
 {
-    const char* text = owner->block.comment.CStr();
+    const char* text = ctx.block.comment.CStr();
     for (const CommentKeyword& k : commentKeywords)
     {
         const int length = static_cast<int>(std::strlen(k.text));
@@ -234,7 +234,7 @@ int LineExecCls::ExecCommentCommand()
             case CommentKind::Array: return ExecArrayComment(*owner, argument);
             case CommentKind::ArrChr: return ExecArrChrComment(*owner, argument);
             case CommentKind::Record:
-                if (!owner->setup.messagesEnabled) return 0;
+                if (!ctx.setup.messagesEnabled) return 0;
                 return SendCommentRecord(*owner, k.subtype, k.subtype == 7 ? "" : argument);
         }
     }

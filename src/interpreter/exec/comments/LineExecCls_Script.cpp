@@ -8,14 +8,14 @@ namespace Interpreter
 {
 int LineExecCls::ExecScriptLine()
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     if (b.scriptMode) return Fail("Script inside script is not allowed");
-    ScriptContext& script = owner->script;
+    ScriptContext& script = ctx.script;
     if (b.scriptText.IsNotEmpty() && !script.AddSourceLine(b.scriptText.CStr(), b.scriptText.Length()))
         return Fail("Script error: %s", script.GetSource().GetLoadError().toRawUTF8());
     if (b.scriptComplete)
     {
-        if (!owner->setup.scriptsEnabled) script.ClearLists();
+        if (!ctx.setup.scriptsEnabled) script.ClearLists();
         else if (!script.FinishAndRun()) return Fail("Script error: %s", script.GetErrorText());
     }
     Advance();

@@ -23,21 +23,21 @@ constexpr int stopPollMs = 100;
 
 int LineExecCls::ShowRequestedDialog()
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     b.dialogRequested = false;
-    ErrorLineScope scope(owner, b.text);   // its errors carry the line it stopped
+    ErrorLineScope scope(&ctx.errors, b.text);   // its errors carry the line it stopped
     const int rc = ShowDlg();
     // Shown once: whatever the operator did, the declaration is used up.
-    owner->state.pendingDialog.reset();
+    ctx.state.pendingDialog.reset();
     return rc;
 }
 
 int LineExecCls::ShowDlg()
 {
-    InterpState& st = owner->state;
+    InterpState& st = ctx.state;
     const GCodeDialog* dialog = st.pendingDialog.get();
     if (dialog == nullptr) return 0;
-    if (!owner->setup.dialogsEnabled)
+    if (!ctx.setup.dialogsEnabled)
     {
         SList* node = dialog->GetFirstField();
         while (const GCodeDialogField* field = dialog->NextField(node))
@@ -45,7 +45,7 @@ int LineExecCls::ShowDlg()
         return 0;
     }
     const ProgramDialogHooks& hooks = GetProgramDialogHooks();
-    if (hooks.post == nullptr) return owner->SetError(2, "ShowDlg", true, "Program dialogs can not be shown here");
+    if (hooks.post == nullptr) return ctx.errors.SetError(2, "ShowDlg", true, "Program dialogs can not be shown here");
 
     auto session = std::make_shared<ProgramDialogSession>(*dialog, st.globals);
     hooks.post(session);

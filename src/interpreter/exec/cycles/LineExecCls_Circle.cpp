@@ -55,7 +55,7 @@ int CheckCircleWords(InterpCls& interp, bool clockwise, double I, double J, doub
 int LineExecCls::Cmd_MoveCircle(int line, bool clockwise, double I, double J, double P, double Q, bool leadIn,
                                 bool machine)
 {
-    owner->state.modal.motionMode = clockwise ? 120 : 130;
+    ctx.state.modal.motionMode = clockwise ? 120 : 130;
     if (const int rc = CheckCircleWords(*owner, clockwise, I, J, P, Q)) return rc;
 
     const AxisVec here = CurrentProgramPosition(machine);

@@ -28,16 +28,16 @@ AxisVec Words(double x, double y, double z)
 
 AxisVec LineExecCls::CurrentProgramPosition(bool machine) const
 {
-    const ParamLookup& lookup = owner->lookup;
-    AxisVec p = owner->state.MachinePosition;
-    if (!machine) lookup.MachineToWork(owner->state.MachinePosition, p, true);
+    const ParamLookup& lookup = ctx.lookup;
+    AxisVec p = ctx.state.MachinePosition;
+    if (!machine) lookup.MachineToWork(ctx.state.MachinePosition, p, true);
     for (int i : { 0, 1, 2, 6, 7, 8 }) p.axis[i] = lookup.ToProgramUnits(p.axis[i]);
     return p;
 }
 
 int LineExecCls::Cmd_CycleFirst(int line, const double* values, CycleTrack& track)
 {
-    const ModalState& modal = owner->state.modal;
+    const ModalState& modal = ctx.state.modal;
     const AxisVec here = CurrentProgramPosition(track.machine);
     track.x = here.X();
     track.y = here.Y();
@@ -53,12 +53,12 @@ int LineExecCls::Cmd_CycleStart(int line, const double* values, CycleTrack& trac
     double x = values[CannedCycleState::X], y = values[CannedCycleState::Y];
     const bool hasX = AxisVec::IsSetValue(x), hasY = AxisVec::IsSetValue(y);
     if (!hasX && !hasY) return 0;
-    if (owner->state.modal.distanceMode == 1)
+    if (ctx.state.modal.distanceMode == 1)
     {
         if (hasX) x += track.x;
         if (hasY) y += track.y;
     }
-    AbsoluteMoveScope absolute(owner->state.modal);
+    AbsoluteMoveScope absolute(ctx.state.modal);
     if (const int rc = Cmd_MoveRapid(line, -1, Words(x, y, nan), track.machine, nan, nan))
         return Pass("Cmd_CycleStart", rc);
     if (hasX) track.x = x;
@@ -68,7 +68,7 @@ int LineExecCls::Cmd_CycleStart(int line, const double* values, CycleTrack& trac
 
 int LineExecCls::Cmd_CycleLevelRapid(int line, CycleTrack& track, double z)
 {
-    AbsoluteMoveScope absolute(owner->state.modal);
+    AbsoluteMoveScope absolute(ctx.state.modal);
     if (const int rc = Cmd_MoveRapid(line, -1, Words(nan, nan, z), track.machine, nan, nan))
         return Pass("Cmd_CycleLevelRapid", rc);
     track.z = z;
@@ -77,7 +77,7 @@ int LineExecCls::Cmd_CycleLevelRapid(int line, CycleTrack& track, double z)
 
 int LineExecCls::Cmd_CycleLevelMove(int line, CycleTrack& track, double z)
 {
-    AbsoluteMoveScope absolute(owner->state.modal);
+    AbsoluteMoveScope absolute(ctx.state.modal);
     if (const int rc = Cmd_MoveLine(line, -1, Words(nan, nan, z), track.machine, nan, nan, nan, nan))
         return Pass("Cmd_CycleLevelMove", rc);
     track.z = z;
@@ -86,7 +86,7 @@ int LineExecCls::Cmd_CycleLevelMove(int line, CycleTrack& track, double z)
 
 int LineExecCls::CycleMoveXY(int line, bool rapid, double x, double y, double z, bool machine)
 {
-    AbsoluteMoveScope absolute(owner->state.modal);
+    AbsoluteMoveScope absolute(ctx.state.modal);
     const AxisVec words = Words(x, y, z);
     if (rapid) return Cmd_MoveRapid(line, -1, words, machine, nan, nan);
     return Cmd_MoveLine(line, -1, words, machine, nan, nan, nan, nan);
@@ -95,9 +95,9 @@ int LineExecCls::CycleMoveXY(int line, bool rapid, double x, double y, double z,
 int LineExecCls::CycleArcXY(int line, bool clockwise, const double* start, const double* end, const double* centre,
                             bool machine)
 {
-    AbsoluteMoveScope absolute(owner->state.modal);
+    AbsoluteMoveScope absolute(ctx.state.modal);
     // The centre words follow the arc-centre mode, as a program's own would.
-    const bool relative = owner->state.modal.distanceModeIJK != 0;
+    const bool relative = ctx.state.modal.distanceModeIJK != 0;
     InterpCommand arc = InterpCommand::Make(CmdMoveArc, line);
     arc.i[0] = -1;
     arc.i[1] = clockwise;

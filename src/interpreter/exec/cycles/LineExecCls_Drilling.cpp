@@ -91,7 +91,7 @@ int LineExecCls::DrillHole(int line, int code, const double* values, CycleTrack&
             if (rc == 0) rc = CycleSpindle(line, 0);
             if (rc == 0 && code == 860) rc = rapid(track.rLevel);
             return rc;
-        default: return owner->SetError(1, "Cmd_CycleDrilling", true, "Unexpected");
+        default: return ctx.errors.SetError(1, "Cmd_CycleDrilling", true, "Unexpected");
     }
 }
 
@@ -99,7 +99,7 @@ int LineExecCls::Cmd_CycleDrilling(int line, const CannedCycleState& cycle, bool
 {
     const int code = cycle.code;
     const double* values = cycle.values;
-    InterpState& st = owner->state;
+    InterpState& st = ctx.state;
     st.modal.motionMode = code;
     if (const int rc = CheckDrillingWords(*owner, code, values)) return rc;
     const double L = values[V::L];

@@ -79,9 +79,9 @@ int CheckPocketWords(InterpCls& interp, bool clockwise, const double* values, Po
 
 int LineExecCls::Cmd_CycleSpiralPocket(int line, const CannedCycleState& cycle, bool machine)
 {
-    InterpState& st = owner->state;
+    InterpState& st = ctx.state;
     const int code = cycle.code;
-    if (code != 121 && code != 131) return owner->SetError(1, "Cmd_CycleSpiralPocket", true, "Unexpected");
+    if (code != 121 && code != 131) return ctx.errors.SetError(1, "Cmd_CycleSpiralPocket", true, "Unexpected");
     st.modal.motionMode = code;
     const bool clockwise = code == 121;
     const double* values = cycle.values;
@@ -89,7 +89,7 @@ int LineExecCls::Cmd_CycleSpiralPocket(int line, const CannedCycleState& cycle, 
     if (const int rc = CheckPocketWords(*owner, clockwise, values, w)) return rc;
     auto pass = [&](int rc) { return Pass("Cmd_CycleSpiralPocket", rc); };
 
-    const double feed = owner->lookup.ToProgramUnits(st.modal.feedPerMinute);
+    const double feed = ctx.lookup.ToProgramUnits(st.modal.feedPerMinute);
     AxisVec here = CurrentProgramPosition(machine);
     // In G91 the pocket's X, Y and Z are steps from where the tool stands.
     const bool relative = st.modal.distanceMode == 1;

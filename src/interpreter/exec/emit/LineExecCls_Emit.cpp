@@ -51,9 +51,9 @@ int LineExecCls::MotionCmd_Process(MotionCmd::Data& record)
 int LineExecCls::MotionCmd_MoveLineAppend(MotionCmd::Data& record)
 {
     if (record.type != MotionCmd::MoveLine)
-        return owner->SetError(1, "MotionCmd_MoveLineAppend", true, "Unexpected");
-    if (!owner->state.EmissionEnabled) return 0;
-    const ModalState& modal = owner->state.modal;
+        return ctx.errors.SetError(1, "MotionCmd_MoveLineAppend", true, "Unexpected");
+    if (!ctx.state.EmissionEnabled) return 0;
+    const ModalState& modal = ctx.state.modal;
     const MotionCmd::Data::MovePayload& m = record.move;
     bool joins = !pending.IsEmpty() && modal.blendMode == 0 && modal.camTolerance > 0.0;
     if (joins)
@@ -73,7 +73,7 @@ int LineExecCls::MotionCmd_MoveLineAppend(MotionCmd::Data& record)
     // Until the program's first move has completed its lines may have to
     // leave one by one (FlushPendingMoves with separately); later ones only
     // ever leave merged, so the chain keeps nothing per line for them.
-    pending.Append(record, owner->state.MoveCount == 0);
+    pending.Append(record, ctx.state.MoveCount == 0);
     return 0;
 }
 
@@ -121,16 +121,16 @@ int LineExecCls::ClearPendingMoves()
 
 int LineExecCls::EmitRecord(MotionCmd::Data& record)
 {
-    if (!owner->state.EmissionEnabled) return 0;
-    if (owner->HasMotionCallback() && !owner->EmitMotion(&record))
+    if (!ctx.state.EmissionEnabled) return 0;
+    if (ctx.output.HasMotionCallback() && !ctx.output.EmitMotion(&record))
     {
         // A refusal while an error is already recorded (the End record after
         // a failed line) must not replace the message that explains the stop.
-        if (owner->HasError()) return owner->SetError(2, "EmitRecord", false, nullptr);
-        return owner->SetError(2, "EmitRecord", true, "Motion record %s was refused by its consumer",
+        if (ctx.errors.HasError()) return ctx.errors.SetError(2, "EmitRecord", false, nullptr);
+        return ctx.errors.SetError(2, "EmitRecord", true, "Motion record %s was refused by its consumer",
                                MotionCmd::Typ2Str(record.type).toRawUTF8());
     }
-    if (owner->HasPreviewCallback()) return PreviewRecord(record);
+    if (ctx.output.HasPreviewCallback()) return PreviewRecord(record);
     return 0;
 }
 
@@ -148,28 +148,28 @@ int LineExecCls::PreviewRecord(const MotionCmd::Data& record)
         const Point3 helix = Point3::FromDoubles(m.helixOffset);
         const Point3 normal = Point3::FromDoubles(m.planeNormal);
         if (arc.SetupRelative(end, centre, ToAxisVec(m.delta), helix, normal, m.angle, m.radius,
-                              owner->GetPreviewTolerance()) > 0)
+                              ctx.output.GetPreviewTolerance()) > 0)
         {
             AxisVec point;
             int last = 0;
             while (last == 0)
             {
                 last = arc.Next(point);
-                if (!owner->EmitPreviewPoint(record.line, &point, 4)) return RefusedPoint(record.line);
+                if (!ctx.output.EmitPreviewPoint(record.line, &point, 4)) return RefusedPoint(record.line);
             }
             return 0;
         }
         kind = 4;
     }
     if (kind == 0) return 0;
-    if (!owner->EmitPreviewPoint(record.line, &end, kind)) return RefusedPoint(record.line);
+    if (!ctx.output.EmitPreviewPoint(record.line, &end, kind)) return RefusedPoint(record.line);
     return 0;
 }
 
 int LineExecCls::RefusedPoint(int line)
 {
-    if (owner->HasError()) return owner->SetError(2, "PreviewRecord", false, nullptr);
-    return owner->SetError(2, "PreviewRecord", true, "Preview point of line %d was refused by its consumer", line + 1);
+    if (ctx.errors.HasError()) return ctx.errors.SetError(2, "PreviewRecord", false, nullptr);
+    return ctx.errors.SetError(2, "PreviewRecord", true, "Preview point of line %d was refused by its consumer", line + 1);
 }
 
 int LineExecCls::MotionCmd_MoveLine(int line, const AxisVec& start, const AxisVec& end, double explicitSpeed,
@@ -190,14 +190,14 @@ int LineExecCls::MotionCmd_MoveLine(int line, const AxisVec& start, const AxisVe
 
 int LineExecCls::MotionCmd_MoveLineSetSpeed(MotionCmd::Data& record, double F)
 {
-    const ModalState& modal = owner->state.modal;
+    const ModalState& modal = ctx.state.modal;
     MotionCmd::Data::MovePayload& m = record.move;
     m.speedMode = modal.feedMode;
     switch (modal.feedMode)
     {
         case 1:
             if (!AxisVec::IsSetValue(F))
-                return owner->SetError(1, "MotionCmd_MoveLineSetSpeed", true,
+                return ctx.errors.SetError(1, "MotionCmd_MoveLineSetSpeed", true,
                                        "Inverse time move without %s word is not valid", "F");
             m.programmedSpeed = F;
             m.speed = F * std::max({ m.length[0], m.length[1], m.length[2] }) / 60.0;
@@ -207,7 +207,7 @@ int LineExecCls::MotionCmd_MoveLineSetSpeed(MotionCmd::Data& record, double F)
             // The spindle speed by "displaySpindleRPM" (the values the controller
             // reports for settings 1 and 2 come with the controller link).
             m.programmedSpeed = modal.feedPerRevolution;
-            m.speed = std::fabs(owner->lookup.GetActualSpindleSpeed()) * m.programmedSpeed / 60.0;
+            m.speed = std::fabs(ctx.lookup.GetActualSpindleSpeed()) * m.programmedSpeed / 60.0;
             if (SettingsDataInstance.displaySpindleRPM == 0)
             {
                 m.programmedSpeed = m.speed;
@@ -219,7 +219,7 @@ int LineExecCls::MotionCmd_MoveLineSetSpeed(MotionCmd::Data& record, double F)
             m.speed = m.programmedSpeed = modal.feedPerMinute / 60.0;
             return 0;
         default:
-            return owner->SetError(1, "MotionCmd_MoveLineSetSpeed", true, "Unexpected");
+            return ctx.errors.SetError(1, "MotionCmd_MoveLineSetSpeed", true, "Unexpected");
     }
 }
 }

@@ -39,7 +39,7 @@ void SetSkip(InterpState& st, const char* name)
 
 int LineExecCls::ExecBlock(int kind, const char* n, double v)
 {
-    InterpState& st = owner->state;
+    InterpState& st = ctx.state;
     char key[SubRecord::nameSize];
     const int length = std::snprintf(key, sizeof(key), "%d:%s", st.currentLevel, n);
     if (length < 0 || length >= static_cast<int>(sizeof(key))) return OWordFail("Unexpected");
@@ -54,7 +54,7 @@ int LineExecCls::ExecBlock(int kind, const char* n, double v)
 
 int LineExecCls::ExecIf(int kind, const char* n, const char* key, SubRecord* record, double v)
 {
-    InterpState& st = owner->state;
+    InterpState& st = ctx.state;
     IString& skip = st.oword.skipTarget;
     if (kind == KindIf)
     {
@@ -94,7 +94,7 @@ int LineExecCls::ExecIf(int kind, const char* n, const char* key, SubRecord* rec
 
 int LineExecCls::ExecLoop(int kind, const char* n, const char* key, SubRecord* record, double v)
 {
-    InterpState& st = owner->state;
+    InterpState& st = ctx.state;
     IString& skip = st.oword.skipTarget;
     switch (kind)
     {
@@ -167,7 +167,7 @@ int LineExecCls::ExecLoop(int kind, const char* n, const char* key, SubRecord* r
 
 int LineExecCls::ExecRepeat(int kind, const char* n, const char* key, SubRecord* record, double v)
 {
-    InterpState& st = owner->state;
+    InterpState& st = ctx.state;
     IString& skip = st.oword.skipTarget;
     if (kind == KindRepeat)
     {
@@ -206,7 +206,7 @@ int LineExecCls::ExecRepeat(int kind, const char* n, const char* key, SubRecord*
 
 SubRecord* LineExecCls::AddBlock(const char* key, int kind)
 {
-    InterpState& st = owner->state;
+    InterpState& st = ctx.state;
     const int depth = st.oword.blockDepth + 1;
     SubRecord* record = st.oword.subs.Add(key, st.CurrentLineCounter(), kind, depth);
     if (record != nullptr) st.oword.blockDepth = depth;
@@ -215,7 +215,7 @@ SubRecord* LineExecCls::AddBlock(const char* key, int kind)
 
 void LineExecCls::EndBlock(SubRecord* record)
 {
-    OWordState& o = owner->state.oword;
+    OWordState& o = ctx.state.oword;
     o.blockDepth = record->level >= 1 ? record->level - 1 : o.blockDepth - 1;
     if (o.blockDepth < 0) o.blockDepth = 0;
     o.subs.Remove(record);
@@ -225,18 +225,18 @@ void LineExecCls::EndBlock(SubRecord* record)
 // Back to the loop's own line; the blocks its body opened are closed.
 void LineExecCls::JumpTo(SubRecord* record)
 {
-    InterpState& st = owner->state;
+    InterpState& st = ctx.state;
     st.oword.skipTarget.Clear();
     st.oword.subs.RemoveFromLevel(record->level + 1);
     st.oword.blockDepth = record->level;
     st.SetLineCounter(record->line);
-    owner->block.reExecute = false;
+    ctx.block.reExecute = false;
 }
 
 // The loop limit counts passes of the body: a limit of 2 runs it twice.
 bool LineExecCls::BelowLoopLimit(const SubRecord* record) const
 {
-    const int limit = owner->setup.loopLimit;
+    const int limit = ctx.setup.loopLimit;
     return limit <= 0 || record->counter + 1 < limit;
 }
 }

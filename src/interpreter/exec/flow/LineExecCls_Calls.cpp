@@ -46,8 +46,8 @@ const MacroWord macroWords[] = {
 
 int LineExecCls::ExecCall(int kind, const char* n)
 {
-    InterpState& st = owner->state;
-    LineBlock& b = owner->block;
+    InterpState& st = ctx.state;
+    LineBlock& b = ctx.block;
     if (st.oword.skipTarget.IsNotEmpty()) return OWordFail("Unexpected");
     if (st.currentLevel > InterpState::levelCount - 2) return OWordFail("O-word 'call' has too many levels '%s'", n);
     SaveCallerParams();
@@ -84,8 +84,8 @@ int LineExecCls::ExecCall(int kind, const char* n)
 // P names, so a G65 call of an "O1000 sub" gets its arguments too.
 void LineExecCls::ApplyMacroWords(SubRecord* record)
 {
-    InterpState& st = owner->state;
-    const LineBlock& b = owner->block;
+    InterpState& st = ctx.state;
+    const LineBlock& b = ctx.block;
     using LineExecWords::RoundToInt;
     if (b.mCodes[MGroupProgramFlow] == 98)
     {
@@ -110,7 +110,7 @@ void LineExecCls::ApplyMacroWords(SubRecord* record)
 // refreshed in place once it holds them, so a call allocates nothing.
 void LineExecCls::SaveCallerParams()
 {
-    InterpState& st = owner->state;
+    InterpState& st = ctx.state;
     NumberedParamList& saved = st.Level().savedParams;
     int count = 0;
     bool onlyThese = true;
@@ -139,7 +139,7 @@ bool LineExecCls::FindSubFile(const char* name, const wchar_t* extension, wchar_
     const wchar_t* const* patterns = extension != nullptr ? forms[1] : forms[0];
     wchar_t folder[pathSize];
     char narrow[pathSize];
-    for (IStringList::Node* node = owner->setup.searchPaths.First(); node != nullptr;)
+    for (IStringList::Node* node = ctx.setup.searchPaths.First(); node != nullptr;)
     {
         IStringList::Next(node, folder, pathSize);
         IStringList::Node* next = IStringList::Next(node, narrow, pathSize);
@@ -172,7 +172,7 @@ SubRecord* LineExecCls::FindOrLoadSub(const char* name)
 // error code when its file exists but cannot be read.
 int LineExecCls::LoadSub(const char* name, SubRecord*& record)
 {
-    SubTable& subs = owner->state.oword.subs;
+    SubTable& subs = ctx.state.oword.subs;
     record = subs.Find(name);
     if (record != nullptr) return 0;
     wchar_t path[pathSize];

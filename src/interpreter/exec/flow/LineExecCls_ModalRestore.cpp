@@ -45,7 +45,7 @@ InterpCommand Command(int code, int line)
 
 int LineExecCls::RestoreModalState(const ModalState& saved)
 {
-    InterpState& st = owner->state;
+    InterpState& st = ctx.state;
     const ModalState before = st.modal;
     const AxisVec planned = st.PlannedPosition, machine = st.MachinePosition, work = st.WorkPosition;
     int rc = RestoreModalGroups(saved);
@@ -62,7 +62,7 @@ int LineExecCls::RestoreModalState(const ModalState& saved)
 // Units, plane, distance and polar modes, cycle return, feed mode and feed.
 int LineExecCls::RestoreModalGroups(const ModalState& S)
 {
-    ModalState& L = owner->state.modal;
+    ModalState& L = ctx.state.modal;
     if (S.customScriptsEnabled != L.customScriptsEnabled)
         if (const int rc = Setter(CmdSetCustomScripts, S.customScriptsEnabled)) return rc;
     const struct { int code; int ModalState::*field; } setters[] = {
@@ -82,15 +82,15 @@ int LineExecCls::RestoreModalGroups(const ModalState& S)
     double feed = AxisVec::Nan();
     switch (S.feedMode)
     {
-        case 0: feed = owner->lookup.ToProgramUnits(S.feedPerMinute); break;
+        case 0: feed = ctx.lookup.ToProgramUnits(S.feedPerMinute); break;
         case 1: feed = S.feedInverseTime; break;
-        case 2: feed = owner->lookup.ToProgramUnits(S.feedPerRevolution); break;
+        case 2: feed = ctx.lookup.ToProgramUnits(S.feedPerRevolution); break;
         default: break;
     }
     // A mode whose feed was never programmed has none to send; the value
     // itself is already back.
     if (!(feed > 0.0)) return 0;
-    InterpCommand c = Command(CmdFeedSpeed, owner->state.GetLineNumber());
+    InterpCommand c = Command(CmdFeedSpeed, ctx.state.GetLineNumber());
     c.d[0] = feed;
     return Run(c);
 }
@@ -98,8 +98,8 @@ int LineExecCls::RestoreModalGroups(const ModalState& S)
 // Spindle, coolant and the enables.
 int LineExecCls::RestoreMachineGroups(const ModalState& S)
 {
-    ModalState& L = owner->state.modal;
-    const int line = owner->state.GetLineNumber();
+    ModalState& L = ctx.state.modal;
+    const int line = ctx.state.GetLineNumber();
     L.spindleRpm = S.spindleRpm;
     L.spindleCss = S.spindleCss;
     L.spindleCssLimit = S.spindleCssLimit;
@@ -135,9 +135,9 @@ int LineExecCls::RestoreMachineGroups(const ModalState& S)
 // compensation and blending. Lengths go to the commands in program units.
 int LineExecCls::RestoreFrameGroups(const ModalState& S)
 {
-    ModalState& L = owner->state.modal;
-    const ParamLookup& lookup = owner->lookup;
-    const int line = owner->state.GetLineNumber();
+    ModalState& L = ctx.state.modal;
+    const ParamLookup& lookup = ctx.lookup;
+    const int line = ctx.state.GetLineNumber();
     auto programUnits = [&lookup](const Point3& p) {
         return Point3{ lookup.ToProgramUnits(p.x), lookup.ToProgramUnits(p.y), lookup.ToProgramUnits(p.z) };
     };

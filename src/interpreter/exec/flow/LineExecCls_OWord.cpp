@@ -37,15 +37,15 @@ int LineExecCls::OWordFail(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    owner->SetErrorV(1, "ExecOWord", true, format, args);
+    ctx.errors.SetErrorV(1, "ExecOWord", true, format, args);
     va_end(args);
     return 1;
 }
 
 int LineExecCls::ExecOWord()
 {
-    LineBlock& b = owner->block;
-    InterpState& st = owner->state;
+    LineBlock& b = ctx.block;
+    InterpState& st = ctx.state;
     // The line is copied: leaving a temporary subroutine replaces the block.
     const IString name = b.oWordName;
     const char* n = name.CStr();
@@ -86,7 +86,7 @@ int LineExecCls::ExecOWord()
 // definition of the main program to pass over.
 int LineExecCls::ExecDefinition(int kind, const char* n)
 {
-    InterpState& st = owner->state;
+    InterpState& st = ctx.state;
     if (st.currentLevel >= 1)
     {
         if (st.Level().name.Differs(n)) return OWordFail("O-word 'sub' should not be nested '%s'", n);
@@ -111,7 +111,7 @@ int LineExecCls::ExecDefinition(int kind, const char* n)
 // endsub, return and M99.
 int LineExecCls::ExecReturn(int kind, const char* n, double value)
 {
-    InterpState& st = owner->state;
+    InterpState& st = ctx.state;
     const char* withoutSub = kind == KindEndSub ? "Unexpected O-word 'endsub' without 'sub' '%s'"
                                                 : "Unexpected O-word 'return' without 'sub' '%s'";
     if (st.currentLevel == -1)
@@ -144,7 +144,7 @@ int LineExecCls::ExecReturn(int kind, const char* n, double value)
         return 0;
     }
     int sequence = 0;
-    const LineBlock& b = owner->block;
+    const LineBlock& b = ctx.block;
     if (kind == KindM99 && b.Has(LineBlock::P) && b.Get(LineBlock::P, 0.0) > 0.0)
         sequence = static_cast<int>(std::fmin(std::round(b.Get(LineBlock::P, 0.0)), 2147483647.0));
     if (const int rc = LeaveLevel(value)) return rc;
@@ -160,7 +160,7 @@ int LineExecCls::ExecReturn(int kind, const char* n, double value)
 // for M2 or M30 ends the program instead.
 int LineExecCls::ExecTempReturn(SubRecord* record, double value)
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     const bool endsProgram = record->second == 2 || record->second == 30;
     const bool hasLine = record->savedBlock.text != nullptr;
     const uint32_t errorCode = b.errorCode;
@@ -170,7 +170,7 @@ int LineExecCls::ExecTempReturn(SubRecord* record, double value)
     reExecuteText.assign(record->savedText.CStr(), static_cast<size_t>(record->savedText.Length()));
     b.text = hasLine ? reExecuteText.c_str() : nullptr;
     if (record->endCallback != nullptr) record->endCallback(record->endOwner);
-    owner->state.oword.subs.Remove(record);
+    ctx.state.oword.subs.Remove(record);
     if (const int rc = LeaveLevel(value)) return rc;
     if (endsProgram) return EndAfterScript();
     // A text run between two lines has no line to finish.
@@ -181,7 +181,7 @@ int LineExecCls::ExecTempReturn(SubRecord* record, double value)
 // blocks the level left open, the caller's #1..#30 and the return value.
 int LineExecCls::LeaveLevel(double value)
 {
-    InterpState& st = owner->state;
+    InterpState& st = ctx.state;
     CallLevel& level = st.Level();
     if (level.autoRestore)
     {

@@ -59,7 +59,7 @@ int LineExecCls::Cmd_Raw(MotionCmd::Data& record)
 
 int LineExecCls::Cmd_Program_Begin()
 {
-    InterpState& st = owner->state;
+    InterpState& st = ctx.state;
     st.MoveCount = 0;
     warned.clear();
     ResetCycle(st.cycle);
@@ -105,7 +105,7 @@ int LineExecCls::Cmd_Program_End(int mode)
             EmitRecord(end);
             return 0;
         case 0:
-            return owner->SetError(1, "Cmd_Program_End", true, "Unexpected");
+            return ctx.errors.SetError(1, "Cmd_Program_End", true, "Unexpected");
         default:
             return 0;
     }
@@ -117,12 +117,12 @@ int LineExecCls::Cmd_Program_End(int mode)
 // tries again instead of the change being forgotten.
 int LineExecCls::SaveTablesAndParameters()
 {
-    InterpSetup& setup = owner->setup;
+    InterpSetup& setup = ctx.setup;
     int rc = 0;
     auto report = [&](const wchar_t* path) {
         char utf8[4096] = {};
         if (!WidePathToUtf8(path, utf8)) utf8[0] = 0;
-        if (rc == 0) rc = owner->SetError(1, "Cmd_Program_End", false, "Unable to save file '%s'", utf8);
+        if (rc == 0) rc = ctx.errors.SetError(1, "Cmd_Program_End", false, "Unable to save file '%s'", utf8);
     };
     auto hasFile = [](const wchar_t* path) { return path != nullptr && path[0] != 0; };
 

@@ -38,8 +38,8 @@ std::string Number(double v)
 // that runs.
 bool LineExecCls::CatchUpCanRun() const
 {
-    const LineBlock& b = owner->block;
-    const InterpState& st = owner->state;
+    const LineBlock& b = ctx.block;
+    const InterpState& st = ctx.state;
     if (b.oWordName.IsNotEmpty() || b.scriptMode) return false;
     const int flow = b.mCodes[MGroupProgramFlow];
     if (flow == 98 || flow == 99 || b.gCodes[GGroupMacroCall] >= 0) return false;
@@ -49,8 +49,8 @@ bool LineExecCls::CatchUpCanRun() const
 
 int LineExecCls::StartLineCatchUp()
 {
-    InterpState& st = owner->state;
-    owner->setup.firstLine = 0;
+    InterpState& st = ctx.state;
+    ctx.setup.firstLine = 0;
     // Where the silent lines ended, in machine coordinates, and the state they
     // computed.
     const AxisVec start = st.PlannedPosition;
@@ -130,6 +130,6 @@ int LineExecCls::BuildCatchUpText(SubRecord* record, const AxisVec& start)
     add("G09");
     ok = ok && text.AddFormattedLine("O<%s>endsub", record->name) > 0;
     if (ok && text.BuildIndex() > 0) return 0;
-    return owner->SetError(1, "StartLineCatchUp", false, "Unexpected");
+    return ctx.errors.SetError(1, "StartLineCatchUp", false, "Unexpected");
 }
 }

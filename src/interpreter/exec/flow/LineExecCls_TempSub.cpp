@@ -54,7 +54,7 @@ SubRecord* LineExecCls::PushTempSub(void (*endCallback)(InterpCls* owner))
 
 SubRecord* LineExecCls::EnterTempSub(void (*endCallback)(InterpCls* owner), const char* shownName)
 {
-    InterpState& st = owner->state;
+    InterpState& st = ctx.state;
     SubTable& subs = st.oword.subs;
     char name[12] = "tmp";
     // A name the program uses would make the table hand out its record.
@@ -62,24 +62,24 @@ SubRecord* LineExecCls::EnterTempSub(void (*endCallback)(InterpCls* owner), cons
     while (subs.Find(name) != nullptr);
     if (st.currentLevel < 0)
     {
-        owner->SetError(1, "PushTempSub", true, "Unexpected");
+        ctx.errors.SetError(1, "PushTempSub", true, "Unexpected");
         return nullptr;
     }
     if (st.currentLevel > InterpState::levelCount - 2)
     {
-        owner->SetError(1, "PushTempSub", true, "O-word 'call' has too many levels '%s'",
+        ctx.errors.SetError(1, "PushTempSub", true, "O-word 'call' has too many levels '%s'",
                         shownName != nullptr ? shownName : name);
         return nullptr;
     }
     SubRecord* record = subs.Add(name, 0, tempKind, -1);
     if (record == nullptr)
     {
-        owner->SetError(1, "PushTempSub", true, "Unexpected");
+        ctx.errors.SetError(1, "PushTempSub", true, "Unexpected");
         return nullptr;
     }
     SaveCallerParams();
-    NumberedParam* position = owner->block.pendingNumbered.First();
-    while (const NumberedParam* p = owner->block.pendingNumbered.Next(position))
+    NumberedParam* position = ctx.block.pendingNumbered.First();
+    while (const NumberedParam* p = ctx.block.pendingNumbered.Next(position))
         if (p->number >= 1 && p->number <= savedParamCount) st.params[p->number] = p->value;
     record->endCallback = endCallback;
     record->endOwner = owner;
@@ -101,7 +101,7 @@ SubRecord* LineExecCls::PushTempSubForLine(int gCode, int mCode)
     if (ClearGCodeFlags(gCode) != 0 || ClearMCodeWords(mCode) != 0) return nullptr;
     SubRecord* record = PushTempSub(nullptr);
     if (record == nullptr) return nullptr;
-    SaveLine(record, owner->block);
+    SaveLine(record, ctx.block);
     record->text.Clear();
     return record;
 }
@@ -109,7 +109,7 @@ SubRecord* LineExecCls::PushTempSubForLine(int gCode, int mCode)
 SubRecord* LineExecCls::CreateTempSubFromText(const juce::String& text)
 {
     // The text runs between two lines: no line is interrupted, none skipped.
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     const uint32_t errorCode = b.errorCode;
     b.Reset();
     b.errorCode = errorCode;
@@ -124,7 +124,7 @@ SubRecord* LineExecCls::CreateTempSubFromText(const juce::String& text)
         ok = ok && record->text.AddLineString(line.trimCharactersAtEnd("\r")) > 0;
     if (!ok || !CloseText(record))
     {
-        owner->SetError(1, "CreateTempSubFromText", false, "Unexpected");
+        ctx.errors.SetError(1, "CreateTempSubFromText", false, "Unexpected");
         return nullptr;
     }
     return record;
@@ -134,8 +134,8 @@ int LineExecCls::ClearGCodeFlags(int gCode)
 {
     if (gCode < 0) return 0;
     const GCodeDefinition* d = gCode < 1000 ? FindGCode(gCode) : nullptr;
-    if (d == nullptr) return owner->SetError(1, "ClearGCodeFlags", true, "Unexpected");
-    LineBlock& b = owner->block;
+    if (d == nullptr) return ctx.errors.SetError(1, "ClearGCodeFlags", true, "Unexpected");
+    LineBlock& b = ctx.block;
     ClearLetters(b, d->allowed);
     b.gCodes[d->group] = -1;
     return 0;
@@ -144,7 +144,7 @@ int LineExecCls::ClearGCodeFlags(int gCode)
 int LineExecCls::ClearMCodeWords(int mCode)
 {
     if (mCode < 0) return 0;
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     const MCodeDefinition* d = mCode <= 99 ? FindMCode(mCode) : nullptr;
     if (d == nullptr)
     {
@@ -160,8 +160,8 @@ int LineExecCls::ClearMCodeWords(int mCode)
 int LineExecCls::RunMCodeScript(int code, bool& taken)
 {
     taken = false;
-    InterpState& st = owner->state;
-    LineBlock& b = owner->block;
+    InterpState& st = ctx.state;
+    LineBlock& b = ctx.block;
     // This interpreter's own table: a preview or an export never writes into
     // the parameters of the program the machine runs.
     const double nan = AxisVec::Nan();
@@ -200,7 +200,7 @@ int LineExecCls::RunMCodeScript(int code, bool& taken)
     {
         char utf8[4096];
         WidePathToUtf8(path, utf8);
-        return owner->SetError(1, "RunMCodeScript", true, "Unable to open file '%s'", utf8);
+        return ctx.errors.SetError(1, "RunMCodeScript", true, "Unable to open file '%s'", utf8);
     }
     taken = true;
     return 0;
@@ -210,7 +210,7 @@ int LineExecCls::RunMCodeScript(int code, bool& taken)
 // have: after silent lines the state comes back to what the machine has.
 int LineExecCls::EndAfterScript()
 {
-    InterpState& st = owner->state;
+    InterpState& st = ctx.state;
     if (st.EmissionEnabled) return -1;
     const ModalState computed = st.modal;
     st.modal = st.ProgramBeginModalCopy;

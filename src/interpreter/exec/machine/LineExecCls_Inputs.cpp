@@ -75,7 +75,7 @@ int LineExecCls::Cmd_OutputTXparam(int line, int first, int count)
     MotionCmd::Data record;
     MakeTransfer(record, MotionCmd::TXOut, line, 0, 0);
     record.transfer.length = count;
-    for (int i = 0; i < count; ++i) record.transfer.data[i] = ParamByte(owner->state.params[first + i]);
+    for (int i = 0; i < count; ++i) record.transfer.data[i] = ParamByte(ctx.state.params[first + i]);
     return EmitTransfer(name, record);
 }
 
@@ -99,7 +99,7 @@ int LineExecCls::Cmd_OutputI2Cparam(int line, int address, int first, int count,
     MakeTransfer(record, MotionCmd::I2C, line, 0, address);
     MotionCmd::Data::TransferPayload& t = record.transfer;
     t.length = count;
-    for (int i = 0; i < count; ++i) t.data[i] = ParamByte(owner->state.params[first + i]);
+    for (int i = 0; i < count; ++i) t.data[i] = ParamByte(ctx.state.params[first + i]);
     t.resultParam = R;
     t.readMode = D;
     return EmitTransfer(name, record);

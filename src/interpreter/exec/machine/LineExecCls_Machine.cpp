@@ -45,7 +45,7 @@ void LineExecCls::LogWarning(const char* text)
 
 int LineExecCls::Cmd_SetSpindleMode(int, int mode, double D)
 {
-    ModalState& m = owner->state.modal;
+    ModalState& m = ctx.state.modal;
     m.spindleMode = mode;
     if (mode == 1 && Given(D) && D > 0.0) m.spindleCssLimit = D;
     // No record carries a surface speed: the spindle keeps the speed in
@@ -56,13 +56,13 @@ int LineExecCls::Cmd_SetSpindleMode(int, int mode, double D)
 
 int LineExecCls::Cmd_SpindleSpeed(int line, double S)
 {
-    ModalState& m = owner->state.modal;
-    if (!(S >= 0.0)) return owner->SetError(1, "Cmd_SpindleSpeed", true, "Spindle speed must be positive");
+    ModalState& m = ctx.state.modal;
+    if (!(S >= 0.0)) return ctx.errors.SetError(1, "Cmd_SpindleSpeed", true, "Spindle speed must be positive");
     switch (m.spindleMode)
     {
         case 0: m.spindleRpm = S; break;
         case 1: m.spindleCss = S * (m.units == 1 ? 304.8 : 1000.0); break;
-        default: return owner->SetError(1, "Cmd_SpindleSpeed", true, "Unexpected");
+        default: return ctx.errors.SetError(1, "Cmd_SpindleSpeed", true, "Unexpected");
     }
     // A running spindle takes the new speed at once.
     if (m.spindle != 0) return Pass("Cmd_SpindleSpeed", Cmd_Spindle(line, m.spindle));
@@ -71,7 +71,7 @@ int LineExecCls::Cmd_SpindleSpeed(int line, double S)
 
 int LineExecCls::Cmd_Spindle(int line, int state)
 {
-    ModalState& m = owner->state.modal;
+    ModalState& m = ctx.state.modal;
     m.spindle = state;
     MotionCmd::Data record;
     record.type = MotionCmd::Spindle;
@@ -83,37 +83,37 @@ int LineExecCls::Cmd_Spindle(int line, int state)
 
 int LineExecCls::Cmd_ToolSelect(int line, int tool)
 {
-    if (!ValidTool(tool)) return owner->SetError(1, "Cmd_ToolSelect", true, "Tool number is not valid");
-    ModalState& m = owner->state.modal;
-    TakeTool(owner->setup, tool, m.selectedTool, m.selectedToolDiameter, m.selectedToolOffset);
+    if (!ValidTool(tool)) return ctx.errors.SetError(1, "Cmd_ToolSelect", true, "Tool number is not valid");
+    ModalState& m = ctx.state.modal;
+    TakeTool(ctx.setup, tool, m.selectedTool, m.selectedToolDiameter, m.selectedToolOffset);
     return Pass("Cmd_ToolSelect", Cmd_Dummy(line));
 }
 
 int LineExecCls::Cmd_ToolCurrent(int line, int tool)
 {
-    if (!ValidTool(tool)) return owner->SetError(1, "Cmd_ToolCurrent", true, "Tool number is not valid");
-    ModalState& m = owner->state.modal;
-    TakeTool(owner->setup, tool, m.currentTool, m.currentToolDiameter, m.currentToolOffset);
+    if (!ValidTool(tool)) return ctx.errors.SetError(1, "Cmd_ToolCurrent", true, "Tool number is not valid");
+    ModalState& m = ctx.state.modal;
+    TakeTool(ctx.setup, tool, m.currentTool, m.currentToolDiameter, m.currentToolOffset);
     return Pass("Cmd_ToolCurrent", Cmd_Dummy(line));
 }
 
 int LineExecCls::Cmd_ToolChange(int line)
 {
-    return Pass("Cmd_ToolChange", Cmd_ToolCurrent(line, owner->state.modal.selectedTool));
+    return Pass("Cmd_ToolChange", Cmd_ToolCurrent(line, ctx.state.modal.selectedTool));
 }
 
 int LineExecCls::Cmd_ToolSet(int line, int tool)
 {
-    if (!ValidTool(tool)) return owner->SetError(1, "Cmd_ToolSet", true, "Tool number is not valid");
-    ModalState& m = owner->state.modal;
-    TakeTool(owner->setup, tool, m.selectedTool, m.selectedToolDiameter, m.selectedToolOffset);
-    TakeTool(owner->setup, tool, m.currentTool, m.currentToolDiameter, m.currentToolOffset);
+    if (!ValidTool(tool)) return ctx.errors.SetError(1, "Cmd_ToolSet", true, "Tool number is not valid");
+    ModalState& m = ctx.state.modal;
+    TakeTool(ctx.setup, tool, m.selectedTool, m.selectedToolDiameter, m.selectedToolOffset);
+    TakeTool(ctx.setup, tool, m.currentTool, m.currentToolDiameter, m.currentToolOffset);
     return Pass("Cmd_ToolSet", Cmd_Dummy(line));
 }
 
 int LineExecCls::Cmd_Mist(int line, int state)
 {
-    owner->state.modal.mist = state;
+    ctx.state.modal.mist = state;
     MotionCmd::Data record;
     record.type = MotionCmd::CoolantMist;
     record.line = line;
@@ -123,7 +123,7 @@ int LineExecCls::Cmd_Mist(int line, int state)
 
 int LineExecCls::Cmd_Flood(int line, int state)
 {
-    owner->state.modal.flood = state;
+    ctx.state.modal.flood = state;
     MotionCmd::Data record;
     record.type = MotionCmd::CoolantFlood;
     record.line = line;
@@ -134,8 +134,8 @@ int LineExecCls::Cmd_Flood(int line, int state)
 // A negative or unset time would reach the planner as a wait it cannot make.
 int LineExecCls::Cmd_Dwell(int line, double seconds, bool programDwell)
 {
-    if (!Given(seconds)) return owner->SetError(1, "Cmd_Dwell", true, "Dwell time is not valid");
-    if (seconds < 0.0) return owner->SetError(1, "Cmd_Dwell", true, "Dwell time must not be negative");
+    if (!Given(seconds)) return ctx.errors.SetError(1, "Cmd_Dwell", true, "Dwell time is not valid");
+    if (seconds < 0.0) return ctx.errors.SetError(1, "Cmd_Dwell", true, "Dwell time must not be negative");
     MotionCmd::Data record;
     record.type = MotionCmd::Delay;
     record.line = line;

@@ -28,17 +28,17 @@ static AxisVec LinearToMm(const ParamLookup& lookup, const AxisVec& v)
 
 void LineExecCls::RefreshWorkPosition()
 {
-    InterpState& st = owner->state;
-    owner->lookup.MachineToWork(st.MachinePosition, st.WorkPosition, true);
+    InterpState& st = ctx.state;
+    ctx.lookup.MachineToWork(st.MachinePosition, st.WorkPosition, true);
 }
 
 int LineExecCls::Cmd_CoordinateSystem(int line, int number)
 {
-    ModalState& m = owner->state.modal;
+    ModalState& m = ctx.state.modal;
     if (number < 1 || number > 300)
-        return owner->SetError(1, "Cmd_CoordinateSystem", true, "Coordinate system number is not valid");
-    const CoordSystemEntry* e = owner->setup.coordSystems.GetEntry(number);
-    if (e == nullptr) return owner->SetError(1, "Cmd_CoordinateSystem", true, "Unexpected");
+        return ctx.errors.SetError(1, "Cmd_CoordinateSystem", true, "Coordinate system number is not valid");
+    const CoordSystemEntry* e = ctx.setup.coordSystems.GetEntry(number);
+    if (e == nullptr) return ctx.errors.SetError(1, "Cmd_CoordinateSystem", true, "Unexpected");
     m.coordSystem = number;
     m.coordSystemOffset = e->offset;
     m.coordSystemRotation = e->R;
@@ -48,9 +48,9 @@ int LineExecCls::Cmd_CoordinateSystem(int line, int number)
 
 int LineExecCls::Cmd_WorkOffset(int line, const AxisVec& words, bool cancel, bool machine)
 {
-    InterpState& st = owner->state;
+    InterpState& st = ctx.state;
     AxisVec& offset = st.modal.workOffset;
-    const AxisVec mm = LinearToMm(owner->lookup, words);
+    const AxisVec mm = LinearToMm(ctx.lookup, words);
     if (cancel)
     {
         if (AxisVec::AnyFinite(&words))
@@ -61,13 +61,13 @@ int LineExecCls::Cmd_WorkOffset(int line, const AxisVec& words, bool cancel, boo
     else
     {
         AxisVec current, target = mm;
-        owner->lookup.MachineToWork(st.MachinePosition, current, true);
+        ctx.lookup.MachineToWork(st.MachinePosition, current, true);
         if (machine)
         {
             // The words are machine coordinates: where they lie in program
             // coordinates decides the new offsets.
             target.FillUnset(st.MachinePosition);
-            owner->lookup.MachineToWork(target, target, true);
+            ctx.lookup.MachineToWork(target, target, true);
         }
         for (int i = 0; i < 9; ++i)
             if (Given(words.axis[i])) offset.axis[i] = current.axis[i] + offset.axis[i] - target.axis[i];
@@ -78,14 +78,14 @@ int LineExecCls::Cmd_WorkOffset(int line, const AxisVec& words, bool cancel, boo
 
 int LineExecCls::Cmd_ToolOffset(int line, const AxisVec& offsets)
 {
-    owner->state.modal.toolOffset.CopyFinite(LinearToMm(owner->lookup, offsets));
+    ctx.state.modal.toolOffset.CopyFinite(LinearToMm(ctx.lookup, offsets));
     RefreshWorkPosition();
     return Pass("Cmd_ToolOffset", Cmd_StopAndSync(line));
 }
 
 int LineExecCls::Cmd_AxisOffset(int line, const AxisVec& offsets)
 {
-    owner->state.modal.axisOffset.CopyFinite(LinearToMm(owner->lookup, offsets));
+    ctx.state.modal.axisOffset.CopyFinite(LinearToMm(ctx.lookup, offsets));
     RefreshWorkPosition();
     return Pass("Cmd_AxisOffset", Cmd_StopAndSync(line));
 }
@@ -96,10 +96,10 @@ int LineExecCls::Cmd_AxisScale(int line, const Point3& centre, const Point3& fac
     // the conversion back to program coordinates.
     for (int k = 0; k < 3; ++k)
         if (!Given(factors.Get(k)) || factors.Get(k) == 0.0)
-            return owner->SetError(1, "Cmd_AxisScale", true, "Scale factor is not valid");
-    ModalState& m = owner->state.modal;
+            return ctx.errors.SetError(1, "Cmd_AxisScale", true, "Scale factor is not valid");
+    ModalState& m = ctx.state.modal;
     m.scaleFactor = factors;
-    const ParamLookup& l = owner->lookup;
+    const ParamLookup& l = ctx.lookup;
     m.scaleCentre.Set(l.FromProgramUnits(centre.x), l.FromProgramUnits(centre.y), l.FromProgramUnits(centre.z));
     RefreshWorkPosition();
     return Pass("Cmd_AxisScale", Cmd_StopAndSync(line));
@@ -107,8 +107,8 @@ int LineExecCls::Cmd_AxisScale(int line, const Point3& centre, const Point3& fac
 
 int LineExecCls::Cmd_AxisRotation(int line, const Point3& centre, double angle)
 {
-    ModalState& m = owner->state.modal;
-    const ParamLookup& l = owner->lookup;
+    ModalState& m = ctx.state.modal;
+    const ParamLookup& l = ctx.lookup;
     m.rotationAngle = angle;
     m.rotationCentre.Set(l.FromProgramUnits(centre.x), l.FromProgramUnits(centre.y), l.FromProgramUnits(centre.z));
     RefreshWorkPosition();
@@ -117,7 +117,7 @@ int LineExecCls::Cmd_AxisRotation(int line, const Point3& centre, double angle)
 
 int LineExecCls::Cmd_ToolCompensation(int, int side, double diameter)
 {
-    ModalState& m = owner->state.modal;
+    ModalState& m = ctx.state.modal;
     if (side == 0 || diameter == 0.0)
     {
         m.toolCompMode = 0;
@@ -127,7 +127,7 @@ int LineExecCls::Cmd_ToolCompensation(int, int side, double diameter)
     // A negative diameter swaps the sides.
     if (diameter < 0.0) m.toolCompMode = side == 1 ? 2 : (side == 2 ? 1 : m.toolCompMode);
     else m.toolCompMode = side;
-    m.toolCompDiameter = owner->lookup.FromProgramUnits(std::fabs(diameter));
+    m.toolCompDiameter = ctx.lookup.FromProgramUnits(std::fabs(diameter));
     // The values are kept for the program to read, but no part of the road
     // offsets the path by the tool radius: the operator must know that the
     // part is cut on the programmed path.
@@ -137,7 +137,7 @@ int LineExecCls::Cmd_ToolCompensation(int, int side, double diameter)
 
 int LineExecCls::Cmd_Set_MachinePosition(int line, const AxisVec& positions)
 {
-    const AxisVec mm = LinearToMm(owner->lookup, positions);
+    const AxisVec mm = LinearToMm(ctx.lookup, positions);
     MotionCmd::Data record;
     record.type = MotionCmd::SetPosition;
     record.line = line;
@@ -153,17 +153,17 @@ int LineExecCls::Cmd_Set_MachinePosition(int line, const AxisVec& positions)
 
 int LineExecCls::Cmd_Set_ToolTable(int line, int tool, const AxisVec& offsets, double D, double I, double J)
 {
-    if (tool < 0 || tool > 300) return owner->SetError(1, "Cmd_Set_ToolTable", true, "Tool number is not valid");
-    ToolTableEntry* e = owner->setup.tools.GetEntry(tool);
+    if (tool < 0 || tool > 300) return ctx.errors.SetError(1, "Cmd_Set_ToolTable", true, "Tool number is not valid");
+    ToolTableEntry* e = ctx.setup.tools.GetEntry(tool);
     if (e == nullptr || (e->number != -1 && e->number != tool))
-        return owner->SetError(1, "Cmd_Set_ToolTable", true, "Unexpected");
+        return ctx.errors.SetError(1, "Cmd_Set_ToolTable", true, "Unexpected");
     e->number = tool;
     e->offset.CopyFinite(offsets);
     if (Given(D)) e->D = D;
     if (Given(I)) e->I = I;
     if (Given(J)) e->J = J;
-    owner->setup.toolTableChanged = true;
-    ModalState& m = owner->state.modal;
+    ctx.setup.toolTableChanged = true;
+    ModalState& m = ctx.state.modal;
     if (m.currentTool == tool)
     {
         m.currentToolDiameter = e->D;
@@ -180,12 +180,12 @@ int LineExecCls::Cmd_Set_ToolTable(int line, int tool, const AxisVec& offsets, d
 int LineExecCls::Cmd_Set_CoordinateSystem(int line, int number, const AxisVec& offsets, double R, bool replace)
 {
     if (number < 1 || number > 300)
-        return owner->SetError(1, "Cmd_Set_CoordinateSystem", true, "Coordinate system number is not valid");
-    CoordSystemEntry* e = owner->setup.coordSystems.GetEntry(number);
+        return ctx.errors.SetError(1, "Cmd_Set_CoordinateSystem", true, "Coordinate system number is not valid");
+    CoordSystemEntry* e = ctx.setup.coordSystems.GetEntry(number);
     if (e == nullptr || (e->number != -1 && e->number != number))
-        return owner->SetError(1, "Cmd_Set_CoordinateSystem", true, "Unexpected");
-    const ModalState& m = owner->state.modal;
-    const AxisVec mm = LinearToMm(owner->lookup, offsets);
+        return ctx.errors.SetError(1, "Cmd_Set_CoordinateSystem", true, "Unexpected");
+    const ModalState& m = ctx.state.modal;
+    const AxisVec mm = LinearToMm(ctx.lookup, offsets);
     e->number = number;
     for (int i = 0; i < 9; ++i)
     {
@@ -194,7 +194,7 @@ int LineExecCls::Cmd_Set_CoordinateSystem(int line, int number, const AxisVec& o
         e->offset.axis[i] = add ? e->offset.axis[i] + mm.axis[i] : mm.axis[i];
     }
     if (Given(R)) e->R = m.distanceMode == 1 ? e->R + R : R;
-    owner->setup.coordSystemsChanged = true;
+    ctx.setup.coordSystemsChanged = true;
     if (number == m.coordSystem) return Pass("Cmd_Set_CoordinateSystem", Cmd_CoordinateSystem(line, number));
     return Pass("Cmd_Set_CoordinateSystem", Cmd_StopAndSync(line));
 }
@@ -209,21 +209,21 @@ int LineExecCls::Cmd_Set_Transformation(int, int, double a0, double b0, double c
     // than replaced by the identity.
     if (given == 0) { a0 = 1; b0 = 0; c0 = 0; a1 = 0; b1 = 1; c1 = 0; }
     else if (given < 6)
-        return owner->SetError(1, "Cmd_Set_Transformation", true, "Transformation is not valid");
-    if (!owner->transform.SetAffine(a0, b0, c0, a1, b1, c1))
-        return owner->SetError(1, "Cmd_Set_Transformation", true, "Transformation is not valid");
+        return ctx.errors.SetError(1, "Cmd_Set_Transformation", true, "Transformation is not valid");
+    if (!ctx.transform.SetAffine(a0, b0, c0, a1, b1, c1))
+        return ctx.errors.SetError(1, "Cmd_Set_Transformation", true, "Transformation is not valid");
     RefreshWorkPosition();
     return 0;
 }
 
 int LineExecCls::Cmd_SetHome(int, int which, const AxisVec& words)
 {
-    InterpState& st = owner->state;
+    InterpState& st = ctx.state;
     AxisVec home;
     if (AxisVec::AnyFinite(&words))
     {
         home = which == 2 ? st.modal.home2 : st.modal.home1;
-        home.CopyFinite(LinearToMm(owner->lookup, words));
+        home.CopyFinite(LinearToMm(ctx.lookup, words));
     }
     else
         home = st.MachinePosition;

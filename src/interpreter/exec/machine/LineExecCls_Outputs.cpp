@@ -28,7 +28,7 @@ int LineExecCls::IOFail(const char* handler, const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    const int rc = owner->SetErrorV(1, handler, true, format, args);
+    const int rc = ctx.errors.SetErrorV(1, handler, true, format, args);
     va_end(args);
     return rc;
 }
@@ -61,7 +61,7 @@ int LineExecCls::Cmd_Output(int line, int pin, int value)
     record.output.value = value;
     if (const int rc = MotionCmd_Process(record)) return Pass("Cmd_Output", rc);
     // Pin 0 sets all eight outputs from the bits of the value.
-    ModalState& m = owner->state.modal;
+    ModalState& m = ctx.state.modal;
     const int bit = pin > 0 ? 1 << (pin - 1) : 0;
     if (pin == 0) m.output = value;
     else m.output = value != 0 ? (m.output | bit) : (m.output & ~bit);
@@ -85,7 +85,7 @@ int LineExecCls::Cmd_OutputPWM(int line, int pin, double frequency, double duty)
     record.outputPWM.value = frequency;
     record.outputPWM.value2 = duty;
     if (const int rc = MotionCmd_Process(record)) return Pass("Cmd_OutputPWM", rc);
-    ModalState& m = owner->state.modal;
+    ModalState& m = ctx.state.modal;
     m.pwmOn[pin - 1] = duty > 0.0;
     m.pwmFirst[pin - 1] = duty > 0.0 ? frequency : 0.0;
     m.pwmSecond[pin - 1] = duty;
@@ -142,7 +142,7 @@ int LineExecCls::Cmd_OutputSPIparam(int line, int port, int first, int count, in
     MakeTransfer(record, MotionCmd::ExtOut, line, port, 0);
     record.transfer.length = length;
     for (int i = 0; i < count; ++i)
-        record.transfer.data[length - count + i] = ParamByte(owner->state.params[first + i]);
+        record.transfer.data[length - count + i] = ParamByte(ctx.state.params[first + i]);
     return EmitTransfer(name, record);
 }
 

@@ -56,14 +56,14 @@ int LineExecCls::ArcFail(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    const int rc = owner->SetErrorV(1, "Cmd_MoveArc", true, format, args);
+    const int rc = ctx.errors.SetErrorV(1, "Cmd_MoveArc", true, format, args);
     va_end(args);
     return rc;
 }
 
 int LineExecCls::MoveArc(const ArcRequest& arc)
 {
-    InterpState& st = owner->state;
+    InterpState& st = ctx.state;
     if (arc.code >= 0) st.modal.motionMode = arc.code;
     if (!Given(arc.F) && st.modal.feedMode == 1) return ArcFail("Inverse time move without %s word is not valid", "F");
     if (const int rc = CheckArcWords(arc)) return rc;
@@ -71,7 +71,7 @@ int LineExecCls::MoveArc(const ArcRequest& arc)
     ArcPath path;
     path.plane = PlaneOf(st.modal);
     const bool segmented = SegmentsArc(arc.machine);
-    const ParamLookup& lookup = owner->lookup;
+    const ParamLookup& lookup = ctx.lookup;
     // The arc is worked out before the program transformation, which may
     // bend it into a curve that is no arc; a transformed arc is segmented.
     if (const int rc = lookup.ComputeMoveTarget(st.MachinePosition, st.WorkPosition, arc.words, arc.polarAngle,
@@ -102,7 +102,7 @@ int LineExecCls::MoveArc(const ArcRequest& arc)
 
 int LineExecCls::CheckArcWords(const ArcRequest& arc)
 {
-    const int plane = PlaneOf(owner->state.modal);
+    const int plane = PlaneOf(ctx.state.modal);
     int u, v, w;
     ArcPath::Axes(plane, u, v, w);
     const bool hasR = Given(arc.R);
@@ -119,7 +119,7 @@ int LineExecCls::CheckArcWords(const ArcRequest& arc)
     }
     if (Given(arc.centre.Get(w)))
         return ArcFail("Arc with %s word is invalid in %s plane", centreLetters[w], planeNames[plane]);
-    if (owner->state.modal.distanceModeIJK == 0)
+    if (ctx.state.modal.distanceModeIJK == 0)
         for (int k : { u, v })
             if (!Given(arc.centre.Get(k))) return ArcFail("Arc without %s is not valid in absolute mode", centreLetters[k]);
     return 0;
@@ -133,11 +133,11 @@ int LineExecCls::ArcCentre(const ArcRequest& arc, ArcPath& path)
     ArcGeometry& g = path.geometry;
     if (Given(arc.R))
     {
-        if (const char* message = g.CentreFromRadius(owner->lookup.FromProgramUnits(arc.R)))
+        if (const char* message = g.CentreFromRadius(ctx.lookup.FromProgramUnits(arc.R)))
             return ArcFail("%s", message);
         return 0;
     }
-    const InterpState& st = owner->state;
+    const InterpState& st = ctx.state;
     AxisVec words;
     words.SetAllNaN();
     for (int k = 0; k < 3; ++k) words.axis[k] = Given(arc.centre.Get(k)) ? arc.centre.Get(k) : 0.0;
@@ -145,7 +145,7 @@ int LineExecCls::ArcCentre(const ArcRequest& arc, ArcPath& path)
     ArcPath::Axes(path.plane, u, v, w);
     words.axis[w] = AxisVec::Nan();
     AxisVec machine, work;
-    if (const int rc = owner->lookup.ComputeMoveTarget(st.MachinePosition, st.WorkPosition, words, AxisVec::Nan(),
+    if (const int rc = ctx.lookup.ComputeMoveTarget(st.MachinePosition, st.WorkPosition, words, AxisVec::Nan(),
                                                        AxisVec::Nan(), machine, work, arc.machine, false,
                                                        st.modal.distanceModeIJK, st.modal.distanceModeABC))
         return Pass("Cmd_MoveArc", rc);
@@ -158,13 +158,13 @@ int LineExecCls::ArcCentre(const ArcRequest& arc, ArcPath& path)
 // in one of its axis planes from where the previous record ended.
 bool LineExecCls::SegmentsArc(bool machine) const
 {
-    const InterpState& st = owner->state;
+    const InterpState& st = ctx.state;
     const ModalState& m = st.modal;
     if (SettingsDataInstance.arcInterpolation != 0) return true;
-    if (m.warpEnabled == 1 && owner->transform.IsWarpActive()) return true;
+    if (m.warpEnabled == 1 && ctx.transform.IsWarpActive()) return true;
     if (!machine)
     {
-        if (m.transformEnabled == 1 && owner->transform.IsNonIdentity()) return true;
+        if (m.transformEnabled == 1 && ctx.transform.IsNonIdentity()) return true;
         int u, v, w;
         ArcPath::Axes(PlaneOf(m), u, v, w);
         if (std::fabs(m.scaleFactor.Get(u) - m.scaleFactor.Get(v)) >= 1e-13) return true;

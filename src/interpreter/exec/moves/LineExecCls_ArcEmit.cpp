@@ -34,10 +34,10 @@ Point3 PlaneUnit(int plane, int k)
 
 int LineExecCls::EmitArcRecord(const ArcRequest& arc, const ArcPath& path)
 {
-    InterpState& st = owner->state;
+    InterpState& st = ctx.state;
     const ArcGeometry& g = path.geometry;
     AxisVec centre = path.FromPlane(g.centre);
-    if (!arc.machine) owner->lookup.WorkToMachine(centre, centre, false);
+    if (!arc.machine) ctx.lookup.WorkToMachine(centre, centre, false);
     const AxisVec& start = st.MachinePosition;
     const AxisVec& end = path.machineTarget;
     int u, v, w;
@@ -75,7 +75,7 @@ int LineExecCls::EmitArcRecord(const ArcRequest& arc, const ArcPath& path)
 double LineExecCls::ArcStretch(const ArcPath& path, bool machine) const
 {
     if (machine) return 1.0;
-    const ParamLookup& lookup = owner->lookup;
+    const ParamLookup& lookup = ctx.lookup;
     const AxisVec o = path.FromPlane(path.geometry.centre);
     AxisVec mo;
     lookup.WorkToMachine(o, mo, true);
@@ -94,11 +94,11 @@ double LineExecCls::ArcStretch(const ArcPath& path, bool machine) const
 
 int LineExecCls::EmitArcSegments(const ArcRequest& arc, const ArcPath& path)
 {
-    InterpState& st = owner->state;
+    InterpState& st = ctx.state;
     const ArcGeometry& g = path.geometry;
     const SettingsData& s = SettingsDataInstance;
     const double radius = g.startRadius * ArcStretch(path, arc.machine);
-    const double asked = owner->setup.machineMode ? s.curveTolerance : s.displayResolution;
+    const double asked = ctx.setup.machineMode ? s.curveTolerance : s.displayResolution;
     // A tolerance of 0 (the settings allow it) would ask for endless pieces.
     const double tolerance = asked >= ArcSegmenter::minTolerance ? asked : ArcSegmenter::minTolerance;
     if (radius > tolerance
@@ -113,7 +113,7 @@ int LineExecCls::EmitArcSegments(const ArcRequest& arc, const ArcPath& path)
     if (n < 1)
         return Pass("Cmd_MoveArc", Cmd_MoveLine(arc.line, arc.code, arc.words, arc.machine, arc.polarAngle,
                                                  arc.polarDistance, AxisVec::Nan(), arc.F));
-    const ParamLookup& lookup = owner->lookup;
+    const ParamLookup& lookup = ctx.lookup;
     AxisVec point, machine, work;
     for (int last = 0; last == 0;)
     {

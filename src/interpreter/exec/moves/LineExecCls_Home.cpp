@@ -25,8 +25,8 @@ void SetEnds(MotionCmd::Data& record, const AxisVec& start, const AxisVec& end)
 // height-map correction: home is a machine position, not a point on the work.
 int LineExecCls::Cmd_Home_GoTo(int line, int which, const AxisVec& words, bool machine)
 {
-    InterpState& st = owner->state;
-    if (which != 1 && which != 2) return owner->SetError(1, "Cmd_Home_GoTo", true, "Unexpected");
+    InterpState& st = ctx.state;
+    if (which != 1 && which != 2) return ctx.errors.SetError(1, "Cmd_Home_GoTo", true, "Unexpected");
     const AxisVec& home = which == 1 ? st.modal.home1 : st.modal.home2;
     AxisVec target = home;
     if (AxisVec::AnyFinite(&words))
@@ -35,7 +35,7 @@ int LineExecCls::Cmd_Home_GoTo(int line, int which, const AxisVec& words, bool m
             return Pass("Cmd_Home_GoTo", rc);
         target.CopyMaskedNaN(home, words);
     }
-    const ParamLookup& lookup = owner->lookup;
+    const ParamLookup& lookup = ctx.lookup;
     for (int i : { 0, 1, 2, 6, 7, 8 }) target.axis[i] = lookup.ToProgramUnits(target.axis[i]);
     AxisVec machineTarget, work;
     if (const int rc = lookup.ComputeMoveTarget(st.MachinePosition, st.WorkPosition, target, AxisVec::Nan(),
@@ -58,11 +58,11 @@ int LineExecCls::Cmd_Home_GoTo(int line, int which, const AxisVec& words, bool m
 // of it here because the emission path does not draw synchronised lines.
 int LineExecCls::Cmd_MoveSynch(int line, int code, const AxisVec& words, double pitch, bool rigid, bool machine)
 {
-    InterpState& st = owner->state;
+    InterpState& st = ctx.state;
     if (code >= 0) st.modal.motionMode = code;
     if (!Given(pitch))
-        return owner->SetError(1, "Cmd_MoveSynch", true, "Synchronized move without pitch value is not valid");
-    const ParamLookup& lookup = owner->lookup;
+        return ctx.errors.SetError(1, "Cmd_MoveSynch", true, "Synchronized move without pitch value is not valid");
+    const ParamLookup& lookup = ctx.lookup;
     AxisVec target, work;
     if (const int rc = lookup.ComputeMoveTarget(st.MachinePosition, st.WorkPosition, words, AxisVec::Nan(),
                                                 AxisVec::Nan(), target, work, machine, true, -1, -1))
@@ -84,8 +84,8 @@ int LineExecCls::Cmd_MoveSynch(int line, int code, const AxisVec& words, double 
     if (rc != 0) return Pass("Cmd_MoveSynch", rc);
     if (st.EmissionEnabled)
     {
-        if (!owner->EmitPreviewPoint(line, &end, 5)) return Pass("Cmd_MoveSynch", RefusedPoint(line));
-        if (rigid && !owner->EmitPreviewPoint(line, &st.MachinePosition, 5))
+        if (!ctx.output.EmitPreviewPoint(line, &end, 5)) return Pass("Cmd_MoveSynch", RefusedPoint(line));
+        if (rigid && !ctx.output.EmitPreviewPoint(line, &st.MachinePosition, 5))
             return Pass("Cmd_MoveSynch", RefusedPoint(line));
     }
     if (rigid)

@@ -23,7 +23,7 @@ bool NearZero(double v) { return std::fabs(v) <= 1e-11; }
 
 int LineExecCls::UpdatePositionsAfterMove(const AxisVec& planned, const AxisVec& machine, const AxisVec& work)
 {
-    InterpState& st = owner->state;
+    InterpState& st = ctx.state;
     st.PlannedPosition = planned;
     st.MachinePosition = machine;
     st.WorkPosition = work;
@@ -43,17 +43,17 @@ double LineExecCls::RapidSpeed(const MotionCmd::Data& record) const
 
 int LineExecCls::Cmd_MotionMode(int, int code)
 {
-    if (code >= 0) owner->state.modal.motionMode = code;
+    if (code >= 0) ctx.state.modal.motionMode = code;
     return 0;
 }
 
 int LineExecCls::Cmd_MoveRapid(int line, int code, const AxisVec& words, bool machine, double polarAngle,
                                double polarDistance)
 {
-    InterpState& st = owner->state;
+    InterpState& st = ctx.state;
     if (code >= 0) st.modal.motionMode = code;
     AxisVec target, work;
-    if (const int rc = owner->lookup.ComputeMoveTarget(st.MachinePosition, st.WorkPosition, words, polarAngle,
+    if (const int rc = ctx.lookup.ComputeMoveTarget(st.MachinePosition, st.WorkPosition, words, polarAngle,
                                                        polarDistance, target, work, machine, true, -1, -1))
         return Pass("Cmd_MoveRapid", rc);
     const AxisVec end = WarpCorrected(target);
@@ -72,10 +72,10 @@ int LineExecCls::Cmd_MoveRapid(int line, int code, const AxisVec& words, bool ma
 AxisVec LineExecCls::WarpCorrected(const AxisVec& machine) const
 {
     AxisVec end = machine;
-    if (owner->transform.IsWarpInForce(owner->state.OutOfProgramFlag, owner->state.modal.warpEnabled))
+    if (ctx.transform.IsWarpInForce(ctx.state.OutOfProgramFlag, ctx.state.modal.warpEnabled))
     {
         double correction = 0.0;
-        owner->transform.GetWarpOffset(Point3{ end.X(), end.Y(), end.Z() }, correction);
+        ctx.transform.GetWarpOffset(Point3{ end.X(), end.Y(), end.Z() }, correction);
         end.Z() += correction;
     }
     return end;
@@ -84,16 +84,16 @@ AxisVec LineExecCls::WarpCorrected(const AxisVec& machine) const
 int LineExecCls::Cmd_MoveLine(int line, int code, const AxisVec& words, bool machine, double polarAngle,
                               double polarDistance, double explicitSpeed, double F)
 {
-    InterpState& st = owner->state;
+    InterpState& st = ctx.state;
     if (code >= 0) st.modal.motionMode = code;
     if (!AxisVec::IsSetValue(explicitSpeed) && !AxisVec::IsSetValue(F) && st.modal.feedMode == 1)
-        return owner->SetError(1, "Cmd_MoveLine", true, "Inverse time move without %s word is not valid", "F");
+        return ctx.errors.SetError(1, "Cmd_MoveLine", true, "Inverse time move without %s word is not valid", "F");
     AxisVec target, work;
-    if (const int rc = owner->lookup.ComputeMoveTarget(st.MachinePosition, st.WorkPosition, words, polarAngle,
+    if (const int rc = ctx.lookup.ComputeMoveTarget(st.MachinePosition, st.WorkPosition, words, polarAngle,
                                                        polarDistance, target, work, machine, true, -1, -1))
         return Pass("Cmd_MoveLine", rc);
 
-    if (!owner->transform.IsWarpInForce(st.OutOfProgramFlag, st.modal.warpEnabled))
+    if (!ctx.transform.IsWarpInForce(st.OutOfProgramFlag, st.modal.warpEnabled))
     {
         if (const int rc = MotionCmd_MoveLine(line, st.PlannedPosition, target, explicitSpeed, F))
             return Pass("Cmd_MoveLine", rc);
@@ -102,7 +102,7 @@ int LineExecCls::Cmd_MoveLine(int line, int code, const AxisVec& words, bool mac
     // Cut to the height map: each piece ends corrected; an inverse-time feed
     // is multiplied by the number of pieces so that the move keeps its time.
     std::vector<AxisVec> pieces;
-    owner->transform.WarpLine(pieces, st.MachinePosition, target, true, SettingsDataInstance.transWarpRes);
+    ctx.transform.WarpLine(pieces, st.MachinePosition, target, true, SettingsDataInstance.transWarpRes);
     const double n = static_cast<double>(pieces.size());
     for (const AxisVec& end : pieces)
     {

@@ -24,9 +24,9 @@ constexpr int probeLimitCheck = 3;
 int LineExecCls::Cmd_MoveProbe(int line, int code, const AxisVec& words, int kind, int input, bool machine,
                                double F)
 {
-    InterpState& st = owner->state;
+    InterpState& st = ctx.state;
     if (st.modal.feedMode == 1 && !AxisVec::IsSetValue(F))
-        return owner->SetError(1, "Cmd_MoveProbe", true, "Inverse time move without %s word is not valid", "F");
+        return ctx.errors.SetError(1, "Cmd_MoveProbe", true, "Inverse time move without %s word is not valid", "F");
     if (code >= 0) st.modal.motionMode = code;
 
     AxisVec target, work;
@@ -34,7 +34,7 @@ int LineExecCls::Cmd_MoveProbe(int line, int code, const AxisVec& words, int kin
     {
         AxisVec none;
         none.SetAllNaN();
-        if (const int rc = owner->lookup.ComputeMoveTarget(st.MachinePosition, st.WorkPosition, none, AxisVec::Nan(),
+        if (const int rc = ctx.lookup.ComputeMoveTarget(st.MachinePosition, st.WorkPosition, none, AxisVec::Nan(),
                                                            AxisVec::Nan(), target, work, machine, true, -1, -1))
             return Pass("Cmd_MoveProbe", rc);
         for (int i = 0; i < 9; ++i)
@@ -44,7 +44,7 @@ int LineExecCls::Cmd_MoveProbe(int line, int code, const AxisVec& words, int kin
             target.axis[i] += w > 0.0 ? unboundedProbeTravel : -unboundedProbeTravel;
         }
     }
-    else if (const int rc = owner->lookup.ComputeMoveTarget(st.MachinePosition, st.WorkPosition, words,
+    else if (const int rc = ctx.lookup.ComputeMoveTarget(st.MachinePosition, st.WorkPosition, words,
                                                             AxisVec::Nan(), AxisVec::Nan(), target, work, machine,
                                                             true, -1, -1))
         return Pass("Cmd_MoveProbe", rc);
@@ -56,10 +56,10 @@ int LineExecCls::Cmd_MoveProbe(int line, int code, const AxisVec& words, int kin
     announce.probe.probeArg = input;
     if (const int rc = MotionCmd_Process(announce)) return Pass("Cmd_MoveProbe", rc);
 
-    if (kind != 1 && owner->transform.IsWarpInForce(st.OutOfProgramFlag, st.modal.warpEnabled))
+    if (kind != 1 && ctx.transform.IsWarpInForce(st.OutOfProgramFlag, st.modal.warpEnabled))
     {
         double correction = 0.0;
-        owner->transform.GetWarpOffset(Point3{ target.X(), target.Y(), target.Z() }, correction);
+        ctx.transform.GetWarpOffset(Point3{ target.X(), target.Y(), target.Z() }, correction);
         target.Z() += correction;
     }
     MotionCmd::Data move;
@@ -80,7 +80,7 @@ int LineExecCls::Cmd_MoveProbe(int line, int code, const AxisVec& words, int kin
         const double d = move.move.delta[i];
         if (std::fabs(d) >= 1e-13) towards.axis[i] += d > 0.0 ? previewProbeLength : -previewProbeLength;
     }
-    if (!owner->EmitPreviewPoint(line, &towards, 6) || !owner->EmitPreviewPoint(line, &st.MachinePosition, 6))
+    if (!ctx.output.EmitPreviewPoint(line, &towards, 6) || !ctx.output.EmitPreviewPoint(line, &st.MachinePosition, 6))
         return RefusedPoint(line);
 
     if (const int sync = Cmd_StopAndSync(line)) return Pass("Cmd_MoveProbe", sync);

@@ -66,7 +66,7 @@ void Add(NurbsCurve& curve, double x, double y, double weight)
 
 int LineExecCls::RunSplineSegmenter(int line, bool machine)
 {
-    NurbsCurve& curve = owner->state.spline;
+    NurbsCurve& curve = ctx.state.spline;
     if (curve.IsEmpty()) return 0;
     const std::vector<int> knots = curve.BuildKnots();
     const int n = curve.GetCount();
@@ -88,10 +88,10 @@ int LineExecCls::RunSplineSegmenter(int line, bool machine)
 // Start and target of a G5 or G5.1 in plane coordinates.
 int LineExecCls::SplineEnds(const AxisVec& words, bool machine, const char* name, Point3& start, Point3& target)
 {
-    InterpState& st = owner->state;
+    InterpState& st = ctx.state;
     const PlaneWords& plane = *PlaneOf(st.modal);
     AxisVec machineTarget, workTarget;
-    if (const int rc = owner->lookup.ComputeMoveTarget(st.MachinePosition, st.WorkPosition, words, AxisVec::Nan(),
+    if (const int rc = ctx.lookup.ComputeMoveTarget(st.MachinePosition, st.WorkPosition, words, AxisVec::Nan(),
                                                        AxisVec::Nan(), machineTarget, workTarget, machine, true, -1,
                                                        -1))
         return Pass(name, rc);
@@ -103,14 +103,14 @@ int LineExecCls::SplineEnds(const AxisVec& words, bool machine, const char* name
 int LineExecCls::Cmd_MoveCubicSpline(int line, const AxisVec& words, const Point3& ijk, const Point3& pqr,
                                      bool machine)
 {
-    InterpState& st = owner->state;
+    InterpState& st = ctx.state;
     st.modal.motionMode = 50;
     const PlaneWords* plane = PlaneOf(st.modal);
-    if (plane == nullptr) return owner->SetError(1, "Cmd_MoveCubicSpline", true, "Unexpected");
+    if (plane == nullptr) return ctx.errors.SetError(1, "Cmd_MoveCubicSpline", true, "Unexpected");
     auto missing = [this](const char* letter) {
-        return owner->SetError(1, "Cmd_MoveCubicSpline", true, "Spline move without %s value is not valid", letter);
+        return ctx.errors.SetError(1, "Cmd_MoveCubicSpline", true, "Spline move without %s value is not valid", letter);
     };
-    const ParamLookup& lookup = owner->lookup;
+    const ParamLookup& lookup = ctx.lookup;
     double second[2], first[2];
     for (int k = 0; k < 2; ++k)
     {
@@ -140,18 +140,18 @@ int LineExecCls::Cmd_MoveCubicSpline(int line, const AxisVec& words, const Point
 
 int LineExecCls::Cmd_MoveQuadraticSpline(int line, const AxisVec& words, const Point3& ijk, bool machine)
 {
-    InterpState& st = owner->state;
+    InterpState& st = ctx.state;
     st.modal.motionMode = 51;
     const PlaneWords* plane = PlaneOf(st.modal);
-    if (plane == nullptr) return owner->SetError(1, "Cmd_MoveQuadraticSpline", true, "Unexpected");
+    if (plane == nullptr) return ctx.errors.SetError(1, "Cmd_MoveQuadraticSpline", true, "Unexpected");
     double offset[2];
     for (int k = 0; k < 2; ++k)
     {
         offset[k] = Get(ijk, plane->first[k]);
         if (!AxisVec::IsSetValue(offset[k]))
-            return owner->SetError(1, "Cmd_MoveQuadraticSpline", true, "Spline move without %s value is not valid",
+            return ctx.errors.SetError(1, "Cmd_MoveQuadraticSpline", true, "Spline move without %s value is not valid",
                                    plane->firstLetters[k]);
-        offset[k] = owner->lookup.FromProgramUnits(offset[k]);
+        offset[k] = ctx.lookup.FromProgramUnits(offset[k]);
     }
     NurbsCurve& curve = st.spline;
     curve.Clear();
@@ -169,7 +169,7 @@ int LineExecCls::Cmd_MoveQuadraticSpline(int line, const AxisVec& words, const P
 int LineExecCls::Cmd_MoveNURBSSplineAdd(int line, const AxisVec& words, double P, double L, bool machine)
 {
     (void)line;
-    InterpState& st = owner->state;
+    InterpState& st = ctx.state;
     NurbsCurve& curve = st.spline;
     if (st.modal.motionMode != 52)
     {
@@ -177,9 +177,9 @@ int LineExecCls::Cmd_MoveNURBSSplineAdd(int line, const AxisVec& words, double P
         st.modal.motionMode = 52;
     }
     const PlaneWords* plane = PlaneOf(st.modal);
-    if (plane == nullptr) return owner->SetError(1, "Cmd_MoveNURBSSplineAdd", true, "Unexpected");
+    if (plane == nullptr) return ctx.errors.SetError(1, "Cmd_MoveNURBSSplineAdd", true, "Unexpected");
     auto fail = [this](const char* format, const char* letters) {
-        return owner->SetError(1, "Cmd_MoveNURBSSplineAdd", true, format, letters);
+        return ctx.errors.SetError(1, "Cmd_MoveNURBSSplineAdd", true, format, letters);
     };
     const char* missing = "Spline move without %s value is not valid";
     AxisVec planeWords = words;
@@ -195,7 +195,7 @@ int LineExecCls::Cmd_MoveNURBSSplineAdd(int line, const AxisVec& words, double P
     if (curve.IsEmpty())
     {
         AxisVec here = st.MachinePosition;
-        if (!machine) owner->lookup.MachineToWork(st.MachinePosition, here, true);
+        if (!machine) ctx.lookup.MachineToWork(st.MachinePosition, here, true);
         const Point3 start = InPlane(here, *plane);
         Add(curve, start.x, start.y, !coordinates && weightOk ? P : 1.0);
         curve.SetOrder(3);
@@ -203,7 +203,7 @@ int LineExecCls::Cmd_MoveNURBSSplineAdd(int line, const AxisVec& words, double P
     if (AxisVec::IsSetValue(L) && L > 2.999999) curve.SetOrder(LineExecWords::RoundToInt(L));
     if (!coordinates) return 0;
     AxisVec machineTarget, workTarget;
-    if (const int rc = owner->lookup.ComputeMoveTarget(st.MachinePosition, st.WorkPosition, words, AxisVec::Nan(),
+    if (const int rc = ctx.lookup.ComputeMoveTarget(st.MachinePosition, st.WorkPosition, words, AxisVec::Nan(),
                                                        AxisVec::Nan(), machineTarget, workTarget, machine, true, -1,
                                                        -1))
         return Pass("Cmd_MoveNURBSSplineAdd", rc);
@@ -214,12 +214,12 @@ int LineExecCls::Cmd_MoveNURBSSplineAdd(int line, const AxisVec& words, double P
 
 int LineExecCls::Cmd_MoveNURBSSpline(int line, bool machine)
 {
-    InterpState& st = owner->state;
+    InterpState& st = ctx.state;
     NurbsCurve& curve = st.spline;
     if (st.modal.motionMode != 52)
-        return owner->SetError(1, "Cmd_MoveNURBSSpline", true, "Cannot use G5.3 without G5.2 first");
+        return ctx.errors.SetError(1, "Cmd_MoveNURBSSpline", true, "Cannot use G5.3 without G5.2 first");
     if (curve.GetCount() < curve.GetOrder())
-        return owner->SetError(1, "Cmd_MoveNURBSSpline", true,
+        return ctx.errors.SetError(1, "Cmd_MoveNURBSSpline", true,
                                "Spline move number of control points must be at least equal to the order");
     const int rc = RunSplineSegmenter(line, machine);
     if (rc == 0) curve.Clear();

@@ -1,0 +1,31 @@
+#pragma once
+// Where the executor's finished records go: the interpreter's two consumers,
+// the motion callback (whole records) and the preview callback (the points of
+// each move, with the modal feed). The interpreter is the one implementation;
+// the executor's handlers see only this.
+//
+// Threads: the interpreter's own thread. The callbacks run on it.
+
+#include "motion/MotionCmd.h"
+#include "core/AxisVec.h"
+
+namespace Interpreter
+{
+class RecordSink
+{
+public:
+    /// Hands a point to the preview callback: true when taken, or when there
+    /// is no preview callback.
+    virtual bool EmitPreviewPoint(int line, const AxisVec* point, int kind) = 0;
+    /// Hands a record to the motion callback: true when taken, or when there
+    /// is no motion callback.
+    virtual bool EmitMotion(MotionCmd::Data* record) = 0;
+    virtual bool HasPreviewCallback() const = 0;
+    virtual bool HasMotionCallback() const = 0;
+    /// The preview's chord tolerance in millimetres.
+    virtual double GetPreviewTolerance() const = 0;
+
+protected:
+    ~RecordSink() = default;
+};
+}
