@@ -3,7 +3,10 @@
 // in their fixed order (LineExecCls_Rows.cpp) and the codes nothing took.
 #include "interpreter/exec/LineExecCls.h"
 #include "interpreter/exec/ErrorLineScope.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/state/InterpState.h"
+#include "interpreter/reader/LineBlock.h"
+#include "interpreter/state/ErrorRecorder.h"
+#include "interpreter/state/InterpSetup.h"
 #include "interpreter/exec/LineExecWords.h"
 #include "interpreter/reader/WordClaims.h"
 #include <cmath>
@@ -116,9 +119,9 @@ int LineExecCls::CheckWords()
     WordClaims claims;
     for (int g = 0; g < GCodeGroupCount; ++g)
         if (b.gCodes[g] >= 0)
-            if (const int rc = CheckGCodeWords(*owner, b.gCodes[g], claims)) return Pass("ExecLine", rc);
+            if (const int rc = CheckGCodeWords(b, ctx.errors, b.gCodes[g], claims)) return Pass("ExecLine", rc);
     for (int g = 0; g < MCodeGroupCount; ++g)
-        if (const int rc = CheckMCodeWords(*owner, b.mCodes[g], claims)) return Pass("ExecLine", rc);
+        if (const int rc = CheckMCodeWords(b, ctx.errors, b.mCodes[g], claims)) return Pass("ExecLine", rc);
     if (claims.counters[WordClaims::Axis] == 0 && HasAxisOrPolarWord(b))
     {
         int& motion = b.gCodes[GGroupMotion];
@@ -129,7 +132,7 @@ int LineExecCls::CheckWords()
         }
         else if (motion != 800)
             return Fail("Unexpected");
-        if (const int rc = CheckGCodeWords(*owner, motion, claims)) return Pass("ExecLine", rc);
+        if (const int rc = CheckGCodeWords(b, ctx.errors, motion, claims)) return Pass("ExecLine", rc);
     }
     if (const char word = UnclaimedWord(b, claims))
     {

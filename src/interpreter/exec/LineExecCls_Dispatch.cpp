@@ -4,7 +4,9 @@
 // refused with a message naming it. Adding a handler means writing it and
 // filling in its row.
 #include "interpreter/exec/LineExecCls.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/state/InterpState.h"
+#include "interpreter/reader/LineBlock.h"
+#include "interpreter/state/ErrorRecorder.h"
 
 namespace Interpreter
 {

@@ -3,7 +3,11 @@
 // dwell, stored homes, the motion of the line, and the program flow codes
 // (M0, M1, M2, M30).
 #include "interpreter/exec/LineExecCls.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/state/InterpState.h"
+#include "interpreter/reader/LineBlock.h"
+#include "interpreter/params/ParamLookup.h"
+#include "interpreter/state/InterpSetup.h"
+#include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/exec/LineExecWords.h"
 
 namespace Interpreter

@@ -2,7 +2,10 @@
 // G1, G2 and G3 first pass the polar check, which in polar mode reads the
 // plane's axis words as distance and angle.
 #include "interpreter/exec/LineExecCls.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/state/InterpState.h"
+#include "interpreter/reader/LineBlock.h"
+#include "interpreter/params/ParamLookup.h"
+#include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/exec/LineExecWords.h"
 
 namespace Interpreter

@@ -2,7 +2,7 @@
 // provide: a command whose handler is not built is refused with a message
 // naming it (never a silent success).
 #include "interpreter/exec/LineExecCls.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/state/ErrorRecorder.h"
 
 namespace Interpreter
 {

@@ -6,7 +6,9 @@
 // temporary subroutine does not repeat them. This file holds the rows up to
 // the user M codes; LineExecCls_Motion.cpp the rest.
 #include "interpreter/exec/LineExecCls.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/state/InterpState.h"
+#include "interpreter/reader/LineBlock.h"
+#include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/exec/LineExecWords.h"
 
 namespace Interpreter

@@ -1,6 +1,7 @@
 #include "interpreter/reader/WordClaims.h"
 #include "interpreter/reader/GCodeTables.h"
 #include "interpreter/InterpCls.h"
+#include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/reader/LineBlock.h"
 #include <cctype>
 #include <cstdio>
@@ -77,24 +78,24 @@ int ListWords(const LineBlock& block, char* buffer)
     return n;
 }
 
-int CheckGCodeWords(Interpreter::InterpCls& interp, int code, WordClaims& claims)
+int CheckGCodeWords(const LineBlock& block, Interpreter::ErrorRecorder& errors, int code, WordClaims& claims)
 {
     const GCodeDefinition* def = FindGCode(code);
-    if (def == nullptr) return interp.SetError(1, "CheckGCode", true, "Unexpected");
+    if (def == nullptr) return errors.SetError(1, "CheckGCode", true, "Unexpected");
     if (ClaimWords(def->allowed, claims) != 0)
-        return interp.SetError(1, "CheckGCode", true, "Commands that use same words are not allowed");
-    if (const char missing = MissingWord(interp.block, def->required))
+        return errors.SetError(1, "CheckGCode", true, "Commands that use same words are not allowed");
+    if (const char missing = MissingWord(block, def->required))
     {
         char name[32];
         FormatGCodeName(name, sizeof(name), code);
         const char letter[2] = { missing, 0 };
-        return interp.SetError(1, "CheckGCode", true, "Command '%s' without required '%s' word", name,
+        return errors.SetError(1, "CheckGCode", true, "Command '%s' without required '%s' word", name,
                                missing == '*' ? "AXIS" : letter);
     }
     return 0;
 }
 
-int CheckMCodeWords(Interpreter::InterpCls& interp, int code, WordClaims& claims)
+int CheckMCodeWords(const LineBlock& block, Interpreter::ErrorRecorder& errors, int code, WordClaims& claims)
 {
     if (code < 0) return 0;
     const MCodeDefinition* def = FindMCode(code);
@@ -102,18 +103,28 @@ int CheckMCodeWords(Interpreter::InterpCls& interp, int code, WordClaims& claims
     {
         // A user code may take P, Q and R.
         if (ClaimWords("PQR", claims) != 0)
-            return interp.SetError(1, "CheckMCode", true, "Commands that use same words are not allowed");
+            return errors.SetError(1, "CheckMCode", true, "Commands that use same words are not allowed");
         return 0;
     }
     if (const char twice = ClaimWords(def->allowed, claims))
-        if (HasWord(interp.block, twice))
-            return interp.SetError(1, "CheckMCode", true, "Commands that use same words are not allowed");
-    if (const char missing = MissingWord(interp.block, def->required))
+        if (HasWord(block, twice))
+            return errors.SetError(1, "CheckMCode", true, "Commands that use same words are not allowed");
+    if (const char missing = MissingWord(block, def->required))
     {
         char name[16];
         std::snprintf(name, sizeof(name), "M%d", code);
         const char letter[2] = { missing, 0 };
-        return interp.SetError(1, "CheckMCode", true, "Command '%s' without required '%s' word", name, letter);
+        return errors.SetError(1, "CheckMCode", true, "Command '%s' without required '%s' word", name, letter);
     }
     return 0;
+}
+
+int CheckGCodeWords(Interpreter::InterpCls& interp, int code, WordClaims& claims)
+{
+    return CheckGCodeWords(interp.block, interp, code, claims);
+}
+
+int CheckMCodeWords(Interpreter::InterpCls& interp, int code, WordClaims& claims)
+{
+    return CheckMCodeWords(interp.block, interp, code, claims);
 }

@@ -4,7 +4,7 @@
 // requires, or a word that no code claims make the line wrong.
 
 struct LineBlock;
-namespace Interpreter { class InterpCls; }
+namespace Interpreter { class InterpCls; class ErrorRecorder; }
 
 struct WordClaims
 {
@@ -30,6 +30,9 @@ int ListWords(const LineBlock& block, char* buffer);
 
 /// Checks one G code (times ten) of the line against its row: 0 or 1 with the
 /// error recorded from "CheckGCode".
-int CheckGCodeWords(Interpreter::InterpCls& interp, int codeTimesTen, WordClaims& claims);
+int CheckGCodeWords(const LineBlock& block, Interpreter::ErrorRecorder& errors, int codeTimesTen, WordClaims& claims);
 /// Checks one M code of the line: 0 or 1 with the error recorded from "CheckMCode".
+int CheckMCodeWords(const LineBlock& block, Interpreter::ErrorRecorder& errors, int code, WordClaims& claims);
+/// The same for the interpreter's parsed line and error record.
+int CheckGCodeWords(Interpreter::InterpCls& interp, int codeTimesTen, WordClaims& claims);
 int CheckMCodeWords(Interpreter::InterpCls& interp, int code, WordClaims& claims);

@@ -6,7 +6,10 @@
 // carries the full path that was judged.
 #include "interpreter/exec/LineExecCls.h"
 #include "interpreter/exec/comments/CommentCommandRules.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/state/InterpState.h"
+#include "interpreter/reader/LineBlock.h"
+#include "interpreter/state/InterpSetup.h"
+#include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/text/InterpText.h"
 #include "core/AppServices.h"
 #include "core/TextUtil.h"
@@ -79,12 +82,12 @@ bool ListNumber(const std::string& item, int& out)
     return true;
 }
 
-int CommentFail(InterpCls& interp, const char* format, ...) __attribute__((format(printf, 2, 3)));
-int CommentFail(InterpCls& interp, const char* format, ...)
+int CommentFail(const ExecContext& ctx, const char* format, ...) __attribute__((format(printf, 2, 3)));
+int CommentFail(const ExecContext& ctx, const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    interp.SetErrorV(1, "ExecLine", true, format, args);
+    ctx.errors.SetErrorV(1, "ExecLine", true, format, args);
     va_end(args);
     return 1;
 }
@@ -102,28 +105,28 @@ std::vector<std::string> SplitAtCommas(const char* text)
         }
 }
 
-void BuildCommentRecord(const InterpCls& interp, int subtype, const std::string& text, MotionCmd::Data& record)
+void BuildCommentRecord(const ExecContext& ctx, int subtype, const std::string& text, MotionCmd::Data& record)
 {
     record.type = MotionCmd::Comment;
-    record.line = interp.state.GetLineNumber();
+    record.line = ctx.state.GetLineNumber();
     record.comment.subtype = subtype;
     std::memset(record.comment.text, 0, sizeof(record.comment.text));
     std::memcpy(record.comment.text, text.data(), text.size());
 }
 
 // A log or probe file: only inside the log folder; `text` becomes its full path.
-int CheckCommentFile(InterpCls& interp, std::string& text)
+int CheckCommentFile(const ExecContext& ctx, std::string& text)
 {
     const juce::File folder = CommentCommandRules::LogFolder();
     if (folder == juce::File())
-        return CommentFail(interp, "File '%s' can not be opened without a profile's log folder", text.c_str());
+        return CommentFail(ctx, "File '%s' can not be opened without a profile's log folder", text.c_str());
     const juce::File file = CommentCommandRules::ResolveDataFile(ProgramText(text), folder);
     std::string folderBytes;
     PathBytes(folder, folderBytes);
     if (file == juce::File() || !PathBytes(file, text))
-        return CommentFail(interp, "File '%s' is not in the log folder '%s'", text.c_str(), folderBytes.c_str());
+        return CommentFail(ctx, "File '%s' is not in the log folder '%s'", text.c_str(), folderBytes.c_str());
     if (!file.getParentDirectory().createDirectory())
-        return CommentFail(interp, "Unable to create folder '%s'", folderBytes.c_str());
+        return CommentFail(ctx, "Unable to create folder '%s'", folderBytes.c_str());
     return 0;
 }
 
@@ -155,12 +158,14 @@ void CheckCommentProgram(std::string& text, bool& allowed)
     text = (quote ? "\"" + path + "\"" : path) + text.substr(firstEnd);
 }
 
-int SendCommentRecord(InterpCls& interp, int subtype, const char* argument)
+// The record a comment keyword sends; `send` stays false for a program the
+// whitelist refuses (nothing is sent, and that is no error).
+int BuildCommentSend(const ExecContext& ctx, int subtype, const char* argument, MotionCmd::Data& record, bool& send)
 {
     std::string text = argument;
     if (subtype == 5 || subtype == 6 || subtype == 8)
     {
-        if (const int rc = CheckCommentFile(interp, text)) return rc;
+        if (const int rc = CheckCommentFile(ctx, text)) return rc;
     }
     else if (subtype == 10 || subtype == 11)
     {
@@ -169,24 +174,24 @@ int SendCommentRecord(InterpCls& interp, int subtype, const char* argument)
         if (!allowed) return 0;
     }
     if (text.size() >= static_cast<size_t>(MotionCmd::Data::commentTextSize))
-        return CommentFail(interp, "Comment text too long (more than %d characters)",
+        return CommentFail(ctx, "Comment text too long (more than %d characters)",
                            MotionCmd::Data::commentTextSize - 1);
-    MotionCmd::Data record;
-    BuildCommentRecord(interp, subtype, text, record);
-    return interp.exec.MotionCmd_Process(record);
+    BuildCommentRecord(ctx, subtype, text, record);
+    send = true;
+    return 0;
 }
 
 // "(array,start,v1,v2,...)": #start+k = vk and #start = k, while start+k <= 5000.
-int ExecArrayComment(InterpCls& interp, const char* argument)
+int ExecArrayComment(const ExecContext& ctx, const char* argument)
 {
     const std::vector<std::string> items = SplitAtCommas(argument);
     std::vector<int> numbers(items.size(), 0);
     for (size_t i = 0; i < items.size(); ++i)
-        if (!ListNumber(items[i], numbers[i])) return CommentFail(interp, "Invalid number %s", items[i].c_str());
+        if (!ListNumber(items[i], numbers[i])) return CommentFail(ctx, "Invalid number %s", items[i].c_str());
     const int start = numbers[0];
     if (start < 1) return 0;
-    InterpState& st = interp.state;
-    LineBlock& b = interp.block;
+    InterpState& st = ctx.state;
+    LineBlock& b = ctx.block;
     const int last = InterpState::paramCount - 1;
     for (int k = 1; k < static_cast<int>(numbers.size()) && start <= last - k; ++k)
     {
@@ -200,14 +205,14 @@ int ExecArrayComment(InterpCls& interp, const char* argument)
 
 // "(arrchr,start,text)": #start+k = the k-th byte of the text (signed), #start
 // = k, up to #5000.
-int ExecArrChrComment(InterpCls& interp, const char* argument)
+int ExecArrChrComment(const ExecContext& ctx, const char* argument)
 {
     const std::vector<std::string> items = SplitAtCommas(argument);
     int start = 0;
-    if (!ListNumber(items[0], start)) return CommentFail(interp, "Invalid number %s", items[0].c_str());
+    if (!ListNumber(items[0], start)) return CommentFail(ctx, "Invalid number %s", items[0].c_str());
     const int last = InterpState::paramCount - 1;
     if (start < 1 || start >= last || items.size() < 2) return 0;
-    InterpState& st = interp.state;
+    InterpState& st = ctx.state;
     const std::string& text = items[1];
     for (int k = 1; k <= static_cast<int>(text.size()) && start + k <= last; ++k)
     {
@@ -231,11 +236,17 @@ int LineExecCls::ExecCommentCommand()
             // A dialog declaration that was not read as one stands where
             // dialogs are not allowed (after an O-word).
             case CommentKind::Dialog: return Fail("Unexpected");
-            case CommentKind::Array: return ExecArrayComment(*owner, argument);
-            case CommentKind::ArrChr: return ExecArrChrComment(*owner, argument);
+            case CommentKind::Array: return ExecArrayComment(ctx, argument);
+            case CommentKind::ArrChr: return ExecArrChrComment(ctx, argument);
             case CommentKind::Record:
+            {
                 if (!ctx.setup.messagesEnabled) return 0;
-                return SendCommentRecord(*owner, k.subtype, k.subtype == 7 ? "" : argument);
+                MotionCmd::Data record;
+                bool send = false;
+                if (const int rc = BuildCommentSend(ctx, k.subtype, k.subtype == 7 ? "" : argument, record, send))
+                    return rc;
+                return send ? MotionCmd_Process(record) : 0;
+            }
         }
     }
     return 0;

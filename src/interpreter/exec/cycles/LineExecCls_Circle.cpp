@@ -5,7 +5,8 @@
 // centre side; with it, the tool moves between rings on half circles so that
 // it never stops its turn.
 #include "interpreter/exec/LineExecCls.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/state/InterpState.h"
+#include "interpreter/state/ErrorRecorder.h"
 #include <cmath>
 
 namespace Interpreter
@@ -24,11 +25,11 @@ Vec2 operator+(Vec2 a, Vec2 b) { return { a.x + b.x, a.y + b.y }; }
 Vec2 operator-(Vec2 a, Vec2 b) { return { a.x - b.x, a.y - b.y }; }
 Vec2 operator*(double k, Vec2 a) { return { k * a.x, k * a.y }; }
 
-int CheckCircleWords(InterpCls& interp, bool clockwise, double I, double J, double P, double Q)
+int CheckCircleWords(const ExecContext& ctx, bool clockwise, double I, double J, double P, double Q)
 {
-    const ModalState& modal = interp.state.modal;
-    auto fail = [&interp](const char* format, const char* a, const char* b = "") {
-        return interp.SetError(1, "Cmd_MoveCircle", true, format, a, b);
+    const ModalState& modal = ctx.state.modal;
+    auto fail = [&ctx](const char* format, const char* a, const char* b = "") {
+        return ctx.errors.SetError(1, "Cmd_MoveCircle", true, format, a, b);
     };
     const char* zero = "Circle with zero value %s is invalid";
     const char* negative = "Spiral pocket with negative value %s is invalid";
@@ -56,7 +57,7 @@ int LineExecCls::Cmd_MoveCircle(int line, bool clockwise, double I, double J, do
                                 bool machine)
 {
     ctx.state.modal.motionMode = clockwise ? 120 : 130;
-    if (const int rc = CheckCircleWords(*owner, clockwise, I, J, P, Q)) return rc;
+    if (const int rc = CheckCircleWords(ctx, clockwise, I, J, P, Q)) return rc;
 
     const AxisVec here = CurrentProgramPosition(machine);
     const Vec2 C{ here.X(), here.Y() };

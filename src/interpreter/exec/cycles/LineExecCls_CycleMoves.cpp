@@ -7,7 +7,8 @@
 #include "interpreter/exec/moves/AbsoluteMoveScope.h"
 #include "interpreter/state/CannedCycleState.h"
 #include "interpreter/exec/cycles/CycleTrack.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/state/InterpState.h"
+#include "interpreter/params/ParamLookup.h"
 
 namespace Interpreter
 {

@@ -6,7 +6,8 @@
 #include "interpreter/exec/LineExecCls.h"
 #include "interpreter/state/CannedCycleState.h"
 #include "interpreter/exec/cycles/CycleTrack.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/state/InterpState.h"
+#include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/exec/LineExecWords.h"
 #include <algorithm>
 #include <cmath>
@@ -25,13 +26,13 @@ constexpr double maxPasses = 10000.0;
 
 bool IsSet(double v) { return AxisVec::IsSetValue(v); }
 
-int CheckDrillingWords(InterpCls& interp, int code, const double* values)
+int CheckDrillingWords(const ExecContext& ctx, int code, const double* values)
 {
-    const ModalState& modal = interp.state.modal;
+    const ModalState& modal = ctx.state.modal;
     char name[16];
     std::snprintf(name, sizeof(name), "G%d", code / 10);
-    auto fail = [&interp](const char* format, const char* a, const char* b = "") {
-        return interp.SetError(1, "Cmd_CycleDrilling", true, format, a, b);
+    auto fail = [&ctx](const char* format, const char* a, const char* b = "") {
+        return ctx.errors.SetError(1, "Cmd_CycleDrilling", true, format, a, b);
     };
     if (modal.feedMode != 0) return fail("Feed mode %s in not valid with %s", modal.feedMode == 1 ? "G93" : "G95", name);
     if (modal.plane != 0) return fail("Cycle is invalid in %s plane", modal.plane == 2 ? "ZX" : "YZ");
@@ -101,7 +102,7 @@ int LineExecCls::Cmd_CycleDrilling(int line, const CannedCycleState& cycle, bool
     const double* values = cycle.values;
     InterpState& st = ctx.state;
     st.modal.motionMode = code;
-    if (const int rc = CheckDrillingWords(*owner, code, values)) return rc;
+    if (const int rc = CheckDrillingWords(ctx, code, values)) return rc;
     const double L = values[V::L];
     const int repeats = IsSet(L) ? std::max(1, LineExecWords::RoundToInt(L)) : 1;
 

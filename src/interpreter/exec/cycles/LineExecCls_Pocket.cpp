@@ -8,7 +8,9 @@
 // its own centre.
 #include "interpreter/exec/LineExecCls.h"
 #include "interpreter/state/CannedCycleState.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/state/InterpState.h"
+#include "interpreter/params/ParamLookup.h"
+#include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/exec/LineExecWords.h"
 #include <algorithm>
 #include <cmath>
@@ -31,11 +33,11 @@ struct PocketWords
     int passes;
 };
 
-int CheckPocketWords(InterpCls& interp, bool clockwise, const double* values, PocketWords& w)
+int CheckPocketWords(const ExecContext& ctx, bool clockwise, const double* values, PocketWords& w)
 {
-    const ModalState& modal = interp.state.modal;
-    auto fail = [&interp](const char* format, const char* a, const char* b = "") {
-        return interp.SetError(1, "Cmd_CycleSpiralPocket", true, format, a, b);
+    const ModalState& modal = ctx.state.modal;
+    auto fail = [&ctx](const char* format, const char* a, const char* b = "") {
+        return ctx.errors.SetError(1, "Cmd_CycleSpiralPocket", true, format, a, b);
     };
     const char* zero = "Spiral pocket with zero value %s is invalid";
     const char* negative = "Spiral pocket with negative value %s is invalid";
@@ -86,7 +88,7 @@ int LineExecCls::Cmd_CycleSpiralPocket(int line, const CannedCycleState& cycle, 
     const bool clockwise = code == 121;
     const double* values = cycle.values;
     PocketWords w{};
-    if (const int rc = CheckPocketWords(*owner, clockwise, values, w)) return rc;
+    if (const int rc = CheckPocketWords(ctx, clockwise, values, w)) return rc;
     auto pass = [&](int rc) { return Pass("Cmd_CycleSpiralPocket", rc); };
 
     const double feed = ctx.lookup.ToProgramUnits(st.modal.feedPerMinute);

@@ -4,7 +4,10 @@
 // the motion callback (the motion engine) and the preview callback (preview
 // builder, exporters), which gets points instead of records.
 #include "interpreter/exec/LineExecCls.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/state/InterpState.h"
+#include "interpreter/params/ParamLookup.h"
+#include "interpreter/state/ErrorRecorder.h"
+#include "interpreter/exec/emit/RecordSink.h"
 #include "interpreter/geometry/ArcSegmenter.h"
 #include "interpreter/geometry/MoveGeometry.h"
 #include "core/SettingsData.h"

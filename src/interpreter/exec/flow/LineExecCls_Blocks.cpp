@@ -9,7 +9,9 @@
 // frees the blocks opened inside the loop body, so that a continue or break
 // from inside an if leaves nothing behind for the next pass.
 #include "interpreter/exec/LineExecCls.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/state/InterpState.h"
+#include "interpreter/reader/LineBlock.h"
+#include "interpreter/state/InterpSetup.h"
 #include "interpreter/exec/LineExecWords.h"
 #include <cmath>
 #include <cstdio>

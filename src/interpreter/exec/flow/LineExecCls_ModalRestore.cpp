@@ -9,7 +9,8 @@
 // the old and half the new one. Records handed on before the failing command
 // stay sent.
 #include "interpreter/exec/LineExecCls.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/state/InterpState.h"
+#include "interpreter/params/ParamLookup.h"
 #include <cmath>
 
 namespace Interpreter

@@ -7,7 +7,9 @@
 // passed over until an O-word of that name comes) and by the records of the
 // subroutine table; no line is ever searched for.
 #include "interpreter/exec/LineExecCls.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/state/InterpState.h"
+#include "interpreter/reader/LineBlock.h"
+#include "interpreter/state/ErrorRecorder.h"
 #include <cmath>
 #include <cstdarg>
 #include <cstring>

@@ -5,7 +5,10 @@
 // subroutine returns, the interrupted line comes back and runs on for the
 // codes it has left (LineExecCls_OWord.cpp).
 #include "interpreter/exec/LineExecCls.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/state/InterpState.h"
+#include "interpreter/reader/LineBlock.h"
+#include "interpreter/state/ErrorRecorder.h"
+#include "interpreter/params/ParamLookup.h"
 #include "interpreter/text/WideFile.h"
 #include <cstdio>
 #include <cstring>

@@ -6,7 +6,7 @@
 // not lie inside #1 .. #5000 is refused here, before anything reaches the
 // machine, so no value can land beyond the last parameter.
 #include "interpreter/exec/LineExecCls.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/state/InterpState.h"
 #include <cstdint>
 #include <string>
 

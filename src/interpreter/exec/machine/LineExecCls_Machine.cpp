@@ -2,7 +2,9 @@
 // selection and change, coolant and dwell. Each stores its modal values and,
 // where the machine must act, emits one record.
 #include "interpreter/exec/LineExecCls.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/state/InterpState.h"
+#include "interpreter/state/InterpSetup.h"
+#include "interpreter/state/ErrorRecorder.h"
 #include "core/AppServices.h"
 #include "core/TranslationTable.h"
 #include <algorithm>

@@ -5,7 +5,11 @@
 // synchronisation record so that the planner stops before it applies, and the
 // program position is recomputed from the unchanged machine position.
 #include "interpreter/exec/LineExecCls.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/state/InterpState.h"
+#include "interpreter/params/ParamLookup.h"
+#include "interpreter/state/InterpSetup.h"
+#include "interpreter/geometry/ProgramTransform.h"
+#include "interpreter/state/ErrorRecorder.h"
 #include <cmath>
 
 namespace Interpreter

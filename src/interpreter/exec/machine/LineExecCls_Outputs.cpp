@@ -2,7 +2,8 @@
 // outputs (M63) and the SPI expansion port (M64). The modal record of the
 // outputs changes only after the controller's record was handed on.
 #include "interpreter/exec/LineExecCls.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/state/InterpState.h"
+#include "interpreter/state/ErrorRecorder.h"
 #include "core/SettingsData.h"
 #include <cmath>
 #include <cstdarg>

@@ -7,7 +7,10 @@
 // no rapid is made to program zero of the arc's axes first, which would move
 // the machine (Z included, for a helix) where the program never asked.
 #include "interpreter/exec/LineExecCls.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/state/InterpState.h"
+#include "interpreter/params/ParamLookup.h"
+#include "interpreter/geometry/ProgramTransform.h"
+#include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/exec/moves/ArcPath.h"
 #include "interpreter/exec/moves/ArcRequest.h"
 #include "core/SettingsData.h"

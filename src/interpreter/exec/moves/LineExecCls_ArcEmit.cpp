@@ -9,7 +9,9 @@
 // arc that a rotation (G68, a turned coordinate system) has turned carries
 // its turned angles.
 #include "interpreter/exec/LineExecCls.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/state/InterpState.h"
+#include "interpreter/params/ParamLookup.h"
+#include "interpreter/state/InterpSetup.h"
 #include "interpreter/exec/moves/ArcPath.h"
 #include "interpreter/exec/moves/ArcRequest.h"
 #include "interpreter/geometry/ArcSegmenter.h"

@@ -1,7 +1,10 @@
 // The home moves (G28, G30) and the spindle-synchronised moves (G32, G33,
 // G33.1).
 #include "interpreter/exec/LineExecCls.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/state/InterpState.h"
+#include "interpreter/params/ParamLookup.h"
+#include "interpreter/state/ErrorRecorder.h"
+#include "interpreter/exec/emit/RecordSink.h"
 #include "interpreter/geometry/MoveGeometry.h"
 #include <cmath>
 #include <cstring>

@@ -7,7 +7,10 @@
 // MachinePosition the uncorrected machine target and WorkPosition the target
 // in program coordinates.
 #include "interpreter/exec/LineExecCls.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/state/InterpState.h"
+#include "interpreter/params/ParamLookup.h"
+#include "interpreter/geometry/ProgramTransform.h"
+#include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/geometry/MoveGeometry.h"
 #include "core/SettingsData.h"
 #include <cmath>

@@ -5,7 +5,11 @@
 // synchronisation that brings the true position back before the next line.
 // The position record therefore stays as it was before the probe.
 #include "interpreter/exec/LineExecCls.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/state/InterpState.h"
+#include "interpreter/params/ParamLookup.h"
+#include "interpreter/geometry/ProgramTransform.h"
+#include "interpreter/state/ErrorRecorder.h"
+#include "interpreter/exec/emit/RecordSink.h"
 #include "interpreter/geometry/MoveGeometry.h"
 #include <cmath>
 

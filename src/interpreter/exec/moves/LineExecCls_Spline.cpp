@@ -6,7 +6,9 @@
 // samples by two tangent-continuous arcs that go out through the arc and
 // line handlers.
 #include "interpreter/exec/LineExecCls.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/state/InterpState.h"
+#include "interpreter/params/ParamLookup.h"
+#include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/exec/LineExecWords.h"
 #include "interpreter/exec/moves/SplineBiarcEmitter.h"
 #include <cmath>
@@ -71,7 +73,7 @@ int LineExecCls::RunSplineSegmenter(int line, bool machine)
     const std::vector<int> knots = curve.BuildKnots();
     const int n = curve.GetCount();
     const double range = n - curve.GetOrder() + 1;
-    SplineBiarcEmitter emitter(*owner, line, machine);
+    SplineBiarcEmitter emitter(*this, ctx.state.modal, ctx.errors, line, machine);
     Point3 p0 = curve.Point(knots, 0.0), t0 = curve.Tangent(knots, 0.0);
     const int steps = 4 * n;
     for (int i = 1; i <= steps; ++i)

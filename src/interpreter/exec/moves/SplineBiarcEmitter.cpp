@@ -1,6 +1,8 @@
 #include "interpreter/exec/moves/SplineBiarcEmitter.h"
 #include "interpreter/exec/moves/AbsoluteMoveScope.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/exec/LineExecCls.h"
+#include "interpreter/state/ErrorRecorder.h"
+#include "interpreter/state/ModalState.h"
 
 namespace Interpreter
 {
@@ -9,9 +11,9 @@ namespace
 constexpr double nan = AxisVec::Nan();
 }
 
-SplineBiarcEmitter::SplineBiarcEmitter(InterpCls& i, int l, bool m) : interp(i), line(l), machine(m)
+SplineBiarcEmitter::SplineBiarcEmitter(LineExecCls& x, ModalState& mo, ErrorRecorder& e, int l, bool m)
+    : exec(x), modal(mo), errors(e), line(l), machine(m)
 {
-    const ModalState& modal = interp.state.modal;
     plane = modal.plane == 0 ? 0 : (modal.plane == 2 ? -2 : -1);
     inches = modal.units == 1;
     incrementalCentre = modal.distanceModeIJK != 0;
@@ -19,13 +21,13 @@ SplineBiarcEmitter::SplineBiarcEmitter(InterpCls& i, int l, bool m) : interp(i),
 
 int SplineBiarcEmitter::MoveLine(const AxisVec& target)
 {
-    AbsoluteMoveScope absolute(interp.state.modal);
-    return interp.exec.Cmd_MoveLine(line, -1, target, machine, nan, nan, nan, nan);
+    AbsoluteMoveScope absolute(modal);
+    return exec.Cmd_MoveLine(line, -1, target, machine, nan, nan, nan, nan);
 }
 
 int SplineBiarcEmitter::MoveArc(const AxisVec& target, const Point3& centre, bool clockwise)
 {
-    AbsoluteMoveScope absolute(interp.state.modal);
+    AbsoluteMoveScope absolute(modal);
     InterpCommand arc = InterpCommand::Make(CmdMoveArc, line);
     arc.i[0] = -1;      // the motion mode stays the spline's
     arc.i[1] = clockwise;
@@ -33,11 +35,11 @@ int SplineBiarcEmitter::MoveArc(const AxisVec& target, const Point3& centre, boo
     arc.i[3] = machine;
     arc.axes = target;
     arc.p[0] = centre;
-    return interp.exec.CallHandler(arc);
+    return exec.CallHandler(arc);
 }
 
 int SplineBiarcEmitter::Fail(const char* message)
 {
-    return interp.SetError(1, "FitBiarc", true, "%s", message);
+    return errors.SetError(1, "FitBiarc", true, "%s", message);
 }
 }

@@ -9,23 +9,28 @@
 
 #include "interpreter/geometry/BiarcEmitter.h"
 
+struct ModalState;
+
 namespace Interpreter
 {
-class InterpCls;
+class ErrorRecorder;
+class LineExecCls;
 
 class SplineBiarcEmitter : public BiarcEmitter
 {
 public:
-    /// Plane, units and arc-centre mode are taken from the interpreter's
-    /// modal state at construction.
-    SplineBiarcEmitter(InterpCls& interp, int line, bool machine);
+    /// Moves go to `exec`'s handlers; plane, units and arc-centre mode are
+    /// taken from `modal` (the same interpreter's) at construction.
+    SplineBiarcEmitter(LineExecCls& exec, ModalState& modal, ErrorRecorder& errors, int line, bool machine);
 
     int MoveLine(const AxisVec& target) override;
     int MoveArc(const AxisVec& target, const Point3& centre, bool clockwise) override;
     int Fail(const char* message) override;
 
 private:
-    InterpCls& interp;
+    LineExecCls& exec;
+    ModalState& modal;
+    ErrorRecorder& errors;
     int line;
     bool machine;
 };
