@@ -2,7 +2,7 @@
 // skipping, assignments, calls, scripts and comments, then the command groups
 // in their fixed order (LineExecCls_Rows.cpp) and the codes nothing took.
 #include "interpreter/exec/LineExecCls.h"
-#include "interpreter/exec/ErrorLineScope.h"
+#include "interpreter/state/ErrorLineScope.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/reader/LineBlock.h"
 #include "interpreter/state/ErrorRecorder.h"

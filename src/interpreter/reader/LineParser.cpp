@@ -1,5 +1,9 @@
 #include "interpreter/reader/LineParser.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/state/InterpState.h"
+#include "interpreter/reader/LineBlock.h"
+#include "interpreter/state/InterpSetup.h"
+#include "interpreter/state/ErrorRecorder.h"
+#include "interpreter/state/ErrorLineScope.h"
 #include <cctype>
 #include <cmath>
 #include <cstdarg>
@@ -10,15 +14,6 @@ namespace Interpreter
 {
 namespace
 {
-// Keeps the error recorder pointed at the line being read, for as long as it is read.
-struct ParsingScope
-{
-    ParsingScope(InterpCls* i, const char* text) : interp(i), saved(i->parsingText) { i->parsingText = text; }
-    ~ParsingScope() { interp->parsingText = saved; }
-    InterpCls* interp;
-    const char* saved;
-};
-
 void ByteText(char (&out)[8], char c)
 {
     out[0] = c;
@@ -32,26 +27,26 @@ int LineParser::Fail(const char* function, const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    owner->SetErrorV(1, function, true, format, args);
+    ctx.errors.SetErrorV(1, function, true, format, args);
     va_end(args);
     return 1;
 }
 
 int LineParser::Pass(const char* function, int code)
 {
-    if (code != 0) owner->SetError(code, function, false, nullptr);
+    if (code != 0) ctx.errors.SetError(code, function, false, nullptr);
     return code;
 }
 
 char LineParser::Byte() const
 {
-    const LineBlock& b = owner->block;
+    const LineBlock& b = ctx.block;
     return b.text[b.position];
 }
 
 char LineParser::PeekAt(int offset) const
 {
-    const LineBlock& b = owner->block;
+    const LineBlock& b = ctx.block;
     // Never past the terminator: each byte before it is looked at first.
     for (int i = 0; i < offset; ++i)
         if (b.text[b.position + i] == 0) return 0;
@@ -60,7 +55,7 @@ char LineParser::PeekAt(int offset) const
 
 void LineParser::SkipWhite()
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     while (b.text[b.position] != 0 && std::isspace(static_cast<unsigned char>(b.text[b.position]))) ++b.position;
 }
 
@@ -68,13 +63,13 @@ void LineParser::SkipWhite()
 
 int LineParser::ReadLine(const char* text, int, bool scriptMode)
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     b.Reset();
     b.scriptMode = scriptMode;
     b.text = text != nullptr ? text : "";
     b.position = 0;
     onlyComment = false;
-    ParsingScope scope(owner, b.text);
+    ErrorLineScope scope(&ctx.errors, b.text);   // b.text is never null here
     // Only 512 bytes of a line are read; a longer line is refused rather than
     // run without its tail.
     if (strnlen(b.text, maxLineLength + 1) > static_cast<size_t>(maxLineLength))
@@ -84,9 +79,9 @@ int LineParser::ReadLine(const char* text, int, bool scriptMode)
 
 int LineParser::ContinueLine()
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     b.dialogRequested = false;
-    ParsingScope scope(owner, b.text);
+    ErrorLineScope scope(&ctx.errors, b.text);   // b.text is never null here
     return ReadWords();
 }
 
@@ -95,8 +90,8 @@ int LineParser::ContinueLine()
 // reader stopped is read exactly as if it had never stopped.
 int LineParser::ReadWords()
 {
-    LineBlock& b = owner->block;
-    InterpState& st = owner->state;
+    LineBlock& b = ctx.block;
+    InterpState& st = ctx.state;
     const bool scriptMode = b.scriptMode;
     for (;;)
     {
@@ -144,7 +139,7 @@ int LineParser::ReadWords()
 // A line inside a multi-line script block: script text, or the closing "!}".
 int LineParser::ReadScriptBlockLine()
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     if (Byte() != '!') return ReadScriptText();
     if (PeekAt(1) != '}')
     {
@@ -153,7 +148,7 @@ int LineParser::ReadScriptBlockLine()
         return Fail("ReadLine", "Unknown character '%s'", shown);
     }
     b.scriptComplete = true;
-    owner->state.readingState = 1;
+    ctx.state.readingState = 1;
     b.position += 2;
     return 0;
 }
@@ -161,8 +156,8 @@ int LineParser::ReadScriptBlockLine()
 // "%" as a line's first word: the program's opening or closing delimiter.
 int LineParser::ReadPercent()
 {
-    LineBlock& b = owner->block;
-    InterpState& st = owner->state;
+    LineBlock& b = ctx.block;
+    InterpState& st = ctx.state;
     if (b.wordsRead > 0) return Fail("ReadLine", "Unknown character '%s'", "%");
     if (b.scriptMode) return Fail("ReadLine", "Invalid character");
     if (st.readingState == 0) { st.readingState = 1; return 0; }
@@ -179,7 +174,7 @@ int LineParser::ReadPercent()
 // pending dialog must be shown first (the request is on the block).
 int LineParser::ReadWord(char c)
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     char shown[8];
     if (c == 'N' || c == 'n')
     {
@@ -210,7 +205,7 @@ int LineParser::ReadWord(char c)
 
 int LineParser::ReadN()
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     char shown[8];
     if (Byte() != 'N' && Byte() != 'n')
     {
@@ -237,7 +232,7 @@ int LineParser::ConflictError(const char* function, int existingG, int existingM
 
 int LineParser::CheckGConflicts(int group, int code)
 {
-    const LineBlock& b = owner->block;
+    const LineBlock& b = ctx.block;
     // Nearly every line passes; its code's name is only written for a message.
     if (b.gCodes[group] < 0 && b.mCodes[MGroupUser] < 0 && b.mCodes[MGroupProgramFlow] < 0 && group != GGroupMacroCall)
         return 0;
@@ -254,7 +249,7 @@ int LineParser::CheckGConflicts(int group, int code)
 
 int LineParser::ReadG()
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     char shown[64];
     if (Byte() != 'G' && Byte() != 'g')
     {
@@ -300,7 +295,7 @@ int LineParser::ReadG()
 
 int LineParser::CheckMConflicts(int g, int m)
 {
-    const LineBlock& b = owner->block;
+    const LineBlock& b = ctx.block;
     char name[32];
     std::snprintf(name, sizeof(name), "M%d", m);
     if (b.mCodes[g] >= 0) return ConflictError("ReadM", -1, b.mCodes[g], name);
@@ -327,7 +322,7 @@ int LineParser::CheckMConflicts(int g, int m)
 
 int LineParser::ReadM()
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     char shown[32];
     if (Byte() != 'M' && Byte() != 'm')
     {
@@ -363,13 +358,13 @@ int LineParser::ReadM()
 
 int LineParser::ReadOptional()
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     if (Byte() != '/')
     {
         char shown[8] = { Byte(), 0 };
         return Fail("ReadOptional", "Unexpected character '%s'", shown);
     }
-    if (PeekAt(1) != '/' && b.wordsRead == 0 && owner->setup.optionalBlock)
+    if (PeekAt(1) != '/' && b.wordsRead == 0 && ctx.setup.optionalBlock)
     {
         ++b.position;
         return 0;
@@ -379,7 +374,7 @@ int LineParser::ReadOptional()
 
 int LineParser::ReadScriptBlock()
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     if (Byte() != '!')
     {
         char shown[8] = { Byte(), 0 };
@@ -392,7 +387,7 @@ int LineParser::ReadScriptBlock()
     if (next == '{')
     {
         b.scriptComplete = false;
-        owner->state.readingState = 2;
+        ctx.state.readingState = 2;
         ++b.position;
     }
     else
@@ -402,7 +397,7 @@ int LineParser::ReadScriptBlock()
 
 int LineParser::ReadScriptText()
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     SkipWhite();
     const int start = b.position;
     while (b.text[b.position] != 0 && b.position < maxLineLength) ++b.position;

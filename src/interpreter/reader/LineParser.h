@@ -1,7 +1,7 @@
 #pragma once
 // The line reader: turns the text of one program line into the interpreter's
 // LineBlock, evaluating bracket expressions, functions and parameter
-// references as it goes (no tree is built). Works on its owner's LineBlock
+// references as it goes (no tree is built). Works on its interpreter's LineBlock
 // through the block's read position; every operation returns 0 on success, 1
 // after it recorded an error, or the code of a failing callee (which then
 // gains the operation's name in the error trace).
@@ -10,9 +10,10 @@
 // as a whole rather than read in part. No allocation except for the strings of
 // comments, scripts and O-word names and the pending assignment lists.
 
+#include "interpreter/reader/ReaderContext.h"
+
 namespace Interpreter
 {
-class InterpCls;
 
 class LineParser
 {
@@ -20,7 +21,7 @@ public:
     static constexpr int maxLineLength = 512;
     static constexpr int nameSize = 512;
 
-    explicit LineParser(InterpCls* owner) : owner(owner) {}
+    explicit LineParser(const ReaderContext& context) : ctx(context) {}
 
     /// Reads a line into the LineBlock: 0 or an error code. A pending program
     /// dialog that must be shown before the line's next word stops the reading
@@ -94,7 +95,7 @@ private:
     int ReadOValue(int kind);
     int ReadCallArguments();
 
-    InterpCls* owner;
+    ReaderContext ctx;
     bool onlyComment = false;   // after a script block's "!}": only a comment may follow
 };
 }

@@ -5,7 +5,8 @@
 // comment step, LineExecCls_Comment.cpp.
 #include "interpreter/reader/LineParser.h"
 #include "interpreter/reader/GCodeDialog.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/state/InterpState.h"
+#include "interpreter/reader/LineBlock.h"
 #include "interpreter/text/InterpText.h"
 #include "core/TextUtil.h"
 #include <algorithm>
@@ -69,8 +70,8 @@ std::vector<std::string> SplitItems(const std::string& text)
 
 bool LineParser::RequestPendingDialog(int wordStart)
 {
-    if (!owner->state.pendingDialog) return false;
-    LineBlock& b = owner->block;
+    if (!ctx.state.pendingDialog) return false;
+    LineBlock& b = ctx.block;
     b.dialogRequested = true;
     b.position = wordStart;
     return true;
@@ -78,7 +79,7 @@ bool LineParser::RequestPendingDialog(int wordStart)
 
 int LineParser::ReadComment(bool dialogsAllowed)
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     const char c = Byte();
     if (c != '(' && c != ';' && c != '/')
     {
@@ -149,8 +150,8 @@ int LineParser::InsertCommentValue(char* text, int& length, int limit)
 // default,minimum,maximum)" adds a field to it. Neither is comment text.
 int LineParser::ReadDialogLine(int keywordLength, bool isTitle)
 {
-    LineBlock& b = owner->block;
-    InterpState& st = owner->state;
+    LineBlock& b = ctx.block;
+    InterpState& st = ctx.state;
     const int start = b.position + keywordLength;
     int end = start;
     while (end < maxLineLength && b.text[end] != 0 && b.text[end] != ')') ++end;

@@ -1,7 +1,7 @@
 // Bracket expressions and functions of the line reader: evaluated while the
 // line is read with two small stacks, no tree.
 #include "interpreter/reader/LineParser.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/reader/LineBlock.h"
 #include "interpreter/text/InterpText.h"
 #include "interpreter/reader/LineParserCodes.h"
 #include <cctype>
@@ -47,7 +47,7 @@ bool IsWhole(double b) { return std::isfinite(b) && b == std::floor(b); }
 
 int LineParser::ReadExpression(double& value)
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     if (Byte() != '[')
     {
         char shown[8] = { Byte(), 0 };
@@ -83,7 +83,7 @@ int LineParser::ReadExpression(double& value)
 
 int LineParser::ReadBinaryOperator(int& op)
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     SkipWhite();
     const char c = Byte();
     const char* at = b.text + b.position;
@@ -167,7 +167,7 @@ int LineParser::ExecBinary(double& a, int op, double b)
 
 int LineParser::ReadString(char* out, int& length, char stop, bool letters, bool digits, bool anyByte, bool params)
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     length = 0;
     for (;;)
     {
@@ -186,7 +186,7 @@ int LineParser::ReadString(char* out, int& length, char stop, bool letters, bool
 
 int LineParser::ReadFunctionOperator(int& code, int& argCount)
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     SkipWhite();
     if (Byte() == 0) return Fail("ReadFunctionOperator", "Unexpected end of line");
     const char* at = b.text + b.position;
@@ -207,7 +207,7 @@ int LineParser::ReadFunctionOperator(int& code, int& argCount)
 
 int LineParser::ReadFunction(double& value)
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     int code = 0, argCount = 0;
     if (const int rc = ReadFunctionOperator(code, argCount)) return Pass("ReadFunction", rc);
     SkipWhite();
@@ -221,7 +221,7 @@ int LineParser::ReadFunction(double& value)
 
 int LineParser::ReadHex(unsigned& value)
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     value = 0;
     int n = 0;
     while (std::isxdigit(static_cast<unsigned char>(Byte())))
@@ -239,7 +239,7 @@ int LineParser::ReadHex(unsigned& value)
 
 int LineParser::ReadBin(unsigned& value)
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     value = 0;
     int n = 0;
     while (Byte() == '0' || Byte() == '1')

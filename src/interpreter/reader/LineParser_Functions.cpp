@@ -1,7 +1,10 @@
 // The functions of bracket expressions: sin[30], pow[2, 3], hex[ff], exists[#1].
 // Angles are degrees.
 #include "interpreter/reader/LineParser.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/state/InterpState.h"
+#include "interpreter/reader/LineBlock.h"
+#include "interpreter/params/ParamLookup.h"
+#include "interpreter/state/InterpSetup.h"
 #include "interpreter/reader/LineParserCodes.h"
 #include <cmath>
 #include <ctime>
@@ -45,7 +48,7 @@ double TimeField(double x, int code)
 
 int LineParser::ReadFunctionArguments(int /*code*/, int argCount, double& a, double& b)
 {
-    LineBlock& block = owner->block;
+    LineBlock& block = ctx.block;
     if (argCount == 1)
     {
         // The argument is the bracket expression itself; its closing "]" is
@@ -69,7 +72,7 @@ int LineParser::ReadFunctionArguments(int /*code*/, int argCount, double& a, dou
 
 int LineParser::ExecFunction(int code, int argCount, double& value)
 {
-    LineBlock& block = owner->block;
+    LineBlock& block = ctx.block;
     value = nan;
     if (Byte() != '[')
     {
@@ -105,7 +108,7 @@ int LineParser::ExecFunction(int code, int argCount, double& value)
 
 int LineParser::EvaluateFunction(int code, double a, double b, double& value)
 {
-    const bool strict = owner->setup.machineMode;
+    const bool strict = ctx.setup.machineMode;
     auto domain = [&](const char* name) {
         if (strict) return Fail("ExecFunction", "Invalid argument for '%s'", name);
         value = nan;
@@ -156,10 +159,10 @@ int LineParser::EvaluateFunction(int code, double a, double b, double& value)
             if (!(axis >= 0 && axis <= 8))
                 return Fail("ExecFunction", "Invalid argument for '%s'", code == FToMachine ? "TOMACHINE" : "TOWORK");
             const int i = static_cast<int>(axis);
-            const InterpState& st = owner->state;
+            const InterpState& st = ctx.state;
             AxisVec p = code == FToMachine ? st.WorkPosition : st.MachinePosition;
             p.axis[i] = a;
-            value = (code == FToMachine ? owner->lookup.WorkToMachine(p) : owner->lookup.MachineToWork(p)).axis[i];
+            value = (code == FToMachine ? ctx.lookup.WorkToMachine(p) : ctx.lookup.MachineToWork(p)).axis[i];
             break;
         }
         default: return Fail("ExecFunction", "Unexpected");

@@ -1,7 +1,8 @@
 // O-word lines: the label, the keyword, the value or the call arguments that
 // follow it, and the names under which control blocks are kept.
 #include "interpreter/reader/LineParser.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/reader/LineBlock.h"
+#include "interpreter/state/InterpState.h"
 #include "interpreter/text/InterpText.h"
 #include <cctype>
 #include <cmath>
@@ -51,7 +52,7 @@ int LineParser::ReadOLabel(char* name, int& length, const char* function)
 // "<" name ">" (or up to the end of the line); "#" inserts a parameter's value.
 int LineParser::ReadOAngleName(char* name, int& length)
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     ++b.position;
     for (;;)
     {
@@ -89,7 +90,7 @@ int LineParser::ReadOAngleName(char* name, int& length)
 // The keyword after the label; kind 4 for a bare label.
 int LineParser::ReadOKeyword(int& kind)
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     kind = 0;
     for (const OKeyword& k : oKeywords)
     {
@@ -115,8 +116,8 @@ int LineParser::ReadOKeyword(int& kind)
 // "abc#100".
 int LineParser::ScopeOWordName(const char* label, int length)
 {
-    LineBlock& b = owner->block;
-    const InterpState& st = owner->state;
+    LineBlock& b = ctx.block;
+    const InterpState& st = ctx.state;
     if (b.oWordKind < 8)
     {
         b.oWordName.Assign(label, length);
@@ -134,8 +135,8 @@ int LineParser::ScopeOWordName(const char* label, int length)
 // What follows the keyword: a value, the call arguments, or nothing.
 int LineParser::ReadOValue(int kind)
 {
-    LineBlock& b = owner->block;
-    const IString& target = owner->state.oword.skipTarget;
+    LineBlock& b = ctx.block;
+    const IString& target = ctx.state.oword.skipTarget;
     const bool skippingOther = target.IsNotEmpty() && target.Differs(b.oWordName.CStr());
     switch (kind)
     {
@@ -163,7 +164,7 @@ int LineParser::ReadOValue(int kind)
 // Up to 30 bracketed values become the pending assignments #1, #2, ...
 int LineParser::ReadCallArguments()
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     int count = 0;
     for (;;)
     {
@@ -191,7 +192,7 @@ int LineParser::ReadCallArguments()
 
 int LineParser::ReadO()
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     if (Byte() != 'O' && Byte() != 'o')
     {
         char shown[8] = { Byte(), 0 };
@@ -211,7 +212,7 @@ int LineParser::ReadO()
     b.oWordValue = std::numeric_limits<double>::quiet_NaN();
     if (const int rc = ScopeOWordName(label, length)) return rc;
     // While a definition's body is passed over nothing of the line is evaluated.
-    if (owner->state.currentLevel != -1)
+    if (ctx.state.currentLevel != -1)
         if (const int rc = ReadOValue(kind)) return rc;
     ++b.wordsRead;
     return 0;

@@ -2,21 +2,23 @@
 // each subroutine definition ("O<name> sub") and program-number label
 // ("O1234") is registered in the subroutine table with its line.
 #include "interpreter/reader/LineParser.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/state/InterpState.h"
+#include "interpreter/reader/LineBlock.h"
+#include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/text/InterpText.h"
 
 namespace Interpreter
 {
 int LineParser::ReadSubs(const char* text)
 {
-    LineBlock& b = owner->block;
-    InterpState& st = owner->state;
+    LineBlock& b = ctx.block;
+    InterpState& st = ctx.state;
     b.Reset();
     b.text = text != nullptr ? text : "";
     b.position = 0;
     // The error recorder copies the line being read.
-    const char* saved = owner->parsingText;
-    owner->parsingText = b.text;
+    const char* saved = ctx.errors.parsingText;
+    ctx.errors.parsingText = b.text;
     int rc = 0;
     SkipWhite();
     const unsigned char c = static_cast<unsigned char>(Byte());
@@ -34,14 +36,14 @@ int LineParser::ReadSubs(const char* text)
         st.readingState = 1;
         if (c == 'O' || c == 'o') rc = Pass("ReadSubs", ScanSubs());
     }
-    owner->parsingText = saved;
+    ctx.errors.parsingText = saved;
     return rc;
 }
 
 int LineParser::ScanSubs()
 {
-    LineBlock& b = owner->block;
-    InterpState& st = owner->state;
+    LineBlock& b = ctx.block;
+    InterpState& st = ctx.state;
     if (st.currentLevel > 0) return Fail("ScanSubs", "Unexpected");
     ++b.position;
     SkipWhite();

@@ -1,6 +1,8 @@
 // Value words, numbers and parameter references of the line reader.
 #include "interpreter/reader/LineParser.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/state/InterpState.h"
+#include "interpreter/reader/LineBlock.h"
+#include "interpreter/state/InterpSetup.h"
 #include "interpreter/text/InterpText.h"
 #include <cctype>
 #include <cmath>
@@ -87,7 +89,7 @@ int FormatInserted(char* out, int room, double v, int precision)
 
 int LineParser::ReadValueWord(char letter)
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     const char* name = ReaderName(letter);
     const char c = Byte();
     const bool matches = (letter == '@' || letter == '^') ? c == letter
@@ -113,7 +115,7 @@ int LineParser::ReadValueWord(char letter)
 
 int LineParser::ReadNumberValue(double& value)
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     SkipWhite();
     const char c = Byte();
     const char d = PeekAt(1);
@@ -134,7 +136,7 @@ int LineParser::ReadNumberValue(double& value)
     else if (std::isalpha(static_cast<unsigned char>(c))) rc = ReadFunction(value);
     else rc = ReadNumber(value);
     if (rc != 0) return Pass("ReadNumberValue", rc);
-    if (owner->setup.machineMode)
+    if (ctx.setup.machineMode)
     {
         if (std::isnan(value)) return Fail("ReadNumberValue", "Invalid number %s", "'NAN'");
         if (std::isinf(value)) return Fail("ReadNumberValue", "Invalid number %s", "'INF'");
@@ -144,7 +146,7 @@ int LineParser::ReadNumberValue(double& value)
 
 int LineParser::ReadNumber(double& value)
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     const char* start = b.text + b.position;
     int n = 0;
     while (start[n] == '+' || start[n] == '-') ++n;
@@ -186,8 +188,8 @@ int LineParser::ReadIntegerValue(int& value)
 
 int LineParser::ReadParameter(double& value, int& precision, bool mustExist)
 {
-    LineBlock& b = owner->block;
-    InterpState& st = owner->state;
+    LineBlock& b = ctx.block;
+    InterpState& st = ctx.state;
     precision = -1;
     if (Byte() != '#')
     {
@@ -253,7 +255,7 @@ int LineParser::InsertParameterValue(char* name, int& length, int limit)
 
 int LineParser::ReadParameterName(char* name, int& length, int& precision)
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     length = 0;
     name[0] = 0;
     precision = -1;
@@ -294,7 +296,7 @@ int LineParser::ReadParameterName(char* name, int& length, int& precision)
 
 int LineParser::ReadParameterSet()
 {
-    LineBlock& b = owner->block;
+    LineBlock& b = ctx.block;
     if (Byte() != '#')
     {
         char shown[8] = { Byte(), 0 };

@@ -6,7 +6,7 @@
 // asked to stop; the wait and the form share one ProgramDialogSession, so
 // neither can outlive what it signals or writes into.
 #include "interpreter/exec/LineExecCls.h"
-#include "interpreter/exec/ErrorLineScope.h"
+#include "interpreter/state/ErrorLineScope.h"
 #include "interpreter/reader/GCodeDialog.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/reader/LineBlock.h"

@@ -1,8 +1,8 @@
 #pragma once
-// Errors recorded while the executor works on a line carry that line's text:
-// for the scope's lifetime the error recorder copies `text`
-// (a null text leaves the one already set), and the text set before comes
-// back when the scope ends. Lives on the interpreter's thread, on the stack.
+// Errors recorded while the reader or the executor works on a line carry that
+// line's text: for the scope's lifetime the error recorder copies `text` (a
+// null text leaves the one already set), and the text set before comes back
+// when the scope ends. Lives on the interpreter's thread, on the stack.
 
 #include "interpreter/state/ErrorRecorder.h"
 
