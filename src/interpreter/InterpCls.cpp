@@ -8,7 +8,7 @@
 namespace Interpreter
 {
 InterpCls::InterpCls()
-    : lookup(this, &exec), parser(ReaderContext{ block, state, setup, lookup, *this }),
+    : lookup(ParamContext{ state, setup, transform, *this, exec }), parser(ReaderContext{ block, state, setup, lookup, *this }),
       exec(this, ExecContext{ state, block, lookup, setup, transform, script, *this, *this }), script(this)
 {
     error.owner = this;

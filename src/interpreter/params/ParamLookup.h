@@ -14,17 +14,14 @@
 #include "core/AxisVec.h"
 #include "core/Point3.h"
 
-namespace Interpreter { class InterpCls; class CommandRunner; }
+#include "interpreter/params/ParamContext.h"
 
 class ParamLookup
 {
 public:
-    /// `commands` runs what a write to a system parameter stands for; it
-    /// belongs to the same interpreter and outlives the view.
-    ParamLookup(Interpreter::InterpCls* owner, Interpreter::CommandRunner* commands)
-        : owner(owner), commands(commands)
-    {
-    }
+    /// `context` refers to the parts of the interpreter that owns the view;
+    /// its command runner runs what a write to a system parameter stands for.
+    explicit ParamLookup(const Interpreter::ParamContext& context) : ctx(context) {}
 
     /// The current value of the system parameter in `slot` (1..488), computed
     /// from the live state; 0 for any other slot. No unit conversion.
@@ -96,6 +93,5 @@ private:
     /// Polar words into the plane axes of `words` (millimetres) about `base`.
     int ApplyPolarWords(AxisVec& words, const AxisVec& base, double angle, double distance, bool incremental) const;
 
-    Interpreter::InterpCls* owner;
-    Interpreter::CommandRunner* commands;
+    Interpreter::ParamContext ctx;
 };

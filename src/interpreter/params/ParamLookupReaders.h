@@ -4,13 +4,24 @@
 // first slot (the axis of an axis family). GetLookupParam turns these ranges
 // into one dense table of 489 entries.
 
-namespace Interpreter { class InterpCls; }
+class InterpState;
+class ProgramTransform;
+class ParamLookup;
+
+/// What a reader computes from: the interpreter's state and transformation,
+/// and the view itself for coordinate conversions.
+struct LookupReadSource
+{
+    const InterpState& state;
+    const ProgramTransform& transform;
+    const ParamLookup& lookup;
+};
 
 struct LookupReadRange
 {
     int first;
     int last;
-    double (*read)(const Interpreter::InterpCls& interp, int index);
+    double (*read)(const LookupReadSource& in, int index);
 };
 
 /// Slots read from the interpreter itself: positions, modal state, tables,

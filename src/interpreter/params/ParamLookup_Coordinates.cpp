@@ -5,7 +5,8 @@
 // machine origin and adds its offsets; the program transformation maps the
 // result. MachineToWork undoes each step in the reverse order.
 #include "interpreter/params/ParamLookup.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/state/InterpState.h"
+#include "interpreter/geometry/ProgramTransform.h"
 #include <cmath>
 
 namespace
@@ -133,20 +134,20 @@ void ParamLookup::RotateInPlane(int plane, Point3& p, const Point3& c, double an
 
 int ParamLookup::WorkToMachine(const AxisVec& work, AxisVec& machine, bool applyTransform) const
 {
-    const ModalState& m = owner->state.modal;
+    const ModalState& m = ctx.state.modal;
     AxisVec v = work;
     v.Add(m.toolOffset).Add(m.workOffset).Add(m.axisOffset);
     Frame(m).ToMachine(v, m);
-    if (applyTransform && TransformOn(m)) v = owner->transform.Forward(v);
+    if (applyTransform && TransformOn(m)) v = ctx.transform.Forward(v);
     machine = v;
     return 0;
 }
 
 int ParamLookup::MachineToWork(const AxisVec& machine, AxisVec& work, bool applyTransform) const
 {
-    const ModalState& m = owner->state.modal;
+    const ModalState& m = ctx.state.modal;
     AxisVec v = machine;
-    if (applyTransform && TransformOn(m)) v = owner->transform.Inverse(v);
+    if (applyTransform && TransformOn(m)) v = ctx.transform.Inverse(v);
     Frame(m).FromMachine(v, m);
     v.Subtract(m.axisOffset).Subtract(m.workOffset).Subtract(m.toolOffset);
     work = v;
@@ -172,7 +173,7 @@ int ParamLookup::ComputeMoveTarget(const AxisVec& machinePosition, const AxisVec
                                    AxisVec& workTarget, bool machineCoordinates, bool applyTransform, int incremental,
                                    int incrementalABC) const
 {
-    const ModalState& m = owner->state.modal;
+    const ModalState& m = ctx.state.modal;
     if (incremental == -1) incremental = m.distanceMode;
     if (incrementalABC == -1) incrementalABC = m.distanceModeABC;
     AxisVec w = words;
@@ -209,7 +210,7 @@ int ParamLookup::ComputeMoveTarget(const AxisVec& machinePosition, const AxisVec
     // drift by rounding on every move).
     const Frame frame(m);
     const bool transformOn = TransformOn(m);
-    AxisVec side = transformOn ? owner->transform.Inverse(machinePosition) : machinePosition;
+    AxisVec side = transformOn ? ctx.transform.Inverse(machinePosition) : machinePosition;
     AxisVec target = transformOn && !applyTransform ? side : machinePosition;
     frame.FromMachine(side, m);
     AxisVec change;
@@ -218,14 +219,14 @@ int ParamLookup::ComputeMoveTarget(const AxisVec& machinePosition, const AxisVec
         if (AxisVec::IsSetValue(w.axis[i]))
             change.axis[i] = w.axis[i] + m.toolOffset.axis[i] + m.workOffset.axis[i] + m.axisOffset.axis[i] - side.axis[i];
     frame.Linear(change);
-    if (transformOn && applyTransform) change = LinearPart(owner->transform.GetMatrix(), change);
+    if (transformOn && applyTransform) change = LinearPart(ctx.transform.GetMatrix(), change);
     machineTarget = target.Add(change);
     return 0;
 }
 
 int ParamLookup::GetCoordSystemOrigin(AxisVec& origin, double& angle) const
 {
-    const ModalState& m = owner->state.modal;
+    const ModalState& m = ctx.state.modal;
     origin = m.coordSystemOffset;
     angle = m.coordSystemRotation;
     return 0;
@@ -235,7 +236,7 @@ int ParamLookup::GetWorkOrigin(AxisVec& origin, double& angle) const
 {
     // Program zero without the tool offsets: the frame is built with them
     // left out, so its centres move with the work and axis offsets only.
-    ModalState m = owner->state.modal;
+    ModalState m = ctx.state.modal;
     m.toolOffset.Clear();
     AxisVec v = m.workOffset;
     v.Add(m.axisOffset);

@@ -3,7 +3,8 @@
 // In polar mode (G16) the plane's own axis words are read as distance and
 // angle instead.
 #include "interpreter/params/ParamLookup.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/state/InterpState.h"
+#include "interpreter/state/ErrorRecorder.h"
 #include <cmath>
 
 namespace
@@ -23,7 +24,7 @@ bool Set(double v) { return AxisVec::IsSetValue(v); }
 int ParamLookup::ApplyPolarWords(AxisVec& words, const AxisVec& base, double angle, double distance,
                                  bool incremental) const
 {
-    const ModalState& m = owner->state.modal;
+    const ModalState& m = ctx.state.modal;
     int a1, a2;
     PlaneAxes(m.plane, a1, a2);
     const double first = base.axis[a1], second = base.axis[a2];
@@ -38,7 +39,7 @@ int ParamLookup::ApplyPolarWords(AxisVec& words, const AxisVec& base, double ang
         {
             if (first == 0.0 && second == 0.0)
             {
-                owner->SetLineError("Polar angle is required if at origin");
+                ctx.errors.SetLineError("Polar angle is required if at origin");
                 return 1;
             }
             r = distance;
@@ -52,13 +53,13 @@ int ParamLookup::ApplyPolarWords(AxisVec& words, const AxisVec& base, double ang
     {
         if (!Set(angle))
         {
-            owner->SetLineError(Set(distance) ? "Polar angle is required if at origin"
+            ctx.errors.SetLineError(Set(distance) ? "Polar angle is required if at origin"
                                               : "Polar distance is required if at origin");
             return 1;
         }
         if (!Set(distance))
         {
-            owner->SetLineError("Polar distance is required if at origin");
+            ctx.errors.SetLineError("Polar distance is required if at origin");
             return 1;
         }
         words.axis[a1] = first + distance * std::cos(angle * degrees);
@@ -77,7 +78,7 @@ int ParamLookup::ApplyPolarWords(AxisVec& words, const AxisVec& base, double ang
 int ParamLookup::CheckPolarWords(const AxisVec& words, AxisVec& outWords, double& outAngle, double& outDistance,
                                  double polarAngle, double polarDistance) const
 {
-    const ModalState& m = owner->state.modal;
+    const ModalState& m = ctx.state.modal;
     int a1, a2;
     PlaneAxes(m.plane, a1, a2);
     outWords = words;
@@ -96,7 +97,7 @@ int ParamLookup::CheckPolarWords(const AxisVec& words, AxisVec& outWords, double
         if (Set(outWords.axis[a]))
         {
             const char letter[2] = { "XYZ"[a], 0 };
-            owner->SetLineError("Polar coordinates and %s word not allowed", letter);
+            ctx.errors.SetLineError("Polar coordinates and %s word not allowed", letter);
             return 1;
         }
     return 0;

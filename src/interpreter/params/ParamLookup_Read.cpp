@@ -4,17 +4,17 @@
 // selects them (units 1 reads 20); flags read 1 or 0; no unit conversion.
 #include "interpreter/params/ParamLookup.h"
 #include "interpreter/ports/ControllerStateView.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/state/InterpState.h"
+#include "interpreter/geometry/ProgramTransform.h"
 #include "interpreter/params/ParamLookupReaders.h"
 #include "interpreter/params/SystemParamTable.h"
 #include <cmath>
 #include <cstdint>
 
-using Interpreter::InterpCls;
 
 namespace
 {
-const ModalState& M(const InterpCls& in) { return in.state.modal; }
+const ModalState& M(const LookupReadSource& in) { return in.state.modal; }
 double Flag(bool b) { return b ? 1.0 : 0.0; }
 
 // 0 when every value lies within `tolerance` of `target` (an unset value does
@@ -28,32 +28,32 @@ double AnyAwayFrom(const double* values, int count, double target, double tolera
 
 double AxisAway(const AxisVec& v) { return AnyAwayFrom(v.axis, 9, 0.0, 1e-11); }
 
-double ReadFeedMode(const InterpCls& in, int)
+double ReadFeedMode(const LookupReadSource& in, int)
 {
     const int mode = M(in).feedMode;
     return mode == 1 ? 93 : (mode == 2 ? 95 : 94);
 }
 
-double ReadFeedSpeed(const InterpCls& in, int)
+double ReadFeedSpeed(const LookupReadSource& in, int)
 {
     const ModalState& m = M(in);
     if (m.feedMode == 1) return 0.0;
     return m.feedMode == 2 ? m.feedPerRevolution : m.feedPerMinute;
 }
 
-double ReadPlane(const InterpCls& in, int)
+double ReadPlane(const LookupReadSource& in, int)
 {
     const int plane = M(in).plane;
     return plane == 0 ? 17 : (plane == 2 ? 18 : 19);
 }
 
-double ReadSpindle(const InterpCls& in, int)
+double ReadSpindle(const LookupReadSource& in, int)
 {
     const int s = M(in).spindle;
     return s == 1 ? 3 : (s == 2 ? 4 : 5);
 }
 
-double ReadTransform(const InterpCls& in, int i)
+double ReadTransform(const LookupReadSource& in, int i)
 {
     const ProgramTransform& t = in.transform;
     switch (i)
@@ -67,7 +67,7 @@ double ReadTransform(const InterpCls& in, int i)
     }
 }
 
-double ReadAxisScale(const InterpCls& in, int i)
+double ReadAxisScale(const LookupReadSource& in, int i)
 {
     const Point3& f = M(in).scaleFactor;
     if (i == 0)
@@ -80,86 +80,86 @@ double ReadAxisScale(const InterpCls& in, int i)
 
 double ReadPointXYZ(const Point3& p, int i) { return i == 0 ? p.x : (i == 1 ? p.y : p.z); }
 
-double ReadToolComp(const InterpCls& in, int)
+double ReadToolComp(const LookupReadSource& in, int)
 {
     const int mode = M(in).toolCompMode;
     return mode == 0 ? 40 : (mode == 1 ? 41 : 42);
 }
 
-double ReadProbeWork(const InterpCls& in, int i);
+double ReadProbeWork(const LookupReadSource& in, int i);
 }
 
 const LookupReadRange interpreterReadRanges[] = {
-    { 1, 9, [](const InterpCls& in, int i) { return in.state.WorkPosition.axis[i]; } },
-    { 10, 18, [](const InterpCls& in, int i) { return in.state.MachinePosition.axis[i]; } },
+    { 1, 9, [](const LookupReadSource& in, int i) { return in.state.WorkPosition.axis[i]; } },
+    { 10, 18, [](const LookupReadSource& in, int i) { return in.state.MachinePosition.axis[i]; } },
     { 20, 28, ReadProbeWork },
-    { 38, 38, [](const InterpCls& in, int) { return M(in).units == 1 ? 20.0 : 21.0; } },
+    { 38, 38, [](const LookupReadSource& in, int) { return M(in).units == 1 ? 20.0 : 21.0; } },
     { 39, 39, ReadPlane },
-    { 40, 40, [](const InterpCls& in, int) { return M(in).distanceMode != 0 ? 91.0 : 90.0; } },
-    { 41, 41, [](const InterpCls& in, int) { return M(in).distanceModeIJK != 0 ? 91.1 : 90.1; } },
-    { 42, 42, [](const InterpCls& in, int) { return M(in).distanceModeABC != 0 ? 91.2 : 90.2; } },
-    { 43, 43, [](const InterpCls& in, int) { return M(in).polarMode != 0 ? 16.0 : 15.0; } },
-    { 44, 44, [](const InterpCls& in, int) { return M(in).cycleReturnMode != 0 ? 98.0 : 99.0; } },
+    { 40, 40, [](const LookupReadSource& in, int) { return M(in).distanceMode != 0 ? 91.0 : 90.0; } },
+    { 41, 41, [](const LookupReadSource& in, int) { return M(in).distanceModeIJK != 0 ? 91.1 : 90.1; } },
+    { 42, 42, [](const LookupReadSource& in, int) { return M(in).distanceModeABC != 0 ? 91.2 : 90.2; } },
+    { 43, 43, [](const LookupReadSource& in, int) { return M(in).polarMode != 0 ? 16.0 : 15.0; } },
+    { 44, 44, [](const LookupReadSource& in, int) { return M(in).cycleReturnMode != 0 ? 98.0 : 99.0; } },
     { 45, 45, ReadFeedMode },
     { 46, 46, ReadFeedSpeed },
-    { 47, 47, [](const InterpCls& in, int) { return M(in).feedPerMinute; } },
-    { 48, 48, [](const InterpCls& in, int) { return M(in).feedPerRevolution; } },
-    { 49, 49, [](const InterpCls& in, int) { return M(in).spindleMode == 1 ? 96.0 : 97.0; } },
-    { 50, 50, [](const InterpCls& in, int) { return M(in).spindleMode == 1 ? M(in).spindleCss : M(in).spindleRpm; } },
-    { 51, 51, [](const InterpCls& in, int) { return M(in).spindleRpm; } },
-    { 52, 52, [](const InterpCls& in, int) { return M(in).spindleCss; } },
-    { 53, 53, [](const InterpCls& in, int) { return static_cast<double>(M(in).selectedTool); } },
-    { 54, 54, [](const InterpCls& in, int) { return static_cast<double>(M(in).currentTool); } },
+    { 47, 47, [](const LookupReadSource& in, int) { return M(in).feedPerMinute; } },
+    { 48, 48, [](const LookupReadSource& in, int) { return M(in).feedPerRevolution; } },
+    { 49, 49, [](const LookupReadSource& in, int) { return M(in).spindleMode == 1 ? 96.0 : 97.0; } },
+    { 50, 50, [](const LookupReadSource& in, int) { return M(in).spindleMode == 1 ? M(in).spindleCss : M(in).spindleRpm; } },
+    { 51, 51, [](const LookupReadSource& in, int) { return M(in).spindleRpm; } },
+    { 52, 52, [](const LookupReadSource& in, int) { return M(in).spindleCss; } },
+    { 53, 53, [](const LookupReadSource& in, int) { return static_cast<double>(M(in).selectedTool); } },
+    { 54, 54, [](const LookupReadSource& in, int) { return static_cast<double>(M(in).currentTool); } },
     { 55, 55, ReadSpindle },
-    { 56, 56, [](const InterpCls& in, int) { return Flag(M(in).spindle != 0); } },
-    { 57, 57, [](const InterpCls& in, int) { return Flag(M(in).spindle == 1); } },
-    { 58, 58, [](const InterpCls& in, int) { return Flag(M(in).spindle == 2); } },
-    { 59, 59, [](const InterpCls& in, int) { return Flag(M(in).mist != 0); } },
-    { 60, 60, [](const InterpCls& in, int) { return Flag(M(in).flood != 0); } },
-    { 61, 61, [](const InterpCls& in, int) { return static_cast<double>(static_cast<uint32_t>(M(in).output)); } },
-    { 62, 62, [](const InterpCls& in, int) { return static_cast<double>(M(in).coordSystem); } },
-    { 63, 71, [](const InterpCls& in, int i) { return M(in).coordSystemOffset.axis[i]; } },
-    { 72, 72, [](const InterpCls& in, int) { return M(in).coordSystemRotation; } },
-    { 73, 73, [](const InterpCls& in, int) { return static_cast<double>(M(in).transformEnabled); } },
+    { 56, 56, [](const LookupReadSource& in, int) { return Flag(M(in).spindle != 0); } },
+    { 57, 57, [](const LookupReadSource& in, int) { return Flag(M(in).spindle == 1); } },
+    { 58, 58, [](const LookupReadSource& in, int) { return Flag(M(in).spindle == 2); } },
+    { 59, 59, [](const LookupReadSource& in, int) { return Flag(M(in).mist != 0); } },
+    { 60, 60, [](const LookupReadSource& in, int) { return Flag(M(in).flood != 0); } },
+    { 61, 61, [](const LookupReadSource& in, int) { return static_cast<double>(static_cast<uint32_t>(M(in).output)); } },
+    { 62, 62, [](const LookupReadSource& in, int) { return static_cast<double>(M(in).coordSystem); } },
+    { 63, 71, [](const LookupReadSource& in, int i) { return M(in).coordSystemOffset.axis[i]; } },
+    { 72, 72, [](const LookupReadSource& in, int) { return M(in).coordSystemRotation; } },
+    { 73, 73, [](const LookupReadSource& in, int) { return static_cast<double>(M(in).transformEnabled); } },
     { 74, 79, ReadTransform },
-    { 80, 80, [](const InterpCls& in, int) { return static_cast<double>(M(in).warpEnabled); } },
-    { 81, 81, [](const InterpCls& in, int) { return static_cast<double>(M(in).customScriptsEnabled); } },
-    { 82, 82, [](const InterpCls& in, int) { return AxisAway(M(in).workOffset); } },
-    { 83, 91, [](const InterpCls& in, int i) { return M(in).workOffset.axis[i]; } },
-    { 92, 92, [](const InterpCls& in, int) { return AxisAway(M(in).toolOffset); } },
-    { 93, 101, [](const InterpCls& in, int i) { return M(in).toolOffset.axis[i]; } },
-    { 102, 102, [](const InterpCls& in, int) { return M(in).currentToolDiameter; } },
-    { 103, 111, [](const InterpCls& in, int i) { return M(in).currentToolOffset.axis[i]; } },
-    { 112, 112, [](const InterpCls& in, int) { return M(in).selectedToolDiameter; } },
-    { 113, 121, [](const InterpCls& in, int i) { return M(in).selectedToolOffset.axis[i]; } },
-    { 122, 122, [](const InterpCls& in, int) { return M(in).latheMode != 0 ? 7.0 : 8.0; } },
-    { 123, 123, [](const InterpCls& in, int) { return AxisAway(M(in).axisOffset); } },
-    { 124, 132, [](const InterpCls& in, int i) { return M(in).axisOffset.axis[i]; } },
+    { 80, 80, [](const LookupReadSource& in, int) { return static_cast<double>(M(in).warpEnabled); } },
+    { 81, 81, [](const LookupReadSource& in, int) { return static_cast<double>(M(in).customScriptsEnabled); } },
+    { 82, 82, [](const LookupReadSource& in, int) { return AxisAway(M(in).workOffset); } },
+    { 83, 91, [](const LookupReadSource& in, int i) { return M(in).workOffset.axis[i]; } },
+    { 92, 92, [](const LookupReadSource& in, int) { return AxisAway(M(in).toolOffset); } },
+    { 93, 101, [](const LookupReadSource& in, int i) { return M(in).toolOffset.axis[i]; } },
+    { 102, 102, [](const LookupReadSource& in, int) { return M(in).currentToolDiameter; } },
+    { 103, 111, [](const LookupReadSource& in, int i) { return M(in).currentToolOffset.axis[i]; } },
+    { 112, 112, [](const LookupReadSource& in, int) { return M(in).selectedToolDiameter; } },
+    { 113, 121, [](const LookupReadSource& in, int i) { return M(in).selectedToolOffset.axis[i]; } },
+    { 122, 122, [](const LookupReadSource& in, int) { return M(in).latheMode != 0 ? 7.0 : 8.0; } },
+    { 123, 123, [](const LookupReadSource& in, int) { return AxisAway(M(in).axisOffset); } },
+    { 124, 132, [](const LookupReadSource& in, int i) { return M(in).axisOffset.axis[i]; } },
     { 133, 136, ReadAxisScale },
-    { 137, 139, [](const InterpCls& in, int i) { return ReadPointXYZ(M(in).scaleCentre, i); } },
-    { 140, 140, [](const InterpCls& in, int) { return Flag(!(std::fabs(M(in).rotationAngle) < 1e-13)); } },
-    { 141, 141, [](const InterpCls& in, int) { return M(in).rotationAngle; } },
-    { 142, 144, [](const InterpCls& in, int i) { return ReadPointXYZ(M(in).rotationCentre, i); } },
+    { 137, 139, [](const LookupReadSource& in, int i) { return ReadPointXYZ(M(in).scaleCentre, i); } },
+    { 140, 140, [](const LookupReadSource& in, int) { return Flag(!(std::fabs(M(in).rotationAngle) < 1e-13)); } },
+    { 141, 141, [](const LookupReadSource& in, int) { return M(in).rotationAngle; } },
+    { 142, 144, [](const LookupReadSource& in, int i) { return ReadPointXYZ(M(in).rotationCentre, i); } },
     { 145, 145, ReadToolComp },
-    { 146, 146, [](const InterpCls& in, int) { return M(in).toolCompDiameter; } },
-    { 147, 147, [](const InterpCls& in, int) { return M(in).blendMode == 1 ? 61.0 : 64.0; } },
-    { 148, 148, [](const InterpCls& in, int) { return M(in).blendTolerance; } },
-    { 149, 149, [](const InterpCls& in, int) { return M(in).camTolerance; } },
-    { 150, 158, [](const InterpCls& in, int i) { return M(in).home1.axis[i]; } },
-    { 159, 167, [](const InterpCls& in, int i) { return M(in).home2.axis[i]; } },
-    { 168, 168, [](const InterpCls& in, int) { return M(in).motionMode / 10.0; } },
-    { 169, 169, [](const InterpCls& in, int) { return static_cast<double>(in.state.currentLevel); } },
-    { 172, 172, [](const InterpCls& in, int) { return in.state.params[0]; } },
+    { 146, 146, [](const LookupReadSource& in, int) { return M(in).toolCompDiameter; } },
+    { 147, 147, [](const LookupReadSource& in, int) { return M(in).blendMode == 1 ? 61.0 : 64.0; } },
+    { 148, 148, [](const LookupReadSource& in, int) { return M(in).blendTolerance; } },
+    { 149, 149, [](const LookupReadSource& in, int) { return M(in).camTolerance; } },
+    { 150, 158, [](const LookupReadSource& in, int i) { return M(in).home1.axis[i]; } },
+    { 159, 167, [](const LookupReadSource& in, int i) { return M(in).home2.axis[i]; } },
+    { 168, 168, [](const LookupReadSource& in, int) { return M(in).motionMode / 10.0; } },
+    { 169, 169, [](const LookupReadSource& in, int) { return static_cast<double>(in.state.currentLevel); } },
+    { 172, 172, [](const LookupReadSource& in, int) { return in.state.params[0]; } },
 };
 const int interpreterReadRangeCount = sizeof(interpreterReadRanges) / sizeof(interpreterReadRanges[0]);
 
 namespace
 {
-double ReadNothing(const InterpCls&, int) { return 0.0; }
+double ReadNothing(const LookupReadSource&, int) { return 0.0; }
 
 struct DenseEntry
 {
-    double (*read)(const InterpCls&, int);
+    double (*read)(const LookupReadSource&, int);
     int first;
 };
 
@@ -191,7 +191,7 @@ const DenseTable& Dense()
     return table;
 }
 
-double ReadProbeWork(const InterpCls& in, int i)
+double ReadProbeWork(const LookupReadSource& in, int i)
 {
     // The probe's trip point in program coordinates, without the program
     // transformation: where the probe touched relative to the work offsets.
@@ -204,7 +204,7 @@ double ReadProbeWork(const InterpCls& in, int i)
 
 double ParamLookup::GetLookupParam(int slot) const
 {
-    if (slot < 1 || slot > SystemParamTable::systemCount || owner == nullptr) return 0.0;
+    if (slot < 1 || slot > SystemParamTable::systemCount) return 0.0;
     const DenseEntry& e = Dense().entries[slot];
-    return e.read(*owner, slot - e.first);
+    return e.read(LookupReadSource{ ctx.state, ctx.transform, *this }, slot - e.first);
 }

@@ -5,8 +5,8 @@
 // sign (bytes, 16-bit words, 32-bit words, ints) and converted exactly.
 #include "interpreter/ports/ControllerStateView.h"
 #include "interpreter/ports/GCodePanelView.h"
-#include "interpreter/InterpCls.h"
 #include "interpreter/ports/MotionBufferView.h"
+#include "interpreter/InterpCls.h"   // the program store instance
 #include "interpreter/params/ParamLookupReaders.h"
 #include "interpreter/ports/PreviewTotalsView.h"
 #include "core/Point3.h"
@@ -14,32 +14,31 @@
 #include <cstdint>
 #include <limits>
 
-using Interpreter::InterpCls;
 
 namespace
 {
 using CS = ControllerStateView;
 const CS& Controller() { return CS::Current(); }
 
-template <CS::Word W> double Byte(const InterpCls&, int) { return static_cast<uint8_t>(Controller().GetWord(W)); }
-template <CS::Word W> double SignedByte(const InterpCls&, int)
+template <CS::Word W> double Byte(const LookupReadSource&, int) { return static_cast<uint8_t>(Controller().GetWord(W)); }
+template <CS::Word W> double SignedByte(const LookupReadSource&, int)
 {
     return static_cast<int8_t>(static_cast<uint8_t>(Controller().GetWord(W)));
 }
-template <CS::Word W> double Word16(const InterpCls&, int) { return static_cast<uint16_t>(Controller().GetWord(W)); }
-template <CS::Word W> double Word32(const InterpCls&, int) { return Controller().GetWord(W); }
-template <CS::Word W> double Int32(const InterpCls&, int) { return static_cast<int32_t>(Controller().GetWord(W)); }
-template <CS::Number N> double Number(const InterpCls&, int) { return Controller().GetNumber(N); }
-template <CS::Axes A> double Axis(const InterpCls&, int i) { return Controller().GetAxes(A).axis[i]; }
+template <CS::Word W> double Word16(const LookupReadSource&, int) { return static_cast<uint16_t>(Controller().GetWord(W)); }
+template <CS::Word W> double Word32(const LookupReadSource&, int) { return Controller().GetWord(W); }
+template <CS::Word W> double Int32(const LookupReadSource&, int) { return static_cast<int32_t>(Controller().GetWord(W)); }
+template <CS::Number N> double Number(const LookupReadSource&, int) { return Controller().GetNumber(N); }
+template <CS::Axes A> double Axis(const LookupReadSource&, int i) { return Controller().GetAxes(A).axis[i]; }
 
-double Serial(const InterpCls&, int)
+double Serial(const LookupReadSource&, int)
 {
     const CS& c = Controller();
     if (c.GetWord(CS::Word::Kind) != CS::realControllerKind) return 0.0;
     return static_cast<int32_t>(c.GetWord(CS::Word::Serial));
 }
 
-double ExecutingLine(const InterpCls&, int)
+double ExecutingLine(const LookupReadSource&, int)
 {
     const int index = static_cast<int32_t>(Controller().GetWord(CS::Word::SourceIndex));
     return MotionBufferView::LineOfIndex(index);
@@ -47,7 +46,7 @@ double ExecutingLine(const InterpCls&, int)
 
 // The camera's offset at the controller's current height, between the two
 // offsets measured at two heights.
-double CameraOffset(const InterpCls&, int i)
+double CameraOffset(const LookupReadSource&, int i)
 {
     const SettingsData& s = SettingsDataInstance;
     const Point3 first{ s.cameraOffset1[0], s.cameraOffset1[1], s.cameraOffset1[2] };
@@ -57,7 +56,7 @@ double CameraOffset(const InterpCls&, int i)
     return i == 0 ? at.x : at.y;
 }
 
-double FileSize(const InterpCls&, int)
+double FileSize(const LookupReadSource&, int)
 {
     const Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
     if (store == nullptr) return 0.0;
@@ -66,25 +65,25 @@ double FileSize(const InterpCls&, int)
                                                                           : static_cast<int32_t>(size));
 }
 
-double FileLineCount(const InterpCls&, int)
+double FileLineCount(const LookupReadSource&, int)
 {
     const Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
     return store != nullptr ? store->GetLineCount() : 0.0;
 }
 
-template <PreviewTotalsView::Extent E> double Extent(const InterpCls&, int i)
+template <PreviewTotalsView::Extent E> double Extent(const LookupReadSource&, int i)
 {
     return PreviewTotalsView::Current().GetExtent(E).axis[i];
 }
 
 // ---- settings record
-template <double (SettingsData::*F)[9]> double AxisDouble(const InterpCls&, int i) { return (SettingsDataInstance.*F)[i]; }
-template <int (SettingsData::*F)[9]> double AxisInt(const InterpCls&, int i) { return (SettingsDataInstance.*F)[i]; }
-template <double SettingsData::*F> double Double(const InterpCls&, int) { return SettingsDataInstance.*F; }
-template <int SettingsData::*F> double Int(const InterpCls&, int) { return SettingsDataInstance.*F; }
+template <double (SettingsData::*F)[9]> double AxisDouble(const LookupReadSource&, int i) { return (SettingsDataInstance.*F)[i]; }
+template <int (SettingsData::*F)[9]> double AxisInt(const LookupReadSource&, int i) { return (SettingsDataInstance.*F)[i]; }
+template <double SettingsData::*F> double Double(const LookupReadSource&, int) { return SettingsDataInstance.*F; }
+template <int SettingsData::*F> double Int(const LookupReadSource&, int) { return SettingsDataInstance.*F; }
 
-double SensorPin(const InterpCls&, int i) { return SettingsDataInstance.refSensorPin[i]; }
-double SensorPos(const InterpCls&, int i) { return SettingsDataInstance.probeSensorPos[i]; }
+double SensorPin(const LookupReadSource&, int i) { return SettingsDataInstance.refSensorPin[i]; }
+double SensorPos(const LookupReadSource&, int i) { return SettingsDataInstance.probeSensorPos[i]; }
 
 // ---- G-code panel
 bool SelectedPosition(AxisVec& p)
@@ -95,13 +94,13 @@ bool SelectedPosition(AxisVec& p)
     return true;
 }
 
-double Selected(const InterpCls&, int)
+double Selected(const LookupReadSource&, int)
 {
     AxisVec p;
     return SelectedPosition(p) ? 1.0 : 0.0;
 }
 
-double SelectedAxis(const InterpCls&, int i)
+double SelectedAxis(const LookupReadSource&, int i)
 {
     AxisVec p;
     return SelectedPosition(p) ? p.axis[i] : 0.0;
@@ -160,9 +159,9 @@ const LookupReadRange machineReadRanges[] = {
     { 234, 234, Word32<CS::Word::AuxEncoderCount> },
     { 235, 235, FileSize },
     { 236, 236, FileLineCount },
-    { 237, 237, [](const InterpCls&, int) { return PreviewTotalsView::Current().GetTotalLength(); } },
-    { 238, 238, [](const InterpCls&, int) { return PreviewTotalsView::Current().GetTotalTime(); } },
-    { 239, 239, [](const InterpCls&, int) { return static_cast<double>(PreviewTotalsView::Current().GetLimitLine()); } },
+    { 237, 237, [](const LookupReadSource&, int) { return PreviewTotalsView::Current().GetTotalLength(); } },
+    { 238, 238, [](const LookupReadSource&, int) { return PreviewTotalsView::Current().GetTotalTime(); } },
+    { 239, 239, [](const LookupReadSource&, int) { return static_cast<double>(PreviewTotalsView::Current().GetLimitLine()); } },
     { 240, 248, Extent<PreviewTotalsView::Extent::FileMin> },
     { 249, 257, Extent<PreviewTotalsView::Extent::FileMax> },
     { 258, 266, Extent<PreviewTotalsView::Extent::TraverseMin> },
@@ -216,6 +215,6 @@ const LookupReadRange machineReadRanges[] = {
     { 477, 477, Int<&SettingsData::ioOutputFloodPin> },
     { 478, 478, Selected },
     { 479, 487, SelectedAxis },
-    { 488, 488, [](const InterpCls&, int) { return GCodePanelView::Current().GetSelectedRow() + 1.0; } },
+    { 488, 488, [](const LookupReadSource&, int) { return GCodePanelView::Current().GetSelectedRow() + 1.0; } },
 };
 const int machineReadRangeCount = sizeof(machineReadRanges) / sizeof(machineReadRanges[0]);

@@ -2,15 +2,15 @@
 // scriptKinematics is on and the profile's kinematics script ran and its
 // function returned true.
 #include "interpreter/params/ParamLookup.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/state/InterpSetup.h"
 #include "interpreter/script/KinematicsScript.h"
 
 int ParamLookup::ScriptKinematicsForward(AxisVec& first, AxisVec& second) const
 {
-    return ScriptKinematicsCall(owner != nullptr && owner->setup.scriptKinematics, "Forward", first, second);
+    return ScriptKinematicsCall(ctx.setup.scriptKinematics, "Forward", first, second);
 }
 
 int ParamLookup::ScriptKinematicsInverse(AxisVec& first, AxisVec& second) const
 {
-    return ScriptKinematicsCall(owner != nullptr && owner->setup.scriptKinematics, "Inverse", first, second);
+    return ScriptKinematicsCall(ctx.setup.scriptKinematics, "Inverse", first, second);
 }

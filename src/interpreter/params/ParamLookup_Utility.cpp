@@ -1,7 +1,8 @@
 // The small operations of the interpreter's view: live position, tool data,
 // spindle speed, unit conversion, temporary names and near-equality.
 #include "interpreter/params/ParamLookup.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/state/InterpState.h"
+#include "interpreter/state/InterpSetup.h"
 #include "interpreter/ports/ControllerStateView.h"
 #include "core/SettingsData.h"
 #include <cmath>
@@ -11,7 +12,7 @@
 int ParamLookup::GetLiveMachinePosition(AxisVec& position) const
 {
     const ControllerStateView& controller = ControllerStateView::Current();
-    if (owner->setup.machineMode && controller.GetWord(ControllerStateView::Word::IsValid) != 0)
+    if (ctx.setup.machineMode && controller.GetWord(ControllerStateView::Word::IsValid) != 0)
         position = controller.GetAxes(ControllerStateView::Axes::Machine);
     else
         position.Clear();
@@ -20,13 +21,13 @@ int ParamLookup::GetLiveMachinePosition(AxisVec& position) const
 
 double ParamLookup::GetToolDiameter(int n) const
 {
-    const ToolTableEntry* e = n >= 0 && n <= 300 ? owner->setup.tools.GetEntry(n) : nullptr;
+    const ToolTableEntry* e = n >= 0 && n <= 300 ? ctx.setup.tools.GetEntry(n) : nullptr;
     return e != nullptr && e->number >= 0 ? e->D : 0.0;
 }
 
 AxisVec ParamLookup::GetToolOffsets(int n) const
 {
-    const ToolTableEntry* e = n >= 0 && n <= 300 ? owner->setup.tools.GetEntry(n) : nullptr;
+    const ToolTableEntry* e = n >= 0 && n <= 300 ? ctx.setup.tools.GetEntry(n) : nullptr;
     AxisVec offsets;
     offsets.Clear();
     if (e != nullptr && e->number >= 0) offsets = e->offset;
@@ -45,18 +46,18 @@ double ParamLookup::GetActualSpindleSpeed() const
             const auto direction = static_cast<int8_t>(controller.GetWord(ControllerStateView::Word::SpindleEncoderDir));
             return direction * controller.GetNumber(ControllerStateView::Number::SpindleEncoderRpm);
         }
-        default: return owner->state.modal.spindleRpm;
+        default: return ctx.state.modal.spindleRpm;
     }
 }
 
 double ParamLookup::FromProgramUnits(double v) const
 {
-    return owner->state.modal.units == 1 ? v * 25.4 : v;
+    return ctx.state.modal.units == 1 ? v * 25.4 : v;
 }
 
 double ParamLookup::ToProgramUnits(double v) const
 {
-    return owner->state.modal.units == 1 ? v / 25.4 : v;
+    return ctx.state.modal.units == 1 ? v / 25.4 : v;
 }
 
 void ParamLookup::RandomName(char* buffer, int n)

@@ -6,7 +6,8 @@
 // interpreter changes only its own state.
 #include "interpreter/params/ParamLookup.h"
 #include "interpreter/params/CommandRunner.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/state/InterpState.h"
+#include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/text/InterpText.h"
 #include "interpreter/params/SystemParamTable.h"
 #include "interpreter/params/SystemParamWrite.h"
@@ -26,8 +27,7 @@ void ValueText(char (&text)[400], double value)
 
 int ParamLookup::SetLookupParam(int slot, double value)
 {
-    if (owner == nullptr) return 0;
-    InterpState& st = owner->state;
+    InterpState& st = ctx.state;
     char text[400];
     if (slot >= firstWorkOffsetSlot && slot < firstWorkOffsetSlot + 9)
     {
@@ -35,7 +35,7 @@ int ParamLookup::SetLookupParam(int slot, double value)
         if (!std::isfinite(value))
         {
             ValueText(text, value);
-            return owner->SetError(1, "SetLookupParam", true, "Value %s is not valid for '%s'", text,
+            return ctx.errors.SetError(1, "SetLookupParam", true, "Value %s is not valid for '%s'", text,
                                    SystemParamTable::NameOf(slot));
         }
         st.modal.workOffset.axis[slot - firstWorkOffsetSlot] = value;
@@ -49,12 +49,12 @@ int ParamLookup::SetLookupParam(int slot, double value)
         case SystemParamWrite::Refused:
             // A mode the value does not select must not pass as done.
             ValueText(text, value);
-            return owner->SetError(1, "SetLookupParam", true, "Value %s is not valid for '%s'", text,
+            return ctx.errors.SetError(1, "SetLookupParam", true, "Value %s is not valid for '%s'", text,
                                    SystemParamTable::NameOf(slot));
         case SystemParamWrite::Built:
             break;
     }
-    const int rc = commands->RunRequestedCommand(command);
-    if (rc != 0) owner->SetError(rc, "SetLookupParam", false, nullptr);
+    const int rc = ctx.commands.RunRequestedCommand(command);
+    if (rc != 0) ctx.errors.SetError(rc, "SetLookupParam", false, nullptr);
     return rc;
 }
