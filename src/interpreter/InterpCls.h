@@ -23,7 +23,7 @@
 #include "interpreter/state/InterpError.h"
 #include "interpreter/state/InterpSetup.h"
 #include "interpreter/state/InterpState.h"
-#include "interpreter/reader/LineBlock.h"
+#include "interpreter/state/LineBlock.h"
 #include "interpreter/exec/LineExecCls.h"
 #include "interpreter/store/LineListCls.h"
 #include "interpreter/reader/LineParser.h"

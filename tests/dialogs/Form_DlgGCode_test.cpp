@@ -1,7 +1,7 @@
 // The program-dialog form on its own: what it shows, and what OK and Cancel
 // leave in the parameters. No window is needed for these.
 #include "dialogs/Form_DlgGCode.h"
-#include "interpreter/reader/GCodeDialog.h"
+#include "interpreter/state/GCodeDialog.h"
 #include "interpreter/params/NamedParamTable.h"
 #include "interpreter/ports/ProgramDialogSession.h"
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The comment reader: comment text, inserted parameter values and the
 // comments that declare a program dialog.
 #include "InterpTestSupport.h"
-#include "interpreter/reader/GCodeDialog.h"
+#include "interpreter/state/GCodeDialog.h"
 #include "core/SList.h"
 #include <gtest/gtest.h>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "interpreter/reader/GCodeDialog.h"
+#include "interpreter/state/GCodeDialog.h"
 #include "core/SList.h"
 #include <gtest/gtest.h>
 #include <cmath>

@@ -2,7 +2,7 @@
 // through the installed hooks (standing in for the message thread here) with
 // dialogs on.
 #include "CommentTestSupport.h"
-#include "interpreter/reader/GCodeDialog.h"
+#include "interpreter/state/GCodeDialog.h"
 #include "interpreter/ports/ProgramDialogSession.h"
 #include <gtest/gtest.h>
 #include <atomic>

@@ -5,7 +5,7 @@
 // filling in its row.
 #include "interpreter/exec/LineExecCls.h"
 #include "interpreter/state/InterpState.h"
-#include "interpreter/reader/LineBlock.h"
+#include "interpreter/state/LineBlock.h"
 #include "interpreter/state/ErrorRecorder.h"
 
 namespace Interpreter

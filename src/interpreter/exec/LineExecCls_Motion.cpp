@@ -4,7 +4,7 @@
 // (M0, M1, M2, M30).
 #include "interpreter/exec/LineExecCls.h"
 #include "interpreter/state/InterpState.h"
-#include "interpreter/reader/LineBlock.h"
+#include "interpreter/state/LineBlock.h"
 #include "interpreter/params/ParamLookup.h"
 #include "interpreter/state/InterpSetup.h"
 #include "interpreter/state/ErrorRecorder.h"

@@ -7,7 +7,7 @@
 // the user M codes; LineExecCls_Motion.cpp the rest.
 #include "interpreter/exec/LineExecCls.h"
 #include "interpreter/state/InterpState.h"
-#include "interpreter/reader/LineBlock.h"
+#include "interpreter/state/LineBlock.h"
 #include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/exec/LineExecWords.h"
 

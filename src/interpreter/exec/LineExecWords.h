@@ -2,7 +2,7 @@
 // Small helpers of the line executor's rows: rounding a word to a whole
 // number and clearing the words a row has used.
 
-#include "interpreter/reader/LineBlock.h"
+#include "interpreter/state/LineBlock.h"
 #include <climits>
 #include <cmath>
 

@@ -1,5 +1,5 @@
 #include "interpreter/ports/ProgramDialogSession.h"
-#include "interpreter/reader/GCodeDialog.h"
+#include "interpreter/state/GCodeDialog.h"
 #include "interpreter/params/NamedParamTable.h"
 #include "core/SList.h"
 

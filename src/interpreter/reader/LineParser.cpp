@@ -1,6 +1,7 @@
 #include "interpreter/reader/LineParser.h"
 #include "interpreter/state/InterpState.h"
-#include "interpreter/reader/LineBlock.h"
+#include "interpreter/state/LineBlock.h"
+#include "interpreter/reader/GCodeTables.h"
 #include "interpreter/state/InterpSetup.h"
 #include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/state/ErrorLineScope.h"

@@ -4,9 +4,9 @@
 // time (messages, files, programs, "array," and "arrchr,") is the executor's
 // comment step, LineExecCls_Comment.cpp.
 #include "interpreter/reader/LineParser.h"
-#include "interpreter/reader/GCodeDialog.h"
+#include "interpreter/state/GCodeDialog.h"
 #include "interpreter/state/InterpState.h"
-#include "interpreter/reader/LineBlock.h"
+#include "interpreter/state/LineBlock.h"
 #include "interpreter/text/InterpText.h"
 #include "core/TextUtil.h"
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Bracket expressions and functions of the line reader: evaluated while the
 // line is read with two small stacks, no tree.
 #include "interpreter/reader/LineParser.h"
-#include "interpreter/reader/LineBlock.h"
+#include "interpreter/state/LineBlock.h"
 #include "interpreter/text/InterpText.h"
 #include "interpreter/reader/LineParserCodes.h"
 #include <cctype>

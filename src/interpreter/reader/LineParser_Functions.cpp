@@ -2,7 +2,7 @@
 // Angles are degrees.
 #include "interpreter/reader/LineParser.h"
 #include "interpreter/state/InterpState.h"
-#include "interpreter/reader/LineBlock.h"
+#include "interpreter/state/LineBlock.h"
 #include "interpreter/params/ParamLookup.h"
 #include "interpreter/state/InterpSetup.h"
 #include "interpreter/reader/LineParserCodes.h"

@@ -1,7 +1,7 @@
 // O-word lines: the label, the keyword, the value or the call arguments that
 // follow it, and the names under which control blocks are kept.
 #include "interpreter/reader/LineParser.h"
-#include "interpreter/reader/LineBlock.h"
+#include "interpreter/state/LineBlock.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/text/InterpText.h"
 #include <cctype>

@@ -3,7 +3,7 @@
 // ("O1234") is registered in the subroutine table with its line.
 #include "interpreter/reader/LineParser.h"
 #include "interpreter/state/InterpState.h"
-#include "interpreter/reader/LineBlock.h"
+#include "interpreter/state/LineBlock.h"
 #include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/text/InterpText.h"
 

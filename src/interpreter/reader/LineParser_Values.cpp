@@ -1,7 +1,7 @@
 // Value words, numbers and parameter references of the line reader.
 #include "interpreter/reader/LineParser.h"
 #include "interpreter/state/InterpState.h"
-#include "interpreter/reader/LineBlock.h"
+#include "interpreter/state/LineBlock.h"
 #include "interpreter/state/InterpSetup.h"
 #include "interpreter/text/InterpText.h"
 #include <cctype>

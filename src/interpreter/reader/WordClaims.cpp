@@ -2,7 +2,7 @@
 #include "interpreter/reader/GCodeTables.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/state/ErrorRecorder.h"
-#include "interpreter/reader/LineBlock.h"
+#include "interpreter/state/LineBlock.h"
 #include <cctype>
 #include <cstdio>
 #include <cstring>

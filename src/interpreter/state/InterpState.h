@@ -8,7 +8,7 @@
 
 #include "interpreter/state/CallLevel.h"
 #include "interpreter/state/CannedCycleState.h"
-#include "interpreter/reader/GCodeDialog.h"
+#include "interpreter/state/GCodeDialog.h"
 #include "interpreter/text/IString.h"
 #include "interpreter/state/ModalState.h"
 #include "interpreter/params/NamedParamTable.h"

@@ -5,7 +5,7 @@
 // subroutine. The table owns its records; the executor reads and changes the
 // executor fields while it runs the block.
 
-#include "interpreter/reader/LineBlock.h"
+#include "interpreter/state/LineBlock.h"
 #include "interpreter/store/LineListCls.h"
 
 namespace Interpreter { class InterpCls; }

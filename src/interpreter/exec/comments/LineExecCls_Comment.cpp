@@ -7,7 +7,7 @@
 #include "interpreter/exec/LineExecCls.h"
 #include "interpreter/exec/comments/CommentCommandRules.h"
 #include "interpreter/state/InterpState.h"
-#include "interpreter/reader/LineBlock.h"
+#include "interpreter/state/LineBlock.h"
 #include "interpreter/state/InterpSetup.h"
 #include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/text/InterpText.h"

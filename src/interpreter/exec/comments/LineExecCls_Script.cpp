@@ -2,7 +2,7 @@
 // context; a complete script runs at once, and the G-code lines it adds are
 // what ProcessLine reads next.
 #include "interpreter/exec/LineExecCls.h"
-#include "interpreter/reader/LineBlock.h"
+#include "interpreter/state/LineBlock.h"
 #include "interpreter/state/InterpSetup.h"
 #include "interpreter/script/ScriptContext.h"
 #include "interpreter/state/ErrorRecorder.h"

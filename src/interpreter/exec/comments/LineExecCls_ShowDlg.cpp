@@ -7,9 +7,9 @@
 // neither can outlive what it signals or writes into.
 #include "interpreter/exec/LineExecCls.h"
 #include "interpreter/state/ErrorLineScope.h"
-#include "interpreter/reader/GCodeDialog.h"
+#include "interpreter/state/GCodeDialog.h"
 #include "interpreter/state/InterpState.h"
-#include "interpreter/reader/LineBlock.h"
+#include "interpreter/state/LineBlock.h"
 #include "interpreter/state/InterpSetup.h"
 #include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/ports/ProgramDialogHooks.h"

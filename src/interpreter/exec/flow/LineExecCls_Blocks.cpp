@@ -10,7 +10,7 @@
 // from inside an if leaves nothing behind for the next pass.
 #include "interpreter/exec/LineExecCls.h"
 #include "interpreter/state/InterpState.h"
-#include "interpreter/reader/LineBlock.h"
+#include "interpreter/state/LineBlock.h"
 #include "interpreter/state/InterpSetup.h"
 #include "interpreter/exec/LineExecWords.h"
 #include <cmath>

@@ -8,7 +8,7 @@
 // subroutine table; no line is ever searched for.
 #include "interpreter/exec/LineExecCls.h"
 #include "interpreter/state/InterpState.h"
-#include "interpreter/reader/LineBlock.h"
+#include "interpreter/state/LineBlock.h"
 #include "interpreter/state/ErrorRecorder.h"
 #include <cmath>
 #include <cstdarg>

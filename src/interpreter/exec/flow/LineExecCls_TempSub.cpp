@@ -6,7 +6,8 @@
 // codes it has left (LineExecCls_OWord.cpp).
 #include "interpreter/exec/LineExecCls.h"
 #include "interpreter/state/InterpState.h"
-#include "interpreter/reader/LineBlock.h"
+#include "interpreter/state/LineBlock.h"
+#include "interpreter/reader/GCodeTables.h"
 #include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/params/ParamLookup.h"
 #include "interpreter/text/WideFile.h"

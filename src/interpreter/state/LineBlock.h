@@ -5,7 +5,7 @@
 // the handlers; reset at the start of every line. Copyable: the executor keeps
 // a whole copy when it saves the parse state for a subroutine.
 
-#include "interpreter/reader/GCodeTables.h"
+#include "interpreter/state/ModalGroups.h"
 #include "interpreter/text/IString.h"
 #include "interpreter/params/NamedParamTable.h"
 #include "interpreter/params/NumberedParamList.h"

@@ -1,4 +1,4 @@
-#include "interpreter/reader/LineBlock.h"
+#include "interpreter/state/LineBlock.h"
 #include <limits>
 
 void LineBlock::Reset()
