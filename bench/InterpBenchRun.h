@@ -3,7 +3,7 @@
 // engine drives the interpreter, with a consumer that only counts records.
 
 #include "interpreter/InterpCls.h"
-#include "interpreter/exec/RunProgram.h"
+#include "interpreter/RunProgram.h"
 #include <benchmark/benchmark.h>
 #include <cstring>
 

@@ -5,7 +5,7 @@
 // are not saved at program end.
 #include "FuzzSupport.h"
 #include "interpreter/InterpCls.h"
-#include "interpreter/exec/RunProgram.h"
+#include "interpreter/RunProgram.h"
 #include "core/SettingsData.h"
 #include <memory>
 

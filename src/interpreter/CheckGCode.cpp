@@ -1,6 +1,7 @@
 // The syntax check: runs a program through a private interpreter with no
 // consumer and reports the first error.
 #include "interpreter/InterpCls.h"
+#include "interpreter/reader/WordClaims.h"
 #include "interpreter/text/InterpText.h"
 #include <memory>
 
@@ -73,4 +74,14 @@ juce::String CheckGCode(int sourceKind, const juce::String& text, const wchar_t*
     if (result.isEmpty() && rc == 1) result = "Unknown error!";
     return result;
 }
+}
+
+int CheckGCodeWords(Interpreter::InterpCls& interp, int code, WordClaims& claims)
+{
+    return CheckGCodeWords(interp.block, interp, code, claims);
+}
+
+int CheckMCodeWords(Interpreter::InterpCls& interp, int code, WordClaims& claims)
+{
+    return CheckMCodeWords(interp.block, interp, code, claims);
 }

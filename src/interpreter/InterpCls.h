@@ -20,6 +20,7 @@
 
 #include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/exec/emit/RecordSink.h"
+#include "interpreter/params/SystemParamSource.h"
 #include "interpreter/state/InterpError.h"
 #include "interpreter/state/InterpSetup.h"
 #include "interpreter/state/InterpState.h"
@@ -27,7 +28,7 @@
 #include "interpreter/exec/LineExecCls.h"
 #include "interpreter/store/LineListCls.h"
 #include "interpreter/reader/LineParser.h"
-#include "interpreter/params/ParamLookup.h"
+#include "interpreter/lookup/ParamLookup.h"
 #include "interpreter/geometry/ProgramTransform.h"
 #include "interpreter/script/ScriptContext.h"
 #include "motion/MotionCmd.h"
@@ -40,7 +41,7 @@ namespace Interpreter
 using PreviewCallback = bool (*)(void* user, int line, const AxisVec* point, int kind, double feed);
 using MotionCallback = bool (*)(void* user, MotionCmd::Data* record);
 
-class InterpCls final : public ErrorRecorder, public RecordSink
+class InterpCls final : public ErrorRecorder, public RecordSink, public SystemParamSource
 {
 public:
     static constexpr int lineBufferSize = 520;
@@ -78,6 +79,11 @@ public:
     void ClearError();
     void GetErrorMessage(char* buffer, int size) const;
     void GetErrorLine(char* buffer, int size, int& number) const;
+
+    // The system parameters of the named tables (SystemParamSource), through
+    // the parameter view.
+    double ReadSystemParam(int slot) const override { return lookup.GetLookupParam(slot); }
+    int WriteSystemParam(int slot, double value) override { return lookup.SetLookupParam(slot, value); }
 
     // The consumers (RecordSink).
     bool EmitPreviewPoint(int line, const AxisVec* point, int kind) override;

@@ -5,7 +5,7 @@
 
 #include "InterpTestSupport.h"
 #include "interpreter/ports/ProgramDialogHooks.h"
-#include "interpreter/exec/RunProgram.h"
+#include "interpreter/RunProgram.h"
 #include "core/SettingsData.h"
 #include "motion/MotionCmd.h"
 #include <cwchar>

@@ -3,7 +3,7 @@
 // interpreter in the drivers' calling order and keeps every record emitted.
 
 #include "InterpTestSupport.h"
-#include "interpreter/exec/RunProgram.h"
+#include "interpreter/RunProgram.h"
 #include "motion/MotionCmd.h"
 #include "core/SettingsData.h"
 #include <functional>

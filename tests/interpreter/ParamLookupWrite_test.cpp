@@ -3,7 +3,7 @@
 // the write.
 #include "InterpTestSupport.h"
 #include "interpreter/params/SystemParamTable.h"
-#include "interpreter/params/SystemParamWrite.h"
+#include "interpreter/lookup/SystemParamWrite.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>

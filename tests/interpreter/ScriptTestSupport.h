@@ -3,7 +3,7 @@
 // back what it computed, and running whole programs with scripts on.
 
 #include "InterpTestSupport.h"
-#include "interpreter/exec/RunProgram.h"
+#include "interpreter/RunProgram.h"
 #include "interpreter/script/ScriptContext.h"
 #include "motion/MotionCmd.h"
 #include "core/AppServices.h"

@@ -25,7 +25,7 @@
 #include "RecordPrinter.h"
 #include "interpreter/reader/GCodeTables.h"
 #include "interpreter/InterpCls.h"
-#include "interpreter/exec/RunProgram.h"
+#include "interpreter/RunProgram.h"
 #include "core/AppServices.h"
 #include "core/MySettings.h"
 #include "core/SettingsData.h"

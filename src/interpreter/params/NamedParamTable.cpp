@@ -1,5 +1,4 @@
 #include "interpreter/params/NamedParamTable.h"
-#include "interpreter/InterpCls.h"
 #include "interpreter/text/InterpText.h"
 #include <cmath>
 #include <cstring>
@@ -78,7 +77,7 @@ NamedParam* NamedParamTable::Get(const char* name)
     const juce::ScopedLock sl(lock);
     NamedParam* e = FindLocked(name);
     if (e != nullptr && e->lookupSlot != 0)
-        e->value = owner != nullptr ? owner->lookup.GetLookupParam(e->lookupSlot) : 0.0;
+        e->value = owner != nullptr ? owner->ReadSystemParam(e->lookupSlot) : 0.0;
     return e;
 }
 
@@ -109,7 +108,7 @@ NamedParam* NamedParamTable::Set(const char* name, int lookupSlot, int unitKind,
     e->value = value;
     if (lookupSlot == 0 && e->lookupSlot != 0 && owner != nullptr)
     {
-        const int rc = owner->lookup.SetLookupParam(e->lookupSlot, value);
+        const int rc = owner->WriteSystemParam(e->lookupSlot, value);
         if (writeResult != nullptr) *writeResult = rc;
     }
     dirty = true;

@@ -5,8 +5,8 @@
 //
 // An interpreter's state owns one global table (names beginning with "_",
 // system parameters among them); each call level owns a local table. A system
-// parameter (slot != 0) reads its value from the owner's lookup on Get and
-// hands plain writes (slot 0) to the owner's lookup.
+// parameter (slot != 0) reads its value from the owner on Get and hands plain
+// writes (slot 0) to the owner.
 //
 // Threads: the global table of the program-wide interpreter is used by the
 // motion-engine, message and command threads at once, so every operation runs
@@ -14,7 +14,7 @@
 
 #include <juce_core/juce_core.h>
 
-namespace Interpreter { class InterpCls; }
+#include "interpreter/params/SystemParamSource.h"
 
 struct NamedParam
 {
@@ -38,8 +38,8 @@ public:
     void Init();
     /// Deletes every entry; `dirty` stays.
     void Clear();
-    void SetOwner(Interpreter::InterpCls* interp) { owner = interp; }
-    Interpreter::InterpCls* GetOwner() const { return owner; }
+    void SetOwner(Interpreter::SystemParamSource* source) { owner = source; }
+    Interpreter::SystemParamSource* GetOwner() const { return owner; }
     bool IsDirty() const { return dirty; }
     void SetDirty(bool d) { dirty = d; }
 
@@ -69,7 +69,7 @@ private:
     NamedParam* FindLocked(const char* name);
 
     bool dirty = false;
-    Interpreter::InterpCls* owner = nullptr;
+    Interpreter::SystemParamSource* owner = nullptr;
     NamedParam* entries = nullptr;
     mutable juce::CriticalSection lock;
 };

@@ -1,6 +1,5 @@
 #include "interpreter/reader/WordClaims.h"
 #include "interpreter/reader/GCodeTables.h"
-#include "interpreter/InterpCls.h"
 #include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/state/LineBlock.h"
 #include <cctype>
@@ -117,14 +116,4 @@ int CheckMCodeWords(const LineBlock& block, Interpreter::ErrorRecorder& errors, 
         return errors.SetError(1, "CheckMCode", true, "Command '%s' without required '%s' word", name, letter);
     }
     return 0;
-}
-
-int CheckGCodeWords(Interpreter::InterpCls& interp, int code, WordClaims& claims)
-{
-    return CheckGCodeWords(interp.block, interp, code, claims);
-}
-
-int CheckMCodeWords(Interpreter::InterpCls& interp, int code, WordClaims& claims)
-{
-    return CheckMCodeWords(interp.block, interp, code, claims);
 }

@@ -33,6 +33,7 @@ int ListWords(const LineBlock& block, char* buffer);
 int CheckGCodeWords(const LineBlock& block, Interpreter::ErrorRecorder& errors, int codeTimesTen, WordClaims& claims);
 /// Checks one M code of the line: 0 or 1 with the error recorded from "CheckMCode".
 int CheckMCodeWords(const LineBlock& block, Interpreter::ErrorRecorder& errors, int code, WordClaims& claims);
-/// The same for the interpreter's parsed line and error record.
+/// The same for the interpreter's parsed line and error record (defined with
+/// the interpreter, CheckGCode.cpp).
 int CheckGCodeWords(Interpreter::InterpCls& interp, int codeTimesTen, WordClaims& claims);
 int CheckMCodeWords(Interpreter::InterpCls& interp, int code, WordClaims& claims);

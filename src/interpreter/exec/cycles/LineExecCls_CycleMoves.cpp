@@ -8,7 +8,7 @@
 #include "interpreter/state/CannedCycleState.h"
 #include "interpreter/exec/cycles/CycleTrack.h"
 #include "interpreter/state/InterpState.h"
-#include "interpreter/params/ParamLookup.h"
+#include "interpreter/lookup/ParamLookup.h"
 
 namespace Interpreter
 {

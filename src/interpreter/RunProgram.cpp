@@ -1,4 +1,4 @@
-#include "interpreter/exec/RunProgram.h"
+#include "interpreter/RunProgram.h"
 #include "interpreter/InterpCls.h"
 
 namespace Interpreter

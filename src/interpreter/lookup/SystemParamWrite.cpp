@@ -1,4 +1,4 @@
-#include "interpreter/params/SystemParamWrite.h"
+#include "interpreter/lookup/SystemParamWrite.h"
 #include <cmath>
 
 namespace
