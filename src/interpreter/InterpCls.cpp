@@ -9,7 +9,7 @@ namespace Interpreter
 {
 InterpCls::InterpCls()
     : lookup(ParamContext{ state, setup, transform, *this, exec }), parser(ReaderContext{ block, state, setup, lookup, *this }),
-      exec(this, ExecContext{ state, block, lookup, setup, transform, script, *this, *this }), script(this)
+      exec(ExecContext{ state, block, lookup, setup, transform, script, *this, *this, *this }), script(this)
 {
     error.owner = this;
     state.globals.SetOwner(this);

@@ -20,6 +20,7 @@
 
 #include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/exec/emit/RecordSink.h"
+#include "interpreter/exec/ExecHost.h"
 #include "interpreter/params/SystemParamSource.h"
 #include "interpreter/state/InterpError.h"
 #include "interpreter/state/InterpSetup.h"
@@ -41,7 +42,7 @@ namespace Interpreter
 using PreviewCallback = bool (*)(void* user, int line, const AxisVec* point, int kind, double feed);
 using MotionCallback = bool (*)(void* user, MotionCmd::Data* record);
 
-class InterpCls final : public ErrorRecorder, public RecordSink, public SystemParamSource
+class InterpCls final : public ErrorRecorder, public RecordSink, public SystemParamSource, public ExecHost
 {
 public:
     static constexpr int lineBufferSize = 520;
@@ -54,12 +55,12 @@ public:
     int Init(LineListCls* program, const InterpSetup* setupSource, const InterpCls* stateSource);
     void SetPreviewCallback(void* user, PreviewCallback callback, double tolerance);
     void SetMotionCallback(void* user, MotionCallback callback);
-    LineListCls* GetProgram() const { return program; }
+    LineListCls* GetProgram() const override { return program; }
 
     int PrescanLine();
     int ResetLevels();
     int ProcessLine();
-    int UpdateStatePositions(bool& changed);
+    int UpdateStatePositions(bool& changed) override;
     bool EvaluateExpression(const char* text, double& value);
     /// Prepares the state for a run, declares every system and plain global
     /// parameter and reads the parameter file at `path` (kept for
@@ -69,7 +70,8 @@ public:
     /// Writes the persistent parameters into `parameterFile`, keeping the
     /// file's other lines; false when the file could not be written (true when
     /// there is none to write).
-    bool SaveParameters();
+    bool SaveParameters() override;
+    const wchar_t* GetParameterFile() const override { return parameterFile; }
 
     juce::String GetErrorText() const;
     // Recording errors (ErrorRecorder): SetError, SetLineError and these.

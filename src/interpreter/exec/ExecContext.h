@@ -17,6 +17,7 @@ namespace Interpreter
 {
 class ErrorRecorder;
 class RecordSink;
+class ExecHost;
 
 struct ExecContext
 {
@@ -28,5 +29,6 @@ struct ExecContext
     ScriptContext& script;          // the interpreter's JavaScript context
     ErrorRecorder& errors;
     RecordSink& output;             // the motion and preview consumers
+    ExecHost& host;                 // the interpreter as a whole
 };
 }

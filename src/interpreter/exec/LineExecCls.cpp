@@ -26,7 +26,7 @@ bool HasAxisOrPolarWord(const LineBlock& b)
 }
 }
 
-LineExecCls::LineExecCls(InterpCls* o, const ExecContext& context) : owner(o), ctx(context)
+LineExecCls::LineExecCls(const ExecContext& context) : ctx(context)
 {
 }
 

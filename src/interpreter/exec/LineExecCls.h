@@ -46,8 +46,8 @@ struct CycleTrack;
 class LineExecCls : public CommandRunner
 {
 public:
-    /// `owner` is the interpreter whose parts `context` refers to.
-    LineExecCls(InterpCls* owner, const ExecContext& context);
+    /// `context` refers to the parts of the interpreter that owns the executor.
+    explicit LineExecCls(const ExecContext& context);
     ~LineExecCls();
     LineExecCls(const LineExecCls&) = delete;
     LineExecCls& operator=(const LineExecCls&) = delete;
@@ -190,7 +190,7 @@ public:
     /// Makes and enters a temporary subroutine with an empty text; its end
     /// callback (or none) runs once when it returns. Null when no call level is
     /// left (the error is recorded).
-    SubRecord* PushTempSub(void (*endCallback)(InterpCls* owner));
+    SubRecord* PushTempSub(void (*endCallback)(LineExecCls* exec));
     /// PushTempSub for the line being executed: the given G code (times ten)
     /// and M code (-1: none) and their words are taken off the line first, and
     /// the rest of the line is kept to run when the subroutine returns; the
@@ -335,15 +335,14 @@ private:
     void EndBlock(SubRecord* record);
     void JumpTo(SubRecord* record);
     bool BelowLoopLimit(const SubRecord* record) const;
-    SubRecord* EnterTempSub(void (*endCallback)(InterpCls* owner), const char* shownName);
+    SubRecord* EnterTempSub(void (*endCallback)(LineExecCls* exec), const char* shownName);
     int EndAfterScript();
     int RestoreModalGroups(const ModalState& saved);
     int RestoreMachineGroups(const ModalState& saved);
     int RestoreFrameGroups(const ModalState& saved);
     int BuildCatchUpText(SubRecord* record, const AxisVec& start);
-    static void EndCatchUp(InterpCls* owner);
+    static void EndCatchUp(LineExecCls* exec);
 
-    InterpCls* owner;       // for what is the whole interpreter's: drivers, positions, the parameter file
     ExecContext ctx;
     PendingMoveChain pending;
     std::vector<std::string> warned;

@@ -8,12 +8,12 @@
 #include "interpreter/state/LineBlock.h"
 #include "interpreter/store/LineListCls.h"
 
-namespace Interpreter { class InterpCls; }
+namespace Interpreter { class LineExecCls; }
 
 struct SubRecord
 {
     static constexpr int nameSize = 512;
-    using EndCallback = void (*)(Interpreter::InterpCls* owner);
+    using EndCallback = void (*)(Interpreter::LineExecCls* exec);
 
     SubRecord() { name[0] = 0; }
     SubRecord(const SubRecord&) = delete;
@@ -37,7 +37,7 @@ struct SubRecord
     int repeatCount = 0;
     int second = 0;                 // the Q sequence number of an M98 call
     EndCallback endCallback = nullptr;
-    Interpreter::InterpCls* endOwner = nullptr;
+    Interpreter::LineExecCls* endOwner = nullptr;
 
     LineBlock savedBlock;           // the interrupted line of a temporary subroutine
     IString savedText;              // that line's text (the block's text pointer is not kept)

@@ -4,7 +4,10 @@
 // over lines up to its label; subroutines the program does not define are
 // loaded from files in the subroutine folders.
 #include "interpreter/exec/LineExecCls.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/state/InterpState.h"
+#include "interpreter/state/LineBlock.h"
+#include "interpreter/state/InterpSetup.h"
+#include "interpreter/exec/ExecHost.h"
 #include "interpreter/text/InterpText.h"
 #include "interpreter/exec/LineExecWords.h"
 #include "interpreter/text/WideFile.h"
@@ -65,7 +68,7 @@ int LineExecCls::ExecCall(int kind, const char* n)
     CallLevel& level = st.Level();
     level.name.Assign(n, static_cast<int>(std::strlen(n)));
     level.lineCounter = record->line;
-    level.text = record->loaded ? &record->text : owner->GetProgram();
+    level.text = record->loaded ? &record->text : ctx.host.GetProgram();
     level.blockDepthAtCall = callerDepth;
     st.oword.skipTarget.Assign(n, static_cast<int>(std::strlen(n)));
     st.oword.sequenceTarget = 0;

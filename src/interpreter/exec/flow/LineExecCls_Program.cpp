@@ -2,7 +2,10 @@
 // program (line marker, synchronisation, pause), the motion engine's direct
 // entries (clear, raw record), and the begin and end of a program run.
 #include "interpreter/exec/LineExecCls.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/state/InterpState.h"
+#include "interpreter/state/InterpSetup.h"
+#include "interpreter/state/ErrorRecorder.h"
+#include "interpreter/exec/ExecHost.h"
 #include "interpreter/text/WideFile.h"
 #include <cstring>
 #include <cwchar>
@@ -69,7 +72,7 @@ int LineExecCls::Cmd_Program_Begin()
     st.EmissionEnabled = true;
     st.ProgramBeginModalCopy = st.modal;
     bool changed = false;
-    if (const int rc = owner->UpdateStatePositions(changed)) return Pass("Cmd_Program_Begin", rc);
+    if (const int rc = ctx.host.UpdateStatePositions(changed)) return Pass("Cmd_Program_Begin", rc);
 
     MotionCmd::Data begin;
     begin.type = MotionCmd::Begin;
@@ -138,7 +141,7 @@ int LineExecCls::SaveTablesAndParameters()
         if (!setup.saveOnEnd || !hasFile(path) || setup.tools.Save()) setup.toolTableChanged = false;
         else report(path);
     }
-    if (setup.saveOnEnd && !owner->SaveParameters()) report(owner->parameterFile);
+    if (setup.saveOnEnd && !ctx.host.SaveParameters()) report(ctx.host.GetParameterFile());
     return rc;
 }
 }

@@ -11,7 +11,11 @@
 // lower, the other axes follow at that height, and only then does Z go down;
 // axes whose position is unknown are left out.
 #include "interpreter/exec/LineExecCls.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/state/InterpState.h"
+#include "interpreter/state/LineBlock.h"
+#include "interpreter/state/InterpSetup.h"
+#include "interpreter/state/ErrorRecorder.h"
+#include "interpreter/exec/ExecHost.h"
 #include "interpreter/text/InterpText.h"
 #include "core/AppServices.h"
 #include <cmath>
@@ -65,7 +69,7 @@ int LineExecCls::StartLineCatchUp()
     st.EmissionEnabled = true;
     st.MoveCount = 0;
     bool changed = false;
-    if (const int rc = owner->UpdateStatePositions(changed)) return Pass("StartLineCatchUp", rc);
+    if (const int rc = ctx.host.UpdateStatePositions(changed)) return Pass("StartLineCatchUp", rc);
     if (const int rc = RestoreModalState(computed)) return Pass("StartLineCatchUp", rc);
     // What the restore leaves alone but the following lines rely on: the
     // selected tool, the offsets and home positions the skipped lines set,
@@ -89,9 +93,9 @@ int LineExecCls::StartLineCatchUp()
     return 0;
 }
 
-void LineExecCls::EndCatchUp(InterpCls* owner)
+void LineExecCls::EndCatchUp(LineExecCls* exec)
 {
-    owner->state.cycle = owner->exec.catchUpCycle;
+    exec->ctx.state.cycle = exec->catchUpCycle;
 }
 
 int LineExecCls::BuildCatchUpText(SubRecord* record, const AxisVec& start)

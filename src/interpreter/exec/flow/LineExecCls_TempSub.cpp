@@ -51,12 +51,12 @@ bool CloseText(SubRecord* record)
 }
 }
 
-SubRecord* LineExecCls::PushTempSub(void (*endCallback)(InterpCls* owner))
+SubRecord* LineExecCls::PushTempSub(void (*endCallback)(LineExecCls* exec))
 {
     return EnterTempSub(endCallback, nullptr);
 }
 
-SubRecord* LineExecCls::EnterTempSub(void (*endCallback)(InterpCls* owner), const char* shownName)
+SubRecord* LineExecCls::EnterTempSub(void (*endCallback)(LineExecCls* exec), const char* shownName)
 {
     InterpState& st = ctx.state;
     SubTable& subs = st.oword.subs;
@@ -86,7 +86,7 @@ SubRecord* LineExecCls::EnterTempSub(void (*endCallback)(InterpCls* owner), cons
     while (const NumberedParam* p = ctx.block.pendingNumbered.Next(position))
         if (p->number >= 1 && p->number <= savedParamCount) st.params[p->number] = p->value;
     record->endCallback = endCallback;
-    record->endOwner = owner;
+    record->endOwner = this;
 
     const int callerDepth = st.oword.blockDepth;
     ++st.currentLevel;
