@@ -5,7 +5,7 @@
 // per read: a read must not allocate.
 #include "interpreter/reader/GCodeTables.h"
 #include "interpreter/InterpCls.h"
-#include "interpreter/params/SystemParamTable.h"
+#include "interpreter/tables/SystemParamTable.h"
 #include <benchmark/benchmark.h>
 #include <memory>
 #include "CountingAllocator.h"

@@ -4,7 +4,7 @@
 #include "interpreter/InterpCls.h"
 #include "interpreter/state/InterpSettings.h"
 #include "interpreter/params/ParameterFile.h"
-#include "interpreter/params/SystemParamTable.h"
+#include "interpreter/tables/SystemParamTable.h"
 #include <cwchar>
 #include <limits>
 #include <string>

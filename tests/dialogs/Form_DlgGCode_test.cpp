@@ -2,7 +2,7 @@
 // leave in the parameters. No window is needed for these.
 #include "dialogs/Form_DlgGCode.h"
 #include "interpreter/state/GCodeDialog.h"
-#include "interpreter/params/NamedParamTable.h"
+#include "interpreter/tables/NamedParamTable.h"
 #include "interpreter/ports/ProgramDialogSession.h"
 #include <gtest/gtest.h>
 #include <cmath>

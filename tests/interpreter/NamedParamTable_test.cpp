@@ -1,6 +1,6 @@
 #include "InterpTestSupport.h"
-#include "interpreter/params/NamedParamTable.h"
-#include "interpreter/params/NumberedParamList.h"
+#include "interpreter/tables/NamedParamTable.h"
+#include "interpreter/tables/NumberedParamList.h"
 #include <gtest/gtest.h>
 #include <cmath>
 

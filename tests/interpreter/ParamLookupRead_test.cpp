@@ -5,9 +5,9 @@
 #include "interpreter/ports/ControllerStateView.h"
 #include "interpreter/ports/GCodePanelView.h"
 #include "interpreter/ports/MotionBufferView.h"
-#include "interpreter/lookup/ParamLookupReaders.h"
+#include "interpreter/params/ParamLookupReaders.h"
 #include "interpreter/ports/PreviewTotalsView.h"
-#include "interpreter/params/SystemParamTable.h"
+#include "interpreter/tables/SystemParamTable.h"
 #include "core/SettingsData.h"
 #include <gtest/gtest.h>
 #include <cmath>

@@ -2,8 +2,8 @@
 // interpreter that owns the table (and on no other), and how a refusal fails
 // the write.
 #include "InterpTestSupport.h"
-#include "interpreter/params/SystemParamTable.h"
-#include "interpreter/lookup/SystemParamWrite.h"
+#include "interpreter/tables/SystemParamTable.h"
+#include "interpreter/params/SystemParamWrite.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include "InterpTestSupport.h"
 #include "interpreter/state/InterpSettings.h"
 #include "interpreter/params/ParameterFile.h"
-#include "interpreter/params/SystemParamTable.h"
+#include "interpreter/tables/SystemParamTable.h"
 #include "core/SettingsData.h"
 #include <gtest/gtest.h>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The script API groups as scripts see them: Utils, Math, Program, GCode,
 // Misc and the globals Debug and Print.
 #include "ScriptTestSupport.h"
-#include "interpreter/params/SystemParamTable.h"
+#include "interpreter/tables/SystemParamTable.h"
 #include <gtest/gtest.h>
 #include <cfloat>
 #include <clocale>

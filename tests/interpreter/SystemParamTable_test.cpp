@@ -1,5 +1,5 @@
-#include "interpreter/params/NamedParamTable.h"
-#include "interpreter/params/SystemParamTable.h"
+#include "interpreter/tables/NamedParamTable.h"
+#include "interpreter/tables/SystemParamTable.h"
 #include <gtest/gtest.h>
 #include <cctype>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "InterpTestSupport.h"
-#include "interpreter/params/CoordSystemTable.h"
-#include "interpreter/params/ToolTable.h"
+#include "interpreter/tables/CoordSystemTable.h"
+#include "interpreter/tables/ToolTable.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>

@@ -22,7 +22,7 @@
 
 #include "interpreter/state/CannedCycleState.h"
 #include "interpreter/state/InterpCommand.h"
-#include "interpreter/lookup/CommandRunner.h"
+#include "interpreter/params/CommandRunner.h"
 #include "interpreter/exec/ExecContext.h"
 #include "interpreter/exec/emit/PendingMoveChain.h"
 #include "motion/MotionCmd.h"

@@ -4,7 +4,7 @@
 #include "interpreter/exec/LineExecCls.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/state/LineBlock.h"
-#include "interpreter/lookup/ParamLookup.h"
+#include "interpreter/params/ParamLookup.h"
 #include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/exec/LineExecWords.h"
 

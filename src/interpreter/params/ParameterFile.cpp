@@ -2,7 +2,7 @@
 #include "interpreter/text/AtomicFileWriter.h"
 #include "interpreter/text/InterpText.h"
 #include "interpreter/state/ModalState.h"
-#include "interpreter/params/SystemParamTable.h"
+#include "interpreter/tables/SystemParamTable.h"
 #include "interpreter/text/WideFile.h"
 #include <cerrno>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "interpreter/ports/ProgramDialogSession.h"
 #include "interpreter/state/GCodeDialog.h"
-#include "interpreter/params/NamedParamTable.h"
+#include "interpreter/tables/NamedParamTable.h"
 #include "core/SList.h"
 
 namespace Interpreter

@@ -3,7 +3,7 @@
 #include "interpreter/reader/LineParser.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/state/LineBlock.h"
-#include "interpreter/lookup/ParamLookup.h"
+#include "interpreter/params/ParamLookup.h"
 #include "interpreter/state/InterpSetup.h"
 #include "interpreter/reader/LineParserCodes.h"
 #include <cmath>

@@ -5,8 +5,8 @@
 
 #include "interpreter/text/IString.h"
 #include "interpreter/state/ModalState.h"
-#include "interpreter/params/NamedParamTable.h"
-#include "interpreter/params/NumberedParamList.h"
+#include "interpreter/tables/NamedParamTable.h"
+#include "interpreter/tables/NumberedParamList.h"
 
 namespace Interpreter { class LineListCls; }
 

@@ -3,9 +3,9 @@
 // program-wide one: subroutine search folders, coordinate systems, tool table
 // and the run options.
 
-#include "interpreter/params/CoordSystemTable.h"
+#include "interpreter/tables/CoordSystemTable.h"
 #include "interpreter/text/IStringList.h"
-#include "interpreter/params/ToolTable.h"
+#include "interpreter/tables/ToolTable.h"
 
 struct InterpSetup
 {

@@ -11,7 +11,7 @@
 #include "interpreter/state/GCodeDialog.h"
 #include "interpreter/text/IString.h"
 #include "interpreter/state/ModalState.h"
-#include "interpreter/params/NamedParamTable.h"
+#include "interpreter/tables/NamedParamTable.h"
 #include "interpreter/geometry/NurbsCurve.h"
 #include "interpreter/state/SubTable.h"
 #include "core/AxisVec.h"

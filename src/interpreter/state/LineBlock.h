@@ -7,8 +7,8 @@
 
 #include "interpreter/state/ModalGroups.h"
 #include "interpreter/text/IString.h"
-#include "interpreter/params/NamedParamTable.h"
-#include "interpreter/params/NumberedParamList.h"
+#include "interpreter/tables/NamedParamTable.h"
+#include "interpreter/tables/NumberedParamList.h"
 #include "core/AxisVec.h"
 #include "core/Point3.h"
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include "interpreter/state/CannedCycleState.h"
 #include "interpreter/exec/cycles/CycleTrack.h"
 #include "interpreter/state/InterpState.h"
-#include "interpreter/lookup/ParamLookup.h"
+#include "interpreter/params/ParamLookup.h"
 
 namespace Interpreter
 {

@@ -9,7 +9,7 @@
 #include "interpreter/exec/LineExecCls.h"
 #include "interpreter/state/CannedCycleState.h"
 #include "interpreter/state/InterpState.h"
-#include "interpreter/lookup/ParamLookup.h"
+#include "interpreter/params/ParamLookup.h"
 #include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/exec/LineExecWords.h"
 #include <algorithm>

@@ -5,7 +5,7 @@
 // builder, exporters), which gets points instead of records.
 #include "interpreter/exec/LineExecCls.h"
 #include "interpreter/state/InterpState.h"
-#include "interpreter/lookup/ParamLookup.h"
+#include "interpreter/params/ParamLookup.h"
 #include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/exec/emit/RecordSink.h"
 #include "interpreter/geometry/ArcSegmenter.h"

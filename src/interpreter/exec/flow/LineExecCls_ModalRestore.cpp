@@ -10,7 +10,7 @@
 // stay sent.
 #include "interpreter/exec/LineExecCls.h"
 #include "interpreter/state/InterpState.h"
-#include "interpreter/lookup/ParamLookup.h"
+#include "interpreter/params/ParamLookup.h"
 #include <cmath>
 
 namespace Interpreter

@@ -9,7 +9,7 @@
 #include "interpreter/state/LineBlock.h"
 #include "interpreter/reader/GCodeTables.h"
 #include "interpreter/state/ErrorRecorder.h"
-#include "interpreter/lookup/ParamLookup.h"
+#include "interpreter/params/ParamLookup.h"
 #include "interpreter/text/WideFile.h"
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The modal setters, the feed rate and the blending mode.
 #include "interpreter/exec/LineExecCls.h"
 #include "interpreter/state/InterpState.h"
-#include "interpreter/lookup/ParamLookup.h"
+#include "interpreter/params/ParamLookup.h"
 #include "interpreter/state/ErrorRecorder.h"
 #include "core/SettingsData.h"
 #include <algorithm>

@@ -6,7 +6,7 @@
 // program position is recomputed from the unchanged machine position.
 #include "interpreter/exec/LineExecCls.h"
 #include "interpreter/state/InterpState.h"
-#include "interpreter/lookup/ParamLookup.h"
+#include "interpreter/params/ParamLookup.h"
 #include "interpreter/state/InterpSetup.h"
 #include "interpreter/geometry/ProgramTransform.h"
 #include "interpreter/state/ErrorRecorder.h"

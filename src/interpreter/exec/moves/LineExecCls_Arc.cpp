@@ -8,7 +8,7 @@
 // the machine (Z included, for a helix) where the program never asked.
 #include "interpreter/exec/LineExecCls.h"
 #include "interpreter/state/InterpState.h"
-#include "interpreter/lookup/ParamLookup.h"
+#include "interpreter/params/ParamLookup.h"
 #include "interpreter/geometry/ProgramTransform.h"
 #include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/exec/moves/ArcPath.h"

@@ -10,7 +10,7 @@
 // its turned angles.
 #include "interpreter/exec/LineExecCls.h"
 #include "interpreter/state/InterpState.h"
-#include "interpreter/lookup/ParamLookup.h"
+#include "interpreter/params/ParamLookup.h"
 #include "interpreter/state/InterpSetup.h"
 #include "interpreter/exec/moves/ArcPath.h"
 #include "interpreter/exec/moves/ArcRequest.h"

@@ -6,7 +6,7 @@
 // The position record therefore stays as it was before the probe.
 #include "interpreter/exec/LineExecCls.h"
 #include "interpreter/state/InterpState.h"
-#include "interpreter/lookup/ParamLookup.h"
+#include "interpreter/params/ParamLookup.h"
 #include "interpreter/geometry/ProgramTransform.h"
 #include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/exec/emit/RecordSink.h"

@@ -4,7 +4,7 @@
 // centres move with the offsets); the coordinate system turns X, Y about the
 // machine origin and adds its offsets; the program transformation maps the
 // result. MachineToWork undoes each step in the reverse order.
-#include "interpreter/lookup/ParamLookup.h"
+#include "interpreter/params/ParamLookup.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/geometry/ProgramTransform.h"
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "interpreter/lookup/SystemParamWrite.h"
+#include "interpreter/params/SystemParamWrite.h"
 #include <cmath>
 
 namespace

@@ -2,12 +2,12 @@
 // table, and the values that come from the interpreter itself. Codes that the
 // modal state keeps as small numbers read back as the G or M number that
 // selects them (units 1 reads 20); flags read 1 or 0; no unit conversion.
-#include "interpreter/lookup/ParamLookup.h"
+#include "interpreter/params/ParamLookup.h"
 #include "interpreter/ports/ControllerStateView.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/geometry/ProgramTransform.h"
-#include "interpreter/lookup/ParamLookupReaders.h"
-#include "interpreter/params/SystemParamTable.h"
+#include "interpreter/params/ParamLookupReaders.h"
+#include "interpreter/tables/SystemParamTable.h"
 #include <cmath>
 #include <cstdint>
 

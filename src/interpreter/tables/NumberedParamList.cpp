@@ -1,4 +1,4 @@
-#include "interpreter/params/NumberedParamList.h"
+#include "interpreter/tables/NumberedParamList.h"
 #include <limits>
 #include <new>
 #include <vector>

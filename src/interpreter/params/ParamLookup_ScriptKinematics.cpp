@@ -1,7 +1,7 @@
 // The script kinematics hooks: they answer 1 unless the run option
 // scriptKinematics is on and the profile's kinematics script ran and its
 // function returned true.
-#include "interpreter/lookup/ParamLookup.h"
+#include "interpreter/params/ParamLookup.h"
 #include "interpreter/state/InterpSetup.h"
 #include "interpreter/script/KinematicsScript.h"
 

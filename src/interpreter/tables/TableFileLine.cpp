@@ -1,4 +1,4 @@
-#include "interpreter/params/TableFileLine.h"
+#include "interpreter/tables/TableFileLine.h"
 #include "interpreter/text/InterpText.h"
 #include "interpreter/text/WideFile.h"
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "interpreter/params/NamedParamTable.h"
+#include "interpreter/tables/NamedParamTable.h"
 #include "interpreter/text/InterpText.h"
 #include <cmath>
 #include <cstring>

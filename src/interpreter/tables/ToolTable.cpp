@@ -1,6 +1,6 @@
-#include "interpreter/params/ToolTable.h"
+#include "interpreter/tables/ToolTable.h"
 #include "interpreter/text/AtomicFileWriter.h"
-#include "interpreter/params/TableFileLine.h"
+#include "interpreter/tables/TableFileLine.h"
 #include <cmath>
 #include <cstring>
 #include <cwchar>

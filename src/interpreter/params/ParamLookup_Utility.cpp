@@ -1,6 +1,6 @@
 // The small operations of the interpreter's view: live position, tool data,
 // spindle speed, unit conversion, temporary names and near-equality.
-#include "interpreter/lookup/ParamLookup.h"
+#include "interpreter/params/ParamLookup.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/state/InterpSetup.h"
 #include "interpreter/ports/ControllerStateView.h"

@@ -7,7 +7,7 @@
 #include "interpreter/ports/GCodePanelView.h"
 #include "interpreter/ports/MotionBufferView.h"
 #include "interpreter/InterpCls.h"   // the program store instance
-#include "interpreter/lookup/ParamLookupReaders.h"
+#include "interpreter/params/ParamLookupReaders.h"
 #include "interpreter/ports/PreviewTotalsView.h"
 #include "core/Point3.h"
 #include "core/SettingsData.h"

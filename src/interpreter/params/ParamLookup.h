@@ -14,7 +14,7 @@
 #include "core/AxisVec.h"
 #include "core/Point3.h"
 
-#include "interpreter/lookup/ParamContext.h"
+#include "interpreter/params/ParamContext.h"
 
 class ParamLookup
 {

@@ -2,7 +2,7 @@
 // plane, whose first and second axes are X, Y (XY), Y, Z (YZ) or Z, X (ZX).
 // In polar mode (G16) the plane's own axis words are read as distance and
 // angle instead.
-#include "interpreter/lookup/ParamLookup.h"
+#include "interpreter/params/ParamLookup.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/state/ErrorRecorder.h"
 #include <cmath>

@@ -14,7 +14,7 @@
 
 #include <juce_core/juce_core.h>
 
-#include "interpreter/params/SystemParamSource.h"
+#include "interpreter/tables/SystemParamSource.h"
 
 struct NamedParam
 {

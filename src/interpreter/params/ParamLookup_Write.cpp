@@ -4,13 +4,13 @@
 // runs it exactly as if a program line had carried the G or M code. Nothing is converted from inches, and
 // nothing reaches any other interpreter: a preview or syntax-check
 // interpreter changes only its own state.
-#include "interpreter/lookup/ParamLookup.h"
-#include "interpreter/lookup/CommandRunner.h"
+#include "interpreter/params/ParamLookup.h"
+#include "interpreter/params/CommandRunner.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/text/InterpText.h"
-#include "interpreter/params/SystemParamTable.h"
-#include "interpreter/lookup/SystemParamWrite.h"
+#include "interpreter/tables/SystemParamTable.h"
+#include "interpreter/params/SystemParamWrite.h"
 #include <cmath>
 #include <cstring>
 
