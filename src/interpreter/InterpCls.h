@@ -21,6 +21,7 @@
 #include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/exec/emit/RecordSink.h"
 #include "interpreter/exec/ExecHost.h"
+#include "interpreter/script/ScriptOwner.h"
 #include "interpreter/tables/SystemParamSource.h"
 #include "interpreter/state/InterpError.h"
 #include "interpreter/state/InterpSetup.h"
@@ -42,7 +43,11 @@ namespace Interpreter
 using PreviewCallback = bool (*)(void* user, int line, const AxisVec* point, int kind, double feed);
 using MotionCallback = bool (*)(void* user, MotionCmd::Data* record);
 
-class InterpCls final : public ErrorRecorder, public RecordSink, public SystemParamSource, public ExecHost
+class InterpCls final : public ErrorRecorder,
+                        public RecordSink,
+                        public SystemParamSource,
+                        public ExecHost,
+                        public ScriptOwner
 {
 public:
     static constexpr int lineBufferSize = 520;
@@ -79,7 +84,8 @@ public:
     void SetLineErrorV(const char* format, va_list args) override;
     bool HasError() const override { return error.message[0] != 0; }
     void ClearError();
-    void GetErrorMessage(char* buffer, int size) const;
+    void GetErrorMessage(char* buffer, int size) const override;
+    InterpState& GetState() override { return state; }
     void GetErrorLine(char* buffer, int size, int& number) const;
 
     // The system parameters of the named tables (SystemParamSource), through

@@ -2,7 +2,8 @@
 // the GCode group (lines the interpreter runs after the script) and the Misc
 // group.
 #include "interpreter/script/ScriptApi.h"
-#include "interpreter/InterpCls.h"
+#include "interpreter/script/ScriptOwner.h"
+#include "interpreter/state/InterpState.h"
 #include "interpreter/text/InterpText.h"
 #include "interpreter/script/ScriptContext.h"
 #include "core/CodePage.h"
@@ -12,9 +13,9 @@
 
 namespace
 {
-using Interpreter::InterpCls;
+using Interpreter::ScriptOwner;
 
-InterpCls* Owner(duk_context* ctx)
+ScriptOwner* Owner(duk_context* ctx)
 {
     return ScriptApi::ContextOf(ctx).GetOwner();
 }
@@ -42,31 +43,31 @@ bool NameArg(duk_context* ctx, char (&name)[NamedParam::nameSize])
 duk_ret_t GetParam(duk_context* ctx)
 {
     ScriptApi::Begin(ctx);
-    InterpCls* owner = Owner(ctx);
+    ScriptOwner* owner = Owner(ctx);
     const int index = ParamIndex(ctx, 0);
-    duk_push_number(ctx, owner != nullptr && index >= 0 ? owner->state.params[index] : 0.0);
+    duk_push_number(ctx, owner != nullptr && index >= 0 ? owner->GetState().params[index] : 0.0);
     return 1;
 }
 
 duk_ret_t SetParam(duk_context* ctx)
 {
     ScriptApi::Begin(ctx);
-    InterpCls* owner = Owner(ctx);
+    ScriptOwner* owner = Owner(ctx);
     const int index = ParamIndex(ctx, 0);
     const double value = duk_to_number(ctx, 1);
-    if (owner != nullptr && index >= 0) owner->state.params[index] = value;
+    if (owner != nullptr && index >= 0) owner->GetState().params[index] = value;
     return 0;
 }
 
-double ReadNamed(InterpCls& owner, const char* name)
+double ReadNamed(ScriptOwner& owner, const char* name)
 {
-    if (name[0] != '_') return owner.state.Level().locals.GetValue(name);
-    const NamedParam* p = owner.state.globals.Get(name);
+    if (name[0] != '_') return owner.GetState().Level().locals.GetValue(name);
+    const NamedParam* p = owner.GetState().globals.Get(name);
     if (p == nullptr) return 0.0;
     double value = p->value;
     // Lengths in the program's units, steps per millimetre as steps per inch,
     // as the line reader reads them; the stored value never changes.
-    if (owner.state.modal.units == 1)
+    if (owner.GetState().modal.units == 1)
     {
         if (p->unitKind == 1) value /= 25.4;
         else if (p->unitKind == 3) value *= 25.4;
@@ -77,7 +78,7 @@ double ReadNamed(InterpCls& owner, const char* name)
 duk_ret_t GetNamedParam(duk_context* ctx)
 {
     ScriptApi::Begin(ctx);
-    InterpCls* owner = Owner(ctx);
+    ScriptOwner* owner = Owner(ctx);
     char name[NamedParam::nameSize];
     double value = 0.0;
     if (owner != nullptr)
@@ -88,11 +89,11 @@ duk_ret_t GetNamedParam(duk_context* ctx)
 
 // 0, or the code of a system-parameter write the interpreter refused, with
 // its message copied into `why`.
-int WriteNamed(InterpCls& owner, const char* name, double value, char* why, int whySize)
+int WriteNamed(ScriptOwner& owner, const char* name, double value, char* why, int whySize)
 {
     int result = 0;
-    if (name[0] == '_') owner.state.globals.Set(name, 0, 0, value, &result);
-    else owner.state.Level().locals.Set(name, 0, 0, value);
+    if (name[0] == '_') owner.GetState().globals.Set(name, 0, 0, value, &result);
+    else owner.GetState().Level().locals.Set(name, 0, 0, value);
     if (result != 0) owner.GetErrorMessage(why, whySize);
     return result;
 }
@@ -100,7 +101,7 @@ int WriteNamed(InterpCls& owner, const char* name, double value, char* why, int 
 duk_ret_t SetNamedParam(duk_context* ctx)
 {
     ScriptApi::Begin(ctx);
-    InterpCls* owner = Owner(ctx);
+    ScriptOwner* owner = Owner(ctx);
     char name[NamedParam::nameSize];
     const bool named = NameArg(ctx, name);
     const double value = duk_to_number(ctx, 1);

@@ -63,7 +63,7 @@ duk_ret_t CallWithAxes(duk_context* ctx, void* udata)
 }
 }
 
-ScriptContext::ScriptContext(Interpreter::InterpCls* owner, bool utils, bool math, bool program, bool gcode, bool misc)
+ScriptContext::ScriptContext(Interpreter::ScriptOwner* owner, bool utils, bool math, bool program, bool gcode, bool misc)
     : owner(owner), enabled{ utils, math, program, gcode, misc }
 {
     Reset();

@@ -31,7 +31,7 @@
 #include <memory>
 #include <string>
 
-namespace Interpreter { class InterpCls; }
+namespace Interpreter { class ScriptOwner; }
 class ScriptHeap;
 struct AxisVec;
 typedef struct duk_hthread duk_context;
@@ -44,7 +44,7 @@ public:
 
     /// An owner of null leaves the Program group without parameters to reach
     /// (its reads answer 0, its writes do nothing).
-    explicit ScriptContext(Interpreter::InterpCls* owner, bool utils = true, bool math = true,
+    explicit ScriptContext(Interpreter::ScriptOwner* owner, bool utils = true, bool math = true,
                            bool program = true, bool gcode = true, bool misc = true);
     ~ScriptContext();
     ScriptContext(const ScriptContext&) = delete;
@@ -67,7 +67,7 @@ public:
     /// The last error, "" when none.
     const char* GetErrorText() const { return errorText; }
     bool HasRun() const { return ranOk; }
-    Interpreter::InterpCls* GetOwner() const { return owner; }
+    Interpreter::ScriptOwner* GetOwner() const { return owner; }
     /// The engine heap (made now when needed); null when it cannot be made.
     duk_context* GetHeap();
 
@@ -120,7 +120,7 @@ private:
     Interpreter::LineListCls source;
     Interpreter::LineListCls output;
     int outputPos = 0;
-    Interpreter::InterpCls* owner;
+    Interpreter::ScriptOwner* owner;
     std::unique_ptr<ScriptHeap> heap;
     char errorText[errorTextSize] = {};
     bool ranOk = false;
