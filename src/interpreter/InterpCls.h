@@ -18,6 +18,7 @@
 // interpreter belongs to the thread that built it. The object is large (101
 // call levels and 5,001 parameters inline): build it on the heap.
 
+#include "interpreter/InterpreterInstances.h"
 #include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/exec/emit/RecordSink.h"
 #include "interpreter/exec/ExecHost.h"
@@ -138,10 +139,6 @@ private:
     void RecordErrorLine(const char* text);
 };
 
-/// The program-wide interpreter and program store (null until the application
-/// creates them at start-up).
-extern InterpCls* InterpreterInstance;
-extern LineListCls* ProgramStoreInstance;
 
 /// Checks a program for errors with a private interpreter. sourceKind 0: the
 /// text; 1: the file at widePath; 2: the memory block. Empty when correct,

@@ -1,5 +1,4 @@
-#include "interpreter/InterpCls.h"
-#include "interpreter/store/LineListCls.h"
+#include "interpreter/InterpreterInstances.h"
 
 namespace Interpreter
 {

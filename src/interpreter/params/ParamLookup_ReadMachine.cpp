@@ -6,7 +6,8 @@
 #include "interpreter/ports/ControllerStateView.h"
 #include "interpreter/ports/GCodePanelView.h"
 #include "interpreter/ports/MotionBufferView.h"
-#include "interpreter/InterpCls.h"   // the program store instance
+#include "interpreter/InterpreterInstances.h"
+#include "interpreter/store/LineListCls.h"
 #include "interpreter/params/ParamLookupReaders.h"
 #include "interpreter/ports/PreviewTotalsView.h"
 #include "core/Point3.h"
