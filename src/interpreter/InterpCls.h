@@ -19,6 +19,7 @@
 // call levels and 5,001 parameters inline): build it on the heap.
 
 #include "interpreter/InterpError.h"
+#include "interpreter/InterpreterInstances.h"
 #include "interpreter/InterpSetup.h"
 #include "interpreter/InterpState.h"
 #include "interpreter/LineBlock.h"
@@ -28,7 +29,7 @@
 #include "interpreter/ParamLookup.h"
 #include "interpreter/ProgramTransform.h"
 #include "interpreter/ScriptContext.h"
-#include "motion/MotionCmd.h"
+#include "motion/record/MotionCmd.h"
 #include "core/AxisVec.h"
 #include "expr/ExprEval.h"
 #include <juce_core/juce_core.h>
@@ -123,11 +124,6 @@ private:
     /// The error's line number, text name and line text from the level run.
     void RecordErrorLine(const char* text);
 };
-
-/// The program-wide interpreter and program store (null until the application
-/// creates them at start-up).
-extern InterpCls* InterpreterInstance;
-extern LineListCls* ProgramStoreInstance;
 
 /// Checks a program for errors with a private interpreter. sourceKind 0: the
 /// text; 1: the file at widePath; 2: the memory block. Empty when correct,

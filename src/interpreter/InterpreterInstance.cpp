@@ -8,3 +8,5 @@ namespace Interpreter
 InterpCls* InterpreterInstance = nullptr;
 LineListCls* ProgramStoreInstance = nullptr;
 }
+
+const CommandScripts* CommandScriptsInstance = nullptr;

@@ -23,7 +23,7 @@
 #include "interpreter/CannedCycleState.h"
 #include "interpreter/InterpCommand.h"
 #include "interpreter/PendingMoveChain.h"
-#include "motion/MotionCmd.h"
+#include "motion/record/MotionCmd.h"
 #include "core/AxisVec.h"
 #include "core/Point3.h"
 #include <string>

@@ -13,7 +13,7 @@
 #include "interpreter/LineExecCls.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/InterpText.h"
-#include "core/AppServices.h"
+#include "interpreter/InterpreterInstances.h"
 #include <cmath>
 #include <string>
 
@@ -98,7 +98,8 @@ int LineExecCls::BuildCatchUpText(SubRecord* record, const AxisVec& start)
     LineListCls& text = record->text;
     text.Clear();
     bool ok = text.AddFormattedLine("O<%s>sub", record->name) > 0;
-    const std::string script = AppServices::CommandScript(startCommandId);
+    const CommandScripts* commands = CommandScriptsInstance;
+    const std::string script = commands != nullptr ? commands->GetCommandScript(startCommandId) : std::string();
     if (!script.empty())
     {
         juce::StringArray lines;

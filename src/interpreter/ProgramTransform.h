@@ -21,6 +21,7 @@
 // while the operator changes the transformation sees each change whole, from
 // its next conversion on.
 
+#include "interpreter/InterpreterInstances.h"
 #include "interpreter/ProgramTransformState.h"
 #include "interpreter/WarpGrid.h"
 #include "core/AxisVec.h"
@@ -144,7 +145,3 @@ bool SolveLinear3(double m[15]);
 /// on one line, fewer than three) or values that are not finite.
 bool FitAffineFromPointPairs(const Point3* source, int n, const Point3* destination, int m, double out[15]);
 
-/// The machine's transformation: the global interpreter's, set when that
-/// interpreter is created (null before). Dialogs and commands change it on
-/// the message thread.
-extern ProgramTransform* ProgramTransformInstance;

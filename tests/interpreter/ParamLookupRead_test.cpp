@@ -3,6 +3,7 @@
 // sees them.
 #include "InterpTestSupport.h"
 #include "interpreter/ControllerStateView.h"
+#include "interpreter/InterpreterInstances.h"
 #include "interpreter/GCodePanelView.h"
 #include "interpreter/MotionBufferView.h"
 #include "interpreter/ParamLookupReaders.h"
@@ -100,17 +101,17 @@ struct Installed
     FakePanel panel;
     Installed()
     {
-        ControllerStateView::Install(&controller);
-        MotionBufferView::Install(&buffer);
-        PreviewTotalsView::Install(&preview);
-        GCodePanelView::Install(&panel);
+        ControllerStateViewInstance = &controller;
+        MotionBufferViewInstance = &buffer;
+        PreviewTotalsViewInstance = &preview;
+        GCodePanelViewInstance = &panel;
     }
     ~Installed()
     {
-        ControllerStateView::Install(nullptr);
-        MotionBufferView::Install(nullptr);
-        PreviewTotalsView::Install(nullptr);
-        GCodePanelView::Install(nullptr);
+        ControllerStateViewInstance = nullptr;
+        MotionBufferViewInstance = nullptr;
+        PreviewTotalsViewInstance = nullptr;
+        GCodePanelViewInstance = nullptr;
     }
 };
 }

@@ -1,11 +1,10 @@
-#include "core/app/VantrelloApplication.h"
+#include "app/VantrelloApplication.h"
 #include "core/SettingsData.h"
 #include "core/MySettings.h"
 #include "core/Profile.h"
 #include "core/CommandLine.h"
 #include "command/Command.h"
-#include "dialogs/ProgramDialogPresenter.h"
-#include "gui/MainWindow.h"
+#include "app/AppStartup.h"
 #include "gui/Splash.h"
 #include <cstdio>
 
@@ -35,10 +34,7 @@ void VantrelloApplication::initialise(const juce::String& commandLine)
     splash->DeleteAfterDelay(3.0);
     delete splash;  // the framework owns the splash window itself
 
-    ProgramDialogPresenter::Register();
-    mainWindow = new MainWindow();
-    if (commandLine == "hide")
-        mainWindow->setVisible(false);
+    AppStartup::Start(commandLine == "hide");
 
     anotherInstanceStarted(commandLine);
 }
@@ -79,11 +75,7 @@ void VantrelloApplication::shutdown()
         secondInstance = true;
         return;
     }
-    if (mainWindow != nullptr)
-    {
-        delete mainWindow;
-        mainWindow = nullptr;
-    }
+    AppStartup::Stop();
     SettingsData::Shutdown();
 }
 
