@@ -22,10 +22,14 @@ juce::File ProfileFolder()
 }
 }
 
-void Start(bool hidden)
+void StartMachine()
 {
     MachineStartup::Start();
+    SettingsData::InitProfile();
+}
 
+void StartWindow(bool hidden)
+{
     MainWindowInstance = new MainWindow();
     CommandInstance = &MainWindowInstance->GetCommand();
     CommandScriptsInstance = CommandInstance;
@@ -51,6 +55,7 @@ void Stop()
     delete MainWindowInstance;
     MainWindowInstance = nullptr;
 
+    SettingsData::Shutdown();
     MachineStartup::Stop();
 }
 }

@@ -1,7 +1,4 @@
 #include "app/VantrelloApplication.h"
-#include "core/SettingsData.h"
-#include "core/MySettings.h"
-#include "core/Profile.h"
 #include "core/CommandLine.h"
 #include "command/Command.h"
 #include "app/AppStartup.h"
@@ -17,7 +14,7 @@ VantrelloApplication::~VantrelloApplication() = default;
 void VantrelloApplication::initialise(const juce::String& commandLine)
 {
     initialised = true;
-    SettingsData::InitProfile();
+    AppStartup::StartMachine();
 
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
     {
@@ -34,7 +31,7 @@ void VantrelloApplication::initialise(const juce::String& commandLine)
     splash->DeleteAfterDelay(3.0);
     delete splash;  // the framework owns the splash window itself
 
-    AppStartup::Start(commandLine == "hide");
+    AppStartup::StartWindow(commandLine == "hide");
 
     anotherInstanceStarted(commandLine);
 }
@@ -76,7 +73,6 @@ void VantrelloApplication::shutdown()
         return;
     }
     AppStartup::Stop();
-    SettingsData::Shutdown();
 }
 
 void VantrelloApplication::systemRequestedQuit()

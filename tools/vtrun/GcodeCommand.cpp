@@ -159,10 +159,11 @@ bool LoadWarp(const char* path, ProgramTransform& transform)
     return ok;
 }
 
-/// The settings record, then the machine side as the application builds it
-/// at start-up, with the interpreter prepared from the profile when there is one.
+/// The machine side as the application builds it at start-up, with the
+/// settings record and, with a profile, the interpreter's files.
 bool Prepare(const Options& o, std::unique_ptr<MySettings>& store)
 {
+    MachineStartup::Start();
     const juce::File folder = o.profile != nullptr ? juce::File::getCurrentWorkingDirectory().getChildFile(o.profile)
                                                    : juce::File();
     if (o.profile != nullptr)
@@ -187,7 +188,6 @@ bool Prepare(const Options& o, std::unique_ptr<MySettings>& store)
         std::wcsncpy(SettingsDataInstance.profilesFolder, parent.toWideCharPointer(), 4096);
         std::wcsncpy(SettingsDataInstance.profileName, name.toWideCharPointer(), 4096);
     }
-    MachineStartup::Start();
     MachineStartup::PrepareInterpreter(folder);
     if (o.warp != nullptr && !LoadWarp(o.warp, Interpreter::InterpreterInstance->transform)) return false;
     return true;

@@ -6,9 +6,11 @@
 // and the developer runner `vtrun` both go through it, so the two build the
 // machine side the same way.
 //
-// The settings record is loaded by the caller before Start (the application
-// from its profile, a headless tool from wherever it likes), because what the
-// objects are built from comes from it.
+// The caller loads the settings record (the application from its profile, a
+// headless tool from wherever it likes) after Start, which publishes the
+// kinematics registry that the record names its kinematics from, and before
+// PrepareInterpreter, which builds on the record. It saves the record before
+// Stop for the same reason.
 //
 // Threads: every function runs on the thread that starts the program (the
 // message thread in the application), before any worker runs and after every
@@ -17,8 +19,8 @@
 
 namespace MachineStartup
 {
-    /// Creates and publishes the machine-side objects, in order. Calling it
-    /// while they exist does nothing.
+    /// Creates and publishes the machine-side objects, in order; nothing here
+    /// reads the settings record yet. Calling it while they exist does nothing.
     void Start();
 
     /// Prepares the program-wide interpreter from the settings record and the
