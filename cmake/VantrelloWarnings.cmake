@@ -3,9 +3,34 @@ function(vt_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
-# vt_library(name SOURCES...): one static, position-independent library per subsystem.
+# vt_library(name SOURCES...): one static, position-independent library per
+# subsystem folder (the folder that calls it).
+#
+# Layers are enforced by what each library exports as its include path: not
+# all of src/, but a root of its own in the build tree that holds one link,
+# named after the folder's path below src/, to that folder:
+#   build/inc/vt_core/core -> src/core
+#   build/inc/vt_motion_record/motion/record -> src/motion/record
+# Linking a library carries its root to the user, so "core/..." is found only
+# by code that links vt_core, and an include of a layer that is not linked
+# fails to compile.
 function(vt_library name)
   add_library(${name} STATIC ${ARGN})
   vt_warnings(${name})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  file(RELATIVE_PATH _sub ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  set(_root ${CMAKE_BINARY_DIR}/inc/${name})
+  get_filename_component(_parent ${_root}/${_sub} DIRECTORY)
+  set(_link ${_root}/${_sub})
+  file(MAKE_DIRECTORY ${_parent})
+  if(IS_SYMLINK ${_link})
+    # A build tree configured again for a checkout that moved.
+    file(READ_SYMLINK ${_link} _target)
+    if(NOT _target STREQUAL CMAKE_CURRENT_SOURCE_DIR)
+      file(REMOVE ${_link})
+    endif()
+  endif()
+  if(NOT IS_SYMLINK ${_link})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${_link} SYMBOLIC)
+  endif()
+  target_include_directories(${name} PUBLIC ${_root})
 endfunction()

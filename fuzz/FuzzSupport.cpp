@@ -1,6 +1,7 @@
 #include "FuzzSupport.h"
 #include "interpreter/reader/GCodeTables.h"
 #include "core/AppServices.h"
+#include "core/CoreInstances.h"
 #include "core/SettingsData.h"
 #include <clocale>
 #include <cstdio>
@@ -15,9 +16,14 @@ void InitOnce()
     static const bool done = [] {
         std::setlocale(LC_ALL, "C");
         InitCodeTables();
-        auto& hooks = AppServices::Get();
-        hooks.logAdd = [](const std::string&, bool) {};
-        hooks.setStatusText = [](const std::string&) {};
+        // Log and status lines would only slow the fuzzer down.
+        struct Quiet final : LogSink
+        {
+            void AddLogLine(const std::string&, bool) override {}
+            void ShowStatusText(const std::string&) override {}
+        };
+        static Quiet quiet;
+        LogSinkInstance = &quiet;
         SettingsData::Load();
         return true;
     }();

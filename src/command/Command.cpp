@@ -37,3 +37,9 @@ void Command::OpenFile(const juce::File& file)
 }
 
 void Command::RefreshAll() {}
+
+std::string Command::GetCommandScript(int commandId) const
+{
+    if (commandId < 0 || commandId >= (int) items.size()) return {};
+    return items[(size_t) commandId].script.toStdString();
+}

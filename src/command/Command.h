@@ -6,6 +6,8 @@
 //
 // Threads: created and used on the message thread; ProcessCommandLine may be
 // called from the command thread later, so it only logs.
+#include "command/CommandInstances.h"
+#include "interpreter/InterpreterInstances.h"
 #include <juce_core/juce_core.h>
 #include <memory>
 #include <vector>
@@ -19,11 +21,11 @@ struct CommandItem
     juce::String script;    // G-code script text; empty when none
 };
 
-class Command
+class Command final : public CommandScripts
 {
 public:
     Command();
-    ~Command();
+    ~Command() override;
 
     /// Runs the keywords of one external command line; unknown words are ignored.
     void ProcessCommandLine(const juce::String& line, bool replyThroughPipe);
@@ -33,6 +35,9 @@ public:
     void OpenFile(const juce::File& file);
     /// Recomputes enabled and ticked states.
     void RefreshAll();
+    /// The interpreter's view of the scripts: command `commandId`'s script in
+    /// UTF-8, empty when it has none or there is no such command.
+    std::string GetCommandScript(int commandId) const override;
 
     int GetCount() const { return (int) items.size(); }
 
@@ -41,6 +46,3 @@ public:
 private:
     std::vector<CommandItem> items;
 };
-
-/// The program-wide command object; exists while the main window exists.
-extern Command* CommandInstance;

@@ -2,18 +2,15 @@
 #include <cstdio>
 #include <mutex>
 
+LogSink* LogSinkInstance = nullptr;
+KinematicsCatalog* KinematicsCatalogInstance = nullptr;
+ThemeColourBuilder* ThemeColourBuilderInstance = nullptr;
+
 namespace AppServices
 {
-Hooks& Get()
-{
-    static Hooks hooks;
-    return hooks;
-}
-
 void LogAdd(const std::string& text, bool timed)
 {
-    auto& h = Get();
-    if (h.logAdd) { h.logAdd(text, timed); return; }
+    if (LogSink* sink = LogSinkInstance) { sink->AddLogLine(text, timed); return; }
     static std::mutex m;
     std::lock_guard<std::mutex> lock(m);
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -23,22 +20,14 @@ void LogAdd(const std::string& text, bool timed)
 
 void SetStatusText(const std::string& text)
 {
-    auto& h = Get();
-    if (h.setStatusText) { h.setStatusText(text); return; }
+    if (LogSink* sink = LogSinkInstance) { sink->ShowStatusText(text); return; }
     // Without a status line, an empty text (clearing it) has nothing to log.
     if (!text.empty()) LogAdd(text, false);
 }
 
-std::string CommandScript(int commandId)
-{
-    auto& h = Get();
-    return h.commandScript ? h.commandScript(commandId) : std::string();
-}
-
 std::vector<KinematicsInfo> KinematicsList()
 {
-    auto& h = Get();
-    if (h.kinematicsList) return h.kinematicsList();
+    if (const KinematicsCatalog* catalog = KinematicsCatalogInstance) return catalog->GetEntries();
     return { KinematicsInfo{ 1, "Trivial", {} } };
 }
 
@@ -54,5 +43,10 @@ std::string KinematicsNameById(int id)
     for (const auto& k : KinematicsList())
         if (k.id == id) return k.name;
     return {};
+}
+
+void BuildThemeFromBaseColour(int set, uint32_t argb)
+{
+    if (ThemeColourBuilder* builder = ThemeColourBuilderInstance) builder->BuildFromBaseColour(set, argb);
 }
 }

@@ -22,6 +22,7 @@
 // Threads: every get, set, Save and SaveIfNeeded holds the property set's lock.
 // The store is changed on the message thread; the delayed write runs on the
 // message thread's timer.
+#include "core/CoreInstances.h"
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 
@@ -92,6 +93,3 @@ private:
     JUCE_DECLARE_NON_COPYABLE(MySettings)
 };
 
-/// The profile's settings store; created by the profile preparation and
-/// deleted by SettingsData::Shutdown.
-extern MySettings* MySettingsInstance;

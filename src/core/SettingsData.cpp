@@ -332,8 +332,7 @@ void SettingsData::Load()
     SettingsData::StoreFields(SettingsDataInstance, *d);
     RecentFilesList = recent;
 
-    if (auto& rebuild = AppServices::Get().buildThemeFromBaseColour)
-        rebuild(3, SettingsDataInstance.displayColorCustom);
+    AppServices::BuildThemeFromBaseColour(3, SettingsDataInstance.displayColorCustom);
 }
 
 void SettingsData::Save()

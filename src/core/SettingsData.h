@@ -14,6 +14,7 @@
 //
 // Text fields hold wide characters (UTF-32 on Linux) and are always
 // zero-terminated: a text longer than a field's capacity is cut.
+#include "core/CoreInstances.h"
 #include <juce_core/juce_core.h>
 #include <cstdint>
 #include <type_traits>
@@ -58,8 +59,6 @@ struct SettingsData
 
 static_assert(std::is_trivially_copyable<SettingsData>::value, "the record is copied whole");
 
-/// The one settings record; all zero until the first Load.
-extern SettingsData SettingsDataInstance;
 /// Recently used file paths, in the order the command table keeps them.
 extern juce::StringArray RecentFilesList;
 /// Wall-clock milliseconds since 1970 at which the profile preparation started.

@@ -16,6 +16,7 @@
 // message thread. Translate may be called from any thread at any time: a
 // language switch builds the new map aside and publishes it whole, and a
 // caller keeps the map it started with until its lookup is done.
+#include "core/CoreInstances.h"
 #include <juce_core/juce_core.h>
 #include <memory>
 #include <unordered_map>
@@ -64,6 +65,3 @@ private:
     JUCE_DECLARE_NON_COPYABLE(TranslationTable)
 };
 
-/// The program's language table; created by the profile preparation and
-/// deleted by SettingsData::Shutdown.
-extern TranslationTable* TranslationTableInstance;

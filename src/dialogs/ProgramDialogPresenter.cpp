@@ -7,24 +7,9 @@
 #include "interpreter/ports/ProgramDialogSession.h"
 #include <juce_events/juce_events.h>
 
-namespace ProgramDialogPresenter
-{
 namespace
 {
 using SessionPtr = std::shared_ptr<Interpreter::ProgramDialogSession>;
-
-void Post(const SessionPtr& session)
-{
-    // A message loop that is gone can show nothing: wake the waiter.
-    if (!juce::MessageManager::callAsync([session] { Show(session); })) session->Closed();
-}
-
-void Cancel(const SessionPtr& session)
-{
-    juce::MessageManager::callAsync([session] {
-        if (session->closeWindow) session->closeWindow();
-    });
-}
 
 void Closed(const SessionPtr& session)
 {
@@ -35,15 +20,20 @@ void Closed(const SessionPtr& session)
 }
 }
 
-void Register()
+void ProgramDialogPresenter::Post(const SessionPtr& session)
 {
-    Interpreter::ProgramDialogHooks hooks;
-    hooks.post = &Post;
-    hooks.cancel = &Cancel;
-    Interpreter::SetProgramDialogHooks(hooks);
+    // A message loop that is gone can show nothing: wake the waiter.
+    if (!juce::MessageManager::callAsync([session] { Show(session); })) session->Closed();
 }
 
-void Show(const SessionPtr& session)
+void ProgramDialogPresenter::Cancel(const SessionPtr& session)
+{
+    juce::MessageManager::callAsync([session] {
+        if (session->closeWindow) session->closeWindow();
+    });
+}
+
+void ProgramDialogPresenter::Show(const SessionPtr& session)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     MainForm* mainForm = MainFormInstance;
@@ -60,5 +50,4 @@ void Show(const SessionPtr& session)
         if (safe != nullptr) safe->exitModalState(0);
     };
     window->Show("Vantrello " + form->getName(), [session](int) { Closed(session); });
-}
 }

@@ -1,5 +1,4 @@
 #include "gui/MainForm.h"
-#include "core/AppServices.h"
 #include "core/SettingsData.h"
 #include <cstdio>
 #include <mutex>
@@ -9,13 +8,9 @@ MainForm* MainFormInstance = nullptr;
 MainForm::MainForm()
 {
     setOpaque(true);
-    MainFormInstance = this;
 }
 
-MainForm::~MainForm()
-{
-    if (MainFormInstance == this) MainFormInstance = nullptr;
-}
+MainForm::~MainForm() = default;
 
 void MainForm::paint(juce::Graphics& g)
 {
@@ -54,11 +49,14 @@ void MainForm::SetStatusText(const juce::String& text)
     WriteLine(text.toStdString());
 }
 
-void MainForm::RegisterServices()
+void MainForm::AddLogLine(const std::string& text, bool timed)
 {
-    auto& hooks = AppServices::Get();
-    hooks.logAdd = [](const std::string& t, bool timed) { LogAdd(juce::String(juce::CharPointer_UTF8(t.c_str())), timed); };
-    hooks.setStatusText = [](const std::string& t) { SetStatusText(juce::String(juce::CharPointer_UTF8(t.c_str()))); };
+    LogAdd(juce::String(juce::CharPointer_UTF8(text.c_str())), timed);
+}
+
+void MainForm::ShowStatusText(const std::string& text)
+{
+    SetStatusText(juce::String(juce::CharPointer_UTF8(text.c_str())));
 }
 
 namespace

@@ -5,10 +5,12 @@
 //
 // Threads: constructed and painted on the message thread; LogAdd and
 // SetStatusText may be called from any thread.
+#include "gui/GuiInstances.h"
+#include "core/CoreInstances.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
 
-class MainForm : public juce::Component
+class MainForm : public juce::Component, public LogSink
 {
 public:
     MainForm();
@@ -21,8 +23,10 @@ public:
     static void LogAdd(const juce::String& text, bool timed);
     /// Posts a text for the status line and returns at once.
     static void SetStatusText(const juce::String& text);
-    /// Routes the headless libraries' log and status lines here.
-    static void RegisterServices();
+    /// The headless libraries' log and status lines, once start-up has
+    /// published the form as LogSinkInstance.
+    void AddLogLine(const std::string& text, bool timed) override;
+    void ShowStatusText(const std::string& text) override;
 
     /// Covers the form with a translucent overlay that takes every click
     /// (true) or removes it (false), while a program dialog is open; setting
@@ -34,6 +38,3 @@ public:
 private:
     std::unique_ptr<juce::Component> busyOverlay;
 };
-
-/// The program-wide main form; null until the main window has created it.
-extern MainForm* MainFormInstance;

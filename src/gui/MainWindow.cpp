@@ -1,29 +1,22 @@
 #include "gui/MainWindow.h"
 #include "gui/MainForm.h"
 #include "command/Command.h"
-#include "motion/KinematicsItem.h"
 #include "core/SettingsData.h"
 
-namespace { MainWindow* instance = nullptr; }
-
-MainWindow* MainWindow::GetInstance() { return instance; }
+MainWindow* MainWindowInstance = nullptr;
 
 MainWindow::MainWindow()
     : juce::DocumentWindow("Vantrello", juce::Colour(0xff2b2f33), juce::DocumentWindow::allButtons)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    instance = this;
-    KinematicsItem::RegisterServices();
-    MainForm::RegisterServices();
-
     command = std::make_unique<Command>();
-    CommandInstance = command.get();
 
     juce::String title(SettingsDataInstance.description);
     setName(title.isNotEmpty() ? title : juce::String("Vantrello"));
     setUsingNativeTitleBar(true);
     setResizable(true, true);
-    setContentOwned(new MainForm(), false);
+    mainForm = new MainForm();
+    setContentOwned(mainForm, false);
 
     auto& s = SettingsDataInstance;
     if (s.displayW > 100 && s.displayH > 100)
@@ -45,9 +38,8 @@ MainWindow::~MainWindow()
         s.displayX = b.getX(); s.displayY = b.getY(); s.displayW = b.getWidth(); s.displayH = b.getHeight();
     }
     clearContentComponent();
-    CommandInstance = nullptr;
+    mainForm = nullptr;
     command.reset();
-    if (instance == this) instance = nullptr;
 }
 
 void MainWindow::closeButtonPressed()

@@ -34,7 +34,7 @@
 #include "interpreter/params/ParamLookup.h"
 #include "interpreter/geometry/ProgramTransform.h"
 #include "interpreter/script/ScriptContext.h"
-#include "motion/MotionCmd.h"
+#include "motion/record/MotionCmd.h"
 #include "core/AxisVec.h"
 #include "expr/ExprEval.h"
 #include <juce_core/juce_core.h>
@@ -138,7 +138,6 @@ private:
     /// The error's line number, text name and line text from the level run.
     void RecordErrorLine(const char* text);
 };
-
 
 /// Checks a program for errors with a private interpreter. sourceKind 0: the
 /// text; 1: the file at widePath; 2: the memory block. Empty when correct,

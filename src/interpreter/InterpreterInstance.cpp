@@ -7,3 +7,5 @@ namespace Interpreter
 InterpCls* InterpreterInstance = nullptr;
 LineListCls* ProgramStoreInstance = nullptr;
 }
+
+const CommandScripts* CommandScriptsInstance = nullptr;

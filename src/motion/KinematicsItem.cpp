@@ -1,5 +1,4 @@
 #include "motion/KinematicsItem.h"
-#include "core/AppServices.h"
 #include <algorithm>
 #include <memory>
 
@@ -56,19 +55,4 @@ KinematicsItem* KinematicsItem::FindById(int i)
 {
     for (auto* k : GetRegistry()) if (k->GetId() == i) return k;
     return nullptr;
-}
-
-void KinematicsItem::RegisterServices()
-{
-    AppServices::Get().kinematicsList = [] {
-        std::vector<AppServices::KinematicsInfo> out;
-        for (auto* k : GetRegistry())
-        {
-            AppServices::KinematicsInfo info{ k->GetId(), k->GetName(), {} };
-            for (int p = 0; p < k->GetParamCount(); ++p)
-                info.params.push_back({ k->GetParamName(p), k->GetParamValue(p) });
-            out.push_back(std::move(info));
-        }
-        return out;
-    };
 }

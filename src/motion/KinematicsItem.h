@@ -37,9 +37,6 @@ public:
     static KinematicsItem* FindByName(const std::string& name);
     static KinematicsItem* FindById(int id);
 
-    /// Makes the registry visible to the settings record through AppServices.
-    static void RegisterServices();
-
 protected:
     int id;
     std::string name, description;

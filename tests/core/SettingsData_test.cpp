@@ -14,6 +14,15 @@
 
 namespace
 {
+// The kinematics registry as a fixed list, published while it lives.
+struct FixedCatalog final : KinematicsCatalog
+{
+    std::vector<Entry> entries;
+    explicit FixedCatalog(std::vector<Entry> e) : entries(std::move(e)) { KinematicsCatalogInstance = this; }
+    ~FixedCatalog() override { KinematicsCatalogInstance = nullptr; }
+    std::vector<Entry> GetEntries() const override { return entries; }
+};
+
 class SettingsStore : public ::testing::Test
 {
 protected:
@@ -36,7 +45,8 @@ protected:
     {
         delete MySettingsInstance;
         MySettingsInstance = nullptr;
-        AppServices::Get() = AppServices::Hooks {};
+        KinematicsCatalogInstance = nullptr;
+        ThemeColourBuilderInstance = nullptr;
         RecentFilesList.clear();
         dir.deleteRecursively();
     }
@@ -152,9 +162,7 @@ INSTANTIATE_TEST_SUITE_P(JogPotCentre, LoadRules, ::testing::Values(
 
 TEST_F(SettingsStore, KinematicsIdComesFromTheRegistryByName)
 {
-    AppServices::Get().kinematicsList = [] {
-        return std::vector<AppServices::KinematicsInfo> { { 1, "Trivial", {} }, { 7, "Delta", {} } };
-    };
+    FixedCatalog catalog({ { 1, "Trivial", {} }, { 7, "Delta", {} } });
     Store("motionKinematics", "Delta");
     SettingsData::Load();
     EXPECT_EQ(SettingsDataInstance.motionKinematicsId, 7);
@@ -164,7 +172,14 @@ TEST_F(SettingsStore, ThemeIsRebuiltFromTheCustomColour)
 {
     int set = -1;
     uint32_t colour = 0;
-    AppServices::Get().buildThemeFromBaseColour = [&](int s, uint32_t c) { set = s; colour = c; };
+    struct Builder final : ThemeColourBuilder
+    {
+        int& set;
+        uint32_t& colour;
+        Builder(int& s, uint32_t& c) : set(s), colour(c) {}
+        void BuildFromBaseColour(int s, uint32_t c) override { set = s; colour = c; }
+    } builder(set, colour);
+    ThemeColourBuilderInstance = &builder;
     Store("displayColorCustom", "0xff00ff00");
     SettingsData::Load();
     EXPECT_EQ(set, 3);
@@ -359,12 +374,10 @@ TEST_F(SettingsStore, SettingsFromAnotherFileNeverOverwriteTheProfilesFile)
 
 TEST_F(SettingsStore, KinematicsParametersAreSavedPerKinematics)
 {
-    AppServices::Get().kinematicsList = [] {
-        return std::vector<AppServices::KinematicsInfo> {
-            { 1, "Trivial", {} },
-            { 5, "Delta", { { "armLength", 250.5 }, { "base radius", -1 } } },
-        };
-    };
+    FixedCatalog catalog({
+        { 1, "Trivial", {} },
+        { 5, "Delta", { { "armLength", 250.5 }, { "base radius", -1 } } },
+    });
     Store("motionKinematics", "Delta");
     MySettingsInstance->saveDelay = 0;
     SettingsData::Load();

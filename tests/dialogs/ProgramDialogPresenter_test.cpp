@@ -33,6 +33,7 @@ struct PresenterFixture : ::testing::Test
 {
     std::unique_ptr<MainForm> mainForm;
     std::unique_ptr<Interpreter::InterpCls> interp;
+    ProgramDialogPresenter presenter;
 
     void SetUp() override
     {
@@ -41,7 +42,8 @@ struct PresenterFixture : ::testing::Test
             GTEST_SKIP() << "no display";
         mainForm = std::make_unique<MainForm>();
         mainForm->setSize(400, 300);
-        ProgramDialogPresenter::Register();
+        MainFormInstance = mainForm.get();
+        Interpreter::ProgramDialogHooksInstance = &presenter;
         InitCodeTables();
         interp = std::make_unique<Interpreter::InterpCls>();
         interp->Init(nullptr, nullptr, nullptr);
@@ -49,7 +51,11 @@ struct PresenterFixture : ::testing::Test
         interp->setup.dialogsEnabled = true;
         for (const char* line : { "(name,Setup)", "(dlg,X offset,2,5,-10,10)" }) ASSERT_EQ(interp->ReadLine(line), 0);
     }
-    void TearDown() override { Interpreter::SetProgramDialogHooks({}); }
+    void TearDown() override
+    {
+        Interpreter::ProgramDialogHooksInstance = nullptr;
+        MainFormInstance = nullptr;
+    }
 
     // Runs the message loop until `done` holds or `ms` have passed.
     static bool PumpUntil(const std::function<bool()>& done, int ms)

@@ -3,6 +3,7 @@
 #include "CommentTestSupport.h"
 #include "interpreter/exec/comments/CommentCommandRules.h"
 #include "core/AppServices.h"
+#include "LogCapture.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <string>
@@ -67,16 +68,9 @@ struct ScopedEnv
 };
 
 // Catches the log and status lines of one test.
-struct ScopedLog
+struct ScopedLog : LogCapture
 {
-    std::vector<std::string> lines;
-    AppServices::Hooks saved = AppServices::Get();
-    ScopedLog()
-    {
-        AppServices::Get().logAdd = [this](const std::string& t, bool) { lines.push_back("log: " + t); };
-        AppServices::Get().setStatusText = [this](const std::string& t) { lines.push_back("status: " + t); };
-    }
-    ~ScopedLog() { AppServices::Get() = saved; }
+    ScopedLog() : LogCapture("log: ", "status: ") {}
 };
 }
 

@@ -7,7 +7,7 @@
 #include "interpreter/ports/ProgramDialogHooks.h"
 #include "interpreter/RunProgram.h"
 #include "core/SettingsData.h"
-#include "motion/MotionCmd.h"
+#include "motion/record/MotionCmd.h"
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -84,10 +84,10 @@ struct ScopedProfile
 /// Installs program-dialog hooks for one test.
 struct ScopedDialogHooks
 {
-    explicit ScopedDialogHooks(const Interpreter::ProgramDialogHooks& hooks)
+    explicit ScopedDialogHooks(Interpreter::ProgramDialogHooks& hooks)
     {
-        Interpreter::SetProgramDialogHooks(hooks);
+        Interpreter::ProgramDialogHooksInstance = &hooks;
     }
-    ~ScopedDialogHooks() { Interpreter::SetProgramDialogHooks({}); }
+    ~ScopedDialogHooks() { Interpreter::ProgramDialogHooksInstance = nullptr; }
 };
 }

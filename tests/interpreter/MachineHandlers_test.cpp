@@ -2,25 +2,11 @@
 // refusals, the ranges of read-back parameters, and the log lines of codes
 // that are accepted without acting.
 #include "ExecTestSupport.h"
-#include "core/AppServices.h"
+#include "LogCapture.h"
 #include <cmath>
 #include <gtest/gtest.h>
 
 using ExecTest::Lines;
-
-namespace
-{
-/// Collects the application log while it lives.
-struct LogCapture
-{
-    std::vector<std::string> lines;
-    LogCapture()
-    {
-        AppServices::Get().logAdd = [this](const std::string& text, bool) { lines.push_back(text); };
-    }
-    ~LogCapture() { AppServices::Get().logAdd = nullptr; }
-};
-}
 
 TEST(MachineHandlers, RefusalsNameTheirCause)
 {

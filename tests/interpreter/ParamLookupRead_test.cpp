@@ -8,6 +8,7 @@
 #include "interpreter/params/ParamLookupReaders.h"
 #include "interpreter/ports/PreviewTotalsView.h"
 #include "interpreter/tables/SystemParamTable.h"
+#include "interpreter/InterpreterInstances.h"
 #include "core/SettingsData.h"
 #include <gtest/gtest.h>
 #include <cmath>
@@ -100,17 +101,17 @@ struct Installed
     FakePanel panel;
     Installed()
     {
-        ControllerStateView::Install(&controller);
-        MotionBufferView::Install(&buffer);
-        PreviewTotalsView::Install(&preview);
-        GCodePanelView::Install(&panel);
+        ControllerStateViewInstance = &controller;
+        MotionBufferViewInstance = &buffer;
+        PreviewTotalsViewInstance = &preview;
+        GCodePanelViewInstance = &panel;
     }
     ~Installed()
     {
-        ControllerStateView::Install(nullptr);
-        MotionBufferView::Install(nullptr);
-        PreviewTotalsView::Install(nullptr);
-        GCodePanelView::Install(nullptr);
+        ControllerStateViewInstance = nullptr;
+        MotionBufferViewInstance = nullptr;
+        PreviewTotalsViewInstance = nullptr;
+        GCodePanelViewInstance = nullptr;
     }
 };
 }

@@ -5,8 +5,9 @@
 #include "InterpTestSupport.h"
 #include "interpreter/RunProgram.h"
 #include "interpreter/script/ScriptContext.h"
-#include "motion/MotionCmd.h"
+#include "motion/record/MotionCmd.h"
 #include "core/AppServices.h"
+#include "LogCapture.h"
 #include "core/SettingsData.h"
 #include <cstring>
 #include <initializer_list>
@@ -16,6 +17,9 @@
 
 namespace ScriptTest
 {
+/// Log lines posted while it lives (the main form's log stand-in).
+using ::LogCapture;
+
 /// Runs the text as one complete script: "" on success, else the error text.
 inline std::string Run(ScriptContext& context, const std::string& script)
 {
@@ -38,19 +42,6 @@ inline std::string Text(ScriptContext& context, const std::string& expression)
     if (!error.empty()) return "error: " + error;
     return context.TakeOutputLine();
 }
-
-/// Log lines posted while it lives (the main form's log stand-in).
-struct LogCapture
-{
-    std::vector<std::string> lines;
-    AppServices::Hooks saved;
-    LogCapture()
-    {
-        saved = AppServices::Get();
-        AppServices::Get().logAdd = [this](const std::string& text, bool) { lines.push_back(text); };
-    }
-    ~LogCapture() { AppServices::Get() = saved; }
-};
 
 /// A whole program run with scripts on, keeping the end points of moves.
 struct ProgramRun

@@ -21,7 +21,7 @@ namespace
 {
 // What the test's "user interface" does with a posted dialog; it runs on a
 // thread of its own, as the message thread would.
-struct TestHost
+struct TestHost final : Interpreter::ProgramDialogHooks
 {
     std::function<void(std::shared_ptr<ProgramDialogSession>)> onPost;
     std::shared_ptr<ProgramDialogSession> lastSession;
@@ -29,30 +29,22 @@ struct TestHost
     std::thread worker;
     std::mutex lock;
 
-    static TestHost*& Current()
+    void Post(const std::shared_ptr<ProgramDialogSession>& session) override
     {
-        static TestHost* current = nullptr;
-        return current;
+        std::lock_guard<std::mutex> guard(lock);
+        lastSession = session;
+        auto action = onPost;
+        worker = std::thread([action, session] { action(session); });
     }
-    static void Post(const std::shared_ptr<ProgramDialogSession>& session)
-    {
-        TestHost* host = Current();
-        std::lock_guard<std::mutex> guard(host->lock);
-        host->lastSession = session;
-        auto action = host->onPost;
-        host->worker = std::thread([action, session] { action(session); });
-    }
-    static void Cancel(const std::shared_ptr<ProgramDialogSession>&) { ++Current()->cancels; }
+    void Cancel(const std::shared_ptr<ProgramDialogSession>&) override { ++cancels; }
 
     explicit TestHost(std::function<void(std::shared_ptr<ProgramDialogSession>)> action)
-        : onPost(std::move(action)), hooks(Interpreter::ProgramDialogHooks{ &Post, &Cancel })
+        : onPost(std::move(action)), hooks(*this)
     {
-        Current() = this;
     }
     ~TestHost()
     {
         if (worker.joinable()) worker.join();
-        Current() = nullptr;
     }
 
     InterpTest::ScopedDialogHooks hooks;

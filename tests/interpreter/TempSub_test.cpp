@@ -1,7 +1,7 @@
 // Temporary subroutines: M-code script files, texts run between two lines and
 // the catch-up of a run that starts at a later line.
 #include "ExecTestSupport.h"
-#include "core/AppServices.h"
+#include "interpreter/InterpreterInstances.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <string>
@@ -260,7 +260,11 @@ TEST(TempSub, TheCatchUpNeverPlunges)
 // therefore still reads as G-code; the start command's script runs first.
 TEST(TempSub, TheCatchUpTextHasNoUnknownAxisAndRunsTheStartScript)
 {
-    AppServices::Get().commandScript = [](int id) { return id == 228 ? std::string("G0 X1\nG0 X2") : std::string(); };
+    struct StartScript final : CommandScripts
+    {
+        std::string GetCommandScript(int id) const override { return id == 228 ? "G0 X1\nG0 X2" : std::string(); }
+    } scripts;
+    CommandScriptsInstance = &scripts;
     auto run = ExecTest::Prepare({ "G0 X10", "G0 X12", "M30" });
     Interpreter::InterpCls& in = *run->interp;
     in.LoadParameters(nullptr);
@@ -279,7 +283,7 @@ TEST(TempSub, TheCatchUpTextHasNoUnknownAxisAndRunsTheStartScript)
             for (int i = 0; i < r->text.GetLineCount(); ++i) text += r->text.GetLineText(i).toStdString() + "\n";
     int rc;
     while ((rc = in.ProcessLine()) == 0) {}
-    AppServices::Get().commandScript = nullptr;
+    CommandScriptsInstance = nullptr;
     EXPECT_EQ(rc, -1) << run->Error();
     EXPECT_EQ(text.find("nan"), std::string::npos) << text;
     EXPECT_EQ(text.find(" B"), std::string::npos) << text;

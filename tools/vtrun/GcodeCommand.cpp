@@ -26,7 +26,8 @@
 #include "interpreter/reader/GCodeTables.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/RunProgram.h"
-#include "core/AppServices.h"
+#include "app/startup/MachineStartup.h"
+#include "core/CoreInstances.h"
 #include "core/MySettings.h"
 #include "core/SettingsData.h"
 #include <cctype>
@@ -158,13 +159,15 @@ bool LoadWarp(const char* path, ProgramTransform& transform)
     return ok;
 }
 
-/// The settings record and, with a profile, the interpreter's files, as the
-/// application prepares the program-wide interpreter at start-up.
-bool Prepare(const Options& o, Interpreter::InterpCls& global, std::unique_ptr<MySettings>& store)
+/// The machine side as the application builds it at start-up, with the
+/// settings record and, with a profile, the interpreter's files.
+bool Prepare(const Options& o, std::unique_ptr<MySettings>& store)
 {
+    MachineStartup::Start();
+    const juce::File folder = o.profile != nullptr ? juce::File::getCurrentWorkingDirectory().getChildFile(o.profile)
+                                                   : juce::File();
     if (o.profile != nullptr)
     {
-        const juce::File folder(juce::File::getCurrentWorkingDirectory().getChildFile(o.profile));
         store = std::make_unique<MySettings>(folder.getChildFile("Settings.settings"), "Settings");
         if (!store->loadedOk)
         {
@@ -180,33 +183,40 @@ bool Prepare(const Options& o, Interpreter::InterpCls& global, std::unique_ptr<M
     {
         // The profile's "Logs" folder is where log and probe files of comment
         // commands may go, as in the application.
-        const juce::File folder(juce::File::getCurrentWorkingDirectory().getChildFile(o.profile));
         const juce::String parent = folder.getParentDirectory().getFullPathName() + "/";
         const juce::String name = folder.getFileName();
         std::wcsncpy(SettingsDataInstance.profilesFolder, parent.toWideCharPointer(), 4096);
         std::wcsncpy(SettingsDataInstance.profileName, name.toWideCharPointer(), 4096);
     }
-    global.Init(nullptr, nullptr, nullptr);
-    std::wstring parameters;
-    if (o.profile != nullptr)
-    {
-        const juce::File folder(juce::File::getCurrentWorkingDirectory().getChildFile(o.profile));
-        global.setup.coordSystems.Load(Wide(folder.getChildFile("CoordinateSystem.txt")).c_str());
-        global.setup.tools.Load(Wide(folder.getChildFile("ToolTable.txt")).c_str());
-        parameters = Wide(folder.getChildFile("Parameters.txt"));
-    }
-    global.setup.searchPaths.FreeAll();
-    global.setup.AddSearchPaths(SettingsDataInstance.gcodeSubprocedureFolders);
-    if (o.profile != nullptr)
-    {
-        const juce::File folder(juce::File::getCurrentWorkingDirectory().getChildFile(o.profile));
-        global.setup.AddSearchPaths(Wide(folder.getChildFile("Scripts")).c_str());
-    }
-    // Declares the system parameters; without a profile there is no file.
-    global.LoadParameters(parameters.c_str());
-    if (o.warp != nullptr && !LoadWarp(o.warp, global.transform)) return false;
+    MachineStartup::PrepareInterpreter(folder);
+    if (o.warp != nullptr && !LoadWarp(o.warp, Interpreter::InterpreterInstance->transform)) return false;
     return true;
 }
+
+/// Log lines go to standard output as without a main form; status lines are
+/// left out, they would only repeat what the records show.
+struct NoStatusLine final : LogSink
+{
+    void AddLogLine(const std::string& text, bool) override
+    {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    }
+    void ShowStatusText(const std::string&) override {}
+};
+
+/// Takes the machine side down on every way out of a run.
+struct MachineScope
+{
+    NoStatusLine log;
+    MachineScope() { LogSinkInstance = &log; }
+    ~MachineScope()
+    {
+        MachineStartup::Stop();
+        LogSinkInstance = nullptr;
+    }
+};
 
 void SetRunOptions(InterpSetup& s, bool preview)
 {
@@ -270,42 +280,37 @@ int RunGcode(int argc, char** argv)
         return 2;
     }
     InitCodeTables();
-    AppServices::Get().setStatusText = [](const std::string&) {};
+    MachineScope machine;
     std::unique_ptr<MySettings> store;
-    auto global = std::make_unique<Interpreter::InterpCls>();
-    if (!Prepare(o, *global, store)) return 1;
-    Interpreter::InterpreterInstance = global.get();
+    if (!Prepare(o, store)) return 1;
+    Interpreter::InterpCls* global = Interpreter::InterpreterInstance;
     const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile(o.file);
     Output out;
     out.quiet = o.quiet;
     if (o.check)
     {
         const juce::String result = Interpreter::CheckGCode(1, {}, Wide(file).c_str(), nullptr);
-        Interpreter::InterpreterInstance = nullptr;
         return Report(result, out, 0, false);
     }
 
     Interpreter::LineListCls program;
     const int bytes = program.LoadFromPath(file.getFullPathName());
     if (bytes < 0 || (bytes == 0 && program.GetLoadError().isNotEmpty()))
-    {
-        Interpreter::InterpreterInstance = nullptr;
         return Report(bytes < 0 ? juce::String("Unable to open file") : program.GetLoadError(), out, 0, o.quiet);
-    }
     const int lines = program.BuildIndex();
     std::unique_ptr<Interpreter::InterpCls> preview;
-    Interpreter::InterpCls* interp = global.get();
+    Interpreter::InterpCls* interp = global;
     if (o.preview)
     {
         preview = std::make_unique<Interpreter::InterpCls>();
         interp = preview.get();
-        interp->Init(&program, &global->setup, global.get());
+        interp->Init(&program, &global->setup, global);
         interp->transform.CopyFrom(global->transform);
         interp->SetPreviewCallback(&out, PrintPoint, SettingsDataInstance.displayResolution);
     }
     else
     {
-        interp->Init(&program, &global->setup, global.get());
+        interp->Init(&program, &global->setup, global);
         interp->SetMotionCallback(&out, PrintRecord);
     }
     SetRunOptions(interp->setup, o.preview);
@@ -319,7 +324,6 @@ int RunGcode(int argc, char** argv)
     PrintParams(*interp, o);
     juce::String error = rc == -1 ? juce::String() : interp->GetErrorText();
     if (rc != -1 && error.isEmpty()) error = "Unknown error!";
-    Interpreter::InterpreterInstance = nullptr;
     return Report(error, out, lines, o.quiet);
 }
 }

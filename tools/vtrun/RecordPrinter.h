@@ -9,7 +9,7 @@
 // function that prints its fields; a kind without a row prints only its name
 // and line.
 
-#include "motion/MotionCmd.h"
+#include "motion/record/MotionCmd.h"
 #include <string>
 
 namespace vtrun

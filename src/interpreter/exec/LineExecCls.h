@@ -25,7 +25,7 @@
 #include "interpreter/params/CommandRunner.h"
 #include "interpreter/exec/ExecContext.h"
 #include "interpreter/exec/emit/PendingMoveChain.h"
-#include "motion/MotionCmd.h"
+#include "motion/record/MotionCmd.h"
 #include "core/AxisVec.h"
 #include "core/Point3.h"
 #include <string>

@@ -23,6 +23,7 @@
 
 #include "interpreter/geometry/ProgramTransformState.h"
 #include "interpreter/geometry/WarpGrid.h"
+#include "interpreter/InterpreterInstances.h"
 #include "core/AxisVec.h"
 #include "core/Matrix4.h"
 #include "core/Point3.h"
@@ -144,7 +145,3 @@ bool SolveLinear3(double m[15]);
 /// on one line, fewer than three) or values that are not finite.
 bool FitAffineFromPointPairs(const Point3* source, int n, const Point3* destination, int m, double out[15]);
 
-/// The machine's transformation: the global interpreter's, set when that
-/// interpreter is created (null before). Dialogs and commands change it on
-/// the message thread.
-extern ProgramTransform* ProgramTransformInstance;

@@ -1,5 +1,6 @@
 #include "interpreter/ports/ControllerStateView.h"
 #include <atomic>
+#include "interpreter/InterpreterInstances.h"
 
 namespace
 {
@@ -12,16 +13,12 @@ public:
 };
 
 const NoController noController;
-std::atomic<const ControllerStateView*> installed{ nullptr };
 }
+
+const ControllerStateView* ControllerStateViewInstance = nullptr;
 
 const ControllerStateView& ControllerStateView::Current()
 {
-    const ControllerStateView* view = installed.load(std::memory_order_acquire);
+    const ControllerStateView* view = ControllerStateViewInstance;
     return view != nullptr ? *view : noController;
-}
-
-void ControllerStateView::Install(const ControllerStateView* view)
-{
-    installed.store(view, std::memory_order_release);
 }

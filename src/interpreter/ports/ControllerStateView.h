@@ -1,11 +1,12 @@
 #pragma once
 // What the interpreter reads of the program-wide controller-state object: the
 // values behind the system parameters _probe*, _hw_* and _cam_offset_*. The
-// controller link installs its object behind this interface when it creates
-// it and removes it before destroying it; while none is installed every read
-// answers "no controller": flags and words 0, positions unset (NaN).
+// controller link implements it; start-up publishes it as
+// ControllerStateViewInstance (InterpreterInstances.h) after creating the
+// controller state and clears it before destroying it; while it is null every
+// read answers "no controller": flags and words 0, positions unset (NaN).
 //
-// Threads: Install runs on the message thread; reads come from whatever thread
+// Threads: published on the message thread; reads come from whatever thread
 // runs an interpreter, without a lock, so a value may be one controller update
 // old (as the controller-state object itself is read).
 
@@ -48,8 +49,6 @@ public:
     virtual double GetNumber(Number which) const = 0;
     virtual uint32_t GetWord(Word which) const = 0;
 
-    /// The installed view, or the "no controller" view.
+    /// The published view, or the "no controller" view.
     static const ControllerStateView& Current();
-    /// Installs a view (null removes it); the caller keeps ownership.
-    static void Install(const ControllerStateView* view);
 };

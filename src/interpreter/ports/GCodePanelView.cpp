@@ -1,5 +1,6 @@
 #include "interpreter/ports/GCodePanelView.h"
 #include <atomic>
+#include "interpreter/InterpreterInstances.h"
 
 namespace
 {
@@ -11,16 +12,12 @@ public:
 };
 
 const NoPanel noPanel;
-std::atomic<const GCodePanelView*> installed{ nullptr };
 }
+
+const GCodePanelView* GCodePanelViewInstance = nullptr;
 
 const GCodePanelView& GCodePanelView::Current()
 {
-    const GCodePanelView* view = installed.load(std::memory_order_acquire);
+    const GCodePanelView* view = GCodePanelViewInstance;
     return view != nullptr ? *view : noPanel;
-}
-
-void GCodePanelView::Install(const GCodePanelView* view)
-{
-    installed.store(view, std::memory_order_release);
 }

@@ -1,18 +1,11 @@
 #include "interpreter/ports/MotionBufferView.h"
 #include <atomic>
+#include "interpreter/InterpreterInstances.h"
 
-namespace
-{
-std::atomic<MotionBufferView*> installed{ nullptr };
-}
+MotionBufferView* MotionBufferViewInstance = nullptr;
 
 int MotionBufferView::LineOfIndex(int index)
 {
-    MotionBufferView* view = installed.load(std::memory_order_acquire);
+    MotionBufferView* view = MotionBufferViewInstance;
     return view != nullptr ? view->GetLineOfIndex(index) : -1;
-}
-
-void MotionBufferView::Install(MotionBufferView* view)
-{
-    installed.store(view, std::memory_order_release);
 }

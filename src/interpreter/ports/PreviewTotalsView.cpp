@@ -1,5 +1,6 @@
 #include "interpreter/ports/PreviewTotalsView.h"
 #include <atomic>
+#include "interpreter/InterpreterInstances.h"
 
 namespace
 {
@@ -13,16 +14,12 @@ public:
 };
 
 const NoPreview noPreview;
-std::atomic<const PreviewTotalsView*> installed{ nullptr };
 }
+
+const PreviewTotalsView* PreviewTotalsViewInstance = nullptr;
 
 const PreviewTotalsView& PreviewTotalsView::Current()
 {
-    const PreviewTotalsView* view = installed.load(std::memory_order_acquire);
+    const PreviewTotalsView* view = PreviewTotalsViewInstance;
     return view != nullptr ? *view : noPreview;
-}
-
-void PreviewTotalsView::Install(const PreviewTotalsView* view)
-{
-    installed.store(view, std::memory_order_release);
 }

@@ -1,11 +1,12 @@
 #pragma once
 // What the interpreter reads of the preview builder: the totals and extents of
 // the last preview of the loaded program, behind the system parameters
-// _file_totallen ... _file_maxfeed_<axis>. The preview builder installs itself
-// behind this interface; while none is installed the totals are 0, the limit
+// _file_totallen ... _file_maxfeed_<axis>. The preview builder implements it;
+// start-up publishes it as PreviewTotalsViewInstance (InterpreterInstances.h);
+// while that is null the totals are 0, the limit
 // line -1 and every extent unset (NaN).
 //
-// Threads: Install runs on the message thread; reads come from whatever
+// Threads: published on the message thread; reads come from whatever
 // thread runs an interpreter, without a lock.
 
 #include "core/AxisVec.h"
@@ -24,8 +25,6 @@ public:
     virtual int GetLimitLine() const = 0;
     virtual AxisVec GetExtent(Extent which) const = 0;
 
-    /// The installed view, or the "no preview" view.
+    /// The published view, or the "no preview" view.
     static const PreviewTotalsView& Current();
-    /// Installs a view (null removes it); the caller keeps ownership.
-    static void Install(const PreviewTotalsView* view);
 };

@@ -2,18 +2,5 @@
 
 namespace Interpreter
 {
-namespace
-{
-ProgramDialogHooks installed;
-}
-
-const ProgramDialogHooks& GetProgramDialogHooks()
-{
-    return installed;
-}
-
-void SetProgramDialogHooks(const ProgramDialogHooks& hooks)
-{
-    installed = hooks;
-}
+ProgramDialogHooks* ProgramDialogHooksInstance = nullptr;
 }

@@ -7,13 +7,11 @@
 // Threads: loaded on the message thread at start-up; calls come from the
 // thread that runs the interpreter asking for them, one at a time.
 
+#include "interpreter/InterpreterInstances.h"
 #include <cwchar>
 
 class ScriptContext;
 struct AxisVec;
-
-/// The kinematics script's context; null until MakeKinematicsScript.
-extern ScriptContext* KinematicsScriptInstance;
 
 /// Makes KinematicsScriptInstance (once; Utils and Math only).
 ScriptContext& MakeKinematicsScript();

@@ -47,17 +47,17 @@ int LineExecCls::ShowDlg()
             st.globals.Set(field->paramName, 0, 0, field->ValueOrDefault());
         return 0;
     }
-    const ProgramDialogHooks& hooks = GetProgramDialogHooks();
-    if (hooks.post == nullptr) return ctx.errors.SetError(2, "ShowDlg", true, "Program dialogs can not be shown here");
+    ProgramDialogHooks* hooks = ProgramDialogHooksInstance;
+    if (hooks == nullptr) return ctx.errors.SetError(2, "ShowDlg", true, "Program dialogs can not be shown here");
 
     auto session = std::make_shared<ProgramDialogSession>(*dialog, st.globals);
-    hooks.post(session);
+    hooks->Post(session);
     if (!session->Wait(stopPollMs, [] { return juce::Thread::currentThreadShouldExit(); }))
     {
         // The run stops; the window may still be open and must neither write
         // into this run nor wait for anyone.
         session->Abandon();
-        if (hooks.cancel != nullptr) hooks.cancel(session);
+        hooks->Cancel(session);
         return 2;
     }
     session->Finish();

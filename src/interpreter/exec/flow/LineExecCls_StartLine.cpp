@@ -18,6 +18,8 @@
 #include "interpreter/exec/ExecHost.h"
 #include "interpreter/text/InterpText.h"
 #include "core/AppServices.h"
+#include "interpreter/InterpCls.h"
+#include "interpreter/InterpreterInstances.h"
 #include <cmath>
 #include <string>
 
@@ -103,7 +105,8 @@ int LineExecCls::BuildCatchUpText(SubRecord* record, const AxisVec& start)
     LineListCls& text = record->text;
     text.Clear();
     bool ok = text.AddFormattedLine("O<%s>sub", record->name) > 0;
-    const std::string script = AppServices::CommandScript(startCommandId);
+    const CommandScripts* commands = CommandScriptsInstance;
+    const std::string script = commands != nullptr ? commands->GetCommandScript(startCommandId) : std::string();
     if (!script.empty())
     {
         juce::StringArray lines;

@@ -1,4 +1,4 @@
-#include "motion/MotionCmd.h"
+#include "motion/record/MotionCmd.h"
 
 juce::String MotionCmd::Typ2Str(Type type)
 {

@@ -20,7 +20,7 @@
 // Threads: a record has no lock; one thread at a time uses it (normally the
 // motion-engine thread). Copies are independent of their source.
 #include <cstdint>
-#include "motion/MotionCmd.h"
+#include "motion/record/MotionCmd.h"
 
 class __attribute__((visibility("default"))) MotionCmd::Data
 {

@@ -6,8 +6,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
 
-class MainWindow;
-
 class VantrelloApplication : public juce::JUCEApplication
 {
 public:
@@ -27,6 +25,5 @@ public:
     static bool WasSecondInstance();
 
 private:
-    MainWindow* mainWindow = nullptr;
     bool initialised = false;
 };

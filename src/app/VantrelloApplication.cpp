@@ -1,11 +1,7 @@
-#include "core/app/VantrelloApplication.h"
-#include "core/SettingsData.h"
-#include "core/MySettings.h"
-#include "core/Profile.h"
+#include "app/VantrelloApplication.h"
 #include "core/CommandLine.h"
 #include "command/Command.h"
-#include "dialogs/ProgramDialogPresenter.h"
-#include "gui/MainWindow.h"
+#include "app/AppStartup.h"
 #include "gui/Splash.h"
 #include <cstdio>
 
@@ -18,7 +14,7 @@ VantrelloApplication::~VantrelloApplication() = default;
 void VantrelloApplication::initialise(const juce::String& commandLine)
 {
     initialised = true;
-    SettingsData::InitProfile();
+    AppStartup::StartMachine();
 
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
     {
@@ -35,10 +31,7 @@ void VantrelloApplication::initialise(const juce::String& commandLine)
     splash->DeleteAfterDelay(3.0);
     delete splash;  // the framework owns the splash window itself
 
-    ProgramDialogPresenter::Register();
-    mainWindow = new MainWindow();
-    if (commandLine == "hide")
-        mainWindow->setVisible(false);
+    AppStartup::StartWindow(commandLine == "hide");
 
     anotherInstanceStarted(commandLine);
 }
@@ -79,12 +72,7 @@ void VantrelloApplication::shutdown()
         secondInstance = true;
         return;
     }
-    if (mainWindow != nullptr)
-    {
-        delete mainWindow;
-        mainWindow = nullptr;
-    }
-    SettingsData::Shutdown();
+    AppStartup::Stop();
 }
 
 void VantrelloApplication::systemRequestedQuit()

@@ -1,5 +1,5 @@
 // The library's exported entry and query functions, and the crash handler.
-#include "core/app/VantrelloApplication.h"
+#include "app/VantrelloApplication.h"
 #include "core/SettingsData.h"
 #include "gui/MainForm.h"
 #include "gui/MainWindow.h"
@@ -61,7 +61,7 @@ VT_EXPORT int GetIsRunning()
 VT_EXPORT int GetIsReady()
 {
     if (IsRunningFlag.load() == 0 || MainFormInstance == nullptr) return 0;
-    auto* w = MainWindow::GetInstance();
+    auto* w = MainWindowInstance;
     return (w != nullptr && w->IsReady()) ? 1 : 0;
 }
 

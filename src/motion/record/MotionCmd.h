@@ -55,4 +55,4 @@ public:
     static juce::String Typ2Str(Type type);
 };
 
-#include "motion/MotionCmdData.h"
+#include "motion/record/MotionCmdData.h"

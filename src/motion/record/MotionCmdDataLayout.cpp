@@ -1,7 +1,7 @@
 // Compile-time guard of the motion record's layout. Interpolator plug-ins are
 // built against this layout, so a reordered, inserted or retyped field must
 // fail the build instead of silently shifting every field after it.
-#include "motion/MotionCmd.h"
+#include "motion/record/MotionCmd.h"
 
 #include <cstddef>
 #include <type_traits>

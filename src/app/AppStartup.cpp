@@ -1,0 +1,61 @@
+#include "app/AppStartup.h"
+#include "app/startup/MachineStartup.h"
+#include "dialogs/ProgramDialogPresenter.h"
+#include "gui/MainForm.h"
+#include "gui/MainWindow.h"
+#include "command/Command.h"
+#include "interpreter/InterpreterInstances.h"
+#include "core/CoreInstances.h"
+#include "core/SettingsData.h"
+#include <memory>
+
+namespace AppStartup
+{
+namespace
+{
+std::unique_ptr<ProgramDialogPresenter> presenter;
+
+juce::File ProfileFolder()
+{
+    const juce::String path = juce::String(SettingsDataInstance.profilesFolder) + SettingsDataInstance.profileName;
+    return juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File();
+}
+}
+
+void StartMachine()
+{
+    MachineStartup::Start();
+    SettingsData::InitProfile();
+}
+
+void StartWindow(bool hidden)
+{
+    MainWindowInstance = new MainWindow();
+    CommandInstance = &MainWindowInstance->GetCommand();
+    CommandScriptsInstance = CommandInstance;
+    MainFormInstance = &MainWindowInstance->GetMainForm();
+    LogSinkInstance = MainFormInstance;
+    presenter = std::make_unique<ProgramDialogPresenter>();
+    Interpreter::ProgramDialogHooksInstance = presenter.get();
+    if (hidden) MainWindowInstance->setVisible(false);
+
+    const juce::File profile = ProfileFolder();
+    MachineStartup::PrepareInterpreter(profile);
+    MachineStartup::LoadKinematicsScript(profile);
+}
+
+void Stop()
+{
+    Interpreter::ProgramDialogHooksInstance = nullptr;
+    presenter.reset();
+    LogSinkInstance = nullptr;
+    MainFormInstance = nullptr;
+    CommandScriptsInstance = nullptr;
+    CommandInstance = nullptr;
+    delete MainWindowInstance;
+    MainWindowInstance = nullptr;
+
+    SettingsData::Shutdown();
+    MachineStartup::Stop();
+}
+}

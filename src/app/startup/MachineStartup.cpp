@@ -1,0 +1,120 @@
+#include "app/startup/MachineStartup.h"
+#include "interpreter/reader/GCodeTables.h"
+#include "interpreter/InterpCls.h"
+#include "interpreter/InterpreterInstances.h"
+#include "interpreter/script/KinematicsScript.h"
+#include "interpreter/store/LineListCls.h"
+#include "motion/KinematicsRegistryCatalog.h"
+#include "core/CoreInstances.h"
+#include "core/SettingsData.h"
+#include <string>
+
+namespace MachineStartup
+{
+namespace
+{
+std::wstring Wide(const juce::File& file)
+{
+    return file.getFullPathName().toWideCharPointer();
+}
+
+// The global interpreter and the program store exist before anything that
+// could run a program; the machine's transformation is the interpreter's own.
+void CreateInterpreter()
+{
+    InitCodeTables();
+    Interpreter::ProgramStoreInstance = new Interpreter::LineListCls();
+    Interpreter::InterpreterInstance = new Interpreter::InterpCls();
+    ProgramTransformInstance = &Interpreter::InterpreterInstance->transform;
+}
+
+void DeleteInterpreter()
+{
+    DeleteKinematicsScript();
+    ProgramTransformInstance = nullptr;
+    delete Interpreter::InterpreterInstance;
+    Interpreter::InterpreterInstance = nullptr;
+    delete Interpreter::ProgramStoreInstance;
+    Interpreter::ProgramStoreInstance = nullptr;
+}
+
+// The kinematics registry; the settings record reads its names and
+// parameters through the catalogue.
+void CreateKinematics()
+{
+    KinematicsCatalogInstance = new KinematicsRegistryCatalog();
+}
+
+void DeleteKinematics()
+{
+    delete KinematicsCatalogInstance;
+    KinematicsCatalogInstance = nullptr;
+}
+
+struct Step
+{
+    void (*create)();
+    void (*destroy)();
+};
+
+// The start-up order; shut-down runs it backwards. A new machine-side
+// subsystem adds its line here (controller list, controller state and motion
+// engine come after the kinematics).
+const Step steps[] = {
+    { CreateInterpreter, DeleteInterpreter },
+    { CreateKinematics, DeleteKinematics },
+};
+
+int created = 0;
+}
+
+void Start()
+{
+    if (created != 0) return;
+    for (const Step& step : steps)
+    {
+        step.create();
+        ++created;
+    }
+}
+
+void PrepareInterpreter(const juce::File& profileFolder)
+{
+    Interpreter::InterpCls& global = *Interpreter::InterpreterInstance;
+    const bool hasProfile = profileFolder != juce::File();
+    global.Init(nullptr, nullptr, nullptr);
+    std::wstring parameters;
+    if (hasProfile)
+    {
+        global.setup.coordSystems.Load(Wide(profileFolder.getChildFile("CoordinateSystem.txt")).c_str());
+        global.setup.tools.Load(Wide(profileFolder.getChildFile("ToolTable.txt")).c_str());
+        parameters = Wide(profileFolder.getChildFile("Parameters.txt"));
+    }
+    global.setup.searchPaths.FreeAll();
+    global.setup.AddSearchPaths(SettingsDataInstance.gcodeSubprocedureFolders);
+    if (hasProfile) global.setup.AddSearchPaths(Wide(profileFolder.getChildFile("Scripts")).c_str());
+    // Declares the system parameters also when there is no file.
+    global.LoadParameters(parameters.c_str());
+}
+
+void LoadKinematicsScript(const juce::File& profileFolder)
+{
+    ScriptContext& context = MakeKinematicsScript();
+    if (profileFolder == juce::File()) return;
+    ::LoadKinematicsScript(context, Wide(profileFolder.getChildFile("Kinematics.txt")).c_str());
+}
+
+void Stop()
+{
+    while (created > 0)
+    {
+        --created;
+        steps[created].destroy();
+    }
+}
+
+bool IsStarted()
+{
+    return created != 0;
+}
+}

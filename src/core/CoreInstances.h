@@ -1,0 +1,71 @@
+#pragma once
+// The program-wide objects of the application core, and the pointers through
+// which core code reaches the few things that live above it.
+//
+// Rule for every `*Instance` pointer in the program: it is declared in its
+// subsystem's Instances header, defined in that subsystem, and set and cleared
+// only by the start-up and shut-down sequence (the application's, in src/app,
+// or a headless program's start-up through MachineStartup). Readers check for
+// null: an absent object means "not there yet", never an error.
+//
+// Threads: the pointers are set before any worker thread runs and cleared
+// after every worker has stopped; reading them needs no lock.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class SettingsData;
+class MySettings;
+class TranslationTable;
+
+/// The one settings record; all zero until the first Load.
+extern SettingsData SettingsDataInstance;
+/// The profile's settings store; created by the profile preparation and
+/// deleted by SettingsData::Shutdown.
+extern MySettings* MySettingsInstance;
+/// The program's language table; created by the profile preparation and
+/// deleted by SettingsData::Shutdown.
+extern TranslationTable* TranslationTableInstance;
+
+// ---- reached upwards: declared here, implemented by a higher layer
+
+/// Where log and status lines go (the main form). Called from any thread; an
+/// implementation posts to the message thread and returns at once.
+class LogSink
+{
+public:
+    virtual ~LogSink() = default;
+    /// A line for the application log; `timed` prefixes the milliseconds since start.
+    virtual void AddLogLine(const std::string& text, bool timed) = 0;
+    /// A text for the status line; empty clears it.
+    virtual void ShowStatusText(const std::string& text) = 0;
+};
+
+/// The kinematics registry as the settings record sees it: entry ids, names
+/// and current parameter values.
+class KinematicsCatalog
+{
+public:
+    struct Param { std::string name; double value; };
+    struct Entry { int id; std::string name; std::vector<Param> params; };
+    virtual ~KinematicsCatalog() = default;
+    /// The entries in id order.
+    virtual std::vector<Entry> GetEntries() const = 0;
+};
+
+/// Rebuilds a theme colour set from a base colour (the look and feel's theme
+/// table), when the settings bring a new custom colour.
+class ThemeColourBuilder
+{
+public:
+    virtual ~ThemeColourBuilder() = default;
+    virtual void BuildFromBaseColour(int set, uint32_t argb) = 0;
+};
+
+/// The main form's log and status lines; null: both go to standard output.
+extern LogSink* LogSinkInstance;
+/// The kinematics registry; null: only the trivial kinematics (id 1) exists.
+extern KinematicsCatalog* KinematicsCatalogInstance;
+/// The theme table; null: nothing is rebuilt.
+extern ThemeColourBuilder* ThemeColourBuilderInstance;
