@@ -1,9 +1,10 @@
 #include "interpreter/ArcGeometry.h"
+#include "core/MathUtil.h"
 #include <cmath>
 
 namespace
 {
-constexpr double twoPi = 2.0 * 3.141592653589793;
+constexpr double twoPi = MathUtil::TwoPi;
 
 // A mismatch of the two radii is tolerated up to an absolute limit, and up to
 // a smaller absolute limit or a relative one, whichever is larger.

@@ -14,6 +14,7 @@
 #include "interpreter/InterpCls.h"
 #include "interpreter/InterpText.h"
 #include "core/AppServices.h"
+#include "core/Axis.h"
 #include <cmath>
 #include <string>
 
@@ -108,7 +109,7 @@ int LineExecCls::BuildCatchUpText(SubRecord* record, const AxisVec& start)
     }
     std::string approach;
     for (int i = 0; i < 9; ++i)
-        if (i != zAxis && std::isfinite(start.axis[i])) approach += std::string(" ") + "XYZABCUVW"[i] + Number(start.axis[i]);
+        if (i != zAxis && std::isfinite(start.axis[i])) approach += std::string(" ") + Axis::Letters[i] + Number(start.axis[i]);
     const bool hasZ = std::isfinite(start.axis[zAxis]);
     auto add = [&text, &ok](const std::string& line) { ok = ok && text.AddLineString(juce::String(line)) > 0; };
     if (hasZ || !approach.empty())

@@ -6,11 +6,12 @@
 // result. MachineToWork undoes each step in the reverse order.
 #include "interpreter/ParamLookup.h"
 #include "interpreter/InterpCls.h"
+#include "core/MathUtil.h"
 #include <cmath>
 
 namespace
 {
-constexpr double degrees = 3.141592653589793 / 180.0;
+constexpr double degrees = MathUtil::Pi / 180.0;
 
 double OrDefault(double v, double fallback) { return AxisVec::IsSetValue(v) ? v : fallback; }
 

@@ -4,11 +4,12 @@
 // angle instead.
 #include "interpreter/ParamLookup.h"
 #include "interpreter/InterpCls.h"
+#include "core/MathUtil.h"
 #include <cmath>
 
 namespace
 {
-constexpr double degrees = 3.141592653589793 / 180.0;
+constexpr double degrees = MathUtil::Pi / 180.0;
 
 void PlaneAxes(int plane, int& first, int& second)
 {
