@@ -1,6 +1,6 @@
 #pragma once
-// Programs the interpreter benchmarks read: the shared sample (when present)
-// and a generated program of one million G1/G2 moves, written once per run to
+// Programs the interpreter benchmarks read: the shared sample (when present;
+// its folder is the CMake setting VT_SHARED_DATA_DIR) and a generated program of one million G1/G2 moves, written once per run to
 // a temporary file.
 
 #include <juce_core/juce_core.h>

@@ -8,9 +8,9 @@
 // increment's share, rotated by the angle reached and moved back to the
 // centre (so a Z increment makes a helix); the other six axes are the start
 // plus the increment's share. The last step lands exactly on the whole angle.
+// The cutting is the core's arc walk (core/ArcWalk.h) with this face's limits.
 // A plain value; no heap.
-#include "core/AxisVec.h"
-#include "core/Point3.h"
+#include "core/ArcWalk.h"
 
 class ArcStepper
 {
@@ -21,7 +21,8 @@ public:
     /// Prepares the steps and answers their number: ceil(|angle| /
     /// acos(1 - tolerance / radius)) when the radius exceeds the tolerance,
     /// else 1. A tolerance that is not above 0 (which would need endless
-    /// steps) or a count beyond MaxSteps gives MaxSteps.
+    /// steps) or a count beyond MaxSteps gives MaxSteps. An angle or radius
+    /// that is not a finite number gives 1.
     int Begin(const AxisVec& start, const Point3& centre, const Point3& axis, double angle, double radius,
               double tolerance, const AxisVec& increment);
     /// Writes the next step's record; false when every step was given.
@@ -29,11 +30,7 @@ public:
     int StepCount() const { return steps; }
 
 private:
-    AxisVec start{};
-    AxisVec increment{};
-    Point3 centre{};
-    Point3 axis{};
-    double angle = 0.0;
+    ArcWalk walk;
     int steps = 0;
     int done = 0;
 };

@@ -17,8 +17,8 @@ int LetterToMask(char letter)
 
 char IndexToLetter(int index)
 {
-    static const char table[] = "-XYZABCUVW";
-    return (index >= -1 && index < Count) ? table[index + 1] : '\0';
+    if (index == -1) return '-';
+    return (index >= 0 && index < Count) ? Letters[index] : '\0';
 }
 
 int JogBit(char letter, bool positive)

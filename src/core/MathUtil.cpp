@@ -8,7 +8,6 @@ namespace MathUtil
 {
 double AngleOf(double x, double y)
 {
-    constexpr double pi = 3.141592653589793;
     if (std::isnan(x) || std::isnan(y)) return 0.0;
     if (x == 0.0)
     {
@@ -16,12 +15,12 @@ double AngleOf(double x, double y)
         if (y < 0.0) return 4.71238898038469;
         return 0.0;
     }
-    if (y == 0.0) return x > 0.0 ? 0.0 : pi;
-    if (x < 0.0) return std::atan(y / x) + pi;
+    if (y == 0.0) return x > 0.0 ? 0.0 : Pi;
+    if (x < 0.0) return std::atan(y / x) + Pi;
     if (y > 0.0) return std::atan(y / x);
     // A direction a hair below the x axis rounds up to 2 pi: that is angle 0.
-    const double a = std::atan(y / x) + 6.283185307179586;
-    return a < 6.283185307179586 ? a : 0.0;
+    const double a = std::atan(y / x) + TwoPi;
+    return a < TwoPi ? a : 0.0;
 }
 
 double AngleOf(const double* xy)
@@ -31,7 +30,6 @@ double AngleOf(const double* xy)
 
 float AngleOfF(float x, float y)
 {
-    constexpr float pi = 3.1415927f;
     if (std::isnan(x) || std::isnan(y)) return 0.0f;
     if (x == 0.0f)
     {
@@ -39,11 +37,11 @@ float AngleOfF(float x, float y)
         if (y < 0.0f) return 4.712389f;
         return 0.0f;
     }
-    if (y == 0.0f) return x > 0.0f ? 0.0f : pi;
-    if (x < 0.0f) return std::atan(y / x) + pi;
+    if (y == 0.0f) return x > 0.0f ? 0.0f : PiF;
+    if (x < 0.0f) return std::atan(y / x) + PiF;
     if (y > 0.0f) return std::atan(y / x);
-    const float a = std::atan(y / x) + 6.2831855f;
-    return a < 6.2831855f ? a : 0.0f;
+    const float a = std::atan(y / x) + TwoPiF;
+    return a < TwoPiF ? a : 0.0f;
 }
 
 int64_t ToFixed6(double millimetres)

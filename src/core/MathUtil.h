@@ -7,6 +7,13 @@
 
 namespace MathUtil
 {
+    /// The program's pi, in double and single precision; every other angle
+    /// constant is derived from these.
+    constexpr double Pi = 3.141592653589793;
+    constexpr double TwoPi = 2.0 * Pi;
+    constexpr float PiF = 3.1415927f;
+    constexpr float TwoPiF = 2.0f * PiF;
+
     /// Direction of (x, y) in radians, in [0, 2 pi). The axis directions are
     /// exact constants; (0, 0) and any NaN give 0.
     double AngleOf(double x, double y);

@@ -1,5 +1,6 @@
 #include "core/SettingsData.h"
 #include "core/AppServices.h"
+#include "core/MathUtil.h"
 #include "core/MySettings.h"
 #include "core/TranslationTable.h"
 #include <algorithm>

@@ -25,6 +25,8 @@ TEST(ArcStepper, StepCountFollowsTheChordTolerance)
         { 0, 10, 0.01, 1 },
         { Pi / 2, 10, 0, ArcStepper::MaxSteps },   // no tolerance would need endless steps
         { Pi / 2, 10, -1, ArcStepper::MaxSteps },
+        { std::nan(""), 10, 0.01, 1 },   // a broken angle is one step, not the cap's worth of NaN records
+        { Pi / 2, HUGE_VAL, 0.01, 1 },
     };
     for (const auto& c : cases)
     {

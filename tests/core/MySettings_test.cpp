@@ -1,4 +1,5 @@
 #include "core/MySettings.h"
+#include "TempFolderTest.h"
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -6,19 +7,17 @@ namespace
 {
 const std::string header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n";
 
-class MySettingsFile : public ::testing::Test
+class MySettingsFile : public TempFolderTest
 {
 protected:
-    juce::TemporaryFile tmp;
-    juce::File dir, file;
+    juce::File file;
 
     void SetUp() override
     {
-        dir = tmp.getFile();
-        ASSERT_TRUE(dir.createDirectory());
+        TempFolderTest::SetUp();
+        if (HasFatalFailure()) return;
         file = dir.getChildFile("Settings.settings");
     }
-    void TearDown() override { dir.deleteRecursively(); }
 
     static std::string Bytes(const juce::File& f)
     {

@@ -2,6 +2,7 @@
 #include "core/MySettings.h"
 #include "core/SettingsData.h"
 #include "core/TranslationTable.h"
+#include "TempFolderTest.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -38,16 +39,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProfileSelect, ::testing::Values(
     SelectCase{ { "profiles", "Y" }, "" },
     SelectCase{ { "-P" }, "" }));
 
-class ProfileFolder : public ::testing::Test
+class ProfileFolder : public TempFolderTest
 {
 protected:
-    juce::TemporaryFile tmp;
     juce::File root, exe;
 
     void SetUp() override
     {
-        root = tmp.getFile();
-        ASSERT_TRUE(root.createDirectory());
+        TempFolderTest::SetUp();
+        if (HasFatalFailure()) return;
+        root = dir;
         exe = root.getChildFile("vantrello");
         ASSERT_TRUE(Write(exe, "host"));
     }
@@ -55,7 +56,7 @@ protected:
     void TearDown() override
     {
         SettingsData::Shutdown();
-        root.deleteRecursively();
+        TempFolderTest::TearDown();
     }
 
     juce::File Folder(const char* name) { return root.getChildFile("Profiles").getChildFile(name); }

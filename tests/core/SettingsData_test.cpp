@@ -2,6 +2,7 @@
 #include "core/MySettings.h"
 #include "core/SettingsData.h"
 #include "core/TranslationTable.h"
+#include "TempFolderTest.h"
 #include <gtest/gtest.h>
 #include <clocale>
 #include <cfloat>
@@ -23,16 +24,15 @@ struct FixedCatalog final : KinematicsCatalog
     std::vector<Entry> GetEntries() const override { return entries; }
 };
 
-class SettingsStore : public ::testing::Test
+class SettingsStore : public TempFolderTest
 {
 protected:
-    juce::TemporaryFile tmp;
-    juce::File dir, file;
+    juce::File file;
 
     void SetUp() override
     {
-        dir = tmp.getFile();
-        ASSERT_TRUE(dir.createDirectory());
+        TempFolderTest::SetUp();
+        if (HasFatalFailure()) return;
         file = dir.getChildFile("Settings.settings");
         SettingsDataInstance = SettingsData {};
         RecentFilesList.clear();
@@ -48,7 +48,7 @@ protected:
         KinematicsCatalogInstance = nullptr;
         ThemeColourBuilderInstance = nullptr;
         RecentFilesList.clear();
-        dir.deleteRecursively();
+        TempFolderTest::TearDown();
     }
 
     static void Store(const juce::String& key, const juce::String& value) { MySettingsInstance->setValue(key, value); }

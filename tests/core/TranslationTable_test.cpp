@@ -1,23 +1,14 @@
 #include "core/TranslationTable.h"
+#include "TempFolderTest.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <thread>
 
 namespace
 {
-class LanguageFolder : public ::testing::Test
+class LanguageFolder : public TempFolderTest
 {
 protected:
-    juce::TemporaryFile tmp;
-    juce::File dir;
-
-    void SetUp() override
-    {
-        dir = tmp.getFile();
-        ASSERT_TRUE(dir.createDirectory());
-    }
-    void TearDown() override { dir.deleteRecursively(); }
-
     void Write(const char* name, const std::string& bytes)
     {
         ASSERT_TRUE(dir.getChildFile(name).replaceWithData(bytes.data(), bytes.size()));

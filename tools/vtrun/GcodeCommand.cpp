@@ -28,6 +28,8 @@
 #include "interpreter/RunProgram.h"
 #include "app/startup/MachineStartup.h"
 #include "core/CoreInstances.h"
+#include "core/AppServices.h"
+#include "core/Axis.h"
 #include "core/MySettings.h"
 #include "core/SettingsData.h"
 #include <cctype>
@@ -110,19 +112,18 @@ std::wstring Wide(const juce::File& f)
 /// the line names no axis or holds anything else.
 bool ParseWarpPoint(const std::string& line, AxisVec& point)
 {
-    static const char letters[] = "XYZABCUVW";
     point.Clear();
     bool any = false;
     const char* p = line.c_str();
     while (*p != 0)
     {
         if (*p == ' ' || *p == '\t' || *p == '\r') { ++p; continue; }
-        const char* axis = std::strchr(letters, std::toupper(static_cast<unsigned char>(*p)));
+        const char* axis = std::strchr(Axis::Letters, std::toupper(static_cast<unsigned char>(*p)));
         if (axis == nullptr) return false;
         char* end = nullptr;
         const double v = std::strtod(p + 1, &end);
         if (end == p + 1 || !std::isfinite(v)) return false;
-        point.axis[axis - letters] = v;
+        point.axis[axis - Axis::Letters] = v;
         any = true;
         p = end;
     }

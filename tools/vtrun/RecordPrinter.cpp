@@ -1,6 +1,9 @@
 #include "RecordPrinter.h"
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
+#include <vector>
 
 namespace vtrun
 {
@@ -15,27 +18,22 @@ void Number(std::string& out, double v)
     out += std::strcmp(text, "-0.0000") == 0 ? "0.0000" : text;
 }
 
-void Double(std::string& out, const char* name, double v)
+void Name(std::string& out, const char* name)
 {
     out += ' ';
     out += name;
     out += '=';
-    Number(out, v);
 }
 
 void Int(std::string& out, const char* name, long v)
 {
-    out += ' ';
-    out += name;
-    out += '=';
+    Name(out, name);
     out += std::to_string(v);
 }
 
 void Vector(std::string& out, const char* name, const double* v, int n)
 {
-    out += ' ';
-    out += name;
-    out += '=';
+    Name(out, name);
     for (int i = 0; i < n; ++i)
     {
         if (i > 0) out += ',';
@@ -43,153 +41,160 @@ void Vector(std::string& out, const char* name, const double* v, int n)
     }
 }
 
-void Move(std::string& out, const Data& r)
+// How a field prints follows from its type.
+void Show(std::string& out, const char* name, double v)
 {
-    const Data::MovePayload& m = r.move;
-    Vector(out, "startPosition", m.startPosition, 9);
-    Vector(out, "position", m.position, 9);
-    Double(out, "speed", m.speed);
-    Int(out, "speedMode", m.speedMode);
-    Double(out, "programmedSpeed", m.programmedSpeed);
-    // Only probe moves set these; other moves print without them.
-    if (r.expectSignal != 0 || m.stopAtEnd != 0 || m.controllerFlags != 0 || m.limitCheck != 0)
-    {
-        Int(out, "expectSignal", r.expectSignal);
-        Int(out, "stopAtEnd", m.stopAtEnd);
-        Int(out, "controllerFlags", m.controllerFlags);
-        Int(out, "limitCheck", m.limitCheck);
-    }
-    if (r.type != MotionCmd::MoveArc) return;
-    Int(out, "plane", m.plane);
-    Double(out, "radius", m.radius);
-    Vector(out, "center", m.center, 3);
-    Double(out, "angle", m.angle);
-    Double(out, "angleStart", m.angleStart);
-    Double(out, "angleEnd", m.angleEnd);
-    Vector(out, "helixOffset", m.helixOffset, 3);
-    Vector(out, "planeNormal", m.planeNormal, 3);
-    Double(out, "arcLength", m.arcLength);
+    Name(out, name);
+    Number(out, v);
 }
 
-void Begin(std::string& out, const Data& r)
+template <class T, std::enable_if_t<std::is_integral<T>::value || std::is_enum<T>::value, int> = 0>
+void Show(std::string& out, const char* name, T v)
 {
-    Vector(out, "position", r.begin.position, 9);
-    Vector(out, "backlash", r.begin.backlash, 9);
-    Int(out, "beginArg", r.begin.beginArg);
+    Int(out, name, static_cast<long>(v));
 }
 
-void Probe(std::string& out, const Data& r)
+template <std::size_t N>
+void Show(std::string& out, const char* name, const double (&v)[N])
 {
-    Int(out, "probeKind", r.probe.probeKind);
-    Int(out, "probeArg", r.probe.probeArg);
+    Vector(out, name, v, static_cast<int>(N));
 }
 
-void Delay(std::string& out, const Data& r)
+template <std::size_t N>
+void Show(std::string& out, const char* name, const char (&text)[N])
 {
-    Double(out, "seconds", r.delay.seconds);
-    Int(out, "syncAfter", r.delay.syncAfter);
-}
-
-void SetPosition(std::string& out, const Data& r)
-{
-    Int(out, "axisMask", r.setPosition.axisMask);
-    Vector(out, "positions", r.setPosition.positions, 9);
-}
-
-void Pause(std::string& out, const Data& r) { Int(out, "optional", r.pause.optional); }
-
-void Spindle(std::string& out, const Data& r)
-{
-    Int(out, "direction", r.spindle.direction);
-    Double(out, "rpm", r.spindle.rpm);
-    Int(out, "flag", r.spindle.flag);
-}
-
-void SpindleCmd(std::string& out, const Data& r)
-{
-    Int(out, "command", r.spindleCmd.command);
-    Int(out, "flag", r.spindleCmd.flag);
-}
-
-void Coolant(std::string& out, const Data& r)
-{
-    Int(out, "on", r.coolant.on);
-    Int(out, "flag", r.coolant.flag);
-}
-
-void Output(std::string& out, const Data& r)
-{
-    Int(out, "pin", r.output.pin);
-    Int(out, "value", r.output.value);
-    Int(out, "flag", r.output.flag);
-}
-
-void OutputPWM(std::string& out, const Data& r)
-{
-    Int(out, "channel", r.outputPWM.channel);
-    Double(out, "value", r.outputPWM.value);
-    Double(out, "value2", r.outputPWM.value2);
-    Int(out, "flag", r.outputPWM.flag);
-}
-
-void Transfer(std::string& out, const Data& r)
-{
-    const Data::TransferPayload& t = r.transfer;
-    Int(out, "bus", t.bus);
-    Int(out, "address", t.address);
-    Int(out, "length", t.length);
-    out += " data=";
-    const int n = t.length < 0 ? 0 : (t.length > Data::transferDataSize ? Data::transferDataSize : t.length);
-    for (int i = 0; i < n; ++i)
-    {
-        char hex[4];
-        std::snprintf(hex, sizeof(hex), i > 0 ? ",%02X" : "%02X", t.data[i]);
-        out += hex;
-    }
-    Int(out, "resultParam", t.resultParam);
-    Int(out, "readMode", t.readMode);
-}
-
-void THC(std::string& out, const Data& r) { Int(out, "on", r.thc.on); }
-
-void MotionMode(std::string& out, const Data& r)
-{
-    Int(out, "blend", r.motionMode.blend);
-    Double(out, "tolerance", r.motionMode.tolerance);
-}
-
-void Comment(std::string& out, const Data& r)
-{
-    Int(out, "subtype", r.comment.subtype);
-    out += " text=\"";
-    out.append(r.comment.text, strnlen(r.comment.text, Data::commentTextSize));
+    Name(out, name);
+    out += '"';
+    out.append(text, strnlen(text, N));
     out += '"';
 }
 
-struct Row
+template <class Payload, class T>
+void ShowIn(std::string& out, const char* name, const Payload&, const T& v)
 {
-    MotionCmd::Type type;
-    void (*fields)(std::string&, const Data&);
+    Show(out, name, v);
+}
+
+// Transfer bytes: as many as the payload's `length` says, never past the array.
+template <std::size_t N>
+void ShowIn(std::string& out, const char* name, const Data::TransferPayload& t, const uint8_t (&data)[N])
+{
+    Name(out, name);
+    const int n = t.length < 0 ? 0 : (t.length > static_cast<int>(N) ? static_cast<int>(N) : t.length);
+    for (int i = 0; i < n; ++i)
+    {
+        char hex[4];
+        std::snprintf(hex, sizeof(hex), i > 0 ? ",%02X" : "%02X", data[i]);
+        out += hex;
+    }
+}
+
+// Which part of the record a field belongs to: the header or one payload.
+enum class Part
+{
+    Head,
+#define VT_PAYLOAD(Struct, member, size) Struct,
+#include "motion/record/MotionCmdFields.def"
 };
 
-const Row rows[] = {
-    { MotionCmd::Begin, Begin },          { MotionCmd::MoveTraverse, Move },  { MotionCmd::MoveLine, Move },
-    { MotionCmd::MoveArc, Move },         { MotionCmd::Probe, Probe },        { MotionCmd::Delay, Delay },
-    { MotionCmd::SetPosition, SetPosition }, { MotionCmd::Pause, Pause },     { MotionCmd::Spindle, Spindle },
-    { MotionCmd::SpindleCmd, SpindleCmd }, { MotionCmd::CoolantMist, Coolant }, { MotionCmd::CoolantFlood, Coolant },
-    { MotionCmd::Output, Output },        { MotionCmd::OutputPWM, OutputPWM }, { MotionCmd::ExtOut, Transfer },
-    { MotionCmd::TXOut, Transfer },       { MotionCmd::I2C, Transfer },       { MotionCmd::Input, Transfer },
-    { MotionCmd::ExtIn, Transfer },       { MotionCmd::Aux, Transfer },       { MotionCmd::THC, THC },
-    { MotionCmd::WaitInput, Transfer },   { MotionCmd::MotionMode, MotionMode }, { MotionCmd::Comment, Comment },
+template <class Payload>
+const Payload& PayloadOf(const Data& r);
+#define VT_PAYLOAD(Struct, member, size) \
+    template <> const Data::Struct& PayloadOf<Data::Struct>(const Data& r) { return r.member; }
+#include "motion/record/MotionCmdFields.def"
+
+enum class When
+{
+    Always,
+    Stop,   ///< a move with a stop or check setting
+    Arc,
 };
+
+struct FieldRow
+{
+    Part part;
+    int place;   ///< 0: not printed
+    When when;
+    void (*show)(std::string&, const Data&);
+};
+
+#define VT_HIDDEN 0, When::Always
+#define VT_SHOWN(place) place, When::Always
+#define VT_SHOWN_IF_STOP(place) place, When::Stop
+#define VT_SHOWN_IF_ARC(place) place, When::Arc
+const FieldRow fieldRows[] = {
+#define VT_HEAD(type, name, dims, offset, vtrun) \
+    { Part::Head, vtrun, [](std::string& out, const Data& r) { Show(out, #name, r.name); } },
+#define VT_FIELD(Struct, type, name, dims, offset, vtrun)                   \
+    { Part::Struct, vtrun, [](std::string& out, const Data& r) {            \
+          const Data::Struct& p = PayloadOf<Data::Struct>(r);               \
+          ShowIn(out, #name, p, p.name);                                    \
+      } },
+#include "motion/record/MotionCmdFields.def"
+};
+#undef VT_HIDDEN
+#undef VT_SHOWN
+#undef VT_SHOWN_IF_STOP
+#undef VT_SHOWN_IF_ARC
+
+/// The printed fields by place.
+const std::vector<const FieldRow*>& PrintedRows()
+{
+    static const std::vector<const FieldRow*> rows = [] {
+        std::vector<const FieldRow*> r;
+        for (const FieldRow& f : fieldRows)
+            if (f.place > 0) r.push_back(&f);
+        std::stable_sort(r.begin(), r.end(), [](const FieldRow* a, const FieldRow* b) { return a->place < b->place; });
+        return r;
+    }();
+    return rows;
+}
+
+struct KindRow
+{
+    MotionCmd::Type type;
+    Part part;
+};
+
+const KindRow kinds[] = {
+    { MotionCmd::Begin, Part::BeginPayload },          { MotionCmd::MoveTraverse, Part::MovePayload },
+    { MotionCmd::MoveLine, Part::MovePayload },        { MotionCmd::MoveArc, Part::MovePayload },
+    { MotionCmd::Probe, Part::ProbePayload },          { MotionCmd::Delay, Part::DelayPayload },
+    { MotionCmd::SetPosition, Part::SetPositionPayload }, { MotionCmd::Pause, Part::PausePayload },
+    { MotionCmd::Spindle, Part::SpindlePayload },      { MotionCmd::SpindleCmd, Part::SpindleCmdPayload },
+    { MotionCmd::CoolantMist, Part::CoolantPayload },  { MotionCmd::CoolantFlood, Part::CoolantPayload },
+    { MotionCmd::Output, Part::OutputPayload },        { MotionCmd::OutputPWM, Part::OutputPWMPayload },
+    { MotionCmd::ExtOut, Part::TransferPayload },      { MotionCmd::TXOut, Part::TransferPayload },
+    { MotionCmd::I2C, Part::TransferPayload },         { MotionCmd::Input, Part::TransferPayload },
+    { MotionCmd::ExtIn, Part::TransferPayload },       { MotionCmd::Aux, Part::TransferPayload },
+    { MotionCmd::THC, Part::THCPayload },              { MotionCmd::WaitInput, Part::TransferPayload },
+    { MotionCmd::MotionMode, Part::MotionModePayload }, { MotionCmd::Comment, Part::CommentPayload },
+};
+
+bool Holds(When when, const Data& r, Part payload)
+{
+    switch (when)
+    {
+    case When::Always: return true;
+    case When::Arc: return r.type == MotionCmd::MoveArc;
+    case When::Stop:
+        // Only probe moves set these; other moves print without them.
+        return payload == Part::MovePayload
+            && (r.expectSignal != 0 || r.move.stopAtEnd != 0 || r.move.controllerFlags != 0 || r.move.limitCheck != 0);
+    }
+    return false;
+}
 }
 
 std::string RecordPrinter::Format(const MotionCmd::Data& record)
 {
     std::string out = MotionCmd::Typ2Str(record.type).toStdString();
-    Int(out, "line", record.line);
-    for (const Row& row : rows)
-        if (row.type == record.type) row.fields(out, record);
+    // A kind without a payload of its own prints only its header fields.
+    Part payload = Part::Head;
+    for (const KindRow& k : kinds)
+        if (k.type == record.type) payload = k.part;
+    for (const FieldRow* f : PrintedRows())
+        if ((f->part == Part::Head || f->part == payload) && Holds(f->when, record, payload)) f->show(out, record);
     return out;
 }
 
@@ -198,7 +203,7 @@ std::string RecordPrinter::FormatPoint(int line, const double* position, int kin
     std::string out = "point";
     Int(out, "line", line);
     Int(out, "kind", kind);
-    Double(out, "feed", feed);
+    Show(out, "feed", feed);
     Vector(out, "pos", position, 9);
     return out;
 }

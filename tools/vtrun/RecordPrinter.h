@@ -5,9 +5,9 @@
 // of nine or three values as that many values joined by commas, texts in
 // double quotes, data bytes as two hex digits each.
 //
-// Kinds are listed in a table in RecordPrinter.cpp, one row per kind with the
-// function that prints its fields; a kind without a row prints only its name
-// and line.
+// Which fields print, in which order, comes from the record's field list
+// (motion/MotionCmdFields.def); a table in RecordPrinter.cpp gives each kind
+// its payload, and a kind without a row prints only its name and line.
 
 #include "motion/record/MotionCmd.h"
 #include <string>

@@ -3,6 +3,7 @@
 // number and clearing the words a row has used.
 
 #include "interpreter/state/LineBlock.h"
+#include "core/Axis.h"
 #include <climits>
 #include <cmath>
 
@@ -35,6 +36,6 @@ inline bool HasLetter(const LineBlock& b, char letter)
     return slot != nullptr && slot->present;
 }
 
-constexpr const char* axisLetters = "XYZABCUVW";
+constexpr const char* axisLetters = Axis::Letters;
 }
 }

@@ -1,10 +1,9 @@
 #include "interpreter/geometry/ArcGeometry.h"
+#include "core/MathUtil.h"
 #include <cmath>
 
 namespace
 {
-constexpr double twoPi = 2.0 * 3.141592653589793;
-
 // A mismatch of the two radii is tolerated up to an absolute limit, and up to
 // a smaller absolute limit or a relative one, whichever is larger.
 constexpr double mismatchAbsolute = 2.8284271247461903;
@@ -37,9 +36,9 @@ double ArcGeometry::UnwrapEnd(double a0, double a1, bool cw)
     // would never leave the loops.
     if (!std::isfinite(a0) || !std::isfinite(a1)) return a1;
     if (cw)
-        while (!(a1 + 1e-12 < a0)) a1 -= twoPi;
+        while (!(a1 + 1e-12 < a0)) a1 -= MathUtil::TwoPi;
     else
-        while (!(a0 < a1 - 1e-12)) a1 += twoPi;
+        while (!(a0 < a1 - 1e-12)) a1 += MathUtil::TwoPi;
     return a1;
 }
 
@@ -53,7 +52,7 @@ const char* ArcGeometry::Finish()
     if (!(startRadius >= minRadius) || !(endRadius >= minRadius)) return zeroRadiusMessage;
     startAngle = std::atan2(start.y - centre.y, start.x - centre.x);
     endAngle = UnwrapEnd(startAngle, std::atan2(end.y - centre.y, end.x - centre.x), clockwise);
-    const double extra = (turns > 1 ? static_cast<double>(turns) - 1.0 : 0.0) * twoPi;
+    const double extra = (turns > 1 ? static_cast<double>(turns) - 1.0 : 0.0) * MathUtil::TwoPi;
     sweep = (clockwise ? -extra : extra) + endAngle - startAngle;
     return nullptr;
 }

@@ -4,23 +4,15 @@
 // and the preview path call Setup (or SetupRelative) once, then Next until it
 // returns 1.
 //
-// Method: a piece of angle a on radius r deviates from the arc by
-// r (1 - cos(a / 2)); the largest step with a chord error of at most tol is
-// taken as acos(1 - tol / r), the sweep is divided into the smallest whole
-// number of equal steps not larger than that, and each inner point is the
-// start vector (plus the helix part) turned about the arc's axis by the
-// angle walked so far. The other six axes move linearly with the angle. The
-// last point is always the given end, exactly.
-//
-// Limits: a tolerance below minTolerance (0 and negative and NaN included)
-// counts as minTolerance, and no arc is cut into more than maxPieces, so a
-// bad setting or a huge turn count cannot hang the caller; beyond the cap the
-// pieces are larger than the tolerance asks. An arc whose radius is not above
-// the tolerance, or whose sweep or radius is not a finite number, is not cut
-// (0 pieces): Next gives the end at once.
+// The cutting itself is the core's arc walk (core/ArcWalk.h, which explains
+// the method); this face gives it the interpreter's limits: a tolerance below
+// minTolerance (0 and negative and NaN included) counts as minTolerance, and
+// no arc is cut into more than maxPieces, so a bad setting or a huge turn count
+// cannot hang the caller. An arc whose radius is not above the tolerance, or
+// whose sweep or radius is not a finite number, is not cut (0 pieces): Next
+// gives the end at once.
 
-#include "core/AxisVec.h"
-#include "core/Point3.h"
+#include "core/ArcWalk.h"
 
 class ArcSegmenter
 {
@@ -43,23 +35,11 @@ public:
 
     /// The next point: 0 while more follow, 1 with the end point (and on
     /// every later call).
-    int Next(AxisVec& point);
+    int Next(AxisVec& point) { return walk.Next(point); }
 
-    int GetPieces() const { return pieces; }
-    double GetStep() const { return step; }
+    int GetPieces() const { return walk.GetPieces(); }
+    double GetStep() const { return walk.GetStep(); }
 
 private:
-    AxisVec end{};
-    Point3 startVector{};
-    double otherStart[6] = {};
-    Point3 centre{};
-    Point3 helixRate{};
-    double otherRate[6] = {};
-    Point3 axis{};
-    double direction = 1.0;
-    double sweep = 0.0;
-    double angle = 0.0;
-    double step = 0.0;
-    int counter = 0;
-    int pieces = 0;
+    ArcWalk walk;
 };

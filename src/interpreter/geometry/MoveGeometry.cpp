@@ -1,4 +1,5 @@
 #include "interpreter/geometry/MoveGeometry.h"
+#include "core/MathUtil.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -38,7 +39,7 @@ void NeutralArcFields(MotionCmd::Data::MovePayload& m)
     m.helixOffset[0] = 0.0; m.helixOffset[1] = 0.0; m.helixOffset[2] = 1.0;
     for (int k = 0; k < 3; ++k) m.center[k] = m.delta[k] / 2.0;
     m.planeNormal[0] = 0.0; m.planeNormal[1] = 0.0; m.planeNormal[2] = 1.0;
-    m.angle = M_PI;
+    m.angle = MathUtil::Pi;
     m.angleStart = 0.0;
     m.angleEnd = 0.0;
 }

@@ -1,4 +1,5 @@
 #include "interpreter/geometry/ProgramTransform.h"
+#include "core/MathUtil.h"
 #include <cmath>
 #include <utility>
 
@@ -33,7 +34,7 @@ bool AllFinite(const double* v, int n)
     return true;
 }
 
-double Radians(double degrees) { return degrees * M_PI / 180.0; }
+double Radians(double degrees) { return degrees * MathUtil::Pi / 180.0; }
 }
 
 ProgramTransform::ProgramTransform()

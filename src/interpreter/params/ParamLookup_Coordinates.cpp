@@ -7,11 +7,13 @@
 #include "interpreter/params/ParamLookup.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/geometry/ProgramTransform.h"
+#include "interpreter/InterpCls.h"
+#include "core/MathUtil.h"
 #include <cmath>
 
 namespace
 {
-constexpr double degrees = 3.141592653589793 / 180.0;
+constexpr double degrees = MathUtil::Pi / 180.0;
 
 double OrDefault(double v, double fallback) { return AxisVec::IsSetValue(v) ? v : fallback; }
 

@@ -6,6 +6,8 @@
 #include "interpreter/params/ParamLookup.h"
 #include "interpreter/state/InterpSetup.h"
 #include "interpreter/reader/LineParserCodes.h"
+#include "interpreter/InterpCls.h"
+#include "core/MathUtil.h"
 #include <cmath>
 #include <ctime>
 #include <limits>
@@ -16,7 +18,6 @@ namespace
 {
 using namespace ExprCodes;
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double pi = 3.141592653589793;
 
 // The low 32 bits of round(x), as the bitwise functions use them.
 uint32_t LowBits(double x)
@@ -119,16 +120,16 @@ int LineParser::EvaluateFunction(int code, double a, double b, double& value)
         case FAbs: value = std::fabs(a); break;
         case FSqrt: if (a < 0) return domain("SQRT"); value = std::sqrt(a); break;
         case FSqr: value = a * a; break;
-        case FSin: value = std::sin(a * pi / 180.0); break;
-        case FCos: value = std::cos(a * pi / 180.0); break;
-        case FTan: value = std::tan(a * pi / 180.0); break;
-        case FAsin: value = (a < -1 || a > 1) ? nan : std::asin(a) * 180.0 / pi; break;
-        case FAcos: value = (a < -1 || a > 1) ? nan : std::acos(a) * 180.0 / pi; break;
-        case FAtan: value = std::atan(a) * 180.0 / pi; break;
-        case FAtan2: if (a == 0 && b == 0) return domain("ATAN2"); value = std::atan2(a, b) * 180.0 / pi; break;
-        case FPi: value = pi; break;
-        case FDeg: value = a * 180.0 / pi; break;
-        case FRad: value = a * pi / 180.0; break;
+        case FSin: value = std::sin(a * MathUtil::Pi / 180.0); break;
+        case FCos: value = std::cos(a * MathUtil::Pi / 180.0); break;
+        case FTan: value = std::tan(a * MathUtil::Pi / 180.0); break;
+        case FAsin: value = (a < -1 || a > 1) ? nan : std::asin(a) * 180.0 / MathUtil::Pi; break;
+        case FAcos: value = (a < -1 || a > 1) ? nan : std::acos(a) * 180.0 / MathUtil::Pi; break;
+        case FAtan: value = std::atan(a) * 180.0 / MathUtil::Pi; break;
+        case FAtan2: if (a == 0 && b == 0) return domain("ATAN2"); value = std::atan2(a, b) * 180.0 / MathUtil::Pi; break;
+        case FPi: value = MathUtil::Pi; break;
+        case FDeg: value = a * 180.0 / MathUtil::Pi; break;
+        case FRad: value = a * MathUtil::Pi / 180.0; break;
         case FPow:
             if (a < 0 && !(std::isfinite(b) && b == std::floor(b))) return domain("POW");
             value = std::pow(a, b);

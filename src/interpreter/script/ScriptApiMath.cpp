@@ -2,13 +2,13 @@
 // functions return whole numbers as numbers, so that values beyond the range
 // of an int come back unchanged instead of wrapping.
 #include "interpreter/script/ScriptApi.h"
+#include "core/MathUtil.h"
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 
 namespace
 {
-constexpr double pi = 3.141592653589793;
 constexpr double e = 2.718281828459045;
 
 using Unary = double (*)(double);
@@ -61,7 +61,7 @@ duk_ret_t IntegerDivide(duk_context* ctx)
     return 1;
 }
 
-double Pi() { return pi; }
+double Pi() { return MathUtil::Pi; }
 double E() { return e; }
 double Abs(double x) { return std::fabs(x); }
 double Round(double x) { return std::round(x); }
@@ -80,8 +80,8 @@ double ASin(double x) { return std::asin(x); }
 double ACos(double x) { return std::acos(x); }
 double ATan(double x) { return std::atan(x); }
 double ATan2(double y, double x) { return std::atan2(y, x); }
-double R2D(double x) { return x * 180.0 / pi; }
-double D2R(double x) { return x * pi / 180.0; }
+double R2D(double x) { return x * 180.0 / MathUtil::Pi; }
+double D2R(double x) { return x * MathUtil::Pi / 180.0; }
 double Exp(double x) { return std::exp(x); }
 double Exp2(double x) { return std::exp2(x); }
 double Exp10(double x) { return std::pow(10.0, x); }

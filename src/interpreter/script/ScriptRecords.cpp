@@ -1,5 +1,6 @@
 #include "interpreter/script/ScriptRecords.h"
 #include "interpreter/script/ScriptApi.h"
+#include "core/Axis.h"
 #include "core/AxisVec.h"
 #include "core/Point3.h"
 #include <cstdio>
@@ -12,7 +13,6 @@ namespace
 // called on the other from reaching past the end of the smaller record.
 const char* const recordKey = "\xFF\xFF" "data";
 const char* const kindKey = "\xFF\xFF" "kind";
-const char axisNames[] = "XYZABCUVW";
 enum Kind { pointKind = 1, axesKind = 2 };
 
 void* Record(duk_context* ctx, Kind kind)
@@ -75,7 +75,7 @@ void PushValuesText(duk_context* ctx, const double* values, int count)
     size_t used = 0;
     for (int i = 0; i < count && used < sizeof(text); ++i)
     {
-        const int n = std::snprintf(text + used, sizeof(text) - used, "%s%c%f", i > 0 ? " " : "", axisNames[i],
+        const int n = std::snprintf(text + used, sizeof(text) - used, "%s%c%f", i > 0 ? " " : "", Axis::Letters[i],
                                     values != nullptr ? values[i] : 0.0);
         if (n < 0) break;
         used += static_cast<size_t>(n);
@@ -112,7 +112,7 @@ void PushRecordObject(duk_context* ctx, void* record, Kind kind, int count, duk_
     duk_put_prop_string(ctx, object, kindKey);
     for (int i = 0; i < count; ++i)
     {
-        const char name[2] = { axisNames[i], 0 };
+        const char name[2] = { Axis::Letters[i], 0 };
         duk_push_string(ctx, name);
         duk_push_c_function(ctx, getter, 0);
         duk_set_magic(ctx, -1, i);

@@ -1,6 +1,7 @@
 #include "interpreter/tables/CoordSystemTable.h"
 #include "interpreter/text/AtomicFileWriter.h"
 #include "interpreter/tables/TableFileLine.h"
+#include "core/Axis.h"
 #include <cmath>
 #include <cstring>
 #include <cwchar>
@@ -42,8 +43,7 @@ void CoordSystemTable::LoadLine(void* self, const std::string& line)
     if (n < 1 || n > systemCount) return;
     CoordSystemEntry& e = table->entries[n - 1];
     e.number = n;
-    static const char axes[] = "XYZABCUVW";
-    for (int i = 0; i < 9; ++i) e.offset.axis[i] = words.Get(axes[i]);
+    for (int i = 0; i < 9; ++i) e.offset.axis[i] = words.Get(Axis::Letters[i]);
     e.R = words.Get('R');
     ++table->loaded;
 }
@@ -66,10 +66,9 @@ bool CoordSystemTable::Save() const
     {
         if (e.number <= 0) continue;
         std::fprintf(f, "N%d", e.number);
-        static const char axes[] = "XYZABCUVW";
         for (int i = 0; i < 9; ++i)
         {
-            std::fprintf(f, " %c", axes[i]);
+            std::fprintf(f, " %c", Axis::Letters[i]);
             PrintTableNumber(f, e.offset.axis[i]);
         }
         std::fputs(" R", f);

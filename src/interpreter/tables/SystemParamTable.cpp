@@ -1,5 +1,7 @@
 #include "interpreter/tables/SystemParamTable.h"
 #include "interpreter/tables/NamedParamTable.h"
+#include "core/Axis.h"
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -108,8 +110,6 @@ const Run plainRuns[] = {
     { "_coord_%c_en_dlg", 0, 'N' },
 };
 
-const char axisLetters[] = "xyzabcuvw";
-
 int FamilyKind(char pattern, int axis)
 {
     if (pattern == 'N') return SystemParamTable::NoUnit;
@@ -129,7 +129,7 @@ void Expand(const Run& run, SystemParamTable::Entry* out, int capacity, int& cou
         for (int axis = 0; axis < 9 && count < capacity; ++axis, slot += slotStep)
         {
             SystemParamTable::Entry& e = out[count++];
-            std::snprintf(e.name, sizeof(e.name), run.names, axisLetters[axis]);
+            std::snprintf(e.name, sizeof(e.name), run.names, std::tolower(Axis::Letters[axis]));
             e.slot = slot;
             e.unitKind = FamilyKind(run.kinds, axis);
         }

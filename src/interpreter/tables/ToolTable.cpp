@@ -1,6 +1,7 @@
 #include "interpreter/tables/ToolTable.h"
 #include "interpreter/text/AtomicFileWriter.h"
 #include "interpreter/tables/TableFileLine.h"
+#include "core/Axis.h"
 #include <cmath>
 #include <cstring>
 #include <cwchar>
@@ -44,8 +45,7 @@ void ToolTable::LoadLine(void* self, const std::string& line)
     if (t < 0 || t >= toolCount) return;
     ToolTableEntry& e = table->entries[t];
     e.number = t;
-    static const char axes[] = "XYZABCUVW";
-    for (int i = 0; i < 9; ++i) e.offset.axis[i] = words.Get(axes[i]);
+    for (int i = 0; i < 9; ++i) e.offset.axis[i] = words.Get(Axis::Letters[i]);
     e.D = words.Get('D');
     e.I = words.Get('I');
     e.J = words.Get('J');
@@ -74,10 +74,9 @@ bool ToolTable::Save() const
         if (e.number < 0) continue;
         std::fprintf(f, "T%d D", e.number);
         PrintTableNumber(f, e.D);
-        static const char axes[] = "XYZABCUVW";
         for (int i = 0; i < 9; ++i)
         {
-            std::fprintf(f, " %c", axes[i]);
+            std::fprintf(f, " %c", Axis::Letters[i]);
             PrintTableNumber(f, e.offset.axis[i]);
         }
         std::fputs(" I", f);

@@ -23,10 +23,8 @@ namespace
     /// Copies header, payload and spare vector; the list fields are untouched.
     void CopyFields(Data& to, const Data& from)
     {
-        to.type = from.type;
-        to.line = from.line;
-        to.slot = from.slot;
-        to.expectSignal = from.expectSignal;
+#define VT_HEAD(type, name, ...) to.name = from.name;
+#include "motion/record/MotionCmdFields.def"
         std::memcpy(to.payloadBytes, from.payloadBytes, sizeof(to.payloadBytes));
         std::memcpy(to.spare, from.spare, sizeof(to.spare));
     }

@@ -20,6 +20,7 @@
 #include "core/AppServices.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/InterpreterInstances.h"
+#include "core/Axis.h"
 #include <cmath>
 #include <string>
 
@@ -116,7 +117,7 @@ int LineExecCls::BuildCatchUpText(SubRecord* record, const AxisVec& start)
     }
     std::string approach;
     for (int i = 0; i < 9; ++i)
-        if (i != zAxis && std::isfinite(start.axis[i])) approach += std::string(" ") + "XYZABCUVW"[i] + Number(start.axis[i]);
+        if (i != zAxis && std::isfinite(start.axis[i])) approach += std::string(" ") + Axis::Letters[i] + Number(start.axis[i]);
     const bool hasZ = std::isfinite(start.axis[zAxis]);
     auto add = [&text, &ok](const std::string& line) { ok = ok && text.AddLineString(juce::String(line)) > 0; };
     if (hasZ || !approach.empty())

@@ -102,9 +102,9 @@ int LineExecCls::EmitArcSegments(const ArcRequest& arc, const ArcPath& path)
     const double radius = g.startRadius * ArcStretch(path, arc.machine);
     const double asked = ctx.setup.machineMode ? s.curveTolerance : s.displayResolution;
     // A tolerance of 0 (the settings allow it) would ask for endless pieces.
-    const double tolerance = asked >= ArcSegmenter::minTolerance ? asked : ArcSegmenter::minTolerance;
+    const double tolerance = ArcWalk::UsedTolerance(asked, ArcSegmenter::minTolerance);
     if (radius > tolerance
-        && std::fabs(g.sweep) / std::acos(1.0 - tolerance / radius) > static_cast<double>(ArcSegmenter::maxPieces))
+        && ArcWalk::WantedPieces(g.sweep, radius, tolerance) > static_cast<double>(ArcSegmenter::maxPieces))
         return ArcFail("Arc would be cut into more than %d segments", ArcSegmenter::maxPieces);
 
     Point3 helix{ 0.0, 0.0, g.end.z - g.start.z };
