@@ -1,7 +1,7 @@
 #include "gui/MainWindow.h"
 #include "gui/MainForm.h"
 #include "command/Command.h"
-#include "motion/KinematicsItem.h"
+#include "motion/kinematics/KinematicsItem.h"
 #include "core/SettingsData.h"
 
 namespace { MainWindow* instance = nullptr; }
