@@ -117,6 +117,10 @@ TEST(Exports, OnlyTheExportedFunctionsAreVisible)
     }
     EXPECT_GE(count, 4);
     EXPECT_NE(symbols.find(" T StartLib\n"), std::string::npos);
+    for (auto name : { "machine_Update", "machine_GetControllerType", "machine_GetControllerSerial",
+                       "machine_GetControllerVersion", "machine_IsControllerBufferAvailable",
+                       "machine_IsControllerBufferEmpty" })
+        EXPECT_NE(symbols.find(std::string(" T ") + name + "\n"), std::string::npos) << name;
 
     auto dynamic = Output("readelf -d '" + (app / "vantrello").string() + "'");
     for (auto lib : { "libvantrello.so", "libX11.so", "libGL.so", "libfreetype.so", "libudev.so" })
