@@ -33,7 +33,10 @@ public:
     int ctrl = MotionCmd::CtrlNone;
     int abortWord = 0;
     std::vector<SentPoint> sent;
-    int refuseAt = -1;   ///< the n-th call (from 0) of the callback refuses
+    int refuseAt = -1;
+    /// A request that another thread makes just as the planner confirms a
+    /// program pause (applied inside SetCtrlPause, before its check); -1 none.
+    int raceOnPause = -1;   ///< the n-th call (from 0) of the callback refuses
     int calls = 0;
 
     static PlannerRing*& Current()
@@ -108,7 +111,13 @@ public:
     }
     int GetCtrl() override { return ctrl; }
     int GetCtrlAbort() override { return abortWord; }
-    bool SetCtrlPause() override { return Move(MotionCmd::CtrlPause, 2); }
+    bool SetCtrlPause() override
+    {
+        if (raceOnPause >= 0)
+            ctrl = raceOnPause;
+        raceOnPause = -1;
+        return Move(MotionCmd::CtrlPause, 2);
+    }
     bool SetCtrlPauseNone() override
     {
         if (ctrl > MotionCmd::CtrlPauseEnd)

@@ -32,9 +32,21 @@ void ClearExit(MotionCmd::Data::MovePayload& m, int g)
 
 void Interpolator_v1::CutRecord()
 {
-    if (!IsMove(curRecord) || region > 6)
+    if (!IsMove(curRecord))
         return;
     MotionCmd::Data::MovePayload& m = curRecord->move;
+    if (region > 6)
+    {
+        // The record has been travelled to its end: nothing of it is left.
+        for (int g = 0; g < 3; ++g)
+        {
+            m.length[g] = 0.0;
+            ClearEntry(m, g);
+            ClearExit(m, g);
+        }
+        recordCut = false;
+        return;
+    }
     const double bk = m.regionEnd[region];
     double total[3];
     CalcTotalDistance(curRecord, total);
