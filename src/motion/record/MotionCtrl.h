@@ -55,6 +55,13 @@ public:
     /// cleared. The engine takes a signal with it.
     uint32_t TakeCtrlAbort();
 
+    /// Whether the current hard stop was raised by the emergency-stop input.
+    bool IsHardStopFromEStop()
+    {
+        std::lock_guard<std::recursive_mutex> g(ctrlLock);
+        return hardStopFromEStop;
+    }
+
     /// For the engine's own compound moves (clear a pause and a soft stop).
     std::recursive_mutex& GetCtrlLock() { return ctrlLock; }
 
