@@ -123,6 +123,12 @@ void Interpolator_v1::Init(PlannerOutputCB callback)
 
 bool Interpolator_v1::Send(int slot, MotionCmd::Data* record, bool backlashOnly)
 {
+    if (record == nullptr)
+    {
+        // A record the window should hold is gone: stop rather than send nothing.
+        state = MotionCmd::StateErrorConnection;
+        return false;
+    }
     if (!backlashOnly)
         pointPending = false;
     if (outputCallback == nullptr)

@@ -116,6 +116,8 @@ void Interpolator_v1::PassedPauseStop()
     const int size = src->GetBufferSize();
     if (planMode == 4)
     {
+        // What is left of the record starts where the machine came to rest.
+        AnalyzePause();
         state = MotionCmd::StatePaused;
         const int following = (curRef.slot + 1) % size;
         // In ring order: the test must hold the same way after the ring wraps.

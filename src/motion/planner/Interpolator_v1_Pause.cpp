@@ -134,6 +134,13 @@ void Interpolator_v1::CalcSpeedPause()
 {
     const int size = src->GetBufferSize();
     double c = pathSpeed;
+    if (c <= eps)
+    {
+        // Already at rest: the stop is complete where the machine stands.
+        planEnd = curRef;
+        state = MotionCmd::StateInterpolate;
+        return;
+    }
     curRef = planStart;
     if (curRef.slot == src->GetFreeIdx())
         curRef.exIndex = curExCount = 0;
