@@ -136,7 +136,7 @@ TEST(PlannerLookAhead, ReadAheadBoundsTheWindow)
         if (s == MotionCmd::StateRead) maxAhead = std::max(maxAhead, ahead);
         if (s == MotionCmd::StateFinish) break;
     }
-    EXPECT_EQ(run.planner.state, MotionCmd::StateFinish);
+    EXPECT_EQ(run.planner.state.load(), MotionCmd::StateFinish);
     EXPECT_LE(maxAhead, 9);
     const std::vector<SentPoint> pts = run.Moves();
     EXPECT_DOUBLE_EQ(pts.back().pos[0], a[0]);

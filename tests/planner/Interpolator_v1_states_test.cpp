@@ -136,7 +136,7 @@ TEST(PlannerPause, ProgramPauseRestsThenResumesWithTheNextRecord)
     EXPECT_EQ(run.ring.sent.back().pos[0], 1.0);
     EXPECT_EQ(run.ring.ctrl, MotionCmd::CtrlPause);
     run.planner.SwitchState();
-    EXPECT_EQ(run.planner.state, MotionCmd::StateProgramPause);   // waits for the operator
+    EXPECT_EQ(run.planner.state.load(), MotionCmd::StateProgramPause);   // waits for the operator
     run.ring.ctrl = MotionCmd::CtrlPauseEnd;
     ASSERT_EQ(run.Go(), MotionCmd::StateFinish);
     int pauses = 0;
@@ -182,7 +182,7 @@ TEST(PlannerPause, OperatorPauseDeceleratesAlongThePathAndResumes)
     run.ring.Feed();
     while (run.planner.SwitchState() <= MotionCmd::StateInterpolate && run.planner.pathSpeed < 50 - 1e-9)
         ;
-    ASSERT_EQ(run.planner.state, MotionCmd::StateInterpolate);
+    ASSERT_EQ(run.planner.state.load(), MotionCmd::StateInterpolate);
     const double x0 = run.planner.axisPosition[0];
     run.ring.ctrl = MotionCmd::CtrlPauseBegin;
     EXPECT_EQ(run.Go(), MotionCmd::StatePaused);
@@ -237,7 +237,7 @@ TEST(PlannerPause, PauseAtTheLastMovesEndAfterTheRingWrappedFinishes)
         }
     }
     ASSERT_TRUE(requested);
-    EXPECT_EQ(run.planner.state, MotionCmd::StateFinish);
+    EXPECT_EQ(run.planner.state.load(), MotionCmd::StateFinish);
     EXPECT_EQ(run.ring.sent.back().type, MotionCmd::End);
 }
 

@@ -21,6 +21,7 @@
 //
 // Threads: one thread (the motion-engine thread) calls every method; other
 // threads may read `state` only (a stale value is harmless).
+#include <atomic>
 #include "motion/MotionCmd.h"
 #include "motion/planner/BacklashStandIn.h"
 #include "motion/planner/PlannerRecordSource.h"
@@ -91,7 +92,8 @@ public:
     double GetLengthMax(const MotionCmd::Data* r) const;
 
     // ---- members ----------------------------------------------------------
-    int state;
+    /// Written only by the stepping thread; other threads may read it.
+    std::atomic<int> state;
     BacklashStandIn backlash;
     int planMode;
     int planModeSaved;

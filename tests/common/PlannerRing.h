@@ -9,6 +9,7 @@
 #include "motion/planner/Interpolator_v1.h"
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 struct SentPoint
@@ -27,6 +28,13 @@ public:
 
     std::vector<MotionCmd::Data> program;   ///< fed in order
     size_t fed = 0;
+    /// Instead of `program`: makes the next record, false when there is none.
+    /// Long programs are made as the ring takes them, never held whole.
+    std::function<bool(MotionCmd::Data&)> generator;
+    bool generatorDone = false;
+    /// Whether sent points are kept in `sent` (a benchmark only counts them).
+    bool keepSent = true;
+    long pointCount = 0;
     std::vector<MotionCmd::Data> ring;
     std::vector<bool> used;
     int writeIdx = 0, readIdx = 0, freeIdx = 0;
@@ -49,10 +57,21 @@ public:
     void Feed()
     {
         const int size = static_cast<int>(ring.size());
-        while (fed < program.size() && Occupied() < size - 1)
+        while (Occupied() < size - 1)
         {
             MotionCmd::Data& slotRec = ring[static_cast<size_t>(writeIdx)];
-            slotRec = program[fed++];
+            if (generator)
+            {
+                if (generatorDone || !generator(slotRec))
+                {
+                    generatorDone = true;
+                    return;
+                }
+            }
+            else if (fed < program.size())
+                slotRec = program[fed++];
+            else
+                return;
             slotRec.slot = writeIdx;
             used[static_cast<size_t>(writeIdx)] = true;
             writeIdx = (writeIdx + 1) % size;
@@ -108,6 +127,7 @@ public:
             used[static_cast<size_t>(writeIdx)] = false;
         }
         fed = program.size();
+        generatorDone = true;
     }
     int GetCtrl() override { return ctrl; }
     int GetCtrlAbort() override { return abortWord; }
@@ -138,6 +158,12 @@ public:
         PlannerRing* self = Current();
         if (self->calls++ == self->refuseAt)
             return false;
+        ++self->pointCount;
+        if (!self->keepSent)
+        {
+            self->Release(slot);
+            return true;
+        }
         SentPoint p;
         p.slot = slot;
         p.type = record->type;
