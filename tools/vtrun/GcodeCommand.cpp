@@ -23,6 +23,8 @@
 //              and lines beginning with "/" or ";" are skipped
 #include "VtRun.h"
 #include "RecordPrinter.h"
+#include "HeadlessMachine.h"
+#include "motion/engine/MotionEngine.h"
 #include "interpreter/GCodeTables.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/RunProgram.h"
@@ -162,48 +164,7 @@ bool LoadWarp(const char* path, ProgramTransform& transform)
 /// application prepares the program-wide interpreter at start-up.
 bool Prepare(const Options& o, Interpreter::InterpCls& global, std::unique_ptr<MySettings>& store)
 {
-    if (o.profile != nullptr)
-    {
-        const juce::File folder(juce::File::getCurrentWorkingDirectory().getChildFile(o.profile));
-        store = std::make_unique<MySettings>(folder.getChildFile("Settings.settings"), "Settings");
-        if (!store->loadedOk)
-        {
-            std::fprintf(stderr, "vtrun gcode: %s: the settings file cannot be read\n", o.profile);
-            return false;
-        }
-        store->saveDelay = -1;
-        MySettingsInstance = store.get();
-    }
-    SettingsData::Load();
-    MySettingsInstance = nullptr;
-    if (o.profile != nullptr)
-    {
-        // The profile's "Logs" folder is where log and probe files of comment
-        // commands may go, as in the application.
-        const juce::File folder(juce::File::getCurrentWorkingDirectory().getChildFile(o.profile));
-        const juce::String parent = folder.getParentDirectory().getFullPathName() + "/";
-        const juce::String name = folder.getFileName();
-        std::wcsncpy(SettingsDataInstance.profilesFolder, parent.toWideCharPointer(), 4096);
-        std::wcsncpy(SettingsDataInstance.profileName, name.toWideCharPointer(), 4096);
-    }
-    global.Init(nullptr, nullptr, nullptr);
-    std::wstring parameters;
-    if (o.profile != nullptr)
-    {
-        const juce::File folder(juce::File::getCurrentWorkingDirectory().getChildFile(o.profile));
-        global.setup.coordSystems.Load(Wide(folder.getChildFile("CoordinateSystem.txt")).c_str());
-        global.setup.tools.Load(Wide(folder.getChildFile("ToolTable.txt")).c_str());
-        parameters = Wide(folder.getChildFile("Parameters.txt"));
-    }
-    global.setup.searchPaths.FreeAll();
-    global.setup.AddSearchPaths(SettingsDataInstance.gcodeSubprocedureFolders);
-    if (o.profile != nullptr)
-    {
-        const juce::File folder(juce::File::getCurrentWorkingDirectory().getChildFile(o.profile));
-        global.setup.AddSearchPaths(Wide(folder.getChildFile("Scripts")).c_str());
-    }
-    // Declares the system parameters; without a profile there is no file.
-    global.LoadParameters(parameters.c_str());
+    if (!PrepareSettingsAndInterpreter(o.profile, global, store, "vtrun gcode")) return false;
     if (o.warp != nullptr && !LoadWarp(o.warp, global.transform)) return false;
     return true;
 }
@@ -221,6 +182,10 @@ void SetRunOptions(InterpSetup& s, bool preview)
     s.firstLine = 0;
     s.lastLine = 0;
     s.runMode = !preview;
+    // A machine run takes its options from the settings record, as the start
+    // command gives them (a line beginning with "/" runs unless the setting
+    // gcodeOptionalBlock is off).
+    if (!preview) MotionEngine::SetMachineRunOptions(s);
 }
 
 /// A numbered parameter ("#12" or "12") or a named one ("_name" or "#<_name>":

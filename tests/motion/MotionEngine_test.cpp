@@ -1,0 +1,267 @@
+// The engine on its own thread with the real interpreter and the recording
+// controller: whole runs, refusals, pauses and stops, disconnection and
+// immediate records.
+#include <gtest/gtest.h>
+#include <sstream>
+#include "EngineTestMachine.h"
+#include "motion/engine/EngExports.h"
+
+namespace {
+
+using M = EngineTestMachine;
+
+int CountOf(const std::vector<std::string>& v, const std::string& s)
+{
+    int n = 0;
+    for (const auto& x : v) n += x == s;
+    return n;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+// A move of 10 mm at 600 mm/min takes 1000 cycles of 1 ms.
+const char* shortProgram = "G21 G90\nG1 X10 F600\nG1 Y5\nM2\n";
+
+TEST(MotionEngineRun, AProgramRunsToCompletionAndEndsWhereItWasSent)
+{
+    M m;
+    ASSERT_TRUE(m.started);
+    RecordingController* rec = m.OpenRecorder();
+    m.Load(shortProgram);
+    ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {}));
+    ASSERT_TRUE(m.WaitCompleted());
+    EXPECT_EQ(MotionEngineInstance->GetState(), MotionEngine::EngineIdle);
+    EXPECT_TRUE(m.Alerts().empty()) << m.Alerts().front();
+    EXPECT_GE(rec->GetPoints(), 1500);
+
+    ControllerStateInstance->Close();
+    const auto rows = Lines(m.Read("run.csv"));
+    ASSERT_GT(rows.size(), 2u);
+    EXPECT_EQ(rows.front(), "cycle,slot,line,X,Y,Z,A,B,C,U,V,W");
+    EXPECT_NE(rows.back().find(",10.000000,5.000000,0.000000,"), std::string::npos) << rows.back();
+    EXPECT_EQ(M::completions, 1) << "exactly one completion";
+}
+
+TEST(MotionEngineRun, AStartWhileRunningIsRefusedOnceAndTheRunGoesOn)
+{
+    M m;
+    m.OpenRecorder();
+    m.SetHook([](int64_t c) { if (c == 50) eng_SetCtrlPauseBegin(); });
+    m.Load(shortProgram);
+    ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {}));
+    ASSERT_TRUE(M::WaitFor([] { return eng_GetCtrl() == MotionCmd::CtrlPause; }));
+
+    EXPECT_FALSE(MotionEngineInstance->Start(M::OnRefused, 0, 0, 1, {}));
+    EXPECT_EQ(M::refusals, 1);
+    EXPECT_EQ(CountOf(m.Alerts(), "Machine is running!"), 1);
+    EXPECT_EQ(M::completions, 0) << "the running program's callback is not called by the refusal";
+
+    eng_SetCtrlPauseEnd();
+    ASSERT_TRUE(m.WaitCompleted());
+    EXPECT_EQ(M::completions, 1);
+    EXPECT_EQ(M::refusals, 1);
+}
+
+// Pause and the three stops requested at a chosen cycle, through the same
+// functions the commands use.
+TEST(MotionEngineRun, PauseResumesAndEveryStopEndsTheRunAtTheChosenPoint)
+{
+    struct Case { const char* name; int64_t at; bool stops; };
+    const Case cases[] = {
+        { "pause", 300, false },
+        { "stop-soft", 300, true },
+        { "stop-hard", 300, true },
+        { "estop", 300, true },
+    };
+    int64_t fullPoints = 0;
+    {
+        M m;
+        RecordingController* rec = m.OpenRecorder();
+        m.Load(shortProgram);
+        ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {}));
+        ASSERT_TRUE(m.WaitCompleted());
+        fullPoints = rec->GetPoints();
+    }
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        M m;
+        RecordingController* rec = m.OpenRecorder();
+        const std::string name = k.name;
+        m.SetHook([name, &k](int64_t c) {
+            if (c != k.at) return;
+            if (name == "pause") eng_SetCtrlPauseBegin();
+            else if (name == "stop-soft") eng_SetCtrlStopSoftBegin();
+            else if (name == "stop-hard") eng_SetCtrlStopHardBegin();
+            else ControllerStateInstance->EmergencyStop(true);
+        });
+        m.Load(shortProgram);
+        ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {}));
+        if (! k.stops)
+        {
+            ASSERT_TRUE(M::WaitFor([] { return eng_GetCtrl() == MotionCmd::CtrlPause; }));
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            EXPECT_EQ(M::completions, 0) << "a paused run waits";
+            EXPECT_TRUE(eng_SetCtrlPauseEnd());
+        }
+        ASSERT_TRUE(m.WaitCompleted());
+        EXPECT_EQ(M::completions, 1);
+        EXPECT_TRUE(m.Alerts().empty());
+        if (k.stops)
+        {
+            EXPECT_GT(rec->GetPoints(), k.at);
+            EXPECT_LT(rec->GetPoints(), fullPoints);
+        }
+        else
+        {
+            EXPECT_EQ(rec->GetPoints(), fullPoints);
+            EXPECT_GT(rec->GetCycle(), rec->GetPoints()) << "time passed while paused";
+        }
+        if (name == "estop")
+            EXPECT_EQ(eng_GetCtrl(), MotionCmd::CtrlStopHard) << "held while the emergency stop is on";
+        else
+            EXPECT_TRUE(M::WaitFor([] { return eng_GetCtrl() == MotionCmd::CtrlNone; }, 2000))
+                << "pauses, soft stops and a software hard stop are cleared after the run";
+    }
+}
+
+// A controller that goes away mid-run ends the run once, and nothing of it
+// reaches the next run on a new controller.
+TEST(MotionEngineRun, ADisconnectionEndsTheRunOnceAndLeavesNothingForTheNext)
+{
+    M m;
+    m.OpenRecorder("first");
+    m.SetHook([](int64_t c) { if (c == 200) eng_SetCtrlPauseBegin(); });
+    m.Load(shortProgram);
+    ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {}));
+    ASSERT_TRUE(M::WaitFor([] { return eng_GetCtrl() == MotionCmd::CtrlPause; }));
+    ControllerStateInstance->Close();
+    ASSERT_TRUE(m.WaitCompleted());
+    EXPECT_TRUE(M::WaitFor([] { return MotionEngineInstance->GetState() == MotionEngine::EngineIdle; }));
+    EXPECT_EQ(CountOf(m.Alerts(), "Controller disconnected!"), 1);
+    EXPECT_EQ(M::completions, 1);
+
+    m.SetHook({});
+    RecordingController* second = m.OpenRecorder("second");
+    m.Load("G21 G90\nG1 X1 F600\nM2\n");
+    ASSERT_TRUE(M::WaitFor([] { return MotionEngineInstance->GetState() == MotionEngine::EngineIdle; }));
+    ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {}));
+    ASSERT_TRUE(m.WaitCompleted(2));
+    EXPECT_EQ(CountOf(m.Alerts(), "Controller disconnected!"), 1);
+    EXPECT_EQ(m.Alerts().size(), 1u) << m.Alerts().back();
+    // The interpreter's position at the second start is wherever the first
+    // run was cut off; what matters is that only the new program's move runs.
+    EXPECT_LE(second->GetPoints(), 1100);
+    ControllerStateInstance->Close();
+    for (const auto& row : Lines(m.Read("second.csv")))
+        EXPECT_EQ(row.find(",5.000000,"), std::string::npos) << "a record of the first program: " << row;
+}
+
+TEST(MotionEngineRun, AnImmediateRecordGoesOutBetweenTwoPoints)
+{
+    M m;
+    m.OpenRecorder();
+    m.SetHook([](int64_t c) { if (c == 100) eng_SetCtrlPauseBegin(); });
+    m.Load(shortProgram);
+    ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {}));
+    ASSERT_TRUE(M::WaitFor([] { return eng_GetCtrl() == MotionCmd::CtrlPause; }));
+    auto* out = new MotionCmd::Data();
+    out->type = MotionCmd::Output;
+    out->output.pin = 3;
+    out->output.value = 1;
+    out->output.flag = 1;
+    MotionEngineInstance->PushImmediate(out);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    eng_SetCtrlPauseEnd();
+    ASSERT_TRUE(m.WaitCompleted());
+    ControllerStateInstance->Close();
+
+    const std::string calls = m.Read("run.calls");
+    const size_t at = calls.find("Output slot=-1");
+    ASSERT_NE(at, std::string::npos) << calls;
+    const std::string line = calls.substr(calls.rfind('\n', at) + 1, calls.find('\n', at) - calls.rfind('\n', at) - 1);
+    const long cycle = std::stol(line.substr(line.find('=') + 1));
+    EXPECT_GT(cycle, 100) << line;
+    EXPECT_LT(cycle, 1000) << line;
+    EXPECT_NE(line.find("pin=3 value=1 immediate=1"), std::string::npos) << line;
+}
+
+TEST(MotionEngineRun, RefusalsAlertOnceAndCallTheCallbackOnce)
+{
+    M m;
+    m.Load(shortProgram);
+    // No controller: its firmware cannot have been accepted.
+    EXPECT_FALSE(MotionEngineInstance->Start(M::OnRefused, 0, 0, 1, {}));
+    EXPECT_EQ(M::refusals, 1);
+    EXPECT_EQ(CountOf(m.Alerts(), "Firmware version is not correct!"), 1);
+
+    m.OpenRecorder();
+    m.Load("O<never> sub\nG1 X1 F100\n");
+    ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {}));
+    ASSERT_TRUE(m.WaitCompleted());
+    EXPECT_EQ(M::completions, 1);
+    EXPECT_EQ(m.Alerts().size(), 2u);
+}
+
+TEST(MotionEngineRun, AnInterpreterErrorIsShownWhenTheRunHasCompleted)
+{
+    M m;
+    RecordingController* rec = m.OpenRecorder();
+    m.Load("G21 G90\nG1 X1 F600\nG1 X2 Q\nM2\n");
+    ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {}));
+    ASSERT_TRUE(m.WaitCompleted());
+    ASSERT_EQ(m.Alerts().size(), 1u);
+    EXPECT_FALSE(m.Alerts().front().empty());
+    EXPECT_EQ(M::completions, 1);
+    (void) rec;
+}
+
+// Log and probe files named by a comment record stay inside the log folder,
+// whatever path the record carries.
+TEST(MotionEngineRun, ACommentRecordCannotOpenAFileOutsideTheLogFolder)
+{
+    M m;
+    m.OpenRecorder();
+    const juce::File target = m.dir.getChildFile("outside.txt");
+    auto* c = new MotionCmd::Data();
+    c->type = MotionCmd::Comment;
+    c->comment.subtype = 5;
+    std::snprintf(c->comment.text, sizeof c->comment.text, "%s", target.getFullPathName().toRawUTF8());
+    MotionEngineInstance->PushImmediate(c);
+    ASSERT_TRUE(M::WaitFor([] { return MotionEngineInstance->GetBuffer().GetSize() > 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(target.exists());
+}
+
+TEST(EngExports, AnswerNeutrallyWithoutAnEngineAndForwardWithOne)
+{
+    double speed = 7;
+    EXPECT_EQ(eng_Read(), nullptr);
+    EXPECT_EQ(eng_GetJogDir(&speed), 0);
+    EXPECT_EQ(speed, 0.0);
+    EXPECT_EQ(eng_GetBufferSize(), 0);
+    EXPECT_EQ(eng_GetInterpolatorOutputCB(), nullptr);
+    EXPECT_FALSE(eng_SetCtrlPauseBegin());
+    EXPECT_EQ(eng_GetCtrl(), 0);
+    EXPECT_FALSE(eng_SpindleStop());
+    EXPECT_EQ(eng_GetSpindleRPM(), 0.0);
+    {
+        M m;
+        EXPECT_EQ(eng_GetBufferSize(), MotionEngineInstance->GetBuffer().GetSize());
+        EXPECT_GE(eng_GetBufferSize(), 32);
+        EXPECT_NE(eng_GetInterpolatorOutputCB(), nullptr);
+        EXPECT_TRUE(eng_SetCtrlStopSoftBegin());
+        EXPECT_TRUE(M::WaitFor([] { return eng_GetCtrl() == 0; })) << "the idle engine clears a soft stop";
+        EXPECT_TRUE(eng_SpindleStop());
+    }
+    EXPECT_EQ(eng_GetBufferSize(), 0);
+    EXPECT_EQ(eng_GetInterpolatorOutputCB(), nullptr);
+}
+
+} // namespace
