@@ -39,6 +39,8 @@ public:
     std::vector<bool> used;
     int writeIdx = 0, readIdx = 0, freeIdx = 0;
     int ctrl = MotionCmd::CtrlNone;
+    int jogBits = 0;
+    double jogSpeed = 0.0;
     int abortWord = 0;
     std::vector<SentPoint> sent;
     int refuseAt = -1;
@@ -150,6 +152,11 @@ public:
     {
         ctrl = MotionCmd::CtrlStopHard;
         return true;
+    }
+    int GetJogDir(double* speed) override
+    {
+        *speed = jogSpeed;
+        return jogBits;
     }
     PlannerOutputCB GetInterpolatorOutputCB() override { return &Output; }
 

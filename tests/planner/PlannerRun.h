@@ -90,6 +90,7 @@ inline MotionCmd::Data Arc(const double from[9], int plane, const double centre[
 /// Settings for the tests: 1 ms cycle, no backlash, the given limits on every axis.
 inline void Limits(double pathSpeed, double pathAcc, double axisSpeed, double axisAcc)
 {
+    SettingsData::Load();   // every other setting at its default
     SettingsData& s = SettingsDataInstance;
     s.cycleTime = 0.001;
     s.readAhead = 500;

@@ -43,6 +43,11 @@ public:
     double offsetNow[9] = {};
     double offsetPrev[9] = {};
     double lastPosition[9] = {};
+    /// Per axis: the axis stands at or beyond that travel limit.
+    bool beyondMachineNeg[9] = {};
+    bool beyondMachinePos[9] = {};
+    bool beyondMotorNeg[9] = {};
+    bool beyondMotorPos[9] = {};
 
 private:
     PlannerRecordSource* src;

@@ -22,12 +22,13 @@ Interpolator_v1::Interpolator_v1(PlannerRecordSource* source)
       analyzeExCount(0), recordCut(false), needRegion(true), pauseAllowed(true), signalLevel(0),
       nextRecord(nullptr), curRecord(nullptr), stepTime(0), prevStepTime(0), regionTime(0), tAccelEnd(0),
       tCruiseEnd(0), tRegionEnd(0), firstPhaseSign(1), feedOverride(1.0), traverseOverride(1.0), pathSpeed(0),
-      pathAccel(0), feedGroup{ 1, 0, 1 }, outputCallback(nullptr), maxSpeedMode(false), pointPending(false),
+      pathAccel(0), feedGroup{ 1, 0, 1 }, jogSpeed(0), jogBits(0), outputCallback(nullptr), maxSpeedMode(false), pointPending(false),
       src(source)
 {
     Zero(backlashPrev); Zero(backlashNow); Zero(backlashPlay); Zero(backlashSide);
     Zero(axisPosition); Zero(blendRotation); Zero(arcAngle); Zero(lookDist);
     Zero(axisVelocity); Zero(axisAccel); Zero(axisAccelTangent); Zero(axisAccelNormal);
+    Zero(jogDir); Zero(jogVelocity);
 }
 
 bool Interpolator_v1::IsMove(const MotionCmd::Data* r)
@@ -82,7 +83,9 @@ void Interpolator_v1::Init(PlannerOutputCB callback)
     outputCallback = callback;
     backlash.Init();
     curExCount = analyzeExCount = 0;
-    pathSpeed = pathAccel = prevStepTime = 0.0;
+    pathSpeed = pathAccel = prevStepTime = jogSpeed = 0.0;
+    jogBits = 0;
+    Zero(jogDir); Zero(jogVelocity);
     Zero(lookDist);
     Zero(axisVelocity); Zero(axisAccel); Zero(axisAccelTangent); Zero(axisAccelNormal);
     needRegion = true;
@@ -195,6 +198,12 @@ void Interpolator_v1::Interpolate()
     if (Stopping() && pathSpeed < eps)
     {
         PassedPauseStop();
+        return;
+    }
+    if (planMode == 10)
+    {
+        if (state == MotionCmd::StateInterpolate)
+            InterpolateJog();
         return;
     }
     if (needRegion)

@@ -83,6 +83,16 @@ public:
     void CalcSpeedPause();
     void InitPause();
 
+    // ---- jogging ----------------------------------------------------------
+    void GetJogDirection(int bits);
+    void CheckJogSpeed();
+    double CalcJogAcc(int axis) const;
+    double CalcJogDec(int axis) const;
+    static double CalcJogStopDist(double a, double v);
+    void InterpolateJog();
+    void CheckJogLimits(const double p0[9], const double w0[9]);
+    void UpdateJogLimits();
+
     // ---- helpers on records -----------------------------------------------
     static bool IsMove(const MotionCmd::Data* r);
     /// Per group: entry + main + exit length, each counted when positive.
@@ -133,6 +143,10 @@ public:
     double axisAccelTangent[9];
     double axisAccelNormal[9];
     uint8_t feedGroup[3];
+    double jogDir[9];
+    double jogSpeed;
+    double jogVelocity[9];
+    int jogBits;
     PlannerOutputCB outputCallback;
     bool maxSpeedMode;
     /// The position moved since the last point was sent: a point is owed.

@@ -134,6 +134,18 @@ void Interpolator_v1::Analyze()
                 for (int g = 0; g < 3; ++g) lookDist[g] += total[g];
             }
             break;
+        case MotionCmd::Jog:
+            planMode = 10;
+            jogBits = src->GetJogDir(&jogSpeed);
+            GetJogDirection(jogBits);
+            CheckJogSpeed();
+            curRecord = r;
+            curRef = RecordRef(r->slot, 0);
+            for (double& v : jogVelocity) v = 0.0;
+            planEnd = analyzeRef;
+            if (state == MotionCmd::StateRead)
+                state = MotionCmd::StateInterpolate;
+            return;
         default:
             if (r->IsSpeedZero())
                 planMode = maxSpeedMode ? 15 : 2;

@@ -44,6 +44,10 @@ public:
     virtual bool SetCtrlStopSoft() = 0;
     virtual bool SetCtrlStopHard() = 0;
 
+    /// The jog word (two bits per axis: 2i negative, 2i + 1 positive); writes
+    /// the jog speed.
+    virtual int GetJogDir(double* speed) = 0;
+
     /// The callback every planned point goes through; may be null.
     virtual PlannerOutputCB GetInterpolatorOutputCB() = 0;
 };
