@@ -248,6 +248,7 @@ void MotionEngine::run()
     interp->SetState(MotionCmd::StateIdle);
     while (! threadShouldExit() && ! exitRequested)
     {
+        turnCount.fetch_add(1, std::memory_order_relaxed);
         if (ControllerStateInstance != nullptr)
             ControllerStateInstance->Update();
         if (! CheckConnection())

@@ -97,6 +97,8 @@ public:
     static bool InterpolatorOutputCB(int slot, MotionCmd::Data* record, double* positions, bool backlashOnly);
     /// Points (move records) handed to the controller since construction.
     int64_t GetPointCount() const { return pointCount.load(std::memory_order_relaxed); }
+    /// Turns of the engine loop since construction (for the benchmarks).
+    int64_t GetTurnCount() const { return turnCount.load(std::memory_order_relaxed); }
 
     // ---- immediate records
     /// Takes a heap record; deleted at once unless an accepted controller is open.
@@ -178,6 +180,7 @@ private:
     bool interpNotOwned = false;
     std::atomic<bool> exitRequested { false };
     std::atomic<int64_t> pointCount { 0 };
+    std::atomic<int64_t> turnCount { 0 };
 
     // output (engine thread)
     std::FILE* logFile = nullptr;
