@@ -265,3 +265,89 @@ TEST(EngExports, AnswerNeutrallyWithoutAnEngineAndForwardWithOne)
 }
 
 } // namespace
+
+namespace {
+
+// A jog from the idle engine moves while its bits are set and ends as a
+// direct move; a step jog moves exactly its distance.
+TEST(MotionEngineJog, AJogRunsUntilReleasedAndAStepJogMovesItsDistance)
+{
+    M m;
+    RecordingController* rec = m.OpenRecorder();
+    ASSERT_TRUE(M::WaitFor([] { return MotionEngineInstance->GetState() == MotionEngine::EngineIdle; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(MotionEngineInstance->Jog(2, 10.0));   // X plus, 10 mm/s
+    EXPECT_TRUE(M::WaitFor([&] { return m.cycle >= 50; }));
+    ASSERT_TRUE(MotionEngineInstance->Jog(0, 0));
+    ASSERT_TRUE(M::WaitFor([] { return MotionEngineInstance->GetState() == MotionEngine::EngineIdle; }));
+    double speed = 0;
+    EXPECT_EQ(MotionEngineInstance->GetJogDir(&speed), 0);
+
+    ASSERT_TRUE(MotionEngineInstance->JogStep(8, 0.5, 10.0));   // Y plus, 0.5 mm
+    EXPECT_FALSE(MotionEngineInstance->JogStep(8, 0.5, 10.0)) << "one step until the hold is cleared";
+    ASSERT_TRUE(M::WaitFor([] { return MotionEngineInstance->GetState() == MotionEngine::EngineIdle; }));
+    ControllerStateInstance->Close();
+
+    const auto rows = Lines(m.Read("run.csv"));
+    ASSERT_GT(rows.size(), 60u);
+    double x = 0, y = 0;
+    std::sscanf(rows.back().c_str(), "%*d,%*d,%*d,%lf,%lf", &x, &y);
+    EXPECT_GT(x, 0.4);
+    EXPECT_NEAR(y, 0.5, 1e-6);
+    (void) rec;
+}
+
+class ParkedInterpolator : public MotionInterp
+{
+public:
+    ~ParkedInterpolator() override { deleted = true; }
+    int32_t GetState() override { return MotionCmd::StateIdle; }
+    void SetState(StateEnum) override {}
+    void SwitchState() override {}
+    double GetVelocity() override { return 0; }
+    double GetVelocity(int) override { return 0; }
+    double GetAcceleration() override { return 0; }
+    double GetAcceleration(int) override { return 0; }
+    double GetBacklash(int) override { return 0; }
+    double GetBacklashValue(int) override { return 0; }
+    static bool deleted;
+};
+bool ParkedInterpolator::deleted = false;
+
+TEST(MotionEngineJog, ARegisteredInterpolatorStaysItsOwnersAndNullRestoresTheBuiltIn)
+{
+    M m;
+    ParkedInterpolator parked;
+    eng_RegisterInterpolator(&parked);
+    EXPECT_EQ(MotionEngineInstance->GetInterpolator(), &parked);
+    eng_RegisterInterpolator(nullptr);
+    EXPECT_FALSE(ParkedInterpolator::deleted);
+    EXPECT_NE(MotionEngineInstance->GetInterpolator(), &parked);
+    EXPECT_NE(MotionEngineInstance->GetInterpolator(), nullptr);
+}
+
+TEST(MotionInterp, ThePathSpeedIsThatOfTheFastestGroupEarlierGroupsWinningTies)
+{
+    struct Case { double v[9]; double expected; };
+    const Case cases[] = {
+        { { 0, 0, 0, 3, 4, 0, 0, 0, 0 }, 5 },   // only A and B move
+        { { 3, 4, 0, 0, 0, 0, 0, 0, 1 }, 5 },
+        { { 0, 0, 0, 0, 0, 0, 0, 6, 8 }, 10 },
+    };
+    for (const Case& k : cases)
+        EXPECT_DOUBLE_EQ(MotionInterp::LargestGroup(k.v), k.expected);
+}
+
+TEST(MotionEngineJog, EveryChangeOfTheControlWordAsksForACommandRefresh)
+{
+    M m;
+    const int before = m.refreshes;
+    EXPECT_TRUE(eng_SetCtrlStopHardBegin());
+    EXPECT_GT(m.refreshes, before);
+    const int after = m.refreshes;
+    EXPECT_TRUE(eng_SetCtrlStopHardBegin()) << "8 stays 8";
+    EXPECT_TRUE(M::WaitFor([] { return eng_GetCtrl() == 0; })) << "the idle engine releases a software hard stop";
+    EXPECT_GT(m.refreshes, after);
+}
+
+} // namespace

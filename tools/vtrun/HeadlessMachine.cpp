@@ -96,6 +96,8 @@ bool HeadlessMachine::Start(const char* profile)
     MotionEngineInstance = new MotionEngine();
     MotionCtrlInstance = MotionEngineInstance;
 
+    // As the main window prepares it: every run of this interpreter drives the machine.
+    MotionEngine::SetMachineRunOptions(interp->setup);
     Interpreter::ProgramStoreInstance = new Interpreter::LineListCls();
     Interpreter::InterpreterInstance = interp.release();
     return true;

@@ -111,7 +111,6 @@ bool MotionEngine::StartJog(int32_t bits)
             return false;
         in->SetMotionCallback(this, MotionCallback);
         textRun = true;
-        interp->SetState(MotionCmd::StateIdle);
         if (in->exec.Cmd_Program_Begin() != 0 || in->exec.Cmd_Raw(jog) != 0)
             return false;
         buffer.FlushHeld();
@@ -150,7 +149,6 @@ bool MotionEngine::JogStep(int32_t bits, double distance, double speed)
         if (in->Init(nullptr, &in->setup, in) != 0)
             return false;
         in->SetMotionCallback(this, MotionCallback);
-        interp->SetState(MotionCmd::StateIdle);
         if (in->exec.Cmd_Program_Begin() != 0)
             return false;
     }
