@@ -168,7 +168,10 @@ bool MotionEngine::ReactToInterpolator()
         default:
             if (const char* text = ErrorStateText(s))
             {
-                ShowAlertWindowAsync(false, ErrorTitle(), text);
+                // A controller that went away shows as a failed output; the
+                // connection check reports it once as a disconnection.
+                if (s != MotionCmd::StateErrorConnection || ! ControllerLost())
+                    ShowAlertWindowAsync(false, ErrorTitle(), text);
                 FinishRun(false);
             }
             return false;
