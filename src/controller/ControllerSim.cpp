@@ -126,16 +126,17 @@ int32_t ControllerSim::Push(const Packet& p)
     if (estop) return 1;  // discarded: nothing runs in emergency stop
     std::lock_guard<std::mutex> lock(producerLock);
     const int w = writeIdx.load();
-    if (occupied[w])
     {
-        AppServices::LogAdd("WARNING!!! --- SIMULATOR BUFFER FAILURE ---");
-        return 0;
-    }
-    if (FreePlaces() == 0) return 0;
-    ring[w] = p;
-    {
-        // The flag is read by the consumer under its own lock.
+        // The place's flag belongs to the consumer's side; the packet itself
+        // is published by setting the flag under the consumer's lock.
         std::lock_guard<std::mutex> consumer(consumerLock);
+        if (occupied[w])
+        {
+            AppServices::LogAdd("WARNING!!! --- SIMULATOR BUFFER FAILURE ---");
+            return 0;
+        }
+        if (FreePlaces() == 0) return 0;
+        ring[w] = p;
         occupied[w] = true;
     }
     writeIdx.store((w + 1) % ringSize);

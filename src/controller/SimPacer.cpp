@@ -15,7 +15,7 @@ int64_t SimPacer::Take(int64_t nowNs)
     const int64_t elapsed = (int64_t) std::floor((double) (nowNs - startNs) / cycleNs);
     int64_t owed = elapsed - taken;
     if (owed <= 0) return 0;
-    if ((double) owed * cycleNs > (double) maxLagNs)
+    if (nowNs - TimeOf(taken + 1) > maxLagNs)
     {
         // Too far behind to be a scheduling hiccup: take one cycle now and
         // count the rest from here rather than executing them in a burst.
