@@ -110,6 +110,20 @@ void ControllerState::Open(int32_t connectionType, int32_t modelCode, int32_t se
     OpenLocked(std::move(created));
 }
 
+void ControllerState::OpenSaved()
+{
+    const SettingsData& st = SettingsDataInstance;
+    const int32_t device = st.connectionPrimaryDevice;
+    Open(device >> 16, device & 0xffff, st.connectionPrimarySerial,
+         IpText((uint32_t) st.connectionPrimaryIP), st.connectionPrimaryPort, 0);
+}
+
+std::string ControllerState::IpText(uint32_t a)
+{
+    return std::to_string(a & 255) + "." + std::to_string((a >> 8) & 255) + "."
+         + std::to_string((a >> 16) & 255) + "." + std::to_string(a >> 24);
+}
+
 void ControllerState::OpenWith(std::unique_ptr<ControllerBase> created)
 {
     Session session(*this);

@@ -54,6 +54,13 @@ public:
     /// opens it. `flag` is accepted and not used.
     void Open(int32_t connectionType, int32_t modelCode, int32_t serial,
               const std::string& ipAddress, int32_t port, int32_t flag);
+    /// Open with the controller the settings name as primary
+    /// (`connectionPrimaryDevice`: type in the high 16 bits, model in the low
+    /// 16; `connectionPrimarySerial`, `connectionPrimaryIP`, `connectionPrimaryPort`).
+    void OpenSaved();
+    /// An IPv4 address kept as an integer with the first octet in the lowest
+    /// byte, as the settings keep it, in dotted form.
+    static std::string IpText(uint32_t address);
     /// The same as Open for a controller made by the caller (test tools).
     void OpenWith(std::unique_ptr<ControllerBase> controller);
     /// Resets the state and deletes the current controller.

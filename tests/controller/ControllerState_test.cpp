@@ -42,6 +42,25 @@ TEST_F(ControllerStateTest, ConnectionTypesGiveTheSimulatorOrNothing)
     }
 }
 
+TEST_F(ControllerStateTest, OpensTheControllerTheSettingsNameAsPrimary)
+{
+    struct Case { int32_t device; bool connected; };
+    const Case cases[] = {
+        { 0, true },                                  // a fresh profile: the simulator
+        { (17 << 16) | 1, true },                     // a PoKeys entry
+        { (1 << 16) | 53, false },                    // USB, not one of our models
+        { int32_t((4097u << 16) | 50u), false },      // network: not in this build
+    };
+    ControllerState state;
+    for (const Case& c : cases)
+    {
+        SettingsDataInstance.connectionPrimaryDevice = c.device;
+        state.OpenSaved();
+        EXPECT_EQ(state.IsConnected(), c.connected) << c.device;
+    }
+    EXPECT_EQ(ControllerState::IpText(0xc800000au), "10.0.0.200");
+}
+
 TEST_F(ControllerStateTest, ForwardersAnswerZeroWithoutAController)
 {
     ControllerState state;
