@@ -17,11 +17,11 @@ constexpr int moves = 100000;
 constexpr double radius = 100.0;
 constexpr double step = 0.2;   // each move's length, mm
 
-void Configure()
+void Configure(int readAhead)
 {
     SettingsData& s = SettingsDataInstance;
     s.cycleTime = 0.001;
-    s.readAhead = 500;
+    s.readAhead = readAhead;
     s.motorBacklashType = 0;
     s.speedFeedOverride = s.speedTraverseOverride = 1.0;
     s.motionMaxSpeed = 100;
@@ -97,11 +97,14 @@ struct ProgramMaker
 
 void BM_PlannerLongProgram(benchmark::State& state)
 {
-    Configure();
+    const int readAhead = static_cast<int>(state.range(0));
+    Configure(readAhead);
+    // A ring large enough that the look-ahead, not half the ring, ends windows.
+    const int slots = std::max(2048, 4 * readAhead);
     double rtFactor = 0, maxStepUs = 0, p999Us = 0, points = 0;
     for (auto _ : state)
     {
-        PlannerRing ring(1000);
+        PlannerRing ring(slots);
         PlannerRing::Current() = &ring;
         ring.keepSent = false;
         ring.generator = ProgramMaker();
@@ -109,22 +112,23 @@ void BM_PlannerLongProgram(benchmark::State& state)
         std::vector<float> stepUs;
         stepUs.reserve(4000000);
         ring.Feed();
-        const auto t0 = std::chrono::steady_clock::now();
+        double planning = 0.0;   // seconds inside SwitchState only
         for (;;)
         {
             const auto a = std::chrono::steady_clock::now();
             const int s = planner.SwitchState();
             const auto b = std::chrono::steady_clock::now();
-            stepUs.push_back(std::chrono::duration<float, std::micro>(b - a).count());
+            const double us = std::chrono::duration<double, std::micro>(b - a).count();
+            planning += us * 1e-6;
+            stepUs.push_back(static_cast<float>(us));
             ring.Feed();
             if (s > MotionCmd::StateInterpolate)
                 break;
         }
-        const double cpu = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         if (planner.state != MotionCmd::StateFinish)
             state.SkipWithError("the run did not finish");
         points = double(ring.pointCount);
-        rtFactor = points * SettingsDataInstance.cycleTime / cpu;
+        rtFactor = points * SettingsDataInstance.cycleTime / planning;
         std::sort(stepUs.begin(), stepUs.end());
         maxStepUs = stepUs.back();
         p999Us = stepUs[static_cast<size_t>(double(stepUs.size()) * 0.999)];
@@ -133,9 +137,10 @@ void BM_PlannerLongProgram(benchmark::State& state)
     state.counters["realtime_factor"] = rtFactor;
     state.counters["max_step_us"] = maxStepUs;
     state.counters["p99.9_step_us"] = p999Us;
-    state.counters["ring_bytes"] = double(1000 * sizeof(MotionCmd::Data));
+    state.counters["ring_bytes"] = double(slots) * double(sizeof(MotionCmd::Data));
 }
-BENCHMARK(BM_PlannerLongProgram)->Unit(benchmark::kMillisecond)->Iterations(1);
+// 500 is the default look-ahead; 10000 the largest the settings allow.
+BENCHMARK(BM_PlannerLongProgram)->Arg(500)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 }
 
 BENCHMARK_MAIN();

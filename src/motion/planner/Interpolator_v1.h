@@ -168,6 +168,7 @@ private:
     void SkipEmptyRegions();
     void EndWindow(int slot);
     double RegionFraction(const MotionCmd::Data* r, int k) const;
+    void CalcLimitRegions(MotionCmd::Data* r);
     void ExitVelocity(MotionCmd::Data* R, MotionCmd::Data* N, bool first);
     bool ReachedReadAhead();
     void PlanReadAhead();

@@ -161,9 +161,7 @@ void Interpolator_v1::CalcSpeedPause()
         if (!IsMove(r))
             continue;
         CalcRegions(r);
-        CalcMaxAccelerationRegions(r);
-        CalcMaxDecelerationRegions(r);
-        CalcMaxVelocityRegions(r);
+        CalcLimitRegions(r);
         MotionCmd::Data::MovePayload& m = r->move;
         bool cannotSlow = false;
         for (int k = 0; k < 7; ++k)

@@ -78,6 +78,27 @@ void Interpolator_v1::CalcMaxVelocityRegions(MotionCmd::Data* r)
     RegionLimits(r, GetLengthMax(r), total, vel, r->move.speed * f, r->move.velocityMax);
 }
 
+// All three region limits of a record from one pass over its group limits:
+// the speed pass runs this for every record of a window in one step.
+void Interpolator_v1::CalcLimitRegions(MotionCmd::Data* r)
+{
+    const SettingsData& st = SettingsDataInstance;
+    double vel[9], acc[9], dec[9], total[3];
+    CalcMaxVelocity(r, vel, acc, dec);
+    CalcTotalDistance(r, total);
+    const double L = GetLengthMax(r);
+    MotionCmd::Data::MovePayload& m = r->move;
+    RegionLimits(r, L, total, acc, std::max(st.motionMaxAcceleration, *std::max_element(acc, acc + 9)),
+                 m.accelerationMax);
+    RegionLimits(r, L, total, dec, std::max(st.motionMaxDeceleration, *std::max_element(dec, dec + 9)),
+                 m.decelerationMax);
+    pauseAllowed = true;
+    for (double d : m.decelerationMax)
+        if (d < eps) pauseAllowed = false;
+    const double f = r->type == MotionCmd::MoveTraverse ? traverseOverride : feedOverride;
+    RegionLimits(r, L, total, vel, m.speed * f, m.velocityMax);
+}
+
 // The distance a group needs to stop from the record's speed, with the
 // deceleration its moving axes and the path allow. Unset limits are skipped;
 // with none at all the group stops at once.
@@ -120,9 +141,7 @@ void Interpolator_v1::CalcSpeed(RecordRef from, RecordRef to)
         if (IsMove(R))
         {
             CalcRegions(R);
-            CalcMaxAccelerationRegions(R);
-            CalcMaxDecelerationRegions(R);
-            CalcMaxVelocityRegions(R);
+            CalcLimitRegions(R);
             ExitVelocity(R, curRecord, first);
             curRecord = R;
             first = false;
