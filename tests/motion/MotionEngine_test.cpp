@@ -354,3 +354,45 @@ TEST(MotionEngineJog, EveryChangeOfTheControlWordAsksForACommandRefresh)
 }
 
 } // namespace
+
+namespace {
+
+// Code handed in while a program stands at a program pause runs there, and
+// the program pauses again after it; a code text standing at a pause refuses
+// further code instead of dropping it.
+TEST(MotionEngineRun, CodeRunsAtAProgramPauseAndACodeTextAtAPauseRefusesMore)
+{
+    M m;
+    m.OpenRecorder();
+    m.Load("G21 G90\nG1 X1 F600\nM0\nG1 X2\nM2\n");
+    ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {}));
+    auto atPause = [] {
+        return MotionEngineInstance->GetInterpolatorState() == MotionCmd::StateProgramPause
+            && eng_GetCtrl() == MotionCmd::CtrlPause && MotionEngineInstance->CanRunCode();
+    };
+    ASSERT_TRUE(M::WaitFor(atPause));
+    ASSERT_TRUE(MotionEngineInstance->RunCode("G1 Y3", nullptr));
+    EXPECT_FALSE(MotionEngineInstance->CanRunCode()) << "one text at a time";
+    ASSERT_TRUE(M::WaitFor(atPause)) << "the program pauses again after the inserted code";
+    EXPECT_EQ(M::completions, 0);
+    ASSERT_TRUE(M::WaitFor([] { return eng_SetCtrlPauseEnd(); }));
+    ASSERT_TRUE(m.WaitCompleted());
+    ControllerStateInstance->Close();
+    EXPECT_NE(Lines(m.Read("run.csv")).back().find(",2.000000,3.000000,"), std::string::npos)
+        << Lines(m.Read("run.csv")).back();
+
+    m.OpenRecorder("text");
+    ASSERT_TRUE(M::WaitFor([] { return MotionEngineInstance->CanRunCode(); }));
+    ASSERT_TRUE(MotionEngineInstance->RunCode("G21 G90\nG1 X1 F600\nM0\nG1 X0\n", M::OnCompleted));
+    ASSERT_TRUE(M::WaitFor([] {
+        return MotionEngineInstance->GetInterpolatorState() == MotionCmd::StateProgramPause
+            && eng_GetCtrl() == MotionCmd::CtrlPause;
+    }));
+    EXPECT_FALSE(MotionEngineInstance->CanRunCode());
+    EXPECT_FALSE(MotionEngineInstance->RunCode("G1 Y1", nullptr));
+    ASSERT_TRUE(eng_SetCtrlPauseEnd());
+    ASSERT_TRUE(m.WaitCompleted(2));
+    EXPECT_TRUE(m.Alerts().empty()) << m.Alerts().front();
+}
+
+} // namespace

@@ -201,6 +201,7 @@ bool MotionEngine::Start(CompletionFn callback, int firstLine, int lastLine, int
     in->state.globals.Set("_start_lastline", 0, 0, lastLine > 0 ? lastLine + 1 : 0);
     repeatCount = runCount;
     completionCallback = callback;
+    runOpenTime = ControllerStateInstance->GetOpenTime();
     interp->SetState(MotionCmd::StateIdle);
     SetState(EngineStarting);
     return true;
@@ -284,7 +285,9 @@ bool MotionEngine::CheckConnection()
         lastOpenTime = t;
         return GetState() != EngineIdle;
     }
-    else if (t != lastOpenTime && GetState() != EngineIdle)
+    // A run accepted on a controller opened a moment ago is that controller's
+    // run, even if the loop had not seen it open yet.
+    else if (t != lastOpenTime && GetState() != EngineIdle && t != runOpenTime)
         Disconnect();
     lastOpenTime = t;
     return true;

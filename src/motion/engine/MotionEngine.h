@@ -161,6 +161,7 @@ private:
     std::atomic<int32_t> state { EngineIdle };
     MotionBuffer buffer;
     int64_t lastOpenTime = 0;
+    std::atomic<int64_t> runOpenTime { 0 };  ///< the controller a run or jog was accepted on
     std::atomic<CompletionFn> completionCallback { nullptr };
     int64_t finishTime = 0;
     int64_t runStartTime = 0;

@@ -115,6 +115,7 @@ bool MotionEngine::StartJog(int32_t bits)
             return false;
         buffer.FlushHeld();
         jogRepause = true;
+        runOpenTime = ControllerStateInstance->GetOpenTime();
         SetState(EngineDirect);
         return true;
     }
@@ -167,6 +168,7 @@ bool MotionEngine::JogStep(int32_t bits, double distance, double speed)
     if (idle)
     {
         in->exec.Cmd_StopAndSync(-1);
+        runOpenTime = ControllerStateInstance->GetOpenTime();
         SetState(EngineDirect);
     }
     else

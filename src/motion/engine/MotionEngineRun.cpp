@@ -270,15 +270,15 @@ void MotionEngine::HandleQueuedText()
         {
             if (textRun)
                 queuedText.clear();
-            else if (SubRecord* sub = Interp().exec.PushTempSub(QueuedCodeEnd))
+            else
             {
-                sub->text.AddFormattedLine("O<%s>sub", sub->name);
-                juce::StringArray lines;
-                lines.addLines(queuedText);
-                for (const auto& line : lines)
-                    sub->text.AddLineString(line, 1250);
-                sub->text.AddFormattedLine("O<%s>endsub", sub->name);
-                sub->text.BuildIndex();
+                // The interpreter wraps the text as a temporary subroutine
+                // between two lines; its end pauses the program again.
+                if (SubRecord* sub = Interp().exec.CreateTempSubFromText(queuedText))
+                {
+                    sub->endCallback = QueuedCodeEnd;
+                    sub->endOwner = &Interp();
+                }
                 queuedText.clear();
             }
             SetCtrlPauseEnd();
