@@ -257,3 +257,29 @@ TEST(PlannerStates, HardStopActsAtOnceInEveryRunningState)
     }
 }
 }
+
+namespace
+{
+TEST(PlannerOverride, FeedOverrideReplansFromThePositionReached)
+{
+    // 100 units at 50/s: halving the feed override at full speed slows the
+    // rest of the move to 25/s within the deceleration limit, and the move
+    // still ends exactly at its end point.
+    Limits(0, 100, 1000, 100);
+    PlannerRun run;
+    run.ring.program = { Begin(origin), LineTo(At(0), At(100), 50), Simple(MotionCmd::End) };
+    run.ring.Feed();
+    while (run.planner.SwitchState() <= MotionCmd::StateInterpolate && run.planner.pathSpeed < 50 - 1e-9)
+        ;
+    const size_t at = run.Moves().size();
+    SettingsDataInstance.speedFeedOverride = 0.5;
+    ASSERT_EQ(run.Go(), MotionCmd::StateFinish);
+    const std::vector<SentPoint> pts = run.Moves();
+    ExpectWithinLimits(origin, pts, { 50, 1000, 100 });
+    ExpectLandsOn(pts, { At(100) });
+    // 0.25 s after the change the machine runs at the new speed.
+    const size_t later = at + 300;
+    ASSERT_LT(later + 1, pts.size());
+    EXPECT_NEAR((pts[later + 1].pos[0] - pts[later].pos[0]) / 0.001, 25.0, 1e-6);
+}
+}

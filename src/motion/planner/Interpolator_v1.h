@@ -82,6 +82,7 @@ public:
     void AnalyzePause();
     void CalcSpeedPause();
     void InitPause();
+    void AnalyzeSpeedOverride();
 
     // ---- jogging ----------------------------------------------------------
     void GetJogDirection(int bits);

@@ -49,8 +49,18 @@ bool Interpolator_v1::CheckCtrl(MotionCmd::Ctrl ctrl)
                 traverseOverride = st.speedTraverseOverride;
             goOn = true;
         }
+        else if (std::fabs(feedOverride - st.speedFeedOverride) > eps
+                 || std::fabs(traverseOverride - st.speedTraverseOverride) > eps)
+        {
+            feedOverride = st.speedFeedOverride;
+            traverseOverride = st.speedTraverseOverride;
+            AnalyzeSpeedOverride();
+            if (CheckCtrlAbort(static_cast<unsigned int>(src->GetCtrlAbort())) && state == MotionCmd::StateInterpolate)
+                Interpolate();
+            return false;
+        }
         else
-            goOn = true;   // overrides change at the next window
+            goOn = true;
     }
     else if (s == MotionCmd::StateProgramPause || s == MotionCmd::StatePaused)
     {

@@ -231,3 +231,20 @@ void Interpolator_v1::InitPause()
     state = MotionCmd::StateRead;
     planMode = planModeSaved = 0;
 }
+
+// A changed override re-plans the window from the position reached, when the
+// window was planned to end at rest or at a point from which a stop is still
+// possible; other windows take the new factors at their next planning.
+void Interpolator_v1::AnalyzeSpeedOverride()
+{
+    const int saved = planModeSaved;
+    if (saved != 2 && saved != 3 && saved != 6)
+        return;
+    CutRecord();
+    if (GetLengthMax(curRecord) > eps)
+        StepPlanStartBack();
+    else
+        planStart = curRef;
+    planMode = saved;
+    CalcSpeed(planStart, saved == 3 ? analyzeRef : planEnd);
+}

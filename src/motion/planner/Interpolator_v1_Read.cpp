@@ -39,6 +39,24 @@ void Interpolator_v1::ReadNewPoint()
             CalcSpeed(planStart, planEnd);
         return;
     }
+    if (IsMove(nextRecord) && nextRecord->move.speedMode == 3)
+    {
+        // A move tied to the spindle cannot go slower than the spindle asks:
+        // beyond the speed limits it cannot be followed at all.
+        const SettingsData& st = SettingsDataInstance;
+        const double v = nextRecord->move.speed;
+        bool tooFast = st.motionMaxSpeed > eps && v > st.motionMaxSpeed;
+        for (int i = 0; i < 9; ++i)
+            tooFast = tooFast || (st.motorMaxSpeed[i] > eps && std::fabs(v * nextRecord->move.dirStart[i]) > st.motorMaxSpeed[i]);
+        if (!tooFast)
+            return;
+        planMode = 12;
+        if (planEnd != planStart)
+            CalcSpeed(planStart, planEnd);
+        else
+            state = MotionCmd::StateErrorSync;
+        return;
+    }
     if (backlash.limitHit)
     {
         MotionCmd::Data* limited = src->Peek(backlash.limitRef.slot);
