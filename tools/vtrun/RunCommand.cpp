@@ -274,8 +274,16 @@ int RunRun(int argc, char** argv)
 
     completed = false;
     MotionEngineInstance->Start(OnCompleted, 0, 0, 1, {});
-    while (!completed)
+    // A run takes as long as its program; but an engine that has gone idle
+    // without completing the run would leave us waiting for ever.
+    int idleMs = 0;
+    while (!completed && idleMs < 3000)
+    {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        idleMs = MotionEngineInstance->GetState() == MotionEngine::EngineIdle ? idleMs + 1 : 0;
+    }
+    if (!completed && host.Error().isEmpty())
+        host.ShowAlert(false, {}, "The run ended without completing.");
 
     const int64_t points = recorder != nullptr ? recorder->GetPoints() : MotionEngineInstance->GetPointCount();
     const int64_t cycles = recorder != nullptr ? recorder->GetCycle() : sim->GetCycle();
