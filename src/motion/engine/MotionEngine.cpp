@@ -152,6 +152,8 @@ bool MotionEngine::MotionCallback(void* user, MotionCmd::Data* record)
 
 bool MotionEngine::Start(CompletionFn callback, int firstLine, int lastLine, int runCount, const juce::String& text)
 {
+    // The text store belongs to queueLock, which always comes before startLock.
+    std::lock_guard<std::recursive_mutex> q(queueLock);
     std::lock_guard<std::recursive_mutex> g(startLock);
     auto refuse = [&](const juce::String& why) {
         ShowAlertWindowAsync(false, ErrorTitle(), why);
@@ -176,7 +178,6 @@ bool MotionEngine::Start(CompletionFn callback, int firstLine, int lastLine, int
     }
     else
     {
-        std::lock_guard<std::recursive_mutex> q(queueLock);
         textStore.Clear();
         juce::StringArray lines;
         lines.addLines(text);
