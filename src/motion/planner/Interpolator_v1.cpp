@@ -311,27 +311,7 @@ bool Interpolator_v1::EnterNextRecord()
         }
         if (curRecord->type == MotionCmd::Pause && curRecord->IsSpeedZero())
         {
-            if (src->SetCtrlPause())
-                state = MotionCmd::StateProgramPause;
-            else
-            {
-                const int ctrl = src->GetCtrl();
-                if (ctrl == MotionCmd::CtrlStopSoftBegin)
-                {
-                    // A soft stop that meets a program pause is at rest already:
-                    // it ends as the soft stop it was asked to be.
-                    if (src->SetCtrlStopSoft())
-                        state = MotionCmd::StateStopSoft;
-                }
-                else if (ctrl == MotionCmd::CtrlStopHardBegin || ctrl == MotionCmd::CtrlStopHard)
-                {
-                    src->SetCtrlStopHard();
-                    state = MotionCmd::StateStopHard;
-                }
-                else
-                    state = MotionCmd::StateProgramPause;
-            }
-            Send(curRef.slot, curRecord);
+            ReachProgramPause();
             return false;
         }
         if (curRef.slot == planEnd.slot)
@@ -343,6 +323,33 @@ bool Interpolator_v1::EnterNextRecord()
         if (!Send(curRef.slot, curRecord))
             return false;
     }
+}
+
+// A program pause (M0, M1) reached at rest: confirm it in the control word,
+// unless a stop was asked for meanwhile, which then ends the run as asked.
+void Interpolator_v1::ReachProgramPause()
+{
+    if (src->SetCtrlPause())
+        state = MotionCmd::StateProgramPause;
+    else
+    {
+        const int ctrl = src->GetCtrl();
+        if (ctrl == MotionCmd::CtrlStopSoftBegin)
+        {
+            // A soft stop that meets a program pause is at rest already: it
+            // ends as the soft stop it was asked to be.
+            if (src->SetCtrlStopSoft())
+                state = MotionCmd::StateStopSoft;
+        }
+        else if (ctrl == MotionCmd::CtrlStopHardBegin || ctrl == MotionCmd::CtrlStopHard)
+        {
+            src->SetCtrlStopHard();
+            state = MotionCmd::StateStopHard;
+        }
+        else
+            state = MotionCmd::StateProgramPause;
+    }
+    Send(curRef.slot, curRecord);
 }
 
 // The window ends at the record in `slot`: an error the window was planned to

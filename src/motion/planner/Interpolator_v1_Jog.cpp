@@ -161,12 +161,10 @@ void Interpolator_v1::InterpolateJog()
 void Interpolator_v1::CheckJogLimits(const double p0[9], const double w0[9])
 {
     const SettingsData& s = SettingsDataInstance;
-    const double dt = stepTime > 0.0 ? stepTime : s.cycleTime;
     const int m = s.ignoreLimits;
     for (int i = 0; i < 9; ++i)
     {
         const double v = jogVelocity[i];
-        const double d = CalcJogDec(i);
         for (int side = 0; side < 2; ++side)   // 0 negative, 1 positive
         {
             if ((side == 0 && !(v < -eps)) || (side == 1 && !(v > eps)))
@@ -185,47 +183,7 @@ void Interpolator_v1::CheckJogLimits(const double p0[9], const double w0[9])
                     limit -= s.motorBacklash[i];
                 const bool* flag = kind == 0 ? (side == 0 ? backlash.beyondMachineNeg : backlash.beyondMachinePos)
                                              : (side == 0 ? backlash.beyondMotorNeg : backlash.beyondMotorPos);
-                const double sgn = side == 0 ? -1.0 : 1.0;   // direction of travel
-                if (flag[i])
-                {
-                    axisPosition[i] = p0[i];
-                    jogVelocity[i] = jogDir[i] = 0.0;
-                    continue;
-                }
-                const double pos = axisPosition[i];
-                const bool passes = side == 0 ? limit > pos - CalcJogStopDist(d, jogVelocity[i])
-                                              : pos + CalcJogStopDist(d, jogVelocity[i]) > limit + eps;
-                if (!passes)
-                    continue;
-                const double brakeAt = p0[i] + sgn * CalcJogStopDist(d, w0[i]);
-                const bool alreadyBraking = side == 0 ? limit >= brakeAt : limit <= brakeAt;
-                if (alreadyBraking || std::fabs(w0[i]) <= eps)
-                {
-                    axisPosition[i] = p0[i] + w0[i] * dt - sgn * d * dt * dt / 2.0;
-                    jogDir[i] = 0.0;
-                    jogVelocity[i] = w0[i] - sgn * (d * dt + eps);
-                    // Braking ends at rest, never in reverse.
-                    if (jogVelocity[i] * sgn < 0.0)
-                    {
-                        const double u = std::fabs(w0[i]) / (d > eps ? d : 1.0);
-                        axisPosition[i] = p0[i] + w0[i] * u / 2.0;
-                        jogVelocity[i] = 0.0;
-                    }
-                    continue;
-                }
-                const double t1 = std::fabs(limit - brakeAt) / std::fabs(w0[i]);
-                if (t1 > dt)
-                {
-                    axisPosition[i] = p0[i] + w0[i] * dt;
-                    jogVelocity[i] = w0[i];
-                }
-                else
-                {
-                    const double rest = dt - t1;
-                    axisPosition[i] = p0[i] + w0[i] * dt - sgn * d * rest * rest / 2.0;
-                    jogDir[i] = 0.0;
-                    jogVelocity[i] = w0[i] - sgn * d * rest;
-                }
+                BrakeAtJogLimit(i, limit, side == 0 ? -1.0 : 1.0, flag[i], p0, w0);
             }
         }
         // At rest against an active limit in the jog's direction: stay.
@@ -241,6 +199,51 @@ void Interpolator_v1::CheckJogLimits(const double p0[9], const double w0[9])
                 jogDir[i] = jogVelocity[i] = 0.0;
         }
     }
+}
+
+void Interpolator_v1::BrakeAtJogLimit(int i, double limit, double sgn, bool held, const double p0[9],
+                                      const double w0[9])
+{
+    const double dt = stepTime > 0.0 ? stepTime : SettingsDataInstance.cycleTime;
+    const double d = CalcJogDec(i);
+    if (held)
+    {
+        axisPosition[i] = p0[i];
+        jogVelocity[i] = jogDir[i] = 0.0;
+        return;
+    }
+    const double pos = axisPosition[i];
+    const double stopAt = pos + sgn * CalcJogStopDist(d, jogVelocity[i]);
+    const bool passes = sgn < 0 ? limit > stopAt : stopAt > limit + eps;
+    if (!passes)
+        return;
+    const double brakeAt = p0[i] + sgn * CalcJogStopDist(d, w0[i]);
+    const bool alreadyBraking = sgn < 0 ? limit >= brakeAt : limit <= brakeAt;
+    if (alreadyBraking || std::fabs(w0[i]) <= eps)
+    {
+        axisPosition[i] = p0[i] + w0[i] * dt - sgn * d * dt * dt / 2.0;
+        jogDir[i] = 0.0;
+        jogVelocity[i] = w0[i] - sgn * (d * dt + eps);
+        // Braking ends at rest, never in reverse.
+        if (jogVelocity[i] * sgn < 0.0)
+        {
+            const double u = std::fabs(w0[i]) / (d > eps ? d : 1.0);
+            axisPosition[i] = p0[i] + w0[i] * u / 2.0;
+            jogVelocity[i] = 0.0;
+        }
+        return;
+    }
+    const double t1 = std::fabs(limit - brakeAt) / std::fabs(w0[i]);
+    if (t1 > dt)
+    {
+        axisPosition[i] = p0[i] + w0[i] * dt;
+        jogVelocity[i] = w0[i];
+        return;
+    }
+    const double rest = dt - t1;
+    axisPosition[i] = p0[i] + w0[i] * dt - sgn * d * rest * rest / 2.0;
+    jogDir[i] = 0.0;
+    jogVelocity[i] = w0[i] - sgn * d * rest;
 }
 
 void Interpolator_v1::UpdateJogLimits()
