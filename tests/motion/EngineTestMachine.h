@@ -67,6 +67,8 @@ public:
         return raw;
     }
 
+    void OpenController(std::unique_ptr<ControllerBase> c) { machine.Open(std::move(c)); }
+
     void SetHook(std::function<void(int64_t)> h)
     {
         std::lock_guard<std::mutex> g(hookLock);
@@ -116,6 +118,8 @@ public:
     }
     void RefreshCommands() override { ++refreshes; }
     juce::String GetCommandScript(int) override { return {}; }
+    int GetCommandInputPin(int id) override { return id == boundCommand.load() ? boundInput.load() : 0; }
+    std::atomic<int> boundCommand { 0 }, boundInput { 0 };
 
     bool started = false;
     std::atomic<int64_t> cycle { -1 };

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include "EngineTestMachine.h"
+#include "controller/ControllerSim.h"
+#include "core/SettingsData.h"
 #include "motion/engine/EngExports.h"
 
 namespace {
@@ -393,6 +395,83 @@ TEST(MotionEngineRun, CodeRunsAtAProgramPauseAndACodeTextAtAPauseRefusesMore)
     ASSERT_TRUE(eng_SetCtrlPauseEnd());
     ASSERT_TRUE(m.WaitCompleted(2));
     EXPECT_TRUE(m.Alerts().empty()) << m.Alerts().front();
+}
+
+} // namespace
+
+namespace {
+
+TEST(MotionEngineInputJog, CommandsInputMasksAndTheJogWordDecodeOneWay)
+{
+    int32_t bits = 0;
+    bool step = false;
+    struct JogCase { int id; bool known; int32_t bits; bool step; };
+    for (const JogCase& k : { JogCase{ 1144, true, 1, false }, { 1145, true, 2, false }, { 1161, true, 2 << 16, false },
+                              { 1163, true, 9, false }, { 1169, true, 40960, false }, { 1170, true, 1, true },
+                              { 1187, true, 2 << 16, true }, { 1143, false, 0, false }, { 1188, false, 0, false } })
+    {
+        EXPECT_EQ(MotionEngine::JogOfCommand(k.id, bits, step), k.known) << k.id;
+        if (k.known)
+        {
+            EXPECT_EQ(bits, k.bits) << k.id;
+            EXPECT_EQ(step, k.step) << k.id;
+        }
+    }
+    // The jog word 0x0401 is input 1 of bank 1: a bank-0 binding does not
+    // match, a bank-1 binding does.
+    const uint32_t inputs = MotionEngine::JogInputsOf(0x0401);
+    EXPECT_EQ(inputs, 256u);
+    EXPECT_EQ(MotionEngine::InputMaskOf(4096 + 1) & inputs, 0u);
+    EXPECT_NE(MotionEngine::InputMaskOf(8192 + 1) & inputs, 0u);
+    EXPECT_EQ(MotionEngine::InputMaskOf(32768 + 8), 1u << 31);
+    EXPECT_EQ(MotionEngine::JogInputsOf(0x0400), 0u) << "a bank flag without inputs is no input";
+}
+
+TEST(MotionEngineInputJog, ThePotentiometerGivesHalfSpeedAtItsCentreAndNoneAtTheTop)
+{
+    M m;   // the settings record with its defaults
+    const double rapid = SettingsDataInstance.speedTraverse / 60.0;
+    EXPECT_NEAR(MotionEngine::PotSpeed(0), rapid, 1e-9);
+    EXPECT_NEAR(MotionEngine::PotSpeed(SettingsDataInstance.jogPotCenter), rapid / 2, 1e-9);
+    EXPECT_EQ(MotionEngine::PotSpeed(1023), 0.0);
+}
+
+// The simulator (real time, so the engine polls it while it waits for room)
+// with jog keys that the test presses and releases.
+class JogKeysController : public ControllerSim
+{
+public:
+    using ControllerSim::ControllerSim;
+    int32_t Update(int32_t periodMs) override
+    {
+        const int32_t r = ControllerSim::Update(periodMs);
+        ControllerStateInstance->Working().jog = (uint16_t) jogWord.load();
+        ControllerStateInstance->Working().jogPot = 0;
+        return r;
+    }
+    std::atomic<int> jogWord { 0 };
+};
+
+TEST(MotionEngineInputJog, AJogKeyOnTheControllerJogsUntilReleased)
+{
+    M m;
+    m.boundCommand = 1145;           // X plus
+    m.boundInput = 4096 + 2;         // bank 0, input 2
+    MotionEngineInstance->ReloadInputMap();
+    auto keys = std::make_unique<JogKeysController>(*ControllerStateInstance);
+    JogKeysController* k = keys.get();
+    m.OpenController(std::move(keys));
+    ASSERT_TRUE(M::WaitFor([] { return ControllerStateInstance->Snapshot().statusValid; }));
+    k->jogWord = 0x0002;
+    ASSERT_TRUE(M::WaitFor([] { return MotionEngineInstance->GetState() == MotionEngine::EngineDirect; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    k->jogWord = 0;
+    ASSERT_TRUE(M::WaitFor([] { return MotionEngineInstance->GetState() == MotionEngine::EngineIdle; }, 5000));
+    const ControllerStatus s = ControllerStateInstance->Snapshot();
+    EXPECT_GT(s.machinePos[0], 0.0);
+    EXPECT_EQ(s.machinePos[1], 0.0);
+    double speed = 1;
+    EXPECT_EQ(MotionEngineInstance->GetJogDir(&speed), 0) << "released";
 }
 
 } // namespace

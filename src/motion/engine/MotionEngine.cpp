@@ -337,6 +337,7 @@ void MotionEngine::IdleTurn()
     }
     interp->SetState(MotionCmd::StateIdle);
     ProcessImmediate();
+    InputJogIdle();
 }
 
 void MotionEngine::StartingTurn()

@@ -113,6 +113,25 @@ public:
     void JogKeepAlive();
     int32_t GetJogDir(double* speed);
     void ClearJogStepHold() { stepHold = false; }
+    /// The input jog bindings are rebuilt on the next idle turn.
+    void ReloadInputMap() { reloadInputMap = true; }
+
+    /// One controller input bound to a jog command.
+    struct InputJogBinding
+    {
+        int32_t commandId = 0;
+        uint32_t inputMask = 0;   ///< the inputs (four banks of eight) that trigger it
+        int32_t jogBits = 0;
+        bool step = false;
+    };
+    /// The jog of a jog command (ids 1144..1187); false for other ids.
+    static bool JogOfCommand(int commandId, int32_t& bits, bool& step);
+    /// The input mask of a binding value (bank flag plus input number).
+    static uint32_t InputMaskOf(int bindingValue);
+    /// The controller's jog word as inputs of the 32-input word; 0 when none.
+    static uint32_t JogInputsOf(uint16_t jogWord);
+    /// Jog speed (units per second) from the potentiometer value 0..1023.
+    static double PotSpeed(int pot);
 
     // ---- speed overrides (any thread; the planner reads them every step)
     static void SetFeedOverride(double factor);
@@ -149,6 +168,11 @@ private:
     void ClearPauseAndSoftStop();
     void OutputTransfer(int slot, const MotionCmd::Data& record);
     void CommentAction(const MotionCmd::Data& record);
+    void RebuildInputBindings();
+    void InputJogIdle();
+    void InputJogKeepAlive();
+    int32_t InputJogBits(uint32_t inputs, bool continuousOnly, bool* step) const;
+    bool HandWheelJog(const struct ControllerStatus& s, int32_t& bits, int& position) const;
     void RunExternalProgram(const juce::String& text, bool wait);
     bool ControllerLost() const;
     void CloseFiles();
@@ -198,4 +222,8 @@ private:
     uint32_t jogKeepAlive = 0;
     std::atomic<bool> jogRepause { false };
     std::atomic<bool> stepHold { false };
+    std::atomic<bool> reloadInputMap { true };
+    std::atomic<bool> inputJogActive { false };
+    std::atomic<bool> mpgJogActive { false };
+    std::vector<InputJogBinding> inputBindings;   ///< engine thread only
 };

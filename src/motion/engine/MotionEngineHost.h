@@ -22,6 +22,10 @@ public:
     /// The profile script of a command (the start command's runs before a
     /// program that starts at its first line); empty when it has none.
     virtual juce::String GetCommandScript(int commandId) = 0;
+    /// The controller input bound to a command (bank flag 4096, 8192, 16384
+    /// or 32768 plus the input number 1..8 of that bank); 0 for none. The
+    /// engine rebuilds its input jogs from it after ReloadInputMap.
+    virtual int GetCommandInputPin(int commandId) { (void) commandId; return 0; }
 };
 
 /// Null while no host is installed: alerts then go to the log and close at once.

@@ -85,7 +85,7 @@ void MotionEngine::ClearImmediate()
 bool MotionEngine::Jog(int32_t bits, double speed)
 {
     std::lock_guard<std::recursive_mutex> g(jogLock);
-    if (GetCtrlAbort() != 0 || ! FirmwareAccepted())
+    if (inputJogActive || mpgJogActive || GetCtrlAbort() != 0 || ! FirmwareAccepted())
         return false;
     jogBits = bits;
     jogSpeed = std::max(speed, 0.01);

@@ -99,7 +99,11 @@ void MotionEngine::RunningTurn()
 void MotionEngine::StepLoop()
 {
     do
+    {
         Step();
+        if (GetState() == EngineDirect && (inputJogActive || mpgJogActive))
+            InputJogKeepAlive();
+    }
     while (interp->GetState() == MotionCmd::StateInterpolate && ! syncPending && ! alertPending
            && waitInputBit == 0 && immediatePending == 0 && ! exitRequested);
 }
@@ -292,8 +296,13 @@ void MotionEngine::ExecuteLine()
 {
     if (GetState() == EngineDirect)
     {
-        interp->SetState(MotionCmd::StateFinish);
-        SetState(EngineFinishing);
+        // The direct move is complete once nothing is left to read and the
+        // planner has stopped producing points (a jog still held goes on).
+        if (interp->GetState() != MotionCmd::StateInterpolate)
+        {
+            interp->SetState(MotionCmd::StateFinish);
+            SetState(EngineFinishing);
+        }
         return;
     }
     const int32_t s = interp->GetState();
