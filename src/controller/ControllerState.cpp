@@ -62,7 +62,7 @@ const ControllerStateView& ControllerState::GetParamView() const
 
 std::string ControllerState::GetOpenError() const
 {
-    std::lock_guard<std::recursive_timed_mutex> lock(mutex);
+    std::lock_guard<std::recursive_mutex> lock(mutex);
     return openError;
 }
 
@@ -213,8 +213,13 @@ int32_t ControllerState::EmergencyStop(bool on)
     // request is stored before trying, so a holder that lets go in between
     // still delivers it.
     pendingEStop.store(on ? 1 : 2);
-    std::unique_lock<std::recursive_timed_mutex> lock(mutex, std::defer_lock);
-    if (! lock.try_lock_for(std::chrono::milliseconds(20)))
+    std::unique_lock<std::recursive_mutex> lock(mutex, std::try_to_lock);
+    for (int tries = 0; ! lock.owns_lock() && tries < 20; ++tries)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        lock.try_lock();
+    }
+    if (! lock.owns_lock())
     {
         if (on && MotionCtrlInstance != nullptr) MotionCtrlInstance->SetCtrlStopHardBegin();
         return 1;

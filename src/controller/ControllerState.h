@@ -4,7 +4,7 @@
 // the last status the controller read back.
 //
 // Threads and locks:
-// - `mutex` (recursive, timed) guards the current controller and every call
+// - `mutex` (recursive) guards the current controller and every call
 //   into it. It is taken by every operation below except the readers, from the
 //   message thread (open, close, emergency stop), the motion-engine thread
 //   (update, records, end of a run) and the firmware-update thread. Lock order:
@@ -142,7 +142,7 @@ public:
     /// Converts `working.motorPos` to `working.machinePos` through the current
     /// kinematics; all NaN when the transform fails or a motor position is unset.
     void UpdateMachinePos();
-    std::recursive_timed_mutex& GetMutex() { return mutex; }
+    std::recursive_mutex& GetMutex() { return mutex; }
 
     // ---- Readers (any thread, no wait on the controller)
 
@@ -173,7 +173,7 @@ private:
     /// Runs `call` on the open controller under the mutex; 0 without one.
     template <typename Call> int32_t Forward(Call&& call);
 
-    mutable std::recursive_timed_mutex mutex;
+    mutable std::recursive_mutex mutex;
     int depth = 0;                               ///< nesting of sessions; guarded by mutex
     std::unique_ptr<ControllerBase> controller;  ///< guarded by mutex
     ControllerStatus working;                    ///< guarded by mutex

@@ -148,7 +148,7 @@ TEST_F(ControllerSimTest, PacesFractionalCycleTimesInRealTime)
 // to make up for the time the dwell took.
 TEST_F(ControllerSimTest, DwellIsFollowedByOneRequestPerCycle)
 {
-    OpenSim(0.004);
+    OpenSim(0.01);
     ASSERT_EQ(state.Delay(0, 0.1), 1);
     for (int slot = 1; slot <= 6; ++slot) ASSERT_EQ(state.SendMarker(slot), 1);
     std::map<int, int64_t> seen;   // slot -> first time seen (us)
@@ -164,9 +164,9 @@ TEST_F(ControllerSimTest, DwellIsFollowedByOneRequestPerCycle)
     }, 3000));
     ASSERT_TRUE(seen.count(1));
     EXPECT_GE(seen[1] - t0, 95'000) << "the dwell ended early";
-    // Five cycles of 4 ms between the first and the last marker; a burst
+    // Five cycles of 10 ms between the first and the last marker; a burst
     // would show them within a millisecond.
-    EXPECT_GE(seen[6] - seen[1], 5 * 4000 * 7 / 10);
+    EXPECT_GE(seen[6] - seen[1], 5 * 10000 * 7 / 10);
 }
 
 // An e-stop ends a dwell at once.
