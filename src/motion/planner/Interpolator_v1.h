@@ -169,6 +169,10 @@ private:
     void SkipEmptyRegions();
     void EndWindow(int slot);
     void ReachProgramPause();
+    void LookAheadCovered(MotionCmd::Data* r);
+    void TimesWithBothLimits(double vs, double ve, double vm, double a, double d, double Lr, double Ld);
+    /// One step along group g's blend arc (`exitSide`: the exit blend, else the entry).
+    void BlendStep(int g, bool exitSide, bool exact, double s, double groupSpeed);
     /// Brakes axis i for one active limit on `side` (-1 negative, +1 positive).
     void BrakeAtJogLimit(int i, double limit, double sgn, bool held, const double p0[9], const double w0[9]);
     double RegionFraction(const MotionCmd::Data* r, int k) const;

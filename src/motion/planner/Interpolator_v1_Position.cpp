@@ -57,39 +57,9 @@ void Interpolator_v1::PositionUpdate(bool exact)
         const double startB = m.entryLength[g] / Lg;
         const double endB = 1.0 - m.exitLength[g] / Lg;
         if (k >= 4 && m.exitLength[g] > eps && b[k - 1] + eps >= endB)
-        {
-            double& angle = arcAngle[3 * g + 2];
-            if (exact && std::fabs(1.0 - b[k]) < eps)
-            {
-                angle = m.exitEndAngle[g];
-                std::memcpy(axes, m.exitPoint + 3 * g, 3 * sizeof(double));
-            }
-            else if (m.exitRadius[g] > eps)
-            {
-                angle += Sign(m.exitSweep[g]) * s * ratio[0] / m.exitRadius[g];
-                OnBlendArc(axes, blendRotation + 9 * g, m.exitCenter + 3 * g, m.exitRadius[g], angle);
-            }
-            CentripetalAccel(axisAccelNormal + 3 * g, axes, m.exitCenter + 3 * g, m.exitRadius[g], groupSpeed);
-        }
+            BlendStep(g, true, exact && std::fabs(1.0 - b[k]) < eps, s, groupSpeed);
         else if (k <= 2 && m.entryLength[g] > eps && startB >= b[k] - eps)
-        {
-            double& angle = arcAngle[3 * g];
-            if (exact && std::fabs(startB - b[k]) < eps)
-            {
-                angle = m.entryEndAngle[g];
-                std::memcpy(axes, m.entryPoint + 3 * g, 3 * sizeof(double));
-            }
-            else if (m.entryRadius[g] > eps)
-            {
-                angle += Sign(m.entrySweep[g]) * s * ratio[0] / m.entryRadius[g];
-                OnBlendArc(axes, blendRotation + 9 * g, m.entryCenter + 3 * g, m.entryRadius[g], angle);
-            }
-            else
-            {
-                for (int j = 0; j < 3; ++j) axes[j] += ratio[j] * s;
-            }
-            CentripetalAccel(axisAccelNormal + 3 * g, axes, m.entryCenter + 3 * g, m.entryRadius[g], groupSpeed);
-        }
+            BlendStep(g, false, exact && std::fabs(startB - b[k]) < eps, s, groupSpeed);
         else if (exact && std::fabs(endB - b[k]) < eps)
         {
             arcAngle[3 * g + 1] = m.angleEnd;
@@ -183,4 +153,30 @@ void Interpolator_v1::GetDataBacklash()
     }
     if (type == 1 && changed)
         Send(curRef.slot, curRecord, true);
+}
+
+void Interpolator_v1::BlendStep(int g, bool exitSide, bool exact, double s, double groupSpeed)
+{
+    MotionCmd::Data::MovePayload& m = curRecord->move;
+    double* axes = axisPosition + 3 * g;
+    double& angle = arcAngle[3 * g + (exitSide ? 2 : 0)];
+    const double radius = exitSide ? m.exitRadius[g] : m.entryRadius[g];
+    const double* centre = (exitSide ? m.exitCenter : m.entryCenter) + 3 * g;
+    if (exact)
+    {
+        angle = exitSide ? m.exitEndAngle[g] : m.entryEndAngle[g];
+        std::memcpy(axes, (exitSide ? m.exitPoint : m.entryPoint) + 3 * g, 3 * sizeof(double));
+    }
+    else if (radius > eps)
+    {
+        const double sweep = exitSide ? m.exitSweep[g] : m.entrySweep[g];
+        angle += Sign(sweep) * s * m.ratio[3 * g] / radius;
+        OnBlendArc(axes, blendRotation + 9 * g, centre, radius, angle);
+    }
+    else
+    {
+        // A straight entry move (backlash compensation).
+        for (int j = 0; j < 3; ++j) axes[j] += m.ratio[3 * g + j] * s;
+    }
+    CentripetalAccel(axisAccelNormal + 3 * g, axes, centre, radius, groupSpeed);
 }

@@ -185,29 +185,8 @@ void Interpolator_v1::Analyze()
     {
         case 0:
         case 1:
-        {
-            if (GetLengthMax(r) > eps)
-            {
-                double stop[3];
-                CalcMinDistance(r, stop);
-                const bool covered = stop[0] <= lookDist[0] && stop[1] <= lookDist[1] && stop[2] <= lookDist[2];
-                if (covered && planMode == 1)
-                {
-                    planMode = 3;
-                    CalcSpeed(planStart, analyzeRef);
-                    return;
-                }
-                if (covered)
-                {
-                    planMode = 1;
-                    for (double& d : lookDist) d = 0.0;
-                    planEnd = analyzeRef;
-                }
-            }
-            if (ReachedReadAhead())
-                PlanReadAhead();
+            LookAheadCovered(r);
             break;
-        }
         case 2:
         case 6:
         case 15:
@@ -218,4 +197,31 @@ void Interpolator_v1::Analyze()
         default:
             break;
     }
+}
+
+// The two-stage decision: once the distance read covers the newest record's
+// stopping distance, the window's end is fixed; once it covers it again, the
+// window is planned. The read-ahead count ends a window that never gets there.
+void Interpolator_v1::LookAheadCovered(MotionCmd::Data* r)
+{
+    if (GetLengthMax(r) > eps)
+    {
+        double stop[3];
+        CalcMinDistance(r, stop);
+        const bool covered = stop[0] <= lookDist[0] && stop[1] <= lookDist[1] && stop[2] <= lookDist[2];
+        if (covered && planMode == 1)
+        {
+            planMode = 3;
+            CalcSpeed(planStart, analyzeRef);
+            return;
+        }
+        if (covered)
+        {
+            planMode = 1;
+            for (double& d : lookDist) d = 0.0;
+            planEnd = analyzeRef;
+        }
+    }
+    if (ReachedReadAhead())
+        PlanReadAhead();
 }

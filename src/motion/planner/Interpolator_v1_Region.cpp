@@ -128,7 +128,15 @@ void Interpolator_v1::CalcTimes(MotionCmd::Data* r)
         tAccelEnd = tCruiseEnd = 0.0;
         tRegionEnd = std::fabs(m.velocityEnd[k] - vs) / d;
     }
-    else if (vs > vm)
+    else
+        TimesWithBothLimits(vs, ve, vm, a, d, Lr, Ld);
+}
+
+// Both limits set: start too fast and slow down to vm first, or speed up to
+// it; cruise; slow down to ve. Too short a region turns where the two meet.
+void Interpolator_v1::TimesWithBothLimits(double vs, double ve, double vm, double a, double d, double Lr, double Ld)
+{
+    if (vs > vm)
     {
         firstPhaseSign = -1;
         const double Lh = std::fabs((vs * vs - vm * vm) / (2.0 * d));
@@ -144,23 +152,21 @@ void Interpolator_v1::CalcTimes(MotionCmd::Data* r)
             tCruiseEnd = (Lr - Lh - Ld) / vm + tAccelEnd;
             tRegionEnd = tCruiseEnd + std::fabs(ve - vm) / d;
         }
+        return;
+    }
+    const double La = std::fabs((vm * vm - vs * vs) / (2.0 * a));
+    if (Lr <= La + Ld || vm <= eps)
+    {
+        const double mid = (ve * ve - vs * vs + 2.0 * d * Lr) / (2.0 * (a + d));
+        const double w = std::sqrt(std::max(0.0, vs * vs + 2.0 * a * mid));
+        tAccelEnd = tCruiseEnd = std::fabs(w - vs) / a;
+        tRegionEnd = tAccelEnd + std::fabs(ve - w) / d;
     }
     else
     {
-        const double La = std::fabs((vm * vm - vs * vs) / (2.0 * a));
-        if (Lr <= La + Ld || vm <= eps)
-        {
-            const double mid = (ve * ve - vs * vs + 2.0 * d * Lr) / (2.0 * (a + d));
-            const double w = std::sqrt(std::max(0.0, vs * vs + 2.0 * a * mid));
-            tAccelEnd = tCruiseEnd = std::fabs(w - vs) / a;
-            tRegionEnd = tAccelEnd + std::fabs(ve - w) / d;
-        }
-        else
-        {
-            tAccelEnd = std::fabs(vm - vs) / a;
-            tCruiseEnd = (Lr - La - Ld) / vm + tAccelEnd;
-            tRegionEnd = tCruiseEnd + std::fabs(ve - vm) / d;
-        }
+        tAccelEnd = std::fabs(vm - vs) / a;
+        tCruiseEnd = (Lr - La - Ld) / vm + tAccelEnd;
+        tRegionEnd = tCruiseEnd + std::fabs(ve - vm) / d;
     }
 }
 
