@@ -475,3 +475,97 @@ TEST(MotionEngineInputJog, AJogKeyOnTheControllerJogsUntilReleased)
 }
 
 } // namespace
+
+namespace {
+
+// What the engine hands the controller for each kind of planned record,
+// seen through a plug-in interpolator (the interface a planner written
+// outside the library uses) and a recording controller that also keeps the
+// flag bytes and steps of its move points.
+class FlagKeepingController : public RecordingController
+{
+public:
+    using RecordingController::RecordingController;
+    int32_t MovePoint(int32_t slot, const int32_t steps[axes], const int16_t* backlash, uint8_t flags,
+                      float velocity, float acceleration) override
+    {
+        flagBytes.push_back(flags);
+        xSteps.push_back(steps[0]);
+        return RecordingController::MovePoint(slot, steps, backlash, flags, velocity, acceleration);
+    }
+    std::vector<int> flagBytes;
+    std::vector<int32_t> xSteps;
+};
+
+class ScriptedInterpolator : public MotionInterp
+{
+public:
+    int32_t GetState() override { return state; }
+    void SetState(StateEnum s) override { if (state != MotionCmd::StateFinish || s != MotionCmd::StateIdle) state = s; }
+    void SwitchState() override
+    {
+        if (state != MotionCmd::StateIdle && state != MotionCmd::StateRead)
+            return;
+        InterpolatorOutputFn out = eng_GetInterpolatorOutputCB();
+        double pos[9] = {};
+        auto move = [&](MotionCmd::Type t, double x, int speedMode, int flags) {
+            MotionCmd::Data r;
+            r.type = t;
+            r.move.speedMode = speedMode;
+            r.move.controllerFlags = flags;
+            pos[0] = x;
+            out(-1, &r, pos, false);
+        };
+        move(MotionCmd::MoveLine, 2.5, 2, 5);    // per revolution: 128 whatever the flags
+        move(MotionCmd::MoveLine, 3.5, 0, 2);    // a probe move's flags: 2 | 64
+        move(MotionCmd::MoveTraverse, 0, 0, 0);
+        move(MotionCmd::MoveArc, 0, 0, 0);
+        MotionCmd::Data mist;
+        mist.type = MotionCmd::CoolantMist;
+        mist.coolant.on = 1;
+        out(-1, &mist, pos, false);              // no mist output configured: only a flush
+        MotionCmd::Data delay;
+        delay.type = MotionCmd::Delay;
+        delay.delay.seconds = 0;
+        delay.delay.syncAfter = 1;
+        out(-1, &delay, pos, false);             // a dwell of 0 only flushes
+        state = MotionCmd::StateFinish;
+    }
+    double GetVelocity() override { return 0; }
+    double GetVelocity(int) override { return 0; }
+    double GetAcceleration() override { return 0; }
+    double GetAcceleration(int) override { return 0; }
+    double GetBacklash(int) override { return 0; }
+    double GetBacklashValue(int) override { return 0; }
+    std::atomic<int32_t> state { MotionCmd::StateIdle };
+};
+
+TEST(MotionEngineOutput, FlagBytesStepsAndRecordsThatOnlyFlush)
+{
+    M m;
+    const double savedSteps = SettingsDataInstance.motorStepsPerUnit[0];
+    const int savedBacklash = SettingsDataInstance.motorBacklashType;
+    SettingsDataInstance.motorStepsPerUnit[0] = 1.0;
+    SettingsDataInstance.motorBacklashType = 0;
+    ScriptedInterpolator scripted;
+    eng_RegisterInterpolator(&scripted);
+    auto c = std::make_unique<FlagKeepingController>(*ControllerStateInstance, std::string(), m.Path("calls.txt"));
+    FlagKeepingController* rec = c.get();
+    m.OpenController(std::move(c));
+    m.Load("M2\n");
+    ASSERT_TRUE(M::WaitFor([] { return MotionEngineInstance->CanRunCode(); }));
+    ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {}));
+    ASSERT_TRUE(m.WaitCompleted());
+    EXPECT_EQ(rec->flagBytes, (std::vector<int>{ 128, 66, 0x11, 0x13 }));
+    EXPECT_EQ(rec->xSteps, (std::vector<int32_t>{ 2, 4, 0, 0 })) << "ties round to even";
+    eng_RegisterInterpolator(nullptr);
+    ControllerStateInstance->Close();
+    const std::string calls = m.Read("calls.txt");
+    EXPECT_EQ(calls.find("Output"), std::string::npos) << calls;
+    EXPECT_EQ(calls.find("Delay"), std::string::npos) << calls;
+    EXPECT_NE(calls.find("Flush"), std::string::npos) << calls;
+    SettingsDataInstance.motorStepsPerUnit[0] = savedSteps;
+    SettingsDataInstance.motorBacklashType = savedBacklash;
+}
+
+} // namespace
