@@ -271,15 +271,17 @@ int32_t ControllerSim::OutputPWM(int32_t slot, int32_t channel, bool immediate, 
 
 int32_t ControllerSim::ExtOut(int32_t slot, int32_t port, int32_t bitMode, const uint8_t* data, int32_t length)
 {
-    // The value is the first four data bytes; a shorter or missing block is
-    // refused rather than read past its end.
-    if (data == nullptr || length < 4) return 0;
+    // The value is the first four data bytes; a shorter block gives the bytes
+    // it has (the rest 0) rather than reading past its end.
+    if (data == nullptr || length <= 0) return 0;
     Packet p;
     p.type = PktExtOut;
     p.slot = slot;
     p.port = port;
     p.pin = bitMode;
-    std::memcpy(&p.value, data, 4);
+    uint8_t bytes[4] = {};
+    std::memcpy(bytes, data, (size_t) std::min(length, 4));
+    p.value = (int32_t) ((uint32_t) bytes[0] | (uint32_t) bytes[1] << 8 | (uint32_t) bytes[2] << 16 | (uint32_t) bytes[3] << 24);
     return Push(p);
 }
 

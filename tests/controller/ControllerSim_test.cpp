@@ -111,6 +111,29 @@ TEST_F(ControllerSimTest, ImmediateOutputsAndSpindleChangeTheWordsAtOnce)
     EXPECT_EQ(sim->FreePlaces(), 9);   // nothing was queued
 }
 
+TEST_F(ControllerSimTest, ExtensionOutputsTakeAtMostFourDataBytes)
+{
+    OpenSim(0.001);
+    struct Case { int32_t port, bitMode; std::vector<uint8_t> data; int32_t ext1, ext2; };
+    const Case cases[] = {
+        { 1, 0, { 0x34, 0x12 },             0x1234, 0 },      // short block: the bytes it has
+        { 2, 3, { 1, 0, 0, 0, 0xff, 0xff }, 0x1234, 0b100 },  // bit 3 set; bytes past four ignored
+        { 2, 3, { 0 },                      0x1234, 0 },
+        { 7, 0, { 9, 9, 9, 9 },             0x1234, 0 },      // no such port
+    };
+    int slot = 0;
+    for (const Case& c : cases)
+    {
+        ++slot;
+        ASSERT_EQ(state.ExtOut(slot, c.port, c.bitMode, c.data.data(), (int32_t) c.data.size()), 1);
+        ASSERT_TRUE(WaitFor([&] { return Polled().sourceIdx == slot; }));
+        const ControllerStatus s = state.Snapshot();
+        EXPECT_EQ(s.extOut1, c.ext1) << slot;
+        EXPECT_EQ(s.extOut2, c.ext2) << slot;
+    }
+    EXPECT_EQ(state.ExtOut(9, 1, 0, nullptr, 4), 0);
+}
+
 TEST_F(ControllerSimTest, EmergencyStopRaisesTheHardStopAndEmptiesTheRing)
 {
     OpenSim(0.5);
