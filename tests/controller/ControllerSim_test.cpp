@@ -134,6 +134,28 @@ TEST_F(ControllerSimTest, ExtensionOutputsTakeAtMostFourDataBytes)
     EXPECT_EQ(state.ExtOut(9, 1, 0, nullptr, 4), 0);
 }
 
+TEST_F(ControllerSimTest, SpindleRampsAtTenPerMillisecondAndStopsWithAHardStop)
+{
+    SettingsDataInstance.ioOutputSpindlePin = 1;
+    SettingsDataInstance.ioOutputFloodPin = 4;
+    OpenSim(0.001);
+    state.Output(-1, 4, 1, true);
+    const auto t0 = std::chrono::steady_clock::now();
+    state.Spindle(-1, 1, true, 1000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    const double early = Polled().spindleRpm;
+    const double elapsedMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_GT(early, 100.0);
+    EXPECT_LE(early, 10.0 * elapsedMs + 5.0 + 10.0);   // the ramp, the reading's noise, one pass
+    ASSERT_TRUE(WaitFor([&] { return std::fabs(Polled().spindleRpm - 1000) <= 5; }, 1000));
+    EXPECT_EQ(state.Snapshot().outputs, 0b1001);
+
+    ctrl.SetCtrlStopHard();   // hard stop done: spindle and coolant go off
+    const ControllerStatus s = Polled();
+    EXPECT_EQ(s.outputs, 0);
+    EXPECT_EQ(s.spindle, 0.0);
+}
+
 TEST_F(ControllerSimTest, EmergencyStopRaisesTheHardStopAndEmptiesTheRing)
 {
     OpenSim(0.5);
