@@ -192,7 +192,19 @@ inline void ExpectLandsOn(const std::vector<SentPoint>& pts, const std::vector<s
             for (int i = 0; i < 9; ++i) same = same && pts[at].pos[i] == e[static_cast<size_t>(i)];
             found = same;
         }
-        EXPECT_TRUE(found) << "end point " << e[0] << "," << e[1] << "," << e[2] << " not reached exactly";
+        if (!found)
+        {
+            double nearest = 1e300;
+            for (const SentPoint& p : pts)
+            {
+                double d = 0;
+                for (int i = 0; i < 9; ++i) d += (p.pos[i] - e[size_t(i)]) * (p.pos[i] - e[size_t(i)]);
+                nearest = std::min(nearest, std::sqrt(d));
+            }
+            ADD_FAILURE() << "end point " << (&e - &ends[0]) << " (" << e[0] << "," << e[1] << "," << e[2]
+                          << ") not reached exactly in order; nearest point " << nearest;
+            return;
+        }
     }
 }
 

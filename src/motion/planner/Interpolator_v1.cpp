@@ -3,6 +3,7 @@
 // and the control words have files of their own.
 #include "motion/planner/Interpolator_v1.h"
 #include "core/SettingsData.h"
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -237,10 +238,15 @@ double Interpolator_v1::RegionFraction(const MotionCmd::Data* r, int k) const
     return b[k] - (k > 0 ? b[k - 1] : 0.0);
 }
 
+// A region is empty when it has no length along the path: a move of no
+// length has no region to travel, and costs no cycle.
 void Interpolator_v1::SkipEmptyRegions()
 {
-    while (region <= 6 && RegionFraction(curRecord, region) <= eps)
+    const double L = GetLengthMax(curRecord);
+    while (region <= 6 && RegionFraction(curRecord, region) * std::max(L, 1.0) <= eps)
         ++region;
+    if (L <= eps)
+        region = 7;
 }
 
 // Moves on to the next record of the window: sends the non-motion records met

@@ -155,6 +155,7 @@ public:
 
 private:
     PlannerRecordSource* src;
+    double regionEndSpeed = 0.0;   ///< the speed the current region's profile ends at
 
     MotionCmd::Data* RecordAt(const RecordRef& ref);
     void StepBack(RecordRef& ref);

@@ -3,6 +3,7 @@
 // blend arcs, the per-axis velocity estimates and the backlash play.
 #include "motion/planner/Interpolator_v1.h"
 #include "core/SettingsData.h"
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -90,11 +91,15 @@ void Interpolator_v1::CalcTimes(MotionCmd::Data* r)
         ve = std::min(ve, std::sqrt(vs * vs + 2.0 * a * Lr));
     if (d > eps)
     {
-        const double q = vs * vs - 2.0 * d * Lr;
+        double q = vs * vs - 2.0 * d * Lr;
+        // A region planned to end at rest leaves rounding here, not speed.
+        if (std::fabs(q) <= 1e-9 * std::max(vs * vs, 1e-6))
+            q = 0.0;
         const double s = std::sqrt(std::fabs(q));
         ve = std::max(ve, q < 0.0 ? -s : s);
     }
     const double Ld = d > eps ? std::fabs((ve * ve - vm * vm) / (2.0 * d)) : 0.0;
+    regionEndSpeed = Stopping() ? m.velocityEnd[k] : ve;
 
     if (a <= eps && d <= eps)
     {
@@ -214,8 +219,9 @@ void Interpolator_v1::InterpolateNextRegion()
     left -= stepTime;
     regionTime = tRegionEnd;
     stepTime = left;
-    if (m.decelerationMax[k] < eps)
-        pathSpeed = m.velocityEnd[k];
+    // The region ends exactly on its end point, so it ends exactly at its
+    // end speed too: summing the steps' speed changes only comes close.
+    pathSpeed = m.decelerationMax[k] < eps ? m.velocityEnd[k] : regionEndSpeed;
     if (Stopping() && pathSpeed < eps)
         return;
     const double b = m.regionEnd[k];
@@ -224,8 +230,14 @@ void Interpolator_v1::InterpolateNextRegion()
     {
         needRegion = true;
         region = k + 1;
-        if (left <= timeEps)
-            Send(curRef.slot, curRecord);   // the region ended with the cycle
+        // The region ended with the cycle, or at rest (a corner the machine
+        // stops at): the point is complete, and the machine reaches the
+        // corner exactly before it moves on.
+        if (left <= timeEps || pathSpeed < eps)
+        {
+            stepTime = 0.0;
+            Send(curRef.slot, curRecord);
+        }
         return;
     }
     EndWindow(curRef.slot);
