@@ -569,3 +569,84 @@ TEST(MotionEngineOutput, FlagBytesStepsAndRecordsThatOnlyFlush)
 }
 
 } // namespace
+
+namespace {
+
+// A plug-in interpolator whose steps the test writes.
+class StepInterpolator : public MotionInterp
+{
+public:
+    explicit StepInterpolator(std::function<void(StepInterpolator&)> f) : step(std::move(f)) {}
+    int32_t GetState() override { return state; }
+    void SetState(StateEnum s) override { state = s; ++setStates[s]; }
+    void SwitchState() override { step(*this); }
+    double GetVelocity() override { return 0; }
+    double GetVelocity(int) override { return 0; }
+    double GetAcceleration() override { return 0; }
+    double GetAcceleration(int) override { return 0; }
+    double GetBacklash(int) override { return 0; }
+    double GetBacklashValue(int) override { return 0; }
+
+    void Send(MotionCmd::Data& r)
+    {
+        double pos[9] = {};
+        eng_GetInterpolatorOutputCB()(-1, &r, pos, false);
+    }
+    std::function<void(StepInterpolator&)> step;
+    std::atomic<int32_t> state { MotionCmd::StateIdle };
+    std::atomic<int> setStates[16] = {};
+    int phase = 0;   // engine thread only
+};
+
+// Controller signals after a probe record: a probe of a kind that must trip
+// and did not ends the run with its alert; code 122 restarts planning from a
+// new Begin record.
+TEST(MotionEngineSignals, AnUntrippedProbeEndsTheRunAndCode122Restarts)
+{
+    struct Case { int probeKind; uint32_t abort; const char* alert; bool restarts; };
+    const Case cases[] = {
+        { 2, 0, "Probe was expected to trip.", false },
+        { 3, 122, nullptr, true },
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.probeKind);
+        M m;
+        std::atomic<bool> sawBegin { false };
+        StepInterpolator plug([&k, &sawBegin](StepInterpolator& p) {
+            if (p.state != MotionCmd::StateIdle && p.state != MotionCmd::StateRead)
+                return;
+            if (p.phase == 0)
+            {
+                while (eng_Read() != nullptr) {}   // the program's own records
+                MotionCmd::Data probe;
+                probe.type = MotionCmd::Probe;
+                probe.probe.probeKind = k.probeKind;
+                p.Send(probe);
+                eng_SetCtrlAbort((int) k.abort);
+                p.phase = 1;
+                p.state = MotionCmd::StateSignal;
+                return;
+            }
+            // After a restart the engine has emitted a new Begin record.
+            while (MotionCmd::Data* r = eng_Read())
+                if (r->type == MotionCmd::Begin) sawBegin = true;
+            p.state = MotionCmd::StateFinish;
+        });
+        eng_RegisterInterpolator(&plug);
+        m.OpenRecorder();
+        m.Load("G1 X1 F600\nM2\n");
+        ASSERT_TRUE(M::WaitFor([] { return MotionEngineInstance->CanRunCode(); }));
+        ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {}));
+        ASSERT_TRUE(m.WaitCompleted());
+        if (k.alert != nullptr)
+            EXPECT_EQ(m.Alerts(), std::vector<std::string>{ k.alert });
+        else
+            EXPECT_TRUE(m.Alerts().empty()) << m.Alerts().front();
+        EXPECT_EQ(sawBegin.load(), k.restarts);
+        EXPECT_EQ(eng_GetCtrlAbort(), 0) << "the signal was taken";
+        eng_RegisterInterpolator(nullptr);
+    }
+}
+
+} // namespace
