@@ -196,7 +196,7 @@ bool MotionEngine::InterpolatorOutput(int slot, MotionCmd::Data* record, const d
     buffer.SetProcessedIdx(out);
     // Records before this one are done with: release them here, on the
     // engine thread, where the planner cannot be reading them.
-    if (slot >= 0)
+    if (slot >= 0 && slot != buffer.GetFreeIdx())
         buffer.Free(slot);
     return true;
 }
