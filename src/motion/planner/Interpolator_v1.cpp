@@ -88,6 +88,7 @@ void Interpolator_v1::Init(PlannerOutputCB callback)
     jogBits = 0;
     Zero(jogDir); Zero(jogVelocity);
     Zero(lookDist);
+    Zero(lookStop);
     Zero(axisVelocity); Zero(axisAccel); Zero(axisAccelTangent); Zero(axisAccelNormal);
     needRegion = true;
     pauseAllowed = true;

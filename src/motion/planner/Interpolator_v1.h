@@ -156,6 +156,9 @@ public:
 private:
     PlannerRecordSource* src;
     double regionEndSpeed = 0.0;   ///< the speed the current region's profile ends at
+    /// Per group: the longest stopping distance among the records analysed
+    /// since the window was last planned to rest.
+    double lookStop[3] = {};
 
     MotionCmd::Data* RecordAt(const RecordRef& ref);
     void StepBack(RecordRef& ref);

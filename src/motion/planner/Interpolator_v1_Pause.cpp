@@ -207,6 +207,7 @@ void Interpolator_v1::InitPause()
     backlash.InitPause();
     analyzeRef = programPause ? curRef : planStart;
     for (double& d : lookDist) d = 0.0;
+    for (double& d : lookStop) d = 0.0;
     pathSpeed = pathAccel = prevStepTime = 0.0;
     for (int i = 0; i < 9; ++i) axisVelocity[i] = axisAccel[i] = axisAccelTangent[i] = axisAccelNormal[i] = 0.0;
     feedOverride = st.speedFeedOverride;

@@ -2,6 +2,7 @@
 // two-stage decision when a plan window is long enough to plan.
 #include "motion/planner/Interpolator_v1.h"
 #include "core/SettingsData.h"
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -122,6 +123,7 @@ void Interpolator_v1::PlanReadAhead()
 {
     const int size = src->GetBufferSize();
     for (double& d : lookDist) d = 0.0;
+    for (double& d : lookStop) d = 0.0;
     planMode = 13;
     planEnd = RecordRef((planStart.slot + SettingsDataInstance.readAhead / 2) % size, 0);
     CalcSpeed(planStart, analyzeRef);
@@ -177,6 +179,7 @@ void Interpolator_v1::Analyze()
     {
         planMode = maxSpeedMode ? 15 : 2;
         for (double& d : lookDist) d = 0.0;
+        for (double& d : lookStop) d = 0.0;
         planEnd = analyzeRef;
         CalcSpeed(planStart, planEnd);
         return;
@@ -191,6 +194,7 @@ void Interpolator_v1::Analyze()
         case 6:
         case 15:
             for (double& d : lookDist) d = 0.0;
+            for (double& d : lookStop) d = 0.0;
             planEnd = analyzeRef;
             CalcSpeed(planStart, planEnd);
             break;
@@ -206,9 +210,13 @@ void Interpolator_v1::LookAheadCovered(MotionCmd::Data* r)
 {
     if (GetLengthMax(r) > eps)
     {
+        // The machine may reach the window's end at the speed of any record
+        // read since the window began, not only the newest one's: the
+        // distance to cover is the longest of their stopping distances.
         double stop[3];
         CalcMinDistance(r, stop);
-        const bool covered = stop[0] <= lookDist[0] && stop[1] <= lookDist[1] && stop[2] <= lookDist[2];
+        for (int g = 0; g < 3; ++g) lookStop[g] = std::max(lookStop[g], stop[g]);
+        const bool covered = lookStop[0] <= lookDist[0] && lookStop[1] <= lookDist[1] && lookStop[2] <= lookDist[2];
         if (covered && planMode == 1)
         {
             planMode = 3;

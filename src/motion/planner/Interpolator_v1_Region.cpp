@@ -91,12 +91,14 @@ void Interpolator_v1::CalcTimes(MotionCmd::Data* r)
         ve = std::min(ve, std::sqrt(vs * vs + 2.0 * a * Lr));
     if (d > eps)
     {
-        double q = vs * vs - 2.0 * d * Lr;
-        // A region planned to end at rest leaves rounding here, not speed.
-        if (std::fabs(q) <= 1e-9 * std::max(vs * vs, 1e-6))
-            q = 0.0;
+        const double q = vs * vs - 2.0 * d * Lr;
         const double s = std::sqrt(std::fabs(q));
-        ve = std::max(ve, q < 0.0 ? -s : s);
+        // Speeds carried from region to region differ from the plan by
+        // rounding: an end speed that needs the deceleration limit plus a
+        // millionth of it is kept, so a planned stop stays a stop.
+        const bool withinRounding = vs * vs - ve * ve <= 2.0 * d * Lr * (1.0 + 1e-6);
+        if (!withinRounding)
+            ve = std::max(ve, q < 0.0 ? -s : s);
     }
     const double Ld = d > eps ? std::fabs((ve * ve - vm * vm) / (2.0 * d)) : 0.0;
     regionEndSpeed = Stopping() ? m.velocityEnd[k] : ve;
