@@ -201,7 +201,15 @@ private:
     std::atomic<bool> pauseReached { false };
     int32_t signalCode = 0;
     int32_t probeKind = 0;
-    MotionInterp* interp = nullptr;
+    /// The interpolator; swapped only while the thread is stopped, but read
+    /// by other threads (GetInterpolatorState), so the pointer is atomic.
+    struct InterpHolder
+    {
+        std::atomic<MotionInterp*> p { nullptr };
+        MotionInterp* operator->() const { return p.load(std::memory_order_acquire); }
+        operator MotionInterp*() const { return p.load(std::memory_order_acquire); }
+        InterpHolder& operator=(MotionInterp* q) { p.store(q, std::memory_order_release); return *this; }
+    } interp;
     bool interpNotOwned = false;
     std::atomic<bool> exitRequested { false };
     std::atomic<int64_t> pointCount { 0 };
