@@ -65,4 +65,60 @@ TEST_P(PlannerRandomPrograms, FinishWithinTheLimitsOnEveryCorner)
 }
 
 INSTANTIATE_TEST_SUITE_P(Planner, PlannerRandomPrograms, ::testing::Range(1u, 41u));
+
+class PlannerRandomArcs : public ::testing::TestWithParam<unsigned>
+{
+};
+
+// Lines and tangent arcs in the XY plane: the joints between them have no
+// corner, so the machine keeps moving; the arcs keep to the centripetal limit.
+TEST_P(PlannerRandomArcs, TangentChainsStayWithinTheLimits)
+{
+    std::mt19937 rng(GetParam());
+    auto uni = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    const double acc = uni(20, 500), axisSpeed = uni(20, 100);
+    Limits(0, acc, axisSpeed, acc);
+    SettingsDataInstance.readAhead = 2 + pick(300);
+    PlannerRun run(16 + pick(240));
+    double at[9] = {};
+    run.ring.program.push_back(Begin(at));
+    double heading = uni(-M_PI, M_PI);
+    double maxFeed = 0;
+    for (int piece = 0; piece < 60; ++piece)
+    {
+        const double feed = uni(1, 120);
+        maxFeed = std::max(maxFeed, feed);
+        double to[9];
+        if (pick(2) == 0)
+        {
+            const double len = uni(0.001, 3);
+            std::memcpy(to, at, sizeof(to));
+            to[0] += std::cos(heading) * len;
+            to[1] += std::sin(heading) * len;
+            run.ring.program.push_back(Line(at, to, feed));
+        }
+        else
+        {
+            const double radius = uni(0.05, 5), sweep = uni(-2.5, 2.5);
+            const double side = sweep > 0 ? 1.0 : -1.0;
+            // The centre lies to the left of the heading for a left turn.
+            const double centre[3] = { at[0] - side * std::sin(heading) * radius,
+                                       at[1] + side * std::cos(heading) * radius, 0.0 };
+            run.ring.program.push_back(Arc(at, 0, centre, sweep, 0.0, feed, to));
+            heading += sweep;
+        }
+        std::memcpy(at, to, sizeof(at));
+    }
+    run.ring.program.push_back(Simple(MotionCmd::End));
+    ASSERT_EQ(run.Go(), MotionCmd::StateFinish) << "seed " << GetParam();
+    const std::vector<SentPoint> pts = run.Moves();
+    for (const SentPoint& p : pts)
+        for (double v : p.pos) ASSERT_TRUE(std::isfinite(v));
+    const double zero[9] = {};
+    ExpectWithinLimits(zero, pts, { std::min(maxFeed, axisSpeed * std::sqrt(2.0)), axisSpeed, acc, std::sqrt(2.0) });
+    ExpectLandsOn(pts, { std::vector<double>(at, at + 9) });
+}
+
+INSTANTIATE_TEST_SUITE_P(Planner, PlannerRandomArcs, ::testing::Range(1u, 21u));
 }
