@@ -38,10 +38,7 @@ void ControllerState::ResetState()
 
 void ControllerState::Publish()
 {
-    {
-        std::lock_guard<std::mutex> lock(snapLock);
-        published = working;
-    }
+    published.Store(working);
     bufferAvail.store(working.bufferAvail, std::memory_order_release);
     bufferEmpty.store(working.bufferEmpty, std::memory_order_release);
     kind.store(working.kind, std::memory_order_release);
@@ -51,8 +48,7 @@ void ControllerState::Publish()
 
 ControllerStatus ControllerState::Snapshot() const
 {
-    std::lock_guard<std::mutex> lock(snapLock);
-    return published;
+    return published.Load();
 }
 
 const ControllerStateView& ControllerState::GetParamView() const

@@ -12,7 +12,7 @@
 //   lock (MotionCtrl).
 // - The status has two copies. Controllers write the working copy
 //   (Working()) while they hold the mutex; when the outermost operation ends it
-//   is published whole, under a short lock of its own, as the snapshot that
+//   is published whole, without a lock (PublishedStatus), as the snapshot that
 //   every other reader gets from Snapshot(). A reader therefore never sees half
 //   of an update. The few values the engine polls per point are also published
 //   as atomics (GetBufferAvail, GetOpenTime, IsConnected, IsBufferEmpty).
@@ -26,6 +26,7 @@
 // `connected`; a failure text is kept for GetOpenError().
 #include "controller/ControllerBase.h"
 #include "controller/ControllerStatus.h"
+#include "controller/PublishedStatus.h"
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -179,8 +180,7 @@ private:
     ControllerStatus working;                    ///< guarded by mutex
     std::string openError;                       ///< guarded by mutex
 
-    mutable std::mutex snapLock;
-    ControllerStatus published;                  ///< guarded by snapLock
+    PublishedStatus published;                   ///< written under mutex, read by anyone
     std::atomic<int32_t> bufferAvail { 0 }, kind { 0 };
     std::atomic<bool> bufferEmpty { false }, connected { false };
     std::atomic<int64_t> openTime { 0 };
