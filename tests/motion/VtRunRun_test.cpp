@@ -110,3 +110,22 @@ TEST(VtRunRun, TheSimulatorIsPacedInRealTime)
 }
 
 } // namespace
+
+namespace {
+
+// Resuming from a pause plans again from the start of the planner's window,
+// several records back: those records must still be held (a sanitizer build
+// catches a read of a released one).
+TEST(VtRunRun, APauseAmongSeveralRecordsResumesOnRecordsStillHeld)
+{
+    Dir d;
+    const std::string program = d.Write("p.nc", "G21 G90\nG0 X10 Y5\nG1 X20 F600\nM3 S12000\nG4 P0.2\nG1 Y15\nM5\n"
+                                                "(MSG, hello)\nM30\n");
+    int status = 0;
+    const std::string out = VtRunGolden::Run("run " + program + " --controller record --events pause@1000,resume@1500"
+                                             " --points " + d.Path("p.csv"), status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(LastLine(d.Read("p.csv")).find(",20.000000,15.000000,"), std::string::npos) << LastLine(d.Read("p.csv"));
+}
+
+} // namespace

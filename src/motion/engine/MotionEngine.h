@@ -167,6 +167,7 @@ private:
     void EndRun(bool alertInterpreterError);
     void ClearPauseAndSoftStop();
     void OutputTransfer(int slot, const MotionCmd::Data& record);
+    void ReleaseBehind(int slot);
     void CommentAction(const MotionCmd::Data& record);
     void RebuildInputBindings();
     void InputJogIdle();

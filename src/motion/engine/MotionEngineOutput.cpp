@@ -3,6 +3,7 @@
 // as the request of its type; the records that are not motion also tell the
 // engine to synchronise, wait for an input, show a message or open and close
 // its log and probe files.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -194,11 +195,24 @@ bool MotionEngine::InterpolatorOutput(int slot, MotionCmd::Data* record, const d
             break;
     }
     buffer.SetProcessedIdx(out);
-    // Records before this one are done with: release them here, on the
-    // engine thread, where the planner cannot be reading them.
-    if (slot >= 0 && slot != buffer.GetFreeIdx())
-        buffer.Free(slot);
+    ReleaseBehind(slot);
     return true;
+}
+
+// Records well behind the one just sent are released here, on the engine
+// thread, where the planner cannot be reading them at the same time. The
+// planner may still look back to the start of its plan window (at most its
+// read-ahead, and never more than half the ring), so that many records stay.
+void MotionEngine::ReleaseBehind(int slot)
+{
+    const int size = buffer.GetSize();
+    if (slot < 0 || size == 0)
+        return;
+    const int keep = std::min(std::max(SettingsDataInstance.readAhead, 2), size / 2) + 2;
+    const int upTo = ((slot - keep) % size + size) % size;
+    const int behind = (slot - buffer.GetFreeIdx() + size) % size;
+    if (behind > keep)
+        buffer.Free(upTo);
 }
 
 // The transfers, waits, markers and comments.
