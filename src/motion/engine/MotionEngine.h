@@ -20,8 +20,8 @@
 // interpolator and the output run on the engine thread. Start, RunCode,
 // CanRunCode, the control-word setters, PushImmediate and the jog requests
 // come from other threads. Lock order: queueLock, then startLock; jogLock,
-// then the control-word lock; immediateLock, then the controller-state mutex,
-// then the control-word lock. GetState, GetInterpolatorState and the words
+// then startLock, then the control-word lock; immediateLock, then the
+// controller-state mutex, then the control-word lock. GetState, GetInterpolatorState and the words
 // are read without locks (single words).
 //
 // Ownership: the engine owns its buffer, the immediate records and an
