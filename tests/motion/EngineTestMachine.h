@@ -117,7 +117,16 @@ public:
         if (MotionEngineInstance != nullptr) MotionEngineInstance->AlertClosed();
     }
     void RefreshCommands() override { ++refreshes; }
-    juce::String GetCommandScript(int) override { return {}; }
+    juce::String GetCommandScript(int id) override
+    {
+        std::lock_guard<std::mutex> g(alertLock);
+        return id == 228 ? startScript : juce::String();
+    }
+    void SetStartScript(const juce::String& text)
+    {
+        std::lock_guard<std::mutex> g(alertLock);
+        startScript = text;
+    }
     int GetCommandInputPin(int id) override { return id == boundCommand.load() ? boundInput.load() : 0; }
     std::atomic<int> boundCommand { 0 }, boundInput { 0 };
 
@@ -132,6 +141,7 @@ private:
     std::mutex hookLock, alertLock;
     std::function<void(int64_t)> hook;
     std::vector<std::string> alerts;
+    juce::String startScript;
 };
 
 inline std::atomic<int> EngineTestMachine::completions { 0 };

@@ -650,3 +650,30 @@ TEST(MotionEngineSignals, AnUntrippedProbeEndsTheRunAndCode122Restarts)
 }
 
 } // namespace
+
+namespace {
+
+// The start command's profile script runs before a program started at its
+// first line, and not before one started further in.
+TEST(MotionEngineRun, TheStartScriptRunsOnlyBeforeARunFromTheFirstLine)
+{
+    for (int firstLine : { 0, 1 })
+    {
+        SCOPED_TRACE(firstLine);
+        M m;
+        m.SetStartScript("G21 G90\nG1 Z-2 F600\n");
+        m.OpenRecorder();
+        m.Load("G21 G90\nG1 X1 F600\nM2\n");
+        ASSERT_TRUE(M::WaitFor([] { return MotionEngineInstance->CanRunCode(); }));
+        ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, firstLine, 0, 1, {}));
+        ASSERT_TRUE(m.WaitCompleted());
+        ControllerStateInstance->Close();
+        bool scriptMoved = false;
+        for (const auto& row : Lines(m.Read("run.csv")))
+            scriptMoved = scriptMoved || row.find(",-2.000000,") != std::string::npos;
+        EXPECT_EQ(scriptMoved, firstLine == 0);
+        EXPECT_TRUE(m.Alerts().empty()) << m.Alerts().front();
+    }
+}
+
+} // namespace
