@@ -41,6 +41,8 @@ TEST(MotionEngineRun, AProgramRunsToCompletionAndEndsWhereItWasSent)
     EXPECT_EQ(MotionEngineInstance->GetState(), MotionEngine::EngineIdle);
     EXPECT_TRUE(m.Alerts().empty()) << m.Alerts().front();
     EXPECT_GE(rec->GetPoints(), 1500);
+    EXPECT_EQ(MotionBufferView::LineOfIndex(1), 1) << "the interpreter reads the line of a slot through the engine";
+    EXPECT_EQ(MotionBufferView::LineOfIndex(2), 2);
 
     ControllerStateInstance->Close();
     const auto rows = Lines(m.Read("run.csv"));

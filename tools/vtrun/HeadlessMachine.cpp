@@ -10,6 +10,7 @@
 #include "interpreter/GCodeTables.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/LineListCls.h"
+#include "interpreter/MotionBufferView.h"
 #include "motion/MotionInstances.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/kinematics/KinematicsInstances.h"
@@ -95,6 +96,7 @@ bool HeadlessMachine::Start(const char* profile)
 
     MotionEngineInstance = new MotionEngine();
     MotionCtrlInstance = MotionEngineInstance;
+    MotionBufferView::Install(&MotionEngineInstance->GetBufferView());
 
     // As the main window prepares it: every run of this interpreter drives the machine.
     MotionEngine::SetMachineRunOptions(interp->setup);
@@ -125,6 +127,7 @@ void HeadlessMachine::Stop()
     if (MotionEngine* engine = MotionEngineInstance)
     {
         engine->Halt();
+        MotionBufferView::Install(nullptr);
         MotionCtrlInstance = nullptr;
         MotionEngineInstance = nullptr;
         delete engine;

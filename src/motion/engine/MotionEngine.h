@@ -35,6 +35,7 @@
 #include <vector>
 #include <juce_core/juce_core.h>
 #include "interpreter/LineListCls.h"
+#include "interpreter/MotionBufferView.h"
 #include "motion/engine/MotionBuffer.h"
 #include "motion/engine/MotionInterp.h"
 #include "motion/record/MotionCtrl.h"
@@ -73,6 +74,10 @@ public:
     void SetState(int32_t s) { state.store(s, std::memory_order_release); }
     int32_t GetInterpolatorState() const;
     MotionBuffer& GetBuffer() { return buffer; }
+    /// The interpreter's view of the ring (the line of a slot, for _line);
+    /// the start-up sequence installs it (MotionBufferView::Install) and
+    /// removes it before the engine is deleted. Any thread.
+    MotionBufferView& GetBufferView() { return bufferView; }
     /// The run count left; the start command starts the next pass while above 0.
     int32_t GetRunKind() const { return repeatCount.load(); }
     void ResetRun();
@@ -185,6 +190,12 @@ private:
 
     std::atomic<int32_t> state { EngineIdle };
     MotionBuffer buffer;
+    struct BufferLines : MotionBufferView
+    {
+        explicit BufferLines(MotionBuffer& b) : ring(b) {}
+        int GetLineOfIndex(int index) override { return ring.GetLineOfIndex(index); }
+        MotionBuffer& ring;
+    } bufferView { buffer };
     int64_t lastOpenTime = 0;
     std::atomic<int64_t> runOpenTime { 0 };  ///< the controller a run or jog was accepted on
     std::atomic<CompletionFn> completionCallback { nullptr };
