@@ -3,6 +3,13 @@
 #include "command/Command.h"
 #include "motion/kinematics/KinematicsItem.h"
 #include "core/SettingsData.h"
+#include "controller/ControllerInstances.h"
+#include "controller/ControllerState.h"
+#include "interpreter/ControllerStateView.h"
+#include "motion/MotionInstances.h"
+#include "motion/engine/MotionEngine.h"
+#include "motion/kinematics/KinematicsInstances.h"
+#include "motion/record/MotionCtrl.h"
 
 namespace { MainWindow* instance = nullptr; }
 
@@ -15,6 +22,7 @@ MainWindow::MainWindow()
     instance = this;
     KinematicsItem::RegisterServices();
     MainForm::RegisterServices();
+    StartMachine();
 
     command = std::make_unique<Command>();
     CommandInstance = command.get();
@@ -31,7 +39,42 @@ MainWindow::MainWindow()
     else
         centreWithSize(1024, 700);
     setVisible(true);
+    ControllerStateInstance->OpenSaved();
     ready = true;
+}
+
+// The machine objects in the start-up order: kinematics, controller state,
+// motion engine. The controller is opened once the window exists.
+void MainWindow::StartMachine()
+{
+    KinematicsItem* entry = KinematicsItem::GetCurrent();
+    KinematicsInstanceReplace(entry != nullptr ? entry->Create() : nullptr);
+    if (entry != nullptr) KinematicsInstanceSetParams(entry->GetParamValues());
+
+    ControllerStateInstance = new ControllerState();
+    ControllerStateView::Install(&ControllerStateInstance->GetParamView());
+
+    MotionEngineInstance = new MotionEngine();
+    MotionCtrlInstance = MotionEngineInstance;
+}
+
+// In reverse: the controller closes first, so the simulator's thread has ended
+// and its position is in the settings record before the application saves it;
+// the engine's thread stops before anything it reads goes away.
+void MainWindow::StopMachine()
+{
+    if (ControllerStateInstance != nullptr) ControllerStateInstance->Close();
+    if (MotionEngine* engine = MotionEngineInstance)
+    {
+        engine->Halt();
+        MotionCtrlInstance = nullptr;
+        MotionEngineInstance = nullptr;
+        delete engine;
+    }
+    ControllerStateView::Install(nullptr);
+    delete ControllerStateInstance;
+    ControllerStateInstance = nullptr;
+    KinematicsInstanceReplace(nullptr);
 }
 
 MainWindow::~MainWindow()
@@ -47,6 +90,7 @@ MainWindow::~MainWindow()
     clearContentComponent();
     CommandInstance = nullptr;
     command.reset();
+    StopMachine();
     if (instance == this) instance = nullptr;
 }
 
