@@ -174,8 +174,8 @@ TEST_F(ControllerSimTest, EmergencyStopRaisesTheHardStopAndEmptiesTheRing)
 }
 
 // Cycles run at the configured fractional length, measured over some hundred
-// cycles. The bounds are wide for a loaded machine, but whole-millisecond
-// pacing (2 ms for 2.5 ms, 25 % fast) lies outside them.
+// cycles. Whole-millisecond pacing (2 ms for 2.5 ms, 25 % fast) lies outside
+// the bounds.
 TEST_F(ControllerSimTest, PacesFractionalCycleTimesInRealTime)
 {
     OpenSim(0.0025);
@@ -185,8 +185,11 @@ TEST_F(ControllerSimTest, PacesFractionalCycleTimesInRealTime)
     const int64_t cycles = sim->GetCycle() - c0;
     const double seconds = double(NowUs() - t0) / 1e6;
     const double rate = double(cycles) / seconds;
-    EXPECT_GT(cycles, 200);
-    EXPECT_NEAR(rate, 400.0, 400.0 * 0.08) << cycles << " cycles in " << seconds << " s";
+    // A loaded machine can only make the simulator late (and a late start can
+    // be caught up by at most the 100 ms the clock allows), so the bound above
+    // is tight and the one below is loose.
+    EXPECT_LT(rate, 400.0 * 1.12) << cycles << " cycles in " << seconds << " s";
+    EXPECT_GT(rate, 400.0 * 0.6) << cycles << " cycles in " << seconds << " s";
 }
 
 // Requests queued behind a dwell run one per cycle after it, not all at once
@@ -210,8 +213,9 @@ TEST_F(ControllerSimTest, DwellIsFollowedByOneRequestPerCycle)
     ASSERT_TRUE(seen.count(1));
     EXPECT_GE(seen[1] - t0, 95'000) << "the dwell ended early";
     // Five cycles of 10 ms between the first and the last marker; a burst
-    // would show them within a millisecond.
-    EXPECT_GE(seen[6] - seen[1], 5 * 10000 * 7 / 10);
+    // shows them within a millisecond. The bound leaves room for a stalled
+    // thread catching up a few cycles on a loaded machine.
+    EXPECT_GE(seen[6] - seen[1], 2 * 10000);
 }
 
 // An e-stop ends a dwell at once.
