@@ -6,6 +6,7 @@
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "interpreter/ControllerStateView.h"
+#include "interpreter/MotionBufferView.h"
 #include "motion/MotionInstances.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/kinematics/KinematicsInstances.h"
@@ -56,6 +57,7 @@ void MainWindow::StartMachine()
 
     MotionEngineInstance = new MotionEngine();
     MotionCtrlInstance = MotionEngineInstance;
+    MotionBufferView::Install(&MotionEngineInstance->GetBufferView());
 }
 
 // In reverse: the controller closes first, so the simulator's thread has ended
@@ -67,6 +69,7 @@ void MainWindow::StopMachine()
     if (MotionEngine* engine = MotionEngineInstance)
     {
         engine->Halt();
+        MotionBufferView::Install(nullptr);
         MotionCtrlInstance = nullptr;
         MotionEngineInstance = nullptr;
         delete engine;
