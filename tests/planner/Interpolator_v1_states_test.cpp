@@ -86,6 +86,22 @@ INSTANTIATE_TEST_SUITE_P(Planner, PlannerZeroSpeed,
                                            ZeroSpeedCase{ "after_chain", 6 }),
                          [](const ::testing::TestParamInfo<ZeroSpeedCase>& i) { return std::string(i.param.name); });
 
+TEST(PlannerStates, SpindleBoundMoveBeyondTheSpeedLimitsEndsInTheSynchronisationError)
+{
+    // The spindle asks for 60/s along X, the axis allows 40: the line before
+    // it is finished at rest, then the run stops with the error.
+    Limits(0, 100, 40, 100);
+    PlannerRun run;
+    MotionCmd::Data synced = LineTo(At(2), At(12), 60);
+    synced.move.speedMode = 3;
+    run.ring.program = { Begin(origin), LineTo(At(0), At(2), 10), synced, Simple(MotionCmd::End) };
+    EXPECT_EQ(run.Go(), MotionCmd::StateErrorSync);
+    const std::vector<SentPoint> pts = run.Moves();
+    ASSERT_FALSE(pts.empty());
+    EXPECT_EQ(pts.back().pos[0], 2.0);
+    ExpectWithinLimits(origin, pts, { 10, 40, 100 });
+}
+
 TEST(PlannerStates, NonMotionRecordsGoOutInOrderWithThePositionReached)
 {
     Limits(0, 100, 1000, 100);

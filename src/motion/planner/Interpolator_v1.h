@@ -174,6 +174,7 @@ private:
     void EndWindow(int slot);
     void ReachProgramPause();
     void LookAheadCovered(MotionCmd::Data* r);
+    void PlanToRestBefore(int mode, int errorState);
     void TimesWithBothLimits(double vs, double ve, double vm, double a, double d, double Lr, double Ld);
     /// One step along group g's blend arc (`exitSide`: the exit blend, else the entry).
     void BlendStep(int g, bool exitSide, bool exact, double s, double groupSpeed);

@@ -27,17 +27,7 @@ void Interpolator_v1::ReadNewPoint()
             CheckEndPoint();
             return;
         }
-        // Plan to rest at the start of the move that cannot go: the window
-        // ends at the record right before it, analysed or not.
-        planMode = 8;
-        const int size = src->GetBufferSize();
-        const int before = (nextRecord->slot - 1 + size) % size;
-        planEnd = RecordRef(before, ExCountOf(before));
-        if (RingOrder(before) < RingOrder(planStart.slot) || planEnd == planStart
-            || (planEnd.slot == planStart.slot && planEnd.exIndex <= planStart.exIndex))
-            state = MotionCmd::StateErrorZeroSpeed;
-        else
-            CalcSpeed(planStart, planEnd);
+        PlanToRestBefore(8, MotionCmd::StateErrorZeroSpeed);
         return;
     }
     if (IsMove(nextRecord) && nextRecord->move.speedMode == 3)
@@ -51,11 +41,7 @@ void Interpolator_v1::ReadNewPoint()
             tooFast = tooFast || (st.motorMaxSpeed[i] > eps && std::fabs(v * nextRecord->move.dirStart[i]) > st.motorMaxSpeed[i]);
         if (!tooFast)
             return;
-        planMode = 12;
-        if (planEnd != planStart)
-            CalcSpeed(planStart, planEnd);
-        else
-            state = MotionCmd::StateErrorSync;
+        PlanToRestBefore(12, MotionCmd::StateErrorSync);
         return;
     }
     if (backlash.limitHit)
@@ -78,6 +64,23 @@ void Interpolator_v1::ReadNewPoint()
         return;
     }
     CheckEndPoint();
+}
+
+// The move just read cannot be made: plan to rest at its start, that is at
+// the end of the record right before it, analysed or not, and end there with
+// `errorState`; at once when nothing before it is left to move.
+void Interpolator_v1::PlanToRestBefore(int mode, int errorState)
+{
+    planMode = mode;
+    const int size = src->GetBufferSize();
+    const int before = (nextRecord->slot - 1 + size) % size;
+    planEnd = RecordRef(before, ExCountOf(before));
+    const bool nothingLeft = RingOrder(before) < RingOrder(planStart.slot)
+        || (planEnd.slot == planStart.slot && planEnd.exIndex <= planStart.exIndex);
+    if (nothingLeft)
+        state = errorState;
+    else
+        CalcSpeed(planStart, planEnd);
 }
 
 void Interpolator_v1::CheckEndPoint()
