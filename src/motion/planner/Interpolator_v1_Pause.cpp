@@ -74,7 +74,15 @@ void Interpolator_v1::CutRecord()
         else if (bk - eps >= (Lg - m.exitLength[g]) / Lg)
             m.length[g] = 0.0;
         else if (bk - eps > m.entryLength[g] / Lg)
+        {
             m.length[g] = Distance3(pos, m.position + 3 * g);
+            // Rounding left at the end point is no distance to travel.
+            if (m.length[g] <= 1e-9 && m.exitLength[g] <= eps)
+            {
+                m.length[g] = 0.0;
+                std::memcpy(axisPosition + 3 * g, m.position + 3 * g, 3 * sizeof(double));
+            }
+        }
         if (m.entryRadius[g] > eps)
         {
             if (std::fabs(arcAngle[3 * g] - m.entryEndAngle[g]) > eps)

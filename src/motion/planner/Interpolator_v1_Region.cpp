@@ -217,7 +217,9 @@ void Interpolator_v1::InterpolateNextRegion()
         return;
     }
     stepTime = tRegionEnd - t;
-    PositionUpdate(!Stopping());
+    // A stop ends where the speed reaches zero, usually inside the region;
+    // a region it passes through at speed is travelled to its end.
+    PositionUpdate(!Stopping() || m.velocityEnd[k] > eps);
     left -= stepTime;
     regionTime = tRegionEnd;
     stepTime = left;
