@@ -159,6 +159,8 @@ private:
     /// Per group: the longest stopping distance among the records analysed
     /// since the window was last planned to rest.
     double lookStop[3] = {};
+    /// The last record the latest speed pass planned: past it no speed is planned.
+    RecordRef plannedTo;
 
     MotionCmd::Data* RecordAt(const RecordRef& ref);
     void StepBack(RecordRef& ref);

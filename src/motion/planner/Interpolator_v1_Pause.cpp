@@ -3,6 +3,7 @@
 // rest is planned from the current speed; and resuming from rest.
 #include "motion/planner/Interpolator_v1.h"
 #include "core/SettingsData.h"
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -155,6 +156,7 @@ void Interpolator_v1::CalcSpeedPause()
     else
         curExCount = ExCountOf(curRef.slot);
     MotionCmd::Data* r = nullptr;
+    bool inPlan = true;
     // Bounded by the ring: a stop never plans past the records held.
     for (int guard = 0; c > eps && guard <= 2 * size; ++guard)
     {
@@ -190,11 +192,15 @@ void Interpolator_v1::CalcSpeedPause()
             const double Lk = RegionFraction(r, k) * L;
             const double q = c * c - 2.0 * m.decelerationMax[k] * Lk;
             const double reach = q >= 0.0 ? std::sqrt(q) : 0.0;
-            // Speeds planned before the request belong to a window that may
-            // not reach this far: the stop decelerates at the full rate.
-            m.velocityEnd[k] = Lk <= eps ? c : reach;
+            // Inside the planned window a lower planned speed (a corner the
+            // machine must stop at) stays; beyond it nothing is planned yet
+            // and the stop decelerates at the full rate.
+            if (!inPlan || Lk <= eps || reach < m.velocityEnd[k])
+                m.velocityEnd[k] = Lk <= eps ? std::min(c, inPlan ? m.velocityEnd[k] : c) : reach;
             c = m.velocityEnd[k];
         }
+        if (curRef == plannedTo)
+            inPlan = false;
     }
     planEnd = curRef;
     state = MotionCmd::StateInterpolate;

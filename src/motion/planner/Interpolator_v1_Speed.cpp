@@ -130,6 +130,7 @@ void Interpolator_v1::CalcMinDistance(MotionCmd::Data* r, double stop[3])
 
 void Interpolator_v1::CalcSpeed(RecordRef from, RecordRef to)
 {
+    plannedTo = to;
     curRef = to;
     MotionCmd::Data* R = RecordAt(curRef);
     bool first = true;
