@@ -1,7 +1,8 @@
 // Programs made at random from a fixed seed: polylines with corners, runs of
 // collinear moves at different speeds, very short and zero-length moves,
 // non-motion records in between, small rings and short look-aheads. Every
-// run must finish, stay within the limits and stop exactly on each corner.
+// run must finish, stay within the limits and stop exactly on each corner,
+// also when it is paused on the way and resumed.
 #include "PlannerRun.h"
 #include <random>
 
@@ -55,7 +56,19 @@ TEST_P(PlannerRandomPrograms, FinishWithinTheLimitsOnEveryCorner)
     }
     run.ring.program.push_back(Simple(MotionCmd::End));
 
-    ASSERT_EQ(run.Go(), MotionCmd::StateFinish) << "seed " << GetParam();
+    // Every other program is paused once on the way and resumed.
+    const long pauseAt = GetParam() % 2 == 0 ? 1 + pick(3000) : -1;
+    run.ring.Feed();
+    for (long n = 0; n < 4000000 && run.planner.state <= MotionCmd::StateInterpolate; ++n)
+    {
+        if (n == pauseAt)
+            run.ring.ctrl = MotionCmd::CtrlPauseBegin;
+        run.planner.SwitchState();
+        run.ring.Feed();
+        if (run.planner.state == MotionCmd::StatePaused)
+            run.ring.ctrl = MotionCmd::CtrlPauseEnd, run.planner.SwitchState();
+    }
+    ASSERT_EQ(run.planner.state.load(), MotionCmd::StateFinish) << "seed " << GetParam();
     const std::vector<SentPoint> pts = run.Moves();
     for (const SentPoint& p : pts)
         for (double v : p.pos) ASSERT_TRUE(std::isfinite(v));

@@ -175,6 +175,7 @@ private:
     void SkipEmptyRegions();
     void EndWindow(int slot);
     void ReachProgramPause();
+    void SendCycle();
     void LookAheadCovered(MotionCmd::Data* r);
     void PlanToRestBefore(int mode, int errorState);
     void TimesWithBothLimits(double vs, double ve, double vm, double a, double d, double Lr, double Ld);

@@ -177,6 +177,14 @@ void Interpolator_v1::TimesWithBothLimits(double vs, double ve, double vm, doubl
     }
 }
 
+// The cycle is complete: its point goes out, and no part of it is left to
+// carry into a region set up afresh (after a pause or an override).
+void Interpolator_v1::SendCycle()
+{
+    Send(curRef.slot, curRecord);
+    stepTime = 0.0;
+}
+
 // One output cycle. Phase ends inside the cycle cut the step, so the
 // position follows the profile exactly; the region's end cuts it too, and
 // the rest of the cycle is spent in the next region before the point goes out.
@@ -199,7 +207,7 @@ void Interpolator_v1::InterpolateNextRegion()
             stepTime = left;
             PositionUpdate(false);
             regionTime = t + left;
-            Send(curRef.slot, curRecord);
+            SendCycle();
             return;
         }
         stepTime = phaseEnd[phase] - t;
@@ -213,7 +221,7 @@ void Interpolator_v1::InterpolateNextRegion()
         stepTime = left;
         PositionUpdate(false);
         regionTime = t + left;
-        Send(curRef.slot, curRecord);
+        SendCycle();
         return;
     }
     stepTime = tRegionEnd - t;
