@@ -21,6 +21,17 @@ function(vt_library name)
   set(_root ${CMAKE_BINARY_DIR}/inc/${name})
   get_filename_component(_parent ${_root}/${_sub} DIRECTORY)
   set(_link ${_root}/${_sub})
+  # A library that moved to a subfolder of its old folder finds its old link
+  # on the way down: remove every link above its own, never what it points at.
+  set(_walk ${_root})
+  string(REPLACE "/" ";" _parts "${_sub}")
+  list(REMOVE_AT _parts -1)
+  foreach(_p IN LISTS _parts)
+    set(_walk ${_walk}/${_p})
+    if(IS_SYMLINK ${_walk})
+      file(REMOVE ${_walk})
+    endif()
+  endforeach()
   file(MAKE_DIRECTORY ${_parent})
   if(IS_SYMLINK ${_link})
     # A build tree configured again for a checkout that moved.

@@ -7,6 +7,8 @@
 #include "interpreter/InterpreterInstances.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
+#include "controller/ControllerInstances.h"
+#include "controller/ControllerState.h"
 #include <memory>
 
 namespace AppStartup
@@ -30,6 +32,10 @@ void StartMachine()
 
 void StartWindow(bool hidden)
 {
+    // The main window's start-up order: the current kinematics, the
+    // controller state and the motion engine come before the command object
+    // and the main form; the saved controller opens once they exist.
+    MachineStartup::StartMotion();
     MainWindowInstance = new MainWindow();
     CommandInstance = &MainWindowInstance->GetCommand();
     CommandScriptsInstance = CommandInstance;
@@ -38,6 +44,7 @@ void StartWindow(bool hidden)
     presenter = std::make_unique<ProgramDialogPresenter>();
     Interpreter::ProgramDialogHooksInstance = presenter.get();
     if (hidden) MainWindowInstance->setVisible(false);
+    if (ControllerStateInstance != nullptr) ControllerStateInstance->OpenSaved();
 
     const juce::File profile = ProfileFolder();
     MachineStartup::PrepareInterpreter(profile);
@@ -46,6 +53,10 @@ void StartWindow(bool hidden)
 
 void Stop()
 {
+    // The engine's thread and the controller stop first: nothing may post to
+    // the window side while it goes away, and the simulator's position must
+    // be back in the settings record before the record is saved.
+    MachineStartup::StopMotion();
     Interpreter::ProgramDialogHooksInstance = nullptr;
     presenter.reset();
     LogSinkInstance = nullptr;

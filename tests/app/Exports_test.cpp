@@ -117,9 +117,31 @@ TEST(Exports, OnlyTheExportedFunctionsAreVisible)
     }
     EXPECT_GE(count, 4);
     EXPECT_NE(symbols.find(" T StartLib\n"), std::string::npos);
+    for (auto name : { "machine_Update", "machine_GetControllerType", "machine_GetControllerSerial",
+                       "machine_GetControllerVersion", "machine_IsControllerBufferAvailable",
+                       "machine_IsControllerBufferEmpty" })
+        EXPECT_NE(symbols.find(std::string(" T ") + name + "\n"), std::string::npos) << name;
 
     auto dynamic = Output("readelf -d '" + (app / "vantrello").string() + "'");
     for (auto lib : { "libvantrello.so", "libX11.so", "libGL.so", "libfreetype.so", "libudev.so" })
         EXPECT_NE(dynamic.find(std::string("[") + lib), std::string::npos) << lib << " not linked:\n" << dynamic;
     EXPECT_NE(dynamic.find("rpath: [$ORIGIN]"), std::string::npos) << dynamic;
+}
+
+// Every motion-engine and kinematics function of the plug-in interface is in
+// the dynamic symbol table under its C name.
+TEST(Exports, EngineAndKinematicsFunctionsAreExported)
+{
+    fs::path app(VT_APP_DIR);
+    const auto symbols = Output("nm -D --defined-only '" + (app / "libvantrello.so").string() + "'");
+    for (const char* name : {
+             "eng_GetInterpolatorOutputCB", "eng_RegisterInterpolator", "eng_GetBufferSize", "eng_GetBufferFull",
+             "eng_GetBufferFree", "eng_GetBufferUnread", "eng_GetWriteIdx", "eng_GetFreeIdx", "eng_GetReadIdx",
+             "eng_Read", "eng_Peek", "eng_SetReadIdx", "eng_Free", "eng_FreeUnread", "eng_GetJogDir",
+             "eng_GetSpindleRPM", "eng_SpindleReverse", "eng_SpindleStop", "eng_GetCtrlAbort", "eng_SetCtrlAbort",
+             "eng_GetCtrl", "eng_SetCtrlPauseBegin", "eng_SetCtrlPause", "eng_SetCtrlPauseEnd", "eng_SetCtrlPauseNone",
+             "eng_SetCtrlStopSoftBegin", "eng_SetCtrlStopSoft", "eng_SetCtrlStopSoftNone", "eng_SetCtrlStopHardBegin",
+             "eng_SetCtrlStopHard", "eng_SetCtrlStopHardNone", "kinematics_GetName", "kinematics_GetIdx",
+             "kinematics_Forward", "kinematics_Inverse", "kinematics_Limits" })
+        EXPECT_NE(symbols.find(std::string(" T ") + name + "\n"), std::string::npos) << name;
 }

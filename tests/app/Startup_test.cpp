@@ -206,6 +206,34 @@ bool MainWindowViewable()
     return std::system(cmd) == 0;
 }
 
+// A fresh profile names the simulator as its controller: the application opens
+// it at start-up and closes it before the settings are saved, so the position
+// and play the simulator holds reach the settings file (here the play, which
+// opening limits to the axis's backlash of 10 steps).
+TEST_F(Install, SimulatorIsOpenedAndItsPositionPersisted)
+{
+    auto folder = dir / "Profiles" / "Default";
+    fs::create_directories(folder);
+    std::ofstream(folder / "Settings.settings", std::ios::binary)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Settings>\r\n"
+           "  <cnt>1</cnt>\r\n  <simBacklashEnabled>1</simBacklashEnabled>\r\n"
+           "  <motorStepsPerUnit0>100</motorStepsPerUnit0>\r\n  <motorBacklash0>0.1</motorBacklash0>\r\n"
+           "  <simPosition0>1234</simPosition0>\r\n  <simBacklash0>50</simBacklash0>\r\n</Settings>\r\n";
+    std::string out;
+    const auto before = fs::last_write_time(folder / "Settings.settings");
+    auto r = Start({});
+    EXPECT_TRUE(WaitFor([&] { return fs::last_write_time(folder / "Settings.settings") != before || MainWindowViewable(); }));
+    std::this_thread::sleep_for(1500ms);
+    ::kill(r.pid, SIGINT);
+    int status = Finish(r, out);
+    ASSERT_TRUE(WIFEXITED(status)) << out;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    auto text = ReadFile(folder / "Settings.settings");
+    EXPECT_NE(text.find("<simPosition0>1234.00000000000000000000</simPosition0>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<simBacklash0>10.00000000000000000000</simBacklash0>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<firmware>20180110</firmware>"), std::string::npos) << text;
+}
+
 TEST_F(Install, HideKeepsTheMainWindowHidden)
 {
     auto settings = dir / "Profiles" / "Default" / "Settings.settings";

@@ -24,6 +24,8 @@
 #include "VtRun.h"
 #include "RecordPrinter.h"
 #include "interpreter/reader/GCodeTables.h"
+#include "motion/engine/MotionEngine.h"
+#include "HeadlessMachine.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/RunProgram.h"
 #include "app/startup/MachineStartup.h"
@@ -165,30 +167,8 @@ bool LoadWarp(const char* path, ProgramTransform& transform)
 bool Prepare(const Options& o, std::unique_ptr<MySettings>& store)
 {
     MachineStartup::Start();
-    const juce::File folder = o.profile != nullptr ? juce::File::getCurrentWorkingDirectory().getChildFile(o.profile)
-                                                   : juce::File();
-    if (o.profile != nullptr)
-    {
-        store = std::make_unique<MySettings>(folder.getChildFile("Settings.settings"), "Settings");
-        if (!store->loadedOk)
-        {
-            std::fprintf(stderr, "vtrun gcode: %s: the settings file cannot be read\n", o.profile);
-            return false;
-        }
-        store->saveDelay = -1;
-        MySettingsInstance = store.get();
-    }
-    SettingsData::Load();
-    MySettingsInstance = nullptr;
-    if (o.profile != nullptr)
-    {
-        // The profile's "Logs" folder is where log and probe files of comment
-        // commands may go, as in the application.
-        const juce::String parent = folder.getParentDirectory().getFullPathName() + "/";
-        const juce::String name = folder.getFileName();
-        std::wcsncpy(SettingsDataInstance.profilesFolder, parent.toWideCharPointer(), 4096);
-        std::wcsncpy(SettingsDataInstance.profileName, name.toWideCharPointer(), 4096);
-    }
+    if (!LoadSettings(o.profile, store, "vtrun gcode")) return false;
+    const juce::File folder = ProfileFolder(o.profile);
     MachineStartup::PrepareInterpreter(folder);
     if (o.warp != nullptr && !LoadWarp(o.warp, Interpreter::InterpreterInstance->transform)) return false;
     return true;
@@ -232,6 +212,10 @@ void SetRunOptions(InterpSetup& s, bool preview)
     s.firstLine = 0;
     s.lastLine = 0;
     s.runMode = !preview;
+    // A machine run takes its options from the settings record, as the start
+    // command gives them (a line beginning with "/" runs unless the setting
+    // gcodeOptionalBlock is off).
+    if (!preview) MotionEngine::SetMachineRunOptions(s);
 }
 
 /// A numbered parameter ("#12" or "12") or a named one ("_name" or "#<_name>":

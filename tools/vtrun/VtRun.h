@@ -15,6 +15,7 @@ namespace vtrun
     int RunParse(int argc, char** argv);
     int RunGcode(int argc, char** argv);
     int RunSubs(int argc, char** argv);
+    int RunRun(int argc, char** argv);
 
     inline const std::vector<Command>& Commands()
     {
@@ -24,6 +25,7 @@ namespace vtrun
             { "parse", RunParse },
             { "gcode", RunGcode },
             { "subs", RunSubs },
+            { "run", RunRun },
         };
         return list;
     }

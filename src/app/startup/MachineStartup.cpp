@@ -4,7 +4,14 @@
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/script/KinematicsScript.h"
 #include "interpreter/store/LineListCls.h"
-#include "motion/KinematicsRegistryCatalog.h"
+#include "motion/kinematics/KinematicsRegistryCatalog.h"
+#include "motion/kinematics/KinematicsInstances.h"
+#include "motion/kinematics/KinematicsItem.h"
+#include "motion/engine/MotionInstances.h"
+#include "motion/engine/MotionEngine.h"
+#include "motion/record/MotionCtrl.h"
+#include "controller/ControllerInstances.h"
+#include "controller/ControllerState.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
 #include <string>
@@ -51,6 +58,56 @@ void DeleteKinematics()
     KinematicsCatalogInstance = nullptr;
 }
 
+// The current kinematics the settings record names (the trivial one when it
+// names none that is registered).
+void CreateCurrentKinematics()
+{
+    KinematicsItem* entry = KinematicsItem::GetCurrent();
+    KinematicsInstanceReplace(entry != nullptr ? entry->Create() : nullptr);
+    if (entry != nullptr) KinematicsInstanceSetParams(entry->GetParamValues());
+}
+
+void DeleteCurrentKinematics()
+{
+    KinematicsInstanceReplace(nullptr);
+}
+
+void CreateControllerState()
+{
+    ControllerStateInstance = new ControllerState();
+    ControllerStateViewInstance = &ControllerStateInstance->GetParamView();
+}
+
+void DeleteControllerState()
+{
+    ControllerStateViewInstance = nullptr;
+    delete ControllerStateInstance;
+    ControllerStateInstance = nullptr;
+}
+
+void CreateMotionEngine()
+{
+    MotionEngineInstance = new MotionEngine();
+    MotionCtrlInstance = MotionEngineInstance;
+    MotionBufferViewInstance = &MotionEngineInstance->GetBufferView();
+}
+
+// The controller closes first, so nothing the engine's thread still sends
+// reaches a controller being taken down, and the simulator's position is back
+// in the settings record.
+void DeleteMotionEngine()
+{
+    if (ControllerStateInstance != nullptr) ControllerStateInstance->Close();
+    if (MotionEngine* engine = MotionEngineInstance)
+    {
+        engine->Halt();
+        MotionBufferViewInstance = nullptr;
+        MotionCtrlInstance = nullptr;
+        MotionEngineInstance = nullptr;
+        delete engine;
+    }
+}
+
 struct Step
 {
     void (*create)();
@@ -58,14 +115,21 @@ struct Step
 };
 
 // The start-up order; shut-down runs it backwards. A new machine-side
-// subsystem adds its line here (controller list, controller state and motion
-// engine come after the kinematics).
+// subsystem adds its line here: to `steps` when it needs nothing of the
+// settings record, else to `motionSteps` (the controller list comes before the
+// current kinematics).
 const Step steps[] = {
     { CreateInterpreter, DeleteInterpreter },
     { CreateKinematics, DeleteKinematics },
 };
+const Step motionSteps[] = {
+    { CreateCurrentKinematics, DeleteCurrentKinematics },
+    { CreateControllerState, DeleteControllerState },
+    { CreateMotionEngine, DeleteMotionEngine },
+};
 
 int created = 0;
+int motionCreated = 0;
 }
 
 void Start()
@@ -75,6 +139,16 @@ void Start()
     {
         step.create();
         ++created;
+    }
+}
+
+void StartMotion()
+{
+    if (created == 0 || motionCreated != 0) return;
+    for (const Step& step : motionSteps)
+    {
+        step.create();
+        ++motionCreated;
     }
 }
 
@@ -95,6 +169,8 @@ void PrepareInterpreter(const juce::File& profileFolder)
     if (hasProfile) global.setup.AddSearchPaths(Wide(profileFolder.getChildFile("Scripts")).c_str());
     // Declares the system parameters also when there is no file.
     global.LoadParameters(parameters.c_str());
+    // Every run of this interpreter drives the machine.
+    MotionEngine::SetMachineRunOptions(global.setup);
 }
 
 void LoadKinematicsScript(const juce::File& profileFolder)
@@ -104,8 +180,18 @@ void LoadKinematicsScript(const juce::File& profileFolder)
     ::LoadKinematicsScript(context, Wide(profileFolder.getChildFile("Kinematics.txt")).c_str());
 }
 
+void StopMotion()
+{
+    while (motionCreated > 0)
+    {
+        --motionCreated;
+        motionSteps[motionCreated].destroy();
+    }
+}
+
 void Stop()
 {
+    StopMotion();
     while (created > 0)
     {
         --created;

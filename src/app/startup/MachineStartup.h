@@ -19,16 +19,24 @@
 
 namespace MachineStartup
 {
-    /// Creates and publishes the machine-side objects, in order; nothing here
-    /// reads the settings record yet. Calling it while they exist does nothing.
+    /// Creates and publishes the machine-side objects that do not read the
+    /// settings record (interpreter, program store, kinematics registry), in
+    /// order. Calling it while they exist does nothing.
     void Start();
+
+    /// After the settings record is loaded: creates and publishes the current
+    /// kinematics the record names, the controller-state object and the motion
+    /// engine with its thread, in the start-up order. Start must have run;
+    /// calling it while they exist does nothing. No controller is opened.
+    void StartMotion();
 
     /// Prepares the program-wide interpreter from the settings record and the
     /// profile folder (a default juce::File means no profile): defaults,
     /// subroutine search paths ("gcodeSubprocedureFolders" and the profile's
     /// "Scripts"), the profile's "CoordinateSystem.txt", "ToolTable.txt" and
     /// "Parameters.txt". Without a profile the tables keep their defaults and
-    /// only the system parameters are declared. Start must have run.
+    /// only the system parameters are declared. The interpreter gets a machine
+    /// run's options from the record. Start must have run.
     void PrepareInterpreter(const juce::File& profileFolder);
 
     /// Creates the kinematics script context and loads and runs the profile's
@@ -36,8 +44,17 @@ namespace MachineStartup
     void LoadKinematicsScript(const juce::File& profileFolder);
 
     /// Clears the published pointers and deletes the objects in the reverse
-    /// order of Start (also the kinematics script). Safe without Start.
+    /// order of StartMotion and Start (also the kinematics script): the
+    /// controller closes first, so the simulator's thread has ended and its
+    /// position is in the settings record before the caller saves it, and the
+    /// engine's thread stops (bounded) before anything it reads goes away.
+    /// Safe without Start.
     void Stop();
+
+    /// Takes down only what StartMotion created, in reverse (controller
+    /// closed first, engine thread stopped within its time-out). Stop does it
+    /// too; the application calls it earlier, before its window side goes.
+    void StopMotion();
 
     /// True between Start and Stop.
     bool IsStarted();

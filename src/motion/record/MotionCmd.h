@@ -48,6 +48,44 @@ public:
         Comment      = 27
     };
 
+    /// The engine's control word: requests and acknowledgements of pauses and
+    /// stops. Values 4 and 5 are unused; a larger value is a stronger request
+    /// (a stop masks a pause). MotionCtrl (motion/record/MotionCtrl.h) holds
+    /// the word and enforces which moves are allowed.
+    enum Ctrl : int32_t
+    {
+        CtrlNone          = 0,
+        CtrlPauseBegin    = 1,
+        CtrlPause         = 2,
+        CtrlPauseEnd      = 3,
+        CtrlStopSoftBegin = 6,
+        CtrlStopSoft      = 7,
+        CtrlStopHardBegin = 8,
+        CtrlStopHard      = 9
+    };
+
+    /// The interpolator's state as the engine sees it; 10..15 are error
+    /// states, each shown to the operator with its own fixed text.
+    enum StateEnum : int32_t
+    {
+        StateIdle              = 0,
+        StateRead              = 1,
+        StateInterpolate       = 2,
+        StateSignalUnexpected  = 3,
+        StateSignal            = 4,
+        StateProgramPause      = 5,
+        StatePaused            = 6,
+        StateStopSoft          = 7,
+        StateStopHard          = 8,
+        StateFinish            = 9,
+        StateErrorZeroSpeed    = 10,
+        StateErrorMachineLimit = 11,
+        StateErrorSync         = 12,
+        StateErrorConnection   = 13,
+        StateErrorNoPosition   = 14,
+        StateErrorProbe        = 15
+    };
+
     class Data;
 
     /// The kind's name ("Begin" .. "Comment"); "Unknown" for 0 and for every

@@ -1,0 +1,136 @@
+#pragma once
+// The built-in simulated controller. It accepts the same requests as a real
+// controller, queues them in a ring of 10 places (9 usable) and executes one
+// per controller cycle on its own thread "Sim", paced by the real clock, so the
+// motion engine sees a buffer that fills and drains like a real one. It keeps
+// a simulated position per axis (optionally with mechanical backlash), the
+// outputs and a spindle whose speed ramps, reports them into ControllerState
+// on Update, and keeps its position in the settings record (`simPosition`,
+// `simBacklash`) so a later start continues where this one stopped.
+//
+// Threads and locks:
+// - The ControllerBase operations run on the caller's thread with the
+//   ControllerState mutex held (engine or message thread).
+// - Requests are pushed under `producerLock`; the "Sim" thread executes them
+//   under `consumerLock`, which also guards every simulated field, so Update
+//   copies a whole, consistent state. The emergency stop takes both, producer
+//   first. Lock order: ControllerState mutex, producerLock, consumerLock, then
+//   the control-word lock.
+// - The thread never waits on anything but its own time-out: a dwell is a
+//   deadline, not a sleep, so stopping takes at most one pass (about 1 ms).
+//   The destructor returns only after the thread has ended.
+// - The cycle hook runs on the "Sim" thread once per cycle, without any lock
+//   of this object; it must not wait on the ControllerState mutex (Close may
+//   hold it while waiting for this thread).
+#include "controller/ControllerBase.h"
+#include "controller/SimPacer.h"
+#include <juce_core/juce_core.h>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+class ControllerState;
+
+class ControllerSim : public ControllerBase, private juce::Thread
+{
+public:
+    static constexpr int ringSize = 10;
+    static constexpr int32_t simKind = 1;
+    static constexpr int32_t simSerial = 65535;
+    static constexpr int32_t simFirmware = 20180110;
+
+    /// `state` outlives this object (it owns it).
+    explicit ControllerSim(ControllerState& state);
+    ~ControllerSim() override;
+
+    /// Called once per controller cycle with the cycle number (0, 1, ...
+    /// since Open), before that cycle's request executes. Set before Open.
+    using CycleHook = std::function<void(int64_t cycle)>;
+    void SetCycleHook(CycleHook hook) { cycleHook = std::move(hook); }
+
+    bool Open() override;
+    void Close() override;
+    int32_t Update(int32_t periodMs) override;
+    bool IsOpen() override { return true; }
+
+    int32_t SendMarker(int32_t slot) override;
+    int32_t EmergencyStop(bool on) override;
+    int32_t SetPosition(int32_t slot, uint32_t axisMask, const int32_t steps[axes]) override;
+    int32_t Begin(int32_t, const int32_t*, int32_t) override { return 1; }
+    int32_t End() override;
+    int32_t MovePoint(int32_t slot, const int32_t steps[axes], const int16_t* backlash,
+                      uint8_t flags, float velocity, float acceleration) override;
+    int32_t MoveBacklash(int32_t slot, const int16_t backlash[axes]) override;
+    int32_t Delay(int32_t slot, double seconds) override;
+    int32_t Spindle(int32_t slot, int32_t direction, bool immediate, float speed) override;
+    int32_t SpindleCmd(int32_t slot, int32_t command, bool immediate) override;
+    int32_t Output(int32_t slot, int32_t pin, int32_t value, bool immediate) override;
+    int32_t OutputPWM(int32_t slot, int32_t channel, bool immediate, double frequency, double duty) override;
+    int32_t ExtOut(int32_t slot, int32_t port, int32_t bitMode, const uint8_t* data, int32_t length) override;
+
+    /// Free places of the ring (0..9); any thread.
+    int FreePlaces() const;
+    /// Cycles run since Open; any thread.
+    int64_t GetCycle() const { return cycle.load(std::memory_order_acquire); }
+
+private:
+    enum PacketType : int32_t
+    {
+        PktMarker = 1, PktMove = 2, PktBacklash = 3, PktSetPosition = 4, PktDelay = 5,
+        PktSpindle = 6, PktSpindleCmd = 7, PktOutput = 8, PktPWM = 9, PktExtOut = 10
+    };
+    struct Packet
+    {
+        int32_t type = 0, slot = -1;
+        int32_t steps[axes] = {};
+        int16_t backlash[axes] = {};
+        float velocity = 0, acceleration = 0;
+        uint32_t mask = 0;
+        double seconds = 0;
+        double speed = 0, frequency = 0, duty = 0;
+        int32_t direction = 0, command = 0, pin = 0, value = 0, port = 0, channel = 0;
+    };
+
+    void run() override;
+    void StopThread();
+    int32_t Push(const Packet& p);
+    void WriteBufferFields(int freePlaces);
+    void RunCycle(int64_t cycleStartNs);
+    void Execute(const Packet& p, int64_t cycleStartNs);
+    void ExecuteMove(const Packet& p);
+    void ApplySpindle(int32_t direction, double speed, double frequency, double duty);
+    void ApplySpindleCmd(int32_t command);
+    void ApplyOutput(int32_t pin, int32_t value);
+    void ApplyPWM(int32_t channel, double frequency, double duty);
+    void RampSpindle(double elapsedMs);
+    void CopyToState();
+    void SaveToSettings();
+    static int64_t NowNs();
+
+    ControllerState& state;
+    CycleHook cycleHook;
+
+    // Ring: slots written under producerLock, read and freed under consumerLock.
+    std::mutex producerLock, consumerLock;
+    Packet ring[ringSize];
+    bool occupied[ringSize] = {};
+    std::atomic<int> writeIdx { 0 }, readIdx { 0 };
+
+    std::atomic<bool> estop { false };
+    std::atomic<int64_t> cycle { 0 };
+    SimPacer pacer;              ///< the thread's only
+    int64_t delayEndNs = 0;      ///< guarded by consumerLock; 0 = no dwell
+
+    // Simulated machine, guarded by consumerLock.
+    int32_t sourceIdx = -1;
+    double loadPos[axes] = {}, slack[axes] = {}, motorPos[axes] = {};
+    double stepsPerUnit[axes] = {}, backlashSteps[axes] = {};
+    bool backlashEnabled = false;
+    int32_t backlashType = 0;
+    double thcValue = 0, speed = 0, accel = 0;
+    int32_t spindleDir = 0;
+    double spindleSet = 0, spindleActual = 0;
+    int32_t outputs = 0, pwmFreq[3] = {}, pwmDuty[3] = {}, extOut[2] = {};
+    uint32_t noise = 12345;      ///< spindle reading noise; touched by Update only
+};

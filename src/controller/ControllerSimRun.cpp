@@ -1,0 +1,210 @@
+// The simulator's thread: the clock, and what each request does to the
+// simulated machine when its cycle comes.
+#include "controller/ControllerSim.h"
+#include "core/SettingsData.h"
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+void ControllerSim::run()
+{
+    int64_t last = NowNs();
+    pacer.SetCycle(SettingsDataInstance.cycleTime, last);
+    while (! threadShouldExit())
+    {
+        const int64_t now = NowNs();
+        pacer.SetCycle(SettingsDataInstance.cycleTime, now);
+        {
+            std::lock_guard<std::mutex> lock(consumerLock);
+            RampSpindle(double(now - last) / 1e6);
+        }
+        last = now;
+
+        const int64_t first = pacer.Taken();
+        const int64_t due = pacer.Take(now);
+        for (int64_t k = 0; k < due && ! threadShouldExit(); ++k)
+        {
+            if (cycleHook) cycleHook(cycle.load());
+            RunCycle(pacer.TimeOf(first + k + 1));
+            cycle.fetch_add(1, std::memory_order_release);
+        }
+
+        // Sleep to the next cycle, but at least every millisecond wake for the
+        // spindle ramp and the exit request.
+        const int64_t until = std::clamp<int64_t>(pacer.UntilNext(NowNs()), 0, 1'000'000);
+        if (until >= 1'000'000) wait((int) (until / 1'000'000));
+        else if (until > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(until));
+    }
+}
+
+// The spindle's actual speed follows the commanded one at 10 rev/min per ms.
+void ControllerSim::RampSpindle(double elapsedMs)
+{
+    const double target = spindleDir * std::fabs(spindleSet);
+    const double step = 10.0 * std::max(0.0, elapsedMs);
+    if (spindleActual < target) spindleActual = std::min(target, spindleActual + step);
+    else if (spindleActual > target) spindleActual = std::max(target, spindleActual - step);
+}
+
+// One cycle: nothing in emergency stop or during a dwell; else the oldest
+// request runs. A dwell ends on the cycle that follows its deadline, and the
+// cycles during it pass as idle ones, so nothing is owed afterwards.
+void ControllerSim::RunCycle(int64_t cycleStartNs)
+{
+    std::lock_guard<std::mutex> lock(consumerLock);
+    if (delayEndNs != 0)
+    {
+        if (cycleStartNs < delayEndNs && ! estop) return;
+        delayEndNs = 0;
+    }
+    const int r = readIdx.load();
+    if (estop || ! occupied[r])
+    {
+        speed = accel = 0;
+        return;
+    }
+    const Packet p = ring[r];
+    occupied[r] = false;
+    readIdx.store((r + 1) % ringSize);
+    sourceIdx = p.slot;
+    Execute(p, cycleStartNs);
+}
+
+void ControllerSim::Execute(const Packet& p, int64_t cycleStartNs)
+{
+    switch (p.type)
+    {
+        case PktMove: ExecuteMove(p); break;
+        case PktBacklash:
+            for (int i = 0; i < axes; ++i)
+            {
+                const double v = p.backlash[i] - slack[i];
+                slack[i] = p.backlash[i];
+                motorPos[i] -= v;
+            }
+            break;
+        case PktSetPosition:
+            for (int i = 0; i < axes; ++i)
+            {
+                if ((p.mask & (1u << i)) == 0) continue;
+                loadPos[i] = motorPos[i] = p.steps[i];
+                slack[i] = 0;
+                if (i == SettingsDataInstance.thcAxis) thcValue = 0;
+            }
+            break;
+        case PktDelay:
+        {
+            const double ms = std::round(p.seconds * 1000.0);
+            if (ms > 0) delayEndNs = cycleStartNs + (int64_t) ms * 1'000'000;
+            break;
+        }
+        case PktSpindle: ApplySpindle(p.direction, p.speed, p.frequency, p.duty); break;
+        case PktSpindleCmd: ApplySpindleCmd(p.command); break;
+        case PktOutput: ApplyOutput(p.pin, p.value); break;
+        case PktPWM: ApplyPWM(p.channel, p.frequency, p.duty); break;
+        case PktExtOut:
+            if (p.port == 1 || p.port == 2)
+            {
+                int32_t& word = extOut[p.port - 1];
+                if (p.pin > 0 && p.pin <= 32)
+                    word = p.value != 0 ? (word | int32_t(1u << (p.pin - 1))) : (word & ~int32_t(1u << (p.pin - 1)));
+                else if (p.pin <= 0)
+                    word = p.value;
+            }
+            break;
+        default: break;  // marker: only the source index
+    }
+}
+
+// The motor goes to the target; the load follows once the play is taken up.
+void ControllerSim::ExecuteMove(const Packet& p)
+{
+    for (int i = 0; i < axes; ++i)
+    {
+        if (! backlashEnabled)
+        {
+            motorPos[i] = loadPos[i] = p.steps[i];
+            continue;
+        }
+        double target = 0;
+        switch (backlashType)
+        {
+            case 0: target = p.steps[i]; break;
+            case 1: target = p.steps[i] - slack[i]; break;
+            case 2: target = double(p.steps[i]) - p.backlash[i]; break;
+            default: target = 0; break;
+        }
+        double delta = target - motorPos[i];
+        motorPos[i] = target;
+        if (delta > 0)
+        {
+            const double u = std::min(slack[i], delta);
+            delta -= u;
+            slack[i] -= u;
+        }
+        else if (delta < 0)
+        {
+            const double u = std::min(backlashSteps[i] - slack[i], -delta);
+            delta += u;
+            slack[i] += u;
+        }
+        loadPos[i] += delta;
+    }
+    thcValue = 0;
+    speed = p.velocity;
+    accel = p.acceleration;
+}
+
+static void SetBit(int32_t& word, int32_t pin, bool on)
+{
+    if (pin <= 0 || pin > 32) return;
+    const int32_t bit = int32_t(1u << (pin - 1));
+    word = on ? (word | bit) : (word & ~bit);
+}
+
+// PWM channel numbers 1, 2 and 6 are the three channels; others change nothing.
+static int PwmIndex(int32_t channel)
+{
+    return channel == 1 ? 0 : channel == 2 ? 1 : channel == 6 ? 2 : -1;
+}
+
+void ControllerSim::ApplyPWM(int32_t channel, double frequency, double duty)
+{
+    const int k = PwmIndex(channel);
+    if (k < 0) return;
+    pwmFreq[k] = (int32_t) std::lround(frequency * 10.0);
+    pwmDuty[k] = (int32_t) std::lround(duty * 1000.0);
+}
+
+void ControllerSim::ApplySpindle(int32_t direction, double speedIn, double frequency, double duty)
+{
+    const SettingsData& st = SettingsDataInstance;
+    spindleDir = direction;
+    spindleSet = speedIn;
+    SetBit(outputs, st.ioOutputSpindlePin, direction != 0);
+    if (direction != 0) SetBit(outputs, st.ioOutputSpindleDirPin, direction < 0);
+    ApplyPWM(st.ioOutputSpindleSpeedPin, frequency, duty);
+}
+
+void ControllerSim::ApplySpindleCmd(int32_t command)
+{
+    const SettingsData& st = SettingsDataInstance;
+    if (command == 1)
+    {
+        spindleDir = 0;
+        SetBit(outputs, st.ioOutputSpindlePin, false);
+        ApplyPWM(st.ioOutputSpindleSpeedPin, 0, 0);
+    }
+    else if (command == 2)
+    {
+        spindleDir = -spindleDir;
+        if (spindleDir != 0) SetBit(outputs, st.ioOutputSpindleDirPin, spindleDir < 0);
+    }
+}
+
+void ControllerSim::ApplyOutput(int32_t pin, int32_t value)
+{
+    if (pin > 0) SetBit(outputs, pin, value != 0);
+    else outputs = value;
+}

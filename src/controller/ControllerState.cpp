@@ -1,0 +1,248 @@
+#include "controller/ControllerState.h"
+#include "controller/ControllerInstances.h"
+#include "controller/ControllerSession.h"
+#include "controller/ControllerStateParams.h"
+#include "core/AppServices.h"
+#include "core/SettingsData.h"
+#include "motion/kinematics/KinematicsExports.h"
+#include "motion/record/MotionCtrl.h"
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+ControllerState* ControllerStateInstance = nullptr;
+
+ControllerState::ControllerState()
+    : paramView(std::make_unique<ParamView>(*this))
+{
+    Publish();
+}
+
+ControllerState::~ControllerState()
+{
+    Close();
+}
+
+int64_t ControllerState::NowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void ControllerState::ResetState()
+{
+    working.Reset();
+}
+
+void ControllerState::Publish()
+{
+    published.Store(working);
+    bufferAvail.store(working.bufferAvail, std::memory_order_release);
+    bufferEmpty.store(working.bufferEmpty, std::memory_order_release);
+    kind.store(working.kind, std::memory_order_release);
+    openTime.store(working.openTime, std::memory_order_release);
+    connected.store(working.connected, std::memory_order_release);
+}
+
+ControllerStatus ControllerState::Snapshot() const
+{
+    return published.Load();
+}
+
+const ControllerStateView& ControllerState::GetParamView() const
+{
+    return *paramView;
+}
+
+std::string ControllerState::GetOpenError() const
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    return openError;
+}
+
+ControllerBase* ControllerState::OpenController() const
+{
+    return controller != nullptr && controller->IsOpen() ? controller.get() : nullptr;
+}
+
+// ---------------------------------------------------------------- open / close
+
+void ControllerState::CloseLocked()
+{
+    ResetState();
+    if (controller != nullptr)
+    {
+        // The destructor ends the connection or the controller's thread; it
+        // returns only when nothing of the controller runs any more.
+        std::unique_ptr<ControllerBase> old = std::move(controller);
+        old->Close();
+        old.reset();
+        ResetState();
+    }
+    pendingEStop.store(0);
+}
+
+void ControllerState::Close()
+{
+    Session session(*this);
+    CloseLocked();
+}
+
+void ControllerState::Open(int32_t connectionType, int32_t modelCode, int32_t serial,
+                           const std::string& ipAddress, int32_t port, int32_t /*flag*/)
+{
+    Session session(*this);
+    CloseLocked();
+    std::string why;
+    auto created = CreateController(*this, connectionType, modelCode, serial, ipAddress, port, why);
+    openError = why;
+    if (created == nullptr)
+    {
+        if (! why.empty()) AppServices::LogAdd(why);
+        return;
+    }
+    OpenLocked(std::move(created));
+}
+
+void ControllerState::OpenSaved()
+{
+    const SettingsData& st = SettingsDataInstance;
+    const int32_t device = st.connectionPrimaryDevice;
+    Open(device >> 16, device & 0xffff, st.connectionPrimarySerial,
+         IpText((uint32_t) st.connectionPrimaryIP), st.connectionPrimaryPort, 0);
+}
+
+std::string ControllerState::IpText(uint32_t a)
+{
+    return std::to_string(a & 255) + "." + std::to_string((a >> 8) & 255) + "."
+         + std::to_string((a >> 16) & 255) + "." + std::to_string(a >> 24);
+}
+
+void ControllerState::OpenWith(std::unique_ptr<ControllerBase> created)
+{
+    Session session(*this);
+    CloseLocked();
+    openError.clear();
+    if (created != nullptr) OpenLocked(std::move(created));
+}
+
+void ControllerState::OpenLocked(std::unique_ptr<ControllerBase> created)
+{
+    controller = std::move(created);
+    if (! controller->Open())
+    {
+        if (openError.empty()) openError = "The controller did not open.";
+        CloseLocked();
+        return;
+    }
+    working.openTime = NowMs();
+    SettingsDataInstance.firmware = controller->GetFirmwareVersion();
+    SettingsDataInstance.serial = controller->GetSerial();
+    working.connected = true;
+    // Never 0 while open: 0 is what the engine reads as "closed".
+    working.openTime = std::max<int64_t>(1, NowMs());
+}
+
+// ---------------------------------------------------------------- polling
+
+void ControllerState::Update()
+{
+    Session session(*this);
+    if (ControllerBase* c = OpenController()) c->Update(100);
+    else ResetState();
+}
+
+void ControllerState::UpdateNow()
+{
+    Session session(*this);
+    if (ControllerBase* c = OpenController()) c->Update(0);
+    else ResetState();
+}
+
+ControllerState::Room ControllerState::WaitForRoom(int64_t openTimeAtStart, int timeoutMs,
+                                                   const std::atomic<bool>* exitRequested)
+{
+    const int64_t deadline = NowMs() + timeoutMs;
+    for (;;)
+    {
+        const int64_t opened = GetOpenTime();
+        if (opened == 0 || opened != openTimeAtStart) return Room::Closed;
+        if (GetBufferAvail() > 0) return Room::Available;
+        if (exitRequested != nullptr && exitRequested->load()) return Room::Exiting;
+        if (MotionCtrlInstance != nullptr && MotionCtrlInstance->GetCtrl() >= MotionCmd::CtrlStopHardBegin)
+            return Room::Stopped;
+        if (NowMs() >= deadline) return Room::TimedOut;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        UpdateNow();
+    }
+}
+
+ControllerDevice* ControllerState::GetDevice()
+{
+    Session session(*this);
+    return controller != nullptr ? controller->GetDevice() : nullptr;
+}
+
+void ControllerState::ClearProbe()
+{
+    Session session(*this);
+    for (double& v : working.probePos) v = std::numeric_limits<double>::quiet_NaN();
+    working.probed = false;
+}
+
+// ---------------------------------------------------------------- emergency stop
+
+void ControllerState::DeliverPendingEStop()
+{
+    const int request = pendingEStop.exchange(0);
+    if (request == 0) return;
+    if (ControllerBase* c = OpenController()) c->EmergencyStop(request == 1);
+}
+
+int32_t ControllerState::EmergencyStop(bool on)
+{
+    // The engine may hold the mutex across a slow exchange. Wait only briefly;
+    // if it stays busy, stop the motion through the control word at once and
+    // let the holder send the request as soon as its exchange is over. The
+    // request is stored before trying, so a holder that lets go in between
+    // still delivers it.
+    pendingEStop.store(on ? 1 : 2);
+    std::unique_lock<std::recursive_mutex> lock(mutex, std::try_to_lock);
+    for (int tries = 0; ! lock.owns_lock() && tries < 20; ++tries)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        lock.try_lock();
+    }
+    if (! lock.owns_lock())
+    {
+        if (on && MotionCtrlInstance != nullptr) MotionCtrlInstance->SetCtrlStopHardBegin();
+        return 1;
+    }
+    const int request = pendingEStop.exchange(0);
+    Session session(*this);
+    if (request == 0) return 1;  // delivered by the holder just before
+    ControllerBase* c = OpenController();
+    return c != nullptr ? c->EmergencyStop(request == 1) : 0;
+}
+
+void ControllerState::SetProbeFromMachine()
+{
+    Session session(*this);
+    if (working.probed) return;
+    for (int i = 0; i < axes; ++i) working.probePos[i] = working.machinePos[i];
+}
+
+void ControllerState::UpdateMachinePos()
+{
+    bool known = true;
+    for (double v : working.motorPos) known = known && std::isfinite(v);
+    double axesOut[axes];
+    if (known && kinematics_Forward(working.motorPos, axesOut) != 0)
+    {
+        for (int i = 0; i < axes; ++i) working.machinePos[i] = axesOut[i];
+        return;
+    }
+    for (double& v : working.machinePos) v = std::numeric_limits<double>::quiet_NaN();
+}

@@ -1,0 +1,109 @@
+#pragma once
+// The ring of motion records between the interpreter (producer, through the
+// engine's motion callback) and the interpolator (consumer, through eng_*).
+//
+// Records become readable in order, each move only once the next move or a
+// stop point has arrived, because its corner angles (`angleToNext`) need the
+// next move's start direction. Records not yet decided wait in `heldRecords`;
+// decided records whose slot is still occupied wait in `pendingRecords`: the
+// ring never stores onto an occupied slot, it makes the producer wait instead
+// (the engine executes no further program line while anything is pending).
+//
+// Ownership: the buffer owns every record it holds. Records are released only
+// on the motion-engine thread (Free, FreeUnread, the destructor), so a record
+// the interpolator still reads is never freed under it.
+//
+// Threads: Write, FlushHeld, Read, Peek, GetCurrent, SetReadIdx,
+// SetProcessedIdx, Free, FreeUnread and WaitForFree belong to the
+// motion-engine thread. The counts, the index getters and GetLineOfIndex may be
+// called from any thread: they read atomics and a per-slot line table, never
+// a record, and give snapshots.
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+#include "core/AxisVec.h"
+#include "motion/record/MotionCmd.h"
+
+class MotionBuffer
+{
+public:
+    MotionBuffer() = default;
+    ~MotionBuffer();
+    MotionBuffer(const MotionBuffer&) = delete;
+    MotionBuffer& operator=(const MotionBuffer&) = delete;
+
+    /// Empties the buffer and sizes the ring: `requested` clamped to
+    /// 32..1048576, halved while the allocation fails (0 slots when even 16
+    /// cannot be had: then every write is ignored and every read gives null).
+    void Init(int requested);
+
+    int GetSize() const { return size; }
+    int GetWriteIdx() const { return writeIdx.load(std::memory_order_acquire); }
+    int GetReadIdx() const { return readIdx.load(std::memory_order_acquire); }
+    int GetProcessedIdx() const { return processedIdx.load(std::memory_order_acquire); }
+    int GetFreeIdx() const { return freeIdx.load(std::memory_order_acquire); }
+    int GetFull() const;         ///< occupied slots
+    int GetFree() const;         ///< writable slots (one always stays empty)
+    int GetUnread() const;       ///< stored records not yet read
+    int GetUnprocessed() const;  ///< stored records not yet handed to the controller
+    /// Records written but not yet in the ring (waiting for the next move or
+    /// for a free slot). Engine thread.
+    int GetWaiting() const { return (int) (heldRecords.size() + pendingRecords.size()); }
+    /// Decided records waiting only for a free slot. Engine thread.
+    int GetPending() const { return (int) pendingRecords.size(); }
+
+    /// Copies `rec` into the buffer (its extra records are copied, not shared).
+    void Write(const MotionCmd::Data* rec);
+    /// Decides every held record now (as if a stop point had come) and stores
+    /// what fits.
+    void FlushHeld();
+    /// Moves pending records into free slots, oldest first.
+    void StorePending();
+
+    /// The record at the read index, which advances; null when nothing is unread.
+    MotionCmd::Data* Read();
+    /// The record in a slot; null outside 0..size-1 or for an empty slot.
+    MotionCmd::Data* Peek(int slot) const;
+    /// The record at the read index without advancing.
+    MotionCmd::Data* GetCurrent() const;
+    /// Moves the read index (a planner walking back); ignored outside the ring.
+    void SetReadIdx(int slot);
+    /// Notes the slot last handed to the controller; negative values are ignored.
+    void SetProcessedIdx(int slot);
+
+    /// Releases read records from the free index up to, not including, `upTo`;
+    /// never an unread one. Then stores pending records into the room made.
+    void Free(int upTo);
+    /// Drops the held, pending and unread records (newest first), keeping
+    /// the read records that are not yet released.
+    void FreeUnread();
+    /// Waits until n slots are writable: false at once for n >= size, false
+    /// when `exitRequested` is set or after `timeoutMs`; true for n <= 0.
+    bool WaitForFree(int n, const std::atomic<bool>* exitRequested, int timeoutMs = 600000) const;
+
+    /// The program line of the record last stored in a slot (the controller
+    /// reports the slot it executes); -1 for a slot outside the ring or one
+    /// never used. Any thread; releases nothing.
+    int GetLineOfIndex(int slot) const;
+
+    /// Start direction of the newest record written (unset when not a move).
+    const AxisVec& GetLookAheadDirection() const { return lookAheadDirection; }
+
+private:
+    void Decide(MotionCmd::Data* rec);
+    void ComputeAngles(MotionCmd::Data* rec) const;
+    void Place(MotionCmd::Data* rec);
+    void Release(int slot);
+    void Clear();
+
+    AxisVec lookAheadDirection;
+    std::vector<MotionCmd::Data*> heldRecords;      ///< owned; waiting for the next move
+    std::deque<MotionCmd::Data*> pendingRecords;    ///< owned; angles known, waiting for a slot
+    int size = 0;
+    std::unique_ptr<MotionCmd::Data*[]> slots;      ///< owned records; null = empty
+    std::unique_ptr<std::atomic<int32_t>[]> lines;  ///< line of the record last stored per slot
+    std::recursive_mutex lock;
+    std::atomic<int32_t> writeIdx { 0 }, readIdx { 0 }, processedIdx { 0 }, freeIdx { 0 };
+};

@@ -1,0 +1,402 @@
+// Construction, the thread's life, starting runs and the outer loop. The
+// running turn is in MotionEngineRun.cpp, the output to the controller in
+// MotionEngineOutput.cpp, immediate records and jogs in MotionEngineJog.cpp.
+#include "motion/engine/MotionEngine.h"
+#include "controller/ControllerInstances.h"
+#include "controller/ControllerState.h"
+#include "core/AppServices.h"
+#include "core/SettingsData.h"
+#include "core/TranslationTable.h"
+#include "interpreter/InterpCls.h"
+#include "interpreter/InterpreterInstances.h"
+#include "motion/engine/MotionInstances.h"
+#include "motion/engine/MotionEngineHost.h"
+#include "motion/engine/MotionInterpTrivial.h"
+
+MotionEngine* MotionEngineInstance = nullptr;
+MotionEngineHost* MotionEngineHostInstance = nullptr;
+
+namespace
+{
+constexpr int threadStopMs = 1000;
+
+juce::String ErrorTitle()
+{
+    return TranslationTableInstance != nullptr ? TranslationTableInstance->Translate("Error") : juce::String("Error");
+}
+}
+
+MotionEngine::MotionEngine()
+    : juce::Thread("MotionEngine")
+{
+    buffer.Init(SettingsDataInstance.motionEngineBuffer);
+    interp = new MotionInterpTrivial();
+    StartLoop();
+}
+
+MotionEngine::~MotionEngine()
+{
+    StopLoop();
+    ResetRun();
+    ClearImmediate();
+    if (! interpNotOwned)
+        delete interp;
+    interp = nullptr;
+}
+
+void MotionEngine::StartLoop()
+{
+    exitRequested = false;
+    startThread(juce::Thread::Priority::highest);
+}
+
+// Every wait inside the loop is bounded and honours the exit request, so the
+// thread ends within milliseconds; should it not within the usual second, we
+// keep waiting rather than free what it still uses.
+void MotionEngine::StopLoop()
+{
+    exitRequested = true;
+    signalThreadShouldExit();
+    if (! waitForThreadToExit(threadStopMs))
+    {
+        AppServices::LogAdd("WARNING!!! --- MOTION ENGINE THREAD DID NOT STOP IN TIME ---");
+        waitForThreadToExit(-1);
+    }
+}
+
+void MotionEngine::RegisterInterpolator(MotionInterp* p)
+{
+    StopLoop();
+    ResetRun();
+    if (! interpNotOwned)
+        delete interp;
+    if (p != nullptr)
+    {
+        interp = p;
+        interpNotOwned = true;
+    }
+    else
+    {
+        interp = new MotionInterpTrivial();
+        interpNotOwned = false;
+    }
+    StartLoop();
+}
+
+int32_t MotionEngine::GetInterpolatorState() const
+{
+    return interp != nullptr ? interp->GetState() : MotionCmd::StateIdle;
+}
+
+void MotionEngine::SetMachineRunOptions(InterpSetup& s)
+{
+    s.optionalBlock = SettingsDataInstance.gcodeOptionalBlock != 0;
+    s.saveOnEnd = true;
+    s.machineMode = true;
+    s.messagesEnabled = true;
+    s.scriptsEnabled = true;
+    s.runMode = true;
+    // A program dialog needs a user interface to show it; a headless run
+    // (no presenter published) takes the dialog fields' defaults instead of
+    // failing at the dialog.
+    s.dialogsEnabled = Interpreter::ProgramDialogHooksInstance != nullptr;
+    s.scriptKinematics = false;
+    s.loopLimit = 0;
+}
+
+void MotionEngine::ShowAlertWindowAsync(bool information, const juce::String& title, const juce::String& text)
+{
+    if (MotionEngineHostInstance != nullptr)
+    {
+        MotionEngineHostInstance->ShowAlert(information, title, text);
+        return;
+    }
+    AppServices::LogAdd((title.isNotEmpty() ? title + ": " + text : text).toStdString());
+    AlertClosed();
+}
+
+void MotionEngine::AlertClosed()
+{
+    alertPending = false;
+}
+
+void MotionEngine::OnCtrlChanged()
+{
+    if (MotionEngineHostInstance != nullptr)
+        MotionEngineHostInstance->RefreshCommands();
+}
+
+void MotionEngine::ResetRun()
+{
+    CloseFiles();
+    if (statusMessage.isNotEmpty())
+    {
+        AppServices::SetStatusText({});
+        statusMessage.clear();
+    }
+    std::lock_guard<std::recursive_mutex> g(queueLock);
+    alertPending = false;
+    waitInputBit = 0;
+    syncPending = positionsChanged = restartPending = false;
+    pauseReached = false;
+    signalCode = 0;
+    probeKind = 0;
+    queuedText.clear();
+    textStore.Clear();
+    jogRepause = false;
+}
+
+bool MotionEngine::MotionCallback(void* user, MotionCmd::Data* record)
+{
+    if (user == nullptr || record == nullptr)
+        return false;
+    static_cast<MotionEngine*>(user)->buffer.Write(record);
+    return true;
+}
+
+bool MotionEngine::Start(CompletionFn callback, int firstLine, int lastLine, int runCount, const juce::String& text)
+{
+    // The text store belongs to queueLock, which always comes before startLock.
+    std::lock_guard<std::recursive_mutex> q(queueLock);
+    std::lock_guard<std::recursive_mutex> g(startLock);
+    auto refuse = [&](const juce::String& why) {
+        ShowAlertWindowAsync(false, ErrorTitle(), why);
+        if (callback != nullptr) callback();
+        return false;
+    };
+    if (GetState() != EngineIdle)
+        return refuse("Machine is running!");
+    ResetRun();
+    repeatCount = 0;
+    if (ControllerStateInstance == nullptr || ! ControllerStateInstance->Snapshot().firmwareAccepted)
+        return refuse("Firmware version is not correct!");
+    Interpreter::InterpCls* in = Interpreter::InterpreterInstance;
+    if (in == nullptr)
+        return refuse("Unknown error!");
+
+    int rc;
+    if (text.isEmpty())
+    {
+        rc = in->Init(Interpreter::ProgramStoreInstance, &in->setup, in);
+        textRun = false;
+    }
+    else
+    {
+        textStore.Clear();
+        juce::StringArray lines;
+        lines.addLines(text);
+        for (const auto& line : lines)
+            textStore.AddLineString(line, 1250);
+        textStore.BuildIndex();
+        rc = in->Init(&textStore, &in->setup, in);
+        textRun = true;
+    }
+    in->SetMotionCallback(this, MotionCallback);
+    if (rc != 0)
+    {
+        // The interpreter recorded why; the caller learns it like every other refusal.
+        const juce::String why = in->GetErrorText();
+        return refuse(why.isNotEmpty() ? why : juce::String("Unknown error!"));
+    }
+    SetMachineRunOptions(in->setup);
+    in->setup.firstLine = firstLine;
+    in->setup.lastLine = lastLine;
+    in->setup.runMode = true;
+    in->state.globals.Set("_start_firstline", 0, 0, firstLine > 0 ? firstLine + 1 : 0);
+    in->state.globals.Set("_start_lastline", 0, 0, lastLine > 0 ? lastLine + 1 : 0);
+    repeatCount = runCount;
+    completionCallback = callback;
+    runOpenTime = ControllerStateInstance->GetOpenTime();
+    interp->SetState(MotionCmd::StateIdle);
+    SetState(EngineStarting);
+    return true;
+}
+
+bool MotionEngine::CanRunCode()
+{
+    std::lock_guard<std::recursive_mutex> q(queueLock);
+    if (ControllerStateInstance == nullptr)
+        return false;
+    const ControllerStatus s = ControllerStateInstance->Snapshot();
+    if (! s.bufferEmpty || ! s.firmwareAccepted || queuedText.isNotEmpty() || textStore.GetLineCount() > 0)
+        return false;
+    const int32_t st = GetState();
+    return st == EngineIdle
+        || (st == EngineRunning && GetInterpolatorState() == MotionCmd::StateProgramPause && pauseReached);
+}
+
+bool MotionEngine::RunCode(const juce::String& text, CompletionFn callback)
+{
+    std::lock_guard<std::recursive_mutex> q(queueLock);
+    if (! CanRunCode())
+        return false;
+    if (GetState() == EngineIdle)
+        return Start(callback, 0, 0, 1, text);
+    // A code text standing at a pause cannot take another: refusing says so,
+    // where accepting would drop the text unseen.
+    if (textRun)
+        return false;
+    queuedText = text;
+    return true;
+}
+
+void MotionEngine::ClearQueuedCode()
+{
+    std::lock_guard<std::recursive_mutex> q(queueLock);
+    queuedText.clear();
+    textStore.Clear();
+}
+
+void MotionEngine::run()
+{
+    ResetRun();
+    lastOpenTime = 0;
+    interp->SetState(MotionCmd::StateIdle);
+    while (! threadShouldExit() && ! exitRequested)
+    {
+        turnCount.fetch_add(1, std::memory_order_relaxed);
+        if (ControllerStateInstance != nullptr)
+            ControllerStateInstance->Update();
+        if (! CheckConnection())
+        {
+            IdleTurn();
+            continue;
+        }
+        switch (GetState())
+        {
+            case EngineIdle:     IdleTurn(); break;
+            case EngineStarting: StartingTurn(); break;
+            case EngineFinished: FinishedTurn(); break;
+            default:             RunningTurn(); break;
+        }
+    }
+}
+
+// False when the turn is to be the idle turn: a controller has just been
+// opened.
+bool MotionEngine::CheckConnection()
+{
+    const int64_t t = ControllerStateInstance != nullptr ? ControllerStateInstance->GetOpenTime() : 0;
+    if (t == 0)
+    {
+        if (GetState() != EngineIdle)
+            Disconnect();
+    }
+    else if (lastOpenTime == 0)
+    {
+        // The first controller seen. A run accepted in the moment before this
+        // turn (Start needs an accepted controller, so it saw this one) is
+        // kept: resetting it here would lose it without its completion.
+        lastOpenTime = t;
+        return GetState() != EngineIdle;
+    }
+    // A run accepted on a controller opened a moment ago is that controller's
+    // run, even if the loop had not seen it open yet.
+    else if (t != lastOpenTime && GetState() != EngineIdle && t != runOpenTime)
+        Disconnect();
+    lastOpenTime = t;
+    return true;
+}
+
+// The controller went away (or another was opened) under a run: nothing of the
+// run may reach the next one, so the records and the planner are reset here.
+void MotionEngine::Disconnect()
+{
+    ClearImmediate();
+    repeatCount = 0;
+    if (Interpreter::InterpreterInstance != nullptr)
+        Interpreter::InterpreterInstance->exec.Cmd_Clear();
+    buffer.FreeUnread();
+    buffer.Free(buffer.GetWriteIdx());
+    interp->SetState(MotionCmd::StateIdle);
+    ResetRun();
+    SetState(EngineIdle);
+    ShowAlertWindowAsync(false, ErrorTitle(), "Controller disconnected!");
+    if (CompletionFn cb = completionCallback.exchange(nullptr))
+        cb();
+    else if (MotionEngineHostInstance != nullptr)
+        MotionEngineHostInstance->RefreshCommands();
+}
+
+void MotionEngine::ClearPauseAndSoftStop()
+{
+    std::lock_guard<std::recursive_mutex> g(GetCtrlLock());
+    SetCtrlPauseNone();
+    SetCtrlStopSoftNone();
+}
+
+void MotionEngine::IdleTurn()
+{
+    juce::Thread::sleep(1);
+    if (GetCtrl() != MotionCmd::CtrlNone)
+    {
+        std::lock_guard<std::recursive_mutex> g(GetCtrlLock());
+        ClearPauseAndSoftStop();
+        if (GetCtrl() == MotionCmd::CtrlStopHardBegin)
+            SetCtrlStopHard();
+        // A completed hard stop that software asked for has nothing to wait
+        // for; one the emergency-stop input holds stays until it is released.
+        else if (GetCtrl() == MotionCmd::CtrlStopHard && ! IsHardStopFromEStop())
+            SetCtrlStopHardNone();
+    }
+    interp->SetState(MotionCmd::StateIdle);
+    ProcessImmediate();
+    InputJogIdle();
+}
+
+void MotionEngine::StartingTurn()
+{
+    const bool accepted = ControllerStateInstance != nullptr && ControllerStateInstance->Snapshot().firmwareAccepted;
+    auto fail = [&](const juce::String& why) {
+        repeatCount = 0;
+        SetState(EngineIdle);
+        ShowAlertWindowAsync(false, ErrorTitle(), why);
+        if (CompletionFn cb = completionCallback.exchange(nullptr)) cb();
+    };
+    if (! accepted)
+        return fail("Firmware version is not correct!");
+    // Whatever an earlier run or a jog left in the ring must not reach this one.
+    buffer.FreeUnread();
+    buffer.Free(buffer.GetWriteIdx());
+    juce::Thread::sleep(1);
+    Interpreter::InterpCls* in = Interpreter::InterpreterInstance;
+    int rc;
+    while ((rc = in->PrescanLine()) == 0 && ! exitRequested) {}
+    if (rc != -1 || exitRequested)
+        return fail(ErrorTitle() + "!");
+    runStartTime = juce::Time::currentTimeMillis();
+    SetState(EngineRunning);
+    in->ResetLevels();
+    if (in->exec.Cmd_Program_Begin() != 0)
+    {
+        in->exec.Cmd_Program_End(1);
+        FinishRun(false);
+        return;
+    }
+    if (! textRun && in->setup.firstLine == 0 && MotionEngineHostInstance != nullptr)
+    {
+        const juce::String script = MotionEngineHostInstance->GetCommandScript(228);
+        if (script.isNotEmpty())
+            in->exec.CreateTempSubFromText(script);
+    }
+}
+
+void MotionEngine::FinishedTurn()
+{
+    if (ControllerStateInstance != nullptr)
+    {
+        const ControllerStatus s = ControllerStateInstance->Snapshot();
+        if (s.statusValid && ! s.bufferEmpty && juce::Time::currentTimeMillis() - finishTime <= 999)
+        {
+            juce::Thread::sleep(1);
+            return;
+        }
+    }
+    Interpreter::InterpCls* in = Interpreter::InterpreterInstance;
+    if (in != nullptr && in->GetErrorText().isNotEmpty())
+        ShowAlertWindowAsync(false, ErrorTitle(), in->GetErrorText());
+    CompletionFn cb = completionCallback.exchange(nullptr);
+    SetState(EngineIdle);
+    if (cb != nullptr)
+        cb();
+}

@@ -1,0 +1,249 @@
+#pragma once
+// The motion engine: the thread ("MotionEngine", highest priority) that runs
+// the program-wide interpreter over the loaded program or a code text, keeps
+// the records it emits in the ring buffer, steps the interpolator, sends every
+// planned record to the controller (InterpolatorOutput) and reacts to the
+// interpolator's states: pauses, stops, controller signals, errors and the
+// end of a run. It also holds the control words (MotionCtrl), the immediate
+// records and the jog state.
+//
+// Run states: EngineIdle -> EngineStarting (Start) -> EngineRunning ->
+// EngineFinishing -> EngineFinished (waiting for the controller to drain) ->
+// EngineIdle; EngineDirect is a jog or step jog outside a program.
+//
+// Every accepted run ends with exactly one call of its completion callback,
+// and every refusal or abort (start while running, firmware not accepted,
+// interpreter set-up failure, failed pre-scan, disconnection) shows one alert
+// and calls the callback once.
+//
+// Threads and locks: the loop, the interpreter, the ring buffer, the
+// interpolator and the output run on the engine thread. Start, RunCode,
+// CanRunCode, the control-word setters, PushImmediate and the jog requests
+// come from other threads. Lock order: queueLock, then startLock; jogLock,
+// then startLock, then the control-word lock; immediateLock, then the
+// controller-state mutex, then the control-word lock. GetState, GetInterpolatorState and the words
+// are read without locks (single words).
+//
+// Ownership: the engine owns its buffer, the immediate records and an
+// interpolator it created; a registered interpolator stays its owner's.
+// The destructor and RegisterInterpolator stop the thread first and touch
+// nothing the thread uses before it has ended.
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <vector>
+#include <juce_core/juce_core.h>
+#include "interpreter/store/LineListCls.h"
+#include "interpreter/ports/MotionBufferView.h"
+#include "motion/engine/MotionBuffer.h"
+#include "motion/engine/MotionInterp.h"
+#include "motion/record/MotionCtrl.h"
+
+struct InterpSetup;
+class ControllerState;
+
+class MotionEngine : public juce::Thread, public MotionCtrl
+{
+public:
+    using CompletionFn = void (*)();
+    enum EngineState : int32_t
+    {
+        EngineIdle = 0, EngineStarting = 1, EngineDirect = 2,
+        EngineRunning = 3, EngineFinishing = 4, EngineFinished = 5
+    };
+
+    /// Sizes the buffer from motionEngineBuffer, creates the built-in
+    /// interpolator and starts the thread.
+    MotionEngine();
+    ~MotionEngine() override;
+    /// Stops the thread (bounded by the loop's own waits; see StopLoop). The
+    /// shut-down sequence halts the engine before it clears the program-wide
+    /// pointers and deletes it.
+    void Halt() { StopLoop(); }
+
+    // ---- runs (any thread)
+    /// Starts the program store (empty text) or `text`; false when refused
+    /// (alert shown and `callback` called once).
+    bool Start(CompletionFn callback, int firstLine, int lastLine, int runCount, const juce::String& text);
+    /// Runs `text` now, or queues it while a program stands at a program pause.
+    bool RunCode(const juce::String& text, CompletionFn callback);
+    bool CanRunCode();
+    void ClearQueuedCode();
+    int32_t GetState() const { return state.load(std::memory_order_acquire); }
+    void SetState(int32_t s) { state.store(s, std::memory_order_release); }
+    int32_t GetInterpolatorState() const;
+    MotionBuffer& GetBuffer() { return buffer; }
+    /// The interpreter's view of the ring (the line of a slot, for _line);
+    /// the start-up sequence installs it (MotionBufferView::Install) and
+    /// removes it before the engine is deleted. Any thread.
+    MotionBufferView& GetBufferView() { return bufferView; }
+    /// The run count left; the start command starts the next pass while above 0.
+    int32_t GetRunKind() const { return repeatCount.load(); }
+    void ResetRun();
+
+    /// The interpreter's motion consumer (user pointer: the engine).
+    static bool MotionCallback(void* user, MotionCmd::Data* record);
+    /// The run options of a machine run, as the start command gives them.
+    static void SetMachineRunOptions(InterpSetup& setup);
+
+    // ---- alerts
+    /// Shows an alert through the host (or logs it without one).
+    void ShowAlertWindowAsync(bool information, const juce::String& title, const juce::String& text);
+    /// The host's answer when the operator closed an alert.
+    void AlertClosed();
+
+    // ---- interpolator (not from the engine thread)
+    void RegisterInterpolator(MotionInterp* p);
+    MotionInterp* GetInterpolator() { return interp; }
+
+    // ---- output to the controller (engine thread)
+    bool InterpolatorOutput(int slot, MotionCmd::Data* record, const double* positions, bool backlashOnly);
+    static bool InterpolatorOutputCB(int slot, MotionCmd::Data* record, double* positions, bool backlashOnly);
+    /// Points (move records) handed to the controller since construction.
+    int64_t GetPointCount() const { return pointCount.load(std::memory_order_relaxed); }
+    /// Turns of the engine loop since construction (for the benchmarks).
+    int64_t GetTurnCount() const { return turnCount.load(std::memory_order_relaxed); }
+
+    // ---- immediate records
+    /// Takes a heap record; deleted at once unless an accepted controller is open.
+    void PushImmediate(MotionCmd::Data* record);
+    void ProcessImmediate();
+    void ClearImmediate();
+
+    // ---- jogging (any thread)
+    bool Jog(int32_t bits, double speed);
+    bool JogStep(int32_t bits, double distance, double speed);
+    bool StartJog(int32_t bits);
+    void JogKeepAlive();
+    int32_t GetJogDir(double* speed);
+    void ClearJogStepHold() { stepHold = false; }
+    /// The input jog bindings are rebuilt on the next idle turn.
+    void ReloadInputMap() { reloadInputMap = true; }
+
+    /// One controller input bound to a jog command.
+    struct InputJogBinding
+    {
+        int32_t commandId = 0;
+        uint32_t inputMask = 0;   ///< the inputs (four banks of eight) that trigger it
+        int32_t jogBits = 0;
+        bool step = false;
+    };
+    /// The jog of a jog command (ids 1144..1187); false for other ids.
+    static bool JogOfCommand(int commandId, int32_t& bits, bool& step);
+    /// The input mask of a binding value (bank flag plus input number).
+    static uint32_t InputMaskOf(int bindingValue);
+    /// The controller's jog word as inputs of the 32-input word; 0 when none.
+    static uint32_t JogInputsOf(uint16_t jogWord);
+    /// Jog speed (units per second) from the potentiometer value 0..1023.
+    static double PotSpeed(int pot);
+
+    // ---- speed overrides (any thread; the planner reads them every step)
+    static void SetFeedOverride(double factor);
+    static void SetTraverseOverride(double factor);
+
+    /// The engine thread's exit request, for bounded waits inside the loop.
+    const std::atomic<bool>* ExitFlag() const { return &exitRequested; }
+
+protected:
+    void OnCtrlChanged() override;
+
+private:
+    void run() override;
+    void StartLoop();
+    void StopLoop();
+    bool CheckConnection();
+    void Disconnect();
+    void IdleTurn();
+    void StartingTurn();
+    void FinishedTurn();
+    void RunningTurn();
+    void StepLoop();
+    void Step();
+    bool ReactToInterpolator();
+    bool Synchronise();
+    void HandleSignal();
+    void RecordProbeResult(bool allZeroWhenNotProbed);
+    void HandleQueuedText();
+    void Restart();
+    void FinishRun(bool keepRepeat);
+    void ExecuteLine();
+    void Cleanup();
+    void EndRun(bool alertInterpreterError);
+    void ClearPauseAndSoftStop();
+    void OutputTransfer(int slot, const MotionCmd::Data& record);
+    void ReleaseBehind(int slot);
+    void CommentAction(const MotionCmd::Data& record);
+    void RebuildInputBindings();
+    void InputJogIdle();
+    void InputJogKeepAlive();
+    int32_t InputJogBits(uint32_t inputs, bool continuousOnly, bool* step) const;
+    bool HandWheelJog(const struct ControllerStatus& s, int32_t& bits, int& position) const;
+    void RunExternalProgram(const juce::String& text, bool wait);
+    bool ControllerLost() const;
+    void CloseFiles();
+
+    std::recursive_mutex startLock;
+    std::recursive_mutex queueLock;
+    std::recursive_mutex immediateLock;
+    std::recursive_mutex jogLock;
+
+    std::atomic<int32_t> state { EngineIdle };
+    MotionBuffer buffer;
+    struct BufferLines : MotionBufferView
+    {
+        explicit BufferLines(MotionBuffer& b) : ring(b) {}
+        int GetLineOfIndex(int index) override { return ring.GetLineOfIndex(index); }
+        MotionBuffer& ring;
+    } bufferView { buffer };
+    int64_t lastOpenTime = 0;
+    std::atomic<int64_t> runOpenTime { 0 };  ///< the controller a run or jog was accepted on
+    std::atomic<CompletionFn> completionCallback { nullptr };
+    int64_t finishTime = 0;
+    int64_t runStartTime = 0;
+    std::atomic<int32_t> repeatCount { 0 };
+    juce::String queuedText;                 ///< guarded by queueLock
+    Interpreter::LineListCls textStore;      ///< guarded by queueLock
+    std::atomic<bool> textRun { false };     ///< a code text (or step jog) runs: slots go out as -1
+    std::atomic<bool> alertPending { false };
+    std::atomic<int32_t> waitInputBit { 0 };
+    bool syncPending = false;
+    bool positionsChanged = false;
+    bool restartPending = false;
+    std::atomic<bool> pauseReached { false };
+    int32_t signalCode = 0;
+    int32_t probeKind = 0;
+    /// The interpolator; swapped only while the thread is stopped, but read
+    /// by other threads (GetInterpolatorState), so the pointer is atomic.
+    struct InterpHolder
+    {
+        std::atomic<MotionInterp*> p { nullptr };
+        MotionInterp* operator->() const { return p.load(std::memory_order_acquire); }
+        operator MotionInterp*() const { return p.load(std::memory_order_acquire); }
+        InterpHolder& operator=(MotionInterp* q) { p.store(q, std::memory_order_release); return *this; }
+    } interp;
+    bool interpNotOwned = false;
+    std::atomic<bool> exitRequested { false };
+    std::atomic<int64_t> pointCount { 0 };
+    std::atomic<int64_t> turnCount { 0 };
+
+    // output (engine thread)
+    std::FILE* logFile = nullptr;
+    std::FILE* probeFile = nullptr;
+    juce::String statusMessage;
+
+    // immediate records
+    std::vector<MotionCmd::Data*> immediateList;  ///< owned; guarded by immediateLock
+    std::atomic<int32_t> immediatePending { 0 };
+
+    // jog state (jogLock)
+    std::atomic<int32_t> jogBits { 0 };
+    double jogSpeed = 0;
+    uint32_t jogKeepAlive = 0;
+    std::atomic<bool> jogRepause { false };
+    std::atomic<bool> stepHold { false };
+    std::atomic<bool> reloadInputMap { true };
+    std::atomic<bool> inputJogActive { false };
+    std::atomic<bool> mpgJogActive { false };
+    std::vector<InputJogBinding> inputBindings;   ///< engine thread only
+};

@@ -1,0 +1,197 @@
+// Immediate records (spindle, coolant and outputs sent outside the ring) and
+// jog requests.
+#include <algorithm>
+#include "controller/ControllerInstances.h"
+#include "controller/ControllerState.h"
+#include "core/AxisVec.h"
+#include "core/SettingsData.h"
+#include "interpreter/InterpCls.h"
+#include "motion/engine/MotionEngine.h"
+
+namespace
+{
+bool FirmwareAccepted()
+{
+    return ControllerStateInstance != nullptr && ControllerStateInstance->Snapshot().firmwareAccepted;
+}
+
+uint32_t NowMs()
+{
+    return juce::Time::getMillisecondCounter();
+}
+
+// The speed overrides are plain settings fields that the planner reads every
+// step on the engine thread; they are written whole, atomically.
+void StoreShared(double& field, double value)
+{
+    __atomic_store(&field, &value, __ATOMIC_RELAXED);
+}
+}
+
+void MotionEngine::SetFeedOverride(double factor)
+{
+    StoreShared(SettingsDataInstance.speedFeedOverride, std::clamp(factor, 0.01, 2.5));
+}
+
+void MotionEngine::SetTraverseOverride(double factor)
+{
+    StoreShared(SettingsDataInstance.speedTraverseOverride, std::clamp(factor, 0.01, 2.5));
+}
+
+void MotionEngine::PushImmediate(MotionCmd::Data* record)
+{
+    if (record == nullptr)
+        return;
+    std::lock_guard<std::recursive_mutex> g(immediateLock);
+    if (! FirmwareAccepted())
+    {
+        delete record;
+        return;
+    }
+    immediateList.push_back(record);
+    ++immediatePending;
+}
+
+void MotionEngine::ProcessImmediate()
+{
+    if (immediatePending == 0)
+        return;
+    std::lock_guard<std::recursive_mutex> g(immediateLock);
+    static const double noPosition[9] = {};
+    for (MotionCmd::Data* r : immediateList)
+    {
+        switch (r->type)
+        {
+            case MotionCmd::Begin: case MotionCmd::MoveTraverse: case MotionCmd::MoveLine:
+            case MotionCmd::MoveArc: case MotionCmd::Jog: case MotionCmd::Probe:
+                break;
+            default:
+                InterpolatorOutput(-1, r, noPosition, false);
+                break;
+        }
+    }
+    ClearImmediate();
+}
+
+void MotionEngine::ClearImmediate()
+{
+    std::lock_guard<std::recursive_mutex> g(immediateLock);
+    for (MotionCmd::Data* r : immediateList)
+        delete r;
+    immediateList.clear();
+    immediatePending = 0;
+}
+
+bool MotionEngine::Jog(int32_t bits, double speed)
+{
+    std::lock_guard<std::recursive_mutex> g(jogLock);
+    if (inputJogActive || mpgJogActive || GetCtrlAbort() != 0 || ! FirmwareAccepted())
+        return false;
+    jogBits = bits;
+    jogSpeed = std::max(speed, 0.01);
+    jogKeepAlive = NowMs();
+    StartJog(bits);
+    return true;
+}
+
+bool MotionEngine::StartJog(int32_t bits)
+{
+    if (bits == 0)
+        return false;
+    Interpreter::InterpCls* in = Interpreter::InterpreterInstance;
+    if (in == nullptr)
+        return false;
+    MotionCmd::Data jog;
+    jog.type = MotionCmd::Jog;
+    jog.line = -1;
+    if (GetState() == EngineIdle)
+    {
+        std::lock_guard<std::recursive_mutex> s(startLock);
+        if (GetState() != EngineIdle || in->Init(nullptr, &in->setup, in) != 0)
+            return false;
+        in->SetMotionCallback(this, MotionCallback);
+        textRun = true;
+        if (in->exec.Cmd_Program_Begin() != 0 || in->exec.Cmd_Raw(jog) != 0)
+            return false;
+        buffer.FlushHeld();
+        jogRepause = true;
+        runOpenTime = ControllerStateInstance->GetOpenTime();
+        SetState(EngineDirect);
+        return true;
+    }
+    if (GetState() == EngineRunning && GetInterpolatorState() == MotionCmd::StateProgramPause && pauseReached)
+    {
+        in->exec.Cmd_Raw(jog);
+        buffer.FlushHeld();
+        jogRepause = true;
+        SetCtrlPauseEnd();
+        return true;
+    }
+    return false;
+}
+
+bool MotionEngine::JogStep(int32_t bits, double distance, double speed)
+{
+    std::lock_guard<std::recursive_mutex> g(jogLock);
+    if (stepHold || GetCtrlAbort() != 0 || jogBits != 0 || ! FirmwareAccepted())
+        return false;
+    const AxisVec dir = AxisVec::FromJogBits((uint32_t) bits);
+    if (! AxisVec::AnyFinite(&dir))
+        return false;
+    distance = std::max(distance, 0.001);
+    speed = std::max(speed, 0.01);
+    Interpreter::InterpCls* in = Interpreter::InterpreterInstance;
+    if (in == nullptr)
+        return false;
+    const bool idle = GetState() == EngineIdle;
+    std::lock_guard<std::recursive_mutex> s(startLock);
+    if (idle)
+    {
+        if (in->Init(nullptr, &in->setup, in) != 0)
+            return false;
+        in->SetMotionCallback(this, MotionCallback);
+        if (in->exec.Cmd_Program_Begin() != 0)
+            return false;
+    }
+    else if (! (GetState() == EngineRunning && GetInterpolatorState() == MotionCmd::StateProgramPause && pauseReached))
+        return false;
+
+    AxisVec target = in->state.WorkPosition;
+    for (int i = 0; i < 9; ++i)
+        if (AxisVec::IsSetValue(dir.axis[i]))
+            target.axis[i] += dir.axis[i] * distance;
+    if (in->state.modal.units == 1)
+        for (int i : { 0, 1, 2, 6, 7, 8 })
+            target.axis[i] /= 25.4;
+    textRun = true;
+    in->exec.Cmd_MoveLine(-1, -1, target, false, AxisVec::Nan(), AxisVec::Nan(), speed, AxisVec::Nan());
+    if (idle)
+    {
+        in->exec.Cmd_StopAndSync(-1);
+        runOpenTime = ControllerStateInstance->GetOpenTime();
+        SetState(EngineDirect);
+    }
+    else
+    {
+        in->exec.Cmd_Pause(-1, false);
+        SetCtrlPauseEnd();
+    }
+    jogRepause = true;
+    stepHold = true;
+    jogKeepAlive = NowMs();
+    return true;
+}
+
+void MotionEngine::JogKeepAlive()
+{
+    std::lock_guard<std::recursive_mutex> g(jogLock);
+    jogKeepAlive = NowMs();
+}
+
+int32_t MotionEngine::GetJogDir(double* speed)
+{
+    std::lock_guard<std::recursive_mutex> g(jogLock);
+    if (speed != nullptr)
+        *speed = jogSpeed;
+    return jogBits;
+}

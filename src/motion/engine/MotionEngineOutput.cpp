@@ -1,0 +1,350 @@
+// The engine's output callback: every record the interpolator has planned,
+// with the machine position it reached, goes to the controller-state object
+// as the request of its type; the records that are not motion also tell the
+// engine to synchronise, wait for an input, show a message or open and close
+// its log and probe files.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include "controller/ControllerInstances.h"
+#include "controller/ControllerState.h"
+#include "core/AppServices.h"
+#include "core/CodePage.h"
+#include "core/SettingsData.h"
+#include "interpreter/exec/comments/CommentCommandRules.h"
+#include "motion/engine/MotionInstances.h"
+#include "motion/engine/MotionEngine.h"
+
+namespace
+{
+// How long a controller without room may keep the engine waiting before the
+// run is given up as a lost connection.
+constexpr int roomTimeoutMs = 5000;
+
+int32_t Steps(double value, int axis)
+{
+    // Ties to even: the rounding mode is never changed from the default.
+    const double s = std::nearbyint(value * SettingsDataInstance.motorStepsPerUnit[axis]);
+    if (! (s >= std::numeric_limits<int32_t>::min()))
+        return std::isnan(s) ? 0 : std::numeric_limits<int32_t>::min();
+    return s > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max() : (int32_t) s;
+}
+
+int16_t BacklashSteps(double value, int axis)
+{
+    const double s = std::nearbyint(value * SettingsDataInstance.motorStepsPerUnit[axis]);
+    if (std::isnan(s)) return 0;
+    return (int16_t) std::fmax(-32768.0, std::fmin(32767.0, s));
+}
+
+uint8_t MoveFlags(const MotionCmd::Data& r)
+{
+    const bool hasMove = r.type != MotionCmd::Jog;
+    if (hasMove && r.move.speedMode >= 2 && r.move.speedMode <= 4) return 128;
+    if (hasMove && r.move.controllerFlags > 0) return (uint8_t) (r.move.controllerFlags | 64);
+    switch (r.type)
+    {
+        case MotionCmd::MoveTraverse: return 0x11;
+        case MotionCmd::MoveLine:     return 0x12;
+        case MotionCmd::MoveArc:      return 0x13;
+        default:                      return 0x20;
+    }
+}
+
+juce::String CommentText(const MotionCmd::Data& r)
+{
+    const size_t n = strnlen(r.comment.text, sizeof r.comment.text);
+    return CodePage::BytesToStringCurrent(r.comment.text, (int) n);
+}
+}
+
+bool MotionEngine::InterpolatorOutputCB(int slot, MotionCmd::Data* record, double* positions, bool backlashOnly)
+{
+    MotionEngine* e = MotionEngineInstance;
+    return e != nullptr && e->InterpolatorOutput(slot, record, positions, backlashOnly);
+}
+
+bool MotionEngine::ControllerLost() const
+{
+    const int64_t t = ControllerStateInstance != nullptr ? ControllerStateInstance->GetOpenTime() : 0;
+    return t == 0 || t != lastOpenTime;
+}
+
+bool MotionEngine::InterpolatorOutput(int slot, MotionCmd::Data* record, const double* positions, bool backlashOnly)
+{
+    ControllerState* cs = ControllerStateInstance;
+    if (cs == nullptr || record == nullptr)
+        return false;
+    const int out = textRun ? -1 : slot;
+    if (cs->GetBufferAvail() <= 0)
+    {
+        switch (cs->WaitForRoom(lastOpenTime, roomTimeoutMs, &exitRequested))
+        {
+            case ControllerState::Room::Available: break;
+            // A hard stop abandons the motion: the point is dropped and the
+            // planner sees the stop on its next step.
+            case ControllerState::Room::Stopped: return true;
+            default: return false;
+        }
+    }
+    else if (ControllerLost())
+        return false;
+
+    const MotionCmd::Type t = record->type;
+    const bool isMove = t == MotionCmd::MoveTraverse || t == MotionCmd::MoveLine || t == MotionCmd::MoveArc
+                     || t == MotionCmd::Jog;
+    if (! isMove)
+        cs->Flush(out);
+
+    int32_t steps[9];
+    auto fillSteps = [&](const double* p, bool withBacklashValue) {
+        for (int i = 0; i < 9; ++i)
+            steps[i] = Steps(p[i] + (withBacklashValue ? interp->GetBacklashValue(i) : 0.0), i);
+    };
+    auto backlash = [&](int16_t* b) {
+        for (int i = 0; i < 9; ++i) b[i] = BacklashSteps(interp->GetBacklash(i), i);
+    };
+
+    switch (t)
+    {
+        case MotionCmd::MoveTraverse:
+        case MotionCmd::MoveLine:
+        case MotionCmd::MoveArc:
+        case MotionCmd::Jog:
+        {
+            const int type = SettingsDataInstance.motorBacklashType;
+            const float v = (float) interp->GetVelocity(), a = (float) interp->GetAcceleration();
+            int16_t b[9];
+            if (type == 1 && backlashOnly)
+            {
+                backlash(b);
+                cs->MoveBacklash(out, b);
+            }
+            else if (type == 0 || type == 1)
+            {
+                fillSteps(positions, false);
+                cs->MovePoint(out, steps, nullptr, MoveFlags(*record), v, a);
+            }
+            else if (type == 2)
+            {
+                fillSteps(positions, true);
+                backlash(b);
+                cs->MovePoint(out, steps, b, MoveFlags(*record), v, a);
+            }
+            pointCount.fetch_add(1, std::memory_order_relaxed);
+            break;
+        }
+        case MotionCmd::Begin:
+            fillSteps(positions, true);
+            cs->Begin(out, steps, record->begin.beginArg);
+            break;
+        case MotionCmd::End:
+        case MotionCmd::MotionMode:
+            break;
+        case MotionCmd::Probe:
+            cs->ClearProbe();
+            cs->Probe(out, record->probe.probeKind);
+            syncPending = true;
+            probeKind = record->probe.probeKind;
+            break;
+        case MotionCmd::Delay:
+            if (record->delay.seconds > 0)
+            {
+                cs->Delay(out, record->delay.seconds);
+                if (record->delay.syncAfter) syncPending = true;
+            }
+            break;
+        case MotionCmd::SetPosition:
+            fillSteps(record->setPosition.positions, false);
+            cs->SetPosition(out, (uint32_t) record->setPosition.axisMask, steps);
+            syncPending = true;
+            break;
+        case MotionCmd::Pause:
+            cs->SendMarker(out);
+            if (record->IsSpeedZero())
+            {
+                pauseReached = true;
+                syncPending = true;
+            }
+            break;
+        case MotionCmd::Spindle:
+            cs->Spindle(out, record->spindle.direction, record->spindle.flag != 0, (float) record->spindle.rpm);
+            break;
+        case MotionCmd::SpindleCmd:
+            cs->SpindleCmd(out, record->spindleCmd.command, record->spindleCmd.flag != 0);
+            break;
+        case MotionCmd::CoolantMist:
+        case MotionCmd::CoolantFlood:
+        {
+            const int pin = t == MotionCmd::CoolantMist ? SettingsDataInstance.ioOutputMistPin
+                                                        : SettingsDataInstance.ioOutputFloodPin;
+            if (pin != 0)
+                cs->Output(out, pin, record->coolant.on, record->coolant.flag != 0);
+            break;
+        }
+        case MotionCmd::Output:
+            cs->Output(out, record->output.pin, record->output.value, record->output.flag != 0);
+            break;
+        case MotionCmd::OutputPWM:
+            cs->OutputPWM(out, record->outputPWM.channel, record->outputPWM.flag != 0,
+                          record->outputPWM.value, record->outputPWM.value2);
+            break;
+        default:
+            OutputTransfer(out, *record);
+            break;
+    }
+    buffer.SetProcessedIdx(out);
+    ReleaseBehind(slot);
+    return true;
+}
+
+// Records well behind the one just sent are released here, on the engine
+// thread, where the planner cannot be reading them at the same time. The
+// planner may still look back to the start of its plan window (at most its
+// read-ahead, and never more than half the ring), so that many records stay.
+void MotionEngine::ReleaseBehind(int slot)
+{
+    const int size = buffer.GetSize();
+    if (slot < 0 || size == 0)
+        return;
+    const int keep = std::min(std::max(SettingsDataInstance.readAhead, 2), size / 2) + 2;
+    const int upTo = ((slot - keep) % size + size) % size;
+    const int behind = (slot - buffer.GetFreeIdx() + size) % size;
+    if (behind > keep)
+        buffer.Free(upTo);
+}
+
+// The transfers, waits, markers and comments.
+void MotionEngine::OutputTransfer(int out, const MotionCmd::Data& r)
+{
+    ControllerState* cs = ControllerStateInstance;
+    const auto& x = r.transfer;
+    const int32_t length = std::max(0, std::min(x.length, MotionCmd::Data::transferDataSize));
+    switch (r.type)
+    {
+        case MotionCmd::ExtOut: cs->ExtOut(out, x.bus, x.address, x.data, length); break;
+        case MotionCmd::TXOut:  cs->TXOut(out, x.data, length); break;
+        case MotionCmd::I2C:
+            cs->I2C(out, x.address, x.data, length, x.resultParam, x.readMode);
+            if (x.readMode != 0) syncPending = true;
+            break;
+        case MotionCmd::Input: cs->Input(out, x.address, x.resultParam, x.readMode); syncPending = true; break;
+        case MotionCmd::ExtIn: cs->ExtIn(out, x.bus, x.address, x.resultParam, x.readMode); syncPending = true; break;
+        case MotionCmd::Aux:   cs->Aux(out, x.address, x.resultParam, x.readMode); syncPending = true; break;
+        case MotionCmd::THC:   cs->THC(out, r.thc.on != 0); syncPending = true; break;
+        case MotionCmd::WaitInput: waitInputBit = x.address; break;
+        case MotionCmd::Synchronize: cs->SendMarker(out); syncPending = true; break;
+        case MotionCmd::Comment: cs->SendMarker(out); CommentAction(r); break;
+        default: cs->SendMarker(out); break;
+    }
+}
+
+void MotionEngine::CloseFiles()
+{
+    if (logFile != nullptr) { std::fclose(logFile); logFile = nullptr; }
+    if (probeFile != nullptr) { std::fclose(probeFile); probeFile = nullptr; }
+}
+
+namespace
+{
+// Log and probe files only inside the log folder, as the interpreter allows
+// when it builds the record; a record that names anything else opens nothing.
+std::FILE* OpenDataFile(const juce::String& name, const char* mode)
+{
+    const juce::File file = Interpreter::CommentCommandRules::ResolveDataFile(name, Interpreter::CommentCommandRules::LogFolder());
+    if (file == juce::File())
+        return nullptr;
+    return std::fopen(file.getFullPathName().toRawUTF8(), mode);
+}
+}
+
+void MotionEngine::CommentAction(const MotionCmd::Data& r)
+{
+    const juce::String text = CommentText(r);
+    switch (r.comment.subtype)
+    {
+        case 1:
+            statusMessage = text;
+            AppServices::SetStatusText(text.toStdString());
+            break;
+        case 2:
+        {
+            statusMessage = text;
+            syncPending = true;
+            alertPending = true;
+            const int bar = text.indexOfChar(1, '|');
+            if (bar > 0)
+                ShowAlertWindowAsync(true, text.substring(0, bar), text.substring(bar + 1));
+            else
+                ShowAlertWindowAsync(true, {}, text);
+            break;
+        }
+        case 3:
+            std::fputs((text + "\n").toRawUTF8(), stdout);
+            std::fflush(stdout);
+            AppServices::LogAdd(text.toStdString());
+            break;
+        case 4:
+            if (logFile != nullptr) { std::fputs((text + "\n").toRawUTF8(), logFile); std::fflush(logFile); }
+            break;
+        case 5:
+        case 6:
+            if (logFile != nullptr) std::fclose(logFile);
+            logFile = OpenDataFile(text, r.comment.subtype == 5 ? "wt" : "at");
+            break;
+        case 7:
+            if (logFile != nullptr) { std::fclose(logFile); logFile = nullptr; }
+            break;
+        case 8:
+            if (probeFile != nullptr) std::fclose(probeFile);
+            probeFile = OpenDataFile(text, "wt");
+            break;
+        case 9:
+            if (probeFile != nullptr) { std::fclose(probeFile); probeFile = nullptr; }
+            break;
+        case 10:
+        case 11:
+            RunExternalProgram(text, r.comment.subtype == 11);
+            break;
+        default:
+            break;
+    }
+}
+
+void MotionEngine::RunExternalProgram(const juce::String& text, bool wait)
+{
+    using Rules = Interpreter::CommentCommandRules;
+    const std::vector<std::string> tokens = Rules::SplitCommandLine(text.toStdString());
+    if (tokens.empty())
+        return;
+    const juce::String name(juce::CharPointer_UTF8(tokens[0].c_str()));
+    const juce::File program = Rules::ResolveProgram(name, Rules::ProfileFolder(), Rules::SearchPath());
+    if (program == juce::File() || ! Rules::IsWhitelisted(program, Rules::Whitelist(), Rules::ProfileFolder(), Rules::SearchPath()))
+    {
+        const juce::String msg = name + " is not on whitelist!";
+        AppServices::LogAdd(msg.toStdString());
+        AppServices::SetStatusText(msg.toStdString());
+        return;
+    }
+    juce::StringArray args;
+    args.add(program.getFullPathName());
+    for (size_t i = 1; i < tokens.size(); ++i)
+        args.add(juce::String(juce::CharPointer_UTF8(tokens[i].c_str())));
+    juce::ChildProcess child;
+    if (! child.start(args, 0))
+        return;
+    // Leaving the scope closes only our end of its output pipe; a program
+    // that is not waited for runs on.
+    if (! wait)
+        return;
+    while (child.isRunning())
+    {
+        if (exitRequested || GetCtrl() > MotionCmd::CtrlPauseEnd)
+        {
+            child.kill();
+            return;
+        }
+        juce::Thread::sleep(25);
+    }
+}

@@ -1,0 +1,345 @@
+// The running turn of the motion engine: stepping the interpolator, reacting
+// to its states, synchronising with the controller, controller signals, code
+// queued at a program pause, executing one program line, and the clean-up at
+// the end of a run.
+#include <cmath>
+#include "controller/ControllerInstances.h"
+#include "controller/ControllerState.h"
+#include "core/SettingsData.h"
+#include "core/TranslationTable.h"
+#include "interpreter/InterpCls.h"
+#include "motion/engine/MotionInstances.h"
+#include "motion/engine/MotionEngine.h"
+
+namespace
+{
+juce::String ErrorTitle()
+{
+    return TranslationTableInstance != nullptr ? TranslationTableInstance->Translate("Error") : juce::String("Error");
+}
+
+const char* ErrorStateText(int32_t s)
+{
+    switch (s)
+    {
+        case MotionCmd::StateErrorZeroSpeed:    return "Can not move with zero speed.";
+        case MotionCmd::StateErrorMachineLimit: return "Machine limit reached.";
+        case MotionCmd::StateErrorSync:         return "Synchronization failed.";
+        case MotionCmd::StateErrorConnection:   return "Connection with controller failed.";
+        case MotionCmd::StateErrorNoPosition:   return "Can not move without initial position.";
+        case MotionCmd::StateErrorProbe:        return "Probe was expected to trip.";
+        default:                                return nullptr;
+    }
+}
+
+bool ControllerBufferEmpty()
+{
+    return ControllerStateInstance == nullptr || ControllerStateInstance->IsBufferEmpty();
+}
+
+Interpreter::InterpCls& Interp()
+{
+    return *Interpreter::InterpreterInstance;
+}
+
+// After code inserted at a program pause has run, the program pauses again at
+// the same place.
+void QueuedCodeEnd(Interpreter::LineExecCls* exec)
+{
+    exec->Cmd_Pause(-1, false);
+    if (MotionEngineInstance != nullptr)
+        MotionEngineInstance->ClearQueuedCode();
+}
+}
+
+void MotionEngine::RunningTurn()
+{
+    buffer.StorePending();
+    if (waitInputBit != 0)
+    {
+        const uint16_t inputs = ControllerStateInstance != nullptr ? ControllerStateInstance->Snapshot().inputs : 0;
+        if (((inputs >> (waitInputBit - 1)) & 1) != 0 || GetCtrl() > 0)
+        {
+            syncPending = true;
+            waitInputBit = 0;
+        }
+    }
+    if (! syncPending && ! alertPending)
+    {
+        if (waitInputBit == 0)
+            ProcessImmediate();
+        if (! syncPending && ! alertPending && waitInputBit == 0)
+            StepLoop();
+    }
+    const int unread = buffer.GetUnread() + buffer.GetPending();
+    if (ReactToInterpolator())
+        return;
+    if (syncPending && ! Synchronise())
+        return;
+    if (signalCode != 0 && ControllerBufferEmpty())
+    {
+        HandleSignal();
+        return;
+    }
+    if (pauseReached)
+        HandleQueuedText();
+    if (positionsChanged)
+    {
+        positionsChanged = false;
+        buffer.FreeUnread();
+        Interp().exec.Cmd_Program_Begin();
+        restartPending = true;
+        if (jogRepause.exchange(false))
+            Interp().exec.Cmd_Pause(-1, false);
+    }
+    if (unread == 0 && ! alertPending && waitInputBit == 0)
+        ExecuteLine();
+}
+
+void MotionEngine::StepLoop()
+{
+    do
+    {
+        Step();
+        if (GetState() == EngineDirect && (inputJogActive || mpgJogActive))
+            InputJogKeepAlive();
+    }
+    while (interp->GetState() == MotionCmd::StateInterpolate && ! syncPending && ! alertPending
+           && waitInputBit == 0 && immediatePending == 0 && ! exitRequested);
+}
+
+void MotionEngine::Step()
+{
+    const int32_t s = interp->GetState();
+    if (restartPending && s == MotionCmd::StateIdle)
+    {
+        syncPending = true;
+        restartPending = false;
+        TakeCtrlAbort();
+    }
+    else if (restartPending && s == MotionCmd::StateRead)
+    {
+        syncPending = true;
+        restartPending = false;
+        interp->SetState(MotionCmd::StateIdle);
+    }
+    interp->SwitchState();
+}
+
+void MotionEngine::FinishRun(bool keepRepeat)
+{
+    if (! keepRepeat)
+        repeatCount = 0;
+    interp->SetState(MotionCmd::StateFinish);
+    SetState(EngineFinishing);
+}
+
+// True when the turn ends here.
+bool MotionEngine::ReactToInterpolator()
+{
+    const int32_t s = interp->GetState();
+    switch (s)
+    {
+        case MotionCmd::StateSignalUnexpected:
+            if (GetState() != EngineDirect)
+                ShowAlertWindowAsync(false, ErrorTitle(), "Signal received but not expected.");
+            FinishRun(false);
+            return false;
+        case MotionCmd::StateSignal:
+            if (signalCode == 0)
+            {
+                if (! ControllerBufferEmpty())
+                {
+                    juce::Thread::sleep(1);
+                    return true;
+                }
+                const uint32_t code = TakeCtrlAbort();
+                signalCode = code != 0 ? (int32_t) code : -1;
+                syncPending = true;
+            }
+            return false;
+        case MotionCmd::StatePaused:
+            juce::Thread::sleep(5);
+            return false;
+        case MotionCmd::StateStopSoft:
+        case MotionCmd::StateStopHard:
+            interp->SetState(MotionCmd::StateFinish);
+            SetState(EngineFinishing);
+            return false;
+        case MotionCmd::StateFinish:
+            Cleanup();
+            return true;
+        default:
+            if (const char* text = ErrorStateText(s))
+            {
+                // A controller that went away shows as a failed output; the
+                // connection check reports it once as a disconnection.
+                if (s != MotionCmd::StateErrorConnection || ! ControllerLost())
+                    ShowAlertWindowAsync(false, ErrorTitle(), text);
+                FinishRun(false);
+            }
+            return false;
+    }
+}
+
+// False when the turn ends here (the controller has not drained yet).
+bool MotionEngine::Synchronise()
+{
+    if (! ControllerBufferEmpty())
+    {
+        juce::Thread::sleep(1);
+        return false;
+    }
+    if (GetState() != EngineDirect && probeKind <= 0)
+    {
+        bool changed = false;
+        Interp().UpdateStatePositions(changed);
+        positionsChanged = changed;
+    }
+    else
+        positionsChanged = false;
+    restartPending = false;
+    syncPending = false;
+    return true;
+}
+
+void MotionEngine::Restart()
+{
+    positionsChanged = false;
+    interp->SetState(MotionCmd::StateIdle);
+    SetState(EngineRunning);
+    buffer.FreeUnread();
+    Interp().exec.Cmd_Program_Begin();
+    restartPending = true;
+}
+
+void MotionEngine::HandleSignal()
+{
+    auto finishHere = [&] {
+        positionsChanged = false;
+        restartPending = false;
+        interp->SetState(MotionCmd::StateFinish);
+        SetState(EngineFinishing);
+    };
+    switch (signalCode)
+    {
+        case 122: Restart(); break;
+        case 201: RecordProbeResult(true); Restart(); break;
+        case 102:
+            Restart();
+            Interp().exec.Cmd_Pause(Interp().state.GetLineNumber(), false);
+            break;
+        case -1:
+            if (probeKind == 3 || probeKind == 5) { RecordProbeResult(false); Restart(); }
+            else if (probeKind >= 1 && probeKind <= 4)
+            {
+                interp->SetState(MotionCmd::StateErrorProbe);
+                SetState(EngineFinishing);
+            }
+            else finishHere();
+            break;
+        default: finishHere(); break;
+    }
+    signalCode = 0;
+    probeKind = 0;
+}
+
+void MotionEngine::RecordProbeResult(bool allZeroWhenNotProbed)
+{
+    if (ControllerStateInstance == nullptr)
+        return;
+    ControllerStateInstance->SetProbeFromMachine();
+    if (probeFile == nullptr)
+        return;
+    const ControllerStatus s = ControllerStateInstance->Snapshot();
+    for (double v : s.probePos)
+    {
+        if (! std::isfinite(v) || std::fabs(v) < 1e-7 || (allZeroWhenNotProbed && ! s.probed))
+            v = 0;
+        std::fprintf(probeFile, "%lf ", v);
+    }
+    if (! s.probed)
+        std::fputs(";INVALID", probeFile);
+    std::fputs("\n", probeFile);
+    std::fflush(probeFile);
+}
+
+void MotionEngine::HandleQueuedText()
+{
+    if (interp->GetState() == MotionCmd::StateProgramPause && ControllerBufferEmpty())
+    {
+        juce::Thread::sleep(1);
+        std::lock_guard<std::recursive_mutex> q(queueLock);
+        if (queuedText.isNotEmpty())
+        {
+            if (textRun)
+                queuedText.clear();
+            else
+            {
+                // The interpreter wraps the text as a temporary subroutine
+                // between two lines; its end pauses the program again.
+                if (SubRecord* sub = Interp().exec.CreateTempSubFromText(queuedText))
+                {
+                    sub->endCallback = QueuedCodeEnd;
+                    sub->endOwner = &Interp().exec;
+                }
+                queuedText.clear();
+            }
+            SetCtrlPauseEnd();
+        }
+    }
+    if (interp->GetState() != MotionCmd::StateProgramPause)
+        pauseReached = false;
+}
+
+void MotionEngine::ExecuteLine()
+{
+    if (GetState() == EngineDirect)
+    {
+        // The direct move is complete once nothing is left to read and the
+        // planner has stopped producing points (a jog still held goes on).
+        if (interp->GetState() != MotionCmd::StateInterpolate)
+        {
+            interp->SetState(MotionCmd::StateFinish);
+            SetState(EngineFinishing);
+        }
+        return;
+    }
+    const int32_t s = interp->GetState();
+    if ((s != MotionCmd::StateIdle && s != MotionCmd::StateRead) || restartPending || GetState() != EngineRunning)
+        return;
+    const int r = Interp().ProcessLine();
+    if (r == 0)
+        return;
+    Interp().exec.Cmd_Program_End(r);
+    // The end of the text lets the End record run out through the planner;
+    // any other result stops the run here, so a line the interpreter refused
+    // never leaves the run waiting for an End record that was not emitted.
+    if (r != -1)
+        FinishRun(false);
+    else
+        buffer.FlushHeld();
+}
+
+void MotionEngine::Cleanup()
+{
+    if (ControllerStateInstance != nullptr)
+    {
+        ControllerStateInstance->End();
+        ControllerStateInstance->DiscardPending();
+    }
+    if (Interpreter::InterpreterInstance != nullptr)
+        Interp().exec.Cmd_Clear();
+    buffer.FreeUnread();
+    buffer.Free(buffer.GetWriteIdx());
+    alertPending = false;
+    waitInputBit = 0;
+    ClearImmediate();
+    TakeCtrlAbort();
+    ClearPauseAndSoftStop();
+    ResetRun();
+    finishTime = juce::Time::currentTimeMillis();
+    if (repeatCount > 0)
+        --repeatCount;
+    SetState(EngineFinished);
+}

@@ -1,0 +1,390 @@
+// The planner's state machine: start of a run, the Interpolate state and the
+// walk from record to record. Speed planning, region interpolation, reading
+// and the control words have files of their own.
+#include "motion/planner/Interpolator_v1.h"
+#include "core/SettingsData.h"
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+constexpr double eps = 1e-11;
+
+template <typename T, size_t N>
+void Zero(T (&a)[N])
+{
+    for (T& x : a) x = T();
+}
+}
+
+Interpolator_v1::Interpolator_v1(PlannerRecordSource* source)
+    : state(MotionCmd::StateIdle), backlash(source), planMode(0), planModeSaved(0), planStart(-1, -1),
+      planEnd(-1, -1), analyzeRef(0, 0), analyzeLimit(0), curRef(-1, -1), region(0), curExCount(0),
+      analyzeExCount(0), recordCut(false), needRegion(true), pauseAllowed(true), signalLevel(0),
+      nextRecord(nullptr), curRecord(nullptr), stepTime(0), prevStepTime(0), regionTime(0), tAccelEnd(0),
+      tCruiseEnd(0), tRegionEnd(0), firstPhaseSign(1), feedOverride(1.0), traverseOverride(1.0), pathSpeed(0),
+      pathAccel(0), feedGroup{ 1, 0, 1 }, jogSpeed(0), jogBits(0), outputCallback(nullptr), maxSpeedMode(false), pointPending(false),
+      src(source)
+{
+    Zero(backlashPrev); Zero(backlashNow); Zero(backlashPlay); Zero(backlashSide);
+    Zero(axisPosition); Zero(blendRotation); Zero(arcAngle); Zero(lookDist);
+    Zero(axisVelocity); Zero(axisAccel); Zero(axisAccelTangent); Zero(axisAccelNormal);
+    Zero(jogDir); Zero(jogVelocity);
+}
+
+bool Interpolator_v1::IsMove(const MotionCmd::Data* r)
+{
+    return r != nullptr
+        && (r->type == MotionCmd::MoveTraverse || r->type == MotionCmd::MoveLine || r->type == MotionCmd::MoveArc);
+}
+
+// ---- the step --------------------------------------------------------------
+
+int Interpolator_v1::SwitchState()
+{
+    switch (state)
+    {
+        case MotionCmd::StateIdle:
+            if (src->GetBufferUnread() >= 1)
+            {
+                nextRecord = src->Read();
+                if (nextRecord == nullptr || nextRecord->type != MotionCmd::Begin)
+                {
+                    state = MotionCmd::StateErrorNoPosition;
+                    return state;
+                }
+                Init(src->GetInterpolatorOutputCB());
+            }
+            break;
+        case MotionCmd::StateRead:
+            if (CheckCtrl(static_cast<MotionCmd::Ctrl>(src->GetCtrl())))
+            {
+                const bool caughtUp = AnalyzeNextPoint();
+                if (state == MotionCmd::StateRead && caughtUp && src->GetBufferUnread() > 0)
+                    ReadNewPoint();
+            }
+            break;
+        case MotionCmd::StateInterpolate:
+            if (CheckCtrl(static_cast<MotionCmd::Ctrl>(src->GetCtrl())))
+                Interpolate();
+            break;
+        case MotionCmd::StateProgramPause:
+        case MotionCmd::StatePaused:
+            CheckCtrl(static_cast<MotionCmd::Ctrl>(src->GetCtrl()));
+            break;
+        default:
+            break;
+    }
+    return state;
+}
+
+void Interpolator_v1::Init(PlannerOutputCB callback)
+{
+    const SettingsData& s = SettingsDataInstance;
+    outputCallback = callback;
+    backlash.Init();
+    curExCount = analyzeExCount = 0;
+    pathSpeed = pathAccel = prevStepTime = jogSpeed = 0.0;
+    jogBits = 0;
+    Zero(jogDir); Zero(jogVelocity);
+    Zero(lookDist);
+    Zero(lookStop);
+    Zero(axisVelocity); Zero(axisAccel); Zero(axisAccelTangent); Zero(axisAccelNormal);
+    needRegion = true;
+    pauseAllowed = true;
+    recordCut = false;
+    pointPending = false;
+    signalLevel = 0;
+    feedGroup[0] = 1; feedGroup[1] = 0; feedGroup[2] = 1;
+    stepTime = s.cycleTime;
+    if (nextRecord != nullptr && nextRecord->type == MotionCmd::Begin)
+    {
+        const MotionCmd::Data::BeginPayload& b = nextRecord->begin;
+        for (int i = 0; i < 9; ++i)
+        {
+            backlashPlay[i] = b.backlash[i];
+            const double side = s.motorBacklash[i];
+            backlashPrev[i] = backlashNow[i] = backlashSide[i] = side;
+            backlash.offsetNow[i] = backlash.offsetPrev[i] = side;
+            axisPosition[i] = b.position[i] - (s.motorBacklashType == 2 ? backlashPlay[i] : 0.0);
+            backlash.lastPosition[i] = axisPosition[i];
+        }
+        feedOverride = s.speedFeedOverride;
+        traverseOverride = s.speedTraverseOverride;
+        const int slot = nextRecord->slot;
+        planStart = planEnd = analyzeRef = curRef = RecordRef(slot, 0);
+        analyzeLimit = backlash.analyzeSlot = slot;
+        backlash.CheckMotionLimits(nextRecord, 0);
+        backlash.CheckMotionLimits(nextRecord, 1);
+        backlash.maxSpeedMode = maxSpeedMode;
+        state = MotionCmd::StateRead;
+        planMode = planModeSaved = 0;
+        curRecord = nextRecord;
+        if (!Send(slot, nextRecord))
+            return;
+    }
+    curRecord = nextRecord;
+}
+
+bool Interpolator_v1::Send(int slot, MotionCmd::Data* record, bool backlashOnly)
+{
+    if (record == nullptr)
+    {
+        // A record the window should hold is gone: stop rather than send nothing.
+        state = MotionCmd::StateErrorConnection;
+        return false;
+    }
+    if (!backlashOnly)
+        pointPending = false;
+    if (outputCallback == nullptr)
+        return true;
+    if (outputCallback(slot, record, axisPosition, backlashOnly))
+        return true;
+    state = MotionCmd::StateErrorConnection;
+    return false;
+}
+
+// ---- walking the ring -------------------------------------------------------
+
+int Interpolator_v1::ExCountOf(int slot)
+{
+    MotionCmd::Data* d = src->Peek(slot);
+    return d != nullptr ? d->DataExCount() : 0;
+}
+
+MotionCmd::Data* Interpolator_v1::RecordAt(const RecordRef& ref)
+{
+    MotionCmd::Data* d = src->Peek(ref.slot);
+    if (d == nullptr || ref.exIndex <= 0)
+        return d;
+    return d->DataEx(ref.exIndex - 1);
+}
+
+void Interpolator_v1::ReadNextPoint(MotionCmd::Data*& record, RecordRef* ref, int& exCount)
+{
+    const int size = src->GetBufferSize();
+    if (ref->exIndex >= exCount)
+    {
+        ref->slot = size > 0 ? (ref->slot + 1) % size : 0;
+        ref->exIndex = 0;
+        record = src->Peek(ref->slot);
+        exCount = record != nullptr ? record->DataExCount() : 0;
+        return;
+    }
+    ++ref->exIndex;
+    record = RecordAt(*ref);
+}
+
+void Interpolator_v1::StepBack(RecordRef& ref)
+{
+    if (ref.exIndex > 0)
+    {
+        --ref.exIndex;
+        return;
+    }
+    const int size = src->GetBufferSize();
+    ref.slot = (ref.slot - 1 + size) % size;
+    ref.exIndex = ExCountOf(ref.slot);
+}
+
+int Interpolator_v1::RingOrder(int slot)
+{
+    const int size = src->GetBufferSize();
+    return size > 0 ? ((slot - src->GetFreeIdx()) % size + size) % size : 0;
+}
+
+// ---- the Interpolate state ---------------------------------------------------
+
+void Interpolator_v1::Interpolate()
+{
+    if (Stopping() && pathSpeed < eps)
+    {
+        PassedPauseStop();
+        return;
+    }
+    if (planMode == 10)
+    {
+        if (state == MotionCmd::StateInterpolate)
+            InterpolateJog();
+        return;
+    }
+    if (needRegion)
+    {
+        needRegion = false;
+        regionTime = 0.0;
+        if (region == 7)
+        {
+            if (!EnterNextRecord())
+                return;
+        }
+        else
+        {
+            SkipEmptyRegions();
+            if (region > 6)
+            {
+                if (!EnterNextRecord())
+                    return;
+            }
+            else
+                SetUpRegion();
+        }
+    }
+    if (state == MotionCmd::StateInterpolate)
+        InterpolateNextRegion();
+}
+
+double Interpolator_v1::RegionFraction(const MotionCmd::Data* r, int k) const
+{
+    const double* b = r->move.regionEnd;
+    return b[k] - (k > 0 ? b[k - 1] : 0.0);
+}
+
+// A region is empty when it has no length along the path: a move of no
+// length has no region to travel, and costs no cycle.
+void Interpolator_v1::SkipEmptyRegions()
+{
+    const double L = GetLengthMax(curRecord);
+    while (region <= 6 && RegionFraction(curRecord, region) * std::max(L, 1.0) <= eps)
+        ++region;
+    if (L <= eps)
+        region = 7;
+}
+
+// Moves on to the next record of the window: sends the non-motion records met
+// on the way in order, ends the window or the run where the records say so,
+// and sets up the first region of the next move. False when no motion
+// follows in this step.
+bool Interpolator_v1::EnterNextRecord()
+{
+    region = 0;
+    for (;;)
+    {
+        const RecordRef before = curRef;
+        ReadNextPoint(curRecord, &curRef, curExCount);
+        if (curRecord == nullptr)
+        {
+            // The window walked past the records held: nothing sound can follow.
+            state = MotionCmd::StateErrorConnection;
+            return false;
+        }
+        if (curRecord->expectSignal < signalLevel)
+        {
+            src->SetReadIdx((curRef.slot + 1) % src->GetBufferSize());
+            src->FreeUnread();
+            state = MotionCmd::StateSignal;
+            signalLevel = 0;
+            return false;
+        }
+        signalLevel = curRecord->expectSignal;
+
+        if (curRecord->type == MotionCmd::End)
+        {
+            state = MotionCmd::StateFinish;
+            MotionCmd::Data* prev = RecordAt(before);
+            if (IsMove(prev) && pointPending && !Send(before.slot, prev))
+                return false;
+            Send(curRef.slot, curRecord);
+            return false;
+        }
+        if (IsMove(curRecord))
+        {
+            if (SettingsDataInstance.motorBacklashType != 0)
+            {
+                GetDataBacklash();
+                if (state != MotionCmd::StateInterpolate)
+                    return false;
+            }
+            const MotionCmd::Data::MovePayload& m = curRecord->move;
+            for (int g = 0; g < 3; ++g)
+            {
+                arcAngle[3 * g] = m.entryStartAngle[g];
+                arcAngle[3 * g + 1] = m.angleStart;
+                arcAngle[3 * g + 2] = m.exitStartAngle[g];
+            }
+            SkipEmptyRegions();
+            if (region > 6)
+            {
+                // A move of no length: its end is where the machine already is.
+                if (curRef == planEnd)
+                {
+                    EndWindow(curRef.slot);
+                    return false;
+                }
+                region = 0;
+                continue;
+            }
+            SetUpRegion();
+            return true;
+        }
+        if (curRecord->type == MotionCmd::Pause && curRecord->IsSpeedZero())
+        {
+            ReachProgramPause();
+            return false;
+        }
+        if (curRef.slot == planEnd.slot)
+        {
+            EndWindow(curRef.slot);
+            Send(curRef.slot, curRecord);
+            return false;
+        }
+        if (!Send(curRef.slot, curRecord))
+            return false;
+    }
+}
+
+// A program pause (M0, M1) reached at rest: confirm it in the control word,
+// unless a stop was asked for meanwhile, which then ends the run as asked.
+void Interpolator_v1::ReachProgramPause()
+{
+    if (src->SetCtrlPause())
+        state = MotionCmd::StateProgramPause;
+    else
+    {
+        const int ctrl = src->GetCtrl();
+        if (ctrl == MotionCmd::CtrlStopSoftBegin)
+        {
+            // A soft stop that meets a program pause is at rest already: it
+            // ends as the soft stop it was asked to be.
+            if (src->SetCtrlStopSoft())
+                state = MotionCmd::StateStopSoft;
+        }
+        else if (ctrl == MotionCmd::CtrlStopHardBegin || ctrl == MotionCmd::CtrlStopHard)
+        {
+            src->SetCtrlStopHard();
+            state = MotionCmd::StateStopHard;
+        }
+        else
+            state = MotionCmd::StateProgramPause;
+    }
+    Send(curRef.slot, curRecord);
+}
+
+// The window ends at the record in `slot`: an error the window was planned to
+// stop for, or reading resumes from here.
+void Interpolator_v1::EndWindow(int slot)
+{
+    switch (planMode)
+    {
+        case 8: state = MotionCmd::StateErrorZeroSpeed; break;
+        case 7: state = MotionCmd::StateErrorMachineLimit; break;
+        case 12: state = MotionCmd::StateErrorSync; break;
+        default: state = MotionCmd::StateRead; break;
+    }
+    planStart = RecordRef(slot, 0);
+}
+
+void Interpolator_v1::SetUpRegion()
+{
+    if (state != MotionCmd::StateInterpolate)
+        return;
+    CalcRatio(curRecord);
+    CalcTimes(curRecord);
+    const MotionCmd::Data::MovePayload& m = curRecord->move;
+    const double* normals = region <= 3 ? m.entryNormal : m.exitNormal;
+    for (int g = 0; g < 3; ++g)
+    {
+        const bool hasArc = (region <= 3 ? m.entryRadius[g] : m.exitRadius[g]) > eps;
+        if (hasArc)
+            BacklashStandIn::CalcInvRotation(normals + 3 * g, blendRotation + 9 * g);
+    }
+}

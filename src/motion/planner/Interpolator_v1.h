@@ -1,0 +1,195 @@
+#pragma once
+// Interpolator_v1: the trajectory planner of the motion engine.
+//
+// The method. Records are read one per step from the ring buffer and handed to
+// the record analyser (corners, backlash, travel limits). A second cursor then
+// analyses the final records and accumulates, per axis group, the path length
+// read since the start of the plan window. Once that length covers the newest
+// record's stopping distance twice (or the window must end at rest: program
+// end, traverse, a record that needs rest, a sharp corner, the read-ahead
+// count or half the ring), a backward pass fixes the highest speed at the end
+// of every region of every record from which the machine can still come to
+// rest at the end of the window. Interpolation then walks the records up to
+// the window's end region by region: each region gets a trapezoidal speed
+// profile (accelerate or decelerate to its maximum, cruise, decelerate to its
+// planned end speed), and one position per output cycle is sent. A region
+// boundary inside a cycle does not shorten the cycle: the rest of it is spent
+// in the next region, so points are always exactly one cycle apart, and each
+// region ends exactly on its programmed end point.
+//
+// Every member is public: plug-ins and the engine's adapter read them.
+//
+// Threads: one thread (the motion-engine thread) calls every method; other
+// threads may read `state` only (a stale value is harmless).
+#include <atomic>
+#include "motion/record/MotionCmd.h"
+#include "motion/planner/BacklashStandIn.h"
+#include "motion/planner/PlannerRecordSource.h"
+#include "motion/planner/RecordRef.h"
+
+class __attribute__((visibility("default"))) Interpolator_v1
+{
+public:
+    /// `source` is the planner's way to the ring buffer and the control words;
+    /// not owned, it must outlive the planner.
+    explicit Interpolator_v1(PlannerRecordSource* source);
+
+    // ---- the step ---------------------------------------------------------
+    /// One step: reads and analyses one record, or produces one point. Returns
+    /// the new `state` (a MotionCmd::StateEnum value).
+    int SwitchState();
+    /// Starts a run at the Begin record in `nextRecord`.
+    void Init(PlannerOutputCB callback);
+    void SetNewPoint(MotionCmd::Data* record) { nextRecord = record; }
+    /// Advances `ref` by one record (slot by slot, extra records after their
+    /// slot's record), stores the record reached in `record` (null when the
+    /// slot is outside the ring) and refreshes `exCount` on a new slot.
+    void ReadNextPoint(MotionCmd::Data*& record, RecordRef* ref, int& exCount);
+    void Interpolate();
+
+    // ---- reading and look-ahead -------------------------------------------
+    void ReadNewPoint();
+    /// True when the analysis has caught up with the records that are final.
+    bool AnalyzeNextPoint();
+    void CheckEndPoint();
+    void Analyze();
+
+    // ---- speed planning ---------------------------------------------------
+    void CalcRegions(MotionCmd::Data* r);
+    void CalcMaxVelocity(MotionCmd::Data* r, double vel[9], double acc[9], double dec[9]);
+    void CalcMaxAcceleration(MotionCmd::Data* r, double acc[9]);
+    void CalcMaxDeceleration(MotionCmd::Data* r, double dec[9]);
+    void CalcMaxVelocityRegions(MotionCmd::Data* r);
+    void CalcMaxAccelerationRegions(MotionCmd::Data* r);
+    void CalcMaxDecelerationRegions(MotionCmd::Data* r);
+    /// Per group: the distance needed to stop from the record's speed.
+    void CalcMinDistance(MotionCmd::Data* r, double stop[3]);
+    /// Backward pass from `to` back to `from` (not touched: its exit speed is known).
+    void CalcSpeed(RecordRef from, RecordRef to);
+
+    // ---- region interpolation ---------------------------------------------
+    void CalcRatio(MotionCmd::Data* r);
+    void CalcTimes(MotionCmd::Data* r);
+    void InterpolateNextRegion();
+    void PositionUpdate(bool exact);
+    void MotionUpdate(const double previous[9]);
+    void GetDataBacklash();
+
+    // ---- requests ---------------------------------------------------------
+    /// True when the step may go on normally.
+    bool CheckCtrl(MotionCmd::Ctrl ctrl);
+    bool CheckCtrlAbort(unsigned int abort);
+    void AnalyzePause();
+    void CalcSpeedPause();
+    void InitPause();
+    void AnalyzeSpeedOverride();
+
+    // ---- jogging ----------------------------------------------------------
+    void GetJogDirection(int bits);
+    void CheckJogSpeed();
+    double CalcJogAcc(int axis) const;
+    double CalcJogDec(int axis) const;
+    static double CalcJogStopDist(double a, double v);
+    void InterpolateJog();
+    void CheckJogLimits(const double p0[9], const double w0[9]);
+    void UpdateJogLimits();
+
+    // ---- helpers on records -----------------------------------------------
+    static bool IsMove(const MotionCmd::Data* r);
+    /// Per group: entry + main + exit length, each counted when positive.
+    static void CalcTotalDistance(const MotionCmd::Data* r, double total[3]);
+    /// The path length: the longest feed group, or the longest group when the
+    /// feed groups do not move.
+    double GetLengthMax(const MotionCmd::Data* r) const;
+
+    // ---- members ----------------------------------------------------------
+    /// Written only by the stepping thread; other threads may read it.
+    std::atomic<int> state;
+    BacklashStandIn backlash;
+    int planMode;
+    int planModeSaved;
+    RecordRef planStart;
+    RecordRef planEnd;
+    RecordRef analyzeRef;
+    int analyzeLimit;
+    RecordRef curRef;
+    int region;
+    int curExCount;
+    int analyzeExCount;
+    double backlashPrev[9];
+    double backlashNow[9];
+    double backlashPlay[9];
+    double backlashSide[9];
+    bool recordCut;
+    bool needRegion;
+    bool pauseAllowed;
+    uint8_t signalLevel;
+    double axisPosition[9];
+    MotionCmd::Data* nextRecord;
+    MotionCmd::Data* curRecord;
+    double blendRotation[27];
+    double arcAngle[9];
+    double lookDist[3];
+    double stepTime;
+    double prevStepTime;
+    double regionTime;
+    double tAccelEnd, tCruiseEnd, tRegionEnd;
+    int firstPhaseSign;
+    double feedOverride;
+    double traverseOverride;
+    double pathSpeed;
+    double pathAccel;
+    double axisVelocity[9];
+    double axisAccel[9];
+    double axisAccelTangent[9];
+    double axisAccelNormal[9];
+    uint8_t feedGroup[3];
+    double jogDir[9];
+    double jogSpeed;
+    double jogVelocity[9];
+    int jogBits;
+    PlannerOutputCB outputCallback;
+    bool maxSpeedMode;
+    /// The position moved since the last point was sent: a point is owed.
+    bool pointPending;
+
+private:
+    PlannerRecordSource* src;
+    double regionEndSpeed = 0.0;   ///< the speed the current region's profile ends at
+    /// Per group: the longest stopping distance among the records analysed
+    /// since the window was last planned to rest.
+    double lookStop[3] = {};
+    /// The last record the latest speed pass planned: past it no speed is planned.
+    RecordRef plannedTo;
+
+    MotionCmd::Data* RecordAt(const RecordRef& ref);
+    void StepBack(RecordRef& ref);
+    int ExCountOf(int slot);
+    /// Position of `slot` counted from the oldest record still held, so that
+    /// slots compare in ring order however often the ring has wrapped.
+    int RingOrder(int slot);
+    /// Sends a record with the current position; false (and state 13) on refusal.
+    bool Send(int slot, MotionCmd::Data* record, bool backlashOnly = false);
+    bool EnterNextRecord();
+    void SetUpRegion();
+    void SkipEmptyRegions();
+    void EndWindow(int slot);
+    void ReachProgramPause();
+    void SendCycle();
+    void LookAheadCovered(MotionCmd::Data* r);
+    void PlanToRestBefore(int mode, int errorState);
+    void TimesWithBothLimits(double vs, double ve, double vm, double a, double d, double Lr, double Ld);
+    /// One step along group g's blend arc (`exitSide`: the exit blend, else the entry).
+    void BlendStep(int g, bool exitSide, bool exact, double s, double groupSpeed);
+    /// Brakes axis i for one active limit on `side` (-1 negative, +1 positive).
+    void BrakeAtJogLimit(int i, double limit, double sgn, bool held, const double p0[9], const double w0[9]);
+    double RegionFraction(const MotionCmd::Data* r, int k) const;
+    void CalcLimitRegions(MotionCmd::Data* r);
+    void ExitVelocity(MotionCmd::Data* R, MotionCmd::Data* N, bool first);
+    bool ReachedReadAhead();
+    void PlanReadAhead();
+    bool Stopping() const { return planMode == 4 || planMode == 5 || planMode == 9; }
+    void CutRecord();
+    void StepPlanStartBack();
+    void PassedPauseStop();
+};

@@ -1,0 +1,165 @@
+// Requests from the control and abort words: pause, soft and hard stop, the
+// controller's signal, the override refresh, and resuming after a pause.
+#include "motion/planner/Interpolator_v1.h"
+#include "core/SettingsData.h"
+#include <cmath>
+
+namespace
+{
+constexpr double eps = 1e-11;
+}
+
+bool Interpolator_v1::CheckCtrl(MotionCmd::Ctrl ctrl)
+{
+    const SettingsData& st = SettingsDataInstance;
+    bool goOn = false;
+    const int s = state;
+    if (s == MotionCmd::StateRead || s == MotionCmd::StateInterpolate)
+    {
+        if (ctrl == MotionCmd::CtrlPauseBegin || ctrl == MotionCmd::CtrlStopSoftBegin)
+        {
+            const bool pause = ctrl == MotionCmd::CtrlPauseBegin;
+            if (pause ? src->SetCtrlPause() : src->SetCtrlStopSoft())
+            {
+                if (s == MotionCmd::StateInterpolate)
+                    AnalyzePause();
+                if (pauseAllowed)
+                {
+                    planMode = planModeSaved = pause ? 4 : 5;
+                    CalcSpeedPause();
+                }
+                else if (pause)
+                {
+                    pathSpeed = 0.0;
+                    state = MotionCmd::StatePaused;
+                }
+                else
+                    state = MotionCmd::StateStopSoft;
+            }
+        }
+        else if (ctrl == MotionCmd::CtrlStopHardBegin || ctrl == MotionCmd::CtrlStopHard)
+        {
+            src->SetCtrlStopHard();
+            state = MotionCmd::StateStopHard;
+        }
+        else if (s == MotionCmd::StateRead)
+        {
+            if (std::fabs(feedOverride - st.speedFeedOverride) > eps) feedOverride = st.speedFeedOverride;
+            if (std::fabs(traverseOverride - st.speedTraverseOverride) > eps)
+                traverseOverride = st.speedTraverseOverride;
+            goOn = true;
+        }
+        else if (std::fabs(feedOverride - st.speedFeedOverride) > eps
+                 || std::fabs(traverseOverride - st.speedTraverseOverride) > eps)
+        {
+            feedOverride = st.speedFeedOverride;
+            traverseOverride = st.speedTraverseOverride;
+            AnalyzeSpeedOverride();
+            if (CheckCtrlAbort(static_cast<unsigned int>(src->GetCtrlAbort())) && state == MotionCmd::StateInterpolate)
+                Interpolate();
+            return false;
+        }
+        else
+            goOn = true;
+    }
+    else if (s == MotionCmd::StateProgramPause || s == MotionCmd::StatePaused)
+    {
+        if (ctrl == MotionCmd::CtrlPauseEnd)
+        {
+            if (src->SetCtrlPauseNone())
+                InitPause();
+        }
+        else if (ctrl == MotionCmd::CtrlStopSoftBegin)
+        {
+            if (src->SetCtrlStopSoft())
+                state = MotionCmd::StateStopSoft;
+        }
+        else if (ctrl == MotionCmd::CtrlStopHardBegin || ctrl == MotionCmd::CtrlStopHard)
+        {
+            src->SetCtrlStopHard();
+            state = MotionCmd::StateStopHard;
+        }
+    }
+    const bool abortOk = CheckCtrlAbort(static_cast<unsigned int>(src->GetCtrlAbort()));
+    return goOn && abortOk;
+}
+
+bool Interpolator_v1::CheckCtrlAbort(unsigned int abort)
+{
+    const int s = state;
+    if (abort == 0)
+        return s == MotionCmd::StateRead || s == MotionCmd::StateInterpolate
+            || (s >= MotionCmd::StateProgramPause && s <= MotionCmd::StateStopHard);
+    const bool negative = static_cast<int32_t>(abort) < 0;
+    signalLevel = 0;
+    const int size = src->GetBufferSize();
+    if (s == MotionCmd::StateRead || s == MotionCmd::StateInterpolate)
+    {
+        MotionCmd::Data* at = s == MotionCmd::StateRead ? nextRecord : curRecord;
+        const int slot = s == MotionCmd::StateRead ? planStart.slot : (curRecord ? curRecord->slot : curRef.slot);
+        if (negative && s == MotionCmd::StateInterpolate && planMode == 9)
+            return true;
+        if (negative && s == MotionCmd::StateInterpolate)
+            AnalyzePause();
+        if (negative && pauseAllowed)
+        {
+            planMode = planModeSaved = 9;
+            CalcSpeedPause();
+            return false;
+        }
+        if (!negative)
+        {
+            src->SetReadIdx((slot + 1) % size);
+            src->FreeUnread();
+        }
+        state = at != nullptr && at->expectSignal ? MotionCmd::StateSignal : MotionCmd::StateSignalUnexpected;
+        return false;
+    }
+    if (s >= MotionCmd::StateProgramPause && s <= MotionCmd::StateStopHard)
+        state = MotionCmd::StateSignal;
+    return false;
+}
+
+// The machine has come to rest after a pause, soft stop or abort stop.
+void Interpolator_v1::PassedPauseStop()
+{
+    const int size = src->GetBufferSize();
+    if (planMode == 4)
+    {
+        // What is left of the record starts where the machine came to rest.
+        AnalyzePause();
+        state = MotionCmd::StatePaused;
+        const int following = (curRef.slot + 1) % size;
+        // In ring order: the test must hold the same way after the ring wraps.
+        if (curRef.exIndex == curExCount && GetLengthMax(curRecord) <= eps
+            && RingOrder(following) < RingOrder(src->GetReadIdx()))
+        {
+            MotionCmd::Data* follow = src->Peek(following);
+            curExCount = follow != nullptr ? follow->DataExCount() : 0;
+            if (follow != nullptr && follow->type == MotionCmd::End)
+            {
+                state = MotionCmd::StateFinish;
+                curRecord = follow;
+                curRef = RecordRef(following, 0);
+            }
+            else if (follow != nullptr && follow->type == MotionCmd::Pause && follow->IsSpeedZero())
+            {
+                state = MotionCmd::StateProgramPause;
+                curRecord = follow;
+                curRef = RecordRef(following, 0);
+            }
+        }
+        Send(curRef.slot, curRecord);
+    }
+    else if (planMode == 5)
+    {
+        if (Send(curRef.slot, curRecord))
+            state = MotionCmd::StateStopSoft;
+    }
+    else if (Send(curRef.slot, curRecord))
+    {
+        src->SetReadIdx((curRef.slot + 1) % size);
+        src->FreeUnread();
+        state = curRecord->expectSignal ? MotionCmd::StateSignal : MotionCmd::StateSignalUnexpected;
+    }
+}

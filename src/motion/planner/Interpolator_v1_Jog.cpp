@@ -1,0 +1,260 @@
+// Continuous jogging: each jogged axis speeds up and slows down on its own
+// within its limits, follows the jog word every cycle, and brakes so that it
+// comes to rest at an active travel limit instead of passing it.
+#include "motion/planner/Interpolator_v1.h"
+#include "core/SettingsData.h"
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr double eps = 1e-11;
+
+double JogLimit(double axis, double path, bool rotary)
+{
+    if (rotary)
+        return axis;
+    if (axis > 0.0 && path > 0.0)
+        return std::min(axis, path);
+    return axis > 0.0 ? axis : path;
+}
+}
+
+double Interpolator_v1::CalcJogAcc(int i) const
+{
+    const SettingsData& s = SettingsDataInstance;
+    return JogLimit(s.motorMaxAcceleration[i], s.motionMaxAcceleration, !feedGroup[i / 3]);
+}
+
+double Interpolator_v1::CalcJogDec(int i) const
+{
+    const SettingsData& s = SettingsDataInstance;
+    return JogLimit(s.motorMaxDeceleration[i], s.motionMaxDeceleration, !feedGroup[i / 3]);
+}
+
+double Interpolator_v1::CalcJogStopDist(double a, double v)
+{
+    return a > eps ? v * v / (2.0 * a) : 0.0;
+}
+
+void Interpolator_v1::GetJogDirection(int bits)
+{
+    const SettingsData& s = SettingsDataInstance;
+    for (int i = 0; i < 9; ++i)
+    {
+        const bool neg = (bits >> (2 * i)) & 1, pos = (bits >> (2 * i + 1)) & 1;
+        jogDir[i] = pos == neg ? 0.0 : (pos ? 1.0 : -1.0);
+    }
+    double longest = 0.0;
+    for (int g = 0; g < 3; ++g)
+        longest = std::max(longest, std::sqrt(jogDir[3 * g] * jogDir[3 * g] + jogDir[3 * g + 1] * jogDir[3 * g + 1]
+                                              + jogDir[3 * g + 2] * jogDir[3 * g + 2]));
+    if (longest > eps)
+        for (double& d : jogDir) d /= longest;
+    if (s.motorBacklashType != 0)
+    {
+        std::memcpy(backlashPrev, backlashNow, sizeof(backlashPrev));
+        bool changed = false;
+        for (int i = 0; i < 9; ++i)
+        {
+            if (jogDir[i] > eps) backlashNow[i] = 0.0;
+            else if (jogDir[i] < -eps) backlashNow[i] = s.motorBacklash[i];
+            changed = changed || std::fabs(backlashNow[i] - backlashPrev[i]) > eps;
+        }
+        if (s.motorBacklashType == 1 && changed && !Send(curRef.slot, curRecord, true))
+            return;
+    }
+    CheckJogLimits(axisPosition, jogVelocity);
+}
+
+void Interpolator_v1::CheckJogSpeed()
+{
+    const SettingsData& s = SettingsDataInstance;
+    bool feedMoves = false;
+    for (int i = 0; i < 9; ++i)
+        feedMoves = feedMoves || (feedGroup[i / 3] && std::fabs(jogDir[i]) > eps);
+    if (feedMoves && s.motionMaxSpeed > eps && s.motionMaxSpeed < jogSpeed)
+        jogSpeed = s.motionMaxSpeed;
+    for (int i = 0; i < 9; ++i)
+        if (s.motorMaxSpeed[i] > eps && std::fabs(jogDir[i]) > eps && s.motorMaxSpeed[i] < std::fabs(jogSpeed * jogDir[i]))
+            jogSpeed = std::fabs(s.motorMaxSpeed[i] / jogDir[i]);
+}
+
+void Interpolator_v1::InterpolateJog()
+{
+    const double dt = stepTime > 0.0 ? stepTime : SettingsDataInstance.cycleTime;
+    double p0[9], w0[9];
+    std::memcpy(p0, axisPosition, sizeof(p0));
+    std::memcpy(w0, jogVelocity, sizeof(w0));
+    for (double& a : axisAccelNormal) a = 0.0;
+    double speed = 0.0;
+    const int bits = src->GetJogDir(&speed);
+    if (bits == jogBits)
+    {
+        if (std::fabs(speed - jogSpeed) > eps)
+        {
+            jogSpeed = speed;
+            CheckJogSpeed();
+        }
+    }
+    else
+    {
+        jogSpeed = speed;
+        GetJogDirection(bits);
+        if (state != MotionCmd::StateInterpolate)
+            return;
+        jogBits = bits;
+        CheckJogSpeed();
+    }
+    for (int i = 0; i < 9; ++i)
+    {
+        const double t = jogSpeed * jogDir[i], h = jogVelocity[i];
+        if (std::fabs(h - t) < eps)
+        {
+            axisPosition[i] += h * dt;
+            continue;
+        }
+        const bool slower = (jogDir[i] <= 0.0 && h < t) || (jogDir[i] >= 0.0 && h > t);
+        const double r = slower ? CalcJogDec(i) : CalcJogAcc(i);
+        const double sign = t > h ? 1.0 : -1.0;
+        if (r < eps)
+        {
+            jogVelocity[i] = t;
+            axisPosition[i] += t * dt;
+        }
+        else if (std::fabs(t - h) > r * dt + eps)
+        {
+            axisPosition[i] += h * dt + sign * r * dt * dt / 2.0;
+            jogVelocity[i] = h + sign * r * dt;
+        }
+        else
+        {
+            const double u = std::fabs(h - t) / r;
+            axisPosition[i] += h * u + sign * r * u * u / 2.0 + t * (dt - u);
+            jogVelocity[i] = t;
+        }
+    }
+    stepTime = dt;
+    CheckJogLimits(p0, w0);
+    MotionUpdate(p0);
+    UpdateJogLimits();
+    stepTime = SettingsDataInstance.cycleTime;
+
+    bool resting = true;
+    for (int i = 0; i < 9; ++i)
+        resting = resting && std::fabs(jogDir[i]) < eps && std::fabs(jogVelocity[i]) < eps;
+    if (!Send(curRef.slot, curRecord))
+        return;
+    if (resting)
+    {
+        planStart = RecordRef(curRecord->slot, 0);
+        planMode = 0;
+        state = MotionCmd::StateRead;
+        // The controller link takes the position it reached as its own.
+        curRecord->type = MotionCmd::Synchronize;
+        Send(curRef.slot, curRecord);
+    }
+}
+
+// Brakes each axis so that it stops at an active travel limit in its
+// direction of travel; an axis already standing at the limit is held.
+void Interpolator_v1::CheckJogLimits(const double p0[9], const double w0[9])
+{
+    const SettingsData& s = SettingsDataInstance;
+    const int m = s.ignoreLimits;
+    for (int i = 0; i < 9; ++i)
+    {
+        const double v = jogVelocity[i];
+        for (int side = 0; side < 2; ++side)   // 0 negative, 1 positive
+        {
+            if ((side == 0 && !(v < -eps)) || (side == 1 && !(v > eps)))
+                continue;
+            for (int kind = 0; kind < 2; ++kind)   // 0 machine, 1 motor
+            {
+                if ((kind == 0 && m != 0 && m != 1) || (kind == 1 && m != 0 && m != 2))
+                    continue;
+                const int* active = kind == 0 ? (side == 0 ? s.motionLimitNegAct : s.motionLimitPosAct)
+                                              : (side == 0 ? s.motorLimitNegAct : s.motorLimitPosAct);
+                if (!active[i])
+                    continue;
+                double limit = kind == 0 ? (side == 0 ? s.motionLimitNeg[i] : s.motionLimitPos[i])
+                                         : (side == 0 ? s.motorLimitNeg[i] : s.motorLimitPos[i]);
+                if (kind == 0 && side == 0 && s.motorBacklashType == 2)
+                    limit -= s.motorBacklash[i];
+                const bool* flag = kind == 0 ? (side == 0 ? backlash.beyondMachineNeg : backlash.beyondMachinePos)
+                                             : (side == 0 ? backlash.beyondMotorNeg : backlash.beyondMotorPos);
+                BrakeAtJogLimit(i, limit, side == 0 ? -1.0 : 1.0, flag[i], p0, w0);
+            }
+        }
+        // At rest against an active limit in the jog's direction: stay.
+        if (std::fabs(jogVelocity[i]) <= eps && std::fabs(jogDir[i]) > eps)
+        {
+            const bool neg = jogDir[i] < 0.0;
+            const bool machine = m == 0 || m == 1, motor = m == 0 || m == 2;
+            const bool atMachine = machine && (neg ? s.motionLimitNegAct[i] && axisPosition[i] <= s.motionLimitNeg[i] + eps
+                                                   : s.motionLimitPosAct[i] && axisPosition[i] >= s.motionLimitPos[i] - eps);
+            const bool atMotor = motor && (neg ? s.motorLimitNegAct[i] && axisPosition[i] <= s.motorLimitNeg[i] + eps
+                                               : s.motorLimitPosAct[i] && axisPosition[i] >= s.motorLimitPos[i] - eps);
+            if (atMachine || atMotor)
+                jogDir[i] = jogVelocity[i] = 0.0;
+        }
+    }
+}
+
+void Interpolator_v1::BrakeAtJogLimit(int i, double limit, double sgn, bool held, const double p0[9],
+                                      const double w0[9])
+{
+    const double dt = stepTime > 0.0 ? stepTime : SettingsDataInstance.cycleTime;
+    const double d = CalcJogDec(i);
+    if (held)
+    {
+        axisPosition[i] = p0[i];
+        jogVelocity[i] = jogDir[i] = 0.0;
+        return;
+    }
+    const double pos = axisPosition[i];
+    const double stopAt = pos + sgn * CalcJogStopDist(d, jogVelocity[i]);
+    const bool passes = sgn < 0 ? limit > stopAt : stopAt > limit + eps;
+    if (!passes)
+        return;
+    const double brakeAt = p0[i] + sgn * CalcJogStopDist(d, w0[i]);
+    const bool alreadyBraking = sgn < 0 ? limit >= brakeAt : limit <= brakeAt;
+    if (alreadyBraking || std::fabs(w0[i]) <= eps)
+    {
+        axisPosition[i] = p0[i] + w0[i] * dt - sgn * d * dt * dt / 2.0;
+        jogDir[i] = 0.0;
+        jogVelocity[i] = w0[i] - sgn * (d * dt + eps);
+        // Braking ends at rest, never in reverse.
+        if (jogVelocity[i] * sgn < 0.0)
+        {
+            const double u = std::fabs(w0[i]) / (d > eps ? d : 1.0);
+            axisPosition[i] = p0[i] + w0[i] * u / 2.0;
+            jogVelocity[i] = 0.0;
+        }
+        return;
+    }
+    const double t1 = std::fabs(limit - brakeAt) / std::fabs(w0[i]);
+    if (t1 > dt)
+    {
+        axisPosition[i] = p0[i] + w0[i] * dt;
+        jogVelocity[i] = w0[i];
+        return;
+    }
+    const double rest = dt - t1;
+    axisPosition[i] = p0[i] + w0[i] * dt - sgn * d * rest * rest / 2.0;
+    jogDir[i] = 0.0;
+    jogVelocity[i] = w0[i] - sgn * d * rest;
+}
+
+void Interpolator_v1::UpdateJogLimits()
+{
+    const SettingsData& s = SettingsDataInstance;
+    for (int i = 0; i < 9; ++i)
+    {
+        const double p = axisPosition[i];
+        if (s.motionLimitNeg[i] <= p + backlashPlay[i]) backlash.beyondMachineNeg[i] = false;
+        if (s.motionLimitPos[i] >= p + backlashPlay[i]) backlash.beyondMachinePos[i] = false;
+        if (p >= s.motorLimitNeg[i]) backlash.beyondMotorNeg[i] = false;
+        if (p <= s.motorLimitPos[i]) backlash.beyondMotorPos[i] = false;
+    }
+}

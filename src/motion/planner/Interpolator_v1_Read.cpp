@@ -1,0 +1,238 @@
+// Reading and look-ahead: one record read or analysed per step, and the
+// two-stage decision when a plan window is long enough to plan.
+#include "motion/planner/Interpolator_v1.h"
+#include "core/SettingsData.h"
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double eps = 1e-11;
+}
+
+void Interpolator_v1::ReadNewPoint()
+{
+    nextRecord = src->Read();
+    if (nextRecord == nullptr)
+        return;
+    backlash.limitHit = false;
+    backlash.limitRef = RecordRef(nextRecord->slot, 0);
+    backlash.CheckMotionLimits(nextRecord, 0);
+    analyzeLimit = backlash.Analyze(nextRecord);
+
+    if (IsMove(nextRecord) && GetLengthMax(nextRecord) > eps && nextRecord->move.speed <= eps)
+    {
+        if (nextRecord->move.speedMode != 0)
+        {
+            CheckEndPoint();
+            return;
+        }
+        PlanToRestBefore(8, MotionCmd::StateErrorZeroSpeed);
+        return;
+    }
+    if (IsMove(nextRecord) && nextRecord->move.speedMode == 3)
+    {
+        // A move tied to the spindle cannot go slower than the spindle asks:
+        // beyond the speed limits it cannot be followed at all.
+        const SettingsData& st = SettingsDataInstance;
+        const double v = nextRecord->move.speed;
+        bool tooFast = st.motionMaxSpeed > eps && v > st.motionMaxSpeed;
+        for (int i = 0; i < 9; ++i)
+            tooFast = tooFast || (st.motorMaxSpeed[i] > eps && std::fabs(v * nextRecord->move.dirStart[i]) > st.motorMaxSpeed[i]);
+        if (!tooFast)
+            return;
+        PlanToRestBefore(12, MotionCmd::StateErrorSync);
+        return;
+    }
+    if (backlash.limitHit)
+    {
+        MotionCmd::Data* limited = src->Peek(backlash.limitRef.slot);
+        if (limited != nullptr && limited->DataExCount() > 0)
+        {
+            backlash.limitRef.exIndex = limited->DataExCount();
+            limited = limited->DataEx(limited->DataExCount() - 1);
+        }
+        nextRecord = limited;
+        if (IsMove(limited))
+            limited->move.stopAtEnd = 1;
+        planMode = 7;
+        planEnd = backlash.limitRef;
+        if (planEnd != planStart)
+            CalcSpeed(planStart, planEnd);
+        else
+            state = MotionCmd::StateErrorMachineLimit;
+        return;
+    }
+    CheckEndPoint();
+}
+
+// The move just read cannot be made: plan to rest at its start, that is at
+// the end of the record right before it, analysed or not, and end there with
+// `errorState`; at once when nothing before it is left to move.
+void Interpolator_v1::PlanToRestBefore(int mode, int errorState)
+{
+    planMode = mode;
+    const int size = src->GetBufferSize();
+    const int before = (nextRecord->slot - 1 + size) % size;
+    planEnd = RecordRef(before, ExCountOf(before));
+    const bool nothingLeft = RingOrder(before) < RingOrder(planStart.slot)
+        || (planEnd.slot == planStart.slot && planEnd.exIndex <= planStart.exIndex);
+    if (nothingLeft)
+        state = errorState;
+    else
+        CalcSpeed(planStart, planEnd);
+}
+
+void Interpolator_v1::CheckEndPoint()
+{
+    if (nextRecord->type == MotionCmd::End || nextRecord->IsSpeedZero() || nextRecord->type == MotionCmd::Jog)
+    {
+        analyzeRef = RecordRef(nextRecord->slot, 0);
+        analyzeLimit = nextRecord->slot;
+        analyzeExCount = nextRecord->DataExCount();
+        Analyze();
+    }
+}
+
+// The cursor visits each slot's own record: extra records are compensation
+// moves that the record's own analysis already accounts for.
+bool Interpolator_v1::AnalyzeNextPoint()
+{
+    if (analyzeRef.slot == analyzeLimit)
+        return true;
+    const int size = src->GetBufferSize();
+    analyzeRef = RecordRef((analyzeRef.slot + 1) % size, 0);
+    nextRecord = src->Peek(analyzeRef.slot);
+    if (nextRecord == nullptr)
+    {
+        state = MotionCmd::StateErrorConnection;
+        return false;
+    }
+    curExCount = analyzeExCount = nextRecord->DataExCount();
+    Analyze();
+    return false;
+}
+
+bool Interpolator_v1::ReachedReadAhead()
+{
+    const int size = src->GetBufferSize();
+    const int ahead = ((analyzeRef.slot - planStart.slot) % size + size) % size;
+    return ahead >= SettingsDataInstance.readAhead - 1;
+}
+
+// The window has as many records as the look-ahead may hold: plan to rest at
+// the newest, but interpolate only half of it before reading again.
+void Interpolator_v1::PlanReadAhead()
+{
+    const int size = src->GetBufferSize();
+    for (double& d : lookDist) d = 0.0;
+    for (double& d : lookStop) d = 0.0;
+    planMode = 13;
+    planEnd = RecordRef((planStart.slot + SettingsDataInstance.readAhead / 2) % size, 0);
+    CalcSpeed(planStart, analyzeRef);
+}
+
+void Interpolator_v1::Analyze()
+{
+    const SettingsData& st = SettingsDataInstance;
+    MotionCmd::Data* r = nextRecord;
+    state = MotionCmd::StateRead;
+    switch (r->type)
+    {
+        case MotionCmd::End:
+            planMode = maxSpeedMode ? 15 : 6;
+            break;
+        case MotionCmd::MoveTraverse:
+            planMode = maxSpeedMode ? 15 : 2;
+            break;
+        case MotionCmd::MoveLine:
+        case MotionCmd::MoveArc:
+            if (!r->IsSpeedZero() && GetLengthMax(r) > eps && !maxSpeedMode)
+            {
+                for (int g = 0; g < 3; ++g)
+                    if (r->move.angleToNext[g] > st.motionJoinAngle[g] + 0.001)
+                        planMode = 2;
+                double total[3];
+                CalcTotalDistance(r, total);
+                for (int g = 0; g < 3; ++g) lookDist[g] += total[g];
+            }
+            break;
+        case MotionCmd::Jog:
+            planMode = 10;
+            jogBits = src->GetJogDir(&jogSpeed);
+            GetJogDirection(jogBits);
+            CheckJogSpeed();
+            curRecord = r;
+            curRef = RecordRef(r->slot, 0);
+            for (double& v : jogVelocity) v = 0.0;
+            planEnd = analyzeRef;
+            if (state == MotionCmd::StateRead)
+                state = MotionCmd::StateInterpolate;
+            return;
+        default:
+            if (r->IsSpeedZero())
+                planMode = maxSpeedMode ? 15 : 2;
+            break;
+    }
+    // Half a ring ahead of the window's start the window must end: measured
+    // as a distance, so a cursor that jumps onto a later record still ends it.
+    const int size = src->GetBufferSize();
+    const int ahead = ((r->slot - planStart.slot) % size + size) % size;
+    if (ahead >= size - size / 2 && planMode != 6 && planMode != 2)
+    {
+        planMode = maxSpeedMode ? 15 : 2;
+        for (double& d : lookDist) d = 0.0;
+        for (double& d : lookStop) d = 0.0;
+        planEnd = analyzeRef;
+        CalcSpeed(planStart, planEnd);
+        return;
+    }
+    switch (planMode)
+    {
+        case 0:
+        case 1:
+            LookAheadCovered(r);
+            break;
+        case 2:
+        case 6:
+        case 15:
+            for (double& d : lookDist) d = 0.0;
+            for (double& d : lookStop) d = 0.0;
+            planEnd = analyzeRef;
+            CalcSpeed(planStart, planEnd);
+            break;
+        default:
+            break;
+    }
+}
+
+// The two-stage decision: once the distance read covers the newest record's
+// stopping distance, the window's end is fixed; once it covers it again, the
+// window is planned. The read-ahead count ends a window that never gets there.
+void Interpolator_v1::LookAheadCovered(MotionCmd::Data* r)
+{
+    if (GetLengthMax(r) > eps)
+    {
+        // The machine may reach the window's end at the speed of any record
+        // read since the window began, not only the newest one's: the
+        // distance to cover is the longest of their stopping distances.
+        double stop[3];
+        CalcMinDistance(r, stop);
+        for (int g = 0; g < 3; ++g) lookStop[g] = std::max(lookStop[g], stop[g]);
+        const bool covered = lookStop[0] <= lookDist[0] && lookStop[1] <= lookDist[1] && lookStop[2] <= lookDist[2];
+        if (covered && planMode == 1)
+        {
+            planMode = 3;
+            CalcSpeed(planStart, analyzeRef);
+            return;
+        }
+        if (covered)
+        {
+            planMode = 1;
+            for (double& d : lookDist) d = 0.0;
+            planEnd = analyzeRef;
+        }
+    }
+    if (ReachedReadAhead())
+        PlanReadAhead();
+}

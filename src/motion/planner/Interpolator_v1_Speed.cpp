@@ -1,0 +1,162 @@
+// Speed planning, part two: the limits of each region along the path, the
+// stopping distance the look-ahead must cover, and the backward pass that
+// fixes the planned speed at the end of every region of a plan window.
+#include "motion/planner/Interpolator_v1.h"
+#include "core/SettingsData.h"
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double eps = 1e-11;
+
+/// The sub-segment (0 entry, 1 main, 2 exit) group g is in during region k.
+int SubSegment(const MotionCmd::Data::MovePayload& m, double Lg, int g, int k)
+{
+    const double* b = m.regionEnd;
+    const double s = m.entryLength[g] > 0.0 ? m.entryLength[g] / Lg : 0.0;
+    const double e = m.exitLength[g] > 0.0 ? 1.0 - m.exitLength[g] / Lg : 1.0;
+    if (k <= 2 && s > eps && s >= b[k] - eps)
+        return 0;
+    if (k >= 4 && e < 1.0 - eps && b[k - 1] + eps >= e)
+        return 2;
+    return 1;
+}
+
+/// Converts each group's limits into limits on the path parameter and keeps
+/// the smallest per region. Unset group limits do not lower anything.
+void RegionLimits(const MotionCmd::Data* r, double L, const double total[3], const double limits[9], double start,
+                  double out[7])
+{
+    const MotionCmd::Data::MovePayload& m = r->move;
+    for (int k = 0; k < 7; ++k)
+    {
+        double value = start;
+        for (int g = 0; g < 3; ++g)
+        {
+            if (total[g] <= eps)
+                continue;
+            const double limit = limits[3 * g + SubSegment(m, total[g], g, k)];
+            if (limit <= eps)
+                continue;
+            const double path = L / total[g] * limit;
+            if (path < value || value <= eps)
+                value = path;
+        }
+        out[k] = value;
+    }
+}
+}
+
+void Interpolator_v1::CalcMaxAccelerationRegions(MotionCmd::Data* r)
+{
+    double acc[9], total[3];
+    CalcMaxAcceleration(r, acc);
+    CalcTotalDistance(r, total);
+    const double start = std::max(SettingsDataInstance.motionMaxAcceleration, *std::max_element(acc, acc + 9));
+    RegionLimits(r, GetLengthMax(r), total, acc, start, r->move.accelerationMax);
+}
+
+void Interpolator_v1::CalcMaxDecelerationRegions(MotionCmd::Data* r)
+{
+    double dec[9], total[3];
+    CalcMaxDeceleration(r, dec);
+    CalcTotalDistance(r, total);
+    const double start = std::max(SettingsDataInstance.motionMaxDeceleration, *std::max_element(dec, dec + 9));
+    RegionLimits(r, GetLengthMax(r), total, dec, start, r->move.decelerationMax);
+    pauseAllowed = true;
+    for (double d : r->move.decelerationMax)
+        if (d < eps) pauseAllowed = false;
+}
+
+void Interpolator_v1::CalcMaxVelocityRegions(MotionCmd::Data* r)
+{
+    double vel[9], acc[9], dec[9], total[3];
+    CalcMaxVelocity(r, vel, acc, dec);
+    CalcTotalDistance(r, total);
+    const double f = r->type == MotionCmd::MoveTraverse ? traverseOverride : feedOverride;
+    RegionLimits(r, GetLengthMax(r), total, vel, r->move.speed * f, r->move.velocityMax);
+}
+
+// All three region limits of a record from one pass over its group limits:
+// the speed pass runs this for every record of a window in one step.
+void Interpolator_v1::CalcLimitRegions(MotionCmd::Data* r)
+{
+    const SettingsData& st = SettingsDataInstance;
+    double vel[9], acc[9], dec[9], total[3];
+    CalcMaxVelocity(r, vel, acc, dec);
+    CalcTotalDistance(r, total);
+    const double L = GetLengthMax(r);
+    MotionCmd::Data::MovePayload& m = r->move;
+    RegionLimits(r, L, total, acc, std::max(st.motionMaxAcceleration, *std::max_element(acc, acc + 9)),
+                 m.accelerationMax);
+    RegionLimits(r, L, total, dec, std::max(st.motionMaxDeceleration, *std::max_element(dec, dec + 9)),
+                 m.decelerationMax);
+    pauseAllowed = true;
+    for (double d : m.decelerationMax)
+        if (d < eps) pauseAllowed = false;
+    const double f = r->type == MotionCmd::MoveTraverse ? traverseOverride : feedOverride;
+    RegionLimits(r, L, total, vel, m.speed * f, m.velocityMax);
+}
+
+// The distance a group needs to stop from the record's speed, with the
+// deceleration its moving axes and the path allow. Unset limits are skipped;
+// with none at all the group stops at once.
+void Interpolator_v1::CalcMinDistance(MotionCmd::Data* r, double stop[3])
+{
+    const SettingsData& st = SettingsDataInstance;
+    const MotionCmd::Data::MovePayload& m = r->move;
+    double total[3];
+    CalcTotalDistance(r, total);
+    const double L = GetLengthMax(r);
+    const double f = r->type == MotionCmd::MoveTraverse ? traverseOverride : feedOverride;
+    for (int g = 0; g < 3; ++g)
+    {
+        stop[g] = 0.0;
+        if (total[g] <= eps || L <= eps)
+            continue;
+        double A = feedGroup[g] && st.motionMaxDeceleration > eps ? st.motionMaxDeceleration : 0.0;
+        for (int k = 3 * g; k < 3 * g + 3; ++k)
+        {
+            const double dir = std::fabs(m.dirStart[k]);
+            const double dk = st.motorMaxDeceleration[k];
+            if (dir > eps && dk > eps && (A <= eps || dk / dir < A))
+                A = dk / dir;
+        }
+        const double vg = m.speed * total[g] / L * f;
+        stop[g] = A > eps ? vg * vg / (2.0 * A) : 0.0;
+    }
+}
+
+void Interpolator_v1::CalcSpeed(RecordRef from, RecordRef to)
+{
+    plannedTo = to;
+    curRef = to;
+    MotionCmd::Data* R = RecordAt(curRef);
+    bool first = true;
+    const int size = src->GetBufferSize();
+    // A window never spans more than the ring: the walk is bounded even if a
+    // reference were stale.
+    for (int guard = 0; curRef != from && guard <= 2 * size + 2; ++guard)
+    {
+        if (IsMove(R))
+        {
+            CalcRegions(R);
+            CalcLimitRegions(R);
+            ExitVelocity(R, curRecord, first);
+            curRecord = R;
+            first = false;
+        }
+        StepBack(curRef);
+        R = RecordAt(curRef);
+    }
+    planModeSaved = planMode;
+    if (planMode != 7 && planMode != 8 && planMode != 11 && planMode != 12 && planMode != 15)
+        planMode = 0;
+    state = MotionCmd::StateInterpolate;
+    needRegion = true;
+    region = 7;
+    curRef = from;
+    curRecord = src->Peek(from.slot);
+    curExCount = ExCountOf(from.slot);
+}

@@ -1,0 +1,193 @@
+#pragma once
+// A ring of records for driving the planner without the engine: the program
+// is fed into the ring as slots become free (as the engine's interpreter
+// would), every point the planner sends is recorded, and a point releases the
+// records before its slot (as the engine's output does). The control word
+// follows the same rules as the engine's: a stronger request is never
+// replaced by a weaker one.
+#include "motion/planner/PlannerRecordSource.h"
+#include "motion/planner/Interpolator_v1.h"
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+struct SentPoint
+{
+    int slot;
+    MotionCmd::Type type;
+    int line;
+    double pos[9];
+    bool backlashOnly;
+};
+
+class PlannerRing : public PlannerRecordSource
+{
+public:
+    explicit PlannerRing(int size = 64) : ring(static_cast<size_t>(size)), used(static_cast<size_t>(size), false) {}
+
+    std::vector<MotionCmd::Data> program;   ///< fed in order
+    size_t fed = 0;
+    /// Instead of `program`: makes the next record, false when there is none.
+    /// Long programs are made as the ring takes them, never held whole.
+    std::function<bool(MotionCmd::Data&)> generator;
+    bool generatorDone = false;
+    /// Whether sent points are kept in `sent` (a benchmark only counts them).
+    bool keepSent = true;
+    long pointCount = 0;
+    std::vector<MotionCmd::Data> ring;
+    std::vector<bool> used;
+    int writeIdx = 0, readIdx = 0, freeIdx = 0;
+    int ctrl = MotionCmd::CtrlNone;
+    int jogBits = 0;
+    double jogSpeed = 0.0;
+    int abortWord = 0;
+    std::vector<SentPoint> sent;
+    int refuseAt = -1;
+    /// A request that another thread makes just as the planner confirms a
+    /// program pause (applied inside SetCtrlPause, before its check); -1 none.
+    int raceOnPause = -1;   ///< the n-th call (from 0) of the callback refuses
+    int calls = 0;
+
+    static PlannerRing*& Current()
+    {
+        static PlannerRing* current = nullptr;
+        return current;
+    }
+
+    /// Stores program records while the ring has room.
+    void Feed()
+    {
+        const int size = static_cast<int>(ring.size());
+        while (Occupied() < size - 1)
+        {
+            MotionCmd::Data& slotRec = ring[static_cast<size_t>(writeIdx)];
+            if (generator)
+            {
+                if (generatorDone || !generator(slotRec))
+                {
+                    generatorDone = true;
+                    return;
+                }
+            }
+            else if (fed < program.size())
+                slotRec = program[fed++];
+            else
+                return;
+            slotRec.slot = writeIdx;
+            used[static_cast<size_t>(writeIdx)] = true;
+            writeIdx = (writeIdx + 1) % size;
+        }
+    }
+
+    int Occupied() const
+    {
+        const int size = static_cast<int>(ring.size());
+        return ((writeIdx - freeIdx) % size + size) % size;
+    }
+
+    void Release(int slot)
+    {
+        const int size = static_cast<int>(ring.size());
+        while (freeIdx != slot && freeIdx != readIdx)
+        {
+            used[static_cast<size_t>(freeIdx)] = false;
+            freeIdx = (freeIdx + 1) % size;
+        }
+    }
+
+    // ---- PlannerRecordSource ------------------------------------------------
+    MotionCmd::Data* Read() override
+    {
+        if (readIdx == writeIdx)
+            return nullptr;
+        MotionCmd::Data* d = &ring[static_cast<size_t>(readIdx)];
+        readIdx = (readIdx + 1) % static_cast<int>(ring.size());
+        return d;
+    }
+    MotionCmd::Data* Peek(int slot) override
+    {
+        if (slot < 0 || slot >= static_cast<int>(ring.size()) || !used[static_cast<size_t>(slot)])
+            return nullptr;
+        return &ring[static_cast<size_t>(slot)];
+    }
+    int GetBufferSize() override { return static_cast<int>(ring.size()); }
+    int GetBufferUnread() override
+    {
+        const int size = static_cast<int>(ring.size());
+        return ((writeIdx - readIdx) % size + size) % size;
+    }
+    int GetReadIdx() override { return readIdx; }
+    int GetFreeIdx() override { return freeIdx; }
+    void SetReadIdx(int slot) override { readIdx = slot; }
+    void FreeUnread() override
+    {
+        const int size = static_cast<int>(ring.size());
+        while (writeIdx != readIdx)
+        {
+            writeIdx = (writeIdx - 1 + size) % size;
+            used[static_cast<size_t>(writeIdx)] = false;
+        }
+        fed = program.size();
+        generatorDone = true;
+    }
+    int GetCtrl() override { return ctrl; }
+    int GetCtrlAbort() override { return abortWord; }
+    bool SetCtrlPause() override
+    {
+        if (raceOnPause >= 0)
+            ctrl = raceOnPause;
+        raceOnPause = -1;
+        return Move(MotionCmd::CtrlPause, 2);
+    }
+    bool SetCtrlPauseNone() override
+    {
+        if (ctrl > MotionCmd::CtrlPauseEnd)
+            return false;
+        ctrl = MotionCmd::CtrlNone;
+        return true;
+    }
+    bool SetCtrlStopSoft() override { return Move(MotionCmd::CtrlStopSoft, 7); }
+    bool SetCtrlStopHard() override
+    {
+        ctrl = MotionCmd::CtrlStopHard;
+        return true;
+    }
+    int GetJogDir(double* speed) override
+    {
+        *speed = jogSpeed;
+        return jogBits;
+    }
+    PlannerOutputCB GetInterpolatorOutputCB() override { return &Output; }
+
+    static bool Output(int slot, MotionCmd::Data* record, double* positions, bool backlashOnly)
+    {
+        PlannerRing* self = Current();
+        if (self->calls++ == self->refuseAt)
+            return false;
+        ++self->pointCount;
+        if (!self->keepSent)
+        {
+            self->Release(slot);
+            return true;
+        }
+        SentPoint p;
+        p.slot = slot;
+        p.type = record->type;
+        p.line = record->line;
+        std::memcpy(p.pos, positions, sizeof(p.pos));
+        p.backlashOnly = backlashOnly;
+        self->sent.push_back(p);
+        self->Release(slot);
+        return true;
+    }
+
+private:
+    bool Move(int to, int strength)
+    {
+        if (ctrl > strength)
+            return false;
+        ctrl = to;
+        return true;
+    }
+};

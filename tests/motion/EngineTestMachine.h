@@ -1,0 +1,148 @@
+#pragma once
+// The headless machine of vtrun with the recording controller, for threaded
+// engine tests: real engine thread, real interpreter, the test tools'
+// recording controller. Alerts and completions are counted; a per-cycle hook
+// lets a test act when the virtual clock reaches a cycle.
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+#include <juce_core/juce_core.h>
+#include "HeadlessMachine.h"
+#include "controller/ControllerInstances.h"
+#include "controller/ControllerState.h"
+#include "fakes/RecordingController.h"
+#include "interpreter/InterpCls.h"
+#include "interpreter/store/LineListCls.h"
+#include "motion/engine/MotionInstances.h"
+#include "motion/engine/MotionEngine.h"
+#include "motion/engine/MotionEngineHost.h"
+
+class EngineTestMachine : public MotionEngineHost
+{
+public:
+    static std::atomic<int> completions;
+    static void OnCompleted() { ++completions; }
+    static void OnRefused() { ++refusals; }
+    static std::atomic<int> refusals;
+
+    EngineTestMachine()
+    {
+        completions = 0;
+        refusals = 0;
+        MotionEngineHostInstance = this;
+        started = machine.Start(nullptr);
+    }
+
+    ~EngineTestMachine() override
+    {
+        machine.Stop();
+        MotionEngineHostInstance = nullptr;
+        dir.deleteRecursively();
+    }
+
+    /// Opens a new recording controller writing into `dir` (files named after `tag`).
+    RecordingController* OpenRecorder(const std::string& tag = "run")
+    {
+        auto rec = std::make_unique<RecordingController>(*ControllerStateInstance, Path(tag + ".csv"), Path(tag + ".calls"));
+        rec->SetSlotInfo([](int slot) {
+            RecordingController::SlotInfo info;
+            info.line = MotionEngineInstance->GetBuffer().GetLineOfIndex(slot);
+            return info;
+        });
+        rec->SetCycleHook([this](int64_t c) {
+            cycle = c;
+            std::function<void(int64_t)> h;
+            {
+                std::lock_guard<std::mutex> g(hookLock);
+                h = hook;
+            }
+            if (h) h(c);
+        });
+        RecordingController* raw = rec.get();
+        machine.Open(std::move(rec));
+        return raw;
+    }
+
+    void OpenController(std::unique_ptr<ControllerBase> c) { machine.Open(std::move(c)); }
+
+    void SetHook(std::function<void(int64_t)> h)
+    {
+        std::lock_guard<std::mutex> g(hookLock);
+        hook = std::move(h);
+    }
+
+    void Load(const std::string& program)
+    {
+        auto* store = Interpreter::ProgramStoreInstance;
+        store->Clear();
+        juce::StringArray lines;
+        lines.addLines(juce::String(program));
+        for (const auto& l : lines) store->AddLineString(l);
+        store->BuildIndex();
+    }
+
+    static bool WaitFor(const std::function<bool()>& pred, int ms = 10000)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!pred())
+        {
+            if (std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    bool WaitCompleted(int count = 1) { return WaitFor([&] { return completions >= count; }); }
+
+    std::string Path(const std::string& name) const { return dir.getChildFile(name).getFullPathName().toStdString(); }
+    std::string Read(const std::string& name) const { return dir.getChildFile(name).loadFileAsString().toStdString(); }
+
+    std::vector<std::string> Alerts()
+    {
+        std::lock_guard<std::mutex> g(alertLock);
+        return alerts;
+    }
+
+    // ---- MotionEngineHost
+    void ShowAlert(bool, const juce::String&, const juce::String& text) override
+    {
+        {
+            std::lock_guard<std::mutex> g(alertLock);
+            alerts.push_back(text.toStdString());
+        }
+        if (MotionEngineInstance != nullptr) MotionEngineInstance->AlertClosed();
+    }
+    void RefreshCommands() override { ++refreshes; }
+    juce::String GetCommandScript(int id) override
+    {
+        std::lock_guard<std::mutex> g(alertLock);
+        return id == 228 ? startScript : juce::String();
+    }
+    void SetStartScript(const juce::String& text)
+    {
+        std::lock_guard<std::mutex> g(alertLock);
+        startScript = text;
+    }
+    int GetCommandInputPin(int id) override { return id == boundCommand.load() ? boundInput.load() : 0; }
+    std::atomic<int> boundCommand { 0 }, boundInput { 0 };
+
+    bool started = false;
+    std::atomic<int64_t> cycle { -1 };
+    std::atomic<int> refreshes { 0 };
+    juce::TemporaryFile tempDir;
+    juce::File dir = [this] { juce::File d = tempDir.getFile(); d.createDirectory(); return d; }();
+
+private:
+    vtrun::HeadlessMachine machine;
+    std::mutex hookLock, alertLock;
+    std::function<void(int64_t)> hook;
+    std::vector<std::string> alerts;
+    juce::String startScript;
+};
+
+inline std::atomic<int> EngineTestMachine::completions { 0 };
+inline std::atomic<int> EngineTestMachine::refusals { 0 };

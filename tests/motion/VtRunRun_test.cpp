@@ -1,0 +1,131 @@
+// "vtrun run": the headless road from outside, as a developer or a checker
+// uses it.
+#include <gtest/gtest.h>
+#include <chrono>
+#include <regex>
+#include <juce_core/juce_core.h>
+#include "../interpreter/VtRunGolden.h"
+
+namespace {
+
+struct Dir
+{
+    juce::TemporaryFile temp;
+    juce::File dir = [this] { juce::File d = temp.getFile(); d.createDirectory(); return d; }();
+    ~Dir() { dir.deleteRecursively(); }
+    std::string Write(const std::string& name, const std::string& text)
+    {
+        dir.getChildFile(name).replaceWithText(text);
+        return VtRunGolden::Quoted(dir.getChildFile(name));
+    }
+    std::string Path(const std::string& name) { return VtRunGolden::Quoted(dir.getChildFile(name)); }
+    std::string Read(const std::string& name) { return dir.getChildFile(name).loadFileAsString().toStdString(); }
+};
+
+std::string LastLine(const std::string& text)
+{
+    std::string t = text;
+    while (! t.empty() && t.back() == '\n') t.pop_back();
+    return t.substr(t.rfind('\n') + 1);
+}
+
+TEST(VtRunRun, RecordsPointsAndCallsOfAProgramWithOptionalBlockLinesRunning)
+{
+    Dir d;
+    const std::string program = d.Write("p.nc", "G21 G90\nG1 X10 F600\n/G1 Y2\nM3 S1200\nG4 P0.25\nM5\nM2\n");
+    int status = 0;
+    const std::string out = VtRunGolden::Run("run " + program + " --controller record --points " + d.Path("p.csv")
+                                             + " --calls " + d.Path("c.txt"), status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_TRUE(std::regex_match(out, std::regex("points=[0-9]+ cycles=[0-9]+ motion_s=[0-9]+\\.[0-9]{3} ok\n"))) << out;
+
+    const std::string points = d.Read("p.csv");
+    EXPECT_EQ(points.substr(0, points.find('\n')), "cycle,slot,line,X,Y,Z,A,B,C,U,V,W");
+    EXPECT_NE(LastLine(points).find(",10.000000,2.000000,0.000000,"), std::string::npos)
+        << "the line beginning with \"/\" ran: " << LastLine(points);
+
+    const std::string calls = d.Read("c.txt");
+    const size_t spindleOn = calls.find(" Spindle "), delay = calls.find(" Delay "),
+                 spindleOff = calls.find(" Spindle ", spindleOn + 1);
+    ASSERT_NE(spindleOn, std::string::npos) << calls;
+    ASSERT_NE(delay, std::string::npos) << calls;
+    EXPECT_LT(spindleOn, delay);
+    EXPECT_LT(delay, spindleOff);
+    EXPECT_NE(calls.find("seconds=0.250000"), std::string::npos) << calls;
+    // The dwell holds the virtual clock for its cycles.
+    long p = 0, c = 0;
+    std::sscanf(out.c_str(), "points=%ld cycles=%ld", &p, &c);
+    EXPECT_EQ(c - p, 250);
+}
+
+TEST(VtRunRun, EventsPauseAndStopTheRunAtTheirCycles)
+{
+    Dir d;
+    const std::string program = d.Write("p.nc", "G21 G90\nG1 X10 F600\nM2\n");
+    int status = 0;
+    const std::string plain = VtRunGolden::Run("run " + program + " --controller record", status);
+    const std::string paused = VtRunGolden::Run("run " + program + " --controller record --events pause@100,resume@200"
+                                                " --points " + d.Path("paused.csv"), status);
+    EXPECT_EQ(status, 0) << paused;
+    EXPECT_NE(LastLine(d.Read("paused.csv")).find(",10.000000,0.000000,"), std::string::npos)
+        << "the resumed run reaches its end";
+    const std::string stopped = VtRunGolden::Run("run " + program + " --controller record --events stop-soft@100", status);
+    EXPECT_EQ(status, 0) << stopped;
+    long p0 = 0, c0 = 0, p1 = 0, c1 = 0, p2 = 0, c2 = 0;
+    std::sscanf(plain.c_str(), "points=%ld cycles=%ld", &p0, &c0);
+    std::sscanf(paused.c_str(), "points=%ld cycles=%ld", &p1, &c1);
+    std::sscanf(stopped.c_str(), "points=%ld cycles=%ld", &p2, &c2);
+    EXPECT_GT(c1, c0) << "the pause took time: " << paused;
+    EXPECT_LT(p2, p0 / 2) << stopped;
+}
+
+TEST(VtRunRun, AnErrorIsTheAlertTextAndBadArgumentsAreAUsageError)
+{
+    Dir d;
+    int status = 0;
+    const std::string out = VtRunGolden::Run("run " + d.Write("e.nc", "G1 X1 F600\nG1 X2 Q\nM2\n") + " --controller record", status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out.rfind("error: ", 0), 0u) << out;
+    VtRunGolden::Run("run " + d.Write("p.nc", "M2\n") + " --events jump@3", status);
+    EXPECT_EQ(status, 2);
+    VtRunGolden::Run("run " + d.Path("p.nc") + " --controller sim --points " + d.Path("x.csv"), status);
+    EXPECT_EQ(status, 2) << "the simulator keeps no points file";
+}
+
+// The simulator runs in real time: a program of about 0.4 s of motion takes
+// at least that long.
+TEST(VtRunRun, TheSimulatorIsPacedInRealTime)
+{
+    Dir d;
+    const std::string program = d.Write("p.nc", "G21 G90\nG1 X4 F600\nM2\n");
+    int status = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    const std::string out = VtRunGolden::Run("run " + program, status);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_EQ(status, 0) << out;
+    double motion = 0;
+    std::sscanf(out.c_str(), "points=%*d cycles=%*d motion_s=%lf", &motion);
+    EXPECT_GE(motion, 0.4) << out;
+    EXPECT_GE(seconds, motion * 0.95) << out;
+}
+
+} // namespace
+
+namespace {
+
+// Resuming from a pause plans again from the start of the planner's window,
+// several records back: those records must still be held (a sanitizer build
+// catches a read of a released one).
+TEST(VtRunRun, APauseAmongSeveralRecordsResumesOnRecordsStillHeld)
+{
+    Dir d;
+    const std::string program = d.Write("p.nc", "G21 G90\nG0 X10 Y5\nG1 X20 F600\nM3 S12000\nG4 P0.2\nG1 Y15\nM5\n"
+                                                "(MSG, hello)\nM30\n");
+    int status = 0;
+    const std::string out = VtRunGolden::Run("run " + program + " --controller record --events pause@1000,resume@1500"
+                                             " --points " + d.Path("p.csv"), status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(LastLine(d.Read("p.csv")).find(",20.000000,15.000000,"), std::string::npos) << LastLine(d.Read("p.csv"));
+}
+
+} // namespace

@@ -1,0 +1,95 @@
+// Jogging: per-axis speeds from the jog word, the end of a jog, and braking
+// to rest at an active travel limit.
+#include "PlannerRun.h"
+
+using namespace plannertest;
+
+namespace
+{
+struct JogCase
+{
+    const char* name;
+    int bits;
+    double jogSpeed;
+    double axisSpeed;
+    std::vector<double> expected;   ///< per-axis velocity once at speed (X Y Z A)
+};
+
+class PlannerJog : public ::testing::TestWithParam<JogCase>
+{
+};
+
+void StartJog(PlannerRun& run, const double* from, int bits, double speed)
+{
+    run.ring.jogBits = bits;
+    run.ring.jogSpeed = speed;
+    run.ring.program = { Begin(from), Simple(MotionCmd::Jog), Simple(MotionCmd::End) };
+    run.ring.Feed();
+}
+
+TEST_P(PlannerJog, AxesReachTheirShareOfTheJogSpeedAndStopWhenReleased)
+{
+    const JogCase& c = GetParam();
+    Limits(0, 100, c.axisSpeed, 100);
+    for (int i = 0; i < 9; ++i) SettingsDataInstance.motionLimitNegAct[i] = SettingsDataInstance.motionLimitPosAct[i] = 0;
+    for (int i = 0; i < 9; ++i) SettingsDataInstance.motorLimitNegAct[i] = SettingsDataInstance.motorLimitPosAct[i] = 0;
+    PlannerRun run;
+    const double origin[9] = {};
+    StartJog(run, origin, c.bits, c.jogSpeed);
+    for (int n = 0; n < 3000; ++n) run.planner.SwitchState();
+    ASSERT_EQ(run.planner.state.load(), MotionCmd::StateInterpolate);
+    for (size_t i = 0; i < c.expected.size(); ++i)
+        EXPECT_NEAR(run.planner.jogVelocity[i], c.expected[i], 1e-9) << c.name << " axis " << i;
+
+    run.ring.jogBits = 0;
+    const size_t before = run.ring.sent.size();
+    ASSERT_EQ(run.Go(), MotionCmd::StateFinish);
+    // The cycle that brings the last axis to rest sends its point, then the
+    // record once more as a position synchronisation.
+    const std::vector<SentPoint>& sent = run.ring.sent;
+    ASSERT_GE(sent.size(), before + 3);
+    EXPECT_EQ(sent[sent.size() - 2].type, MotionCmd::Synchronize);
+    EXPECT_EQ(sent[sent.size() - 3].type, MotionCmd::Jog);
+    ExpectWithinLimits(origin, std::vector<SentPoint>(sent.begin() + 1, sent.end() - 2),
+                       { 1e9, c.axisSpeed, 100 });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Planner, PlannerJog,
+    ::testing::Values(JogCase{ "diagonal_xy", (1 << 1) | (1 << 3), 10, 1000, { 7.0710678118654755, 7.0710678118654755 } },
+                      JogCase{ "x_and_a", (1 << 1) | (1 << 7), 10, 1000, { 10, 0, 0, 10 } },
+                      JogCase{ "axis_speed_caps", (1 << 0), 100, 40, { -40 } }),
+    [](const ::testing::TestParamInfo<JogCase>& i) { return std::string(i.param.name); });
+
+TEST(PlannerJogLimits, BrakesToRestAtAnActiveLimit)
+{
+    // From 10 towards an active negative limit at 0 at 20/s with deceleration
+    // 100: braking starts 2 units before the limit, rest at the limit.
+    Limits(0, 100, 1000, 100);
+    SettingsData& s = SettingsDataInstance;
+    s.ignoreLimits = 0;
+    for (int i = 0; i < 9; ++i)
+    {
+        s.motionLimitNeg[i] = 0; s.motionLimitNegAct[i] = 1;
+        s.motionLimitPos[i] = 1000; s.motionLimitPosAct[i] = 1;
+        s.motorLimitNegAct[i] = s.motorLimitPosAct[i] = 0;
+    }
+    PlannerRun run;
+    double from[9] = {};
+    from[0] = 10;
+    StartJog(run, from, 1 << 0, 20);
+    double brakeStart = -1;
+    for (int n = 0; n < 3000; ++n)
+    {
+        const double before = run.planner.jogVelocity[0];
+        run.planner.SwitchState();
+        if (brakeStart < 0 && before <= -20 + 1e-9 && run.planner.jogVelocity[0] > before + 1e-9)
+            brakeStart = run.planner.axisPosition[0];
+    }
+    EXPECT_NEAR(brakeStart, 2.0, 0.021);
+    EXPECT_GE(run.planner.axisPosition[0], -1e-9);
+    EXPECT_LE(run.planner.axisPosition[0], 1e-3);
+    EXPECT_NEAR(run.planner.jogVelocity[0], 0.0, 1e-9);
+    for (const SentPoint& p : run.ring.sent) EXPECT_GE(p.pos[0], -1e-9);
+}
+}

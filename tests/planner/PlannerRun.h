@@ -1,0 +1,216 @@
+#pragma once
+// Programs for the planner tests and the checks made on the points it sends.
+#include "PlannerRing.h"
+#include "core/SettingsData.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+
+namespace plannertest
+{
+inline MotionCmd::Data Begin(const double pos[9])
+{
+    MotionCmd::Data d;
+    d.type = MotionCmd::Begin;
+    std::memcpy(d.begin.position, pos, sizeof(d.begin.position));
+    return d;
+}
+
+inline MotionCmd::Data Simple(MotionCmd::Type type, int line = -1)
+{
+    MotionCmd::Data d;
+    d.type = type;
+    d.line = line;
+    return d;
+}
+
+/// A straight move from `from` to `to` at `speed` units per second.
+inline MotionCmd::Data Line(const double from[9], const double to[9], double speed,
+                            MotionCmd::Type type = MotionCmd::MoveLine, int line = -1)
+{
+    MotionCmd::Data d;
+    d.type = type;
+    d.line = line;
+    MotionCmd::Data::MovePayload& m = d.move;
+    m.speed = m.programmedSpeed = speed;
+    for (int i = 0; i < 9; ++i)
+    {
+        m.startPosition[i] = from[i];
+        m.position[i] = to[i];
+        m.delta[i] = to[i] - from[i];
+    }
+    for (int g = 0; g < 3; ++g)
+    {
+        const double* v = m.delta + 3 * g;
+        m.length[g] = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        for (int j = 0; j < 3; ++j) m.dirStart[3 * g + j] = m.length[g] > 0 ? v[j] / m.length[g] : 0.0;
+    }
+    std::memcpy(m.dirEnd, m.dirStart, sizeof(m.dirEnd));
+    return d;
+}
+
+/// An arc in plane p (0 XY, -1 YZ, -2 ZX) about `centre` from `from`, turning
+/// by `sweep` radians (positive counter-clockwise), rising `rise` along the
+/// plane's normal axis.
+inline MotionCmd::Data Arc(const double from[9], int plane, const double centre[3], double sweep, double rise,
+                           double speed, double to[9])
+{
+    const int u = ((-plane) % 3 + 3) % 3, v = ((1 - plane) % 3 + 3) % 3, w = ((2 - plane) % 3 + 3) % 3;
+    const double su = from[u] - centre[u], sv = from[v] - centre[v];
+    const double R = std::hypot(su, sv);
+    const double a0 = std::atan2(sv, su);
+    std::memcpy(to, from, 9 * sizeof(double));
+    to[u] = centre[u] + R * std::cos(a0 + sweep);
+    to[v] = centre[v] + R * std::sin(a0 + sweep);
+    to[w] = from[w] + rise;
+    MotionCmd::Data d = Line(from, to, speed, MotionCmd::MoveArc);
+    MotionCmd::Data::MovePayload& m = d.move;
+    m.plane = plane;
+    m.radius = R;
+    m.angleStart = a0;
+    m.angle = sweep;
+    m.angleEnd = a0 + sweep;
+    for (int k = 0; k < 3; ++k) m.center[k] = centre[k];
+    m.arcLength = m.length[0] = std::hypot(R * sweep, rise);
+    const double s = sweep > 0 ? 1.0 : -1.0;
+    const double risePerRad = rise / std::fabs(sweep);
+    auto tangent = [&](double ang, double* out) {
+        double t[3];
+        t[u] = -s * R * std::sin(ang);
+        t[v] = s * R * std::cos(ang);
+        t[w] = risePerRad;
+        const double n = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
+        for (int k = 0; k < 3; ++k) out[k] = t[k] / n;
+    };
+    tangent(a0, m.dirStart);
+    tangent(a0 + sweep, m.dirEnd);
+    return d;
+}
+
+/// Settings for the tests: 1 ms cycle, no backlash, the given limits on every axis.
+inline void Limits(double pathSpeed, double pathAcc, double axisSpeed, double axisAcc)
+{
+    SettingsData::Load();   // every other setting at its default
+    SettingsData& s = SettingsDataInstance;
+    s.cycleTime = 0.001;
+    s.readAhead = 500;
+    s.motorBacklashType = 0;
+    s.speedFeedOverride = s.speedTraverseOverride = 1.0;
+    s.motionMaxSpeed = pathSpeed;
+    s.motionMaxAcceleration = s.motionMaxDeceleration = pathAcc;
+    for (int i = 0; i < 9; ++i)
+    {
+        s.motorBacklash[i] = 0.0;
+        s.motorMaxSpeed[i] = axisSpeed;
+        s.motorMaxAcceleration[i] = s.motorMaxDeceleration[i] = axisAcc;
+        s.motorStepsPerUnit[i] = 1000.0;
+    }
+    for (int g = 0; g < 3; ++g) s.motionJoinAngle[g] = 0.0;
+}
+
+/// Steps the planner until it leaves the reading and interpolating states.
+struct PlannerRun
+{
+    PlannerRing ring;
+    Interpolator_v1 planner{ &ring };
+    int finalState = -1;
+    long steps = 0;
+
+    explicit PlannerRun(int ringSize = 64) : ring(ringSize) { PlannerRing::Current() = &ring; }
+
+    int Go(long maxSteps = 2000000)
+    {
+        ring.Feed();
+        for (steps = 0; steps < maxSteps; ++steps)
+        {
+            const int s = planner.SwitchState();
+            ring.Feed();
+            if (s != MotionCmd::StateIdle && s != MotionCmd::StateRead && s != MotionCmd::StateInterpolate)
+                return finalState = s;
+        }
+        return finalState = -1;
+    }
+
+    /// The motion points (sent with a move record), in order.
+    std::vector<SentPoint> Moves() const
+    {
+        std::vector<SentPoint> out;
+        for (const SentPoint& p : ring.sent)
+            if (!p.backlashOnly && (p.type == MotionCmd::MoveLine || p.type == MotionCmd::MoveArc
+                                    || p.type == MotionCmd::MoveTraverse))
+                out.push_back(p);
+        return out;
+    }
+};
+
+struct Check
+{
+    double pathSpeed;   ///< largest allowed speed along XYZ
+    double axisSpeed;
+    double axisAcc;
+    double accSlack = 1.0;   ///< factor on the axis acceleration (arcs add centripetal to tangential)
+};
+
+/// Finite differences one cycle apart: velocity and acceleration per axis.
+inline void ExpectWithinLimits(const double start[9], const std::vector<SentPoint>& pts, const Check& c)
+{
+    const double dt = SettingsDataInstance.cycleTime;
+    double prev[9], vPrev[9] = {};
+    std::memcpy(prev, start, sizeof(prev));
+    double worstV = 0, worstA = 0, worstPath = 0;
+    for (size_t n = 0; n < pts.size(); ++n)
+    {
+        double path = 0;
+        for (int i = 0; i < 9; ++i)
+        {
+            const double v = (pts[n].pos[i] - prev[i]) / dt;
+            const double a = (v - vPrev[i]) / dt;
+            worstV = std::max(worstV, std::fabs(v));
+            worstA = std::max(worstA, std::fabs(a));
+            if (i < 3) path += v * v;
+            vPrev[i] = v;
+        }
+        worstPath = std::max(worstPath, std::sqrt(path));
+        std::memcpy(prev, pts[n].pos, sizeof(prev));
+    }
+    // A velocity step of one cycle's worth of rounding is allowed.
+    EXPECT_LE(worstV, c.axisSpeed * (1 + 1e-6) + 1e-6);
+    EXPECT_LE(worstPath, c.pathSpeed * (1 + 1e-6) + 1e-6);
+    EXPECT_LE(worstA, c.axisAcc * c.accSlack * (1 + 1e-4) + 1e-3);
+}
+
+/// Every programmed end point appears exactly among the points, in order.
+inline void ExpectLandsOn(const std::vector<SentPoint>& pts, const std::vector<std::vector<double>>& ends)
+{
+    size_t at = 0;
+    for (const std::vector<double>& e : ends)
+    {
+        bool found = false;
+        for (; at < pts.size() && !found; ++at)
+        {
+            bool same = true;
+            for (int i = 0; i < 9; ++i) same = same && pts[at].pos[i] == e[static_cast<size_t>(i)];
+            found = same;
+        }
+        if (!found)
+        {
+            double nearest = 1e300;
+            for (const SentPoint& p : pts)
+            {
+                double d = 0;
+                for (int i = 0; i < 9; ++i) d += (p.pos[i] - e[size_t(i)]) * (p.pos[i] - e[size_t(i)]);
+                nearest = std::min(nearest, std::sqrt(d));
+            }
+            ADD_FAILURE() << "end point " << (&e - &ends[0]) << " (" << e[0] << "," << e[1] << "," << e[2]
+                          << ") not reached exactly in order; nearest point " << nearest;
+            return;
+        }
+    }
+}
+
+/// Time of a rest-to-rest move of length L at speed v with acceleration a.
+inline double ProfileTime(double L, double v, double a)
+{
+    return L >= v * v / a ? L / v + v / a : 2.0 * std::sqrt(L / a);
+}
+}

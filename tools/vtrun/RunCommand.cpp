@@ -1,0 +1,295 @@
+// vtrun run FILE [--profile DIR] [--controller sim|record] [--points FILE]
+//                [--calls FILE] [--events LIST]
+//
+// Runs FILE on the headless machine: settings (defaults, or DIR's), the
+// kinematics, the controller-state object, the motion engine and the
+// interpreter are created in the application's start-up order, the chosen
+// controller is opened, FILE is started as the start command starts a program,
+// and the run is awaited. Prints "points=<n> cycles=<n> motion_s=<seconds> ok"
+// (exit 0), or "error: <the alert text>" (exit 1); usage errors exit 2.
+//   --controller sim     the simulated controller, paced in real time (default)
+//   --controller record  the test tools' recording controller: always room,
+//                        a virtual clock of one cycle per point
+//   --points FILE, --calls FILE  (record only) the recording controller's files
+//   --events LIST  comma-separated <action>@<cycle>: pause, resume, stop-soft,
+//                  stop-hard, estop, override-feed=<f>, override-traverse=<f>,
+//                  applied when the controller's clock reaches the cycle
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+#include "HeadlessMachine.h"
+#include "VtRun.h"
+#include "controller/ControllerInstances.h"
+#include "controller/ControllerSim.h"
+#include "controller/ControllerState.h"
+#include "core/SettingsData.h"
+#include "fakes/RecordingController.h"
+#include "interpreter/InterpCls.h"
+#include "interpreter/store/LineListCls.h"
+#include "motion/engine/MotionInstances.h"
+#include "motion/engine/EngExports.h"
+#include "motion/engine/MotionEngine.h"
+#include "motion/engine/MotionEngineHost.h"
+
+namespace vtrun
+{
+namespace
+{
+struct Event
+{
+    std::string action;
+    double value = 0;
+    long long cycle = 0;
+};
+
+struct Options
+{
+    const char* file = nullptr;
+    const char* profile = nullptr;
+    bool record = false;
+    std::string points, calls;
+    std::vector<Event> events;
+};
+
+bool ParseEvents(const char* text, std::vector<Event>& out)
+{
+    std::string list(text);
+    size_t start = 0;
+    while (start <= list.size())
+    {
+        const size_t end = std::min(list.find(',', start), list.size());
+        const std::string item = list.substr(start, end - start);
+        const size_t at = item.rfind('@');
+        if (at == std::string::npos || at == 0)
+            return false;
+        Event e;
+        std::string action = item.substr(0, at);
+        char* stop = nullptr;
+        e.cycle = std::strtoll(item.c_str() + at + 1, &stop, 10);
+        if (*stop != 0 || e.cycle < 0 || at + 1 == item.size())
+            return false;
+        const size_t eq = action.find('=');
+        if (eq != std::string::npos)
+        {
+            e.value = std::strtod(action.c_str() + eq + 1, &stop);
+            if (*stop != 0 || eq + 1 == action.size() || !(e.value > 0))
+                return false;
+            action.resize(eq);
+            if (action != "override-feed" && action != "override-traverse")
+                return false;
+        }
+        else if (action != "pause" && action != "resume" && action != "stop-soft" && action != "stop-hard"
+                 && action != "estop")
+            return false;
+        e.action = action;
+        out.push_back(e);
+        start = end + 1;
+    }
+    return !out.empty();
+}
+
+bool ParseOptions(int argc, char** argv, Options& o)
+{
+    for (int i = 0; i < argc; ++i)
+    {
+        const char* a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(a, "--profile") == 0 && hasValue) o.profile = argv[++i];
+        else if (std::strcmp(a, "--controller") == 0 && hasValue)
+        {
+            const char* c = argv[++i];
+            if (std::strcmp(c, "record") == 0) o.record = true;
+            else if (std::strcmp(c, "sim") != 0) return false;
+        }
+        else if (std::strcmp(a, "--points") == 0 && hasValue) o.points = argv[++i];
+        else if (std::strcmp(a, "--calls") == 0 && hasValue) o.calls = argv[++i];
+        else if (std::strcmp(a, "--events") == 0 && hasValue) { if (!ParseEvents(argv[++i], o.events)) return false; }
+        else if (a[0] == '-' || o.file != nullptr) return false;
+        else o.file = a;
+    }
+    // The files are the recording controller's; the simulator keeps none.
+    if (!o.record && (!o.points.empty() || !o.calls.empty()))
+        return false;
+    return o.file != nullptr;
+}
+
+// Applies the events whose cycle has come, through the functions the commands
+// use. Called by the controller's clock (engine or simulator thread).
+class EventPlayer
+{
+public:
+    explicit EventPlayer(std::vector<Event> list) : events(std::move(list))
+    {
+        std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.cycle < b.cycle; });
+    }
+
+    void At(int64_t cycle)
+    {
+        std::lock_guard<std::mutex> g(lock);
+        while (next < events.size() && events[next].cycle <= cycle)
+            Apply(events[next++]);
+    }
+
+private:
+    static void Apply(const Event& e)
+    {
+        if (e.action == "pause") eng_SetCtrlPauseBegin();
+        else if (e.action == "resume") eng_SetCtrlPauseEnd();
+        else if (e.action == "stop-soft") eng_SetCtrlStopSoftBegin();
+        else if (e.action == "stop-hard") eng_SetCtrlStopHardBegin();
+        else if (e.action == "estop") { if (ControllerStateInstance) ControllerStateInstance->EmergencyStop(true); }
+        else if (e.action == "override-feed") MotionEngine::SetFeedOverride(e.value);
+        else if (e.action == "override-traverse") MotionEngine::SetTraverseOverride(e.value);
+    }
+
+    std::mutex lock;
+    std::vector<Event> events;
+    size_t next = 0;
+};
+
+// Alerts of a headless run: the first warning is the run's error; program
+// messages are shown on standard error and closed at once.
+class Host : public MotionEngineHost
+{
+public:
+    void ShowAlert(bool information, const juce::String& title, const juce::String& text) override
+    {
+        {
+            std::lock_guard<std::mutex> g(lock);
+            if (information)
+                std::fprintf(stderr, "%s%s\n", title.isNotEmpty() ? (title + ": ").toRawUTF8() : "", text.toRawUTF8());
+            else if (error.isEmpty())
+                error = text;
+        }
+        if (MotionEngineInstance != nullptr)
+            MotionEngineInstance->AlertClosed();
+    }
+    void RefreshCommands() override {}
+    juce::String GetCommandScript(int) override { return {}; }
+
+    juce::String Error()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return error;
+    }
+
+private:
+    std::mutex lock;
+    juce::String error;
+};
+
+std::atomic<bool> completed { false };
+void OnCompleted() { completed = true; }
+
+std::string Describe(int slot)
+{
+    MotionCmd::Data* r = MotionEngineInstance != nullptr ? MotionEngineInstance->GetBuffer().Peek(slot) : nullptr;
+    if (r == nullptr)
+        return {};
+    std::string note = MotionCmd::Typ2Str(r->type).toStdString();
+    if (r->type == MotionCmd::Comment)
+        note += " subtype=" + std::to_string(r->comment.subtype);
+    return note;
+}
+
+int Report(const juce::String& error, int64_t points, int64_t cycles)
+{
+    if (error.isNotEmpty())
+    {
+        std::printf("error: %s\n", error.replace("\n", "\\n").toRawUTF8());
+        return 1;
+    }
+    std::printf("points=%lld cycles=%lld motion_s=%.3f ok\n", (long long) points, (long long) cycles,
+                (double) cycles * SettingsDataInstance.cycleTime);
+    return 0;
+}
+}
+
+int RunRun(int argc, char** argv)
+{
+    Options o;
+    if (!ParseOptions(argc, argv, o))
+    {
+        std::fprintf(stderr, "usage: vtrun run FILE [--profile DIR] [--controller sim|record] [--points FILE] "
+                             "[--calls FILE] [--events LIST]\n");
+        return 2;
+    }
+    Host host;
+    MotionEngineHostInstance = &host;
+    EventPlayer player(o.events);
+    HeadlessMachine machine;
+    if (!machine.Start(o.profile))
+    {
+        MotionEngineHostInstance = nullptr;
+        return 1;
+    }
+
+    const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile(o.file);
+    const int bytes = Interpreter::ProgramStoreInstance->LoadFromPath(file.getFullPathName());
+    if (bytes < 0 || (bytes == 0 && Interpreter::ProgramStoreInstance->GetLoadError().isNotEmpty()))
+    {
+        machine.Stop();
+        MotionEngineHostInstance = nullptr;
+        return Report(bytes < 0 ? juce::String("Unable to open file") : Interpreter::ProgramStoreInstance->GetLoadError(), 0, 0);
+    }
+    Interpreter::ProgramStoreInstance->BuildIndex();
+
+    RecordingController* recorder = nullptr;
+    ControllerSim* sim = nullptr;
+    std::unique_ptr<ControllerBase> controller;
+    auto hook = [&player](int64_t cycle) { player.At(cycle); };
+    if (o.record)
+    {
+        auto rec = std::make_unique<RecordingController>(*ControllerStateInstance, o.points, o.calls);
+        rec->SetSlotInfo([](int slot) {
+            RecordingController::SlotInfo info;
+            if (MotionEngineInstance != nullptr)
+                info.line = MotionEngineInstance->GetBuffer().GetLineOfIndex(slot);
+            info.note = Describe(slot);
+            return info;
+        });
+        rec->SetCycleHook(hook);
+        recorder = rec.get();
+        controller = std::move(rec);
+    }
+    else
+    {
+        auto s = std::make_unique<ControllerSim>(*ControllerStateInstance);
+        s->SetCycleHook(hook);
+        sim = s.get();
+        controller = std::move(s);
+    }
+    if (!machine.Open(std::move(controller)))
+    {
+        machine.Stop();
+        MotionEngineHostInstance = nullptr;
+        return 1;
+    }
+
+    completed = false;
+    MotionEngineInstance->Start(OnCompleted, 0, 0, 1, {});
+    // A run takes as long as its program; but an engine that has gone idle
+    // without completing the run would leave us waiting for ever.
+    int idleMs = 0;
+    while (!completed && idleMs < 3000)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        idleMs = MotionEngineInstance->GetState() == MotionEngine::EngineIdle ? idleMs + 1 : 0;
+    }
+    if (!completed && host.Error().isEmpty())
+        host.ShowAlert(false, {}, "The run ended without completing.");
+
+    const int64_t points = recorder != nullptr ? recorder->GetPoints() : MotionEngineInstance->GetPointCount();
+    const int64_t cycles = recorder != nullptr ? recorder->GetCycle() : sim->GetCycle();
+    const juce::String error = host.Error();
+    machine.Stop();
+    MotionEngineHostInstance = nullptr;
+    return Report(error, points, cycles);
+}
+}
