@@ -299,3 +299,49 @@ TEST(PlannerOverride, FeedOverrideReplansFromThePositionReached)
     EXPECT_NEAR((pts[later + 1].pos[0] - pts[later].pos[0]) / 0.001, 25.0, 1e-6);
 }
 }
+
+namespace
+{
+struct AbortCase
+{
+    const char* name;
+    int word;
+    uint8_t expectSignal;
+    int expectedState;
+    bool decelerates;
+};
+
+class PlannerAbort : public ::testing::TestWithParam<AbortCase>
+{
+};
+
+TEST_P(PlannerAbort, TheControllersSignalEndsTheMoveAsItsWordSays)
+{
+    // A probing-like move at 50/s; the signal arrives at full speed.
+    const AbortCase& c = GetParam();
+    Limits(0, 100, 1000, 100);
+    PlannerRun run;
+    MotionCmd::Data probe = LineTo(At(0), At(100), 50);
+    probe.expectSignal = c.expectSignal;
+    run.ring.program = { Begin(origin), probe, LineTo(At(100), At(100, 10), 50), Simple(MotionCmd::End) };
+    run.ring.Feed();
+    while (run.planner.SwitchState() <= MotionCmd::StateInterpolate && run.planner.pathSpeed < 50 - 1e-9)
+        ;
+    const double x0 = run.planner.axisPosition[0];
+    run.ring.abortWord = c.word;
+    EXPECT_EQ(run.Go(), c.expectedState) << c.name;
+    const std::vector<SentPoint> pts = run.Moves();
+    // Decelerating from 50/s at 100/s^2 takes 12.5 units; stopping at once none.
+    EXPECT_NEAR(pts.back().pos[0] - x0, c.decelerates ? 12.5 : 0.0, 0.06) << c.name;
+    ExpectWithinLimits(origin, c.decelerates ? pts : std::vector<SentPoint>(), { 50, 1000, 100 });
+    for (const SentPoint& p : pts)
+        EXPECT_EQ(p.pos[1], 0.0) << "the move after the signalled one never runs";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Planner, PlannerAbort,
+    ::testing::Values(AbortCase{ "expected_at_once", 1, 1, MotionCmd::StateSignal, false },
+                      AbortCase{ "unexpected_at_once", 1, 0, MotionCmd::StateSignalUnexpected, false },
+                      AbortCase{ "expected_decelerating", -1, 1, MotionCmd::StateSignal, true }),
+    [](const ::testing::TestParamInfo<AbortCase>& i) { return std::string(i.param.name); });
+}
