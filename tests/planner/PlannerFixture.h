@@ -140,14 +140,14 @@ inline bool IsMove(const MotionCmd::Data& r)
 
 /// The records of one run in ring slots 0..n-1, with the corner angles the
 /// ring buffer fills in, fed to a Backlash the way the planner feeds it.
-class Run : public Backlash::Ring
+class RingRun : public Backlash::Ring
 {
 public:
     std::vector<MotionCmd::Data> slots;
     Backlash backlash;
     std::vector<int32_t> analyzeResults;
 
-    explicit Run(std::vector<MotionCmd::Data> records) : slots(std::move(records))
+    explicit RingRun(std::vector<MotionCmd::Data> records) : slots(std::move(records))
     {
         for (size_t i = 0; i < slots.size(); ++i)
         {
