@@ -1,6 +1,7 @@
 // Backlash compensation at corners in each method, the slot bookkeeping the
 // planner relies on, and the records between moves.
 #include <gtest/gtest.h>
+#include <array>
 #include <cmath>
 #include "PlannerFixture.h"
 
@@ -225,4 +226,84 @@ TEST(BacklashBookkeeping, FinalSlotsAndOpenCorners)
     MotionCmd::Data first = Line(XYZ(0, 0), XYZ(1, 0));
     first.slot = 0;
     EXPECT_EQ(w.GetAnalyzeIndex(&first), static_cast<int32_t>(run.slots.size()) - 1);
+}
+
+namespace
+{
+/// Start point of a move: for an arc piece the point of its (possibly
+/// shifted) circle at its start angle, for a line its start position.
+std::array<double, 2> StartOf(const MotionCmd::Data& r)
+{
+    const MotionCmd::Data::MovePayload& m = r.move;
+    if (r.type == MotionCmd::MoveArc)
+        return { m.center[0] + m.radius * std::cos(m.angleStart), m.center[1] + m.radius * std::sin(m.angleStart) };
+    return { m.startPosition[0], m.startPosition[1] };
+}
+}
+
+TEST(BacklashArc, ArcsAreSplitAtReversalsThatChangeAnOffset)
+{
+    SettingsScope settings;
+    struct Case
+    {
+        const char* name;
+        Method method;
+        double bx, by;
+        double a0, sweep;
+        int records;               // the arc's slot: the arc and its extra records
+        int compensations;         // straight lines among them
+    } cases[] = {
+        { "full circle, internal, X and Y", InternalStop, 0.05, 0.03, 0, 2 * kPi, 7, 3 },
+        { "full circle, external, X and Y", External, 0.05, 0.03, 0, 2 * kPi, 4, 0 },
+        { "full circle, internal, only X has play", InternalStop, 0.05, 0.0, 0, 2 * kPi, 3, 1 },
+        { "clockwise half circle, internal", InternalStop, 0.05, 0.03, kPi / 2, -kPi, 3, 1 },
+        { "quarter inside one quadrant", InternalStop, 0.05, 0.03, 0.1, kPi / 2 - 0.2, 1, 0 },
+        { "ends exactly on a reversal", InternalStop, 0.05, 0.03, 0, kPi / 2, 1, 0 },
+    };
+    for (const Case& c : cases)
+    {
+        UseMethod(c.method, c.bx, c.by);
+        MotionCmd::Data arc = ArcXY(0, 0, 10, c.a0, c.sweep);
+        const Vec9 start = XYZ(arc.move.startPosition[0], arc.move.startPosition[1]);
+        const Vec9 end = XYZ(arc.move.position[0], arc.move.position[1]);
+        RingRun run({ Begin(start), arc, End() });
+        run.Feed();
+        const MotionCmd::Data& rec = run.slots[1];
+        ASSERT_EQ(1 + rec.DataExCount(), c.records) << c.name;
+        std::vector<const MotionCmd::Data*> pieces{ &rec };
+        for (int i = 0; i < rec.DataExCount(); ++i) pieces.push_back(rec.DataEx(i));
+        int lines = 0;
+        double sweep = 0.0, arcLength = 0.0;
+        for (size_t i = 0; i < pieces.size(); ++i)
+        {
+            const MotionCmd::Data& p = *pieces[i];
+            EXPECT_EQ(p.slot, rec.slot);
+            if (p.type == MotionCmd::MoveLine)
+                ++lines;
+            else
+            {
+                sweep += p.move.angle;
+                arcLength += p.move.length[0];
+            }
+            if (i + 1 < pieces.size())
+            {
+                // Each piece starts where the one before it ends.
+                const auto next = StartOf(*pieces[i + 1]);
+                EXPECT_NEAR(next[0], p.move.position[0], 1e-9) << c.name << " piece " << i;
+                EXPECT_NEAR(next[1], p.move.position[1], 1e-9) << c.name << " piece " << i;
+                EXPECT_EQ(p.move.stopAtEnd != 0, c.method == External) << c.name << " piece " << i;
+            }
+        }
+        EXPECT_EQ(lines, c.compensations) << c.name;
+        EXPECT_NEAR(sweep, c.sweep, 1e-12) << c.name;
+        EXPECT_NEAR(arcLength, 10 * std::fabs(c.sweep), 1e-9) << c.name;
+        // The last piece ends at the programmed end less the offsets then in
+        // force (internal), or at the programmed end (external).
+        const MotionCmd::Data& last = *pieces.back();
+        const double* off = last.move.backlashOffset;
+        const bool internal = c.method != External;
+        EXPECT_NEAR(last.move.position[0], end[0] - (internal ? off[0] : 0.0), 1e-9) << c.name;
+        EXPECT_NEAR(last.move.position[1], end[1] - (internal ? off[1] : 0.0), 1e-9) << c.name;
+        for (int k = 0; k < 2; ++k) EXPECT_EQ(off[k], run.backlash.offsetNow[k]) << c.name;
+    }
 }
