@@ -172,6 +172,12 @@ bool Backlash::AnalyzePlane(MotionCmd::Data* a, MotionCmd::Data* b)
     {
         const MotionCmd::Data* arc = arcA ? a : b;
         if (arc->move.plane != 0) return false;
+        // The line must lie in the arc's plane and must not continue the
+        // arc's direction: a cross product of rounding noise is no corner.
+        const double* u = a->move.dirEnd;
+        const double* v = b->move.dirStart;
+        const double cross[3] = { u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0] };
+        if (std::sqrt(cross[0] * cross[0] + cross[1] * cross[1] + cross[2] * cross[2]) <= kEps) return false;
         double n[9];
         CalcNorm(a->move.dirEnd, b->move.dirStart, n);
         if (std::fabs(n[0]) > kEps || std::fabs(n[1]) > kEps || std::fabs(n[2] - 1.0) > kEps) return false;

@@ -17,16 +17,6 @@ double Dot3(const double* u, const double* v) { return u[0] * v[0] + u[1] * v[1]
 bool Set(double v) { return v > kEps; }
 }
 
-/// Corner points of one group: start of the arc on a, end on b, centre and
-/// midpoint (all nine axes; only the group's three are meaningful).
-struct Blend::CornerPoints
-{
-    double Pa[9];
-    double Pb[9];
-    double C[9];
-    double M[9];
-};
-
 Blend::Blend()
 {
     angleCount = 0;
@@ -94,35 +84,26 @@ void Blend::StartBlend(MotionCmd::Data* a, MotionCmd::Data* b)
         if (s.motorBacklash[i] > kEps) backlashOn = 1;
 
     DetermineType(a, b);
-    // The XYZ group of a corner next to an arc is left sharp: the tangent
-    // circle construction for it is not part of this planner.
-    if (IsArc(a) || IsArc(b)) groupBlend[0] = 0;
     GetDirVectors(a, b);
     CalcBlendingArc(a, b);
 
+    const bool arcCorner = IsArc(a) || IsArc(b);
     CornerPoints p{};
+    // The arc construction also shortens the arcs (and the line beside one),
+    // so it runs only once the corner is known to have a blend circle.
+    if (groupBlend[0] && arcCorner && !ArcCircles(a, b, p)) groupBlend[0] = 0;
     bool any = false;
     for (int g = 0; g < 3; ++g)
     {
         if (!groupBlend[g]) continue;
-        LinePoints(g, a, p);
         any = true;
-    }
-    if (!any) return;
-    for (int g = 0; g < 3; ++g)
-    {
-        if (!groupBlend[g]) continue;
+        if (g == 0 && arcCorner) continue;
+        LinePoints(g, a, p);
         a->move.length[g] -= tangentLength[g];
         b->move.length[g] -= tangentLength[g];
         a->move.angleToNext[g] = 0.0;
     }
-    WriteBlend(a, b, p);
-}
-
-void Blend::DetermineType(MotionCmd::Data* a, MotionCmd::Data* b)
-{
-    sideTypeIn = IsArc(a) ? 1 : 0;
-    sideTypeOut = IsArc(b) ? 1 : 0;
+    if (any) WriteBlend(a, b, p);
 }
 
 void Blend::GetDirVectors(MotionCmd::Data* a, MotionCmd::Data* b)
@@ -135,6 +116,7 @@ void Blend::GetDirVectors(MotionCmd::Data* a, MotionCmd::Data* b)
     std::fill(std::begin(spanIn), std::end(spanIn), 0.0);
     std::fill(std::begin(spanOut), std::end(spanOut), 0.0);
     turnSign = 1.0;
+    if (groupBlend[0] && (IsArc(a) || IsArc(b))) ArcDirVectors(a, b);
 }
 
 void Blend::CalcBlendingArc(MotionCmd::Data* a, MotionCmd::Data* b)
@@ -149,10 +131,16 @@ void Blend::CalcBlendingArc(MotionCmd::Data* a, MotionCmd::Data* b)
         const double phi = std::acos(cosPhi);
         // The incoming line gives up to three quarters of its length; the
         // outgoing one only half, since its far end has a corner of its own.
-        const double roomIn = 0.75 * a->move.length[g];
-        const double roomOut = 0.5 * b->move.length[g];
+        double roomIn = 0.75 * a->move.length[g];
+        double roomOut = 0.5 * b->move.length[g];
+        // On an arc the blend may use the chord of the arc's usable span.
+        if (g == 0 && sideTypeIn != 0) roomIn = 2.0 * a->move.radius * std::sin(std::fabs(spanIn[0]) * 0.5);
+        if (g == 0 && sideTypeOut != 0) roomOut = 2.0 * b->move.radius * std::sin(std::fabs(spanOut[0]) * 0.5);
         const double s = std::sin(phi * 0.5);
         double R = blendTolerance[g] * s / (1.0 - s);
+        // A blend circle inside an arc's circle stays well inside it.
+        if (g == 0 && sideTypeIn == -1 && R > 0.5 * a->move.radius) R = 0.5 * a->move.radius;
+        if (g == 0 && sideTypeOut == -1 && R > 0.5 * b->move.radius) R = 0.5 * b->move.radius;
         const double t = std::tan(phi * 0.5);
         double T = R / t;
         if (T > roomIn) { T = roomIn; R = t * T; }

@@ -19,9 +19,11 @@
 // are not finite (a tolerance that is not a number, directions that are
 // parallel although the corner angle says otherwise) is not blended at all.
 //
-// Corners with an arc on either side are blended in groups 1 and 2 like
-// corners of lines; group 0 of such a corner is left sharp (the planner
-// stops or slows there as the corner angle requires).
+// At a corner with an arc on either side the XYZ group is rounded by a circle
+// tangent to the line and to the arc's circle (or to both circles); the arcs
+// are shortened by changing their angles. Groups 1 and 2 of such a corner are
+// blended as between lines. When no such circle exists, or it would leave the
+// tolerance band or the moves, the XYZ group of that corner stays sharp.
 //
 // Settings are read from SettingsDataInstance at each call (motion tolerances,
 // join and break angles, speed and acceleration limits, feed override,
@@ -67,7 +69,8 @@ public:
     /// Computes the blend of the groups in `groupBlend` and writes it into a
     /// and b: a's end moves back to the arc start, b gets the entry part.
     void StartBlend(MotionCmd::Data* a, MotionCmd::Data* b);
-    /// Sets `sideTypeIn` / `sideTypeOut`: 0 for a line, +1 for an arc.
+    /// Sets `sideTypeIn` / `sideTypeOut`: 0 for a line; for an arc +1 when the
+    /// blend circle lies outside the arc's circle, -1 inside.
     void DetermineType(MotionCmd::Data* a, MotionCmd::Data* b);
     /// Sets `dirIn`, `dirOut`, `spanIn`, `spanOut`, `turnSign`.
     void GetDirVectors(MotionCmd::Data* a, MotionCmd::Data* b);
@@ -102,8 +105,19 @@ public:
     double FindBacklashAngle(double angle, double dir);
 
 private:
-    struct CornerPoints;
+    /// Per group: start of the blend arc on a, its end on b, its centre and
+    /// its midpoint (nine axes; only the group's three are meaningful).
+    struct CornerPoints
+    {
+        double Pa[9];
+        double Pb[9];
+        double C[9];
+        double M[9];
+    };
     bool DecideGroups(const MotionCmd::Data* a);
     void LinePoints(int g, const MotionCmd::Data* a, CornerPoints& p) const;
     void WriteBlend(MotionCmd::Data* a, MotionCmd::Data* b, const CornerPoints& p);
+    void ArcDirVectors(MotionCmd::Data* a, MotionCmd::Data* b);
+    bool ArcCircles(MotionCmd::Data* a, MotionCmd::Data* b, CornerPoints& p);
+    bool ArcPointsFor(double R, MotionCmd::Data* a, MotionCmd::Data* b, CornerPoints& p, double& tLine) const;
 };
