@@ -172,6 +172,54 @@ TEST(Backlash, CompensationThatWouldCrossAMotorLimitStopsBeforeTheRecord)
     EXPECT_EQ(rec.move.entryLength[0], 0.0) << "no compensation inserted";
 }
 
+TEST(Backlash, ExternalCompensationIsCheckedFromTheMotorPosition)
+{
+    SettingsScope settings;
+    UseMethod(External, 0.05);
+    SettingsData& s = SettingsDataInstance;
+    s.motorLimitPos[0] = 10.02;
+    s.motorLimitPosAct[0] = 1;
+    // The axis last moved negative, so its motor stands 0.05 short of 10;
+    // taking up the play towards +X brings it to 10, inside the limit.
+    RingRun run({ Begin(XYZ(10, 0)), Line(XYZ(10, 0), XYZ(10.01, 0)), End() });
+    const double play[9] = { 0.05, 0, 0, 0, 0, 0, 0, 0, 0 };
+    run.slots[0].begin.backlash[0] = play[0];
+    Backlash& b = run.backlash;
+    b.Init();
+    for (int i = 0; i < 9; ++i) b.offsetNow[i] = b.offsetPrev[i] = play[i] > 1e-11 ? s.motorBacklash[i] : 0.0;
+    for (int i = 0; i < 9; ++i) b.lastPosition[i] = run.slots[0].begin.position[i];
+    b.limitHit = 0;
+    b.limitRef = RecordRef{ 1, 0 };
+    b.Analyze(&run.slots[1]);
+    EXPECT_EQ(b.limitHit, 0);
+    EXPECT_EQ(run.slots[1].move.position[0], 10.01);
+    EXPECT_EQ(run.slots[1].move.backlashOffset[0], 0.0);
+}
+
+TEST(Backlash, PreciseCompensationCornersUseEachGroupsOwnDirections)
+{
+    SettingsScope settings;
+    UseMethod(Precise, 0.05);
+    SettingsData& s = SettingsDataInstance;
+    s.motorBacklash[3] = 0.05;
+    // X and A both reverse; the compensation record moves both groups.
+    RingRun run({ Begin(Vec9(9, 0.0)), Line(Vec9(9, 0.0), Vec9{ 10, 10, 0, 10, 0, 0, 0, 0, 0 }),
+                  Line(Vec9{ 10, 10, 0, 10, 0, 0, 0, 0, 0 }, Vec9{ 0, 20, 0, 0, 10, 0, 0, 0, 0 }), End() });
+    run.Feed();
+    const MotionCmd::Data& first = run.slots[1];
+    ASSERT_EQ(first.DataExCount(), 1);
+    const MotionCmd::Data* x = first.DataEx(0);
+    EXPECT_NEAR(x->move.dirStart[3], -1.0, 1e-12);
+    // A turns from +A to -A into the compensation: a reversal (pi), which is
+    // too sharp to round; XYZ turns 135 degrees there.
+    EXPECT_NEAR(first.move.angleToNext[1], kPi, 1e-9);
+    EXPECT_NEAR(first.move.angleToNext[0], 3 * kPi / 4, 1e-9);
+    // From the compensation (-A) into the next line (-A + B): 45 degrees,
+    // rounded in both groups.
+    EXPECT_GT(x->move.exitRadius[0], 0.0);
+    EXPECT_GT(x->move.exitRadius[1], 0.0);
+}
+
 TEST(Backlash, ArcStartingAtAQuadrantPointTakesTheComingDirection)
 {
     SettingsScope settings;

@@ -83,6 +83,7 @@ TEST(BlendMath, DeltaAngleSgnAndRotation)
     };
     for (auto& c : cases) EXPECT_NEAR(Blend::DeltaAngle(c.a1, c.a2), c.want, 1e-6) << c.a1 << " " << c.a2;
     EXPECT_TRUE(std::isnan(Blend::DeltaAngle(0.0, NAN)));
+    EXPECT_TRUE(std::isinf(Blend::DeltaAngle(0.0, INFINITY)));   // returns instead of looping
     EXPECT_EQ(Blend::Sgn(0.0), 1.0);
     EXPECT_EQ(Blend::Sgn(-0.0), 1.0);
     EXPECT_EQ(Blend::Sgn(NAN), -1.0);

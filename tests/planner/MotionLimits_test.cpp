@@ -42,6 +42,8 @@ TEST(MotionLimits, LinesAreCutOrCancelled)
         { "starts beyond, goes back in: runs", XYZ(210, 0), XYZ(210, 0), XYZ(150, 0), 1, false, XYZ(150, 0), 60 },
         { "starts beyond, still beyond inwards: runs", XYZ(230, 0), XYZ(230, 0), XYZ(215, 0), 1, false, XYZ(215, 0), 15 },
         { "zero length is never cut", XYZ(250, 0), XYZ(250, 0), XYZ(250, 0), 1, false, XYZ(250, 0), 0 },
+        // A limit behind the start must not turn the move round.
+        { "starts beyond unnoticed: cancelled", XYZ(0, 0), XYZ(210, 0), XYZ(250, 0), 1, true, XYZ(210, 0), 0 },
     };
     for (const Case& c : cases)
     {
