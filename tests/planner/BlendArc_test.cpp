@@ -198,3 +198,29 @@ TEST(BlendArc, WhichCornersWithArcsCanBeBlended)
         EXPECT_EQ(b.AnalyzePlane(c.a, &next), c.ok) << c.name;
     }
 }
+
+TEST(BlendArc, WithBacklashTheBlendStopsShortOfTheArcsNextReversal)
+{
+    SettingsScope settings;
+    // A counter-clockwise arc starting just before the top of its circle,
+    // where X reverses; the line arrives turned 45 degrees against it.
+    const double a0 = 1.4;
+    for (bool compensated : { false, true })
+    {
+        SettingsData& s = SettingsDataInstance;
+        s.motorBacklash[0] = compensated ? 0.05 : 0.0;
+        s.motorBacklashType = compensated ? 1 : 0;
+        MotionCmd::Data arc = ArcXY(0, 0, 10, a0, 1.5);
+        const double h = std::atan2(arc.move.dirStart[1], arc.move.dirStart[0]) + kPi / 4;
+        MotionCmd::Data line = LineInto(arc, std::cos(h), std::sin(h), 30);
+        line.move.angleToNext[0] = CornerAngle(line, arc, 0);
+        Blend blend;
+        for (double& t : blend.blendTolerance) t = 5.0;
+        blend.AnalyzePoints(&line, &arc);
+        ASSERT_EQ(blend.groupBlend[0], 1) << compensated;
+        if (compensated)
+            EXPECT_LE(arc.move.angleStart, kPi / 2 + 1e-12);
+        else
+            EXPECT_GT(arc.move.angleStart, kPi / 2) << "the case must reach past the reversal uncompensated";
+    }
+}
