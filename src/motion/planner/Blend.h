@@ -118,6 +118,8 @@ private:
     void LinePoints(int g, const MotionCmd::Data* a, CornerPoints& p) const;
     void WriteBlend(MotionCmd::Data* a, MotionCmd::Data* b, const CornerPoints& p);
     void ArcDirVectors(MotionCmd::Data* a, MotionCmd::Data* b);
+    void ArcSideIn(MotionCmd::Data* a, MotionCmd::Data* b, double thetaC, double psi);
+    void ArcSideOut(MotionCmd::Data* a, MotionCmd::Data* b, double thetaC, double psi);
     bool ArcCircles(MotionCmd::Data* a, MotionCmd::Data* b, CornerPoints& p);
     bool ArcPointsFor(double R, MotionCmd::Data* a, MotionCmd::Data* b, CornerPoints& p, double& tLine) const;
 };

@@ -42,6 +42,18 @@ struct Frame
 
 double Len2(const double* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1]); }
 
+/// Unit direction (X, Y, Z) from the corner K (plane coordinates) to the
+/// point of an arc's circle at angle phi.
+void ChordDir(const Frame& f, const double* K, const MotionCmd::Data::MovePayload& m, double phi, double* out)
+{
+    double c[3];
+    f.To(m.center, c);
+    const double d[3] = { c[0] + m.radius * std::cos(phi) - K[0], c[1] + m.radius * std::sin(phi) - K[1], 0.0 };
+    const double l = Len2(d);
+    const double pl[3] = { l > 0 ? d[0] / l : 0.0, l > 0 ? d[1] / l : 0.0, 0.0 };
+    f.From(pl, out);
+}
+
 /// |span| limited to half the arc: beyond that the value becomes `half`.
 double LimitSpan(double span, double sweep, double half)
 {
@@ -76,13 +88,14 @@ void Blend::DetermineType(MotionCmd::Data* a, MotionCmd::Data* b)
     }
 }
 
+/// Reference angle thetaC of the corner, the side to which it turns, and
+/// the angle psi that places the blend between two arcs of different radii.
 void Blend::ArcDirVectors(MotionCmd::Data* a, MotionCmd::Data* b)
 {
     const MotionCmd::Data::MovePayload& ma = a->move;
     const MotionCmd::Data::MovePayload& mb = b->move;
     const bool arcA = IsArc(a), arcB = IsArc(b);
     const Frame f(arcA ? ma.plane : mb.plane);
-    const bool compensating = SettingsDataInstance.motorBacklashType != 0;
     double aE[3], bS[3], cA[3], cB[3], K[3];
     f.To(ma.dirEnd, aE);
     f.To(mb.dirStart, bS);
@@ -110,20 +123,20 @@ void Blend::ArcDirVectors(MotionCmd::Data* a, MotionCmd::Data* b)
             psi = kHalfPi - std::asin(std::min(1.0, std::fabs(ma.radius - mb.radius) / dc));
     }
     CalcBacklashAngleArray(a);
+    ArcSideIn(a, b, thetaC, psi);
+    ArcSideOut(a, b, thetaC, psi);
+}
+
+void Blend::ArcSideIn(MotionCmd::Data* a, MotionCmd::Data* b, double thetaC, double psi)
+{
+    const MotionCmd::Data::MovePayload& ma = a->move;
+    const MotionCmd::Data::MovePayload& mb = b->move;
+    const bool arcA = IsArc(a), arcB = IsArc(b);
+    const Frame f(arcA ? ma.plane : mb.plane);
+    const bool compensating = SettingsDataInstance.motorBacklashType != 0;
     const double tol = blendTolerance[0];
-
-    // Unit direction from the corner to the point of an arc's circle at phi.
-    auto chordDir = [&](const MotionCmd::Data::MovePayload& m, double phi, double* out) {
-        double c[3];
-        f.To(m.center, c);
-        double d[3] = { c[0] + m.radius * std::cos(phi) - K[0], c[1] + m.radius * std::sin(phi) - K[1], 0.0 };
-        const double l = Len2(d);
-        double pl[3] = { l > 0 ? d[0] / l : 0.0, l > 0 ? d[1] / l : 0.0, 0.0 };
-        double xyz[3];
-        f.From(pl, xyz);
-        for (int k = 0; k < 3; ++k) out[k] = xyz[k];
-    };
-
+    double K[3];
+    f.To(ma.position, K);
     if (arcA)
     {
         const double beta = FindBacklashAngle(ma.angleEnd, -ma.angle);
@@ -167,7 +180,7 @@ void Blend::ArcDirVectors(MotionCmd::Data* a, MotionCmd::Data* b)
                 if (std::fabs(span) > std::fabs(delta)) span = delta;
                 span = LimitSpan(span, ma.angle, -ma.angle / 2);
             }
-            chordDir(ma, phi, dirIn);
+            ChordDir(f, K, ma, phi, dirIn);
         }
         spanIn[0] = span;
     }
@@ -176,7 +189,18 @@ void Blend::ArcDirVectors(MotionCmd::Data* a, MotionCmd::Data* b)
         for (int k = 0; k < 3; ++k) dirIn[k] = -ma.dirEnd[k];
         spanIn[0] = 0.0;
     }
+}
 
+void Blend::ArcSideOut(MotionCmd::Data* a, MotionCmd::Data* b, double thetaC, double psi)
+{
+    const MotionCmd::Data::MovePayload& ma = a->move;
+    const MotionCmd::Data::MovePayload& mb = b->move;
+    const bool arcA = IsArc(a), arcB = IsArc(b);
+    const Frame f(arcA ? ma.plane : mb.plane);
+    const bool compensating = SettingsDataInstance.motorBacklashType != 0;
+    const double tol = blendTolerance[0];
+    double K[3];
+    f.To(ma.position, K);
     if (arcB)
     {
         const double beta = FindBacklashAngle(mb.angleStart, mb.angle);
@@ -222,7 +246,7 @@ void Blend::ArcDirVectors(MotionCmd::Data* a, MotionCmd::Data* b)
                 if (std::fabs(span) > std::fabs(delta)) span = delta;
                 span = LimitSpan(span, mb.angle, mb.angle / 2);
             }
-            chordDir(mb, phi, dirOut);
+            ChordDir(f, K, mb, phi, dirOut);
         }
         spanOut[0] = span;
     }
