@@ -1,0 +1,254 @@
+#include "motion/planner/MotionLimits.h"
+#include <algorithm>
+#include <cmath>
+#include "core/SettingsData.h"
+#include "motion/planner/Blend.h"
+
+namespace
+{
+constexpr double kEps = 1e-10;
+constexpr double kPi = 3.141592653589793;
+
+bool IsLine(const MotionCmd::Data& r)
+{
+    return r.type == MotionCmd::MoveLine || r.type == MotionCmd::MoveTraverse;
+}
+
+bool IsMove(const MotionCmd::Data& r) { return IsLine(r) || r.type == MotionCmd::MoveArc; }
+
+/// In-plane axes i1, i2 and the normal n of an arc's plane (0 XY, -1 YZ, -2 ZX).
+void PlaneAxes(int plane, int& i1, int& i2, int& n)
+{
+    const int p = -plane;
+    i1 = ((p % 3) + 3) % 3;
+    i2 = (i1 + 1) % 3;
+    n = (i1 + 2) % 3;
+}
+
+/// Takes `len` path units off the end of every group, in proportion to the
+/// group's share of the path length L.
+void ShortenGroups(MotionCmd::Data::MovePayload& m, double L, double len, bool smoothCorner)
+{
+    for (int g = 0; g < 3; ++g)
+    {
+        m.length[g] -= m.length[g] / L * std::fabs(len);
+        if (m.length[g] < 0.0) m.length[g] = 0.0;
+        if (smoothCorner) m.angleToNext[g] = 0.0;
+    }
+}
+
+/// Undoes the whole move: it ends where it starts.
+void Cancel(MotionCmd::Data::MovePayload& m, double L)
+{
+    for (int j = 0; j < 9; ++j) m.position[j] -= m.ratio[j] * L;
+    for (double& l : m.length) l = 0.0;
+}
+}
+
+MotionLimits MotionLimits::FromSettings(const SettingsData& s, int space)
+{
+    MotionLimits l{};
+    const bool motor = space != 0;
+    for (int i = 0; i < 9; ++i)
+    {
+        l.neg[i] = motor ? s.motorLimitNeg[i] : s.motionLimitNeg[i];
+        l.pos[i] = motor ? s.motorLimitPos[i] : s.motionLimitPos[i];
+        l.negActive[i] = (motor ? s.motorLimitNegAct[i] : s.motionLimitNegAct[i]) == 1;
+        l.posActive[i] = (motor ? s.motorLimitPosAct[i] : s.motionLimitPosAct[i]) == 1;
+    }
+    return l;
+}
+
+bool MotionLimits::IsProbe(const MotionCmd::Data& rec)
+{
+    // Probing commands mark their feed move both ways; no other writer uses
+    // either mark.
+    return IsMove(rec) && (rec.expectSignal != 0 || rec.move.limitCheck == 3);
+}
+
+int MotionLimits::IgnoreMode(const MotionCmd::Data& rec, int ignoreLimits)
+{
+    if (!IsMove(rec) || IsProbe(rec)) return ignoreLimits;
+    const int r = rec.move.limitCheck;
+    if (r == 1 || r == 2)
+    {
+        if (r == ignoreLimits) return 3;
+        return ignoreLimits != 0 ? ignoreLimits : r;
+    }
+    return ignoreLimits;
+}
+
+bool MotionLimits::Checked(int space, int mode)
+{
+    if (space == 0) return mode == 0 || mode == 1;
+    return mode == 0 || mode == 2;
+}
+
+void MotionLimits::MarkBegin(const double* p, uint8_t* beyondNeg, uint8_t* beyondPos) const
+{
+    for (int i = 0; i < 9; ++i)
+    {
+        if (negActive[i] && p[i] < neg[i] - kEps) beyondNeg[i] = 1;
+        if (posActive[i] && p[i] > pos[i] + kEps) beyondPos[i] = 1;
+    }
+}
+
+bool MotionLimits::CutLine(MotionCmd::Data& rec, uint8_t* beyondNeg, uint8_t* beyondPos) const
+{
+    MotionCmd::Data::MovePayload& m = rec.move;
+    if (rec.GetLengthMax() <= kEps) return false;
+    bool cut = false;
+    for (int i = 0; i < 9; ++i)
+    {
+        for (int side = 0; side < 2; ++side)
+        {
+            const bool negative = side == 0;
+            if (!(negative ? negActive[i] : posActive[i])) continue;
+            const double limit = negative ? neg[i] : pos[i];
+            uint8_t& beyond = negative ? beyondNeg[i] : beyondPos[i];
+            const double p = m.position[i];
+            const bool outside = negative ? p < limit - kEps : p > limit + kEps;
+            if (!outside)
+            {
+                beyond = 0;
+                continue;
+            }
+            const double L = rec.GetLengthMax();
+            const bool outwards = negative ? m.dirStart[i] < -kEps : m.dirStart[i] > kEps;
+            if (beyond)
+            {
+                if (!outwards) continue;
+                Cancel(m, L);
+                return true;
+            }
+            if (!(std::fabs(m.ratio[i]) > 0.0)) continue;   // the axis stands still where it is
+            const double t = (limit - p) / m.ratio[i];
+            // A limit behind the start (the axis stood beyond it unnoticed)
+            // leaves nothing of the move rather than reverse it.
+            if (std::fabs(t) >= L)
+            {
+                Cancel(m, L);
+                return true;
+            }
+            for (int j = 0; j < 9; ++j) m.position[j] += t * m.ratio[j];
+            ShortenGroups(m, L, t, false);
+            cut = true;
+        }
+    }
+    return cut;
+}
+
+bool MotionLimits::CutArcInPlane(MotionCmd::Data& rec, double& keptSweep, double& keptEnd) const
+{
+    const MotionCmd::Data::MovePayload& m = rec.move;
+    int i1, i2, n;
+    PlaneAxes(m.plane, i1, i2, n);
+    if (!(m.radius > 0.0)) return false;
+    for (int axis : { i1, i2 })
+    {
+        for (int side = 0; side < 2; ++side)
+        {
+            const bool negative = side == 0;
+            if (!(negative ? negActive[axis] : posActive[axis])) continue;
+            const double l = negative ? neg[axis] - kEps : pos[axis] + kEps;
+            const double q = (l - m.center[axis]) / m.radius;
+            if (!(std::fabs(q) <= 1.0)) continue;
+            double theta[2];
+            if (axis == i1)
+            {
+                theta[0] = std::acos(q);
+                theta[1] = -theta[0];
+            }
+            else
+            {
+                theta[0] = std::asin(q);
+                theta[1] = theta[0] <= 0.0 ? -kPi - theta[0] : kPi - theta[0];
+            }
+            double best = 0.0, bestTheta = 0.0;
+            for (int j = 0; j < 2; ++j)
+            {
+                double d = Blend::DeltaAngle(m.angleStart, theta[j]);
+                // The same point reached turning the arc's way round.
+                if (m.angle * d < 0.0) d = -Blend::Sgn(d) * (2.0 * kPi - std::fabs(d));
+                if (j == 0 || std::fabs(d) < std::fabs(best))
+                {
+                    best = d;
+                    bestTheta = theta[j];
+                }
+            }
+            if (std::fabs(best) < std::fabs(m.angle) && std::fabs(best) < std::fabs(keptSweep))
+            {
+                keptSweep = best;
+                keptEnd = bestTheta;
+            }
+        }
+    }
+    return std::fabs(keptSweep) < std::fabs(m.angle);
+}
+
+bool MotionLimits::CutArcLinearAxes(MotionCmd::Data& rec) const
+{
+    MotionCmd::Data::MovePayload& m = rec.move;
+    int i1, i2, n;
+    PlaneAxes(m.plane, i1, i2, n);
+    const double L = rec.GetLengthMax();
+    if (L <= kEps) return false;
+    double b = 0.0;
+    for (int k = 0; k < 9; ++k)
+    {
+        if (k == i1 || k == i2) continue;
+        if (!(std::fabs(m.ratio[k]) > kEps)) continue;   // a still axis is not driven further out
+        if (negActive[k] && m.position[k] < neg[k] - kEps)
+            b = std::max(b, std::fabs((neg[k] - m.position[k]) / m.ratio[k]));
+        if (posActive[k] && m.position[k] > pos[k] + kEps)
+            b = std::max(b, std::fabs((pos[k] - m.position[k]) / m.ratio[k]));
+    }
+    if (!(b > kEps)) return false;
+    b = std::min(b, L);
+    m.angle = m.angle * (L - b) / L;
+    m.angleEnd = m.angleStart + m.angle;
+    m.position[i1] = m.center[i1] + m.radius * std::cos(m.angleEnd);
+    m.position[i2] = m.center[i2] + m.radius * std::sin(m.angleEnd);
+    for (int k = 0; k < 9; ++k)
+        if (k != i1 && k != i2) m.position[k] -= b * m.ratio[k];
+    ShortenGroups(m, L, b, true);
+    return true;
+}
+
+bool MotionLimits::CutArc(MotionCmd::Data& rec, bool anyBeyond) const
+{
+    MotionCmd::Data::MovePayload& m = rec.move;
+    const double L = rec.GetLengthMax();
+    if (L <= kEps) return false;
+    int i1, i2, n;
+    PlaneAxes(m.plane, i1, i2, n);
+    double S = m.angle;
+    double E = m.angleEnd;
+    bool cut = false;
+    // An axis standing beyond a limit must not be moved along a curve that
+    // could carry it further out: the whole arc is dropped.
+    if (anyBeyond)
+    {
+        S = 0.0;
+        E = m.angleStart;
+    }
+    else
+        CutArcInPlane(rec, S, E);
+    if (std::fabs(S) < std::fabs(m.angle))
+    {
+        const double full = std::fabs(m.angle);
+        double c = m.ratio[i1] > kEps ? m.radius * (full - std::fabs(S)) / m.ratio[i1]
+                                      : L * (full - std::fabs(S)) / full;
+        c = std::min(std::fabs(c), L);
+        m.angle = S;
+        m.angleEnd = E;
+        m.position[i1] = m.center[i1] + m.radius * std::cos(E);
+        m.position[i2] = m.center[i2] + m.radius * std::sin(E);
+        for (int k = 0; k < 9; ++k)
+            if (k != i1 && k != i2) m.position[k] -= c * m.ratio[k];
+        ShortenGroups(m, L, c, true);
+        cut = true;
+    }
+    if (CutArcLinearAxes(rec)) cut = true;
+    return cut;
+}

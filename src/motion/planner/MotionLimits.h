@@ -1,0 +1,54 @@
+#pragma once
+// Soft travel limits of one limit set (machine limits on programmed positions,
+// or motor limits on the positions the motors reach) and the cuts of move
+// records at them. Backlash::CheckMotionLimits picks the set and the ignore
+// mode and calls these; they hold no state beyond the limit values and the
+// caller's per-axis "stands beyond" flags.
+//
+// A line that would leave the range is cut to end exactly on the limit; a line
+// on an axis that already stands beyond a limit and would move further out is
+// cancelled (no motion); moving back inwards is allowed. An arc is ended at
+// the first crossing of a limit line in its direction of travel, and its
+// linear axes (the plane's normal and A..W) are shortened with it.
+//
+// Pure: callable from any thread on records that thread owns.
+#include <cstdint>
+#include "motion/record/MotionCmdData.h"
+
+struct SettingsData;
+
+class MotionLimits
+{
+public:
+    double neg[9];               ///< negative limit per axis
+    double pos[9];               ///< positive limit per axis
+    bool negActive[9];           ///< the limit counts only when its Act value is exactly 1
+    bool posActive[9];
+
+    /// The machine limits (space 0) or the motor limits (space 1) of `s`.
+    static MotionLimits FromSettings(const SettingsData& s, int space);
+
+    /// Two-bit ignore mode for rec: bit 0 skips the motor limits, bit 1 the
+    /// machine limits. Starts as `ignoreLimits`; a move's `limitCheck` 1 or 2
+    /// can widen it. A probing move is checked like any other move: a probe
+    /// that does not trip must not drive into the hard stops.
+    static int IgnoreMode(const MotionCmd::Data& rec, int ignoreLimits);
+    /// Whether the set of `space` is checked under ignore mode `mode`.
+    static bool Checked(int space, int mode);
+    /// A probing move: the feed move of a probing command.
+    static bool IsProbe(const MotionCmd::Data& rec);
+
+    /// Sets (never clears) the per-axis flags of an axis standing beyond a
+    /// limit at the position p (nine values).
+    void MarkBegin(const double* p, uint8_t* beyondNeg, uint8_t* beyondPos) const;
+    /// Lines and rapid moves: cuts or cancels rec; clears the flag of an axis
+    /// that ends inside. True when rec was cut or cancelled.
+    bool CutLine(MotionCmd::Data& rec, uint8_t* beyondNeg, uint8_t* beyondPos) const;
+    /// Arcs: ends rec at the first limit crossing, or cancels it whole when
+    /// `anyBeyond` (some axis stands beyond some limit). True when cut.
+    bool CutArc(MotionCmd::Data& rec, bool anyBeyond) const;
+
+private:
+    bool CutArcInPlane(MotionCmd::Data& rec, double& keptSweep, double& keptEnd) const;
+    bool CutArcLinearAxes(MotionCmd::Data& rec) const;
+};
