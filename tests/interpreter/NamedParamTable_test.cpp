@@ -2,7 +2,11 @@
 #include "interpreter/tables/NamedParamTable.h"
 #include "interpreter/tables/NumberedParamList.h"
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <thread>
 
 using InterpTest::MakeInterp;
 
@@ -119,4 +123,35 @@ TEST(NamedParamTable, LineReferencesUseTheCurrentLevelForLocalNames)
     interp->state.currentLevel = -1;
     EXPECT_EQ(interp->ReadLine("X#<a>"), 1);
     EXPECT_EQ(InterpTest::Message(*interp), "Parameter does not exist 'a'");
+}
+
+// Copying two tables into each other from two threads at once must finish:
+// each copy holds both tables' locks, taken in one order whatever the
+// direction. A deadlock would hang the suite, so a watchdog ends the process.
+TEST(NamedParamTable, TablesCopiedIntoEachOtherFromTwoThreadsNeverDeadlock)
+{
+    NamedParamTable a, b;
+    for (int i = 0; i < 20; ++i)
+    {
+        const std::string n = "v" + std::to_string(i);
+        a.Set(n.c_str(), 0, 0, i);
+        b.Set(n.c_str(), 0, 0, -i);
+    }
+    std::atomic<bool> done { false };
+    std::thread watchdog([&] {
+        for (int i = 0; i < 600 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!done)
+        {
+            std::fprintf(stderr, "NamedParamTable copies deadlocked\n");
+            std::_Exit(1);
+        }
+    });
+    std::thread t1([&] { for (int i = 0; i < 3000; ++i) a = b; });
+    std::thread t2([&] { for (int i = 0; i < 3000; ++i) b = a; });
+    t1.join();
+    t2.join();
+    done = true;
+    watchdog.join();
+    EXPECT_EQ(a.Count(), 20);
+    EXPECT_EQ(b.Count(), 20);
 }

@@ -4,6 +4,31 @@
 #include <cstring>
 #include <limits>
 
+namespace
+{
+// Two tables that copy each other from two threads must take their locks in
+// one order, or each waits for the other's: the lower address goes first.
+class BothLocks
+{
+public:
+    BothLocks(const juce::CriticalSection& a, const juce::CriticalSection& b)
+        : first(&a < &b ? a : b), second(&a < &b ? b : a)
+    {
+        first.enter();
+        second.enter();
+    }
+    ~BothLocks()
+    {
+        second.exit();
+        first.exit();
+    }
+
+private:
+    const juce::CriticalSection& first;
+    const juce::CriticalSection& second;
+};
+}
+
 NamedParamTable::NamedParamTable(const NamedParamTable& other)
 {
     CopyFrom(other);
@@ -14,7 +39,7 @@ NamedParamTable::NamedParamTable(const NamedParamTable& other)
 NamedParamTable& NamedParamTable::operator=(const NamedParamTable& other)
 {
     if (this == &other) return *this;
-    const juce::ScopedLock sl(lock);
+    const BothLocks both(lock, other.lock);
     Clear();
     CopyFrom(other);
     dirty = other.dirty;
@@ -121,9 +146,8 @@ int NamedParamTable::CopyFrom(const NamedParamTable& other)
     // Entries are taken oldest first so that the copy keeps the other's order.
     juce::Array<const NamedParam*> list;
     {
-        const juce::ScopedLock so(other.lock);
+        const BothLocks both(lock, other.lock);
         for (const NamedParam* e = other.entries; e != nullptr; e = e->next) list.add(e);
-        const juce::ScopedLock sl(lock);
         for (int i = list.size(); --i >= 0;)
         {
             const NamedParam* e = list.getUnchecked(i);
