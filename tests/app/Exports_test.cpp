@@ -106,7 +106,11 @@ TEST(Exports, OnlyTheExportedFunctionsAreVisible)
     fs::path app(VT_APP_DIR);
     auto symbols = Output("nm -D --defined-only '" + (app / "libvantrello.so").string() + "'");
     ASSERT_FALSE(symbols.empty()) << "nm gave nothing";
-    const std::regex allowed("StartLib|GetIsRunning|GetIsReady|GetSettings|(eng|kinematics|machine|cmd)_[A-Za-z0-9_]+");
+    // The C functions, and the members, vtables and type information of the
+    // motion classes an interpolator plug-in builds on.
+    const std::regex allowed("StartLib|GetIsRunning|GetIsReady|GetSettings|(eng|kinematics|machine|cmd)_[A-Za-z0-9_]+"
+                             "|_Z(N|NK|TV|TI|TS)(9MotionCmd4Data|12MotionInterp|19MotionInterpTrivial"
+                             "|15Interpolator_v1|5Blend|8Backlash)[A-Za-z0-9_]*");
     int count = 0;
     std::istringstream lines(symbols);
     for (std::string line; std::getline(lines, line);)
@@ -144,4 +148,20 @@ TEST(Exports, EngineAndKinematicsFunctionsAreExported)
              "eng_SetCtrlStopHard", "eng_SetCtrlStopHardNone", "kinematics_GetName", "kinematics_GetIdx",
              "kinematics_Forward", "kinematics_Inverse", "kinematics_Limits" })
         EXPECT_NE(symbols.find(std::string(" T ") + name + "\n"), std::string::npos) << name;
+}
+
+// The motion classes of the plug-in interface are exported whole: a plug-in
+// derives from MotionInterp, drives Interpolator_v1 and builds records.
+TEST(Exports, MotionClassesOfThePlugInInterfaceAreExported)
+{
+    fs::path app(VT_APP_DIR);
+    const auto symbols = Output("nm -D --defined-only '" + (app / "libvantrello.so").string() + "'");
+    for (const char* name : {
+             "_ZN9MotionCmd4DataC1Ev",               // MotionCmd::Data::Data()
+             "_ZN9MotionCmd4DataC1ERKS0_",           // its copy, which copies the extra records
+             "_ZTI12MotionInterp",                   // typeinfo for MotionInterp
+             "_ZTV19MotionInterpTrivial",            // vtable for MotionInterpTrivial
+             "_ZN15Interpolator_v111SwitchStateEv",  // Interpolator_v1::SwitchState()
+             "_ZN15Interpolator_v14InitEPFbiPN9MotionCmd4DataEPdbE" })
+        EXPECT_NE(symbols.find(std::string(" ") + name + "\n"), std::string::npos) << name;
 }

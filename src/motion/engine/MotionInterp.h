@@ -12,7 +12,7 @@
 /// the controller was lost or the wait for room was given up.
 using InterpolatorOutputFn = bool (*)(int slot, MotionCmd::Data* record, double* positions, bool backlashOnly);
 
-class MotionInterp
+class __attribute__((visibility("default"))) MotionInterp
 {
 public:
     using StateEnum = MotionCmd::StateEnum;
