@@ -17,6 +17,11 @@
 // message thread prepares it and reads its tables for display. A private
 // interpreter belongs to the thread that built it. The object is large (101
 // call levels and 5,001 parameters inline): build it on the heap.
+//
+// Parts: the reader, the executor and the parameter view get, when built, a
+// context of references to the members they work on (ReaderContext,
+// ExecContext, ParamContext); what a part needs of the interpreter as a whole
+// it asks through the small interfaces the interpreter implements here.
 
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/state/ErrorRecorder.h"

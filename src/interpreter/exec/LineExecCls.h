@@ -7,16 +7,18 @@
 // motion and preview consumers).
 //
 // Results, everywhere: 0 success; -1 program end; 2 a consumer refused a
-// record; any other value an error recorded with InterpCls::SetError. An
+// record; any other value an error recorded with ErrorRecorder::SetError. An
 // operation that passes a code on adds its own name to the error trace.
 //
-// The implementation is split by road stage: LineExecCls.cpp (the line),
-// LineExecCls_Rows.cpp and LineExecCls_Motion.cpp (the command groups of a
-// line), LineExecCls_Dispatch.cpp (the command table), LineExecCls_Emit.cpp
-// (records out), LineExecCls_Program.cpp (program begin and end, marker
-// handlers), LineExecCls_Modal.cpp, LineExecCls_Offsets.cpp and
-// LineExecCls_Moves.cpp (handlers), LineExecCls_NotBuilt.cpp (what other
-// parts of the interpreter will provide).
+// The implementation is split by topic, a folder each: exec/ (the line, its
+// command groups, the command table), exec/emit (records out, the pending
+// line chain), exec/flow (program begin and end, O-words, calls, temporary
+// subroutines, the start-line catch-up, the modal restore), exec/machine
+// (modal setters, spindle, tools, coolant, offsets, inputs and outputs),
+// exec/moves (lines, arcs, homes, probing, splines), exec/cycles (drilling,
+// circles, pockets) and exec/comments (comment commands, scripts, program
+// dialogs). Every part reaches the interpreter through the context it was
+// built with (ExecContext.h), never through the interpreter object.
 //
 // Threads: one per interpreter, used on that interpreter's thread only.
 
@@ -40,7 +42,6 @@ struct ArcPath;
 
 namespace Interpreter
 {
-class InterpCls;
 struct CycleTrack;
 
 class LineExecCls : public CommandRunner

@@ -67,7 +67,6 @@ public:
     int ScanSubs();
 
 private:
-    friend class InterpCls;
     int Fail(const char* function, const char* format, ...) __attribute__((format(printf, 3, 4)));
     int Pass(const char* function, int code);
     char Byte() const;
