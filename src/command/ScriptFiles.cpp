@@ -42,9 +42,10 @@ ReadResult Read(const juce::File& file)
     if (!file.existsAsFile()) return {};
     juce::FileInputStream in(file);
     if (!in.openedOk()) return { ReadState::Unreadable, {} };
+    // Read to the end rather than to the stated size: some files state none.
     juce::MemoryBlock bytes;
-    const juce::int64 length = in.getTotalLength();
-    if (length > 0 && in.readIntoMemoryBlock(bytes) != (size_t) length) return { ReadState::Unreadable, {} };
+    in.readIntoMemoryBlock(bytes);
+    if (in.getStatus().failed()) return { ReadState::Unreadable, {} };
     return { ReadState::Read, Decode(bytes) };
 }
 
