@@ -291,3 +291,35 @@ TEST(DefaultScripts, MovesToTheSelectedLineOrToDialogValuesMoveOnlyWhatIsAsked)
                 for (int axis = 0; axis < 9; ++axis) EXPECT_EQ(r.move.position[axis], axis == 2 ? 5.0 : 0.0) << axis;
     }
 }
+
+TEST(DefaultScripts, HomingFollowsTheOrderAndStopsAtAMissingSwitch)
+{
+    SettingsScope scope;
+    const ScriptWorld world;
+    // X in the second pass towards plus, Z in the first towards minus.
+    SettingsDataInstance.homeOrder[0] = 2;
+    SettingsDataInstance.homeDir[0] = 1;
+    SettingsDataInstance.homeOrder[2] = 1;
+    SettingsDataInstance.homeDir[2] = -1;
+    SettingsDataInstance.refLimitPosPin[0] = 1;
+    SettingsDataInstance.refLimitNegPin[2] = 2;
+    {
+        const ScriptRun run(DefaultScripts::TextOf(1004));
+        ASSERT_EQ(run.rc, -1) << run.interp->GetErrorText();
+        std::vector<int> homed;
+        for (const MotionCmd::Data& r : run.records)
+            if (r.type == MotionCmd::MoveLine && r.expectSignal == 1)  // the move of a probe
+                for (int axis = 0; axis < 9; ++axis)
+                    if (r.move.position[axis] != r.move.startPosition[axis]) homed.push_back(axis);
+        EXPECT_EQ(homed, (std::vector<int> { 2, 0 }));
+        EXPECT_TRUE(run.Comments().empty());
+    }
+    // Without the plus switch of X, Z is still homed in the first pass, then
+    // the script ends with the message before X moves.
+    SettingsDataInstance.refLimitPosPin[0] = 0;
+    {
+        const ScriptRun run(DefaultScripts::TextOf(1004));
+        EXPECT_EQ(run.Comments(), std::vector<std::string> { "Limit switch X+ is not configured" });
+        EXPECT_EQ(run.Count(MotionCmd::Probe), 1u);
+    }
+}
