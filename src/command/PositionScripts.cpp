@@ -56,8 +56,8 @@ std::string AllAxes(const std::string& code, const std::string& prefix, const ch
 std::string Extra(int id)
 {
     static const char* const blanks[9] = { " ", " ", " ", " ", " ", " ", " ", " ", " " };
-    // The controller's own count is written without a blank before A and U,
-    // as the text has always been; the reader takes the words either way.
+    // No blank before A and U in the controller-count text: users compare
+    // their copies with it, and the reader takes the words either way.
     static const char* const packed[9] = { " ", " ", " ", "", " ", " ", "", " ", " " };
     switch (id)
     {

@@ -41,6 +41,9 @@ std::string ToolOffsetMeasure()
 
 // The corner measurement shared by "Measure Coordinate System" and "Measure
 // Work Offset"; `toCoordinateSystem` chooses where the found corner goes.
+// Coincident points are refused before the angles are taken: the angle of a
+// zero-length edge is an interpreter error that would hide the script's own
+// message.
 std::string MeasureCorner(bool toCoordinateSystem)
 {
     const std::string dist = toCoordinateSystem ? "#<_Measure_CoordinateSystem-Distance>" : "#<_Measure_WorkOffset-Distance>";
@@ -66,11 +69,11 @@ std::string MeasureCorner(bool toCoordinateSystem)
         ";go to fourth position", "G91 (incremental mode)", "G00 X-#<_sensor_distXY>", "G00 Y" + dist, "G90 (absolute mode)", "",
         ";probe in X direction", "G38.2 X+10000", "#<pdx> = [#<_probe_x> + #<_sensor_sizeXY>]", "#<pdy> = #<_probe_y>", "",
         ";go back to safe distance", "G91 (incremental mode)", "G00 X-#<_sensor_distXY>", "G90 (absolute mode)", "",
-        ";Calculate and print both angles", "#<ang1> = [ATAN2[[#<pby>-#<pay>],[#<pbx>-#<pax>]]]",
-        "#<ang2> = [ATAN2[[#<pdy>-#<pcy>],[#<pdx>-#<pcx>]]]", "(print,Angle1: #<ang1>, Angle2: #<ang2>)", "",
         ";check measured points",
         "o<100> if [[[#<pax> EQ #<pbx>] AND [#<pay> EQ #<pby>]] OR [[#<pcx> EQ #<pdx>] AND [#<pcy> EQ #<pdy>]]]",
         "  (print,ERROR)", "  M2", "o<100> endif", "",
+        ";Calculate and print both angles", "#<ang1> = [ATAN2[[#<pby>-#<pay>],[#<pbx>-#<pax>]]]",
+        "#<ang2> = [ATAN2[[#<pdy>-#<pcy>],[#<pdx>-#<pcx>]]]", "(print,Angle1: #<ang1>, Angle2: #<ang2>)", "",
         ";translate origin", "#<pbx> = [#<pbx>-#<pax>]", "#<pby> = [#<pby>-#<pay>]", "#<pcx> = [#<pcx>-#<pax>]",
         "#<pcy> = [#<pcy>-#<pay>]", "#<pdx> = [#<pdx>-#<pax>]", "#<pdy> = [#<pdy>-#<pay>]", "",
         ";calc distance", "#<distab> = [SQRT[#<pbx>*#<pbx>+#<pby>*#<pby>]]", "",

@@ -323,3 +323,21 @@ TEST(DefaultScripts, HomingFollowsTheOrderAndStopsAtAMissingSwitch)
         EXPECT_EQ(run.Count(MotionCmd::Probe), 1u);
     }
 }
+
+TEST(DefaultScripts, ACornerMeasurementWithCoincidentPointsStopsWithAMessage)
+{
+    // The standing controller reports every probe trip at the same point.
+    SettingsScope scope;
+    const ScriptWorld world;
+    SettingsDataInstance.refSensorPin[1] = 4;
+    for (int id : { 1006, 1007 })
+    {
+        const ScriptRun run(DefaultScripts::TextOf(id));
+        const std::vector<std::string> comments = run.Comments();
+        EXPECT_TRUE(run.interp->GetErrorText().isEmpty()) << id << " " << run.interp->GetErrorText();
+        ASSERT_FALSE(comments.empty()) << id;
+        EXPECT_EQ(comments, std::vector<std::string> { "ERROR" }) << id;
+        for (const std::string& c : comments) EXPECT_EQ(c.find("is set to"), std::string::npos) << id << " " << c;
+        EXPECT_EQ(run.Count(MotionCmd::Probe), 4u) << id;
+    }
+}

@@ -65,16 +65,16 @@ G91 (incremental mode)
 G00 X-#<_sensor_distXY>
 G90 (absolute mode)
 
-;Calculate and print both angles
-#<ang1> = [ATAN2[[#<pby>-#<pay>],[#<pbx>-#<pax>]]]
-#<ang2> = [ATAN2[[#<pdy>-#<pcy>],[#<pdx>-#<pcx>]]]
-(print,Angle1: #<ang1>, Angle2: #<ang2>)
-
 ;check measured points
 o<100> if [[[#<pax> EQ #<pbx>] AND [#<pay> EQ #<pby>]] OR [[#<pcx> EQ #<pdx>] AND [#<pcy> EQ #<pdy>]]]
   (print,ERROR)
   M2
 o<100> endif
+
+;Calculate and print both angles
+#<ang1> = [ATAN2[[#<pby>-#<pay>],[#<pbx>-#<pax>]]]
+#<ang2> = [ATAN2[[#<pdy>-#<pcy>],[#<pdx>-#<pcx>]]]
+(print,Angle1: #<ang1>, Angle2: #<ang2>)
 
 ;translate origin
 #<pbx> = [#<pbx>-#<pax>]
