@@ -6,6 +6,7 @@
 // Threads: created, read and changed on the message thread; the command
 // thread only reads `enabled` (without a lock) to decide whether to post.
 #include <juce_core/juce_core.h>
+#include <atomic>
 #include <cstdint>
 
 struct CommandItem
@@ -21,7 +22,8 @@ struct CommandItem
     juce::String displayText;
     /// Key text and MDI text shown beside the display text.
     juce::String shortcutText;
-    bool enabled = false;
+    /// Atomic because the command thread reads it without a lock.
+    std::atomic<bool> enabled { false };
     bool ticked = false;
     /// Key press with modifier bits in the upper 32 bits; 0 = none.
     int64_t keyCode = 0;
