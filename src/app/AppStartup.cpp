@@ -5,6 +5,7 @@
 #include "gui/MainWindow.h"
 #include "command/Command.h"
 #include "interpreter/InterpreterInstances.h"
+#include "core/AppServices.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
 #include "controller/ControllerInstances.h"
@@ -16,6 +17,21 @@ namespace AppStartup
 namespace
 {
 std::unique_ptr<ProgramDialogPresenter> presenter;
+
+// The main window's controls for the pipe actions. The MDI line is not part
+// of the window yet: a line that would run there is logged instead.
+struct WindowControl final : MainWindowControl
+{
+    void SetMainWindowVisible(bool visible) override
+    {
+        if (MainWindowInstance != nullptr) MainWindowInstance->setVisible(visible);
+    }
+    void ExecuteMdi(const juce::String& text) override
+    {
+        AppServices::LogAdd(("MDI: " + text).toStdString(), false);
+    }
+};
+WindowControl windowControl;
 
 juce::File ProfileFolder()
 {
@@ -39,6 +55,7 @@ void StartWindow(bool hidden)
     MainWindowInstance = new MainWindow();
     CommandInstance = &MainWindowInstance->GetCommand();
     CommandScriptsInstance = CommandInstance;
+    MainWindowControlInstance = &windowControl;
     MainFormInstance = &MainWindowInstance->GetMainForm();
     LogSinkInstance = MainFormInstance;
     presenter = std::make_unique<ProgramDialogPresenter>();
@@ -62,6 +79,7 @@ void Stop()
     LogSinkInstance = nullptr;
     MainFormInstance = nullptr;
     CommandScriptsInstance = nullptr;
+    MainWindowControlInstance = nullptr;
     CommandInstance = nullptr;
     delete MainWindowInstance;
     MainWindowInstance = nullptr;

@@ -1,45 +1,113 @@
 #include "command/Command.h"
-#include "core/AppServices.h"
+#include "command/CommandTable.h"
+#include "core/CoreInstances.h"
+#include "core/SettingsData.h"
+#include "core/TextUtil.h"
+#include "core/TranslationTable.h"
+#include <juce_gui_basics/juce_gui_basics.h>
 
 Command* CommandInstance = nullptr;
+MainWindowControl* MainWindowControlInstance = nullptr;
 
-Command::Command()
+Command::Command(const KeyMap& keys) : alive(std::make_shared<Command*>(this))
 {
-    items.resize(IdProgramStart + 1);
-    for (int i = 0; i < (int) items.size(); ++i) items[(size_t) i].id = i;
-    auto& open = items[IdFileOpen];
-    open.enabled = true;
-    open.menuPath = "File/Open ...";
-    open.text = "Open ...";
-    auto& start = items[IdProgramStart];
-    start.enabled = true;
-    start.menuPath = "Machine/Start";
-    start.text = "Start";
+    items.reserve((size_t) CommandTable::Count);
+    for (int id = 0; id < CommandTable::Count; ++id)
+    {
+        items.push_back(CreateItem(id, RecentFilesList, TranslationTableInstance));
+        CommandItem* item = items.back().get();
+        if (item->IsHidden())
+        {
+            item->displayText = item->path.substring(1);
+            continue;
+        }
+        const auto found = keys.find(item->path);
+        if (found != keys.end())
+        {
+            item->keyCode = found->second.keyCode;
+            item->mdiText = found->second.mdiText;
+            item->inputPin = found->second.inputPin;
+        }
+        if (item->keyCode != 0 || item->mdiText.isNotEmpty()) shortcuts.push_back(item);
+        UpdateItemText(item);
+    }
 }
 
-Command::~Command() = default;
-
-void Command::ProcessCommandLine(const juce::String& line, bool /*replyThroughPipe*/)
+Command::~Command()
 {
-    if (line.trim().isNotEmpty())
-        AppServices::LogAdd(("Command line: " + line).toStdString(), false);
+    *alive = nullptr;
+    items.clear();
+    shortcuts.clear();
+    while (!userDefined.empty()) userDefined.pop_back();
 }
 
-CommandItem* Command::GetItem(int id)
+std::unique_ptr<CommandItem> Command::CreateItem(int id, const juce::StringArray& recentFiles,
+                                                 const TranslationTable* languages)
+{
+    auto item = std::make_unique<CommandItem>();
+    item->id = id;
+    const CommandTable::Place place = CommandTable::PathOf(id, recentFiles, languages);
+    item->path = place.path;
+    item->parentId = place.parentId;
+    item->ticked = CommandTable::InitialTick(id, SettingsDataInstance);
+    return item;
+}
+
+CommandItem* Command::GetItem(int id) const
 {
     if (id < 0 || id >= (int) items.size()) return nullptr;
-    return &items[(size_t) id];
+    return items[(size_t) id].get();
 }
 
-void Command::OpenFile(const juce::File& file)
+void Command::UpdateItemText(CommandItem* item)
 {
-    AppServices::LogAdd(("Open file: " + file.getFullPathName()).toStdString(), false);
+    if (item == nullptr || item->IsHidden()) return;
+    const juce::String key = item->path.trimCharactersAtStart("@/");
+    const juce::String translated =
+        TranslationTableInstance != nullptr ? TranslationTableInstance->Translate(key) : key;
+    if (translated.isNotEmpty()) item->displayText = translated;
+    // Translations cover whole paths; the menu shows only their last segment.
+    item->displayText = item->displayText.fromLastOccurrenceOf("/", false, false);
+    int depth = 0;
+    while (depth < item->path.length() && item->path[depth] == '@') ++depth;
+    item->depth = depth;
+    juce::String shortcut;
+    if (item->keyCode != 0) shortcut = juce::String::fromUTF8(TextUtil::KeyPressToText(item->keyCode).c_str());
+    if (item->mdiText.isNotEmpty()) shortcut += (shortcut.isNotEmpty() ? "   /" : "") + item->mdiText;
+    item->shortcutText = shortcut;
 }
 
-void Command::RefreshAll() {}
-
-std::string Command::GetCommandScript(int commandId) const
+void Command::RebuildShortcutList()
 {
-    if (commandId < 0 || commandId >= (int) items.size()) return {};
-    return items[(size_t) commandId].script.toStdString();
+    shortcuts.clear();
+    for (int id = 1; id < (int) items.size() && id <= 1202; ++id)
+    {
+        CommandItem* item = items[(size_t) id].get();
+        if (item->keyCode != 0 || item->mdiText.isNotEmpty()) shortcuts.push_back(item);
+    }
+}
+
+void Command::AddMenuItem(int id, juce::PopupMenu& menu) const
+{
+    const CommandItem* item = GetItem(id);
+    if (item == nullptr) return;
+    juce::PopupMenu::Item entry(item->displayText);
+    entry.itemID = id;
+    entry.isEnabled = item->enabled;
+    entry.isTicked = item->ticked;
+    entry.shortcutKeyDescription = item->shortcutText;
+    menu.addItem(std::move(entry));
+}
+
+void Command::AddSubMenu(int id, juce::PopupMenu& menu, const juce::PopupMenu& subMenu, bool withId) const
+{
+    const CommandItem* item = GetItem(id);
+    if (item == nullptr) return;
+    menu.addSubMenu(item->displayText, subMenu, item->enabled, nullptr, item->ticked, withId ? id : 0);
+}
+
+UserDefinedScript* Command::GetUserDefinedScript(int index) const
+{
+    if (index < 0 || index >= (int) userDefined.size()) return nullptr;
+    return userDefined[(size_t) index].get();
 }

@@ -1,48 +1,136 @@
 #pragma once
-// The command object. This is the start-up version: it knows the commands the
-// application core needs ("File/Open ..." and the program start), logs the
-// external command lines it is given and opens files by logging them. The
-// command table, dispatcher and pipe protocol replace it.
+// The command object: the table of the 1,203 numbered user actions (ids 0 to
+// 1202, index = id), the script files of the machine commands with their
+// built-in defaults, and the actions that external text commands post to the
+// message thread. The dispatcher, handlers and named pipe build on it.
 //
-// Threads: created and used on the message thread; ProcessCommandLine may be
-// called from the command thread later, so it only logs.
+// Threads: created, used and destroyed on the message thread, except
+// ProcessCommandLine and RefreshASync, which any thread may call: they only
+// read enabled flags and post to the message thread.
 #include "command/CommandInstances.h"
+#include "command/CommandItem.h"
+#include "command/PipeLine.h"
 #include "interpreter/InterpreterInstances.h"
 #include <juce_core/juce_core.h>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
-struct CommandItem
+namespace juce { class PopupMenu; }
+class TranslationTable;
+
+/// An entry of the user-defined script list ("Machine/User Defined").
+struct UserDefinedScript
 {
-    int id = 0;
-    bool enabled = false;
-    juce::String text;      // translated display text
-    juce::String menuPath;  // untranslated menu path
-    juce::String script;    // G-code script text; empty when none
+    juce::String name;
 };
 
 class Command final : public CommandScripts
 {
 public:
-    Command();
+    /// Bindings keyed by the full command path, "@" characters included.
+    using KeyMap = std::unordered_map<juce::String, KeyBinding>;
+
+    /// Builds every item from the settings record, the recent-file list and
+    /// the program's translation table, with the bindings of `keys`.
+    explicit Command(const KeyMap& keys = {});
     ~Command() override;
 
-    /// Runs the keywords of one external command line; unknown words are ignored.
-    void ProcessCommandLine(const juce::String& line, bool replyThroughPipe);
-    /// The command's record, or null when the id is not below the number of commands.
-    CommandItem* GetItem(int id);
-    /// Opens a file by its type. Message thread only.
-    void OpenFile(const juce::File& file);
-    /// Recomputes enabled and ticked states.
-    void RefreshAll();
-    /// The interpreter's view of the scripts: command `commandId`'s script in
-    /// UTF-8, empty when it has none or there is no such command.
+    enum Ids
+    {
+        IdFileClose = 2, IdFileOpen = 3, IdFileExit = 152, IdPasteFromClipboard = 224, IdEmergencyStop = 227,
+        IdProgramStart = 228, IdProgramStop = 229, IdProgramPause = 230,
+    };
+
+    // ---- the table
+
+    /// A new record for `id` with its path, parent and initial tick; texts and
+    /// bindings are not filled in. `languages` may be null.
+    static std::unique_ptr<CommandItem> CreateItem(int id, const juce::StringArray& recentFiles,
+                                                   const TranslationTable* languages);
+    /// The item of `id`; null when the id is negative or not below GetCount.
+    CommandItem* GetItem(int id) const;
+    int GetCount() const { return (int) items.size(); }
+    /// Derives depth, display text and shortcut text from the path and the
+    /// bindings; nothing for null or a hidden entry.
+    static void UpdateItemText(CommandItem* item);
+    /// Lists, in id order, the items 1 to 1202 with a key code or MDI text.
+    void RebuildShortcutList();
+    const std::vector<CommandItem*>& GetShortcutList() const { return shortcuts; }
+    /// Appends the item's entry (display text, id, flags, shortcut text).
+    void AddMenuItem(int id, juce::PopupMenu& menu) const;
+    /// Appends `subMenu` under the item's text; its result id is the item's
+    /// id when `withId`, otherwise 0.
+    void AddSubMenu(int id, juce::PopupMenu& menu, const juce::PopupMenu& subMenu, bool withId) const;
+    int GetUserDefinedCount() const { return (int) userDefined.size(); }
+    /// Null when `index` is outside the list.
+    UserDefinedScript* GetUserDefinedScript(int index) const;
+    using ExecuteHook = void (*)(int id);
+    /// The function told about every executed command; null for none.
+    void SetExecuteHook(ExecuteHook hook) { executeHook = hook; }
+    ExecuteHook GetExecuteHook() const { return executeHook; }
+
+    // ---- script files (Command_Scripts.cpp)
+
+    /// The profile folder the "Scripts" folder lies in, from the settings record.
+    static juce::File GetProfileFolder();
+    /// The item's script file; a default File for null.
+    juce::File GetScriptFile(const CommandItem* item) const;
+    /// The file's text; empty when it is missing, a folder or unreadable.
+    static juce::String ReadScriptFile(const juce::File& file);
+    juce::String GetScriptText(const CommandItem* item) const;
+    /// See ScriptFiles::Write; a failure is logged.
+    static bool WriteScriptFile(const juce::File& file, const juce::String& text, bool overwrite);
+    bool SaveScriptText(const CommandItem* item, const juce::String& text, bool overwrite) const;
+    /// The built-in script of the item; a non-empty one is saved first (into a
+    /// missing file, or always with `overwrite`). Empty for null.
+    juce::String GetDefaultScript(const CommandItem* item, bool overwrite) const;
+    /// Finds the text a script command runs: the user's file when it holds
+    /// text, otherwise the built-in default, written into the file. False with
+    /// `error` set when the user's file exists but cannot be read: it is then
+    /// neither run nor replaced.
+    bool FindScript(const CommandItem* item, juce::String& text, juce::String& error) const;
+    /// With Ctrl and Alt held and the file present, hands "file:" + its path to
+    /// the desktop and answers true; otherwise false.
+    static bool OpenScriptFileIfRequested(const juce::File& file);
+    bool OpenItemScriptIfRequested(const CommandItem* item) const;
+    /// The interpreter's view: the text of command `commandId`'s script file,
+    /// UTF-8; empty when it has none.
     std::string GetCommandScript(int commandId) const override;
 
-    int GetCount() const { return (int) items.size(); }
+    // ---- external text commands and their posted actions (Command_Pipe.cpp)
 
-    enum Ids { IdFileOpen = 3, IdProgramStart = 228 };
+    /// Posts the action of a keyword line after its enabled test; other lines
+    /// are left to the query protocol. Any thread.
+    void ProcessCommandLine(const juce::String& line, bool replyThroughPipe);
+    /// Posts the action of an already matched line when its test passes; true
+    /// when something was posted. Any thread.
+    bool PostPipeAction(const PipeLine::Match& match);
+    /// Runs a matched action now. Message thread.
+    void RunPipeAction(const PipeLine::Match& match);
+    /// Posts one RefreshAll to the message thread. Any thread.
+    void RefreshASync();
+
+    void EmergencyStop();
+    void StartProgram();
+    void StopProgram();
+    void PauseProgram();
+    /// Opens a file by its type. Message thread only.
+    void OpenFile(const juce::File& file);
+    /// Replaces the loaded program by `text` (lines at line feeds).
+    void LoadProgramText(const juce::String& text);
+    void FileClose();
+    void FileExit();
+    /// Recomputes enabled and ticked states.
+    void RefreshAll();
+    /// True while the machine runs or the controller holds moves.
+    bool IsMachineBusy() const;
 
 private:
-    std::vector<CommandItem> items;
+    std::vector<std::unique_ptr<CommandItem>> items;
+    std::vector<CommandItem*> shortcuts;
+    std::vector<std::unique_ptr<UserDefinedScript>> userDefined;
+    ExecuteHook executeHook = nullptr;
+    // Posted actions check it before they run: the object may be gone by then.
+    std::shared_ptr<Command*> alive;
 };

@@ -1,11 +1,29 @@
 #pragma once
-// The command subsystem's program-wide object. As everywhere
+// The command subsystem's program-wide objects. As everywhere
 // (core/CoreInstances.h): declared here, defined in this subsystem, set and
 // cleared only by the application's start-up and shut-down sequence (src/app).
 //
 // Threads: set and cleared on the message thread.
+#include <juce_core/juce_core.h>
 
 class Command;
 
 /// The program-wide command object; exists while the main window exists.
 extern Command* CommandInstance;
+
+/// What the posted pipe actions need of the main window, which lives above
+/// this layer: its visibility and its MDI line.
+class MainWindowControl
+{
+public:
+    virtual ~MainWindowControl() = default;
+    /// Shows or hides the top-level main window. Message thread.
+    virtual void SetMainWindowVisible(bool visible) = 0;
+    /// Runs a line as if typed into the MDI field (which refuses as it does
+    /// for typed text). Message thread.
+    virtual void ExecuteMdi(const juce::String& text) = 0;
+};
+
+/// The main window's controls; null while there is no main window, and the
+/// "show", "hide" and "mdi " actions then do nothing.
+extern MainWindowControl* MainWindowControlInstance;

@@ -16,6 +16,8 @@ namespace vtrun
     int RunGcode(int argc, char** argv);
     int RunSubs(int argc, char** argv);
     int RunRun(int argc, char** argv);
+    int RunCommands(int argc, char** argv);
+    int RunScript(int argc, char** argv);
 
     inline const std::vector<Command>& Commands()
     {
@@ -26,6 +28,8 @@ namespace vtrun
             { "gcode", RunGcode },
             { "subs", RunSubs },
             { "run", RunRun },
+            { "commands", RunCommands },
+            { "script", RunScript },
         };
         return list;
     }

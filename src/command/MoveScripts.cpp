@@ -1,0 +1,67 @@
+#include "command/DefaultScripts.h"
+
+namespace DefaultScripts
+{
+namespace
+{
+// Moving texts store the modal state, select absolute mode without polar
+// words, move, and give the state back: the command leaves no mode behind.
+std::string Framed(std::vector<std::string> move)
+{
+    std::vector<std::string> out = { "M70", "G90 G15" };
+    out.insert(out.end(), move.begin(), move.end());
+    out.push_back("M72");
+    return Join(out, true);
+}
+
+std::string SelectedLine(const std::string& move)
+{
+    return Framed({ "O<Vantrello> if[#<_selected_gcode> GT 0]", move, "O<Vantrello> endif" });
+}
+
+std::string ToDialogValues()
+{
+    std::vector<std::string> lines;
+    std::string move = "G00";
+    for (int i = 0; i < 9; ++i)
+    {
+        const std::string a(1, LowerAxes[i]);
+        lines.push_back("O<Vantrello> if[#<_coord_" + a + "_en_dlg> GT 0]");
+        lines.push_back("#<" + a + "> = #<_coord_" + a + "_dlg>");
+        lines.push_back("O<Vantrello> else");
+        lines.push_back("#<" + a + "> = #<_" + a + ">");
+        lines.push_back("O<Vantrello> endif");
+        move += " " + std::string(1, UpperAxes[i]) + "#<" + a + ">";
+    }
+    lines.push_back(move);
+    return Framed(lines);
+}
+}
+
+std::string MoveText(int id)
+{
+    static const char* const axisZero[] = { "G00 X0", "G00 Y0", "G00 Z0", "G00 A0", "G00 B0", "G00 C0",
+                                            "G00 U0", "G00 V0", "G00 W0", "G00 X0 Y0", "G00 U0 V0" };
+    if (id >= 884 && id <= 894) return Framed({ axisZero[id - 884] });
+    switch (id)
+    {
+        case 880: return Framed({ "G00 X0 Y0 Z0 A0 B0 C0 U0 V0 W0" });
+        case 881: return ToDialogValues();
+        case 895: return Join({ "G28" }, true);
+        case 896: return Join({ "G30" }, true);
+        case 897:
+            return SelectedLine("G53 G00 X#<_selected_gcode_x> Y#<_selected_gcode_y> Z#<_selected_gcode_z> "
+                                "A#<_selected_gcode_a> B#<_selected_gcode_b> C#<_selected_gcode_c> "
+                                "U#<_selected_gcode_u> V#<_selected_gcode_v> W#<_selected_gcode_w>");
+        case 898:
+            return SelectedLine("G53 G00 X#<_selected_gcode_x> Y#<_selected_gcode_y> U#<_selected_gcode_u> "
+                                "V#<_selected_gcode_v>");
+        case 899: return Framed({ "G00 X[#<_x> + #<_cam_offset_x>] Y[#<_y> + #<_cam_offset_y>]" });
+        case 900: return Framed({ "G00 X[#<_x> - #<_cam_offset_x>] Y[#<_y> - #<_cam_offset_y>]" });
+        case 901:
+            return SelectedLine("G53 G00 X[#<_selected_gcode_x> - #<_cam_offset_x>] "
+                                "Y[#<_selected_gcode_Y> - #<_cam_offset_y>]");
+        default: return {};
+    }
+}
+}

@@ -1,0 +1,55 @@
+#include "command/PipeLine.h"
+#include <cstring>
+
+namespace PipeLine
+{
+namespace
+{
+juce::String Unquoted(const juce::String& text)
+{
+    return text.trimCharactersAtStart("\"").trimCharactersAtEnd("\"");
+}
+}
+
+Match MatchLine(const juce::String& line)
+{
+    struct Plain { const char* word; Keyword keyword; };
+    static const Plain plain[] = { { "estop", Keyword::EStop }, { "start", Keyword::Start }, { "stop", Keyword::Stop },
+                                   { "pause", Keyword::Pause }, { "close", Keyword::Close }, { "exit", Keyword::Exit },
+                                   { "show", Keyword::Show }, { "hide", Keyword::Hide } };
+    for (const Plain& p : plain)
+        if (line == p.word) return { p.keyword, {} };
+    struct Prefix { const char* word; Keyword keyword; };
+    static const Prefix prefixed[] = { { "open ", Keyword::Open }, { "gcode ", Keyword::GCode }, { "mdi ", Keyword::Mdi } };
+    for (const Prefix& p : prefixed)
+        if (line.startsWith(p.word)) return { p.keyword, Unquoted(line.substring((int) std::strlen(p.word))) };
+    return {};
+}
+
+int RequiredCommand(Keyword keyword)
+{
+    switch (keyword)
+    {
+        case Keyword::Start: return 228;
+        case Keyword::Stop: return 229;
+        case Keyword::Pause: return 230;
+        case Keyword::Open: return 3;
+        case Keyword::GCode: return 224;
+        case Keyword::Close: return 2;
+        case Keyword::Exit: return 152;
+        default: return -1;
+    }
+}
+
+juce::String ProgramText(const juce::String& argument)
+{
+    return argument.replaceCharacter('|', '\n');
+}
+
+juce::File FileOf(const juce::String& argument)
+{
+    if (argument.isEmpty()) return {};
+    return juce::File::isAbsolutePath(argument) ? juce::File(argument)
+                                                : juce::File::getCurrentWorkingDirectory().getChildFile(argument);
+}
+}

@@ -1,0 +1,95 @@
+#include "command/DefaultScripts.h"
+
+namespace DefaultScripts
+{
+namespace
+{
+// One group of position commands: the word group every member starts with,
+// the form of a dialog value, its "To Zero" text and where its texts end.
+struct Group
+{
+    int toZero;         // id of "To Zero"; "To ..." follows it, "Axis To Zero" starts 4 later
+    const char* code;
+    bool bracketValue;  // "X[#<_coord_x_dlg>]" instead of "X#<_coord_x_dlg>"
+    const char* zeroText;
+    bool zeroEndsLine;  // "To Zero" and "Axis To Zero" end with a line feed
+    bool toEndsLine;    // "To ..." ends with a line feed
+};
+
+const Group groups[] = {
+    { 903, "G10 L9", false, "G10 L9 X0 Y0 Z0 A0 B0 C0 U0 V0 W0", false, false },
+    { 924, "G92", false, "G92 X0 Y0 Z0 A0 B0 C0 U0 V0 W0", false, true },
+    { 944, "G92.1", true, "G92.1", true, true },
+    { 960, "G43.1", false, "G43.1 X0 Y0 Z0 A0 B0 C0 U0 V0 W0", true, true },
+    { 989, "G10 L2 P#<_coord_system_num>", false, "G10 L2 P#<_coord_system_num> X0 Y0 Z0 A0 B0 C0 U0 V0 W0 R0", true, true },
+};
+
+std::string AxisToZero(const Group& g, int index)
+{
+    static const char* const words[] = { "X0", "Y0", "Z0", "A0", "B0", "C0", "U0", "V0", "W0", "X0 Y0", "U0 V0" };
+    return Join({ std::string(g.code) + " " + words[index] }, g.zeroEndsLine);
+}
+
+std::string ToDialogValues(const Group& g)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < 9; ++i)
+    {
+        const std::string a(1, LowerAxes[i]);
+        const std::string value = "#<_coord_" + a + "_dlg>";
+        lines.push_back("O<Vantrello> if[#<_coord_" + a + "_en_dlg> GT 0]");
+        lines.push_back("  " + std::string(g.code) + " " + std::string(1, UpperAxes[i]) +
+                        (g.bracketValue ? "[" + value + "]" : value));
+        lines.push_back("O<Vantrello> endif");
+    }
+    return Join(lines, g.toEndsLine);
+}
+
+std::string AllAxes(const std::string& code, const std::string& prefix, const char* const separators[9])
+{
+    std::string text = code;
+    for (int i = 0; i < 9; ++i)
+        text += separators[i] + std::string(1, UpperAxes[i]) + "#<" + prefix + LowerAxes[i] + ">";
+    return text;
+}
+
+std::string Extra(int id)
+{
+    static const char* const blanks[9] = { " ", " ", " ", " ", " ", " ", " ", " ", " " };
+    // No blank before A and U in the controller-count text: users compare
+    // their copies with it, and the reader takes the words either way.
+    static const char* const packed[9] = { " ", " ", " ", "", " ", " ", "", " ", " " };
+    switch (id)
+    {
+        case 918: return AllAxes("G10 L9", "_home1_", blanks);
+        case 919: return AllAxes("G10 L9", "_home2_", blanks);
+        case 920: return "G28.1";
+        case 921: return "G30.1";
+        case 922: return AllAxes("G10 L9", "_hw_machine_", packed);
+        case 940:
+            return Join({ "O<Vantrello> if[#<_selected_gcode> GT 0]", AllAxes("G53 G92", "_selected_gcode_", blanks),
+                          "O<Vantrello> endif" }, true);
+        case 941:
+            return Join({ "O<Vantrello> if[#<_selected_gcode> GT 0]",
+                          "G53 G92 X#<_selected_gcode_x> Y#<_selected_gcode_y>", "O<Vantrello> endif" }, true);
+        case 942: return Join({ "G92 X#<_cam_offset_x> Y#<_cam_offset_y>" }, true);
+        case 975: return Join({ "G43" }, true);
+        default: break;
+    }
+    static const char* const systems[] = { "G54", "G55", "G56", "G57", "G58", "G59", "G59.1", "G59.2", "G59.3" };
+    if (id >= 980 && id <= 988) return Join({ systems[id - 980] }, true);
+    return {};
+}
+}
+
+std::string PositionText(int id)
+{
+    for (const Group& g : groups)
+    {
+        if (id == g.toZero) return Join({ g.zeroText }, g.zeroEndsLine);
+        if (id == g.toZero + 1) return ToDialogValues(g);
+        if (id >= g.toZero + 4 && id <= g.toZero + 14) return AxisToZero(g, id - g.toZero - 4);
+    }
+    return Extra(id);
+}
+}

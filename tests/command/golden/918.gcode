@@ -1,0 +1,1 @@
+G10 L9 X#<_home1_x> Y#<_home1_y> Z#<_home1_z> A#<_home1_a> B#<_home1_b> C#<_home1_c> U#<_home1_u> V#<_home1_v> W#<_home1_w>

@@ -1,0 +1,1 @@
+G10 L9 X#<_hw_machine_x> Y#<_hw_machine_y> Z#<_hw_machine_z>A#<_hw_machine_a> B#<_hw_machine_b> C#<_hw_machine_c>U#<_hw_machine_u> V#<_hw_machine_v> W#<_hw_machine_w>

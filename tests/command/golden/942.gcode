@@ -1,0 +1,1 @@
+G92 X#<_cam_offset_x> Y#<_cam_offset_y>
