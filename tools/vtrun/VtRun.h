@@ -15,6 +15,8 @@ namespace vtrun
     int RunParse(int argc, char** argv);
     int RunGcode(int argc, char** argv);
     int RunSubs(int argc, char** argv);
+    int RunImport(int argc, char** argv);
+    int RunExport(int argc, char** argv);
 
     inline const std::vector<Command>& Commands()
     {
@@ -24,6 +26,8 @@ namespace vtrun
             { "parse", RunParse },
             { "gcode", RunGcode },
             { "subs", RunSubs },
+            { "import", RunImport },
+            { "export", RunExport },
         };
         return list;
     }
