@@ -128,7 +128,9 @@ void GCodeImportWriter::KnifeAlign(const ImportVertex& from, const ImportVertex&
     double delta = std::fmod(direction - angle + 180.0, 360.0);
     if (delta < 0) delta += 360.0;
     delta -= 180.0;
-    if (std::fabs(delta) < 0.01) return;
+    // A turn of 0.01 degree is written even when the angle's arithmetic
+    // leaves it a hair below.
+    if (std::fabs(delta) < 0.01 - 1e-9) return;
     if (!inPlace) MoveUp();
     knifeAngle = angle + delta;
     AddText("G00 C");
