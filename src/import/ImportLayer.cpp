@@ -174,8 +174,8 @@ void ImportLayer::AddTabs(double distance, double size, double offset)
         bool cutting = true;
         double e = distance - offset;
         ImportVertex start = *p->First();
-        // A bound on splits per segment keeps a tiny distance from looping
-        // for ever over a long path.
+        // A bound on the splits of one path keeps a tiny distance on a long
+        // path from running for ever; the rest of such a path is cut whole.
         long splits = 0;
         for (int k = 1; k < p->Count(); ++k)
         {
@@ -184,7 +184,7 @@ void ImportLayer::AddTabs(double distance, double size, double offset)
             {
                 const Segment seg = Measure(start, end);
                 const double h = cutting ? distance - e : size - e;
-                if (!(h <= seg.length) || ++splits > 1000000)
+                if (!(h <= seg.length) || ++splits > 100000)
                 {
                     if (cutting) out.back()->AddVertexCopy(end, end.bulge);
                     e += seg.length;
