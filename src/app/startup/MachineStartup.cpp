@@ -1,4 +1,5 @@
 #include "app/startup/MachineStartup.h"
+#include "import/ConverterThread.h"
 #include "interpreter/reader/GCodeTables.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/InterpreterInstances.h"
@@ -51,6 +52,15 @@ void DeleteKinematics()
     KinematicsCatalogInstance = nullptr;
 }
 
+// The converter threads are made on first use; at shut-down a running
+// import or export is stopped before the program store it uses goes away.
+void NoConverters() {}
+
+void StopConverters()
+{
+    ConverterThread::StopAll(ConverterThread::stopWaitMs);
+}
+
 struct Step
 {
     void (*create)();
@@ -62,6 +72,7 @@ struct Step
 // engine come after the kinematics).
 const Step steps[] = {
     { CreateInterpreter, DeleteInterpreter },
+    { NoConverters, StopConverters },
     { CreateKinematics, DeleteKinematics },
 };
 
