@@ -109,6 +109,32 @@ TEST_F(ConverterThreads, RestartStopsTheRunningImportFirst)
     EXPECT_EQ(juce::String(store.GetFileName()), small.getFullPathName());
 }
 
+/// An import of another kind that runs until it is asked to stop.
+struct EndlessImport final : ConverterThread
+{
+    EndlessImport() : ConverterThread("Endless", true) {}
+    ~EndlessImport() override { StopBeforeDestruction(); }
+    bool Convert() override
+    {
+        while (!StopAsked()) juce::Thread::sleep(1);
+        return true;
+    }
+};
+
+// Imports of different kinds all write into the one program store: a new
+// import ends the running one of any kind first.
+TEST_F(ConverterThreads, ImportOfAnotherKindIsStoppedFirst)
+{
+    EndlessImport other;
+    ASSERT_TRUE(other.StartImport());
+    const juce::File small = dir.getChildFile("small.csv");
+    ASSERT_TRUE(small.replaceWithText("1 2\n"));
+    ASSERT_TRUE(StartCSVImport(small.getFullPathName()));
+    ASSERT_TRUE(recorder.WaitStates(2));
+    EXPECT_FALSE(other.isThreadRunning());
+    EXPECT_EQ(recorder.states, (std::vector<int>{ 6, 5 }));
+}
+
 void Remember(bool ok);
 std::atomic<int> callbacks{ 0 };
 std::atomic<int> failures{ 0 };

@@ -142,6 +142,36 @@ TEST_F(ImportScript, FailingHookEndsTheImport)
     }
 }
 
+// Each thread's natives write into its own run's output.
+TEST_F(ImportScript, TwoScriptedRunsOnTwoThreadsKeepTheirLines)
+{
+    const juce::File f = dir.getChildFile("Scripts.txt");
+    ASSERT_TRUE(f.replaceWithText("function onImportMoveFeed(x) { for (var i = 0; i < 50; i++) addGCodeLine('(' + Settings.Scale + ')'); return true; }"));
+    auto run = [&f](double scale, std::vector<std::string>& lines) {
+        GCodeImportWriter one;
+        StringLinesSink sink;
+        one.scriptFile = f;
+        one.ScriptEnabled = true;
+        one.Scale = scale;
+        one.SetOutput(&sink);
+        ImportPath* p = one.GetLayer("L")->AddPath();
+        for (int i = 0; i < 200; ++i) p->AddPoint(i, i % 2, 0);
+        one.Write();
+        one.WriteLayer("L", 0);
+        one.End();
+        lines = sink.lines;
+    };
+    std::vector<std::string> a, b;
+    std::thread ta([&] { run(1.0, a); });
+    std::thread tb([&] { run(2.0, b); });
+    ta.join();
+    tb.join();
+    EXPECT_EQ(std::count(a.begin(), a.end(), "(1)"), 199 * 50);
+    EXPECT_EQ(std::count(a.begin(), a.end(), "(2)"), 0);
+    EXPECT_EQ(std::count(b.begin(), b.end(), "(2)"), 199 * 50);
+    EXPECT_EQ(std::count(b.begin(), b.end(), "(1)"), 0);
+}
+
 TEST_F(ImportScript, ExternalStopEndsARunawayScript)
 {
     Use("function onImportHeader() { while (true) {} }");
