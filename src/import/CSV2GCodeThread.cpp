@@ -14,9 +14,7 @@ CSV2GCodeThread& CSV2GCodeThread::Instance()
 bool StartCSVImport(const juce::String& path)
 {
     CSV2GCodeThread& t = CSV2GCodeThread::Instance();
-    // The previous run must end before its arguments change.
-    t.SetPath(path);
-    return t.StartImport();
+    return t.StartImport([&t, path] { t.SetPath(path); });
 }
 
 bool CSV2GCodeThread::Convert(const juce::String& path, ImportLineSink& out, const std::atomic<bool>* stop)

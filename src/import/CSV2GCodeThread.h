@@ -15,6 +15,7 @@ public:
     ~CSV2GCodeThread() override { StopBeforeDestruction(); }
 
     /// The program store the next run writes into; null: the loaded program's.
+    /// Changed only while no run is active.
     void SetTarget(Interpreter::LineListCls* store) { target = store; }
     void SetPath(const juce::String& p) { path = p; }
 

@@ -48,7 +48,7 @@ bool ConverterThread::RequestStopAndWait(int waitMs)
     return waitForThreadToExit(waitMs);
 }
 
-bool ConverterThread::StartImport(int waitMs)
+bool ConverterThread::StartImport(const std::function<void()>& storeArguments, int waitMs)
 {
     std::vector<ConverterThread*> imports;
     {
@@ -62,6 +62,7 @@ bool ConverterThread::StartImport(int waitMs)
             PostState(6);
             return false;
         }
+    if (storeArguments) storeArguments();
     stopRequest.store(false);
     return startThread(juce::Thread::Priority::normal);
 }

@@ -13,6 +13,7 @@
 // converter's own thread.
 #include <juce_core/juce_core.h>
 #include <atomic>
+#include <functional>
 
 class ConverterThread : public juce::Thread
 {
@@ -22,9 +23,10 @@ public:
     ConverterThread(const juce::String& name, bool isImport);
     ~ConverterThread() override;
 
-    /// Stops every running import, then starts this one. False (and state 6
-    /// posted) when a running import did not stop in time.
-    bool StartImport(int waitMs = stopWaitMs);
+    /// Stops every running import, then calls `storeArguments` (the run's
+    /// arguments change only once no run reads them) and starts this one.
+    /// False (and state 6 posted) when a running import did not stop in time.
+    bool StartImport(const std::function<void()>& storeArguments = {}, int waitMs = stopWaitMs);
     /// Starts an export run (exports do not stop imports).
     bool StartExport();
     /// Stops every converter thread, each waited for up to `waitMs`.
