@@ -7,8 +7,8 @@ void GCodeImportWriter::StartScript()
 {
     ImportScriptEngine::Start start = ImportScriptEngine::Start::NoEngine;
     juce::String error;
-    engine = ImportScriptEngine::Create(*this, start, error);
     for (int a = 0; a < AxisVec::Count; ++a) scriptPosition.axis[a] = current.axis[a] * Scale;
+    engine = ImportScriptEngine::Create(*this, start, error);
     switch (start)
     {
         case ImportScriptEngine::Start::Running:
