@@ -92,8 +92,9 @@ bool GCode2CSV::Export(Interpreter::LineListCls& program, const juce::File& path
     PostProgress(100.0);
     const Interpreter::InterpCls* global = Interpreter::InterpreterInstance;
     auto interp = std::make_unique<Interpreter::InterpCls>();
-    int rc = interp->Init(&program, global != nullptr ? &global->setup : nullptr, global);
-    if (rc == 0)
+    const int bound = interp->Init(&program, global != nullptr ? &global->setup : nullptr, global);
+    int rc = bound != 0 ? 1 : 0;
+    if (bound == 0)
     {
         interp->SetPreviewCallback(&writer, &Row, SettingsDataInstance.displayResolution);
         PreviewOptions(interp->setup);
@@ -103,7 +104,8 @@ bool GCode2CSV::Export(Interpreter::LineListCls& program, const juce::File& path
     std::fclose(writer.file);
     writer.file = nullptr;
     const bool ok = rc != 1 && rc != 2 && !interp->HasError();
-    if (!ok) error = rc == 2 ? juce::String("stopped") : interp->GetErrorText();
+    if (!ok) error = rc == 2 ? juce::String("stopped") : bound != 0 ? juce::String("the program cannot be read")
+                                                                      : interp->GetErrorText();
     else if (!wrote) error = "cannot write " + path.getFullPathName();
     if (!ok || !wrote) return false;
     if (!temp.overwriteTargetFileWithTemporary())
