@@ -44,7 +44,9 @@ bool ConverterSetup::Start(const char* command, const char* profile, const std::
         std::fprintf(stderr, "vtrun %s: %s: the settings file cannot be read\n", command, profile);
         return false;
     }
+    // The overrides are for this run only: never written into the file.
     store->saveDelay = -1;
+    store->doNotSave = true;
     for (const std::string& o : overrides)
     {
         const size_t eq = o.find('=');
