@@ -3,9 +3,10 @@
 // The first byte is a mode. The rest is read as a CSV point list; the program
 // must be "%", moves and comment lines, "%", every line within the line
 // limit and holding no "nan" or "inf". With bit 0 set, the same bytes also
-// become a drawing for the writer (little-endian 16-bit values taken as x, y,
-// z and bulge of vertices, a new path on every eighth vertex, two layers), and
-// the other bits choose writer options; its program has the same limits.
+// become a drawing for the writer: little-endian 16-bit values scaled to
+// -64..64 are x, y, z and (divided by 16) the bulge of up to 64 vertices, a
+// new path every eighth vertex, two layers; the other bits of the mode choose
+// writer options. Its program has the same limits.
 #include "FuzzSupport.h"
 #include "import/CSV2GCodeThread.h"
 #include "import/GCodeImportWriter.h"
@@ -15,7 +16,8 @@
 
 namespace
 {
-constexpr size_t maxVertices = 256;
+// Few and small vertices keep the tab and arc work of one input small.
+constexpr size_t maxVertices = 64;
 
 void CheckLines(const std::vector<std::string>& lines, bool csv)
 {
@@ -30,9 +32,10 @@ void CheckLines(const std::vector<std::string>& lines, bool csv)
     }
 }
 
+/// A value in -64 .. 64.
 double Value(const uint8_t* p)
 {
-    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8))) / 16.0;
+    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8))) / 512.0;
 }
 
 void Writer(unsigned mode, const uint8_t* data, size_t size)
@@ -46,7 +49,7 @@ void Writer(unsigned mode, const uint8_t* data, size_t size)
     w.TangKnifeEnabled = (mode & 0x40) != 0;
     w.UnitsInch = (mode & 0x80) != 0;
     w.TabEnabled = (mode & 0x20) != 0;
-    w.TabDistance = 7.5;
+    w.TabDistance = 25.0;
     w.TabSize = (mode & 0x10) != 0 ? 1.25 : 0.0;
     w.SafeHeightEnabled = (mode & 0x08) == 0;
     ImportPath* path = nullptr;
@@ -54,7 +57,7 @@ void Writer(unsigned mode, const uint8_t* data, size_t size)
     for (size_t i = 0; i + 8 <= size && n < maxVertices; i += 8, ++n)
     {
         if (n % 8 == 0) path = w.GetLayer(n % 16 == 0 ? "A" : "B")->AddPath();
-        path->AddPoint(Value(data + i), Value(data + i + 2), Value(data + i + 4), Value(data + i + 6) / 64.0);
+        path->AddPoint(Value(data + i), Value(data + i + 2), Value(data + i + 4), Value(data + i + 6) / 16.0);
     }
     w.Prepare();
     if (w.GetElementCount() > 0)
