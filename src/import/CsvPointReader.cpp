@@ -21,8 +21,9 @@ bool IsSeparator(char c)
 
 int AxisOfLetter(char c)
 {
-    const char* at = std::strchr("XYZABCUVW", c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    return c != 0 && at != nullptr ? static_cast<int>(at - "XYZABCUVW") : -1;
+    static const char letters[] = "XYZABCUVW";
+    const char* at = std::strchr(letters, c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return c != 0 && at != nullptr ? static_cast<int>(at - letters) : -1;
 }
 
 /// A decimal number at the start of [p, end): sign, digits, point, exponent;

@@ -73,17 +73,16 @@ void GCodeImportWriter::AddLine(const char* text)
 
 void GCodeImportWriter::AxisLetter(char letter)
 {
-    static const char* const planes[3] = { "XYZIJK", "ZYXKJI", "YZXJKI" };
     // Per plane, the output letter of X, Y, Z, I, J, K in that order.
     static const char map[3][6] = { { 'X', 'Y', 'Z', 'I', 'J', 'K' },
                                     { 'Z', 'X', 'Y', 'K', 'I', 'J' },
                                     { 'Y', 'Z', 'X', 'J', 'K', 'I' } };
-    (void) planes;
-    const char* at = std::strchr("XYZIJK", letter);
+    static const char planeLetters[] = "XYZIJK";
+    const char* at = std::strchr(planeLetters, letter);
     if (letter != 0 && at != nullptr)
     {
         const int p = Plane >= 0 && Plane <= 2 ? Plane : 0;
-        AddText("%c", map[p][at - "XYZIJK"]);
+        AddText("%c", map[p][at - planeLetters]);
     }
     else if (letter != 0 && std::strchr("ABCUVW", letter) != nullptr) AddText("%c", letter);
     else AddText("?");
