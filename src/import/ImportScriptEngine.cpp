@@ -20,8 +20,11 @@ duk_ret_t NativeMsg(duk_context* ctx)
 {
     ScriptHeap::CheckStop(ctx);
     const std::string text = duk_safe_to_string(ctx, 0);
+    auto* engine = static_cast<ImportScriptEngine*>(ScriptHeap::From(ctx)->Owner());
+    engine->HoldClock(true);
     if (ConverterMessagesInstance != nullptr) ConverterMessagesInstance->ScriptMessage(text);
     else if (LogSinkInstance != nullptr) LogSinkInstance->AddLogLine("Script: " + text, false);
+    engine->HoldClock(false);
     return 0;
 }
 
@@ -383,6 +386,13 @@ void ImportScriptEngine::Watch()
             lock.lock();
         }
     }
+}
+
+void ImportScriptEngine::HoldClock(bool hold)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    inCall = !hold;
+    if (!hold) deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(writer.scriptTimeLimitMs);
 }
 
 bool ImportScriptEngine::Enter(duk_safe_call_function body, void* user, juce::String& message)

@@ -49,6 +49,10 @@ public:
     /// away or was stopped, with the text in `message`.
     Result Call(const char* hook, const Arg* args, int count, juce::String& message);
 
+    /// While held, the running call's time does not count (a message box the
+    /// user reads); releasing starts the call's time limit afresh.
+    void HoldClock(bool hold);
+
     /// The writer the natives of this thread act on (null when none).
     static GCodeImportWriter* CurrentWriter();
 

@@ -3,6 +3,7 @@
 #include "ImportTestSupport.h"
 #include "TempFolderTest.h"
 #include "import/ImportScriptEngine.h"
+#include "import/ImportInstances.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -170,6 +171,30 @@ TEST_F(ImportScript, TwoScriptedRunsOnTwoThreadsKeepTheirLines)
     EXPECT_EQ(std::count(a.begin(), a.end(), "(2)"), 0);
     EXPECT_EQ(std::count(b.begin(), b.end(), "(2)"), 199 * 50);
     EXPECT_EQ(std::count(b.begin(), b.end(), "(1)"), 0);
+}
+
+// The time the user reads a script's message does not count as running away.
+TEST_F(ImportScript, MessageBoxTimeIsNotCounted)
+{
+    struct SlowReader final : ConverterMessages
+    {
+        std::vector<std::string> shown;
+        void Progress(double) override {}
+        void State(int) override {}
+        void ScriptMessage(const std::string& text) override
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            shown.push_back(text);
+        }
+    } reader;
+    ConverterMessagesInstance = &reader;
+    Use("function onImportHeader(name) { msg('hello ' + name); }");
+    w.name = "x.dxf";
+    w.scriptTimeLimitMs = 200;
+    w.Write();
+    ConverterMessagesInstance = nullptr;
+    EXPECT_FALSE(w.Failed()) << w.FailureText();
+    EXPECT_EQ(reader.shown, (std::vector<std::string>{ "hello x.dxf" }));
 }
 
 TEST_F(ImportScript, ExternalStopEndsARunawayScript)
