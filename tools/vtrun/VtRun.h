@@ -18,6 +18,8 @@ namespace vtrun
     int RunRun(int argc, char** argv);
     int RunCommands(int argc, char** argv);
     int RunScript(int argc, char** argv);
+    int RunImport(int argc, char** argv);
+    int RunExport(int argc, char** argv);
 
     inline const std::vector<Command>& Commands()
     {
@@ -30,6 +32,8 @@ namespace vtrun
             { "run", RunRun },
             { "commands", RunCommands },
             { "script", RunScript },
+            { "import", RunImport },
+            { "export", RunExport },
         };
         return list;
     }

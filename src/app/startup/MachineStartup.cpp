@@ -1,4 +1,5 @@
 #include "app/startup/MachineStartup.h"
+#include "import/ConverterThread.h"
 #include "interpreter/reader/GCodeTables.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/InterpreterInstances.h"
@@ -106,6 +107,11 @@ void DeleteMotionEngine()
         MotionEngineInstance = nullptr;
         delete engine;
     }
+// The converter threads are made on first use; at shut-down a running
+// import or export is stopped before the program store it uses goes away.
+void NoConverters() {}
+void StopConverters()
+    ConverterThread::StopAll(ConverterThread::stopWaitMs);
 }
 
 struct Step
@@ -120,6 +126,7 @@ struct Step
 // current kinematics).
 const Step steps[] = {
     { CreateInterpreter, DeleteInterpreter },
+    { NoConverters, StopConverters },
     { CreateKinematics, DeleteKinematics },
 };
 const Step motionSteps[] = {

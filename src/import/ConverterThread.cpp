@@ -1,0 +1,99 @@
+#include "import/ConverterThread.h"
+#include "import/ImportInstances.h"
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+namespace
+{
+std::mutex registryMutex;
+std::vector<ConverterThread*>& Registry()
+{
+    static std::vector<ConverterThread*> all;
+    return all;
+}
+}
+
+ConverterThread::ConverterThread(const juce::String& name, bool isImport) : juce::Thread(name), import(isImport)
+{
+    std::lock_guard<std::mutex> lock(registryMutex);
+    Registry().push_back(this);
+}
+
+ConverterThread::~ConverterThread()
+{
+    {
+        std::lock_guard<std::mutex> lock(registryMutex);
+        auto& all = Registry();
+        all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    }
+    RequestStopAndWait(stopWaitMs);
+}
+
+void ConverterThread::PostProgress(double value)
+{
+    if (ConverterMessagesInstance != nullptr) ConverterMessagesInstance->Progress(value);
+}
+
+void ConverterThread::PostState(int code)
+{
+    if (ConverterMessagesInstance != nullptr) ConverterMessagesInstance->State(code);
+}
+
+bool ConverterThread::RequestStopAndWait(int waitMs)
+{
+    if (!isThreadRunning()) return true;
+    stopRequest.store(true);
+    signalThreadShouldExit();
+    return waitForThreadToExit(waitMs);
+}
+
+bool ConverterThread::StartImport(const std::function<void()>& storeArguments, int waitMs)
+{
+    std::vector<ConverterThread*> imports;
+    {
+        std::lock_guard<std::mutex> lock(registryMutex);
+        for (ConverterThread* t : Registry())
+            if (t->import) imports.push_back(t);
+    }
+    for (ConverterThread* t : imports)
+        if (!t->RequestStopAndWait(waitMs))
+        {
+            PostState(6);
+            return false;
+        }
+    if (storeArguments) storeArguments();
+    stopRequest.store(false);
+    return startThread(juce::Thread::Priority::normal);
+}
+
+bool ConverterThread::StartExport()
+{
+    stopRequest.store(false);
+    return startThread(juce::Thread::Priority::normal);
+}
+
+void ConverterThread::StopAll(int waitMs)
+{
+    std::vector<ConverterThread*> all;
+    {
+        std::lock_guard<std::mutex> lock(registryMutex);
+        all = Registry();
+    }
+    for (ConverterThread* t : all) t->RequestStopAndWait(waitMs);
+}
+
+void ConverterThread::run()
+{
+    if (!import)
+    {
+        Convert();
+        return;
+    }
+    PostProgress(100.0);
+    const bool ok = Convert();
+    PostProgress(0.0);
+    const bool stopped = StopAsked();
+    PostProgress(0.0);
+    PostState(ok && !stopped ? 5 : 6);
+}

@@ -1,0 +1,130 @@
+#include "import/CsvPointReader.h"
+#include "core/TextUtil.h"
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+CsvPointReader::CsvPointReader(ImportLineSink& out) : output(out)
+{
+    current.Clear();
+    previous.Clear();
+}
+
+namespace
+{
+bool IsSeparator(char c)
+{
+    return c == ' ' || c == '\t' || c == ';';
+}
+
+int AxisOfLetter(char c)
+{
+    static const char letters[] = "XYZABCUVW";
+    const char* at = std::strchr(letters, c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return c != 0 && at != nullptr ? static_cast<int>(at - letters) : -1;
+}
+
+/// A decimal number at the start of [p, end): sign, digits, point, exponent;
+/// reading stops where the number cannot continue. 0: none there; 1: read;
+/// -1: a number too large to hold.
+int ReadNumber(const char* p, const char* end, double& value)
+{
+    if (p >= end || !(std::strchr("+-.0123456789", *p) != nullptr && *p != 0)) return 0;
+    bool negative = false;
+    if (*p == '+' || *p == '-') { negative = *p == '-'; ++p; }
+    // Only a digit or a point may follow the sign: no "inf", "nan" or hex.
+    if (p >= end || !((*p >= '0' && *p <= '9') || *p == '.')) return 0;
+    const auto r = std::from_chars(p, end, value, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range) return -1;
+    if (r.ec != std::errc()) return 0;
+    if (!std::isfinite(value)) return -1;
+    if (negative) value = -value;
+    return 1;
+}
+}
+
+CsvPointReader::Parse CsvPointReader::ReadValues(const char* text, size_t length)
+{
+    const char* p = text;
+    const char* end = text + length;
+    int position = 0;
+    bool any = false;
+    AxisVec next = current;
+    while (position < 9)
+    {
+        while (p < end && IsSeparator(*p)) ++p;
+        if (p >= end) break;
+        const char* token = p;
+        while (p < end && !IsSeparator(*p)) ++p;
+        int axis = AxisOfLetter(*token);
+        const char* number = token;
+        if (axis >= 0) ++number;
+        else axis = position;
+        double value = 0;
+        const int read = ReadNumber(number, p, value);
+        if (read < 0) return Parse::OutOfRange;
+        if (read > 0)
+        {
+            next.axis[axis] = value;
+            any = true;
+        }
+        ++position;
+    }
+    if (!any) return Parse::Nothing;
+    current = next;
+    return Parse::Values;
+}
+
+void CsvPointReader::Comment(int number, const char* why)
+{
+    char text[128];
+    const int n = std::snprintf(text, sizeof(text), "; CSV line %d: %s", number, why);
+    output.AddLine(text, n);
+}
+
+void CsvPointReader::Line(int number, const char* text, size_t length)
+{
+    while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n')) --length;
+    size_t first = 0;
+    while (first < length && (text[first] == ' ' || text[first] == '\t')) ++first;
+    if (first == length || text[first] == '#') return;
+    if (text[0] == '#') return;
+    if (length > static_cast<size_t>(lineLimit))
+    {
+        Comment(number, "longer than 511 characters, skipped");
+        return;
+    }
+    const Parse parsed = ReadValues(text, length);
+    if (parsed == Parse::OutOfRange) { Comment(number, "value out of range, skipped"); return; }
+    if (parsed == Parse::Nothing)
+    {
+        // Separators alone make an empty line, not a faulty one.
+        bool blank = true;
+        for (size_t i = 0; i < length && blank; ++i) blank = IsSeparator(text[i]) || text[i] == '\r';
+        if (!blank) Comment(number, "no coordinates, skipped");
+        return;
+    }
+    if (current.EqualsWithin(previous, 1e-11)) return;
+    std::string line = "G01";
+    for (int a = 0; a < AxisVec::Count; ++a)
+    {
+        if (current.axis[a] == previous.axis[a]) continue;
+        char value[TextUtil::NumberBufferSize];
+        const int n = TextUtil::FormatNumber(value, sizeof(value), current.axis[a]);
+        line += ' ';
+        line += "XYZABCUVW"[a];
+        line.append(value, static_cast<size_t>(n > 0 ? n : 0));
+    }
+    if (line.size() > static_cast<size_t>(lineLimit))
+    {
+        // Huge values make a move too long for a program line; the point is
+        // dropped, so the next line still moves from the last written one.
+        current = previous;
+        Comment(number, "values too long for a program line, skipped");
+        return;
+    }
+    output.AddLine(line.data(), static_cast<int>(line.size()));
+    previous = current;
+}

@@ -1,0 +1,147 @@
+#include "import/GCode2CSV.h"
+#include "interpreter/InterpCls.h"
+#include "interpreter/InterpreterInstances.h"
+#include "interpreter/store/LineListCls.h"
+#include "core/Axis.h"
+#include "core/CoreInstances.h"
+#include "core/SettingsData.h"
+#include "core/TextUtil.h"
+#include <memory>
+
+namespace
+{
+bool Row(void* user, int, const AxisVec* point, int, double)
+{
+    return static_cast<GCode2CSV*>(user)->WriteRow(*point);
+}
+
+void PreviewOptions(InterpSetup& s)
+{
+    s.saveOnEnd = false;
+    s.machineMode = false;
+    s.dialogsEnabled = false;
+    s.messagesEnabled = false;
+    s.scriptsEnabled = false;
+    s.scriptKinematics = false;
+    s.endRequired = false;
+    s.loopLimit = SettingsDataInstance.displayLoopLimit;
+    s.firstLine = 0;
+    s.lastLine = 0;
+    s.runMode = false;
+}
+
+/// The run of Interpreter::RunProgram with the stop request looked at before
+/// every line. 2 when stopped.
+int RunWithStop(Interpreter::InterpCls& interp, const std::atomic<bool>* stop)
+{
+    auto stopped = [stop] { return stop != nullptr && stop->load(); };
+    int rc;
+    while (true)
+    {
+        if (stopped()) return 2;
+        if ((rc = interp.PrescanLine()) != 0) break;
+    }
+    if (rc != -1) return rc;
+    interp.ResetLevels();
+    rc = interp.exec.Cmd_Program_Begin();
+    while (rc == 0)
+    {
+        if (stopped()) { rc = 2; break; }
+        rc = interp.ProcessLine();
+    }
+    const int ended = interp.exec.Cmd_Program_End(rc);
+    return rc == -1 && ended != 0 ? ended : rc;
+}
+}
+
+GCode2CSV& GCode2CSV::Instance()
+{
+    static GCode2CSV instance;
+    return instance;
+}
+
+bool GCode2CSV::WriteRow(const AxisVec& point)
+{
+    if (file == nullptr) return false;
+    bool first = true;
+    for (int k = 0; k < 9; ++k)
+    {
+        const int axis = columns[k];
+        if (axis < 0 || axis > 8) continue;
+        if (!first) std::fputc('\t', file);
+        first = false;
+        std::fputc(Axis::Letters[axis], file);
+        TextUtil::PrintNumber(file, point.axis[axis]);
+    }
+    std::fputc('\n', file);
+    return true;
+}
+
+bool GCode2CSV::Export(Interpreter::LineListCls& program, const juce::File& path, const std::atomic<bool>* stop,
+                       juce::String& error)
+{
+    GCode2CSV writer;   // never started: only its row writer is used here
+    for (int k = 0; k < 9; ++k) writer.columns[k] = SettingsDataInstance.displayAxisOrder[k];
+    juce::TemporaryFile temp(path, juce::TemporaryFile::useHiddenFile);
+    writer.file = std::fopen(temp.getFile().getFullPathName().toRawUTF8(), "wb");
+    if (writer.file == nullptr)
+    {
+        error = "cannot write " + path.getFullPathName();
+        return false;
+    }
+    PostProgress(100.0);
+    const Interpreter::InterpCls* global = Interpreter::InterpreterInstance;
+    auto interp = std::make_unique<Interpreter::InterpCls>();
+    const int bound = interp->Init(&program, global != nullptr ? &global->setup : nullptr, global);
+    int rc = bound != 0 ? 1 : 0;
+    if (bound == 0)
+    {
+        interp->SetPreviewCallback(&writer, &Row, SettingsDataInstance.displayResolution);
+        PreviewOptions(interp->setup);
+        rc = RunWithStop(*interp, stop);
+    }
+    const bool wrote = std::fflush(writer.file) == 0 && !std::ferror(writer.file);
+    std::fclose(writer.file);
+    writer.file = nullptr;
+    const bool ok = rc != 1 && rc != 2 && !interp->HasError();
+    if (!ok) error = rc == 2 ? juce::String("stopped") : bound != 0 ? juce::String("the program cannot be read")
+                                                                      : interp->GetErrorText();
+    else if (!wrote) error = "cannot write " + path.getFullPathName();
+    if (!ok || !wrote) return false;
+    if (!temp.overwriteTargetFileWithTemporary())
+    {
+        error = "cannot replace " + path.getFullPathName();
+        return false;
+    }
+    return true;
+}
+
+bool GCode2CSV::Convert()
+{
+    bool ok = false;
+    juce::String error;
+    if (Interpreter::LineListCls* program = Interpreter::ProgramStoreInstance)
+        ok = Export(*program, path, &StopRequest(), error);
+    PostProgress(0.0);
+    if (!ok && LogSinkInstance != nullptr)
+        LogSinkInstance->AddLogLine(("CSV export failed: " + error).toStdString(), false);
+    if (callback != nullptr) callback(ok);
+    return ok;
+}
+
+void StartGCode2CSVExport(const juce::File& path, GCode2CSV::Callback callback)
+{
+    Interpreter::LineListCls* program = Interpreter::ProgramStoreInstance;
+    if (program == nullptr || program->GetLineCount() == 0) return;
+    GCode2CSV& t = GCode2CSV::Instance();
+    if (t.isThreadRunning())
+    {
+        // Swapping the request of a running export would leave the second
+        // file unwritten and report the first one's result to the second
+        // requester.
+        if (callback != nullptr) callback(false);
+        return;
+    }
+    t.SetRequest(path, callback);
+    t.StartExport();
+}

@@ -1,0 +1,370 @@
+#include "import/GCodeImportWriter.h"
+#include "import/ImportScriptEngine.h"
+#include "core/CoreInstances.h"
+#include "core/SettingsData.h"
+#include "core/TextUtil.h"
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+constexpr double heightTolerance = 0.00001;
+constexpr double axisTolerance = 1e-11;
+}
+
+GCodeImportWriter::GCodeImportWriter()
+    : knifeAngle(AxisVec::Nan())
+{
+    UnitsInch = SettingsDataInstance.units > 0;
+    scriptFile = juce::File(juce::String(SettingsDataInstance.profilesFolder) + juce::String(SettingsDataInstance.profileName))
+                     .getChildFile("Scripts.txt");
+    offset.Clear();
+    current.SetAllNaN();
+    scriptPosition.SetAllNaN();
+}
+
+GCodeImportWriter::~GCodeImportWriter()
+{
+    DestroyScript();
+}
+
+// ---- line output
+
+void GCodeImportWriter::AddText(const char* format, ...)
+{
+    if (output == nullptr || failed) return;
+    char piece[lineLimit + 1];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(piece, sizeof(piece), format, args);
+    va_end(args);
+    // Text that does not fit is dropped from the line, never cut in the middle.
+    if (n <= 0 || length + n > lineLimit) return;
+    std::memcpy(line + length, piece, static_cast<size_t>(n));
+    length += n;
+    line[length] = 0;
+}
+
+void GCodeImportWriter::AppendNumber(double value)
+{
+    char text[TextUtil::NumberBufferSize];
+    const int n = TextUtil::FormatNumber(text, sizeof(text), value);
+    if (n > 0) AddText("%s", text);
+}
+
+void GCodeImportWriter::EndLine()
+{
+    if (output != nullptr && !failed) output->AddLine(line, length);
+    length = 0;
+    line[0] = 0;
+}
+
+void GCodeImportWriter::AddLine(const char* text)
+{
+    if (output == nullptr || failed) return;
+    const int n = static_cast<int>(strnlen(text, lineLimit));
+    length = 0;
+    std::memcpy(line, text, static_cast<size_t>(n));
+    length = n;
+    line[length] = 0;
+    EndLine();
+}
+
+void GCodeImportWriter::AxisLetter(char letter)
+{
+    // Per plane, the output letter of X, Y, Z, I, J, K in that order.
+    static const char map[3][6] = { { 'X', 'Y', 'Z', 'I', 'J', 'K' },
+                                    { 'Z', 'X', 'Y', 'K', 'I', 'J' },
+                                    { 'Y', 'Z', 'X', 'J', 'K', 'I' } };
+    static const char planeLetters[] = "XYZIJK";
+    const char* at = std::strchr(planeLetters, letter);
+    if (letter != 0 && at != nullptr)
+    {
+        const int p = Plane >= 0 && Plane <= 2 ? Plane : 0;
+        AddText("%c", map[p][at - planeLetters]);
+    }
+    else if (letter != 0 && std::strchr("ABCUVW", letter) != nullptr) AddText("%c", letter);
+    else AddText("?");
+}
+
+// ---- writing
+
+void GCodeImportWriter::Write()
+{
+    DestroyScript();
+    if (ScriptEnabled) StartScript();
+    AddText("%s", Plane == 1 ? "G18" : Plane == 2 ? "G19" : "G17");
+    EndLine();
+    AddText("G90");
+    EndLine();
+    AddText("%s", UnitsInch ? "G20" : "G21");
+    EndLine();
+    firstLayer = true;
+    forceXY = true;
+    if (SafeHeightEnabled) MoveUp();
+    if (!UseToolChange) StartSpindleCoolant();
+}
+
+void GCodeImportWriter::End()
+{
+    StopSpindleCoolant();
+    ToolLengthOff();
+    if (ScriptEnabled && engine) CallHook("onImportFooter", nullptr, 0);
+    DestroyScript();
+}
+
+void GCodeImportWriter::LayerChange(const ImportLayer& layer, int loop)
+{
+    if (!firstLayer && SafeHeightEnabled) MoveUp();
+    firstLayer = false;
+    if (currentTool > 0 && currentTool == layer.GetTool()) return;
+    if (UseToolChange)
+    {
+        StopSpindleCoolant();
+        ToolLengthOff();
+    }
+    LayerComments(layer, loop);
+    if (engine)
+    {
+        // Name, tool and diameter; the name goes as text.
+        ImportScriptEngine::Arg args[3] = { ImportScriptEngine::Arg::Text(layer.GetName().toStdString()),
+                                            ImportScriptEngine::Arg::Int(layer.GetTool()),
+                                            ImportScriptEngine::Arg::Number(layer.GetToolDiameter()) };
+        juce::String message;
+        if (engine->Call("onImportLayerChange", args, 3, message) == ImportScriptEngine::Result::Failed)
+            ScriptFailure(message);
+    }
+    if (UseToolChangePause) { AddText("M00"); EndLine(); }
+    if (UseToolChange)
+    {
+        ToolChange(layer.GetTool());
+        ToolLengthOn();
+        StartSpindleCoolant();
+    }
+    forceXY = true;
+}
+
+void GCodeImportWriter::LayerComments(const ImportLayer& layer, int loop)
+{
+    if (loop >= 1) { AddText(";  Loop: %d", loop); EndLine(); }
+    AddText(";  Layer: %s", layer.GetName().toRawUTF8()); EndLine();
+    AddText(";  Feed Speed: %.4f", Out(FeedSpeed)); EndLine();
+    AddText(";  Plunge Speed: %.4f", Out(PlungeSpeed)); EndLine();
+    if (SafeHeightEnabled) { AddText(";  Safe Height: %.4f", Out(SafeHeight)); EndLine(); }
+    if (Mode == 0)
+    {
+        AddText(";  Start Height: %.4f", Out(StartHeight)); EndLine();
+        AddText(";  Cut Height: %.4f", Out(CutHeight)); EndLine();
+    }
+    if (layer.GetTool() >= 1) { AddText(";  Tool Number: %d", layer.GetTool()); EndLine(); }
+    if (layer.GetToolDiameter() > 0)
+    {
+        AddText(";  Tool Diameter: %.4f %s", layer.GetToolDiameter(), UnitsInch ? "in" : "mm");
+        EndLine();
+    }
+}
+
+void GCodeImportWriter::ToolChange(int tool)
+{
+    if (tool != 0 && tool == currentTool) return;
+    AddText("T%d M06", tool);
+    EndLine();
+    currentTool = tool;
+}
+
+void GCodeImportWriter::ToolLengthOn()
+{
+    if (currentTool <= 0 || currentTool == lengthTool) return;
+    if (lengthTool > 0) { AddText("G49"); EndLine(); }
+    AddText("G43 H%d", currentTool);
+    EndLine();
+    lengthTool = currentTool;
+}
+
+void GCodeImportWriter::ToolLengthOff()
+{
+    if (lengthTool <= 0) return;
+    AddText("G49");
+    EndLine();
+    lengthTool = -1;
+}
+
+void GCodeImportWriter::SpindleStartWords(double speed, const char* word)
+{
+    AddText("%s", word);
+    if (speed > 0 && speed != spindleSpeed)
+    {
+        AddText(" S");
+        AppendNumber(speed);
+        spindleSpeed = speed;
+    }
+    EndLine();
+    spindleOn = true;
+}
+
+void GCodeImportWriter::StartSpindleCoolant()
+{
+    if (UseFlood && !floodOn) { AddText("M08"); EndLine(); floodOn = true; }
+    if (UseMist && !mistOn) { AddText("M07"); EndLine(); mistOn = true; }
+    if (UseSpindle && !spindleOn) SpindleStartWords(SpindleSpeed, "M03");
+}
+
+void GCodeImportWriter::StopSpindleCoolant()
+{
+    if (spindleOn) { AddText("M05"); EndLine(); spindleOn = false; }
+    if (floodOn || mistOn) { AddText("M09"); EndLine(); floodOn = mistOn = false; }
+}
+
+void GCodeImportWriter::ApplyEvent(const ImportEventGroup& g, bool on)
+{
+    if (!on)
+    {
+        if (g.Spindle && spindleOn) { AddText("M05"); EndLine(); spindleOn = false; }
+        if ((g.Flood && floodOn) || (g.Mist && mistOn)) { AddText("M09"); EndLine(); floodOn = mistOn = false; }
+    }
+    else
+    {
+        if (g.Spindle && !spindleOn) SpindleStartWords(SpindleSpeed, "M03");
+        if (g.Flood && !floodOn) { AddText("M08"); EndLine(); floodOn = true; }
+        if (g.Mist && !mistOn) { AddText("M07"); EndLine(); mistOn = true; }
+    }
+    if (g.Delay > 0) { AddText("G04 P"); AppendNumber(g.Delay); EndLine(); }
+    if (g.Pause) { AddText("M00"); EndLine(); }
+}
+
+void GCodeImportWriter::MoveUp()
+{
+    const double s = Out(SafeHeight), t = Out(StartHeight), f = Out(FeedSpeed);
+    double& z = current.axis[2];
+    if (engine && Differs(z, s, heightTolerance) && CallHook("onImportMoveUp", nullptr, 0)) return;
+    if (AxisVec::IsSetValue(z)) ApplyEvent(BottomOff, false);
+    if (SafeHeightEnabled)
+    {
+        if (Mode == 0 && AxisVec::IsSetValue(z) && std::fabs(z - s) > heightTolerance && std::fabs(z - t) > heightTolerance)
+        {
+            AddText("G01 ");
+            AxisLetter('Z');
+            AppendNumber(t);
+            if (f != currentFeed) { AddText(" F"); AppendNumber(f); currentFeed = f; }
+            EndLine();
+            z = t;
+        }
+        if (Differs(z, s, heightTolerance))
+        {
+            AddText("G00 ");
+            AxisLetter('Z');
+            AppendNumber(s);
+            EndLine();
+            z = s;
+        }
+    }
+    ApplyEvent(TopOff, false);
+}
+
+void GCodeImportWriter::MoveDown(const AxisVec& point)
+{
+    const double p = Out(PlungeSpeed), t = Out(StartHeight);
+    const double c = Mode == 1 ? Out(point.Z()) : Out(CutHeight);
+    double& z = current.axis[2];
+    if (engine && Differs(z, c, heightTolerance) && CallHook("onImportMoveDown", nullptr, 0)) return;
+    ApplyEvent(TopOn, true);
+    if (Mode == 0 && Differs(z, t, heightTolerance))
+    {
+        AddText("G00 ");
+        AxisLetter('Z');
+        AppendNumber(t);
+        EndLine();
+        z = t;
+    }
+    if (Differs(z, c, heightTolerance))
+    {
+        AddText("G01 ");
+        AxisLetter('Z');
+        AppendNumber(c);
+        if (p != currentFeed) { AddText(" F"); AppendNumber(p); currentFeed = p; }
+        EndLine();
+        z = c;
+    }
+    ApplyEvent(BottomOn, true);
+}
+
+void GCodeImportWriter::Move(bool traverse, const AxisVec& target)
+{
+    AxisVec t = target;
+    for (int a : { 0, 1, 2, 6, 7, 8 }) t.axis[a] = Out(t.axis[a]);
+    const double f = Out(FeedSpeed);
+    if (engine)
+    {
+        scriptPosition = t;
+        if (CallHook(traverse ? "onImportMoveTraverse" : "onImportMoveFeed", t.axis, 9)) return;
+    }
+    bool write[9] = {};
+    auto changed = [&](int a) { return Differs(current.axis[a], t.axis[a], axisTolerance); };
+    if (AxesXYZ)
+    {
+        write[0] = changed(0) || forceXY;
+        write[1] = changed(1) || forceXY;
+        write[2] = Mode == 1 && changed(2);
+    }
+    if (AxesABC)
+        for (int a = 3; a < 6; ++a) write[a] = changed(a);
+    if (AxesUVW)
+    {
+        write[6] = changed(6) || forceXY;
+        write[7] = changed(7) || forceXY;
+        write[8] = Mode == 1 && changed(8);
+    }
+    bool any = false;
+    for (bool w : write) any = any || w;
+    if (any)
+    {
+        AddText("%s", traverse ? "G00" : "G01");
+        for (int a = 0; a < 9; ++a)
+        {
+            if (!write[a]) continue;
+            AddText(" ");
+            AxisLetter("XYZABCUVW"[a]);
+            AppendNumber(t.axis[a]);
+            current.axis[a] = t.axis[a];
+        }
+        if (!traverse && f != currentFeed) { AddText(" F"); AppendNumber(f); currentFeed = f; }
+        EndLine();
+    }
+    forceXY = false;
+}
+
+void GCodeImportWriter::MoveArc(bool counterClockwise, double i, double j, const AxisVec& target, double sweep)
+{
+    AxisVec t = target;
+    for (int a : { 0, 1, 2, 6, 7, 8 }) t.axis[a] = Out(t.axis[a]);
+    i = Out(i);
+    j = Out(j);
+    const double f = Out(FeedSpeed);
+    if (engine)
+    {
+        scriptPosition = t;
+        const double args[5] = { t.X(), t.Y(), t.Z(), i, j };
+        if (CallHook("onImportMoveArc", args, 5)) return;
+    }
+    AddText("%s", counterClockwise ? "G03" : "G02");
+    AddText(" "); AxisLetter('X'); AppendNumber(t.X());
+    AddText(" "); AxisLetter('Y'); AppendNumber(t.Y());
+    current.axis[0] = t.X();
+    current.axis[1] = t.Y();
+    if (Mode == 1 && Differs(current.axis[2], t.Z(), axisTolerance))
+    {
+        AddText(" "); AxisLetter('Z'); AppendNumber(t.Z());
+        current.axis[2] = t.Z();
+    }
+    if (i != 0) { AddText(" "); AxisLetter('I'); AppendNumber(i); }
+    if (j != 0) { AddText(" "); AxisLetter('J'); AppendNumber(j); }
+    if (TangKnifeEnabled && Mode == 0)
+    {
+        knifeAngle = (AxisVec::IsSetValue(knifeAngle) ? knifeAngle : 0.0) + sweep * 180.0 / M_PI;
+        AddText(" C");
+        AppendNumber(std::round(100.0 * knifeAngle) / 100.0);
+    }
+    if (f != currentFeed) { AddText(" F"); AppendNumber(f); currentFeed = f; }
+    EndLine();
+}

@@ -1,0 +1,225 @@
+#include "import/ImportLayer.h"
+#include "import/BulgeArc.h"
+#include <cmath>
+
+ImportPath* ImportLayer::AddPath(ImportPath* path)
+{
+    paths.emplace_back(path);
+    return path;
+}
+
+namespace
+{
+double Distance3(const AxisVec& a, const AxisVec& b)
+{
+    Point3 p, q;
+    p.Set(a.X(), a.Y(), a.Z());
+    q.Set(b.X(), b.Y(), b.Z());
+    return p.Distance(q);
+}
+
+bool InGap(double gap, double lo, double hi)
+{
+    return gap >= lo - 0.00001 && gap <= hi + 0.00001;
+}
+}
+
+void ImportLayer::OrderPaths(bool allowReverse, bool join, double gapXMin, double gapXMax, double gapYMin, double gapYMax)
+{
+    if (paths.empty()) return;
+    // Paths left taken by an earlier ordering would be lost below: a layer
+    // ordered twice would drop every path.
+    for (auto& p : paths) p->SetState(ImportPath::stateFree);
+    AxisVec ref;
+    ref.SetXYZ(0, 0, 0);
+    std::vector<std::unique_ptr<ImportPath>> ordered;
+    for (size_t round = 0; round < paths.size(); ++round)
+    {
+        int best = -1;
+        bool bestReversed = false;
+        double bestDistance = 0;
+        for (size_t i = 0; i < paths.size(); ++i)
+        {
+            ImportPath& p = *paths[i];
+            if (p.Count() == 0 || p.GetState() == ImportPath::stateTaken) continue;
+            const double first = Distance3(p.First()->pos, ref);
+            const double last = allowReverse ? Distance3(p.Last()->pos, ref) : first;
+            const bool reversed = allowReverse && last < first;
+            const double d = reversed ? last : first;
+            if (std::isnan(d))
+            {
+                if (best < 0) { best = static_cast<int>(i); bestReversed = false; bestDistance = d; }
+                continue;
+            }
+            if (best < 0 || (!std::isnan(bestDistance) && d < bestDistance))
+            {
+                best = static_cast<int>(i);
+                bestReversed = reversed;
+                bestDistance = d;
+            }
+        }
+        if (best < 0) break;
+        ImportPath* picked = paths[static_cast<size_t>(best)].get();
+        picked->SetState(ImportPath::stateTaken);
+        if (bestReversed) picked->Reverse();
+        ref = picked->Last()->pos;
+        ordered.emplace_back(paths[static_cast<size_t>(best)].release());
+        paths[static_cast<size_t>(best)].reset(new ImportPath());   // empty placeholder
+        paths[static_cast<size_t>(best)]->SetState(ImportPath::stateTaken);
+    }
+    paths.clear();
+    for (auto& p : ordered)
+    {
+        if (join && !paths.empty())
+        {
+            ImportPath& kept = *paths.back();
+            const AxisVec& last = kept.Last()->pos;
+            const AxisVec& first = p->First()->pos;
+            if (InGap(std::fabs(last.X() - first.X()), gapXMin, gapXMax)
+                && InGap(std::fabs(last.Y() - first.Y()), gapYMin, gapYMax))
+            {
+                for (const ImportVertex& v : p->Vertices()) kept.AddVertexCopy(v, v.bulge);
+                continue;
+            }
+        }
+        paths.push_back(std::move(p));
+    }
+}
+
+void ImportLayer::JoinPaths(double tolerance)
+{
+    std::vector<std::unique_ptr<ImportPath>> out;
+    for (auto& p : paths)
+    {
+        if (p->Count() == 0) continue;
+        if (out.empty() || Distance3(out.back()->Last()->pos, p->First()->pos) > tolerance)
+            out.emplace_back(new ImportPath());
+        ImportPath& target = *out.back();
+        for (const ImportVertex& v : p->Vertices())
+        {
+            const ImportVertex* prev = target.Last();
+            if (prev != nullptr && prev->bulge == 0.0 && v.bulge == 0.0 && prev->pos.Equals(v.pos)) continue;
+            target.AddVertexCopy(v, v.bulge);
+        }
+    }
+    paths.swap(out);
+}
+
+namespace
+{
+struct Segment
+{
+    double length;
+    bool arc;
+};
+
+Segment Measure(const ImportVertex& s, const ImportVertex& e)
+{
+    if (std::fabs(s.bulge) > ImportGeometry::arcBulgeExtents)
+    {
+        const BulgeArc a(s.pos.X(), s.pos.Y(), e.pos.X(), e.pos.Y(), s.bulge);
+        return { std::fabs(a.radius * a.sweep), true };
+    }
+    return { Distance3(s.pos, e.pos), false };
+}
+
+double Wrap(double t)
+{
+    t = std::fmod(t, 2 * M_PI);
+    return t < 0 ? t + 2 * M_PI : t;
+}
+
+/// The point at path length h from s towards e, with the bulges of both parts.
+ImportVertex SplitAt(const ImportVertex& s, const ImportVertex& e, const Segment& seg, double h,
+                     double& firstBulge, double& secondBulge)
+{
+    ImportVertex b = s;
+    const double t = seg.length > 0 ? h / seg.length : 0.0;
+    for (int a = 2; a < AxisVec::Count; ++a) b.pos.axis[a] = s.pos.axis[a] + (e.pos.axis[a] - s.pos.axis[a]) * t;
+    firstBulge = secondBulge = 0.0;
+    if (!seg.arc)
+    {
+        b.pos.X() = s.pos.X() + (e.pos.X() - s.pos.X()) * t;
+        b.pos.Y() = s.pos.Y() + (e.pos.Y() - s.pos.Y()) * t;
+        return b;
+    }
+    const BulgeArc arc(s.pos.X(), s.pos.Y(), e.pos.X(), e.pos.Y(), s.bulge);
+    const double r = std::fabs(arc.radius);
+    const double dir = s.bulge > 0 ? 1.0 : -1.0;
+    const double phi0 = std::atan2(s.pos.Y() - arc.cy, s.pos.X() - arc.cx);
+    const double turn = h / r;
+    b.pos.X() = arc.cx + r * std::cos(phi0 + dir * turn);
+    b.pos.Y() = arc.cy + r * std::sin(phi0 + dir * turn);
+    const double theta1 = Wrap(turn);
+    const double theta2 = Wrap(std::fabs(arc.sweep) - turn);
+    firstBulge = dir * std::tan(theta1 / 4);
+    secondBulge = dir * std::tan(theta2 / 4);
+    return b;
+}
+}
+
+void ImportLayer::AddTabs(double distance, double size, double offset)
+{
+    std::vector<std::unique_ptr<ImportPath>> out;
+    for (auto& p : paths)
+    {
+        if (p->Count() < 2)
+        {
+            out.emplace_back(new ImportPath());
+            if (p->Count() == 1) out.back()->AddVertexCopy(*p->First(), p->First()->bulge);
+            continue;
+        }
+        out.emplace_back(new ImportPath());
+        out.back()->AddVertexCopy(*p->First(), p->First()->bulge);
+        bool cutting = true;
+        double e = distance - offset;
+        ImportVertex start = *p->First();
+        // A bound on the splits of one path keeps a tiny distance on a long
+        // path from running for ever; the rest of such a path is cut whole.
+        long splits = 0;
+        for (int k = 1; k < p->Count(); ++k)
+        {
+            const ImportVertex end = *p->Vertex(k);
+            for (;;)
+            {
+                const Segment seg = Measure(start, end);
+                const double h = cutting ? distance - e : size - e;
+                if (!(h <= seg.length) || ++splits > 100000)
+                {
+                    if (cutting) out.back()->AddVertexCopy(end, end.bulge);
+                    e += seg.length;
+                    start = end;
+                    break;
+                }
+                double b1 = 0, b2 = 0;
+                ImportVertex boundary = SplitAt(start, end, seg, h, b1, b2);
+                boundary.bulge = b2;
+                if (cutting)
+                {
+                    if (ImportVertex* last = out.back()->Last()) last->bulge = b1;
+                    out.back()->AddVertexCopy(boundary, b2);
+                    if (size <= 0) { out.emplace_back(new ImportPath()); out.back()->AddVertexCopy(boundary, b2); }
+                }
+                else
+                {
+                    out.emplace_back(new ImportPath());
+                    out.back()->AddVertexCopy(boundary, b2);
+                }
+                if (size > 0) cutting = !cutting;
+                e = 0;
+                start = boundary;
+            }
+        }
+    }
+    paths.swap(out);
+}
+
+void ImportLayer::Extents(AxisVec& min, AxisVec& max) const
+{
+    for (const auto& p : paths) p->Extents(min, max);
+}
+
+void ImportLayer::Translate(const AxisVec& offset)
+{
+    for (auto& p : paths) p->Translate(offset);
+}

@@ -1,0 +1,179 @@
+// The converter-thread frame: message sequence, stop and restart of a running
+// import, refused second export, export written through a temporary file.
+#include "ImportTestSupport.h"
+#include "TempFolderTest.h"
+#include "import/CSV2GCodeThread.h"
+#include "import/GCode2CSV.h"
+#include "import/ImportInstances.h"
+#include "interpreter/InterpreterInstances.h"
+#include "interpreter/reader/GCodeTables.h"
+#include "interpreter/store/LineListCls.h"
+#include <gtest/gtest.h>
+#include <condition_variable>
+#include <mutex>
+
+namespace
+{
+/// Records the messages as the main form would receive them.
+struct Recorder final : ConverterMessages
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<double> progress;
+    std::vector<int> states;
+    std::vector<std::string> sequence;   // "P100", "P0", "S6", ... (fractions left out)
+
+    void Progress(double v) override
+    {
+        std::lock_guard<std::mutex> l(mutex);
+        progress.push_back(v);
+        if (v == 100.0 || v == 0.0) sequence.push_back(v == 0.0 ? "P0" : "P100");
+    }
+    void State(int code) override
+    {
+        std::lock_guard<std::mutex> l(mutex);
+        states.push_back(code);
+        sequence.push_back("S" + std::to_string(code));
+        changed.notify_all();
+    }
+    void ScriptMessage(const std::string&) override {}
+    bool WaitStates(size_t n)
+    {
+        std::unique_lock<std::mutex> l(mutex);
+        return changed.wait_for(l, std::chrono::seconds(60), [&] { return states.size() >= n; });
+    }
+};
+
+class ConverterThreads : public TempFolderTest
+{
+protected:
+    Recorder recorder;
+    Interpreter::LineListCls store;
+
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        ImportTest::DefaultSettings();
+        InitCodeTables();
+        ConverterMessagesInstance = &recorder;
+        CSV2GCodeThread::Instance().SetTarget(&store);
+    }
+    void TearDown() override
+    {
+        ConverterThread::StopAll(ConverterThread::stopWaitMs);
+        CSV2GCodeThread::Instance().SetTarget(nullptr);
+        ConverterMessagesInstance = nullptr;
+        Interpreter::ProgramStoreInstance = nullptr;
+        TempFolderTest::TearDown();
+    }
+    std::string StoreText()
+    {
+        store.BuildIndex();
+        std::string all;
+        for (int k = 0; k < store.GetBlockCount(); ++k)
+        {
+            int n = 0;
+            const char* b = store.GetBlock(k, n);
+            all.append(b, static_cast<size_t>(n));
+        }
+        return all;
+    }
+};
+
+TEST_F(ConverterThreads, FailedImportMessageSequence)
+{
+    ASSERT_TRUE(StartCSVImport(dir.getChildFile("missing.csv").getFullPathName()));
+    ASSERT_TRUE(recorder.WaitStates(1));
+    EXPECT_EQ(recorder.sequence, (std::vector<std::string>{ "P100", "P0", "P0", "S6" }));
+}
+
+TEST_F(ConverterThreads, RestartStopsTheRunningImportFirst)
+{
+    const juce::File big = dir.getChildFile("big.csv");
+    {
+        juce::FileOutputStream o(big);
+        ASSERT_TRUE(o.openedOk());
+        for (int i = 0; i < 400000; ++i) o << i << " " << (i % 7) << "\n";
+    }
+    const juce::File small = dir.getChildFile("small.csv");
+    ASSERT_TRUE(small.replaceWithText("1 2\n3 4\n"));
+
+    ASSERT_TRUE(StartCSVImport(big.getFullPathName()));
+    // Let the first run reach its conversion before the second start.
+    for (int i = 0; i < 2000 && store.GetTotalSize() == 0; ++i) juce::Thread::sleep(1);
+    ASSERT_TRUE(StartCSVImport(small.getFullPathName()));
+    ASSERT_TRUE(recorder.WaitStates(2));
+    EXPECT_EQ(recorder.states, (std::vector<int>{ 6, 5 }));
+    // Only the second program is in the store: the first one's lines are gone.
+    EXPECT_EQ(StoreText(), "%\nG01 X1.0 Y2.0\nG01 X3.0 Y4.0\n%\n");
+    EXPECT_EQ(juce::String(store.GetFileName()), small.getFullPathName());
+}
+
+/// An import of another kind that runs until it is asked to stop.
+struct EndlessImport final : ConverterThread
+{
+    EndlessImport() : ConverterThread("Endless", true) {}
+    ~EndlessImport() override { StopBeforeDestruction(); }
+    bool Convert() override
+    {
+        while (!StopAsked()) juce::Thread::sleep(1);
+        return true;
+    }
+};
+
+// Imports of different kinds all write into the one program store: a new
+// import ends the running one of any kind first.
+TEST_F(ConverterThreads, ImportOfAnotherKindIsStoppedFirst)
+{
+    EndlessImport other;
+    ASSERT_TRUE(other.StartImport());
+    const juce::File small = dir.getChildFile("small.csv");
+    ASSERT_TRUE(small.replaceWithText("1 2\n"));
+    ASSERT_TRUE(StartCSVImport(small.getFullPathName()));
+    ASSERT_TRUE(recorder.WaitStates(2));
+    EXPECT_FALSE(other.isThreadRunning());
+    EXPECT_EQ(recorder.states, (std::vector<int>{ 6, 5 }));
+}
+
+void Remember(bool ok);
+std::atomic<int> callbacks{ 0 };
+std::atomic<int> failures{ 0 };
+void Remember(bool ok)
+{
+    ++callbacks;
+    if (!ok) ++failures;
+}
+
+TEST_F(ConverterThreads, ExportOfEmptyProgramStartsNothing)
+{
+    Interpreter::ProgramStoreInstance = &store;
+    callbacks = 0;
+    StartGCode2CSVExport(dir.getChildFile("out.csv"), &Remember);
+    juce::Thread::sleep(50);
+    EXPECT_FALSE(GCode2CSV::Instance().isThreadRunning());
+    EXPECT_EQ(callbacks.load(), 0);
+    EXPECT_FALSE(dir.getChildFile("out.csv").exists());
+}
+
+TEST_F(ConverterThreads, SecondExportWhileRunningIsRefused)
+{
+    // A program long enough to keep the first export busy.
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "G02 X0 Y0 I5 J0\n";
+    store.LoadFromMemory(text.data(), static_cast<int64_t>(text.size()), L"long.nc");
+    store.BuildIndex();
+    Interpreter::ProgramStoreInstance = &store;
+    callbacks = 0;
+    failures = 0;
+    const juce::File first = dir.getChildFile("first.csv"), second = dir.getChildFile("second.csv");
+    ASSERT_TRUE(second.replaceWithText("keep me"));
+    StartGCode2CSVExport(first, &Remember);
+    StartGCode2CSVExport(second, &Remember);
+    EXPECT_EQ(failures.load(), 1);   // the second request, at once
+    EXPECT_EQ(second.loadFileAsString(), "keep me");
+    for (int i = 0; i < 60000 && callbacks.load() < 2; ++i) juce::Thread::sleep(1);
+    EXPECT_EQ(callbacks.load(), 2);
+    EXPECT_EQ(failures.load(), 1);
+    EXPECT_TRUE(first.existsAsFile());
+}
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Shared by the import tests: a writer's whole program in the importers'
+// calling order, and reading golden files of this folder.
+#include "import/GCodeImportWriter.h"
+#include "import/ImportLineSink.h"
+#include "core/SettingsData.h"
+#include <juce_core/juce_core.h>
+#include <string>
+
+namespace ImportTest
+{
+/// The settings record at its defaults (display axis order, tolerances).
+inline void DefaultSettings()
+{
+    SettingsData::Load();
+}
+
+/// "%", the layers in name order once each (loop 0), "%"; "(no elements)"
+/// when there are no paths. Prepare first when asked.
+inline void WriteProgram(GCodeImportWriter& w, StringLinesSink& out, bool prepare = true)
+{
+    w.SetOutput(&out);
+    w.AddLine("%");
+    if (prepare) w.Prepare();
+    if (w.GetElementCount() == 0)
+    {
+        w.AddLine("(no elements)");
+        w.AddLine("%");
+        return;
+    }
+    w.Write();
+    juce::StringArray names;
+    for (auto& l : w.GetLayers()) names.add(l.second->GetName());
+    for (const auto& n : names) w.WriteLayer(n, 0);
+    w.End();
+    w.AddLine("%");
+}
+
+inline juce::File DataFile(const char* name)
+{
+    return juce::File(VT_TEST_DATA_DIR).getChildFile(name);
+}
+
+inline std::string ReadData(const char* name)
+{
+    return DataFile(name).loadFileAsString().toStdString();
+}
+}

@@ -1,0 +1,64 @@
+// "vtrun import" and "vtrun export" as the outside checks use them.
+#include "ImportTestSupport.h"
+#include "TempFolderTest.h"
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <sys/wait.h>
+
+namespace
+{
+std::string Vtrun(const std::string& arguments, int& status, bool joinErrors = true)
+{
+    const std::string command = std::string(VT_BIN_DIR) + "/vtrun " + arguments + (joinErrors ? " 2>&1" : " 2>/dev/null");
+    FILE* p = popen(command.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    size_t n;
+    while (p != nullptr && (n = std::fread(buffer, 1, sizeof(buffer), p)) > 0) out.append(buffer, n);
+    status = p != nullptr ? pclose(p) : -1;
+    if (status != -1 && WIFEXITED(status)) status = WEXITSTATUS(status);
+    return out;
+}
+
+std::string Quoted(const juce::File& f) { return "'" + f.getFullPathName().toStdString() + "'"; }
+
+class VtRunImport : public TempFolderTest {};
+
+TEST_F(VtRunImport, CsvToStandardOutputAndFile)
+{
+    const juce::File csv = ImportTest::DataFile("csv").getChildFile("points_malformed.csv");
+    const std::string golden = ImportTest::ReadData("golden/points_malformed.nc");
+    int status = 0;
+    EXPECT_EQ(Vtrun("import " + Quoted(csv), status, false), golden);
+    EXPECT_EQ(status, 0);
+    const juce::File out = dir.getChildFile("out.nc");
+    EXPECT_EQ(Vtrun("import " + Quoted(csv) + " --options units=1 -o " + Quoted(out), status), "");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out.loadFileAsString().toStdString(), golden);
+}
+
+TEST_F(VtRunImport, FailuresExitWithTheEndState)
+{
+    int status = 0;
+    EXPECT_EQ(Vtrun("import " + Quoted(dir.getChildFile("none.csv")), status), "vtrun import: state 6\n");
+    EXPECT_EQ(status, 1);
+    Vtrun("import " + Quoted(dir.getChildFile("drawing.xyz")), status);
+    EXPECT_EQ(status, 1);
+    Vtrun("import " + Quoted(dir.getChildFile("none.csv")) + " --options broken", status);
+    EXPECT_EQ(status, 1);
+}
+
+TEST_F(VtRunImport, ExportCsvAndDxfNotYetThere)
+{
+    const juce::File program = ImportTest::DataFile("csv").getChildFile("export_small.nc");
+    const juce::File out = dir.getChildFile("rows.csv");
+    int status = 0;
+    EXPECT_EQ(Vtrun("export " + Quoted(program) + " --to csv -o " + Quoted(out), status), "");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out.loadFileAsString(), ImportTest::DataFile("golden").getChildFile("export_small.csv").loadFileAsString());
+    const std::string dxf = Vtrun("export " + Quoted(program) + " --to dxf -o " + Quoted(dir.getChildFile("a.dxf")), status);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(dxf.find("DXF exporter"), std::string::npos);
+    EXPECT_FALSE(dir.getChildFile("a.dxf").exists());
+}
+}

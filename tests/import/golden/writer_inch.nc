@@ -1,0 +1,38 @@
+%
+G17
+G90
+G20
+G00 Z0.787402
+M03 S18000.0
+;  Layer: 1
+;  Feed Speed: 39.3701
+;  Plunge Speed: 3.9370
+;  Safe Height: 0.7874
+;  Start Height: 0.0000
+;  Cut Height: -0.1181
+G00 X0.19685 Y0.19685
+G00 Z0.0
+G01 Z-0.11811 F3.937008
+G01 X0.590551 F39.370079
+G01 Y0.590551
+G01 X0.19685
+G01 Y0.19685
+G01 Z0.0
+G00 Z0.787402
+;  Layer: 2
+;  Feed Speed: 39.3701
+;  Plunge Speed: 3.9370
+;  Safe Height: 0.7874
+;  Start Height: 0.0000
+;  Cut Height: -0.1181
+;  Tool Number: 2
+;  Tool Diameter: 3.0000 in
+G00 X1.574803 Y0.393701
+G00 Z0.0
+G01 Z-0.11811 F3.937008
+G03 X2.362205 Y0.393701 I0.393701 F39.370079
+G01 Y0.0
+G01 Z0.0
+G00 Z0.787402
+M05
+%
