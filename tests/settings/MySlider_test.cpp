@@ -174,3 +174,49 @@ TEST(MySlider, WholeNumbersRoundHalvesToEven)
     s.SetValue(2.5);
     EXPECT_EQ(juce::String("2"), s.GetTextBox()->getText());
 }
+
+namespace
+{
+juce::MouseEvent PressAt(MySlider& s, float y, bool dragged, juce::ModifierKeys mods = {})
+{
+    juce::Component* plus = s.GetPlusButton();
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), { 5.0f, y }, mods, 1.0f, 0.f, 0.f,
+                            0.f, 0.f, plus, plus, juce::Time::getCurrentTime(), { 5.0f, 10.0f },
+                            juce::Time::getCurrentTime(), 1, dragged);
+}
+}
+
+TEST(MySlider, DragOnTheButtonsMovesByLargeStepsAndTheReleaseDoesNotStep)
+{
+    MySlider s;
+    Recorder r;
+    s.SetListener(&r);
+    s.setSize(140, 22);
+    s.SetRange(0, 1000, 1, 0, 1000, NaN);
+    s.SetValue(500);
+    s.mouseDown(PressAt(s, 10, false));
+    s.mouseDrag(PressAt(s, 6, true));  // 4 px: not yet a drag
+    EXPECT_EQ(500, s.GetValue());
+    s.mouseDrag(PressAt(s, 5, true));  // the drag starts here
+    s.mouseDrag(PressAt(s, -20, true));  // 25 px upwards
+    EXPECT_EQ(600, s.GetValue());
+    s.buttonClicked(s.GetPlusButton());  // the release's click
+    s.mouseUp(PressAt(s, -20, true));
+    EXPECT_EQ(600, s.GetValue());
+    s.mouseDown(PressAt(s, 10, false));
+    s.mouseDrag(PressAt(s, 10 + 5, true));
+    s.mouseDrag(PressAt(s, 15 + 10000, true));  // far down: held at the minimum
+    EXPECT_EQ(0, s.GetValue());
+    EXPECT_EQ((std::vector<std::string>{ "double 600", "double 0" }), r.calls);
+}
+
+TEST(MySlider, RightPressOnTheButtonsNeverSteps)
+{
+    MySlider s;
+    s.setSize(140, 22);
+    s.SetRange(0, 100, 1, 0, 0, NaN);
+    s.SetValue(50);
+    s.mouseDown(PressAt(s, 10, false, juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier)));
+    s.buttonClicked(s.GetPlusButton());
+    EXPECT_EQ(50, s.GetValue());
+}

@@ -181,7 +181,7 @@ void MySliderBase::ReportInputError(const juce::String& why)
 void MySliderBase::buttonClicked(juce::Button* b)
 {
     // The release that ends a drag is also a click: it must not step again.
-    if (dragging) return;
+    if (dragging || menuPress) return;
     if (b == plusButton.get()) SetValue(GetValue() + step, juce::sendNotificationSync);
     else if (b == minusButton.get()) SetValue(GetValue() - step, juce::sendNotificationSync);
 }

@@ -118,6 +118,7 @@ protected:
     int dragExtent = 250;
     bool defaultMenuEnabled = false;
     bool pressArmed = false, dragging = false;
+    bool menuPress = false;  // the press opened the default menu: its release is no step
     double valueOnPress = 0, valueWhileDragging = 0;
     juce::Point<float> dragStart, lastDragPos;
     juce::String lastInputError;

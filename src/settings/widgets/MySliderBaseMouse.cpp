@@ -15,10 +15,12 @@ void MySliderBase::mouseDown(const juce::MouseEvent& e)
 {
     dragging = false;
     pressArmed = false;
+    menuPress = false;
     dragStart = lastDragPos = e.getEventRelativeTo(this).position;
     if (!isEnabled()) return;
     if (e.mods.isPopupMenu() && defaultMenuEnabled)
     {
+        menuPress = true;
         ShowDefaultMenu();
         return;
     }
