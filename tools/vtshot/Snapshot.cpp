@@ -9,7 +9,7 @@
 int vtshot::DisplayHeight()
 {
     const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-    return display != nullptr ? display->userArea.getHeight() : 0;
+    return display != nullptr ? display->totalArea.getHeight() : 0;
 }
 
 bool vtshot::LoadProfile(const char* dir, const char* who)
