@@ -70,6 +70,8 @@ TEST_F(SettingsCloseTest, OnlyOkReplacesAndSavesTheLiveRecord)
 
 TEST_F(SettingsCloseTest, OneSettingsWindowAtATimeAndCancelKeepsTheRecord)
 {
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
     MainForm form;
     form.ShowSettings();
     form.ShowSettings();
