@@ -4,6 +4,7 @@
 #include "settings/widgets/MyIPComponent.h"
 #include "settings/widgets/MyMACComponent.h"
 #include "SettingsTestSupport.h"
+#include <juce_gui_extra/juce_gui_extra.h>
 #include <gtest/gtest.h>
 
 using settings_test::Pump;
@@ -99,4 +100,52 @@ TEST(Pickers, ColourLivesInTheSwatchAndSetColourIsSilent)
     Pump();
     EXPECT_EQ(0x80123456u, p.GetColour());
     EXPECT_TRUE(r.calls.empty());
+}
+
+namespace
+{
+juce::ColourSelector* FindOpenSelector()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        for (auto* child : desktop.getComponent(i)->getChildren())
+            if (auto* s = dynamic_cast<juce::ColourSelector*>(child)) return s;
+    return nullptr;
+}
+}
+
+TEST(Pickers, SelectorChangesReportTheColourAndOutliveNoPicker)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    juce::Component parent;
+    parent.setSize(300, 40);
+    auto picker = std::make_unique<MyColorPicker>();
+    picker->setBounds(10, 10, 190, 22);
+    parent.addAndMakeVisible(*picker);
+    parent.addToDesktop(0);
+    parent.setVisible(true);
+    Recorder r;
+    picker->SetListener(&r);
+    picker->SetColour(0xff102030u);
+    picker->OpenSelector();
+    Pump(100);
+    juce::ColourSelector* selector = FindOpenSelector();
+    ASSERT_NE(nullptr, selector);
+    r.calls.clear();
+    selector->setCurrentColour(juce::Colour(0xff405060u), juce::sendNotificationSync);
+    Pump(50);
+    const uint32_t shown = selector->getCurrentColour().getARGB();
+    EXPECT_NE(0xff102030u, shown);
+    EXPECT_EQ(shown, picker->GetColour());
+    ASSERT_FALSE(r.calls.empty());
+    EXPECT_EQ("int " + std::to_string((int) shown), r.calls.back());
+
+    // The form closes while the selector is still open: later changes must
+    // not reach the picker that is gone.
+    picker.reset();
+    selector->setCurrentColour(juce::Colour(0xff000000u), juce::sendNotificationSync);
+    Pump(50);
+    if (auto* box = selector->findParentComponentOfClass<juce::CallOutBox>()) box->dismiss();
+    Pump(50);
 }
