@@ -23,6 +23,7 @@ TEST(MySlider, DecimalsFollowTheInterval)
 {
     struct Case { double interval; int decimals; } cases[] = {
         { 0.1, 1 }, { 0.25, 2 }, { 0.001, 3 }, { 0.3333, 4 }, { 0.00001, 5 }, { 1, 0 }, { 0, 7 }, { 1.0 / 3, 7 },
+        { 1e-9, 7 },  // below the supported intervals: must still end
     };
     for (const auto& c : cases)
     {

@@ -3,6 +3,7 @@
 #include "core/TextUtil.h"
 #include <juce_gui_extra/juce_gui_extra.h>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace
@@ -67,7 +68,8 @@ void MySliderBase::SetRange(double mn, double mx, double iv, double st, double l
     decimals = 7;
     if (iv != 0)
     {
-        int n = (int) std::abs(std::llround(iv * 1e7));
+        // Outside the supported intervals (1e-7 .. 214.7) n may be 0: never loop on it.
+        long long n = std::llabs(std::llround(iv * 1e7));
         while (n > 0 && n % 10 == 0)
         {
             n /= 10;
