@@ -83,11 +83,6 @@ int vtshot::RunSettings(int argc, char** argv)
         std::fprintf(stderr, "vtshot settings: no page '%s' (see vtshot settings --list)\n", o.caption);
         return 2;
     }
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-    {
-        std::fprintf(stderr, "vtshot settings: no display (run it under xvfb-run)\n");
-        return 1;
-    }
     if (!LoadProfile(o.profile, "vtshot settings")) return 1;
 
     // The dialog edits a copy, as the main form opens it; nothing is saved.

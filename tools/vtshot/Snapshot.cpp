@@ -42,6 +42,11 @@ bool vtshot::LoadProfile(const char* dir, const char* who)
 int vtshot::SaveSnapshot(juce::Component& content, const juce::String& title, int width, int height,
                          const juce::File& file)
 {
+    if (DisplayHeight() == 0)
+    {
+        std::fprintf(stderr, "vtshot: no display (run it under xvfb-run)\n");
+        return 1;
+    }
     // The framework's own title bar, so that the picture shows it as well.
     juce::DocumentWindow window(title, juce::Colour(0xff2b2f33), juce::DocumentWindow::closeButton);
     window.setUsingNativeTitleBar(false);

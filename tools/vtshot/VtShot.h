@@ -15,6 +15,7 @@ struct Command
 const std::vector<Command>& Commands();
 
 int RunSettings(int argc, char** argv);
+int RunDialog(int argc, char** argv);
 
 /// Loads the settings record from DIR/Settings.settings (defaults without a
 /// folder) and makes DIR the profile; nothing is ever written back. False

@@ -1,6 +1,7 @@
 // vtshot: snapshots of the program's forms for looking at them from outside.
 //   vtshot settings --list
 //   vtshot settings <page caption> -o FILE.png [--profile DIR]
+//   vtshot dialog --list | <name> -o FILE.png [--profile DIR]
 // It needs a display: run it under Xvfb (xvfb-run -a vtshot ...).
 #include "VtShot.h"
 #include <clocale>
@@ -11,6 +12,7 @@ const std::vector<vtshot::Command>& vtshot::Commands()
 {
     static const std::vector<Command> table = {
         { "settings", &RunSettings },
+        { "dialog", &RunDialog },
     };
     return table;
 }
