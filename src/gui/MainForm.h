@@ -10,6 +10,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
 
+struct SettingsData;
+
 class MainForm : public juce::Component, public LogSink
 {
 public:
@@ -35,6 +37,17 @@ public:
     bool IsBusy() const { return busyOverlay != nullptr; }
     void resized() override;
 
+    /// Opens the settings dialog on a copy of the live settings record, after
+    /// asking for the settings password when one is set. Does nothing while a
+    /// settings window is open. Message thread only.
+    void ShowSettings();
+    /// The settings window's close: with 2 the edited copy replaces the live
+    /// record, is saved and applied; any other result leaves everything as it
+    /// was. Message thread only.
+    void OnSettingsClosed(int result, const SettingsData& copy);
+    bool IsSettingsOpen() const { return settingsOpen; }
+
 private:
+    bool settingsOpen = false;
     std::unique_ptr<juce::Component> busyOverlay;
 };

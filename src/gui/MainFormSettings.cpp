@@ -1,0 +1,49 @@
+// MainForm: opening the settings dialog and taking its result.
+#include "gui/MainForm.h"
+#include "gui/MyDocumentWindow.h"
+#include "core/AppServices.h"
+#include "core/SettingsData.h"
+#include "settings/Form_Settings.h"
+#include <memory>
+
+namespace
+{
+bool PasswordAccepted()
+{
+    const juce::String password(SettingsDataInstance.password);
+    if (password.isEmpty()) return true;
+    juce::AlertWindow ask("Vantrello Settings", "Password:", juce::MessageBoxIconType::QuestionIcon);
+    ask.addTextEditor("password", {}, {}, true);
+    ask.addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));
+    ask.addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
+    return ask.runModalLoop() == 1 && ask.getTextEditorContents("password") == password;
+}
+}
+
+void MainForm::ShowSettings()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (settingsOpen || !PasswordAccepted()) return;
+    settingsOpen = true;
+    // The dialog edits a byte copy; the live record stays as it is until OK.
+    // The copy lives in the close callback, which outlives the dialog.
+    auto copy = std::make_shared<SettingsData>(SettingsDataInstance);
+    auto* form = new Form_Settings(copy.get());
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    form->setSize(780, Form_Settings::WindowHeightFor(display != nullptr ? display->totalArea.getHeight() : 0));
+    auto* window = new MyDocumentWindow(this, form, MyDocumentWindow::None);
+    juce::Component::SafePointer<MainForm> self(this);
+    window->Show("Vantrello Settings", [self, copy](int result) {
+        if (self != nullptr) self->OnSettingsClosed(result, *copy);
+    });
+}
+
+void MainForm::OnSettingsClosed(int result, const SettingsData& copy)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    settingsOpen = false;
+    if (result != 2) return;
+    SettingsData::StoreFields(SettingsDataInstance, copy);
+    SettingsData::Save();
+    AppServices::BuildThemeFromBaseColour(3, SettingsDataInstance.displayColorCustom);
+}

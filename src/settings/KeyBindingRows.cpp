@@ -1,0 +1,157 @@
+#include "settings/KeyBindingRows.h"
+#include "core/SettingsData.h"
+#include "core/TextUtil.h"
+#include <map>
+
+namespace
+{
+constexpr int kFirstRowId = 1, kLastRowId = 1199;
+
+struct Binding
+{
+    int64_t key = 0;
+    juce::String mdi;
+    int pin = 0;
+};
+
+// The fields a row contributes: a duplicated field is dropped, the rest kept.
+Binding EffectiveBinding(const KeyBindingRow& r)
+{
+    Binding b;
+    b.key = r.keyDuplicate ? 0 : r.key;
+    b.mdi = r.mdiDuplicate ? juce::String() : r.mdi;
+    b.pin = (r.pinDuplicate || r.pin == -1) ? 0 : r.pin;
+    return b;
+}
+
+std::string FormatLine(const KeyBindingRow& r, const Binding& b)
+{
+    juce::String line = r.path + "=" + juce::String(b.key);
+    if (b.mdi.isNotEmpty() || b.pin != 0)
+    {
+        juce::String quoted = b.mdi;
+        if (!quoted.startsWithChar('"')) quoted = "\"" + quoted;
+        if (quoted.length() < 2 || !quoted.endsWithChar('"')) quoted << "\"";
+        line << "/" << quoted;
+    }
+    if (b.pin != 0) line << "/" << juce::String::toHexString(b.pin);
+    return line.toStdString() + "\n";
+}
+}
+
+bool KeyBindingRows::IsExcludedId(int id)
+{
+    return (id >= 5 && id <= 105) || (id >= 119 && id <= 151) || id == 237 || id == 242 || id == 248
+           || (id >= 277 && id <= 532) || (id >= 578 && id <= 833) || id == 882 || id == 905 || id == 926
+           || id == 946 || id == 962 || id == 991 || (id >= 1121 && id <= 1131) || id == 1196;
+}
+
+void KeyBindingRows::Build(const CommandBindingTable* table)
+{
+    rows.clear();
+    if (table == nullptr) return;
+    for (int id = kFirstRowId; id <= kLastRowId; ++id)
+    {
+        CommandBindingInfo info;
+        if (IsExcludedId(id) || !table->GetItem(id, info)) continue;
+        if (info.path.isEmpty() || info.path.startsWithChar('/')) continue;
+        if (info.path.startsWith("Machine/UserDefined_UD") && info.text.startsWith("UserDefined_UD")) continue;
+        KeyBindingRow r;
+        r.id = id;
+        r.path = info.path;
+        r.text = info.text;
+        r.key = info.key;
+        r.mdi = info.mdi;
+        r.pin = info.pin;
+        while (r.depth < r.path.length() && r.path[r.depth] == '@') ++r.depth;
+        r.segments = 1;
+        for (auto c : r.path) if (c == '/') ++r.segments;
+        rows.push_back(r);
+    }
+}
+
+KeyBindingRow* KeyBindingRows::Get(int index)
+{
+    if (index < 0 || index >= (int) rows.size()) return nullptr;
+    return &rows[(size_t) index];
+}
+
+std::string KeyBindingRows::FormatFile() const
+{
+    std::string text;
+    for (const auto& r : rows)
+    {
+        const Binding b = EffectiveBinding(r);
+        if (b.key == 0 && b.mdi.isEmpty() && b.pin == 0) continue;
+        text += FormatLine(r, b);
+    }
+    return text;
+}
+
+juce::File KeyBindingRows::KeysFileOfProfile()
+{
+    const juce::String folder = juce::String(SettingsDataInstance.profilesFolder) + juce::String(SettingsDataInstance.profileName);
+    return juce::File(folder).getChildFile("Keys.txt");
+}
+
+bool KeyBindingRows::Write(const juce::File& keysFile, CommandBindingTable* table, juce::String& error) const
+{
+    const std::string text = FormatFile();
+    // Written beside the target and renamed over it: the old file stays
+    // whole until the new one is complete on disk.
+    const juce::File temp = keysFile.getSiblingFile(keysFile.getFileName() + ".tmp");
+    {
+        juce::FileOutputStream out(temp, 16384);
+        if (!out.openedOk() || !out.setPosition(0) || !out.truncate().wasOk())
+        {
+            error = "Cannot write " + temp.getFullPathName();
+            return false;
+        }
+        if (!out.write(text.data(), text.size()) || (out.flush(), !out.getStatus().wasOk()))
+        {
+            error = "Cannot write " + temp.getFullPathName() + ": " + out.getStatus().getErrorMessage();
+            out.truncate();
+            temp.deleteFile();
+            return false;
+        }
+    }
+    if (!temp.moveFileTo(keysFile))
+    {
+        temp.deleteFile();
+        error = "Cannot replace " + keysFile.getFullPathName();
+        return false;
+    }
+    if (table != nullptr)
+    {
+        ApplyToTable(*table);
+        table->BindingsChanged();
+    }
+    return true;
+}
+
+void KeyBindingRows::ApplyToTable(CommandBindingTable& table) const
+{
+    std::map<juce::String, Binding> remembered;
+    for (const auto& r : rows)
+    {
+        const Binding b = EffectiveBinding(r);
+        if (b.key == 0 && b.mdi.isEmpty() && b.pin == 0) continue;
+        remembered[r.path] = b;
+    }
+    for (int id = 0; id < table.GetItemCount(); ++id)
+    {
+        CommandBindingInfo info;
+        if (!table.GetItem(id, info) || info.path.startsWithChar('/')) continue;
+        Binding b;
+        auto it = remembered.find(info.path);
+        if (it != remembered.end()) b = it->second;
+        juce::String shortcut;
+        if (b.key != 0) shortcut = juce::String::fromUTF8(TextUtil::KeyPressToText(b.key).c_str());
+        if (b.mdi.isNotEmpty())
+        {
+            if (shortcut.isNotEmpty()) shortcut << "   /";
+            shortcut << b.mdi;
+        }
+        table.SetBinding(id, b.key, b.mdi, b.pin, shortcut);
+    }
+}

@@ -1,0 +1,4 @@
+#include "settings/SettingsInstances.h"
+
+CommandBindingTable* CommandBindingTableInstance = nullptr;
+ControllerDiscovery* ControllerDiscoveryInstance = nullptr;

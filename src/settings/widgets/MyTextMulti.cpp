@@ -1,0 +1,9 @@
+#include "settings/widgets/MyTextMulti.h"
+
+MyTextMulti::MyTextMulti()
+{
+    preferredHeight = 88;
+    setMultiLine(true, false);
+    setReturnKeyStartsNewLine(true);
+    setScrollbarsShown(true);
+}

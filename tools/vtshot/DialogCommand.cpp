@@ -1,0 +1,64 @@
+// vtshot dialog --list
+// vtshot dialog <name> -o FILE.png [--profile DIR]
+//
+// Snapshots of the dialogs. A dialog joins with one row in the table below:
+// its name, its window title and size, and a function that builds its
+// content on the loaded settings (the caller owns the content).
+#include "VtShot.h"
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace
+{
+struct DialogShot
+{
+    const char* name;
+    const char* title;
+    int width, height;
+    std::function<juce::Component*()> build;
+};
+
+const std::vector<DialogShot>& Dialogs()
+{
+    static const std::vector<DialogShot> table = {};
+    return table;
+}
+}
+
+int vtshot::RunDialog(int argc, char** argv)
+{
+    const char* name = nullptr;
+    const char* output = nullptr;
+    const char* profile = nullptr;
+    bool list = false;
+    for (int i = 0; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--list") == 0) list = true;
+        else if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) output = argv[++i];
+        else if (std::strcmp(argv[i], "--profile") == 0 && i + 1 < argc) profile = argv[++i];
+        else if (argv[i][0] != '-' && name == nullptr) name = argv[i];
+        else name = output = nullptr, i = argc;
+    }
+    if (!list && (name == nullptr || output == nullptr))
+    {
+        std::fprintf(stderr, "usage: vtshot dialog --list\n       vtshot dialog <name> -o FILE.png [--profile DIR]\n");
+        return 2;
+    }
+    if (list)
+    {
+        for (const auto& d : Dialogs()) std::printf("%s\n", d.name);
+        return 0;
+    }
+    for (const auto& d : Dialogs())
+    {
+        if (std::strcmp(d.name, name) != 0) continue;
+        if (!LoadProfile(profile, "vtshot dialog")) return 1;
+        std::unique_ptr<juce::Component> content(d.build());
+        return SaveSnapshot(*content, d.title, d.width, d.height,
+                            juce::File::getCurrentWorkingDirectory().getChildFile(output));
+    }
+    std::fprintf(stderr, "vtshot dialog: no dialog '%s' (see vtshot dialog --list)\n", name);
+    return 2;
+}

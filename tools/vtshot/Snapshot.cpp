@@ -1,0 +1,70 @@
+#include "VtShot.h"
+#include "core/CoreInstances.h"
+#include "core/MySettings.h"
+#include "core/SettingsData.h"
+#include <cstdio>
+#include <cwchar>
+#include <memory>
+
+int vtshot::DisplayHeight()
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    return display != nullptr ? display->totalArea.getHeight() : 0;
+}
+
+bool vtshot::LoadProfile(const char* dir, const char* who)
+{
+    std::unique_ptr<MySettings> store;
+    juce::File folder;
+    if (dir != nullptr)
+    {
+        folder = juce::File::getCurrentWorkingDirectory().getChildFile(dir);
+        store = std::make_unique<MySettings>(folder.getChildFile("Settings.settings"), "Settings");
+        if (!store->loadedOk)
+        {
+            std::fprintf(stderr, "%s: %s: the settings file cannot be read\n", who, dir);
+            return false;
+        }
+        store->saveDelay = -1;
+        MySettingsInstance = store.get();
+    }
+    SettingsData::Load();
+    MySettingsInstance = nullptr;
+    if (dir != nullptr)
+    {
+        const juce::String parent = folder.getParentDirectory().getFullPathName() + "/";
+        std::wcsncpy(SettingsDataInstance.profilesFolder, parent.toWideCharPointer(), 4096);
+        std::wcsncpy(SettingsDataInstance.profileName, folder.getFileName().toWideCharPointer(), 4096);
+    }
+    return true;
+}
+
+int vtshot::SaveSnapshot(juce::Component& content, const juce::String& title, int width, int height,
+                         const juce::File& file)
+{
+    if (DisplayHeight() == 0)
+    {
+        std::fprintf(stderr, "vtshot: no display (run it under xvfb-run)\n");
+        return 1;
+    }
+    // The framework's own title bar, so that the picture shows it as well.
+    juce::DocumentWindow window(title, juce::Colour(0xff2b2f33), juce::DocumentWindow::closeButton);
+    window.setUsingNativeTitleBar(false);
+    window.setContentNonOwned(&content, false);
+    window.setSize(width, height);
+    window.setTopLeftPosition(0, 0);
+    window.setVisible(true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(300);
+    const juce::Image image = window.createComponentSnapshot(window.getLocalBounds());
+    window.clearContentComponent();
+
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    juce::PNGImageFormat png;
+    if (!out.openedOk() || !png.writeImageToStream(image, out))
+    {
+        std::fprintf(stderr, "vtshot: cannot write %s\n", file.getFullPathName().toRawUTF8());
+        return 1;
+    }
+    return 0;
+}
