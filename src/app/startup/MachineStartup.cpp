@@ -107,10 +107,13 @@ void DeleteMotionEngine()
         MotionEngineInstance = nullptr;
         delete engine;
     }
+}
+
 // The converter threads are made on first use; at shut-down a running
 // import or export is stopped before the program store it uses goes away.
 void NoConverters() {}
 void StopConverters()
+{
     ConverterThread::StopAll(ConverterThread::stopWaitMs);
 }
 
