@@ -4,7 +4,7 @@
 #include "settings/widgets/WidgetTheme.h"
 #include "core/AppServices.h"
 #include "core/SettingsData.h"
-#include "motion/KinematicsItem.h"
+#include "motion/kinematics/KinematicsItem.h"
 
 namespace
 {
@@ -23,7 +23,7 @@ Form_Settings::Form_Settings(SettingsData* copy) : settingsCopy(copy)
     {
         std::vector<double> values;
         for (int i = 0; i < k->GetParamCount(); ++i) values.push_back(k->GetParamValue(i));
-        kinematicsParams.emplace_back(k->GetId(), std::move(values));
+        kinematicsParams.emplace_back(k->id, std::move(values));
     }
 
     pageList.setModel(this);
