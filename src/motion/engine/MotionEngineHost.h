@@ -28,5 +28,4 @@ public:
     virtual int GetCommandInputPin(int commandId) { (void) commandId; return 0; }
 };
 
-/// Null while no host is installed: alerts then go to the log and close at once.
-extern MotionEngineHost* MotionEngineHostInstance;
+#include "motion/engine/MotionInstances.h"
