@@ -3,7 +3,7 @@
 // two characters: "E" when enabled, "T" when ticked, "-" otherwise. Ticks
 // come from the settings (the defaults, or DIR's); no key bindings are read.
 #include "VtRun.h"
-#include "ProfileSettings.h"
+#include "HeadlessMachine.h"
 #include "app/startup/MachineStartup.h"
 #include "command/Command.h"
 #include <cstdio>

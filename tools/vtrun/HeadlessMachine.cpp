@@ -1,6 +1,7 @@
 #include "HeadlessMachine.h"
 #include <cstdio>
 #include <cwchar>
+#include <string>
 #include "app/startup/MachineStartup.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
@@ -40,6 +41,14 @@ bool LoadSettings(const char* profile, std::unique_ptr<MySettings>& store, const
         std::wcsncpy(SettingsDataInstance.profileName, name.toWideCharPointer(), 4096);
     }
     return true;
+}
+
+bool LoadProfileSettings(const char* command, const char* profile)
+{
+    MachineStartup::Start();
+    std::unique_ptr<MySettings> store;
+    const std::string who = std::string("vtrun ") + command;
+    return LoadSettings(profile, store, who.c_str());
 }
 
 bool HeadlessMachine::Start(const char* profile, const char* who)

@@ -23,6 +23,11 @@ juce::File ProfileFolder(const char* profile);
 /// run, so the record can name its kinematics.
 bool LoadSettings(const char* profile, std::unique_ptr<MySettings>& store, const char* who);
 
+/// For the commands that need no interpreter: publishes what the settings
+/// record names its kinematics from, then loads the record as LoadSettings
+/// does (nothing kept open). `command` names the vtrun command in messages.
+bool LoadProfileSettings(const char* command, const char* profile);
+
 class HeadlessMachine
 {
 public:

@@ -2,7 +2,7 @@
 // as it is written into the profile's script file (UTF-8, CR LF). Exit 1 for
 // an id without a built-in script.
 #include "VtRun.h"
-#include "ProfileSettings.h"
+#include "HeadlessMachine.h"
 #include "app/startup/MachineStartup.h"
 #include "command/DefaultScripts.h"
 #include "command/ScriptFiles.h"
