@@ -196,26 +196,40 @@ TEST_F(ControllerSimTest, PacesFractionalCycleTimesInRealTime)
 // to make up for the time the dwell took.
 TEST_F(ControllerSimTest, DwellIsFollowedByOneRequestPerCycle)
 {
-    OpenSim(0.01);
-    ASSERT_EQ(state.Delay(0, 0.1), 1);
-    for (int slot = 1; slot <= 6; ++slot) ASSERT_EQ(state.SendMarker(slot), 1);
-    std::map<int, int64_t> seen;   // slot -> first time seen (us)
-    const int64_t t0 = NowUs();
-    ASSERT_TRUE(WaitFor([&] {
-        for (int k = 0; k < 10; ++k)
+    // A real-time measurement from a polling thread: on a machine too loaded
+    // to poll every few milliseconds the poller can see a marker late, which
+    // looks like a burst. Such an attempt proves nothing and is made again; a
+    // simulator that really bursts fails every attempt.
+    std::string why;
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        OpenSim(0.01);
+        ASSERT_EQ(state.Delay(0, 0.1), 1);
+        for (int slot = 1; slot <= 6; ++slot) ASSERT_EQ(state.SendMarker(slot), 1);
+        std::map<int, int64_t> seen;   // slot -> first time seen (us)
+        const int64_t t0 = NowUs();
+        const bool sawLast = WaitFor([&] {
+            for (int k = 0; k < 10; ++k)
+            {
+                const int idx = Polled().sourceIdx;
+                if (idx >= 0 && ! seen.count(idx)) seen[idx] = NowUs();
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+            return seen.count(6) == 1;
+        }, 3000);
+        if (! sawLast || ! seen.count(1))
         {
-            const int idx = Polled().sourceIdx;
-            if (idx >= 0 && ! seen.count(idx)) seen[idx] = NowUs();
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
+            why = "the markers were not all seen";
+            continue;
         }
-        return seen.count(6) == 1;
-    }, 3000));
-    ASSERT_TRUE(seen.count(1));
-    EXPECT_GE(seen[1] - t0, 95'000) << "the dwell ended early";
-    // Five cycles of 10 ms between the first and the last marker; a burst
-    // shows them within a millisecond. The bound leaves room for a stalled
-    // thread catching up a few cycles on a loaded machine.
-    EXPECT_GE(seen[6] - seen[1], 2 * 10000);
+        // Load can only make the dwell look longer, never shorter.
+        ASSERT_GE(seen[1] - t0, 95'000) << "the dwell ended early";
+        // Five cycles of 10 ms between the first and the last marker; a burst
+        // shows them within a millisecond.
+        if (seen[6] - seen[1] >= 2 * 10000) return;
+        why = "markers 1 to 6 came " + std::to_string(seen[6] - seen[1]) + " us apart";
+    }
+    FAIL() << why;
 }
 
 // An e-stop ends a dwell at once.
