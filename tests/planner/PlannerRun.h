@@ -104,8 +104,15 @@ inline void Limits(double pathSpeed, double pathAcc, double axisSpeed, double ax
         s.motorMaxSpeed[i] = axisSpeed;
         s.motorMaxAcceleration[i] = s.motorMaxDeceleration[i] = axisAcc;
         s.motorStepsPerUnit[i] = 1000.0;
+        // Travel limits only where a test sets them.
+        s.motionLimitNegAct[i] = s.motionLimitPosAct[i] = 0;
+        s.motorLimitNegAct[i] = s.motorLimitPosAct[i] = 0;
     }
-    for (int g = 0; g < 3; ++g) s.motionJoinAngle[g] = 0.0;
+    for (int g = 0; g < 3; ++g)
+    {
+        s.motionJoinAngle[g] = 0.0;
+        s.motionBlendTolerance[g] = 0.0;   // sharp corners unless a test blends
+    }
 }
 
 /// Steps the planner until it leaves the reading and interpolating states.

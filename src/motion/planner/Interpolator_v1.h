@@ -23,7 +23,7 @@
 // threads may read `state` only (a stale value is harmless).
 #include <atomic>
 #include "motion/record/MotionCmd.h"
-#include "motion/planner/BacklashStandIn.h"
+#include "motion/planner/Backlash.h"
 #include "motion/planner/PlannerRecordSource.h"
 #include "motion/planner/RecordRef.h"
 
@@ -105,7 +105,9 @@ public:
     // ---- members ----------------------------------------------------------
     /// Written only by the stepping thread; other threads may read it.
     std::atomic<int> state;
-    BacklashStandIn backlash;
+    /// Blending, backlash and the travel-limit checks of every record read;
+    /// its `ring` points at `backlashRing`.
+    Backlash backlash;
     int planMode;
     int planModeSaved;
     RecordRef planStart;
@@ -154,7 +156,20 @@ public:
     bool pointPending;
 
 private:
+    /// The analyser's way to earlier records: the planner's own record source.
+    class BacklashRing : public Backlash::Ring
+    {
+    public:
+        explicit BacklashRing(PlannerRecordSource* source) : src(source) {}
+        int32_t GetBufferSize() override { return src->GetBufferSize(); }
+        MotionCmd::Data* Peek(int32_t slot) override { return src->Peek(slot); }
+
+    private:
+        PlannerRecordSource* src;
+    };
+
     PlannerRecordSource* src;
+    BacklashRing backlashRing;
     double regionEndSpeed = 0.0;   ///< the speed the current region's profile ends at
     /// Per group: the longest stopping distance among the records analysed
     /// since the window was last planned to rest.
@@ -188,6 +203,12 @@ private:
     void ExitVelocity(MotionCmd::Data* R, MotionCmd::Data* N, bool first);
     bool ReachedReadAhead();
     void PlanReadAhead();
+    /// The error a run cut at a travel limit ends with: a probing move that
+    /// got there without its probe tripping says so.
+    int LimitState() const
+    {
+        return backlash.limitProbe ? MotionCmd::StateErrorProbe : MotionCmd::StateErrorMachineLimit;
+    }
     bool Stopping() const { return planMode == 4 || planMode == 5 || planMode == 9; }
     void CutRecord();
     void StepPlanStartBack();

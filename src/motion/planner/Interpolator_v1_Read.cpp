@@ -15,7 +15,7 @@ void Interpolator_v1::ReadNewPoint()
     nextRecord = src->Read();
     if (nextRecord == nullptr)
         return;
-    backlash.limitHit = false;
+    backlash.limitHit = 0;
     backlash.limitRef = RecordRef(nextRecord->slot, 0);
     backlash.CheckMotionLimits(nextRecord, 0);
     analyzeLimit = backlash.Analyze(nextRecord);
@@ -60,7 +60,7 @@ void Interpolator_v1::ReadNewPoint()
         if (planEnd != planStart)
             CalcSpeed(planStart, planEnd);
         else
-            state = MotionCmd::StateErrorMachineLimit;
+            state = LimitState();
         return;
     }
     CheckEndPoint();
