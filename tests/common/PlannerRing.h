@@ -20,6 +20,7 @@ struct SentPoint
     int line;
     double pos[9];
     bool backlashOnly;
+    double offset[9];   ///< the backlash offsets the record carries (moves only)
 };
 
 class PlannerRing : public PlannerRecordSource
@@ -210,6 +211,9 @@ public:
         p.line = record->line;
         std::memcpy(p.pos, positions, sizeof(p.pos));
         p.backlashOnly = backlashOnly;
+        const bool move = record->type == MotionCmd::MoveLine || record->type == MotionCmd::MoveArc
+            || record->type == MotionCmd::MoveTraverse;
+        for (int i = 0; i < 9; ++i) p.offset[i] = move ? record->move.backlashOffset[i] : 0.0;
         self->sent.push_back(p);
         self->Release(slot);
         return true;

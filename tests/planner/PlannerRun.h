@@ -46,6 +46,9 @@ inline MotionCmd::Data Line(const double from[9], const double to[9], double spe
         for (int j = 0; j < 3; ++j) m.dirStart[3 * g + j] = m.length[g] > 0 ? v[j] / m.length[g] : 0.0;
     }
     std::memcpy(m.dirEnd, m.dirStart, sizeof(m.dirEnd));
+    // Each axis's share of the path, as the interpreter writes it.
+    const double longest = d.GetLengthMax();
+    for (int i = 0; i < 9; ++i) m.ratio[i] = longest > 0 ? m.length[i / 3] * m.dirStart[i] / longest : 0.0;
     return d;
 }
 
@@ -84,6 +87,9 @@ inline MotionCmd::Data Arc(const double from[9], int plane, const double centre[
     };
     tangent(a0, m.dirStart);
     tangent(a0 + sweep, m.dirEnd);
+    const double longest = d.GetLengthMax();
+    m.ratio[u] = m.ratio[v] = longest > 0 ? std::fabs(sweep) * R / longest : 0.0;
+    m.ratio[w] = longest > 0 ? m.arcLength * m.dirStart[w] / longest : 0.0;
     return d;
 }
 
