@@ -679,3 +679,40 @@ TEST(MotionEngineRun, TheStartScriptRunsOnlyBeforeARunFromTheFirstLine)
 }
 
 } // namespace
+
+namespace {
+
+// The operator turns the feed override while the engine thread plans with it:
+// every change is taken whole, the run still reaches the program's end, and
+// a lower factor makes the run take longer.
+TEST(MotionEngineRun, OverridesTurnedFromAnotherThreadWhileRunning)
+{
+    int64_t fullPoints = 0;
+    {
+        M m;
+        RecordingController* rec = m.OpenRecorder();
+        m.Load(shortProgram);
+        ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {}));
+        ASSERT_TRUE(m.WaitCompleted());
+        fullPoints = rec->GetPoints();
+    }
+    M m;
+    RecordingController* rec = m.OpenRecorder();
+    m.Load(shortProgram);
+    ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {}));
+    for (int turn = 0; M::completions == 0 && turn < 20000; ++turn)
+    {
+        MotionEngineInstance->SetFeedOverride(turn % 2 == 0 ? 0.5 : 0.6);
+        MotionEngineInstance->SetTraverseOverride(turn % 2 == 0 ? 0.5 : 0.6);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_TRUE(m.WaitCompleted());
+    MotionEngineInstance->SetFeedOverride(1.0);
+    MotionEngineInstance->SetTraverseOverride(1.0);
+    EXPECT_TRUE(m.Alerts().empty()) << m.Alerts().front();
+    EXPECT_GT(rec->GetPoints(), fullPoints * 3 / 2) << "slowed to about half the feed";
+    ControllerStateInstance->Close();
+    EXPECT_NE(Lines(m.Read("run.csv")).back().find(",10.000000,5.000000,0.000000,"), std::string::npos);
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 // walk from record to record. Speed planning, region interpolation, reading
 // and the control words have files of their own.
 #include "motion/planner/Interpolator_v1.h"
+#include "motion/planner/SharedOverride.h"
 #include "core/SettingsData.h"
 #include <algorithm>
 #include <cstring>
@@ -118,8 +119,8 @@ void Interpolator_v1::Init(PlannerOutputCB callback)
             axisPosition[i] = b.position[i] - (s.motorBacklashType == 2 ? backlashPlay[i] : 0.0);
             backlash.lastPosition[i] = axisPosition[i];
         }
-        feedOverride = s.speedFeedOverride;
-        traverseOverride = s.speedTraverseOverride;
+        feedOverride = SharedOverride::Feed();
+        traverseOverride = SharedOverride::Traverse();
         const int slot = nextRecord->slot;
         planStart = planEnd = analyzeRef = curRef = RecordRef(slot, 0);
         analyzeLimit = backlash.analyzeSlot = slot;
