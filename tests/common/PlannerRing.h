@@ -44,6 +44,7 @@ public:
     int jogBits = 0;
     double jogSpeed = 0.0;
     int abortWord = 0;
+    double spindleRpm = 0.0;   ///< what the controller reports, signed
     std::vector<SentPoint> sent;
     int refuseAt = -1;
     /// A request that another thread makes just as the planner confirms a
@@ -192,6 +193,7 @@ public:
         *speed = jogSpeed;
         return jogBits;
     }
+    double GetSpindleRPM() override { return spindleRpm; }
     PlannerOutputCB GetInterpolatorOutputCB() override { return &Output; }
 
     static bool Output(int slot, MotionCmd::Data* record, double* positions, bool backlashOnly)

@@ -24,7 +24,7 @@ Interpolator_v1::Interpolator_v1(PlannerRecordSource* source)
       analyzeExCount(0), recordCut(false), needRegion(true), pauseAllowed(true), signalLevel(0),
       nextRecord(nullptr), curRecord(nullptr), stepTime(0), prevStepTime(0), regionTime(0), tAccelEnd(0),
       tCruiseEnd(0), tRegionEnd(0), firstPhaseSign(1), feedOverride(1.0), traverseOverride(1.0), pathSpeed(0),
-      pathAccel(0), feedGroup{ 1, 0, 1 }, jogSpeed(0), jogBits(0), outputCallback(nullptr), maxSpeedMode(false), pointPending(false),
+      pathAccel(0), feedGroup{ 1, 0, 1 }, jogSpeed(0), jogBits(0), outputCallback(nullptr), maxSpeedMode(false), spindleSign(0), pointPending(false),
       src(source), backlashRing(source)
 {
     backlash.ring = &backlashRing;

@@ -83,6 +83,10 @@ public:
     void CalcSpeedPause();
     void InitPause();
     void AnalyzeSpeedOverride();
+    /// Turns a move's programmed value into its speed by its speed mode, and
+    /// keeps per-revolution speeds in step with the spindle while moving.
+    /// True only when a per-revolution speed changed during interpolation.
+    bool CheckSpeedMode(MotionCmd::Data* r);
 
     // ---- jogging ----------------------------------------------------------
     void GetJogDirection(int bits);
@@ -152,6 +156,8 @@ public:
     int jogBits;
     PlannerOutputCB outputCallback;
     bool maxSpeedMode;
+    /// Sign of the spindle a synchronised move started with (+1/-1, 0 none).
+    int spindleSign;
     /// The position moved since the last point was sent: a point is owed.
     bool pointPending;
 

@@ -1,6 +1,7 @@
 // Requests from the control and abort words: pause, soft and hard stop, the
 // controller's signal, the override refresh, and resuming after a pause.
 #include "motion/planner/Interpolator_v1.h"
+#include "core/SettingsData.h"
 #include "motion/planner/SharedOverride.h"
 #include <cmath>
 
@@ -52,6 +53,17 @@ bool Interpolator_v1::CheckCtrl(MotionCmd::Ctrl ctrl)
         {
             feedOverride = feedNow;
             traverseOverride = traverseNow;
+            AnalyzeSpeedOverride();
+            if (CheckCtrlAbort(static_cast<unsigned int>(src->GetCtrlAbort())) && state == MotionCmd::StateInterpolate)
+                Interpolate();
+            return false;
+        }
+        else if (CheckSpeedMode(curRecord))
+        {
+            // The spindle changed a per-revolution speed: re-plan from here,
+            // with a full cycle when the region was cut short.
+            if (tRegionEnd > regionTime)
+                stepTime = SettingsDataInstance.cycleTime;
             AnalyzeSpeedOverride();
             if (CheckCtrlAbort(static_cast<unsigned int>(src->GetCtrlAbort())) && state == MotionCmd::StateInterpolate)
                 Interpolate();

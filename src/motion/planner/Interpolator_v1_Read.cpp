@@ -15,6 +15,7 @@ void Interpolator_v1::ReadNewPoint()
     nextRecord = src->Read();
     if (nextRecord == nullptr)
         return;
+    CheckSpeedMode(nextRecord);
     backlash.limitHit = 0;
     backlash.limitRef = RecordRef(nextRecord->slot, 0);
     backlash.CheckMotionLimits(nextRecord, 0);
