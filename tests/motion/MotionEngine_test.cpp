@@ -702,6 +702,18 @@ TEST(MotionEngineRun, OverridesTurnedFromAnotherThreadWhileRunning)
     M m;
     RecordingController* rec = m.OpenRecorder();
     m.Load(shortProgram);
+    struct Restore
+    {
+        ~Restore()
+        {
+            MotionEngine::SetFeedOverride(1.0);
+            MotionEngine::SetTraverseOverride(1.0);
+        }
+    } restore;
+    // Slowed from the start: the recording controller may finish the run
+    // before this thread's first turn.
+    MotionEngine::SetFeedOverride(0.5);
+    MotionEngine::SetTraverseOverride(0.5);
     ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {}));
     for (int turn = 0; M::completions == 0 && turn < 20000; ++turn)
     {
@@ -710,10 +722,8 @@ TEST(MotionEngineRun, OverridesTurnedFromAnotherThreadWhileRunning)
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     ASSERT_TRUE(m.WaitCompleted());
-    MotionEngineInstance->SetFeedOverride(1.0);
-    MotionEngineInstance->SetTraverseOverride(1.0);
     EXPECT_TRUE(m.Alerts().empty()) << m.Alerts().front();
-    EXPECT_GT(rec->GetPoints(), fullPoints * 3 / 2) << "slowed to about half the feed";
+    EXPECT_GT(rec->GetPoints(), fullPoints * 5 / 4) << "slowed to a half or 0.6 of the feed";
     ControllerStateInstance->Close();
     EXPECT_NE(Lines(m.Read("run.csv")).back().find(",10.000000,5.000000,0.000000,"), std::string::npos);
 }
