@@ -124,7 +124,9 @@ TEST(MotionEngineRun, PauseResumesAndEveryStopEndsTheRunAtTheChosenPoint)
             EXPECT_LT(rec->GetPoints(), fullPoints);
             // A hard stop and the emergency stop act within the cycle they come in.
             if (name != "stop-soft")
+            {
                 EXPECT_LE(rec->GetPoints(), k.at + 1);
+            }
         }
         else
         {

@@ -123,7 +123,9 @@ TEST_P(PauseResume, ResumesOnThePathItLeftAndEndsWhereTheUninterruptedRunEnds)
     const double o[9] = {};
     ExpectWithinLimits(o, pts, { 40, 1000, 100, std::sqrt(2.0) });
     if (pausedAt > 0)
+    {
         EXPECT_GT(pts.size(), plainPts.size()) << "slowing down and speeding up again takes time";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Planner, PauseResume, ::testing::Values(5, 300, 700, 1000, 1300));
