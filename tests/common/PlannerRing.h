@@ -9,6 +9,7 @@
 #include "motion/planner/Interpolator_v1.h"
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct SentPoint
     int line;
     double pos[9];
     bool backlashOnly;
+    double offset[9];   ///< the backlash offsets the record carries (moves only)
 };
 
 class PlannerRing : public PlannerRecordSource
@@ -42,6 +44,7 @@ public:
     int jogBits = 0;
     double jogSpeed = 0.0;
     int abortWord = 0;
+    double spindleRpm = 0.0;   ///< what the controller reports, signed
     std::vector<SentPoint> sent;
     int refuseAt = -1;
     /// A request that another thread makes just as the planner confirms a
@@ -76,8 +79,40 @@ public:
                 return;
             slotRec.slot = writeIdx;
             used[static_cast<size_t>(writeIdx)] = true;
+            CloseCorner(slotRec);
             writeIdx = (writeIdx + 1) % size;
         }
+    }
+
+    /// The engine's ring fills in a move's corner angles once the next move
+    /// arrives; a record that needs rest in between leaves the corner open.
+    int lastMoveSlot = -1;
+    void CloseCorner(MotionCmd::Data& rec)
+    {
+        const bool move = rec.type == MotionCmd::MoveLine || rec.type == MotionCmd::MoveArc
+            || rec.type == MotionCmd::MoveTraverse;
+        if (!move)
+        {
+            if (rec.IsSpeedZero())
+                lastMoveSlot = -1;
+            return;
+        }
+        std::fill(rec.move.angleToNext, rec.move.angleToNext + 3, 0.0);
+        if (lastMoveSlot >= 0 && used[static_cast<size_t>(lastMoveSlot)])
+        {
+            MotionCmd::Data& prev = ring[static_cast<size_t>(lastMoveSlot)];
+            for (int g = 0; g < 3; ++g)
+            {
+                const double* u = prev.move.dirEnd + 3 * g;
+                const double* v = rec.move.dirStart + 3 * g;
+                const double lu = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+                const double lv = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+                double c = lu > 0 && lv > 0 ? (u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / (lu * lv) : 1.0;
+                c = c > 1.0 ? 1.0 : (c < -1.0 ? -1.0 : c);
+                prev.move.angleToNext[g] = std::acos(c);
+            }
+        }
+        lastMoveSlot = rec.slot;
     }
 
     int Occupied() const
@@ -158,6 +193,7 @@ public:
         *speed = jogSpeed;
         return jogBits;
     }
+    double GetSpindleRPM() override { return spindleRpm; }
     PlannerOutputCB GetInterpolatorOutputCB() override { return &Output; }
 
     static bool Output(int slot, MotionCmd::Data* record, double* positions, bool backlashOnly)
@@ -177,6 +213,9 @@ public:
         p.line = record->line;
         std::memcpy(p.pos, positions, sizeof(p.pos));
         p.backlashOnly = backlashOnly;
+        const bool move = record->type == MotionCmd::MoveLine || record->type == MotionCmd::MoveArc
+            || record->type == MotionCmd::MoveTraverse;
+        for (int i = 0; i < 9; ++i) p.offset[i] = move ? record->move.backlashOffset[i] : 0.0;
         self->sent.push_back(p);
         self->Release(slot);
         return true;

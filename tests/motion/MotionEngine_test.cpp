@@ -122,6 +122,11 @@ TEST(MotionEngineRun, PauseResumesAndEveryStopEndsTheRunAtTheChosenPoint)
         {
             EXPECT_GT(rec->GetPoints(), k.at);
             EXPECT_LT(rec->GetPoints(), fullPoints);
+            // A hard stop and the emergency stop act within the cycle they come in.
+            if (name != "stop-soft")
+            {
+                EXPECT_LE(rec->GetPoints(), k.at + 1);
+            }
         }
         else
         {
@@ -676,6 +681,53 @@ TEST(MotionEngineRun, TheStartScriptRunsOnlyBeforeARunFromTheFirstLine)
         EXPECT_EQ(scriptMoved, firstLine == 0);
         EXPECT_TRUE(m.Alerts().empty()) << m.Alerts().front();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The operator turns the feed override while the engine thread plans with it:
+// every change is taken whole, the run still reaches the program's end, and
+// a lower factor makes the run take longer.
+TEST(MotionEngineRun, OverridesTurnedFromAnotherThreadWhileRunning)
+{
+    int64_t fullPoints = 0;
+    {
+        M m;
+        RecordingController* rec = m.OpenRecorder();
+        m.Load(shortProgram);
+        ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {}));
+        ASSERT_TRUE(m.WaitCompleted());
+        fullPoints = rec->GetPoints();
+    }
+    M m;
+    RecordingController* rec = m.OpenRecorder();
+    m.Load(shortProgram);
+    struct Restore
+    {
+        ~Restore()
+        {
+            MotionEngine::SetFeedOverride(1.0);
+            MotionEngine::SetTraverseOverride(1.0);
+        }
+    } restore;
+    // Slowed from the start: the recording controller may finish the run
+    // before this thread's first turn.
+    MotionEngine::SetFeedOverride(0.5);
+    MotionEngine::SetTraverseOverride(0.5);
+    ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {}));
+    for (int turn = 0; M::completions == 0 && turn < 20000; ++turn)
+    {
+        MotionEngineInstance->SetFeedOverride(turn % 2 == 0 ? 0.5 : 0.6);
+        MotionEngineInstance->SetTraverseOverride(turn % 2 == 0 ? 0.5 : 0.6);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_TRUE(m.WaitCompleted());
+    EXPECT_TRUE(m.Alerts().empty()) << m.Alerts().front();
+    EXPECT_GT(rec->GetPoints(), fullPoints * 5 / 4) << "slowed to a half or 0.6 of the feed";
+    ControllerStateInstance->Close();
+    EXPECT_NE(Lines(m.Read("run.csv")).back().find(",10.000000,5.000000,0.000000,"), std::string::npos);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <chrono>
 #include <regex>
+#include <sstream>
 #include <juce_core/juce_core.h>
 #include "../interpreter/VtRunGolden.h"
 
@@ -126,6 +127,57 @@ TEST(VtRunRun, APauseAmongSeveralRecordsResumesOnRecordsStillHeld)
                                              " --points " + d.Path("p.csv"), status);
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(LastLine(d.Read("p.csv")).find(",20.000000,15.000000,"), std::string::npos) << LastLine(d.Read("p.csv"));
+}
+
+} // namespace
+
+namespace {
+
+double MaxColumn(const std::string& csv, int column)
+{
+    std::istringstream in(csv);
+    std::string line;
+    std::getline(in, line);
+    double best = -1e300;
+    while (std::getline(in, line))
+    {
+        std::istringstream row(line);
+        std::string cell;
+        for (int c = 0; c <= column && std::getline(row, cell, ','); ++c) {}
+        best = std::max(best, std::stod(cell));
+    }
+    return best;
+}
+
+// Jogging scripted after the program: a jog towards the active X limit (200
+// by default) brakes and comes to rest on it, a released jog stops, and a
+// step moves exactly its distance.
+TEST(VtRunRun, JogEventsAfterTheProgramBrakeAtTheLimitAndStepExactly)
+{
+    Dir d;
+    const std::string program = d.Write("e.nc", "G21 G90\nM2\n");
+    int status = 0;
+    std::string out = VtRunGolden::Run("run " + program + " --controller record --points " + d.Path("a.csv")
+                                       + " --events jog-start=X+@5", status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(LastLine(d.Read("a.csv")).find(",200.000000,0.000000,"), std::string::npos) << LastLine(d.Read("a.csv"));
+    EXPECT_LE(MaxColumn(d.Read("a.csv"), 3), 200.0);
+
+    out = VtRunGolden::Run("run " + program + " --controller record --points " + d.Path("b.csv")
+                           + " --events jog-start=x+@5,jog-stop@500,jog-step=Y-2.5@3000", status);
+    EXPECT_EQ(status, 0) << out;
+    const std::string last = LastLine(d.Read("b.csv"));
+    double x = 0, y = 0;
+    std::sscanf(last.c_str(), "%*d,%*d,%*d,%lf,%lf", &x, &y);
+    EXPECT_GT(x, 0.0) << last;
+    EXPECT_LT(x, 20.0) << "released well before the limit: " << last;
+    EXPECT_EQ(y, -2.5) << last;
+
+    for (const char* bad : { "jog-start=Q+@3", "jog-start=X@3", "jog-step=X+@3", "jog-step=X+0@3", "jog-stop=X+@3" })
+    {
+        VtRunGolden::Run("run " + program + " --events " + bad, status);
+        EXPECT_EQ(status, 2) << bad;
+    }
 }
 
 } // namespace

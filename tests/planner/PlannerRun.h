@@ -46,6 +46,9 @@ inline MotionCmd::Data Line(const double from[9], const double to[9], double spe
         for (int j = 0; j < 3; ++j) m.dirStart[3 * g + j] = m.length[g] > 0 ? v[j] / m.length[g] : 0.0;
     }
     std::memcpy(m.dirEnd, m.dirStart, sizeof(m.dirEnd));
+    // Each axis's share of the path, as the interpreter writes it.
+    const double longest = d.GetLengthMax();
+    for (int i = 0; i < 9; ++i) m.ratio[i] = longest > 0 ? m.length[i / 3] * m.dirStart[i] / longest : 0.0;
     return d;
 }
 
@@ -84,6 +87,9 @@ inline MotionCmd::Data Arc(const double from[9], int plane, const double centre[
     };
     tangent(a0, m.dirStart);
     tangent(a0 + sweep, m.dirEnd);
+    const double longest = d.GetLengthMax();
+    m.ratio[u] = m.ratio[v] = longest > 0 ? std::fabs(sweep) * R / longest : 0.0;
+    m.ratio[w] = longest > 0 ? m.arcLength * m.dirStart[w] / longest : 0.0;
     return d;
 }
 
@@ -104,8 +110,15 @@ inline void Limits(double pathSpeed, double pathAcc, double axisSpeed, double ax
         s.motorMaxSpeed[i] = axisSpeed;
         s.motorMaxAcceleration[i] = s.motorMaxDeceleration[i] = axisAcc;
         s.motorStepsPerUnit[i] = 1000.0;
+        // Travel limits only where a test sets them.
+        s.motionLimitNegAct[i] = s.motionLimitPosAct[i] = 0;
+        s.motorLimitNegAct[i] = s.motorLimitPosAct[i] = 0;
     }
-    for (int g = 0; g < 3; ++g) s.motionJoinAngle[g] = 0.0;
+    for (int g = 0; g < 3; ++g)
+    {
+        s.motionJoinAngle[g] = 0.0;
+        s.motionBlendTolerance[g] = 0.0;   // sharp corners unless a test blends
+    }
 }
 
 /// Steps the planner until it leaves the reading and interpolating states.

@@ -13,9 +13,16 @@
 //   --points FILE, --calls FILE  (record only) the recording controller's files
 //   --events LIST  comma-separated <action>@<cycle>: pause, resume, stop-soft,
 //                  stop-hard, estop, override-feed=<f>, override-traverse=<f>,
-//                  applied when the controller's clock reaches the cycle
+//                  jog-start=<axis><+|->, jog-stop, jog-step=<axis><+|-><distance>,
+//                  applied when the controller's clock reaches the cycle. Jog
+//                  events may lie past the program's end: the run then goes on
+//                  until they are done (the recording controller's clock stands
+//                  still while nothing moves, so an idle machine goes straight
+//                  to the next event); jogs run at the setting jogSpeed.
 #include <atomic>
+#include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,8 +52,30 @@ struct Event
 {
     std::string action;
     double value = 0;
+    int32_t jogBits = 0;   ///< jog word of a jog-start or jog-step
     long long cycle = 0;
+
+    bool IsJog() const { return action.rfind("jog-", 0) == 0; }
 };
+
+/// "<axis><+|->" then, for a step, the distance: the jog word's two bits per
+/// axis (2i negative, 2i + 1 positive, axes X..W).
+bool ParseJog(const std::string& text, bool step, Event& e)
+{
+    static const char axes[] = "XYZABCUVW";
+    if (text.size() < 2)
+        return false;
+    const char* axis = std::strchr(axes, std::toupper(static_cast<unsigned char>(text[0])));
+    if (axis == nullptr || *axis == 0 || (text[1] != '+' && text[1] != '-'))
+        return false;
+    const int i = static_cast<int>(axis - axes);
+    e.jogBits = 1 << (2 * i + (text[1] == '+' ? 1 : 0));
+    if (!step)
+        return text.size() == 2;
+    char* stop = nullptr;
+    e.value = std::strtod(text.c_str() + 2, &stop);
+    return text.size() > 2 && *stop == 0 && e.value > 0 && std::isfinite(e.value);
+}
 
 struct Options
 {
@@ -75,7 +104,13 @@ bool ParseEvents(const char* text, std::vector<Event>& out)
         if (*stop != 0 || e.cycle < 0 || at + 1 == item.size())
             return false;
         const size_t eq = action.find('=');
-        if (eq != std::string::npos)
+        if (eq != std::string::npos && (action.compare(0, eq, "jog-start") == 0 || action.compare(0, eq, "jog-step") == 0))
+        {
+            if (!ParseJog(action.substr(eq + 1), action.compare(0, eq, "jog-step") == 0, e))
+                return false;
+            action.resize(eq);
+        }
+        else if (eq != std::string::npos)
         {
             e.value = std::strtod(action.c_str() + eq + 1, &stop);
             if (*stop != 0 || eq + 1 == action.size() || !(e.value > 0))
@@ -85,7 +120,7 @@ bool ParseEvents(const char* text, std::vector<Event>& out)
                 return false;
         }
         else if (action != "pause" && action != "resume" && action != "stop-soft" && action != "stop-hard"
-                 && action != "estop")
+                 && action != "estop" && action != "jog-stop")
             return false;
         e.action = action;
         out.push_back(e);
@@ -136,6 +171,23 @@ public:
             Apply(events[next++]);
     }
 
+    /// Whether a jog event is still to come.
+    bool JogPending()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        for (size_t k = next; k < events.size(); ++k)
+            if (events[k].IsJog()) return true;
+        return false;
+    }
+
+    /// Applies the next event now, whatever its cycle.
+    void ApplyNext()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        if (next < events.size())
+            Apply(events[next++]);
+    }
+
 private:
     static void Apply(const Event& e)
     {
@@ -146,6 +198,15 @@ private:
         else if (e.action == "estop") { if (ControllerStateInstance) ControllerStateInstance->EmergencyStop(true); }
         else if (e.action == "override-feed") MotionEngine::SetFeedOverride(e.value);
         else if (e.action == "override-traverse") MotionEngine::SetTraverseOverride(e.value);
+        else if (MotionEngineInstance == nullptr) return;
+        else if (e.action == "jog-start") MotionEngineInstance->Jog(e.jogBits, SettingsDataInstance.jogSpeed);
+        else if (e.action == "jog-stop") MotionEngineInstance->Jog(0, 0.0);
+        else if (e.action == "jog-step")
+        {
+            // Each scripted step is a new press of the step key.
+            MotionEngineInstance->ClearJogStepHold();
+            MotionEngineInstance->JogStep(e.jogBits, e.value, SettingsDataInstance.jogSpeed);
+        }
     }
 
     std::mutex lock;
@@ -196,6 +257,31 @@ std::string Describe(int slot)
     if (r->type == MotionCmd::Comment)
         note += " subtype=" + std::to_string(r->comment.subtype);
     return note;
+}
+
+// Jogs scripted past the program's end. Bounded: a jog that never ends (a
+// jog-start without its jog-stop) is cut off after a minute.
+void PlayJogsAfterTheRun(EventPlayer& player, bool virtualClock)
+{
+    if (!player.JogPending())
+        return;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int idleMs = 0;
+    while (std::chrono::steady_clock::now() < until)
+    {
+        const bool idle = MotionEngineInstance->GetState() == MotionEngine::EngineIdle;
+        const bool pending = player.JogPending();
+        if (!pending && idle && idleMs >= 20)
+            return;
+        idleMs = idle ? idleMs + 1 : 0;
+        if (pending && idle && virtualClock && idleMs >= 20)
+        {
+            player.ApplyNext();
+            idleMs = 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    MotionEngineInstance->Jog(0, 0.0);
 }
 
 int Report(const juce::String& error, int64_t points, int64_t cycles)
@@ -284,6 +370,8 @@ int RunRun(int argc, char** argv)
     }
     if (!completed && host.Error().isEmpty())
         host.ShowAlert(false, {}, "The run ended without completing.");
+    if (host.Error().isEmpty())
+        PlayJogsAfterTheRun(player, recorder != nullptr);
 
     const int64_t points = recorder != nullptr ? recorder->GetPoints() : MotionEngineInstance->GetPointCount();
     const int64_t cycles = recorder != nullptr ? recorder->GetCycle() : sim->GetCycle();

@@ -16,4 +16,5 @@ bool EngRecordSource::SetCtrlPauseNone() { return eng_SetCtrlPauseNone(); }
 bool EngRecordSource::SetCtrlStopSoft() { return eng_SetCtrlStopSoft(); }
 bool EngRecordSource::SetCtrlStopHard() { return eng_SetCtrlStopHard(); }
 int EngRecordSource::GetJogDir(double* speed) { return eng_GetJogDir(speed); }
+double EngRecordSource::GetSpindleRPM() { return eng_GetSpindleRPM(); }
 PlannerOutputCB EngRecordSource::GetInterpolatorOutputCB() { return eng_GetInterpolatorOutputCB(); }

@@ -24,5 +24,6 @@ public:
     bool SetCtrlStopSoft() override;
     bool SetCtrlStopHard() override;
     int GetJogDir(double* speed) override;
+    double GetSpindleRPM() override;
     PlannerOutputCB GetInterpolatorOutputCB() override;
 };

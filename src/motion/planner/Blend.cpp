@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include "core/SettingsData.h"
+#include "motion/planner/SharedOverride.h"
 
 namespace
 {
@@ -146,7 +147,7 @@ void Blend::CalcBlendingArc(MotionCmd::Data* a, MotionCmd::Data* b)
         if (T > roomIn) { T = roomIn; R = t * T; }
         if (T > roomOut) { T = roomOut; R = t * T; }
 
-        double v = std::min(a->move.speed, b->move.speed) * st.speedFeedOverride;
+        double v = std::min(a->move.speed, b->move.speed) * SharedOverride::Feed();
         if (Set(st.motionMaxSpeed) && st.motionMaxSpeed < v) v = st.motionMaxSpeed;
         double acc = st.motionMaxAcceleration;
         double dec = st.motionMaxDeceleration;

@@ -2,6 +2,7 @@
 // walk from record to record. Speed planning, region interpolation, reading
 // and the control words have files of their own.
 #include "motion/planner/Interpolator_v1.h"
+#include "motion/planner/SharedOverride.h"
 #include "core/SettingsData.h"
 #include <algorithm>
 #include <cstring>
@@ -18,14 +19,15 @@ void Zero(T (&a)[N])
 }
 
 Interpolator_v1::Interpolator_v1(PlannerRecordSource* source)
-    : state(MotionCmd::StateIdle), backlash(source), planMode(0), planModeSaved(0), planStart(-1, -1),
+    : state(MotionCmd::StateIdle), planMode(0), planModeSaved(0), planStart(-1, -1),
       planEnd(-1, -1), analyzeRef(0, 0), analyzeLimit(0), curRef(-1, -1), region(0), curExCount(0),
       analyzeExCount(0), recordCut(false), needRegion(true), pauseAllowed(true), signalLevel(0),
       nextRecord(nullptr), curRecord(nullptr), stepTime(0), prevStepTime(0), regionTime(0), tAccelEnd(0),
       tCruiseEnd(0), tRegionEnd(0), firstPhaseSign(1), feedOverride(1.0), traverseOverride(1.0), pathSpeed(0),
-      pathAccel(0), feedGroup{ 1, 0, 1 }, jogSpeed(0), jogBits(0), outputCallback(nullptr), maxSpeedMode(false), pointPending(false),
-      src(source)
+      pathAccel(0), feedGroup{ 1, 0, 1 }, jogSpeed(0), jogBits(0), outputCallback(nullptr), maxSpeedMode(false), spindleSign(0), pointPending(false),
+      src(source), backlashRing(source)
 {
+    backlash.ring = &backlashRing;
     Zero(backlashPrev); Zero(backlashNow); Zero(backlashPlay); Zero(backlashSide);
     Zero(axisPosition); Zero(blendRotation); Zero(arcAngle); Zero(lookDist);
     Zero(axisVelocity); Zero(axisAccel); Zero(axisAccelTangent); Zero(axisAccelNormal);
@@ -83,6 +85,13 @@ void Interpolator_v1::Init(PlannerOutputCB callback)
     const SettingsData& s = SettingsDataInstance;
     outputCallback = callback;
     backlash.Init();
+    // The blend mode is the program's: every run starts blending until its
+    // own motion-mode record says otherwise.
+    backlash.blendOn = 1;
+    for (int g = 0; g < 3; ++g)
+        backlash.blendTolerance[g] = s.motionBlendTolerance[g];
+    backlash.limitHit = 0;
+    backlash.limitProbe = 0;
     curExCount = analyzeExCount = 0;
     pathSpeed = pathAccel = prevStepTime = jogSpeed = 0.0;
     jogBits = 0;
@@ -103,19 +112,21 @@ void Interpolator_v1::Init(PlannerOutputCB callback)
         for (int i = 0; i < 9; ++i)
         {
             backlashPlay[i] = b.backlash[i];
-            const double side = s.motorBacklash[i];
+            // The axis starts on the backlash side only when its play says so.
+            const double side = b.backlash[i] > eps ? s.motorBacklash[i] : b.backlash[i];
             backlashPrev[i] = backlashNow[i] = backlashSide[i] = side;
             backlash.offsetNow[i] = backlash.offsetPrev[i] = side;
             axisPosition[i] = b.position[i] - (s.motorBacklashType == 2 ? backlashPlay[i] : 0.0);
             backlash.lastPosition[i] = axisPosition[i];
         }
-        feedOverride = s.speedFeedOverride;
-        traverseOverride = s.speedTraverseOverride;
+        feedOverride = SharedOverride::Feed();
+        traverseOverride = SharedOverride::Traverse();
         const int slot = nextRecord->slot;
         planStart = planEnd = analyzeRef = curRef = RecordRef(slot, 0);
         analyzeLimit = backlash.analyzeSlot = slot;
         backlash.CheckMotionLimits(nextRecord, 0);
         backlash.CheckMotionLimits(nextRecord, 1);
+        backlash.limitHit = 0;
         backlash.maxSpeedMode = maxSpeedMode;
         state = MotionCmd::StateRead;
         planMode = planModeSaved = 0;
@@ -366,7 +377,7 @@ void Interpolator_v1::EndWindow(int slot)
     switch (planMode)
     {
         case 8: state = MotionCmd::StateErrorZeroSpeed; break;
-        case 7: state = MotionCmd::StateErrorMachineLimit; break;
+        case 7: state = LimitState(); break;
         case 12: state = MotionCmd::StateErrorSync; break;
         default: state = MotionCmd::StateRead; break;
     }
@@ -381,10 +392,16 @@ void Interpolator_v1::SetUpRegion()
     CalcTimes(curRecord);
     const MotionCmd::Data::MovePayload& m = curRecord->move;
     const double* normals = region <= 3 ? m.entryNormal : m.exitNormal;
+    // Blend arcs are stored as angles in the frame that turns the arc's
+    // normal into +Z; the planner needs the way back to machine axes.
+    double toPlane[9][3], toAxes[9][3];
+    Blend::CalcRotation(normals, toPlane);
+    Blend::CalcInvRotation(toPlane, toAxes);
     for (int g = 0; g < 3; ++g)
     {
         const bool hasArc = (region <= 3 ? m.entryRadius[g] : m.exitRadius[g]) > eps;
         if (hasArc)
-            BacklashStandIn::CalcInvRotation(normals + 3 * g, blendRotation + 9 * g);
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c) blendRotation[9 * g + 3 * r + c] = toAxes[3 * g + r][c];
     }
 }

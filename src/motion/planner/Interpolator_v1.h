@@ -23,7 +23,7 @@
 // threads may read `state` only (a stale value is harmless).
 #include <atomic>
 #include "motion/record/MotionCmd.h"
-#include "motion/planner/BacklashStandIn.h"
+#include "motion/planner/Backlash.h"
 #include "motion/planner/PlannerRecordSource.h"
 #include "motion/planner/RecordRef.h"
 
@@ -83,6 +83,10 @@ public:
     void CalcSpeedPause();
     void InitPause();
     void AnalyzeSpeedOverride();
+    /// Turns a move's programmed value into its speed by its speed mode, and
+    /// keeps per-revolution speeds in step with the spindle while moving.
+    /// True only when a per-revolution speed changed during interpolation.
+    bool CheckSpeedMode(MotionCmd::Data* r);
 
     // ---- jogging ----------------------------------------------------------
     void GetJogDirection(int bits);
@@ -105,7 +109,9 @@ public:
     // ---- members ----------------------------------------------------------
     /// Written only by the stepping thread; other threads may read it.
     std::atomic<int> state;
-    BacklashStandIn backlash;
+    /// Blending, backlash and the travel-limit checks of every record read;
+    /// its `ring` points at `backlashRing`.
+    Backlash backlash;
     int planMode;
     int planModeSaved;
     RecordRef planStart;
@@ -150,11 +156,26 @@ public:
     int jogBits;
     PlannerOutputCB outputCallback;
     bool maxSpeedMode;
+    /// Sign of the spindle a synchronised move started with (+1/-1, 0 none).
+    int spindleSign;
     /// The position moved since the last point was sent: a point is owed.
     bool pointPending;
 
 private:
+    /// The analyser's way to earlier records: the planner's own record source.
+    class BacklashRing : public Backlash::Ring
+    {
+    public:
+        explicit BacklashRing(PlannerRecordSource* source) : src(source) {}
+        int32_t GetBufferSize() override { return src->GetBufferSize(); }
+        MotionCmd::Data* Peek(int32_t slot) override { return src->Peek(slot); }
+
+    private:
+        PlannerRecordSource* src;
+    };
+
     PlannerRecordSource* src;
+    BacklashRing backlashRing;
     double regionEndSpeed = 0.0;   ///< the speed the current region's profile ends at
     /// Per group: the longest stopping distance among the records analysed
     /// since the window was last planned to rest.
@@ -188,6 +209,12 @@ private:
     void ExitVelocity(MotionCmd::Data* R, MotionCmd::Data* N, bool first);
     bool ReachedReadAhead();
     void PlanReadAhead();
+    /// The error a run cut at a travel limit ends with: a probing move that
+    /// got there without its probe tripping says so.
+    int LimitState() const
+    {
+        return backlash.limitProbe ? MotionCmd::StateErrorProbe : MotionCmd::StateErrorMachineLimit;
+    }
     bool Stopping() const { return planMode == 4 || planMode == 5 || planMode == 9; }
     void CutRecord();
     void StepPlanStartBack();

@@ -2,6 +2,7 @@
 // controller's signal, the override refresh, and resuming after a pause.
 #include "motion/planner/Interpolator_v1.h"
 #include "core/SettingsData.h"
+#include "motion/planner/SharedOverride.h"
 #include <cmath>
 
 namespace
@@ -11,7 +12,7 @@ constexpr double eps = 1e-11;
 
 bool Interpolator_v1::CheckCtrl(MotionCmd::Ctrl ctrl)
 {
-    const SettingsData& st = SettingsDataInstance;
+    const double feedNow = SharedOverride::Feed(), traverseNow = SharedOverride::Traverse();
     bool goOn = false;
     const int s = state;
     if (s == MotionCmd::StateRead || s == MotionCmd::StateInterpolate)
@@ -44,16 +45,25 @@ bool Interpolator_v1::CheckCtrl(MotionCmd::Ctrl ctrl)
         }
         else if (s == MotionCmd::StateRead)
         {
-            if (std::fabs(feedOverride - st.speedFeedOverride) > eps) feedOverride = st.speedFeedOverride;
-            if (std::fabs(traverseOverride - st.speedTraverseOverride) > eps)
-                traverseOverride = st.speedTraverseOverride;
+            if (std::fabs(feedOverride - feedNow) > eps) feedOverride = feedNow;
+            if (std::fabs(traverseOverride - traverseNow) > eps) traverseOverride = traverseNow;
             goOn = true;
         }
-        else if (std::fabs(feedOverride - st.speedFeedOverride) > eps
-                 || std::fabs(traverseOverride - st.speedTraverseOverride) > eps)
+        else if (std::fabs(feedOverride - feedNow) > eps || std::fabs(traverseOverride - traverseNow) > eps)
         {
-            feedOverride = st.speedFeedOverride;
-            traverseOverride = st.speedTraverseOverride;
+            feedOverride = feedNow;
+            traverseOverride = traverseNow;
+            AnalyzeSpeedOverride();
+            if (CheckCtrlAbort(static_cast<unsigned int>(src->GetCtrlAbort())) && state == MotionCmd::StateInterpolate)
+                Interpolate();
+            return false;
+        }
+        else if (CheckSpeedMode(curRecord))
+        {
+            // The spindle changed a per-revolution speed: re-plan from here,
+            // with a full cycle when the region was cut short.
+            if (tRegionEnd > regionTime)
+                stepTime = SettingsDataInstance.cycleTime;
             AnalyzeSpeedOverride();
             if (CheckCtrlAbort(static_cast<unsigned int>(src->GetCtrlAbort())) && state == MotionCmd::StateInterpolate)
                 Interpolate();

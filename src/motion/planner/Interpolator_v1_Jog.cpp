@@ -181,9 +181,9 @@ void Interpolator_v1::CheckJogLimits(const double p0[9], const double w0[9])
                                          : (side == 0 ? s.motorLimitNeg[i] : s.motorLimitPos[i]);
                 if (kind == 0 && side == 0 && s.motorBacklashType == 2)
                     limit -= s.motorBacklash[i];
-                const bool* flag = kind == 0 ? (side == 0 ? backlash.beyondMachineNeg : backlash.beyondMachinePos)
+                const uint8_t* flag = kind == 0 ? (side == 0 ? backlash.beyondMachineNeg : backlash.beyondMachinePos)
                                              : (side == 0 ? backlash.beyondMotorNeg : backlash.beyondMotorPos);
-                BrakeAtJogLimit(i, limit, side == 0 ? -1.0 : 1.0, flag[i], p0, w0);
+                BrakeAtJogLimit(i, limit, side == 0 ? -1.0 : 1.0, flag[i] != 0, p0, w0);
             }
         }
         // At rest against an active limit in the jog's direction: stay.

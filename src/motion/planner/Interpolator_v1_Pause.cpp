@@ -2,6 +2,7 @@
 // reached, so that what is left of it starts there, and a deceleration to
 // rest is planned from the current speed; and resuming from rest.
 #include "motion/planner/Interpolator_v1.h"
+#include "motion/planner/SharedOverride.h"
 #include "core/SettingsData.h"
 #include <algorithm>
 #include <cmath>
@@ -216,7 +217,6 @@ void Interpolator_v1::CalcSpeedPause()
 
 void Interpolator_v1::InitPause()
 {
-    const SettingsData& st = SettingsDataInstance;
     const bool programPause = state == MotionCmd::StateProgramPause;
     backlash.InitPause();
     analyzeRef = programPause ? curRef : planStart;
@@ -224,8 +224,8 @@ void Interpolator_v1::InitPause()
     for (double& d : lookStop) d = 0.0;
     pathSpeed = pathAccel = prevStepTime = 0.0;
     for (int i = 0; i < 9; ++i) axisVelocity[i] = axisAccel[i] = axisAccelTangent[i] = axisAccelNormal[i] = 0.0;
-    feedOverride = st.speedFeedOverride;
-    traverseOverride = st.speedTraverseOverride;
+    feedOverride = SharedOverride::Feed();
+    traverseOverride = SharedOverride::Traverse();
     needRegion = true;
     if (GetLengthMax(curRecord) < eps)
         planStart = analyzeRef = curRef;

@@ -15,11 +15,21 @@ void Interpolator_v1::ReadNewPoint()
     nextRecord = src->Read();
     if (nextRecord == nullptr)
         return;
-    backlash.limitHit = false;
+    CheckSpeedMode(nextRecord);
+    backlash.limitHit = 0;
     backlash.limitRef = RecordRef(nextRecord->slot, 0);
     backlash.CheckMotionLimits(nextRecord, 0);
     analyzeLimit = backlash.Analyze(nextRecord);
 
+    if (IsMove(nextRecord) && nextRecord->move.speedMode == 4 && GetLengthMax(nextRecord) > eps)
+    {
+        // A move that must follow the spindle down and back (rigid tapping)
+        // is not run by this planner: run as a plain line it would leave the
+        // tool at depth while the program goes on from the top. Stop at rest
+        // before it and say the synchronisation failed.
+        PlanToRestBefore(12, MotionCmd::StateErrorSync);
+        return;
+    }
     if (IsMove(nextRecord) && GetLengthMax(nextRecord) > eps && nextRecord->move.speed <= eps)
     {
         if (nextRecord->move.speedMode != 0)
@@ -60,7 +70,7 @@ void Interpolator_v1::ReadNewPoint()
         if (planEnd != planStart)
             CalcSpeed(planStart, planEnd);
         else
-            state = MotionCmd::StateErrorMachineLimit;
+            state = LimitState();
         return;
     }
     CheckEndPoint();

@@ -48,6 +48,9 @@ public:
     /// the jog speed.
     virtual int GetJogDir(double* speed) = 0;
 
+    /// The spindle speed in signed revolutions per minute (0 when unknown).
+    virtual double GetSpindleRPM() = 0;
+
     /// The callback every planned point goes through; may be null.
     virtual PlannerOutputCB GetInterpolatorOutputCB() = 0;
 };
