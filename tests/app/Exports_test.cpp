@@ -162,6 +162,8 @@ TEST(Exports, MotionClassesOfThePlugInInterfaceAreExported)
              "_ZTI12MotionInterp",                   // typeinfo for MotionInterp
              "_ZTV19MotionInterpTrivial",            // vtable for MotionInterpTrivial
              "_ZN15Interpolator_v111SwitchStateEv",  // Interpolator_v1::SwitchState()
-             "_ZN15Interpolator_v14InitEPFbiPN9MotionCmd4DataEPdbE" })
+             "_ZN15Interpolator_v14InitEPFbiPN9MotionCmd4DataEPdbE",
+             "_ZN5Blend10DeltaAngleEdd",              // Blend::DeltaAngle(double, double)
+             "_ZN8Backlash11CheckLimitsEPN9MotionCmd4DataE" })
         EXPECT_NE(symbols.find(std::string(" ") + name + "\n"), std::string::npos) << name;
 }
