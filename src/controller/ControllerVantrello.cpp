@@ -90,7 +90,8 @@ void ControllerVantrello::Close()
 
 int32_t ControllerVantrello::Update(int32_t periodMs)
 {
-    if (ControllerState::NowMs() - lastPollTime > periodMs)
+    // Period 0 asks for a poll now, even within the millisecond of the last.
+    if (periodMs <= 0 || ControllerState::NowMs() - lastPollTime > periodMs)
     {
         Poll();
         return 1;
