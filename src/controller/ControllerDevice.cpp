@@ -12,6 +12,7 @@ uint8_t Sum7(const uint8_t* p)
     for (int i = 0; i < 7; ++i) s += p[i];
     return uint8_t(s);
 }
+uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 }
 
 ControllerDevice::ReplyCheck ControllerDevice::CheckReply(const uint8_t* p, int length, int expectedLength, uint8_t seq)
@@ -71,6 +72,53 @@ ControllerDevice* ControllerDevice::Open(int32_t type, int32_t serial, uint32_t 
     if (type != TypeUdp && type != TypeTcp) return nullptr;
     auto t = SocketTransport::Create(type == TypeUdp, ipAddress, port);
     return OpenOver(std::move(t), type, serial, 5);
+}
+
+ControllerDevice* ControllerDevice::OpenUsb(uint16_t vendorId, uint16_t productId, uint8_t bus,
+                                           const uint8_t portPath[8], int32_t* model)
+{
+    UsbTransport::Found found;
+    auto t = UsbTransport::OpenMatching(vendorId, productId, bus, portPath, found);
+    if (model != nullptr && found.model != 0) *model = found.model;
+    if (t == nullptr) return nullptr;
+    return OpenUsbOver(std::move(t), found.model, found.serial);
+}
+
+ControllerDevice* ControllerDevice::OpenUsbOver(std::unique_ptr<ControllerTransport> transport, int32_t model, int32_t serial)
+{
+    if (transport == nullptr) return nullptr;
+    auto* d = new ControllerDevice();
+    d->transport = std::move(transport);
+    d->Type = TypeUsb;
+    d->SubType = model;
+    d->Serial = serial;
+    if (model == 4)
+    {
+        // The oldest bootloader answers with a short reply and takes its time.
+        d->replyLength = 128;
+        d->ResponseTimeout = 100;
+        BeginRequest(d, 242, 0, 0);
+        if (Exchange(d) != Accepted || int32_t(Le32(d->reply + 8)) != serial)
+        {
+            Close(d);
+            return nullptr;
+        }
+        d->VersionMain = (int32_t) Le32(d->reply + 12);
+        return d;
+    }
+    BeginRequest(d, 1, 0, 255);
+    if (Exchange(d) != Accepted || int32_t(Le32(d->reply + 12)) != serial
+        || Le32(d->reply + 72) != Le32(d->reply + 16))
+    {
+        Close(d);
+        return nullptr;
+    }
+    std::memcpy(d->identity, d->reply + 8, sizeof d->identity);
+    d->SubType = (int32_t) Le32(d->reply + 8);
+    d->VersionMain = (int32_t) Le32(d->reply + 16);
+    d->VersionBoot = (int32_t) Le32(d->reply + 76);
+    ReadStatus(d);
+    return d;
 }
 
 void ControllerDevice::Close(ControllerDevice* d)
@@ -183,10 +231,6 @@ void ControllerDevice::PutF(int offset, float v)
     Put32(offset, bits);
 }
 
-namespace
-{
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-}
 
 // The status block holds reply bytes 8..211: offsets are reply offsets, and
 // anything outside the block reads 0.

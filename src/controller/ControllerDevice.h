@@ -49,6 +49,13 @@ public:
     /// A device over a transport made by the caller (tests, the USB opener).
     static ControllerDevice* OpenOver(std::unique_ptr<ControllerTransport> transport, int32_t type,
                                       int32_t serial, int32_t subType);
+    /// A controller that may be in its bootloader, by USB ids (and bus and
+    /// port path when `portPath` is not all zero). `model` receives the model
+    /// of every device that was classified, also when it is not opened.
+    static ControllerDevice* OpenUsb(uint16_t vendorId, uint16_t productId, uint8_t bus,
+                                     const uint8_t portPath[8], int32_t* model);
+    /// The protocol part of OpenUsb over a transport made by the caller.
+    static ControllerDevice* OpenUsbOver(std::unique_ptr<ControllerTransport> transport, int32_t model, int32_t serial);
     static void Close(ControllerDevice* device);
 
     // ---- low level

@@ -24,6 +24,20 @@ public:
     /// eight digits after the eight-character model prefix.
     static bool SerialMatches(const std::string& text, int32_t serial);
 
+    /// What a serial-number string says of a device that may be in its
+    /// bootloader: `model` 4..9 (0: skip the device), the bootloader flag.
+    static void ClassifySerialText(const std::string& text, int32_t& model, bool& bootloader);
+    /// The oldest bootloader prints no serial: it is mixed from the bytes of
+    /// the device's configuration string, and its identify reply repeats it.
+    static int32_t SerialOfConfigText(const std::string& text);
+
+    struct Found { int32_t model = 0; int32_t serial = 0; bool bootloader = false; };
+    /// Opens the first device with these ids (and, when `portPath` is not all
+    /// zero, this bus and port path) with the vendor interface and a serial
+    /// string that classifies; null when none.
+    static std::unique_ptr<UsbTransport> OpenMatching(uint16_t vendor, uint16_t product, uint8_t bus,
+                                                      const uint8_t portPath[8], Found& found);
+
     /// Opens the first attached controller with the maker's ids whose serial
     /// matches (-1: any) and claims interface 0; null when none does.
     static std::unique_ptr<UsbTransport> OpenController(int32_t serial, int32_t& model, int32_t& foundSerial);

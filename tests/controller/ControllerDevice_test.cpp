@@ -2,6 +2,7 @@
 // through a transport that records what is sent and answers as scripted.
 #include <gtest/gtest.h>
 #include "controller/ControllerDevice.h"
+#include "controller/UsbTransport.h"
 #include <cstring>
 #include <deque>
 #include <vector>
@@ -139,5 +140,74 @@ TEST(ControllerDevice, SequenceWrapsAndEveryRequestCarriesItsChecksum)
         EXPECT_EQ(r[7], Sum7(r.data()));
         previous = r[6];
     }
+    ControllerDevice::Close(d);
+}
+
+TEST(ControllerDevice, UsbSerialTextsNameTheModelAndTheSerial)
+{
+    struct Case { const char* text; int32_t model; bool bootloader; };
+    const Case cases[] = {
+        { "0003009.00001234", 6, false }, { "0003004.1", 7, false }, { "000300e.1", 8, false }, { "000300d.1", 9, false },
+        { "9003009.00001234", 6, true }, { "900300d.1", 9, true },
+        { "0003000.5", 5, false }, { "9003000.5", 5, true },
+        { "000000030001", 4, false },
+        { "000000010001", 0, false }, { "000000020001xyz", 0, false }, { "0003001.1", 0, false }, { "0003", 0, false },
+    };
+    for (const Case& c : cases)
+    {
+        int32_t model = -1;
+        bool boot = true;
+        UsbTransport::ClassifySerialText(c.text, model, boot);
+        EXPECT_EQ(model, c.model) << c.text;
+        EXPECT_EQ(boot, c.bootloader) << c.text;
+    }
+    EXPECT_TRUE(UsbTransport::SerialMatches("0003009.00001234", 1234));
+    EXPECT_FALSE(UsbTransport::SerialMatches("0003009.1234", 1234));
+    EXPECT_FALSE(UsbTransport::SerialMatches("0003009.00001235", 1234));
+    EXPECT_TRUE(UsbTransport::SerialMatches("0003009.00009999", -1));
+}
+
+TEST(ControllerDevice, OpenUsbChecksTheSerialAndTheRepeatedVersion)
+{
+    auto identity = [](uint8_t seq, uint32_t serial, uint32_t version, uint32_t again) {
+        std::vector<uint8_t> r(512, 0);
+        r[0] = 0xAA;
+        r[6] = seq;
+        const uint32_t words[][2] = { { 8, 7 }, { 12, serial }, { 16, version }, { 72, again }, { 76, 20170101 } };
+        for (const auto& w : words) std::memcpy(r.data() + w[0], &w[1], 4);
+        r[7] = Sum7(r.data());
+        return r;
+    };
+    struct Case { uint32_t serial, version, again; bool opens; };
+    for (const Case c : { Case { 55, 20180110, 20180110, true }, Case { 56, 20180110, 20180110, false },
+                          Case { 55, 20180110, 20170000, false } })
+    {
+        auto t = std::make_unique<ScriptedTransport>();
+        t->script = { identity(1, c.serial, c.version, c.again) };
+        ControllerDevice* d = ControllerDevice::OpenUsbOver(std::move(t), 7, 55);
+        EXPECT_EQ(d != nullptr, c.opens) << c.serial << " " << c.again;
+        if (d != nullptr)
+        {
+            EXPECT_EQ(d->SubType, 7);
+            EXPECT_EQ(d->VersionBoot, 20170101);
+        }
+        ControllerDevice::Close(d);
+    }
+
+    // The oldest bootloader: 128-byte replies that repeat the derived serial.
+    const int32_t serial = UsbTransport::SerialOfConfigText("BOOT-CONFIG");
+    auto t = std::make_unique<ScriptedTransport>();
+    std::vector<uint8_t> r(128, 0);
+    r[0] = 0xAA;
+    r[6] = 1;
+    std::memcpy(r.data() + 8, &serial, 4);
+    const uint32_t version = 3;
+    std::memcpy(r.data() + 12, &version, 4);
+    r[7] = Sum7(r.data());
+    t->script = { std::vector<uint8_t>(512, 0), r };  // a full-size packet is no reply here
+    ControllerDevice* d = ControllerDevice::OpenUsbOver(std::move(t), 4, serial);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->VersionMain, 3);
+    EXPECT_EQ(d->replyLength, 128);
     ControllerDevice::Close(d);
 }
