@@ -268,3 +268,46 @@ TEST_F(VantrelloTest, ReopeningStartsWithAnEmptyBatch)
     fake.Position(pos);
     EXPECT_EQ(pos[0], 9) << "nothing of the first connection's batch reached the controller";
 }
+
+TEST_F(VantrelloTest, AFullBufferIsWaitedForOnlyWithinABoundAndNeverAcrossAHardStop)
+{
+    FakeUdpController fake;
+    auto c = std::make_unique<ControllerVantrello>(*state, -1, loopback, uint16_t(fake.Port()));
+    c->SetSpaceTimeoutMs(300);
+    state->OpenWith(std::move(c));
+    ASSERT_TRUE(state->IsConnected());
+    fake.SetStuck(true);
+    state->UpdateNow();
+
+    running.SetCtrlStopHardBegin();
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(state->SendMarker(1), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(100));
+    EXPECT_TRUE(state->IsConnected()) << "a stop is no lost connection";
+
+    running.SetCtrlStopHardNone();
+    t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(state->SendMarker(1), 0);
+    const auto waited = std::chrono::steady_clock::now() - t0;
+    EXPECT_GE(waited, std::chrono::milliseconds(300));
+    EXPECT_LT(waited, std::chrono::milliseconds(2000));
+    EXPECT_FALSE(state->IsConnected());
+}
+
+TEST_F(VantrelloTest, AnEmergencyStopDoesNotWaitBehindASlowExchange)
+{
+    FakeUdpController fake;
+    ASSERT_TRUE(OpenOn(fake));
+    {
+        std::lock_guard<std::recursive_mutex> g(state->GetMutex());
+        Device()->netWaitMs = 10;  // the silent exchange below lasts about 1.4 s
+    }
+    fake.SetSilent(true);
+    std::thread poller([&] { state->UpdateNow(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(state->EmergencyStop(true), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(100));
+    EXPECT_EQ(running.GetCtrl(), MotionCmd::CtrlStopHardBegin);
+    poller.join();
+}
