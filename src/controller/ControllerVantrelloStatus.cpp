@@ -71,7 +71,7 @@ void ControllerVantrello::ReadStatus()
     const int free = d.StatusU16(8);
     const int db = st.deviceBuffer;
     w.bufferAvail = free + db - 128;
-    w.bufferEmpty = free == device->IdentityI32(40) - 1;
+    w.bufferEmpty = int64_t(free) == int64_t(device->IdentityI32(40)) - 1;
     w.bufferUtil = db > 1 ? double(db - 1 - w.bufferAvail) / double(db - 1) : 0.0;
 
     w.sourceIdx = d.StatusI32(12);
