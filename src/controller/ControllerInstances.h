@@ -2,8 +2,13 @@
 // The controller link's program-wide objects. Set and cleared only by the
 // start-up and shut-down sequences (the application's and the headless one);
 // everyone else reads them and answers "no controller" while they are null.
+class ControllerList;
 class ControllerState;
 
 /// The controller-state object: created after the kinematics and before the
 /// motion engine, deleted after the engine has stopped.
 extern ControllerState* ControllerStateInstance;
+
+/// The controller list of the main window: created and deleted with it; null
+/// before and after (and in headless runs, which choose no controller).
+extern ControllerList* ControllerListInstance;

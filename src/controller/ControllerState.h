@@ -71,7 +71,8 @@ public:
 
     /// The factory: a controller for the connection type, or null with `why`
     /// set. Simulation and the PoKeys types give the simulator; the maker's
-    /// own controller on USB or the network is not available in this build.
+    /// own controller on USB (any of its four models) or the network gives
+    /// ControllerVantrello; `ipAddress` is dotted IPv4 text.
     static std::unique_ptr<ControllerBase> CreateController(ControllerState& state,
         int32_t connectionType, int32_t modelCode, int32_t serial,
         const std::string& ipAddress, int32_t port, std::string& why);

@@ -1,4 +1,4 @@
-// vtrun run FILE [--profile DIR] [--controller sim|record] [--points FILE]
+// vtrun run FILE [--profile DIR] [--controller sim|record|udp=IP:PORT] [--points FILE]
 //                [--calls FILE] [--events LIST]
 //
 // Runs FILE on the headless machine: settings (defaults, or DIR's), the
@@ -10,6 +10,8 @@
 //   --controller sim     the simulated controller, paced in real time (default)
 //   --controller record  the test tools' recording controller: always room,
 //                        a virtual clock of one cycle per point
+//   --controller udp=IP:PORT  the maker's controller (or a stand-in for it) on
+//                        the network; cycles counts the move points sent
 //   --points FILE, --calls FILE  (record only) the recording controller's files
 //   --events LIST  comma-separated <action>@<cycle>: pause, resume, stop-soft,
 //                  stop-hard, estop, override-feed=<f>, override-traverse=<f>,
@@ -82,6 +84,8 @@ struct Options
     const char* file = nullptr;
     const char* profile = nullptr;
     bool record = false;
+    std::string udpAddress;   ///< empty: not the network controller
+    int udpPort = 0;
     std::string points, calls;
     std::vector<Event> events;
 };
@@ -140,6 +144,15 @@ bool ParseOptions(int argc, char** argv, Options& o)
         {
             const char* c = argv[++i];
             if (std::strcmp(c, "record") == 0) o.record = true;
+            else if (std::strncmp(c, "udp=", 4) == 0)
+            {
+                const std::string target(c + 4);
+                const size_t colon = target.rfind(':');
+                if (colon == std::string::npos || colon == 0) return false;
+                o.udpAddress = target.substr(0, colon);
+                o.udpPort = std::atoi(target.c_str() + colon + 1);
+                if (o.udpPort <= 0 || o.udpPort > 65535) return false;
+            }
             else if (std::strcmp(c, "sim") != 0) return false;
         }
         else if (std::strcmp(a, "--points") == 0 && hasValue) o.points = argv[++i];
@@ -150,6 +163,9 @@ bool ParseOptions(int argc, char** argv, Options& o)
     }
     // The files are the recording controller's; the simulator keeps none.
     if (!o.record && (!o.points.empty() || !o.calls.empty()))
+        return false;
+    // Events run on the simulated clocks; a real controller keeps its own.
+    if (!o.udpAddress.empty() && !o.events.empty())
         return false;
     return o.file != nullptr;
 }
@@ -302,7 +318,7 @@ int RunRun(int argc, char** argv)
     Options o;
     if (!ParseOptions(argc, argv, o))
     {
-        std::fprintf(stderr, "usage: vtrun run FILE [--profile DIR] [--controller sim|record] [--points FILE] "
+        std::fprintf(stderr, "usage: vtrun run FILE [--profile DIR] [--controller sim|record|udp=IP:PORT] [--points FILE] "
                              "[--calls FILE] [--events LIST]\n");
         return 2;
     }
@@ -344,6 +360,18 @@ int RunRun(int argc, char** argv)
         recorder = rec.get();
         controller = std::move(rec);
     }
+    else if (!o.udpAddress.empty())
+    {
+        std::string why;
+        controller = ControllerState::CreateController(*ControllerStateInstance, ControllerState::Network, 49, -1,
+                                                       o.udpAddress, o.udpPort, why);
+        if (controller == nullptr)
+        {
+            machine.Stop();
+            MotionEngineHostInstance = nullptr;
+            return Report(why, 0, 0);
+        }
+    }
     else
     {
         auto s = std::make_unique<ControllerSim>(*ControllerStateInstance);
@@ -374,7 +402,7 @@ int RunRun(int argc, char** argv)
         PlayJogsAfterTheRun(player, recorder != nullptr);
 
     const int64_t points = recorder != nullptr ? recorder->GetPoints() : MotionEngineInstance->GetPointCount();
-    const int64_t cycles = recorder != nullptr ? recorder->GetCycle() : sim->GetCycle();
+    const int64_t cycles = recorder != nullptr ? recorder->GetCycle() : sim != nullptr ? sim->GetCycle() : points;
     const juce::String error = host.Error();
     machine.Stop();
     MotionEngineHostInstance = nullptr;

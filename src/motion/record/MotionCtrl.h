@@ -62,6 +62,11 @@ public:
         return hardStopFromEStop;
     }
 
+    /// Whether the engine runs something (a program, a command, a jog). The
+    /// controller link takes a controller's "probe or wait finished" signal
+    /// only then. Any thread.
+    virtual bool IsEngineActive() const { return false; }
+
     /// For the engine's own compound moves (clear a pause and a soft stop).
     std::recursive_mutex& GetCtrlLock() { return ctrlLock; }
 

@@ -1,0 +1,258 @@
+// The device's life and its exchanges over USB and the network.
+#include "controller/ControllerDevice.h"
+#include "controller/SocketTransport.h"
+#include "controller/UsbTransport.h"
+#include <cstring>
+
+namespace
+{
+uint8_t Sum7(const uint8_t* p)
+{
+    unsigned s = 0;
+    for (int i = 0; i < 7; ++i) s += p[i];
+    return uint8_t(s);
+}
+uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+}
+
+ControllerDevice::ReplyCheck ControllerDevice::CheckReply(const uint8_t* p, int length, int expectedLength, uint8_t seq)
+{
+    if (p == nullptr || length < 8 || length != expectedLength) return ReplyCheck::Malformed;
+    if (p[6] != seq || p[7] != Sum7(p)) return ReplyCheck::Malformed;
+    switch (p[0])
+    {
+        case 0xAA: return ReplyCheck::Accepted;
+        case 0xCE: return ReplyCheck::Duplicate;
+        case 0xCC: case 0xCD: return ReplyCheck::Busy;
+        default: return ReplyCheck::Foreign;
+    }
+}
+
+ControllerDevice* ControllerDevice::OpenOver(std::unique_ptr<ControllerTransport> transport, int32_t type,
+                                             int32_t serial, int32_t subType)
+{
+    if (transport == nullptr) return nullptr;
+    auto* d = new ControllerDevice();
+    d->transport = std::move(transport);
+    d->Type = type;
+    d->SubType = subType;
+    d->Serial = serial;
+    // A duplicate answer to the first identify carries no identity: ask once more.
+    int32_t r = Identify(d);
+    if (r == Duplicate) r = Identify(d);
+    if (r != Accepted)
+    {
+        Close(d);
+        return nullptr;
+    }
+    std::memcpy(d->identity, d->reply + 8, sizeof d->identity);
+    const int32_t idSerial = d->IdentityI32(12);
+    if (serial != -1 && idSerial != serial)
+    {
+        Close(d);
+        return nullptr;
+    }
+    d->Serial = idSerial;
+    d->SubType = d->IdentityI32(8);
+    d->VersionMain = d->IdentityI32(16);
+    d->VersionBoot = 0;
+    ReadStatus(d);  // a failure here shows at the first poll
+    return d;
+}
+
+ControllerDevice* ControllerDevice::Open(int32_t type, int32_t serial, uint32_t ipAddress, uint16_t port)
+{
+    if (type == TypeUsb)
+    {
+        int32_t model = 0, foundSerial = serial;
+        auto t = UsbTransport::OpenController(serial, model, foundSerial);
+        if (t == nullptr) return nullptr;
+        return OpenOver(std::move(t), TypeUsb, serial, model);
+    }
+    if (type != TypeUdp && type != TypeTcp) return nullptr;
+    auto t = SocketTransport::Create(type == TypeUdp, ipAddress, port);
+    return OpenOver(std::move(t), type, serial, 5);
+}
+
+ControllerDevice* ControllerDevice::OpenUsb(uint16_t vendorId, uint16_t productId, uint8_t bus,
+                                           const uint8_t portPath[8], int32_t* model)
+{
+    UsbTransport::Found found;
+    auto t = UsbTransport::OpenMatching(vendorId, productId, bus, portPath, found);
+    if (model != nullptr && found.model != 0) *model = found.model;
+    if (t == nullptr) return nullptr;
+    return OpenUsbOver(std::move(t), found.model, found.serial);
+}
+
+ControllerDevice* ControllerDevice::OpenUsbOver(std::unique_ptr<ControllerTransport> transport, int32_t model, int32_t serial)
+{
+    if (transport == nullptr) return nullptr;
+    auto* d = new ControllerDevice();
+    d->transport = std::move(transport);
+    d->Type = TypeUsb;
+    d->SubType = model;
+    d->Serial = serial;
+    if (model == 4)
+    {
+        // The oldest bootloader answers with a short reply and takes its time.
+        d->replyLength = 128;
+        d->ResponseTimeout = 100;
+        BeginRequest(d, 242, 0, 0);
+        if (Exchange(d) != Accepted || int32_t(Le32(d->reply + 8)) != serial)
+        {
+            Close(d);
+            return nullptr;
+        }
+        d->VersionMain = (int32_t) Le32(d->reply + 12);
+        return d;
+    }
+    BeginRequest(d, 1, 0, 255);
+    if (Exchange(d) != Accepted || int32_t(Le32(d->reply + 12)) != serial
+        || Le32(d->reply + 72) != Le32(d->reply + 16))
+    {
+        Close(d);
+        return nullptr;
+    }
+    std::memcpy(d->identity, d->reply + 8, sizeof d->identity);
+    d->SubType = (int32_t) Le32(d->reply + 8);
+    d->VersionMain = (int32_t) Le32(d->reply + 16);
+    d->VersionBoot = (int32_t) Le32(d->reply + 76);
+    ReadStatus(d);
+    return d;
+}
+
+void ControllerDevice::Close(ControllerDevice* d)
+{
+    delete d;  // the transport closes its handle or socket
+}
+
+int32_t ControllerDevice::BeginRequest(ControllerDevice* d, int code, uint16_t value, uint16_t argument)
+{
+    if (d == nullptr) return NullRequest;
+    if (code < 0 || code >= 256) return BadCode;
+    std::memset(d->request, 0, sizeof d->request);
+    d->request[0] = 0xBB;
+    d->request[1] = uint8_t(code);
+    d->Put16(2, value);
+    d->Put16(4, argument);
+    return 0;
+}
+
+int32_t ControllerDevice::Exchange(ControllerDevice* d)
+{
+    if (d == nullptr) return NoDevice;
+    if (d->Type == TypeUsb) return ExchangeUsb(d, true);
+    if (d->Type == TypeUdp || d->Type == TypeTcp) return ExchangeNet(d);
+    return NoDevice;
+}
+
+int32_t ControllerDevice::Send(ControllerDevice* d)
+{
+    if (d == nullptr) return NoDevice;
+    if (d->Type == TypeUsb) return ExchangeUsb(d, false);
+    return Exchange(d);
+}
+
+int32_t ControllerDevice::ExchangeUsb(ControllerDevice* d, bool expectReply)
+{
+    if (d->transport == nullptr) return NoTransport;
+    d->request[6] = ++d->sequence;
+    d->request[7] = Sum7(d->request);
+    uint8_t in[packetSize];
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        if (attempt > 0) ++d->RetriesSendCnt;
+        if (d->transport->Send(d->request, d->requestLength, d->RequestTimeout) != d->requestLength) continue;
+        if (!expectReply) return Accepted;
+        for (int read = 0; read < 12; ++read)
+        {
+            if (read > 0) ++d->RetriesReadCnt;
+            const int n = d->transport->Receive(in, d->replyLength, d->ResponseTimeout);
+            if (n == ControllerTransport::Failed) break;
+            const ReplyCheck c = CheckReply(in, n, d->replyLength, d->sequence);
+            if (c == ReplyCheck::Busy) break;
+            if (c != ReplyCheck::Accepted && c != ReplyCheck::Duplicate) continue;
+            std::memcpy(d->reply, in, (size_t) n);
+            d->replyReceived = n;
+            ++d->CommCnt;
+            if (c == ReplyCheck::Duplicate) { ++d->DuplicateCnt; return Duplicate; }
+            return Accepted;
+        }
+    }
+    ++d->ErrorTransferCnt;
+    return NoReply;
+}
+
+int32_t ControllerDevice::ExchangeNet(ControllerDevice* d)
+{
+    if (d->transport == nullptr) return NoTransport;
+    if (d->SubType < 5 || d->SubType > 9) return BadCode;
+    d->request[6] = ++d->sequence;
+    d->request[7] = Sum7(d->request);
+    uint8_t in[packetSize];
+    for (int send = 0; send < d->netSends; ++send)
+    {
+        if (send > 0) ++d->RetriesSendCnt;
+        if (d->transport->Send(d->request, packetSize, d->netWaitMs) != packetSize) return NoDevice;
+        for (int wait = 0; wait < d->netWaits; ++wait)
+        {
+            if (wait > 0) ++d->RetriesReadCnt;
+            const int n = d->transport->Receive(in, packetSize, d->netWaitMs);
+            if (n == ControllerTransport::Failed) return NoDevice;
+            const ReplyCheck c = CheckReply(in, n, packetSize, d->sequence);
+            if (c == ReplyCheck::Busy) break;
+            if (c != ReplyCheck::Accepted && c != ReplyCheck::Duplicate) continue;
+            std::memcpy(d->reply, in, (size_t) n);
+            d->replyReceived = n;
+            ++d->CommCnt;
+            if (c == ReplyCheck::Duplicate) { ++d->DuplicateCnt; return Duplicate; }
+            return Accepted;
+        }
+    }
+    ++d->ErrorTransferCnt;
+    return NoReply;
+}
+
+void ControllerDevice::Put16(int offset, uint32_t v)
+{
+    request[offset] = uint8_t(v);
+    request[offset + 1] = uint8_t(v >> 8);
+}
+
+void ControllerDevice::Put32(int offset, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) request[offset + i] = uint8_t(v >> (8 * i));
+}
+
+void ControllerDevice::PutF(int offset, float v)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    Put32(offset, bits);
+}
+
+
+// The status block holds reply bytes 8..211: offsets are reply offsets, and
+// anything outside the block reads 0.
+int32_t ControllerDevice::StatusI32(int off) const
+{
+    return off >= 8 && off + 4 <= 212 ? (int32_t) Le32(status + off - 8) : 0;
+}
+uint16_t ControllerDevice::StatusU16(int off) const
+{
+    return off >= 8 && off + 2 <= 212 ? uint16_t(status[off - 8] | status[off - 7] << 8) : 0;
+}
+int16_t ControllerDevice::StatusI16(int off) const { return (int16_t) StatusU16(off); }
+uint8_t ControllerDevice::StatusU8(int off) const { return off >= 8 && off < 212 ? status[off - 8] : 0; }
+float ControllerDevice::StatusF32(int off) const
+{
+    const uint32_t bits = (uint32_t) StatusI32(off);
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+uint32_t ControllerDevice::CycleTicks() const { return Le32(config); }
+int32_t ControllerDevice::IdentityI32(int off) const
+{
+    return off >= 8 && off + 4 <= 48 ? (int32_t) Le32(identity + off - 8) : 0;
+}

@@ -1,0 +1,143 @@
+#pragma once
+// One open controller of the maker: its transport, identity, the request and
+// reply packets, time-outs, communication counters, and the last status,
+// configuration and data blocks its replies carried. Every exchange is one
+// 512-byte request answered by one 512-byte reply (128 for the oldest
+// bootloader); multi-byte values are little-endian.
+//
+// Ownership: Open/OpenUsb return a device that the caller owns and gives back
+// to Close. Threads: a device is not safe for two threads at once; the real
+// controller uses it only under the controller-state mutex.
+//
+// Results (every builder): 0 accepted, 1 duplicate (accepted before; nothing
+// is taken from the reply), negative a failure (see Result). A negative result
+// means the connection is lost.
+#include "controller/ControllerTransport.h"
+#include <cstdint>
+#include <memory>
+
+class ControllerDevice
+{
+public:
+    static constexpr int packetSize = 512;
+    static constexpr int maxDataLength = 480;
+    static constexpr int32_t clockTicks = 204000000;
+
+    enum Result : int32_t
+    {
+        Accepted = 0, Duplicate = 1,
+        NoDevice = -1,       ///< null device, unknown Type, failed network send
+        BadCode = -2,        ///< code 256 or more; network exchange with a model outside 5..9
+        NullRequest = -5,    ///< BeginRequest on a null device
+        NoReply = -10,       ///< no counted reply after every attempt
+        NoTransport = -101,
+        BadPayload = -151,   ///< a payload limit is broken; nothing was sent
+    };
+    enum TransportType : int32_t { TypeUsb = 1, TypeUdp = 2, TypeTcp = 3 };
+
+    /// How a received packet answers the request with sequence `seq`.
+    enum class ReplyCheck { Accepted, Duplicate, Busy, Foreign, Malformed };
+    /// Checks `length` received bytes against the expected reply length, the
+    /// sequence echo and the checksum. Reads nothing past `length`.
+    static ReplyCheck CheckReply(const uint8_t* data, int length, int expectedLength, uint8_t seq);
+
+    // ---- life
+    /// `type` 1 USB, 2 UDP, 3 TCP; `serial` -1 for any; `ipAddress` with the
+    /// first octet in the lowest byte. Identifies the controller and reads its
+    /// status; null when nothing answers as expected.
+    static ControllerDevice* Open(int32_t type, int32_t serial, uint32_t ipAddress, uint16_t port);
+    /// A device over a transport made by the caller (tests, the USB opener).
+    static ControllerDevice* OpenOver(std::unique_ptr<ControllerTransport> transport, int32_t type,
+                                      int32_t serial, int32_t subType);
+    /// A controller that may be in its bootloader, by USB ids (and bus and
+    /// port path when `portPath` is not all zero). `model` receives the model
+    /// of every device that was classified, also when it is not opened.
+    static ControllerDevice* OpenUsb(uint16_t vendorId, uint16_t productId, uint8_t bus,
+                                     const uint8_t portPath[8], int32_t* model);
+    /// The protocol part of OpenUsb over a transport made by the caller.
+    static ControllerDevice* OpenUsbOver(std::unique_ptr<ControllerTransport> transport, int32_t model, int32_t serial);
+    static void Close(ControllerDevice* device);
+
+    // ---- low level
+    static int32_t BeginRequest(ControllerDevice* d, int code, uint16_t value, uint16_t argument);
+    static int32_t Exchange(ControllerDevice* d);
+    /// Over USB: sends without reading a reply; over the network a full exchange.
+    static int32_t Send(ControllerDevice* d);
+
+    // ---- builders (each returns the exchange result)
+    static int32_t Identify(ControllerDevice* d);
+    static int32_t ReadStatus(ControllerDevice* d);
+    static int32_t ReadConfig(ControllerDevice* d);
+    static int32_t ReadData(ControllerDevice* d);
+    static int32_t Reset(ControllerDevice* d);
+    static int32_t SetNetworkConfig(ControllerDevice* d, bool dhcp, const uint8_t mac[6],
+                                    uint32_t ip, uint32_t mask, uint32_t port);
+    /// Request 2 with `argument` 2..13 and `payloadLength` bytes at offset 8.
+    static int32_t WriteConfig(ControllerDevice* d, int argument, const uint8_t* payload, int payloadLength);
+    static int32_t EmergencyStop(ControllerDevice* d, bool on);
+    static int32_t SetPosition(ControllerDevice* d, int32_t slot, uint32_t mask, const int32_t steps[9]);
+    static int32_t BeginProgram(ControllerDevice* d, int32_t slot, const int32_t steps[9], int32_t mode);
+    static int32_t EndProgram(ControllerDevice* d);
+    static int32_t Probe(ControllerDevice* d, int32_t slot, int32_t kind);
+    static int32_t MoveSingle(ControllerDevice* d, int32_t slot, uint8_t flags, float velocity, float accel,
+                              uint32_t period, const int32_t delta[9], const int16_t backlash[9], uint32_t largest);
+    /// Request 32 with a whole batch payload (offsets 8..511), as the real
+    /// controller lays it out.
+    static int32_t MoveBatch(ControllerDevice* d, const uint8_t batch[packetSize - 8]);
+    static int32_t Dwell(ControllerDevice* d, int32_t slot, double seconds);
+    static int32_t Output(ControllerDevice* d, int32_t slot, bool immediate, int32_t pin, int32_t value);
+    static int32_t OutputPWM(ControllerDevice* d, int32_t slot, bool immediate, int32_t channel, double freq, double duty);
+    static int32_t Spindle(ControllerDevice* d, int32_t slot, bool immediate, int32_t direction, float speed,
+                           float ratio, double freq, double duty);
+    static int32_t SpindleCmd(ControllerDevice* d, int32_t slot, bool immediate, int32_t command);
+    static int32_t ExtOut(ControllerDevice* d, int32_t slot, int32_t port, int32_t bitMode, const uint8_t* data, int32_t length);
+    static int32_t TXOut(ControllerDevice* d, int32_t slot, const uint8_t* data, int32_t length);
+    static int32_t I2C(ControllerDevice* d, int32_t slot, int32_t v1, const uint8_t* data, int32_t length, int32_t v2, int32_t v3);
+    /// Requests 75 (inputs), 76 (extension inputs) and 77 (auxiliary inputs).
+    static int32_t ReadInputs(ControllerDevice* d, int code, int32_t slot, int32_t v1, int32_t v2, int32_t v3, int32_t length);
+    static int32_t THC(ControllerDevice* d, int32_t slot, bool on);
+    static int32_t Marker(ControllerDevice* d, int32_t slot);
+
+    // ---- readers of the kept blocks
+    int32_t StatusI32(int replyOffset) const;
+    uint16_t StatusU16(int replyOffset) const;
+    int16_t StatusI16(int replyOffset) const;
+    float StatusF32(int replyOffset) const;
+    uint8_t StatusU8(int replyOffset) const;
+    uint32_t CycleTicks() const;
+    int32_t IdentityI32(int replyOffset) const;
+    /// The data block: reply bytes 8..511 of the last data reply, so a block
+    /// of the full 480-byte element area is kept whole.
+    const uint8_t* DataBlock() const { return data; }
+    static constexpr int dataBlockSize = packetSize - 8;
+
+    // ---- fields
+    std::unique_ptr<ControllerTransport> transport;
+    int32_t Type = 0, SubType = 0, Serial = 0, VersionMain = 0, VersionBoot = 0;
+    uint8_t identity[40] = {};
+    uint8_t sequence = 0;
+    int32_t requestLength = packetSize, replyLength = packetSize;
+    uint8_t request[packetSize] = {};
+    uint8_t reply[packetSize] = {};
+    int32_t replyReceived = 0;           ///< bytes of `reply` that came from the wire
+    int32_t RequestTimeout = 10, ResponseTimeout = 10;
+    /// Network exchange: sends, waits per send and the wait in ms. Fields so a
+    /// test can shorten them; the product keeps 12, 12 and 100.
+    int32_t netSends = 12, netWaits = 12, netWaitMs = 100;
+    uint32_t CommCnt = 0, RetriesSendCnt = 0, RetriesReadCnt = 0, ErrorTransferCnt = 0, DuplicateCnt = 0;
+    uint8_t status[204] = {};
+    uint8_t config[112] = {};
+    bool dataFlag = false;
+    uint8_t data[dataBlockSize] = {};
+
+private:
+    ControllerDevice() = default;
+    static int32_t ExchangeUsb(ControllerDevice* d, bool expectReply);
+    static int32_t ExchangeNet(ControllerDevice* d);
+    /// Exchanges and takes the status block (and a pending data block).
+    static int32_t StatusExchange(ControllerDevice* d);
+    void Put8(int offset, uint8_t v) { request[offset] = v; }
+    void Put16(int offset, uint32_t v);
+    void Put32(int offset, uint32_t v);
+    void PutF(int offset, float v);
+};

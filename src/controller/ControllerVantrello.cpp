@@ -1,0 +1,292 @@
+// The maker's controller: open and close, polling, and the requests that map
+// one to one onto the request library.
+#include "controller/ControllerVantrello.h"
+#include "controller/ControllerState.h"
+#include "controller/SpindleSignal.h"
+#include "core/AppServices.h"
+#include "core/SettingsData.h"
+#include "motion/record/MotionCtrl.h"
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+ControllerVantrello::ControllerVantrello(ControllerState& s, int32_t serialIn, uint32_t ip, uint16_t p)
+    : state(s), openDevice(&ControllerDevice::Open), ipAddress(ip), port(p)
+{
+    kind = realKind;
+    Close();
+    serial = serialIn;
+}
+
+ControllerVantrello::~ControllerVantrello()
+{
+    state.ResetState();
+    ControllerDevice::Close(device);
+    device = nullptr;
+    state.ResetState();
+}
+
+bool ControllerVantrello::Open()
+{
+    const int32_t wantedSerial = serial;
+    if (device != nullptr) Close();
+    const bool udp = ipAddress != 0 && port != 0;
+    device = openDevice(udp ? ControllerDevice::TypeUdp : ControllerDevice::TypeUsb, wantedSerial, ipAddress, port);
+    if (device == nullptr)
+    {
+        Close();
+        return false;
+    }
+    connectionType = udp ? 4097 : 1;
+    switch (device->SubType)
+    {
+        case 6: modelCode = 49; break;
+        case 7: modelCode = 50; break;
+        case 8: modelCode = 51; break;
+        case 9: modelCode = 52; break;
+        default: Close(); return false;
+    }
+    batchCount = 0;
+    std::memset(batch, 0, sizeof batch);
+    lastBatchSlot = 0;
+    lastBatchFlags = 0;
+    lastBatchBacklash = false;
+    if (ControllerDevice::ReadConfig(device) < 0)
+    {
+        Close();
+        return false;
+    }
+    if (Configure() == 0) return false;
+    serial = device->Serial;
+    firmwareVersion = device->VersionMain;
+    requiredVersion = requiredFirmware;
+    ControllerStatus& w = state.Working();
+    w.kind = realKind;
+    w.serial = serial;
+    w.firmwareVersion = firmwareVersion;
+    w.firmwareAccepted = firmwareVersion == requiredVersion;
+    Update(0);
+    return device != nullptr;
+}
+
+void ControllerVantrello::Close()
+{
+    state.ResetState();
+    if (device != nullptr)
+    {
+        ControllerDevice::Close(device);
+        device = nullptr;
+        state.ResetState();
+    }
+    serial = firmwareVersion = 0;
+    connectionType = modelCode = 0;
+    batchCount = 0;
+    std::memset(batch, 0, sizeof batch);
+    std::fill(std::begin(lastPos), std::end(lastPos), 0);
+    std::fill(std::begin(lastBacklash), std::end(lastBacklash), 0);
+    requiredVersion = requiredFirmware;
+}
+
+int32_t ControllerVantrello::Update(int32_t periodMs)
+{
+    // Period 0 asks for a poll now, even within the millisecond of the last.
+    if (periodMs <= 0 || ControllerState::NowMs() - lastPollTime > periodMs)
+    {
+        Poll();
+        return 1;
+    }
+    return 0;
+}
+
+void ControllerVantrello::Poll()
+{
+    if (device == nullptr) return;
+    if (ControllerDevice::ReadStatus(device) < 0)
+    {
+        Close();
+        return;
+    }
+    ReadStatus();
+    lastPollTime = ControllerState::NowMs();
+}
+
+// Room is normally awaited by the engine outside the mutex; this wait only
+// covers the gap between that check and the request. It gives up on a hard
+// stop (so an e-stop is never held behind it) and after a bounded time, when
+// a controller that never frees a place counts as lost.
+bool ControllerVantrello::WaitForSpace()
+{
+    const int64_t deadline = ControllerState::NowMs() + spaceTimeoutMs;
+    while (device != nullptr && device->StatusU16(8) == 0)
+    {
+        if (MotionCtrlInstance != nullptr && MotionCtrlInstance->GetCtrl() >= MotionCmd::CtrlStopHardBegin)
+            return false;
+        if (ControllerState::NowMs() > deadline)
+        {
+            AppServices::LogAdd("The controller's buffer stayed full; the connection is closed.");
+            Close();
+            return false;
+        }
+        std::this_thread::yield();
+        Poll();
+    }
+    return device != nullptr;
+}
+
+int32_t ControllerVantrello::Finish(int32_t result)
+{
+    if (result < 0)
+    {
+        Close();
+        return 0;
+    }
+    ReadStatus();
+    lastPollTime = ControllerState::NowMs();
+    return 1;
+}
+
+template <typename Request>
+int32_t ControllerVantrello::Queued(Request&& request)
+{
+    if (device == nullptr || !WaitForSpace()) return 0;
+    return Finish(request());
+}
+
+int32_t ControllerVantrello::RawPacket(const uint8_t* request, int32_t length, uint8_t* reply, int32_t replyCapacity)
+{
+    if (device == nullptr || request == nullptr) return 0;
+    std::memset(device->request, 0, sizeof device->request);
+    std::memcpy(device->request, request, (size_t) std::clamp(length, 0, ControllerDevice::packetSize));
+    const int32_t r = ControllerDevice::Exchange(device);
+    if (r < 0)
+    {
+        Close();
+        return 0;
+    }
+    if (r == 0 && reply != nullptr && replyCapacity > 0)
+        std::memcpy(reply, device->reply, (size_t) std::min(replyCapacity, device->replyReceived));
+    return 1;
+}
+
+int32_t ControllerVantrello::SendMarker(int32_t slot)
+{
+    return Queued([&] { return ControllerDevice::Marker(device, slot); });
+}
+
+int32_t ControllerVantrello::EmergencyStop(bool on)
+{
+    if (device == nullptr) return 0;
+    return Finish(ControllerDevice::EmergencyStop(device, on));
+}
+
+int32_t ControllerVantrello::SetPosition(int32_t slot, uint32_t axisMask, const int32_t steps[axes])
+{
+    return Queued([&] { return ControllerDevice::SetPosition(device, slot, axisMask, steps); });
+}
+
+int32_t ControllerVantrello::Begin(int32_t slot, const int32_t steps[axes], int32_t mode)
+{
+    DiscardPending();
+    if (device == nullptr) return 0;
+    // The controller's own positions, not the caller's: the moves that follow
+    // are deltas from where the controller stands.
+    for (int i = 0; i < axes; ++i)
+    {
+        lastPos[i] = device->StatusI32(20 + 4 * i);
+        lastBacklash[i] = device->StatusI16(56 + 2 * i);
+    }
+    lastBatchSlot = 0;
+    lastBatchFlags = 0;
+    lastBatchBacklash = false;
+    return Queued([&] { return ControllerDevice::BeginProgram(device, slot, steps, mode); });
+}
+
+int32_t ControllerVantrello::End()
+{
+    return Queued([&] { return ControllerDevice::EndProgram(device); });
+}
+
+int32_t ControllerVantrello::Probe(int32_t slot, int32_t probeKind)
+{
+    return Queued([&] { return ControllerDevice::Probe(device, slot, probeKind); });
+}
+
+int32_t ControllerVantrello::Delay(int32_t slot, double seconds)
+{
+    return Queued([&] { return ControllerDevice::Dwell(device, slot, seconds); });
+}
+
+int32_t ControllerVantrello::Spindle(int32_t slot, int32_t direction, bool immediate, float speed)
+{
+    if (device == nullptr || !WaitForSpace()) return 0;
+    // The controller gets the speed as asked; the ratio carries the override.
+    const SpindleSignal sig = SpindleSignal::Compute(direction, speed, SettingsDataInstance);
+    return Finish(ControllerDevice::Spindle(device, slot, immediate, direction, std::fabs(speed), (float) sig.ratio,
+                                            sig.frequency, sig.duty));
+}
+
+int32_t ControllerVantrello::SpindleCmd(int32_t slot, int32_t command, bool immediate)
+{
+    return Queued([&] { return ControllerDevice::SpindleCmd(device, slot, immediate, command); });
+}
+
+int32_t ControllerVantrello::Output(int32_t slot, int32_t pin, int32_t value, bool immediate)
+{
+    return Queued([&] { return ControllerDevice::Output(device, slot, immediate, pin, value); });
+}
+
+int32_t ControllerVantrello::OutputPWM(int32_t slot, int32_t channel, bool immediate, double frequency, double duty)
+{
+    return Queued([&] { return ControllerDevice::OutputPWM(device, slot, immediate, channel, frequency, duty); });
+}
+
+int32_t ControllerVantrello::ExtOut(int32_t slot, int32_t port_, int32_t bitMode, const uint8_t* data, int32_t length)
+{
+    if (device == nullptr || !WaitForSpace()) return 0;
+    if (length < 0 || length > ControllerDevice::maxDataLength || data == nullptr || (port_ != 1 && port_ != 2)) return 0;
+    return Finish(ControllerDevice::ExtOut(device, slot, port_, bitMode, data, length));
+}
+
+int32_t ControllerVantrello::TXOut(int32_t slot, const uint8_t* data, int32_t length)
+{
+    if (device == nullptr || !WaitForSpace()) return 0;
+    if (length <= 0 || length > ControllerDevice::maxDataLength || data == nullptr) return 0;
+    return Finish(ControllerDevice::TXOut(device, slot, data, length));
+}
+
+int32_t ControllerVantrello::I2C(int32_t slot, int32_t address, const uint8_t* data, int32_t length,
+                                 int32_t resultParam, int32_t readMode)
+{
+    if (device == nullptr || !WaitForSpace()) return 0;
+    if (length <= 0 || length > ControllerDevice::maxDataLength || data == nullptr || readMode > ControllerDevice::maxDataLength
+        || readMode < 0)
+        return 0;
+    return Finish(ControllerDevice::I2C(device, slot, address, data, length, resultParam, readMode));
+}
+
+int32_t ControllerVantrello::Input(int32_t slot, int32_t address, int32_t resultParam, int32_t readMode)
+{
+    if (device == nullptr || !WaitForSpace()) return 0;
+    if (readMode < 0 || readMode > ControllerDevice::maxDataLength) return 0;
+    return Finish(ControllerDevice::ReadInputs(device, 75, slot, address, resultParam, 0, readMode));
+}
+
+int32_t ControllerVantrello::ExtIn(int32_t slot, int32_t bus, int32_t address, int32_t resultParam, int32_t readMode)
+{
+    if (device == nullptr || !WaitForSpace()) return 0;
+    if (readMode < 0 || readMode > ControllerDevice::maxDataLength) return 0;
+    return Finish(ControllerDevice::ReadInputs(device, 76, slot, bus, address, resultParam, readMode));
+}
+
+int32_t ControllerVantrello::Aux(int32_t slot, int32_t address, int32_t resultParam, int32_t readMode)
+{
+    if (device == nullptr || !WaitForSpace()) return 0;
+    if (readMode < 0 || readMode > ControllerDevice::maxDataLength) return 0;
+    return Finish(ControllerDevice::ReadInputs(device, 77, slot, address, resultParam, 0, readMode));
+}
+
+int32_t ControllerVantrello::THC(int32_t slot, bool on)
+{
+    return Queued([&] { return ControllerDevice::THC(device, slot, on); });
+}

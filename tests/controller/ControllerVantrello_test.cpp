@@ -1,0 +1,313 @@
+// The maker's controller against the fake controller on a loopback UDP socket:
+// open and configure, moves and batches, lost and malformed replies, silence,
+// e-stop and probe signals, data blocks.
+#include "ControllerTestSupport.h"
+#include "controller/ControllerVantrello.h"
+#include "fakes/FakeUdpController.h"
+#include "interpreter/InterpCls.h"
+#include "interpreter/InterpreterInstances.h"
+#include <memory>
+
+namespace
+{
+constexpr uint32_t loopback = 0x0100007F;  // 127.0.0.1, first octet lowest
+
+// The engine's control words while a run is in progress.
+class RunningCtrl : public MotionCtrl
+{
+public:
+    bool IsEngineActive() const override { return active; }
+    bool active = true;
+};
+
+class VantrelloTest : public ControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        MotionCtrlInstance = &running;
+        state = std::make_unique<ControllerState>();
+    }
+    void TearDown() override
+    {
+        state.reset();
+        ControllerTest::TearDown();
+    }
+    bool OpenOn(FakeUdpController& f)
+    {
+        auto c = std::make_unique<ControllerVantrello>(*state, -1, loopback, uint16_t(f.Port()));
+        state->OpenWith(std::move(c));
+        return state->IsConnected();
+    }
+    ControllerDevice* Device() { return state->GetDevice(); }
+    int32_t Move(int slot, std::initializer_list<int32_t> steps, const int16_t* backlash = nullptr, uint8_t flags = 0)
+    {
+        int32_t p[9] = {};
+        std::copy(steps.begin(), steps.end(), p);
+        return state->MovePoint(slot, p, backlash, flags, 10.f, 100.f);
+    }
+    void Begin()
+    {
+        const int32_t zero[9] = {};
+        ASSERT_EQ(state->Begin(0, zero, 0), 1);
+    }
+
+    RunningCtrl running;
+    std::unique_ptr<ControllerState> state;
+};
+}
+
+TEST_F(VantrelloTest, OpensConfiguresAndRunsMovesToTheFakesPositionInSteps)
+{
+    FakeUdpController fake;
+    ASSERT_TRUE(fake.Ok());
+    ASSERT_TRUE(OpenOn(fake)) << state->GetOpenError();
+    const ControllerStatus s = state->Snapshot();
+    EXPECT_EQ(s.kind, 258);
+    EXPECT_EQ(s.serial, 1234);
+    EXPECT_TRUE(s.firmwareAccepted);
+    for (int arg = 2; arg <= 13; ++arg) EXPECT_EQ(fake.CountRequests(2, arg), 1) << "configuration block " << arg;
+    EXPECT_EQ(fake.CountRequests(69, 1), 1);
+    EXPECT_EQ(fake.CycleTicks(), 204000u);
+
+    SettingsDataInstance.deviceMaxPacket = 5;
+    Begin();
+    for (int i = 1; i <= 12; ++i) ASSERT_EQ(Move(1, { 10 * i, -3 * i }), 1);
+    ASSERT_EQ(Move(1, { 40120, -36 }), 1);  // too far for a batch: the batch goes first
+    ASSERT_EQ(Move(2, { 40130, -30 }), 1);
+    ASSERT_EQ(state->Flush(3), 1);
+    ASSERT_TRUE(WaitFor([&] { return fake.Idle(); }));
+    int32_t pos[9];
+    fake.Position(pos);
+    EXPECT_EQ(pos[0], 40130);
+    EXPECT_EQ(pos[1], -30);
+
+    int entries = 0, singles = 0;
+    for (const auto& r : fake.Requests())
+        if (r.code == 32)
+        {
+            if (r.layout == 0) ++singles;
+            else EXPECT_LE(r.batchEntries, 5);
+            entries += r.batchEntries;
+        }
+    EXPECT_EQ(entries, 13);
+    EXPECT_EQ(singles, 1);
+}
+
+TEST_F(VantrelloTest, BatchesHoldOneSlotAndAtMostTheLimitOfEntries)
+{
+    struct Case { int maxPacket; bool backlash; int expectedLargest; };
+    for (const Case c : { Case { 1, false, 0 }, Case { 5, false, 5 }, Case { 20, false, 20 }, Case { 20, true, 11 } })
+    {
+        FakeUdpController fake;
+        ASSERT_TRUE(OpenOn(fake));
+        SettingsDataInstance.deviceMaxPacket = c.maxPacket;
+        Begin();
+        const int16_t b[9] = {};
+        for (int i = 1; i <= 30; ++i) ASSERT_EQ(Move(7, { i }, c.backlash ? b : nullptr), 1);
+        ASSERT_EQ(Move(8, { 31 }, c.backlash ? b : nullptr), 1);
+        ASSERT_EQ(state->Flush(9), 1);
+        int largest = 0, singles = 0;
+        for (const auto& r : fake.Requests())
+            if (r.code == 32)
+            {
+                largest = std::max(largest, r.batchEntries);
+                if (r.layout == 0) ++singles;
+                else EXPECT_EQ(r.layout, c.backlash ? 1 : 2);
+            }
+        EXPECT_EQ(largest, c.expectedLargest) << "deviceMaxPacket " << c.maxPacket;
+        if (c.maxPacket == 1) { EXPECT_EQ(singles, 31); }
+        ASSERT_TRUE(WaitFor([&] { return fake.Idle(); }));
+        int32_t pos[9];
+        fake.Position(pos);
+        EXPECT_EQ(pos[0], 31);
+        state->Close();
+    }
+}
+
+TEST_F(VantrelloTest, StepPeriodFollowsTheLargestDelta)
+{
+    struct Case { uint32_t largest, period; };
+    for (const Case c : { Case { 0, 204000 }, Case { 1, 204000 }, Case { 500, 408 }, Case { 2000, 100 }, Case { 20000, 20 } })
+        EXPECT_EQ(ControllerVantrello::StepPeriod(204000, c.largest), c.period) << c.largest;
+}
+
+TEST_F(VantrelloTest, LostWrongAndBusyRepliesAreRetriedAndCounted)
+{
+    FakeUdpController fake;
+    ASSERT_TRUE(OpenOn(fake));
+    std::lock_guard<std::recursive_mutex> g(state->GetMutex());
+    ControllerDevice* d = Device();
+    ASSERT_NE(d, nullptr);
+    d->netWaitMs = 20;  // an ignored reply costs the rest of the waits
+    const auto before = fake.Requests().size();
+
+    fake.DropReplies(1);  // executed, but the reply is lost: the resend is a duplicate
+    EXPECT_EQ(ControllerDevice::ReadStatus(d), ControllerDevice::Duplicate);
+    EXPECT_EQ(d->DuplicateCnt, 1u);
+    EXPECT_EQ(fake.Requests().size(), before + 1) << "the controller saw the request once";
+
+    fake.WrongSequence(1);
+    EXPECT_EQ(ControllerDevice::ReadStatus(d), ControllerDevice::Duplicate);
+    fake.WrongChecksum(1);
+    EXPECT_EQ(ControllerDevice::ReadStatus(d), ControllerDevice::Duplicate);
+    fake.Busy(2);
+    EXPECT_EQ(ControllerDevice::ReadStatus(d), ControllerDevice::Accepted);
+    EXPECT_GE(d->RetriesSendCnt, 5u);
+    EXPECT_TRUE(state->IsConnected());
+}
+
+TEST_F(VantrelloTest, ASilentControllerIsGivenUpWithinTheBoundAndClosed)
+{
+    FakeUdpController fake;
+    ASSERT_TRUE(OpenOn(fake));
+    {
+        std::lock_guard<std::recursive_mutex> g(state->GetMutex());
+        Device()->netWaitMs = 10;  // 12 x 12 x 10 ms
+    }
+    fake.SetSilent(true);
+    const auto t0 = std::chrono::steady_clock::now();
+    state->UpdateNow();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_FALSE(state->IsConnected());
+    EXPECT_EQ(state->GetOpenTime(), 0);
+    EXPECT_LT(ms, 3000);
+    EXPECT_GE(ms, 12 * 12 * 10 - 50);
+    EXPECT_EQ(state->SendMarker(1), 0) << "a closed controller sends nothing";
+}
+
+TEST_F(VantrelloTest, EStopRaisesAndReleasesOnlyItsOwnHardStop)
+{
+    FakeUdpController fake;
+    ASSERT_TRUE(OpenOn(fake));
+    fake.SetEStop(true);
+    state->UpdateNow();
+    EXPECT_EQ(running.GetCtrl(), MotionCmd::CtrlStopHardBegin);
+    fake.SetEStop(false);
+    state->UpdateNow();
+    EXPECT_EQ(running.GetCtrl(), MotionCmd::CtrlNone);
+
+    // A hard stop asked for by software survives the next poll.
+    running.SetCtrlStopHardBegin();
+    state->UpdateNow();
+    EXPECT_EQ(running.GetCtrl(), MotionCmd::CtrlStopHardBegin);
+}
+
+TEST_F(VantrelloTest, AProbeTripCapturesPositionsAndSignalsTheEngineOnce)
+{
+    FakeUdpController fake;
+    ASSERT_TRUE(OpenOn(fake));
+    const int32_t at[9] = { 150, -250, 300 };
+    fake.ArmProbe(at);
+    Begin();
+    ASSERT_EQ(state->Probe(4, 1), 1);
+    ASSERT_TRUE(WaitFor([&] { state->UpdateNow(); return running.GetCtrlAbort() != 0; }));
+    EXPECT_EQ(running.GetCtrlAbort(), 201u);
+    const ControllerStatus s = state->Snapshot();
+    EXPECT_TRUE(s.probed);
+    EXPECT_DOUBLE_EQ(s.probePos[0], 150 / SettingsDataInstance.motorStepsPerUnit[0]);
+    EXPECT_DOUBLE_EQ(s.probePos[1], -250 / SettingsDataInstance.motorStepsPerUnit[1]);
+
+    // Idle engine: the flag changes nothing.
+    running.TakeCtrlAbort();
+    running.active = false;
+    fake.ArmProbe(at);
+    ASSERT_EQ(state->Probe(5, 1), 1);
+    ASSERT_TRUE(WaitFor([&] { state->UpdateNow(); return fake.Idle(); }));
+    state->UpdateNow();
+    EXPECT_EQ(running.GetCtrlAbort(), 0u);
+}
+
+TEST_F(VantrelloTest, DataBlocksFillParametersUpToTheLastElement)
+{
+    auto interp = std::make_unique<Interpreter::InterpCls>();
+    Interpreter::InterpreterInstance = interp.get();
+    FakeUdpController fake;
+    ASSERT_TRUE(OpenOn(fake));
+    auto& params = interp->GetState().params;
+
+    fake.OfferData(4999, 2, { 0x34, 0x12, 0xff, 0xff, 7, 0 });
+    state->UpdateNow();
+    EXPECT_EQ(params[4999], 0x1234);
+    EXPECT_EQ(params[5000], 0xffff);
+
+    // A full element area of 120 four-byte values arrives whole.
+    std::vector<uint8_t> bytes;
+    for (uint32_t i = 0; i < 120; ++i) for (int k = 0; k < 4; ++k) bytes.push_back(uint8_t((i + 1000) >> (8 * k)));
+    fake.OfferData(100, 4, bytes);
+    state->UpdateNow();
+    EXPECT_EQ(params[100], 1000);
+    EXPECT_EQ(params[219], 1119) << "the last element of a full block is kept";
+    Interpreter::InterpreterInstance = nullptr;
+    state.reset();
+}
+
+TEST_F(VantrelloTest, ACycleAboveHalfASecondLeavesTheControllerClosed)
+{
+    FakeUdpController fake;
+    SettingsDataInstance.cycleTime = 0.6;
+    EXPECT_FALSE(OpenOn(fake));
+    EXPECT_EQ(fake.CountRequests(2, 2), 0);
+    SettingsDataInstance.cycleTime = 0.001;
+}
+
+TEST_F(VantrelloTest, ReopeningStartsWithAnEmptyBatch)
+{
+    FakeUdpController fake;
+    ASSERT_TRUE(OpenOn(fake));
+    SettingsDataInstance.deviceMaxPacket = 20;
+    Begin();
+    ASSERT_EQ(Move(3, { 5 }), 1);  // pending in the batch
+    ASSERT_TRUE(OpenOn(fake));
+    Begin();
+    ASSERT_EQ(Move(3, { 9 }), 1);
+    ASSERT_EQ(state->Flush(4), 1);
+    ASSERT_TRUE(WaitFor([&] { return fake.Idle(); }));
+    int32_t pos[9];
+    fake.Position(pos);
+    EXPECT_EQ(pos[0], 9) << "nothing of the first connection's batch reached the controller";
+}
+
+TEST_F(VantrelloTest, AFullBufferIsWaitedForOnlyWithinABoundAndNeverAcrossAHardStop)
+{
+    FakeUdpController fake;
+    auto c = std::make_unique<ControllerVantrello>(*state, -1, loopback, uint16_t(fake.Port()));
+    c->SetSpaceTimeoutMs(300);
+    state->OpenWith(std::move(c));
+    ASSERT_TRUE(state->IsConnected());
+    fake.SetStuck(true);
+    state->UpdateNow();
+
+    running.SetCtrlStopHardBegin();
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(state->SendMarker(1), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(100));
+    EXPECT_TRUE(state->IsConnected()) << "a stop is no lost connection";
+
+    running.SetCtrlStopHardNone();
+    t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(state->SendMarker(1), 0);
+    const auto waited = std::chrono::steady_clock::now() - t0;
+    EXPECT_GE(waited, std::chrono::milliseconds(300));
+    EXPECT_LT(waited, std::chrono::milliseconds(2000));
+    EXPECT_FALSE(state->IsConnected());
+}
+
+TEST_F(VantrelloTest, AnEmergencyStopDoesNotWaitBehindASlowExchange)
+{
+    FakeUdpController fake;
+    ASSERT_TRUE(OpenOn(fake));
+    {
+        std::lock_guard<std::recursive_mutex> g(state->GetMutex());
+        Device()->netWaitMs = 10;  // the silent exchange below lasts about 1.4 s
+    }
+    fake.SetSilent(true);
+    std::thread poller([&] { state->UpdateNow(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(state->EmergencyStop(true), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(100));
+    EXPECT_EQ(running.GetCtrl(), MotionCmd::CtrlStopHardBegin);
+    poller.join();
+}

@@ -1,0 +1,95 @@
+#pragma once
+// A test tool, not the product: a stand-in for the maker's controller that
+// speaks its wire protocol over real UDP sockets on 127.0.0.1. It checks each
+// request's header, sequence and checksum, answers identity, status,
+// configuration and data requests, queues motion requests in a buffer that
+// drains one move per controller cycle into a position in steps, and can be
+// told to misbehave (lost, mis-sequenced or mis-summed replies, e-stop, probe
+// trips, silence). Optionally it also answers discovery broadcasts on
+// 127.255.255.255 at a port of the test's choosing.
+//
+// Threads: the fake runs its own thread; every public call may come from any
+// other thread and takes the fake's lock.
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class FakeUdpController
+{
+public:
+    struct Options
+    {
+        int32_t model = 6;            ///< identity model word (6..9; 5 another controller)
+        int32_t serial = 1234;
+        int32_t firmware = 20180110;
+        int32_t bufferSize = 128;     ///< places in the motion buffer
+        int discoveryPort = 0;        ///< 0: no discovery responder
+        uint8_t mac[6] = { 0x02, 0x00, 0x00, 0x00, 0x00, 0x01 };
+    };
+
+    explicit FakeUdpController(const Options& options);
+    FakeUdpController() : FakeUdpController(Options()) {}
+    ~FakeUdpController();
+    FakeUdpController(const FakeUdpController&) = delete;
+    FakeUdpController& operator=(const FakeUdpController&) = delete;
+
+    /// The UDP port it answers on (127.0.0.1).
+    int Port() const { return port; }
+    bool Ok() const { return fd >= 0; }
+
+    // ---- faults (each counted one reply at a time)
+    void DropReplies(int n);          ///< execute, but send no reply
+    void WrongSequence(int n);
+    void WrongChecksum(int n);
+    void Busy(int n);                 ///< answer 0xCC without executing
+    void SetSilent(bool silent);      ///< answer nothing at all
+    void SetEStop(bool on);           ///< the e-stop input (status bit 0)
+    /// The next probe request trips at once: status bit 1, and a data block
+    /// of nine captured positions in steps (index 100001).
+    void ArmProbe(const int32_t steps[9]);
+    /// A data block the controller holds for the host (reply byte 5 set).
+    void OfferData(int32_t index, uint16_t elementSize, const std::vector<uint8_t>& elements);
+    /// Holds the buffer full (0 free places reported) while set.
+    void SetStuck(bool stuck);
+
+    // ---- what happened
+    void Position(int32_t out[9]) const;
+    bool Idle() const;                ///< nothing queued
+    struct Request { uint8_t code; uint16_t argument; int batchEntries; uint8_t layout; };
+    std::vector<Request> Requests() const;
+    int CountRequests(uint8_t code, int argument = -1) const;
+    uint32_t CycleTicks() const;
+
+private:
+    struct Queued { int32_t slot; std::vector<std::vector<int32_t>> moves; int cycles; bool probe; };
+    void Run();
+    void Handle(const uint8_t* req, int length, const void* from, unsigned fromLen);
+    void HandleDiscovery(const uint8_t* req, int length, const void* from, unsigned fromLen);
+    bool Execute(const uint8_t* req, uint8_t* reply);
+    void Enqueue(const uint8_t* req);
+    void FillIdentity(uint8_t* reply, bool extended) const;
+    void FillStatus(uint8_t* reply) const;
+    void Cycle();
+
+    Options opt;
+    int fd = -1, discoveryFd = -1, port = 0;
+    std::atomic<bool> stop { false };
+    std::thread thread;
+    mutable std::mutex lock;
+    // Everything below is guarded by `lock`.
+    int drop = 0, wrongSeq = 0, wrongSum = 0, busy = 0;
+    bool silent = false, estop = false, probeArmed = false, probeDone = false, stuck = false;
+    int32_t probeSteps[9] = {};
+    bool dataPending = false;
+    uint8_t dataBlock[504] = {};
+    bool haveLast = false;
+    uint8_t lastSeq = 0, lastReply[512] = {};
+    uint32_t cycleTicks = 204000;
+    int32_t pos[9] = {};
+    int32_t sourceIdx = -1;
+    std::deque<Queued> queue;
+    std::vector<Request> log;
+};
