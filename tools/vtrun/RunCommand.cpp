@@ -1,5 +1,5 @@
 // vtrun run FILE [--profile DIR] [--controller sim|record] [--points FILE]
-//                [--calls FILE] [--events LIST]
+//                [--calls FILE] [--events LIST] [--interpolator v1|v2]
 //
 // Runs FILE on the headless machine: settings (defaults, or DIR's), the
 // kinematics, the controller-state object, the motion engine and the
@@ -14,6 +14,8 @@
 //   --events LIST  comma-separated <action>@<cycle>: pause, resume, stop-soft,
 //                  stop-hard, estop, override-feed=<f>, override-traverse=<f>,
 //                  applied when the controller's clock reaches the cycle
+//   --interpolator v2  plan with the motor-space planner (MotionInterpKin)
+//                      instead of the default one (v1)
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -36,6 +38,7 @@
 #include "motion/engine/EngExports.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionEngineHost.h"
+#include "motion/engine/MotionInterpKin.h"
 
 namespace vtrun
 {
@@ -53,6 +56,7 @@ struct Options
     const char* file = nullptr;
     const char* profile = nullptr;
     bool record = false;
+    bool motorSpace = false;
     std::string points, calls;
     std::vector<Event> events;
 };
@@ -106,6 +110,12 @@ bool ParseOptions(int argc, char** argv, Options& o)
             const char* c = argv[++i];
             if (std::strcmp(c, "record") == 0) o.record = true;
             else if (std::strcmp(c, "sim") != 0) return false;
+        }
+        else if (std::strcmp(a, "--interpolator") == 0 && hasValue)
+        {
+            const char* v = argv[++i];
+            if (std::strcmp(v, "v2") == 0) o.motorSpace = true;
+            else if (std::strcmp(v, "v1") != 0) return false;
         }
         else if (std::strcmp(a, "--points") == 0 && hasValue) o.points = argv[++i];
         else if (std::strcmp(a, "--calls") == 0 && hasValue) o.calls = argv[++i];
@@ -217,7 +227,7 @@ int RunRun(int argc, char** argv)
     if (!ParseOptions(argc, argv, o))
     {
         std::fprintf(stderr, "usage: vtrun run FILE [--profile DIR] [--controller sim|record] [--points FILE] "
-                             "[--calls FILE] [--events LIST]\n");
+                             "[--calls FILE] [--events LIST] [--interpolator v1|v2]\n");
         return 2;
     }
     Host host;
@@ -272,6 +282,14 @@ int RunRun(int argc, char** argv)
         return 1;
     }
 
+    // Owned here; the engine gives it back (and stops using it) before it goes.
+    std::unique_ptr<MotionInterpKin> motorPlanner;
+    if (o.motorSpace)
+    {
+        motorPlanner = std::make_unique<MotionInterpKin>();
+        eng_RegisterInterpolator(motorPlanner.get());
+    }
+
     completed = false;
     MotionEngineInstance->Start(OnCompleted, 0, 0, 1, {});
     // A run takes as long as its program; but an engine that has gone idle
@@ -288,6 +306,7 @@ int RunRun(int argc, char** argv)
     const int64_t points = recorder != nullptr ? recorder->GetPoints() : MotionEngineInstance->GetPointCount();
     const int64_t cycles = recorder != nullptr ? recorder->GetCycle() : sim->GetCycle();
     const juce::String error = host.Error();
+    if (motorPlanner) eng_RegisterInterpolator(nullptr);
     machine.Stop();
     MotionEngineHostInstance = nullptr;
     return Report(error, points, cycles);
