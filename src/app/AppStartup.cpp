@@ -10,6 +10,7 @@
 #include "core/SettingsData.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
+#include "controller/ControllerList.h"
 #include "core/TranslationTable.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionEngineHost.h"
@@ -92,6 +93,9 @@ void StartWindow(bool hidden)
     // it is in place before the engine's thread starts, so it never changes
     // under that thread.
     MotionEngineHostInstance = &engineHost;
+    // The controller list works on the message thread's timers while a scan
+    // list is open; creating it starts nothing.
+    ControllerListInstance = new ControllerList();
     MachineStartup::StartMotion();
     MainWindowInstance = new MainWindow();
     CommandInstance = &MainWindowInstance->GetCommand();
@@ -116,6 +120,8 @@ void Stop()
     // be back in the settings record before the record is saved.
     MachineStartup::StopMotion();
     MotionEngineHostInstance = nullptr;
+    delete ControllerListInstance;
+    ControllerListInstance = nullptr;
     Interpreter::ProgramDialogHooksInstance = nullptr;
     presenter.reset();
     LogSinkInstance = nullptr;

@@ -4,6 +4,7 @@
 
 LogSink* LogSinkInstance = nullptr;
 KinematicsCatalog* KinematicsCatalogInstance = nullptr;
+MdiHistoryPanel* MdiHistoryPanelInstance = nullptr;
 ThemeColourBuilder* ThemeColourBuilderInstance = nullptr;
 
 namespace AppServices

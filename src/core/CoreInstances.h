@@ -11,6 +11,7 @@
 // Threads: the pointers are set before any worker thread runs and cleared
 // after every worker has stopped; reading them needs no lock.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -52,6 +53,30 @@ public:
     virtual ~KinematicsCatalog() = default;
     /// The entries in id order.
     virtual std::vector<Entry> GetEntries() const = 0;
+    /// The parameter values a new object of entry `index` (GetEntries order)
+    /// starts with; empty for an index out of range.
+    virtual std::vector<double> GetDefaults(size_t index) const { (void) index; return {}; }
+    /// Keeps `values` as entry `index`'s parameter values (one per parameter
+    /// name; extra values ignored) and hands them to an object of its class.
+    virtual void AdoptParams(size_t index, const std::vector<double>& values) { (void) index; (void) values; }
+};
+
+/// The MDI line's history and the command table as the settings store keeps
+/// them (the G-code panel implements it). Message thread only.
+class MdiHistoryPanel
+{
+public:
+    virtual ~MdiHistoryPanel() = default;
+    virtual void ClearHistory() = 0;
+    virtual int GetHistoryCount() const = 0;
+    /// Line i's text and command id (0: typed G-code); false outside the history.
+    virtual bool GetHistoryLine(int i, std::string& text, int& commandId) const = 0;
+    /// A typed line; the panel skips one equal to the last line.
+    virtual void AddHistoryLine(const std::string& text) = 0;
+    /// A line that stands for command `commandId`.
+    virtual void AddHistoryEntry(const std::string& text, int commandId) = 0;
+    /// The display text of command `commandId`; false when there is no such command.
+    virtual bool GetCommandText(int commandId, std::string& text) const = 0;
 };
 
 /// Rebuilds a theme colour set from a base colour (the look and feel's theme
@@ -67,5 +92,7 @@ public:
 extern LogSink* LogSinkInstance;
 /// The kinematics registry; null: only the trivial kinematics (id 1) exists.
 extern KinematicsCatalog* KinematicsCatalogInstance;
+/// The G-code panel's MDI history; null: the history is neither loaded nor saved.
+extern MdiHistoryPanel* MdiHistoryPanelInstance;
 /// The theme table; null: nothing is rebuilt.
 extern ThemeColourBuilder* ThemeColourBuilderInstance;

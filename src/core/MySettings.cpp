@@ -233,13 +233,24 @@ MySettings::~MySettings()
     stopTimer();
 }
 
+namespace
+{
+bool EndsWithRoot(const juce::String& text, const juce::XmlElement& root)
+{
+    const juce::String tail = text.trimEnd();
+    if (tail.endsWithIgnoreCase("</" + root.getTagName() + ">")) return true;
+    return tail.endsWith("/>") && root.getNumChildElements() == 0;
+}
+}
+
 bool MySettings::ReadXmlFile(const juce::File& f)
 {
     if (! f.existsAsFile())
         return false;
 
     // Parsed from memory so that a DOCTYPE can never make the reader open other files.
-    juce::XmlDocument doc(WithoutProcessingInstructions(f.loadFileAsString()));
+    const juce::String text = WithoutProcessingInstructions(f.loadFileAsString());
+    juce::XmlDocument doc(text);
     // A value made only of blanks or line ends is still the value: the reader
     // would otherwise drop it and give back an empty text.
     doc.setEmptyTextElementsIgnored(false);
@@ -247,8 +258,11 @@ bool MySettings::ReadXmlFile(const juce::File& f)
     if (outer == nullptr || ! outer->getTagName().equalsIgnoreCase(rootTag))
         return false;
 
+    // The reader hands back what it parsed of a file cut short (a crash or a
+    // full disk) without a word; half a file must not pass for the whole one,
+    // so the document has to end with its root's end.
     auto root = doc.getDocumentElement(false);
-    if (root == nullptr)
+    if (root == nullptr || ! EndsWithRoot(text, *root))
         return false;
 
     const juce::ScopedLock sl(getLock());

@@ -50,6 +50,23 @@ struct SettingsData
     /// (unless loadedFromOtherFile is set). Adds the minutes run since the
     /// previous save (or the start) to `tim`.
     static void Save();
+    /// Reads the parameter values of every registered kinematics from the
+    /// store into the registry: a missing or non-numeric key gives the
+    /// class's own default. Without a store every entry takes its defaults.
+    static void LoadKinematics();
+    /// Refills the MDI history from the store; nothing without a panel.
+    static void LoadMdiHistory();
+    /// Puts the MDI history into the store without writing the file (the
+    /// settings save writes it); nothing without a panel or a store.
+    static void SaveMdiHistory();
+    /// Writes the whole store to `path` (temporary file renamed into place);
+    /// the store's own file is untouched. False for an empty path, without a
+    /// store, or when the write failed.
+    static bool SaveToFile(const wchar_t* path);
+    /// Adds the keys of the settings file `path` to the store (keys present
+    /// are replaced, others kept). False for an empty path, without a store,
+    /// or when the file is not a readable settings file (nothing changed).
+    static bool LoadFromFile(const wchar_t* path);
     /// Saves, then deletes the settings store and the translation table.
     static void Shutdown();
     /// Copies every field of `from` into `to`, each number with one whole

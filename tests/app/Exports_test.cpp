@@ -110,7 +110,7 @@ TEST(Exports, OnlyTheExportedFunctionsAreVisible)
     // motion classes an interpolator plug-in builds on.
     const std::regex allowed("StartLib|GetIsRunning|GetIsReady|GetSettings|(eng|kinematics|machine|cmd)_[A-Za-z0-9_]+"
                              "|_Z(N|NK|TV|TI|TS)(9MotionCmd4Data|12MotionInterp|19MotionInterpTrivial"
-                             "|15Interpolator_v1|5Blend|8Backlash)[A-Za-z0-9_]*");
+                             "|15Interpolator_v1|5Blend|8Backlash|15MotionInterpKin|15Interpolator_v2|17MotorInterpolator)[A-Za-z0-9_]*");
     int count = 0;
     std::istringstream lines(symbols);
     for (std::string line; std::getline(lines, line);)
@@ -164,6 +164,8 @@ TEST(Exports, MotionClassesOfThePlugInInterfaceAreExported)
              "_ZN15Interpolator_v111SwitchStateEv",  // Interpolator_v1::SwitchState()
              "_ZN15Interpolator_v14InitEPFbiPN9MotionCmd4DataEPdbE",
              "_ZN5Blend10DeltaAngleEdd",              // Blend::DeltaAngle(double, double)
-             "_ZN8Backlash11CheckLimitsEPN9MotionCmd4DataE" })
+             "_ZN8Backlash11CheckLimitsEPN9MotionCmd4DataE",
+             "_ZN15Interpolator_v211SwitchStateEv",  // the motor-space planner, which nothing inside calls
+             "_ZN17MotorInterpolator10CloseTraceEv" })
         EXPECT_NE(symbols.find(std::string(" ") + name + "\n"), std::string::npos) << name;
 }

@@ -1,5 +1,5 @@
 // vtrun run FILE [--profile DIR] [--controller sim|record|udp=IP:PORT] [--points FILE]
-//                [--calls FILE] [--events LIST]
+//                [--calls FILE] [--events LIST] [--interpolator v1|v2]
 //
 // Runs FILE on the headless machine: settings (defaults, or DIR's), the
 // kinematics, the controller-state object, the motion engine and the
@@ -21,6 +21,8 @@
 //                  until they are done (the recording controller's clock stands
 //                  still while nothing moves, so an idle machine goes straight
 //                  to the next event); jogs run at the setting jogSpeed.
+//   --interpolator v2  plan with the motor-space planner (MotionInterpKin)
+//                      instead of the default one (v1)
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -45,6 +47,7 @@
 #include "motion/engine/EngExports.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionEngineHost.h"
+#include "motion/engine/MotionInterpKin.h"
 
 namespace vtrun
 {
@@ -86,6 +89,7 @@ struct Options
     bool record = false;
     std::string udpAddress;   ///< empty: not the network controller
     int udpPort = 0;
+    bool motorSpace = false;
     std::string points, calls;
     std::vector<Event> events;
 };
@@ -154,6 +158,12 @@ bool ParseOptions(int argc, char** argv, Options& o)
                 if (o.udpPort <= 0 || o.udpPort > 65535) return false;
             }
             else if (std::strcmp(c, "sim") != 0) return false;
+        }
+        else if (std::strcmp(a, "--interpolator") == 0 && hasValue)
+        {
+            const char* v = argv[++i];
+            if (std::strcmp(v, "v2") == 0) o.motorSpace = true;
+            else if (std::strcmp(v, "v1") != 0) return false;
         }
         else if (std::strcmp(a, "--points") == 0 && hasValue) o.points = argv[++i];
         else if (std::strcmp(a, "--calls") == 0 && hasValue) o.calls = argv[++i];
@@ -319,7 +329,7 @@ int RunRun(int argc, char** argv)
     if (!ParseOptions(argc, argv, o))
     {
         std::fprintf(stderr, "usage: vtrun run FILE [--profile DIR] [--controller sim|record|udp=IP:PORT] [--points FILE] "
-                             "[--calls FILE] [--events LIST]\n");
+                             "[--calls FILE] [--events LIST] [--interpolator v1|v2]\n");
         return 2;
     }
     Host host;
@@ -386,6 +396,14 @@ int RunRun(int argc, char** argv)
         return 1;
     }
 
+    // Owned here; the engine gives it back (and stops using it) before it goes.
+    std::unique_ptr<MotionInterpKin> motorPlanner;
+    if (o.motorSpace)
+    {
+        motorPlanner = std::make_unique<MotionInterpKin>();
+        eng_RegisterInterpolator(motorPlanner.get());
+    }
+
     completed = false;
     MotionEngineInstance->Start(OnCompleted, 0, 0, 1, {});
     // A run takes as long as its program; but an engine that has gone idle
@@ -404,6 +422,7 @@ int RunRun(int argc, char** argv)
     const int64_t points = recorder != nullptr ? recorder->GetPoints() : MotionEngineInstance->GetPointCount();
     const int64_t cycles = recorder != nullptr ? recorder->GetCycle() : sim != nullptr ? sim->GetCycle() : points;
     const juce::String error = host.Error();
+    if (motorPlanner) eng_RegisterInterpolator(nullptr);
     machine.Stop();
     MotionEngineHostInstance = nullptr;
     return Report(error, points, cycles);

@@ -60,9 +60,10 @@ void DeleteKinematics()
 }
 
 // The current kinematics the settings record names (the trivial one when it
-// names none that is registered).
+// names none that is registered), with the parameters the store keeps.
 void CreateCurrentKinematics()
 {
+    SettingsData::LoadKinematics();
     KinematicsItem* entry = KinematicsItem::GetCurrent();
     KinematicsInstanceReplace(entry != nullptr ? entry->Create() : nullptr);
     if (entry != nullptr) KinematicsInstanceSetParams(entry->GetParamValues());

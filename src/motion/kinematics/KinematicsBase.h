@@ -45,5 +45,11 @@ public:
     KinematicsBaseComp* GetComp() const { return comp; }
 
 protected:
+    /// GetParams' rule for one value: element i overwritten, or appended when
+    /// the array is shorter (values before i are then filled with 0).
+    static void PutParam(std::vector<double>& values, size_t i, double v);
+    /// True when the first `n` values are all finite numbers.
+    static bool AllFinite(const double* values, int n);
+
     KinematicsBaseComp* comp = nullptr;  ///< owned; null until the panels exist
 };

@@ -1,0 +1,80 @@
+#pragma once
+// Interpolator_v2: the planner for machines whose motors are not the axes.
+// The path is planned and interpolated in axis space by the axis planner it
+// holds (`axis`, an Interpolator_v1 reading the same records and control
+// words); every axis position it produces is not sent but converted to motor
+// positions and collected in the motor interpolator's window (`motor`). When
+// the axis motion comes to rest (a stop, a corner that needs rest, a pause,
+// the end of the program), or enough points are collected, the window is re-timed to
+// every motor's limits and stepped: one motor position per cycle goes to the
+// engine's output callback, each with the record it belongs to, in program
+// order. A window in motion is stepped after a few dozen cycles' points (so a
+// pause or stop is seen within them); it then ends at the speed the axis
+// planner gave it, so the re-timing looks no further ahead than its window. Non-motion records travel in the window as points without length, so
+// they reach the output in their place in the motion.
+//
+// Backlash stays with the axis planner (the motor interpolator's
+// `axisBacklash` is set): it is reported or added on the axis side exactly as
+// with the default planner.
+//
+// Outcomes of its own: a motor travel limit, or a position the kinematics
+// cannot convert, ends the run at rest on the last point that could be
+// reached, in StateErrorMachineLimit; a refused output ends it in
+// StateErrorConnection. A hard stop drops the points not yet sent.
+//
+// Threads: the motion-engine thread calls every method; other threads may
+// read `axis.state` only.
+#include <memory>
+#include "motion/motorplan/MotorInterpolator.h"
+#include "motion/planner/Interpolator_v1.h"
+#include "motion/planner/PlannerRecordSource.h"
+
+class __attribute__((visibility("default"))) Interpolator_v2
+{
+public:
+    /// `source` is the way to the ring buffer, the control words and the
+    /// engine's output callback; not owned, it must outlive the planner.
+    explicit Interpolator_v2(PlannerRecordSource* source);
+    ~Interpolator_v2();
+    Interpolator_v2(const Interpolator_v2&) = delete;
+    Interpolator_v2& operator=(const Interpolator_v2&) = delete;
+
+    /// One step of the axis planner; a window that ended is stepped and sent
+    /// within the same call. Returns the new state.
+    int SwitchState();
+    int GetState() const { return axis.state.load(); }
+
+    /// The motor position last sent.
+    double motorPosition[9] = {};
+    /// Per motor, measured from the positions sent.
+    double axisVelocity[9] = {};
+    double axisAccel[9] = {};
+    /// Path speed of the motion sent (the fastest axis group of the motors).
+    double measuredSpeed = 0.0;
+
+private:
+    class Capture;
+    static bool CaptureOutput(int slot, MotionCmd::Data* record, double* positions, bool backlashOnly);
+    bool Take(int slot, MotionCmd::Data* record, double* positions, bool backlashOnly);
+    bool Start(int slot, MotionCmd::Data* record, double* positions);
+    void StepWindow(int planMode);
+    bool Send(const MotorPointRef& ref, const double* motors);
+    int ExtraIndexOf(int slot, const MotionCmd::Data* record);
+    MotionCmd::Data* RecordOf(const MotorPointRef& ref);
+
+    PlannerRecordSource* source;
+    std::unique_ptr<Capture> capture;
+
+public:
+    /// The axis-space planner; its output is captured, never sent directly.
+    Interpolator_v1 axis;
+    /// The motor-space window (large: on the heap).
+    std::unique_ptr<MotorInterpolator> motor;
+
+private:
+    PlannerOutputCB engineOutput = nullptr;
+    bool started = false;
+    bool limitStop = false;
+    bool sendFailed = false;
+    double lastSent[9] = {};
+};

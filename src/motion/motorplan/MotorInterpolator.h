@@ -1,0 +1,154 @@
+#pragma once
+// Re-times a sequence of interpolated axis positions in motor space. The
+// planner hands over one axis position per cycle (AnalyzeNewPoint); each is
+// converted to the nine motor positions through the current kinematics and
+// kept in a window, with a corner speed limit from every motor's acceleration
+// and deceleration, backlash moves where a motor reverses (motorBacklashType
+// 2) or a rest there (type 1), and clipping at the motor travel limits. When
+// the planner ends the window, a backward pass makes every motor able to slow
+// down in time (CalcEndVelocity) and the window is stepped at the cycle time
+// (IncreaseInterpolationInterval / Interpolate), one motor position per cycle
+// in `baseMotor`.
+//
+// Limits are read from SettingsDataInstance, one per motor. A zero speed,
+// acceleration or deceleration of a motor means "no limit" for that motor,
+// the same in every rule.
+//
+// The window holds kWindowSize points. The planner ends a window when
+// WindowFull() says so; AnalyzeNewPoint refuses a point past that as the last
+// guard (WindowOverflow()), so the arrays are never written past their end.
+//
+// A position the kinematics cannot convert is not kept: the motion ends at
+// rest on the point before it and AnalyzeNewPoint answers true, as at a travel
+// limit (UnreachableHit() tells the two apart).
+//
+// Ownership: the window lives in the object (about 26 MB, allocated once at
+// construction); adding and stepping allocate nothing. The optional trace file
+// belongs to the object.
+//
+// Threads: the motion-engine thread only.
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "motion/record/MotionCmdData.h"
+
+/// Which record (ring slot, extra index) and region a window point belongs to.
+struct MotorPointRef
+{
+    int slot = -1;
+    int exIndex = -1;
+    int region = 0;
+};
+
+class __attribute__((visibility("default"))) MotorInterpolator
+{
+public:
+    using Vec9 = std::array<double, 9>;
+    static constexpr int kWindowSize = 100000;
+    /// Room kept free at the end: a backlash pair and a midpoint are written
+    /// beyond the newest point.
+    static constexpr int kWindowReserve = 8;
+
+    MotorInterpolator();
+    ~MotorInterpolator();
+    MotorInterpolator(const MotorInterpolator&) = delete;
+    MotorInterpolator& operator=(const MotorInterpolator&) = delete;
+
+    /// Start of a program: clears the window and the stepping state, and the
+    /// release reference of the previous program.
+    void Init();
+    void addInitialPoint(const double* motor, const double* values, const int* ref, int region);
+    /// Adds one axis position; true when the window must end at rest here (a
+    /// motor travel limit, a point the kinematics cannot convert, or no room).
+    bool AnalyzeNewPoint(const double* axis, const double* values, const int* ref, int region);
+
+    /// True when the planner must end the window now (no room for more points).
+    bool WindowFull() const { return index >= kWindowSize - kWindowReserve; }
+    bool WindowOverflow() const { return overflowRefused; }
+    bool UnreachableHit() const { return unreachableHit; }
+
+    void CalculateDir();
+    void UpdateDir(int n);
+    void CheckDir();
+    void CalcEndVelocityForward(int n);
+    void CheckZeroVelocity(int a);
+    bool CheckMotorLimits(int n);
+
+    void CalcBacklashArray();
+    bool CalcDeltaBacklash();
+    void AddBacklash();
+    void RemoveBacklash();
+    void UnfinishedBacklash();
+    void CalculateIntervalTimeBacklash();
+    bool CheckMotorLimitsBacklash();
+
+    void CalcEndVelocity();
+    bool IncreaseInterpolationInterval();
+    void CalculateIntervalTime();
+    void CalculateIntervalTimePause();
+    bool Interpolate();
+    void AddPosition();
+
+    void InitPause();
+    void ReSet();
+    void ReSetPause();
+
+    /// The current kinematics both ways; false when it cannot convert.
+    bool testKinematics_forward(const double* motor, double* axis) const;
+    bool testKinematics_inverse(const double* axis, double* motor) const;
+
+    /// Writes the interval trace to `path` (buffered) until CloseTrace; off
+    /// unless asked for. False when the file cannot be opened.
+    bool OpenTrace(const std::string& path);
+    void CloseTrace();
+
+    /// How a window point's record is found (the engine's ring buffer); null:
+    /// no record, limits follow `ignoreLimits` alone.
+    const MotionCmd::Data* (*peekRecord)(int slot, int exIndex) = nullptr;
+
+    // ---- the window (index 0 .. kWindowSize - 1)
+    std::vector<double> pointTime;
+    std::vector<double> pointVel;
+    std::vector<MotorPointRef> pointRef;
+    std::vector<Vec9> pointMotor;
+    std::vector<Vec9> pointDir;
+    std::vector<double> pointLength;
+    std::vector<Vec9> pointValues;
+
+    // ---- state
+    int planMode = 2;
+    const MotionCmd::Data* curData = nullptr;
+    Vec9 outMotor {};
+    Vec9 baseMotor {};
+    Vec9 dirPrev {};
+    Vec9 dirNew {};
+    double vel = 0, accNow = 0, accNext = 0;
+    double elapsed = 0, intervalTime = 0, step = 0, timeTotal = 0, pendingTime = 0;
+    bool firstInterval = true;
+    int index = 0;
+    int lastIndex = 0;
+    MotorPointRef stopRef;
+    bool axisBacklash = false;
+    Vec9 backlashState {}, backlashStatePrev {}, backlashDelta {}, backlashShift {};
+    bool backlashEnabled = false;
+    std::array<bool, 9> limitLowHit {}, limitHighHit {};
+    bool backlashPending = false;
+
+private:
+    void LookUpRecord(const MotorPointRef& ref);
+    void MovePoint(int to, int from);
+    bool LimitChecksApply() const;
+    bool HitAt(int k);
+    void Trace(int n, bool withIndex);
+
+    std::FILE* traceFile = nullptr;
+    /// Slot of the half-way point of the last backlash pair inserted; -1 none.
+    /// Only that pair can be taken out again.
+    int pairAt = -1;
+    /// The point being checked is the start point (its record is the Begin).
+    bool atStart = false;
+    bool overflowRefused = false;
+    bool unreachableHit = false;
+};
