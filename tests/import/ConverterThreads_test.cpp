@@ -9,6 +9,7 @@
 #include "interpreter/reader/GCodeTables.h"
 #include "interpreter/store/LineListCls.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 
@@ -28,6 +29,7 @@ struct Recorder final : ConverterMessages
         std::lock_guard<std::mutex> l(mutex);
         progress.push_back(v);
         if (v == 100.0 || v == 0.0) sequence.push_back(v == 0.0 ? "P0" : "P100");
+        changed.notify_all();
     }
     void State(int code) override
     {
@@ -37,6 +39,13 @@ struct Recorder final : ConverterMessages
         changed.notify_all();
     }
     void ScriptMessage(const std::string&) override {}
+    bool WaitConverting()
+    {
+        std::unique_lock<std::mutex> l(mutex);
+        return changed.wait_for(l, std::chrono::seconds(60), [&] {
+            return std::any_of(progress.begin(), progress.end(), [](double v) { return v > 0 && v < 1; });
+        });
+    }
     bool WaitStates(size_t n)
     {
         std::unique_lock<std::mutex> l(mutex);
@@ -99,8 +108,8 @@ TEST_F(ConverterThreads, RestartStopsTheRunningImportFirst)
     ASSERT_TRUE(small.replaceWithText("1 2\n3 4\n"));
 
     ASSERT_TRUE(StartCSVImport(big.getFullPathName()));
-    // Let the first run reach its conversion before the second start.
-    for (int i = 0; i < 2000 && store.GetTotalSize() == 0; ++i) juce::Thread::sleep(1);
+    // The first run reports a part done once it is well into its conversion.
+    ASSERT_TRUE(recorder.WaitConverting());
     ASSERT_TRUE(StartCSVImport(small.getFullPathName()));
     ASSERT_TRUE(recorder.WaitStates(2));
     EXPECT_EQ(recorder.states, (std::vector<int>{ 6, 5 }));
