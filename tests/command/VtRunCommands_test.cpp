@@ -1,6 +1,7 @@
 // "vtrun commands" and "vtrun script" as developers and outside checks use
 // them: the table one line per id, and the built-in script of an id exactly as
 // it is written into a script file, whatever the profile's settings.
+#include "ProcessOutput.h"
 #include "command/DefaultScripts.h"
 #include "TempFolderTest.h"
 #include <gtest/gtest.h>
@@ -12,14 +13,7 @@ namespace
 std::string Vtrun(const std::string& arguments, int& status, bool withErrors = false)
 {
     const std::string command = juce::String(VT_BIN_DIR).toStdString() + "/vtrun " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
-    FILE* p = popen(command.c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    size_t n;
-    while (p != nullptr && (n = std::fread(buffer, 1, sizeof(buffer), p)) > 0) out.append(buffer, n);
-    status = p != nullptr ? pclose(p) : -1;
-    if (status != -1 && WIFEXITED(status)) status = WEXITSTATUS(status);
-    return out;
+    return TestProcess::Output(command, status);
 }
 
 std::string Golden(int id)

@@ -1,4 +1,5 @@
 // "vtrun import" and "vtrun export" as the outside checks use them.
+#include "ProcessOutput.h"
 #include "ImportTestSupport.h"
 #include "TempFolderTest.h"
 #include <gtest/gtest.h>
@@ -10,14 +11,7 @@ namespace
 std::string Vtrun(const std::string& arguments, int& status, bool joinErrors = true)
 {
     const std::string command = std::string(VT_BIN_DIR) + "/vtrun " + arguments + (joinErrors ? " 2>&1" : " 2>/dev/null");
-    FILE* p = popen(command.c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    size_t n;
-    while (p != nullptr && (n = std::fread(buffer, 1, sizeof(buffer), p)) > 0) out.append(buffer, n);
-    status = p != nullptr ? pclose(p) : -1;
-    if (status != -1 && WIFEXITED(status)) status = WEXITSTATUS(status);
-    return out;
+    return TestProcess::Output(command, status);
 }
 
 std::string Quoted(const juce::File& f) { return "'" + f.getFullPathName().toStdString() + "'"; }

@@ -3,6 +3,7 @@
 // run through a vtrun sub-command must print exactly <case>.expected. Cases
 // named parse_* belong to "vtrun parse", every other case to "vtrun gcode".
 
+#include "ProcessOutput.h"
 #include <juce_core/juce_core.h>
 #include <algorithm>
 #include <cstdio>
@@ -18,15 +19,7 @@ inline juce::File Folder() { return juce::File(juce::String(VT_TEST_DATA_DIR) + 
 /// exit status, -1 when it could not be run.
 inline std::string Run(const std::string& arguments, int& status)
 {
-    const std::string command = Vtrun().getFullPathName().toStdString() + " " + arguments + " 2>&1";
-    FILE* p = popen(command.c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    size_t n;
-    while (p != nullptr && (n = std::fread(buffer, 1, sizeof(buffer), p)) > 0) out.append(buffer, n);
-    status = p != nullptr ? pclose(p) : -1;
-    if (status != -1 && WIFEXITED(status)) status = WEXITSTATUS(status);
-    return out;
+    return TestProcess::Output(Vtrun().getFullPathName().toStdString() + " " + arguments + " 2>&1", status);
 }
 
 inline std::string Quoted(const juce::File& f) { return "'" + f.getFullPathName().toStdString() + "'"; }
