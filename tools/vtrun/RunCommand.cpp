@@ -10,7 +10,9 @@
 //   --controller sim     the simulated controller, paced in real time (default)
 //   --controller record  the test tools' recording controller: always room,
 //                        a virtual clock of one cycle per point
-//   --points FILE, --calls FILE  (record only) the recording controller's files
+//   --points FILE, --calls FILE  the points sent and the other requests, in
+//                        the controller's cycles (the simulator's consumed
+//                        ones, or the recording controller's virtual clock)
 //   --events LIST  comma-separated <action>@<cycle>: pause, resume, stop-soft,
 //                  stop-hard, estop, override-feed=<f>, override-traverse=<f>,
 //                  jog-start=<axis><+|->, jog-stop, jog-step=<axis><+|-><distance>,
@@ -37,6 +39,7 @@
 #include "controller/ControllerState.h"
 #include "core/SettingsData.h"
 #include "fakes/RecordingController.h"
+#include "fakes/SimTraceRecorder.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/store/LineListCls.h"
 #include "motion/engine/MotionInstances.h"
@@ -148,9 +151,6 @@ bool ParseOptions(int argc, char** argv, Options& o)
         else if (a[0] == '-' || o.file != nullptr) return false;
         else o.file = a;
     }
-    // The files are the recording controller's; the simulator keeps none.
-    if (!o.record && (!o.points.empty() || !o.calls.empty()))
-        return false;
     return o.file != nullptr;
 }
 
@@ -308,6 +308,9 @@ int RunRun(int argc, char** argv)
     }
     Host host;
     MotionEngineHostInstance = &host;
+    // Outlives the machine, so the simulator's thread has ended before the
+    // trace is closed.
+    std::unique_ptr<SimTraceRecorder> simTrace;
     EventPlayer player(o.events);
     HeadlessMachine machine;
     if (!machine.Start(o.profile))
@@ -330,16 +333,18 @@ int RunRun(int argc, char** argv)
     ControllerSim* sim = nullptr;
     std::unique_ptr<ControllerBase> controller;
     auto hook = [&player](int64_t cycle) { player.At(cycle); };
+    // Read on the engine's thread only: the record may be freed afterwards.
+    auto slotInfo = [](int slot) {
+        RunTraceWriter::SlotInfo info;
+        if (MotionEngineInstance != nullptr)
+            info.line = MotionEngineInstance->GetBuffer().GetLineOfIndex(slot);
+        info.note = Describe(slot);
+        return info;
+    };
     if (o.record)
     {
         auto rec = std::make_unique<RecordingController>(*ControllerStateInstance, o.points, o.calls);
-        rec->SetSlotInfo([](int slot) {
-            RecordingController::SlotInfo info;
-            if (MotionEngineInstance != nullptr)
-                info.line = MotionEngineInstance->GetBuffer().GetLineOfIndex(slot);
-            info.note = Describe(slot);
-            return info;
-        });
+        rec->SetSlotInfo(slotInfo);
         rec->SetCycleHook(hook);
         recorder = rec.get();
         controller = std::move(rec);
@@ -348,6 +353,17 @@ int RunRun(int argc, char** argv)
     {
         auto s = std::make_unique<ControllerSim>(*ControllerStateInstance);
         s->SetCycleHook(hook);
+        if (!o.points.empty() || !o.calls.empty())
+        {
+            simTrace = std::make_unique<SimTraceRecorder>(o.points, o.calls, slotInfo);
+            if (!simTrace->Open())
+            {
+                machine.Stop();
+                MotionEngineHostInstance = nullptr;
+                return Report("The trace files could not be created.", 0, 0);
+            }
+            s->SetObserver(simTrace.get());
+        }
         sim = s.get();
         controller = std::move(s);
     }
@@ -375,9 +391,11 @@ int RunRun(int argc, char** argv)
 
     const int64_t points = recorder != nullptr ? recorder->GetPoints() : MotionEngineInstance->GetPointCount();
     const int64_t cycles = recorder != nullptr ? recorder->GetCycle() : sim->GetCycle();
-    const juce::String error = host.Error();
+    juce::String error = host.Error();
     machine.Stop();
     MotionEngineHostInstance = nullptr;
+    if (simTrace != nullptr && !simTrace->Close() && error.isEmpty())
+        error = "The trace files could not be written.";
     return Report(error, points, cycles);
 }
 }
