@@ -146,134 +146,6 @@ int32_t ControllerSim::Push(const Packet& p)
     return 1;
 }
 
-// Called with consumerLock held, so the observer sees immediate and queued
-// requests one at a time, in the order they took effect.
-void ControllerSim::ObserveNow(const Packet& p)
-{
-    if (observer == nullptr) return;
-    observer->Accepted(p);
-    observer->Executed(cycle.load(std::memory_order_acquire), p);
-}
-
-// Requests the simulator has no use for still reach the observer; each
-// answers as the base controller does.
-int32_t ControllerSim::Observe(const Packet& p)
-{
-    if (observer != nullptr)
-    {
-        std::lock_guard<std::mutex> lock(consumerLock);
-        ObserveNow(p);
-    }
-    return 0;
-}
-
-int32_t ControllerSim::Flush(int32_t slot)
-{
-    Packet p;
-    p.type = Packet::PktFlush;
-    p.slot = slot;
-    Observe(p);
-    return ControllerBase::Flush(slot);
-}
-
-int32_t ControllerSim::DiscardPending()
-{
-    Packet p;
-    p.type = Packet::PktDiscardPending;
-    Observe(p);
-    return ControllerBase::DiscardPending();
-}
-
-int32_t ControllerSim::Probe(int32_t slot, int32_t probeKind)
-{
-    Packet p;
-    p.type = Packet::PktProbe;
-    p.slot = slot;
-    p.value = probeKind;
-    Observe(p);
-    return ControllerBase::Probe(slot, probeKind);
-}
-
-namespace
-{
-void CopyData(ControllerSimRequest& p, const uint8_t* data, int32_t length)
-{
-    p.length = length;
-    if (data != nullptr && length > 0) std::memcpy(p.data, data, (size_t) std::min(length, ControllerSimRequest::maxData));
-}
-}
-
-int32_t ControllerSim::TXOut(int32_t slot, const uint8_t* data, int32_t length)
-{
-    Packet p;
-    p.type = Packet::PktTXOut;
-    p.slot = slot;
-    CopyData(p, data, length);
-    Observe(p);
-    return ControllerBase::TXOut(slot, data, length);
-}
-
-int32_t ControllerSim::I2C(int32_t slot, int32_t address, const uint8_t* data, int32_t length,
-                           int32_t resultParam, int32_t readMode)
-{
-    Packet p;
-    p.type = Packet::PktI2C;
-    p.slot = slot;
-    p.address = address;
-    p.resultParam = resultParam;
-    p.readMode = readMode;
-    CopyData(p, data, length);
-    Observe(p);
-    return ControllerBase::I2C(slot, address, data, length, resultParam, readMode);
-}
-
-int32_t ControllerSim::Input(int32_t slot, int32_t address, int32_t resultParam, int32_t readMode)
-{
-    Packet p;
-    p.type = Packet::PktInput;
-    p.slot = slot;
-    p.address = address;
-    p.resultParam = resultParam;
-    p.readMode = readMode;
-    Observe(p);
-    return ControllerBase::Input(slot, address, resultParam, readMode);
-}
-
-int32_t ControllerSim::ExtIn(int32_t slot, int32_t bus, int32_t address, int32_t resultParam, int32_t readMode)
-{
-    Packet p;
-    p.type = Packet::PktExtIn;
-    p.slot = slot;
-    p.bus = bus;
-    p.address = address;
-    p.resultParam = resultParam;
-    p.readMode = readMode;
-    Observe(p);
-    return ControllerBase::ExtIn(slot, bus, address, resultParam, readMode);
-}
-
-int32_t ControllerSim::Aux(int32_t slot, int32_t address, int32_t resultParam, int32_t readMode)
-{
-    Packet p;
-    p.type = Packet::PktAux;
-    p.slot = slot;
-    p.address = address;
-    p.resultParam = resultParam;
-    p.readMode = readMode;
-    Observe(p);
-    return ControllerBase::Aux(slot, address, resultParam, readMode);
-}
-
-int32_t ControllerSim::THC(int32_t slot, bool on)
-{
-    Packet p;
-    p.type = Packet::PktTHC;
-    p.slot = slot;
-    p.value = on ? 1 : 0;
-    Observe(p);
-    return ControllerBase::THC(slot, on);
-}
-
 // ---------------------------------------------------------------- requests
 
 int32_t ControllerSim::SendMarker(int32_t slot)
@@ -438,7 +310,7 @@ int32_t ControllerSim::ExtOut(int32_t slot, int32_t port, int32_t bitMode, const
     std::memcpy(bytes, data, (size_t) std::min(length, 4));
     p.value = (int32_t) ((uint32_t) bytes[0] | (uint32_t) bytes[1] << 8 | (uint32_t) bytes[2] << 16 | (uint32_t) bytes[3] << 24);
     p.length = length;
-    CopyData(p, data, length);
+    p.SetData(data, length);
     return Push(p);
 }
 

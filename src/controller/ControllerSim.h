@@ -22,6 +22,8 @@
 // - The cycle hook runs on the "Sim" thread once per cycle, without any lock
 //   of this object; it must not wait on the ControllerState mutex (Close may
 //   hold it while waiting for this thread).
+// - The observer, when set, is called with consumerLock held (see
+//   ControllerSimObserver.h); unset, it costs a pointer test per request.
 #include "controller/ControllerBase.h"
 #include "controller/ControllerSimObserver.h"
 #include "controller/SimPacer.h"
@@ -97,7 +99,7 @@ private:
     int32_t Push(const Packet& p);
     void WriteBufferFields(int freePlaces);
     void ObserveNow(const Packet& p);   ///< a request not queued; consumerLock held
-    int32_t Observe(const Packet& p);   ///< the same, taking consumerLock; returns 0
+    void Observe(const Packet& p);      ///< the same, taking consumerLock
     void RunCycle(int64_t cycleStartNs);
     void Execute(const Packet& p, int64_t cycleStartNs);
     void ExecuteMove(const Packet& p);

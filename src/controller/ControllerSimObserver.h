@@ -45,6 +45,12 @@ struct ControllerSimRequest
     uint8_t data[maxData] = {};   ///< their first bytes (up to maxData)
     int32_t address = 0, resultParam = 0, readMode = 0, bus = 0;   ///< the reads'; Probe's kind and THC's on in `value`
 
+    void SetData(const uint8_t* bytes, int32_t count)
+    {
+        length = count;
+        for (int32_t i = 0; bytes != nullptr && i < count && i < maxData; ++i) data[i] = bytes[i];
+    }
+
     /// Whether the request waits in the simulator's queue for its cycle.
     bool IsQueued() const { return type <= PktExtOut && ! immediate; }
 };
