@@ -309,7 +309,6 @@ int32_t ControllerSim::ExtOut(int32_t slot, int32_t port, int32_t bitMode, const
     uint8_t bytes[4] = {};
     std::memcpy(bytes, data, (size_t) std::min(length, 4));
     p.value = (int32_t) ((uint32_t) bytes[0] | (uint32_t) bytes[1] << 8 | (uint32_t) bytes[2] << 16 | (uint32_t) bytes[3] << 24);
-    p.length = length;
     p.SetData(data, length);
     return Push(p);
 }
