@@ -138,6 +138,8 @@ int32_t ControllerSim::Push(const Packet& p)
         if (FreePlaces() == 0) return 0;
         ring[w] = p;
         occupied[w] = true;
+        // Before the "Sim" thread can take it, while the engine holds its record.
+        if (observer != nullptr) observer->Accepted(p);
     }
     writeIdx.store((w + 1) % ringSize);
     WriteBufferFields(FreePlaces());
@@ -149,7 +151,7 @@ int32_t ControllerSim::Push(const Packet& p)
 int32_t ControllerSim::SendMarker(int32_t slot)
 {
     Packet p;
-    p.type = PktMarker;
+    p.type = Packet::PktMarker;
     p.slot = slot;
     return Push(p);
 }
@@ -157,17 +159,33 @@ int32_t ControllerSim::SendMarker(int32_t slot)
 int32_t ControllerSim::SetPosition(int32_t slot, uint32_t axisMask, const int32_t steps[axes])
 {
     Packet p;
-    p.type = PktSetPosition;
+    p.type = Packet::PktSetPosition;
     p.slot = slot;
     p.mask = axisMask;
     std::copy(steps, steps + axes, p.steps);
     return Push(p);
 }
 
+int32_t ControllerSim::Begin(int32_t slot, const int32_t steps[axes], int32_t mode)
+{
+    if (observer == nullptr) return 1;
+    Packet p;
+    p.type = Packet::PktBegin;
+    p.slot = slot;
+    p.mode = mode;
+    if (steps != nullptr) std::copy(steps, steps + axes, p.steps);
+    std::lock_guard<std::mutex> lock(consumerLock);
+    ObserveNow(p);
+    return 1;
+}
+
 int32_t ControllerSim::End()
 {
     std::lock_guard<std::mutex> lock(consumerLock);
     sourceIdx = -1;
+    Packet p;
+    p.type = Packet::PktEnd;
+    ObserveNow(p);
     return 1;
 }
 
@@ -175,7 +193,7 @@ int32_t ControllerSim::MovePoint(int32_t slot, const int32_t steps[axes], const 
                                  uint8_t /*flags*/, float velocity, float acceleration)
 {
     Packet p;
-    p.type = PktMove;
+    p.type = Packet::PktMove;
     p.slot = slot;
     std::copy(steps, steps + axes, p.steps);
     if (backlash != nullptr) std::copy(backlash, backlash + axes, p.backlash);
@@ -187,7 +205,7 @@ int32_t ControllerSim::MovePoint(int32_t slot, const int32_t steps[axes], const 
 int32_t ControllerSim::MoveBacklash(int32_t slot, const int16_t backlash[axes])
 {
     Packet p;
-    p.type = PktBacklash;
+    p.type = Packet::PktBacklash;
     p.slot = slot;
     std::copy(backlash, backlash + axes, p.backlash);
     return Push(p);
@@ -196,7 +214,7 @@ int32_t ControllerSim::MoveBacklash(int32_t slot, const int16_t backlash[axes])
 int32_t ControllerSim::Delay(int32_t slot, double seconds)
 {
     Packet p;
-    p.type = PktDelay;
+    p.type = Packet::PktDelay;
     p.slot = slot;
     p.seconds = seconds;
     return Push(p);
@@ -205,67 +223,76 @@ int32_t ControllerSim::Delay(int32_t slot, double seconds)
 int32_t ControllerSim::Spindle(int32_t slot, int32_t direction, bool immediate, float speedIn)
 {
     const SpindleSignal sig = SpindleSignal::Compute(direction, speedIn, SettingsDataInstance);
-    if (immediate)
-    {
-        std::lock_guard<std::mutex> lock(consumerLock);
-        ApplySpindle(direction, sig.speed, sig.frequency, sig.duty);
-        return 1;
-    }
     Packet p;
-    p.type = PktSpindle;
+    p.type = Packet::PktSpindle;
     p.slot = slot;
     p.direction = direction;
     p.speed = sig.speed;
     p.frequency = sig.frequency;
     p.duty = sig.duty;
+    p.requestedSpeed = speedIn;
+    if (immediate)
+    {
+        p.immediate = true;
+        std::lock_guard<std::mutex> lock(consumerLock);
+        ApplySpindle(direction, sig.speed, sig.frequency, sig.duty);
+        ObserveNow(p);
+        return 1;
+    }
     return Push(p);
 }
 
 int32_t ControllerSim::SpindleCmd(int32_t slot, int32_t command, bool immediate)
 {
-    if (immediate)
-    {
-        std::lock_guard<std::mutex> lock(consumerLock);
-        ApplySpindleCmd(command);
-        return 1;
-    }
     Packet p;
-    p.type = PktSpindleCmd;
+    p.type = Packet::PktSpindleCmd;
     p.slot = slot;
     p.command = command;
+    if (immediate)
+    {
+        p.immediate = true;
+        std::lock_guard<std::mutex> lock(consumerLock);
+        ApplySpindleCmd(command);
+        ObserveNow(p);
+        return 1;
+    }
     return Push(p);
 }
 
 int32_t ControllerSim::Output(int32_t slot, int32_t pin, int32_t value, bool immediate)
 {
-    if (immediate)
-    {
-        std::lock_guard<std::mutex> lock(consumerLock);
-        ApplyOutput(pin, value);
-        return 1;
-    }
     Packet p;
-    p.type = PktOutput;
+    p.type = Packet::PktOutput;
     p.slot = slot;
     p.pin = pin;
     p.value = value;
+    if (immediate)
+    {
+        p.immediate = true;
+        std::lock_guard<std::mutex> lock(consumerLock);
+        ApplyOutput(pin, value);
+        ObserveNow(p);
+        return 1;
+    }
     return Push(p);
 }
 
 int32_t ControllerSim::OutputPWM(int32_t slot, int32_t channel, bool immediate, double frequency, double duty)
 {
-    if (immediate)
-    {
-        std::lock_guard<std::mutex> lock(consumerLock);
-        ApplyPWM(channel, frequency, duty);
-        return 1;
-    }
     Packet p;
-    p.type = PktPWM;
+    p.type = Packet::PktPWM;
     p.slot = slot;
     p.channel = channel;
     p.frequency = frequency;
     p.duty = duty;
+    if (immediate)
+    {
+        p.immediate = true;
+        std::lock_guard<std::mutex> lock(consumerLock);
+        ApplyPWM(channel, frequency, duty);
+        ObserveNow(p);
+        return 1;
+    }
     return Push(p);
 }
 
@@ -275,19 +302,23 @@ int32_t ControllerSim::ExtOut(int32_t slot, int32_t port, int32_t bitMode, const
     // it has (the rest 0) rather than reading past its end.
     if (data == nullptr || length <= 0) return 0;
     Packet p;
-    p.type = PktExtOut;
+    p.type = Packet::PktExtOut;
     p.slot = slot;
     p.port = port;
     p.pin = bitMode;
     uint8_t bytes[4] = {};
     std::memcpy(bytes, data, (size_t) std::min(length, 4));
     p.value = (int32_t) ((uint32_t) bytes[0] | (uint32_t) bytes[1] << 8 | (uint32_t) bytes[2] << 16 | (uint32_t) bytes[3] << 24);
+    p.SetData(data, length);
     return Push(p);
 }
 
 int32_t ControllerSim::EmergencyStop(bool on)
 {
     estop = on;
+    Packet p;
+    p.type = Packet::PktEmergencyStop;
+    p.mode = on ? 1 : 0;
     if (on)
     {
         std::scoped_lock lock(producerLock, consumerLock);
@@ -296,7 +327,10 @@ int32_t ControllerSim::EmergencyStop(bool on)
         readIdx = 0;
         delayEndNs = 0;
         WriteBufferFields(FreePlaces());
+        ObserveNow(p);
     }
+    else
+        Observe(p);
     if (MotionCtrlInstance != nullptr) MotionCtrlInstance->SetCtrlEStopInput(on);
     return 1;
 }

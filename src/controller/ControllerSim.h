@@ -22,7 +22,10 @@
 // - The cycle hook runs on the "Sim" thread once per cycle, without any lock
 //   of this object; it must not wait on the ControllerState mutex (Close may
 //   hold it while waiting for this thread).
+// - The observer, when set, is called with consumerLock held (see
+//   ControllerSimObserver.h); unset, it costs a pointer test per request.
 #include "controller/ControllerBase.h"
+#include "controller/ControllerSimObserver.h"
 #include "controller/SimPacer.h"
 #include <juce_core/juce_core.h>
 #include <atomic>
@@ -48,6 +51,9 @@ public:
     /// since Open), before that cycle's request executes. Set before Open.
     using CycleHook = std::function<void(int64_t cycle)>;
     void SetCycleHook(CycleHook hook) { cycleHook = std::move(hook); }
+    /// Told of each request as it runs (see ControllerSimObserver for the
+    /// threads); not owned, outlives this object. Set before Open.
+    void SetObserver(ControllerSimObserver* o) { observer = o; }
 
     bool Open() override;
     void Close() override;
@@ -57,7 +63,7 @@ public:
     int32_t SendMarker(int32_t slot) override;
     int32_t EmergencyStop(bool on) override;
     int32_t SetPosition(int32_t slot, uint32_t axisMask, const int32_t steps[axes]) override;
-    int32_t Begin(int32_t, const int32_t*, int32_t) override { return 1; }
+    int32_t Begin(int32_t slot, const int32_t steps[axes], int32_t mode) override;
     int32_t End() override;
     int32_t MovePoint(int32_t slot, const int32_t steps[axes], const int16_t* backlash,
                       uint8_t flags, float velocity, float acceleration) override;
@@ -68,6 +74,17 @@ public:
     int32_t Output(int32_t slot, int32_t pin, int32_t value, bool immediate) override;
     int32_t OutputPWM(int32_t slot, int32_t channel, bool immediate, double frequency, double duty) override;
     int32_t ExtOut(int32_t slot, int32_t port, int32_t bitMode, const uint8_t* data, int32_t length) override;
+    // Not acted on (each answers 0 as the base does); only the observer sees them.
+    int32_t Flush(int32_t slot) override;
+    int32_t DiscardPending() override;
+    int32_t Probe(int32_t slot, int32_t probeKind) override;
+    int32_t TXOut(int32_t slot, const uint8_t* data, int32_t length) override;
+    int32_t I2C(int32_t slot, int32_t address, const uint8_t* data, int32_t length,
+                int32_t resultParam, int32_t readMode) override;
+    int32_t Input(int32_t slot, int32_t address, int32_t resultParam, int32_t readMode) override;
+    int32_t ExtIn(int32_t slot, int32_t bus, int32_t address, int32_t resultParam, int32_t readMode) override;
+    int32_t Aux(int32_t slot, int32_t address, int32_t resultParam, int32_t readMode) override;
+    int32_t THC(int32_t slot, bool on) override;
 
     /// Free places of the ring (0..9); any thread.
     int FreePlaces() const;
@@ -75,27 +92,14 @@ public:
     int64_t GetCycle() const { return cycle.load(std::memory_order_acquire); }
 
 private:
-    enum PacketType : int32_t
-    {
-        PktMarker = 1, PktMove = 2, PktBacklash = 3, PktSetPosition = 4, PktDelay = 5,
-        PktSpindle = 6, PktSpindleCmd = 7, PktOutput = 8, PktPWM = 9, PktExtOut = 10
-    };
-    struct Packet
-    {
-        int32_t type = 0, slot = -1;
-        int32_t steps[axes] = {};
-        int16_t backlash[axes] = {};
-        float velocity = 0, acceleration = 0;
-        uint32_t mask = 0;
-        double seconds = 0;
-        double speed = 0, frequency = 0, duty = 0;
-        int32_t direction = 0, command = 0, pin = 0, value = 0, port = 0, channel = 0;
-    };
+    using Packet = ControllerSimRequest;
 
     void run() override;
     void StopThread();
     int32_t Push(const Packet& p);
     void WriteBufferFields(int freePlaces);
+    void ObserveNow(const Packet& p);   ///< a request not queued; consumerLock held
+    void Observe(const Packet& p);      ///< the same, taking consumerLock
     void RunCycle(int64_t cycleStartNs);
     void Execute(const Packet& p, int64_t cycleStartNs);
     void ExecuteMove(const Packet& p);
@@ -110,6 +114,7 @@ private:
 
     ControllerState& state;
     CycleHook cycleHook;
+    ControllerSimObserver* observer = nullptr;
 
     // Ring: slots written under producerLock, read and freed under consumerLock.
     std::mutex producerLock, consumerLock;

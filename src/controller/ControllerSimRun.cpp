@@ -69,14 +69,15 @@ void ControllerSim::RunCycle(int64_t cycleStartNs)
     readIdx.store((r + 1) % ringSize);
     sourceIdx = p.slot;
     Execute(p, cycleStartNs);
+    if (observer != nullptr) observer->Executed(cycle.load(std::memory_order_relaxed), p);
 }
 
 void ControllerSim::Execute(const Packet& p, int64_t cycleStartNs)
 {
     switch (p.type)
     {
-        case PktMove: ExecuteMove(p); break;
-        case PktBacklash:
+        case Packet::PktMove: ExecuteMove(p); break;
+        case Packet::PktBacklash:
             for (int i = 0; i < axes; ++i)
             {
                 const double v = p.backlash[i] - slack[i];
@@ -84,7 +85,7 @@ void ControllerSim::Execute(const Packet& p, int64_t cycleStartNs)
                 motorPos[i] -= v;
             }
             break;
-        case PktSetPosition:
+        case Packet::PktSetPosition:
             for (int i = 0; i < axes; ++i)
             {
                 if ((p.mask & (1u << i)) == 0) continue;
@@ -93,17 +94,17 @@ void ControllerSim::Execute(const Packet& p, int64_t cycleStartNs)
                 if (i == SettingsDataInstance.thcAxis) thcValue = 0;
             }
             break;
-        case PktDelay:
+        case Packet::PktDelay:
         {
             const double ms = std::round(p.seconds * 1000.0);
             if (ms > 0) delayEndNs = cycleStartNs + (int64_t) ms * 1'000'000;
             break;
         }
-        case PktSpindle: ApplySpindle(p.direction, p.speed, p.frequency, p.duty); break;
-        case PktSpindleCmd: ApplySpindleCmd(p.command); break;
-        case PktOutput: ApplyOutput(p.pin, p.value); break;
-        case PktPWM: ApplyPWM(p.channel, p.frequency, p.duty); break;
-        case PktExtOut:
+        case Packet::PktSpindle: ApplySpindle(p.direction, p.speed, p.frequency, p.duty); break;
+        case Packet::PktSpindleCmd: ApplySpindleCmd(p.command); break;
+        case Packet::PktOutput: ApplyOutput(p.pin, p.value); break;
+        case Packet::PktPWM: ApplyPWM(p.channel, p.frequency, p.duty); break;
+        case Packet::PktExtOut:
             if (p.port == 1 || p.port == 2)
             {
                 int32_t& word = extOut[p.port - 1];

@@ -89,8 +89,69 @@ TEST(VtRunRun, AnErrorIsTheAlertTextAndBadArgumentsAreAUsageError)
     EXPECT_EQ(out.rfind("error: ", 0), 0u) << out;
     VtRunGolden::Run("run " + d.Write("p.nc", "M2\n") + " --events jump@3", status);
     EXPECT_EQ(status, 2);
-    VtRunGolden::Run("run " + d.Path("p.nc") + " --controller sim --points " + d.Path("x.csv"), status);
-    EXPECT_EQ(status, 2) << "the simulator keeps no points file";
+    VtRunGolden::Run("run " + d.Path("p.nc") + " --controller plotter", status);
+    EXPECT_EQ(status, 2) << "an unknown controller";
+}
+
+std::string WithoutCycles(const std::string& calls)
+{
+    return std::regex_replace(calls, std::regex("^cycle=[0-9]+ ", std::regex::multiline), "");
+}
+
+std::string WithoutCycleColumn(const std::string& points)
+{
+    return std::regex_replace(points, std::regex("^[0-9]+,", std::regex::multiline), "");
+}
+
+// The files of a run on the simulator are those of the recording controller
+// but for the cycles, which are the simulator's consumed ones: a queued
+// spindle start runs after the last point of the move before it and before
+// the first of the move after it, and an End made while the spindle stop
+// still waited is written after it.
+TEST(VtRunRun, TheSimulatorWritesTheSameFilesInItsOwnCycles)
+{
+    Dir d;
+    const std::string program = d.Write("p.nc", "G21 G90\nG1 X5 F600\nM3 S1200\nG1 Y2\n(MSG,hi)\nM5\nM2\n");
+    int status = 0;
+    const std::string rec = VtRunGolden::Run("run " + program + " --controller record --points " + d.Path("r.csv")
+                                             + " --calls " + d.Path("r.txt"), status);
+    ASSERT_EQ(status, 0) << rec;
+    const std::string sim = VtRunGolden::Run("run " + program + " --controller sim --points " + d.Path("s.csv")
+                                             + " --calls " + d.Path("s.txt"), status);
+    ASSERT_EQ(status, 0) << sim;
+
+    const std::string points = d.Read("s.csv"), calls = d.Read("s.txt");
+    EXPECT_EQ(WithoutCycleColumn(points), WithoutCycleColumn(d.Read("r.csv")));
+    EXPECT_EQ(WithoutCycles(calls), WithoutCycles(d.Read("r.txt")));
+    EXPECT_NE(LastLine(points).find(",5.000000,2.000000,0.000000,"), std::string::npos) << LastLine(points);
+
+    long long lastOfMove1 = -1, firstOfMove3 = -1, previous = -1;
+    std::istringstream rows(points);
+    std::string row;
+    std::getline(rows, row);
+    while (std::getline(rows, row))
+    {
+        long long cycle = 0;
+        int slot = 0, line = 0;
+        ASSERT_EQ(std::sscanf(row.c_str(), "%lld,%d,%d", &cycle, &slot, &line), 3) << row;
+        EXPECT_GT(cycle, previous) << "one point per cycle: " << row;
+        previous = cycle;
+        if (line == 1) lastOfMove1 = cycle;
+        if (line == 3 && firstOfMove3 < 0) firstOfMove3 = cycle;
+    }
+    const std::smatch spindle = [&] {
+        std::smatch m;
+        std::regex_search(calls, m, std::regex("cycle=([0-9]+) Spindle slot=[0-9]+ line=2 direction=1"));
+        return m;
+    }();
+    ASSERT_FALSE(spindle.empty()) << calls;
+    const long long spindleCycle = std::stoll(spindle[1]);
+    EXPECT_GT(spindleCycle, lastOfMove1) << calls;
+    EXPECT_LT(spindleCycle, firstOfMove3) << calls;
+
+    long long p = 0, c = 0;
+    ASSERT_EQ(std::sscanf(LastLine(sim).c_str(), "points=%lld cycles=%lld", &p, &c), 2) << sim;
+    EXPECT_LE(previous, c) << sim;
 }
 
 // The simulator runs in real time: a program of about 0.4 s of motion takes

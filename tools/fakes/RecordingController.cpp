@@ -1,50 +1,17 @@
 #include "fakes/RecordingController.h"
 #include "controller/ControllerState.h"
 #include "core/SettingsData.h"
-#include "motion/kinematics/KinematicsExports.h"
 #include "motion/record/MotionCtrl.h"
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 
 namespace
 {
-std::string Join(const int32_t* v, int n)
-{
-    std::string s;
-    for (int i = 0; i < n; ++i) s += (i ? "," : "") + std::to_string(v[i]);
-    return s;
-}
-
-std::string Join16(const int16_t* v, int n)
-{
-    std::string s;
-    for (int i = 0; i < n; ++i) s += (i ? "," : "") + std::to_string(v[i]);
-    return s;
-}
-
-std::string Hex(const uint8_t* data, int32_t length)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string s;
-    for (int32_t i = 0; data != nullptr && i < length; ++i)
-    {
-        s += digits[data[i] >> 4];
-        s += digits[data[i] & 15];
-    }
-    return s;
-}
-
-std::string Num(double v)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.6f", v);
-    return buf;
-}
+using W = RunTraceWriter;
 }
 
 RecordingController::RecordingController(ControllerState& s, std::string points, std::string calls)
-    : state(s), pointsPath(std::move(points)), callsPath(std::move(calls))
+    : state(s), files(std::move(points), std::move(calls))
 {
     kind = 1;   // reads as the simulator: no hardware behind it
     firmwareVersion = requiredVersion = ControllerState::requiredFirmware;
@@ -56,40 +23,10 @@ RecordingController::~RecordingController()
     Close();
 }
 
-bool RecordingController::OpenTemp(const std::string& path, FILE*& file)
-{
-    if (path.empty()) return true;
-    file = std::fopen((path + ".tmp").c_str(), "w");
-    if (file == nullptr) return false;
-    std::setvbuf(file, nullptr, _IOFBF, 1 << 20);
-    return true;
-}
-
-bool RecordingController::Finish(const std::string& path, FILE*& file)
-{
-    if (file == nullptr) return true;
-    const bool written = std::fflush(file) == 0 && ! std::ferror(file);
-    const bool closed = std::fclose(file) == 0;
-    file = nullptr;
-    std::error_code ec;
-    if (! (written && closed))
-    {
-        std::filesystem::remove(path + ".tmp", ec);
-        return false;
-    }
-    std::filesystem::rename(path + ".tmp", path, ec);
-    return ! ec;
-}
-
 bool RecordingController::Open()
 {
     Close();
-    if (! OpenTemp(pointsPath, pointsFile) || ! OpenTemp(callsPath, callsFile))
-    {
-        Close();
-        return false;
-    }
-    if (pointsFile != nullptr) std::fputs("cycle,slot,line,X,Y,Z,A,B,C,U,V,W\n", pointsFile);
+    if (! files.Open()) return false;
     for (int i = 0; i < axes; ++i)
     {
         const double spu = SettingsDataInstance.motorStepsPerUnit[i];
@@ -109,11 +46,9 @@ bool RecordingController::Open()
 
 void RecordingController::Close()
 {
-    if (! open && pointsFile == nullptr && callsFile == nullptr) return;
+    if (! open) return;
     open = false;
-    const bool a = Finish(pointsPath, pointsFile);
-    const bool b = Finish(callsPath, callsFile);
-    if (! a || ! b) std::fprintf(stderr, "error: the recording files could not be written\n");
+    if (! files.Close()) std::fprintf(stderr, "error: the recording files could not be written\n");
 }
 
 void RecordingController::WriteStatus()
@@ -152,17 +87,12 @@ void RecordingController::SetMotor(const int32_t steps[axes], uint32_t mask)
 
 void RecordingController::Call(const char* operation, int32_t slot, const std::string& args)
 {
-    if (callsFile == nullptr) return;
-    const int line = slotInfo ? slotInfo(slot).line : -1;
-    std::fprintf(callsFile, "cycle=%lld %s slot=%d line=%d%s%s\n", (long long) cycle, operation,
-                 (int) slot, line, args.empty() ? "" : " ", args.c_str());
+    files.Call(cycle, operation, slot, slotInfo ? slotInfo(slot).line : -1, args);
 }
 
 void RecordingController::CallNoSlot(const char* operation, const std::string& args)
 {
-    if (callsFile == nullptr) return;
-    std::fprintf(callsFile, "cycle=%lld %s%s%s\n", (long long) cycle, operation,
-                 args.empty() ? "" : " ", args.c_str());
+    files.CallNoSlot(cycle, operation, args);
 }
 
 int32_t RecordingController::MovePoint(int32_t slot, const int32_t steps[axes], const int16_t*,
@@ -170,16 +100,7 @@ int32_t RecordingController::MovePoint(int32_t slot, const int32_t steps[axes], 
 {
     if (cycleHook) cycleHook(cycle);
     SetMotor(steps, 0x1ff);
-    if (pointsFile != nullptr)
-    {
-        double machine[axes];
-        if (kinematics_Forward(motorPos, machine) == 0)
-            for (double& v : machine) v = std::nan("");
-        const int line = slotInfo ? slotInfo(slot).line : -1;
-        std::fprintf(pointsFile, "%lld,%d,%d", (long long) cycle, (int) slot, line);
-        for (double v : machine) std::fprintf(pointsFile, ",%.6f", v);
-        std::fputc('\n', pointsFile);
-    }
+    files.Point(cycle, slot, slotInfo ? slotInfo(slot).line : -1, steps);
     ++cycle;
     ++points;
     return 1;
@@ -201,14 +122,14 @@ int32_t RecordingController::EmergencyStop(bool on)
 
 int32_t RecordingController::SetPosition(int32_t slot, uint32_t axisMask, const int32_t steps[axes])
 {
-    Call("SetPosition", slot, "mask=" + std::to_string(axisMask) + " steps=" + Join(steps, axes));
+    Call("SetPosition", slot, "mask=" + std::to_string(axisMask) + " steps=" + W::Join(steps, axes));
     SetMotor(steps, axisMask);
     return 1;
 }
 
 int32_t RecordingController::Begin(int32_t slot, const int32_t steps[axes], int32_t mode)
 {
-    Call("Begin", slot, "mode=" + std::to_string(mode) + " steps=" + Join(steps, axes));
+    Call("Begin", slot, "mode=" + std::to_string(mode) + " steps=" + W::Join(steps, axes));
     return 1;
 }
 
@@ -232,7 +153,7 @@ int32_t RecordingController::DiscardPending()
 
 int32_t RecordingController::MoveBacklash(int32_t slot, const int16_t backlash[axes])
 {
-    Call("MoveBacklash", slot, "backlash=" + Join16(backlash, axes));
+    Call("MoveBacklash", slot, "backlash=" + W::Join16(backlash, axes));
     return 1;
 }
 
@@ -244,7 +165,7 @@ int32_t RecordingController::Probe(int32_t slot, int32_t probeKind)
 
 int32_t RecordingController::Delay(int32_t slot, double seconds)
 {
-    Call("Delay", slot, "seconds=" + Num(seconds));
+    Call("Delay", slot, "seconds=" + W::Num(seconds));
     const double cycleTime = SettingsDataInstance.cycleTime;
     if (cycleTime > 0 && seconds > 0) Advance((int64_t) std::llround(seconds / cycleTime));
     return 1;
@@ -253,7 +174,7 @@ int32_t RecordingController::Delay(int32_t slot, double seconds)
 int32_t RecordingController::Spindle(int32_t slot, int32_t direction, bool immediate, float speed)
 {
     Call("Spindle", slot, "direction=" + std::to_string(direction) + " immediate=" + (immediate ? "1" : "0")
-                              + " speed=" + Num(speed));
+                              + " speed=" + W::Num(speed));
     return 1;
 }
 
@@ -273,20 +194,20 @@ int32_t RecordingController::Output(int32_t slot, int32_t pin, int32_t value, bo
 int32_t RecordingController::OutputPWM(int32_t slot, int32_t channel, bool immediate, double frequency, double duty)
 {
     Call("OutputPWM", slot, "channel=" + std::to_string(channel) + " immediate=" + (immediate ? "1" : "0")
-                                + " frequency=" + Num(frequency) + " duty=" + Num(duty));
+                                + " frequency=" + W::Num(frequency) + " duty=" + W::Num(duty));
     return 1;
 }
 
 int32_t RecordingController::ExtOut(int32_t slot, int32_t port, int32_t bitMode, const uint8_t* data, int32_t length)
 {
     Call("ExtOut", slot, "port=" + std::to_string(port) + " bitMode=" + std::to_string(bitMode)
-                             + " length=" + std::to_string(length) + " data=" + Hex(data, length));
+                             + " length=" + std::to_string(length) + " data=" + W::Hex(data, length));
     return 1;
 }
 
 int32_t RecordingController::TXOut(int32_t slot, const uint8_t* data, int32_t length)
 {
-    Call("TXOut", slot, "length=" + std::to_string(length) + " data=" + Hex(data, length));
+    Call("TXOut", slot, "length=" + std::to_string(length) + " data=" + W::Hex(data, length));
     return 1;
 }
 
@@ -295,7 +216,7 @@ int32_t RecordingController::I2C(int32_t slot, int32_t address, const uint8_t* d
 {
     Call("I2C", slot, "address=" + std::to_string(address) + " length=" + std::to_string(length)
                           + " resultParam=" + std::to_string(resultParam) + " readMode=" + std::to_string(readMode)
-                          + " data=" + Hex(data, length));
+                          + " data=" + W::Hex(data, length));
     return 1;
 }
 

@@ -60,8 +60,8 @@
 //     EmergencyStop  on
 //   Flags and booleans are 0 or 1. Every request returns 1.
 #include "controller/ControllerBase.h"
+#include "fakes/RunTraceWriter.h"
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -70,11 +70,7 @@ class ControllerState;
 class RecordingController : public ControllerBase
 {
 public:
-    struct SlotInfo
-    {
-        int line = -1;
-        std::string note;   ///< added to SendMarker lines as "record=<note>"; empty: nothing
-    };
+    using SlotInfo = RunTraceWriter::SlotInfo;
     using SlotInfoFn = std::function<SlotInfo(int slot)>;
     using CycleHook = std::function<void(int64_t cycle)>;
 
@@ -130,13 +126,9 @@ private:
     void Advance(int64_t cycles);
     void SetMotor(const int32_t steps[axes], uint32_t mask);
     void WriteStatus();
-    static bool OpenTemp(const std::string& path, FILE*& file);
-    static bool Finish(const std::string& path, FILE*& file);
 
     ControllerState& state;
-    std::string pointsPath, callsPath;
-    FILE* pointsFile = nullptr;
-    FILE* callsFile = nullptr;
+    RunTraceWriter files;
     SlotInfoFn slotInfo;
     CycleHook cycleHook;
     bool open = false;

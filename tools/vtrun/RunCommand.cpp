@@ -12,7 +12,10 @@
 //                        a virtual clock of one cycle per point
 //   --controller udp=IP:PORT  the maker's controller (or a stand-in for it) on
 //                        the network; cycles counts the move points sent
-//   --points FILE, --calls FILE  (record only) the recording controller's files
+//   --points FILE, --calls FILE  the points sent and the other requests, in
+//                        the controller's cycles (the simulator's consumed
+//                        ones, or the recording controller's virtual clock);
+//                        not with a network controller
 //   --events LIST  comma-separated <action>@<cycle>: pause, resume, stop-soft,
 //                  stop-hard, estop, override-feed=<f>, override-traverse=<f>,
 //                  jog-start=<axis><+|->, jog-stop, jog-step=<axis><+|-><distance>,
@@ -41,6 +44,7 @@
 #include "controller/ControllerState.h"
 #include "core/SettingsData.h"
 #include "fakes/RecordingController.h"
+#include "fakes/SimTraceRecorder.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/store/LineListCls.h"
 #include "motion/engine/MotionInstances.h"
@@ -171,11 +175,10 @@ bool ParseOptions(int argc, char** argv, Options& o)
         else if (a[0] == '-' || o.file != nullptr) return false;
         else o.file = a;
     }
-    // The files are the recording controller's; the simulator keeps none.
-    if (!o.record && (!o.points.empty() || !o.calls.empty()))
-        return false;
-    // Events run on the simulated clocks; a real controller keeps its own.
-    if (!o.udpAddress.empty() && !o.events.empty())
+    // The files come from the simulator's and the recording controller's
+    // traces, and events run on their clocks; a network controller keeps its
+    // own clock and no trace.
+    if (!o.udpAddress.empty() && (!o.points.empty() || !o.calls.empty() || !o.events.empty()))
         return false;
     return o.file != nullptr;
 }
@@ -334,6 +337,9 @@ int RunRun(int argc, char** argv)
     }
     Host host;
     MotionEngineHostInstance = &host;
+    // Outlives the machine, so the simulator's thread has ended before the
+    // trace is closed.
+    std::unique_ptr<SimTraceRecorder> simTrace;
     EventPlayer player(o.events);
     HeadlessMachine machine;
     if (!machine.Start(o.profile))
@@ -356,16 +362,18 @@ int RunRun(int argc, char** argv)
     ControllerSim* sim = nullptr;
     std::unique_ptr<ControllerBase> controller;
     auto hook = [&player](int64_t cycle) { player.At(cycle); };
+    // Read on the engine's thread only: the record may be freed afterwards.
+    auto slotInfo = [](int slot) {
+        RunTraceWriter::SlotInfo info;
+        if (MotionEngineInstance != nullptr)
+            info.line = MotionEngineInstance->GetBuffer().GetLineOfIndex(slot);
+        info.note = Describe(slot);
+        return info;
+    };
     if (o.record)
     {
         auto rec = std::make_unique<RecordingController>(*ControllerStateInstance, o.points, o.calls);
-        rec->SetSlotInfo([](int slot) {
-            RecordingController::SlotInfo info;
-            if (MotionEngineInstance != nullptr)
-                info.line = MotionEngineInstance->GetBuffer().GetLineOfIndex(slot);
-            info.note = Describe(slot);
-            return info;
-        });
+        rec->SetSlotInfo(slotInfo);
         rec->SetCycleHook(hook);
         recorder = rec.get();
         controller = std::move(rec);
@@ -386,6 +394,17 @@ int RunRun(int argc, char** argv)
     {
         auto s = std::make_unique<ControllerSim>(*ControllerStateInstance);
         s->SetCycleHook(hook);
+        if (!o.points.empty() || !o.calls.empty())
+        {
+            simTrace = std::make_unique<SimTraceRecorder>(o.points, o.calls, slotInfo);
+            if (!simTrace->Open())
+            {
+                machine.Stop();
+                MotionEngineHostInstance = nullptr;
+                return Report("The trace files could not be created.", 0, 0);
+            }
+            s->SetObserver(simTrace.get());
+        }
         sim = s.get();
         controller = std::move(s);
     }
@@ -421,10 +440,12 @@ int RunRun(int argc, char** argv)
 
     const int64_t points = recorder != nullptr ? recorder->GetPoints() : MotionEngineInstance->GetPointCount();
     const int64_t cycles = recorder != nullptr ? recorder->GetCycle() : sim != nullptr ? sim->GetCycle() : points;
-    const juce::String error = host.Error();
+    juce::String error = host.Error();
     if (motorPlanner) eng_RegisterInterpolator(nullptr);
     machine.Stop();
     MotionEngineHostInstance = nullptr;
+    if (simTrace != nullptr && !simTrace->Close() && error.isEmpty())
+        error = "The trace files could not be written.";
     return Report(error, points, cycles);
 }
 }
