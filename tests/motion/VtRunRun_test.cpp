@@ -2,6 +2,8 @@
 // uses it.
 #include <gtest/gtest.h>
 #include <chrono>
+#include <cmath>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <juce_core/juce_core.h>
@@ -111,7 +113,7 @@ std::string WithoutCycleColumn(const std::string& points)
 TEST(VtRunRun, TheSimulatorWritesTheSameFilesInItsOwnCycles)
 {
     Dir d;
-    const std::string program = d.Write("p.nc", "G21 G90\nG1 X5 F600\nM3 S1200\nG1 Y2\n(MSG,hi)\nM5\nM2\n");
+    const std::string program = d.Write("p.nc", "G21 G90\nG1 X5 F600\nM3 S1200\nG1 Y2\nG4 P0.1\n(MSG,hi)\nM5\nM2\n");
     int status = 0;
     const std::string rec = VtRunGolden::Run("run " + program + " --controller record --points " + d.Path("r.csv")
                                              + " --calls " + d.Path("r.txt"), status);
@@ -152,6 +154,42 @@ TEST(VtRunRun, TheSimulatorWritesTheSameFilesInItsOwnCycles)
     long long p = 0, c = 0;
     ASSERT_EQ(std::sscanf(LastLine(sim).c_str(), "points=%lld cycles=%lld", &p, &c), 2) << sim;
     EXPECT_LE(previous, c) << sim;
+}
+
+// A dwell waits for the controller to drain and then reads the position back.
+// The machine stands where the last move left it, so the run goes on from
+// there: one Begin for the whole run, and every point on the path.
+TEST(VtRunRun, ADwellContinuesTheRunFromWhereTheMachineStands)
+{
+    Dir d;
+    const std::string program = d.Write("p.nc", "G21 G90\nG1 X10 Y2 F600\nG4 P0.5\nG1 X20 F600\nM2\n");
+    int status = 0;
+    const std::string out = VtRunGolden::Run("run " + program + " --controller record --points " + d.Path("r.csv")
+                                             + " --calls " + d.Path("r.txt"), status);
+    ASSERT_EQ(status, 0) << out;
+    const std::string calls = d.Read("r.txt");
+    const std::regex begin(" Begin ");
+    const auto begins = std::distance(std::sregex_iterator(calls.begin(), calls.end(), begin), std::sregex_iterator());
+    EXPECT_EQ(begins, 1) << calls;
+    EXPECT_NE(calls.find(" Delay "), std::string::npos) << calls;
+
+    std::istringstream rows(d.Read("r.csv"));
+    std::string row;
+    std::getline(rows, row);
+    double px = 0, py = 0;
+    int count = 0;
+    while (std::getline(rows, row))
+    {
+        double x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(row.c_str(), "%*[^,],%*[^,],%*[^,],%lf,%lf", &x, &y), 2) << row;
+        // On the path: along the first move's line, then along Y = 2.
+        if (x <= 10.0) EXPECT_NEAR(y, x * 0.2, 0.011) << row;   // within a motor step
+        else EXPECT_NEAR(y, 2.0, 1e-6) << row;
+        EXPECT_LT(std::hypot(x - px, y - py), 0.1) << "a jump at " << row;
+        px = x, py = y, ++count;
+    }
+    EXPECT_GT(count, 0);
+    EXPECT_NEAR(px, 20.0, 1e-6);
 }
 
 // The simulator runs in real time: a program of about 0.4 s of motion takes

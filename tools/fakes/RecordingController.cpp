@@ -83,6 +83,10 @@ void RecordingController::SetMotor(const int32_t steps[axes], uint32_t mask)
 {
     for (int i = 0; i < axes; ++i)
         if (mask & (1u << i)) motorPos[i] = steps[i] / stepsPerUnit[i];
+    // The buffer always reads empty, so the position must be current too:
+    // the engine reads it back at a synchronisation (a dwell, a wait) in the
+    // same turn that sent the points, before the next status poll.
+    WriteStatus();
 }
 
 void RecordingController::Call(const char* operation, int32_t slot, const std::string& args)

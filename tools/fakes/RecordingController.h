@@ -11,6 +11,9 @@
 // has stopped for it), each status poll advances it by one idle cycle, so a
 // paused run still sees time pass and a resume can come. Nothing else moves it.
 //
+// The reported status is always that of a drained buffer: the machine position
+// is the last point or SetPosition received, published as it is received.
+//
 // The cycle hook is called each time the clock reaches a cycle, before what
 // executes in that cycle (so an event "at cycle 5" is applied before point 5
 // is recorded, and point 5 is the last one planned without it). It runs on
