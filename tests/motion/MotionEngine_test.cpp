@@ -30,6 +30,16 @@ std::vector<std::string> Lines(const std::string& text)
 // A move of 10 mm at 600 mm/min takes 1000 cycles of 1 ms.
 const char* shortProgram = "G21 G90\nG1 X10 F600\nG1 Y5\nM2\n";
 
+// Starts the short program and pauses it when the controller's clock reaches
+// `cycle`; true once the pause is confirmed.
+bool StartAndPauseAt(M& m, int64_t cycle)
+{
+    m.SetHook([cycle](int64_t c) { if (c == cycle) eng_SetCtrlPauseBegin(); });
+    m.Load(shortProgram);
+    return MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {})
+        && M::WaitFor([] { return eng_GetCtrl() == MotionCmd::CtrlPause; });
+}
+
 TEST(MotionEngineRun, AProgramRunsToCompletionAndEndsWhereItWasSent)
 {
     M m;
@@ -56,10 +66,7 @@ TEST(MotionEngineRun, AStartWhileRunningIsRefusedOnceAndTheRunGoesOn)
 {
     M m;
     m.OpenRecorder();
-    m.SetHook([](int64_t c) { if (c == 50) eng_SetCtrlPauseBegin(); });
-    m.Load(shortProgram);
-    ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {}));
-    ASSERT_TRUE(M::WaitFor([] { return eng_GetCtrl() == MotionCmd::CtrlPause; }));
+    ASSERT_TRUE(StartAndPauseAt(m, 50));
 
     EXPECT_FALSE(MotionEngineInstance->Start(M::OnRefused, 0, 0, 1, {}));
     EXPECT_EQ(M::refusals, 1);
@@ -149,10 +156,7 @@ TEST(MotionEngineRun, ADisconnectionEndsTheRunOnceAndLeavesNothingForTheNext)
 {
     M m;
     m.OpenRecorder("first");
-    m.SetHook([](int64_t c) { if (c == 200) eng_SetCtrlPauseBegin(); });
-    m.Load(shortProgram);
-    ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {}));
-    ASSERT_TRUE(M::WaitFor([] { return eng_GetCtrl() == MotionCmd::CtrlPause; }));
+    ASSERT_TRUE(StartAndPauseAt(m, 200));
     ControllerStateInstance->Close();
     ASSERT_TRUE(m.WaitCompleted());
     EXPECT_TRUE(M::WaitFor([] { return MotionEngineInstance->GetState() == MotionEngine::EngineIdle; }));
@@ -179,10 +183,7 @@ TEST(MotionEngineRun, AnImmediateRecordGoesOutBetweenTwoPoints)
 {
     M m;
     m.OpenRecorder();
-    m.SetHook([](int64_t c) { if (c == 100) eng_SetCtrlPauseBegin(); });
-    m.Load(shortProgram);
-    ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {}));
-    ASSERT_TRUE(M::WaitFor([] { return eng_GetCtrl() == MotionCmd::CtrlPause; }));
+    ASSERT_TRUE(StartAndPauseAt(m, 100));
     auto* out = new MotionCmd::Data();
     out->type = MotionCmd::Output;
     out->output.pin = 3;
