@@ -10,20 +10,35 @@ using namespace plannertest;
 
 namespace
 {
+// A random machine drawn from the seed: limits, look-ahead and ring size, in
+// the same order for every kind of program, then the program's own draws.
+struct RandomMachine
+{
+    std::mt19937 rng;
+    double acc = 0, axisSpeed = 0;
+    int ringSize = 0;
+
+    explicit RandomMachine(unsigned seed) : rng(seed)
+    {
+        acc = Uni(20, 500);
+        axisSpeed = Uni(20, 100);
+        Limits(0, acc, axisSpeed, acc);
+        SettingsDataInstance.readAhead = 2 + Pick(300);
+        ringSize = 16 + Pick(240);
+    }
+    double Uni(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); }
+    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+};
+
 class PlannerRandomPrograms : public ::testing::TestWithParam<unsigned>
 {
 };
 
 TEST_P(PlannerRandomPrograms, FinishWithinTheLimitsOnEveryCorner)
 {
-    std::mt19937 rng(GetParam());
-    auto uni = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
-    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
-
-    const double acc = uni(20, 500), axisSpeed = uni(20, 100);
-    Limits(0, acc, axisSpeed, acc);
-    SettingsDataInstance.readAhead = 2 + pick(300);
-    PlannerRun run(16 + pick(240));
+    RandomMachine r(GetParam());
+    const double acc = r.acc, axisSpeed = r.axisSpeed;
+    PlannerRun run(r.ringSize);
 
     double at[9] = {};
     run.ring.program.push_back(Begin(at));
@@ -32,21 +47,21 @@ TEST_P(PlannerRandomPrograms, FinishWithinTheLimitsOnEveryCorner)
     for (int leg = 0; leg < 12; ++leg)
     {
         // One straight leg in a random direction, cut into collinear pieces.
-        double dir[3] = { uni(-1, 1), uni(-1, 1), uni(-0.3, 0.3) };
+        double dir[3] = { r.Uni(-1, 1), r.Uni(-1, 1), r.Uni(-0.3, 0.3) };
         const double n = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]);
-        const int pieces = 1 + pick(8);
+        const int pieces = 1 + r.Pick(8);
         for (int p = 0; p < pieces; ++p)
         {
-            const int kind = pick(10);
-            const double len = kind == 0 ? 0.0 : (kind == 1 ? 1e-6 : uni(0.001, 3));
+            const int kind = r.Pick(10);
+            const double len = kind == 0 ? 0.0 : (kind == 1 ? 1e-6 : r.Uni(0.001, 3));
             double to[9];
             std::memcpy(to, at, sizeof(to));
             for (int k = 0; k < 3; ++k) to[k] += dir[k] / n * len;
-            const double feed = uni(1, 120);
+            const double feed = r.Uni(1, 120);
             maxFeed = std::max(maxFeed, feed);
             run.ring.program.push_back(Line(at, to, feed));
             std::memcpy(at, to, sizeof(at));
-            if (pick(5) == 0)
+            if (r.Pick(5) == 0)
                 run.ring.program.push_back(Simple(MotionCmd::CoolantMist));
         }
         // A leg of no length has no corner of its own.
@@ -57,7 +72,7 @@ TEST_P(PlannerRandomPrograms, FinishWithinTheLimitsOnEveryCorner)
     run.ring.program.push_back(Simple(MotionCmd::End));
 
     // Every other program is paused once on the way and resumed.
-    const long pauseAt = GetParam() % 2 == 0 ? 1 + pick(3000) : -1;
+    const long pauseAt = GetParam() % 2 == 0 ? 1 + r.Pick(3000) : -1;
     run.ring.Feed();
     for (long n = 0; n < 4000000 && run.planner.state <= MotionCmd::StateInterpolate; ++n)
     {
@@ -87,25 +102,21 @@ class PlannerRandomArcs : public ::testing::TestWithParam<unsigned>
 // corner, so the machine keeps moving; the arcs keep to the centripetal limit.
 TEST_P(PlannerRandomArcs, TangentChainsStayWithinTheLimits)
 {
-    std::mt19937 rng(GetParam());
-    auto uni = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
-    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
-    const double acc = uni(20, 500), axisSpeed = uni(20, 100);
-    Limits(0, acc, axisSpeed, acc);
-    SettingsDataInstance.readAhead = 2 + pick(300);
-    PlannerRun run(16 + pick(240));
+    RandomMachine r(GetParam());
+    const double acc = r.acc, axisSpeed = r.axisSpeed;
+    PlannerRun run(r.ringSize);
     double at[9] = {};
     run.ring.program.push_back(Begin(at));
-    double heading = uni(-M_PI, M_PI);
+    double heading = r.Uni(-M_PI, M_PI);
     double maxFeed = 0;
     for (int piece = 0; piece < 60; ++piece)
     {
-        const double feed = uni(1, 120);
+        const double feed = r.Uni(1, 120);
         maxFeed = std::max(maxFeed, feed);
         double to[9];
-        if (pick(2) == 0)
+        if (r.Pick(2) == 0)
         {
-            const double len = uni(0.001, 3);
+            const double len = r.Uni(0.001, 3);
             std::memcpy(to, at, sizeof(to));
             to[0] += std::cos(heading) * len;
             to[1] += std::sin(heading) * len;
@@ -113,7 +124,7 @@ TEST_P(PlannerRandomArcs, TangentChainsStayWithinTheLimits)
         }
         else
         {
-            const double radius = uni(0.05, 5), sweep = uni(-2.5, 2.5);
+            const double radius = r.Uni(0.05, 5), sweep = r.Uni(-2.5, 2.5);
             const double side = sweep > 0 ? 1.0 : -1.0;
             // The centre lies to the left of the heading for a left turn.
             const double centre[3] = { at[0] - side * std::sin(heading) * radius,
