@@ -3,6 +3,7 @@
 // start-up and shut-down sequences (the application's and the headless one);
 // everyone else reads them and answers "no controller" while they are null.
 class ControllerList;
+class UsbBus;
 class ControllerState;
 
 /// The controller-state object: created after the kinematics and before the
@@ -12,3 +13,7 @@ extern ControllerState* ControllerStateInstance;
 /// The controller list of the main window: created and deleted with it; null
 /// before and after (and in headless runs, which choose no controller).
 extern ControllerList* ControllerListInstance;
+
+/// The USB bus (libusb's side in the product, fake devices in tests): created
+/// before the controller state and deleted after it; null means no USB.
+extern UsbBus* UsbBusInstance;

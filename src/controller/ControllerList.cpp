@@ -7,12 +7,13 @@
 
 ControllerList* ControllerListInstance = nullptr;
 
-ControllerList::ControllerList() : net(*this) {}
+ControllerList::ControllerList() : net(*this), usbEnum(*this) {}
 
 ControllerList::~ControllerList()
 {
     stopTimer();
     net.Stop();
+    usbEnum.Stop();
     const juce::ScopedWriteLock w(lock);
     entries.clear();
 }
@@ -28,7 +29,7 @@ void ControllerList::Notify()
     if (listener != nullptr) listener->ControllerListChange();
 }
 
-void ControllerList::Start(bool /*useUsb*/, bool useNetwork, Listener* l)
+void ControllerList::Start(bool useUsb, bool useNetwork, Listener* l)
 {
     Stop();
     {
@@ -37,6 +38,7 @@ void ControllerList::Start(bool /*useUsb*/, bool useNetwork, Listener* l)
     }
     Clear();
     AddEntry(ControllerListEntry());
+    if (useUsb) usbEnum.Start();
     if (useNetwork)
     {
         const SettingsData& st = SettingsDataInstance;
@@ -50,6 +52,7 @@ void ControllerList::Stop()
 {
     stopTimer();
     net.Stop();
+    usbEnum.Stop();
     const juce::ScopedWriteLock w(lock);
     listener = nullptr;
 }

@@ -14,6 +14,7 @@
 // from GetEntry stays valid until the message thread returns to its loop.
 #include "controller/ControllerListEntry.h"
 #include "controller/NetEnum.h"
+#include "controller/UsbEnum.h"
 #include <juce_events/juce_events.h>
 #include <memory>
 #include <string>
@@ -39,7 +40,8 @@ public:
     /// Stops, clears (notifying `listener` of the empty list), adds the
     /// simulation entry, starts network discovery when asked (port and
     /// adapter from the settings), sorts, and starts the 1 s expiry timer.
-    /// USB discovery is not part of this build: `useUsb` adds nothing.
+    /// Starts USB discovery (the devices present now, then hot-plug) when
+    /// `useUsb`.
     void Start(bool useUsb, bool useNetwork, Listener* listener);
     /// Stops the timer and discovery and drops the listener; entries stay.
     void Stop();
@@ -61,6 +63,10 @@ public:
     void Expire(int64_t nowMs);
 
     NetEnum& GetNetEnum() { return net; }
+    UsbEnum& GetUsbEnum() { return usbEnum; }
+    /// Hands a newly arrived USB device to discovery's queue; read on its
+    /// next tick. Any thread.
+    void QueueUsbArrival(const UsbDevicePtr& device) { usbEnum.QueueArrival(device); }
 
     static std::string GetEntryText(int32_t deviceCode, int32_t serial, uint32_t ipAddress);
     static std::string GetModelName(int32_t model);
@@ -75,6 +81,7 @@ private:
     void Sort();
 
     NetEnum net;
+    UsbEnum usbEnum;
     Listener* listener = nullptr;                          ///< guarded by lock
     mutable juce::ReadWriteLock lock;
     std::vector<std::unique_ptr<ControllerListEntry>> entries;  ///< guarded by lock

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <libusb.h>
+#include "controller/ControllerInstances.h"
 
 int32_t UsbTransport::ModelOfSerialText(const std::string& text)
 {
@@ -28,72 +28,76 @@ namespace
 {
 // The controller's interface: configuration 0, first interface of the
 // vendor-specific class with two endpoints.
-bool HasVendorInterface(libusb_device* dev)
+bool HasVendorInterface(const UsbDevice& dev)
 {
-    libusb_config_descriptor* cfg = nullptr;
-    if (libusb_get_config_descriptor(dev, 0, &cfg) != 0 || cfg == nullptr) return false;
-    bool ok = cfg->bNumInterfaces > 0 && cfg->interface[0].num_altsetting > 0
-        && cfg->interface[0].altsetting[0].bInterfaceClass == 255
-        && cfg->interface[0].altsetting[0].bNumEndpoints == 2;
-    libusb_free_config_descriptor(cfg);
-    return ok;
+    UsbConfiguration cfg;
+    if (!dev.GetConfiguration(cfg) || cfg.settings.empty()) return false;
+    const UsbInterfaceSetting& first = cfg.settings.front();
+    return first.interfaceNumber == 0 && first.interfaceClass == 255 && first.endpointCount == 2;
+}
+
+std::string ReadText(UsbDeviceHandle& h, uint8_t index)
+{
+    unsigned char text[129] = {};
+    const int n = h.GetStringAscii(index, text, 128);
+    return n > 0 ? std::string(reinterpret_cast<char*>(text), (size_t) std::min(n, 128)) : std::string();
+}
+
+// Walks the bus's devices with the given ids; `take` opens, inspects and
+// either keeps a handle (true) or lets it close. The bus reference is kept
+// only when a device was taken.
+template <typename Take>
+std::unique_ptr<UsbTransport> FindOnBus(uint16_t vendor, uint16_t product, Take take)
+{
+    UsbBus* bus = UsbBusInstance;
+    if (bus == nullptr || !bus->Acquire()) return nullptr;
+    for (const UsbDevicePtr& dev : bus->GetDevices())
+    {
+        UsbDeviceDescriptor desc;
+        if (dev == nullptr || !dev->GetDescriptor(desc)) continue;
+        if (desc.vendorId != vendor || desc.productId != product || !HasVendorInterface(*dev)) continue;
+        auto t = take(bus, dev, desc);
+        if (t != nullptr) return t;
+    }
+    bus->Release();
+    return nullptr;
 }
 }
 
 std::unique_ptr<UsbTransport> UsbTransport::OpenController(int32_t serial, int32_t& model, int32_t& foundSerial)
 {
-    libusb_context* ctx = nullptr;
-    if (libusb_init(&ctx) != 0) return nullptr;
-    libusb_device** list = nullptr;
-    const ssize_t count = libusb_get_device_list(ctx, &list);
-    libusb_device_handle* chosen = nullptr;
-    for (ssize_t i = 0; i < count && chosen == nullptr; ++i)
-    {
-        libusb_device_descriptor desc {};
-        if (libusb_get_device_descriptor(list[i], &desc) != 0) continue;
-        if (desc.idVendor != vendorId || desc.idProduct != productId || !HasVendorInterface(list[i])) continue;
-        libusb_device_handle* h = nullptr;
-        if (libusb_open(list[i], &h) != 0) continue;
-        unsigned char text[129] = {};
-        const int n = libusb_get_string_descriptor_ascii(h, desc.iSerialNumber, text, 128);
-        const std::string s = n > 0 ? std::string(reinterpret_cast<char*>(text), (size_t) n) : std::string();
+    return FindOnBus(vendorId, productId, [&](UsbBus* bus, const UsbDevicePtr& dev, const UsbDeviceDescriptor& desc)
+                     -> std::unique_ptr<UsbTransport> {
+        auto h = dev->Open();
+        if (h == nullptr) return nullptr;
+        const std::string s = ReadText(*h, desc.serialIndex);
         const int32_t m = ModelOfSerialText(s);
-        if (m != 0 && SerialMatches(s, serial) && libusb_claim_interface(h, 0) == 0)
-        {
-            model = m;
-            foundSerial = (int32_t) std::strtoul(s.c_str() + 8, nullptr, 10);
-            chosen = h;
-        }
-        else
-            libusb_close(h);
-    }
-    if (count >= 0) libusb_free_device_list(list, 1);
-    if (chosen == nullptr)
-    {
-        libusb_exit(ctx);
-        return nullptr;
-    }
-    return std::unique_ptr<UsbTransport>(new UsbTransport(ctx, chosen));
+        if (m == 0 || !SerialMatches(s, serial) || h->ClaimInterface(0) != 0) return nullptr;
+        model = m;
+        foundSerial = (int32_t) std::strtoul(s.c_str() + 8, nullptr, 10);
+        return std::unique_ptr<UsbTransport>(new UsbTransport(bus, dev, std::move(h)));
+    });
 }
 
 UsbTransport::~UsbTransport()
 {
-    libusb_release_interface(handle, 0);
-    libusb_close(handle);
-    libusb_exit(context);
+    handle->ReleaseInterface(0);
+    handle.reset();
+    device.reset();
+    bus->Release();
 }
 
 int UsbTransport::Send(const uint8_t* data, int length, int timeoutMs)
 {
     int done = 0;
-    const int r = libusb_bulk_transfer(handle, 0x01, const_cast<uint8_t*>(data), length, &done, (unsigned) timeoutMs);
+    const int r = handle->Transfer(0x01, const_cast<uint8_t*>(data), length, done, (unsigned) timeoutMs);
     return r == 0 ? done : Failed;
 }
 
 int UsbTransport::Receive(uint8_t* data, int capacity, int timeoutMs)
 {
     int done = 0;
-    const int r = libusb_bulk_transfer(handle, 0x81, data, capacity, &done, (unsigned) timeoutMs);
+    const int r = handle->Transfer(0x81, data, capacity, done, (unsigned) timeoutMs);
     if (r == LIBUSB_ERROR_TIMEOUT) return TimedOut;
     // An overflow means the device sent more than a reply: not one of ours.
     if (r == LIBUSB_ERROR_OVERFLOW) return TimedOut;
@@ -134,55 +138,31 @@ int32_t UsbTransport::SerialOfConfigText(const std::string& text)
 std::unique_ptr<UsbTransport> UsbTransport::OpenMatching(uint16_t vendor, uint16_t product, uint8_t bus,
                                                          const uint8_t portPath[8], Found& found)
 {
-    libusb_context* ctx = nullptr;
-    if (libusb_init(&ctx) != 0) return nullptr;
     const bool anyPath = portPath == nullptr || std::all_of(portPath, portPath + 8, [](uint8_t b) { return b == 0; });
-    libusb_device** list = nullptr;
-    const ssize_t count = libusb_get_device_list(ctx, &list);
-    libusb_device_handle* chosen = nullptr;
-    for (ssize_t i = 0; i < count && chosen == nullptr; ++i)
-    {
-        libusb_device_descriptor desc {};
-        if (libusb_get_device_descriptor(list[i], &desc) != 0) continue;
-        if (desc.idVendor != vendor || desc.idProduct != product || !HasVendorInterface(list[i])) continue;
+    return FindOnBus(vendor, product, [&](UsbBus* usb, const UsbDevicePtr& dev, const UsbDeviceDescriptor& desc)
+                     -> std::unique_ptr<UsbTransport> {
         if (!anyPath)
         {
             uint8_t path[8] = {};
-            const int depth = libusb_get_port_numbers(list[i], path, 8);
-            if (libusb_get_bus_number(list[i]) != bus || depth < 0 || std::memcmp(path, portPath, 8) != 0) continue;
+            const int depth = dev->GetPortNumbers(path, 8);
+            if (dev->GetBusNumber() != bus || depth < 0 || std::memcmp(path, portPath, 8) != 0) return nullptr;
         }
-        libusb_device_handle* h = nullptr;
-        if (libusb_open(list[i], &h) != 0) continue;
-        unsigned char text[129] = {};
-        const int n = libusb_get_string_descriptor_ascii(h, desc.iSerialNumber, text, 128);
-        const std::string s = n > 0 ? std::string(reinterpret_cast<char*>(text), (size_t) n) : std::string();
+        auto h = dev->Open();
+        if (h == nullptr) return nullptr;
         Found f;
-        ClassifySerialText(s, f.model, f.bootloader);
+        const std::string serialText = ReadText(*h, desc.serialIndex);
+        ClassifySerialText(serialText, f.model, f.bootloader);
         if (f.model == 4)
         {
-            libusb_config_descriptor* cfg = nullptr;
-            unsigned char conf[129] = {};
-            int m = 0;
-            if (libusb_get_config_descriptor(list[i], 0, &cfg) == 0 && cfg != nullptr)
-            {
-                m = libusb_get_string_descriptor_ascii(h, cfg->iConfiguration, conf, 128);
-                libusb_free_config_descriptor(cfg);
-            }
-            f.serial = SerialOfConfigText(m > 0 ? std::string(reinterpret_cast<char*>(conf), (size_t) m) : std::string());
+            UsbConfiguration cfg;
+            const std::string conf = dev->GetConfiguration(cfg) ? ReadText(*h, cfg.configurationIndex) : std::string();
+            f.serial = SerialOfConfigText(conf);
         }
         else if (f.model != 0)
-            f.serial = (int32_t) std::strtoul(s.c_str() + 8, nullptr, 10);
-        if (f.model != 0) found = f;
-        if (f.model != 0 && libusb_claim_interface(h, 0) == 0)
-            chosen = h;
-        else
-            libusb_close(h);
-    }
-    if (count >= 0) libusb_free_device_list(list, 1);
-    if (chosen == nullptr)
-    {
-        libusb_exit(ctx);
-        return nullptr;
-    }
-    return std::unique_ptr<UsbTransport>(new UsbTransport(ctx, chosen));
+            f.serial = (int32_t) std::strtoul(serialText.c_str() + 8, nullptr, 10);
+        if (f.model == 0) return nullptr;
+        found = f;
+        if (h->ClaimInterface(0) != 0) return nullptr;
+        return std::unique_ptr<UsbTransport>(new UsbTransport(usb, dev, std::move(h)));
+    });
 }

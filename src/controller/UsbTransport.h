@@ -1,15 +1,14 @@
 #pragma once
 // The maker's controller on USB: bulk OUT endpoint 0x01, bulk IN 0x81, through
-// libusb-1.0. Each transport holds its own libusb context, so closing it
-// leaves the library for this device only.
+// the USB seam (UsbBusInstance). Each transport holds its own reference of
+// the bus, so closing it leaves the library for this device only.
 // Threads: see ControllerTransport.
 #include "controller/ControllerTransport.h"
 #include <cstdint>
 #include <memory>
 #include <string>
 
-struct libusb_context;
-struct libusb_device_handle;
+#include "controller/UsbBus.h"
 
 class UsbTransport final : public ControllerTransport
 {
@@ -47,7 +46,9 @@ public:
     int Receive(uint8_t* data, int capacity, int timeoutMs) override;
 
 private:
-    UsbTransport(libusb_context* c, libusb_device_handle* h) : context(c), handle(h) {}
-    libusb_context* context;
-    libusb_device_handle* handle;
+    UsbTransport(UsbBus* b, UsbDevicePtr d, std::unique_ptr<UsbDeviceHandle> h)
+        : bus(b), device(std::move(d)), handle(std::move(h)) {}
+    UsbBus* bus;
+    UsbDevicePtr device;
+    std::unique_ptr<UsbDeviceHandle> handle;
 };

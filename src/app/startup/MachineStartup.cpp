@@ -13,6 +13,7 @@
 #include "motion/record/MotionCtrl.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
+#include "controller/LibUsbBus.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
 #include <string>
@@ -76,6 +77,7 @@ void DeleteCurrentKinematics()
 
 void CreateControllerState()
 {
+    UsbBusInstance = new LibUsbBus();
     ControllerStateInstance = new ControllerState();
     ControllerStateViewInstance = &ControllerStateInstance->GetParamView();
 }
@@ -85,6 +87,8 @@ void DeleteControllerState()
     ControllerStateViewInstance = nullptr;
     delete ControllerStateInstance;
     ControllerStateInstance = nullptr;
+    delete UsbBusInstance;
+    UsbBusInstance = nullptr;
 }
 
 void CreateMotionEngine()
