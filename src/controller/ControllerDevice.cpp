@@ -81,7 +81,10 @@ ControllerDevice* ControllerDevice::OpenUsb(uint16_t vendorId, uint16_t productI
     auto t = UsbTransport::OpenMatching(vendorId, productId, bus, portPath, found);
     if (model != nullptr && found.model != 0) *model = found.model;
     if (t == nullptr) return nullptr;
-    return OpenUsbOver(std::move(t), found.model, found.serial);
+    const bool bootloader = t->IsBootloader();
+    ControllerDevice* d = OpenUsbOver(std::move(t), found.model, found.serial);
+    if (d != nullptr) d->BootloaderFlag = bootloader ? 1 : 0;
+    return d;
 }
 
 ControllerDevice* ControllerDevice::OpenUsbOver(std::unique_ptr<ControllerTransport> transport, int32_t model, int32_t serial)

@@ -114,6 +114,8 @@ public:
     // ---- fields
     std::unique_ptr<ControllerTransport> transport;
     int32_t Type = 0, SubType = 0, Serial = 0, VersionMain = 0, VersionBoot = 0;
+    /// 1 when the USB device announced itself as a bootloader (OpenUsb).
+    uint8_t BootloaderFlag = 0;
     uint8_t identity[40] = {};
     uint8_t sequence = 0;
     int32_t requestLength = packetSize, replyLength = packetSize;

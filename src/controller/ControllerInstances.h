@@ -4,6 +4,7 @@
 // everyone else reads them and answers "no controller" while they are null.
 class ControllerList;
 class UsbBus;
+class FirmwareUpdateHost;
 class ControllerState;
 
 /// The controller-state object: created after the kinematics and before the
@@ -17,3 +18,8 @@ extern ControllerList* ControllerListInstance;
 /// The USB bus (libusb's side in the product, fake devices in tests): created
 /// before the controller state and deleted after it; null means no USB.
 extern UsbBus* UsbBusInstance;
+
+/// The user interface's side of a firmware update (the question and the
+/// progress bar): set by the application's start-up; while null an update
+/// that must ask is cancelled and no progress is shown.
+extern FirmwareUpdateHost* FirmwareUpdateHostInstance;

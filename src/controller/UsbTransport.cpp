@@ -75,8 +75,21 @@ std::unique_ptr<UsbTransport> UsbTransport::OpenController(int32_t serial, int32
         if (m == 0 || !SerialMatches(s, serial) || h->ClaimInterface(0) != 0) return nullptr;
         model = m;
         foundSerial = (int32_t) std::strtoul(s.c_str() + 8, nullptr, 10);
-        return std::unique_ptr<UsbTransport>(new UsbTransport(bus, dev, std::move(h)));
+        return std::unique_ptr<UsbTransport>(new UsbTransport(bus, dev, std::move(h), false));
     });
+}
+
+UsbTransport::UsbTransport(UsbBus* b, UsbDevicePtr d, std::unique_ptr<UsbDeviceHandle> h, bool inBootloader)
+    : bus(b), device(std::move(d)), handle(std::move(h)), bootloader(inBootloader)
+{
+    UsbDeviceDescriptor desc;
+    if (device->GetDescriptor(desc))
+    {
+        vendor = desc.vendorId;
+        product = desc.productId;
+    }
+    busNumber = device->GetBusNumber();
+    if (device->GetPortNumbers(portPath, 8) < 0) std::memset(portPath, 0, sizeof portPath);
 }
 
 UsbTransport::~UsbTransport()
@@ -163,6 +176,6 @@ std::unique_ptr<UsbTransport> UsbTransport::OpenMatching(uint16_t vendor, uint16
         if (f.model == 0) return nullptr;
         found = f;
         if (h->ClaimInterface(0) != 0) return nullptr;
-        return std::unique_ptr<UsbTransport>(new UsbTransport(usb, dev, std::move(h)));
+        return std::unique_ptr<UsbTransport>(new UsbTransport(usb, dev, std::move(h), f.bootloader));
     });
 }

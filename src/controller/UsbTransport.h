@@ -42,13 +42,24 @@ public:
     static std::unique_ptr<UsbTransport> OpenController(int32_t serial, int32_t& model, int32_t& foundSerial);
     ~UsbTransport() override;
 
+    /// Where the opened device sits, and whether it announced itself as a
+    /// bootloader: firmware update re-finds it by these.
+    uint16_t GetVendorId() const { return vendor; }
+    uint16_t GetProductId() const { return product; }
+    uint8_t GetBusNumber() const { return busNumber; }
+    const uint8_t* GetPortPath() const { return portPath; }
+    bool IsBootloader() const { return bootloader; }
+
     int Send(const uint8_t* data, int length, int timeoutMs) override;
     int Receive(uint8_t* data, int capacity, int timeoutMs) override;
 
 private:
-    UsbTransport(UsbBus* b, UsbDevicePtr d, std::unique_ptr<UsbDeviceHandle> h)
-        : bus(b), device(std::move(d)), handle(std::move(h)) {}
+    UsbTransport(UsbBus* b, UsbDevicePtr d, std::unique_ptr<UsbDeviceHandle> h, bool inBootloader);
     UsbBus* bus;
     UsbDevicePtr device;
     std::unique_ptr<UsbDeviceHandle> handle;
+    bool bootloader = false;
+    uint16_t vendor = 0, product = 0;
+    uint8_t busNumber = 0;
+    uint8_t portPath[8] = {};
 };
