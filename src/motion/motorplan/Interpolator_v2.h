@@ -22,9 +22,17 @@
 // reached, in StateErrorMachineLimit; a refused output ends it in
 // StateErrorConnection. A hard stop drops the points not yet sent.
 //
+// Trace files are written only when asked for (OpenTrace): "test.txt" (one
+// line per point sent) and the motor window's "test_V.txt" (one line per
+// interval), in the folder given, never in the working directory. Each run
+// truncates them at its start; they are buffered and closed when the run ends.
+//
 // Threads: the motion-engine thread calls every method; other threads may
 // read `axis.state` only.
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 #include "motion/motorplan/MotorInterpolator.h"
 #include "motion/planner/Interpolator_v1.h"
 #include "motion/planner/PlannerRecordSource.h"
@@ -43,13 +51,31 @@ public:
     /// within the same call. Returns the new state.
     int SwitchState();
     int GetState() const { return axis.state.load(); }
+    /// The engine forces a state (StateIdle to reset or restart, StateFinish,
+    /// StateErrorProbe). Whatever was not sent is dropped.
+    void SetState(int s);
+
+    /// Per motor: the backlash side reported to the controller (type 1) and
+    /// the play being taken up (type 2); 0 outside 0..8.
+    double backlashNow(int motorIndex) const;
+    double backlashPlay(int motorIndex) const;
+
+    /// Writes the traces into `folder` from the next run's start until that
+    /// run ends; an empty folder switches them off. False when the folder
+    /// does not exist.
+    bool OpenTrace(const std::string& folder);
+    /// Closes the trace files (the end of a run does it too).
+    void CloseTrace();
 
     /// The motor position last sent.
     double motorPosition[9] = {};
     /// Per motor, measured from the positions sent.
     double axisVelocity[9] = {};
     double axisAccel[9] = {};
-    /// Path speed of the motion sent (the fastest axis group of the motors).
+    /// The axis position of the motion sent (the motors converted back).
+    double axisPosition[9] = {};
+    /// Path speed of the motion sent: the fastest axis group of the axis
+    /// positions converted back from the motors.
     double measuredSpeed = 0.0;
 
 private:
@@ -61,6 +87,9 @@ private:
     bool Send(const MotorPointRef& ref, const double* motors);
     int ExtraIndexOf(int slot, const MotionCmd::Data* record);
     MotionCmd::Data* RecordOf(const MotorPointRef& ref);
+    void OpenTraceFiles();
+    static int TailPoints();
+    static bool RunGoesOn(int state);
 
     PlannerRecordSource* source;
     std::unique_ptr<Capture> capture;
@@ -77,4 +106,9 @@ private:
     bool limitStop = false;
     bool sendFailed = false;
     double lastSent[9] = {};
+    /// Points held back at the end of a window in motion, for the next one.
+    int tailPoints = 10;
+    std::vector<double> heldSpeeds = std::vector<double>(MotorInterpolator::kWindowSize, 0.0);
+    std::string traceFolder;
+    std::FILE* traceFile = nullptr;
 };

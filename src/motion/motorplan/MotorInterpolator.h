@@ -94,6 +94,11 @@ public:
     void InitPause();
     void ReSet();
     void ReSetPause();
+    /// After stepping up to point `from` (the interval there finished): the
+    /// points after it, up to `last`, stay for the next window with `speeds`
+    /// (the speeds they had before this window's backward pass, from point
+    /// `from` + 1 on). Point `from` becomes slot 0, at the speed reached there.
+    void KeepFrom(int from, int last, const double* speeds);
 
     /// The current kinematics both ways; false when it cannot convert.
     bool testKinematics_forward(const double* motor, double* axis) const;
@@ -103,6 +108,15 @@ public:
     /// unless asked for. False when the file cannot be opened.
     bool OpenTrace(const std::string& path);
     void CloseTrace();
+
+    /// Ring buffer the slots belong to: points are released up to `stopRef`
+    /// in ring order counted from `ringOldest` (the oldest slot still held),
+    /// so the release is right after the ring has wrapped. 0: slots compare
+    /// as plain numbers. A `stopRef` slot below 0 releases nothing; one past
+    /// the ring's end (or INT_MAX) releases every point.
+    int ringSize = 0;
+    int ringOldest = 0;
+    bool Released(const MotorPointRef& ref) const;
 
     /// How a window point's record is found (the engine's ring buffer); null:
     /// no record, limits follow `ignoreLimits` alone.

@@ -284,6 +284,21 @@ void MotorInterpolator::ReSet()
     pairAt = -1;
 }
 
+void MotorInterpolator::KeepFrom(int from, int last, const double* speeds)
+{
+    const int count = last - from;
+    for (int k = 0; k <= count; ++k) MovePoint(k, from + k);
+    for (int k = 1; k <= count; ++k) pointVel[k] = speeds[k - 1];
+    pointTime[0] = 0.0;
+    pointVel[0] = vel;
+    LookUpRecord(pointRef[0]);
+    // The newest point keeps its place at the end: adding goes on after it.
+    index = count + 1;
+    lastIndex = 0;
+    firstInterval = true;
+    pairAt = pairAt > from ? pairAt - from : -1;
+}
+
 void MotorInterpolator::ReSetPause()
 {
     const int a = index;
