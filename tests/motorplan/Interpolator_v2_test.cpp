@@ -174,14 +174,17 @@ INSTANTIATE_TEST_SUITE_P(
                                { At(60, 0, 0), At(60, 0, 45), At(40, 10, 90), At(40, 10, 0) } }),
     [](const ::testing::TestParamInfo<KinCase>& i) { return std::string(i.param.name); });
 
-// A pause, or a feed override change, that arrives while a motor window is
-// being stepped: the motion slows along the same path and ends where the
-// uninterrupted run ends.
+// A pause, a soft stop or a feed override change that arrives while a motor
+// window is being stepped: the motion slows along the same path; a pause
+// brakes at once (within the motors' own stopping time, not a window later)
+// and the resumed run ends where the uninterrupted run ends.
+enum class Request { Pause, StopSoft, Override };
+
 struct Interruption
 {
     const char* name;
     size_t atPoint;   ///< points sent before the request
-    bool pause;   ///< else a feed override of 0.5
+    Request request;
 };
 
 class MotorWindowInterruption : public MotorSpacePlanner, public ::testing::WithParamInterface<Interruption>
@@ -202,21 +205,36 @@ TEST_P(MotorWindowInterruption, KeepsThePathAndTheEnd)
     run.Go([&] { return run.ring.sent.size() >= c.atPoint; });
     ASSERT_EQ(run.planner.GetState(), MotionCmd::StateInterpolate) << "the request must come while moving";
     const size_t before = run.Moves().size();
-    if (c.pause)
+    // Every motor stops within 40 / 400 s from its top speed: 100 cycles.
+    const size_t stopCycles = 102;
+    if (c.request == Request::Pause)
     {
         run.ring.ctrl = MotionCmd::CtrlPauseBegin;
         ASSERT_EQ(run.Go(), MotionCmd::StatePaused);
+        EXPECT_LE(run.Moves().size(), before + stopCycles) << "the pause took effect a window late";
+        const Pos restAt = run.Moves().back();
+        for (int n = 0; n < 20; ++n) run.planner.SwitchState();
+        EXPECT_EQ(run.Moves().back(), restAt) << "a held pause sends no motion";
         run.ring.ctrl = MotionCmd::CtrlPauseEnd;
+    }
+    else if (c.request == Request::StopSoft)
+    {
+        run.ring.ctrl = MotionCmd::CtrlStopSoftBegin;
+        ASSERT_EQ(run.Go(), MotionCmd::StateStopSoft);
+        EXPECT_LE(run.Moves().size(), before + stopCycles);
     }
     else
         SettingsDataInstance.speedFeedOverride = 0.5;
-    ASSERT_EQ(run.Go(), MotionCmd::StateFinish);
+    if (c.request != Request::StopSoft) ASSERT_EQ(run.Go(), MotionCmd::StateFinish);
     SettingsDataInstance.speedFeedOverride = 1.0;
 
     const std::vector<Pos> pts = run.Moves();
     ASSERT_GT(pts.size(), before);
-    EXPECT_EQ(pts.back(), plainPts.back());
-    EXPECT_GT(pts.size(), plainPts.size() + 20) << "the interruption took time";
+    if (c.request != Request::StopSoft)
+    {
+        EXPECT_EQ(pts.back(), plainPts.back());
+        EXPECT_GT(pts.size(), plainPts.size() + 20) << "the interruption took time";
+    }
     std::vector<Pos> motorPath;
     for (const Pos& p : corners) motorPath.push_back(Motors(p.data()));
     double last = 0, worst = 0;
@@ -233,10 +251,11 @@ TEST_P(MotorWindowInterruption, KeepsThePathAndTheEnd)
 }
 
 INSTANTIATE_TEST_SUITE_P(Planner, MotorWindowInterruption,
-                         ::testing::Values(Interruption{ "pause_early", 20, true },
-                                           Interruption{ "pause_at_cruise", 300, true },
-                                           Interruption{ "pause_before_a_corner", 560, true },
-                                           Interruption{ "override_at_cruise", 300, false }),
+                         ::testing::Values(Interruption{ "pause_early", 20, Request::Pause },
+                                           Interruption{ "pause_at_cruise", 300, Request::Pause },
+                                           Interruption{ "pause_before_a_corner", 560, Request::Pause },
+                                           Interruption{ "stop_soft_at_cruise", 300, Request::StopSoft },
+                                           Interruption{ "override_at_cruise", 300, Request::Override }),
                          [](const ::testing::TestParamInfo<Interruption>& i) { return std::string(i.param.name); });
 
 TEST_F(MotorSpacePlanner, AMotionOverMoreRecordsThanTheRingHoldsRunsThroughWithoutRestAndLandsExactly)

@@ -29,6 +29,7 @@
 //
 // Threads: the motion-engine thread calls every method; other threads may
 // read `axis.state` only.
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -50,7 +51,7 @@ public:
     /// One step of the axis planner; a window that ended is stepped and sent
     /// within the same call. Returns the new state.
     int SwitchState();
-    int GetState() const { return axis.state.load(); }
+    int GetState() const;
     /// The engine forces a state (StateIdle to reset or restart, StateFinish,
     /// StateErrorProbe). Whatever was not sent is dropped.
     void SetState(int s);
@@ -88,6 +89,10 @@ private:
     int ExtraIndexOf(int slot, const MotionCmd::Data* record);
     MotionCmd::Data* RecordOf(const MotorPointRef& ref);
     void OpenTraceFiles();
+    void BrakeWindow(bool pause);
+    /// One step while a pause is held here; false when the step goes on to
+    /// the axis planner (an abort word).
+    bool HeldStep();
     static int TailPoints();
     static bool RunGoesOn(int state);
 
@@ -108,6 +113,9 @@ private:
     double lastSent[9] = {};
     /// Points held back at the end of a window in motion, for the next one.
     int tailPoints = 10;
+    /// StatePaused while a pause taken inside the motor window holds; 0
+    /// otherwise. Read by other threads through GetState.
+    std::atomic<int> heldState { 0 };
     std::vector<double> heldSpeeds = std::vector<double>(MotorInterpolator::kWindowSize, 0.0);
     std::string traceFolder;
     std::FILE* traceFile = nullptr;

@@ -99,6 +99,13 @@ public:
     /// (the speeds they had before this window's backward pass, from point
     /// `from` + 1 on). Point `from` becomes slot 0, at the speed reached there.
     void KeepFrom(int from, int last, const double* speeds);
+    /// A pause or stop inside the window (slot 0 the point reached, `vel` the
+    /// speed there, points up to `index` - 1 not stepped yet): plans the
+    /// fastest rest that every motor's deceleration allows, along the window's
+    /// own points. A rest inside a segment gets a point of its own there; the
+    /// points after it are kept. Returns the slot of the rest point, where
+    /// V is 0; the points before it only lose speed.
+    int BrakeToRest();
 
     /// The current kinematics both ways; false when it cannot convert.
     bool testKinematics_forward(const double* motor, double* axis) const;
