@@ -3,15 +3,27 @@
 // The path is planned and interpolated in axis space by the axis planner it
 // holds (`axis`, an Interpolator_v1 reading the same records and control
 // words); every axis position it produces is not sent but converted to motor
-// positions and collected in the motor interpolator's window (`motor`). When
-// the axis motion comes to rest (a stop, a corner that needs rest, a pause,
-// the end of the program), or enough points are collected, the window is re-timed to
-// every motor's limits and stepped: one motor position per cycle goes to the
-// engine's output callback, each with the record it belongs to, in program
-// order. A window in motion is stepped after a few dozen cycles' points (so a
-// pause or stop is seen within them); it then ends at the speed the axis
-// planner gave it, so the re-timing looks no further ahead than its window. Non-motion records travel in the window as points without length, so
-// they reach the output in their place in the motion.
+// positions and collected in the motor interpolator's window (`motor`), where
+// every motor's speed, acceleration, deceleration and travel limits are
+// applied. One motor position per cycle goes to the engine's output callback,
+// each with the record it belongs to, in program order. Non-motion records
+// travel in the window as points without length, so they reach the output in
+// their place in the motion.
+//
+// Windows. Where the axis motion comes to rest (a corner that needs rest, a
+// program pause, the end of the program, a limit) the window is re-timed to
+// rest there and stepped whole. In motion, a window is stepped once it holds
+// a tail of points as long as the longest motor stop (TailPoints) plus a few
+// dozen: it is planned to rest at its newest point, so every motor can stop in
+// time whatever the path does next, but only the points before the tail are
+// sent; the tail starts the next window, and the rest never shows.
+//
+// Pause and soft stop act on the motion sent: the motors brake along the
+// window's own points at once (MotorInterpolator::BrakeToRest), so the path
+// stays the same. A pause is held here (GetState StatePaused) with the points
+// not reached kept; on resume the motion goes on along them and the axis
+// planner goes on where it was. A feed override is taken by the axis planner:
+// it reaches the motion sent after the points already in the window.
 //
 // Backlash stays with the axis planner (the motor interpolator's
 // `axisBacklash` is set): it is reported or added on the axis side exactly as
@@ -28,7 +40,7 @@
 // truncates them at its start; they are buffered and closed when the run ends.
 //
 // Threads: the motion-engine thread calls every method; other threads may
-// read `axis.state` only.
+// call GetState only.
 #include <atomic>
 #include <cstdio>
 #include <memory>
