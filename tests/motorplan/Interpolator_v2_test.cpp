@@ -258,6 +258,29 @@ INSTANTIATE_TEST_SUITE_P(Planner, MotorWindowInterruption,
                                            Interruption{ "override_at_cruise", 300, Request::Override }),
                          [](const ::testing::TestParamInfo<Interruption>& i) { return std::string(i.param.name); });
 
+struct StopWhilePaused
+{
+    int word;
+    int endState;
+};
+
+TEST_F(MotorSpacePlanner, AStopWhileAPauseIsHeldEndsTheRunWhereTheMotorsStand)
+{
+    for (const StopWhilePaused& c : { StopWhilePaused{ MotionCmd::CtrlStopSoftBegin, MotionCmd::StateStopSoft },
+                                      StopWhilePaused{ MotionCmd::CtrlStopHardBegin, MotionCmd::StateStopHard } })
+    {
+        V2Run run;
+        run.ring.program = Lines({ At(0, 0), At(30, 20) }, 50);
+        run.Go([&] { return run.ring.sent.size() >= 200; });
+        run.ring.ctrl = MotionCmd::CtrlPauseBegin;
+        ASSERT_EQ(run.Go(), MotionCmd::StatePaused);
+        const size_t atRest = run.ring.sent.size();
+        run.ring.ctrl = c.word;
+        EXPECT_EQ(run.Go(), c.endState) << c.word;
+        EXPECT_EQ(run.ring.sent.size(), atRest) << "nothing moves after the pause came to rest";
+    }
+}
+
 TEST_F(MotorSpacePlanner, AMotionOverMoreRecordsThanTheRingHoldsRunsThroughWithoutRestAndLandsExactly)
 {
     // Forty short collinear moves through a ring of eight slots: the ring
