@@ -281,23 +281,50 @@ TEST_F(MotorSpacePlanner, AStopWhileAPauseIsHeldEndsTheRunWhereTheMotorsStand)
     }
 }
 
-TEST_F(MotorSpacePlanner, AMotionOverMoreRecordsThanTheRingHoldsRunsThroughWithoutRestAndLandsExactly)
+TEST_F(MotorSpacePlanner, AMotionOverMoreRecordsThanTheRingHoldsGoesOutInRingOrderAndLandsExactly)
 {
     // Forty short collinear moves through a ring of eight slots: the ring
-    // wraps several times while the machine cruises.
+    // wraps five times while the machine moves.
     std::vector<Pos> corners;
     for (int k = 0; k <= 40; ++k) corners.push_back(At(0.5 * k, 0.25 * k));
-    std::vector<MotionCmd::Data> prog = Lines(corners, 30);
     V2Run run(8);
-    run.ring.program = prog;
+    run.ring.program = Lines(corners, 30);
     ASSERT_EQ(run.Go(), MotionCmd::StateFinish);
     const std::vector<Pos> pts = run.Moves();
     ASSERT_GT(pts.size(), 600u);
     EXPECT_EQ(pts.back(), Motors(corners.back().data()));
-    int rests = 0;
-    for (size_t k = 50; k + 50 < pts.size(); ++k) rests += pts[k] == pts[k - 1] ? 1 : 0;
-    EXPECT_EQ(rests, 0) << "the cruise must not stop where the ring wraps";
+    int wraps = 0;
+    for (size_t k = 1; k < run.ring.sent.size(); ++k)
+    {
+        const int from = run.ring.sent[k - 1].slot, to = run.ring.sent[k].slot;
+        ASSERT_LE((to - from + 8) % 8, 1) << "point " << k << " went from slot " << from << " to " << to;
+        wraps += to < from ? 1 : 0;
+    }
+    EXPECT_GE(wraps, 5);
     ExpectMotorsWithinLimits(Motors(corners[0].data()), pts, "wrapping ring");
+}
+
+TEST_F(MotorSpacePlanner, AMotionLongerThanTheMotorWindowCruisesThroughEveryWindowAndLandsExactly)
+{
+    // 110 mm at 1 mm/s: more points than a motor window can hold.
+    const std::vector<Pos> corners{ At(0, 0), At(110, 0) };
+    V2Run run;
+    run.ring.program = Lines(corners, 1.0);
+    ASSERT_EQ(run.Go(), MotionCmd::StateFinish);
+    const std::vector<Pos> pts = run.Moves();
+    ASSERT_GT(pts.size(), static_cast<size_t>(MotorInterpolator::kWindowSize));
+    EXPECT_EQ(pts.back(), Motors(corners.back().data()));
+    // No slowing down where one window hands over to the next.
+    double slowest = 1e300, fastest = 0;
+    for (size_t k = 1000; k + 1000 < pts.size(); ++k)
+    {
+        double d = 0;
+        for (int i = 0; i < 9; ++i) d += (pts[k][i] - pts[k - 1][i]) * (pts[k][i] - pts[k - 1][i]);
+        slowest = std::min(slowest, std::sqrt(d));
+        fastest = std::max(fastest, std::sqrt(d));
+    }
+    EXPECT_NEAR(fastest, 0.001 * std::sqrt(2.0), 1e-9) << "an H-bot's motors run at sqrt(2) times an X move";
+    EXPECT_GT(slowest, (1 - 1e-9) * fastest);
 }
 
 TEST_F(MotorSpacePlanner, ANewProgramRunsAsOnAFreshPlannerAfterOneThatWasStoppedHalfWay)

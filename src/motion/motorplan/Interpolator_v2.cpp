@@ -340,13 +340,14 @@ bool Interpolator_v2::HeldStep()
 
 int Interpolator_v2::TailPoints()
 {
-    // Cycles the slowest-stopping motor needs to stop from its top speed,
-    // twice over: each held-back point is at most one cycle of motion.
+    // Points enough for the slowest-stopping motor to stop from its top
+    // speed: each point is one cycle of motion at most, and a stop from v
+    // covers as much way as v / (2 d) seconds at v. A fifth more for safety.
     const SettingsData& s = SettingsDataInstance;
     double cycles = 0.0;
     for (int i = 0; i < 9; ++i)
         if (s.motorMaxSpeed[i] > kEps && s.motorMaxDeceleration[i] > kEps && s.cycleTime > kEps)
-            cycles = std::max(cycles, s.motorMaxSpeed[i] / (s.motorMaxDeceleration[i] * s.cycleTime));
+            cycles = std::max(cycles, 1.2 * s.motorMaxSpeed[i] / (2.0 * s.motorMaxDeceleration[i] * s.cycleTime));
     const double limit = MotorInterpolator::kWindowSize / 4;
     return static_cast<int>(std::clamp(std::ceil(cycles) + 10.0, 10.0, limit));
 }
