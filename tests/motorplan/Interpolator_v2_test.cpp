@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
 // window is being stepped: the motion slows along the same path; a pause
 // brakes at once (within the motors' own stopping time, not a window later)
 // and the resumed run ends where the uninterrupted run ends.
-enum class Request { Pause, StopSoft, Override };
+enum class Request { Pause, StopSoft, LowerFeed, HigherFeed };
 
 struct Interruption
 {
@@ -224,8 +224,25 @@ TEST_P(MotorWindowInterruption, KeepsThePathAndTheEnd)
         EXPECT_LE(run.Moves().size(), before + stopCycles);
     }
     else
-        SettingsDataInstance.speedFeedOverride = 0.5;
-    if (c.request != Request::StopSoft) ASSERT_EQ(run.Go(), MotionCmd::StateFinish);
+    {
+        SettingsDataInstance.speedFeedOverride = c.request == Request::LowerFeed ? 0.5 : 2.0;
+        const auto stepAt = [&](size_t k) {
+            run.Go([&] { return run.Moves().size() > k; });
+            const std::vector<Pos> sent = run.Moves();
+            double d = 0;
+            for (int i = 0; i < 9; ++i) d += (sent[k][i] - sent[k - 1][i]) * (sent[k][i] - sent[k - 1][i]);
+            return std::sqrt(d);
+        };
+        const double cruise = stepAt(before - 1);
+        if (c.request == Request::LowerFeed)
+        {
+            EXPECT_LE(stepAt(before + stopCycles), 0.5 * cruise * (1 + 1e-6)) << "the lower feed took effect a window late";
+        }
+    }
+    if (c.request != Request::StopSoft)
+    {
+        ASSERT_EQ(run.Go(), MotionCmd::StateFinish);
+    }
     SettingsDataInstance.speedFeedOverride = 1.0;
 
     const std::vector<Pos> pts = run.Moves();
@@ -233,7 +250,10 @@ TEST_P(MotorWindowInterruption, KeepsThePathAndTheEnd)
     if (c.request != Request::StopSoft)
     {
         EXPECT_EQ(pts.back(), plainPts.back());
-        EXPECT_GT(pts.size(), plainPts.size() + 20) << "the interruption took time";
+        if (c.request != Request::HigherFeed)
+        {
+            EXPECT_GT(pts.size(), plainPts.size() + 20) << "the interruption took time";
+        }
     }
     std::vector<Pos> motorPath;
     for (const Pos& p : corners) motorPath.push_back(Motors(p.data()));
@@ -255,7 +275,8 @@ INSTANTIATE_TEST_SUITE_P(Planner, MotorWindowInterruption,
                                            Interruption{ "pause_at_cruise", 300, Request::Pause },
                                            Interruption{ "pause_before_a_corner", 560, Request::Pause },
                                            Interruption{ "stop_soft_at_cruise", 300, Request::StopSoft },
-                                           Interruption{ "override_at_cruise", 300, Request::Override }),
+                                           Interruption{ "lower_feed_at_cruise", 300, Request::LowerFeed },
+                                           Interruption{ "higher_feed_at_cruise", 300, Request::HigherFeed }),
                          [](const ::testing::TestParamInfo<Interruption>& i) { return std::string(i.param.name); });
 
 struct StopWhilePaused

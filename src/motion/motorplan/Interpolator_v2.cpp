@@ -130,20 +130,10 @@ int Interpolator_v2::SwitchState()
 {
     engineOutput = source->GetInterpolatorOutputCB();
     if (heldState != 0 && HeldStep()) return GetState();
-    if (started && motor->index > 1 && source->GetCtrlAbort() == 0 &&
-        (axis.state == MotionCmd::StateRead || axis.state == MotionCmd::StateInterpolate))
+    if (started && (axis.state == MotionCmd::StateRead || axis.state == MotionCmd::StateInterpolate))
     {
-        // A pause or soft stop acts on the motion sent, not on the axis
-        // planner's, which runs a window ahead: the motors brake along the
-        // window's points at once.
-        const int ctrl = source->GetCtrl();
-        const bool pause = ctrl == MotionCmd::CtrlPauseBegin && source->SetCtrlPause();
-        if (pause || (ctrl == MotionCmd::CtrlStopSoftBegin && source->SetCtrlStopSoft()))
-        {
-            BrakeWindow(pause);
-            if (! RunGoesOn(GetState())) CloseTrace();
-            return GetState();
-        }
+        FollowFeedOverride();
+        if (WindowRequest()) return GetState();
     }
     stepping = this;
     axis.SwitchState();
@@ -202,6 +192,7 @@ bool Interpolator_v2::Start(int slot, MotionCmd::Data* record, double* positions
     limitStop = sendFailed = false;
     motor->Init();
     tailPoints = TailPoints();
+    lastOverride = SettingsDataInstance.speedFeedOverride;
     motor->ringSize = source->GetBufferSize();
     motor->ringOldest = slot;
     motor->axisBacklash = true;
@@ -271,71 +262,6 @@ void Interpolator_v2::StepWindow(int planMode)
         m.ReSet();
     }
     m.ringOldest = source->GetFreeIdx();
-}
-
-void Interpolator_v2::BrakeWindow(bool pause)
-{
-    MotorInterpolator& m = *motor;
-    const int rest = m.BrakeToRest();
-    const int last = m.index - 1;
-    std::copy(m.pointVel.begin() + rest + 1, m.pointVel.begin() + last + 1, heldSpeeds.begin());
-    m.index = rest;
-    m.firstInterval = false;
-    m.planMode = 2;
-    m.CalcEndVelocity();
-    m.index = 0;
-    m.timeTotal = 0.0;
-    m.lastIndex = rest;
-    while (! sendFailed && m.IncreaseInterpolationInterval())
-        if (m.Interpolate() && ! Send(m.pointRef[m.index], m.baseMotor.data())) sendFailed = true;
-    if (! sendFailed && ! std::equal(lastSent, lastSent + 9, m.baseMotor.begin()))
-        if (! Send(m.pointRef[m.index], m.baseMotor.data())) sendFailed = true;
-    m.vel = 0.0;
-    m.step = SettingsDataInstance.cycleTime;
-    if (sendFailed)
-    {
-        axis.state = MotionCmd::StateErrorConnection;
-        started = false;
-    }
-    else if (pause)
-    {
-        // The points not reached stay: the resumed motion goes on along them.
-        m.KeepFrom(rest, last, heldSpeeds.data());
-        heldState = MotionCmd::StatePaused;
-    }
-    else
-    {
-        m.ReSet();
-        axis.state = MotionCmd::StateStopSoft;
-        started = false;
-    }
-}
-
-bool Interpolator_v2::HeldStep()
-{
-    if (source->GetCtrlAbort() != 0)
-    {
-        // The axis planner answers an abort word from where it stands; the
-        // points held are stepped on before its.
-        heldState = 0;
-        return false;
-    }
-    const int ctrl = source->GetCtrl();
-    if (ctrl == MotionCmd::CtrlPauseEnd)
-    {
-        if (source->SetCtrlPauseNone()) heldState = 0;
-    }
-    else if (ctrl == MotionCmd::CtrlStopSoftBegin)
-    {
-        if (source->SetCtrlStopSoft()) SetState(MotionCmd::StateStopSoft);
-    }
-    else if (ctrl == MotionCmd::CtrlStopHardBegin || ctrl == MotionCmd::CtrlStopHard)
-    {
-        source->SetCtrlStopHard();
-        SetState(MotionCmd::StateStopHard);
-    }
-    if (! RunGoesOn(GetState())) CloseTrace();
-    return true;
 }
 
 int Interpolator_v2::TailPoints()

@@ -22,8 +22,10 @@
 // window's own points at once (MotorInterpolator::BrakeToRest), so the path
 // stays the same. A pause is held here (GetState StatePaused) with the points
 // not reached kept; on resume the motion goes on along them and the axis
-// planner goes on where it was. A feed override is taken by the axis planner:
-// it reaches the motion sent after the points already in the window.
+// planner goes on where it was. A lower feed override slows the points not
+// sent yet at once (as fast as the motors may slow down) and the axis planner
+// goes on from the lower speed; a higher one is left to the axis planner, so
+// it shows once the points already in the window are sent.
 //
 // Backlash stays with the axis planner (the motor interpolator's
 // `axisBacklash` is set): it is reported or added on the axis side exactly as
@@ -101,7 +103,10 @@ private:
     int ExtraIndexOf(int slot, const MotionCmd::Data* record);
     MotionCmd::Data* RecordOf(const MotorPointRef& ref);
     void OpenTraceFiles();
+    /// A pause or soft stop taken inside the window; true when one was.
+    bool WindowRequest();
     void BrakeWindow(bool pause);
+    void FollowFeedOverride();
     /// One step while a pause is held here; false when the step goes on to
     /// the axis planner (an abort word).
     bool HeldStep();
@@ -129,6 +134,9 @@ private:
     /// otherwise. Read by other threads through GetState.
     std::atomic<int> heldState { 0 };
     std::vector<double> heldSpeeds = std::vector<double>(MotorInterpolator::kWindowSize, 0.0);
+    /// The feed override the points in the window were planned with.
+    double lastOverride = 1.0;
+    std::unique_ptr<bool[]> feedPoint { new bool[MotorInterpolator::kWindowSize]() };
     std::string traceFolder;
     std::FILE* traceFile = nullptr;
 };

@@ -106,6 +106,10 @@ public:
     /// points after it are kept. Returns the slot of the rest point, where
     /// V is 0; the points before it only lose speed.
     int BrakeToRest();
+    /// A lower feed: the points not stepped yet whose `affected` entry is set
+    /// take `ratio` (0 < ratio < 1) of their speed and 1 / ratio of their
+    /// time, no faster than the motors can slow down from `vel`.
+    void SlowDown(double ratio, const bool* affected);
 
     /// The current kinematics both ways; false when it cannot convert.
     bool testKinematics_forward(const double* motor, double* axis) const;
@@ -158,6 +162,9 @@ public:
     bool backlashPending = false;
 
 private:
+    /// The smallest limit / |direction| over the motors the segment moves,
+    /// from `start`; a zero limit is no limit.
+    static double PathLimit(const double* perMotor, const Vec9& dir, double start);
     void LookUpRecord(const MotorPointRef& ref);
     void MovePoint(int to, int from);
     bool LimitChecksApply() const;

@@ -127,17 +127,12 @@ bool MotorInterpolator::IncreaseInterpolationInterval()
     return true;
 }
 
-namespace
-{
-// The smallest limit / |direction| over the motors the segment moves, from
-// `start`; a zero limit is no limit.
-double PathLimit(const double* perMotor, const MotorInterpolator::Vec9& dir, double start)
+double MotorInterpolator::PathLimit(const double* perMotor, const Vec9& dir, double start)
 {
     double a = start;
     for (int i = 0; i < 9; ++i)
         if (Positive(std::fabs(dir[i])) && Positive(perMotor[i])) a = std::min(a, perMotor[i] / std::fabs(dir[i]));
     return a;
-}
 }
 
 void MotorInterpolator::CalculateIntervalTime()
@@ -297,50 +292,6 @@ void MotorInterpolator::KeepFrom(int from, int last, const double* speeds)
     lastIndex = 0;
     firstInterval = true;
     pairAt = pairAt > from ? pairAt - from : -1;
-}
-
-int MotorInterpolator::BrakeToRest()
-{
-    const int last = index - 1;
-    double v = vel;
-    for (int n = 1; n <= last; ++n)
-    {
-        if (! Positive(v)) return n - 1;
-        if (! Positive(pointLength[n]))
-        {
-            // A record without motion is passed at the speed of the moment.
-            pointVel[n] = std::min(pointVel[n], v);
-            continue;
-        }
-        const double d = PathLimit(S().motorMaxDeceleration, pointDir[n], 1e10);
-        const double w = v * v - 2.0 * d * pointLength[n];
-        if (w > kEps * kEps)
-        {
-            v = std::min(pointVel[n], std::sqrt(w));
-            pointVel[n] = v;
-            continue;
-        }
-        // The motion comes to rest inside segment n: split it there.
-        const double s = std::min(v * v / (2.0 * d), pointLength[n]);
-        if (s >= pointLength[n] - kEps || index + 1 >= kWindowSize)
-        {
-            pointVel[n] = 0.0;
-            return n;
-        }
-        for (int k = index - 1; k >= n; --k) MovePoint(k + 1, k);
-        const double share = s / pointLength[n + 1];
-        for (int i = 0; i < 9; ++i) pointMotor[n][i] = pointMotor[n - 1][i] + pointDir[n][i] * s;
-        pointLength[n] = s;
-        pointTime[n] = pointTime[n + 1] * share;
-        pointVel[n] = 0.0;
-        pointLength[n + 1] -= s;
-        pointTime[n + 1] -= pointTime[n];
-        ++index;
-        if (pairAt >= n) ++pairAt;
-        return n;
-    }
-    if (last >= 0) pointVel[last] = 0.0;
-    return std::max(last, 0);
 }
 
 void MotorInterpolator::ReSetPause()
