@@ -166,6 +166,7 @@ TEST(Exports, MotionClassesOfThePlugInInterfaceAreExported)
              "_ZN5Blend10DeltaAngleEdd",              // Blend::DeltaAngle(double, double)
              "_ZN8Backlash11CheckLimitsEPN9MotionCmd4DataE",
              "_ZN15Interpolator_v211SwitchStateEv",  // the motor-space planner, which nothing inside calls
+             "_ZN15MotionInterpKin11SwitchStateEv",  // and its adapter, which nothing inside creates
              "_ZN17MotorInterpolator10CloseTraceEv" })
         EXPECT_NE(symbols.find(std::string(" ") + name + "\n"), std::string::npos) << name;
 }

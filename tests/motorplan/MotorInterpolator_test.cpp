@@ -350,4 +350,32 @@ TEST_F(MotorPlan, ANewProgramStartsWithNothingReleased)
     EXPECT_EQ(m->stopRef.exIndex, -1);
 }
 
+TEST_F(MotorPlan, PointsAreReleasedInRingOrderAfterTheRingHasWrapped)
+{
+    // A ring of eight slots whose oldest record sits in slot 6: the records
+    // follow as 6, 7, 0, 1, 2, and the planner has finished planning up to slot 1.
+    Start(XY(0, 0));
+    m->ringSize = 8;
+    m->ringOldest = 6;
+    m->pointRef[0].slot = 6;
+    m->stopRef = { 1, 0, 0 };
+    const Vec9 values {};
+    const int slots[] = { 6, 7, 0, 1, 2, 2 };
+    std::vector<int> lastAfter;
+    for (int k = 0; k < 6; ++k)
+    {
+        const Vec9 p = XY(0.01 * (k + 1), 0);
+        const int ref[2] = { slots[k], 0 };
+        m->AnalyzeNewPoint(p.data(), values.data(), ref, 0);
+        lastAfter.push_back(m->lastIndex);
+    }
+    EXPECT_EQ(lastAfter, (std::vector<int> { 1, 2, 3, 4, 4, 4 })) << "slot 2 lies after slot 1, slot 6 before it";
+
+    // A release reference past the ring's end releases everything.
+    m->stopRef = { INT_MAX, INT_MAX, 0 };
+    EXPECT_TRUE(m->Released({ 2, 3, 0 }));
+    m->stopRef = {};
+    EXPECT_FALSE(m->Released({ 6, 0, 0 }));
+}
+
 }  // namespace

@@ -1,12 +1,15 @@
 #pragma once
 // The motor-space planner as the engine sees it: an adapter that forwards to
-// the Interpolator_v2 it holds and reads its measured motion. Registered with
-// eng_RegisterInterpolator by whoever wants it (the registering code owns it
-// and unregisters it before deleting it); the engine's default stays
+// the Interpolator_v2 it holds and reads its measured motion. The engine never
+// creates one; whoever registers it with eng_RegisterInterpolator owns it and
+// unregisters it before deleting it. The engine's default stays
 // MotionInterpTrivial.
 //
+// Velocities, accelerations and backlash values are per motor, measured from
+// the motor positions actually sent; GetVelocity() is the path speed of the
+// motion sent, in axis space.
+//
 // Threads: the motion-engine thread; GetState from any thread.
-#include "core/SettingsData.h"
 #include "motion/engine/EngRecordSource.h"
 #include "motion/engine/MotionInterp.h"
 #include "motion/motorplan/Interpolator_v2.h"
@@ -14,23 +17,21 @@
 class __attribute__((visibility("default"))) MotionInterpKin : public MotionInterp
 {
 public:
-    int32_t GetState() override { return planner.GetState(); }
-    void SetState(StateEnum s) override { planner.axis.state = s; }
-    void SwitchState() override { planner.SwitchState(); }
-    double GetVelocity() override { return LargestGroup(planner.axisVelocity); }
-    double GetVelocity(int group) override { return GroupLength(planner.axisVelocity, group); }
-    double GetAcceleration() override { return LargestGroup(planner.axisAccel); }
-    double GetAcceleration(int group) override { return GroupLength(planner.axisAccel, group); }
-    // Backlash is kept on the axis side, as with the default planner.
-    double GetBacklash(int axis) override
-    {
-        const int type = SettingsDataInstance.motorBacklashType;
-        return (type == 1 || type == 2) && axis >= 0 && axis < 9 ? planner.axis.backlashNow[axis] : 0.0;
-    }
-    double GetBacklashValue(int axis) override
-    {
-        return SettingsDataInstance.motorBacklashType == 2 && axis >= 0 && axis < 9 ? planner.axis.backlashPlay[axis] : 0.0;
-    }
+    MotionInterpKin();
+    ~MotionInterpKin() override;
+
+    int32_t GetState() override;
+    void SetState(StateEnum s) override;
+    void SwitchState() override;
+    double GetVelocity() override;
+    double GetVelocity(int group) override;
+    double GetAcceleration() override;
+    double GetAcceleration(int group) override;
+    double GetBacklash(int axis) override;
+    double GetBacklashValue(int axis) override;
+
+    /// The planner, for readers of its public members (plug-ins, tests).
+    Interpolator_v2& Planner() { return planner; }
 
 private:
     EngRecordSource source;

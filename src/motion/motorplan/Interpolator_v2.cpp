@@ -56,7 +56,70 @@ Interpolator_v2::Interpolator_v2(PlannerRecordSource* s)
     motor->axisBacklash = true;
 }
 
-Interpolator_v2::~Interpolator_v2() = default;
+Interpolator_v2::~Interpolator_v2()
+{
+    CloseTrace();
+}
+
+bool Interpolator_v2::RunGoesOn(int state)
+{
+    return state == MotionCmd::StateIdle || state == MotionCmd::StateRead || state == MotionCmd::StateInterpolate ||
+           state == MotionCmd::StateProgramPause || state == MotionCmd::StatePaused;
+}
+
+int Interpolator_v2::GetState() const
+{
+    const int held = heldState.load();
+    return held != 0 ? held : axis.state.load();
+}
+
+void Interpolator_v2::SetState(int s)
+{
+    heldState = 0;
+    axis.state = s;
+    if (s != MotionCmd::StateRead && s != MotionCmd::StateInterpolate) started = false;
+    if (! RunGoesOn(s)) CloseTrace();
+}
+
+double Interpolator_v2::backlashNow(int motorIndex) const
+{
+    return motorIndex >= 0 && motorIndex < 9 ? axis.backlashNow[motorIndex] : 0.0;
+}
+
+double Interpolator_v2::backlashPlay(int motorIndex) const
+{
+    return motorIndex >= 0 && motorIndex < 9 ? axis.backlashPlay[motorIndex] : 0.0;
+}
+
+bool Interpolator_v2::OpenTrace(const std::string& folder)
+{
+    CloseTrace();
+    traceFolder.clear();
+    if (folder.empty()) return true;
+    // Never the working directory: only a folder that exists is taken.
+    std::FILE* probe = std::fopen((folder + "/.").c_str(), "r");
+    if (probe == nullptr) return false;
+    std::fclose(probe);
+    traceFolder = folder;
+    return true;
+}
+
+void Interpolator_v2::CloseTrace()
+{
+    if (traceFile != nullptr) std::fclose(traceFile);
+    traceFile = nullptr;
+    motor->CloseTrace();
+}
+
+void Interpolator_v2::OpenTraceFiles()
+{
+    CloseTrace();
+    if (traceFolder.empty()) return;
+    traceFile = std::fopen((traceFolder + "/test.txt").c_str(), "w");
+    // A trace that cannot be written is no reason to stop the machine.
+    if (traceFile != nullptr) std::setvbuf(traceFile, nullptr, _IOFBF, 1 << 16);
+    motor->OpenTrace(traceFolder + "/test_V.txt");
+}
 
 bool Interpolator_v2::CaptureOutput(int slot, MotionCmd::Data* record, double* positions, bool backlashOnly)
 {
@@ -66,6 +129,12 @@ bool Interpolator_v2::CaptureOutput(int slot, MotionCmd::Data* record, double* p
 int Interpolator_v2::SwitchState()
 {
     engineOutput = source->GetInterpolatorOutputCB();
+    if (heldState != 0 && HeldStep()) return GetState();
+    if (started && (axis.state == MotionCmd::StateRead || axis.state == MotionCmd::StateInterpolate))
+    {
+        FollowFeedOverride();
+        if (WindowRequest()) return GetState();
+    }
     stepping = this;
     axis.SwitchState();
     stepping = nullptr;
@@ -75,7 +144,7 @@ int Interpolator_v2::SwitchState()
         axis.state = MotionCmd::StateErrorConnection;
     else if (limitStop)
         axis.state = MotionCmd::StateErrorMachineLimit;
-    else if (s == MotionCmd::StateStopHard)
+    else if (s == MotionCmd::StateStopHard || s == MotionCmd::StateIdle)
         started = false;  // what was not sent is dropped
     else if (started && s != MotionCmd::StateRead && s != MotionCmd::StateInterpolate && s != MotionCmd::StateIdle)
     {
@@ -84,6 +153,7 @@ int Interpolator_v2::SwitchState()
         if (motor->index > 1) StepWindow(2);
         if (sendFailed) axis.state = MotionCmd::StateErrorConnection;
     }
+    if (! RunGoesOn(axis.state.load())) CloseTrace();
     return axis.state.load();
 }
 
@@ -110,7 +180,7 @@ bool Interpolator_v2::Take(int slot, MotionCmd::Data* record, double* positions,
     // motion it ends after a few cycles' points, so the controller is fed
     // steadily and a pause or stop reaches the axis planner within that many
     // cycles, not after the whole path up to the next rest.
-    if (motor->WindowFull() || motor->index > kWindowPoints)
+    if (motor->WindowFull() || motor->index > tailPoints + kWindowPoints)
         StepWindow(3);
     else if (motor->index > before && axis.pathSpeed <= kEps)
         StepWindow(2);
@@ -121,6 +191,10 @@ bool Interpolator_v2::Start(int slot, MotionCmd::Data* record, double* positions
 {
     limitStop = sendFailed = false;
     motor->Init();
+    tailPoints = TailPoints();
+    lastOverride = SettingsDataInstance.speedFeedOverride;
+    motor->ringSize = source->GetBufferSize();
+    motor->ringOldest = slot;
     motor->axisBacklash = true;
     motor->peekRecord = nullptr;
     // Every point the axis planner hands over is final: release them all.
@@ -140,25 +214,68 @@ bool Interpolator_v2::Start(int slot, MotionCmd::Data* record, double* positions
     std::fill(axisVelocity, axisVelocity + 9, 0.0);
     std::fill(axisAccel, axisAccel + 9, 0.0);
     measuredSpeed = 0.0;
+    std::copy(positions, positions + 9, axisPosition);
     started = true;
-    return engineOutput != nullptr && engineOutput(slot, record, motorPosition, false);
+    // A start the controller refuses opens no trace.
+    const bool accepted = engineOutput != nullptr && engineOutput(slot, record, motorPosition, false);
+    if (accepted) OpenTraceFiles();
+    return accepted;
 }
 
 void Interpolator_v2::StepWindow(int planMode)
 {
     MotorInterpolator& m = *motor;
-    m.index -= 1;
+    const int last = m.index - 1;
+    // In motion the newest points are held back: the window is planned to
+    // rest at its newest point, so every motor can still stop in time whatever
+    // the path does after it, but only the points before the held-back tail
+    // are stepped. With a tail as long as the longest stop, that rest never
+    // shows in the motion.
+    const bool inMotion = planMode == 3;
+    const int upTo = inMotion ? last - tailPoints : last;
+    if (upTo < 1) return;
+    if (inMotion) std::copy(m.pointVel.begin() + upTo + 1, m.pointVel.begin() + last + 1, heldSpeeds.begin());
+    m.index = last;
     m.firstInterval = false;
-    m.planMode = planMode;
+    m.planMode = 2;
     m.CalcEndVelocity();
     m.index = 0;
     m.timeTotal = 0.0;
+    m.lastIndex = upTo;
     while (! sendFailed && m.IncreaseInterpolationInterval())
         if (m.Interpolate() && ! Send(m.pointRef[m.index], m.baseMotor.data())) sendFailed = true;
-    // The window's last point, when the last cycle ended before reaching it.
-    if (! sendFailed && ! std::equal(lastSent, lastSent + 9, m.baseMotor.begin()))
-        if (! Send(m.pointRef[m.index], m.baseMotor.data())) sendFailed = true;
-    m.ReSet();
+    if (inMotion)
+    {
+        // The rest of the last cycle is spent in the next window: sending the
+        // part-way point would put two points less than a cycle apart.
+        m.KeepFrom(upTo, last, heldSpeeds.data());
+    }
+    else
+    {
+        // At rest the last point is where the motion stands: it goes out, and
+        // the next motion starts with a whole cycle.
+        if (! sendFailed && ! std::equal(lastSent, lastSent + 9, m.baseMotor.begin()))
+        {
+            if (! Send(m.pointRef[m.index], m.baseMotor.data())) sendFailed = true;
+            m.step = SettingsDataInstance.cycleTime;
+        }
+        m.ReSet();
+    }
+    m.ringOldest = source->GetFreeIdx();
+}
+
+int Interpolator_v2::TailPoints()
+{
+    // Points enough for the slowest-stopping motor to stop from its top
+    // speed: each point is one cycle of motion at most, and a stop from v
+    // covers as much way as v / (2 d) seconds at v. A fifth more for safety.
+    const SettingsData& s = SettingsDataInstance;
+    double cycles = 0.0;
+    for (int i = 0; i < 9; ++i)
+        if (s.motorMaxSpeed[i] > kEps && s.motorMaxDeceleration[i] > kEps && s.cycleTime > kEps)
+            cycles = std::max(cycles, 1.2 * s.motorMaxSpeed[i] / (2.0 * s.motorMaxDeceleration[i] * s.cycleTime));
+    const double limit = MotorInterpolator::kWindowSize / 4;
+    return static_cast<int>(std::clamp(std::ceil(cycles) + 10.0, 10.0, limit));
 }
 
 bool Interpolator_v2::Send(const MotorPointRef& ref, const double* motors)
@@ -170,9 +287,20 @@ bool Interpolator_v2::Send(const MotorPointRef& ref, const double* motors)
         axisAccel[i] = (v - axisVelocity[i]) / cycle;
         axisVelocity[i] = v;
     }
-    measuredSpeed = std::max({ GroupLength(axisVelocity, 0), GroupLength(axisVelocity, 1), GroupLength(axisVelocity, 2) });
     std::copy(motors, motors + 9, lastSent);
     std::copy(motors, motors + 9, motorPosition);
+    // The path speed is an axis-space figure: the motors are converted back.
+    double axes[9];
+    if (motor->testKinematics_forward(motorPosition, axes))
+    {
+        double moved[9];
+        for (int i = 0; i < 9; ++i) moved[i] = (axes[i] - axisPosition[i]) / cycle;
+        measuredSpeed = std::max({ GroupLength(moved, 0), GroupLength(moved, 1), GroupLength(moved, 2) });
+        std::copy(axes, axes + 9, axisPosition);
+    }
+    if (traceFile != nullptr)
+        std::fprintf(traceFile, "%.10f %.10f %.10f %.10f %.10f %.10f %d\n", motorPosition[0], motorPosition[1],
+                     axisPosition[0], axisPosition[1], axis.backlashPlay[0], axis.backlashPlay[1], ref.slot);
     return engineOutput != nullptr && engineOutput(ref.slot, RecordOf(ref), motorPosition, false);
 }
 

@@ -3,15 +3,29 @@
 // The path is planned and interpolated in axis space by the axis planner it
 // holds (`axis`, an Interpolator_v1 reading the same records and control
 // words); every axis position it produces is not sent but converted to motor
-// positions and collected in the motor interpolator's window (`motor`). When
-// the axis motion comes to rest (a stop, a corner that needs rest, a pause,
-// the end of the program), or enough points are collected, the window is re-timed to
-// every motor's limits and stepped: one motor position per cycle goes to the
-// engine's output callback, each with the record it belongs to, in program
-// order. A window in motion is stepped after a few dozen cycles' points (so a
-// pause or stop is seen within them); it then ends at the speed the axis
-// planner gave it, so the re-timing looks no further ahead than its window. Non-motion records travel in the window as points without length, so
-// they reach the output in their place in the motion.
+// positions and collected in the motor interpolator's window (`motor`), where
+// every motor's speed, acceleration, deceleration and travel limits are
+// applied. One motor position per cycle goes to the engine's output callback,
+// each with the record it belongs to, in program order. Non-motion records
+// travel in the window as points without length, so they reach the output in
+// their place in the motion.
+//
+// Windows. Where the axis motion comes to rest (a corner that needs rest, a
+// program pause, the end of the program, a limit) the window is re-timed to
+// rest there and stepped whole. In motion, a window is stepped once it holds
+// a tail of points as long as the longest motor stop (TailPoints) plus a few
+// dozen: it is planned to rest at its newest point, so every motor can stop in
+// time whatever the path does next, but only the points before the tail are
+// sent; the tail starts the next window, and the rest never shows.
+//
+// Pause and soft stop act on the motion sent: the motors brake along the
+// window's own points at once (MotorInterpolator::BrakeToRest), so the path
+// stays the same. A pause is held here (GetState StatePaused) with the points
+// not reached kept; on resume the motion goes on along them and the axis
+// planner goes on where it was. A lower feed override slows the points not
+// sent yet at once (as fast as the motors may slow down) and the axis planner
+// goes on from the lower speed; a higher one is left to the axis planner, so
+// it shows once the points already in the window are sent.
 //
 // Backlash stays with the axis planner (the motor interpolator's
 // `axisBacklash` is set): it is reported or added on the axis side exactly as
@@ -22,9 +36,18 @@
 // reached, in StateErrorMachineLimit; a refused output ends it in
 // StateErrorConnection. A hard stop drops the points not yet sent.
 //
+// Trace files are written only when asked for (OpenTrace): "test.txt" (one
+// line per point sent) and the motor window's "test_V.txt" (one line per
+// interval), in the folder given, never in the working directory. Each run
+// truncates them at its start; they are buffered and closed when the run ends.
+//
 // Threads: the motion-engine thread calls every method; other threads may
-// read `axis.state` only.
+// call GetState only.
+#include <atomic>
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 #include "motion/motorplan/MotorInterpolator.h"
 #include "motion/planner/Interpolator_v1.h"
 #include "motion/planner/PlannerRecordSource.h"
@@ -42,14 +65,32 @@ public:
     /// One step of the axis planner; a window that ended is stepped and sent
     /// within the same call. Returns the new state.
     int SwitchState();
-    int GetState() const { return axis.state.load(); }
+    int GetState() const;
+    /// The engine forces a state (StateIdle to reset or restart, StateFinish,
+    /// StateErrorProbe). Whatever was not sent is dropped.
+    void SetState(int s);
+
+    /// Per motor: the backlash side reported to the controller (type 1) and
+    /// the play being taken up (type 2); 0 outside 0..8.
+    double backlashNow(int motorIndex) const;
+    double backlashPlay(int motorIndex) const;
+
+    /// Writes the traces into `folder` from the next run's start until that
+    /// run ends; an empty folder switches them off. False when the folder
+    /// does not exist.
+    bool OpenTrace(const std::string& folder);
+    /// Closes the trace files (the end of a run does it too).
+    void CloseTrace();
 
     /// The motor position last sent.
     double motorPosition[9] = {};
     /// Per motor, measured from the positions sent.
     double axisVelocity[9] = {};
     double axisAccel[9] = {};
-    /// Path speed of the motion sent (the fastest axis group of the motors).
+    /// The axis position of the motion sent (the motors converted back).
+    double axisPosition[9] = {};
+    /// Path speed of the motion sent: the fastest axis group of the axis
+    /// positions converted back from the motors.
     double measuredSpeed = 0.0;
 
 private:
@@ -61,6 +102,16 @@ private:
     bool Send(const MotorPointRef& ref, const double* motors);
     int ExtraIndexOf(int slot, const MotionCmd::Data* record);
     MotionCmd::Data* RecordOf(const MotorPointRef& ref);
+    void OpenTraceFiles();
+    /// A pause or soft stop taken inside the window; true when one was.
+    bool WindowRequest();
+    void BrakeWindow(bool pause);
+    void FollowFeedOverride();
+    /// One step while a pause is held here; false when the step goes on to
+    /// the axis planner (an abort word).
+    bool HeldStep();
+    static int TailPoints();
+    static bool RunGoesOn(int state);
 
     PlannerRecordSource* source;
     std::unique_ptr<Capture> capture;
@@ -77,4 +128,15 @@ private:
     bool limitStop = false;
     bool sendFailed = false;
     double lastSent[9] = {};
+    /// Points held back at the end of a window in motion, for the next one.
+    int tailPoints = 10;
+    /// StatePaused while a pause taken inside the motor window holds; 0
+    /// otherwise. Read by other threads through GetState.
+    std::atomic<int> heldState { 0 };
+    std::vector<double> heldSpeeds = std::vector<double>(MotorInterpolator::kWindowSize, 0.0);
+    /// The feed override the points in the window were planned with.
+    double lastOverride = 1.0;
+    std::unique_ptr<bool[]> feedPoint { new bool[MotorInterpolator::kWindowSize]() };
+    std::string traceFolder;
+    std::FILE* traceFile = nullptr;
 };

@@ -152,12 +152,24 @@ bool MotorInterpolator::AnalyzeNewPoint(const double* axis, const double* values
                 stopRef = pointRef[n];
             }
         }
-        if (newRef.slot < stopRef.slot || (newRef.slot == stopRef.slot && newRef.exIndex <= stopRef.exIndex))
-            lastIndex = index;
+        if (Released(newRef)) lastIndex = index;
         ++index;
     }
     if (index > 2) CheckZeroVelocity(index - 2);
     return result;
+}
+
+bool MotorInterpolator::Released(const MotorPointRef& ref) const
+{
+    if (stopRef.slot < 0) return false;
+    if (ringSize > 0 && stopRef.slot >= ringSize) return true;
+    int a = ref.slot, b = stopRef.slot;
+    if (ringSize > 0 && a >= 0 && a < ringSize)
+    {
+        a = ((a - ringOldest) % ringSize + ringSize) % ringSize;
+        b = ((b - ringOldest) % ringSize + ringSize) % ringSize;
+    }
+    return a < b || (a == b && ref.exIndex <= stopRef.exIndex);
 }
 
 void MotorInterpolator::CalculateDir()

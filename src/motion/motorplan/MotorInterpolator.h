@@ -94,6 +94,22 @@ public:
     void InitPause();
     void ReSet();
     void ReSetPause();
+    /// After stepping up to point `from` (the interval there finished): the
+    /// points after it, up to `last`, stay for the next window with `speeds`
+    /// (the speeds they had before this window's backward pass, from point
+    /// `from` + 1 on). Point `from` becomes slot 0, at the speed reached there.
+    void KeepFrom(int from, int last, const double* speeds);
+    /// A pause or stop inside the window (slot 0 the point reached, `vel` the
+    /// speed there, points up to `index` - 1 not stepped yet): plans the
+    /// fastest rest that every motor's deceleration allows, along the window's
+    /// own points. A rest inside a segment gets a point of its own there; the
+    /// points after it are kept. Returns the slot of the rest point, where
+    /// V is 0; the points before it only lose speed.
+    int BrakeToRest();
+    /// A lower feed: the points not stepped yet whose `affected` entry is set
+    /// take `ratio` (0 < ratio < 1) of their speed and 1 / ratio of their
+    /// time, no faster than the motors can slow down from `vel`.
+    void SlowDown(double ratio, const bool* affected);
 
     /// The current kinematics both ways; false when it cannot convert.
     bool testKinematics_forward(const double* motor, double* axis) const;
@@ -103,6 +119,15 @@ public:
     /// unless asked for. False when the file cannot be opened.
     bool OpenTrace(const std::string& path);
     void CloseTrace();
+
+    /// Ring buffer the slots belong to: points are released up to `stopRef`
+    /// in ring order counted from `ringOldest` (the oldest slot still held),
+    /// so the release is right after the ring has wrapped. 0: slots compare
+    /// as plain numbers. A `stopRef` slot below 0 releases nothing; one past
+    /// the ring's end (or INT_MAX) releases every point.
+    int ringSize = 0;
+    int ringOldest = 0;
+    bool Released(const MotorPointRef& ref) const;
 
     /// How a window point's record is found (the engine's ring buffer); null:
     /// no record, limits follow `ignoreLimits` alone.
@@ -137,6 +162,9 @@ public:
     bool backlashPending = false;
 
 private:
+    /// The smallest limit / |direction| over the motors the segment moves,
+    /// from `start`; a zero limit is no limit.
+    static double PathLimit(const double* perMotor, const Vec9& dir, double start);
     void LookUpRecord(const MotorPointRef& ref);
     void MovePoint(int to, int from);
     bool LimitChecksApply() const;

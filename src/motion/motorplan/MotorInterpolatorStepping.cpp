@@ -127,17 +127,12 @@ bool MotorInterpolator::IncreaseInterpolationInterval()
     return true;
 }
 
-namespace
-{
-// The smallest limit / |direction| over the motors the segment moves, from
-// `start`; a zero limit is no limit.
-double PathLimit(const double* perMotor, const MotorInterpolator::Vec9& dir, double start)
+double MotorInterpolator::PathLimit(const double* perMotor, const Vec9& dir, double start)
 {
     double a = start;
     for (int i = 0; i < 9; ++i)
         if (Positive(std::fabs(dir[i])) && Positive(perMotor[i])) a = std::min(a, perMotor[i] / std::fabs(dir[i]));
     return a;
-}
 }
 
 void MotorInterpolator::CalculateIntervalTime()
@@ -282,6 +277,21 @@ void MotorInterpolator::ReSet()
     index = 1;
     firstInterval = true;
     pairAt = -1;
+}
+
+void MotorInterpolator::KeepFrom(int from, int last, const double* speeds)
+{
+    const int count = last - from;
+    for (int k = 0; k <= count; ++k) MovePoint(k, from + k);
+    for (int k = 1; k <= count; ++k) pointVel[k] = speeds[k - 1];
+    pointTime[0] = 0.0;
+    pointVel[0] = vel;
+    LookUpRecord(pointRef[0]);
+    // The newest point keeps its place at the end: adding goes on after it.
+    index = count + 1;
+    lastIndex = 0;
+    firstInterval = true;
+    pairAt = pairAt > from ? pairAt - from : -1;
 }
 
 void MotorInterpolator::ReSetPause()

@@ -1,0 +1,142 @@
+// The motor-space planner against the default one on the same long program:
+// 20,000 short feed moves along a large circle (every 50th a tangent arc), an
+// H-bot's motors for the motor-space planner and the axes themselves for the
+// default one, 1 ms cycle. Reports the real-time factor (seconds of motion
+// planned per CPU second) and the longest single step.
+#include <benchmark/benchmark.h>
+#include "PlannerRing.h"
+#include "core/SettingsData.h"
+#include "motion/kinematics/KinematicsInstances.h"
+#include "motion/kinematics/Kinematics_HBot.h"
+#include "motion/motorplan/Interpolator_v2.h"
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace
+{
+constexpr int moves = 20000;
+constexpr double radius = 100.0;
+constexpr double step = 0.2;   // each move's length, mm
+
+void Configure()
+{
+    SettingsData& s = SettingsDataInstance;
+    s.cycleTime = 0.001;
+    s.readAhead = 500;
+    s.motorBacklashType = 0;
+    s.speedFeedOverride = s.speedTraverseOverride = 1.0;
+    s.motionMaxSpeed = 100;
+    s.motionMaxAcceleration = s.motionMaxDeceleration = 500;
+    for (int i = 0; i < 9; ++i)
+    {
+        s.motorMaxSpeed[i] = 100;
+        s.motorMaxAcceleration[i] = s.motorMaxDeceleration[i] = 1000;
+        s.motionLimitNegAct[i] = s.motionLimitPosAct[i] = 0;
+        s.motorLimitNegAct[i] = s.motorLimitPosAct[i] = 0;
+    }
+    for (int g = 0; g < 3; ++g) s.motionJoinAngle[g] = 0.05;
+}
+
+/// Makes the program record by record: Begin, the moves, End.
+struct ProgramMaker
+{
+    int n = -1;
+    double angle = 0.0;
+
+    static void Point(double a, double* p)
+    {
+        std::fill(p, p + 9, 0.0);
+        p[0] = radius * std::cos(a);
+        p[1] = radius * std::sin(a);
+    }
+
+    bool operator()(MotionCmd::Data& d)
+    {
+        d.DataExClear();
+        d.Initialize();
+        if (n > moves) return false;
+        double from[9], to[9];
+        Point(angle, from);
+        if (n == -1)
+            d.type = MotionCmd::Begin, std::copy(from, from + 9, d.begin.position);
+        else if (n == moves)
+            d.type = MotionCmd::End;
+        else
+        {
+            const bool arc = n % 50 == 49;
+            const double da = step / radius * (arc ? 5 : 1);
+            Point(angle + da, to);
+            MotionCmd::Data::MovePayload& m = d.move;
+            d.type = arc ? MotionCmd::MoveArc : MotionCmd::MoveLine;
+            d.line = n;
+            m.speed = 50.0;
+            std::copy(from, from + 9, m.startPosition);
+            std::copy(to, to + 9, m.position);
+            const double dx = to[0] - from[0], dy = to[1] - from[1], len = std::hypot(dx, dy);
+            if (arc)
+            {
+                m.plane = 0;
+                m.radius = radius;
+                m.angleStart = angle;
+                m.angle = da;
+                m.angleEnd = angle + da;
+                m.arcLength = m.length[0] = radius * da;
+                m.dirStart[0] = -std::sin(angle), m.dirStart[1] = std::cos(angle);
+                m.dirEnd[0] = -std::sin(angle + da), m.dirEnd[1] = std::cos(angle + da);
+            }
+            else
+            {
+                m.length[0] = len;
+                m.dirStart[0] = m.dirEnd[0] = dx / len;
+                m.dirStart[1] = m.dirEnd[1] = dy / len;
+            }
+            angle += da;
+        }
+        ++n;
+        return true;
+    }
+};
+
+template <typename Planner>
+void Run(benchmark::State& state)
+{
+    Configure();
+    KinematicsInstanceReplace(new Kinematics_HBot());
+    double rtFactor = 0, maxStepUs = 0, points = 0;
+    for (auto _ : state)
+    {
+        PlannerRing ring(2048);
+        PlannerRing::Current() = &ring;
+        ring.keepSent = false;
+        ring.generator = ProgramMaker();
+        auto planner = std::make_unique<Planner>(&ring);
+        ring.Feed();
+        double planning = 0.0;   // seconds inside SwitchState only
+        int s = 0;
+        do
+        {
+            const auto a = std::chrono::steady_clock::now();
+            s = planner->SwitchState();
+            const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - a).count();
+            planning += us * 1e-6;
+            maxStepUs = std::max(maxStepUs, us);
+            ring.Feed();
+        } while (s <= MotionCmd::StateInterpolate);
+        if (s != MotionCmd::StateFinish) state.SkipWithError("the run did not finish");
+        points = double(ring.pointCount);
+        rtFactor = points * SettingsDataInstance.cycleTime / planning;
+    }
+    KinematicsInstanceReplace(nullptr);
+    state.counters["points"] = points;
+    state.counters["realtime_factor"] = rtFactor;
+    state.counters["max_step_us"] = maxStepUs;
+}
+
+void BM_AxisPlanner(benchmark::State& state) { Run<Interpolator_v1>(state); }
+void BM_MotorSpacePlanner(benchmark::State& state) { Run<Interpolator_v2>(state); }
+BENCHMARK(BM_AxisPlanner)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MotorSpacePlanner)->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+
+BENCHMARK_MAIN();

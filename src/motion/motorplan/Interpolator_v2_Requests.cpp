@@ -1,0 +1,121 @@
+// Requests that reach the motion already planned into the motor window: a
+// pause or soft stop, and a lower feed override.
+#include "motion/motorplan/Interpolator_v2.h"
+#include "core/SettingsData.h"
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double kEps = 1e-11;
+}
+
+bool Interpolator_v2::WindowRequest()
+{
+    if (motor->index <= 1 || source->GetCtrlAbort() != 0) return false;
+    // A pause or soft stop acts on the motion sent, not on the axis
+    // planner's, which runs a window ahead: the motors brake along the
+    // window's points at once.
+    const int ctrl = source->GetCtrl();
+    const bool pause = ctrl == MotionCmd::CtrlPauseBegin && source->SetCtrlPause();
+    if (! pause && ! (ctrl == MotionCmd::CtrlStopSoftBegin && source->SetCtrlStopSoft())) return false;
+    BrakeWindow(pause);
+    if (! RunGoesOn(GetState())) CloseTrace();
+    return true;
+}
+
+void Interpolator_v2::FollowFeedOverride()
+{
+    const double now = SettingsDataInstance.speedFeedOverride;
+    if (std::fabs(now - lastOverride) <= kEps) return;
+    const double before = lastOverride;
+    lastOverride = now;
+    // A higher feed is left to the axis planner: it speeds up from where it
+    // is. A lower one is at once a matter of safety: the points not sent yet
+    // slow down too, and the axis planner goes on from the lower speed.
+    if (! (now > kEps && now < before) || motor->index <= 1) return;
+    const double ratio = now / before;
+    MotorInterpolator& m = *motor;
+    for (int n = 1; n < m.index; ++n)
+    {
+        const MotionCmd::Data* r = RecordOf(m.pointRef[n]);
+        // The feed override is for feed moves; rapids keep their speed.
+        feedPoint[n] = r != nullptr && (r->type == MotionCmd::MoveLine || r->type == MotionCmd::MoveArc);
+    }
+    m.SlowDown(ratio, feedPoint.get());
+    // The axis planner plans on from its own speed: on a feed move that is
+    // now the lower one, or its next points would speed the motors up again
+    // before it slows down itself. Only where it plans from its speed anew
+    // (not while it brings the motion to rest).
+    const int mode = axis.planModeSaved;
+    const bool replans = mode == 0 || mode == 1 || mode == 2 || mode == 3 || mode == 6;
+    const MotionCmd::Data* r = axis.curRecord;
+    if (replans && r != nullptr && (r->type == MotionCmd::MoveLine || r->type == MotionCmd::MoveArc))
+        axis.pathSpeed *= ratio;
+}
+
+void Interpolator_v2::BrakeWindow(bool pause)
+{
+    MotorInterpolator& m = *motor;
+    const int rest = m.BrakeToRest();
+    const int last = m.index - 1;
+    std::copy(m.pointVel.begin() + rest + 1, m.pointVel.begin() + last + 1, heldSpeeds.begin());
+    m.index = rest;
+    m.firstInterval = false;
+    m.planMode = 2;
+    m.CalcEndVelocity();
+    m.index = 0;
+    m.timeTotal = 0.0;
+    m.lastIndex = rest;
+    while (! sendFailed && m.IncreaseInterpolationInterval())
+        if (m.Interpolate() && ! Send(m.pointRef[m.index], m.baseMotor.data())) sendFailed = true;
+    if (! sendFailed && ! std::equal(lastSent, lastSent + 9, m.baseMotor.begin()))
+        if (! Send(m.pointRef[m.index], m.baseMotor.data())) sendFailed = true;
+    m.vel = 0.0;
+    m.step = SettingsDataInstance.cycleTime;
+    if (sendFailed)
+    {
+        axis.state = MotionCmd::StateErrorConnection;
+        started = false;
+    }
+    else if (pause)
+    {
+        // The points not reached stay: the resumed motion goes on along them.
+        m.KeepFrom(rest, last, heldSpeeds.data());
+        heldState = MotionCmd::StatePaused;
+    }
+    else
+    {
+        m.ReSet();
+        axis.state = MotionCmd::StateStopSoft;
+        started = false;
+    }
+}
+
+bool Interpolator_v2::HeldStep()
+{
+    if (source->GetCtrlAbort() != 0)
+    {
+        // The axis planner answers an abort word from where it stands; the
+        // points held are stepped on before its.
+        heldState = 0;
+        return false;
+    }
+    const int ctrl = source->GetCtrl();
+    if (ctrl == MotionCmd::CtrlPauseEnd)
+    {
+        if (source->SetCtrlPauseNone()) heldState = 0;
+    }
+    else if (ctrl == MotionCmd::CtrlStopSoftBegin)
+    {
+        if (source->SetCtrlStopSoft()) SetState(MotionCmd::StateStopSoft);
+    }
+    else if (ctrl == MotionCmd::CtrlStopHardBegin || ctrl == MotionCmd::CtrlStopHard)
+    {
+        source->SetCtrlStopHard();
+        SetState(MotionCmd::StateStopHard);
+    }
+    if (! RunGoesOn(GetState())) CloseTrace();
+    return true;
+}
+

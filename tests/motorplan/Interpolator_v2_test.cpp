@@ -1,0 +1,434 @@
+// The motor-space planner driven as the engine drives it: records from a ring,
+// one step per call, motor positions out through the output callback. The
+// checks are made on what the controller would receive.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+#include "../planner/PlannerRun.h"
+#include "TempFolderTest.h"
+#include "motion/kinematics/KinematicsInstances.h"
+#include "motion/kinematics/Kinematics_HBot.h"
+#include "motion/kinematics/Kinematics_RotaryC.h"
+#include "motion/kinematics/Kinematics_Trivial.h"
+#include "motion/motorplan/Interpolator_v2.h"
+
+namespace
+{
+using namespace plannertest;
+using Pos = std::vector<double>;
+constexpr double kCycle = 0.001;
+
+bool Running(int s)
+{
+    return s == MotionCmd::StateIdle || s == MotionCmd::StateRead || s == MotionCmd::StateInterpolate;
+}
+
+struct V2Run
+{
+    PlannerRing ring;
+    Interpolator_v2 planner{ &ring };
+
+    explicit V2Run(int ringSize = 64) : ring(ringSize) { PlannerRing::Current() = &ring; }
+
+    /// Steps until the run leaves reading and interpolating, or `until` says stop.
+    template <typename F>
+    int Go(F&& until, long maxSteps = 4000000)
+    {
+        ring.Feed();
+        for (long n = 0; n < maxSteps; ++n)
+        {
+            const int s = planner.SwitchState();
+            ring.Feed();
+            if (! Running(s) || until()) return s;
+        }
+        return -1;
+    }
+    int Go() { return Go([] { return false; }); }
+
+    std::vector<Pos> Moves() const
+    {
+        std::vector<Pos> out;
+        for (const SentPoint& p : ring.sent)
+            if (! p.backlashOnly && (p.type == MotionCmd::MoveLine || p.type == MotionCmd::MoveArc))
+                out.emplace_back(p.pos, p.pos + 9);
+        return out;
+    }
+};
+
+Pos Motors(const double* axes)
+{
+    Pos m(9);
+    EXPECT_TRUE(KinematicsInstance->Inverse(axes, m.data()));
+    return m;
+}
+
+// A program of lines through `corners` (sharp corners: the machine stops at each).
+std::vector<MotionCmd::Data> Lines(const std::vector<Pos>& corners, double speed)
+{
+    std::vector<MotionCmd::Data> r{ Begin(corners[0].data()) };
+    for (size_t k = 1; k < corners.size(); ++k) r.push_back(Line(corners[k - 1].data(), corners[k].data(), speed));
+    r.push_back(Simple(MotionCmd::End));
+    return r;
+}
+
+Pos At(double x, double y, double c = 0) { Pos p(9, 0.0); p[0] = x; p[1] = y; p[5] = c; return p; }
+
+// Largest per-motor speed and acceleration over the points (one cycle apart),
+// starting from rest at `start`.
+void ExpectMotorsWithinLimits(const Pos& start, const std::vector<Pos>& pts, const char* what)
+{
+    const SettingsData& s = SettingsDataInstance;
+    std::vector<Pos> all{ start };
+    all.insert(all.end(), pts.begin(), pts.end());
+    for (int i = 0; i < 9; ++i)
+    {
+        double top = 0, topAcc = 0, before = 0;
+        for (size_t k = 1; k < all.size(); ++k)
+        {
+            const double v = (all[k][i] - all[k - 1][i]) / kCycle;
+            top = std::max(top, std::fabs(v));
+            topAcc = std::max(topAcc, std::fabs(v - before) / kCycle);
+            before = v;
+        }
+        EXPECT_LE(top, s.motorMaxSpeed[i] * (1 + 1e-6)) << what << " motor " << i;
+        // A cycle may hold the end of one interval and the start of the next.
+        EXPECT_LE(topAcc, 2 * s.motorMaxAcceleration[i] * (1 + 1e-6)) << what << " motor " << i;
+    }
+}
+
+// Distance of p from the polyline `path` and how far along it p lies.
+void Project(const std::vector<Pos>& path, const Pos& p, double& along, double& dist)
+{
+    dist = 1e300;
+    double walked = 0;
+    for (size_t k = 1; k < path.size(); ++k)
+    {
+        double len2 = 0, t = 0;
+        for (int i = 0; i < 9; ++i) len2 += (path[k][i] - path[k - 1][i]) * (path[k][i] - path[k - 1][i]);
+        for (int i = 0; i < 9; ++i) t += (p[i] - path[k - 1][i]) * (path[k][i] - path[k - 1][i]);
+        t = len2 > 0 ? std::clamp(t / len2, 0.0, 1.0) : 0.0;
+        double d2 = 0;
+        for (int i = 0; i < 9; ++i)
+        {
+            const double q = path[k - 1][i] + t * (path[k][i] - path[k - 1][i]) - p[i];
+            d2 += q * q;
+        }
+        if (std::sqrt(d2) < dist - 1e-12)
+        {
+            dist = std::sqrt(d2);
+            along = walked + t * std::sqrt(len2);
+        }
+        walked += std::sqrt(len2);
+    }
+}
+
+class MotorSpacePlanner : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Limits(60, 1000, 40, 400);
+        KinematicsInstanceReplace(new Kinematics_HBot());
+    }
+    void TearDown() override { KinematicsInstanceReplace(nullptr); }
+};
+
+struct KinCase
+{
+    const char* name;
+    KinematicsBase* (*make)();
+    std::vector<Pos> corners;
+};
+
+class MotorSpacePrograms : public MotorSpacePlanner, public ::testing::WithParamInterface<KinCase>
+{
+};
+
+TEST_P(MotorSpacePrograms, KeepEveryMotorWithinItsLimitsAndLandExactly)
+{
+    const KinCase& c = GetParam();
+    KinematicsInstanceReplace(c.make());
+    // A turn of the table is slow in degrees but fast at the work's edge.
+    SettingsDataInstance.motorMaxSpeed[5] = 90;
+    SettingsDataInstance.motorMaxAcceleration[5] = SettingsDataInstance.motorMaxDeceleration[5] = 900;
+    V2Run run;
+    run.ring.program = Lines(c.corners, 50);
+    ASSERT_EQ(run.Go(), MotionCmd::StateFinish);
+    const std::vector<Pos> pts = run.Moves();
+    ASSERT_GT(pts.size(), 500u);
+    ExpectMotorsWithinLimits(Motors(c.corners.front().data()), pts, c.name);
+    EXPECT_EQ(pts.back(), Motors(c.corners.back().data())) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinematics, MotorSpacePrograms,
+    ::testing::Values(KinCase{ "hbot", [] { return static_cast<KinematicsBase*>(new Kinematics_HBot()); },
+                               { At(0, 0), At(20, 0), At(30, 10), At(30, 25), At(0, 0) } },
+                      KinCase{ "rotary_table", [] { return static_cast<KinematicsBase*>(new Kinematics_RotaryC()); },
+                               { At(60, 0, 0), At(60, 0, 45), At(40, 10, 90), At(40, 10, 0) } }),
+    [](const ::testing::TestParamInfo<KinCase>& i) { return std::string(i.param.name); });
+
+// A pause, a soft stop or a feed override change that arrives while a motor
+// window is being stepped: the motion slows along the same path; a pause
+// brakes at once (within the motors' own stopping time, not a window later)
+// and the resumed run ends where the uninterrupted run ends.
+enum class Request { Pause, StopSoft, LowerFeed, HigherFeed };
+
+struct Interruption
+{
+    const char* name;
+    size_t atPoint;   ///< points sent before the request
+    Request request;
+};
+
+class MotorWindowInterruption : public MotorSpacePlanner, public ::testing::WithParamInterface<Interruption>
+{
+};
+
+TEST_P(MotorWindowInterruption, KeepsThePathAndTheEnd)
+{
+    const Interruption& c = GetParam();
+    const std::vector<Pos> corners{ At(0, 0), At(25, 5), At(25, 30), At(0, 10) };
+    V2Run plain;
+    plain.ring.program = Lines(corners, 50);
+    ASSERT_EQ(plain.Go(), MotionCmd::StateFinish);
+    const std::vector<Pos> plainPts = plain.Moves();
+
+    V2Run run;
+    run.ring.program = Lines(corners, 50);
+    run.Go([&] { return run.ring.sent.size() >= c.atPoint; });
+    ASSERT_EQ(run.planner.GetState(), MotionCmd::StateInterpolate) << "the request must come while moving";
+    const size_t before = run.Moves().size();
+    // Every motor stops within 40 / 400 s from its top speed: 100 cycles.
+    const size_t stopCycles = 102;
+    if (c.request == Request::Pause)
+    {
+        run.ring.ctrl = MotionCmd::CtrlPauseBegin;
+        ASSERT_EQ(run.Go(), MotionCmd::StatePaused);
+        EXPECT_LE(run.Moves().size(), before + stopCycles) << "the pause took effect a window late";
+        const Pos restAt = run.Moves().back();
+        for (int n = 0; n < 20; ++n) run.planner.SwitchState();
+        EXPECT_EQ(run.Moves().back(), restAt) << "a held pause sends no motion";
+        run.ring.ctrl = MotionCmd::CtrlPauseEnd;
+    }
+    else if (c.request == Request::StopSoft)
+    {
+        run.ring.ctrl = MotionCmd::CtrlStopSoftBegin;
+        ASSERT_EQ(run.Go(), MotionCmd::StateStopSoft);
+        EXPECT_LE(run.Moves().size(), before + stopCycles);
+    }
+    else
+    {
+        SettingsDataInstance.speedFeedOverride = c.request == Request::LowerFeed ? 0.5 : 2.0;
+        const auto stepAt = [&](size_t k) {
+            run.Go([&] { return run.Moves().size() > k; });
+            const std::vector<Pos> sent = run.Moves();
+            double d = 0;
+            for (int i = 0; i < 9; ++i) d += (sent[k][i] - sent[k - 1][i]) * (sent[k][i] - sent[k - 1][i]);
+            return std::sqrt(d);
+        };
+        const double cruise = stepAt(before - 1);
+        if (c.request == Request::LowerFeed)
+        {
+            EXPECT_LE(stepAt(before + stopCycles), 0.5 * cruise * (1 + 1e-6)) << "the lower feed took effect a window late";
+        }
+    }
+    if (c.request != Request::StopSoft)
+    {
+        ASSERT_EQ(run.Go(), MotionCmd::StateFinish);
+    }
+    SettingsDataInstance.speedFeedOverride = 1.0;
+
+    const std::vector<Pos> pts = run.Moves();
+    ASSERT_GT(pts.size(), before);
+    if (c.request != Request::StopSoft)
+    {
+        EXPECT_EQ(pts.back(), plainPts.back());
+        if (c.request != Request::HigherFeed)
+        {
+            EXPECT_GT(pts.size(), plainPts.size() + 20) << "the interruption took time";
+        }
+    }
+    std::vector<Pos> motorPath;
+    for (const Pos& p : corners) motorPath.push_back(Motors(p.data()));
+    double last = 0, worst = 0;
+    for (size_t k = 0; k < pts.size(); ++k)
+    {
+        double along = 0, dist = 0;
+        Project(motorPath, pts[k], along, dist);
+        worst = std::max(worst, dist);
+        ASSERT_GE(along, last - 1e-9) << "went back at point " << k;
+        last = along;
+    }
+    EXPECT_LT(worst, 1e-9);
+    ExpectMotorsWithinLimits(Motors(corners[0].data()), pts, c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Planner, MotorWindowInterruption,
+                         ::testing::Values(Interruption{ "pause_early", 20, Request::Pause },
+                                           Interruption{ "pause_at_cruise", 300, Request::Pause },
+                                           Interruption{ "pause_before_a_corner", 560, Request::Pause },
+                                           Interruption{ "stop_soft_at_cruise", 300, Request::StopSoft },
+                                           Interruption{ "lower_feed_at_cruise", 300, Request::LowerFeed },
+                                           Interruption{ "higher_feed_at_cruise", 300, Request::HigherFeed }),
+                         [](const ::testing::TestParamInfo<Interruption>& i) { return std::string(i.param.name); });
+
+struct StopWhilePaused
+{
+    int word;
+    int endState;
+};
+
+TEST_F(MotorSpacePlanner, AStopWhileAPauseIsHeldEndsTheRunWhereTheMotorsStand)
+{
+    for (const StopWhilePaused& c : { StopWhilePaused{ MotionCmd::CtrlStopSoftBegin, MotionCmd::StateStopSoft },
+                                      StopWhilePaused{ MotionCmd::CtrlStopHardBegin, MotionCmd::StateStopHard } })
+    {
+        V2Run run;
+        run.ring.program = Lines({ At(0, 0), At(30, 20) }, 50);
+        run.Go([&] { return run.ring.sent.size() >= 200; });
+        run.ring.ctrl = MotionCmd::CtrlPauseBegin;
+        ASSERT_EQ(run.Go(), MotionCmd::StatePaused);
+        const size_t atRest = run.ring.sent.size();
+        run.ring.ctrl = c.word;
+        EXPECT_EQ(run.Go(), c.endState) << c.word;
+        EXPECT_EQ(run.ring.sent.size(), atRest) << "nothing moves after the pause came to rest";
+    }
+}
+
+TEST_F(MotorSpacePlanner, AMotionOverMoreRecordsThanTheRingHoldsGoesOutInRingOrderAndLandsExactly)
+{
+    // Forty short collinear moves through a ring of eight slots: the ring
+    // wraps five times while the machine moves.
+    std::vector<Pos> corners;
+    for (int k = 0; k <= 40; ++k) corners.push_back(At(0.5 * k, 0.25 * k));
+    V2Run run(8);
+    run.ring.program = Lines(corners, 30);
+    ASSERT_EQ(run.Go(), MotionCmd::StateFinish);
+    const std::vector<Pos> pts = run.Moves();
+    ASSERT_GT(pts.size(), 600u);
+    EXPECT_EQ(pts.back(), Motors(corners.back().data()));
+    int wraps = 0;
+    for (size_t k = 1; k < run.ring.sent.size(); ++k)
+    {
+        const int from = run.ring.sent[k - 1].slot, to = run.ring.sent[k].slot;
+        ASSERT_LE((to - from + 8) % 8, 1) << "point " << k << " went from slot " << from << " to " << to;
+        wraps += to < from ? 1 : 0;
+    }
+    EXPECT_GE(wraps, 5);
+    ExpectMotorsWithinLimits(Motors(corners[0].data()), pts, "wrapping ring");
+}
+
+TEST_F(MotorSpacePlanner, AMotionLongerThanTheMotorWindowCruisesThroughEveryWindowAndLandsExactly)
+{
+    // 110 mm at 1 mm/s: more points than a motor window can hold.
+    const std::vector<Pos> corners{ At(0, 0), At(110, 0) };
+    V2Run run;
+    run.ring.program = Lines(corners, 1.0);
+    ASSERT_EQ(run.Go(), MotionCmd::StateFinish);
+    const std::vector<Pos> pts = run.Moves();
+    ASSERT_GT(pts.size(), static_cast<size_t>(MotorInterpolator::kWindowSize));
+    EXPECT_EQ(pts.back(), Motors(corners.back().data()));
+    // No slowing down where one window hands over to the next.
+    double slowest = 1e300, fastest = 0;
+    for (size_t k = 1000; k + 1000 < pts.size(); ++k)
+    {
+        double d = 0;
+        for (int i = 0; i < 9; ++i) d += (pts[k][i] - pts[k - 1][i]) * (pts[k][i] - pts[k - 1][i]);
+        slowest = std::min(slowest, std::sqrt(d));
+        fastest = std::max(fastest, std::sqrt(d));
+    }
+    EXPECT_NEAR(fastest, 0.001 * std::sqrt(2.0), 1e-9) << "an H-bot's motors run at sqrt(2) times an X move";
+    EXPECT_GT(slowest, (1 - 1e-9) * fastest);
+}
+
+TEST_F(MotorSpacePlanner, ANewProgramRunsAsOnAFreshPlannerAfterOneThatWasStoppedHalfWay)
+{
+    const std::vector<MotionCmd::Data> second = Lines({ At(3, 4), At(13, 4), At(13, 14) }, 40);
+    V2Run fresh;
+    fresh.ring.program = second;
+    ASSERT_EQ(fresh.Go(), MotionCmd::StateFinish);
+
+    V2Run used;
+    used.ring.program = Lines({ At(0, 0), At(30, 20) }, 50);
+    long steps = 0;
+    used.Go([&] { return ++steps >= 300; });
+    used.ring.ctrl = MotionCmd::CtrlStopSoftBegin;
+    ASSERT_EQ(used.Go(), MotionCmd::StateStopSoft);
+    used.ring = PlannerRing(64);
+    PlannerRing::Current() = &used.ring;
+    used.planner.SetState(MotionCmd::StateIdle);
+    used.ring.program = second;
+    ASSERT_EQ(used.Go(), MotionCmd::StateFinish);
+
+    ASSERT_EQ(used.ring.sent.size(), fresh.ring.sent.size());
+    for (size_t k = 0; k < used.ring.sent.size(); ++k)
+        ASSERT_EQ(Pos(used.ring.sent[k].pos, used.ring.sent[k].pos + 9), Pos(fresh.ring.sent[k].pos, fresh.ring.sent[k].pos + 9))
+            << "point " << k;
+}
+
+class MotorSpaceTrace : public TempFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        Limits(60, 1000, 40, 400);
+        KinematicsInstanceReplace(new Kinematics_Trivial());
+    }
+    void TearDown() override
+    {
+        KinematicsInstanceReplace(nullptr);
+        TempFolderTest::TearDown();
+    }
+    static long CountLines(const std::string& path)
+    {
+        std::ifstream in(path);
+        long n = 0;
+        for (std::string line; std::getline(in, line);) ++n;
+        return n;
+    }
+};
+
+TEST_F(MotorSpaceTrace, IsWrittenOnlyWhenAskedForIntoItsFolderAndComplete)
+{
+    const std::string folder = dir.getFullPathName().toStdString();
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    {
+        V2Run quiet;
+        quiet.ring.program = Lines({ At(0, 0), At(10, 5) }, 40);
+        EXPECT_EQ(quiet.Go(), MotionCmd::StateFinish);
+    }
+    EXPECT_FALSE(std::ifstream(folder + "/test.txt").good()) << "no trace unless asked for";
+    EXPECT_FALSE(std::ifstream(folder + "/test_V.txt").good());
+    ASSERT_EQ(chdir(cwd), 0);
+
+    const std::string traces = folder + "/traces";
+    V2Run run;
+    EXPECT_FALSE(run.planner.OpenTrace(traces)) << "a folder that does not exist is refused";
+    ASSERT_EQ(mkdir(traces.c_str(), 0700), 0);
+    ASSERT_TRUE(run.planner.OpenTrace(traces));
+    run.ring.program = Lines({ At(0, 0), At(10, 5) }, 40);
+    ASSERT_EQ(run.Go(), MotionCmd::StateFinish);
+    // Read while the planner still exists: the end of the run closed the files.
+    const long sent = static_cast<long>(run.Moves().size());
+    EXPECT_GE(CountLines(traces + "/test.txt"), sent);
+    EXPECT_GT(CountLines(traces + "/test_V.txt"), 10);
+    std::ifstream in(traces + "/test.txt");
+    std::string first;
+    std::getline(in, first);
+    double v[6];
+    int slot = -1;
+    EXPECT_EQ(std::sscanf(first.c_str(), "%lf %lf %lf %lf %lf %lf %d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &slot), 7)
+        << first;
+}
+
+}  // namespace
