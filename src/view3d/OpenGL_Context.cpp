@@ -102,7 +102,9 @@ juce::Image OpenGL_Context::ReadFrame()
     const int h = juce::roundToInt(camera.viewportHeight * getRenderingScale());
     if (status.load() != Status::Running || w <= 0 || h <= 0)
         return {};
-    Frame();
+    // The first frame of a new scene only sets it up.
+    if (!Frame() && !Frame())
+        return {};
     juce::Image img(juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
     std::vector<uint8_t> rgba((size_t) w * (size_t) h * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -117,24 +119,24 @@ juce::Image OpenGL_Context::ReadFrame()
     return img;
 }
 
-void OpenGL_Context::Frame()
+bool OpenGL_Context::Frame()
 {
     lastFrameTime = juce::Time::getMillisecondCounter();
     if (sceneInvalid.exchange(false))
     {
         sceneReady = false;
         SetUpScene(!lightsSet);
-        return;
+        return false;
     }
     if (!sceneReady)
     {
         SetUpScene(!lightsSet);
-        return;
+        return false;
     }
     if (!SceneComplete())
     {
         sceneReady = false;
-        return;
+        return false;
     }
     if (extentsInvalid.exchange(false))
         RebuildExtents();
@@ -145,4 +147,5 @@ void OpenGL_Context::Frame()
         in = inputs;
     }
     DrawScene(in);
+    return true;
 }

@@ -55,7 +55,8 @@ public:
     void openGLContextClosing() override;
 
 private:
-    void Frame();
+    /// One frame; false when it only set the scene up (nothing drawn).
+    bool Frame();
     void SetUpScene(bool setLights);
     void SetLights();
     void ReadModelList();
