@@ -59,6 +59,19 @@ public:
     std::unique_ptr<Comp_OpenGL> view;
 };
 
+/// Writes `img` as <name>.png into the folder named by VT_VIEW3D_SHOTS, when set
+/// (for looking at what the tests draw).
+inline void SaveShot(const juce::Image& img, const char* name)
+{
+    const juce::String dir = juce::SystemStats::getEnvironmentVariable("VT_VIEW3D_SHOTS", {});
+    if (dir.isEmpty() || !img.isValid())
+        return;
+    juce::File file = juce::File(dir).getChildFile(juce::String(name) + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    juce::PNGImageFormat().writeImageToStream(img, out);
+}
+
 /// Pixel (x, y) with y counted from the top of the image.
 inline juce::uint32 Rgb(const juce::Image& img, int x, int y)
 {
