@@ -3,6 +3,7 @@
 // its GL context and read frames back. Message thread.
 #include "core/SettingsData.h"
 #include "view3d/Comp_OpenGL.h"
+#include "view3d/View3DInstances.h"
 #include <gtest/gtest.h>
 
 class View3DHarness
