@@ -14,7 +14,8 @@ protected:
     void SetUp() override
     {
         SettingsData::Load();
-        view.setBounds(0, 0, 400, 300);
+        view = std::make_unique<Comp_OpenGL>(); // takes its camera from the loaded settings
+        view->setBounds(0, 0, 400, 300);
     }
     void TearDown() override { SettingsData::Load(); }
 
@@ -22,10 +23,10 @@ protected:
     {
         const auto now = juce::Time::getCurrentTime();
         return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {(float) x, (float) y}, mods,
-                                0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &view, &view, now, {0.0f, 0.0f}, now, 1, true);
+                                0.0f, 0.0f, 0.0f, 0.0f, 0.0f, view.get(), view.get(), now, {0.0f, 0.0f}, now, 1, true);
     }
 
-    Comp_OpenGL view;
+    std::unique_ptr<Comp_OpenGL> view;
 };
 
 using M = juce::ModifierKeys;
@@ -43,13 +44,13 @@ TEST_P(ViewDrag, OnlyOneButtonWithoutKeysMovesTheCamera)
 {
     const DragCase& c = GetParam();
     float ax, ay, az, px, py, pz;
-    view.GetAngle(ax, ay, az);
-    view.GetPan(px, py, pz);
-    view.mouseDown(Event(100, 100, M(c.mods)));
-    view.mouseDrag(Event(300, 100, M(c.mods)));
+    view->GetAngle(ax, ay, az);
+    view->GetPan(px, py, pz);
+    view->mouseDown(Event(100, 100, M(c.mods)));
+    view->mouseDrag(Event(300, 100, M(c.mods)));
     float bx, by, bz, qx, qy, qz;
-    view.GetAngle(bx, by, bz);
-    view.GetPan(qx, qy, qz);
+    view->GetAngle(bx, by, bz);
+    view->GetPan(qx, qy, qz);
     EXPECT_EQ(c.turns, std::abs(by - ay - 1.0f) < 1e-5f) << c.name; // 200 px: one radian
     EXPECT_EQ(c.turns, SettingsDataInstance.displayCameraAngleY == by && by != ay) << c.name;
     EXPECT_EQ(c.pans, qx != px) << c.name;
@@ -63,19 +64,20 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ViewDrag,
     ::testing::Values(DragCase{"right", M::rightButtonModifier, true, false},
                       DragCase{"left", M::leftButtonModifier, false, true},
-                      DragCase{"right+shift", M::rightButtonModifier | M::shiftModifier, false, false},
-                      DragCase{"left+ctrl", M::leftButtonModifier | M::ctrlModifier, false, false},
+                      DragCase{"rightShift", M::rightButtonModifier | M::shiftModifier, false, false},
+                      DragCase{"leftCtrl", M::leftButtonModifier | M::ctrlModifier, false, false},
                       DragCase{"both", M::leftButtonModifier | M::rightButtonModifier, false, false},
-                      DragCase{"none", 0, false, false}));
+                      DragCase{"none", 0, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ViewMouseTest, WheelZoomsAndStoresTheFieldOfView)
 {
     juce::MouseWheelDetails in{};
     in.deltaY = 1.0f;
-    const float before = view.GetFieldOfView();
-    view.mouseWheelMove(Event(10, 10, M()), in);
-    EXPECT_FLOAT_EQ(before / 1.1f, view.GetFieldOfView());
-    EXPECT_FLOAT_EQ(view.GetFieldOfView(), (float) SettingsDataInstance.displayCameraFieldOfView);
+    const float before = view->GetFieldOfView();
+    view->mouseWheelMove(Event(10, 10, M()), in);
+    EXPECT_FLOAT_EQ(before / 1.1f, view->GetFieldOfView());
+    EXPECT_FLOAT_EQ(view->GetFieldOfView(), (float) SettingsDataInstance.displayCameraFieldOfView);
 }
 
 TEST_F(ViewMouseTest, DoubleClickWithoutAHoveredLineSelectsNothing)
@@ -86,7 +88,7 @@ TEST_F(ViewMouseTest, DoubleClickWithoutAHoveredLineSelectsNothing)
         std::vector<int> rows;
     } recorder;
     LineListSelectionInstance = &recorder;
-    view.mouseDoubleClick(Event(10, 10, M(M::leftButtonModifier)));
+    view->mouseDoubleClick(Event(10, 10, M(M::leftButtonModifier)));
     LineListSelectionInstance = nullptr;
     EXPECT_TRUE(recorder.rows.empty());
 }
