@@ -62,6 +62,9 @@ private:
     void ReadModelList();
     void RebuildExtents();
     void RebuildToolpath();
+    /// Copies every line's vertex ranges into the toolpath; false while the
+    /// builder does not allow them to be read (not loaded yet, or rebuilding).
+    bool CopyLineRanges();
     /// The preview builder's highlighted lines, copied under its lock.
     static void ReadSelectedLines(std::vector<int>& out);
     void DrawScene(const SceneInputs& in);
@@ -84,6 +87,7 @@ private:
     bool sceneReady = false;
     std::atomic<bool> sceneInvalid{false};
     bool toolpathRebuild = false;
+    bool rangesPending = false;
     std::atomic<bool> extentsInvalid{false};
     int lastTool = -1;
 

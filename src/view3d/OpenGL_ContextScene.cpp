@@ -163,6 +163,7 @@ void OpenGL_Context::openGLContextClosing()
         toolpath->Clear();
         toolpath.reset();
     }
+    rangesPending = false;
     ReleaseScene();
     overlay.Release();
     hoverLine = -1;
