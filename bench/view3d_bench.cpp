@@ -1,48 +1,41 @@
-// Frame times of the 3D view with a 1,000,000-line toolpath, in a real GL
-// context (run under xvfb-run; Mesa's software renderer there): the upload of
-// the path into buffers (the first frame after a load) and a steady frame
-// that only draws. Skips itself without a display.
+// Frame times of the 3D view with the preview of a 1,000,000-line program,
+// in a real GL context (run under xvfb-run; Mesa's software renderer there):
+// the first frame after a load, which uploads the path into buffers, and a
+// steady frame, which only draws. The path is uploaded once per load, never
+// per frame. Skips itself without a display.
 #include "core/SettingsData.h"
+#include "interpreter/InterpreterInstances.h"
+#include "interpreter/reader/GCodeTables.h"
+#include "interpreter/store/LineListCls.h"
+#include "preview/GCode_Loader.h"
+#include "preview/PreviewInstances.h"
 #include "view3d/Comp_OpenGL.h"
 #include <benchmark/benchmark.h>
-#include <cmath>
-#include <cstring>
-#include <vector>
-
-using namespace juce::gl;
 
 namespace
 {
-constexpr int lineCount = 1000000;
+constexpr int programLines = 1000000;
 
-struct Vertex
+// Short G1 moves that turn at every line (so none merge), an arc every 50 lines.
+void MakeProgram(Interpreter::LineListCls& store)
 {
-    float p[9];
-    uint8_t colour[4];
-    int32_t line;
-    float length;
-};
-
-// A pocket of 1 mm feed moves, 1000 to a row, rows 0.5 mm apart: one vertex
-// per line, laid out in 32768-vertex chunks as the preview builder keeps them.
-const std::vector<Vertex>& Path()
-{
-    static std::vector<Vertex> v = [] {
-        std::vector<Vertex> out((size_t) lineCount);
-        for (int i = 0; i < lineCount; ++i)
+    store.AddFormattedLine("G21 G90 G17 F1200");
+    store.AddFormattedLine("G0 X0 Y0 Z1");
+    store.AddFormattedLine("G1 Z-0.5");
+    double x = 0.0, y = 0.0;
+    for (int i = 3; i < programLines - 1; ++i)
+    {
+        if (i % 50 == 0)
         {
-            Vertex& x = out[(size_t) i];
-            std::memset(&x, 0, sizeof x);
-            const int row = i / 1000, col = i % 1000;
-            x.p[0] = (float) ((row % 2 == 0) ? col : 999 - col) * 0.2f;
-            x.p[1] = (float) row * 0.2f;
-            x.p[2] = -1.0f - (float) (row % 7) * 0.1f;
-            x.colour[0] = 0xf5, x.colour[1] = 0xde, x.colour[2] = 0xb3, x.colour[3] = 0xff;
-            x.line = i;
+            store.AddFormattedLine("G2 X%.4f Y%.4f I0.5 J0", x + 1.0, y);
+            x += 1.0;
+            continue;
         }
-        return out;
-    }();
-    return v;
+        x += 0.1;
+        y += (i % 2 == 0) ? 0.05 : -0.03;
+        store.AddFormattedLine("G1 X%.4f Y%.4f", x, y);
+    }
+    store.AddFormattedLine("M30");
 }
 
 struct Fixture
@@ -50,119 +43,97 @@ struct Fixture
     Fixture()
     {
         SettingsData::Load();
+        InitCodeTables();
+        MakeProgram(store);
+        Interpreter::ProgramStoreInstance = &store;
+        GCode_LoaderInstance = &loader;
         view = std::make_unique<Comp_OpenGL>();
         view->setBounds(0, 0, 1024, 768);
         view->addToDesktop(0);
         view->setVisible(true);
-        for (int t = 0; t < 5000 && view->GetContext().GetStatus() != OpenGL_Context::Status::Running; t += 20)
+        for (int t = 0; t < 5000 && !Ready(); t += 20)
             juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        // The whole program in view, seen from above.
+        view->SetAngle(0.0f, 0.0f, 0.0f);
+        view->SetFieldOfView((float) (2.0 * std::atan(30000.0 / 2.0 / 10000.0)));
+    }
+    ~Fixture()
+    {
+        view.reset();
+        loader.Cancel();
+        GCode_LoaderInstance = nullptr;
+        Interpreter::ProgramStoreInstance = nullptr;
     }
     bool Ready() const { return view->GetContext().GetStatus() == OpenGL_Context::Status::Running; }
-
-    template <class F>
-    void OnGL(F fn)
+    bool Build()
     {
-        view->GetContext().executeOnGLThread([&](juce::OpenGLContext&) { fn(); }, true);
+        loader.Start();
+        while (!loader.waitForThreadToExit(1000)) {}
+        return loader.IsLoaded();
     }
-
-    void Upload()
+    bool DrawFrame()
     {
-        const auto& path = Path();
-        toolpath.Clear();
-        toolpath.SetLineWidth(1.0f);
-        for (size_t first = 0; first < path.size(); first += GL_Toolpath::chunkSize)
-        {
-            const int n = (int) std::min<size_t>(GL_Toolpath::chunkSize, path.size() - first);
-            toolpath.AddChunk(&ext, &path[first], n);
-        }
-        std::vector<int> starts((size_t) lineCount + 1);
-        std::vector<GL_Toolpath::Range> ranges((size_t) lineCount);
-        for (int i = 0; i < lineCount; ++i)
-            starts[(size_t) i] = i, ranges[(size_t) i] = {i, 1};
-        starts[(size_t) lineCount] = lineCount;
-        toolpath.SetLineRanges(std::move(starts), std::move(ranges));
+        bool drawn = false;
+        auto& ctx = view->GetContext();
+        ctx.executeOnGLThread([&](juce::OpenGLContext&) { drawn = ctx.DrawFrameNow(); }, true);
+        return drawn;
     }
 
     juce::ScopedJuceInitialiser_GUI init;
+    Interpreter::LineListCls store;
+    GCode_Loader loader{&store};
     std::unique_ptr<Comp_OpenGL> view;
-    GL_Extensions ext;
-    GL_Toolpath toolpath;
 };
 
-Fixture& TheFixture()
+Fixture* TheFixture(benchmark::State& state)
 {
-    static Fixture f;
-    return f;
-}
-
-void LoadView(int w, int h)
-{
-    Camera c;
-    c.viewportWidth = w, c.viewportHeight = h;
-    c.centre[0] = 100.0f, c.centre[1] = 100.0f;
-    c.fieldOfView = (float) (2.0 * std::atan(260.0 / 2.0 / 10000.0));
-    glViewport(0, 0, w, h);
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixd(c.ProjectionMatrix().data());
-    glMatrixMode(GL_MODELVIEW);
-    glLoadMatrixd(c.ModelViewMatrix().data());
-}
-
-void BM_FirstFrameUpload(benchmark::State& state)
-{
-    if (!juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
     {
         state.SkipWithError("needs a display (run under xvfb-run)");
-        return;
+        return nullptr;
     }
-    Fixture& f = TheFixture();
+    static Fixture f;
     if (!f.Ready())
     {
         state.SkipWithError("no GL context");
-        return;
+        return nullptr;
     }
-    Path();
-    for (auto _ : state)
-        f.OnGL([&] {
-            f.ext = GL_Extensions::FromCurrentContext();
-            f.Upload();
-            LoadView(1024, 768);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            f.toolpath.Draw(GL_Toolpath::FrameState());
-            glFinish();
-        });
-    state.counters["chunks"] = f.toolpath.GetChunkCount();
+    return &f;
 }
-BENCHMARK(BM_FirstFrameUpload)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FirstFrameAfterLoad(benchmark::State& state)
+{
+    Fixture* f = TheFixture(state);
+    if (f == nullptr)
+        return;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        const bool built = f->Build();
+        state.ResumeTiming();
+        if (!built || !f->DrawFrame())
+        {
+            state.SkipWithError("the preview or the frame failed");
+            return;
+        }
+    }
+    state.counters["vertices"] = f->loader.GetVertexCount();
+}
+BENCHMARK(BM_FirstFrameAfterLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SteadyFrame(benchmark::State& state)
 {
-    if (!juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+    Fixture* f = TheFixture(state);
+    if (f == nullptr)
+        return;
+    if (!f->loader.IsLoaded() && !f->Build())
     {
-        state.SkipWithError("needs a display (run under xvfb-run)");
+        state.SkipWithError("the preview failed");
         return;
     }
-    Fixture& f = TheFixture();
-    if (!f.Ready())
-    {
-        state.SkipWithError("no GL context");
-        return;
-    }
-    f.OnGL([&] {
-        f.ext = GL_Extensions::FromCurrentContext();
-        if (f.toolpath.GetChunkCount() == 0)
-            f.Upload();
-    });
-    GL_Toolpath::FrameState frame;
-    frame.selectedLines = {500001};
+    f->DrawFrame(); // the upload
     for (auto _ : state)
-        f.OnGL([&] {
-            LoadView(1024, 768);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            f.toolpath.DrawHover(frame);
-            f.toolpath.Draw(frame);
-            glFinish();
-        });
+        f->DrawFrame();
 }
 BENCHMARK(BM_SteadyFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 }
@@ -174,9 +145,6 @@ int main(int argc, char** argv)
     juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    Fixture& f = TheFixture();
-    f.OnGL([&] { f.toolpath.Clear(); });
-    f.view.reset();
     benchmark::Shutdown();
     return 0;
 }

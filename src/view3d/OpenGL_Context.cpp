@@ -119,6 +119,15 @@ juce::Image OpenGL_Context::ReadFrame()
     return img;
 }
 
+bool OpenGL_Context::DrawFrameNow()
+{
+    if (status.load() != Status::Running)
+        return false;
+    const bool drawn = Frame() || Frame();
+    glFinish();
+    return drawn;
+}
+
 bool OpenGL_Context::Frame()
 {
     lastFrameTime = juce::Time::getMillisecondCounter();

@@ -48,6 +48,9 @@ public:
     /// an image (the view's snapshot for tests and reports). Call through
     /// executeOnGLThread.
     juce::Image ReadFrame();
+    /// Render thread: draws one frame now and waits until GL has finished it
+    /// (frame-time measurements). False when no frame could be drawn.
+    bool DrawFrameNow();
 
     // ---- juce::OpenGLRenderer (render thread)
     void newOpenGLContextCreated() override;
