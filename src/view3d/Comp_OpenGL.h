@@ -36,8 +36,8 @@ public:
     bool GetSimPosition(AxisVec& p) const { return context.GetSimPosition(p); }
     void InvalidateScene() { context.InvalidateScene(); }
     void InvalidateExtents() { context.InvalidateExtents(); }
-    /// The trail of past positions is not kept by this view; nothing to empty.
-    void ClearToolpathHistory() {}
+    /// Empties the trail of past machine positions.
+    void ClearToolpathHistory() { context.ClearHistory(); }
     void TriggerRepaint() { context.triggerRepaint(); }
     void RequestRepaint();
     OpenGL_Context& GetContext() { return context; }

@@ -95,5 +95,8 @@ void Comp_OpenGL::timerCallback()
     lastMachine = in.machine;
     lastWork = work;
     if (changed)
+    {
+        context.AddHistoryPoint(in.machine);
         context.triggerRepaint();
+    }
 }

@@ -4,7 +4,7 @@
 
 using namespace juce::gl;
 
-OpenGL_Context::OpenGL_Context()
+OpenGL_Context::OpenGL_Context() : history(juce::Colour(SettingsDataInstance.color3DToolpathHistory))
 {
     simPosition.Invalidate();
     juce::OpenGLPixelFormat format(8, 8, 16, 0);
@@ -157,4 +157,9 @@ bool OpenGL_Context::Frame()
     }
     DrawScene(in);
     return true;
+}
+
+void OpenGL_Context::AddHistoryPoint(const AxisVec& p)
+{
+    if (SceneInputs::AllSet(p)) history.AddPoint(p);
 }

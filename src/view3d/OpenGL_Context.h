@@ -13,10 +13,12 @@
 #include "view3d/AxisTriad.h"
 #include "view3d/Camera.h"
 #include "view3d/GL_Line.h"
+#include "view3d/GL_Shape.h"
 #include "view3d/GL_Toolpath.h"
 #include "view3d/NonShaderContext.h"
 #include "view3d/PositionMarker.h"
 #include "view3d/SceneInputs.h"
+#include "view3d/ToolpathHistory.h"
 #include <atomic>
 #include <mutex>
 
@@ -38,6 +40,14 @@ public:
     bool GetSimPosition(AxisVec& p) const;
     int GetHoverLine() const { return hoverLine.load(); }
     void SetSceneInputs(const SceneInputs& in);
+    /// Adds a machine position to the trail when all nine values are set.
+    void AddHistoryPoint(const AxisVec& p);
+    void ClearHistory() { history.Clear(); }
+    /// The trail (its ring lives as long as the renderer; the scene set-up
+    /// empties it and gives it the current colour).
+    const ToolpathHistory& GetHistory() const { return history; }
+    /// Number of machine models the last scene set-up built. Render thread.
+    int GetModelCount() const { return modelCount.load(); }
     uint32_t GetLastFrameTime() const { return lastFrameTime.load(); }
     bool HasBindBuffer() const { return hasBindBuffer.load(); }
     Status GetStatus() const { return status.load(); }
@@ -105,6 +115,9 @@ private:
     AxisVec simPosition;
     std::unique_ptr<GL_Line> wires[2];
     std::unique_ptr<GL_Toolpath> toolpath;
+    std::vector<std::unique_ptr<GL_Shape>> models;   ///< render thread
+    std::atomic<int> modelCount{0};
+    ToolpathHistory history;
     GL_Toolpath::FrameState toolpathFrame;
     NonShaderContext overlay;
 

@@ -58,6 +58,8 @@ void OpenGL_Context::DrawScene(const SceneInputs& in)
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
+    if (s.displayObjects != 0)
+        for (const auto& m : models) m->DrawInPlace();
     glDisable(GL_MULTISAMPLE);
     for (int g = 0; g < 3; ++g)
         if (s.displayGrid != 0 && GroupEnabled(g))
@@ -87,6 +89,11 @@ void OpenGL_Context::DrawScene(const SceneInputs& in)
             axisTriads[1]->Draw((float) o.A(), (float) o.B(), (float) o.C(), 0.0f);
         if (GroupEnabled(2))
             axisTriads[2]->Draw((float) o.U(), (float) o.V(), (float) o.W(), 0.0f);
+    }
+    if (s.displayToolpathHistory != 0)
+    {
+        glDisable(GL_DEPTH_TEST);
+        history.Draw();
     }
     DrawMarkers(in);
     DrawToolpath();

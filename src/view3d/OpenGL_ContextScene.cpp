@@ -59,6 +59,12 @@ void OpenGL_Context::SetUpScene(bool setLights)
     lastTool = -1;
     wires[0] = std::make_unique<GL_Line>();
     wires[1] = std::make_unique<GL_Line>();
+    // A scene set-up starts an empty trail in the current colour; the ring
+    // itself lives as long as the renderer, so the position polling never
+    // writes into a trail being replaced.
+    history.SetColour(juce::Colour(s.color3DToolpathHistory));
+    history.Clear();
+    ReadModelList();
     setSwapInterval(1);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -151,6 +157,10 @@ void OpenGL_Context::ReleaseScene()
     }
     wires[0].reset();
     wires[1].reset();
+    for (auto& m : models) m->Clear();
+    models.clear();
+    modelCount = 0;
+    history.ReleaseGL();
     extentsInvalid = false;
 }
 

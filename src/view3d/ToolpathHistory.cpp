@@ -74,15 +74,34 @@ std::vector<ToolpathHistory::Point> ToolpathHistory::GetStrip() const
     return out;
 }
 
+void ToolpathHistory::SetColour(juce::Colour c)
+{
+    colour[0] = c.getFloatRed();
+    colour[1] = c.getFloatGreen();
+    colour[2] = c.getFloatBlue();
+    colour[3] = c.getFloatAlpha();
+    dirty = true;
+}
+
+void ToolpathHistory::ReleaseGL()
+{
+    for (unsigned int& list : displayLists)
+        if (list != 0)
+        {
+            glDeleteLists(list, 1);
+            list = 0;
+        }
+    dirty = true;
+}
+
 void ToolpathHistory::Draw()
 {
     glDisable(GL_LIGHTING);
     glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
     glLineWidth(1.0f);
     glPushMatrix();
-    if (dirty)
+    if (dirty.exchange(false))
     {
-        dirty = false;
         if (capacity > 0)
         {
             const std::vector<Point> strip = GetStrip();

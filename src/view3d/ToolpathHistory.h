@@ -11,6 +11,7 @@
 #include "core/AxisVec.h"
 #include <juce_graphics/juce_graphics.h>
 #include <array>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -30,7 +31,13 @@ public:
     /// Stores `position` (plus the display origins), overwriting the oldest.
     void AddPoint(const AxisVec& position);
     /// Rebuilds the display lists when the ring changed, then calls them.
+    /// Render thread.
     void Draw();
+    /// The trail's colour from now on. Render thread.
+    void SetColour(juce::Colour colour);
+    /// Deletes the display lists (the context is closing); the points stay
+    /// and are compiled again into the next context. Render thread.
+    void ReleaseGL();
 
     // ---- for tests and the renderer
     int GetCapacity() const { return capacity; }
@@ -43,7 +50,7 @@ private:
     std::vector<std::unique_ptr<Point>> slots;   ///< guarded by lock
     int capacity = 0;
     int writeIndex = 0;
-    bool dirty = false;
+    std::atomic<bool> dirty{false};
     unsigned int displayLists[3] = {0, 0, 0};
     float colour[4];
 };

@@ -1,6 +1,7 @@
 // The model file readers on tables of good and broken files: OFF text and
 // binary STL, truncated, with lying counts, out-of-range indices and numbers
 // that are not numbers.
+#include "view3d/GL_Shape.h"
 #include "view3d/ModelFileReader.h"
 #include "TempFolderTest.h"
 #include <gtest/gtest.h>
@@ -153,4 +154,33 @@ TEST_F(ModelFiles, FilesAreChosenByExtensionAndMissingOnesSayNotValid)
     MeshFacetList d;
     EXPECT_EQ(ModelFileReader::ReadSTL(stl.getFullPathName().toStdString(), d),
               "Input file is not a valid STL file (missing normal x-coordinate)");
+}
+
+// The placement of a model's corners: offset, scale, rotations X then Y then
+// Z, translation; the normal stays as read.
+TEST(ModelPlacement, CornersAreOffsetScaledRotatedAndTranslated)
+{
+    MeshFacetList facets;
+    facets.push_back(std::make_unique<MeshFacet>());
+    MeshFacet& f = *facets[0];
+    f.corner1.Set(1, 0, 0);
+    f.corner2.Set(0, 1, 0);
+    f.corner3.Set(0, 0, 1);
+    f.normal.Set(0, 0, 7);
+    const auto place = [&](const float offset[3], float scale, const float rot[3], const float tr[3]) {
+        std::vector<Point3> out;
+        for (const Point3* c : { &f.corner1, &f.corner2, &f.corner3 })
+            out.push_back(GL_Shape::PlaceCorner(*c, offset, scale, rot, tr));
+        return out;
+    };
+    const float offset[3] = { 1, 0, 0 }, none[3] = { 0, 0, 0 }, up[3] = { 0, 0, 5 };
+    auto p = place(offset, 2.0f, none, up);
+    EXPECT_NEAR(p[0].x, 4, 1e-12); EXPECT_NEAR(p[0].z, 5, 1e-12);
+    EXPECT_NEAR(p[1].x, 2, 1e-12); EXPECT_NEAR(p[1].y, 2, 1e-12);
+    EXPECT_NEAR(p[2].x, 2, 1e-12); EXPECT_NEAR(p[2].z, 7, 1e-12);
+    const float quarterZ[3] = { 0, 0, (float) (M_PI / 2) }, xThenY[3] = { (float) (M_PI / 2), (float) (M_PI / 2), 0 };
+    p = place(none, 1.0f, quarterZ, none);
+    EXPECT_NEAR(p[0].x, 0, 1e-6); EXPECT_NEAR(p[0].y, 1, 1e-6);
+    p = place(none, 1.0f, xThenY, none);
+    EXPECT_NEAR(p[1].x, 1, 1e-6); EXPECT_NEAR(p[1].y, 0, 1e-6); EXPECT_NEAR(p[1].z, 0, 1e-6);
 }
