@@ -119,19 +119,25 @@ bool Gerber2GCode::Convert(const ImportGerberOptions& options)
 
 bool Gerber2GCode::ConvertText(const ImportGerberOptions& options, const char* text, size_t size)
 {
+    const bool read = Read(options, text, size);
+    if (read) BuildLayers();
+    WriteProgram();
+    return read && !(externalStop != nullptr && externalStop->load());
+}
+
+bool Gerber2GCode::Read(const ImportGerberOptions& options, const char* text, size_t size)
+{
     o = options;
     ResetReader();
     Progress(0);
     AddText("%%");
     EndLine();
-    const bool read = ReadStream(text, size);
-    if (read) Passes();
-    Finish();
-    return read;
+    return ReadStream(text, size);
 }
 
-void Gerber2GCode::Finish()
+void Gerber2GCode::WriteProgram()
 {
+    if (!(externalStop != nullptr && externalStop->load())) Output();
     elements.clear();
     apertures.clear();
     macros.clear();
@@ -184,8 +190,8 @@ bool Gerber2GCode::ReadStream(const char* text, size_t size)
         if (!statement.empty()) ProcessLine(statement, line);
         k = end;
     }
+    // A contour the file leaves open (also without its G37) is reported here.
     EndPath();
-    if (regionMode) Message(";ERROR: Region not closed; line:%d", line);
     return true;
 }
 

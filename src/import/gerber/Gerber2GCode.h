@@ -38,6 +38,13 @@ public:
     /// The same on text in memory.
     bool ConvertText(const ImportGerberOptions& options, const char* text, size_t size);
 
+    /// The steps of ConvertText, for tests and the benchmark: the reading
+    /// phase alone (the elements stay), the milling layers from them, and
+    /// the program with the closing "%".
+    bool Read(const ImportGerberOptions& options, const char* text, size_t size);
+    void BuildLayers();
+    void WriteProgram();
+
     /// One statement or "%...%" block; false when it held an error (reported).
     bool ProcessLine(const std::string& text, int line);
 
@@ -81,7 +88,6 @@ private:
     const GerberAperture* FindAperture(int d) const;
 
     // ---- passes and output (Gerber2GCode_Passes.cpp)
-    void Passes();
     void PointWalk(const char* layerName, int tool, const bool* byType);
     void Centerlines();
     void BuildPass(bool usePolygons, bool useTracks, bool usePads, bool usePadsWithHoles, int pass, int passCount,
@@ -90,7 +96,6 @@ private:
                     double offset, ClipperLib::Paths& set) const;
     void Raster();
     void Output();
-    void Finish();
     void Progress(double value);
 
     ImportGerberOptions o;

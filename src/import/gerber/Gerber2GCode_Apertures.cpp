@@ -16,10 +16,13 @@ bool Gerber2GCode::DefineAperture(const std::string& item, int line)
     long d = 0;
     size_t nameStart = 0;
     if (!ParseInt(item, 3, d, nameStart)) return false;
-    const size_t nameEnd = item.find_first_of(",*%", nameStart);
-    if (nameEnd == std::string::npos) return false;
+    // The statement's own "*" was taken off when the block was split: the
+    // name may run to the end.
+    const size_t found = item.find_first_of(",*%", nameStart);
+    const size_t nameEnd = found == std::string::npos ? item.size() : found;
     const std::string name = item.substr(nameStart, nameEnd - nameStart);
-    const bool comma = item[nameEnd] == ',';
+    if (name.empty()) return false;
+    const bool comma = nameEnd < item.size() && item[nameEnd] == ',';
     if (name == "C" || name == "R" || name == "O" || name == "P")
     {
         std::unique_ptr<GerberAperture> a;

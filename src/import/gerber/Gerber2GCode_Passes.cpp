@@ -20,7 +20,7 @@ namespace
 constexpr int maxPasses = 100;
 }
 
-void Gerber2GCode::Passes()
+void Gerber2GCode::BuildLayers()
 {
     const bool mark[6] = { false, o.MarkPadsOther, o.MarkPadsCircle, o.MarkPadsRectangle, o.MarkPadsOval, o.MarkPadsPolygon };
     const bool drill[6] = { false, o.DrillPadsOther, o.DrillPadsCircle, o.DrillPadsRectangle, o.DrillPadsOval, o.DrillPadsPolygon };
@@ -53,7 +53,6 @@ void Gerber2GCode::Passes()
         progressBase = 1.0;
     }
     Progress(0.99);
-    Output();
 }
 
 void Gerber2GCode::PointWalk(const char* layerName, int tool, const bool* byType)

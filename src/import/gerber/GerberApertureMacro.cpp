@@ -65,7 +65,7 @@ std::optional<double> GerberApertureMacro::FieldValue(const std::string& field, 
     std::string expr = text;
     for (char& c : expr)
     {
-        if (c == 'x') c = '*';
+        if (c == 'x' || c == 'X') c = '*';
         else if (c == '$') c = 'p';
     }
     try

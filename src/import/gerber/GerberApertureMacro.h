@@ -5,7 +5,7 @@
 // -1 cuts it away; the flash combines them in order.
 //
 // Field expressions go through the program's expression evaluator with "x"
-// read as multiplication and $n as parameter n. An expression that fails, a
+// (or "X") read as multiplication and $n as parameter n. An expression that fails, a
 // parameter that was never given and a value that is not finite all fail the
 // macro: the AD reports it and defines no aperture.
 //
