@@ -92,6 +92,9 @@ bool Gerber2GCode::ElementSet(const GerberElement& e, bool usePolygons, bool use
                               bool usePadsWithHoles, double offset, ClipperLib::Paths& set) const
 {
     set.clear();
+    // Clear copper is cut out of the dark: shrunk, not grown, so the path
+    // keeps the offset from the copper around the opening too.
+    if (e.clear) offset = -offset;
     if (e.kind == GerberElement::kindTrack && useTracks) return e.TrackOutline(offset, set);
     if (e.kind == GerberElement::kindRegion && usePolygons) return e.RegionOutline(offset, set);
     if (e.kind != GerberElement::kindFlash || !usePads) return true;
