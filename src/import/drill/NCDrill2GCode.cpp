@@ -211,7 +211,10 @@ void NCDrill2GCode::Hole(const std::string& line, int number, Detection& d, GCod
         warnings.push_back(";ERROR: Coordinate out of range; line:" + std::to_string(number));
         return;
     }
-    layer->AddPath()->AddPoint(hx, hy, AxisVec::Nan());
+    // Z 0 rather than unset: the ordering measures in three dimensions, and an
+    // unset Z would leave every hole in file order instead of nearest first.
+    // The drilling cycle takes its heights from the settings either way.
+    layer->AddPath()->AddPoint(hx, hy, 0);
 }
 
 double NCDrill2GCode::Coordinate(std::string s, bool plain) const
