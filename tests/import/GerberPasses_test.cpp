@@ -4,7 +4,9 @@
 #include "GerberTestSupport.h"
 #include "core/SettingsData.h"
 #include <gtest/gtest.h>
+#include "core/MathUtil.h"
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -204,4 +206,79 @@ TEST(GerberPasses, FilesWithoutGeometry)
     EXPECT_EQ(GerberTest::Convert("G04 only a comment*\nM02*\n"), Lines({ "%", "(no elements)", "%" }));
     EXPECT_EQ(GerberTest::Convert(""), Lines({ "%", "(no elements)", "%" }));
 }
+}
+
+namespace
+{
+double SegmentDistance(double px, double py, const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b)
+{
+    const double ax = a.X / 1e6, ay = a.Y / 1e6, bx = b.X / 1e6, by = b.Y / 1e6;
+    const double dx = bx - ax, dy = by - ay;
+    const double len = dx * dx + dy * dy;
+    double t = len > 0 ? ((px - ax) * dx + (py - ay) * dy) / len : 0;
+    t = std::max(0.0, std::min(1.0, t));
+    return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
+}
+
+/// The copper of the file: every element at offset 0, clear ones cut away.
+ClipperLib::Paths Copper(const Gerber2GCode& g)
+{
+    ClipperLib::Paths copper, set;
+    for (const auto& e : g.Elements())
+    {
+        set.clear();
+        if (e->kind == GerberElement::kindFlash) e->FlashOutline(0, set);
+        if (e->kind == GerberElement::kindTrack) e->TrackOutline(0, set);
+        if (e->kind == GerberElement::kindRegion) e->RegionOutline(0, set);
+        ClipperLib::Clipper c;
+        c.AddPaths(copper, ClipperLib::ptSubject, true);
+        c.AddPaths(set, ClipperLib::ptClip, true);
+        c.Execute(e->clear ? ClipperLib::ctDifference : ClipperLib::ctUnion, copper, ClipperLib::pftNonZero,
+                  ClipperLib::pftNonZero);
+    }
+    return copper;
+}
+}
+
+TEST(GerberPasses, NoIsolationPathCutsIntoCopper)
+{
+    const char* text =
+        "%FSLAX34Y34*%%MOMM*%%ADD10C,0.8*%%ADD11R,2X1*%%ADD12O,2.4X1.2*%%ADD13P,1.8X6X30*%%ADD14C,0.25*%"
+        "%AMTH*7,0,0,1.6,1.2,0.2,45*%%ADD15TH*%"
+        "D10*X20000Y20000D03*D11*X50000Y20000D03*D12*X80000Y20000D03*D13*X20000Y50000D03*D15*X50000Y50000D03*"
+        "D14*X20000Y20000D02*X50000Y20000D01*G75*G03X50000Y50000I0J15000D01*X80000Y80000D01*"
+        "G36*X60000Y40000D02*X90000Y40000D01*Y60000D01*X60000D01*Y40000D01*G37*%LPC*%D10*X75000Y50000D03*";
+    ImportTest::DefaultSettings();
+    SettingsDataInstance.curveTolerance = 0.01;
+    Gerber2GCode g;
+    StringLinesSink out;
+    g.SetOutput(&out);
+    g.Read(GerberTest::Options(), text, std::strlen(text));
+    const ClipperLib::Paths copper = Copper(g);
+    g.BuildLayers();
+    const ImportLayer& iso = *g.GetLayer("Isolation");
+    ASSERT_GT(iso.Count(), 3);
+    int checked = 0;
+    for (int k = 0; k < iso.Count(); ++k)
+    {
+        const auto& v = iso.Path(k)->Vertices();
+        for (size_t i = 0; i + 1 < v.size(); ++i)
+            for (const double t : { 0.0, 0.5 })
+            {
+                const double x = v[i].pos.X() + t * (v[i + 1].pos.X() - v[i].pos.X());
+                const double y = v[i].pos.Y() + t * (v[i + 1].pos.Y() - v[i].pos.Y());
+                double nearest = 1e300;
+                int inside = 0;
+                for (const ClipperLib::Path& p : copper)
+                {
+                    for (size_t j = 0; j < p.size(); ++j) nearest = std::min(nearest, SegmentDistance(x, y, p[j], p[(j + 1) % p.size()]));
+                    inside += ClipperLib::PointInPolygon(ClipperLib::IntPoint(MathUtil::ToFixed6(x), MathUtil::ToFixed6(y)), p) != 0;
+                }
+                EXPECT_EQ(inside % 2, 0) << x << " " << y;
+                EXPECT_GE(nearest, 0.1 - 0.011) << x << " " << y;
+                ++checked;
+            }
+    }
+    EXPECT_GT(checked, 100);
+    ImportTest::DefaultSettings();
 }
