@@ -7,8 +7,9 @@
 
 namespace
 {
-/// Arcs never get more points than this, whatever radius and tolerance ask.
-constexpr int maxArcPoints = 100000;
+/// Arcs never get more points than a circle may have, whatever radius and
+/// tolerance ask: a damaged file must not exhaust memory.
+constexpr int maxArcPoints = GerberAperture::maxCirclePoints;
 }
 
 double Gerber2GCode::ReadAxis(const std::string& item, char letter, int intDigits, int decDigits, bool& found) const

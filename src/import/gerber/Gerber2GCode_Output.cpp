@@ -8,24 +8,52 @@ namespace
 {
 /// Raster lines beyond this count widen the step: a tool diameter near 0
 /// must not buy unbounded work.
-constexpr double maxRasterLines = 1.0e6;
+constexpr double maxRasterLines = 1.0e5;
 
-void Crossings(const ImportLayer& layer, double y, std::vector<double>& out)
+/// The boundary's edges, walked by raster lines of growing y: an edge joins
+/// the active set when the line passes its low end and leaves it after its
+/// high end, so each line looks only at the edges that can cross it.
+class EdgeSweep
 {
-    out.clear();
-    for (int p = 0; p < layer.Count(); ++p)
+public:
+    explicit EdgeSweep(const ImportLayer& layer)
     {
-        const auto& v = layer.Path(p)->Vertices();
-        for (size_t k = 0; k < v.size(); ++k)
+        for (int p = 0; p < layer.Count(); ++p)
         {
-            const AxisVec& a = v[k].pos;
-            const AxisVec& b = v[k == 0 ? v.size() - 1 : k - 1].pos;
-            const double x1 = a.X(), y1 = a.Y(), x0 = b.X(), y0 = b.Y();
-            if ((y1 < y && y <= y0) || (y0 < y && y <= y1)) out.push_back((y - y1) / (y0 - y1) * (x0 - x1) + x1);
+            const auto& v = layer.Path(p)->Vertices();
+            for (size_t k = 0; k < v.size(); ++k)
+            {
+                // Edge from vertex k to its predecessor (the last vertex for k = 0).
+                const AxisVec& a = v[k].pos;
+                const AxisVec& b = v[k == 0 ? v.size() - 1 : k - 1].pos;
+                edges.push_back(Edge{ a.X(), a.Y(), b.X(), b.Y() });
+            }
         }
+        std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.Low() < b.Low(); });
     }
-    std::sort(out.begin(), out.end());
-}
+
+    /// The sorted crossings of the line at y; y never decreases between calls.
+    void Crossings(double y, std::vector<double>& out)
+    {
+        while (next < edges.size() && edges[next].Low() < y) active.push_back(edges[next++]);
+        active.erase(std::remove_if(active.begin(), active.end(), [y](const Edge& e) { return e.High() < y; }), active.end());
+        out.clear();
+        for (const Edge& e : active)
+            if ((e.y1 < y && y <= e.y0) || (e.y0 < y && y <= e.y1)) out.push_back((y - e.y1) / (e.y0 - e.y1) * (e.x0 - e.x1) + e.x1);
+        std::sort(out.begin(), out.end());
+    }
+
+private:
+    struct Edge
+    {
+        double x1, y1, x0, y0;
+        double Low() const { return std::min(y0, y1); }
+        double High() const { return std::max(y0, y1); }
+    };
+    std::vector<Edge> edges;
+    std::vector<Edge> active;
+    size_t next = 0;
+};
 }
 
 void Gerber2GCode::Raster()
@@ -46,6 +74,7 @@ void Gerber2GCode::Raster()
     s = std::max(s, (maxY - minY) / maxRasterLines);
     ImportPath* current = nullptr;
     std::vector<double> c, bounds;
+    EdgeSweep sweep(*boundary);
     const double lineShare = s / (maxY - minY);
     double counter = 0;
     auto segment = [&](double from, double to, double y) {
@@ -57,7 +86,7 @@ void Gerber2GCode::Raster()
     for (double y = minY; y <= maxY; y = minY + s * static_cast<double>(++line))
     {
         if (externalStop != nullptr && externalStop->load()) return;
-        Crossings(*boundary, y, c);
+        sweep.Crossings(y, c);
         bounds.assign(1, minX);
         bounds.insert(bounds.end(), c.begin(), c.end());
         bounds.push_back(maxX);
