@@ -163,7 +163,7 @@ bool Gerber2GCode::ReadStream(const char* text, size_t size)
         const juce::uint32 now = juce::Time::getMillisecondCounter();
         if (now - lastPost > 100)
         {
-            Progress(static_cast<double>(k) / static_cast<double>(size) / phases);
+            Progress(static_cast<double>(k) / static_cast<double>(size));
             lastPost = now;
         }
         const char c = text[k];
