@@ -113,7 +113,6 @@ private:
     double x = 0, y = 0, i = 0, j = 0, previousX = 0, previousY = 0;
     const GerberAperture* currentAperture = nullptr;
     GerberElement* currentPath = nullptr;
-    int regionStartLine = 0;
     std::set<int> reportedApertures;
     std::set<const GerberElement*> reportedElements;
 

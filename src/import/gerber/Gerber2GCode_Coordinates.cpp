@@ -68,7 +68,10 @@ void Gerber2GCode::DCode(int line)
         currentAperture = FindAperture(dCode);
         // Reported once per number: a later item without a D code selects it again.
         if (currentAperture == nullptr && reportedApertures.insert(dCode).second)
-            AddText(";ERROR: Aperture D%d missing; line:%d", dCode, line), EndLine();
+        {
+            AddText(";ERROR: Aperture D%d missing; line:%d", dCode, line);
+            EndLine();
+        }
     }
     else if (dCode == 1)
         Interpolate(line);

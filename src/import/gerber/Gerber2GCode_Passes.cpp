@@ -127,7 +127,12 @@ void Gerber2GCode::BuildPass(bool usePolygons, bool useTracks, bool usePads, boo
         if (externalStop != nullptr && externalStop->load()) return;
         if (!ElementSet(*e, usePolygons, useTracks, usePads, usePadsWithHoles, offset, set))
         {
-            if (reportedElements.insert(e.get()).second) AddText(";ERROR: Coordinate out of range; line:%d", e->line), EndLine();
+            // Reported once, though every pass meets it.
+            if (reportedElements.insert(e.get()).second)
+            {
+                AddText(";ERROR: Coordinate out of range; line:%d", e->line);
+                EndLine();
+            }
         }
         else if (!set.empty())
         {
