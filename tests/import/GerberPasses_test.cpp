@@ -140,10 +140,20 @@ TEST(GerberPasses, OutOfRangeCoordinatesAreReportedAndTheRestMade)
 {
     const char* text = "%FSLAX24Y24*%%MOMM*%%ADD10C,1.0*%D10*\nX99999999999999999Y0D03*\nX0Y0D03*\n"
                        "X0Y0D02*X999999999999999999999999Y0D01*\n";
-    Built b(text, GerberTest::Options());
-    EXPECT_EQ(b.Layer("Isolation").Count(), 1);
+    ImportGerberOptions o = GerberTest::Options();
+    o.CutModeCenterline = true;
+    o.MarkPadsCircle = true;
+    o.CutModePasses = 2;
+    Built b(text, o);
+    EXPECT_EQ(b.Layer("Isolation").Count(), 2);
+    EXPECT_EQ(b.Layer("MarkPads").Count(), 1);
+    EXPECT_EQ(b.Layer("Centerline").Count(), 0);
+    // Each once, whichever pass met it first.
     EXPECT_EQ(b.out.lines, Lines({ "%", ";ERROR: Coordinate out of range; line:2",
                                    ";ERROR: Coordinate out of range; line:4" }));
+    b.g.WriteProgram();
+    for (const std::string& l : b.out.lines)
+        EXPECT_TRUE(l[0] == ';' || (l.find("nan") == std::string::npos && l.find("inf") == std::string::npos)) << l;
 }
 
 TEST(GerberPasses, CopperClearingKeepsItsMarginAndStep)

@@ -22,6 +22,13 @@ bool NumberChar(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '+' 
 
 juce::String LayerName(int tool) { return "Tool: " + juce::String(tool); }
 
+/// A digit count from a format comment, kept to what a coordinate can hold.
+int Digits(const char* text)
+{
+    const long n = std::strtol(text, nullptr, 10);
+    return n < 0 ? 0 : n > 20 ? 20 : static_cast<int>(n);
+}
+
 void Post(double value)
 {
     if (ConverterMessagesInstance != nullptr) ConverterMessagesInstance->Progress(value);
@@ -88,8 +95,8 @@ bool NCDrill2GCode::Header(const std::string& line, Detection& d)
         const size_t colon = f.find(':', 1);
         if (colon != std::string::npos)
         {
-            IntegerDigits = std::atoi(f.c_str());
-            DecimalDigits = std::atoi(f.c_str() + colon + 1);
+            IntegerDigits = Digits(f.c_str());
+            DecimalDigits = Digits(f.c_str() + colon + 1);
         }
         d.formatSeen = true;
         return true;

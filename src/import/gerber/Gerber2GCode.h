@@ -90,6 +90,8 @@ private:
     // ---- passes and output (Gerber2GCode_Passes.cpp)
     void PointWalk(const char* layerName, int tool, const bool* byType);
     void Centerlines();
+    /// False (reported once) when a point of the element lies out of range.
+    bool InRange(const GerberElement& e);
     void BuildPass(bool usePolygons, bool useTracks, bool usePads, bool usePadsWithHoles, int pass, int passCount,
                    const juce::String& layerName, double offset);
     bool ElementSet(const GerberElement& e, bool usePolygons, bool useTracks, bool usePads, bool usePadsWithHoles,

@@ -55,6 +55,22 @@ void Gerber2GCode::BuildLayers()
     Progress(0.99);
 }
 
+bool Gerber2GCode::InRange(const GerberElement& e)
+{
+    for (const Point3& p : e.points)
+        if (!(std::fabs(p.x) <= GerberPolygons::maxMillimetres && std::fabs(p.y) <= GerberPolygons::maxMillimetres))
+        {
+            // Reported once, though every pass meets it.
+            if (reportedElements.insert(&e).second)
+            {
+                AddText(";ERROR: Coordinate out of range; line:%d", e.line);
+                EndLine();
+            }
+            return false;
+        }
+    return true;
+}
+
 void Gerber2GCode::PointWalk(const char* layerName, int tool, const bool* byType)
 {
     ImportLayer* layer = GetLayer(layerName);
@@ -69,7 +85,7 @@ void Gerber2GCode::PointWalk(const char* layerName, int tool, const bool* byType
             continue;
         }
         const int type = e->aperture->GetType();
-        if (!byType[type >= 1 && type <= 5 ? type : 1]) continue;
+        if (!byType[type >= 1 && type <= 5 ? type : 1] || !InRange(*e)) continue;
         for (const Point3& p : e->points) layer->AddPath()->AddPoint(p.x, p.y, 0);
     }
 }
@@ -82,7 +98,7 @@ void Gerber2GCode::Centerlines()
     if (!o.UseTracks) return;
     for (const auto& e : elements)
     {
-        if (e->kind != GerberElement::kindTrack) continue;
+        if (e->kind != GerberElement::kindTrack || !InRange(*e)) continue;
         ImportPath* path = layer->AddPath();
         for (const Point3& p : e->points) path->AddPoint(p.x, p.y, 0);
     }
@@ -125,16 +141,15 @@ void Gerber2GCode::BuildPass(bool usePolygons, bool useTracks, bool usePads, boo
     for (const auto& e : elements)
     {
         if (externalStop != nullptr && externalStop->load()) return;
-        if (!ElementSet(*e, usePolygons, useTracks, usePads, usePadsWithHoles, offset, set))
+        set.clear();
+        const bool made = InRange(*e) && ElementSet(*e, usePolygons, useTracks, usePads, usePadsWithHoles, offset, set);
+        // The library refused the outline (sizes beyond range); InRange reported its own.
+        if (!made && reportedElements.insert(e.get()).second)
         {
-            // Reported once, though every pass meets it.
-            if (reportedElements.insert(e.get()).second)
-            {
-                AddText(";ERROR: Coordinate out of range; line:%d", e->line);
-                EndLine();
-            }
+            AddText(";ERROR: Coordinate out of range; line:%d", e->line);
+            EndLine();
         }
-        else if (!set.empty())
+        if (made && !set.empty())
         {
             if (e->clear != batchClear) flush();
             batchClear = e->clear;
