@@ -8,7 +8,7 @@ namespace
 {
 /// Raster lines beyond this count widen the step: a tool diameter near 0
 /// must not buy unbounded work.
-constexpr double maxRasterLines = 1.0e5;
+constexpr double maxRasterLines = 1.0e4;
 
 /// The boundary's edges, walked by raster lines of growing y: an edge joins
 /// the active set when the line passes its low end and leaves it after its
