@@ -10,6 +10,9 @@
 #include "command/CommandInstances.h"
 #include "command/CommandItem.h"
 #include "command/PipeLine.h"
+#include "command/CommandPipe.h"
+#include "command/CommandThread.h"
+#include "command/KeysFile.h"
 #include "interpreter/InterpreterInstances.h"
 #include <juce_core/juce_core.h>
 #include <memory>
@@ -32,8 +35,9 @@ public:
     using KeyMap = std::unordered_map<juce::String, KeyBinding>;
 
     /// Builds every item from the settings record, the recent-file list and
-    /// the program's translation table, with the bindings of `keys`.
-    explicit Command(const KeyMap& keys = {});
+    /// the program's translation table, with the bindings of `keys`. No pipe,
+    /// no thread, no files: the table alone.
+    explicit Command(const KeyMap& keys);
     ~Command() override;
 
     enum Ids
@@ -126,7 +130,105 @@ public:
     /// True while the machine runs or the controller holds moves.
     bool IsMachineBusy() const;
 
+
+    // ---- the application's command object: key bindings, named pipe, the
+    // command thread, the query protocol and the script-running commands
+    // (Command_Thread.cpp, Command_Keys.cpp, Command_Pipe*.cpp,
+    // Command_ScriptRun*.cpp)
+
+    /// Where the application's command object finds its files.
+    struct Setup
+    {
+        /// Holds "Keys.txt" and the "Scripts" folder; a default File: none.
+        juce::File profileFolder;
+        /// Holds the FIFOs; a default File: no pipe.
+        juce::File pipeFolder;
+    };
+    /// The application's command object: Setup from the settings record's
+    /// profile and CommandPipe::DefaultFolder().
+    Command();
+    /// Reads (or creates with the defaults) the profile's "Keys.txt", builds
+    /// the items with those bindings, writes the missing default M-code
+    /// scripts, creates the named pipe "Vantrello" and starts the "Command"
+    /// thread that reads it. A pipe that cannot be made leaves only the pipe
+    /// out (logged). Message thread.
+    explicit Command(const Setup& setup);
+    static Setup ApplicationSetup();
+    /// Stops the command thread (it ends within its read and answer
+    /// time-outs) and removes the FIFOs. Safe to call more than once; the
+    /// destructor calls it first.
+    void StopPipe();
+    /// The pipe, or null when it is off.
+    CommandPipe* GetPipe() const { return pipe.get(); }
+    /// Reads "Keys.txt" of `profileFolder` into `map` (defaults written when
+    /// it is missing); logs what it could not do. A default File reads nothing.
+    static void LoadKeys(const juce::File& profileFolder, KeyMap& map);
+    /// Writes every item's binding into the profile's "Keys.txt" (the
+    /// shortcuts page's save); false when it could not be written.
+    bool SaveKeys(const juce::File& profileFolder) const;
+    /// Writes the built-in text of M-code n into "Scripts/M<n>.gcode" of the
+    /// profile; unless `force`, only when that file does not exist. False when
+    /// nothing was written.
+    static bool WriteDefaultMCodeScript(const juce::File& profileFolder, int n, bool force);
+    bool WriteDefaultMCodeScript(int n, bool force) const;
+    /// The built-in text of M-code n; empty for other numbers.
+    static const char* DefaultMCodeScript(int n);
+
+    /// Where the pipe's actions and answers go. The command object's own way
+    /// posts actions to the message thread and writes answers to standard
+    /// output and the pipe; tests and fuzz targets capture them instead.
+    class PipeSink
+    {
+    public:
+        virtual ~PipeSink() = default;
+        virtual void PostAction(const PipeLine::Match& action) = 0;
+        /// `text` ends with "\n"; `throughPipe` is the caller's reply flag.
+        virtual void Answer(const std::string& text, bool throughPipe) = 0;
+    };
+    /// Null restores the command object's own way. Set before lines arrive.
+    void SetPipeSink(PipeSink* s) { sink = s; }
+    /// Answers a query line; false when the line is no query. Any thread.
+    bool AnswerQuery(const juce::String& line, bool replyThroughPipe);
+    /// Writes a parameter ("param " with one "="); on the motion engine's
+    /// thread when it runs, so the interpreter never sees it mid-line.
+    void WriteParameter(const juce::String& name, double value);
+    /// Reads a parameter as "param " with a name alone answers it.
+    double ReadParameter(const juce::String& name);
+
+    /// The script-running commands: the item's script file, or its built-in
+    /// default written into the profile first; refused runs show "Error in
+    /// G-Code". `callback` is the engine's completion.
+    using RunCallback = void (*)();
+    void RunItemScript(int id, RunCallback callback);
+    /// RunItemScript with the callback of its id's table row; false when `id`
+    /// is not a script-running command of that table.
+    bool RunScriptCommand(int id);
+    /// True for the ids whose completion also reloads the program preview.
+    static bool ScriptCommandReloads(int id);
+    void ChangeTool(int n);
+    void SelectTool(int n);
+    /// `parentId` is a group's "Axis To Zero" item; axis 0..8, else nothing.
+    void AxisToZero(int parentId, int axis);
+    /// `valueId` is a group's "To Value ..." item; null does nothing.
+    void ToValue(int valueId, const void* record);
+    /// Sets the nine "_coord_*_dlg" values and their "_en_" flags from an
+    /// axis value record {int axis; double value}; null does nothing.
+    void SetValueDialogParams(const void* record);
+    /// Completions of the script runs: post a refresh (and, with reload, the
+    /// preview's reload when that exists) to the message thread.
+    static void ScriptRunFinished();
+    static void ScriptRunFinishedReload();
+
 private:
+    void AnswerText(const std::string& text, bool replyThroughPipe);
+    bool IsActionAllowed(PipeLine::Keyword keyword) const;
+    void AnswerParameterLine(const juce::String& rest, bool replyThroughPipe);
+    bool RunScriptOf(const CommandItem* item, RunCallback callback, bool unknownErrorText);
+    std::unique_ptr<CommandPipe> pipe;
+    std::unique_ptr<CommandThread> thread;
+    PipeSink* sink = nullptr;
+    juce::File profile;
+
     std::vector<std::unique_ptr<CommandItem>> items;
     std::vector<CommandItem*> shortcuts;
     std::vector<std::unique_ptr<UserDefinedScript>> userDefined;

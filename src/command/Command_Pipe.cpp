@@ -6,25 +6,38 @@
 #include "interpreter/store/LineListCls.h"
 #include <juce_events/juce_events.h>
 
-void Command::ProcessCommandLine(const juce::String& line, bool /*replyThroughPipe*/)
+void Command::ProcessCommandLine(const juce::String& line, bool replyThroughPipe)
 {
-    if (line.isEmpty() || line.startsWithChar('/') || line.startsWithChar('-') || line.startsWith("profile")) return;
+    // Options of a forwarded start, never keywords.
+    if (line.isEmpty() || line.startsWithChar('/') || line.startsWithChar('-') || line.startsWithIgnoreCase("profile"))
+        return;
     const PipeLine::Match match = PipeLine::MatchLine(line);
-    if (match.keyword != PipeLine::Keyword::None) PostPipeAction(match);
+    if (match.keyword != PipeLine::Keyword::None)
+    {
+        PostPipeAction(match);
+        return;
+    }
+    if (line.startsWith("param "))
+    {
+        AnswerParameterLine(line.substring(6), replyThroughPipe);
+        return;
+    }
+    AnswerQuery(line, replyThroughPipe);
+}
+
+bool Command::IsActionAllowed(PipeLine::Keyword keyword) const
+{
+    const int required = PipeLine::RequiredCommand(keyword);
+    if (required < 0) return true;
+    // Read without a lock: a single flag, set on the message thread.
+    const CommandItem* item = GetItem(required);
+    return item != nullptr && item->enabled;
 }
 
 bool Command::PostPipeAction(const PipeLine::Match& match)
 {
     using PipeLine::Keyword;
-    if (match.keyword == Keyword::None) return false;
-    const int required = PipeLine::RequiredCommand(match.keyword);
-    if (required >= 0)
-    {
-        // Read without a lock on purpose: the handler tests its own
-        // conditions again when the action runs.
-        const CommandItem* item = GetItem(required);
-        if (item == nullptr || !item->enabled) return false;
-    }
+    if (match.keyword == Keyword::None || !IsActionAllowed(match.keyword)) return false;
     PipeLine::Match action = match;
     if (match.keyword == Keyword::Open)
     {
@@ -32,10 +45,18 @@ bool Command::PostPipeAction(const PipeLine::Match& match)
         if (file == juce::File() || !file.existsAsFile()) return false;
         action.argument = file.getFullPathName();
     }
+    if (sink != nullptr)
+    {
+        sink->PostAction(action);
+        return true;
+    }
     std::weak_ptr<Command*> target = alive;
     return juce::MessageManager::callAsync([target, action] {
-        if (auto self = target.lock())
-            if (*self != nullptr) (*self)->RunPipeAction(action);
+        auto self = target.lock();
+        // The state may have changed since the line was read (a start came
+        // in between): the test is made again where the action runs.
+        if (self != nullptr && *self != nullptr && (*self)->IsActionAllowed(action.keyword))
+            (*self)->RunPipeAction(action);
     });
 }
 

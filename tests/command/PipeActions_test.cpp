@@ -80,7 +80,7 @@ protected:
         savedStore = Interpreter::ProgramStoreInstance;
         Interpreter::ProgramStoreInstance = &store;
         MainWindowControlInstance = &window;
-        command = std::make_unique<Command>();
+        command = std::make_unique<Command>(Command::KeyMap {});
     }
     void TearDown() override
     {
