@@ -115,20 +115,80 @@ public:
     /// Posts one RefreshAll to the message thread. Any thread.
     void RefreshASync();
 
-    void EmergencyStop();
-    void StartProgram();
-    void StopProgram();
-    void PauseProgram();
-    /// Opens a file by its type. Message thread only.
-    void OpenFile(const juce::File& file);
     /// Replaces the loaded program by `text` (lines at line feeds).
     void LoadProgramText(const juce::String& text);
     void FileClose();
     void FileExit();
-    /// Recomputes enabled and ticked states.
+
+    // ---- dispatcher, command state and machine control
+    //      (Command_Dispatch.cpp, Command_State.cpp, Command_Machine.cpp, Command_File.cpp)
+    //      Message thread unless said otherwise.
+
+    /// Runs the handler of `id`: 1 when the id has one, 0 otherwise. `value`
+    /// is read only by the commands that take one; `state` is 1 when a held
+    /// key or an active input fires the command. The execute hook is told
+    /// the id afterwards, also when nothing ran.
+    int ExecuteCommand(int id, const void* value = nullptr, int state = 0);
+    /// One reading of the machine and user-interface state the rules use.
+    struct StateSnapshot
+    {
+        bool uiBlocked = false, programLoaded = false, connected = false, firmwareAccepted = false;
+        bool busy = false;
+        int ctrl = 0;
+        int kind = 0;
+        int32_t outputs = 0;
+    };
+    StateSnapshot TakeSnapshot() const;
+    /// Recomputes ids from..to (0: 1 and 1202) from one snapshot.
+    void RefreshStates(int from, int to);
+    /// The rule of one id: 1 when it has one.
+    int RefreshItemState(int id, const StateSnapshot& s);
+    /// RefreshStates over every id.
     void RefreshAll();
-    /// True while the machine runs or the controller holds moves.
-    bool IsMachineBusy() const;
+    /// True while the controller (connected, firmware accepted) runs or holds moves.
+    static bool IsMachineBusy();
+    /// The controller is connected and its firmware accepted.
+    static bool IsControllerReady();
+    /// Replaces the item's display text; the caller passes an id that has an item.
+    CommandItem* SetItemText(int id, const juce::String& text);
+    /// The display texts of the item's ancestors and itself, joined by `separator`.
+    juce::String GetItemFullText(int id, const juce::String& separator) const;
+    int64_t GetKeyForCommand(int id) const;
+    /// 0 when no item with a key carries `key`.
+    int FindByKey(int64_t key) const;
+    int FindByMDIText(const juce::String& text) const;
+
+    /// Engages the emergency stop; never releases it. Any source that is not
+    /// a deliberate menu choice uses this one.
+    void EmergencyStop();
+    /// The menu entry: engages, or releases a hard stop already in force.
+    void ToggleEmergencyStop();
+    void StartProgram() { Start(0, 0); }
+    /// Starts lines first..last (0: from the beginning, to the end).
+    void Start(int firstLine, int lastLine);
+    void StopProgram();
+    void PauseProgram();
+    void ToggleOption(int id);
+    void ToggleCoolant(int id);
+    void ToggleSpindle();
+    void ReverseSpindle();
+    void ToggleOutput(int n);
+    /// The end of a run, on the message thread; `reload` for the script
+    /// commands that reload the program afterwards.
+    void OnRunFinished(bool reload);
+    /// The "_coord_*_dlg" parameters for a "To Value ..." script; null does nothing.
+    struct AxisValue { int axis; double value; };
+    static void SetValueDialogParams(const AxisValue* value);
+    /// Completion callbacks for the engine (engine thread: they only post).
+    static void MotionEngineDone();
+    static void MotionEngineDoneReload();
+
+    /// Opens a file by its type (G-code only so far). Nothing while busy.
+    void OpenFile(const juce::File& file);
+    /// Clears the store and loads the file into it; false when it could not.
+    bool LoadProgramFile(const juce::File& file);
+    /// "File/Open ...": asks for a file and opens it.
+    void OpenFileDialog();
 
 
     // ---- the application's command object: key bindings, named pipe, the

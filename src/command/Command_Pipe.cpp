@@ -94,24 +94,6 @@ void Command::RefreshASync()
     });
 }
 
-// The motion engine and the controller link are not part of this build yet:
-// the machine actions say so in the log instead of doing nothing silently.
-void Command::EmergencyStop() { AppServices::LogAdd("Emergency stop: no controller link", false); }
-void Command::StartProgram() { AppServices::LogAdd("Start: no motion engine", false); RefreshAll(); }
-void Command::StopProgram() { AppServices::LogAdd("Stop: no motion engine", false); }
-void Command::PauseProgram() { AppServices::LogAdd("Pause: no motion engine", false); }
-
-bool Command::IsMachineBusy() const
-{
-    return false;
-}
-
-void Command::OpenFile(const juce::File& file)
-{
-    if (IsMachineBusy()) return;
-    AppServices::LogAdd(("Open file: " + file.getFullPathName()).toStdString(), false);
-}
-
 void Command::LoadProgramText(const juce::String& text)
 {
     Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
@@ -142,4 +124,3 @@ void Command::FileExit()
     if (juce::JUCEApplicationBase::getInstance() != nullptr) juce::JUCEApplicationBase::quit();
 }
 
-void Command::RefreshAll() {}
