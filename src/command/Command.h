@@ -270,14 +270,12 @@ public:
     /// `parentId` is a group's "Axis To Zero" item; axis 0..8, else nothing.
     void AxisToZero(int parentId, int axis);
     /// `valueId` is a group's "To Value ..." item; null does nothing.
-    void ToValue(int valueId, const void* record);
-    /// Sets the nine "_coord_*_dlg" values and their "_en_" flags from an
-    /// axis value record {int axis; double value}; null does nothing.
-    void SetValueDialogParams(const void* record);
-    /// Completions of the script runs: post a refresh (and, with reload, the
-    /// preview's reload when that exists) to the message thread.
-    static void ScriptRunFinished();
-    static void ScriptRunFinishedReload();
+    void ToValue(int valueId, const AxisValue* record);
+    /// The dispatcher's part for the ids of the script-running commands:
+    /// tool change and select, the scripts, the "Axis To Zero" parents (an
+    /// int axis index at `value`) and the "To Value ..." items (an AxisValue
+    /// at `value`). False for every other id.
+    bool DispatchScriptCommand(int id, const void* value);
 
 private:
     void AnswerText(const std::string& text, bool replyThroughPipe);

@@ -10,7 +10,6 @@ bool InRange(int id, int first, int last) { return id >= first && id <= last; }
 
 int Command::ExecuteCommand(int id, const void* value, int state)
 {
-    (void) value;
     int handled = 1;
     // Handlers of the families that live elsewhere (recent files, languages,
     // tools, user-defined scripts, view, program, script-running, jog,
@@ -41,6 +40,7 @@ int Command::ExecuteCommand(int id, const void* value, int state)
             // The partial starts take their lines from the line list, which
             // does not exist yet: without it they do nothing at all.
             else if (InRange(id, 256, 259)) {}
+            else if (DispatchScriptCommand(id, value)) {}
             else handled = 0;
             break;
     }

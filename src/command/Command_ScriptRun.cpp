@@ -87,7 +87,7 @@ bool Command::ScriptCommandReloads(int id)
 bool Command::RunScriptCommand(int id)
 {
     if (!IsScriptCommand(id)) return false;
-    RunItemScript(id, ScriptCommandReloads(id) ? &Command::ScriptRunFinishedReload : &Command::ScriptRunFinished);
+    RunItemScript(id, ScriptCommandReloads(id) ? &Command::MotionEngineDoneReload : &Command::MotionEngineDone);
     return true;
 }
 
@@ -122,7 +122,7 @@ void Command::ChangeTool(int n)
     if (item != nullptr && item->enabled && MotionEngineInstance != nullptr && MotionEngineInstance->CanRunCode())
     {
         WriteParameter("_toolnumber_dlg", n);
-        RunScriptOf(item, &Command::ScriptRunFinished, true);
+        RunScriptOf(item, &Command::MotionEngineDone, true);
     }
     RefreshAll();
 }
@@ -133,7 +133,7 @@ void Command::SelectTool(int n)
     if (item != nullptr && item->enabled && MotionEngineInstance != nullptr && MotionEngineInstance->CanRunCode())
     {
         WriteParameter("_toolnumber_dlg", n);
-        RunScriptOf(item, &Command::ScriptRunFinished, false);
+        RunScriptOf(item, &Command::MotionEngineDone, false);
     }
     RefreshAll();
 }
@@ -145,7 +145,7 @@ void Command::AxisToZero(int parentId, int axis)
     RunScriptCommand(first + axis);
 }
 
-void Command::ToValue(int valueId, const void* record)
+void Command::ToValue(int valueId, const AxisValue* record)
 {
     const int target = ToCommandOf(valueId);
     if (record == nullptr || target == 0) return;
@@ -153,29 +153,15 @@ void Command::ToValue(int valueId, const void* record)
     RunScriptCommand(target);
 }
 
-void Command::SetValueDialogParams(const void* record)
+bool Command::DispatchScriptCommand(int id, const void* value)
 {
-    if (record == nullptr) return;
-    struct AxisValue { int axis; double value; };
-    const AxisValue* given = static_cast<const AxisValue*>(record);
-    static const char letters[] = "xyzabcuvw";
-    for (int axis = 0; axis < 9; ++axis)
+    if (id >= 277 && id <= 532) ChangeTool(id - 276);
+    else if (id >= 578 && id <= 833) SelectTool(id - 577);
+    else if (FirstAxisCommandOf(id) != 0)
     {
-        const juce::String letter = juce::String::charToString((juce::juce_wchar) letters[axis]);
-        const bool named = given->axis == axis;
-        WriteParameter("_coord_" + letter + "_dlg", named ? given->value : 0.0);
-        WriteParameter("_coord_" + letter + "_en_dlg", named ? 1.0 : 0.0);
+        if (value != nullptr) AxisToZero(id, *static_cast<const int*>(value));
     }
-}
-
-void Command::ScriptRunFinished()
-{
-    if (CommandInstance != nullptr) CommandInstance->RefreshASync();
-}
-
-void Command::ScriptRunFinishedReload()
-{
-    // The preview's reload comes with the program commands; until then the
-    // states are refreshed as for every other script.
-    if (CommandInstance != nullptr) CommandInstance->RefreshASync();
+    else if (ToCommandOf(id) != 0) ToValue(id, static_cast<const AxisValue*>(value));
+    else return RunScriptCommand(id);
+    return true;
 }

@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m.started);
-        command = std::make_unique<Command>();
+        command = std::make_unique<Command>(Command::KeyMap {});
         CommandInstance = command.get();
         hookCalls.clear();
     }

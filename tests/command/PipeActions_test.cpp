@@ -128,20 +128,35 @@ TEST_F(PipeActions, WindowAndMdiActionsNeedNoEnabledCommand)
     EXPECT_EQ(window.calls, (std::vector<std::string> { "hide", "show", "mdi G0 X5" }));
 }
 
+namespace
+{
+// Takes the actions and answers in place of the message thread and the pipe.
+struct CapturingSink final : Command::PipeSink
+{
+    std::vector<std::string> actions, answers;
+    void PostAction(const PipeLine::Match& action) override
+    {
+        static const char* const names[] = { "none", "estop", "start", "stop", "pause", "open", "gcode",
+                                             "close", "exit", "show", "hide", "mdi" };
+        actions.push_back(std::string(names[(int) action.keyword]) + (action.argument.isEmpty() ? "" : " ")
+                          + action.argument.toStdString());
+    }
+    void Answer(const std::string& text, bool) override { answers.push_back(text); }
+};
+}
+
 TEST_F(PipeActions, MachineActionsPostOnlyWhenTheirCommandIsEnabledExceptEmergencyStop)
 {
-    LogCapture log;
-    for (const char* line : { "start", "stop", "pause", "exit", "estop" }) command->ProcessCommandLine(line, false);
-    RunPostedCalls();
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0].rfind("Emergency stop", 0), 0u);
+    CapturingSink sink;
+    command->SetPipeSink(&sink);
+    for (const char* line : { "start", "stop", "pause", "exit", "estop", "Estop" }) command->ProcessCommandLine(line, false);
+    EXPECT_EQ(sink.actions, std::vector<std::string> { "estop" });
 
-    log.lines.clear();
+    sink.actions.clear();
     Enable(228);
     command->ProcessCommandLine("start", false);
-    RunPostedCalls();
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0].rfind("Start", 0), 0u);
+    EXPECT_EQ(sink.actions, std::vector<std::string> { "start" });
+    EXPECT_TRUE(sink.answers.empty()) << "actions are not answered";
 }
 
 TEST_F(PipeActions, OpenPostsOnlyForAnExistingFile)
@@ -149,21 +164,30 @@ TEST_F(PipeActions, OpenPostsOnlyForAnExistingFile)
     const juce::File part = dir.getChildFile("my part.nc");
     ASSERT_TRUE(part.replaceWithText("G0 X1\n"));
     Enable(3);
-    LogCapture log;
+    CapturingSink sink;
+    command->SetPipeSink(&sink);
     command->ProcessCommandLine("open \"" + dir.getFullPathName() + "\"", false);          // a folder
     command->ProcessCommandLine("open " + dir.getChildFile("none.nc").getFullPathName(), false);
     command->ProcessCommandLine("open \"" + part.getFullPathName() + "\"", false);
-    RunPostedCalls();
-    EXPECT_EQ(log.lines, std::vector<std::string> { "Open file: " + part.getFullPathName().toStdString() });
+    EXPECT_EQ(sink.actions, std::vector<std::string> { "open " + part.getFullPathName().toStdString() });
 
     // A relative name is taken from the working folder.
     const juce::File before = juce::File::getCurrentWorkingDirectory();
     ASSERT_TRUE(dir.setAsCurrentWorkingDirectory());
-    log.lines.clear();
+    sink.actions.clear();
     command->ProcessCommandLine("open my part.nc", false);
-    RunPostedCalls();
     before.setAsCurrentWorkingDirectory();
-    EXPECT_EQ(log.lines, std::vector<std::string> { "Open file: " + part.getFullPathName().toStdString() });
+    EXPECT_EQ(sink.actions, std::vector<std::string> { "open " + part.getFullPathName().toStdString() });
+}
+
+TEST_F(PipeActions, AnActionIsDroppedWhenItsCommandWasDisabledBeforeItRuns)
+{
+    Enable(224);
+    command->ProcessCommandLine("gcode G0 X1", false);
+    // A start (or anything that disables pasting) came in between.
+    command->GetItem(224)->enabled = false;
+    RunPostedCalls();
+    EXPECT_EQ(store.GetLineCount(), 0);
 }
 
 TEST_F(PipeActions, AnActionPostedBeforeTheCommandObjectWentAwayDoesNothing)
