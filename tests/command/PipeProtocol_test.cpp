@@ -1,0 +1,241 @@
+// The pipe protocol end to end: the real FIFOs, the command thread, the
+// message thread (this test's main thread), the engine thread with the real
+// interpreter and the simulated controller.
+#include "../motion/EngineTestMachine.h"
+#include "command/Command.h"
+#include "controller/ControllerSim.h"
+#include "core/CoreInstances.h"
+#include "core/SettingsData.h"
+#include "PipeClient.h"
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+namespace
+{
+// The main window as far as the pipe reaches it: its MDI line runs the text
+// on the engine, and a dialog may be open.
+struct TestWindow final : MainWindowControl
+{
+    bool blocked = false;
+    int mdiRuns = 0;
+    std::vector<std::string> shown;
+    void SetMainWindowVisible(bool visible) override { shown.push_back(visible ? "show" : "hide"); }
+    void ExecuteMdi(const juce::String& text) override
+    {
+        if (MotionEngineInstance != nullptr && MotionEngineInstance->CanRunCode()
+            && MotionEngineInstance->RunCode(text, &Command::MotionEngineDone))
+            ++mdiRuns;
+    }
+    bool IsUserInterfaceBlocked() const override { return blocked; }
+};
+
+double Axis(const std::string& positions, char letter)
+{
+    const std::string key = std::string(1, letter) + ": ";
+    const size_t at = positions.find(key);
+    return at == std::string::npos ? std::nan("") : std::atof(positions.c_str() + at + key.size());
+}
+}
+
+class PipeProtocol : public ::testing::Test
+{
+protected:
+    EngineTestMachine m;
+    TestWindow window;
+    std::unique_ptr<Command> command;
+    std::unique_ptr<PipeClient> client;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m.started);
+        m.OpenController(std::make_unique<ControllerSim>(*ControllerStateInstance));
+        ASSERT_TRUE(ControllerStateInstance->IsConnected());
+        MainWindowControlInstance = &window;
+        command = std::make_unique<Command>(Command::Setup { {}, m.dir });
+        ASSERT_NE(command->GetPipe(), nullptr);
+        CommandInstance = command.get();
+        command->RefreshAll();
+        client = std::make_unique<PipeClient>(m.dir);
+    }
+    void TearDown() override
+    {
+        if (MotionEngineInstance != nullptr && MotionEngineInstance->GetState() != 0)
+        {
+            MotionEngineInstance->SetCtrlStopHardBegin();
+            EngineTestMachine::WaitFor([] { return MotionEngineInstance->GetState() == 0; });
+        }
+        if (ControllerStateInstance != nullptr) ControllerStateInstance->EmergencyStop(false);
+        Pump(50);
+        SettingsDataInstance.units = 0;
+        command->StopPipe();
+        CommandInstance = nullptr;
+        MainWindowControlInstance = nullptr;
+    }
+
+    static void Pump(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
+    static bool PumpUntil(const std::function<bool()>& done, int ms = 15000)
+    {
+        for (int waited = 0; waited < ms; waited += 10)
+        {
+            if (done()) return true;
+            Pump(10);
+        }
+        return done();
+    }
+    void Send(const std::string& line) { ASSERT_TRUE(client->Send(line + "\n")); }
+    std::string Ask(const std::string& query, int lines = 1) { return client->Ask(query, lines); }
+    bool Idle() const { return MotionEngineInstance->GetState() == 0; }
+    // Sends an MDI text through the pipe and waits for its run to end.
+    void RunMdi(const std::string& text)
+    {
+        const int before = window.mdiRuns;
+        Send("mdi " + text);
+        ASSERT_TRUE(PumpUntil([&] { return window.mdiRuns > before; }, 3000)) << text;
+        ASSERT_TRUE(PumpUntil([this] { return Idle(); })) << text;
+    }
+};
+
+TEST_F(PipeProtocol, AProgramSentAsTextRunsToItsEndPointWhileLineAndPositionAreAsked)
+{
+    Send("start");
+    Pump(200);
+    EXPECT_TRUE(Idle()) << "start without a program does nothing";
+    EXPECT_EQ(Ask("linecount"), "0\n");
+
+    Send("gcode \"G1 X4 Y2 F600|G1 X6 Z-1\"");
+    ASSERT_TRUE(PumpUntil([] { return Interpreter::ProgramStoreInstance->GetLineCount() == 2; }));
+    command->RefreshAll();
+    EXPECT_EQ(Ask("linecount"), "2\n");
+    Send("start");
+    ASSERT_TRUE(PumpUntil([this] { return !Idle(); }, 3000));
+    std::set<int> lines;
+    while (!Idle())
+    {
+        lines.insert(std::atoi(Ask("line").c_str()));
+        Pump(20);
+    }
+    EXPECT_TRUE(lines.count(0) == 1 || lines.count(1) == 1) << "a program line was reported while it ran";
+    for (int l : lines) EXPECT_TRUE(l >= -1 && l <= 1) << l;
+    ASSERT_TRUE(PumpUntil([] { return ControllerStateInstance->Snapshot().bufferEmpty; }));
+    const std::string end = Ask("posmachine", 9);
+    EXPECT_NEAR(Axis(end, 'X'), 6.0, 1e-3) << end;
+    EXPECT_NEAR(Axis(end, 'Y'), 2.0, 1e-3) << end;
+    EXPECT_NEAR(Axis(end, 'Z'), -1.0, 1e-3) << end;
+    EXPECT_EQ(Ask("posmachinex"), "6.000000\n");
+}
+
+TEST_F(PipeProtocol, PauseHoldsTheMachineAndASecondPauseResumesIt)
+{
+    m.Load("G1 X20 F600");
+    command->RefreshAll();
+    Send("start");
+    ASSERT_TRUE(PumpUntil([this] { return std::atof(Ask("posmachinex").c_str()) > 2.0; }, 5000));
+    command->RefreshAll();
+    Send("pause");
+    ASSERT_TRUE(PumpUntil([this] { return Ask("ispause") == "1\n" && MotionEngineInstance->GetCtrl() == 2; }, 5000));
+    ASSERT_TRUE(PumpUntil([] { return ControllerStateInstance->Snapshot().bufferEmpty; }));
+    const double held = std::atof(Ask("posmachinex").c_str());
+    Pump(300);
+    EXPECT_EQ(std::atof(Ask("posmachinex").c_str()), held) << "the machine stands while paused";
+    EXPECT_LT(held, 20.0);
+    command->RefreshAll();
+    Send("pause");
+    ASSERT_TRUE(PumpUntil([this] { return Ask("ispause") == "0\n"; }, 3000));
+    ASSERT_TRUE(PumpUntil([this] { return Idle(); }));
+    EXPECT_NEAR(std::atof(Ask("posmachinex").c_str()), 20.0, 1e-3);
+}
+
+TEST_F(PipeProtocol, EStopActsEvenWithADialogOpenAndOnlyInLowerCase)
+{
+    m.Load("G1 X30 F600");
+    command->RefreshAll();
+    Send("start");
+    ASSERT_TRUE(PumpUntil([this] { return !Idle(); }, 3000));
+    window.blocked = true;
+    command->RefreshAll();
+    Send("Estop");
+    Pump(200);
+    EXPECT_EQ(Ask("isestop"), "0\n");
+    Send("estop");
+    ASSERT_TRUE(PumpUntil([this] { return Ask("isestop") == "1\n"; }, 3000));
+    ASSERT_TRUE(PumpUntil([this] { return Idle(); }));
+    EXPECT_LT(std::atof(Ask("posmachinex").c_str()), 30.0);
+    // A second "estop" never releases it.
+    Send("estop");
+    Pump(300);
+    EXPECT_EQ(Ask("isestop"), "1\n");
+}
+
+TEST_F(PipeProtocol, ParametersAreWrittenAndReadInBothUnitSystems)
+{
+    struct Case { const char* line; const char* answer; };
+    const Case metric[] = {
+        { "param 12=2.5", nullptr }, { "param 12", "2.500000\n" },
+        { "param 5001=3", nullptr }, { "param 5001", "0.000000\n" },
+        { "param \"_pipe_value = 4\"", nullptr }, { "param _pipe_value", "4.000000\n" },
+        { "param depth=7", nullptr }, { "param depth", "7.000000\n" },
+        { "param _absent", "0.000000\n" },
+        { "param a=1=2", nullptr }, { "param  =5", nullptr }, { "param 12", "2.500000\n" },
+    };
+    for (const Case& c : metric)
+    {
+        if (c.answer == nullptr) Send(c.line);
+        else EXPECT_EQ(Ask(c.line), c.answer) << c.line;
+    }
+    EXPECT_NE(Ask("param nothing_here").find("nan"), std::string::npos);
+
+    const double limit = std::atof(Ask("param _motorlimit_xp").c_str());
+    const double perMm = std::atof(Ask("param _motorspu_x").c_str());
+    ASSERT_GT(perMm, 0.0);
+    RunMdi("G20");
+    // In inches lengths shrink and steps per unit grow, as the program reads
+    // them; reading writes nothing back.
+    for (int twice = 0; twice < 2; ++twice)
+    {
+        EXPECT_NEAR(std::atof(Ask("param _motorlimit_xp").c_str()), limit / 25.4, 1e-5);
+        EXPECT_NEAR(std::atof(Ask("param _motorspu_x").c_str()), perMm * 25.4, 1e-3);
+    }
+    EXPECT_EQ(Ask("param 12"), "2.500000\n") << "numbered parameters have no unit";
+    RunMdi("G21");
+    EXPECT_NEAR(std::atof(Ask("param _motorspu_x").c_str()), perMm, 1e-6);
+}
+
+TEST_F(PipeProtocol, PositionsFollowTheDisplayUnitsExceptRotaryAxes)
+{
+    RunMdi("G1 X25.4 A10 F3000");
+    ASSERT_TRUE(PumpUntil([] { return ControllerStateInstance->Snapshot().bufferEmpty; }));
+    EXPECT_EQ(Ask("posmachinex"), "25.400000\n");
+    SettingsDataInstance.units = 1;
+    EXPECT_EQ(Ask("posmachinex"), "1.000000\n");
+    EXPECT_EQ(Ask("posx"), "1.000000\n");
+    EXPECT_EQ(Ask("posa"), "10.000000\n");
+    const std::string all = Ask("pos", 9);
+    EXPECT_NEAR(Axis(all, 'X'), 1.0, 1e-6) << all;
+    EXPECT_NEAR(Axis(all, 'A'), 10.0, 1e-6) << all;
+}
+
+TEST_F(PipeProtocol, ControllerWordsAnswerInTheirFormats)
+{
+    struct Case { const char* query; const char* answer; };
+    const Case cases[] = {
+        { "input", "00000000\n" }, { "input1", "0\n" }, { "limit9", "0\n" }, { "output", "00000000\n" },
+        { "jog", "00000000\n" }, { "joga1", "0\n" }, { "jogpot", "0\n" }, { "aux4", "0\n" },
+        { "bufferpercent", "0.000000\n" }, { "ispause", "0\n" }, { "isestop", "0\n" }, { "line", "-1\n" },
+    };
+    for (const Case& c : cases) EXPECT_EQ(Ask(c.query), c.answer) << c.query;
+    EXPECT_EQ(std::atoi(Ask("buffer").c_str()) > 0, true);
+    EXPECT_EQ(Ask("speed"), "0.000000\n");
+}
+
+TEST_F(PipeProtocol, AForwardedCommandLineActsWithoutAnsweringThroughThePipe)
+{
+    ASSERT_TRUE(client->Listen());
+    // On the message thread, as a second start hands its command line over.
+    command->ProcessCommandLine("gcode G1 X1 F600", false);
+    command->ProcessCommandLine("isestop", false);
+    for (const char* option : { "-hide", "/settings", "Profile x", "profile" })
+        command->ProcessCommandLine(option, false);
+    EXPECT_EQ(client->Receive(1, 400), "") << "answers of a forwarded line go to standard output only";
+    ASSERT_TRUE(PumpUntil([] { return Interpreter::ProgramStoreInstance->GetLineCount() == 1; }));
+    EXPECT_TRUE(window.shown.empty());
+}
