@@ -104,11 +104,13 @@ public:
 
     // ---- external text commands and their posted actions (Command_Pipe.cpp)
 
-    /// Posts the action of a keyword line after its enabled test; other lines
-    /// are left to the query protocol. Any thread.
+    /// One line of the pipe (answers written to it when `replyThroughPipe`)
+    /// or of a forwarded start: actions are posted, queries and "param "
+    /// lines answered at once; other lines are ignored. Any thread.
     void ProcessCommandLine(const juce::String& line, bool replyThroughPipe);
-    /// Posts the action of an already matched line when its test passes; true
-    /// when something was posted. Any thread.
+    /// Posts the action of an already matched line ("open ": only for an
+    /// existing file); where it runs, it runs only when the command it needs
+    /// is enabled by the state of that moment. True when posted. Any thread.
     bool PostPipeAction(const PipeLine::Match& match);
     /// Runs a matched action now. Message thread.
     void RunPipeAction(const PipeLine::Match& match);
@@ -279,7 +281,8 @@ public:
 
 private:
     void AnswerText(const std::string& text, bool replyThroughPipe);
-    bool IsActionAllowed(PipeLine::Keyword keyword) const;
+    /// Refreshes and tests the command the keyword needs. Message thread.
+    bool IsActionAllowed(PipeLine::Keyword keyword);
     void AnswerParameterLine(const juce::String& rest, bool replyThroughPipe);
     bool RunScriptOf(const CommandItem* item, RunCallback callback, bool unknownErrorText);
     std::unique_ptr<CommandPipe> pipe;

@@ -25,11 +25,13 @@ void Command::ProcessCommandLine(const juce::String& line, bool replyThroughPipe
     AnswerQuery(line, replyThroughPipe);
 }
 
-bool Command::IsActionAllowed(PipeLine::Keyword keyword) const
+bool Command::IsActionAllowed(PipeLine::Keyword keyword)
 {
     const int required = PipeLine::RequiredCommand(keyword);
     if (required < 0) return true;
-    // Read without a lock: a single flag, set on the message thread.
+    // The flags are only as fresh as the last refresh, which may be long ago
+    // (no one touched the window): the command's rule is applied now.
+    RefreshStates(required, required);
     const CommandItem* item = GetItem(required);
     return item != nullptr && item->enabled;
 }
@@ -37,7 +39,7 @@ bool Command::IsActionAllowed(PipeLine::Keyword keyword) const
 bool Command::PostPipeAction(const PipeLine::Match& match)
 {
     using PipeLine::Keyword;
-    if (match.keyword == Keyword::None || !IsActionAllowed(match.keyword)) return false;
+    if (match.keyword == Keyword::None) return false;
     PipeLine::Match action = match;
     if (match.keyword == Keyword::Open)
     {
@@ -53,8 +55,8 @@ bool Command::PostPipeAction(const PipeLine::Match& match)
     std::weak_ptr<Command*> target = alive;
     return juce::MessageManager::callAsync([target, action] {
         auto self = target.lock();
-        // The state may have changed since the line was read (a start came
-        // in between): the test is made again where the action runs.
+        // The command's own rule decides where the action runs, on the state
+        // of that moment: a start that came in between is seen.
         if (self != nullptr && *self != nullptr && (*self)->IsActionAllowed(action.keyword))
             (*self)->RunPipeAction(action);
     });

@@ -59,6 +59,8 @@ namespace
 struct RecordingWindow final : MainWindowControl
 {
     std::vector<std::string> calls;
+    bool blocked = false;
+    bool IsUserInterfaceBlocked() const override { return blocked; }
     void SetMainWindowVisible(bool visible) override { calls.push_back(visible ? "show" : "hide"); }
     void ExecuteMdi(const juce::String& text) override { calls.push_back("mdi " + text.toStdString()); }
 };
@@ -89,7 +91,6 @@ protected:
         Interpreter::ProgramStoreInstance = savedStore;
         TempFolderTest::TearDown();
     }
-    void Enable(int id) { command->GetItem(id)->enabled = true; }
 
     Interpreter::LineListCls store;
     Interpreter::LineListCls* savedStore = nullptr;
@@ -99,11 +100,12 @@ protected:
 
 TEST_F(PipeActions, AGcodeLineLoadsItsLinesOnTheMessageThreadWhenPasteIsEnabled)
 {
+    window.blocked = true;      // a dialog is open: pasting is off
     command->ProcessCommandLine("gcode G0 X1|G1 Y2", false);
     RunPostedCalls();
-    EXPECT_EQ(store.GetLineCount(), 0) << "posted while disabled";
+    EXPECT_EQ(store.GetLineCount(), 0) << "run while disabled";
 
-    Enable(224);
+    window.blocked = false;
     // From the command thread, as pipe lines arrive.
     std::thread([this] { command->ProcessCommandLine("gcode \"G0 X1||(C:\\dir\\a.nc)\"", false); }).join();
     EXPECT_EQ(store.GetLineCount(), 0) << "run on the calling thread";
@@ -113,7 +115,6 @@ TEST_F(PipeActions, AGcodeLineLoadsItsLinesOnTheMessageThreadWhenPasteIsEnabled)
     EXPECT_EQ(store.GetLineText(1), "");
     EXPECT_EQ(store.GetLineText(2), "(C:\\dir\\a.nc)");
 
-    Enable(2);
     command->ProcessCommandLine("close", false);
     RunPostedCalls();
     EXPECT_EQ(store.GetLineCount(), 0);
@@ -145,17 +146,13 @@ struct CapturingSink final : Command::PipeSink
 };
 }
 
-TEST_F(PipeActions, MachineActionsPostOnlyWhenTheirCommandIsEnabledExceptEmergencyStop)
+TEST_F(PipeActions, ExactKeywordsBecomeActionsAndAreNotAnswered)
 {
     CapturingSink sink;
     command->SetPipeSink(&sink);
-    for (const char* line : { "start", "stop", "pause", "exit", "estop", "Estop" }) command->ProcessCommandLine(line, false);
-    EXPECT_EQ(sink.actions, std::vector<std::string> { "estop" });
-
-    sink.actions.clear();
-    Enable(228);
-    command->ProcessCommandLine("start", false);
-    EXPECT_EQ(sink.actions, std::vector<std::string> { "start" });
+    for (const char* line : { "start", "stop ", "pause", "exit", "estop", "Estop", "START", "Profile start" })
+        command->ProcessCommandLine(line, false);
+    EXPECT_EQ(sink.actions, (std::vector<std::string> { "start", "pause", "exit", "estop" }));
     EXPECT_TRUE(sink.answers.empty()) << "actions are not answered";
 }
 
@@ -163,7 +160,6 @@ TEST_F(PipeActions, OpenPostsOnlyForAnExistingFile)
 {
     const juce::File part = dir.getChildFile("my part.nc");
     ASSERT_TRUE(part.replaceWithText("G0 X1\n"));
-    Enable(3);
     CapturingSink sink;
     command->SetPipeSink(&sink);
     command->ProcessCommandLine("open \"" + dir.getFullPathName() + "\"", false);          // a folder
@@ -180,19 +176,24 @@ TEST_F(PipeActions, OpenPostsOnlyForAnExistingFile)
     EXPECT_EQ(sink.actions, std::vector<std::string> { "open " + part.getFullPathName().toStdString() });
 }
 
-TEST_F(PipeActions, AnActionIsDroppedWhenItsCommandWasDisabledBeforeItRuns)
+TEST_F(PipeActions, AnActionIsDroppedWhenItsCommandIsOffWhereItRuns)
 {
-    Enable(224);
     command->ProcessCommandLine("gcode G0 X1", false);
-    // A start (or anything that disables pasting) came in between.
-    command->GetItem(224)->enabled = false;
+    // A dialog opened between the read and the run.
+    window.blocked = true;
     RunPostedCalls();
     EXPECT_EQ(store.GetLineCount(), 0);
+
+    // Stale flags (nothing refreshed them) do not drop a line that may run.
+    window.blocked = false;
+    command->GetItem(224)->enabled = false;
+    command->ProcessCommandLine("gcode G0 X1", false);
+    RunPostedCalls();
+    EXPECT_EQ(store.GetLineCount(), 1);
 }
 
 TEST_F(PipeActions, AnActionPostedBeforeTheCommandObjectWentAwayDoesNothing)
 {
-    Enable(224);
     command->ProcessCommandLine("gcode G0 X1", false);
     command->RefreshASync();
     command.reset();

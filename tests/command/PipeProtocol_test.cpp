@@ -50,6 +50,9 @@ protected:
         ASSERT_TRUE(m.started);
         m.OpenController(std::make_unique<ControllerSim>(*ControllerStateInstance));
         ASSERT_TRUE(ControllerStateInstance->IsConnected());
+        // Runs start once the engine's loop has seen the new controller.
+        const int64_t turn = MotionEngineInstance->GetTurnCount();
+        EngineTestMachine::WaitFor([turn] { return MotionEngineInstance->GetTurnCount() > turn + 2; });
         MainWindowControlInstance = &window;
         command = std::make_unique<Command>(Command::Setup { {}, m.dir });
         ASSERT_NE(command->GetPipe(), nullptr);
