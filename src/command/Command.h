@@ -1,12 +1,15 @@
 #pragma once
 // The command object: the table of the 1,203 numbered user actions (ids 0 to
 // 1202, index = id), the script files of the machine commands with their
-// built-in defaults, and the actions that external text commands post to the
-// message thread. The dispatcher, handlers and named pipe build on it.
+// built-in defaults, the key bindings of the profile, and the named pipe with
+// its command thread, through which other programs drive and query the
+// machine.
 //
 // Threads: created, used and destroyed on the message thread, except
-// ProcessCommandLine and RefreshASync, which any thread may call: they only
-// read enabled flags and post to the message thread.
+// ProcessCommandLine, AnswerQuery, Write/ReadParameter and RefreshASync, which
+// any thread may call (the command thread does): they post actions to the
+// message thread, read published state, and reach the interpreter only on the
+// motion engine's thread.
 #include "command/CommandInstances.h"
 #include "command/CommandItem.h"
 #include "command/PipeLine.h"
