@@ -217,17 +217,48 @@ TEST_F(PipeProtocol, PositionsFollowTheDisplayUnitsExceptRotaryAxes)
     EXPECT_NEAR(Axis(all, 'A'), 10.0, 1e-6) << all;
 }
 
+namespace
+{
+// The simulator reporting fixed input, limit, jog and output words.
+class WordsController final : public ControllerSim
+{
+public:
+    using ControllerSim::ControllerSim;
+    int32_t Update(int32_t periodMs) override
+    {
+        const int32_t r = ControllerSim::Update(periodMs);
+        ControllerStatus& w = ControllerStateInstance->Working();
+        w.inputs = 0x0005;
+        w.limits = 0x0180;
+        w.jog = 0x0502;
+        w.jogPot = 40000;
+        w.outputs = 0x80000081;
+        w.aux3 = 65535;
+        return r;
+    }
+};
+}
+
 TEST_F(PipeProtocol, ControllerWordsAnswerInTheirFormats)
 {
+    m.OpenController(std::make_unique<WordsController>(*ControllerStateInstance));
+    ASSERT_TRUE(PumpUntil([] { return ControllerStateInstance->Snapshot().limits == 0x0180; }, 3000));
     struct Case { const char* query; const char* answer; };
     const Case cases[] = {
-        { "input", "00000000\n" }, { "input1", "0\n" }, { "limit9", "0\n" }, { "output", "00000000\n" },
-        { "jog", "00000000\n" }, { "joga1", "0\n" }, { "jogpot", "0\n" }, { "aux4", "0\n" },
-        { "bufferpercent", "0.000000\n" }, { "ispause", "0\n" }, { "isestop", "0\n" }, { "line", "-1\n" },
+        { "input", "00000005\n" }, { "input1", "1\n" }, { "input2", "0\n" }, { "input3", "1\n" },
+        { "limit", "00000180\n" }, { "limit7", "0\n" }, { "limit8", "1\n" }, { "limit9", "1\n" },
+        { "jog", "00000502\n" }, { "jog2", "1\n" }, { "joga1", "0\n" }, { "joga2", "1\n" }, { "jogs", "1\n" },
+        { "jogpot", "40000\n" }, { "output", "80000081\n" }, { "output1", "1\n" }, { "output8", "1\n" },
+        { "output2", "0\n" }, { "aux3", "65535\n" }, { "aux1", "0\n" },
+        { "ispause", "0\n" }, { "isestop", "0\n" }, { "line", "-1\n" },
     };
     for (const Case& c : cases) EXPECT_EQ(Ask(c.query), c.answer) << c.query;
-    EXPECT_EQ(std::atoi(Ask("buffer").c_str()) > 0, true);
-    EXPECT_EQ(Ask("speed"), "0.000000\n");
+    // Lines that are no query get no answer: the next answer comes alone.
+    for (const char* none : { "limit10", "input0", "aux5", "Input", "pos ", "posmachinexx" }) Send(none);
+    EXPECT_EQ(Ask("ispause"), "0\n");
+    EXPECT_GT(std::atoi(Ask("buffer").c_str()), 0);
+    const double fill = std::atof(Ask("bufferpercent").c_str());
+    EXPECT_TRUE(fill >= 0.0 && fill <= 1.0) << fill;
 }
 
 TEST_F(PipeProtocol, AForwardedCommandLineActsWithoutAnsweringThroughThePipe)
