@@ -273,3 +273,16 @@ TEST_F(PipeProtocol, AForwardedCommandLineActsWithoutAnsweringThroughThePipe)
     ASSERT_TRUE(PumpUntil([] { return Interpreter::ProgramStoreInstance->GetLineCount() == 1; }));
     EXPECT_TRUE(window.shown.empty());
 }
+
+TEST_F(PipeProtocol, AParameterWrittenDuringARunReachesTheRunningProgram)
+{
+    m.Load("#12 = 0\nO<wait> while [#12 LT 1]\nG4 P0.02\nO<wait> endwhile\nG1 X#12 F1200");
+    Send("start");
+    ASSERT_TRUE(PumpUntil([this] { return !Idle(); }, 3000));
+    Pump(300);
+    EXPECT_FALSE(Idle()) << "the program waits for its parameter";
+    Send("param 12=3");
+    ASSERT_TRUE(PumpUntil([this] { return Idle(); }));
+    ASSERT_TRUE(PumpUntil([] { return ControllerStateInstance->Snapshot().bufferEmpty; }));
+    EXPECT_EQ(Ask("posmachinex"), "3.000000\n");
+}
