@@ -279,7 +279,8 @@ public:
     /// The dispatcher's part for the ids of the script-running commands:
     /// tool change and select, the scripts, the "Axis To Zero" parents (an
     /// int axis index at `value`) and the "To Value ..." items (an AxisValue
-    /// at `value`). False for every other id.
+    /// at `value`). False for every other id, the "To ..." entries of the
+    /// coordinate dialogs among them.
     bool DispatchScriptCommand(int id, const void* value);
 
 private:

@@ -25,6 +25,11 @@ bool IsOtherInScriptRange(int id)
     return false;
 }
 
+bool IsToDialogCommand(int id)
+{
+    return id == 881 || id == 904 || id == 925 || id == 945 || id == 961 || id == 990;
+}
+
 bool IsScriptCommand(int id)
 {
     return id >= firstScriptId && id <= lastScriptId && !IsOtherInScriptRange(id);
@@ -162,6 +167,9 @@ bool Command::DispatchScriptCommand(int id, const void* value)
         if (value != nullptr) AxisToZero(id, *static_cast<const int*>(value));
     }
     else if (ToCommandOf(id) != 0) ToValue(id, static_cast<const AxisValue*>(value));
+    // The "To ..." entries open their coordinate dialog, which runs the
+    // script on OK; run bare, the script would use stale values.
+    else if (IsToDialogCommand(id)) return false;
     else return RunScriptCommand(id);
     return true;
 }
