@@ -3,6 +3,7 @@
 // texts that the line format can hold).
 #include "FuzzSupport.h"
 #include "command/KeysFile.h"
+#include "core/CodePage.h"
 
 namespace
 {
@@ -16,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Fuzz::InitOnce();
     KeysFile::KeyMap map;
-    KeysFile::Parse(juce::String::fromUTF8(reinterpret_cast<const char*>(data), (int) size), map);
+    // Decoded as KeysFile::Load decodes the file's bytes.
+    KeysFile::Parse(CodePage::BytesToStringCurrent(reinterpret_cast<const char*>(data), (int) size), map);
     for (const auto& entry : map)
     {
         if (!Writable(entry.first, entry.second)) continue;

@@ -6,6 +6,7 @@
 #include "interpreter/InterpCls.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -29,6 +30,18 @@ int NumberOf(const juce::String& name)
     for (auto p = name.getCharPointer(); !p.isEmpty() && *p >= '0' && *p <= '9'; ++p)
         value = value > 100000 ? value : value * 10 + (int) (*p - '0');
     return value;
+}
+
+// The text's leading decimal number; 0 when it starts with none or the
+// number is out of range. Independent of the locale, and never overflows.
+double NumberValue(const juce::String& text)
+{
+    const std::string bytes = text.trim().toStdString();
+    const char* first = bytes.c_str();
+    if (*first == '+') ++first;
+    double value = 0.0;
+    const auto result = std::from_chars(first, bytes.c_str() + bytes.size(), value);
+    return result.ec == std::errc() ? value : 0.0;
 }
 
 std::string EightBit(const juce::String& name)
@@ -101,10 +114,11 @@ void Command::AnswerParameterLine(const juce::String& rest, bool replyThroughPip
     if (parts.size() > 2 || name.isEmpty()) return;
     if (parts.size() == 2)
     {
-        WriteParameter(name, parts[1].trim().getDoubleValue());
+        WriteParameter(name, NumberValue(parts[1]));
         return;
     }
-    char answer[64];
+    // Room for the longest "%lf" text (DBL_MAX has 309 digits before the point).
+    char answer[400];
     std::snprintf(answer, sizeof answer, "%lf\n", ReadParameter(name));
     AnswerText(answer, replyThroughPipe);
 }

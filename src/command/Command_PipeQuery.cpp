@@ -25,11 +25,18 @@ const char axisLetters[] = "xyzabcuvw";
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...)
 {
-    char text[1024];
+    // Sized to the text: a huge value (a position of 1e300) must not lose
+    // the end of its answer, and with it the line end a client waits for.
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
     va_end(args);
+    std::string text(length > 0 ? (size_t) length + 1 : 1, '\0');
+    if (length > 0) std::vsnprintf(text.data(), text.size(), format, again);
+    va_end(again);
+    text.resize(length > 0 ? (size_t) length : 0);
     return text;
 }
 

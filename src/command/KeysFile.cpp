@@ -1,6 +1,8 @@
 #include "command/KeysFile.h"
 #include "command/CommandTable.h"
 #include "core/CodePage.h"
+#include <algorithm>
+#include <cstdint>
 
 namespace KeysFile
 {
@@ -63,7 +65,9 @@ void ParseLine(const juce::String& line, KeyMap& map)
     if (fields.size() > 1) binding.mdiText = WithoutOneQuotePair(fields[1]);
     if (fields.size() > 2)
     {
-        const int pin = fields[2].trim().getIntValue();
+        const juce::String text = fields[2].trim();
+        const int64_t magnitude = std::min<int64_t>(LeadingNumber(text.trimCharactersAtStart("-")), INT32_MAX);
+        const int pin = (int) (text.startsWithChar('-') ? -magnitude : magnitude);
         binding.inputPin = pin == -1 ? 0 : pin;
     }
     map[halves[0]] = binding;

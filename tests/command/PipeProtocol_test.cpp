@@ -186,6 +186,14 @@ TEST_F(PipeProtocol, ParametersAreWrittenAndReadInBothUnitSystems)
         else EXPECT_EQ(Ask(c.line), c.answer) << c.line;
     }
     EXPECT_NE(Ask("param nothing_here").find("nan"), std::string::npos);
+    // A huge value is answered whole, line end included; a number out of
+    // range is no number.
+    Send("param 13=-1e300");
+    const std::string huge = Ask("param 13");
+    EXPECT_EQ(huge.size(), 310u) << huge;
+    EXPECT_EQ(huge.back(), '\n');
+    Send("param 13=2e5555555555555555555");
+    EXPECT_EQ(Ask("param 13"), "0.000000\n");
 
     const double limit = std::atof(Ask("param _motorlimit_xp").c_str());
     const double perMm = std::atof(Ask("param _motorspu_x").c_str());
