@@ -9,6 +9,7 @@
 #include "core/TranslationTable.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/InterpreterInstances.h"
+#include "interpreter/store/LineListCls.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -90,9 +91,9 @@ void Command::ToggleEmergencyStop()
 
 void Command::Start(int firstLine, int lastLine)
 {
-    if (!IsControllerReady() || IsMachineBusy() || MotionEngineInstance == nullptr) return;
     const Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
-    if (store != nullptr && store->GetLineCount() > 0)
+    if (IsControllerReady() && !IsMachineBusy() && MotionEngineInstance != nullptr && store != nullptr
+        && store->GetLineCount() > 0)
         MotionEngineInstance->Start(&Command::MotionEngineDone, firstLine, lastLine, 1, juce::String());
     RefreshAll();
 }

@@ -70,6 +70,7 @@ MainForm::MainForm(MainWindow* ownerWindow)
     : juce::TabbedComponent(juce::TabbedButtonBar::TabsAtBottom), owner(ownerWindow)
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    led = std::make_unique<LinkLed>();
     // The main layout's panels, 3D view and line list fill this tab once they
     // exist; until then it stays empty.
     layoutMain = std::make_unique<juce::Component>();
@@ -78,7 +79,6 @@ MainForm::MainForm(MainWindow* ownerWindow)
     setCurrentTabIndex(0);
     ApplyColours();
     status.setColour(juce::Label::textColourId, ThemeColourTable::Current(4));
-    led = std::make_unique<LinkLed>();
     addAndMakeVisible(status);
     addAndMakeVisible(bufferBar);
     addAndMakeVisible(progressBar);

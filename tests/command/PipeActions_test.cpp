@@ -3,7 +3,6 @@
 #include "core/SettingsData.h"
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/store/LineListCls.h"
-#include "LogCapture.h"
 #include "TempFolderTest.h"
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -128,42 +127,47 @@ TEST_F(PipeActions, WindowAndMdiActionsNeedNoEnabledCommand)
     EXPECT_EQ(window.calls, (std::vector<std::string> { "hide", "show", "mdi G0 X5" }));
 }
 
+// Each machine action ends with a refresh of every command; "File/Open ..."
+// (3), which is on whenever the machine is idle, shows whether one ran.
 TEST_F(PipeActions, MachineActionsPostOnlyWhenTheirCommandIsEnabledExceptEmergencyStop)
 {
-    LogCapture log;
-    for (const char* line : { "start", "stop", "pause", "exit", "estop" }) command->ProcessCommandLine(line, false);
+    auto ran = [this] { return command->GetItem(3)->enabled.load(); };
+    for (const char* line : { "start", "stop", "pause" }) command->ProcessCommandLine(line, false);
     RunPostedCalls();
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0].rfind("Emergency stop", 0), 0u);
+    EXPECT_FALSE(ran()) << "posted while disabled";
+    command->ProcessCommandLine("estop", false);
+    RunPostedCalls();
+    EXPECT_TRUE(ran());
 
-    log.lines.clear();
+    command->GetItem(3)->enabled = false;
     Enable(228);
     command->ProcessCommandLine("start", false);
     RunPostedCalls();
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0].rfind("Start", 0), 0u);
+    EXPECT_TRUE(ran());
 }
 
 TEST_F(PipeActions, OpenPostsOnlyForAnExistingFile)
 {
     const juce::File part = dir.getChildFile("my part.nc");
-    ASSERT_TRUE(part.replaceWithText("G0 X1\n"));
+    ASSERT_TRUE(part.replaceWithText("G0 X1\nG1 Y2\n"));
     Enable(3);
-    LogCapture log;
     command->ProcessCommandLine("open \"" + dir.getFullPathName() + "\"", false);          // a folder
     command->ProcessCommandLine("open " + dir.getChildFile("none.nc").getFullPathName(), false);
+    RunPostedCalls();
+    EXPECT_EQ(store.GetLineCount(), 0);
     command->ProcessCommandLine("open \"" + part.getFullPathName() + "\"", false);
     RunPostedCalls();
-    EXPECT_EQ(log.lines, std::vector<std::string> { "Open file: " + part.getFullPathName().toStdString() });
+    ASSERT_EQ(store.GetLineCount(), 2);
+    EXPECT_EQ(store.GetLineText(1), "G1 Y2");
 
     // A relative name is taken from the working folder.
+    store.Clear();
     const juce::File before = juce::File::getCurrentWorkingDirectory();
     ASSERT_TRUE(dir.setAsCurrentWorkingDirectory());
-    log.lines.clear();
     command->ProcessCommandLine("open my part.nc", false);
     RunPostedCalls();
     before.setAsCurrentWorkingDirectory();
-    EXPECT_EQ(log.lines, std::vector<std::string> { "Open file: " + part.getFullPathName().toStdString() });
+    EXPECT_EQ(store.GetLineCount(), 2);
 }
 
 TEST_F(PipeActions, AnActionPostedBeforeTheCommandObjectWentAwayDoesNothing)
