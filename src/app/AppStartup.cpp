@@ -41,6 +41,10 @@ struct WindowControl final : MainWindowControl
     {
         AppServices::LogAdd(("MDI: " + text).toStdString(), false);
     }
+    bool IsUserInterfaceBlocked() const override
+    {
+        return MainFormInstance != nullptr && (MainFormInstance->IsDialogOpen() || MainFormInstance->IsBusy());
+    }
 };
 WindowControl windowControl;
 
