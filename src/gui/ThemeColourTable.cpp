@@ -32,7 +32,7 @@ const bool filled = [] {
 uint32_t Channels(juce::Colour c, float factor, bool brighter)
 {
     auto ch = [&](juce::uint8 v) -> uint32_t {
-        return brighter ? (uint32_t) (255 - (int) ((float) (255 - v) * factor)) : (uint32_t) ((float) v * factor);
+        return brighter ? (uint32_t) (255.0f - (float) (255 - v) * factor) : (uint32_t) ((float) v * factor);
     };
     return ((uint32_t) c.getAlpha() << 24) | (ch(c.getRed()) << 16) | (ch(c.getGreen()) << 8) | ch(c.getBlue());
 }

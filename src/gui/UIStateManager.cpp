@@ -83,7 +83,7 @@ void UIStateManager::Tick()
         valid = s.statusValid;
         if (valid) word = s.inputs;
     }
-    if (valid && word != lastInputWord) FireInputs(word);
+    if (valid && (word != lastInputWord || deferred != 0)) FireInputs(word);
     lastInputWord = word;
     for (UIState* state : states) state->UpdateState();
 }
