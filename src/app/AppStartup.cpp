@@ -6,6 +6,8 @@
 #include "gui/ThemeColourTable.h"
 #include "gui/UIStateManager.h"
 #include "import/ImportInstances.h"
+#include "preview/GCode_Loader.h"
+#include "preview/PreviewInstances.h"
 #include <cstdio>
 #include "command/Command.h"
 #include "interpreter/InterpreterInstances.h"
@@ -143,13 +145,16 @@ void StartWindow(bool hidden)
     CommandInstance = new Command(LoadKeyBindings());
     CommandScriptsInstance = CommandInstance;
     MainWindowControlInstance = &windowControl;
-    // The preview builder, the G-code panel (with the MDI line and the
-    // simulation slider) and the 3D view take their places here, in this
-    // order, once they exist.
+    Trace("GCode_Loader");
+    GCode_LoaderInstance = new GCode_Loader();
+    PreviewTotalsViewInstance = GCode_LoaderInstance;
+    // The G-code panel (with the MDI line and the simulation slider) and the
+    // 3D view take their places here, in this order, once they exist.
     Trace("MainForm");
     MainFormInstance = new MainForm(MainWindowInstance);
     LogSinkInstance = MainFormInstance;
     ConverterMessagesInstance = MainFormInstance;
+    PreviewMessagesInstance = MainFormInstance;
     ThemeColourBuilderInstance = &themeTable;
     ThemeColourTable::BuildFromBaseColour(3, juce::Colour(SettingsDataInstance.displayColorCustom));
     presenter = std::make_unique<ProgramDialogPresenter>();
@@ -159,7 +164,13 @@ void StartWindow(bool hidden)
     if (CommandItem* ccw = CommandInstance->GetItem(264)) ccw->ticked = false;
 
     Trace("OpenController");
-    if (ControllerStateInstance != nullptr) ControllerStateInstance->OpenSaved();
+    if (ControllerStateInstance != nullptr)
+    {
+        ControllerStateInstance->OpenSaved();
+        // Its first status now: until it reports an empty buffer the machine
+        // counts as busy, and a program named on the command line would not open.
+        if (ControllerStateInstance->IsConnected()) ControllerStateInstance->UpdateNow();
+    }
     Trace("Interpreter");
     const juce::File profile = ProfileFolder();
     MachineStartup::PrepareInterpreter(profile);
@@ -192,6 +203,8 @@ void Stop()
         // persistent parameters are written once more, and a failure said.
         if (Interpreter::InterpreterInstance != nullptr && !Interpreter::InterpreterInstance->SaveParameters())
             ReportSaveFailure("parameters", juce::String(Interpreter::InterpreterInstance->GetParameterFile()));
+        // The preview build stops before the store it reads is emptied.
+        if (GCode_LoaderInstance != nullptr) GCode_LoaderInstance->Clear();
         if (Interpreter::ProgramStoreInstance != nullptr) Interpreter::ProgramStoreInstance->Clear();
         SettingsData::SaveMdiHistory();
     }
@@ -205,8 +218,13 @@ void Stop()
     ConverterMessagesInstance = nullptr;
     LogSinkInstance = nullptr;
     ThemeColourBuilderInstance = nullptr;
+    PreviewMessagesInstance = nullptr;
     delete MainFormInstance;
     MainFormInstance = nullptr;
+    Trace("~GCode_Loader");
+    PreviewTotalsViewInstance = nullptr;
+    delete GCode_LoaderInstance;   // stops its thread within its time-out
+    GCode_LoaderInstance = nullptr;
     if (MotionEngineInstance != nullptr) MotionEngineInstance->Halt();
     MotionEngineHostInstance = nullptr;
     Trace("~Command");

@@ -12,6 +12,7 @@
 #include "interpreter/store/LineListCls.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
+#include "preview/GCode_Loader.h"
 #include <cstdio>
 #include <mutex>
 
@@ -208,6 +209,11 @@ void MainForm::State(int code)
     (new MainForm_State_CB(code))->post();
 }
 
+void MainForm::State(int code, const juce::String& text)
+{
+    (new MainForm_State_CB(code, text))->post();
+}
+
 void MainForm::ScriptMessage(const std::string& text)
 {
     // The converter waits until the operator has read the message; it gives
@@ -231,10 +237,10 @@ void MainForm::OnWorkerState(int code, const juce::String& text)
         if (CommandInstance != nullptr) CommandInstance->RefreshAll();
         ApplySettings();
     };
+    // Shown without a nested message loop: a worker's message must never
+    // hold up the messages behind it (an e-stop among them).
     auto alert = [](const juce::String& title, const juce::String& message) {
-        juce::AlertWindow window(title, message, juce::MessageBoxIconType::WarningIcon);
-        window.addButton(Tr("OK"), 1, juce::KeyPress(juce::KeyPress::returnKey), juce::KeyPress(juce::KeyPress::escapeKey));
-        window.runModalLoop();
+        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, title, message, Tr("OK"));
     };
     const Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
     switch (code)
@@ -243,10 +249,12 @@ void MainForm::OnWorkerState(int code, const juce::String& text)
         case 2: refresh(); alert("Error in G-code!", text); break;
         case 3: refresh(); alert("Abort!", "Operation was aborted."); break;
         case 5:
-            // The preview of an imported program starts here once the preview
-            // builder exists.
-            if (store == nullptr || store->GetLineCount() == 0) refresh();
-            else refresh();
+            if (store != nullptr && store->GetLineCount() > 0)
+            {
+                if (!Command::IsMachineBusy() && GCode_LoaderInstance != nullptr) GCode_LoaderInstance->Start();
+            }
+            else if (CommandInstance != nullptr)
+                CommandInstance->RefreshAll();
             break;
         case 6:
             if (CommandInstance != nullptr) CommandInstance->RefreshAll();

@@ -7,11 +7,12 @@
 // controller on every tick of the user-interface timer.
 //
 // Threads: message thread, except LogAdd, LogClear, SetStatusText and the
-// ConverterMessages calls, which any thread may make: they post and return.
+// worker messages (ConverterMessages, PreviewMessages), which any thread may make: they post and return.
 #include "gui/GuiInstances.h"
 #include "gui/UIState.h"
 #include "core/CoreInstances.h"
 #include "import/ImportInstances.h"
+#include "preview/PreviewInstances.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
 
@@ -23,7 +24,8 @@ class MainForm : public juce::TabbedComponent,
                  public juce::ComponentListener,
                  public juce::FileDragAndDropTarget,
                  public LogSink,
-                 public ConverterMessages
+                 public ConverterMessages,
+                 public PreviewMessages
 {
 public:
     explicit MainForm(MainWindow* owner = nullptr);
@@ -41,6 +43,7 @@ public:
     void ShowStatusText(const std::string& text) override;
     void Progress(double value) override;
     void State(int code) override;
+    void State(int code, const juce::String& text) override;
     void ScriptMessage(const std::string& text) override;
 
     // ---- message thread

@@ -17,6 +17,8 @@
 #include "interpreter/store/LineListCls.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
+#include "preview/GCode_Loader.h"
+#include "preview/PreviewInstances.h"
 #include <gtest/gtest.h>
 #include <chrono>
 #include <cstdlib>
@@ -49,6 +51,7 @@ protected:
         AppStartup::StartWindow(false);
         running = true;
         ASSERT_TRUE(PumpUntil([] { return ControllerStateInstance->IsConnected(); })) << "the simulator did not open";
+        EXPECT_FALSE(Command::IsMachineBusy()) << "a file named on the command line would not open now";
         Pump(300);
     }
 
@@ -88,6 +91,7 @@ protected:
     {
         Cmd().OpenFile(juce::File(VT_SAMPLES_DIR).getChildFile(name));
         ASSERT_GT(Interpreter::ProgramStoreInstance->GetLineCount(), 0);
+        ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->IsLoaded(); })) << "no preview";
     }
 
     void Start()
@@ -122,8 +126,8 @@ TEST_F(MainRoad, StartsAndStopsInTheirOrder)
 {
     StopApp();
     const juce::StringArray expected { "MainWindow", "ControllerList", "Kinematics", "ControllerState",
-                                       "MotionEngine", "Command", "MainForm", "OpenController", "Interpreter",
-                                       "KinematicsScript", "Timers", "Stop", "~MainForm", "~Command",
+                                       "MotionEngine", "Command", "GCode_Loader", "MainForm", "OpenController", "Interpreter",
+                                       "KinematicsScript", "Timers", "Stop", "~MainForm", "~GCode_Loader", "~Command",
                                        "~MotionEngine", "~ControllerList", "~MainWindow" };
     EXPECT_EQ(AppStartup::GetTrace().joinIntoString(" "), expected.joinIntoString(" "));
 }
