@@ -162,6 +162,8 @@ TEST_F(CommandMachine, PauseResumeAndTheCompletionRefresh)
     EXPECT_TRUE(Ticked(230));
     EXPECT_TRUE(Enabled(229));
     EXPECT_FALSE(Enabled(228));
+    EXPECT_FALSE(Enabled(1122)) << "reconnecting would cut the paused run";
+    EXPECT_FALSE(Enabled(1123));
 
     command->ExecuteCommand(230);
     ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetCtrl() == 0; }));
