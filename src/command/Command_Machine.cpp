@@ -9,8 +9,11 @@
 #include "core/TranslationTable.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/InterpreterInstances.h"
+#include "interpreter/store/LineListCls.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
+#include "preview/GCode_Loader.h"
+#include "preview/PreviewInstances.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <cmath>
 
@@ -66,6 +69,10 @@ Interpreter::InterpCls* Global() { return Interpreter::InterpreterInstance; }
 
 void Command::EmergencyStop()
 {
+    // A preview build is stopped too, but never waited for here: the stop
+    // itself must not be held up by it.
+    if (GCode_LoaderInstance != nullptr && GCode_LoaderInstance->IsRunning())
+        GCode_LoaderInstance->signalThreadShouldExit();
     // The stop goes first, before anything that could wait; the controller's
     // e-stop status then holds the control word.
     if (ControllerStateInstance != nullptr) ControllerStateInstance->EmergencyStop(true);
@@ -90,9 +97,10 @@ void Command::ToggleEmergencyStop()
 
 void Command::Start(int firstLine, int lastLine)
 {
-    if (!IsControllerReady() || IsMachineBusy() || MotionEngineInstance == nullptr) return;
     const Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
-    if (store != nullptr && store->GetLineCount() > 0)
+    const bool loaded = GCode_LoaderInstance != nullptr && GCode_LoaderInstance->IsLoaded() && store != nullptr
+                        && store->GetLineCount() > 0;
+    if (IsControllerReady() && !IsMachineBusy() && MotionEngineInstance != nullptr && loaded)
         MotionEngineInstance->Start(&Command::MotionEngineDone, firstLine, lastLine, 1, juce::String());
     RefreshAll();
 }

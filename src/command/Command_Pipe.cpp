@@ -95,34 +95,3 @@ void Command::RefreshASync()
             if (*self != nullptr) (*self)->RefreshAll();
     });
 }
-
-void Command::LoadProgramText(const juce::String& text)
-{
-    Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
-    if (IsMachineBusy() || store == nullptr) return;
-    store->Clear();
-    if (text.isEmpty()) return;
-    juce::StringArray lines;
-    lines.addTokens(text, "\n", "");
-    for (int i = 0; i < lines.size(); ++i)
-        if (store->AddLineString(lines[i]) <= 0)
-        {
-            // Half a program must not run: the store is left empty.
-            store->Clear();
-            AppServices::LogAdd(("Program text refused at line " + juce::String(i + 1)).toStdString(), false);
-            return;
-        }
-    store->BuildIndex();
-}
-
-void Command::FileClose()
-{
-    if (IsMachineBusy() || Interpreter::ProgramStoreInstance == nullptr) return;
-    Interpreter::ProgramStoreInstance->Clear();
-}
-
-void Command::FileExit()
-{
-    if (juce::JUCEApplicationBase::getInstance() != nullptr) juce::JUCEApplicationBase::quit();
-}
-

@@ -10,6 +10,8 @@
 #include "interpreter/store/LineListCls.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
+#include "preview/GCode_Loader.h"
+#include "preview/PreviewInstances.h"
 
 bool Command::IsControllerReady()
 {
@@ -28,10 +30,9 @@ Command::StateSnapshot Command::TakeSnapshot() const
 {
     StateSnapshot s;
     s.uiBlocked = MainWindowControlInstance != nullptr && MainWindowControlInstance->IsUserInterfaceBlocked();
-    // The preview builder's "loaded" joins this test once it exists; until
-    // then a program counts as loaded when the store holds lines.
     const Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
-    s.programLoaded = store != nullptr && store->GetLineCount() > 0;
+    s.programLoaded = GCode_LoaderInstance != nullptr && GCode_LoaderInstance->IsLoaded() && store != nullptr
+                      && store->GetLineCount() > 0;
     if (ControllerStateInstance != nullptr)
     {
         const ControllerStatus status = ControllerStateInstance->Snapshot();

@@ -5,6 +5,8 @@
 #include "command/Command.h"
 #include "command/CommandExports.h"
 #include "core/SettingsData.h"
+#include "preview/GCode_Loader.h"
+#include "preview/PreviewInstances.h"
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -25,11 +27,22 @@ class CommandMachine : public ::testing::Test
 {
 protected:
     EngineTestMachine m;
+    std::unique_ptr<GCode_Loader> preview;
     std::unique_ptr<Command> command;
+
+    // The program as the application loads it: into the store, then previewed.
+    void Load(const std::string& program)
+    {
+        m.Load(program);
+        preview->Start();
+        ASSERT_TRUE(PumpUntil([this] { return preview->IsLoaded(); })) << "the preview did not load";
+    }
 
     void SetUp() override
     {
         ASSERT_TRUE(m.started);
+        preview = std::make_unique<GCode_Loader>();
+        GCode_LoaderInstance = preview.get();
         command = std::make_unique<Command>(Command::KeyMap {});
         CommandInstance = command.get();
         hookCalls.clear();
@@ -45,6 +58,8 @@ protected:
         Pump(50);
         MainWindowControlInstance = nullptr;
         CommandInstance = nullptr;
+        GCode_LoaderInstance = nullptr;
+        preview.reset();
     }
 
     static void Pump(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
@@ -92,7 +107,7 @@ TEST_F(CommandMachine, StartNeedsAConnectedIdleMachineAndAProgram)
     EXPECT_TRUE(Enabled(227));
     EXPECT_FALSE(Enabled(228));
     EXPECT_TRUE(Enabled(880)) << "a script may run on an idle connected machine";
-    m.Load("G1 X1 F600");
+    Load("G1 X1 F600");
     command->RefreshAll();
     EXPECT_TRUE(Enabled(228));
     EXPECT_TRUE(Enabled(1144));
@@ -101,7 +116,7 @@ TEST_F(CommandMachine, StartNeedsAConnectedIdleMachineAndAProgram)
 TEST_F(CommandMachine, AnOpenDialogTurnsOffEverythingButViewManualsAndEStop)
 {
     m.OpenRecorder();
-    m.Load("G1 X1 F600");
+    Load("G1 X1 F600");
     BlockedWindow window;
     MainWindowControlInstance = &window;
     command->RefreshAll();
@@ -134,7 +149,7 @@ TEST_F(CommandMachine, PauseResumeAndTheCompletionRefresh)
     m.OpenRecorder();
     // Slow the virtual clock down so the run lasts long enough to pause it.
     m.SetHook([](int64_t) { std::this_thread::sleep_for(std::chrono::microseconds(300)); });
-    m.Load("G1 X20 F600\nG1 Y5\n");
+    Load("G1 X20 F600\nG1 Y5\n");
     command->RefreshAll();
     ASSERT_EQ(command->ExecuteCommand(228), 1);
     EXPECT_FALSE(Enabled(228)) << "the start refreshes at once";
@@ -147,6 +162,8 @@ TEST_F(CommandMachine, PauseResumeAndTheCompletionRefresh)
     EXPECT_TRUE(Ticked(230));
     EXPECT_TRUE(Enabled(229));
     EXPECT_FALSE(Enabled(228));
+    EXPECT_FALSE(Enabled(1122)) << "reconnecting would cut the paused run";
+    EXPECT_FALSE(Enabled(1123));
 
     command->ExecuteCommand(230);
     ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetCtrl() == 0; }));
@@ -159,7 +176,7 @@ TEST_F(CommandMachine, PauseAndStopDoNothingInTheWrongState)
 {
     m.OpenRecorder();
     m.SetHook([](int64_t) { std::this_thread::sleep_for(std::chrono::microseconds(300)); });
-    m.Load("G1 X20 F600\n");
+    Load("G1 X20 F600\n");
     command->RefreshAll();
     command->ExecuteCommand(228);
     ASSERT_TRUE(PumpUntil([&] { return m.cycle > 100; }));
@@ -178,7 +195,7 @@ TEST_F(CommandMachine, EStopFromAKeyOnlyEngagesTheMenuReleases)
 {
     m.OpenRecorder();
     m.SetHook([](int64_t) { std::this_thread::sleep_for(std::chrono::microseconds(300)); });
-    m.Load("G1 X20 F600\n");
+    Load("G1 X20 F600\n");
     command->RefreshAll();
     command->ExecuteCommand(228);
     ASSERT_TRUE(PumpUntil([&] { return m.cycle > 100; }));

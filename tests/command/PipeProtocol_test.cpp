@@ -7,6 +7,8 @@
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
 #include "PipeClient.h"
+#include "preview/GCode_Loader.h"
+#include "preview/PreviewInstances.h"
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -41,6 +43,7 @@ class PipeProtocol : public ::testing::Test
 {
 protected:
     EngineTestMachine m;
+    std::unique_ptr<GCode_Loader> preview;
     TestWindow window;
     std::unique_ptr<Command> command;
     std::unique_ptr<PipeClient> client;
@@ -54,6 +57,8 @@ protected:
         const int64_t turn = MotionEngineInstance->GetTurnCount();
         EngineTestMachine::WaitFor([turn] { return MotionEngineInstance->GetTurnCount() > turn + 2; });
         MainWindowControlInstance = &window;
+        preview = std::make_unique<GCode_Loader>();
+        GCode_LoaderInstance = preview.get();
         command = std::make_unique<Command>(Command::Setup { {}, m.dir });
         ASSERT_NE(command->GetPipe(), nullptr);
         CommandInstance = command.get();
@@ -73,6 +78,16 @@ protected:
         command->StopPipe();
         CommandInstance = nullptr;
         MainWindowControlInstance = nullptr;
+        GCode_LoaderInstance = nullptr;
+        preview.reset();
+    }
+
+    // The program as the application loads it: into the store, then previewed.
+    void Load(const std::string& program)
+    {
+        m.Load(program);
+        preview->Start();
+        ASSERT_TRUE(PumpUntil([this] { return preview->IsLoaded(); })) << "the preview did not load";
     }
 
     static void Pump(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
@@ -106,8 +121,7 @@ TEST_F(PipeProtocol, AProgramSentAsTextRunsToItsEndPointWhileLineAndPositionAreA
     EXPECT_EQ(Ask("linecount"), "0\n");
 
     Send("gcode \"G1 X4 Y2 F600|G1 X6 Z-1\"");
-    ASSERT_TRUE(PumpUntil([] { return Interpreter::ProgramStoreInstance->GetLineCount() == 2; }));
-    command->RefreshAll();
+    ASSERT_TRUE(PumpUntil([this] { return Interpreter::ProgramStoreInstance->GetLineCount() == 2 && preview->IsLoaded(); }));
     EXPECT_EQ(Ask("linecount"), "2\n");
     Send("start");
     ASSERT_TRUE(PumpUntil([this] { return !Idle(); }, 3000));
@@ -129,7 +143,7 @@ TEST_F(PipeProtocol, AProgramSentAsTextRunsToItsEndPointWhileLineAndPositionAreA
 
 TEST_F(PipeProtocol, PauseHoldsTheMachineAndASecondPauseResumesIt)
 {
-    m.Load("G1 X20 F600");
+    Load("G1 X20 F600");
     command->RefreshAll();
     Send("start");
     ASSERT_TRUE(PumpUntil([this] { return std::atof(Ask("posmachinex").c_str()) > 2.0; }, 5000));
@@ -150,7 +164,7 @@ TEST_F(PipeProtocol, PauseHoldsTheMachineAndASecondPauseResumesIt)
 
 TEST_F(PipeProtocol, EStopActsEvenWithADialogOpenAndOnlyInLowerCase)
 {
-    m.Load("G1 X30 F600");
+    Load("G1 X30 F600");
     command->RefreshAll();
     Send("start");
     ASSERT_TRUE(PumpUntil([this] { return !Idle(); }, 3000));
@@ -284,7 +298,7 @@ TEST_F(PipeProtocol, AForwardedCommandLineActsWithoutAnsweringThroughThePipe)
 
 TEST_F(PipeProtocol, AParameterWrittenDuringARunReachesTheRunningProgram)
 {
-    m.Load("#12 = 0\nO<wait> while [#12 LT 1]\nG4 P0.02\nO<wait> endwhile\nG1 X#12 F1200");
+    Load("#12 = 0\nO<wait> while [#12 LT 1]\nG4 P0.02\nO<wait> endwhile\nG1 X#12 F1200");
     Send("start");
     ASSERT_TRUE(PumpUntil([this] { return !Idle(); }, 3000));
     Pump(300);

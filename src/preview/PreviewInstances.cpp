@@ -1,0 +1,4 @@
+#include "preview/PreviewInstances.h"
+
+GCode_Loader* GCode_LoaderInstance = nullptr;
+PreviewMessages* PreviewMessagesInstance = nullptr;
