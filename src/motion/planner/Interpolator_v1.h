@@ -88,6 +88,30 @@ public:
     /// True only when a per-revolution speed changed during interpolation.
     bool CheckSpeedMode(MotionCmd::Data* r);
 
+    // ---- the spindle-synchronised move (rigid tapping) ---------------------
+    /// Reads a move in speed mode 4: checks its whole way against the travel
+    /// limits, brings pending motion to rest before it, then plans it.
+    void AnalyzeSpeedMode4();
+    /// True when the move's start or end lies beyond an active limit.
+    bool CheckSpeedMode4LimitsBegin(MotionCmd::Data* r);
+    /// True (and the move shortened to end at the limit) when braking from
+    /// the current speed would pass an active limit.
+    bool CheckSpeedMode4Limits(const double p0[9], double v0);
+    /// One cycle of region 3: the path speed follows the spindle.
+    void InterpolateSpeedMode4();
+    /// Turns the move round towards its start after a spindle reversal.
+    void UpdatePointSpindleTurn();
+
+    // ---- maximum-speed point-to-point mode --------------------------------
+    /// The turning step: takes the next target; true when it should be
+    /// taken at once (the current one needs no turn of its own).
+    bool CalcTurningPoint();
+    /// Per axis the rate towards its share of `speed` along `maxSpeedDir`.
+    void CalMaxSpeedAcceleration(double speed);
+    /// Unit direction (largest group 1) to curRecord's end; the distance left.
+    double GetMaxSpeedDir(double dir[9]);
+    void InterpolateMaxSpeed();
+
     // ---- jogging ----------------------------------------------------------
     void GetJogDirection(int bits);
     void CheckJogSpeed();
@@ -160,6 +184,26 @@ public:
     int spindleSign;
     /// The position moved since the last point was sent: a point is owed.
     bool pointPending;
+    /// Phase of the synchronised move: 0 in, 1 reversed at depth, 2 back,
+    /// 3 reversed at the top, 4 pausing, 5 soft-stopping, 6 paused.
+    int syncPhase;
+    int syncPhaseSaved;
+    /// Path length travelled in the synchronised move's current direction.
+    double syncDistance;
+    /// The spindle changed direction or stopped during the synchronised move.
+    bool spindleTurned;
+    /// Programmed position where the synchronised move began.
+    double syncStart[9];
+    double maxSpeedTarget;
+    double maxSpeedNow;
+    /// The record whose target the maximum-speed mode is approaching.
+    int planMarkSlot;
+    int planMarkEnd;
+    double maxSpeedVelocity[9];   ///< per axis velocity
+    double maxSpeedAccel[9];      ///< per axis rate towards the target
+    double maxSpeedDir[9];        ///< unit direction to the target
+    double maxSpeedTravelled[9];  ///< distance since the last turning point
+    double maxSpeedTurn[9];       ///< how far each axis goes before turning
 
 private:
     /// The analyser's way to earlier records: the planner's own record source.
@@ -219,4 +263,18 @@ private:
     void CutRecord();
     void StepPlanStartBack();
     void PassedPauseStop();
+    /// Plans the synchronised record `r`, the last record of its window.
+    void AnalyzeSyncRecord(MotionCmd::Data* r);
+    void FollowSpindle(MotionCmd::Data::MovePayload& m, double rpm);
+    /// The synchronised move's phase changes after a point was sent.
+    void AdvanceSyncPhase();
+    /// The highest speed the synchronised move may follow the spindle with.
+    double SyncSpeedLimit(const MotionCmd::Data* r) const;
+    /// A pause or soft stop during the synchronised move: slow with the spindle.
+    void RequestSyncStop(bool pause);
+    /// The maximum-speed mode's turning step and its cycle.
+    void MaxSpeedStep();
+    void MaxSpeedReachedMark();
+    /// Moves one jog-like axis velocity towards `target` for dt; returns the displacement.
+    double AxisTowards(int i, double& velocity, double target, double dt) const;
 };

@@ -22,6 +22,14 @@ bool Interpolator_v1::CheckCtrl(MotionCmd::Ctrl ctrl)
             const bool pause = ctrl == MotionCmd::CtrlPauseBegin;
             if (pause ? src->SetCtrlPause() : src->SetCtrlStopSoft())
             {
+                if (s == MotionCmd::StateInterpolate && planMode == 11)
+                {
+                    // A synchronised move cannot leave the spindle: it slows
+                    // with the stopping spindle instead of on a plan.
+                    RequestSyncStop(pause);
+                    CheckCtrlAbort(static_cast<unsigned int>(src->GetCtrlAbort()));
+                    return false;
+                }
                 if (s == MotionCmd::StateInterpolate)
                     AnalyzePause();
                 if (pauseAllowed)
