@@ -110,7 +110,9 @@ public:
     void CalMaxSpeedAcceleration(double speed);
     /// Unit direction (largest group 1) to curRecord's end; the distance left.
     double GetMaxSpeedDir(double dir[9]);
-    void InterpolateMaxSpeed();
+    /// One cycle towards the current end point; false when the turning
+    /// point came first (the cycle then belongs to the next end point).
+    bool InterpolateMaxSpeed();
 
     // ---- jogging ----------------------------------------------------------
     void GetJogDirection(int bits);
@@ -273,7 +275,15 @@ private:
     /// A pause or soft stop during the synchronised move: slow with the spindle.
     void RequestSyncStop(bool pause);
     /// The maximum-speed mode's turning step and its cycle.
+    void SetUpMaxSpeed();
     void MaxSpeedStep();
+    /// A stop request in the maximum-speed mode: every axis brakes to rest.
+    void MaxSpeedBrake();
+    /// The current end point is the last one known: it is reached at rest.
+    bool maxSpeedStops = false;
+    /// A stop under way in the maximum-speed mode: 4 pause, 5 soft stop,
+    /// 9 abort stop; 0 none.
+    int maxSpeedStopping = 0;
     void MaxSpeedReachedMark();
     /// Moves one jog-like axis velocity towards `target` for dt; returns the displacement.
     double AxisTowards(int i, double& velocity, double target, double dt) const;

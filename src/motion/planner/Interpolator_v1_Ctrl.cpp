@@ -22,6 +22,14 @@ bool Interpolator_v1::CheckCtrl(MotionCmd::Ctrl ctrl)
             const bool pause = ctrl == MotionCmd::CtrlPauseBegin;
             if (pause ? src->SetCtrlPause() : src->SetCtrlStopSoft())
             {
+                if (s == MotionCmd::StateInterpolate && (planMode == 14 || planMode == 15))
+                {
+                    // Off the programmed path there is no plan to slow down
+                    // along: every axis brakes on its own.
+                    maxSpeedStopping = pause ? 4 : 5;
+                    CheckCtrlAbort(static_cast<unsigned int>(src->GetCtrlAbort()));
+                    return false;
+                }
                 if (s == MotionCmd::StateInterpolate && planMode == 11)
                 {
                     // A synchronised move cannot leave the spindle: it slows
@@ -117,6 +125,13 @@ bool Interpolator_v1::CheckCtrlAbort(unsigned int abort)
         const int slot = s == MotionCmd::StateRead ? planStart.slot : (curRecord ? curRecord->slot : curRef.slot);
         if (negative && s == MotionCmd::StateInterpolate && planMode == 9)
             return true;
+        if (negative && s == MotionCmd::StateInterpolate && (planMode == 14 || planMode == 15))
+        {
+            if (maxSpeedStopping == 9)
+                return true;
+            maxSpeedStopping = 9;
+            return false;
+        }
         if (negative && s == MotionCmd::StateInterpolate)
             AnalyzePause();
         if (negative && pauseAllowed)

@@ -231,8 +231,13 @@ void Interpolator_v1::LookAheadCovered(MotionCmd::Data* r)
         CalcMinDistance(r, stop);
         for (int g = 0; g < 3; ++g) lookStop[g] = std::max(lookStop[g], stop[g]);
         const bool covered = lookStop[0] <= lookDist[0] && lookStop[1] <= lookDist[1] && lookStop[2] <= lookDist[2];
-        if (covered && planMode == 1)
+        if (covered && (planMode == 1 || maxSpeedMode))
         {
+            if (maxSpeedMode)
+            {
+                SetUpMaxSpeed();
+                return;
+            }
             planMode = 3;
             CalcSpeed(planStart, analyzeRef);
             return;
@@ -245,5 +250,10 @@ void Interpolator_v1::LookAheadCovered(MotionCmd::Data* r)
         }
     }
     if (ReachedReadAhead())
-        PlanReadAhead();
+    {
+        if (maxSpeedMode)
+            SetUpMaxSpeed();
+        else
+            PlanReadAhead();
+    }
 }
