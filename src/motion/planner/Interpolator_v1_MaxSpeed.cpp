@@ -183,30 +183,6 @@ double Interpolator_v1::GetMaxSpeedDir(double dir[9])
 
 // ---- one cycle -------------------------------------------------------------------
 
-double Interpolator_v1::AxisTowards(int i, double& h, double t, double dt) const
-{
-    if (std::fabs(h - t) < eps)
-        return h * dt;
-    const bool faster = std::fabs(t) > std::fabs(h) && t * h >= 0.0;
-    const double r = faster ? CalcJogAcc(i) : CalcJogDec(i);
-    const double sign = t > h ? 1.0 : -1.0;
-    if (r < eps)
-    {
-        h = t;
-        return t * dt;
-    }
-    if (std::fabs(t - h) > r * dt + eps)
-    {
-        const double d = h * dt + sign * r * dt * dt / 2.0;
-        h += sign * r * dt;
-        return d;
-    }
-    const double u = std::fabs(h - t) / r;
-    const double d = h * u + sign * r * u * u / 2.0 + t * (dt - u);
-    h = t;
-    return d;
-}
-
 // True when the cycle's point went out (or the step must end); false when the
 // turning point was met first and the cycle belongs to the next end point.
 bool Interpolator_v1::InterpolateMaxSpeed()
