@@ -299,16 +299,27 @@ TEST(VtRunRun, ARigidTapFollowsTheRecordingControllersSpindleAndReturnsToItsStar
                                      "  <motorMaxAcceleration2>500</motorMaxAcceleration2>\n"
                                      "  <motorMaxDeceleration2>500</motorMaxDeceleration2>\n</Settings>\n");
     const std::string program = d.Write("p.nc", "G21 G90\nG0 X5\nM3 S600\nG33.1 Z-5 K1\nG0 X7\nM2\n");
+    // Plain, and paused half-way down: the pause stops the spindle and the
+    // tap with it; after the resume the tap waits until the operator starts
+    // the spindle again, then goes on as before.
+    for (const std::string events : { "", " --events pause@1200,resume@1400,spindle=600@1500" })
+    {
+    SCOPED_TRACE(events);
     int status = 0;
     const std::string out = VtRunGolden::Run("run " + program + " --profile " + d.Path("enc")
                                              + " --controller record --points " + d.Path("p.csv")
-                                             + " --calls " + d.Path("c.txt"), status);
+                                             + " --calls " + d.Path("c.txt") + events, status);
     ASSERT_EQ(status, 0) << out;
     const std::string calls = d.Read("c.txt");
-    const size_t first = calls.find("SpindleCmd"), second = calls.find("SpindleCmd", first + 1);
-    ASSERT_NE(second, std::string::npos) << calls;
-    EXPECT_NE(calls.substr(first, calls.find('\n', first) - first).find("command=2"), std::string::npos) << calls;
-    EXPECT_NE(calls.substr(second, calls.find('\n', second) - second).find("command=2"), std::string::npos) << calls;
+    int reversals = 0, stops = 0;
+    for (size_t at = calls.find("SpindleCmd"); at != std::string::npos; at = calls.find("SpindleCmd", at + 1))
+    {
+        const std::string call = calls.substr(at, calls.find('\n', at) - at);
+        reversals += call.find("command=2") != std::string::npos;
+        stops += call.find("command=1") != std::string::npos;
+    }
+    EXPECT_EQ(reversals, 2) << calls;
+    EXPECT_EQ(stops, events.empty() ? 0 : 1) << calls;
 
     std::istringstream rows(d.Read("p.csv"));
     std::string row;
@@ -330,5 +341,6 @@ TEST(VtRunRun, ARigidTapFollowsTheRecordingControllersSpindleAndReturnsToItsStar
     EXPECT_NEAR(deepest, -5.3, 0.05);
     EXPECT_NEAR(top, 0.3, 0.05);
     EXPECT_EQ(zAtX7, 0.0);
+    }
 }
 }
