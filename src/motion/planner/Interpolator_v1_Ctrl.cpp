@@ -65,7 +65,10 @@ bool Interpolator_v1::CheckCtrl(MotionCmd::Ctrl ctrl)
             if (std::fabs(traverseOverride - traverseNow) > eps) traverseOverride = traverseNow;
             goOn = true;
         }
-        else if (std::fabs(feedOverride - feedNow) > eps || std::fabs(traverseOverride - traverseNow) > eps)
+        // The spindle's speed is taken every step, also when an override
+        // changes in the same one: a synchronised move follows it closely.
+        else if (const bool spindleChanged = CheckSpeedMode(curRecord);
+                 std::fabs(feedOverride - feedNow) > eps || std::fabs(traverseOverride - traverseNow) > eps)
         {
             feedOverride = feedNow;
             traverseOverride = traverseNow;
@@ -74,7 +77,7 @@ bool Interpolator_v1::CheckCtrl(MotionCmd::Ctrl ctrl)
                 Interpolate();
             return false;
         }
-        else if (CheckSpeedMode(curRecord))
+        else if (spindleChanged)
         {
             // The spindle changed a per-revolution speed: re-plan from here,
             // with a full cycle when the region was cut short.
