@@ -51,6 +51,7 @@ public:
     /// output cycle (each point sent), so that `spindleRpm` can follow it.
     std::function<void(int command)> onSpindleCommand;
     std::function<void()> onCycle;
+    bool spindleAccepts = true;   ///< false: spindle commands cannot be passed on
     std::vector<SentPoint> sent;
     int refuseAt = -1;
     /// A request that another thread makes just as the planner confirms a
@@ -204,6 +205,8 @@ public:
     bool SpindleStop() override { return SpindleCommand(1); }
     bool SpindleCommand(int command)
     {
+        if (!spindleAccepts)
+            return false;
         spindleCommands.push_back(command);
         if (onSpindleCommand)
             onSpindleCommand(command);

@@ -190,3 +190,26 @@ TEST(SpindleSync, ASpindleTooFastForTheAxesIsRefusedBeforeTheTap)
     EXPECT_TRUE(run.ring.spindleCommands.empty());
 }
 }
+
+namespace
+{
+// A spindle that cannot be reversed at depth (the request cannot be passed
+// on): the tap must not feed on into the work. It comes to rest within its
+// braking distance past the depth and the run ends with the synchronisation
+// error.
+TEST(SpindleSync, ASpindleThatCannotBeReversedStopsTheTapAtDepth)
+{
+    Limits(0, 1000, 1000, 1000);
+    TapRun run(600);
+    run.ring.spindleAccepts = false;
+    EXPECT_EQ(run.Go(), MotionCmd::StateErrorSync);
+    const std::vector<SentPoint> pts = run.Moves();
+    double deepest = 0;
+    for (const SentPoint& p : pts) deepest = std::min(deepest, p.pos[2]);
+    // 10 mm/s braking at 1000: 0.05 mm, and one cycle at 10 mm/s.
+    EXPECT_GE(deepest, -kDepth - 0.05 - 0.01 - 1e-9);
+    EXPECT_LT(deepest, -kDepth + 1e-9);
+    EXPECT_EQ(pts.back().pos[2], deepest);
+    ExpectWithinLimits(run.o, pts, { 1000, 1000, 1000 });
+}
+}

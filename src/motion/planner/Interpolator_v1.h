@@ -272,6 +272,8 @@ private:
     void AdvanceSyncPhase();
     /// The highest speed the synchronised move may follow the spindle with.
     double SyncSpeedLimit(const MotionCmd::Data* r) const;
+    void EndSyncAfter(double distance);
+    void SyncFailed();
     /// A pause or soft stop during the synchronised move: slow with the spindle.
     void RequestSyncStop(bool pause);
     /// The maximum-speed mode's turning step and its cycle.

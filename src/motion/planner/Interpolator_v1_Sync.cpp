@@ -253,17 +253,39 @@ bool Interpolator_v1::CheckSpeedMode4Limits(const double p0[9], double v0)
     }
     if (!std::isfinite(cut))
         return false;
+    std::memcpy(axisPosition, p0, sizeof(axisPosition));
+    pathSpeed = v0;
+    EndSyncAfter(cut);
+    return true;
+}
+
+// The move ends `distance` further along its way from where the machine
+// stands, as an ordinary move at the current speed.
+void Interpolator_v1::EndSyncAfter(double distance)
+{
+    MotionCmd::Data::MovePayload& m = curRecord->move;
     const double L = GetLengthMax(curRecord);
     double total[3];
     CalcTotalDistance(curRecord, total);
     ClearEntry(m);
-    for (int i = 0; i < 9; ++i) m.position[i] = p0[i] + cut * m.ratio[i];
-    for (int g = 0; g < 3; ++g) m.length[g] = L > eps ? total[g] * cut / L : 0.0;
-    std::memcpy(axisPosition, p0, sizeof(axisPosition));
+    for (int i = 0; i < 9; ++i) m.position[i] = axisPosition[i] + distance * m.ratio[i];
+    for (int g = 0; g < 3; ++g) m.length[g] = L > eps ? total[g] * distance / L : 0.0;
     std::memcpy(backlash.lastPosition, axisPosition, sizeof(axisPosition));
-    pathSpeed = v0;
-    m.speed = v0;
-    return true;
+    m.speed = pathSpeed;
+}
+
+// The spindle cannot be reversed: the move must not go on feeding in. It
+// comes to rest as soon as it can and the run ends with the synchronisation
+// error.
+void Interpolator_v1::SyncFailed()
+{
+    MotionCmd::Data::MovePayload& m = curRecord->move;
+    const double d = m.decelerationMax[3];
+    EndSyncAfter(d > eps ? pathSpeed * pathSpeed / (2.0 * d) : 0.0);
+    m.speedMode = 0;
+    m.stopAtEnd = 1;
+    planMode = 12;
+    CalcSpeed(planStart, planEnd);
 }
 
 // ---- phases ------------------------------------------------------------------
@@ -280,7 +302,8 @@ void Interpolator_v1::AdvanceSyncPhase()
             if (syncDistance >= way - eps)
             {
                 syncPhase = syncPhase == 0 ? 1 : 3;
-                src->SpindleReverse();
+                if (!src->SpindleReverse())
+                    SyncFailed();
             }
             break;
         case 1:
@@ -355,7 +378,12 @@ void Interpolator_v1::RequestSyncStop(bool pause)
     if (syncPhase < 4)
         syncPhaseSaved = syncPhase;
     syncPhase = pause ? 4 : 5;
-    src->SpindleStop();
+    if (!src->SpindleStop())
+    {
+        // A spindle that cannot be stopped cannot be followed to rest.
+        SyncFailed();
+        return;
+    }
     if (region == 3)
         CheckSpeedMode(curRecord);
 }
