@@ -100,6 +100,7 @@ struct LimitJogCase
 {
     const char* name;
     double deceleration;   ///< path and axis; 0 is "no limit"
+    double acceleration = 100;
 };
 
 class PlannerJogLimitRates : public ::testing::TestWithParam<LimitJogCase>
@@ -114,9 +115,11 @@ TEST_P(PlannerJogLimitRates, NeverPassesTheLimitAndRestsOnIt)
     Limits(0, 100, 1000, 100);
     SettingsData& s = SettingsDataInstance;
     s.motionMaxDeceleration = c.deceleration;
+    s.motionMaxAcceleration = c.acceleration;
     for (int i = 0; i < 9; ++i)
     {
         s.motorMaxDeceleration[i] = c.deceleration;
+        s.motorMaxAcceleration[i] = c.acceleration;
         s.motionLimitNeg[i] = 0.25; s.motionLimitNegAct[i] = 1;
     }
     PlannerRun run;
@@ -125,14 +128,19 @@ TEST_P(PlannerJogLimitRates, NeverPassesTheLimitAndRestsOnIt)
     StartJog(run, from, 1 << 0, 20);
     // Held at the limit the jog has nothing left to move: it ends there.
     ASSERT_EQ(run.Go(), MotionCmd::StateFinish) << c.name;
-    for (const SentPoint& p : run.ring.sent) ASSERT_GE(p.pos[0], 0.25) << c.name;
+    for (const SentPoint& p : run.ring.sent)
+    {
+        ASSERT_TRUE(std::isfinite(p.pos[0])) << c.name;
+        ASSERT_GE(p.pos[0], 0.25) << c.name;
+    }
     EXPECT_NEAR(run.planner.axisPosition[0], 0.25, 1e-3) << c.name;
     EXPECT_EQ(run.planner.jogVelocity[0], 0.0) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Planner, PlannerJogLimitRates,
                          ::testing::Values(LimitJogCase{ "decelerating_at_100", 100 },
-                                           LimitJogCase{ "no_deceleration_limit", 0 }),
+                                           LimitJogCase{ "no_deceleration_limit", 0 },
+                                           LimitJogCase{ "no_rates_at_all", 0, 0 }),
                          [](const ::testing::TestParamInfo<LimitJogCase>& i) { return std::string(i.param.name); });
 
 // Reversing a jog slows the axis down at its deceleration rate, however
