@@ -213,3 +213,30 @@ TEST(SpindleSync, ASpindleThatCannotBeReversedStopsTheTapAtDepth)
     ExpectWithinLimits(run.o, pts, { 1000, 1000, 1000 });
 }
 }
+
+namespace
+{
+// The controller's signal with a negative word during the tap (also while it
+// overruns the depth, beyond its end point): the tap brakes to rest along its
+// way within the limits, without jumping back to its end point.
+TEST(SpindleSync, ANegativeAbortWordBrakesTheTapWhereItIs)
+{
+    for (const int afterReversal : { 0, 1 })
+    {
+        SCOPED_TRACE(afterReversal);
+        Limits(0, 1000, 1000, 100);
+        TapRun run(600);
+        run.ring.Feed();
+        while (run.planner.SwitchState() <= MotionCmd::StateInterpolate
+               && (afterReversal ? run.planner.syncPhase < 1 : run.ring.sent.size() < 1400))
+            ;
+        ASSERT_EQ(run.planner.planMode, 11);
+        const double z0 = run.planner.axisPosition[2], v0 = run.planner.pathSpeed;
+        run.ring.abortWord = -1;
+        EXPECT_EQ(run.Go(), MotionCmd::StateSignalUnexpected);
+        const std::vector<SentPoint> pts = run.Moves();
+        EXPECT_NEAR(z0 - pts.back().pos[2], v0 * v0 / 200.0, 0.011);
+        ExpectWithinLimits(run.o, pts, { 1000, 1000, 100 });
+    }
+}
+}

@@ -274,6 +274,8 @@ private:
     double SyncSpeedLimit(const MotionCmd::Data* r) const;
     void EndSyncAfter(double distance);
     void SyncFailed();
+    /// A negative abort word during the synchronised move: brake to rest.
+    void StopSyncForAbort();
     /// A pause or soft stop during the synchronised move: slow with the spindle.
     void RequestSyncStop(bool pause);
     /// The maximum-speed mode's turning step and its cycle.

@@ -135,6 +135,14 @@ bool Interpolator_v1::CheckCtrlAbort(unsigned int abort)
             maxSpeedStopping = 9;
             return false;
         }
+        if (negative && s == MotionCmd::StateInterpolate && planMode == 11 && region == 3 && pauseAllowed)
+        {
+            // A synchronised move may be past its end point (overrunning at
+            // depth or on the way back): it is ended where braking from here
+            // brings it, not cut back to its end point.
+            StopSyncForAbort();
+            return false;
+        }
         if (negative && s == MotionCmd::StateInterpolate)
             AnalyzePause();
         if (negative && pauseAllowed)

@@ -373,6 +373,19 @@ void Interpolator_v1::UpdatePointSpindleTurn()
     CalcSpeed(planStart, planEnd);
 }
 
+void Interpolator_v1::StopSyncForAbort()
+{
+    MotionCmd::Data::MovePayload& m = curRecord->move;
+    const double d = m.decelerationMax[3];
+    EndSyncAfter(d > eps ? pathSpeed * pathSpeed / (2.0 * d) : 0.0);
+    m.speedMode = 0;
+    m.stopAtEnd = 1;
+    // What is left of the move starts where the machine stands.
+    StepPlanStartBack();
+    planMode = planModeSaved = 9;
+    CalcSpeedPause();
+}
+
 void Interpolator_v1::RequestSyncStop(bool pause)
 {
     if (syncPhase < 4)
