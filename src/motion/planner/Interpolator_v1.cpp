@@ -104,6 +104,7 @@ void Interpolator_v1::Init(PlannerOutputCB callback)
     spindleTurned = false;
     Zero(syncStart);
     maxSpeedTarget = maxSpeedNow = 0.0;
+    maxSpeedStopping = 0;
     Zero(maxSpeedVelocity); Zero(maxSpeedAccel); Zero(maxSpeedDir); Zero(maxSpeedTravelled); Zero(maxSpeedTurn);
     Zero(lookDist);
     Zero(lookStop);

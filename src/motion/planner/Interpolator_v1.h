@@ -17,6 +17,13 @@
 // in the next region, so points are always exactly one cycle apart, and each
 // region ends exactly on its programmed end point.
 //
+// Three kinds of motion leave that scheme: a jog (each axis on its own rates
+// towards the jog word's direction), a spindle-synchronised move (its speed
+// is the spindle's, and it turns round when the spindle reverses), and the
+// maximum-speed mode that a caller may switch on (`maxSpeedMode`), in which
+// the machine goes from end point to end point with each axis on its own
+// rates instead of along the programmed path.
+//
 // Every member is public: plug-ins and the engine's adapter read them.
 //
 // Threads: one thread (the motion-engine thread) calls every method; other
