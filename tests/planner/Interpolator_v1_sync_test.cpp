@@ -240,3 +240,27 @@ TEST(SpindleSync, ANegativeAbortWordBrakesTheTapWhereItIs)
     }
 }
 }
+
+namespace
+{
+// Only a straight move can be followed back along itself: an arc in the
+// synchronised mode stops the program before it, the move before it ending
+// exactly.
+TEST(SpindleSync, ASynchronisedArcIsRefusedAtRestBeforeIt)
+{
+    Limits(0, 1000, 1000, 1000);
+    const double o[9] = {}, a[9] = { 5 }, centre[3] = { 0, 0, 0 };
+    double end[9];
+    MotionCmd::Data arc = Arc(a, 0, centre, 1.0, -2.0, 0.0, end);
+    arc.move.speedMode = 4;
+    arc.move.programmedSpeed = 1;
+    PlannerRun run;
+    run.ring.spindleRpm = 600;
+    run.ring.program = { Begin(o), Line(o, a, 20), arc, Simple(MotionCmd::End) };
+    EXPECT_EQ(run.Go(), MotionCmd::StateErrorSync);
+    const std::vector<SentPoint> pts = run.Moves();
+    ASSERT_FALSE(pts.empty());
+    EXPECT_EQ(std::vector<double>(pts.back().pos, pts.back().pos + 9), std::vector<double>(a, a + 9));
+    EXPECT_TRUE(run.ring.spindleCommands.empty());
+}
+}
