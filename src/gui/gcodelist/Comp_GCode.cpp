@@ -1,5 +1,6 @@
 #include "gui/gcodelist/Comp_GCode.h"
 #include "gui/gcodelist/GCodePanelCommands.h"
+#include "gui/GuiInstances.h"
 #include "preview/GCode_Loader.h"
 #include "preview/PreviewInstances.h"
 #include "interpreter/InterpreterInstances.h"
@@ -7,6 +8,8 @@
 #include "core/SettingsData.h"
 #include "command/Command.h"
 #include <algorithm>
+
+Comp_GCode* CompGCodeInstance = nullptr;
 
 namespace
 {
