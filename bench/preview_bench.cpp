@@ -4,6 +4,10 @@
 // colouring, ranges) under 3 s, and under 100 bytes of memory per vertex for
 // the path and the per-line ranges together.
 //
+// The time is the process's CPU time over the build (the builder's thread does
+// the work while the caller waits), so a busy machine does not inflate it;
+// wall_ms gives the elapsed time beside it.
+//
 // Counters: vertices; bytes_per_vertex = (vertex chunks + range nodes at the
 // allocator's 32-byte granule) / vertices; lines_per_s.
 #include "preview/GCode_Loader.h"
@@ -12,6 +16,7 @@
 #include "core/SettingsData.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <sys/resource.h>
 #include <cstdio>
 
 namespace
@@ -41,6 +46,14 @@ void MakeProgram(Interpreter::LineListCls& store, int lines)
     store.AddFormattedLine("M30");
 }
 
+double CpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
+         + static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
 size_t RangeBytes(const Interpreter::LineListCls& store)
 {
     size_t nodes = 0;
@@ -56,15 +69,16 @@ void BM_PreviewBuild(benchmark::State& state)
     Interpreter::LineListCls store;
     MakeProgram(store, programLines);
     GCode_Loader loader(&store);
-    double bytesPerVertex = 0.0;
+    double bytesPerVertex = 0.0, wallMs = 0.0;
     int vertices = 0;
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
+        const double cpu = CpuSeconds();
         loader.Start();
         while (!loader.waitForThreadToExit(1000)) {}
-        const auto end = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        state.SetIterationTime(CpuSeconds() - cpu);
+        wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         if (!loader.IsLoaded())
         {
             state.SkipWithError(("the preview failed: " + loader.GetErrorText()).toRawUTF8());
@@ -75,6 +89,7 @@ void BM_PreviewBuild(benchmark::State& state)
         bytesPerVertex = static_cast<double>(loader.GetVertexMemorySize() + RangeBytes(store)) / vertices;
     }
     state.counters["vertices"] = vertices;
+    state.counters["wall_ms"] = wallMs;
     state.counters["bytes_per_vertex"] = bytesPerVertex;
     state.counters["lines_per_s"] = benchmark::Counter(static_cast<double>(programLines) * state.iterations(),
                                                        benchmark::Counter::kIsRate);

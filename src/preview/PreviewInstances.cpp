@@ -2,3 +2,4 @@
 
 GCode_Loader* GCode_LoaderInstance = nullptr;
 PreviewMessages* PreviewMessagesInstance = nullptr;
+PreviewMarkerView* PreviewMarkerViewInstance = nullptr;

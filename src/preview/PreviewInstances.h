@@ -3,6 +3,7 @@
 // the preview builder reports to the user interface above it. The rule is the
 // program's (see core/CoreInstances.h): set and cleared only by the start-up
 // and shut-down sequence; null means "not there".
+#include "core/AxisVec.h"
 #include <juce_core/juce_core.h>
 
 class GCode_Loader;
@@ -23,7 +24,24 @@ public:
     virtual void State(int code, const juce::String& text) = 0;
 };
 
+/// What the G-code panel and the simulation slider drive in the 3D view: the
+/// simulated-tool marker and repaints. The 3D view implements it. Message
+/// thread only.
+class PreviewMarkerView
+{
+public:
+    virtual ~PreviewMarkerView() = default;
+    /// Shows the simulated tool at `p` (path coordinates, display origins
+    /// included, as the preview vertices hold them) or hides it.
+    virtual void SetSimPosition(bool show, const AxisVec& p) = 0;
+    virtual void RequestRepaint() = 0;
+    /// The extents boxes are rebuilt from the new preview at the next frame.
+    virtual void InvalidateExtents() = 0;
+};
+
 /// The one preview builder; null before start-up and after shut-down.
 extern GCode_Loader* GCode_LoaderInstance;
 /// Where the builder posts its messages; null: they go nowhere.
 extern PreviewMessages* PreviewMessagesInstance;
+/// The 3D view's marker; null: nothing is shown.
+extern PreviewMarkerView* PreviewMarkerViewInstance;

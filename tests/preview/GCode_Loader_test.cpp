@@ -253,7 +253,10 @@ TEST_F(PreviewFixture, RestartsNeverExposeAHalfBuiltPath)
         loader.Start();
         std::this_thread::sleep_for(std::chrono::milliseconds(round * 7));
         if (round % 3 == 2) loader.Clear();
-        if (round % 4 == 3) ASSERT_TRUE(loader.waitForThreadToExit(60000));
+        if (round % 4 == 3)
+        {
+            ASSERT_TRUE(loader.waitForThreadToExit(60000));
+        }
     }
     loader.Start();
     ASSERT_TRUE(loader.waitForThreadToExit(60000));
