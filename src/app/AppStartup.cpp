@@ -2,6 +2,10 @@
 #include "app/startup/MachineStartup.h"
 #include "dialogs/ProgramDialogPresenter.h"
 #include "gui/MainForm.h"
+#include "gui/MainFormCommands.h"
+#include "gui/gcodelist/Comp_GCode.h"
+#include "view3d/Comp_OpenGL.h"
+#include "view3d/View3DInstances.h"
 #include "gui/MainWindow.h"
 #include "gui/ThemeColourTable.h"
 #include "gui/UIStateManager.h"
@@ -31,8 +35,7 @@ namespace
 {
 std::unique_ptr<ProgramDialogPresenter> presenter;
 
-// The main window's controls for the pipe actions. The MDI line is not part
-// of the window yet: a line that would run there is logged instead.
+// The main window's controls for the pipe actions.
 struct WindowControl final : MainWindowControl
 {
     void SetMainWindowVisible(bool visible) override
@@ -41,7 +44,7 @@ struct WindowControl final : MainWindowControl
     }
     void ExecuteMdi(const juce::String& text) override
     {
-        AppServices::LogAdd(("MDI: " + text).toStdString(), false);
+        if (CompGCodeInstance != nullptr) CompGCodeInstance->GetMDI().Execute(text);
     }
     bool IsUserInterfaceBlocked() const override
     {
@@ -49,6 +52,7 @@ struct WindowControl final : MainWindowControl
     }
 };
 WindowControl windowControl;
+MainFormCommands panelCommands;
 
 // The engine's alerts as modal alert windows on the message thread, with the
 // translated title and the engine's text. Escape closes one as an emergency
@@ -144,8 +148,14 @@ void StartWindow(bool hidden)
     Trace("GCode_Loader");
     GCode_LoaderInstance = new GCode_Loader();
     PreviewTotalsViewInstance = GCode_LoaderInstance;
-    // The G-code panel (with the MDI line and the simulation slider) and the
-    // 3D view take their places here, in this order, once they exist.
+    Trace("Comp_GCode");
+    CompGCodeInstance = new Comp_GCode(nullptr, nullptr, &panelCommands);
+    GCodePanelViewInstance = CompGCodeInstance;
+    MdiHistoryPanelInstance = &CompGCodeInstance->GetMDI();
+    LineListSelectionInstance = CompGCodeInstance;
+    Trace("Comp_OpenGL");
+    Comp_OpenGLInstance = new Comp_OpenGL();
+    PreviewMarkerViewInstance = Comp_OpenGLInstance;
     Trace("MainForm");
     MainFormInstance = new MainForm(MainWindowInstance);
     LogSinkInstance = MainFormInstance;
@@ -185,11 +195,13 @@ void StartWindow(bool hidden)
     SettingsData::LoadMdiHistory();
     Trace("Timers");
     UIStateManagerInstance.Start(SettingsDataInstance.displayRefresh);
+    Comp_OpenGLInstance->StartRefreshTimer(SettingsDataInstance.display3DRefresh);
 }
 
 void Stop()
 {
     Trace("Stop");
+    if (Comp_OpenGLInstance != nullptr) Comp_OpenGLInstance->StopRefreshTimer();
     UIStateManagerInstance.Stop();
     UIStateManagerInstance.Clear();
     if (MainWindowInstance != nullptr) MainWindowInstance->BeginShutdown();
@@ -208,6 +220,18 @@ void Stop()
     // Nothing a worker could still reach goes before the worker has stopped:
     // the form first (only the message thread uses it), then the engine's
     // thread, which posts to the command object, then the command object.
+    // The 3D view's render thread reads the preview and the program store: it
+    // goes before anything it reads.
+    Trace("~Comp_OpenGL");
+    PreviewMarkerViewInstance = nullptr;
+    delete Comp_OpenGLInstance;
+    Comp_OpenGLInstance = nullptr;
+    Trace("~Comp_GCode");
+    LineListSelectionInstance = nullptr;
+    MdiHistoryPanelInstance = nullptr;
+    GCodePanelViewInstance = nullptr;
+    delete CompGCodeInstance;
+    CompGCodeInstance = nullptr;
     Trace("~MainForm");
     Interpreter::ProgramDialogHooksInstance = nullptr;
     presenter.reset();

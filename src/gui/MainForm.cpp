@@ -1,4 +1,7 @@
 #include "gui/MainForm.h"
+#include "view3d/View3DInstances.h"
+#include "gui/gcodelist/Comp_GCode.h"
+#include "gui/layout/Layout_Main.h"
 #include "gui/MainFormMessages.h"
 #include "gui/MainWindow.h"
 #include "gui/ThemeColourTable.h"
@@ -72,9 +75,9 @@ MainForm::MainForm(MainWindow* ownerWindow)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     led = std::make_unique<LinkLed>();
-    // The main layout's panels, 3D view and line list fill this tab once they
-    // exist; until then it stays empty.
-    layoutMain = std::make_unique<juce::Component>();
+    // The 3D view and the G-code panel exist before the form (start-up order);
+    // a form made without them shows empty panes.
+    layoutMain = std::make_unique<Layout_Main>(Comp_OpenGLInstance, CompGCodeInstance);
     addTab(" ", ThemeColourTable::Current(13), layoutMain.get(), false);
     setTabBarDepth(26);
     setCurrentTabIndex(0);
@@ -94,6 +97,7 @@ MainForm::~MainForm()
     UIStateManagerInstance.Remove(this);
     busyOverlay.reset();
     clearTabs();
+    layoutMain.reset();
 }
 
 void MainForm::ApplyColours()
@@ -231,6 +235,11 @@ void MainForm::ScriptMessage(const std::string& text)
         if (juce::Thread::currentThreadShouldExit()) return;
 }
 
+void MainForm::RefreshLines()
+{
+    if (Comp_GCode* gcode = layoutMain->GetLayoutMainRight().GetGCode()) gcode->RefreshLines();
+}
+
 void MainForm::OnWorkerState(int code, const juce::String& text)
 {
     auto refresh = [this] {
@@ -245,9 +254,9 @@ void MainForm::OnWorkerState(int code, const juce::String& text)
     const Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
     switch (code)
     {
-        case 0: case 1: refresh(); break;
-        case 2: refresh(); alert("Error in G-code!", text); break;
-        case 3: refresh(); alert("Abort!", "Operation was aborted."); break;
+        case 0: case 1: RefreshLines(); refresh(); break;
+        case 2: RefreshLines(); refresh(); alert("Error in G-code!", text); break;
+        case 3: RefreshLines(); refresh(); alert("Abort!", "Operation was aborted."); break;
         case 5:
             if (store != nullptr && store->GetLineCount() > 0)
             {
@@ -329,10 +338,8 @@ void MainForm::UpdateExecutingLine()
                                                                   : -1;
     // Line 0 is the program's first line, not "none".
     if (line >= 0 && line != lastLine)
-    {
-        lastLine = line;
-        // The line list selects it here once it exists.
-    }
+        if (Comp_GCode* gcode = layoutMain->GetLayoutMainRight().GetGCode()) gcode->SelectRowNoSimUpdateASync(line);
+    lastLine = line;
 }
 
 void MainForm::StartupChecks()

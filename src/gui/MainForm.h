@@ -1,6 +1,6 @@
 #pragma once
 // The main form: the content of the main window. Its one tab holds the main
-// layout (panels, 3D view and line list come with their own components);
+// layout (the left column, the 3D view and the G-code panel);
 // below it a status bar with the status text, the progress of worker jobs,
 // the controller buffer's fill and the link lamp. It is the program's hub
 // for log lines, status text, progress and the busy state, and follows the
@@ -18,6 +18,7 @@
 
 struct SettingsData;
 class MainWindow;
+class Layout_Main;
 
 class MainForm : public juce::TabbedComponent,
                  public UIState,
@@ -74,6 +75,7 @@ public:
     juce::Colour GetLedColour() const;
     double GetBufferProgress() const { return bufferProgress; }
     MainWindow* GetMainWindow() const { return owner; }
+    Layout_Main& GetLayoutMain() { return *layoutMain; }
 
     void resized() override;
     void paint(juce::Graphics& g) override;
@@ -85,6 +87,8 @@ private:
     void StartupChecks();
     void UpdateLink();
     void UpdateExecutingLine();
+    /// The G-code panel shows the program store as it is now.
+    void RefreshLines();
     void ApplyColours();
 
     MainWindow* owner = nullptr;
@@ -92,7 +96,7 @@ private:
     std::unique_ptr<juce::Component> busyOverlay;
     bool busy = false;
     int startupCountdown = 10;
-    std::unique_ptr<juce::Component> layoutMain;
+    std::unique_ptr<Layout_Main> layoutMain;
     juce::Label status;
     double progress = 0.0, bufferProgress = 0.0;
     juce::ProgressBar progressBar { progress };

@@ -10,9 +10,10 @@
 // When OpenGL cannot be started, or the context is lost, the view paints a
 // message in its own area instead of the scene.
 #include "view3d/OpenGL_Context.h"
+#include "preview/PreviewInstances.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class Comp_OpenGL : public juce::Component, private juce::Timer
+class Comp_OpenGL : public juce::Component, public PreviewMarkerView, private juce::Timer
 {
 public:
     Comp_OpenGL();
@@ -32,14 +33,14 @@ public:
     void GetScale(float& x, float& y, float& z) const;
     void SetScale(float x, float y, float z);
 
-    void SetSimPosition(bool show, const AxisVec& p) { context.SetSimPosition(show, p); }
+    void SetSimPosition(bool show, const AxisVec& p) override { context.SetSimPosition(show, p); }
     bool GetSimPosition(AxisVec& p) const { return context.GetSimPosition(p); }
     void InvalidateScene() { context.InvalidateScene(); }
-    void InvalidateExtents() { context.InvalidateExtents(); }
+    void InvalidateExtents() override { context.InvalidateExtents(); }
     /// Empties the trail of past machine positions.
     void ClearToolpathHistory() { context.ClearHistory(); }
     void TriggerRepaint() { context.triggerRepaint(); }
-    void RequestRepaint();
+    void RequestRepaint() override;
     OpenGL_Context& GetContext() { return context; }
     void StartRefreshTimer(int ms);
     void StopRefreshTimer();

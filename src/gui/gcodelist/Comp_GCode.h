@@ -20,6 +20,7 @@
 #include "gui/gcodelist/Comp_Sim.h"
 #include "gui/gcodelist/GCodeTokeniser.h"
 #include "interpreter/ports/GCodePanelView.h"
+#include "view3d/View3DInstances.h"
 #include "core/AxisVec.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <mutex>
@@ -33,7 +34,8 @@ namespace Interpreter { class LineListCls; }
 class Comp_GCode final : public juce::Component,
                          public juce::ListBoxModel,
                          public juce::KeyListener,
-                         public GCodePanelView
+                         public GCodePanelView,
+                         public LineListSelection
 {
 public:
     /// Null `loader` / `program`: the program-wide builder and store at each
@@ -53,7 +55,7 @@ public:
     void SetSelectedPathPosition(const AxisVec& pathPoint);
     int GetSelectedRow() const override;
     int GetLineCount() const { return RowCount(); }
-    void SelectRow(int row);
+    void SelectRow(int row) override;
     void SelectRowNoSimUpdate(int row);
     void SelectRowNoSimUpdateASync(int row);
     void RefreshLines();
