@@ -5,10 +5,15 @@
 // settings (DIR's, or the defaults) overridden by each KEY=VALUE (keys as the
 // settings file names them). Writes the generated program to OUT, or to
 // standard output. Exit 0 on end state 5; on any other end "vtrun import:
-// state N" on standard error and exit 1. Importers: ".csv".
+// state N" on standard error and exit 1. Importers: ".csv"; ".dxf"; ".plt",
+// ".plo", ".hg", ".hgl", ".hpg", ".hpgl", ".hpgl2" (HPGL).
 #include "VtRun.h"
 #include "ConverterSetup.h"
 #include "import/CSV2GCodeThread.h"
+#include "import/Dxf2GCodeThread.h"
+#include "import/HPGL2GCodeThread.h"
+#include "core/CoreInstances.h"
+#include "core/SettingsData.h"
 #include "import/ImportInstances.h"
 #include "interpreter/store/LineListCls.h"
 #include <condition_variable>
@@ -80,7 +85,9 @@ int RunImport(int argc, char** argv)
         return 2;
     }
     const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile(juce::String::fromUTF8(a.file));
-    if (!file.hasFileExtension("csv"))
+    const bool dxf = file.hasFileExtension("dxf");
+    const bool hpgl = file.hasFileExtension("plt;plo;hg;hgl;hpg;hpgl;hpgl2");
+    if (!file.hasFileExtension("csv") && !dxf && !hpgl)
     {
         std::fprintf(stderr, "vtrun import: %s: no importer for this file type\n", a.file);
         return 1;
@@ -90,13 +97,20 @@ int RunImport(int argc, char** argv)
     StateWait wait;
     ConverterMessagesInstance = &wait;
     Interpreter::LineListCls program;
-    CSV2GCodeThread& thread = CSV2GCodeThread::Instance();
-    thread.SetTarget(&program);
-    int state = StartCSVImport(file.getFullPathName()) ? wait.Wait(3600) : 6;
+    ImportCADOptions cad = ImportCADOptions::FromSettings(SettingsDataInstance);
+    cad.FilePath = file.getFullPathName();
+    cad.FileType = dxf ? "DXF" : "HPGL/PLT";
+    CSV2GCodeThread::Instance().SetTarget(&program);
+    Dxf2GCodeThread::Instance().SetTarget(&program);
+    HPGL2GCodeThread::Instance().SetTarget(&program);
+    const bool started = dxf ? StartDxfImport(cad) : hpgl ? StartHPGLImport(cad) : StartCSVImport(cad.FilePath);
+    int state = started ? wait.Wait(3600) : 6;
     // A run that gave no state within the hour counts as failed.
     if (state == 0) state = 6;
     ConverterThread::StopAll(ConverterThread::stopWaitMs);
-    thread.SetTarget(nullptr);
+    CSV2GCodeThread::Instance().SetTarget(nullptr);
+    Dxf2GCodeThread::Instance().SetTarget(nullptr);
+    HPGL2GCodeThread::Instance().SetTarget(nullptr);
     ConverterMessagesInstance = nullptr;
     if (state != 5)
     {
