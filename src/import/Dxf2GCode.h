@@ -5,12 +5,13 @@
 // becomes an ImportPath of the layer its layer attribute names (or of the
 // block being defined); other entities are ignored.
 //
-// The groups are split and checked here before dxflib reads them, so that a file dxflib
-// cannot read (a group code that is not a number), an entity with a missing
-// or non-finite value, a spline that cannot be evaluated and a count that
-// would make dxflib allocate far more than the file holds are found and
-// reported as comment lines of the program; reading never runs past the
-// data and the work is bounded by the file's size.
+// The groups are split and checked here before dxflib reads them, so that
+// a file dxflib cannot read (a group code that is not a number), an entity
+// with a missing or non-finite value, a spline that cannot be evaluated and
+// a count that would make dxflib allocate far more than the file holds are
+// found and reported as comment lines of the program. The groups of ignored
+// entities never reach dxflib; reading never runs past the data and the work
+// is bounded by the file's size.
 //
 // One object per import run, on the importer's thread only.
 #include "import/CadProgram.h"

@@ -42,7 +42,7 @@ TEST_F(VtRunImport, FailuresExitWithTheEndState)
     EXPECT_EQ(status, 1);
 }
 
-TEST_F(VtRunImport, ExportCsvAndDxfNotYetThere)
+TEST_F(VtRunImport, ExportCsvAndDxf)
 {
     const juce::File program = ImportTest::DataFile("csv").getChildFile("export_small.nc");
     const juce::File out = dir.getChildFile("rows.csv");
@@ -51,8 +51,8 @@ TEST_F(VtRunImport, ExportCsvAndDxfNotYetThere)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out.loadFileAsString(), ImportTest::DataFile("golden").getChildFile("export_small.csv").loadFileAsString());
     const std::string dxf = Vtrun("export " + Quoted(program) + " --to dxf -o " + Quoted(dir.getChildFile("a.dxf")), status);
-    EXPECT_EQ(status, 1);
-    EXPECT_NE(dxf.find("DXF exporter"), std::string::npos);
-    EXPECT_FALSE(dir.getChildFile("a.dxf").exists());
+    EXPECT_EQ(dxf, "");
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(dir.getChildFile("a.dxf").loadFileAsString().startsWith("999\nVantrello\n"));
 }
 }
