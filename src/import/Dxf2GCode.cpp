@@ -166,14 +166,14 @@ void Dxf2GCode::addEllipse(const DL_EllipseData& d)
     const double step = sweep / static_cast<double>(n);
     ImportPath* p = NewPath();
     const double ct = std::cos(theta), st = std::sin(theta);
-    double t = t1;
-    for (long k = 0; k <= n + 1; ++k)
+    // The parameter of each point is computed, not added up, and the last is
+    // the end itself: rounding can neither add a point nor miss the end.
+    for (long k = 0; k <= n; ++k)
     {
-        const double u = t < te ? t : te;
+        const double u = k == n || t1 + static_cast<double>(k) * step >= te ? te : t1 + static_cast<double>(k) * step;
         const double x = a * std::cos(u), y = minorSign * b * std::sin(u);
         p->AddPoint(d.cx + x * ct - y * st, d.cy + x * st + y * ct, d.cz);
         if (u >= te) break;
-        t = u + step;
     }
 }
 

@@ -117,7 +117,7 @@ void Dxf2GCode::Read(const char* data, size_t size, Progress progress)
     clean.reserve(size + 16);
     size_t pos = 0;
     long line = 0;
-    bool sawEof = false, skipping = false;
+    bool sawEof = false, skipping = false, stopped = false;
     std::string codeText, value, type;
     while (NextLine(data, size, pos, codeText))
     {
@@ -127,11 +127,13 @@ void Dxf2GCode::Read(const char* data, size_t size, Progress progress)
         {
             AddNote(juce::String("DXF line ") + juce::String(line) + ": \""
                     + juce::String::fromUTF8(Trimmed(codeText).substr(0, 40).c_str()) + "\" is not a group code; reading stopped");
+            stopped = true;
             break;
         }
         if (!NextLine(data, size, pos, value))
         {
             AddNote(juce::String("DXF line ") + juce::String(line) + ": group code without a value; reading stopped");
+            stopped = true;
             break;
         }
         ++line;
@@ -171,7 +173,7 @@ void Dxf2GCode::Read(const char* data, size_t size, Progress progress)
     }
     if (groups.empty())
     {
-        AddNote("DXF: the file holds no DXF data");
+        if (!stopped) AddNote("DXF: the file holds no DXF data");
         return;
     }
     if (!sawEof)
