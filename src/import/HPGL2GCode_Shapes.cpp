@@ -24,6 +24,8 @@ void HPGL2GCode::PenMoves(const std::vector<double>& items)
             prevPos = penPos;
             continue;
         }
+        // A pen that draws leaves no dot of its own when lifted.
+        dotPending = false;
         std::vector<Point3>& buffer = polygonMode ? polygon : stroke;
         buffer.push_back(T(prevPos));
         buffer.push_back(T(penPos));
@@ -121,6 +123,8 @@ void HPGL2GCode::Arc(const std::vector<double>& items, bool relativeCentre)
         }
     }
     penPos = prevPos = end;
+    // The arc started where the pen was put down: no dot is left there.
+    dotPending = false;
 }
 
 void HPGL2GCode::Rectangle(const std::vector<double>& items, bool relativeCorner)
