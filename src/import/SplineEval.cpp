@@ -45,7 +45,7 @@ bool SplineEval::PointAt(double t, Point3& out) const
         z += r * c.z;
         sum += r;
     }
-    if (sum == 0.0) return false;
+    if (sum == 0.0 || !std::isfinite(sum)) return false;
     out.Set(x / sum, y / sum, z / sum);
     return true;
 }
@@ -79,7 +79,7 @@ std::vector<Point3> SplineEval::Sample(int n) const
     for (int i = 0; i < n; ++i)
     {
         const double t = kmax * i / (n - 1);
-        if (t < kstart) continue;
+        if (!(t >= kstart)) continue;   // also a parameter that is no number
         Point3 p;
         if (!PointAt(t, p)) continue;
         if (out.empty() && !Same(first, p)) out.push_back(first);
