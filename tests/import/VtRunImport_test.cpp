@@ -2,6 +2,9 @@
 #include "ProcessOutput.h"
 #include "ImportTestSupport.h"
 #include "TempFolderTest.h"
+#include "DxfFixture.h"
+#include "import/Dxf2GCodeThread.h"
+#include "import/HPGL2GCodeThread.h"
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <sys/wait.h>
@@ -54,5 +57,34 @@ TEST_F(VtRunImport, ExportCsvAndDxf)
     EXPECT_EQ(dxf, "");
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(dir.getChildFile("a.dxf").loadFileAsString().startsWith("999\nVantrello\n"));
+}
+
+TEST_F(VtRunImport, DxfAndHpglByTheirExtensions)
+{
+    ImportTest::DefaultSettings();
+    DxfFixture::Text t;
+    t.Entities().Line("Cut1", 0, 0, 10, 0).Circle("Cut1", 20, 0, 5).EndSection().Eof();
+    const juce::File dxf = dir.getChildFile("drawing.dxf");
+    ASSERT_TRUE(dxf.replaceWithText(t.text));
+    StringLinesSink expected;
+    Dxf2GCodeThread::ConvertText(t.text.data(), t.text.size(), ImportCADOptions::FromSettings(SettingsDataInstance),
+                                 expected);
+    int status = 0;
+    EXPECT_EQ(Vtrun("import " + Quoted(dxf), status, false), expected.Joined());
+    EXPECT_EQ(status, 0);
+    const std::string plot = "IN;SP1;PU0,0;PD400,0;";
+    StringLinesSink expectedPlot;
+    HPGL2GCodeThread::ConvertText(plot.data(), plot.size(), ImportCADOptions::FromSettings(SettingsDataInstance),
+                                  expectedPlot);
+    for (const char* name : { "plot.plt", "plot.hpgl", "PLOT.HPG" })
+    {
+        const juce::File f = dir.getChildFile(name);
+        ASSERT_TRUE(f.replaceWithText(plot));
+        EXPECT_EQ(Vtrun("import " + Quoted(f), status, false), expectedPlot.Joined()) << name;
+        EXPECT_EQ(status, 0) << name;
+    }
+    // A plot or drawing that cannot be read is a failed import.
+    EXPECT_EQ(Vtrun("import " + Quoted(dir.getChildFile("none.plt")), status), "vtrun import: state 6\n");
+    EXPECT_EQ(Vtrun("import " + Quoted(dir.getChildFile("none.dxf")), status), "vtrun import: state 6\n");
 }
 }
