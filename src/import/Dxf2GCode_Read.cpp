@@ -37,6 +37,25 @@ bool IsRealCode(int code)
 
 bool FiniteNumber(const std::string& text)
 {
+    // Plain decimals of ordinary length are finite numbers; only the others
+    // (exponents, words, very long digit runs) need the full conversion.
+    if (!text.empty() && text.size() < 64)
+    {
+        bool plain = true, digit = false;
+        for (char c : text)
+        {
+            if (c >= '0' && c <= '9') digit = true;
+            else if (c != '.' && c != '-' && c != '+' && c != ' ') { plain = false; break; }
+        }
+        if (plain && digit)
+        {
+            const size_t sign = text.find_first_of("+-");
+            const size_t firstDigit = text.find_first_of("0123456789.");
+            const bool oneSign = sign == std::string::npos || (sign < firstDigit && text.find_first_of("+-", sign + 1) == std::string::npos);
+            const size_t point = text.find('.');
+            if (oneSign && (point == std::string::npos || text.find('.', point + 1) == std::string::npos)) return true;
+        }
+    }
     const char* s = text.c_str();
     char* end = nullptr;
     errno = 0;

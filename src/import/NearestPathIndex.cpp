@@ -3,6 +3,7 @@
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
 #include <cmath>
+#include <iterator>
 
 namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;
@@ -40,7 +41,10 @@ bool Better(double d, int i, double bestD, int best)
 
 struct NearestPathIndex::Tree
 {
-    bgi::rtree<Entry, bgi::rstar<16>> rtree;
+    // Quadratic splits: removals cost less than with the R*-tree's
+    // reinsertions, and every pick removes a path.
+    bgi::rtree<Entry, bgi::quadratic<16>> rtree;
+    std::vector<Entry> found;
 };
 
 NearestPathIndex::NearestPathIndex(const std::vector<std::unique_ptr<ImportPath>>& paths, bool allowReverse)
@@ -81,7 +85,7 @@ NearestPathIndex::NearestPathIndex(const std::vector<std::unique_ptr<ImportPath>
             odd.push_back(id);
     }
     // The packing constructor builds a far better tree than one by one inserts.
-    tree->rtree = bgi::rtree<Entry, bgi::rstar<16>>(entries.begin(), entries.end());
+    tree->rtree = bgi::rtree<Entry, bgi::quadratic<16>>(entries.begin(), entries.end());
 }
 
 NearestPathIndex::~NearestPathIndex() = default;
@@ -143,23 +147,23 @@ int NearestPathIndex::Pick(const AxisVec& refAxes, bool& reversed)
         const double d = Measure(i, ref, r);
         if (!std::isnan(d) && Better(d, i, bestD, best)) { best = i; bestD = d; bestReversed = r; }
     }
-    // Ends come in order of growing distance; after the first one farther
-    // than the best (with a margin for rounding) no end can tie with it.
+    // The k nearest ends, k growing until the farthest of them lies beyond
+    // the best (with a margin for rounding): no end left out can then tie
+    // with it. Boost's incremental query sorts all it passes; this does not.
     const TreePoint q = Of(ref);
-    // An incremental query on an empty tree is not defined.
-    if (tree->rtree.empty())
+    std::vector<Entry>& found = tree->found;
+    for (size_t k = 8;; k *= 4)
     {
-        reversed = bestReversed;
-        return best;
-    }
-    for (auto it = tree->rtree.qbegin(bgi::nearest(q, static_cast<unsigned>(tree->rtree.size())));
-         it != tree->rtree.qend(); ++it)
-    {
-        const double s = Squared(ref, it->first);
-        if (best >= 0 && s > bestD * bestD * (1 + 1e-9) + 1e-300) break;
-        const int i = it->second;
-        const double d = Measure(i, ref, r);
-        if (Better(d, i, bestD, best)) { best = i; bestD = d; bestReversed = r; }
+        found.clear();
+        tree->rtree.query(bgi::nearest(q, static_cast<unsigned>(k)), std::back_inserter(found));
+        double farthest = 0;
+        for (const Entry& e : found)
+        {
+            farthest = std::max(farthest, Squared(ref, e.first));
+            const double d = Measure(e.second, ref, r);
+            if (Better(d, e.second, bestD, best)) { best = e.second; bestD = d; bestReversed = r; }
+        }
+        if (found.size() < k || (best >= 0 && farthest > bestD * bestD * (1 + 1e-9) + 1e-300)) break;
     }
     reversed = bestReversed;
     return best;
