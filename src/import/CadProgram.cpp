@@ -5,6 +5,15 @@
 #include <cmath>
 #include <vector>
 
+namespace
+{
+/// A stopped import ends between layers: the next import waits for it.
+bool Stopped(const GCodeImportWriter& w)
+{
+    return w.externalStop != nullptr && w.externalStop->load();
+}
+}
+
 bool CadProgram::LayerOrder(const ImportLayer* a, const ImportLayer* b)
 {
     if (a->GetTool() != b->GetTool()) return a->GetTool() < b->GetTool();
@@ -107,9 +116,9 @@ void CadProgram::Write(GCodeImportWriter& w, const ImportCADOptions& o, ImportLi
             last = (dir == 1 && h >= o.CutHeight) || (dir == -1 && h <= o.CutHeight);
             w.CutHeight = last ? o.CutHeight : h;
         }
-        for (int l = 1; l <= loops; ++l)
+        for (int l = 1; l <= loops && !Stopped(w); ++l)
             for (ImportLayer* layer : order) w.WriteLayer(layer->GetName(), loops == 1 ? 0 : l);
-        if (last || w.Failed()) break;
+        if (last || w.Failed() || Stopped(w)) break;
     }
     w.End();
     w.AddLine("%");

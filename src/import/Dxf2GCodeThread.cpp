@@ -31,6 +31,8 @@ bool Dxf2GCodeThread::ConvertFile(const ImportCADOptions& o, ImportLineSink& out
     Dxf2GCode conv;
     conv.Writer().externalStop = stop;
     conv.Read(static_cast<const char*>(data.getData()), data.getSize(), [](double v) { PostProgress(v); });
+    // A stop asked while reading ends the run at once: it fails anyway.
+    if (stop != nullptr && stop->load()) return false;
     conv.Convert(o, out);
     return !conv.Writer().Failed();
 }

@@ -224,6 +224,7 @@ void Dxf2GCode::Read(const char* data, size_t size, Progress progress)
             AddNote(juce::String("DXF line ") + juce::String(g.line) + ": " + e.what() + "; reading stopped");
             break;
         }
+        if ((i & 1023) == 0 && writer.externalStop != nullptr && writer.externalStop->load()) break;
         if (progress != nullptr && (i & 1023) == 0)
         {
             const auto now = juce::Time::getMillisecondCounter();

@@ -121,8 +121,10 @@ void HPGL2GCode::Parse(const char* data, size_t length, Progress progress)
     initialised = false;
     FullDefaults();
     auto last = juce::Time::getMillisecondCounter();
+    unsigned turn = 0;
     while (pos < size)
     {
+        if ((++turn & 4095) == 0 && writer.externalStop != nullptr && writer.externalStop->load()) break;
         if (progress != nullptr)
         {
             const auto now = juce::Time::getMillisecondCounter();

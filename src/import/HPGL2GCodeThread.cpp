@@ -32,6 +32,8 @@ bool HPGL2GCodeThread::ConvertFile(const ImportCADOptions& o, ImportLineSink& ou
     HPGL2GCode conv;
     conv.Writer().externalStop = stop;
     conv.Parse(static_cast<const char*>(data.getData()), data.getSize(), [](double v) { PostProgress(v); });
+    // A stop asked while reading ends the run at once: it fails anyway.
+    if (stop != nullptr && stop->load()) return false;
     conv.Convert(o, out);
     return !conv.Writer().Failed();
 }

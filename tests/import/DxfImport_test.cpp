@@ -339,3 +339,24 @@ TEST_F(DxfImport, MissingFileFailsAndWritesNothing)
     EXPECT_FALSE(Dxf2GCodeThread::ConvertFile(o, out, nullptr));
     EXPECT_TRUE(out.lines.empty());
 }
+
+TEST_F(DxfImport, AStopEndsTheRunWithoutAProgram)
+{
+    // Big enough that reading passes a stop check.
+    Text t;
+    t.Entities();
+    for (int i = 0; i < 3000; ++i) t.Line("L", i, 0, i, 1);
+    t.EndSection().Eof();
+    const juce::File file = juce::File::createTempFile(".dxf");
+    ASSERT_TRUE(file.replaceWithText(t.text));
+    ImportCADOptions o;
+    o.FilePath = file.getFullPathName();
+    std::atomic<bool> stop{ true };
+    StringLinesSink out;
+    EXPECT_FALSE(Dxf2GCodeThread::ConvertFile(o, out, &stop));
+    EXPECT_TRUE(out.lines.empty());
+    stop = false;
+    EXPECT_TRUE(Dxf2GCodeThread::ConvertFile(o, out, &stop));
+    EXPECT_GT(out.lines.size(), 3000u);
+    file.deleteFile();
+}
