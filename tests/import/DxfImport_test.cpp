@@ -172,8 +172,11 @@ TEST_F(DxfImport, MirroredExtrusionIsTakenIntoWorldCoordinates)
     Text t;
     t.Entities();
     t.Arc("M", 5, 0, 2, 0, 90).G(210, 0.0).G(220, 0.0).G(230, -1.0);
+    t.LwPolyline("P", false, { { 1, 0, 0.5 }, { 2, 0 } }).G(210, 0.0).G(220, 0.0).G(230, -1.0);
     t.EndSection().Eof();
     Read r(t.text);
+    ExpectVertex(r.Path("P"), 0, -1, 0, -0.5);
+    ExpectVertex(r.Path("P"), 1, -2, 0, 0);
     // Object (7, 0) -> (5, 2) counter-clockwise is world (-7, 0) <- (-5, 2):
     // the same arc runs counter-clockwise from (-5, 2) to (-7, 0).
     ExpectVertex(r.Path("M"), 0, -5, 2, std::tan(M_PI / 8));
