@@ -207,6 +207,12 @@ void Dxf2GCode::Read(const char* data, size_t size, Progress progress)
     // Second pass: dxflib reads the clean text group by group while the
     // entity bookkeeping follows along.
     DL_Dxf dxf;
+    {
+        // dxflib sets up its reader state only in its whole-file reader:
+        // run that once on nothing before reading group by group.
+        std::istringstream nothing;
+        dxf.in(nothing, this);
+    }
     std::istringstream stream(clean);
     size_t typeIndex = 0;
     auto last = juce::Time::getMillisecondCounter();
