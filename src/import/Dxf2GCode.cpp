@@ -9,14 +9,29 @@ namespace
 /// written they would no longer be numbers.
 constexpr double coordinateLimit = 1e15;
 
+/// Names from the file: bytes that are no valid UTF-8 become "?" (the
+/// framework's conversion reads past its buffer on them).
 juce::String Utf8(const std::string& s)
 {
-    return juce::String::fromUTF8(s.c_str(), static_cast<int>(s.size()));
+    if (juce::CharPointer_UTF8::isValidString(s.c_str(), static_cast<int>(s.size())))
+        return juce::String::fromUTF8(s.c_str(), static_cast<int>(s.size()));
+    std::string ascii = s;
+    for (char& c : ascii)
+        if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+    return juce::String(ascii.c_str());
 }
 }
 
 Dxf2GCode::Dxf2GCode() = default;
 Dxf2GCode::~Dxf2GCode() = default;
+
+juce::String Dxf2GCode::Printable(const std::string& s)
+{
+    std::string out = s;
+    for (char& c : out)
+        if (c < 32 || c > 126) c = '?';
+    return juce::String(out.c_str());
+}
 
 void Dxf2GCode::AddNote(const juce::String& text)
 {

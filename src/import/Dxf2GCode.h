@@ -51,6 +51,8 @@ public:
     GCodeImportWriter& Writer() { return writer; }
     const juce::StringArray& Notes() const { return notes; }
     void AddNote(const juce::String& text);
+    /// Text from the file for a note: printable ASCII, the rest "?".
+    static juce::String Printable(const std::string& s);
 
     // ---- dxflib callbacks
     void addLayer(const DL_LayerData&) override {}

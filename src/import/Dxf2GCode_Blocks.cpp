@@ -157,7 +157,7 @@ void Dxf2GCode::CopyBlock(const DxfInsert& ins, ImportLayer& layer, std::vector<
     if (found == blocks.end() || !found->second) return;
     if (depth >= insertDepthLimit)
     {
-        AddNote("DXF: INSERT of block \"" + juce::String::fromUTF8(ins.block.c_str())
+        AddNote("DXF: INSERT of block \"" + Printable(ins.block)
                 + "\" nested too deep, not expanded");
         return;
     }

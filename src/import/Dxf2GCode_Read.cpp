@@ -145,7 +145,7 @@ void Dxf2GCode::Read(const char* data, size_t size, Progress progress)
         if (!ParseCode(codeText, code))
         {
             AddNote(juce::String("DXF line ") + juce::String(line) + ": \""
-                    + juce::String::fromUTF8(Trimmed(codeText).substr(0, 40).c_str()) + "\" is not a group code; reading stopped");
+                    + Printable(Trimmed(codeText).substr(0, 40)) + "\" is not a group code; reading stopped");
             stopped = true;
             break;
         }
@@ -227,7 +227,7 @@ void Dxf2GCode::Read(const char* data, size_t size, Progress progress)
         }
         catch (const std::exception& e)
         {
-            AddNote(juce::String("DXF line ") + juce::String(g.line) + ": " + e.what() + "; reading stopped");
+            AddNote(juce::String("DXF line ") + juce::String(g.line) + ": " + Printable(e.what()) + "; reading stopped");
             break;
         }
         if ((i & 1023) == 0 && writer.externalStop != nullptr && writer.externalStop->load()) break;

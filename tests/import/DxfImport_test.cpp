@@ -250,6 +250,9 @@ TEST_F(DxfImport, UnreadableFilesAreReportedInTheProgram)
         { "binary", binary,
           "%\n; DXF line 1: \"AutoCAD Binary DXF\" is not a group code; reading stopped\n(no elements)\n%\n" },
         { "empty", "", "%\n; DXF: the file holds no DXF data\n(no elements)\n%\n" },
+        { "broken UTF-8", "  0\nSECTION\nLI\xe8\n",
+          "%\n; DXF line 3: \"LI?\" is not a group code; reading stopped\n"
+          "; DXF: the file ends without its EOF marker; what was read is imported\n(no elements)\n%\n" },
         { "dangling code", "  0\nSECTION\n  2\nENTITIES\n  0\n",
           "%\n; DXF line 5: group code without a value; reading stopped\n"
           "; DXF: the file ends without its EOF marker; what was read is imported\n(no elements)\n%\n" },
@@ -261,6 +264,16 @@ TEST_F(DxfImport, UnreadableFilesAreReportedInTheProgram)
     const std::string program = Program(cut.text);
     EXPECT_NE(program.find("; DXF: the file ends without its EOF marker"), std::string::npos);
     EXPECT_NE(program.find("G01 X3.0"), std::string::npos);
+}
+
+TEST_F(DxfImport, LayerNamesThatAreNoUtf8AreKept)
+{
+    Text t;
+    t.Entities().Line("Cut\xe8", 0, 0, 4, 0).Line("Cut\xc3\xa9", 0, 1, 4, 1).EndSection().Eof();
+    Read r(t.text);
+    ASSERT_NE(r.Layer("Cut?"), nullptr);
+    EXPECT_EQ(r.Layer("Cut?")->Count(), 1);
+    ASSERT_NE(r.Layer("Cut\xc3\xa9"), nullptr);
 }
 
 TEST_F(DxfImport, CountsBeyondTheFileDoNotAllocate)
