@@ -6,9 +6,10 @@
 
 namespace
 {
-/// Parameter values beyond this are no plot coordinates; they count as
-/// unreadable (0), so no command can overflow into values that are not numbers.
-constexpr double valueLimit = 1e12;
+/// Plotters take coordinates of -2^30 .. 2^30: values beyond are no plot
+/// coordinates and count as unreadable (0), so that no command overflows into
+/// values that are not numbers or shapes of unbounded work.
+constexpr double valueLimit = 1073741824.0;
 
 bool IsLineEnd(char c)
 {
