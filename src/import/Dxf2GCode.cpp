@@ -57,6 +57,14 @@ bool Dxf2GCode::Usable(const char* kind, std::initializer_list<int> required, st
     return ok;
 }
 
+bool Dxf2GCode::PositiveRadius(const char* kind, double radius)
+{
+    // An arc of no radius would be written as one that no controller takes.
+    if (radius > 1e-9) return true;
+    AddNote(juce::String("DXF line ") + juce::String(lastLine) + ": " + kind + " with a radius of 0 or less, skipped");
+    return false;
+}
+
 ImportLayer* Dxf2GCode::EntityLayer()
 {
     ImportLayer* layer = writer.GetLayer(Utf8(getAttributes().getLayer()));
@@ -127,6 +135,7 @@ void Dxf2GCode::addLine(const DL_LineData& d)
 void Dxf2GCode::addArc(const DL_ArcData& d)
 {
     if (!Usable("ARC", { 10, 20, 40, 50, 51 }, { d.cx, d.cy, d.cz, d.radius, d.angle1, d.angle2 })) return;
+    if (!PositiveRadius("ARC", d.radius)) return;
     double cx = d.cx, cz = d.cz, a1 = d.angle1, a2 = d.angle2;
     if (MirroredOCS())
     {
@@ -148,6 +157,7 @@ void Dxf2GCode::addArc(const DL_ArcData& d)
 void Dxf2GCode::addCircle(const DL_CircleData& d)
 {
     if (!Usable("CIRCLE", { 10, 20, 40 }, { d.cx, d.cy, d.cz, d.radius })) return;
+    if (!PositiveRadius("CIRCLE", d.radius)) return;
     const bool m = MirroredOCS();
     const double cx = m ? -d.cx : d.cx, cz = m ? -d.cz : d.cz;
     ImportPath* p = NewPath();

@@ -78,6 +78,7 @@ public:
 
 private:
     // reading
+    bool PositiveRadius(const char* kind, double radius);
     bool Usable(const char* kind, std::initializer_list<int> required, std::initializer_list<double> values);
     void BeginEntity(const std::string& type, long line);
     // paths

@@ -6,6 +6,8 @@
 namespace
 {
 constexpr double step5 = M_PI / 36;
+/// Radii below this many plotter units count as 0.
+constexpr double tinyRadius = 1e-3;
 
 bool SamePoint(const Point3& a, const Point3& b)
 {
@@ -62,6 +64,7 @@ void HPGL2GCode::Circle(const std::vector<double>& items)
         } while (angle <= 2 * M_PI);
         return;
     }
+    if (!(std::fabs(r) >= tinyRadius)) return;   // a circle of no radius is no arc
     const Point3 c = T(penPos);
     const double R = r * (scaleX + scaleY) / 2;
     ImportPath* path = writer.GetLayer("Pen: " + juce::String(pen))->AddPath();
@@ -76,7 +79,9 @@ void HPGL2GCode::Arc(const std::vector<double>& items, bool relativeCentre)
     const P2 centre = relativeCentre ? P2{ penPos.x + items[0], penPos.y + items[1] } : P2{ items[0], items[1] };
     double sweep = items[2];
     const double r = std::hypot(penPos.x - centre.x, penPos.y - centre.y);
-    if ((centre.x == penPos.x && centre.y == penPos.y) || sweep == 0 || r == 0) return;
+    // A radius far below a plotter unit is 0: written as an arc it would be
+    // one of no radius, which no controller takes.
+    if ((centre.x == penPos.x && centre.y == penPos.y) || sweep == 0 || !(r >= tinyRadius)) return;
     // fmod instead of subtracting 360 in a loop: a huge sweep would never
     // get smaller by subtraction.
     if (sweep > 360) sweep = std::fmod(sweep, 360.0) == 0 ? 360.0 : std::fmod(sweep, 360.0);

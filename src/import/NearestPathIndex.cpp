@@ -160,6 +160,9 @@ int NearestPathIndex::Pick(const AxisVec& refAxes, bool& reversed)
         for (const Entry& e : found)
         {
             farthest = std::max(farthest, Squared(ref, e.first));
+            // The tree may still hold an end of a taken path: its removal
+            // compares coordinates within a tolerance and can miss.
+            if (state[static_cast<size_t>(e.second)] != 0) continue;
             const double d = Measure(e.second, ref, r);
             if (Better(d, e.second, bestD, best)) { best = e.second; bestD = d; bestReversed = r; }
         }

@@ -215,6 +215,7 @@ TEST_F(DxfImport, BrokenEntitiesAreReportedAndTheRestIsImported)
           "; DXF line 5: ARC with a missing or unusable value, skipped" },
         { "huge", Text().Entity("LINE", "L").G(10, 1e300).G(20, 0.0).G(11, 1.0).G(21, 0.0).text,
           "; DXF line 5: LINE with a missing or unusable value, skipped" },
+        { "no radius", Text().Circle("L", 1, 1, 0).text, "; DXF line 5: CIRCLE with a radius of 0 or less, skipped" },
         { "few points", Text().Spline("L", 3, { 0, 0, 0, 0, 1, 1 }, { { 0, 0 }, { 1, 1 } }).text,
           "; DXF line 5: SPLINE with too few control points, skipped" },
         { "no knots", Text().Spline("L", 2, {}, { { 0, 0 }, { 1, 1 }, { 2, 0 } }).text,

@@ -130,6 +130,7 @@ TEST_F(HpglImport, BadValuesNeverBecomeNumbersThatAreNone)
         "IN;SP1;PU400,0;AA0,0,99999999999;PD800,0;",      // huge sweep
         "IN;SP1;PU0,0;PD99999999999999999999999999999,5;",  // beyond any plot
         "IN;SP99999999999;RO90;RO90;RO90;RO99999999;PU0,0;PD40,40;",
+        "IN;SP1;PU0,0;CI0;PD40,0;",                           // a circle of no radius
     };
     for (const char* plot : plots)
     {
@@ -168,4 +169,14 @@ TEST_F(HpglImport, APlotThatCannotBeReadFails)
     StringLinesSink out;
     EXPECT_FALSE(HPGL2GCodeThread::ConvertFile(o, out, nullptr));
     EXPECT_TRUE(out.lines.empty());
+}
+
+TEST_F(HpglImport, RepeatedArcsAtOnePlaceAreOrderedWithoutLosingAPath)
+{
+    // Found by the HPGL fuzzer: many arcs ending at nearly the same points.
+    const std::string plot =
+        "IN;AA8,0,9000;A0;AA0,0,/0;AR10,10,A0,0,/0;AR10,10,9000;AAS1;AACI1EA00;,9000;AAS1;AA8,0,9000;A0;AA0,0,90;"
+        "AR10,9000;AAS1;AACI1EA00;,9000;AAS1;AA8,0,9000;A0;AA0,0,90;AR10,10,9000S1;AACI1EA00;AA0,0,90;";
+    const std::string program = Program(plot);
+    EXPECT_EQ(Interpreter::CheckGCode(0, juce::String(program), nullptr, nullptr), juce::String());
 }
