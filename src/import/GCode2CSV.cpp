@@ -1,4 +1,5 @@
 #include "import/GCode2CSV.h"
+#include "import/PreviewRun.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/store/LineListCls.h"
@@ -13,44 +14,6 @@ namespace
 bool Row(void* user, int, const AxisVec* point, int, double)
 {
     return static_cast<GCode2CSV*>(user)->WriteRow(*point);
-}
-
-void PreviewOptions(InterpSetup& s)
-{
-    s.saveOnEnd = false;
-    s.machineMode = false;
-    s.dialogsEnabled = false;
-    s.messagesEnabled = false;
-    s.scriptsEnabled = false;
-    s.scriptKinematics = false;
-    s.endRequired = false;
-    s.loopLimit = SettingsDataInstance.displayLoopLimit;
-    s.firstLine = 0;
-    s.lastLine = 0;
-    s.runMode = false;
-}
-
-/// The run of Interpreter::RunProgram with the stop request looked at before
-/// every line. 2 when stopped.
-int RunWithStop(Interpreter::InterpCls& interp, const std::atomic<bool>* stop)
-{
-    auto stopped = [stop] { return stop != nullptr && stop->load(); };
-    int rc;
-    while (true)
-    {
-        if (stopped()) return 2;
-        if ((rc = interp.PrescanLine()) != 0) break;
-    }
-    if (rc != -1) return rc;
-    interp.ResetLevels();
-    rc = interp.exec.Cmd_Program_Begin();
-    while (rc == 0)
-    {
-        if (stopped()) { rc = 2; break; }
-        rc = interp.ProcessLine();
-    }
-    const int ended = interp.exec.Cmd_Program_End(rc);
-    return rc == -1 && ended != 0 ? ended : rc;
 }
 }
 
@@ -97,8 +60,8 @@ bool GCode2CSV::Export(Interpreter::LineListCls& program, const juce::File& path
     if (bound == 0)
     {
         interp->SetPreviewCallback(&writer, &Row, SettingsDataInstance.displayResolution);
-        PreviewOptions(interp->setup);
-        rc = RunWithStop(*interp, stop);
+        PreviewRun::Options(interp->setup);
+        rc = PreviewRun::Run(*interp, stop);
     }
     const bool wrote = std::fflush(writer.file) == 0 && !std::ferror(writer.file);
     std::fclose(writer.file);

@@ -1,5 +1,6 @@
 #include "import/ImportLayer.h"
 #include "import/BulgeArc.h"
+#include "import/NearestPathIndex.h"
 #include <cmath>
 
 ImportPath* ImportLayer::AddPath(ImportPath* path)
@@ -33,32 +34,15 @@ void ImportLayer::OrderPaths(bool allowReverse, bool join, double gapXMin, doubl
     AxisVec ref;
     ref.SetXYZ(0, 0, 0);
     std::vector<std::unique_ptr<ImportPath>> ordered;
+    // The index picks what the plain search over all paths would pick, in
+    // about log n instead of n per pick.
+    NearestPathIndex index(paths, allowReverse);
     for (size_t round = 0; round < paths.size(); ++round)
     {
-        int best = -1;
         bool bestReversed = false;
-        double bestDistance = 0;
-        for (size_t i = 0; i < paths.size(); ++i)
-        {
-            ImportPath& p = *paths[i];
-            if (p.Count() == 0 || p.GetState() == ImportPath::stateTaken) continue;
-            const double first = Distance3(p.First()->pos, ref);
-            const double last = allowReverse ? Distance3(p.Last()->pos, ref) : first;
-            const bool reversed = allowReverse && last < first;
-            const double d = reversed ? last : first;
-            if (std::isnan(d))
-            {
-                if (best < 0) { best = static_cast<int>(i); bestReversed = false; bestDistance = d; }
-                continue;
-            }
-            if (best < 0 || (!std::isnan(bestDistance) && d < bestDistance))
-            {
-                best = static_cast<int>(i);
-                bestReversed = reversed;
-                bestDistance = d;
-            }
-        }
+        const int best = index.Pick(ref, bestReversed);
         if (best < 0) break;
+        index.Take(best);
         ImportPath* picked = paths[static_cast<size_t>(best)].get();
         picked->SetState(ImportPath::stateTaken);
         if (bestReversed) picked->Reverse();

@@ -3,6 +3,9 @@
 #include "GerberTestSupport.h"
 #include "ImportTestSupport.h"
 #include "TempFolderTest.h"
+#include "DxfFixture.h"
+#include "import/Dxf2GCodeThread.h"
+#include "import/HPGL2GCodeThread.h"
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <sys/wait.h>
@@ -43,7 +46,7 @@ TEST_F(VtRunImport, FailuresExitWithTheEndState)
     EXPECT_EQ(status, 1);
 }
 
-TEST_F(VtRunImport, ExportCsvAndDxfNotYetThere)
+TEST_F(VtRunImport, ExportCsvAndDxf)
 {
     const juce::File program = ImportTest::DataFile("csv").getChildFile("export_small.nc");
     const juce::File out = dir.getChildFile("rows.csv");
@@ -52,9 +55,38 @@ TEST_F(VtRunImport, ExportCsvAndDxfNotYetThere)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out.loadFileAsString(), ImportTest::DataFile("golden").getChildFile("export_small.csv").loadFileAsString());
     const std::string dxf = Vtrun("export " + Quoted(program) + " --to dxf -o " + Quoted(dir.getChildFile("a.dxf")), status);
-    EXPECT_EQ(status, 1);
-    EXPECT_NE(dxf.find("DXF exporter"), std::string::npos);
-    EXPECT_FALSE(dir.getChildFile("a.dxf").exists());
+    EXPECT_EQ(dxf, "");
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(dir.getChildFile("a.dxf").loadFileAsString().startsWith("999\nVantrello\n"));
+}
+
+TEST_F(VtRunImport, DxfAndHpglByTheirExtensions)
+{
+    ImportTest::DefaultSettings();
+    DxfFixture::Text t;
+    t.Entities().Line("Cut1", 0, 0, 10, 0).Circle("Cut1", 20, 0, 5).EndSection().Eof();
+    const juce::File dxf = dir.getChildFile("drawing.dxf");
+    ASSERT_TRUE(dxf.replaceWithText(t.text));
+    StringLinesSink expected;
+    Dxf2GCodeThread::ConvertText(t.text.data(), t.text.size(), ImportCADOptions::FromSettings(SettingsDataInstance),
+                                 expected);
+    int status = 0;
+    EXPECT_EQ(Vtrun("import " + Quoted(dxf), status, false), expected.Joined());
+    EXPECT_EQ(status, 0);
+    const std::string plot = "IN;SP1;PU0,0;PD400,0;";
+    StringLinesSink expectedPlot;
+    HPGL2GCodeThread::ConvertText(plot.data(), plot.size(), ImportCADOptions::FromSettings(SettingsDataInstance),
+                                  expectedPlot);
+    for (const char* name : { "plot.plt", "plot.hpgl", "PLOT.HPG" })
+    {
+        const juce::File f = dir.getChildFile(name);
+        ASSERT_TRUE(f.replaceWithText(plot));
+        EXPECT_EQ(Vtrun("import " + Quoted(f), status, false), expectedPlot.Joined()) << name;
+        EXPECT_EQ(status, 0) << name;
+    }
+    // A plot or drawing that cannot be read is a failed import.
+    EXPECT_EQ(Vtrun("import " + Quoted(dir.getChildFile("none.plt")), status), "vtrun import: state 6\n");
+    EXPECT_EQ(Vtrun("import " + Quoted(dir.getChildFile("none.dxf")), status), "vtrun import: state 6\n");
 }
 
 TEST_F(VtRunImport, GerberAndDrillFilesByExtension)

@@ -2,11 +2,13 @@
 //
 // Loads the program FILE and runs an exporter on it as the export command
 // does, with the settings of DIR (or the defaults) and the overrides. "csv":
-// one row of tab-separated axis words per toolpath point. Exit 0 when OUT was
+// one row of tab-separated axis words per toolpath point; "dxf": an R12
+// drawing with one 3D polyline per run of feed moves. Exit 0 when OUT was
 // written; else "vtrun export: " and the reason on standard error, exit 1.
 #include "VtRun.h"
 #include "ConverterSetup.h"
 #include "import/GCode2CSV.h"
+#include "import/GCode2Dxf.h"
 #include "interpreter/store/LineListCls.h"
 #include <cstdio>
 #include <cstring>
@@ -39,12 +41,8 @@ int RunExport(int argc, char** argv)
         std::fprintf(stderr, "usage: vtrun export FILE --to csv|dxf -o OUT [--profile DIR] [--options KEY=VALUE ...]\n");
         return 2;
     }
-    if (std::strcmp(to, "dxf") == 0)
-    {
-        std::fprintf(stderr, "vtrun export: the DXF exporter is not available yet\n");
-        return 1;
-    }
-    if (std::strcmp(to, "csv") != 0)
+    const bool dxf = std::strcmp(to, "dxf") == 0;
+    if (!dxf && std::strcmp(to, "csv") != 0)
     {
         std::fprintf(stderr, "vtrun export: unknown format '%s' (csv or dxf)\n", to);
         return 2;
@@ -66,7 +64,7 @@ int RunExport(int argc, char** argv)
     }
     juce::String error;
     const juce::File target = juce::File::getCurrentWorkingDirectory().getChildFile(juce::String::fromUTF8(out));
-    if (!GCode2CSV::Export(program, target, nullptr, error))
+    if (!(dxf ? GCode2Dxf::Export(program, target, nullptr, error) : GCode2CSV::Export(program, target, nullptr, error)))
     {
         std::fprintf(stderr, "vtrun export: %s\n", error.replace("\n", "\\n").toRawUTF8());
         return 1;

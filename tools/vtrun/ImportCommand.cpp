@@ -5,12 +5,17 @@
 // settings (DIR's, or the defaults) overridden by each KEY=VALUE (keys as the
 // settings file names them). Writes the generated program to OUT, or to
 // standard output. Exit 0 on end state 5; on any other end "vtrun import:
-// state N" on standard error and exit 1. Importers: ".csv", Gerber and drill
+// state N" on standard error and exit 1. Importers: ".csv"; ".dxf"; ".plt",
+// ".plo", ".hg", ".hgl", ".hpg", ".hpgl", ".hpgl2" (HPGL); Gerber and drill
 // files (ImportPcb.h).
 #include "VtRun.h"
 #include "ConverterSetup.h"
 #include "ImportPcb.h"
 #include "import/CSV2GCodeThread.h"
+#include "import/Dxf2GCodeThread.h"
+#include "import/HPGL2GCodeThread.h"
+#include "core/CoreInstances.h"
+#include "core/SettingsData.h"
 #include "import/ImportInstances.h"
 #include "interpreter/store/LineListCls.h"
 #include <condition_variable>
@@ -83,7 +88,9 @@ int RunImport(int argc, char** argv)
     }
     const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile(juce::String::fromUTF8(a.file));
     const PcbKind pcb = PcbFileKind(file);
-    if (!file.hasFileExtension("csv") && pcb == PcbKind::None)
+    const bool dxf = file.hasFileExtension("dxf");
+    const bool hpgl = file.hasFileExtension("plt;plo;hg;hgl;hpg;hpgl;hpgl2");
+    if (!file.hasFileExtension("csv") && !dxf && !hpgl && pcb == PcbKind::None)
     {
         std::fprintf(stderr, "vtrun import: %s: no importer for this file type\n", a.file);
         return 1;
@@ -93,14 +100,24 @@ int RunImport(int argc, char** argv)
     StateWait wait;
     ConverterMessagesInstance = &wait;
     Interpreter::LineListCls program;
-    CSV2GCodeThread& thread = CSV2GCodeThread::Instance();
-    if (pcb == PcbKind::None) thread.SetTarget(&program);
-    const bool started = pcb == PcbKind::None ? StartCSVImport(file.getFullPathName()) : StartPcbImport(pcb, file, &program);
+    ImportCADOptions cad = ImportCADOptions::FromSettings(SettingsDataInstance);
+    cad.FilePath = file.getFullPathName();
+    cad.FileType = dxf ? "DXF" : "HPGL/PLT";
+    if (pcb == PcbKind::None)
+    {
+        CSV2GCodeThread::Instance().SetTarget(&program);
+        Dxf2GCodeThread::Instance().SetTarget(&program);
+        HPGL2GCodeThread::Instance().SetTarget(&program);
+    }
+    const bool started = pcb != PcbKind::None ? StartPcbImport(pcb, file, &program)
+        : dxf ? StartDxfImport(cad) : hpgl ? StartHPGLImport(cad) : StartCSVImport(cad.FilePath);
     int state = started ? wait.Wait(3600) : 6;
     // A run that gave no state within the hour counts as failed.
     if (state == 0) state = 6;
     ConverterThread::StopAll(ConverterThread::stopWaitMs);
-    thread.SetTarget(nullptr);
+    CSV2GCodeThread::Instance().SetTarget(nullptr);
+    Dxf2GCodeThread::Instance().SetTarget(nullptr);
+    HPGL2GCodeThread::Instance().SetTarget(nullptr);
     EndPcbImport(pcb);
     ConverterMessagesInstance = nullptr;
     if (state != 5)

@@ -1,0 +1,110 @@
+// The DXF import from file to program store on generated drawings of 1,000,
+// 10,000 and 100,000 entities: lines, arcs, circles, polylines with bulges
+// and cubic splines, scattered over a 1 m square so that the path order has
+// real work to do. Reports the time per drawing, the file size and the
+// process's peak resident memory after the run.
+#include <benchmark/benchmark.h>
+#include "core/SettingsData.h"
+#include "import/Dxf2GCodeThread.h"
+#include "import/ImportLineSink.h"
+#include "interpreter/store/LineListCls.h"
+#include <juce_core/juce_core.h>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <sys/resource.h>
+
+namespace
+{
+struct Writer
+{
+    std::string text;
+    void G(int code, double v)
+    {
+        char b[48];
+        std::snprintf(b, sizeof(b), "%3d\n%.6f\n", code, v);
+        text += b;
+    }
+    void G(int code, const char* v)
+    {
+        char b[16];
+        std::snprintf(b, sizeof(b), "%3d\n", code);
+        text += b;
+        text += v;
+        text += '\n';
+    }
+};
+
+std::string Drawing(int entities)
+{
+    std::mt19937 rng(12345);
+    std::uniform_real_distribution<double> at(0.0, 1000.0), off(-10.0, 10.0), r(0.5, 8.0), angle(0.0, 360.0);
+    Writer w;
+    w.text.reserve(static_cast<size_t>(entities) * 160);
+    w.G(0, "SECTION");
+    w.G(2, "ENTITIES");
+    const char* layers[] = { "Cut1", "Cut2", "Engrave" };
+    for (int k = 0; k < entities; ++k)
+    {
+        const double x = at(rng), y = at(rng);
+        const char* layer = layers[k % 3];
+        switch (k % 10)
+        {
+            case 0: case 1: case 2: case 3:
+                w.G(0, "LINE"); w.G(8, layer);
+                w.G(10, x); w.G(20, y); w.G(30, 0.0); w.G(11, x + off(rng)); w.G(21, y + off(rng)); w.G(31, 0.0);
+                break;
+            case 4: case 5:
+                w.G(0, "ARC"); w.G(8, layer);
+                w.G(10, x); w.G(20, y); w.G(30, 0.0); w.G(40, r(rng)); w.G(50, angle(rng)); w.G(51, angle(rng));
+                break;
+            case 6:
+                w.G(0, "CIRCLE"); w.G(8, layer); w.G(10, x); w.G(20, y); w.G(30, 0.0); w.G(40, r(rng));
+                break;
+            case 7: case 8:
+                w.G(0, "LWPOLYLINE"); w.G(8, layer); w.G(90, 4.0); w.G(70, static_cast<double>(k & 1));
+                for (int v = 0; v < 4; ++v)
+                {
+                    w.G(10, x + off(rng)); w.G(20, y + off(rng));
+                    if (v % 2 == 0) w.G(42, 0.4);
+                }
+                break;
+            default:
+                w.G(0, "SPLINE"); w.G(8, layer); w.G(70, 8.0); w.G(71, 3.0); w.G(72, 10.0); w.G(73, 6.0); w.G(74, 0.0);
+                for (double kn : { 0.0, 0.0, 0.0, 0.0, 1.0, 2.0, 3.0, 3.0, 3.0, 3.0 }) w.G(40, kn);
+                for (int v = 0; v < 6; ++v) { w.G(10, x + 2 * v); w.G(20, y + off(rng) / 4); w.G(30, 0.0); }
+                break;
+        }
+    }
+    w.G(0, "ENDSEC");
+    w.G(0, "EOF");
+    return w.text;
+}
+
+void BM_DxfImport(benchmark::State& state)
+{
+    SettingsData::Load();
+    const int entities = static_cast<int>(state.range(0));
+    const std::string dxf = Drawing(entities);
+    juce::TemporaryFile temp(".dxf");
+    temp.getFile().replaceWithData(dxf.data(), dxf.size());
+    ImportCADOptions o = ImportCADOptions::FromSettings(SettingsDataInstance);
+    o.FilePath = temp.getFile().getFullPathName();
+    Interpreter::LineListCls store;
+    for (auto _ : state)
+    {
+        store.Clear();
+        ProgramStoreSink sink(store);
+        if (!Dxf2GCodeThread::ConvertFile(o, sink, nullptr)) state.SkipWithError("the import failed");
+    }
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    state.counters["file_MB"] = static_cast<double>(dxf.size()) / 1e6;
+    state.counters["lines"] = store.BuildIndex();
+    state.counters["peak_RSS_MB"] = static_cast<double>(use.ru_maxrss) / 1024.0;
+}
+}
+
+BENCHMARK(BM_DxfImport)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,242 @@
+#include "import/Dxf2GCode.h"
+#include "core/CoreInstances.h"
+#include "core/SettingsData.h"
+#include <cmath>
+
+namespace
+{
+/// Coordinates beyond this are not drawings but broken files; scaled and
+/// written they would no longer be numbers.
+constexpr double coordinateLimit = 1e15;
+
+/// Names from the file: bytes that are no valid UTF-8 become "?" (the
+/// framework's conversion reads past its buffer on them).
+juce::String Utf8(const std::string& s)
+{
+    if (juce::CharPointer_UTF8::isValidString(s.c_str(), static_cast<int>(s.size())))
+        return juce::String::fromUTF8(s.c_str(), static_cast<int>(s.size()));
+    std::string ascii = s;
+    for (char& c : ascii)
+        if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+    return juce::String(ascii.c_str());
+}
+}
+
+Dxf2GCode::Dxf2GCode() = default;
+Dxf2GCode::~Dxf2GCode() = default;
+
+juce::String Dxf2GCode::Printable(const std::string& s)
+{
+    std::string out = s;
+    for (char& c : out)
+        if (c < 32 || c > 126) c = '?';
+    return juce::String(out.c_str());
+}
+
+void Dxf2GCode::AddNote(const juce::String& text)
+{
+    if (notes.size() < noteLimit) notes.add(text);
+    else ++droppedNotes;
+}
+
+void Dxf2GCode::Convert(const ImportCADOptions& o, ImportLineSink& out)
+{
+    juce::StringArray all = notes;
+    if (droppedNotes > 0) all.add("DXF: " + juce::String(droppedNotes) + " more warnings");
+    CadProgram::Write(writer, o, out, false, all);
+}
+
+bool Dxf2GCode::Usable(const char* kind, std::initializer_list<int> required, std::initializer_list<double> values)
+{
+    bool ok = true;
+    for (int code : required) ok = ok && lastCodes.test(static_cast<size_t>(code));
+    for (double v : values) ok = ok && std::isfinite(v) && std::fabs(v) <= coordinateLimit;
+    if (!ok)
+        AddNote(juce::String("DXF line ") + juce::String(lastLine) + ": " + kind
+                + " with a missing or unusable value, skipped");
+    return ok;
+}
+
+bool Dxf2GCode::PositiveRadius(const char* kind, double radius)
+{
+    // An arc of no radius would be written as one that no controller takes.
+    if (radius > 1e-9) return true;
+    AddNote(juce::String("DXF line ") + juce::String(lastLine) + ": " + kind + " with a radius of 0 or less, skipped");
+    return false;
+}
+
+ImportLayer* Dxf2GCode::EntityLayer()
+{
+    ImportLayer* layer = writer.GetLayer(Utf8(getAttributes().getLayer()));
+    if (layer->GetTool() < 1) layer->SetTool(CadProgram::ToolOfLayerName(layer->GetName()), 0.0);
+    return layer;
+}
+
+ImportPath* Dxf2GCode::NewPath()
+{
+    if (!blockName.empty())
+    {
+        std::unique_ptr<DxfBlock>& b = blocks[blockName];
+        if (!b)
+        {
+            b.reset(new DxfBlock());
+            b->Name = blockName;
+        }
+        b->Items.emplace_back();
+        b->Items.back().path.reset(new ImportPath());
+        return b->Items.back().path.get();
+    }
+    return EntityLayer()->AddPath();
+}
+
+bool Dxf2GCode::MirroredOCS()
+{
+    // The arbitrary-axis rule maps the object coordinates of an entity drawn
+    // with the extrusion (0, 0, -1) to world X = -x, Y = y, Z = -z; tilted
+    // extrusions are not planar in X/Y and are taken as they come.
+    const DL_Extrusion* e = getExtrusion();
+    if (e == nullptr) return false;
+    const double* d = e->getDirection();
+    return d != nullptr && d[2] < 0 && std::fabs(d[0]) < 1.0 / 64 && std::fabs(d[1]) < 1.0 / 64;
+}
+
+void Dxf2GCode::addBlock(const DL_BlockData& data)
+{
+    blockName = data.name;
+    std::unique_ptr<DxfBlock>& b = blocks[blockName];
+    if (b) return;
+    b.reset(new DxfBlock());
+    b->Name = data.name;
+    const bool finite = std::isfinite(data.bpx) && std::isfinite(data.bpy) && std::isfinite(data.bpz);
+    b->BaseX = finite ? data.bpx : 0;
+    b->BaseY = finite ? data.bpy : 0;
+    b->BaseZ = finite ? data.bpz : 0;
+}
+
+void Dxf2GCode::endBlock()
+{
+    blockName.clear();
+}
+
+void Dxf2GCode::addPoint(const DL_PointData& d)
+{
+    if (!Usable("POINT", { 10, 20 }, { d.x, d.y, d.z })) return;
+    NewPath()->AddPoint(d.x, d.y, d.z);
+}
+
+void Dxf2GCode::addLine(const DL_LineData& d)
+{
+    if (!Usable("LINE", { 10, 20, 11, 21 }, { d.x1, d.y1, d.z1, d.x2, d.y2, d.z2 })) return;
+    ImportPath* p = NewPath();
+    p->AddPoint(d.x1, d.y1, d.z1);
+    p->AddPoint(d.x2, d.y2, d.z2);
+}
+
+void Dxf2GCode::addArc(const DL_ArcData& d)
+{
+    if (!Usable("ARC", { 10, 20, 40, 50, 51 }, { d.cx, d.cy, d.cz, d.radius, d.angle1, d.angle2 })) return;
+    if (!PositiveRadius("ARC", d.radius)) return;
+    double cx = d.cx, cz = d.cz, a1 = d.angle1, a2 = d.angle2;
+    if (MirroredOCS())
+    {
+        // Counter-clockwise in the mirrored plane is clockwise in the world:
+        // the same arc runs counter-clockwise from 180 - a2 to 180 - a1.
+        cx = -cx;
+        cz = -cz;
+        a1 = 180.0 - d.angle2;
+        a2 = 180.0 - d.angle1;
+    }
+    double sweep = a2 - a1;
+    if (sweep < 0) sweep += 360.0;
+    const double r1 = a1 * M_PI / 180, r2 = a2 * M_PI / 180;
+    ImportPath* p = NewPath();
+    p->AddPoint(cx + d.radius * std::cos(r1), d.cy + d.radius * std::sin(r1), cz, std::tan(sweep * M_PI / 180 / 4));
+    p->AddPoint(cx + d.radius * std::cos(r2), d.cy + d.radius * std::sin(r2), cz);
+}
+
+void Dxf2GCode::addCircle(const DL_CircleData& d)
+{
+    if (!Usable("CIRCLE", { 10, 20, 40 }, { d.cx, d.cy, d.cz, d.radius })) return;
+    if (!PositiveRadius("CIRCLE", d.radius)) return;
+    const bool m = MirroredOCS();
+    const double cx = m ? -d.cx : d.cx, cz = m ? -d.cz : d.cz;
+    ImportPath* p = NewPath();
+    p->AddPoint(cx, d.cy + d.radius, cz, 1.0);
+    p->AddPoint(cx, d.cy - d.radius, cz, 1.0);
+    p->AddPoint(cx, d.cy + d.radius, cz, 0.0);
+}
+
+void Dxf2GCode::addEllipse(const DL_EllipseData& d)
+{
+    if (!Usable("ELLIPSE", { 10, 20, 11, 21, 40 }, { d.cx, d.cy, d.cz, d.mx, d.my, d.ratio, d.angle1, d.angle2 }))
+        return;
+    const double a = std::sqrt(d.mx * d.mx + d.my * d.my), b = d.ratio * a, theta = std::atan2(d.my, d.mx);
+    const double t1 = d.angle1, t2 = d.angle2;
+    double sweep = t2 - t1;
+    if (sweep < 0) sweep += 2 * M_PI;
+    const double te = t2 >= t1 ? t2 : t2 + 2 * M_PI;
+    // The minor axis is the extrusion crossed with the major one: with the
+    // extrusion (0, 0, -1) the parameter runs clockwise in the world.
+    const double minorSign = MirroredOCS() ? -1.0 : 1.0;
+    const double tolerance = SettingsDataInstance.curveTolerance;
+    const double cosine = 1.0 - tolerance / a;
+    long n = 1;
+    // Below half the tolerance (or at 0) the step bound is no angle: such an
+    // ellipse becomes one segment from its start to its end.
+    if (a > 0 && cosine >= -1.0 && cosine < 1.0)
+    {
+        const double steps = std::ceil(sweep / std::acos(cosine));
+        n = steps < 1 ? 1 : (steps > sampleLimit ? sampleLimit : static_cast<long>(steps));
+    }
+    const double step = sweep / static_cast<double>(n);
+    ImportPath* p = NewPath();
+    const double ct = std::cos(theta), st = std::sin(theta);
+    // The parameter of each point is computed, not added up, and the last is
+    // the end itself: rounding can neither add a point nor miss the end.
+    for (long k = 0; k <= n; ++k)
+    {
+        const double u = k == n || t1 + static_cast<double>(k) * step >= te ? te : t1 + static_cast<double>(k) * step;
+        const double x = a * std::cos(u), y = minorSign * b * std::sin(u);
+        p->AddPoint(d.cx + x * ct - y * st, d.cy + x * st + y * ct, d.cz);
+        if (u >= te) break;
+    }
+}
+
+void Dxf2GCode::addPolyline(const DL_PolylineData& d)
+{
+    current = NewPath();
+    inPolyline = true;
+    polylineFlags = d.flags;
+    // 3D polylines and meshes are in world coordinates; only the plane
+    // polylines live in the object coordinates of their extrusion.
+    polylineMirrored = (d.flags & (8 | 16 | 64)) == 0 && MirroredOCS();
+}
+
+void Dxf2GCode::addVertex(const DL_VertexData& d)
+{
+    if (!inPolyline || current == nullptr) return;
+    const DL_Extrusion* e = getExtrusion();
+    const double z = d.z == 0.0 && e != nullptr ? e->getElevation() : d.z;
+    if (!Usable("VERTEX", { 10, 20 }, { d.x, d.y, z, d.bulge })) return;
+    if (polylineMirrored) current->AddPoint(-d.x, d.y, -z, -d.bulge);
+    else current->AddPoint(d.x, d.y, z, d.bulge);
+}
+
+void Dxf2GCode::EndPolyline()
+{
+    if ((polylineFlags & 1) != 0 && current != nullptr && current->Count() > 0)
+    {
+        const ImportVertex first = *current->First();
+        current->AddVertexCopy(first, first.bulge);
+    }
+    inPolyline = false;
+    polylineFlags = 0;
+    polylineMirrored = false;
+    current = nullptr;
+}
+
+void Dxf2GCode::endEntity()
+{
+    if (inPolyline) EndPolyline();
+    else if (inSpline) EndSpline();
+}

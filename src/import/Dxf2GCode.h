@@ -1,0 +1,121 @@
+#pragma once
+// Reads a DXF drawing through dxflib into the layers of an import writer and
+// writes the program. Every supported entity (POINT, LINE, ARC, CIRCLE,
+// ELLIPSE, POLYLINE with its VERTEXes, LWPOLYLINE, SPLINE, INSERT of BLOCKs)
+// becomes an ImportPath of the layer its layer attribute names (or of the
+// block being defined); other entities are ignored.
+//
+// The groups are split and checked here before dxflib reads them, so that
+// a file dxflib cannot read (a group code that is not a number), an entity
+// with a missing or non-finite value, a spline that cannot be evaluated and
+// a count that would make dxflib allocate far more than the file holds are
+// found and reported as comment lines of the program. The groups of ignored
+// entities never reach dxflib; reading never runs past the data and the work
+// is bounded by the file's size.
+//
+// One object per import run, on the importer's thread only.
+#include "import/CadProgram.h"
+#include "import/DxfBlock.h"
+#include "import/SplineEval.h"
+#include <dxflib/dl_creationadapter.h>
+#include <bitset>
+#include <string>
+#include <unordered_map>
+
+class Dxf2GCode final : public DL_CreationAdapter
+{
+public:
+    /// Notes beyond this many are counted in one last note.
+    static constexpr int noteLimit = 100;
+    /// Sampled curves (splines, ellipses) get at most this many points.
+    static constexpr int sampleLimit = 100000;
+    /// Highest spline degree evaluated: the basis costs 2^degree per point.
+    static constexpr int degreeLimit = 10;
+    /// Nested INSERTs deeper than this are not expanded (a block that
+    /// inserts itself would recurse for ever).
+    static constexpr int insertDepthLimit = 16;
+    /// At most this many vertices are made by INSERTs in one drawing.
+    static constexpr long long insertVertexLimit = 20000000;
+
+    using Progress = void (*)(double fraction);
+
+    Dxf2GCode();
+    ~Dxf2GCode() override;
+
+    /// Reads the whole drawing from memory. `progress` (may be null) is
+    /// called at most every 100 ms with the part read.
+    void Read(const char* data, size_t size, Progress progress);
+    /// Writes the program (see CadProgram::Write) with the reading notes.
+    void Convert(const ImportCADOptions& o, ImportLineSink& out);
+
+    GCodeImportWriter& Writer() { return writer; }
+    const juce::StringArray& Notes() const { return notes; }
+    void AddNote(const juce::String& text);
+    /// Text from the file for a note: printable ASCII, the rest "?".
+    static juce::String Printable(const std::string& s);
+
+    // ---- dxflib callbacks
+    void addLayer(const DL_LayerData&) override {}
+    void addText(const DL_TextData&) override {}
+    void addMText(const DL_MTextData&) override {}
+    void addMTextChunk(const std::string&) override {}
+    void addComment(const std::string&) override {}
+    void addBlock(const DL_BlockData& data) override;
+    void endBlock() override;
+    void addPoint(const DL_PointData& data) override;
+    void addLine(const DL_LineData& data) override;
+    void addArc(const DL_ArcData& data) override;
+    void addCircle(const DL_CircleData& data) override;
+    void addEllipse(const DL_EllipseData& data) override;
+    void addPolyline(const DL_PolylineData& data) override;
+    void addVertex(const DL_VertexData& data) override;
+    void addSpline(const DL_SplineData& data) override;
+    void addControlPoint(const DL_ControlPointData& data) override;
+    void addFitPoint(const DL_FitPointData& data) override;
+    void addKnot(const DL_KnotData& data) override;
+    void addInsert(const DL_InsertData& data) override;
+    void endEntity() override;
+
+private:
+    // reading
+    bool PositiveRadius(const char* kind, double radius);
+    bool Usable(const char* kind, std::initializer_list<int> required, std::initializer_list<double> values);
+    void BeginEntity(const std::string& type, long line);
+    // paths
+    ImportPath* NewPath();
+    ImportLayer* EntityLayer();
+    bool MirroredOCS();
+    void EndPolyline();
+    void EndSpline();
+    // blocks
+    void CopyBlock(const DxfInsert& ins, ImportLayer& layer, std::vector<const DxfInsert*>& chain, int depth);
+    void PlaceCopy(ImportPath& copy, const std::vector<const DxfInsert*>& chain);
+
+    GCodeImportWriter writer;
+    juce::StringArray notes;
+    int droppedNotes = 0;
+
+    std::string blockName;
+    std::unordered_map<std::string, std::unique_ptr<DxfBlock>> blocks;
+    long long insertVertices = 0;
+    bool insertLimitNoted = false;
+
+    // the entity dxflib completes at the next 0 group: its type, line and codes
+    std::string entityType, lastType;
+    long entityLine = 0, lastLine = 0;
+    std::bitset<1072> entityCodes, lastCodes;
+
+    bool inPolyline = false;
+    int polylineFlags = 0;
+    bool polylineMirrored = false;
+    ImportPath* current = nullptr;
+
+    bool inSpline = false;
+    bool splineUsable = true;
+    int splineFlags = 0;
+    double splineDegree = 0;
+    int knotCount = 0, controlCount = 0, fitCount = 0;
+    std::vector<double> knots;
+    std::vector<SplineEval::ControlPoint> controls;
+    std::vector<Point3> fits;
+};

@@ -1,0 +1,186 @@
+// SPLINE sampling and INSERT copies of the DXF importer.
+#include "import/Dxf2GCode.h"
+#include <cmath>
+
+void Dxf2GCode::addSpline(const DL_SplineData& d)
+{
+    current = NewPath();
+    inSpline = true;
+    splineUsable = true;
+    splineFlags = d.flags;
+    splineDegree = d.degree;
+    knotCount = static_cast<int>(d.nKnots);
+    controlCount = static_cast<int>(d.nControl);
+    fitCount = static_cast<int>(d.nFit);
+    knots.clear();
+    controls.clear();
+    fits.clear();
+}
+
+void Dxf2GCode::addControlPoint(const DL_ControlPointData& d)
+{
+    if (!inSpline) return;
+    if (!(std::isfinite(d.x) && std::isfinite(d.y) && std::isfinite(d.z) && std::isfinite(d.w))) splineUsable = false;
+    SplineEval::ControlPoint c;
+    c.x = d.x;
+    c.y = d.y;
+    c.z = d.z;
+    c.w = d.w;
+    controls.push_back(c);
+}
+
+void Dxf2GCode::addFitPoint(const DL_FitPointData& d)
+{
+    if (!inSpline) return;
+    Point3 p;
+    p.Set(d.x, d.y, d.z);
+    fits.push_back(p);
+}
+
+void Dxf2GCode::addKnot(const DL_KnotData& d)
+{
+    if (!inSpline) return;
+    if (!std::isfinite(d.k)) splineUsable = false;
+    knots.push_back(d.k);
+}
+
+void Dxf2GCode::EndSpline()
+{
+    const int c = static_cast<int>(controls.size());
+    const int p = static_cast<int>(splineDegree);
+    juce::String why;
+    if (!splineUsable) why = "a non-finite value";
+    else if (p < 1 || p > degreeLimit) why = "degree " + juce::String(p);
+    else if (c < p + 1) why = "too few control points";
+    else if (knots.empty()) why = "no knots";
+    else if (static_cast<int>(knots.size()) != c + p + 1) why = "a knot count that does not fit its control points";
+    if (why.isNotEmpty())
+        AddNote(juce::String("DXF line ") + juce::String(lastLine) + ": SPLINE with " + why + ", skipped");
+    else if (current != nullptr)
+    {
+        double length = 0;
+        for (int i = 1; i < c; ++i)
+        {
+            const SplineEval::ControlPoint& a = controls[static_cast<size_t>(i - 1)];
+            const SplineEval::ControlPoint& b = controls[static_cast<size_t>(i)];
+            length += std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
+        }
+        // The sample count follows the control polygon's length in drawing
+        // units; bounded, so a huge or broken drawing cannot run for ever.
+        const double wanted = std::max(2.0 * c, std::round(2 * length));
+        const int n = std::isfinite(wanted) && wanted < sampleLimit ? static_cast<int>(wanted) : sampleLimit;
+        const SplineEval spline(controls, knots, p);
+        for (const Point3& q : spline.Sample(n)) current->AddPoint(q.x, q.y, q.z, 0.0);
+    }
+    inSpline = false;
+    splineUsable = true;
+    splineFlags = 0;
+    splineDegree = 0;
+    knotCount = controlCount = fitCount = 0;
+    knots.clear();
+    controls.clear();
+    fits.clear();
+    current = nullptr;
+}
+
+void Dxf2GCode::addInsert(const DL_InsertData& d)
+{
+    if (!Usable("INSERT", { 2 }, { d.ipx, d.ipy, d.ipz, d.sx, d.sy, d.sz, d.angle })) return;
+    DxfInsert ins;
+    ins.block = d.name;
+    ins.ix = d.ipx;
+    ins.iy = d.ipy;
+    ins.iz = d.ipz;
+    ins.sx = d.sx;
+    ins.sy = d.sy;
+    ins.sz = d.sz;
+    ins.angleDegrees = d.angle;
+    ins.mirrored = MirroredOCS();
+    if (!blockName.empty())
+    {
+        // An INSERT inside a block definition belongs to that block: it is
+        // placed with the block wherever the block is inserted.
+        std::unique_ptr<DxfBlock>& b = blocks[blockName];
+        if (!b)
+        {
+            b.reset(new DxfBlock());
+            b->Name = blockName;
+        }
+        b->Items.emplace_back();
+        b->Items.back().insert = ins;
+        return;
+    }
+    std::vector<const DxfInsert*> chain;
+    CopyBlock(ins, *EntityLayer(), chain, 0);
+}
+
+void Dxf2GCode::PlaceCopy(ImportPath& copy, const std::vector<const DxfInsert*>& chain)
+{
+    // Innermost insert first: each places the copy into its parent's
+    // coordinates, the outermost into the drawing's.
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    {
+        const DxfInsert& ins = **it;
+        const DxfBlock& b = *blocks.find(ins.block)->second;
+        AxisVec v;
+        v.Clear();
+        v.SetXYZ(-b.BaseX, -b.BaseY, -b.BaseZ);
+        copy.Translate(v);
+        if (ins.sx != 1 || ins.sy != 1 || ins.sz != 1)
+        {
+            AxisVec f;
+            for (double& a : f.axis) a = 1.0;
+            f.X() = ins.sx;
+            f.Y() = ins.sy;
+            f.Z() = ins.sz;
+            copy.ScaleEach(f);
+            // A mirroring scale turns every arc the other way.
+            if (ins.sx * ins.sy < 0)
+                for (ImportVertex& vx : copy.Vertices()) vx.bulge = -vx.bulge;
+        }
+        if (ins.angleDegrees != 0) copy.RotateXY(ins.angleDegrees * M_PI / 180);
+        v.SetXYZ(ins.ix, ins.iy, ins.iz);
+        copy.Translate(v);
+        if (ins.mirrored)
+            for (ImportVertex& vx : copy.Vertices())
+            {
+                vx.pos.X() = -vx.pos.X();
+                vx.pos.Z() = -vx.pos.Z();
+                vx.bulge = -vx.bulge;
+            }
+    }
+}
+
+void Dxf2GCode::CopyBlock(const DxfInsert& ins, ImportLayer& layer, std::vector<const DxfInsert*>& chain, int depth)
+{
+    auto found = blocks.find(ins.block);
+    if (found == blocks.end() || !found->second) return;
+    if (depth >= insertDepthLimit)
+    {
+        AddNote("DXF: INSERT of block \"" + Printable(ins.block)
+                + "\" nested too deep, not expanded");
+        return;
+    }
+    chain.push_back(&ins);
+    const DxfBlock& b = *found->second;
+    for (const DxfBlockItem& item : b.Items)
+    {
+        if (!item.path)
+        {
+            CopyBlock(item.insert, layer, chain, depth + 1);
+            continue;
+        }
+        insertVertices += item.path->Count();
+        if (insertVertices > insertVertexLimit)
+        {
+            if (!insertLimitNoted) AddNote("DXF: the INSERTs make too many copies; the rest is left out");
+            insertLimitNoted = true;
+            break;
+        }
+        ImportPath* copy = item.path->Clone();
+        copy->SetState(ImportPath::stateFree);
+        PlaceCopy(*copy, chain);
+        layer.AddPath(copy);
+    }
+    chain.pop_back();
+}

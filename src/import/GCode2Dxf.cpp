@@ -1,0 +1,213 @@
+#include "import/GCode2Dxf.h"
+#include "import/PreviewRun.h"
+#include "interpreter/InterpCls.h"
+#include "interpreter/InterpreterInstances.h"
+#include "interpreter/store/LineListCls.h"
+#include "core/CoreInstances.h"
+#include "core/SettingsData.h"
+#include <dxflib/dl_dxf.h>
+#include <memory>
+
+namespace
+{
+bool OnPoint(void* user, int, const AxisVec* point, int kind, double)
+{
+    return static_cast<GCode2Dxf*>(user)->Point(kind, *point);
+}
+
+bool AllSet(const AxisVec& v)
+{
+    for (double a : v.axis)
+        if (!AxisVec::IsSetValue(a)) return false;
+    return true;
+}
+}
+
+GCode2Dxf& GCode2Dxf::Instance()
+{
+    static GCode2Dxf instance;
+    return instance;
+}
+
+void GCode2Dxf::Head()
+{
+    DL_WriterA& w = *dw;
+    w.comment("Vantrello");
+    w.sectionHeader();
+    w.dxfString(9, "$ACADVER");
+    w.dxfString(1, "AC1009");
+    w.sectionEnd();
+    w.sectionTables();
+    w.tableAppid(1);
+    dxf->writeAppid(w, "Vantrello");
+    w.tableEnd();
+    dxf->writeVPort(w);
+    w.tableLinetypes(3);
+    dxf->writeLinetype(w, DL_LinetypeData("CONTINUOUS", "Continuous", 0, 0, 0.0));
+    dxf->writeLinetype(w, DL_LinetypeData("BYLAYER", "", 0, 0, 0.0));
+    dxf->writeLinetype(w, DL_LinetypeData("BYBLOCK", "", 0, 0, 0.0));
+    w.tableEnd();
+    w.tableLayers(3);
+    dxf->writeLayer(w, DL_LayerData("0", 0), DL_Attributes("", 3, 100, "CONTINUOUS", 1.0));
+    dxf->writeLayer(w, DL_LayerData("Feed", 0), DL_Attributes("", 7, 100, "CONTINUOUS", 1.0));
+    dxf->writeLayer(w, DL_LayerData("Traverse", 0), DL_Attributes("", 4, 100, "CONTINUOUS", 1.0));
+    w.tableEnd();
+    w.tableStyle(0);
+    DL_StyleData style("STANDARD", 0, 0.0, 1.0, 0.0, 0, 2.5, "txt", "");
+    dxf->writeStyle(w, style);
+    w.tableEnd();
+    dxf->writeView(w);
+    dxf->writeUcs(w);
+    dxf->writeDimStyle(w, 2.5, 0.625, 0.625, 0.625, 2.5);
+    dxf->writeBlockRecord(w);
+    w.tableEnd();
+    w.sectionEnd();
+    w.sectionBlocks();
+    for (const char* name : { "*MODEL_SPACE", "*PAPER_SPACE", "*PAPER_SPACE0" })
+    {
+        dxf->writeBlock(w, DL_BlockData(name, 0, 0.0, 0.0, 0.0));
+        dxf->writeEndBlock(w, name);
+    }
+    w.sectionEnd();
+    w.sectionEntities();
+}
+
+void GCode2Dxf::WriteVertex(const AxisVec& p)
+{
+    if (!AllSet(p)) return;
+    dw->entity("VERTEX");
+    dw->dxfString(8, "Feed");
+    dw->coord(10, p.X(), p.Y(), p.Z());
+    dw->dxfInt(70, 32);
+}
+
+void GCode2Dxf::FeedStep(const AxisVec& p)
+{
+    if (!inFeed)
+    {
+        dxf->writePolyline(*dw, DL_PolylineData(0, 0, 0, 8), DL_Attributes("Feed", 256, -1, "BYLAYER", 1.0));
+        inFeed = true;
+    }
+    WriteVertex(last);
+    vertexPending = true;
+    previous = last;
+    last = p;
+}
+
+void GCode2Dxf::EndFeed()
+{
+    if (!inFeed) return;
+    if (vertexPending)
+    {
+        WriteVertex(last);
+        vertexPending = false;
+        previous.SetAllNaN();
+    }
+    dxf->writePolylineEnd(*dw);
+    inFeed = false;
+}
+
+bool GCode2Dxf::Point(int kind, const AxisVec& p)
+{
+    if (dw == nullptr) return true;
+    if (kind == 2)
+    {
+        EndFeed();
+        last = p;
+    }
+    else if (kind >= 3 && kind <= 6)
+        FeedStep(p);
+    else
+        EndFeed();
+    return true;
+}
+
+bool GCode2Dxf::Export(Interpreter::LineListCls& program, const juce::File& target, const std::atomic<bool>* stop,
+                       juce::String& error)
+{
+    GCode2Dxf writer;   // never started: only its point consumer is used here
+    juce::TemporaryFile temp(target, juce::TemporaryFile::useHiddenFile);
+    DL_Dxf dxf;
+    std::unique_ptr<DL_WriterA> dw(dxf.out(temp.getFile().getFullPathName().toRawUTF8(), DL_Codes::AC1009));
+    if (!dw || dw->openFailed())
+    {
+        error = "cannot write " + target.getFullPathName();
+        return false;
+    }
+    PostProgress(100.0);
+    writer.dxf = &dxf;
+    writer.dw = dw.get();
+    writer.Head();
+    writer.last.SetAllNaN();
+    writer.previous.SetAllNaN();
+    const Interpreter::InterpCls* global = Interpreter::InterpreterInstance;
+    auto interp = std::make_unique<Interpreter::InterpCls>();
+    const int bound = interp->Init(&program, global != nullptr ? &global->setup : nullptr, global);
+    int rc = bound != 0 ? 1 : 0;
+    if (bound == 0)
+    {
+        interp->SetPreviewCallback(&writer, &OnPoint, SettingsDataInstance.displayResolution / 10);
+        PreviewRun::Options(interp->setup);
+        rc = PreviewRun::Run(*interp, stop);
+    }
+    const bool ok = rc != 1 && rc != 2 && !interp->HasError();
+    const juce::String failure = rc == 2 ? juce::String("stopped")
+                                 : bound != 0 ? juce::String("the program cannot be read")
+                                              : interp->GetErrorText();
+    interp.reset();
+    writer.EndFeed();
+    dw->sectionEnd();
+    dw->dxfEOF();
+    dw->close();
+    writer.dw = nullptr;
+    writer.dxf = nullptr;
+    dw.reset();
+    if (!ok)
+    {
+        error = failure;
+        return false;
+    }
+    // The writer reports no write errors: a file that did not get its end
+    // is no drawing.
+    if (temp.getFile().getSize() == 0)
+    {
+        error = "cannot write " + target.getFullPathName();
+        return false;
+    }
+    if (!temp.overwriteTargetFileWithTemporary())
+    {
+        error = "cannot replace " + target.getFullPathName();
+        return false;
+    }
+    return true;
+}
+
+bool GCode2Dxf::Convert()
+{
+    bool ok = false;
+    juce::String error;
+    if (Interpreter::LineListCls* program = Interpreter::ProgramStoreInstance)
+        ok = Export(*program, path, &StopRequest(), error);
+    PostProgress(0.0);
+    if (!ok && LogSinkInstance != nullptr)
+        LogSinkInstance->AddLogLine(("DXF export failed: " + error).toStdString(), false);
+    if (callback != nullptr) callback(ok);
+    return ok;
+}
+
+void StartGCode2DxfExport(const juce::File& path, GCode2Dxf::Callback callback)
+{
+    Interpreter::LineListCls* program = Interpreter::ProgramStoreInstance;
+    if (program == nullptr || program->GetLineCount() == 0) return;
+    GCode2Dxf& t = GCode2Dxf::Instance();
+    if (t.isThreadRunning())
+    {
+        // Swapping the request of a running export would leave the second
+        // file unwritten and report the first one's result to the second
+        // requester.
+        if (callback != nullptr) callback(false);
+        return;
+    }
+    t.SetRequest(path, callback);
+    t.StartExport();
+}

@@ -1,0 +1,283 @@
+#include "import/HPGL2GCode.h"
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+namespace
+{
+/// Plotters take coordinates of -2^30 .. 2^30: values beyond are no plot
+/// coordinates and count as unreadable (0), so that no command overflows into
+/// values that are not numbers or shapes of unbounded work.
+constexpr double valueLimit = 1073741824.0;
+
+bool IsLineEnd(char c)
+{
+    return c == 0 || c == '\n' || c == '\r';
+}
+
+bool IsNumericChar(char c)
+{
+    return c == ' ' || c == '+' || c == ',' || c == '-' || c == '.' || (c >= '0' && c <= '9');
+}
+
+/// Digits with at most one decimal point and a leading sign; else 0.
+double ItemValue(const std::string& item)
+{
+    size_t k = 0;
+    if (k < item.size() && (item[k] == '+' || item[k] == '-')) ++k;
+    bool digits = false, point = false;
+    for (; k < item.size(); ++k)
+    {
+        if (item[k] >= '0' && item[k] <= '9') digits = true;
+        else if (item[k] == '.' && !point) point = true;
+        else return 0.0;
+    }
+    if (!digits) return 0.0;
+    const double v = std::strtod(item.c_str(), nullptr);
+    return std::isfinite(v) && std::fabs(v) <= valueLimit ? v : 0.0;
+}
+
+int Rounded(double v)
+{
+    return std::fabs(v) < 1e9 ? static_cast<int>(std::lround(v)) : 0;
+}
+
+const std::set<std::string>& NumericNoEffect()
+{
+    static const std::set<std::string> s{ "MC", "NP", "TR", "CT", "PT", "DT", "SI", "SR", "SU", "SL", "DI", "DR",
+                                          "DU", "DV", "LO", "CP", "ES", "BL", "PB", "CS", "CA", "SA", "AF", "PG",
+                                          "NR", "AC", "AD", "AT", "BP", "BR", "BZ", "CF", "CO", "CR", "DL", "EC",
+                                          "FI", "FN", "LA", "LM", "MG", "MT", "PP", "QL", "RP", "SB", "SD", "SM",
+                                          "ST", "TD", "UL", "VS", "VZ", "WU" };
+    return s;
+}
+
+const std::set<std::string>& NothingRead()
+{
+    static const std::set<std::string> s{ "LT", "FT", "SS", "IW", "DC", "DP", "FR", "OD", "OE", "OH",
+                                          "OI", "OP", "OS", "PC", "PE", "PW", "RF", "RT", "SV" };
+    return s;
+}
+}
+
+HPGL2GCode::HPGL2GCode()
+{
+    FullDefaults();
+}
+
+void HPGL2GCode::PartialDefaults()
+{
+    rotation = 0;
+    relative = false;
+    scaleX = scaleY = unitMM;
+    polygonMode = false;
+    polygon.clear();
+    stroke.clear();
+}
+
+void HPGL2GCode::FullDefaults()
+{
+    PartialDefaults();
+    pen = 0;
+    penDown = false;
+    dotPending = false;
+    penPos = prevPos = P2{};
+    paper = P2{ 48 * unitsPerInch, 36 * unitsPerInch };
+    p1 = userMin = P2{};
+    p2 = userMax = paper;
+}
+
+Point3 HPGL2GCode::T(const P2& p) const
+{
+    double x = p.x, y = p.y;
+    switch (rotation)
+    {
+        case 90: x = -p.y; y = p.x; break;
+        case 180: x = -p.x; y = -p.y; break;
+        case 270: x = p.y; y = -p.x; break;
+        default: break;
+    }
+    Point3 r;
+    r.Set(x * scaleX, y * scaleY, 0.0);
+    return r;
+}
+
+void HPGL2GCode::AddPath(const std::vector<Point3>& points)
+{
+    ImportPath* path = writer.GetLayer("Pen: " + juce::String(pen))->AddPath();
+    for (const Point3& q : points) path->AddPoint(q, 0.0);
+}
+
+bool HPGL2GCode::AtLineEnd() const
+{
+    return pos >= size || IsLineEnd(text[pos]);
+}
+
+void HPGL2GCode::Parse(const char* data, size_t length, Progress progress)
+{
+    text = data;
+    size = length;
+    pos = 0;
+    initialised = false;
+    FullDefaults();
+    auto last = juce::Time::getMillisecondCounter();
+    unsigned turn = 0;
+    while (pos < size)
+    {
+        if ((++turn & 4095) == 0 && writer.externalStop != nullptr && writer.externalStop->load()) break;
+        if (progress != nullptr)
+        {
+            const auto now = juce::Time::getMillisecondCounter();
+            if (now - last > 100)
+            {
+                progress(static_cast<double>(pos) / static_cast<double>(size));
+                last = now;
+            }
+        }
+        const char c = text[pos];
+        if (c < 'A' || c > 'Z')
+        {
+            ++pos;
+            continue;
+        }
+        const char next = pos + 1 < size ? text[pos + 1] : 0;
+        if (!initialised)
+        {
+            // Everything before the first IN is ignored, one letter at a time.
+            if (c == 'I' && next == 'N')
+            {
+                initialised = true;
+                FullDefaults();
+                pos += 2;
+            }
+            else
+                ++pos;
+            continue;
+        }
+        std::string m{ c, next };
+        pos += pos + 1 < size ? 2 : 1;
+        Execute(m);
+    }
+}
+
+bool HPGL2GCode::NumericParameters(std::vector<double>& items)
+{
+    items.clear();
+    std::string item;
+    while (pos < size && !IsLineEnd(text[pos]) && IsNumericChar(text[pos]))
+    {
+        const char c = text[pos++];
+        if (c == ' ' || c == ',')
+        {
+            if (!item.empty()) items.push_back(ItemValue(item));
+            item.clear();
+        }
+        else
+            item += c;
+    }
+    if (!item.empty()) items.push_back(ItemValue(item));
+    return !items.empty();
+}
+
+void HPGL2GCode::SkipText(bool label)
+{
+    // A label ends at the label terminator (ETX) as well.
+    while (pos < size && !IsLineEnd(text[pos]))
+    {
+        const char c = text[pos++];
+        if (c == ';' || (label && c == 3)) break;
+    }
+}
+
+void HPGL2GCode::SkipUnknown(const std::string& m)
+{
+    ++unknown[m];
+    size_t k = pos;
+    while (k < size && !IsLineEnd(text[k]) && text[k] != ';') ++k;
+    if (k < size && text[k] == ';')
+        pos = k + 1;
+    else
+        while (pos < size && !IsLineEnd(text[pos]) && IsNumericChar(text[pos])) ++pos;
+}
+
+void HPGL2GCode::Execute(const std::string& m)
+{
+    std::vector<double> p;
+    if (m == "IN") { initialised = true; FullDefaults(); return; }
+    if (m == "ZZ" || m == "TC" || m == "SF" || m == "LB") { SkipText(m == "LB"); return; }
+    if (NothingRead().count(m) != 0) return;
+    const bool known = NumericNoEffect().count(m) != 0 || m == "DF" || m == "IP" || m == "IR" || m == "SC"
+                       || m == "SP" || m == "PU" || m == "PD" || m == "PA" || m == "PR" || m == "CI" || m == "AA"
+                       || m == "AR" || m == "RA" || m == "EA" || m == "RR" || m == "ER" || m == "WG" || m == "EW"
+                       || m == "PM" || m == "EP" || m == "FP" || m == "RO" || m == "PS";
+    if (!known) { SkipUnknown(m); return; }
+    NumericParameters(p);
+    const size_t n = p.size();
+    if (m == "DF") PartialDefaults();
+    else if (m == "IP") InputWindow(p, false);
+    else if (m == "IR") InputWindow(p, true);
+    else if (m == "SC") Scale(p);
+    else if (m == "SP") { if (n >= 1) pen = Rounded(p[0]); }
+    else if (m == "PU") PenUp(p);
+    else if (m == "PD") { penDown = true; PenMoves(p); dotPending = n == 0; }
+    else if (m == "PA") { relative = false; PenMoves(p); }
+    else if (m == "PR") { relative = true; PenMoves(p); }
+    else if (m == "CI") Circle(p);
+    else if (m == "AA" || m == "AR") Arc(p, m == "AR");
+    else if (m == "RA" || m == "EA" || m == "RR" || m == "ER") Rectangle(p, m == "RR" || m == "ER");
+    else if (m == "WG" || m == "EW") polygon.clear();
+    else if (m == "PM")
+    {
+        const int mode = n > 0 ? Rounded(p[0]) : 0;
+        if (mode == 0) { polygonMode = true; polygon.clear(); }
+        else if (mode == 1) polygonMode = true;
+        else if (mode == 2) polygonMode = false;
+    }
+    else if (m == "EP" || m == "FP")
+    {
+        if (!polygon.empty()) AddPath(polygon);
+        polygon.clear();
+    }
+    else if (m == "RO")
+    {
+        const int angle = n > 0 ? Rounded(p[0]) : 0;
+        // Kept within a turn: added up unbounded it would overflow.
+        rotation = paper.x > paper.y ? angle : (rotation + angle) % 360;
+        if (rotation < 0) rotation += 360;
+    }
+    else if (m == "PS" && n == 2)
+    {
+        // Kept in plotter units, as IN sets it and IP, IR and RO use it.
+        paper = P2{ std::round(p[0] / unitsPerInch) * unitsPerInch, std::round(p[1] / unitsPerInch) * unitsPerInch };
+        if (std::round(p[1] / unitsPerInch) > std::round(p[0] / unitsPerInch)) rotation = 90;
+    }
+}
+
+juce::StringArray HPGL2GCode::Notes() const
+{
+    juce::StringArray notes;
+    if (!unknown.empty())
+    {
+        juce::String list;
+        int shown = 0;
+        for (const auto& u : unknown)
+        {
+            if (++shown > 50) { list << ", ..."; break; }
+            if (list.isNotEmpty()) list << ", ";
+            // Mnemonics come from the file: only printable characters go out.
+            juce::String name;
+            for (char ch : u.first) name << (ch >= 32 && ch < 127 ? juce::String::charToString(ch) : juce::String("?"));
+            list << name << " (" << u.second << ")";
+        }
+        notes.add("HPGL: unknown instructions skipped: " + list);
+    }
+    if (rejectedScales > 0)
+        notes.add("HPGL: " + juce::String(rejectedScales) + " SC with an empty user window ignored");
+    return notes;
+}
+
+void HPGL2GCode::Convert(const ImportCADOptions& o, ImportLineSink& out)
+{
+    CadProgram::Write(writer, o, out, true, Notes());
+}

@@ -1,0 +1,81 @@
+#pragma once
+// Interprets an HPGL / HP-GL/2 plot (pen moves, circles, arcs, rectangles,
+// polygon buffers, pens, input window, scaling, rotation, paper size) into
+// the layers "Pen: N" of an import writer, then writes the program as the
+// DXF importer does.
+//
+// The text is scanned as one stream: plot files often hold no line breaks,
+// and a line of any length is read whole. Instructions the interpreter does
+// not know are skipped up to their ";" (or past their numeric parameters)
+// and the rest is imported; they are listed in a comment of the program.
+//
+// One object per import run, on the importer's thread only.
+#include "import/CadProgram.h"
+#include "core/Point3.h"
+#include <map>
+#include <string>
+#include <vector>
+
+class HPGL2GCode
+{
+public:
+    static constexpr double unitMM = 0.025;
+    static constexpr double unitsPerInch = 1016.0;
+
+    using Progress = void (*)(double fraction);
+
+    HPGL2GCode();
+
+    /// Interprets the plot in memory. `progress` (may be null) is called at
+    /// most every 100 ms with the part read.
+    void Parse(const char* data, size_t size, Progress progress);
+    void Convert(const ImportCADOptions& o, ImportLineSink& out);
+
+    GCodeImportWriter& Writer() { return writer; }
+    juce::StringArray Notes() const;
+
+private:
+    struct P2
+    {
+        double x = 0, y = 0;
+    };
+
+    // scanning
+    void Execute(const std::string& m);
+    bool NumericParameters(std::vector<double>& items);
+    void SkipText(bool label);
+    void SkipUnknown(const std::string& m);
+    bool AtLineEnd() const;
+    // state
+    void PartialDefaults();
+    void FullDefaults();
+    Point3 T(const P2& p) const;
+    void AddPath(const std::vector<Point3>& points);
+    // commands
+    void PenMoves(const std::vector<double>& items);
+    void PenUp(const std::vector<double>& items);
+    void Circle(const std::vector<double>& items);
+    void Arc(const std::vector<double>& items, bool relative);
+    void Rectangle(const std::vector<double>& items, bool relative);
+    void InputWindow(const std::vector<double>& items, bool relative);
+    void Scale(const std::vector<double>& items);
+
+    GCodeImportWriter writer;
+    const char* text = nullptr;
+    size_t size = 0, pos = 0;
+
+    bool initialised = false;
+    P2 paper;
+    int rotation = 0;
+    bool relative = false;
+    P2 p1, p2, userMin, userMax;
+    double scaleX = unitMM, scaleY = unitMM;
+    int pen = 0;
+    bool penDown = false, dotPending = false;
+    P2 penPos, prevPos;
+    bool polygonMode = false;
+    std::vector<Point3> polygon, stroke;
+
+    std::map<std::string, int> unknown;
+    int rejectedScales = 0;
+};

@@ -1,0 +1,45 @@
+#pragma once
+// Finds, for the greedy ordering of a layer's paths, the path the plain
+// search over all paths would pick: the free path whose start (or, when
+// reversing is allowed, whose end, if strictly nearer) lies nearest to the
+// reference point; on equal distances the earlier path; a path whose
+// distance is not a number only when it is the earliest free path.
+//
+// The ends are kept in an R-tree, so a pick looks at the few ends around the
+// reference point instead of all of them: ordering n paths costs about
+// n log n. Ends that are no finite coordinates, and references far out, fall
+// back to the plain search for exactly the same pick.
+//
+// Built from the layer's paths before the ordering moves them; reads nothing
+// of them afterwards. One thread.
+#include "import/ImportPath.h"
+#include <memory>
+#include <vector>
+
+class NearestPathIndex
+{
+public:
+    NearestPathIndex(const std::vector<std::unique_ptr<ImportPath>>& paths, bool allowReverse);
+    ~NearestPathIndex();
+
+    /// The index of the path to take from `ref`, -1 when no free path with
+    /// vertices is left; `reversed` tells whether its end is the nearer one.
+    int Pick(const AxisVec& ref, bool& reversed);
+    /// Marks the path taken.
+    void Take(int index);
+
+private:
+    struct Tree;
+    /// The plain measure: the distance the path is judged by, and whether
+    /// it is taken reversed.
+    double Measure(int i, const Point3& ref, bool& reversed) const;
+    int PickPlain(const Point3& ref, bool& reversed) const;
+
+    std::vector<Point3> first, last;
+    std::vector<char> state;   // 0 free, 1 taken or empty
+    std::vector<int> odd;      // free paths whose ends are not in the tree
+    std::vector<char> inTree, hasLast;
+    size_t nextFree = 0;
+    const bool reverse;
+    std::unique_ptr<Tree> tree;
+};

@@ -1,0 +1,379 @@
+// The DXF importer: entity geometry as read, whole programs of small
+// drawings against golden files, and the faults a broken file must not cause.
+#include "DxfFixture.h"
+#include "ImportTestSupport.h"
+#include "import/Dxf2GCode.h"
+#include "import/Dxf2GCodeThread.h"
+#include "interpreter/InterpCls.h"
+#include "interpreter/reader/GCodeTables.h"
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+using DxfFixture::Text;
+
+struct Read
+{
+    Dxf2GCode conv;
+    explicit Read(const std::string& dxf) { conv.Read(dxf.data(), dxf.size(), nullptr); }
+    ImportLayer* Layer(const char* name)
+    {
+        auto& layers = conv.Writer().GetLayers();
+        auto it = layers.find(name);
+        return it == layers.end() ? nullptr : it->second.get();
+    }
+    ImportPath* Path(const char* layer, int i = 0)
+    {
+        ImportLayer* l = Layer(layer);
+        return l != nullptr ? l->Path(i) : nullptr;
+    }
+};
+
+std::string Program(const std::string& dxf, const ImportCADOptions& o = {})
+{
+    StringLinesSink out;
+    Dxf2GCodeThread::ConvertText(dxf.data(), dxf.size(), o, out);
+    return out.Joined();
+}
+
+void ExpectVertex(const ImportPath* p, int i, double x, double y, double bulge)
+{
+    ASSERT_NE(p, nullptr);
+    const ImportVertex* v = const_cast<ImportPath*>(p)->Vertex(i);
+    ASSERT_NE(v, nullptr) << "vertex " << i;
+    EXPECT_NEAR(v->pos.X(), x, 1e-9) << "vertex " << i;
+    EXPECT_NEAR(v->pos.Y(), y, 1e-9) << "vertex " << i;
+    EXPECT_NEAR(v->bulge, bulge, 1e-12) << "vertex " << i;
+}
+
+class DxfImport : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitCodeTables();
+        ImportTest::DefaultSettings();
+    }
+};
+}
+
+TEST_F(DxfImport, EntitiesBecomePathsOfTheirLayers)
+{
+    Text t;
+    t.Entities()
+        .LwPolyline("Closed", true, { { 0, 0, 0.5 }, { 10, 0 }, { 10, 10 }, { 0, 10, 0.25 } })
+        .Arc("Arc", 0, 0, 10, 350, 10)
+        .Arc("Equal", 0, 0, 10, 30, 30)
+        .Circle("Circle", 0, 0, 5)
+        .Polyline("Open", 0, { { 0, 0, 1 }, { 10, 0 }, { 20, 5 } })
+        .Point("Drill", 3, 4)
+        .EndSection()
+        .Eof();
+    Read r(t.text);
+    const ImportPath* closed = r.Path("Closed");
+    ASSERT_NE(closed, nullptr);
+    ASSERT_EQ(closed->Count(), 5);
+    ExpectVertex(closed, 3, 0, 10, 0.25);   // the closing segment keeps the last vertex's bulge
+    ExpectVertex(closed, 4, 0, 0, 0.5);
+    const double c10 = 10 * std::cos(10 * M_PI / 180), s10 = 10 * std::sin(10 * M_PI / 180);
+    ExpectVertex(r.Path("Arc"), 0, c10, -s10, std::tan(5 * M_PI / 180));
+    ExpectVertex(r.Path("Arc"), 1, c10, s10, 0);
+    ASSERT_EQ(r.Path("Equal")->Count(), 2);
+    EXPECT_EQ(r.Path("Equal")->First()->bulge, 0.0);
+    ExpectVertex(r.Path("Circle"), 0, 0, 5, 1);
+    ExpectVertex(r.Path("Circle"), 1, 0, -5, 1);
+    ExpectVertex(r.Path("Circle"), 2, 0, 5, 0);
+    ASSERT_EQ(r.Path("Open")->Count(), 3);
+    ExpectVertex(r.Path("Open"), 0, 0, 0, 1);
+    ASSERT_EQ(r.Path("Drill")->Count(), 1);
+    ExpectVertex(r.Path("Drill"), 0, 3, 4, 0);
+}
+
+TEST_F(DxfImport, EllipsesAreSampledByTheCurveTolerance)
+{
+    Text t;
+    t.Entities()
+        .Ellipse("Full", 0, 0, 10, 0, 0.5, 0, 2 * M_PI)
+        .Ellipse("Dot", 0, 0, 10, 0, 0.5, 1, 1)
+        .Ellipse("Arc", 0, 0, 10, 0, 0.5, 1.5 * M_PI, 0.5 * M_PI)
+        .Ellipse("Tiny", 0, 0, 0, 0, 0.5, 0, M_PI)
+        .EndSection()
+        .Eof();
+    Read r(t.text);
+    EXPECT_EQ(r.Path("Full")->Count(), 64);   // ceil(2 pi / acos(0.995)) = 63 steps
+    EXPECT_EQ(r.Path("Dot")->Count(), 1);
+    const ImportPath* arc = r.Path("Arc");
+    ExpectVertex(arc, 0, 0, -5, 0);
+    ExpectVertex(arc, arc->Count() - 1, 0, 5, 0);
+    bool passedRight = false;   // counter-clockwise through parameter 2 pi
+    for (const ImportVertex& v : arc->Vertices()) passedRight = passedRight || v.pos.X() > 9.99;
+    EXPECT_TRUE(passedRight);
+    // A major radius of 0 has no step bound: one segment, and it ends.
+    EXPECT_EQ(r.Path("Tiny")->Count(), 2);
+}
+
+TEST_F(DxfImport, LayerNamesGiveToolNumbersAndTheWritingOrder)
+{
+    Text t;
+    t.Entities()
+        .Line("B", 0, 0, 1, 0)
+        .Line("A5", 0, 0, 1, 0)
+        .Line("A", 0, 0, 1, 0)
+        .Line("Cut3", 0, 0, 1, 0)
+        .Line("Layer-2", 0, 0, 1, 0)
+        .Line("T99999999999", 0, 0, 1, 0)
+        .EndSection()
+        .Eof();
+    Read r(t.text);
+    EXPECT_EQ(r.Layer("Cut3")->GetTool(), 3);
+    EXPECT_EQ(r.Layer("A5")->GetTool(), 5);
+    EXPECT_EQ(r.Layer("B")->GetTool(), 0);
+    // No tool "T-2" or one that overflows: such names give no tool.
+    EXPECT_EQ(r.Layer("Layer-2")->GetTool(), 0);
+    EXPECT_EQ(r.Layer("T99999999999")->GetTool(), 0);
+    std::vector<const ImportLayer*> order{ r.Layer("B"), r.Layer("A5"), r.Layer("A") };
+    std::stable_sort(order.begin(), order.end(), CadProgram::LayerOrder);
+    EXPECT_EQ(order[0]->GetName(), "A");
+    EXPECT_EQ(order[1]->GetName(), "B");
+    EXPECT_EQ(order[2]->GetName(), "A5");
+}
+
+TEST_F(DxfImport, InsertsPlaceBlockCopiesAlsoWhenNested)
+{
+    Text t;
+    t.Blocks()
+        .Block("Inner", 1, 0).Line("x", 1, 0, 2, 0).EndBlock()
+        .Block("Outer", 0, 0).Insert("x", "Inner", 10, 0).EndBlock()
+        .Block("Self", 0, 0).Line("x", 0, 0, 1, 1).Insert("x", "Self", 1, 1).EndBlock()
+        .EndSection()
+        .Entities()
+        .Insert("Plain", "Inner", 5, 5, 2, 2, 90)
+        .Insert("Nested", "Outer", 100, 0)
+        .Insert("Loop", "Self", 0, 0)
+        .Insert("Missing", "Nowhere", 0, 0)
+        .EndSection()
+        .Eof();
+    Read r(t.text);
+    ExpectVertex(r.Path("Plain"), 0, 5, 5, 0);
+    ExpectVertex(r.Path("Plain"), 1, 5, 7, 0);
+    // Inner's line placed in Outer at (10, 0), Outer placed at (100, 0).
+    ASSERT_EQ(r.Layer("Nested")->Count(), 1);
+    ExpectVertex(r.Path("Nested"), 0, 110, 0, 0);
+    ExpectVertex(r.Path("Nested"), 1, 111, 0, 0);
+    EXPECT_EQ(r.Layer("Loop")->Count(), Dxf2GCode::insertDepthLimit);
+    EXPECT_TRUE(r.conv.Notes().joinIntoString("\n").contains("nested too deep"));
+    EXPECT_TRUE(r.Layer("Missing") == nullptr || r.Layer("Missing")->Count() == 0);
+}
+
+TEST_F(DxfImport, MirroredExtrusionIsTakenIntoWorldCoordinates)
+{
+    Text t;
+    t.Entities();
+    t.Arc("M", 5, 0, 2, 0, 90).G(210, 0.0).G(220, 0.0).G(230, -1.0);
+    t.LwPolyline("P", false, { { 1, 0, 0.5 }, { 2, 0 } }).G(210, 0.0).G(220, 0.0).G(230, -1.0);
+    t.EndSection().Eof();
+    Read r(t.text);
+    ExpectVertex(r.Path("P"), 0, -1, 0, -0.5);
+    ExpectVertex(r.Path("P"), 1, -2, 0, 0);
+    // Object (7, 0) -> (5, 2) counter-clockwise is world (-7, 0) <- (-5, 2):
+    // the same arc runs counter-clockwise from (-5, 2) to (-7, 0).
+    ExpectVertex(r.Path("M"), 0, -5, 2, std::tan(M_PI / 8));
+    ExpectVertex(r.Path("M"), 1, -7, 0, 0);
+}
+
+TEST_F(DxfImport, SplinesAreSampledFromTheirControlPoints)
+{
+    Text t;
+    t.Entities()
+        .Spline("S", 3, { 0, 0, 0, 0, 1, 1, 1, 1 }, { { 0, 0 }, { 1, 2 }, { 3, 2 }, { 4, 0 } })
+        .EndSection()
+        .Eof();
+    Read r(t.text);
+    const ImportPath* s = r.Path("S");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Count(), 13);   // max(2 c, round(2 L)) with L about 6.47
+    ExpectVertex(s, 0, 0, 0, 0);
+    ExpectVertex(s, s->Count() - 1, 4, 0, 0);
+}
+
+TEST_F(DxfImport, BrokenEntitiesAreReportedAndTheRestIsImported)
+{
+    struct Case
+    {
+        const char* name;
+        std::string entity;
+        const char* note;
+    };
+    const std::vector<Case> cases = {
+        { "missing end", Text().Entity("LINE", "L").G(10, 0.0).G(20, 0.0).G(11, 5.0).text,
+          "; DXF line 5: LINE with a missing or unusable value, skipped" },
+        { "not finite", Text().Entity("CIRCLE", "L").G(10, "nan").G(20, 0.0).G(40, 1.0).text,
+          "; DXF line 5: CIRCLE with a missing or unusable value, skipped" },
+        { "overflow", Text().Entity("ARC", "L").G(10, "1e999").G(20, 0.0).G(40, 1.0).G(50, 0.0).G(51, 9.0).text,
+          "; DXF line 5: ARC with a missing or unusable value, skipped" },
+        { "huge", Text().Entity("LINE", "L").G(10, 1e300).G(20, 0.0).G(11, 1.0).G(21, 0.0).text,
+          "; DXF line 5: LINE with a missing or unusable value, skipped" },
+        { "no radius", Text().Circle("L", 1, 1, 0).text, "; DXF line 5: CIRCLE with a radius of 0 or less, skipped" },
+        { "few points", Text().Spline("L", 3, { 0, 0, 0, 0, 1, 1 }, { { 0, 0 }, { 1, 1 } }).text,
+          "; DXF line 5: SPLINE with too few control points, skipped" },
+        { "no knots", Text().Spline("L", 2, {}, { { 0, 0 }, { 1, 1 }, { 2, 0 } }).text,
+          "; DXF line 5: SPLINE with no knots, skipped" },
+        { "knot count", Text().Spline("L", 2, { 0, 0, 1, 1 }, { { 0, 0 }, { 1, 1 }, { 2, 0 } }).text,
+          "; DXF line 5: SPLINE with a knot count that does not fit its control points, skipped" },
+        { "degree", Text().Spline("L", 40, { 0, 1 }, { { 0, 0 }, { 1, 1 } }).text,
+          "; DXF line 5: SPLINE with degree 40, skipped" },
+    };
+    for (const Case& c : cases)
+    {
+        Text t;
+        t.Entities();
+        t.text += c.entity;
+        t.Line("Good", 0, 0, 7, 0).EndSection().Eof();
+        const std::string program = Program(t.text);
+        EXPECT_NE(program.find(std::string("%\n") + c.note + "\n"), std::string::npos) << c.name << "\n" << program;
+        EXPECT_NE(program.find("G01 X7.0"), std::string::npos) << c.name;
+        EXPECT_EQ(Interpreter::CheckGCode(0, juce::String(program), nullptr, nullptr), juce::String()) << c.name;
+    }
+}
+
+TEST_F(DxfImport, UnreadableFilesAreReportedInTheProgram)
+{
+    struct Case
+    {
+        const char* name;
+        std::string data;
+        const char* program;
+    };
+    const std::string binary("AutoCAD Binary DXF\r\n\x1a\0\0\x01\x02", 25);
+    const std::vector<Case> cases = {
+        { "binary", binary,
+          "%\n; DXF line 1: \"AutoCAD Binary DXF\" is not a group code; reading stopped\n(no elements)\n%\n" },
+        { "empty", "", "%\n; DXF: the file holds no DXF data\n(no elements)\n%\n" },
+        { "broken UTF-8", "  0\nSECTION\nLI\xe8\n",
+          "%\n; DXF line 3: \"LI?\" is not a group code; reading stopped\n"
+          "; DXF: the file ends without its EOF marker; what was read is imported\n(no elements)\n%\n" },
+        { "dangling code", "  0\nSECTION\n  2\nENTITIES\n  0\n",
+          "%\n; DXF line 5: group code without a value; reading stopped\n"
+          "; DXF: the file ends without its EOF marker; what was read is imported\n(no elements)\n%\n" },
+    };
+    for (const Case& c : cases) EXPECT_EQ(Program(c.data), c.program) << c.name;
+    // A file cut after its last entity still gives that entity.
+    Text cut;
+    cut.Entities().Line("L", 0, 0, 3, 0);
+    const std::string program = Program(cut.text);
+    EXPECT_NE(program.find("; DXF: the file ends without its EOF marker"), std::string::npos);
+    EXPECT_NE(program.find("G01 X3.0"), std::string::npos);
+}
+
+TEST_F(DxfImport, LayerNamesThatAreNoUtf8AreKept)
+{
+    Text t;
+    t.Entities().Line("Cut\xe8", 0, 0, 4, 0).Line("Cut\xc3\xa9", 0, 1, 4, 1).EndSection().Eof();
+    Read r(t.text);
+    ASSERT_NE(r.Layer("Cut?"), nullptr);
+    EXPECT_EQ(r.Layer("Cut?")->Count(), 1);
+    ASSERT_NE(r.Layer("Cut\xc3\xa9"), nullptr);
+}
+
+TEST_F(DxfImport, CountsBeyondTheFileDoNotAllocate)
+{
+    // dxflib would allocate 4 x 2e9 doubles for the announced vertices.
+    Text t;
+    t.Entities().Entity("LWPOLYLINE", "L").G(90, "2000000000").G(70, 0.0).G(10, 0.0).G(20, 0.0).G(10, 5.0).G(20, 0.0);
+    t.Entity("SPLINE", "S").G(71, 3.0).G(72, "2000000000").G(73, "2000000000").G(74, "2000000000");
+    t.EndSection().Eof();
+    const std::string program = Program(t.text);
+    EXPECT_NE(program.find("G01 X5.0"), std::string::npos) << program;
+}
+
+TEST_F(DxfImport, GoldenProgramsPassTheSyntaxCheck)
+{
+    Text t;
+    t.Blocks().Block("Peg", 0, 0).Circle("0", 0, 0, 1).EndBlock().EndSection();
+    t.Entities()
+        .LwPolyline("Outline1", true, { { 0, 0 }, { 40, 0, 0.4142135624 }, { 40, 20 }, { 0, 20 } })
+        .Polyline("Slot2", 0, { { 10, 5 }, { 30, 5, 1 }, { 30, 15 }, { 10, 15 } })
+        .Arc("Slot2", 20, 10, 3, 0, 180)
+        .Line("Engrave", 5, 25, 35, 25)
+        .Ellipse("Engrave", 20, 35, 8, 0, 0.5, 0, M_PI)
+        .Spline("Engrave", 2, { 0, 0, 0, 1, 2, 2, 2 }, { { 5, 40 }, { 10, 48 }, { 15, 40 }, { 20, 48 } })
+        .Insert("Pegs3", "Peg", 5, 5)
+        .Insert("Pegs3", "Peg", 35, 15)
+        .Point("Pegs3", 20, 2)
+        .EndSection()
+        .Eof();
+    struct Variant
+    {
+        const char* file;
+        void (*set)(ImportCADOptions&);
+    };
+    const Variant variants[] = {
+        { "dxf_defaults.nc", [](ImportCADOptions&) {} },
+        { "dxf_inch_passes_loops.nc", [](ImportCADOptions& o) {
+              o.UnitsMM = false; o.Scale = 0.1; o.CutHeight = -3; o.StepDown = 1.2; o.Loops = 2;
+              o.UseToolChange = true; } },
+        { "dxf_3d_arcs_interpolated.nc", [](ImportCADOptions& o) { o.Mode = 1; o.InterpolateArcs = true; } },
+    };
+    const bool update = std::getenv("VT_UPDATE_GOLDEN") != nullptr;
+    for (const Variant& v : variants)
+    {
+        ImportCADOptions o;
+        o.FilePath = "drawing.dxf";
+        v.set(o);
+        const std::string program = Program(t.text, o);
+        const juce::File golden = ImportTest::DataFile("golden").getChildFile(v.file);
+        if (update) golden.replaceWithText(program, false, false, "\n");
+        EXPECT_EQ(program, golden.loadFileAsString().toStdString()) << v.file;
+        EXPECT_EQ(Interpreter::CheckGCode(0, juce::String(program), nullptr, nullptr), juce::String()) << v.file;
+    }
+}
+
+TEST_F(DxfImport, DepthPassesCutAtEachStepAndTheLastHeight)
+{
+    Text t;
+    t.Entities().Line("L", 0, 0, 10, 0).EndSection().Eof();
+    ImportCADOptions o;
+    o.StartHeight = 0;
+    o.CutHeight = -3;
+    o.StepDown = 1.2;
+    const std::string program = Program(t.text, o);
+    size_t at = 0;
+    for (const char* z : { "Z-1.2", "Z-2.4", "Z-3.0" })
+    {
+        at = program.find(z, at);
+        EXPECT_NE(at, std::string::npos) << z << "\n" << program;
+    }
+    EXPECT_EQ(program.find("Z-3.6"), std::string::npos);
+}
+
+TEST_F(DxfImport, MissingFileFailsAndWritesNothing)
+{
+    ImportCADOptions o;
+    o.FilePath = "/nonexistent/drawing.dxf";
+    StringLinesSink out;
+    EXPECT_FALSE(Dxf2GCodeThread::ConvertFile(o, out, nullptr));
+    EXPECT_TRUE(out.lines.empty());
+}
+
+TEST_F(DxfImport, AStopEndsTheRunWithoutAProgram)
+{
+    // Big enough that reading passes a stop check.
+    Text t;
+    t.Entities();
+    for (int i = 0; i < 3000; ++i) t.Line("L", i, 0, i, 1);
+    t.EndSection().Eof();
+    const juce::File file = juce::File::createTempFile(".dxf");
+    ASSERT_TRUE(file.replaceWithText(t.text));
+    ImportCADOptions o;
+    o.FilePath = file.getFullPathName();
+    std::atomic<bool> stop{ true };
+    StringLinesSink out;
+    EXPECT_FALSE(Dxf2GCodeThread::ConvertFile(o, out, &stop));
+    EXPECT_TRUE(out.lines.empty());
+    stop = false;
+    EXPECT_TRUE(Dxf2GCodeThread::ConvertFile(o, out, &stop));
+    EXPECT_GT(out.lines.size(), 3000u);
+    file.deleteFile();
+}

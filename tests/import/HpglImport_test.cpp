@@ -1,0 +1,182 @@
+// The HPGL importer: the plotter commands as shapes in millimetres, whole
+// programs against golden files, and plots that must not stop the import.
+#include "ImportTestSupport.h"
+#include "TempFolderTest.h"
+#include "import/HPGL2GCode.h"
+#include "import/HPGL2GCodeThread.h"
+#include "interpreter/InterpCls.h"
+#include "interpreter/reader/GCodeTables.h"
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+double Round(double v)
+{
+    return std::round(v * 1e6) / 1e6 + 0.0;
+}
+
+struct Plot
+{
+    HPGL2GCode conv;
+    explicit Plot(const std::string& text) { conv.Parse(text.data(), text.size(), nullptr); }
+    /// The paths of a pen's layer, each as "x,y,bulge x,y,bulge ...",
+    /// repeated points joined as the writer joins them.
+    std::vector<std::string> Paths(int pen)
+    {
+        std::vector<std::string> out;
+        auto& layers = conv.Writer().GetLayers();
+        auto it = layers.find(("Pen: " + juce::String(pen)).toStdString());
+        if (it == layers.end()) return out;
+        for (int i = 0; i < it->second->Count(); ++i)
+        {
+            ImportLayer one;
+            one.AddPath(it->second->Path(i)->Clone());
+            one.JoinPaths(0.0005);
+            std::string s;
+            for (const ImportVertex& v : one.Path(0)->Vertices())
+            {
+                char t[96];
+                std::snprintf(t, sizeof(t), "%s%.4g,%.4g,%.4g", s.empty() ? "" : " ", Round(v.pos.X()), Round(v.pos.Y()), v.bulge);
+                s += t;
+            }
+            out.push_back(s);
+        }
+        return out;
+    }
+};
+
+std::string Program(const std::string& text, const ImportCADOptions& o = {})
+{
+    StringLinesSink out;
+    HPGL2GCodeThread::ConvertText(text.data(), text.size(), o, out);
+    return out.Joined();
+}
+
+class HpglImport : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitCodeTables();
+        ImportTest::DefaultSettings();
+    }
+};
+
+using Paths = std::vector<std::string>;
+}
+
+TEST_F(HpglImport, CommandsDrawTheirShapes)
+{
+    struct Case
+    {
+        const char* plot;
+        int pen;
+        Paths paths;
+    };
+    const double b22 = std::tan(M_PI / 8);
+    char arc[64], arcBack[64];
+    std::snprintf(arc, sizeof(arc), "10,0,%.4g 0,10,0", b22);
+    std::snprintf(arcBack, sizeof(arcBack), "0,-10,%.4g 10,0,0", b22);
+    const std::vector<Case> cases = {
+        { "IN;SP1;PU0,0;PD400,0,400,400;PU;", 1, { "0,0,0 10,0,0 10,10,0" } },
+        { "SP1;PD400,400;IN;SP1;PU0,0;PD40,0;", 1, { "0,0,0 1,0,0" } },
+        { "IN;SP1;PU40,40;PD;PU;", 1, { "1,1,0" } },
+        { "IN;SP1;PU400,400;CI100;", 1, { "10,12.5,1 10,7.5,1 10,12.5,0" } },
+        { "IN;SP1;PU400,0;AA0,0,90;", 1, { arc } },
+        { "IN;SP1;PU400,0;AA0,0,-90;", 1, { arcBack } },
+        { "IN;SP1;RO90;PU0,0;PD400,0;", 1, { "0,0,0 0,10,0" } },
+        { "IN;SP1;PS7200,10000;PU0,0;PD400,0;", 1, { "0,0,0 0,10,0" } },
+        { "IN;SP1;IP0,0,4000,4000;SC0,100,0,100;PU0,0;PD100,100;", 1, { "0,0,0 100,100,0" } },
+        { "IN;SP1;PU0,0;PD;PA10,20,30;PU;", 1, { "0,0,0 0.25,0.5,0" } },
+        { "IN;SP2;PU0,0;RR400,200;", 2, { "0,0,0 0,5,0 10,5,0 10,0,0 0,0,0" } },
+        { "IN;SP3;PU0,0;PM0;PD400,0,400,400;PM2;EP;", 3, { "0,0,0 10,0,0 10,10,0" } },
+        { "IN;SP1;PU0,0;PD40,0;DF;PR40,40;", 1, { "0,0,0 1,0,0", "1,0,0 2,1,0" } },
+    };
+    for (const Case& c : cases)
+    {
+        Plot p(c.plot);
+        EXPECT_EQ(p.Paths(c.pen), c.paths) << c.plot;
+    }
+}
+
+TEST_F(HpglImport, UnknownInstructionsAreSkippedAndTheRestIsImported)
+{
+    // No line breaks; an unknown instruction ends at its ";", or after its
+    // numbers where the line holds no ";" (the last one).
+    Plot p("IN;SP1;PU0,0;QQ1,2,3;PD400,0;ZX;PU0,0;PD0,400;XYtext, 1;PU0,400\rXY12PD400,400");
+    EXPECT_EQ(p.Paths(1), (Paths{ "0,0,0 10,0,0", "0,0,0 0,10,0", "0,10,0 10,10,0" }));
+    const std::string program = Program("IN;SP1;PU0,0;QQ1,2,3;PD400,0;");
+    EXPECT_EQ(program.rfind("%\n; HPGL: unknown instructions skipped: QQ (1)\n", 0), 0u) << program;
+    EXPECT_NE(program.find("G01 X10.0"), std::string::npos);
+}
+
+TEST_F(HpglImport, LongLinesAreReadWhole)
+{
+    std::string plot = "IN;SP1;PU0,0;";
+    for (int i = 1; i <= 2000; ++i) plot += "PD" + std::to_string(i * 40) + ",0;";
+    Plot p(plot);
+    const Paths paths = p.Paths(1);
+    ASSERT_EQ(paths.size(), 2000u);
+    EXPECT_EQ(paths.back(), "1999,0,0 2000,0,0");
+}
+
+TEST_F(HpglImport, BadValuesNeverBecomeNumbersThatAreNone)
+{
+    const char* plots[] = {
+        "IN;SP1;SC0,0,0,100;PU0,0;PD100,100;",             // user window of no width
+        "IN;SP1;SC0,0,0,0,2;PU0,0;PD100,100;",             // point factor 0
+        "IN;SP1;PU400,0;AA0,0,99999999999;PD800,0;",      // huge sweep
+        "IN;SP1;PU0,0;PD99999999999999999999999999999,5;",  // beyond any plot
+        "IN;SP99999999999;RO90;RO90;RO90;RO99999999;PU0,0;PD40,40;",
+        "IN;SP1;PU0,0;CI0;PD40,0;",                           // a circle of no radius
+    };
+    for (const char* plot : plots)
+    {
+        const std::string program = Program(plot);
+        EXPECT_EQ(program.find("nan"), std::string::npos) << plot << "\n" << program;
+        EXPECT_EQ(program.find("inf"), std::string::npos) << plot << "\n" << program;
+        EXPECT_EQ(Interpreter::CheckGCode(0, juce::String(program), nullptr, nullptr), juce::String()) << plot;
+    }
+    EXPECT_NE(Program(plots[0]).find("; HPGL: 1 SC with an empty user window ignored"), std::string::npos);
+}
+
+TEST_F(HpglImport, GoldenProgramPassesTheSyntaxCheck)
+{
+    const std::string plot =
+        "\x1b.(;IN;DF;PS40000,30000;SP2;PU0,0;PD4000,0,4000,2000,0,2000,0,0;PU2000,1000;CI500;"
+        "SP10;PU1000,3000;PD;AA1000,2500,180;PU;LBtext\x03;SP2;PR200,200;ER400,400;\n"
+        "SP1;PA6000,0;PM0;PD8000,0,8000,2000;PM2;FP;PU;SP0;";
+    ImportCADOptions o;
+    o.FilePath = "plot.plt";
+    o.UseToolChangePause = true;
+    o.UseToolChange = true;
+    const std::string program = Program(plot, o);
+    const juce::File golden = ImportTest::DataFile("golden").getChildFile("hpgl_pens.nc");
+    if (std::getenv("VT_UPDATE_GOLDEN") != nullptr) golden.replaceWithText(program, false, false, "\n");
+    EXPECT_EQ(program, golden.loadFileAsString().toStdString());
+    EXPECT_EQ(Interpreter::CheckGCode(0, juce::String(program), nullptr, nullptr), juce::String());
+    // Layers of pens 10 and 2: "Pen: 10" comes first.
+    EXPECT_LT(program.find("Layer: Pen: 1\n"), program.find("Layer: Pen: 10"));
+    EXPECT_LT(program.find("Layer: Pen: 10"), program.find("Layer: Pen: 2"));
+}
+
+TEST_F(HpglImport, APlotThatCannotBeReadFails)
+{
+    ImportCADOptions o;
+    o.FilePath = "/nonexistent/plot.plt";
+    StringLinesSink out;
+    EXPECT_FALSE(HPGL2GCodeThread::ConvertFile(o, out, nullptr));
+    EXPECT_TRUE(out.lines.empty());
+}
+
+TEST_F(HpglImport, RepeatedArcsAtOnePlaceAreOrderedWithoutLosingAPath)
+{
+    // Found by the HPGL fuzzer: many arcs ending at nearly the same points.
+    const std::string plot =
+        "IN;AA8,0,9000;A0;AA0,0,/0;AR10,10,A0,0,/0;AR10,10,9000;AAS1;AACI1EA00;,9000;AAS1;AA8,0,9000;A0;AA0,0,90;"
+        "AR10,9000;AAS1;AACI1EA00;,9000;AAS1;AA8,0,9000;A0;AA0,0,90;AR10,10,9000S1;AACI1EA00;AA0,0,90;";
+    const std::string program = Program(plot);
+    EXPECT_EQ(Interpreter::CheckGCode(0, juce::String(program), nullptr, nullptr), juce::String());
+}

@@ -1,0 +1,118 @@
+// The greedy path order through the spatial index must be exactly the order
+// of the plain search over all paths, ties and odd coordinates included.
+#include "import/ImportLayer.h"
+#include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace
+{
+double Tag(const ImportPath& p)
+{
+    return p.Vertices().front().pos.axis[3];
+}
+
+/// The plain search: every free path measured at every pick.
+std::vector<std::pair<double, bool>> PlainOrder(std::vector<ImportPath> paths, bool allowReverse)
+{
+    std::vector<std::pair<double, bool>> order;
+    std::vector<bool> taken(paths.size(), false);
+    Point3 ref;
+    ref.Set(0, 0, 0);
+    auto at = [](const ImportVertex& v) { Point3 p; p.Set(v.pos.X(), v.pos.Y(), v.pos.Z()); return p; };
+    for (size_t round = 0; round < paths.size(); ++round)
+    {
+        int best = -1;
+        bool bestReversed = false;
+        double bestDistance = 0;
+        for (size_t i = 0; i < paths.size(); ++i)
+        {
+            if (taken[i] || paths[i].Count() == 0) continue;
+            const double f = at(*paths[i].First()).Distance(ref);
+            const double l = allowReverse ? at(*paths[i].Last()).Distance(ref) : f;
+            const bool reversed = allowReverse && l < f;
+            const double d = reversed ? l : f;
+            if (std::isnan(d))
+            {
+                if (best < 0) { best = static_cast<int>(i); bestReversed = reversed; bestDistance = d; }
+                continue;
+            }
+            if (best < 0 || (!std::isnan(bestDistance) && d < bestDistance))
+            {
+                best = static_cast<int>(i);
+                bestReversed = reversed;
+                bestDistance = d;
+            }
+        }
+        if (best < 0) break;
+        taken[static_cast<size_t>(best)] = true;
+        ImportPath& p = paths[static_cast<size_t>(best)];
+        order.emplace_back(Tag(p), bestReversed);
+        ref = at(bestReversed ? *p.First() : *p.Last());
+    }
+    return order;
+}
+
+/// A scattered drawing on a coarse grid, so that many ends lie at equal
+/// distances; a few closed paths, single points, duplicates and paths with
+/// coordinates that are no numbers or infinite.
+std::vector<ImportPath> Drawing(unsigned seed, int count)
+{
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> grid(-6, 6);
+    std::vector<ImportPath> paths;
+    for (int k = 0; k < count; ++k)
+    {
+        ImportPath p;
+        const int kind = k % 11;
+        const double x = grid(rng), y = grid(rng);
+        if (kind == 0) p.AddPoint(x, y, 0);
+        else if (kind == 1) { p.AddPoint(x, y, 0); p.AddPoint(x + 1, y, 0); p.AddPoint(x, y, 0); }
+        else if (kind == 2 && k % 3 == 0) { p.AddPoint(std::nan(""), y, 0); p.AddPoint(x, y, 0); }
+        else if (kind == 3 && k % 2 == 0) { p.AddPoint(x, y, 0); p.AddPoint(std::numeric_limits<double>::infinity(), y, 0); }
+        else if (kind == 4 && !paths.empty()) p = paths.back();
+        else { p.AddPoint(x, y, 0); p.AddPoint(grid(rng), grid(rng), grid(rng) % 2); }
+        for (ImportVertex& v : p.Vertices()) v.pos.axis[3] = k;
+        paths.push_back(p);
+    }
+    ImportPath empty;
+    paths.insert(paths.begin() + count / 2, empty);
+    return paths;
+}
+}
+
+TEST(NearestPathIndex, OrderEqualsThePlainSearchOnAScatteredDrawingWithTies)
+{
+    for (unsigned seed : { 1u, 2u, 3u, 7u })
+        for (bool allowReverse : { true, false })
+        {
+            const std::vector<ImportPath> paths = Drawing(seed, 400);
+            const auto expected = PlainOrder(paths, allowReverse);
+            ImportLayer layer("L");
+            for (const ImportPath& p : paths) layer.AddPath(new ImportPath(p));
+            layer.OrderPaths(allowReverse);
+            ASSERT_EQ(layer.Count(), static_cast<int>(expected.size())) << seed;
+            for (int i = 0; i < layer.Count(); ++i)
+            {
+                ASSERT_EQ(Tag(*layer.Path(i)), expected[static_cast<size_t>(i)].first)
+                    << "seed " << seed << " reverse " << allowReverse << " position " << i;
+            }
+        }
+}
+
+TEST(NearestPathIndex, EarliestPathWithoutANumberDistanceIsTakenFirst)
+{
+    ImportLayer layer("L");
+    ImportPath* odd = layer.AddPath();
+    odd->AddPoint(std::nan(""), 0, 0);
+    odd->AddPoint(5, 5, 0);
+    ImportPath* near = layer.AddPath();
+    near->AddPoint(0, 0, 0);
+    near->AddPoint(1, 0, 0);
+    layer.OrderPaths(true);
+    ASSERT_EQ(layer.Count(), 2);
+    EXPECT_TRUE(std::isnan(layer.Path(0)->First()->pos.X()));
+    // From (5, 5) the end (1, 0) is nearer than the start: taken reversed.
+    EXPECT_EQ(layer.Path(1)->First()->pos.X(), 1.0);
+}

@@ -1,0 +1,64 @@
+%
+G17
+G90
+G21
+G00 Z5.0
+;  Layer: Pen: 1
+;  Feed Speed: 1500.0000
+;  Plunge Speed: 100.0000
+;  Safe Height: 5.0000
+;  Start Height: 0.0000
+;  Cut Height: 0.0000
+M00
+T0 M06
+M03 S24000.0
+G00 X150.0 Y0.0
+G00 Z0.0
+G01 X200.0 F1500.0
+G01 Y50.0
+G00 Z5.0
+M05
+;  Layer: Pen: 10
+;  Feed Speed: 1500.0000
+;  Plunge Speed: 100.0000
+;  Safe Height: 5.0000
+;  Start Height: 0.0000
+;  Cut Height: 0.0000
+M00
+T0 M06
+M03
+G00 X25.0 Y50.0
+G00 Z0.0
+G02 X25.0 Y75.0 J12.5
+G00 Z5.0
+M05
+;  Layer: Pen: 2
+;  Feed Speed: 1500.0000
+;  Plunge Speed: 100.0000
+;  Safe Height: 5.0000
+;  Start Height: 0.0000
+;  Cut Height: 0.0000
+M00
+T0 M06
+M03
+G00 X0.0 Y0.0
+G00 Z0.0
+G01 X100.0
+G01 Y50.0
+G01 X0.0
+G01 Y0.0
+G00 Z5.0
+G00 X50.0 Y37.5
+G00 Z0.0
+G03 X50.0 Y12.5 J-12.5
+G03 X50.0 Y37.5 J12.5
+G00 Z5.0
+G00 X30.0 Y55.0
+G00 Z0.0
+G01 Y65.0
+G01 X40.0
+G01 Y55.0
+G01 X30.0
+G00 Z5.0
+M05
+%
