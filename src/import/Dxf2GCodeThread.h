@@ -2,37 +2,15 @@
 // The DXF import on its own thread ("Dxf2GCode"): the drawing of the options'
 // FilePath becomes a program in the program store.
 //
-// Threads: StartDxfImport on the message thread; the run on the thread;
-// ConvertText and ConvertFile on the caller's thread.
-#include "import/ConverterThread.h"
-#include "import/ImportCADOptions.h"
+// Threads: StartDxfImport on the message thread; see CadImportThread.
+#include "import/CadImportThread.h"
+#include "import/Dxf2GCode.h"
 
-namespace Interpreter { class LineListCls; }
-
-class Dxf2GCodeThread final : public ConverterThread
+class Dxf2GCodeThread final : public CadImportThread<Dxf2GCode>
 {
 public:
-    Dxf2GCodeThread() : ConverterThread("Dxf2GCode", true) {}
-    ~Dxf2GCodeThread() override { StopBeforeDestruction(); }
-
-    /// The program store the next run writes into; null: the loaded program's.
-    /// Changed only while no run is active.
-    void SetTarget(Interpreter::LineListCls* store) { target = store; }
-    void SetOptions(const ImportCADOptions& o) { options = o; }
-
-    /// The program of the drawing in `data` (any bytes) into `out`.
-    static void ConvertText(const char* data, size_t size, const ImportCADOptions& o, ImportLineSink& out);
-    /// The same for the file o.FilePath; false when it cannot be read or the
-    /// import script failed. `stop` (may be null) ends a script at once.
-    static bool ConvertFile(const ImportCADOptions& o, ImportLineSink& out, const std::atomic<bool>* stop);
-
+    Dxf2GCodeThread() : CadImportThread("Dxf2GCode") {}
     static Dxf2GCodeThread& Instance();
-
-private:
-    bool Convert() override;
-
-    ImportCADOptions options;
-    Interpreter::LineListCls* target = nullptr;
 };
 
 /// Starts the DXF import (message thread). False when a running import did

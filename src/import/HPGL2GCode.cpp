@@ -114,7 +114,7 @@ bool HPGL2GCode::AtLineEnd() const
     return pos >= size || IsLineEnd(text[pos]);
 }
 
-void HPGL2GCode::Parse(const char* data, size_t length, Progress progress)
+void HPGL2GCode::Read(const char* data, size_t length, Progress progress)
 {
     text = data;
     size = length;

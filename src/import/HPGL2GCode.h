@@ -28,7 +28,7 @@ public:
 
     /// Interprets the plot in memory. `progress` (may be null) is called at
     /// most every 100 ms with the part read.
-    void Parse(const char* data, size_t size, Progress progress);
+    void Read(const char* data, size_t size, Progress progress);
     void Convert(const ImportCADOptions& o, ImportLineSink& out);
 
     GCodeImportWriter& Writer() { return writer; }

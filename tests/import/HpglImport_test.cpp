@@ -20,7 +20,7 @@ double Round(double v)
 struct Plot
 {
     HPGL2GCode conv;
-    explicit Plot(const std::string& text) { conv.Parse(text.data(), text.size(), nullptr); }
+    explicit Plot(const std::string& text) { conv.Read(text.data(), text.size(), nullptr); }
     /// The paths of a pen's layer, each as "x,y,bulge x,y,bulge ...",
     /// repeated points joined as the writer joins them.
     std::vector<std::string> Paths(int pen)
