@@ -79,32 +79,7 @@ bool GCode2CSV::Export(Interpreter::LineListCls& program, const juce::File& path
     return true;
 }
 
-bool GCode2CSV::Convert()
-{
-    bool ok = false;
-    juce::String error;
-    if (Interpreter::LineListCls* program = Interpreter::ProgramStoreInstance)
-        ok = Export(*program, path, &StopRequest(), error);
-    PostProgress(0.0);
-    if (!ok && LogSinkInstance != nullptr)
-        LogSinkInstance->AddLogLine(("CSV export failed: " + error).toStdString(), false);
-    if (callback != nullptr) callback(ok);
-    return ok;
-}
-
 void StartGCode2CSVExport(const juce::File& path, GCode2CSV::Callback callback)
 {
-    Interpreter::LineListCls* program = Interpreter::ProgramStoreInstance;
-    if (program == nullptr || program->GetLineCount() == 0) return;
-    GCode2CSV& t = GCode2CSV::Instance();
-    if (t.isThreadRunning())
-    {
-        // Swapping the request of a running export would leave the second
-        // file unwritten and report the first one's result to the second
-        // requester.
-        if (callback != nullptr) callback(false);
-        return;
-    }
-    t.SetRequest(path, callback);
-    t.StartExport();
+    GCode2CSV::Instance().StartRequest(path, callback);
 }

@@ -9,18 +9,16 @@
 //
 // Threads: StartGCode2CSVExport on the message thread; the run on "GCode2CSV";
 // the callback is called on that thread.
-#include "import/ConverterThread.h"
+#include "import/ProgramExportThread.h"
 #include "core/AxisVec.h"
 #include <cstdio>
 
 namespace Interpreter { class LineListCls; }
 
-class GCode2CSV final : public ConverterThread
+class GCode2CSV final : public ProgramExportThread
 {
 public:
-    using Callback = void (*)(bool ok);
-
-    GCode2CSV() : ConverterThread("GCode2CSV", false) {}
+    GCode2CSV() : ProgramExportThread("GCode2CSV", "CSV") {}
     ~GCode2CSV() override { StopBeforeDestruction(); }
 
     /// Runs the export of `program` into `path` on the calling thread. `stop`
@@ -32,15 +30,16 @@ public:
     bool WriteRow(const AxisVec& point);
 
     static GCode2CSV& Instance();
-    void SetRequest(const juce::File& p, Callback c) { path = p; callback = c; }
 
 private:
-    bool Convert() override;
+    bool ExportTo(Interpreter::LineListCls& program, const juce::File& path, const std::atomic<bool>* stop,
+                  juce::String& error) override
+    {
+        return Export(program, path, stop, error);
+    }
 
     std::FILE* file = nullptr;
     int columns[9] = {};
-    juce::File path;
-    Callback callback = nullptr;
 };
 
 /// Starts the export of the loaded program. Does nothing when the program is

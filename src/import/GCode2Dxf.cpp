@@ -182,32 +182,7 @@ bool GCode2Dxf::Export(Interpreter::LineListCls& program, const juce::File& targ
     return true;
 }
 
-bool GCode2Dxf::Convert()
-{
-    bool ok = false;
-    juce::String error;
-    if (Interpreter::LineListCls* program = Interpreter::ProgramStoreInstance)
-        ok = Export(*program, path, &StopRequest(), error);
-    PostProgress(0.0);
-    if (!ok && LogSinkInstance != nullptr)
-        LogSinkInstance->AddLogLine(("DXF export failed: " + error).toStdString(), false);
-    if (callback != nullptr) callback(ok);
-    return ok;
-}
-
 void StartGCode2DxfExport(const juce::File& path, GCode2Dxf::Callback callback)
 {
-    Interpreter::LineListCls* program = Interpreter::ProgramStoreInstance;
-    if (program == nullptr || program->GetLineCount() == 0) return;
-    GCode2Dxf& t = GCode2Dxf::Instance();
-    if (t.isThreadRunning())
-    {
-        // Swapping the request of a running export would leave the second
-        // file unwritten and report the first one's result to the second
-        // requester.
-        if (callback != nullptr) callback(false);
-        return;
-    }
-    t.SetRequest(path, callback);
-    t.StartExport();
+    GCode2Dxf::Instance().StartRequest(path, callback);
 }

@@ -10,19 +10,17 @@
 //
 // Threads: StartGCode2DxfExport on the message thread; the run on
 // "GCode2Dxf"; the callback is called on that thread.
-#include "import/ConverterThread.h"
+#include "import/ProgramExportThread.h"
 #include "core/AxisVec.h"
 
 class DL_Dxf;
 class DL_WriterA;
 namespace Interpreter { class LineListCls; }
 
-class GCode2Dxf final : public ConverterThread
+class GCode2Dxf final : public ProgramExportThread
 {
 public:
-    using Callback = void (*)(bool ok);
-
-    GCode2Dxf() : ConverterThread("GCode2Dxf", false) {}
+    GCode2Dxf() : ProgramExportThread("GCode2Dxf", "DXF") {}
     ~GCode2Dxf() override { StopBeforeDestruction(); }
 
     /// Runs the export of `program` into `path` on the calling thread. `stop`
@@ -34,10 +32,13 @@ public:
     bool Point(int kind, const AxisVec& p);
 
     static GCode2Dxf& Instance();
-    void SetRequest(const juce::File& p, Callback c) { path = p; callback = c; }
 
 private:
-    bool Convert() override;
+    bool ExportTo(Interpreter::LineListCls& program, const juce::File& path, const std::atomic<bool>* stop,
+                  juce::String& error) override
+    {
+        return Export(program, path, stop, error);
+    }
     void Head();
     void FeedStep(const AxisVec& p);
     void EndFeed();
@@ -48,8 +49,6 @@ private:
     bool inFeed = false, vertexPending = false;
     AxisVec last, previous;
 
-    juce::File path;
-    Callback callback = nullptr;
 };
 
 /// Starts the export of the loaded program. Does nothing when the program is
