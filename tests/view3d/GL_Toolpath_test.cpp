@@ -37,18 +37,13 @@ const std::vector<Vertex> path = {V(-90, rapidRgb, 0), V(-30, rapidRgb, 0), V(-3
 // 400 x 300 pixels, 2 pixels per unit, top view: scene x maps to pixel 200 + 2x.
 constexpr int px0 = 80, px1 = 200, px2 = 320, row = 150;
 
-class ToolpathGLTest : public ::testing::Test
+class ToolpathGLTest : public View3DTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
-    }
     void SetUp() override
     {
-        if (!View3DHarness::HaveDisplay())
-            GTEST_SKIP() << "needs a display (run under xvfb-run)";
-        SettingsData::Load();
+        View3DTest::SetUp();
+        if (IsSkipped()) return;
         harness = std::make_unique<View3DHarness>(400, 300);
         ASSERT_TRUE(harness->WaitRunning());
         harness->OnGLThread([this] {

@@ -3,21 +3,7 @@
 
 namespace
 {
-class View3DContextTest : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
-    }
-    void SetUp() override
-    {
-        if (!View3DHarness::HaveDisplay())
-            GTEST_SKIP() << "needs a display (run under xvfb-run)";
-        SettingsData::Load();
-    }
-    void TearDown() override { SettingsData::Load(); }
-};
+class View3DContextTest : public View3DTest {};
 
 TEST_F(View3DContextTest, EmptySceneShowsTheBackgroundColour)
 {

@@ -60,6 +60,25 @@ public:
     std::unique_ptr<Comp_OpenGL> view;
 };
 
+/// Tests that draw in a window of their own: skipped without a display, with
+/// a fresh settings record for each test, restored after it. A fixture that
+/// adds its own SetUp calls this one first and returns when it skipped.
+class View3DTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
+    }
+    void SetUp() override
+    {
+        if (!View3DHarness::HaveDisplay())
+            GTEST_SKIP() << "needs a display (run under xvfb-run)";
+        SettingsData::Load();
+    }
+    void TearDown() override { SettingsData::Load(); }
+};
+
 /// Writes `img` as <name>.png into the folder named by VT_VIEW3D_SHOTS, when set
 /// (for looking at what the tests draw).
 inline void SaveShot(const juce::Image& img, const char* name)

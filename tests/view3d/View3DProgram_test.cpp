@@ -19,18 +19,13 @@ const char* const program = "G21 G90 G0 X-90 Y0 Z0\nG0 X-30\nG1 X30 F500\nG1 X30
 constexpr int pxRapid = 80, pxFeed2 = 200, row = 150, pxFeed3 = 260, row3 = 210;
 constexpr uint32_t back = 0x102030, rapid = 0x008080, feed = 0xf5deb3, completed = 0x53cc42, selected = 0xff0000;
 
-class View3DProgramTest : public ::testing::Test
+class View3DProgramTest : public View3DTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
-    }
     void SetUp() override
     {
-        if (!View3DHarness::HaveDisplay())
-            GTEST_SKIP() << "needs a display (run under xvfb-run)";
-        SettingsData::Load();
+        View3DTest::SetUp();
+        if (IsSkipped()) return;
         auto& s = SettingsDataInstance;
         // Only the path: no grid, box, axes, triads, extents or gauges over the samples.
         s.displayGrid = s.displayLimits = s.displayAxesLines = s.displayAxesCenter = 0;
