@@ -219,7 +219,11 @@ TEST_F(GCodePanelApp, AMillionLineProgramBuildsScrollsAndIsWalked)
     double seen = 0.0;
     ASSERT_TRUE(PumpUntil([&] {
         const double p = *MainFormInstance->GetProgressValueRef();
-        if (p > 0.0 && p < 1.0) seen = p;
+        if (p > 0.0 && p < 1.0)
+        {
+            if (seen == 0.0) Shot("large-building.png");
+            seen = p;
+        }
         return GCode_LoaderInstance->IsLoaded();
     }, 60000)) << "no preview";
     EXPECT_GT(seen, 0.0) << "no progress was shown while the preview built";
