@@ -2,6 +2,7 @@
 #include "gui/IconImages.h"
 #include "gui/MainForm.h"
 #include "gui/ThemeColourTable.h"
+#include "gui/gcodelist/Comp_GCode.h"
 #include "command/Command.h"
 #include "core/SettingsData.h"
 #include "motion/engine/MotionEngine.h"
@@ -162,7 +163,21 @@ void MainWindow::closeButtonPressed()
 
 bool MainWindow::RunCommand(int id, int state)
 {
-    return CommandInstance != nullptr && CommandInstance->ExecuteCommand(id, nullptr, state) != 0;
+    if (CommandInstance == nullptr || CommandInstance->ExecuteCommand(id, nullptr, state) == 0) return false;
+    if (SettingsDataInstance.displayCommandHistory != 0) RecordInHistory(id);
+    return true;
+}
+
+void MainWindow::RecordInHistory(int id)
+{
+    // The MDI menu would only record itself, and jogging would flood the history.
+    if ((id >= 198 && id <= 201) || (id >= 1143 && id <= 1199)) return;
+    // A recent file changes its place in the list: run again, it opens the latest.
+    constexpr int fileOpenLast = 4;
+    if (id >= 5 && id <= 105) id = fileOpenLast;
+    const CommandItem* item = CommandInstance != nullptr ? CommandInstance->GetItem(id) : nullptr;
+    if (item == nullptr || CompGCodeInstance == nullptr) return;
+    CompGCodeInstance->GetMDI().RememberLine("//" + item->displayText, id);
 }
 
 void MainWindow::menuItemSelected(int id, int)
@@ -187,8 +202,18 @@ bool MainWindow::keyPressed(const juce::KeyPress& key, juce::Component*)
     const bool jogging = MotionEngineInstance != nullptr && MotionEngineInstance->GetJogDir(nullptr) != 0;
     // A running jog swallows other keys, but never the ones that stop the machine.
     if (jogging && !stopKey) return true;
-    if (id != 0) RunCommand(id, 1);
-    // Typed characters without a command go to the MDI line once it exists.
+    const bool ran = id != 0 && RunCommand(id, 1);
+    // A typed character that no command took starts an MDI line.
+    const juce::juce_wchar c = key.getTextCharacter();
+    if (!ran && c >= 32 && c <= 127 && CompGCodeInstance != nullptr)
+    {
+        Comp_MDI& mdi = CompGCodeInstance->GetMDI();
+        if (mdi.isShowing())
+        {
+            mdi.insertTextAtCaret(juce::String::charToString(c));
+            mdi.grabKeyboardFocus();
+        }
+    }
     return true;
 }
 

@@ -37,6 +37,8 @@ public:
     /// Icon, title-bar height and title again from the settings.
     void ApplyLook();
     /// Runs a command as the menu or a key does; true when it had a handler.
+    /// With the command history setting on, a command that ran is recorded
+    /// in the MDI history as "//" and its display text, so it can run again.
     bool RunCommand(int id, int state = 0);
     /// Keyboard jog from the keys held now; `step` is set when a step key is held.
     void PollKeyboardJog(bool& step);
@@ -59,6 +61,7 @@ public:
 
 private:
     juce::PopupMenu BuildMenu(int index);
+    void RecordInHistory(int id);
     void SaveWindowState();
 
     std::atomic<bool> ready { false };

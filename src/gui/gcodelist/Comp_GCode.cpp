@@ -1,6 +1,7 @@
 #include "gui/gcodelist/Comp_GCode.h"
 #include "gui/gcodelist/GCodePanelCommands.h"
 #include "gui/GuiInstances.h"
+#include "gui/MainWindow.h"
 #include "preview/GCode_Loader.h"
 #include "preview/PreviewInstances.h"
 #include "interpreter/InterpreterInstances.h"
@@ -199,9 +200,15 @@ bool Comp_GCode::keyPressed(const juce::KeyPress& key, juce::Component*)
         RequestRepaint();
         return false;
     }
-    // Every other key belongs to the main window's key handling, which sees
-    // it when the list does not take it.
-    return false;
+    // Every other key belongs to the main window, so the stop, pause and jog
+    // keys work while the list has the focus; the list box would otherwise
+    // take some of them (Backspace, Home, End, the page keys) for itself.
+    MainWindow* window = MainWindowInstance;
+    if (MainFormInstance == nullptr || window == nullptr) return true;
+    const int id = CommandInstance != nullptr ? CommandInstance->FindByKey(MainWindow::KeyValue(key)) : 0;
+    if (id >= 1144 && id <= 1187) window->keyStateChanged(true, &list);
+    else window->keyPressed(key, &list);
+    return true;
 }
 
 void Comp_GCode::listBoxItemClicked(int, const juce::MouseEvent& e)
