@@ -74,6 +74,8 @@ protected:
         }
         if (ControllerStateInstance != nullptr) ControllerStateInstance->EmergencyStop(false);
         Pump(50);
+        // The preview's thread reads the settings: it ends before they change.
+        preview->Cancel();
         SettingsDataInstance.units = 0;
         command->StopPipe();
         CommandInstance = nullptr;
@@ -121,7 +123,7 @@ TEST_F(PipeProtocol, AProgramSentAsTextRunsToItsEndPointWhileLineAndPositionAreA
     EXPECT_EQ(Ask("linecount"), "0\n");
 
     Send("gcode \"G1 X4 Y2 F600|G1 X6 Z-1\"");
-    ASSERT_TRUE(PumpUntil([this] { return Interpreter::ProgramStoreInstance->GetLineCount() == 2 && preview->IsLoaded(); }));
+    ASSERT_TRUE(PumpUntil([this] { return preview->IsLoaded() && Interpreter::ProgramStoreInstance->GetLineCount() == 2; }));
     EXPECT_EQ(Ask("linecount"), "2\n");
     Send("start");
     ASSERT_TRUE(PumpUntil([this] { return !Idle(); }, 3000));
@@ -292,7 +294,7 @@ TEST_F(PipeProtocol, AForwardedCommandLineActsWithoutAnsweringThroughThePipe)
     for (const char* option : { "-hide", "/settings", "Profile x", "profile" })
         command->ProcessCommandLine(option, false);
     EXPECT_EQ(client->Receive(1, 400), "") << "answers of a forwarded line go to standard output only";
-    ASSERT_TRUE(PumpUntil([] { return Interpreter::ProgramStoreInstance->GetLineCount() == 1; }));
+    ASSERT_TRUE(PumpUntil([this] { return preview->IsLoaded() && Interpreter::ProgramStoreInstance->GetLineCount() == 1; }));
     EXPECT_TRUE(window.shown.empty());
 }
 
