@@ -99,7 +99,7 @@ inline void CheckSlider(const SliderCase& c)
     EXPECT_NEAR(c.lo, s->GetMinimum(), 1e-9);
     EXPECT_NEAR(c.hi, s->GetMaximum(), 1e-9);
     EXPECT_NEAR(c.dflt, s->GetDefault(), 1e-9);
-    EXPECT_EQ(juce::String(c.unit), s->GetUnitLabel()->getText());
+    EXPECT_EQ(juce::String::fromUTF8(c.unit), s->GetUnitLabel()->getText());
     Type(*s, c.typed);
     EXPECT_NEAR(c.stored, c.field(copy), 1e-9);
 }
