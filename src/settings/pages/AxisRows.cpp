@@ -41,12 +41,12 @@ MyRadioButton& AxisValueRow::UseToggle(int k, const juce::String& text, int x, i
     return toggle[k];
 }
 
-MyComboBox& AxisValueRow::UseCombo(MyBaseComp::Listener* l)
+MyComboBox& AxisValueRow::UseCombo(int k, int x, int width, MyBaseComp::Listener* l)
 {
-    comboUsed = true;
-    combo.SetListener(l);
-    addAndMakeVisible(combo);
-    return combo;
+    comboAt[k] = { x, 0, width, 22 };
+    combo[k].SetListener(l);
+    addAndMakeVisible(combo[k]);
+    return combo[k];
 }
 
 void AxisValueRow::resized()
@@ -60,6 +60,6 @@ void AxisValueRow::resized()
             slider[k].GetUnitLabel()->setBounds(sliderAt[k].getX() + 146, 0, unitWidth[k], 22);
         }
         if (toggle[k].isVisible()) toggle[k].setBounds(toggleAt[k]);
+        if (combo[k].isVisible()) combo[k].setBounds(comboAt[k]);
     }
-    if (comboUsed) combo.setBounds(0, 0, 100, 22);
 }

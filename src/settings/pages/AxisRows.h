@@ -34,17 +34,16 @@ public:
     /// Toggle k: a row of one button with `text`, the row at (x, 0, width, 22).
     MyRadioButton& UseToggle(int k, const juce::String& text, int x, int width, int buttonWidth,
                              MyBaseComp::Listener* l);
-    /// The choice box at (0, 0, 100, 22).
-    MyComboBox& UseCombo(MyBaseComp::Listener* l);
+    /// Choice box k (0 or 1) at (x, 0, width, 22).
+    MyComboBox& UseCombo(int k, int x, int width, MyBaseComp::Listener* l);
 
     void resized() override;
 
     MySlider slider[2];
     MyRadioButton toggle[2];
-    MyComboBox combo;
+    MyComboBox combo[2];
 
 private:
-    juce::Rectangle<int> sliderAt[2], toggleAt[2];
+    juce::Rectangle<int> sliderAt[2], toggleAt[2], comboAt[2];
     int unitWidth[2] = { 100, 100 };
-    bool comboUsed = false;
 };

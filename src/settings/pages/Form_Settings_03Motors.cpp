@@ -30,7 +30,7 @@ Form_Settings_03Motors::Form_Settings_03Motors(Form_Settings* owner) : Form_Sett
     {
         auto& row = outputs[i];
         row = std::make_unique<AxisValueRow>("Axis Output " + juce::String(i + 1) + ":");
-        auto& combo = row->UseCombo(this);
+        auto& combo = row->UseCombo(0, 0, 100, this);
         combo.addItem("---", 1);
         for (int a = 0; a < 9; ++a) combo.addItem(AxisUnits::kLetters[a], 10 + a);
         combo.SetSelectedId(d.motorOutputOrder[i] >= 0 ? d.motorOutputOrder[i] + 10 : 1);
@@ -45,7 +45,7 @@ Form_Settings_03Motors::~Form_Settings_03Motors() = default;
 void Form_Settings_03Motors::OnIntChanged(MyBaseComp* source, int id)
 {
     for (int i = 0; i < 9; ++i)
-        if (source == &outputs[i]->combo) VT_STORE_INT_AT(settings, motorOutputOrder, i, id >= 10 ? id - 10 : -1);
+        if (source == &outputs[i]->combo[0]) VT_STORE_INT_AT(settings, motorOutputOrder, i, id >= 10 ? id - 10 : -1);
 }
 
 void Form_Settings_03Motors::OnDoubleChanged(MyBaseComp* source, double value)

@@ -115,10 +115,10 @@ TEST(MotorPages, MotorsPageOutputsAndEnablePin)
 
     auto* out5 = Find<AxisValueRow>(host.Page(), "Axis Output 5:");
     ASSERT_NE(nullptr, out5);
-    EXPECT_EQ(1, out5->combo.getSelectedId());  // "---"
-    Pick(out5->combo, 12);
+    EXPECT_EQ(1, out5->combo[0].getSelectedId());  // "---"
+    Pick(out5->combo[0], 12);
     EXPECT_EQ(2, copy.motorOutputOrder[4]);
-    Pick(out5->combo, 1);
+    Pick(out5->combo[0], 1);
     EXPECT_EQ(-1, copy.motorOutputOrder[4]);
     Click(out5->toggle[0], 0);
     EXPECT_EQ(1, copy.motorOutputReverse[4]);
