@@ -22,9 +22,9 @@ AxisValueRow::AxisValueRow(const juce::String& caption)
     SetCaption(caption);
 }
 
-MySlider& AxisValueRow::UseSlider(int k, int x, int unitW, MyBaseComp::Listener* l)
+MySlider& AxisValueRow::UseSlider(int k, int x, int unitW, MyBaseComp::Listener* l, int width)
 {
-    sliderAt[k] = { x, 0, 150, 22 };
+    sliderAt[k] = { x, 0, width, 22 };
     unitWidth[k] = unitW;
     slider[k].SetListener(l);
     addAndMakeVisible(slider[k]);
@@ -57,7 +57,7 @@ void AxisValueRow::resized()
         {
             slider[k].setBounds(sliderAt[k]);
             // The unit label follows its slider when the slider moves; place it after.
-            slider[k].GetUnitLabel()->setBounds(sliderAt[k].getX() + 146, 0, unitWidth[k], 22);
+            slider[k].GetUnitLabel()->setBounds(sliderAt[k].getRight() - 4, 0, unitWidth[k], 22);
         }
         if (toggle[k].isVisible()) toggle[k].setBounds(toggleAt[k]);
         if (combo[k].isVisible()) combo[k].setBounds(comboAt[k]);

@@ -29,8 +29,8 @@ class AxisValueRow : public juce::Component, public MyBaseComp
 public:
     explicit AxisValueRow(const juce::String& caption);
 
-    /// Slider k (0 or 1) at `x`, 150 wide, its unit label `unitWidth` wide at x + 146.
-    MySlider& UseSlider(int k, int x, int unitWidth, MyBaseComp::Listener* l);
+    /// Slider k (0 or 1) at `x`, `width` wide, its unit label `unitWidth` wide at x + width - 4.
+    MySlider& UseSlider(int k, int x, int unitWidth, MyBaseComp::Listener* l, int width = 150);
     /// Toggle k: a row of one button with `text`, the row at (x, 0, width, 22).
     MyRadioButton& UseToggle(int k, const juce::String& text, int x, int width, int buttonWidth,
                              MyBaseComp::Listener* l);

@@ -43,6 +43,10 @@ bool FieldBindings::OnDouble(MyBaseComp* source, double shown)
             if (b.mode == IntStore::Truncate) stored = std::trunc(stored);
             *b.integer = SettingsKeyLimits::ClampInt(b.key, stored);
         }
+        // A value the key's range cut is shown as stored, so the page never
+        // shows what the copy does not hold.
+        const double now = b.dbl != nullptr ? *b.dbl : (double) *b.integer;
+        if (now != stored) b.slider->SetValue(Shown(now, b.scale));
         return true;
     }
     return false;
