@@ -68,3 +68,19 @@ bool FieldBindings::OnRadio(MyBaseComp* source, int index, bool state)
     }
     return false;
 }
+
+void FieldBindings::Combo(MyComboBox& c, const char* key, int& field, std::function<int(int)> toValue)
+{
+    combos.push_back({ &c, key, &field, std::move(toValue) });
+}
+
+bool FieldBindings::OnInt(MyBaseComp* source, int id)
+{
+    for (auto& b : combos)
+    {
+        if (static_cast<MyBaseComp*>(b.combo) != source) continue;
+        *b.field = SettingsKeyLimits::ClampInt(b.key, b.toValue(id));
+        return true;
+    }
+    return false;
+}

@@ -13,7 +13,9 @@
 //
 // Threads: message thread only. The list holds pointers into the copy and
 // the page's widgets; it lives as long as the page.
+#include "settings/widgets/MyComboBox.h"
 #include "settings/widgets/MyRadioButton.h"
+#include <functional>
 #include "settings/widgets/MySlider.h"
 #include <string>
 #include <vector>
@@ -33,9 +35,13 @@ public:
     /// A radio group: button k on when the field is k; turning k on stores k.
     void Group(MyRadioButton& r, const char* key, int& field);
 
+    /// A choice box: a pick of item `id` stores `toValue(id)` (inside the key's range).
+    void Combo(MyComboBox& c, const char* key, int& field, std::function<int(int)> toValue);
+
     /// Handles a user change; false when `source` is none of the bound widgets.
     bool OnDouble(MyBaseComp* source, double shown);
     bool OnRadio(MyBaseComp* source, int index, bool state);
+    bool OnInt(MyBaseComp* source, int id);
 
     /// The value a slider shows for a stored value.
     static double Shown(double stored, double scale) { return stored * scale; }
@@ -60,6 +66,14 @@ private:
     };
     std::vector<SliderBinding> sliders;
     std::vector<ButtonBinding> buttons;
+    struct ComboBinding
+    {
+        MyComboBox* combo;
+        std::string key;
+        int* field;
+        std::function<int(int)> toValue;
+    };
+    std::vector<ComboBinding> combos;
 };
 
 namespace AxisUnits

@@ -31,3 +31,16 @@ void SimplePage::HeadingRow(const juce::String& text)
 {
     Row(std::make_unique<MyLabel>()).SetText(text);
 }
+
+MyComboBox& SimplePage::PinRow(const juce::String& caption, std::initializer_list<int> pinNumbers, const char* key,
+                               int& field)
+{
+    auto& c = Row(std::make_unique<MyComboBox>());
+    c.SetCaption(caption);
+    c.preferredWidth = 80;
+    c.addItem("---", 10);
+    for (int p : pinNumbers) c.addItem(juce::String(p), p + 10);
+    c.SetSelectedId(field + 10);
+    bindings.Combo(c, key, field, [](int id) { return id <= 10 ? 0 : id - 10; });
+    return c;
+}

@@ -5,6 +5,7 @@
 // Message thread only.
 #include "settings/Form_SettingsBase.h"
 #include "settings/pages/FieldBindings.h"
+#include "settings/widgets/MyComboBox.h"
 #include <memory>
 #include <vector>
 
@@ -14,6 +15,7 @@ public:
     SimplePage(Form_Settings* dialog, const juce::String& title) : Form_SettingsBase(dialog, title) {}
 
     void OnDoubleChanged(MyBaseComp* source, double value) override { bindings.OnDouble(source, value); }
+    void OnIntChanged(MyBaseComp* source, int id) override { bindings.OnInt(source, id); }
     void OnRadioChanged(MyBaseComp* source, int index, bool state, int) override
     {
         bindings.OnRadio(source, index, state);
@@ -50,6 +52,8 @@ protected:
                             const char* key, int& field);
     MyRadioButton& ToggleRow(const juce::String& caption, std::initializer_list<const char*> texts, int width,
                              std::vector<int*> fields, bool onWhenNonZero = false);
+    /// A pin choice 80 wide: "---" (id 10), then pin p with id p + 10; stores id - 10, 0 for "---".
+    MyComboBox& PinRow(const juce::String& caption, std::initializer_list<int> pinNumbers, const char* key, int& field);
     void SeparatorRow();
     void HeadingRow(const juce::String& text);
     /// The scale of a linear length in the page's unit.
