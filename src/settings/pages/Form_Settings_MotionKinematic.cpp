@@ -36,6 +36,16 @@ void Form_Settings_MotionKinematic::OpenPanel(const KinematicsItem* item)
     shownId = item->id;
     std::vector<double> values;
     if (dialog != nullptr) dialog->GetKinematicsParams(item->id, values);
+    panel = KinematicsPanel::Create(item->id);
+    if (panel != nullptr)
+    {
+        panel->SetUnits(settings->units);
+        panel->SetValues(values);
+        panel->setTopLeftPosition(10, 0);
+        addAndMakeVisible(*panel);
+        Relayout();
+        return;
+    }
     for (int i = 0; i < item->GetParamCount(); ++i)
     {
         auto s = std::make_unique<MySlider>();
@@ -55,9 +65,18 @@ void Form_Settings_MotionKinematic::ClosePanel()
     if (shownId != 0 && dialog != nullptr)
     {
         std::vector<double> values;
-        for (auto& s : params) values.push_back(s->GetValue());
+        if (panel != nullptr)
+        {
+            // Values beyond the panel's rows are kept as the dialog holds them.
+            dialog->GetKinematicsParams(shownId, values);
+            panel->GetValues(values);
+        }
+        else
+            for (auto& s : params) values.push_back(s->GetValue());
         dialog->SetKinematicsParams(shownId, values);
     }
+    if (panel != nullptr) removeChildComponent(panel.get());
+    panel.reset();
     for (auto& s : params) removeChildComponent(s.get());
     params.clear();
     shownId = 0;

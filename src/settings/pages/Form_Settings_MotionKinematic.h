@@ -1,7 +1,8 @@
 #pragma once
 // Settings page "203 Motion:Kinematic": chooses the machine's kinematics from
-// the registry and edits the chosen kinematics' parameters, one numeric row
-// per parameter the registry names. The values live in the dialog's
+// the registry and edits the chosen kinematics' parameters in its own panel
+// (KinematicsPanel), or, for a kinematics without one, one numeric row per
+// parameter the registry names. The values live in the dialog's
 // per-kinematics lists; they reach the running kinematics only when the
 // dialog is confirmed (Form_Settings::ApplyKinematicsParams), never by
 // leaving this page, so a cancelled dialog changes nothing and the motion
@@ -10,6 +11,7 @@
 #include "settings/Form_SettingsBase.h"
 #include "settings/widgets/MyComboBox.h"
 #include "settings/widgets/MySeparatorH.h"
+#include "settings/pages/KinematicsPanel.h"
 #include "settings/widgets/MySlider.h"
 #include <memory>
 #include <vector>
@@ -31,6 +33,8 @@ public:
     MyComboBox kinematics;
     MySeparatorH rule;
     std::vector<std::unique_ptr<MySlider>> params;
+    /// The shown kinematics' own panel; null when it has none (then `params`).
+    std::unique_ptr<KinematicsPanel> panel;
 
 private:
     void OpenPanel(const KinematicsItem* item);
