@@ -2,3 +2,4 @@
 
 CommandBindingTable* CommandBindingTableInstance = nullptr;
 ControllerDiscovery* ControllerDiscoveryInstance = nullptr;
+ScriptFileSource* ScriptFileSourceInstance = nullptr;

@@ -10,6 +10,7 @@
 // settings dialog is open.
 #include <juce_core/juce_core.h>
 #include <cstdint>
+#include <string>
 
 /// One command's bindings as the command table holds them.
 struct CommandBindingInfo
@@ -87,7 +88,24 @@ public:
     virtual void OpenController(int connectionType, int model, uint32_t serial, uint32_t ip, int port) = 0;
 };
 
+/// The built-in machine scripts the scripts page writes into a profile's
+/// missing script files, and the desktop's opener for them. Message thread only.
+class ScriptFileSource
+{
+public:
+    virtual ~ScriptFileSource() = default;
+    /// The built-in script (UTF-8) of command `commandId`; empty when none.
+    virtual std::string DefaultCommandScript(int commandId) const = 0;
+    /// The built-in script of M-code `n` (2..9); empty when none.
+    virtual std::string DefaultMCodeScript(int n) const = 0;
+    /// Opens `url` ("file:" + full path) with the desktop's file opener.
+    virtual void Open(const juce::String& url) = 0;
+};
+
 /// The command table's bindings; null: the dialog has no binding rows.
 extern CommandBindingTable* CommandBindingTableInstance;
 /// The controller list; null: the scan list stays empty.
 extern ControllerDiscovery* ControllerDiscoveryInstance;
+/// The built-in scripts; null: a missing script file is created empty and
+/// nothing is opened.
+extern ScriptFileSource* ScriptFileSourceInstance;
