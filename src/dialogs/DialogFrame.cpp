@@ -135,5 +135,6 @@ void DialogFrame::buttonClicked(juce::Button* button)
 
 void DialogFrame::CloseWithResult(int result)
 {
+    closeResult = result;
     if (auto* window = findParentComponentOfClass<juce::DocumentWindow>()) window->exitModalState(result);
 }

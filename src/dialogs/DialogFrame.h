@@ -30,6 +30,8 @@ public:
     juce::TextButton& GetCancelButton() { return cancelButton; }
     /// Why the last accept was refused; empty after a successful one.
     const juce::String& GetLastMessage() const { return lastMessage; }
+    /// The result the dialog closed with; 0 while it has not closed.
+    int GetCloseResult() const { return closeResult; }
     /// The heading text as shown.
     juce::String GetHeadingText() const { return heading.getText(); }
 
@@ -68,6 +70,12 @@ protected:
     /// `applyOption`: the captions follow the apply setting (Apply / Close,
     /// and Apply keeps the window open); otherwise always OK / Cancel.
     void AddButtonRow(int acceptX, int cancelX, bool applyOption, int separatorWidth = 150);
+    /// Makes the frame the owner of `component` (deleted with the frame).
+    template <typename T> T* Own(T* component)
+    {
+        owned.add(component);
+        return component;
+    }
     /// Ends the modal state of the host window with `result`.
     void CloseWithResult(int result);
 
@@ -82,6 +90,7 @@ private:
     juce::TextButton cancelButton;
     bool keepOpenOnAccept = false;
     juce::String lastMessage;
+    int closeResult = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(DialogFrame)
 };
