@@ -11,6 +11,8 @@
 #include "dialogs/Form_DlgScale.h"
 #include "dialogs/Form_DlgShift.h"
 #include "dialogs/Form_DlgTrans.h"
+#include "dialogs/Form_ToolTable.h"
+#include "dialogs/Form_DlgWebCamOffset.h"
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -34,6 +36,8 @@ const std::vector<DialogShot>& Dialogs()
         {"scale", "Vantrello Scale", 0, 0, [] { return new Form_DlgScale(); }},
         {"rotate", "Vantrello Rotate", 0, 0, [] { return new Form_DlgRotate(); }},
         {"mirror", "Vantrello Mirror", 0, 0, [] { return new Form_DlgMirror(); }},
+        {"camera-offset", "Vantrello Camera Offset", 0, 0, [] { return new Form_DlgWebCamOffset(); }},
+        {"tool-table", "Vantrello ToolTable", 0, 0, [] { return new Form_ToolTable(); }},
     };
     return table;
 }
