@@ -11,6 +11,7 @@
 #include "dialogs/Form_DlgScale.h"
 #include "dialogs/Form_DlgShift.h"
 #include "dialogs/Form_DlgTrans.h"
+#include "dialogs/Form_DlgPoints.h"
 #include "dialogs/Form_DlgWarp.h"
 #include "dialogs/Form_DlgCoord.h"
 #include "dialogs/Form_ToolTable.h"
@@ -39,6 +40,7 @@ const std::vector<DialogShot>& Dialogs()
         {"rotate", "Vantrello Rotate", 0, 0, [] { return new Form_DlgRotate(); }},
         {"mirror", "Vantrello Mirror", 0, 0, [] { return new Form_DlgMirror(); }},
         {"camera-offset", "Vantrello Camera Offset", 0, 0, [] { return new Form_DlgWebCamOffset(); }},
+        {"points", "Vantrello Points", 0, 0, [] { return new Form_DlgPoints(); }},
         {"warp", "Vantrello Warp", 0, 0, [] { return new Form_DlgWarp(); }},
         {"coord", "Vantrello Move To", 0, 0, [] { return new Form_DlgCoord("Machine/Move/To ..."); }},
         {"tool-table", "Vantrello ToolTable", 0, 0, [] { return new Form_ToolTable(); }},
