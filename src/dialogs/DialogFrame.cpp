@@ -18,10 +18,10 @@ DialogFrame::DialogFrame(const juce::String& componentName, const juce::String& 
     heading.setColour(juce::Label::textColourId, WidgetTheme::LabelText());
     heading.setBounds(valueX, 0, 180, 22);
     addAndMakeVisible(heading);
-    auto* rule = new MySeparatorH();
-    owned.add(rule);
-    rule->setBounds(valueX, 33, 150, rule->preferredHeight > 0 ? rule->preferredHeight : 6);
-    addAndMakeVisible(rule);
+    topRule = new MySeparatorH();
+    owned.add(topRule);
+    topRule->setBounds(valueX, 33, 150, 6);
+    addAndMakeVisible(topRule);
     setSize(width, 100);
 }
 
@@ -96,7 +96,7 @@ juce::TextButton* DialogFrame::AddButton(const juce::String& caption, int x, int
 
 void DialogFrame::AddButtonRow(int acceptX, int cancelX, bool applyOption, int separatorWidth)
 {
-    AddSeparator(separatorWidth);
+    if (separatorWidth > 0) AddSeparator(separatorWidth);
     keepOpenOnAccept = applyOption && SettingsDataInstance.displayDialogOptionApply != 0;
     acceptButton.setButtonText(keepOpenOnAccept ? Tr("Apply") : Tr("OK"));
     cancelButton.setButtonText(keepOpenOnAccept ? Tr("Close") : Tr("Cancel"));

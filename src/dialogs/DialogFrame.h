@@ -66,7 +66,8 @@ protected:
     /// A button owned by the frame at (x, y), listened to by the frame; y is
     /// not moved.
     juce::TextButton* AddButton(const juce::String& caption, int x, int width = 70, int height = 26);
-    /// The closing rule and the accept / cancel row; fixes the dialog's size.
+    /// The closing rule (none for a width of 0: the dialog placed its own)
+    /// and the accept / cancel row; fixes the dialog's size.
     /// `applyOption`: the captions follow the apply setting (Apply / Close,
     /// and Apply keeps the window open); otherwise always OK / Cancel.
     void AddButtonRow(int acceptX, int cancelX, bool applyOption, int separatorWidth = 150);
@@ -83,6 +84,8 @@ protected:
     const int valueX;
     int y = 39;
     juce::Label heading;
+    /// The rule under the heading (owned by the frame).
+    MySeparatorH* topRule = nullptr;
 
 private:
     juce::OwnedArray<juce::Component> owned;

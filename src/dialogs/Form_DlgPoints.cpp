@@ -97,8 +97,7 @@ Form_DlgPoints::Form_DlgPoints()
     AddSeparator(397, 30);
     saveButton = AddButton(Tr("DlgPoints/Save ..."), 30);
     loadButton = AddButton(Tr("DlgPoints/Load ..."), 110);
-    y -= 6 + 6;
-    AddButtonRow(280, 360, false, 397);
+    AddButtonRow(280, 360, false, 0);
 }
 
 Form_DlgPoints::~Form_DlgPoints()

@@ -107,8 +107,7 @@ Form_ToolTable::Form_ToolTable()
     AddSeparator(560, 30);
     saveButton = AddButton(Tr("DlgPoints/Save ..."), 30);
     loadButton = AddButton(Tr("DlgPoints/Load ..."), 110);
-    y -= 6 + 6;
-    AddButtonRow(410, 490, false, 560);
+    AddButtonRow(410, 490, false, 0);
     addButton->setEnabled(false);
     updateButton->setEnabled(false);
     deleteButton->setEnabled(false);

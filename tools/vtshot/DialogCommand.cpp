@@ -11,6 +11,10 @@
 #include "dialogs/Form_DlgScale.h"
 #include "dialogs/Form_DlgShift.h"
 #include "dialogs/Form_DlgTrans.h"
+#include "dialogs/Form_DlgGCode.h"
+#include "interpreter/ports/ProgramDialogSession.h"
+#include "interpreter/state/GCodeDialog.h"
+#include "interpreter/tables/NamedParamTable.h"
 #include "dialogs/Form_DlgPoints.h"
 #include "dialogs/Form_DlgWarp.h"
 #include "dialogs/Form_DlgCoord.h"
@@ -31,6 +35,26 @@ struct DialogShot
     std::function<juce::Component*()> build;
 };
 
+// A program dialog as a program could declare it, with enough fields to fill
+// both columns.
+juce::Component* SampleProgramDialog()
+{
+    static NamedParamTable globals;
+    GCodeDialog dialog;
+    dialog.SetTitle("Facing", 6);
+    const char* const labels[] = {"Width", "Length", "Depth", "Step down", "Step over", "Feed",
+                                  "Plunge feed", "Spindle", "Tool", "Safe height", "Passes"};
+    for (const char* label : labels)
+    {
+        GCodeDialogField* f = dialog.AddField(label);
+        f->decimals = 2;
+        f->defaultValue = 10;
+        f->minimum = 0;
+        f->maximum = 1000;
+    }
+    return new Form_DlgGCode(std::make_shared<Interpreter::ProgramDialogSession>(dialog, globals));
+}
+
 const std::vector<DialogShot>& Dialogs()
 {
     static const std::vector<DialogShot> table = {
@@ -40,6 +64,7 @@ const std::vector<DialogShot>& Dialogs()
         {"rotate", "Vantrello Rotate", 0, 0, [] { return new Form_DlgRotate(); }},
         {"mirror", "Vantrello Mirror", 0, 0, [] { return new Form_DlgMirror(); }},
         {"camera-offset", "Vantrello Camera Offset", 0, 0, [] { return new Form_DlgWebCamOffset(); }},
+        {"gcode", "Vantrello Facing", 0, 0, SampleProgramDialog},
         {"points", "Vantrello Points", 0, 0, [] { return new Form_DlgPoints(); }},
         {"warp", "Vantrello Warp", 0, 0, [] { return new Form_DlgWarp(); }},
         {"coord", "Vantrello Move To", 0, 0, [] { return new Form_DlgCoord("Machine/Move/To ..."); }},
