@@ -2,6 +2,8 @@
 #include "settings/widgets/MySeparatorH.h"
 #include "settings/widgets/MySlider.h"
 #include "settings/widgets/WidgetTheme.h"
+#include "preview/GCode_Loader.h"
+#include "preview/PreviewInstances.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
 #include "core/TranslationTable.h"
@@ -39,9 +41,7 @@ bool DialogFrame::InchMode()
 
 void DialogFrame::ReloadPreview()
 {
-    // The preview builder is not part of this library's layer yet; the start-up
-    // sequence wires its Reload here once it exists.
-    if (SettingsDataInstance.displayAutoReload1 == 0) return;
+    if (SettingsDataInstance.displayAutoReload1 != 0 && GCode_LoaderInstance != nullptr) GCode_LoaderInstance->Reload();
 }
 
 void DialogFrame::AddRow(juce::Component& widget, MyBaseComp& record, int x, int gapBelow)

@@ -24,7 +24,7 @@ int* Flag(Interpreter::InterpCls& interp, TransformAccess::Switch which)
 
 ProgramTransform* TransformAccess::Transform()
 {
-    return Interpreter::InterpreterInstance != nullptr ? &Interpreter::InterpreterInstance->transform : nullptr;
+    return ProgramTransformInstance;
 }
 
 bool TransformAccess::IsOn(Switch which)

@@ -14,7 +14,7 @@ namespace TransformAccess
 {
 enum class Switch { Transform, Warp };
 
-/// The global interpreter's transformation; null without an interpreter.
+/// The machine's transformation (the global interpreter's); null without one.
 ProgramTransform* Transform();
 /// Whether the switch's modal flag is 1.
 bool IsOn(Switch which);

@@ -17,6 +17,7 @@ struct GlobalInterpreter : ::testing::Test
 {
     std::unique_ptr<Interpreter::InterpCls> interp;
     Interpreter::InterpCls* saved = nullptr;
+    ProgramTransform* savedTransform = nullptr;
     SettingsData savedSettings{};
 
     void SetUp() override
@@ -28,11 +29,14 @@ struct GlobalInterpreter : ::testing::Test
         interp = std::make_unique<Interpreter::InterpCls>();
         interp->Init(nullptr, nullptr, nullptr);
         saved = Interpreter::InterpreterInstance;
+        savedTransform = ProgramTransformInstance;
         Interpreter::InterpreterInstance = interp.get();
+        ProgramTransformInstance = &interp->transform;
     }
     void TearDown() override
     {
         Interpreter::InterpreterInstance = saved;
+        ProgramTransformInstance = savedTransform;
         SettingsDataInstance = savedSettings;
     }
     ProgramTransform& Transform() { return interp->transform; }
