@@ -1,128 +1,113 @@
 #include "dialogs/Form_DlgGCode.h"
-#include "interpreter/text/InterpText.h"
 #include "interpreter/ports/ProgramDialogSession.h"
-#include "core/TextUtil.h"
-#include "core/TranslationTable.h"
+#include "interpreter/text/InterpText.h"
+#include "settings/widgets/MySeparatorH.h"
+#include "settings/widgets/MySeparatorV.h"
+#include "settings/widgets/MySlider.h"
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
 {
-constexpr int rowHeight = 28;
-constexpr int margin = 10;
-constexpr int formWidth = 380;
-
-juce::String Tr(const char* text)
-{
-    return TranslationTableInstance != nullptr ? TranslationTableInstance->Translate(text) : juce::String(text);
-}
+constexpr int rowStep = 22 + 11;
+constexpr int firstRow = 39;
 
 juce::String ProgramText(const std::string& bytes)
 {
-    return InterpText::BytesToString(bytes.data(), static_cast<int>(bytes.size()), InterpText::programCodePage);
+    const int length = static_cast<int>(std::min<size_t>(bytes.size(), 512));
+    return InterpText::BytesToString(bytes.data(), length, InterpText::programCodePage);
 }
 
-int ShownDecimals(int decimals)
+int DialogWidth(size_t fields)
 {
-    return std::min(std::max(decimals, 0), 12);
+    return fields > 10 ? 620 : 310;
 }
 
-juce::String NumberText(double v, int decimals)
+// Fields in the left column: half, the odd one on the left.
+int LeftCount(int n)
 {
-    return juce::String(v, ShownDecimals(decimals));
+    return n > 10 ? static_cast<int>(std::lround(n * 0.5 + 0.1)) : n;
 }
 }
 
 Form_DlgGCode::Form_DlgGCode(std::shared_ptr<Interpreter::ProgramDialogSession> s)
-    : session(std::move(s))
+    : DialogFrame(ProgramText(s->GetTitle()), ProgramText(s->GetTitle()), DialogWidth(s->GetFields().size()), 150),
+      session(std::move(s))
 {
-    JUCE_ASSERT_MESSAGE_THREAD
-    setName(ProgramText(session->GetTitle()));
-    for (const auto& field : session->GetFields())
+    const auto& fields = session->GetFields();
+    const int n = static_cast<int>(fields.size());
+    const int width = getWidth();
+    heading.setBounds(0, 0, width, 22);
+    topRule->setBounds(0, 33, width - 30, 6);
+    const int left = LeftCount(n);
+    int bottom = firstRow;
+    for (int i = 0; i < n; ++i)
     {
-        auto* label = labels.add(new juce::Label({}, ProgramText(field.label)));
-        label->setJustificationType(juce::Justification::centredRight);
-        addAndMakeVisible(label);
-
-        auto* editor = editors.add(new juce::TextEditor());
-        editor->setText(NumberText(field.value, field.decimals), false);
-        editor->setTooltip(NumberText(field.minimum, field.decimals) + " .. " + NumberText(field.maximum, field.decimals));
-        editor->setSelectAllWhenFocused(true);
-        editor->onReturnKey = [this] { Confirm(); };
-        editor->onEscapeKey = [this] { Cancel(); };
-        addAndMakeVisible(editor);
+        const auto& f = fields[static_cast<size_t>(i)];
+        const int decimals = std::clamp(f.decimals, 0, 12);
+        const double interval = 1.0 / std::pow(10.0, decimals);
+        auto* slider = Own(new MySlider());
+        slider->SetRange(f.minimum, f.maximum, interval, interval, f.maximum,
+                         std::numeric_limits<double>::quiet_NaN());
+        slider->SetCaption(ProgramText(f.label) + ":");
+        slider->SetValue(f.value);
+        const int row = i < left ? i : i - left;
+        const int top = firstRow + row * rowStep;
+        slider->setBounds(i < left ? 150 : 460, top, 150, 22);
+        slider->SetListener(this);
+        addAndMakeVisible(slider);
+        sliders.add(slider);
+        bottom = std::max(bottom, top + rowStep);
     }
-    problem.setColour(juce::Label::textColourId, juce::Colours::orangered);
-    addAndMakeVisible(problem);
-    okButton.setButtonText(Tr("OK"));
-    okButton.onClick = [this] { Confirm(); };
-    addAndMakeVisible(okButton);
-    cancelButton.setButtonText(Tr("Cancel"));
-    cancelButton.onClick = [this] { Cancel(); };
-    addAndMakeVisible(cancelButton);
-    setSize(formWidth, margin + (editors.size() + 2) * (rowHeight + margin / 2) + margin);
+    if (n > left)
+    {
+        auto* divider = Own(new MySeparatorV());
+        divider->setBounds(310, firstRow, 6, bottom - 6 - firstRow);
+        addAndMakeVisible(divider);
+    }
+    y = bottom;
+    AddSeparator(width - 30, 0);
+    AddButtonRow(width - 180, width - 100, false, 0);
+    setWantsKeyboardFocus(true);
 }
 
 Form_DlgGCode::~Form_DlgGCode() = default;
 
+int Form_DlgGCode::GetColumnX(int index) const
+{
+    return sliders[index]->getX();
+}
+
+juce::String Form_DlgGCode::Accept()
+{
+    std::vector<double> values;
+    for (auto* slider : sliders) values.push_back(slider->GetValue());
+    // A run that stopped waiting takes no values; the window closes either way.
+    session->Accept(values);
+    return {};
+}
+
 bool Form_DlgGCode::Confirm()
 {
-    const auto& fields = session->GetFields();
-    std::vector<double> values;
-    for (int i = 0; i < editors.size(); ++i)
-    {
-        const auto& field = fields[static_cast<size_t>(i)];
-        double v = 0.0;
-        juce::String why;
-        if (!TextUtil::EvaluateExpression(editors[i]->getText().trim().toRawUTF8(), v) || !std::isfinite(v))
-            why = Tr("Please enter a number");
-        else if (v < field.minimum || v > field.maximum)
-            why = Tr("The value must be between %1 and %2")
-                      .replace("%1", NumberText(field.minimum, field.decimals))
-                      .replace("%2", NumberText(field.maximum, field.decimals));
-        if (why.isNotEmpty())
-        {
-            problem.setText(labels[i]->getText() + ": " + why, juce::dontSendNotification);
-            editors[i]->grabKeyboardFocus();
-            return false;
-        }
-        values.push_back(v);
-    }
-    // A run that stopped waiting takes no values; the window closes either way.
-    const bool accepted = session->Accept(values);
-    CloseWindow(accepted ? 1 : 0);
-    return accepted;
+    // Closing may delete this form; the session outlives it.
+    const auto kept = session;
+    buttonClicked(&GetAcceptButton());
+    return kept->IsAccepted();
 }
 
 void Form_DlgGCode::Cancel()
 {
-    CloseWindow(0);
+    buttonClicked(&GetCancelButton());
 }
 
-void Form_DlgGCode::CloseWindow(int result)
+bool Form_DlgGCode::keyPressed(const juce::KeyPress& key)
 {
-    if (auto* window = findParentComponentOfClass<juce::DocumentWindow>()) window->exitModalState(result);
-}
-
-void Form_DlgGCode::paint(juce::Graphics& g)
-{
-    g.fillAll(getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId));
-}
-
-void Form_DlgGCode::resized()
-{
-    auto area = getLocalBounds().reduced(margin);
-    const int step = rowHeight + margin / 2;
-    for (int i = 0; i < editors.size(); ++i)
+    if (key == juce::KeyPress::escapeKey)
     {
-        auto row = area.removeFromTop(step).withHeight(rowHeight);
-        labels[i]->setBounds(row.removeFromLeft(row.getWidth() / 2));
-        editors[i]->setBounds(row.withTrimmedLeft(margin / 2));
+        Cancel();
+        return true;
     }
-    problem.setBounds(area.removeFromTop(step).withHeight(rowHeight));
-    auto buttons = area.removeFromTop(rowHeight);
-    cancelButton.setBounds(buttons.removeFromRight(90));
-    buttons.removeFromRight(margin);
-    okButton.setBounds(buttons.removeFromRight(90));
+    return false;
 }

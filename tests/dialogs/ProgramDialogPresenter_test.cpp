@@ -1,6 +1,7 @@
 // A program dialog shown for a waiting interpreter thread in a real window
 // over the main form. Needs a display (run under xvfb-run); skipped without.
 #include "dialogs/Form_DlgGCode.h"
+#include "settings/widgets/MySlider.h"
 #include "dialogs/ProgramDialogPresenter.h"
 #include "gui/MainForm.h"
 #include "gui/MyDocumentWindow.h"
@@ -88,7 +89,7 @@ TEST_F(PresenterFixture, ConfirmedFormLetsTheLineGoOnWithItsValue)
     EXPECT_TRUE(mainForm->IsBusy());
     auto* form = dynamic_cast<Form_DlgGCode*>(window->getContentComponent());
     ASSERT_NE(form, nullptr);
-    form->GetEditor(0).setText("7.25");
+    form->GetSlider(0).SetValue(7.25);
     EXPECT_TRUE(form->Confirm());
     ASSERT_TRUE(PumpUntil([&] { return runner.result != -99; }, 3000));
     EXPECT_EQ(runner.result, 0);
@@ -125,7 +126,7 @@ TEST_F(PresenterFixture, StoppedRunClosesTheWindowAndTheFormWritesNothing)
     // The run is over; whatever the operator still does reaches nothing.
     if (safeForm != nullptr)
     {
-        safeForm->GetEditor(0).setText("1");
+        safeForm->GetSlider(0).SetValue(1);
         EXPECT_FALSE(safeForm->Confirm());
     }
     interp.reset();

@@ -2,9 +2,24 @@
 // vtshot dialog <name> -o FILE.png [--profile DIR]
 //
 // Snapshots of the dialogs. A dialog joins with one row in the table below:
-// its name, its window title and size, and a function that builds its
-// content on the loaded settings (the caller owns the content).
+// its name, its window title and size (0 x 0: the content's own size under a
+// title bar), and a function that builds its content on the loaded settings
+// (the caller owns the content).
 #include "VtShot.h"
+#include "dialogs/Form_DlgMirror.h"
+#include "dialogs/Form_DlgRotate.h"
+#include "dialogs/Form_DlgScale.h"
+#include "dialogs/Form_DlgShift.h"
+#include "dialogs/Form_DlgTrans.h"
+#include "dialogs/Form_DlgGCode.h"
+#include "interpreter/ports/ProgramDialogSession.h"
+#include "interpreter/state/GCodeDialog.h"
+#include "interpreter/tables/NamedParamTable.h"
+#include "dialogs/Form_DlgPoints.h"
+#include "dialogs/Form_DlgWarp.h"
+#include "dialogs/Form_DlgCoord.h"
+#include "dialogs/Form_ToolTable.h"
+#include "dialogs/Form_DlgWebCamOffset.h"
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -20,9 +35,41 @@ struct DialogShot
     std::function<juce::Component*()> build;
 };
 
+// A program dialog as a program could declare it, with enough fields to fill
+// both columns.
+juce::Component* SampleProgramDialog()
+{
+    static NamedParamTable globals;
+    GCodeDialog dialog;
+    dialog.SetTitle("Facing", 6);
+    const char* const labels[] = {"Width", "Length", "Depth", "Step down", "Step over", "Feed",
+                                  "Plunge feed", "Spindle", "Tool", "Safe height", "Passes"};
+    for (const char* label : labels)
+    {
+        GCodeDialogField* f = dialog.AddField(label);
+        f->decimals = 2;
+        f->defaultValue = 10;
+        f->minimum = 0;
+        f->maximum = 1000;
+    }
+    return new Form_DlgGCode(std::make_shared<Interpreter::ProgramDialogSession>(dialog, globals));
+}
+
 const std::vector<DialogShot>& Dialogs()
 {
-    static const std::vector<DialogShot> table = {};
+    static const std::vector<DialogShot> table = {
+        {"trans", "Vantrello Trans", 0, 0, [] { return new Form_DlgTrans(); }},
+        {"shift", "Vantrello Shift", 0, 0, [] { return new Form_DlgShift(); }},
+        {"scale", "Vantrello Scale", 0, 0, [] { return new Form_DlgScale(); }},
+        {"rotate", "Vantrello Rotate", 0, 0, [] { return new Form_DlgRotate(); }},
+        {"mirror", "Vantrello Mirror", 0, 0, [] { return new Form_DlgMirror(); }},
+        {"camera-offset", "Vantrello Camera Offset", 0, 0, [] { return new Form_DlgWebCamOffset(); }},
+        {"gcode", "Vantrello Facing", 0, 0, SampleProgramDialog},
+        {"points", "Vantrello Points", 0, 0, [] { return new Form_DlgPoints(); }},
+        {"warp", "Vantrello Warp", 0, 0, [] { return new Form_DlgWarp(); }},
+        {"coord", "Vantrello Move To", 0, 0, [] { return new Form_DlgCoord("Machine/Move/To ..."); }},
+        {"tool-table", "Vantrello ToolTable", 0, 0, [] { return new Form_ToolTable(); }},
+    };
     return table;
 }
 }
@@ -56,7 +103,10 @@ int vtshot::RunDialog(int argc, char** argv)
         if (std::strcmp(d.name, name) != 0) continue;
         if (!LoadProfile(profile, "vtshot dialog")) return 1;
         std::unique_ptr<juce::Component> content(d.build());
-        return SaveSnapshot(*content, d.title, d.width, d.height,
+        constexpr int titleBar = 26;
+        const int width = d.width > 0 ? d.width : content->getWidth();
+        const int height = d.height > 0 ? d.height : content->getHeight() + titleBar;
+        return SaveSnapshot(*content, d.title, width, height,
                             juce::File::getCurrentWorkingDirectory().getChildFile(output));
     }
     std::fprintf(stderr, "vtshot dialog: no dialog '%s' (see vtshot dialog --list)\n", name);

@@ -1,0 +1,207 @@
+#include "dialogs/Form_DlgWarp.h"
+#include "dialogs/TransformAccess.h"
+#include "interpreter/geometry/ProgramTransform.h"
+#include "settings/widgets/MyLabel.h"
+#include "settings/widgets/MySlider.h"
+#include "settings/widgets/WidgetTheme.h"
+#include "core/SettingsData.h"
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+std::vector<AxisVec> GridOf(const ProgramTransform* t)
+{
+    std::vector<AxisVec> grid;
+    if (t != nullptr)
+        for (int i = 0; i < t->GetWarpPointCount(); ++i) grid.push_back(t->GetWarpPoint(i));
+    return grid;
+}
+
+bool SameGrid(const std::vector<AxisVec>& a, const std::vector<AxisVec>& b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int k = 0; k < 9; ++k)
+            if (a[i].Get(k) != b[i].Get(k)) return false;
+    return true;
+}
+}
+
+Form_DlgWarp::Form_DlgWarp()
+    : DialogFrame("Warp", Tr("DlgWarp/Warp"), 360, 30)
+{
+    openingGrid = GridOf(TransformAccess::Transform());
+    openingResolution = SettingsDataInstance.transWarpRes;
+    y = 39;
+    auto* label = Own(new MyLabel());
+    label->SetText(Tr("DlgWarp/Resolution") + ":");
+    label->setColour(juce::Label::textColourId, WidgetTheme::LabelText());
+    label->preferredWidth = 150;
+    AddRow(*label, *label);
+    resolution = Own(new MySlider());
+    resolution->SetRange(0, 100, 0.01, 0.01, 10, 1);
+    resolution->SetValue(SettingsDataInstance.transWarpRes);
+    resolution->preferredWidth = 150;
+    const int sliderTop = y;
+    AddRow(*resolution, *resolution, -1, 0);
+    countLabel.setFont(juce::Font(16.0f, juce::Font::bold));
+    countLabel.setColour(juce::Label::textColourId, WidgetTheme::LabelText());
+    countLabel.setBounds(210, sliderTop + 22 - 24, 170, 32);
+    addAndMakeVisible(countLabel);
+    y += 20;
+    table.setModel(this);
+    for (int c = 1; c <= 3; ++c)
+        table.getHeader().addColumn(juce::String::charToString("XYZ"[c - 1]), c, 93, 93, 93,
+                                    juce::TableHeaderComponent::notResizable);
+    table.setOutlineThickness(1);
+    table.setColour(juce::ListBox::outlineColourId, juce::Colours::grey);
+    table.setBounds(30, y, 299, 200);
+    addAndMakeVisible(table);
+    y += 200 + rowGap;
+    AddSeparator(300, 30);
+    loadButton = AddButton(Tr("DlgWarp/Load ..."), 30, 70, 24);
+    enableButton = AddButton({}, 180, 70, 24);
+    resetButton = AddButton(Tr("DlgWarp/Reset"), 260, 70, 24);
+    y += 24 + rowGap;
+    ShowEnableCaption();
+    AddButtonRow(180, 260, false, 300);
+    countLabel.setText(Tr("DlgWarp/Count") + ": " + juce::String(getNumRows()), juce::dontSendNotification);
+}
+
+Form_DlgWarp::~Form_DlgWarp()
+{
+    table.setModel(nullptr);
+}
+
+bool Form_DlgWarp::ParseLine(const std::string& line, AxisVec& point)
+{
+    if (line.empty() || line[0] == '\n' || line[0] == '\r' || line[0] == '/' || line[0] == ';') return false;
+    static const char letters[] = "XYZABCUVW";
+    point.Clear();
+    bool any = false;
+    size_t i = 0;
+    while (i < line.size())
+    {
+        while (i < line.size() && line[i] == ' ') ++i;
+        const size_t start = i;
+        while (i < line.size() && line[i] != ' ') ++i;
+        if (i == start) break;
+        const std::string word = line.substr(start, i - start);
+        const char* hit = std::strchr(letters, std::toupper(static_cast<unsigned char>(word[0])));
+        if (hit == nullptr || *hit == 0) continue;
+        point.axis[hit - letters] = std::strtod(word.c_str() + 1, nullptr);
+        any = true;
+    }
+    return any;
+}
+
+bool Form_DlgWarp::LoadGrid(const juce::File& file)
+{
+    ProgramTransform* t = TransformAccess::Transform();
+    if (t == nullptr) return false;
+    t->BeginWarp();
+    juce::StringArray lines;
+    const bool readable = file.existsAsFile();
+    if (readable) file.readLines(lines);
+    for (const juce::String& line : lines)
+    {
+        AxisVec p;
+        if (ParseLine(line.toStdString(), p)) t->AddWarpPoint(p);
+    }
+    Refresh();
+    countLabel.setText("Count: " + juce::String(getNumRows()), juce::dontSendNotification);
+    return readable;
+}
+
+int Form_DlgWarp::getNumRows()
+{
+    const ProgramTransform* t = TransformAccess::Transform();
+    return t != nullptr ? t->GetWarpPointCount() : 0;
+}
+
+void Form_DlgWarp::paintRowBackground(juce::Graphics& g, int row, int, int, bool selected)
+{
+    if (selected) g.fillAll(juce::Colour(0xffadd8e6));
+    else if (row % 2 == 1) g.fillAll(juce::Colour(0xffeeeeee));
+}
+
+void Form_DlgWarp::paintCell(juce::Graphics& g, int row, int column, int width, int height, bool)
+{
+    const ProgramTransform* t = TransformAccess::Transform();
+    if (t == nullptr || column < 1 || column > 3) return;
+    g.setColour(juce::Colours::black);
+    g.drawText(juce::String(t->GetWarpPoint(row).Get(column - 1), 4), 2, 0, width - 4, height,
+               juce::Justification::centredLeft, true);
+    g.setColour(juce::Colours::black.withAlpha(0.2f));
+    g.fillRect(width - 1, 0, 1, height);
+}
+
+void Form_DlgWarp::OnDoubleChanged(MyBaseComp* source, double value)
+{
+    if (source == static_cast<MyBaseComp*>(resolution)) SettingsDataInstance.transWarpRes = value;
+}
+
+void Form_DlgWarp::Refresh()
+{
+    table.updateContent();
+    table.repaint();
+}
+
+void Form_DlgWarp::ShowEnableCaption()
+{
+    enableButton->setButtonText(TransformAccess::IsOn(TransformAccess::Switch::Warp) ? Tr("DlgWarp/Disable")
+                                                                                     : Tr("DlgWarp/Enable"));
+}
+
+void Form_DlgWarp::OtherButtonClicked(juce::Button* button)
+{
+    if (button == enableButton)
+    {
+        TransformAccess::ToggleModal(TransformAccess::Switch::Warp);
+        ShowEnableCaption();
+        ReloadPreview();
+    }
+    else if (button == resetButton)
+    {
+        if (ProgramTransform* t = TransformAccess::Transform()) t->BeginWarp();
+        Refresh();
+        countLabel.setText("Count: " + juce::String(getNumRows()), juce::dontSendNotification);
+    }
+    else if (button == loadButton)
+    {
+        chooser = std::make_unique<juce::FileChooser>("Open", juce::File(), "*.pts;*.txt;*",
+                                                      SettingsDataInstance.displayDialogNative != 0);
+        juce::Component::SafePointer<Form_DlgWarp> self(this);
+        chooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                             [self](const juce::FileChooser& fc) {
+                                 if (self == nullptr || fc.getResult() == juce::File()) return;
+                                 if (!self->LoadGrid(fc.getResult()))
+                                     juce::AlertWindow::showMessageBoxAsync(
+                                         juce::MessageBoxIconType::WarningIcon, self->getName(),
+                                         Tr("The file could not be read") + ": " + fc.getResult().getFullPathName());
+                             });
+    }
+}
+
+void Form_DlgWarp::RestoreOpeningState()
+{
+    SettingsDataInstance.transWarpRes = openingResolution;
+    ProgramTransform* t = TransformAccess::Transform();
+    if (t == nullptr || SameGrid(GridOf(t), openingGrid)) return;
+    t->BeginWarp();
+    for (const AxisVec& p : openingGrid) t->AddWarpPoint(p);
+}
+
+void Form_DlgWarp::buttonClicked(juce::Button* button)
+{
+    // Cancel gives back what the dialog found, rather than an empty grid.
+    if (button == &GetCancelButton()) RestoreOpeningState();
+    DialogFrame::buttonClicked(button);
+}
+
+juce::String Form_DlgWarp::Accept()
+{
+    ReloadPreview();
+    return {};
+}

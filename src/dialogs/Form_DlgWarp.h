@@ -1,0 +1,62 @@
+#pragma once
+// Loads the height-map grid the interpreter corrects Z with on feed moves,
+// shows it, switches the warp on and off and sets its resolution. The grid
+// lives in the global interpreter's transformation; the table reads it there.
+// Cancel puts back the grid and the resolution the dialog opened with (the
+// switch acts at once, as on a program line).
+//
+// Grid file: one point a line; words split at spaces; a word starting with an
+// axis letter (either case) sets that axis to the number after it; other
+// words are ignored; missing axes are 0. Lines starting with "/" or ";" and
+// lines without an axis word add nothing.
+//
+// Threads: message thread only.
+#include "dialogs/DialogFrame.h"
+#include "core/AxisVec.h"
+#include <string>
+#include <vector>
+
+class Form_DlgWarp : public DialogFrame, public juce::TableListBoxModel
+{
+public:
+    Form_DlgWarp();
+    ~Form_DlgWarp() override;
+
+    /// One grid-file line; false when it holds no point.
+    static bool ParseLine(const std::string& line, AxisVec& point);
+    /// Empties the grid (with undo) and loads `file` into it; false when the
+    /// file cannot be read (the grid is then empty).
+    bool LoadGrid(const juce::File& file);
+
+    MySlider& GetResolution() { return *resolution; }
+    juce::TextButton& GetEnableButton() { return *enableButton; }
+    juce::TextButton& GetResetButton() { return *resetButton; }
+    juce::String GetCountText() const { return countLabel.getText(); }
+    juce::TableListBox& GetTable() { return table; }
+
+    int getNumRows() override;
+    void paintRowBackground(juce::Graphics& g, int row, int width, int height, bool selected) override;
+    void paintCell(juce::Graphics& g, int row, int column, int width, int height, bool selected) override;
+
+    void OnDoubleChanged(MyBaseComp* source, double value) override;
+    void buttonClicked(juce::Button* button) override;
+
+protected:
+    juce::String Accept() override;
+    void OtherButtonClicked(juce::Button* button) override;
+
+private:
+    void Refresh();
+    void ShowEnableCaption();
+    void RestoreOpeningState();
+
+    MySlider* resolution = nullptr;
+    juce::Label countLabel;
+    juce::TableListBox table;
+    juce::TextButton* loadButton = nullptr;
+    juce::TextButton* enableButton = nullptr;
+    juce::TextButton* resetButton = nullptr;
+    std::unique_ptr<juce::FileChooser> chooser;
+    std::vector<AxisVec> openingGrid;
+    double openingResolution = 1.0;
+};

@@ -1,0 +1,107 @@
+// The warp dialog loads a height-map grid into the global interpreter's
+// transformation, where it corrects Z; Cancel gives back the grid it found.
+#include "DialogTestSupport.h"
+#include "dialogs/Form_DlgWarp.h"
+#include "interpreter/geometry/ProgramTransform.h"
+#include <juce_core/juce_core.h>
+
+using DialogTest::UserSets;
+
+namespace
+{
+struct WarpDialog : DialogTest::GlobalInterpreter
+{
+    juce::TemporaryFile file{".txt"};
+
+    juce::File Grid(const char* text)
+    {
+        EXPECT_TRUE(file.getFile().replaceWithText(text));
+        return file.getFile();
+    }
+};
+
+// A tilted plane z = 0.1 x + 0.2 y, with lines the reader must pass over.
+const char* const planeGrid = "; corners\nX0 Y0 Z0\nx10 y0 z1\n/ skipped\nX0  Y10 Z2 comment\n10 20\nY10 X10 Z3\n";
+}
+
+TEST_F(WarpDialog, ReadsGridLines)
+{
+    struct Case { const char* line; bool point; double x, y, z, a; };
+    const Case cases[] = {
+        {"X10 Y20 Z-0.5", true, 10, 20, -0.5, 0},
+        {"x1   a45 junk", true, 1, 0, 0, 45},
+        {"10 20", false, 0, 0, 0, 0},
+        {";X1 Y2", false, 0, 0, 0, 0},
+        {"/X1", false, 0, 0, 0, 0},
+        {"", false, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        AxisVec p;
+        ASSERT_EQ(Form_DlgWarp::ParseLine(c.line, p), c.point);
+        if (!c.point) continue;
+        EXPECT_EQ(p.Get(0), c.x);
+        EXPECT_EQ(p.Get(1), c.y);
+        EXPECT_EQ(p.Get(2), c.z);
+        EXPECT_EQ(p.Get(3), c.a);
+        EXPECT_EQ(p.Get(8), 0.0);
+    }
+}
+
+TEST_F(WarpDialog, ALoadedGridCorrectsAKnownPoint)
+{
+    Form_DlgWarp d;
+    ASSERT_TRUE(d.LoadGrid(Grid(planeGrid)));
+    EXPECT_EQ(d.GetCountText(), "Count: 4");
+    EXPECT_EQ(d.GetTable().getNumRows(), 4);
+    double correction = 0;
+    ASSERT_EQ(Transform().GetWarpOffset(Point3{5, 5, 0}, correction), 1);
+    EXPECT_NEAR(correction, 1.5, 1e-9);
+    d.buttonClicked(&d.GetAcceptButton());
+    EXPECT_EQ(d.GetCloseResult(), DialogFrame::resultAccepted);
+    EXPECT_EQ(Transform().GetWarpPointCount(), 4);
+}
+
+TEST_F(WarpDialog, CancelRestoresTheGridAndResolutionItFound)
+{
+    AxisVec p;
+    for (double x : {0.0, 10.0, 20.0})
+        Transform().AddWarpPoint(p.SetXYZ(x, x / 2, -1));
+    const double resolution = SettingsDataInstance.transWarpRes;
+    Form_DlgWarp d;
+    UserSets(d.GetResolution(), 7.5);
+    EXPECT_EQ(SettingsDataInstance.transWarpRes, 7.5);
+    ASSERT_TRUE(d.LoadGrid(Grid(planeGrid)));
+    d.buttonClicked(&d.GetCancelButton());
+    EXPECT_EQ(d.GetCloseResult(), DialogFrame::resultCancelled);
+    EXPECT_EQ(SettingsDataInstance.transWarpRes, resolution);
+    ASSERT_EQ(Transform().GetWarpPointCount(), 3);
+    EXPECT_EQ(Transform().GetWarpPoint(2).Get(0), 20.0);
+    EXPECT_EQ(Transform().GetWarpPoint(2).Get(2), -1.0);
+}
+
+TEST_F(WarpDialog, ResetEmptiesAndEnableFollowsTheWarpFlagOnly)
+{
+    Form_DlgWarp d;
+    ASSERT_TRUE(d.LoadGrid(Grid(planeGrid)));
+    d.buttonClicked(&d.GetResetButton());
+    EXPECT_EQ(Transform().GetWarpPointCount(), 0);
+    EXPECT_EQ(d.GetCountText(), "Count: 0");
+    const int transform = interp->state.modal.transformEnabled;
+    const int warp = interp->state.modal.warpEnabled;
+    d.buttonClicked(&d.GetEnableButton());
+    EXPECT_NE(interp->state.modal.warpEnabled, warp);
+    EXPECT_EQ(interp->state.modal.transformEnabled, transform);
+    EXPECT_EQ(d.GetEnableButton().getButtonText(),
+              interp->state.modal.warpEnabled == 1 ? "DlgWarp/Disable" : "DlgWarp/Enable");
+}
+
+TEST_F(WarpDialog, AMissingFileLeavesTheGridEmpty)
+{
+    AxisVec p;
+    for (double x : {0.0, 10.0, 20.0}) Transform().AddWarpPoint(p.SetXYZ(x, 1, 0));
+    Form_DlgWarp d;
+    EXPECT_FALSE(d.LoadGrid(juce::File("/nonexistent/grid.txt")));
+    EXPECT_EQ(Transform().GetWarpPointCount(), 0);
+}
