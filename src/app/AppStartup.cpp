@@ -1,5 +1,6 @@
 #include "app/AppStartup.h"
 #include "app/startup/MachineStartup.h"
+#include "app/SettingsBridge.h"
 #include "dialogs/ProgramDialogPresenter.h"
 #include "gui/MainForm.h"
 #include "gui/MainFormCommands.h"
@@ -193,6 +194,7 @@ void StartWindow(bool hidden)
     if (MotionEngineInstance != nullptr) MotionEngineInstance->ReloadInputMap();
     UIStateManagerInstance.RequestRebuild();
     SettingsData::LoadMdiHistory();
+    SettingsBridge::Publish();
     Trace("Timers");
     UIStateManagerInstance.Start(SettingsDataInstance.displayRefresh);
     Comp_OpenGLInstance->StartRefreshTimer(SettingsDataInstance.display3DRefresh);
@@ -201,6 +203,7 @@ void StartWindow(bool hidden)
 void Stop()
 {
     Trace("Stop");
+    SettingsBridge::Withdraw();
     if (Comp_OpenGLInstance != nullptr) Comp_OpenGLInstance->StopRefreshTimer();
     UIStateManagerInstance.Stop();
     UIStateManagerInstance.Clear();

@@ -42,7 +42,7 @@ public:
 };
 
 /// One controller found by the discovery.
-struct ControllerListEntry
+struct DiscoveredController
 {
     int connectionType = 0;   // 0 simulation, 1 USB, 17 PoKeys USB, 4097 network, 4113 PoKeys network
     juce::String devicePath;
@@ -77,9 +77,9 @@ public:
     virtual void Stop() = 0;
     virtual int GetCount() const = 0;
     /// A copy of entry `index`, taken under the list's lock; false outside the list.
-    virtual bool GetEntry(int index, ControllerListEntry& out) const = 0;
+    virtual bool GetEntry(int index, DiscoveredController& out) const = 0;
     /// The row text: connection kind, model, serial and address.
-    virtual juce::String GetEntryText(const ControllerListEntry& entry) const = 0;
+    virtual juce::String GetEntryText(const DiscoveredController& entry) const = 0;
     /// Whether a controller is connected now.
     virtual bool IsConnected() const = 0;
     /// Whether a program or motion is running on the connected controller.

@@ -16,11 +16,11 @@ namespace
 struct Owner : MyControllerScan::Listener
 {
     std::vector<int> selected, chosen;  // serials; -1 for no entry
-    void OnControllerSelected(MyBaseComp*, const ControllerListEntry* e) override
+    void OnControllerSelected(MyBaseComp*, const DiscoveredController* e) override
     {
         selected.push_back(e ? (int) e->serial : -1);
     }
-    void OnControllerChosen(MyBaseComp*, const ControllerListEntry* e) override
+    void OnControllerChosen(MyBaseComp*, const DiscoveredController* e) override
     {
         chosen.push_back(e ? (int) e->serial : -1);
     }
@@ -45,7 +45,7 @@ struct ScanFixture : ::testing::Test
     void AddEntry(uint32_t serial)
     {
         std::lock_guard<std::mutex> g(discovery.lock);
-        ControllerListEntry e;
+        DiscoveredController e;
         e.connectionType = 1;
         e.serial = serial;
         discovery.entries.push_back(e);

@@ -80,7 +80,7 @@ struct FakeCommandTable : CommandBindingTable
 struct FakeDiscovery : ControllerDiscovery
 {
     mutable std::mutex lock;
-    std::vector<ControllerListEntry> entries;
+    std::vector<DiscoveredController> entries;
     Listener* listener = nullptr;
     bool connected = false, busy = false, started = false;
     int closes = 0, opens = 0, stops = 0;
@@ -91,7 +91,7 @@ struct FakeDiscovery : ControllerDiscovery
         std::lock_guard<std::mutex> g(lock);
         started = true;
         listener = l;
-        entries.assign(1, ControllerListEntry());  // the simulation entry
+        entries.assign(1, DiscoveredController());  // the simulation entry
     }
     void Stop() override
     {
@@ -104,14 +104,14 @@ struct FakeDiscovery : ControllerDiscovery
         std::lock_guard<std::mutex> g(lock);
         return (int) entries.size();
     }
-    bool GetEntry(int i, ControllerListEntry& out) const override
+    bool GetEntry(int i, DiscoveredController& out) const override
     {
         std::lock_guard<std::mutex> g(lock);
         if (i < 0 || i >= (int) entries.size()) return false;
         out = entries[(size_t) i];
         return true;
     }
-    juce::String GetEntryText(const ControllerListEntry& e) const override
+    juce::String GetEntryText(const DiscoveredController& e) const override
     {
         return e.connectionType == 0 ? "Simulation" : "USB, Serial: " + juce::String(e.serial);
     }

@@ -57,7 +57,7 @@ Form_Settings_Connection::~Form_Settings_Connection() = default;
 void Form_Settings_Connection::ShowPrimary()
 {
     const SettingsData& d = *settings;
-    ControllerListEntry e;
+    DiscoveredController e;
     e.connectionType = (int) ((uint32_t) d.connectionPrimaryDevice >> 16);
     e.model = (uint16_t) (d.connectionPrimaryDevice & 0xffff);
     e.serial = (uint32_t) d.connectionPrimarySerial;
@@ -98,7 +98,7 @@ void Form_Settings_Connection::HideNetworkRows()
         c->setVisible(false);
 }
 
-void Form_Settings_Connection::OnControllerSelected(MyBaseComp*, const ControllerListEntry* e)
+void Form_Settings_Connection::OnControllerSelected(MyBaseComp*, const DiscoveredController* e)
 {
     const int type = e != nullptr ? e->connectionType : -1;
     const bool known = type == kUsb || type == kNetwork;
@@ -120,7 +120,7 @@ void Form_Settings_Connection::OnControllerSelected(MyBaseComp*, const Controlle
     Relayout();
 }
 
-void Form_Settings_Connection::OnControllerChosen(MyBaseComp*, const ControllerListEntry* e)
+void Form_Settings_Connection::OnControllerChosen(MyBaseComp*, const DiscoveredController* e)
 {
     if (e == nullptr) return;
     SettingsData& d = *settings;

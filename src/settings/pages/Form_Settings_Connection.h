@@ -23,8 +23,8 @@ public:
 
     void OnIntChanged(MyBaseComp* source, int value) override;
     void OnRadioChanged(MyBaseComp* source, int index, bool state, int count) override;
-    void OnControllerSelected(MyBaseComp* source, const ControllerListEntry* entry) override;
-    void OnControllerChosen(MyBaseComp* source, const ControllerListEntry* entry) override;
+    void OnControllerSelected(MyBaseComp* source, const DiscoveredController* entry) override;
+    void OnControllerChosen(MyBaseComp* source, const DiscoveredController* entry) override;
 
     /// Connection types of list entries.
     enum : int { kSimulation = 0, kUsb = 1, kPoKeysUsb = 17, kNetwork = 4097, kPoKeysNetwork = 4113 };

@@ -83,7 +83,7 @@ void MyControllerScan::paintListBoxItem(int row, juce::Graphics& g, int width, i
         g.fillRect(2, 2, width - 4, height - 4);
     }
     juce::String text = "???";
-    ControllerListEntry entry;
+    DiscoveredController entry;
     ControllerDiscovery* discovery = ControllerDiscoveryInstance;
     if (discovery != nullptr && discovery->GetEntry(row, entry)) text = discovery->GetEntryText(entry);
     g.setColour(juce::Colours::black);
@@ -95,8 +95,8 @@ void MyControllerScan::Report(int row, bool chosen)
 {
     ControllerDiscovery* discovery = ControllerDiscoveryInstance;
     if (scanListener == nullptr || discovery == nullptr || listBox.getSelectedRow() < 0) return;
-    ControllerListEntry entry;
-    const ControllerListEntry* e = discovery->GetEntry(row, entry) ? &entry : nullptr;
+    DiscoveredController entry;
+    const DiscoveredController* e = discovery->GetEntry(row, entry) ? &entry : nullptr;
     if (chosen) scanListener->OnControllerChosen(this, e);
     else scanListener->OnControllerSelected(this, e);
 }

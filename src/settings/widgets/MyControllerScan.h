@@ -31,8 +31,8 @@ public:
     public:
         virtual ~Listener() = default;
         /// `entry` is null when the list has become empty.
-        virtual void OnControllerSelected(MyBaseComp* source, const ControllerListEntry* entry) = 0;
-        virtual void OnControllerChosen(MyBaseComp* source, const ControllerListEntry* entry) = 0;
+        virtual void OnControllerSelected(MyBaseComp* source, const DiscoveredController* entry) = 0;
+        virtual void OnControllerChosen(MyBaseComp* source, const DiscoveredController* entry) = 0;
     };
 
     MyControllerScan();

@@ -14,9 +14,9 @@ struct ConnectionFixture : ::testing::Test
     void TearDown() override { ControllerDiscoveryInstance = nullptr; }
 };
 
-ControllerListEntry Entry(int type, uint16_t model, uint32_t serial)
+DiscoveredController Entry(int type, uint16_t model, uint32_t serial)
 {
-    ControllerListEntry e;
+    DiscoveredController e;
     e.connectionType = type;
     e.model = model;
     e.serial = serial;
@@ -55,7 +55,7 @@ TEST_F(ConnectionFixture, ChoosingAnEntryMakesItThePrimaryController)
         PageHost host(copy, "01 Connection");
         auto* page = dynamic_cast<Form_Settings_Connection*>(host.Page());
         ASSERT_NE(nullptr, page);
-        const ControllerListEntry e = Entry(c.type, c.model, 1234);
+        const DiscoveredController e = Entry(c.type, c.model, 1234);
         page->OnControllerChosen(&page->scan, &e);
         EXPECT_EQ(c.device, copy.connectionPrimaryDevice);
         EXPECT_EQ(1234, copy.connectionPrimarySerial);
@@ -74,7 +74,7 @@ TEST_F(ConnectionFixture, ForeignUsbModelOnlyClearsTheAddress)
     copy.connectionPrimaryPort = 99;
     PageHost host(copy, "01 Connection");
     auto* page = dynamic_cast<Form_Settings_Connection*>(host.Page());
-    const ControllerListEntry e = Entry(1, 60, 1);
+    const DiscoveredController e = Entry(1, 60, 1);
     page->OnControllerChosen(&page->scan, &e);
     EXPECT_EQ(5, copy.connectionPrimaryDevice);
     EXPECT_EQ(0, copy.connectionPrimaryIP);
@@ -88,13 +88,13 @@ TEST_F(ConnectionFixture, DetailRowsFollowTheClickedEntry)
     auto* page = dynamic_cast<Form_Settings_Connection*>(host.Page());
     ASSERT_NE(nullptr, page);
     EXPECT_FALSE(page->info.isVisible());
-    const ControllerListEntry net = Entry(4097, 52, 1);
+    const DiscoveredController net = Entry(4097, 52, 1);
     page->OnControllerSelected(&page->scan, &net);
     EXPECT_TRUE(page->ip.isVisible());
     EXPECT_EQ(0x0a01a8c0u, page->ip.GetAddress());
     EXPECT_FALSE(page->path.isVisible());
     EXPECT_EQ(juce::String("Version: 12"), page->info.getText());
-    const ControllerListEntry usb = Entry(1, 50, 1);
+    const DiscoveredController usb = Entry(1, 50, 1);
     page->OnControllerSelected(&page->scan, &usb);
     EXPECT_FALSE(page->ip.isVisible());
     EXPECT_EQ(0x00ffffffu, page->mask.GetAddress());
