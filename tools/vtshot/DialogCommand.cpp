@@ -2,9 +2,15 @@
 // vtshot dialog <name> -o FILE.png [--profile DIR]
 //
 // Snapshots of the dialogs. A dialog joins with one row in the table below:
-// its name, its window title and size, and a function that builds its
-// content on the loaded settings (the caller owns the content).
+// its name, its window title and size (0 x 0: the content's own size under a
+// title bar), and a function that builds its content on the loaded settings
+// (the caller owns the content).
 #include "VtShot.h"
+#include "dialogs/Form_DlgMirror.h"
+#include "dialogs/Form_DlgRotate.h"
+#include "dialogs/Form_DlgScale.h"
+#include "dialogs/Form_DlgShift.h"
+#include "dialogs/Form_DlgTrans.h"
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -22,7 +28,13 @@ struct DialogShot
 
 const std::vector<DialogShot>& Dialogs()
 {
-    static const std::vector<DialogShot> table = {};
+    static const std::vector<DialogShot> table = {
+        {"trans", "Vantrello Trans", 0, 0, [] { return new Form_DlgTrans(); }},
+        {"shift", "Vantrello Shift", 0, 0, [] { return new Form_DlgShift(); }},
+        {"scale", "Vantrello Scale", 0, 0, [] { return new Form_DlgScale(); }},
+        {"rotate", "Vantrello Rotate", 0, 0, [] { return new Form_DlgRotate(); }},
+        {"mirror", "Vantrello Mirror", 0, 0, [] { return new Form_DlgMirror(); }},
+    };
     return table;
 }
 }
@@ -56,7 +68,10 @@ int vtshot::RunDialog(int argc, char** argv)
         if (std::strcmp(d.name, name) != 0) continue;
         if (!LoadProfile(profile, "vtshot dialog")) return 1;
         std::unique_ptr<juce::Component> content(d.build());
-        return SaveSnapshot(*content, d.title, d.width, d.height,
+        constexpr int titleBar = 26;
+        const int width = d.width > 0 ? d.width : content->getWidth();
+        const int height = d.height > 0 ? d.height : content->getHeight() + titleBar;
+        return SaveSnapshot(*content, d.title, width, height,
                             juce::File::getCurrentWorkingDirectory().getChildFile(output));
     }
     std::fprintf(stderr, "vtshot dialog: no dialog '%s' (see vtshot dialog --list)\n", name);
