@@ -6,6 +6,7 @@
 // title bar), and a function that builds its content on the loaded settings
 // (the caller owns the content).
 #include "VtShot.h"
+#include "dialogs/Form_ControllerParams.h"
 #include "dialogs/Form_DlgMirror.h"
 #include "dialogs/Form_DlgRotate.h"
 #include "dialogs/Form_DlgScale.h"
@@ -34,6 +35,7 @@ const std::vector<DialogShot>& Dialogs()
         {"scale", "Vantrello Scale", 0, 0, [] { return new Form_DlgScale(); }},
         {"rotate", "Vantrello Rotate", 0, 0, [] { return new Form_DlgRotate(); }},
         {"mirror", "Vantrello Mirror", 0, 0, [] { return new Form_DlgMirror(); }},
+        {"controllerparams", "Vantrello Controller", 0, 0, [] { return new Form_ControllerParams(); }},
     };
     return table;
 }
