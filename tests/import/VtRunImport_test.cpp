@@ -1,5 +1,6 @@
 // "vtrun import" and "vtrun export" as the outside checks use them.
 #include "ProcessOutput.h"
+#include "GerberTestSupport.h"
 #include "ImportTestSupport.h"
 #include "TempFolderTest.h"
 #include <gtest/gtest.h>
@@ -54,5 +55,33 @@ TEST_F(VtRunImport, ExportCsvAndDxfNotYetThere)
     EXPECT_EQ(status, 1);
     EXPECT_NE(dxf.find("DXF exporter"), std::string::npos);
     EXPECT_FALSE(dir.getChildFile("a.dxf").exists());
+}
+
+TEST_F(VtRunImport, GerberAndDrillFilesByExtension)
+{
+    const std::string gerber = "%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,1.0*%\nD10*\nX100000Y100000D03*\nX0Y0D02*X50000Y0D01*\nM02*\n";
+    const juce::File copper = dir.getChildFile("board.GTL");
+    ASSERT_TRUE(copper.replaceWithText(gerber));
+    int status = 0;
+    std::string expected;
+    for (const std::string& l : GerberTest::Convert(gerber)) expected += l + "\n";
+    EXPECT_EQ(Vtrun("import " + Quoted(copper), status, false), expected);
+    EXPECT_EQ(status, 0);
+    // Options come from the settings keys.
+    ImportGerberOptions o = GerberTest::Options();
+    o.CutModeCenterline = true;
+    o.CutModeToolDiameter = 0.3;
+    expected.clear();
+    for (const std::string& l : GerberTest::Convert(gerber, o)) expected += l + "\n";
+    EXPECT_EQ(Vtrun("import " + Quoted(copper) + " --options importGerber_CutModeCenterline=1 importGerber_CutModeToolDiameter=0.3",
+                    status, false), expected);
+
+    // A drill file: detected, then imported, as the dialog and the import do.
+    const juce::File drill = dir.getChildFile("holes.drl");
+    ASSERT_TRUE(drill.replaceWithText("%\nX012500Y037500\nX025000Y037500\nT5\nX050000Y012500\nM30\n"));
+    EXPECT_EQ(Vtrun("import " + Quoted(drill), status, false), ImportTest::ReadData("golden/drill_no_tool_table.nc"));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(Vtrun("import " + Quoted(dir.getChildFile("none.gbr")), status), "vtrun import: state 6\n");
+    EXPECT_EQ(status, 1);
 }
 }

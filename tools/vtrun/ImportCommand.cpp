@@ -5,9 +5,11 @@
 // settings (DIR's, or the defaults) overridden by each KEY=VALUE (keys as the
 // settings file names them). Writes the generated program to OUT, or to
 // standard output. Exit 0 on end state 5; on any other end "vtrun import:
-// state N" on standard error and exit 1. Importers: ".csv".
+// state N" on standard error and exit 1. Importers: ".csv", Gerber and drill
+// files (ImportPcb.h).
 #include "VtRun.h"
 #include "ConverterSetup.h"
+#include "ImportPcb.h"
 #include "import/CSV2GCodeThread.h"
 #include "import/ImportInstances.h"
 #include "interpreter/store/LineListCls.h"
@@ -80,7 +82,8 @@ int RunImport(int argc, char** argv)
         return 2;
     }
     const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile(juce::String::fromUTF8(a.file));
-    if (!file.hasFileExtension("csv"))
+    const PcbKind pcb = PcbFileKind(file);
+    if (!file.hasFileExtension("csv") && pcb == PcbKind::None)
     {
         std::fprintf(stderr, "vtrun import: %s: no importer for this file type\n", a.file);
         return 1;
@@ -91,12 +94,14 @@ int RunImport(int argc, char** argv)
     ConverterMessagesInstance = &wait;
     Interpreter::LineListCls program;
     CSV2GCodeThread& thread = CSV2GCodeThread::Instance();
-    thread.SetTarget(&program);
-    int state = StartCSVImport(file.getFullPathName()) ? wait.Wait(3600) : 6;
+    if (pcb == PcbKind::None) thread.SetTarget(&program);
+    const bool started = pcb == PcbKind::None ? StartCSVImport(file.getFullPathName()) : StartPcbImport(pcb, file, &program);
+    int state = started ? wait.Wait(3600) : 6;
     // A run that gave no state within the hour counts as failed.
     if (state == 0) state = 6;
     ConverterThread::StopAll(ConverterThread::stopWaitMs);
     thread.SetTarget(nullptr);
+    EndPcbImport(pcb);
     ConverterMessagesInstance = nullptr;
     if (state != 5)
     {

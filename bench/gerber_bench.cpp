@@ -1,0 +1,85 @@
+// The Gerber importer on a generated board of 20,000 flashes and tracks: a
+// 100 x 100 grid of pads (round, rectangular, oval, in turn) at 2.54 mm pitch,
+// each joined to its right-hand neighbour by a track, and a copper region.
+// FileToProgram times the whole import from the file's text to the program's
+// lines (one isolation pass); Passes times the geometry of the passes alone.
+#include "import/gerber/Gerber2GCode.h"
+#include "import/ImportLineSink.h"
+#include "core/SettingsData.h"
+#include <benchmark/benchmark.h>
+#include <string>
+
+namespace
+{
+std::string Board()
+{
+    std::string t = "G04 generated board*\n%FSLAX26Y26*%\n%MOMM*%\n%ADD10C,1.6X0.8*%\n%ADD11R,1.5X1.5*%\n%ADD12O,2X1.2*%\n"
+                    "%ADD13C,0.3*%\n";
+    const long pitch = 2540000;
+    int count = 0;
+    for (int row = 0; row < 100; ++row)
+        for (int col = 0; col < 100; ++col)
+        {
+            t += "D1" + std::to_string(col % 3) + "*X" + std::to_string(col * pitch) + "Y" + std::to_string(row * pitch) + "D03*\n";
+            ++count;
+        }
+    for (int row = 0; row < 100; ++row)
+        for (int col = 0; col < 100; ++col)
+        {
+            const long x = col * pitch, y = row * pitch;
+            t += "D13*X" + std::to_string(x) + "Y" + std::to_string(y) + "D02*X" + std::to_string(x + pitch) + "Y" +
+                 std::to_string(y + (col % 2 ? pitch / 2 : 0)) + "D01*\n";
+            ++count;
+        }
+    t += "G36*X-5000000Y-5000000D02*X-2000000Y-5000000D01*Y-2000000D01*X-5000000D01*Y-5000000D01*G37*\nM02*\n";
+    return t;
+}
+
+const std::string& Text()
+{
+    static const std::string text = Board();
+    return text;
+}
+
+void BM_GerberFileToProgram(benchmark::State& state)
+{
+    SettingsData::Load();
+    const std::string& text = Text();
+    size_t lines = 0;
+    for (auto _ : state)
+    {
+        Gerber2GCode g;
+        StringLinesSink out;
+        g.SetOutput(&out);
+        ImportGerberOptions o;
+        g.ConvertText(o, text.data(), text.size());
+        lines = out.lines.size();
+    }
+    state.counters["program_lines"] = static_cast<double>(lines);
+    state.counters["file_bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_GerberFileToProgram)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_GerberPasses(benchmark::State& state)
+{
+    SettingsData::Load();
+    const std::string& text = Text();
+    ImportGerberOptions o;
+    o.CutModePasses = static_cast<int>(state.range(0));
+    o.ClearCopperEnabled = state.range(1) != 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        Gerber2GCode g;
+        StringLinesSink out;
+        g.SetOutput(&out);
+        g.Read(o, text.data(), text.size());
+        state.ResumeTiming();
+        g.BuildLayers();
+        benchmark::DoNotOptimize(g.GetElementCount());
+    }
+}
+BENCHMARK(BM_GerberPasses)->Args({ 1, 0 })->Args({ 3, 0 })->Args({ 1, 1 })->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
+BENCHMARK_MAIN();

@@ -1,0 +1,37 @@
+// The drill-file importer in memory: format detection, then the import with
+// the detected format (as the dialog and the import thread run them). With
+// bit 0 of the first byte set, mirroring is on. The program must be framed
+// by "%", every line within the line limit, no coordinate that is not finite.
+#include "FuzzSupport.h"
+#include "import/drill/NCDrill2GCode.h"
+#include "import/ImportLineSink.h"
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Fuzz::InitOnce();
+    if (size == 0) return 0;
+    const char* text = reinterpret_cast<const char*>(data + 1);
+    NCDrill2GCode detect;
+    detect.SetDetectOnly(true);
+    detect.ConvertText("fuzz.drl", text, size - 1, nullptr);
+    ImportNCDrillOptions o;
+    o.FileName = "fuzz.drl";
+    o.Metric = detect.IsMetric();
+    o.KeepLeadingZeros = detect.GetKeepLeadingZeros();
+    o.KeepTrailingZeros = detect.GetKeepTrailingZeros();
+    o.IntegerDigits = detect.GetIntegerDigits();
+    o.DecimalDigits = detect.GetDecimalDigits();
+    o.Mirror = (data[0] & 1) != 0;
+    NCDrill2GCode import(o);
+    StringLinesSink out;
+    import.ConvertText("fuzz.drl", text, size - 1, &out);
+    Fuzz::Check(out.lines.size() >= 2 && out.lines.front() == "%" && out.lines.back() == "%", "not framed by %");
+    for (const std::string& l : out.lines)
+    {
+        Fuzz::Check(l.size() <= 511, "a program line is longer than 511 characters");
+        if (!l.empty() && l[0] != ';' && l[0] != '(')
+            Fuzz::Check(l.find("nan") == std::string::npos && l.find("inf") == std::string::npos, "a number is not finite");
+    }
+    return 0;
+}

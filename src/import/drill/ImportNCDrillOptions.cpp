@@ -1,0 +1,23 @@
+#include "import/drill/ImportNCDrillOptions.h"
+#include "core/SettingsData.h"
+
+ImportNCDrillOptions ImportNCDrillOptions::FromSettings(const juce::String& fileName)
+{
+    const SettingsData& s = SettingsDataInstance;
+    ImportNCDrillOptions o;
+    o.FileName = fileName;
+    o.ScriptEnabled = s.importNCDrill_ScriptEnabled != 0;
+    o.FeedSpeed = s.importNCDrill_FeedSpeed;
+    o.PlungeSpeed = s.importNCDrill_PlungeSpeed;
+    o.SafeHeight = s.importNCDrill_SafeHeight;
+    o.StartHeight = s.importNCDrill_StartHeight;
+    o.CutHeight = s.importNCDrill_CutHeight;
+    o.UseToolChange = s.importNCDrill_UseToolChange != 0;
+    o.UseSpindle = s.importNCDrill_UseSpindle != 0;
+    o.UseFlood = s.importNCDrill_UseFlood != 0;
+    o.UseMist = s.importNCDrill_UseMist != 0;
+    o.Mirror = s.importNCDrill_Mirror != 0;
+    o.PCBSizeX = s.importNCDrill_PCBSizeX;
+    o.PCBSizeY = s.importNCDrill_PCBSizeY;
+    return o;
+}

@@ -1,0 +1,342 @@
+#include "import/drill/NCDrill2GCode.h"
+#include "import/GCodeImportWriter.h"
+#include "import/ImportInstances.h"
+#include <atomic>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+std::string Trim(const std::string& s)
+{
+    size_t a = 0, b = s.size();
+    while (a < b && static_cast<unsigned char>(s[a]) <= ' ') ++a;
+    while (b > a && static_cast<unsigned char>(s[b - 1]) <= ' ') --b;
+    return s.substr(a, b - a);
+}
+
+bool StartsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
+bool Has(const std::string& s, const char* p, size_t from = 0) { return s.find(p, from) != std::string::npos; }
+bool NumberChar(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-'; }
+
+juce::String LayerName(int tool) { return "Tool: " + juce::String(tool); }
+
+/// A digit count from a format comment, kept to what a coordinate can hold.
+int Digits(const char* text)
+{
+    const long n = std::strtol(text, nullptr, 10);
+    return n < 0 ? 0 : n > 20 ? 20 : static_cast<int>(n);
+}
+
+void Post(double value)
+{
+    if (ConverterMessagesInstance != nullptr) ConverterMessagesInstance->Progress(value);
+}
+}
+
+NCDrill2GCode::NCDrill2GCode(const ImportNCDrillOptions& options)
+    : DetectOnly(false), Metric(options.Metric), KeepLeadingZeros(options.KeepLeadingZeros),
+      KeepTrailingZeros(options.KeepTrailingZeros), IntegerDigits(options.IntegerDigits),
+      DecimalDigits(options.DecimalDigits), o(options)
+{
+}
+
+bool NCDrill2GCode::Convert(const ImportNCDrillOptions& record, ImportLineSink* out)
+{
+    juce::MemoryBlock data;
+    const juce::File file(record.FileName);
+    if (!file.existsAsFile() || !file.loadFileAsData(data)) return false;
+    ConvertText(record.FileName.toStdString(), static_cast<const char*>(data.getData()), data.getSize(), out);
+    return !(externalStop != nullptr && externalStop->load());
+}
+
+void NCDrill2GCode::ConvertText(const std::string& fileName, const char* text, size_t size, ImportLineSink* out)
+{
+    GCodeImportWriter writer;
+    writer.SetOutput(DetectOnly ? nullptr : out);
+    Detection d;
+    tool = 0;
+    currentX = currentY = 0;
+    warnings.clear();
+    juce::uint32 last = juce::Time::getMillisecondCounter();
+    size_t start = 0;
+    int number = 0;
+    // Whole lines, however long: a file written without line breaks reads whole.
+    while (start < size)
+    {
+        if (externalStop != nullptr && externalStop->load()) return;
+        const void* lf = std::memchr(text + start, '\n', size - start);
+        const size_t end = lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - text) : size;
+        const std::string line = Trim(std::string(text + start, end - start));
+        ++number;
+        start = end + 1;
+        const juce::uint32 now = juce::Time::getMillisecondCounter();
+        if (now - last > 100)
+        {
+            Post(static_cast<double>(start) / static_cast<double>(size));
+            last = now;
+        }
+        if (line.empty() || line[0] == '%') continue;
+        if (DetectOnly && Header(line, d)) continue;
+        Body(line, number, d, DetectOnly ? nullptr : &writer);
+    }
+    if (DetectOnly) EndDetection(d);
+    else EndImport(writer, fileName);
+    Post(0);
+}
+
+bool NCDrill2GCode::Header(const std::string& line, Detection& d)
+{
+    const size_t ff = line.find("FILE_FORMAT=");
+    if (ff != std::string::npos)
+    {
+        const std::string f = line.substr(ff + 12);
+        const size_t colon = f.find(':', 1);
+        if (colon != std::string::npos)
+        {
+            IntegerDigits = Digits(f.c_str());
+            DecimalDigits = Digits(f.c_str() + colon + 1);
+        }
+        d.formatSeen = true;
+        return true;
+    }
+    const bool inch = Has(line, "INCH");
+    if (inch || Has(line, "METRIC"))
+    {
+        Metric = !inch;
+        if (Has(line, "TZ", 1))
+        {
+            KeepLeadingZeros = false;
+            d.zeroSeen = true;
+        }
+        d.unitsSeen = true;
+        if (Has(line, "LZ", 1))
+        {
+            KeepTrailingZeros = false;
+            d.zeroSeen = true;
+        }
+        return true;
+    }
+    if (StartsWith(line, "M71") || StartsWith(line, "M72"))
+    {
+        Metric = StartsWith(line, "M71");
+        d.unitsSeen = true;
+        return true;
+    }
+    return StartsWith(line, "FMAT");
+}
+
+void NCDrill2GCode::Body(const std::string& line, int number, Detection& d, GCodeImportWriter* w)
+{
+    if (line[0] == 'M') return;
+    if (line[0] == 'T') Tool(line, d, w);
+    else if (line[0] == 'X' || line[0] == 'Y') Hole(line, number, d, w);
+}
+
+void NCDrill2GCode::Tool(const std::string& line, Detection& d, GCodeImportWriter* w)
+{
+    size_t k = 1;
+    while (k < line.size() && ((line[k] >= '0' && line[k] <= '9') || line[k] == '.')) ++k;
+    if (k == 1) return;
+    const long n = std::strtol(line.c_str() + 1, nullptr, 10);
+    tool = n > 0 && n <= 1000000 ? static_cast<int>(n) : 0;
+    if (tool == 0) return;
+    const size_t c = line.find('C', 1);
+    if (c == std::string::npos)
+    {
+        if (w != nullptr && !w->HasLayer(LayerName(tool))) w->GetLayer(LayerName(tool))->SetTool(tool, 0);
+        return;
+    }
+    std::string dia = line.substr(c + 1);
+    if (!dia.empty() && ((dia[0] >= '0' && dia[0] <= '9') || dia[0] == '.'))
+    {
+        size_t e = 0;
+        while (e < dia.size() && ((dia[e] >= '0' && dia[e] <= '9') || dia[e] == '.')) ++e;
+        dia.resize(e);
+    }
+    const double value = std::strtod(dia.c_str(), nullptr);
+    if (w != nullptr)
+    {
+        w->GetLayer(LayerName(tool))->SetTool(tool, Metric ? value : value * 25.4);
+        return;
+    }
+    const size_t point = dia.find('.');
+    if (!d.formatSeen && point != std::string::npos && dia.size() - point >= 3 && dia.size() - point <= 9)
+    {
+        DecimalDigits = static_cast<int>(dia.size() - point) - 1;
+        d.formatSeen = true;
+    }
+    if (!d.unitsSeen && value >= 0.999999)
+    {
+        Metric = true;
+        d.unitsSeen = true;
+    }
+}
+
+void NCDrill2GCode::Hole(const std::string& line, int number, Detection& d, GCodeImportWriter* w)
+{
+    const size_t ix = line.find('X'), iy = line.find('Y');
+    // Each text is the number after its letter; what follows it (a slot's
+    // G85 and its end point, a routing code) is not drilled as part of it.
+    auto text = [&](size_t at, bool& rest) {
+        if (at == std::string::npos) return std::string();
+        size_t e = at + 1;
+        while (e < line.size() && NumberChar(line[e])) ++e;
+        const size_t next = std::min(line.find('X', at + 1), line.find('Y', at + 1));
+        if (e < line.size() && e != next) rest = true;
+        return line.substr(at + 1, e - at - 1);
+    };
+    bool rest = false;
+    const std::string xs = text(ix, rest), ys = text(iy, rest);
+    if (w == nullptr)
+    {
+        d.longest = std::max(d.longest, std::max(xs.size(), ys.size()));
+        for (const std::string* s : { &xs, &ys })
+        {
+            if (!s->empty() && (*s)[0] == '0') d.leadingZero = true;
+            if (!s->empty() && s->back() == '0') d.trailingZero = true;
+        }
+        return;
+    }
+    if (xs.empty() && ys.empty()) return;
+    if (rest) warnings.push_back(";Unsupported drill code, only the first position drilled; line:" + std::to_string(number));
+    const bool plain = xs.find('.') != std::string::npos || ys.find('.') != std::string::npos;
+    if (!xs.empty()) currentX = Coordinate(xs, plain);
+    if (!ys.empty()) currentY = Coordinate(ys, plain);
+    const double k = Metric ? 1.0 : 25.4;
+    ImportLayer* layer = w->HasLayer(LayerName(tool)) ? w->GetLayer(LayerName(tool)) : nullptr;
+    if (layer == nullptr)
+    {
+        layer = w->GetLayer(LayerName(tool));
+        layer->SetTool(tool, 0);
+    }
+    const double hx = currentX * k, hy = currentY * k;
+    // A value beyond any machine (a damaged or mis-detected file) is reported, not drilled.
+    if (!(std::fabs(hx) < 1e6 && std::fabs(hy) < 1e6))
+    {
+        warnings.push_back(";ERROR: Coordinate out of range; line:" + std::to_string(number));
+        return;
+    }
+    // Z 0 rather than unset: the ordering measures in three dimensions, and an
+    // unset Z would leave every hole in file order instead of nearest first.
+    // The drilling cycle takes its heights from the settings either way.
+    layer->AddPath()->AddPoint(hx, hy, 0);
+}
+
+double NCDrill2GCode::Coordinate(std::string s, bool plain) const
+{
+    // A text with a decimal point states its value: no format applies to it.
+    if (plain) return std::strtod(s.c_str(), nullptr);
+    size_t sign = 0;
+    while (sign < s.size() && (s[sign] == '+' || s[sign] == '-')) ++sign;
+    int intDigits = IntegerDigits, decDigits = DecimalDigits;
+    if (intDigits == 0 || decDigits == 0)
+    {
+        const int length = static_cast<int>(s.size() - sign);
+        if (KeepLeadingZeros)
+        {
+            intDigits = Metric ? 4 : 2;
+            decDigits = length - intDigits;
+        }
+        else
+        {
+            decDigits = Metric ? 3 : 4;
+            intDigits = length - decDigits;
+        }
+    }
+    if (!KeepTrailingZeros)
+        while (static_cast<int>(s.size() - sign) < intDigits + decDigits && s.size() < 64) s += '0';
+    return std::strtod(s.c_str(), nullptr) / std::pow(10.0, decDigits);
+}
+
+void NCDrill2GCode::EndDetection(Detection& d)
+{
+    if (!d.zeroSeen)
+    {
+        KeepLeadingZeros = d.leadingZero;
+        KeepTrailingZeros = d.trailingZero;
+    }
+    if (!d.unitsSeen)
+    {
+        if (d.formatSeen) Metric = !(DecimalDigits > 3 && static_cast<int>(d.longest) - DecimalDigits <= 3);
+        else if (d.longest >= 8) Metric = true;
+    }
+    if (d.formatSeen && IntegerDigits == 0 && DecimalDigits > 0)
+    {
+        IntegerDigits = Metric ? 4 : 2;
+        return;
+    }
+    // A format comment that names both counts is reported as it stands.
+    if (d.formatSeen && IntegerDigits != 0) return;
+    const bool bothKept = KeepLeadingZeros && KeepTrailingZeros;
+    IntegerDigits = Metric ? 4 : 2;
+    if (Metric) DecimalDigits = !bothKept ? 4 : d.longest == 6 ? 2 : d.longest == 7 ? 3 : 4;
+    else DecimalDigits = !bothKept ? 5 : d.longest == 5 ? 3 : d.longest == 6 ? 4 : 5;
+}
+
+void NCDrill2GCode::EndImport(GCodeImportWriter& w, const std::string& fileName)
+{
+    Post(0.9);
+    w.name = juce::String(fileName);
+    w.ScriptEnabled = o.ScriptEnabled;
+    w.Mode = 0;
+    w.Plane = 0;
+    w.AxesXYZ = true;
+    w.AxesABC = w.AxesUVW = false;
+    w.Scale = 1;
+    w.FeedSpeed = o.FeedSpeed;
+    w.PlungeSpeed = o.PlungeSpeed;
+    w.SafeHeightEnabled = true;
+    w.SafeHeight = o.SafeHeight;
+    w.StartHeight = o.StartHeight;
+    w.CutHeight = o.CutHeight;
+    w.UseToolChange = o.UseToolChange;
+    w.UseToolChangePause = false;
+    w.UseSpindle = o.UseSpindle;
+    w.SpindleSpeed = o.SpindleSpeed;
+    w.UseFlood = o.UseFlood;
+    w.UseMist = o.UseMist;
+    w.BottomOff = w.TopOff = w.TopOn = w.BottomOn = ImportEventGroup();
+    w.externalStop = externalStop;
+
+    AxisVec min, max;
+    min.SetHighest();
+    max.SetLowest();
+    w.ComputeExtents(min, max);
+    double sizeX = o.PCBSizeX, sizeY = o.PCBSizeY;
+    if (sizeX <= 0) sizeX = max.X() - min.X();
+    if (sizeY <= 0) sizeY = max.Y() - min.Y();
+    if (o.Mirror && w.GetElementCount() > 0) w.MirrorX(sizeX);
+    w.OrderPaths(false);
+    w.AddLine("%");
+    for (const std::string& text : warnings) w.AddLine(text.c_str());
+    if (w.GetElementCount() < 1)
+    {
+        w.AddLine("(no elements)");
+        w.AddLine("%");
+        return;
+    }
+    w.AddLine(Metric ? ";  Units: Millimeters" : ";  Units: Inches");
+    w.AddText(";  Format: %d : %d", IntegerDigits, DecimalDigits);
+    w.EndLine();
+    w.AddLine(KeepLeadingZeros ? ";  Keep Leading Zeros" : ";  Suppress Leading Zeros");
+    w.AddLine(KeepTrailingZeros ? ";  Keep Trailing Zeros" : ";  Suppress Trailing Zeros");
+    for (auto& entry : w.GetLayers())
+    {
+        const ImportLayer& layer = *entry.second;
+        const double mm = layer.GetToolDiameter();
+        // Holes of a tool the file gives no size for are drilled all the same;
+        // the program says so instead of listing a size of 0.
+        if (!(mm > 0)) w.AddText(";  Tool: %d; Dia: not given in the file", layer.GetTool());
+        else if (w.UnitsInch) w.AddText(";  Tool: %d; Dia: %.3f%s (%.1f%s)", layer.GetTool(), mm / 25.4, "\"", mm, "mm");
+        else w.AddText(";  Tool: %d; Dia: %.1f%s", layer.GetTool(), mm, "mm");
+        w.EndLine();
+    }
+    w.Write();
+    std::vector<juce::String> names;
+    for (auto& entry : w.GetLayers()) names.push_back(entry.second->GetName());
+    for (const juce::String& n : names) w.WriteDrillLayer(n);
+    w.End();
+    w.AddLine("%");
+}

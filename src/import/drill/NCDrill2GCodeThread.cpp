@@ -1,0 +1,29 @@
+#include "import/drill/NCDrill2GCodeThread.h"
+#include "import/drill/NCDrill2GCode.h"
+#include "import/ImportLineSink.h"
+#include "interpreter/InterpreterInstances.h"
+#include "interpreter/store/LineListCls.h"
+
+NCDrill2GCodeThread& NCDrill2GCodeThread::Instance()
+{
+    static NCDrill2GCodeThread instance;
+    return instance;
+}
+
+bool StartNCDrillImport(const ImportNCDrillOptions& options)
+{
+    NCDrill2GCodeThread& t = NCDrill2GCodeThread::Instance();
+    return t.StartImport([&t, options] { t.SetOptions(options); });
+}
+
+bool NCDrill2GCodeThread::Convert()
+{
+    Interpreter::LineListCls* store = target != nullptr ? target : Interpreter::ProgramStoreInstance;
+    if (store == nullptr) return false;
+    store->Clear();
+    store->SetFileName(options.FileName.toWideCharPointer());
+    ProgramStoreSink sink(*store);
+    NCDrill2GCode converter(options);
+    converter.externalStop = &StopRequest();
+    return converter.Convert(options, &sink);
+}

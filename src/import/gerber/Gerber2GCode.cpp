@@ -1,0 +1,320 @@
+#include "import/gerber/Gerber2GCode.h"
+#include "import/gerber/GerberApertureMacro.h"
+#include "import/ImportInstances.h"
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+std::string Trim(const std::string& s)
+{
+    size_t a = 0, b = s.size();
+    while (a < b && static_cast<unsigned char>(s[a]) <= ' ') ++a;
+    while (b > a && static_cast<unsigned char>(s[b - 1]) <= ' ') --b;
+    return s.substr(a, b - a);
+}
+
+std::string StripPercent(std::string s)
+{
+    s = Trim(s);
+    size_t a = 0, b = s.size();
+    while (a < b && s[a] == '%') ++a;
+    while (b > a && s[b - 1] == '%') --b;
+    return Trim(s.substr(a, b - a));
+}
+
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+/// The statement without line breaks (a word may be broken across lines).
+std::string Joined(const char* text, size_t length)
+{
+    std::string s;
+    s.reserve(length);
+    for (size_t k = 0; k < length; ++k)
+        if (text[k] != '\n' && text[k] != '\r') s += text[k];
+    return Trim(s);
+}
+
+int CountLines(const char* text, size_t length)
+{
+    int n = 0;
+    for (size_t k = 0; k < length; ++k) n += text[k] == '\n';
+    return n;
+}
+}
+
+// ---- number reading
+
+bool Gerber2GCode::ParseInt(const std::string& text, size_t pos, long& value, size_t& after)
+{
+    if (text.empty() || pos >= text.size()) return false;
+    size_t k = pos;
+    while (k < text.size() && (std::isdigit(static_cast<unsigned char>(text[k])) || text[k] == '+' || text[k] == '-')) ++k;
+    const std::string run = text.substr(pos, k - pos);
+    errno = 0;
+    const long v = std::strtol(run.c_str(), nullptr, 10);
+    // Beyond the range the code is meaningless: 0 matches no aperture and no G code.
+    value = errno == ERANGE ? 0 : v;
+    after = k;
+    return true;
+}
+
+bool Gerber2GCode::ParseNumber(const std::string& text, size_t pos, int minLength, double& value, size_t& after)
+{
+    if (text.empty() || pos >= text.size()) return false;
+    std::string run;
+    size_t k = pos;
+    for (; k < text.size(); ++k)
+    {
+        const char c = text[k];
+        if (c == ' ' || c == '\t') continue;
+        if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.')) break;
+        run += c;
+    }
+    const size_t sign = (!run.empty() && (run[0] == '-' || run[0] == '+')) ? 1 : 0;
+    while (minLength > 0 && run.size() - sign < static_cast<size_t>(minLength)) run += '0';
+    value = std::strtod(run.c_str(), nullptr);
+    after = k;
+    return true;
+}
+
+size_t Gerber2GCode::FindAfter(const std::string& text, char c, size_t start)
+{
+    const size_t at = start < text.size() ? text.find(c, start) : std::string::npos;
+    return at == std::string::npos ? std::string::npos : at + 1;
+}
+
+// ---- the run
+
+void Gerber2GCode::ResetReader()
+{
+    interpolation = 0;
+    regionMode = false;
+    metric = false;
+    multiQuadrant = false;
+    incremental = false;
+    trailingOmitted = false;
+    xInt = 2, xDec = 3, yInt = 2, yDec = 3;
+    clearPolarity = false;
+    dCode = previousD = 0;
+    x = y = i = j = previousX = previousY = 0;
+    currentAperture = nullptr;
+    currentPath = nullptr;
+    reportedApertures.clear();
+    reportedElements.clear();
+    elements.clear();
+    apertures.clear();
+    macros.clear();
+    phases = o.ClearCopperEnabled ? 4 : o.CutModeIsolation ? 2 : 1;
+    progressBase = 0;
+}
+
+bool Gerber2GCode::Convert(const ImportGerberOptions& options)
+{
+    juce::MemoryBlock data;
+    const juce::File file(options.FileName);
+    if (!file.existsAsFile() || !file.loadFileAsData(data)) return false;
+    return ConvertText(options, static_cast<const char*>(data.getData()), data.getSize());
+}
+
+bool Gerber2GCode::ConvertText(const ImportGerberOptions& options, const char* text, size_t size)
+{
+    const bool read = Read(options, text, size);
+    if (read) BuildLayers();
+    WriteProgram();
+    return read && !(externalStop != nullptr && externalStop->load());
+}
+
+bool Gerber2GCode::Read(const ImportGerberOptions& options, const char* text, size_t size)
+{
+    o = options;
+    ResetReader();
+    Progress(0);
+    AddText("%%");
+    EndLine();
+    return ReadStream(text, size);
+}
+
+void Gerber2GCode::WriteProgram()
+{
+    if (!(externalStop != nullptr && externalStop->load())) Output();
+    elements.clear();
+    apertures.clear();
+    macros.clear();
+    currentPath = nullptr;
+    currentAperture = nullptr;
+    AddText("%%");
+    EndLine();
+    Progress(0);
+}
+
+void Gerber2GCode::Progress(double value)
+{
+    if (ConverterMessagesInstance != nullptr) ConverterMessagesInstance->Progress(value);
+}
+
+bool Gerber2GCode::ReadStream(const char* text, size_t size)
+{
+    int line = 1;
+    size_t k = 0;
+    while (k < size)
+    {
+        if (externalStop != nullptr && externalStop->load()) return false;
+        const juce::uint32 now = juce::Time::getMillisecondCounter();
+        if (now - lastPost > 100)
+        {
+            Progress(static_cast<double>(k) / static_cast<double>(size));
+            lastPost = now;
+        }
+        const char c = text[k];
+        if (c == '\n') ++line;
+        if (static_cast<unsigned char>(c) <= ' ')
+        {
+            ++k;
+            continue;
+        }
+        size_t end;
+        if (c == '%')
+        {
+            const void* close = k + 1 < size ? std::memchr(text + k + 1, '%', size - k - 1) : nullptr;
+            end = close != nullptr ? static_cast<size_t>(static_cast<const char*>(close) - text) + 1 : size;
+        }
+        else
+        {
+            end = k;
+            while (end < size && text[end] != '*' && text[end] != '%') ++end;
+            if (end < size && text[end] == '*') ++end;
+        }
+        line += CountLines(text + k, end - k);
+        const std::string statement = Joined(text + k, end - k);
+        if (!statement.empty()) ProcessLine(statement, line);
+        k = end;
+    }
+    // A contour the file leaves open (also without its G37) is reported here.
+    EndPath();
+    return true;
+}
+
+void Gerber2GCode::Message(const char* format, int line)
+{
+    AddText(format, line);
+    EndLine();
+}
+
+bool Gerber2GCode::ProcessLine(const std::string& text, int line)
+{
+    std::vector<std::string> items;
+    const std::string inner = StripPercent(text);
+    // A macro body holds "*" of its own; every other block may hold several
+    // commands ("%FSLAX24Y24*MOMM*%"), each one item.
+    if (StartsWith(text, "%") && StartsWith(inner, "AM")) items.push_back(inner);
+    else
+    {
+        size_t start = 0;
+        for (;;)
+        {
+            const size_t star = text.find('*', start);
+            const std::string piece = text.substr(start, star == std::string::npos ? std::string::npos : star - start);
+            if (!piece.empty()) items.push_back(piece);
+            if (star == std::string::npos) break;
+            start = star + 1;
+        }
+    }
+    bool ok = true;
+    for (const std::string& raw : items)
+    {
+        const std::string item = StripPercent(raw);
+        if (!item.empty() && !Item(item, line)) ok = false;
+    }
+    return ok;
+}
+
+bool Gerber2GCode::Item(std::string item, int line)
+{
+    if (StartsWith(item, "G04")) return true;
+    if (item[0] == 'G')
+    {
+        size_t after = 0;
+        if (!ParseGCode(item, after, line))
+        {
+            Message(";ERROR: G; line:%d", line);
+            return false;
+        }
+        item = StripPercent(item.substr(after));
+        if (item.empty()) return true;
+    }
+    if (item[0] == 'D' || item[0] == 'X' || item[0] == 'Y')
+    {
+        ParseCoordinates(item);
+        DCode(line);
+        return true;
+    }
+    EndPath();
+    return Command(item, line);
+}
+
+bool Gerber2GCode::ParseGCode(const std::string& item, size_t& after, int)
+{
+    long g = -1;
+    if (item.size() < 2 || !std::isdigit(static_cast<unsigned char>(item[1])) || !ParseInt(item, 1, g, after)) return false;
+    switch (g)
+    {
+    case 1: interpolation = 0; return true;
+    case 2: interpolation = 1; return true;
+    case 3: interpolation = 2; return true;
+    case 4: case 54: case 55: return true;
+    case 36: regionMode = true; return true;
+    case 37:
+        // The contour ends with its region: a following D01 draws a new element.
+        EndPath();
+        regionMode = false;
+        return true;
+    case 70: metric = false; return true;
+    case 71: metric = true; return true;
+    case 74: multiQuadrant = false; return true;
+    case 75: multiQuadrant = true; return true;
+    case 90: incremental = false; return true;
+    case 91: incremental = true; return true;
+    default: return false;
+    }
+}
+
+void Gerber2GCode::EndPath()
+{
+    if (currentPath != nullptr && currentPath->kind == GerberElement::kindRegion && currentPath->GetPointCount() > 0)
+    {
+        const Point3& first = currentPath->points.front();
+        if (currentPath->DistanceToLast(first.x, first.y) > 1e-6)
+            Message(";ERROR: Region not closed; line:%d", currentPath->line);
+    }
+    currentPath = nullptr;
+}
+
+void Gerber2GCode::ParseFormat(const std::string& item)
+{
+    int state = 0;
+    for (size_t k = 2; k < item.size(); ++k)
+    {
+        const char c = item[k];
+        switch (c)
+        {
+        case 'A': incremental = false; state = 0; continue;
+        case 'I': incremental = true; state = 0; continue;
+        case 'L': trailingOmitted = false; state = 0; continue;
+        case 'T': trailingOmitted = true; state = 0; continue;
+        case 'N': case 'G': case 'D': case 'M': state = 0; continue;
+        case 'X': state = 1; continue;
+        case 'Y': state = 3; continue;
+        default: break;
+        }
+        const int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : 0;
+        switch (state)
+        {
+        case 1: xInt = d; state = 2; break;
+        case 2: xDec = d; state = 0; break;
+        case 3: yInt = d; state = 4; break;
+        case 4: yDec = d; state = 0; break;
+        default: break;
+        }
+    }
+}

@@ -1,0 +1,127 @@
+#pragma once
+// The Gerber (RS-274X) copper layer importer: reads the file into a list of
+// drawn elements (flashes, tracks, region contours) with their apertures,
+// then builds the milling layers from the copper (mark and drill points,
+// centre lines, isolation contours, copper clearing) and writes them.
+//
+// A damaged statement never ends the import: its message goes into the
+// program (";ERROR: ..." with the line number) and the statement is skipped;
+// an element whose geometry cannot be made is reported and left out. So the
+// program always holds everything that could be read.
+//
+// The file is read as a stream of statements ("...*" words and "%...%"
+// blocks), whatever its line breaks: a board written as one long line reads
+// whole.
+//
+// One object per import run, on the import thread. Lines go to the writer's
+// output; progress to ConverterMessagesInstance.
+#include "import/GCodeImportWriter.h"
+#include "import/gerber/GerberAperture.h"
+#include "import/gerber/GerberApertureMacro.h"
+#include "import/gerber/GerberElement.h"
+#include "import/gerber/ImportGerberOptions.h"
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+
+
+class Gerber2GCode final : public GCodeImportWriter
+{
+public:
+    Gerber2GCode() = default;
+
+    /// Loads the options' file and converts it; false only when the file
+    /// cannot be loaded or a stop was asked (externalStop).
+    bool Convert(const ImportGerberOptions& options);
+    /// The same on text in memory.
+    bool ConvertText(const ImportGerberOptions& options, const char* text, size_t size);
+
+    /// The steps of ConvertText, for tests and the benchmark: the reading
+    /// phase alone (the elements stay), the milling layers from them, and
+    /// the program with the closing "%".
+    bool Read(const ImportGerberOptions& options, const char* text, size_t size);
+    void BuildLayers();
+    void WriteProgram();
+
+    /// One statement or "%...%" block; false when it held an error (reported).
+    bool ProcessLine(const std::string& text, int line);
+
+    /// The run of digits, "+" and "-" at `pos` as an integer (none: 0);
+    /// false only when `pos` is outside the text.
+    static bool ParseInt(const std::string& text, size_t pos, long& value, size_t& after);
+    /// The run of digits, signs and "." at `pos` (blanks skipped), padded on
+    /// the right with "0" to `minLength` characters not counting a sign.
+    static bool ParseNumber(const std::string& text, size_t pos, int minLength, double& value, size_t& after);
+    /// The position after the first `c` at or after `start`; npos when none.
+    static size_t FindAfter(const std::string& text, char c, size_t start);
+
+    // Read-only views for tests and the benchmark.
+    const std::vector<std::unique_ptr<GerberElement>>& Elements() const { return elements; }
+    const std::vector<std::unique_ptr<GerberAperture>>& Apertures() const { return apertures; }
+
+private:
+    // ---- reading (Gerber2GCode.cpp)
+    void ResetReader();
+    bool ReadStream(const char* text, size_t size);
+    bool Item(std::string item, int line);
+    bool Command(const std::string& item, int line);
+    bool Deprecated(const std::string& item, int line);
+    void ParseFormat(const std::string& item);
+    bool ParseGCode(const std::string& item, size_t& after, int line);
+    void Message(const char* format, int line);
+    void EndPath();
+    double ReadAB(const std::string& item, char letter, double keep) const;
+
+    // ---- coordinates and D codes (Gerber2GCode_Coordinates.cpp)
+    void ParseCoordinates(const std::string& item);
+    double ReadAxis(const std::string& item, char letter, int intDigits, int decDigits, bool& found) const;
+    void DCode(int line);
+    void Interpolate(int line);
+    void AddArc();
+
+    // ---- apertures and macros (Gerber2GCode_Apertures.cpp)
+    bool DefineAperture(const std::string& item, int line);
+    bool ReadStandard(GerberAperture& a, char kind, const std::string& item, size_t comma);
+    void DefineMacro(const std::string& item);
+    const GerberAperture* FindAperture(int d) const;
+
+    // ---- passes and output (Gerber2GCode_Passes.cpp)
+    void PointWalk(const char* layerName, int tool, const bool* byType);
+    void Centerlines();
+    /// False (reported once) when a point of the element lies out of range.
+    bool InRange(const GerberElement& e);
+    void BuildPass(bool usePolygons, bool useTracks, bool usePads, bool usePadsWithHoles, int pass, int passCount,
+                   const juce::String& layerName, double offset);
+    bool ElementSet(const GerberElement& e, bool usePolygons, bool useTracks, bool usePads, bool usePadsWithHoles,
+                    double offset, ClipperLib::Paths& set) const;
+    void Raster();
+    void Output();
+    void Progress(double value);
+
+    ImportGerberOptions o;
+
+    // reader state
+    int interpolation = 0;  // 0 linear, 1 clockwise, 2 counter-clockwise
+    bool regionMode = false;
+    bool metric = false;
+    bool multiQuadrant = false;
+    bool incremental = false;
+    bool trailingOmitted = false;
+    int xInt = 2, xDec = 3, yInt = 2, yDec = 3;
+    bool clearPolarity = false;
+    int dCode = 0, previousD = 0;
+    double x = 0, y = 0, i = 0, j = 0, previousX = 0, previousY = 0;
+    const GerberAperture* currentAperture = nullptr;
+    GerberElement* currentPath = nullptr;
+    std::set<int> reportedApertures;
+    std::set<const GerberElement*> reportedElements;
+
+    std::vector<std::unique_ptr<GerberAperture>> apertures;
+    std::vector<std::unique_ptr<GerberApertureMacro>> macros;
+    std::vector<std::unique_ptr<GerberElement>> elements;
+
+    double phases = 1, progressBase = 0;
+    juce::uint32 lastPost = 0;
+};

@@ -1,0 +1,150 @@
+// Coordinate items: X, Y, I, J and the D code, and what the D code does with
+// them (select an aperture, draw, move, flash).
+#include "import/gerber/Gerber2GCode.h"
+#include "core/MathUtil.h"
+#include "core/SettingsData.h"
+#include <cmath>
+
+namespace
+{
+/// Arcs never get more points than a circle may have, whatever radius and
+/// tolerance ask: a damaged file must not exhaust memory.
+constexpr int maxArcPoints = GerberAperture::maxCirclePoints;
+}
+
+double Gerber2GCode::ReadAxis(const std::string& item, char letter, int intDigits, int decDigits, bool& found) const
+{
+    found = false;
+    const size_t at = item.find(letter);
+    if (at == std::string::npos || at + 1 >= item.size()) return 0;
+    double v = 0;
+    size_t after = 0;
+    if (!ParseNumber(item, at + 1, trailingOmitted ? intDigits + decDigits : 0, v, after)) return 0;
+    found = true;
+    if (decDigits != 0) v /= std::pow(10.0, decDigits);
+    if (!metric) v *= 25.4;
+    return v;
+}
+
+void Gerber2GCode::ParseCoordinates(const std::string& item)
+{
+    i = j = 0;
+    x = previousX;
+    y = previousY;
+    dCode = previousD;
+    bool found = false;
+    const double nx = ReadAxis(item, 'X', xInt, xDec, found);
+    if (found) x = incremental ? nx + previousX : nx;
+    const double ny = ReadAxis(item, 'Y', yInt, yDec, found);
+    if (found) y = incremental ? ny + previousY : ny;
+    if (interpolation == 1 || interpolation == 2)
+    {
+        i = ReadAxis(item, 'I', xInt, xDec, found);
+        j = ReadAxis(item, 'J', yInt, yDec, found);
+        if (!multiQuadrant)
+        {
+            // Single-quadrant offsets are magnitudes: the signs follow from
+            // the direction of the move and of the turn.
+            const bool left = x < previousX, down = y < previousY;
+            const bool clockwise = interpolation == 1;
+            const bool negI = clockwise ? down : !down;
+            const bool negJ = clockwise ? !left : left;
+            if (negI) i = -i;
+            if (negJ) j = -j;
+        }
+    }
+    const size_t at = item.find('D');
+    long d = 0;
+    size_t after = 0;
+    if (at != std::string::npos && at + 1 < item.size() && ParseInt(item, at + 1, d, after))
+        dCode = static_cast<int>(d);
+}
+
+void Gerber2GCode::DCode(int line)
+{
+    if (dCode >= 10)
+    {
+        EndPath();
+        currentAperture = FindAperture(dCode);
+        // Reported once per number: a later item without a D code selects it again.
+        if (currentAperture == nullptr && reportedApertures.insert(dCode).second)
+        {
+            AddText(";ERROR: Aperture D%d missing; line:%d", dCode, line);
+            EndLine();
+        }
+    }
+    else if (dCode == 1)
+        Interpolate(line);
+    else if (dCode == 2)
+        EndPath();
+    else if (dCode == 3)
+    {
+        EndPath();
+        elements.push_back(std::make_unique<GerberElement>(GerberElement::kindFlash, currentAperture, clearPolarity, line));
+        elements.back()->AddPoint(x, y);
+    }
+    previousX = x;
+    previousY = y;
+    previousD = dCode;
+}
+
+void Gerber2GCode::Interpolate(int line)
+{
+    if (currentPath == nullptr)
+    {
+        const int kind = regionMode ? GerberElement::kindRegion : GerberElement::kindTrack;
+        elements.push_back(std::make_unique<GerberElement>(kind, currentAperture, clearPolarity, line));
+        currentPath = elements.back().get();
+        currentPath->AddPoint(previousX, previousY);
+    }
+    if (interpolation == 0)
+    {
+        if (currentPath->DistanceToLast(x, y) != 0) currentPath->AddPoint(x, y);
+        return;
+    }
+    AddArc();
+}
+
+void Gerber2GCode::AddArc()
+{
+    if (!multiQuadrant && x == previousX && y == previousY) return;
+    const double cx = previousX + i, cy = previousY + j;
+    const double r = std::sqrt(i * i + j * j);
+    const double t = SettingsDataInstance.curveTolerance;
+    // A radius of 0, or one the tolerance swallows, has no arc to follow: the
+    // move is drawn straight (the point count would otherwise be NaN).
+    if (!(r > t / 2) || !std::isfinite(r))
+    {
+        if (currentPath->DistanceToLast(x, y) != 0) currentPath->AddPoint(x, y);
+        return;
+    }
+    double a0 = MathUtil::AngleOf(previousX - cx, previousY - cy);
+    double a1 = MathUtil::AngleOf(x - cx, y - cy);
+    const bool clockwise = interpolation == 1;
+    double s;
+    if (clockwise)
+    {
+        if (a0 <= a1) a0 += MathUtil::TwoPi;
+        s = a0 - a1;
+    }
+    else
+    {
+        if (a1 <= a0) a1 += MathUtil::TwoPi;
+        s = a1 - a0;
+    }
+    double n = std::ceil(s / (MathUtil::TwoPi / 36.0));
+    if (t > 0) n = std::max(std::max(n, 1.0), std::round(std::fabs(s) / std::acos(1.0 - t / r)));
+    if (!(n >= 0)) n = 0;
+    if (n > maxArcPoints) n = maxArcPoints;
+    const int count = static_cast<int>(n);
+    if (count >= 3)
+    {
+        const double step = s / (count - 1) * (clockwise ? -1.0 : 1.0);
+        for (int k = 1; k <= count - 2; ++k)
+        {
+            const double a = a0 + k * step;
+            currentPath->AddPoint(cx + r * std::cos(a), cy + r * std::sin(a));
+        }
+    }
+    currentPath->AddPoint(x, y);
+}

@@ -1,0 +1,36 @@
+#include "import/gerber/GerberAperture.h"
+#include "core/MathUtil.h"
+#include "core/SettingsData.h"
+#include <cmath>
+
+int GerberAperture::CirclePoints(double radius)
+{
+    const double t = SettingsDataInstance.curveTolerance;
+    const double n = std::ceil(MathUtil::TwoPi / std::acos(1.0 - t / radius));
+    // A NaN (radius 0, tolerance above the diameter) compares false and stays at 12.
+    if (!(n > 12.0)) return 12;
+    return n > maxCirclePoints ? maxCirclePoints : static_cast<int>(n);
+}
+
+void GerberAperture::AddCircle(GerberPointList& out, double diameter, double cx, double cy, double z)
+{
+    const double r = diameter / 2.0;
+    const int n = CirclePoints(r);
+    for (int k = 0; k < n; ++k)
+    {
+        const double a = k * MathUtil::TwoPi / n;
+        out.push_back(Point3{ cx + r * std::cos(a), cy + r * std::sin(a), z });
+    }
+}
+
+void GerberAperture::Rotate(GerberPointList& points, double degrees, double cx, double cy)
+{
+    const double a = degrees * MathUtil::Pi / 180.0;
+    const double c = std::cos(a), s = std::sin(a);
+    for (Point3& p : points)
+    {
+        const double dx = p.x - cx, dy = p.y - cy;
+        p.x = cx + c * dx - s * dy;
+        p.y = cy + s * dx + c * dy;
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+// One drawn object of a Gerber file, in drawing order: a flash (D03), a track
+// (D01 outside a region) or a region contour (D01 inside G36/G37), with the
+// aperture selected when it began (not owned; none when no aperture was
+// selected), its polarity and its points in millimetres.
+//
+// The outline functions answer the element's copper grown by an offset as
+// integer polygons. They answer false when a coordinate lies out of range or
+// the polygon library refuses: the caller reports the element and goes on.
+//
+// Owned by the reader's element list; used on the import thread only.
+#include "import/gerber/GerberAperture.h"
+#include "clipper.hpp"
+
+class GerberElement
+{
+public:
+    static constexpr int kindFlash = 1, kindTrack = 2, kindRegion = 3;
+
+    GerberElement(int elementKind, const GerberAperture* ap, bool clearPolarity, int sourceLine)
+        : kind(elementKind), aperture(ap), clear(clearPolarity), line(sourceLine) {}
+
+    void AddPoint(double x, double y) { points.push_back(Point3{ x, y, 0 }); }
+    /// Distance from the last point; 0 when there is none.
+    double DistanceToLast(double x, double y) const;
+    int GetPointCount() const { return static_cast<int>(points.size()); }
+    /// Null outside the range.
+    const Point3* GetPoint(int i) const { return i >= 0 && i < GetPointCount() ? &points[static_cast<size_t>(i)] : nullptr; }
+
+    bool FlashOutline(double offset, ClipperLib::Paths& out) const;
+    /// The hole shrunk by the offset, so the cut stays an offset away from its edge.
+    bool HoleOutline(double offset, ClipperLib::Paths& out) const;
+    bool TrackOutline(double offset, ClipperLib::Paths& out) const;
+    bool RegionOutline(double offset, ClipperLib::Paths& out) const;
+
+    const int kind;
+    const GerberAperture* const aperture;
+    const bool clear;
+    /// The file line that began the element, for messages.
+    const int line;
+    GerberPointList points;
+};

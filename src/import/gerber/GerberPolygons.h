@@ -1,0 +1,31 @@
+#pragma once
+// Polygon work on the copper in the clipping library's 64-bit integer
+// coordinates (millionths of a millimetre): conversion with a range check,
+// boolean combination, growing with miter joins, and the convex hull.
+//
+// Coordinates are refused beyond maxMillimetres: well inside the library's
+// range, so neither a conversion nor the products inside growing and
+// combining can overflow; whatever still makes the library throw is caught
+// and answered as a failure.
+#include "import/gerber/GerberAperture.h"
+#include "clipper.hpp"
+
+namespace GerberPolygons
+{
+/// One kilometre: no board comes near it.
+constexpr double maxMillimetres = 1.0e6;
+
+/// The points moved by (dx, dy) as an integer polygon; false when a point is
+/// not finite or lies beyond maxMillimetres.
+bool ToPath(const GerberPointList& points, double dx, double dy, ClipperLib::Path& out);
+/// subject op clip, both filled by `fill`; false when the library refuses.
+bool Combine(ClipperLib::Paths& subject, const ClipperLib::Paths& clip, ClipperLib::ClipType op,
+             ClipperLib::PolyFillType fill = ClipperLib::pftEvenOdd);
+/// The polygons united under `fill`, then grown by `millimetres` (negative
+/// shrinks) with miter joins, miter limit 10, the curve tolerance as arc
+/// tolerance. False when the library refuses.
+bool Grow(ClipperLib::Paths& paths, double millimetres, ClipperLib::PolyFillType fill = ClipperLib::pftEvenOdd);
+/// The convex hull of the points (any order; the points are sorted here),
+/// counter-clockwise; Andrew's monotone chain.
+ClipperLib::Path Hull(ClipperLib::Path points);
+}

@@ -1,0 +1,223 @@
+// Apertures and macros: the outlines of each kind, the AD rules, and every
+// macro primitive with its expressions, exposures and rotations.
+#include "GerberTestSupport.h"
+#include "core/MathUtil.h"
+#include "core/SettingsData.h"
+#include "import/gerber/GerberApertureMacro.h"
+#include "import/gerber/GerberStandardApertures.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+using GerberTest::Lines;
+
+struct Defined
+{
+    explicit Defined(const std::string& text)
+    {
+        ImportTest::DefaultSettings();
+        g.SetOutput(&out);
+        g.Read(GerberTest::Options(), text.data(), text.size());
+    }
+    const GerberAperture* Aperture(size_t k) const { return k < g.Apertures().size() ? g.Apertures()[k].get() : nullptr; }
+    Gerber2GCode g;
+    StringLinesSink out;
+};
+
+GerberPointList Outline(const GerberAperture& a)
+{
+    GerberPointList p;
+    a.GetOutline(p);
+    return p;
+}
+
+GerberPointList Hole(const GerberAperture& a)
+{
+    GerberPointList p;
+    a.GetHoleOutline(p);
+    return p;
+}
+
+TEST(GerberApertures, CirclePointsFollowTheCurveTolerance)
+{
+    ImportTest::DefaultSettings();
+    EXPECT_EQ(GerberAperture::CirclePoints(0.3), 12);   // 11, raised to 12
+    EXPECT_EQ(GerberAperture::CirclePoints(5.0), 45);
+    EXPECT_EQ(GerberAperture::CirclePoints(0.0), 12);   // not a number
+    EXPECT_EQ(GerberAperture::CirclePoints(1e9), GerberAperture::maxCirclePoints);
+}
+
+TEST(GerberApertures, StandardKindsAndTheirHoles)
+{
+    const Defined d("%FSLAX23Y23*%%MOMM*%%ADD10C,0.6X0.2*%%ADD11R,1.5*%%ADD12O,2X1*%%ADD13P,2X4X45X0.4X0.2*%"
+                    "%ADD14O,1X1*%");
+    ASSERT_EQ(d.out.lines, Lines({ "%" }));
+    const auto* circle = d.Aperture(0);
+    ASSERT_NE(circle, nullptr);
+    EXPECT_EQ(circle->GetType(), GerberAperture::typeCircle);
+    const GerberPointList c = Outline(*circle);
+    ASSERT_EQ(c.size(), 12u);
+    for (const Point3& p : c) EXPECT_NEAR(GerberTest::Radius(p.x, p.y, 0, 0), 0.3, 1e-12);
+    const GerberPointList ch = Hole(*circle);
+    ASSERT_EQ(ch.size(), 12u);
+    EXPECT_NEAR(ch[0].x, 0.1, 1e-12);
+
+    // "R,1.5" is a 1.5 square.
+    const GerberPointList r = Outline(*d.Aperture(1));
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_DOUBLE_EQ(r[0].x, -0.75);
+    EXPECT_DOUBLE_EQ(r[2].y, 0.75);
+    EXPECT_TRUE(Hole(*d.Aperture(1)).empty());
+
+    // Oval 2 x 1: half circles of radius 0.5 around x = +-0.5.
+    const GerberPointList o = Outline(*d.Aperture(2));
+    ASSERT_EQ(o.size(), 14u + 2u);   // 14 points for r = 0.5, the half-way point twice, the closing point
+    for (const Point3& p : o)
+        EXPECT_NEAR(GerberTest::Radius(p.x, p.y, p.x >= 0 ? 0.5 : -0.5, 0), 0.5, 1e-9) << p.x << " " << p.y;
+    EXPECT_DOUBLE_EQ(o.front().y, 0.5);
+
+    // Square polygon rotated by 45 degrees: first vertex on the diagonal;
+    // its rectangular hole is turned with it.
+    const GerberPointList p = Outline(*d.Aperture(3));
+    ASSERT_EQ(p.size(), 4u);
+    EXPECT_NEAR(p[0].x, std::sqrt(0.5), 1e-12);
+    EXPECT_NEAR(p[0].y, std::sqrt(0.5), 1e-12);
+    const GerberPointList ph = Hole(*d.Aperture(3));
+    ASSERT_EQ(ph.size(), 4u);
+    EXPECT_NEAR(GerberTest::Radius(ph[0].x, ph[0].y, 0, 0), std::hypot(0.2, 0.1), 1e-12);
+
+    // Equal sizes: an oval is a circle.
+    EXPECT_EQ(Outline(*d.Aperture(4)).size(), 14u);
+
+    GerberPointList track;
+    EXPECT_TRUE(d.Aperture(1)->GetTrackOutline(track));
+    EXPECT_EQ(track.size(), 4u);
+}
+
+TEST(GerberApertures, DefinitionFailuresAndInchSizes)
+{
+    struct Case { const char* text; Lines messages; size_t apertures; };
+    const Case cases[] = {
+        { "%ADD12P,2X5*%", { "%" }, 1 },
+        { "%ADD13P,2X2*%", { "%", ";ERROR: AD; line:1" }, 1 },             // stays, with what was read
+        { "%ADD11O,1.5*%", { "%", ";ERROR: AD; line:1" }, 1 },
+        { "%ADD14C*%", { "%", ";ERROR: AD; line:1" }, 0 },
+        { "%ADD15P,2X100000*%", { "%", ";ERROR: AD; line:1" }, 1 },        // unbounded vertex count refused
+        { "%AD*%", { "%", ";ERROR: AD; line:1" }, 0 },
+    };
+    for (const Case& c : cases)
+    {
+        const Defined d(c.text);
+        EXPECT_EQ(d.out.lines, c.messages) << c.text;
+        EXPECT_EQ(d.g.Apertures().size(), c.apertures) << c.text;
+    }
+    const Defined inch("%ADD12P,2X5*%");
+    const auto& p = static_cast<const GerberAperturePoly&>(*inch.Aperture(0));
+    EXPECT_DOUBLE_EQ(p.diameter, 50.8);
+    EXPECT_EQ(p.vertices, 5);
+    EXPECT_EQ(p.rotation, 0);
+}
+
+/// The polygons of a macro instance evaluated with `parameters`.
+std::vector<GerberPointList> Macro(const std::string& body, const std::string& parameters, bool metric = true, bool* ok = nullptr)
+{
+    ImportTest::DefaultSettings();
+    GerberApertureMacro m("M", body);
+    const bool result = m.Evaluate(parameters, metric);
+    if (ok != nullptr) *ok = result;
+    return m.Polygons();
+}
+
+TEST(GerberMacros, OctagonWithAParameterAndRotation)
+{
+    const auto polygons = Macro("*5,1,8,0,0,1.08239X$1,22.5*", "1.27");
+    ASSERT_EQ(polygons.size(), 1u);
+    ASSERT_EQ(polygons[0].size(), 8u);
+    const double r = 1.08239 * 1.27 / 2;
+    EXPECT_NEAR(polygons[0][0].x, r * std::cos(22.5 * MathUtil::Pi / 180), 1e-12);
+    EXPECT_NEAR(polygons[0][0].y, r * std::sin(22.5 * MathUtil::Pi / 180), 1e-12);
+    EXPECT_EQ(polygons[0][0].z, 1.0);
+}
+
+TEST(GerberMacros, EveryPrimitive)
+{
+    struct Case { const char* body; size_t polygons; size_t firstPoints; double x, y, z; };
+    const Case cases[] = {
+        { "1,1,2,5,0", 1, 20, 6, 0, 1 },                  // circle, 20 points at r = 1 around (5, 0)
+        { "1,0,2,5,0,90", 1, 20, 6, 0, -1 },              // rotation not applied; exposure off
+        { "2,1,0.2,0,0,10,0,0", 1, 4, 0, -0.1, 1 },        // vector line
+        { "20,1,0.2,0,0,10,0,90", 1, 4, 0.1, 0, 1 },       // the same turned about the origin
+        { "21,1,4,2,10,10,0", 1, 4, 8, 9, 1 },             // centre line from the lower left
+        { "21,1,4,2,10,10,90", 1, 4, 11, 8, 1 },           // turned about its centre
+        { "22,1,4,2,1,1,0", 1, 4, 1, 1, 1 },               // lower-left line
+        { "22,1,4,2,1,1,90", 1, 4, 1, 1, 1 },              // turned about its corner
+        { "4,1,3,0,0,1,0,1,1,0,0,0", 1, 4, 0, 0, 1 },      // outline of four points (closed)
+        { "4,1,3,0,0,1,0,1,1,0,0,90", 1, 4, 0, 0, 1 },
+        { "5,1,6,1,1,2,0", 1, 6, 2, 1, 1 },                // hexagon around (1, 1)
+        { "6,0,0,5,0.5,0.5,2,0.1,6,0", 6, 32, 2.5, 0, 1 }, // moire: 2 x 2 rings and the cross-hair
+        { "7,0,0,1.0,0.8,0.2,0", 4, 14, 0.5, 0, 1 },       // thermal: outer, inner, two bars
+        { "3,1,2,3", 0, 0, 0, 0, 0 },                      // unknown code: ignored
+        { "1,1,2", 0, 0, 0, 0, 0 },                        // wrong field count: skipped
+        { "0 a comment*1,1,1,0,0", 1, 14, 0.5, 0, 1 },
+    };
+    for (const Case& c : cases)
+    {
+        bool ok = false;
+        const auto polygons = Macro(c.body, "", true, &ok);
+        EXPECT_TRUE(ok) << c.body;
+        ASSERT_EQ(polygons.size(), c.polygons) << c.body;
+        if (c.polygons == 0) continue;
+        ASSERT_EQ(polygons[0].size(), c.firstPoints) << c.body;
+        EXPECT_NEAR(polygons[0][0].x, c.x, 1e-9) << c.body;
+        EXPECT_NEAR(polygons[0][0].y, c.y, 1e-9) << c.body;
+        EXPECT_EQ(polygons[0][0].z, c.z) << c.body;
+    }
+}
+
+TEST(GerberMacros, ThermalAtFortyFiveDegrees)
+{
+    const auto p = Macro("7,0,0,1.0,0.8,0.2,45", "");
+    ASSERT_EQ(p.size(), 4u);
+    EXPECT_EQ(p[0][0].z, 1.0);
+    EXPECT_EQ(p[1][0].z, -1.0);
+    // The bars: width 0.2, length 1.05, turned by 45 degrees about the centre.
+    ASSERT_EQ(p[2].size(), 4u);
+    const double c = std::sqrt(0.5);
+    EXPECT_NEAR(p[2][0].x, c * (-0.1) - c * (-0.525), 1e-12);
+    EXPECT_NEAR(p[2][0].y, c * (-0.1) + c * (-0.525), 1e-12);
+    EXPECT_EQ(p[3][0].z, -1.0);
+}
+
+TEST(GerberMacros, VariablesExpressionsAndFailures)
+{
+    bool ok = false;
+    auto p = Macro("$2=$1x2*1,1,$2,0,0", "0.5", true, &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_NEAR(p[0][0].x, 0.5, 1e-12);   // diameter 1.0
+    p = Macro("1,1,($1+1)/2,0,0", "1", false, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_NEAR(p[0][0].x, 0.5 * 25.4, 1e-9);   // an inch macro: sizes scaled, exposure not
+
+    struct Case { const char* body; const char* parameters; };
+    const Case failing[] = {
+        { "$2=$1x2*1,1,$2,0,0", "" },        // parameter 1 never given
+        { "1,1,$3,0,0", "1" },
+        { "1,1,2+*3,0,0", "" },               // syntax
+        { "1,1,1/0,0,0", "" },                // division by zero
+        { "$0=1", "" },                       // bad variable number
+        { "$5000=1", "" },                    // beyond any real macro
+        { "$1=2=3", "" },
+        { "A,1,2", "" },                      // no primitive code
+        { "4,1,3,0,0,1,0", "" },              // outline without all its points
+        { "5,1,2,0,0,1,0", "" },              // fewer than three vertices
+        { "6,0,0,5,0.5,0.5,1000000,0.1,6,0", "" }, // unbounded ring count
+        { "1,1,abc,0,0", "" },
+    };
+    for (const Case& c : failing)
+    {
+        Macro(c.body, c.parameters, true, &ok);
+        EXPECT_FALSE(ok) << c.body;
+    }
+}
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Shared by the Gerber and drill tests: a conversion in memory with given
+// options, and the geometry of the generated paths.
+#include "ImportTestSupport.h"
+#include "import/gerber/Gerber2GCode.h"
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace GerberTest
+{
+using Lines = std::vector<std::string>;
+
+/// Options with every pass off but isolation (tool 0.2, one pass).
+inline ImportGerberOptions Options()
+{
+    ImportGerberOptions o;
+    o.FileName = "board.gbr";
+    return o;
+}
+
+inline Lines Convert(const std::string& text, const ImportGerberOptions& o = Options())
+{
+    ImportTest::DefaultSettings();
+    Gerber2GCode g;
+    StringLinesSink out;
+    g.SetOutput(&out);
+    g.ConvertText(o, text.data(), text.size());
+    return out.lines;
+}
+
+/// The lines that begin with `prefix`.
+inline Lines Starting(const Lines& lines, const char* prefix)
+{
+    Lines found;
+    for (const auto& l : lines)
+        if (l.rfind(prefix, 0) == 0) found.push_back(l);
+    return found;
+}
+
+
+/// Distance of (x, y) from (cx, cy).
+inline double Radius(double x, double y, double cx, double cy) { return std::hypot(x - cx, y - cy); }
+}

@@ -1,0 +1,137 @@
+// The drill-file importer: format detection from headers and coordinate
+// texts, the conversion of coordinates, tools, and what the program says
+// about holes it cannot take as they are.
+#include "ImportTestSupport.h"
+#include "import/drill/NCDrill2GCode.h"
+#include "core/SettingsData.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+using Lines = std::vector<std::string>;
+
+NCDrill2GCode Detect(const std::string& text)
+{
+    ImportTest::DefaultSettings();
+    NCDrill2GCode d;
+    d.SetDetectOnly(true);
+    d.ConvertText("t.drl", text.data(), text.size(), nullptr);
+    return d;
+}
+
+ImportNCDrillOptions Format(bool metric, bool leading, bool trailing, int intDigits, int decDigits)
+{
+    ImportNCDrillOptions o;
+    o.FileName = "t.drl";
+    o.Metric = metric;
+    o.KeepLeadingZeros = leading;
+    o.KeepTrailingZeros = trailing;
+    o.IntegerDigits = intDigits;
+    o.DecimalDigits = decDigits;
+    return o;
+}
+
+/// The program for `text`; `inch`: the machine works in inches.
+Lines Import(const std::string& text, const ImportNCDrillOptions& o, bool inch = false)
+{
+    ImportTest::DefaultSettings();
+    SettingsDataInstance.units = inch ? 1 : 0;
+    NCDrill2GCode d(o);
+    StringLinesSink out;
+    d.ConvertText("t.drl", text.data(), text.size(), &out);
+    return out.lines;
+}
+
+/// The "G00 X.. Y.." positions the program traverses to, in order.
+Lines Holes(const Lines& program)
+{
+    Lines found;
+    for (const auto& l : program)
+        if ((l.rfind("G00 X", 0) == 0 || l.rfind("G00 Y", 0) == 0) && l.find('Z') == std::string::npos) found.push_back(l);
+    return found;
+}
+
+TEST(NCDrillDetect, FormatUnitsAndZeros)
+{
+    struct Case { const char* text; bool metric, leading, trailing; int i, d; };
+    const Case cases[] = {
+        { "M48\nMETRIC,TZ\nT1C0.800\n%\nX12500Y3250\n", true, false, true, 4, 3 },
+        { "M48\nINCH,LZ\nT01C0.0320\n%\nX0125Y05\n", false, true, false, 2, 4 },
+        { "T1C0.8\nX012500Y037500\n", false, true, true, 2, 4 },
+        { "X01250000Y0\n", true, true, true, 4, 4 },
+        { "T3C1.0\nX10Y20\n", true, false, true, 4, 4 },
+        { "", false, false, false, 2, 5 },
+        { ";FILE_FORMAT=3:3\nMETRIC\nX1Y1\n", true, false, false, 3, 3 },
+        { "M71\nX012345Y0100\n", true, true, true, 4, 2 },
+    };
+    for (const Case& c : cases)
+    {
+        const NCDrill2GCode d = Detect(c.text);
+        EXPECT_EQ(d.IsMetric(), c.metric) << c.text;
+        EXPECT_EQ(d.GetKeepLeadingZeros(), c.leading) << c.text;
+        EXPECT_EQ(d.GetKeepTrailingZeros(), c.trailing) << c.text;
+        EXPECT_EQ(d.GetIntegerDigits(), c.i) << c.text;
+        EXPECT_EQ(d.GetDecimalDigits(), c.d) << c.text;
+    }
+}
+
+TEST(NCDrillImport, CoordinateConversion)
+{
+    struct Case { const char* text; ImportNCDrillOptions format; Lines holes; };
+    const Case cases[] = {
+        { "T1C0.8\nX0125Y05\nX-0125\n", Format(false, true, false, 2, 4),
+          { "G00 X31.75 Y127.0", "G00 X-31.75" } },
+        { "T1C0.8\nX12500Y0\n", Format(false, true, true, 2, 4), { "G00 X31.75 Y0.0" } },
+        // A later line with Y only keeps the X before.
+        { "T1C0.8\nX10000Y2000\nY5000\n", Format(true, true, true, 3, 3), { "G00 X10.0 Y2.0", "G00 Y5.0" } },
+        // A text with a decimal point states its value.
+        { "T1C0.8\nX1.5Y2.25\n", Format(true, true, true, 3, 3), { "G00 X1.5 Y2.25" } },
+        // Without a format: the units' integer digits (leading kept) or decimals.
+        { "T1C0.8\nX012345Y0\n", Format(true, true, true, 0, 0), { "G00 X123.45 Y0.0" } },
+        { "T1C0.8\nX12345Y0\n", Format(true, false, true, 0, 0), { "G00 X12.345 Y0.0" } },
+    };
+    for (const Case& c : cases) EXPECT_EQ(Holes(Import(c.text, c.format)), c.holes) << c.text;
+}
+
+TEST(NCDrillImport, ToolsLayersAndMirror)
+{
+    ImportNCDrillOptions o = Format(true, true, true, 3, 3);
+    const Lines program = Import("M48\nT2C0.8F200S50\nT1C1.0\n%\nT2\nX5000Y0\nT1\nX45000Y1000\nT0\nX1000Y1000\n", o);
+    const Lines header(program.begin() + 1, program.begin() + 8);
+    EXPECT_EQ(header, Lines({ ";  Units: Millimeters", ";  Format: 3 : 3", ";  Keep Leading Zeros", ";  Keep Trailing Zeros",
+                              ";  Tool: 0; Dia: not given in the file", ";  Tool: 1; Dia: 1.0mm", ";  Tool: 2; Dia: 0.8mm" }));
+    o.Mirror = true;
+    // Holes span X 1 .. 45: the width is 44, X 5 becomes 39; then nearest first.
+    const Lines mirrored = Holes(Import("T2C0.8\nX5000Y0\nX45000Y0\nX1000Y0\n", o));
+    EXPECT_EQ(mirrored, Lines({ "G00 X-1.0 Y0.0", "G00 X39.0", "G00 X43.0" }));
+    const Lines inch = Import("T1C0.8\nX1000Y0\n", o, true);
+    ImportTest::DefaultSettings();
+    EXPECT_NE(std::find(inch.begin(), inch.end(), ";  Tool: 1; Dia: 0.031\" (0.8mm)"), inch.end());
+}
+
+TEST(NCDrillImport, HolesWithoutAToolTableStillDrillAndSaySo)
+{
+    const Lines program = Import("X1000Y1000\nT3\nX2000Y1000\n", Format(true, true, true, 3, 3));
+    EXPECT_NE(std::find(program.begin(), program.end(), ";  Tool: 0; Dia: not given in the file"), program.end());
+    EXPECT_NE(std::find(program.begin(), program.end(), ";  Tool: 3; Dia: not given in the file"), program.end());
+    EXPECT_EQ(Holes(program), Lines({ "G00 X1.0 Y1.0", "G00 X2.0 Y1.0" }));   // a new layer repeats Y
+    EXPECT_EQ(std::count(program.begin(), program.end(), "G01 Z-3.0 F100.0"), 2);
+}
+
+TEST(NCDrillImport, SlotsAreReportedAndTheirStartDrilled)
+{
+    const Lines program = Import("T1C1.0\nX1000Y1000G85X5000Y1000\nX9000Y1000\n", Format(true, true, true, 3, 3));
+    ASSERT_GE(program.size(), 2u);
+    EXPECT_EQ(program[1], ";Unsupported drill code, only the first position drilled; line:2");
+    EXPECT_EQ(Holes(program), Lines({ "G00 X1.0 Y1.0", "G00 X9.0" }));
+}
+
+TEST(NCDrillImport, EmptyAndMissingFiles)
+{
+    EXPECT_EQ(Import("M48\n%\nM30\n", Format(true, true, true, 3, 3)), Lines({ "%", "(no elements)", "%" }));
+    ImportNCDrillOptions o = Format(true, true, true, 3, 3);
+    o.FileName = "/nonexistent/board.drl";
+    NCDrill2GCode d(o);
+    EXPECT_FALSE(d.Convert(o));
+}
+}
