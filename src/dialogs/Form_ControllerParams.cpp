@@ -102,6 +102,9 @@ void Form_ControllerParams::Build()
     cancelButton.addListener(this);
     addAndMakeVisible(okButton);
     addAndMakeVisible(cancelButton);
+    problem.setColour(juce::Label::textColourId, juce::Colours::orangered);
+    problem.setFont(juce::Font(13.0f));
+    addAndMakeVisible(problem);
 
     Show(NetworkBlock::Decode(block));
     port.setEnabled(false);
@@ -150,7 +153,10 @@ int32_t Form_ControllerParams::Confirm()
     SetFieldsEnabled(result == ControllerDevice::Accepted);
     port.setEnabled(false);
     okButton.setEnabled(false);
-    CloseWindow(2);
+    if (result == ControllerDevice::Accepted) CloseWindow(2);
+    else
+        problem.setText(Tr("DlgControllerParams/The controller did not take the parameters."),
+                        juce::dontSendNotification);
     return result;
 }
 
@@ -182,6 +188,7 @@ void Form_ControllerParams::resized()
         y += 28;
     }
     bottomRule.setBounds(10, y + 2, dialogWidth - 20, 4);
+    problem.setBounds(4, y + 14, 172, 26);
     okButton.setBounds(180, y + 14, 70, 26);
     cancelButton.setBounds(260, y + 14, 70, 26);
 }

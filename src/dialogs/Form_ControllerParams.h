@@ -7,8 +7,10 @@
 // Without a controller device, or when the read fails, every field shows zero
 // and the fields and OK stay disabled, so nothing unread can be written back.
 // After OK the fields show what the controller answered and OK stays disabled.
+// A write the controller did not answer is not passed off as done: the form
+// stays open, says so, and only Cancel remains.
 //
-// Host window results: OK closes it with 2, Cancel with 1.
+// Host window results: an accepted OK closes it with 2, Cancel with 1.
 //
 // Threads: message thread only. The device is used only while the
 // controller-state mutex is held (when the device came from there).
@@ -44,8 +46,9 @@ public:
     ~Form_ControllerParams() override;
 
     /// What OK does: writes the widget values, refills the fields from the
-    /// answer, disables OK and closes the host window with 2. Returns the
-    /// write's result (ControllerDevice::Result; NoDevice without a device).
+    /// answer, disables OK and closes the host window with 2. When the write
+    /// fails the window stays open with the reason shown. Returns the write's
+    /// result (ControllerDevice::Result; NoDevice without a device).
     int32_t Confirm();
     void Cancel();
 
@@ -56,6 +59,7 @@ public:
     MySlider& GetPort() { return port; }
     MyMACComponent& GetMAC() { return mac; }
     juce::TextButton& GetOkButton() { return okButton; }
+    juce::String GetProblemText() const { return problem.getText(); }
 
     void buttonClicked(juce::Button* button) override;
     void resized() override;
@@ -82,6 +86,7 @@ private:
     MyIPComponent ip, mask;
     MySlider port;
     MyMACComponent mac;
+    juce::Label problem;
     juce::TextButton okButton, cancelButton;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Form_ControllerParams)

@@ -113,3 +113,17 @@ TEST_F(ParamsFixture, SilentControllerLeavesEverythingDisabled)
     EXPECT_FALSE(form.GetMAC().isEnabled());
     EXPECT_EQ(form.GetIP().GetAddress(), 0u);
 }
+
+TEST_F(ParamsFixture, FailedWriteIsReportedNotPassedOffAsDone)
+{
+    Form_ControllerParams form(device, &mutex);
+    ASSERT_TRUE(form.WasRead());
+    EXPECT_TRUE(form.GetProblemText().isEmpty());
+    device->netWaits = 2;
+    device->netSends = 2;
+    fake.SetSilent(true);
+    EXPECT_LT(form.Confirm(), 0);
+    EXPECT_FALSE(form.GetProblemText().isEmpty());
+    EXPECT_FALSE(form.GetOkButton().isEnabled());
+    EXPECT_FALSE(form.GetIP().isEnabled());
+}
