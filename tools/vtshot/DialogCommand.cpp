@@ -8,6 +8,7 @@
 #include "VtShot.h"
 #include "dialogs/Form_ControllerParams.h"
 #include "dialogs/Form_DlgMirror.h"
+#include "dialogs/Form_DlgNCDrill.h"
 #include "dialogs/Form_DlgRotate.h"
 #include "dialogs/Form_DlgScale.h"
 #include "dialogs/Form_DlgShift.h"
@@ -27,6 +28,14 @@ struct DialogShot
     std::function<juce::Component*()> build;
 };
 
+// The option forms edit a record that outlives them; the snapshot's record
+// comes from the loaded settings, without a file to detect.
+ImportNCDrillOptions& NCDrillRecord()
+{
+    static ImportNCDrillOptions record = ImportNCDrillOptions::FromSettings({});
+    return record;
+}
+
 const std::vector<DialogShot>& Dialogs()
 {
     static const std::vector<DialogShot> table = {
@@ -35,6 +44,7 @@ const std::vector<DialogShot>& Dialogs()
         {"scale", "Vantrello Scale", 0, 0, [] { return new Form_DlgScale(); }},
         {"rotate", "Vantrello Rotate", 0, 0, [] { return new Form_DlgRotate(); }},
         {"mirror", "Vantrello Mirror", 0, 0, [] { return new Form_DlgMirror(); }},
+        {"ncdrill", "Vantrello Import", 0, 0, [] { return new Form_DlgNCDrill(&NCDrillRecord()); }},
         {"controllerparams", "Vantrello Controller", 0, 0, [] { return new Form_ControllerParams(); }},
     };
     return table;
