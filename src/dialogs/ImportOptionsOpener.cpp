@@ -1,4 +1,5 @@
 #include "dialogs/ImportOptionsOpener.h"
+#include "dialogs/Form_DlgGerber.h"
 #include "dialogs/Form_DlgNCDrill.h"
 #include "gui/MyDocumentWindow.h"
 #include <memory>
@@ -25,4 +26,11 @@ void ImportOptionsOpener::ShowNCDrill(MainForm* owner, const juce::String& fileN
 {
     auto record = std::make_shared<ImportNCDrillOptions>(ImportNCDrillOptions::FromSettings(fileName));
     Show<ImportNCDrillOptions, Form_DlgNCDrill>(owner, record, std::move(start));
+}
+
+void ImportOptionsOpener::ShowGerber(MainForm* owner, const juce::String& fileName,
+                                     std::function<void(const ImportGerberOptions&)> start)
+{
+    auto record = std::make_shared<ImportGerberOptions>(ImportGerberOptions::FromSettings(fileName));
+    Show<ImportGerberOptions, Form_DlgGerber>(owner, record, std::move(start));
 }

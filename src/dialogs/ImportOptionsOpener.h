@@ -9,6 +9,7 @@
 //
 // Threads: message thread only.
 #include "import/drill/ImportNCDrillOptions.h"
+#include "import/gerber/ImportGerberOptions.h"
 #include <functional>
 
 class MainForm;
@@ -18,4 +19,6 @@ namespace ImportOptionsOpener
     /// Detects the drill file's format, then shows the drill options.
     void ShowNCDrill(MainForm* owner, const juce::String& fileName,
                      std::function<void(const ImportNCDrillOptions&)> start);
+    void ShowGerber(MainForm* owner, const juce::String& fileName,
+                    std::function<void(const ImportGerberOptions&)> start);
 }

@@ -7,6 +7,7 @@
 // (the caller owns the content).
 #include "VtShot.h"
 #include "dialogs/Form_ControllerParams.h"
+#include "dialogs/Form_DlgGerber.h"
 #include "dialogs/Form_DlgMirror.h"
 #include "dialogs/Form_DlgNCDrill.h"
 #include "dialogs/Form_DlgRotate.h"
@@ -36,6 +37,12 @@ ImportNCDrillOptions& NCDrillRecord()
     return record;
 }
 
+ImportGerberOptions& GerberRecord()
+{
+    static ImportGerberOptions record = ImportGerberOptions::FromSettings({});
+    return record;
+}
+
 const std::vector<DialogShot>& Dialogs()
 {
     static const std::vector<DialogShot> table = {
@@ -44,6 +51,7 @@ const std::vector<DialogShot>& Dialogs()
         {"scale", "Vantrello Scale", 0, 0, [] { return new Form_DlgScale(); }},
         {"rotate", "Vantrello Rotate", 0, 0, [] { return new Form_DlgRotate(); }},
         {"mirror", "Vantrello Mirror", 0, 0, [] { return new Form_DlgMirror(); }},
+        {"gerber", "Vantrello Import", 0, 0, [] { return new Form_DlgGerber(&GerberRecord()); }},
         {"ncdrill", "Vantrello Import", 0, 0, [] { return new Form_DlgNCDrill(&NCDrillRecord()); }},
         {"controllerparams", "Vantrello Controller", 0, 0, [] { return new Form_ControllerParams(); }},
     };
