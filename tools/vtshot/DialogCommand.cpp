@@ -9,6 +9,7 @@
 #include "dialogs/Form_ControllerParams.h"
 #include "dialogs/Form_DlgGerber.h"
 #include "dialogs/Form_DlgMirror.h"
+#include "dialogs/Form_Log.h"
 #include "dialogs/Form_DlgNCDrill.h"
 #include "dialogs/Form_DlgRotate.h"
 #include "dialogs/Form_DlgScale.h"
@@ -53,6 +54,11 @@ const std::vector<DialogShot>& Dialogs()
         {"mirror", "Vantrello Mirror", 0, 0, [] { return new Form_DlgMirror(); }},
         {"gerber", "Vantrello Import", 0, 0, [] { return new Form_DlgGerber(&GerberRecord()); }},
         {"ncdrill", "Vantrello Import", 0, 0, [] { return new Form_DlgNCDrill(&NCDrillRecord()); }},
+        {"log", "Vantrello Log", 700, 500, [] {
+             auto* log = new Form_Log(juce::StringArray{ "Start-up: settings read", "Controller: simulation" });
+             log->OnIntChanged(&log->GetMenu(), Form_Log::Computer);
+             return log;
+         }},
         {"controllerparams", "Vantrello Controller", 0, 0, [] { return new Form_ControllerParams(); }},
     };
     return table;
