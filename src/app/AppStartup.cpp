@@ -3,8 +3,16 @@
 #include "dialogs/ProgramDialogPresenter.h"
 #include "gui/MainForm.h"
 #include "gui/MainWindow.h"
+#include "gui/ThemeColourTable.h"
+#include "gui/UIStateManager.h"
+#include "import/ImportInstances.h"
+#include "preview/GCode_Loader.h"
+#include "preview/PreviewInstances.h"
+#include <cstdio>
 #include "command/Command.h"
 #include "interpreter/InterpreterInstances.h"
+#include "interpreter/InterpCls.h"
+#include "interpreter/store/LineListCls.h"
 #include "core/AppServices.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
@@ -34,6 +42,10 @@ struct WindowControl final : MainWindowControl
     void ExecuteMdi(const juce::String& text) override
     {
         AppServices::LogAdd(("MDI: " + text).toStdString(), false);
+    }
+    bool IsUserInterfaceBlocked() const override
+    {
+        return MainFormInstance != nullptr && (MainFormInstance->IsDialogOpen() || MainFormInstance->IsBusy());
     }
 };
 WindowControl windowControl;
@@ -71,6 +83,26 @@ struct EngineHost final : MotionEngineHost
 };
 EngineHost engineHost;
 
+ThemeColourTable themeTable;
+juce::StringArray trace;
+
+// The start-up and shut-down steps in the order they ran, also on standard
+// output, so the order can be checked from outside.
+void Trace(const char* step)
+{
+    trace.add(step);
+    std::printf("Start-up: %s\n", step);
+    std::fflush(stdout);
+}
+
+void ReportSaveFailure(const char* what, const juce::String& file)
+{
+    const juce::String text = juce::String("ERROR: the ") + what + " could not be written" +
+                              (file.isNotEmpty() ? " to " + file : juce::String()) + "; the old file is kept.";
+    std::printf("%s\n", text.toRawUTF8());
+    std::fflush(stdout);
+}
+
 juce::File ProfileFolder()
 {
     const juce::String path = juce::String(SettingsDataInstance.profilesFolder) + SettingsDataInstance.profileName;
@@ -86,53 +118,133 @@ void StartMachine()
 
 void StartWindow(bool hidden)
 {
-    // The main window's start-up order: the current kinematics, the
-    // controller state and the motion engine come before the command object
-    // and the main form; the saved controller opens once they exist.
+    trace.clear();
+    Trace("MainWindow");
+    MainWindowInstance = new MainWindow();
     // The engine's host answers neutrally until the command object exists;
     // it is in place before the engine's thread starts, so it never changes
     // under that thread.
     MotionEngineHostInstance = &engineHost;
     // The controller list works on the message thread's timers while a scan
     // list is open; creating it starts nothing.
+    Trace("ControllerList");
     ControllerListInstance = new ControllerList();
+    // The current kinematics, the controller state and the motion engine with
+    // its thread, in this order.
     MachineStartup::StartMotion();
-    MainWindowInstance = new MainWindow();
-    CommandInstance = &MainWindowInstance->GetCommand();
+    Trace("Kinematics");
+    Trace("ControllerState");
+    Trace("MotionEngine");
+    Trace("Command");
+    // The application's command object: "Keys.txt", the default M-code
+    // scripts and the named pipe with its thread.
+    CommandInstance = new Command();
     CommandScriptsInstance = CommandInstance;
     MainWindowControlInstance = &windowControl;
-    MainFormInstance = &MainWindowInstance->GetMainForm();
+    Trace("GCode_Loader");
+    GCode_LoaderInstance = new GCode_Loader();
+    PreviewTotalsViewInstance = GCode_LoaderInstance;
+    // The G-code panel (with the MDI line and the simulation slider) and the
+    // 3D view take their places here, in this order, once they exist.
+    Trace("MainForm");
+    MainFormInstance = new MainForm(MainWindowInstance);
     LogSinkInstance = MainFormInstance;
+    ConverterMessagesInstance = MainFormInstance;
+    PreviewMessagesInstance = MainFormInstance;
+    ThemeColourBuilderInstance = &themeTable;
+    ThemeColourTable::BuildFromBaseColour(3, juce::Colour(SettingsDataInstance.displayColorCustom));
     presenter = std::make_unique<ProgramDialogPresenter>();
     Interpreter::ProgramDialogHooksInstance = presenter.get();
-    if (hidden) MainWindowInstance->setVisible(false);
-    if (ControllerStateInstance != nullptr) ControllerStateInstance->OpenSaved();
+    MainWindowInstance->SetMainForm(MainFormInstance);
+    if (CommandItem* cw = CommandInstance->GetItem(263)) cw->ticked = true;
+    if (CommandItem* ccw = CommandInstance->GetItem(264)) ccw->ticked = false;
 
+    Trace("OpenController");
+    if (ControllerStateInstance != nullptr)
+    {
+        ControllerStateInstance->OpenSaved();
+        // Its first status now: until it reports an empty buffer the machine
+        // counts as busy, and a program named on the command line would not open.
+        if (ControllerStateInstance->IsConnected()) ControllerStateInstance->UpdateNow();
+    }
+    Trace("Interpreter");
     const juce::File profile = ProfileFolder();
     MachineStartup::PrepareInterpreter(profile);
-    MachineStartup::LoadKinematicsScript(profile);
+    Trace("KinematicsScript");
+    if (!MachineStartup::LoadKinematicsScript(profile))
+        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, "",
+                                               "ERROR: Kinematics failed to initialize!", "OK");
+
+    MainWindowInstance->FinishStartup();
+    if (hidden) MainWindowInstance->setVisible(false);
+    // The panels' visibility is restored here once the layout exists.
+    CommandInstance->RebuildShortcutList();
+    CommandInstance->RefreshAll();
+    if (MotionEngineInstance != nullptr) MotionEngineInstance->ReloadInputMap();
+    UIStateManagerInstance.RequestRebuild();
+    SettingsData::LoadMdiHistory();
+    Trace("Timers");
+    UIStateManagerInstance.Start(SettingsDataInstance.displayRefresh);
 }
 
 void Stop()
 {
-    // The engine's thread and the controller stop first: nothing may post to
-    // the window side while it goes away, and the simulator's position must
-    // be back in the settings record before the record is saved.
-    MachineStartup::StopMotion();
-    MotionEngineHostInstance = nullptr;
-    delete ControllerListInstance;
-    ControllerListInstance = nullptr;
+    Trace("Stop");
+    UIStateManagerInstance.Stop();
+    UIStateManagerInstance.Clear();
+    if (MainWindowInstance != nullptr) MainWindowInstance->BeginShutdown();
+    if (MainFormInstance != nullptr)
+    {
+        // The global interpreter saves at a program's end; at quit its
+        // persistent parameters are written once more, and a failure said.
+        if (Interpreter::InterpreterInstance != nullptr && !Interpreter::InterpreterInstance->SaveParameters())
+            ReportSaveFailure("parameters", juce::String(Interpreter::InterpreterInstance->GetParameterFile()));
+        // The preview build stops before the store it reads is emptied.
+        if (GCode_LoaderInstance != nullptr) GCode_LoaderInstance->Clear();
+        if (Interpreter::ProgramStoreInstance != nullptr) Interpreter::ProgramStoreInstance->Clear();
+        SettingsData::SaveMdiHistory();
+    }
+
+    // Nothing a worker could still reach goes before the worker has stopped:
+    // the form first (only the message thread uses it), then the engine's
+    // thread, which posts to the command object, then the command object.
+    Trace("~MainForm");
     Interpreter::ProgramDialogHooksInstance = nullptr;
     presenter.reset();
+    ConverterMessagesInstance = nullptr;
     LogSinkInstance = nullptr;
+    ThemeColourBuilderInstance = nullptr;
+    PreviewMessagesInstance = nullptr;
+    delete MainFormInstance;
     MainFormInstance = nullptr;
+    Trace("~GCode_Loader");
+    PreviewTotalsViewInstance = nullptr;
+    delete GCode_LoaderInstance;   // stops its thread within its time-out
+    GCode_LoaderInstance = nullptr;
+    if (MotionEngineInstance != nullptr) MotionEngineInstance->Halt();
+    MotionEngineHostInstance = nullptr;
+    Trace("~Command");
     CommandScriptsInstance = nullptr;
     MainWindowControlInstance = nullptr;
+    delete CommandInstance;
     CommandInstance = nullptr;
+    // The engine, the controller state (its controller closed, so the
+    // simulator's position is back in the settings record) and the kinematics.
+    Trace("~MotionEngine");
+    MachineStartup::StopMotion();
+    Trace("~ControllerList");
+    delete ControllerListInstance;
+    ControllerListInstance = nullptr;
+    Trace("~MainWindow");
     delete MainWindowInstance;
     MainWindowInstance = nullptr;
 
-    SettingsData::Shutdown();
+    if (!SettingsData::Shutdown()) ReportSaveFailure("settings", juce::String());
     MachineStartup::Stop();
+}
+
+const juce::StringArray& GetTrace()
+{
+    return trace;
 }
 }

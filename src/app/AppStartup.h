@@ -7,6 +7,7 @@
 // user-interface side.
 //
 // Threads: message thread only.
+#include <juce_core/juce_core.h>
 
 namespace AppStartup
 {
@@ -22,4 +23,7 @@ namespace AppStartup
     /// settings (saved while the kinematics registry is still published),
     /// the machine side. Safe when nothing or only StartMachine ran.
     void Stop();
+    /// The steps StartWindow and Stop took, in order (also printed as
+    /// "Start-up: <step>" lines).
+    const juce::StringArray& GetTrace();
 }

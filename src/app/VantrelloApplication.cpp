@@ -27,9 +27,8 @@ void VantrelloApplication::initialise(const juce::String& commandLine)
 
     juce::Desktop::setScreenSaverEnabled(false);
 
-    auto* splash = new Splash();
-    splash->DeleteAfterDelay(3.0);
-    delete splash;  // the framework owns the splash window itself
+    // The framework deletes the splash after its delay or at a click.
+    (new Splash())->DeleteAfterDelay(3.0);
 
     AppStartup::StartWindow(commandLine == "hide");
 

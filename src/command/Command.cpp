@@ -35,6 +35,7 @@ Command::Command(const KeyMap& keys) : alive(std::make_shared<Command*>(this))
 
 Command::~Command()
 {
+    StopPipe();
     *alive = nullptr;
     items.clear();
     shortcuts.clear();

@@ -1,15 +1,21 @@
 #pragma once
 // The command object: the table of the 1,203 numbered user actions (ids 0 to
 // 1202, index = id), the script files of the machine commands with their
-// built-in defaults, and the actions that external text commands post to the
-// message thread. The dispatcher, handlers and named pipe build on it.
+// built-in defaults, the key bindings of the profile, and the named pipe with
+// its command thread, through which other programs drive and query the
+// machine.
 //
 // Threads: created, used and destroyed on the message thread, except
-// ProcessCommandLine and RefreshASync, which any thread may call: they only
-// read enabled flags and post to the message thread.
+// ProcessCommandLine, AnswerQuery, Write/ReadParameter and RefreshASync, which
+// any thread may call (the command thread does): they post actions to the
+// message thread, read published state, and reach the interpreter only on the
+// motion engine's thread.
 #include "command/CommandInstances.h"
 #include "command/CommandItem.h"
 #include "command/PipeLine.h"
+#include "command/CommandPipe.h"
+#include "command/CommandThread.h"
+#include "command/KeysFile.h"
 #include "interpreter/InterpreterInstances.h"
 #include <juce_core/juce_core.h>
 #include <memory>
@@ -32,8 +38,9 @@ public:
     using KeyMap = std::unordered_map<juce::String, KeyBinding>;
 
     /// Builds every item from the settings record, the recent-file list and
-    /// the program's translation table, with the bindings of `keys`.
-    explicit Command(const KeyMap& keys = {});
+    /// the program's translation table, with the bindings of `keys`. No pipe,
+    /// no thread, no files: the table alone.
+    explicit Command(const KeyMap& keys);
     ~Command() override;
 
     enum Ids
@@ -100,33 +107,193 @@ public:
 
     // ---- external text commands and their posted actions (Command_Pipe.cpp)
 
-    /// Posts the action of a keyword line after its enabled test; other lines
-    /// are left to the query protocol. Any thread.
+    /// One line of the pipe (answers written to it when `replyThroughPipe`)
+    /// or of a forwarded start: actions are posted, queries and "param "
+    /// lines answered at once; other lines are ignored. Any thread.
     void ProcessCommandLine(const juce::String& line, bool replyThroughPipe);
-    /// Posts the action of an already matched line when its test passes; true
-    /// when something was posted. Any thread.
+    /// Posts the action of an already matched line ("open ": only for an
+    /// existing file); where it runs, it runs only when the command it needs
+    /// is enabled by the state of that moment. True when posted. Any thread.
     bool PostPipeAction(const PipeLine::Match& match);
     /// Runs a matched action now. Message thread.
     void RunPipeAction(const PipeLine::Match& match);
     /// Posts one RefreshAll to the message thread. Any thread.
     void RefreshASync();
 
-    void EmergencyStop();
-    void StartProgram();
-    void StopProgram();
-    void PauseProgram();
-    /// Opens a file by its type. Message thread only.
-    void OpenFile(const juce::File& file);
     /// Replaces the loaded program by `text` (lines at line feeds).
     void LoadProgramText(const juce::String& text);
     void FileClose();
     void FileExit();
-    /// Recomputes enabled and ticked states.
+
+    // ---- dispatcher, command state and machine control
+    //      (Command_Dispatch.cpp, Command_State.cpp, Command_Machine.cpp, Command_File.cpp)
+    //      Message thread unless said otherwise.
+
+    /// Runs the handler of `id`: 1 when the id has one, 0 otherwise. `value`
+    /// is read only by the commands that take one; `state` is 1 when a held
+    /// key or an active input fires the command. The execute hook is told
+    /// the id afterwards, also when nothing ran.
+    int ExecuteCommand(int id, const void* value = nullptr, int state = 0);
+    /// One reading of the machine and user-interface state the rules use.
+    struct StateSnapshot
+    {
+        bool uiBlocked = false, programLoaded = false, connected = false, firmwareAccepted = false;
+        bool busy = false;
+        int ctrl = 0;
+        int kind = 0;
+        int32_t outputs = 0;
+    };
+    StateSnapshot TakeSnapshot() const;
+    /// Recomputes ids from..to (0: 1 and 1202) from one snapshot.
+    void RefreshStates(int from, int to);
+    /// The rule of one id: 1 when it has one.
+    int RefreshItemState(int id, const StateSnapshot& s);
+    /// RefreshStates over every id.
     void RefreshAll();
-    /// True while the machine runs or the controller holds moves.
-    bool IsMachineBusy() const;
+    /// True while the controller (connected, firmware accepted) runs or holds moves.
+    static bool IsMachineBusy();
+    /// The controller is connected and its firmware accepted.
+    static bool IsControllerReady();
+    /// Replaces the item's display text; the caller passes an id that has an item.
+    CommandItem* SetItemText(int id, const juce::String& text);
+    /// The display texts of the item's ancestors and itself, joined by `separator`.
+    juce::String GetItemFullText(int id, const juce::String& separator) const;
+    int64_t GetKeyForCommand(int id) const;
+    /// 0 when no item with a key carries `key`.
+    int FindByKey(int64_t key) const;
+    int FindByMDIText(const juce::String& text) const;
+
+    /// Engages the emergency stop; never releases it. Any source that is not
+    /// a deliberate menu choice uses this one.
+    void EmergencyStop();
+    /// The menu entry: engages, or releases a hard stop already in force.
+    void ToggleEmergencyStop();
+    void StartProgram() { Start(0, 0); }
+    /// Starts lines first..last (0: from the beginning, to the end).
+    void Start(int firstLine, int lastLine);
+    void StopProgram();
+    void PauseProgram();
+    void ToggleOption(int id);
+    void ToggleCoolant(int id);
+    void ToggleSpindle();
+    void ReverseSpindle();
+    void ToggleOutput(int n);
+    /// The end of a run, on the message thread; `reload` for the script
+    /// commands that reload the program afterwards.
+    void OnRunFinished(bool reload);
+    /// The "_coord_*_dlg" parameters for a "To Value ..." script; null does nothing.
+    struct AxisValue { int axis; double value; };
+    static void SetValueDialogParams(const AxisValue* value);
+    /// Completion callbacks for the engine (engine thread: they only post).
+    static void MotionEngineDone();
+    static void MotionEngineDoneReload();
+
+    /// Opens a file by its type (G-code only so far). Nothing while busy.
+    void OpenFile(const juce::File& file);
+    /// Clears the store and loads the file into it; false when it could not.
+    bool LoadProgramFile(const juce::File& file);
+    /// "File/Open ...": asks for a file and opens it.
+    void OpenFileDialog();
+
+
+    // ---- the application's command object: key bindings, named pipe, the
+    // command thread, the query protocol and the script-running commands
+    // (Command_Thread.cpp, Command_Keys.cpp, Command_Pipe*.cpp,
+    // Command_ScriptRun*.cpp)
+
+    /// Where the application's command object finds its files.
+    struct Setup
+    {
+        /// Holds "Keys.txt" and the "Scripts" folder; a default File: none.
+        juce::File profileFolder;
+        /// Holds the FIFOs; a default File: no pipe.
+        juce::File pipeFolder;
+    };
+    /// The application's command object: Setup from the settings record's
+    /// profile and CommandPipe::DefaultFolder().
+    Command();
+    /// Reads (or creates with the defaults) the profile's "Keys.txt", builds
+    /// the items with those bindings, writes the missing default M-code
+    /// scripts, creates the named pipe "Vantrello" and starts the "Command"
+    /// thread that reads it. A pipe that cannot be made leaves only the pipe
+    /// out (logged). Message thread.
+    explicit Command(const Setup& setup);
+    static Setup ApplicationSetup();
+    /// Stops the command thread (it ends within its read and answer
+    /// time-outs) and removes the FIFOs. Safe to call more than once; the
+    /// destructor calls it first.
+    void StopPipe();
+    /// The pipe, or null when it is off.
+    CommandPipe* GetPipe() const { return pipe.get(); }
+    /// Reads "Keys.txt" of `profileFolder` into `map` (defaults written when
+    /// it is missing); logs what it could not do. A default File reads nothing.
+    static void LoadKeys(const juce::File& profileFolder, KeyMap& map);
+    /// Writes every item's binding into the profile's "Keys.txt" (the
+    /// shortcuts page's save); false when it could not be written.
+    bool SaveKeys(const juce::File& profileFolder) const;
+    /// Writes the built-in text of M-code n into "Scripts/M<n>.gcode" of the
+    /// profile; unless `force`, only when that file does not exist. False when
+    /// nothing was written.
+    static bool WriteDefaultMCodeScript(const juce::File& profileFolder, int n, bool force);
+    bool WriteDefaultMCodeScript(int n, bool force) const;
+    /// The built-in text of M-code n; empty for other numbers.
+    static const char* DefaultMCodeScript(int n);
+
+    /// Where the pipe's actions and answers go. The command object's own way
+    /// posts actions to the message thread and writes answers to standard
+    /// output and the pipe; tests and fuzz targets capture them instead.
+    class PipeSink
+    {
+    public:
+        virtual ~PipeSink() = default;
+        virtual void PostAction(const PipeLine::Match& action) = 0;
+        /// `text` ends with "\n"; `throughPipe` is the caller's reply flag.
+        virtual void Answer(const std::string& text, bool throughPipe) = 0;
+    };
+    /// Null restores the command object's own way. Set before lines arrive.
+    void SetPipeSink(PipeSink* s) { sink = s; }
+    /// Answers a query line; false when the line is no query. Any thread.
+    bool AnswerQuery(const juce::String& line, bool replyThroughPipe);
+    /// Writes a parameter ("param " with one "="); on the motion engine's
+    /// thread when it runs, so the interpreter never sees it mid-line.
+    void WriteParameter(const juce::String& name, double value);
+    /// Reads a parameter as "param " with a name alone answers it.
+    double ReadParameter(const juce::String& name);
+
+    /// The script-running commands: the item's script file, or its built-in
+    /// default written into the profile first; refused runs show "Error in
+    /// G-Code". `callback` is the engine's completion.
+    using RunCallback = void (*)();
+    void RunItemScript(int id, RunCallback callback);
+    /// RunItemScript with the callback of its id's table row; false when `id`
+    /// is not a script-running command of that table.
+    bool RunScriptCommand(int id);
+    /// True for the ids whose completion also reloads the program preview.
+    static bool ScriptCommandReloads(int id);
+    void ChangeTool(int n);
+    void SelectTool(int n);
+    /// `parentId` is a group's "Axis To Zero" item; axis 0..8, else nothing.
+    void AxisToZero(int parentId, int axis);
+    /// `valueId` is a group's "To Value ..." item; null does nothing.
+    void ToValue(int valueId, const AxisValue* record);
+    /// The dispatcher's part for the ids of the script-running commands:
+    /// tool change and select, the scripts, the "Axis To Zero" parents (an
+    /// int axis index at `value`) and the "To Value ..." items (an AxisValue
+    /// at `value`). False for every other id, the "To ..." entries of the
+    /// coordinate dialogs among them.
+    bool DispatchScriptCommand(int id, const void* value);
 
 private:
+    void AnswerText(const std::string& text, bool replyThroughPipe);
+    /// Refreshes and tests the command the keyword needs. Message thread.
+    bool IsActionAllowed(PipeLine::Keyword keyword);
+    void AnswerParameterLine(const juce::String& rest, bool replyThroughPipe);
+    bool RunScriptOf(const CommandItem* item, RunCallback callback, bool unknownErrorText);
+    std::unique_ptr<CommandPipe> pipe;
+    std::unique_ptr<CommandThread> thread;
+    PipeSink* sink = nullptr;
+    juce::File profile;
+
     std::vector<std::unique_ptr<CommandItem>> items;
     std::vector<CommandItem*> shortcuts;
     std::vector<std::unique_ptr<UserDefinedScript>> userDefined;

@@ -22,6 +22,9 @@ public:
     /// Runs a line as if typed into the MDI field (which refuses as it does
     /// for typed text). Message thread.
     virtual void ExecuteMdi(const juce::String& text) = 0;
+    /// Whether a dialog of the main form is open or its busy overlay shown:
+    /// the commands that need the operator's attention are then off.
+    virtual bool IsUserInterfaceBlocked() const { return false; }
 };
 
 /// The main window's controls; null while there is no main window, and the

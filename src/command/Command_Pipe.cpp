@@ -6,25 +6,40 @@
 #include "interpreter/store/LineListCls.h"
 #include <juce_events/juce_events.h>
 
-void Command::ProcessCommandLine(const juce::String& line, bool /*replyThroughPipe*/)
+void Command::ProcessCommandLine(const juce::String& line, bool replyThroughPipe)
 {
-    if (line.isEmpty() || line.startsWithChar('/') || line.startsWithChar('-') || line.startsWith("profile")) return;
+    // Options of a forwarded start, never keywords.
+    if (line.isEmpty() || line.startsWithChar('/') || line.startsWithChar('-') || line.startsWithIgnoreCase("profile"))
+        return;
     const PipeLine::Match match = PipeLine::MatchLine(line);
-    if (match.keyword != PipeLine::Keyword::None) PostPipeAction(match);
+    if (match.keyword != PipeLine::Keyword::None)
+    {
+        PostPipeAction(match);
+        return;
+    }
+    if (line.startsWith("param "))
+    {
+        AnswerParameterLine(line.substring(6), replyThroughPipe);
+        return;
+    }
+    AnswerQuery(line, replyThroughPipe);
+}
+
+bool Command::IsActionAllowed(PipeLine::Keyword keyword)
+{
+    const int required = PipeLine::RequiredCommand(keyword);
+    if (required < 0) return true;
+    // The flags are only as fresh as the last refresh, which may be long ago
+    // (no one touched the window): the command's rule is applied now.
+    RefreshStates(required, required);
+    const CommandItem* item = GetItem(required);
+    return item != nullptr && item->enabled;
 }
 
 bool Command::PostPipeAction(const PipeLine::Match& match)
 {
     using PipeLine::Keyword;
     if (match.keyword == Keyword::None) return false;
-    const int required = PipeLine::RequiredCommand(match.keyword);
-    if (required >= 0)
-    {
-        // Read without a lock on purpose: the handler tests its own
-        // conditions again when the action runs.
-        const CommandItem* item = GetItem(required);
-        if (item == nullptr || !item->enabled) return false;
-    }
     PipeLine::Match action = match;
     if (match.keyword == Keyword::Open)
     {
@@ -32,10 +47,18 @@ bool Command::PostPipeAction(const PipeLine::Match& match)
         if (file == juce::File() || !file.existsAsFile()) return false;
         action.argument = file.getFullPathName();
     }
+    if (sink != nullptr)
+    {
+        sink->PostAction(action);
+        return true;
+    }
     std::weak_ptr<Command*> target = alive;
     return juce::MessageManager::callAsync([target, action] {
-        if (auto self = target.lock())
-            if (*self != nullptr) (*self)->RunPipeAction(action);
+        auto self = target.lock();
+        // The command's own rule decides where the action runs, on the state
+        // of that moment: a start that came in between is seen.
+        if (self != nullptr && *self != nullptr && (*self)->IsActionAllowed(action.keyword))
+            (*self)->RunPipeAction(action);
     });
 }
 
@@ -72,53 +95,3 @@ void Command::RefreshASync()
             if (*self != nullptr) (*self)->RefreshAll();
     });
 }
-
-// The motion engine and the controller link are not part of this build yet:
-// the machine actions say so in the log instead of doing nothing silently.
-void Command::EmergencyStop() { AppServices::LogAdd("Emergency stop: no controller link", false); }
-void Command::StartProgram() { AppServices::LogAdd("Start: no motion engine", false); RefreshAll(); }
-void Command::StopProgram() { AppServices::LogAdd("Stop: no motion engine", false); }
-void Command::PauseProgram() { AppServices::LogAdd("Pause: no motion engine", false); }
-
-bool Command::IsMachineBusy() const
-{
-    return false;
-}
-
-void Command::OpenFile(const juce::File& file)
-{
-    if (IsMachineBusy()) return;
-    AppServices::LogAdd(("Open file: " + file.getFullPathName()).toStdString(), false);
-}
-
-void Command::LoadProgramText(const juce::String& text)
-{
-    Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
-    if (IsMachineBusy() || store == nullptr) return;
-    store->Clear();
-    if (text.isEmpty()) return;
-    juce::StringArray lines;
-    lines.addTokens(text, "\n", "");
-    for (int i = 0; i < lines.size(); ++i)
-        if (store->AddLineString(lines[i]) <= 0)
-        {
-            // Half a program must not run: the store is left empty.
-            store->Clear();
-            AppServices::LogAdd(("Program text refused at line " + juce::String(i + 1)).toStdString(), false);
-            return;
-        }
-    store->BuildIndex();
-}
-
-void Command::FileClose()
-{
-    if (IsMachineBusy() || Interpreter::ProgramStoreInstance == nullptr) return;
-    Interpreter::ProgramStoreInstance->Clear();
-}
-
-void Command::FileExit()
-{
-    if (juce::JUCEApplicationBase::getInstance() != nullptr) juce::JUCEApplicationBase::quit();
-}
-
-void Command::RefreshAll() {}

@@ -62,8 +62,7 @@ bool ControllerSim::Open()
             motorPos[i] = loadPos[i] - slack[i];
         }
         thcValue = speed = accel = 0;
-        spindleDir = 0;
-        spindleSet = spindleActual = 0;
+        spindle = SimSpindle();
         outputs = 0;
         std::fill(std::begin(pwmFreq), std::end(pwmFreq), 0);
         std::fill(std::begin(pwmDuty), std::end(pwmDuty), 0);
@@ -354,7 +353,7 @@ void ControllerSim::CopyToState()
         // A finished hard stop leaves the spindle and coolant off, as the
         // controller's own emergency handling does.
         ApplySpindleCmd(1);
-        spindleSet = 0;
+        spindle.set = 0;
         for (int pin : { st.ioOutputFloodPin, st.ioOutputMistPin })
             if (pin > 0) ApplyOutput(pin, 0);
     }
@@ -366,7 +365,7 @@ void ControllerSim::CopyToState()
     }
     w.speed = speed;
     w.accel = accel;
-    w.spindle = spindleDir * spindleSet;
+    w.spindle = spindle.Commanded();
     WriteBufferFields(FreePlaces());
     w.sourceIdx = sourceIdx;
     w.outputs = outputs;
@@ -381,15 +380,15 @@ void ControllerSim::CopyToState()
     w.aux1 = w.aux2 = w.aux3 = w.aux4 = 0;
     w.error = false;
 
-    double reading = std::fabs(spindleActual);
+    double reading = std::fabs(spindle.actual);
     if (reading > 20)
     {
         noise = noise * 1103515245u + 12345u;
         const int r = int((noise >> 16) & 0x7fff);
-        reading = std::fabs(spindleActual + double(r % 1000 - 500) / 100.0);
+        reading = std::fabs(spindle.actual + double(r % 1000 - 500) / 100.0);
     }
     w.spindleIdxRpm = w.spindleRpm = reading;
-    w.spindleDir = (int8_t) (spindleActual > 0 ? 1 : spindleActual < 0 ? -1 : 0);
+    w.spindleDir = spindle.Sign();
     w.spindleIdxVal = w.spindleVal = 0;
     w.mpgRpm = w.encRpm = 0;
     w.mpgDir = w.encDir = 0;

@@ -27,6 +27,7 @@
 #include "controller/ControllerBase.h"
 #include "controller/ControllerSimObserver.h"
 #include "controller/SimPacer.h"
+#include "controller/SimSpindle.h"
 #include <juce_core/juce_core.h>
 #include <atomic>
 #include <cstdint>
@@ -134,8 +135,7 @@ private:
     bool backlashEnabled = false;
     int32_t backlashType = 0;
     double thcValue = 0, speed = 0, accel = 0;
-    int32_t spindleDir = 0;
-    double spindleSet = 0, spindleActual = 0;
+    SimSpindle spindle;
     int32_t outputs = 0, pwmFreq[3] = {}, pwmDuty[3] = {}, extOut[2] = {};
     uint32_t noise = 12345;      ///< spindle reading noise; touched by Update only
 };

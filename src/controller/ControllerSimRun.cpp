@@ -38,13 +38,9 @@ void ControllerSim::run()
     }
 }
 
-// The spindle's actual speed follows the commanded one at 10 rev/min per ms.
 void ControllerSim::RampSpindle(double elapsedMs)
 {
-    const double target = spindleDir * std::fabs(spindleSet);
-    const double step = 10.0 * std::max(0.0, elapsedMs);
-    if (spindleActual < target) spindleActual = std::min(target, spindleActual + step);
-    else if (spindleActual > target) spindleActual = std::max(target, spindleActual - step);
+    spindle.Ramp(elapsedMs);
 }
 
 // One cycle: nothing in emergency stop or during a dwell; else the oldest
@@ -181,8 +177,7 @@ void ControllerSim::ApplyPWM(int32_t channel, double frequency, double duty)
 void ControllerSim::ApplySpindle(int32_t direction, double speedIn, double frequency, double duty)
 {
     const SettingsData& st = SettingsDataInstance;
-    spindleDir = direction;
-    spindleSet = speedIn;
+    spindle.Run(direction, speedIn);
     SetBit(outputs, st.ioOutputSpindlePin, direction != 0);
     if (direction != 0) SetBit(outputs, st.ioOutputSpindleDirPin, direction < 0);
     ApplyPWM(st.ioOutputSpindleSpeedPin, frequency, duty);
@@ -191,16 +186,15 @@ void ControllerSim::ApplySpindle(int32_t direction, double speedIn, double frequ
 void ControllerSim::ApplySpindleCmd(int32_t command)
 {
     const SettingsData& st = SettingsDataInstance;
+    spindle.Command(command);
     if (command == 1)
     {
-        spindleDir = 0;
         SetBit(outputs, st.ioOutputSpindlePin, false);
         ApplyPWM(st.ioOutputSpindleSpeedPin, 0, 0);
     }
     else if (command == 2)
     {
-        spindleDir = -spindleDir;
-        if (spindleDir != 0) SetBit(outputs, st.ioOutputSpindleDirPin, spindleDir < 0);
+        if (spindle.direction != 0) SetBit(outputs, st.ioOutputSpindleDirPin, spindle.direction < 0);
     }
 }
 

@@ -336,11 +336,11 @@ void SettingsData::Load()
     AppServices::BuildThemeFromBaseColour(3, SettingsDataInstance.displayColorCustom);
 }
 
-void SettingsData::Save()
+bool SettingsData::Save()
 {
     auto* store = MySettingsInstance;
     if (store == nullptr)
-        return;
+        return true;
     auto& d = SettingsDataInstance;
     auto now = juce::Time::currentTimeMillis();
 
@@ -356,18 +356,21 @@ void SettingsData::Save()
     if (d.loadedFromOtherFile == 0)
     {
         store->doNotSave = false;
-        store->SaveIfNeeded();
+        return store->SaveIfNeeded();
     }
+    return true;
 }
 
-void SettingsData::Shutdown()
+bool SettingsData::Shutdown()
 {
+    bool saved = true;
     if (MySettingsInstance != nullptr)
     {
-        Save();
+        saved = Save();
         delete MySettingsInstance;
         MySettingsInstance = nullptr;
     }
     delete TranslationTableInstance;
     TranslationTableInstance = nullptr;
+    return saved;
 }

@@ -48,8 +48,9 @@ struct SettingsData
     /// Writes SettingsDataInstance, RecentFilesList and the parameters of every
     /// registered kinematics into MySettingsInstance and lets it write its file
     /// (unless loadedFromOtherFile is set). Adds the minutes run since the
-    /// previous save (or the start) to `tim`.
-    static void Save();
+    /// previous save (or the start) to `tim`. False when the file had to be
+    /// written and could not be (the old file is kept).
+    static bool Save();
     /// Reads the parameter values of every registered kinematics from the
     /// store into the registry: a missing or non-numeric key gives the
     /// class's own default. Without a store every entry takes its defaults.
@@ -67,8 +68,9 @@ struct SettingsData
     /// are replaced, others kept). False for an empty path, without a store,
     /// or when the file is not a readable settings file (nothing changed).
     static bool LoadFromFile(const wchar_t* path);
-    /// Saves, then deletes the settings store and the translation table.
-    static void Shutdown();
+    /// Saves, then deletes the settings store and the translation table;
+    /// what Save answered.
+    static bool Shutdown();
     /// Copies every field of `from` into `to`, each number with one whole
     /// store: the way to replace the live record while workers read it.
     static void StoreFields(SettingsData& to, const SettingsData& from);

@@ -6,6 +6,7 @@
 // Threads: set and cleared on the message thread; other threads only test
 // them for null.
 
+class Comp_GCode;
 class MainForm;
 class MainWindow;
 
@@ -13,3 +14,6 @@ class MainWindow;
 extern MainWindow* MainWindowInstance;
 /// The main form inside it; null until start-up has built the window.
 extern MainForm* MainFormInstance;
+/// The G-code panel (line list, simulation bar, MDI line); null until
+/// start-up has built it.
+extern Comp_GCode* CompGCodeInstance;

@@ -1,78 +1,181 @@
 #include "gui/MainForm.h"
+#include "gui/MainFormMessages.h"
+#include "gui/MainWindow.h"
+#include "gui/ThemeColourTable.h"
+#include "gui/UIStateManager.h"
+#include "command/Command.h"
+#include "controller/ControllerInstances.h"
+#include "controller/ControllerState.h"
 #include "core/SettingsData.h"
+#include "core/TranslationTable.h"
+#include "interpreter/InterpreterInstances.h"
+#include "interpreter/store/LineListCls.h"
+#include "motion/engine/MotionEngine.h"
+#include "motion/engine/MotionInstances.h"
+#include "preview/GCode_Loader.h"
 #include <cstdio>
 #include <mutex>
 
 MainForm* MainFormInstance = nullptr;
 
-MainForm::MainForm()
-{
-    setOpaque(true);
-}
-
-MainForm::~MainForm() = default;
-
-void MainForm::paint(juce::Graphics& g)
-{
-    g.fillAll(juce::Colour(0xff2b2f33));
-    g.setColour(juce::Colours::lightgrey);
-    g.setFont(18.0f);
-    g.drawText("Vantrello", getLocalBounds(), juce::Justification::centred);
-}
-
 namespace
 {
-void WriteLine(const std::string& line)
+const int64_t startTicks = juce::Time::getHighResolutionTicks();
+
+juce::String Tr(const char* text)
+{
+    return TranslationTableInstance != nullptr ? TranslationTableInstance->Translate(text) : juce::String(text);
+}
+
+void WriteLine(const juce::String& text)
 {
     static std::mutex m;
+    const std::string line = text.toStdString();
     std::lock_guard<std::mutex> lock(m);
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
+
+// The link lamp: a round lamp in one colour.
+struct LinkLed final : juce::Component
+{
+    juce::Colour colour { 0xFF555555 };
+    void Set(juce::Colour c)
+    {
+        if (c == colour) return;
+        colour = c;
+        repaint();
+    }
+    void paint(juce::Graphics& g) override
+    {
+        const auto r = getLocalBounds().toFloat().reduced(2.0f);
+        g.setColour(colour);
+        g.fillEllipse(r);
+        g.setColour(colour.brighter(0.6f).withAlpha(0.7f));
+        g.fillEllipse(r.reduced(r.getWidth() * 0.3f).translated(-r.getWidth() * 0.12f, -r.getHeight() * 0.12f));
+        g.setColour(juce::Colours::black.withAlpha(0.6f));
+        g.drawEllipse(r, 1.0f);
+    }
+};
+
+// Takes every click while the form is busy and shows the wait cursor.
+struct BusyOverlay final : juce::Component
+{
+    BusyOverlay() { setMouseCursor(juce::MouseCursor::WaitCursor); }
+    void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::black.withAlpha(0.25f)); }
+};
 }
+
+MainForm::MainForm(MainWindow* ownerWindow)
+    : juce::TabbedComponent(juce::TabbedButtonBar::TabsAtBottom), owner(ownerWindow)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    led = std::make_unique<LinkLed>();
+    // The main layout's panels, 3D view and line list fill this tab once they
+    // exist; until then it stays empty.
+    layoutMain = std::make_unique<juce::Component>();
+    addTab(" ", ThemeColourTable::Current(13), layoutMain.get(), false);
+    setTabBarDepth(26);
+    setCurrentTabIndex(0);
+    ApplyColours();
+    status.setColour(juce::Label::textColourId, ThemeColourTable::Current(4));
+    addAndMakeVisible(status);
+    addAndMakeVisible(bufferBar);
+    addAndMakeVisible(progressBar);
+    addAndMakeVisible(*led);
+    bufferBar.setPercentageDisplay(false);
+    UIStateManagerInstance.Add(this);
+}
+
+MainForm::~MainForm()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    UIStateManagerInstance.Remove(this);
+    busyOverlay.reset();
+    clearTabs();
+}
+
+void MainForm::ApplyColours()
+{
+    background = ThemeColourTable::Current(16);
+    setTabBackgroundColour(0, ThemeColourTable::Current(13));
+    setColour(juce::TabbedComponent::backgroundColourId, ThemeColourTable::Current(13));
+    setColour(juce::TabbedComponent::outlineColourId, ThemeColourTable::Current(6));
+    setOutline(0);
+    setIndent(-1);
+}
+
+void MainForm::paint(juce::Graphics& g)
+{
+    if (ThemeColourTable::Current(16) != background) ApplyColours();
+    g.fillAll(background);
+    juce::TabbedComponent::paint(g);
+}
+
+void MainForm::resized()
+{
+    juce::TabbedComponent::resized();
+    const int w = getWidth(), y = getHeight() - 21;
+    led->setBounds(w - 21, y, 19, 19);
+    bufferBar.setBounds(w - 51, y, 28, 19);
+    progressBar.setBounds(w - 153, y, 100, 19);
+    status.setBounds(100, y, juce::jmax(0, w - 153 - 100), 19);
+    if (busyOverlay != nullptr) busyOverlay->setBounds(getLocalBounds());
+}
+
+// ---- log, status and progress
 
 void MainForm::LogAdd(const juce::String& text, bool timed)
 {
-    juce::String line = text;
-    if (timed)
-    {
-        auto ticks = juce::Time::getHighResolutionTicks();
-        static const auto start = ticks;
-        line = juce::String((ticks - start) * 1000 / LogTickRate) + " " + text;
-    }
-    WriteLine(line.toStdString());
+    const int64_t ms = (juce::Time::getHighResolutionTicks() - startTicks) * 1000
+                       / juce::Time::getHighResolutionTicksPerSecond();
+    WriteLine(timed ? text + " (" + juce::String(ms) + "ms)" : text);
+    juce::MessageManager::callAsync([text, ms, timed] {
+        if (MainFormInstance != nullptr) MainFormInstance->AddLogLineNow(text, ms, timed);
+    });
+}
+
+void MainForm::AddLogLineNow(const juce::String& text, int64_t, bool)
+{
+    // The log window shows these lines once it exists.
+    logLines.add(text);
+}
+
+void MainForm::LogClear()
+{
+    juce::MessageManager::callAsync([] {
+        if (MainFormInstance != nullptr) MainFormInstance->logLines.clear();
+    });
 }
 
 void MainForm::SetStatusText(const juce::String& text)
 {
-    WriteLine(text.toStdString());
+    juce::MessageManager::callAsync([text] {
+        if (MainFormInstance != nullptr) MainFormInstance->status.setText(text, juce::dontSendNotification);
+    });
 }
 
 void MainForm::AddLogLine(const std::string& text, bool timed)
 {
-    LogAdd(juce::String(juce::CharPointer_UTF8(text.c_str())), timed);
+    LogAdd(juce::String::fromUTF8(text.c_str()), timed);
 }
 
 void MainForm::ShowStatusText(const std::string& text)
 {
-    SetStatusText(juce::String(juce::CharPointer_UTF8(text.c_str())));
+    SetStatusText(juce::String::fromUTF8(text.c_str()));
 }
 
-namespace
+void MainForm::SetProgressText(const juce::String& text)
 {
-// Dims the form and swallows its clicks while a program dialog waits for the
-// operator.
-struct BusyOverlay : juce::Component
-{
-    void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::black.withAlpha(0.4f)); }
-};
+    progressBar.setTextToDisplay(text);
 }
 
-void MainForm::SetBusy(bool busy)
+void MainForm::SetBusy(bool value)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    if (busy == IsBusy()) return;
+    if (value == busy) return;
+    busy = value;
     if (!busy)
     {
         busyOverlay.reset();
@@ -80,14 +183,189 @@ void MainForm::SetBusy(bool busy)
     }
     busyOverlay = std::make_unique<BusyOverlay>();
     addAndMakeVisible(*busyOverlay);
-    resized();
+    busyOverlay->setBounds(getLocalBounds());
+    busyOverlay->toFront(false);
 }
 
-void MainForm::resized()
+bool MainForm::IsDialogOpen() const
 {
-    if (busyOverlay != nullptr)
+    return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0;
+}
+
+juce::Colour MainForm::GetLedColour() const
+{
+    return static_cast<const LinkLed*>(led.get())->colour;
+}
+
+// ---- worker messages
+
+void MainForm::Progress(double value)
+{
+    (new MainForm_Progress_CB(value))->post();
+}
+
+void MainForm::State(int code)
+{
+    (new MainForm_State_CB(code))->post();
+}
+
+void MainForm::State(int code, const juce::String& text)
+{
+    (new MainForm_State_CB(code, text))->post();
+}
+
+void MainForm::ScriptMessage(const std::string& text)
+{
+    // The converter waits until the operator has read the message; it gives
+    // up when its thread is asked to stop, so a shut-down never hangs here.
+    auto closed = std::make_shared<juce::WaitableEvent>();
+    const juce::String message = juce::String::fromUTF8(text.c_str());
+    if (!juce::MessageManager::callAsync([closed, message] {
+            juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::InfoIcon, "", message, Tr("OK"),
+                                                   nullptr, juce::ModalCallbackFunction::create([closed](int) {
+                                                       closed->signal();
+                                                   }));
+        }))
+        return;
+    while (!closed->wait(100))
+        if (juce::Thread::currentThreadShouldExit()) return;
+}
+
+void MainForm::OnWorkerState(int code, const juce::String& text)
+{
+    auto refresh = [this] {
+        if (CommandInstance != nullptr) CommandInstance->RefreshAll();
+        ApplySettings();
+    };
+    // Shown without a nested message loop: a worker's message must never
+    // hold up the messages behind it (an e-stop among them).
+    auto alert = [](const juce::String& title, const juce::String& message) {
+        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, title, message, Tr("OK"));
+    };
+    const Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
+    switch (code)
     {
-        busyOverlay->setBounds(getLocalBounds());
-        busyOverlay->toFront(false);
+        case 0: case 1: refresh(); break;
+        case 2: refresh(); alert("Error in G-code!", text); break;
+        case 3: refresh(); alert("Abort!", "Operation was aborted."); break;
+        case 5:
+            if (store != nullptr && store->GetLineCount() > 0)
+            {
+                if (!Command::IsMachineBusy() && GCode_LoaderInstance != nullptr) GCode_LoaderInstance->Start();
+            }
+            else if (CommandInstance != nullptr)
+                CommandInstance->RefreshAll();
+            break;
+        case 6:
+            if (CommandInstance != nullptr) CommandInstance->RefreshAll();
+            alert("Error in import file!", "");
+            break;
+        default: break;
     }
+}
+
+void MainForm::ApplySettings()
+{
+    if (owner != nullptr) owner->ApplyLook();
+    ApplyColours();
+    resized();
+    repaint();
+}
+
+// ---- following the machine
+
+void MainForm::UpdateState()
+{
+    if (startupCountdown > 0)
+    {
+        if (--startupCountdown > 0) return;
+        StartupChecks();
+    }
+    if (ControllerStateInstance == nullptr)
+    {
+        static_cast<LinkLed*>(led.get())->Set(juce::Colour(0xFF555555));
+        return;
+    }
+    UpdateLink();
+    UpdateExecutingLine();
+}
+
+void MainForm::UpdateLink()
+{
+    const ControllerStatus s = ControllerStateInstance->Snapshot();
+    int link = s.connected ? 1 : 0;
+    if (!busy)
+    {
+        const double f = s.connected ? s.bufferUtil : 0.0;
+        if (f > 0.0)
+        {
+            bufferProgress = juce::jlimit(0.01, 0.9999, f);
+            link = 2;
+        }
+        else
+            bufferProgress = 0.0;
+    }
+    bool redraw = s.ctrl != lastStatusWord;
+    lastStatusWord = s.ctrl;
+    if (redraw || link != lastLink || s.firmwareAccepted != lastFirmwareAccepted || s.kind != lastKind)
+    {
+        juce::Colour c(0xFF555555);
+        if (link == 2) c = juce::Colour(0xFFFF0000);
+        else if (link == 1) c = s.firmwareAccepted ? juce::Colour(0xFF006400) : juce::Colour(0xFFFF4500);
+        static_cast<LinkLed*>(led.get())->Set(c);
+        if (CommandInstance != nullptr) CommandInstance->RefreshAll();
+        lastLink = link;
+        lastFirmwareAccepted = s.firmwareAccepted;
+        lastKind = s.kind;
+    }
+}
+
+void MainForm::UpdateExecutingLine()
+{
+    const int slot = ControllerStateInstance->Snapshot().sourceIdx;
+    if (slot == lastSlot) return;
+    lastSlot = slot;
+    const int line = MotionEngineInstance != nullptr && slot >= 0 ? MotionEngineInstance->GetBuffer().GetLineOfIndex(slot)
+                                                                  : -1;
+    // Line 0 is the program's first line, not "none".
+    if (line >= 0 && line != lastLine)
+    {
+        lastLine = line;
+        // The line list selects it here once it exists.
+    }
+}
+
+void MainForm::StartupChecks()
+{
+    auto warn = [](const char* text) {
+        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, "", Tr(text), Tr("OK"));
+    };
+    if (juce::SystemStats::getNumCpus() <= 1) warn("Computer with at least dual core CPU is recommended for this software!");
+    if (juce::SystemStats::getMemorySizeInMegabytes() < 1000)
+        warn("Computer with at least 1GB memory is recommended for this software!");
+    SettingsData& s = SettingsDataInstance;
+    const juce::String os = juce::SystemStats::getOperatingSystemName()
+                            + (juce::SystemStats::isOperatingSystem64Bit() ? " (64 bit)" : " (32 bit)");
+    os.copyToUTF32(reinterpret_cast<juce::juce_wchar*>(s.os), sizeof(s.os) - sizeof(wchar_t));
+    const juce::String cpu = juce::SystemStats::getCpuVendor() + " (" + juce::String(juce::SystemStats::getNumCpus()) + ")";
+    cpu.copyToUTF32(reinterpret_cast<juce::juce_wchar*>(s.cpu), sizeof(s.cpu) - sizeof(wchar_t));
+    s.mem = juce::SystemStats::getMemorySizeInMegabytes();
+    // The graphics text comes from the 3D view's context once it exists.
+    if (ControllerStateInstance != nullptr)
+    {
+        const ControllerStatus st = ControllerStateInstance->Snapshot();
+        if (st.connected && !st.firmwareAccepted) warn("Firmware version is not correct!");
+    }
+}
+
+// ---- dropped files
+
+bool MainForm::isInterestedInFileDrag(const juce::StringArray& files)
+{
+    return files.size() == 1;
+}
+
+void MainForm::filesDropped(const juce::StringArray& files, int, int)
+{
+    if (files.size() == 1 && CommandInstance != nullptr) CommandInstance->OpenFile(juce::File(files[0]));
 }

@@ -1,53 +1,106 @@
 #pragma once
-// The main form. This start-up version is an empty content component; its log
-// and status lines go to standard output. The tabbed form with its panels
-// replaces it.
+// The main form: the content of the main window. Its one tab holds the main
+// layout (panels, 3D view and line list come with their own components);
+// below it a status bar with the status text, the progress of worker jobs,
+// the controller buffer's fill and the link lamp. It is the program's hub
+// for log lines, status text, progress and the busy state, and follows the
+// controller on every tick of the user-interface timer.
 //
-// Threads: constructed and painted on the message thread; LogAdd and
-// SetStatusText may be called from any thread.
+// Threads: message thread, except LogAdd, LogClear, SetStatusText and the
+// worker messages (ConverterMessages, PreviewMessages), which any thread may make: they post and return.
 #include "gui/GuiInstances.h"
+#include "gui/UIState.h"
 #include "core/CoreInstances.h"
+#include "import/ImportInstances.h"
+#include "preview/PreviewInstances.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
 
 struct SettingsData;
+class MainWindow;
 
-class MainForm : public juce::Component, public LogSink
+class MainForm : public juce::TabbedComponent,
+                 public UIState,
+                 public juce::ComponentListener,
+                 public juce::FileDragAndDropTarget,
+                 public LogSink,
+                 public ConverterMessages,
+                 public PreviewMessages
 {
 public:
-    MainForm();
+    explicit MainForm(MainWindow* owner = nullptr);
     ~MainForm() override;
 
-    void paint(juce::Graphics& g) override;
+    // ---- from any thread
 
-    /// Posts a line for the application log; with `timed` it is prefixed by the
-    /// milliseconds since start.
+    /// Posts a line for the log; with `timed` the milliseconds since the
+    /// form was made travel with it. Also written to standard output.
     static void LogAdd(const juce::String& text, bool timed);
-    /// Posts a text for the status line and returns at once.
+    static void LogClear();
+    /// Posts a text for the status label.
     static void SetStatusText(const juce::String& text);
-    /// The headless libraries' log and status lines, once start-up has
-    /// published the form as LogSinkInstance.
     void AddLogLine(const std::string& text, bool timed) override;
     void ShowStatusText(const std::string& text) override;
+    void Progress(double value) override;
+    void State(int code) override;
+    void State(int code, const juce::String& text) override;
+    void ScriptMessage(const std::string& text) override;
 
-    /// Covers the form with a translucent overlay that takes every click
-    /// (true) or removes it (false), while a program dialog is open; setting
-    /// the state it already has does nothing. Message thread only.
+    // ---- message thread
+
+    void UpdateState() override;
+    void SetProgress(double value) { progress = value; }
+    void SetProgressText(const juce::String& text);
+    double* GetProgressValueRef() { return &progress; }
+    /// Shows the busy overlay (wait cursor, takes every click) or removes it.
     void SetBusy(bool busy);
-    bool IsBusy() const { return busyOverlay != nullptr; }
-    void resized() override;
+    bool IsBusy() const { return busy; }
+    /// Whether a dialog (a modal window) is open over the main window.
+    bool IsDialogOpen() const;
+    /// What a worker's end state does to the form (see the codes in
+    /// MainForm_State_CB).
+    void OnWorkerState(int code, const juce::String& text);
+    void ApplySettings();
 
-    /// Opens the settings dialog on a copy of the live settings record, after
-    /// asking for the settings password when one is set. Does nothing while a
-    /// settings window is open. Message thread only.
     void ShowSettings();
-    /// The settings window's close: with 2 the edited copy replaces the live
-    /// record, is saved and applied; any other result leaves everything as it
-    /// was. Message thread only.
     void OnSettingsClosed(int result, const SettingsData& copy);
     bool IsSettingsOpen() const { return settingsOpen; }
 
+    /// The program line last shown as executing; -1 before any.
+    int GetExecutingLine() const { return lastLine; }
+    /// The log lines so far.
+    const juce::StringArray& GetLogLines() const { return logLines; }
+    juce::String GetStatusText() const { return status.getText(); }
+    juce::Colour GetLedColour() const;
+    double GetBufferProgress() const { return bufferProgress; }
+    MainWindow* GetMainWindow() const { return owner; }
+
+    void resized() override;
+    void paint(juce::Graphics& g) override;
+    bool isInterestedInFileDrag(const juce::StringArray& files) override;
+    void filesDropped(const juce::StringArray& files, int x, int y) override;
+
 private:
-    bool settingsOpen = false;
+    void AddLogLineNow(const juce::String& text, int64_t ms, bool timed);
+    void StartupChecks();
+    void UpdateLink();
+    void UpdateExecutingLine();
+    void ApplyColours();
+
+    MainWindow* owner = nullptr;
+    juce::Colour background;
     std::unique_ptr<juce::Component> busyOverlay;
+    bool busy = false;
+    int startupCountdown = 10;
+    std::unique_ptr<juce::Component> layoutMain;
+    juce::Label status;
+    double progress = 0.0, bufferProgress = 0.0;
+    juce::ProgressBar progressBar { progress };
+    juce::ProgressBar bufferBar { bufferProgress };
+    std::unique_ptr<juce::Component> led;
+    juce::StringArray logLines;
+    bool settingsOpen = false;
+
+    int lastLink = 0, lastKind = 0, lastStatusWord = -1, lastSlot = -1, lastLine = -1;
+    bool lastFirmwareAccepted = true;
 };

@@ -31,7 +31,10 @@ void MainForm::ShowSettings()
     auto* form = new Form_Settings(copy.get());
     const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
     form->setSize(780, Form_Settings::WindowHeightFor(display != nullptr ? display->totalArea.getHeight() : 0));
-    auto* window = new MyDocumentWindow(this, form, MyDocumentWindow::None);
+    // Not on top, resizable, its place not remembered: the settings are a
+    // working window of their own, not a quick question.
+    auto* window = new MyDocumentWindow(this, form, false, true, false, false, form->getWidth(), form->getHeight(), false);
+    window->setResizeLimits(780, 400, 10000, 10000);
     juce::Component::SafePointer<MainForm> self(this);
     window->Show("Vantrello Settings", [self, copy](int result) {
         if (self != nullptr) self->OnSettingsClosed(result, *copy);

@@ -1,48 +1,256 @@
 #include "gui/MainWindow.h"
+#include "gui/IconImages.h"
 #include "gui/MainForm.h"
+#include "gui/ThemeColourTable.h"
 #include "command/Command.h"
 #include "core/SettingsData.h"
+#include "motion/engine/MotionEngine.h"
+#include "motion/engine/MotionInstances.h"
 
 MainWindow* MainWindowInstance = nullptr;
 
+namespace
+{
+// Until the program's own look and feel exists: the main window's title bar
+// shows the icon left of the menu bar and the title right of it, where the
+// menu bar does not cover them.
+struct TitleBarLook final : juce::LookAndFeel_V4
+{
+    void drawDocumentWindowTitleBar(juce::DocumentWindow& window, juce::Graphics& g, int w, int h, int, int,
+                                    const juce::Image* icon, bool) override
+    {
+        g.fillAll(window.getBackgroundColour().darker(0.3f));
+        auto* main = dynamic_cast<MainWindow*>(&window);
+        if (main == nullptr) return LookAndFeel_V4::drawDocumentWindowTitleBar(window, g, w, h, 0, 0, icon, false);
+        if (icon != nullptr && icon->isValid())
+            g.drawImageAt(*icon, (40 - icon->getWidth()) / 2, (h - icon->getHeight()) / 2);
+        const int x = main->GetMenuBarBounds().getRight() + 12;
+        g.setColour(ThemeColourTable::Current(4));
+        g.setFont(juce::Font((float) h * 0.6f));
+        g.drawText(window.getName(), x, 0, juce::jmax(0, w - x - 100), h, juce::Justification::centredLeft, true);
+    }
+};
+}
+
 MainWindow::MainWindow()
-    : juce::DocumentWindow("Vantrello", juce::Colour(0xff2b2f33), juce::DocumentWindow::allButtons)
+    : juce::DocumentWindow("Vantrello", ThemeColourTable::Current(16), juce::DocumentWindow::allButtons, true)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    command = std::make_unique<Command>();
+    juce::Process::setPriority(juce::Process::HighPriority);
+    juce::Thread::setCurrentThreadName("Vantrello");
+    lookAndFeel = std::make_unique<TitleBarLook>();
+    lookAndFeel->setUsingNativeAlertWindows(false);
+    juce::LookAndFeel::setDefaultLookAndFeel(lookAndFeel.get());
 
-    juce::String title(SettingsDataInstance.description);
-    setName(title.isNotEmpty() ? title : juce::String("Vantrello"));
-    setUsingNativeTitleBar(true);
-    setResizable(true, true);
-    mainForm = new MainForm();
-    setContentOwned(mainForm, false);
+    setFocusContainerType(juce::Component::FocusContainerType::focusContainer);
+    setWantsKeyboardFocus(true);
+    addKeyListener(this);
+    setUsingNativeTitleBar(false);
+    ApplyLook();
 
-    auto& s = SettingsDataInstance;
-    if (s.displayW > 100 && s.displayH > 100)
+    // A border of our own in front of the others, so the whole frame resizes.
+    border = std::make_unique<juce::ResizableBorderComponent>(this, getConstrainer());
+    Component::addChildComponent(*border);
+    border->setVisible(true);
+    border->setAlwaysOnTop(true);
+    setResizable(true, false);
+    setResizeLimits(640, 480, 10000, 10000);
+
+    const SettingsData& s = SettingsDataInstance;
+    if (s.displayW != 0 && s.displayH != 0)
         setBounds(s.displayX, s.displayY, s.displayW, s.displayH);
+    else if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        setBounds(display->userArea.withSizeKeepingCentre(juce::roundToIntAccurate(display->userArea.getWidth() * 0.6),
+                                                          juce::roundToIntAccurate(display->userArea.getHeight() * 0.6)));
     else
         centreWithSize(1024, 700);
-    setVisible(true);
-    ready = true;
+    Component::addAndMakeVisible(menuBar);
+    menuBar.setModel(this);
 }
 
 MainWindow::~MainWindow()
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    BeginShutdown();
+    menuBar.setModel(nullptr);
+    removeKeyListener(this);
+    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+    setLookAndFeel(nullptr);
+    border.reset();
+    lookAndFeel.reset();
+}
+
+void MainWindow::ApplyLook()
+{
+    const SettingsData& s = SettingsDataInstance;
+    const juce::String description(s.description);
+    setName(description.isNotEmpty() ? description : juce::String("Vantrello"));
+    const juce::MemoryBlock& icon = IconImages::ProgramIcon();
+    setIcon(RenderIconImage((int) (s.displayMenuSize * 0.75), icon.getData(), (int) icon.getSize(),
+                            ThemeColourTable::Current(14).contrasting(0.4f)));
+    setTitleBarHeight(s.displayMenuSize);
+    setBackgroundColour(ThemeColourTable::Current(16));
+    repaint();
+}
+
+void MainWindow::SetMainForm(MainForm* form)
+{
+    mainForm = form;
+    setContentNonOwned(form, false);
+}
+
+void MainWindow::FinishStartup()
+{
+    setVisible(true);
+    setOpaque(true);
+    menuBar.setVisible(true);
+    ready = true;
+    if (SettingsDataInstance.displayState == 1) setFullScreen(true);
+    resized();
+}
+
+void MainWindow::BeginShutdown()
+{
+    if (ready && isShowing() && mainForm != nullptr && mainForm->isShowing()) SaveWindowState();
     ready = false;
-    auto& s = SettingsDataInstance;
-    if (isShowing() && ! isMinimised())
+    if (mainForm != nullptr)
     {
-        auto b = getBounds();
-        s.displayX = b.getX(); s.displayY = b.getY(); s.displayW = b.getWidth(); s.displayH = b.getHeight();
+        clearContentComponent();
+        mainForm = nullptr;
     }
-    clearContentComponent();
-    mainForm = nullptr;
-    command.reset();
+}
+
+void MainWindow::SaveWindowState()
+{
+    SettingsData& s = SettingsDataInstance;
+    if (isFullScreen())
+    {
+        s.displayState = 1;
+        return;
+    }
+    const auto b = getBounds();
+    s.displayX = b.getX();
+    s.displayY = b.getY();
+    s.displayW = b.getWidth();
+    s.displayH = b.getHeight();
+    s.displayState = 0;
+}
+
+void MainWindow::resized()
+{
+    juce::DocumentWindow::resized();
+    if (border != nullptr) border->setBounds(getLocalBounds());
+    int width = 0;
+    for (const auto& name : getMenuBarNames())
+        width += getLookAndFeel().getMenuBarItemWidth(menuBar, 0, name);
+    const int height = getLookAndFeel().getDefaultMenuBarHeight();
+    menuBar.setBounds(40, (getTitleBarHeight() - height) / 2 + 1, width, height);
+    if (ready && isShowing() && mainForm != nullptr && mainForm->isShowing()) SaveWindowState();
+}
+
+void MainWindow::RefreshMenuBar()
+{
+    menuBar.setModel(nullptr);
+    menuBar.setModel(this);
+    resized();
 }
 
 void MainWindow::closeButtonPressed()
 {
-    juce::JUCEApplication::getInstance()->systemRequestedQuit();
+    RunCommand(Command::IdFileExit);
+}
+
+bool MainWindow::RunCommand(int id, int state)
+{
+    return CommandInstance != nullptr && CommandInstance->ExecuteCommand(id, nullptr, state) != 0;
+}
+
+void MainWindow::menuItemSelected(int id, int)
+{
+    if (id != 0) RunCommand(id);
+}
+
+// ---- keys
+
+int64_t MainWindow::KeyValue(const juce::KeyPress& key)
+{
+    return ((int64_t) key.getModifiers().getRawFlags() << 32) | (uint32_t) key.getKeyCode();
+}
+
+bool MainWindow::keyPressed(const juce::KeyPress& key, juce::Component*)
+{
+    if (CommandInstance == nullptr) return true;
+    const int id = CommandInstance->FindByKey(KeyValue(key));
+    // Jog keys are polled while they are held.
+    if (id >= 1144 && id <= 1187) return true;
+    const bool stopKey = id == Command::IdEmergencyStop || id == Command::IdProgramStop || id == Command::IdProgramPause;
+    const bool jogging = MotionEngineInstance != nullptr && MotionEngineInstance->GetJogDir(nullptr) != 0;
+    // A running jog swallows other keys, but never the ones that stop the machine.
+    if (jogging && !stopKey) return true;
+    if (id != 0) RunCommand(id, 1);
+    // Typed characters without a command go to the MDI line once it exists.
+    return true;
+}
+
+bool MainWindow::keyStateChanged(bool, juce::Component*)
+{
+    bool step = false;
+    PollKeyboardJog(step);
+    return true;
+}
+
+void MainWindow::modifierKeysChanged(const juce::ModifierKeys&)
+{
+    bool step = false;
+    PollKeyboardJog(step);
+}
+
+namespace
+{
+// The direction bits of the jog commands 1144..1195 (two bits per axis,
+// minus first) and whether each is a step jog.
+int32_t JogBits(int id, bool& step)
+{
+    static const int32_t diagonal[] = { 0x5, 0x9, 0x6, 0xA, 0x5000, 0x9000, 0x6000, 0xA000 };
+    step = id >= 1170;
+    if (id >= 1144 && id <= 1161) return 1 << (id - 1144);
+    if (id >= 1162 && id <= 1169) return diagonal[id - 1162];
+    if (id >= 1170 && id <= 1187) return 1 << (id - 1170);
+    if (id >= 1188 && id <= 1195) return diagonal[id - 1188];
+    return 0;
+}
+}
+
+void MainWindow::PollKeyboardJog(bool& step)
+{
+    step = false;
+    MotionEngine* engine = MotionEngineInstance;
+    if (CommandInstance == nullptr || engine == nullptr) return;
+    const int modifiers = juce::ModifierKeys::getCurrentModifiersRealtime().getRawFlags() & 7;
+    int32_t bits = 0;
+    for (int id = 1144; id <= 1195; ++id)
+    {
+        const int64_t key = CommandInstance->GetKeyForCommand(id);
+        if (key == 0 || (int) ((key >> 32) & 7) != modifiers) continue;
+        if (!juce::KeyPress::isKeyCurrentlyDown((int) (key & 0xffffffff))) continue;
+        bool isStep = false;
+        bits |= JogBits(id, isStep);
+        step = step || isStep;
+    }
+    const double speed = SettingsDataInstance.jogSpeed;
+    const bool jogging = engine->GetJogDir(nullptr) != 0;
+    if (bits == 0)
+    {
+        engine->ClearJogStepHold();
+        if (jogging) engine->Jog(0, 0.0);
+    }
+    else if (!jogging)
+    {
+        if (step) engine->JogStep(bits, SettingsDataInstance.jogStep, speed);
+        else engine->Jog(bits, speed);
+    }
+    else if (step)
+        engine->Jog(0, 0.0);
+    else
+        engine->Jog(bits, speed);
 }

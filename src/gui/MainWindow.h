@@ -1,36 +1,70 @@
 #pragma once
-// The application window. This start-up version builds the objects of the
-// user-interface side that exist so far (the command object and the main
-// form) and shows an empty main form titled with the product name; the
-// application's start-up (src/app) publishes them and builds the rest.
+// The application's only top-level window: it hosts the main form, carries
+// the menu bar with the five menus built from the command table inside its
+// own title bar, turns key presses into commands, polls held keys for
+// keyboard jogging and keeps its size, position and full-screen state in the
+// settings record. The application's start-up sequence (src/app) builds it
+// first and hands it the main form once the objects below it exist.
 //
-// Threads: constructed, used and deleted on the message thread; IsReady is read
-// from any thread.
+// Threads: constructed, used and deleted on the message thread; IsReady is
+// read from any thread.
 #include "gui/GuiInstances.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <atomic>
 #include <memory>
 
-class Command;
 class MainForm;
 
-class MainWindow : public juce::DocumentWindow
+class MainWindow : public juce::DocumentWindow, public juce::MenuBarModel, public juce::KeyListener
 {
 public:
+    /// The window on the desktop, not yet visible nor ready: title, icon,
+    /// look, border, limits and bounds from the settings.
     MainWindow();
     ~MainWindow() override;
 
-    /// True once the constructor has finished.
+    /// Takes the main form as content (not owned) and shows it.
+    void SetMainForm(MainForm* form);
+    /// The end of start-up: visible, menu bar shown, ready, full screen as saved.
+    void FinishStartup();
+    /// The start of shut-down: saves the window state while it is shown and
+    /// lets go of the content.
+    void BeginShutdown();
+
     bool IsReady() const { return ready.load(); }
+    juce::Rectangle<int> GetMenuBarBounds() const { return menuBar.getBounds(); }
+    void RefreshMenuBar();
+    /// Icon, title-bar height and title again from the settings.
+    void ApplyLook();
+    /// Runs a command as the menu or a key does; true when it had a handler.
+    bool RunCommand(int id, int state = 0);
+    /// Keyboard jog from the keys held now; `step` is set when a step key is held.
+    void PollKeyboardJog(bool& step);
 
+    // juce::DocumentWindow
     void closeButtonPressed() override;
+    void resized() override;
+    // juce::MenuBarModel
+    juce::StringArray getMenuBarNames() override;
+    juce::PopupMenu getMenuForIndex(int index, const juce::String& name) override;
+    void menuItemSelected(int id, int topLevelMenuIndex) override;
+    void menuBarActivated(bool active) override { menuBarActive = active; }
+    // juce::KeyListener
+    bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
+    bool keyStateChanged(bool isKeyDown, juce::Component* origin) override;
+    void modifierKeysChanged(const juce::ModifierKeys& modifiers) override;
 
-    /// What the window owns, for start-up to publish.
-    Command& GetCommand() { return *command; }
-    MainForm& GetMainForm() { return *mainForm; }
+    /// The 64-bit key value of a key press: modifier flags high, key code low.
+    static int64_t KeyValue(const juce::KeyPress& key);
 
 private:
-    std::unique_ptr<Command> command;
-    MainForm* mainForm = nullptr;   // the window's content component; the window owns it
+    juce::PopupMenu BuildMenu(int index);
+    void SaveWindowState();
+
     std::atomic<bool> ready { false };
+    std::unique_ptr<juce::LookAndFeel_V4> lookAndFeel;
+    juce::MenuBarComponent menuBar;
+    std::unique_ptr<juce::ResizableBorderComponent> border;
+    MainForm* mainForm = nullptr;
+    bool menuBarActive = false;
 };

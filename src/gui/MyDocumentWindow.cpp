@@ -1,25 +1,60 @@
 #include "gui/MyDocumentWindow.h"
 #include "gui/MainForm.h"
+#include "gui/ThemeColourTable.h"
+#include "command/Command.h"
+#include "core/SettingsData.h"
 
-MyDocumentWindow::MyDocumentWindow(MainForm* ownerForm, juce::Component* content, int flags)
-    : juce::DocumentWindow(juce::String(), juce::Colour(0xff2b2f33), juce::DocumentWindow::closeButton),
-      owner(ownerForm)
+MyDocumentWindow::MyDocumentWindow(MainForm*, juce::Component* ownedContent, bool alwaysOnTop, bool resizable,
+                                   bool productTitle, bool allButtons, int width, int height, bool remember)
+    : juce::DocumentWindow(productTitle ? "Vantrello" : "", ThemeColourTable::Current(16),
+                           resizable && allButtons ? juce::DocumentWindow::allButtons
+                                                   : juce::DocumentWindow::closeButton,
+                           true),
+      rememberPosition(remember)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    setUsingNativeTitleBar(true);
-    setResizable((flags & Resizable) != 0, false);
-    setContentOwned(content, true);
+    setAlwaysOnTop(alwaysOnTop);
+    setUsingNativeTitleBar(false);
+    setTitleBarHeight(SettingsDataInstance.displayMenuDlgSize);
+    setTitleBarTextCentred(false);
+    setResizable(resizable, resizable);
+    setResizeLimits(170, 132, 10000, 10000);
+    if (width == 0) width = ownedContent != nullptr ? ownedContent->getWidth() : 0;
+    if (width == 0) width = 320;
+    if (height == 0) height = ownedContent != nullptr ? ownedContent->getHeight() : 0;
+    if (height == 0) height = 240;
+    content = ownedContent;
+    if (content != nullptr)
+    {
+        content->setSize(width, height);
+        setContentNonOwned(content, true);
+    }
+    else
+        setSize(width, height);
+    const SettingsData& s = SettingsDataInstance;
+    if (rememberPosition && s.displayDlgX >= 0 && s.displayDlgY >= 0)
+        setCentrePosition(s.displayDlgX, s.displayDlgY);
+    else
+        centreWithSize(getWidth(), getHeight());
+    addKeyListener(this);
+}
+
+MyDocumentWindow::MyDocumentWindow(MainForm* owner, juce::Component* ownedContent, int flags)
+    : MyDocumentWindow(owner, ownedContent, true, (flags & Resizable) != 0, false, false, 0, 0, true)
+{
 }
 
 MyDocumentWindow::~MyDocumentWindow()
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    removeKeyListener(this);
+    clearContentComponent();
+    delete content;
 }
 
 void MyDocumentWindow::Show(const juce::String& title, std::function<void(int)> onClose)
 {
     setName(title);
-    centreAroundComponent(owner.getComponent(), getWidth(), getHeight());
     setVisible(true);
     enterModalState(true, juce::ModalCallbackFunction::create([onClose](int result) {
                         if (onClose) onClose(result);
@@ -27,7 +62,31 @@ void MyDocumentWindow::Show(const juce::String& title, std::function<void(int)> 
                     true);
 }
 
+void MyDocumentWindow::CloseWithResult(int result)
+{
+    if (rememberPosition)
+    {
+        SettingsDataInstance.displayDlgX = getX() + getWidth() / 2;
+        SettingsDataInstance.displayDlgY = getY() + getHeight() / 2;
+    }
+    // Leaving the modal state runs the caller's callback and, as the window
+    // was made modal with delete-when-dismissed, deletes it.
+    if (isCurrentlyModal(false)) exitModalState(result);
+    else delete this;
+}
+
 void MyDocumentWindow::closeButtonPressed()
 {
-    exitModalState(0);
+    CloseWithResult(0);
+}
+
+bool MyDocumentWindow::keyPressed(const juce::KeyPress& key, juce::Component*)
+{
+    // The main window does not see keys while a dialog is modal; the
+    // emergency stop must still work from the keyboard.
+    if (CommandInstance == nullptr) return false;
+    const int64_t code = ((int64_t) key.getModifiers().getRawFlags() << 32) | (uint32_t) key.getKeyCode();
+    if (CommandInstance->FindByKey(code) != Command::IdEmergencyStop) return false;
+    CommandInstance->ExecuteCommand(Command::IdEmergencyStop, nullptr, 1);
+    return true;
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The window that hosts a dialog form over the main form. It owns its
-// content, shows itself centred over its owner, runs modally and tells its
-// creator once when it has closed (by the close button or by its content
-// calling exitModalState), then deletes itself.
+// The window every dialog is shown in. It owns its content, takes its
+// colours from the theme, may remember where the user left it (one centre
+// for every dialog, `displayDlgX`/`displayDlgY`), runs modally and tells its
+// creator once, with the modal result, when it has closed; then it deletes
+// itself. The emergency-stop key works while it has the keyboard.
 //
 // Threads: message thread only.
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -10,7 +11,7 @@
 
 class MainForm;
 
-class MyDocumentWindow : public juce::DocumentWindow
+class MyDocumentWindow : public juce::DocumentWindow, private juce::KeyListener
 {
 public:
     enum Flags
@@ -19,7 +20,12 @@ public:
         Resizable = 1
     };
 
-    /// Takes ownership of `content`, which gives the window its size.
+    /// Takes ownership of `content`. A width or height of 0 takes the
+    /// content's, then 320 x 240. `owner` is not used.
+    MyDocumentWindow(MainForm* owner, juce::Component* content, bool alwaysOnTop, bool resizable,
+                     bool productTitle, bool allButtons, int width, int height, bool rememberPosition);
+    /// The program dialogs' form: on top, close button only, size from the
+    /// content, position remembered.
     MyDocumentWindow(MainForm* owner, juce::Component* content, int flags);
     ~MyDocumentWindow() override;
 
@@ -27,9 +33,14 @@ public:
     /// the modal result when the window closes; the window deletes itself
     /// right after.
     void Show(const juce::String& title, std::function<void(int)> onClose);
+    /// Closes with `result` (remembering the position when asked to).
+    void CloseWithResult(int result);
 
     void closeButtonPressed() override;
 
 private:
-    juce::Component::SafePointer<juce::Component> owner;
+    bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
+
+    bool rememberPosition = false;
+    juce::Component* content = nullptr;
 };

@@ -201,7 +201,7 @@ TEST_F(Install, OldFlatFilesAreMigratedAndHeldToTheirRanges)
 bool MainWindowViewable()
 {
     const char* cmd =
-        "for id in $(xwininfo -root -tree | grep '\"Vantrello\"' | grep -v '420x220' | awk '{print $1}'); do "
+        "for id in $(xwininfo -root -tree | grep '\"Vantrello\"' | grep -v '400x180' | awk '{print $1}'); do "
         "xwininfo -id $id | grep -q IsViewable && exit 0; done; exit 1";
     return std::system(cmd) == 0;
 }

@@ -19,7 +19,7 @@ void Defaults()
 TEST(CommandTable, IdsHaveTheirPathsParentsAndDisplayTexts)
 {
     Defaults();
-    const Command command;
+    const Command command { Command::KeyMap {} };
     struct Row { int id; const char* path; int parent; const char* display; int depth; };
     const Row rows[] = {
         { 0, "/Not Implemented", 0, "Not Implemented", 0 },
@@ -90,7 +90,7 @@ TEST(CommandTable, IdsHaveTheirPathsParentsAndDisplayTexts)
 TEST(CommandTable, EveryNamedPathIsUniqueSoKeysAndScriptFilesNeverCollide)
 {
     Defaults();
-    const Command command;
+    const Command command { Command::KeyMap {} };
     std::set<juce::String> seen;
     int placeholders = 0;
     for (int id = 0; id < command.GetCount(); ++id)
@@ -136,7 +136,7 @@ TEST(CommandTable, TicksStartFromTheSettings)
     SettingsDataInstance.displayGrid = 0;
     SettingsDataInstance.displayObjects = 2;
     {
-        const Command command;
+        const Command command { Command::KeyMap {} };
         EXPECT_TRUE(command.GetItem(234)->ticked);   // "> 0"
         EXPECT_FALSE(command.GetItem(172)->ticked);  // "> 0" with -1
         EXPECT_FALSE(command.GetItem(166)->ticked);
@@ -199,7 +199,7 @@ TEST(CommandTable, ATranslationOfAWholePathShowsItsLastSegment)
     TranslationTableInstance = &table;
     const bool loaded = table.LoadLanguage("de.txt");
     {
-        const Command command;
+        const Command command { Command::KeyMap {} };
         if (loaded) EXPECT_EQ(command.GetItem(1004)->displayText, "Referenzfahrt");
         EXPECT_EQ(command.GetItem(1009)->displayText, "Measure Surface");
     }

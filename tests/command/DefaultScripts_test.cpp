@@ -195,7 +195,7 @@ TEST(DefaultScripts, TheTextsDoNotDependOnTheSettings)
     SettingsDataInstance.homeOrder[2] = 1;
     SettingsDataInstance.homeDir[0] = 1;
     SettingsDataInstance.refSensorPin[0] = 3;
-    const Command command;
+    const Command command { Command::KeyMap {} };
     size_t i = 0;
     for (int id : IndexOfScripts())
         EXPECT_EQ(command.GetDefaultScript(command.GetItem(id), false).toStdString(), before[i++]) << id;

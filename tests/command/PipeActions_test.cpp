@@ -59,6 +59,8 @@ namespace
 struct RecordingWindow final : MainWindowControl
 {
     std::vector<std::string> calls;
+    bool blocked = false;
+    bool IsUserInterfaceBlocked() const override { return blocked; }
     void SetMainWindowVisible(bool visible) override { calls.push_back(visible ? "show" : "hide"); }
     void ExecuteMdi(const juce::String& text) override { calls.push_back("mdi " + text.toStdString()); }
 };
@@ -80,7 +82,7 @@ protected:
         savedStore = Interpreter::ProgramStoreInstance;
         Interpreter::ProgramStoreInstance = &store;
         MainWindowControlInstance = &window;
-        command = std::make_unique<Command>();
+        command = std::make_unique<Command>(Command::KeyMap {});
     }
     void TearDown() override
     {
@@ -89,7 +91,6 @@ protected:
         Interpreter::ProgramStoreInstance = savedStore;
         TempFolderTest::TearDown();
     }
-    void Enable(int id) { command->GetItem(id)->enabled = true; }
 
     Interpreter::LineListCls store;
     Interpreter::LineListCls* savedStore = nullptr;
@@ -99,11 +100,12 @@ protected:
 
 TEST_F(PipeActions, AGcodeLineLoadsItsLinesOnTheMessageThreadWhenPasteIsEnabled)
 {
+    window.blocked = true;      // a dialog is open: pasting is off
     command->ProcessCommandLine("gcode G0 X1|G1 Y2", false);
     RunPostedCalls();
-    EXPECT_EQ(store.GetLineCount(), 0) << "posted while disabled";
+    EXPECT_EQ(store.GetLineCount(), 0) << "run while disabled";
 
-    Enable(224);
+    window.blocked = false;
     // From the command thread, as pipe lines arrive.
     std::thread([this] { command->ProcessCommandLine("gcode \"G0 X1||(C:\\dir\\a.nc)\"", false); }).join();
     EXPECT_EQ(store.GetLineCount(), 0) << "run on the calling thread";
@@ -113,10 +115,11 @@ TEST_F(PipeActions, AGcodeLineLoadsItsLinesOnTheMessageThreadWhenPasteIsEnabled)
     EXPECT_EQ(store.GetLineText(1), "");
     EXPECT_EQ(store.GetLineText(2), "(C:\\dir\\a.nc)");
 
-    Enable(2);
+    // "File/Close" needs a previewed program; without the preview builder
+    // the text stays.
     command->ProcessCommandLine("close", false);
     RunPostedCalls();
-    EXPECT_EQ(store.GetLineCount(), 0);
+    EXPECT_EQ(store.GetLineCount(), 3);
 }
 
 TEST_F(PipeActions, WindowAndMdiActionsNeedNoEnabledCommand)
@@ -128,47 +131,71 @@ TEST_F(PipeActions, WindowAndMdiActionsNeedNoEnabledCommand)
     EXPECT_EQ(window.calls, (std::vector<std::string> { "hide", "show", "mdi G0 X5" }));
 }
 
-TEST_F(PipeActions, MachineActionsPostOnlyWhenTheirCommandIsEnabledExceptEmergencyStop)
+namespace
 {
-    LogCapture log;
-    for (const char* line : { "start", "stop", "pause", "exit", "estop" }) command->ProcessCommandLine(line, false);
-    RunPostedCalls();
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0].rfind("Emergency stop", 0), 0u);
+// Takes the actions and answers in place of the message thread and the pipe.
+struct CapturingSink final : Command::PipeSink
+{
+    std::vector<std::string> actions, answers;
+    void PostAction(const PipeLine::Match& action) override
+    {
+        static const char* const names[] = { "none", "estop", "start", "stop", "pause", "open", "gcode",
+                                             "close", "exit", "show", "hide", "mdi" };
+        actions.push_back(std::string(names[(int) action.keyword]) + (action.argument.isEmpty() ? "" : " ")
+                          + action.argument.toStdString());
+    }
+    void Answer(const std::string& text, bool) override { answers.push_back(text); }
+};
+}
 
-    log.lines.clear();
-    Enable(228);
-    command->ProcessCommandLine("start", false);
-    RunPostedCalls();
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0].rfind("Start", 0), 0u);
+TEST_F(PipeActions, ExactKeywordsBecomeActionsAndAreNotAnswered)
+{
+    CapturingSink sink;
+    command->SetPipeSink(&sink);
+    for (const char* line : { "start", "stop ", "pause", "exit", "estop", "Estop", "START", "Profile start" })
+        command->ProcessCommandLine(line, false);
+    EXPECT_EQ(sink.actions, (std::vector<std::string> { "start", "pause", "exit", "estop" }));
+    EXPECT_TRUE(sink.answers.empty()) << "actions are not answered";
 }
 
 TEST_F(PipeActions, OpenPostsOnlyForAnExistingFile)
 {
     const juce::File part = dir.getChildFile("my part.nc");
     ASSERT_TRUE(part.replaceWithText("G0 X1\n"));
-    Enable(3);
-    LogCapture log;
+    CapturingSink sink;
+    command->SetPipeSink(&sink);
     command->ProcessCommandLine("open \"" + dir.getFullPathName() + "\"", false);          // a folder
     command->ProcessCommandLine("open " + dir.getChildFile("none.nc").getFullPathName(), false);
     command->ProcessCommandLine("open \"" + part.getFullPathName() + "\"", false);
-    RunPostedCalls();
-    EXPECT_EQ(log.lines, std::vector<std::string> { "Open file: " + part.getFullPathName().toStdString() });
+    EXPECT_EQ(sink.actions, std::vector<std::string> { "open " + part.getFullPathName().toStdString() });
 
     // A relative name is taken from the working folder.
     const juce::File before = juce::File::getCurrentWorkingDirectory();
     ASSERT_TRUE(dir.setAsCurrentWorkingDirectory());
-    log.lines.clear();
+    sink.actions.clear();
     command->ProcessCommandLine("open my part.nc", false);
-    RunPostedCalls();
     before.setAsCurrentWorkingDirectory();
-    EXPECT_EQ(log.lines, std::vector<std::string> { "Open file: " + part.getFullPathName().toStdString() });
+    EXPECT_EQ(sink.actions, std::vector<std::string> { "open " + part.getFullPathName().toStdString() });
+}
+
+TEST_F(PipeActions, AnActionIsDroppedWhenItsCommandIsOffWhereItRuns)
+{
+    command->ProcessCommandLine("gcode G0 X1", false);
+    // A dialog opened between the read and the run.
+    window.blocked = true;
+    RunPostedCalls();
+    EXPECT_EQ(store.GetLineCount(), 0);
+
+    // Stale flags (nothing refreshed them) do not drop a line that may run.
+    window.blocked = false;
+    command->GetItem(224)->enabled = false;
+    command->ProcessCommandLine("gcode G0 X1", false);
+    RunPostedCalls();
+    EXPECT_EQ(store.GetLineCount(), 1);
 }
 
 TEST_F(PipeActions, AnActionPostedBeforeTheCommandObjectWentAwayDoesNothing)
 {
-    Enable(224);
     command->ProcessCommandLine("gcode G0 X1", false);
     command->RefreshASync();
     command.reset();

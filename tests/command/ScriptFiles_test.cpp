@@ -101,7 +101,7 @@ protected:
         const juce::String parent = dir.getFullPathName() + "/";
         std::wcsncpy(SettingsDataInstance.profilesFolder, parent.toWideCharPointer(), 4096);
         std::wcsncpy(SettingsDataInstance.profileName, L"Profile", 4096);
-        command = std::make_unique<Command>();
+        command = std::make_unique<Command>(Command::KeyMap {});
     }
     void TearDown() override
     {

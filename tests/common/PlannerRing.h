@@ -45,6 +45,13 @@ public:
     double jogSpeed = 0.0;
     int abortWord = 0;
     double spindleRpm = 0.0;   ///< what the controller reports, signed
+    /// Spindle commands the planner asked for, in order (1 stop, 2 reverse).
+    std::vector<int> spindleCommands;
+    /// A spindle model for the test: told of every command, and of every
+    /// output cycle (each point sent), so that `spindleRpm` can follow it.
+    std::function<void(int command)> onSpindleCommand;
+    std::function<void()> onCycle;
+    bool spindleAccepts = true;   ///< false: spindle commands cannot be passed on
     std::vector<SentPoint> sent;
     int refuseAt = -1;
     /// A request that another thread makes just as the planner confirms a
@@ -194,6 +201,17 @@ public:
         return jogBits;
     }
     double GetSpindleRPM() override { return spindleRpm; }
+    bool SpindleReverse() override { return SpindleCommand(2); }
+    bool SpindleStop() override { return SpindleCommand(1); }
+    bool SpindleCommand(int command)
+    {
+        if (!spindleAccepts)
+            return false;
+        spindleCommands.push_back(command);
+        if (onSpindleCommand)
+            onSpindleCommand(command);
+        return true;
+    }
     PlannerOutputCB GetInterpolatorOutputCB() override { return &Output; }
 
     static bool Output(int slot, MotionCmd::Data* record, double* positions, bool backlashOnly)
@@ -202,6 +220,8 @@ public:
         if (self->calls++ == self->refuseAt)
             return false;
         ++self->pointCount;
+        if (self->onCycle && !backlashOnly)
+            self->onCycle();
         if (!self->keepSent)
         {
             self->Release(slot);

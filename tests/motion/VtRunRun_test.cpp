@@ -280,3 +280,67 @@ TEST(VtRunRun, JogEventsAfterTheProgramBrakeAtTheLimitAndStepExactly)
 }
 
 } // namespace
+
+namespace {
+
+// A rigid tap run from outside: the recording controller's spindle ramps, the
+// engine reverses it at depth and again at the top (immediate spindle
+// commands), the tap overruns the depth by what the spindle turns while it
+// slows down, and the tool comes back to the start height before going on.
+TEST(VtRunRun, ARigidTapFollowsTheRecordingControllersSpindleAndReturnsToItsStart)
+{
+    Dir d;
+    d.dir.getChildFile("enc").createDirectory();
+    // The spindle speed read from the encoder: the actual, ramping speed.
+    d.Write("enc/Settings.settings", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Settings>\n"
+                                     "  <displaySpindleRPM>2</displaySpindleRPM>\n"
+                                     "  <motionMaxAcceleration>500</motionMaxAcceleration>\n"
+                                     "  <motionMaxDeceleration>500</motionMaxDeceleration>\n"
+                                     "  <motorMaxAcceleration2>500</motorMaxAcceleration2>\n"
+                                     "  <motorMaxDeceleration2>500</motorMaxDeceleration2>\n</Settings>\n");
+    const std::string program = d.Write("p.nc", "G21 G90\nG0 X5\nM3 S600\nG33.1 Z-5 K1\nG0 X7\nM2\n");
+    // Plain, and paused half-way down: the pause stops the spindle and the
+    // tap with it; after the resume the tap waits until the operator starts
+    // the spindle again, then goes on as before.
+    for (const std::string events : { "", " --events pause@1200,resume@1400,spindle=600@1500" })
+    {
+        SCOPED_TRACE(events);
+        int status = 0;
+        const std::string out = VtRunGolden::Run("run " + program + " --profile " + d.Path("enc")
+                                                 + " --controller record --points " + d.Path("p.csv")
+                                                 + " --calls " + d.Path("c.txt") + events, status);
+        ASSERT_EQ(status, 0) << out;
+        const std::string calls = d.Read("c.txt");
+        int reversals = 0, stops = 0;
+        for (size_t at = calls.find("SpindleCmd"); at != std::string::npos; at = calls.find("SpindleCmd", at + 1))
+        {
+            const std::string call = calls.substr(at, calls.find('\n', at) - at);
+            reversals += call.find("command=2") != std::string::npos;
+            stops += call.find("command=1") != std::string::npos;
+        }
+        EXPECT_EQ(reversals, 2) << calls;
+        EXPECT_EQ(stops, events.empty() ? 0 : 1) << calls;
+
+        std::istringstream rows(d.Read("p.csv"));
+        std::string row;
+        std::getline(rows, row);
+        double deepest = 0, top = -1e9, zAtX7 = 1;
+        bool down = false;
+        while (std::getline(rows, row))
+        {
+            double x = 0, z = 0;
+            long cycle = 0;
+            int slot = 0, line = 0;
+            std::sscanf(row.c_str(), "%ld,%d,%d,%lf,%*f,%lf", &cycle, &slot, &line, &x, &z);
+            deepest = std::min(deepest, z);
+            down = down || z < -1;
+            if (down && x == 5.0) top = std::max(top, z);
+            if (x == 7.0) zAtX7 = z;
+        }
+        // 600 rpm ramps to 0 at 10 rpm/ms: 0.3 revolutions of 1 mm each way.
+        EXPECT_NEAR(deepest, -5.3, 0.05);
+        EXPECT_NEAR(top, 0.3, 0.05);
+        EXPECT_EQ(zAtX7, 0.0);
+    }
+}
+}

@@ -93,3 +93,83 @@ TEST(PlannerJogLimits, BrakesToRestAtAnActiveLimit)
     for (const SentPoint& p : run.ring.sent) EXPECT_GE(p.pos[0], -1e-9);
 }
 }
+
+namespace
+{
+struct LimitJogCase
+{
+    const char* name;
+    double deceleration;   ///< path and axis; 0 is "no limit"
+    double acceleration = 100;
+};
+
+class PlannerJogLimitRates : public ::testing::TestWithParam<LimitJogCase>
+{
+};
+
+// Whatever the deceleration, even none at all (the axis may stop at once),
+// a jog towards an active limit never passes it and comes to rest on it.
+TEST_P(PlannerJogLimitRates, NeverPassesTheLimitAndRestsOnIt)
+{
+    const LimitJogCase& c = GetParam();
+    Limits(0, 100, 1000, 100);
+    SettingsData& s = SettingsDataInstance;
+    s.motionMaxDeceleration = c.deceleration;
+    s.motionMaxAcceleration = c.acceleration;
+    for (int i = 0; i < 9; ++i)
+    {
+        s.motorMaxDeceleration[i] = c.deceleration;
+        s.motorMaxAcceleration[i] = c.acceleration;
+        s.motionLimitNeg[i] = 0.25; s.motionLimitNegAct[i] = 1;
+    }
+    PlannerRun run;
+    double from[9] = {};
+    from[0] = 10;
+    StartJog(run, from, 1 << 0, 20);
+    // Held at the limit the jog has nothing left to move: it ends there.
+    ASSERT_EQ(run.Go(), MotionCmd::StateFinish) << c.name;
+    for (const SentPoint& p : run.ring.sent)
+    {
+        ASSERT_TRUE(std::isfinite(p.pos[0])) << c.name;
+        ASSERT_GE(p.pos[0], 0.25) << c.name;
+    }
+    EXPECT_NEAR(run.planner.axisPosition[0], 0.25, 1e-3) << c.name;
+    EXPECT_EQ(run.planner.jogVelocity[0], 0.0) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Planner, PlannerJogLimitRates,
+                         ::testing::Values(LimitJogCase{ "decelerating_at_100", 100 },
+                                           LimitJogCase{ "no_deceleration_limit", 0 },
+                                           LimitJogCase{ "no_rates_at_all", 0, 0 }),
+                         [](const ::testing::TestParamInfo<LimitJogCase>& i) { return std::string(i.param.name); });
+
+// Reversing a jog slows the axis down at its deceleration rate, however
+// much faster it may speed up, and only then speeds it up the other way.
+TEST(PlannerJog, AReversalBrakesAtTheDecelerationRateThenSpeedsUp)
+{
+    Limits(0, 0, 1000, 0);
+    SettingsData& s = SettingsDataInstance;
+    s.motorMaxAcceleration[0] = 400;
+    s.motorMaxDeceleration[0] = 100;
+    PlannerRun run;
+    const double origin[9] = {};
+    StartJog(run, origin, 1 << 1, 20);
+    for (int n = 0; n < 500; ++n) run.planner.SwitchState();
+    ASSERT_NEAR(run.planner.jogVelocity[0], 20.0, 1e-9);
+    const size_t at = run.ring.sent.size();
+    run.ring.jogBits = 1 << 0;
+    for (int n = 0; n < 500; ++n) run.planner.SwitchState();
+    EXPECT_NEAR(run.planner.jogVelocity[0], -20.0, 1e-9);
+    const std::vector<SentPoint>& p = run.ring.sent;
+    double worstSlowing = 0, worstSpeeding = 0;
+    for (size_t k = at + 1; k < p.size(); ++k)
+    {
+        const double v0 = (p[k - 1].pos[0] - p[k - 2].pos[0]) / 0.001, v1 = (p[k].pos[0] - p[k - 1].pos[0]) / 0.001;
+        const double a = std::fabs(v1 - v0) / 0.001;
+        if (v0 > 0 && v1 >= 0) worstSlowing = std::max(worstSlowing, a);
+        if (v0 <= 0 && v1 < 0) worstSpeeding = std::max(worstSpeeding, a);
+    }
+    EXPECT_LE(worstSlowing, 100 * (1 + 1e-6));
+    EXPECT_NEAR(worstSpeeding, 400, 1e-3);
+}
+}

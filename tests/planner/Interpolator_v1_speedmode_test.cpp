@@ -81,25 +81,3 @@ TEST(SpeedModes, PerRevolutionMoveFollowsTheSpindleWhileMoving)
     ExpectLandsOn(pts, { std::vector<double>(e, e + 9) });
 }
 }
-
-namespace
-{
-// A rigid-tapping move (down and back with the spindle) is refused at rest
-// before it: the move before it ends exactly, nothing of the tap is run.
-TEST(SpeedModes, ASpindleSynchronisedReturnMoveIsRefusedAtRestBeforeIt)
-{
-    Limits(0, 100, 1000, 100);
-    const double o[9] = {}, a[9] = { 10 }, b[9] = { 10, 0, -5 };
-    MotionCmd::Data tap = Line(a, b, 10);
-    tap.move.speedMode = 4;
-    tap.move.programmedSpeed = 1;
-    PlannerRun run;
-    run.ring.spindleRpm = 600;
-    run.ring.program = { Begin(o), Line(o, a, 20), tap, Simple(MotionCmd::End) };
-    EXPECT_EQ(run.Go(), MotionCmd::StateErrorSync);
-    const std::vector<SentPoint> pts = run.Moves();
-    ASSERT_FALSE(pts.empty());
-    EXPECT_EQ(std::vector<double>(pts.back().pos, pts.back().pos + 9), std::vector<double>(a, a + 9));
-    ExpectWithinLimits(o, pts, { 20, 1000, 100 });
-}
-}

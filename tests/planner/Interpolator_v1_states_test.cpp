@@ -345,3 +345,70 @@ INSTANTIATE_TEST_SUITE_P(
                       AbortCase{ "expected_decelerating", -1, 1, MotionCmd::StateSignal, true }),
     [](const ::testing::TestParamInfo<AbortCase>& i) { return std::string(i.param.name); });
 }
+
+namespace
+{
+struct CompetingCase
+{
+    const char* name;
+    int first;          ///< the request the planner sees first
+    int raceOnPause;    ///< made while the planner confirms a pause; -1 none
+    int later;          ///< made 100 steps into the first request; -1 none
+    int expectedState;
+    double restsAfter;  ///< distance from the first request to rest (-1: at once)
+};
+
+class PlannerCompetingStops : public ::testing::TestWithParam<CompetingCase>
+{
+};
+
+// Two requests that meet: the weaker one is refused by the control word and
+// changes nothing; the stronger one acts from the next step on, as itself
+// (a soft stop decelerates along the path, a hard stop acts at once).
+TEST_P(PlannerCompetingStops, TheStrongerRequestWinsOnTheNextStep)
+{
+    const CompetingCase& c = GetParam();
+    Limits(0, 100, 1000, 100);
+    PlannerRun run;
+    run.ring.program = { Begin(origin), LineTo(At(0), At(100), 50), Simple(MotionCmd::End) };
+    run.ring.Feed();
+    while (run.planner.SwitchState() <= MotionCmd::StateInterpolate && run.planner.pathSpeed < 50 - 1e-9)
+        ;
+    const double x0 = run.planner.axisPosition[0];
+    run.ring.ctrl = c.first;
+    run.ring.raceOnPause = c.raceOnPause;
+    const size_t sentBefore = run.ring.sent.size();
+    run.planner.SwitchState();
+    if (c.raceOnPause >= 0)
+    {
+        // The refused pause: no plan of its own, no point.
+        EXPECT_NE(run.planner.planMode, 4) << c.name;
+        EXPECT_EQ(run.ring.sent.size(), sentBefore) << c.name;
+        EXPECT_EQ(run.planner.state.load(), MotionCmd::StateInterpolate) << c.name;
+    }
+    for (int k = 0; k < 100 && c.later >= 0; ++k) run.planner.SwitchState();
+    if (c.later >= 0) run.ring.ctrl = c.later;
+    EXPECT_EQ(run.Go(), c.expectedState) << c.name;
+    const std::vector<SentPoint> pts = run.Moves();
+    if (c.restsAfter < 0)
+        EXPECT_NEAR(pts.back().pos[0], x0, 50 * 0.001 + 1e-9) << c.name;
+    else
+        EXPECT_NEAR(pts.back().pos[0] - x0, c.restsAfter, 0.06) << c.name;
+    ExpectWithinLimits(origin, pts, { 50, 1000, 100 });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Planner, PlannerCompetingStops,
+    ::testing::Values(
+        CompetingCase{ "pause_meets_soft_stop", MotionCmd::CtrlPauseBegin, MotionCmd::CtrlStopSoftBegin, -1,
+                       MotionCmd::StateStopSoft, 12.5 + 0.05 },
+        CompetingCase{ "pause_meets_hard_stop", MotionCmd::CtrlPauseBegin, MotionCmd::CtrlStopHardBegin, -1,
+                       MotionCmd::StateStopHard, -1 },
+        // 100 cycles into the pause's deceleration (at 40/s) a soft stop
+        // takes over the same deceleration and ends as a soft stop.
+        CompetingCase{ "soft_stop_during_pause", MotionCmd::CtrlPauseBegin, -1, MotionCmd::CtrlStopSoftBegin,
+                       MotionCmd::StateStopSoft, 12.5 },
+        CompetingCase{ "hard_stop_during_soft_stop", MotionCmd::CtrlStopSoftBegin, -1, MotionCmd::CtrlStopHardBegin,
+                       MotionCmd::StateStopHard, 4.5 }),
+    [](const ::testing::TestParamInfo<CompetingCase>& i) { return std::string(i.param.name); });
+}

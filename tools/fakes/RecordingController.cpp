@@ -34,6 +34,7 @@ bool RecordingController::Open()
         motorPos[i] = 0;
     }
     cycle = points = 0;
+    spindle = SimSpindle();
     open = true;
     ControllerStatus& w = state.Working();
     w.kind = kind;
@@ -56,6 +57,7 @@ void RecordingController::WriteStatus()
     ControllerStatus& w = state.Working();
     for (int i = 0; i < axes; ++i) w.motorPos[i] = motorPos[i];
     state.UpdateMachinePos();
+    WriteSpindle();
     w.bufferAvail = 7;
     w.bufferEmpty = true;
     w.bufferUtil = 0;
@@ -75,8 +77,23 @@ void RecordingController::Advance(int64_t cycles)
     for (int64_t k = 0; k < cycles; ++k)
     {
         if (cycleHook) cycleHook(cycle);
-        ++cycle;
+        Tick();
     }
+}
+
+void RecordingController::Tick()
+{
+    ++cycle;
+    spindle.Ramp(SettingsDataInstance.cycleTime * 1000.0);
+    WriteSpindle();
+}
+
+void RecordingController::WriteSpindle()
+{
+    ControllerStatus& w = state.Working();
+    w.spindle = spindle.Commanded();
+    w.spindleIdxRpm = w.spindleRpm = std::fabs(spindle.actual);
+    w.spindleDir = spindle.Sign();
 }
 
 void RecordingController::SetMotor(const int32_t steps[axes], uint32_t mask)
@@ -105,7 +122,7 @@ int32_t RecordingController::MovePoint(int32_t slot, const int32_t steps[axes], 
     if (cycleHook) cycleHook(cycle);
     SetMotor(steps, 0x1ff);
     files.Point(cycle, slot, slotInfo ? slotInfo(slot).line : -1, steps);
-    ++cycle;
+    Tick();
     ++points;
     return 1;
 }
@@ -179,12 +196,16 @@ int32_t RecordingController::Spindle(int32_t slot, int32_t direction, bool immed
 {
     Call("Spindle", slot, "direction=" + std::to_string(direction) + " immediate=" + (immediate ? "1" : "0")
                               + " speed=" + W::Num(speed));
+    spindle.Run(direction, speed);
+    WriteSpindle();
     return 1;
 }
 
 int32_t RecordingController::SpindleCmd(int32_t slot, int32_t command, bool immediate)
 {
     Call("SpindleCmd", slot, "command=" + std::to_string(command) + " immediate=" + (immediate ? "1" : "0"));
+    spindle.Command(command);
+    WriteSpindle();
     return 1;
 }
 

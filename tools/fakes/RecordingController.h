@@ -13,6 +13,10 @@
 //
 // The reported status is always that of a drained buffer: the machine position
 // is the last point or SetPosition received, published as it is received.
+// The spindle is the simulated one (controller/SimSpindle.h): Spindle and
+// SpindleCmd requests act on it when received, and its actual speed ramps by
+// one cycle's worth each time the clock advances; it is reported as the
+// simulator reports it, without the reading noise.
 //
 // The cycle hook is called each time the clock reaches a cycle, before what
 // executes in that cycle (so an event "at cycle 5" is applied before point 5
@@ -63,6 +67,7 @@
 //     EmergencyStop  on
 //   Flags and booleans are 0 or 1. Every request returns 1.
 #include "controller/ControllerBase.h"
+#include "controller/SimSpindle.h"
 #include "fakes/RunTraceWriter.h"
 #include <cstdint>
 #include <functional>
@@ -127,6 +132,9 @@ private:
     void Call(const char* operation, int32_t slot, const std::string& args);
     void CallNoSlot(const char* operation, const std::string& args);
     void Advance(int64_t cycles);
+    /// The clock moves on by one cycle.
+    void Tick();
+    void WriteSpindle();
     void SetMotor(const int32_t steps[axes], uint32_t mask);
     void WriteStatus();
 
@@ -138,4 +146,5 @@ private:
     int64_t cycle = 0, points = 0;
     double motorPos[axes] = {};     ///< machine units
     double stepsPerUnit[axes] = {};
+    SimSpindle spindle;
 };

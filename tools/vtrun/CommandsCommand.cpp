@@ -25,7 +25,7 @@ int RunCommands(int argc, char** argv)
     }
     if (!LoadProfileSettings("commands", profile)) return 1;
     {
-        const ::Command command;
+        const ::Command command { ::Command::KeyMap {} };
         for (int id = 0; id < command.GetCount(); ++id)
         {
             const CommandItem* item = command.GetItem(id);

@@ -19,6 +19,8 @@
 //   --events LIST  comma-separated <action>@<cycle>: pause, resume, stop-soft,
 //                  stop-hard, estop, override-feed=<f>, override-traverse=<f>,
 //                  jog-start=<axis><+|->, jog-stop, jog-step=<axis><+|-><distance>,
+//                  spindle=<rev/min> (signed: negative counter-clockwise, 0 stops;
+//                  as the operator's spindle command does),
 //                  applied when the controller's clock reaches the cycle. Jog
 //                  events may lie past the program's end: the run then goes on
 //                  until they are done (the recording controller's clock stands
@@ -119,6 +121,13 @@ bool ParseEvents(const char* text, std::vector<Event>& out)
         if (eq != std::string::npos && (action.compare(0, eq, "jog-start") == 0 || action.compare(0, eq, "jog-step") == 0))
         {
             if (!ParseJog(action.substr(eq + 1), action.compare(0, eq, "jog-step") == 0, e))
+                return false;
+            action.resize(eq);
+        }
+        else if (eq != std::string::npos && action.compare(0, eq, "spindle") == 0)
+        {
+            e.value = std::strtod(action.c_str() + eq + 1, &stop);
+            if (*stop != 0 || eq + 1 == action.size() || !std::isfinite(e.value))
                 return false;
             action.resize(eq);
         }
@@ -230,6 +239,16 @@ private:
         else if (MotionEngineInstance == nullptr) return;
         else if (e.action == "jog-start") MotionEngineInstance->Jog(e.jogBits, SettingsDataInstance.jogSpeed);
         else if (e.action == "jog-stop") MotionEngineInstance->Jog(0, 0.0);
+        else if (e.action == "spindle")
+        {
+            auto* r = new MotionCmd::Data();
+            r->type = MotionCmd::Spindle;
+            r->line = -1;
+            r->spindle.direction = e.value > 0 ? 1 : (e.value < 0 ? -1 : 0);
+            r->spindle.rpm = std::fabs(e.value);
+            r->spindle.flag = 1;
+            MotionEngineInstance->PushImmediate(r);
+        }
         else if (e.action == "jog-step")
         {
             // Each scripted step is a new press of the step key.

@@ -20,6 +20,7 @@ namespace vtrun
     int RunScript(int argc, char** argv);
     int RunImport(int argc, char** argv);
     int RunExport(int argc, char** argv);
+    int RunPreview(int argc, char** argv);
 
     inline const std::vector<Command>& Commands()
     {
@@ -34,6 +35,7 @@ namespace vtrun
             { "script", RunScript },
             { "import", RunImport },
             { "export", RunExport },
+            { "preview", RunPreview },
         };
         return list;
     }

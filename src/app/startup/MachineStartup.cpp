@@ -188,11 +188,13 @@ void PrepareInterpreter(const juce::File& profileFolder)
     MotionEngine::SetMachineRunOptions(global.setup);
 }
 
-void LoadKinematicsScript(const juce::File& profileFolder)
+bool LoadKinematicsScript(const juce::File& profileFolder)
 {
     ScriptContext& context = MakeKinematicsScript();
-    if (profileFolder == juce::File()) return;
-    ::LoadKinematicsScript(context, Wide(profileFolder.getChildFile("Kinematics.txt")).c_str());
+    if (profileFolder == juce::File()) return true;
+    const juce::File file = profileFolder.getChildFile("Kinematics.txt");
+    // A profile without a script has nothing that could fail.
+    return ::LoadKinematicsScript(context, Wide(file).c_str()) || !file.existsAsFile() || file.getSize() == 0;
 }
 
 void StopMotion()

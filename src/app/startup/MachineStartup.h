@@ -41,7 +41,8 @@ namespace MachineStartup
 
     /// Creates the kinematics script context and loads and runs the profile's
     /// "Kinematics.txt" in it; a missing file runs nothing. Start must have run.
-    void LoadKinematicsScript(const juce::File& profileFolder);
+    /// False when the script failed (already logged).
+    bool LoadKinematicsScript(const juce::File& profileFolder);
 
     /// Clears the published pointers and deletes the objects in the reverse
     /// order of StartMotion and Start (also the kinematics script): the

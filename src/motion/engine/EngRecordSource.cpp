@@ -17,4 +17,6 @@ bool EngRecordSource::SetCtrlStopSoft() { return eng_SetCtrlStopSoft(); }
 bool EngRecordSource::SetCtrlStopHard() { return eng_SetCtrlStopHard(); }
 int EngRecordSource::GetJogDir(double* speed) { return eng_GetJogDir(speed); }
 double EngRecordSource::GetSpindleRPM() { return eng_GetSpindleRPM(); }
+bool EngRecordSource::SpindleReverse() { return eng_SpindleReverse(); }
+bool EngRecordSource::SpindleStop() { return eng_SpindleStop(); }
 PlannerOutputCB EngRecordSource::GetInterpolatorOutputCB() { return eng_GetInterpolatorOutputCB(); }

@@ -25,5 +25,7 @@ public:
     bool SetCtrlStopHard() override;
     int GetJogDir(double* speed) override;
     double GetSpindleRPM() override;
+    bool SpindleReverse() override;
+    bool SpindleStop() override;
     PlannerOutputCB GetInterpolatorOutputCB() override;
 };

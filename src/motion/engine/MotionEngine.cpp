@@ -255,6 +255,7 @@ void MotionEngine::run()
     while (! threadShouldExit() && ! exitRequested)
     {
         turnCount.fetch_add(1, std::memory_order_relaxed);
+        RunQueuedTasks();
         if (ControllerStateInstance != nullptr)
             ControllerStateInstance->Update();
         if (! CheckConnection())

@@ -30,6 +30,7 @@
 // nothing the thread uses before it has ended.
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -146,6 +147,14 @@ public:
     /// The engine thread's exit request, for bounded waits inside the loop.
     const std::atomic<bool>* ExitFlag() const { return &exitRequested; }
 
+    // ---- work on the engine thread (MotionEngineTasks.cpp; any thread)
+    /// Runs `task` on the engine thread between two turns, where the
+    /// interpreter is never inside a line; at once on the calling thread when
+    /// that is the engine thread or the engine thread does not run. Waits at
+    /// most `timeoutMs`: false when the task had not run by then (it still
+    /// runs, later, unless the thread ends first). Tasks run in call order.
+    bool RunOnEngineThread(std::function<void()> task, int timeoutMs);
+
 protected:
     void OnCtrlChanged() override;
 
@@ -183,6 +192,11 @@ private:
     void RunExternalProgram(const juce::String& text, bool wait);
     bool ControllerLost() const;
     void CloseFiles();
+    void RunQueuedTasks();
+    struct QueuedTask;
+    std::mutex taskLock;
+    std::vector<std::shared_ptr<QueuedTask>> tasks;   ///< guarded by taskLock
+    std::atomic<bool> tasksQueued { false };          ///< spares the lock on every step
 
     std::recursive_mutex startLock;
     std::recursive_mutex queueLock;

@@ -100,6 +100,8 @@ void MotionEngine::StepLoop()
 {
     do
     {
+        // Between two steps the interpreter is never inside a line.
+        RunQueuedTasks();
         Step();
         if (GetState() == EngineDirect && (inputJogActive || mpgJogActive))
             InputJogKeepAlive();

@@ -41,6 +41,8 @@ public:
     bool SetCtrlStopHard() override { return real->SetCtrlStopHard(); }
     int GetJogDir(double* speed) override { return real->GetJogDir(speed); }
     double GetSpindleRPM() override { return real->GetSpindleRPM(); }
+    bool SpindleReverse() override { return real->SpindleReverse(); }
+    bool SpindleStop() override { return real->SpindleStop(); }
     PlannerOutputCB GetInterpolatorOutputCB() override
     {
         return real->GetInterpolatorOutputCB() != nullptr ? &Interpolator_v2::CaptureOutput : nullptr;

@@ -24,14 +24,16 @@ Interpolator_v1::Interpolator_v1(PlannerRecordSource* source)
       analyzeExCount(0), recordCut(false), needRegion(true), pauseAllowed(true), signalLevel(0),
       nextRecord(nullptr), curRecord(nullptr), stepTime(0), prevStepTime(0), regionTime(0), tAccelEnd(0),
       tCruiseEnd(0), tRegionEnd(0), firstPhaseSign(1), feedOverride(1.0), traverseOverride(1.0), pathSpeed(0),
-      pathAccel(0), feedGroup{ 1, 0, 1 }, jogSpeed(0), jogBits(0), outputCallback(nullptr), maxSpeedMode(false), spindleSign(0), pointPending(false),
-      src(source), backlashRing(source)
+      pathAccel(0), feedGroup{ 1, 0, 1 }, jogSpeed(0), jogBits(0), outputCallback(nullptr), maxSpeedMode(false), spindleSign(1), pointPending(false),
+      syncPhase(0), syncPhaseSaved(0), syncDistance(0), spindleTurned(false), maxSpeedTarget(0), maxSpeedNow(0),
+      planMarkSlot(-1), planMarkEnd(-1), src(source), backlashRing(source)
 {
     backlash.ring = &backlashRing;
     Zero(backlashPrev); Zero(backlashNow); Zero(backlashPlay); Zero(backlashSide);
     Zero(axisPosition); Zero(blendRotation); Zero(arcAngle); Zero(lookDist);
     Zero(axisVelocity); Zero(axisAccel); Zero(axisAccelTangent); Zero(axisAccelNormal);
-    Zero(jogDir); Zero(jogVelocity);
+    Zero(jogDir); Zero(jogVelocity); Zero(syncStart);
+    Zero(maxSpeedVelocity); Zero(maxSpeedAccel); Zero(maxSpeedDir); Zero(maxSpeedTravelled); Zero(maxSpeedTurn);
 }
 
 bool Interpolator_v1::IsMove(const MotionCmd::Data* r)
@@ -96,6 +98,14 @@ void Interpolator_v1::Init(PlannerOutputCB callback)
     pathSpeed = pathAccel = prevStepTime = jogSpeed = 0.0;
     jogBits = 0;
     Zero(jogDir); Zero(jogVelocity);
+    syncPhase = syncPhaseSaved = 0;
+    syncDistance = 0.0;
+    spindleSign = 1;
+    spindleTurned = false;
+    Zero(syncStart);
+    maxSpeedTarget = maxSpeedNow = 0.0;
+    maxSpeedStopping = 0;
+    Zero(maxSpeedVelocity); Zero(maxSpeedAccel); Zero(maxSpeedDir); Zero(maxSpeedTravelled); Zero(maxSpeedTurn);
     Zero(lookDist);
     Zero(lookStop);
     Zero(axisVelocity); Zero(axisAccel); Zero(axisAccelTangent); Zero(axisAccelNormal);
@@ -219,6 +229,11 @@ void Interpolator_v1::Interpolate()
             InterpolateJog();
         return;
     }
+    if (planMode == 14 || planMode == 15)
+    {
+        MaxSpeedStep();
+        return;
+    }
     if (needRegion)
     {
         needRegion = false;
@@ -240,7 +255,11 @@ void Interpolator_v1::Interpolate()
                 SetUpRegion();
         }
     }
-    if (state == MotionCmd::StateInterpolate)
+    if (state != MotionCmd::StateInterpolate)
+        return;
+    if (planMode == 11 && region == 3)
+        InterpolateSpeedMode4();
+    else
         InterpolateNextRegion();
 }
 
@@ -389,6 +408,8 @@ void Interpolator_v1::SetUpRegion()
     if (state != MotionCmd::StateInterpolate)
         return;
     CalcRatio(curRecord);
+    if (planMode == 11 && region == 3)
+        CheckSpeedMode(curRecord);
     CalcTimes(curRecord);
     const MotionCmd::Data::MovePayload& m = curRecord->move;
     const double* normals = region <= 3 ? m.entryNormal : m.exitNormal;

@@ -17,6 +17,13 @@
 // in the next region, so points are always exactly one cycle apart, and each
 // region ends exactly on its programmed end point.
 //
+// Three kinds of motion leave that scheme: a jog (each axis on its own rates
+// towards the jog word's direction), a spindle-synchronised move (its speed
+// is the spindle's, and it turns round when the spindle reverses), and the
+// maximum-speed mode that a caller may switch on (`maxSpeedMode`), in which
+// the machine goes from end point to end point with each axis on its own
+// rates instead of along the programmed path.
+//
 // Every member is public: plug-ins and the engine's adapter read them.
 //
 // Threads: one thread (the motion-engine thread) calls every method; other
@@ -87,6 +94,32 @@ public:
     /// keeps per-revolution speeds in step with the spindle while moving.
     /// True only when a per-revolution speed changed during interpolation.
     bool CheckSpeedMode(MotionCmd::Data* r);
+
+    // ---- the spindle-synchronised move (rigid tapping) ---------------------
+    /// Reads a move in speed mode 4: checks its whole way against the travel
+    /// limits, brings pending motion to rest before it, then plans it.
+    void AnalyzeSpeedMode4();
+    /// True when the move's start or end lies beyond an active limit.
+    bool CheckSpeedMode4LimitsBegin(MotionCmd::Data* r);
+    /// True (and the move shortened to end at the limit) when braking from
+    /// the current speed would pass an active limit.
+    bool CheckSpeedMode4Limits(const double p0[9], double v0);
+    /// One cycle of region 3: the path speed follows the spindle.
+    void InterpolateSpeedMode4();
+    /// Turns the move round towards its start after a spindle reversal.
+    void UpdatePointSpindleTurn();
+
+    // ---- maximum-speed point-to-point mode --------------------------------
+    /// The turning step: takes the next target; true when it should be
+    /// taken at once (the current one needs no turn of its own).
+    bool CalcTurningPoint();
+    /// Per axis the rate towards its share of `speed` along `maxSpeedDir`.
+    void CalMaxSpeedAcceleration(double speed);
+    /// Unit direction (largest group 1) to curRecord's end; the distance left.
+    double GetMaxSpeedDir(double dir[9]);
+    /// One cycle towards the current end point; false when the turning
+    /// point came first (the cycle then belongs to the next end point).
+    bool InterpolateMaxSpeed();
 
     // ---- jogging ----------------------------------------------------------
     void GetJogDirection(int bits);
@@ -160,6 +193,26 @@ public:
     int spindleSign;
     /// The position moved since the last point was sent: a point is owed.
     bool pointPending;
+    /// Phase of the synchronised move: 0 in, 1 reversed at depth, 2 back,
+    /// 3 reversed at the top, 4 pausing, 5 soft-stopping, 6 paused.
+    int syncPhase;
+    int syncPhaseSaved;
+    /// Path length travelled in the synchronised move's current direction.
+    double syncDistance;
+    /// The spindle changed direction or stopped during the synchronised move.
+    bool spindleTurned;
+    /// Programmed position where the synchronised move began.
+    double syncStart[9];
+    double maxSpeedTarget;
+    double maxSpeedNow;
+    /// The record whose target the maximum-speed mode is approaching.
+    int planMarkSlot;
+    int planMarkEnd;
+    double maxSpeedVelocity[9];   ///< per axis velocity
+    double maxSpeedAccel[9];      ///< per axis rate towards the target
+    double maxSpeedDir[9];        ///< unit direction to the target
+    double maxSpeedTravelled[9];  ///< distance since the last turning point
+    double maxSpeedTurn[9];       ///< how far each axis goes before turning
 
 private:
     /// The analyser's way to earlier records: the planner's own record source.
@@ -219,4 +272,30 @@ private:
     void CutRecord();
     void StepPlanStartBack();
     void PassedPauseStop();
+    /// Plans the synchronised record `r`, the last record of its window.
+    void AnalyzeSyncRecord(MotionCmd::Data* r);
+    void FollowSpindle(MotionCmd::Data::MovePayload& m, double rpm);
+    /// The synchronised move's phase changes after a point was sent.
+    void AdvanceSyncPhase();
+    /// The highest speed the synchronised move may follow the spindle with.
+    double SyncSpeedLimit(const MotionCmd::Data* r) const;
+    void EndSyncAfter(double distance);
+    void SyncFailed();
+    /// A negative abort word during the synchronised move: brake to rest.
+    void StopSyncForAbort();
+    /// A pause or soft stop during the synchronised move: slow with the spindle.
+    void RequestSyncStop(bool pause);
+    /// The maximum-speed mode's turning step and its cycle.
+    void SetUpMaxSpeed();
+    void MaxSpeedStep();
+    /// A stop request in the maximum-speed mode: every axis brakes to rest.
+    void MaxSpeedBrake();
+    /// The current end point is the last one known: it is reached at rest.
+    bool maxSpeedStops = false;
+    /// A stop under way in the maximum-speed mode: 4 pause, 5 soft stop,
+    /// 9 abort stop; 0 none.
+    int maxSpeedStopping = 0;
+    void MaxSpeedReachedMark();
+    /// Moves one jog-like axis velocity towards `target` for dt; returns the displacement.
+    double AxisTowards(int i, double& velocity, double target, double dt) const;
 };

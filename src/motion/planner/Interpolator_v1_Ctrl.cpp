@@ -22,6 +22,22 @@ bool Interpolator_v1::CheckCtrl(MotionCmd::Ctrl ctrl)
             const bool pause = ctrl == MotionCmd::CtrlPauseBegin;
             if (pause ? src->SetCtrlPause() : src->SetCtrlStopSoft())
             {
+                if (s == MotionCmd::StateInterpolate && (planMode == 14 || planMode == 15))
+                {
+                    // Off the programmed path there is no plan to slow down
+                    // along: every axis brakes on its own.
+                    maxSpeedStopping = pause ? 4 : 5;
+                    CheckCtrlAbort(static_cast<unsigned int>(src->GetCtrlAbort()));
+                    return false;
+                }
+                if (s == MotionCmd::StateInterpolate && planMode == 11)
+                {
+                    // A synchronised move cannot leave the spindle: it slows
+                    // with the stopping spindle instead of on a plan.
+                    RequestSyncStop(pause);
+                    CheckCtrlAbort(static_cast<unsigned int>(src->GetCtrlAbort()));
+                    return false;
+                }
                 if (s == MotionCmd::StateInterpolate)
                     AnalyzePause();
                 if (pauseAllowed)
@@ -49,7 +65,10 @@ bool Interpolator_v1::CheckCtrl(MotionCmd::Ctrl ctrl)
             if (std::fabs(traverseOverride - traverseNow) > eps) traverseOverride = traverseNow;
             goOn = true;
         }
-        else if (std::fabs(feedOverride - feedNow) > eps || std::fabs(traverseOverride - traverseNow) > eps)
+        // The spindle's speed is taken every step, also when an override
+        // changes in the same one: a synchronised move follows it closely.
+        else if (const bool spindleChanged = CheckSpeedMode(curRecord);
+                 std::fabs(feedOverride - feedNow) > eps || std::fabs(traverseOverride - traverseNow) > eps)
         {
             feedOverride = feedNow;
             traverseOverride = traverseNow;
@@ -58,7 +77,7 @@ bool Interpolator_v1::CheckCtrl(MotionCmd::Ctrl ctrl)
                 Interpolate();
             return false;
         }
-        else if (CheckSpeedMode(curRecord))
+        else if (spindleChanged)
         {
             // The spindle changed a per-revolution speed: re-plan from here,
             // with a full cycle when the region was cut short.
@@ -109,6 +128,21 @@ bool Interpolator_v1::CheckCtrlAbort(unsigned int abort)
         const int slot = s == MotionCmd::StateRead ? planStart.slot : (curRecord ? curRecord->slot : curRef.slot);
         if (negative && s == MotionCmd::StateInterpolate && planMode == 9)
             return true;
+        if (negative && s == MotionCmd::StateInterpolate && (planMode == 14 || planMode == 15))
+        {
+            if (maxSpeedStopping == 9)
+                return true;
+            maxSpeedStopping = 9;
+            return false;
+        }
+        if (negative && s == MotionCmd::StateInterpolate && planMode == 11 && region == 3 && pauseAllowed)
+        {
+            // A synchronised move may be past its end point (overrunning at
+            // depth or on the way back): it is ended where braking from here
+            // brings it, not cut back to its end point.
+            StopSyncForAbort();
+            return false;
+        }
         if (negative && s == MotionCmd::StateInterpolate)
             AnalyzePause();
         if (negative && pauseAllowed)

@@ -67,6 +67,48 @@ void Interpolator_v1::GetJogDirection(int bits)
     CheckJogLimits(axisPosition, jogVelocity);
 }
 
+// One axis's velocity h moves towards t for dt at the axis's jog rates: the
+// deceleration rate while it slows down, the acceleration rate while it
+// speeds up. A reversal slows to rest first, so it never brakes harder than
+// the axis may. Returns the distance moved; a rate of 0 means no limit.
+double Interpolator_v1::AxisTowards(int i, double& h, double t, double dt) const
+{
+    if (std::fabs(h - t) < eps)
+        return h * dt;
+    if (h * t < 0.0)
+    {
+        const double d = CalcJogDec(i);
+        const double u = d > eps ? std::fabs(h) / d : 0.0;
+        if (u >= dt)
+        {
+            const double moved = h * dt - (h > 0 ? 1.0 : -1.0) * d * dt * dt / 2.0;
+            h -= (h > 0 ? 1.0 : -1.0) * d * dt;
+            return moved;
+        }
+        const double stopping = h * u / 2.0;
+        h = 0.0;
+        return stopping + AxisTowards(i, h, t, dt - u);
+    }
+    const bool faster = std::fabs(t) > std::fabs(h);
+    const double r = faster ? CalcJogAcc(i) : CalcJogDec(i);
+    const double sign = t > h ? 1.0 : -1.0;
+    if (r < eps)
+    {
+        h = t;
+        return t * dt;
+    }
+    if (std::fabs(t - h) > r * dt + eps)
+    {
+        const double moved = h * dt + sign * r * dt * dt / 2.0;
+        h += sign * r * dt;
+        return moved;
+    }
+    const double u = std::fabs(h - t) / r;
+    const double moved = h * u + sign * r * u * u / 2.0 + t * (dt - u);
+    h = t;
+    return moved;
+}
+
 void Interpolator_v1::CheckJogSpeed()
 {
     const SettingsData& s = SettingsDataInstance;
@@ -107,33 +149,7 @@ void Interpolator_v1::InterpolateJog()
         CheckJogSpeed();
     }
     for (int i = 0; i < 9; ++i)
-    {
-        const double t = jogSpeed * jogDir[i], h = jogVelocity[i];
-        if (std::fabs(h - t) < eps)
-        {
-            axisPosition[i] += h * dt;
-            continue;
-        }
-        const bool slower = (jogDir[i] <= 0.0 && h < t) || (jogDir[i] >= 0.0 && h > t);
-        const double r = slower ? CalcJogDec(i) : CalcJogAcc(i);
-        const double sign = t > h ? 1.0 : -1.0;
-        if (r < eps)
-        {
-            jogVelocity[i] = t;
-            axisPosition[i] += t * dt;
-        }
-        else if (std::fabs(t - h) > r * dt + eps)
-        {
-            axisPosition[i] += h * dt + sign * r * dt * dt / 2.0;
-            jogVelocity[i] = h + sign * r * dt;
-        }
-        else
-        {
-            const double u = std::fabs(h - t) / r;
-            axisPosition[i] += h * u + sign * r * u * u / 2.0 + t * (dt - u);
-            jogVelocity[i] = t;
-        }
-    }
+        axisPosition[i] += AxisTowards(i, jogVelocity[i], jogSpeed * jogDir[i], dt);
     stepTime = dt;
     CheckJogLimits(p0, w0);
     MotionUpdate(p0);
@@ -184,6 +200,13 @@ void Interpolator_v1::CheckJogLimits(const double p0[9], const double w0[9])
                 const uint8_t* flag = kind == 0 ? (side == 0 ? backlash.beyondMachineNeg : backlash.beyondMachinePos)
                                              : (side == 0 ? backlash.beyondMotorNeg : backlash.beyondMotorPos);
                 BrakeAtJogLimit(i, limit, side == 0 ? -1.0 : 1.0, flag[i] != 0, p0, w0);
+                // Braking never ends beyond the limit: without a deceleration
+                // limit, or by rounding, the axis stops on it.
+                if (flag[i] == 0 && (side == 0 ? axisPosition[i] < limit : axisPosition[i] > limit))
+                {
+                    axisPosition[i] = limit;
+                    jogVelocity[i] = jogDir[i] = 0.0;
+                }
             }
         }
         // At rest against an active limit in the jog's direction: stay.

@@ -219,6 +219,18 @@ void Interpolator_v1::InitPause()
 {
     const bool programPause = state == MotionCmd::StateProgramPause;
     backlash.InitPause();
+    if (!programPause && planMode == 11 && region == 3)
+    {
+        // A synchronised move paused where it stood: it goes on from there
+        // once the spindle runs again, without a new plan.
+        pathSpeed = pathAccel = prevStepTime = 0.0;
+        for (int i = 0; i < 9; ++i) axisVelocity[i] = axisAccel[i] = axisAccelTangent[i] = axisAccelNormal[i] = 0.0;
+        feedOverride = SharedOverride::Feed();
+        traverseOverride = SharedOverride::Traverse();
+        needRegion = false;
+        state = MotionCmd::StateInterpolate;
+        return;
+    }
     analyzeRef = programPause ? curRef : planStart;
     for (double& d : lookDist) d = 0.0;
     for (double& d : lookStop) d = 0.0;

@@ -16,20 +16,16 @@ void Interpolator_v1::ReadNewPoint()
     if (nextRecord == nullptr)
         return;
     CheckSpeedMode(nextRecord);
+    if (IsMove(nextRecord) && nextRecord->move.speedMode == 4 && GetLengthMax(nextRecord) > eps)
+    {
+        AnalyzeSpeedMode4();
+        return;
+    }
     backlash.limitHit = 0;
     backlash.limitRef = RecordRef(nextRecord->slot, 0);
     backlash.CheckMotionLimits(nextRecord, 0);
     analyzeLimit = backlash.Analyze(nextRecord);
 
-    if (IsMove(nextRecord) && nextRecord->move.speedMode == 4 && GetLengthMax(nextRecord) > eps)
-    {
-        // A move that must follow the spindle down and back (rigid tapping)
-        // is not run by this planner: run as a plain line it would leave the
-        // tool at depth while the program goes on from the top. Stop at rest
-        // before it and say the synchronisation failed.
-        PlanToRestBefore(12, MotionCmd::StateErrorSync);
-        return;
-    }
     if (IsMove(nextRecord) && GetLengthMax(nextRecord) > eps && nextRecord->move.speed <= eps)
     {
         if (nextRecord->move.speedMode != 0)
@@ -157,6 +153,11 @@ void Interpolator_v1::Analyze()
             break;
         case MotionCmd::MoveLine:
         case MotionCmd::MoveArc:
+            if (r->move.speedMode == 4 && GetLengthMax(r) > eps)
+            {
+                AnalyzeSyncRecord(r);
+                return;
+            }
             if (!r->IsSpeedZero() && GetLengthMax(r) > eps && !maxSpeedMode)
             {
                 for (int g = 0; g < 3; ++g)
@@ -230,8 +231,13 @@ void Interpolator_v1::LookAheadCovered(MotionCmd::Data* r)
         CalcMinDistance(r, stop);
         for (int g = 0; g < 3; ++g) lookStop[g] = std::max(lookStop[g], stop[g]);
         const bool covered = lookStop[0] <= lookDist[0] && lookStop[1] <= lookDist[1] && lookStop[2] <= lookDist[2];
-        if (covered && planMode == 1)
+        if (covered && (planMode == 1 || maxSpeedMode))
         {
+            if (maxSpeedMode)
+            {
+                SetUpMaxSpeed();
+                return;
+            }
             planMode = 3;
             CalcSpeed(planStart, analyzeRef);
             return;
@@ -244,5 +250,10 @@ void Interpolator_v1::LookAheadCovered(MotionCmd::Data* r)
         }
     }
     if (ReachedReadAhead())
-        PlanReadAhead();
+    {
+        if (maxSpeedMode)
+            SetUpMaxSpeed();
+        else
+            PlanReadAhead();
+    }
 }

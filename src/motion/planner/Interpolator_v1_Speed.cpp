@@ -159,4 +159,10 @@ void Interpolator_v1::CalcSpeed(RecordRef from, RecordRef to)
     curRef = from;
     curRecord = src->Peek(from.slot);
     curExCount = ExCountOf(from.slot);
+    if (planMode == 15)
+    {
+        // The maximum-speed mode takes its targets from the record after the start.
+        ReadNextPoint(nextRecord, &curRef, curExCount);
+        maxSpeedStopping = 0;
+    }
 }

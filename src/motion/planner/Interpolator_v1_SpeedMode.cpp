@@ -28,26 +28,63 @@ bool Interpolator_v1::CheckSpeedMode(MotionCmd::Data* r)
         // A controller that reports no spindle speed (no feedback, or a
         // spindle not yet reported) leaves the speed the interpreter derived
         // from the programmed spindle speed: a zero here would stall the move.
-        if (!(std::fabs(n) > eps) || !std::isfinite(n))
-            return false;
+        const bool known = std::fabs(n) > eps && std::isfinite(n);
         if (mode == 4)
         {
-            const double v = n * F / 60.0;
+            const double v = known ? n * F / 60.0 : m.speed;
+            spindleTurned = false;
             spindleSign = std::fabs(v) <= eps ? 0 : (v > 0 ? 1 : -1);
             m.speed = std::fabs(v);
         }
-        else
+        else if (known)
             m.speed = std::fabs(n) * F / 60.0;
         return false;
     }
-    if (state != MotionCmd::StateInterpolate || (mode != 2 && mode != 3))
+    if (state != MotionCmd::StateInterpolate)
         return false;
-    const double n = src->GetSpindleRPM();
-    if (!(std::fabs(n) > eps) || !std::isfinite(n))
+    double n = src->GetSpindleRPM();
+    if (!std::isfinite(n))
+        n = 0.0;
+    if (mode == 4)
+    {
+        if (region == 3)
+            FollowSpindle(m, n);
+        return false;
+    }
+    if (mode != 2 && mode != 3)
+        return false;
+    if (!(std::fabs(n) > eps))
         return false;
     const double g = std::fabs(n) * F / 60.0;
     if (std::fabs(g - m.speed) <= eps)
         return false;
     m.speed = g;
     return true;
+}
+
+// The synchronised move's speed is the spindle's, until the spindle turns
+// or stops at a reversal point: from then on the move only slows to rest.
+void Interpolator_v1::FollowSpindle(MotionCmd::Data::MovePayload& m, double n)
+{
+    if (std::fabs(n) > eps)
+    {
+        const int s = n > 0 ? 1 : -1;
+        if (spindleSign == 0)
+            spindleSign = s;
+        if (s != spindleSign)
+        {
+            spindleSign = s;
+            spindleTurned = true;
+            m.speed = 0.0;
+            return;
+        }
+    }
+    else if (spindleSign != 0 && (syncPhase == 1 || syncPhase == 3))
+    {
+        spindleSign = 0;
+        spindleTurned = true;
+        m.speed = 0.0;
+        return;
+    }
+    m.speed = spindleTurned ? 0.0 : std::fabs(n * m.programmedSpeed / 60.0);
 }

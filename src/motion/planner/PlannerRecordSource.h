@@ -50,6 +50,10 @@ public:
 
     /// The spindle speed in signed revolutions per minute (0 when unknown).
     virtual double GetSpindleRPM() = 0;
+    /// Reverse and stop the spindle ahead of the points still to come; false
+    /// when the request could not be passed on (a source without a spindle).
+    virtual bool SpindleReverse() { return false; }
+    virtual bool SpindleStop() { return false; }
 
     /// The callback every planned point goes through; may be null.
     virtual PlannerOutputCB GetInterpolatorOutputCB() = 0;

@@ -1,0 +1,100 @@
+// The preview builder on a generated program of one million lines: short G1
+// moves that change direction at every line (so none merge), an arc every 50
+// lines. Targets on one core: the whole build (index, interpreter run,
+// colouring, ranges) under 3 s, and under 100 bytes of memory per vertex for
+// the path and the per-line ranges together.
+//
+// The time is the process's CPU time over the build (the builder's thread does
+// the work while the caller waits), so a busy machine does not inflate it;
+// wall_ms gives the elapsed time beside it.
+//
+// Counters: vertices; bytes_per_vertex = (vertex chunks + range nodes at the
+// allocator's 32-byte granule) / vertices; lines_per_s.
+#include "preview/GCode_Loader.h"
+#include "interpreter/reader/GCodeTables.h"
+#include "interpreter/store/LineListCls.h"
+#include "core/SettingsData.h"
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <sys/resource.h>
+#include <cstdio>
+
+namespace
+{
+constexpr int programLines = 1000000;
+constexpr size_t rangeNodeBytes = 32;   // 16-byte node in glibc's smallest chunk
+
+void MakeProgram(Interpreter::LineListCls& store, int lines)
+{
+    store.AddFormattedLine("G21 G90 G17 F1200");
+    store.AddFormattedLine("G0 X0 Y0 Z1");
+    store.AddFormattedLine("G1 Z-0.5");
+    double x = 0.0, y = 0.0;
+    for (int i = 3; i < lines - 1; ++i)
+    {
+        if (i % 50 == 0)
+        {
+            // A half circle of radius 0.5 ahead in X.
+            store.AddFormattedLine("G2 X%.4f Y%.4f I0.5 J0", x + 1.0, y);
+            x += 1.0;
+            continue;
+        }
+        x += 0.1;
+        y += (i % 2 == 0) ? 0.05 : -0.03;
+        store.AddFormattedLine("G1 X%.4f Y%.4f", x, y);
+    }
+    store.AddFormattedLine("M30");
+}
+
+double CpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
+         + static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+size_t RangeBytes(const Interpreter::LineListCls& store)
+{
+    size_t nodes = 0;
+    for (int i = 0; i < store.GetLineCount(); ++i)
+        for (const LineVertexRange* r = store.GetLine(i)->attachment; r != nullptr; r = r->next) ++nodes;
+    return nodes * rangeNodeBytes;
+}
+
+void BM_PreviewBuild(benchmark::State& state)
+{
+    SettingsData::Load();
+    InitCodeTables();
+    Interpreter::LineListCls store;
+    MakeProgram(store, programLines);
+    GCode_Loader loader(&store);
+    double bytesPerVertex = 0.0, wallMs = 0.0;
+    int vertices = 0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpu = CpuSeconds();
+        loader.Start();
+        while (!loader.waitForThreadToExit(1000)) {}
+        state.SetIterationTime(CpuSeconds() - cpu);
+        wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (!loader.IsLoaded())
+        {
+            state.SkipWithError(("the preview failed: " + loader.GetErrorText()).toRawUTF8());
+            return;
+        }
+        const juce::ScopedReadLock sl(loader.GetLock());
+        vertices = loader.GetVertexCount();
+        bytesPerVertex = static_cast<double>(loader.GetVertexMemorySize() + RangeBytes(store)) / vertices;
+    }
+    state.counters["vertices"] = vertices;
+    state.counters["wall_ms"] = wallMs;
+    state.counters["bytes_per_vertex"] = bytesPerVertex;
+    state.counters["lines_per_s"] = benchmark::Counter(static_cast<double>(programLines) * state.iterations(),
+                                                       benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PreviewBuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
+BENCHMARK_MAIN();

@@ -1,0 +1,36 @@
+// "Keys.txt" reading: any text is read without fault, and every binding read
+// is written as a line that reads back as the same binding (for paths and MDI
+// texts that the line format can hold).
+#include "FuzzSupport.h"
+#include "command/KeysFile.h"
+#include "core/CodePage.h"
+
+namespace
+{
+bool Writable(const juce::String& path, const KeyBinding& b)
+{
+    return !path.containsAnyOf("=\"\r\n") && !b.mdiText.containsAnyOf("\"\r\n") && b.inputPin >= 0 && b.keyCode >= 0;
+}
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Fuzz::InitOnce();
+    KeysFile::KeyMap map;
+    // Decoded as KeysFile::Load decodes the file's bytes.
+    KeysFile::Parse(CodePage::BytesToStringCurrent(reinterpret_cast<const char*>(data), (int) size), map);
+    for (const auto& entry : map)
+    {
+        if (!Writable(entry.first, entry.second)) continue;
+        KeysFile::KeyMap again;
+        KeysFile::Parse(KeysFile::LineOf(entry.first, entry.second), again);
+        Fuzz::Check(again.size() == 1 && again.count(entry.first) == 1, "a written line does not read back as one binding");
+        const KeyBinding& b = again.at(entry.first);
+        Fuzz::Check(b.keyCode == entry.second.keyCode, "key code changed through writing");
+        Fuzz::Check(b.inputPin == entry.second.inputPin, "input pin changed through writing");
+        // A single-quoted text loses its quotes once more on the second read.
+        if (!entry.second.mdiText.startsWithChar('\''))
+            Fuzz::Check(b.mdiText == entry.second.mdiText, "MDI text changed through writing");
+    }
+    return 0;
+}

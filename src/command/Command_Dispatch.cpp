@@ -1,0 +1,102 @@
+// The dispatcher from a command id to its handler, the lookups that keys and
+// the MDI line use, and the two exported functions of the command object.
+#include "command/Command.h"
+#include "command/CommandExports.h"
+
+namespace
+{
+bool InRange(int id, int first, int last) { return id >= first && id <= last; }
+}
+
+int Command::ExecuteCommand(int id, const void* value, int state)
+{
+    int handled = 1;
+    // Handlers of the families that live elsewhere (recent files, languages,
+    // tools, user-defined scripts, view, program, script-running, jog,
+    // controller, help) join here as they are built; until then their ids
+    // report "no handler" instead of pretending to run.
+    switch (id)
+    {
+        case 2: FileClose(); RefreshAll(); break;
+        case 3: OpenFileDialog(); break;
+        case 152: FileExit(); break;
+        case IdEmergencyStop:
+            // A key or an input only ever engages: a second press of an
+            // e-stop key must not set the machine free. Releasing is the
+            // deliberate menu choice.
+            if (state == 1) EmergencyStop();
+            else ToggleEmergencyStop();
+            break;
+        case IdProgramStart: StartProgram(); break;
+        case IdProgramStop: StopProgram(); break;
+        case IdProgramPause: PauseProgram(); break;
+        case 231: case 253: break;
+        case 232: case 233: case 234: ToggleOption(id); break;
+        case 260: case 261: ToggleCoolant(id); break;
+        case 262: ToggleSpindle(); break;
+        case 263: case 264: ReverseSpindle(); break;
+        default:
+            if (InRange(id, 266, 273)) ToggleOutput(id - 266);
+            // The partial starts take their lines from the line list, which
+            // does not exist yet: without it they do nothing at all.
+            else if (InRange(id, 256, 259)) {}
+            else if (DispatchScriptCommand(id, value)) {}
+            else handled = 0;
+            break;
+    }
+    if (executeHook != nullptr) executeHook(id);
+    return handled;
+}
+
+CommandItem* Command::SetItemText(int id, const juce::String& text)
+{
+    CommandItem* item = GetItem(id);
+    if (item != nullptr) item->displayText = text;
+    return item;
+}
+
+juce::String Command::GetItemFullText(int id, const juce::String& separator) const
+{
+    const CommandItem* item = GetItem(id);
+    if (item == nullptr) return {};
+    juce::String text = item->displayText;
+    // Bounded by the table size, so a parent loop in the table cannot hang us.
+    int guard = GetCount();
+    for (const CommandItem* up = GetItem(item->parentId); item->parentId != 0 && up != nullptr && guard-- > 0;
+         item = up, up = GetItem(up->parentId))
+        text = up->displayText + separator + text;
+    return text;
+}
+
+int64_t Command::GetKeyForCommand(int id) const
+{
+    for (const CommandItem* item : shortcuts)
+        if (item->id == id) return item->keyCode;
+    return 0;
+}
+
+int Command::FindByKey(int64_t key) const
+{
+    if (key == 0) return 0;
+    for (const CommandItem* item : shortcuts)
+        if (item->keyCode == key) return item->id;
+    return 0;
+}
+
+int Command::FindByMDIText(const juce::String& text) const
+{
+    if (text.isEmpty()) return 0;
+    for (const CommandItem* item : shortcuts)
+        if (item->mdiText.isNotEmpty() && item->mdiText == text) return item->id;
+    return 0;
+}
+
+void cmd_RegisterCallback(void (*hook)(int))
+{
+    if (CommandInstance != nullptr) CommandInstance->SetExecuteHook(hook);
+}
+
+void cmd_Refresh()
+{
+    if (CommandInstance != nullptr) CommandInstance->RefreshASync();
+}

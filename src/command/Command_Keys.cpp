@@ -1,0 +1,67 @@
+// The key bindings of the profile's "Keys.txt" and the default M-code script
+// files written at start-up.
+#include "command/Command.h"
+#include "core/AppServices.h"
+
+void Command::LoadKeys(const juce::File& profileFolder, KeyMap& map)
+{
+    if (profileFolder == juce::File()) return;
+    const juce::File file = profileFolder.getChildFile(KeysFile::fileName);
+    switch (KeysFile::Load(file, map))
+    {
+        case KeysFile::LoadResult::Unreadable:
+            AppServices::LogAdd(("Key bindings not read: " + file.getFullPathName()).toStdString(), false);
+            break;
+        case KeysFile::LoadResult::DefaultsNotWritten:
+            AppServices::LogAdd(("Default key bindings not written: " + file.getFullPathName()).toStdString(), false);
+            break;
+        case KeysFile::LoadResult::Read:
+        case KeysFile::LoadResult::WroteDefaults: break;
+    }
+}
+
+bool Command::SaveKeys(const juce::File& profileFolder) const
+{
+    if (profileFolder == juce::File()) return false;
+    juce::String text;
+    for (const auto& item : items)
+    {
+        KeyBinding binding { item->keyCode, item->mdiText, item->inputPin };
+        if (KeysFile::IsWritten(binding)) text += KeysFile::LineOf(item->path, binding);
+    }
+    return KeysFile::Save(profileFolder.getChildFile(KeysFile::fileName), text);
+}
+
+const char* Command::DefaultMCodeScript(int n)
+{
+    switch (n)
+    {
+        case 2: return "M2";
+        case 3: return "M3\nO<Vantrello> if[#<_io_spindle_start> GT 0]\nG04 P#<_io_spindle_start>\nO<Vantrello> endif";
+        case 4: return "M4\nO<Vantrello> if[#<_io_spindle_start> GT 0]\nG04 P#<_io_spindle_start>\nO<Vantrello> endif";
+        case 5: return "M5\nO<Vantrello> if[#<_io_spindle_stop> GT 0]\nG04 P#<_io_spindle_stop>\nO<Vantrello> endif";
+        case 6:
+            return "#<spindle> = #<_spindle> ;store spindle state\nM5; stop spindle\n"
+                   "(msgdlg,Change tool #<_current_tool,0> to #<_selected_tool,0>)\nM6; toolchange\n"
+                   "#<_spindle> = #<spindle> ;restore spindle state\n";
+        default: return "";
+    }
+}
+
+bool Command::WriteDefaultMCodeScript(const juce::File& profileFolder, int n, bool force)
+{
+    if (profileFolder == juce::File()) return false;
+    const juce::File folder = profileFolder.getChildFile("Scripts");
+    const juce::File file = folder.getChildFile("M" + juce::String(n) + ".gcode");
+    if (!force && file.exists()) return false;
+    if (!folder.isDirectory() && !folder.createDirectory().wasOk()) return false;
+    const char* text = DefaultMCodeScript(n);
+    if (KeysFile::Save(file, juce::String(text))) return true;
+    AppServices::LogAdd(("Script file not written: " + file.getFullPathName()).toStdString(), false);
+    return false;
+}
+
+bool Command::WriteDefaultMCodeScript(int n, bool force) const
+{
+    return WriteDefaultMCodeScript(profile, n, force);
+}

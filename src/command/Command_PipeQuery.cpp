@@ -1,0 +1,195 @@
+// The pipe's queries and parameter lines: answers from the controller's last
+// status, the engine's control word, the interpreter and the program store.
+#include "command/Command.h"
+#include "controller/ControllerInstances.h"
+#include "controller/ControllerState.h"
+#include "core/CodePage.h"
+#include "core/CoreInstances.h"
+#include "core/SettingsData.h"
+#include "interpreter/InterpCls.h"
+#include "interpreter/store/LineListCls.h"
+#include "motion/engine/MotionEngine.h"
+#include "motion/engine/MotionInstances.h"
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+namespace
+{
+constexpr int engineWaitMs = 250;
+constexpr int answerWaitMs = 250;
+const char axisLetters[] = "xyzabcuvw";
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...)
+{
+    // Sized to the text: a huge value (a position of 1e300) must not lose
+    // the end of its answer, and with it the line end a client waits for.
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text(length > 0 ? (size_t) length + 1 : 1, '\0');
+    if (length > 0) std::vsnprintf(text.data(), text.size(), format, again);
+    va_end(again);
+    text.resize(length > 0 ? (size_t) length : 0);
+    return text;
+}
+
+// Lengths of the linear axes follow the display units; A, B and C never do.
+double InUnits(double value, int axis)
+{
+    const bool rotary = axis >= 3 && axis <= 5;
+    return SettingsDataInstance.units == 1 && !rotary ? value / 25.4 : value;
+}
+
+ControllerStatus Status()
+{
+    return ControllerStateInstance != nullptr ? ControllerStateInstance->Snapshot() : ControllerStatus();
+}
+
+// Runs on the engine thread when there is one: the interpreter's tables and
+// offsets are only changed there.
+// False when the engine thread did not get to it in time: the work still
+// runs later, so the caller must not read what it writes.
+bool OnEngineThread(const std::function<void()>& work)
+{
+    if (MotionEngineInstance != nullptr) return MotionEngineInstance->RunOnEngineThread(work, engineWaitMs);
+    work();
+    return true;
+}
+
+AxisVec Position(bool work)
+{
+    const ControllerStatus s = Status();
+    AxisVec machine;
+    for (int i = 0; i < 9; ++i) machine.Ref(i) = s.machinePos[i];
+    if (!work) return machine;
+    AxisVec unknown;
+    unknown.SetAllNaN();
+    Interpreter::InterpCls* interp = Interpreter::InterpreterInstance;
+    if (interp == nullptr) return unknown;
+    auto result = std::make_shared<AxisVec>(unknown);
+    if (!OnEngineThread([interp, machine, result] { *result = interp->lookup.MachineToWork(machine); }))
+        return unknown;
+    return *result;
+}
+
+std::string PositionsText(const AxisVec& p)
+{
+    return Format("X: %lf\nY: %lf\nZ: %lf\nA: %lf\nB: %lf\nC: %lf\nU: %lf\nV: %lf\nW: %lf", InUnits(p.Get(0), 0),
+                  InUnits(p.Get(1), 1), InUnits(p.Get(2), 2), p.Get(3), p.Get(4), p.Get(5), InUnits(p.Get(6), 6),
+                  InUnits(p.Get(7), 7), InUnits(p.Get(8), 8));
+}
+
+double SpindleValue(const ControllerStatus& s)
+{
+    switch (SettingsDataInstance.displaySpindleRPM)
+    {
+        case 1: return s.spindleIdxRpm;
+        case 2: return s.encRpm * (s.spindleDir > 0 ? 1 : s.spindleDir < 0 ? -1 : 0);
+        default: return s.spindle;
+    }
+}
+
+int ExecutingLine(const ControllerStatus& s)
+{
+    if (MotionEngineInstance == nullptr || s.sourceIdx < 0) return -1;
+    return MotionEngineInstance->GetBuffer().GetLineOfIndex(s.sourceIdx);
+}
+
+// "name" followed by one digit first..last: that digit, else 0.
+int Numbered(const juce::String& line, const char* name, int first, int last)
+{
+    const int length = (int) std::strlen(name);
+    if (line.length() != length + 1 || !line.startsWith(name)) return 0;
+    const int n = line[length] - '0';
+    return n >= first && n <= last ? n : 0;
+}
+
+// The answer to a query about the controller's words; empty when the line is
+// none of them.
+std::string WordQuery(const juce::String& line, const ControllerStatus& s)
+{
+    if (line == "input") return Format("%08X", (unsigned) s.inputs);
+    if (line == "jog") return Format("%08X", (unsigned) s.jog);
+    if (line == "limit") return Format("%08X", (unsigned) s.limits);
+    if (line == "output") return Format("%08X", (unsigned) s.outputs);
+    if (line == "joga1") return Format("%d", (s.jog >> 9) & 1);
+    if (line == "joga2") return Format("%d", (s.jog >> 8) & 1);
+    if (line == "jogs") return Format("%d", (s.jog >> 10) & 1);
+    if (line == "jogpot") return Format("%d", (int) s.jogPot);
+    if (const int n = Numbered(line, "input", 1, 8)) return Format("%d", (s.inputs >> (n - 1)) & 1);
+    if (const int n = Numbered(line, "jog", 1, 8)) return Format("%d", (s.jog >> (n - 1)) & 1);
+    if (const int n = Numbered(line, "limit", 1, 9)) return Format("%d", (s.limits >> (n - 1)) & 1);
+    if (const int n = Numbered(line, "output", 1, 8)) return Format("%d", (s.outputs >> (n - 1)) & 1);
+    const uint16_t aux[] = { s.aux1, s.aux2, s.aux3, s.aux4 };
+    if (const int n = Numbered(line, "aux", 1, 4)) return Format("%d", (int) aux[n - 1]);
+    return {};
+}
+
+std::string MotionQuery(const juce::String& line, const ControllerStatus& s)
+{
+    const int ctrl = MotionEngineInstance != nullptr ? MotionEngineInstance->GetCtrl() : 0;
+    if (line == "isestop") return Format("%d", ctrl == 8 || ctrl == 9 ? 1 : 0);
+    if (line == "ispause") return Format("%d", ctrl == 1 || ctrl == 2 ? 1 : 0);
+    if (line == "speed") return Format("%lf", InUnits(s.speed * 60.0, 0));
+    if (line == "accel") return Format("%lf", InUnits(s.accel, 0));
+    if (line == "spindle") return Format("%lf", SpindleValue(s));
+    if (line == "buffer") return Format("%d", s.bufferAvail);
+    if (line == "bufferpercent") return Format("%lf", s.bufferUtil);
+    if (line == "line") return Format("%d", ExecutingLine(s));
+    if (line == "linecount")
+    {
+        const Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
+        return Format("%d", store != nullptr ? store->GetLineCount() : 0);
+    }
+    return {};
+}
+
+std::string PositionQuery(const juce::String& line)
+{
+    if (line == "posmachine") return PositionsText(Position(false));
+    if (line == "pos") return PositionsText(Position(true));
+    for (int axis = 0; axis < 9; ++axis)
+    {
+        const juce::String letter = juce::String::charToString((juce::juce_wchar) axisLetters[axis]);
+        if (line == "posmachine" + letter) return Format("%lf", InUnits(Position(false).Get(axis), axis));
+        if (line == "pos" + letter) return Format("%lf", InUnits(Position(true).Get(axis), axis));
+    }
+    return {};
+}
+}
+
+bool Command::AnswerQuery(const juce::String& line, bool replyThroughPipe)
+{
+    std::string answer;
+    if (line.startsWith("pos")) answer = PositionQuery(line);
+    else
+    {
+        const ControllerStatus s = Status();
+        answer = MotionQuery(line, s);
+        if (answer.empty()) answer = WordQuery(line, s);
+    }
+    if (answer.empty()) return false;
+    AnswerText(answer + "\n", replyThroughPipe);
+    return true;
+}
+
+void Command::AnswerText(const std::string& text, bool replyThroughPipe)
+{
+    if (sink != nullptr)
+    {
+        sink->Answer(text, replyThroughPipe);
+        return;
+    }
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+    // Each answer ends with its line end, so a client can tell consecutive
+    // answers apart. One that cannot be written in time is lost here only.
+    if (replyThroughPipe && pipe != nullptr) pipe->Write(text.data(), (int) text.size(), answerWaitMs);
+}

@@ -1,0 +1,175 @@
+// The script-running commands: machine actions written as G-code scripts that
+// run on the motion engine, from the profile's script file or the built-in
+// default (written into the profile the first time).
+#include "command/Command.h"
+#include "core/AppServices.h"
+#include "core/CoreInstances.h"
+#include "core/TranslationTable.h"
+#include "interpreter/InterpCls.h"
+#include "motion/engine/MotionEngine.h"
+#include "motion/engine/MotionInstances.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace
+{
+constexpr int firstScriptId = 880, lastScriptId = 1009;
+constexpr int toolChangeItem = 276, toolSelectItem = 577;
+
+// Ids of 880..1009 that are menus, dialogs or value entry points, not scripts.
+bool IsOtherInScriptRange(int id)
+{
+    static const int others[] = { 882, 883, 902, 905, 906, 923, 926, 927, 943, 946, 947,
+                                  959, 962, 963, 977, 978, 979, 991, 992, 1005 };
+    for (int other : others)
+        if (other == id) return true;
+    return false;
+}
+
+bool IsToDialogCommand(int id)
+{
+    return id == 881 || id == 904 || id == 925 || id == 945 || id == 961 || id == 990;
+}
+
+bool IsScriptCommand(int id)
+{
+    return id >= firstScriptId && id <= lastScriptId && !IsOtherInScriptRange(id);
+}
+
+juce::String Translated(const char* text)
+{
+    return TranslationTableInstance != nullptr ? TranslationTableInstance->Translate(text) : juce::String(text);
+}
+
+void ShowGCodeError(const juce::String& message)
+{
+    const juce::String title = Translated("Error in G-Code");
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr
+        && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+    {
+        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, title, message, Translated("OK"));
+        return;
+    }
+    // No screen to show it on: the log keeps it.
+    AppServices::LogAdd((title + ": " + message).toStdString(), false);
+}
+
+// The group's first "Axis To Zero/X" command for its parent item; 0 for none.
+int FirstAxisCommandOf(int parentId)
+{
+    switch (parentId)
+    {
+        case 883: return 884;
+        case 906: return 907;
+        case 927: return 928;
+        case 947: return 948;
+        case 963: return 964;
+        case 992: return 993;
+        default: return 0;
+    }
+}
+
+// The group's "To ..." command for its "To Value ..." item; 0 for none.
+int ToCommandOf(int valueId)
+{
+    switch (valueId)
+    {
+        case 882: return 881;
+        case 905: return 904;
+        case 926: return 925;
+        case 946: return 945;
+        case 962: return 961;
+        case 991: return 990;
+        default: return 0;
+    }
+}
+}
+
+bool Command::ScriptCommandReloads(int id)
+{
+    return IsScriptCommand(id) && id >= 903 && (id < 920 || id > 922);
+}
+
+bool Command::RunScriptCommand(int id)
+{
+    if (!IsScriptCommand(id)) return false;
+    RunItemScript(id, ScriptCommandReloads(id) ? &Command::MotionEngineDoneReload : &Command::MotionEngineDone);
+    return true;
+}
+
+void Command::RunItemScript(int id, RunCallback callback)
+{
+    RunScriptOf(GetItem(id), callback, true);
+    RefreshAll();
+}
+
+bool Command::RunScriptOf(const CommandItem* item, RunCallback callback, bool unknownErrorText)
+{
+    MotionEngine* engine = MotionEngineInstance;
+    if (item == nullptr || !item->enabled || engine == nullptr || !engine->CanRunCode()) return false;
+    juce::String text, error;
+    if (!FindScript(item, text, error))
+    {
+        ShowGCodeError(error);
+        return false;
+    }
+    if (OpenItemScriptIfRequested(item)) return false;
+    if (engine->RunCode(text, callback)) return true;
+    const Interpreter::InterpCls* interp = Interpreter::InterpreterInstance;
+    juce::String message = interp != nullptr ? interp->GetErrorText() : juce::String();
+    if (message.isEmpty() && unknownErrorText) message = "Unknown error!";
+    ShowGCodeError(message);
+    return false;
+}
+
+void Command::ChangeTool(int n)
+{
+    const CommandItem* item = GetItem(toolChangeItem);
+    if (item != nullptr && item->enabled && MotionEngineInstance != nullptr && MotionEngineInstance->CanRunCode())
+    {
+        WriteParameter("_toolnumber_dlg", n);
+        RunScriptOf(item, &Command::MotionEngineDone, true);
+    }
+    RefreshAll();
+}
+
+void Command::SelectTool(int n)
+{
+    const CommandItem* item = GetItem(toolSelectItem);
+    if (item != nullptr && item->enabled && MotionEngineInstance != nullptr && MotionEngineInstance->CanRunCode())
+    {
+        WriteParameter("_toolnumber_dlg", n);
+        RunScriptOf(item, &Command::MotionEngineDone, false);
+    }
+    RefreshAll();
+}
+
+void Command::AxisToZero(int parentId, int axis)
+{
+    const int first = FirstAxisCommandOf(parentId);
+    if (first == 0 || axis < 0 || axis > 8) return;
+    RunScriptCommand(first + axis);
+}
+
+void Command::ToValue(int valueId, const AxisValue* record)
+{
+    const int target = ToCommandOf(valueId);
+    if (record == nullptr || target == 0) return;
+    SetValueDialogParams(record);
+    RunScriptCommand(target);
+}
+
+bool Command::DispatchScriptCommand(int id, const void* value)
+{
+    if (id >= 277 && id <= 532) ChangeTool(id - 276);
+    else if (id >= 578 && id <= 833) SelectTool(id - 577);
+    else if (FirstAxisCommandOf(id) != 0)
+    {
+        if (value != nullptr) AxisToZero(id, *static_cast<const int*>(value));
+    }
+    else if (ToCommandOf(id) != 0) ToValue(id, static_cast<const AxisValue*>(value));
+    // The "To ..." entries open their coordinate dialog, which runs the
+    // script on OK; run bare, the script would use stale values.
+    else if (IsToDialogCommand(id)) return false;
+    else return RunScriptCommand(id);
+    return true;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The profile's "Keys.txt": one binding a line, the command path, "=", the
+// key code, then optionally "/" and the MDI text in double quotes and a
+// further "/" and the input pin. Reading is forgiving (a malformed line is
+// skipped, a later line for the same path wins); writing goes through a
+// temporary file so that a failed write keeps the old bindings.
+//
+// Threads: pure functions and file access; any thread (the command object
+// uses them on the message thread while it is built).
+#include "command/CommandItem.h"
+#include <juce_core/juce_core.h>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace KeysFile
+{
+    /// Bindings keyed by the full command path, "@" characters included.
+    using KeyMap = std::unordered_map<juce::String, KeyBinding>;
+
+    /// The file's name in the profile folder.
+    constexpr const char* fileName = "Keys.txt";
+
+    /// Enters every valid line of `text` into `map`. Lines end at "\n", "\r"
+    /// or "\r\n"; "=" and "/" inside double quotes do not split.
+    void Parse(const juce::String& text, KeyMap& map);
+
+    /// One line in the file's format, "\n" included.
+    juce::String LineOf(const juce::String& path, const KeyBinding& binding);
+
+    /// True when the binding is worth a line: a key, an MDI text or a pin.
+    bool IsWritten(const KeyBinding& binding);
+
+    /// The built-in binding of command `id`; all zero and empty for most ids.
+    KeyBinding DefaultOf(int id);
+
+    /// The built-in bindings with their paths, in id order.
+    std::vector<std::pair<juce::String, KeyBinding>> Defaults();
+
+    /// The text of a new file of built-in bindings, in id order.
+    juce::String DefaultText();
+
+    enum class LoadResult { Read, Unreadable, WroteDefaults, DefaultsNotWritten };
+
+    /// Reads `file` into `map`. A missing file gets the built-in bindings,
+    /// which go into `map` and, when it can be created, into the file.
+    LoadResult Load(const juce::File& file, KeyMap& map);
+
+    /// Replaces `file` with `text` through a temporary file; false (old file
+    /// kept) when it cannot be written.
+    bool Save(const juce::File& file, const juce::String& text);
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The user-interface timer: on every tick it fires the commands bound to
+// controller inputs on a rising edge of their input, then asks every
+// registered UIState to refresh itself. The user interface follows the
+// machine by polling, never by notification from a worker.
+//
+// Threads: everything on the message thread. The lock keeps a tick and the
+// settings apply (which replaces the whole settings record) apart; it is
+// recursive, so a tick may call code that takes it again.
+#include "gui/UIState.h"
+#include <juce_events/juce_events.h>
+#include <vector>
+
+struct CommandItem;
+
+class UIStateManager final : private juce::Timer
+{
+public:
+    /// Starts or restarts the tick with the period in milliseconds.
+    void Start(int ms) { startTimer(ms); }
+    void Stop() { stopTimer(); }
+    /// The input bindings are read again from the command table at the next tick.
+    void RequestRebuild() { rebuild = true; }
+    /// Appends unless already registered.
+    void Add(UIState* state);
+    /// Removes the first occurrence.
+    void Remove(UIState* state);
+    /// Empties the registrations and the input bindings.
+    void Clear();
+    juce::CriticalSection& GetLock() { return lock; }
+
+    /// One tick, as the timer runs it (tests call it directly).
+    void Tick();
+
+    /// Commands that stop the machine fire on their input's edge whatever
+    /// else is going on.
+    static bool IsSafetyCommand(int id) { return id == 227 || id == 229 || id == 230; }
+
+private:
+    void timerCallback() override { Tick(); }
+    void RebuildBindings();
+    void FireInputs(int word);
+
+    std::vector<UIState*> states;
+    juce::CriticalSection lock;
+    bool rebuild = false;
+    std::vector<CommandItem*> bindings;
+    int lastInputWord = 0;
+    /// Rising edges seen while the user interface was blocked, for the
+    /// commands that may wait: they fire once it is free again.
+    int deferred = 0;
+};
+
+/// The one manager; built with the program, its timer runs while the main
+/// window exists.
+extern UIStateManager UIStateManagerInstance;

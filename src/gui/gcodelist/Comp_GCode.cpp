@@ -1,0 +1,258 @@
+#include "gui/gcodelist/Comp_GCode.h"
+#include "gui/gcodelist/GCodePanelCommands.h"
+#include "gui/GuiInstances.h"
+#include "preview/GCode_Loader.h"
+#include "preview/PreviewInstances.h"
+#include "interpreter/InterpreterInstances.h"
+#include "interpreter/store/LineListCls.h"
+#include "core/SettingsData.h"
+#include "command/Command.h"
+#include <algorithm>
+
+Comp_GCode* CompGCodeInstance = nullptr;
+
+namespace
+{
+// Theme role 6 (outlines) of the four colour sets.
+constexpr uint32_t themeOutline[4] = { 0xFF5A5A5Au, 0xFF3C3C3Cu, 0xFF7A7A7Au, 0xFF5A5A5Au };
+
+/// Alpha byte as the list draws it: 0 at or below 0, 255 at or above 1.
+juce::Colour WithAlpha(uint32_t argb, float a)
+{
+    const int alpha = a <= 0.0f ? 0 : a >= 1.0f ? 255 : static_cast<int>(a * 255.996f);
+    return juce::Colour(argb).withAlpha(static_cast<juce::uint8>(alpha));
+}
+
+int DecimalDigits(int n)
+{
+    int d = 1;
+    while (n >= 10) { n /= 10; ++d; }
+    return d;
+}
+}
+
+Comp_GCode::Comp_GCode(GCode_Loader* loader, Interpreter::LineListCls* program, GCodePanelCommands* cmds)
+    : fixedLoader(loader), fixedProgram(program), commands(cmds), sim(*this), mdi(*this, cmds)
+{
+    selectedPosition.SetAllNaN();
+    list.setModel(this);
+    list.setMultipleSelectionEnabled(true);
+    list.setOutlineThickness(1);
+    list.setColour(juce::ListBox::backgroundColourId, juce::Colour(0xFFFFFFFFu));
+    list.setColour(juce::ListBox::textColourId, juce::Colour(0xFF000000u));
+    list.addKeyListener(this);
+    list.addMouseListener(this, false);
+    addAndMakeVisible(list);
+    addAndMakeVisible(sim);
+    addAndMakeVisible(mdi);
+    MeasureFonts();
+}
+
+Comp_GCode::~Comp_GCode()
+{
+    list.removeKeyListener(this);
+    list.removeMouseListener(this);
+    list.setModel(nullptr);
+}
+
+GCode_Loader* Comp_GCode::GetLoader() const
+{
+    return fixedLoader != nullptr ? fixedLoader : GCode_LoaderInstance;
+}
+
+Interpreter::LineListCls* Comp_GCode::GetProgram() const
+{
+    return fixedProgram != nullptr ? fixedProgram : Interpreter::ProgramStoreInstance;
+}
+
+int Comp_GCode::RowCount() const
+{
+    const GCode_Loader* loader = GetLoader();
+    const Interpreter::LineListCls* program = GetProgram();
+    return loader != nullptr && program != nullptr && loader->IsLoaded() ? program->GetLineCount() : 0;
+}
+
+juce::String Comp_GCode::RowText(int row) const
+{
+    Interpreter::LineListCls* program = GetProgram();
+    if (program == nullptr) return {};
+    const juce::ScopedReadLock sl(program->GetLock());
+    return program->GetLineText(row);
+}
+
+void Comp_GCode::MeasureFonts()
+{
+    const int rowHeight = std::max(SettingsDataInstance.displayGCodeTextSize, 15);
+    list.setRowHeight(rowHeight);
+    numberFont = juce::Font(juce::Font::getDefaultMonospacedFontName(), static_cast<float>(rowHeight - 4), juce::Font::plain);
+    codeFont = juce::Font(juce::Font::getDefaultMonospacedFontName(), static_cast<float>(rowHeight - 1), juce::Font::plain)
+                   .withHorizontalScale(1.05f);
+    numberDigitWidth = numberFont.getStringWidthFloat("0123456789") / 10.0f;
+    codeCharWidth = codeFont.getStringWidthFloat("0123456789") / 10.0f;
+}
+
+void Comp_GCode::RefreshLines()
+{
+    if (std::max(SettingsDataInstance.displayGCodeTextSize, 15) != list.getRowHeight()) MeasureFonts();
+    const int n = RowCount();
+    numberColumnWidth = 2.0f * numberDigitWidth;
+    if (n > 0)
+        numberColumnWidth += static_cast<float>(DecimalDigits(n)) * numberDigitWidth;
+    else
+    {
+        bookmarks.clear();
+        bookmarkRows.clear();
+    }
+    juce::Slider& slider = sim.GetSlider();
+    slider.setValue(0.0, juce::dontSendNotification);
+    slider.setRange(0.0, n > 0 ? 1.0 : 1e-6, 1e-6);
+    AxisVec none;
+    SetSelectedPosition(none.SetAllNaN());
+    if (PreviewMarkerView* view = PreviewMarkerViewInstance) view->InvalidateExtents();
+    list.updateContent();
+    if (n > 0) list.selectRow(0);
+    list.deselectAllRows();
+    list.repaint();
+}
+
+void Comp_GCode::paintListBoxItem(int row, juce::Graphics& g, int width, int height, bool selected)
+{
+    const float h = static_cast<float>(height);
+    g.setColour(WithAlpha(IsBookmarked(row) ? 0xFFFF0000u : 0xFF808080u, 0.2f));
+    g.fillRect(0.0f, 0.0f, numberColumnWidth, h);
+    if (selected)
+    {
+        g.setColour(WithAlpha(0xFF0000FFu, 0.2f));
+        g.fillRect(0, 0, width, height);
+    }
+    if (row < 0 || row >= RowCount()) return;
+    const SettingsData& s = SettingsDataInstance;
+    float x = std::min(static_cast<float>(width), numberColumnWidth);
+    g.setFont(numberFont);
+    g.setColour(juce::Colour(s.colorGCodeLineNo));
+    g.drawText(juce::String(row + 1) + ":", juce::Rectangle<float>(0.0f, 0.0f, x, h),
+               juce::Justification::centredRight, false);
+    float remaining = static_cast<float>(width) - x;
+    const float gap = std::min(remaining, numberDigitWidth);
+    x += gap;
+    remaining -= gap;
+
+    const juce::String text = RowText(row);
+    const GCodeTokeniser tokeniser(s.gcodeOptionalBlock == 0);
+    tokeniser.Tokenise(text, runs);
+    g.setFont(codeFont);
+    for (const GCodeTokeniser::Run& r : runs)
+    {
+        // Fewer than three characters of room left: the row ends in "...".
+        if (3.0f * codeCharWidth > remaining)
+        {
+            g.setColour(juce::Colour(s.colorGCodeOther));
+            g.drawText("...", juce::Rectangle<float>(x, 0.0f, std::max(remaining, 0.0f), h),
+                       juce::Justification::centredLeft, false);
+            return;
+        }
+        g.setColour(juce::Colour(GCodeTokeniser::Colour(r.role, s)));
+        g.drawText(text.substring(r.start, r.start + r.length), juce::Rectangle<float>(x, 0.0f, remaining, h),
+                   juce::Justification::centredLeft, false);
+        const float advance = std::min(remaining, static_cast<float>(r.length) * codeCharWidth);
+        x += advance;
+        remaining -= advance;
+    }
+}
+
+void Comp_GCode::paint(juce::Graphics&)
+{
+    const int set = std::clamp(SettingsDataInstance.displayColorSet, 0, 3);
+    if (set == appliedThemeSet) return;
+    appliedThemeSet = set;
+    list.setColour(juce::ListBox::outlineColourId, juce::Colour(themeOutline[set]));
+}
+
+void Comp_GCode::resized()
+{
+    auto b = getLocalBounds();
+    const int x = b.getX(), y = b.getY(), w = b.getWidth();
+    int h = std::max(b.getHeight() - 2, 0);
+    const int lines = mdi.GetLineCount();
+    const int m = std::min(lines < 1 ? 30 : lines * 20 + 10, h);
+    mdi.setBounds(x + 1, y + h - m, std::max(w - 1, 0), m);
+    h -= m;
+    const int before = h;
+    int sliderHeight = 15;
+    if (h <= 1) { sliderHeight = 0; h = 0; }
+    else if (h - 2 <= 14) { sliderHeight = h - 2; h = 0; }
+    else h -= 17;
+    sim.setBounds(x + 1, y + before - 2 - sliderHeight, std::max(w - 1, 0), sliderHeight);
+    list.setBounds(x, y, w, std::max(h - 2, 0));
+}
+
+void Comp_GCode::RequestRepaint()
+{
+    if (PreviewMarkerView* view = PreviewMarkerViewInstance) view->RequestRepaint();
+}
+
+bool Comp_GCode::keyPressed(const juce::KeyPress& key, juce::Component*)
+{
+    const bool upDown = key.getKeyCode() == juce::KeyPress::upKey || key.getKeyCode() == juce::KeyPress::downKey;
+    if (upDown && !key.getModifiers().isAnyModifierKeyDown())
+    {
+        RequestRepaint();
+        return false;
+    }
+    // Every other key belongs to the main window's key handling, which sees
+    // it when the list does not take it.
+    return false;
+}
+
+void Comp_GCode::listBoxItemClicked(int, const juce::MouseEvent& e)
+{
+    if (e.mods.isRightButtonDown())
+    {
+        if (commands != nullptr) commands->RefreshAll();
+        ShowMenu(true);
+        return;
+    }
+    RequestRepaint();
+}
+
+void Comp_GCode::listBoxItemDoubleClicked(int, const juce::MouseEvent&)
+{
+    AxisVec none;
+    SetSelectedPosition(none.SetAllNaN());
+    RequestRepaint();
+}
+
+void Comp_GCode::mouseDown(const juce::MouseEvent& e)
+{
+    if (!e.mods.isRightButtonDown()) return;
+    // Clicks on rows open their own menu.
+    if (e.eventComponent != this && list.getRowContainingPosition(e.getEventRelativeTo(&list).x,
+                                                                  e.getEventRelativeTo(&list).y) >= 0)
+        return;
+    ShowMenu(false);
+}
+
+void Comp_GCode::ShowMenu(bool onRow)
+{
+    if (commands == nullptr) return;
+    juce::PopupMenu menu;
+    auto add = [&menu](int id) {
+        if (CommandInstance != nullptr) CommandInstance->AddMenuItem(id, menu);
+    };
+    if (onRow)
+    {
+        add(256);
+        menu.addSeparator();
+        for (int id : { 897, 898, 901 }) add(id);
+        menu.addSeparator();
+    }
+    add(223);
+    add(224);
+    menu.addSeparator();
+    add(3);
+    add(2);
+    juce::Component::SafePointer<Comp_GCode> self(this);
+    menu.showMenuAsync(juce::PopupMenu::Options(), [self](int id) {
+        if (self != nullptr && id != 0 && self->commands != nullptr) self->commands->ExecuteCommand(id);
+    });
+}

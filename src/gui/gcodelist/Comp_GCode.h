@@ -1,0 +1,140 @@
+#pragma once
+// The G-code panel: one list row per line of the loaded program with syntax
+// colours and a bookmark column, the simulation bar and the MDI line below.
+// Selecting rows highlights those lines in the 3D view, puts the simulated
+// tool at the end of the selected line and moves the bar to its path length.
+//
+// The list never copies the program: rows are read from the program store
+// while they are painted, and only visible rows are painted, so a program of
+// millions of lines scrolls as fast as a short one. Rows exist only while the
+// preview builder reports a finished load.
+//
+// Coordinates: GetSelectedPosition is in program coordinates (what the "move
+// to selected line" commands and the system parameters use); the marker in
+// the 3D view is placed at the path point, display origins included.
+//
+// Threads: message thread only, except SelectRowNoSimUpdateASync (any thread)
+// and the GCodePanelView reads (any thread; they read copies kept under a
+// lock of their own).
+#include "gui/gcodelist/Comp_MDI.h"
+#include "gui/gcodelist/Comp_Sim.h"
+#include "gui/gcodelist/GCodeTokeniser.h"
+#include "interpreter/ports/GCodePanelView.h"
+#include "core/AxisVec.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <mutex>
+#include <unordered_set>
+#include <vector>
+
+class GCode_Loader;
+class GCodePanelCommands;
+namespace Interpreter { class LineListCls; }
+
+class Comp_GCode final : public juce::Component,
+                         public juce::ListBoxModel,
+                         public juce::KeyListener,
+                         public GCodePanelView
+{
+public:
+    /// Null `loader` / `program`: the program-wide builder and store at each
+    /// use. `commands` may be null: menus and slash lines then do nothing.
+    explicit Comp_GCode(GCode_Loader* loader = nullptr, Interpreter::LineListCls* program = nullptr,
+                        GCodePanelCommands* commands = nullptr);
+    ~Comp_GCode() override;
+
+    GCode_Loader* GetLoader() const;
+    Interpreter::LineListCls* GetProgram() const;
+    juce::ListBox& GetList() { return list; }
+
+    // ---- selection and position
+    AxisVec GetSelectedPosition() const override;
+    void SetSelectedPosition(const AxisVec& p);
+    /// The same from a path point (display origins included).
+    void SetSelectedPathPosition(const AxisVec& pathPoint);
+    int GetSelectedRow() const override;
+    int GetLineCount() const { return RowCount(); }
+    void SelectRow(int row);
+    void SelectRowNoSimUpdate(int row);
+    void SelectRowNoSimUpdateASync(int row);
+    void RefreshLines();
+
+    // ---- navigation
+    void SelectNextLine();
+    void SelectPreviousLine();
+    void SelectNextPage();
+    void SelectPreviousPage();
+    void StepSimulation(double delta);
+
+    // ---- searches (rows; -1 when nothing is found or nothing is loaded)
+    void SelectNextComment();
+    int FindPreviousToolWord(int from) const;
+    int FindNextToolWord(int from) const;
+    int FindPreviousSpindleWord(int from) const;
+    int FindNextSpindleWord(int from) const;
+    void SelectNextToolChange();
+    void SelectNextSpindleWord();
+
+    // ---- bookmarks
+    int GetFirstBookmark() const { return bookmarkRows.empty() ? 0 : bookmarkRows.front(); }
+    int GetLastBookmark() const { return bookmarkRows.empty() ? 0 : bookmarkRows.back(); }
+    bool IsBookmarked(int row) const { return bookmarks.count(row) != 0; }
+    void SelectNextBookmark();
+    void SelectPreviousBookmark();
+    void SelectAllBookmarks();
+    void ToggleBookmarks();
+    void ClearBookmarks();
+    void BookmarkRange(int first, int last);
+    void BookmarkToolBlock();
+    void BookmarkSpindleBlock();
+
+    // ---- MDI
+    Comp_MDI& GetMDI() { return mdi; }
+    Comp_Sim& GetSim() { return sim; }
+    void FocusMDI();
+    void ShowMDIHistory();
+    void ClearMDIHistory();
+
+    // ---- framework
+    int getNumRows() override { return RowCount(); }
+    /// The store's line count while a preview is loaded, else 0.
+    int RowCount() const;
+    void paintListBoxItem(int row, juce::Graphics& g, int width, int height, bool selected) override;
+    void listBoxItemClicked(int row, const juce::MouseEvent& e) override;
+    void listBoxItemDoubleClicked(int row, const juce::MouseEvent& e) override;
+    void selectedRowsChanged(int lastRowSelected) override;
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+    void mouseDown(const juce::MouseEvent& e) override;
+    bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
+    bool keyStateChanged(bool, juce::Component*) override { return false; }
+
+private:
+    int RowsOnScreen() const;
+    int CurrentRow() const;
+    void SelectRowInternal(int row);
+    void FollowSelectionWithSimulation(int first);
+    void ToggleRow(int row);
+    void MeasureFonts();
+    void ShowMenu(bool onRow);
+    juce::String RowText(int row) const;
+    static void RequestRepaint();
+
+    GCode_Loader* const fixedLoader;
+    Interpreter::LineListCls* const fixedProgram;
+    GCodePanelCommands* const commands;
+
+    juce::ListBox list;
+    Comp_Sim sim;
+    Comp_MDI mdi;
+    int appliedThemeSet = -1;
+    juce::Font numberFont, codeFont;
+    float numberDigitWidth = 8.0f, numberColumnWidth = 16.0f, codeCharWidth = 8.0f;
+    std::unordered_set<int> bookmarks;
+    std::vector<int> bookmarkRows;   // ascending
+    bool moveSimulation = true;
+    mutable std::vector<GCodeTokeniser::Run> runs;   // reused while painting
+
+    mutable std::mutex viewLock;   // guards the two copies below
+    AxisVec selectedPosition;
+    int selectedRow = -1;
+};

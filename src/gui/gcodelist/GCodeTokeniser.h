@@ -1,0 +1,47 @@
+#pragma once
+// Splits one program line into coloured runs for display: words (G, M, N, S,
+// T, F, axis, I/J/K/R), numbers, parameters, bracket expressions, comments,
+// O-words and everything else. Every character belongs to exactly one run;
+// runs come in text order. A line is scanned on its own: no state crosses
+// lines.
+//
+// The scan follows the display's rules, which are not a parser's: a comment
+// or O-word start recolours the run pending before it ("X10(c)": "10" takes
+// the comment colour), and a run boundary may fall between two characters of
+// the same colour. Callers that measure runs (the line list cuts a row where
+// fewer than three characters fit after a run) depend on those boundaries.
+//
+// Threads: none of its own; a tokeniser is immutable after construction.
+#include <juce_core/juce_core.h>
+#include <cstdint>
+#include <vector>
+
+struct SettingsData;
+
+class GCodeTokeniser
+{
+public:
+    enum class Role
+    {
+        Other, Comment, OWord, Expression, Number, GWord, MWord, NWord, SWord, TWord, FWord, AxisWord, IJKRWord
+    };
+    struct Run
+    {
+        int start;
+        int length;
+        Role role;
+    };
+
+    /// `slashIsComment`: a "/" at the start of a block marks a comment (the
+    /// setting gcodeOptionalBlock is 0) rather than an optional block.
+    explicit GCodeTokeniser(bool slashIsComment = false) : slashIsComment(slashIsComment) {}
+
+    /// Replaces `runs` by the runs of `line`.
+    void Tokenise(const juce::String& line, std::vector<Run>& runs) const;
+
+    /// The settings colour (0xAARRGGBB) of a role.
+    static uint32_t Colour(Role role, const SettingsData& settings);
+
+private:
+    bool slashIsComment;
+};

@@ -1,0 +1,402 @@
+// The spindle-synchronised move (rigid tapping): the move feeds in at the
+// speed the spindle sets, reverses the spindle at depth and follows it back to
+// where it began, and never leaves the travel limits on the way.
+//
+// The path speed follows the spindle speed (not its angle): while the spindle
+// slows down to reverse, the move slows with it and overshoots the depth by
+// what the spindle turns meanwhile; the way back is as long as the way in.
+#include "motion/planner/Interpolator_v1.h"
+#include "motion/planner/MotionLimits.h"
+#include "core/SettingsData.h"
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+constexpr double eps = 1e-11;
+constexpr double timeEps = 1e-9;
+
+void ClearEntry(MotionCmd::Data::MovePayload& m)
+{
+    for (int g = 0; g < 3; ++g)
+    {
+        m.entryLength[g] = m.entryRadius[g] = m.entryStartAngle[g] = m.entryEndAngle[g] = m.entrySweep[g] = 0.0;
+        for (int j = 0; j < 3; ++j)
+            m.entryPoint[3 * g + j] = m.entryCenter[3 * g + j] = m.entryNormal[3 * g + j] = m.entryDir[3 * g + j] = 0.0;
+    }
+}
+
+/// The smaller of two limits, where a limit of at most eps is no limit.
+double Tighter(double a, double b)
+{
+    if (a <= eps) return b;
+    if (b <= eps) return a;
+    return std::min(a, b);
+}
+}
+
+// ---- reading -----------------------------------------------------------------
+
+void Interpolator_v1::AnalyzeSpeedMode4()
+{
+    MotionCmd::Data* r = nextRecord;
+    const int size = src->GetBufferSize();
+    const int before = (r->slot - 1 + size) % size;
+    backlash.limitHit = 0;
+    backlash.limitProbe = 0;
+    backlash.limitRef = RecordRef(r->slot, 0);
+    if (r->type == MotionCmd::MoveArc)
+    {
+        // Only a straight move can be turned round on its own path.
+        PlanToRestBefore(12, MotionCmd::StateErrorSync);
+        return;
+    }
+    if (CheckSpeedMode4LimitsBegin(r))
+    {
+        r->move.speedMode = 0;
+        backlash.limitRef = RecordRef(before, ExCountOf(before));
+        planMode = 7;
+        if (before == planEnd.slot)
+            state = MotionCmd::StateErrorMachineLimit;
+        else
+        {
+            planEnd = backlash.limitRef;
+            CalcSpeed(planStart, planEnd);
+        }
+        return;
+    }
+    analyzeLimit = backlash.Analyze(r);
+    if (before != planEnd.slot)
+    {
+        // Motion is still pending before the move: it comes to rest at the
+        // move's start first; the analysis cursor reaches the move afterwards.
+        planMode = 2;
+        planEnd = RecordRef(before, ExCountOf(before));
+        nextRecord = RecordAt(planEnd);
+        analyzeRef = planEnd;
+        analyzeExCount = planEnd.exIndex;
+        if (nextRecord == nullptr)
+        {
+            state = MotionCmd::StateErrorConnection;
+            return;
+        }
+        Analyze();
+        return;
+    }
+    analyzeRef = RecordRef(r->slot, 0);
+    analyzeLimit = r->slot;
+    analyzeExCount = r->DataExCount();
+    Analyze();
+}
+
+// The way in and the way back run between the start and the end point, so
+// both must lie inside every active limit; the motor side is tried with the
+// backlash offset in force and with the one either direction would bring.
+bool Interpolator_v1::CheckSpeedMode4LimitsBegin(MotionCmd::Data* r)
+{
+    const SettingsData& s = SettingsDataInstance;
+    const int mode = MotionLimits::IgnoreMode(*r, s.ignoreLimits);
+    const bool internal = s.motorBacklashType == 2;
+    const MotionLimits machine = MotionLimits::FromSettings(s, 0), motor = MotionLimits::FromSettings(s, 1);
+    for (int i = 0; i < 9; ++i)
+    {
+        const double start = backlash.lastPosition[i] + (internal ? backlash.offsetNow[i] : 0.0);
+        const double points[2] = { start, r->move.position[i] };
+        for (double p : points)
+        {
+            if (MotionLimits::Checked(0, mode)
+                && ((machine.negActive[i] && p < machine.neg[i] - eps) || (machine.posActive[i] && p > machine.pos[i] + eps)))
+                return true;
+            if (!MotionLimits::Checked(1, mode))
+                continue;
+            const double offsets[3] = { internal ? backlash.offsetNow[i] : 0.0, 0.0, internal ? s.motorBacklash[i] : 0.0 };
+            for (double o : offsets)
+                if ((motor.negActive[i] && p - o < motor.neg[i] - eps) || (motor.posActive[i] && p - o > motor.pos[i] + eps))
+                    return true;
+        }
+    }
+    return false;
+}
+
+void Interpolator_v1::AnalyzeSyncRecord(MotionCmd::Data* r)
+{
+    const SettingsData& st = SettingsDataInstance;
+    planMode = 11;
+    const bool internal = st.motorBacklashType == 2;
+    for (int i = 0; i < 9; ++i) syncStart[i] = axisPosition[i] + (internal ? backlashNow[i] : 0.0);
+    syncDistance = 0.0;
+    syncPhase = syncPhaseSaved = 0;
+    const double v = r->move.speed;
+    bool tooFast = st.motionMaxSpeed > eps && v > st.motionMaxSpeed + eps;
+    for (int i = 0; i < 9; ++i)
+        tooFast = tooFast || (st.motorMaxSpeed[i] > eps && std::fabs(v * r->move.dirStart[i]) > st.motorMaxSpeed[i] + eps);
+    if (tooFast)
+    {
+        planMode = 12;
+        state = MotionCmd::StateErrorSync;
+        return;
+    }
+    for (double& d : lookDist) d = 0.0;
+    for (double& d : lookStop) d = 0.0;
+    planEnd = analyzeRef;
+    // The move is entered without a speed bound of its own: in its main part
+    // the spindle sets the speed.
+    r->move.speed = st.speedTraverse / 60.0;
+    CalcSpeed(planStart, planEnd);
+}
+
+// ---- one cycle -----------------------------------------------------------------
+
+double Interpolator_v1::SyncSpeedLimit(const MotionCmd::Data* r) const
+{
+    const SettingsData& st = SettingsDataInstance;
+    double limit = st.motionMaxSpeed > eps ? st.motionMaxSpeed : std::numeric_limits<double>::infinity();
+    for (int i = 0; i < 9; ++i)
+    {
+        const double share = std::fabs(r->move.ratio[i]);
+        if (share > eps && st.motorMaxSpeed[i] > eps)
+            limit = std::min(limit, st.motorMaxSpeed[i] / share);
+    }
+    return limit;
+}
+
+void Interpolator_v1::InterpolateSpeedMode4()
+{
+    MotionCmd::Data::MovePayload& m = curRecord->move;
+    const double dt = stepTime > timeEps ? stepTime : SettingsDataInstance.cycleTime;
+    stepTime = dt;
+    double p0[9];
+    std::memcpy(p0, axisPosition, sizeof(p0));
+    const double v0 = pathSpeed;
+    // A spindle faster than the axes can follow is followed at their limit.
+    const double u = std::min(std::max(0.0, m.speed), SyncSpeedLimit(curRecord));
+    double v = v0, s;
+    pathAccel = 0.0;
+    if (std::fabs(v - u) < eps)
+        s = v * dt;
+    else
+    {
+        const double sign = u > v ? 1.0 : -1.0;
+        const double rate = sign > 0 ? m.accelerationMax[3] : m.decelerationMax[3];
+        if (rate <= eps)
+        {
+            v = u;
+            s = u * dt;
+        }
+        else if (std::fabs(u - v) >= rate * dt - eps)
+        {
+            s = v * dt + sign * rate * dt * dt / 2.0;
+            v += sign * rate * dt;
+            pathAccel = sign * rate;
+        }
+        else
+        {
+            const double t1 = std::fabs(u - v) / rate;
+            s = t1 * v + sign * rate * t1 * t1 / 2.0 + u * (dt - t1);
+            v = u;
+        }
+    }
+    for (int i = 0; i < 9; ++i) axisPosition[i] += s * m.ratio[i];
+    syncDistance += s;
+    pathSpeed = std::max(0.0, v);
+    if ((v0 > eps || pathSpeed > eps) && CheckSpeedMode4Limits(p0, v0))
+    {
+        src->SpindleStop();
+        m.speedMode = 0;
+        m.stopAtEnd = 1;
+        planMode = 7;
+        CalcSpeed(planStart, planEnd);
+        stepTime = SettingsDataInstance.cycleTime;
+        return;
+    }
+    pointPending = true;
+    MotionUpdate(p0);
+    if (!Send(curRef.slot, curRecord))
+        return;
+    AdvanceSyncPhase();
+    stepTime = SettingsDataInstance.cycleTime;
+}
+
+// Braking from the current speed must end inside every active limit: when it
+// would not, the move is ended at the limit, from the position before this
+// cycle, and planned to rest there.
+bool Interpolator_v1::CheckSpeedMode4Limits(const double p0[9], double v0)
+{
+    const SettingsData& s = SettingsDataInstance;
+    MotionCmd::Data::MovePayload& m = curRecord->move;
+    const int mode = MotionLimits::IgnoreMode(*curRecord, s.ignoreLimits);
+    const MotionLimits machine = MotionLimits::FromSettings(s, 0), motor = MotionLimits::FromSettings(s, 1);
+    double cut = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < 9; ++i)
+    {
+        const double share = m.ratio[i];
+        if (std::fabs(share) <= eps)
+            continue;
+        const double dec = Tighter(s.motionMaxDeceleration, s.motorMaxDeceleration[i]);
+        const double b = dec > eps ? std::fabs(v0 * v0 / (2.0 * dec) * share) : 0.0;
+        const bool neg = share < 0.0;
+        double limits[2];
+        int n = 0;
+        if (MotionLimits::Checked(0, mode) && (neg ? machine.negActive[i] : machine.posActive[i]))
+            limits[n++] = neg ? machine.neg[i] - (s.motorBacklashType == 2 ? s.motorBacklash[i] : 0.0) : machine.pos[i];
+        if (MotionLimits::Checked(1, mode) && (neg ? motor.negActive[i] : motor.posActive[i]))
+            limits[n++] = neg ? motor.neg[i] : motor.pos[i];
+        for (int k = 0; k < n; ++k)
+        {
+            const double limit = limits[k];
+            const bool passes = neg ? limit - eps > axisPosition[i] - b : axisPosition[i] + b > limit + eps;
+            if (passes)
+                cut = std::min(cut, std::fabs((p0[i] - limit) / share));
+        }
+    }
+    if (!std::isfinite(cut))
+        return false;
+    std::memcpy(axisPosition, p0, sizeof(axisPosition));
+    pathSpeed = v0;
+    EndSyncAfter(cut);
+    return true;
+}
+
+// The move ends `distance` further along its way from where the machine
+// stands, as an ordinary move at the current speed.
+void Interpolator_v1::EndSyncAfter(double distance)
+{
+    MotionCmd::Data::MovePayload& m = curRecord->move;
+    const double L = GetLengthMax(curRecord);
+    double total[3];
+    CalcTotalDistance(curRecord, total);
+    ClearEntry(m);
+    for (int i = 0; i < 9; ++i) m.position[i] = axisPosition[i] + distance * m.ratio[i];
+    for (int g = 0; g < 3; ++g) m.length[g] = L > eps ? total[g] * distance / L : 0.0;
+    std::memcpy(backlash.lastPosition, axisPosition, sizeof(axisPosition));
+    m.speed = pathSpeed;
+}
+
+// The spindle cannot be reversed: the move must not go on feeding in. It
+// comes to rest as soon as it can and the run ends with the synchronisation
+// error.
+void Interpolator_v1::SyncFailed()
+{
+    MotionCmd::Data::MovePayload& m = curRecord->move;
+    const double d = m.decelerationMax[3];
+    EndSyncAfter(d > eps ? pathSpeed * pathSpeed / (2.0 * d) : 0.0);
+    m.speedMode = 0;
+    m.stopAtEnd = 1;
+    planMode = 12;
+    CalcSpeed(planStart, planEnd);
+}
+
+// ---- phases ------------------------------------------------------------------
+
+void Interpolator_v1::AdvanceSyncPhase()
+{
+    MotionCmd::Data::MovePayload& m = curRecord->move;
+    // The way to go in this direction: the move less its entry part.
+    const double way = (1.0 - m.regionEnd[2]) * GetLengthMax(curRecord);
+    switch (syncPhase)
+    {
+        case 0:
+        case 2:
+            if (syncDistance >= way - eps)
+            {
+                syncPhase = syncPhase == 0 ? 1 : 3;
+                if (!src->SpindleReverse())
+                    SyncFailed();
+            }
+            break;
+        case 1:
+            if (pathSpeed < eps)
+            {
+                spindleTurned = false;
+                syncPhase = 2;
+                UpdatePointSpindleTurn();
+            }
+            break;
+        case 3:
+            if (!spindleTurned)
+                break;
+            m.speedMode = 0;
+            m.speed = 0.0;
+            if (pathSpeed < eps)
+            {
+                // Back at the start with what the spindle overran above it
+                // still to travel down: an ordinary move that ends at rest.
+                spindleTurned = false;
+                m.stopAtEnd = 1;
+                planMode = 2;
+                UpdatePointSpindleTurn();
+                syncPhase = 0;
+            }
+            break;
+        case 4:
+        case 5:
+            if (pathSpeed < eps)
+            {
+                spindleTurned = false;
+                spindleSign = 0;
+                state = syncPhase == 4 ? MotionCmd::StatePaused : MotionCmd::StateStopSoft;
+                syncPhase = syncPhase == 4 ? 6 : 0;
+            }
+            break;
+        case 6:
+            if (m.speed > eps)
+                syncPhase = syncPhaseSaved;
+            break;
+        default:
+            break;
+    }
+}
+
+void Interpolator_v1::UpdatePointSpindleTurn()
+{
+    MotionCmd::Data::MovePayload& m = curRecord->move;
+    for (int i = 0; i < 9; ++i)
+    {
+        m.dirStart[i] = -m.dirStart[i];
+        m.dirEnd[i] = -m.dirEnd[i];
+        m.position[i] = syncStart[i];
+        m.startPosition[i] = axisPosition[i];
+        m.delta[i] = m.position[i] - m.startPosition[i];
+    }
+    ClearEntry(m);
+    std::memcpy(backlash.lastPosition, axisPosition, sizeof(axisPosition));
+    const double current = GetLengthMax(curRecord);
+    // The way back is as long as the way in; at the top only the overrun
+    // beyond the start is left.
+    const double wanted = std::max(0.0, syncPhase == 2 ? syncDistance : syncDistance - current);
+    for (int g = 0; g < 3; ++g) m.length[g] = current > eps ? m.length[g] * wanted / current : 0.0;
+    syncDistance = 0.0;
+    backlash.Analyze(curRecord);
+    m.speed = SettingsDataInstance.speedTraverse / 60.0;
+    CalcSpeed(planStart, planEnd);
+}
+
+void Interpolator_v1::StopSyncForAbort()
+{
+    MotionCmd::Data::MovePayload& m = curRecord->move;
+    const double d = m.decelerationMax[3];
+    EndSyncAfter(d > eps ? pathSpeed * pathSpeed / (2.0 * d) : 0.0);
+    m.speedMode = 0;
+    m.stopAtEnd = 1;
+    // What is left of the move starts where the machine stands.
+    StepPlanStartBack();
+    planMode = planModeSaved = 9;
+    CalcSpeedPause();
+}
+
+void Interpolator_v1::RequestSyncStop(bool pause)
+{
+    if (syncPhase < 4)
+        syncPhaseSaved = syncPhase;
+    syncPhase = pause ? 4 : 5;
+    if (!src->SpindleStop())
+    {
+        // A spindle that cannot be stopped cannot be followed to rest.
+        SyncFailed();
+        return;
+    }
+    if (region == 3)
+        CheckSpeedMode(curRecord);
+}

@@ -1,0 +1,205 @@
+#include "preview/GCode_Loader.h"
+#include "preview/PreviewInstances.h"
+#include "interpreter/InterpreterInstances.h"
+#include "interpreter/store/LineListCls.h"
+#include <algorithm>
+#include <cfloat>
+
+namespace
+{
+constexpr int stopTimeoutMs = 30000;
+}
+
+void GCode_Loader::Totals::Reset(bool forRun)
+{
+    // A run starts every minimum above and every maximum below any point, so
+    // the first point sets both; between runs everything reads 0.
+    for (AxisVec* v : { &fileMin, &traverseMin, &feedMin, &feedPlaneMin })
+        forRun ? v->SetHighest() : v->SetZero();
+    for (AxisVec* v : { &fileMax, &traverseMax, &feedMax, &feedPlaneMax })
+        forRun ? v->SetLowest() : v->SetZero();
+    totalLength = 0.0;
+    totalTime = 0.0;
+    limitLine = -1;
+}
+
+GCode_Loader::GCode_Loader(Interpreter::LineListCls* program) : juce::Thread("GCodeLoader"), fixedProgram(program)
+{
+    ResetTotals();
+    const juce::ScopedWriteLock sl(lock);
+    ResetLastPoint();
+}
+
+GCode_Loader::~GCode_Loader()
+{
+    cancel = true;
+    if (!Cancel())
+    {
+        // The build checks the request at every line and point, so this only
+        // happens when one interpreter step outlasts the time-out. Killing the
+        // thread would leave locks held and the store torn: wait it out.
+        DBG("GCodeLoader: the build did not stop within 30 s; waiting");
+        while (!waitForThreadToExit(1000)) {}
+    }
+}
+
+Interpreter::LineListCls* GCode_Loader::Program() const
+{
+    return fixedProgram != nullptr ? fixedProgram : Interpreter::ProgramStoreInstance;
+}
+
+void GCode_Loader::ResetLastPoint()
+{
+    lastLine = -1;
+    lastPosition.SetZero();
+    lastKind = 0;
+    lastLength = 0.0f;
+}
+
+void GCode_Loader::ResetTotals()
+{
+    const std::lock_guard<std::mutex> g(totalsLock);
+    totals.Reset(false);
+}
+
+void GCode_Loader::PostProgress(double value)
+{
+    if (PreviewMessages* m = PreviewMessagesInstance) m->Progress(value);
+}
+
+void GCode_Loader::PostState(int code, const juce::String& text)
+{
+    if (PreviewMessages* m = PreviewMessagesInstance) m->State(code, text);
+}
+
+bool GCode_Loader::Cancel()
+{
+    if (!isThreadRunning()) return true;
+    cancel = true;
+    if (juce::Thread::getCurrentThreadId() == getThreadId()) return false;
+    signalThreadShouldExit();
+    return waitForThreadToExit(stopTimeoutMs);
+}
+
+void GCode_Loader::Start()
+{
+    // A build still running works on the store the caller is about to load:
+    // it must be gone before the new one starts.
+    if (!Cancel()) return;
+    loaded = false;
+    PostProgress(100.0);
+    processedLines = 0;
+    {
+        const std::lock_guard<std::mutex> g(totalsLock);
+        totals.limitLine = -1;
+    }
+    cancel = false;
+    startThread(juce::Thread::Priority::normal);
+}
+
+void GCode_Loader::Clear()
+{
+    if (!Cancel()) return;
+    PostProgress(100.0);
+    {
+        const juce::ScopedWriteLock sl(lock);
+        vertices.Clear();
+        ResetLastPoint();
+        newToolpath = false;
+        toolpathCleared = true;
+    }
+    PostState(4);
+    if (Interpreter::LineListCls* program = Program())
+    {
+        const juce::ScopedWriteLock sl(program->GetLock());
+        loaded = false;
+    }
+    else
+    {
+        loaded = false;
+    }
+    processedLines = 0;
+    ResetTotals();
+    PostProgress(0.0);
+    PostState(0);
+}
+
+void GCode_Loader::Reload()
+{
+    if (!IsLoaded()) return;
+    Clear();
+    Start();
+}
+
+AxisVec GCode_Loader::GetExtent(Extent which) const
+{
+    const std::lock_guard<std::mutex> g(totalsLock);
+    switch (which)
+    {
+        case Extent::FileMin: return totals.fileMin;
+        case Extent::FileMax: return totals.fileMax;
+        case Extent::TraverseMin: return totals.traverseMin;
+        case Extent::TraverseMax: return totals.traverseMax;
+        case Extent::FeedMin: return totals.feedMin;
+        case Extent::FeedMax: return totals.feedMax;
+    }
+    return {};
+}
+
+AxisVec GCode_Loader::GetFileMin() const { return GetExtent(Extent::FileMin); }
+AxisVec GCode_Loader::GetFileMax() const { return GetExtent(Extent::FileMax); }
+AxisVec GCode_Loader::GetTraverseMin() const { return GetExtent(Extent::TraverseMin); }
+AxisVec GCode_Loader::GetTraverseMax() const { return GetExtent(Extent::TraverseMax); }
+AxisVec GCode_Loader::GetFeedMin() const { return GetExtent(Extent::FeedMin); }
+AxisVec GCode_Loader::GetFeedMax() const { return GetExtent(Extent::FeedMax); }
+
+double GCode_Loader::GetTotalLength() const
+{
+    const std::lock_guard<std::mutex> g(totalsLock);
+    return totals.totalLength;
+}
+
+double GCode_Loader::GetTotalTime() const
+{
+    const std::lock_guard<std::mutex> g(totalsLock);
+    return totals.totalTime;
+}
+
+int GCode_Loader::GetLimitLine() const
+{
+    const std::lock_guard<std::mutex> g(totalsLock);
+    return totals.limitLine;
+}
+
+juce::String GCode_Loader::GetErrorText() const
+{
+    const std::lock_guard<std::mutex> g(totalsLock);
+    return errorText;
+}
+
+int GCode_Loader::FindVertexByLength(float x) const
+{
+    const int chunkCount = vertices.GetChunkCount();
+    if (chunkCount == 0 || vertices.GetCount() == 0) return 0;
+    // The last chunk whose first length is at most x (lengths never fall
+    // along the path); chunk 0 when x lies before the start.
+    int lo = 0, hi = chunkCount - 1;
+    while (lo < hi)
+    {
+        const int mid = (lo + hi + 1) / 2;
+        int n = 0;
+        if (vertices.GetChunk(mid, n)[0].length <= x) lo = mid;
+        else hi = mid - 1;
+    }
+    int n = 0;
+    const PreviewVertex* chunk = vertices.GetChunk(lo, n);
+    if (n == 0) return vertices.GetCount() - 1;   // the count fills its last chunk exactly
+    const int base = lo * PreviewVertexStore::chunkSize;
+    const int last = n - 1;
+    if (x <= chunk[0].length) return base;
+    if (x >= chunk[last].length) return base + last;
+    // First vertex beyond x: it ends the segment that holds x.
+    const PreviewVertex* end = std::upper_bound(chunk + 1, chunk + last + 1, x,
+                                                [](float v, const PreviewVertex& p) { return v < p.length; });
+    return base + static_cast<int>(end - chunk);
+}

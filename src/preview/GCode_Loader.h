@@ -1,0 +1,184 @@
+#pragma once
+// The preview builder: runs the loaded program through a private interpreter
+// on its own thread ("GCodeLoader") and keeps what the views need of it: the
+// path as PreviewVertex chunks, per program line the vertex ranges it produced
+// (LineVertexRange lists hung on the program store's line records), extents,
+// path length, a time estimate and the line where a limit stopped the run.
+//
+// Threads and locks:
+// - Start, Clear, Reload run on the message thread; Cancel on any thread
+//   except the builder's own. Each of them first stops a running build and
+//   waits for it, so no two builds overlap and nothing is emptied under a
+//   running build. Callers that replace or clear the program store call
+//   Cancel first for the same reason.
+// - A build fills a vertex store of its own and hands it over whole under
+//   the loader lock (GetLock) when it succeeds: a reader holding the lock as
+//   reader sees either no vertices or the complete path, never a half-built
+//   one. The renderer takes the lock as writer while it copies the chunks and
+//   resets the two toolpath flags.
+// - The ranges on the line records are written by the build without a lock
+//   while IsLoaded() is false. Readers hold the program store's lock as
+//   reader and read ranges only while IsLoaded() is true: the build clears
+//   the flag under that lock as writer before it touches any range.
+// - Totals, extents and the limit line are published at the end of a build
+//   under a small lock of their own; the getters return copies.
+// - The highlighted lines have their own read-write lock, taken by the
+//   callers (writer: the line list; reader: the toolpath drawing).
+//
+// Messages (PreviewMessagesInstance): run start: progress 100, state 4,
+// state 0; progress fractions at most every 100 ms while running; success:
+// state 4, progress 0, state 1 (with a text when a limit stopped the build);
+// failure: progress 0, state 2 (error text) or 3 (cancelled). Clear:
+// progress 100, state 4, progress 0, state 0. Start: progress 100.
+#include "preview/PreviewVertexStore.h"
+#include "interpreter/ports/PreviewTotalsView.h"
+#include "core/AxisVec.h"
+#include <juce_core/juce_core.h>
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+namespace Interpreter { class LineListCls; class InterpCls; }
+struct LineRecord;
+
+class GCode_Loader final : public juce::Thread, public PreviewTotalsView
+{
+public:
+    /// `program`: the store to preview; null means the program-wide store
+    /// (Interpreter::ProgramStoreInstance) as it is when a build starts.
+    explicit GCode_Loader(Interpreter::LineListCls* program = nullptr);
+    ~GCode_Loader() override;
+
+    // ---- control (message thread; Cancel from any thread)
+    void Start();
+    void Clear();
+    void Reload();
+    /// Stops a running build and waits for it at most 30 s; true when no
+    /// build runs afterwards. The build checks the request at every line and
+    /// every point, so it is never killed.
+    bool Cancel();
+    bool IsRunning() const { return isThreadRunning(); }
+    bool IsLoaded() const { return loaded.load(); }
+
+    // ---- results (copies; meaningful once loaded)
+    AxisVec GetFileMin() const;
+    AxisVec GetFileMax() const;
+    AxisVec GetTraverseMin() const;
+    AxisVec GetTraverseMax() const;
+    AxisVec GetFeedMin() const;
+    AxisVec GetFeedMax() const;
+    double GetTotalLength() const override;
+    double GetTotalTime() const override;
+    int GetLimitLine() const override;
+    AxisVec GetExtent(Extent which) const override;
+    /// Lines executed by the last build (repeats of loops and subroutines
+    /// counted each time).
+    int GetProcessedLines() const { return processedLines.load(); }
+    /// Message of the last failed build.
+    juce::String GetErrorText() const;
+
+    // ---- vertices (hold GetLock: readers as reader, the renderer as writer)
+    juce::ReadWriteLock& GetLock() { return lock; }
+    int GetVertexCount() const { return vertices.GetCount(); }
+    PreviewVertex* GetVertex(int i) const { return vertices.Get(i); }
+    int GetChunkCount() const { return vertices.GetChunkCount(); }
+    /// Chunk c (the caller keeps c below GetChunkCount()); n: its filled part.
+    PreviewVertex* GetChunk(int c, int& n) const { return vertices.GetChunk(c, n); }
+    /// The vertex that ends the path segment holding cumulative length x; 0
+    /// without vertices; the last vertex for x at or beyond the total length.
+    int FindVertexByLength(float x) const;
+
+    /// Set when a build ended with vertices: the renderer rebuilds its
+    /// buffers. Set when the preview was cleared, is being rebuilt or ended
+    /// without vertices: the renderer drops its toolpath. Changed under the
+    /// loader lock as writer.
+    std::atomic<bool> newToolpath{ false };
+    std::atomic<bool> toolpathCleared{ false };
+
+    // ---- highlighted lines (1-based line numbers); callers hold the lock
+    void LockSelectedLines() { selectedLinesLock.enterWrite(); }
+    void UnlockSelectedLines() { selectedLinesLock.exitWrite(); }
+    void ReadLockSelectedLines() { selectedLinesLock.enterRead(); }
+    void ReadUnlockSelectedLines() { selectedLinesLock.exitRead(); }
+    void ClearSelectedLines() { selectedLines.clear(); }
+    void AddSelectedLine(int line) { selectedLines.push_back(line); }
+    int GetSelectedLineCount() const { return static_cast<int>(selectedLines.size()); }
+    int GetSelectedLine(int i) const
+    {
+        return i >= 0 && i < GetSelectedLineCount() ? selectedLines[static_cast<size_t>(i)] : -1;
+    }
+
+    // ---- the interpreter's point consumer (builder thread)
+    /// user: the loader; false with a null user.
+    static bool PreviewCallback(void* user, int line, const AxisVec* position, int kind, double feed);
+    /// Records one point of line `line`: false when the line has no record,
+    /// no memory is left for a chunk or the build is being cancelled.
+    bool AddMove(int line, const AxisVec& p, int kind, double feed);
+
+    /// Bytes held by the vertices of the current preview (benchmarks).
+    size_t GetVertexMemorySize() const { return vertices.GetMemorySize(); }
+
+    void run() override;
+
+private:
+    struct Totals
+    {
+        AxisVec fileMin, fileMax, traverseMin, traverseMax, feedMin, feedMax, feedPlaneMin, feedPlaneMax;
+        double totalLength = 0.0;
+        double totalTime = 0.0;
+        int limitLine = -1;
+        void Reset(bool forRun);
+    };
+
+    enum class RunEnd { Success, Failure };
+
+    Interpreter::LineListCls* Program() const;
+    void ResetLastPoint();
+    void ResetTotals();
+    bool StopRequested() const { return cancel.load(std::memory_order_relaxed) || threadShouldExit(); }
+    int RunInterpreter(Interpreter::InterpCls& interp, int lineCount);
+    int ExecuteLines(Interpreter::InterpCls& interp);
+    RunEnd Finish(Interpreter::InterpCls* interp, int rc);
+    bool ColourVertices();
+    bool FillLinesWithoutRanges(int lineCount);
+    void Publish(RunEnd end);
+    bool AppendVertex(const AxisVec& p, int kind, int line, float length);
+    void AddRange(LineRecord& rec, int line, int kind, bool startAppended);
+    void UpdateProgress(int line);
+    void UpdateExtents(const AxisVec& p, int kind);
+
+    static void PostProgress(double value);
+    static void PostState(int code, const juce::String& text = {});
+
+    Interpreter::LineListCls* const fixedProgram;
+    Interpreter::LineListCls* runProgram = nullptr;   // the store of the running build
+
+    juce::ReadWriteLock lock;
+    PreviewVertexStore vertices;   // published; guarded by lock
+    PreviewVertexStore building;   // builder thread only
+
+    mutable std::mutex totalsLock;
+    Totals totals;       // published; guarded by totalsLock
+    Totals acc;          // builder thread only
+    std::atomic<bool> loaded{ false };
+    std::atomic<int> processedLines{ 0 };
+    std::atomic<bool> cancel{ false };
+    juce::String errorText;   // guarded by totalsLock
+
+    // Builder thread only.
+    juce::uint32 lastProgressTime = 0;
+    double progress = 0.0;
+    int progressCountdown = 0;
+    int runLineCount = 0;
+    int lastLine = -1;
+    AxisVec lastPosition;
+    int lastKind = 0;
+    float lastLength = 0.0f;
+    juce::String limitText;   // why a limit stopped the build, empty when none
+    float origin[9] = {};
+    double rapidSpeed = 0.0;
+    double rapidSpeedRotary = 0.0;
+
+    juce::ReadWriteLock selectedLinesLock;
+    std::vector<int> selectedLines;
+};

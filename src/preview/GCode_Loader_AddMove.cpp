@@ -1,0 +1,139 @@
+// The builder's hot path: one call per point the interpreter reports. It
+// appends vertices (with a strip-start vertex where the kind changes or a
+// chunk begins), extends the line's vertex ranges and the extents and totals.
+#include "preview/GCode_Loader.h"
+#include "interpreter/store/LineListCls.h"
+#include <cmath>
+
+namespace
+{
+constexpr int progressEveryPoints = 256;
+constexpr juce::uint32 progressPeriodMs = 100;
+constexpr double planeMoveEpsilon = 1e-100;
+
+void Widen(AxisVec& lo, AxisVec& hi, const AxisVec& p)
+{
+    for (int k = 0; k < 9; ++k)
+    {
+        if (p.axis[k] < lo.axis[k]) lo.axis[k] = p.axis[k];
+        if (p.axis[k] > hi.axis[k]) hi.axis[k] = p.axis[k];
+    }
+}
+
+bool OnlyRotaryMoved(const AxisVec& from, const AxisVec& to)
+{
+    bool rotary = false;
+    for (int k = 0; k < 9; ++k)
+    {
+        const bool moved = from.axis[k] != to.axis[k];
+        if (k >= 3 && k <= 5) rotary = rotary || moved;
+        else if (moved) return false;
+    }
+    return rotary;
+}
+}
+
+bool GCode_Loader::PreviewCallback(void* user, int line, const AxisVec* position, int kind, double feed)
+{
+    if (user == nullptr || position == nullptr) return false;
+    return static_cast<GCode_Loader*>(user)->AddMove(line, *position, kind, feed);
+}
+
+void GCode_Loader::UpdateProgress(int line)
+{
+    if (--progressCountdown > 0) return;
+    progressCountdown = progressEveryPoints;
+    const juce::uint32 now = juce::Time::getMillisecondCounter();
+    if (now - lastProgressTime <= progressPeriodMs) return;
+    lastProgressTime = now;
+    const double f = runLineCount > 0 ? static_cast<double>(line) / runLineCount : 0.0;
+    if (f > progress)
+    {
+        PostProgress(f);
+        progress = f;
+    }
+}
+
+void GCode_Loader::UpdateExtents(const AxisVec& p, int kind)
+{
+    Widen(acc.fileMin, acc.fileMax, p);
+    if (kind == 2) Widen(acc.traverseMin, acc.traverseMax, p);
+    if (kind < 3 || kind > 5) return;
+    Widen(acc.feedMin, acc.feedMax, p);
+    if (lastKind == 0) return;
+    for (int k : { 0, 1, 6, 7 })
+        if (std::fabs(p.axis[k] - lastPosition.axis[k]) > planeMoveEpsilon)
+        {
+            Widen(acc.feedPlaneMin, acc.feedPlaneMax, p);
+            return;
+        }
+}
+
+bool GCode_Loader::AppendVertex(const AxisVec& p, int kind, int line, float length)
+{
+    PreviewVertex* v = building.Append();
+    if (v == nullptr) return false;
+    float* xyz = &v->x;
+    for (int k = 0; k < 9; ++k) xyz[k] = static_cast<float>(p.axis[k]) + origin[k];
+    v->kind = kind;
+    v->line = line;
+    v->length = length;
+    return true;
+}
+
+void GCode_Loader::AddRange(LineRecord& rec, int line, int kind, bool startAppended)
+{
+    // The newest range stands at the head while the build runs, so that a
+    // line visited many times is extended in constant time; the lists are
+    // turned into path order when the build ends.
+    const int count = building.GetCount();
+    LineVertexRange* head = rec.attachment;
+    if (head != nullptr && line == lastLine && kind == lastKind)
+    {
+        head->vertexCount += startAppended ? 2 : 1;
+        return;
+    }
+    auto* r = new LineVertexRange;
+    const bool kindChangeHere = head != nullptr && line == lastLine && startAppended;
+    r->firstVertex = kindChangeHere ? count - 1 : count;
+    r->vertexCount = kindChangeHere ? 2 : 1;
+    r->next = head;
+    rec.attachment = r;
+}
+
+bool GCode_Loader::AddMove(int line, const AxisVec& p, int kind, double feed)
+{
+    LineRecord* rec = runProgram != nullptr ? runProgram->GetLine(line) : nullptr;
+    if (rec == nullptr || StopRequested()) return false;
+    UpdateProgress(line);
+    if (lastKind != 0)
+    {
+        const double d = lastPosition.Distance(p);
+        acc.totalLength += d;
+        // Rapids run at the machine's traverse speed whatever F says.
+        const double speed = kind == 2 ? (OnlyRotaryMoved(lastPosition, p) ? rapidSpeedRotary : rapidSpeed) : feed / 60.0;
+        if (speed > 0.0) acc.totalTime += d / speed;
+    }
+    UpdateExtents(p, kind);
+
+    const int count = building.GetCount();
+    const bool chunkStarts = count % PreviewVertexStore::chunkSize == 0;
+    const bool needStart = lastKind != 0 ? (kind != lastKind || chunkStarts) : kind == 4;
+    if (needStart)
+    {
+        // A strip that changes kind on the last slot of a chunk would start
+        // its segment in the next chunk without its first point.
+        if (count % PreviewVertexStore::chunkSize == PreviewVertexStore::chunkSize - 1
+            && !AppendVertex(lastPosition, lastKind, lastLine, lastLength))
+            return false;
+        if (!AppendVertex(lastPosition, kind, line, lastLength)) return false;
+    }
+    AddRange(*rec, line, kind, needStart);
+    const float length = static_cast<float>(acc.totalLength);
+    if (!AppendVertex(p, kind, line, length)) return false;
+    lastLine = line;
+    lastPosition = p;
+    lastLength = length;
+    lastKind = kind;
+    return true;
+}

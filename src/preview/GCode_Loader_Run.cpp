@@ -1,0 +1,233 @@
+// The builder thread's run: prepare a private interpreter, run the program
+// through it into the builder's own vertex store, then colour the path, give
+// lines without motion the ranges of the motion before them and publish.
+#include "preview/GCode_Loader.h"
+#include "interpreter/InterpCls.h"
+#include "interpreter/InterpreterInstances.h"
+#include "interpreter/store/LineListCls.h"
+#include "core/CoreInstances.h"
+#include "core/SettingsData.h"
+#include <cfloat>
+#include <memory>
+
+namespace
+{
+void PreviewOptions(InterpSetup& s)
+{
+    // The machine's runs switch these on (saving tables and parameters at the
+    // end among them); a preview must leave no trace.
+    s.saveOnEnd = false;
+    s.machineMode = false;
+    s.dialogsEnabled = false;
+    s.messagesEnabled = false;
+    s.scriptsEnabled = false;
+    s.scriptKinematics = false;
+    s.endRequired = false;
+    s.loopLimit = SettingsDataInstance.displayLoopLimit;
+    s.firstLine = 0;
+    s.lastLine = 0;
+    s.runMode = false;
+}
+
+void LogLine(const juce::String& text)
+{
+    if (LogSink* log = LogSinkInstance) log->AddLogLine(text.toStdString(), false);
+}
+}
+
+void GCode_Loader::run()
+{
+    lastProgressTime = juce::Time::getMillisecondCounter();
+    PostProgress(100.0);
+    progress = 0.0;
+    progressCountdown = 0;
+    limitText.clear();
+    {
+        const std::lock_guard<std::mutex> g(totalsLock);
+        errorText.clear();
+    }
+    runProgram = Program();
+    building.Clear();
+    {
+        const juce::ScopedWriteLock sl(lock);
+        vertices.Clear();
+        ResetLastPoint();
+        newToolpath = false;
+        toolpathCleared = true;
+    }
+    PostState(4);
+    if (runProgram != nullptr)
+    {
+        const juce::ScopedWriteLock sl(runProgram->GetLock());
+        loaded = false;
+    }
+    acc.Reset(true);
+    {
+        const std::lock_guard<std::mutex> g(totalsLock);
+        totals.Reset(false);
+    }
+    PostState(0);
+
+    const int n = runProgram != nullptr ? runProgram->BuildIndex() : 0;
+    if (threadShouldExit()) cancel = true;
+    if (cancel)
+    {
+        Publish(RunEnd::Failure);
+        return;
+    }
+    runLineCount = n;
+    auto interp = std::make_unique<Interpreter::InterpCls>();
+    int rc = 0;
+    if (n == 0 && runProgram != nullptr && runProgram->GetLoadError().isEmpty())
+        rc = interp->SetError(1, "run", true, "Program is empty");
+    else if (n <= 0)
+        rc = interp->SetError(1, "run", true, "Unable to open file");
+    else
+        rc = RunInterpreter(*interp, n);
+    Publish(Finish(interp.get(), rc));
+}
+
+int GCode_Loader::RunInterpreter(Interpreter::InterpCls& interp, int lineCount)
+{
+    const Interpreter::InterpCls* global = Interpreter::InterpreterInstance;
+    if (const int rc = interp.Init(runProgram, global != nullptr ? &global->setup : nullptr, global)) return rc;
+    if (ProgramTransformInstance != nullptr) interp.transform.CopyFrom(*ProgramTransformInstance);
+    const SettingsData& s = SettingsDataInstance;
+    interp.SetPreviewCallback(this, &GCode_Loader::PreviewCallback, s.displayResolution);
+    PreviewOptions(interp.setup);
+    for (int k = 0; k < 9; ++k) origin[k] = static_cast<float>(s.displayAxisOrigin[k]);
+    rapidSpeed = s.speedTraverse / 60.0;
+    rapidSpeedRotary = s.speedTraverseABC / 60.0;
+    (void) lineCount;
+
+    int rc;
+    while ((rc = interp.PrescanLine()) == 0)
+    {
+        if (StopRequested())
+        {
+            cancel = true;
+            return 2;
+        }
+    }
+    if (rc != -1) return rc;
+    return ExecuteLines(interp);
+}
+
+int GCode_Loader::ExecuteLines(Interpreter::InterpCls& interp)
+{
+    const SettingsData& s = SettingsDataInstance;
+    const int lineLimit = s.displayLineLimit;
+    const int timeLimitMs = s.displayTimeLimit * 1000;
+    const juce::uint32 started = juce::Time::getMillisecondCounter();
+    interp.ResetLevels();
+    int rc = interp.exec.Cmd_Program_Begin();
+    // An arc at the very start draws from where the machine stands, not from
+    // the origin.
+    if (AxisVec::IsFinite(&interp.state.MachinePosition)) lastPosition = interp.state.MachinePosition;
+    int count = 0;
+    while (rc == 0)
+    {
+        rc = interp.ProcessLine();
+        if (rc != 0) break;
+        processedLines = ++count;
+        const bool overLines = lineLimit != 0 && count >= lineLimit;
+        const bool overTime = timeLimitMs > 0 && juce::Time::getMillisecondCounter() - started >= static_cast<juce::uint32>(timeLimitMs);
+        if (overLines || overTime)
+        {
+            acc.limitLine = interp.state.CurrentLineCounter();
+            const juce::String why = overLines ? "the limit of " + juce::String(lineLimit) + " executed lines"
+                                               : "the time limit of " + juce::String(s.displayTimeLimit) + " s";
+            limitText = "The preview stopped at line " + juce::String(acc.limitLine + 1) + ": " + why
+                      + " was reached. Only the path up to that line is shown.";
+            // The last executed line's move may still be held back for
+            // merging; it belongs to what was built.
+            rc = interp.exec.FlushPendingMoves(false);
+            if (rc == 0) rc = 2;
+            break;
+        }
+        if (StopRequested())
+        {
+            cancel = true;
+            rc = 2;
+            break;
+        }
+    }
+    const int ended = interp.exec.Cmd_Program_End(rc);
+    return rc == -1 && ended != 0 ? ended : rc;
+}
+
+GCode_Loader::RunEnd GCode_Loader::Finish(Interpreter::InterpCls* interp, int rc)
+{
+    if (cancel) return RunEnd::Failure;
+    if (interp->HasError())
+    {
+        const std::lock_guard<std::mutex> g(totalsLock);
+        errorText = interp->GetErrorText();
+        return RunEnd::Failure;
+    }
+    if (rc == 1)
+    {
+        const std::lock_guard<std::mutex> g(totalsLock);
+        errorText = "Unknown error!";
+        return RunEnd::Failure;
+    }
+    for (AxisVec* v : { &acc.fileMin, &acc.fileMax, &acc.traverseMin, &acc.traverseMax, &acc.feedMin, &acc.feedMax,
+                        &acc.feedPlaneMin, &acc.feedPlaneMax })
+        v->ZeroHuge();
+    if (!ColourVertices() || !FillLinesWithoutRanges(runLineCount)) return RunEnd::Failure;
+    return RunEnd::Success;
+}
+
+void GCode_Loader::Publish(RunEnd end)
+{
+    if (end == RunEnd::Success)
+    {
+        {
+            const juce::ScopedWriteLock sl(lock);
+            vertices.Swap(building);
+            newToolpath = vertices.GetCount() > 0;
+            toolpathCleared = !newToolpath;
+        }
+        building.Clear();
+        PostState(4);
+        PostProgress(0.0);
+        progress = 0.0;
+        {
+            const std::lock_guard<std::mutex> g(totalsLock);
+            totals = acc;
+        }
+        if (limitText.isNotEmpty()) LogLine(limitText);
+        {
+            const juce::ScopedWriteLock sl(runProgram->GetLock());
+            loaded = true;
+        }
+        PostState(1, limitText);
+        return;
+    }
+    building.Clear();
+    PostProgress(0.0);
+    progress = 0.0;
+    {
+        const juce::ScopedWriteLock sl(lock);
+        newToolpath = false;
+        toolpathCleared = true;
+    }
+    // The program text stays: it may exist nowhere else (editor, pasted or
+    // piped text). Without the loaded flag nobody shows or runs it.
+    if (runProgram != nullptr)
+    {
+        const juce::ScopedWriteLock sl(runProgram->GetLock());
+        loaded = false;
+    }
+    processedLines = 0;
+    juce::String text;
+    {
+        const std::lock_guard<std::mutex> g(totalsLock);
+        totals.Reset(false);
+        if (cancel) errorText.clear();
+        text = errorText;
+    }
+    const bool wasCancelled = cancel;
+    cancel = false;
+    PostState(wasCancelled ? 3 : 2, text);
+}

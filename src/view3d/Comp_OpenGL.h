@@ -1,0 +1,71 @@
+#pragma once
+// The 3D view: a component that owns the renderer attached to it, turns
+// mouse input into camera changes and pick requests, follows the machine
+// position on a timer and offers the camera, the simulated tool position and
+// repaint requests to the rest of the program.
+//
+// Threads: every member runs on the message thread. The renderer reads the
+// camera on its own thread without a lock.
+//
+// When OpenGL cannot be started, or the context is lost, the view paints a
+// message in its own area instead of the scene.
+#include "view3d/OpenGL_Context.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class Comp_OpenGL : public juce::Component, private juce::Timer
+{
+public:
+    Comp_OpenGL();
+    ~Comp_OpenGL() override;
+
+    float GetFieldOfView() const { return context.camera.fieldOfView; }
+    void SetFieldOfView(float f);
+    void GetPan(float& x, float& y, float& z) const;
+    void SetPan(float x, float y);
+    void GetAngle(float& x, float& y, float& z) const;
+    void SetAngle(float x, float y, float z);
+    void GetEye(float& x, float& y, float& z) const;
+    void GetCenter(float& x, float& y, float& z) const;
+    void SetCenter(float x, float y, float z);
+    void GetRotation(float& x, float& y, float& z) const;
+    void SetRotation(float x, float y, float z);
+    void GetScale(float& x, float& y, float& z) const;
+    void SetScale(float x, float y, float z);
+
+    void SetSimPosition(bool show, const AxisVec& p) { context.SetSimPosition(show, p); }
+    bool GetSimPosition(AxisVec& p) const { return context.GetSimPosition(p); }
+    void InvalidateScene() { context.InvalidateScene(); }
+    void InvalidateExtents() { context.InvalidateExtents(); }
+    /// Empties the trail of past machine positions.
+    void ClearToolpathHistory() { context.ClearHistory(); }
+    void TriggerRepaint() { context.triggerRepaint(); }
+    void RequestRepaint();
+    OpenGL_Context& GetContext() { return context; }
+    void StartRefreshTimer(int ms);
+    void StopRefreshTimer();
+
+    /// The line the last hover pick found, -1 none.
+    int GetHoverLine() const { return context.GetHoverLine(); }
+    /// The text painted instead of the scene; empty while the scene is drawn.
+    juce::String GetStatusText() const;
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+    void mouseMove(const juce::MouseEvent& e) override;
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+    void mouseDoubleClick(const juce::MouseEvent& e) override;
+    void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void mouseMagnify(const juce::MouseEvent& e, float scale) override;
+
+private:
+    void timerCallback() override;
+    void StoreAngles() const;
+
+    OpenGL_Context context;
+    int mouseX = 0, mouseY = 0;
+    AxisVec lastMachine, lastWork;
+    uint32_t attachTime = 0;
+    juce::String shownStatus;
+};

@@ -1,0 +1,28 @@
+#pragma once
+// The 2D overlay of the 3D view: axis gauges drawn with the framework's
+// software renderer into a 122-pixel-wide image as high as the view, then
+// blended over the left edge of the GL frame as one textured quad.
+//
+// Threads: Paint may run anywhere (it touches only the image); Flush and
+// Release run on the render thread with the context current.
+#include "core/AxisVec.h"
+#include <juce_opengl/juce_opengl.h>
+
+class NonShaderContext
+{
+public:
+    static constexpr int width = 122;
+
+    /// Clears the image (recreated when the height changes) and draws the
+    /// gauges of the slots whose bit is set in `gaugeBits`.
+    void Paint(int height, int gaugeBits, const AxisVec& machine);
+    /// Blends the image over the frame at (0, 0). Needs glActiveTexture.
+    void Flush(int viewportHeight);
+    /// Frees the texture (context closing).
+    void Release();
+    const juce::Image& GetImage() const { return image; }
+
+private:
+    juce::Image image;
+    std::unique_ptr<juce::OpenGLTexture> texture;
+};

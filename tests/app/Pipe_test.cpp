@@ -1,0 +1,147 @@
+// The application driven only through its named pipe, as another program
+// would: FIFOs in a folder of the test's own (VANTRELLO_PIPE_FOLDER), the
+// simulator as the controller, a run killed without clean-up and a restart.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace
+{
+class AppPipe : public ::testing::Test
+{
+protected:
+    fs::path dir;
+    pid_t pid = -1;
+
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display (run under xvfb-run)";
+        dir = fs::temp_directory_path() / ("vt_pipe_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const fs::path app(VT_APP_DIR);
+        for (auto name : { "vantrello", "libvantrello.so" }) fs::copy_file(app / name, dir / name);
+        fs::copy(app / "Lang", dir / "Lang", fs::copy_options::recursive);
+    }
+    void TearDown() override
+    {
+        if (pid > 0) Quit(SIGKILL);
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+
+    void Start()
+    {
+        pid = ::fork();
+        if (pid == 0)
+        {
+            ::setenv("VANTRELLO_PIPE_FOLDER", dir.c_str(), 1);
+            ::chdir(dir.c_str());
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, STDOUT_FILENO);
+            std::string self = (dir / "vantrello").string();
+            char* argv[] = { self.data(), nullptr };
+            ::execv(argv[0], argv);
+            ::_exit(127);
+        }
+    }
+    int Quit(int signal)
+    {
+        ::kill(pid, signal);
+        int status = 0;
+        for (int i = 0; i < 400 && ::waitpid(pid, &status, WNOHANG) != pid; ++i) std::this_thread::sleep_for(50ms);
+        pid = -1;
+        return status;
+    }
+
+    static bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit = 20s)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end)
+        {
+            if (cond()) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return cond();
+    }
+
+    bool Send(const std::string& line) const
+    {
+        const int fd = ::open((dir / "Vantrello_in").c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd < 0) return false;
+        const std::string text = line + "\n";
+        const bool ok = ::write(fd, text.data(), text.size()) == (ssize_t) text.size();
+        ::close(fd);
+        return ok;
+    }
+    // One query and its answer of `lines` lines; empty when none came.
+    std::string Ask(const std::string& query, int lines = 1) const
+    {
+        const int fd = ::open((dir / "Vantrello_out").c_str(), O_RDONLY | O_NONBLOCK);
+        if (fd < 0 || !Send(query)) return {};
+        std::string text;
+        const auto end = std::chrono::steady_clock::now() + 3s;
+        while ((int) std::count(text.begin(), text.end(), '\n') < lines && std::chrono::steady_clock::now() < end)
+        {
+            char buffer[1024];
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0) text.append(buffer, (size_t) n);
+            else std::this_thread::sleep_for(5ms);
+        }
+        ::close(fd);
+        return text;
+    }
+    static double Axis(const std::string& positions, char letter)
+    {
+        const size_t at = positions.find(std::string(1, letter) + ": ");
+        return at == std::string::npos ? NAN : std::atof(positions.c_str() + at + 3);
+    }
+    bool Ready() const { return Ask("isestop") == "0\n"; }
+};
+
+TEST_F(AppPipe, AProgramSentThroughThePipeRunsOnTheSimulatorAndAKilledRunLeavesNoDeadPipe)
+{
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(dir / "Vantrello_in"); }));
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "Vantrello_in").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_TRUE(WaitFor([&] { return Ready(); }));
+
+    ASSERT_TRUE(Send("gcode \"G1 X5 Y3 F1200|G1 Z-2\""));
+    ASSERT_TRUE(WaitFor([&] { return Ask("linecount") == "2\n"; }));
+    // The start is on once the machine side has seen the program.
+    ASSERT_TRUE(WaitFor([&] {
+        Send("start");
+        return Ask("line") != "-1\n" || Axis(Ask("posmachine", 9), 'X') > 0.0;
+    }));
+    ASSERT_TRUE(WaitFor([&] {
+        const std::string p = Ask("posmachine", 9);
+        return std::abs(Axis(p, 'X') - 5.0) < 1e-3 && std::abs(Axis(p, 'Y') - 3.0) < 1e-3
+               && std::abs(Axis(p, 'Z') + 2.0) < 1e-3;
+    })) << Ask("posmachine", 9);
+
+    // Killed: nothing removes the FIFOs; the next start must still have its pipe.
+    Quit(SIGKILL);
+    ASSERT_TRUE(fs::exists(dir / "Vantrello_in"));
+    Start();
+    EXPECT_TRUE(WaitFor([&] { return Ready(); })) << "the pipe stayed off after an unclean end";
+    const int status = Quit(SIGINT);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(fs::exists(dir / "Vantrello_in")) << "a clean end removes its FIFOs";
+}
+}

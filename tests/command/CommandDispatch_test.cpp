@@ -1,0 +1,229 @@
+// The dispatcher, the command state rules and the run-control commands on
+// the real engine thread with the test tools' recording controller. The test's
+// main thread is the message thread: posted completions are pumped here.
+#include "../motion/EngineTestMachine.h"
+#include "command/Command.h"
+#include "command/CommandExports.h"
+#include "core/SettingsData.h"
+#include "preview/GCode_Loader.h"
+#include "preview/PreviewInstances.h"
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+namespace
+{
+std::vector<int> hookCalls;
+void Hook(int id) { hookCalls.push_back(id); }
+
+struct BlockedWindow final : MainWindowControl
+{
+    bool blocked = true;
+    void SetMainWindowVisible(bool) override {}
+    void ExecuteMdi(const juce::String&) override {}
+    bool IsUserInterfaceBlocked() const override { return blocked; }
+};
+
+class CommandMachine : public ::testing::Test
+{
+protected:
+    EngineTestMachine m;
+    std::unique_ptr<GCode_Loader> preview;
+    std::unique_ptr<Command> command;
+
+    // The program as the application loads it: into the store, then previewed.
+    void Load(const std::string& program)
+    {
+        m.Load(program);
+        preview->Start();
+        ASSERT_TRUE(PumpUntil([this] { return preview->IsLoaded(); })) << "the preview did not load";
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m.started);
+        preview = std::make_unique<GCode_Loader>();
+        GCode_LoaderInstance = preview.get();
+        command = std::make_unique<Command>(Command::KeyMap {});
+        CommandInstance = command.get();
+        hookCalls.clear();
+    }
+    void TearDown() override
+    {
+        // A run still going would post to a command object that is gone.
+        if (MotionEngineInstance != nullptr && MotionEngineInstance->GetState() != 0)
+        {
+            MotionEngineInstance->SetCtrlStopHardBegin();
+            EngineTestMachine::WaitFor([] { return MotionEngineInstance->GetState() == 0; });
+        }
+        Pump(50);
+        MainWindowControlInstance = nullptr;
+        CommandInstance = nullptr;
+        GCode_LoaderInstance = nullptr;
+        preview.reset();
+    }
+
+    static void Pump(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
+
+    bool PumpUntil(const std::function<bool()>& done, int ms = 15000)
+    {
+        for (int waited = 0; waited < ms; waited += 10)
+        {
+            if (done()) return true;
+            Pump(10);
+        }
+        return done();
+    }
+
+    bool Enabled(int id) const { return command->GetItem(id)->enabled; }
+    bool Ticked(int id) const { return command->GetItem(id)->ticked; }
+};
+}
+
+TEST_F(CommandMachine, IdsWithoutHandlerAnswerZeroAndStillReachTheHook)
+{
+    cmd_RegisterCallback(&Hook);
+    EXPECT_EQ(command->ExecuteCommand(119, nullptr, 0), 0);
+    EXPECT_EQ(command->ExecuteCommand(5000, nullptr, 0), 0);
+    EXPECT_EQ(command->ExecuteCommand(-3, nullptr, 0), 0);
+    EXPECT_EQ(command->ExecuteCommand(231, nullptr, 0), 1);
+    EXPECT_EQ(hookCalls, (std::vector<int> { 119, 5000, -3, 231 }));
+    cmd_RegisterCallback(nullptr);
+    command->ExecuteCommand(231, nullptr, 0);
+    EXPECT_EQ(hookCalls.size(), 4u);
+}
+
+TEST_F(CommandMachine, WithoutControllerOnlyTheMachineFreeEntriesAreOn)
+{
+    command->RefreshAll();
+    for (int id : { 155, 163, 182, 1134, 3, 152, 232 }) EXPECT_TRUE(Enabled(id)) << id;
+    for (int id : { 227, 228, 229, 230, 260, 262, 266, 880, 1004, 1006, 277, 1144 }) EXPECT_FALSE(Enabled(id)) << id;
+    EXPECT_EQ(command->FindByKey(0), 0);
+}
+
+TEST_F(CommandMachine, StartNeedsAConnectedIdleMachineAndAProgram)
+{
+    m.OpenRecorder();
+    command->RefreshAll();
+    EXPECT_TRUE(Enabled(227));
+    EXPECT_FALSE(Enabled(228));
+    EXPECT_TRUE(Enabled(880)) << "a script may run on an idle connected machine";
+    Load("G1 X1 F600");
+    command->RefreshAll();
+    EXPECT_TRUE(Enabled(228));
+    EXPECT_TRUE(Enabled(1144));
+}
+
+TEST_F(CommandMachine, AnOpenDialogTurnsOffEverythingButViewManualsAndEStop)
+{
+    m.OpenRecorder();
+    Load("G1 X1 F600");
+    BlockedWindow window;
+    MainWindowControlInstance = &window;
+    command->RefreshAll();
+    for (int id : { 155, 181, 1134, 1135, 227 }) EXPECT_TRUE(Enabled(id)) << id;
+    for (int id : { 2, 3, 152, 199, 228, 232, 240, 260, 880, 1004, 1122, 1140, 1144 }) EXPECT_FALSE(Enabled(id)) << id;
+    window.blocked = false;
+    command->RefreshAll();
+    EXPECT_TRUE(Enabled(228));
+}
+
+TEST_F(CommandMachine, IgnoreLimitsTogglesBetweenThreeAndZero)
+{
+    SettingsDataInstance.ignoreLimits = 0;
+    command->ExecuteCommand(234);
+    EXPECT_EQ(SettingsDataInstance.ignoreLimits, 3);
+    EXPECT_TRUE(Ticked(234));
+    command->ExecuteCommand(234);
+    EXPECT_EQ(SettingsDataInstance.ignoreLimits, 0);
+    EXPECT_FALSE(Ticked(234));
+    SettingsDataInstance.ignoreLimits = -1;
+    command->RefreshAll();
+    EXPECT_FALSE(Ticked(234));
+    SettingsDataInstance.ignoreLimits = 0;
+}
+
+// Start, pause, resume from the commands; the completion's posted refresh
+// alone turns Start back on.
+TEST_F(CommandMachine, PauseResumeAndTheCompletionRefresh)
+{
+    m.OpenRecorder();
+    // Slow the virtual clock down so the run lasts long enough to pause it.
+    m.SetHook([](int64_t) { std::this_thread::sleep_for(std::chrono::microseconds(300)); });
+    Load("G1 X20 F600\nG1 Y5\n");
+    command->RefreshAll();
+    ASSERT_EQ(command->ExecuteCommand(228), 1);
+    EXPECT_FALSE(Enabled(228)) << "the start refreshes at once";
+    ASSERT_TRUE(PumpUntil([&] { return m.cycle > 200; }));
+
+    command->ExecuteCommand(230);
+    ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetCtrl() == MotionCmd::CtrlPause; }));
+    command->RefreshAll();
+    EXPECT_TRUE(Enabled(230));
+    EXPECT_TRUE(Ticked(230));
+    EXPECT_TRUE(Enabled(229));
+    EXPECT_FALSE(Enabled(228));
+    EXPECT_FALSE(Enabled(1122)) << "reconnecting would cut the paused run";
+    EXPECT_FALSE(Enabled(1123));
+
+    command->ExecuteCommand(230);
+    ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetCtrl() == 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return Enabled(228); })) << "no refresh came with the end of the run";
+    EXPECT_EQ(MotionEngineInstance->GetState(), 0);
+    EXPECT_FALSE(Ticked(230));
+}
+
+TEST_F(CommandMachine, PauseAndStopDoNothingInTheWrongState)
+{
+    m.OpenRecorder();
+    m.SetHook([](int64_t) { std::this_thread::sleep_for(std::chrono::microseconds(300)); });
+    Load("G1 X20 F600\n");
+    command->RefreshAll();
+    command->ExecuteCommand(228);
+    ASSERT_TRUE(PumpUntil([&] { return m.cycle > 100; }));
+    ASSERT_TRUE(MotionEngineInstance->SetCtrlStopSoftBegin());
+    command->RefreshAll();
+    EXPECT_FALSE(Enabled(230));
+    EXPECT_FALSE(Enabled(229)) << "a soft stop under way (6) is past what Stop may ask";
+    command->ExecuteCommand(230);
+    EXPECT_NE(MotionEngineInstance->GetCtrl(), MotionCmd::CtrlPauseBegin);
+    ASSERT_TRUE(PumpUntil([&] { return Enabled(228); }));
+}
+
+// A key or an input fires the e-stop with state 1: it engages and a second
+// press never releases it; the menu entry (state 0) releases a hard stop.
+TEST_F(CommandMachine, EStopFromAKeyOnlyEngagesTheMenuReleases)
+{
+    m.OpenRecorder();
+    m.SetHook([](int64_t) { std::this_thread::sleep_for(std::chrono::microseconds(300)); });
+    Load("G1 X20 F600\n");
+    command->RefreshAll();
+    command->ExecuteCommand(228);
+    ASSERT_TRUE(PumpUntil([&] { return m.cycle > 100; }));
+    command->ExecuteCommand(227, nullptr, 1);
+    EXPECT_GE(MotionEngineInstance->GetCtrl(), MotionCmd::CtrlStopHardBegin);
+    command->ExecuteCommand(227, nullptr, 1);
+    EXPECT_GE(MotionEngineInstance->GetCtrl(), MotionCmd::CtrlStopHardBegin) << "a second key press released the e-stop";
+    command->RefreshAll();
+    EXPECT_TRUE(Ticked(227));
+    ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() == 0; }));
+
+    command->ExecuteCommand(227, nullptr, 0);
+    EXPECT_EQ(MotionEngineInstance->GetCtrl(), 0);
+    command->RefreshAll();
+    EXPECT_FALSE(Ticked(227));
+}
+
+TEST_F(CommandMachine, ValueDialogParamsNameOneAxisOrNone)
+{
+    auto& globals = Interpreter::InterpreterInstance->state.globals;
+    const Command::AxisValue y { 1, 12.5 };
+    Command::SetValueDialogParams(&y);
+    EXPECT_EQ(globals.GetValue("_coord_y_dlg"), 12.5);
+    EXPECT_EQ(globals.GetValue("_coord_y_en_dlg"), 1.0);
+    EXPECT_EQ(globals.GetValue("_coord_x_en_dlg"), 0.0);
+    const Command::AxisValue none { 9, 3.0 };
+    Command::SetValueDialogParams(&none);
+    for (const char* name : { "_coord_y_dlg", "_coord_y_en_dlg", "_coord_w_dlg", "_coord_w_en_dlg" })
+        EXPECT_EQ(globals.GetValue(name), 0.0) << name;
+    Command::SetValueDialogParams(nullptr);
+}

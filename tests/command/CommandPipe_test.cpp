@@ -1,0 +1,162 @@
+// The named pipe through its real FIFOs, in a folder of the test's own.
+#include "command/Command.h"
+#include "command/CommandPipe.h"
+#include "command/PipeLineBuffer.h"
+#include "LogCapture.h"
+#include "PipeClient.h"
+#include "TempFolderTest.h"
+#include <gtest/gtest.h>
+#include <mutex>
+#include <sys/stat.h>
+
+namespace
+{
+// Actions and answers as the pipe delivered them, from the command thread.
+struct ThreadSink final : Command::PipeSink
+{
+    std::mutex lock;
+    std::vector<std::string> actions;
+    void PostAction(const PipeLine::Match& action) override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        actions.push_back(action.keyword == PipeLine::Keyword::EStop ? "estop" : "other");
+    }
+    void Answer(const std::string&, bool) override {}
+    std::vector<std::string> Actions()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return actions;
+    }
+};
+
+bool WaitFor(const std::function<bool()>& done, int ms = 3000)
+{
+    for (int waited = 0; waited < ms; waited += 5)
+    {
+        if (done()) return true;
+        juce::Thread::sleep(5);
+    }
+    return done();
+}
+
+int ModeOf(const juce::File& file)
+{
+    struct stat st {};
+    if (::lstat(file.getFullPathName().toRawUTF8(), &st) != 0) return -1;
+    return S_ISFIFO(st.st_mode) ? (int) (st.st_mode & 07777) : -2;
+}
+}
+
+TEST(PipeLineBuffer, ReassemblesSplitLinesAndSeparatesJoinedOnes)
+{
+    PipeLineBuffer buffer;
+    EXPECT_TRUE(buffer.Feed("est", 3).empty());
+    EXPECT_EQ(buffer.Feed("op\nstart\npar", 12), (std::vector<std::string> { "estop", "start" }));
+    EXPECT_EQ(buffer.Feed("am _x\n\n", 7), (std::vector<std::string> { "param _x", "" }));
+    EXPECT_EQ(buffer.Pending(), 0u);
+
+    // An endless line is dropped whole; the next line is whole again.
+    const std::string endless(PipeLineBuffer::maxLine + 10, 'a');
+    EXPECT_TRUE(buffer.Feed(endless.data(), endless.size()).empty());
+    EXPECT_LE(buffer.Pending(), PipeLineBuffer::maxLine);
+    EXPECT_EQ(buffer.Feed("tail\nestop\n", 11), (std::vector<std::string> { "estop" }));
+}
+
+class CommandPipeTest : public TempFolderTest
+{
+protected:
+    Command::Setup Setup() const { return { {}, dir }; }
+};
+
+TEST_F(CommandPipeTest, OnlyTheOwnerMayUseTheFifosAndClosingRemovesThem)
+{
+    {
+        const Command command(Setup());
+        ASSERT_NE(command.GetPipe(), nullptr);
+        EXPECT_EQ(ModeOf(dir.getChildFile("Vantrello_in")), 0600);
+        EXPECT_EQ(ModeOf(dir.getChildFile("Vantrello_out")), 0600);
+    }
+    EXPECT_FALSE(dir.getChildFile("Vantrello_in").exists());
+    EXPECT_FALSE(dir.getChildFile("Vantrello_out").exists());
+}
+
+TEST_F(CommandPipeTest, LinesAreActedOnOnlyWithTheirLineEndAndEachLineByItself)
+{
+    Command command(Setup());
+    ThreadSink sink;
+    command.SetPipeSink(&sink);
+    PipeClient client(dir);
+    ASSERT_TRUE(client.Send("estop"));
+    juce::Thread::sleep(300);
+    EXPECT_TRUE(sink.Actions().empty()) << "no line end yet";
+    ASSERT_TRUE(client.Send("\n"));
+    ASSERT_TRUE(WaitFor([&] { return sink.Actions().size() == 1; }));
+    // Two lines in one write are two commands, not one text with a line end.
+    ASSERT_TRUE(client.Send("estop\nestop\n"));
+    EXPECT_TRUE(WaitFor([&] { return sink.Actions().size() == 3; })) << sink.Actions().size();
+}
+
+TEST_F(CommandPipeTest, FifosLeftByAnUncleanEndAreReplacedAndTheProtocolWorks)
+{
+    ASSERT_EQ(::mkfifo(dir.getChildFile("Vantrello_in").getFullPathName().toRawUTF8(), 0666), 0);
+    ASSERT_EQ(::mkfifo(dir.getChildFile("Vantrello_out").getFullPathName().toRawUTF8(), 0666), 0);
+    LogCapture log;
+    Command command(Setup());
+    ASSERT_NE(command.GetPipe(), nullptr);
+    EXPECT_EQ(ModeOf(dir.getChildFile("Vantrello_in")), 0600);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("left over"), std::string::npos);
+    PipeClient client(dir);
+    EXPECT_EQ(client.Ask("isestop"), "0\n");
+}
+
+TEST_F(CommandPipeTest, ASecondInstanceNeverTakesOverALivePipe)
+{
+    Command first(Setup());
+    ASSERT_NE(first.GetPipe(), nullptr);
+    LogCapture log;
+    {
+        Command second(Setup());
+        EXPECT_EQ(second.GetPipe(), nullptr);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_NE(log.lines[0].find("another running instance"), std::string::npos);
+    }
+    PipeClient client(dir);
+    EXPECT_EQ(client.Ask("ispause"), "0\n") << "the first instance still owns its pipe";
+}
+
+TEST_F(CommandPipeTest, AnotherUsersFileOrAnyOtherFileInTheWayLeavesThePipeOff)
+{
+    const juce::File in = dir.getChildFile("Vantrello_in");
+    ASSERT_TRUE(in.replaceWithText("not a FIFO"));
+    LogCapture log;
+    const Command command(Setup());
+    EXPECT_EQ(command.GetPipe(), nullptr);
+    EXPECT_EQ(in.loadFileAsString(), "not a FIFO");
+
+    // A link in a shared folder is not followed to whatever it names.
+    ASSERT_TRUE(in.deleteFile());
+    ASSERT_TRUE(dir.getChildFile("elsewhere").createSymbolicLink(in, true));
+    const Command linked(Setup());
+    EXPECT_EQ(linked.GetPipe(), nullptr);
+    EXPECT_TRUE(in.isSymbolicLink());
+}
+
+TEST_F(CommandPipeTest, AnAnswerNobodyReadsCostsAtMostItsTimeOut)
+{
+    Command command(Setup());
+    // Nobody opened the output FIFO.
+    auto start = juce::Time::getMillisecondCounterHiRes();
+    command.ProcessCommandLine("isestop", true);
+    EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - start, 400.0);
+
+    // A reader that never reads: the FIFO fills, and the write gives up.
+    PipeClient client(dir);
+    ASSERT_TRUE(client.Listen());
+    const std::string big(1 << 20, 'x');
+    start = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_FALSE(command.GetPipe()->Write(big.data(), (int) big.size(), 250));
+    const double took = juce::Time::getMillisecondCounterHiRes() - start;
+    EXPECT_GE(took, 200.0);
+    EXPECT_LT(took, 400.0);
+}

@@ -1,0 +1,135 @@
+#include "command/Command.h"
+#include "command/KeysFile.h"
+#include "TempFolderTest.h"
+#include <gtest/gtest.h>
+
+TEST(KeysFile, ReadsEachLineFormAndSkipsMalformedOnes)
+{
+    struct Case { const char* text; const char* path; int64_t key; const char* mdi; int pin; };
+    const Case cases[] = {
+        { "Machine/Start=13\n", "Machine/Start", 13, "", 0 },
+        { "Machine/Start=0/\"go\"\n", "Machine/Start", 0, "go", 0 },
+        { "Machine/Start=0/'go'", "Machine/Start", 0, "go", 0 },
+        { "Jog Axis X-=8858370129/\"\"/4097\r\n", "Jog Axis X-", 8858370129LL, "", 4097 },
+        { "Jog Axis X-=5/\"\"/-1", "Jog Axis X-", 5, "", 0 },
+        { "Machine/Start=12abc", "Machine/Start", 12, "", 0 },
+        { "Machine/Start=x", "Machine/Start", 0, "", 0 },
+        { "Machine/Start=0/\"a=b/c\"/258", "Machine/Start", 0, "a=b/c", 258 },
+        { "Machine/Start=99999999999999999999999", "Machine/Start", INT64_MAX, "", 0 },
+        // A later line for the same path wins.
+        { "Machine/Pause=8\rMachine/Pause=9", "Machine/Pause", 9, "", 0 },
+    };
+    for (const Case& c : cases)
+    {
+        KeysFile::KeyMap map;
+        KeysFile::Parse(c.text, map);
+        ASSERT_EQ(map.count(c.path), 1u) << c.text;
+        const KeyBinding& b = map.at(c.path);
+        EXPECT_EQ(b.keyCode, c.key) << c.text;
+        EXPECT_EQ(b.mdiText, c.mdi) << c.text;
+        EXPECT_EQ(b.inputPin, c.pin) << c.text;
+    }
+    for (const char* skipped : { "Machine/Start", "Machine/Start=1=2", "a=b=c/\"x\"", "" })
+    {
+        KeysFile::KeyMap map;
+        KeysFile::Parse(skipped, map);
+        EXPECT_TRUE(map.empty()) << skipped;
+    }
+}
+
+TEST(KeysFile, WritesTheLineFormItReads)
+{
+    EXPECT_EQ(KeysFile::LineOf("Machine/Pause", { 8, {}, 0 }), "Machine/Pause=8\n");
+    EXPECT_EQ(KeysFile::LineOf("Jog Axis X-", { 8858370129LL, {}, 4097 }), "Jog Axis X-=8858370129/\"\"/4097\n");
+    EXPECT_EQ(KeysFile::LineOf("Machine/Start", { 0, "go", 0 }), "Machine/Start=0/\"go\"\n");
+    EXPECT_EQ(KeysFile::LineOf("Machine/Start", { 0, "go", -1 }), "Machine/Start=0/\"go\"\n");
+}
+
+class KeysFileProfile : public TempFolderTest
+{
+protected:
+    Command::Setup Setup() const { return { dir, {} }; }
+};
+
+TEST_F(KeysFileProfile, TheFirstStartWritesTheDefaultsAndTheNextReadsThemBack)
+{
+    const juce::File keys = dir.getChildFile("Keys.txt");
+    {
+        const Command first(Setup());
+        ASSERT_TRUE(keys.existsAsFile());
+        EXPECT_EQ(first.GetItem(227)->keyCode, 27);
+        EXPECT_EQ(first.GetItem(1144)->inputPin, 4097);
+    }
+    const juce::String written = keys.loadFileAsString();
+    EXPECT_TRUE(written.startsWith("View/Top View=268435646\nView/Side View=268435647\n")) << written;
+    EXPECT_TRUE(written.contains("\nJog Axis X-=8858370129/\"\"/4097\n"));
+    EXPECT_TRUE(written.contains("\nJog Axis A+ Step=0/\"\"/8200\n"));
+    EXPECT_TRUE(written.contains("\nProgram/Lines/Find Comment=8589934694\n"));
+    EXPECT_TRUE(written.contains("\nProgram/Bookmarks/Select Next=12884901958\n"));
+    EXPECT_TRUE(written.contains("\nMachine/Emergency Stop=27\nMachine/Pause=8\n"));
+    EXPECT_EQ(juce::StringArray::fromLines(written.trimEnd()).size(), 38);
+
+    const Command second(Setup());
+    EXPECT_EQ(keys.loadFileAsString(), written) << "an existing file is not rewritten";
+    for (int id = 0; id < second.GetCount(); ++id)
+    {
+        const KeyBinding expected = KeysFile::DefaultOf(id);
+        EXPECT_EQ(second.GetItem(id)->keyCode, expected.keyCode) << id;
+        EXPECT_EQ(second.GetItem(id)->inputPin, expected.inputPin) << id;
+    }
+    EXPECT_EQ(second.FindByKey(27), 227);
+}
+
+TEST_F(KeysFileProfile, AnMdiTextBindingJoinsTheShortcutsAndAFileWithoutDefaultsGetsNone)
+{
+    ASSERT_TRUE(dir.getChildFile("Keys.txt").replaceWithText("Machine/Start=0/\"go\"\n"));
+    const Command command(Setup());
+    EXPECT_EQ(command.FindByMDIText("go"), 228);
+    EXPECT_EQ(command.GetItem(228)->shortcutText, "go");
+    EXPECT_EQ(command.GetItem(227)->keyCode, 0) << "no defaults are added to an existing file";
+}
+
+TEST_F(KeysFileProfile, SavingWritesEveryBoundItemAndKeepsTheOldFileWhenItCannotWrite)
+{
+    Command command(Setup());
+    command.GetItem(228)->mdiText = "go";
+    ASSERT_TRUE(command.SaveKeys(dir));
+    KeysFile::KeyMap map;
+    KeysFile::Parse(dir.getChildFile("Keys.txt").loadFileAsString(), map);
+    EXPECT_EQ(map["Machine/Start"].mdiText, "go");
+    EXPECT_EQ(map["Machine/Emergency Stop"].keyCode, 27);
+
+    const juce::File blocked = dir.getChildFile("sub");
+    ASSERT_TRUE(blocked.getChildFile("Keys.txt/inside").create().wasOk());
+    EXPECT_FALSE(command.SaveKeys(blocked));
+    EXPECT_TRUE(blocked.getChildFile("Keys.txt").isDirectory());
+}
+
+TEST_F(KeysFileProfile, TheEmergencyStopKeyStaysWhenTheDefaultsCannotBeWritten)
+{
+    // A profile "folder" under a plain file: nothing can be created there.
+    const juce::File plain = dir.getChildFile("plain");
+    ASSERT_TRUE(plain.replaceWithText("x"));
+    const juce::File profile = plain.getChildFile("profile");
+    const Command command(Command::Setup { profile, {} });
+    EXPECT_FALSE(profile.getChildFile("Keys.txt").exists());
+    EXPECT_EQ(command.GetItem(227)->keyCode, 27);
+    EXPECT_EQ(command.GetItem(230)->keyCode, 8);
+}
+
+TEST_F(KeysFileProfile, DefaultMCodeScriptsAreWrittenOnceUnlessForced)
+{
+    { const Command command(Setup()); }
+    const juce::File m6 = dir.getChildFile("Scripts/M6.gcode");
+    EXPECT_EQ(dir.getChildFile("Scripts/M2.gcode").loadFileAsString(), "M2");
+    EXPECT_EQ(dir.getChildFile("Scripts/M5.gcode").loadFileAsString(),
+              "M5\nO<Vantrello> if[#<_io_spindle_stop> GT 0]\nG04 P#<_io_spindle_stop>\nO<Vantrello> endif");
+    EXPECT_TRUE(m6.loadFileAsString().endsWith("#<_spindle> = #<spindle> ;restore spindle state\n"));
+    EXPECT_FALSE(dir.getChildFile("Scripts/M7.gcode").exists());
+
+    ASSERT_TRUE(m6.replaceWithText("(mine)"));
+    EXPECT_FALSE(Command::WriteDefaultMCodeScript(dir, 6, false));
+    EXPECT_EQ(m6.loadFileAsString(), "(mine)");
+    EXPECT_TRUE(Command::WriteDefaultMCodeScript(dir, 6, true));
+    EXPECT_EQ(m6.loadFileAsString(), juce::String(Command::DefaultMCodeScript(6)));
+}

@@ -1,0 +1,310 @@
+// The pipe protocol end to end: the real FIFOs, the command thread, the
+// message thread (this test's main thread), the engine thread with the real
+// interpreter and the simulated controller.
+#include "../motion/EngineTestMachine.h"
+#include "command/Command.h"
+#include "controller/ControllerSim.h"
+#include "core/CoreInstances.h"
+#include "core/SettingsData.h"
+#include "PipeClient.h"
+#include "preview/GCode_Loader.h"
+#include "preview/PreviewInstances.h"
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+namespace
+{
+// The main window as far as the pipe reaches it: its MDI line runs the text
+// on the engine, and a dialog may be open.
+struct TestWindow final : MainWindowControl
+{
+    bool blocked = false;
+    int mdiRuns = 0;
+    std::vector<std::string> shown;
+    void SetMainWindowVisible(bool visible) override { shown.push_back(visible ? "show" : "hide"); }
+    void ExecuteMdi(const juce::String& text) override
+    {
+        if (MotionEngineInstance != nullptr && MotionEngineInstance->CanRunCode()
+            && MotionEngineInstance->RunCode(text, &Command::MotionEngineDone))
+            ++mdiRuns;
+    }
+    bool IsUserInterfaceBlocked() const override { return blocked; }
+};
+
+double Axis(const std::string& positions, char letter)
+{
+    const std::string key = std::string(1, letter) + ": ";
+    const size_t at = positions.find(key);
+    return at == std::string::npos ? std::nan("") : std::atof(positions.c_str() + at + key.size());
+}
+}
+
+class PipeProtocol : public ::testing::Test
+{
+protected:
+    EngineTestMachine m;
+    std::unique_ptr<GCode_Loader> preview;
+    TestWindow window;
+    std::unique_ptr<Command> command;
+    std::unique_ptr<PipeClient> client;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m.started);
+        m.OpenController(std::make_unique<ControllerSim>(*ControllerStateInstance));
+        ASSERT_TRUE(ControllerStateInstance->IsConnected());
+        // Runs start once the engine's loop has seen the new controller.
+        const int64_t turn = MotionEngineInstance->GetTurnCount();
+        EngineTestMachine::WaitFor([turn] { return MotionEngineInstance->GetTurnCount() > turn + 2; });
+        MainWindowControlInstance = &window;
+        preview = std::make_unique<GCode_Loader>();
+        GCode_LoaderInstance = preview.get();
+        command = std::make_unique<Command>(Command::Setup { {}, m.dir });
+        ASSERT_NE(command->GetPipe(), nullptr);
+        CommandInstance = command.get();
+        command->RefreshAll();
+        client = std::make_unique<PipeClient>(m.dir);
+    }
+    void TearDown() override
+    {
+        if (MotionEngineInstance != nullptr && MotionEngineInstance->GetState() != 0)
+        {
+            MotionEngineInstance->SetCtrlStopHardBegin();
+            EngineTestMachine::WaitFor([] { return MotionEngineInstance->GetState() == 0; });
+        }
+        if (ControllerStateInstance != nullptr) ControllerStateInstance->EmergencyStop(false);
+        Pump(50);
+        SettingsDataInstance.units = 0;
+        command->StopPipe();
+        CommandInstance = nullptr;
+        MainWindowControlInstance = nullptr;
+        GCode_LoaderInstance = nullptr;
+        preview.reset();
+    }
+
+    // The program as the application loads it: into the store, then previewed.
+    void Load(const std::string& program)
+    {
+        m.Load(program);
+        preview->Start();
+        ASSERT_TRUE(PumpUntil([this] { return preview->IsLoaded(); })) << "the preview did not load";
+    }
+
+    static void Pump(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
+    static bool PumpUntil(const std::function<bool()>& done, int ms = 15000)
+    {
+        for (int waited = 0; waited < ms; waited += 10)
+        {
+            if (done()) return true;
+            Pump(10);
+        }
+        return done();
+    }
+    void Send(const std::string& line) { ASSERT_TRUE(client->Send(line + "\n")); }
+    std::string Ask(const std::string& query, int lines = 1) { return client->Ask(query, lines); }
+    bool Idle() const { return MotionEngineInstance->GetState() == 0; }
+    // Sends an MDI text through the pipe and waits for its run to end.
+    void RunMdi(const std::string& text)
+    {
+        const int before = window.mdiRuns;
+        Send("mdi " + text);
+        ASSERT_TRUE(PumpUntil([&] { return window.mdiRuns > before; }, 3000)) << text;
+        ASSERT_TRUE(PumpUntil([this] { return Idle(); })) << text;
+    }
+};
+
+TEST_F(PipeProtocol, AProgramSentAsTextRunsToItsEndPointWhileLineAndPositionAreAsked)
+{
+    Send("start");
+    Pump(200);
+    EXPECT_TRUE(Idle()) << "start without a program does nothing";
+    EXPECT_EQ(Ask("linecount"), "0\n");
+
+    Send("gcode \"G1 X4 Y2 F600|G1 X6 Z-1\"");
+    ASSERT_TRUE(PumpUntil([this] { return Interpreter::ProgramStoreInstance->GetLineCount() == 2 && preview->IsLoaded(); }));
+    EXPECT_EQ(Ask("linecount"), "2\n");
+    Send("start");
+    ASSERT_TRUE(PumpUntil([this] { return !Idle(); }, 3000));
+    std::set<int> lines;
+    while (!Idle())
+    {
+        lines.insert(std::atoi(Ask("line").c_str()));
+        Pump(20);
+    }
+    EXPECT_TRUE(lines.count(0) == 1 || lines.count(1) == 1) << "a program line was reported while it ran";
+    for (int l : lines) EXPECT_TRUE(l >= -1 && l <= 1) << l;
+    ASSERT_TRUE(PumpUntil([] { return ControllerStateInstance->Snapshot().bufferEmpty; }));
+    const std::string end = Ask("posmachine", 9);
+    EXPECT_NEAR(Axis(end, 'X'), 6.0, 1e-3) << end;
+    EXPECT_NEAR(Axis(end, 'Y'), 2.0, 1e-3) << end;
+    EXPECT_NEAR(Axis(end, 'Z'), -1.0, 1e-3) << end;
+    EXPECT_EQ(Ask("posmachinex"), "6.000000\n");
+}
+
+TEST_F(PipeProtocol, PauseHoldsTheMachineAndASecondPauseResumesIt)
+{
+    Load("G1 X20 F600");
+    command->RefreshAll();
+    Send("start");
+    ASSERT_TRUE(PumpUntil([this] { return std::atof(Ask("posmachinex").c_str()) > 2.0; }, 5000));
+    command->RefreshAll();
+    Send("pause");
+    ASSERT_TRUE(PumpUntil([this] { return Ask("ispause") == "1\n" && MotionEngineInstance->GetCtrl() == 2; }, 5000));
+    ASSERT_TRUE(PumpUntil([] { return ControllerStateInstance->Snapshot().bufferEmpty; }));
+    const double held = std::atof(Ask("posmachinex").c_str());
+    Pump(300);
+    EXPECT_EQ(std::atof(Ask("posmachinex").c_str()), held) << "the machine stands while paused";
+    EXPECT_LT(held, 20.0);
+    command->RefreshAll();
+    Send("pause");
+    ASSERT_TRUE(PumpUntil([this] { return Ask("ispause") == "0\n"; }, 3000));
+    ASSERT_TRUE(PumpUntil([this] { return Idle(); }));
+    EXPECT_NEAR(std::atof(Ask("posmachinex").c_str()), 20.0, 1e-3);
+}
+
+TEST_F(PipeProtocol, EStopActsEvenWithADialogOpenAndOnlyInLowerCase)
+{
+    Load("G1 X30 F600");
+    command->RefreshAll();
+    Send("start");
+    ASSERT_TRUE(PumpUntil([this] { return !Idle(); }, 3000));
+    window.blocked = true;
+    command->RefreshAll();
+    Send("Estop");
+    Pump(200);
+    EXPECT_EQ(Ask("isestop"), "0\n");
+    Send("estop");
+    ASSERT_TRUE(PumpUntil([this] { return Ask("isestop") == "1\n"; }, 3000));
+    ASSERT_TRUE(PumpUntil([this] { return Idle(); }));
+    EXPECT_LT(std::atof(Ask("posmachinex").c_str()), 30.0);
+    // A second "estop" never releases it.
+    Send("estop");
+    Pump(300);
+    EXPECT_EQ(Ask("isestop"), "1\n");
+}
+
+TEST_F(PipeProtocol, ParametersAreWrittenAndReadInBothUnitSystems)
+{
+    struct Case { const char* line; const char* answer; };
+    const Case metric[] = {
+        { "param 12=2.5", nullptr }, { "param 12", "2.500000\n" },
+        { "param 5001=3", nullptr }, { "param 5001", "0.000000\n" },
+        { "param \"_pipe_value = 4\"", nullptr }, { "param _pipe_value", "4.000000\n" },
+        { "param depth=7", nullptr }, { "param depth", "7.000000\n" },
+        { "param _absent", "0.000000\n" },
+        { "param a=1=2", nullptr }, { "param  =5", nullptr }, { "param 12", "2.500000\n" },
+    };
+    for (const Case& c : metric)
+    {
+        if (c.answer == nullptr) Send(c.line);
+        else EXPECT_EQ(Ask(c.line), c.answer) << c.line;
+    }
+    EXPECT_NE(Ask("param nothing_here").find("nan"), std::string::npos);
+    // A huge value is answered whole, line end included; a number out of
+    // range is no number.
+    Send("param 13=-1e300");
+    const std::string huge = Ask("param 13");
+    EXPECT_EQ(huge.size(), 310u) << huge;
+    EXPECT_EQ(huge.back(), '\n');
+    Send("param 13=2e5555555555555555555");
+    EXPECT_EQ(Ask("param 13"), "0.000000\n");
+
+    const double limit = std::atof(Ask("param _motorlimit_xp").c_str());
+    const double perMm = std::atof(Ask("param _motorspu_x").c_str());
+    ASSERT_GT(perMm, 0.0);
+    RunMdi("G20");
+    // In inches lengths shrink and steps per unit grow, as the program reads
+    // them; reading writes nothing back.
+    for (int twice = 0; twice < 2; ++twice)
+    {
+        EXPECT_NEAR(std::atof(Ask("param _motorlimit_xp").c_str()), limit / 25.4, 1e-5);
+        EXPECT_NEAR(std::atof(Ask("param _motorspu_x").c_str()), perMm * 25.4, 1e-3);
+    }
+    EXPECT_EQ(Ask("param 12"), "2.500000\n") << "numbered parameters have no unit";
+    RunMdi("G21");
+    EXPECT_NEAR(std::atof(Ask("param _motorspu_x").c_str()), perMm, 1e-6);
+}
+
+TEST_F(PipeProtocol, PositionsFollowTheDisplayUnitsExceptRotaryAxes)
+{
+    RunMdi("G1 X25.4 A10 F3000");
+    ASSERT_TRUE(PumpUntil([] { return ControllerStateInstance->Snapshot().bufferEmpty; }));
+    EXPECT_EQ(Ask("posmachinex"), "25.400000\n");
+    SettingsDataInstance.units = 1;
+    EXPECT_EQ(Ask("posmachinex"), "1.000000\n");
+    EXPECT_EQ(Ask("posx"), "1.000000\n");
+    EXPECT_EQ(Ask("posa"), "10.000000\n");
+    const std::string all = Ask("pos", 9);
+    EXPECT_NEAR(Axis(all, 'X'), 1.0, 1e-6) << all;
+    EXPECT_NEAR(Axis(all, 'A'), 10.0, 1e-6) << all;
+}
+
+namespace
+{
+// The simulator reporting fixed input, limit, jog and output words.
+class WordsController final : public ControllerSim
+{
+public:
+    using ControllerSim::ControllerSim;
+    int32_t Update(int32_t periodMs) override
+    {
+        const int32_t r = ControllerSim::Update(periodMs);
+        ControllerStatus& w = ControllerStateInstance->Working();
+        w.inputs = 0x0005;
+        w.limits = 0x0180;
+        w.jog = 0x0502;
+        w.jogPot = 40000;
+        w.outputs = 0x80000081;
+        w.aux3 = 65535;
+        return r;
+    }
+};
+}
+
+TEST_F(PipeProtocol, ControllerWordsAnswerInTheirFormats)
+{
+    m.OpenController(std::make_unique<WordsController>(*ControllerStateInstance));
+    ASSERT_TRUE(PumpUntil([] { return ControllerStateInstance->Snapshot().limits == 0x0180; }, 3000));
+    struct Case { const char* query; const char* answer; };
+    const Case cases[] = {
+        { "input", "00000005\n" }, { "input1", "1\n" }, { "input2", "0\n" }, { "input3", "1\n" },
+        { "limit", "00000180\n" }, { "limit7", "0\n" }, { "limit8", "1\n" }, { "limit9", "1\n" },
+        { "jog", "00000502\n" }, { "jog2", "1\n" }, { "joga1", "0\n" }, { "joga2", "1\n" }, { "jogs", "1\n" },
+        { "jogpot", "40000\n" }, { "output", "80000081\n" }, { "output1", "1\n" }, { "output8", "1\n" },
+        { "output2", "0\n" }, { "aux3", "65535\n" }, { "aux1", "0\n" },
+        { "ispause", "0\n" }, { "isestop", "0\n" }, { "line", "-1\n" },
+    };
+    for (const Case& c : cases) EXPECT_EQ(Ask(c.query), c.answer) << c.query;
+    // Lines that are no query get no answer: the next answer comes alone.
+    for (const char* none : { "limit10", "input0", "aux5", "Input", "pos ", "posmachinexx" }) Send(none);
+    EXPECT_EQ(Ask("ispause"), "0\n");
+    EXPECT_GT(std::atoi(Ask("buffer").c_str()), 0);
+    const double fill = std::atof(Ask("bufferpercent").c_str());
+    EXPECT_TRUE(fill >= 0.0 && fill <= 1.0) << fill;
+}
+
+TEST_F(PipeProtocol, AForwardedCommandLineActsWithoutAnsweringThroughThePipe)
+{
+    ASSERT_TRUE(client->Listen());
+    // On the message thread, as a second start hands its command line over.
+    command->ProcessCommandLine("gcode G1 X1 F600", false);
+    command->ProcessCommandLine("isestop", false);
+    for (const char* option : { "-hide", "/settings", "Profile x", "profile" })
+        command->ProcessCommandLine(option, false);
+    EXPECT_EQ(client->Receive(1, 400), "") << "answers of a forwarded line go to standard output only";
+    ASSERT_TRUE(PumpUntil([] { return Interpreter::ProgramStoreInstance->GetLineCount() == 1; }));
+    EXPECT_TRUE(window.shown.empty());
+}
+
+TEST_F(PipeProtocol, AParameterWrittenDuringARunReachesTheRunningProgram)
+{
+    Load("#12 = 0\nO<wait> while [#12 LT 1]\nG4 P0.02\nO<wait> endwhile\nG1 X#12 F1200");
+    Send("start");
+    ASSERT_TRUE(PumpUntil([this] { return !Idle(); }, 3000));
+    Pump(300);
+    EXPECT_FALSE(Idle()) << "the program waits for its parameter";
+    Send("param 12=3");
+    ASSERT_TRUE(PumpUntil([this] { return Idle(); }));
+    ASSERT_TRUE(PumpUntil([] { return ControllerStateInstance->Snapshot().bufferEmpty; }));
+    EXPECT_EQ(Ask("posmachinex"), "3.000000\n");
+}

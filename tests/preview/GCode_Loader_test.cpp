@@ -1,0 +1,269 @@
+#include "PreviewTestSupport.h"
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+using PreviewTest::PreviewFixture;
+
+namespace
+{
+/// A loop that feeds `moves` points on one line (line 3), one per pass: X
+/// counts 1..moves, Y zigzags so that no two moves line up (lined-up moves are
+/// merged into one).
+std::string LoopProgram(int moves, const std::string& after = "")
+{
+    return "#1=1\nF600\no100 while [#1 LE " + std::to_string(moves)
+         + "]\nG1 X[#1] Y[#1 MOD 2]\n#1=[#1+1]\no100 endwhile\n" + after + "M2\n";
+}
+}
+
+TEST_F(PreviewFixture, ProgramWithoutMotionLoadsEmpty)
+{
+    Build("(only a comment)\nG21\nM2\n");
+    EXPECT_TRUE(loader.IsLoaded());
+    EXPECT_EQ(loader.GetVertexCount(), 0);
+    EXPECT_FALSE(loader.newToolpath);
+    EXPECT_TRUE(loader.toolpathCleared);
+    for (const AxisVec& v : { loader.GetFileMin(), loader.GetFileMax(), loader.GetFeedMin(), loader.GetTraverseMax() })
+        for (double a : v.axis) EXPECT_EQ(a, 0.0);
+    // Start's own progress, then the run's.
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{ "p100", "p100", "s4", "s0", "s4", "p0", "s1" }));
+}
+
+TEST_F(PreviewFixture, PathTotalsExtentsAndColours)
+{
+    SettingsDataInstance.displayAxisOrigin[0] = 100.0;
+    // No F before the rapid: it still takes time, at the traverse speed.
+    Build("G0 X-5\nG0 Y5\nG1 X5 Z-2 F600\nG1 Y-5 Z0\nM2\n");
+    ASSERT_TRUE(loader.IsLoaded());
+    EXPECT_NEAR(loader.GetTotalLength(), 5.0 + 2 * std::sqrt(104.0), 1e-9);
+    const double rapid = SettingsDataInstance.speedTraverse / 60.0;
+    EXPECT_NEAR(loader.GetTotalTime(), 5.0 / rapid + 2 * std::sqrt(104.0) / 10.0, 1e-9);
+    // Extents in program coordinates, vertices with the display origin.
+    EXPECT_EQ(loader.GetFileMin().X(), -5.0);
+    EXPECT_EQ(loader.GetFileMax().X(), 5.0);
+    EXPECT_EQ(loader.GetFeedMin().Z(), -2.0);
+    EXPECT_EQ(loader.GetTraverseMax().Y(), 5.0);
+    const juce::ScopedReadLock sl(loader.GetLock());
+    ASSERT_EQ(loader.GetVertexCount(), 5);   // two rapids, start of the feed strip, two feeds
+    EXPECT_EQ(loader.GetVertex(0)->x, 95.0f);
+    EXPECT_EQ(loader.GetVertex(2)->x, 95.0f);
+    EXPECT_EQ(loader.GetVertex(3)->x, 105.0f);
+    EXPECT_EQ(loader.GetVertex(2)->length, loader.GetVertex(1)->length);
+    // Traverse opaque in its colour (red, green, blue, alpha in memory
+    // order); a feed at the bottom of the depth range at the minimum alpha,
+    // at the top opaque.
+    EXPECT_EQ(static_cast<uint32_t>(loader.GetVertex(0)->kind), 0xFF808000u);
+    EXPECT_EQ(static_cast<uint32_t>(loader.GetVertex(3)->kind), 0x4CB3DEF5u);
+    EXPECT_EQ(static_cast<uint32_t>(loader.GetVertex(4)->kind) >> 24, 255u);
+}
+
+TEST_F(PreviewFixture, ErrorNamesTheLineAndKeepsTheProgramText)
+{
+    std::string text;
+    for (int i = 1; i <= 11; ++i) text += "G1 X" + std::to_string(i) + " F100\n";
+    text += "G1 X1 Q\n";
+    Build(text);
+    EXPECT_FALSE(loader.IsLoaded());
+    const std::vector<std::string> m = log.Take();
+    ASSERT_FALSE(m.empty());
+    const std::string& last = m.back();
+    ASSERT_EQ(last.rfind("s2:", 0), 0u) << last;
+    EXPECT_NE(last.find("\n\nLine (12):\nG1 X1 Q"), std::string::npos) << last;
+    // The text may exist nowhere else (editor, pipe, paste): it stays.
+    EXPECT_EQ(program.GetLineCount(), 12);
+    const juce::ScopedReadLock sl(loader.GetLock());
+    EXPECT_EQ(loader.GetVertexCount(), 0);
+    EXPECT_TRUE(loader.toolpathCleared);
+}
+
+TEST_F(PreviewFixture, EmptyProgramIsAnError)
+{
+    Build("");
+    EXPECT_FALSE(loader.IsLoaded());
+    EXPECT_EQ(log.Take().back(), "s2:Program is empty");
+}
+
+TEST_F(PreviewFixture, RangesOfRepeatedAndNonMotionLines)
+{
+    Build("#1=0\n"                           // 0: before any motion: nothing
+          "F100\n"                           // 1
+          "o100 while [#1 LT 2]\n"           // 2
+          "G1 X[#1+1] Y[#1 MOD 2]\n"         // 3: one range per visit
+          "G0 Z[#1+1]\n"                     // 4
+          "#1=[#1+1]\n"                      // 5: the ranges of line 4
+          "o100 endwhile\n"                  // 6
+          "(after)\n"                        // 7
+          "M2\n");
+    ASSERT_TRUE(loader.IsLoaded());
+    const struct { int line; const char* ranges; } cases[] = {
+        { 0, "" }, { 1, "" }, { 2, "" }, { 3, "0+1 4+1" }, { 4, "2+1 6+1" }, { 5, "2+1 6+1" }, { 7, "2+1 6+1" },
+    };
+    for (const auto& c : cases) EXPECT_EQ(RangeText(c.line), c.ranges) << "line " << c.line;
+}
+
+TEST_F(PreviewFixture, ConsecutivePointsOfOneLineExtendOneRange)
+{
+    Build("G1 X1 F100\nG2 X3 I1\nG1 Y-1\nM2\n");
+    ASSERT_TRUE(loader.IsLoaded());
+    const juce::ScopedReadLock sl(loader.GetLock());
+    const int end = loader.GetVertexCount() - 1;
+    // Each strip starts with a vertex at the end of the line before, which
+    // belongs to neither line's range.
+    EXPECT_EQ(RangeText(0), "0+1");
+    EXPECT_EQ(RangeText(1), "2+" + std::to_string(end - 3));
+    EXPECT_EQ(RangeText(2), std::to_string(end) + "+1");
+    EXPECT_EQ(loader.GetVertex(1)->x, 1.0f);
+    EXPECT_EQ(loader.GetVertex(end - 1)->x, 3.0f);
+}
+
+// The same lines of a loop body at many passes: a comment line after them
+// holds at most two ranges, however many passes there were.
+TEST_F(PreviewFixture, NonMotionLinesDoNotCopyLongRangeLists)
+{
+    SettingsDataInstance.displayLoopLimit = 0;
+    Build("#1=0\no100 while [#1 LT 1000]\nG1 X[#1 MOD 2] Y[#1] F100\nG0 Z[#1 MOD 3]\n(c)\n#1=[#1+1]\no100 endwhile\nM2\n");
+    ASSERT_TRUE(loader.IsLoaded());
+    int n = 0;
+    for (const LineVertexRange* r = Ranges(2); r != nullptr; r = r->next) ++n;
+    EXPECT_EQ(n, 1000);
+    EXPECT_EQ(RangeText(4), "2+1 6+1");
+}
+
+TEST_F(PreviewFixture, LineLimitStopsTheBuildAndShowsWhatItBuilt)
+{
+    SettingsDataInstance.displayLineLimit = 3;
+    Build("G1 X1 Y1 F100\nG1 X2 Y0\nG1 X3 Y1\n(c)\nG1 X4 Y0\nG1 X5 Y1\nM2\n");
+    ASSERT_TRUE(loader.IsLoaded());
+    EXPECT_EQ(loader.GetLimitLine(), 3);
+    EXPECT_EQ(loader.GetProcessedLines(), 3);
+    const std::vector<std::string> m = log.Take();
+    ASSERT_FALSE(m.empty());
+    EXPECT_EQ(m.back().rfind("s1:The preview stopped at line 4", 0), 0u) << m.back();
+    EXPECT_EQ(RangeText(2), "2+1");
+    EXPECT_EQ(RangeText(3), "");   // at and after the limit line: nothing
+    EXPECT_EQ(RangeText(5), "");
+    const juce::ScopedReadLock sl(loader.GetLock());
+    EXPECT_EQ(loader.GetVertexCount(), 3);
+}
+
+TEST_F(PreviewFixture, FullChunkThenOneMorePointOfTheSameKind)
+{
+    SettingsDataInstance.displayLoopLimit = 0;
+    Build(LoopProgram(PreviewVertexStore::chunkSize + 1));
+    ASSERT_TRUE(loader.IsLoaded());
+    const juce::ScopedReadLock sl(loader.GetLock());
+    ASSERT_EQ(loader.GetChunkCount(), 2);
+    int n0 = 0, n1 = 0;
+    const PreviewVertex* c0 = loader.GetChunk(0, n0);
+    const PreviewVertex* c1 = loader.GetChunk(1, n1);
+    EXPECT_EQ(n0, PreviewVertexStore::chunkSize);
+    EXPECT_EQ(n1, 2);
+    EXPECT_EQ(c1[0].x, c0[n0 - 1].x);   // the next strip starts where the last one ended
+    EXPECT_EQ(c1[1].x, static_cast<float>(PreviewVertexStore::chunkSize + 1));
+    EXPECT_EQ(RangeText(3), "0+" + std::to_string(PreviewVertexStore::chunkSize + 2));
+}
+
+TEST_F(PreviewFixture, KindChangeOnTheLastSlotOfAChunk)
+{
+    SettingsDataInstance.displayLoopLimit = 0;
+    Build(LoopProgram(PreviewVertexStore::chunkSize - 1, "G0 X-5\n"));
+    ASSERT_TRUE(loader.IsLoaded());
+    const juce::ScopedReadLock sl(loader.GetLock());
+    int n0 = 0, n1 = 0;
+    const PreviewVertex* c0 = loader.GetChunk(0, n0);
+    const PreviewVertex* c1 = loader.GetChunk(1, n1);
+    ASSERT_EQ(n0, PreviewVertexStore::chunkSize);
+    ASSERT_EQ(n1, 2);
+    const float lastFeed = static_cast<float>(PreviewVertexStore::chunkSize - 1);
+    EXPECT_EQ(c0[n0 - 1].x, lastFeed);   // copy of the previous point
+    EXPECT_EQ(c0[n0 - 1].line, 3);
+    EXPECT_EQ(c1[0].x, lastFeed);        // start of the traverse strip
+    EXPECT_EQ(c1[0].line, 6);
+    EXPECT_EQ(c1[1].x, -5.0f);
+    EXPECT_EQ(RangeText(6), std::to_string(PreviewVertexStore::chunkSize + 1) + "+1");
+}
+
+TEST_F(PreviewFixture, FindVertexByLength)
+{
+    Build("G1 X1 F100\nY1\nX2\nY2\nM2\n");   // lengths 0, 1, 2, 3
+    const juce::ScopedReadLock sl(loader.GetLock());
+    const struct { float x; int vertex; } cases[] = {
+        { -1.0f, 0 }, { 0.0f, 0 }, { 0.5f, 1 }, { 1.0f, 2 }, { 2.5f, 3 }, { 3.0f, 3 }, { 99.0f, 3 },
+    };
+    for (const auto& c : cases) EXPECT_EQ(loader.FindVertexByLength(c.x), c.vertex) << c.x;
+}
+
+TEST_F(PreviewFixture, FindVertexByLengthPastTheEndOfAFullLastChunk)
+{
+    SettingsDataInstance.displayLoopLimit = 0;
+    Build(LoopProgram(PreviewVertexStore::chunkSize));
+    const juce::ScopedReadLock sl(loader.GetLock());
+    ASSERT_EQ(loader.GetVertexCount(), PreviewVertexStore::chunkSize);
+    EXPECT_EQ(loader.FindVertexByLength(1e9f), PreviewVertexStore::chunkSize - 1);
+    EXPECT_EQ(loader.FindVertexByLength(0.0f), 0);
+    EXPECT_EQ(loader.FindVertexByLength(100.5f * std::sqrt(2.0f)), 101);
+}
+
+TEST_F(PreviewFixture, ReloadWithoutAPreviewDoesNothing)
+{
+    Load("G1 X1 F100\n");
+    log.Take();
+    loader.Reload();
+    EXPECT_FALSE(loader.IsRunning());
+    EXPECT_TRUE(log.Take().empty());
+}
+
+TEST_F(PreviewFixture, CancelEndsWithAbort)
+{
+    SettingsDataInstance.displayLoopLimit = 0;
+    Load(LoopProgram(50000000));
+    log.Take();
+    loader.Start();
+    while (loader.GetProcessedLines() < 1000) std::this_thread::yield();
+    EXPECT_TRUE(loader.Cancel());
+    EXPECT_FALSE(loader.IsLoaded());
+    EXPECT_EQ(log.Take().back(), "s3");
+    EXPECT_EQ(program.GetLineCount(), 7);
+}
+
+// Readers on other threads (the renderer, the line list) see either no path
+// or a complete one while builds are restarted and cleared under them.
+TEST_F(PreviewFixture, RestartsNeverExposeAHalfBuiltPath)
+{
+    SettingsDataInstance.displayLoopLimit = 0;
+    const int moves = 3 * PreviewVertexStore::chunkSize;
+    Load(LoopProgram(moves));
+    std::atomic<bool> stop{ false };
+    std::atomic<int> torn{ 0 }, complete{ 0 };
+    std::thread reader([&] {
+        while (!stop)
+        {
+            const juce::ScopedReadLock sl(loader.GetLock());
+            const int n = loader.GetVertexCount();
+            if (n == 0) continue;
+            // A complete path ends at the last move; every vertex is there.
+            const PreviewVertex* last = loader.GetVertex(n - 1);
+            if (n < moves || last == nullptr || last->x != static_cast<float>(moves)) ++torn;
+            else ++complete;
+        }
+    });
+    for (int round = 0; round < 12; ++round)
+    {
+        loader.Start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(round * 7));
+        if (round % 3 == 2) loader.Clear();
+        if (round % 4 == 3)
+        {
+            ASSERT_TRUE(loader.waitForThreadToExit(60000));
+        }
+    }
+    loader.Start();
+    ASSERT_TRUE(loader.waitForThreadToExit(60000));
+    for (int i = 0; i < 5000 && complete == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    stop = true;
+    reader.join();
+    EXPECT_EQ(torn, 0);
+    EXPECT_GT(complete, 0);
+    EXPECT_TRUE(loader.IsLoaded());
+}
