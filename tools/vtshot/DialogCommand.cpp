@@ -9,6 +9,7 @@
 #include "dialogs/Form_ControllerParams.h"
 #include "dialogs/Form_DlgGerber.h"
 #include "dialogs/Form_DlgMirror.h"
+#include "dialogs/Form_Editor.h"
 #include "dialogs/Form_Log.h"
 #include "dialogs/Form_DlgNCDrill.h"
 #include "dialogs/Form_DlgRotate.h"
@@ -54,6 +55,15 @@ const std::vector<DialogShot>& Dialogs()
         {"mirror", "Vantrello Mirror", 0, 0, [] { return new Form_DlgMirror(); }},
         {"gerber", "Vantrello Import", 0, 0, [] { return new Form_DlgGerber(&GerberRecord()); }},
         {"ncdrill", "Vantrello Import", 0, 0, [] { return new Form_DlgNCDrill(&NCDrillRecord()); }},
+        {"editor", "Vantrello G-Code Editor", 700, 420, [] {
+             auto* editor = new Form_Editor();
+             editor->LoadProgram();
+             if (editor->GetDocument().getNumCharacters() == 0)
+                 editor->GetDocument().replaceAllContent(
+                     "%\nN10 G21 G90 (millimetres)\nN20 #<depth> = [-1.5 * 2]\nG0 X10 Y-5.25 Z#<depth>\n"
+                     "G1 F600 X20 ; cut\nM3 S12000 T2\nO100 sub\nO100 endsub\nG1 N30 X5\n!{\nlog(\"hi\");\n!}\nM30\n");
+             return editor;
+         }},
         {"log", "Vantrello Log", 700, 500, [] {
              auto* log = new Form_Log(juce::StringArray{ "Start-up: settings read", "Controller: simulation" });
              log->OnIntChanged(&log->GetMenu(), Form_Log::Computer);
