@@ -7,6 +7,8 @@
 #include "TempFolderTest.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
+#include "interpreter/InterpreterInstances.h"
+#include "interpreter/store/LineListCls.h"
 
 using HostedDialog::UserClicks;
 
@@ -79,6 +81,25 @@ TEST_F(DrillFormFixture, ShowsTheFormatDetectedInTheFile)
         EXPECT_EQ(FormatButtons(form), c.formats) << c.text;
         EXPECT_EQ(ZeroBoxes(form), c.zeros) << c.text;
     }
+}
+
+TEST_F(DrillFormFixture, DetectionLeavesTheLoadedProgramAlone)
+{
+    Interpreter::LineListCls store;
+    const std::string program = "G0 X1\n";
+    ASSERT_GT(store.LoadFromMemory(program.data(), (int64_t) program.size(), L"/work/part.nc"), 0);
+    store.BuildIndex();
+    Interpreter::LineListCls* saved = Interpreter::ProgramStoreInstance;
+    Interpreter::ProgramStoreInstance = &store;
+    ImportNCDrillOptions record;
+    record.FileName = Write("M48\nMETRIC,TZ\nT1C0.800\n%\nX12500Y3250\n");
+    {
+        Form_DlgNCDrill form(&record);
+    }
+    Interpreter::ProgramStoreInstance = saved;
+    ASSERT_NE(store.GetFileName(), nullptr);
+    EXPECT_EQ(juce::String(store.GetFileName()), "/work/part.nc");
+    EXPECT_EQ(store.GetLineText(0), "G0 X1");
 }
 
 TEST_F(DrillFormFixture, UnreadableFileKeepsTheRecordsFormat)
