@@ -144,13 +144,11 @@ void FakeUdpController::FillIdentity(uint8_t* r, bool extended) const
     Put32(r + 8, (uint32_t) opt.model);
     Put32(r + 12, (uint32_t) opt.serial);
     Put32(r + 16, (uint32_t) opt.firmware);
-    r[20] = 0;
-    std::memcpy(r + 21, opt.mac, 6);
-    const uint8_t ip[4] = { 127, 0, 0, 1 };
-    std::memcpy(r + 28, ip, 4);
-    const uint8_t mask[4] = { 255, 0, 0, 0 };
-    std::memcpy(r + 32, mask, 4);
-    Put32(r + 36, (uint32_t) port);
+    r[20] = netDhcp ? 1 : 0;
+    std::memcpy(r + 21, netWritten ? netMac : opt.mac, 6);
+    Put32(r + 28, netIp);
+    Put32(r + 32, netMask);
+    Put32(r + 36, netWritten ? netPort : (uint32_t) port);
     Put32(r + 40, (uint32_t) opt.bufferSize);
     if (extended)
     {

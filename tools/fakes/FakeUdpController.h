@@ -92,4 +92,9 @@ private:
     int32_t sourceIdx = -1;
     std::deque<Queued> queue;
     std::vector<Request> log;
+    // Network parameters as the last configuration write (request 2, argument
+    // 1) left them; reported in every identity reply.
+    bool netDhcp = false, netWritten = false;
+    uint8_t netMac[6] = {};
+    uint32_t netIp = 0x0100007Fu, netMask = 0x000000FFu, netPort = 0;
 };

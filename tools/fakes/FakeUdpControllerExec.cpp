@@ -32,7 +32,17 @@ bool FakeUdpController::Execute(const uint8_t* req, uint8_t* reply)
             }
             break;  // status
         case 2:
-            if (arg == 1) { FillIdentity(reply, false); return true; }
+            if (arg == 1)
+            {
+                netWritten = true;
+                netDhcp = req[8] != 0;
+                std::memcpy(netMac, req + 9, 6);
+                netIp = Get32(req + 16);
+                netMask = Get32(req + 20);
+                netPort = Get32(req + 24);
+                FillIdentity(reply, false);
+                return true;
+            }
             if (arg == 2) cycleTicks = Get32(req + 8);
             Put32(reply + 8, cycleTicks);
             return true;

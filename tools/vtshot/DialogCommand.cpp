@@ -6,7 +6,12 @@
 // title bar), and a function that builds its content on the loaded settings
 // (the caller owns the content).
 #include "VtShot.h"
+#include "dialogs/Form_ControllerParams.h"
+#include "dialogs/Form_DlgGerber.h"
 #include "dialogs/Form_DlgMirror.h"
+#include "dialogs/Form_Editor.h"
+#include "dialogs/Form_Log.h"
+#include "dialogs/Form_DlgNCDrill.h"
 #include "dialogs/Form_DlgRotate.h"
 #include "dialogs/Form_DlgScale.h"
 #include "dialogs/Form_DlgShift.h"
@@ -55,6 +60,20 @@ juce::Component* SampleProgramDialog()
     return new Form_DlgGCode(std::make_shared<Interpreter::ProgramDialogSession>(dialog, globals));
 }
 
+// The option forms edit a record that outlives them; the snapshot's record
+// comes from the loaded settings, without a file to detect.
+ImportNCDrillOptions& NCDrillRecord()
+{
+    static ImportNCDrillOptions record = ImportNCDrillOptions::FromSettings({});
+    return record;
+}
+
+ImportGerberOptions& GerberRecord()
+{
+    static ImportGerberOptions record = ImportGerberOptions::FromSettings({});
+    return record;
+}
+
 const std::vector<DialogShot>& Dialogs()
 {
     static const std::vector<DialogShot> table = {
@@ -69,6 +88,23 @@ const std::vector<DialogShot>& Dialogs()
         {"warp", "Vantrello Warp", 0, 0, [] { return new Form_DlgWarp(); }},
         {"coord", "Vantrello Move To", 0, 0, [] { return new Form_DlgCoord("Machine/Move/To ..."); }},
         {"tool-table", "Vantrello ToolTable", 0, 0, [] { return new Form_ToolTable(); }},
+        {"gerber", "Vantrello Import", 0, 0, [] { return new Form_DlgGerber(&GerberRecord()); }},
+        {"ncdrill", "Vantrello Import", 0, 0, [] { return new Form_DlgNCDrill(&NCDrillRecord()); }},
+        {"editor", "Vantrello G-Code Editor", 700, 420, [] {
+             auto* editor = new Form_Editor();
+             editor->LoadProgram();
+             if (editor->GetDocument().getNumCharacters() == 0)
+                 editor->GetDocument().replaceAllContent(
+                     "%\nN10 G21 G90 (millimetres)\nN20 #<depth> = [-1.5 * 2]\nG0 X10 Y-5.25 Z#<depth>\n"
+                     "G1 F600 X20 ; cut\nM3 S12000 T2\nO100 sub\nO100 endsub\nG1 N30 X5\n!{\nlog(\"hi\");\n!}\nM30\n");
+             return editor;
+         }},
+        {"log", "Vantrello Log", 700, 500, [] {
+             auto* log = new Form_Log(juce::StringArray{ "Start-up: settings read", "Controller: simulation" });
+             log->OnIntChanged(&log->GetMenu(), Form_Log::Computer);
+             return log;
+         }},
+        {"controllerparams", "Vantrello Controller", 0, 0, [] { return new Form_ControllerParams(); }},
     };
     return table;
 }

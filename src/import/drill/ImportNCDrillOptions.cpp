@@ -21,3 +21,21 @@ ImportNCDrillOptions ImportNCDrillOptions::FromSettings(const juce::String& file
     o.PCBSizeY = s.importNCDrill_PCBSizeY;
     return o;
 }
+
+void ImportNCDrillOptions::ToSettings() const
+{
+    SettingsData& s = SettingsDataInstance;
+    s.importNCDrill_ScriptEnabled = ScriptEnabled ? 1 : 0;
+    s.importNCDrill_FeedSpeed = FeedSpeed;
+    s.importNCDrill_PlungeSpeed = PlungeSpeed;
+    s.importNCDrill_SafeHeight = SafeHeight;
+    s.importNCDrill_StartHeight = StartHeight;
+    s.importNCDrill_CutHeight = CutHeight;
+    s.importNCDrill_UseToolChange = UseToolChange ? 1 : 0;
+    s.importNCDrill_UseSpindle = UseSpindle ? 1 : 0;
+    s.importNCDrill_UseFlood = UseFlood ? 1 : 0;
+    s.importNCDrill_UseMist = UseMist ? 1 : 0;
+    s.importNCDrill_Mirror = Mirror ? 1 : 0;
+    s.importNCDrill_PCBSizeX = PCBSizeX;
+    s.importNCDrill_PCBSizeY = PCBSizeY;
+}

@@ -19,4 +19,7 @@ struct ImportNCDrillOptions
     /// The settings record's "importNCDrill_" fields; the format fields keep
     /// their initial values.
     static ImportNCDrillOptions FromSettings(const juce::String& fileName);
+    /// Writes the fields FromSettings reads back into the settings record
+    /// (the format stays out: it belongs to each file).
+    void ToSettings() const;
 };

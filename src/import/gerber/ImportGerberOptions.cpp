@@ -55,3 +55,55 @@ ImportGerberOptions ImportGerberOptions::FromSettings(const juce::String& fileNa
     o.ClearCopperToolDiameter = s.importGerber_ClearCopperToolDiameter;
     return o;
 }
+
+void ImportGerberOptions::ToSettings() const
+{
+    SettingsData& s = SettingsDataInstance;
+    s.importGerber_ScriptEnabled = ScriptEnabled ? 1 : 0;
+    s.importGerber_FeedSpeed = FeedSpeed;
+    s.importGerber_PlungeSpeed = PlungeSpeed;
+    s.importGerber_SafeHeight = SafeHeight;
+    s.importGerber_StartHeight = StartHeight;
+    s.importGerber_UseToolChange = UseToolChange ? 1 : 0;
+    s.importGerber_UseSpindle = UseSpindle ? 1 : 0;
+    s.importGerber_SpindleSpeed = SpindleSpeed;
+    s.importGerber_UseFlood = UseFlood ? 1 : 0;
+    s.importGerber_UseMist = UseMist ? 1 : 0;
+    s.importGerber_Mirror = Mirror ? 1 : 0;
+    s.importGerber_PCBSizeX = PCBSizeX;
+    s.importGerber_PCBSizeY = PCBSizeY;
+    s.importGerber_UsePolygons = UsePolygons ? 1 : 0;
+    s.importGerber_UseTracks = UseTracks ? 1 : 0;
+    s.importGerber_UsePads = UsePads ? 1 : 0;
+    s.importGerber_UsePadsWithHoles = UsePadsWithHoles ? 1 : 0;
+    s.importGerber_MarkPadsCircle = MarkPadsCircle ? 1 : 0;
+    s.importGerber_MarkPadsRectangle = MarkPadsRectangle ? 1 : 0;
+    s.importGerber_MarkPadsOval = MarkPadsOval ? 1 : 0;
+    s.importGerber_MarkPadsPolygon = MarkPadsPolygon ? 1 : 0;
+    s.importGerber_MarkPadsOther = MarkPadsOther ? 1 : 0;
+    s.importGerber_MarkPadsCutHeight = MarkPadsCutHeight;
+    s.importGerber_MarkPadsPause = MarkPadsPause ? 1 : 0;
+    s.importGerber_MarkPadsToolNumber = MarkPadsToolNumber;
+    s.importGerber_DrillPadsCircle = DrillPadsCircle ? 1 : 0;
+    s.importGerber_DrillPadsRectangle = DrillPadsRectangle ? 1 : 0;
+    s.importGerber_DrillPadsOval = DrillPadsOval ? 1 : 0;
+    s.importGerber_DrillPadsPolygon = DrillPadsPolygon ? 1 : 0;
+    s.importGerber_DrillPadsOther = DrillPadsOther ? 1 : 0;
+    s.importGerber_DrillPadsCutHeight = DrillPadsCutHeight;
+    s.importGerber_DrillPadsPause = DrillPadsPause ? 1 : 0;
+    s.importGerber_DrillPadsToolNumber = DrillPadsToolNumber;
+    s.importGerber_CutModeIsolation = CutModeIsolation ? 1 : 0;
+    s.importGerber_CutModeCenterline = CutModeCenterline ? 1 : 0;
+    s.importGerber_CutModePasses = CutModePasses;
+    s.importGerber_CutModeCutHeight = CutModeCutHeight;
+    s.importGerber_CutModePause = CutModePause ? 1 : 0;
+    s.importGerber_CutModeToolNumber = CutModeToolNumber;
+    s.importGerber_CutModeToolDiameter = CutModeToolDiameter;
+    s.importGerber_ClearCopperEnabled = ClearCopperEnabled ? 1 : 0;
+    s.importGerber_ClearCopperOutline = ClearCopperOutline ? 1 : 0;
+    s.importGerber_ClearCopperBorder = ClearCopperBorder;
+    s.importGerber_ClearCopperCutHeight = ClearCopperCutHeight;
+    s.importGerber_ClearCopperPause = ClearCopperPause ? 1 : 0;
+    s.importGerber_ClearCopperToolNumber = ClearCopperToolNumber;
+    s.importGerber_ClearCopperToolDiameter = ClearCopperToolDiameter;
+}

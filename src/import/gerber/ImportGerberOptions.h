@@ -39,4 +39,6 @@ struct ImportGerberOptions
 
     /// Every field but the file name from the settings record.
     static ImportGerberOptions FromSettings(const juce::String& fileName);
+    /// Every field FromSettings reads, back into the settings record.
+    void ToSettings() const;
 };

@@ -1,0 +1,68 @@
+#pragma once
+// The drill-file import options. Before its widgets are built the form reads
+// the record's file in detect-only mode and puts the detected units, zero
+// suppression and digit format into the record; the user then sees and may
+// correct them. The form only edits the record, which belongs to the opener
+// and outlives the form.
+//
+// Host window results: OK closes it with 2 (the opener copies the record into
+// the settings and imports), Cancel with 1 (the opener drops the record).
+//
+// Threads: message thread only (detection reads the file on it).
+#include "import/drill/ImportNCDrillOptions.h"
+#include "settings/widgets/MyLabel.h"
+#include "settings/widgets/MyRadioButton.h"
+#include "settings/widgets/MySeparatorH.h"
+#include "settings/widgets/MySeparatorV.h"
+#include "settings/widgets/MySlider.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <array>
+
+class Form_DlgNCDrill : public juce::Component, public MyBaseComp::Listener, public juce::Button::Listener
+{
+public:
+    /// `record` must outlive the form.
+    explicit Form_DlgNCDrill(ImportNCDrillOptions* record);
+    ~Form_DlgNCDrill() override;
+
+    /// Puts the format detected in the record's file into the record. A file
+    /// that cannot be read leaves the record's format as it was.
+    static void DetectFormat(ImportNCDrillOptions& record);
+
+    void OnDoubleChanged(MyBaseComp* sender, double value) override;
+    void OnRadioChanged(MyBaseComp* sender, int index, bool state, int count) override;
+    void buttonClicked(juce::Button* button) override;
+    void resized() override;
+
+    enum Slider { Feed, Plunge, Safe, Start, Cut, SizeX, SizeY, sliderCount };
+    enum Zero { KeepBoth, SuppressLeading, SuppressTrailing };
+    MySlider& GetSlider(Slider s) { return sliders[(size_t) s]; }
+    MyRadioButton& GetToolChange() { return toolChange; }
+    MyRadioButton& GetMirror() { return mirror; }
+    MyRadioButton& GetUnits() { return units; }
+    /// Row 0 holds "2:3", "2:4", "2:5"; row 1 "4:2", "4:3", "4:4".
+    MyRadioButton& GetFormatRow(int row) { return formats[(size_t) row]; }
+    MyRadioButton& GetZero(Zero z) { return zeros[(size_t) z]; }
+    MyRadioButton& GetScripts() { return scripts; }
+    juce::TextButton& GetOkButton() { return okButton; }
+    juce::TextButton& GetCancelButton() { return cancelButton; }
+
+private:
+    void Build();
+    double* SliderField(int index);
+    void ShowZeros();
+    void CloseWindow(int result);
+
+    ImportNCDrillOptions* record;
+    juce::Label title;
+    MySeparatorH topRule, bottomRule;
+    MySeparatorV columnRule;
+    std::array<MySlider, sliderCount> sliders;
+    MyRadioButton toolChange, mirror, units, scripts;
+    std::array<MyRadioButton, 2> formats;
+    std::array<MyRadioButton, 3> zeros;
+    MyLabel unitsLabel, formatLabel, zerosLabel;
+    juce::TextButton okButton, cancelButton;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Form_DlgNCDrill)
+};

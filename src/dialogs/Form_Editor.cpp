@@ -1,0 +1,97 @@
+#include "dialogs/Form_Editor.h"
+#include "command/Command.h"
+#include "command/CommandInstances.h"
+#include "core/CoreInstances.h"
+#include "core/TranslationTable.h"
+#include "dialogs/MonospaceFont.h"
+#include "interpreter/InterpCls.h"
+#include "interpreter/InterpreterInstances.h"
+#include "interpreter/store/LineListCls.h"
+#include <climits>
+
+namespace
+{
+juce::String Tr(const char* key)
+{
+    if (TranslationTableInstance != nullptr) return TranslationTableInstance->Translate(key);
+    return juce::String(key).fromLastOccurrenceOf("/", false, false);
+}
+
+juce::String WholeText(const Interpreter::LineListCls& store)
+{
+    return store.GetText(INT_MAX);
+}
+}
+
+Form_Editor::Form_Editor() : editor(document, &tokeniser)
+{
+    updateButton.SetButtonText("Update");
+    verifyButton.SetButtonText("Verify");
+    updateButton.SetListener(this);
+    verifyButton.SetListener(this);
+    addAndMakeVisible(updateButton);
+    addAndMakeVisible(verifyButton);
+
+    // The store splits lines at line feeds; a carriage return would stay in each line.
+    document.setNewLineCharacters("\n");
+    editor.setFont(MonospaceFont::Get(16.0f));
+    editor.setLineNumbersShown(false);
+    editor.setTabSize(2, true);
+    addAndMakeVisible(editor);
+    setSize(800, 600);
+}
+
+Form_Editor::~Form_Editor() = default;
+
+void Form_Editor::LoadProgram()
+{
+    const Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
+    fileName = store != nullptr && store->GetFileName() != nullptr ? juce::String(store->GetFileName()) : juce::String();
+    GCodeTokeniser::ResetLineStart();
+    document.replaceAllContent(store != nullptr ? WholeText(*store) : juce::String());
+    document.clearUndoHistory();
+    document.setSavePoint();
+}
+
+bool Form_Editor::Update()
+{
+    Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
+    if (Command::IsMachineBusy() || CommandInstance == nullptr || store == nullptr) return false;
+    juce::String text = document.getAllContent();
+    // The store ends every line with a line feed of its own; handing over the
+    // document's last one as well would add an empty line at each update.
+    if (text.endsWithChar('\n')) text = text.dropLastCharacters(1);
+    CommandInstance->LoadProgramText(text);
+    // An empty store after a non-empty text means the command refused it; the
+    // document keeps the text so nothing the user typed is lost.
+    const bool taken = text.isEmpty() || store->GetLineCount() > 0;
+    if (taken && fileName.isNotEmpty()) store->SetFileName(fileName.toWideCharPointer());
+    return taken;
+}
+
+juce::String Form_Editor::Verify(bool show)
+{
+    const juce::String text = document.getAllContent();
+    juce::MemoryBlock block(text.toRawUTF8(), text.getNumBytesAsUTF8());
+    const juce::String message = Interpreter::CheckGCode(2, {}, nullptr, &block);
+    if (show && message.isNotEmpty())
+        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, Tr("Error in G-Code"), message,
+                                               Tr("OK"), this);
+    return message;
+}
+
+void Form_Editor::OnButtonClicked(MyBaseComp* sender)
+{
+    if (Command::IsMachineBusy()) return;
+    if (sender == &updateButton) Update();
+    else if (sender == &verifyButton) Verify(true);
+}
+
+void Form_Editor::resized()
+{
+    auto area = getLocalBounds().withTrimmedLeft(10).withTrimmedRight(10).withTrimmedBottom(15);
+    updateButton.setBounds(10, 4, 80, 24);
+    verifyButton.setBounds(100, 4, 80, 24);
+    area.removeFromTop(32);
+    editor.setBounds(area);
+}

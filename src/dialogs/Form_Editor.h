@@ -1,0 +1,48 @@
+#pragma once
+// The G-code editor window's content: a code editor on a copy of the loaded
+// program's text, "Update" to replace the loaded program by the edited text
+// and "Verify" to check the text with the interpreter's syntax check.
+//
+// The edited text is never lost: the whole program is loaded (a program too
+// large for the editor's first blocks is not cut short, so Update cannot
+// replace a long program by a part of it); a failed Verify or a refused
+// Update leaves the document as it is; Update keeps the program's file name,
+// so a later save writes the file the text came from (the store saves
+// through a temporary file that replaces the old one only when complete).
+//
+// Threads: message thread only (the tokeniser shares its line state).
+#include "gui/gcodelist/GCodeTokeniser.h"
+#include "settings/widgets/MyButton.h"
+#include <juce_gui_extra/juce_gui_extra.h>
+
+class Form_Editor : public juce::Component, public MyBaseComp::Listener
+{
+public:
+    Form_Editor();
+    ~Form_Editor() override;
+
+    /// Fills the editor with the program store's text and remembers its file
+    /// name; an absent store gives an empty document.
+    void LoadProgram();
+    /// Hands the text to the program-replacing command; nothing while the
+    /// machine is busy. True when the store now holds the text.
+    bool Update();
+    /// The syntax check's message for the text (empty: correct); shown in a
+    /// warning box when `show` and not empty.
+    juce::String Verify(bool show);
+
+    void OnButtonClicked(MyBaseComp* sender) override;
+    void resized() override;
+
+    juce::CodeDocument& GetDocument() { return document; }
+    const juce::String& GetFileName() const { return fileName; }
+
+private:
+    MyButton updateButton, verifyButton;
+    juce::CodeDocument document;
+    GCodeTokeniser tokeniser;
+    juce::CodeEditorComponent editor;
+    juce::String fileName;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Form_Editor)
+};
