@@ -10,6 +10,7 @@
 #include "preview/PreviewInstances.h"
 #include <cstdio>
 #include "command/Command.h"
+#include "command/FirmwarePrompt.h"
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/store/LineListCls.h"
@@ -30,6 +31,7 @@ namespace AppStartup
 namespace
 {
 std::unique_ptr<ProgramDialogPresenter> presenter;
+std::unique_ptr<FirmwarePrompt> firmwarePrompt;
 
 // The main window's controls for the pipe actions. The MDI line is not part
 // of the window yet: a line that would run there is logged instead.
@@ -46,6 +48,15 @@ struct WindowControl final : MainWindowControl
     bool IsUserInterfaceBlocked() const override
     {
         return MainFormInstance != nullptr && (MainFormInstance->IsDialogOpen() || MainFormInstance->IsBusy());
+    }
+    bool IsBusy() const override { return MainFormInstance != nullptr && MainFormInstance->IsBusy(); }
+    void SetBusy(bool busy) override
+    {
+        if (MainFormInstance != nullptr) MainFormInstance->SetBusy(busy);
+    }
+    void SetProgress(double fraction) override
+    {
+        if (MainFormInstance != nullptr) MainFormInstance->SetProgress(fraction);
     }
 };
 WindowControl windowControl;
@@ -141,6 +152,7 @@ void StartWindow(bool hidden)
     CommandInstance = new Command();
     CommandScriptsInstance = CommandInstance;
     MainWindowControlInstance = &windowControl;
+    FirmwareUpdateHostInstance = (firmwarePrompt = std::make_unique<FirmwarePrompt>()).get();
     Trace("GCode_Loader");
     GCode_LoaderInstance = new GCode_Loader();
     PreviewTotalsViewInstance = GCode_LoaderInstance;
@@ -226,6 +238,8 @@ void Stop()
     Trace("~Command");
     CommandScriptsInstance = nullptr;
     MainWindowControlInstance = nullptr;
+    FirmwareUpdateHostInstance = nullptr;
+    firmwarePrompt.reset();
     delete CommandInstance;
     CommandInstance = nullptr;
     // The engine, the controller state (its controller closed, so the

@@ -196,6 +196,27 @@ public:
     void OpenFileDialog();
 
 
+    // ---- the controller service commands (Command_Controller.cpp).
+    //      Message thread. The ones that close or restart the controller
+    //      refuse, with a log line, while the machine runs.
+
+    /// Opens the controller the settings name as primary; nothing is shown.
+    void ControllerReconnect();
+    /// Sends the reset request to the maker's controller (the open one, or
+    /// one on USB when none is open), then reconnects.
+    void ControllerReset();
+    /// Starts the firmware update behind the busy overlay.
+    void ControllerFirmwareUpdate();
+    /// Asks the open maker's controller for its memory check.
+    void ControllerCheckMemory();
+    /// Sends the open maker's controller back to its first firmware, then reconnects.
+    void ControllerRevertToV1();
+    /// The update's completion: removes the overlay, shows the outcome under
+    /// "Firmware", deletes the update and reconnects.
+    static void OnFirmwareUpdateDone(bool success, const std::string& text, class FirmwareUpdate* update);
+    /// The reset, memory and revert requests' pause while the controller restarts; tests shorten it.
+    static int controllerSettleMs;
+
     // ---- the application's command object: key bindings, named pipe, the
     // command thread, the query protocol and the script-running commands
     // (Command_Thread.cpp, Command_Keys.cpp, Command_Pipe*.cpp,

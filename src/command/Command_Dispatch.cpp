@@ -35,6 +35,14 @@ int Command::ExecuteCommand(int id, const void* value, int state)
         case 260: case 261: ToggleCoolant(id); break;
         case 262: ToggleSpindle(); break;
         case 263: case 264: ReverseSpindle(); break;
+        case 1122: ControllerReconnect(); break;
+        case 1123: ControllerReset(); break;
+        case 1124: ControllerFirmwareUpdate(); break;
+        case 1127: ControllerCheckMemory(); break;
+        case 1128: ControllerRevertToV1(); break;
+        // Menu entries kept for the controller family's service tools; they
+        // have nothing to do here.
+        case 1129: case 1130: case 1131: break;
         default:
             if (InRange(id, 266, 273)) ToggleOutput(id - 266);
             // The partial starts take their lines from the line list, which
