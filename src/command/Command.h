@@ -28,7 +28,9 @@ class TranslationTable;
 /// An entry of the user-defined script list ("Machine/User Defined").
 struct UserDefinedScript
 {
+    int slot = 0;        ///< 0..99: file "Scripts/UD<slot+1>.gcode", command 1020 + slot
     juce::String name;
+    int mode = 0;        ///< 1: loaded as the program; anything else: run as a script
 };
 
 class Command final : public CommandScripts
@@ -195,6 +197,29 @@ public:
     /// "File/Open ...": asks for a file and opens it.
     void OpenFileDialog();
 
+
+    // ---- user-defined commands (Command_UserDefined.cpp). Message thread.
+
+    static constexpr int userDefinedSlots = 100;
+    /// The slot's file in the profile's "Scripts" folder; a default File
+    /// without a profile or for a slot outside 0..99.
+    static juce::File GetUserDefinedFile(int slot);
+    /// Rebuilds the list from the slots' files, then adds each built-in
+    /// template no entry is named after. A file that exists but cannot be
+    /// read gets no entry and is logged.
+    void ReloadUserDefined();
+    /// Reads the slot's file and appends its entry; false when it gave none
+    /// (missing, empty or unreadable).
+    bool LoadUserDefined(int slot);
+    /// Writes `text` into the first slot without a file and loads it; false
+    /// when every slot is taken or the write failed.
+    bool AddUserDefinedTemplate(const juce::String& text);
+    /// Command 1020 + slot: runs the slot's file as a script, or loads it as
+    /// the program (mode 1 or Ctrl held); ends with RefreshAll.
+    void RunUserDefined(int slot);
+    /// Reads the name and mode of a header line "(name,...)"; false for
+    /// other lines. `line` is trimmed.
+    static bool ParseUserDefinedHeader(const juce::String& line, juce::String& name, int& mode);
 
     // ---- the controller service commands (Command_Controller.cpp).
     //      Message thread. The ones that close or restart the controller

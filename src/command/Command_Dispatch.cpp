@@ -48,6 +48,8 @@ int Command::ExecuteCommand(int id, const void* value, int state)
             // The partial starts take their lines from the line list, which
             // does not exist yet: without it they do nothing at all.
             else if (InRange(id, 256, 259)) {}
+            else if (InRange(id, 1020, 1119)) RunUserDefined(id - 1020);
+            else if (id == 1120) ReloadUserDefined();
             else if (DispatchScriptCommand(id, value)) {}
             else handled = 0;
             break;
