@@ -3,6 +3,7 @@
 #include "dialogs/ProgramDialogPresenter.h"
 #include "gui/MainForm.h"
 #include "gui/MainWindow.h"
+#include "gui/Splash.h"
 #include "gui/ThemeColourTable.h"
 #include "gui/UIStateManager.h"
 #include "import/ImportInstances.h"
@@ -58,6 +59,8 @@ struct WindowControl final : MainWindowControl
     {
         if (MainFormInstance != nullptr) MainFormInstance->SetProgress(fraction);
     }
+    // Each About opens one more splash, which deletes itself.
+    void ShowAbout() override { (new Splash())->DeleteAfterDelay(60.0); }
 };
 WindowControl windowControl;
 

@@ -221,6 +221,21 @@ public:
     /// other lines. `line` is trimmed.
     static bool ParseUserDefinedHeader(const juce::String& line, juce::String& name, int& mode);
 
+    // ---- help commands (Command_Help.cpp). Message thread.
+
+    /// Opens "Doc/<name>" beside the executable in the desktop's viewer, or
+    /// warns "Help file does not exist!".
+    static void ShowManual(const juce::String& name);
+    void ShowUserManual() { ShowManual("Vantrello_Orvex.pdf"); }
+    void ShowGCodeManual() { ShowManual("Vantrello_Orvex_GCode.pdf"); }
+    /// Asks the update address on a worker thread, so the machine's controls
+    /// stay live; the outcome is shown when the exchange ends. A check asked
+    /// for while one is under way is ignored.
+    void CheckForUpdates();
+    static bool IsCheckingForUpdates();
+    void ShowAbout();
+    void ShowLog();
+
     // ---- the controller service commands (Command_Controller.cpp).
     //      Message thread. The ones that close or restart the controller
     //      refuse, with a log line, while the machine runs.

@@ -30,6 +30,10 @@ public:
     virtual bool IsBusy() const { return false; }
     virtual void SetBusy(bool /*busy*/) {}
     virtual void SetProgress(double /*fraction*/) {}
+    /// "Help/Show Log ..." and "Help/About ...": the log window and a new
+    /// splash window. Message thread.
+    virtual void ShowLog() {}
+    virtual void ShowAbout() {}
 };
 
 /// The main window's controls; null while there is no main window, and the

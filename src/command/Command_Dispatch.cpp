@@ -35,6 +35,11 @@ int Command::ExecuteCommand(int id, const void* value, int state)
         case 260: case 261: ToggleCoolant(id); break;
         case 262: ToggleSpindle(); break;
         case 263: case 264: ReverseSpindle(); break;
+        case 1134: ShowUserManual(); break;
+        case 1135: ShowGCodeManual(); break;
+        case 1139: CheckForUpdates(); break;
+        case 1140: ShowLog(); break;
+        case 1141: ShowAbout(); break;
         case 1122: ControllerReconnect(); break;
         case 1123: ControllerReset(); break;
         case 1124: ControllerFirmwareUpdate(); break;
