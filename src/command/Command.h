@@ -236,6 +236,16 @@ public:
     void ShowAbout();
     void ShowLog();
 
+    // ---- camera offsets (Command_Camera.cpp). Message thread.
+
+    /// Remembers the machine position (all nine axes) as the camera mark.
+    void CameraMark();
+    /// Stores mark minus position (X, Y) and the position's Z into camera
+    /// offset `k` (1 or 2); 0, 0, 0 when an axis has no known position.
+    void CameraRead(int k);
+    /// The camera display's scale from its slider: a slider of 100 gives 10.
+    void CameraCalibrateScale();
+
     // ---- the controller service commands (Command_Controller.cpp).
     //      Message thread. The ones that close or restart the controller
     //      refuse, with a log line, while the machine runs.
@@ -359,6 +369,7 @@ private:
     std::vector<CommandItem*> shortcuts;
     std::vector<std::unique_ptr<UserDefinedScript>> userDefined;
     ExecuteHook executeHook = nullptr;
+    double cameraMark[9] = {};
     // Posted actions check it before they run: the object may be gone by then.
     std::shared_ptr<Command*> alive;
 };

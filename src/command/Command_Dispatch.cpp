@@ -35,6 +35,11 @@ int Command::ExecuteCommand(int id, const void* value, int state)
         case 260: case 261: ToggleCoolant(id); break;
         case 262: ToggleSpindle(); break;
         case 263: case 264: ReverseSpindle(); break;
+        case 1013: CameraMark(); break;
+        case 1014: CameraRead(1); break;
+        case 1015: CameraRead(2); break;
+        case 1017: break;
+        case 1018: CameraCalibrateScale(); break;
         case 1134: ShowUserManual(); break;
         case 1135: ShowGCodeManual(); break;
         case 1139: CheckForUpdates(); break;
