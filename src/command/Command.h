@@ -221,6 +221,16 @@ public:
     /// other lines. `line` is trimmed.
     static bool ParseUserDefinedHeader(const juce::String& line, juce::String& name, int& mode);
 
+    // ---- profile backup (Command_Backup.cpp). Message thread.
+
+    /// "File/Backup Profile ...": asks for a zip file and writes the backup
+    /// behind the busy overlay; a failure is shown and leaves no partial file.
+    void BackupProfile();
+    /// Writes the backup of the current profile, program file and program
+    /// text to `target` (".zip" appended to a name without "."). False with
+    /// `error` set when it could not be written.
+    bool BackupProfileTo(const juce::File& target, juce::String& error);
+
     // ---- help commands (Command_Help.cpp). Message thread.
 
     /// Opens "Doc/<name>" beside the executable in the desktop's viewer, or

@@ -19,6 +19,7 @@ int Command::ExecuteCommand(int id, const void* value, int state)
     {
         case 2: FileClose(); RefreshAll(); break;
         case 3: OpenFileDialog(); break;
+        case 118: BackupProfile(); break;
         case 152: FileExit(); break;
         case IdEmergencyStop:
             // A key or an input only ever engages: a second press of an
