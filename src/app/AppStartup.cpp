@@ -8,6 +8,7 @@
 #include "view3d/Comp_OpenGL.h"
 #include "view3d/View3DInstances.h"
 #include "gui/MainWindow.h"
+#include "gui/Splash.h"
 #include "gui/ThemeColourTable.h"
 #include "gui/UIStateManager.h"
 #include "import/ImportInstances.h"
@@ -15,6 +16,7 @@
 #include "preview/PreviewInstances.h"
 #include <cstdio>
 #include "command/Command.h"
+#include "command/FirmwarePrompt.h"
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/store/LineListCls.h"
@@ -35,6 +37,7 @@ namespace AppStartup
 namespace
 {
 std::unique_ptr<ProgramDialogPresenter> presenter;
+std::unique_ptr<FirmwarePrompt> firmwarePrompt;
 
 // The main window's controls for the pipe actions.
 struct WindowControl final : MainWindowControl
@@ -51,6 +54,17 @@ struct WindowControl final : MainWindowControl
     {
         return MainFormInstance != nullptr && (MainFormInstance->IsDialogOpen() || MainFormInstance->IsBusy());
     }
+    bool IsBusy() const override { return MainFormInstance != nullptr && MainFormInstance->IsBusy(); }
+    void SetBusy(bool busy) override
+    {
+        if (MainFormInstance != nullptr) MainFormInstance->SetBusy(busy);
+    }
+    void SetProgress(double fraction) override
+    {
+        if (MainFormInstance != nullptr) MainFormInstance->SetProgress(fraction);
+    }
+    // Each About opens one more splash, which deletes itself.
+    void ShowAbout() override { (new Splash())->DeleteAfterDelay(60.0); }
 };
 WindowControl windowControl;
 MainFormCommands panelCommands;
@@ -146,6 +160,7 @@ void StartWindow(bool hidden)
     CommandInstance = new Command();
     CommandScriptsInstance = CommandInstance;
     MainWindowControlInstance = &windowControl;
+    FirmwareUpdateHostInstance = (firmwarePrompt = std::make_unique<FirmwarePrompt>()).get();
     Trace("GCode_Loader");
     GCode_LoaderInstance = new GCode_Loader();
     PreviewTotalsViewInstance = GCode_LoaderInstance;
@@ -253,6 +268,8 @@ void Stop()
     Trace("~Command");
     CommandScriptsInstance = nullptr;
     MainWindowControlInstance = nullptr;
+    FirmwareUpdateHostInstance = nullptr;
+    firmwarePrompt.reset();
     delete CommandInstance;
     CommandInstance = nullptr;
     // The engine, the controller state (its controller closed, so the

@@ -28,7 +28,9 @@ class TranslationTable;
 /// An entry of the user-defined script list ("Machine/User Defined").
 struct UserDefinedScript
 {
+    int slot = 0;        ///< 0..99: file "Scripts/UD<slot+1>.gcode", command 1020 + slot
     juce::String name;
+    int mode = 0;        ///< 1: loaded as the program; anything else: run as a script
 };
 
 class Command final : public CommandScripts
@@ -196,6 +198,85 @@ public:
     void OpenFileDialog();
 
 
+    // ---- user-defined commands (Command_UserDefined.cpp). Message thread.
+
+    static constexpr int userDefinedSlots = 100;
+    /// The slot's file in the profile's "Scripts" folder; a default File
+    /// without a profile or for a slot outside 0..99.
+    static juce::File GetUserDefinedFile(int slot);
+    /// Rebuilds the list from the slots' files, then adds each built-in
+    /// template no entry is named after. A file that exists but cannot be
+    /// read gets no entry and is logged.
+    void ReloadUserDefined();
+    /// Reads the slot's file and appends its entry; false when it gave none
+    /// (missing, empty or unreadable).
+    bool LoadUserDefined(int slot);
+    /// Writes `text` into the first slot without a file and loads it; false
+    /// when every slot is taken or the write failed.
+    bool AddUserDefinedTemplate(const juce::String& text);
+    /// Command 1020 + slot: runs the slot's file as a script, or loads it as
+    /// the program (mode 1 or Ctrl held); ends with RefreshAll.
+    void RunUserDefined(int slot);
+    /// Reads the name and mode of a header line "(name,...)"; false for
+    /// other lines. `line` is trimmed.
+    static bool ParseUserDefinedHeader(const juce::String& line, juce::String& name, int& mode);
+
+    // ---- profile backup (Command_Backup.cpp). Message thread.
+
+    /// "File/Backup Profile ...": asks for a zip file and writes the backup
+    /// behind the busy overlay; a failure is shown and leaves no partial file.
+    void BackupProfile();
+    /// Writes the backup of the current profile, program file and program
+    /// text to `target` (".zip" appended to a name without "."). False with
+    /// `error` set when it could not be written.
+    bool BackupProfileTo(const juce::File& target, juce::String& error);
+
+    // ---- help commands (Command_Help.cpp). Message thread.
+
+    /// Opens "Doc/<name>" beside the executable in the desktop's viewer, or
+    /// warns "Help file does not exist!".
+    static void ShowManual(const juce::String& name);
+    void ShowUserManual() { ShowManual("Vantrello_Orvex.pdf"); }
+    void ShowGCodeManual() { ShowManual("Vantrello_Orvex_GCode.pdf"); }
+    /// Asks the update address on a worker thread, so the machine's controls
+    /// stay live; the outcome is shown when the exchange ends. A check asked
+    /// for while one is under way is ignored.
+    void CheckForUpdates();
+    static bool IsCheckingForUpdates();
+    void ShowAbout();
+    void ShowLog();
+
+    // ---- camera offsets (Command_Camera.cpp). Message thread.
+
+    /// Remembers the machine position (all nine axes) as the camera mark.
+    void CameraMark();
+    /// Stores mark minus position (X, Y) and the position's Z into camera
+    /// offset `k` (1 or 2); 0, 0, 0 when an axis has no known position.
+    void CameraRead(int k);
+    /// The camera display's scale from its slider: a slider of 100 gives 10.
+    void CameraCalibrateScale();
+
+    // ---- the controller service commands (Command_Controller.cpp).
+    //      Message thread. The ones that close or restart the controller
+    //      refuse, with a log line, while the machine runs.
+
+    /// Opens the controller the settings name as primary; nothing is shown.
+    void ControllerReconnect();
+    /// Sends the reset request to the maker's controller (the open one, or
+    /// one on USB when none is open), then reconnects.
+    void ControllerReset();
+    /// Starts the firmware update behind the busy overlay.
+    void ControllerFirmwareUpdate();
+    /// Asks the open maker's controller for its memory check.
+    void ControllerCheckMemory();
+    /// Sends the open maker's controller back to its first firmware, then reconnects.
+    void ControllerRevertToV1();
+    /// The update's completion: removes the overlay, shows the outcome under
+    /// "Firmware", deletes the update and reconnects.
+    static void OnFirmwareUpdateDone(bool success, const std::string& text, class FirmwareUpdate* update);
+    /// The reset, memory and revert requests' pause while the controller restarts; tests shorten it.
+    static int controllerSettleMs;
+
     // ---- the application's command object: key bindings, named pipe, the
     // command thread, the query protocol and the script-running commands
     // (Command_Thread.cpp, Command_Keys.cpp, Command_Pipe*.cpp,
@@ -298,6 +379,7 @@ private:
     std::vector<CommandItem*> shortcuts;
     std::vector<std::unique_ptr<UserDefinedScript>> userDefined;
     ExecuteHook executeHook = nullptr;
+    double cameraMark[9] = {};
     // Posted actions check it before they run: the object may be gone by then.
     std::shared_ptr<Command*> alive;
 };

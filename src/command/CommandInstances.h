@@ -25,6 +25,15 @@ public:
     /// Whether a dialog of the main form is open or its busy overlay shown:
     /// the commands that need the operator's attention are then off.
     virtual bool IsUserInterfaceBlocked() const { return false; }
+    /// The main form's busy overlay and its progress bar (0 to 1); a window
+    /// without them answers false and ignores the calls. Message thread.
+    virtual bool IsBusy() const { return false; }
+    virtual void SetBusy(bool /*busy*/) {}
+    virtual void SetProgress(double /*fraction*/) {}
+    /// "Help/Show Log ..." and "Help/About ...": the log window and a new
+    /// splash window. Message thread.
+    virtual void ShowLog() {}
+    virtual void ShowAbout() {}
 };
 
 /// The main window's controls; null while there is no main window, and the

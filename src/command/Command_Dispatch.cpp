@@ -19,6 +19,7 @@ int Command::ExecuteCommand(int id, const void* value, int state)
     {
         case 2: FileClose(); RefreshAll(); break;
         case 3: OpenFileDialog(); break;
+        case 118: BackupProfile(); break;
         case 152: FileExit(); break;
         case IdEmergencyStop:
             // A key or an input only ever engages: a second press of an
@@ -35,11 +36,31 @@ int Command::ExecuteCommand(int id, const void* value, int state)
         case 260: case 261: ToggleCoolant(id); break;
         case 262: ToggleSpindle(); break;
         case 263: case 264: ReverseSpindle(); break;
+        case 1013: CameraMark(); break;
+        case 1014: CameraRead(1); break;
+        case 1015: CameraRead(2); break;
+        case 1017: break;
+        case 1018: CameraCalibrateScale(); break;
+        case 1134: ShowUserManual(); break;
+        case 1135: ShowGCodeManual(); break;
+        case 1139: CheckForUpdates(); break;
+        case 1140: ShowLog(); break;
+        case 1141: ShowAbout(); break;
+        case 1122: ControllerReconnect(); break;
+        case 1123: ControllerReset(); break;
+        case 1124: ControllerFirmwareUpdate(); break;
+        case 1127: ControllerCheckMemory(); break;
+        case 1128: ControllerRevertToV1(); break;
+        // Menu entries kept for the controller family's service tools; they
+        // have nothing to do here.
+        case 1129: case 1130: case 1131: break;
         default:
             if (InRange(id, 266, 273)) ToggleOutput(id - 266);
             // The partial starts take their lines from the line list, which
             // does not exist yet: without it they do nothing at all.
             else if (InRange(id, 256, 259)) {}
+            else if (InRange(id, 1020, 1119)) RunUserDefined(id - 1020);
+            else if (id == 1120) ReloadUserDefined();
             else if (DispatchScriptCommand(id, value)) {}
             else handled = 0;
             break;

@@ -1,0 +1,142 @@
+// The "Machine/Controller" service commands. Every request to a device goes
+// through the controller-state object's mutex, the one the motion engine's
+// thread holds for its own exchanges, so a service request never interleaves
+// with a move on the wire. Reconnect, reset, revert and the firmware update
+// close the controller: they refuse while the machine runs, since closing it
+// mid-motion would drop the moves it holds.
+#include "command/Command.h"
+#include "command/CommandInstances.h"
+#include "controller/ControllerDevice.h"
+#include "controller/ControllerInstances.h"
+#include "controller/ControllerState.h"
+#include "controller/ControllerVantrello.h"
+#include "controller/FirmwareUpdate.h"
+#include "controller/UsbTransport.h"
+#include "core/AppServices.h"
+#include "core/CoreInstances.h"
+#include "core/TranslationTable.h"
+#include "motion/engine/MotionEngine.h"
+#include "motion/engine/MotionInstances.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <mutex>
+
+int Command::controllerSettleMs = 1000;
+
+namespace
+{
+juce::String Tr(const char* text)
+{
+    return TranslationTableInstance != nullptr ? TranslationTableInstance->Translate(text) : juce::String(text);
+}
+
+// True (and logged) when the machine is moving or a program runs.
+bool RefuseWhileRunning(const char* what)
+{
+    const bool running = (MotionEngineInstance != nullptr && MotionEngineInstance->GetState() != 0)
+                      || Command::IsMachineBusy();
+    if (running) AppServices::LogAdd(std::string("The controller cannot be ") + what + " while the machine runs.", true);
+    return running;
+}
+
+// The open controller's device when it is the maker's own; null otherwise.
+// The caller holds the state's mutex for as long as it uses the device.
+ControllerDevice* OwnDevice(ControllerState& state)
+{
+    return state.GetKind() == ControllerVantrello::realKind ? state.GetDevice() : nullptr;
+}
+
+void Settle() { juce::Thread::sleep(Command::controllerSettleMs); }
+}
+
+void Command::ControllerReconnect()
+{
+    if (ControllerStateInstance == nullptr || RefuseWhileRunning("reconnected")) return;
+    ControllerStateInstance->OpenSaved();
+}
+
+void Command::ControllerReset()
+{
+    ControllerState* state = ControllerStateInstance;
+    if (state == nullptr || RefuseWhileRunning("reset")) return;
+    const int32_t kind = state->GetKind();
+    if (kind == ControllerVantrello::realKind)
+    {
+        bool sent = false;
+        {
+            std::lock_guard<std::recursive_mutex> lock(state->GetMutex());
+            if (ControllerDevice* d = OwnDevice(*state)) sent = ControllerDevice::Reset(d) == 0;
+        }
+        if (sent) Settle();
+        state->Close();
+    }
+    else if (kind == 0)
+    {
+        // No controller open: the maker's controller on USB, opened for
+        // service use only and closed again here.
+        const uint8_t anyPort[8] = {};
+        int32_t model = 0;
+        if (ControllerDevice* d = ControllerDevice::OpenUsb(UsbTransport::vendorId, UsbTransport::productId, 0,
+                                                            anyPort, &model))
+        {
+            if (ControllerDevice::Reset(d) == 0) Settle();
+            ControllerDevice::Close(d);
+        }
+    }
+    ControllerReconnect();
+}
+
+void Command::ControllerFirmwareUpdate()
+{
+    if (RefuseWhileRunning("updated")) return;
+    MainWindowControl* window = MainWindowControlInstance;
+    const bool wasBusy = window != nullptr && window->IsBusy();
+    if (window != nullptr)
+    {
+        window->SetProgress(0.0);
+        window->SetBusy(true);
+    }
+    if (!FirmwareUpdate::Start(&Command::OnFirmwareUpdateDone, false) && window != nullptr) window->SetBusy(wasBusy);
+}
+
+void Command::OnFirmwareUpdateDone(bool success, const std::string& text, FirmwareUpdate* update)
+{
+    delete update;  // lets the next update start
+    if (MainWindowControl* window = MainWindowControlInstance)
+    {
+        window->SetBusy(false);
+        window->SetProgress(0.0);
+    }
+    juce::AlertWindow::showMessageBoxAsync(success ? juce::MessageBoxIconType::InfoIcon
+                                                   : juce::MessageBoxIconType::WarningIcon,
+                                           Tr("Firmware"), juce::String::fromUTF8(text.c_str()), Tr("OK"));
+    if (ControllerStateInstance != nullptr) ControllerStateInstance->OpenSaved();
+}
+
+void Command::ControllerCheckMemory()
+{
+    ControllerState* state = ControllerStateInstance;
+    if (state == nullptr) return;
+    std::lock_guard<std::recursive_mutex> lock(state->GetMutex());
+    if (ControllerDevice* d = OwnDevice(*state))
+    {
+        ControllerDevice::BeginRequest(d, 238, 0, 0);
+        ControllerDevice::Exchange(d);  // the controller reports through its own means
+    }
+}
+
+void Command::ControllerRevertToV1()
+{
+    ControllerState* state = ControllerStateInstance;
+    if (state == nullptr || RefuseWhileRunning("reverted")) return;
+    {
+        std::lock_guard<std::recursive_mutex> lock(state->GetMutex());
+        ControllerDevice* d = OwnDevice(*state);
+        if (d == nullptr) return;
+        ControllerDevice::BeginRequest(d, 243, 0, 105);
+        const uint32_t serial = (uint32_t) d->Serial;
+        for (int i = 0; i < 4; ++i) d->request[480 + i] = uint8_t(serial >> (8 * i));
+        ControllerDevice::Send(d);
+    }
+    Settle();
+    ControllerReconnect();
+}

@@ -1,0 +1,67 @@
+// The "Help" menu: the manuals, the update check, the log and About windows.
+#include "command/Command.h"
+#include "command/CommandInstances.h"
+#include "command/UpdateCheck.h"
+#include "core/CoreInstances.h"
+#include "core/TranslationTable.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <atomic>
+
+namespace
+{
+std::atomic<bool> checking { false };
+
+juce::String Tr(const char* text)
+{
+    return TranslationTableInstance != nullptr ? TranslationTableInstance->Translate(text) : juce::String(text);
+}
+}
+
+void Command::ShowManual(const juce::String& name)
+{
+    const juce::File manual = juce::File::getSpecialLocation(juce::File::currentExecutableFile)
+                                  .getParentDirectory().getChildFile("Doc").getChildFile(name);
+    if (manual.existsAsFile())
+    {
+        juce::Process::openDocument("file:" + manual.getFullPathName(), {});
+        return;
+    }
+    juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, Tr("Warning"),
+                                           Tr("Help file does not exist!"));
+}
+
+bool Command::IsCheckingForUpdates() { return checking.load(); }
+
+void Command::CheckForUpdates()
+{
+    if (checking.exchange(true)) return;
+    // The settings record belongs to the message thread: read it here.
+    const juce::String headers = UpdateCheck::Headers();
+    const juce::String address = UpdateCheck::Address();
+    juce::Thread::launch([headers, address] {
+        const UpdateCheck::Outcome outcome = UpdateCheck::Ask(address, headers);
+        const bool posted = juce::MessageManager::callAsync([outcome] {
+            const bool ok = outcome != UpdateCheck::Outcome::Unreachable;
+            juce::AlertWindow::showMessageBoxAsync(ok ? juce::MessageBoxIconType::InfoIcon
+                                                      : juce::MessageBoxIconType::WarningIcon,
+                                                   {}, UpdateCheck::Message(outcome), Tr("OK"));
+            if (outcome == UpdateCheck::Outcome::NewVersion)
+            {
+                const juce::String page = UpdateCheck::DownloadPage();
+                if (page.isNotEmpty()) juce::URL(page).launchInDefaultBrowser();
+            }
+            checking = false;
+        });
+        if (!posted) checking = false;
+    });
+}
+
+void Command::ShowAbout()
+{
+    if (MainWindowControlInstance != nullptr) MainWindowControlInstance->ShowAbout();
+}
+
+void Command::ShowLog()
+{
+    if (MainWindowControlInstance != nullptr) MainWindowControlInstance->ShowLog();
+}

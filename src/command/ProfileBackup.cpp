@@ -1,0 +1,74 @@
+#include "command/ProfileBackup.h"
+
+namespace ProfileBackup
+{
+namespace
+{
+constexpr int level = 9;
+
+// Reads the whole file first: an entry the zip writer reads itself would go
+// in empty or cut short, without a word, when the read fails.
+bool AddFile(juce::ZipFile::Builder& zip, const juce::File& file, const juce::String& name, juce::String& error)
+{
+    juce::FileInputStream in(file);
+    juce::MemoryBlock data;
+    if (in.openedOk()) in.readIntoMemoryBlock(data);
+    if (!in.openedOk() || in.getStatus().failed())
+    {
+        error = "The backup was not written: " + file.getFullPathName() + " cannot be read.";
+        return false;
+    }
+    zip.addEntry(new juce::MemoryInputStream(data, true), level, name, file.getLastModificationTime());
+    return true;
+}
+
+void AddText(juce::ZipFile::Builder& zip, const juce::String& text, const juce::String& name)
+{
+    auto* stream = new juce::MemoryInputStream(text.toRawUTF8(), text.getNumBytesAsUTF8(), true);
+    zip.addEntry(stream, level, name, juce::Time::getCurrentTime());
+}
+}
+
+bool Write(const Contents& contents, const juce::File& target, juce::String& error, double* progress)
+{
+    juce::ZipFile::Builder zip;
+    if (contents.profileFolder.isDirectory())
+        for (const juce::DirectoryEntry& entry : juce::RangedDirectoryIterator(contents.profileFolder, true, "*",
+                                                                                juce::File::findFiles))
+        {
+            const juce::File file = entry.getFile();
+            // A backup being written inside the profile must not hold itself.
+            if (file == target) continue;
+            if (!AddFile(zip, file, file.getRelativePathFrom(contents.profileFolder).replaceCharacter('\\', '/'), error))
+                return false;
+        }
+    if (contents.programFile.existsAsFile()
+        && !AddFile(zip, contents.programFile, "Data/Src/" + contents.programFile.getFileName(), error))
+        return false;
+    AddText(zip, contents.programText, "Data/gcode.txt");
+
+    juce::TemporaryFile temp(target);
+    {
+        std::unique_ptr<juce::FileOutputStream> out(temp.getFile().createOutputStream(16384));
+        if (out == nullptr || out->failedToOpen())
+        {
+            error = "The backup cannot be written to " + target.getFullPathName() + ".";
+            return false;
+        }
+        const bool written = zip.writeToStream(*out, progress);
+        out->flush();
+        if (!written || out->getStatus().failed())
+        {
+            error = "The backup could not be written completely to " + target.getFullPathName() + ": "
+                  + out->getStatus().getErrorMessage();
+            return false;
+        }
+    }
+    if (!temp.overwriteTargetFileWithTemporary())
+    {
+        error = "The backup could not be saved as " + target.getFullPathName() + ".";
+        return false;
+    }
+    return true;
+}
+}
