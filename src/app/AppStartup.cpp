@@ -1,6 +1,7 @@
 #include "app/AppStartup.h"
 #include "app/startup/MachineStartup.h"
 #include "app/SettingsBridge.h"
+#include "dialogs/Form_Log.h"
 #include "dialogs/ProgramDialogPresenter.h"
 #include "gui/MainForm.h"
 #include "gui/MainFormCommands.h"
@@ -65,6 +66,18 @@ struct WindowControl final : MainWindowControl
     }
     // Each About opens one more splash, which deletes itself.
     void ShowAbout() override { (new Splash())->DeleteAfterDelay(60.0); }
+    // The log window: the lines so far, with the computer, device and USB reports.
+    void ShowLog() override
+    {
+        if (MainFormInstance == nullptr) return;
+        auto* log = new Form_Log(MainFormInstance->GetLogLines());
+        log->setSize(700, 500);
+        juce::DialogWindow::LaunchOptions options;
+        options.content.setOwned(log);
+        options.dialogTitle = "Vantrello Log";
+        options.resizable = true;
+        options.launchAsync();
+    }
 };
 WindowControl windowControl;
 MainFormCommands panelCommands;
@@ -204,6 +217,7 @@ void StartWindow(bool hidden)
     MainWindowInstance->FinishStartup();
     if (hidden) MainWindowInstance->setVisible(false);
     // The panels' visibility is restored here once the layout exists.
+    CommandInstance->ReloadUserDefined();
     CommandInstance->RebuildShortcutList();
     CommandInstance->RefreshAll();
     if (MotionEngineInstance != nullptr) MotionEngineInstance->ReloadInputMap();

@@ -186,7 +186,8 @@ juce::PopupMenu MachineMenu(Builder& b)
     for (int n = 0; n < b.command.GetUserDefinedCount() && n < 100; ++n)
     {
         if (n > 0 && n % 10 == 0) user.addSeparator();
-        b.command.AddMenuItem(1020 + n, user);
+        if (const UserDefinedScript* script = b.command.GetUserDefinedScript(n))
+            b.command.AddMenuItem(1020 + script->slot, user);
     }
     b.Items(user, { sep, 1120 });
     b.Sub(m, 1019, user);
