@@ -142,9 +142,9 @@ TEST_F(GCodePanelApp, KeysInTheLineListReachTheMainWindow)
     ASSERT_TRUE(PumpUntil([] { return MainFormInstance->GetExecutingLine() > 3; })) << "the run never moved";
 
     juce::ListBox& list = Panel().GetList();
-    list.grabKeyboardFocus();
-    Pump(50);
-    ASSERT_TRUE(list.hasKeyboardFocus(true));
+    // The window system hands the focus over in its own time on a busy machine.
+    MainWindowInstance->toFront(true);
+    ASSERT_TRUE(PumpUntil([&] { list.grabKeyboardFocus(); return list.hasKeyboardFocus(true); }, 3000));
     Press(juce::KeyPress(juce::KeyPress::backspaceKey));
     EXPECT_TRUE(PumpUntil([] { return MotionEngineInstance->GetCtrl() == MotionCmd::CtrlPause; }, 3000))
         << "the pause key did not reach the main window";
@@ -155,7 +155,7 @@ TEST_F(GCodePanelApp, KeysInTheLineListReachTheMainWindow)
 
     // Up and Down stay with the list.
     Panel().SelectRow(3);
-    list.grabKeyboardFocus();
+    ASSERT_TRUE(PumpUntil([&] { list.grabKeyboardFocus(); return list.hasKeyboardFocus(true); }, 3000));
     Press(juce::KeyPress(juce::KeyPress::downKey));
     Pump(50);
     EXPECT_EQ(Panel().GetSelectedRow(), 4);
