@@ -41,6 +41,7 @@ int Command::ExecuteCommand(int id, const void* value, int state)
             // does not exist yet: without it they do nothing at all.
             else if (InRange(id, 256, 259)) {}
             else if (DispatchScriptCommand(id, value)) {}
+            else if (DispatchJogCommand(id, value, state)) {}
             else handled = 0;
             break;
     }
