@@ -196,7 +196,7 @@ public:
     void StepOverride(OverrideKind kind, int how);
     /// Sends the spindle state again so the controller applies a new factor;
     /// nothing unless the controller is connected with accepted firmware.
-    void SendSpindleOverride();
+    static void SendSpindleOverride();
     /// Stores the jog speed within 0.01 .. "motionMaxSpeed".
     void SetJogSpeed(double v);
     void IncreaseJogSpeed();

@@ -44,3 +44,28 @@ const juce::MemoryBlock& PanelIcons::Reset()
     }();
     return data;
 }
+
+const juce::MemoryBlock& PanelIcons::Gauge()
+{
+    static const juce::MemoryBlock data = [] {
+        juce::Path arc;
+        arc.addCentredArc(20.0f, 20.0f, 18.0f, 18.0f, 0.0f, -2.2f, 2.2f, true);
+        juce::Path p;
+        juce::PathStrokeType(4.0f).createStrokedPath(p, arc);
+        p.addTriangle(18.0f, 21.0f, 22.0f, 19.0f, 33.0f, 8.0f);
+        return Write(p);
+    }();
+    return data;
+}
+
+const juce::MemoryBlock& PanelIcons::Spindle()
+{
+    static const juce::MemoryBlock data = [] {
+        juce::Path p;
+        p.addRoundedRectangle(4.0f, 0.0f, 24.0f, 18.0f, 3.0f);
+        p.addRectangle(12.0f, 18.0f, 8.0f, 6.0f);
+        p.addTriangle(12.0f, 24.0f, 20.0f, 24.0f, 16.0f, 38.0f);
+        return Write(p);
+    }();
+    return data;
+}

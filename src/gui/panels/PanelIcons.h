@@ -11,4 +11,8 @@ const juce::MemoryBlock& Decrease();
 const juce::MemoryBlock& Increase();
 /// An arrow over equal bars.
 const juce::MemoryBlock& Reset();
+/// A speed gauge: an arc with a needle.
+const juce::MemoryBlock& Gauge();
+/// A spindle: a body over a tapered tool.
+const juce::MemoryBlock& Spindle();
 }
