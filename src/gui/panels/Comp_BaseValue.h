@@ -20,6 +20,12 @@ public:
     juce::String GetValueText() const { return valueLabel.getText(); }
     juce::String GetCaption() const { return captionLabel.getText(); }
     virtual void SetTextColour(juce::Colour c);
+    /// True/False rows use a smaller number face.
+    void SetValueFontHeight(float h)
+    {
+        valueFont.setHeight(h);
+        valueLabel.setFont(valueFont);
+    }
 
     /// The text of `v` by the rule of the value rows.
     static juce::String FormatValue(double v, int decimals);
