@@ -5,6 +5,7 @@
 #include "core/Axis.h"
 #include "core/SettingsData.h"
 #include "gui/panels/Comp_Jog.h"
+#include "gui/panels/Comp_JogPanel.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -120,4 +121,23 @@ TEST_F(JogPad, LayoutOfThreeGroups)
     EXPECT_FALSE(pad.GetGroup(3)->isVisible());
     EXPECT_EQ(pad.GetGroup(1)->getX(), 10 + s + 9);
     EXPECT_EQ(pad.GetGroup(0)->FindButton("X+ Step")->getHeight(), s / 2);
+}
+
+TEST_F(JogPad, JogPanelShowsTheSpeedPerMinuteAndItsIconStopsAJog)
+{
+    SettingsDataInstance.displayNumberOfDecimals = 3;
+    SettingsDataInstance.displayJogPanel = 1;
+    SettingsDataInstance.jogSpeed = 12;
+    Comp_JogPanel panel;
+    for (int units : { 0, 1 })
+    {
+        SettingsDataInstance.units = units;
+        panel.UpdateState();
+        EXPECT_EQ(panel.GetValueText(), units == 0 ? "720.00" : "28.35");
+    }
+    Comp_Jog pad;
+    pad.GetGroup(0)->FindButton("X+")->setState(juce::Button::buttonDown);
+    ASSERT_NE(Running(), 0);
+    panel.PanelIconClicked(&panel);
+    EXPECT_EQ(Running(), 0);
 }
