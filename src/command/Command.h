@@ -190,6 +190,24 @@ public:
     static void MotionEngineDone();
     static void MotionEngineDoneReload();
 
+    // ---- jog, jog speed and speed overrides (Command_Jog.cpp)
+
+    enum OverrideKind { OverrideTraverse, OverrideFeed, OverrideSpindle };
+    /// `how` 0 resets the factor to 1, 1 raises it by 0.1 (2.5 at most), -1
+    /// lowers it by 0.1 (0.01 at least); a spindle change is sent at once.
+    void StepOverride(OverrideKind kind, int how);
+    /// Sends the spindle state again so the controller applies a new factor;
+    /// nothing unless the controller is connected with accepted firmware.
+    static void SendSpindleOverride();
+    /// Stores the jog speed within 0.01 .. "motionMaxSpeed".
+    void SetJogSpeed(double v);
+    void IncreaseJogSpeed();
+    void DecreaseJogSpeed();
+    /// Forwards to the engine's jog; direction 0 stops a running jog.
+    void Jog(int directionBits, double speed);
+    /// The dispatcher's part for the ids above; false for any other id.
+    bool DispatchJogCommand(int id, const void* value, int state);
+
     /// Opens a file by its type (G-code only so far). Nothing while busy.
     void OpenFile(const juce::File& file);
     /// Clears the store and loads the file into it; false when it could not.

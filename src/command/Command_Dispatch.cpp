@@ -62,6 +62,7 @@ int Command::ExecuteCommand(int id, const void* value, int state)
             else if (InRange(id, 1020, 1119)) RunUserDefined(id - 1020);
             else if (id == 1120) ReloadUserDefined();
             else if (DispatchScriptCommand(id, value)) {}
+            else if (DispatchJogCommand(id, value, state)) {}
             else handled = 0;
             break;
     }

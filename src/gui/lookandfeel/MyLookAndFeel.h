@@ -1,0 +1,74 @@
+#pragma once
+// The program's look and feel: window background and border, menus,
+// toolbars, sliders, progress bars, toggle buttons and resizer bars in the
+// theme colours of the current colour set, read at drawing time so a change
+// of set shows at the next repaint. Also the shared button-face painter of
+// the toolbar items, panel header buttons and the jog pad.
+//
+// Message thread only. One object lives as long as the main window, which
+// makes it the default look and feel.
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <memory>
+
+class MyLookAndFeel : public juce::LookAndFeel_V3
+{
+public:
+    MyLookAndFeel() = default;
+
+    /// A new image (the caller owns it) of a button face: optional stretched
+    /// background image, a press fill and hover frame, then the icon (binary
+    /// path data) or, without icon, the text shortened from its end to fit.
+    /// Either data pointer may be null.
+    static std::unique_ptr<juce::Drawable> DrawButtonFace(int width, int height, int offsetX, int offsetY,
+                                                          const void* backgroundImageData, int backgroundImageSize,
+                                                          float scale, float rotation, const void* iconPathData,
+                                                          int iconPathSize, const juce::Colour& iconColour,
+                                                          bool hover, bool down, const juce::Colour& frameColour,
+                                                          const juce::String& text);
+    static std::unique_ptr<juce::Drawable> DrawIconFace(int size, const void* iconPathData, int iconPathSize,
+                                                        const juce::Colour& colour, bool hover, float scale);
+    /// The text DrawButtonFace draws for `text` on a face `width` wide.
+    static juce::String FitFaceText(const juce::String& text, int width);
+    /// Saturation up with focus, down without; darker or lighter when pressed
+    /// or hovered.
+    static juce::Colour GetBaseColour(juce::Colour colour, bool focus, bool hover, bool down);
+    /// `colour` with black (light colours) or white (dark ones) laid over at `amount`.
+    static juce::Colour Contrast(juce::Colour colour, float amount);
+    static void DrawGlassBar(juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, float outline);
+    static void DrawToggleTick(juce::Graphics& g, float x, float y, float w, float h, juce::Colour colour,
+                               bool ticked, bool enabled, bool hover);
+
+    void drawToggleButton(juce::Graphics&, juce::ToggleButton&, bool highlighted, bool down) override;
+    void drawProgressBar(juce::Graphics&, juce::ProgressBar&, int width, int height, double progress,
+                         const juce::String& text) override;
+    void drawPopupMenuBackground(juce::Graphics&, int width, int height) override;
+    juce::Font getPopupMenuFont() override;
+    void getIdealPopupMenuItemSize(const juce::String& text, bool isSeparator, int standardHeight, int& idealWidth,
+                                   int& idealHeight) override;
+    void drawMenuBarBackground(juce::Graphics&, int, int, bool, juce::MenuBarComponent&) override {}
+    int getDefaultMenuBarHeight() override;
+    void drawMenuBarItem(juce::Graphics&, int width, int height, int itemIndex, const juce::String& itemText,
+                         bool isMouseOverItem, bool isMenuOpen, bool isMouseOverBar,
+                         juce::MenuBarComponent&) override;
+    void drawLinearSlider(juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,
+                          float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
+    void drawLinearSliderBackground(juce::Graphics&, int x, int y, int width, int height, float sliderPos,
+                                    float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle,
+                                    juce::Slider&) override;
+    void drawLinearSliderThumb(juce::Graphics&, int x, int y, int width, int height, float sliderPos,
+                               float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle,
+                               juce::Slider&) override;
+    juce::Slider::SliderLayout getSliderLayout(juce::Slider&) override;
+    void drawResizableFrame(juce::Graphics&, int, int, const juce::BorderSize<int>&) override {}
+    void fillResizableWindowBackground(juce::Graphics&, int w, int h, const juce::BorderSize<int>&,
+                                       juce::ResizableWindow&) override;
+    void drawResizableWindowBorder(juce::Graphics&, int w, int h, const juce::BorderSize<int>&,
+                                   juce::ResizableWindow&) override;
+    void drawStretchableLayoutResizerBar(juce::Graphics&, int w, int h, bool isVerticalBar, bool isMouseOver,
+                                         bool isMouseDragging) override;
+    void paintToolbarBackground(juce::Graphics&, int width, int height, juce::Toolbar&) override;
+    void paintToolbarButtonBackground(juce::Graphics&, int width, int height, bool isMouseOver, bool isMouseDown,
+                                      juce::ToolbarItemComponent&) override;
+    void paintToolbarButtonLabel(juce::Graphics&, int x, int y, int width, int height, const juce::String& text,
+                                 juce::ToolbarItemComponent&) override;
+};

@@ -1,0 +1,14 @@
+#include "gui/panels/Comp_DrawableButton.h"
+#include "gui/lookandfeel/MyLookAndFeel.h"
+
+Comp_DrawableButton::Comp_DrawableButton() : juce::DrawableButton({}, juce::DrawableButton::ImageOnButtonBackground) {}
+
+void Comp_DrawableButton::SetIcon(int size, const void* data, int dataSize, juce::Colour colour, float scale)
+{
+    auto face = [&](bool hover, bool down) {
+        return MyLookAndFeel::DrawButtonFace(size, size, 0, 0, nullptr, 0, scale, 0.0f, data, dataSize, colour, hover,
+                                             down, colour, {});
+    };
+    auto normal = face(false, false), over = face(true, false), down = face(true, true);
+    setImages(normal.get(), over.get(), down.get());
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The jog panel: its header shows the jog speed per minute in the display
+// units; the icon stops a running jog and, when the pad is not docked in the
+// main window, opens a jog pad in a call-out box. Message thread only; the
+// container registers it with the machine-state refresh.
+#include "gui/panels/Comp_BasePanel.h"
+
+class Comp_JogPanel : public Comp_BasePanel, public Comp_BasePanel::PanelListener, public juce::ChangeListener
+{
+public:
+    Comp_JogPanel();
+    void UpdateState() override;
+    void PanelIconClicked(Comp_BasePanel*) override;
+    void PanelMouseDown(Comp_BasePanel*) override {}
+    void changeListenerCallback(juce::ChangeBroadcaster*) override {}
+};

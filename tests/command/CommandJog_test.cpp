@@ -1,0 +1,147 @@
+// The jog, jog speed and override commands through the dispatcher, on the
+// real engine thread with the recording controller where something is sent.
+#include "../motion/EngineTestMachine.h"
+#include "command/Command.h"
+#include "core/SettingsData.h"
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+namespace
+{
+// Notes the last immediate spindle request as the controller receives it.
+class SpindleWatch final : public RecordingController
+{
+public:
+    using RecordingController::RecordingController;
+    int32_t Spindle(int32_t slot, int32_t direction, bool immediate, float speed) override
+    {
+        if (immediate)
+        {
+            lastDirection = direction;
+            lastSpeed = speed;
+            ++requests;
+        }
+        return RecordingController::Spindle(slot, direction, immediate, speed);
+    }
+    std::atomic<int> requests { 0 }, lastDirection { 0 };
+    std::atomic<float> lastSpeed { 0 };
+};
+
+class CommandJog : public ::testing::Test
+{
+protected:
+    EngineTestMachine m;
+    std::unique_ptr<Command> command;
+    SettingsData saved = SettingsDataInstance;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m.started);
+        command = std::make_unique<Command>(Command::KeyMap {});
+    }
+    void TearDown() override
+    {
+        if (MotionEngineInstance != nullptr) MotionEngineInstance->Jog(0, 0);
+        command.reset();
+        SettingsDataInstance.speedTraverseOverride = saved.speedTraverseOverride;
+        SettingsDataInstance.speedFeedOverride = saved.speedFeedOverride;
+        SettingsDataInstance.speedSpindleOverride = saved.speedSpindleOverride;
+        SettingsDataInstance.jogSpeed = saved.jogSpeed;
+        SettingsDataInstance.motionMaxSpeed = saved.motionMaxSpeed;
+    }
+};
+
+TEST_F(CommandJog, OverrideStepsKeepTheirLimits)
+{
+    SettingsData& s = SettingsDataInstance;
+    struct Case { int id; double* field; double before, after; } cases[] = {
+        { 239, &s.speedTraverseOverride, 2.45, 2.5 },  { 239, &s.speedTraverseOverride, 2.5, 2.5 },
+        { 238, &s.speedTraverseOverride, 0.3, 1.0 },   { 240, &s.speedTraverseOverride, 1.0, 0.9 },
+        { 245, &s.speedFeedOverride, 0.05, 0.01 },     { 244, &s.speedFeedOverride, 1.0, 1.1 },
+        { 243, &s.speedFeedOverride, 2.0, 1.0 },       { 251, &s.speedSpindleOverride, 0.01, 0.01 },
+        { 250, &s.speedSpindleOverride, 1.0, 1.1 },    { 249, &s.speedSpindleOverride, 1.7, 1.0 },
+        { 244, &s.speedFeedOverride, std::nan(""), 1.0 },
+    };
+    for (const Case& c : cases)
+    {
+        *c.field = c.before;
+        EXPECT_EQ(command->ExecuteCommand(c.id), 1) << c.id;
+        EXPECT_DOUBLE_EQ(*c.field, c.after) << "id " << c.id << " from " << c.before;
+    }
+    s.speedFeedOverride = 1.0;
+    for (int i = 0; i < 15; ++i) command->ExecuteCommand(244);
+    EXPECT_EQ(s.speedFeedOverride, 2.5) << "the limit is stored exactly";
+}
+
+TEST_F(CommandJog, JogSpeedStaysWithinItsBounds)
+{
+    SettingsData& s = SettingsDataInstance;
+    s.motionMaxSpeed = 40;
+    double v = 0;
+    command->ExecuteCommand(1196, &v);
+    EXPECT_DOUBLE_EQ(s.jogSpeed, 0.01);
+    v = 99;
+    command->ExecuteCommand(1196, &v);
+    EXPECT_DOUBLE_EQ(s.jogSpeed, 40);
+    command->ExecuteCommand(1196, nullptr);
+    EXPECT_DOUBLE_EQ(s.jogSpeed, 40) << "no value, no change";
+    command->ExecuteCommand(1197);
+    EXPECT_DOUBLE_EQ(s.jogSpeed, 40);
+    command->ExecuteCommand(1198);
+    EXPECT_DOUBLE_EQ(s.jogSpeed, 40 / 1.1);
+    v = std::nan("");
+    command->ExecuteCommand(1196, &v);
+    EXPECT_DOUBLE_EQ(s.jogSpeed, 0.01);
+    s.motionMaxSpeed = 0.001;
+    command->ExecuteCommand(1197);
+    EXPECT_DOUBLE_EQ(s.jogSpeed, 0.001) << "a maximum below 0.01 wins";
+}
+
+TEST_F(CommandJog, SpindleOverrideResendsTheRunningSpindleOnlyWhenConnected)
+{
+    command->ExecuteCommand(250);
+    EXPECT_DOUBLE_EQ(SettingsDataInstance.speedSpindleOverride, 1.1) << "the factor changes without a controller";
+    auto watch = std::make_unique<SpindleWatch>(*ControllerStateInstance, m.Path("run.csv"), m.Path("run.calls"));
+    SpindleWatch* spindle = watch.get();
+    m.OpenController(std::move(watch));
+    ASSERT_TRUE(EngineTestMachine::WaitFor([] { return Command::IsControllerReady(); }));
+    // The controller reports a spindle turning counter-clockwise; the program
+    // asked for 12000.
+    ASSERT_TRUE(EngineTestMachine::WaitFor([&] {
+        auto* running = new MotionCmd::Data();
+        running->type = MotionCmd::Spindle;
+        running->spindle.direction = -1;
+        running->spindle.rpm = 5000;
+        running->spindle.flag = 1;
+        running->line = -1;
+        MotionEngineInstance->PushImmediate(running);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return ControllerStateInstance->Snapshot().spindle < 0;
+    }, 5000));
+    Interpreter::InterpreterInstance->state.modal.spindleRpm = 12000;
+    const int before = spindle->requests;
+    command->ExecuteCommand(249);
+    ASSERT_TRUE(EngineTestMachine::WaitFor([&] { return spindle->requests > before; }, 3000));
+    EXPECT_EQ(spindle->lastDirection, -1);
+    EXPECT_FLOAT_EQ(spindle->lastSpeed, 12000.0f);
+}
+
+TEST_F(CommandJog, OnlyAHeldXKeyStartsAJog)
+{
+    m.OpenRecorder();
+    ASSERT_TRUE(EngineTestMachine::WaitFor([] { return Command::IsControllerReady(); }));
+    SettingsDataInstance.jogSpeed = 5;
+    double speed = -1;
+    command->ExecuteCommand(1145, nullptr, 0);
+    EXPECT_EQ(MotionEngineInstance->GetJogDir(&speed), 0) << "a menu click does not jog";
+    command->ExecuteCommand(1145, nullptr, 1);
+    EXPECT_EQ(MotionEngineInstance->GetJogDir(&speed), 2);
+    EXPECT_DOUBLE_EQ(speed, 5);
+    command->ExecuteCommand(1147, nullptr, 1);
+    EXPECT_EQ(MotionEngineInstance->GetJogDir(&speed), 0) << "Y+ stops, it never starts";
+    command->ExecuteCommand(1144, nullptr, 1);
+    EXPECT_EQ(MotionEngineInstance->GetJogDir(&speed), 1);
+    command->ExecuteCommand(1144, nullptr, 0);
+    EXPECT_EQ(MotionEngineInstance->GetJogDir(&speed), 0) << "the release stops";
+}
+}

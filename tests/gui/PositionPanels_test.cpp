@@ -1,0 +1,74 @@
+// Position panels against the simulated machine's position, in millimetres
+// and inches, and the limit colours of their icon and marker.
+#include "../motion/EngineTestMachine.h"
+#include "core/SettingsData.h"
+#include "gui/ThemeColourTable.h"
+#include "gui/panels/Comp_PositionPanel.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+struct PositionPanels : ::testing::Test
+{
+    SettingsData saved = SettingsDataInstance;
+    void SetUp() override
+    {
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+            GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    }
+    void TearDown() override { SettingsDataInstance = saved; }
+};
+}
+
+TEST_F(PositionPanels, ShowTheSimulatedPositionInMillimetresAndInches)
+{
+    EngineTestMachine m;
+    ASSERT_TRUE(m.started);
+    m.OpenRecorder();
+    ASSERT_TRUE(EngineTestMachine::WaitFor([] { return ControllerStateInstance->Snapshot().firmwareAccepted; }));
+    SettingsDataInstance.displayNumberOfDecimals = 3;
+    // A run handed over while the engine still takes in the new controller
+    // may end without moving; the move is simply asked for again.
+    bool there = false;
+    for (int attempt = 1; attempt <= 5 && !there; ++attempt)
+    {
+        ASSERT_TRUE(MotionEngineInstance->RunCode("G90 G0 X25.4 Y12.7 A90\nG4 P0.1", &EngineTestMachine::OnCompleted));
+        ASSERT_TRUE(m.WaitCompleted(attempt));
+        there = EngineTestMachine::WaitFor(
+            [] { return std::fabs(ControllerStateInstance->Snapshot().machinePos[0] - 25.4) < 1e-6; }, 1000);
+    }
+    ASSERT_TRUE(there) << ControllerStateInstance->Snapshot().machinePos[0];
+
+    struct Case { int axis, mode, units; const char* text; } cases[] = {
+        { 0, Comp_PositionPanel::Machine, 0, "25.400" }, { 0, Comp_PositionPanel::Machine, 1, "1.000" },
+        { 1, Comp_PositionPanel::Work, 0, "12.700" },    { 1, Comp_PositionPanel::Work, 1, "0.500" },
+        { 3, Comp_PositionPanel::Machine, 1, "90.000" }, { 2, Comp_PositionPanel::Motors, 0, "0.000" },
+        { 0, Comp_PositionPanel::GCode, 0, "0.000" },
+    };
+    for (const Case& c : cases)
+    {
+        SettingsDataInstance.units = c.units;
+        Comp_PositionPanel panel(c.axis, c.mode);
+        panel.setSize(200, 44);
+        panel.UpdateState();
+        EXPECT_EQ(panel.GetValueText(), c.text) << "axis " << c.axis << " mode " << c.mode << " units " << c.units;
+    }
+    // The marker stays in millimetres whatever the display units.
+    SettingsDataInstance.units = 1;
+    Comp_PositionPanel x(0, Comp_PositionPanel::Machine);
+    x.setSize(223, 44);
+    x.UpdateState();
+    const double min = SettingsDataInstance.motionLimitNeg[0], max = SettingsDataInstance.motionLimitPos[0];
+    EXPECT_NEAR(x.GetMarkerBounds().getX(), 220.0 * (25.4 - min) / (max - min), 1e-3);
+}
+
+TEST_F(PositionPanels, LimitColours)
+{
+    const juce::Colour normal = ThemeColourTable::Current(4);
+    struct Case { double pos, min, max; juce::Colour colour; } cases[] = {
+        { 5, 0, 0, normal },     { 5, -10, 10, normal }, { -10, -10, 10, juce::Colour(0xFFFF0000u) },
+        { -12, -10, 10, juce::Colour(0xFFFF0000u) },     { 10, -10, 10, juce::Colour(0xFFDC143Cu) },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Comp_PositionPanel::LimitColour(c.pos, c.min, c.max), c.colour) << c.pos;
+}
