@@ -2,6 +2,7 @@
 #include "app/startup/MachineStartup.h"
 #include "app/SettingsBridge.h"
 #include "dialogs/Form_Log.h"
+#include "dialogs/Form_ToolTable.h"
 #include "dialogs/ProgramDialogPresenter.h"
 #include "gui/MainForm.h"
 #include "gui/MainFormCommands.h"
@@ -66,6 +67,15 @@ struct WindowControl final : MainWindowControl
     }
     // Each About opens one more splash, which deletes itself.
     void ShowAbout() override { (new Splash())->DeleteAfterDelay(60.0); }
+    void ShowToolTable() override
+    {
+        if (MainFormInstance == nullptr) return;
+        auto* table = new Form_ToolTable();
+        juce::DialogWindow::LaunchOptions options;
+        options.content.setOwned(table);
+        options.dialogTitle = "Vantrello ToolTable";
+        options.launchAsync();
+    }
     // The log window: the lines so far, with the computer, device and USB reports.
     void ShowLog() override
     {

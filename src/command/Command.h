@@ -381,6 +381,8 @@ public:
     /// at `value`). False for every other id, the "To ..." entries of the
     /// coordinate dialogs among them.
     bool DispatchScriptCommand(int id, const void* value);
+    /// "Machine/Tools/Edit Tool Table": opens the main form's tool table dialog.
+    void EditToolTable();
 
 private:
     void AnswerText(const std::string& text, bool replyThroughPipe);

@@ -33,6 +33,8 @@ public:
     /// "Help/Show Log ..." and "Help/About ...": the log window and a new
     /// splash window. Message thread.
     virtual void ShowLog() {}
+    /// Opens the tool table dialog. Message thread.
+    virtual void ShowToolTable() {}
     virtual void ShowAbout() {}
 };
 

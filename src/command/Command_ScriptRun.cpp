@@ -160,7 +160,8 @@ void Command::ToValue(int valueId, const AxisValue* record)
 
 bool Command::DispatchScriptCommand(int id, const void* value)
 {
-    if (id >= 277 && id <= 532) ChangeTool(id - 276);
+    if (id == 878) EditToolTable();
+    else if (id >= 277 && id <= 532) ChangeTool(id - 276);
     else if (id >= 578 && id <= 833) SelectTool(id - 577);
     else if (FirstAxisCommandOf(id) != 0)
     {
@@ -172,4 +173,10 @@ bool Command::DispatchScriptCommand(int id, const void* value)
     else if (IsToDialogCommand(id)) return false;
     else return RunScriptCommand(id);
     return true;
+}
+
+void Command::EditToolTable()
+{
+    // No refresh follows: the dialog changes the table, not the machine state.
+    if (MainWindowControlInstance != nullptr) MainWindowControlInstance->ShowToolTable();
 }

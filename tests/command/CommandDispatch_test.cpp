@@ -227,3 +227,20 @@ TEST_F(CommandMachine, ValueDialogParamsNameOneAxisOrNone)
         EXPECT_EQ(globals.GetValue(name), 0.0) << name;
     Command::SetValueDialogParams(nullptr);
 }
+
+TEST_F(CommandMachine, EditToolTableOpensTheMainFormsDialogWithoutTestingItsFlag)
+{
+    struct Window final : MainWindowControl
+    {
+        int toolTables = 0;
+        void SetMainWindowVisible(bool) override {}
+        void ExecuteMdi(const juce::String&) override {}
+        void ShowToolTable() override { ++toolTables; }
+    } window;
+    EXPECT_EQ(command->ExecuteCommand(878, nullptr, 0), 1) << "without a main window it does nothing, but is handled";
+    MainWindowControlInstance = &window;
+    command->GetItem(878)->enabled = false;
+    EXPECT_EQ(command->ExecuteCommand(878, nullptr, 0), 1);
+    EXPECT_EQ(window.toolTables, 1);
+    MainWindowControlInstance = nullptr;
+}
