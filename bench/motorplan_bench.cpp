@@ -4,6 +4,7 @@
 // default one, 1 ms cycle. Reports the real-time factor (seconds of motion
 // planned per CPU second) and the longest single step.
 #include <benchmark/benchmark.h>
+#include "CircleProgram.h"
 #include "PlannerRing.h"
 #include "core/SettingsData.h"
 #include "motion/kinematics/KinematicsInstances.h"
@@ -16,8 +17,6 @@
 namespace
 {
 constexpr int moves = 20000;
-constexpr double radius = 100.0;
-constexpr double step = 0.2;   // each move's length, mm
 
 void Configure()
 {
@@ -38,65 +37,6 @@ void Configure()
     for (int g = 0; g < 3; ++g) s.motionJoinAngle[g] = 0.05;
 }
 
-/// Makes the program record by record: Begin, the moves, End.
-struct ProgramMaker
-{
-    int n = -1;
-    double angle = 0.0;
-
-    static void Point(double a, double* p)
-    {
-        std::fill(p, p + 9, 0.0);
-        p[0] = radius * std::cos(a);
-        p[1] = radius * std::sin(a);
-    }
-
-    bool operator()(MotionCmd::Data& d)
-    {
-        d.DataExClear();
-        d.Initialize();
-        if (n > moves) return false;
-        double from[9], to[9];
-        Point(angle, from);
-        if (n == -1)
-            d.type = MotionCmd::Begin, std::copy(from, from + 9, d.begin.position);
-        else if (n == moves)
-            d.type = MotionCmd::End;
-        else
-        {
-            const bool arc = n % 50 == 49;
-            const double da = step / radius * (arc ? 5 : 1);
-            Point(angle + da, to);
-            MotionCmd::Data::MovePayload& m = d.move;
-            d.type = arc ? MotionCmd::MoveArc : MotionCmd::MoveLine;
-            d.line = n;
-            m.speed = 50.0;
-            std::copy(from, from + 9, m.startPosition);
-            std::copy(to, to + 9, m.position);
-            const double dx = to[0] - from[0], dy = to[1] - from[1], len = std::hypot(dx, dy);
-            if (arc)
-            {
-                m.plane = 0;
-                m.radius = radius;
-                m.angleStart = angle;
-                m.angle = da;
-                m.angleEnd = angle + da;
-                m.arcLength = m.length[0] = radius * da;
-                m.dirStart[0] = -std::sin(angle), m.dirStart[1] = std::cos(angle);
-                m.dirEnd[0] = -std::sin(angle + da), m.dirEnd[1] = std::cos(angle + da);
-            }
-            else
-            {
-                m.length[0] = len;
-                m.dirStart[0] = m.dirEnd[0] = dx / len;
-                m.dirStart[1] = m.dirEnd[1] = dy / len;
-            }
-            angle += da;
-        }
-        ++n;
-        return true;
-    }
-};
 
 template <typename Planner>
 void Run(benchmark::State& state)
@@ -109,7 +49,7 @@ void Run(benchmark::State& state)
         PlannerRing ring(2048);
         PlannerRing::Current() = &ring;
         ring.keepSent = false;
-        ring.generator = ProgramMaker();
+        ring.generator = CircleProgram(moves);
         auto planner = std::make_unique<Planner>(&ring);
         ring.Feed();
         double planning = 0.0;   // seconds inside SwitchState only
