@@ -57,3 +57,15 @@ void Violation(const char* what)
     std::abort();
 }
 }
+
+void Fuzz::CheckProgram(const std::vector<std::string>& lines, size_t minLines)
+{
+    Check(lines.size() >= minLines && lines.front() == "%" && lines.back() == "%", "not framed by %");
+    for (const std::string& l : lines)
+    {
+        Check(l.size() <= 511, "a program line is longer than 511 characters");
+        Check(l.find('\n') == std::string::npos, "a program line holds a line feed");
+        if (!l.empty() && l[0] != ';' && l[0] != '(')
+            Check(l.find("nan") == std::string::npos && l.find("inf") == std::string::npos, "a number is not finite");
+    }
+}

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Fuzz
 {
@@ -24,6 +25,11 @@ juce::File ScratchFolder();
 /// Stops the process with a message when a property the target checks does
 /// not hold; libFuzzer then keeps the input as a crash.
 [[noreturn]] void Violation(const char* what);
+
+/// What every importer's program must be: framed by "%" lines, at least
+/// `minLines` long, each line within 511 characters and without a line
+/// feed, and no number that is not one ("nan", "inf") outside comments.
+void CheckProgram(const std::vector<std::string>& lines, size_t minLines);
 
 inline void Check(bool ok, const char* what)
 {

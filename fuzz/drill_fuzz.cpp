@@ -26,12 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     NCDrill2GCode import(o);
     StringLinesSink out;
     import.ConvertText("fuzz.drl", text, size - 1, &out);
-    Fuzz::Check(out.lines.size() >= 2 && out.lines.front() == "%" && out.lines.back() == "%", "not framed by %");
-    for (const std::string& l : out.lines)
-    {
-        Fuzz::Check(l.size() <= 511, "a program line is longer than 511 characters");
-        if (!l.empty() && l[0] != ';' && l[0] != '(')
-            Fuzz::Check(l.find("nan") == std::string::npos && l.find("inf") == std::string::npos, "a number is not finite");
-    }
+    Fuzz::CheckProgram(out.lines, 2);
     return 0;
 }

@@ -16,13 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     o.InterpolateArcs = size > 0 && (data[0] & 1) != 0;
     StringLinesSink out;
     HPGL2GCodeThread::ConvertText(reinterpret_cast<const char*>(data), size, o, out);
-    Fuzz::Check(out.lines.size() >= 3 && out.lines.front() == "%" && out.lines.back() == "%", "not framed by %");
-    for (const std::string& l : out.lines)
-    {
-        Fuzz::Check(l.size() <= 511, "a program line is longer than 511 characters");
-        Fuzz::Check(l.find('\n') == std::string::npos, "a program line holds a line feed");
-        if (l[0] != ';')
-            Fuzz::Check(l.find("nan") == std::string::npos && l.find("inf") == std::string::npos, "a number is not finite");
-    }
+    Fuzz::CheckProgram(out.lines, 3);
     return 0;
 }
