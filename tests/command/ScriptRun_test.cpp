@@ -1,7 +1,7 @@
 // The script-running commands on the real engine with the recording
 // controller: which text runs, what is left in the profile, and what a
 // refused or impossible run does.
-#include "../motion/EngineTestMachine.h"
+#include "ProfileCommandTest.h"
 #include "command/Command.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
@@ -9,37 +9,15 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
-class ScriptRun : public ::testing::Test
+class ScriptRun : public ProfileCommandTest
 {
 protected:
-    EngineTestMachine m;
-    std::unique_ptr<Command> command;
-    SettingsData saved;
-
     void SetUp() override
     {
-        ASSERT_TRUE(m.started);
-        saved = SettingsDataInstance;
-        const juce::String parent = m.dir.getFullPathName() + "/";
-        std::wcsncpy(SettingsDataInstance.profilesFolder, parent.toWideCharPointer(), 4096);
-        std::wcsncpy(SettingsDataInstance.profileName, L"Profile", 4096);
-        m.OpenRecorder();
-        // Runs start once the engine's loop has seen the new controller.
-        const int64_t turn = MotionEngineInstance->GetTurnCount();
-        EngineTestMachine::WaitFor([turn] { return MotionEngineInstance->GetTurnCount() > turn + 2; });
-        command = std::make_unique<Command>(Command::KeyMap {});
-        CommandInstance = command.get();
+        ProfileCommandTest::SetUp();
+        if (HasFatalFailure()) return;
         command->RefreshAll();
     }
-    void TearDown() override
-    {
-        EngineTestMachine::WaitFor([] { return MotionEngineInstance->GetState() == 0; });
-        Pump(50);
-        CommandInstance = nullptr;
-        command.reset();
-        SettingsDataInstance = saved;
-    }
-    static void Pump(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
     juce::File Script(const char* name) const { return m.dir.getChildFile("Profile/Scripts").getChildFile(name); }
     // Runs a command through the dispatcher and waits for the machine to rest.
     double RunAndTakeX(int id, const void* value = nullptr)

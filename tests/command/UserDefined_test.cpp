@@ -1,7 +1,7 @@
 // The user-defined commands: slots, header lines, the built-in templates and
 // running an entry, on the real engine with the recording controller and a
 // profile in a temporary folder.
-#include "../motion/EngineTestMachine.h"
+#include "ProfileCommandTest.h"
 #include "LogCapture.h"
 #include "command/Command.h"
 #include "command/ScriptFiles.h"
@@ -16,35 +16,9 @@
 
 namespace
 {
-class UserDefined : public ::testing::Test
+class UserDefined : public ProfileCommandTest
 {
 protected:
-    EngineTestMachine m;
-    std::unique_ptr<Command> command;
-    SettingsData saved;
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(m.started);
-        saved = SettingsDataInstance;
-        const juce::String parent = m.dir.getFullPathName() + "/";
-        std::wcsncpy(SettingsDataInstance.profilesFolder, parent.toWideCharPointer(), 4096);
-        std::wcsncpy(SettingsDataInstance.profileName, L"Profile", 4096);
-        m.OpenRecorder();
-        const int64_t turn = MotionEngineInstance->GetTurnCount();
-        EngineTestMachine::WaitFor([turn] { return MotionEngineInstance->GetTurnCount() > turn + 2; });
-        command = std::make_unique<Command>(Command::KeyMap {});
-        CommandInstance = command.get();
-    }
-    void TearDown() override
-    {
-        EngineTestMachine::WaitFor([] { return MotionEngineInstance->GetState() == 0; });
-        Pump(50);
-        CommandInstance = nullptr;
-        command.reset();
-        SettingsDataInstance = saved;
-    }
-    static void Pump(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
     static juce::File Slot(int s) { return Command::GetUserDefinedFile(s); }
     static void Write(int s, const juce::String& text)
     {
