@@ -2,6 +2,7 @@
 #include "app/startup/MachineStartup.h"
 #include "app/SettingsBridge.h"
 #include "dialogs/Form_Log.h"
+#include "dialogs/ImportOptionsOpener.h"
 #include "dialogs/Form_ToolTable.h"
 #include "dialogs/ProgramDialogPresenter.h"
 #include "gui/MainForm.h"
@@ -88,8 +89,70 @@ struct WindowControl final : MainWindowControl
         options.resizable = true;
         options.launchAsync();
     }
+
+    // ---- file, import and settings commands
+    bool ShowImportOptions(int fileType, const juce::String& file) override
+    {
+        if (MainFormInstance == nullptr) return false;
+        switch (fileType)
+        {
+            case Command::FileDXF: case Command::FileHPGL:
+                ImportOptionsOpener::ShowCAD(MainFormInstance, file, fileType == Command::FileDXF ? "DXF" : "HPGL/PLT",
+                                             [](const ImportCADOptions& o) { StartAcceptedImport(o); });
+                return true;
+            case Command::FileGerber:
+                ImportOptionsOpener::ShowGerber(MainFormInstance, file,
+                                                [](const ImportGerberOptions& o) { StartAcceptedImport(o); });
+                return true;
+            case Command::FileNCDrill:
+                ImportOptionsOpener::ShowNCDrill(MainFormInstance, file,
+                                                 [](const ImportNCDrillOptions& o) { StartAcceptedImport(o); });
+                return true;
+            default: return false;
+        }
+    }
+    // The command object may be gone by the time the dialog closes.
+    template <typename Record>
+    static void StartAcceptedImport(const Record& options)
+    {
+        if (CommandInstance != nullptr) CommandInstance->StartImport(options);
+    }
+    juce::CriticalSection* GetRefreshLock() override { return &UIStateManagerInstance.GetLock(); }
+    void ApplyLoadedSettings(bool rebuildScene) override
+    {
+        const SettingsData& s = SettingsDataInstance;
+        if (Comp_OpenGLInstance != nullptr)
+        {
+            if (rebuildScene) Comp_OpenGLInstance->InvalidateScene();
+            Comp_OpenGLInstance->StartRefreshTimer(s.display3DRefresh);
+        }
+        UIStateManagerInstance.Start(s.displayRefresh);
+        ThemeColourTable::BuildFromBaseColour(3, juce::Colour(s.displayColorCustom));
+        // The main form's settings also give the window the profile's
+        // description as its title.
+        if (MainFormInstance != nullptr) MainFormInstance->ApplySettings();
+    }
+    void ShowSettings() override
+    {
+        if (MainFormInstance != nullptr) MainFormInstance->ShowSettings();
+    }
+    void ApplyLanguage() override
+    {
+        // The toolbar tooltips follow the language here once the toolbars
+        // exist (each button: Command::GetItemFullText(id, "/")).
+        if (MainFormInstance != nullptr) MainFormInstance->ApplySettings();
+    }
 };
 WindowControl windowControl;
+
+// The log window's reports for the profile backup.
+struct LogReports final : SystemReportSource
+{
+    juce::String ComputerReport() override { return Form_Log::ComputerReport(); }
+    juce::String DeviceReport() override { return Form_Log::DeviceReport(); }
+    juce::String USBReport() override { return Form_Log::USBReport(); }
+};
+LogReports logReports;
 MainFormCommands panelCommands;
 
 // The engine's alerts as modal alert windows on the message thread, with the
@@ -183,6 +246,7 @@ void StartWindow(bool hidden)
     CommandInstance = new Command();
     CommandScriptsInstance = CommandInstance;
     MainWindowControlInstance = &windowControl;
+    SystemReportSourceInstance = &logReports;
     FirmwareUpdateHostInstance = (firmwarePrompt = std::make_unique<FirmwarePrompt>()).get();
     Trace("GCode_Loader");
     GCode_LoaderInstance = new GCode_Loader();
@@ -292,6 +356,7 @@ void Stop()
     Trace("~Command");
     CommandScriptsInstance = nullptr;
     MainWindowControlInstance = nullptr;
+    SystemReportSourceInstance = nullptr;
     FirmwareUpdateHostInstance = nullptr;
     firmwarePrompt.reset();
     delete CommandInstance;

@@ -8,6 +8,7 @@
 
 Command* CommandInstance = nullptr;
 MainWindowControl* MainWindowControlInstance = nullptr;
+SystemReportSource* SystemReportSourceInstance = nullptr;
 
 Command::Command(const KeyMap& keys) : alive(std::make_shared<Command*>(this))
 {

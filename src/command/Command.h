@@ -24,6 +24,9 @@
 
 namespace juce { class PopupMenu; }
 class TranslationTable;
+struct ImportCADOptions;
+struct ImportGerberOptions;
+struct ImportNCDrillOptions;
 
 /// An entry of the user-defined script list ("Machine/User Defined").
 struct UserDefinedScript
@@ -208,12 +211,85 @@ public:
     /// The dispatcher's part for the ids above; false for any other id.
     bool DispatchJogCommand(int id, const void* value, int state);
 
-    /// Opens a file by its type (G-code only so far). Nothing while busy.
+    /// Opens a file by its type (GetFileType): a program loads, a drawing or
+    /// board file shows its import options, a CSV file imports at once, a
+    /// settings file loads as opened. Nothing while busy.
     void OpenFile(const juce::File& file);
     /// Clears the store and loads the file into it; false when it could not.
     bool LoadProgramFile(const juce::File& file);
     /// "File/Open ...": asks for a file and opens it.
     void OpenFileDialog();
+
+    // ---- file types, file dialog, recent files, imports, exports, settings
+    //      files and languages (Command_FileTypes.cpp, Command_Recent.cpp,
+    //      Command_Import.cpp, Command_Settings.cpp). Message thread.
+
+    /// File types and file dialog kinds share their numbers.
+    enum FileType
+    {
+        FileGCode = 0, FileDXF = 2, FileHPGL = 3, FileGerber = 4, FileNCDrill = 5, FileCSV = 6,
+        FileSettings = 1001,
+    };
+    /// The type of a file from its extension, letter case ignored; 0 (G-code)
+    /// for an unknown extension or none.
+    static int GetFileType(const juce::File& file);
+    /// The dialog filter of a kind ("description|patterns|..."), and its
+    /// default extension ("" for kind 0). Unknown kinds give kind 0's.
+    static juce::String GetBrowseFilter(int kind);
+    static juce::String GetDefaultExtension(int kind);
+    /// `chosen` with the kind's default extension appended when its name has
+    /// no ".", else unchanged.
+    static juce::File WithDefaultExtension(const juce::File& chosen, int kind);
+    /// The file dialog of a kind; a default File when cancelled. Shows the
+    /// busy overlay while open and restores it to what it was.
+    juce::File BrowseFile(int kind, const juce::File& initial, bool save);
+
+    /// Puts `path` first in the recent files (no duplicate, at most
+    /// "fileRecentSize" entries), makes it "fileLastOpen" and renames the
+    /// menu entries.
+    void AddRecentFile(const juce::String& path);
+    /// "File/Open Last File": the first recent file, unless it is a settings file.
+    void OpenLastFile();
+    /// Recent entry n (command 6 + n); an entry whose file vanished is dropped.
+    void OpenRecentFile(int n);
+    /// Language n of the translation table; an index without one does nothing.
+    void SelectLanguage(int n);
+    /// Starts a program block on the engine's interpreter and marks the
+    /// engine running; a development aid, refused in release builds.
+    void DebugTest();
+
+    /// Commands 106..111: asks for a file of the import's kind and imports it.
+    void Import(int kind);
+    /// The import of an existing file of `type` (the command's part after
+    /// its dialog): G-code loads, CSV imports at once, the others show their
+    /// options. False when nothing was started or shown.
+    bool ImportFile(int type, const juce::File& file);
+    /// The accepted options of an import: clears the program store and starts
+    /// the importer, unless the machine became busy. False when nothing started.
+    bool StartImport(const ImportCADOptions& options);
+    bool StartImport(const ImportGerberOptions& options);
+    bool StartImport(const ImportNCDrillOptions& options);
+    /// Commands 112..114 (kind 1 G-code, 2 DXF, 6 CSV): asks for a file and exports.
+    void Export(int kind);
+    /// Writes the loaded program in the kind's format to `target` (default
+    /// extension appended to a name without "."), always through a temporary
+    /// file, so a failed export keeps an older file. G-code is written at
+    /// once; DXF and CSV start their exporter, which reports its own failure.
+    /// False with `error` set when it could not be written or started.
+    bool ExportTo(int kind, const juce::File& target, juce::String& error);
+    /// "File/Import Settings ..." and "File/Export Settings ...".
+    void ImportSettings();
+    void ExportSettings();
+    /// Writes the settings record into the store and the store to `file`.
+    bool ExportSettingsTo(const juce::File& file, juce::String& error);
+    /// Replaces the settings by those of a profile settings file and
+    /// reapplies them (controller, kinematics, interpreter environment,
+    /// window). `opened`: loaded for use without ever writing the profile's
+    /// own file. A file that cannot be read leaves the settings in force and
+    /// sets `error`; false then, and false while busy.
+    bool LoadProfileSettings(const juce::File& file, bool opened, juce::String& error);
+    /// LoadProfileSettings with a failure shown to the user.
+    void LoadProfileSettings(const juce::File& file, bool opened);
 
 
     // ---- user-defined commands (Command_UserDefined.cpp). Message thread.

@@ -36,8 +36,43 @@ public:
     /// Opens the tool table dialog. Message thread.
     virtual void ShowToolTable() {}
     virtual void ShowAbout() {}
+
+    // ---- file, import and settings commands. Message thread.
+    /// Shows the options dialog of an import (`fileType` 2 DXF, 3 HPGL,
+    /// 4 Gerber, 5 NC drill) on `file` and returns at once; when the user
+    /// accepts, the options go back into the settings and to
+    /// Command::StartImport. False when no dialog could be shown.
+    virtual bool ShowImportOptions(int /*fileType*/, const juce::String& /*file*/) { return false; }
+    /// The lock the user-interface refresh holds while it reads settings,
+    /// kinematics and interpreter tables; null when there is none.
+    virtual juce::CriticalSection* GetRefreshLock() { return nullptr; }
+    /// After a new settings record: the 3D view (its scene rebuilt when
+    /// `rebuildScene`) and both timers, the theme colours, the window title
+    /// and the main form's settings.
+    virtual void ApplyLoadedSettings(bool /*rebuildScene*/) {}
+    /// After a language change: the toolbar tooltips and the main form's
+    /// settings.
+    virtual void ApplyLanguage() {}
+    /// "File/Settings ...": the settings dialog.
+    virtual void ShowSettings() {}
 };
 
 /// The main window's controls; null while there is no main window, and the
 /// "show", "hide" and "mdi " actions then do nothing.
 extern MainWindowControl* MainWindowControlInstance;
+
+/// The log window's three reports, which a profile backup also holds; they
+/// live with the dialogs, above this layer.
+class SystemReportSource
+{
+public:
+    virtual ~SystemReportSource() = default;
+    /// The computer, connected-device and USB reports. Message thread.
+    virtual juce::String ComputerReport() = 0;
+    virtual juce::String DeviceReport() = 0;
+    virtual juce::String USBReport() = 0;
+};
+
+/// Null while the application has no dialogs layer (headless tools): the
+/// backup's report entries then say that no report was available.
+extern SystemReportSource* SystemReportSourceInstance;

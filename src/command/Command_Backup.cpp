@@ -2,10 +2,12 @@
 // file, for diagnosis and for moving a profile to another computer.
 #include "command/Command.h"
 #include "command/CommandInstances.h"
+#include "command/BackupDataFiles.h"
 #include "command/ProfileBackup.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
 #include "core/TranslationTable.h"
+#include "interpreter/InterpCls.h"
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/store/LineListCls.h"
 #include "preview/PreviewInstances.h"
@@ -16,6 +18,27 @@ namespace
 juce::String Tr(const char* text)
 {
     return TranslationTableInstance != nullptr ? TranslationTableInstance->Translate(text) : juce::String(text);
+}
+
+// The interpreter's tables and the log window's reports, as the backup's
+// "Data" entries. A missing part still gets its entry, saying why it is
+// empty, so a reader of the archive never wonders whether it was forgotten.
+void AddGeneratedEntries(juce::StringPairArray& entries)
+{
+    Interpreter::InterpCls* interp = Interpreter::InterpreterInstance;
+    const juce::String noInterpreter("; no interpreter\n");
+    entries.set("Data/paramsn.txt", interp != nullptr ? BackupDataFiles::NumberedParameters(interp->GetState())
+                                                       : noInterpreter);
+    entries.set("Data/params.txt", interp != nullptr ? BackupDataFiles::NamedParameters(interp->GetState())
+                                                      : noInterpreter);
+    const ProgramTransform* transform = ProgramTransformInstance;
+    entries.set("Data/trans.txt", transform != nullptr ? BackupDataFiles::Transformation(*transform) : noInterpreter);
+    entries.set("Data/warp.txt", transform != nullptr ? BackupDataFiles::WarpPoints(*transform) : noInterpreter);
+    SystemReportSource* reports = SystemReportSourceInstance;
+    const juce::String noReport("No report: the program runs without its log window.\n");
+    entries.set("Data/log_computer.txt", reports != nullptr ? reports->ComputerReport() : noReport);
+    entries.set("Data/log_device.txt", reports != nullptr ? reports->DeviceReport() : noReport);
+    entries.set("Data/log_usb.txt", reports != nullptr ? reports->USBReport() : noReport);
 }
 }
 
@@ -31,6 +54,7 @@ bool Command::BackupProfileTo(const juce::File& chosen, juce::String& error)
     }
     if (const Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance)
         contents.programText = store->GetText(store->GetBlockCount());
+    AddGeneratedEntries(contents.generated);
 
     MainWindowControl* window = MainWindowControlInstance;
     if (window != nullptr) window->SetBusy(true);

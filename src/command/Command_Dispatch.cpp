@@ -19,6 +19,18 @@ int Command::ExecuteCommand(int id, const void* value, int state)
     {
         case 2: FileClose(); RefreshAll(); break;
         case 3: OpenFileDialog(); break;
+        // File, import, export, settings files and languages.
+        case 4: OpenLastFile(); break;
+        case 106: case 107: case 108: case 109: case 110: case 111: Import(id - 105); break;
+        case 112: Export(1); break;
+        case 113: Export(2); break;
+        case 114: Export(6); break;
+        case 115:
+            if (!IsMachineBusy() && MainWindowControlInstance != nullptr) MainWindowControlInstance->ShowSettings();
+            break;
+        case 116: ImportSettings(); break;
+        case 117: ExportSettings(); break;
+        case 1201: DebugTest(); break;
         case 118: BackupProfile(); break;
         case 152: FileExit(); break;
         case IdEmergencyStop:
@@ -59,6 +71,8 @@ int Command::ExecuteCommand(int id, const void* value, int state)
             // The partial starts take their lines from the line list, which
             // does not exist yet: without it they do nothing at all.
             else if (InRange(id, 256, 259)) {}
+            else if (InRange(id, 6, 105)) OpenRecentFile(id - 6);
+            else if (InRange(id, 120, 151)) SelectLanguage(id - 120);
             else if (InRange(id, 1020, 1119)) RunUserDefined(id - 1020);
             else if (id == 1120) ReloadUserDefined();
             else if (DispatchScriptCommand(id, value)) {}

@@ -31,15 +31,6 @@ void ClearPreview()
 }
 }
 
-void Command::OpenFile(const juce::File& file)
-{
-    if (IsMachineBusy()) return;
-    // Only G-code programs open here so far; the other types (settings,
-    // drawings, board files) come with their importers.
-    LoadProgramFile(file);
-    RefreshAll();
-}
-
 bool Command::LoadProgramFile(const juce::File& file)
 {
     Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;

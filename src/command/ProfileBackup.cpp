@@ -46,6 +46,8 @@ bool Write(const Contents& contents, const juce::File& target, juce::String& err
         && !AddFile(zip, contents.programFile, "Data/Src/" + contents.programFile.getFileName(), error))
         return false;
     AddText(zip, contents.programText, "Data/gcode.txt");
+    for (int i = 0; i < contents.generated.size(); ++i)
+        AddText(zip, contents.generated.getAllValues()[i], contents.generated.getAllKeys()[i]);
 
     juce::TemporaryFile temp(target);
     {

@@ -1,5 +1,8 @@
 #include "dialogs/ImportOptionsOpener.h"
+#include "dialogs/Form_DlgCAD.h"
 #include "dialogs/Form_DlgGerber.h"
+#include "core/CoreInstances.h"
+#include "core/SettingsData.h"
 #include "dialogs/Form_DlgNCDrill.h"
 #include "gui/MyDocumentWindow.h"
 #include <memory>
@@ -9,13 +12,26 @@ namespace
 constexpr int resultOk = 2;
 const char* const windowTitle = "Vantrello Import";
 
+// The drill and board records write the program-wide settings themselves.
+template <typename Record>
+void StoreInSettings(const Record& record)
+{
+    record.ToSettings();
+}
+
+template <>
+void StoreInSettings(const ImportCADOptions& record)
+{
+    record.ToSettings(SettingsDataInstance);
+}
+
 template <typename Record, typename Form>
 void Show(MainForm* owner, std::shared_ptr<Record> record, std::function<void(const Record&)> start)
 {
     auto* window = new MyDocumentWindow(owner, new Form(record.get()), MyDocumentWindow::None);
     window->Show(windowTitle, [record, start](int result) {
         if (result != resultOk) return;
-        record->ToSettings();
+        StoreInSettings(*record);
         if (start) start(*record);
     });
 }
@@ -33,4 +49,13 @@ void ImportOptionsOpener::ShowGerber(MainForm* owner, const juce::String& fileNa
 {
     auto record = std::make_shared<ImportGerberOptions>(ImportGerberOptions::FromSettings(fileName));
     Show<ImportGerberOptions, Form_DlgGerber>(owner, record, std::move(start));
+}
+
+void ImportOptionsOpener::ShowCAD(MainForm* owner, const juce::String& fileName, const juce::String& fileType,
+                                  std::function<void(const ImportCADOptions&)> start)
+{
+    auto record = std::make_shared<ImportCADOptions>(ImportCADOptions::FromSettings(SettingsDataInstance));
+    record->FilePath = fileName;
+    record->FileType = fileType;
+    Show<ImportCADOptions, Form_DlgCAD>(owner, record, std::move(start));
 }

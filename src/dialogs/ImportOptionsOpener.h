@@ -8,6 +8,7 @@
 // The record lives until the window has closed and `start` has returned.
 //
 // Threads: message thread only.
+#include "import/ImportCADOptions.h"
 #include "import/drill/ImportNCDrillOptions.h"
 #include "import/gerber/ImportGerberOptions.h"
 #include <functional>
@@ -21,4 +22,8 @@ namespace ImportOptionsOpener
                      std::function<void(const ImportNCDrillOptions&)> start);
     void ShowGerber(MainForm* owner, const juce::String& fileName,
                     std::function<void(const ImportGerberOptions&)> start);
+    /// The DXF or HPGL options; `fileType` is the record's kind text, "DXF"
+    /// or "HPGL/PLT".
+    void ShowCAD(MainForm* owner, const juce::String& fileName, const juce::String& fileType,
+                 std::function<void(const ImportCADOptions&)> start);
 }

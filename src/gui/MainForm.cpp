@@ -240,6 +240,13 @@ void MainForm::RefreshLines()
     if (Comp_GCode* gcode = layoutMain->GetLayoutMainRight().GetGCode()) gcode->RefreshLines();
 }
 
+void MainForm::AddStoreFileToRecent()
+{
+    const Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
+    const wchar_t* name = store != nullptr ? store->GetFileName() : nullptr;
+    if (name != nullptr && CommandInstance != nullptr) CommandInstance->AddRecentFile(juce::String(name));
+}
+
 void MainForm::OnWorkerState(int code, const juce::String& text)
 {
     auto refresh = [this] {
@@ -254,12 +261,18 @@ void MainForm::OnWorkerState(int code, const juce::String& text)
     const Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
     switch (code)
     {
-        case 0: case 1: RefreshLines(); refresh(); break;
+        case 0: RefreshLines(); refresh(); break;
+        case 1:
+            AddStoreFileToRecent();
+            RefreshLines();
+            refresh();
+            break;
         case 2: RefreshLines(); refresh(); alert("Error in G-code!", text); break;
         case 3: RefreshLines(); refresh(); alert("Abort!", "Operation was aborted."); break;
         case 5:
             if (store != nullptr && store->GetLineCount() > 0)
             {
+                AddStoreFileToRecent();
                 if (!Command::IsMachineBusy() && GCode_LoaderInstance != nullptr) GCode_LoaderInstance->Start();
             }
             else if (CommandInstance != nullptr)

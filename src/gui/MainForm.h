@@ -83,6 +83,8 @@ public:
     void filesDropped(const juce::StringArray& files, int x, int y) override;
 
 private:
+    /// A loaded program or import file becomes the first recent file.
+    void AddStoreFileToRecent();
     void AddLogLineNow(const juce::String& text, int64_t ms, bool timed);
     void StartupChecks();
     void UpdateLink();

@@ -44,3 +44,52 @@ ImportCADOptions ImportCADOptions::FromSettings(const SettingsData& s)
     o.BottomOn = VT_EVENT_GROUP(BottomOn);
     return o;
 }
+
+namespace
+{
+void StoreGroup(const ImportEventGroup& g, int& spindle, int& flood, int& mist, double& delay, int& pause)
+{
+    spindle = g.Spindle ? 1 : 0;
+    flood = g.Flood ? 1 : 0;
+    mist = g.Mist ? 1 : 0;
+    delay = g.Delay;
+    pause = g.Pause ? 1 : 0;
+}
+#define VT_STORE_GROUP(prefix)                                                                         \
+    StoreGroup(prefix, s.importCAD_##prefix##Spindle, s.importCAD_##prefix##Flood,                   \
+               s.importCAD_##prefix##Mist, s.importCAD_##prefix##Delay, s.importCAD_##prefix##Pause)
+}
+
+void ImportCADOptions::ToSettings(SettingsData& s) const
+{
+    s.importCAD_ScriptEnabled = ScriptEnabled ? 1 : 0;
+    s.importCAD_UnitsMM = UnitsMM ? 1 : 0;
+    s.importCAD_Scale = Scale;
+    s.importCAD_Extents = Extents;
+    s.importCAD_InterpolateArcs = InterpolateArcs ? 1 : 0;
+    s.importCAD_Loops = Loops;
+    s.importCAD_FeedSpeed = FeedSpeed;
+    s.importCAD_PlungeSpeed = PlungeSpeed;
+    s.importCAD_UseToolChange = UseToolChange ? 1 : 0;
+    s.importCAD_UseToolChangePause = UseToolChangePause ? 1 : 0;
+    s.importCAD_UseSpindle = UseSpindle ? 1 : 0;
+    s.importCAD_SpindleSpeed = SpindleSpeed;
+    s.importCAD_UseFlood = UseFlood ? 1 : 0;
+    s.importCAD_UseMist = UseMist ? 1 : 0;
+    s.importCAD_Mode = Mode;
+    s.importCAD_UseUVW = UseUVW ? 1 : 0;
+    s.importCAD_Plane = Plane;
+    s.importCAD_SafeHeightEnabled = SafeHeightEnabled ? 1 : 0;
+    s.importCAD_SafeHeight = SafeHeight;
+    s.importCAD_StartHeight = StartHeight;
+    s.importCAD_StepDown = StepDown;
+    s.importCAD_CutHeight = CutHeight;
+    s.importCAD_TabEnabled = TabEnabled ? 1 : 0;
+    s.importCAD_TabDistance = TabDistance;
+    s.importCAD_TabSize = TabSize;
+    s.importCAD_TangKnifeEnabled = TangKnifeEnabled ? 1 : 0;
+    VT_STORE_GROUP(BottomOff);
+    VT_STORE_GROUP(TopOff);
+    VT_STORE_GROUP(TopOn);
+    VT_STORE_GROUP(BottomOn);
+}

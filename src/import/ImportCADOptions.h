@@ -34,4 +34,6 @@ struct ImportCADOptions
     /// The record as the settings' importCAD_ keys give it (FilePath and
     /// FileType empty).
     static ImportCADOptions FromSettings(const SettingsData& s);
+    /// Every field FromSettings reads, back into `s`.
+    void ToSettings(SettingsData& s) const;
 };

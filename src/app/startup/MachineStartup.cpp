@@ -10,6 +10,7 @@
 #include "motion/kinematics/KinematicsItem.h"
 #include "motion/engine/MotionInstances.h"
 #include "motion/engine/MotionEngine.h"
+#include "motion/engine/MachineInterpreter.h"
 #include "motion/record/MotionCtrl.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
@@ -169,23 +170,7 @@ void StartMotion()
 
 void PrepareInterpreter(const juce::File& profileFolder)
 {
-    Interpreter::InterpCls& global = *Interpreter::InterpreterInstance;
-    const bool hasProfile = profileFolder != juce::File();
-    global.Init(nullptr, nullptr, nullptr);
-    std::wstring parameters;
-    if (hasProfile)
-    {
-        global.setup.coordSystems.Load(Wide(profileFolder.getChildFile("CoordinateSystem.txt")).c_str());
-        global.setup.tools.Load(Wide(profileFolder.getChildFile("ToolTable.txt")).c_str());
-        parameters = Wide(profileFolder.getChildFile("Parameters.txt"));
-    }
-    global.setup.searchPaths.FreeAll();
-    global.setup.AddSearchPaths(SettingsDataInstance.gcodeSubprocedureFolders);
-    if (hasProfile) global.setup.AddSearchPaths(Wide(profileFolder.getChildFile("Scripts")).c_str());
-    // Declares the system parameters also when there is no file.
-    global.LoadParameters(parameters.c_str());
-    // Every run of this interpreter drives the machine.
-    MotionEngine::SetMachineRunOptions(global.setup);
+    MachineInterpreter::Prepare(profileFolder);
 }
 
 bool LoadKinematicsScript(const juce::File& profileFolder)

@@ -1,0 +1,164 @@
+// Settings files: export of the settings in force, import of another
+// profile's settings, and the reload of everything that depends on them.
+#include "command/Command.h"
+#include "controller/ControllerInstances.h"
+#include "controller/ControllerState.h"
+#include "core/AppServices.h"
+#include "core/CoreInstances.h"
+#include "core/SettingsData.h"
+#include "core/TranslationTable.h"
+#include "interpreter/InterpreterInstances.h"
+#include "interpreter/store/LineListCls.h"
+#include "motion/engine/MachineInterpreter.h"
+#include "motion/kinematics/KinematicsInstances.h"
+#include "motion/kinematics/KinematicsItem.h"
+#include "preview/GCode_Loader.h"
+#include "preview/PreviewInstances.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <cstring>
+#include <memory>
+
+namespace
+{
+juce::String Tr(const char* text)
+{
+    return TranslationTableInstance != nullptr ? TranslationTableInstance->Translate(text) : juce::String(text);
+}
+
+juce::File HostFolder()
+{
+    return juce::File::getSpecialLocation(juce::File::currentExecutableFile).getParentDirectory();
+}
+
+template <typename T>
+bool Differs(const T& a, const T& b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) != 0;
+}
+
+// Whether the 3D scene was built from values the new settings change.
+bool SceneChanged(const SettingsData& o, const SettingsData& n)
+{
+    return o.color3DBack != n.color3DBack || o.color3DGrid != n.color3DGrid || o.color3DExtents != n.color3DExtents
+        || o.color3DPositionPos != n.color3DPositionPos || o.color3DPositionSim != n.color3DPositionSim
+        || o.color3DPositionG30 != n.color3DPositionG30 || o.color3DWireSkin != n.color3DWireSkin
+        || o.color3DToolpathHistory != n.color3DToolpathHistory
+        || Differs(o.displayCameraRotationX, n.displayCameraRotationX)
+        || Differs(o.displayCameraRotationY, n.displayCameraRotationY)
+        || Differs(o.displayCameraRotationZ, n.displayCameraRotationZ)
+        || Differs(o.displayCameraScaleX, n.displayCameraScaleX) || Differs(o.displayCameraScaleY, n.displayCameraScaleY)
+        || Differs(o.displayCameraScaleZ, n.displayCameraScaleZ) || Differs(o.displayHandleSize, n.displayHandleSize)
+        || o.displayNumberOfPosRows != n.displayNumberOfPosRows || Differs(o.displayAxisOrder, n.displayAxisOrder)
+        || Differs(o.displayAxisEnabled, n.displayAxisEnabled) || Differs(o.displayAxisOrigin, n.displayAxisOrigin)
+        || Differs(o.displayAxisOrientation, n.displayAxisOrientation) || o.motionKinematicsId != n.motionKinematicsId;
+}
+
+void ReplaceKinematics(bool changed)
+{
+    KinematicsItem* entry = KinematicsItem::GetCurrent();
+    if (changed) KinematicsInstanceReplace(entry != nullptr ? entry->Create() : nullptr);
+    if (entry != nullptr) KinematicsInstanceSetParams(entry->GetParamValues());
+}
+
+// The controller may still hold moves sent before; bounded so a silent
+// controller never freezes the window for long.
+void WaitForEmptyBuffer()
+{
+    const ControllerState* state = ControllerStateInstance;
+    if (state == nullptr || !state->IsConnected()) return;
+    for (int waited = 0; waited < 500 && !state->IsBufferEmpty(); ++waited) juce::Thread::sleep(1);
+}
+
+void Warn(const juce::String& title, const juce::String& text)
+{
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr) return;
+    juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, Tr(title.toRawUTF8()), text,
+                                           Tr("OK"));
+}
+}
+
+void Command::ImportSettings()
+{
+    if (IsMachineBusy()) return;
+    const juce::File file = BrowseFile(FileSettings, HostFolder(), false);
+    if (file == juce::File())
+    {
+        RefreshAll();
+        return;
+    }
+    LoadProfileSettings(file, false);
+}
+
+void Command::ExportSettings()
+{
+    if (IsMachineBusy()) return;
+    const juce::File file = BrowseFile(FileSettings, HostFolder(), true);
+    if (file == juce::File()) return;
+    juce::String error;
+    if (!ExportSettingsTo(file, error)) Warn("Export Settings", error);
+}
+
+bool Command::ExportSettingsTo(const juce::File& file, juce::String& error)
+{
+    // The profile's own file is written too unless the settings were opened
+    // from elsewhere; the export itself depends only on the store.
+    SettingsData::Save();
+    if (!SettingsData::SaveToFile(file.getFullPathName().toWideCharPointer()))
+    {
+        error = "The settings could not be written to " + file.getFullPathName() + ".";
+        return false;
+    }
+    return true;
+}
+
+void Command::LoadProfileSettings(const juce::File& file, bool opened)
+{
+    juce::String error;
+    if (!LoadProfileSettings(file, opened, error) && error.isNotEmpty()) Warn("Settings", error);
+}
+
+bool Command::LoadProfileSettings(const juce::File& file, bool opened, juce::String& error)
+{
+    if (IsMachineBusy()) return false;
+    if (!file.existsAsFile())
+    {
+        RefreshAll();
+        return false;
+    }
+    MainWindowControl* window = MainWindowControlInstance;
+    juce::CriticalSection* refreshLock = window != nullptr ? window->GetRefreshLock() : nullptr;
+    std::unique_ptr<juce::ScopedLock> hold;
+    if (refreshLock != nullptr) hold = std::make_unique<juce::ScopedLock>(*refreshLock);
+
+    // The file is read before anything is taken down: a file that is not a
+    // settings file leaves the settings and the program as they were.
+    const auto before = std::make_unique<SettingsData>(SettingsDataInstance);
+    if (!SettingsData::LoadFromFile(file.getFullPathName().toWideCharPointer()))
+    {
+        error = file.getFullPathName() + " is not a readable settings file; the settings in force are kept.";
+        AppServices::LogAdd(error.toStdString(), false);
+        RefreshAll();
+        return false;
+    }
+    if (Interpreter::ProgramStoreInstance != nullptr
+        && (GCode_LoaderInstance == nullptr || GCode_LoaderInstance->Cancel()))
+    {
+        if (GCode_LoaderInstance != nullptr) GCode_LoaderInstance->Clear();
+        Interpreter::ProgramStoreInstance->Clear();
+    }
+    SettingsData::Load();
+    SettingsData::LoadKinematics();
+    SettingsDataInstance.password[0] = 0;
+    SettingsDataInstance.loadedFromOtherFile = opened ? 1 : 0;
+    if (!opened && !SettingsData::Save())
+        AppServices::LogAdd("The imported settings could not be written into the profile.", false);
+
+    const bool rebuildScene = SceneChanged(*before, SettingsDataInstance);
+    if (ControllerStateInstance != nullptr) ControllerStateInstance->OpenSaved();
+    ReplaceKinematics(before->motionKinematicsId != SettingsDataInstance.motionKinematicsId);
+    MachineInterpreter::Prepare(GetProfileFolder());
+    WaitForEmptyBuffer();
+    if (window != nullptr) window->ApplyLoadedSettings(rebuildScene);
+    RefreshAll();
+    return true;
+}
