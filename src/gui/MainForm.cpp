@@ -270,6 +270,10 @@ void MainForm::OnWorkerState(int code, const juce::String& text)
         case 2: RefreshLines(); refresh(); alert("Error in G-code!", text); break;
         case 3: RefreshLines(); refresh(); alert("Abort!", "Operation was aborted."); break;
         case 5:
+            // The importer appends lines without indexing them: until the
+            // index is built the store counts none, and the new program
+            // would never be previewed.
+            if (Interpreter::ProgramStoreInstance != nullptr) Interpreter::ProgramStoreInstance->BuildIndex();
             if (store != nullptr && store->GetLineCount() > 0)
             {
                 AddStoreFileToRecent();

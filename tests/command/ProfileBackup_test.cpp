@@ -45,7 +45,9 @@ TEST_F(ProfileBackupTest, TheZipHoldsTheProfileAndTheProgramText)
     juce::StringArray names;
     for (int i = 0; i < zip.getNumEntries(); ++i) names.add(zip.getEntry(i)->filename);
     names.sort(false);
-    EXPECT_EQ(names.joinIntoString("|"), "Data/gcode.txt|Scripts/UD1.gcode|Vantrello.settings");
+    EXPECT_EQ(names.joinIntoString("|"), "Data/gcode.txt|Data/log_computer.txt|Data/log_device.txt|Data/log_usb.txt|"
+                                         "Data/params.txt|Data/paramsn.txt|Data/trans.txt|Data/warp.txt|"
+                                         "Scripts/UD1.gcode|Vantrello.settings");
     std::unique_ptr<juce::InputStream> ud(zip.createStreamForEntry(*zip.getEntry("Scripts/UD1.gcode")));
     ASSERT_NE(ud, nullptr);
     EXPECT_EQ(ud->readEntireStreamAsString(), "G0 X1");

@@ -1,0 +1,284 @@
+// The "File" menu's operations through the command object on the real
+// engine and interpreter: opening by type, the recent files, exports and
+// settings files.
+#include "ProfileCommandTest.h"
+#include "core/MySettings.h"
+#include "import/CSV2GCodeThread.h"
+#include "interpreter/InterpCls.h"
+#include "interpreter/geometry/ProgramTransform.h"
+#include "interpreter/InterpreterInstances.h"
+#include "preview/GCode_Loader.h"
+#include "preview/PreviewInstances.h"
+
+namespace
+{
+// The window above the command layer, as the application's would act:
+// what it was asked to show and apply.
+struct RecordingWindow final : MainWindowControl
+{
+    std::vector<std::pair<int, juce::String>> importOptions;
+    std::vector<bool> applied;
+    void SetMainWindowVisible(bool) override {}
+    void ExecuteMdi(const juce::String&) override {}
+    bool ShowImportOptions(int type, const juce::String& file) override
+    {
+        importOptions.emplace_back(type, file);
+        return true;
+    }
+    void ApplyLoadedSettings(bool rebuildScene) override { applied.push_back(rebuildScene); }
+};
+
+class FileCommands : public ProfileCommandTest
+{
+protected:
+    std::unique_ptr<GCode_Loader> preview;
+    RecordingWindow window;
+    juce::StringArray savedRecent = RecentFilesList;
+    juce::File profile, files;
+
+    void SetUp() override
+    {
+        ProfileCommandTest::SetUp();
+        preview = std::make_unique<GCode_Loader>();
+        GCode_LoaderInstance = preview.get();
+        MainWindowControlInstance = &window;
+        profile = m.dir.getChildFile("Profile");
+        files = m.dir.getChildFile("files");
+        ASSERT_TRUE(profile.createDirectory());
+        ASSERT_TRUE(files.createDirectory());
+        RecentFilesList.clear();
+    }
+    void TearDown() override
+    {
+        MainWindowControlInstance = nullptr;
+        preview->Cancel();
+        GCode_LoaderInstance = nullptr;
+        preview.reset();
+        RecentFilesList = savedRecent;
+        ProfileCommandTest::TearDown();
+    }
+
+    juce::File Write(const juce::String& name, const juce::String& text)
+    {
+        const juce::File f = files.getChildFile(name);
+        EXPECT_TRUE(f.replaceWithText(text));
+        return f;
+    }
+    juce::String Path(const juce::String& name) const { return files.getChildFile(name).getFullPathName(); }
+    juce::StringArray Paths(std::initializer_list<const char*> names) const
+    {
+        juce::StringArray out;
+        for (const char* n : names) out.add(Path(n));
+        return out;
+    }
+    static juce::String StoreText()
+    {
+        const Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
+        return store->GetText(store->GetBlockCount());
+    }
+};
+}
+
+TEST(FileType, FromTheExtensionWhateverItsCase)
+{
+    const std::pair<const char*, int> cases[] = {
+        { "a.dxf", 2 }, { "a.DXF", 2 }, { "a.Plt", 3 }, { "a.hpgl2", 3 }, { "b.GTL", 4 }, { "b.gm1", 4 },
+        { "c.drl", 5 }, { "c.NCD", 5 }, { "d.csv", 6 }, { "p.settings", 1001 }, { "p.nc", 0 }, { "p.txt", 0 },
+        { "program", 0 }, { "x.unknown", 0 }, { "dir.dxf/prog", 0 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Command::GetFileType(juce::File("/tmp").getChildFile(c.first)), c.second) << c.first;
+}
+
+TEST(FileType, AnExportNameWithoutExtensionGetsTheKindsOne)
+{
+    const juce::File folder("/tmp/out");
+    const std::tuple<const char*, int, const char*> cases[] = {
+        { "part", 1, "part.nc" }, { "part", 2, "part.dxf" }, { "part", 6, "part.csv" }, { "part", 1001, "part.settings" },
+        { "part.tap", 1, "part.tap" }, { "part.txt", 2, "part.txt" },
+    };
+    for (const auto& [name, kind, expected] : cases)
+        EXPECT_EQ(Command::WithDefaultExtension(folder.getChildFile(name), kind).getFileName(), expected) << name;
+}
+
+TEST_F(FileCommands, RecentFilesMoveToTheFrontAndAreTrimmed)
+{
+    SettingsDataInstance.fileRecentSize = 5;
+    for (const char* name : { "a.nc", "b.nc", "c.nc" }) command->AddRecentFile(Path(name));
+    command->AddRecentFile(Path("a.nc"));  // third in the list
+    EXPECT_EQ(RecentFilesList, Paths({ "a.nc", "c.nc", "b.nc" }));
+    EXPECT_EQ(juce::String(SettingsDataInstance.fileLastOpen), Path("a.nc"));
+    for (const char* name : { "d.nc", "e.nc", "f.nc" }) command->AddRecentFile(Path(name));
+    EXPECT_EQ(RecentFilesList,
+              Paths({ "f.nc", "e.nc", "d.nc", "a.nc", "c.nc" }))
+        << "the oldest, b.nc, is dropped";
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(command->GetItem(6 + i)->displayText, RecentFilesList[i]);
+}
+
+TEST_F(FileCommands, AVanishedRecentFileIsDroppedAndAnExistingOneOpens)
+{
+    const juce::File kept = Write("kept.nc", "G0 X1\nG0 X2\n");
+    RecentFilesList = Paths({ "gone1.nc", "kept.nc", "gone2.nc" });
+    command->OpenRecentFile(2);
+    EXPECT_EQ(RecentFilesList, Paths({ "gone1.nc", "kept.nc" }));
+    EXPECT_EQ(command->GetItem(7)->displayText, kept.getFullPathName()) << "the entries that follow are renamed";
+    command->OpenRecentFile(7);  // past the end: nothing
+    EXPECT_EQ(RecentFilesList.size(), 2);
+    command->ExecuteCommand(7);  // entry 1
+    EXPECT_TRUE(StoreText().contains("G0 X2"));
+}
+
+TEST_F(FileCommands, OpenLastFileWithASettingsFileFirstOnlyRefreshes)
+{
+    const juce::File settings = Write("other.settings", "<Settings><description>Other</description></Settings>");
+    Write("prog.nc", "G0 X5\n");
+    RecentFilesList = Paths({ "other.settings", "prog.nc" });
+    m.Load("G0 X9");
+    const juce::String description(SettingsDataInstance.description);
+    command->ExecuteCommand(4);
+    EXPECT_TRUE(StoreText().contains("G0 X9")) << "the program stays";
+    EXPECT_EQ(juce::String(SettingsDataInstance.description), description);
+    EXPECT_TRUE(window.applied.empty());
+
+    RecentFilesList = Paths({ "prog.nc" });
+    command->ExecuteCommand(4);
+    EXPECT_TRUE(StoreText().contains("G0 X5"));
+}
+
+TEST_F(FileCommands, EachTypeOpensItsOwnWay)
+{
+    command->OpenFile(Write("DRAWING.DXF", "0\nEOF\n"));
+    command->OpenFile(Write("board.GBR", "M02*\n"));
+    command->OpenFile(Write("holes.drl", "M30\n"));
+    command->OpenFile(Write("plot.hpgl", "IN;\n"));
+    ASSERT_EQ(window.importOptions.size(), 4u);
+    EXPECT_EQ(window.importOptions[0], std::make_pair(2, Path("DRAWING.DXF")));
+    EXPECT_EQ(window.importOptions[1].first, 4);
+    EXPECT_EQ(window.importOptions[2].first, 5);
+    EXPECT_EQ(window.importOptions[3].first, 3);
+
+    command->OpenFile(Write("part", "G1 X3 F100\n"));
+    EXPECT_TRUE(StoreText().contains("G1 X3 F100")) << "a name without extension is G-code";
+    const juce::File csv = Write("points.csv", "1;2;3\n4;5;6\n");
+    EXPECT_TRUE(command->ImportFile(Command::FileCSV, csv));
+    EXPECT_TRUE(EngineTestMachine::WaitFor([] { return !CSV2GCodeThread::Instance().isThreadRunning(); }));
+    Interpreter::ProgramStoreInstance->BuildIndex();  // as the main form does when the import ends
+    EXPECT_TRUE(StoreText().contains("G01 X4.0 Y5.0 Z6.0")) << StoreText();
+    EXPECT_EQ(window.importOptions.size(), 4u);
+}
+
+TEST_F(FileCommands, AGCodeExportIsWrittenOrReportedAndNeverLosesTheOldFile)
+{
+    m.Load("G0 X1\nG1 Y2 F300");
+    juce::String error;
+    ASSERT_TRUE(command->ExportTo(1, files.getChildFile("out"), error)) << error;
+    EXPECT_TRUE(files.getChildFile("out.nc").loadFileAsString().contains("G1 Y2 F300"));
+
+    const juce::File old = Write("old.nc", "the old program");
+    // A folder where the temporary file should go: the write cannot succeed.
+    const juce::File blocked = files.getChildFile("missing/old.nc");
+    EXPECT_FALSE(command->ExportTo(1, blocked, error));
+    EXPECT_TRUE(error.contains("missing/old.nc")) << error;
+    EXPECT_EQ(old.loadFileAsString(), "the old program");
+    EXPECT_EQ(files.getNumberOfChildFiles(juce::File::findFiles), 2) << "no temporary file is left";
+}
+
+TEST_F(FileCommands, ExportedSettingsLoadBackAsOpenedWithTheirEnvironment)
+{
+    MySettings store(juce::File(), "Settings");
+    store.saveDelay = -1;
+    MySettingsInstance = &store;
+    ASSERT_TRUE(profile.getChildFile("Parameters.txt").replaceWithText("_home1_x 7.5\n"));
+
+    const SettingsData before = SettingsDataInstance;
+    SettingsDataInstance.displayRefresh = 333;
+    SettingsDataInstance.color3DBack = before.color3DBack ^ 0x00ffffffu;
+    std::wcsncpy(SettingsDataInstance.description, L"Lathe", 260);
+    juce::String error;
+    const juce::File exported = files.getChildFile("lathe.settings");
+    ASSERT_TRUE(command->ExportSettingsTo(exported, error)) << error;
+    SettingsDataInstance = before;
+    SettingsData::Save();
+
+    m.Load("G0 X1");
+    std::wcsncpy(SettingsDataInstance.password, L"secret", 32);
+    ASSERT_TRUE(command->LoadProfileSettings(exported, true, error)) << error;
+    EXPECT_EQ(SettingsDataInstance.displayRefresh, 333);
+    EXPECT_EQ(juce::String(SettingsDataInstance.description), "Lathe");
+    EXPECT_EQ(SettingsDataInstance.loadedFromOtherFile, 1);
+    EXPECT_EQ(SettingsDataInstance.password[0], 0);
+    EXPECT_EQ(Interpreter::ProgramStoreInstance->GetLineCount(), 0) << "the program is cleared";
+    EXPECT_EQ(juce::String(Interpreter::InterpreterInstance->GetParameterFile()),
+              profile.getChildFile("Parameters.txt").getFullPathName());
+    EXPECT_DOUBLE_EQ(Interpreter::InterpreterInstance->GetState().globals.GetValue("_home1_x"), 7.5)
+        << "the interpreter environment is reloaded from the profile";
+    EXPECT_EQ(window.applied, std::vector<bool>({ true })) << "a new background colour rebuilds the scene";
+
+    // Not a settings file: everything stays as it was, and it says why.
+    m.Load("G0 X2");
+    const juce::File broken = Write("broken.settings", "this is not a settings file");
+    error.clear();
+    EXPECT_FALSE(command->LoadProfileSettings(broken, false, error));
+    EXPECT_TRUE(error.contains("broken.settings")) << error;
+    EXPECT_EQ(SettingsDataInstance.displayRefresh, 333);
+    EXPECT_EQ(SettingsDataInstance.loadedFromOtherFile, 1);
+    EXPECT_TRUE(StoreText().contains("G0 X2")) << "the program stays";
+    EXPECT_EQ(window.applied.size(), 1u);
+    MySettingsInstance = nullptr;
+}
+
+namespace
+{
+struct FixedReports final : SystemReportSource
+{
+    juce::String ComputerReport() override { return "computer report"; }
+    juce::String DeviceReport() override { return "Device not connected!"; }
+    juce::String USBReport() override { return "usb report"; }
+};
+
+juce::String Entry(juce::ZipFile& zip, const char* name)
+{
+    const juce::ZipFile::ZipEntry* entry = zip.getEntry(name);
+    if (entry == nullptr) return "<missing " + juce::String(name) + ">";
+    std::unique_ptr<juce::InputStream> in(zip.createStreamForEntry(*entry));
+    return in != nullptr ? in->readEntireStreamAsString() : juce::String("<unreadable>");
+}
+}
+
+TEST_F(FileCommands, ABackupWithoutAProgramHoldsTheDataEntriesInTheirFormats)
+{
+    FixedReports reports;
+    SystemReportSourceInstance = &reports;
+    Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
+    store->Clear();
+    InterpState& state = Interpreter::InterpreterInstance->GetState();
+    std::fill(std::begin(state.params), std::end(state.params), 0.0);
+    state.params[5] = 1.5;
+    state.params[5000] = -2.0;
+    state.globals.Clear();
+    state.globals.Set("_backup_probe", 0, 0, 2.25);
+    ProgramTransform& transform = *ProgramTransformInstance;
+    transform.Reset();
+    transform.BeginWarp();
+    AxisVec point;
+    for (int a = 0; a < 9; ++a) point.axis[a] = a + 0.5;
+    transform.AddWarpPoint(point);
+
+    juce::String error;
+    const bool written = command->BackupProfileTo(files.getChildFile("b.zip"), error);
+    SystemReportSourceInstance = nullptr;
+    ASSERT_TRUE(written) << error;
+    juce::ZipFile zip(files.getChildFile("b.zip"));
+    EXPECT_EQ(Entry(zip, "Data/gcode.txt"), "");
+    EXPECT_EQ(Entry(zip, "Data/paramsn.txt"), "5\t1.50000000\n5000\t-2.00000000\n") << "zeros are not listed";
+    EXPECT_EQ(Entry(zip, "Data/params.txt"), "_backup_probe\t2.25000000\n");
+    juce::String identity;
+    for (int i = 0; i < 16; ++i) identity << (i % 5 == 0 ? "1.00000000\n" : "0.00000000\n");
+    EXPECT_EQ(Entry(zip, "Data/trans.txt"), ";MatrixXYZFor\n" + identity + ";MatrixXYZInv\n" + identity);
+    EXPECT_EQ(Entry(zip, "Data/warp.txt"), ";Warp\nX0.50000000 Y1.50000000 Z2.50000000 A3.50000000 B4.50000000 "
+                                           "C5.50000000 U6.50000000 V7.50000000 W8.50000000\n");
+    EXPECT_EQ(Entry(zip, "Data/log_computer.txt"), "computer report");
+    EXPECT_EQ(Entry(zip, "Data/log_device.txt"), "Device not connected!");
+    EXPECT_EQ(Entry(zip, "Data/log_usb.txt"), "usb report");
+    transform.Reset();
+}
