@@ -93,7 +93,8 @@ void Form_DlgCAD::BuildColumn1()
     extents.Show(o.Extents);
     for (int k = 0; k < 5; ++k) extents.GetBox(k).SetListener(this);
     addAndMakeVisible(extents);
-    PlaceIn(0, extents, 100, 60, extents.preferredHeight);
+    // The lower boxes reach 22 pixels below y 32: the row is that tall.
+    PlaceIn(0, extents, 100, 60, 32 + 22);
     MySlider& loops = AddSlider(0, 100, sliderWidth, "Loops:", 1, 1000, 1, 1, 100, 1);
     loops.SetValue(o.Loops);
     intSliders.push_back({ &loops, &o.Loops });

@@ -53,6 +53,7 @@ public:
     /// The slider that edits the record's number at `field`, or null.
     MySlider* GetSlider(const double* field) const;
     MySlider* GetSlider(const int* field) const;
+    ImportCADOptions& GetRecord() { return *record; }
     MyRadioButton& GetMetric() { return metric; }
     MyRadioButton& GetImperial() { return imperial; }
     MyExtentsComponent& GetExtents() { return extents; }

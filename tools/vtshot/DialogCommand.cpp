@@ -7,6 +7,9 @@
 // (the caller owns the content).
 #include "VtShot.h"
 #include "dialogs/Form_ControllerParams.h"
+#include "core/CoreInstances.h"
+#include "core/SettingsData.h"
+#include "dialogs/Form_DlgCAD.h"
 #include "dialogs/Form_DlgGerber.h"
 #include "dialogs/Form_DlgMirror.h"
 #include "dialogs/Form_Editor.h"
@@ -74,6 +77,15 @@ ImportGerberOptions& GerberRecord()
     return record;
 }
 
+ImportCADOptions& CadRecord(const char* kind)
+{
+    static ImportCADOptions dxf, hpgl;
+    ImportCADOptions& record = juce::String(kind) == "DXF" ? dxf : hpgl;
+    record = ImportCADOptions::FromSettings(SettingsDataInstance);
+    record.FileType = kind;
+    return record;
+}
+
 const std::vector<DialogShot>& Dialogs()
 {
     static const std::vector<DialogShot> table = {
@@ -89,6 +101,8 @@ const std::vector<DialogShot>& Dialogs()
         {"coord", "Vantrello Move To", 0, 0, [] { return new Form_DlgCoord("Machine/Move/To ..."); }},
         {"tool-table", "Vantrello ToolTable", 0, 0, [] { return new Form_ToolTable(); }},
         {"gerber", "Vantrello Import", 0, 0, [] { return new Form_DlgGerber(&GerberRecord()); }},
+        {"cad-dxf", "Vantrello Import", 0, 0, [] { return new Form_DlgCAD(&CadRecord("DXF")); }},
+        {"cad-hpgl", "Vantrello Import", 0, 0, [] { return new Form_DlgCAD(&CadRecord("HPGL/PLT")); }},
         {"ncdrill", "Vantrello Import", 0, 0, [] { return new Form_DlgNCDrill(&NCDrillRecord()); }},
         {"editor", "Vantrello G-Code Editor", 700, 420, [] {
              auto* editor = new Form_Editor();
