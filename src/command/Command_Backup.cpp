@@ -49,8 +49,11 @@ bool Command::BackupProfileTo(const juce::File& chosen, juce::String& error)
     contents.profileFolder = GetProfileFolder();
     if (GCode_LoaderInstance != nullptr)
     {
-        const juce::String last(SettingsDataInstance.fileLastOpen);
-        if (juce::File::isAbsolutePath(last)) contents.programFile = juce::File(last);
+        // The loaded program's own file; the last opened one may be another
+        // (a settings file) or an older program, and pasted text has none.
+        const Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
+        const wchar_t* name = store != nullptr ? store->GetFileName() : nullptr;
+        if (name != nullptr && juce::File::isAbsolutePath(juce::String(name))) contents.programFile = juce::File(juce::String(name));
     }
     if (const Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance)
         contents.programText = store->GetText(store->GetBlockCount());

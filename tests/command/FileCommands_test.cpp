@@ -282,3 +282,18 @@ TEST_F(FileCommands, ABackupWithoutAProgramHoldsTheDataEntriesInTheirFormats)
     EXPECT_EQ(Entry(zip, "Data/log_usb.txt"), "usb report");
     transform.Reset();
 }
+
+TEST_F(FileCommands, ABackupHoldsTheLoadedProgramsOwnFile)
+{
+    const juce::File program = Write("part.nc", "G0 X7\n");
+    ASSERT_TRUE(command->LoadProgramFile(program));
+    // The last opened file is another one: the backup must not take it.
+    command->AddRecentFile(Write("other.nc", "G0 X8\n").getFullPathName());
+    juce::String error;
+    ASSERT_TRUE(command->BackupProfileTo(files.getChildFile("b.zip"), error)) << error;
+    juce::ZipFile zip(files.getChildFile("b.zip"));
+    EXPECT_EQ(Entry(zip, "Data/Src/part.nc"), program.loadFileAsString());
+    EXPECT_EQ(zip.getEntry("Data/Src/other.nc"), nullptr);
+    EXPECT_TRUE(Entry(zip, "Data/gcode.txt").contains("G0 X7"));
+    EXPECT_EQ(Entry(zip, "Data/log_device.txt"), "No report: the program runs without its log window.\n");
+}
