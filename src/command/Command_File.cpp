@@ -95,9 +95,7 @@ void Command::FileExit()
 void Command::OpenFileDialog()
 {
     if (IsMachineBusy()) return;
-    juce::File start(juce::String(SettingsDataInstance.fileLastOpen));
-    if (!start.getParentDirectory().isDirectory()) start = juce::File::getCurrentWorkingDirectory();
-    juce::FileChooser chooser("Open", start, "*", SettingsDataInstance.displayDialogNative != 0);
-    if (chooser.browseForFileToOpen() && chooser.getResult().existsAsFile()) OpenFile(chooser.getResult());
+    const juce::File file = BrowseFile(0, juce::File(), false);
+    if (file.existsAsFile()) OpenFile(file);
     else RefreshAll();
 }

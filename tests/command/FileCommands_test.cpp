@@ -3,6 +3,7 @@
 // settings files.
 #include "ProfileCommandTest.h"
 #include "core/MySettings.h"
+#include "core/TranslationTable.h"
 #include "import/CSV2GCodeThread.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/geometry/ProgramTransform.h"
@@ -296,4 +297,26 @@ TEST_F(FileCommands, ABackupHoldsTheLoadedProgramsOwnFile)
     EXPECT_EQ(zip.getEntry("Data/Src/other.nc"), nullptr);
     EXPECT_TRUE(Entry(zip, "Data/gcode.txt").contains("G0 X7"));
     EXPECT_EQ(Entry(zip, "Data/log_device.txt"), "No report: the program runs without its log window.\n");
+}
+
+TEST_F(FileCommands, ALanguageIsChosenByItsIndexAndRenamesTheCommands)
+{
+    const juce::File lang = m.dir.getChildFile("Lang");
+    ASSERT_TRUE(lang.createDirectory());
+    ASSERT_TRUE(lang.getChildFile("de.txt").replaceWithText("(name,Deutsch)\nFile/Close=Schliessen\n"));
+    TranslationTable* saved = TranslationTableInstance;
+    TranslationTable table(lang);
+    table.ScanLanguages();
+    TranslationTableInstance = &table;
+    const juce::String english = command->GetItem(2)->displayText;
+
+    command->ExecuteCommand(120 + 5);  // no such language
+    EXPECT_EQ(command->GetItem(2)->displayText, english);
+    command->ExecuteCommand(121);
+    EXPECT_EQ(command->GetItem(2)->displayText, "Schliessen");
+    EXPECT_EQ(juce::String(SettingsDataInstance.lang), "Deutsch");
+    command->ExecuteCommand(120);
+    EXPECT_EQ(command->GetItem(2)->displayText, english);
+    EXPECT_EQ(juce::String(SettingsDataInstance.lang), "English");
+    TranslationTableInstance = saved;
 }
