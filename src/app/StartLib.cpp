@@ -50,12 +50,14 @@ VT_EXPORT int StartLib(int argc, const char* const* argv)
         // The framework handed nothing over: this start gives its command
         // line to the running instance itself, and says when it could not.
         juce::String why;
+        bool sent = false;
         const bool handedOver =
-            CommandLineForwarder::Forward(juce::JUCEApplicationBase::getCommandLineParameters(), why);
-        const std::string msg = handedOver
-            ? std::string("Vantrello is already running; the command line was handed to it.\n")
-            : "Vantrello is already running, but the command line could not be handed to it (" + why.toStdString()
-                  + "); this start ends without opening anything.\n";
+            CommandLineForwarder::Forward(juce::JUCEApplicationBase::getCommandLineParameters(), sent, why);
+        const std::string msg = !handedOver
+            ? "Vantrello is already running, but the command line could not be handed to it (" + why.toStdString()
+                  + "); this start ends without opening anything.\n"
+            : sent ? std::string("Vantrello is already running; the command line was handed to it.\n")
+                   : std::string("Vantrello is already running.\n");
         WriteAll(msg.data(), msg.size());
         result = handedOver ? 0 : 1;
     }

@@ -130,10 +130,12 @@ bool CommandLineForwarder::Send(const juce::File& folder, const juce::String& na
     return false;
 }
 
-bool CommandLineForwarder::Forward(const juce::String& commandLine, juce::String& why)
+bool CommandLineForwarder::Forward(const juce::String& commandLine, bool& sent, juce::String& why)
 {
+    sent = false;
     juce::String line;
     if (!PipeLineFor(commandLine, juce::File::getCurrentWorkingDirectory(), line, why)) return false;
     if (line.isEmpty()) return true;
-    return Send(CommandPipe::DefaultFolder(), "Vantrello", line, forwardTimeoutMs, why);
+    sent = Send(CommandPipe::DefaultFolder(), "Vantrello", line, forwardTimeoutMs, why);
+    return sent;
 }

@@ -36,8 +36,9 @@ public:
 
     /// The second start's whole hand-over: PipeLineFor with the current
     /// folder, then Send to the application's pipe "Vantrello" in
-    /// CommandPipe::DefaultFolder(). True when there was nothing to send.
-    static bool Forward(const juce::String& commandLine, juce::String& why);
+    /// CommandPipe::DefaultFolder(). True also when there was nothing to
+    /// send; `sent` tells whether a line went.
+    static bool Forward(const juce::String& commandLine, bool& sent, juce::String& why);
 
     /// The longest line handed over: one write of a FIFO up to this size is
     /// never mixed with another client's.
