@@ -1,4 +1,5 @@
 #include "app/AppStartup.h"
+#include "app/CommandPrompts.h"
 #include "app/startup/MachineStartup.h"
 #include "app/SettingsBridge.h"
 #include "dialogs/Form_Log.h"
@@ -142,6 +143,13 @@ struct WindowControl final : MainWindowControl
         // exist (each button: Command::GetItemFullText(id, "/")).
         if (MainFormInstance != nullptr) MainFormInstance->ApplySettings();
     }
+    // The coordinate value dialogs of the "To ..." commands and the pass
+    // count prompt of "Start Loop ...".
+    bool ShowCoordDialog(const juce::String& title, const AxisVec& shown, int kind) override
+    {
+        return CommandPrompts::ShowCoordDialog(title, shown, kind);
+    }
+    bool AskLoopCount() override { return CommandPrompts::AskLoopCount(); }
 };
 WindowControl windowControl;
 

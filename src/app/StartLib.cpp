@@ -1,10 +1,12 @@
 // The library's exported entry and query functions, and the crash handler.
 #include "app/VantrelloApplication.h"
+#include "command/CommandLineForwarder.h"
 #include "core/SettingsData.h"
 #include "gui/MainForm.h"
 #include "gui/MainWindow.h"
 #include <atomic>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 #define VT_EXPORT extern "C" __attribute__((visibility("default")))
@@ -45,9 +47,19 @@ VT_EXPORT int StartLib(int argc, const char* const* argv)
     int result = juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
     if (VantrelloApplication::WasSecondInstance())
     {
-        static const char msg[] = "Vantrello is already running; this start ends without opening anything.\n";
-        WriteAll(msg, sizeof(msg) - 1);
-        result = 1;
+        // The framework handed nothing over: this start gives its command
+        // line to the running instance itself, and says when it could not.
+        juce::String why;
+        bool sent = false;
+        const bool handedOver =
+            CommandLineForwarder::Forward(juce::JUCEApplicationBase::getCommandLineParameters(), sent, why);
+        const std::string msg = !handedOver
+            ? "Vantrello is already running, but the command line could not be handed to it (" + why.toStdString()
+                  + "); this start ends without opening anything.\n"
+            : sent ? std::string("Vantrello is already running; the command line was handed to it.\n")
+                   : std::string("Vantrello is already running.\n");
+        WriteAll(msg.data(), msg.size());
+        result = handedOver ? 0 : 1;
     }
     IsRunningFlag = 0;
     return result;

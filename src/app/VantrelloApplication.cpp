@@ -66,8 +66,9 @@ void VantrelloApplication::shutdown()
 {
     if (! initialised)
     {
-        // The framework ends a second start without initialising it; the
-        // running instance never hears of its command line on this platform.
+        // The framework ends a second start without initialising it and,
+        // on this platform, without handing its command line over: StartLib
+        // does that through the running instance's pipe.
         secondInstance = true;
         return;
     }

@@ -460,6 +460,30 @@ public:
     /// "Machine/Tools/Edit Tool Table": opens the main form's tool table dialog.
     void EditToolTable();
 
+    // ---- the "To ..." coordinate dialogs and "Start Loop ..."
+    //      (Command_CoordDialog.cpp). Message thread.
+
+    /// The dialog kinds 1..6 and the command each one belongs to (881, 904,
+    /// 925, 945, 961, 990); 0 for any other kind.
+    static int CoordDialogCommand(int kind);
+    /// The kind whose dialog command is `id`; 0 for any other id.
+    static int CoordDialogKind(int id);
+    /// The nine values the dialog of `kind` offers, in display units (inch
+    /// mode: linear axes / 25.4). Unknown axes are NaN.
+    static AxisVec CoordDialogValues(int kind);
+    /// Opens the dialog of `kind` behind the busy overlay, unless its command
+    /// is missing or disabled, or Ctrl+Alt opened its script file instead.
+    void ShowCoordDialog(int kind);
+    /// The dialog's closing: removes the overlay; OK (result 2) runs the
+    /// kind's script, which tests again whether it may run.
+    void OnCoordDialogClosed(int result, int kind);
+    /// "Machine/Advanced/Start Loop ...": asks for a pass count when the
+    /// controller is ready, the machine at rest and a program loaded.
+    void StartLoop();
+    /// The pass count prompt's answer (0: cancelled): runs the loaded program
+    /// that many times, when it still may start.
+    void OnLoopCountChosen(int passes);
+
 private:
     void AnswerText(const std::string& text, bool replyThroughPipe);
     /// Refreshes and tests the command the keyword needs. Message thread.

@@ -4,6 +4,7 @@
 // cleared only by the application's start-up and shut-down sequence (src/app).
 //
 // Threads: set and cleared on the message thread.
+#include "core/AxisVec.h"
 #include <juce_core/juce_core.h>
 
 class Command;
@@ -55,6 +56,21 @@ public:
     virtual void ApplyLanguage() {}
     /// "File/Settings ...": the settings dialog.
     virtual void ShowSettings() {}
+    // ---- The coordinate value dialogs and the "Start Loop ..." prompt.
+    //      Message thread. The window answers through the command object:
+    //      Command::OnCoordDialogClosed and Command::OnLoopCountChosen.
+    /// Opens the coordinate dialog titled `title` with the nine axis values
+    /// `shown` (display units), in a modal window of its own; its closing
+    /// calls Command::OnCoordDialogClosed with the modal result and `kind`.
+    /// False when no dialog could be opened (then nothing will call back).
+    virtual bool ShowCoordDialog(const juce::String& /*title*/, const AxisVec& /*shown*/, int /*kind*/)
+    {
+        return false;
+    }
+    /// Asks for a number of passes (1..100000, 1 offered) in a modal prompt;
+    /// the answer reaches Command::OnLoopCountChosen (0 for Cancel). False
+    /// when no prompt could be shown.
+    virtual bool AskLoopCount() { return false; }
 };
 
 /// The main window's controls; null while there is no main window, and the

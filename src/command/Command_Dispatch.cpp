@@ -48,6 +48,10 @@ int Command::ExecuteCommand(int id, const void* value, int state)
         case 260: case 261: ToggleCoolant(id); break;
         case 262: ToggleSpindle(); break;
         case 263: case 264: ReverseSpindle(); break;
+        // The "To ..." entries ask for their axis values first; the dialog's
+        // OK runs the script.
+        case 881: case 904: case 925: case 945: case 961: case 990: ShowCoordDialog(CoordDialogKind(id)); break;
+        case 254: StartLoop(); break;
         case 1013: CameraMark(); break;
         case 1014: CameraRead(1); break;
         case 1015: CameraRead(2); break;

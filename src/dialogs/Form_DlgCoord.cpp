@@ -5,6 +5,7 @@
 #include "settings/widgets/MyComboBox.h"
 #include "settings/widgets/MyRadioButton.h"
 #include "settings/widgets/MySlider.h"
+#include <cmath>
 
 namespace
 {
@@ -98,6 +99,12 @@ juce::String Form_DlgCoord::Accept()
 {
     auto* interp = Interpreter::InterpreterInstance;
     if (interp == nullptr) return Tr("No interpreter is running");
+    // An axis whose position is unknown shows no number; moving or setting
+    // it to that would send the machine somewhere undefined. Refused before
+    // anything is written, so the script never sees half of an answer.
+    for (int i = 0; i < 9; ++i)
+        if (boxes[i]->GetButtonState(0) && !std::isfinite(sliders[i]->GetValue()))
+            return juce::String::charToString(axisLetters[i]) + ": " + Tr("The value is not a number");
     NamedParamTable& globals = interp->state.globals;
     for (int i = 0; i < 9; ++i)
     {

@@ -263,21 +263,59 @@ TEST_F(Install, FatalSignalPrintsCrashReportThroughPipe)
     EXPECT_NE(out.find("\r\n"), std::string::npos) << "no backtrace lines:\n" << out;
 }
 
-TEST_F(Install, SecondStartSaysSoAndLeavesTheFirstAlone)
+// What the running instance answers on its pipe in `pipeFolder`; empty when
+// nothing came within three seconds.
+std::string AskPipe(const fs::path& pipeFolder, const std::string& query)
+{
+    const int out = ::open((pipeFolder / "Vantrello_out").c_str(), O_RDONLY | O_NONBLOCK);
+    const int in = ::open((pipeFolder / "Vantrello_in").c_str(), O_WRONLY | O_NONBLOCK);
+    std::string text;
+    if (out >= 0 && in >= 0 && ::write(in, (query + "\n").data(), query.size() + 1) == (ssize_t) query.size() + 1)
+    {
+        const auto end = std::chrono::steady_clock::now() + 3s;
+        while (text.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end)
+        {
+            char buffer[256];
+            const ssize_t n = ::read(out, buffer, sizeof buffer);
+            if (n > 0) text.append(buffer, (size_t) n);
+            else std::this_thread::sleep_for(5ms);
+        }
+    }
+    if (in >= 0) ::close(in);
+    if (out >= 0) ::close(out);
+    return text;
+}
+
+TEST_F(Install, ASecondStartHandsItsCommandLineToTheFirstOrSaysItCouldNot)
 {
     auto settings = dir / "Profiles" / "Default" / "Settings.settings";
+    const fs::path pipes = dir / "pipes", nowhere = dir / "nowhere";
+    fs::create_directories(pipes);
+    fs::create_directories(nowhere);
+    ::setenv("VANTRELLO_PIPE_FOLDER", pipes.c_str(), 1);
     auto first = Start({});
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(settings); }));
-    std::this_thread::sleep_for(1000ms);
-    auto before = ReadFile(settings);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(settings) && AskPipe(pipes, "linecount") == "0\n"; }));
+    const auto before = ReadFile(settings);
 
+    // A first instance it cannot reach: the start says so and fails.
+    ::setenv("VANTRELLO_PIPE_FOLDER", nowhere.c_str(), 1);
     std::string out2;
-    auto second = Start({ "Samples/Square.nc" });
-    int status2 = Finish(second, out2);
+    auto unreachable = Start({ "Samples/Square.nc" });
+    int status2 = Finish(unreachable, out2);
     ASSERT_TRUE(WIFEXITED(status2));
-    EXPECT_EQ(WEXITSTATUS(status2), 1);
-    EXPECT_NE(out2.find("already running"), std::string::npos) << out2;
-    EXPECT_EQ(ReadFile(settings), before);
+    EXPECT_EQ(WEXITSTATUS(status2), 1) << out2;
+    EXPECT_NE(out2.find("could not be handed to it"), std::string::npos) << out2;
+    EXPECT_EQ(AskPipe(pipes, "linecount"), "0\n");
+
+    ::setenv("VANTRELLO_PIPE_FOLDER", pipes.c_str(), 1);
+    std::string out3;
+    auto second = Start({ "Samples/Square.nc" });
+    int status3 = Finish(second, out3);
+    ASSERT_TRUE(WIFEXITED(status3));
+    EXPECT_EQ(WEXITSTATUS(status3), 0) << out3;
+    EXPECT_NE(out3.find("handed to it"), std::string::npos) << out3;
+    EXPECT_TRUE(WaitFor([&] { return AskPipe(pipes, "linecount") == "17\n"; }, 10s)) << AskPipe(pipes, "linecount");
+    EXPECT_EQ(ReadFile(settings), before) << "the second start wrote the first one's settings";
 
     ::kill(first.pid, SIGINT);
     std::string out1;

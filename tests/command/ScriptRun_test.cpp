@@ -60,7 +60,7 @@ TEST_F(ScriptRun, TheProfilesScriptRunsInsteadOfTheDefault)
         EXPECT_EQ(MotionEngineInstance->GetState(), 0) << outside;
     }
     EXPECT_EQ(command->ExecuteCommand(883, nullptr, 0), 1) << "handled, with nothing to run";
-    EXPECT_EQ(command->ExecuteCommand(881, nullptr, 0), 0) << "the To ... entry belongs to its dialog";
+    EXPECT_EQ(command->ExecuteCommand(881, nullptr, 0), 1) << "the To ... entry opens its dialog";
     EXPECT_EQ(MotionEngineInstance->GetState(), 0);
 }
 

@@ -60,3 +60,24 @@ TEST_F(CoordDialog, ZeroClearsValuesKeepsBoxesAndUnknownSourcesAreAbsentOrIdle)
     EXPECT_FALSE(d.CopyFrom(2));
     EXPECT_EQ(d.GetAxisSlider(0)->GetValue(), 2.0);
 }
+
+TEST_F(CoordDialog, AnEnabledAxisWithoutANumberIsRefusedAndNothingIsWritten)
+{
+    Form_DlgCoord d("Move To");
+    UserSets(*d.GetAxisSlider(0), 5);
+    d.GetEnableBox(0).GetButton(0)->setToggleState(true, juce::sendNotificationSync);
+    // An axis whose position is unknown is shown without a number.
+    d.GetAxisSlider(4)->SetValue(std::nan(""));
+    d.GetEnableBox(4).GetButton(0)->setToggleState(true, juce::sendNotificationSync);
+    d.buttonClicked(&d.GetAcceptButton());
+    EXPECT_EQ(d.GetCloseResult(), 0) << "the dialog stays open";
+    EXPECT_TRUE(d.GetLastMessage().startsWith("B: ")) << d.GetLastMessage();
+    EXPECT_EQ(interp->state.globals.Find("_coord_x_dlg"), nullptr) << "nothing of the answer was written";
+
+    // Left off, the unknown axis does not stand in the way.
+    d.GetEnableBox(4).GetButton(0)->setToggleState(false, juce::sendNotificationSync);
+    d.buttonClicked(&d.GetAcceptButton());
+    EXPECT_EQ(d.GetCloseResult(), DialogFrame::resultAccepted);
+    EXPECT_EQ(Param("_coord_x_dlg"), 5.0);
+    EXPECT_EQ(Param("_coord_b_en_dlg"), 0.0);
+}

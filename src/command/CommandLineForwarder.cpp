@@ -1,0 +1,141 @@
+#include "command/CommandLineForwarder.h"
+#include "command/CommandPipe.h"
+#include "core/CodePage.h"
+#include "core/CommandLine.h"
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <csignal>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+int64_t Now()
+{
+    return (int64_t) juce::Time::getMillisecondCounterHiRes();
+}
+
+// Opens the FIFO for writing once it exists and is read; -1 with `why`
+// when it is not there, not this user's FIFO, or the time ran out.
+int OpenFifo(const juce::File& fifo, int64_t deadline, juce::String& why)
+{
+    for (;;)
+    {
+        const int fd = ::open(fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0)
+        {
+            struct stat st {};
+            if (::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode) && st.st_uid == ::geteuid()) return fd;
+            ::close(fd);
+            why = "its command pipe " + fifo.getFullPathName() + " is not this user's FIFO";
+            return -1;
+        }
+        // Missing (not made yet) or unread (the instance is not reading yet):
+        // both may pass while the running instance finishes its start.
+        const int error = errno;
+        if ((error != ENOENT && error != ENXIO) || Now() >= deadline)
+        {
+            why = error == ENOENT ? "its command pipe " + fifo.getFullPathName() + " does not exist"
+                : error == ENXIO  ? "nobody reads its command pipe " + fifo.getFullPathName()
+                                  : "its command pipe cannot be opened: " + juce::String(std::strerror(error));
+            return -1;
+        }
+        juce::Thread::sleep(20);
+    }
+}
+}
+
+bool CommandLineForwarder::PipeLineFor(const juce::String& commandLine, const juce::File& workingFolder,
+                                       juce::String& line, juce::String& why)
+{
+    line.clear();
+    const int end = CommandLine::FindSettingsReference(commandLine);
+    if (end >= 0) line = commandLine.substring(end + 1);
+    else
+    {
+        const juce::String path = commandLine.unquoted();
+        const juce::File file = juce::File::isAbsolutePath(path) ? juce::File(path) : workingFolder.getChildFile(path);
+        // The running instance has another current folder: the file goes by
+        // its absolute path.
+        line = path.isNotEmpty() && file.existsAsFile() ? "open \"" + file.getFullPathName() + "\"" : commandLine;
+    }
+    if (line.containsAnyOf("\r\n"))
+    {
+        why = "the command line holds a line break";
+        return false;
+    }
+    std::vector<char> bytes((size_t) maxLineBytes + 2);
+    const int length = CodePage::StringToBytesCurrent(line, bytes.data(), (int) bytes.size());
+    if (length > maxLineBytes)
+    {
+        why = "the command line is longer than " + juce::String(maxLineBytes) + " bytes";
+        return false;
+    }
+    // The running instance reads the pipe in its code page: a character that
+    // does not survive would name another file or another command.
+    if (CodePage::BytesToStringCurrent(bytes.data(), length) != line)
+    {
+        why = "the command line holds characters the command pipe cannot carry";
+        return false;
+    }
+    return true;
+}
+
+bool CommandLineForwarder::Send(const juce::File& folder, const juce::String& name, const juce::String& line,
+                                int timeoutMs, juce::String& why)
+{
+    const int64_t deadline = Now() + timeoutMs;
+    std::vector<char> bytes((size_t) maxLineBytes + 2);
+    const int length = CodePage::StringToBytesCurrent(line, bytes.data(), (int) bytes.size() - 1);
+    if (length > maxLineBytes)
+    {
+        why = "the line is too long for the command pipe";
+        return false;
+    }
+    bytes[(size_t) length] = '\n';
+    const int size = length + 1;
+
+    const int fd = OpenFifo(folder.getChildFile(name + "_in"), deadline, why);
+    if (fd < 0) return false;
+    // An instance that ends between the open and the write must cost the
+    // hand-over, not this process: SIGPIPE is held back and dropped.
+    sigset_t pipeSignal, previous;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+    // One write of at most a FIFO's atomic size goes whole or not at all;
+    // a full FIFO is waited for, within the time-out.
+    ssize_t written = -1;
+    for (;;)
+    {
+        written = ::write(fd, bytes.data(), (size_t) size);
+        if (written >= 0 || (errno != EAGAIN && errno != EINTR)) break;
+        const int64_t left = deadline - Now();
+        if (left <= 0) break;
+        pollfd p { fd, POLLOUT, 0 };
+        ::poll(&p, 1, (int) left);
+    }
+    const int error = errno;
+    ::close(fd);
+    const timespec none {};
+    while (sigtimedwait(&pipeSignal, nullptr, &none) == SIGPIPE) {}
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (written == size) return true;
+    why = written < 0 ? "the command pipe did not take the line: " + juce::String(std::strerror(error))
+                      : juce::String("the command pipe took only part of the line");
+    return false;
+}
+
+bool CommandLineForwarder::Forward(const juce::String& commandLine, bool& sent, juce::String& why)
+{
+    sent = false;
+    juce::String line;
+    if (!PipeLineFor(commandLine, juce::File::getCurrentWorkingDirectory(), line, why)) return false;
+    if (line.isEmpty()) return true;
+    sent = Send(CommandPipe::DefaultFolder(), "Vantrello", line, forwardTimeoutMs, why);
+    return sent;
+}
