@@ -55,7 +55,8 @@ private:
 Interpolator_v2::Interpolator_v2(PlannerRecordSource* s)
     : source(s), capture(new Capture(s)), axis(capture.get()), motor(new MotorInterpolator())
 {
-    motor->axisBacklash = true;
+    axis.motorSpace = true;
+    motor->axisBacklash = false;
 }
 
 Interpolator_v2::~Interpolator_v2()
@@ -85,12 +86,12 @@ void Interpolator_v2::SetState(int s)
 
 double Interpolator_v2::backlashNow(int motorIndex) const
 {
-    return motorIndex >= 0 && motorIndex < 9 ? axis.backlashNow[motorIndex] : 0.0;
+    return motorIndex >= 0 && motorIndex < 9 ? backlashNowMotors[motorIndex] : 0.0;
 }
 
 double Interpolator_v2::backlashPlay(int motorIndex) const
 {
-    return motorIndex >= 0 && motorIndex < 9 ? axis.backlashPlay[motorIndex] : 0.0;
+    return motorIndex >= 0 && motorIndex < 9 ? backlashPlayMotors[motorIndex] : 0.0;
 }
 
 bool Interpolator_v2::OpenTrace(const std::string& folder)
@@ -197,7 +198,7 @@ bool Interpolator_v2::Start(int slot, MotionCmd::Data* record, double* positions
     lastOverride = SettingsDataInstance.speedFeedOverride;
     motor->ringSize = source->GetBufferSize();
     motor->ringOldest = slot;
-    motor->axisBacklash = true;
+    motor->axisBacklash = false;
     motor->peekRecord = nullptr;
     // Every point the axis planner hands over is final: release them all.
     motor->stopRef = { INT_MAX, INT_MAX, 0 };
@@ -207,6 +208,17 @@ bool Interpolator_v2::Start(int slot, MotionCmd::Data* record, double* positions
         limitStop = true;
         started = false;
         return true;
+    }
+    // The play the controller reports at the start: the motors start on the
+    // side it says, and with type 2 the commanded positions leave it out.
+    const SettingsData& st = SettingsDataInstance;
+    for (int i = 0; i < 9; ++i)
+    {
+        const double b = record->begin.backlash[i];
+        backlashPlayMotors[i] = b;
+        motor->backlashState[i] = motor->backlashStatePrev[i] = b;
+        backlashSide[i] = backlashNowMotors[i] = b > kEps ? st.motorBacklash[i] : b;
+        if (st.motorBacklashType == 2) motors[i] -= b;
     }
     const double values[9] = {};
     const int ref[2] = { slot, 0 };
@@ -244,8 +256,7 @@ void Interpolator_v2::StepWindow(int planMode)
     m.index = 0;
     m.timeTotal = 0.0;
     m.lastIndex = upTo;
-    while (! sendFailed && m.IncreaseInterpolationInterval())
-        if (m.Interpolate() && ! Send(m.pointRef[m.index], m.baseMotor.data())) sendFailed = true;
+    if (! StepPoints()) sendFailed = true;
     if (inMotion)
     {
         // The rest of the last cycle is spent in the next window: sending the
@@ -280,6 +291,71 @@ int Interpolator_v2::TailPoints()
     return static_cast<int>(std::clamp(std::ceil(cycles) + 10.0, 10.0, limit));
 }
 
+bool Interpolator_v2::StepPoints()
+{
+    MotorInterpolator& m = *motor;
+    int entered = m.index;
+    while (m.IncreaseInterpolationInterval())
+    {
+        // Every segment entered, also one passed within a cycle, may turn a motor.
+        for (; entered < m.index; ++entered)
+            if (! GetDataBacklashMotors(entered + 1)) return false;
+        if (m.Interpolate() && ! Send(m.pointRef[m.index], m.baseMotor.data())) return false;
+    }
+    return true;
+}
+
+bool Interpolator_v2::GetDataBacklashMotors(int n)
+{
+    const SettingsData& st = SettingsDataInstance;
+    const int type = st.motorBacklashType;
+    const MotorInterpolator& m = *motor;
+    if (type == 0 || n < 1 || n >= MotorInterpolator::kWindowSize || ! (m.pointLength[n] > kEps)) return true;
+    bool changed = false;
+    for (int i = 0; i < 9; ++i)
+    {
+        double side = backlashNowMotors[i];
+        if (m.pointDir[n][i] > kEps && side > kEps)
+            side = 0.0;
+        else if (m.pointDir[n][i] < -kEps && ! (side > kEps))
+            side = st.motorBacklash[i];
+        changed = changed || std::fabs(side - backlashNowMotors[i]) > kEps;
+        backlashNowMotors[i] = side;
+    }
+    // The controller learns the new side as a backlash-only output: a plain
+    // point at the same position would not tell it.
+    if (type == 1 && changed && engineOutput != nullptr)
+        return engineOutput(m.pointRef[n].slot, RecordOf(m.pointRef[n]), motorPosition, true);
+    return true;
+}
+
+void Interpolator_v2::TrackBacklashPlay(const double* from, const double* to)
+{
+    const double* play = SettingsDataInstance.motorBacklash;
+    for (int i = 0; i < 9; ++i)
+    {
+        const double d = to[i] - from[i];
+        if (d > kEps)
+        {
+            if (backlashSide[i] > kEps) backlashSide[i] = 0.0;
+            backlashPlayMotors[i] -= std::min(d, backlashPlayMotors[i]);
+        }
+        else if (d < -kEps)
+        {
+            if (! (backlashSide[i] > kEps)) backlashSide[i] = play[i];
+            backlashPlayMotors[i] += std::max(0.0, std::min(-d, backlashSide[i] - backlashPlayMotors[i]));
+        }
+    }
+}
+
+bool Interpolator_v2::CheckMotorInterpolator() const
+{
+    if (SettingsDataInstance.motorBacklashType != 2 || motor->axisBacklash) return true;
+    for (int i = 0; i < 9; ++i)
+        if (std::fabs(backlashPlayMotors[i] - backlashNowMotors[i]) > kEps) return false;
+    return true;
+}
+
 bool Interpolator_v2::Send(const MotorPointRef& ref, const double* motors)
 {
     const double cycle = SettingsDataInstance.cycleTime;
@@ -289,11 +365,15 @@ bool Interpolator_v2::Send(const MotorPointRef& ref, const double* motors)
         axisAccel[i] = (v - axisVelocity[i]) / cycle;
         axisVelocity[i] = v;
     }
+    TrackBacklashPlay(lastSent, motors);
     std::copy(motors, motors + 9, lastSent);
     std::copy(motors, motors + 9, motorPosition);
-    // The path speed is an axis-space figure: the motors are converted back.
-    double axes[9];
-    if (motor->testKinematics_forward(motorPosition, axes))
+    // The path speed is an axis-space figure: the motors are converted back,
+    // with the play taken up so far where the positions leave it out.
+    double axes[9], withPlay[9];
+    const bool shifted = SettingsDataInstance.motorBacklashType == 2;
+    for (int i = 0; i < 9; ++i) withPlay[i] = motorPosition[i] + (shifted ? backlashPlayMotors[i] : 0.0);
+    if (motor->testKinematics_forward(withPlay, axes))
     {
         double moved[9];
         for (int i = 0; i < 9; ++i) moved[i] = (axes[i] - axisPosition[i]) / cycle;
@@ -302,7 +382,7 @@ bool Interpolator_v2::Send(const MotorPointRef& ref, const double* motors)
     }
     if (traceFile != nullptr)
         std::fprintf(traceFile, "%.10f %.10f %.10f %.10f %.10f %.10f %d\n", motorPosition[0], motorPosition[1],
-                     axisPosition[0], axisPosition[1], axis.backlashPlay[0], axis.backlashPlay[1], ref.slot);
+                     axisPosition[0], axisPosition[1], backlashPlayMotors[0], backlashPlayMotors[1], ref.slot);
     return engineOutput != nullptr && engineOutput(ref.slot, RecordOf(ref), motorPosition, false);
 }
 

@@ -27,9 +27,17 @@
 // goes on from the lower speed; a higher one is left to the axis planner, so
 // it shows once the points already in the window are sent.
 //
-// Backlash stays with the axis planner (the motor interpolator's
-// `axisBacklash` is set): it is reported or added on the axis side exactly as
-// with the default planner.
+// The axis planner plans with the path limits only; the motors' own limits
+// are the motor window's. Arcs the axis planner enters off their radius start
+// where the position is and end exactly on their end point.
+//
+// Backlash is taken up in motor space, where the motors reverse: with
+// motorBacklashType 2 the motor window inserts the backlash move and shifts
+// every later point; with type 1 the motion comes to rest at the reversal and
+// the new backlash state is reported to the controller (a backlash-only
+// output with the position unchanged) before the motor moves the other way.
+// `backlashNow` is the side each motor's play lies on, `backlashPlay` the play
+// taken up so far, measured from the positions sent.
 //
 // Outcomes of its own: a motor travel limit, or a position the kinematics
 // cannot convert, ends the run at rest on the last point that could be
@@ -82,6 +90,11 @@ public:
     /// Closes the trace files (the end of a run does it too).
     void CloseTrace();
 
+    /// True when a pause, stop or feed override change may be planned into
+    /// the motor window now; false while a motor's backlash take-up is under
+    /// way (type 2): the request waits, so a take-up is never cut in two.
+    bool CheckMotorInterpolator() const;
+
     /// The motor position last sent.
     double motorPosition[9] = {};
     /// Per motor, measured from the positions sent.
@@ -94,6 +107,17 @@ public:
     double measuredSpeed = 0.0;
 
 private:
+    /// Per motor, for the motor-space backlash (see above).
+    double backlashSide[9] = {};
+    double backlashNowMotors[9] = {};
+    double backlashPlayMotors[9] = {};
+    /// The backlash side of window point `n`'s segment; with type 1 a change
+    /// is reported to the controller. False when the output refused it.
+    bool GetDataBacklashMotors(int n);
+    /// Follows the play taken up by the motion from `from` to `to`.
+    void TrackBacklashPlay(const double* from, const double* to);
+    /// The window's stepping loop up to its `lastIndex`; false on a refused output.
+    bool StepPoints();
     class Capture;
     static bool CaptureOutput(int slot, MotionCmd::Data* record, double* positions, bool backlashOnly);
     bool Take(int slot, MotionCmd::Data* record, double* positions, bool backlashOnly);

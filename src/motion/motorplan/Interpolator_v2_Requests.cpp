@@ -16,6 +16,9 @@ bool Interpolator_v2::WindowRequest()
     // A pause or soft stop acts on the motion sent, not on the axis
     // planner's, which runs a window ahead: the motors brake along the
     // window's points at once.
+    // During a backlash take-up the axis planner answers the request: the
+    // motion comes to rest after the take-up, along the same path.
+    if (! CheckMotorInterpolator()) return false;
     const int ctrl = source->GetCtrl();
     const bool pause = ctrl == MotionCmd::CtrlPauseBegin && source->SetCtrlPause();
     if (! pause && ! (ctrl == MotionCmd::CtrlStopSoftBegin && source->SetCtrlStopSoft())) return false;
@@ -27,7 +30,8 @@ bool Interpolator_v2::WindowRequest()
 void Interpolator_v2::FollowFeedOverride()
 {
     const double now = SettingsDataInstance.speedFeedOverride;
-    if (std::fabs(now - lastOverride) <= kEps) return;
+    // Compared again on every step: a change waits for a take-up to end.
+    if (std::fabs(now - lastOverride) <= kEps || ! CheckMotorInterpolator()) return;
     const double before = lastOverride;
     lastOverride = now;
     // A higher feed is left to the axis planner: it speeds up from where it
@@ -67,8 +71,7 @@ void Interpolator_v2::BrakeWindow(bool pause)
     m.index = 0;
     m.timeTotal = 0.0;
     m.lastIndex = rest;
-    while (! sendFailed && m.IncreaseInterpolationInterval())
-        if (m.Interpolate() && ! Send(m.pointRef[m.index], m.baseMotor.data())) sendFailed = true;
+    if (! StepPoints()) sendFailed = true;
     if (! sendFailed && ! std::equal(lastSent, lastSent + 9, m.baseMotor.begin()))
         if (! Send(m.pointRef[m.index], m.baseMotor.data())) sendFailed = true;
     m.vel = 0.0;

@@ -224,6 +224,9 @@ bool MotorInterpolator::Interpolate()
     }
     if (Positive(intervalTime))
     {
+        // A point held without length may still lie a rounding away: the
+        // motors land on it, or the end of a run would miss its end point.
+        outMotor = baseMotor = pointMotor[n];
         elapsed = intervalTime;
         timeTotal += step;
         step = S().cycleTime;
