@@ -300,7 +300,8 @@ bool Interpolator_v2::StepPoints()
         // Every segment entered, also one passed within a cycle, may turn a motor.
         for (; entered < m.index; ++entered)
             if (! GetDataBacklashMotors(entered + 1)) return false;
-        if (m.Interpolate() && ! Send(m.pointRef[m.index], m.baseMotor.data())) return false;
+        if (m.Interpolate() && ! Send(m.pointRef[m.arrivalCycle ? m.index - 1 : m.index], m.baseMotor.data()))
+            return false;
     }
     return true;
 }
@@ -322,10 +323,15 @@ bool Interpolator_v2::GetDataBacklashMotors(int n)
         changed = changed || std::fabs(side - backlashNowMotors[i]) > kEps;
         backlashNowMotors[i] = side;
     }
-    // The controller learns the new side as a backlash-only output: a plain
-    // point at the same position would not tell it.
+    // The controller learns the new side as a backlash-only output (a plain
+    // point would not tell it), with the point the motors rest on before
+    // they turn.
     if (type == 1 && changed && engineOutput != nullptr)
-        return engineOutput(m.pointRef[n].slot, RecordOf(m.pointRef[n]), motorPosition, true);
+    {
+        double rest[9];
+        std::copy(m.baseMotor.begin(), m.baseMotor.end(), rest);
+        return engineOutput(m.pointRef[n].slot, RecordOf(m.pointRef[n]), rest, true);
+    }
     return true;
 }
 
