@@ -112,7 +112,10 @@ TEST_P(MotorBacklashPrograms, ComeWhereAMotorReversesAndLandExactly)
     }
     const double side = c.endOffset < 0 ? kPlay : 0.0;
     EXPECT_NEAR(run.planner.backlashNow(kMotorB), side, 1e-12) << c.name;
-    if (c.type == 2) EXPECT_NEAR(run.planner.backlashPlay(kMotorB), side, 1e-9) << c.name;
+    if (c.type == 2)
+    {
+        EXPECT_NEAR(run.planner.backlashPlay(kMotorB), side, 1e-9) << c.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -7,9 +7,6 @@
 namespace
 {
 constexpr double kEps = 1e-11;
-// Points collected before a window in motion is stepped: the latency between
-// the axis planner and the controller, in output cycles.
-constexpr int kWindowPoints = 50;
 // The planner being stepped on this thread: the axis planner's output lands here.
 thread_local Interpolator_v2* stepping = nullptr;
 
@@ -73,12 +70,14 @@ bool Interpolator_v2::RunGoesOn(int state)
 int Interpolator_v2::GetState() const
 {
     const int held = heldState.load();
-    return held != 0 ? held : axis.state.load();
+    if (held != 0) return held;
+    return windowStepping ? static_cast<int>(MotionCmd::StateInterpolate) : axis.state.load();
 }
 
 void Interpolator_v2::SetState(int s)
 {
     heldState = 0;
+    DropWindow();
     axis.state = s;
     if (s != MotionCmd::StateRead && s != MotionCmd::StateInterpolate) started = false;
     if (! RunGoesOn(s)) CloseTrace();
@@ -133,6 +132,26 @@ int Interpolator_v2::SwitchState()
 {
     engineOutput = source->GetInterpolatorOutputCB();
     if (heldState != 0 && HeldStep()) return GetState();
+    if (motorActive == 1)
+    {
+        const int ctrl = source->GetCtrl();
+        if (ctrl == MotionCmd::CtrlStopHardBegin || ctrl == MotionCmd::CtrlStopHard)
+        {
+            // A hard stop drops what was not sent, at once.
+            source->SetCtrlStopHard();
+            SetState(MotionCmd::StateStopHard);
+            CloseTrace();
+            return GetState();
+        }
+        if (! finishing && ! limitStop)
+        {
+            FollowFeedOverride();
+            if (WindowRequest()) return GetState();
+        }
+        if (motorActive == 1) MotorInterpolate();
+        AfterStep();
+        return GetState();
+    }
     if (started && (axis.state == MotionCmd::StateRead || axis.state == MotionCmd::StateInterpolate))
     {
         FollowFeedOverride();
@@ -141,58 +160,61 @@ int Interpolator_v2::SwitchState()
     stepping = this;
     axis.SwitchState();
     stepping = nullptr;
+    AfterStep();
+    return GetState();
+}
 
+void Interpolator_v2::AfterStep()
+{
     const int s = axis.state.load();
     if (sendFailed)
-        axis.state = MotionCmd::StateErrorConnection;
-    else if (limitStop)
-        axis.state = MotionCmd::StateErrorMachineLimit;
-    else if (s == MotionCmd::StateStopHard || s == MotionCmd::StateIdle)
-        started = false;  // what was not sent is dropped
-    else if (started && s != MotionCmd::StateRead && s != MotionCmd::StateInterpolate && s != MotionCmd::StateIdle)
     {
-        // Paused, stopped, finished or ended in error: whatever the axis
-        // planner produced up to here still goes out, and comes to rest.
-        if (motor->index > 1) StepWindow(2);
+        DropWindow();
+        axis.state = MotionCmd::StateErrorConnection;
+    }
+    else if (s == MotionCmd::StateStopHard || s == MotionCmd::StateIdle)
+    {
+        DropWindow();
+        started = false;  // what was not sent is dropped
+    }
+    else if (started && (limitStop || ! RunGoesOn(s) || s == MotionCmd::StateProgramPause || s == MotionCmd::StatePaused))
+    {
+        // Paused, stopped, finished, at a limit or ended in error: whatever
+        // the axis planner produced up to here still goes out, and comes to
+        // rest; the end is reported once it has.
+        if (motorActive == 0 && ! queued.empty()) FlushQueued(false);
+        if (motorActive == 0 && motor->index > 1) BeginWindow(false);
+        finishing = motorActive == 1;
+        if (motorActive == 0 && limitStop) axis.state = MotionCmd::StateErrorMachineLimit;
         if (sendFailed) axis.state = MotionCmd::StateErrorConnection;
     }
-    if (! RunGoesOn(axis.state.load())) CloseTrace();
-    return axis.state.load();
+    if (! RunGoesOn(GetState())) CloseTrace();
 }
 
 bool Interpolator_v2::Take(int slot, MotionCmd::Data* record, double* positions, bool backlashOnly)
 {
     if (record != nullptr && record->type == MotionCmd::Begin) return Start(slot, record, positions);
-    if (! started || limitStop) return ! sendFailed;
-    if (backlashOnly)
-    {
-        // A backlash change is reported at rest: the motion before it goes first.
-        if (motor->index > 1) StepWindow(2);
-        return ! sendFailed && engineOutput != nullptr && engineOutput(slot, record, motorPosition, true);
-    }
-    const double values[9] = {};
+    // Backlash is the motors' here: the axis planner reports none of its own.
+    if (! started || limitStop || backlashOnly) return ! sendFailed;
     const int ref[2] = { slot, ExtraIndexOf(slot, record) };
-    const int before = motor->index;
-    if (motor->AnalyzeNewPoint(positions, values, ref, 0))
+    if (motorActive == 1 || ! queued.empty())
     {
-        limitStop = ! motor->WindowOverflow();
-        StepWindow(2);
-        return ! sendFailed;
+        QueuedPoint q {};
+        std::copy(positions, positions + 9, q.position);
+        q.ref[0] = ref[0];
+        q.ref[1] = ref[1];
+        q.pathSpeed = axis.pathSpeed;
+        queued.push_back(q);
+        return true;
     }
-    // Where the axis planner has come to rest the window ends at rest. In
-    // motion it ends after a few cycles' points, so the controller is fed
-    // steadily and a pause or stop reaches the axis planner within that many
-    // cycles, not after the whole path up to the next rest.
-    if (motor->WindowFull() || motor->index > tailPoints + kWindowPoints)
-        StepWindow(3);
-    else if (motor->index > before && axis.pathSpeed <= kEps)
-        StepWindow(2);
+    AddPoint(positions, ref, axis.pathSpeed);
     return ! sendFailed;
 }
 
 bool Interpolator_v2::Start(int slot, MotionCmd::Data* record, double* positions)
 {
     limitStop = sendFailed = false;
+    DropWindow();
     motor->Init();
     tailPoints = TailPoints();
     lastOverride = SettingsDataInstance.speedFeedOverride;
@@ -234,76 +256,6 @@ bool Interpolator_v2::Start(int slot, MotionCmd::Data* record, double* positions
     const bool accepted = engineOutput != nullptr && engineOutput(slot, record, motorPosition, false);
     if (accepted) OpenTraceFiles();
     return accepted;
-}
-
-void Interpolator_v2::StepWindow(int planMode)
-{
-    MotorInterpolator& m = *motor;
-    const int last = m.index - 1;
-    // In motion the newest points are held back: the window is planned to
-    // rest at its newest point, so every motor can still stop in time whatever
-    // the path does after it, but only the points before the held-back tail
-    // are stepped. With a tail as long as the longest stop, that rest never
-    // shows in the motion.
-    const bool inMotion = planMode == 3;
-    const int upTo = inMotion ? last - tailPoints : last;
-    if (upTo < 1) return;
-    if (inMotion) std::copy(m.pointVel.begin() + upTo + 1, m.pointVel.begin() + last + 1, heldSpeeds.begin());
-    m.index = last;
-    m.firstInterval = false;
-    m.planMode = 2;
-    m.CalcEndVelocity();
-    m.index = 0;
-    m.timeTotal = 0.0;
-    m.lastIndex = upTo;
-    if (! StepPoints()) sendFailed = true;
-    if (inMotion)
-    {
-        // The rest of the last cycle is spent in the next window: sending the
-        // part-way point would put two points less than a cycle apart.
-        m.KeepFrom(upTo, last, heldSpeeds.data());
-    }
-    else
-    {
-        // At rest the last point is where the motion stands: it goes out, and
-        // the next motion starts with a whole cycle.
-        if (! sendFailed && ! std::equal(lastSent, lastSent + 9, m.baseMotor.begin()))
-        {
-            if (! Send(m.pointRef[m.index], m.baseMotor.data())) sendFailed = true;
-            m.step = SettingsDataInstance.cycleTime;
-        }
-        m.ReSet();
-    }
-    m.ringOldest = source->GetFreeIdx();
-}
-
-int Interpolator_v2::TailPoints()
-{
-    // Points enough for the slowest-stopping motor to stop from its top
-    // speed: each point is one cycle of motion at most, and a stop from v
-    // covers as much way as v / (2 d) seconds at v. A fifth more for safety.
-    const SettingsData& s = SettingsDataInstance;
-    double cycles = 0.0;
-    for (int i = 0; i < 9; ++i)
-        if (s.motorMaxSpeed[i] > kEps && s.motorMaxDeceleration[i] > kEps && s.cycleTime > kEps)
-            cycles = std::max(cycles, 1.2 * s.motorMaxSpeed[i] / (2.0 * s.motorMaxDeceleration[i] * s.cycleTime));
-    const double limit = MotorInterpolator::kWindowSize / 4;
-    return static_cast<int>(std::clamp(std::ceil(cycles) + 10.0, 10.0, limit));
-}
-
-bool Interpolator_v2::StepPoints()
-{
-    MotorInterpolator& m = *motor;
-    int entered = m.index;
-    while (m.IncreaseInterpolationInterval())
-    {
-        // Every segment entered, also one passed within a cycle, may turn a motor.
-        for (; entered < m.index; ++entered)
-            if (! GetDataBacklashMotors(entered + 1)) return false;
-        if (m.Interpolate() && ! Send(m.pointRef[m.arrivalCycle ? m.index - 1 : m.index], m.baseMotor.data()))
-            return false;
-    }
-    return true;
 }
 
 bool Interpolator_v2::GetDataBacklashMotors(int n)

@@ -70,9 +70,13 @@ public:
     Interpolator_v2(const Interpolator_v2&) = delete;
     Interpolator_v2& operator=(const Interpolator_v2&) = delete;
 
-    /// One step of the axis planner; a window that ended is stepped and sent
-    /// within the same call. Returns the new state.
+    /// One step: while a motor window is being stepped, one output cycle of
+    /// it (MotorInterpolate); otherwise one step of the axis planner, whose
+    /// points fill the next window. Returns the new state.
     int SwitchState();
+    /// Steps the motor window by one output cycle and sends its point; ends
+    /// the window when its last point is reached.
+    void MotorInterpolate();
     int GetState() const;
     /// The engine forces a state (StateIdle to reset or restart, StateFinish,
     /// StateErrorProbe). Whatever was not sent is dropped.
@@ -105,6 +109,9 @@ public:
     /// Path speed of the motion sent: the fastest axis group of the axis
     /// positions converted back from the motors.
     double measuredSpeed = 0.0;
+    /// 0 while the axis planner fills the motor window, 1 while the window
+    /// is stepped (one output cycle per step).
+    int motorActive = 0;
 
 private:
     /// Per motor, for the motor-space backlash (see above).
@@ -118,11 +125,47 @@ private:
     void TrackBacklashPlay(const double* from, const double* to);
     /// The window's stepping loop up to its `lastIndex`; false on a refused output.
     bool StepPoints();
+    /// One point of the axis planner into the window, and the window's end
+    /// where it must end (see the header's first lines).
+    void AddPoint(const double* positions, const int* ref, double pathSpeed);
+    /// Plans the window to rest at its newest point and starts stepping it;
+    /// `inMotion`: only the points before the held-back tail are stepped.
+    void BeginWindow(bool inMotion);
+    void FinishWindow();
+    /// A request acts on the motion sent: the interval being stepped is
+    /// finished (its points sent) and the point reached becomes the start
+    /// of the window again, with every point not stepped kept.
+    void CutWindow();
+    /// Points the axis planner made while a window was stepped, in order;
+    /// `mayEnd`: a window may begin among them (the rest stays queued).
+    void FlushQueued(bool mayEnd);
+    /// The run's own end after its last window: a limit, or the axis
+    /// planner's end state held while that window was stepped.
+    void AfterStep();
+    void DropWindow();
+    struct QueuedPoint
+    {
+        double position[9];
+        int ref[2];
+        double pathSpeed;
+    };
+    std::vector<QueuedPoint> queued;
+    /// Per window point, its speed before the window's backward pass.
+    std::vector<double> windowSpeeds;
+    int windowLast = 0;
+    int windowUpTo = 0;
+    bool windowInMotion = false;
+    int windowEntered = 0;
+    /// The axis planner has ended (or a limit stopped the run) while the
+    /// last window is stepped: no request is taken any more.
+    bool finishing = false;
+    /// Set while a window is stepped: the run is interpolating whatever the
+    /// axis planner's own state (it may be reading ahead, or have ended).
+    std::atomic<bool> windowStepping { false };
     class Capture;
     static bool CaptureOutput(int slot, MotionCmd::Data* record, double* positions, bool backlashOnly);
     bool Take(int slot, MotionCmd::Data* record, double* positions, bool backlashOnly);
     bool Start(int slot, MotionCmd::Data* record, double* positions);
-    void StepWindow(int planMode);
     bool Send(const MotorPointRef& ref, const double* motors);
     int ExtraIndexOf(int slot, const MotionCmd::Data* record);
     MotionCmd::Data* RecordOf(const MotorPointRef& ref);
