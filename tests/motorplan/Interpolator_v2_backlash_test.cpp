@@ -149,13 +149,16 @@ TEST_F(MotorBacklash, APauseAnywhereNearAReversalResumesToTheSameEndWithinTheMot
             break;
         }
     ASSERT_GT(corner, 100u);
-    for (size_t at = corner - 90; at < corner + 30; at += 7)
+    for (size_t at = corner - 90; at < corner + 30; at += 3)
     {
         V2Run run;
         run.ring.program = Lines(corners, 30);
         run.Go([&] { return run.ring.sent.size() >= at; });
         run.ring.ctrl = MotionCmd::CtrlPauseBegin;
         ASSERT_EQ(run.Go(), MotionCmd::StatePaused) << "pause at " << at;
+        // Never at rest with the play half taken up.
+        const double play = run.planner.backlashPlay(kMotorB);
+        EXPECT_TRUE(std::fabs(play) < 1e-9 || std::fabs(play - kPlay) < 1e-9) << "pause at " << at << ": " << play;
         run.ring.ctrl = MotionCmd::CtrlPauseEnd;
         ASSERT_EQ(run.Go(), MotionCmd::StateFinish) << "pause at " << at;
         const std::vector<Pos> pts = run.Moves();

@@ -222,6 +222,27 @@ TEST_F(MotorSpacePlanner, AStopWhileAPauseIsHeldEndsTheRunWhereTheMotorsStand)
     }
 }
 
+TEST_F(MotorSpacePlanner, EveryStepSendsAtMostOnePointSoTheEngineFeedsTheControllerSteadily)
+{
+    // Corners that need rest and stretches in motion: windows of both kinds.
+    V2Run run;
+    run.ring.program = Lines({ At(0, 0), At(30, 0), At(30, 30), At(0, 5), At(-20, 5) }, 50);
+    run.ring.Feed();
+    size_t most = 0, steps = 0;
+    int s = MotionCmd::StateIdle;
+    while (Running(s) && steps < 1000000)
+    {
+        const size_t before = run.ring.sent.size();
+        s = run.planner.SwitchState();
+        run.ring.Feed();
+        most = std::max(most, run.ring.sent.size() - before);
+        ++steps;
+    }
+    ASSERT_EQ(s, MotionCmd::StateFinish);
+    EXPECT_EQ(most, 1u);
+    EXPECT_GT(run.Moves().size(), 1000u);
+}
+
 TEST_F(MotorSpacePlanner, AMotionOverMoreRecordsThanTheRingHoldsGoesOutInRingOrderAndLandsExactly)
 {
     // Forty short collinear moves through a ring of eight slots: the ring
