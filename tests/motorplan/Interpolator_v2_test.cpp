@@ -243,6 +243,18 @@ TEST_F(MotorSpacePlanner, EveryStepSendsAtMostOnePointSoTheEngineFeedsTheControl
     EXPECT_GT(run.Moves().size(), 1000u);
 }
 
+TEST_F(MotorSpacePlanner, AHardStopInTheMiddleOfAWindowSendsNothingMore)
+{
+    V2Run run;
+    run.ring.program = Lines({ At(0, 0), At(30, 20) }, 50);
+    run.Go([&] { return run.ring.sent.size() >= 300; });
+    ASSERT_EQ(run.planner.motorActive, 1) << "the stop must come while a window is stepped";
+    const size_t sent = run.ring.sent.size();
+    run.ring.ctrl = MotionCmd::CtrlStopHardBegin;
+    EXPECT_EQ(run.planner.SwitchState(), MotionCmd::StateStopHard);
+    EXPECT_EQ(run.ring.sent.size(), sent);
+}
+
 TEST_F(MotorSpacePlanner, AMotionOverMoreRecordsThanTheRingHoldsGoesOutInRingOrderAndLandsExactly)
 {
     // Forty short collinear moves through a ring of eight slots: the ring

@@ -12,13 +12,20 @@
 //
 // Windows. Where the axis motion comes to rest (a corner that needs rest, a
 // program pause, the end of the program, a limit) the window is re-timed to
-// rest there and stepped whole. In motion, a window is stepped once it holds
+// rest there and stepped to its end. In motion, a window is stepped once it holds
 // a tail of points as long as the longest motor stop (TailPoints) plus a few
 // dozen: it is planned to rest at its newest point, so every motor can stop in
 // time whatever the path does next, but only the points before the tail are
-// sent; the tail starts the next window, and the rest never shows.
+// sent; the tail starts the next window, and the rest never shows. A window
+// is stepped one output cycle per step (`motorActive` 1), as the engine
+// expects of a planner; meanwhile the run reports StateInterpolate, the axis
+// planner waits, and points it had still to hand over wait in a short queue.
+// A point without length (a record without motion) that the motion reaches
+// inside a cycle is held for a cycle of its own: the cycle that arrives there
+// goes out with the move, since a record such as End carries no position.
 //
-// Pause and soft stop act on the motion sent: the motors brake along the
+// Pause and soft stop act on the motion sent: the interval being stepped is
+// finished, and from there the motors brake along the
 // window's own points at once (MotorInterpolator::BrakeToRest), so the path
 // stays the same. A pause is held here (GetState StatePaused) with the points
 // not reached kept; on resume the motion goes on along them and the axis
@@ -42,7 +49,8 @@
 // Outcomes of its own: a motor travel limit, or a position the kinematics
 // cannot convert, ends the run at rest on the last point that could be
 // reached, in StateErrorMachineLimit; a refused output ends it in
-// StateErrorConnection. A hard stop drops the points not yet sent.
+// StateErrorConnection. A hard stop drops the points not yet sent, also in
+// the middle of a window.
 //
 // Trace files are written only when asked for (OpenTrace): "test.txt" (one
 // line per point sent) and the motor window's "test_V.txt" (one line per
