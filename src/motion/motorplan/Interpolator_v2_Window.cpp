@@ -108,6 +108,9 @@ void Interpolator_v2::FinishWindow()
     m.ringOldest = source->GetFreeIdx();
     motorActive = 0;
     windowStepping = false;
+    // A run that goes on after this (a pause the axis planner took, resumed)
+    // takes requests again.
+    finishing = false;
     if (! sendFailed) FlushQueued(true);
 }
 
