@@ -255,6 +255,21 @@ TEST_F(MotorSpacePlanner, AHardStopInTheMiddleOfAWindowSendsNothingMore)
     EXPECT_EQ(run.ring.sent.size(), sent);
 }
 
+TEST_F(MotorSpacePlanner, AMotorTravelLimitNoAxisReachesEndsTheRunAtRestOnTheLimit)
+{
+    // Motor A of an H-bot is X + Y: 30 at the end, its limit 25.
+    SettingsDataInstance.motorLimitPosAct[0] = 1;
+    SettingsDataInstance.motorLimitPos[0] = 25;
+    V2Run run;
+    run.ring.program = Lines({ At(0, 0), At(20, 10) }, 50);
+    ASSERT_EQ(run.Go(), MotionCmd::StateErrorMachineLimit);
+    const std::vector<Pos> pts = run.Moves();
+    ASSERT_GT(pts.size(), 100u);
+    EXPECT_NEAR(pts.back()[0], 25.0, 1e-9);
+    for (const Pos& p : pts) ASSERT_LE(p[0], 25.0 + 1e-9);
+    ExpectMotorsWithinLimits(Motors(At(0, 0).data()), pts, "limit");
+}
+
 TEST_F(MotorSpacePlanner, AMotionOverMoreRecordsThanTheRingHoldsGoesOutInRingOrderAndLandsExactly)
 {
     // Forty short collinear moves through a ring of eight slots: the ring
