@@ -270,6 +270,20 @@ TEST_F(MotorSpacePlanner, AMotorTravelLimitNoAxisReachesEndsTheRunAtRestOnTheLim
     ExpectMotorsWithinLimits(Motors(At(0, 0).data()), pts, "limit");
 }
 
+TEST_F(MotorSpacePlanner, RapidsRunAtTheirProgrammedSpeedWhateverTheTraverseOverride)
+{
+    const auto pointsWith = [](double traverseOverride, MotionCmd::Type type) {
+        SettingsDataInstance.speedTraverseOverride = traverseOverride;
+        V2Run run;
+        const Pos a = At(0, 0), b = At(10, 4);
+        run.ring.program = { Begin(a.data()), Line(a.data(), b.data(), 20, type), Simple(MotionCmd::End) };
+        EXPECT_EQ(run.Go(), MotionCmd::StateFinish);
+        SettingsDataInstance.speedTraverseOverride = 1.0;
+        return run.ring.sent.size();
+    };
+    EXPECT_EQ(pointsWith(0.25, MotionCmd::MoveTraverse), pointsWith(1.0, MotionCmd::MoveTraverse));
+}
+
 TEST_F(MotorSpacePlanner, AMotionOverMoreRecordsThanTheRingHoldsGoesOutInRingOrderAndLandsExactly)
 {
     // Forty short collinear moves through a ring of eight slots: the ring

@@ -136,7 +136,7 @@ void Interpolator_v1::Init(PlannerOutputCB callback)
             backlash.lastPosition[i] = axisPosition[i];
         }
         feedOverride = SharedOverride::Feed();
-        traverseOverride = SharedOverride::Traverse();
+        traverseOverride = TraverseOverrideNow();
         const int slot = nextRecord->slot;
         planStart = planEnd = analyzeRef = curRef = RecordRef(slot, 0);
         analyzeLimit = backlash.analyzeSlot = slot;

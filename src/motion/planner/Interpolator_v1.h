@@ -278,6 +278,8 @@ private:
     /// Brakes axis i for one active limit on `side` (-1 negative, +1 positive).
     void BrakeAtJogLimit(int i, double limit, double sgn, bool held, const double p0[9], const double w0[9]);
     double RegionFraction(const MotionCmd::Data* r, int k) const;
+    /// The traverse override in force; none in motor-space mode.
+    double TraverseOverrideNow() const;
     void CalcLimitRegions(MotionCmd::Data* r);
     void ExitVelocity(MotionCmd::Data* R, MotionCmd::Data* N, bool first);
     bool ReachedReadAhead();

@@ -1,10 +1,12 @@
-// Arc radius correction of the motor-space mode. There the position a region
-// starts from is the motors' position converted back, which need not lie on
-// the arc being entered: placing it on the nominal radius would make the
-// motors jump. Instead the arc starts at the distance from its centre where
-// the position is, and the difference to the radius of its end point is
-// spread over the angle still to go, so the arc ends exactly on its end point.
+// The motor-space mode's own rules: rapids without the traverse override,
+// and the arc radius correction. There the position a region starts from is
+// the motors' position converted back, which need not lie on the arc being
+// entered: placing it on the nominal radius would make the motors jump.
+// Instead the arc starts at the distance from its centre where the position
+// is, and the difference to the radius of its end point is spread over the
+// angle still to go, so the arc ends exactly on its end point.
 #include "motion/planner/Interpolator_v1.h"
+#include "motion/planner/SharedOverride.h"
 #include <algorithm>
 #include <cmath>
 
@@ -85,4 +87,10 @@ double Interpolator_v1::RadiusAt(int g, double nominal, double angle) const
         return nominal;
     const double f = std::clamp((angle - radiusAngle[g]) / radiusSweep[g], 0.0, 1.0);
     return radiusStart[g] + f * radiusCorrection[g];
+}
+
+double Interpolator_v1::TraverseOverrideNow() const
+{
+    // The motor-space mode plans rapids at their programmed speed.
+    return motorSpace ? 1.0 : SharedOverride::Traverse();
 }
