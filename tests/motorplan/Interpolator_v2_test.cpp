@@ -16,6 +16,7 @@
 #include "motion/kinematics/Kinematics_HBot.h"
 #include "motion/kinematics/Kinematics_RotaryC.h"
 #include "motion/kinematics/Kinematics_Trivial.h"
+#include "motion/kinematics/Kinematics_Tripod.h"
 #include "motion/motorplan/Interpolator_v2.h"
 
 namespace
@@ -282,6 +283,35 @@ TEST_F(MotorSpacePlanner, RapidsRunAtTheirProgrammedSpeedWhateverTheTraverseOver
         return run.ring.sent.size();
     };
     EXPECT_EQ(pointsWith(0.25, MotionCmd::MoveTraverse), pointsWith(1.0, MotionCmd::MoveTraverse));
+}
+
+TEST_F(MotorSpacePlanner, APositionTheKinematicsCannotReachEndsTheRunAtTheLastOneItCould)
+{
+    KinematicsInstanceReplace(new Kinematics_Tripod());
+    struct Case
+    {
+        const char* what;
+        Pos from, to;
+        bool moves;
+    };
+    for (const Case& c : { Case{ "unreachable start", At(0, 0, 0), At(0, 0, 0), false },
+                           Case{ "unreachable end", At(0, 0, 0), At(0, 0, 0), true } })
+    {
+        Pos from = c.from, to = c.to;
+        from[2] = c.moves ? -130 : -400;
+        to[2] = -400;
+        V2Run run;
+        run.ring.program = Lines({ from, to }, 20);
+        EXPECT_EQ(run.Go(), MotionCmd::StateErrorMachineLimit) << c.what;
+        const std::vector<Pos> pts = run.Moves();
+        EXPECT_EQ(pts.empty(), ! c.moves) << c.what;
+        for (const Pos& p : pts)
+            for (double v : p) ASSERT_TRUE(std::isfinite(v)) << c.what;
+        if (c.moves)
+        {
+            EXPECT_NEAR(std::fabs(pts.back()[0] - pts[pts.size() - 2][0]), 0.0, 1e-3) << c.what << ": not at rest";
+        }
+    }
 }
 
 TEST_F(MotorSpacePlanner, AMotionOverMoreRecordsThanTheRingHoldsGoesOutInRingOrderAndLandsExactly)

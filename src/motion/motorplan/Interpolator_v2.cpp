@@ -177,7 +177,7 @@ void Interpolator_v2::AfterStep()
         DropWindow();
         started = false;  // what was not sent is dropped
     }
-    else if (started && (limitStop || ! RunGoesOn(s) || s == MotionCmd::StateProgramPause || s == MotionCmd::StatePaused))
+    else if (limitStop || (started && (! RunGoesOn(s) || s == MotionCmd::StateProgramPause || s == MotionCmd::StatePaused)))
     {
         // Paused, stopped, finished, at a limit or ended in error: whatever
         // the axis planner produced up to here still goes out, and comes to
