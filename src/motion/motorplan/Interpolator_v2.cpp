@@ -54,6 +54,10 @@ Interpolator_v2::Interpolator_v2(PlannerRecordSource* s)
 {
     axis.motorSpace = true;
     motor->axisBacklash = false;
+    // Allocated once here, never while the machine moves: the axis planner
+    // hands over a few points per step at most.
+    windowSpeeds.assign(MotorInterpolator::kWindowSize, 0.0);
+    queued.reserve(256);
 }
 
 Interpolator_v2::~Interpolator_v2()

@@ -46,8 +46,6 @@ void Interpolator_v2::BeginWindow(bool inMotion)
     // shows in the motion.
     const int upTo = inMotion ? last - tailPoints : last;
     if (upTo < 1) return;
-    if (windowSpeeds.size() < static_cast<size_t>(MotorInterpolator::kWindowSize))
-        windowSpeeds.assign(MotorInterpolator::kWindowSize, 0.0);
     std::copy(m.pointVel.begin(), m.pointVel.begin() + last + 1, windowSpeeds.begin());
     m.index = last;
     m.firstInterval = false;
