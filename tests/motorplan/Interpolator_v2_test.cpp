@@ -65,7 +65,26 @@ struct KinCase
     const char* name;
     KinematicsBase* (*make)();
     std::vector<Pos> corners;
+    /// The corners blended within this distance; 0 sharp.
+    double blend = 0.0;
+    /// Instead of lines through the corners (its first and last position
+    /// are the first and last corner).
+    std::vector<MotionCmd::Data> (*program)() = nullptr;
 };
+
+// Line, a quarter arc tangent to it and to the next line, then a sharp turn home.
+std::vector<MotionCmd::Data> LineArcLine()
+{
+    const Pos a = At(0, 0), b = At(20, 0), e = At(30, 25), home = At(0, 0);
+    const double centre[3] = { 20, 10, 0 };
+    Pos d(9);
+    std::vector<MotionCmd::Data> r{ Begin(a.data()), Line(a.data(), b.data(), 50) };
+    r.push_back(Arc(b.data(), 0, centre, M_PI / 2, 0.0, 50, d.data()));
+    r.push_back(Line(d.data(), e.data(), 50));
+    r.push_back(Line(e.data(), home.data(), 50));
+    r.push_back(Simple(MotionCmd::End));
+    return r;
+}
 
 class MotorSpacePrograms : public MotorSpacePlanner, public ::testing::WithParamInterface<KinCase>
 {
@@ -78,8 +97,9 @@ TEST_P(MotorSpacePrograms, KeepEveryMotorWithinItsLimitsAndLandExactly)
     // A turn of the table is slow in degrees but fast at the work's edge.
     SettingsDataInstance.motorMaxSpeed[5] = 90;
     SettingsDataInstance.motorMaxAcceleration[5] = SettingsDataInstance.motorMaxDeceleration[5] = 900;
+    for (double& t : SettingsDataInstance.motionBlendTolerance) t = c.blend;
     V2Run run;
-    run.ring.program = Lines(c.corners, 50);
+    run.ring.program = c.program != nullptr ? c.program() : Lines(c.corners, 50);
     ASSERT_EQ(run.Go(), MotionCmd::StateFinish);
     const std::vector<Pos> pts = run.Moves();
     ASSERT_GT(pts.size(), 500u);
@@ -92,7 +112,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(KinCase{ "hbot", [] { return static_cast<KinematicsBase*>(new Kinematics_HBot()); },
                                { At(0, 0), At(20, 0), At(30, 10), At(30, 25), At(0, 0) } },
                       KinCase{ "rotary_table", [] { return static_cast<KinematicsBase*>(new Kinematics_RotaryC()); },
-                               { At(60, 0, 0), At(60, 0, 45), At(40, 10, 90), At(40, 10, 0) } }),
+                               { At(60, 0, 0), At(60, 0, 45), At(40, 10, 90), At(40, 10, 0) } },
+                      KinCase{ "hbot_blended", [] { return static_cast<KinematicsBase*>(new Kinematics_HBot()); },
+                               { At(0, 0), At(20, 0), At(30, 10), At(30, 25), At(0, 0) }, 0.5 },
+                      KinCase{ "hbot_arc", [] { return static_cast<KinematicsBase*>(new Kinematics_HBot()); },
+                               { At(0, 0), At(0, 0) }, 0.0, LineArcLine },
+                      KinCase{ "rotary_table_arc", [] { return static_cast<KinematicsBase*>(new Kinematics_RotaryC()); },
+                               { At(0, 0), At(0, 0) }, 0.5, LineArcLine }),
     [](const ::testing::TestParamInfo<KinCase>& i) { return std::string(i.param.name); });
 
 // A pause, a soft stop or a feed override change that arrives while a motor
