@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -44,6 +45,9 @@ void Run(benchmark::State& state)
     Configure();
     KinematicsInstanceReplace(new Kinematics_HBot());
     double rtFactor = 0, maxStepUs = 0, points = 0;
+    // Steps of a busy machine are preempted now and then: the 99.9th
+    // percentile tells the step's own cost better than the maximum.
+    std::vector<double> stepUs;
     for (auto _ : state)
     {
         PlannerRing ring(2048);
@@ -61,6 +65,7 @@ void Run(benchmark::State& state)
             const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - a).count();
             planning += us * 1e-6;
             maxStepUs = std::max(maxStepUs, us);
+            stepUs.push_back(us);
             ring.Feed();
         } while (s <= MotionCmd::StateInterpolate);
         if (s != MotionCmd::StateFinish) state.SkipWithError("the run did not finish");
@@ -71,6 +76,11 @@ void Run(benchmark::State& state)
     state.counters["points"] = points;
     state.counters["realtime_factor"] = rtFactor;
     state.counters["max_step_us"] = maxStepUs;
+    if (! stepUs.empty())
+    {
+        std::sort(stepUs.begin(), stepUs.end());
+        state.counters["p999_step_us"] = stepUs[stepUs.size() * 999 / 1000];
+    }
 }
 
 void BM_AxisPlanner(benchmark::State& state) { Run<Interpolator_v1>(state); }

@@ -10,97 +10,18 @@
 #include <fstream>
 #include <string>
 #include <vector>
-#include "../planner/PlannerRun.h"
+#include "MotorSpaceRun.h"
 #include "TempFolderTest.h"
 #include "motion/kinematics/KinematicsInstances.h"
 #include "motion/kinematics/Kinematics_HBot.h"
 #include "motion/kinematics/Kinematics_RotaryC.h"
 #include "motion/kinematics/Kinematics_Trivial.h"
+#include "motion/kinematics/Kinematics_Tripod.h"
 #include "motion/motorplan/Interpolator_v2.h"
 
 namespace
 {
-using namespace plannertest;
-using Pos = std::vector<double>;
-constexpr double kCycle = 0.001;
-
-bool Running(int s)
-{
-    return s == MotionCmd::StateIdle || s == MotionCmd::StateRead || s == MotionCmd::StateInterpolate;
-}
-
-struct V2Run
-{
-    PlannerRing ring;
-    Interpolator_v2 planner{ &ring };
-
-    explicit V2Run(int ringSize = 64) : ring(ringSize) { PlannerRing::Current() = &ring; }
-
-    /// Steps until the run leaves reading and interpolating, or `until` says stop.
-    template <typename F>
-    int Go(F&& until, long maxSteps = 4000000)
-    {
-        ring.Feed();
-        for (long n = 0; n < maxSteps; ++n)
-        {
-            const int s = planner.SwitchState();
-            ring.Feed();
-            if (! Running(s) || until()) return s;
-        }
-        return -1;
-    }
-    int Go() { return Go([] { return false; }); }
-
-    std::vector<Pos> Moves() const
-    {
-        std::vector<Pos> out;
-        for (const SentPoint& p : ring.sent)
-            if (! p.backlashOnly && (p.type == MotionCmd::MoveLine || p.type == MotionCmd::MoveArc))
-                out.emplace_back(p.pos, p.pos + 9);
-        return out;
-    }
-};
-
-Pos Motors(const double* axes)
-{
-    Pos m(9);
-    EXPECT_TRUE(KinematicsInstance->Inverse(axes, m.data()));
-    return m;
-}
-
-// A program of lines through `corners` (sharp corners: the machine stops at each).
-std::vector<MotionCmd::Data> Lines(const std::vector<Pos>& corners, double speed)
-{
-    std::vector<MotionCmd::Data> r{ Begin(corners[0].data()) };
-    for (size_t k = 1; k < corners.size(); ++k) r.push_back(Line(corners[k - 1].data(), corners[k].data(), speed));
-    r.push_back(Simple(MotionCmd::End));
-    return r;
-}
-
-Pos At(double x, double y, double c = 0) { Pos p(9, 0.0); p[0] = x; p[1] = y; p[5] = c; return p; }
-
-// Largest per-motor speed and acceleration over the points (one cycle apart),
-// starting from rest at `start`.
-void ExpectMotorsWithinLimits(const Pos& start, const std::vector<Pos>& pts, const char* what)
-{
-    const SettingsData& s = SettingsDataInstance;
-    std::vector<Pos> all{ start };
-    all.insert(all.end(), pts.begin(), pts.end());
-    for (int i = 0; i < 9; ++i)
-    {
-        double top = 0, topAcc = 0, before = 0;
-        for (size_t k = 1; k < all.size(); ++k)
-        {
-            const double v = (all[k][i] - all[k - 1][i]) / kCycle;
-            top = std::max(top, std::fabs(v));
-            topAcc = std::max(topAcc, std::fabs(v - before) / kCycle);
-            before = v;
-        }
-        EXPECT_LE(top, s.motorMaxSpeed[i] * (1 + 1e-6)) << what << " motor " << i;
-        // A cycle may hold the end of one interval and the start of the next.
-        EXPECT_LE(topAcc, 2 * s.motorMaxAcceleration[i] * (1 + 1e-6)) << what << " motor " << i;
-    }
-}
+using namespace motorspacetest;
 
 // Distance of p from the polyline `path` and how far along it p lies.
 void Project(const std::vector<Pos>& path, const Pos& p, double& along, double& dist)
@@ -144,7 +65,26 @@ struct KinCase
     const char* name;
     KinematicsBase* (*make)();
     std::vector<Pos> corners;
+    /// The corners blended within this distance; 0 sharp.
+    double blend = 0.0;
+    /// Instead of lines through the corners (its first and last position
+    /// are the first and last corner).
+    std::vector<MotionCmd::Data> (*program)() = nullptr;
 };
+
+// Line, a quarter arc tangent to it and to the next line, then a sharp turn home.
+std::vector<MotionCmd::Data> LineArcLine()
+{
+    const Pos a = At(0, 0), b = At(20, 0), e = At(30, 25), home = At(0, 0);
+    const double centre[3] = { 20, 10, 0 };
+    Pos d(9);
+    std::vector<MotionCmd::Data> r{ Begin(a.data()), Line(a.data(), b.data(), 50) };
+    r.push_back(Arc(b.data(), 0, centre, M_PI / 2, 0.0, 50, d.data()));
+    r.push_back(Line(d.data(), e.data(), 50));
+    r.push_back(Line(e.data(), home.data(), 50));
+    r.push_back(Simple(MotionCmd::End));
+    return r;
+}
 
 class MotorSpacePrograms : public MotorSpacePlanner, public ::testing::WithParamInterface<KinCase>
 {
@@ -157,8 +97,9 @@ TEST_P(MotorSpacePrograms, KeepEveryMotorWithinItsLimitsAndLandExactly)
     // A turn of the table is slow in degrees but fast at the work's edge.
     SettingsDataInstance.motorMaxSpeed[5] = 90;
     SettingsDataInstance.motorMaxAcceleration[5] = SettingsDataInstance.motorMaxDeceleration[5] = 900;
+    for (double& t : SettingsDataInstance.motionBlendTolerance) t = c.blend;
     V2Run run;
-    run.ring.program = Lines(c.corners, 50);
+    run.ring.program = c.program != nullptr ? c.program() : Lines(c.corners, 50);
     ASSERT_EQ(run.Go(), MotionCmd::StateFinish);
     const std::vector<Pos> pts = run.Moves();
     ASSERT_GT(pts.size(), 500u);
@@ -171,7 +112,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(KinCase{ "hbot", [] { return static_cast<KinematicsBase*>(new Kinematics_HBot()); },
                                { At(0, 0), At(20, 0), At(30, 10), At(30, 25), At(0, 0) } },
                       KinCase{ "rotary_table", [] { return static_cast<KinematicsBase*>(new Kinematics_RotaryC()); },
-                               { At(60, 0, 0), At(60, 0, 45), At(40, 10, 90), At(40, 10, 0) } }),
+                               { At(60, 0, 0), At(60, 0, 45), At(40, 10, 90), At(40, 10, 0) } },
+                      KinCase{ "hbot_blended", [] { return static_cast<KinematicsBase*>(new Kinematics_HBot()); },
+                               { At(0, 0), At(20, 0), At(30, 10), At(30, 25), At(0, 0) }, 0.5 },
+                      KinCase{ "hbot_arc", [] { return static_cast<KinematicsBase*>(new Kinematics_HBot()); },
+                               { At(0, 0), At(0, 0) }, 0.0, LineArcLine },
+                      KinCase{ "rotary_table_arc", [] { return static_cast<KinematicsBase*>(new Kinematics_RotaryC()); },
+                               { At(0, 0), At(0, 0) }, 0.5, LineArcLine }),
     [](const ::testing::TestParamInfo<KinCase>& i) { return std::string(i.param.name); });
 
 // A pause, a soft stop or a feed override change that arrives while a motor
@@ -299,6 +246,97 @@ TEST_F(MotorSpacePlanner, AStopWhileAPauseIsHeldEndsTheRunWhereTheMotorsStand)
         run.ring.ctrl = c.word;
         EXPECT_EQ(run.Go(), c.endState) << c.word;
         EXPECT_EQ(run.ring.sent.size(), atRest) << "nothing moves after the pause came to rest";
+    }
+}
+
+TEST_F(MotorSpacePlanner, EveryStepSendsAtMostOnePointSoTheEngineFeedsTheControllerSteadily)
+{
+    // Corners that need rest and stretches in motion: windows of both kinds.
+    V2Run run;
+    run.ring.program = Lines({ At(0, 0), At(30, 0), At(30, 30), At(0, 5), At(-20, 5) }, 50);
+    run.ring.Feed();
+    size_t most = 0, steps = 0;
+    int s = MotionCmd::StateIdle;
+    while (Running(s) && steps < 1000000)
+    {
+        const size_t before = run.ring.sent.size();
+        s = run.planner.SwitchState();
+        run.ring.Feed();
+        most = std::max(most, run.ring.sent.size() - before);
+        ++steps;
+    }
+    ASSERT_EQ(s, MotionCmd::StateFinish);
+    EXPECT_EQ(most, 1u);
+    EXPECT_GT(run.Moves().size(), 1000u);
+}
+
+TEST_F(MotorSpacePlanner, AHardStopInTheMiddleOfAWindowSendsNothingMore)
+{
+    V2Run run;
+    run.ring.program = Lines({ At(0, 0), At(30, 20) }, 50);
+    run.Go([&] { return run.ring.sent.size() >= 300; });
+    ASSERT_EQ(run.planner.motorActive, 1) << "the stop must come while a window is stepped";
+    const size_t sent = run.ring.sent.size();
+    run.ring.ctrl = MotionCmd::CtrlStopHardBegin;
+    EXPECT_EQ(run.planner.SwitchState(), MotionCmd::StateStopHard);
+    EXPECT_EQ(run.ring.sent.size(), sent);
+}
+
+TEST_F(MotorSpacePlanner, AMotorTravelLimitNoAxisReachesEndsTheRunAtRestOnTheLimit)
+{
+    // Motor A of an H-bot is X + Y: 30 at the end, its limit 25.
+    SettingsDataInstance.motorLimitPosAct[0] = 1;
+    SettingsDataInstance.motorLimitPos[0] = 25;
+    V2Run run;
+    run.ring.program = Lines({ At(0, 0), At(20, 10) }, 50);
+    ASSERT_EQ(run.Go(), MotionCmd::StateErrorMachineLimit);
+    const std::vector<Pos> pts = run.Moves();
+    ASSERT_GT(pts.size(), 100u);
+    EXPECT_NEAR(pts.back()[0], 25.0, 1e-9);
+    for (const Pos& p : pts) ASSERT_LE(p[0], 25.0 + 1e-9);
+    ExpectMotorsWithinLimits(Motors(At(0, 0).data()), pts, "limit");
+}
+
+TEST_F(MotorSpacePlanner, RapidsRunAtTheirProgrammedSpeedWhateverTheTraverseOverride)
+{
+    const auto pointsWith = [](double traverseOverride, MotionCmd::Type type) {
+        SettingsDataInstance.speedTraverseOverride = traverseOverride;
+        V2Run run;
+        const Pos a = At(0, 0), b = At(10, 4);
+        run.ring.program = { Begin(a.data()), Line(a.data(), b.data(), 20, type), Simple(MotionCmd::End) };
+        EXPECT_EQ(run.Go(), MotionCmd::StateFinish);
+        SettingsDataInstance.speedTraverseOverride = 1.0;
+        return run.ring.sent.size();
+    };
+    EXPECT_EQ(pointsWith(0.25, MotionCmd::MoveTraverse), pointsWith(1.0, MotionCmd::MoveTraverse));
+}
+
+TEST_F(MotorSpacePlanner, APositionTheKinematicsCannotReachEndsTheRunAtTheLastOneItCould)
+{
+    KinematicsInstanceReplace(new Kinematics_Tripod());
+    struct Case
+    {
+        const char* what;
+        Pos from, to;
+        bool moves;
+    };
+    for (const Case& c : { Case{ "unreachable start", At(0, 0, 0), At(0, 0, 0), false },
+                           Case{ "unreachable end", At(0, 0, 0), At(0, 0, 0), true } })
+    {
+        Pos from = c.from, to = c.to;
+        from[2] = c.moves ? -130 : -400;
+        to[2] = -400;
+        V2Run run;
+        run.ring.program = Lines({ from, to }, 20);
+        EXPECT_EQ(run.Go(), MotionCmd::StateErrorMachineLimit) << c.what;
+        const std::vector<Pos> pts = run.Moves();
+        EXPECT_EQ(pts.empty(), ! c.moves) << c.what;
+        for (const Pos& p : pts)
+            for (double v : p) ASSERT_TRUE(std::isfinite(v)) << c.what;
+        if (c.moves)
+        {
+            EXPECT_NEAR(std::fabs(pts.back()[0] - pts[pts.size() - 2][0]), 0.0, 1e-3) << c.what << ": not at rest";
+        }
     }
 }
 

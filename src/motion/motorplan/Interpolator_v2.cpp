@@ -7,9 +7,6 @@
 namespace
 {
 constexpr double kEps = 1e-11;
-// Points collected before a window in motion is stepped: the latency between
-// the axis planner and the controller, in output cycles.
-constexpr int kWindowPoints = 50;
 // The planner being stepped on this thread: the axis planner's output lands here.
 thread_local Interpolator_v2* stepping = nullptr;
 
@@ -55,7 +52,12 @@ private:
 Interpolator_v2::Interpolator_v2(PlannerRecordSource* s)
     : source(s), capture(new Capture(s)), axis(capture.get()), motor(new MotorInterpolator())
 {
-    motor->axisBacklash = true;
+    axis.motorSpace = true;
+    motor->axisBacklash = false;
+    // Allocated once here, never while the machine moves: the axis planner
+    // hands over a few points per step at most.
+    windowSpeeds.assign(MotorInterpolator::kWindowSize, 0.0);
+    queued.reserve(256);
 }
 
 Interpolator_v2::~Interpolator_v2()
@@ -72,12 +74,14 @@ bool Interpolator_v2::RunGoesOn(int state)
 int Interpolator_v2::GetState() const
 {
     const int held = heldState.load();
-    return held != 0 ? held : axis.state.load();
+    if (held != 0) return held;
+    return windowStepping ? static_cast<int>(MotionCmd::StateInterpolate) : axis.state.load();
 }
 
 void Interpolator_v2::SetState(int s)
 {
     heldState = 0;
+    DropWindow();
     axis.state = s;
     if (s != MotionCmd::StateRead && s != MotionCmd::StateInterpolate) started = false;
     if (! RunGoesOn(s)) CloseTrace();
@@ -85,12 +89,12 @@ void Interpolator_v2::SetState(int s)
 
 double Interpolator_v2::backlashNow(int motorIndex) const
 {
-    return motorIndex >= 0 && motorIndex < 9 ? axis.backlashNow[motorIndex] : 0.0;
+    return motorIndex >= 0 && motorIndex < 9 ? backlashNowMotors[motorIndex] : 0.0;
 }
 
 double Interpolator_v2::backlashPlay(int motorIndex) const
 {
-    return motorIndex >= 0 && motorIndex < 9 ? axis.backlashPlay[motorIndex] : 0.0;
+    return motorIndex >= 0 && motorIndex < 9 ? backlashPlayMotors[motorIndex] : 0.0;
 }
 
 bool Interpolator_v2::OpenTrace(const std::string& folder)
@@ -132,6 +136,26 @@ int Interpolator_v2::SwitchState()
 {
     engineOutput = source->GetInterpolatorOutputCB();
     if (heldState != 0 && HeldStep()) return GetState();
+    if (motorActive == 1)
+    {
+        const int ctrl = source->GetCtrl();
+        if (ctrl == MotionCmd::CtrlStopHardBegin || ctrl == MotionCmd::CtrlStopHard)
+        {
+            // A hard stop drops what was not sent, at once.
+            source->SetCtrlStopHard();
+            SetState(MotionCmd::StateStopHard);
+            CloseTrace();
+            return GetState();
+        }
+        if (! finishing && ! limitStop)
+        {
+            FollowFeedOverride();
+            if (WindowRequest()) return GetState();
+        }
+        if (motorActive == 1) MotorInterpolate();
+        AfterStep();
+        return GetState();
+    }
     if (started && (axis.state == MotionCmd::StateRead || axis.state == MotionCmd::StateInterpolate))
     {
         FollowFeedOverride();
@@ -140,64 +164,67 @@ int Interpolator_v2::SwitchState()
     stepping = this;
     axis.SwitchState();
     stepping = nullptr;
+    AfterStep();
+    return GetState();
+}
 
+void Interpolator_v2::AfterStep()
+{
     const int s = axis.state.load();
     if (sendFailed)
-        axis.state = MotionCmd::StateErrorConnection;
-    else if (limitStop)
-        axis.state = MotionCmd::StateErrorMachineLimit;
-    else if (s == MotionCmd::StateStopHard || s == MotionCmd::StateIdle)
-        started = false;  // what was not sent is dropped
-    else if (started && s != MotionCmd::StateRead && s != MotionCmd::StateInterpolate && s != MotionCmd::StateIdle)
     {
-        // Paused, stopped, finished or ended in error: whatever the axis
-        // planner produced up to here still goes out, and comes to rest.
-        if (motor->index > 1) StepWindow(2);
+        DropWindow();
+        axis.state = MotionCmd::StateErrorConnection;
+    }
+    else if (s == MotionCmd::StateStopHard || s == MotionCmd::StateIdle)
+    {
+        DropWindow();
+        started = false;  // what was not sent is dropped
+    }
+    else if (limitStop || (started && (! RunGoesOn(s) || s == MotionCmd::StateProgramPause || s == MotionCmd::StatePaused)))
+    {
+        // Paused, stopped, finished, at a limit or ended in error: whatever
+        // the axis planner produced up to here still goes out, and comes to
+        // rest; the end is reported once it has.
+        if (motorActive == 0 && ! queued.empty()) FlushQueued(false);
+        if (motorActive == 0 && motor->index > 1) BeginWindow(false);
+        finishing = motorActive == 1;
+        if (motorActive == 0 && limitStop) axis.state = MotionCmd::StateErrorMachineLimit;
         if (sendFailed) axis.state = MotionCmd::StateErrorConnection;
     }
-    if (! RunGoesOn(axis.state.load())) CloseTrace();
-    return axis.state.load();
+    if (! RunGoesOn(GetState())) CloseTrace();
 }
 
 bool Interpolator_v2::Take(int slot, MotionCmd::Data* record, double* positions, bool backlashOnly)
 {
     if (record != nullptr && record->type == MotionCmd::Begin) return Start(slot, record, positions);
-    if (! started || limitStop) return ! sendFailed;
-    if (backlashOnly)
-    {
-        // A backlash change is reported at rest: the motion before it goes first.
-        if (motor->index > 1) StepWindow(2);
-        return ! sendFailed && engineOutput != nullptr && engineOutput(slot, record, motorPosition, true);
-    }
-    const double values[9] = {};
+    // Backlash is the motors' here: the axis planner reports none of its own.
+    if (! started || limitStop || backlashOnly) return ! sendFailed;
     const int ref[2] = { slot, ExtraIndexOf(slot, record) };
-    const int before = motor->index;
-    if (motor->AnalyzeNewPoint(positions, values, ref, 0))
+    if (motorActive == 1 || ! queued.empty())
     {
-        limitStop = ! motor->WindowOverflow();
-        StepWindow(2);
-        return ! sendFailed;
+        QueuedPoint q {};
+        std::copy(positions, positions + 9, q.position);
+        q.ref[0] = ref[0];
+        q.ref[1] = ref[1];
+        q.pathSpeed = axis.pathSpeed;
+        queued.push_back(q);
+        return true;
     }
-    // Where the axis planner has come to rest the window ends at rest. In
-    // motion it ends after a few cycles' points, so the controller is fed
-    // steadily and a pause or stop reaches the axis planner within that many
-    // cycles, not after the whole path up to the next rest.
-    if (motor->WindowFull() || motor->index > tailPoints + kWindowPoints)
-        StepWindow(3);
-    else if (motor->index > before && axis.pathSpeed <= kEps)
-        StepWindow(2);
+    AddPoint(positions, ref, axis.pathSpeed);
     return ! sendFailed;
 }
 
 bool Interpolator_v2::Start(int slot, MotionCmd::Data* record, double* positions)
 {
     limitStop = sendFailed = false;
+    DropWindow();
     motor->Init();
     tailPoints = TailPoints();
     lastOverride = SettingsDataInstance.speedFeedOverride;
     motor->ringSize = source->GetBufferSize();
     motor->ringOldest = slot;
-    motor->axisBacklash = true;
+    motor->axisBacklash = false;
     motor->peekRecord = nullptr;
     // Every point the axis planner hands over is final: release them all.
     motor->stopRef = { INT_MAX, INT_MAX, 0 };
@@ -207,6 +234,17 @@ bool Interpolator_v2::Start(int slot, MotionCmd::Data* record, double* positions
         limitStop = true;
         started = false;
         return true;
+    }
+    // The play the controller reports at the start: the motors start on the
+    // side it says, and with type 2 the commanded positions leave it out.
+    const SettingsData& st = SettingsDataInstance;
+    for (int i = 0; i < 9; ++i)
+    {
+        const double b = record->begin.backlash[i];
+        backlashPlayMotors[i] = b;
+        motor->backlashState[i] = motor->backlashStatePrev[i] = b;
+        backlashSide[i] = backlashNowMotors[i] = b > kEps ? st.motorBacklash[i] : b;
+        if (st.motorBacklashType == 2) motors[i] -= b;
     }
     const double values[9] = {};
     const int ref[2] = { slot, 0 };
@@ -224,60 +262,60 @@ bool Interpolator_v2::Start(int slot, MotionCmd::Data* record, double* positions
     return accepted;
 }
 
-void Interpolator_v2::StepWindow(int planMode)
+bool Interpolator_v2::GetDataBacklashMotors(int n)
 {
-    MotorInterpolator& m = *motor;
-    const int last = m.index - 1;
-    // In motion the newest points are held back: the window is planned to
-    // rest at its newest point, so every motor can still stop in time whatever
-    // the path does after it, but only the points before the held-back tail
-    // are stepped. With a tail as long as the longest stop, that rest never
-    // shows in the motion.
-    const bool inMotion = planMode == 3;
-    const int upTo = inMotion ? last - tailPoints : last;
-    if (upTo < 1) return;
-    if (inMotion) std::copy(m.pointVel.begin() + upTo + 1, m.pointVel.begin() + last + 1, heldSpeeds.begin());
-    m.index = last;
-    m.firstInterval = false;
-    m.planMode = 2;
-    m.CalcEndVelocity();
-    m.index = 0;
-    m.timeTotal = 0.0;
-    m.lastIndex = upTo;
-    while (! sendFailed && m.IncreaseInterpolationInterval())
-        if (m.Interpolate() && ! Send(m.pointRef[m.index], m.baseMotor.data())) sendFailed = true;
-    if (inMotion)
+    const SettingsData& st = SettingsDataInstance;
+    const int type = st.motorBacklashType;
+    const MotorInterpolator& m = *motor;
+    if (type == 0 || n < 1 || n >= MotorInterpolator::kWindowSize || ! (m.pointLength[n] > kEps)) return true;
+    bool changed = false;
+    for (int i = 0; i < 9; ++i)
     {
-        // The rest of the last cycle is spent in the next window: sending the
-        // part-way point would put two points less than a cycle apart.
-        m.KeepFrom(upTo, last, heldSpeeds.data());
+        double side = backlashNowMotors[i];
+        if (m.pointDir[n][i] > kEps && side > kEps)
+            side = 0.0;
+        else if (m.pointDir[n][i] < -kEps && ! (side > kEps))
+            side = st.motorBacklash[i];
+        changed = changed || std::fabs(side - backlashNowMotors[i]) > kEps;
+        backlashNowMotors[i] = side;
     }
-    else
+    // The controller learns the new side as a backlash-only output (a plain
+    // point would not tell it), with the point the motors rest on before
+    // they turn.
+    if (type == 1 && changed && engineOutput != nullptr)
     {
-        // At rest the last point is where the motion stands: it goes out, and
-        // the next motion starts with a whole cycle.
-        if (! sendFailed && ! std::equal(lastSent, lastSent + 9, m.baseMotor.begin()))
-        {
-            if (! Send(m.pointRef[m.index], m.baseMotor.data())) sendFailed = true;
-            m.step = SettingsDataInstance.cycleTime;
-        }
-        m.ReSet();
+        double rest[9];
+        std::copy(m.baseMotor.begin(), m.baseMotor.end(), rest);
+        return engineOutput(m.pointRef[n].slot, RecordOf(m.pointRef[n]), rest, true);
     }
-    m.ringOldest = source->GetFreeIdx();
+    return true;
 }
 
-int Interpolator_v2::TailPoints()
+void Interpolator_v2::TrackBacklashPlay(const double* from, const double* to)
 {
-    // Points enough for the slowest-stopping motor to stop from its top
-    // speed: each point is one cycle of motion at most, and a stop from v
-    // covers as much way as v / (2 d) seconds at v. A fifth more for safety.
-    const SettingsData& s = SettingsDataInstance;
-    double cycles = 0.0;
+    const double* play = SettingsDataInstance.motorBacklash;
     for (int i = 0; i < 9; ++i)
-        if (s.motorMaxSpeed[i] > kEps && s.motorMaxDeceleration[i] > kEps && s.cycleTime > kEps)
-            cycles = std::max(cycles, 1.2 * s.motorMaxSpeed[i] / (2.0 * s.motorMaxDeceleration[i] * s.cycleTime));
-    const double limit = MotorInterpolator::kWindowSize / 4;
-    return static_cast<int>(std::clamp(std::ceil(cycles) + 10.0, 10.0, limit));
+    {
+        const double d = to[i] - from[i];
+        if (d > kEps)
+        {
+            if (backlashSide[i] > kEps) backlashSide[i] = 0.0;
+            backlashPlayMotors[i] -= std::min(d, backlashPlayMotors[i]);
+        }
+        else if (d < -kEps)
+        {
+            if (! (backlashSide[i] > kEps)) backlashSide[i] = play[i];
+            backlashPlayMotors[i] += std::max(0.0, std::min(-d, backlashSide[i] - backlashPlayMotors[i]));
+        }
+    }
+}
+
+bool Interpolator_v2::CheckMotorInterpolator() const
+{
+    if (SettingsDataInstance.motorBacklashType != 2 || motor->axisBacklash) return true;
+    for (int i = 0; i < 9; ++i)
+        if (std::fabs(backlashPlayMotors[i] - backlashNowMotors[i]) > kEps) return false;
+    return true;
 }
 
 bool Interpolator_v2::Send(const MotorPointRef& ref, const double* motors)
@@ -289,11 +327,15 @@ bool Interpolator_v2::Send(const MotorPointRef& ref, const double* motors)
         axisAccel[i] = (v - axisVelocity[i]) / cycle;
         axisVelocity[i] = v;
     }
+    TrackBacklashPlay(lastSent, motors);
     std::copy(motors, motors + 9, lastSent);
     std::copy(motors, motors + 9, motorPosition);
-    // The path speed is an axis-space figure: the motors are converted back.
-    double axes[9];
-    if (motor->testKinematics_forward(motorPosition, axes))
+    // The path speed is an axis-space figure: the motors are converted back,
+    // with the play taken up so far where the positions leave it out.
+    double axes[9], withPlay[9];
+    const bool shifted = SettingsDataInstance.motorBacklashType == 2;
+    for (int i = 0; i < 9; ++i) withPlay[i] = motorPosition[i] + (shifted ? backlashPlayMotors[i] : 0.0);
+    if (motor->testKinematics_forward(withPlay, axes))
     {
         double moved[9];
         for (int i = 0; i < 9; ++i) moved[i] = (axes[i] - axisPosition[i]) / cycle;
@@ -302,7 +344,7 @@ bool Interpolator_v2::Send(const MotorPointRef& ref, const double* motors)
     }
     if (traceFile != nullptr)
         std::fprintf(traceFile, "%.10f %.10f %.10f %.10f %.10f %.10f %d\n", motorPosition[0], motorPosition[1],
-                     axisPosition[0], axisPosition[1], axis.backlashPlay[0], axis.backlashPlay[1], ref.slot);
+                     axisPosition[0], axisPosition[1], backlashPlayMotors[0], backlashPlayMotors[1], ref.slot);
     return engineOutput != nullptr && engineOutput(ref.slot, RecordOf(ref), motorPosition, false);
 }
 

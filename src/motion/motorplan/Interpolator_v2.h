@@ -12,13 +12,20 @@
 //
 // Windows. Where the axis motion comes to rest (a corner that needs rest, a
 // program pause, the end of the program, a limit) the window is re-timed to
-// rest there and stepped whole. In motion, a window is stepped once it holds
+// rest there and stepped to its end. In motion, a window is stepped once it holds
 // a tail of points as long as the longest motor stop (TailPoints) plus a few
 // dozen: it is planned to rest at its newest point, so every motor can stop in
 // time whatever the path does next, but only the points before the tail are
-// sent; the tail starts the next window, and the rest never shows.
+// sent; the tail starts the next window, and the rest never shows. A window
+// is stepped one output cycle per step (`motorActive` 1), as the engine
+// expects of a planner; meanwhile the run reports StateInterpolate, the axis
+// planner waits, and points it had still to hand over wait in a short queue.
+// A point without length (a record without motion) that the motion reaches
+// inside a cycle is held for a cycle of its own: the cycle that arrives there
+// goes out with the move, since a record such as End carries no position.
 //
-// Pause and soft stop act on the motion sent: the motors brake along the
+// Pause and soft stop act on the motion sent: the interval being stepped is
+// finished, and from there the motors brake along the
 // window's own points at once (MotorInterpolator::BrakeToRest), so the path
 // stays the same. A pause is held here (GetState StatePaused) with the points
 // not reached kept; on resume the motion goes on along them and the axis
@@ -27,14 +34,23 @@
 // goes on from the lower speed; a higher one is left to the axis planner, so
 // it shows once the points already in the window are sent.
 //
-// Backlash stays with the axis planner (the motor interpolator's
-// `axisBacklash` is set): it is reported or added on the axis side exactly as
-// with the default planner.
+// The axis planner plans with the path limits only; the motors' own limits
+// are the motor window's. Arcs the axis planner enters off their radius start
+// where the position is and end exactly on their end point.
+//
+// Backlash is taken up in motor space, where the motors reverse: with
+// motorBacklashType 2 the motor window inserts the backlash move and shifts
+// every later point; with type 1 the motion comes to rest at the reversal and
+// the new backlash state is reported to the controller (a backlash-only
+// output with the position unchanged) before the motor moves the other way.
+// `backlashNow` is the side each motor's play lies on, `backlashPlay` the play
+// taken up so far, measured from the positions sent.
 //
 // Outcomes of its own: a motor travel limit, or a position the kinematics
 // cannot convert, ends the run at rest on the last point that could be
 // reached, in StateErrorMachineLimit; a refused output ends it in
-// StateErrorConnection. A hard stop drops the points not yet sent.
+// StateErrorConnection. A hard stop drops the points not yet sent, also in
+// the middle of a window.
 //
 // Trace files are written only when asked for (OpenTrace): "test.txt" (one
 // line per point sent) and the motor window's "test_V.txt" (one line per
@@ -62,9 +78,13 @@ public:
     Interpolator_v2(const Interpolator_v2&) = delete;
     Interpolator_v2& operator=(const Interpolator_v2&) = delete;
 
-    /// One step of the axis planner; a window that ended is stepped and sent
-    /// within the same call. Returns the new state.
+    /// One step: while a motor window is being stepped, one output cycle of
+    /// it (MotorInterpolate); otherwise one step of the axis planner, whose
+    /// points fill the next window. Returns the new state.
     int SwitchState();
+    /// Steps the motor window by one output cycle and sends its point; ends
+    /// the window when its last point is reached.
+    void MotorInterpolate();
     int GetState() const;
     /// The engine forces a state (StateIdle to reset or restart, StateFinish,
     /// StateErrorProbe). Whatever was not sent is dropped.
@@ -82,6 +102,11 @@ public:
     /// Closes the trace files (the end of a run does it too).
     void CloseTrace();
 
+    /// True when a pause, stop or feed override change may be planned into
+    /// the motor window now; false while a motor's backlash take-up is under
+    /// way (type 2): the request waits, so a take-up is never cut in two.
+    bool CheckMotorInterpolator() const;
+
     /// The motor position last sent.
     double motorPosition[9] = {};
     /// Per motor, measured from the positions sent.
@@ -92,13 +117,63 @@ public:
     /// Path speed of the motion sent: the fastest axis group of the axis
     /// positions converted back from the motors.
     double measuredSpeed = 0.0;
+    /// 0 while the axis planner fills the motor window, 1 while the window
+    /// is stepped (one output cycle per step).
+    int motorActive = 0;
 
 private:
+    /// Per motor, for the motor-space backlash (see above).
+    double backlashSide[9] = {};
+    double backlashNowMotors[9] = {};
+    double backlashPlayMotors[9] = {};
+    /// The backlash side of window point `n`'s segment; with type 1 a change
+    /// is reported to the controller. False when the output refused it.
+    bool GetDataBacklashMotors(int n);
+    /// Follows the play taken up by the motion from `from` to `to`.
+    void TrackBacklashPlay(const double* from, const double* to);
+    /// The window's stepping loop up to its `lastIndex`; false on a refused output.
+    bool StepPoints();
+    /// One point of the axis planner into the window, and the window's end
+    /// where it must end (see the header's first lines).
+    void AddPoint(const double* positions, const int* ref, double pathSpeed);
+    /// Plans the window to rest at its newest point and starts stepping it;
+    /// `inMotion`: only the points before the held-back tail are stepped.
+    void BeginWindow(bool inMotion);
+    void FinishWindow();
+    /// A request acts on the motion sent: the interval being stepped is
+    /// finished (its points sent) and the point reached becomes the start
+    /// of the window again, with every point not stepped kept.
+    void CutWindow();
+    /// Points the axis planner made while a window was stepped, in order;
+    /// `mayEnd`: a window may begin among them (the rest stays queued).
+    void FlushQueued(bool mayEnd);
+    /// The run's own end after its last window: a limit, or the axis
+    /// planner's end state held while that window was stepped.
+    void AfterStep();
+    void DropWindow();
+    struct QueuedPoint
+    {
+        double position[9];
+        int ref[2];
+        double pathSpeed;
+    };
+    std::vector<QueuedPoint> queued;
+    /// Per window point, its speed before the window's backward pass.
+    std::vector<double> windowSpeeds;
+    int windowLast = 0;
+    int windowUpTo = 0;
+    bool windowInMotion = false;
+    int windowEntered = 0;
+    /// The axis planner has ended (or a limit stopped the run) while the
+    /// last window is stepped: no request is taken any more.
+    bool finishing = false;
+    /// Set while a window is stepped: the run is interpolating whatever the
+    /// axis planner's own state (it may be reading ahead, or have ended).
+    std::atomic<bool> windowStepping { false };
     class Capture;
     static bool CaptureOutput(int slot, MotionCmd::Data* record, double* positions, bool backlashOnly);
     bool Take(int slot, MotionCmd::Data* record, double* positions, bool backlashOnly);
     bool Start(int slot, MotionCmd::Data* record, double* positions);
-    void StepWindow(int planMode);
     bool Send(const MotorPointRef& ref, const double* motors);
     int ExtraIndexOf(int slot, const MotionCmd::Data* record);
     MotionCmd::Data* RecordOf(const MotorPointRef& ref);

@@ -12,13 +12,25 @@ constexpr double kEps = 1e-11;
 
 bool Interpolator_v2::WindowRequest()
 {
-    if (motor->index <= 1 || source->GetCtrlAbort() != 0) return false;
+    if (source->GetCtrlAbort() != 0) return false;
+    const int ctrl = source->GetCtrl();
+    if (ctrl != MotionCmd::CtrlPauseBegin && ctrl != MotionCmd::CtrlStopSoftBegin) return false;
+    if (motorActive == 0 && motor->index <= 1) return false;
     // A pause or soft stop acts on the motion sent, not on the axis
     // planner's, which runs a window ahead: the motors brake along the
-    // window's points at once.
-    const int ctrl = source->GetCtrl();
+    // window's points at once. During a backlash take-up the request waits
+    // for its end (or, between windows, the axis planner answers it): the
+    // motion never comes to rest with the play half taken up.
+    if (! CheckMotorInterpolator()) return false;
     const bool pause = ctrl == MotionCmd::CtrlPauseBegin && source->SetCtrlPause();
     if (! pause && ! (ctrl == MotionCmd::CtrlStopSoftBegin && source->SetCtrlStopSoft())) return false;
+    CutWindow();
+    if (sendFailed)
+    {
+        axis.state = MotionCmd::StateErrorConnection;
+        started = false;
+        return true;
+    }
     BrakeWindow(pause);
     if (! RunGoesOn(GetState())) CloseTrace();
     return true;
@@ -27,13 +39,16 @@ bool Interpolator_v2::WindowRequest()
 void Interpolator_v2::FollowFeedOverride()
 {
     const double now = SettingsDataInstance.speedFeedOverride;
-    if (std::fabs(now - lastOverride) <= kEps) return;
+    // Compared again on every step: a change waits for a take-up to end.
+    if (std::fabs(now - lastOverride) <= kEps || ! CheckMotorInterpolator()) return;
     const double before = lastOverride;
     lastOverride = now;
     // A higher feed is left to the axis planner: it speeds up from where it
     // is. A lower one is at once a matter of safety: the points not sent yet
     // slow down too, and the axis planner goes on from the lower speed.
-    if (! (now > kEps && now < before) || motor->index <= 1) return;
+    if (! (now > kEps && now < before)) return;
+    CutWindow();
+    if (sendFailed || motor->index <= 1) return;
     const double ratio = now / before;
     MotorInterpolator& m = *motor;
     for (int n = 1; n < m.index; ++n)
@@ -67,8 +82,7 @@ void Interpolator_v2::BrakeWindow(bool pause)
     m.index = 0;
     m.timeTotal = 0.0;
     m.lastIndex = rest;
-    while (! sendFailed && m.IncreaseInterpolationInterval())
-        if (m.Interpolate() && ! Send(m.pointRef[m.index], m.baseMotor.data())) sendFailed = true;
+    if (! StepPoints()) sendFailed = true;
     if (! sendFailed && ! std::equal(lastSent, lastSent + 9, m.baseMotor.begin()))
         if (! Send(m.pointRef[m.index], m.baseMotor.data())) sendFailed = true;
     m.vel = 0.0;

@@ -160,6 +160,12 @@ public:
     bool backlashEnabled = false;
     std::array<bool, 9> limitLowHit {}, limitHighHit {};
     bool backlashPending = false;
+    /// Set by Interpolate when the cycle it completed is the arrival of the
+    /// motion at a point without length (a record without motion): the
+    /// cycle's position belongs to the point before it, and the point itself
+    /// is held for the next whole cycle. A record such as End carries no
+    /// position to the controller, so the motion must arrive first.
+    bool arrivalCycle = false;
 
 private:
     /// The smallest limit / |direction| over the motors the segment moves,

@@ -204,6 +204,8 @@ void MotorInterpolator::CalculateIntervalTimePause()
 bool MotorInterpolator::Interpolate()
 {
     const int n = index;
+    const bool arrived = arrivalCycle;
+    arrivalCycle = false;
     if (Positive(pointLength[n]))
     {
         accNow = accNext;
@@ -224,6 +226,16 @@ bool MotorInterpolator::Interpolate()
     }
     if (Positive(intervalTime))
     {
+        // A point held without length may still lie a rounding away: the
+        // motors land on it, or the end of a run would miss its end point.
+        outMotor = baseMotor = pointMotor[n];
+        if (! arrived && step < S().cycleTime - 1e-9)
+        {
+            arrivalCycle = true;
+            timeTotal += step;
+            step = S().cycleTime;
+            return true;
+        }
         elapsed = intervalTime;
         timeTotal += step;
         step = S().cycleTime;

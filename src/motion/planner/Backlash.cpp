@@ -96,7 +96,7 @@ int32_t Backlash::Analyze(MotionCmd::Data* rec)
 {
     if (IsMove(rec))
     {
-        const int type = SettingsDataInstance.motorBacklashType;
+        const int type = backlashInMotors ? 0 : SettingsDataInstance.motorBacklashType;
         if (!initDone)
             AnalyzeBlend(rec);
         else if (type == 0 || !AnyBacklash())

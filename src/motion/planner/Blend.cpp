@@ -82,7 +82,7 @@ void Blend::StartBlend(MotionCmd::Data* a, MotionCmd::Data* b)
     const SettingsData& s = SettingsDataInstance;
     backlashOn = 0;
     for (int i = 0; i < 9; ++i)
-        if (s.motorBacklash[i] > kEps) backlashOn = 1;
+        if (s.motorBacklash[i] > kEps && !backlashInMotors) backlashOn = 1;
 
     DetermineType(a, b);
     GetDirVectors(a, b);

@@ -55,6 +55,9 @@ public:
     double tangentLength[3];     ///< per group: distance T from the corner to the tangent points
     double turnSign;             ///< +1/-1: side to which the corner turns
     uint8_t backlashOn;          ///< some axis has a backlash value above 1e-10
+    /// Set by a planner that takes the backlash up in motor space: the axis
+    /// path then gets no backlash moves, whatever the backlash type.
+    bool backlashInMotors = false;
 
     Blend();
 

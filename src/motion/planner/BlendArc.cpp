@@ -133,7 +133,7 @@ void Blend::ArcSideIn(MotionCmd::Data* a, MotionCmd::Data* b, double thetaC, dou
     const MotionCmd::Data::MovePayload& mb = b->move;
     const bool arcA = IsArc(a), arcB = IsArc(b);
     const Frame f(arcA ? ma.plane : mb.plane);
-    const bool compensating = SettingsDataInstance.motorBacklashType != 0;
+    const bool compensating = SettingsDataInstance.motorBacklashType != 0 && !backlashInMotors;
     const double tol = blendTolerance[0];
     double K[3];
     f.To(ma.position, K);
@@ -197,7 +197,7 @@ void Blend::ArcSideOut(MotionCmd::Data* a, MotionCmd::Data* b, double thetaC, do
     const MotionCmd::Data::MovePayload& mb = b->move;
     const bool arcA = IsArc(a), arcB = IsArc(b);
     const Frame f(arcA ? ma.plane : mb.plane);
-    const bool compensating = SettingsDataInstance.motorBacklashType != 0;
+    const bool compensating = SettingsDataInstance.motorBacklashType != 0 && !backlashInMotors;
     const double tol = blendTolerance[0];
     double K[3];
     f.To(ma.position, K);

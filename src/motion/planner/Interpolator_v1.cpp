@@ -31,6 +31,7 @@ Interpolator_v1::Interpolator_v1(PlannerRecordSource* source)
     backlash.ring = &backlashRing;
     Zero(backlashPrev); Zero(backlashNow); Zero(backlashPlay); Zero(backlashSide);
     Zero(axisPosition); Zero(blendRotation); Zero(arcAngle); Zero(lookDist);
+    Zero(radiusCorrection);
     Zero(axisVelocity); Zero(axisAccel); Zero(axisAccelTangent); Zero(axisAccelNormal);
     Zero(jogDir); Zero(jogVelocity); Zero(syncStart);
     Zero(maxSpeedVelocity); Zero(maxSpeedAccel); Zero(maxSpeedDir); Zero(maxSpeedTravelled); Zero(maxSpeedTurn);
@@ -115,22 +116,27 @@ void Interpolator_v1::Init(PlannerOutputCB callback)
     pointPending = false;
     signalLevel = 0;
     feedGroup[0] = 1; feedGroup[1] = 0; feedGroup[2] = 1;
+    // In motor space every group with length takes the programmed speed.
+    if (motorSpace) feedGroup[1] = 1;
+    backlash.backlashInMotors = motorSpace;
+    Zero(radiusCorrection);
     stepTime = s.cycleTime;
     if (nextRecord != nullptr && nextRecord->type == MotionCmd::Begin)
     {
         const MotionCmd::Data::BeginPayload& b = nextRecord->begin;
         for (int i = 0; i < 9; ++i)
         {
-            backlashPlay[i] = b.backlash[i];
+            // Backlash taken up in motor space is not the axis path's.
+            backlashPlay[i] = motorSpace ? 0.0 : b.backlash[i];
             // The axis starts on the backlash side only when its play says so.
-            const double side = b.backlash[i] > eps ? s.motorBacklash[i] : b.backlash[i];
+            const double side = backlashPlay[i] > eps ? s.motorBacklash[i] : backlashPlay[i];
             backlashPrev[i] = backlashNow[i] = backlashSide[i] = side;
             backlash.offsetNow[i] = backlash.offsetPrev[i] = side;
             axisPosition[i] = b.position[i] - (s.motorBacklashType == 2 ? backlashPlay[i] : 0.0);
             backlash.lastPosition[i] = axisPosition[i];
         }
         feedOverride = SharedOverride::Feed();
-        traverseOverride = SharedOverride::Traverse();
+        traverseOverride = TraverseOverrideNow();
         const int slot = nextRecord->slot;
         planStart = planEnd = analyzeRef = curRef = RecordRef(slot, 0);
         analyzeLimit = backlash.analyzeSlot = slot;
@@ -318,7 +324,7 @@ bool Interpolator_v1::EnterNextRecord()
         }
         if (IsMove(curRecord))
         {
-            if (SettingsDataInstance.motorBacklashType != 0)
+            if (SettingsDataInstance.motorBacklashType != 0 && !motorSpace)
             {
                 GetDataBacklash();
                 if (state != MotionCmd::StateInterpolate)
@@ -410,6 +416,8 @@ void Interpolator_v1::SetUpRegion()
     CalcRatio(curRecord);
     if (planMode == 11 && region == 3)
         CheckSpeedMode(curRecord);
+    if (motorSpace)
+        CalcRadius(curRecord);
     CalcTimes(curRecord);
     const MotionCmd::Data::MovePayload& m = curRecord->move;
     const double* normals = region <= 3 ? m.entryNormal : m.exitNormal;

@@ -76,6 +76,11 @@ public:
 
     // ---- region interpolation ---------------------------------------------
     void CalcRatio(MotionCmd::Data* r);
+    /// Motor-space mode, at every region set-up: per group, the radius the
+    /// arc or blend arc being entered starts with (where the position is) and
+    /// the correction spread over the rest of it, so that it ends exactly on
+    /// its end point.
+    void CalcRadius(MotionCmd::Data* r);
     void CalcTimes(MotionCmd::Data* r);
     void InterpolateNextRegion();
     void PositionUpdate(bool exact);
@@ -213,6 +218,13 @@ public:
     double maxSpeedDir[9];        ///< unit direction to the target
     double maxSpeedTravelled[9];  ///< distance since the last turning point
     double maxSpeedTurn[9];       ///< how far each axis goes before turning
+    /// Set by the motor-space planner before a run: the path is planned with
+    /// the path limits only (the motors' limits are applied after the
+    /// kinematics), every group with length takes the programmed speed,
+    /// arcs get the radius correction, and backlash is left to the motors.
+    bool motorSpace = false;
+    /// Per group: the radius correction of the arc being interpolated.
+    double radiusCorrection[3];
 
 private:
     /// The analyser's way to earlier records: the planner's own record source.
@@ -230,6 +242,14 @@ private:
     PlannerRecordSource* src;
     BacklashRing backlashRing;
     double regionEndSpeed = 0.0;   ///< the speed the current region's profile ends at
+    /// Per group, set by CalcRadius: the radius where the region starts, the
+    /// arc angle there and the sweep left to the arc's end.
+    double radiusStart[3] = {};
+    double radiusAngle[3] = {};
+    double radiusSweep[3] = {};
+    /// The radius to place group g at `angle` with: `nominal` unless an arc
+    /// radius correction is in force.
+    double RadiusAt(int g, double nominal, double angle) const;
     /// Per group: the longest stopping distance among the records analysed
     /// since the window was last planned to rest.
     double lookStop[3] = {};
@@ -258,6 +278,8 @@ private:
     /// Brakes axis i for one active limit on `side` (-1 negative, +1 positive).
     void BrakeAtJogLimit(int i, double limit, double sgn, bool held, const double p0[9], const double w0[9]);
     double RegionFraction(const MotionCmd::Data* r, int k) const;
+    /// The traverse override in force; none in motor-space mode.
+    double TraverseOverrideNow() const;
     void CalcLimitRegions(MotionCmd::Data* r);
     void ExitVelocity(MotionCmd::Data* R, MotionCmd::Data* N, bool first);
     bool ReachedReadAhead();

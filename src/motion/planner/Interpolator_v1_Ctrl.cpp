@@ -12,7 +12,7 @@ constexpr double eps = 1e-11;
 
 bool Interpolator_v1::CheckCtrl(MotionCmd::Ctrl ctrl)
 {
-    const double feedNow = SharedOverride::Feed(), traverseNow = SharedOverride::Traverse();
+    const double feedNow = SharedOverride::Feed(), traverseNow = TraverseOverrideNow();
     bool goOn = false;
     const int s = state;
     if (s == MotionCmd::StateRead || s == MotionCmd::StateInterpolate)

@@ -123,6 +123,10 @@ void Interpolator_v1::CalcMaxAcceleration(MotionCmd::Data* r, double acc[9])
         if (total[g] <= eps)
             continue;
         double main = feedGroup[g] ? st.motionMaxAcceleration : 0.0;
+        out[0] = out[1] = out[2] = main;
+        // In motor space the motors' own limits are applied after the kinematics.
+        if (motorSpace)
+            continue;
         MainAxisLimits(r, g, st.motorMaxAcceleration, main);
         out[0] = out[1] = out[2] = main;
         if (m.entryRadius[g] > eps) BlendAxisLimits(m.entryNormal, st.motorMaxAcceleration, g, out[0]);
@@ -143,10 +147,13 @@ void Interpolator_v1::CalcMaxDeceleration(MotionCmd::Data* r, double dec[9])
         if (total[g] <= eps)
             continue;
         double main = feedGroup[g] ? st.motionMaxDeceleration : 0.0;
-        MainAxisLimits(r, g, st.motorMaxDeceleration, main);
+        if (!motorSpace)
+            MainAxisLimits(r, g, st.motorMaxDeceleration, main);
         out[0] = m.entryLength[g] > 0.0 ? st.motionMaxDeceleration : main;
         out[1] = main;
         out[2] = m.exitLength[g] > 0.0 ? st.motionMaxDeceleration : main;
+        if (motorSpace)
+            continue;
         if (m.entryRadius[g] > eps) BlendAxisLimits(m.entryNormal, st.motorMaxDeceleration, g, out[0]);
         if (m.exitRadius[g] > eps) BlendAxisLimits(m.exitNormal, st.motorMaxDeceleration, g, out[2]);
     }
@@ -179,7 +186,8 @@ void Interpolator_v1::CalcMaxVelocity(MotionCmd::Data* r, double vel[9], double 
             if (d > eps && main > std::sqrt(m.radius * d) + eps)
                 main = std::sqrt(m.radius * d);
         }
-        MainAxisLimits(r, g, st.motorMaxSpeed, main);
+        if (!motorSpace)
+            MainAxisLimits(r, g, st.motorMaxSpeed, main);
         out[0] = out[1] = out[2] = main;
         const double radius[2] = { m.entryRadius[g], m.exitRadius[g] };
         const double* normal[2] = { m.entryNormal, m.exitNormal };
@@ -191,7 +199,8 @@ void Interpolator_v1::CalcMaxVelocity(MotionCmd::Data* r, double vel[9], double 
             const double ab = acc[3 * g + side * 2], db = dec[3 * g + side * 2];
             if (ab > eps && v > std::sqrt(radius[side] * ab) + eps) v = std::sqrt(radius[side] * ab);
             if (db > eps && v > std::sqrt(radius[side] * db) + eps) v = std::sqrt(radius[side] * db);
-            BlendAxisLimits(normal[side], st.motorMaxSpeed, g, v);
+            if (!motorSpace)
+                BlendAxisLimits(normal[side], st.motorMaxSpeed, g, v);
         }
     }
 }

@@ -226,7 +226,7 @@ void Interpolator_v1::InitPause()
         pathSpeed = pathAccel = prevStepTime = 0.0;
         for (int i = 0; i < 9; ++i) axisVelocity[i] = axisAccel[i] = axisAccelTangent[i] = axisAccelNormal[i] = 0.0;
         feedOverride = SharedOverride::Feed();
-        traverseOverride = SharedOverride::Traverse();
+        traverseOverride = TraverseOverrideNow();
         needRegion = false;
         state = MotionCmd::StateInterpolate;
         return;
@@ -237,7 +237,7 @@ void Interpolator_v1::InitPause()
     pathSpeed = pathAccel = prevStepTime = 0.0;
     for (int i = 0; i < 9; ++i) axisVelocity[i] = axisAccel[i] = axisAccelTangent[i] = axisAccelNormal[i] = 0.0;
     feedOverride = SharedOverride::Feed();
-    traverseOverride = SharedOverride::Traverse();
+    traverseOverride = TraverseOverrideNow();
     needRegion = true;
     if (GetLengthMax(curRecord) < eps)
         planStart = analyzeRef = curRef;

@@ -70,8 +70,9 @@ void Interpolator_v1::PositionUpdate(bool exact)
             const int u = ((-m.plane) % 3 + 3) % 3, v = ((1 - m.plane) % 3 + 3) % 3, w = ((2 - m.plane) % 3 + 3) % 3;
             double& angle = arcAngle[1];
             angle += Sign(m.angle) * s * ratio[u] / m.radius;
-            axes[u] = m.center[u] + m.radius * std::cos(angle);
-            axes[v] = m.center[v] + m.radius * std::sin(angle);
+            const double R = RadiusAt(0, m.radius, angle);
+            axes[u] = m.center[u] + R * std::cos(angle);
+            axes[v] = m.center[v] + R * std::sin(angle);
             axes[w] += ratio[w] * s;
         }
         else
@@ -171,7 +172,7 @@ void Interpolator_v1::BlendStep(int g, bool exitSide, bool exact, double s, doub
     {
         const double sweep = exitSide ? m.exitSweep[g] : m.entrySweep[g];
         angle += Sign(sweep) * s * m.ratio[3 * g] / radius;
-        OnBlendArc(axes, blendRotation + 9 * g, centre, radius, angle);
+        OnBlendArc(axes, blendRotation + 9 * g, centre, RadiusAt(g, radius, angle), angle);
     }
     else
     {

@@ -1,0 +1,96 @@
+// The motor-space mode's own rules: rapids without the traverse override,
+// and the arc radius correction. There the position a region starts from is
+// the motors' position converted back, which need not lie on the arc being
+// entered: placing it on the nominal radius would make the motors jump.
+// Instead the arc starts at the distance from its centre where the position
+// is, and the difference to the radius of its end point is spread over the
+// angle still to go, so the arc ends exactly on its end point.
+#include "motion/planner/Interpolator_v1.h"
+#include "motion/planner/SharedOverride.h"
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double eps = 1e-11;
+
+double Distance(const double* a, const double* b, int n)
+{
+    double d = 0.0;
+    for (int j = 0; j < n; ++j) d += (a[j] - b[j]) * (a[j] - b[j]);
+    return std::sqrt(d);
+}
+
+/// In-plane distance for the main arc: a helix rises along its axis, which
+/// is no part of its radius.
+double PlaneDistance(const double* a, const double* b, int plane)
+{
+    const int u = ((-plane) % 3 + 3) % 3, v = ((1 - plane) % 3 + 3) % 3;
+    return std::hypot(a[u] - b[u], a[v] - b[v]);
+}
+}
+
+void Interpolator_v1::CalcRadius(MotionCmd::Data* r)
+{
+    const MotionCmd::Data::MovePayload& m = r->move;
+    const int k = region;
+    const double* b = m.regionEnd;
+    double total[3];
+    CalcTotalDistance(r, total);
+    for (int g = 0; g < 3; ++g)
+    {
+        radiusCorrection[g] = radiusSweep[g] = 0.0;
+        const double Lg = total[g];
+        if (Lg <= eps || k > 6)
+            continue;
+        const double* p = axisPosition + 3 * g;
+        const double startB = m.entryLength[g] / Lg;
+        const double endB = 1.0 - m.exitLength[g] / Lg;
+        double angle = 0.0, arcEnd = 0.0;
+        if (k >= 4 && m.exitLength[g] > eps && b[k - 1] + eps >= endB)
+        {
+            if (m.exitRadius[g] <= eps)
+                continue;
+            radiusStart[g] = Distance(m.exitCenter + 3 * g, p, 3);
+            radiusCorrection[g] = Distance(m.exitCenter + 3 * g, m.exitPoint + 3 * g, 3) - radiusStart[g];
+            angle = arcAngle[3 * g + 2];
+            arcEnd = m.exitStartAngle[g] + m.exitSweep[g];
+        }
+        else if (k <= 2 && m.entryLength[g] > eps && startB >= b[k] - eps)
+        {
+            if (m.entryRadius[g] <= eps)
+                continue;
+            radiusStart[g] = Distance(m.entryCenter + 3 * g, p, 3);
+            radiusCorrection[g] = Distance(m.entryCenter + 3 * g, m.entryPoint + 3 * g, 3) - radiusStart[g];
+            angle = arcAngle[3 * g];
+            arcEnd = m.entryStartAngle[g] + m.entrySweep[g];
+        }
+        else if (g == 0 && r->type == MotionCmd::MoveArc && m.radius > eps)
+        {
+            radiusStart[g] = PlaneDistance(m.center, p, m.plane);
+            radiusCorrection[g] = PlaneDistance(m.center, m.position, m.plane) - radiusStart[g];
+            angle = arcAngle[1];
+            arcEnd = m.angleStart + m.angle;
+        }
+        else
+            continue;
+        radiusAngle[g] = angle;
+        radiusSweep[g] = arcEnd - angle;
+        if (std::fabs(radiusSweep[g]) <= eps)
+            radiusCorrection[g] = radiusSweep[g] = 0.0;
+    }
+}
+
+double Interpolator_v1::RadiusAt(int g, double nominal, double angle) const
+{
+    if (!motorSpace || std::fabs(radiusSweep[g]) <= eps)
+        return nominal;
+    const double f = std::clamp((angle - radiusAngle[g]) / radiusSweep[g], 0.0, 1.0);
+    return radiusStart[g] + f * radiusCorrection[g];
+}
+
+double Interpolator_v1::TraverseOverrideNow() const
+{
+    // The motor-space mode plans rapids at their programmed speed.
+    return motorSpace ? 1.0 : SharedOverride::Traverse();
+}
