@@ -287,8 +287,6 @@ TEST(MotionEngineJog, AJogRunsUntilReleasedAndAStepJogMovesItsDistance)
 {
     M m;
     RecordingController* rec = m.OpenRecorder();
-    ASSERT_TRUE(M::WaitFor([] { return MotionEngineInstance->GetState() == MotionEngine::EngineIdle; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_TRUE(MotionEngineInstance->Jog(2, 10.0));   // X plus, 10 mm/s
     EXPECT_TRUE(M::WaitFor([&] { return m.cycle >= 50; }));
     ASSERT_TRUE(MotionEngineInstance->Jog(0, 0));

@@ -108,7 +108,11 @@ public:
     int64_t GetTurnCount() const { return turnCount.load(std::memory_order_relaxed); }
 
     // ---- immediate records
-    /// Takes a heap record; deleted at once unless an accepted controller is open.
+    /// Takes a heap record; deleted at once unless an accepted controller is
+    /// open. An accepted record goes to the controller it was accepted on,
+    /// even when the loop has not had a turn since that controller opened;
+    /// should that controller be gone by then, the record is dropped with the
+    /// disconnection alert.
     void PushImmediate(MotionCmd::Data* record);
     void ProcessImmediate();
     void ClearImmediate();
@@ -190,7 +194,10 @@ private:
     int32_t InputJogBits(uint32_t inputs, bool continuousOnly, bool* step) const;
     bool HandWheelJog(const struct ControllerStatus& s, int32_t& bits, int& position) const;
     void RunExternalProgram(const juce::String& text, bool wait);
-    bool ControllerLost() const;
+    /// True when the controller that work was accepted on (its open time)
+    /// is no longer the open one.
+    static bool ControllerLost(int64_t acceptedOn);
+    bool Output(int64_t acceptedOn, int slot, MotionCmd::Data* record, const double* positions, bool backlashOnly);
     void CloseFiles();
     void RunQueuedTasks();
     struct QueuedTask;
@@ -211,8 +218,10 @@ private:
         int GetLineOfIndex(int index) override { return ring.GetLineOfIndex(index); }
         MotionBuffer& ring;
     } bufferView { buffer };
-    int64_t lastOpenTime = 0;
-    std::atomic<int64_t> runOpenTime { 0 };  ///< the controller a run or jog was accepted on
+    int64_t lastOpenTime = 0;                ///< the controller the loop saw last (engine thread)
+    /// The controller a run or jog was accepted on; its output goes to that
+    /// controller only. Written before the state leaves EngineIdle.
+    std::atomic<int64_t> runOpenTime { 0 };
     std::atomic<CompletionFn> completionCallback { nullptr };
     int64_t finishTime = 0;
     int64_t runStartTime = 0;
@@ -248,7 +257,12 @@ private:
     juce::String statusMessage;
 
     // immediate records
-    std::vector<MotionCmd::Data*> immediateList;  ///< owned; guarded by immediateLock
+    struct ImmediateRecord
+    {
+        MotionCmd::Data* record;   ///< owned
+        int64_t openTime;          ///< the controller it was accepted on
+    };
+    std::vector<ImmediateRecord> immediateList;  ///< guarded by immediateLock
     std::atomic<int32_t> immediatePending { 0 };
 
     // jog state (jogLock)
