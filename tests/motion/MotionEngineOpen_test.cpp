@@ -1,7 +1,7 @@
 // Requests made in the moment a controller has been opened or the engine's
 // thread has been started, before the loop has had a turn to notice.
 #include <gtest/gtest.h>
-#include <atomic>
+#include <memory>
 #include "EngineTestMachine.h"
 
 namespace {
@@ -61,31 +61,22 @@ TEST(MotionEngineOpen, AnImmediateRecordWhoseControllerWentAwayAlerts)
 {
     M m;
     ASSERT_TRUE(m.started);
-    std::atomic<bool> held { false }, release { false };
-    const auto hold = [&] {
-        held = false;
-        release = false;
-        MotionEngineInstance->RunOnEngineThread([&] {
-            held = true;
-            M::WaitFor([&] { return release.load(); });
-        }, 0);
-        ASSERT_TRUE(M::WaitFor([&] { return held.load(); }));
-    };
-
-    hold();
+    auto hold = std::make_unique<EngineHold>();
+    ASSERT_TRUE(hold->ok);
     m.OpenRecorder("first");
     MotionEngineInstance->PushImmediate(OutputRecord(4));
     ControllerStateInstance->Close();
-    release = true;
+    hold.reset();
     ASSERT_TRUE(M::WaitFor([&] { return m.Alerts().size() == 1; }));
     EXPECT_EQ(m.Alerts().front(), "Controller disconnected!");
     EXPECT_EQ(m.Read("first.calls").find("Output"), std::string::npos);
 
-    hold();
+    hold = std::make_unique<EngineHold>();
+    ASSERT_TRUE(hold->ok);
     m.OpenRecorder("second");
     MotionEngineInstance->PushImmediate(OutputRecord(5));
     m.OpenRecorder("third");
-    release = true;
+    hold.reset();
     ASSERT_TRUE(MotionEngineInstance->RunOnEngineThread([] {}, 10000));
     ASSERT_TRUE(MotionEngineInstance->RunOnEngineThread([] {}, 10000));
     ControllerStateInstance->Close();

@@ -20,9 +20,13 @@
 // interpolator and the output run on the engine thread. Start, RunCode,
 // CanRunCode, the control-word setters, PushImmediate and the jog requests
 // come from other threads. Lock order: queueLock, then startLock; jogLock,
-// then startLock, then the control-word lock; immediateLock, then the
-// controller-state mutex, then the control-word lock. GetState, GetInterpolatorState and the words
-// are read without locks (single words).
+// then startLock, then the control-word lock. immediateLock is held only to
+// add or take records, never across a call into the controller. GetState,
+// GetInterpolatorState and the words are read without locks (single words).
+//
+// A run, jog or immediate record belongs to the controller that was open
+// when it was accepted (its open time); its output goes to that controller
+// only, whether or not the loop has had a turn since it opened.
 //
 // Ownership: the engine owns its buffer, the immediate records and an
 // interpolator it created; a registered interpolator stays its owner's.
