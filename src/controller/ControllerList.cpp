@@ -69,6 +69,12 @@ const ControllerListEntry* ControllerList::GetEntry(int index) const
     return index >= 0 && index < (int) entries.size() ? entries[(size_t) index].get() : nullptr;
 }
 
+int64_t ControllerList::GetLastSeen(int index) const
+{
+    const juce::ScopedReadLock r(lock);
+    return index >= 0 && index < (int) entries.size() ? entries[(size_t) index]->lastSeen : -1;
+}
+
 void ControllerList::AddEntry(const ControllerListEntry& entry)
 {
     const juce::ScopedWriteLock w(lock);

@@ -49,6 +49,10 @@ public:
     int GetCount() const;
     /// The list's own entry, or null outside 0..count-1.
     const ControllerListEntry* GetEntry(int index) const;
+    /// The entry's last-seen time, which discovery moves on from its own
+    /// thread (read it here, not through GetEntry, while discovery runs);
+    /// -1 outside 0..count-1.
+    int64_t GetLastSeen(int index) const;
     /// Network entries already listed only have their last-seen time moved
     /// on; anything else is appended (last seen now) and the listener told.
     void AddEntry(const ControllerListEntry& entry);

@@ -137,12 +137,14 @@ void ControllerState::OpenLocked(std::unique_ptr<ControllerBase> created)
         CloseLocked();
         return;
     }
-    working.openTime = NowMs();
     SettingsDataInstance.firmware = controller->GetFirmwareVersion();
     SettingsDataInstance.serial = controller->GetSerial();
     working.connected = true;
-    // Never 0 while open: 0 is what the engine reads as "closed".
-    working.openTime = std::max<int64_t>(1, NowMs());
+    // Never 0 while open: 0 is what the engine reads as "closed". The open
+    // time is also what tells one opening from the next, so two opens within
+    // one millisecond must still differ.
+    working.openTime = std::max<int64_t>({ 1, NowMs(), lastOpenTime + 1 });
+    lastOpenTime = working.openTime;
 }
 
 // ---------------------------------------------------------------- polling

@@ -180,6 +180,7 @@ private:
     std::unique_ptr<ControllerBase> controller;  ///< guarded by mutex
     ControllerStatus working;                    ///< guarded by mutex
     std::string openError;                       ///< guarded by mutex
+    int64_t lastOpenTime = 0;                    ///< the latest open's time; guarded by mutex
 
     PublishedStatus published;                   ///< written under mutex, read by anyone
     std::atomic<int32_t> bufferAvail { 0 }, kind { 0 };

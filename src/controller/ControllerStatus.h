@@ -13,7 +13,7 @@ struct ControllerStatus
     static constexpr int axes = 9;
 
     bool     connected = false;
-    int64_t  openTime = 0;          ///< millisecond clock at open; 0 when closed
+    int64_t  openTime = 0;          ///< millisecond clock at open, later than any earlier open's; 0 when closed
     int32_t  kind = 0;              ///< 258 real controller, 1 simulator, 0 none
     int32_t  serial = 0;
     int32_t  firmwareVersion = 0;

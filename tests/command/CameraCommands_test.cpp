@@ -19,8 +19,6 @@ protected:
     {
         ASSERT_TRUE(m.started);
         m.OpenRecorder();
-        const int64_t turn = MotionEngineInstance->GetTurnCount();
-        EngineTestMachine::WaitFor([turn] { return MotionEngineInstance->GetTurnCount() > turn + 2; });
         command = std::make_unique<Command>(Command::KeyMap {});
     }
     void TearDown() override

@@ -53,9 +53,6 @@ protected:
         ASSERT_TRUE(m.started);
         m.OpenController(std::make_unique<ControllerSim>(*ControllerStateInstance));
         ASSERT_TRUE(ControllerStateInstance->IsConnected());
-        // Runs start once the engine's loop has seen the new controller.
-        const int64_t turn = MotionEngineInstance->GetTurnCount();
-        EngineTestMachine::WaitFor([turn] { return MotionEngineInstance->GetTurnCount() > turn + 2; });
         MainWindowControlInstance = &window;
         preview = std::make_unique<GCode_Loader>();
         GCode_LoaderInstance = preview.get();

@@ -25,9 +25,6 @@ protected:
         std::wcsncpy(SettingsDataInstance.profilesFolder, parent.toWideCharPointer(), 4096);
         std::wcsncpy(SettingsDataInstance.profileName, L"Profile", 4096);
         m.OpenRecorder();
-        // Runs start once the engine's loop has seen the new controller.
-        const int64_t turn = MotionEngineInstance->GetTurnCount();
-        EngineTestMachine::WaitFor([turn] { return MotionEngineInstance->GetTurnCount() > turn + 2; });
         command = std::make_unique<Command>(Command::KeyMap {});
         CommandInstance = command.get();
     }

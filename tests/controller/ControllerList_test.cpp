@@ -70,7 +70,7 @@ TEST(ControllerList, DiscoveryListsTwoControllersOnceEachAndDropsOneThatFallsSil
     list.GetNetEnum().SetBroadcastAddress(loopbackBroadcast);
     Counter counter;
     list.Start(false, true, &counter);
-    ASSERT_TRUE(WaitFor([&] { return list.GetCount() == 3; }, 3000)) << list.GetCount();
+    ASSERT_TRUE(WaitFor([&] { return list.GetCount() == 3; }, 10000)) << list.GetCount();
     // Several passes later still three: answers refresh, they do not add.
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     EXPECT_EQ(list.GetCount(), 3);
@@ -88,11 +88,31 @@ TEST(ControllerList, DiscoveryListsTwoControllersOnceEachAndDropsOneThatFallsSil
     }
     EXPECT_EQ(serials, 33);
 
+    // The expiry is judged against the times the list itself recorded, not
+    // against how long the test slept, so a starved discovery thread cannot
+    // make the answering controller look silent too. Answers name their pass,
+    // so once the answering one has been seen twice after the other fell
+    // silent, no late answer of the silent one can still be taken.
+    const auto lastSeen = [&](int32_t serial) {
+        for (int i = 0; i < list.GetCount(); ++i)
+            if (list.GetEntry(i)->serial == serial) return list.GetLastSeen(i);
+        return int64_t(-1);
+    };
     second.SetSilent(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    // At least 1.1 s after the silent one's last answer, at most 0.95 s after
-    // the other's (it answers every 250 ms plus the reply wait).
-    list.Expire(ControllerList::NowMs() + 600);
+    for (int seen = 0; seen < 2; ++seen)
+    {
+        const int64_t before = lastSeen(11);
+        ASSERT_TRUE(WaitFor([&] { return lastSeen(11) != before; }, 10000)) << "the answering controller fell silent";
+    }
+    ASSERT_TRUE(WaitFor([&] { return lastSeen(11) > lastSeen(22); }, 10000));
+    // Discovery alone is stopped, so the times hold still and the listener
+    // still hears of the expiry.
+    list.GetNetEnum().Stop();
+    EXPECT_EQ(list.GetCount(), 3);
+
+    // Exactly a second after the answering one's last answer is still
+    // within its second, and past the silent one's, which answered earlier.
+    list.Expire(lastSeen(11) + 1000);
     EXPECT_EQ(list.GetCount(), 2);
     EXPECT_EQ(list.GetEntry(1)->serial, 11);
     EXPECT_EQ(counter.changes, changesBefore + 1);

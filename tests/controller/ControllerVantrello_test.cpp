@@ -6,6 +6,7 @@
 #include "fakes/FakeUdpController.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/InterpreterInstances.h"
+#include <atomic>
 #include <memory>
 
 namespace
@@ -303,11 +304,16 @@ TEST_F(VantrelloTest, AnEmergencyStopDoesNotWaitBehindASlowExchange)
         Device()->netWaitMs = 10;  // the silent exchange below lasts about 1.4 s
     }
     fake.SetSilent(true);
-    std::thread poller([&] { state->UpdateNow(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const auto t0 = std::chrono::steady_clock::now();
-    EXPECT_EQ(state->EmergencyStop(true), 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(100));
+    std::atomic<bool> polled { false };
+    std::thread poller([&] { state->UpdateNow(); polled = true; });
+    // The poller holds the state's mutex for its whole exchange.
+    ASSERT_TRUE(WaitFor([&] {
+        if (! state->GetMutex().try_lock()) return true;
+        state->GetMutex().unlock();
+        return false;
+    }, 5000));
+    EXPECT_EQ(state->EmergencyStop(true), 1) << "handed to the exchange in progress";
+    EXPECT_FALSE(polled) << "the stop waited for the exchange to end";
     EXPECT_EQ(running.GetCtrl(), MotionCmd::CtrlStopHardBegin);
     poller.join();
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -142,6 +143,34 @@ private:
     std::function<void(int64_t)> hook;
     std::vector<std::string> alerts;
     juce::String startScript;
+};
+
+// Keeps the engine thread inside a queued task, between two turns, from
+// construction until Release (or destruction): what a test does meanwhile
+// happens where the loop cannot react, however the threads are scheduled.
+class EngineHold
+{
+public:
+    EngineHold()
+    {
+        // Shared, so a task that starts late never touches a dead hold.
+        std::shared_ptr<State> st = state;
+        MotionEngineInstance->RunOnEngineThread([st] {
+            st->held = true;
+            EngineTestMachine::WaitFor([st] { return st->released.load(); }, 30000);
+        }, 0);
+        ok = EngineTestMachine::WaitFor([st] { return st->held.load(); });
+    }
+    ~EngineHold() { Release(); }
+    void Release() { state->released = true; }
+    bool ok = false;
+
+private:
+    struct State
+    {
+        std::atomic<bool> held { false }, released { false };
+    };
+    std::shared_ptr<State> state = std::make_shared<State>();
 };
 
 inline std::atomic<int> EngineTestMachine::completions { 0 };

@@ -287,8 +287,6 @@ TEST(MotionEngineJog, AJogRunsUntilReleasedAndAStepJogMovesItsDistance)
 {
     M m;
     RecordingController* rec = m.OpenRecorder();
-    ASSERT_TRUE(M::WaitFor([] { return MotionEngineInstance->GetState() == MotionEngine::EngineIdle; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_TRUE(MotionEngineInstance->Jog(2, 10.0));   // X plus, 10 mm/s
     EXPECT_TRUE(M::WaitFor([&] { return m.cycle >= 50; }));
     ASSERT_TRUE(MotionEngineInstance->Jog(0, 0));
@@ -355,10 +353,13 @@ TEST(MotionEngineJog, EveryChangeOfTheControlWordAsksForACommandRefresh)
 {
     M m;
     const int before = m.refreshes;
+    EngineHold hold;
+    ASSERT_TRUE(hold.ok);
     EXPECT_TRUE(eng_SetCtrlStopHardBegin());
     EXPECT_GT(m.refreshes, before);
     const int after = m.refreshes;
     EXPECT_TRUE(eng_SetCtrlStopHardBegin()) << "8 stays 8";
+    hold.Release();
     EXPECT_TRUE(M::WaitFor([] { return eng_GetCtrl() == 0; })) << "the idle engine releases a software hard stop";
     EXPECT_GT(m.refreshes, after);
 }
@@ -470,11 +471,16 @@ TEST(MotionEngineInputJog, AJogKeyOnTheControllerJogsUntilReleased)
     JogKeysController* k = keys.get();
     m.OpenController(std::move(keys));
     ASSERT_TRUE(M::WaitFor([] { return ControllerStateInstance->Snapshot().statusValid; }));
+    const int64_t pointsBefore = MotionEngineInstance->GetPointCount();
     k->jogWord = 0x0002;
     ASSERT_TRUE(M::WaitFor([] { return MotionEngineInstance->GetState() == MotionEngine::EngineDirect; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // Held until the jog has really sent points, however slowly the machine runs.
+    ASSERT_TRUE(M::WaitFor([&] { return MotionEngineInstance->GetPointCount() >= pointsBefore + 20; }));
     k->jogWord = 0;
-    ASSERT_TRUE(M::WaitFor([] { return MotionEngineInstance->GetState() == MotionEngine::EngineIdle; }, 5000));
+    ASSERT_TRUE(M::WaitFor([] { return MotionEngineInstance->GetState() == MotionEngine::EngineIdle; }));
+    // The engine waits at most a second for the simulator to drain; the
+    // position is read once it has.
+    ASSERT_TRUE(M::WaitFor([] { return ControllerStateInstance->Snapshot().bufferEmpty; }));
     const ControllerStatus s = ControllerStateInstance->Snapshot();
     EXPECT_GT(s.machinePos[0], 0.0);
     EXPECT_EQ(s.machinePos[1], 0.0);

@@ -2,6 +2,9 @@
 // a program ends at its end position in steps; a controller that goes silent
 // or reports an emergency stop ends the run with an error.
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <regex>
 #include <thread>
 #include <juce_core/juce_core.h>
@@ -18,6 +21,40 @@ struct Program
 };
 
 std::string Target(const FakeUdpController& f) { return " --controller udp=127.0.0.1:" + std::to_string(f.Port()); }
+
+using Clock = std::chrono::steady_clock;
+
+// Acts on the fake once the run has moved the machine, not after a fixed
+// time: a slow start-up on a loaded machine must not turn a mid-run event
+// into one before the run. Gives up (acting anyway) after a minute.
+class WhenMoving
+{
+public:
+    WhenMoving(FakeUdpController& f, std::function<void()> act)
+        : thread([this, &f, act] {
+              const auto until = Clock::now() + std::chrono::seconds(60);
+              for (int32_t pos[9] = {}; Clock::now() < until && !done; std::this_thread::sleep_for(std::chrono::milliseconds(2)))
+              {
+                  f.Position(pos);
+                  if (pos[0] > 0) break;
+              }
+              act();
+              at = Clock::now();
+          }) {}
+    ~WhenMoving() { Join(); }
+    /// The moment it acted; call after the run has ended.
+    Clock::time_point At()
+    {
+        Join();
+        return at;
+    }
+    std::atomic<bool> done { false };
+
+private:
+    void Join() { done = true; if (thread.joinable()) thread.join(); }
+    Clock::time_point at;
+    std::thread thread;
+};
 
 }
 
@@ -44,15 +81,11 @@ TEST(VtRunUdp, AnEmergencyStopMidRunStopsTheMachineAndEndsTheRun)
 {
     FakeUdpController fake;
     Program p("G21 G90\nG1 X200 F600\nM2\n");
-    std::thread estop([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        fake.SetEStop(true);
-    });
-    const auto t0 = std::chrono::steady_clock::now();
+    WhenMoving estop(fake, [&] { fake.SetEStop(true); });
     int status = 0;
     const std::string out = VtRunGolden::Run("run " + p.Path() + Target(fake), status);
-    const auto s = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - t0).count();
-    estop.join();
+    const auto ended = Clock::now();
+    const auto s = std::chrono::duration_cast<std::chrono::seconds>(ended - estop.At()).count();
     EXPECT_LT(s, 10) << "the 20-second program did not run on: " << out;
     int32_t pos[9];
     fake.Position(pos);
@@ -64,15 +97,11 @@ TEST(VtRunUdp, AControllerThatStopsAnsweringEndsTheRunWithinItsBound)
 {
     FakeUdpController fake;
     Program p("G21 G90\nG1 X200 F600\nM2\n");
-    std::thread silence([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-        fake.SetSilent(true);
-    });
-    const auto t0 = std::chrono::steady_clock::now();
+    WhenMoving silence(fake, [&] { fake.SetSilent(true); });
     int status = 0;
     const std::string out = VtRunGolden::Run("run " + p.Path() + Target(fake), status);
-    const auto s = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - t0).count();
-    silence.join();
+    const auto ended = Clock::now();
+    const auto s = std::chrono::duration_cast<std::chrono::seconds>(ended - silence.At()).count();
     EXPECT_EQ(status, 1);
     // A controller closed under a run is reported as a disconnection.
     EXPECT_TRUE(std::regex_match(out, std::regex("error: (Controller disconnected!|Connection with controller failed\\.)\n"))) << out;

@@ -168,7 +168,8 @@ bool MotionEngine::Start(CompletionFn callback, int firstLine, int lastLine, int
         return refuse("Machine is running!");
     ResetRun();
     repeatCount = 0;
-    if (ControllerStateInstance == nullptr || ! ControllerStateInstance->Snapshot().firmwareAccepted)
+    const ControllerStatus controller = ControllerStateInstance != nullptr ? ControllerStateInstance->Snapshot() : ControllerStatus();
+    if (! controller.firmwareAccepted || controller.openTime == 0)
         return refuse("Firmware version is not correct!");
     Interpreter::InterpCls* in = Interpreter::InterpreterInstance;
     if (in == nullptr)
@@ -206,7 +207,7 @@ bool MotionEngine::Start(CompletionFn callback, int firstLine, int lastLine, int
     in->state.globals.Set("_start_lastline", 0, 0, lastLine > 0 ? lastLine + 1 : 0);
     repeatCount = runCount;
     completionCallback = callback;
-    runOpenTime = ControllerStateInstance->GetOpenTime();
+    runOpenTime = controller.openTime;
     interp->SetState(MotionCmd::StateIdle);
     SetState(EngineStarting);
     return true;
@@ -249,7 +250,9 @@ void MotionEngine::ClearQueuedCode()
 
 void MotionEngine::run()
 {
-    ResetRun();
+    // No ResetRun here: the constructor and RegisterInterpolator have reset
+    // before starting the thread, and a run or code text accepted before the
+    // thread's first turn must not be emptied by it.
     lastOpenTime = 0;
     interp->SetState(MotionCmd::StateIdle);
     while (! threadShouldExit() && ! exitRequested)

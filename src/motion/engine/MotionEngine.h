@@ -20,9 +20,13 @@
 // interpolator and the output run on the engine thread. Start, RunCode,
 // CanRunCode, the control-word setters, PushImmediate and the jog requests
 // come from other threads. Lock order: queueLock, then startLock; jogLock,
-// then startLock, then the control-word lock; immediateLock, then the
-// controller-state mutex, then the control-word lock. GetState, GetInterpolatorState and the words
-// are read without locks (single words).
+// then startLock, then the control-word lock. immediateLock is held only to
+// add or take records, never across a call into the controller. GetState,
+// GetInterpolatorState and the words are read without locks (single words).
+//
+// A run, jog or immediate record belongs to the controller that was open
+// when it was accepted (its open time); its output goes to that controller
+// only, whether or not the loop has had a turn since it opened.
 //
 // Ownership: the engine owns its buffer, the immediate records and an
 // interpolator it created; a registered interpolator stays its owner's.
@@ -108,7 +112,11 @@ public:
     int64_t GetTurnCount() const { return turnCount.load(std::memory_order_relaxed); }
 
     // ---- immediate records
-    /// Takes a heap record; deleted at once unless an accepted controller is open.
+    /// Takes a heap record; deleted at once unless an accepted controller is
+    /// open. An accepted record goes to the controller it was accepted on,
+    /// even when the loop has not had a turn since that controller opened;
+    /// should that controller be gone by then, the record is dropped with the
+    /// disconnection alert.
     void PushImmediate(MotionCmd::Data* record);
     void ProcessImmediate();
     void ClearImmediate();
@@ -190,7 +198,10 @@ private:
     int32_t InputJogBits(uint32_t inputs, bool continuousOnly, bool* step) const;
     bool HandWheelJog(const struct ControllerStatus& s, int32_t& bits, int& position) const;
     void RunExternalProgram(const juce::String& text, bool wait);
-    bool ControllerLost() const;
+    /// True when the controller that work was accepted on (its open time)
+    /// is no longer the open one.
+    static bool ControllerLost(int64_t acceptedOn);
+    bool Output(int64_t acceptedOn, int slot, MotionCmd::Data* record, const double* positions, bool backlashOnly);
     void CloseFiles();
     void RunQueuedTasks();
     struct QueuedTask;
@@ -211,8 +222,10 @@ private:
         int GetLineOfIndex(int index) override { return ring.GetLineOfIndex(index); }
         MotionBuffer& ring;
     } bufferView { buffer };
-    int64_t lastOpenTime = 0;
-    std::atomic<int64_t> runOpenTime { 0 };  ///< the controller a run or jog was accepted on
+    int64_t lastOpenTime = 0;                ///< the controller the loop saw last (engine thread)
+    /// The controller a run or jog was accepted on; its output goes to that
+    /// controller only. Written before the state leaves EngineIdle.
+    std::atomic<int64_t> runOpenTime { 0 };
     std::atomic<CompletionFn> completionCallback { nullptr };
     int64_t finishTime = 0;
     int64_t runStartTime = 0;
@@ -248,7 +261,12 @@ private:
     juce::String statusMessage;
 
     // immediate records
-    std::vector<MotionCmd::Data*> immediateList;  ///< owned; guarded by immediateLock
+    struct ImmediateRecord
+    {
+        MotionCmd::Data* record;   ///< owned
+        int64_t openTime;          ///< the controller it was accepted on
+    };
+    std::vector<ImmediateRecord> immediateList;  ///< guarded by immediateLock
     std::atomic<int32_t> immediatePending { 0 };
 
     // jog state (jogLock)

@@ -5,6 +5,7 @@
 #include "controller/ControllerState.h"
 #include "core/AxisVec.h"
 #include "core/SettingsData.h"
+#include "core/TranslationTable.h"
 #include "interpreter/InterpCls.h"
 #include "motion/engine/MotionEngine.h"
 
@@ -13,6 +14,11 @@ namespace
 bool FirmwareAccepted()
 {
     return ControllerStateInstance != nullptr && ControllerStateInstance->Snapshot().firmwareAccepted;
+}
+
+juce::String ErrorTitle()
+{
+    return TranslationTableInstance != nullptr ? TranslationTableInstance->Translate("Error") : juce::String("Error");
 }
 
 uint32_t NowMs()
@@ -42,13 +48,14 @@ void MotionEngine::PushImmediate(MotionCmd::Data* record)
 {
     if (record == nullptr)
         return;
-    std::lock_guard<std::recursive_mutex> g(immediateLock);
-    if (! FirmwareAccepted())
+    const ControllerStatus s = ControllerStateInstance != nullptr ? ControllerStateInstance->Snapshot() : ControllerStatus();
+    if (! s.firmwareAccepted || s.openTime == 0)
     {
         delete record;
         return;
     }
-    immediateList.push_back(record);
+    std::lock_guard<std::recursive_mutex> g(immediateLock);
+    immediateList.push_back({ record, s.openTime });
     ++immediatePending;
 }
 
@@ -56,28 +63,44 @@ void MotionEngine::ProcessImmediate()
 {
     if (immediatePending == 0)
         return;
-    std::lock_guard<std::recursive_mutex> g(immediateLock);
-    static const double noPosition[9] = {};
-    for (MotionCmd::Data* r : immediateList)
+    // Taken out whole, so a controller slow to make room never keeps the
+    // pushing thread waiting on the lock.
+    std::vector<ImmediateRecord> records;
     {
-        switch (r->type)
+        std::lock_guard<std::recursive_mutex> g(immediateLock);
+        records.swap(immediateList);
+        immediatePending = 0;
+    }
+    static const double noPosition[9] = {};
+    // After one record failed the rest are dropped with it: they were meant
+    // for the same controller, and each could wait out its own time-out.
+    int64_t lostOn = 0;
+    for (const ImmediateRecord& r : records)
+    {
+        switch (r.record->type)
         {
             case MotionCmd::Begin: case MotionCmd::MoveTraverse: case MotionCmd::MoveLine:
             case MotionCmd::MoveArc: case MotionCmd::Jog: case MotionCmd::Probe:
                 break;
             default:
-                InterpolatorOutput(-1, r, noPosition, false);
+                if (lostOn == 0 && ! exitRequested && ! Output(r.openTime, -1, r.record, noPosition, false))
+                    lostOn = r.openTime;
                 break;
         }
+        delete r.record;
     }
-    ClearImmediate();
+    // Under a run the connection check reports the disconnection once; an
+    // idle engine has nobody else to say the records never went out.
+    if (lostOn != 0 && GetState() == EngineIdle && ! exitRequested)
+        ShowAlertWindowAsync(false, ErrorTitle(), ControllerLost(lostOn) ? "Controller disconnected!"
+                                                                         : "Connection with controller failed.");
 }
 
 void MotionEngine::ClearImmediate()
 {
     std::lock_guard<std::recursive_mutex> g(immediateLock);
-    for (MotionCmd::Data* r : immediateList)
-        delete r;
+    for (const ImmediateRecord& r : immediateList)
+        delete r.record;
     immediateList.clear();
     immediatePending = 0;
 }

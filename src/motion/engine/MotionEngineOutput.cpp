@@ -65,13 +65,21 @@ bool MotionEngine::InterpolatorOutputCB(int slot, MotionCmd::Data* record, doubl
     return e != nullptr && e->InterpolatorOutput(slot, record, positions, backlashOnly);
 }
 
-bool MotionEngine::ControllerLost() const
+bool MotionEngine::ControllerLost(int64_t acceptedOn)
 {
     const int64_t t = ControllerStateInstance != nullptr ? ControllerStateInstance->GetOpenTime() : 0;
-    return t == 0 || t != lastOpenTime;
+    return t == 0 || t != acceptedOn;
 }
 
 bool MotionEngine::InterpolatorOutput(int slot, MotionCmd::Data* record, const double* positions, bool backlashOnly)
+{
+    return Output(runOpenTime.load(), slot, record, positions, backlashOnly);
+}
+
+// The controller is named by the open time the work was accepted on, not by
+// the one the loop saw at the start of its turn: a controller opened during
+// the turn is the one a request made in that moment belongs to.
+bool MotionEngine::Output(int64_t acceptedOn, int slot, MotionCmd::Data* record, const double* positions, bool backlashOnly)
 {
     ControllerState* cs = ControllerStateInstance;
     if (cs == nullptr || record == nullptr)
@@ -79,7 +87,7 @@ bool MotionEngine::InterpolatorOutput(int slot, MotionCmd::Data* record, const d
     const int out = textRun ? -1 : slot;
     if (cs->GetBufferAvail() <= 0)
     {
-        switch (cs->WaitForRoom(lastOpenTime, roomTimeoutMs, &exitRequested))
+        switch (cs->WaitForRoom(acceptedOn, roomTimeoutMs, &exitRequested))
         {
             case ControllerState::Room::Available: break;
             // A hard stop abandons the motion: the point is dropped and the
@@ -88,7 +96,7 @@ bool MotionEngine::InterpolatorOutput(int slot, MotionCmd::Data* record, const d
             default: return false;
         }
     }
-    else if (ControllerLost())
+    else if (ControllerLost(acceptedOn))
         return false;
 
     const MotionCmd::Type t = record->type;

@@ -176,7 +176,7 @@ bool MotionEngine::ReactToInterpolator()
             {
                 // A controller that went away shows as a failed output; the
                 // connection check reports it once as a disconnection.
-                if (s != MotionCmd::StateErrorConnection || ! ControllerLost())
+                if (s != MotionCmd::StateErrorConnection || ! ControllerLost(runOpenTime))
                     ShowAlertWindowAsync(false, ErrorTitle(), text);
                 FinishRun(false);
             }
