@@ -36,6 +36,10 @@ int Command::ExecuteCommand(int id, const void* value, int state)
         case 260: case 261: ToggleCoolant(id); break;
         case 262: ToggleSpindle(); break;
         case 263: case 264: ReverseSpindle(); break;
+        // Program, view, tool-table, controller and camera dialogs.
+        case 1011: break;   // the main form's camera view shows nothing yet
+        case 1016: CameraOffsetDialog(); break;
+        case 1126: ControllerSetParameters(); break;
         case 1013: CameraMark(); break;
         case 1014: CameraRead(1); break;
         case 1015: CameraRead(2); break;
@@ -61,6 +65,7 @@ int Command::ExecuteCommand(int id, const void* value, int state)
             else if (InRange(id, 256, 259)) {}
             else if (InRange(id, 1020, 1119)) RunUserDefined(id - 1020);
             else if (id == 1120) ReloadUserDefined();
+            else if (DispatchProgramCommand(id) || DispatchViewCommand(id)) {}
             else if (DispatchScriptCommand(id, value)) {}
             else if (DispatchJogCommand(id, value, state)) {}
             else handled = 0;
