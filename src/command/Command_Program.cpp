@@ -114,6 +114,9 @@ void Command::PasteFromClipboard()
 {
     if (IsMachineBusy()) return;
     // Text copied on other systems ends its lines with CR LF.
-    const juce::String text = juce::SystemClipboard::getTextFromClipboard().replace("\r\n", "\n");
+    juce::String text = juce::SystemClipboard::getTextFromClipboard().replace("\r\n", "\n");
+    // The store ends every line with a line feed: the last one of a copied
+    // program closes its last line instead of adding an empty one.
+    if (text.endsWithChar('\n')) text = text.dropLastCharacters(1);
     if (text.isNotEmpty()) LoadProgramText(text);
 }
