@@ -37,7 +37,8 @@ int Command::ExecuteCommand(int id, const void* value, int state)
         case 262: ToggleSpindle(); break;
         case 263: case 264: ReverseSpindle(); break;
         // Program, view, tool-table, controller and camera dialogs.
-        case 1011: break;   // the main form's camera view shows nothing yet
+        // The camera view has no window of its own; the entry stays in the menu.
+        case 1011: break;
         case 1016: CameraOffsetDialog(); break;
         case 1126: ControllerSetParameters(); break;
         case 1013: CameraMark(); break;

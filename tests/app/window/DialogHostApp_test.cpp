@@ -124,6 +124,7 @@ TEST_F(DialogHostApp, TheCloseButtonRemembersWhereTheDialogStood)
     Cmd().ExecuteCommand(212);
     juce::DocumentWindow* window = MainFormInstance->GetDialogWindow();
     ASSERT_NE(window, nullptr);
+    Shot("dialog-open.png");
     window->setTopLeftPosition(40, 60);
     const juce::Point<int> centre = window->getBounds().getCentre();
     window->closeButtonPressed();
@@ -156,6 +157,7 @@ TEST_F(DialogHostApp, TheEditorOpensOnTheProgramAndASecondCallLoadsItAgain)
     const juce::String square = Interpreter::ProgramStoreInstance->GetText(INT_MAX);
     EXPECT_EQ(editor->GetDocument().getAllContent(), square);
     Shot("editor.png");
+    EmergencyStopActsOn(*window);
 
     // Edits not taken over are replaced by the program when asked again.
     editor->GetDocument().replaceAllContent("G0 X1\n");
