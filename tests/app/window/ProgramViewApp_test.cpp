@@ -89,6 +89,31 @@ TEST_F(ProgramViewApp, TheViewOffsetMatchesTheRenderersCamera)
     }
 }
 
+TEST_F(ProgramViewApp, ZoomPositionCentresTheMachineOrTheSimulatedTool)
+{
+    View().SetAngle(-0.4f, 0.2f, 0.0f);
+    const double eyeZ = View().GetContext().camera.eye[2];
+    const ControllerStatus s = ControllerStateInstance->Snapshot();
+    ASSERT_TRUE(std::isfinite(s.machinePos[0]));
+    View().SetPan(50, 50);
+    Cmd().ExecuteCommand(161);
+    const Point3 machine = Command::ViewOffset(View(), s.machinePos[0], s.machinePos[1], s.machinePos[2]);
+    EXPECT_FLOAT_EQ(Pan().first, (float) machine.x);
+    EXPECT_FLOAT_EQ(Pan().second, (float) machine.y);
+    EXPECT_NEAR(FieldOfView(), 2 * std::atan(20.0 / (eyeZ * 1.2)), 1e-6);
+
+    // While the simulated tool is shown, it is the one zoomed to.
+    AxisVec sim;
+    sim.SetZero();
+    sim.axis[0] = 30, sim.axis[1] = -12, sim.axis[2] = 4;
+    View().SetSimPosition(true, sim);
+    Cmd().ExecuteCommand(161);
+    const Point3 tool = Command::ViewOffset(View(), 30, -12, 4);
+    EXPECT_FLOAT_EQ(Pan().first, (float) tool.x);
+    EXPECT_FLOAT_EQ(Pan().second, (float) tool.y);
+    View().SetSimPosition(false, sim);
+}
+
 TEST_F(ProgramViewApp, ZoomPartFramesTheLoadedProgram)
 {
     View().SetRotation(0, 0, 0);
