@@ -45,6 +45,7 @@ public:
     juce::TextButton& GetAdd() { return *addButton; }
     juce::TextButton& GetUpdate() { return *updateButton; }
     juce::TextButton& GetDelete() { return *deleteButton; }
+    juce::TextButton& GetSave() { return *saveButton; }
 
     /// The list in the tool-table file format at `file` (temporary file and
     /// rename). False when it could not be written.

@@ -233,6 +233,12 @@ TEST_F(DialogHostApp, TheToolTableRefusesToWriteWhileAProgramRunsAndKeepsItsEdit
     ASSERT_TRUE(PumpUntil([] { return OpenAlert() != nullptr; }, 3000)) << "the refusal is shown";
     OpenAlert()->exitModalState(0);
     ASSERT_TRUE(PumpUntil([] { return OpenAlert() == nullptr; }, 3000));
+    // Save is refused before a file is even asked for.
+    form->buttonClicked(&form->GetSave());
+    EXPECT_EQ(form->GetLastRefusal(), form->GetLastMessage());
+    ASSERT_TRUE(PumpUntil([] { return OpenAlert() != nullptr; }, 3000));
+    OpenAlert()->exitModalState(0);
+    ASSERT_TRUE(PumpUntil([] { return OpenAlert() == nullptr; }, 3000));
     EXPECT_EQ(tools->GetEntry(3)->D, before) << "nothing written";
     EXPECT_NE(MainFormInstance->GetDialogWindow(), nullptr) << "the dialog stays open";
     EXPECT_EQ(form->GetList().size(), edited) << "with its edits";
