@@ -9,6 +9,8 @@
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/Profile.h"
+#include "gui/MainForm.h"
+#include "gui/GuiInstances.h"
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/store/LineListCls.h"
 #include "preview/GCode_Loader.h"
@@ -84,6 +86,10 @@ protected:
         Cmd().OpenFile(juce::File(VT_SAMPLES_DIR).getChildFile(name));
         ASSERT_GT(Interpreter::ProgramStoreInstance->GetLineCount(), 0);
         ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->IsLoaded(); })) << "no preview";
+        // The builder's last messages (the busy overlay goes, the commands
+        // follow the loaded program) are handled after its end.
+        ASSERT_TRUE(PumpUntil([] { return !MainFormInstance->IsBusy(); }));
+        Pump(50);
     }
 
     static void Shot(const char* name)
