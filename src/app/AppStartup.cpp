@@ -5,6 +5,8 @@
 #include "dialogs/Form_Log.h"
 #include "dialogs/ImportOptionsOpener.h"
 #include "dialogs/Form_ToolTable.h"
+#include "app/DialogHost.h"
+#include "gui/layout/Layout_Main.h"
 #include "dialogs/ProgramDialogPresenter.h"
 #include "gui/MainForm.h"
 #include "gui/MainFormCommands.h"
@@ -69,15 +71,45 @@ struct WindowControl final : MainWindowControl
     }
     // Each About opens one more splash, which deletes itself.
     void ShowAbout() override { (new Splash())->DeleteAfterDelay(60.0); }
-    void ShowToolTable() override
+    // ---- the main form's dialog host and panels
+    void ShowDialog(int which) override
+    {
+        if (MainFormInstance != nullptr) MainFormInstance->ShowDialog(which);
+    }
+    bool IsDialogOpen() const override { return MainFormInstance != nullptr && MainFormInstance->GetDialogWindow() != nullptr; }
+    void ShowEditor() override
+    {
+        if (MainFormInstance != nullptr) MainFormInstance->ShowEditor();
+    }
+    void SetPanelVisible(int panel, bool visible) override
     {
         if (MainFormInstance == nullptr) return;
-        auto* table = new Form_ToolTable();
-        juce::DialogWindow::LaunchOptions options;
-        options.content.setOwned(table);
-        options.dialogTitle = "Vantrello ToolTable";
-        options.launchAsync();
+        if (panel == 0) MainFormInstance->SetPositionPanelVisible(visible);
+        else if (panel == 1) MainFormInstance->Set3DPanelVisible(visible);
+        else if (panel == 2) MainFormInstance->SetGCodePanelVisible(visible);
     }
+    bool GetDisplayArea(int& x, int& y, int& w, int& h) const override
+    {
+        const auto& displays = juce::Desktop::getInstance().getDisplays().displays;
+        if (displays.isEmpty()) return false;
+        const juce::Rectangle<int> area = displays.getReference(0).userArea;
+        x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
+        return true;
+    }
+    void PlaceMainWindow(int x, int y, int w, int h) override
+    {
+        if (MainWindowInstance == nullptr) return;
+        MainWindowInstance->setFullScreen(false);
+        MainWindowInstance->setBounds(x, y, w, h);
+    }
+    void SetPanelSizes(int leftColumn, int gcodePanel) override
+    {
+        if (MainFormInstance == nullptr) return;
+        MainFormInstance->GetLayoutMain().SetLeftColumnWidth(leftColumn);
+        MainFormInstance->GetLayoutMain().SetGCodePanelSize(gcodePanel);
+    }
+    void ShowControllerParams() override { DialogHost::ShowControllerParams(); }
+    void ShowCameraOffset() override { DialogHost::ShowCameraOffset(); }
     // The log window: the lines so far, with the computer, device and USB reports.
     void ShowLog() override
     {
@@ -161,6 +193,7 @@ struct LogReports final : SystemReportSource
     juce::String USBReport() override { return Form_Log::USBReport(); }
 };
 LogReports logReports;
+DialogHost dialogHost;
 MainFormCommands panelCommands;
 
 // The engine's alerts as modal alert windows on the message thread, with the
@@ -264,14 +297,17 @@ void StartWindow(bool hidden)
     GCodePanelViewInstance = CompGCodeInstance;
     MdiHistoryPanelInstance = &CompGCodeInstance->GetMDI();
     LineListSelectionInstance = CompGCodeInstance;
+    GCodePanelControlInstance = CompGCodeInstance;
     Trace("Comp_OpenGL");
     Comp_OpenGLInstance = new Comp_OpenGL();
     PreviewMarkerViewInstance = Comp_OpenGLInstance;
+    ViewCameraControlInstance = Comp_OpenGLInstance;
     Trace("MainForm");
     MainFormInstance = new MainForm(MainWindowInstance);
     LogSinkInstance = MainFormInstance;
     ConverterMessagesInstance = MainFormInstance;
     PreviewMessagesInstance = MainFormInstance;
+    MainFormDialogsInstance = &dialogHost;
     ThemeColourBuilderInstance = &themeTable;
     ThemeColourTable::BuildFromBaseColour(3, juce::Colour(SettingsDataInstance.displayColorCustom));
     presenter = std::make_unique<ProgramDialogPresenter>();
@@ -298,7 +334,10 @@ void StartWindow(bool hidden)
 
     MainWindowInstance->FinishStartup();
     if (hidden) MainWindowInstance->setVisible(false);
-    // The panels' visibility is restored here once the layout exists.
+    // The panels as they were left.
+    MainFormInstance->SetPositionPanelVisible(SettingsDataInstance.displayPanelPos != 0);
+    MainFormInstance->Set3DPanelVisible(SettingsDataInstance.displayPanel3D != 0);
+    MainFormInstance->SetGCodePanelVisible(SettingsDataInstance.displayPanelGCode != 0);
     CommandInstance->ReloadUserDefined();
     CommandInstance->RebuildShortcutList();
     CommandInstance->RefreshAll();
@@ -338,10 +377,12 @@ void Stop()
     // goes before anything it reads.
     Trace("~Comp_OpenGL");
     PreviewMarkerViewInstance = nullptr;
+    ViewCameraControlInstance = nullptr;
     delete Comp_OpenGLInstance;
     Comp_OpenGLInstance = nullptr;
     Trace("~Comp_GCode");
     LineListSelectionInstance = nullptr;
+    GCodePanelControlInstance = nullptr;
     MdiHistoryPanelInstance = nullptr;
     GCodePanelViewInstance = nullptr;
     delete CompGCodeInstance;
@@ -353,6 +394,7 @@ void Stop()
     LogSinkInstance = nullptr;
     ThemeColourBuilderInstance = nullptr;
     PreviewMessagesInstance = nullptr;
+    MainFormDialogsInstance = nullptr;
     delete MainFormInstance;
     MainFormInstance = nullptr;
     Trace("~GCode_Loader");

@@ -9,6 +9,8 @@
 Command* CommandInstance = nullptr;
 MainWindowControl* MainWindowControlInstance = nullptr;
 SystemReportSource* SystemReportSourceInstance = nullptr;
+ViewCameraControl* ViewCameraControlInstance = nullptr;
+GCodePanelControl* GCodePanelControlInstance = nullptr;
 
 Command::Command(const KeyMap& keys) : alive(std::make_shared<Command*>(this))
 {

@@ -17,6 +17,7 @@
 #include "command/CommandThread.h"
 #include "command/KeysFile.h"
 #include "interpreter/InterpreterInstances.h"
+#include "core/Point3.h"
 #include <juce_core/juce_core.h>
 #include <memory>
 #include <unordered_map>
@@ -350,6 +351,47 @@ public:
     /// The camera display's scale from its slider: a slider of 100 gives 10.
     void CameraCalibrateScale();
 
+    // ---- program and view commands (Command_Program.cpp, Command_View.cpp),
+    //      the dialogs of the controller and camera commands. Message thread.
+    //      They reach the 3D view, the G-code panel and the main form through
+    //      ViewCameraControlInstance, GCodePanelControlInstance and
+    //      MainWindowControlInstance, and do nothing where those are null.
+
+    /// The dispatcher's part for the Program (185..224) and View (155..182)
+    /// menus; false for ids without a handler there.
+    bool DispatchProgramCommand(int id);
+    bool DispatchViewCommand(int id);
+    /// "Program/Lines/Optional Block Enabled": toggles the setting, hands it
+    /// to the interpreter and rebuilds the preview.
+    void ToggleOptionalBlock();
+    /// The whole program text onto the system clipboard.
+    void CopyToClipboard();
+    /// The clipboard's text becomes the program; an empty clipboard changes
+    /// nothing, nor does a busy machine.
+    void PasteFromClipboard();
+    /// Pans to the machine position (the simulated tool's while its marker is
+    /// shown) and zooms to about 33 units; nothing while it is not known.
+    void ZoomPosition();
+    /// Pans to the middle of the program's feed moves and zooms to twice its
+    /// larger extent of X and Y.
+    void ZoomPart();
+    /// Toggles following the machine position; the view keeps its place on
+    /// the screen as the centre changes.
+    void FollowPosition();
+    /// Centres the view on the work zero and stops following.
+    void CenterZero();
+    /// The camera, the display switches, the main window, the bars, the
+    /// remembered dialog places and the panels back to their first state.
+    void ResetWindows();
+    /// Where the scene point lies in the camera's view before the pan.
+    static Point3 ViewOffset(const ViewCameraControl& view, double x, double y, double z);
+    /// The main window's size for a display's user area of w x h.
+    static void ResetWindowSize(int displayW, int displayH, int& width, int& height);
+    /// "Machine/Controller/Advanced/Set Parameters" and
+    /// "Machine/Camera/Set Offset/Set Offset ...": their modal dialogs.
+    void ControllerSetParameters();
+    void CameraOffsetDialog();
+
     // ---- the controller service commands (Command_Controller.cpp).
     //      Message thread. The ones that close or restart the controller
     //      refuse, with a log line, while the machine runs.
@@ -490,6 +532,10 @@ private:
     bool IsActionAllowed(PipeLine::Keyword keyword);
     void AnswerParameterLine(const juce::String& rest, bool replyThroughPipe);
     bool RunScriptOf(const CommandItem* item, RunCallback callback, bool unknownErrorText);
+    void ToggleDisplay(int id, int& value);
+    void ToggleGauges();
+    /// Panel 0 position, 1 3D view, 2 G-code: setting, window and tick.
+    void SetPanel(int panel, bool visible);
     std::unique_ptr<CommandPipe> pipe;
     std::unique_ptr<CommandThread> thread;
     PipeSink* sink = nullptr;

@@ -34,8 +34,6 @@ public:
     /// "Help/Show Log ..." and "Help/About ...": the log window and a new
     /// splash window. Message thread.
     virtual void ShowLog() {}
-    /// Opens the tool table dialog. Message thread.
-    virtual void ShowToolTable() {}
     virtual void ShowAbout() {}
 
     // ---- file, import and settings commands. Message thread.
@@ -71,6 +69,31 @@ public:
     /// the answer reaches Command::OnLoopCountChosen (0 for Cancel). False
     /// when no prompt could be shown.
     virtual bool AskLoopCount() { return false; }
+    // ---- the main form's dialog host and panels, for the program, view,
+    //      tool-table, controller and camera commands. Message thread. A
+    //      window without them ignores the calls and answers false.
+    /// Opens program dialog `which` (0 transformation, 1 shift, 2 scale,
+    /// 3 rotate, 4 mirror, 5 points, 6 warp, 7 tool table); nothing while one
+    /// of them is open or for another value.
+    virtual void ShowDialog(int /*which*/) {}
+    /// Whether a window of ShowDialog is open.
+    virtual bool IsDialogOpen() const { return false; }
+    /// Opens the G-code editor on the loaded program, or loads the program
+    /// again into the editor already open.
+    virtual void ShowEditor() {}
+    /// The View/Panel switches: panel 0 the position column, 1 the 3D view,
+    /// 2 the G-code panel.
+    virtual void SetPanelVisible(int /*panel*/, bool /*visible*/) {}
+    /// The user area of the first display; false when none is known.
+    virtual bool GetDisplayArea(int& /*x*/, int& /*y*/, int& /*w*/, int& /*h*/) const { return false; }
+    /// Takes the main window out of full-screen mode and gives it these bounds.
+    virtual void PlaceMainWindow(int /*x*/, int /*y*/, int /*w*/, int /*h*/) {}
+    /// The widths of the left column and of the G-code panel, laid out at once.
+    virtual void SetPanelSizes(int /*leftColumn*/, int /*gcodePanel*/) {}
+    /// The controller's network parameters and the camera offsets, each in a
+    /// modal window behind the busy overlay, which goes when it closes.
+    virtual void ShowControllerParams() {}
+    virtual void ShowCameraOffset() {}
 };
 
 /// The main window's controls; null while there is no main window, and the
@@ -92,3 +115,64 @@ public:
 /// Null while the application has no dialogs layer (headless tools): the
 /// backup's report entries then say that no report was available.
 extern SystemReportSource* SystemReportSourceInstance;
+// ---- what the program and view commands drive above this layer
+
+/// The 3D view's camera as the View commands move it; the 3D view implements
+/// it. Angles in radians; positions in scene units. Message thread.
+class ViewCameraControl
+{
+public:
+    virtual ~ViewCameraControl() = default;
+    virtual float GetFieldOfView() const = 0;
+    virtual void SetFieldOfView(float f) = 0;
+    virtual void GetPan(float& x, float& y, float& z) const = 0;
+    virtual void SetPan(float x, float y) = 0;
+    virtual void GetAngle(float& x, float& y, float& z) const = 0;
+    virtual void SetAngle(float x, float y, float z) = 0;
+    virtual void GetEye(float& x, float& y, float& z) const = 0;
+    virtual void GetCenter(float& x, float& y, float& z) const = 0;
+    virtual void SetCenter(float x, float y, float z) = 0;
+    virtual void GetRotation(float& x, float& y, float& z) const = 0;
+    virtual void GetScale(float& x, float& y, float& z) const = 0;
+    /// The simulated tool's position; false while its marker is hidden.
+    virtual bool GetSimPosition(AxisVec& p) const = 0;
+    /// Empties the trail of past machine positions.
+    virtual void ClearToolpathHistory() = 0;
+    /// A frame soon (throttled as the view throttles its own requests).
+    virtual void RequestRepaint() = 0;
+};
+
+/// The G-code panel's navigation, searches, MDI line and bookmarks; the
+/// panel implements it. Message thread.
+class GCodePanelControl
+{
+public:
+    virtual ~GCodePanelControl() = default;
+    virtual void SelectNextLine() = 0;
+    virtual void SelectNextPage() = 0;
+    virtual void SelectPreviousLine() = 0;
+    virtual void SelectPreviousPage() = 0;
+    /// Moves the simulated tool by `delta` of the program's path length.
+    virtual void StepSimulation(double delta) = 0;
+    virtual void SelectNextComment() = 0;
+    virtual void SelectNextToolChange() = 0;
+    virtual void SelectNextSpindleWord() = 0;
+    virtual void FocusMDI() = 0;
+    virtual void ShowMDIHistory() = 0;
+    virtual void ClearMDIHistory() = 0;
+    virtual void SelectNextBookmark() = 0;
+    virtual void SelectPreviousBookmark() = 0;
+    virtual void SelectAllBookmarks() = 0;
+    virtual void ToggleBookmarks() = 0;
+    virtual void ClearBookmarks() = 0;
+    /// Clears the bookmarks, then bookmarks the block of rows around the
+    /// selection from the tool change (spindle word) before it to the one
+    /// after it, or to the end.
+    virtual void BookmarkToolBlock() = 0;
+    virtual void BookmarkSpindleBlock() = 0;
+};
+
+/// The main window's 3D view and G-code panel; null while they do not exist,
+/// and the commands that drive them then do nothing.
+extern ViewCameraControl* ViewCameraControlInstance;
+extern GCodePanelControl* GCodePanelControlInstance;

@@ -47,3 +47,10 @@ void Command::CameraCalibrateScale()
     const double scale = SettingsDataInstance.displayCamSld / 100.0 * 10.0;
     SettingsDataInstance.displayCamScale = std::fmax(0.0001, std::fmin(1000.0, scale));
 }
+
+void Command::CameraOffsetDialog()
+{
+    // The window shows the busy overlay while it is open and removes it,
+    // refreshing the commands, when it closes.
+    if (MainWindowControlInstance != nullptr) MainWindowControlInstance->ShowCameraOffset();
+}

@@ -112,6 +112,13 @@ void Command::OnFirmwareUpdateDone(bool success, const std::string& text, Firmwa
     if (ControllerStateInstance != nullptr) ControllerStateInstance->OpenSaved();
 }
 
+void Command::ControllerSetParameters()
+{
+    // The dialog reads and writes the controller itself; the window keeps
+    // the busy overlay up until it closes.
+    if (MainWindowControlInstance != nullptr) MainWindowControlInstance->ShowControllerParams();
+}
+
 void Command::ControllerCheckMemory()
 {
     ControllerState* state = ControllerStateInstance;

@@ -52,6 +52,11 @@ int Command::ExecuteCommand(int id, const void* value, int state)
         // OK runs the script.
         case 881: case 904: case 925: case 945: case 961: case 990: ShowCoordDialog(CoordDialogKind(id)); break;
         case 254: StartLoop(); break;
+        // Program, view, tool-table, controller and camera dialogs.
+        // The camera view has no window of its own; the entry stays in the menu.
+        case 1011: break;
+        case 1016: CameraOffsetDialog(); break;
+        case 1126: ControllerSetParameters(); break;
         case 1013: CameraMark(); break;
         case 1014: CameraRead(1); break;
         case 1015: CameraRead(2); break;
@@ -79,6 +84,7 @@ int Command::ExecuteCommand(int id, const void* value, int state)
             else if (InRange(id, 120, 151)) SelectLanguage(id - 120);
             else if (InRange(id, 1020, 1119)) RunUserDefined(id - 1020);
             else if (id == 1120) ReloadUserDefined();
+            else if (DispatchProgramCommand(id) || DispatchViewCommand(id)) {}
             else if (DispatchScriptCommand(id, value)) {}
             else if (DispatchJogCommand(id, value, state)) {}
             else handled = 0;

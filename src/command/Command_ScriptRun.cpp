@@ -178,5 +178,5 @@ bool Command::DispatchScriptCommand(int id, const void* value)
 void Command::EditToolTable()
 {
     // No refresh follows: the dialog changes the table, not the machine state.
-    if (MainWindowControlInstance != nullptr) MainWindowControlInstance->ShowToolTable();
+    if (MainWindowControlInstance != nullptr) MainWindowControlInstance->ShowDialog(7);
 }

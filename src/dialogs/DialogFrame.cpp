@@ -1,4 +1,5 @@
 #include "dialogs/DialogFrame.h"
+#include "gui/MyDocumentWindow.h"
 #include "settings/widgets/MySeparatorH.h"
 #include "settings/widgets/MySlider.h"
 #include "settings/widgets/WidgetTheme.h"
@@ -136,5 +137,8 @@ void DialogFrame::buttonClicked(juce::Button* button)
 void DialogFrame::CloseWithResult(int result)
 {
     closeResult = result;
-    if (auto* window = findParentComponentOfClass<juce::DocumentWindow>()) window->exitModalState(result);
+    // The dialog host also closes a window that is not modal, and remembers
+    // where the dialog stood.
+    if (auto* host = findParentComponentOfClass<MyDocumentWindow>()) host->CloseWithResult(result);
+    else if (auto* window = findParentComponentOfClass<juce::DocumentWindow>()) window->exitModalState(result);
 }

@@ -1,4 +1,5 @@
 #include "dialogs/Form_ToolTable.h"
+#include "command/Command.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/text/InterpText.h"
@@ -270,6 +271,11 @@ bool Form_ToolTable::LoadList(const juce::File& file)
 
 void Form_ToolTable::ChooseFile(bool save)
 {
+    if (save && RefusalWhileRunning().isNotEmpty())
+    {
+        ShowRefusal(RefusalWhileRunning());
+        return;
+    }
     const bool native = SettingsDataInstance.displayDialogNative != 0;
     chooser = std::make_unique<juce::FileChooser>(save ? "Save" : "Open", juce::File(), "*.tbl;*.txt", native);
     const int flags = save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
@@ -277,12 +283,24 @@ void Form_ToolTable::ChooseFile(bool save)
     juce::Component::SafePointer<Form_ToolTable> self(this);
     chooser->launchAsync(flags | juce::FileBrowserComponent::canSelectFiles, [self, save](const juce::FileChooser& fc) {
         if (self == nullptr || fc.getResult() == juce::File()) return;
+        // The machine may have started while the file was being chosen.
+        if (save && RefusalWhileRunning().isNotEmpty())
+        {
+            self->ShowRefusal(RefusalWhileRunning());
+            return;
+        }
         const bool ok = save ? self->SaveList(fc.getResult()) : self->LoadList(fc.getResult());
         if (!ok)
             juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, self->getName(),
                                                    Tr("The file could not be ") + (save ? Tr("written") : Tr("read")) +
                                                        ": " + fc.getResult().getFullPathName());
     });
+}
+
+void Form_ToolTable::ShowRefusal(const juce::String& text)
+{
+    lastRefusal = text;
+    if (isShowing()) juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, getName(), text);
 }
 
 void Form_ToolTable::OtherButtonClicked(juce::Button* button)
@@ -294,8 +312,18 @@ void Form_ToolTable::OtherButtonClicked(juce::Button* button)
     else if (button == loadButton) ChooseFile(false);
 }
 
+juce::String Form_ToolTable::RefusalWhileRunning()
+{
+    // The running program reads the table between its lines; the edits stay
+    // in the dialog until the machine stops.
+    return Command::IsMachineBusy() ? Tr("The tool table can not be changed while the machine is running.")
+                                    : juce::String();
+}
+
 juce::String Form_ToolTable::Accept()
 {
+    const juce::String refused = RefusalWhileRunning();
+    if (refused.isNotEmpty()) return refused;
     ToolTable* tools = GlobalTools();
     if (tools == nullptr) return Tr("No interpreter is running");
     for (int n = 1; n <= maxTool; ++n)

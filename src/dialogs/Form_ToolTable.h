@@ -5,6 +5,8 @@
 // cannot be written is reported and the dialog stays open. Cancel changes
 // nothing. Save and Load write and read the list in the tool-table file
 // format. Update keeps a tool's I, J and Q, which the dialog does not show.
+// While the machine runs, OK and Save are refused with a message and the
+// dialog keeps its edits.
 //
 // Threads: message thread only.
 #include "dialogs/DialogFrame.h"
@@ -43,6 +45,7 @@ public:
     juce::TextButton& GetAdd() { return *addButton; }
     juce::TextButton& GetUpdate() { return *updateButton; }
     juce::TextButton& GetDelete() { return *deleteButton; }
+    juce::TextButton& GetSave() { return *saveButton; }
 
     /// The list in the tool-table file format at `file` (temporary file and
     /// rename). False when it could not be written.
@@ -50,6 +53,12 @@ public:
     /// Replaces the list by the tools 1..300 of the tool-table file `file`.
     /// False, with the list unchanged, when it cannot be read.
     bool LoadList(const juce::File& file);
+
+    /// Why OK and Save are refused now (the machine is running); empty
+    /// while they may write.
+    static juce::String RefusalWhileRunning();
+    /// The last refusal of a Save; empty before any.
+    const juce::String& GetLastRefusal() const { return lastRefusal; }
 
     int getNumRows() override;
     void paintListBoxItem(int row, juce::Graphics& g, int width, int height, bool selected) override;
@@ -71,6 +80,7 @@ private:
     void Update();
     void Delete();
     void ChooseFile(bool save);
+    void ShowRefusal(const juce::String& text);
 
     std::vector<ToolTableEntry> list;
     juce::ListBox listBox;
@@ -84,4 +94,5 @@ private:
     juce::TextButton* saveButton = nullptr;
     juce::TextButton* loadButton = nullptr;
     std::unique_ptr<juce::FileChooser> chooser;
+    juce::String lastRefusal;
 };

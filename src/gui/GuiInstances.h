@@ -6,6 +6,7 @@
 // Threads: set and cleared on the message thread; other threads only test
 // them for null.
 
+namespace juce { class Component; }
 class Comp_GCode;
 class MainForm;
 class MainWindow;
@@ -17,3 +18,21 @@ extern MainForm* MainFormInstance;
 /// The G-code panel (line list, simulation bar, MDI line); null until
 /// start-up has built it.
 extern Comp_GCode* CompGCodeInstance;
+
+/// Makes the contents of the main form's dialog windows, which live in the
+/// dialogs library above the main form. Message thread.
+class MainFormDialogs
+{
+public:
+    virtual ~MainFormDialogs() = default;
+    /// A new form for FormDlgEnum value `which` (0..7), owned by the caller;
+    /// its component name ends the window's title. Null for other values.
+    virtual juce::Component* CreateDialog(int which) = 0;
+    /// A new G-code editor, owned by the caller.
+    virtual juce::Component* CreateEditor() = 0;
+    /// Loads the program store's text into an editor CreateEditor made.
+    virtual void LoadProgram(juce::Component& editor) = 0;
+};
+
+/// The dialog maker; null: the main form opens no dialog or editor.
+extern MainFormDialogs* MainFormDialogsInstance;

@@ -95,6 +95,16 @@ MainForm::~MainForm()
 {
     JUCE_ASSERT_MESSAGE_THREAD
     UIStateManagerInstance.Remove(this);
+    // The dialog and editor windows go with the form; the form no longer
+    // hears of their deletion.
+    for (juce::DocumentWindow* window : { dialogWindow, editorWindow })
+        if (window != nullptr)
+        {
+            window->removeComponentListener(this);
+            delete window;
+        }
+    dialogWindow = editorWindow = nullptr;
+    editorForm = nullptr;
     busyOverlay.reset();
     clearTabs();
     layoutMain.reset();
@@ -193,7 +203,7 @@ void MainForm::SetBusy(bool value)
 
 bool MainForm::IsDialogOpen() const
 {
-    return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0;
+    return dialogWindow != nullptr || juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0;
 }
 
 juce::Colour MainForm::GetLedColour() const

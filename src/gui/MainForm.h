@@ -56,7 +56,8 @@ public:
     /// Shows the busy overlay (wait cursor, takes every click) or removes it.
     void SetBusy(bool busy);
     bool IsBusy() const { return busy; }
-    /// Whether a dialog (a modal window) is open over the main window.
+    /// Whether a window of ShowDialog, or any modal window, is open over the
+    /// main window.
     bool IsDialogOpen() const;
     /// What a worker's end state does to the form (see the codes in
     /// MainForm_State_CB).
@@ -66,6 +67,32 @@ public:
     void ShowSettings();
     void OnSettingsClosed(int result, const SettingsData& copy);
     bool IsSettingsOpen() const { return settingsOpen; }
+
+    // ---- the dialog host (MainFormDialogs.cpp)
+
+    /// The program dialogs of ShowDialog.
+    enum FormDlgEnum
+    {
+        DlgTrans = 0, DlgShift = 1, DlgScale = 2, DlgRotate = 3, DlgMirror = 4, DlgPoints = 5, DlgWarp = 6,
+        DlgToolTable = 7
+    };
+    /// Opens the dialog in a window titled "Vantrello " and its component
+    /// name, on top, at the remembered dialog place; modal for 0..4 when
+    /// "displayDialogOptionModal" is on and always for 6 and 7, never for 5.
+    /// Nothing while one is open, for another value or without a dialog maker.
+    void ShowDialog(int which);
+    /// The window of ShowDialog; null while none is open.
+    juce::DocumentWindow* GetDialogWindow() const { return dialogWindow; }
+    /// Opens the editor window on first use ("displayEdit*" size and centre),
+    /// and loads the program into the editor every time.
+    void ShowEditor();
+    juce::DocumentWindow* GetEditorWindow() const { return editorWindow; }
+    /// The View/Panel switches: the left column, the 3D view and the G-code
+    /// panel of the main layout.
+    void SetPositionPanelVisible(bool visible);
+    void Set3DPanelVisible(bool visible);
+    void SetGCodePanelVisible(bool visible);
+    void componentBeingDeleted(juce::Component& component) override;
 
     /// The program line last shown as executing; -1 before any.
     int GetExecutingLine() const { return lastLine; }
@@ -106,6 +133,11 @@ private:
     std::unique_ptr<juce::Component> led;
     juce::StringArray logLines;
     bool settingsOpen = false;
+    // Owned through the framework: each deletes itself when it closes, and
+    // the pointer is cleared as it goes.
+    juce::DocumentWindow* dialogWindow = nullptr;
+    juce::DocumentWindow* editorWindow = nullptr;
+    juce::Component* editorForm = nullptr;
 
     int lastLink = 0, lastKind = 0, lastStatusWord = -1, lastSlot = -1, lastLine = -1;
     bool lastFirmwareAccepted = true;

@@ -17,12 +17,16 @@ namespace
 // menu bar does not cover them.
 struct TitleBarLook final : juce::LookAndFeel_V4
 {
-    void drawDocumentWindowTitleBar(juce::DocumentWindow& window, juce::Graphics& g, int w, int h, int, int,
-                                    const juce::Image* icon, bool) override
+    void drawDocumentWindowTitleBar(juce::DocumentWindow& window, juce::Graphics& g, int w, int h, int titleSpaceX,
+                                    int titleSpaceW, const juce::Image* icon, bool drawTitleTextOnLeft) override
     {
         g.fillAll(window.getBackgroundColour().darker(0.3f));
         auto* main = dynamic_cast<MainWindow*>(&window);
-        if (main == nullptr) return LookAndFeel_V4::drawDocumentWindowTitleBar(window, g, w, h, 0, 0, icon, false);
+        // Dialog windows: their title in the space the window leaves for it
+        // (a width of 0 would draw no title at all).
+        if (main == nullptr)
+            return LookAndFeel_V4::drawDocumentWindowTitleBar(window, g, w, h, titleSpaceX, titleSpaceW, icon,
+                                                              drawTitleTextOnLeft);
         if (icon != nullptr && icon->isValid())
             g.drawImageAt(*icon, (40 - icon->getWidth()) / 2, (h - icon->getHeight()) / 2);
         const int x = main->GetMenuBarBounds().getRight() + 12;

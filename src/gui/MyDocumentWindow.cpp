@@ -62,6 +62,12 @@ void MyDocumentWindow::Show(const juce::String& title, std::function<void(int)> 
                     true);
 }
 
+void MyDocumentWindow::ShowNonModal(const juce::String& title)
+{
+    setName(title);
+    setVisible(true);
+}
+
 void MyDocumentWindow::CloseWithResult(int result)
 {
     if (rememberPosition)
@@ -71,8 +77,16 @@ void MyDocumentWindow::CloseWithResult(int result)
     }
     // Leaving the modal state runs the caller's callback and, as the window
     // was made modal with delete-when-dismissed, deletes it.
-    if (isCurrentlyModal(false)) exitModalState(result);
-    else delete this;
+    if (isCurrentlyModal(false))
+    {
+        exitModalState(result);
+        return;
+    }
+    if (closing) return;
+    closing = true;
+    setVisible(false);
+    juce::Component::SafePointer<MyDocumentWindow> self(this);
+    juce::MessageManager::callAsync([self] { delete self.getComponent(); });
 }
 
 void MyDocumentWindow::closeButtonPressed()

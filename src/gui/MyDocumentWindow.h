@@ -33,7 +33,12 @@ public:
     /// the modal result when the window closes; the window deletes itself
     /// right after.
     void Show(const juce::String& title, std::function<void(int)> onClose);
-    /// Closes with `result` (remembering the position when asked to).
+    /// Sets the title and makes the window visible without the modal state;
+    /// it deletes itself when it closes.
+    void ShowNonModal(const juce::String& title);
+    /// Closes with `result` (remembering the position when asked to). A
+    /// window that is not modal hides at once and is deleted from the message
+    /// loop, as a modal one is, so a button of its content may call this.
     void CloseWithResult(int result);
 
     void closeButtonPressed() override;
@@ -42,5 +47,6 @@ private:
     bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
 
     bool rememberPosition = false;
+    bool closing = false;
     juce::Component* content = nullptr;
 };

@@ -11,34 +11,35 @@
 // message in its own area instead of the scene.
 #include "view3d/OpenGL_Context.h"
 #include "preview/PreviewInstances.h"
+#include "command/CommandInstances.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class Comp_OpenGL : public juce::Component, public PreviewMarkerView, private juce::Timer
+class Comp_OpenGL : public juce::Component, public PreviewMarkerView, public ViewCameraControl, private juce::Timer
 {
 public:
     Comp_OpenGL();
     ~Comp_OpenGL() override;
 
-    float GetFieldOfView() const { return context.camera.fieldOfView; }
-    void SetFieldOfView(float f);
-    void GetPan(float& x, float& y, float& z) const;
-    void SetPan(float x, float y);
-    void GetAngle(float& x, float& y, float& z) const;
-    void SetAngle(float x, float y, float z);
-    void GetEye(float& x, float& y, float& z) const;
-    void GetCenter(float& x, float& y, float& z) const;
-    void SetCenter(float x, float y, float z);
-    void GetRotation(float& x, float& y, float& z) const;
+    float GetFieldOfView() const override { return context.camera.fieldOfView; }
+    void SetFieldOfView(float f) override;
+    void GetPan(float& x, float& y, float& z) const override;
+    void SetPan(float x, float y) override;
+    void GetAngle(float& x, float& y, float& z) const override;
+    void SetAngle(float x, float y, float z) override;
+    void GetEye(float& x, float& y, float& z) const override;
+    void GetCenter(float& x, float& y, float& z) const override;
+    void SetCenter(float x, float y, float z) override;
+    void GetRotation(float& x, float& y, float& z) const override;
     void SetRotation(float x, float y, float z);
-    void GetScale(float& x, float& y, float& z) const;
+    void GetScale(float& x, float& y, float& z) const override;
     void SetScale(float x, float y, float z);
 
     void SetSimPosition(bool show, const AxisVec& p) override { context.SetSimPosition(show, p); }
-    bool GetSimPosition(AxisVec& p) const { return context.GetSimPosition(p); }
+    bool GetSimPosition(AxisVec& p) const override { return context.GetSimPosition(p); }
     void InvalidateScene() { context.InvalidateScene(); }
     void InvalidateExtents() override { context.InvalidateExtents(); }
     /// Empties the trail of past machine positions.
-    void ClearToolpathHistory() { context.ClearHistory(); }
+    void ClearToolpathHistory() override { context.ClearHistory(); }
     void TriggerRepaint() { context.triggerRepaint(); }
     void RequestRepaint() override;
     OpenGL_Context& GetContext() { return context; }

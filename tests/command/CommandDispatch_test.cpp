@@ -8,6 +8,7 @@
 #include "preview/GCode_Loader.h"
 #include "preview/PreviewInstances.h"
 #include <gtest/gtest.h>
+#include <vector>
 #include <juce_events/juce_events.h>
 
 namespace
@@ -232,15 +233,15 @@ TEST_F(CommandMachine, EditToolTableOpensTheMainFormsDialogWithoutTestingItsFlag
 {
     struct Window final : MainWindowControl
     {
-        int toolTables = 0;
+        std::vector<int> dialogs;
         void SetMainWindowVisible(bool) override {}
         void ExecuteMdi(const juce::String&) override {}
-        void ShowToolTable() override { ++toolTables; }
+        void ShowDialog(int which) override { dialogs.push_back(which); }
     } window;
     EXPECT_EQ(command->ExecuteCommand(878, nullptr, 0), 1) << "without a main window it does nothing, but is handled";
     MainWindowControlInstance = &window;
     command->GetItem(878)->enabled = false;
     EXPECT_EQ(command->ExecuteCommand(878, nullptr, 0), 1);
-    EXPECT_EQ(window.toolTables, 1);
+    EXPECT_EQ(window.dialogs, std::vector<int>{ 7 }) << "the tool table of the main form's dialogs";
     MainWindowControlInstance = nullptr;
 }

@@ -19,6 +19,8 @@ struct DialogHost : ::testing::Test
     }
     void TearDown() override
     {
+        // Windows that were not modal are deleted from the message loop.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
         SettingsDataInstance.displayDlgX = savedX;
         SettingsDataInstance.displayDlgY = savedY;
     }

@@ -21,6 +21,7 @@
 #include "gui/gcodelist/GCodeTokeniser.h"
 #include "interpreter/ports/GCodePanelView.h"
 #include "view3d/View3DInstances.h"
+#include "command/CommandInstances.h"
 #include "core/AxisVec.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <mutex>
@@ -35,7 +36,8 @@ class Comp_GCode final : public juce::Component,
                          public juce::ListBoxModel,
                          public juce::KeyListener,
                          public GCodePanelView,
-                         public LineListSelection
+                         public LineListSelection,
+                         public GCodePanelControl
 {
 public:
     /// Null `loader` / `program`: the program-wide builder and store at each
@@ -61,40 +63,40 @@ public:
     void RefreshLines();
 
     // ---- navigation
-    void SelectNextLine();
-    void SelectPreviousLine();
-    void SelectNextPage();
-    void SelectPreviousPage();
-    void StepSimulation(double delta);
+    void SelectNextLine() override;
+    void SelectPreviousLine() override;
+    void SelectNextPage() override;
+    void SelectPreviousPage() override;
+    void StepSimulation(double delta) override;
 
     // ---- searches (rows; -1 when nothing is found or nothing is loaded)
-    void SelectNextComment();
+    void SelectNextComment() override;
     int FindPreviousToolWord(int from) const;
     int FindNextToolWord(int from) const;
     int FindPreviousSpindleWord(int from) const;
     int FindNextSpindleWord(int from) const;
-    void SelectNextToolChange();
-    void SelectNextSpindleWord();
+    void SelectNextToolChange() override;
+    void SelectNextSpindleWord() override;
 
     // ---- bookmarks
     int GetFirstBookmark() const { return bookmarkRows.empty() ? 0 : bookmarkRows.front(); }
     int GetLastBookmark() const { return bookmarkRows.empty() ? 0 : bookmarkRows.back(); }
     bool IsBookmarked(int row) const { return bookmarks.count(row) != 0; }
-    void SelectNextBookmark();
-    void SelectPreviousBookmark();
-    void SelectAllBookmarks();
-    void ToggleBookmarks();
-    void ClearBookmarks();
+    void SelectNextBookmark() override;
+    void SelectPreviousBookmark() override;
+    void SelectAllBookmarks() override;
+    void ToggleBookmarks() override;
+    void ClearBookmarks() override;
     void BookmarkRange(int first, int last);
-    void BookmarkToolBlock();
-    void BookmarkSpindleBlock();
+    void BookmarkToolBlock() override;
+    void BookmarkSpindleBlock() override;
 
     // ---- MDI
     Comp_MDI& GetMDI() { return mdi; }
     Comp_Sim& GetSim() { return sim; }
-    void FocusMDI();
-    void ShowMDIHistory();
-    void ClearMDIHistory();
+    void FocusMDI() override;
+    void ShowMDIHistory() override;
+    void ClearMDIHistory() override;
 
     // ---- framework
     int getNumRows() override { return RowCount(); }

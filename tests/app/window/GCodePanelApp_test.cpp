@@ -4,6 +4,7 @@
 // progress shown, scrolls and is walked by the simulation bar.
 // Set VT_SHOT_DIR to keep screenshots of the window with a sample and with
 // the large program.
+#include "AppWindowTest.h"
 #include "app/AppStartup.h"
 #include "app/startup/MachineStartup.h"
 #include "command/Command.h"
@@ -27,61 +28,9 @@
 
 namespace
 {
-const bool factorySet = [] {
-    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
-    return true;
-}();
-
-void Pump(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
-
-bool PumpUntil(const std::function<bool()>& done, int ms = 20000)
-{
-    for (int waited = 0; waited < ms; waited += 10)
-    {
-        if (done()) return true;
-        Pump(10);
-    }
-    return done();
-}
-
-void Shot(const char* name)
-{
-    const char* shots = std::getenv("VT_SHOT_DIR");
-    if (shots == nullptr) return;
-    Pump(300);
-    const juce::String command = "import -window root " + juce::File(shots).getChildFile(name).getFullPathName().quoted();
-    EXPECT_EQ(std::system(command.toRawUTF8()), 0);
-}
-
-class GCodePanelApp : public ::testing::Test
+class GCodePanelApp : public AppWindowTest
 {
 protected:
-    juce::TemporaryFile temp;
-    juce::File dir;
-    bool running = false;
-
-    void SetUp() override
-    {
-        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-            GTEST_SKIP() << "needs a display (run under xvfb-run)";
-        dir = temp.getFile();
-        ASSERT_TRUE(dir.createDirectory());
-        MachineStartup::Start();
-        Profile::Prepare(dir.getChildFile("vantrello"), {});
-        AppStartup::StartWindow(false);
-        running = true;
-        ASSERT_TRUE(PumpUntil([] { return ControllerStateInstance->IsConnected(); })) << "the simulator did not open";
-        Pump(200);
-    }
-
-    void TearDown() override
-    {
-        if (running) AppStartup::Stop();
-        running = false;
-        if (dir != juce::File()) dir.deleteRecursively();
-    }
-
-    static Command& Cmd() { return *CommandInstance; }
     static Comp_GCode& Panel() { return *CompGCodeInstance; }
 
     static void Open(const juce::File& file)

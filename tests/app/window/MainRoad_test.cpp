@@ -3,6 +3,7 @@
 // simulator, pause, resume and emergency stop from the commands (also while a
 // dialog is open), and the shut-down with what it leaves in the profile.
 // Set VT_SHOT_DIR to keep screenshots of the screen after loading and mid-run.
+#include "AppWindowTest.h"
 #include "app/AppStartup.h"
 #include "app/startup/MachineStartup.h"
 #include "command/Command.h"
@@ -27,38 +28,15 @@
 
 namespace
 {
-const bool factorySet = [] {
-    // Without a factory the framework installs no X error handler.
-    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
-    return true;
-}();
-
-class MainRoad : public ::testing::Test
+class MainRoad : public AppWindowTest
 {
 protected:
-    juce::TemporaryFile temp;
-    juce::File dir;
-    bool running = false;
-
     void SetUp() override
     {
-        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-            GTEST_SKIP() << "needs a display (run under xvfb-run)";
-        dir = temp.getFile();
-        ASSERT_TRUE(dir.createDirectory());
-        MachineStartup::Start();
-        Profile::Prepare(dir.getChildFile("vantrello"), {});
-        AppStartup::StartWindow(false);
-        running = true;
-        ASSERT_TRUE(PumpUntil([] { return ControllerStateInstance->IsConnected(); })) << "the simulator did not open";
+        AppWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         EXPECT_FALSE(Command::IsMachineBusy()) << "a file named on the command line would not open now";
-        Pump(300);
-    }
-
-    void TearDown() override
-    {
-        StopApp();
-        if (dir != juce::File()) dir.deleteRecursively();
+        Pump(100);
     }
 
     void StopApp()
@@ -70,29 +48,9 @@ protected:
 
     juce::File Profile() const { return dir.getChildFile("Profiles").getChildFile("Default"); }
 
-    static void Pump(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
-
-    static bool PumpUntil(const std::function<bool()>& done, int ms = 20000)
-    {
-        for (int waited = 0; waited < ms; waited += 20)
-        {
-            if (done()) return true;
-            Pump(20);
-        }
-        return done();
-    }
-
-    static Command& Cmd() { return *CommandInstance; }
     static bool Enabled(int id) { return Cmd().GetItem(id)->enabled; }
     static int Ctrl() { return MotionEngineInstance->GetCtrl(); }
     static bool EngineIdle() { return MotionEngineInstance->GetState() == 0; }
-
-    void OpenSample(const char* name)
-    {
-        Cmd().OpenFile(juce::File(VT_SAMPLES_DIR).getChildFile(name));
-        ASSERT_GT(Interpreter::ProgramStoreInstance->GetLineCount(), 0);
-        ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->IsLoaded(); })) << "no preview";
-    }
 
     void Start()
     {
@@ -102,15 +60,6 @@ protected:
         ASSERT_TRUE(Enabled(228));
         ASSERT_EQ(Cmd().ExecuteCommand(228), 1);
         ASSERT_TRUE(PumpUntil([] { return MainFormInstance->GetExecutingLine() > 3; })) << "the run never moved";
-    }
-
-    static void Shot(const char* name)
-    {
-        const char* shots = std::getenv("VT_SHOT_DIR");
-        if (shots == nullptr) return;
-        Pump(300);
-        const juce::String command = "import -window root " + juce::File(shots).getChildFile(name).getFullPathName().quoted();
-        EXPECT_EQ(std::system(command.toRawUTF8()), 0);
     }
 };
 

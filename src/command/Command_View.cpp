@@ -1,0 +1,306 @@
+// The "View" menu: camera presets and zoom of the 3D view, following the
+// machine position, the display switches of the 3D view, the panel switches
+// and the reset of the window layout.
+#include "command/Command.h"
+#include "controller/ControllerInstances.h"
+#include "controller/ControllerState.h"
+#include "core/SettingsData.h"
+#include "interpreter/InterpCls.h"
+#include "interpreter/InterpreterInstances.h"
+#include "preview/GCode_Loader.h"
+#include "preview/PreviewInstances.h"
+#include <cmath>
+
+namespace
+{
+constexpr float halfPi = 1.5707964f;
+// The eye distance is divided by this single-precision factor when a height
+// is turned into a field of view.
+constexpr double fieldFactor = (double) 1.2f;
+constexpr double minusPiSixth = -0.5235987755982988;
+
+// The display switches: the setting each toggles.
+struct DisplaySwitch
+{
+    int id;
+    int SettingsData::*field;
+};
+const DisplaySwitch displaySwitches[] = {
+    { 166, &SettingsData::displayGrid },           { 167, &SettingsData::displayAxesLines },
+    { 168, &SettingsData::displayAxesCenter },     { 169, &SettingsData::displayLimits },
+    { 170, &SettingsData::displayExtents },        { 171, &SettingsData::displayToolpathHistory },
+    { 173, &SettingsData::displayHoover },         { 174, &SettingsData::displayCompleted },
+    { 175, &SettingsData::displayDepthTest },      { 176, &SettingsData::displayMultisample },
+    { 177, &SettingsData::displayObjects },
+};
+const DisplaySwitch panelSwitches[] = {
+    { 179, &SettingsData::displayPanelPos }, { 180, &SettingsData::displayPanel3D }, { 181, &SettingsData::displayPanelGCode },
+};
+
+void Repaint(ViewCameraControl& view)
+{
+    view.RequestRepaint();
+}
+
+// The machine position, or the simulated tool's while its marker is shown;
+// false when X, Y or Z is not known.
+bool FollowedPosition(const ViewCameraControl& view, double& x, double& y, double& z)
+{
+    AxisVec p;
+    p.SetAllNaN();
+    if (!view.GetSimPosition(p))
+    {
+        p.SetAllNaN();
+        if (ControllerStateInstance != nullptr)
+        {
+            const ControllerStatus status = ControllerStateInstance->Snapshot();
+            for (int i = 0; i < 3; ++i) p.axis[i] = status.machinePos[i];
+        }
+    }
+    x = p.axis[0], y = p.axis[1], z = p.axis[2];
+    return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
+}
+
+float FieldOfViewForHalfHeight(const ViewCameraControl& view, double half)
+{
+    float ex, ey, ez;
+    view.GetEye(ex, ey, ez);
+    return (float) (2.0 * std::atan(half / (std::fabs((double) ez) * fieldFactor)));
+}
+}
+
+Point3 Command::ViewOffset(const ViewCameraControl& view, double x, double y, double z)
+{
+    float cx, cy, cz, rx, ry, rz, sx, sy, sz, ax, ay, az;
+    view.GetCenter(cx, cy, cz);
+    view.GetRotation(rx, ry, rz);
+    view.GetScale(sx, sy, sz);
+    view.GetAngle(ax, ay, az);
+    Point3 q { x - cx, y - cy, z - cz };
+    Point3 r;
+    r.RotatedX(q, rx);
+    q.RotatedY(r, ry);
+    r.RotatedZ(q, rz);
+    r.Set(r.x * sx, r.y * sy, r.z * sz);
+    q.RotatedX(r, ax);
+    r.RotatedY(q, ay);
+    return r;
+}
+
+void Command::ResetWindowSize(int displayW, int displayH, int& width, int& height)
+{
+    if (displayH > 1000)
+    {
+        width = displayW > 1920 ? 1280 : 900;
+        height = displayW > 1920 ? 720 : 680;
+    }
+    else if (displayH > 600) width = 800, height = 600;
+    else if (displayH > 480) width = 640, height = 480;
+    else width = 600, height = 400;
+}
+
+bool Command::DispatchViewCommand(int id)
+{
+    ViewCameraControl* view = ViewCameraControlInstance;
+    const SettingsData& s = SettingsDataInstance;
+    switch (id)
+    {
+        case 155: case 156: case 157: case 158:
+            if (view == nullptr) break;
+            if (id == 155) view->SetAngle(0.0f, 0.0f, 0.0f);
+            else if (id == 156) view->SetAngle(-halfPi, -halfPi, 0.0f);
+            else if (id == 157) view->SetAngle(-halfPi, 0.0f, 0.0f);
+            else view->SetAngle((float) s.displayCameraPerspectiveX, (float) s.displayCameraPerspectiveY, 0.0f);
+            Repaint(*view);
+            break;
+        case 159: case 160:
+            if (view == nullptr) break;
+            view->SetFieldOfView(id == 159 ? view->GetFieldOfView() / 1.15f : view->GetFieldOfView() * 1.15f);
+            Repaint(*view);
+            break;
+        case 161: ZoomPosition(); break;
+        case 162: ZoomPart(); break;
+        case 163: FollowPosition(); break;
+        case 164: CenterZero(); break;
+        case 172: ToggleGauges(); break;
+        case 182: ResetWindows(); break;
+        default:
+            for (const DisplaySwitch& d : displaySwitches)
+                if (d.id == id)
+                {
+                    ToggleDisplay(d.id, SettingsDataInstance.*(d.field));
+                    return true;
+                }
+            for (int panel = 0; panel < 3; ++panel)
+                if (panelSwitches[panel].id == id)
+                {
+                    int& value = SettingsDataInstance.*(panelSwitches[panel].field);
+                    SetPanel(panel, value == 0);
+                    RefreshAll();
+                    return true;
+                }
+            return false;
+    }
+    return true;
+}
+
+void Command::ToggleDisplay(int id, int& value)
+{
+    value = value == 0 ? 1 : 0;
+    // The trail starts anew when it is shown again.
+    if (id == 171 && value == 0 && ViewCameraControlInstance != nullptr) ViewCameraControlInstance->ClearToolpathHistory();
+    if (ViewCameraControlInstance != nullptr) ViewCameraControlInstance->RequestRepaint();
+    if (CommandItem* item = GetItem(id)) item->ticked = value != 0;
+    RefreshAll();
+}
+
+void Command::ToggleGauges()
+{
+    // The value is a mask of the gauges, shown while positive: negating it
+    // hides them and a second negation brings the same gauges back.
+    int& gauges = SettingsDataInstance.displayGauges;
+    gauges = -gauges;
+    if (ViewCameraControlInstance != nullptr) ViewCameraControlInstance->RequestRepaint();
+    if (CommandItem* item = GetItem(172)) item->ticked = gauges > 0;
+    RefreshAll();
+}
+
+void Command::SetPanel(int panel, bool visible)
+{
+    SettingsDataInstance.*(panelSwitches[panel].field) = visible ? 1 : 0;
+    if (MainWindowControlInstance != nullptr) MainWindowControlInstance->SetPanelVisible(panel, visible);
+    if (CommandItem* item = GetItem(panelSwitches[panel].id)) item->ticked = visible;
+}
+
+void Command::ZoomPosition()
+{
+    ViewCameraControl* view = ViewCameraControlInstance;
+    double x, y, z;
+    // With no known position there is nothing to zoom to: the camera stays
+    // as it is instead of being sent to a point that does not exist.
+    if (view == nullptr || !FollowedPosition(*view, x, y, z)) return;
+    const Point3 q = ViewOffset(*view, x, y, z);
+    view->SetPan((float) q.x, (float) q.y);
+    view->SetFieldOfView(FieldOfViewForHalfHeight(*view, 20.0));
+    view->RequestRepaint();
+}
+
+void Command::ZoomPart()
+{
+    ViewCameraControl* view = ViewCameraControlInstance;
+    const GCode_Loader* loader = GCode_LoaderInstance;
+    if (view == nullptr || loader == nullptr) return;
+    const AxisVec feedMin = loader->GetFeedMin(), feedMax = loader->GetFeedMax();
+    const Point3 q = ViewOffset(*view, (feedMin.axis[0] + feedMax.axis[0]) / 2, (feedMin.axis[1] + feedMax.axis[1]) / 2,
+                                (feedMin.axis[2] + feedMax.axis[2]) / 2);
+    const AxisVec fileMin = loader->GetFileMin(), fileMax = loader->GetFileMax();
+    float t = (float) (2.0 * std::max(fileMax.axis[1] - fileMin.axis[1], fileMax.axis[0] - fileMin.axis[0]));
+    // A program without X or Y extent: the X travel instead.
+    if (!(t >= 0.01f))
+        t = 1.2f * (float) (SettingsDataInstance.motionLimitPos[0] - SettingsDataInstance.motionLimitNeg[0]);
+    const double half = t >= 0.01f ? t * 0.5 : 25.0;
+    // A program without feed moves has no middle: the pan stays.
+    if (std::isfinite(q.x) && std::isfinite(q.y)) view->SetPan((float) q.x, (float) q.y);
+    view->SetFieldOfView(FieldOfViewForHalfHeight(*view, half));
+    view->RequestRepaint();
+}
+
+void Command::FollowPosition()
+{
+    int& follow = SettingsDataInstance.displayFollowPosition;
+    follow = follow == 0 ? 1 : 0;
+    if (ViewCameraControl* view = ViewCameraControlInstance)
+    {
+        double c0x, c0y, c0z;
+        float baseX = 0.0f, baseY = 0.0f;
+        bool known = true;
+        if (follow != 0)
+        {
+            known = FollowedPosition(*view, c0x, c0y, c0z);
+            if (known) view->SetCenter((float) c0x, (float) c0y, (float) c0z);
+        }
+        else
+        {
+            float cx, cy, cz, pz;
+            view->GetCenter(cx, cy, cz);
+            c0x = cx, c0y = cy, c0z = cz;
+            view->SetCenter(0.0f, 0.0f, 0.0f);
+            view->GetPan(baseX, baseY, pz);
+        }
+        if (known)
+        {
+            const Point3 q = ViewOffset(*view, c0x, c0y, c0z);
+            view->SetPan((float) q.x + baseX, (float) q.y + baseY);
+        }
+        view->RequestRepaint();
+    }
+    if (CommandItem* item = GetItem(163)) item->ticked = follow != 0;
+    RefreshAll();
+}
+
+void Command::CenterZero()
+{
+    SettingsDataInstance.displayFollowPosition = 0;
+    if (ViewCameraControl* view = ViewCameraControlInstance)
+    {
+        AxisVec work, machine;
+        work.SetZero();
+        machine.SetZero();
+        if (Interpreter::InterpreterInstance != nullptr)
+            Interpreter::InterpreterInstance->lookup.WorkToMachine(work, machine, true);
+        view->SetCenter((float) machine.axis[0], (float) machine.axis[1], (float) machine.axis[2]);
+        view->SetPan(0.0f, 0.0f);
+        view->RequestRepaint();
+    }
+    if (CommandItem* item = GetItem(163)) item->ticked = false;
+    RefreshAll();
+}
+
+void Command::ResetWindows()
+{
+    SettingsData& s = SettingsDataInstance;
+    s.displayCameraPerspectiveX = s.displayCameraPerspectiveY = minusPiSixth;
+    ViewCameraControl* view = ViewCameraControlInstance;
+    if (view != nullptr)
+    {
+        view->SetAngle((float) minusPiSixth, (float) minusPiSixth, 0.0f);
+        view->SetCenter(0.0f, 0.0f, 0.0f);
+        view->SetPan(0.0f, 0.0f);
+    }
+    s.displayFollowPosition = 0;
+    if (CommandItem* item = GetItem(163)) item->ticked = false;
+    const std::pair<int, int> shown[] = { { 166, 1 }, { 167, 1 }, { 168, 1 }, { 172, 7 }, { 169, 1 }, { 170, 1 },
+                                          { 171, 1 }, { 173, 1 }, { 174, 1 }, { 175, 0 }, { 176, 1 }, { 177, 1 } };
+    for (const auto& [id, value] : shown)
+    {
+        if (id == 172) s.displayGauges = value;
+        for (const DisplaySwitch& d : displaySwitches)
+            if (d.id == id) s.*(d.field) = value;
+        if (CommandItem* item = GetItem(id)) item->ticked = value != 0;
+    }
+    if (view != nullptr) view->RequestRepaint();
+
+    s.displayState = 0;
+    MainWindowControl* window = MainWindowControlInstance;
+    int x, y, w, h;
+    if (window != nullptr && window->GetDisplayArea(x, y, w, h))
+    {
+        int width, height;
+        ResetWindowSize(w, h, width, height);
+        const int left = x + w / 2 - width / 2, top = y + h / 2 - height / 2;
+        window->PlaceMainWindow(left, top, width, height);
+        s.displayX = left, s.displayY = top, s.displayW = width, s.displayH = height;
+        s.displayBar1 = s.displayBar2 = 260;
+        window->SetPanelSizes(260, 260);
+    }
+    s.displayDlgX = s.displayDlgY = -1;
+    s.displayLogX = s.displayLogY = -1;
+    s.displayLogW = 542, s.displayLogH = 480;
+    s.displayCamX = s.displayCamY = -1;
+    s.displayCamW = 480, s.displayCamH = 310;
+    SetPanel(0, true);
+    RefreshAll();
+    SetPanel(1, true);
+    SetPanel(2, true);
+    RefreshAll();
+}

@@ -1,0 +1,97 @@
+// MainForm: the dialog host for the program dialogs and the G-code editor,
+// and the View/Panel switches of the main layout.
+#include "gui/MainForm.h"
+#include "gui/MyDocumentWindow.h"
+#include "gui/layout/Layout_Main.h"
+#include "command/Command.h"
+#include "core/SettingsData.h"
+
+MainFormDialogs* MainFormDialogsInstance = nullptr;
+
+void MainForm::ShowDialog(int which)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (dialogWindow != nullptr || which < DlgTrans || which > DlgToolTable || MainFormDialogsInstance == nullptr)
+        return;
+    juce::Component* form = MainFormDialogsInstance->CreateDialog(which);
+    if (form == nullptr) return;
+    const juce::String title = "Vantrello " + form->getName();
+    // On top, not resizable, close button only, its size from the form and
+    // its place remembered.
+    auto* window = new MyDocumentWindow(this, form, MyDocumentWindow::None);
+    window->addComponentListener(this);
+    dialogWindow = window;
+    // The warp grid and the tool table always hold the window; the point
+    // pairs are taken while the machine is moved, so that dialog never does.
+    const bool modal = which == DlgWarp || which == DlgToolTable
+                       || (which <= DlgMirror && SettingsDataInstance.displayDialogOptionModal != 0);
+    if (!modal) window->ShowNonModal(title);
+    if (CommandInstance != nullptr) CommandInstance->RefreshAll();
+    if (modal) window->Show(title, {});
+}
+
+void MainForm::ShowEditor()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (MainFormDialogsInstance == nullptr) return;
+    if (editorWindow != nullptr)
+    {
+        MainFormDialogsInstance->LoadProgram(*editorForm);
+        editorWindow->toFront(true);
+        return;
+    }
+    const SettingsData& s = SettingsDataInstance;
+    editorForm = MainFormDialogsInstance->CreateEditor();
+    // The editor remembers its own place and size, not the dialogs' one.
+    auto* window = new MyDocumentWindow(this, editorForm, true, true, false, false, juce::jmax(0, s.displayEditW),
+                                        juce::jmax(0, s.displayEditH), false);
+    if (s.displayEditX >= 0 && s.displayEditY >= 0) window->setCentrePosition(s.displayEditX, s.displayEditY);
+    window->addComponentListener(this);
+    editorWindow = window;
+    window->ShowNonModal("Vantrello G-Code Editor");
+    MainFormDialogsInstance->LoadProgram(*editorForm);
+}
+
+void MainForm::componentBeingDeleted(juce::Component& component)
+{
+    if (&component == dialogWindow)
+    {
+        dialogWindow = nullptr;
+        if (CommandInstance != nullptr) CommandInstance->RefreshAll();
+    }
+    else if (&component == editorWindow)
+    {
+        SettingsData& s = SettingsDataInstance;
+        const juce::Rectangle<int> b = editorWindow->getBounds();
+        s.displayEditX = b.getCentreX();
+        s.displayEditY = b.getCentreY();
+        s.displayEditW = b.getWidth();
+        s.displayEditH = b.getHeight();
+        editorWindow = nullptr;
+        editorForm = nullptr;
+    }
+}
+
+void MainForm::SetPositionPanelVisible(bool visible)
+{
+    layoutMain->GetMainSplit().SetFirstVisible(visible);
+    layoutMain->resized();
+}
+
+void MainForm::Set3DPanelVisible(bool visible)
+{
+    Layout_MainRight& right = layoutMain->GetLayoutMainRight();
+    right.GetSplit().SetFirstVisible(visible);
+    right.resized();
+    layoutMain->GetMainSplit().SetSecondVisible(right.GetSplit().IsFirstVisible() || right.GetSplit().IsSecondVisible());
+    layoutMain->resized();
+}
+
+void MainForm::SetGCodePanelVisible(bool visible)
+{
+    Layout_MainRight& right = layoutMain->GetLayoutMainRight();
+    right.GetSplit().SetSecondVisible(visible);
+    right.resized();
+    layoutMain->GetMainSplit().SetSecondVisible(right.GetSplit().IsFirstVisible() || right.GetSplit().IsSecondVisible());
+    layoutMain->resized();
+}

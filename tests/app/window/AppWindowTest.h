@@ -1,0 +1,103 @@
+#pragma once
+// The whole application in the test process: a fresh profile in a temporary
+// folder, the start-up sequence with the main window on the test's display
+// and the simulator connected, and the shut-down at the end. Set VT_SHOT_DIR
+// to keep screenshots.
+#include "app/AppStartup.h"
+#include "app/startup/MachineStartup.h"
+#include "command/Command.h"
+#include "controller/ControllerInstances.h"
+#include "controller/ControllerState.h"
+#include "core/Profile.h"
+#include "gui/MainForm.h"
+#include "gui/GuiInstances.h"
+#include "interpreter/InterpreterInstances.h"
+#include "interpreter/store/LineListCls.h"
+#include "preview/GCode_Loader.h"
+#include "preview/PreviewInstances.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <gtest/gtest.h>
+#include <climits>
+#include <cstdlib>
+#include <functional>
+
+class AppWindowTest : public ::testing::Test
+{
+protected:
+    juce::TemporaryFile temp;
+    juce::File dir;
+    bool running = false;
+
+    void SetUp() override
+    {
+        // Without a factory the framework installs no X error handler.
+        juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+            GTEST_SKIP() << "needs a display (run under xvfb-run)";
+        dir = temp.getFile();
+        ASSERT_TRUE(dir.createDirectory());
+        MachineStartup::Start();
+        Profile::Prepare(dir.getChildFile("vantrello"), {});
+        AppStartup::StartWindow(false);
+        running = true;
+        ASSERT_TRUE(PumpUntil([] { return ControllerStateInstance->IsConnected(); })) << "the simulator did not open";
+        Pump(200);
+    }
+
+    void TearDown() override
+    {
+        // A message box a test left open would hold the next test's windows.
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        Pump(50);
+        if (running) AppStartup::Stop();
+        running = false;
+        if (dir != juce::File()) dir.deleteRecursively();
+    }
+
+    static void Pump(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
+
+    static bool PumpUntil(const std::function<bool()>& done, int ms = 20000)
+    {
+        for (int waited = 0; waited < ms; waited += 10)
+        {
+            if (done()) return true;
+            Pump(10);
+        }
+        return done();
+    }
+
+    static Command& Cmd() { return *CommandInstance; }
+
+    /// The message box on screen; null when there is none.
+    static juce::AlertWindow* OpenAlert()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* alert = dynamic_cast<juce::AlertWindow*>(desktop.getComponent(i))) return alert;
+        return nullptr;
+    }
+
+    /// Opens a sample of the installation and waits for its preview.
+    static void OpenSample(const char* name)
+    {
+        // Until the controller's first status says its buffer is empty the
+        // machine counts as busy, and nothing opens.
+        ASSERT_TRUE(PumpUntil([] { return !Command::IsMachineBusy(); }));
+        Cmd().OpenFile(juce::File(VT_SAMPLES_DIR).getChildFile(name));
+        ASSERT_GT(Interpreter::ProgramStoreInstance->GetLineCount(), 0);
+        ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->IsLoaded(); })) << "no preview";
+        // The builder's last messages (the busy overlay goes, the commands
+        // follow the loaded program) are handled after its end.
+        ASSERT_TRUE(PumpUntil([] { return !MainFormInstance->IsBusy(); }));
+        Pump(50);
+    }
+
+    static void Shot(const char* name)
+    {
+        const char* shots = std::getenv("VT_SHOT_DIR");
+        if (shots == nullptr) return;
+        Pump(300);
+        const juce::String command = "import -window root " + juce::File(shots).getChildFile(name).getFullPathName().quoted();
+        EXPECT_EQ(std::system(command.toRawUTF8()), 0);
+    }
+};
