@@ -36,6 +36,9 @@ public:
     /// Opens the tool table dialog. Message thread.
     virtual void ShowToolTable() {}
     virtual void ShowAbout() {}
+    /// Shows the feed (or spindle) panel's override row when it is hidden
+    /// and hides it when it is shown. Message thread.
+    virtual void ToggleOverrideControls(bool /*spindle*/) {}
 };
 
 /// The main window's controls; null while there is no main window, and the

@@ -2,6 +2,7 @@
 // fields that the planner (feed, traverse) and the controller driver
 // (spindle) read on other threads, so every write stores the whole double.
 #include "command/Command.h"
+#include "command/CommandInstances.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/SettingsData.h"
@@ -110,6 +111,10 @@ bool Command::DispatchJogCommand(int id, const void* value, int state)
         case 249: StepOverride(OverrideSpindle, 0); return true;
         case 250: StepOverride(OverrideSpindle, 1); return true;
         case 251: StepOverride(OverrideSpindle, -1); return true;
+        case 246:
+        case 252:
+            if (MainWindowControlInstance != nullptr) MainWindowControlInstance->ToggleOverrideControls(id == 252);
+            return true;
         case 1196:
             if (value != nullptr) SetJogSpeed(*static_cast<const double*>(value));
             return true;
