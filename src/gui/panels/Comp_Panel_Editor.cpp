@@ -7,7 +7,6 @@
 #include "gui/ThemeColourTable.h"
 #include <cmath>
 
-juce::String Comp_Panel_Editor::lastAccepted;
 
 namespace
 {
@@ -56,6 +55,9 @@ Comp_Panel_Editor::Comp_Panel_Editor(int axisIndex, int command, const juce::Str
     addAndMakeVisible(editor);
     setSize(220, 76);
     initialBounds = editor.getBounds();
+    // A refused character falls back to this editor's own last text, never to
+    // what another editor accepted.
+    lastAccepted = initialText;
     editor.setText(initialText, true);
 }
 

@@ -48,5 +48,5 @@ private:
     juce::Rectangle<int> initialBounds;
     juce::String captionText;
     bool firstChange = true, refusing = false;
-    static juce::String lastAccepted;
+    juce::String lastAccepted;
 };
