@@ -56,7 +56,8 @@ void Layout_MainLeft::resized()
 void Layout_MainLeft::Refresh()
 {
     const SettingsData& s = SettingsDataInstance;
-    if (jog->isVisible() && (jog->IsCrossXY() != (s.displayJogCrossXY != 0) || jog->IsCrossUV() != (s.displayJogCrossUV != 0)))
+    // The pad is about to be shown with these settings even when it is hidden now.
+    if (s.displayJogPanel != 0 && (jog->IsCrossXY() != (s.displayJogCrossXY != 0) || jog->IsCrossUV() != (s.displayJogCrossUV != 0)))
         jog->Build();
     for (Comp_PositionPanels* page : { &positions.GetWorkPage(), &positions.GetMachinePage(), &positions.GetMotorsPage(),
                                        &positions.GetGCodePage() })

@@ -12,12 +12,22 @@ juce::MemoryBlock Write(const juce::Path& p)
     return out.getMemoryBlock();
 }
 
-// The up-pointing shapes turned by `quarterTurns` (clockwise) or any angle.
+// The up-pointing shapes turned clockwise by `radians`.
 juce::MemoryBlock Triangle(float radians)
 {
     juce::Path p;
     p.addTriangle(0.0f, 16.0f, 10.0f, 0.0f, 20.0f, 16.0f);
     p.applyTransform(juce::AffineTransform::rotation(radians, 10.0f, 8.0f));
+    return Write(p);
+}
+
+// A flat triangle with a right angle at its tip: turned by 45 degrees it
+// points clearly into a corner, where a steeper one would read sideways.
+juce::MemoryBlock Diagonal(float radians)
+{
+    juce::Path p;
+    p.addTriangle(0.0f, 10.0f, 10.0f, 0.0f, 20.0f, 10.0f);
+    p.applyTransform(juce::AffineTransform::rotation(radians, 10.0f, 5.0f));
     return Write(p);
 }
 
@@ -67,10 +77,10 @@ void Comp_JogButtonXY::Init(int first, juce::Button::Listener* listener)
     add(q + "-", qMinus, false, 40, 27, 0, 3, Triangle(2.0f * Quarter), 1.2f);
     add(q + "+ Step", qPlus, true, 20, 20, 0, 0, Chevron(0.0f), 0.8f);
     add(q + "- Step", qMinus, true, 20, 20, 0, 0, Chevron(2.0f * Quarter), 0.8f);
-    add(p + "-" + q + "+", pMinus | qPlus, false, 40, 40, 0, 0, Triangle(-Quarter / 2.0f), 1.2f);
-    add(p + "+" + q + "+", pPlus | qPlus, false, 40, 40, 0, 0, Triangle(Quarter / 2.0f), 1.2f);
-    add(p + "-" + q + "-", pMinus | qMinus, false, 40, 40, 0, 0, Triangle(Quarter * 2.5f), 1.2f);
-    add(p + "+" + q + "-", pPlus | qMinus, false, 40, 40, 0, 0, Triangle(Quarter * 1.5f), 1.2f);
+    add(p + "-" + q + "+", pMinus | qPlus, false, 40, 40, 0, 0, Diagonal(-Quarter / 2.0f), 1.2f);
+    add(p + "+" + q + "+", pPlus | qPlus, false, 40, 40, 0, 0, Diagonal(Quarter / 2.0f), 1.2f);
+    add(p + "-" + q + "-", pMinus | qMinus, false, 40, 40, 0, 0, Diagonal(Quarter * 2.5f), 1.2f);
+    add(p + "+" + q + "-", pPlus | qMinus, false, 40, 40, 0, 0, Diagonal(Quarter * 1.5f), 1.2f);
     for (juce::Label* l : { &label, &secondLabel })
     {
         l->setText(l == &label ? p : q, juce::dontSendNotification);

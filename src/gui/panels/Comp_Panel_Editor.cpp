@@ -180,7 +180,14 @@ bool Comp_Panel_Editor::keyPressed(const juce::KeyPress& key, juce::Component*)
 
 void Comp_Panel_Editor::Close()
 {
-    if (auto* box = dynamic_cast<juce::CallOutBox*>(getParentComponent())) box->dismiss();
+    // Not dismiss(), which only posts: the box must stop being modal now, so
+    // that the command the value is for no longer sees a dialog open. The
+    // box (and this editor with it) is deleted later by its modal callback.
+    if (auto* box = dynamic_cast<juce::CallOutBox*>(getParentComponent()))
+    {
+        box->exitModalState(0);
+        box->setVisible(false);
+    }
 }
 
 void Comp_Panel_Editor::resized()

@@ -200,7 +200,7 @@ bool Comp_PositionPanel::ApplyEditor(Comp_Panel_Editor& editor)
 {
     // A value set while the machine moves would be taken against a position
     // that is already gone.
-    if (MachineMoving() || !CommandEnabled(editor.GetCommandId()))
+    if (MachineMoving())
     {
         editor.ShowRefusal(Tr("Not while the machine runs"));
         return false;
@@ -215,14 +215,16 @@ bool Comp_PositionPanel::ApplyEditor(Comp_Panel_Editor& editor)
     if (std::fabs(value) < 200000.0) value = std::trunc(value * 10000.0) / 10000.0;
     Command::AxisValue record { axis, value };
     const int id = editor.GetCommandId();
-    if ((id == 905 || id == 926) && CommandInstance != nullptr) CommandInstance->ExecuteCommand(id, &record);
+    // The open call-out box counts as a dialog, which turns the command off:
+    // it is closed before the command's rules are asked.
+    editor.Close();
+    if ((id == 905 || id == 926) && CommandEnabled(id)) CommandInstance->ExecuteCommand(id, &record);
     return true;
 }
 
 void Comp_PositionPanel::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
-    auto* editor = dynamic_cast<Comp_Panel_Editor*>(source);
-    if (editor != nullptr && ApplyEditor(*editor)) editor->Close();
+    if (auto* editor = dynamic_cast<Comp_Panel_Editor*>(source)) ApplyEditor(*editor);
 }
 
 std::vector<int> Comp_PositionPanel::MenuCommands() const

@@ -32,8 +32,8 @@ public:
     /// Opens the value editor for `commandId` in a call-out box at the panel;
     /// nothing when the command is missing or disabled. The box owns it.
     Comp_Panel_Editor* OpenEditor(int commandId);
-    /// Applies the editor's text: true when the command ran (the caller
-    /// closes the editor), false when the editor shows why it refused.
+    /// Applies the editor's text: true when it was taken (the editor is then
+    /// closed and the command run), false when the editor shows why it refused.
     bool ApplyEditor(Comp_Panel_Editor& editor);
     /// The menu's entries: command ids, 0 for a separator.
     std::vector<int> MenuCommands() const;
