@@ -19,6 +19,13 @@ struct PositionPanels : ::testing::Test
             GTEST_SKIP() << "needs a display (run under xvfb-run)";
     }
     void TearDown() override { SettingsDataInstance = saved; }
+    // Panels refresh only while they are on screen.
+    static void Show(juce::Component& c, int w, int h)
+    {
+        c.setSize(w, h);
+        c.addToDesktop(0);
+        c.setVisible(true);
+    }
 };
 }
 
@@ -51,14 +58,14 @@ TEST_F(PositionPanels, ShowTheSimulatedPositionInMillimetresAndInches)
     {
         SettingsDataInstance.units = c.units;
         Comp_PositionPanel panel(c.axis, c.mode);
-        panel.setSize(200, 44);
+        Show(panel, 200, 44);
         panel.UpdateState();
         EXPECT_EQ(panel.GetValueText(), c.text) << "axis " << c.axis << " mode " << c.mode << " units " << c.units;
     }
     // The marker stays in millimetres whatever the display units.
     SettingsDataInstance.units = 1;
     Comp_PositionPanel x(0, Comp_PositionPanel::Machine);
-    x.setSize(223, 44);
+    Show(x, 223, 44);
     x.UpdateState();
     const double min = SettingsDataInstance.motionLimitNeg[0], max = SettingsDataInstance.motionLimitPos[0];
     EXPECT_NEAR(x.GetMarkerBounds().getX(), 220.0 * (25.4 - min) / (max - min), 1e-3);
@@ -108,7 +115,7 @@ TEST_F(PositionPanels, GCodePanelHidesItsMarkerWithoutAPreview)
 {
     ASSERT_EQ(GCode_LoaderInstance, nullptr);
     Comp_PositionPanel p(0, Comp_PositionPanel::GCode);
-    p.setSize(200, 44);
+    Show(p, 200, 44);
     p.UpdateState();
     EXPECT_FALSE(p.IsMarkerShown());
     EXPECT_EQ(p.GetValueText(), "---") << "nothing selected: no made-up zero";

@@ -127,6 +127,8 @@ void Comp_PositionPanel::ShowGCodePosition(bool inch)
 void Comp_PositionPanel::UpdateState()
 {
     Comp_BasePanel::UpdateState();
+    // Four pages of nine panels: only those on screen read the machine.
+    if (!isShowing()) return;
     const juce::Colour text = ThemeColourTable::Current(TextRole(mode));
     if (text != textColour.colour) SetTextColour(text);
     const bool inch = SettingsDataInstance.units == 1;

@@ -100,7 +100,8 @@ Comp_Base* Comp_StateParams::GetItem(int index) const
 
 int Comp_StateParams::GetTotalHeight() const
 {
-    int h = 0;
+    // The rows start below a 2-pixel margin: without it the last row would be cut.
+    int h = items.empty() ? 0 : 2;
     for (const auto& row : items) h += row != nullptr ? row->GetPreferredHeight() : SeparatorHeight;
     return h;
 }
