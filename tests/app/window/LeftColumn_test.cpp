@@ -163,12 +163,15 @@ TEST_F(LeftColumn, PositionTabsShowTheSimulatorInMillimetresAndInches)
     EXPECT_EQ(machine.GetPanel(0)->GetValueText(), "1.000");
     EXPECT_EQ(machine.GetPanel(1)->GetValueText(), "-0.500");
     EXPECT_EQ(machine.GetPanel(3)->GetValueText(), "90.000") << "degrees stay degrees";
+    tabs.setCurrentTabIndex(0);
+    Pump(300);
     EXPECT_EQ(tabs.GetWorkPage().GetPanel(0)->GetValueText(), "1.000") << "no offsets yet";
 }
 
 TEST_F(LeftColumn, ValueTypedIntoAPositionPanelSetsThePosition)
 {
     MoveTo("G90 G0 X10", 0, 10.0);
+    Left().GetPositionTab().setCurrentTabIndex(0);
     Comp_PositionPanel& work = *Left().GetPositionTab().GetWorkPage().GetPanel(0);
     SettingsDataInstance.displayDoEval = 0;
 
@@ -180,11 +183,13 @@ TEST_F(LeftColumn, ValueTypedIntoAPositionPanelSetsThePosition)
     EXPECT_TRUE(EngineIdle()) << "no script was started";
     editor->Close();
 
+    // Four decimals on show: the value was cut, not rounded.
+    work.SetDecimals(4);
     editor = Edit(work, "12.345678");
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(work.ApplyEditor(*editor));
-    ASSERT_TRUE(PumpUntil([&] { return EngineIdle() && work.GetValueText() == "12.345"; }))
-        << work.GetValueText() << " (cut to 12.3456, shown with 3 decimals)";
+    ASSERT_TRUE(PumpUntil([&] { return EngineIdle() && work.GetValueText() == "12.3456"; }))
+        << work.GetValueText();
     EXPECT_NEAR(Machine(0), 10.0, 1e-9) << "the machine did not move; the work position was offset";
 
     // The machine panel in inches evaluates an expression: 10/4 in = 63.5 mm.
@@ -278,6 +283,8 @@ TEST_F(LeftColumn, JogThroughTheCrossGroups)
     double speed = 0;
     EXPECT_EQ(MotionEngineInstance->GetJogDir(&speed), 0);
     ASSERT_TRUE(PumpUntil(EngineIdle, 5000));
+    Pump(300);
+    Left().GetPositionTab().setCurrentTabIndex(1);
     Pump(300);
     Comp_PositionPanel& x = *Left().GetPositionTab().GetMachinePage().GetPanel(0);
     EXPECT_EQ(x.GetValueText(), juce::String(Machine(0), 3)) << "the tab shows where the jog ended";
