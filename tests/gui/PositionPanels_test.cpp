@@ -5,6 +5,7 @@
 #include "gui/ThemeColourTable.h"
 #include "gui/panels/Comp_PositionPanel.h"
 #include "gui/panels/Comp_PositionTab.h"
+#include "gui/panels/Comp_Panel_Editor.h"
 #include "preview/PreviewInstances.h"
 #include <gtest/gtest.h>
 
@@ -119,4 +120,29 @@ TEST_F(PositionPanels, GCodePanelHidesItsMarkerWithoutAPreview)
     p.UpdateState();
     EXPECT_FALSE(p.IsMarkerShown());
     EXPECT_EQ(p.GetValueText(), "---") << "nothing selected: no made-up zero";
+}
+
+// A typed value that is not a number, or one typed while the machine moves,
+// is refused in the editor and nothing is run.
+TEST_F(PositionPanels, EntryRefusedForANonNumberAndWhileTheMachineMoves)
+{
+    EngineTestMachine m;
+    ASSERT_TRUE(m.started);
+    m.OpenRecorder();
+    ASSERT_TRUE(EngineTestMachine::WaitFor([] { return ControllerStateInstance->Snapshot().firmwareAccepted; }));
+    SettingsDataInstance.displayDoEval = 0;
+    Comp_PositionPanel work(0, Comp_PositionPanel::Work);
+    for (const char* text : { "-", "", "1.2.3" })
+    {
+        Comp_Panel_Editor editor(0, 926, {});
+        editor.GetEditor().setText(text, false);
+        EXPECT_FALSE(work.ApplyEditor(editor)) << text;
+        EXPECT_EQ(editor.GetCaptionText(), "Not a number") << text;
+    }
+    ASSERT_TRUE(MotionEngineInstance->RunCode("G90 G1 X5 F300", &EngineTestMachine::OnCompleted));
+    ASSERT_TRUE(EngineTestMachine::WaitFor([] { return MotionEngineInstance->IsEngineActive(); }, 2000));
+    Comp_Panel_Editor editor(0, 926, "5");
+    EXPECT_FALSE(work.ApplyEditor(editor));
+    EXPECT_EQ(editor.GetCaptionText(), "Not while the machine runs");
+    ASSERT_TRUE(m.WaitCompleted(1));
 }
