@@ -1,12 +1,15 @@
 #include "gui/panels/Comp_JogPanel.h"
-#include "core/SettingsData.h"
 #include "command/Command.h"
 #include "command/CommandInstances.h"
+#include "core/CoreInstances.h"
+#include "core/SettingsData.h"
+#include "core/TranslationTable.h"
 #include "gui/panels/Comp_Jog.h"
 #include "gui/panels/Comp_Panel_Editor.h"
-#include <cmath>
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -82,7 +85,8 @@ void Comp_JogPanel::changeListenerCallback(juce::ChangeBroadcaster* source)
     double speed = SpeedFromText(editor->GetText(), inch);
     if (!std::isfinite(speed))
     {
-        editor->ShowRefusal("Not a number");
+        editor->ShowRefusal(TranslationTableInstance != nullptr ? TranslationTableInstance->Translate("Not a number")
+                                                                : juce::String("Not a number"));
         return;
     }
     if (CommandInstance != nullptr) CommandInstance->ExecuteCommand(1196, &speed);
