@@ -71,6 +71,10 @@ struct WindowControl final : MainWindowControl
     }
     // Each About opens one more splash, which deletes itself.
     void ShowAbout() override { (new Splash())->DeleteAfterDelay(60.0); }
+    void ToggleOverrideControls(bool spindle) override
+    {
+        if (MainFormInstance != nullptr) MainFormInstance->ToggleOverrideControls(spindle);
+    }
     // ---- the main form's dialog host and panels
     void ShowDialog(int which) override
     {

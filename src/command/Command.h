@@ -211,6 +211,9 @@ public:
     void Jog(int directionBits, double speed);
     /// The dispatcher's part for the ids above; false for any other id.
     bool DispatchJogCommand(int id, const void* value, int state);
+    /// The engine's direction bits of jog command `id` (1144..1195; two bits
+    /// per axis, minus first) and whether it is a step jog; 0 for other ids.
+    static int32_t JogCommandBits(int id, bool& step);
 
     /// Opens a file by its type (GetFileType): a program loads, a drawing or
     /// board file shows its import options, a CSV file imports at once, a

@@ -94,6 +94,9 @@ public:
     /// modal window behind the busy overlay, which goes when it closes.
     virtual void ShowControllerParams() {}
     virtual void ShowCameraOffset() {}
+    /// Shows the feed (or spindle) panel's override row when it is hidden
+    /// and hides it when it is shown. Message thread.
+    virtual void ToggleOverrideControls(bool /*spindle*/) {}
 };
 
 /// The main window's controls; null while there is no main window, and the

@@ -2,6 +2,7 @@
 // fields that the planner (feed, traverse) and the controller driver
 // (spindle) read on other threads, so every write stores the whole double.
 #include "command/Command.h"
+#include "command/CommandInstances.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/SettingsData.h"
@@ -110,6 +111,10 @@ bool Command::DispatchJogCommand(int id, const void* value, int state)
         case 249: StepOverride(OverrideSpindle, 0); return true;
         case 250: StepOverride(OverrideSpindle, 1); return true;
         case 251: StepOverride(OverrideSpindle, -1); return true;
+        case 246:
+        case 252:
+            if (MainWindowControlInstance != nullptr) MainWindowControlInstance->ToggleOverrideControls(id == 252);
+            return true;
         case 1196:
             if (value != nullptr) SetJogSpeed(*static_cast<const double*>(value));
             return true;
@@ -118,11 +123,30 @@ bool Command::DispatchJogCommand(int id, const void* value, int state)
         default: break;
     }
     if (id < 1144 || id > 1195) return false;
-    // Only X- and X+ start a jog, and only while their key or input is held;
-    // every other jog id, and every release, stops the running jog.
-    if (state == 1 && (id == 1144 || id == 1145))
-        Jog(id == 1144 ? 1 : 2, std::max(Load(SettingsDataInstance.jogSpeed), MinJogSpeed));
-    else
+    // A held key or an active input jogs its axes (or takes one step); any
+    // other source, and every release, stops the running jog.
+    bool step = false;
+    const int32_t bits = JogCommandBits(id, step);
+    MotionEngine* engine = MotionEngineInstance;
+    if (state != 1 || engine == nullptr)
+    {
+        if (engine != nullptr) engine->ClearJogStepHold();
         Jog(0, 0);
+        return true;
+    }
+    const double speed = std::max(Load(SettingsDataInstance.jogSpeed), MinJogSpeed);
+    if (step) engine->JogStep(bits, Load(SettingsDataInstance.jogStep), speed);
+    else Jog(bits, speed);
     return true;
+}
+
+int32_t Command::JogCommandBits(int id, bool& step)
+{
+    static const int32_t diagonal[] = { 0x5, 0x9, 0x6, 0xA, 0x5000, 0x9000, 0x6000, 0xA000 };
+    step = id >= 1170 && id <= 1195;
+    if (id >= 1144 && id <= 1161) return 1 << (id - 1144);
+    if (id >= 1162 && id <= 1169) return diagonal[id - 1162];
+    if (id >= 1170 && id <= 1187) return 1 << (id - 1170);
+    if (id >= 1188 && id <= 1195) return diagonal[id - 1188];
+    return 0;
 }

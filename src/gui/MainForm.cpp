@@ -89,6 +89,7 @@ MainForm::MainForm(MainWindow* ownerWindow)
     addAndMakeVisible(*led);
     bufferBar.setPercentageDisplay(false);
     UIStateManagerInstance.Add(this);
+    ApplyPanelVisibility();
 }
 
 MainForm::~MainForm()
@@ -303,9 +304,30 @@ void MainForm::OnWorkerState(int code, const juce::String& text)
 void MainForm::ApplySettings()
 {
     if (owner != nullptr) owner->ApplyLook();
+    layoutMain->GetLayoutMainLeft().Refresh();
+    ApplyPanelVisibility();
     ApplyColours();
     resized();
     repaint();
+}
+
+// ---- the left column's panels
+
+void MainForm::ApplyPanelVisibility()
+{
+    const SettingsData& s = SettingsDataInstance;
+    Layout_MainRight& right = layoutMain->GetLayoutMainRight();
+    right.GetSplit().SetFirstVisible(s.displayPanel3D != 0);
+    right.GetSplit().SetSecondVisible(s.displayPanelGCode != 0);
+    layoutMain->GetMainSplit().SetFirstVisible(s.displayPanelPos != 0);
+    layoutMain->GetMainSplit().SetSecondVisible(s.displayPanel3D != 0 || s.displayPanelGCode != 0);
+    right.resized();
+    layoutMain->resized();
+}
+
+void MainForm::ToggleOverrideControls(bool spindle)
+{
+    layoutMain->GetLayoutMainLeft().ToggleOverrideControls(spindle);
 }
 
 // ---- following the machine

@@ -104,6 +104,14 @@ public:
     MainWindow* GetMainWindow() const { return owner; }
     Layout_Main& GetLayoutMain() { return *layoutMain; }
 
+    // ---- the left column's panels (message thread)
+    /// The left column follows displayPanelPos; the 3D view and the G-code
+    /// panel follow displayPanel3D and displayPanelGCode; the right area shows
+    /// while either of them does.
+    void ApplyPanelVisibility();
+    /// Shows the feed (or spindle) panel's override row when hidden, hides it when shown.
+    void ToggleOverrideControls(bool spindle);
+
     void resized() override;
     void paint(juce::Graphics& g) override;
     bool isInterestedInFileDrag(const juce::StringArray& files) override;

@@ -234,22 +234,6 @@ void MainWindow::modifierKeysChanged(const juce::ModifierKeys&)
     PollKeyboardJog(step);
 }
 
-namespace
-{
-// The direction bits of the jog commands 1144..1195 (two bits per axis,
-// minus first) and whether each is a step jog.
-int32_t JogBits(int id, bool& step)
-{
-    static const int32_t diagonal[] = { 0x5, 0x9, 0x6, 0xA, 0x5000, 0x9000, 0x6000, 0xA000 };
-    step = id >= 1170;
-    if (id >= 1144 && id <= 1161) return 1 << (id - 1144);
-    if (id >= 1162 && id <= 1169) return diagonal[id - 1162];
-    if (id >= 1170 && id <= 1187) return 1 << (id - 1170);
-    if (id >= 1188 && id <= 1195) return diagonal[id - 1188];
-    return 0;
-}
-}
-
 void MainWindow::PollKeyboardJog(bool& step)
 {
     step = false;
@@ -263,7 +247,7 @@ void MainWindow::PollKeyboardJog(bool& step)
         if (key == 0 || (int) ((key >> 32) & 7) != modifiers) continue;
         if (!juce::KeyPress::isKeyCurrentlyDown((int) (key & 0xffffffff))) continue;
         bool isStep = false;
-        bits |= JogBits(id, isStep);
+        bits |= Command::JogCommandBits(id, isStep);
         step = step || isStep;
     }
     const double speed = SettingsDataInstance.jogSpeed;

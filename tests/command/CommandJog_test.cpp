@@ -126,7 +126,8 @@ TEST_F(CommandJog, SpindleOverrideResendsTheRunningSpindleOnlyWhenConnected)
     EXPECT_FLOAT_EQ(spindle->lastSpeed, 12000.0f);
 }
 
-TEST_F(CommandJog, OnlyAHeldXKeyStartsAJog)
+// Every jog id, not only X- and X+, jogs while its key or input is held.
+TEST_F(CommandJog, AHeldKeyOrInputJogsEveryAxisAndDiagonal)
 {
     m.OpenRecorder();
     ASSERT_TRUE(EngineTestMachine::WaitFor([] { return Command::IsControllerReady(); }));
@@ -137,11 +138,30 @@ TEST_F(CommandJog, OnlyAHeldXKeyStartsAJog)
     command->ExecuteCommand(1145, nullptr, 1);
     EXPECT_EQ(MotionEngineInstance->GetJogDir(&speed), 2);
     EXPECT_DOUBLE_EQ(speed, 5);
-    command->ExecuteCommand(1147, nullptr, 1);
-    EXPECT_EQ(MotionEngineInstance->GetJogDir(&speed), 0) << "Y+ stops, it never starts";
-    command->ExecuteCommand(1144, nullptr, 1);
-    EXPECT_EQ(MotionEngineInstance->GetJogDir(&speed), 1);
-    command->ExecuteCommand(1144, nullptr, 0);
+    struct Case { int id; int bits; } cases[] = { { 1147, 0x8 }, { 1160, 0x10000 }, { 1165, 0xA }, { 1168, 0x6000 } };
+    for (const Case& c : cases)
+    {
+        command->ExecuteCommand(c.id, nullptr, 1);
+        EXPECT_EQ(MotionEngineInstance->GetJogDir(&speed), c.bits) << c.id;
+    }
+    command->ExecuteCommand(1147, nullptr, 0);
     EXPECT_EQ(MotionEngineInstance->GetJogDir(&speed), 0) << "the release stops";
+}
+
+TEST_F(CommandJog, AHeldStepIdTakesOneStep)
+{
+    m.OpenRecorder();
+    ASSERT_TRUE(EngineTestMachine::WaitFor([] { return Command::IsControllerReady(); }));
+    SettingsDataInstance.jogSpeed = 5;
+    SettingsDataInstance.jogStep = 0.5;
+    bool step = false;
+    EXPECT_EQ(Command::JogCommandBits(1173, step), 0x8);
+    EXPECT_TRUE(step);
+    const double y0 = ControllerStateInstance->Snapshot().machinePos[1];
+    command->ExecuteCommand(1173, nullptr, 1);   // Y+ Step
+    EXPECT_TRUE(EngineTestMachine::WaitFor(
+        [&] { return std::fabs(ControllerStateInstance->Snapshot().machinePos[1] - (y0 + 0.5)) < 1e-6; }, 5000))
+        << ControllerStateInstance->Snapshot().machinePos[1] << " from " << y0;
+    command->ExecuteCommand(1173, nullptr, 0);
 }
 }

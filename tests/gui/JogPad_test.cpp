@@ -141,3 +141,41 @@ TEST_F(JogPad, JogPanelShowsTheSpeedPerMinuteAndItsIconStopsAJog)
     panel.PanelIconClicked(&panel);
     EXPECT_EQ(Running(), 0);
 }
+
+TEST_F(JogPad, CrossGroupJogsDiagonallyAndTakesTheSecondAxisPlace)
+{
+    SettingsDataInstance.displayJogCrossXY = 1;
+    SettingsDataInstance.displayNumberOfPosRows = 3;
+    for (int i = 0; i < 9; ++i) SettingsDataInstance.displayAxisOrder[i] = i < 3 ? i : -1;
+    Comp_Jog pad;
+    pad.setSize(10, 140);
+    ASSERT_TRUE(pad.IsCrossXY());
+    EXPECT_EQ(pad.GetGroup(1), nullptr) << "the cross serves Y too";
+    const int s = (140 - 20) / 3;
+    EXPECT_EQ(pad.GetGroup(0)->GetDisplayPosition(), 0);
+    EXPECT_EQ(pad.GetGroup(2)->GetDisplayPosition(), 2);
+    EXPECT_EQ(pad.GetGroup(2)->getX(), 10 + (3 * s + 6) + 9 + 9) << "the second axis leaves only its gap";
+    EXPECT_EQ(pad.getWidth(), (3 * s + 6) + s + 3 * 9 + 20);
+
+    Comp_JogDrawableButton* diagonal = pad.GetGroup(0)->FindButton("X+Y+");
+    ASSERT_NE(diagonal, nullptr);
+    EXPECT_EQ(diagonal->getBounds(), juce::Rectangle<int>(2 * s + 6, 0, s, s));
+    const double x0 = MachineX(), y0 = ControllerStateInstance->Snapshot().machinePos[1];
+    diagonal->setState(juce::Button::buttonDown);
+    EXPECT_EQ(Running(), Axis::JogBit('X', true) | Axis::JogBit('Y', true));
+    EXPECT_TRUE(EngineTestMachine::WaitFor([&] {
+        const ControllerStatus st = ControllerStateInstance->Snapshot();
+        return st.machinePos[0] > x0 + 0.1 && st.machinePos[1] > y0 + 0.1;
+    }, 5000)) << "both axes move";
+    diagonal->setState(juce::Button::buttonNormal);
+    EXPECT_EQ(Running(), 0);
+
+    Comp_JogDrawableButton* yMinusStep = pad.GetGroup(0)->FindButton("Y- Step");
+    ASSERT_NE(yMinusStep, nullptr);
+    EXPECT_TRUE(yMinusStep->IsStep());
+    EXPECT_EQ(yMinusStep->GetJogBits(), Axis::JogBit('Y', false));
+
+    SettingsDataInstance.displayJogCrossXY = 0;
+    pad.Build();
+    EXPECT_NE(pad.GetGroup(1), nullptr) << "rebuilt without the cross";
+}

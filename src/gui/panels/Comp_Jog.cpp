@@ -1,4 +1,5 @@
 #include "gui/panels/Comp_Jog.h"
+#include "gui/panels/Comp_JogButtonXY.h"
 #include "core/SettingsData.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
@@ -34,7 +35,11 @@ void Comp_Jog::Build()
         }
     for (int axis = 0; axis < 9; ++axis)
     {
-        groups[(size_t) axis] = std::make_unique<Comp_JogButtonV>();
+        // A cross serves its second axis too: that slot stays empty.
+        const bool cross = (axis == 0 && crossXY) || (axis == 6 && crossUV);
+        if ((axis == 1 && crossXY) || (axis == 7 && crossUV)) continue;
+        if (cross) groups[(size_t) axis] = std::make_unique<Comp_JogButtonXY>();
+        else groups[(size_t) axis] = std::make_unique<Comp_JogButtonV>();
         groups[(size_t) axis]->Init(axis, this);
         addAndMakeVisible(*groups[(size_t) axis]);
     }

@@ -1,8 +1,15 @@
 #include "gui/panels/Comp_JogPanel.h"
+#include "command/Command.h"
+#include "command/CommandInstances.h"
+#include "core/CoreInstances.h"
 #include "core/SettingsData.h"
+#include "core/TranslationTable.h"
 #include "gui/panels/Comp_Jog.h"
+#include "gui/panels/Comp_Panel_Editor.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -49,4 +56,41 @@ void Comp_JogPanel::PanelIconClicked(Comp_BasePanel*)
     pad->setName("Jog");
     pad->setSize(500, 120);
     juce::CallOutBox::launchAsynchronously(std::move(pad), getScreenBounds(), nullptr);
+}
+
+void Comp_JogPanel::PanelDoubleClicked(Comp_BasePanel*)
+{
+    const int places = juce::jmax(SettingsDataInstance.displayNumberOfDecimals - 1, 0);
+    auto editor = std::make_unique<Comp_Panel_Editor>(-1, 1196, FormatNumber(GetValue(), places));
+    editor->addChangeListener(this);
+    juce::CallOutBox::launchAsynchronously(std::move(editor), getScreenBounds(), nullptr);
+}
+
+double Comp_JogPanel::SpeedFromText(const juce::String& text, bool inch)
+{
+    double v = 0;
+    if (!Comp_Panel_Editor::ReadNumber(text, false, v)) return std::numeric_limits<double>::quiet_NaN();
+    double speed = (inch ? 25.4 : 1.0) * v / 60.0;
+    if (std::fabs(speed) < 200000.0) speed = std::trunc(speed * 10000.0) / 10000.0;
+    // A speed at or below the smallest one is taken as the smallest one, not
+    // as some default far faster than asked for.
+    return juce::jlimit(0.01, 1000000.0, speed);
+}
+
+void Comp_JogPanel::changeListenerCallback(juce::ChangeBroadcaster* source)
+{
+    auto* editor = dynamic_cast<Comp_Panel_Editor*>(source);
+    if (editor == nullptr || editor->GetCommandId() != 1196) return;
+    const bool inch = SettingsDataInstance.units == 1;
+    double speed = SpeedFromText(editor->GetText(), inch);
+    if (!std::isfinite(speed))
+    {
+        editor->ShowRefusal(TranslationTableInstance != nullptr ? TranslationTableInstance->Translate("Not a number")
+                                                                : juce::String("Not a number"));
+        return;
+    }
+    if (CommandInstance != nullptr) CommandInstance->ExecuteCommand(1196, &speed);
+    // The command keeps it within the machine's maximum: show what it kept.
+    SetValue(60.0 * SettingsDataInstance.jogSpeed / (inch ? 25.4 : 1.0));
+    editor->Close();
 }

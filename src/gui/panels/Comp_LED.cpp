@@ -21,6 +21,8 @@ juce::ColourGradient Comp_LED::GlassGradient(juce::Colour colour, float y0, floa
 
 void Comp_LED::SetColour(const juce::Colour& colour)
 {
+    // The rows colour every lamp on every tick; only a change is drawn.
+    if (colour == lamp) return;
     lamp = colour;
     repaint();
 }

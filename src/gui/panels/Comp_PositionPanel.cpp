@@ -4,10 +4,18 @@
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/AxisVec.h"
+#include "core/CoreInstances.h"
 #include "core/SettingsData.h"
+#include "core/TranslationTable.h"
 #include "gui/ThemeColourTable.h"
+#include "gui/panels/Comp_Panel_Editor.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/InterpreterInstances.h"
+#include "interpreter/ports/GCodePanelView.h"
+#include "motion/engine/MotionEngine.h"
+#include "motion/engine/MotionInstances.h"
+#include "preview/GCode_Loader.h"
+#include "preview/PreviewInstances.h"
 #include <cmath>
 
 namespace
@@ -38,6 +46,27 @@ juce::MemoryBlock LetterIcon(int axis)
 }
 
 bool IsLinear(int axis) { return axis < 3 || axis > 5; }
+
+juce::String Tr(const char* text)
+{
+    return TranslationTableInstance != nullptr ? TranslationTableInstance->Translate(text) : juce::String(text);
+}
+
+bool CommandEnabled(int id)
+{
+    if (CommandInstance == nullptr) return false;
+    CommandInstance->RefreshStates(id, id);
+    const CommandItem* item = CommandInstance->GetItem(id);
+    return item != nullptr && item->enabled;
+}
+
+bool MachineMoving()
+{
+    double speed = 0;
+    const bool engine = MotionEngineInstance != nullptr
+                        && (MotionEngineInstance->IsEngineActive() || MotionEngineInstance->GetJogDir(&speed) != 0);
+    return engine || Command::IsMachineBusy();
+}
 }
 
 Comp_PositionPanel::Comp_PositionPanel(int axisIndex, int panelMode) : axis(juce::jlimit(0, 8, axisIndex)), mode(panelMode)
@@ -72,16 +101,45 @@ void Comp_PositionPanel::ShowPosition(double shown, double markerValue, double m
     repaint();
 }
 
+void Comp_PositionPanel::ShowGCodePosition(bool inch)
+{
+    const double f = inch && IsLinear(axis) ? 1.0 / 25.4 : 1.0;
+    const double shown = GCodePanelView::Current().GetSelectedPosition().axis[axis] * f;
+    SetValue(shown);
+    const GCode_Loader* loader = GCode_LoaderInstance;
+    if (loader != nullptr && loader->IsLoaded())
+    {
+        SetMarkerShown(true);
+        SetMarkerValue(shown);
+        SetMarkerMinimum(loader->GetFeedMin().axis[axis] * f);
+        SetMarkerMaximum(loader->GetFeedMax().axis[axis] * f);
+    }
+    else
+    {
+        SetMarkerShown(false);
+        SetMarkerValue(0);
+        SetMarkerMinimum(0);
+        SetMarkerMaximum(0);
+    }
+    repaint();
+}
+
 void Comp_PositionPanel::UpdateState()
 {
     Comp_BasePanel::UpdateState();
+    // Four pages of nine panels: only those on screen read the machine.
+    if (!isShowing()) return;
     const juce::Colour text = ThemeColourTable::Current(TextRole(mode));
     if (text != textColour.colour) SetTextColour(text);
     const bool inch = SettingsDataInstance.units == 1;
     const auto toDisplay = [&](double mm) { return inch && IsLinear(axis) ? mm / 25.4 : mm; };
+    if (mode == GCode)
+    {
+        ShowGCodePosition(inch);
+        return;
+    }
     if (ControllerStateInstance == nullptr || (mode != Work && mode != Machine && mode != Motors))
     {
-        // The G-code position needs the G-code list; other modes show nothing.
         SetValue(0.0);
         SetMarkerShown(false);
         SetMarkerValue(0);
@@ -117,4 +175,99 @@ void Comp_PositionPanel::buttonClicked(juce::Button* b)
     if (mode == Work && SettingsDataInstance.displayWorkPosBtnMode == 1) CommandInstance->ExecuteCommand(927, &index);
     else if (mode == Machine && SettingsDataInstance.displayMachinePosBtnMode == 1)
         CommandInstance->ExecuteCommand(906, &index);
+}
+
+int Comp_PositionPanel::ValueCommand() const
+{
+    return mode == Work ? 926 : (mode == Machine ? 905 : 0);
+}
+
+Comp_Panel_Editor* Comp_PositionPanel::OpenEditor(int commandId)
+{
+    if (commandId == 0 || !CommandEnabled(commandId)) return nullptr;
+    auto editor = std::make_unique<Comp_Panel_Editor>(axis, commandId, FormatNumber(GetValue(), decimals));
+    editor->addChangeListener(this);
+    Comp_Panel_Editor* shown = editor.get();
+    juce::CallOutBox::launchAsynchronously(std::move(editor), getScreenBounds(), nullptr);
+    return shown;
+}
+
+void Comp_PositionPanel::mouseDoubleClick(const juce::MouseEvent& e)
+{
+    Comp_BasePanel::mouseDoubleClick(e);
+    OpenEditor(ValueCommand());
+}
+
+bool Comp_PositionPanel::ApplyEditor(Comp_Panel_Editor& editor)
+{
+    // A value set while the machine moves would be taken against a position
+    // that is already gone.
+    if (MachineMoving())
+    {
+        editor.ShowRefusal(Tr("Not while the machine runs"));
+        return false;
+    }
+    double value = 0;
+    if (!Comp_Panel_Editor::ReadNumber(editor.GetText(), SettingsDataInstance.displayDoEval != 0, value))
+    {
+        editor.ShowRefusal(Tr("Not a number"));
+        return false;
+    }
+    if ((mode == Work || mode == Machine) && SettingsDataInstance.units == 1 && IsLinear(axis)) value *= 25.4;
+    if (std::fabs(value) < 200000.0) value = std::trunc(value * 10000.0) / 10000.0;
+    Command::AxisValue record { axis, value };
+    const int id = editor.GetCommandId();
+    // The open call-out box counts as a dialog, which turns the command off:
+    // it is closed before the command's rules are asked.
+    editor.Close();
+    if ((id == 905 || id == 926) && CommandEnabled(id)) CommandInstance->ExecuteCommand(id, &record);
+    return true;
+}
+
+void Comp_PositionPanel::changeListenerCallback(juce::ChangeBroadcaster* source)
+{
+    if (auto* editor = dynamic_cast<Comp_Panel_Editor*>(source)) ApplyEditor(*editor);
+}
+
+std::vector<int> Comp_PositionPanel::MenuCommands() const
+{
+    if (mode == Machine) return { 906, 905 };
+    if (mode == Work) return { 927, 926, 0, 947 };
+    return {};
+}
+
+void Comp_PositionPanel::RunMenuCommand(int id)
+{
+    if (id == 905 || id == 926)
+    {
+        OpenEditor(id);
+        return;
+    }
+    int index = axis;
+    if ((id == 906 || id == 927 || id == 947) && CommandInstance != nullptr) CommandInstance->ExecuteCommand(id, &index);
+}
+
+void Comp_PositionPanel::mouseDown(const juce::MouseEvent& e)
+{
+    Comp_BasePanel::mouseDown(e);
+    if (!e.mods.isRightButtonDown()) return;
+    juce::PopupMenu menu;
+    for (int id : MenuCommands())
+    {
+        const CommandItem* item = CommandInstance != nullptr ? CommandInstance->GetItem(id) : nullptr;
+        if (id == 0) menu.addSeparator();
+        if (item == nullptr) continue;
+        const CommandItem* parent = CommandInstance->GetItem(item->parentId);
+        const juce::String title = (parent != nullptr ? parent->displayText + "/" : juce::String()) + item->displayText;
+        juce::PopupMenu::Item entry(title);
+        entry.itemID = id;
+        entry.isEnabled = item->enabled;
+        entry.isTicked = item->ticked;
+        entry.shortcutKeyDescription = item->shortcutText;
+        menu.addItem(entry);
+    }
+    juce::Component::SafePointer<Comp_PositionPanel> self(this);
+    menu.showMenuAsync(juce::PopupMenu::Options().withMousePosition(), [self](int chosen) {
+        if (self != nullptr && chosen != 0) self->RunMenuCommand(chosen);
+    });
 }

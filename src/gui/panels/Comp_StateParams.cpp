@@ -1,6 +1,9 @@
 #include "gui/panels/Comp_StateParams.h"
 #include "gui/UIStateManager.h"
 #include "gui/panels/Comp_ValueExpr.h"
+#include "gui/panels/Comp_ValueGCodes.h"
+#include "gui/panels/Comp_ValueMCodes.h"
+#include "gui/panels/Comp_ValueOtherCodes.h"
 #include "gui/panels/Comp_ValueLabel.h"
 #include "gui/panels/Comp_ValueNamed.h"
 #include "gui/panels/Comp_ValueParam.h"
@@ -15,6 +18,9 @@ std::unique_ptr<Comp_Base> MakeRow(const PanelFile::Item& item)
     std::unique_ptr<Comp_BaseValue> row;
     switch (item.kind)
     {
+        case K::GCodes: return std::make_unique<Comp_ValueGCodes>();
+        case K::MCodes: return std::make_unique<Comp_ValueMCodes>();
+        case K::OtherCodes: return std::make_unique<Comp_ValueOtherCodes>();
         case K::Label:
         {
             auto label = std::make_unique<Comp_ValueLabel>();
@@ -72,8 +78,6 @@ void Comp_StateParams::Build(const PanelFile& parsed)
     for (const PanelFile::Item& item : parsed.items)
     {
         std::unique_ptr<Comp_Base> row = item.kind == PanelFile::Item::Separator ? nullptr : MakeRow(item);
-        // The code rows are not part of the user pages yet: they take no place.
-        if (row == nullptr && item.kind != PanelFile::Item::Separator) continue;
         if (row != nullptr)
         {
             addAndMakeVisible(*row);
@@ -96,7 +100,8 @@ Comp_Base* Comp_StateParams::GetItem(int index) const
 
 int Comp_StateParams::GetTotalHeight() const
 {
-    int h = 0;
+    // The rows start below a 2-pixel margin: without it the last row would be cut.
+    int h = items.empty() ? 0 : 2;
     for (const auto& row : items) h += row != nullptr ? row->GetPreferredHeight() : SeparatorHeight;
     return h;
 }
@@ -112,6 +117,8 @@ void Comp_StateParams::resized()
             y += SeparatorHeight;
             continue;
         }
+        // The code rows wrap to the width they get: give it before asking their height.
+        row->setSize(w, row->getHeight());
         const int h = juce::jmax(0, juce::jmin(row->GetPreferredHeight(), getHeight() - y));
         row->setBounds(2, y, w, h);
         y += h;
