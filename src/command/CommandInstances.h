@@ -36,6 +36,12 @@ public:
     /// Opens the tool table dialog. Message thread.
     virtual void ShowToolTable() {}
     virtual void ShowAbout() {}
+    /// Every toolbar button takes the enabled and ticked flags of its
+    /// command's item, without a change notification. Message thread.
+    virtual void UpdateToolbarButtons() {}
+    /// The first toolbar button (toolbar and button order) of `commandId`
+    /// gets `text` as its tooltip; nothing when no button runs it. Message thread.
+    virtual void SetToolbarTooltip(int /*commandId*/, const juce::String& /*text*/) {}
 };
 
 /// The main window's controls; null while there is no main window, and the
