@@ -2,6 +2,7 @@
 #include "command/Command.h"
 #include "command/CommandInstances.h"
 #include "core/CoreInstances.h"
+#include "gui/MainForm.h"
 #include "gui/ThemeColourTable.h"
 #include "gui/lookandfeel/MyLookAndFeel.h"
 #include "gui/toolbars/ToolbarIcons.h"
@@ -133,11 +134,15 @@ std::vector<MyToolbarItemFactory::Problem> MyToolbarItemFactory::LoadButtonFile(
     juce::StringArray lines;
     lines.addLines(file.loadFileAsString());
     std::vector<Problem> problems = ParseButtonLines(lines);
-    if (LogSinkInstance != nullptr)
-        for (const Problem& p : problems)
-            LogSinkInstance->AddLogLine((file.getFileName() + " line " + juce::String(p.line) + ": " + p.text
-                                         + " (line skipped)").toStdString(),
-                                        false);
+    for (const Problem& p : problems)
+    {
+        const juce::String text =
+            file.getFileName() + " line " + juce::String(p.line) + ": " + p.text + " (line skipped)";
+        // The toolbars are read while the main form is being built, before it
+        // receives log lines: its posted log takes them then.
+        if (LogSinkInstance != nullptr) LogSinkInstance->AddLogLine(text.toStdString(), false);
+        else MainForm::LogAdd(text, false);
+    }
     return problems;
 }
 

@@ -43,7 +43,8 @@ public:
     juce::ToolbarItemComponent* createItem(int itemId) override;
 
     /// Appends the file's buttons to the entries; a missing file adds
-    /// nothing. Each problem is written to the application log naming the
+    /// nothing. Each problem is written to the application log (the log
+    /// sink, or the main form's posted log while there is none) naming the
     /// file and line, and returned.
     std::vector<Problem> LoadButtonFile(const juce::File& file);
     /// The same for lines already read (reports name the button file set by
