@@ -278,6 +278,8 @@ void MainForm::ApplySettings()
     if (owner != nullptr) owner->ApplyLook();
     ApplyColours();
     resized();
+    // The toolbar size may have changed while the layout's own size did not.
+    if (layoutMain != nullptr) layoutMain->resized();
     repaint();
 }
 

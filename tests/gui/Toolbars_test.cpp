@@ -232,3 +232,24 @@ TEST_F(Toolbars, ButtonsFollowTheCommandState)
     EXPECT_EQ(single->getTooltip(), "Options/Step");
     EXPECT_FALSE(layout.SetToolbarTooltip(1100, "none"));
 }
+
+TEST_F(Toolbars, AColourSetChangeRedrawsTheButtonFacesAtTheNextPaint)
+{
+    SettingsDataInstance.displayColorSet = 0;
+    command->GetItem(3)->enabled = true;  // a disabled face is drawn faded
+    Layout_Main layout(nullptr, nullptr);
+    layout.setBounds(0, 0, 900, 500);
+    juce::Toolbar* top = layout.GetToolbar(0);
+    ASSERT_EQ(top->getItemId(2), 3);
+    auto openFace = [&] {
+        juce::Component* c = top->getItemComponent(2);
+        return c->createComponentSnapshot(c->getLocalBounds());
+    };
+    for (int set : { 0, 2 })
+    {
+        SettingsDataInstance.displayColorSet = set;
+        // The layout's paint notices the new window colour.
+        (void) layout.createComponentSnapshot(layout.getLocalBounds());
+        EXPECT_GT(Pixels(openFace(), ThemeColourTable::Get(4, set)), 20) << "set " << set;
+    }
+}

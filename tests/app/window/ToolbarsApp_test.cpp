@@ -15,6 +15,7 @@
 #include "preview/GCode_Loader.h"
 #include "preview/PreviewInstances.h"
 #include <gtest/gtest.h>
+#include <juce_gui_extra/juce_gui_extra.h>
 #include <cstdlib>
 #include <functional>
 
@@ -127,4 +128,35 @@ TEST_F(ToolbarsApp, ButtonFilesBuildTheToolbarsAndTheirButtonsRunAndFollowComman
 
     Click(*step);
     EXPECT_TRUE(PumpUntil([&] { return step->getToggleState() == wasTicked; }));
+}
+
+// A hint shows when the mouse comes over a button, but not again when it
+// comes back to the same button without touching another.
+TEST_F(ToolbarsApp, HintsShowOncePerButtonUntilAnotherIsTouched)
+{
+    SettingsDataInstance.displayHint = 1;
+    auto bubbles = [] {
+        int n = 0;
+        for (auto* child : MainFormInstance->getChildren())
+            if (dynamic_cast<juce::BubbleMessageComponent*>(child) != nullptr && child->isVisible()) ++n;
+        return n;
+    };
+    auto enter = [](juce::Button& b) {
+        b.setState(juce::Button::buttonOver);
+        Pump(30);
+        b.setState(juce::Button::buttonNormal);
+        Pump(30);
+    };
+    juce::ToolbarButton* open = Button(0, 3);
+    juce::ToolbarButton* zoom = Button(0, 159);
+    ASSERT_NE(open, nullptr);
+    ASSERT_NE(zoom, nullptr);
+    enter(*open);
+    EXPECT_EQ(bubbles(), 1);
+    Shot("toolbars-hint.png");
+    enter(*open);
+    EXPECT_EQ(bubbles(), 1) << "no second hint for the same button";
+    enter(*zoom);
+    EXPECT_EQ(bubbles(), 2);
+    EXPECT_TRUE(PumpUntil([&] { return bubbles() == 0; }, 5000)) << "hints go away by themselves";
 }
