@@ -11,6 +11,7 @@
 #include "gui/MainForm.h"
 #include "gui/MainFormCommands.h"
 #include "gui/gcodelist/Comp_GCode.h"
+#include "gui/layout/Layout_Main.h"
 #include "view3d/Comp_OpenGL.h"
 #include "view3d/View3DInstances.h"
 #include "gui/MainWindow.h"
@@ -68,6 +69,14 @@ struct WindowControl final : MainWindowControl
     void SetProgress(double fraction) override
     {
         if (MainFormInstance != nullptr) MainFormInstance->SetProgress(fraction);
+    }
+    void UpdateToolbarButtons() override
+    {
+        if (MainFormInstance != nullptr) MainFormInstance->GetLayoutMain().UpdateToolbarButtons();
+    }
+    void SetToolbarTooltip(int commandId, const juce::String& text) override
+    {
+        if (MainFormInstance != nullptr) MainFormInstance->GetLayoutMain().SetToolbarTooltip(commandId, text);
     }
     // Each About opens one more splash, which deletes itself.
     void ShowAbout() override { (new Splash())->DeleteAfterDelay(60.0); }

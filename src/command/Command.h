@@ -154,8 +154,11 @@ public:
     void RefreshStates(int from, int to);
     /// The rule of one id: 1 when it has one.
     int RefreshItemState(int id, const StateSnapshot& s);
-    /// RefreshStates over every id.
+    /// RefreshStates over every id, then UpdateToolbarButtons.
     void RefreshAll();
+    /// The main window's toolbar buttons follow the items' flags; nothing
+    /// without a main window.
+    static void UpdateToolbarButtons();
     /// True while the controller (connected, firmware accepted) runs or holds moves.
     static bool IsMachineBusy();
     /// The controller is connected and its firmware accepted.

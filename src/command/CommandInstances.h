@@ -97,6 +97,12 @@ public:
     /// Shows the feed (or spindle) panel's override row when it is hidden
     /// and hides it when it is shown. Message thread.
     virtual void ToggleOverrideControls(bool /*spindle*/) {}
+    /// Every toolbar button takes the enabled and ticked flags of its
+    /// command's item, without a change notification. Message thread.
+    virtual void UpdateToolbarButtons() {}
+    /// The first toolbar button (toolbar and button order) of `commandId`
+    /// gets `text` as its tooltip; nothing when no button runs it. Message thread.
+    virtual void SetToolbarTooltip(int /*commandId*/, const juce::String& /*text*/) {}
 };
 
 /// The main window's controls; null while there is no main window, and the

@@ -57,7 +57,12 @@ void Command::RefreshStates(int from, int to)
 void Command::RefreshAll()
 {
     RefreshStates(0, 0);
-    // The toolbars follow the items here once they exist.
+    UpdateToolbarButtons();
+}
+
+void Command::UpdateToolbarButtons()
+{
+    if (MainWindowControlInstance != nullptr) MainWindowControlInstance->UpdateToolbarButtons();
 }
 
 namespace

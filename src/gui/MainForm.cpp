@@ -308,6 +308,8 @@ void MainForm::ApplySettings()
     ApplyPanelVisibility();
     ApplyColours();
     resized();
+    // The toolbar size may have changed while the layout's own size did not.
+    if (layoutMain != nullptr) layoutMain->resized();
     repaint();
 }
 
@@ -424,4 +426,18 @@ bool MainForm::isInterestedInFileDrag(const juce::StringArray& files)
 void MainForm::filesDropped(const juce::StringArray& files, int, int)
 {
     if (files.size() == 1 && CommandInstance != nullptr) CommandInstance->OpenFile(juce::File(files[0]));
+}
+
+void MainForm::ShowBubble(const juce::String& text, int x, int y, int placement)
+{
+    if (text.isEmpty()) return;
+    // The bubble deletes itself after its time or a click.
+    auto* bubble = new juce::BubbleMessageComponent(300);
+    bubble->setAllowedPlacement(placement);
+    addChildComponent(bubble);
+    juce::AttributedString shown;
+    shown.append(text, juce::Font(15.0f), ThemeColourTable::Current(4));
+    bubble->setColour(juce::BubbleComponent::backgroundColourId, ThemeColourTable::Current(16));
+    bubble->setColour(juce::BubbleComponent::outlineColourId, ThemeColourTable::Current(4).withAlpha(0.6f));
+    bubble->showAt(juce::Rectangle<int>(x, y, 1, 1), shown, 1500, true, true);
 }

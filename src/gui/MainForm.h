@@ -103,6 +103,10 @@ public:
     double GetBufferProgress() const { return bufferProgress; }
     MainWindow* GetMainWindow() const { return owner; }
     Layout_Main& GetLayoutMain() { return *layoutMain; }
+    /// A bubble with `text` (15-point font) pointing at (x, y) of the form,
+    /// on the side `placement` allows (juce::BubbleComponent placement
+    /// bits), for 1500 ms; a click removes it earlier. Used for toolbar hints.
+    void ShowBubble(const juce::String& text, int x, int y, int placement);
 
     // ---- the left column's panels (message thread)
     /// The left column follows displayPanelPos; the 3D view and the G-code

@@ -2,6 +2,7 @@
 #include "gui/IconImages.h"
 #include "gui/MainForm.h"
 #include "gui/ThemeColourTable.h"
+#include "gui/lookandfeel/MyLookAndFeel.h"
 #include "gui/gcodelist/Comp_GCode.h"
 #include "command/Command.h"
 #include "core/SettingsData.h"
@@ -10,40 +11,13 @@
 
 MainWindow* MainWindowInstance = nullptr;
 
-namespace
-{
-// Until the program's own look and feel exists: the main window's title bar
-// shows the icon left of the menu bar and the title right of it, where the
-// menu bar does not cover them.
-struct TitleBarLook final : juce::LookAndFeel_V4
-{
-    void drawDocumentWindowTitleBar(juce::DocumentWindow& window, juce::Graphics& g, int w, int h, int titleSpaceX,
-                                    int titleSpaceW, const juce::Image* icon, bool drawTitleTextOnLeft) override
-    {
-        g.fillAll(window.getBackgroundColour().darker(0.3f));
-        auto* main = dynamic_cast<MainWindow*>(&window);
-        // Dialog windows: their title in the space the window leaves for it
-        // (a width of 0 would draw no title at all).
-        if (main == nullptr)
-            return LookAndFeel_V4::drawDocumentWindowTitleBar(window, g, w, h, titleSpaceX, titleSpaceW, icon,
-                                                              drawTitleTextOnLeft);
-        if (icon != nullptr && icon->isValid())
-            g.drawImageAt(*icon, (40 - icon->getWidth()) / 2, (h - icon->getHeight()) / 2);
-        const int x = main->GetMenuBarBounds().getRight() + 12;
-        g.setColour(ThemeColourTable::Current(4));
-        g.setFont(juce::Font((float) h * 0.6f));
-        g.drawText(window.getName(), x, 0, juce::jmax(0, w - x - 100), h, juce::Justification::centredLeft, true);
-    }
-};
-}
-
 MainWindow::MainWindow()
     : juce::DocumentWindow("Vantrello", ThemeColourTable::Current(16), juce::DocumentWindow::allButtons, true)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     juce::Process::setPriority(juce::Process::HighPriority);
     juce::Thread::setCurrentThreadName("Vantrello");
-    lookAndFeel = std::make_unique<TitleBarLook>();
+    lookAndFeel = std::make_unique<MyLookAndFeel>();
     lookAndFeel->setUsingNativeAlertWindows(false);
     juce::LookAndFeel::setDefaultLookAndFeel(lookAndFeel.get());
 

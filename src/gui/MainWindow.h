@@ -14,6 +14,7 @@
 #include <memory>
 
 class MainForm;
+class MyLookAndFeel;
 
 class MainWindow : public juce::DocumentWindow, public juce::MenuBarModel, public juce::KeyListener
 {
@@ -65,7 +66,7 @@ private:
     void SaveWindowState();
 
     std::atomic<bool> ready { false };
-    std::unique_ptr<juce::LookAndFeel_V4> lookAndFeel;
+    std::unique_ptr<MyLookAndFeel> lookAndFeel;
     juce::MenuBarComponent menuBar;
     std::unique_ptr<juce::ResizableBorderComponent> border;
     MainForm* mainForm = nullptr;

@@ -2,6 +2,7 @@
 #include "core/CoreInstances.h"
 #include "core/MySettings.h"
 #include "core/SettingsData.h"
+#include "gui/ThemeColourTable.h"
 #include <cstdio>
 #include <cwchar>
 #include <memory>
@@ -48,7 +49,7 @@ int vtshot::SaveSnapshot(juce::Component& content, const juce::String& title, in
         return 1;
     }
     // The framework's own title bar, so that the picture shows it as well.
-    juce::DocumentWindow window(title, juce::Colour(0xff2b2f33), juce::DocumentWindow::closeButton);
+    juce::DocumentWindow window(title, ThemeColourTable::Current(16), juce::DocumentWindow::closeButton);
     window.setUsingNativeTitleBar(false);
     window.setContentNonOwned(&content, false);
     window.setSize(width, height);

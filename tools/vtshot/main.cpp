@@ -4,6 +4,7 @@
 //   vtshot dialog --list | <name> -o FILE.png [--profile DIR]
 // It needs a display: run it under Xvfb (xvfb-run -a vtshot ...).
 #include "VtShot.h"
+#include "gui/lookandfeel/MyLookAndFeel.h"
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +32,11 @@ int main(int argc, char** argv)
         return 2;
     }
     juce::ScopedJuceInitialiser_GUI juceInit;
+    // The program's own look, as the main window makes it the default.
+    MyLookAndFeel look;
+    look.setUsingNativeAlertWindows(false);
+    juce::LookAndFeel::setDefaultLookAndFeel(&look);
+    struct Restore { ~Restore() { juce::LookAndFeel::setDefaultLookAndFeel(nullptr); } } restore;
     for (const auto& c : vtshot::Commands())
         if (std::strcmp(c.name, argv[1]) == 0) return c.run(argc - 2, argv + 2);
     std::fprintf(stderr, "vtshot: unknown command '%s'\n", argv[1]);

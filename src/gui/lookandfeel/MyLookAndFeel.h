@@ -71,4 +71,34 @@ public:
                                       juce::ToolbarItemComponent&) override;
     void paintToolbarButtonLabel(juce::Graphics&, int x, int y, int width, int height, const juce::String& text,
                                  juce::ToolbarItemComponent&) override;
+
+    // Window title bars and their buttons, the file chooser (MyLookAndFeelWindow.cpp).
+    void drawDocumentWindowTitleBar(juce::DocumentWindow&, juce::Graphics&, int w, int h, int titleSpaceX,
+                                    int titleSpaceW, const juce::Image* icon, bool drawTitleTextOnLeft) override;
+    /// Close, minimise and maximise as glass buttons; null for any other type.
+    juce::Button* createDocumentWindowButton(int buttonType) override;
+    void positionDocumentWindowButtons(juce::DocumentWindow&, int titleBarX, int titleBarY, int titleBarW,
+                                       int titleBarH, juce::Button* minimiseButton, juce::Button* maximiseButton,
+                                       juce::Button* closeButton, bool positionTitleBarButtonsOnLeft) override;
+    juce::AttributedString createFileChooserHeaderText(const juce::String& title,
+                                                       const juce::String& instructions) override;
+    void layoutFileBrowserComponent(juce::FileBrowserComponent&, juce::DirectoryContentsDisplayComponent*,
+                                    juce::FilePreviewComponent*, juce::ComboBox* currentPathBox,
+                                    juce::TextEditor* filenameBox, juce::Button* goUpButton) override;
+    /// The title-bar button size: the menu size less 4, at most 32.
+    static int TitleButtonSize();
+
+    /// A title-bar button: a glass sphere in its colour with its shape on it,
+    /// brighter the nearer it is to being pressed.
+    class GlassWindowButton final : public juce::Button
+    {
+    public:
+        GlassWindowButton(const juce::String& name, juce::Colour colour, const juce::Path& normalShape,
+                          const juce::Path& toggledShape);
+        void paintButton(juce::Graphics&, bool isMouseOverButton, bool isButtonDown) override;
+
+    private:
+        juce::Colour colour;
+        juce::Path normalShape, toggledShape;
+    };
 };

@@ -1,0 +1,162 @@
+// The toolbars in the running application: built from the profile's button
+// files (a line that cannot be used is logged with its number and the rest
+// kept), a click runs the button's command, and the buttons follow the
+// command state as the machine state changes.
+// Set VT_SHOT_DIR to keep screenshots of the whole window with its toolbars.
+#include "app/AppStartup.h"
+#include "app/startup/MachineStartup.h"
+#include "command/Command.h"
+#include "controller/ControllerInstances.h"
+#include "controller/ControllerState.h"
+#include "core/Profile.h"
+#include "core/SettingsData.h"
+#include "gui/MainForm.h"
+#include "gui/layout/Layout_Main.h"
+#include "preview/GCode_Loader.h"
+#include "preview/PreviewInstances.h"
+#include <gtest/gtest.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+#include <cstdlib>
+#include <functional>
+
+namespace
+{
+const bool factorySet = [] {
+    // Without a factory the framework installs no X error handler.
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
+    return true;
+}();
+
+class ToolbarsApp : public ::testing::Test
+{
+protected:
+    juce::TemporaryFile temp;
+    juce::File dir;
+    bool running = false;
+
+    void SetUp() override
+    {
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+            GTEST_SKIP() << "needs a display (run under xvfb-run)";
+        dir = temp.getFile();
+        ASSERT_TRUE(dir.createDirectory());
+        MachineStartup::Start();
+        Profile::Prepare(dir.getChildFile("vantrello"), {});
+        const juce::File profile = dir.getChildFile("Profiles").getChildFile("Default");
+        ASSERT_TRUE(profile.createDirectory());
+        ASSERT_TRUE(profile.getChildFile("BtnBottom.txt")
+                        .replaceWithText("; the operator's own buttons\n"
+                                         "Machine.Options.Single_Step Step\n"
+                                         "Machine.Options.Singel_Step\n"
+                                         "---\n"
+                                         "Program.Reload\n"));
+        AppStartup::StartWindow(false);
+        running = true;
+        ASSERT_TRUE(PumpUntil([] { return ControllerStateInstance->IsConnected(); })) << "the simulator did not open";
+        Pump(300);
+    }
+
+    void TearDown() override
+    {
+        if (running) AppStartup::Stop();
+        running = false;
+        if (dir != juce::File()) dir.deleteRecursively();
+    }
+
+    static void Pump(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
+    static bool PumpUntil(const std::function<bool()>& done, int ms = 20000)
+    {
+        for (int waited = 0; waited < ms; waited += 20)
+        {
+            if (done()) return true;
+            Pump(20);
+        }
+        return done();
+    }
+    static Layout_Main& Layout() { return MainFormInstance->GetLayoutMain(); }
+    static juce::ToolbarButton* Button(int toolbar, int itemId)
+    {
+        juce::Toolbar* bar = Layout().GetToolbar(toolbar);
+        for (int i = 0; i < bar->getNumItems(); ++i)
+            if (bar->getItemId(i) == itemId) return dynamic_cast<juce::ToolbarButton*>(bar->getItemComponent(i));
+        return nullptr;
+    }
+    // The framework's click: the button's listeners hear it as from the mouse.
+    static void Click(juce::Button& b)
+    {
+        b.triggerClick();
+        Pump(50);
+    }
+    static void Shot(const char* name)
+    {
+        const char* shots = std::getenv("VT_SHOT_DIR");
+        if (shots == nullptr) return;
+        Pump(300);
+        const juce::String command = "import -window root " + juce::File(shots).getChildFile(name).getFullPathName().quoted();
+        EXPECT_EQ(std::system(command.toRawUTF8()), 0);
+    }
+};
+}
+
+TEST_F(ToolbarsApp, ButtonFilesBuildTheToolbarsAndTheirButtonsRunAndFollowCommands)
+{
+    Command& cmd = *CommandInstance;
+    EXPECT_TRUE(Layout().GetToolbar(2)->isVisible());
+    EXPECT_FALSE(Layout().GetToolbar(3)->isVisible()) << "no BtnRight.txt";
+    EXPECT_EQ(Layout().GetToolbar(2)->getNumItems(), 3);
+    EXPECT_TRUE(MainFormInstance->GetLogLines().contains(
+        "BtnBottom.txt line 3: no command is named \"Machine.Options.Singel_Step\" (line skipped)"));
+
+    juce::ToolbarButton* step = Button(2, 232 | MyToolbarItemFactory::fileButtonBit);
+    juce::ToolbarButton* start = Button(0, 228);
+    ASSERT_NE(step, nullptr);
+    ASSERT_NE(start, nullptr);
+    EXPECT_FALSE(start->isEnabled()) << "no program yet";
+    ASSERT_TRUE(step->isEnabled());
+    const bool wasTicked = cmd.GetItem(232)->ticked;
+    EXPECT_EQ(step->getToggleState(), wasTicked);
+    Shot("toolbars.png");
+
+    Click(*step);
+    EXPECT_TRUE(PumpUntil([&] { return cmd.GetItem(232)->ticked != wasTicked; })) << "the click ran the command";
+    EXPECT_EQ(step->getToggleState(), !wasTicked) << "the button follows the command's tick";
+
+    cmd.OpenFile(juce::File(VT_SAMPLES_DIR).getChildFile("Square.nc"));
+    ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->IsLoaded(); })) << "no preview";
+    EXPECT_TRUE(PumpUntil([&] { return start->isEnabled(); })) << "Start follows the loaded program";
+    Shot("toolbars-loaded.png");
+
+    Click(*step);
+    EXPECT_TRUE(PumpUntil([&] { return step->getToggleState() == wasTicked; }));
+}
+
+// A hint shows when the mouse comes over a button, but not again when it
+// comes back to the same button without touching another.
+TEST_F(ToolbarsApp, HintsShowOncePerButtonUntilAnotherIsTouched)
+{
+    SettingsDataInstance.displayHint = 1;
+    auto bubbles = [] {
+        int n = 0;
+        for (auto* child : MainFormInstance->getChildren())
+            if (dynamic_cast<juce::BubbleMessageComponent*>(child) != nullptr && child->isVisible()) ++n;
+        return n;
+    };
+    auto enter = [](juce::Button& b) {
+        b.setState(juce::Button::buttonOver);
+        Pump(30);
+        b.setState(juce::Button::buttonNormal);
+        Pump(30);
+    };
+    juce::ToolbarButton* open = Button(0, 3);
+    juce::ToolbarButton* zoom = Button(0, 159);
+    ASSERT_NE(open, nullptr);
+    ASSERT_NE(zoom, nullptr);
+    enter(*open);
+    EXPECT_EQ(bubbles(), 1);
+    Shot("toolbars-hint.png");
+    enter(*open);
+    EXPECT_EQ(bubbles(), 1) << "no second hint for the same button";
+    enter(*zoom);
+    EXPECT_EQ(bubbles(), 2);
+    EXPECT_TRUE(PumpUntil([&] { return bubbles() == 0; }, 5000)) << "hints go away by themselves";
+}
