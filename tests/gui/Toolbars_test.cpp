@@ -236,6 +236,7 @@ TEST_F(Toolbars, ButtonsFollowTheCommandState)
 TEST_F(Toolbars, AColourSetChangeRedrawsTheButtonFacesAtTheNextPaint)
 {
     SettingsDataInstance.displayColorSet = 0;
+    SettingsDataInstance.displayToolbarSize = 42;
     command->GetItem(3)->enabled = true;  // a disabled face is drawn faded
     Layout_Main layout(nullptr, nullptr);
     layout.setBounds(0, 0, 900, 500);
