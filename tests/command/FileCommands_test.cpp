@@ -175,13 +175,32 @@ TEST_F(FileCommands, AGCodeExportIsWrittenOrReportedAndNeverLosesTheOldFile)
     ASSERT_TRUE(command->ExportTo(1, files.getChildFile("out"), error)) << error;
     EXPECT_TRUE(files.getChildFile("out.nc").loadFileAsString().contains("G1 Y2 F300"));
 
-    const juce::File old = Write("old.nc", "the old program");
-    // A folder where the temporary file should go: the write cannot succeed.
-    const juce::File blocked = files.getChildFile("missing/old.nc");
-    EXPECT_FALSE(command->ExportTo(1, blocked, error));
+    // A target whose folder is missing: reported, nothing written.
+    EXPECT_FALSE(command->ExportTo(1, files.getChildFile("missing/old.nc"), error));
     EXPECT_TRUE(error.contains("missing/old.nc")) << error;
-    EXPECT_EQ(old.loadFileAsString(), "the old program");
-    EXPECT_EQ(files.getNumberOfChildFiles(juce::File::findFiles), 2) << "no temporary file is left";
+    EXPECT_FALSE(files.getChildFile("missing").exists());
+
+    // An existing file in a folder where nothing new can be made: the export
+    // fails and the old file is still there, whole.
+    const juce::File locked = files.getChildFile("locked");
+    ASSERT_TRUE(locked.createDirectory());
+    const juce::File old = locked.getChildFile("old.nc");
+    ASSERT_TRUE(old.replaceWithText("the old program"));
+    const juce::String folder = locked.getFullPathName().quoted();
+    const bool lockedUp = locked.setReadOnly(true, false)
+                          && (!locked.getChildFile("probe").create().wasOk()
+                              || (locked.getChildFile("probe").deleteFile()
+                                  && std::system(("chattr +i " + folder + " 2>/dev/null").toRawUTF8()) == 0));
+    if (lockedUp)
+    {
+        error.clear();
+        EXPECT_FALSE(command->ExportTo(1, old, error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(old.loadFileAsString(), "the old program");
+    }
+    std::system(("chattr -i " + folder + " 2>/dev/null").toRawUTF8());
+    locked.setReadOnly(false, false);
+    if (!lockedUp) GTEST_SKIP() << "this file system lets every write through";
 }
 
 TEST_F(FileCommands, ExportedSettingsLoadBackAsOpenedWithTheirEnvironment)
