@@ -184,8 +184,7 @@ struct WindowControl final : MainWindowControl
     }
     void ApplyLanguage() override
     {
-        // The toolbar tooltips follow the language here once the toolbars
-        // exist (each button: Command::GetItemFullText(id, "/")).
+        // The toolbar tooltips were set one command at a time by the caller.
         if (MainFormInstance != nullptr) MainFormInstance->ApplySettings();
     }
     // The coordinate value dialogs of the "To ..." commands and the pass

@@ -49,8 +49,8 @@ public:
     /// `rebuildScene`) and both timers, the theme colours, the window title
     /// and the main form's settings.
     virtual void ApplyLoadedSettings(bool /*rebuildScene*/) {}
-    /// After a language change: the toolbar tooltips and the main form's
-    /// settings.
+    /// After a language change (the toolbar tooltips already set): the main
+    /// form's settings.
     virtual void ApplyLanguage() {}
     /// "File/Settings ...": the settings dialog.
     virtual void ShowSettings() {}

@@ -77,7 +77,12 @@ void Command::SelectLanguage(int n)
     const TranslationTable::Language chosen = *language;
     table->LoadLanguage(chosen.fileName);
     CopyText(SettingsDataInstance.lang, chosen.name);
-    for (int id = 0; id < GetCount(); ++id) UpdateItemText(GetItem(id));
+    for (int id = 0; id < GetCount(); ++id)
+    {
+        UpdateItemText(GetItem(id));
+        if (MainWindowControlInstance != nullptr)
+            MainWindowControlInstance->SetToolbarTooltip(id, GetItemFullText(id, "/"));
+    }
     if (MainWindowControlInstance != nullptr) MainWindowControlInstance->ApplyLanguage();
     RefreshAll();
 }

@@ -9,6 +9,7 @@
 #include "interpreter/geometry/ProgramTransform.h"
 #include "interpreter/InterpreterInstances.h"
 #include "preview/GCode_Loader.h"
+#include <map>
 #include "preview/PreviewInstances.h"
 
 namespace
@@ -27,6 +28,8 @@ struct RecordingWindow final : MainWindowControl
         return true;
     }
     void ApplyLoadedSettings(bool rebuildScene) override { applied.push_back(rebuildScene); }
+    std::map<int, juce::String> tooltips;
+    void SetToolbarTooltip(int id, const juce::String& text) override { tooltips[id] = text; }
 };
 
 class FileCommands : public ProfileCommandTest
@@ -334,6 +337,9 @@ TEST_F(FileCommands, ALanguageIsChosenByItsIndexAndRenamesTheCommands)
     command->ExecuteCommand(121);
     EXPECT_EQ(command->GetItem(2)->displayText, "Schliessen");
     EXPECT_EQ(juce::String(SettingsDataInstance.lang), "Deutsch");
+    // The toolbar buttons take the renamed command's full name as their hint.
+    EXPECT_EQ(window.tooltips[2], command->GetItemFullText(2, "/"));
+    EXPECT_TRUE(window.tooltips[2].contains("Schliessen"));
     command->ExecuteCommand(120);
     EXPECT_EQ(command->GetItem(2)->displayText, english);
     EXPECT_EQ(juce::String(SettingsDataInstance.lang), "English");
