@@ -81,8 +81,10 @@ protected:
     static void OpenSample(const char* name)
     {
         // Until the controller's first status says its buffer is empty the
-        // machine counts as busy, and nothing opens.
-        ASSERT_TRUE(PumpUntil([] { return !Command::IsMachineBusy(); }));
+        // machine counts as busy, and nothing opens. A controller not yet
+        // open counts as idle, so wait for it too: it would turn busy again
+        // the moment it opens, between the wait and the opening.
+        ASSERT_TRUE(PumpUntil([] { return Command::IsControllerReady() && !Command::IsMachineBusy(); }));
         Cmd().OpenFile(juce::File(VT_SAMPLES_DIR).getChildFile(name));
         ASSERT_GT(Interpreter::ProgramStoreInstance->GetLineCount(), 0);
         ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->IsLoaded(); })) << "no preview";
