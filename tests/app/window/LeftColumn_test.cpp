@@ -142,7 +142,9 @@ TEST_F(LeftColumn, ProportionsFollowTheSettings)
     SettingsDataInstance.displayPanelPos = 0;
     MainFormInstance->ApplySettings();
     EXPECT_FALSE(left.isVisible());
-    EXPECT_EQ(MainFormInstance->GetLayoutMain().GetLayoutMainRight().getX(), 0) << "the right area takes the width";
+    // The right area takes the split's whole area, right of the left toolbar.
+    Layout_Main& main = MainFormInstance->GetLayoutMain();
+    EXPECT_EQ(main.GetLayoutMainRight().getBounds(), main.GetMainSplit().GetArea()) << "the right area takes the width";
     SettingsDataInstance.displayPanelPos = 1;
     MainFormInstance->ApplySettings();
     EXPECT_TRUE(left.isVisible());
