@@ -38,11 +38,18 @@ protected:
         ASSERT_TRUE(dir.createDirectory());
         MachineStartup::Start();
         Profile::Prepare(dir.getChildFile("vantrello"), {});
+        PrepareProfile();
+        if (HasFatalFailure()) return;
         AppStartup::StartWindow(false);
         running = true;
         ASSERT_TRUE(PumpUntil([] { return ControllerStateInstance->IsConnected(); })) << "the simulator did not open";
+        ASSERT_TRUE(PumpUntil([] { return ControllerStateInstance->Snapshot().firmwareAccepted; }));
         Pump(200);
     }
+
+    /// Runs before the window is built: a test writes the profile files and
+    /// settings its window reads at start-up here.
+    virtual void PrepareProfile() {}
 
     void TearDown() override
     {

@@ -3,7 +3,7 @@
 // the previewed program and the first recent file; a profile settings file
 // opened by type replaces the settings and the window follows; a backup
 // holds the log window's reports.
-#include "app/AppStartup.h"
+#include "AppWindowTest.h"
 #include "app/startup/MachineStartup.h"
 #include "command/Command.h"
 #include "controller/ControllerInstances.h"
@@ -24,53 +24,14 @@
 
 namespace
 {
-const bool factorySet = [] {
-    // Without a factory the framework installs no X error handler.
-    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
-    return true;
-}();
-
 // One line from (0, 0) to (10, 5).
 const char* const lineDrawing = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n11\n10.0\n21\n5.0\n"
                                 "31\n0.0\n0\nENDSEC\n0\nEOF\n";
 
-class FileCommandsApp : public ::testing::Test
+class FileCommandsApp : public AppWindowTest
 {
 protected:
-    juce::TemporaryFile temp;
-    juce::File dir;
-    bool running = false;
 
-    void SetUp() override
-    {
-        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-            GTEST_SKIP() << "needs a display (run under xvfb-run)";
-        dir = temp.getFile();
-        ASSERT_TRUE(dir.createDirectory());
-        MachineStartup::Start();
-        Profile::Prepare(dir.getChildFile("vantrello"), {});
-        AppStartup::StartWindow(false);
-        running = true;
-        ASSERT_TRUE(PumpUntil([] { return ControllerStateInstance->IsConnected(); })) << "the simulator did not open";
-        Pump(300);
-    }
-    void TearDown() override
-    {
-        if (running) AppStartup::Stop();
-        running = false;
-        if (dir != juce::File()) dir.deleteRecursively();
-    }
-
-    static void Pump(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
-    static bool PumpUntil(const std::function<bool()>& done, int ms = 20000)
-    {
-        for (int waited = 0; waited < ms; waited += 20)
-        {
-            if (done()) return true;
-            Pump(20);
-        }
-        return done();
-    }
     static MyDocumentWindow* ImportWindow()
     {
         auto& desktop = juce::Desktop::getInstance();

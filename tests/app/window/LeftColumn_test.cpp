@@ -3,7 +3,7 @@
 // panel, the lamps of the IO page, a user page from the profile's panel
 // file, jogging through the cross groups, and the override row commands.
 // Set VT_SHOT_DIR to keep screenshots of the idle and the jogging window.
-#include "app/AppStartup.h"
+#include "AppWindowTest.h"
 #include "app/startup/MachineStartup.h"
 #include "command/Command.h"
 #include "command/CommandInstances.h"
@@ -27,27 +27,11 @@
 
 namespace
 {
-const bool factorySet = [] {
-    // Without a factory the framework installs no X error handler.
-    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
-    return true;
-}();
-
-class LeftColumn : public ::testing::Test
+class LeftColumn : public AppWindowTest
 {
 protected:
-    juce::TemporaryFile temp;
-    juce::File dir;
-    bool running = false;
-
-    void SetUp() override
+    void PrepareProfile() override
     {
-        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-            GTEST_SKIP() << "needs a display (run under xvfb-run)";
-        dir = temp.getFile();
-        ASSERT_TRUE(dir.createDirectory());
-        MachineStartup::Start();
-        Profile::Prepare(dir.getChildFile("vantrello"), {});
         // The state tab reads the panel files when the window is built.
         const juce::File profile = Command::GetProfileFolder();
         ASSERT_TRUE(profile.createDirectory());
@@ -58,34 +42,13 @@ protected:
         SettingsDataInstance.displayNumberOfPosRows = 4;
         for (int i = 0; i < 9; ++i) SettingsDataInstance.displayAxisOrder[i] = i < 4 ? i : -1;
         SettingsDataInstance.units = 0;
-        AppStartup::StartWindow(false);
-        running = true;
-        ASSERT_TRUE(PumpUntil([] { return ControllerStateInstance->IsConnected(); })) << "the simulator did not open";
-        ASSERT_TRUE(PumpUntil([] { return ControllerStateInstance->Snapshot().firmwareAccepted; }));
-        Pump(300);
     }
-
     void TearDown() override
     {
         if (MotionEngineInstance != nullptr) MotionEngineInstance->Jog(0, 0);
-        if (running) AppStartup::Stop();
-        running = false;
-        if (dir != juce::File()) dir.deleteRecursively();
+        AppWindowTest::TearDown();
     }
 
-    static void Pump(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
-
-    static bool PumpUntil(const std::function<bool()>& done, int ms = 20000)
-    {
-        for (int waited = 0; waited < ms; waited += 20)
-        {
-            if (done()) return true;
-            Pump(20);
-        }
-        return done();
-    }
-
-    static Command& Cmd() { return *CommandInstance; }
     static Layout_MainLeft& Left() { return MainFormInstance->GetLayoutMain().GetLayoutMainLeft(); }
     static bool EngineIdle() { return MotionEngineInstance->GetState() == 0 && !Command::IsMachineBusy(); }
     static double Machine(int axis) { return ControllerStateInstance->Snapshot().machinePos[axis]; }
@@ -100,14 +63,6 @@ protected:
         Pump(200);   // a few ticks of the user-interface timer
     }
 
-    static void Shot(const char* name)
-    {
-        const char* shots = std::getenv("VT_SHOT_DIR");
-        if (shots == nullptr) return;
-        Pump(300);
-        const juce::String command = "import -window root " + juce::File(shots).getChildFile(name).getFullPathName().quoted();
-        EXPECT_EQ(std::system(command.toRawUTF8()), 0);
-    }
 
     // The editor a double click would open on `panel`, already holding `text`.
     static Comp_Panel_Editor* Edit(Comp_PositionPanel& panel, const juce::String& text)

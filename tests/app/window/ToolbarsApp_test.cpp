@@ -3,7 +3,7 @@
 // kept), a click runs the button's command, and the buttons follow the
 // command state as the machine state changes.
 // Set VT_SHOT_DIR to keep screenshots of the whole window with its toolbars.
-#include "app/AppStartup.h"
+#include "AppWindowTest.h"
 #include "app/startup/MachineStartup.h"
 #include "command/Command.h"
 #include "controller/ControllerInstances.h"
@@ -21,27 +21,11 @@
 
 namespace
 {
-const bool factorySet = [] {
-    // Without a factory the framework installs no X error handler.
-    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
-    return true;
-}();
-
-class ToolbarsApp : public ::testing::Test
+class ToolbarsApp : public AppWindowTest
 {
 protected:
-    juce::TemporaryFile temp;
-    juce::File dir;
-    bool running = false;
-
-    void SetUp() override
+    void PrepareProfile() override
     {
-        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-            GTEST_SKIP() << "needs a display (run under xvfb-run)";
-        dir = temp.getFile();
-        ASSERT_TRUE(dir.createDirectory());
-        MachineStartup::Start();
-        Profile::Prepare(dir.getChildFile("vantrello"), {});
         const juce::File profile = dir.getChildFile("Profiles").getChildFile("Default");
         ASSERT_TRUE(profile.createDirectory());
         ASSERT_TRUE(profile.getChildFile("BtnBottom.txt")
@@ -50,29 +34,8 @@ protected:
                                          "Machine.Options.Singel_Step\n"
                                          "---\n"
                                          "Program.Reload\n"));
-        AppStartup::StartWindow(false);
-        running = true;
-        ASSERT_TRUE(PumpUntil([] { return ControllerStateInstance->IsConnected(); })) << "the simulator did not open";
-        Pump(300);
     }
 
-    void TearDown() override
-    {
-        if (running) AppStartup::Stop();
-        running = false;
-        if (dir != juce::File()) dir.deleteRecursively();
-    }
-
-    static void Pump(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
-    static bool PumpUntil(const std::function<bool()>& done, int ms = 20000)
-    {
-        for (int waited = 0; waited < ms; waited += 20)
-        {
-            if (done()) return true;
-            Pump(20);
-        }
-        return done();
-    }
     static Layout_Main& Layout() { return MainFormInstance->GetLayoutMain(); }
     static juce::ToolbarButton* Button(int toolbar, int itemId)
     {
@@ -86,14 +49,6 @@ protected:
     {
         b.triggerClick();
         Pump(50);
-    }
-    static void Shot(const char* name)
-    {
-        const char* shots = std::getenv("VT_SHOT_DIR");
-        if (shots == nullptr) return;
-        Pump(300);
-        const juce::String command = "import -window root " + juce::File(shots).getChildFile(name).getFullPathName().quoted();
-        EXPECT_EQ(std::system(command.toRawUTF8()), 0);
     }
 };
 }
