@@ -14,17 +14,19 @@
 ControllerVantrello::ControllerVantrello(ControllerState& s, int32_t serialIn, uint32_t ip, uint16_t p)
     : state(s), openDevice(&ControllerDevice::Open), ipAddress(ip), port(p)
 {
+    // The shared status is left alone: until this controller is opened it
+    // belongs to whichever controller is current, under the state's mutex.
     kind = realKind;
-    Close();
+    requiredVersion = requiredFirmware;
     serial = serialIn;
 }
 
 ControllerVantrello::~ControllerVantrello()
 {
-    state.ResetState();
-    ControllerDevice::Close(device);
-    device = nullptr;
-    state.ResetState();
+    // Only an open controller is the current one whose status is to be reset;
+    // one that never opened may be destroyed on any thread.
+    if (device != nullptr)
+        Close();
 }
 
 bool ControllerVantrello::Open()

@@ -149,8 +149,16 @@ TEST_F(PipeProtocol, PauseHoldsTheMachineAndASecondPauseResumesIt)
     command->RefreshAll();
     Send("pause");
     ASSERT_TRUE(PumpUntil([this] { return Ask("ispause") == "1\n" && MotionEngineInstance->GetCtrl() == 2; }, 5000));
-    ASSERT_TRUE(PumpUntil([] { return ControllerStateInstance->Snapshot().bufferEmpty; }));
-    const double held = std::atof(Ask("posmachinex").c_str());
+    // A drained buffer in one status poll can come before the last braking
+    // points of a slow engine reached the simulator: the position is taken
+    // once two polls apart agree.
+    double held = -1;
+    ASSERT_TRUE(PumpUntil([&] {
+        const double before = std::atof(Ask("posmachinex").c_str());
+        Pump(250);
+        held = std::atof(Ask("posmachinex").c_str());
+        return ControllerStateInstance->Snapshot().bufferEmpty && held == before;
+    }, 1000));
     Pump(300);
     EXPECT_EQ(std::atof(Ask("posmachinex").c_str()), held) << "the machine stands while paused";
     EXPECT_LT(held, 20.0);

@@ -105,4 +105,28 @@ TEST_F(ControllerStateTest, CloseResetsTheStateAndKeepsThePosition)
     state.Open(ControllerState::Simulation, 0, 0, "", 0, 0);   // continues where it stopped
     EXPECT_DOUBLE_EQ(state.Snapshot().motorPos[0], 500 / SettingsDataInstance.motorStepsPerUnit[0]);
 }
+
+// The open time is how the engine tells one opening from the next: opens in
+// quick succession must never share one, however fast the controller opens.
+TEST_F(ControllerStateTest, EveryOpenGetsALaterOpenTime)
+{
+    struct Instant : ControllerBase
+    {
+        bool Open() override { return open = true; }
+        void Close() override { open = false; }
+        int32_t Update(int32_t) override { return 1; }
+        bool IsOpen() override { return open; }
+        bool open = false;
+    };
+    ControllerState state;
+    int64_t previous = 0;
+    for (int i = 0; i < 20; ++i)
+    {
+        state.OpenWith(std::make_unique<Instant>());
+        const int64_t t = state.GetOpenTime();
+        EXPECT_GT(t, previous) << "open " << i;
+        EXPECT_EQ(state.Snapshot().openTime, t);
+        previous = t;
+    }
+}
 }

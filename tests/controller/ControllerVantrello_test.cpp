@@ -96,6 +96,23 @@ TEST_F(VantrelloTest, OpensConfiguresAndRunsMovesToTheFakesPositionInSteps)
     EXPECT_EQ(singles, 1);
 }
 
+// A controller made while another is current (as a tool does before handing
+// it to the state) and one that never opened leave the current one's status
+// alone: they do not hold the state's mutex.
+TEST_F(VantrelloTest, AControllerThatIsNotOpenLeavesTheCurrentStatusAlone)
+{
+    state->Open(ControllerState::Simulation, 0, 0, "", 0, 0);
+    ASSERT_TRUE(state->IsConnected());
+    const int64_t opened = state->GetOpenTime();
+    {
+        ControllerVantrello idle(*state, -1, loopback, 1);
+    }
+    state->UpdateNow();
+    EXPECT_TRUE(state->IsConnected());
+    EXPECT_EQ(state->GetOpenTime(), opened);
+    EXPECT_TRUE(state->Snapshot().firmwareAccepted);
+}
+
 TEST_F(VantrelloTest, BatchesHoldOneSlotAndAtMostTheLimitOfEntries)
 {
     struct Case { int maxPacket; bool backlash; int expectedLargest; };

@@ -208,7 +208,8 @@ bool MotionEngine::Start(CompletionFn callback, int firstLine, int lastLine, int
     repeatCount = runCount;
     completionCallback = callback;
     runOpenTime = controller.openTime;
-    interp->SetState(MotionCmd::StateIdle);
+    // The interpolator is reset by StartingTurn: it belongs to the engine
+    // thread, which may be stepping it in this very moment.
     SetState(EngineStarting);
     return true;
 }
@@ -359,6 +360,7 @@ void MotionEngine::StartingTurn()
     };
     if (! accepted)
         return fail("Firmware version is not correct!");
+    interp->SetState(MotionCmd::StateIdle);
     // Whatever an earlier run or a jog left in the ring must not reach this one.
     buffer.FreeUnread();
     buffer.Free(buffer.GetWriteIdx());
@@ -400,6 +402,8 @@ void MotionEngine::FinishedTurn()
     if (in != nullptr && in->GetErrorText().isNotEmpty())
         ShowAlertWindowAsync(false, ErrorTitle(), in->GetErrorText());
     CompletionFn cb = completionCallback.exchange(nullptr);
+    // An idle engine has an idle interpolator before anyone can start again.
+    interp->SetState(MotionCmd::StateIdle);
     SetState(EngineIdle);
     if (cb != nullptr)
         cb();
