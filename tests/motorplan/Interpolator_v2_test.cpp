@@ -470,3 +470,34 @@ TEST_F(MotorSpaceTrace, IsWrittenOnlyWhenAskedForIntoItsFolderAndComplete)
 }
 
 }  // namespace
+
+// Every window point carries the axis planner's arc angle at that point: from
+// it alone the planner can be put back onto the arc where the motors are.
+TEST_F(MotorSpacePlanner, EveryWindowPointOnAnArcCarriesTheArcAngleOfItsPosition)
+{
+    const double centre[3] = { 0, 0, 0 };
+    const Pos start = At(20, 0);
+    Pos end(9);
+    V2Run run;
+    run.ring.program = { Begin(start.data()), Arc(start.data(), 0, centre, M_PI, 0.0, 50, end.data()),
+                         Simple(MotionCmd::End) };
+    size_t checked = 0;
+    double worst = 0;
+    const int s = run.Go([&] {
+        const MotorInterpolator& m = *run.planner.motor;
+        for (int n = 0; n < m.index; ++n)
+        {
+            const MotionCmd::Data* r = run.ring.Peek(m.pointRef[n].slot);
+            if (r == nullptr || r->type != MotionCmd::MoveArc) continue;
+            double axes[9];
+            if (! KinematicsInstance->Forward(m.pointMotor[n].data(), axes)) continue;
+            const double a = m.pointValues[n][1];
+            worst = std::max({ worst, std::fabs(axes[0] - 20 * std::cos(a)), std::fabs(axes[1] - 20 * std::sin(a)) });
+            ++checked;
+        }
+        return false;
+    });
+    ASSERT_EQ(s, MotionCmd::StateFinish);
+    EXPECT_GT(checked, 1000u);
+    EXPECT_LT(worst, 1e-9);
+}

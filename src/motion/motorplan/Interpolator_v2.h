@@ -134,8 +134,10 @@ private:
     /// The window's stepping loop up to its `lastIndex`; false on a refused output.
     bool StepPoints();
     /// One point of the axis planner into the window, and the window's end
-    /// where it must end (see the header's first lines).
-    void AddPoint(const double* positions, const int* ref, double pathSpeed);
+    /// where it must end (see the header's first lines). `values` (the axis
+    /// planner's arc angles) and `region` are kept with the point, so that the
+    /// planner can be put back to any point of the window.
+    void AddPoint(const double* positions, const double* values, const int* ref, int region, double pathSpeed);
     /// Plans the window to rest at its newest point and starts stepping it;
     /// `inMotion`: only the points before the held-back tail are stepped.
     void BeginWindow(bool inMotion);
@@ -154,7 +156,9 @@ private:
     struct QueuedPoint
     {
         double position[9];
+        double values[9];
         int ref[2];
+        int region;
         double pathSpeed;
     };
     std::vector<QueuedPoint> queued;
