@@ -501,3 +501,32 @@ TEST_F(MotorSpacePlanner, EveryWindowPointOnAnArcCarriesTheArcAngleOfItsPosition
     EXPECT_GT(checked, 1000u);
     EXPECT_LT(worst, 1e-9);
 }
+
+// A pause that comes to rest on the program's end point finishes the run:
+// there is nothing left to resume. One that rests short of it is held.
+TEST_F(MotorSpacePlanner, APauseThatComesToRestOnTheEndPointFinishesTheRun)
+{
+    V2Run plain;
+    plain.ring.program = Lines({ At(0, 0), At(30, 20) }, 50);
+    ASSERT_EQ(plain.Go(), MotionCmd::StateFinish);
+    const size_t total = plain.ring.sent.size();
+    const Pos end = Motors(At(30, 20).data());
+    int finished = 0, held = 0;
+    for (size_t at = total - 130; at < total - 2; at += 4)
+    {
+        V2Run run;
+        run.ring.program = Lines({ At(0, 0), At(30, 20) }, 50);
+        run.Go([&] { return run.ring.sent.size() >= at; });
+        ASSERT_EQ(run.planner.GetState(), MotionCmd::StateInterpolate) << at;
+        run.ring.ctrl = MotionCmd::CtrlPauseBegin;
+        const int s = run.Go();
+        const bool atEnd = run.Moves().back() == end;
+        EXPECT_EQ(s, atEnd ? MotionCmd::StateFinish : MotionCmd::StatePaused) << at;
+        const long ends = std::count_if(run.ring.sent.begin(), run.ring.sent.end(),
+                                        [](const SentPoint& p) { return p.type == MotionCmd::End; });
+        EXPECT_EQ(ends, atEnd ? 1 : 0) << at;
+        (atEnd ? finished : held)++;
+    }
+    EXPECT_GT(finished, 0);
+    EXPECT_GT(held, 0);
+}

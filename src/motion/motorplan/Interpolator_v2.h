@@ -185,6 +185,9 @@ private:
     /// A pause or soft stop taken inside the window; true when one was.
     bool WindowRequest();
     void BrakeWindow(bool pause);
+    /// After a pause came to rest (the window's point 0): true when the
+    /// motors stand on the end of the program's last move, right before End.
+    bool RestsBeforeEnd();
     void FollowFeedOverride();
     /// One step while a pause is held here; false when the step goes on to
     /// the axis planner (an abort word).
