@@ -186,8 +186,9 @@ private:
     bool WindowRequest();
     void BrakeWindow(bool pause);
     /// After a pause came to rest (the window's point 0): true when the
-    /// motors stand on the end of the program's last move, right before End.
-    bool RestsBeforeEnd();
+    /// motors stand on the end point of a move followed by End or by a
+    /// program pause (a speed-zero Pause record).
+    bool RestsBeforeProgramStop();
     void FollowFeedOverride();
     /// One step while a pause is held here; false when the step goes on to
     /// the axis planner (an abort word).
