@@ -29,13 +29,17 @@
 // window's own points at once (MotorInterpolator::BrakeToRest), so the path
 // stays the same. A pause is held here (GetState StatePaused) with the points
 // not reached kept; on resume the motion goes on along them and the axis
-// planner goes on where it was. A lower feed override slows the points not
+// planner goes on where it was. A pause that comes to rest on the end point
+// of a move followed by End or by a program pause holds nothing of its own:
+// the run finishes, or rests in the program's pause (one resume goes on). A lower feed override slows the points not
 // sent yet at once (as fast as the motors may slow down) and the axis planner
 // goes on from the lower speed; a higher one is left to the axis planner, so
 // it shows once the points already in the window are sent.
 //
 // The axis planner plans with the path limits only; the motors' own limits
-// are the motor window's. Arcs the axis planner enters off their radius start
+// are the motor window's. Its look-ahead counts on the motors' deceleration
+// along each move to stop, and a pause always decelerates (the motors brake
+// on their own limits even where the path has none). Arcs the axis planner enters off their radius start
 // where the position is and end exactly on their end point.
 //
 // Backlash is taken up in motor space, where the motors reverse: with
