@@ -470,3 +470,132 @@ TEST_F(MotorSpaceTrace, IsWrittenOnlyWhenAskedForIntoItsFolderAndComplete)
 }
 
 }  // namespace
+
+// Every window point carries the axis planner's arc angle at that point: from
+// it alone the planner can be put back onto the arc where the motors are.
+TEST_F(MotorSpacePlanner, EveryWindowPointOnAnArcCarriesTheArcAngleOfItsPosition)
+{
+    const double centre[3] = { 0, 0, 0 };
+    const Pos start = At(20, 0);
+    Pos end(9);
+    V2Run run;
+    run.ring.program = { Begin(start.data()), Arc(start.data(), 0, centre, M_PI, 0.0, 50, end.data()),
+                         Simple(MotionCmd::End) };
+    size_t checked = 0;
+    double worst = 0;
+    const int s = run.Go([&] {
+        const MotorInterpolator& m = *run.planner.motor;
+        for (int n = 0; n < m.index; ++n)
+        {
+            const MotionCmd::Data* r = run.ring.Peek(m.pointRef[n].slot);
+            if (r == nullptr || r->type != MotionCmd::MoveArc) continue;
+            double axes[9];
+            if (! KinematicsInstance->Forward(m.pointMotor[n].data(), axes)) continue;
+            const double a = m.pointValues[n][1];
+            worst = std::max({ worst, std::fabs(axes[0] - 20 * std::cos(a)), std::fabs(axes[1] - 20 * std::sin(a)) });
+            ++checked;
+        }
+        return false;
+    });
+    ASSERT_EQ(s, MotionCmd::StateFinish);
+    EXPECT_GT(checked, 1000u);
+    EXPECT_LT(worst, 1e-9);
+}
+
+// A pause that comes to rest on the program's end point finishes the run:
+// there is nothing left to resume. One that rests short of it is held.
+TEST_F(MotorSpacePlanner, APauseThatComesToRestOnTheEndPointFinishesTheRun)
+{
+    V2Run plain;
+    plain.ring.program = Lines({ At(0, 0), At(30, 20) }, 50);
+    ASSERT_EQ(plain.Go(), MotionCmd::StateFinish);
+    const size_t total = plain.ring.sent.size();
+    const Pos end = Motors(At(30, 20).data());
+    int finished = 0, held = 0;
+    for (size_t at = total - 130; at < total - 2; at += 4)
+    {
+        V2Run run;
+        run.ring.program = Lines({ At(0, 0), At(30, 20) }, 50);
+        run.Go([&] { return run.ring.sent.size() >= at; });
+        ASSERT_EQ(run.planner.GetState(), MotionCmd::StateInterpolate) << at;
+        run.ring.ctrl = MotionCmd::CtrlPauseBegin;
+        const int s = run.Go();
+        const bool atEnd = run.Moves().back() == end;
+        EXPECT_EQ(s, atEnd ? MotionCmd::StateFinish : MotionCmd::StatePaused) << at;
+        const long ends = std::count_if(run.ring.sent.begin(), run.ring.sent.end(),
+                                        [](const SentPoint& p) { return p.type == MotionCmd::End; });
+        EXPECT_EQ(ends, atEnd ? 1 : 0) << at;
+        (atEnd ? finished : held)++;
+    }
+    EXPECT_GT(finished, 0);
+    EXPECT_GT(held, 0);
+}
+
+// A program pause (M0) in the program stops the run for the operator, at rest
+// on the motors' position there; the resumed run goes on with the next record.
+TEST_F(MotorSpacePlanner, AProgramPauseWaitsForTheOperatorAtRestThenGoesOn)
+{
+    MotionCmd::Data pause = Simple(MotionCmd::Pause);
+    pause.pause.optional = 0;
+    const Pos a = At(0, 0), b = At(20, 10), c = At(5, 25);
+    V2Run run;
+    run.ring.program = { Begin(a.data()), Line(a.data(), b.data(), 50), pause, Line(b.data(), c.data(), 50),
+                         Simple(MotionCmd::End) };
+    ASSERT_EQ(run.Go(), MotionCmd::StateProgramPause);
+    EXPECT_EQ(run.ring.sent.back().type, MotionCmd::Pause);
+    EXPECT_EQ(Pos(run.ring.sent.back().pos, run.ring.sent.back().pos + 9), Motors(b.data()));
+    const size_t sent = run.ring.sent.size();
+    for (int n = 0; n < 20; ++n) run.planner.SwitchState();
+    EXPECT_EQ(run.planner.GetState(), MotionCmd::StateProgramPause) << "waits for the operator";
+    EXPECT_EQ(run.ring.sent.size(), sent);
+    run.ring.ctrl = MotionCmd::CtrlPauseEnd;
+    ASSERT_EQ(run.Go(), MotionCmd::StateFinish);
+    EXPECT_EQ(run.Moves().back(), Motors(c.data()));
+    ExpectMotorsWithinLimits(Motors(a.data()), run.Moves(), "program pause");
+}
+
+// An operator pause that comes to rest right before the program's own pause
+// is that pause: one resume goes on past it. Resting short of it, the pause
+// is the operator's, and the program's own follows after the resume.
+TEST_F(MotorSpacePlanner, AnOperatorPauseRestingRightBeforeAProgramPauseIsThatPause)
+{
+    MotionCmd::Data pause = Simple(MotionCmd::Pause);
+    pause.pause.optional = 0;
+    const Pos a = At(0, 0), b = At(30, 20), c = At(5, 25);
+    const auto program = [&] {
+        return std::vector<MotionCmd::Data>{ Begin(a.data()), Line(a.data(), b.data(), 50), pause,
+                                             Line(b.data(), c.data(), 50), Simple(MotionCmd::End) };
+    };
+    V2Run plain;
+    plain.ring.program = program();
+    ASSERT_EQ(plain.Go(), MotionCmd::StateProgramPause);
+    const size_t toPause = plain.ring.sent.size();
+    int atProgramPause = 0, short_ = 0;
+    for (size_t at = toPause - 130; at < toPause - 2; at += 4)
+    {
+        V2Run run;
+        run.ring.program = program();
+        run.Go([&] { return run.ring.sent.size() >= at; });
+        ASSERT_EQ(run.planner.GetState(), MotionCmd::StateInterpolate) << at;
+        run.ring.ctrl = MotionCmd::CtrlPauseBegin;
+        const int s = run.Go();
+        const bool atB = run.Moves().back() == Motors(b.data());
+        EXPECT_EQ(s, atB ? MotionCmd::StateProgramPause : MotionCmd::StatePaused) << at;
+        (atB ? atProgramPause : short_)++;
+        run.ring.ctrl = MotionCmd::CtrlPauseEnd;
+        int end = run.Go();
+        if (! atB)
+        {
+            EXPECT_EQ(end, MotionCmd::StateProgramPause) << at;
+            run.ring.ctrl = MotionCmd::CtrlPauseEnd;
+            end = run.Go();
+        }
+        EXPECT_EQ(end, MotionCmd::StateFinish) << at;
+        EXPECT_EQ(run.Moves().back(), Motors(c.data())) << at;
+        const long pauses = std::count_if(run.ring.sent.begin(), run.ring.sent.end(),
+                                          [](const SentPoint& p) { return p.type == MotionCmd::Pause; });
+        EXPECT_EQ(pauses, 1) << at;
+    }
+    EXPECT_GT(atProgramPause, 0);
+    EXPECT_GT(short_, 0);
+}

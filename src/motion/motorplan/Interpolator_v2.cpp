@@ -205,13 +205,15 @@ bool Interpolator_v2::Take(int slot, MotionCmd::Data* record, double* positions,
     {
         QueuedPoint q {};
         std::copy(positions, positions + 9, q.position);
+        std::copy(axis.arcAngle, axis.arcAngle + 9, q.values);
         q.ref[0] = ref[0];
         q.ref[1] = ref[1];
+        q.region = axis.region;
         q.pathSpeed = axis.pathSpeed;
         queued.push_back(q);
         return true;
     }
-    AddPoint(positions, ref, axis.pathSpeed);
+    AddPoint(positions, axis.arcAngle, ref, axis.region, axis.pathSpeed);
     return ! sendFailed;
 }
 
@@ -246,9 +248,8 @@ bool Interpolator_v2::Start(int slot, MotionCmd::Data* record, double* positions
         backlashSide[i] = backlashNowMotors[i] = b > kEps ? st.motorBacklash[i] : b;
         if (st.motorBacklashType == 2) motors[i] -= b;
     }
-    const double values[9] = {};
     const int ref[2] = { slot, 0 };
-    motor->addInitialPoint(motors, values, ref, 0);
+    motor->addInitialPoint(motors, axis.arcAngle, ref, 0);
     std::copy(motors, motors + 9, motorPosition);
     std::copy(motors, motors + 9, lastSent);
     std::fill(axisVelocity, axisVelocity + 9, 0.0);

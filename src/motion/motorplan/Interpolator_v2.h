@@ -29,13 +29,17 @@
 // window's own points at once (MotorInterpolator::BrakeToRest), so the path
 // stays the same. A pause is held here (GetState StatePaused) with the points
 // not reached kept; on resume the motion goes on along them and the axis
-// planner goes on where it was. A lower feed override slows the points not
+// planner goes on where it was. A pause that comes to rest on the end point
+// of a move followed by End or by a program pause holds nothing of its own:
+// the run finishes, or rests in the program's pause (one resume goes on). A lower feed override slows the points not
 // sent yet at once (as fast as the motors may slow down) and the axis planner
 // goes on from the lower speed; a higher one is left to the axis planner, so
 // it shows once the points already in the window are sent.
 //
 // The axis planner plans with the path limits only; the motors' own limits
-// are the motor window's. Arcs the axis planner enters off their radius start
+// are the motor window's. Its look-ahead counts on the motors' deceleration
+// along each move to stop, and a pause always decelerates (the motors brake
+// on their own limits even where the path has none). Arcs the axis planner enters off their radius start
 // where the position is and end exactly on their end point.
 //
 // Backlash is taken up in motor space, where the motors reverse: with
@@ -134,8 +138,10 @@ private:
     /// The window's stepping loop up to its `lastIndex`; false on a refused output.
     bool StepPoints();
     /// One point of the axis planner into the window, and the window's end
-    /// where it must end (see the header's first lines).
-    void AddPoint(const double* positions, const int* ref, double pathSpeed);
+    /// where it must end (see the header's first lines). `values` (the axis
+    /// planner's arc angles) and `region` are kept with the point, so that the
+    /// planner can be put back to any point of the window.
+    void AddPoint(const double* positions, const double* values, const int* ref, int region, double pathSpeed);
     /// Plans the window to rest at its newest point and starts stepping it;
     /// `inMotion`: only the points before the held-back tail are stepped.
     void BeginWindow(bool inMotion);
@@ -154,7 +160,9 @@ private:
     struct QueuedPoint
     {
         double position[9];
+        double values[9];
         int ref[2];
+        int region;
         double pathSpeed;
     };
     std::vector<QueuedPoint> queued;
@@ -181,6 +189,10 @@ private:
     /// A pause or soft stop taken inside the window; true when one was.
     bool WindowRequest();
     void BrakeWindow(bool pause);
+    /// After a pause came to rest (the window's point 0): true when the
+    /// motors stand on the end point of a move followed by End or by a
+    /// program pause (a speed-zero Pause record).
+    bool RestsBeforeProgramStop();
     void FollowFeedOverride();
     /// One step while a pause is held here; false when the step goes on to
     /// the axis planner (an abort word).

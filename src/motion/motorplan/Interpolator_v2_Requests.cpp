@@ -96,7 +96,11 @@ void Interpolator_v2::BrakeWindow(bool pause)
     {
         // The points not reached stay: the resumed motion goes on along them.
         m.KeepFrom(rest, last, heldSpeeds.data());
-        heldState = MotionCmd::StatePaused;
+        // At rest right before the program's end or its own pause there is
+        // nothing to hold here: the run finishes, or pauses where the program
+        // does, instead of waiting for a resume that would move nothing (and
+        // then a second one at the program's pause).
+        if (! RestsBeforeProgramStop()) heldState = MotionCmd::StatePaused;
     }
     else
     {
@@ -133,3 +137,24 @@ bool Interpolator_v2::HeldStep()
     return true;
 }
 
+
+bool Interpolator_v2::RestsBeforeProgramStop()
+{
+    const MotorPointRef at = motor->pointRef[0];
+    const MotionCmd::Data* main = source->Peek(at.slot);
+    const MotionCmd::Data* r = RecordOf(at);
+    if (main == nullptr || r == nullptr) return false;
+    if (r->type == MotionCmd::End || (r->type == MotionCmd::Pause && r->IsSpeedZero())) return true;
+    if (at.exIndex != main->DataExCount() || ! Interpolator_v1::IsMove(r)) return false;
+    // The motors stand on the record's end point.
+    for (int i = 0; i < 9; ++i)
+        if (std::fabs(axisPosition[i] - r->move.position[i]) > 1e-7) return false;
+    // The next record has been read already, and the program stops there.
+    const int size = source->GetBufferSize();
+    if (size <= 0) return false;
+    const int next = (at.slot + 1) % size, oldest = source->GetFreeIdx();
+    const auto order = [&](int k) { return ((k - oldest) % size + size) % size; };
+    if (order(next) >= order(source->GetReadIdx())) return false;
+    const MotionCmd::Data* n = source->Peek(next);
+    return n != nullptr && (n->type == MotionCmd::End || (n->type == MotionCmd::Pause && n->IsSpeedZero()));
+}

@@ -12,14 +12,12 @@ constexpr double kEps = 1e-11;
 // Points collected before a window in motion is stepped: the latency between
 // the axis planner and the controller, in output cycles.
 constexpr int kWindowPoints = 50;
-constexpr double kNoValues[9] = {};
 }
 
-void Interpolator_v2::AddPoint(const double* positions, const int* ref, double pathSpeed)
+void Interpolator_v2::AddPoint(const double* positions, const double* values, const int* ref, int region, double pathSpeed)
 {
-    const double values[9] = {};
     const int before = motor->index;
-    if (motor->AnalyzeNewPoint(positions, values, ref, 0))
+    if (motor->AnalyzeNewPoint(positions, values, ref, region))
     {
         limitStop = ! motor->WindowOverflow();
         BeginWindow(false);
@@ -140,8 +138,8 @@ void Interpolator_v2::FlushQueued(bool mayEnd)
     {
         const QueuedPoint& q = queued[k];
         if (mayEnd)
-            AddPoint(q.position, q.ref, q.pathSpeed);
-        else if (motor->AnalyzeNewPoint(q.position, kNoValues, q.ref, 0))
+            AddPoint(q.position, q.values, q.ref, q.region, q.pathSpeed);
+        else if (motor->AnalyzeNewPoint(q.position, q.values, q.ref, q.region))
             limitStop = ! motor->WindowOverflow();
     }
     queued.erase(queued.begin(), queued.begin() + static_cast<long>(k));

@@ -280,6 +280,8 @@ private:
     double RegionFraction(const MotionCmd::Data* r, int k) const;
     /// The traverse override in force; none in motor-space mode.
     double TraverseOverrideNow() const;
+    /// CalcMinDistance in motor-space mode.
+    void MotorSpaceStopDistance(const MotionCmd::Data* r, double stop[3]) const;
     void CalcLimitRegions(MotionCmd::Data* r);
     void ExitVelocity(MotionCmd::Data* R, MotionCmd::Data* N, bool first);
     bool ReachedReadAhead();

@@ -7,6 +7,7 @@
 // angle still to go, so the arc ends exactly on its end point.
 #include "motion/planner/Interpolator_v1.h"
 #include "motion/planner/SharedOverride.h"
+#include "core/SettingsData.h"
 #include <algorithm>
 #include <cmath>
 
@@ -93,4 +94,38 @@ double Interpolator_v1::TraverseOverrideNow() const
 {
     // The motor-space mode plans rapids at their programmed speed.
     return motorSpace ? 1.0 : SharedOverride::Traverse();
+}
+
+// The stopping distance the look-ahead must cover, per group. The path has
+// no per-axis limits of its own here; the deceleration a stop can count on is
+// the motors' along the direction of the move (each motor's limit weighted by
+// its share of the direction), but never more than the path may accelerate.
+// Unset limits (at most 1e-11) add nothing; with none at all the path limit
+// stands in, and with that unset too the group stops at once, so the
+// distance is never infinite or undefined.
+void Interpolator_v1::MotorSpaceStopDistance(const MotionCmd::Data* r, double stop[3]) const
+{
+    const SettingsData& st = SettingsDataInstance;
+    const MotionCmd::Data::MovePayload& m = r->move;
+    double total[3];
+    CalcTotalDistance(r, total);
+    const double L = GetLengthMax(r);
+    const double f = r->type == MotionCmd::MoveTraverse ? traverseOverride : feedOverride;
+    for (int g = 0; g < 3; ++g)
+    {
+        stop[g] = 0.0;
+        if (total[g] <= eps || L <= eps)
+            continue;
+        double sum = 0.0;
+        for (int k = 3 * g; k < 3 * g + 3; ++k)
+            if (st.motorMaxDeceleration[k] > eps)
+                sum += (st.motorMaxDeceleration[k] * m.dirStart[k]) * (st.motorMaxDeceleration[k] * m.dirStart[k]);
+        double A = std::sqrt(sum);
+        if (st.motionMaxAcceleration > eps && (A > st.motionMaxAcceleration || A <= eps))
+            A = st.motionMaxAcceleration;
+        // From the speed the record may run at: the planner can reach it by
+        // the window's end whatever its speed now.
+        const double vg = m.speed * f * total[g] / L;
+        stop[g] = A > eps ? vg * vg / (2.0 * A) : 0.0;
+    }
 }

@@ -66,7 +66,7 @@ void Interpolator_v1::CalcMaxDecelerationRegions(MotionCmd::Data* r)
     RegionLimits(r, GetLengthMax(r), total, dec, start, r->move.decelerationMax);
     pauseAllowed = true;
     for (double d : r->move.decelerationMax)
-        if (d < eps) pauseAllowed = false;
+        if (d < eps && !motorSpace) pauseAllowed = false;
 }
 
 void Interpolator_v1::CalcMaxVelocityRegions(MotionCmd::Data* r)
@@ -92,9 +92,11 @@ void Interpolator_v1::CalcLimitRegions(MotionCmd::Data* r)
                  m.accelerationMax);
     RegionLimits(r, L, total, dec, std::max(st.motionMaxDeceleration, *std::max_element(dec, dec + 9)),
                  m.decelerationMax);
+    // Without a deceleration limit a pause stops the axes at once; in motor
+    // space the motors still brake on their own limits, so it always decelerates.
     pauseAllowed = true;
     for (double d : m.decelerationMax)
-        if (d < eps) pauseAllowed = false;
+        if (d < eps && !motorSpace) pauseAllowed = false;
     const double f = r->type == MotionCmd::MoveTraverse ? traverseOverride : feedOverride;
     RegionLimits(r, L, total, vel, m.speed * f, m.velocityMax);
 }
@@ -104,6 +106,11 @@ void Interpolator_v1::CalcLimitRegions(MotionCmd::Data* r)
 // with none at all the group stops at once.
 void Interpolator_v1::CalcMinDistance(MotionCmd::Data* r, double stop[3])
 {
+    if (motorSpace)
+    {
+        MotorSpaceStopDistance(r, stop);
+        return;
+    }
     const SettingsData& st = SettingsDataInstance;
     const MotionCmd::Data::MovePayload& m = r->move;
     double total[3];
