@@ -263,7 +263,7 @@ void ReportSaveFailure(const char* what, const juce::String& file)
 
 juce::File ProfileFolder()
 {
-    const juce::String path = juce::String(SettingsDataInstance.profilesFolder) + SettingsDataInstance.profileName;
+    const juce::String path = juce::String(SettingsDataInstance.profilesFolder) + juce::String(SettingsDataInstance.profileName);
     return juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File();
 }
 }
