@@ -201,12 +201,17 @@ TEST_F(CoordCommands, StartLoopRunsTheLoadedProgramTheChosenNumberOfTimes)
 
 TEST_F(CoordCommands, ALoopAnsweredAfterTheMachineStartedElsewhereStartsNothingMore)
 {
-    Load("G91 G1 X1 F6000\nG90");
+    Load("G91 G1 X1 F60\nG90");    // a second long
     command->ExecuteCommand(254);
     ASSERT_EQ(window.loopPrompts, 1);
     // While the prompt was open, the program was started by other means.
-    command->StartProgram();
-    ASSERT_NE(MotionEngineInstance->GetState(), 0);
+    // Started again until the engine really runs it: a start that comes
+    // before the machine side is ready ends at once without moving.
+    ASSERT_TRUE(PumpUntil([this] {
+        if (MotionEngineInstance->GetState() == MotionEngine::EngineIdle && std::abs(MachineX()) < 1e-9)
+            command->StartProgram();
+        return MotionEngineInstance->GetState() == MotionEngine::EngineRunning || std::abs(MachineX()) > 1e-9;
+    }));
     command->OnLoopCountChosen(5);
     ASSERT_TRUE(PumpUntil([] { return AtRest() && std::abs(MachineX() - 1.0) < 1e-9; })) << MachineX();
     Pump(500);
