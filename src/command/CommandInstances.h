@@ -4,10 +4,10 @@
 // cleared only by the application's start-up and shut-down sequence (src/app).
 //
 // Threads: set and cleared on the message thread.
-#include "core/AxisVec.h"
 #include <juce_core/juce_core.h>
 
 class Command;
+struct AxisVec;
 
 /// The program-wide command object; exists while the main window exists.
 extern Command* CommandInstance;

@@ -201,14 +201,23 @@ TEST_F(CoordCommands, StartLoopRunsTheLoadedProgramTheChosenNumberOfTimes)
 
 TEST_F(CoordCommands, ALoopAnsweredAfterTheMachineStartedElsewhereStartsNothingMore)
 {
-    Load("G91 G1 X1 F6000\nG90");
+    // The program pause holds the run, so the machine is busy when the answer comes.
+    Load("G91 G1 X1 F6000\nM0\nG90");
     command->ExecuteCommand(254);
     ASSERT_EQ(window.loopPrompts, 1);
     // While the prompt was open, the program was started by other means.
-    command->StartProgram();
-    ASSERT_NE(MotionEngineInstance->GetState(), 0);
+    ASSERT_TRUE(PumpUntil([this] {
+        if (MotionEngineInstance->GetState() == MotionEngine::EngineIdle && std::abs(MachineX()) < 1e-9)
+            command->StartProgram();
+        return MotionEngineInstance->GetState() != MotionEngine::EngineIdle && std::abs(MachineX() - 1.0) < 1e-9;
+    })) << MachineX();
     command->OnLoopCountChosen(5);
-    ASSERT_TRUE(PumpUntil([] { return AtRest() && std::abs(MachineX() - 1.0) < 1e-9; })) << MachineX();
+    EXPECT_EQ(MotionEngineInstance->GetRunKind(), 1) << "the running start's pass count changed";
+    Pump(100);
+    EXPECT_TRUE(m.Alerts().empty()) << "a refused start was tried: " << m.Alerts().front();
+    command->StopProgram();
+    ASSERT_TRUE(PumpUntil(AtRest));
     Pump(500);
     EXPECT_NEAR(MachineX(), 1.0, 1e-9);
+    EXPECT_EQ(MotionEngineInstance->GetState(), 0);
 }

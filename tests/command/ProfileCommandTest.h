@@ -34,7 +34,9 @@ protected:
         Pump(50);
         CommandInstance = nullptr;
         command.reset();
-        SettingsDataInstance = saved;
+        // The engine's thread reads the settings on every idle turn: they
+        // are put back there, between two turns.
+        MotionEngineInstance->RunOnEngineThread([copy = saved] { SettingsDataInstance = copy; }, 5000);
     }
     static void Pump(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
 };
