@@ -267,13 +267,16 @@ void Command::OnRunFinished(bool reload)
     // The controller may still report moves for a moment after the engine
     // ended; a short bounded wait lets the refresh see the machine at rest.
     for (int i = 0; i < 27 && IsMachineBusy(); ++i) juce::Thread::sleep(10);
-    // The program's reload belongs to the program commands; until they exist
-    // a reload request refreshes like any other end.
-    (void) reload;
-    RefreshAll();
-    if (MotionEngineInstance != nullptr && MotionEngineInstance->GetRunKind() > 0)
-        MotionEngineInstance->Start(&Command::MotionEngineDone, 0, 0, MotionEngineInstance->GetRunKind(),
-                                    juce::String());
+    // A script that changed what the preview shows asks for a reload, which
+    // refreshes the commands too.
+    if (reload && SettingsDataInstance.displayAutoReload2 != 0) ExecuteCommand(185);
+    else RefreshAll();
+    // Only the end of a pass starts the next one. A start refused while a
+    // run holds the engine reports its end here as well; restarting from it
+    // would be refused again, and so on for ever.
+    MotionEngine* engine = MotionEngineInstance;
+    if (engine != nullptr && engine->GetState() == MotionEngine::EngineIdle && engine->GetRunKind() > 0)
+        engine->Start(&Command::MotionEngineDone, 0, 0, engine->GetRunKind(), juce::String());
 }
 
 void Command::SetValueDialogParams(const AxisValue* value)

@@ -221,3 +221,33 @@ TEST_F(CoordCommands, ALoopAnsweredAfterTheMachineStartedElsewhereStartsNothingM
     EXPECT_NEAR(MachineX(), 1.0, 1e-9);
     EXPECT_EQ(MotionEngineInstance->GetState(), 0);
 }
+
+TEST_F(CoordCommands, AStartRefusedDuringALoopStartsNoPassOverTheRunningOne)
+{
+    // Each pass holds at the program pause, so the engine is busy there.
+    Load("G91 G1 X1 F6000\nM0\nG90");
+    command->ExecuteCommand(254);
+    ASSERT_EQ(window.loopPrompts, 1);
+    command->OnLoopCountChosen(2);
+    ASSERT_TRUE(PumpUntil([] {
+        return MotionEngineInstance->GetState() != MotionEngine::EngineIdle && std::abs(MachineX() - 1.0) < 1e-9;
+    })) << MachineX();
+    // A start from elsewhere while the pass waits is refused; its end must
+    // not try the next pass over the one that holds the engine.
+    MotionEngineInstance->Start(&Command::MotionEngineDone, 0, 0, 1, juce::String());
+    Pump(1000);
+    const size_t alerts = m.Alerts().size();
+    EXPECT_LE(alerts, 1u) << "refused starts keep coming: " << m.Alerts().back();
+    Pump(500);
+    EXPECT_EQ(m.Alerts().size(), alerts) << "refused starts keep coming";
+    EXPECT_NEAR(MachineX(), 1.0, 1e-9);
+    EXPECT_NE(MotionEngineInstance->GetState(), MotionEngine::EngineIdle) << "the pass still holds at its pause";
+
+    // A stop ends the loop: no further pass.
+    command->StopProgram();
+    ASSERT_TRUE(PumpUntil(AtRest));
+    Pump(500);
+    EXPECT_EQ(MotionEngineInstance->GetState(), MotionEngine::EngineIdle);
+    EXPECT_EQ(MotionEngineInstance->GetRunKind(), 0);
+    EXPECT_NEAR(MachineX(), 1.0, 1e-9) << "a pass ran after the stop";
+}

@@ -113,7 +113,9 @@ TEST(MotionEngineRun, PauseResumesAndEveryStopEndsTheRunAtTheChosenPoint)
             else ControllerStateInstance->EmergencyStop(true);
         });
         m.Load(shortProgram);
-        ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {}));
+        // Three passes: a pass that ends counts down, a stopped one leaves
+        // none to come.
+        ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 3, {}));
         if (! k.stops)
         {
             ASSERT_TRUE(M::WaitFor([] { return eng_GetCtrl() == MotionCmd::CtrlPause; }));
@@ -125,6 +127,7 @@ TEST(MotionEngineRun, PauseResumesAndEveryStopEndsTheRunAtTheChosenPoint)
         ASSERT_TRUE(m.WaitCompleted());
         EXPECT_EQ(M::completions, 1);
         EXPECT_TRUE(m.Alerts().empty());
+        EXPECT_EQ(MotionEngineInstance->GetRunKind(), k.stops ? 0 : 2) << "passes still to come";
         if (k.stops)
         {
             EXPECT_GT(rec->GetPoints(), k.at);

@@ -165,8 +165,9 @@ bool MotionEngine::ReactToInterpolator()
             return false;
         case MotionCmd::StateStopSoft:
         case MotionCmd::StateStopHard:
-            interp->SetState(MotionCmd::StateFinish);
-            SetState(EngineFinishing);
+            // A stopped run is no pass that ended: the passes still to come
+            // must not start after a stop or an emergency stop.
+            FinishRun(false);
             return false;
         case MotionCmd::StateFinish:
             Cleanup();
