@@ -199,7 +199,6 @@ private:
     std::vector<double> windowSpeeds;
     int windowLast = 0;
     int windowUpTo = 0;
-    bool windowInMotion = false;
     int windowEntered = 0;
     /// The axis planner has ended (or a limit stopped the run) while the
     /// last window is stepped: no request is taken any more.

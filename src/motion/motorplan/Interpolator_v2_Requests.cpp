@@ -83,7 +83,6 @@ void Interpolator_v2::BrakeWindow(int mode)
     m.lastIndex = rest;
     windowLast = last;
     windowUpTo = rest;
-    windowInMotion = false;
     windowEntered = 0;
     planMode = mode;
     motorActive = 1;

@@ -54,7 +54,6 @@ void Interpolator_v2::BeginWindow(bool inMotion)
     m.lastIndex = upTo;
     windowLast = last;
     windowUpTo = upTo;
-    windowInMotion = inMotion;
     windowEntered = 0;
     planMode = inMotion ? 3 : limitStop ? 7 : ! RunGoesOn(axis.state.load()) ? 6 : 0;
     motorActive = 1;
