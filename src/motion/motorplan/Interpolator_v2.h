@@ -28,10 +28,11 @@
 // finished, and from there the motors brake along the window's own points
 // (MotorInterpolator::BrakeToRest), so the path stays the same and no motor
 // brakes harder than it may; the braking is stepped one output cycle per step
-// like any window. The path's own deceleration is not planned anew from the
-// measured speed: a braking planned on the path limits would ask some motor
-// of a non-linear machine for more than it has, and would drop the window's
-// backlash moves. A pause is held here (GetState StatePaused) with the points
+// like any window. The braking is not planned anew on the path from the
+// measured speed: planned on the path's deceleration it would come to rest
+// sooner than a motor moving faster than the path can (an H-bot motor at
+// 1.4 times the path speed on a diagonal), and the window, which must rest
+// where the path does, would then brake that motor beyond its limit. A pause is held here (GetState StatePaused) with the points
 // not reached kept; on resume the motion goes on along them and the axis
 // planner goes on where it was. A pause that comes to rest on the end point
 // of a move followed by End or by a program pause holds nothing of its own:
