@@ -21,7 +21,7 @@ double GroupLength(const double* v, int g)
 class Interpolator_v2::Capture final : public PlannerRecordSource
 {
 public:
-    explicit Capture(PlannerRecordSource* s) : real(s) {}
+    Capture(PlannerRecordSource* s, const Interpolator_v2* o) : real(s), owner(o) {}
     MotionCmd::Data* Read() override { return real->Read(); }
     MotionCmd::Data* Peek(int slot) override { return real->Peek(slot); }
     int GetBufferSize() override { return real->GetBufferSize(); }
@@ -31,7 +31,7 @@ public:
     void SetReadIdx(int slot) override { real->SetReadIdx(slot); }
     void FreeUnread() override { real->FreeUnread(); }
     int GetCtrl() override { return real->GetCtrl(); }
-    int GetCtrlAbort() override { return real->GetCtrlAbort(); }
+    int GetCtrlAbort() override { return owner->AxisSeesAbort() ? real->GetCtrlAbort() : 0; }
     bool SetCtrlPause() override { return real->SetCtrlPause(); }
     bool SetCtrlPauseNone() override { return real->SetCtrlPauseNone(); }
     bool SetCtrlStopSoft() override { return real->SetCtrlStopSoft(); }
@@ -47,10 +47,11 @@ public:
 
 private:
     PlannerRecordSource* real;
+    const Interpolator_v2* owner;
 };
 
 Interpolator_v2::Interpolator_v2(PlannerRecordSource* s)
-    : source(s), capture(new Capture(s)), axis(capture.get()), motor(new MotorInterpolator())
+    : source(s), capture(new Capture(s, this)), axis(capture.get()), motor(new MotorInterpolator())
 {
     axis.motorSpace = true;
     motor->axisBacklash = false;
@@ -147,7 +148,8 @@ int Interpolator_v2::SwitchState()
             CloseTrace();
             return GetState();
         }
-        if (! finishing && ! limitStop)
+        if (WindowAbort()) return GetState();
+        if (! finishing && ! limitStop && ! Braking())
         {
             FollowFeedOverride();
             if (WindowRequest()) return GetState();
@@ -156,6 +158,7 @@ int Interpolator_v2::SwitchState()
         AfterStep();
         return GetState();
     }
+    if (WindowAbort()) return GetState();
     if (started && (axis.state == MotionCmd::StateRead || axis.state == MotionCmd::StateInterpolate))
     {
         FollowFeedOverride();
@@ -181,7 +184,7 @@ void Interpolator_v2::AfterStep()
         DropWindow();
         started = false;  // what was not sent is dropped
     }
-    else if (limitStop || (started && (! RunGoesOn(s) || s == MotionCmd::StateProgramPause || s == MotionCmd::StatePaused)))
+    else if (heldState == 0 && (limitStop || (started && (! RunGoesOn(s) || s == MotionCmd::StateProgramPause || s == MotionCmd::StatePaused))))
     {
         // Paused, stopped, finished, at a limit or ended in error: whatever
         // the axis planner produced up to here still goes out, and comes to
@@ -249,6 +252,7 @@ bool Interpolator_v2::Start(int slot, MotionCmd::Data* record, double* positions
         if (st.motorBacklashType == 2) motors[i] -= b;
     }
     const int ref[2] = { slot, 0 };
+    lastSentRef = { slot, 0, 0 };
     motor->addInitialPoint(motors, axis.arcAngle, ref, 0);
     std::copy(motors, motors + 9, motorPosition);
     std::copy(motors, motors + 9, lastSent);
@@ -328,6 +332,7 @@ bool Interpolator_v2::Send(const MotorPointRef& ref, const double* motors)
         axisAccel[i] = (v - axisVelocity[i]) / cycle;
         axisVelocity[i] = v;
     }
+    lastSentRef = ref;
     TrackBacklashPlay(lastSent, motors);
     std::copy(motors, motors + 9, lastSent);
     std::copy(motors, motors + 9, motorPosition);

@@ -25,9 +25,14 @@
 // goes out with the move, since a record such as End carries no position.
 //
 // Pause and soft stop act on the motion sent: the interval being stepped is
-// finished, and from there the motors brake along the
-// window's own points at once (MotorInterpolator::BrakeToRest), so the path
-// stays the same. A pause is held here (GetState StatePaused) with the points
+// finished, and from there the motors brake along the window's own points
+// (MotorInterpolator::BrakeToRest), so the path stays the same and no motor
+// brakes harder than it may; the braking is stepped one output cycle per step
+// like any window. The braking is not planned anew on the path from the
+// measured speed: planned on the path's deceleration it would come to rest
+// sooner than a motor moving faster than the path can (an H-bot motor at
+// 1.4 times the path speed on a diagonal), and the window, which must rest
+// where the path does, would then brake that motor beyond its limit. A pause is held here (GetState StatePaused) with the points
 // not reached kept; on resume the motion goes on along them and the axis
 // planner goes on where it was. A pause that comes to rest on the end point
 // of a move followed by End or by a program pause holds nothing of its own:
@@ -49,6 +54,17 @@
 // output with the position unchanged) before the motor moves the other way.
 // `backlashNow` is the side each motor's play lies on, `backlashPlay` the play
 // taken up so far, measured from the positions sent.
+//
+// The controller's abort word is answered by the motion sent, not by the axis
+// planner running ahead of it (which sees no abort while the window holds
+// motion): a non-negative word stops at once where the motion stands, a
+// negative one brakes along the window as a soft stop does; either way the
+// records after the one reached are dropped and the run ends in StateSignal
+// when that record expects a signal, else in StateSignalUnexpected. A pause
+// held here ends in StateSignal on any abort word, without moving.
+//
+// Every window ends in SendPosition(false), by what it was stepped for
+// (`planMode`).
 //
 // Outcomes of its own: a motor travel limit, or a position the kinematics
 // cannot convert, ends the run at rest on the last point that could be
@@ -124,6 +140,16 @@ public:
     /// 0 while the axis planner fills the motor window, 1 while the window
     /// is stepped (one output cycle per step).
     int motorActive = 0;
+    /// What the window being stepped ends in: 0 rest, and the run goes on;
+    /// 3 motion (its held-back tail starts the next window); 4 a pause; 5 a
+    /// soft stop; 6 the axis planner's own end; 7 a motor travel limit; 9 a
+    /// stop on a negative abort word.
+    int planMode = 0;
+    /// Sends the point of the output cycle just stepped (`adv` true), or
+    /// handles the window's end (false) by `planMode`.
+    void SendPosition(bool adv);
+    /// The record of the last point sent.
+    MotorPointRef lastSentRef { 0, 0, 0 };
 
 private:
     /// Per motor, for the motor-space backlash (see above).
@@ -135,8 +161,6 @@ private:
     bool GetDataBacklashMotors(int n);
     /// Follows the play taken up by the motion from `from` to `to`.
     void TrackBacklashPlay(const double* from, const double* to);
-    /// The window's stepping loop up to its `lastIndex`; false on a refused output.
-    bool StepPoints();
     /// One point of the axis planner into the window, and the window's end
     /// where it must end (see the header's first lines). `values` (the axis
     /// planner's arc angles) and `region` are kept with the point, so that the
@@ -145,7 +169,13 @@ private:
     /// Plans the window to rest at its newest point and starts stepping it;
     /// `inMotion`: only the points before the held-back tail are stepped.
     void BeginWindow(bool inMotion);
-    void FinishWindow();
+    /// The window's end at rest (planMode 0, 6, 7) and in motion (3).
+    void EndWindowAtRest();
+    void EndWindowInMotion();
+    /// The end of a braking (planMode 4, 5, 9) once the motors rest.
+    void EndBraking();
+    /// Lets the next window be filled (and points queued meanwhile in).
+    void RestartWindow();
     /// A request acts on the motion sent: the interval being stepped is
     /// finished (its points sent) and the point reached becomes the start
     /// of the window again, with every point not stepped kept.
@@ -170,7 +200,6 @@ private:
     std::vector<double> windowSpeeds;
     int windowLast = 0;
     int windowUpTo = 0;
-    bool windowInMotion = false;
     int windowEntered = 0;
     /// The axis planner has ended (or a limit stopped the run) while the
     /// last window is stepped: no request is taken any more.
@@ -188,7 +217,18 @@ private:
     void OpenTraceFiles();
     /// A pause or soft stop taken inside the window; true when one was.
     bool WindowRequest();
-    void BrakeWindow(bool pause);
+    /// Starts the motors braking along the window, to end in `mode` (4, 5, 9).
+    void BrakeWindow(int mode);
+    bool Braking() const { return motorActive == 1 && (planMode == 4 || planMode == 5 || planMode == 9); }
+    /// The abort word met while the window holds motion not sent yet; true
+    /// when this step is spent on it.
+    bool WindowAbort();
+    /// Ends the run on a signal with the motion at `at`: the records after
+    /// it are dropped.
+    void StopOnSignal(const MotorPointRef& at);
+    /// False while the window holds motion not sent: the axis planner, which
+    /// runs ahead of it, must not answer the abort word itself.
+    bool AxisSeesAbort() const;
     /// After a pause came to rest (the window's point 0): true when the
     /// motors stand on the end point of a move followed by End or by a
     /// program pause (a speed-zero Pause record).

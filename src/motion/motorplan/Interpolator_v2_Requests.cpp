@@ -31,8 +31,7 @@ bool Interpolator_v2::WindowRequest()
         started = false;
         return true;
     }
-    BrakeWindow(pause);
-    if (! RunGoesOn(GetState())) CloseTrace();
+    BrakeWindow(pause ? 4 : 5);
     return true;
 }
 
@@ -69,7 +68,7 @@ void Interpolator_v2::FollowFeedOverride()
         axis.pathSpeed *= ratio;
 }
 
-void Interpolator_v2::BrakeWindow(bool pause)
+void Interpolator_v2::BrakeWindow(int mode)
 {
     MotorInterpolator& m = *motor;
     const int rest = m.BrakeToRest();
@@ -82,42 +81,26 @@ void Interpolator_v2::BrakeWindow(bool pause)
     m.index = 0;
     m.timeTotal = 0.0;
     m.lastIndex = rest;
-    if (! StepPoints()) sendFailed = true;
-    if (! sendFailed && ! std::equal(lastSent, lastSent + 9, m.baseMotor.begin()))
-        if (! Send(m.pointRef[m.index], m.baseMotor.data())) sendFailed = true;
-    m.vel = 0.0;
-    m.step = SettingsDataInstance.cycleTime;
-    if (sendFailed)
-    {
-        axis.state = MotionCmd::StateErrorConnection;
-        started = false;
-    }
-    else if (pause)
-    {
-        // The points not reached stay: the resumed motion goes on along them.
-        m.KeepFrom(rest, last, heldSpeeds.data());
-        // At rest right before the program's end or its own pause there is
-        // nothing to hold here: the run finishes, or pauses where the program
-        // does, instead of waiting for a resume that would move nothing (and
-        // then a second one at the program's pause).
-        if (! RestsBeforeProgramStop()) heldState = MotionCmd::StatePaused;
-    }
-    else
-    {
-        m.ReSet();
-        axis.state = MotionCmd::StateStopSoft;
-        started = false;
-    }
+    windowLast = last;
+    windowUpTo = rest;
+    windowEntered = 0;
+    planMode = mode;
+    motorActive = 1;
+    windowStepping = true;
 }
 
 bool Interpolator_v2::HeldStep()
 {
     if (source->GetCtrlAbort() != 0)
     {
-        // The axis planner answers an abort word from where it stands; the
-        // points held are stepped on before its.
+        // The motors rest already: the signal ends the run where they stand.
         heldState = 0;
-        return false;
+        DropWindow();
+        motor->ReSet();
+        axis.state = MotionCmd::StateSignal;
+        started = false;
+        CloseTrace();
+        return true;
     }
     const int ctrl = source->GetCtrl();
     if (ctrl == MotionCmd::CtrlPauseEnd)

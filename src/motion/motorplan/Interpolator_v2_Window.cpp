@@ -54,8 +54,8 @@ void Interpolator_v2::BeginWindow(bool inMotion)
     m.lastIndex = upTo;
     windowLast = last;
     windowUpTo = upTo;
-    windowInMotion = inMotion;
     windowEntered = 0;
+    planMode = inMotion ? 3 : limitStop ? 7 : ! RunGoesOn(axis.state.load()) ? 6 : 0;
     motorActive = 1;
     windowStepping = true;
 }
@@ -74,40 +74,11 @@ void Interpolator_v2::MotorInterpolate()
             }
         if (m.Interpolate())
         {
-            if (! Send(m.pointRef[m.arrivalCycle ? m.index - 1 : m.index], m.baseMotor.data())) sendFailed = true;
+            SendPosition(true);
             return;
         }
     }
-    FinishWindow();
-}
-
-void Interpolator_v2::FinishWindow()
-{
-    MotorInterpolator& m = *motor;
-    if (windowInMotion)
-    {
-        // The rest of the last cycle is spent in the next window: sending the
-        // part-way point would put two points less than a cycle apart.
-        m.KeepFrom(windowUpTo, windowLast, windowSpeeds.data() + windowUpTo + 1);
-    }
-    else
-    {
-        // At rest the last point is where the motion stands: it goes out, and
-        // the next motion starts with a whole cycle.
-        if (! std::equal(lastSent, lastSent + 9, m.baseMotor.begin()))
-        {
-            if (! Send(m.pointRef[m.index], m.baseMotor.data())) sendFailed = true;
-            m.step = SettingsDataInstance.cycleTime;
-        }
-        m.ReSet();
-    }
-    m.ringOldest = source->GetFreeIdx();
-    motorActive = 0;
-    windowStepping = false;
-    // A run that goes on after this (a pause the axis planner took, resumed)
-    // takes requests again.
-    finishing = false;
-    if (! sendFailed) FlushQueued(true);
+    SendPosition(false);
 }
 
 void Interpolator_v2::CutWindow()
@@ -148,6 +119,7 @@ void Interpolator_v2::FlushQueued(bool mayEnd)
 void Interpolator_v2::DropWindow()
 {
     motorActive = 0;
+    planMode = 0;
     windowStepping = false;
     finishing = false;
     queued.clear();
@@ -165,18 +137,4 @@ int Interpolator_v2::TailPoints()
             cycles = std::max(cycles, 1.2 * s.motorMaxSpeed[i] / (2.0 * s.motorMaxDeceleration[i] * s.cycleTime));
     const double limit = MotorInterpolator::kWindowSize / 4;
     return static_cast<int>(std::clamp(std::ceil(cycles) + 10.0, 10.0, limit));
-}
-
-bool Interpolator_v2::StepPoints()
-{
-    MotorInterpolator& m = *motor;
-    int entered = m.index;
-    while (m.IncreaseInterpolationInterval())
-    {
-        for (; entered < m.index; ++entered)
-            if (! GetDataBacklashMotors(entered + 1)) return false;
-        if (m.Interpolate() && ! Send(m.pointRef[m.arrivalCycle ? m.index - 1 : m.index], m.baseMotor.data()))
-            return false;
-    }
-    return true;
 }

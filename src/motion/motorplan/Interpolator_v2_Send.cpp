@@ -1,0 +1,157 @@
+// The output of the motor window and the ends of its windows: what the run
+// does once the motors have reached the window's last point depends on what
+// the window was stepped for (`planMode`).
+#include "motion/motorplan/Interpolator_v2.h"
+#include "core/SettingsData.h"
+#include <algorithm>
+#include <cstdint>
+
+void Interpolator_v2::SendPosition(bool adv)
+{
+    MotorInterpolator& m = *motor;
+    if (adv)
+    {
+        if (! Send(m.pointRef[m.arrivalCycle ? m.index - 1 : m.index], m.baseMotor.data())) sendFailed = true;
+        return;
+    }
+    switch (planMode)
+    {
+    case 3: EndWindowInMotion(); break;
+    case 4:
+    case 5:
+    case 9: EndBraking(); break;
+    default: EndWindowAtRest(); break;
+    }
+}
+
+void Interpolator_v2::EndWindowInMotion()
+{
+    // The rest of the last cycle is spent in the next window: sending the
+    // part-way point would put two points less than a cycle apart.
+    motor->KeepFrom(windowUpTo, windowLast, windowSpeeds.data() + windowUpTo + 1);
+    RestartWindow();
+}
+
+void Interpolator_v2::EndWindowAtRest()
+{
+    MotorInterpolator& m = *motor;
+    // At rest the last point is where the motion stands: it goes out, and
+    // the next motion starts with a whole cycle.
+    if (! std::equal(lastSent, lastSent + 9, m.baseMotor.begin()))
+    {
+        if (! Send(m.pointRef[m.index], m.baseMotor.data())) sendFailed = true;
+        m.step = SettingsDataInstance.cycleTime;
+    }
+    m.ReSet();
+    const bool atLimit = planMode == 7;
+    RestartWindow();
+    // The limit is reported once the motors rest on it, never before.
+    if (atLimit && ! sendFailed) axis.state = MotionCmd::StateErrorMachineLimit;
+}
+
+void Interpolator_v2::RestartWindow()
+{
+    motor->ringOldest = source->GetFreeIdx();
+    motorActive = 0;
+    planMode = 0;
+    windowStepping = false;
+    // A run that goes on after this (a pause the axis planner took, resumed)
+    // takes requests again.
+    finishing = false;
+    if (! sendFailed) FlushQueued(true);
+}
+
+void Interpolator_v2::EndBraking()
+{
+    MotorInterpolator& m = *motor;
+    if (! std::equal(lastSent, lastSent + 9, m.baseMotor.begin()))
+        if (! Send(m.pointRef[m.index], m.baseMotor.data())) sendFailed = true;
+    m.vel = 0.0;
+    m.step = SettingsDataInstance.cycleTime;
+    const int mode = planMode;
+    const MotorPointRef restAt = m.pointRef[m.index];
+    motorActive = 0;
+    planMode = 0;
+    windowStepping = false;
+    if (sendFailed)
+    {
+        axis.state = MotionCmd::StateErrorConnection;
+        started = false;
+    }
+    else if (mode == 4)
+    {
+        // The points not reached stay: the resumed motion goes on along them.
+        m.KeepFrom(windowUpTo, windowLast, heldSpeeds.data());
+        m.ringOldest = source->GetFreeIdx();
+        // At rest right before the program's end or its own pause there is
+        // nothing to hold here: the run finishes, or pauses where the program
+        // does, instead of waiting for a resume that would move nothing (and
+        // then a second one at the program's pause).
+        if (! RestsBeforeProgramStop()) heldState = MotionCmd::StatePaused;
+    }
+    else if (mode == 5)
+    {
+        m.ReSet();
+        axis.state = MotionCmd::StateStopSoft;
+        started = false;
+    }
+    else
+        StopOnSignal(restAt);
+    if (! RunGoesOn(GetState())) CloseTrace();
+}
+
+bool Interpolator_v2::AxisSeesAbort() const
+{
+    return ! started || limitStop || (motorActive == 0 && motor->index <= 1 && queued.empty());
+}
+
+bool Interpolator_v2::WindowAbort()
+{
+    const int word = source->GetCtrlAbort();
+    if (word == 0 || AxisSeesAbort() || planMode == 9) return false;
+    // Once the axis planner has ended in error the run ends with it.
+    if (axis.state.load() >= MotionCmd::StateErrorZeroSpeed) return false;
+    if (word > 0)
+    {
+        // The controller has stopped already: so does the motion, where the
+        // last point sent left it.
+        StopOnSignal(lastSentRef);
+        return true;
+    }
+    if (Braking())
+    {
+        // Already coming to rest along the window: it ends on the signal.
+        planMode = 9;
+        return false;
+    }
+    // During a backlash take-up the braking waits for its end, as a pause
+    // does: the motion never rests with the play half taken up.
+    if (! CheckMotorInterpolator()) return false;
+    CutWindow();
+    if (sendFailed)
+    {
+        axis.state = MotionCmd::StateErrorConnection;
+        started = false;
+        CloseTrace();
+        return true;
+    }
+    BrakeWindow(9);
+    return true;
+}
+
+void Interpolator_v2::StopOnSignal(const MotorPointRef& at)
+{
+    const int size = source->GetBufferSize();
+    if (size > 0)
+    {
+        source->SetReadIdx((at.slot + 1) % size);
+        source->FreeUnread();
+    }
+    const MotionCmd::Data* r = RecordOf(at);
+    heldState = 0;
+    DropWindow();
+    motor->ReSet();
+    axis.state = r != nullptr && r->expectSignal ? MotionCmd::StateSignal : MotionCmd::StateSignalUnexpected;
+    started = false;
+    CloseTrace();
+}
