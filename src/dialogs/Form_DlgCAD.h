@@ -53,7 +53,6 @@ public:
     MyRadioButton& GetPlanes() { return planes; }
 
 private:
-
     void BuildColumn1();
     void BuildColumn2();
     void BuildColumn3();
