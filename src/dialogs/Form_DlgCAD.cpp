@@ -1,13 +1,9 @@
 #include "dialogs/Form_DlgCAD.h"
-#include "settings/widgets/WidgetTheme.h"
-#include <cmath>
 
 namespace
 {
 constexpr int dialogWidth = 750;
-constexpr int rowGap = 6;
 constexpr int sliderWidth = 140;
-constexpr int columnTop = 45;
 constexpr int box = 25;
 }
 
@@ -33,30 +29,13 @@ void Form_DlgCAD::MyExtentsComponent::Show(int value)
 
 // ---- the form
 
-Form_DlgCAD::Form_DlgCAD(ImportCADOptions* r) : record(r)
+Form_DlgCAD::Form_DlgCAD(ImportCADOptions* r)
+    : ImportOptionsForm(r->FileType, dialogWidth, 3, &r->ScriptEnabled), record(r)
 {
     Normalise();
-    title.setText(record->FileType, juce::dontSendNotification);
-    title.setFont(juce::Font(20.0f, juce::Font::bold));
-    title.setColour(juce::Label::textColourId, WidgetTheme::LabelText());
-    title.setJustificationType(juce::Justification::centredLeft);
-    for (juce::Component* c : { (juce::Component*) &title, (juce::Component*) &topRule, (juce::Component*) &bottomRule,
-                                (juce::Component*) &columnRules[0], (juce::Component*) &columnRules[1] })
-        addAndMakeVisible(c);
-
     BuildColumn1();
     BuildColumn2();
     BuildColumn3();
-
-    scripts.AddButton("Enable Scripts", record->ScriptEnabled, false, 150);
-    scripts.SetListener(this);
-    addAndMakeVisible(scripts);
-    okButton.setButtonText("OK");
-    cancelButton.setButtonText("Cancel");
-    okButton.addListener(this);
-    cancelButton.addListener(this);
-    addAndMakeVisible(okButton);
-    addAndMakeVisible(cancelButton);
     FollowMode();
     setSize(dialogWidth, Layout(false));
 }
@@ -96,8 +75,7 @@ void Form_DlgCAD::BuildColumn1()
     // The lower boxes reach 22 pixels below y 32: the row is that tall.
     PlaceIn(0, extents, 100, 60, 32 + 22);
     MySlider& loops = AddSlider(0, 100, sliderWidth, "Loops:", 1, 1000, 1, 1, 100, 1);
-    loops.SetValue(o.Loops);
-    intSliders.push_back({ &loops, &o.Loops });
+    BindSlider(loops, &o.Loops);
     AddCheck(0, 100, "Interpolate:", "", 110, &o.InterpolateArcs);
     AddRule(0, 15);
     AddDoubleSlider(0, 100, "Feed Speed:", 0, 1000000, 0.1, 10, 500, 1500, &o.FeedSpeed);
@@ -155,88 +133,15 @@ void Form_DlgCAD::AddEventGroup(const char* heading, ImportEventGroup& group)
     AddCheck(2, 600, "", "Flood", 80, &group.Flood, true);
     AddCheck(2, 680, "", "Mist", 65, &group.Mist, true);
     MySlider& delay = AddSlider(2, 570, 90, "Delay:", 0, 180, 0.1, 0.1, 10, 0);
-    delay.SetValue(group.Delay);
-    doubleSliders.push_back({ &delay, &group.Delay });
+    BindSlider(delay, &group.Delay);
     AddCheck(2, 680, "", "Pause", 65, &group.Pause, true);
-}
-
-void Form_DlgCAD::PlaceIn(int column, juce::Component& c, int x, int width, int height, bool sameRow)
-{
-    columns[column].push_back({ &c, x, width, height, sameRow });
-}
-
-MyRadioButton& Form_DlgCAD::AddCheck(int column, int x, const char* caption, const char* text, int width,
-                                     bool* field, bool sameRow)
-{
-    auto* w = new MyRadioButton();
-    owned.add(w);
-    w->AddButton(text, *field, false, width);
-    w->SetCaption(caption);
-    w->SetListener(this);
-    addAndMakeVisible(*w);
-    checks.push_back({ w, field });
-    PlaceIn(column, *w, x, width, 22, sameRow);
-    return *w;
-}
-
-MySlider& Form_DlgCAD::AddSlider(int column, int x, int width, const char* caption, double minimum, double maximum,
-                                 double interval, double step, double largeStep, double defaultValue, bool sameRow)
-{
-    auto* w = new MySlider();
-    owned.add(w);
-    w->SetRange(minimum, maximum, interval, step, largeStep, defaultValue);
-    w->SetCaption(caption);
-    w->SetListener(this);
-    addAndMakeVisible(*w);
-    PlaceIn(column, *w, x, width, w->preferredHeight, sameRow);
-    return *w;
 }
 
 void Form_DlgCAD::AddDoubleSlider(int column, int x, const char* caption, double minimum, double maximum,
                                   double interval, double step, double largeStep, double defaultValue, double* field)
 {
     MySlider& w = AddSlider(column, x, sliderWidth, caption, minimum, maximum, interval, step, largeStep, defaultValue);
-    w.SetValue(*field);
-    doubleSliders.push_back({ &w, field });
-}
-
-void Form_DlgCAD::AddLabel(int column, int x, const char* text)
-{
-    auto* l = new MyLabel();
-    owned.add(l);
-    l->SetText(text);
-    l->setFont(juce::Font(16.0f, juce::Font::bold));
-    addAndMakeVisible(*l);
-    PlaceIn(column, *l, x, 220, 20);
-}
-
-void Form_DlgCAD::AddRule(int column, int x)
-{
-    auto* r = new MySeparatorH();
-    owned.add(r);
-    addAndMakeVisible(*r);
-    PlaceIn(column, *r, x, 220, 4);
-}
-
-MyRadioButton* Form_DlgCAD::GetCheck(const bool* field) const
-{
-    for (const Check& c : checks)
-        if (c.field == field) return c.widget;
-    return nullptr;
-}
-
-MySlider* Form_DlgCAD::GetSlider(const double* field) const
-{
-    for (const DoubleSlider& s : doubleSliders)
-        if (s.field == field) return s.widget;
-    return nullptr;
-}
-
-MySlider* Form_DlgCAD::GetSlider(const int* field) const
-{
-    for (const IntSlider& s : intSliders)
-        if (s.field == field) return s.widget;
-    return nullptr;
+    BindSlider(w, field);
 }
 
 // ---- the rules
@@ -301,14 +206,6 @@ void Form_DlgCAD::OnPlane(int index, bool state)
         o.Plane = 0;
 }
 
-void Form_DlgCAD::OnDoubleChanged(MyBaseComp* sender, double value)
-{
-    for (const DoubleSlider& s : doubleSliders)
-        if (s.widget == sender) *s.field = value;
-    for (const IntSlider& s : intSliders)
-        if (s.widget == sender) *s.field = int(std::trunc(value));
-}
-
 void Form_DlgCAD::OnRadioChanged(MyBaseComp* sender, int index, bool state, int)
 {
     ImportCADOptions& o = *record;
@@ -333,61 +230,12 @@ void Form_DlgCAD::OnRadioChanged(MyBaseComp* sender, int index, bool state, int)
         }
     }
     else if (sender == &planes) OnPlane(index, state);
-    else if (index == 0 && sender == &scripts) o.ScriptEnabled = state;
+    else if (sender == &GetScripts()) StoreScripts(sender, index, state);
     else if (index == 0)
     {
         for (int k = 0; k < 5; ++k)
             if (sender == &extents.GetBox(k)) OnExtents(k, state);
-        for (const Check& c : checks)
-            if (c.widget == sender) *c.field = state;
+        StoreCheck(sender, state);
     }
     FollowMode();
-}
-
-void Form_DlgCAD::buttonClicked(juce::Button* button)
-{
-    if (button == &okButton) CloseWindow(2);
-    else if (button == &cancelButton) CloseWindow(1);
-}
-
-void Form_DlgCAD::CloseWindow(int result)
-{
-    if (auto* window = findParentComponentOfClass<juce::DocumentWindow>()) window->exitModalState(result);
-}
-
-int Form_DlgCAD::Layout(bool apply)
-{
-    int bottom = columnTop;
-    for (auto& column : columns)
-    {
-        int y = columnTop, rowHeight = 0;
-        for (const auto& p : column)
-        {
-            if (!p.sameRow)
-            {
-                y += rowHeight > 0 ? rowHeight + rowGap : 0;
-                rowHeight = 0;
-            }
-            if (apply) p.component->setBounds(p.x, y, p.width, p.height);
-            rowHeight = juce::jmax(rowHeight, p.height);
-        }
-        bottom = juce::jmax(bottom, y + rowHeight + rowGap);
-    }
-    if (apply)
-    {
-        title.setBounds(100, 0, 650, 22);
-        topRule.setBounds(15, 33, 720, 4);
-        columnRules[0].setBounds(250, 40, 4, bottom - 40);
-        columnRules[1].setBounds(500, 40, 4, bottom - 40);
-        bottomRule.setBounds(15, bottom + 2, 720, 4);
-        scripts.setBounds(30, bottom + 12, 150, 26);
-        okButton.setBounds(570, bottom + 12, 70, 26);
-        cancelButton.setBounds(650, bottom + 12, 70, 26);
-    }
-    return bottom + 48;
-}
-
-void Form_DlgCAD::resized()
-{
-    Layout(true);
 }

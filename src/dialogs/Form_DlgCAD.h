@@ -13,16 +13,10 @@
 // Host window results: OK closes it with 2, Cancel with 1.
 //
 // Threads: message thread only.
+#include "dialogs/ImportOptionsForm.h"
 #include "import/ImportCADOptions.h"
-#include "settings/widgets/MyLabel.h"
-#include "settings/widgets/MyRadioButton.h"
-#include "settings/widgets/MySeparatorH.h"
-#include "settings/widgets/MySeparatorV.h"
-#include "settings/widgets/MySlider.h"
-#include <juce_gui_basics/juce_gui_basics.h>
-#include <vector>
 
-class Form_DlgCAD : public juce::Component, public MyBaseComp::Listener, public juce::Button::Listener
+class Form_DlgCAD : public ImportOptionsForm
 {
 public:
     /// The origin corner: five single boxes, values 1 to 5 of `Extents`
@@ -43,16 +37,13 @@ public:
     explicit Form_DlgCAD(ImportCADOptions* record);
     ~Form_DlgCAD() override;
 
-    void OnDoubleChanged(MyBaseComp* sender, double value) override;
     void OnRadioChanged(MyBaseComp* sender, int index, bool state, int count) override;
-    void buttonClicked(juce::Button* button) override;
-    void resized() override;
 
     /// The check box that edits the record's flag at `field`, or null.
-    MyRadioButton* GetCheck(const bool* field) const;
+    MyRadioButton* GetCheck(const bool* field) const { return FindCheck(field); }
     /// The slider that edits the record's number at `field`, or null.
-    MySlider* GetSlider(const double* field) const;
-    MySlider* GetSlider(const int* field) const;
+    MySlider* GetSlider(const double* field) const { return FindSlider(field); }
+    MySlider* GetSlider(const int* field) const { return FindSlider(field); }
     ImportCADOptions& GetRecord() { return *record; }
     MyRadioButton& GetMetric() { return metric; }
     MyRadioButton& GetImperial() { return imperial; }
@@ -60,33 +51,14 @@ public:
     /// "3D", "2D" and "UVW", "ZXY", "YZX".
     MyRadioButton& GetMode() { return mode; }
     MyRadioButton& GetPlanes() { return planes; }
-    juce::TextButton& GetOkButton() { return okButton; }
-    juce::TextButton& GetCancelButton() { return cancelButton; }
 
 private:
-    struct Place
-    {
-        juce::Component* component;
-        int x, width, height;
-        bool sameRow;
-    };
-    struct Check { MyRadioButton* widget; bool* field; };
-    struct DoubleSlider { MySlider* widget; double* field; };
-    struct IntSlider { MySlider* widget; int* field; };
-
     void BuildColumn1();
     void BuildColumn2();
     void BuildColumn3();
     void AddEventGroup(const char* heading, ImportEventGroup& group);
-    MyRadioButton& AddCheck(int column, int x, const char* caption, const char* text, int width, bool* field,
-                            bool sameRow = false);
-    MySlider& AddSlider(int column, int x, int width, const char* caption, double minimum, double maximum,
-                        double interval, double step, double largeStep, double defaultValue, bool sameRow = false);
     void AddDoubleSlider(int column, int x, const char* caption, double minimum, double maximum, double interval,
                          double step, double largeStep, double defaultValue, double* field);
-    void AddLabel(int column, int x, const char* text);
-    void AddRule(int column, int x);
-    void PlaceIn(int column, juce::Component& c, int x, int width, int height, bool sameRow = false);
     void Normalise();
     void OnUnits(bool metricTicked);
     void OnExtents(int k, bool state);
@@ -94,23 +66,10 @@ private:
     /// Shows the record's mode, plane and enabled states (the rules every
     /// change ends with).
     void FollowMode();
-    /// Lays the columns out; returns the height the dialog needs.
-    int Layout(bool apply);
-    void CloseWindow(int result);
 
     ImportCADOptions* record;
-    juce::Label title;
-    MySeparatorH topRule, bottomRule;
-    MySeparatorV columnRules[2];
-    juce::OwnedArray<juce::Component> owned;
-    std::vector<Place> columns[3];
-    std::vector<Check> checks;
-    std::vector<DoubleSlider> doubleSliders;
-    std::vector<IntSlider> intSliders;
     MyRadioButton metric, imperial, mode, planes;
     MyExtentsComponent extents;
-    MyRadioButton scripts;
-    juce::TextButton okButton, cancelButton;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Form_DlgCAD)
 };

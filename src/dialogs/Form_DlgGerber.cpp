@@ -1,40 +1,19 @@
 #include "dialogs/Form_DlgGerber.h"
-#include "settings/widgets/WidgetTheme.h"
-#include <cmath>
 
 namespace
 {
 constexpr int dialogWidth = 750;
-constexpr int rowGap = 6;
 constexpr int sliderWidth = 140;
-constexpr int columnTop = 45;
 using G = ImportGerberOptions;
 }
 
-Form_DlgGerber::Form_DlgGerber(ImportGerberOptions* r) : record(r)
+Form_DlgGerber::Form_DlgGerber(ImportGerberOptions* r)
+    : ImportOptionsForm("Gerber", dialogWidth, 3, &r->ScriptEnabled), record(r)
 {
-    title.setText("Gerber", juce::dontSendNotification);
-    title.setFont(juce::Font(20.0f, juce::Font::bold));
-    title.setColour(juce::Label::textColourId, WidgetTheme::LabelText());
-    title.setJustificationType(juce::Justification::centredLeft);
-    for (juce::Component* c : { (juce::Component*) &title, (juce::Component*) &topRule, (juce::Component*) &bottomRule,
-                                (juce::Component*) &columnRules[0], (juce::Component*) &columnRules[1] })
-        addAndMakeVisible(c);
-
     BuildColumn1();
     BuildColumn2();
     BuildColumn3();
     FollowPads();
-
-    scripts.AddButton("Enable Scripts", record->ScriptEnabled, false, 150);
-    scripts.SetListener(this);
-    addAndMakeVisible(scripts);
-    okButton.setButtonText("OK");
-    cancelButton.setButtonText("Cancel");
-    okButton.addListener(this);
-    cancelButton.addListener(this);
-    addAndMakeVisible(okButton);
-    addAndMakeVisible(cancelButton);
     setSize(dialogWidth, Layout(false));
 }
 
@@ -75,10 +54,9 @@ void Form_DlgGerber::BuildColumn2()
     AddLabel(1, 265, "Cutting Path:");
     AddCheck(1, 328, "", "Isolation", 80, &G::CutModeIsolation);
     AddCheck(1, 408, "", "Centerline", 90, &G::CutModeCenterline, true);
-    MySlider& passes = AddSlider(1, 328, "Passes:", 1, 100, 1, 1, 99, 1);
+    MySlider& passes = AddSlider(1, 328, sliderWidth, "Passes:", 1, 100, 1, 1, 99, 1);
     passes.SetDefaultMenuEnabled(false);  // the passes have no default to go back to
-    intSliders.push_back({ &passes, &G::CutModePasses });
-    passes.SetValue(record->CutModePasses);
+    BindSlider(passes, &record->CutModePasses);
     AddDoubleSlider(1, 328, "Cut Height:", -1000000, 1000000, 0.001, 1, 100, -0.15, &G::CutModeCutHeight);
     AddCheck(1, 328, "Pause:", "", 120, &G::CutModePause);
     AddIntSlider(1, 328, "Tool:", 0, 10000, 3, &G::CutModeToolNumber);
@@ -115,83 +93,38 @@ void Form_DlgGerber::AddPadKinds(int column, int x, int secondX, bool G::*const 
 void Form_DlgGerber::AddCheck(int column, int x, const char* caption, const char* text, int width,
                               bool G::*field, bool sameRow)
 {
-    auto* w = new MyRadioButton();
-    owned.add(w);
-    w->AddButton(text, record->*field, false, width);
-    w->SetCaption(caption);
-    w->SetListener(this);
-    addAndMakeVisible(*w);
-    checks.push_back({ w, field });
-    columns[column].push_back({ w, x, width, 22, sameRow });
-}
-
-MySlider& Form_DlgGerber::AddSlider(int column, int x, const char* caption, double minimum, double maximum,
-                                    double interval, double step, double largeStep, double defaultValue)
-{
-    auto* w = new MySlider();
-    owned.add(w);
-    w->SetRange(minimum, maximum, interval, step, largeStep, defaultValue);
-    w->SetCaption(caption);
-    w->SetListener(this);
-    addAndMakeVisible(*w);
-    columns[column].push_back({ w, x, sliderWidth, w->preferredHeight, false });
-    return *w;
+    ImportOptionsForm::AddCheck(column, x, caption, text, width, &(record->*field), sameRow);
 }
 
 void Form_DlgGerber::AddDoubleSlider(int column, int x, const char* caption, double minimum, double maximum,
                                      double interval, double step, double largeStep, double defaultValue,
                                      double G::*field)
 {
-    MySlider& w = AddSlider(column, x, caption, minimum, maximum, interval, step, largeStep, defaultValue);
-    w.SetValue(record->*field);
-    doubleSliders.push_back({ &w, field });
+    MySlider& w = AddSlider(column, x, sliderWidth, caption, minimum, maximum, interval, step, largeStep,
+                            defaultValue);
+    BindSlider(w, &(record->*field));
 }
 
 void Form_DlgGerber::AddIntSlider(int column, int x, const char* caption, double minimum, double maximum,
                                   double defaultValue, int G::*field)
 {
-    MySlider& w = AddSlider(column, x, caption, minimum, maximum, 1, 1, 100, defaultValue);
-    w.SetValue(record->*field);
-    intSliders.push_back({ &w, field });
-}
-
-void Form_DlgGerber::AddLabel(int column, int x, const char* text)
-{
-    auto* l = new MyLabel();
-    owned.add(l);
-    l->SetText(text);
-    l->setFont(juce::Font(16.0f, juce::Font::bold));
-    addAndMakeVisible(*l);
-    columns[column].push_back({ l, x, 220, 20, false });
-}
-
-void Form_DlgGerber::AddRule(int column, int x)
-{
-    auto* r = new MySeparatorH();
-    owned.add(r);
-    addAndMakeVisible(*r);
-    columns[column].push_back({ r, x, 220, 4, false });
+    MySlider& w = AddSlider(column, x, sliderWidth, caption, minimum, maximum, 1, 1, 100, defaultValue);
+    BindSlider(w, &(record->*field));
 }
 
 MyRadioButton* Form_DlgGerber::GetCheck(bool G::*field) const
 {
-    for (const Check& c : checks)
-        if (c.field == field) return c.widget;
-    return nullptr;
+    return FindCheck(&(record->*field));
 }
 
 MySlider* Form_DlgGerber::GetSlider(double G::*field) const
 {
-    for (const DoubleSlider& s : doubleSliders)
-        if (s.field == field) return s.widget;
-    return nullptr;
+    return FindSlider(&(record->*field));
 }
 
 MySlider* Form_DlgGerber::GetSlider(int G::*field) const
 {
-    for (const IntSlider& s : intSliders)
-        if (s.field == field) return s.widget;
-    return nullptr;
+    return FindSlider(&(record->*field));
 }
 
 void Form_DlgGerber::FollowPads()
@@ -205,67 +138,10 @@ void Form_DlgGerber::FollowPads()
     holes->setEnabled(record->UsePads);
 }
 
-void Form_DlgGerber::OnDoubleChanged(MyBaseComp* sender, double value)
-{
-    for (const DoubleSlider& s : doubleSliders)
-        if (s.widget == sender) record->*s.field = value;
-    for (const IntSlider& s : intSliders)
-        if (s.widget == sender) record->*s.field = int(std::trunc(value));
-}
-
 void Form_DlgGerber::OnRadioChanged(MyBaseComp* sender, int index, bool state, int)
 {
     if (index != 0) return;
-    if (sender == &scripts) record->ScriptEnabled = state;
-    for (const Check& c : checks)
-        if (c.widget == sender) record->*c.field = state;
+    if (StoreScripts(sender, index, state)) return;
+    StoreCheck(sender, state);
     if (sender == GetCheck(&G::UsePads)) FollowPads();
-}
-
-void Form_DlgGerber::buttonClicked(juce::Button* button)
-{
-    if (button == &okButton) CloseWindow(2);
-    else if (button == &cancelButton) CloseWindow(1);
-}
-
-void Form_DlgGerber::CloseWindow(int result)
-{
-    if (auto* window = findParentComponentOfClass<juce::DocumentWindow>()) window->exitModalState(result);
-}
-
-int Form_DlgGerber::Layout(bool apply)
-{
-    int bottom = columnTop;
-    for (auto& column : columns)
-    {
-        int y = columnTop, rowHeight = 0;
-        for (const Place& p : column)
-        {
-            if (!p.sameRow)
-            {
-                y += rowHeight > 0 ? rowHeight + rowGap : 0;
-                rowHeight = 0;
-            }
-            if (apply) p.component->setBounds(p.x, y, p.width, p.height);
-            rowHeight = juce::jmax(rowHeight, p.height);
-        }
-        bottom = juce::jmax(bottom, y + rowHeight + rowGap);
-    }
-    if (apply)
-    {
-        title.setBounds(100, 0, 650, 22);
-        topRule.setBounds(15, 33, 720, 4);
-        columnRules[0].setBounds(250, 40, 4, bottom - 40);
-        columnRules[1].setBounds(500, 40, 4, bottom - 40);
-        bottomRule.setBounds(15, bottom + 2, 720, 4);
-        scripts.setBounds(30, bottom + 12, 150, 26);
-        okButton.setBounds(570, bottom + 12, 70, 26);
-        cancelButton.setBounds(650, bottom + 12, 70, 26);
-    }
-    return bottom + 48;
-}
-
-void Form_DlgGerber::resized()
-{
-    Layout(true);
 }

@@ -1,11 +1,9 @@
 #include "dialogs/Form_DlgNCDrill.h"
 #include "import/drill/NCDrill2GCode.h"
-#include "settings/widgets/WidgetTheme.h"
 
 namespace
 {
 constexpr int dialogWidth = 500;
-constexpr int rowGap = 6;
 constexpr int formatDigits[2][3][2] = { { { 2, 3 }, { 2, 4 }, { 2, 5 } }, { { 4, 2 }, { 4, 3 }, { 4, 4 } } };
 
 struct SliderSpec
@@ -37,7 +35,8 @@ void Form_DlgNCDrill::DetectFormat(ImportNCDrillOptions& r)
     r.DecimalDigits = reader.GetDecimalDigits();
 }
 
-Form_DlgNCDrill::Form_DlgNCDrill(ImportNCDrillOptions* r) : record(r)
+Form_DlgNCDrill::Form_DlgNCDrill(ImportNCDrillOptions* r)
+    : ImportOptionsForm("NCDrill", dialogWidth, 2, &r->ScriptEnabled), record(r)
 {
     DetectFormat(*record);
     Build();
@@ -55,20 +54,12 @@ double* Form_DlgNCDrill::SliderField(int index)
 
 void Form_DlgNCDrill::Build()
 {
-    title.setText("NCDrill", juce::dontSendNotification);
-    title.setFont(juce::Font(20.0f, juce::Font::bold));
-    title.setColour(juce::Label::textColourId, WidgetTheme::LabelText());
-    title.setJustificationType(juce::Justification::centredLeft);
-    for (juce::Component* c : { (juce::Component*) &title, (juce::Component*) &topRule,
-                                (juce::Component*) &bottomRule, (juce::Component*) &columnRule })
-        addAndMakeVisible(c);
-
     for (int i = 0; i < sliderCount; ++i)
     {
         const SliderSpec& s = sliderSpecs[i];
         MySlider& w = sliders[(size_t) i];
         w.SetRange(s.minimum, s.maximum, s.interval, s.step, s.largeStep, s.defaultValue);
-        w.SetValue(*SliderField(i));
+        BindSlider(w, SliderField(i));
         w.SetCaption(s.caption);
         w.SetListener(this);
         addAndMakeVisible(w);
@@ -94,23 +85,36 @@ void Form_DlgNCDrill::Build()
     zeros[SuppressLeading].AddButton("Suppress leading zeroes", false, false, 250);
     zeros[SuppressTrailing].AddButton("Suppress trailing zeroes", false, false, 250);
     ShowZeros();
-    scripts.AddButton("Enable Scripts", record->ScriptEnabled, false, 150);
 
     for (MyRadioButton* w : { &toolChange, &mirror, &units, &formats[0], &formats[1], &zeros[0], &zeros[1],
-                              &zeros[2], &scripts })
+                              &zeros[2] })
     {
         w->SetListener(this);
         addAndMakeVisible(*w);
     }
     for (MyLabel* l : { &unitsLabel, &formatLabel, &zerosLabel }) addAndMakeVisible(*l);
 
-    okButton.setButtonText("OK");
-    cancelButton.setButtonText("Cancel");
-    okButton.addListener(this);
-    cancelButton.addListener(this);
-    addAndMakeVisible(okButton);
-    addAndMakeVisible(cancelButton);
+    PlaceRows();
+    // The drill form keeps a little more room under its columns than the
+    // other import forms, and a fixed height.
+    columnFoot = 4;
     setSize(dialogWidth, 350);
+}
+
+void Form_DlgNCDrill::PlaceRows()
+{
+    for (int i = 0; i < Cut + 1; ++i) PlaceIn(0, sliders[(size_t) i], 100, 140, sliders[(size_t) i].preferredHeight);
+    PlaceIn(0, toolChange, 100, 140, 22);
+    PlaceIn(0, mirror, 100, 140, 22);
+    for (Slider s : { SizeX, SizeY }) PlaceIn(0, sliders[(size_t) s], 100, 140, sliders[(size_t) s].preferredHeight);
+
+    PlaceIn(1, unitsLabel, 265, 235, 20);
+    PlaceIn(1, units, 265, 235, 22);
+    PlaceIn(1, formatLabel, 265, 235, 20);
+    PlaceIn(1, formats[0], 265, 235, 22);
+    PlaceIn(1, formats[1], 265, 235, 22);
+    PlaceIn(1, zerosLabel, 265, 235, 20);
+    for (auto& z : zeros) PlaceIn(1, z, 265, 235, 22);
 }
 
 void Form_DlgNCDrill::ShowZeros()
@@ -121,17 +125,11 @@ void Form_DlgNCDrill::ShowZeros()
     zeros[SuppressTrailing].SetButtonState(0, !trail);
 }
 
-void Form_DlgNCDrill::OnDoubleChanged(MyBaseComp* sender, double value)
-{
-    for (int i = 0; i < sliderCount; ++i)
-        if (sender == &sliders[(size_t) i]) *SliderField(i) = value;
-}
-
 void Form_DlgNCDrill::OnRadioChanged(MyBaseComp* sender, int index, bool state, int)
 {
     if (sender == &toolChange && index == 0) record->UseToolChange = state;
     else if (sender == &mirror && index == 0) record->Mirror = state;
-    else if (sender == &scripts && index == 0) record->ScriptEnabled = state;
+    else if (sender == &GetScripts()) StoreScripts(sender, index, state);
     else if (sender == &units && state) record->Metric = index == 1;
     else if ((sender == &formats[0] || sender == &formats[1]) && state && index >= 0 && index < 3)
     {
@@ -151,51 +149,4 @@ void Form_DlgNCDrill::OnRadioChanged(MyBaseComp* sender, int index, bool state, 
                 if (other != z) zeros[(size_t) other].SetButtonState(0, false);
         }
     }
-}
-
-void Form_DlgNCDrill::buttonClicked(juce::Button* button)
-{
-    if (button == &okButton) CloseWindow(2);
-    else if (button == &cancelButton) CloseWindow(1);
-}
-
-void Form_DlgNCDrill::CloseWindow(int result)
-{
-    if (auto* window = findParentComponentOfClass<juce::DocumentWindow>()) window->exitModalState(result);
-}
-
-void Form_DlgNCDrill::resized()
-{
-    title.setBounds(100, 0, 400, 22);
-    topRule.setBounds(15, 33, 470, 4);
-    int y1 = 45;
-    auto row1 = [&y1](juce::Component& c, int width, int height) {
-        c.setBounds(100, y1, width, height);
-        y1 += height + rowGap;
-    };
-    for (int i = 0; i < Cut + 1; ++i) row1(sliders[(size_t) i], 140, sliders[(size_t) i].preferredHeight);
-    row1(toolChange, 140, 22);
-    row1(mirror, 140, 22);
-    row1(sliders[SizeX], 140, sliders[SizeX].preferredHeight);
-    row1(sliders[SizeY], 140, sliders[SizeY].preferredHeight);
-
-    int y2 = 45;
-    auto row2 = [&y2](juce::Component& c, int height) {
-        c.setBounds(265, y2, 235, height);
-        y2 += height + rowGap;
-    };
-    row2(unitsLabel, 20);
-    row2(units, 22);
-    row2(formatLabel, 20);
-    row2(formats[0], 22);
-    row2(formats[1], 22);
-    row2(zerosLabel, 20);
-    for (auto& z : zeros) row2(z, 22);
-
-    const int bottom = juce::jmax(y1, y2) + 4;
-    columnRule.setBounds(250, 40, 4, bottom - 40);
-    bottomRule.setBounds(15, bottom + 2, 470, 4);
-    scripts.setBounds(30, bottom + 12, 150, 26);
-    okButton.setBounds(320, bottom + 12, 70, 26);
-    cancelButton.setBounds(400, bottom + 12, 70, 26);
 }

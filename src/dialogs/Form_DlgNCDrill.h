@@ -9,16 +9,11 @@
 // the settings and imports), Cancel with 1 (the opener drops the record).
 //
 // Threads: message thread only (detection reads the file on it).
+#include "dialogs/ImportOptionsForm.h"
 #include "import/drill/ImportNCDrillOptions.h"
-#include "settings/widgets/MyLabel.h"
-#include "settings/widgets/MyRadioButton.h"
-#include "settings/widgets/MySeparatorH.h"
-#include "settings/widgets/MySeparatorV.h"
-#include "settings/widgets/MySlider.h"
-#include <juce_gui_basics/juce_gui_basics.h>
 #include <array>
 
-class Form_DlgNCDrill : public juce::Component, public MyBaseComp::Listener, public juce::Button::Listener
+class Form_DlgNCDrill : public ImportOptionsForm
 {
 public:
     /// `record` must outlive the form.
@@ -29,10 +24,7 @@ public:
     /// that cannot be read leaves the record's format as it was.
     static void DetectFormat(ImportNCDrillOptions& record);
 
-    void OnDoubleChanged(MyBaseComp* sender, double value) override;
     void OnRadioChanged(MyBaseComp* sender, int index, bool state, int count) override;
-    void buttonClicked(juce::Button* button) override;
-    void resized() override;
 
     enum Slider { Feed, Plunge, Safe, Start, Cut, SizeX, SizeY, sliderCount };
     enum Zero { KeepBoth, SuppressLeading, SuppressTrailing };
@@ -43,22 +35,16 @@ public:
     /// Row 0 holds "2:3", "2:4", "2:5"; row 1 "4:2", "4:3", "4:4".
     MyRadioButton& GetFormatRow(int row) { return formats[(size_t) row]; }
     MyRadioButton& GetZero(Zero z) { return zeros[(size_t) z]; }
-    MyRadioButton& GetScripts() { return scripts; }
-    juce::TextButton& GetOkButton() { return okButton; }
-    juce::TextButton& GetCancelButton() { return cancelButton; }
 
 private:
     void Build();
     double* SliderField(int index);
     void ShowZeros();
-    void CloseWindow(int result);
+    void PlaceRows();
 
     ImportNCDrillOptions* record;
-    juce::Label title;
-    MySeparatorH topRule, bottomRule;
-    MySeparatorV columnRule;
     std::array<MySlider, sliderCount> sliders;
-    MyRadioButton toolChange, mirror, units, scripts;
+    MyRadioButton toolChange, mirror, units;
     std::array<MyRadioButton, 2> formats;
     std::array<MyRadioButton, 3> zeros;
     MyLabel unitsLabel, formatLabel, zerosLabel;

@@ -5,17 +5,7 @@
 
 void PreviewRun::Options(InterpSetup& s)
 {
-    s.saveOnEnd = false;
-    s.machineMode = false;
-    s.dialogsEnabled = false;
-    s.messagesEnabled = false;
-    s.scriptsEnabled = false;
-    s.scriptKinematics = false;
-    s.endRequired = false;
-    s.loopLimit = SettingsDataInstance.displayLoopLimit;
-    s.firstLine = 0;
-    s.lastLine = 0;
-    s.runMode = false;
+    s.SetPreviewOptions(SettingsDataInstance.displayLoopLimit);
 }
 
 int PreviewRun::Run(Interpreter::InterpCls& interp, const std::atomic<bool>* stop)

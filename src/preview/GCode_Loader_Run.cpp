@@ -12,23 +12,6 @@
 
 namespace
 {
-void PreviewOptions(InterpSetup& s)
-{
-    // The machine's runs switch these on (saving tables and parameters at the
-    // end among them); a preview must leave no trace.
-    s.saveOnEnd = false;
-    s.machineMode = false;
-    s.dialogsEnabled = false;
-    s.messagesEnabled = false;
-    s.scriptsEnabled = false;
-    s.scriptKinematics = false;
-    s.endRequired = false;
-    s.loopLimit = SettingsDataInstance.displayLoopLimit;
-    s.firstLine = 0;
-    s.lastLine = 0;
-    s.runMode = false;
-}
-
 void LogLine(const juce::String& text)
 {
     if (LogSink* log = LogSinkInstance) log->AddLogLine(text.toStdString(), false);
@@ -94,7 +77,7 @@ int GCode_Loader::RunInterpreter(Interpreter::InterpCls& interp, int lineCount)
     if (ProgramTransformInstance != nullptr) interp.transform.CopyFrom(*ProgramTransformInstance);
     const SettingsData& s = SettingsDataInstance;
     interp.SetPreviewCallback(this, &GCode_Loader::PreviewCallback, s.displayResolution);
-    PreviewOptions(interp.setup);
+    interp.setup.SetPreviewOptions(s.displayLoopLimit);
     for (int k = 0; k < 9; ++k) origin[k] = static_cast<float>(s.displayAxisOrigin[k]);
     rapidSpeed = s.speedTraverse / 60.0;
     rapidSpeedRotary = s.speedTraverseABC / 60.0;

@@ -84,6 +84,30 @@ TEST(IStringList, SearchPathsOfTwoLinesGiveTheLastLineFirst)
     EXPECT_STREQ(buffer, L"b");
 }
 
+// A preview or export run copies the machine's setup, whose run options are
+// all on: none may survive, or the preview would save tables or stop at a
+// dialog. The search folders stay, for the subroutines.
+TEST(InterpSetup, PreviewOptionsSwitchOffEveryMachineRunOption)
+{
+    InterpSetup setup;
+    setup.AddSearchPaths(L"subs\n");
+    setup.saveOnEnd = setup.machineMode = setup.dialogsEnabled = setup.messagesEnabled = true;
+    setup.scriptsEnabled = setup.scriptKinematics = setup.endRequired = setup.runMode = true;
+    setup.firstLine = 12;
+    setup.lastLine = 40;
+    setup.loopLimit = 7;
+
+    setup.SetPreviewOptions(500);
+
+    for (bool on : { setup.saveOnEnd, setup.machineMode, setup.dialogsEnabled, setup.messagesEnabled,
+                     setup.scriptsEnabled, setup.scriptKinematics, setup.endRequired, setup.runMode })
+        EXPECT_FALSE(on);
+    EXPECT_EQ(setup.firstLine, 0);
+    EXPECT_EQ(setup.lastLine, 0);
+    EXPECT_EQ(setup.loopLimit, 500);
+    EXPECT_EQ(setup.searchPaths.Count(), 1);
+}
+
 TEST(IStringList, LongLinesAndLongTextsAreCutToTheirLimits)
 {
     // One line longer than a line may be, then lines that lie past the text limit.

@@ -38,3 +38,11 @@ void Comp_Base::ColourLabel(juce::Label& label, juce::Colour c)
                     juce::Label::outlineColourId, juce::Label::outlineWhenEditingColourId })
         label.setColour(id, juce::Colours::transparentBlack);
 }
+
+void Comp_Base::PaintRowRule(juce::Graphics& g, int width, int height)
+{
+    g.setColour(ThemeColourTable::Current(5));
+    g.drawHorizontalLine(height - 1, 0.0f, (float) width);
+    g.setColour(ThemeColourTable::Current(6));
+    g.drawHorizontalLine(height - 2, 0.0f, (float) width);
+}

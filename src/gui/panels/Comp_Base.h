@@ -30,5 +30,8 @@ public:
     static void ColourLabel(juce::Label& label, juce::Colour c);
 
 protected:
+    /// The two-tone line that closes a row at its bottom edge.
+    static void PaintRowRule(juce::Graphics& g, int width, int height);
+
     juce::Font valueFont, largeFont, captionFont;
 };

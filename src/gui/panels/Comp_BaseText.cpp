@@ -1,5 +1,4 @@
 #include "gui/panels/Comp_BaseText.h"
-#include "gui/ThemeColourTable.h"
 
 Comp_BaseText::Comp_BaseText() : textColour(InitialThemedColour())
 {
@@ -76,11 +75,7 @@ int Comp_BaseText::GetPreferredHeight()
 
 void Comp_BaseText::paint(juce::Graphics& g)
 {
-    const int w = getWidth(), h = getHeight();
-    g.setColour(ThemeColourTable::Current(5));
-    g.drawHorizontalLine(h - 1, 0.0f, (float) w);
-    g.setColour(ThemeColourTable::Current(6));
-    g.drawHorizontalLine(h - 2, 0.0f, (float) w);
+    PaintRowRule(g, getWidth(), getHeight());
 }
 
 void Comp_BaseText::resized()

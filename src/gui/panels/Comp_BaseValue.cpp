@@ -2,7 +2,6 @@
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
 #include "core/TranslationTable.h"
-#include "gui/ThemeColourTable.h"
 #include <cmath>
 
 namespace
@@ -68,11 +67,7 @@ void Comp_BaseValue::UpdateState()
 
 void Comp_BaseValue::paint(juce::Graphics& g)
 {
-    const int w = getWidth(), h = getHeight();
-    g.setColour(ThemeColourTable::Current(5));
-    g.drawHorizontalLine(h - 1, 0.0f, (float) w);
-    g.setColour(ThemeColourTable::Current(6));
-    g.drawHorizontalLine(h - 2, 0.0f, (float) w);
+    PaintRowRule(g, getWidth(), getHeight());
 }
 
 void Comp_BaseValue::resized()

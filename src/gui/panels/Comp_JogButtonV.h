@@ -12,7 +12,8 @@ public:
     Comp_JogButtonV() = default;
     /// Creates the buttons of `axis` (0..8) with `listener` on each.
     virtual void Init(int axis, juce::Button::Listener* listener);
-    virtual void SetButtonSize(int s);
+    /// Sets the button size and lays the group out again.
+    void SetButtonSize(int s);
     virtual int GetPreferredWidth() const { return size; }
     int GetAxis() const { return axis; }
     void SetDisplayPosition(int p) { position = p; }

@@ -91,12 +91,6 @@ void Comp_JogButtonXY::Init(int first, juce::Button::Listener* listener)
     }
 }
 
-void Comp_JogButtonXY::SetButtonSize(int s)
-{
-    size = s;
-    resized();
-}
-
 void Comp_JogButtonXY::resized()
 {
     if (buttons.size() != 12) return;

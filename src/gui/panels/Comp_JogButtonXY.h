@@ -10,7 +10,6 @@ class Comp_JogButtonXY : public Comp_JogButtonV
 public:
     /// Creates the buttons of `axis` and `axis` + 1.
     void Init(int axis, juce::Button::Listener* listener) override;
-    void SetButtonSize(int s) override;
     int GetPreferredWidth() const override { return 3 * size + 6; }
     void resized() override;
 

@@ -4,8 +4,9 @@
 // (displayTabPos). Owns its pages and their viewports. Message thread only.
 #include "gui/panels/Comp_PositionPanels.h"
 #include "gui/panels/Comp_TabViewport.h"
+#include "gui/panels/Comp_ThemedTab.h"
 
-class Comp_PositionTab : public juce::TabbedComponent
+class Comp_PositionTab : public Comp_ThemedTab
 {
 public:
     Comp_PositionTab();
@@ -15,14 +16,9 @@ public:
     Comp_PositionPanels& GetMotorsPage() { return motors; }
     Comp_PositionPanels& GetGCodePage() { return gcode; }
 
-    void paint(juce::Graphics& g) override;
-    void paintOverChildren(juce::Graphics& g) override;
     void resized() override;
-    void currentTabChanged(int index, const juce::String& name) override;
 
 private:
-    void ApplyColours();
-    juce::Colour kept;
     Comp_PositionPanels work { Comp_PositionPanel::Work }, machine { Comp_PositionPanel::Machine },
         motors { Comp_PositionPanel::Motors }, gcode { Comp_PositionPanel::GCode };
     Comp_TabViewport workView { &work, -1 }, machineView { &machine, -1 }, motorsView { &motors, -1 },

@@ -8,8 +8,9 @@
 #include "gui/panels/Comp_StateParams.h"
 #include "gui/panels/Comp_StateSpeed.h"
 #include "gui/panels/Comp_TabViewport.h"
+#include "gui/panels/Comp_ThemedTab.h"
 
-class Comp_StateTab : public juce::TabbedComponent
+class Comp_StateTab : public Comp_ThemedTab
 {
 public:
     /// Reads the panel files from `profileFolder`; an empty path reads none.
@@ -24,14 +25,10 @@ public:
     /// The content height of the page at tab `index` (0 for none).
     int GetPageHeight(int index);
 
-    void paint(juce::Graphics& g) override;
-    void paintOverChildren(juce::Graphics& g) override;
     void resized() override;
     void currentTabChanged(int index, const juce::String& name) override;
 
 private:
-    void ApplyColours();
-    juce::Colour kept;
     Comp_StateSpeed speed;
     Comp_StateIO io;
     Comp_TabViewport speedView { &speed, -1 }, ioView { &io, -1 };

@@ -62,11 +62,7 @@ int Comp_ValueIO::GetPreferredHeight()
 
 void Comp_ValueIO::paint(juce::Graphics& g)
 {
-    const int w = getWidth(), h = getHeight();
-    g.setColour(ThemeColourTable::Current(5));
-    g.drawHorizontalLine(h - 1, 0.0f, (float) w);
-    g.setColour(ThemeColourTable::Current(6));
-    g.drawHorizontalLine(h - 2, 0.0f, (float) w);
+    PaintRowRule(g, getWidth(), getHeight());
 }
 
 void Comp_ValueIO::resized()

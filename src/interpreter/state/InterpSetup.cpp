@@ -21,3 +21,20 @@ void InterpSetup::CopyFrom(const InterpSetup& other)
     lastLine = other.lastLine;
     runMode = other.runMode;
 }
+
+void InterpSetup::SetPreviewOptions(int loopLimitValue)
+{
+    // The machine's runs switch these on (saving tables and parameters at the
+    // end among them); a preview must leave no trace.
+    saveOnEnd = false;
+    machineMode = false;
+    dialogsEnabled = false;
+    messagesEnabled = false;
+    scriptsEnabled = false;
+    scriptKinematics = false;
+    endRequired = false;
+    loopLimit = loopLimitValue;
+    firstLine = 0;
+    lastLine = 0;
+    runMode = false;
+}

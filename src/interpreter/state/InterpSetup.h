@@ -32,4 +32,7 @@ struct InterpSetup
     /// at the head of the search folders.
     void AddSearchPaths(const wchar_t* text) { searchPaths.AddLinesWide(text); }
     void CopyFrom(const InterpSetup& other);
+    /// The run options of a preview or export run: no machine, no dialogs,
+    /// messages or scripts, nothing saved at the end, every line run.
+    void SetPreviewOptions(int loopLimitValue);
 };
