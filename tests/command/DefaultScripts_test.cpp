@@ -287,8 +287,10 @@ TEST(DefaultScripts, MovesToTheSelectedLineOrToDialogValuesMoveOnlyWhatIsAsked)
         ASSERT_EQ(run.rc, -1) << run.interp->GetErrorText();
         ASSERT_EQ(run.Count(MotionCmd::MoveTraverse), 1u);
         for (const MotionCmd::Data& r : run.records)
-            if (r.type == MotionCmd::MoveTraverse)
-                for (int axis = 0; axis < 9; ++axis) EXPECT_EQ(r.move.position[axis], axis == 2 ? 5.0 : 0.0) << axis;
+        {
+            if (r.type != MotionCmd::MoveTraverse) continue;
+            for (int axis = 0; axis < 9; ++axis) EXPECT_EQ(r.move.position[axis], axis == 2 ? 5.0 : 0.0) << axis;
+        }
     }
 }
 
