@@ -1,7 +1,7 @@
 // The "To ..." coordinate dialogs and the "Start Loop ..." prompt in the
 // whole application on the test's display, with the simulator as the
 // controller: what the windows show, and what their buttons set off.
-#include "app/AppStartup.h"
+#include "AppWindowTest.h"
 #include "app/CommandPrompts.h"
 #include "app/startup/MachineStartup.h"
 #include "command/Command.h"
@@ -24,50 +24,18 @@
 
 namespace
 {
-const bool factorySet = [] {
-    // Without a factory the framework installs no X error handler.
-    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
-    return true;
-}();
-
-class CoordPrompts : public ::testing::Test
+class CoordPrompts : public AppWindowTest
 {
 protected:
-    juce::TemporaryFile temp;
-    juce::File dir;
-    bool running = false;
-
     void SetUp() override
     {
-        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-            GTEST_SKIP() << "needs a display (run under xvfb-run)";
-        dir = temp.getFile();
-        ASSERT_TRUE(dir.createDirectory());
-        MachineStartup::Start();
-        Profile::Prepare(dir.getChildFile("vantrello"), {});
-        AppStartup::StartWindow(false);
-        running = true;
-        ASSERT_TRUE(PumpUntil([] { return ControllerStateInstance->IsConnected() && !Command::IsMachineBusy(); }))
-            << "the simulator did not open";
-        Pump(300);
-        CommandInstance->RefreshAll();
-    }
-    void TearDown() override
-    {
-        if (running) AppStartup::Stop();
-        if (dir != juce::File()) dir.deleteRecursively();
+        AppWindowTest::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        ASSERT_TRUE(PumpUntil([] { return !Command::IsMachineBusy(); }));
+        Pump(100);
+        Cmd().RefreshAll();
     }
 
-    static void Pump(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
-    static bool PumpUntil(const std::function<bool()>& done, int ms = 20000)
-    {
-        for (int waited = 0; waited < ms; waited += 20)
-        {
-            if (done()) return true;
-            Pump(20);
-        }
-        return done();
-    }
     static double Machine(int axis) { return ControllerStateInstance->Snapshot().machinePos[axis]; }
     static bool AtRest() { return MotionEngineInstance->GetState() == 0 && !Command::IsMachineBusy(); }
 
