@@ -83,6 +83,9 @@ void Interpolator_v2::SetState(int s)
 {
     heldState = 0;
     DropWindow();
+    // A forced state ends the run's limit too: left pending, the limit would
+    // be reported again on the next step, over the engine's Finish.
+    limitStop = false;
     axis.state = s;
     if (s != MotionCmd::StateRead && s != MotionCmd::StateInterpolate) started = false;
     if (! RunGoesOn(s)) CloseTrace();
@@ -192,7 +195,7 @@ void Interpolator_v2::AfterStep()
         if (motorActive == 0 && ! queued.empty()) FlushQueued(false);
         if (motorActive == 0 && motor->index > 1) BeginWindow(false);
         finishing = motorActive == 1;
-        if (motorActive == 0 && limitStop) axis.state = MotionCmd::StateErrorMachineLimit;
+        if (motorActive == 0 && limitStop) EndAtLimit();
         if (sendFailed) axis.state = MotionCmd::StateErrorConnection;
     }
     if (! RunGoesOn(GetState())) CloseTrace();

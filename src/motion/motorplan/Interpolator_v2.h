@@ -187,6 +187,8 @@ private:
     /// planner's end state held while that window was stepped.
     void AfterStep();
     void DropWindow();
+    /// Ends the run at rest on a motor travel limit (StateErrorMachineLimit).
+    void EndAtLimit();
     struct QueuedPoint
     {
         double position[9];

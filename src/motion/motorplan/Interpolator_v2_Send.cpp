@@ -46,7 +46,19 @@ void Interpolator_v2::EndWindowAtRest()
     const bool atLimit = planMode == 7;
     RestartWindow();
     // The limit is reported once the motors rest on it, never before.
-    if (atLimit && ! sendFailed) axis.state = MotionCmd::StateErrorMachineLimit;
+    if (atLimit && ! sendFailed) EndAtLimit();
+}
+
+void Interpolator_v2::EndAtLimit()
+{
+    // Reported once: the run is over, and whatever the axis planner still
+    // hands over is dropped. A limit still pending after this would raise the
+    // error again on every later step, also after the engine has finished
+    // the run, and the run would never end.
+    DropWindow();
+    limitStop = false;
+    started = false;
+    axis.state = MotionCmd::StateErrorMachineLimit;
 }
 
 void Interpolator_v2::RestartWindow()
