@@ -10,6 +10,12 @@
 
 UIStateManager UIStateManagerInstance;
 
+void UIStateManager::Start(int ms)
+{
+    if (ticker == nullptr) ticker = std::make_unique<Ticker>(*this);
+    ticker->startTimer(ms);
+}
+
 void UIStateManager::Add(UIState* state)
 {
     if (state != nullptr && std::find(states.begin(), states.end(), state) == states.end()) states.push_back(state);

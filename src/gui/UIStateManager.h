@@ -9,16 +9,18 @@
 // recursive, so a tick may call code that takes it again.
 #include "gui/UIState.h"
 #include <juce_events/juce_events.h>
+#include <memory>
 #include <vector>
 
 struct CommandItem;
 
-class UIStateManager final : private juce::Timer
+class UIStateManager final
 {
 public:
     /// Starts or restarts the tick with the period in milliseconds.
-    void Start(int ms) { startTimer(ms); }
-    void Stop() { stopTimer(); }
+    void Start(int ms);
+    /// Stops the tick and lets its timer go (shut-down calls it).
+    void Stop() { ticker.reset(); }
     /// The input bindings are read again from the command table at the next tick.
     void RequestRebuild() { rebuild = true; }
     /// Appends unless already registered.
@@ -37,7 +39,17 @@ public:
     static bool IsSafetyCommand(int id) { return id == 227 || id == 229 || id == 230; }
 
 private:
-    void timerCallback() override { Tick(); }
+    // The program-wide manager lives until the process ends, after the
+    // framework's timer thread is gone; so its timer exists only between
+    // Start and Stop.
+    struct Ticker final : juce::Timer
+    {
+        explicit Ticker(UIStateManager& m) : manager(m) {}
+        void timerCallback() override { manager.Tick(); }
+        UIStateManager& manager;
+    };
+    std::unique_ptr<Ticker> ticker;
+
     void RebuildBindings();
     void FireInputs(int word);
 
