@@ -19,6 +19,7 @@
 #include "interpreter/InterpreterInstances.h"
 #include "core/Point3.h"
 #include <juce_core/juce_core.h>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -297,6 +298,11 @@ public:
     bool LoadProfileSettings(const juce::File& file, bool opened, juce::String& error);
     /// LoadProfileSettings with a failure shown to the user.
     void LoadProfileSettings(const juce::File& file, bool opened);
+    /// Runs `change` of the settings record between two turns of the
+    /// engine's loop, which reads the record on its own thread; at once when
+    /// no loop runs. False when the loop did not take it within its wait (the
+    /// change still comes, on the loop's next turn).
+    static bool ChangeSettings(const std::function<void()>& change);
 
 
     // ---- user-defined commands (Command_UserDefined.cpp). Message thread.

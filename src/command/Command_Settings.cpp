@@ -10,6 +10,8 @@
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/store/LineListCls.h"
 #include "motion/engine/MachineInterpreter.h"
+#include "motion/engine/MotionEngine.h"
+#include "motion/engine/MotionInstances.h"
 #include "motion/kinematics/KinematicsInstances.h"
 #include "motion/kinematics/KinematicsItem.h"
 #include "preview/GCode_Loader.h"
@@ -98,6 +100,19 @@ void Command::ExportSettings()
     if (!ExportSettingsTo(file, error)) Warn("Export Settings", error);
 }
 
+bool Command::ChangeSettings(const std::function<void()>& change)
+{
+    // A turn of the loop is a few milliseconds; this wait only bounds a loop
+    // stuck in a controller exchange.
+    constexpr int loopWaitMs = 5000;
+    if (MotionEngineInstance == nullptr)
+    {
+        change();
+        return true;
+    }
+    return MotionEngineInstance->RunOnEngineThread(change, loopWaitMs);
+}
+
 bool Command::ExportSettingsTo(const juce::File& file, juce::String& error)
 {
     // The profile's own file is written too unless the settings were opened
@@ -146,10 +161,14 @@ bool Command::LoadProfileSettings(const juce::File& file, bool opened, juce::Str
         if (GCode_LoaderInstance != nullptr) GCode_LoaderInstance->Clear();
         Interpreter::ProgramStoreInstance->Clear();
     }
-    SettingsData::Load();
-    SettingsData::LoadKinematics();
-    SettingsDataInstance.password[0] = 0;
-    SettingsDataInstance.loadedFromOtherFile = opened ? 1 : 0;
+    const bool applied = ChangeSettings([opened] {
+        SettingsData::Load();
+        SettingsData::LoadKinematics();
+        SettingsDataInstance.password[0] = 0;
+        SettingsDataInstance.loadedFromOtherFile = opened ? 1 : 0;
+    });
+    if (!applied)
+        AppServices::LogAdd("The machine's loop did not answer in time; the loaded settings take effect when it does.", false);
     if (!opened && !SettingsData::Save())
         AppServices::LogAdd("The imported settings could not be written into the profile.", false);
 

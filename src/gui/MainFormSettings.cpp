@@ -1,6 +1,7 @@
 // MainForm: opening the settings dialog and taking its result.
 #include "gui/MainForm.h"
 #include "gui/MyDocumentWindow.h"
+#include "command/Command.h"
 #include "core/AppServices.h"
 #include "core/SettingsData.h"
 #include "settings/Form_Settings.h"
@@ -46,7 +47,10 @@ void MainForm::OnSettingsClosed(int result, const SettingsData& copy)
     JUCE_ASSERT_MESSAGE_THREAD
     settingsOpen = false;
     if (result != 2) return;
-    SettingsData::StoreFields(SettingsDataInstance, copy);
+    // Its own copy: a loop that answers late still stores what was accepted.
+    Command::ChangeSettings([edited = std::make_shared<SettingsData>(copy)] {
+        SettingsData::StoreFields(SettingsDataInstance, *edited);
+    });
     SettingsData::Save();
     AppServices::BuildThemeFromBaseColour(3, SettingsDataInstance.displayColorCustom);
 }

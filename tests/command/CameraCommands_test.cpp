@@ -11,9 +11,9 @@ namespace
 class CameraCommands : public ::testing::Test
 {
 protected:
+    SavedSettings saved;
     EngineTestMachine m;
     std::unique_ptr<Command> command;
-    SettingsData saved = SettingsDataInstance;
 
     void SetUp() override
     {
@@ -26,7 +26,6 @@ protected:
         EngineTestMachine::WaitFor([] { return MotionEngineInstance->GetState() == 0; });
         juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
         command.reset();
-        SettingsDataInstance = saved;
     }
     void MoveTo(const char* text)
     {

@@ -30,9 +30,9 @@ public:
 class CommandJog : public ::testing::Test
 {
 protected:
+    SavedSettings saved;
     EngineTestMachine m;
     std::unique_ptr<Command> command;
-    SettingsData saved = SettingsDataInstance;
 
     void SetUp() override
     {
@@ -43,11 +43,6 @@ protected:
     {
         if (MotionEngineInstance != nullptr) MotionEngineInstance->Jog(0, 0);
         command.reset();
-        SettingsDataInstance.speedTraverseOverride = saved.speedTraverseOverride;
-        SettingsDataInstance.speedFeedOverride = saved.speedFeedOverride;
-        SettingsDataInstance.speedSpindleOverride = saved.speedSpindleOverride;
-        SettingsDataInstance.jogSpeed = saved.jogSpeed;
-        SettingsDataInstance.motionMaxSpeed = saved.motionMaxSpeed;
     }
 };
 

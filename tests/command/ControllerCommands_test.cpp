@@ -21,10 +21,10 @@ constexpr int32_t loopback = 0x0100007F;  // 127.0.0.1, first octet lowest
 class ControllerCommands : public ::testing::Test
 {
 protected:
+    SavedSettings saved;
     EngineTestMachine m;
     FakeUdpController fake;
     std::unique_ptr<Command> command;
-    SettingsData saved = SettingsDataInstance;
     int savedSettle = Command::controllerSettleMs;
 
     void SetUp() override
@@ -51,7 +51,6 @@ protected:
         CommandInstance = nullptr;
         command.reset();
         Command::controllerSettleMs = savedSettle;
-        SettingsDataInstance = saved;
     }
     bool OnFake() const
     {

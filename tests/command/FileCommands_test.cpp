@@ -220,7 +220,10 @@ TEST_F(FileCommands, ExportedSettingsLoadBackAsOpenedWithTheirEnvironment)
     juce::String error;
     const juce::File exported = files.getChildFile("lathe.settings");
     ASSERT_TRUE(command->ExportSettingsTo(exported, error)) << error;
-    SettingsDataInstance = before;
+    // Only what was changed goes back: the engine reads the rest meanwhile.
+    SettingsDataInstance.displayRefresh = before.displayRefresh;
+    SettingsDataInstance.color3DBack = before.color3DBack;
+    std::wcsncpy(SettingsDataInstance.description, before.description, 260);
     SettingsData::Save();
 
     m.Load("G0 X1");

@@ -13,14 +13,13 @@
 class ProfileCommandTest : public ::testing::Test
 {
 protected:
+    SavedSettings saved;
     EngineTestMachine m;
     std::unique_ptr<Command> command;
-    SettingsData saved;
 
     void SetUp() override
     {
         ASSERT_TRUE(m.started);
-        saved = SettingsDataInstance;
         const juce::String parent = m.dir.getFullPathName() + "/";
         std::wcsncpy(SettingsDataInstance.profilesFolder, parent.toWideCharPointer(), 4096);
         std::wcsncpy(SettingsDataInstance.profileName, L"Profile", 4096);
@@ -34,9 +33,6 @@ protected:
         Pump(50);
         CommandInstance = nullptr;
         command.reset();
-        // The engine's thread reads the settings on every idle turn: they
-        // are put back there, between two turns.
-        MotionEngineInstance->RunOnEngineThread([copy = saved] { SettingsDataInstance = copy; }, 5000);
     }
     static void Pump(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
 };

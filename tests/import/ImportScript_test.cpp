@@ -2,6 +2,7 @@
 // that fail (end the import with their message, engine freed).
 #include "ImportTestSupport.h"
 #include "TempFolderTest.h"
+#include "SignalStopTest.h"
 #include "import/ImportScriptEngine.h"
 #include "import/ImportInstances.h"
 #include <gtest/gtest.h>
@@ -121,6 +122,7 @@ TEST_F(ImportScript, FailingHookEndsTheImport)
     };
     for (const Case& c : cases)
     {
+        if (!signalStopsArrive && std::string(c.script).find("while (true) {}") != std::string::npos) continue;
         GCodeImportWriter one;
         StringLinesSink lines;
         const juce::File f = dir.getChildFile("Scripts.txt");
@@ -199,6 +201,7 @@ TEST_F(ImportScript, MessageBoxTimeIsNotCounted)
 
 TEST_F(ImportScript, ExternalStopEndsARunawayScript)
 {
+    SKIP_WITHOUT_SIGNAL_STOPS();
     Use("function onImportHeader() { while (true) {} }");
     std::atomic<bool> stop{ false };
     w.externalStop = &stop;

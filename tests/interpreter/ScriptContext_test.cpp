@@ -2,6 +2,7 @@
 // add, errors, and the failures that must never end the process (engine fatal
 // errors) or hang the interpreter for ever (a script that never returns).
 #include "ScriptTestSupport.h"
+#include "SignalStopTest.h"
 #include "interpreter/script/ScriptContext.h"
 #include <duktape.h>
 #include <gtest/gtest.h>
@@ -180,6 +181,7 @@ TEST(ScriptContext, AFatalErrorInsideANestedEvaluationStillReturns)
 // its line failing; the next run (after Reset) works again.
 TEST(ScriptContext, AStopRequestEndsARunawayScript)
 {
+    SKIP_WITHOUT_SIGNAL_STOPS();
     const char* loops[] = {
         "while (true) {}",
         "for (;;) { try { Sin(1); } catch (e) {} }",

@@ -21,6 +21,17 @@
 #include "motion/engine/MotionInstances.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionEngineHost.h"
+#include "core/SettingsData.h"
+
+/// The settings record as it was, put back when this goes. The engine and the
+/// simulator read the record on their own threads, so a fixture declares this
+/// before its EngineTestMachine: it is then put back once those threads have
+/// stopped, never under their feet.
+struct SavedSettings
+{
+    SettingsData saved = SettingsDataInstance;
+    ~SavedSettings() { SettingsDataInstance = saved; }
+};
 
 class EngineTestMachine : public MotionEngineHost
 {
