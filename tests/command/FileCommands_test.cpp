@@ -206,6 +206,20 @@ TEST_F(FileCommands, AGCodeExportIsWrittenOrReportedAndNeverLosesTheOldFile)
     if (!lockedUp) GTEST_SKIP() << "this file system lets every write through";
 }
 
+// The engine's loop reads the settings on its own thread: a change reaches
+// the record there, between two of its turns, and the caller waits for it.
+TEST_F(FileCommands, SettingsChangesRunOnTheEngineThreadAndAreDoneOnReturn)
+{
+    juce::Thread::ThreadID ranOn = nullptr;
+    const double before = SettingsDataInstance.jogStep;
+    EXPECT_TRUE(Command::ChangeSettings([&] {
+        ranOn = juce::Thread::getCurrentThreadId();
+        SettingsDataInstance.jogStep = before + 1;
+    }));
+    EXPECT_EQ(ranOn, MotionEngineInstance->getThreadId());
+    EXPECT_EQ(SettingsDataInstance.jogStep, before + 1);
+}
+
 TEST_F(FileCommands, ExportedSettingsLoadBackAsOpenedWithTheirEnvironment)
 {
     MySettings store(juce::File(), "Settings");
