@@ -72,9 +72,7 @@ VT_EXPORT int GetIsRunning()
 
 VT_EXPORT int GetIsReady()
 {
-    if (IsRunningFlag.load() == 0 || MainFormInstance == nullptr) return 0;
-    auto* w = MainWindowInstance;
-    return (w != nullptr && w->IsReady()) ? 1 : 0;
+    return (IsRunningFlag.load() != 0 && MainWindow::AnyReady()) ? 1 : 0;
 }
 
 VT_EXPORT SettingsData* GetSettings()

@@ -9,6 +9,8 @@
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
 
+std::atomic<bool> MainWindow::anyReady { false };
+
 MainWindow* MainWindowInstance = nullptr;
 
 MainWindow::MainWindow()
@@ -84,6 +86,7 @@ void MainWindow::FinishStartup()
     setOpaque(true);
     menuBar.setVisible(true);
     ready = true;
+    anyReady = true;
     if (SettingsDataInstance.displayState == 1) setFullScreen(true);
     resized();
 }
@@ -92,6 +95,7 @@ void MainWindow::BeginShutdown()
 {
     if (ready && isShowing() && mainForm != nullptr && mainForm->isShowing()) SaveWindowState();
     ready = false;
+    anyReady = false;
     if (mainForm != nullptr)
     {
         clearContentComponent();

@@ -33,6 +33,11 @@ public:
     void BeginShutdown();
 
     bool IsReady() const { return ready.load(); }
+    /// Whether a main window is between the end of its start-up and the start
+    /// of its shut-down; safe from any thread, since it reads no window (the
+    /// exported queries are called from the host's threads while the window
+    /// may be made or deleted).
+    static bool AnyReady() { return anyReady.load(); }
     juce::Rectangle<int> GetMenuBarBounds() const { return menuBar.getBounds(); }
     void RefreshMenuBar();
     /// Icon, title-bar height and title again from the settings.
@@ -66,6 +71,7 @@ private:
     void SaveWindowState();
 
     std::atomic<bool> ready { false };
+    static std::atomic<bool> anyReady;
     std::unique_ptr<MyLookAndFeel> lookAndFeel;
     juce::MenuBarComponent menuBar;
     std::unique_ptr<juce::ResizableBorderComponent> border;
