@@ -4,8 +4,8 @@
 // the centre to the origin, turns by the scene rotation, scales, turns by the
 // view angles, pans and looks from the eye.
 //
-// Threads: the message thread writes the fields; the render thread reads them
-// once per frame without a lock (plain floats, a torn frame shows one stale value).
+// Threads: a plain value with no lock of its own. The view's camera lives in
+// its renderer, which guards it with a lock and draws each frame from a copy.
 #include <array>
 
 struct Camera

@@ -16,9 +16,9 @@ Comp_OpenGL::Comp_OpenGL()
 {
     lastMachine.SetZero();
     lastWork.SetZero();
-    context.camera.LoadFromSettings();
+    context.ChangeCamera([](Camera& c) { c.LoadFromSettings(); });
     setOpaque(true);
-    context.SetSceneInputs(SceneInputs::Take());
+    TakeSceneInputs();
     context.attachTo(*this);
     attachTime = juce::Time::getMillisecondCounter();
 }
@@ -33,89 +33,95 @@ Comp_OpenGL::~Comp_OpenGL()
 
 void Comp_OpenGL::SetFieldOfView(float f)
 {
-    context.camera.fieldOfView = f;
+    context.ChangeCamera([f](Camera& c) { c.fieldOfView = f; });
     SettingsDataInstance.displayCameraFieldOfView = f;
 }
 
 void Comp_OpenGL::GetPan(float& x, float& y, float& z) const
 {
-    const auto& c = context.camera;
+    const Camera c = context.GetCamera();
     x = c.pan[0], y = c.pan[1], z = c.pan[2];
 }
 
 void Comp_OpenGL::SetPan(float x, float y)
 {
-    context.camera.pan[0] = x;
-    context.camera.pan[1] = y;
+    context.ChangeCamera([x, y](Camera& c) { c.pan[0] = x, c.pan[1] = y; });
     SettingsDataInstance.displayCameraPanX = x;
     SettingsDataInstance.displayCameraPanY = y;
 }
 
 void Comp_OpenGL::GetAngle(float& x, float& y, float& z) const
 {
-    const auto& c = context.camera;
+    const Camera c = context.GetCamera();
     x = c.angle[0], y = c.angle[1], z = c.angle[2];
 }
 
 void Comp_OpenGL::SetAngle(float x, float y, float z)
 {
-    context.camera.angle[0] = x;
-    context.camera.angle[1] = y;
-    context.camera.angle[2] = z;
-    StoreAngles();
+    StoreAngles(context.ChangeCamera([x, y, z](Camera& c) {
+        c.angle[0] = x, c.angle[1] = y, c.angle[2] = z;
+        return c;
+    }));
 }
 
-void Comp_OpenGL::StoreAngles() const
+void Comp_OpenGL::StoreAngles(const Camera& c)
 {
-    SettingsDataInstance.displayCameraAngleX = context.camera.angle[0];
-    SettingsDataInstance.displayCameraAngleY = context.camera.angle[1];
-    SettingsDataInstance.displayCameraAngleZ = context.camera.angle[2];
+    SettingsDataInstance.displayCameraAngleX = c.angle[0];
+    SettingsDataInstance.displayCameraAngleY = c.angle[1];
+    SettingsDataInstance.displayCameraAngleZ = c.angle[2];
 }
 
 void Comp_OpenGL::GetEye(float& x, float& y, float& z) const
 {
-    const auto& c = context.camera;
+    const Camera c = context.GetCamera();
     x = c.eye[0], y = c.eye[1], z = c.eye[2];
 }
 
 void Comp_OpenGL::GetCenter(float& x, float& y, float& z) const
 {
-    const auto& c = context.camera;
+    const Camera c = context.GetCamera();
     x = c.centre[0], y = c.centre[1], z = c.centre[2];
 }
 
 void Comp_OpenGL::SetCenter(float x, float y, float z)
 {
-    auto& c = context.camera;
-    c.centre[0] = x, c.centre[1] = y, c.centre[2] = z;
+    context.ChangeCamera([x, y, z](Camera& c) { c.centre[0] = x, c.centre[1] = y, c.centre[2] = z; });
 }
 
 void Comp_OpenGL::GetRotation(float& x, float& y, float& z) const
 {
-    const auto& c = context.camera;
+    const Camera c = context.GetCamera();
     x = c.rotation[0], y = c.rotation[1], z = c.rotation[2];
 }
 
 void Comp_OpenGL::SetRotation(float x, float y, float z)
 {
-    auto& c = context.camera;
-    c.rotation[0] = x, c.rotation[1] = y, c.rotation[2] = z;
+    context.ChangeCamera([x, y, z](Camera& c) { c.rotation[0] = x, c.rotation[1] = y, c.rotation[2] = z; });
 }
 
 void Comp_OpenGL::GetScale(float& x, float& y, float& z) const
 {
-    const auto& c = context.camera;
+    const Camera c = context.GetCamera();
     x = c.scale[0], y = c.scale[1], z = c.scale[2];
 }
 
 void Comp_OpenGL::SetScale(float x, float y, float z)
 {
-    auto& c = context.camera;
-    c.scale[0] = x, c.scale[1] = y, c.scale[2] = z;
+    context.ChangeCamera([x, y, z](Camera& c) { c.scale[0] = x, c.scale[1] = y, c.scale[2] = z; });
+}
+
+void Comp_OpenGL::InvalidateScene()
+{
+    // The rebuilt scene draws with the settings that asked for it.
+    TakeSceneInputs();
+    context.InvalidateScene();
 }
 
 void Comp_OpenGL::RequestRepaint()
 {
+    // The frame this asks for (or the timer's next one) must draw with the
+    // switches a View command has just changed.
+    TakeSceneInputs();
     // While the machine moves, the position timer drives the frames.
     if (const MotionEngine* engine = MotionEngineInstance)
     {
@@ -170,7 +176,7 @@ void Comp_OpenGL::paint(juce::Graphics& g)
 
 void Comp_OpenGL::resized()
 {
-    context.camera.viewportWidth = getWidth();
-    context.camera.viewportHeight = getHeight();
+    const int w = getWidth(), h = getHeight();
+    context.ChangeCamera([w, h](Camera& c) { c.viewportWidth = w, c.viewportHeight = h; });
     context.triggerRepaint();
 }

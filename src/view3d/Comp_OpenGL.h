@@ -4,8 +4,10 @@
 // position on a timer and offers the camera, the simulated tool position and
 // repaint requests to the rest of the program.
 //
-// Threads: every member runs on the message thread. The renderer reads the
-// camera on its own thread without a lock.
+// Threads: every member runs on the message thread. The camera is shared
+// with the renderer and reached only through the context's camera lock; the
+// display switches reach the renderer in the scene inputs, taken again
+// whenever a repaint is requested so that a View command shows in the next frame.
 //
 // When OpenGL cannot be started, or the context is lost, the view paints a
 // message in its own area instead of the scene.
@@ -20,7 +22,7 @@ public:
     Comp_OpenGL();
     ~Comp_OpenGL() override;
 
-    float GetFieldOfView() const override { return context.camera.fieldOfView; }
+    float GetFieldOfView() const override { return context.GetCamera().fieldOfView; }
     void SetFieldOfView(float f) override;
     void GetPan(float& x, float& y, float& z) const override;
     void SetPan(float x, float y) override;
@@ -36,7 +38,7 @@ public:
 
     void SetSimPosition(bool show, const AxisVec& p) override { context.SetSimPosition(show, p); }
     bool GetSimPosition(AxisVec& p) const override { return context.GetSimPosition(p); }
-    void InvalidateScene() { context.InvalidateScene(); }
+    void InvalidateScene();
     void InvalidateExtents() override { context.InvalidateExtents(); }
     /// Empties the trail of past machine positions.
     void ClearToolpathHistory() override { context.ClearHistory(); }
@@ -63,7 +65,10 @@ public:
 
 private:
     void timerCallback() override;
-    void StoreAngles() const;
+    /// Stores the camera's view angles in the settings record.
+    static void StoreAngles(const Camera& c);
+    /// Hands the renderer the positions and display switches as they are now.
+    void TakeSceneInputs() { context.SetSceneInputs(SceneInputs::Take()); }
 
     OpenGL_Context context;
     int mouseX = 0, mouseY = 0;

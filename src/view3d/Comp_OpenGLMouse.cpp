@@ -32,14 +32,21 @@ void Comp_OpenGL::mouseDrag(const juce::MouseEvent& e)
     const bool leftOnly = noKeys && m.isLeftButtonDown() && !m.isRightButtonDown() && !m.isMiddleButtonDown();
     if (rightOnly)
     {
-        context.camera.Rotate(e.x - mouseX, e.y - mouseY);
-        StoreAngles();
+        const int dx = e.x - mouseX, dy = e.y - mouseY;
+        StoreAngles(context.ChangeCamera([dx, dy](Camera& c) {
+            c.Rotate(dx, dy);
+            return c;
+        }));
     }
     else if (leftOnly)
     {
-        context.camera.Pan(e.x - mouseX, e.y - mouseY, getWidth(), getHeight());
-        SettingsDataInstance.displayCameraPanX = context.camera.pan[0];
-        SettingsDataInstance.displayCameraPanY = context.camera.pan[1];
+        const int dx = e.x - mouseX, dy = e.y - mouseY, w = getWidth(), h = getHeight();
+        const Camera c = context.ChangeCamera([=](Camera& cam) {
+            cam.Pan(dx, dy, w, h);
+            return cam;
+        });
+        SettingsDataInstance.displayCameraPanX = c.pan[0];
+        SettingsDataInstance.displayCameraPanY = c.pan[1];
     }
     mouseX = e.x;
     mouseY = e.y;
@@ -63,8 +70,11 @@ void Comp_OpenGL::mouseDoubleClick(const juce::MouseEvent&)
 
 void Comp_OpenGL::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
 {
-    context.camera.Zoom(wheel.deltaY);
-    SettingsDataInstance.displayCameraFieldOfView = context.camera.fieldOfView;
+    const float deltaY = wheel.deltaY;
+    SettingsDataInstance.displayCameraFieldOfView = context.ChangeCamera([deltaY](Camera& c) {
+        c.Zoom(deltaY);
+        return c.fieldOfView;
+    });
     RequestRepaint();
 }
 

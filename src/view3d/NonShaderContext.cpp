@@ -1,11 +1,10 @@
 #include "view3d/NonShaderContext.h"
 #include "core/Axis.h"
-#include "core/SettingsData.h"
 #include <cmath>
 
 using namespace juce::gl;
 
-void NonShaderContext::Paint(int height, int gaugeBits, const AxisVec& machine)
+void NonShaderContext::Paint(int height, const SceneInputs::Display& d, const AxisVec& machine)
 {
     if (height <= 0)
         return;
@@ -14,14 +13,14 @@ void NonShaderContext::Paint(int height, int gaugeBits, const AxisVec& machine)
     else
         image.clear(image.getBounds());
     juce::Graphics g(image);
-    const SettingsData& s = SettingsDataInstance;
-    const juce::Colour base(s.color3DGauges);
+    const int gaugeBits = d.gauges;
+    const juce::Colour base(d.gaugeColour);
     const juce::Colour frame = base.darker(0.5f), fill = base.darker(0.8f).withAlpha(0.5f), mark = base;
     g.setFont(juce::Font(juce::Font::getDefaultMonospacedFontName(), 12.0f, juce::Font::plain));
     int x = 5, room = 117;
     for (int i = 0; i < 9 && room > 0; ++i)
     {
-        const int a = s.displayAxisOrder[i];
+        const int a = d.axisOrder[i];
         // Only the nine real axes have a gauge; any other order value is a gap.
         if ((gaugeBits & (1 << i)) == 0 || a < 0 || a > 8)
             continue;
@@ -36,7 +35,7 @@ void NonShaderContext::Paint(int height, int gaugeBits, const AxisVec& machine)
         g.drawRect(x, top, w, barHeight, 1);
         g.setColour(fill);
         g.fillRect(x + 1, labelHeight + 4, std::max(w - 2, 0), std::max(barHeight - 2, 0));
-        double lo = s.motorLimitNeg[a], hi = s.motorLimitPos[a];
+        double lo = d.motorLimitNeg[a], hi = d.motorLimitPos[a];
         if (lo >= hi)
             lo = -100.0, hi = 100.0;
         const double t = barHeight * (machine.axis[a] - lo) / (hi - lo);

@@ -6,6 +6,7 @@
 // Threads: Paint may run anywhere (it touches only the image); Flush and
 // Release run on the render thread with the context current.
 #include "core/AxisVec.h"
+#include "view3d/SceneInputs.h"
 #include <juce_opengl/juce_opengl.h>
 
 class NonShaderContext
@@ -14,8 +15,9 @@ public:
     static constexpr int width = 122;
 
     /// Clears the image (recreated when the height changes) and draws the
-    /// gauges of the slots whose bit is set in `gaugeBits`.
-    void Paint(int height, int gaugeBits, const AxisVec& machine);
+    /// gauges of the slots whose bit is set in the display's gauge mask, in
+    /// its colour, axis order and motor travel.
+    void Paint(int height, const SceneInputs::Display& display, const AxisVec& machine);
     /// Blends the image over the frame at (0, 0). Needs glActiveTexture.
     void Flush(int viewportHeight);
     /// Frees the texture (context closing).

@@ -59,12 +59,6 @@ juce::String OpenGL_Context::GetGLText(int which) const
     return which >= 0 && which < 4 ? glTexts[which] : juce::String();
 }
 
-bool OpenGL_Context::GroupEnabled(int g)
-{
-    const int* e = SettingsDataInstance.displayAxisEnabled;
-    return e[3 * g] != 0 || e[3 * g + 1] != 0 || e[3 * g + 2] != 0;
-}
-
 void OpenGL_Context::newOpenGLContextCreated()
 {
     openGLContextClosing();
@@ -98,8 +92,9 @@ void OpenGL_Context::renderOpenGL()
 
 juce::Image OpenGL_Context::ReadFrame()
 {
-    const int w = juce::roundToInt(camera.viewportWidth * getRenderingScale());
-    const int h = juce::roundToInt(camera.viewportHeight * getRenderingScale());
+    const Camera view = GetCamera();
+    const int w = juce::roundToInt(view.viewportWidth * getRenderingScale());
+    const int h = juce::roundToInt(view.viewportHeight * getRenderingScale());
     if (status.load() != Status::Running || w <= 0 || h <= 0)
         return {};
     // The first frame of a new scene only sets it up.
@@ -150,11 +145,11 @@ bool OpenGL_Context::Frame()
     if (extentsInvalid.exchange(false))
         RebuildExtents();
     RebuildToolpath();
-    SceneInputs in;
-    {
+    // Copied, not default-made: a fresh one would read the settings record here.
+    const SceneInputs in = [this] {
         std::lock_guard<std::mutex> guard(inputsLock);
-        in = inputs;
-    }
+        return inputs;
+    }();
     DrawScene(in);
     return true;
 }

@@ -4,12 +4,13 @@
 // draws the scene in a fixed order (models, grids, limits, axis lines,
 // extents, triads, history, wires, markers, toolpath), then the gauge overlay.
 //
-// Threads: the message thread only sets the request flags, the camera, the
-// simulated position and the scene inputs (the latter under `inputsLock`);
-// every GL object is created, drawn and released on the render thread inside
-// the three framework callbacks. When the context cannot be created, or lacks
-// the fixed-function entry points the view needs, nothing is drawn and
-// GetStatus says why.
+// Threads: the message thread only sets the request flags, the camera (under
+// `cameraLock`), the simulated position and the scene inputs (under
+// `inputsLock`); a frame takes the display switches from its copy of the
+// scene inputs, never from the settings record. Every GL object is created,
+// drawn and released on the render thread inside the three framework
+// callbacks. When the context cannot be created, or lacks the fixed-function
+// entry points the view needs, nothing is drawn and GetStatus says why.
 #include "view3d/AxisTriad.h"
 #include "view3d/Camera.h"
 #include "view3d/GL_Line.h"
@@ -30,7 +31,21 @@ public:
     OpenGL_Context();
     ~OpenGL_Context() override;
 
-    Camera camera;
+    /// A copy of the camera as it is now (the renderer keeps its centre on the
+    /// followed position or the coordinate system's origin). Any thread.
+    Camera GetCamera() const
+    {
+        std::lock_guard<std::mutex> guard(cameraLock);
+        return camera;
+    }
+    /// Calls change(camera) under the camera's lock and returns its result;
+    /// `change` must neither block nor call GL.
+    template <class F>
+    auto ChangeCamera(F&& change)
+    {
+        std::lock_guard<std::mutex> guard(cameraLock);
+        return change(camera);
+    }
 
     // ---- message thread: requests, no GL
     void InvalidateScene() { sceneInvalid = true; }
@@ -82,10 +97,9 @@ private:
     static void ReadSelectedLines(std::vector<int>& out);
     void DrawScene(const SceneInputs& in);
     void DrawMarkers(const SceneInputs& in);
-    void DrawToolpath();
+    void DrawToolpath(const SceneInputs::Display& d);
     void ReleaseScene();
     bool SceneComplete() const;
-    static bool GroupEnabled(int g);
 
     GL_Extensions extensions;
     juce::String glTexts[4];
@@ -121,6 +135,8 @@ private:
     GL_Toolpath::FrameState toolpathFrame;
     NonShaderContext overlay;
 
+    mutable std::mutex cameraLock;
+    Camera camera;
     mutable std::mutex inputsLock;
     SceneInputs inputs;
 };

@@ -102,7 +102,13 @@ void ToolpathHistory::Draw()
     glPushMatrix();
     if (dirty.exchange(false))
     {
-        if (capacity > 0)
+        // Reset changes the ring's size on the message thread under the write lock.
+        int size = 0;
+        {
+            const juce::ScopedReadLock r(lock);
+            size = capacity;
+        }
+        if (size > 0)
         {
             const std::vector<Point> strip = GetStrip();
             for (int g = 0; g < 3; ++g)

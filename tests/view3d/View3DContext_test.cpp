@@ -24,19 +24,23 @@ TEST_F(View3DContextTest, DefaultSceneShowsGridLimitsTriadAndGauges)
 {
     View3DHarness h(640, 480);
     ASSERT_TRUE(h.WaitRunning());
-    Camera& c = h.view->GetContext().camera;
-    c.fieldOfView = (float) (2.0 * std::atan(600.0 / 2.0 / 10000.0));
-    c.pan[0] = 90.0f, c.pan[1] = 120.0f;
+    OpenGL_Context& ctx = h.view->GetContext();
+    ctx.ChangeCamera([](Camera& c) {
+        c.fieldOfView = (float) (2.0 * std::atan(600.0 / 2.0 / 10000.0));
+        c.pan[0] = 90.0f, c.pan[1] = 120.0f;
+    });
     SaveShot(h.Frame(), "default_scene");
-    c.fieldOfView = (float) (2.0 * std::atan(80.0 / 2.0 / 10000.0));
-    c.pan[0] = 10.0f, c.pan[1] = 10.0f;
+    ctx.ChangeCamera([](Camera& c) {
+        c.fieldOfView = (float) (2.0 * std::atan(80.0 / 2.0 / 10000.0));
+        c.pan[0] = 10.0f, c.pan[1] = 10.0f;
+    });
     const juce::Image img = h.Frame();
     SaveShot(img, "default_scene_zoom");
     ASSERT_TRUE(img.isValid());
     // The X arrow of the triad at the origin is green.
     const double shaft[3] = {12, 0, 0};
     double x = 0, y = 0;
-    ASSERT_TRUE(c.Project(shaft, x, y));
+    ASSERT_TRUE(ctx.GetCamera().Project(shaft, x, y));
     const juce::Colour arrow = img.getPixelAt(juce::roundToInt(x), 480 - 1 - juce::roundToInt(y));
     EXPECT_GT(arrow.getGreen(), 2 * arrow.getRed()) << arrow.toString();
     EXPECT_GT(arrow.getGreen(), 2 * arrow.getBlue()) << arrow.toString();

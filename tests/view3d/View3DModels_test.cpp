@@ -72,8 +72,7 @@ TEST_F(View3DModelsTest, AModelFillsTheViewInItsColourAndTheTrailCrossesIt)
     LogCapture log;
     View3DHarness h(400, 300);
     ASSERT_TRUE(h.WaitRunning());
-    Camera& c = h.view->GetContext().camera;
-    c.fieldOfView = (float) (2.0 * std::atan(100.0 / 2.0 / 10000.0));
+    h.view->GetContext().ChangeCamera([](Camera& c) { c.fieldOfView = (float) (2.0 * std::atan(100.0 / 2.0 / 10000.0)); });
     juce::Image img = h.Frame();
     EXPECT_EQ(h.view->GetContext().GetModelCount(), 1);
     ASSERT_EQ(log.lines.size(), 1u);
@@ -94,7 +93,7 @@ TEST_F(View3DModelsTest, AModelFillsTheViewInItsColourAndTheTrailCrossesIt)
     SaveShot(img, "model_trail");
     const double mid[3] = { 10.0, 0.0, 0.0 };
     double x = 0, y = 0;
-    ASSERT_TRUE(c.Project(mid, x, y));
+    ASSERT_TRUE(h.view->GetContext().GetCamera().Project(mid, x, y));
     bool green = false;
     const int px = juce::roundToInt(x), py = 300 - 1 - juce::roundToInt(y);
     for (int dy = -2; dy <= 2 && !green; ++dy)

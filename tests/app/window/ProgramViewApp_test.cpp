@@ -77,7 +77,7 @@ TEST_F(ProgramViewApp, TheViewOffsetMatchesTheRenderersCamera)
     View().SetScale(1.0f, -1.0f, 2.0f);
     View().SetAngle(-0.6f, 0.3f, 0.0f);
     View().SetPan(5.0f, -7.0f);
-    const Camera& camera = View().GetContext().camera;
+    const Camera camera = View().GetContext().GetCamera();
     const Camera::Matrix m = camera.ModelViewMatrix();
     for (const Point3 p : { Point3 { 0, 0, 0 }, Point3 { 10, 20, -5 }, Point3 { -3.5, 7, 12 } })
     {
@@ -92,7 +92,7 @@ TEST_F(ProgramViewApp, TheViewOffsetMatchesTheRenderersCamera)
 TEST_F(ProgramViewApp, ZoomPositionCentresTheMachineOrTheSimulatedTool)
 {
     View().SetAngle(-0.4f, 0.2f, 0.0f);
-    const double eyeZ = View().GetContext().camera.eye[2];
+    const double eyeZ = View().GetContext().GetCamera().eye[2];
     const ControllerStatus s = ControllerStateInstance->Snapshot();
     ASSERT_TRUE(std::isfinite(s.machinePos[0]));
     View().SetPan(50, 50);
@@ -132,13 +132,13 @@ TEST_F(ProgramViewApp, ZoomPartFramesTheLoadedProgram)
     EXPECT_FLOAT_EQ(Pan().second, (float) mid.y);
     // The visible height is twice the larger of the X and Y extents.
     const double t = 2 * std::max(hi.axis[0] - lo.axis[0], hi.axis[1] - lo.axis[1]);
-    EXPECT_NEAR(View().GetContext().camera.VisibleHeight(), 2 * t * 0.5 / 1.2, t * 1e-4);
+    EXPECT_NEAR(View().GetContext().GetCamera().VisibleHeight(), 2 * t * 0.5 / 1.2, t * 1e-4);
     Shot("loaded-zoom-part.png");
 
     // The middle of the program is drawn in the middle of the view, and its
     // whole height inside it.
     Pump(300);
-    const Camera& camera = View().GetContext().camera;
+    const Camera camera = View().GetContext().GetCamera();
     const auto project = [&](double x, double y) {
         const double p[3] = { x, y, 0.0 };
         double wx = 0, wy = 0;
@@ -158,7 +158,7 @@ TEST_F(ProgramViewApp, ZoomPartFramesTheLoadedProgram)
 
 TEST_F(ProgramViewApp, ZoomPartWithoutExtentUsesTheXTravelAndThenAFixedHeight)
 {
-    const double eyeZ = View().GetContext().camera.eye[2];
+    const double eyeZ = View().GetContext().GetCamera().eye[2];
     Cmd().LoadProgramText("G0 Z5\nG1 Z-1 F100\n");
     ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->IsLoaded(); }));
     SettingsDataInstance.motionLimitNeg[0] = -10;
@@ -242,6 +242,37 @@ TEST_F(ProgramViewApp, DisplaySwitchesToggleTheirSettingAndTick)
     Cmd().ExecuteCommand(172);
     EXPECT_EQ(SettingsDataInstance.displayGauges, 0);
     EXPECT_FALSE(Ticked(172));
+}
+
+// A View command's switch shows in the very next frame, not only after the
+// view's timer has run again: the frame is read back on the render thread
+// while the message thread waits, so no timer runs in between.
+TEST_F(ProgramViewApp, ADisplaySwitchShowsInTheNextFrame)
+{
+    OpenGL_Context& context = View().GetContext();
+    const auto frame = [&context] {
+        juce::Image img;
+        context.executeOnGLThread([&](juce::OpenGLContext&) { img = context.ReadFrame(); }, true);
+        return img;
+    };
+    const auto differing = [](const juce::Image& a, const juce::Image& b) {
+        int n = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                n += a.getPixelAt(x, y) != b.getPixelAt(x, y) ? 1 : 0;
+        return n;
+    };
+    ASSERT_NE(SettingsDataInstance.displayGrid, 0);
+    const juce::Image withGrid = frame();
+    ASSERT_TRUE(withGrid.isValid());
+    Cmd().ExecuteCommand(166);
+    const juce::Image withoutGrid = frame();
+    Cmd().ExecuteCommand(166);
+    const juce::Image gridAgain = frame();
+    ASSERT_EQ(withoutGrid.getBounds(), withGrid.getBounds());
+    ASSERT_EQ(gridAgain.getBounds(), withGrid.getBounds());
+    EXPECT_GT(differing(withGrid, withoutGrid), 0) << "the grid went with the command";
+    EXPECT_EQ(differing(withGrid, gridAgain), 0) << "and came back with the second";
 }
 
 TEST_F(ProgramViewApp, PanelSwitchesAndResetWindowsRestoreTheLayout)
