@@ -263,6 +263,9 @@ TEST_F(ProgramViewApp, ADisplaySwitchShowsInTheNextFrame)
         return n;
     };
     ASSERT_NE(SettingsDataInstance.displayGrid, 0);
+    // The baseline from inputs taken now, not from the view timer's last take,
+    // which may still miss what the loaded program changed.
+    View().RequestRepaint();
     const juce::Image withGrid = frame();
     ASSERT_TRUE(withGrid.isValid());
     Cmd().ExecuteCommand(166);
