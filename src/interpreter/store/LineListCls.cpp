@@ -389,7 +389,8 @@ int LineListCls::AddFormattedLine(const char* format, ...)
 
 LineRecord* LineListCls::NewRecord()
 {
-    const int page = lineCount / recordsPerPage;
+    const int n = lineCount.load(std::memory_order_relaxed);
+    const int page = n / recordsPerPage;
     if (page >= static_cast<int>(recordPages.size()))
     {
         auto* p = page < recordRegionPages
@@ -399,7 +400,8 @@ LineRecord* LineListCls::NewRecord()
         try { recordPages.push_back(p); }
         catch (const std::bad_alloc&) { if (page >= recordRegionPages) std::free(p); return nullptr; }
     }
-    return recordPages[static_cast<size_t>(page)] + (lineCount++ % recordsPerPage);
+    lineCount.store(n + 1, std::memory_order_release);
+    return recordPages[static_cast<size_t>(page)] + (n % recordsPerPage);
 }
 
 void LineListCls::FreeRecords()

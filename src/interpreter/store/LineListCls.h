@@ -15,6 +15,7 @@
 
 #include "interpreter/store/LineRecord.h"
 #include <juce_core/juce_core.h>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -40,7 +41,7 @@ public:
     const wchar_t* GetFileName() const { return fileName[0] != 0 ? fileName : nullptr; }
     void SetFileName(const wchar_t* name);
     int64_t GetTotalSize() const { return totalSize; }
-    int GetLineCount() const { return lineCount; }
+    int GetLineCount() const { return lineCount.load(std::memory_order_acquire); }
     LineRecord* GetLine(int i) const;
     juce::String GetLineText(int i, int codePage = programCodePage) const;
     /// Copies line i and a terminating zero into `buffer` of `size` bytes and
@@ -101,7 +102,9 @@ private:
     mutable juce::ReadWriteLock lock;
     std::vector<char*> blocks;
     std::vector<int> blockLengths;
-    int lineCount = 0;
+    // Read without the lock by the pipe's queries and the window while the
+    // preview builder indexes a new program.
+    std::atomic<int> lineCount { 0 };
     std::vector<LineRecord*> recordPages;
     // Text of large loads lives in a few big regions; blocks carved from them
     // are not freed one by one. The index of a build lives in one region too.

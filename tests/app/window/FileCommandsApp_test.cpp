@@ -90,7 +90,8 @@ TEST_F(FileCommandsApp, ASettingsFileOpensAsTheSettingsInForceAndTheWindowFollow
     const juce::File file = dir.getChildFile("second.settings");
     ASSERT_TRUE(SettingsData::SaveToFile(file.getFullPathName().toWideCharPointer()));
     MySettingsInstance = own;
-    SettingsDataInstance = before;
+    // Only the description goes back: the engine and the simulator read the rest meanwhile.
+    std::wcsncpy(SettingsDataInstance.description, before.description, 260);
 
     CommandInstance->OpenFile(file);
     EXPECT_EQ(juce::String(SettingsDataInstance.description), "Second Mill");
