@@ -17,17 +17,8 @@ namespace
 {
 constexpr double MinFactor = 0.01, MaxFactor = 2.5, FactorStep = 0.1, MinJogSpeed = 0.01;
 
-double Load(const double& field)
-{
-    double v;
-    __atomic_load(&field, &v, __ATOMIC_RELAXED);
-    return v;
-}
-
-void Store(double& field, double value)
-{
-    __atomic_store(&field, &value, __ATOMIC_RELAXED);
-}
+double Load(const double& field) { return SettingsData::LoadShared(field); }
+void Store(double& field, double value) { SettingsData::StoreShared(field, value); }
 
 // A non-finite factor (a damaged settings file) would stay non-finite under
 // min/max; a step from it starts again at 1.

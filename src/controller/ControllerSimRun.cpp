@@ -10,11 +10,11 @@
 void ControllerSim::run()
 {
     int64_t last = NowNs();
-    pacer.SetCycle(SettingsDataInstance.cycleTime, last);
+    pacer.SetCycle(SettingsData::LoadShared(SettingsDataInstance.cycleTime), last);
     while (! threadShouldExit())
     {
         const int64_t now = NowNs();
-        pacer.SetCycle(SettingsDataInstance.cycleTime, now);
+        pacer.SetCycle(SettingsData::LoadShared(SettingsDataInstance.cycleTime), now);
         {
             std::lock_guard<std::mutex> lock(consumerLock);
             RampSpindle(double(now - last) / 1e6);
@@ -87,7 +87,7 @@ void ControllerSim::Execute(const Packet& p, int64_t cycleStartNs)
                 if ((p.mask & (1u << i)) == 0) continue;
                 loadPos[i] = motorPos[i] = p.steps[i];
                 slack[i] = 0;
-                if (i == SettingsDataInstance.thcAxis) thcValue = 0;
+                if (i == SettingsData::LoadShared(SettingsDataInstance.thcAxis)) thcValue = 0;
             }
             break;
         case Packet::PktDelay:
@@ -178,9 +178,9 @@ void ControllerSim::ApplySpindle(int32_t direction, double speedIn, double frequ
 {
     const SettingsData& st = SettingsDataInstance;
     spindle.Run(direction, speedIn);
-    SetBit(outputs, st.ioOutputSpindlePin, direction != 0);
-    if (direction != 0) SetBit(outputs, st.ioOutputSpindleDirPin, direction < 0);
-    ApplyPWM(st.ioOutputSpindleSpeedPin, frequency, duty);
+    SetBit(outputs, SettingsData::LoadShared(st.ioOutputSpindlePin), direction != 0);
+    if (direction != 0) SetBit(outputs, SettingsData::LoadShared(st.ioOutputSpindleDirPin), direction < 0);
+    ApplyPWM(SettingsData::LoadShared(st.ioOutputSpindleSpeedPin), frequency, duty);
 }
 
 void ControllerSim::ApplySpindleCmd(int32_t command)
@@ -189,12 +189,12 @@ void ControllerSim::ApplySpindleCmd(int32_t command)
     spindle.Command(command);
     if (command == 1)
     {
-        SetBit(outputs, st.ioOutputSpindlePin, false);
-        ApplyPWM(st.ioOutputSpindleSpeedPin, 0, 0);
+        SetBit(outputs, SettingsData::LoadShared(st.ioOutputSpindlePin), false);
+        ApplyPWM(SettingsData::LoadShared(st.ioOutputSpindleSpeedPin), 0, 0);
     }
     else if (command == 2)
     {
-        if (spindle.direction != 0) SetBit(outputs, st.ioOutputSpindleDirPin, spindle.direction < 0);
+        if (spindle.direction != 0) SetBit(outputs, SettingsData::LoadShared(st.ioOutputSpindleDirPin), spindle.direction < 0);
     }
 }
 

@@ -74,6 +74,23 @@ struct SettingsData
     /// Copies every field of `from` into `to`, each number with one whole
     /// store: the way to replace the live record while workers read it.
     static void StoreFields(SettingsData& to, const SettingsData& from);
+
+    /// One field read on a thread while another may store it (the overrides,
+    /// or a settings file loaded while the simulator runs): the old or the new
+    /// value, never a mix of their bytes.
+    template <typename T>
+    static T LoadShared(const T& field)
+    {
+        T v;
+        __atomic_load(&field, &v, __ATOMIC_RELAXED);
+        return v;
+    }
+    /// One field stored while other threads may read it.
+    template <typename T>
+    static void StoreShared(T& field, T value)
+    {
+        __atomic_store(&field, &value, __ATOMIC_RELAXED);
+    }
 };
 
 static_assert(std::is_trivially_copyable<SettingsData>::value, "the record is copied whole");

@@ -200,7 +200,7 @@ TEST(CommandTable, ATranslationOfAWholePathShowsItsLastSegment)
     const bool loaded = table.LoadLanguage("de.txt");
     {
         const Command command { Command::KeyMap {} };
-        if (loaded) EXPECT_EQ(command.GetItem(1004)->displayText, "Referenzfahrt");
+        if (loaded) { EXPECT_EQ(command.GetItem(1004)->displayText, "Referenzfahrt"); }
         EXPECT_EQ(command.GetItem(1009)->displayText, "Measure Surface");
     }
     TranslationTableInstance = saved;

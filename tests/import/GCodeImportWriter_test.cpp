@@ -136,7 +136,7 @@ TEST_F(WriterFixture, KnifeTurnThreshold)
         to.pos = At(100 * std::cos(a), 100 * std::sin(a));
         k.KnifeAlign(from, to, true);
         EXPECT_EQ(!o.lines.empty(), c.written) << c.degrees;
-        if (c.written) EXPECT_EQ(o.lines[0], "G00 C0.01");
+        if (c.written) { EXPECT_EQ(o.lines[0], "G00 C0.01"); }
     }
 }
 

@@ -7,12 +7,7 @@
 
 namespace SharedOverride
 {
-inline double Load(const double& field)
-{
-    double v;
-    __atomic_load(&field, &v, __ATOMIC_RELAXED);
-    return v;
-}
+inline double Load(const double& field) { return SettingsData::LoadShared(field); }
 
 inline double Feed() { return Load(SettingsDataInstance.speedFeedOverride); }
 inline double Traverse() { return Load(SettingsDataInstance.speedTraverseOverride); }
