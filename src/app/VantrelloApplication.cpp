@@ -1,6 +1,9 @@
 #include "app/VantrelloApplication.h"
 #include "core/CommandLine.h"
 #include "command/Command.h"
+#include "command/CommandPipe.h"
+#include "command/InstanceLock.h"
+#include "core/AppServices.h"
 #include "app/AppStartup.h"
 #include "gui/Splash.h"
 #include <cstdio>
@@ -9,10 +12,24 @@ namespace { bool secondInstance = false; }
 
 bool VantrelloApplication::WasSecondInstance() { return secondInstance; }
 
+VantrelloApplication::VantrelloApplication() = default;
 VantrelloApplication::~VantrelloApplication() = default;
 
 void VantrelloApplication::initialise(const juce::String& commandLine)
 {
+    instanceLock = std::make_unique<InstanceLock>(CommandPipe::DefaultFolder());
+    juce::String lockWhy;
+    const auto lock = instanceLock->Acquire(lockWhy);
+    if (lock == InstanceLock::Result::AlreadyRunning)
+    {
+        // Left uninitialised: shutdown saves nothing, StartLib hands the
+        // command line over.
+        instanceLock.reset();
+        secondInstance = true;
+        quit();
+        return;
+    }
+
     initialised = true;
     AppStartup::StartMachine();
 
@@ -31,6 +48,8 @@ void VantrelloApplication::initialise(const juce::String& commandLine)
     (new Splash())->DeleteAfterDelay(3.0);
 
     AppStartup::StartWindow(commandLine == "hide");
+    if (lock == InstanceLock::Result::Unlocked)
+        AppServices::LogAdd(("Another instance of this user cannot be told apart: " + lockWhy).toStdString(), false);
 
     anotherInstanceStarted(commandLine);
 }
@@ -66,13 +85,14 @@ void VantrelloApplication::shutdown()
 {
     if (! initialised)
     {
-        // The framework ends a second start without initialising it and,
-        // on this platform, without handing its command line over: StartLib
-        // does that through the running instance's pipe.
+        // A second start ends without initialising: StartLib hands its
+        // command line over through the running instance's pipe.
         secondInstance = true;
         return;
     }
     AppStartup::Stop();
+    // Only after the pipe is gone: a start from now on is the first again.
+    instanceLock.reset();
 }
 
 void VantrelloApplication::systemRequestedQuit()

@@ -6,15 +6,20 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
 
+class InstanceLock;
+
 class VantrelloApplication : public juce::JUCEApplication
 {
 public:
-    VantrelloApplication() = default;
+    VantrelloApplication();
     ~VantrelloApplication() override;
 
     const juce::String getApplicationName() override { return "Vantrello"; }
     const juce::String getApplicationVersion() override { return "3001.18.424.1"; }
-    bool moreThanOneInstanceAllowed() override { return false; }
+    // The framework's own guard is one lock for the whole machine, so one
+    // user's instance would stop every other user's start. The guard is
+    // this user's lock beside the command pipe instead (InstanceLock).
+    bool moreThanOneInstanceAllowed() override { return true; }
 
     void initialise(const juce::String& commandLine) override;
     void shutdown() override;
@@ -26,4 +31,5 @@ public:
 
 private:
     bool initialised = false;
+    std::unique_ptr<InstanceLock> instanceLock;
 };

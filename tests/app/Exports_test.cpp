@@ -36,6 +36,7 @@ std::string Output(const std::string& cmd)
 int LoadStartAndQuery(const fs::path& dir)
 {
     ::chdir(dir.c_str());
+    ::setenv("VANTRELLO_PIPE_FOLDER", dir.c_str(), 1);   // apart from any other instance
     void* lib = ::dlopen((dir / "libvantrello.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     if (lib == nullptr) return 10;
     using StartFn = int (*)(int, const char* const*);

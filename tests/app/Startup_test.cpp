@@ -46,6 +46,8 @@ protected:
             fs::copy_file(app / name, dir / name);
         fs::copy(app / "Lang", dir / "Lang", fs::copy_options::recursive);
         fs::copy(app / "Samples", dir / "Samples", fs::copy_options::recursive);
+        // Its own pipe and instance lock: apart from any other instance on the machine.
+        ::setenv("VANTRELLO_PIPE_FOLDER", dir.c_str(), 1);
     }
 
     void TearDown() override
@@ -289,19 +291,20 @@ std::string AskPipe(const fs::path& pipeFolder, const std::string& query)
 TEST_F(Install, ASecondStartHandsItsCommandLineToTheFirstOrSaysItCouldNot)
 {
     auto settings = dir / "Profiles" / "Default" / "Settings.settings";
-    const fs::path pipes = dir / "pipes", nowhere = dir / "nowhere";
+    const fs::path pipes = dir / "pipes";
     fs::create_directories(pipes);
-    fs::create_directories(nowhere);
     ::setenv("VANTRELLO_PIPE_FOLDER", pipes.c_str(), 1);
     auto first = Start({});
     ASSERT_TRUE(WaitFor([&] { return fs::exists(settings) && AskPipe(pipes, "linecount") == "0\n"; }));
     const auto before = ReadFile(settings);
 
-    // A first instance it cannot reach: the start says so and fails.
-    ::setenv("VANTRELLO_PIPE_FOLDER", nowhere.c_str(), 1);
+    // A first instance it cannot reach (its input FIFO taken away): the
+    // start says so and fails.
+    fs::rename(pipes / "Vantrello_in", pipes / "away");
     std::string out2;
     auto unreachable = Start({ "Samples/Square.nc" });
     int status2 = Finish(unreachable, out2);
+    fs::rename(pipes / "away", pipes / "Vantrello_in");
     ASSERT_TRUE(WIFEXITED(status2));
     EXPECT_EQ(WEXITSTATUS(status2), 1) << out2;
     EXPECT_NE(out2.find("could not be handed to it"), std::string::npos) << out2;
@@ -322,5 +325,31 @@ TEST_F(Install, ASecondStartHandsItsCommandLineToTheFirstOrSaysItCouldNot)
     int status1 = Finish(first, out1);
     ASSERT_TRUE(WIFEXITED(status1));
     EXPECT_EQ(WEXITSTATUS(status1), 0);
+}
+
+// One instance per user and pipe folder, not per machine: an instance that
+// another user (or a test) runs with a pipe of its own never turns this start
+// into a second one.
+TEST_F(Install, InstancesWithPipesOfTheirOwnRunSideBySide)
+{
+    const fs::path one = dir / "one", two = dir / "two";
+    fs::create_directories(one);
+    fs::create_directories(two);
+    ::setenv("VANTRELLO_PIPE_FOLDER", one.c_str(), 1);
+    auto first = Start({ "-P", "One" });
+    ASSERT_TRUE(WaitFor([&] { return AskPipe(one, "linecount") == "0\n"; }));
+    ::setenv("VANTRELLO_PIPE_FOLDER", two.c_str(), 1);
+    auto second = Start({ "-P", "Two" });
+    EXPECT_TRUE(WaitFor([&] { return AskPipe(two, "linecount") == "0\n"; })) << "the second did not start";
+    EXPECT_EQ(AskPipe(one, "linecount"), "0\n");
+
+    for (auto* r : { &second, &first })
+    {
+        ::kill(r->pid, SIGINT);
+        std::string out;
+        const int status = Finish(*r, out);
+        ASSERT_TRUE(WIFEXITED(status)) << out;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    }
 }
 }

@@ -36,6 +36,8 @@ protected:
             GTEST_SKIP() << "needs a display (run under xvfb-run)";
         dir = temp.getFile();
         ASSERT_TRUE(dir.createDirectory());
+        // Its own command pipe, apart from any other instance on the machine.
+        ::setenv("VANTRELLO_PIPE_FOLDER", dir.getFullPathName().toRawUTF8(), 1);
         MachineStartup::Start();
         Profile::Prepare(dir.getChildFile("vantrello"), {});
         PrepareProfile();
