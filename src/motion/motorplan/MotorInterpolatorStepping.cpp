@@ -100,6 +100,15 @@ void MotorInterpolator::CalcEndVelocity()
             pointVel[c] = pointVel[n];
             continue;
         }
+        // A point without length (a record passed on the way, the end of the
+        // run) moves no motor, so no motor's deceleration reaches back past
+        // it: the motion must already have its speed there, or the last
+        // cycles would fall to rest at once.
+        if (! Positive(pointLength[n]))
+        {
+            pointVel[c] = std::min(pointVel[c], pointVel[n]);
+            continue;
+        }
         for (int i = 0; i < 9; ++i)
         {
             const double delta = pointMotor[n][i] - pointMotor[c][i];
