@@ -557,7 +557,8 @@ private:
     std::vector<CommandItem*> shortcuts;
     std::vector<std::unique_ptr<UserDefinedScript>> userDefined;
     ExecuteHook executeHook = nullptr;
-    double cameraMark[9] = {};
+    /// NaN on every axis until the first Mark: a Read before it has nothing to measure from.
+    double cameraMark[9] = { NAN, NAN, NAN, NAN, NAN, NAN, NAN, NAN, NAN };
     // Posted actions check it before they run: the object may be gone by then.
     std::shared_ptr<Command*> alive;
 };

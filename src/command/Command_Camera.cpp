@@ -4,8 +4,12 @@
 #include "command/Command.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
+#include "core/AppServices.h"
+#include "core/CoreInstances.h"
 #include "core/SettingsData.h"
+#include "core/TranslationTable.h"
 #include <cmath>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
 {
@@ -21,6 +25,30 @@ void MachinePosition(double out[9])
 }
 
 double Clamp(double v) { return std::fmax(-offsetLimit, std::fmin(offsetLimit, v)); }
+
+bool AllFinite(const double v[9])
+{
+    for (int i = 0; i < 9; ++i)
+        if (! std::isfinite(v[i])) return false;
+    return true;
+}
+
+juce::String Tr(const char* text)
+{
+    return TranslationTableInstance != nullptr ? TranslationTableInstance->Translate(text) : juce::String(text);
+}
+
+void Warn(const char* text)
+{
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr
+        && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+    {
+        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, Tr("Camera"), Tr(text), Tr("OK"));
+        return;
+    }
+    // No screen to show it on: the log keeps it.
+    AppServices::LogAdd((Tr("Camera") + ": " + Tr(text)).toStdString(), false);
+}
 }
 
 void Command::CameraMark()
@@ -33,13 +61,23 @@ void Command::CameraRead(int k)
     if (k != 1 && k != 2) return;
     double current[9];
     MachinePosition(current);
-    bool known = true;
-    for (int i = 0; i < 9; ++i) known = known && std::isfinite(cameraMark[i] - current[i]);
+    // An offset measured from nothing would send the camera moves astray:
+    // the one stored stays until a real measurement replaces it.
+    if (! AllFinite(cameraMark))
+    {
+        Warn("No camera mark yet: choose Mark over the reference point first. The camera offset is unchanged.");
+        return;
+    }
+    if (! AllFinite(current))
+    {
+        Warn("The machine position is not known. The camera offset is unchanged.");
+        return;
+    }
     double* offset = k == 1 ? SettingsDataInstance.cameraOffset1 : SettingsDataInstance.cameraOffset2;
     // Z is where the camera is in focus, so it is the position itself.
-    offset[0] = known ? Clamp(cameraMark[0] - current[0]) : 0.0;
-    offset[1] = known ? Clamp(cameraMark[1] - current[1]) : 0.0;
-    offset[2] = known ? Clamp(current[2]) : 0.0;
+    offset[0] = Clamp(cameraMark[0] - current[0]);
+    offset[1] = Clamp(cameraMark[1] - current[1]);
+    offset[2] = Clamp(current[2]);
 }
 
 void Command::CameraCalibrateScale()

@@ -1,76 +1,23 @@
 #include "command/KeysFile.h"
 #include "command/CommandTable.h"
 #include "core/CodePage.h"
-#include <algorithm>
+#include "core/KeysLine.h"
 #include <cstdint>
 
 namespace KeysFile
 {
 namespace
 {
-// Splits at `separator` where it stands outside double quotes; the quotes
-// stay in the parts.
-juce::StringArray SplitOutsideQuotes(const juce::String& text, juce::juce_wchar separator)
-{
-    juce::StringArray parts;
-    juce::String current;
-    bool quoted = false;
-    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
-    {
-        const juce::juce_wchar c = *p;
-        if (c == '"') quoted = !quoted;
-        if (c == separator && !quoted)
-        {
-            parts.add(current);
-            current.clear();
-            continue;
-        }
-        current += juce::String::charToString(c);
-    }
-    parts.add(current);
-    return parts;
-}
-
-int64_t LeadingNumber(const juce::String& text)
-{
-    // Leading digits only, saturating: a key code never needs more than 64 bits.
-    uint64_t value = 0;
-    for (auto p = text.getCharPointer(); !p.isEmpty() && *p >= '0' && *p <= '9'; ++p)
-    {
-        const uint64_t digit = (uint64_t) (*p - '0');
-        if (value > ((uint64_t) INT64_MAX - digit) / 10) return INT64_MAX;
-        value = value * 10 + digit;
-    }
-    return (int64_t) value;
-}
-
-juce::String WithoutOneQuotePair(const juce::String& text)
-{
-    if (text.length() >= 2)
-    {
-        const juce::juce_wchar first = text[0];
-        if ((first == '"' || first == '\'') && text.getLastCharacter() == first)
-            return text.substring(1, text.length() - 1);
-    }
-    return text;
-}
-
 void ParseLine(const juce::String& line, KeyMap& map)
 {
-    const juce::StringArray halves = SplitOutsideQuotes(line, '=');
-    if (halves.size() != 2) return;
-    const juce::StringArray fields = SplitOutsideQuotes(halves[1], '/');
+    juce::String path;
+    KeysLine::Binding read;
+    if (! KeysLine::Parse(line, path, read)) return;
     KeyBinding binding;
-    binding.keyCode = LeadingNumber(fields[0]);
-    if (fields.size() > 1) binding.mdiText = WithoutOneQuotePair(fields[1]);
-    if (fields.size() > 2)
-    {
-        const juce::String text = fields[2].trim();
-        const int64_t magnitude = std::min<int64_t>(LeadingNumber(text.trimCharactersAtStart("-")), INT32_MAX);
-        const int pin = (int) (text.startsWithChar('-') ? -magnitude : magnitude);
-        binding.inputPin = pin == -1 ? 0 : pin;
-    }
-    map[halves[0]] = binding;
+    binding.keyCode = read.keyCode;
+    binding.mdiText = read.mdiText;
+    binding.inputPin = read.inputPin;
+    map[path] = binding;
 }
 
 struct DefaultRow { int id; int64_t keyCode; int inputPin; };
@@ -110,10 +57,7 @@ bool IsWritten(const KeyBinding& binding)
 
 juce::String LineOf(const juce::String& path, const KeyBinding& binding)
 {
-    juce::String line = path + "=" + juce::String(binding.keyCode);
-    if (binding.mdiText.isNotEmpty() || binding.inputPin != 0) line += "/\"" + binding.mdiText + "\"";
-    if (binding.inputPin != 0 && binding.inputPin != -1) line += "/" + juce::String(binding.inputPin);
-    return line + "\n";
+    return KeysLine::Line(path, binding.keyCode, binding.mdiText, binding.inputPin);
 }
 
 KeyBinding DefaultOf(int id)

@@ -1,4 +1,5 @@
 #include "settings/KeyBindingRows.h"
+#include "core/KeysLine.h"
 #include "core/SettingsData.h"
 #include "core/TextUtil.h"
 #include <map>
@@ -26,16 +27,8 @@ Binding EffectiveBinding(const KeyBindingRow& r)
 
 std::string FormatLine(const KeyBindingRow& r, const Binding& b)
 {
-    juce::String line = r.path + "=" + juce::String(b.key);
-    if (b.mdi.isNotEmpty() || b.pin != 0)
-    {
-        juce::String quoted = b.mdi;
-        if (!quoted.startsWithChar('"')) quoted = "\"" + quoted;
-        if (quoted.length() < 2 || !quoted.endsWithChar('"')) quoted << "\"";
-        line << "/" << quoted;
-    }
-    if (b.pin != 0) line << "/" << juce::String::toHexString(b.pin);
-    return line.toStdString() + "\n";
+    // The command object reads the file back: one line format for both.
+    return KeysLine::Line(r.path, b.key, b.mdi, b.pin).toStdString();
 }
 }
 

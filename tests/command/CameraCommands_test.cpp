@@ -1,6 +1,7 @@
 // The camera offset commands through the dispatcher, on the real engine with
 // the recording controller.
 #include "../motion/EngineTestMachine.h"
+#include "LogCapture.h"
 #include "command/Command.h"
 #include "core/SettingsData.h"
 #include <gtest/gtest.h>
@@ -41,25 +42,36 @@ protected:
 TEST_F(CameraCommands, ReadStoresTheMarksDistanceAndTheCurrentZ)
 {
     MoveTo("G0 X10 Y20 Z-5");
-    command->ExecuteCommand(1014);
-    EXPECT_EQ(Offset(SettingsDataInstance.cameraOffset1), (std::vector<double> { -10, -20, -5 }))
-        << "before any mark the mark is zero";
-
     command->ExecuteCommand(1013);
     MoveTo("G0 X12.5 Y17 Z-1");
     command->ExecuteCommand(1015);
     EXPECT_EQ(Offset(SettingsDataInstance.cameraOffset2), (std::vector<double> { -2.5, 3, -1 }));
-    EXPECT_EQ(Offset(SettingsDataInstance.cameraOffset1), (std::vector<double> { -10, -20, -5 }));
+    MoveTo("G0 X0 Y0 Z-3");
+    command->ExecuteCommand(1014);
+    EXPECT_EQ(Offset(SettingsDataInstance.cameraOffset1), (std::vector<double> { 10, 20, -3 }));
+    EXPECT_EQ(Offset(SettingsDataInstance.cameraOffset2), (std::vector<double> { -2.5, 3, -1 }));
 }
 
-TEST_F(CameraCommands, AnUnknownPositionStoresZero)
+// A Read with nothing to measure from keeps the offset the user has and says
+// why: before any Mark, and while the machine position is not known.
+TEST_F(CameraCommands, AReadWithoutMarkOrPositionKeepsTheOffsetAndSaysWhy)
 {
+    const double kept[3] = { 7, -8, 9 };
+    std::copy(kept, kept + 3, SettingsDataInstance.cameraOffset1);
+    std::copy(kept, kept + 3, SettingsDataInstance.cameraOffset2);
+    LogCapture log;
     MoveTo("G0 X10 Y20 Z-5");
+    EXPECT_EQ(command->ExecuteCommand(1014), 1);
+    EXPECT_EQ(Offset(SettingsDataInstance.cameraOffset1), (std::vector<double> { 7, -8, 9 })) << "no mark yet";
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("No camera mark yet"), std::string::npos) << log.lines[0];
+
     command->ExecuteCommand(1013);
-    SettingsDataInstance.cameraOffset2[0] = 7;
     ControllerStateInstance->Close();   // no position is known without a controller
     EXPECT_EQ(command->ExecuteCommand(1015), 1);
-    EXPECT_EQ(Offset(SettingsDataInstance.cameraOffset2), (std::vector<double> { 0, 0, 0 }));
+    EXPECT_EQ(Offset(SettingsDataInstance.cameraOffset2), (std::vector<double> { 7, -8, 9 })) << "position unknown";
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_NE(log.lines[1].find("The machine position is not known"), std::string::npos) << log.lines[1];
 }
 
 TEST_F(CameraCommands, CalibrateScaleFollowsTheSlider)

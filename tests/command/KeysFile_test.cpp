@@ -16,6 +16,11 @@ TEST(KeysFile, ReadsEachLineFormAndSkipsMalformedOnes)
         { "Machine/Start=x", "Machine/Start", 0, "", 0 },
         { "Machine/Start=0/\"a=b/c\"/258", "Machine/Start", 0, "a=b/c", 258 },
         { "Machine/Start=99999999999999999999999", "Machine/Start", INT64_MAX, "", 0 },
+        // Escaped quotes and backslashes inside the quotes; a backslash
+        // before anything else is itself.
+        { "Machine/Start=0/\"say \\\"a/b\\\" \\\\ c\\d\"/258", "Machine/Start", 0, "say \"a/b\" \\ c\\d", 258 },
+        // Older lines with quotes of the text written bare read as before.
+        { "Machine/Start=0/\"\"go\"\"", "Machine/Start", 0, "\"go\"", 0 },
         // A later line for the same path wins.
         { "Machine/Pause=8\rMachine/Pause=9", "Machine/Pause", 9, "", 0 },
     };
@@ -43,6 +48,19 @@ TEST(KeysFile, WritesTheLineFormItReads)
     EXPECT_EQ(KeysFile::LineOf("Jog Axis X-", { 8858370129LL, {}, 4097 }), "Jog Axis X-=8858370129/\"\"/4097\n");
     EXPECT_EQ(KeysFile::LineOf("Machine/Start", { 0, "go", 0 }), "Machine/Start=0/\"go\"\n");
     EXPECT_EQ(KeysFile::LineOf("Machine/Start", { 0, "go", -1 }), "Machine/Start=0/\"go\"\n");
+
+    // Every text reads back as written, whatever quotes, slashes, equals
+    // signs and backslashes it holds.
+    for (const char* mdi : { "\"go\"", "\"", "a\"b", "'x'", "(msg, \"a=b/c\")", "x\\", "\\\"", "G0 X1 / Y2" })
+        for (int pin : { 0, 259 })
+        {
+            KeysFile::KeyMap map;
+            KeysFile::Parse(KeysFile::LineOf("Machine/Start", { 65, mdi, pin }), map);
+            ASSERT_EQ(map.count("Machine/Start"), 1u) << mdi;
+            EXPECT_EQ(map.at("Machine/Start").mdiText, juce::String(mdi)) << mdi;
+            EXPECT_EQ(map.at("Machine/Start").keyCode, 65) << mdi;
+            EXPECT_EQ(map.at("Machine/Start").inputPin, pin) << mdi;
+        }
 }
 
 class KeysFileProfile : public TempFolderTest

@@ -119,7 +119,7 @@ TEST_F(DialogFixture, OkWritesKeysAndClosesWithTwo)
         f.GetOkButton().triggerClick();
     });
     EXPECT_EQ(2, result);
-    EXPECT_EQ("File/Save=" + juce::String(((1LL << 32) | 0x41)) + "\nFile/Print=0/\"M3\"/103\n", keys.loadFileAsString());
+    EXPECT_EQ("File/Save=" + juce::String(((1LL << 32) | 0x41)) + "\nFile/Print=0/\"M3\"/259\n", keys.loadFileAsString());
     EXPECT_EQ(1, table.rebuilds);
     EXPECT_EQ(((1LL << 32) | 0x41), table.items[200].key);
     EXPECT_FALSE(keys.getSiblingFile("Keys.txt.tmp").exists());

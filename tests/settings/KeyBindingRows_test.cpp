@@ -1,6 +1,7 @@
 // The binding rows: which commands get one, the lines of "Keys.txt", and a
 // round trip through the file as the command table's reader takes it.
 #include "settings/KeyBindingRows.h"
+#include "core/KeysLine.h"
 #include "SettingsTestSupport.h"
 #include "TempFolderTest.h"
 #include <gtest/gtest.h>
@@ -9,8 +10,7 @@ using settings_test::FakeCommandTable;
 
 namespace
 {
-// The reader's rule: path "=" value; the value splits at "/" outside double
-// quotes into key, MDI text (quotes removed) and pin in hexadecimal.
+// The file as the command table reads it back.
 struct ReadBinding
 {
     int64_t key = 0;
@@ -23,26 +23,9 @@ std::map<juce::String, ReadBinding> ReadKeys(const juce::String& text)
     std::map<juce::String, ReadBinding> out;
     for (const auto& line : juce::StringArray::fromLines(text))
     {
-        if (line.isEmpty()) continue;
-        juce::StringArray parts;
-        juce::String part;
-        bool quoted = false;
-        for (auto c : line.fromFirstOccurrenceOf("=", false, false))
-        {
-            if (c == '"') quoted = !quoted;
-            else if (c == '/' && !quoted)
-            {
-                parts.add(part);
-                part.clear();
-            }
-            else part << juce::String::charToString(c);
-        }
-        parts.add(part);
-        ReadBinding b;
-        b.key = parts[0].getLargeIntValue();
-        b.mdi = parts[1];
-        b.pin = parts[2].getHexValue32();
-        out[line.upToFirstOccurrenceOf("=", false, false)] = b;
+        juce::String path;
+        KeysLine::Binding b;
+        if (KeysLine::Parse(line, path, b)) out[path] = { b.keyCode, b.mdiText, b.inputPin };
     }
     return out;
 }
@@ -81,10 +64,12 @@ TEST(KeyBindingRows, LinesOfTheFile)
         { 0, "", 0, "" },
         { 65, "G0 X0", 0, "P=65/\"G0 X0\"\n" },
         { 0, "G0 X0", 0, "P=0/\"G0 X0\"\n" },
-        { 0, "", 0x103, "P=0/\"\"/103\n" },
+        { 0, "", 0x103, "P=0/\"\"/259\n" },
         { 0, "", -1, "" },
-        { -4294967231LL, "", 0x2003, "P=-4294967231/\"\"/2003\n" },
-        { 0, "\"quoted\"", 0, "P=0/\"quoted\"\n" },
+        { -4294967231LL, "", 0x2003, "P=-4294967231/\"\"/8195\n" },
+        // Quotes and backslashes of the text itself are escaped.
+        { 0, "\"quoted\"", 0, "P=0/\"\\\"quoted\\\"\"\n" },
+        { 0, "(msg, a\\b)", 0, "P=0/\"(msg, a\\\\b)\"\n" },
     };
     for (const auto& c : cases)
     {
@@ -104,9 +89,9 @@ TEST(KeyBindingRows, ADuplicateDropsOnlyItsOwnField)
     KeyBindingRows rows;
     rows.Build(&t);
     rows.Get(1)->keyDuplicate = true;
-    EXPECT_EQ("A=65/\"M3\"/101\nB=0/\"M4\"/102\n", rows.FormatFile());
+    EXPECT_EQ("A=65/\"M3\"/257\nB=0/\"M4\"/258\n", rows.FormatFile());
     rows.Get(1)->mdiDuplicate = rows.Get(1)->pinDuplicate = true;
-    EXPECT_EQ("A=65/\"M3\"/101\n", rows.FormatFile());
+    EXPECT_EQ("A=65/\"M3\"/257\n", rows.FormatFile());
 }
 
 struct KeyFileTest : TempFolderTest {};
@@ -119,6 +104,8 @@ TEST_F(KeyFileTest, RoundTripThroughTheFileAndTheTable)
     t.Add(5, "File/Recent/1", "one", 66);     // no row: its binding goes
     t.Add(700, "/Hidden", "hidden", 67);      // hidden: keeps its binding
     t.Add(1144, "Machine/Jog/X+", "X+", 0, "", 0x4001);
+    // Quotes, a backslash, "=" and "/" of the text itself come back as written.
+    t.Add(229, "Machine/Stop", "Stop", 0, "\"M5\" (msg, \"a=b/c\\\")", 0x101);
     KeyBindingRows rows;
     rows.Build(&t);
     juce::String error;
@@ -126,7 +113,7 @@ TEST_F(KeyFileTest, RoundTripThroughTheFileAndTheTable)
     ASSERT_TRUE(rows.Write(keys, &t, error)) << error;
 
     auto read = ReadKeys(keys.loadFileAsString());
-    ASSERT_EQ(3u, read.size());
+    ASSERT_EQ(4u, read.size());
     for (int i = 0; i < rows.GetCount(); ++i)
     {
         const KeyBindingRow& r = *rows.Get(i);
