@@ -40,14 +40,11 @@ juce::String Tr(const char* text)
 
 void Warn(const char* text)
 {
+    // The log keeps it also after the box is closed.
+    AppServices::LogAdd((Tr("Camera") + ": " + Tr(text)).toStdString(), false);
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr
         && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
-    {
         juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, Tr("Camera"), Tr(text), Tr("OK"));
-        return;
-    }
-    // No screen to show it on: the log keeps it.
-    AppServices::LogAdd((Tr("Camera") + ": " + Tr(text)).toStdString(), false);
 }
 }
 

@@ -200,12 +200,15 @@ TEST_F(Install, OldFlatFilesAreMigratedAndHeldToTheirRanges)
 
 // Whether a top-level window titled with the product name, other than the
 // splash, is mapped on the test's display.
-bool MainWindowViewable()
+// A window of process `pid` titled "Vantrello" (not the splash) is shown;
+// windows of any other instance on the display do not count.
+bool MainWindowViewable(pid_t pid)
 {
-    const char* cmd =
+    const std::string cmd =
         "for id in $(xwininfo -root -tree | grep '\"Vantrello\"' | grep -v '400x180' | awk '{print $1}'); do "
+        "xprop -id $id _NET_WM_PID | grep -qx '_NET_WM_PID(CARDINAL) = " + std::to_string(pid) + "' || continue; "
         "xwininfo -id $id | grep -q IsViewable && exit 0; done; exit 1";
-    return std::system(cmd) == 0;
+    return std::system(cmd.c_str()) == 0;
 }
 
 // A fresh profile names the simulator as its controller: the application opens
@@ -224,7 +227,7 @@ TEST_F(Install, SimulatorIsOpenedAndItsPositionPersisted)
     std::string out;
     const auto before = fs::last_write_time(folder / "Settings.settings");
     auto r = Start({});
-    EXPECT_TRUE(WaitFor([&] { return fs::last_write_time(folder / "Settings.settings") != before || MainWindowViewable(); }));
+    EXPECT_TRUE(WaitFor([&] { return fs::last_write_time(folder / "Settings.settings") != before || MainWindowViewable(r.pid); }));
     std::this_thread::sleep_for(1500ms);
     ::kill(r.pid, SIGINT);
     int status = Finish(r, out);
@@ -244,7 +247,7 @@ TEST_F(Install, HideKeepsTheMainWindowHidden)
         auto r = Start(hide ? std::vector<std::string>{ "hide" } : std::vector<std::string>{ "hide", "more" });
         ASSERT_TRUE(WaitFor([&] { return fs::exists(settings); }));
         std::this_thread::sleep_for(1500ms);
-        EXPECT_EQ(MainWindowViewable(), ! hide);
+        EXPECT_EQ(MainWindowViewable(r.pid), ! hide);
         ::kill(r.pid, SIGINT);
         std::string out;
         int status = Finish(r, out);

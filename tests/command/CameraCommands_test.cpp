@@ -5,7 +5,7 @@
 #include "command/Command.h"
 #include "core/SettingsData.h"
 #include <gtest/gtest.h>
-#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
 {
@@ -18,6 +18,10 @@ protected:
 
     void SetUp() override
     {
+        // Under a display a refused Read shows a message box: without a
+        // factory the framework installs no X error handler, and the first
+        // harmless X error would end the test program.
+        juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
         ASSERT_TRUE(m.started);
         m.OpenRecorder();
         command = std::make_unique<Command>(Command::KeyMap {});
@@ -26,6 +30,9 @@ protected:
     {
         EngineTestMachine::WaitFor([] { return MotionEngineInstance->GetState() == 0; });
         juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+        // Under a display a Read that is refused also shows a message box.
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
         command.reset();
     }
     void MoveTo(const char* text)
