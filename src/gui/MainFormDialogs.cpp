@@ -52,6 +52,28 @@ void MainForm::ShowEditor()
     MainFormDialogsInstance->LoadProgram(*editorForm);
 }
 
+void MainForm::ShowLog()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (MainFormDialogsInstance == nullptr) return;
+    if (logWindow != nullptr)
+    {
+        LogAdd(juce::String(), false);
+        logWindow->toFront(true);
+        return;
+    }
+    const SettingsData& s = SettingsDataInstance;
+    logForm = MainFormDialogsInstance->CreateLog(logLines);
+    // Not modal: the log is read while the machine runs. It remembers its own
+    // place and size, not the dialogs' one.
+    auto* window = new MyDocumentWindow(this, logForm, true, true, false, false, juce::jmax(0, s.displayLogW),
+                                        juce::jmax(0, s.displayLogH), false);
+    if (s.displayLogX >= 0 && s.displayLogY >= 0) window->setCentrePosition(s.displayLogX, s.displayLogY);
+    window->addComponentListener(this);
+    logWindow = window;
+    window->ShowNonModal("Vantrello Log");
+}
+
 void MainForm::componentBeingDeleted(juce::Component& component)
 {
     if (&component == dialogWindow)
@@ -69,6 +91,17 @@ void MainForm::componentBeingDeleted(juce::Component& component)
         s.displayEditH = b.getHeight();
         editorWindow = nullptr;
         editorForm = nullptr;
+    }
+    else if (&component == logWindow)
+    {
+        SettingsData& s = SettingsDataInstance;
+        const juce::Rectangle<int> b = logWindow->getBounds();
+        s.displayLogX = b.getCentreX();
+        s.displayLogY = b.getCentreY();
+        s.displayLogW = b.getWidth();
+        s.displayLogH = b.getHeight();
+        logWindow = nullptr;
+        logForm = nullptr;
     }
 }
 

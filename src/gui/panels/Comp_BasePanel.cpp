@@ -7,13 +7,15 @@ Comp_BasePanel::Comp_BasePanel()
     : accentColour(InitialThemedColour()), textColour(InitialThemedColour()),
       decimals(SettingsDataInstance.displayNumberOfDecimals)
 {
-    addAndMakeVisible(iconButton);
-    iconButton.addListener(this);
     valueLabel.setFont(valueFont);
     valueLabel.setJustificationType(juce::Justification::bottomRight);
     valueLabel.setEditable(false);
     valueLabel.addMouseListener(this, false);
     addAndMakeVisible(valueLabel);
+    // The label spans the whole header, the button included: the button lies
+    // above it, or the label would take its clicks.
+    iconButton.addListener(this);
+    addAndMakeVisible(iconButton);
     SetTextColour(textColour.colour);
 }
 

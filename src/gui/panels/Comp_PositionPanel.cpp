@@ -247,15 +247,17 @@ void Comp_PositionPanel::RunMenuCommand(int id)
     if ((id == 906 || id == 927 || id == 947) && CommandInstance != nullptr) CommandInstance->ExecuteCommand(id, &index);
 }
 
-void Comp_PositionPanel::mouseDown(const juce::MouseEvent& e)
+juce::PopupMenu Comp_PositionPanel::CreateMenu() const
 {
-    Comp_BasePanel::mouseDown(e);
-    if (!e.mods.isRightButtonDown()) return;
     juce::PopupMenu menu;
     for (int id : MenuCommands())
     {
         const CommandItem* item = CommandInstance != nullptr ? CommandInstance->GetItem(id) : nullptr;
-        if (id == 0) menu.addSeparator();
+        if (id == 0)
+        {
+            menu.addSeparator();
+            continue;
+        }
         if (item == nullptr) continue;
         const CommandItem* parent = CommandInstance->GetItem(item->parentId);
         const juce::String title = (parent != nullptr ? parent->displayText + "/" : juce::String()) + item->displayText;
@@ -266,6 +268,14 @@ void Comp_PositionPanel::mouseDown(const juce::MouseEvent& e)
         entry.shortcutKeyDescription = item->shortcutText;
         menu.addItem(entry);
     }
+    return menu;
+}
+
+void Comp_PositionPanel::mouseDown(const juce::MouseEvent& e)
+{
+    Comp_BasePanel::mouseDown(e);
+    if (!e.mods.isRightButtonDown()) return;
+    juce::PopupMenu menu = CreateMenu();
     juce::Component::SafePointer<Comp_PositionPanel> self(this);
     menu.showMenuAsync(juce::PopupMenu::Options().withMousePosition(), [self](int chosen) {
         if (self != nullptr && chosen != 0) self->RunMenuCommand(chosen);
