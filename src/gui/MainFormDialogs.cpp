@@ -45,6 +45,9 @@ void MainForm::ShowEditor()
     // The editor remembers its own place and size, not the dialogs' one.
     auto* window = new MyDocumentWindow(this, editorForm, true, true, false, false, juce::jmax(0, s.displayEditW),
                                         juce::jmax(0, s.displayEditH), false);
+    // The size kept is the window's, title bar included: the window, not its
+    // content, takes it again, or it would grow by a title bar every time.
+    if (s.displayEditW > 0 && s.displayEditH > 0) window->setSize(s.displayEditW, s.displayEditH);
     if (s.displayEditX >= 0 && s.displayEditY >= 0) window->setCentrePosition(s.displayEditX, s.displayEditY);
     window->addComponentListener(this);
     editorWindow = window;
@@ -68,6 +71,7 @@ void MainForm::ShowLog()
     // place and size, not the dialogs' one.
     auto* window = new MyDocumentWindow(this, logForm, true, true, false, false, juce::jmax(0, s.displayLogW),
                                         juce::jmax(0, s.displayLogH), false);
+    if (s.displayLogW > 0 && s.displayLogH > 0) window->setSize(s.displayLogW, s.displayLogH);
     if (s.displayLogX >= 0 && s.displayLogY >= 0) window->setCentrePosition(s.displayLogX, s.displayLogY);
     window->addComponentListener(this);
     logWindow = window;

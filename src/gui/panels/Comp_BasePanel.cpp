@@ -9,6 +9,9 @@ Comp_BasePanel::Comp_BasePanel()
 {
     valueLabel.setFont(valueFont);
     valueLabel.setJustificationType(juce::Justification::bottomRight);
+    // The number's foot stays above the limit marker's row (8 px above the
+    // panel's bottom), or the marker reads as a decimal point under a digit.
+    valueLabel.setBorderSize(juce::BorderSize<int>(1, 5, markerRowClearance, 5));
     valueLabel.setEditable(false);
     valueLabel.addMouseListener(this, false);
     addAndMakeVisible(valueLabel);

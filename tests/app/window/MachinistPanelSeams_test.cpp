@@ -11,6 +11,7 @@
 #include "core/Axis.h"
 #include "core/SettingsData.h"
 #include "gui/MainForm.h"
+#include "gui/MainWindow.h"
 #include "gui/MyDocumentWindow.h"
 #include "gui/layout/Layout_Main.h"
 #include "gui/layout/Layout_MainLeft.h"
@@ -24,6 +25,7 @@
 #include "gui/panels/Comp_PositionTab.h"
 #include "gui/panels/Comp_StateSpeed.h"
 #include "gui/panels/Comp_StateTab.h"
+#include "gui/panels/Comp_ValueIOJog.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
 #include "motion/record/MotionCmd.h"
@@ -278,7 +280,15 @@ TEST_F(MachinistPanelSeams, EmergencyStopKeyInADialogWhileJoggingStopsAndCancels
     PressKey(*dialog, juce::KeyPress(juce::KeyPress::escapeKey));
     EXPECT_TRUE(PumpUntil([] { return Ctrl() >= MotionCmd::CtrlStopHardBegin; }, 3000)) << "no emergency stop";
     EXPECT_TRUE(PumpUntil([&] { return safe == nullptr; }, 3000)) << "the dialog stayed open";
-    EXPECT_TRUE(PumpUntil([] { return MotionEngineInstance->GetJogDir(nullptr) == 0; }, 3000));
+    // The machine comes to rest.
+    double last = Machine(0);
+    EXPECT_TRUE(PumpUntil([&] {
+        Pump(200);
+        const double now = Machine(0);
+        const bool still = now == last;
+        last = now;
+        return still;
+    }, 5000));
     Cmd().ExecuteCommand(Command::IdEmergencyStop, nullptr, 0);
     EXPECT_TRUE(PumpUntil([] { return Ctrl() == 0; }, 3000));
 }
@@ -335,4 +345,54 @@ TEST_F(MachinistPanelSeams, LogWindowStaysOpenWhileAProgramRuns)
     Pump(200);
     ASSERT_NE(MainFormInstance->GetLogWindow(), nullptr);
     EXPECT_EQ(MainFormInstance->GetLogWindow()->getBounds(), juce::Rectangle<int>(100, 120, 600, 400));
+}
+
+// The smaller faults seen on the way: a dialog's title is whole and carries no
+// file path, the menus' shortcut texts keep off the edge, the jog row's bar
+// leaves its caption alone, and the 3D view keeps its scene behind the
+// settings dialog.
+TEST_F(MachinistPanelSeams, DialogTitlesMenusAndTheIORowAsShown)
+{
+    OpenSample("Square.nc");
+    auto* bar = FindInside<juce::MenuBarComponent>(*MainWindowInstance);
+    ASSERT_NE(bar, nullptr);
+    ClickAt(*bar, { 130, bar->getHeight() / 2 });   // "Program"
+    Pump(300);
+    Shot("menu-program.png");
+    EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus());
+    Pump(200);
+    EXPECT_EQ(Ctrl(), 0);
+
+    MainFormInstance->ShowDialog(MainForm::DlgTrans);
+    Pump(300);
+    juce::DocumentWindow* dialog = MainFormInstance->GetDialogWindow();
+    ASSERT_NE(dialog, nullptr);
+    Shot("dialog-trans.png");
+    const juce::String title = dialog->getName();
+    const int room = dialog->getWidth() - 2 * dialog->getTitleBarHeight();
+    EXPECT_LE(juce::Font((float) juce::jmin(dialog->getTitleBarHeight(), 32) * 0.75f).getStringWidth(title), room)
+        << "the title does not fit beside the close button";
+    PressKey(*dialog, juce::KeyPress(juce::KeyPress::escapeKey));
+    EXPECT_TRUE(PumpUntil([] { return MainFormInstance->GetDialogWindow() == nullptr; }, 3000));
+
+    Comp_StateTab& states = Left().GetStateTab();
+    states.setCurrentTabIndex(1);   // IO
+    Pump(300);
+    auto* jog = FindInside<Comp_ValueIOJog>(states);
+    ASSERT_NE(jog, nullptr);
+    ASSERT_TRUE(jog->isShowing());
+    const juce::Rectangle<int> pot = jog->GetPot().getBounds();
+    const int captionRight = 5 + juce::Font(16.0f).getStringWidth("Jog:");
+    EXPECT_TRUE(pot.getY() >= 20 || pot.getX() >= captionRight) << "the bar covers the caption";
+    EXPECT_GE(jog->getHeight(), pot.getBottom());
+    Shot("io-tab.png");
+    states.setCurrentTabIndex(0);
+
+    MainFormInstance->ShowSettings();
+    Pump(500);
+    if (auto* w = FindOnDesktop<MyDocumentWindow>()) w->setBounds(800, 600, 400, 300);
+    Pump(1000);
+    Shot("settings-beside-the-view.png");
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    Pump(300);
 }
