@@ -51,7 +51,7 @@ void MyLookAndFeel::drawDocumentWindowTitleBar(juce::DocumentWindow& window, juc
         if (b != nullptr) ++shownButtons;
     const int buttons = std::min(main != nullptr ? 5 * s : (shownButtons + 1) * s, w);
     // The title ends where the buttons begin and may not reach into the menu bar.
-    int left = h;
+    int left = icon != nullptr && icon->isValid() ? h : 4;
     if (main != nullptr) left = main->GetMenuBarBounds().getRight();
     const int end = w - buttons;
     const int space = std::max(0, end - left);
