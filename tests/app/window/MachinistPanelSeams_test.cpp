@@ -388,10 +388,13 @@ TEST_F(MachinistPanelSeams, DialogTitlesMenusAndTheIORowAsShown)
     Shot("io-tab.png");
     states.setCurrentTabIndex(0);
 
-    MainFormInstance->ShowSettings();
-    Pump(500);
-    if (auto* w = FindOnDesktop<MyDocumentWindow>()) w->setBounds(800, 600, 400, 300);
+    MainWindowInstance->setBounds(0, 0, 1280, 1000);
     Pump(1000);
+    MainFormInstance->ShowSettings();
+    Pump(1500);
+    Shot("settings-over-the-view.png");
+    if (auto* w = FindOnDesktop<MyDocumentWindow>()) w->setBounds(860, 500, 400, 300);
+    Pump(1500);
     Shot("settings-beside-the-view.png");
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     Pump(300);
