@@ -9,20 +9,20 @@
 
 namespace
 {
-// Asked once per program run: a correct entry opens the settings until exit.
-bool passwordEntered = false;
-
+// Asked once per program run: a correct entry (kept in the record, never
+// saved) opens the settings until exit.
 bool PasswordAccepted()
 {
+    int& passwordEntered = SettingsDataInstance.passwordAccepted;
     const juce::String password(SettingsDataInstance.password);
-    if (password.isEmpty() || passwordEntered) return passwordEntered = true;
+    if (password.isEmpty() || passwordEntered != 0) return (passwordEntered = 1) != 0;
     juce::AlertWindow ask("Password Required", "Please enter your password to access settings.",
                           juce::MessageBoxIconType::QuestionIcon);
     ask.addTextEditor("password", {}, "Password:", true);
     ask.addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));
     ask.addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
-    passwordEntered = ask.runModalLoop() == 1 && ask.getTextEditorContents("password") == password;
-    return passwordEntered;
+    passwordEntered = ask.runModalLoop() == 1 && ask.getTextEditorContents("password") == password ? 1 : 0;
+    return passwordEntered != 0;
 }
 }
 

@@ -399,3 +399,82 @@ TEST_F(MachinistPanelSeams, DialogTitlesMenusAndTheIORowAsShown)
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     Pump(300);
 }
+
+// The settings password: its own title, text and buttons, asked once per run.
+TEST_F(MachinistPanelSeams, SettingsPasswordIsAskedOncePerRun)
+{
+    const juce::String savedPassword(SettingsDataInstance.password);
+    std::wcsncpy(SettingsDataInstance.password, L"chips", 31);
+    SettingsDataInstance.passwordAccepted = 0;
+    struct Seen { bool asked = false; juce::String title, message, label; juce::StringArray buttons; } seen;
+    // Answers the prompt from inside its modal loop, as a person at the keyboard would.
+    auto answer = [&seen](const char* typed) {
+        juce::Timer::callAfterDelay(300, [&seen, typed] {
+            juce::AlertWindow* alert = OpenAlert();
+            if (alert == nullptr) return;
+            seen.asked = true;
+            seen.title = alert->getName();
+            for (int i = 0; i < alert->getNumChildComponents(); ++i)
+                if (auto* b = dynamic_cast<juce::TextButton*>(alert->getChildComponent(i))) seen.buttons.add(b->getButtonText());
+            if (juce::TextEditor* field = alert->getTextEditor("password"))
+            {
+                field->setText(typed);
+                field->grabKeyboardFocus();
+            }
+            alert->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
+        });
+    };
+    answer("wrong");
+    Cmd().ExecuteCommand(115);
+    Pump(300);
+    ASSERT_TRUE(seen.asked) << "no password prompt";
+    EXPECT_EQ(seen.title, "Password Required");
+    EXPECT_TRUE(seen.buttons.contains("OK") && seen.buttons.contains("Cancel")) << seen.buttons.joinIntoString(",");
+    EXPECT_FALSE(MainFormInstance->IsSettingsOpen()) << "a wrong password opened the settings";
+
+    seen = {};
+    answer("chips");
+    Cmd().ExecuteCommand(115);
+    Pump(300);
+    EXPECT_TRUE(seen.asked);
+    ASSERT_TRUE(PumpUntil([] { return MainFormInstance->IsSettingsOpen(); }, 3000));
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    ASSERT_TRUE(PumpUntil([] { return !MainFormInstance->IsSettingsOpen(); }, 3000));
+
+    // Not asked again in this run.
+    seen = {};
+    answer("wrong");
+    Cmd().ExecuteCommand(115);
+    Pump(500);
+    EXPECT_FALSE(seen.asked) << "asked a second time";
+    EXPECT_TRUE(MainFormInstance->IsSettingsOpen());
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    Pump(200);
+    std::wcsncpy(SettingsDataInstance.password, savedPassword.toWideCharPointer(), 31);
+}
+
+// Escape that closes a menu closes only the menu, with the keys and the mouse
+// of the display server (the menu's own window may not have the keyboard).
+TEST_F(MachinistPanelSeams, EscapeThatClosesAMenuIsNoEmergencyStop)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0) GTEST_SKIP() << "needs xdotool";
+    ASSERT_TRUE(PumpUntil(EngineIdle));
+    auto* bar = FindInside<juce::MenuBarComponent>(*MainWindowInstance);
+    ASSERT_NE(bar, nullptr);
+    MainWindowInstance->toFront(true);
+    Pump(300);
+    const juce::Point<int> at = bar->localPointToGlobal(juce::Point<int>(130, bar->getHeight() / 2));
+    const auto xdotool = [](const juce::String& args) {
+        return std::system(("xdotool " + args + " > /dev/null 2>&1").toRawUTF8());
+    };
+    ASSERT_EQ(xdotool("mousemove " + juce::String(at.x) + " " + juce::String(at.y) + " click 1"), 0);
+    ASSERT_TRUE(PumpUntil([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, 3000))
+        << "no menu opened";
+    Shot("menu-open-by-mouse.png");
+    ASSERT_EQ(xdotool("key Escape"), 0);
+    EXPECT_TRUE(PumpUntil([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }, 3000))
+        << "the menu stayed open";
+    Pump(300);
+    EXPECT_EQ(Ctrl(), 0) << "the Escape that closed the menu engaged the emergency stop";
+    juce::PopupMenu::dismissAllActiveMenus();
+}
