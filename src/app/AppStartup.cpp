@@ -123,17 +123,11 @@ struct WindowControl final : MainWindowControl
     }
     void ShowControllerParams() override { DialogHost::ShowControllerParams(); }
     void ShowCameraOffset() override { DialogHost::ShowCameraOffset(); }
-    // The log window: the lines so far, with the computer, device and USB reports.
+    // The log window: the lines so far and those to come, with the
+    // computer, device and USB reports.
     void ShowLog() override
     {
-        if (MainFormInstance == nullptr) return;
-        auto* log = new Form_Log(MainFormInstance->GetLogLines());
-        log->setSize(700, 500);
-        juce::DialogWindow::LaunchOptions options;
-        options.content.setOwned(log);
-        options.dialogTitle = "Vantrello Log";
-        options.resizable = true;
-        options.launchAsync();
+        if (MainFormInstance != nullptr) MainFormInstance->ShowLog();
     }
 
     // ---- file, import and settings commands

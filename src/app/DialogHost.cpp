@@ -8,6 +8,7 @@
 #include "dialogs/Form_DlgShift.h"
 #include "dialogs/Form_DlgTrans.h"
 #include "dialogs/Form_DlgWarp.h"
+#include "dialogs/Form_Log.h"
 #include "dialogs/Form_DlgWebCamOffset.h"
 #include "dialogs/Form_Editor.h"
 #include "dialogs/Form_ToolTable.h"
@@ -38,6 +39,21 @@ juce::Component* DialogHost::CreateEditor()
 void DialogHost::LoadProgram(juce::Component& editor)
 {
     if (auto* form = dynamic_cast<Form_Editor*>(&editor)) form->LoadProgram();
+}
+
+juce::Component* DialogHost::CreateLog(const juce::StringArray& lines)
+{
+    return new Form_Log(lines);
+}
+
+void DialogHost::AddLogLine(juce::Component& log, const juce::String& line)
+{
+    if (auto* form = dynamic_cast<Form_Log*>(&log)) form->AddLine(line);
+}
+
+void DialogHost::ClearLog(juce::Component& log)
+{
+    if (auto* form = dynamic_cast<Form_Log*>(&log)) form->ClearText();
 }
 
 void DialogHost::ShowModalBehindBusy(juce::Component* form, const juce::String& name, bool refresh)

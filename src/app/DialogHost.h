@@ -14,6 +14,9 @@ public:
     juce::Component* CreateDialog(int which) override;
     juce::Component* CreateEditor() override;
     void LoadProgram(juce::Component& editor) override;
+    juce::Component* CreateLog(const juce::StringArray& lines) override;
+    void AddLogLine(juce::Component& log, const juce::String& line) override;
+    void ClearLog(juce::Component& log) override;
 
     /// Shows `form` (owned from here on) modally in a dialog window titled
     /// "Vantrello " and `name`, behind the main form's busy overlay; when it

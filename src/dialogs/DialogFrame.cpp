@@ -101,6 +101,8 @@ void DialogFrame::AddButtonRow(int acceptX, int cancelX, bool applyOption, int s
     keepOpenOnAccept = applyOption && SettingsDataInstance.displayDialogOptionApply != 0;
     acceptButton.setButtonText(keepOpenOnAccept ? Tr("Apply") : Tr("OK"));
     cancelButton.setButtonText(keepOpenOnAccept ? Tr("Close") : Tr("Cancel"));
+    // The dialog window presses the button of this ID on Escape.
+    cancelButton.setComponentID("cancel");
     acceptButton.setBounds(acceptX, y, 70, 26);
     cancelButton.setBounds(cancelX, y, 70, 26);
     acceptButton.addListener(this);

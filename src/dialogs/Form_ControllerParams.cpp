@@ -98,6 +98,8 @@ void Form_ControllerParams::Build()
 
     okButton.setButtonText(Tr("OK"));
     cancelButton.setButtonText(Tr("Cancel"));
+    // The dialog window presses the button of this ID on Escape.
+    cancelButton.setComponentID("cancel");
     okButton.addListener(this);
     cancelButton.addListener(this);
     addAndMakeVisible(okButton);

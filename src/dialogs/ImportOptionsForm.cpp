@@ -25,6 +25,8 @@ ImportOptionsForm::ImportOptionsForm(const juce::String& titleText, int w, int c
     addAndMakeVisible(scripts);
     okButton.setButtonText("OK");
     cancelButton.setButtonText("Cancel");
+    // The dialog window presses the button of this ID on Escape.
+    cancelButton.setComponentID("cancel");
     okButton.addListener(this);
     cancelButton.addListener(this);
     addAndMakeVisible(okButton);

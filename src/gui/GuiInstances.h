@@ -6,7 +6,7 @@
 // Threads: set and cleared on the message thread; other threads only test
 // them for null.
 
-namespace juce { class Component; }
+namespace juce { class Component; class String; class StringArray; }
 class Comp_GCode;
 class MainForm;
 class MainWindow;
@@ -32,6 +32,12 @@ public:
     virtual juce::Component* CreateEditor() = 0;
     /// Loads the program store's text into an editor CreateEditor made.
     virtual void LoadProgram(juce::Component& editor) = 0;
+    /// A new log view showing `lines`, owned by the caller.
+    virtual juce::Component* CreateLog(const juce::StringArray& lines) = 0;
+    /// Appends one line to a log view CreateLog made.
+    virtual void AddLogLine(juce::Component& log, const juce::String& line) = 0;
+    /// Empties a log view CreateLog made.
+    virtual void ClearLog(juce::Component& log) = 0;
 };
 
 /// The dialog maker; null: the main form opens no dialog or editor.

@@ -98,14 +98,14 @@ MainForm::~MainForm()
     UIStateManagerInstance.Remove(this);
     // The dialog and editor windows go with the form; the form no longer
     // hears of their deletion.
-    for (juce::DocumentWindow* window : { dialogWindow, editorWindow })
+    for (juce::DocumentWindow* window : { dialogWindow, editorWindow, logWindow })
         if (window != nullptr)
         {
             window->removeComponentListener(this);
             delete window;
         }
-    dialogWindow = editorWindow = nullptr;
-    editorForm = nullptr;
+    dialogWindow = editorWindow = logWindow = nullptr;
+    editorForm = logForm = nullptr;
     busyOverlay.reset();
     clearTabs();
     layoutMain.reset();
@@ -151,16 +151,21 @@ void MainForm::LogAdd(const juce::String& text, bool timed)
     });
 }
 
-void MainForm::AddLogLineNow(const juce::String& text, int64_t, bool)
+void MainForm::AddLogLineNow(const juce::String& text, int64_t ms, bool timed)
 {
-    // The log window shows these lines once it exists.
     logLines.add(text);
+    if (logForm != nullptr && MainFormDialogsInstance != nullptr)
+        MainFormDialogsInstance->AddLogLine(*logForm, timed ? text + " (" + juce::String(ms) + "ms)" : juce::String(text));
 }
 
 void MainForm::LogClear()
 {
     juce::MessageManager::callAsync([] {
-        if (MainFormInstance != nullptr) MainFormInstance->logLines.clear();
+        MainForm* form = MainFormInstance;
+        if (form == nullptr) return;
+        form->logLines.clear();
+        if (form->logForm != nullptr && MainFormDialogsInstance != nullptr)
+            MainFormDialogsInstance->ClearLog(*form->logForm);
     });
 }
 

@@ -87,6 +87,11 @@ public:
     /// and loads the program into the editor every time.
     void ShowEditor();
     juce::DocumentWindow* GetEditorWindow() const { return editorWindow; }
+    /// Opens the log window (not modal, on top, "displayLog*" size and
+    /// centre) on the log lines so far; new lines and Clear reach it while it
+    /// is open. When it is open, adds an empty line instead.
+    void ShowLog();
+    juce::DocumentWindow* GetLogWindow() const { return logWindow; }
     /// The View/Panel switches: the left column, the 3D view and the G-code
     /// panel of the main layout.
     void SetPositionPanelVisible(bool visible);
@@ -150,6 +155,8 @@ private:
     juce::DocumentWindow* dialogWindow = nullptr;
     juce::DocumentWindow* editorWindow = nullptr;
     juce::Component* editorForm = nullptr;
+    juce::DocumentWindow* logWindow = nullptr;
+    juce::Component* logForm = nullptr;
 
     int lastLink = 0, lastKind = 0, lastStatusWord = -1, lastSlot = -1, lastLine = -1;
     bool lastFirmwareAccepted = true;

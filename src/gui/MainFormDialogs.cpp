@@ -45,11 +45,37 @@ void MainForm::ShowEditor()
     // The editor remembers its own place and size, not the dialogs' one.
     auto* window = new MyDocumentWindow(this, editorForm, true, true, false, false, juce::jmax(0, s.displayEditW),
                                         juce::jmax(0, s.displayEditH), false);
+    // The size kept is the window's, title bar included: the window, not its
+    // content, takes it again, or it would grow by a title bar every time.
+    if (s.displayEditW > 0 && s.displayEditH > 0) window->setSize(s.displayEditW, s.displayEditH);
     if (s.displayEditX >= 0 && s.displayEditY >= 0) window->setCentrePosition(s.displayEditX, s.displayEditY);
     window->addComponentListener(this);
     editorWindow = window;
     window->ShowNonModal("Vantrello G-Code Editor");
     MainFormDialogsInstance->LoadProgram(*editorForm);
+}
+
+void MainForm::ShowLog()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (MainFormDialogsInstance == nullptr) return;
+    if (logWindow != nullptr)
+    {
+        LogAdd(juce::String(), false);
+        logWindow->toFront(true);
+        return;
+    }
+    const SettingsData& s = SettingsDataInstance;
+    logForm = MainFormDialogsInstance->CreateLog(logLines);
+    // Not modal: the log is read while the machine runs. It remembers its own
+    // place and size, not the dialogs' one.
+    auto* window = new MyDocumentWindow(this, logForm, true, true, false, false, juce::jmax(0, s.displayLogW),
+                                        juce::jmax(0, s.displayLogH), false);
+    if (s.displayLogW > 0 && s.displayLogH > 0) window->setSize(s.displayLogW, s.displayLogH);
+    if (s.displayLogX >= 0 && s.displayLogY >= 0) window->setCentrePosition(s.displayLogX, s.displayLogY);
+    window->addComponentListener(this);
+    logWindow = window;
+    window->ShowNonModal("Vantrello Log");
 }
 
 void MainForm::componentBeingDeleted(juce::Component& component)
@@ -69,6 +95,17 @@ void MainForm::componentBeingDeleted(juce::Component& component)
         s.displayEditH = b.getHeight();
         editorWindow = nullptr;
         editorForm = nullptr;
+    }
+    else if (&component == logWindow)
+    {
+        SettingsData& s = SettingsDataInstance;
+        const juce::Rectangle<int> b = logWindow->getBounds();
+        s.displayLogX = b.getCentreX();
+        s.displayLogY = b.getCentreY();
+        s.displayLogW = b.getWidth();
+        s.displayLogH = b.getHeight();
+        logWindow = nullptr;
+        logForm = nullptr;
     }
 }
 

@@ -9,15 +9,20 @@
 
 namespace
 {
+// Asked once per program run: a correct entry (kept in the record, never
+// saved) opens the settings until exit.
 bool PasswordAccepted()
 {
+    int& passwordEntered = SettingsDataInstance.passwordAccepted;
     const juce::String password(SettingsDataInstance.password);
-    if (password.isEmpty()) return true;
-    juce::AlertWindow ask("Vantrello Settings", "Password:", juce::MessageBoxIconType::QuestionIcon);
-    ask.addTextEditor("password", {}, {}, true);
+    if (password.isEmpty() || passwordEntered != 0) return (passwordEntered = 1) != 0;
+    juce::AlertWindow ask("Password Required", "Please enter your password to access settings.",
+                          juce::MessageBoxIconType::QuestionIcon);
+    ask.addTextEditor("password", {}, "Password:", true);
     ask.addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));
     ask.addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
-    return ask.runModalLoop() == 1 && ask.getTextEditorContents("password") == password;
+    passwordEntered = ask.runModalLoop() == 1 && ask.getTextEditorContents("password") == password ? 1 : 0;
+    return passwordEntered != 0;
 }
 }
 

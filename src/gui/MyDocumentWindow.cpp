@@ -3,6 +3,8 @@
 #include "gui/ThemeColourTable.h"
 #include "command/Command.h"
 #include "core/SettingsData.h"
+#include "motion/engine/MotionEngine.h"
+#include "motion/engine/MotionInstances.h"
 
 MyDocumentWindow::MyDocumentWindow(MainForm*, juce::Component* ownedContent, bool alwaysOnTop, bool resizable,
                                    bool productTitle, bool allButtons, int width, int height, bool remember)
@@ -37,6 +39,8 @@ MyDocumentWindow::MyDocumentWindow(MainForm*, juce::Component* ownedContent, boo
     else
         centreWithSize(getWidth(), getHeight());
     addKeyListener(this);
+    if (content != nullptr) ListenToTextFields(*content);
+    juce::Desktop::getInstance().addFocusChangeListener(this);
 }
 
 MyDocumentWindow::MyDocumentWindow(MainForm* owner, juce::Component* ownedContent, int flags)
@@ -47,6 +51,7 @@ MyDocumentWindow::MyDocumentWindow(MainForm* owner, juce::Component* ownedConten
 MyDocumentWindow::~MyDocumentWindow()
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    juce::Desktop::getInstance().removeFocusChangeListener(this);
     removeKeyListener(this);
     clearContentComponent();
     delete content;
@@ -94,13 +99,55 @@ void MyDocumentWindow::closeButtonPressed()
     CloseWithResult(0);
 }
 
+bool MyDocumentWindow::IsMachineMoving()
+{
+    if (Command::IsMachineBusy()) return true;
+    return MotionEngineInstance != nullptr && MotionEngineInstance->GetJogDir(nullptr) != 0;
+}
+
+juce::Button* MyDocumentWindow::FindCancelButton() const
+{
+    if (content == nullptr) return nullptr;
+    std::function<juce::Button*(juce::Component&)> find = [&](juce::Component& c) -> juce::Button* {
+        if (auto* b = dynamic_cast<juce::Button*>(&c))
+            if (b->getComponentID() == cancelId && b->isShowing() && b->isEnabled()) return b;
+        for (juce::Component* child : c.getChildren())
+            if (juce::Button* found = find(*child)) return found;
+        return nullptr;
+    };
+    return find(*content);
+}
+
+void MyDocumentWindow::ListenToTextFields(juce::Component& root)
+{
+    if (dynamic_cast<juce::TextEditor*>(&root) != nullptr) root.addKeyListener(this);
+    for (juce::Component* child : root.getChildren()) ListenToTextFields(*child);
+}
+
+void MyDocumentWindow::globalFocusChanged(juce::Component* focused)
+{
+    // Fields made on demand (a label being edited) join when they take the keyboard.
+    if (focused != nullptr && focused != this && isParentOf(focused)) ListenToTextFields(*focused);
+}
+
 bool MyDocumentWindow::keyPressed(const juce::KeyPress& key, juce::Component*)
 {
-    // The main window does not see keys while a dialog is modal; the
-    // emergency stop must still work from the keyboard.
-    if (CommandInstance == nullptr) return false;
+    // The main window does not see keys while a dialog has the keyboard; the
+    // emergency stop must still work while the machine moves.
     const int64_t code = ((int64_t) key.getModifiers().getRawFlags() << 32) | (uint32_t) key.getKeyCode();
-    if (CommandInstance->FindByKey(code) != Command::IdEmergencyStop) return false;
-    CommandInstance->ExecuteCommand(Command::IdEmergencyStop, nullptr, 1);
-    return true;
+    const bool stopKey = CommandInstance != nullptr && CommandInstance->FindByKey(code) == Command::IdEmergencyStop;
+    if (stopKey && IsMachineMoving())
+    {
+        CommandInstance->ExecuteCommand(Command::IdEmergencyStop, nullptr, 1);
+        if (juce::Button* cancel = FindCancelButton()) cancel->triggerClick();
+        return true;
+    }
+    if (!key.isKeyCode(juce::KeyPress::escapeKey)) return false;
+    if (juce::Button* cancel = FindCancelButton())
+    {
+        cancel->triggerClick();
+        return true;
+    }
+    // No Cancel to answer: the key goes on to the field that has the keyboard.
+    return false;
 }

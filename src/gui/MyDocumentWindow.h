@@ -3,7 +3,14 @@
 // colours from the theme, may remember where the user left it (one centre
 // for every dialog, `displayDlgX`/`displayDlgY`), runs modally and tells its
 // creator once, with the modal result, when it has closed; then it deletes
-// itself. The emergency-stop key works while it has the keyboard.
+// itself.
+//
+// Escape is the dialog's Cancel: the window presses the descendant button
+// whose component ID is "cancel" (a window without one ignores Escape, so an
+// editor never loses its text to a stray key). While a program, a jog or a
+// script moves the machine, the emergency-stop key engages the stop from the
+// dialog too, and the dialog is then cancelled the same way. Text fields
+// would swallow Escape, so the window hears their keys first.
 //
 // Threads: message thread only.
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -11,7 +18,7 @@
 
 class MainForm;
 
-class MyDocumentWindow : public juce::DocumentWindow, private juce::KeyListener
+class MyDocumentWindow : public juce::DocumentWindow, private juce::KeyListener, private juce::FocusChangeListener
 {
 public:
     enum Flags
@@ -43,8 +50,18 @@ public:
 
     void closeButtonPressed() override;
 
+    /// The component ID that marks a dialog's Cancel button for Escape.
+    static constexpr const char* cancelId = "cancel";
+    /// The showing, enabled Cancel button of the content; null when none.
+    juce::Button* FindCancelButton() const;
+    /// Whether a program, a jog or a script moves the machine.
+    static bool IsMachineMoving();
+
 private:
     bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
+    void globalFocusChanged(juce::Component* focused) override;
+    /// Makes the window hear the keys of the text fields inside it first.
+    void ListenToTextFields(juce::Component& root);
 
     bool rememberPosition = false;
     bool closing = false;

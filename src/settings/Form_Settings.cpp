@@ -18,6 +18,8 @@ Form_Settings::Form_Settings(SettingsData* copy) : settingsCopy(copy)
 {
     okButton.setButtonText("OK");
     cancelButton.setButtonText("Cancel");
+    // The dialog window presses the button of this ID on Escape.
+    cancelButton.setComponentID("cancel");
     bindingRows.Build(CommandBindingTableInstance);
     for (const KinematicsItem* k : KinematicsItem::GetRegistry())
     {

@@ -51,3 +51,77 @@ TEST_F(DialogHost, AWindowThatDoesNotRememberLeavesThePositionAlone)
     EXPECT_EQ(SettingsDataInstance.displayDlgX, -1);
     EXPECT_EQ(SettingsDataInstance.displayDlgY, -1);
 }
+
+namespace
+{
+// A dialog's content with a Cancel button (marked for Escape) and a text field.
+struct CancelForm : juce::Component, juce::Button::Listener
+{
+    juce::TextButton cancel { "Cancel" };
+    juce::TextEditor field;
+    MyDocumentWindow* window = nullptr;
+    int cancelled = 0;
+    explicit CancelForm(bool withCancel)
+    {
+        setSize(200, 100);
+        if (withCancel)
+        {
+            cancel.setComponentID(MyDocumentWindow::cancelId);
+            cancel.addListener(this);
+            cancel.setBounds(10, 60, 80, 24);
+            addAndMakeVisible(cancel);
+        }
+        field.setBounds(10, 10, 150, 24);
+        addAndMakeVisible(field);
+    }
+    void buttonClicked(juce::Button*) override
+    {
+        ++cancelled;
+        if (window != nullptr) window->CloseWithResult(1);
+    }
+};
+}
+
+// At rest (no engine here) Escape is the dialog's Cancel, also with the
+// keyboard in a text field that would otherwise swallow the key; a window
+// without a Cancel keeps its content.
+TEST_F(DialogHost, EscapePressesTheDialogsCancel)
+{
+    struct Case { bool withCancel; bool focusInField; bool closes; };
+    for (const Case c : { Case { true, false, true }, Case { true, true, true }, Case { false, false, false },
+                          Case { false, true, false } })
+    {
+        SCOPED_TRACE(juce::String(c.withCancel ? "Cancel" : "no Cancel") + (c.focusInField ? ", in the field" : ""));
+        auto* form = new CancelForm(c.withCancel);
+        auto* window = new MyDocumentWindow(nullptr, form, true, false, false, false, 0, 0, false);
+        form->window = window;
+        juce::Component::SafePointer<MyDocumentWindow> alive(window);
+        int result = -1;
+        window->Show("Test", [&result](int r) { result = r; });
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+        if (c.focusInField) form->field.grabKeyboardFocus();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+        ASSERT_NE(window->getPeer(), nullptr);
+        window->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey));
+        for (int i = 0; i < 50 && alive != nullptr && c.closes; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        EXPECT_EQ(alive == nullptr, c.closes);
+        EXPECT_EQ(result, c.closes ? 1 : -1);
+        if (alive != nullptr) alive->CloseWithResult(0);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    }
+}
+
+TEST_F(DialogHost, FindsOnlyAShowingEnabledCancel)
+{
+    auto* form = new CancelForm(true);
+    auto* window = new MyDocumentWindow(nullptr, form, true, false, false, false, 0, 0, false);
+    window->ShowNonModal("Test");
+    EXPECT_EQ(window->FindCancelButton(), &form->cancel);
+    form->cancel.setEnabled(false);
+    EXPECT_EQ(window->FindCancelButton(), nullptr);
+    form->cancel.setEnabled(true);
+    form->cancel.setVisible(false);
+    EXPECT_EQ(window->FindCancelButton(), nullptr);
+    window->CloseWithResult(0);
+}

@@ -144,3 +144,40 @@ TEST_F(PanelBases, ThemeChangesReachOnlyPanelsNotColouredByHand)
     EXPECT_EQ(themed.GetTextColour(), ThemeColourTable::Get(4, 2));
     EXPECT_EQ(byHand.GetTextColour(), juce::Colour(0xFF123456u));
 }
+
+// The header's value label spans the whole header, the icon button included:
+// a press on the button must reach the button, not the label.
+TEST_F(PanelBases, TheHeaderButtonTakesThePressOverTheLabel)
+{
+    Comp_BasePanelOvrd panel;
+    panel.setVisible(true);
+    panel.setBounds(0, 0, 300, 77);
+    const juce::Point<int> iconCentre(22, 22);
+    juce::Component* hit = panel.getComponentAt(iconCentre);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_NE(dynamic_cast<juce::Button*>(hit), nullptr) << "the press lands on " << hit->getName();
+    EXPECT_TRUE(panel.IsOverrideVisible());
+    // The override row's own buttons lie over its percent label too.
+    for (juce::Button* b : { &panel.GetDecreaseButton(), &panel.GetIncreaseButton(), &panel.GetResetButton() })
+        EXPECT_EQ(panel.getComponentAt(b->getBounds().getCentre()), b);
+}
+
+// The number's foot stays above the marker's row, so the marker never reads
+// as a decimal point.
+TEST_F(PanelBases, TheNumberClearsTheMarkerRow)
+{
+    Comp_BasePanelOvrd panel;
+    panel.setVisible(true);
+    panel.setBounds(0, 0, 300, 44);
+    panel.SetValue(12.5);
+    auto* label = dynamic_cast<juce::Label*>(panel.getComponentAt(juce::Point<int>(200, 20)));
+    ASSERT_NE(label, nullptr);
+    const juce::Font font = label->getFont();
+    const int textBottom = label->getBottom() - label->getBorderSize().getBottom();
+    const float baseline = (float) textBottom - font.getDescent();
+    panel.SetMarkerShown(true);
+    panel.SetMarkerMinimum(0);
+    panel.SetMarkerMaximum(10);
+    panel.SetMarkerValue(5);
+    EXPECT_LE(baseline, panel.GetMarkerBounds().getY());
+}

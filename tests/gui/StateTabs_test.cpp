@@ -189,3 +189,30 @@ TEST_F(StateTabs, SpeedPageHidesTheCodeRowsTheSettingsTurnOff)
     EXPECT_EQ(fewer, 44 + 44 + 2 * speed.GetGCodesRow().GetPreferredHeight())
         << "two panels without override rows and the two code rows left";
 }
+
+// The POT bar stands left of the lamps where it clears the caption, and under
+// the caption (the row one line taller) where the row is too narrow for that.
+TEST(JogRowLayout, ThePotBarNeverCoversTheCaption)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    struct Case { int width; bool beside; } cases[] = { { 400, true }, { 300, true }, { 230, false }, { 150, false } };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.width);
+        JogRow row;
+        const int oneLine = row.Comp_ValueIO::GetPreferredHeight();
+        row.setBounds(0, 0, c.width, c.beside ? oneLine : oneLine + 20);
+        const juce::Rectangle<int> bar = row.GetPot().getBounds();
+        EXPECT_EQ(bar, row.PotBounds(c.width));
+        const int captionRight = 5 + juce::Font(16.0f).getStringWidth("Jog:");
+        if (c.beside)
+        {
+            EXPECT_EQ(bar, juce::Rectangle<int>(c.width - 15 - (20 + 6 * 16 + 2 * 21 + 3 * 16), 5, 40, 20));
+            EXPECT_GE(bar.getX(), captionRight);
+        }
+        else
+            EXPECT_GE(bar.getY(), 20) << "under the caption";
+        EXPECT_LE(bar.getBottom(), row.getHeight());
+    }
+}

@@ -6,6 +6,8 @@
 // title bar), and a function that builds its content on the loaded settings
 // (the caller owns the content).
 #include "VtShot.h"
+#include "command/Command.h"
+#include "command/CommandInstances.h"
 #include "dialogs/Form_ControllerParams.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
@@ -63,6 +65,16 @@ juce::Component* SampleProgramDialog()
     return new Form_DlgGCode(std::make_shared<Interpreter::ProgramDialogSession>(dialog, globals));
 }
 
+// The coordinate dialog of "Machine/Move/To ...", titled as the command
+// object titles it: its parent command's text, without the trailing dots.
+juce::Component* MoveToDialog()
+{
+    const CommandItem* item = CommandInstance != nullptr ? CommandInstance->GetItem(Command::CoordDialogCommand(1)) : nullptr;
+    const CommandItem* parent = item != nullptr ? CommandInstance->GetItem(item->parentId) : nullptr;
+    const juce::String title = parent != nullptr ? parent->displayText.trimCharactersAtEnd(" .") : juce::String("Move");
+    return new Form_DlgCoord(title);
+}
+
 // The option forms edit a record that outlives them; the snapshot's record
 // comes from the loaded settings, without a file to detect.
 ImportNCDrillOptions& NCDrillRecord()
@@ -98,7 +110,7 @@ const std::vector<DialogShot>& Dialogs()
         {"gcode", "Vantrello Facing", 0, 0, SampleProgramDialog},
         {"points", "Vantrello Points", 0, 0, [] { return new Form_DlgPoints(); }},
         {"warp", "Vantrello Warp", 0, 0, [] { return new Form_DlgWarp(); }},
-        {"coord", "Vantrello Move To", 0, 0, [] { return new Form_DlgCoord("Machine/Move/To ..."); }},
+        {"coord", "Vantrello Move", 0, 0, MoveToDialog},
         {"tool-table", "Vantrello ToolTable", 0, 0, [] { return new Form_ToolTable(); }},
         {"gerber", "Vantrello Import", 0, 0, [] { return new Form_DlgGerber(&GerberRecord()); }},
         {"cad-dxf", "Vantrello Import", 0, 0, [] { return new Form_DlgCAD(&CadRecord("DXF")); }},

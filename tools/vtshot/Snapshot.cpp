@@ -1,7 +1,10 @@
 #include "VtShot.h"
+#include "command/Command.h"
+#include "command/KeysFile.h"
 #include "core/CoreInstances.h"
 #include "core/MySettings.h"
 #include "core/SettingsData.h"
+#include "core/TranslationTable.h"
 #include "gui/ThemeColourTable.h"
 #include <cstdio>
 #include <cwchar>
@@ -11,6 +14,42 @@ int vtshot::DisplayHeight()
 {
     const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
     return display != nullptr ? display->totalArea.getHeight() : 0;
+}
+
+namespace
+{
+// The language folder the application reads: beside the program, else beside
+// the application host of this build tree.
+juce::File LanguageFolder()
+{
+    const juce::File own =
+        juce::File::getSpecialLocation(juce::File::currentExecutableFile).getParentDirectory().getChildFile("Lang");
+    if (own.isDirectory()) return own;
+    return juce::File(VT_APP_DIR).getChildFile("Lang");
+}
+
+// What the application loads before it shows a form: the translation table
+// with the profile's language, and the command table with the profile's key
+// bindings (the built-in ones when it has none), so that texts, command
+// titles and shortcuts read as they do in the application. Nothing is written.
+void LoadTables(const juce::File& profile)
+{
+    delete TranslationTableInstance;
+    TranslationTableInstance = new TranslationTable(LanguageFolder());
+    TranslationTableInstance->ScanLanguages();
+    const juce::String lang(SettingsDataInstance.lang);
+    if (lang.isNotEmpty() && !TranslationTableInstance->LoadLanguage(lang))
+        std::fprintf(stderr, "vtshot: language '%s' not found in %s; English is shown\n", lang.toRawUTF8(),
+                     LanguageFolder().getFullPathName().toRawUTF8());
+    KeysFile::KeyMap keys;
+    const juce::File keysFile = profile.getChildFile(KeysFile::fileName);
+    if (profile != juce::File() && keysFile.existsAsFile())
+        KeysFile::Parse(keysFile.loadFileAsString(), keys);
+    else
+        for (const auto& binding : KeysFile::Defaults()) keys[binding.first] = binding.second;
+    delete CommandInstance;
+    CommandInstance = new ::Command(keys);
+}
 }
 
 bool vtshot::LoadProfile(const char* dir, const char* who)
@@ -37,6 +76,7 @@ bool vtshot::LoadProfile(const char* dir, const char* who)
         std::wcsncpy(SettingsDataInstance.profilesFolder, parent.toWideCharPointer(), 4096);
         std::wcsncpy(SettingsDataInstance.profileName, folder.getFileName().toWideCharPointer(), 4096);
     }
+    LoadTables(folder);
     return true;
 }
 

@@ -18,8 +18,10 @@ int RunSettings(int argc, char** argv);
 int RunDialog(int argc, char** argv);
 
 /// Loads the settings record from DIR/Settings.settings (defaults without a
-/// folder) and makes DIR the profile; nothing is ever written back. False
-/// with a message on standard error when the file cannot be read.
+/// folder) and makes DIR the profile, then the translation table in the
+/// profile's language and the command table with the profile's key bindings,
+/// as the application does; nothing is ever written back. False with a
+/// message on standard error when the file cannot be read.
 bool LoadProfile(const char* dir, const char* who);
 /// Shows `content` in a window titled `title` of `width` x `height`, lets it
 /// paint, and writes the window (title bar included) as PNG to `file`.

@@ -48,6 +48,27 @@ void MyLookAndFeel::drawPopupMenuBackground(juce::Graphics& g, int width, int he
     g.drawRect(0, 0, width, height, 1);
 }
 
+void MyLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
+                                      bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
+                                      const juce::String& text, const juce::String& shortcutKeyText,
+                                      const juce::Drawable* icon, const juce::Colour* textColour)
+{
+    juce::LookAndFeel_V3::drawPopupMenuItem(g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu, text,
+                                            {}, icon, textColour);
+    if (isSeparator || shortcutKeyText.isEmpty()) return;
+    // As the framework draws it, but a third of an item's height from the edge.
+    juce::Colour c = isHighlighted ? findColour(juce::PopupMenu::highlightedTextColourId)
+                                   : (textColour != nullptr ? *textColour : findColour(juce::PopupMenu::textColourId));
+    if (!isActive) c = c.withMultipliedAlpha(0.3f);
+    juce::Font font(getPopupMenuFont());
+    font.setHeight(juce::jmin(font.getHeight(), (float) area.getHeight() / 1.3f) * 0.75f);
+    font.setHorizontalScale(0.95f);
+    g.setColour(c);
+    g.setFont(font);
+    g.drawText(shortcutKeyText, area.reduced(1).withTrimmedRight(juce::jmax(8, area.getHeight() / 3)),
+               juce::Justification::centredRight, true);
+}
+
 void MyLookAndFeel::drawMenuBarItem(juce::Graphics& g, int width, int height, int, const juce::String& itemText,
                                     bool isMouseOverItem, bool isMenuOpen, bool, juce::MenuBarComponent& bar)
 {

@@ -43,10 +43,16 @@ void MyLookAndFeel::drawDocumentWindowTitleBar(juce::DocumentWindow& window, juc
         g.setOpacity(1.0f);
     }
     const int s = TitleButtonSize();
-    const int buttons = std::min(5 * s, w);
+    auto* main = dynamic_cast<MainWindow*>(&window);
+    // A dialog keeps room for the buttons it has (and a gap), not for the
+    // main window's: its title would be cut for nothing.
+    int shownButtons = 0;
+    for (juce::Button* b : { window.getCloseButton(), window.getMinimiseButton(), window.getMaximiseButton() })
+        if (b != nullptr) ++shownButtons;
+    const int buttons = std::min(main != nullptr ? 5 * s : (shownButtons + 1) * s, w);
     // The title ends where the buttons begin and may not reach into the menu bar.
-    int left = h;
-    if (auto* main = dynamic_cast<MainWindow*>(&window)) left = main->GetMenuBarBounds().getRight();
+    int left = icon != nullptr && icon->isValid() ? h : 4;
+    if (main != nullptr) left = main->GetMenuBarBounds().getRight();
     const int end = w - buttons;
     const int space = std::max(0, end - left);
 
@@ -61,7 +67,8 @@ void MyLookAndFeel::drawDocumentWindowTitleBar(juce::DocumentWindow& window, juc
     g.drawText(title, titleX, juce::roundToInt(((float) h - font.getHeight()) * 0.5f - 2.0f), titleWidth,
                juce::roundToInt(font.getHeight()), juce::Justification::topLeft, true);
 
-    juce::String file = ProgramFileName();
+    // The loaded program's file is the main window's; a dialog shows only its title.
+    juce::String file = main != nullptr ? ProgramFileName() : juce::String();
     if (file.isEmpty()) return;
     font.setHeight((float) std::min(h, 28) * 0.6f);
     g.setFont(font);

@@ -7,13 +7,18 @@ Comp_BasePanel::Comp_BasePanel()
     : accentColour(InitialThemedColour()), textColour(InitialThemedColour()),
       decimals(SettingsDataInstance.displayNumberOfDecimals)
 {
-    addAndMakeVisible(iconButton);
-    iconButton.addListener(this);
     valueLabel.setFont(valueFont);
     valueLabel.setJustificationType(juce::Justification::bottomRight);
+    // The number's foot stays above the limit marker's row (8 px above the
+    // panel's bottom), or the marker reads as a decimal point under a digit.
+    valueLabel.setBorderSize(juce::BorderSize<int>(1, 5, markerRowClearance, 5));
     valueLabel.setEditable(false);
     valueLabel.addMouseListener(this, false);
     addAndMakeVisible(valueLabel);
+    // The label spans the whole header, the button included: the button lies
+    // above it, or the label would take its clicks.
+    iconButton.addListener(this);
+    addAndMakeVisible(iconButton);
     SetTextColour(textColour.colour);
 }
 

@@ -54,6 +54,8 @@ public:
     void buttonClicked(juce::Button*) override;
 
 protected:
+    /// The value label's bottom border: the number's foot clears the marker row.
+    static constexpr int markerRowClearance = 6;
     void ShowValueText();
     PanelListener* listener = nullptr;
     ThemedColour accentColour, textColour;

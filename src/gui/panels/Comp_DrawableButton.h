@@ -10,4 +10,8 @@ public:
     Comp_DrawableButton();
     /// Builds the three size x size faces from binary path data in `colour`.
     void SetIcon(int size, const void* data, int dataSize, juce::Colour colour, float scale);
+
+    /// The faces are made at the button's size: they fill it, centred, never
+    /// shrunk into the framework's inner quarter.
+    juce::Rectangle<float> getImageBounds() const override;
 };

@@ -15,4 +15,6 @@ void Comp_JogDrawableButton::SetFace(int width, int height, int offsetX, int off
     };
     auto normal = face(false, false), over = face(true, false), down = face(true, true);
     setImages(normal.get(), over.get(), down.get());
+    // The face under the icon contrasts with it, as on the panels' buttons.
+    setColour(juce::TextButton::buttonColourId, colour.contrasting(0.7f));
 }

@@ -12,6 +12,8 @@ public:
     /// Normal, hover and pressed faces of `icon` (binary path data).
     void SetFace(int width, int height, int offsetX, int offsetY, const juce::MemoryBlock& icon, float scale,
                  juce::Colour colour);
+    /// The faces fill the button (fitted, centred) rather than its inner quarter.
+    juce::Rectangle<float> getImageBounds() const override { return getLocalBounds().toFloat(); }
 
 private:
     int jogBits;

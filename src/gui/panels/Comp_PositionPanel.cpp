@@ -9,6 +9,7 @@
 #include "core/TranslationTable.h"
 #include "gui/ThemeColourTable.h"
 #include "gui/panels/Comp_Panel_Editor.h"
+#include "gui/panels/PanelIcons.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/ports/GCodePanelView.h"
@@ -30,19 +31,6 @@ int TextRole(int mode)
         case Comp_PositionPanel::GCode: return 0;
         default: return 4;
     }
-}
-
-juce::MemoryBlock LetterIcon(int axis)
-{
-    juce::GlyphArrangement glyphs;
-    glyphs.addLineOfText(juce::Font(30.0f, juce::Font::bold),
-                         juce::String::charToString((juce::juce_wchar) juce::String("XYZABCUVW")[juce::jlimit(0, 8, axis)]),
-                         0.0f, 0.0f);
-    juce::Path p;
-    glyphs.createPath(p);
-    juce::MemoryOutputStream out;
-    p.writePathToStream(out);
-    return out.getMemoryBlock();
 }
 
 bool IsLinear(int axis) { return axis < 3 || axis > 5; }
@@ -72,11 +60,8 @@ bool MachineMoving()
 Comp_PositionPanel::Comp_PositionPanel(int axisIndex, int panelMode) : axis(juce::jlimit(0, 8, axisIndex)), mode(panelMode)
 {
     SetTextColour(ThemeColourTable::Current(TextRole(mode)));
-    // The icon data must outlive the button's images being rebuilt.
-    static juce::MemoryBlock icons[9];
-    if (icons[axis].isEmpty()) icons[axis] = LetterIcon(axis);
-    SetIcon(38, static_cast<const char*>(icons[axis].getData()), (int) icons[axis].getSize(),
-            ThemeColourTable::Current(4), 0.7f);
+    const juce::MemoryBlock& letter = PanelIcons::AxisLetter(axis);
+    SetIcon(38, static_cast<const char*>(letter.getData()), (int) letter.getSize(), ThemeColourTable::Current(4), 0.7f);
     SetDecimals(juce::jmax(0, SettingsDataInstance.displayNumberOfDecimals));
     SetMarkerShown(true);
 }
@@ -247,15 +232,17 @@ void Comp_PositionPanel::RunMenuCommand(int id)
     if ((id == 906 || id == 927 || id == 947) && CommandInstance != nullptr) CommandInstance->ExecuteCommand(id, &index);
 }
 
-void Comp_PositionPanel::mouseDown(const juce::MouseEvent& e)
+juce::PopupMenu Comp_PositionPanel::CreateMenu() const
 {
-    Comp_BasePanel::mouseDown(e);
-    if (!e.mods.isRightButtonDown()) return;
     juce::PopupMenu menu;
     for (int id : MenuCommands())
     {
         const CommandItem* item = CommandInstance != nullptr ? CommandInstance->GetItem(id) : nullptr;
-        if (id == 0) menu.addSeparator();
+        if (id == 0)
+        {
+            menu.addSeparator();
+            continue;
+        }
         if (item == nullptr) continue;
         const CommandItem* parent = CommandInstance->GetItem(item->parentId);
         const juce::String title = (parent != nullptr ? parent->displayText + "/" : juce::String()) + item->displayText;
@@ -266,6 +253,14 @@ void Comp_PositionPanel::mouseDown(const juce::MouseEvent& e)
         entry.shortcutKeyDescription = item->shortcutText;
         menu.addItem(entry);
     }
+    return menu;
+}
+
+void Comp_PositionPanel::mouseDown(const juce::MouseEvent& e)
+{
+    Comp_BasePanel::mouseDown(e);
+    if (!e.mods.isRightButtonDown()) return;
+    juce::PopupMenu menu = CreateMenu();
     juce::Component::SafePointer<Comp_PositionPanel> self(this);
     menu.showMenuAsync(juce::PopupMenu::Options().withMousePosition(), [self](int chosen) {
         if (self != nullptr && chosen != 0) self->RunMenuCommand(chosen);

@@ -39,6 +39,8 @@ public:
     std::vector<int> MenuCommands() const;
     /// Runs a chosen menu entry.
     void RunMenuCommand(int id);
+    /// The right-click menu as it is shown now (titles, states, key texts).
+    juce::PopupMenu CreateMenu() const;
 
     void UpdateState() override;
     void buttonClicked(juce::Button*) override;

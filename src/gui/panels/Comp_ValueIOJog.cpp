@@ -38,8 +38,31 @@ void Comp_ValueIOJog::Show(const ControllerStatus& s, bool connected)
                    PotLevel(s.jogPot, set.jogPotCenterR0, set.jogPotCenterR1));
 }
 
+juce::Rectangle<int> Comp_ValueIOJog::PotBounds(int rowWidth) const
+{
+    // The lamps' width on their one row, as their layout measures it.
+    int used = 20;
+    for (int j = 0; j < leds.GetShown(); ++j) used += j % 4 == 3 ? 21 : 16;
+    const juce::Rectangle<int> beside(rowWidth - 15 - used, 5, 40, 20);
+    const juce::BorderSize<int> border = captionLabel.getBorderSize();
+    const int captionRight = border.getLeft() + captionFont.getStringWidth(captionLabel.getText()) + 4;
+    if (beside.getX() >= captionRight) return beside;
+    return { border.getLeft(), 27, 40, 18 };
+}
+
+int Comp_ValueIOJog::GetPreferredHeight()
+{
+    // The row is laid out at its page's width less the scroll bar's room.
+    const juce::Component* parent = getParentComponent();
+    const int width = parent != nullptr ? parent->getWidth() - 20 : getWidth();
+    return Comp_ValueIO::GetPreferredHeight() + (width > 0 && PotBounds(width).getY() > 5 ? 20 : 0);
+}
+
 void Comp_ValueIOJog::resized()
 {
     Comp_ValueIO::resized();
-    pot.setBounds(getWidth() - 15 - leds.GetUsedWidth(), 5, 40, 20);
+    const juce::Rectangle<int> bar = PotBounds(getWidth());
+    // Under the caption, the caption keeps to the first line.
+    if (bar.getY() > 5) captionLabel.setBounds(getLocalBounds().withHeight(30));
+    pot.setBounds(bar);
 }

@@ -13,6 +13,11 @@ public:
     /// The bar's level for a potentiometer reading with the settings' curve;
     /// 0.5 when the curve has no valid coefficients.
     static float PotLevel(double reading, double k1, double k2);
+    /// Where the bar goes in a row `rowWidth` wide: left of the lamps when it
+    /// clears the caption there, else under the caption (the row then grows
+    /// by a line), so it never covers the caption.
+    juce::Rectangle<int> PotBounds(int rowWidth) const;
+    int GetPreferredHeight() override;
     void resized() override;
 
 protected:

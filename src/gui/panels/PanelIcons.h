@@ -15,4 +15,8 @@ const juce::MemoryBlock& Reset();
 const juce::MemoryBlock& Gauge();
 /// A spindle: a body over a tapered tool.
 const juce::MemoryBlock& Spindle();
+/// The letter of axis 0..8 (X Y Z A B C U V W) as a bold stroked shape,
+/// 40 units high, so that the position panels' scale of 0.7 gives a letter of
+/// about 30 pixels in their 38-pixel button. Other indices: X.
+const juce::MemoryBlock& AxisLetter(int axis);
 }

@@ -1,7 +1,7 @@
 // The main form's dialog host inside the running application: every program
 // dialog opens once from its command with its modal rule, a second request
-// opens nothing, the emergency-stop key acts while any of them is open and
-// Cancel closes it; the editor opens on the loaded program and reloads it;
+// opens nothing, Escape at rest is its Cancel and engages no emergency stop;
+// the editor opens on the loaded program and reloads it;
 // the controller and camera dialogs hold the busy overlay while they are
 // open; the tool table refuses to write while a program runs.
 #include "AppWindowTest.h"
@@ -48,14 +48,6 @@ protected:
         window.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey));
     }
 
-    // The e-stop from the key while `window` is open, then released again.
-    static void EmergencyStopActsOn(juce::Component& window)
-    {
-        PressEscapeOn(window);
-        EXPECT_TRUE(PumpUntil([] { return Ctrl() >= MotionCmd::CtrlStopHardBegin; }, 3000)) << "the e-stop did not act";
-        Cmd().ExecuteCommand(Command::IdEmergencyStop, nullptr, 0);
-        EXPECT_TRUE(PumpUntil([] { return Ctrl() == 0; }, 3000)) << "the menu entry releases it";
-    }
 
     void SetUp() override
     {
@@ -105,13 +97,11 @@ TEST_F(DialogHostApp, EachDialogOpensOnceFromItsCommandWithItsModalRule)
             EXPECT_EQ(MainFormInstance->GetDialogWindow(), window);
             EXPECT_EQ(OpenDialogWindows(), 1);
 
-            EmergencyStopActsOn(*window);
-            EXPECT_EQ(MainFormInstance->GetDialogWindow(), window) << "the key went to the e-stop, not to the dialog";
-
-            auto* frame = dynamic_cast<DialogFrame*>(window->getContentComponent());
-            ASSERT_NE(frame, nullptr);
-            frame->buttonClicked(&frame->GetCancelButton());
+            // At rest the e-stop key (Escape) is the dialog's Cancel and nothing else.
+            ASSERT_NE(dynamic_cast<DialogFrame*>(window->getContentComponent()), nullptr);
+            PressEscapeOn(*window);
             ASSERT_TRUE(PumpUntil([] { return MainFormInstance->GetDialogWindow() == nullptr; }, 3000));
+            EXPECT_EQ(Ctrl(), 0) << "Escape at rest engaged the emergency stop";
             EXPECT_FALSE(MainFormInstance->IsDialogOpen());
             EXPECT_EQ(OpenDialogWindows(), 0);
         }
@@ -149,15 +139,21 @@ TEST_F(DialogHostApp, TheEditorOpensOnTheProgramAndASecondCallLoadsItAgain)
     juce::DocumentWindow* window = MainFormInstance->GetEditorWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->getName(), "Vantrello G-Code Editor");
-    EXPECT_EQ(window->getContentComponent()->getWidth(), 500);
-    EXPECT_EQ(window->getContentComponent()->getHeight(), 400);
+    // The kept size is the window's, title bar included.
+    EXPECT_EQ(window->getWidth(), 500);
+    EXPECT_EQ(window->getHeight(), 400);
     EXPECT_FALSE(window->isCurrentlyModal(false));
     auto* editor = dynamic_cast<Form_Editor*>(window->getContentComponent());
     ASSERT_NE(editor, nullptr);
     const juce::String square = Interpreter::ProgramStoreInstance->GetText(INT_MAX);
     EXPECT_EQ(editor->GetDocument().getAllContent(), square);
     Shot("editor.png");
-    EmergencyStopActsOn(*window);
+    // The editor has no Cancel: Escape neither closes it (its text would be
+    // lost) nor stops the machine at rest.
+    PressEscapeOn(*window);
+    Pump(100);
+    EXPECT_EQ(Ctrl(), 0);
+    EXPECT_EQ(MainFormInstance->GetEditorWindow(), window);
 
     // Edits not taken over are replaced by the program when asked again.
     editor->GetDocument().replaceAllContent("G0 X1\n");
@@ -190,7 +186,6 @@ TEST_F(DialogHostApp, ControllerAndCameraDialogsHoldTheBusyOverlayWhileOpen)
         ASSERT_NE(window, nullptr);
         EXPECT_TRUE(window->isCurrentlyModal(false));
         EXPECT_TRUE(MainFormInstance->IsBusy());
-        EmergencyStopActsOn(*window);
         if (c.cameraOffset)
         {
             auto* form = dynamic_cast<Form_DlgWebCamOffset*>(window->getContentComponent());
@@ -203,7 +198,8 @@ TEST_F(DialogHostApp, ControllerAndCameraDialogsHoldTheBusyOverlayWhileOpen)
         {
             auto* form = dynamic_cast<Form_ControllerParams*>(window->getContentComponent());
             ASSERT_NE(form, nullptr);
-            form->Cancel();
+            PressEscapeOn(*window);   // its Cancel
+            EXPECT_EQ(Ctrl(), 0);
         }
         ASSERT_TRUE(PumpUntil([] { return OpenDialogWindows() == 0; }, 3000));
         EXPECT_FALSE(MainFormInstance->IsBusy()) << "the overlay goes with the window";
