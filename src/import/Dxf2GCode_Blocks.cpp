@@ -166,6 +166,8 @@ void Dxf2GCode::CopyBlock(const DxfInsert& ins, ImportLayer& layer, std::vector<
     const DxfBlock& b = *found->second;
     for (const DxfBlockItem& item : b.Items)
     {
+        // An insert further in may have ended the expansion.
+        if (insertsEnded) break;
         // Every item costs work, an empty nested INSERT too: ten blocks that
         // each insert the next ten times are 10^10 calls without a vertex.
         if (++insertItems > insertItemLimit
@@ -173,10 +175,13 @@ void Dxf2GCode::CopyBlock(const DxfInsert& ins, ImportLayer& layer, std::vector<
         {
             AddNote("DXF: the INSERTs make too many copies; the rest is left out");
             insertsEnded = true;
+            break;
         }
-        else if ((insertItems & 4095) == 0 && writer.externalStop != nullptr && writer.externalStop->load())
+        if ((insertItems & 4095) == 0 && writer.externalStop != nullptr && writer.externalStop->load())
+        {
             insertsEnded = true;
-        if (insertsEnded) break;
+            break;
+        }
         if (!item.path)
         {
             CopyBlock(item.insert, layer, chain, depth + 1);

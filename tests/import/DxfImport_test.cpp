@@ -192,7 +192,7 @@ TEST_F(DxfImport, BlocksThatInsertEachOtherEndAtTheLimitAndOnAStop)
 {
     {
         Read r(BlocksInsertingEachOther("B0"));
-        EXPECT_TRUE(r.conv.Notes().joinIntoString("\n").contains("too many copies"));
+        EXPECT_EQ(r.conv.Notes(), juce::StringArray("DXF: the INSERTs make too many copies; the rest is left out"));
         EXPECT_TRUE(r.Layer("L") == nullptr || r.Layer("L")->Count() == 0);
     }
     {
