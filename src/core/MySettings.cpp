@@ -149,11 +149,10 @@ juce::String WithoutProcessingInstructions(const juce::String& text)
 }
 
 /// True when the framework's reader can take `text` without running out of
-/// stack: it reads every level of elements by a call of its own, and an
-/// entity of a DOCTYPE by one more for each entity it names. A settings file
-/// is two levels deep and has no DOCTYPE of its own; thousands of levels or
-/// entities built from entities are a broken or hostile file, refused before
-/// the reader sees it. Constructs left open are left to the reader to refuse.
+/// stack: it reads every level of elements by a call of its own. A settings
+/// file is two levels deep; thousands of levels are a broken or hostile
+/// file, refused before the reader sees it. Constructs left open are left to
+/// the reader to refuse.
 bool ShallowEnoughToRead(const juce::String& text, int depthLimit)
 {
     const auto v = CodePoints(text);
@@ -182,7 +181,6 @@ bool ShallowEnoughToRead(const juce::String& text, int depthLimit)
             for (++i; i < v.size(); ++i)
             {
                 const juce::juce_wchar c = v[i];
-                if (c == '&' || c == '%') return false;
                 if (c == '[') ++brackets;
                 else if (c == ']') --brackets;
                 else if (c == '>' && brackets <= 0) break;

@@ -37,8 +37,8 @@ public:
     /// Writes a pending change (when writing is allowed) before going.
     ~MySettings() override;
 
-    /// Elements nested deeper than this, and a DOCTYPE that names entities,
-    /// make a file unreadable: the XML reader would run out of stack on them.
+    /// Elements nested deeper than this make a file unreadable: the XML
+    /// reader would run out of stack on them.
     static constexpr int maxNesting = 64;
 
     /// Adds the properties of `f` to the store (a key present is replaced, keys
