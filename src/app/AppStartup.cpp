@@ -18,6 +18,7 @@
 #include "gui/Splash.h"
 #include "gui/ThemeColourTable.h"
 #include "gui/UIStateManager.h"
+#include "import/ConverterThread.h"
 #include "import/ImportInstances.h"
 #include "preview/GCode_Loader.h"
 #include "preview/PreviewInstances.h"
@@ -370,7 +371,9 @@ void Stop()
         // persistent parameters are written once more, and a failure said.
         if (Interpreter::InterpreterInstance != nullptr && !Interpreter::InterpreterInstance->SaveParameters())
             ReportSaveFailure("parameters", juce::String(Interpreter::InterpreterInstance->GetParameterFile()));
-        // The preview build stops before the store it reads is emptied.
+        // A running import writes into the store, and the preview build
+        // reads it: both stop before it is emptied.
+        ConverterThread::StopAllForShutdown(ConverterThread::stopWaitMs);
         if (GCode_LoaderInstance != nullptr) GCode_LoaderInstance->Clear();
         if (Interpreter::ProgramStoreInstance != nullptr) Interpreter::ProgramStoreInstance->Clear();
         SettingsData::SaveMdiHistory();

@@ -1,6 +1,7 @@
 // The library's exported entry and query functions, and the crash handler.
 #include "app/VantrelloApplication.h"
 #include "command/CommandLineForwarder.h"
+#include "core/CrashStack.h"
 #include "core/SettingsData.h"
 #include "gui/MainForm.h"
 #include "gui/MainWindow.h"
@@ -42,6 +43,7 @@ void AppCrashHandler(void*)
 VT_EXPORT int StartLib(int argc, const char* const* argv)
 {
     juce::SystemStats::setApplicationCrashHandler(AppCrashHandler);
+    CrashStack::UseForFatalSignals();
     IsRunningFlag = 1;
     juce::JUCEApplicationBase::createInstance = &CreateApplicationInstance;
     int result = juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));

@@ -14,17 +14,19 @@
 #include "command/CommandItem.h"
 #include "command/PipeLine.h"
 #include "command/CommandPipe.h"
+#include "command/PipeAnswerWriter.h"
 #include "command/CommandThread.h"
 #include "command/KeysFile.h"
 #include "interpreter/InterpreterInstances.h"
 #include "core/Point3.h"
 #include <juce_core/juce_core.h>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
-namespace juce { class PopupMenu; }
+namespace juce { class PopupMenu; class Timer; }
 class TranslationTable;
 struct ImportCADOptions;
 struct ImportGerberOptions;
@@ -124,6 +126,16 @@ public:
     bool PostPipeAction(const PipeLine::Match& match);
     /// Runs a matched action now. Message thread.
     void RunPipeAction(const PipeLine::Match& match);
+    /// A posted action where it arrives (message thread): run when its
+    /// command is on; held while a dialog or alert of the window is what
+    /// keeps it off, and run in order once that closed (actions behind a held
+    /// one wait behind it; "estop" never waits and drops what is held);
+    /// otherwise dropped.
+    void RunOrHoldPipeAction(const PipeLine::Match& match);
+    /// Pipe actions waiting for a dialog to close.
+    size_t HeldPipeActions() const { return heldActions.size(); }
+    /// At most this many actions wait; more are dropped (logged).
+    static constexpr size_t heldActionLimit = 100;
     /// Posts one RefreshAll to the message thread. Any thread.
     void RefreshASync();
 
@@ -424,6 +436,8 @@ public:
     static void OnFirmwareUpdateDone(bool success, const std::string& text, class FirmwareUpdate* update);
     /// The reset, memory and revert requests' pause while the controller restarts; tests shorten it.
     static int controllerSettleMs;
+    /// How long a pipe answer may wait for a reader, counted from its query.
+    static constexpr int answerWaitMs = 250;
 
     // ---- the application's command object: key bindings, named pipe, the
     // command thread, the query protocol and the script-running commands
@@ -548,7 +562,13 @@ private:
     void ToggleGauges();
     /// Panel 0 position, 1 3D view, 2 G-code: setting, window and tick.
     void SetPanel(int panel, bool visible);
+    /// Runs the held actions whose dialog has closed; message thread.
+    void RunHeldPipeActions();
+    void DropHeldPipeActions(const char* why);
+    std::deque<PipeLine::Match> heldActions;
+    std::unique_ptr<juce::Timer> heldTimer;
     std::unique_ptr<CommandPipe> pipe;
+    std::unique_ptr<PipeAnswerWriter> answers;
     std::unique_ptr<CommandThread> thread;
     PipeSink* sink = nullptr;
     juce::File profile;

@@ -5,6 +5,7 @@
 #include "command/Command.h"
 #include "core/AppServices.h"
 #include "core/CoreInstances.h"
+#include "core/FileUtil.h"
 #include "core/SettingsData.h"
 #include "core/TranslationTable.h"
 #include "import/CSV2GCodeThread.h"
@@ -64,6 +65,16 @@ void ShowWarning(const juce::String& title, const juce::String& text)
 void Command::OpenFile(const juce::File& file)
 {
     if (IsMachineBusy()) return;
+    // Reading a FIFO or a device would wait for a writer, and this is the
+    // message thread: only regular files are opened.
+    const std::string kind = FileUtil::NonRegularKind(file.getFullPathName().toStdString());
+    if (!kind.empty())
+    {
+        AppServices::LogAdd(("Cannot open " + file.getFullPathName() + ": it is " + juce::String(kind)
+                             + ", not a regular file").toStdString(), false);
+        RefreshAll();
+        return;
+    }
     const int type = GetFileType(file);
     if (type == FileSettings)
     {
@@ -84,7 +95,7 @@ void Command::Import(int kind)
 
 bool Command::ImportFile(int type, const juce::File& file)
 {
-    if (IsMachineBusy() || !file.existsAsFile()) return false;
+    if (IsMachineBusy() || !FileUtil::IsRegularFile(file.getFullPathName().toStdString())) return false;
     const juce::String path = file.getFullPathName();
     switch (type)
     {

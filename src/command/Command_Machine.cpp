@@ -70,9 +70,8 @@ Interpreter::InterpCls* Global() { return Interpreter::InterpreterInstance; }
 void Command::EmergencyStop()
 {
     // A preview build is stopped too, but never waited for here: the stop
-    // itself must not be held up by it.
-    if (GCode_LoaderInstance != nullptr && GCode_LoaderInstance->IsRunning())
-        GCode_LoaderInstance->signalThreadShouldExit();
+    // itself must not be held up by it. The program it previews stays whole.
+    if (GCode_LoaderInstance != nullptr && GCode_LoaderInstance->IsRunning()) GCode_LoaderInstance->Abort();
     // The stop goes first, before anything that could wait; the controller's
     // e-stop status then holds the control word.
     if (ControllerStateInstance != nullptr) ControllerStateInstance->EmergencyStop(true);
@@ -80,6 +79,9 @@ void Command::EmergencyStop()
     // e-stop late or not at all; at rest the word stays for the controller.
     if (MotionEngineInstance != nullptr && MotionEngineInstance->GetState() != 0)
         MotionEngineInstance->SetCtrlStopHardBegin();
+    // Pipe actions that wait for a dialog to close (a start among them)
+    // must not run after the stop.
+    DropHeldPipeActions("the emergency stop");
     RefreshAll();
 }
 

@@ -2,9 +2,39 @@
 // thread, where the user-interface objects may be touched.
 #include "command/Command.h"
 #include "core/AppServices.h"
+#include "core/FileUtil.h"
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/store/LineListCls.h"
 #include <juce_events/juce_events.h>
+
+namespace
+{
+void Log(const juce::String& text)
+{
+    AppServices::LogAdd(text.toStdString(), false);
+}
+
+const char* KeywordText(PipeLine::Keyword k)
+{
+    static const char* const names[] = { "", "estop", "start", "stop", "pause", "open", "gcode",
+                                         "close", "exit", "show", "hide", "mdi" };
+    return names[(int) k];
+}
+
+// The window keeps the action's command off only because a dialog or an
+// alert is open (not because it is busy): the action can wait for it.
+bool DialogHoldsActions()
+{
+    const MainWindowControl* w = MainWindowControlInstance;
+    return w != nullptr && w->IsUserInterfaceBlocked() && !w->IsBusy();
+}
+
+struct HeldActionTimer final : juce::Timer
+{
+    std::function<void()> tick;
+    void timerCallback() override { tick(); }
+};
+}
 
 void Command::ProcessCommandLine(const juce::String& line, bool replyThroughPipe)
 {
@@ -44,7 +74,17 @@ bool Command::PostPipeAction(const PipeLine::Match& match)
     if (match.keyword == Keyword::Open)
     {
         const juce::File file = PipeLine::FileOf(match.argument);
-        if (file == juce::File() || !file.existsAsFile()) return false;
+        if (file == juce::File()) return false;
+        // Only a regular file is opened: reading a FIFO or a device would
+        // wait for a writer without end, and with it the message thread.
+        const std::string kind = FileUtil::NonRegularKind(file.getFullPathName().toStdString());
+        if (!kind.empty())
+        {
+            Log("Pipe: \"open\" refused: " + file.getFullPathName() + " is " + juce::String(kind)
+                + ", not a regular file");
+            return false;
+        }
+        if (!file.existsAsFile()) return false;
         action.argument = file.getFullPathName();
     }
     if (sink != nullptr)
@@ -57,9 +97,65 @@ bool Command::PostPipeAction(const PipeLine::Match& match)
         auto self = target.lock();
         // The command's own rule decides where the action runs, on the state
         // of that moment: a start that came in between is seen.
-        if (self != nullptr && *self != nullptr && (*self)->IsActionAllowed(action.keyword))
-            (*self)->RunPipeAction(action);
+        if (self != nullptr && *self != nullptr) (*self)->RunOrHoldPipeAction(action);
     });
+}
+
+void Command::RunOrHoldPipeAction(const PipeLine::Match& action)
+{
+    using PipeLine::Keyword;
+    if (action.keyword == Keyword::EStop)
+    {
+        RunPipeAction(action);
+        return;
+    }
+    if (heldActions.empty())
+    {
+        if (IsActionAllowed(action.keyword))
+        {
+            RunPipeAction(action);
+            return;
+        }
+        if (!DialogHoldsActions()) return;
+    }
+    if (heldActions.size() >= heldActionLimit)
+    {
+        Log(juce::String("Pipe: \"") + KeywordText(action.keyword) + "\" dropped: "
+            + juce::String((int) heldActionLimit) + " actions already wait for the open dialog to close");
+        return;
+    }
+    heldActions.push_back(action);
+    Log(juce::String("Pipe: \"") + KeywordText(action.keyword) + "\" waits until the open dialog closes");
+    if (heldTimer == nullptr)
+    {
+        auto timer = std::make_unique<HeldActionTimer>();
+        timer->tick = [this] { RunHeldPipeActions(); };
+        heldTimer = std::move(timer);
+    }
+    if (!heldTimer->isTimerRunning()) heldTimer->startTimer(100);
+}
+
+void Command::RunHeldPipeActions()
+{
+    while (!heldActions.empty())
+    {
+        if (DialogHoldsActions()) return;
+        const PipeLine::Match action = heldActions.front();
+        heldActions.pop_front();
+        // Its command's rule decides now: the state may have changed while
+        // it waited.
+        if (IsActionAllowed(action.keyword)) RunPipeAction(action);
+        else Log(juce::String("Pipe: \"") + KeywordText(action.keyword) + "\" dropped: its command is off");
+    }
+    if (heldTimer != nullptr) heldTimer->stopTimer();
+}
+
+void Command::DropHeldPipeActions(const char* why)
+{
+    if (heldActions.empty()) return;
+    Log("Pipe: " + juce::String((int) heldActions.size()) + " waiting action(s) dropped by " + why);
+    heldActions.clear();
+    if (heldTimer != nullptr) heldTimer->stopTimer();
 }
 
 void Command::RunPipeAction(const PipeLine::Match& match)

@@ -1,6 +1,7 @@
 // The pipe's queries and parameter lines: answers from the controller's last
 // status, the engine's control word, the interpreter and the program store.
 #include "command/Command.h"
+#include "command/PipeAnswerWriter.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/CodePage.h"
@@ -19,7 +20,6 @@
 namespace
 {
 constexpr int engineWaitMs = 250;
-constexpr int answerWaitMs = 250;
 const char axisLetters[] = "xyzabcuvw";
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -190,6 +190,7 @@ void Command::AnswerText(const std::string& text, bool replyThroughPipe)
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
     // Each answer ends with its line end, so a client can tell consecutive
-    // answers apart. One that cannot be written in time is lost here only.
-    if (replyThroughPipe && pipe != nullptr) pipe->Write(text.data(), (int) text.size(), answerWaitMs);
+    // answers apart. One that cannot be written in time is lost here only;
+    // the writing never holds up the lines behind the query.
+    if (replyThroughPipe && answers != nullptr) answers->Post(text);
 }

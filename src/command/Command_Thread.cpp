@@ -1,6 +1,7 @@
 // The application's command object: its start-up files, the named pipe and
 // the thread that reads it.
 #include "command/Command.h"
+#include "command/PipeAnswerWriter.h"
 #include "command/PipeLineBuffer.h"
 #include "core/AppServices.h"
 #include "core/CodePage.h"
@@ -46,6 +47,7 @@ Command::Command(const Setup& setup) : Command(KeysOf(setup))
         return;
     }
     pipe = std::move(made);
+    answers = std::make_unique<PipeAnswerWriter>(*pipe, answerWaitMs);
     thread = std::make_unique<CommandThread>(*this, *pipe);
     thread->startThread(juce::Thread::Priority::low);
 }
@@ -55,12 +57,13 @@ void Command::StopPipe()
     if (thread != nullptr)
     {
         thread->signalThreadShouldExit();
-        // One line's work is bounded by its answer and engine time-outs
-        // (250 ms each) plus the 100 ms read: the thread ends well within
-        // this, and is never killed holding a lock.
+        // One line's work is bounded by its engine time-out (250 ms) plus
+        // the 100 ms read: the thread ends well within this, and is never
+        // killed holding a lock.
         thread->stopThread(1500);
         thread.reset();
     }
+    answers.reset();
     pipe.reset();
 }
 

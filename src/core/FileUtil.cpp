@@ -1,5 +1,6 @@
 #include "core/FileUtil.h"
 #include <cstdio>
+#include <sys/stat.h>
 #include <memory>
 #include <vector>
 
@@ -56,4 +57,21 @@ int64_t FileUtil::CompareTextFiles(const std::string& first, const std::string& 
         if (!hasA && !hasB) return 0;
         if (hasA != hasB || lineA != lineB) return number;
     }
+}
+
+bool FileUtil::IsRegularFile(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string FileUtil::NonRegularKind(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
+    if (S_ISFIFO(st.st_mode)) return "a FIFO";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+    if (S_ISDIR(st.st_mode)) return "a folder";
+    if (S_ISSOCK(st.st_mode)) return "a socket";
+    return "not a regular file";
 }

@@ -15,4 +15,12 @@ namespace FileUtil
     /// the 1-based number of the first line that differs or that only one of
     /// them has; -1 when either file cannot be opened or read.
     int64_t CompareTextFiles(const std::string& first, const std::string& second);
+    /// True when `path` names a regular file (through links). A FIFO, a
+    /// device or a folder is not one: opening the first two for reading
+    /// can wait without end.
+    bool IsRegularFile(const std::string& path);
+    /// What `path` is when it exists but is no regular file ("a FIFO", "a
+    /// device", "a folder", "a socket", "not a regular file"); empty for a
+    /// regular file or nothing there.
+    std::string NonRegularKind(const std::string& path);
 }

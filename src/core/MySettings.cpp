@@ -1,4 +1,5 @@
 #include "core/MySettings.h"
+#include "core/FileUtil.h"
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -147,6 +148,64 @@ juce::String WithoutProcessingInstructions(const juce::String& text)
     return juce::String(juce::CharPointer_UTF32(out.data()));
 }
 
+/// True when the framework's reader can take `text` without running out of
+/// stack: it reads every level of elements by a call of its own. A settings
+/// file is two levels deep; thousands of levels are a broken or hostile
+/// file, refused before the reader sees it. Constructs left open are left to
+/// the reader to refuse.
+bool ShallowEnoughToRead(const juce::String& text, int depthLimit)
+{
+    const auto v = CodePoints(text);
+    auto at = [&v](size_t i, const char* s) {
+        for (size_t k = 0; s[k] != 0; ++k)
+            if (i + k >= v.size() || v[i + k] != (juce::juce_wchar) s[k]) return false;
+        return true;
+    };
+    auto past = [&](size_t i, const char* end) {
+        for (; i < v.size(); ++i)
+            if (at(i, end)) return i + std::strlen(end);
+        return v.size();
+    };
+    int depth = 0;
+    size_t i = 0;
+    while (i < v.size())
+    {
+        if (v[i] != '<') { ++i; continue; }
+        if (at(i, "<!--")) { i = past(i + 4, "-->"); continue; }
+        if (at(i, "<![CDATA[")) { i = past(i + 9, "]]>"); continue; }
+        if (at(i, "<?")) { i = past(i + 2, "?>"); continue; }
+        if (at(i, "<!"))
+        {
+            // A DOCTYPE, with its internal subset in brackets.
+            int brackets = 0;
+            for (++i; i < v.size(); ++i)
+            {
+                const juce::juce_wchar c = v[i];
+                if (c == '[') ++brackets;
+                else if (c == ']') --brackets;
+                else if (c == '>' && brackets <= 0) break;
+            }
+            ++i;
+            continue;
+        }
+        const bool endTag = at(i, "</");
+        // To the tag's end; a ">" inside a quoted attribute value is no end.
+        juce::juce_wchar quote = 0, last = 0;
+        for (++i; i < v.size(); ++i)
+        {
+            const juce::juce_wchar c = v[i];
+            if (quote != 0) { if (c == quote) quote = 0; }
+            else if (c == '"' || c == '\'') quote = c;
+            else if (c == '>') break;
+            last = c;
+        }
+        ++i;
+        if (endTag) --depth;
+        else if (last != '/' && ++depth > depthLimit) return false;
+    }
+    return true;
+}
+
 bool WriteAll(int fd, const char* data, size_t size)
 {
     while (size > 0)
@@ -245,11 +304,15 @@ bool EndsWithRoot(const juce::String& text, const juce::XmlElement& root)
 
 bool MySettings::ReadXmlFile(const juce::File& f)
 {
-    if (! f.existsAsFile())
+    // A FIFO or a device in the file's place would hold the reader (and the
+    // start) for ever: only a regular file is read.
+    if (! f.existsAsFile() || ! FileUtil::IsRegularFile(f.getFullPathName().toStdString()))
         return false;
 
     // Parsed from memory so that a DOCTYPE can never make the reader open other files.
     const juce::String text = WithoutProcessingInstructions(f.loadFileAsString());
+    if (! ShallowEnoughToRead(text, maxNesting))
+        return false;
     juce::XmlDocument doc(text);
     // A value made only of blanks or line ends is still the value: the reader
     // would otherwise drop it and give back an empty text.

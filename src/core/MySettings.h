@@ -37,6 +37,10 @@ public:
     /// Writes a pending change (when writing is allowed) before going.
     ~MySettings() override;
 
+    /// Elements nested deeper than this make a file unreadable: the XML
+    /// reader would run out of stack on them.
+    static constexpr int maxNesting = 64;
+
     /// Adds the properties of `f` to the store (a key present is replaced, keys
     /// absent from the file stay). False when the file is missing, not XML,
     /// or its root tag is not this store's (letter case ignored); then nothing

@@ -6,6 +6,7 @@
 //
 // Threads: the run on the thread; ConvertText and ConvertFile on the
 // caller's thread; SetTarget and SetOptions only while no run is active.
+#include "core/FileUtil.h"
 #include "import/ConverterThread.h"
 #include "import/ImportCADOptions.h"
 #include "import/ImportLineSink.h"
@@ -39,7 +40,7 @@ public:
     {
         juce::MemoryBlock data;
         const juce::File file(o.FilePath);
-        if (!file.existsAsFile() || !file.loadFileAsData(data)) return false;
+        if (!FileUtil::IsRegularFile(file.getFullPathName().toStdString()) || !file.loadFileAsData(data)) return false;
         Converter conv;
         conv.Writer().externalStop = stop;
         conv.Read(static_cast<const char*>(data.getData()), data.getSize(), [](double v) { PostProgress(v); });

@@ -1,11 +1,21 @@
 #include "import/ConverterThread.h"
 #include "import/ImportInstances.h"
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
 namespace
 {
+[[noreturn]] void EndProcess(const juce::String& threadName)
+{
+    std::fprintf(stderr, "The %s thread did not stop within %d ms; the program ends without waiting for it.\n",
+                 threadName.toRawUTF8(), ConverterThread::stopWaitMs);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
 std::mutex registryMutex;
 std::vector<ConverterThread*>& Registry()
 {
@@ -27,7 +37,8 @@ ConverterThread::~ConverterThread()
         auto& all = Registry();
         all.erase(std::remove(all.begin(), all.end(), this), all.end());
     }
-    RequestStopAndWait(stopWaitMs);
+    // The framework's own destructor would wait for the thread without end.
+    if (!RequestStopAndWait(stopWaitMs)) EndProcess(getThreadName());
 }
 
 void ConverterThread::PostProgress(double value)
@@ -73,14 +84,27 @@ bool ConverterThread::StartExport()
     return startThread(juce::Thread::Priority::normal);
 }
 
-void ConverterThread::StopAll(int waitMs)
+bool ConverterThread::StopAll(int waitMs)
 {
     std::vector<ConverterThread*> all;
     {
         std::lock_guard<std::mutex> lock(registryMutex);
         all = Registry();
     }
-    for (ConverterThread* t : all) t->RequestStopAndWait(waitMs);
+    bool stopped = true;
+    for (ConverterThread* t : all) stopped = t->RequestStopAndWait(waitMs) && stopped;
+    return stopped;
+}
+
+void ConverterThread::StopAllForShutdown(int waitMs)
+{
+    std::vector<ConverterThread*> all;
+    {
+        std::lock_guard<std::mutex> lock(registryMutex);
+        all = Registry();
+    }
+    for (ConverterThread* t : all)
+        if (!t->RequestStopAndWait(waitMs)) EndProcess(t->getThreadName());
 }
 
 void ConverterThread::run()

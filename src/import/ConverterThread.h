@@ -29,8 +29,13 @@ public:
     bool StartImport(const std::function<void()>& storeArguments = {}, int waitMs = stopWaitMs);
     /// Starts an export run (exports do not stop imports).
     bool StartExport();
-    /// Stops every converter thread, each waited for up to `waitMs`.
-    static void StopAll(int waitMs);
+    /// Stops every converter thread, each waited for up to `waitMs`; false
+    /// when one of them still runs.
+    static bool StopAll(int waitMs);
+    /// StopAll at shut-down: a thread that does not stop in time ends the
+    /// process (with a line on standard error) instead of being waited for
+    /// without end while what it writes into goes away.
+    static void StopAllForShutdown(int waitMs);
     /// Set while a stop was asked; read by Convert at its checkpoints and
     /// by the import script's watchdog.
     const std::atomic<bool>& StopRequest() const { return stopRequest; }

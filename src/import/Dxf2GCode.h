@@ -36,6 +36,10 @@ public:
     static constexpr int insertDepthLimit = 16;
     /// At most this many vertices are made by INSERTs in one drawing.
     static constexpr long long insertVertexLimit = 20000000;
+    /// At most this many block items (paths and INSERTs) are expanded by
+    /// INSERTs in one drawing: blocks that insert each other multiply the
+    /// work without making a single vertex.
+    static constexpr long long insertItemLimit = 20000000;
 
     using Progress = void (*)(double fraction);
 
@@ -98,7 +102,10 @@ private:
     std::string blockName;
     std::unordered_map<std::string, std::unique_ptr<DxfBlock>> blocks;
     long long insertVertices = 0;
-    bool insertLimitNoted = false;
+    long long insertItems = 0;
+    /// Set once a limit was reached or a stop was asked: no INSERT expands
+    /// any more.
+    bool insertsEnded = false;
 
     // the entity dxflib completes at the next 0 group: its type, line and codes
     std::string entityType, lastType;

@@ -153,6 +153,7 @@ void Dxf2GCode::PlaceCopy(ImportPath& copy, const std::vector<const DxfInsert*>&
 
 void Dxf2GCode::CopyBlock(const DxfInsert& ins, ImportLayer& layer, std::vector<const DxfInsert*>& chain, int depth)
 {
+    if (insertsEnded) return;
     auto found = blocks.find(ins.block);
     if (found == blocks.end() || !found->second) return;
     if (depth >= insertDepthLimit)
@@ -165,17 +166,26 @@ void Dxf2GCode::CopyBlock(const DxfInsert& ins, ImportLayer& layer, std::vector<
     const DxfBlock& b = *found->second;
     for (const DxfBlockItem& item : b.Items)
     {
+        // An insert further in may have ended the expansion.
+        if (insertsEnded) break;
+        // Every item costs work, an empty nested INSERT too: ten blocks that
+        // each insert the next ten times are 10^10 calls without a vertex.
+        if (++insertItems > insertItemLimit
+            || (item.path && (insertVertices += item.path->Count()) > insertVertexLimit))
+        {
+            AddNote("DXF: the INSERTs make too many copies; the rest is left out");
+            insertsEnded = true;
+            break;
+        }
+        if ((insertItems & 4095) == 0 && writer.externalStop != nullptr && writer.externalStop->load())
+        {
+            insertsEnded = true;
+            break;
+        }
         if (!item.path)
         {
             CopyBlock(item.insert, layer, chain, depth + 1);
             continue;
-        }
-        insertVertices += item.path->Count();
-        if (insertVertices > insertVertexLimit)
-        {
-            if (!insertLimitNoted) AddNote("DXF: the INSERTs make too many copies; the rest is left out");
-            insertLimitNoted = true;
-            break;
         }
         ImportPath* copy = item.path->Clone();
         copy->SetState(ImportPath::stateFree);

@@ -152,6 +152,8 @@ void GCodeImportWriter::WriteLayer(const juce::String& layerName, int loop)
     LayerChange(layer, loop);
     for (int p = 0; p < layer.Count() && !failed; ++p)
     {
+        // A stopped import fails anyway: a layer of millions of paths ends here.
+        if ((p & 1023) == 1023 && externalStop != nullptr && externalStop->load()) break;
         const ImportPath& path = *layer.Path(p);
         if (path.Count() == 0) continue;
         AxisVec p0 = Scaled(path.Vertex(0)->pos, Scale);

@@ -57,6 +57,10 @@ public:
     /// build runs afterwards. The build checks the request at every line and
     /// every point, so it is never killed.
     bool Cancel();
+    /// Ends a running build without waiting for it (any thread). Unlike
+    /// Cancel it lets the build finish indexing the store first: the program
+    /// stays whole, only its preview is given up (state 3).
+    void Abort() { cancel = true; }
     bool IsRunning() const { return isThreadRunning(); }
     bool IsLoaded() const { return loaded.load(); }
 

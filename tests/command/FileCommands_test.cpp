@@ -2,6 +2,8 @@
 // engine and interpreter: opening by type, the recent files, exports and
 // settings files.
 #include "ProfileCommandTest.h"
+#include "controller/ControllerInstances.h"
+#include "controller/ControllerState.h"
 #include "core/MySettings.h"
 #include "core/TranslationTable.h"
 #include "import/CSV2GCodeThread.h"
@@ -103,6 +105,23 @@ TEST(FileType, AnExportNameWithoutExtensionGetsTheKindsOne)
     };
     for (const auto& [name, kind, expected] : cases)
         EXPECT_EQ(Command::WithDefaultExtension(folder.getChildFile(name), kind).getFileName(), expected) << name;
+}
+
+TEST_F(FileCommands, AnEmergencyStopDuringThePreviewKeepsTheWholeProgram)
+{
+    // Big enough that the e-stop arrives while the preview build still
+    // indexes the store.
+    const int lines = 2000000;
+    juce::MemoryOutputStream text;
+    for (int i = 0; i < lines; ++i) text << "G1 X" << (i % 100) << "\n";
+    const juce::File f = files.getChildFile("big.nc");
+    ASSERT_TRUE(f.replaceWithData(text.getData(), text.getDataSize()));
+    ASSERT_TRUE(command->LoadProgramFile(f));
+    command->EmergencyStop();
+    ASSERT_TRUE(EngineTestMachine::WaitFor([this] { return !preview->IsRunning(); }));
+    EXPECT_FALSE(preview->IsLoaded());
+    EXPECT_EQ(Interpreter::ProgramStoreInstance->GetLineCount(), lines);
+    if (ControllerStateInstance != nullptr) ControllerStateInstance->EmergencyStop(false);
 }
 
 TEST_F(FileCommands, RecentFilesMoveToTheFrontAndAreTrimmed)

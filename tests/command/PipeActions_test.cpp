@@ -7,7 +7,12 @@
 #include "TempFolderTest.h"
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
+#include <atomic>
+#include <chrono>
 #include <thread>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using PipeLine::Keyword;
 
@@ -59,8 +64,10 @@ namespace
 struct RecordingWindow final : MainWindowControl
 {
     std::vector<std::string> calls;
-    bool blocked = false;
-    bool IsUserInterfaceBlocked() const override { return blocked; }
+    bool blocked = false;   // a dialog or an alert is open
+    bool busy = false;      // the busy overlay is shown
+    bool IsUserInterfaceBlocked() const override { return blocked || busy; }
+    bool IsBusy() const override { return busy; }
     void SetMainWindowVisible(bool visible) override { calls.push_back(visible ? "show" : "hide"); }
     void ExecuteMdi(const juce::String& text) override { calls.push_back("mdi " + text.toStdString()); }
 };
@@ -68,6 +75,12 @@ struct RecordingWindow final : MainWindowControl
 void RunPostedCalls()
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+}
+
+// Long enough for the held actions' timer to look again.
+void RunPostedCallsAndTimers()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(250);
 }
 }
 
@@ -100,12 +113,6 @@ protected:
 
 TEST_F(PipeActions, AGcodeLineLoadsItsLinesOnTheMessageThreadWhenPasteIsEnabled)
 {
-    window.blocked = true;      // a dialog is open: pasting is off
-    command->ProcessCommandLine("gcode G0 X1|G1 Y2", false);
-    RunPostedCalls();
-    EXPECT_EQ(store.GetLineCount(), 0) << "run while disabled";
-
-    window.blocked = false;
     // From the command thread, as pipe lines arrive.
     std::thread([this] { command->ProcessCommandLine("gcode \"G0 X1||(C:\\dir\\a.nc)\"", false); }).join();
     EXPECT_EQ(store.GetLineCount(), 0) << "run on the calling thread";
@@ -180,18 +187,83 @@ TEST_F(PipeActions, OpenPostsOnlyForAnExistingFile)
 
 TEST_F(PipeActions, AnActionIsDroppedWhenItsCommandIsOffWhereItRuns)
 {
+    // The busy overlay came between the read and the run.
     command->ProcessCommandLine("gcode G0 X1", false);
-    // A dialog opened between the read and the run.
-    window.blocked = true;
-    RunPostedCalls();
+    window.busy = true;
+    RunPostedCallsAndTimers();
+    window.busy = false;
+    RunPostedCallsAndTimers();
     EXPECT_EQ(store.GetLineCount(), 0);
+    EXPECT_EQ(command->HeldPipeActions(), 0u);
 
     // Stale flags (nothing refreshed them) do not drop a line that may run.
-    window.blocked = false;
     command->GetItem(224)->enabled = false;
     command->ProcessCommandLine("gcode G0 X1", false);
     RunPostedCalls();
     EXPECT_EQ(store.GetLineCount(), 1);
+}
+
+TEST_F(PipeActions, ActionsSentWhileADialogIsOpenRunInOrderOnceItCloses)
+{
+    LogCapture log;
+    window.blocked = true;
+    command->ProcessCommandLine("gcode G0 X1|G0 X2", false);
+    command->ProcessCommandLine("hide", false);             // needs no command, but waits behind
+    command->ProcessCommandLine("gcode G0 X3", false);
+    RunPostedCallsAndTimers();
+    EXPECT_EQ(store.GetLineCount(), 0);
+    EXPECT_TRUE(window.calls.empty());
+    EXPECT_EQ(command->HeldPipeActions(), 3u);
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_NE(log.lines[0].find("waits until the open dialog closes"), std::string::npos) << log.lines[0];
+
+    window.blocked = false;
+    RunPostedCallsAndTimers();
+    EXPECT_EQ(command->HeldPipeActions(), 0u);
+    EXPECT_EQ(window.calls, std::vector<std::string> { "hide" });
+    ASSERT_EQ(store.GetLineCount(), 1);
+    EXPECT_EQ(store.GetLineText(0), "G0 X3");
+
+    // An emergency stop acts at once and drops what waits: nothing sent
+    // before it runs after it.
+    window.blocked = true;
+    command->ProcessCommandLine("gcode G0 X4", false);
+    command->ProcessCommandLine("estop", false);
+    RunPostedCallsAndTimers();
+    EXPECT_EQ(command->HeldPipeActions(), 0u);
+    window.blocked = false;
+    RunPostedCallsAndTimers();
+    EXPECT_EQ(store.GetLineText(0), "G0 X3");
+}
+
+TEST_F(PipeActions, OpenRefusesAFifoAndOpensNothingThatCanWait)
+{
+    const juce::File fifo = dir.getChildFile("part.nc");
+    ASSERT_EQ(::mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    LogCapture log;
+    CapturingSink sink;
+    command->SetPipeSink(&sink);
+    command->ProcessCommandLine("open " + fifo.getFullPathName(), false);
+    EXPECT_TRUE(sink.actions.empty());
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("a FIFO, not a regular file"), std::string::npos) << log.lines[0];
+    command->SetPipeSink(nullptr);
+
+    // Opened on the message thread by another road (a recent file): refused
+    // there too. A writer frees the reader should it wait after all.
+    std::atomic<bool> done { false }, freed { false };
+    std::thread writer([&] {
+        for (int i = 0; i < 300 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (done) return;
+        freed = true;
+        const int fd = ::open(fifo.getFullPathName().toRawUTF8(), O_WRONLY);
+        if (fd >= 0) ::close(fd);
+    });
+    command->OpenFile(fifo);
+    done = true;
+    writer.join();
+    EXPECT_FALSE(freed) << "the message thread waited in open()";
+    EXPECT_EQ(store.GetLineCount(), 0);
 }
 
 TEST_F(PipeActions, AnActionPostedBeforeTheCommandObjectWentAwayDoesNothing)

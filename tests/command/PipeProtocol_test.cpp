@@ -190,6 +190,26 @@ TEST_F(PipeProtocol, EStopActsEvenWithADialogOpenAndOnlyInLowerCase)
     EXPECT_EQ(Ask("isestop"), "1\n");
 }
 
+TEST_F(PipeProtocol, AnEStopBehindAHundredUnreadQueriesActsWithinOnePoll)
+{
+    Load("G1 X30 F600");
+    command->RefreshAll();
+    Send("start");
+    ASSERT_TRUE(PumpUntil([this] { return !Idle(); }, 3000));
+    // Nobody opens the output: every answer waits for a reader in vain.
+    std::string burst;
+    for (int i = 0; i < 100; ++i) burst += "isestop\n";
+    ASSERT_TRUE(client->Send(burst + "estop\n"));
+    const int ctrlStop = 8;
+    EXPECT_TRUE(PumpUntil([] { return MotionEngineInstance->GetCtrl() >= ctrlStop; }, 1000))
+        << "the e-stop waited behind the answers";
+    ASSERT_TRUE(PumpUntil([this] { return Idle(); }));
+    // The unread answers are let go within their time-out; then a reader
+    // gets the answer to its own question.
+    Pump(400);
+    EXPECT_LT(std::atof(Ask("posmachinex").c_str()), 30.0);
+}
+
 TEST_F(PipeProtocol, ParametersAreWrittenAndReadInBothUnitSystems)
 {
     struct Case { const char* line; const char* answer; };

@@ -173,6 +173,29 @@ TEST_F(MySettingsFile, ForeignOrBrokenFilesLoadNothing)
     }
 }
 
+TEST_F(MySettingsFile, FilesThatWouldRunTheReaderOutOfStackAreUnreadable)
+{
+    auto nested = [](int levels) {
+        std::string t = "<?xml version=\"1.0\"?><Settings><cnt>5</cnt>";
+        for (int i = 0; i < levels; ++i) t += "<a x='>'>";
+        for (int i = 0; i < levels; ++i) t += "</a>";
+        return t + "</Settings>";
+    };
+    struct { std::string text; bool loaded; } cases[] = {
+        { nested(MySettings::maxNesting - 1), true },
+        { nested(50000), false },
+        { "<?xml version=\"1.0\"?><!DOCTYPE Settings [<!ENTITY e \"v\">]><Settings><cnt>5</cnt><!-- <<<< --></Settings>", true },
+    };
+    for (const auto& c : cases)
+    {
+        WriteRaw(c.text);
+        MySettings s(file, "Settings");
+        s.saveDelay = -1;
+        EXPECT_EQ(s.loadedOk, c.loaded) << c.text.substr(0, 120);
+        EXPECT_EQ(s.getIntValue("cnt"), c.loaded ? 5 : 0) << c.text.substr(0, 120);
+    }
+}
+
 TEST_F(MySettingsFile, MissingFileIsAnEmptyStoreThatLoadedOk)
 {
     MySettings s(file, "Settings");

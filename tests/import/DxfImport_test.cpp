@@ -7,6 +7,7 @@
 #include "interpreter/InterpCls.h"
 #include "interpreter/reader/GCodeTables.h"
 #include <gtest/gtest.h>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 
@@ -165,6 +166,44 @@ TEST_F(DxfImport, InsertsPlaceBlockCopiesAlsoWhenNested)
     EXPECT_EQ(r.Layer("Loop")->Count(), Dxf2GCode::insertDepthLimit);
     EXPECT_TRUE(r.conv.Notes().joinIntoString("\n").contains("nested too deep"));
     EXPECT_TRUE(r.Layer("Missing") == nullptr || r.Layer("Missing")->Count() == 0);
+}
+
+// Sixteen blocks, each inserting the next ten times, without any geometry:
+// expanded in full, 10^15 INSERT calls that make no vertex at all.
+namespace
+{
+std::string BlocksInsertingEachOther(const std::string& insertedBlock)
+{
+    Text t;
+    t.Blocks();
+    for (int k = 0; k < 16; ++k)
+    {
+        t.Block("B" + std::to_string(k), 0, 0);
+        if (k < 15)
+            for (int i = 0; i < 10; ++i) t.Insert("0", "B" + std::to_string(k + 1), i, 0);
+        t.EndBlock();
+    }
+    t.EndSection().Entities().Insert("L", insertedBlock, 0, 0).EndSection().Eof();
+    return t.text;
+}
+}
+
+TEST_F(DxfImport, BlocksThatInsertEachOtherEndAtTheLimitAndOnAStop)
+{
+    {
+        Read r(BlocksInsertingEachOther("B0"));
+        EXPECT_EQ(r.conv.Notes(), juce::StringArray("DXF: the INSERTs make too many copies; the rest is left out"));
+        EXPECT_TRUE(r.Layer("L") == nullptr || r.Layer("L")->Count() == 0);
+    }
+    {
+        // The drawing inserts only the empty innermost block; the hostile
+        // INSERT then comes while a stop is asked, and ends long before the limit.
+        Read r(BlocksInsertingEachOther("B15"));
+        std::atomic<bool> stop{ true };
+        r.conv.Writer().externalStop = &stop;
+        r.conv.addInsert(DL_InsertData("B0", 0, 0, 0, 1, 1, 1, 0, 1, 1, 0, 0));
+        EXPECT_FALSE(r.conv.Notes().joinIntoString("\n").contains("too many copies"));
+    }
 }
 
 TEST_F(DxfImport, MirroredExtrusionIsTakenIntoWorldCoordinates)

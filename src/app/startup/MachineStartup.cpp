@@ -120,7 +120,7 @@ void DeleteMotionEngine()
 void NoConverters() {}
 void StopConverters()
 {
-    ConverterThread::StopAll(ConverterThread::stopWaitMs);
+    ConverterThread::StopAllForShutdown(ConverterThread::stopWaitMs);
 }
 
 struct Step

@@ -1,4 +1,5 @@
 #include "import/drill/NCDrill2GCode.h"
+#include "core/FileUtil.h"
 #include "import/GCodeImportWriter.h"
 #include "import/ImportInstances.h"
 #include <atomic>
@@ -46,7 +47,7 @@ bool NCDrill2GCode::Convert(const ImportNCDrillOptions& record, ImportLineSink* 
 {
     juce::MemoryBlock data;
     const juce::File file(record.FileName);
-    if (!file.existsAsFile() || !file.loadFileAsData(data)) return false;
+    if (!FileUtil::IsRegularFile(file.getFullPathName().toStdString()) || !file.loadFileAsData(data)) return false;
     ConvertText(record.FileName.toStdString(), static_cast<const char*>(data.getData()), data.getSize(), out);
     return !(externalStop != nullptr && externalStop->load());
 }

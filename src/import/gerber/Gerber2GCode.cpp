@@ -1,4 +1,5 @@
 #include "import/gerber/Gerber2GCode.h"
+#include "core/FileUtil.h"
 #include "import/gerber/GerberApertureMacro.h"
 #include "import/ImportInstances.h"
 #include <cstdlib>
@@ -113,7 +114,7 @@ bool Gerber2GCode::Convert(const ImportGerberOptions& options)
 {
     juce::MemoryBlock data;
     const juce::File file(options.FileName);
-    if (!file.existsAsFile() || !file.loadFileAsData(data)) return false;
+    if (!FileUtil::IsRegularFile(file.getFullPathName().toStdString()) || !file.loadFileAsData(data)) return false;
     return ConvertText(options, static_cast<const char*>(data.getData()), data.getSize());
 }
 

@@ -220,7 +220,7 @@ int LineListCls::LoadFromFile(FILE* file)
 int LineListCls::LoadFromPath(const juce::String& path)
 {
     SetFileName(reinterpret_cast<const wchar_t*>(path.toUTF32().getAddress()));
-    return LoadFromFile(std::fopen(path.toRawUTF8(), "rb"));
+    return LoadFromFile(OpenFileForMode(path.toRawUTF8(), "rb"));
 }
 
 int LineListCls::LoadFromWidePath(const wchar_t* path)

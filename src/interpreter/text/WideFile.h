@@ -7,7 +7,12 @@
 
 namespace Interpreter
 {
+    /// fopen of a wide path; a mode that only reads opens regular files only
+    /// (see OpenFileForMode).
     FILE* OpenWideFile(const wchar_t* path, const char* mode);
+    /// fopen, except that a mode that only reads ("r", "rb") opens a regular
+    /// file only and never waits: a FIFO, a device or a folder gives null.
+    FILE* OpenFileForMode(const char* utf8Path, const char* mode);
     bool WideFileExists(const wchar_t* path);
     bool FileExists(const char* utf8Path);
     FILE* OpenCFile(const juce::String& path, const juce::String& mode);
