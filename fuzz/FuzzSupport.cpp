@@ -51,6 +51,13 @@ juce::File ScratchFolder()
     return *folder;
 }
 
+std::string Bytes(const juce::File& file)
+{
+    juce::MemoryBlock m;
+    if (!file.loadFileAsData(m)) return {};
+    return std::string(static_cast<const char*>(m.getData()), m.getSize());
+}
+
 void Violation(const char* what)
 {
     std::fprintf(stderr, "fuzz check failed: %s\n", what);

@@ -22,6 +22,9 @@ std::string Text(const uint8_t* data, size_t size);
 /// exists, where fsync costs nothing); created on first use.
 juce::File ScratchFolder();
 
+/// A file's bytes, empty when it cannot be read.
+std::string Bytes(const juce::File& file);
+
 /// Stops the process with a message when a property the target checks does
 /// not hold; libFuzzer then keeps the input as a crash.
 [[noreturn]] void Violation(const char* what);
