@@ -3,12 +3,18 @@
 // check that fails stops the program (abort), so a replay that ends with
 // status 0 has passed every input.
 //
-//   vt_fuzz_replay <target> <file or folder>...
+//   vt_fuzz_replay <target> [-repeat=N] <file or folder>...
+// With -repeat each input runs N times and the rate is printed (inputs per
+// second of processor time),
+// to see what one input costs without the fuzzing engine.
 #include <juce_core/juce_core.h>
+#include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #define VT_FUZZ_TARGET(name) extern "C" int VtFuzz_##name(const uint8_t* data, size_t size);
@@ -29,6 +35,8 @@ const Target targets[] = {
 };
 #undef VT_FUZZ_TARGET
 
+int repeat = 1;
+
 bool RunFile(const Target& t, const juce::File& f)
 {
     juce::MemoryBlock m;
@@ -41,7 +49,7 @@ bool RunFile(const Target& t, const juce::File& f)
     // read past the end is seen by the sanitizers of a sanitizer build.
     std::vector<uint8_t> bytes(static_cast<const uint8_t*>(m.getData()),
                                static_cast<const uint8_t*>(m.getData()) + m.getSize());
-    t.run(bytes.data(), bytes.size());
+    for (int i = 0; i < repeat; ++i) t.run(bytes.data(), bytes.size());
     return true;
 }
 }
@@ -60,8 +68,16 @@ int main(int argc, char** argv)
     }
     int count = 0;
     bool ok = true;
+    // Processor time, not wall time: the rate does not depend on what else
+    // the machine runs.
+    const std::clock_t start = std::clock();
     for (int i = 2; i < argc; ++i)
     {
+        if (std::strncmp(argv[i], "-repeat=", 8) == 0)
+        {
+            repeat = std::max(1, std::atoi(argv[i] + 8));
+            continue;
+        }
         const juce::File path = juce::File::getCurrentWorkingDirectory().getChildFile(argv[i]);
         if (path.isDirectory())
         {
@@ -76,6 +92,11 @@ int main(int argc, char** argv)
             ++count;
         }
     }
-    std::printf("%s: %d inputs\n", target->name, count);
+    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    if (repeat > 1 && seconds > 0)
+        std::printf("%s: %d inputs, %d runs each, %.0f inputs per processor second\n", target->name, count, repeat,
+                    count * repeat / seconds);
+    else
+        std::printf("%s: %d inputs\n", target->name, count);
     return ok ? 0 : 1;
 }
