@@ -12,11 +12,22 @@
 #include "core/MySettings.h"
 #include "core/SettingsData.h"
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 
 namespace
 {
+/// The input as the settings file: one open, write and close (the file
+/// API's replace costs several more system calls per input).
+void WriteBytes(const juce::File& file, const void* bytes, size_t size)
+{
+    FILE* f = std::fopen(file.getFullPathName().toRawUTF8(), "wb");
+    if (f == nullptr) Fuzz::Violation("the scratch file cannot be written");
+    std::fwrite(bytes, 1, size, f);
+    std::fclose(f);
+}
+
 /// A value as it reads back: line ends written as they are come back as XML
 /// readers give them, a line feed; a value of blanks alone is kept whole.
 juce::String AsReadBack(const juce::String& value)
@@ -57,10 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         text.reserve(count * k + size);
         for (size_t i = 0; i < count; ++i) text.append(reinterpret_cast<const char*>(data) + 4, k);
         text.append(reinterpret_cast<const char*>(data) + 4 + k, size - 4 - k);
-        file.replaceWithData(text.data(), text.size());
+        WriteBytes(file, text.data(), text.size());
     }
     else
-        file.replaceWithData(data, size);
+        WriteBytes(file, data, size);
 
     static SettingsData before;
     before = SettingsDataInstance;
@@ -90,6 +101,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The next input starts from the same record.
     SettingsDataInstance = before;
     RecentFilesList = recentBefore;
-    file.deleteFile();
     return 0;
 }
