@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Fuzz::InitOnce();
     const juce::File file = Fuzz::ScratchFolder().getChildFile("CoordinateSystem.txt");
-    file.replaceWithData(data, size);
+    Fuzz::WriteFile(file, data, size);
     static CoordSystemTable table, back;
     table.Clear();
     Fuzz::Check(table.Load(Wide(file).c_str()) >= 0, "a readable file did not load");

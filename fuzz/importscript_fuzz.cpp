@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Fuzz::InitOnce();
     const juce::File file = Fuzz::ScratchFolder().getChildFile("Scripts.txt");
-    file.replaceWithData(data, size);
+    Fuzz::WriteFile(file, data, size);
     GCodeImportWriter w;
     StringLinesSink out;
     w.scriptFile = file;

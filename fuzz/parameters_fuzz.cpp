@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     interp->Init(nullptr, nullptr, nullptr);
     const juce::File file = Fuzz::ScratchFolder().getChildFile("Parameters.txt");
-    file.replaceWithData(data, size);
+    Fuzz::WriteFile(file, data, size);
     ModalState& m = interp->state.modal;
     Unset(m);
     Fuzz::Check(interp->LoadParameters(Wide(file).c_str()) == 0, "a readable file did not load");

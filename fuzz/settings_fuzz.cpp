@@ -5,7 +5,8 @@
 //
 // An input whose first byte is 0xFE is a recipe for a big file: the next two
 // bytes are a count n (little end first, times 4: up to 262,140), the fourth
-// a length k; the k bytes after it are written n times, then the rest once.
+// a length k; the k bytes after it are written n times (at most a megabyte
+// in all), then the rest once.
 // So "<a>" nested fifty thousand deep is a few bytes, which the fuzzer finds
 // and varies (inputs are otherwise far too small for deep nesting).
 #include "FuzzSupport.h"
@@ -18,15 +19,6 @@
 
 namespace
 {
-/// The input as the settings file: one open, write and close (the file
-/// API's replace costs several more system calls per input).
-void WriteBytes(const juce::File& file, const void* bytes, size_t size)
-{
-    FILE* f = std::fopen(file.getFullPathName().toRawUTF8(), "wb");
-    if (f == nullptr) Fuzz::Violation("the scratch file cannot be written");
-    std::fwrite(bytes, 1, size, f);
-    std::fclose(f);
-}
 
 /// A value as it reads back: line ends written as they are come back as XML
 /// readers give them, a line feed; a value of blanks alone is kept whole.
@@ -62,16 +54,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const juce::File exported = folder.getChildFile("export.settings");
     if (size >= 4 && data[0] == 0xFE)
     {
-        const size_t count = (static_cast<size_t>(data[1]) | static_cast<size_t>(data[2]) << 8) * 4;
         const size_t k = std::min<size_t>(data[3], size - 4);
+        // At most a megabyte: enough for any depth, and still quick to read.
+        const size_t count = std::min((static_cast<size_t>(data[1]) | static_cast<size_t>(data[2]) << 8) * 4,
+                                      k == 0 ? 0 : (size_t(1) << 20) / k);
         std::string text;
         text.reserve(count * k + size);
         for (size_t i = 0; i < count; ++i) text.append(reinterpret_cast<const char*>(data) + 4, k);
         text.append(reinterpret_cast<const char*>(data) + 4 + k, size - 4 - k);
-        WriteBytes(file, text.data(), text.size());
+        Fuzz::WriteFile(file, text.data(), text.size());
     }
     else
-        WriteBytes(file, data, size);
+        Fuzz::WriteFile(file, data, size);
 
     static SettingsData before;
     before = SettingsDataInstance;

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Fuzz::InitOnce();
     const juce::File file = Fuzz::ScratchFolder().getChildFile("ToolTable.txt");
-    file.replaceWithData(data, size);
+    Fuzz::WriteFile(file, data, size);
     static ToolTable table, back;     // 301 tools each: built once
     table.Clear();
     const int loaded = table.Load(Wide(file).c_str());
