@@ -51,6 +51,21 @@ juce::File ScratchFolder()
     return *folder;
 }
 
+void WriteFile(const juce::File& file, const void* bytes, size_t size)
+{
+    FILE* f = std::fopen(file.getFullPathName().toRawUTF8(), "wb");
+    if (f == nullptr) Violation("a scratch file cannot be written");
+    if (size > 0) std::fwrite(bytes, 1, size, f);
+    std::fclose(f);
+}
+
+std::string Bytes(const juce::File& file)
+{
+    juce::MemoryBlock m;
+    if (!file.loadFileAsData(m)) return {};
+    return std::string(static_cast<const char*>(m.getData()), m.getSize());
+}
+
 void Violation(const char* what)
 {
     std::fprintf(stderr, "fuzz check failed: %s\n", what);

@@ -22,6 +22,14 @@ std::string Text(const uint8_t* data, size_t size);
 /// exists, where fsync costs nothing); created on first use.
 juce::File ScratchFolder();
 
+/// Writes the input as a file with one open, write and close: an empty
+/// input makes an empty file (juce::File::replaceWithData deletes the file
+/// instead, and costs several more system calls).
+void WriteFile(const juce::File& file, const void* bytes, size_t size);
+
+/// A file's bytes, empty when it cannot be read.
+std::string Bytes(const juce::File& file);
+
 /// Stops the process with a message when a property the target checks does
 /// not hold; libFuzzer then keeps the input as a crash.
 [[noreturn]] void Violation(const char* what);

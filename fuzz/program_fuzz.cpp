@@ -3,6 +3,8 @@
 // (preview points), each with a budget of records after which the consumer
 // refuses and the run stops. No files are written: the tables and parameters
 // are not saved at program end.
+//
+// Each input costs well under a millisecond: no file, no interpreter built.
 #include "FuzzSupport.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/RunProgram.h"
@@ -43,27 +45,44 @@ void SetRunOptions(InterpSetup& s, bool preview)
     s.runMode = !preview;
 }
 
+// The program-wide interpreter and the preview's, each a third of a megabyte
+// that the sanitizer maps and clears: built once, and returned to their fresh
+// state for every input (Init resets the state; the tables and the
+// transformation, which a program may change, are cleared here), so that
+// nothing one input changes carries over to the next.
+Interpreter::InterpCls& Global()
+{
+    static Interpreter::InterpCls* global = new Interpreter::InterpCls();
+    return *global;
+}
+
+Interpreter::InterpCls& Preview()
+{
+    static Interpreter::InterpCls* preview = new Interpreter::InterpCls();
+    return *preview;
+}
+
 void Run(Interpreter::LineListCls& program, bool preview)
 {
-    // A fresh program-wide interpreter for every run: nothing one input
-    // changes (tables, parameters) carries over to the next.
-    auto global = std::make_unique<Interpreter::InterpCls>();
-    global->Init(nullptr, nullptr, nullptr);
-    Interpreter::InterpreterInstance = global.get();
+    Interpreter::InterpCls& global = Global();
+    global.setup.tools.Clear();
+    global.setup.coordSystems.Clear();
+    global.setup.toolTableChanged = global.setup.coordSystemsChanged = false;
+    global.transform.Reset();
+    global.Init(nullptr, nullptr, nullptr);
+    Interpreter::InterpreterInstance = &global;
     Budget budget;
-    std::unique_ptr<Interpreter::InterpCls> previewInterp;
-    Interpreter::InterpCls* interp = global.get();
+    Interpreter::InterpCls* interp = &global;
     if (preview)
     {
-        previewInterp = std::make_unique<Interpreter::InterpCls>();
-        interp = previewInterp.get();
-        interp->Init(&program, &global->setup, global.get());
-        interp->transform.CopyFrom(global->transform);
+        interp = &Preview();
+        interp->Init(&program, &global.setup, &global);
+        interp->transform.CopyFrom(global.transform);
         interp->SetPreviewCallback(&budget, TakePoint, SettingsDataInstance.displayResolution);
     }
     else
     {
-        interp->Init(&program, &global->setup, global.get());
+        interp->Init(&program, &global.setup, &global);
         interp->SetMotionCallback(&budget, TakeRecord);
     }
     SetRunOptions(interp->setup, preview);

@@ -2,13 +2,24 @@
 // read by the properties store, which exports what it read; the settings
 // record is loaded from the store and saved back into it. Whatever the store
 // writes must read back as the same properties.
+//
+// An input whose first byte is 0xFE is a recipe for a big file: the next two
+// bytes are a count n (little end first, times 4: up to 262,140), the fourth
+// a length k; the k bytes after it are written n times (at most a megabyte
+// in all), then the rest once.
+// So "<a>" nested fifty thousand deep is a few bytes, which the fuzzer finds
+// and varies (inputs are otherwise far too small for deep nesting).
 #include "FuzzSupport.h"
 #include "core/MySettings.h"
 #include "core/SettingsData.h"
+#include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <string>
 
 namespace
 {
+
 /// A value as it reads back: line ends written as they are come back as XML
 /// readers give them, a line feed; a value of blanks alone is kept whole.
 juce::String AsReadBack(const juce::String& value)
@@ -41,7 +52,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const juce::File folder = Fuzz::ScratchFolder();
     const juce::File file = folder.getChildFile("Settings.settings");
     const juce::File exported = folder.getChildFile("export.settings");
-    file.replaceWithData(data, size);
+    if (size >= 4 && data[0] == 0xFE)
+    {
+        const size_t k = std::min<size_t>(data[3], size - 4);
+        // At most a megabyte: enough for any depth, and still quick to read.
+        const size_t count = std::min((static_cast<size_t>(data[1]) | static_cast<size_t>(data[2]) << 8) * 4,
+                                      k == 0 ? 0 : (size_t(1) << 20) / k);
+        std::string text;
+        text.reserve(count * k + size);
+        for (size_t i = 0; i < count; ++i) text.append(reinterpret_cast<const char*>(data) + 4, k);
+        text.append(reinterpret_cast<const char*>(data) + 4 + k, size - 4 - k);
+        Fuzz::WriteFile(file, text.data(), text.size());
+    }
+    else
+        Fuzz::WriteFile(file, data, size);
 
     static SettingsData before;
     before = SettingsDataInstance;
@@ -71,6 +95,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The next input starts from the same record.
     SettingsDataInstance = before;
     RecentFilesList = recentBefore;
-    file.deleteFile();
     return 0;
 }

@@ -25,40 +25,53 @@ using Interpreter::LineListCls;
 
 constexpr int maxLinesRead = 300;
 
-std::string LineBytes(const LineListCls& store, int i)
-{
-    const LineRecord* r = store.GetLine(i);
-    Fuzz::Check(r != nullptr, "GetLine of an indexed line is null");
-    int length = 0;
-    const char* block = store.GetBlock(r->block, length);
-    Fuzz::Check(block != nullptr, "a record names a block that does not exist");
-    Fuzz::Check(r->offset >= 0 && r->length >= 0 && r->offset + r->length <= length, "a record runs past its block");
-    return std::string(block + r->offset, static_cast<size_t>(r->length));
-}
-
 /// Lines as the index must show them: split at line feeds, a carriage return
-/// before a line feed dropped, text after the last line feed a line of its own.
-std::vector<std::string> ExpectedLines(const std::string& text)
+/// before a line feed dropped, text after the last line feed a line of its
+/// own. Views into `text`, which outlives them.
+struct Lines
 {
-    std::vector<std::string> lines;
+    const std::string& text;
+    std::vector<std::pair<size_t, size_t>> spans;     // offset, length
+    size_t size() const { return spans.size(); }
+    std::string operator[](size_t i) const { return text.substr(spans[i].first, spans[i].second); }
+};
+
+Lines ExpectedLines(const std::string& text)
+{
+    Lines lines{ text, {} };
     size_t start = 0;
     while (start < text.size())
     {
         const size_t lf = text.find('\n', start);
-        if (lf == std::string::npos) { lines.push_back(text.substr(start)); break; }
+        if (lf == std::string::npos) { lines.spans.emplace_back(start, text.size() - start); break; }
         size_t end = lf;
         if (end > start && text[end - 1] == '\r') --end;
-        lines.push_back(text.substr(start, end - start));
+        lines.spans.emplace_back(start, end - start);
         start = lf + 1;
     }
     return lines;
 }
 
-void CheckLines(const LineListCls& store, const std::vector<std::string>& expected, const char* what)
+/// Whether line i of the store holds exactly `length` bytes equal to `bytes`.
+bool LineIs(const LineListCls& store, int i, const char* bytes, size_t length)
+{
+    const LineRecord* r = store.GetLine(i);
+    Fuzz::Check(r != nullptr, "GetLine of an indexed line is null");
+    int blockLength = 0;
+    const char* block = store.GetBlock(r->block, blockLength);
+    Fuzz::Check(block != nullptr, "a record names a block that does not exist");
+    Fuzz::Check(r->offset >= 0 && r->length >= 0 && r->offset + r->length <= blockLength, "a record runs past its block");
+    return static_cast<size_t>(r->length) == length && std::memcmp(block + r->offset, bytes, length) == 0;
+}
+
+void CheckLines(const LineListCls& store, const Lines& expected, const char* what)
 {
     Fuzz::Check(store.GetLineCount() == static_cast<int>(expected.size()), what);
     for (int i = 0; i < store.GetLineCount(); ++i)
-        Fuzz::Check(LineBytes(store, i) == expected[static_cast<size_t>(i)], what);
+    {
+        const auto& span = expected.spans[static_cast<size_t>(i)];
+        Fuzz::Check(LineIs(store, i, expected.text.data() + span.first, span.second), what);
+    }
     Fuzz::Check(store.GetLine(store.GetLineCount()) == nullptr && store.GetLine(-1) == nullptr, "GetLine out of range");
 }
 
@@ -74,20 +87,35 @@ std::string AllBlocks(const LineListCls& store)
     return all;
 }
 
+/// The stream gives the blocks' bytes in order, piece by piece, and no more.
 void CheckInputStream(LineListCls& store, size_t piece)
 {
     LineListCls::InputStream in(&store);
     Fuzz::Check(in.getTotalLength() == store.GetTotalSize(), "input stream length");
-    std::string read;
-    std::vector<char> buffer(piece);
+    static char buffer[4096];
+    int k = 0, blockLength = 0;
+    const char* block = store.GetBlockCount() > 0 ? store.GetBlock(0, blockLength) : nullptr;
+    int inBlock = 0;
+    int64_t total = 0;
     for (;;)
     {
-        const int n = in.read(buffer.data(), static_cast<int>(buffer.size()));
+        const int n = in.read(buffer, static_cast<int>(piece));
         if (n <= 0) break;
-        read.append(buffer.data(), static_cast<size_t>(n));
-        Fuzz::Check(read.size() <= static_cast<size_t>(store.GetTotalSize()), "input stream reads past the text");
+        total += n;
+        Fuzz::Check(total <= store.GetTotalSize(), "input stream reads past the text");
+        for (int i = 0; i < n; ++i)
+        {
+            while (block != nullptr && inBlock == blockLength && ++k < store.GetBlockCount())
+            {
+                block = store.GetBlock(k, blockLength);
+                inBlock = 0;
+            }
+            Fuzz::Check(block != nullptr && inBlock < blockLength && block[inBlock] == buffer[i],
+                        "input stream differs from the blocks");
+            ++inBlock;
+        }
     }
-    Fuzz::Check(read == AllBlocks(store), "input stream differs from the blocks");
+    Fuzz::Check(total == store.GetTotalSize(), "input stream ends before the text");
 }
 
 /// The same text loaded through a C file must give the same blocks (a file
@@ -104,12 +132,13 @@ void CheckFileLoad(const std::string& text, const LineListCls& fromMemory, bool 
 }
 
 /// The lines appended one by one index as the loaded text does.
-void CheckAddLine(const std::vector<std::string>& expected, const std::string& text)
+void CheckAddLine(const Lines& expected, const std::string& text)
 {
     LineListCls store;
     std::vector<std::string> appended;
-    for (std::string line : expected)
+    for (size_t i = 0; i < expected.size(); ++i)
     {
+        std::string line = expected[i];
         if (store.AddLine(static_cast<int>(line.size()), line.data()) != static_cast<int>(line.size()) + 1)
             Fuzz::Violation("AddLine refused a line of a loaded text");
         // A carriage return at the very end of the text was no line end when
@@ -119,7 +148,10 @@ void CheckAddLine(const std::vector<std::string>& expected, const std::string& t
     }
     Fuzz::Check(store.GetLineCount() == 0, "appended lines visible before BuildIndex");
     Fuzz::Check(store.BuildIndex() == static_cast<int>(appended.size()), "BuildIndex count after AddLine");
-    CheckLines(store, appended, "AddLine store differs from the loaded text");
+    Fuzz::Check(store.GetLineCount() == static_cast<int>(appended.size()), "AddLine store differs from the loaded text");
+    for (size_t i = 0; i < appended.size(); ++i)
+        Fuzz::Check(LineIs(store, static_cast<int>(i), appended[i].data(), appended[i].size()),
+                    "AddLine store differs from the loaded text");
     (void) text;
 }
 
@@ -172,12 +204,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Trailing NUL bytes end a memory text; text after a NUL is refused.
     const std::string visible = text.substr(0, std::min(text.size(), std::strlen(text.c_str())));
     Fuzz::Check(loaded == static_cast<int>(visible.size()), "load count");
-    const std::vector<std::string> expected = ExpectedLines(visible);
+    const Lines expected = ExpectedLines(visible);
     CheckLines(store, expected, "indexed lines differ from the text");
     CheckInputStream(store, (mode & 32) != 0 && store.GetTotalSize() <= 4096 ? 1 : 4096);
-    // Text conversion costs most with big texts and is the same for every block.
-    if (store.GetBlockCount() == 1) (void) store.GetText(40);
-    (void) store.GetText(0);
+    // Text conversion costs most with big texts and is the same for every
+    // block: done for one-block texts only.
+    if (store.GetBlockCount() == 1)
+    {
+        (void) store.GetText(40);
+        (void) store.GetText(0);
+    }
 
     if ((mode & 16) != 0)
     {

@@ -1,6 +1,7 @@
 #include "import/CSV2GCodeThread.h"
 #include "import/CsvPointReader.h"
 #include "import/ImportLineSink.h"
+#include "core/AppServices.h"
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/store/LineListCls.h"
 #include "interpreter/store/LineRecord.h"
@@ -21,7 +22,13 @@ bool CSV2GCodeThread::Convert(const juce::String& path, ImportLineSink& out, con
 {
     Interpreter::LineListCls source;
     const int bytes = source.LoadFromPath(path);
-    if (bytes < 0 || (bytes == 0 && source.GetLoadError().isNotEmpty())) return false;
+    if (bytes < 0 || (bytes == 0 && source.GetLoadError().isNotEmpty()))
+    {
+        // The end state says only that it failed; the log says why.
+        const juce::String why = bytes < 0 ? juce::String("the file can not be opened") : source.GetLoadError();
+        AppServices::LogAdd(("CSV import: " + path + ": " + why).toStdString());
+        return false;
+    }
     const int count = source.BuildIndex();
     out.AddLine("%", 1);
     CsvPointReader reader(out);

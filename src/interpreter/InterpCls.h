@@ -43,6 +43,9 @@
 #include "core/AxisVec.h"
 #include "expr/ExprEval.h"
 #include <juce_core/juce_core.h>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace Interpreter
 {
@@ -78,6 +81,10 @@ public:
     /// SaveParameters): 0, or -1 when the file could not be read (the
     /// declarations are made either way).
     int LoadParameters(const wchar_t* path);
+    /// The lines of the parameter file that the last LoadParameters could
+    /// not read (number from 1, text): comments, blank lines and names that
+    /// are not declared are not among them.
+    const std::vector<std::pair<int, std::string>>& ParameterLinesNotRead() const { return parameterLinesNotRead; }
     /// Writes the persistent parameters into `parameterFile`, keeping the
     /// file's other lines; false when the file could not be written (true when
     /// there is none to write).
@@ -128,6 +135,7 @@ public:
     void* motionUser = nullptr;
     MotionCallback motionCallback = nullptr;
     wchar_t parameterFile[4096] = {};
+    std::vector<std::pair<int, std::string>> parameterLinesNotRead;
     bool stepPaused = false;
     ExprEval::Expression expression;
     ExprEval::ValueList values;

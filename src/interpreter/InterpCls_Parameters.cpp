@@ -51,14 +51,22 @@ int InterpCls::LoadParameters(const wchar_t* path)
         std::wcsncpy(parameterFile, path, 4095);
         parameterFile[4095] = 0;
     }
+    parameterLinesNotRead.clear();
     std::vector<std::string> lines;
     bool missing = false;
     if (!ParameterFile::ReadLines(parameterFile, lines, missing)) return -1;
+    int number = 0;
     for (const std::string& line : lines)
     {
+        ++number;
         std::string name;
         double value = 0.0;
-        if (!ParameterFile::ParseLine(line, name, value)) continue;
+        if (!ParameterFile::ParseLine(line, name, value))
+        {
+            if (line.find_first_not_of(" \t\r\n") != std::string::npos && line[0] != ';')
+                parameterLinesNotRead.emplace_back(number, line);
+            continue;
+        }
         // Loading never creates a parameter, and never converts units: the
         // file holds millimetres and degrees.
         const juce::ScopedLock sl(state.globals.GetLock());

@@ -30,15 +30,18 @@ TEST_F(VtRunImport, CsvToStandardOutputAndFile)
     EXPECT_EQ(Vtrun("import " + Quoted(csv), status, false), golden);
     EXPECT_EQ(status, 0);
     const juce::File out = dir.getChildFile("out.nc");
-    EXPECT_EQ(Vtrun("import " + Quoted(csv) + " --options units=1 -o " + Quoted(out), status), "");
+    // The lines it skipped are also said on standard error.
+    const std::string said = Vtrun("import " + Quoted(csv) + " --options units=1 -o " + Quoted(out), status);
     EXPECT_EQ(status, 0);
+    EXPECT_EQ(said.rfind("vtrun import: CSV line ", 0), 0u) << said;
+    EXPECT_EQ(said.find("%"), std::string::npos) << "the program goes to the file only: " << said;
     EXPECT_EQ(out.loadFileAsString().toStdString(), golden);
 }
 
 TEST_F(VtRunImport, FailuresExitWithTheEndState)
 {
     int status = 0;
-    EXPECT_EQ(Vtrun("import " + Quoted(dir.getChildFile("none.csv")), status), "vtrun import: state 6\n");
+    EXPECT_EQ(Vtrun("import none.csv", status), "vtrun import: none.csv: no such file\n");
     EXPECT_EQ(status, 1);
     Vtrun("import " + Quoted(dir.getChildFile("drawing.xyz")), status);
     EXPECT_EQ(status, 1);
@@ -85,8 +88,8 @@ TEST_F(VtRunImport, DxfAndHpglByTheirExtensions)
         EXPECT_EQ(status, 0) << name;
     }
     // A plot or drawing that cannot be read is a failed import.
-    EXPECT_EQ(Vtrun("import " + Quoted(dir.getChildFile("none.plt")), status), "vtrun import: state 6\n");
-    EXPECT_EQ(Vtrun("import " + Quoted(dir.getChildFile("none.dxf")), status), "vtrun import: state 6\n");
+    EXPECT_EQ(Vtrun("import none.plt", status), "vtrun import: none.plt: no such file\n");
+    EXPECT_EQ(Vtrun("import none.dxf", status), "vtrun import: none.dxf: no such file\n");
 }
 
 TEST_F(VtRunImport, GerberAndDrillFilesByExtension)
@@ -113,7 +116,7 @@ TEST_F(VtRunImport, GerberAndDrillFilesByExtension)
     ASSERT_TRUE(drill.replaceWithText("%\nX012500Y037500\nX025000Y037500\nT5\nX050000Y012500\nM30\n"));
     EXPECT_EQ(Vtrun("import " + Quoted(drill), status, false), ImportTest::ReadData("golden/drill_no_tool_table.nc"));
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(Vtrun("import " + Quoted(dir.getChildFile("none.gbr")), status), "vtrun import: state 6\n");
+    EXPECT_EQ(Vtrun("import none.gbr", status), "vtrun import: none.gbr: no such file\n");
     EXPECT_EQ(status, 1);
 }
 }

@@ -44,10 +44,16 @@ TEST(ParameterFile, WhichLinesHoldAParameter)
         { "_workoff_x  12.5", true, "_workoff_x", 12.5 },
         { "  _workoff_x 7", true, "_workoff_x", 7 },
         { "_workoff_x\t12.5", false, "", 0 },
-        { "_a 1e3", true, "_a", 1 },
+        { "_a 1e3", true, "_a", 1000 },
+        { "_a -2.5E-1", true, "_a", -0.25 },
+        { "_a 1e", false, "", 0 },
+        { "_a 12,5", false, "", 0 },
+        { "_a 5mm", false, "", 0 },
+        { "_a inf", false, "", 0 },
+        { "_a 0x10", false, "", 0 },
         { "_a -.5", true, "_a", -0.5 },
         { "_a +2", true, "_a", 2 },
-        { "_a 1.2.3", true, "_a", 1.2 },
+        { "_a 1.2.3", false, "", 0 },
         { "_a 5 more words", true, "_a", 5 },
         { "_a 5\r\n", true, "_a", 5 },
         { "_a abc", false, "", 0 },
@@ -199,6 +205,29 @@ TEST(ParameterFile, SaveKeepsTheLinesItDoesNotOwn)
     EXPECT_EQ(ReadFile(file), expected);
     ASSERT_EQ(interp->LoadParameters(TempDir::Wide(file).c_str()), 0);
     EXPECT_EQ(interp->state.globals.GetValue("_start_firstline"), 10);
+}
+
+// A persistent line whose value cannot be read is neither taken for 0 in
+// silence nor dropped by the next save: it stays (the saved value follows it)
+// and the load names it.
+TEST(ParameterFile, ALineThatCannotBeReadSurvivesTheSaveAndIsNamed)
+{
+    TempDir dir;
+    const juce::File file = dir.File("Parameters.txt");
+    WriteFile(file, "_workoff_z 12,5\n_workoff_x 1e1\n; note\n");
+    auto interp = MakeInterp();
+    ASSERT_EQ(interp->LoadParameters(TempDir::Wide(file).c_str()), 0);
+    ModalState& m = interp->state.modal;
+    EXPECT_EQ(m.workOffset.axis[0], 10);
+    ASSERT_EQ(interp->ParameterLinesNotRead().size(), 1u);
+    EXPECT_EQ(interp->ParameterLinesNotRead()[0].first, 1);
+    EXPECT_EQ(interp->ParameterLinesNotRead()[0].second, "_workoff_z 12,5\n");
+    Unset(m.workOffset);
+    Unset(m.home1);
+    Unset(m.home2);
+    m.workOffset.axis[0] = 3;
+    ASSERT_TRUE(interp->SaveParameters());
+    EXPECT_EQ(ReadFile(file), "_workoff_z 12,5\n; note\n_workoff_x 3.0\n\n\n");
 }
 
 TEST(ParameterFile, AFailedSaveIsReportedAndLeavesTheOldFile)

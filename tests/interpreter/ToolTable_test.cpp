@@ -16,6 +16,14 @@ juce::File WriteFile(const TempDir& dir, const char* name, const char* text)
     f.replaceWithText(text);
     return f;
 }
+
+// The bytes as given (replaceWithText writes CR LF line ends).
+juce::File WriteBytes(const TempDir& dir, const char* name, const std::string& text)
+{
+    const juce::File f = dir.File(name);
+    f.replaceWithData(text.data(), text.size());
+    return f;
+}
 }
 
 TEST(ToolTable, LoadReadsTheWordsOfEachLine)
@@ -159,7 +167,8 @@ TEST(CoordSystemTable, LoadSaveAndRoundTrip)
     c.GetEntry(2)->offset.axis[0] = 2.0 / 3.0;
     c.GetEntry(2)->R = std::numeric_limits<double>::quiet_NaN();
     ASSERT_TRUE(c.Save());
-    EXPECT_TRUE(f.loadFileAsString().startsWith("N2 X0.6666666666666666 Y-5.0 Z0.0 "));
+    // The lines of systems 0 and 301 cannot be read: they stay where they were.
+    EXPECT_TRUE(f.loadFileAsString().startsWith("N0 X1\r\nN301 X1\r\nN2 X0.6666666666666666 Y-5.0 Z0.0 "));
     CoordSystemTable back;
     EXPECT_EQ(back.Load(TempDir::Wide(f).c_str()), 2);
     EXPECT_EQ(back.GetEntry(2)->offset.axis[0], 2.0 / 3.0);
@@ -168,4 +177,77 @@ TEST(CoordSystemTable, LoadSaveAndRoundTrip)
     copy.CopyFrom(back);
     EXPECT_EQ(copy.GetEntry(300)->offset.axis[2], 0.125);
     EXPECT_STREQ(copy.GetFileName(), back.GetFileName());
+}
+
+// A line that cannot be read leaves its tool unusable rather than a tool of
+// length 0, and it and every comment survive the table's rewrite in place.
+TEST(ToolTable, ALineThatCannotBeReadIsKeptAndItsToolIsUnreadable)
+{
+    TempDir dir;
+    const juce::File f = WriteBytes(dir, "ToolTable.txt",
+        "; my tools\n"
+        "T1 D6 Z-10\n"
+        "\n"
+        "; T5 is the 2 mm drill\n"
+        "T3 D 2.0 Z-5\n"
+        "T4 D1e1 Z-2.5E1\n"
+        "T2 D1\n"
+        "T2 D x\n"
+        ";T6 D x\n"
+        "Tx9 D1\n");
+    ToolTable t;
+    EXPECT_EQ(t.Load(TempDir::Wide(f).c_str()), 3);
+    ASSERT_NE(t.Unreadable(3), nullptr);
+    EXPECT_EQ(t.Unreadable(3)->number, 5);
+    EXPECT_EQ(t.Unreadable(3)->text, "T3 D 2.0 Z-5");
+    EXPECT_EQ(t.GetEntry(3)->number, -1);
+    EXPECT_EQ(t.GetEntry(4)->D, 10);                  // exponents read whole
+    EXPECT_EQ(t.GetEntry(4)->offset.axis[2], -25);
+    EXPECT_NE(t.Unreadable(2), nullptr) << "the file's last word on tool 2 cannot be read";
+    EXPECT_EQ(t.GetEntry(2)->number, -1);
+    EXPECT_EQ(t.Unreadable(1), nullptr);
+    EXPECT_EQ(t.Unreadable(5), nullptr) << "a comment that mentions a tool is only a comment";
+    EXPECT_EQ(t.Unreadable(6), nullptr);
+
+    ASSERT_TRUE(t.Save());
+    const std::string rest = " A0.0 B0.0 C0.0 U0.0 V0.0 W0.0 I0.0 J0.0 Q0\n";
+    EXPECT_EQ(f.loadFileAsString().toStdString(),
+              "; my tools\n"
+              "T1 D6.0 X0.0 Y0.0 Z-10.0" + rest +
+              "T2 D x\n"
+              "\n"
+              "; T5 is the 2 mm drill\n"
+              "T3 D 2.0 Z-5\n"
+              "T4 D10.0 X0.0 Y0.0 Z-25.0" + rest +
+              ";T6 D x\n"
+              "Tx9 D1\n");
+
+    // Setting the tool again makes it usable; its old line still comes first,
+    // so the new one is what the next load reads.
+    t.GetEntry(3)->number = 3;
+    t.GetEntry(3)->D = 2;
+    EXPECT_EQ(t.Unreadable(3), nullptr);
+    ASSERT_TRUE(t.Save());
+    ToolTable back;
+    EXPECT_EQ(back.Load(TempDir::Wide(f).c_str()), 3);
+    EXPECT_EQ(back.Unreadable(3), nullptr);
+    EXPECT_EQ(back.GetEntry(3)->D, 2);
+    EXPECT_NE(back.Unreadable(2), nullptr);
+    ToolTable copy;
+    copy.CopyFrom(t);
+    EXPECT_NE(copy.Unreadable(2), nullptr);
+}
+
+TEST(CoordSystemTable, ALineThatCannotBeReadIsKeptAndItsSystemIsUnreadable)
+{
+    TempDir dir;
+    const juce::File f = WriteBytes(dir, "CoordinateSystem.txt", "; work holding\nN1 X1e2\nN2 X 10\n");
+    CoordSystemTable c;
+    EXPECT_EQ(c.Load(TempDir::Wide(f).c_str()), 1);
+    EXPECT_EQ(c.GetEntry(1)->offset.axis[0], 100);
+    ASSERT_NE(c.Unreadable(2), nullptr);
+    EXPECT_EQ(c.Unreadable(2)->number, 3);
+    ASSERT_TRUE(c.Save());
+    EXPECT_EQ(f.loadFileAsString().toStdString(),
+              "; work holding\nN1 X100.0 Y0.0 Z0.0 A0.0 B0.0 C0.0 U0.0 V0.0 W0.0 R0.0\nN2 X 10\n");
 }

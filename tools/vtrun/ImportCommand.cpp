@@ -4,8 +4,14 @@
 // import command does after its dialog, with the options built from the
 // settings (DIR's, or the defaults) overridden by each KEY=VALUE (keys as the
 // settings file names them). Writes the generated program to OUT, or to
-// standard output. Exit 0 on end state 5; on any other end "vtrun import:
-// state N" on standard error and exit 1. Importers: ".csv"; ".dxf"; ".plt",
+// standard output, and exits 0 on end state 5. The messages a reader left in
+// the program as comments (skipped lines, errors) are also written to
+// standard error, one "vtrun import: <message>" each. A run that imported
+// nothing ("(no elements)", or no program line at all) writes no program and
+// exits 1 with "vtrun import: FILE: nothing was imported"; a run that failed
+// (end state 6) exits 1 with "vtrun import: FILE: the import failed (state 6)"
+// after the reason the importer logged; a FILE that is missing or a folder
+// says so and exits 1. Importers: ".csv"; ".dxf"; ".plt",
 // ".plo", ".hg", ".hgl", ".hpg", ".hpgl", ".hpgl2" (HPGL); Gerber and drill
 // files (ImportPcb.h).
 #include "VtRun.h"
@@ -27,6 +33,28 @@ namespace vtrun
 {
 namespace
 {
+/// The reader's message a program line holds, empty when it holds none:
+/// notes and skipped lines ("; CSV line 3: ...", "; DXF: ..."), errors and
+/// unsupported codes (";ERROR: ...", ";Unsupported ..."). The drill reader's
+/// header (";  Units: ...") is no message.
+std::string ReaderMessage(const std::string& line)
+{
+    if (line.size() < 2 || line[0] != ';') return {};
+    if (line[1] == ' ' && (line.size() < 3 || line[2] == ' ')) return {};
+    std::string text = line.substr(line[1] == ' ' ? 2 : 1);
+    while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+/// Whether a line moves or sets anything: neither blank, "%", nor a comment.
+bool ProgramLine(const std::string& line)
+{
+    const size_t start = line.find_first_not_of(" \t\r");
+    if (start == std::string::npos) return false;
+    const char c = line[start];
+    return c != '%' && c != ';' && c != '(';
+}
+
 /// Waits for the run's end state; progress is not shown.
 struct StateWait final : ConverterMessages
 {
@@ -95,6 +123,11 @@ int RunImport(int argc, char** argv)
         std::fprintf(stderr, "vtrun import: %s: no importer for this file type\n", a.file);
         return 1;
     }
+    if (!file.existsAsFile())
+    {
+        std::fprintf(stderr, "vtrun import: %s: %s\n", a.file, file.isDirectory() ? "is a folder" : "no such file");
+        return 1;
+    }
     ConverterSetup setup;
     if (!setup.Start("import", a.profile, a.options)) return 1;
     StateWait wait;
@@ -122,7 +155,7 @@ int RunImport(int argc, char** argv)
     ConverterMessagesInstance = nullptr;
     if (state != 5)
     {
-        std::fprintf(stderr, "vtrun import: state %d\n", state);
+        std::fprintf(stderr, "vtrun import: %s: the import failed (state %d)\n", a.file, state);
         return 1;
     }
     program.BuildIndex();
@@ -132,6 +165,20 @@ int RunImport(int argc, char** argv)
         int length = 0;
         const char* block = program.GetBlock(k, length);
         if (block != nullptr && length > 0) text.append(block, static_cast<size_t>(length));
+    }
+    bool imported = false, empty = false;
+    for (int i = 0; i < program.GetLineCount(); ++i)
+    {
+        const std::string line = program.GetLineText(i).toStdString();
+        const std::string message = ReaderMessage(line);
+        if (!message.empty()) std::fprintf(stderr, "vtrun import: %s\n", message.c_str());
+        empty = empty || line.rfind("(no elements)", 0) == 0;
+        imported = imported || ProgramLine(line);
+    }
+    if (empty || !imported)
+    {
+        std::fprintf(stderr, "vtrun import: %s: nothing was imported\n", a.file);
+        return 1;
     }
     if (!WriteOutput(a.out, text))
     {

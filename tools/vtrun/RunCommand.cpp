@@ -6,7 +6,9 @@
 // interpreter are created in the application's start-up order, the chosen
 // controller is opened, FILE is started as the start command starts a program,
 // and the run is awaited. Prints "points=<n> cycles=<n> motion_s=<seconds> ok"
-// (exit 0), or "error: <the alert text>" (exit 1); usage errors exit 2.
+// (exit 0); a run that an estop or stop-hard event ended before the program's
+// end prints "ended by <action>@<cycle>" in place of "ok" (exit 1); a failure
+// "error: <the alert text>" (exit 1); usage errors exit 2.
 //   --controller sim     the simulated controller, paced in real time (default)
 //   --controller record  the test tools' recording controller: always room,
 //                        a virtual clock of one cycle per point
@@ -206,7 +208,21 @@ public:
     {
         std::lock_guard<std::mutex> g(lock);
         while (next < events.size() && events[next].cycle <= cycle)
-            Apply(events[next++]);
+            Take(events[next++]);
+    }
+
+    /// The first event that ends a run at once (estop, stop-hard) applied
+    /// before `Freeze`, as "<action>@<cycle>"; empty when none.
+    std::string Ended()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return ended;
+    }
+    /// Marks the run's end: events applied later did not end it.
+    void Freeze()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        frozen = true;
     }
 
     /// Whether a jog event is still to come.
@@ -223,10 +239,17 @@ public:
     {
         std::lock_guard<std::mutex> g(lock);
         if (next < events.size())
-            Apply(events[next++]);
+            Take(events[next++]);
     }
 
 private:
+    void Take(const Event& e)
+    {
+        if (!frozen && ended.empty() && (e.action == "estop" || e.action == "stop-hard"))
+            ended = e.action + "@" + std::to_string(e.cycle);
+        Apply(e);
+    }
+
     static void Apply(const Event& e)
     {
         if (e.action == "pause") eng_SetCtrlPauseBegin();
@@ -260,6 +283,8 @@ private:
     std::mutex lock;
     std::vector<Event> events;
     size_t next = 0;
+    bool frozen = false;
+    std::string ended;
 };
 
 // Alerts of a headless run: the first warning is the run's error; program
@@ -332,16 +357,18 @@ void PlayJogsAfterTheRun(EventPlayer& player, bool virtualClock)
     MotionEngineInstance->Jog(0, 0.0);
 }
 
-int Report(const juce::String& error, int64_t points, int64_t cycles)
+/// `ended`: the event that stopped the run before its end ("estop@120"), or
+/// empty when the program ran to its end.
+int Report(const juce::String& error, int64_t points, int64_t cycles, const std::string& ended = {})
 {
     if (error.isNotEmpty())
     {
         std::printf("error: %s\n", error.replace("\n", "\\n").toRawUTF8());
         return 1;
     }
-    std::printf("points=%lld cycles=%lld motion_s=%.3f ok\n", (long long) points, (long long) cycles,
-                (double) cycles * SettingsDataInstance.cycleTime);
-    return 0;
+    std::printf("points=%lld cycles=%lld motion_s=%.3f %s\n", (long long) points, (long long) cycles,
+                (double) cycles * SettingsDataInstance.cycleTime, ended.empty() ? "ok" : ("ended by " + ended).c_str());
+    return ended.empty() ? 0 : 1;
 }
 }
 
@@ -371,9 +398,11 @@ int RunRun(int argc, char** argv)
     const int bytes = Interpreter::ProgramStoreInstance->LoadFromPath(file.getFullPathName());
     if (bytes < 0 || (bytes == 0 && Interpreter::ProgramStoreInstance->GetLoadError().isNotEmpty()))
     {
+        // The store goes with the machine: its message is taken first.
+        const juce::String why = bytes < 0 ? juce::String("Unable to open file") : Interpreter::ProgramStoreInstance->GetLoadError();
         machine.Stop();
         MotionEngineHostInstance = nullptr;
-        return Report(bytes < 0 ? juce::String("Unable to open file") : Interpreter::ProgramStoreInstance->GetLoadError(), 0, 0);
+        return Report(why, 0, 0);
     }
     Interpreter::ProgramStoreInstance->BuildIndex();
 
@@ -452,6 +481,7 @@ int RunRun(int argc, char** argv)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         idleMs = MotionEngineInstance->GetState() == MotionEngine::EngineIdle ? idleMs + 1 : 0;
     }
+    player.Freeze();
     if (!completed && host.Error().isEmpty())
         host.ShowAlert(false, {}, "The run ended without completing.");
     if (host.Error().isEmpty())
@@ -465,6 +495,6 @@ int RunRun(int argc, char** argv)
     MotionEngineHostInstance = nullptr;
     if (simTrace != nullptr && !simTrace->Close() && error.isEmpty())
         error = "The trace files could not be written.";
-    return Report(error, points, cycles);
+    return Report(error, points, cycles, player.Ended());
 }
 }

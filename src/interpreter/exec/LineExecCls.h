@@ -233,6 +233,10 @@ private:
     void Advance();
     int Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
     int Pass(const char* function, int code);
+    /// 0 when tool n (or coordinate system n) may be used; else the error
+    /// that its line in the table file cannot be read.
+    int ToolReadable(const char* handler, int n);
+    int CoordSystemReadable(const char* handler, int n);
 
     // the command groups of a line (LineExecCls_Rows.cpp, LineExecCls_Motion.cpp)
     int ExecRows(bool& ended);

@@ -3,6 +3,7 @@
 #include "interpreter/text/InterpText.h"
 #include "interpreter/state/ModalState.h"
 #include "interpreter/tables/SystemParamTable.h"
+#include "interpreter/tables/TableFileLine.h"
 #include "interpreter/text/WideFile.h"
 #include <cerrno>
 #include <cmath>
@@ -13,28 +14,24 @@
 bool ParameterFile::ParseLine(const std::string& line, std::string& name, double& value)
 {
     if (line.empty() || line[0] == ';' || line[0] == '\r' || line[0] == '\n') return false;
+    size_t length = line.size();
+    while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) --length;
     std::string tokens[2];
     int count = 0;
     size_t pos = 0;
-    while (count < 2 && pos < line.size())
+    while (count < 2 && pos < length)
     {
         if (line[pos] == ' ') { ++pos; continue; }
         const size_t end = line.find(' ', pos);
-        const size_t stop = end == std::string::npos ? line.size() : end;
+        const size_t stop = end == std::string::npos || end > length ? length : end;
         tokens[count++] = line.substr(pos, stop - pos);
         pos = stop;
     }
     if (count < 2) return false;
-    const std::string& text = tokens[1];
-    size_t n = 0;
-    while (n < text.size() && (text[n] == '+' || text[n] == '-')) ++n;
-    while (n < text.size() && (std::isdigit(static_cast<unsigned char>(text[n])) || text[n] == '.')) ++n;
-    const std::string number = text.substr(0, n);
-    char* end = nullptr;
-    const double v = InterpText::StrToDouble(number.c_str(), &end);
-    // A value too large for a double would load as infinity; such a line is
-    // as unreadable as one without a number.
-    if (end == number.c_str() || !std::isfinite(v)) return false;
+    // The value is read whole, exponent and all, or the line is refused: a
+    // number read from its first characters ("1e3" as 1) would be wrong.
+    double v = 0.0;
+    if (!ReadWholeNumber(tokens[1], v)) return false;
     name = tokens[0];
     value = v;
     return true;
@@ -126,7 +123,11 @@ bool ParameterFile::Write(const wchar_t* path, const std::string& block)
     if (f == nullptr) return false;
     for (const std::string& line : old)
     {
-        if (IsBlank(line) || IsPersistentName(LineName(line))) continue;
+        // A persistent line that cannot be read stays: the block below sets
+        // the value after it, and the user's text is not lost.
+        std::string name;
+        double value = 0.0;
+        if (IsBlank(line) || (IsPersistentName(LineName(line)) && ParseLine(line, name, value))) continue;
         std::fwrite(line.data(), 1, line.size(), f);
         if (line.back() != '\n') std::fputc('\n', f);
     }

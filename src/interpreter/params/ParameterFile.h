@@ -21,8 +21,8 @@ class ParameterFile
 public:
     /// One line: true with the name and the value when it holds a parameter.
     /// A line starting with ";", "\r" or "\n" is none; the first two
-    /// space-separated tokens count; the value is the longest run of "+"/"-"
-    /// then digits and points (an exponent or other text after it is ignored).
+    /// space-separated tokens count; the value token must be a whole number
+    /// (exponents read; "1e3" is 1000, "12,5" or "5mm" no parameter).
     static bool ParseLine(const std::string& line, std::string& name, double& value);
 
     /// Every line of the file, line feeds kept. False when it cannot be read;
@@ -37,8 +37,8 @@ public:
     static bool IsPersistentName(const std::string& name);
 
     /// Replaces the file's persistent lines with `block`: the lines it does
-    /// not own come first, in their order (blank lines dropped), then the
-    /// block. False when the old file could not be read or the new one not
+    /// not own come first, in their order (blank lines dropped; a persistent
+    /// line that cannot be read is kept), then the block. False when the old file could not be read or the new one not
     /// written; the old file is then left untouched.
     static bool Write(const wchar_t* path, const std::string& block);
 

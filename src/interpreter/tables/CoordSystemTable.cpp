@@ -15,6 +15,7 @@ void CoordSystemTable::Clear()
         e.R = 0.0;
     }
     fileName[0] = 0;
+    kept.Clear();
 }
 
 CoordSystemEntry* CoordSystemTable::GetEntry(int n)
@@ -32,15 +33,32 @@ void CoordSystemTable::CopyFrom(const CoordSystemTable& other)
     if (&other == this) return;
     std::memcpy(entries, other.entries, sizeof(entries));
     std::memcpy(fileName, other.fileName, sizeof(fileName));
+    kept = other.kept;
 }
 
 void CoordSystemTable::LoadLine(void* self, const std::string& line)
 {
     auto* table = static_cast<CoordSystemTable*>(self);
+    ++table->lineNumber;
     TableFileLine words;
-    if (!words.Parse(line, "XYZABCUVWRN") || !words.Has('N')) return;
-    const int n = static_cast<int>(std::lround(words.Get('N')));
-    if (n < 1 || n > systemCount) return;
+    const bool read = words.Parse(line, "XYZABCUVWRN") && words.Has('N');
+    const double number = words.Get('N');
+    if (!read || !(number > 0.5 && number < systemCount + 0.5))
+    {
+        const int key = TableFileLine::KeyOf(line, 'N', 1, systemCount);
+        table->kept.Keep(table->lineNumber, line, key);
+        if (key >= 1)
+        {
+            CoordSystemEntry& e = table->entries[key - 1];
+            e.number = -1;
+            e.offset.Clear();
+            e.R = 0.0;
+            table->kept.Anchor(key);
+        }
+        return;
+    }
+    const int n = static_cast<int>(std::lround(number));
+    table->kept.Anchor(n);
     CoordSystemEntry& e = table->entries[n - 1];
     e.number = n;
     for (int i = 0; i < 9; ++i) e.offset.axis[i] = words.Get(Axis::Letters[i]);
@@ -48,13 +66,22 @@ void CoordSystemTable::LoadLine(void* self, const std::string& line)
     ++table->loaded;
 }
 
+const KeptTableLines::Line* CoordSystemTable::Unreadable(int n) const
+{
+    const CoordSystemEntry* e = GetEntry(n);
+    return e != nullptr && e->number < 0 ? kept.Unreadable(n) : nullptr;
+}
+
 int CoordSystemTable::Load(const wchar_t* path)
 {
     fileName[0] = 0;
     if (path != nullptr) { std::wcsncpy(fileName, path, 4095); fileName[4095] = 0; }
     loaded = 0;
-    if (!ReadTableFileLines(path, &CoordSystemTable::LoadLine, this)) return -1;
-    return loaded;
+    lineNumber = 0;
+    kept.Clear();
+    const bool read = ReadTableFileLines(path, &CoordSystemTable::LoadLine, this);
+    kept.Finish();
+    return read ? loaded : -1;
 }
 
 bool CoordSystemTable::Save() const
@@ -62,8 +89,11 @@ bool CoordSystemTable::Save() const
     AtomicFileWriter out(fileName);
     FILE* f = out.Stream();
     if (f == nullptr) return false;
-    for (const CoordSystemEntry& e : entries)
+    KeptTableLines::Writer keptLines(kept, f);
+    for (int n = 1; n <= systemCount; ++n)
     {
+        keptLines.Before(n);
+        const CoordSystemEntry& e = entries[n - 1];
         if (e.number <= 0) continue;
         std::fprintf(f, "N%d", e.number);
         for (int i = 0; i < 9; ++i)
@@ -75,5 +105,6 @@ bool CoordSystemTable::Save() const
         PrintTableNumber(f, e.R);
         std::fputc('\n', f);
     }
+    keptLines.Before(KeptTableLines::atEnd);
     return out.Commit();
 }

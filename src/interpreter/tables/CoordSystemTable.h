@@ -4,8 +4,12 @@
 // ("CoordinateSystem.txt"), to which Save writes it back.
 //
 // File line: "N2 X10.0 Y-5.0 Z0.0 A0.0 B0.0 C0.0 U0.0 V0.0 W0.0 R30.0".
+// Lines that set no system are kept and written back in their places; a
+// system whose last line cannot be read is unreadable: selecting or changing
+// it is an error until something sets it again.
 
 #include "core/AxisVec.h"
+#include "interpreter/tables/TableFileLine.h"
 #include <string>
 
 struct CoordSystemEntry
@@ -30,10 +34,17 @@ public:
     bool Save() const;
     const wchar_t* GetFileName() const { return fileName; }
 
+    /// The file's line for system n when that line cannot be read and nothing
+    /// has set the system since; null otherwise.
+    const KeptTableLines::Line* Unreadable(int n) const;
+    const KeptTableLines& Kept() const { return kept; }
+
 private:
     static void LoadLine(void* self, const std::string& line);
 
     CoordSystemEntry entries[systemCount];
+    KeptTableLines kept;
+    int lineNumber = 0;
     wchar_t fileName[4096];
     int loaded = 0;
 };

@@ -1,46 +1,145 @@
 #include "interpreter/tables/TableFileLine.h"
 #include "interpreter/text/InterpText.h"
 #include "interpreter/text/WideFile.h"
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-bool TableFileLine::Parse(const std::string& raw, const char* allowed)
+namespace
+{
+bool Digit(char c) { return c >= '0' && c <= '9'; }
+
+/// The words before the first ";" (a leading ";" is skipped as a separator, as
+/// the C token splitting does) and the comment after it.
+std::string WordsOf(const std::string& raw, std::string* comment)
 {
     std::string line = raw;
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    // A leading ";" is skipped as a separator, as the C token splitting does.
-    size_t start = line.find_first_not_of(';');
-    if (start == std::string::npos) return false;
+    const size_t start = line.find_first_not_of(';');
+    if (start == std::string::npos) return {};
     const size_t semi = line.find(';', start);
-    const std::string words = line.substr(start, semi == std::string::npos ? std::string::npos : semi - start);
-    comment = semi == std::string::npos ? std::string() : line.substr(semi + 1);
+    if (comment != nullptr) *comment = semi == std::string::npos ? std::string() : line.substr(semi + 1);
+    return line.substr(start, semi == std::string::npos ? std::string::npos : semi - start);
+}
 
+template <typename Fn>
+void ForEachWord(const std::string& words, Fn fn)
+{
     size_t pos = 0;
     while (pos < words.size())
     {
         if (words[pos] == ' ') { ++pos; continue; }
         size_t end = words.find(' ', pos);
         if (end == std::string::npos) end = words.size();
-        const std::string word = words.substr(pos, end - pos);
+        if (!fn(words.substr(pos, end - pos))) return;
         pos = end;
+    }
+}
+}
+
+bool ReadWholeNumber(const std::string& text, double& value)
+{
+    size_t n = 0;
+    if (n < text.size() && (text[n] == '+' || text[n] == '-')) ++n;
+    size_t digits = 0;
+    while (n < text.size() && Digit(text[n])) { ++n; ++digits; }
+    if (n < text.size() && text[n] == '.')
+        for (++n; n < text.size() && Digit(text[n]); ++n) ++digits;
+    if (digits == 0) return false;
+    if (n < text.size() && (text[n] == 'e' || text[n] == 'E'))
+    {
+        ++n;
+        if (n < text.size() && (text[n] == '+' || text[n] == '-')) ++n;
+        size_t exponent = 0;
+        while (n < text.size() && Digit(text[n])) { ++n; ++exponent; }
+        if (exponent == 0) return false;
+    }
+    if (n != text.size()) return false;
+    char* stop = nullptr;
+    const double v = InterpText::StrToDouble(text.c_str(), &stop);
+    if (stop != text.c_str() + text.size() || !std::isfinite(v)) return false;
+    value = v;
+    return true;
+}
+
+bool TableFileLine::Parse(const std::string& raw, const char* allowed)
+{
+    const std::string words = WordsOf(raw, &comment);
+    bool ok = !words.empty();
+    ForEachWord(words, [&](const std::string& word) {
         const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
-        if (letter < 'A' || letter > 'Z' || std::strchr(allowed, letter) == nullptr) return false;
-        // The number: signs, then digits and points; no exponent, the rest ignored.
-        size_t n = 1;
-        while (n < word.size() && (word[n] == '+' || word[n] == '-')) ++n;
-        const size_t digits = n;
-        while (n < word.size() && (std::isdigit(static_cast<unsigned char>(word[n])) || word[n] == '.')) ++n;
-        if (n == digits) return false;
-        const std::string number = word.substr(1, n - 1);
-        char* stop = nullptr;
-        const double v = InterpText::StrToDouble(number.c_str(), &stop);
-        if (stop == number.c_str()) return false;
+        double v = 0.0;
+        if (letter < 'A' || letter > 'Z' || std::strchr(allowed, letter) == nullptr
+            || !ReadWholeNumber(word.substr(1), v))
+            return ok = false;
         present[letter - 'A'] = true;
         value[letter - 'A'] = v;
+        return true;
+    });
+    return ok;
+}
+
+int TableFileLine::KeyOf(const std::string& line, char letter, int first, int last)
+{
+    // A line that begins with ";" and cannot be read is a comment, whatever
+    // it mentions; a line meant for an entry names it in its first word.
+    const size_t start = line.find_first_not_of(' ');
+    if (start == std::string::npos || line[start] == ';') return -1;
+    int key = -1;
+    ForEachWord(WordsOf(line, nullptr), [&](const std::string& word) {
+        double v = 0.0;
+        if (std::toupper(static_cast<unsigned char>(word[0])) == letter && ReadWholeNumber(word.substr(1), v)
+            && v > first - 0.5 && v < last + 0.5)
+            key = static_cast<int>(std::lround(v));
+        return false;
+    });
+    return key;
+}
+
+void KeptTableLines::Keep(int number, const std::string& raw, int key)
+{
+    Line l;
+    l.number = number;
+    l.key = key;
+    l.text = raw;
+    if (!l.text.empty() && l.text.back() == '\n') l.text.pop_back();
+    lines.push_back(std::move(l));
+}
+
+void KeptTableLines::Anchor(int key)
+{
+    for (; pending < lines.size(); ++pending) lines[pending].anchor = key;
+}
+
+void KeptTableLines::Finish()
+{
+    Anchor(atEnd);
+}
+
+KeptTableLines::Writer::Writer(const KeptTableLines& kept, FILE* f) : stream(f)
+{
+    order.reserve(kept.lines.size());
+    for (const Line& l : kept.lines) order.push_back(&l);
+    std::stable_sort(order.begin(), order.end(), [](const Line* a, const Line* b) { return a->anchor < b->anchor; });
+}
+
+void KeptTableLines::Writer::Before(int anchor)
+{
+    for (; next < order.size() && order[next]->anchor <= anchor; ++next)
+    {
+        std::fwrite(order[next]->text.data(), 1, order[next]->text.size(), stream);
+        std::fputc('\n', stream);
     }
-    return true;
+}
+
+const KeptTableLines::Line* KeptTableLines::Unreadable(int key) const
+{
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+        if (it->key == key) return &*it;
+    return nullptr;
 }
 
 bool ReadTableFileLines(const wchar_t* path, void (*onLine)(void*, const std::string&), void* context)
@@ -62,4 +161,14 @@ void PrintTableNumber(FILE* stream, double value)
     char text[400];
     InterpText::FormatNumberExact(text, std::isfinite(value) ? value : 0.0);
     std::fputs(text, stream);
+}
+
+std::string ShortLineText(const std::string& text)
+{
+    std::string s = text.substr(0, 80);
+    while (!s.empty() && (s.back() == '\r' || s.back() == '\n')) s.pop_back();
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+    if (text.size() > 80) s += "...";
+    return s;
 }

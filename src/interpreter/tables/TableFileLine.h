@@ -1,10 +1,19 @@
 #pragma once
 // Reading of one line of the tool-table and coordinate-system files: the words
-// before the first ";" (one letter and a plain number each, split at spaces)
-// and, for the tool table, the comment after it.
+// before the first ";" (one letter and a number each, split at spaces) and,
+// for the tool table, the comment after it; and the lines a table could not
+// read, which it keeps so that writing the table back loses none of them.
 
+#include <climits>
 #include <cstdio>
 #include <string>
+#include <vector>
+
+/// A number written whole: sign, digits with at most one point, an optional
+/// exponent, nothing else (no blanks, no "inf" or "nan", no hexadecimal), and
+/// finite. False for anything else: a number is never read from its first
+/// characters alone.
+bool ReadWholeNumber(const std::string& text, double& value);
 
 struct TableFileLine
 {
@@ -13,11 +22,64 @@ struct TableFileLine
     double value[letterCount] = {};
     std::string comment;
 
-    /// False when a word has no number or a letter outside `allowed`: the
-    /// whole line is then skipped.
+    /// False when a word is not a letter of `allowed` followed by a whole
+    /// number: the line cannot be read.
     bool Parse(const std::string& line, const char* allowed);
     bool Has(char letter) const { return present[letter - 'A']; }
     double Get(char letter) const { return present[letter - 'A'] ? value[letter - 'A'] : 0.0; }
+
+    /// The entry a line is meant for, also when it cannot be read: its first
+    /// word when that is `letter` and a number in first..last (rounded); -1
+    /// when there is none or the line begins with ";" (a comment).
+    static int KeyOf(const std::string& line, char letter, int first, int last);
+};
+
+/// The lines of a table file that set no entry (comments, blank lines, lines
+/// that cannot be read), in file order, each tied to the entry of the next
+/// line that names one, so that a rewrite puts them back where they were:
+/// before that entry's line. A line that cannot be read but names its entry
+/// is tied to that entry; such an entry is "unreadable" until something sets
+/// it again.
+class KeptTableLines
+{
+public:
+    static constexpr int atEnd = INT_MAX;
+    struct Line
+    {
+        int anchor = atEnd;     // the entry it is written before, atEnd after all
+        int number = 0;         // 1-based line number in the file it came from
+        int key = -1;           // the entry it names but could not set, else -1
+        std::string text;       // without its line feed
+    };
+
+    void Clear() { lines.clear(); pending = 0; }
+    /// A line that set no entry; `key` as above.
+    void Keep(int number, const std::string& raw, int key);
+    /// A line that names entry `key` (read or not): ties the lines kept
+    /// since the last such line to it.
+    void Anchor(int key);
+    /// Ties the lines still untied to the end of the file.
+    void Finish();
+    /// Writes the kept lines in a rewrite: Before(n) ahead of entry n's line,
+    /// for n rising, then Before(atEnd).
+    class Writer
+    {
+    public:
+        Writer(const KeptTableLines& kept, FILE* stream);
+        void Before(int anchor);
+
+    private:
+        std::vector<const Line*> order;
+        size_t next = 0;
+        FILE* stream;
+    };
+    /// The last kept line that names `key` and could not be read, null when none.
+    const Line* Unreadable(int key) const;
+    const std::vector<Line>& All() const { return lines; }
+
+private:
+    std::vector<Line> lines;
+    size_t pending = 0;     // lines[pending..] are not tied yet
 };
 
 /// Reads every line of a text file of any length (a long line is never cut
@@ -28,3 +90,7 @@ bool ReadTableFileLines(const wchar_t* path, void (*onLine)(void* context, const
 /// Writes a value of a table file: the shortest text that reads back as the
 /// same double; a value that is not finite (which no reader accepts) as 0.0.
 void PrintTableNumber(FILE* stream, double value);
+
+/// The text of a kept line for a message: at most 80 bytes, control bytes
+/// shown as "?".
+std::string ShortLineText(const std::string& text);

@@ -2,6 +2,7 @@
 #include "interpreter/text/AtomicFileWriter.h"
 #include "interpreter/tables/TableFileLine.h"
 #include "core/Axis.h"
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <cwchar>
@@ -17,6 +18,7 @@ void ToolTable::Clear()
         e.comment[0] = 0;
     }
     fileName[0] = 0;
+    kept.Clear();
 }
 
 ToolTableEntry* ToolTable::GetEntry(int n)
@@ -34,25 +36,53 @@ void ToolTable::CopyFrom(const ToolTable& other)
     if (&other == this) return;
     std::memcpy(entries, other.entries, sizeof(entries));
     std::memcpy(fileName, other.fileName, sizeof(fileName));
+    kept = other.kept;
 }
 
 void ToolTable::LoadLine(void* self, const std::string& line)
 {
     auto* table = static_cast<ToolTable*>(self);
+    ++table->lineNumber;
     TableFileLine words;
-    if (!words.Parse(line, "XYZABCUVWDIJQT") || !words.Has('T')) return;
-    const int t = static_cast<int>(std::lround(words.Get('T')));
-    if (t < 0 || t >= toolCount) return;
+    const bool read = words.Parse(line, "XYZABCUVWDIJQT") && words.Has('T');
+    const double number = words.Get('T');
+    if (!read || !(number > -0.5 && number < toolCount - 0.5))
+    {
+        // The tool a line is meant for is kept from being used with values
+        // it never had: what the file last says of it cannot be read.
+        const int key = TableFileLine::KeyOf(line, 'T', 0, toolCount - 1);
+        table->kept.Keep(table->lineNumber, line, key);
+        if (key >= 0)
+        {
+            ToolTableEntry& e = table->entries[key];
+            e.number = -1;
+            e.offset.Clear();
+            e.D = e.I = e.J = 0.0;
+            e.Q = 0;
+            e.comment[0] = 0;
+            table->kept.Anchor(key);
+        }
+        return;
+    }
+    const int t = static_cast<int>(std::lround(number));
+    table->kept.Anchor(t);
     ToolTableEntry& e = table->entries[t];
     e.number = t;
     for (int i = 0; i < 9; ++i) e.offset.axis[i] = words.Get(Axis::Letters[i]);
     e.D = words.Get('D');
     e.I = words.Get('I');
     e.J = words.Get('J');
-    e.Q = static_cast<int>(std::lround(words.Get('Q')));
+    const double q = words.Get('Q');
+    e.Q = q > INT_MIN && q < INT_MAX ? static_cast<int>(std::lround(q)) : 0;
     std::strncpy(e.comment, words.comment.c_str(), sizeof(e.comment) - 1);
     e.comment[sizeof(e.comment) - 1] = 0;
     ++table->loaded;
+}
+
+const KeptTableLines::Line* ToolTable::Unreadable(int n) const
+{
+    const ToolTableEntry* e = GetEntry(n);
+    return e != nullptr && e->number < 0 ? kept.Unreadable(n) : nullptr;
 }
 
 int ToolTable::Load(const wchar_t* path)
@@ -60,8 +90,11 @@ int ToolTable::Load(const wchar_t* path)
     fileName[0] = 0;
     if (path != nullptr) { std::wcsncpy(fileName, path, 4095); fileName[4095] = 0; }
     loaded = 0;
-    if (!ReadTableFileLines(path, &ToolTable::LoadLine, this)) return -1;
-    return loaded;
+    lineNumber = 0;
+    kept.Clear();
+    const bool read = ReadTableFileLines(path, &ToolTable::LoadLine, this);
+    kept.Finish();
+    return read ? loaded : -1;
 }
 
 bool ToolTable::Save() const
@@ -69,8 +102,11 @@ bool ToolTable::Save() const
     AtomicFileWriter out(fileName);
     FILE* f = out.Stream();
     if (f == nullptr) return false;
-    for (const ToolTableEntry& e : entries)
+    KeptTableLines::Writer keptLines(kept, f);
+    for (int t = 0; t < toolCount; ++t)
     {
+        keptLines.Before(t);
+        const ToolTableEntry& e = entries[t];
         if (e.number < 0) continue;
         std::fprintf(f, "T%d D", e.number);
         PrintTableNumber(f, e.D);
@@ -87,5 +123,6 @@ bool ToolTable::Save() const
         if (e.comment[0] != 0) std::fprintf(f, ";%s", e.comment);
         std::fputc('\n', f);
     }
+    keptLines.Before(KeptTableLines::atEnd);
     return out.Commit();
 }

@@ -5,8 +5,13 @@
 //
 // File line: "T3 D6.0 X0.0 Y0.0 Z-12.5 A0.0 B0.0 C0.0 U0.0 V0.0 W0.0 I0.0 J0.0 Q0;End mill".
 // Values are written with as many decimals as they need to read back exactly.
+// Lines that set no tool (comments, blank lines, lines that cannot be read)
+// are kept and written back in their places. A tool whose last line in the
+// file cannot be read is unreadable: using it is an error, never a tool of
+// length 0, until something sets it again.
 
 #include "core/AxisVec.h"
+#include "interpreter/tables/TableFileLine.h"
 #include <string>
 
 struct ToolTableEntry
@@ -38,10 +43,18 @@ public:
     bool Save() const;
     const wchar_t* GetFileName() const { return fileName; }
 
+    /// The file's line for tool n when that line cannot be read and nothing
+    /// has set the tool since; null otherwise.
+    const KeptTableLines::Line* Unreadable(int n) const;
+    /// The lines of the loaded file that set no tool.
+    const KeptTableLines& Kept() const { return kept; }
+
 private:
     static void LoadLine(void* self, const std::string& line);
 
     ToolTableEntry entries[toolCount];
+    KeptTableLines kept;
+    int lineNumber = 0;
     wchar_t fileName[4096];
     int loaded = 0;
 };

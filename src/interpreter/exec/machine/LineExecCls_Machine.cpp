@@ -83,9 +83,18 @@ int LineExecCls::Cmd_Spindle(int line, int state)
     return Pass("Cmd_Spindle", MotionCmd_Process(record));
 }
 
+int LineExecCls::ToolReadable(const char* handler, int n)
+{
+    const KeptTableLines::Line* l = ctx.setup.tools.Unreadable(n);
+    if (l == nullptr) return 0;
+    return ctx.errors.SetError(1, handler, true, "Tool %d: line %d of the tool table can not be read: %s", n, l->number,
+                               ShortLineText(l->text).c_str());
+}
+
 int LineExecCls::Cmd_ToolSelect(int line, int tool)
 {
     if (!ValidTool(tool)) return ctx.errors.SetError(1, "Cmd_ToolSelect", true, "Tool number is not valid");
+    if (const int rc = ToolReadable("Cmd_ToolSelect", tool)) return rc;
     ModalState& m = ctx.state.modal;
     TakeTool(ctx.setup, tool, m.selectedTool, m.selectedToolDiameter, m.selectedToolOffset);
     return Pass("Cmd_ToolSelect", Cmd_Dummy(line));
@@ -94,6 +103,7 @@ int LineExecCls::Cmd_ToolSelect(int line, int tool)
 int LineExecCls::Cmd_ToolCurrent(int line, int tool)
 {
     if (!ValidTool(tool)) return ctx.errors.SetError(1, "Cmd_ToolCurrent", true, "Tool number is not valid");
+    if (const int rc = ToolReadable("Cmd_ToolCurrent", tool)) return rc;
     ModalState& m = ctx.state.modal;
     TakeTool(ctx.setup, tool, m.currentTool, m.currentToolDiameter, m.currentToolOffset);
     return Pass("Cmd_ToolCurrent", Cmd_Dummy(line));
@@ -107,6 +117,7 @@ int LineExecCls::Cmd_ToolChange(int line)
 int LineExecCls::Cmd_ToolSet(int line, int tool)
 {
     if (!ValidTool(tool)) return ctx.errors.SetError(1, "Cmd_ToolSet", true, "Tool number is not valid");
+    if (const int rc = ToolReadable("Cmd_ToolSet", tool)) return rc;
     ModalState& m = ctx.state.modal;
     TakeTool(ctx.setup, tool, m.selectedTool, m.selectedToolDiameter, m.selectedToolOffset);
     TakeTool(ctx.setup, tool, m.currentTool, m.currentToolDiameter, m.currentToolOffset);

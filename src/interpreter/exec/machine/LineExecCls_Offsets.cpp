@@ -36,6 +36,14 @@ void LineExecCls::RefreshWorkPosition()
     ctx.lookup.MachineToWork(st.MachinePosition, st.WorkPosition, true);
 }
 
+int LineExecCls::CoordSystemReadable(const char* handler, int n)
+{
+    const KeptTableLines::Line* l = ctx.setup.coordSystems.Unreadable(n);
+    if (l == nullptr) return 0;
+    return ctx.errors.SetError(1, handler, true, "Coordinate system %d: line %d of the coordinate system file can not be read: %s",
+                               n, l->number, ShortLineText(l->text).c_str());
+}
+
 int LineExecCls::Cmd_CoordinateSystem(int line, int number)
 {
     ModalState& m = ctx.state.modal;
@@ -43,6 +51,7 @@ int LineExecCls::Cmd_CoordinateSystem(int line, int number)
         return ctx.errors.SetError(1, "Cmd_CoordinateSystem", true, "Coordinate system number is not valid");
     const CoordSystemEntry* e = ctx.setup.coordSystems.GetEntry(number);
     if (e == nullptr) return ctx.errors.SetError(1, "Cmd_CoordinateSystem", true, "Unexpected");
+    if (const int rc = CoordSystemReadable("Cmd_CoordinateSystem", number)) return rc;
     m.coordSystem = number;
     m.coordSystemOffset = e->offset;
     m.coordSystemRotation = e->R;
@@ -158,6 +167,8 @@ int LineExecCls::Cmd_Set_MachinePosition(int line, const AxisVec& positions)
 int LineExecCls::Cmd_Set_ToolTable(int line, int tool, const AxisVec& offsets, double D, double I, double J)
 {
     if (tool < 0 || tool > 300) return ctx.errors.SetError(1, "Cmd_Set_ToolTable", true, "Tool number is not valid");
+    // The values a change keeps would be ones the file never gave.
+    if (const int rc = ToolReadable("Cmd_Set_ToolTable", tool)) return rc;
     ToolTableEntry* e = ctx.setup.tools.GetEntry(tool);
     if (e == nullptr || (e->number != -1 && e->number != tool))
         return ctx.errors.SetError(1, "Cmd_Set_ToolTable", true, "Unexpected");
@@ -185,6 +196,7 @@ int LineExecCls::Cmd_Set_CoordinateSystem(int line, int number, const AxisVec& o
 {
     if (number < 1 || number > 300)
         return ctx.errors.SetError(1, "Cmd_Set_CoordinateSystem", true, "Coordinate system number is not valid");
+    if (const int rc = CoordSystemReadable("Cmd_Set_CoordinateSystem", number)) return rc;
     CoordSystemEntry* e = ctx.setup.coordSystems.GetEntry(number);
     if (e == nullptr || (e->number != -1 && e->number != number))
         return ctx.errors.SetError(1, "Cmd_Set_CoordinateSystem", true, "Unexpected");

@@ -1,0 +1,1 @@
+function onImportMoveDown() { while (true) {} }
