@@ -19,6 +19,7 @@ constexpr double maxMillimetres = 1.0e6;
 /// not finite or lies beyond maxMillimetres.
 bool ToPath(const GerberPointList& points, double dx, double dy, ClipperLib::Path& out);
 /// subject op clip, both filled by `fill`; false when the library refuses.
+/// Polygons without area take no part (all of them: the result is empty).
 bool Combine(ClipperLib::Paths& subject, const ClipperLib::Paths& clip, ClipperLib::ClipType op,
              ClipperLib::PolyFillType fill = ClipperLib::pftEvenOdd);
 /// The polygons united under `fill`, then grown by `millimetres` (negative
