@@ -174,15 +174,26 @@ void Gerber2GCode::BuildCopper(bool usePolygons, bool useTracks, bool usePads, b
 bool Gerber2GCode::ElementSet(const GerberElement& e, bool usePolygons, bool useTracks, bool usePads,
                               bool usePadsWithHoles, ClipperLib::Paths& set) const
 {
+    // Every set leaves here in the library's own orientation (outlines
+    // counter-clockwise, holes the other way), so that a run of sets is
+    // united or cut away at once under non-zero filling.
     set.clear();
-    if (e.kind == GerberElement::kindTrack && useTracks) return e.TrackOutline(0, set);
+    // The hulls of a track turn counter-clockwise: they are united with the run.
+    if (e.kind == GerberElement::kindTrack && useTracks) return e.TrackHulls(set);
     if (e.kind == GerberElement::kindRegion && usePolygons) return e.RegionOutline(0, set);
     if (e.kind != GerberElement::kindFlash || !usePads) return true;
-    // Grown by 0: united, every outline in the library's own orientation.
-    if (!e.FlashOutline(0, set) || !GerberPolygons::Grow(set, 0)) return false;
-    if (!usePadsWithHoles) return true;
+    if (!e.FlashOutline(0, set)) return false;
     ClipperLib::Paths hole;
-    if (!e.HoleOutline(0, hole)) return false;
+    if (usePadsWithHoles && !e.HoleOutline(0, hole)) return false;
+    // A standard aperture's outline is one simple polygon: turning it is
+    // enough. A macro's outline is a union already.
+    const bool single = e.aperture != nullptr && e.aperture->GetType() != GerberAperture::typeMacro && set.size() == 1;
+    if (single && hole.empty())
+    {
+        if (!ClipperLib::Orientation(set[0])) ClipperLib::ReversePath(set[0]);
+        return true;
+    }
+    if (!GerberPolygons::Grow(set, 0)) return false;
     return hole.empty() || GerberPolygons::Combine(set, hole, ClipperLib::ctDifference);
 }
 
@@ -191,7 +202,7 @@ void Gerber2GCode::BuildPass(const ClipperLib::Paths& copper, const juce::String
     if (copper.empty()) return;
     ClipperLib::Paths grown = copper;
     // Refused only for an offset beyond any board; the pass then has no contour.
-    if (!GerberPolygons::Grow(grown, offset, ClipperLib::pftNonZero)) return;
+    if (!GerberPolygons::GrowUnited(grown, offset)) return;
     PathUtil::ThinPaths(grown, MathUtil::ToFixed6(SettingsDataInstance.curveTolerance));
     ImportLayer* layer = GetLayer(layerName);
     for (const ClipperLib::Path& polygon : grown)

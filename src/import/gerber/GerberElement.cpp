@@ -49,6 +49,12 @@ bool GerberElement::HoleOutline(double offset, ClipperLib::Paths& out) const
 
 bool GerberElement::TrackOutline(double offset, ClipperLib::Paths& out) const
 {
+    // The hulls all turn one way: non-zero filling unites overlapping segments.
+    return TrackHulls(out) && (out.empty() || GerberPolygons::Grow(out, offset, ClipperLib::pftNonZero));
+}
+
+bool GerberElement::TrackHulls(ClipperLib::Paths& out) const
+{
     out.clear();
     GerberPointList sweep;
     if (aperture == nullptr || !aperture->GetTrackOutline(sweep) || sweep.empty() || points.empty()) return true;
@@ -65,8 +71,7 @@ bool GerberElement::TrackOutline(double offset, ClipperLib::Paths& out) const
         atStart.insert(atStart.end(), atEnd.begin(), atEnd.end());
         out.push_back(GerberPolygons::Hull(std::move(atStart)));
     }
-    // The hulls all turn one way: non-zero filling unites overlapping segments.
-    return GerberPolygons::Grow(out, offset, ClipperLib::pftNonZero);
+    return true;
 }
 
 bool GerberElement::RegionOutline(double offset, ClipperLib::Paths& out) const

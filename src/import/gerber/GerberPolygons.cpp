@@ -52,6 +52,11 @@ bool Grow(ClipperLib::Paths& paths, double millimetres, ClipperLib::PolyFillType
     // file gave their points in.
     ClipperLib::Paths none;
     if (!Combine(paths, none, ClipperLib::ctUnion, fill)) return false;
+    return GrowUnited(paths, millimetres);
+}
+
+bool GrowUnited(ClipperLib::Paths& paths, double millimetres)
+{
     if (millimetres == 0) return true;
     if (!(std::fabs(millimetres) <= maxMillimetres)) return false;
     try

@@ -26,6 +26,9 @@ bool Combine(ClipperLib::Paths& subject, const ClipperLib::Paths& clip, ClipperL
 /// shrinks) with miter joins, miter limit 10, the curve tolerance as arc
 /// tolerance. False when the library refuses.
 bool Grow(ClipperLib::Paths& paths, double millimetres, ClipperLib::PolyFillType fill = ClipperLib::pftEvenOdd);
+/// The same for polygons that are a union already (the result of Combine
+/// or Grow): grown without uniting them first.
+bool GrowUnited(ClipperLib::Paths& paths, double millimetres);
 /// The convex hull of the points (any order; the points are sorted here),
 /// counter-clockwise; Andrew's monotone chain.
 ClipperLib::Path Hull(ClipperLib::Path points);
