@@ -55,16 +55,17 @@ TEST(NCDrillDetect, FormatUnitsAndZeros)
 {
     struct Case { const char* text; bool metric, leading, trailing; int i, d; };
     const Case cases[] = {
-        // Stated units and zeros; the digits are the units' usual ones.
-        { "M48\nMETRIC,TZ\nT1C0.800\n%\nX12500Y3250\n", true, false, true, 3, 3 },
+        // Stated units and zeros; the digits are the units' usual ones (with
+        // leading zeros left out the integer count places nothing).
+        { "M48\nMETRIC,TZ\nT1C0.800\n%\nX12500Y3250\n", true, false, true, 4, 3 },
         { "M48\nINCH,LZ\nT01C0.0320\n%\nX0125Y05\n", false, true, false, 2, 4 },
         // The digits of a tool size say nothing about the coordinates.
-        { "M48\nMETRIC,TZ\nT1C0.80\n%\nX12500Y3250\n", true, false, true, 3, 3 },
+        { "M48\nMETRIC,TZ\nT1C0.80\n%\nX12500Y3250\n", true, false, true, 4, 3 },
         // No header: a size of 0.8 is no inch drill; the numbers begin with 0
         // and have one length, so both zeros are kept.
         { "T1C0.8\nX012500Y037500\n", true, true, true, 3, 3 },
         { "X01250000Y0\n", true, true, true, 4, 4 },
-        { "T3C1.0\nX10Y20\n", true, false, true, 3, 3 },
+        { "T3C1.0\nX10Y20\n", true, false, true, 4, 3 },
         { "", false, false, true, 2, 4 },
         // A format comment names both counts; the header line the units and zeros.
         { ";FILE_FORMAT=3:3\nMETRIC\nX1Y1\n", true, false, true, 3, 3 },

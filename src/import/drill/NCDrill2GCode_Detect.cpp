@@ -284,8 +284,10 @@ void NCDrill2GCode::EndDetection(Detection& d)
         const int defaultInt = metric ? 3 : 2, defaultDec = metric ? 3 : 4;
         const std::vector<int> decimals = metric ? std::vector<int>{ 3, 2, 4 } : std::vector<int>{ 4, 5, 3 };
         const std::vector<int> integers = metric ? std::vector<int>{ 3, 4, 2 } : std::vector<int>{ 2, 3 };
+        // Without leading zeros only the decimals place the point: the
+        // integer count is reported as the drill dialog offers it.
         if (!KeepLeadingZeros)
-            for (const int dec : decimals) candidates.push_back({ metric, false, true, defaultInt, dec });
+            for (const int dec : decimals) candidates.push_back({ metric, false, true, metric ? 4 : 2, dec });
         else if (KeepTrailingZeros && length > 0)
         {
             // Every number at one length: the formats of that length (the
