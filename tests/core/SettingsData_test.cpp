@@ -96,7 +96,10 @@ INSTANTIATE_TEST_SUITE_P(Ranges, LoadRules, ::testing::Values(
     LoadCase{ "displayLineLimit", "99999999999", 2000000000, FIELD(displayLineLimit) },
     LoadCase{ "cycleTime", "0.0001", 0.001, FIELD(cycleTime) },
     LoadCase{ "speedFeed", "1234.5", 1234.5, FIELD(speedFeed) },
-    LoadCase{ "motorStepsPerUnit4", "30000000", 20000000, FIELD(motorStepsPerUnit[4]) }));
+    LoadCase{ "motorStepsPerUnit4", "30000000", 20000000, FIELD(motorStepsPerUnit[4]) },
+    LoadCase{ "importGerber_CutModePasses", "3", 3, FIELD(importGerber_CutModePasses) },
+    LoadCase{ "importGerber_CutModePasses", "250", 100, FIELD(importGerber_CutModePasses) },
+    LoadCase{ "importGerber_CutModePasses", "0", 1, FIELD(importGerber_CutModePasses) }));
 
 INSTANTIATE_TEST_SUITE_P(NonFiniteTakesTheDefault, LoadRules, ::testing::Values(
     LoadCase{ "cycleTime", "nan", 0.001, FIELD(cycleTime) },

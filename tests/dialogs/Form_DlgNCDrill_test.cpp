@@ -64,9 +64,10 @@ TEST_F(DrillFormFixture, ShowsTheFormatDetectedInTheFile)
     const Case cases[] = {
         { "M48\nMETRIC,TZ\nT1C0.800\n%\nX12500Y3250\n", true, 4, 3, "000010", "010" },
         { "M48\nINCH,LZ\nT01C0.0320\n%\nX0125Y05\n", false, 2, 4, "010000", "001" },
-        { "T1C0.8\nX012500Y037500\n", false, 2, 4, "010000", "100" },
+        // A size of 0.8 is no inch drill; numbers of one length keep both zeros.
+        { "T1C0.8\nX012500Y037500\n", true, 3, 3, "000000", "100" },
         // A format none of the buttons offers shows none of them on.
-        { ";FILE_FORMAT=3:3\nMETRIC\nX1Y1\n", true, 3, 3, "000000", "011" },
+        { ";FILE_FORMAT=3:3\nMETRIC\nX1Y1\n", true, 3, 3, "000000", "010" },
     };
     for (const Case& c : cases)
     {

@@ -55,14 +55,28 @@ TEST(NCDrillDetect, FormatUnitsAndZeros)
 {
     struct Case { const char* text; bool metric, leading, trailing; int i, d; };
     const Case cases[] = {
+        // Stated units and zeros; the digits are the units' usual ones (with
+        // leading zeros left out the integer count places nothing).
         { "M48\nMETRIC,TZ\nT1C0.800\n%\nX12500Y3250\n", true, false, true, 4, 3 },
         { "M48\nINCH,LZ\nT01C0.0320\n%\nX0125Y05\n", false, true, false, 2, 4 },
-        { "T1C0.8\nX012500Y037500\n", false, true, true, 2, 4 },
+        // The digits of a tool size say nothing about the coordinates.
+        { "M48\nMETRIC,TZ\nT1C0.80\n%\nX12500Y3250\n", true, false, true, 4, 3 },
+        // No header: a size of 0.8 is no inch drill; the numbers begin with 0
+        // and have one length, so both zeros are kept.
+        { "T1C0.8\nX012500Y037500\n", true, true, true, 3, 3 },
         { "X01250000Y0\n", true, true, true, 4, 4 },
-        { "T3C1.0\nX10Y20\n", true, false, true, 4, 4 },
-        { "", false, false, false, 2, 5 },
-        { ";FILE_FORMAT=3:3\nMETRIC\nX1Y1\n", true, false, false, 3, 3 },
-        { "M71\nX012345Y0100\n", true, true, true, 4, 2 },
+        { "T3C1.0\nX10Y20\n", true, false, true, 4, 3 },
+        { "", false, false, true, 2, 4 },
+        // A format comment names both counts; the header line the units and zeros.
+        { ";FILE_FORMAT=3:3\nMETRIC\nX1Y1\n", true, false, true, 3, 3 },
+        { ";FILE_FORMAT=2:5\nINCH,LZ\nT1C0.0300\n%\nX0157Y025\n", false, true, false, 2, 5 },
+        { "; FORMAT={2:4/ absolute / inch / suppress trailing zeros}\nX0157Y025\n", false, true, false, 2, 4 },
+        { "; FORMAT={3:3/ absolute / metric / suppress leading zeros}\nX12500Y3250\n", true, false, true, 3, 3 },
+        { "M48\nMETRIC,LZ,000.000\nT1C0.8\n%\nX0125Y00325\n", true, true, false, 3, 3 },
+        { "M48\nINCH,TZ,00.0000\n%\nX12500Y3250\n", false, false, true, 2, 4 },
+        // Units by M71/M72; the zeros from the texts (lengths differ: trailing ones left out).
+        { "M71\nX012345Y0100\n", true, true, false, 3, 3 },
+        { "M48\nM72\nT01C0.0236\n%\nT01\nX4850Y21000\n", false, false, true, 2, 4 },
     };
     for (const Case& c : cases)
     {

@@ -1,6 +1,7 @@
 // "vtrun import" and "vtrun export" as the outside checks use them.
 #include "ProcessOutput.h"
 #include "GerberTestSupport.h"
+#include "PcbGeometry.h"
 #include "ImportTestSupport.h"
 #include "TempFolderTest.h"
 #include "DxfFixture.h"
@@ -118,5 +119,43 @@ TEST_F(VtRunImport, GerberAndDrillFilesByExtension)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(Vtrun("import none.gbr", status), "vtrun import: none.gbr: no such file\n");
     EXPECT_EQ(status, 1);
+}
+
+TEST_F(VtRunImport, GerberPassesAndFailingScriptsFromTheSettings)
+{
+    const juce::File copper = dir.getChildFile("pad.gbr");
+    ASSERT_TRUE(copper.replaceWithText("%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,1.0*%\nD10*X100000Y100000D03*\nM02*\n"));
+    int status = 0;
+    // The settings key holds a count, not a flag: 1 .. 100.
+    for (const auto& [value, contours] : { std::pair<const char*, size_t>{ "3", 3 }, { "0", 1 }, { "2.7", 2 } })
+    {
+        const std::string program = Vtrun("import " + Quoted(copper) + " --options importGerber_CutModePasses=" + value, status, false);
+        EXPECT_EQ(status, 0) << value;
+        std::vector<std::string> lines;
+        juce::StringArray split;
+        split.addLines(juce::String(program));
+        for (const juce::String& l : split) lines.push_back(l.toStdString());
+        const PcbGeometry::Program cut = PcbGeometry::Replay(lines);
+        EXPECT_EQ(cut.plunges.size(), contours) << value;
+        const PcbGeometry::Measure m = PcbGeometry::Check(cut, { PcbGeometry::Circle(10, 10, 0.5) }, 1, 1);
+        EXPECT_GE(m.nearest, 0.1 - 0.06) << value;
+    }
+
+    // A hook that throws fails the import: end state 6, exit status 1.
+    const juce::File profile = dir.getChildFile("profile");
+    ASSERT_TRUE(profile.createDirectory());
+    ASSERT_TRUE(profile.getChildFile("Scripts.txt").replaceWithText("function onImportMoveTraverse() { throw new Error('no'); }\n"));
+    const juce::File drill = dir.getChildFile("holes.drl");
+    ASSERT_TRUE(drill.replaceWithText("M48\nMETRIC\nT1C0.8\n%\nT1\nX10000Y10000\nM30\n"));
+    const std::string withProfile = " --profile " + Quoted(profile);
+    EXPECT_EQ(Vtrun("import " + Quoted(copper) + withProfile + " --options importGerber_ScriptEnabled=1", status),
+              "vtrun import: state 6\n");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(Vtrun("import " + Quoted(drill) + withProfile + " --options importNCDrill_ScriptEnabled=1", status),
+              "vtrun import: state 6\n");
+    EXPECT_EQ(status, 1);
+    // The same without scripts succeeds.
+    Vtrun("import " + Quoted(drill) + withProfile, status);
+    EXPECT_EQ(status, 0);
 }
 }

@@ -17,18 +17,9 @@ std::string Trim(const std::string& s)
     return s.substr(a, b - a);
 }
 
-bool StartsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
-bool Has(const std::string& s, const char* p, size_t from = 0) { return s.find(p, from) != std::string::npos; }
 bool NumberChar(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-'; }
 
 juce::String LayerName(int tool) { return "Tool: " + juce::String(tool); }
-
-/// A digit count from a format comment, kept to what a coordinate can hold.
-int Digits(const char* text)
-{
-    const long n = std::strtol(text, nullptr, 10);
-    return n < 0 ? 0 : n > 20 ? 20 : static_cast<int>(n);
-}
 
 void Post(double value)
 {
@@ -48,11 +39,11 @@ bool NCDrill2GCode::Convert(const ImportNCDrillOptions& record, ImportLineSink* 
     juce::MemoryBlock data;
     const juce::File file(record.FileName);
     if (!FileUtil::IsRegularFile(file.getFullPathName().toStdString()) || !file.loadFileAsData(data)) return false;
-    ConvertText(record.FileName.toStdString(), static_cast<const char*>(data.getData()), data.getSize(), out);
-    return !(externalStop != nullptr && externalStop->load());
+    const bool converted = ConvertText(record.FileName.toStdString(), static_cast<const char*>(data.getData()), data.getSize(), out);
+    return converted && !(externalStop != nullptr && externalStop->load());
 }
 
-void NCDrill2GCode::ConvertText(const std::string& fileName, const char* text, size_t size, ImportLineSink* out)
+bool NCDrill2GCode::ConvertText(const std::string& fileName, const char* text, size_t size, ImportLineSink* out)
 {
     GCodeImportWriter writer;
     writer.SetOutput(DetectOnly ? nullptr : out);
@@ -66,7 +57,7 @@ void NCDrill2GCode::ConvertText(const std::string& fileName, const char* text, s
     // Whole lines, however long: a file written without line breaks reads whole.
     while (start < size)
     {
-        if (externalStop != nullptr && externalStop->load()) return;
+        if (externalStop != nullptr && externalStop->load()) return false;
         const void* lf = std::memchr(text + start, '\n', size - start);
         const size_t end = lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - text) : size;
         const std::string line = Trim(std::string(text + start, end - start));
@@ -82,50 +73,11 @@ void NCDrill2GCode::ConvertText(const std::string& fileName, const char* text, s
         if (DetectOnly && Header(line, d)) continue;
         Body(line, number, d, DetectOnly ? nullptr : &writer);
     }
+    bool written = true;
     if (DetectOnly) EndDetection(d);
-    else EndImport(writer, fileName);
+    else written = EndImport(writer, fileName);
     Post(0);
-}
-
-bool NCDrill2GCode::Header(const std::string& line, Detection& d)
-{
-    const size_t ff = line.find("FILE_FORMAT=");
-    if (ff != std::string::npos)
-    {
-        const std::string f = line.substr(ff + 12);
-        const size_t colon = f.find(':', 1);
-        if (colon != std::string::npos)
-        {
-            IntegerDigits = Digits(f.c_str());
-            DecimalDigits = Digits(f.c_str() + colon + 1);
-        }
-        d.formatSeen = true;
-        return true;
-    }
-    const bool inch = Has(line, "INCH");
-    if (inch || Has(line, "METRIC"))
-    {
-        Metric = !inch;
-        if (Has(line, "TZ", 1))
-        {
-            KeepLeadingZeros = false;
-            d.zeroSeen = true;
-        }
-        d.unitsSeen = true;
-        if (Has(line, "LZ", 1))
-        {
-            KeepTrailingZeros = false;
-            d.zeroSeen = true;
-        }
-        return true;
-    }
-    if (StartsWith(line, "M71") || StartsWith(line, "M72"))
-    {
-        Metric = StartsWith(line, "M71");
-        d.unitsSeen = true;
-        return true;
-    }
-    return StartsWith(line, "FMAT");
+    return written && !(externalStop != nullptr && externalStop->load());
 }
 
 void NCDrill2GCode::Body(const std::string& line, int number, Detection& d, GCodeImportWriter* w)
@@ -162,17 +114,9 @@ void NCDrill2GCode::Tool(const std::string& line, Detection& d, GCodeImportWrite
         w->GetLayer(LayerName(tool))->SetTool(tool, Metric ? value : value * 25.4);
         return;
     }
-    const size_t point = dia.find('.');
-    if (!d.formatSeen && point != std::string::npos && dia.size() - point >= 3 && dia.size() - point <= 9)
-    {
-        DecimalDigits = static_cast<int>(dia.size() - point) - 1;
-        d.formatSeen = true;
-    }
-    if (!d.unitsSeen && value >= 0.999999)
-    {
-        Metric = true;
-        d.unitsSeen = true;
-    }
+    // The sizes tell the units where the header does not; how many decimals
+    // a size is written with says nothing about the coordinates.
+    if (d.tools.size() < maxDetectedTools && std::isfinite(value)) d.tools.emplace_back(tool, value);
 }
 
 void NCDrill2GCode::Hole(const std::string& line, int number, Detection& d, GCodeImportWriter* w)
@@ -192,12 +136,7 @@ void NCDrill2GCode::Hole(const std::string& line, int number, Detection& d, GCod
     const std::string xs = text(ix, rest), ys = text(iy, rest);
     if (w == nullptr)
     {
-        d.longest = std::max(d.longest, std::max(xs.size(), ys.size()));
-        for (const std::string* s : { &xs, &ys })
-        {
-            if (!s->empty() && (*s)[0] == '0') d.leadingZero = true;
-            if (!s->empty() && s->back() == '0') d.trailingZero = true;
-        }
+        if ((!xs.empty() || !ys.empty()) && d.holes.size() < maxDetectedHoles) d.holes.push_back({ xs, ys, tool });
         return;
     }
     if (xs.empty() && ys.empty()) return;
@@ -225,58 +164,38 @@ void NCDrill2GCode::Hole(const std::string& line, int number, Detection& d, GCod
     layer->AddPath()->AddPoint(hx, hy, 0);
 }
 
-double NCDrill2GCode::Coordinate(std::string s, bool plain) const
+double NCDrill2GCode::Coordinate(const std::string& s, bool plain) const
+{
+    return CoordinateValue(s, Format{ Metric, KeepLeadingZeros, KeepTrailingZeros, IntegerDigits, DecimalDigits }, plain);
+}
+
+double NCDrill2GCode::CoordinateValue(std::string s, const Format& f, bool plain)
 {
     // A text with a decimal point states its value: no format applies to it.
     if (plain) return std::strtod(s.c_str(), nullptr);
     size_t sign = 0;
     while (sign < s.size() && (s[sign] == '+' || s[sign] == '-')) ++sign;
-    int intDigits = IntegerDigits, decDigits = DecimalDigits;
+    int intDigits = f.intDigits, decDigits = f.decDigits;
     if (intDigits == 0 || decDigits == 0)
     {
         const int length = static_cast<int>(s.size() - sign);
-        if (KeepLeadingZeros)
+        if (f.keepLeading)
         {
-            intDigits = Metric ? 4 : 2;
+            intDigits = f.metric ? 4 : 2;
             decDigits = length - intDigits;
         }
         else
         {
-            decDigits = Metric ? 3 : 4;
+            decDigits = f.metric ? 3 : 4;
             intDigits = length - decDigits;
         }
     }
-    if (!KeepTrailingZeros)
+    if (!f.keepTrailing)
         while (static_cast<int>(s.size() - sign) < intDigits + decDigits && s.size() < 64) s += '0';
     return std::strtod(s.c_str(), nullptr) / std::pow(10.0, decDigits);
 }
 
-void NCDrill2GCode::EndDetection(Detection& d)
-{
-    if (!d.zeroSeen)
-    {
-        KeepLeadingZeros = d.leadingZero;
-        KeepTrailingZeros = d.trailingZero;
-    }
-    if (!d.unitsSeen)
-    {
-        if (d.formatSeen) Metric = !(DecimalDigits > 3 && static_cast<int>(d.longest) - DecimalDigits <= 3);
-        else if (d.longest >= 8) Metric = true;
-    }
-    if (d.formatSeen && IntegerDigits == 0 && DecimalDigits > 0)
-    {
-        IntegerDigits = Metric ? 4 : 2;
-        return;
-    }
-    // A format comment that names both counts is reported as it stands.
-    if (d.formatSeen && IntegerDigits != 0) return;
-    const bool bothKept = KeepLeadingZeros && KeepTrailingZeros;
-    IntegerDigits = Metric ? 4 : 2;
-    if (Metric) DecimalDigits = !bothKept ? 4 : d.longest == 6 ? 2 : d.longest == 7 ? 3 : 4;
-    else DecimalDigits = !bothKept ? 5 : d.longest == 5 ? 3 : d.longest == 6 ? 4 : 5;
-}
-
-void NCDrill2GCode::EndImport(GCodeImportWriter& w, const std::string& fileName)
+bool NCDrill2GCode::EndImport(GCodeImportWriter& w, const std::string& fileName)
 {
     Post(0.9);
     w.name = juce::String(fileName);
@@ -316,7 +235,7 @@ void NCDrill2GCode::EndImport(GCodeImportWriter& w, const std::string& fileName)
     {
         w.AddLine("(no elements)");
         w.AddLine("%");
-        return;
+        return true;
     }
     w.AddLine(Metric ? ";  Units: Millimeters" : ";  Units: Inches");
     w.AddText(";  Format: %d : %d", IntegerDigits, DecimalDigits);
@@ -340,4 +259,6 @@ void NCDrill2GCode::EndImport(GCodeImportWriter& w, const std::string& fileName)
     for (const juce::String& n : names) w.WriteDrillLayer(n);
     w.End();
     w.AddLine("%");
+    // A failed hook ended the output at its error line.
+    return !w.Failed();
 }

@@ -1,8 +1,15 @@
 #pragma once
 // The drill-file (Excellon) importer: one writer layer per tool, one drilling
-// cycle per hole. In detect-only mode it reads the header and the coordinate
-// texts to guess units, zero suppression and digit format, writes nothing
-// and touches no program store: the dialog runs it before the user decides.
+// cycle per hole. In detect-only mode it finds units, zero suppression and
+// digit format, writes nothing and touches no program store: the dialog runs
+// it before the user decides. What the file states is taken as stated: the
+// units and zeros of its INCH/METRIC line (with a "00.0000" pattern), M71 and
+// M72, a format comment (";FILE_FORMAT=2:4", ";FORMAT={2:4/ ...}"). What it
+// leaves open is found from its texts: units from the tool sizes, zeros from
+// the coordinate texts, and the digits from the usual defaults (inch 2.4,
+// metric 3.3) unless the holes read with them make no board (beyond any
+// machine, holes drilled into each other, or spread like no board's), when
+// the format that makes the most plausible board is taken.
 //
 // Holes are taken as the file states them; a tool without a stated diameter
 // still drills, and the program says the diameter was not given. Codes that
@@ -25,11 +32,12 @@ public:
     explicit NCDrill2GCode(const ImportNCDrillOptions& o);
 
     void SetDetectOnly(bool on) { DetectOnly = on; }
-    /// Loads the record's file; false only when it cannot be loaded.
-    /// Detection fills the format fields; the import writes to `out`.
+    /// Loads the record's file; false when it cannot be loaded, a hook of the
+    /// import script failed or a stop was asked. Detection fills the format
+    /// fields; the import writes to `out`.
     bool Convert(const ImportNCDrillOptions& record, ImportLineSink* out = nullptr);
-    /// The same on text in memory.
-    void ConvertText(const std::string& fileName, const char* text, size_t size, ImportLineSink* out);
+    /// The same on text in memory (false: the script failed or a stop was asked).
+    bool ConvertText(const std::string& fileName, const char* text, size_t size, ImportLineSink* out);
 
     bool IsMetric() const { return Metric; }
     bool GetKeepLeadingZeros() const { return KeepLeadingZeros; }
@@ -40,21 +48,44 @@ public:
     /// Stop request read between lines; may be null.
     const std::atomic<bool>* externalStop = nullptr;
 
+    /// A coordinate format: what turns a coordinate text into a value.
+    struct Format
+    {
+        bool metric = false, keepLeading = true, keepTrailing = true;
+        int intDigits = 0, decDigits = 0;
+    };
+    /// The value of one coordinate text in file units; `plain`: the text is
+    /// taken as written (it or its line's other text has a decimal point).
+    static double CoordinateValue(std::string s, const Format& f, bool plain);
+
+    /// Detection keeps at most this many holes and tools to weigh formats by.
+    static constexpr size_t maxDetectedHoles = 20000, maxDetectedTools = 1000;
+
 private:
+    /// What detection gathers: what the header states, and the file's tools
+    /// and coordinate texts for what it does not.
     struct Detection
     {
         bool formatSeen = false, unitsSeen = false, zeroSeen = false;
-        bool leadingZero = false, trailingZero = false;
-        size_t longest = 0;
+        struct Hole { std::string x, y; int tool; };
+        std::vector<Hole> holes;
+        /// Diameters as written (file units), by tool number.
+        std::vector<std::pair<int, double>> tools;
     };
 
     bool Header(const std::string& line, Detection& d);
+    bool FormatComment(const std::string& line, Detection& d);
+    void UnitsLine(const std::string& line, Detection& d);
     void Body(const std::string& line, int number, Detection& d, GCodeImportWriter* w);
     void Tool(const std::string& line, Detection& d, GCodeImportWriter* w);
     void Hole(const std::string& line, int number, Detection& d, GCodeImportWriter* w);
-    double Coordinate(std::string s, bool plain) const;
+    double Coordinate(const std::string& s, bool plain) const;
+    void DecideZeros(const Detection& d);
+    /// How unlikely the holes are a board's when read with `f` (0: plausible).
+    static int Implausibility(const Detection& d, const Format& f, bool unitsKnown);
     void EndDetection(Detection& d);
-    void EndImport(GCodeImportWriter& w, const std::string& fileName);
+    /// False when a hook of the import script failed.
+    bool EndImport(GCodeImportWriter& w, const std::string& fileName);
 
     bool DetectOnly = true;
     bool Metric = false, KeepLeadingZeros = true, KeepTrailingZeros = true;

@@ -2,6 +2,7 @@
 #include "core/FileUtil.h"
 #include "import/gerber/GerberApertureMacro.h"
 #include "import/ImportInstances.h"
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,6 +26,16 @@ std::string StripPercent(std::string s)
 }
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+/// An item that begins with its arc offset ("I-500J0D01", written after a
+/// modal G02/G03 by older tools) is a coordinate item; the extended commands
+/// that begin with I or J ("IJA..", "IPPOS", "IR90") have a letter there.
+bool CoordinateOffset(const std::string& item)
+{
+    if (item.size() < 2 || (item[0] != 'I' && item[0] != 'J')) return false;
+    const char c = item[1];
+    return std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.';
+}
 
 /// The statement without line breaks (a word may be broken across lines).
 std::string Joined(const char* text, size_t length)
@@ -123,7 +134,9 @@ bool Gerber2GCode::ConvertText(const ImportGerberOptions& options, const char* t
     const bool read = Read(options, text, size);
     if (read) BuildLayers();
     WriteProgram();
-    return read && !(externalStop != nullptr && externalStop->load());
+    // A hook of the import script that failed ended the output at its error
+    // line: what was written is no program to run.
+    return read && !Failed() && !(externalStop != nullptr && externalStop->load());
 }
 
 bool Gerber2GCode::Read(const ImportGerberOptions& options, const char* text, size_t size)
@@ -233,7 +246,9 @@ bool Gerber2GCode::ProcessLine(const std::string& text, int line)
 bool Gerber2GCode::Item(std::string item, int line)
 {
     if (StartsWith(item, "G04")) return true;
-    if (item[0] == 'G')
+    // Older writers put several G codes before one coordinate
+    // ("G75G03X..Y..I..J..D01"): each is a mode, the coordinates follow.
+    while (item[0] == 'G')
     {
         size_t after = 0;
         if (!ParseGCode(item, after, line))
@@ -243,8 +258,9 @@ bool Gerber2GCode::Item(std::string item, int line)
         }
         item = StripPercent(item.substr(after));
         if (item.empty()) return true;
+        if (StartsWith(item, "G04")) return true;
     }
-    if (item[0] == 'D' || item[0] == 'X' || item[0] == 'Y')
+    if (item[0] == 'D' || item[0] == 'X' || item[0] == 'Y' || CoordinateOffset(item))
     {
         ParseCoordinates(item);
         DCode(line);
@@ -265,11 +281,7 @@ bool Gerber2GCode::ParseGCode(const std::string& item, size_t& after, int)
     case 3: interpolation = 2; return true;
     case 4: case 54: case 55: return true;
     case 36: regionMode = true; return true;
-    case 37:
-        // The contour ends with its region: a following D01 draws a new element.
-        EndPath();
-        regionMode = false;
-        return true;
+    case 37: regionMode = false; return true;
     case 70: metric = false; return true;
     case 71: metric = true; return true;
     case 74: multiQuadrant = false; return true;

@@ -32,8 +32,9 @@ class Gerber2GCode final : public GCodeImportWriter
 public:
     Gerber2GCode() = default;
 
-    /// Loads the options' file and converts it; false only when the file
-    /// cannot be loaded or a stop was asked (externalStop).
+    /// Loads the options' file and converts it; false when the file cannot
+    /// be loaded, a hook of the import script failed, or a stop was asked
+    /// (externalStop).
     bool Convert(const ImportGerberOptions& options);
     /// The same on text in memory.
     bool ConvertText(const ImportGerberOptions& options, const char* text, size_t size);
@@ -92,10 +93,13 @@ private:
     void Centerlines();
     /// False (reported once) when a point of the element lies out of range.
     bool InRange(const GerberElement& e);
-    void BuildPass(bool usePolygons, bool useTracks, bool usePads, bool usePadsWithHoles, int pass, int passCount,
-                   const juce::String& layerName, double offset);
+    /// The copper of the elements the flags take, at its true size: dark
+    /// outlines united and clear ones cut away in file order.
+    void BuildCopper(bool usePolygons, bool useTracks, bool usePads, bool usePadsWithHoles, ClipperLib::Paths& copper);
+    /// One outline pass: the copper grown by the offset, as closed contours of the layer.
+    void BuildPass(const ClipperLib::Paths& copper, const juce::String& layerName, double offset);
     bool ElementSet(const GerberElement& e, bool usePolygons, bool useTracks, bool usePads, bool usePadsWithHoles,
-                    double offset, ClipperLib::Paths& set) const;
+                    ClipperLib::Paths& set) const;
     void Raster();
     void Output();
     void Progress(double value);

@@ -1,10 +1,14 @@
 // After reading: the milling layers from the copper, and the program.
 //
-// The outline passes unite the copper of every element (tracks, regions,
-// flashes less their holes) in file order, clear-polarity elements cutting
-// theirs away, each grown by the pass's offset. Runs of elements of one
-// polarity are combined in one operation of the polygon library: the result
-// equals combining them one by one, at a fraction of the cost on large boards.
+// The copper is built once: every element's outline (tracks, regions,
+// flashes less their holes) in file order, dark ones united, clear ones cut
+// away, all at their true size. Each outline pass then grows that copper by
+// its offset. Growing the combined copper, not each element, is what keeps a
+// cut out of the copper and off copper that a clear element erased: an
+// opening in copper shrinks by the offset, and erased copper leaves nothing
+// to cut around. Runs of elements of one polarity are combined in one
+// operation of the polygon library: the result equals combining them one by
+// one, at a fraction of the cost on large boards.
 #include "import/gerber/Gerber2GCode.h"
 #include "import/gerber/GerberPolygons.h"
 #include "core/MathUtil.h"
@@ -28,16 +32,26 @@ void Gerber2GCode::BuildLayers()
     PointWalk("MarkPads", o.MarkPadsToolNumber, mark);
     PointWalk("DrillPads", o.DrillPadsToolNumber, drill);
     Centerlines();
+    if (!o.CutModeIsolation && !o.ClearCopperEnabled)
+    {
+        Progress(0.99);
+        return;
+    }
+    const int passes = o.CutModeIsolation ? std::min(std::max(o.CutModePasses, 1), maxPasses) : 0;
+    // The copper is the same for every pass: built once, then grown per pass.
+    ClipperLib::Paths copper;
+    BuildCopper(o.UsePolygons, o.UseTracks, o.UsePads, o.UsePadsWithHoles, copper);
+    if (externalStop != nullptr && externalStop->load()) return;
     if (o.CutModeIsolation)
     {
         GetLayer("Isolation")->SetTool(o.CutModeToolNumber, o.CutModeToolDiameter);
-        const int passes = std::min(std::max(o.CutModePasses, 1), maxPasses);
         const double r = o.CutModeToolDiameter / 2;
         const double step = r != 0 ? std::fabs(r) : 0.2;
         for (int k = 0; k < passes; ++k)
         {
-            BuildPass(o.UsePolygons, o.UseTracks, o.UsePads, o.UsePadsWithHoles, k, passes, "Isolation", r + 0.8 * k * step);
+            BuildPass(copper, "Isolation", r + 0.8 * k * step);
             progressBase = (static_cast<double>(k + 1) / passes) / phases + 1.0 / phases;
+            Progress(std::min(0.99, progressBase));
         }
         progressBase = 2.0 / phases;
     }
@@ -46,8 +60,7 @@ void Gerber2GCode::BuildLayers()
         const double d = o.ClearCopperToolDiameter;
         GetLayer("ClearCopperClean")->SetTool(o.ClearCopperToolNumber, d);
         GetLayer("ClearCopper")->SetTool(o.ClearCopperToolNumber, d);
-        BuildPass(o.UsePolygons, o.UseTracks, o.UsePads, o.UsePadsWithHoles, 0, 1, "ClearCopper",
-                  (o.CutModeToolDiameter / 2 + d) / 2);
+        BuildPass(copper, "ClearCopper", (o.CutModeToolDiameter / 2 + d) / 2);
         progressBase = 3.0 / phases;
         if (GetLayer("ClearCopper")->Count() > 0) Raster();
         progressBase = 1.0;
@@ -104,49 +117,39 @@ void Gerber2GCode::Centerlines()
     }
 }
 
-bool Gerber2GCode::ElementSet(const GerberElement& e, bool usePolygons, bool useTracks, bool usePads,
-                              bool usePadsWithHoles, double offset, ClipperLib::Paths& set) const
+void Gerber2GCode::BuildCopper(bool usePolygons, bool useTracks, bool usePads, bool usePadsWithHoles,
+                               ClipperLib::Paths& copper)
 {
-    set.clear();
-    // Clear copper is cut out of the dark: shrunk, not grown, so the path
-    // keeps the offset from the copper around the opening too.
-    if (e.clear) offset = -offset;
-    if (e.kind == GerberElement::kindTrack && useTracks) return e.TrackOutline(offset, set);
-    if (e.kind == GerberElement::kindRegion && usePolygons) return e.RegionOutline(offset, set);
-    if (e.kind != GerberElement::kindFlash || !usePads) return true;
-    if (!e.FlashOutline(offset, set)) return false;
-    if (offset == 0 && !GerberPolygons::Grow(set, 0)) return false;
-    if (!usePadsWithHoles) return true;
-    ClipperLib::Paths hole;
-    if (!e.HoleOutline(offset, hole)) return false;
-    return hole.empty() || GerberPolygons::Combine(set, hole, ClipperLib::ctDifference);
-}
-
-void Gerber2GCode::BuildPass(bool usePolygons, bool useTracks, bool usePads, bool usePadsWithHoles, int,
-                             int passCount, const juce::String& layerName, double offset)
-{
-    if (elements.empty() || passCount < 1) return;
+    copper.clear();
+    if (elements.empty()) return;
     const juce::int64 thin = MathUtil::ToFixed6(SettingsDataInstance.curveTolerance);
-    const double increment = 1.0 / (static_cast<double>(elements.size()) * passCount);
+    const double increment = 1.0 / static_cast<double>(elements.size());
     double counter = 0;
-    ClipperLib::Paths accumulated, batch, set;
+    ClipperLib::Paths batch, set;
     bool batchClear = false;
     auto flush = [&] {
         if (batch.empty()) return;
-        if (GerberPolygons::Combine(accumulated, batch, batchClear ? ClipperLib::ctDifference : ClipperLib::ctUnion,
+        if (GerberPolygons::Combine(copper, batch, batchClear ? ClipperLib::ctDifference : ClipperLib::ctUnion,
                                     ClipperLib::pftNonZero))
-            PathUtil::ThinPaths(accumulated, thin);
+            PathUtil::ThinPaths(copper, thin);
         batch.clear();
     };
     for (const auto& e : elements)
     {
         if (externalStop != nullptr && externalStop->load()) return;
         set.clear();
-        const bool made = InRange(*e) && ElementSet(*e, usePolygons, useTracks, usePads, usePadsWithHoles, offset, set);
+        const bool made = InRange(*e) && ElementSet(*e, usePolygons, useTracks, usePads, usePadsWithHoles, set);
         // The library refused the outline (sizes beyond range); InRange reported its own.
         if (!made && reportedElements.insert(e.get()).second)
         {
             AddText(";ERROR: Coordinate out of range; line:%d", e->line);
+            EndLine();
+        }
+        // A contour that encloses nothing (all its points on one line) draws
+        // no copper; the file meant something else, so it is said.
+        if (made && set.empty() && e->kind == GerberElement::kindRegion && usePolygons && reportedElements.insert(e.get()).second)
+        {
+            AddText(";Region without area; line:%d", e->line);
             EndLine();
         }
         if (made && !set.empty())
@@ -160,14 +163,53 @@ void Gerber2GCode::BuildPass(bool usePolygons, bool useTracks, bool usePads, boo
         const juce::uint32 now = juce::Time::getMillisecondCounter();
         if (now - lastPost > 100)
         {
-            Progress(std::min(0.99, counter / phases + progressBase));
+            // Building the copper is the first share of the passes' progress.
+            Progress(std::min(0.99, counter / phases / 2 + progressBase));
             lastPost = now;
         }
     }
     flush();
-    ImportLayer* layer = GetLayer(layerName);
-    for (const ClipperLib::Path& polygon : accumulated)
+}
+
+bool Gerber2GCode::ElementSet(const GerberElement& e, bool usePolygons, bool useTracks, bool usePads,
+                              bool usePadsWithHoles, ClipperLib::Paths& set) const
+{
+    // Every set leaves here in the library's own orientation (outlines
+    // counter-clockwise, holes the other way), so that a run of sets is
+    // united or cut away at once under non-zero filling.
+    set.clear();
+    // The hulls of a track turn counter-clockwise: they are united with the run.
+    if (e.kind == GerberElement::kindTrack && useTracks) return e.TrackHulls(set);
+    if (e.kind == GerberElement::kindRegion && usePolygons) return e.RegionOutline(0, set);
+    if (e.kind != GerberElement::kindFlash || !usePads) return true;
+    if (!e.FlashOutline(0, set)) return false;
+    ClipperLib::Paths hole;
+    if (usePadsWithHoles && !e.HoleOutline(0, hole)) return false;
+    // A standard aperture's outline is one simple polygon: turning it is
+    // enough. A macro's outline is a union already.
+    const bool single = e.aperture != nullptr && e.aperture->GetType() != GerberAperture::typeMacro && set.size() == 1;
+    if (single && hole.empty())
     {
+        if (!ClipperLib::Orientation(set[0])) ClipperLib::ReversePath(set[0]);
+        return true;
+    }
+    if (!GerberPolygons::Grow(set, 0)) return false;
+    return hole.empty() || GerberPolygons::Combine(set, hole, ClipperLib::ctDifference);
+}
+
+void Gerber2GCode::BuildPass(const ClipperLib::Paths& copper, const juce::String& layerName, double offset)
+{
+    if (copper.empty()) return;
+    ClipperLib::Paths grown = copper;
+    // Refused only for an offset beyond any board; the pass then has no contour.
+    if (!GerberPolygons::GrowUnited(grown, offset)) return;
+    PathUtil::ThinPaths(grown, MathUtil::ToFixed6(SettingsDataInstance.curveTolerance));
+    ImportLayer* layer = GetLayer(layerName);
+    for (const ClipperLib::Path& polygon : grown)
+    {
+        // Thinning leaves a sliver narrower than the tolerance as a line:
+        // it encloses nothing to cut around.
+        if (polygon.size() < 3) continue;
         ImportPath* path = layer->AddPath();
         for (const ClipperLib::IntPoint& p : polygon)
             path->AddPoint(MathUtil::FromFixed6(p.X), MathUtil::FromFixed6(p.Y), AxisVec::Nan());

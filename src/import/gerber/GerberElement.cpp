@@ -49,20 +49,29 @@ bool GerberElement::HoleOutline(double offset, ClipperLib::Paths& out) const
 
 bool GerberElement::TrackOutline(double offset, ClipperLib::Paths& out) const
 {
+    // The hulls all turn one way: non-zero filling unites overlapping segments.
+    return TrackHulls(out) && (out.empty() || GerberPolygons::Grow(out, offset, ClipperLib::pftNonZero));
+}
+
+bool GerberElement::TrackHulls(ClipperLib::Paths& out) const
+{
     out.clear();
     GerberPointList sweep;
-    if (aperture == nullptr || !aperture->GetTrackOutline(sweep) || sweep.empty() || points.size() < 2) return true;
+    if (aperture == nullptr || !aperture->GetTrackOutline(sweep) || sweep.empty() || points.empty()) return true;
     ClipperLib::Path atStart, atEnd;
-    for (size_t k = 1; k < points.size(); ++k)
+    // A draw that ends where it began (a zero-length line, a full circle of
+    // radius 0: how some tools write small round dots) leaves one point: the
+    // aperture's own shape there.
+    for (size_t k = points.size() == 1 ? 0 : 1; k < points.size(); ++k)
     {
+        const Point3& from = points[k == 0 ? 0 : k - 1];
         // The swept area of a straight segment is the hull of the aperture at its two ends.
-        if (!GerberPolygons::ToPath(sweep, points[k - 1].x, points[k - 1].y, atStart)) return false;
+        if (!GerberPolygons::ToPath(sweep, from.x, from.y, atStart)) return false;
         if (!GerberPolygons::ToPath(sweep, points[k].x, points[k].y, atEnd)) return false;
         atStart.insert(atStart.end(), atEnd.begin(), atEnd.end());
         out.push_back(GerberPolygons::Hull(std::move(atStart)));
     }
-    // The hulls all turn one way: non-zero filling unites overlapping segments.
-    return GerberPolygons::Grow(out, offset, ClipperLib::pftNonZero);
+    return true;
 }
 
 bool GerberElement::RegionOutline(double offset, ClipperLib::Paths& out) const

@@ -31,6 +31,9 @@ public:
     /// The hole shrunk by the offset, so the cut stays an offset away from its edge.
     bool HoleOutline(double offset, ClipperLib::Paths& out) const;
     bool TrackOutline(double offset, ClipperLib::Paths& out) const;
+    /// The track's segments, each the convex hull of the aperture at its two
+    /// ends, all counter-clockwise and not yet united.
+    bool TrackHulls(ClipperLib::Paths& out) const;
     bool RegionOutline(double offset, ClipperLib::Paths& out) const;
 
     const int kind;

@@ -24,8 +24,16 @@ bool Combine(ClipperLib::Paths& subject, const ClipperLib::Paths& clip, ClipperL
     try
     {
         ClipperLib::Clipper c;
-        c.AddPaths(subject, ClipperLib::ptSubject, true);
-        c.AddPaths(clip, ClipperLib::ptClip, true);
+        const bool subjectEdges = c.AddPaths(subject, ClipperLib::ptSubject, true);
+        const bool clipEdges = c.AddPaths(clip, ClipperLib::ptClip, true);
+        // Nothing with an area on either side (no polygon, or only ones of
+        // zero area): every operation gives nothing, which the library
+        // reports as a failure of its own.
+        if (!subjectEdges && !clipEdges)
+        {
+            subject.clear();
+            return true;
+        }
         ClipperLib::Paths result;
         if (!c.Execute(op, result, fill, fill)) return false;
         subject.swap(result);
@@ -44,6 +52,11 @@ bool Grow(ClipperLib::Paths& paths, double millimetres, ClipperLib::PolyFillType
     // file gave their points in.
     ClipperLib::Paths none;
     if (!Combine(paths, none, ClipperLib::ctUnion, fill)) return false;
+    return GrowUnited(paths, millimetres);
+}
+
+bool GrowUnited(ClipperLib::Paths& paths, double millimetres)
+{
     if (millimetres == 0) return true;
     if (!(std::fabs(millimetres) <= maxMillimetres)) return false;
     try

@@ -19,12 +19,16 @@ constexpr double maxMillimetres = 1.0e6;
 /// not finite or lies beyond maxMillimetres.
 bool ToPath(const GerberPointList& points, double dx, double dy, ClipperLib::Path& out);
 /// subject op clip, both filled by `fill`; false when the library refuses.
+/// Polygons without area take no part (all of them: the result is empty).
 bool Combine(ClipperLib::Paths& subject, const ClipperLib::Paths& clip, ClipperLib::ClipType op,
              ClipperLib::PolyFillType fill = ClipperLib::pftEvenOdd);
 /// The polygons united under `fill`, then grown by `millimetres` (negative
 /// shrinks) with miter joins, miter limit 10, the curve tolerance as arc
 /// tolerance. False when the library refuses.
 bool Grow(ClipperLib::Paths& paths, double millimetres, ClipperLib::PolyFillType fill = ClipperLib::pftEvenOdd);
+/// The same for polygons that are a union already (the result of Combine
+/// or Grow): grown without uniting them first.
+bool GrowUnited(ClipperLib::Paths& paths, double millimetres);
 /// The convex hull of the points (any order; the points are sorted here),
 /// counter-clockwise; Andrew's monotone chain.
 ClipperLib::Path Hull(ClipperLib::Path points);
