@@ -1,6 +1,6 @@
 // The theme table: the fixed sets, the custom set built from one colour, and
 // the contrasting text colour.
-#include "gui/ThemeColourTable.h"
+#include "core/ThemeColourTable.h"
 #include "gui/Splash.h"
 #include <gtest/gtest.h>
 

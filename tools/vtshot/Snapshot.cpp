@@ -2,7 +2,7 @@
 #include "core/CoreInstances.h"
 #include "core/MySettings.h"
 #include "core/SettingsData.h"
-#include "gui/ThemeColourTable.h"
+#include "core/ThemeColourTable.h"
 #include <cstdio>
 #include <cwchar>
 #include <memory>
