@@ -8,6 +8,8 @@ namespace
 {
 struct CustomSet : ::testing::Test
 {
+    // Other tests load settings, which rebuild the custom set.
+    void SetUp() override { ThemeColourTable::ResetCustomSet(); }
     void TearDown() override { ThemeColourTable::ResetCustomSet(); }
 };
 }
