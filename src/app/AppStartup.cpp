@@ -16,7 +16,7 @@
 #include "view3d/View3DInstances.h"
 #include "gui/MainWindow.h"
 #include "gui/Splash.h"
-#include "gui/ThemeColourTable.h"
+#include "core/ThemeColourTable.h"
 #include "gui/UIStateManager.h"
 #include "import/ConverterThread.h"
 #include "import/ImportInstances.h"
@@ -236,7 +236,6 @@ struct EngineHost final : MotionEngineHost
 };
 EngineHost engineHost;
 
-ThemeColourTable themeTable;
 juce::StringArray trace;
 
 // The start-up and shut-down steps in the order they ran, also on standard
@@ -315,7 +314,6 @@ void StartWindow(bool hidden)
     ConverterMessagesInstance = MainFormInstance;
     PreviewMessagesInstance = MainFormInstance;
     MainFormDialogsInstance = &dialogHost;
-    ThemeColourBuilderInstance = &themeTable;
     ThemeColourTable::BuildFromBaseColour(3, juce::Colour(SettingsDataInstance.displayColorCustom));
     presenter = std::make_unique<ProgramDialogPresenter>();
     Interpreter::ProgramDialogHooksInstance = presenter.get();
@@ -401,7 +399,6 @@ void Stop()
     presenter.reset();
     ConverterMessagesInstance = nullptr;
     LogSinkInstance = nullptr;
-    ThemeColourBuilderInstance = nullptr;
     PreviewMessagesInstance = nullptr;
     MainFormDialogsInstance = nullptr;
     delete MainFormInstance;

@@ -7,6 +7,7 @@
 struct ControllerListEntry
 {
     uint8_t opened = 0;            ///< 1: could be opened and read (network entries: 1)
+    int32_t openError = 0;         ///< why a USB controller could not be opened (libusb's code); 0: available
     int32_t connectionType = 0;
     std::string identity;          ///< unique: USB ids and path, or network address and MAC
     uint8_t busNumber = 0;

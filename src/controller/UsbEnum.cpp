@@ -327,8 +327,14 @@ void UsbEnum::Scan(std::vector<ControllerListEntry>& out, uint16_t vid, uint16_t
     {
         if (dev == nullptr) continue;
         ControllerListEntry r;
-        if (auto h = dev->Open()) ReadDevice(dev.get(), h.get(), r);
-        else ReadUnopenedDevice(dev.get(), r);
+        int error = 0;
+        if (auto h = dev->Open(&error)) ReadDevice(dev.get(), h.get(), r);
+        else
+        {
+            ReadUnopenedDevice(dev.get(), r);
+            // The reason stays with a controller the operator cannot use.
+            if (r.connectionType != 0) r.openError = error != 0 ? error : LIBUSB_ERROR_OTHER;
+        }
         if (vid != 0 && (r.vendorId != vid || r.productId != pid)) continue;
         out.push_back(r);
     }

@@ -56,7 +56,8 @@ public:
     /// advanced before every send.
     static bool PoKeysExchange(UsbDeviceHandle& handle, uint8_t request[64], uint8_t reply[64], uint8_t& requestId);
     /// Every device (vendorId 0) or those with both ids, sorted by bus and
-    /// port path; works whether or not Start ran.
+    /// port path; works whether or not Start ran. A controller that does not
+    /// open keeps the library's error code in `openError`.
     static void Scan(std::vector<ControllerListEntry>& out, uint16_t vendorId, uint16_t productId);
     static void Rescan(std::vector<ControllerListEntry>& out) { Scan(out, 0, 0); }
 

@@ -5,7 +5,6 @@
 LogSink* LogSinkInstance = nullptr;
 KinematicsCatalog* KinematicsCatalogInstance = nullptr;
 MdiHistoryPanel* MdiHistoryPanelInstance = nullptr;
-ThemeColourBuilder* ThemeColourBuilderInstance = nullptr;
 
 namespace AppServices
 {
@@ -46,8 +45,4 @@ std::string KinematicsNameById(int id)
     return {};
 }
 
-void BuildThemeFromBaseColour(int set, uint32_t argb)
-{
-    if (ThemeColourBuilder* builder = ThemeColourBuilderInstance) builder->BuildFromBaseColour(set, argb);
-}
 }

@@ -1,9 +1,9 @@
 #pragma once
 // What the headless libraries ask of the subsystems above them, through the
-// pointers of CoreInstances.h (LogSinkInstance, KinematicsCatalogInstance,
-// ThemeColourBuilderInstance). While a pointer is null the defaults answer:
-// log and status lines go to standard output, the kinematics lookups know only
-// the trivial kinematics with id 1, and no theme is rebuilt.
+// pointers of CoreInstances.h (LogSinkInstance, KinematicsCatalogInstance).
+// While a pointer is null the defaults answer: log and status lines go to
+// standard output and the kinematics lookups know only the trivial kinematics
+// with id 1.
 //
 // Threads: callable from any thread, as long as the installed objects are.
 
@@ -25,7 +25,4 @@ namespace AppServices
     std::vector<KinematicsInfo> KinematicsList();
     int KinematicsIdByName(const std::string& name, int fallback);
     std::string KinematicsNameById(int id);
-
-    /// Rebuilds theme set `set` from a base colour; nothing without a theme table.
-    void BuildThemeFromBaseColour(int set, uint32_t argb);
 }

@@ -79,20 +79,9 @@ public:
     virtual bool GetCommandText(int commandId, std::string& text) const = 0;
 };
 
-/// Rebuilds a theme colour set from a base colour (the look and feel's theme
-/// table), when the settings bring a new custom colour.
-class ThemeColourBuilder
-{
-public:
-    virtual ~ThemeColourBuilder() = default;
-    virtual void BuildFromBaseColour(int set, uint32_t argb) = 0;
-};
-
 /// The main form's log and status lines; null: both go to standard output.
 extern LogSink* LogSinkInstance;
 /// The kinematics registry; null: only the trivial kinematics (id 1) exists.
 extern KinematicsCatalog* KinematicsCatalogInstance;
 /// The G-code panel's MDI history; null: the history is neither loaded nor saved.
 extern MdiHistoryPanel* MdiHistoryPanelInstance;
-/// The theme table; null: nothing is rebuilt.
-extern ThemeColourBuilder* ThemeColourBuilderInstance;

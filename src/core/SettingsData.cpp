@@ -2,6 +2,7 @@
 #include "core/AppServices.h"
 #include "core/MathUtil.h"
 #include "core/MySettings.h"
+#include "core/ThemeColourTable.h"
 #include "core/TranslationTable.h"
 #include <algorithm>
 #include <charconv>
@@ -333,7 +334,7 @@ void SettingsData::Load()
     SettingsData::StoreFields(SettingsDataInstance, *d);
     RecentFilesList = recent;
 
-    AppServices::BuildThemeFromBaseColour(3, SettingsDataInstance.displayColorCustom);
+    ThemeColourTable::BuildFromBaseColour(3, juce::Colour(SettingsDataInstance.displayColorCustom));
 }
 
 bool SettingsData::Save()

@@ -83,7 +83,18 @@ int Form_DlgGCode::GetColumnX(int index) const
 juce::String Form_DlgGCode::Accept()
 {
     std::vector<double> values;
-    for (auto* slider : sliders) values.push_back(slider->GetValue());
+    const auto& fields = session->GetFields();
+    for (int i = 0; i < sliders.size(); ++i)
+    {
+        // A converted field still showing its preset (rounded, not clamped)
+        // hands back the preset itself, so the session keeps the stored
+        // length exactly instead of its rounded inch display.
+        const auto& f = fields[static_cast<size_t>(i)];
+        const double v = sliders[i]->GetValue();
+        const bool untouched = f.toStored != 1.0 && f.value >= f.minimum && f.value <= f.maximum
+                               && v == sliders[i]->Constrain(f.value);
+        values.push_back(untouched ? f.value : v);
+    }
     // A run that stopped waiting takes no values; the window closes either way.
     session->Accept(values);
     return {};

@@ -7,6 +7,10 @@
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
 #include "dialogs/OuiRegistry.h"
+#include "view3d/Comp_OpenGL.h"
+#include "view3d/OpenGL_Context.h"
+#include "view3d/View3DInstances.h"
+#include <hidapi.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
@@ -140,11 +144,7 @@ juce::String SystemReports::ComputerReport()
     const int mb = SS::getMemorySizeInMegabytes();
     l.add("Memory size:      " + (mb > 0 ? juce::String(mb) + " MB" : juce::String("unknown (cannot read /proc/meminfo)")));
     l.add({});
-    // No 3D view publishes its context strings to the log window.
-    l.add("OpenGL:");
-    for (const char* label : { "  Vendor:         ", "  Renderer:       ", "  Version:        ", "  Extensions:     " })
-        l.add(juce::String(label) + "unknown (no 3D view context)");
-    l.add("  BindBuffer:     unknown (no 3D view context)");
+    l.addArray(OpenGLLines(Comp_OpenGLInstance != nullptr ? &Comp_OpenGLInstance->GetContext() : nullptr));
     l.add({});
     l.add("Displays " + juce::String(juce::Desktop::getInstance().getDisplays().displays.size()) + ":");
     l.add(DisplayBlock());
@@ -201,7 +201,7 @@ juce::String SystemReports::DeviceReport()
 juce::String SystemReports::UsbLine(const ControllerListEntry& e)
 {
     // A recognised controller that could not be opened.
-    const bool unavailable = e.modelCode != 0 && e.opened == 0;
+    const bool unavailable = e.connectionType != 0 && e.openError != 0;
     juce::String s(unavailable ? "!" : " ");
     s << "  VID: 0x" << Hex4(e.vendorId) << " PID: 0x" << Hex4(e.productId);
     if (e.busNumber != 0 || e.deviceAddress != 0)
@@ -222,18 +222,53 @@ juce::String SystemReports::UsbLine(const ControllerListEntry& e)
     if (!e.manufacturer.empty()) s << ", Manufacturer:" << juce::String(e.manufacturer);
     if (!e.product.empty()) s << ", Product:" << juce::String(e.product);
     if (!e.serialText.empty()) s << ", Serial:" << juce::String(e.serialText);
-    // The scan keeps no reason for a failed open, only that it failed.
-    if (unavailable) s << " - CONTROLLER NOT AVAILABLE";
+    if (unavailable) s << " - CONTROLLER NOT AVAILABLE (" << e.openError << ")";
     return s;
 }
 
-juce::String SystemReports::USBReport(const std::vector<ControllerListEntry>& devices)
+juce::String SystemReports::HidLine(const HidDevice& d)
+{
+    juce::String s(" ");
+    s << "  VID: 0x" << Hex4(d.vendorId) << " PID: 0x" << Hex4(d.productId) << " (" << (int) d.vendorId << ", "
+      << (int) d.productId << ")"
+      << ", Manufacturer:" << d.manufacturer << ", Product:" << d.product << ", Serial:" << d.serial
+      << ", Release:" << (int) d.release << ", Interface:" << d.interfaceNumber;
+    return s;
+}
+
+std::optional<std::vector<SystemReports::HidDevice>> SystemReports::ReadHidDevices()
+{
+    if (hid_init() != 0) return std::nullopt;
+    std::vector<HidDevice> out;
+    hid_device_info* all = hid_enumerate(0, 0);
+    for (const hid_device_info* i = all; i != nullptr; i = i->next)
+    {
+        // The library leaves a string null when the device has none.
+        auto text = [](const wchar_t* w) { return w != nullptr ? juce::String(w) : juce::String(); };
+        HidDevice d;
+        d.vendorId = i->vendor_id;
+        d.productId = i->product_id;
+        d.manufacturer = text(i->manufacturer_string);
+        d.product = text(i->product_string);
+        d.serial = text(i->serial_number);
+        d.release = i->release_number;
+        d.interfaceNumber = i->interface_number;
+        out.push_back(d);
+    }
+    hid_free_enumeration(all);
+    hid_exit();
+    return out;
+}
+
+juce::String SystemReports::USBReport(const std::vector<ControllerListEntry>& devices,
+                                      const std::optional<std::vector<HidDevice>>& hid)
 {
     juce::StringArray l;
     l.add("USB devices:");
     for (const ControllerListEntry& e : devices) l.add(UsbLine(e));
-    // No HID library is linked: the HID part ends at its heading.
     l.add("HID devices:");
+    if (hid)
+        for (const HidDevice& d : *hid) l.add(HidLine(d));
     return Join(l);
 }
 
@@ -241,5 +276,27 @@ juce::String SystemReports::USBReport()
 {
     std::vector<ControllerListEntry> devices;
     UsbEnum::Rescan(devices);
-    return USBReport(devices);
+    return USBReport(devices, ReadHidDevices());
+}
+
+juce::StringArray SystemReports::OpenGLLines(const OpenGL_Context* context)
+{
+    static const char* const labels[4] = { "  Vendor:         ", "  Renderer:       ", "  Version:        ",
+                                           "  Extensions:     " };
+    juce::StringArray l;
+    l.add("OpenGL:");
+    juce::String texts[4];
+    bool read = false;
+    if (context != nullptr)
+        for (int i = 0; i < 4; ++i)
+        {
+            texts[i] = context->GetGLText(i);
+            read = read || texts[i].isNotEmpty();
+        }
+    // The context's texts are read when the view first draws; say why they
+    // are missing rather than print blanks.
+    const juce::String why = context == nullptr ? "unknown (no 3D view)" : "unknown (the 3D view has not drawn yet)";
+    for (int i = 0; i < 4; ++i) l.add(juce::String(labels[i]) + (read ? texts[i] : why));
+    l.add(juce::String("  BindBuffer:     ") + (read ? (context->HasBindBuffer() ? "yes" : "no") : why));
+    return l;
 }

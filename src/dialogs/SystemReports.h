@@ -13,21 +13,42 @@
 #include "controller/ControllerListEntry.h"
 #include <juce_core/juce_core.h>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class ControllerDevice;
+class OpenGL_Context;
 class OuiRegistry;
 
 namespace SystemReports
 {
+    /// One device as the HID library enumerates it.
+    struct HidDevice
+    {
+        uint16_t vendorId = 0, productId = 0;
+        juce::String manufacturer, product, serial;
+        uint16_t release = 0;
+        int interfaceNumber = 0;
+    };
+
     juce::String ComputerReport();
     /// The device of the program-wide controller state, or "Device not
     /// connected!".
     juce::String DeviceReport();
     juce::String DeviceReport(const ControllerDevice* device);
-    /// A fresh unfiltered USB scan.
+    /// A fresh unfiltered USB scan and the HID library's devices.
     juce::String USBReport();
-    juce::String USBReport(const std::vector<ControllerListEntry>& devices);
+    /// `hid` empty: the HID library did not initialise, the report ends at
+    /// its heading.
+    juce::String USBReport(const std::vector<ControllerListEntry>& devices,
+                           const std::optional<std::vector<HidDevice>>& hid);
+    /// Every HID device (all vendors and products); nothing when the HID
+    /// library does not initialise.
+    std::optional<std::vector<HidDevice>> ReadHidDevices();
+    /// One device line of the HID part.
+    juce::String HidLine(const HidDevice& device);
+    /// The "OpenGL:" lines from the 3D view's context; null: no 3D view.
+    juce::StringArray OpenGLLines(const OpenGL_Context* context);
 
     /// An eight-digit yyyymmdd firmware number as "yyyy.mm.dd".
     juce::String FirmwareText(int32_t version);

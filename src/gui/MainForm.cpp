@@ -1,10 +1,12 @@
 #include "gui/MainForm.h"
 #include "view3d/View3DInstances.h"
+#include "view3d/Comp_OpenGL.h"
+#include "view3d/OpenGL_Context.h"
 #include "gui/gcodelist/Comp_GCode.h"
 #include "gui/layout/Layout_Main.h"
 #include "gui/MainFormMessages.h"
 #include "gui/MainWindow.h"
-#include "gui/ThemeColourTable.h"
+#include "core/ThemeColourTable.h"
 #include "gui/UIStateManager.h"
 #include "command/Command.h"
 #include "controller/ControllerInstances.h"
@@ -346,6 +348,7 @@ void MainForm::UpdateState()
         if (--startupCountdown > 0) return;
         StartupChecks();
     }
+    if (!graphicsInfoFilled) FillGraphicsInfo();
     if (ControllerStateInstance == nullptr)
     {
         static_cast<LinkLed*>(led.get())->Set(juce::Colour(0xFF555555));
@@ -413,12 +416,23 @@ void MainForm::StartupChecks()
     const juce::String cpu = juce::SystemStats::getCpuVendor() + " (" + juce::String(juce::SystemStats::getNumCpus()) + ")";
     cpu.copyToUTF32(reinterpret_cast<juce::juce_wchar*>(s.cpu), sizeof(s.cpu) - sizeof(wchar_t));
     s.mem = juce::SystemStats::getMemorySizeInMegabytes();
-    // The graphics text comes from the 3D view's context once it exists.
     if (ControllerStateInstance != nullptr)
     {
         const ControllerStatus st = ControllerStateInstance->Snapshot();
         if (st.connected && !st.firmwareAccepted) warn("Firmware version is not correct!");
     }
+}
+
+void MainForm::FillGraphicsInfo()
+{
+    if (Comp_OpenGLInstance == nullptr) return;
+    const OpenGL_Context& context = Comp_OpenGLInstance->GetContext();
+    juce::StringArray parts;
+    for (int i = 0; i < 3; ++i) parts.add(context.GetGLText(i).substring(0, 30));
+    if (parts[0].isEmpty() && parts[1].isEmpty() && parts[2].isEmpty()) return;  // not drawn yet
+    SettingsData& s = SettingsDataInstance;
+    parts.joinIntoString(";").copyToUTF32(reinterpret_cast<juce::juce_wchar*>(s.gfx), sizeof(s.gfx) - sizeof(wchar_t));
+    graphicsInfoFilled = true;
 }
 
 // ---- dropped files

@@ -131,6 +131,9 @@ private:
     void AddStoreFileToRecent();
     void AddLogLineNow(const juce::String& text, int64_t ms, bool timed);
     void StartupChecks();
+    /// The settings' graphics text from the 3D view's context, once the view
+    /// has read it (its first frame may come after the start-up checks).
+    void FillGraphicsInfo();
     void UpdateLink();
     void UpdateExecutingLine();
     /// The G-code panel shows the program store as it is now.
@@ -142,6 +145,7 @@ private:
     std::unique_ptr<juce::Component> busyOverlay;
     bool busy = false;
     int startupCountdown = 10;
+    bool graphicsInfoFilled = false;
     std::unique_ptr<Layout_Main> layoutMain;
     juce::Label status;
     double progress = 0.0, bufferProgress = 0.0;

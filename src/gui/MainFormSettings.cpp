@@ -2,8 +2,8 @@
 #include "gui/MainForm.h"
 #include "gui/MyDocumentWindow.h"
 #include "command/Command.h"
-#include "core/AppServices.h"
 #include "core/SettingsData.h"
+#include "core/ThemeColourTable.h"
 #include "settings/Form_Settings.h"
 #include <memory>
 
@@ -57,5 +57,5 @@ void MainForm::OnSettingsClosed(int result, const SettingsData& copy)
         SettingsData::StoreFields(SettingsDataInstance, *edited);
     });
     SettingsData::Save();
-    AppServices::BuildThemeFromBaseColour(3, SettingsDataInstance.displayColorCustom);
+    ThemeColourTable::BuildFromBaseColour(3, juce::Colour(SettingsDataInstance.displayColorCustom));
 }

@@ -1,7 +1,7 @@
 #include "gui/MainWindow.h"
 #include "gui/IconImages.h"
 #include "gui/MainForm.h"
-#include "gui/ThemeColourTable.h"
+#include "core/ThemeColourTable.h"
 #include "gui/lookandfeel/MyLookAndFeel.h"
 #include "gui/gcodelist/Comp_GCode.h"
 #include "command/Command.h"

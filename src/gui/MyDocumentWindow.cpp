@@ -1,6 +1,6 @@
 #include "gui/MyDocumentWindow.h"
 #include "gui/MainForm.h"
-#include "gui/ThemeColourTable.h"
+#include "core/ThemeColourTable.h"
 #include "command/Command.h"
 #include "core/SettingsData.h"
 #include "motion/engine/MotionEngine.h"

@@ -19,7 +19,6 @@ void GL_Toolpath::Clear()
     skinParts.clear();
     lineStart.clear();
     lineRanges.clear();
-    hoverLine = -1;
 }
 
 void GL_Toolpath::SetLineWidth(float t)

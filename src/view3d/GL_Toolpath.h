@@ -46,8 +46,9 @@ public:
     GL_Toolpath(const GL_Toolpath&) = delete;
     GL_Toolpath& operator=(const GL_Toolpath&) = delete;
 
-    /// Releases every part and forgets the line ranges. The hovered line goes
-    /// back to none: it named a line of the program that is gone.
+    /// Releases every part and forgets the line ranges. The hovered line
+    /// stays (only Pick changes it), so a rebuild of the path keeps showing
+    /// the line under the mouse; with no parts it simply draws nothing.
     void Clear();
     void SetLineWidth(float t);
     /// 0xAARRGGBB settings colours, stored in memory order red, green, blue, alpha.

@@ -82,10 +82,13 @@ void GL_Toolpath::Pick(const FrameState& frame, int x, int y)
 {
     if (x == 0 || y == 0)
         return;
-    // An empty toolpath (nothing loaded, or a reload under way) has nothing
-    // to pick; reading the background would only invent a result.
+    // An empty toolpath (nothing loaded, or a reload under way) shows only
+    // background under the mouse: no line, without a pass to read it.
     if (chunkParts.empty() || extensions == nullptr)
+    {
+        hoverLine = -1;
         return;
+    }
     glDisable(GL_MULTISAMPLE);
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);

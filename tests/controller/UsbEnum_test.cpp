@@ -234,6 +234,24 @@ TEST_F(UsbDiscovery, ScanReturnsEveryDeviceSortedByBusAndPortsAndFiltersByIds)
     EXPECT_EQ(bus.references, 0);
 }
 
+TEST_F(UsbDiscovery, ScanKeepsWhyAControllerCouldNotBeOpened)
+{
+    auto busy = Controller("0003009.1", { 1 });
+    busy->opens = false;
+    auto fine = Controller("0003009.2", { 2 });
+    auto other = FakeUsbDevice::Make(0x0781, 0x5567, "x");
+    other->ports = { 3 };
+    other->opens = false;
+    bus.devices = { busy, fine, other };
+    std::vector<ControllerListEntry> all;
+    UsbEnum::Rescan(all);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].openError, LIBUSB_ERROR_ACCESS);
+    EXPECT_EQ(all[0].connectionType, 1);
+    EXPECT_EQ(all[1].openError, 0);
+    EXPECT_EQ(all[2].openError, 0);  // not a controller: nothing to report
+}
+
 TEST_F(UsbDiscovery, WithoutHotplugOrWithoutABusDiscoveryStillStartsOrSaysNo)
 {
     bus.hotplugSupported = false;

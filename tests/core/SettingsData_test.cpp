@@ -1,6 +1,7 @@
 #include "core/AppServices.h"
 #include "core/MySettings.h"
 #include "core/SettingsData.h"
+#include "core/ThemeColourTable.h"
 #include "core/TranslationTable.h"
 #include "TempFolderTest.h"
 #include <gtest/gtest.h>
@@ -46,7 +47,6 @@ protected:
         delete MySettingsInstance;
         MySettingsInstance = nullptr;
         KinematicsCatalogInstance = nullptr;
-        ThemeColourBuilderInstance = nullptr;
         RecentFilesList.clear();
         TempFolderTest::TearDown();
     }
@@ -173,20 +173,10 @@ TEST_F(SettingsStore, KinematicsIdComesFromTheRegistryByName)
 
 TEST_F(SettingsStore, ThemeIsRebuiltFromTheCustomColour)
 {
-    int set = -1;
-    uint32_t colour = 0;
-    struct Builder final : ThemeColourBuilder
-    {
-        int& set;
-        uint32_t& colour;
-        Builder(int& s, uint32_t& c) : set(s), colour(c) {}
-        void BuildFromBaseColour(int s, uint32_t c) override { set = s; colour = c; }
-    } builder(set, colour);
-    ThemeColourBuilderInstance = &builder;
     Store("displayColorCustom", "0xff00ff00");
     SettingsData::Load();
-    EXPECT_EQ(set, 3);
-    EXPECT_EQ(colour, 0xff00ff00u);
+    EXPECT_EQ(ThemeColourTable::Get(16, 3).getARGB(), 0xff00ff00u);
+    ThemeColourTable::ResetCustomSet();
 }
 
 TEST_F(SettingsStore, TextFieldsAreCutAndAlwaysTerminated)

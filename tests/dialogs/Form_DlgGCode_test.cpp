@@ -110,3 +110,66 @@ TEST(FormColumns, MoreThanTenFieldsTakeTwoColumns)
         EXPECT_EQ(left, c.left);
     }
 }
+
+namespace
+{
+// One field "Depth" (3 decimals, default 5, limits -1000..1000) of dialog "Cut",
+// shown with the global table as it is.
+std::shared_ptr<ProgramDialogSession> CutSession(NamedParamTable& globals, bool inch)
+{
+    GCodeDialog dialog;
+    dialog.SetTitle("Cut", 3);
+    GCodeDialogField* f = dialog.AddField("Depth");
+    dialog.BuildParamName(*f);
+    f->decimals = 3;
+    f->defaultValue = 5;
+    f->minimum = -1000;
+    f->maximum = 1000;
+    return std::make_shared<ProgramDialogSession>(dialog, globals, inch);
+}
+}
+
+TEST(FormPreset, EachFieldShowsItsStoredParameterElseItsDefault)
+{
+    struct Case { const char* what; double stored; int unitKind; bool inch; const char* shown; };
+    const double none = std::nan("");
+    for (const Case c : {Case{"no parameter", none, -1, false, "5.000"},
+                         Case{"NaN parameter", none, 0, false, "5.000"},
+                         Case{"last entry", 7.25, 0, false, "7.250"},
+                         Case{"last entry, inch mode, plain", 7.25, 0, true, "7.250"},
+                         Case{"length in inch mode", 50.8, 1, true, "2.000"},
+                         Case{"length in mm mode", 50.8, 1, false, "50.800"}})
+    {
+        SCOPED_TRACE(c.what);
+        NamedParamTable globals;
+        if (c.unitKind >= 0) globals.Set("_cut-depth", 0, c.unitKind, c.stored);
+        auto session = CutSession(globals, c.inch);
+        Form_DlgGCode form(session);
+        ASSERT_EQ(form.GetSliderCount(), 1);
+        EXPECT_EQ(form.GetSlider(0).GetTextBox()->getText(), c.shown);
+    }
+}
+
+TEST(FormPreset, OkKeepsAnUntouchedLengthAndStoresAnEditedOneInMillimetres)
+{
+    NamedParamTable globals;
+    globals.Set("_cut-depth", 0, 1, 10.0);    // 0.3937 in: rounded to 0.394 on screen
+    {
+        auto session = CutSession(globals, true);
+        Form_DlgGCode form(session);
+        EXPECT_EQ(form.GetSlider(0).GetTextBox()->getText(), "0.394");
+        EXPECT_TRUE(form.Confirm());
+        EXPECT_EQ(globals.GetValue("_cut-depth"), 10.0);
+    }
+    {
+        auto session = CutSession(globals, true);
+        Form_DlgGCode form(session);
+        form.GetSlider(0).MySliderBase::SetValue(0.5, juce::sendNotificationSync);
+        EXPECT_TRUE(form.Confirm());
+        EXPECT_DOUBLE_EQ(globals.GetValue("_cut-depth"), 12.7);
+    }
+    // The next showing offers what the operator entered last.
+    auto session = CutSession(globals, true);
+    Form_DlgGCode form(session);
+    EXPECT_EQ(form.GetSlider(0).GetTextBox()->getText(), "0.500");
+}

@@ -93,16 +93,59 @@ TEST(Reports, UsbLines)
     ControllerListEntry controller;
     controller.vendorId = 0x3D54;
     controller.productId = 0x0C01;
-    controller.modelCode = 6;
+    controller.connectionType = 1;
     controller.opened = 0;
+    controller.openError = 3;
+    ControllerListEntry opened = controller;
+    opened.opened = 1;
+    opened.openError = 0;
     const Case cases[] = {
         { plain, "   VID: 0x1d6b PID: 0x0002" },
         { mouse, "   VID: 0x1d6b PID: 0x0002 [Bus: 1 Dev: 4] (1-2) Speed:12 Mbit/s, HID (mouse), Manufacturer:Maker, Product:Mouse" },
         { odd, "   VID: 0x1d6b PID: 0x0002, HID (7), Serial:S1" },
-        { controller, "!  VID: 0x3d54 PID: 0x0c01 - CONTROLLER NOT AVAILABLE" },
+        { controller, "!  VID: 0x3d54 PID: 0x0c01 - CONTROLLER NOT AVAILABLE (3)" },
+        { opened, "   VID: 0x3d54 PID: 0x0c01" },
     };
     for (const Case& c : cases) EXPECT_EQ(SystemReports::UsbLine(c.entry), c.line);
-    EXPECT_EQ(SystemReports::USBReport({ plain }), "USB devices:\n   VID: 0x1d6b PID: 0x0002\nHID devices:");
+    // Without the HID library the report ends at the HID heading.
+    EXPECT_EQ(SystemReports::USBReport({ plain }, std::nullopt), "USB devices:\n   VID: 0x1d6b PID: 0x0002\nHID devices:");
+}
+
+TEST(Reports, HidDevicesFollowTheUsbDevices)
+{
+    SystemReports::HidDevice keyboard;
+    keyboard.vendorId = 0x046d;
+    keyboard.productId = 0xc31c;
+    keyboard.manufacturer = "Maker";
+    keyboard.product = "Keyboard";
+    keyboard.release = 0x6400;
+    keyboard.interfaceNumber = 1;
+    SystemReports::HidDevice bare;  // no strings at all
+    EXPECT_EQ(SystemReports::USBReport({}, std::vector<SystemReports::HidDevice>{ keyboard, bare }),
+              "USB devices:\nHID devices:\n"
+              "   VID: 0x046d PID: 0xc31c (1133, 49948), Manufacturer:Maker, Product:Keyboard, Serial:, Release:25600, "
+              "Interface:1\n"
+              "   VID: 0x0000 PID: 0x0000 (0, 0), Manufacturer:, Product:, Serial:, Release:0, Interface:0");
+}
+
+TEST(Reports, TheHidLibraryIsReadWhereItInitialises)
+{
+    // Whatever HID devices this machine has, reading them must work and the
+    // report must list exactly those.
+    const auto hid = SystemReports::ReadHidDevices();
+    ASSERT_TRUE(hid.has_value()) << "the HID library did not initialise";
+    const juce::String report = SystemReports::USBReport();
+    const juce::String tail = report.fromFirstOccurrenceOf("HID devices:", false, false);
+    EXPECT_EQ(tail.isEmpty() ? 0 : juce::StringArray::fromLines(tail.substring(1)).size(), (int) hid->size());
+}
+
+TEST(Reports, OpenGLLinesSayWhyTheyAreUnknownWithoutAView)
+{
+    const juce::StringArray lines = SystemReports::OpenGLLines(nullptr);
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines[0], "OpenGL:");
+    EXPECT_EQ(lines[1], "  Vendor:         unknown (no 3D view)");
+    EXPECT_EQ(lines[5], "  BindBuffer:     unknown (no 3D view)");
 }
 
 TEST(Reports, MacVendorsFromTheRegistry)

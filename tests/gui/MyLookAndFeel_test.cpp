@@ -2,7 +2,7 @@
 // current colour set at drawing time, and the shared button-face painter.
 #include "gui/lookandfeel/MyLookAndFeel.h"
 #include "core/SettingsData.h"
-#include "gui/ThemeColourTable.h"
+#include "core/ThemeColourTable.h"
 #include <gtest/gtest.h>
 
 namespace

@@ -3,7 +3,7 @@
 #include "gui/panels/Comp_BasePanelOvrd.h"
 #include "gui/panels/Comp_BaseValue.h"
 #include "core/SettingsData.h"
-#include "gui/ThemeColourTable.h"
+#include "core/ThemeColourTable.h"
 #include <gtest/gtest.h>
 #include <cmath>
 

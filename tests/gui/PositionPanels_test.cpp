@@ -2,7 +2,7 @@
 // and inches, and the limit colours of their icon and marker.
 #include "../motion/EngineTestMachine.h"
 #include "core/SettingsData.h"
-#include "gui/ThemeColourTable.h"
+#include "core/ThemeColourTable.h"
 #include "gui/panels/Comp_PositionPanel.h"
 #include "gui/panels/Comp_PositionTab.h"
 #include "gui/panels/Comp_Panel_Editor.h"

@@ -3,7 +3,7 @@
 // from the profile's panel files and the tab choice kept in the settings.
 #include "controller/ControllerStatus.h"
 #include "core/SettingsData.h"
-#include "gui/ThemeColourTable.h"
+#include "core/ThemeColourTable.h"
 #include "gui/panels/Comp_StateTab.h"
 #include "gui/panels/Comp_ValueIOExtIn.h"
 #include "gui/panels/Comp_ValueIOJog.h"

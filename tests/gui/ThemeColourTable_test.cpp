@@ -1,6 +1,6 @@
 // The theme table: the fixed sets, the custom set built from one colour, and
 // the contrasting text colour.
-#include "gui/ThemeColourTable.h"
+#include "core/ThemeColourTable.h"
 #include "gui/Splash.h"
 #include <gtest/gtest.h>
 
@@ -8,6 +8,8 @@ namespace
 {
 struct CustomSet : ::testing::Test
 {
+    // Other tests load settings, which rebuild the custom set.
+    void SetUp() override { ThemeColourTable::ResetCustomSet(); }
     void TearDown() override { ThemeColourTable::ResetCustomSet(); }
 };
 }

@@ -7,7 +7,7 @@
 #include "TempFolderTest.h"
 #include "command/Command.h"
 #include "core/SettingsData.h"
-#include "gui/ThemeColourTable.h"
+#include "core/ThemeColourTable.h"
 #include "gui/layout/Layout_Main.h"
 #include "gui/toolbars/MyToolbarItemFactoryBottom.h"
 #include "gui/toolbars/MyToolbarItemFactoryLeft.h"

@@ -198,3 +198,26 @@ TEST(ShowDlg, LateConfirmationNeverReachesTheParameters)
     EXPECT_TRUE(fresh->IsAccepted());
     EXPECT_EQ(interp->state.globals.GetValue("_setup-depth"), 2.0);
 }
+
+TEST(ShowDlg, TheNextShowingOffersTheValuesConfirmedLast)
+{
+    auto interp = MakeInterp();
+    interp->setup.dialogsEnabled = true;
+    auto declare = [&] {
+        for (const char* line : { "(name,Setup)", "(dlg,X offset,2,5,-10,10)", "(dlg,Depth,1,-1)" })
+            ASSERT_EQ(interp->ReadLine(line), 0) << line;
+    };
+    {
+        TestHost host([](auto s) { Confirm(s, { 7.5, -3 }); });
+        declare();
+        ASSERT_EQ(interp->ReadLine("G0 X#<_setup-x_offset>"), 0) << Message(*interp);
+        EXPECT_EQ(host.lastSession->GetFields()[0].value, 5.0);  // first showing: the default
+    }
+    TestHost host([](auto s) { s->Closed(); });
+    declare();
+    interp->ReadLine("G0 X#<_setup-x_offset>");
+    const auto& fields = host.lastSession->GetFields();
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_EQ(fields[0].value, 7.5);
+    EXPECT_EQ(fields[1].value, -3.0);
+}

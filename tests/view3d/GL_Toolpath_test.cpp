@@ -173,15 +173,22 @@ TEST_F(ToolpathGLTest, PickFindsTheLineUnderThePixelAndTheHoverIsDrawn)
     EXPECT_EQ(1, PickAt(px2, 0, frame));
 }
 
-TEST_F(ToolpathGLTest, ClearedToolpathPicksNothingAndForgetsTheHoverLine)
+TEST_F(ToolpathGLTest, TheHoverLineSurvivesClearAndRebuildUntilTheNextPick)
 {
     GL_Toolpath::FrameState frame;
     ASSERT_EQ(2, PickAt(px2, row, frame));
     harness->OnGLThread([this] { toolpath.Clear(); });
-    // The hovered line belonged to the program that went away.
-    EXPECT_EQ(-1, toolpath.GetHoverLine());
-    EXPECT_EQ(-1, PickAt(px2, row, frame));
+    EXPECT_EQ(2, toolpath.GetHoverLine());
     EXPECT_EQ(0, toolpath.GetChunkCount());
+    // Rebuilt as the renderer rebuilds it: the same line is still hovered.
+    harness->OnGLThread([this] {
+        toolpath.AddChunk(&ext, path.data(), (int) path.size());
+        toolpath.SetLineRanges({0, 1, 2, 3}, {{0, 2}, {2, 2}, {4, 1}});
+    });
+    EXPECT_EQ(2, toolpath.GetHoverLine());
+    // Emptied, a pick finds nothing under the mouse.
+    harness->OnGLThread([this] { toolpath.Clear(); });
+    EXPECT_EQ(-1, PickAt(px2, row, frame));
 }
 
 TEST_F(ToolpathGLTest, WithoutBufferObjectsThePathFallsBackToADisplayList)

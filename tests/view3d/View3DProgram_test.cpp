@@ -119,8 +119,8 @@ TEST_F(View3DProgramTest, ClearedPreviewDrawsNothingAndPicksNothing)
     loader.Clear();
     const juce::Image img = harness->Frame();
     EXPECT_EQ((std::array<uint32_t, 3>{back, back, back}), Samples(img));
-    // The hovered line belonged to the path that went away.
-    EXPECT_EQ(-1, harness->view->GetHoverLine());
+    // Only a pick changes the hovered line; the next one finds no path.
+    EXPECT_EQ(3, harness->view->GetHoverLine());
     harness->view->mouseMove(MoveTo(pxFeed3, 300 - row3));
     harness->Frame();
     EXPECT_EQ(-1, harness->view->GetHoverLine());

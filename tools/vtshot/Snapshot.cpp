@@ -5,7 +5,7 @@
 #include "core/MySettings.h"
 #include "core/SettingsData.h"
 #include "core/TranslationTable.h"
-#include "gui/ThemeColourTable.h"
+#include "core/ThemeColourTable.h"
 #include <cstdio>
 #include <cwchar>
 #include <memory>

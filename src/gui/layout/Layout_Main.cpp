@@ -4,7 +4,7 @@
 #include "core/SettingsData.h"
 #include "gui/GuiInstances.h"
 #include "gui/MainForm.h"
-#include "gui/ThemeColourTable.h"
+#include "core/ThemeColourTable.h"
 #include "gui/toolbars/MyToolbarItemFactoryBottom.h"
 #include "gui/toolbars/MyToolbarItemFactoryLeft.h"
 #include "gui/toolbars/MyToolbarItemFactoryRight.h"

@@ -1,7 +1,7 @@
 // Window, menu, toolbar, progress bar, toggle button and resizer bar drawing.
 #include "gui/lookandfeel/MyLookAndFeel.h"
 #include "core/SettingsData.h"
-#include "gui/ThemeColourTable.h"
+#include "core/ThemeColourTable.h"
 
 namespace
 {

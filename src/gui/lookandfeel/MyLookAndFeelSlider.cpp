@@ -1,7 +1,7 @@
 // Linear sliders: bar styles as glass bars, other styles as a track and a
 // glass thumb; the increment/decrement style keeps its buttons at the right.
 #include "gui/lookandfeel/MyLookAndFeel.h"
-#include "gui/ThemeColourTable.h"
+#include "core/ThemeColourTable.h"
 
 void MyLookAndFeel::drawLinearSlider(juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                                      float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,

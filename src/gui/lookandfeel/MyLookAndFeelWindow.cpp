@@ -3,7 +3,7 @@
 #include "gui/lookandfeel/MyLookAndFeel.h"
 #include "core/SettingsData.h"
 #include "gui/MainWindow.h"
-#include "gui/ThemeColourTable.h"
+#include "core/ThemeColourTable.h"
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/store/LineListCls.h"
 #include <algorithm>

@@ -1,5 +1,5 @@
 #include "gui/panels/Comp_Base.h"
-#include "gui/ThemeColourTable.h"
+#include "core/ThemeColourTable.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "gui/panels/Comp_BasePanel.h"
 #include "core/SettingsData.h"
-#include "gui/ThemeColourTable.h"
+#include "core/ThemeColourTable.h"
 #include <cmath>
 
 Comp_BasePanel::Comp_BasePanel()

@@ -1,6 +1,6 @@
 #include "gui/panels/Comp_JogButtonV.h"
 #include "core/Axis.h"
-#include "gui/ThemeColourTable.h"
+#include "core/ThemeColourTable.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 #include "gui/panels/Comp_LEDArr.h"
-#include "gui/ThemeColourTable.h"
+#include "core/ThemeColourTable.h"
 
 Comp_LEDArr::Comp_LEDArr(int n)
 {

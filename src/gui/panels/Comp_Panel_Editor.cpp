@@ -4,7 +4,7 @@
 #include "core/Axis.h"
 #include "core/SettingsData.h"
 #include "core/TextUtil.h"
-#include "gui/ThemeColourTable.h"
+#include "core/ThemeColourTable.h"
 #include <cmath>
 
 

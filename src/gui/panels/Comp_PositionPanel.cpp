@@ -7,7 +7,7 @@
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
 #include "core/TranslationTable.h"
-#include "gui/ThemeColourTable.h"
+#include "core/ThemeColourTable.h"
 #include "gui/panels/Comp_Panel_Editor.h"
 #include "gui/panels/PanelIcons.h"
 #include "interpreter/InterpCls.h"

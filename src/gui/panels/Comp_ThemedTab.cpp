@@ -1,5 +1,5 @@
 #include "gui/panels/Comp_ThemedTab.h"
-#include "gui/ThemeColourTable.h"
+#include "core/ThemeColourTable.h"
 
 // Adding the first tab selects it, which would overwrite the stored choice:
 // it is read before any tab exists.

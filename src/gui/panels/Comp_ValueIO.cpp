@@ -1,7 +1,7 @@
 #include "gui/panels/Comp_ValueIO.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
-#include "gui/ThemeColourTable.h"
+#include "core/ThemeColourTable.h"
 
 Comp_ValueIO::Comp_ValueIO(const juce::String& caption, int lamps, int perRow)
     : textColour(InitialThemedColour()), leds(lamps)

@@ -1,6 +1,6 @@
 #include "gui/panels/Comp_ValueIOAux.h"
 #include "controller/ControllerStatus.h"
-#include "gui/ThemeColourTable.h"
+#include "core/ThemeColourTable.h"
 
 Comp_ValueIOAux::Comp_ValueIOAux() : Comp_ValueIO("Aux:", 0, 0)
 {

@@ -1,7 +1,7 @@
 #include "gui/panels/Comp_ValueIOJog.h"
 #include "controller/ControllerStatus.h"
 #include "core/SettingsData.h"
-#include "gui/ThemeColourTable.h"
+#include "core/ThemeColourTable.h"
 #include <cmath>
 
 Comp_ValueIOJog::Comp_ValueIOJog() : Comp_ValueIO("Jog:", 11, 0)

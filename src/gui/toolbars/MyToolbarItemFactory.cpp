@@ -3,7 +3,7 @@
 #include "command/CommandInstances.h"
 #include "core/CoreInstances.h"
 #include "gui/MainForm.h"
-#include "gui/ThemeColourTable.h"
+#include "core/ThemeColourTable.h"
 #include "gui/lookandfeel/MyLookAndFeel.h"
 #include "gui/toolbars/ToolbarIcons.h"
 

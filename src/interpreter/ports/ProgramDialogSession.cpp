@@ -2,10 +2,12 @@
 #include "interpreter/state/GCodeDialog.h"
 #include "interpreter/tables/NamedParamTable.h"
 #include "core/SList.h"
+#include <cmath>
+#include <limits>
 
 namespace Interpreter
 {
-ProgramDialogSession::ProgramDialogSession(const GCodeDialog& dialog, NamedParamTable& table)
+ProgramDialogSession::ProgramDialogSession(const GCodeDialog& dialog, NamedParamTable& table, bool inchMode)
     : globals(table), closedEvent(false)
 {
     int length = 0;
@@ -13,7 +15,20 @@ ProgramDialogSession::ProgramDialogSession(const GCodeDialog& dialog, NamedParam
     title.assign(text, static_cast<size_t>(length));
     SList* node = dialog.GetFirstField();
     while (const GCodeDialogField* f = dialog.NextField(node))
-        fields.push_back(Field{ f->label, f->paramName, f->decimals, f->ValueOrDefault(), f->minimum, f->maximum });
+    {
+        Field field{ f->label, f->paramName, f->decimals, f->ValueOrDefault(), f->minimum, f->maximum, 1.0,
+                     std::numeric_limits<double>::quiet_NaN() };
+        // The operator's last entry (or what the program stored) is offered again.
+        const juce::ScopedLock hold(globals.GetLock());
+        const NamedParam* p = globals.Get(f->paramName);
+        if (p != nullptr && !std::isnan(p->value))
+        {
+            if (inchMode && p->unitKind == 1) field.toStored = 25.4;
+            field.stored = p->value;
+            field.value = p->value / field.toStored;
+        }
+        fields.push_back(field);
+    }
 }
 
 bool ProgramDialogSession::Accept(const std::vector<double>& values)
@@ -21,7 +36,12 @@ bool ProgramDialogSession::Accept(const std::vector<double>& values)
     std::lock_guard<std::mutex> guard(lock);
     if (finished || values.size() < fields.size()) return false;
     for (size_t i = 0; i < fields.size(); ++i)
-        globals.Set(fields[i].paramName.c_str(), 0, 0, values[i]);
+    {
+        const Field& f = fields[i];
+        // An untouched converted field must not drift by the round trip.
+        const bool untouched = f.toStored != 1.0 && values[i] == f.value;
+        globals.Set(f.paramName.c_str(), 0, 0, untouched ? f.stored : values[i] * f.toStored);
+    }
     accepted = true;
     return true;
 }

@@ -34,20 +34,26 @@ public:
         std::string label;          // program bytes, as written
         std::string paramName;
         int decimals;
-        double value;               // the field's value, else its default
+        double value;               // as shown: the stored parameter, else the field's value or default
         double minimum;
         double maximum;
+        double toStored;            // stored value = shown value x toStored (25.4 for a length shown in inches)
+        double stored;              // the parameter's value when the dialog was made; NaN when it had none
     };
 
-    /// Copies the dialog; accepted values go into `globals`.
-    ProgramDialogSession(const GCodeDialog& dialog, NamedParamTable& globals);
+    /// Copies the dialog and presets each field from its global parameter
+    /// when that holds a number (a length parameter shown in inches when
+    /// `inchMode`); accepted values go into `globals`.
+    ProgramDialogSession(const GCodeDialog& dialog, NamedParamTable& globals, bool inchMode = false);
 
     const std::string& GetTitle() const { return title; }
     const std::vector<Field>& GetFields() const { return fields; }
 
     // ---- message thread
     /// Writes values[i] into the global parameter of field i (plain write,
-    /// unit kind 0) and marks the dialog accepted, unless the waiting side
+    /// unit kind 0; a length shown in inches goes back in millimetres, and
+    /// exactly as it was when values[i] is still the value shown) and marks
+    /// the dialog accepted, unless the waiting side
     /// has finished; false then, and nothing is written. `values` holds one
     /// value per field (extra values are ignored, missing ones refuse).
     bool Accept(const std::vector<double>& values);

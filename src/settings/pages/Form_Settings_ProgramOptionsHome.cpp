@@ -43,6 +43,8 @@ Form_Settings_ProgramOptionsHome::Form_Settings_ProgramOptionsHome(Form_Settings
         position[g] = row;
         // A, B and C are degrees.
         row->SetUnit(g == 1 ? juce::String::fromUTF8("\xc2\xb0") : UnitText());
+        // The row is no slider, so its unit label is not attached: the page shows it.
+        addAndMakeVisible(*row->GetUnitLabel());
         for (int k = 0; k < 3; ++k)
         {
             const int axis = g * 3 + k;

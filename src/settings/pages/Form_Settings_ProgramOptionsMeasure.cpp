@@ -36,6 +36,8 @@ Form_Settings_ProgramOptionsMeasure::Form_Settings_ProgramOptionsMeasure(Form_Se
     HeadingRow("Fixed Sensor");
     auto& pos = Row(std::make_unique<TripleRow<MySlider>>("Sensor Position:", 0, this));
     pos.SetUnit(UnitText());
+    // The row is no slider, so its unit label is not attached: the page shows it.
+    addAndMakeVisible(*pos.GetUnitLabel());
     for (int a = 0; a < 3; ++a)
     {
         pos.item[a].SetRange(-1000000, 1000000, 0.0001, 1, 1000, 0);

@@ -5,6 +5,7 @@ const std::vector<KinematicsPanel::Layout>& KinematicsPanel::Layouts()
 {
     const double big = 1000000;
     static const std::vector<Layout> layouts = {
+        { 1, nullptr, {} },
         { 100, nullptr, {} },
         { 200,
           "Bipod is a device that consists of two motors placed on a wall. Wires attach each motor to effector and "

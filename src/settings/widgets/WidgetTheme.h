@@ -1,10 +1,8 @@
 #pragma once
-// The colours the widget family paints with, by role of the theme colour
+// The colours the widget family paints with, by role of the program's theme
 // table (4 label text, 5 light line, 6 dark line, 7 and 8 the panel gradient,
-// 13 text on a selected background). The set is the live setting
-// "displayColorSet"; the custom set follows "displayColorCustom" for its
-// panel colours. The main window's own theme table takes over this lookup
-// once it exists; until then this small table answers.
+// 13 text on a selected background), in the set the live setting
+// "displayColorSet" selects.
 //
 // Threads: message thread (reads the live settings record).
 #include <juce_graphics/juce_graphics.h>

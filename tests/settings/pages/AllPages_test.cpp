@@ -1,6 +1,8 @@
 // What holds for every registered page: it is built, it writes nothing into
 // the copy while being built, and it shows the title its caption names.
 #include "PageTestSupport.h"
+#include "ReadableText.h"
+#include "core/ThemeColourTable.h"
 
 using namespace page_test;
 
@@ -26,4 +28,50 @@ TEST(AllPages, BuildingAPageWritesNothing)
             if (entry->GetCaption() == "104 Motors:Backlash") before.motorBacklashType = 0;
             EXPECT_EQ(0, std::memcmp(&before, &copy, sizeof copy));
         }
+}
+
+namespace
+{
+// The custom colour set built from `base`, current for as long as it lives.
+struct CustomColours
+{
+    SettingsData live;
+    explicit CustomColours(uint32_t base)
+    {
+        std::memcpy(&live, &SettingsDataInstance, sizeof live);
+        SettingsDataInstance.displayColorSet = 3;
+        SettingsDataInstance.displayColorCustom = base;
+        ThemeColourTable::BuildFromBaseColour(3, juce::Colour(base));
+    }
+    ~CustomColours()
+    {
+        std::memcpy(&SettingsDataInstance, &live, sizeof live);
+        ThemeColourTable::ResetCustomSet();
+    }
+};
+}
+
+TEST(AllPages, EveryTextReadsOnLightAndDarkCustomColours)
+{
+    // The program's look draws from the framework's V3 look; the pages' own
+    // colours must come from the theme on top of it.
+    juce::LookAndFeel_V3 look;
+    juce::LookAndFeel::setDefaultLookAndFeel(&look);
+    for (uint32_t base : { 0xFFE6E2D6u, 0xFF1C2630u })
+    {
+        CustomColours colours(base);
+        for (const auto* entry : SettingsPageList::GetPages())
+        {
+            SCOPED_TRACE(entry->GetCaption() + " on " + juce::Colour(base).toDisplayString(false));
+            SettingsData copy = Defaults(0);
+            copy.displayColorSet = 3;
+            copy.displayColorCustom = base;
+            PageHost host(copy, entry->GetCaption());
+            ASSERT_NE(nullptr, host.Page());
+            // The page lies on the panel gradient from role 8 to role 7.
+            for (const auto& p : ReadableText::Check(*host.Page(), { ThemeColourTable::Current(8), ThemeColourTable::Current(7) }))
+                ADD_FAILURE() << p.what << ": " << p.text.toDisplayString(true) << " on " << p.back.toDisplayString(true);
+        }
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
 }

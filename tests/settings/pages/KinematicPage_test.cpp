@@ -47,6 +47,28 @@ TEST(KinematicPage, ListsTheRegistryAndFallsBackToDirectMapping)
     EXPECT_EQ(0, page->GetShownId());
 }
 
+TEST(KinematicPage, DirectMappingShowsThatItNeedsNoConfiguration)
+{
+    SettingsData copy = Defaults(0);
+    copy.motionKinematicsId = 1;
+    PageHost host(copy, kKinematic);
+    auto* page = dynamic_cast<Form_Settings_MotionKinematic*>(host.Page());
+    ASSERT_NE(nullptr, page);
+    ASSERT_NE(nullptr, page->panel);
+    EXPECT_TRUE(page->panel->isVisible());
+    EXPECT_EQ(page, page->panel->getParentComponent());
+    EXPECT_TRUE(page->params.empty());
+    const juce::Label* none = nullptr;
+    for (auto* c : page->panel->getChildren())
+        if (auto* l = dynamic_cast<juce::Label*>(c); l != nullptr && l->getText() == "No configuration needed") none = l;
+    ASSERT_NE(nullptr, none);
+    EXPECT_TRUE(none->isVisible());
+    // Below the choice, inside the page.
+    const auto at = page->getLocalArea(none, none->getLocalBounds());
+    EXPECT_GT(at.getY(), page->kinematics.getBottom());
+    EXPECT_LE(at.getBottom(), page->getHeight());
+}
+
 TEST(KinematicPage, EditedParametersStayInTheDialogUntilOk)
 {
     const KinematicsItem* k = FirstWithParams();

@@ -29,7 +29,7 @@ TEST(KinematicsPanel, LayoutsOfTheFamily)
         double firstInitial;
     };
     const Case cases[] = {
-        { 100, 0, 112, nullptr, 0 },  { 200, 1, 130, "Distance:", 100 }, { 800, 1, 130, "Distance:", 0 },
+        { 1, 0, 112, nullptr, 0 },    { 100, 0, 112, nullptr, 0 },  { 200, 1, 130, "Distance:", 100 }, { 800, 1, 130, "Distance:", 0 },
         { 810, 1, 130, "Distance:", 0 }, { 500, 0, 112, nullptr, 0 },   { 1000, 0, 112, nullptr, 0 },
         { 1210, 0, 112, nullptr, 0 }, { 300, 4, 327, "Arm Length:", 150 }, { 310, 6, 437, "Arm Length:", 269 },
     };
@@ -47,7 +47,7 @@ TEST(KinematicsPanel, LayoutsOfTheFamily)
             EXPECT_EQ(c.firstInitial, panel->GetSlider(0)->GetValue());
         }
     }
-    EXPECT_EQ(nullptr, KinematicsPanel::Create(1));
+    EXPECT_EQ(nullptr, KinematicsPanel::Create(9999));
     EXPECT_TRUE(KinematicsPanel::Create(100)->GetDescription().isEmpty());
 }
 

@@ -102,3 +102,28 @@ TEST(ProgramOptionsPages, MeasureSensorsAndFixedPosition)
     Type(pos->item[1], "-3");
     EXPECT_NEAR(-76.2, copy.probeSensorPos[1], 1e-9);
 }
+
+TEST(ProgramOptionsPages, ThreeAxisRowsShowTheirUnitRightOfTheRow)
+{
+    struct Case { const char* page; const char* caption; int nth; const char* unit; };
+    const char* degree = "\xc2\xb0";
+    for (const Case c : {Case{kHome, "Position:", 0, "in"}, Case{kHome, "", 1, degree}, Case{kHome, "", 2, "in"},
+                         Case{kMeasure, "Sensor Position:", 0, "in"}})
+    {
+        SCOPED_TRACE(juce::String(c.page) + " " + c.caption + " " + juce::String(c.nth));
+        SettingsData copy = Defaults(1);
+        PageHost host(copy, c.page);
+        host.Page()->resized();
+        // nth 1 and 2: the Home page's unnamed slider rows A, B, C and U, V, W.
+        auto* row = c.nth == 0 ? Find<TripleRow<MySlider>>(host.Page(), c.caption)
+                               : Find<TripleRow<MySlider>>(host.Page(), c.caption, c.nth - 1);
+        ASSERT_NE(nullptr, row);
+        const juce::Label* unit = row->GetUnitLabel();
+        EXPECT_EQ(juce::String::fromUTF8(c.unit), unit->getText());
+        EXPECT_EQ(host.Page(), unit->getParentComponent());
+        EXPECT_TRUE(unit->isVisible());
+        EXPECT_GE(unit->getX(), row->getRight() - 4);
+        EXPECT_EQ(row->getY(), unit->getY());
+        EXPECT_GT(unit->getWidth(), 0);
+    }
+}

@@ -50,7 +50,7 @@ int LineExecCls::ShowDlg()
     ProgramDialogHooks* hooks = ProgramDialogHooksInstance;
     if (hooks == nullptr) return ctx.errors.SetError(2, "ShowDlg", true, "Program dialogs can not be shown here");
 
-    auto session = std::make_shared<ProgramDialogSession>(*dialog, st.globals);
+    auto session = std::make_shared<ProgramDialogSession>(*dialog, st.globals, st.modal.units == 1);
     hooks->Post(session);
     if (!session->Wait(stopPollMs, [] { return juce::Thread::currentThreadShouldExit(); }))
     {

@@ -1,4 +1,4 @@
-#include "gui/ThemeColourTable.h"
+#include "core/ThemeColourTable.h"
 #include "core/SettingsData.h"
 #include <algorithm>
 

@@ -1,14 +1,15 @@
 #pragma once
 // The theme colours: 17 colour roles in 4 sets (0 dark, 1 medium, 2 light,
-// 3 custom, rebuilt from one base colour). Components ask for a role of the
-// current set (`displayColorSet`) and repaint when role 16 changes.
+// 3 custom, rebuilt from one base colour). Every component of every layer (the
+// main window, the panels, the widgets of the settings pages and dialogs) asks
+// for a role of the current set (`displayColorSet`) and repaints when role 16
+// changes. Loading the settings rebuilds the custom set.
 //
 // Threads: written at start and by settings changes on the message thread,
 // read by painting code on the message thread; no lock.
-#include "core/CoreInstances.h"
 #include <juce_graphics/juce_graphics.h>
 
-class ThemeColourTable final : public ThemeColourBuilder
+class ThemeColourTable final
 {
 public:
     static constexpr int roles = 17;
@@ -26,6 +27,4 @@ public:
     static juce::Colour ContrastingTextColour(juce::Colour background);
     /// Set 3 back to its initial copy of set 1 (tests).
     static void ResetCustomSet();
-
-    void BuildFromBaseColour(int set, uint32_t argb) override { BuildFromBaseColour(set, juce::Colour(argb)); }
 };
