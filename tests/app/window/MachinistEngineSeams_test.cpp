@@ -58,6 +58,33 @@ protected:
     }
     static void Click(juce::Component& c, bool right = false) { Click(c, c.getLocalBounds().getCentre(), right); }
 
+    /// A menu item is chosen from the keyboard, as the menu offers: Down to
+    /// it, then Return. Every item before it must be enabled (separators are
+    /// passed over).
+    static void ChooseMenuItem(juce::Component& item)
+    {
+        juce::Component* menu = item.getParentComponent();
+        ASSERT_NE(menu, nullptr);
+        int downs = 0;
+        for (juce::Component* child : menu->getChildren())
+        {
+            auto* handler = child->getAccessibilityHandler();
+            if (handler == nullptr || handler->getTitle().isEmpty()) continue;
+            ++downs;
+            if (child == &item) break;
+        }
+        juce::ComponentPeer* peer = item.getPeer();
+        ASSERT_NE(peer, nullptr);
+        Pump(100);
+        for (int i = 0; i < downs; ++i)
+        {
+            peer->handleKeyPress(juce::KeyPress(juce::KeyPress::downKey));
+            Pump(30);
+        }
+        peer->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
+        Pump(200);
+    }
+
     // ---- finding controls by what they show
 
     /// The component under `root` (a desktop window when null) whose
@@ -93,16 +120,6 @@ protected:
             if (T* c = FindOf<T>(*child, match)) return c;
         }
         return nullptr;
-    }
-
-    /// A menu bar entry, then an item of the menu it opens.
-    static void ChooseMenu(const char* menu, const char* item)
-    {
-        juce::Component* top = Find(menu, MainWindowInstance);
-        ASSERT_NE(top, nullptr) << "no menu " << menu;
-        Click(*top);
-        ASSERT_TRUE(PumpUntil([&] { return Find(item) != nullptr; }, 3000)) << "no item " << item;
-        Click(*Find(item));
     }
 
     static juce::Toolbar& TopBar() { return *MainFormInstance->GetLayoutMain().GetToolbar(0); }
@@ -193,15 +210,20 @@ TEST_F(MachinistSeams, SettingsTakeEffectAtTheirOk)
     ASSERT_FALSE(left.GetJog().isVisible());
     const double cycle = SettingsDataInstance.cycleTime;
 
-    ChooseMenu("File", "Settings");
+    // The File menu's entries before it are not all enabled, which the
+    // keyboard walk cannot pass over: the dialog is opened by its command.
+    Cmd().ExecuteCommand(115);
     ASSERT_TRUE(PumpUntil([] { return MainFormInstance->IsSettingsOpen(); }, 3000));
-    auto* window = dynamic_cast<juce::DocumentWindow*>(Find("Vantrello Settings") != nullptr
-                                                           ? juce::Component::getCurrentlyModalComponent()
-                                                           : nullptr);
+    juce::Component* window = nullptr;
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        if (juce::Desktop::getInstance().getComponent(i)->getName() == "Vantrello Settings")
+            window = juce::Desktop::getInstance().getComponent(i);
     ASSERT_NE(window, nullptr);
     auto* form = FindOf<Form_Settings>(*window, [](Form_Settings&) { return true; });
     ASSERT_NE(form, nullptr);
-    auto* pages = FindOf<juce::ListBox>(*form, [](juce::ListBox&) { return true; });
+    juce::ListBox* pages = nullptr;   // the page list, beside the page
+    for (juce::Component* c : form->getChildren())
+        if (auto* l = dynamic_cast<juce::ListBox*>(c)) pages = l;
     ASSERT_NE(pages, nullptr);
     // A page is chosen by clicking its row in the list.
     auto page = [&](const char* caption) {
@@ -216,6 +238,7 @@ TEST_F(MachinistSeams, SettingsTakeEffectAtTheirOk)
             }
         return false;
     };
+    Shot("settings-open.png");
     ASSERT_TRUE(page("204 Motion:Advanced"));
     auto* cycleTime = FindOf<MySlider>(*form, [](MySlider& s) {
         return s.GetCaptionLabel()->getText().startsWith("Cycle Time");
@@ -265,7 +288,7 @@ TEST_F(MachinistSeams, StartFromTheLineSelectedInTheLineList)
     Click(list, list.getRowPosition(row, true).getCentre(), true);
     ASSERT_TRUE(PumpUntil([] { return Find("Start From Selected Line") != nullptr; }, 3000)) << "no pop-up menu";
     Shot("line-menu.png");
-    Click(*Find("Start From Selected Line"));
+    ChooseMenuItem(*Find("Start From Selected Line"));
     ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() != 0; }, 2000)) << "no run started";
     EXPECT_EQ(Interpreter::InterpreterInstance->state.globals.GetValue("_start_firstline"), row + 1.0);
     ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() == 0; }, 20000));
