@@ -125,6 +125,10 @@ protected:
     static juce::Toolbar& TopBar() { return *MainFormInstance->GetLayoutMain().GetToolbar(0); }
     static void ClickToolbar(int commandId)
     {
+        // A button follows its command's state on the next refresh.
+        ASSERT_TRUE(PumpUntil([commandId] { return Cmd().GetItem(commandId)->enabled.load(); }, 5000))
+            << "command " << commandId << " stays off";
+        Pump(200);
         juce::Toolbar& bar = TopBar();
         for (int i = 0; i < bar.getNumItems(); ++i)
             if (bar.getItemId(i) == commandId)
