@@ -204,7 +204,7 @@ TEST_F(MachinistSeams, PauseResumeAndStopFromTheToolbar)
     EXPECT_TRUE(NoAlert());
 }
 
-// Through the menu, the dialog's page list, a slider's "+" button, a toggle
+// Through the dialog's page list, a slider's "+" button, a toggle
 // and OK: the new cycle time reaches the machine and the fixed jog pad shows,
 // without a restart.
 TEST_F(MachinistSeams, SettingsTakeEffectAtTheirOk)
