@@ -164,6 +164,10 @@ struct WindowControl final : MainWindowControl
         const SettingsData& s = SettingsDataInstance;
         if (Comp_OpenGLInstance != nullptr)
         {
+            Comp_OpenGLInstance->SetRotation((float) s.displayCameraRotationX, (float) s.displayCameraRotationY,
+                                             (float) s.displayCameraRotationZ);
+            Comp_OpenGLInstance->SetScale((float) s.displayCameraScaleX, (float) s.displayCameraScaleY,
+                                          (float) s.displayCameraScaleZ);
             if (rebuildScene) Comp_OpenGLInstance->InvalidateScene();
             Comp_OpenGLInstance->StartRefreshTimer(s.display3DRefresh);
         }

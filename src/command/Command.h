@@ -28,6 +28,7 @@
 
 namespace juce { class PopupMenu; class Timer; }
 class TranslationTable;
+struct SettingsData;
 struct ImportCADOptions;
 struct ImportGerberOptions;
 struct ImportNCDrillOptions;
@@ -193,6 +194,15 @@ public:
     void StartProgram() { Start(0, 0); }
     /// Starts lines first..last (0: from the beginning, to the end).
     void Start(int firstLine, int lastLine);
+    /// The partial starts (ids 256..259) from the line list's selected row and
+    /// bookmarks; nothing at all without the line list.
+    void StartPartial(int id);
+    /// The first and last line (0: from the beginning, to the end) of the
+    /// partial start `id`, from the selected row (-1: none) and the bookmarked
+    /// rows (ascending). False when the command has no line to start from or
+    /// stop at, with `why` set.
+    static bool PartialStartLines(int id, int selectedRow, const std::vector<int>& bookmarks, int& first, int& last,
+                                  std::string& why);
     void StopProgram();
     void PauseProgram();
     void ToggleOption(int id);
@@ -312,9 +322,23 @@ public:
     void LoadProfileSettings(const juce::File& file, bool opened);
     /// Runs `change` of the settings record between two turns of the
     /// engine's loop, which reads the record on its own thread; at once when
-    /// no loop runs. False when the loop did not take it within its wait (the
-    /// change still comes, on the loop's next turn).
+    /// no loop runs. False when the loop did not take it within its wait;
+    /// the change is then taken back and never made.
     static bool ChangeSettings(const std::function<void()>& change);
+    /// The settings dialog's OK: closes the loaded program, makes `edited`
+    /// the settings in force, saves them and applies them to the machine and
+    /// the window (ApplyReplacedSettings). When the engine does not take them
+    /// nothing is changed or saved, the user is told, and false is returned.
+    bool AcceptSettings(const SettingsData& edited);
+    /// Everything that follows a replaced settings record (`before` is the
+    /// old one): the saved controller opened again (after the dialog only
+    /// when the connection changed or the machine is not busy, so an OK
+    /// never cuts a run that goes on), the kinematics replaced when it
+    /// changed and given its parameters, the interpreter's files and options
+    /// loaded again, the controller's buffer awaited (500 ms at most), and the
+    /// window's part: the 3D scene, view rotation and scale, refresh timers,
+    /// theme, title and layout.
+    void ApplyReplacedSettings(const SettingsData& before, bool fromDialog);
 
 
     // ---- user-defined commands (Command_UserDefined.cpp). Message thread.

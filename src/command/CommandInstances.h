@@ -5,6 +5,7 @@
 //
 // Threads: set and cleared on the message thread.
 #include <juce_core/juce_core.h>
+#include <vector>
 
 class Command;
 struct AxisVec;
@@ -179,6 +180,10 @@ public:
     /// after it, or to the end.
     virtual void BookmarkToolBlock() = 0;
     virtual void BookmarkSpindleBlock() = 0;
+    /// The first selected row, -1 when none.
+    virtual int GetSelectedRow() const = 0;
+    /// The bookmarked rows, ascending.
+    virtual std::vector<int> GetBookmarks() const = 0;
 };
 
 /// The main window's 3D view and G-code panel; null while they do not exist,

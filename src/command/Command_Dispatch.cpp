@@ -77,9 +77,7 @@ int Command::ExecuteCommand(int id, const void* value, int state)
         case 1129: case 1130: case 1131: break;
         default:
             if (InRange(id, 266, 273)) ToggleOutput(id - 266);
-            // The partial starts take their lines from the line list, which
-            // does not exist yet: without it they do nothing at all.
-            else if (InRange(id, 256, 259)) {}
+            else if (InRange(id, 256, 259)) StartPartial(id);
             else if (InRange(id, 6, 105)) OpenRecentFile(id - 6);
             else if (InRange(id, 120, 151)) SelectLanguage(id - 120);
             else if (InRange(id, 1020, 1119)) RunUserDefined(id - 1020);

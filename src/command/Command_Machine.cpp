@@ -5,6 +5,7 @@
 #include "command/Command.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
+#include "core/AppServices.h"
 #include "core/SettingsData.h"
 #include "core/TranslationTable.h"
 #include "interpreter/InterpCls.h"
@@ -105,6 +106,64 @@ void Command::Start(int firstLine, int lastLine)
     if (IsControllerReady() && !IsMachineBusy() && MotionEngineInstance != nullptr && loaded)
         MotionEngineInstance->Start(&Command::MotionEngineDone, firstLine, lastLine, 1, juce::String());
     RefreshAll();
+}
+
+bool Command::PartialStartLines(int id, int selectedRow, const std::vector<int>& bookmarks, int& first, int& last,
+                                std::string& why)
+{
+    first = last = 0;
+    if (id == 256)
+    {
+        // Without a selection the run would start from the beginning, which
+        // is not what was asked for.
+        if (selectedRow < 0)
+        {
+            why = "Select the line to start from first.";
+            return false;
+        }
+        first = selectedRow;
+        return true;
+    }
+    if (id < 257 || id > 259)
+    {
+        why = "Not a partial start.";
+        return false;
+    }
+    // Without bookmarks these would run the whole program.
+    if (bookmarks.empty())
+    {
+        why = "Set a bookmark first.";
+        return false;
+    }
+    if (id == 257 || id == 259) first = bookmarks.front();
+    if (id == 257 || id == 258)
+    {
+        last = bookmarks.back();
+        // A last line of 0 means "to the end": a run cannot be told to stop
+        // after the first line.
+        if (last == 0)
+        {
+            why = "A run cannot end at a bookmark on the first line.";
+            return false;
+        }
+    }
+    return true;
+}
+
+void Command::StartPartial(int id)
+{
+    const GCodePanelControl* panel = GCodePanelControlInstance;
+    if (panel == nullptr) return;
+    int first = 0, last = 0;
+    std::string why;
+    if (!PartialStartLines(id, panel->GetSelectedRow(), panel->GetBookmarks(), first, last, why))
+    {
+        AppServices::SetStatusText(why);
+        AppServices::LogAdd(why);
+        RefreshAll();
+        return;
+    }
+    Start(first, last);
 }
 
 void Command::StopProgram()

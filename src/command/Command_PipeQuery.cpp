@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <mutex>
 
 namespace
 {
@@ -63,20 +64,47 @@ bool OnEngineThread(const std::function<void()>& work)
     return true;
 }
 
+// A position is answered with numbers at all times: before the controller's
+// first status, without a controller, while a transform fails or while the
+// engine cannot convert in time, each axis keeps the last value known for it
+// (0 before any).
+class KnownPositions
+{
+public:
+    AxisVec Take(bool work, const AxisVec& now)
+    {
+        std::lock_guard<std::mutex> g(lock);
+        double* last = work ? lastWork : lastMachine;
+        AxisVec p;
+        for (int i = 0; i < 9; ++i)
+        {
+            if (std::isfinite(now.Get(i))) last[i] = now.Get(i);
+            p.Ref(i) = last[i];
+        }
+        return p;
+    }
+
+private:
+    std::mutex lock;
+    double lastMachine[9] = {};
+    double lastWork[9] = {};
+};
+KnownPositions known;
+
 AxisVec Position(bool work)
 {
     const ControllerStatus s = Status();
     AxisVec machine;
     for (int i = 0; i < 9; ++i) machine.Ref(i) = s.machinePos[i];
-    if (!work) return machine;
     AxisVec unknown;
     unknown.SetAllNaN();
+    if (!work) return known.Take(false, machine);
     Interpreter::InterpCls* interp = Interpreter::InterpreterInstance;
-    if (interp == nullptr) return unknown;
+    if (interp == nullptr) return known.Take(true, unknown);
     auto result = std::make_shared<AxisVec>(unknown);
     if (!OnEngineThread([interp, machine, result] { *result = interp->lookup.MachineToWork(machine); }))
-        return unknown;
-    return *result;
+        return known.Take(true, unknown);
+    return known.Take(true, *result);
 }
 
 std::string PositionsText(const AxisVec& p)

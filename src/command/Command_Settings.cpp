@@ -38,13 +38,17 @@ bool Differs(const T& a, const T& b)
     return std::memcmp(&a, &b, sizeof(T)) != 0;
 }
 
-// Whether the 3D scene was built from values the new settings change.
+// Whether the 3D scene was built from values the new settings change: its
+// colours, the view's rotation and scale, the handles, the position rows, the
+// axes and the travel limits, or the kinematics that shapes it.
 bool SceneChanged(const SettingsData& o, const SettingsData& n)
 {
-    return o.color3DBack != n.color3DBack || o.color3DGrid != n.color3DGrid || o.color3DExtents != n.color3DExtents
+    return o.color3DBack != n.color3DBack || o.color3DAxes != n.color3DAxes || o.color3DGrid != n.color3DGrid
+        || o.color3DLimits != n.color3DLimits || o.color3DExtents != n.color3DExtents
+        || o.color3DExtentsFeed != n.color3DExtentsFeed || o.color3DToolpathHistory != n.color3DToolpathHistory
         || o.color3DPositionPos != n.color3DPositionPos || o.color3DPositionSim != n.color3DPositionSim
-        || o.color3DPositionG30 != n.color3DPositionG30 || o.color3DWireSkin != n.color3DWireSkin
-        || o.color3DToolpathHistory != n.color3DToolpathHistory
+        || o.color3DPositionG28 != n.color3DPositionG28 || o.color3DPositionG30 != n.color3DPositionG30
+        || o.color3DWire != n.color3DWire || o.color3DWireSkin != n.color3DWireSkin
         || Differs(o.displayCameraRotationX, n.displayCameraRotationX)
         || Differs(o.displayCameraRotationY, n.displayCameraRotationY)
         || Differs(o.displayCameraRotationZ, n.displayCameraRotationZ)
@@ -52,7 +56,16 @@ bool SceneChanged(const SettingsData& o, const SettingsData& n)
         || Differs(o.displayCameraScaleZ, n.displayCameraScaleZ) || Differs(o.displayHandleSize, n.displayHandleSize)
         || o.displayNumberOfPosRows != n.displayNumberOfPosRows || Differs(o.displayAxisOrder, n.displayAxisOrder)
         || Differs(o.displayAxisEnabled, n.displayAxisEnabled) || Differs(o.displayAxisOrigin, n.displayAxisOrigin)
-        || Differs(o.displayAxisOrientation, n.displayAxisOrientation) || o.motionKinematicsId != n.motionKinematicsId;
+        || Differs(o.displayAxisOrientation, n.displayAxisOrientation) || Differs(o.motionLimitNeg, n.motionLimitNeg)
+        || Differs(o.motionLimitPos, n.motionLimitPos) || o.motionKinematicsId != n.motionKinematicsId;
+}
+
+// Whether the settings name another controller to connect to.
+bool ConnectionChanged(const SettingsData& o, const SettingsData& n)
+{
+    return o.connectionPrimaryDevice != n.connectionPrimaryDevice
+        || o.connectionPrimarySerial != n.connectionPrimarySerial || o.connectionPrimaryIP != n.connectionPrimaryIP
+        || o.connectionPrimaryPort != n.connectionPrimaryPort;
 }
 
 void ReplaceKinematics(bool changed)
@@ -73,7 +86,10 @@ void WaitForEmptyBuffer()
 
 void Warn(const juce::String& title, const juce::String& text)
 {
-    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr) return;
+    // Headless (tools, tests) the log line is all there is.
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr
+        || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        return;
     juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, Tr(title.toRawUTF8()), text,
                                            Tr("OK"));
 }
@@ -103,14 +119,60 @@ void Command::ExportSettings()
 bool Command::ChangeSettings(const std::function<void()>& change)
 {
     // A turn of the loop is a few milliseconds; this wait only bounds a loop
-    // stuck in a controller exchange.
+    // stuck in a controller exchange. A change the loop has not begun by then
+    // is taken back, so the caller knows for sure it was not made.
     constexpr int loopWaitMs = 5000;
     if (MotionEngineInstance == nullptr)
     {
         change();
         return true;
     }
-    return MotionEngineInstance->RunOnEngineThread(change, loopWaitMs);
+    return MotionEngineInstance->RunOnEngineThread(change, loopWaitMs, true);
+}
+
+bool Command::AcceptSettings(const SettingsData& edited)
+{
+    MainWindowControl* window = MainWindowControlInstance;
+    juce::CriticalSection* refreshLock = window != nullptr ? window->GetRefreshLock() : nullptr;
+    std::unique_ptr<juce::ScopedLock> hold;
+    if (refreshLock != nullptr) hold = std::make_unique<juce::ScopedLock>(*refreshLock);
+
+    // The preview was built with the settings in force.
+    FileClose();
+    const auto before = std::make_unique<SettingsData>(SettingsDataInstance);
+    // Its own copy: the engine may run the change after the caller's copy is gone.
+    if (!ChangeSettings([taken = std::make_shared<SettingsData>(edited)] {
+            SettingsData::StoreFields(SettingsDataInstance, *taken);
+        }))
+    {
+        const juce::String text = "The machine did not take the new settings in time. "
+                                  "Nothing was changed or saved; try again when it is at rest.";
+        AppServices::LogAdd(text.toStdString(), false);
+        Warn("Settings", text);
+        RefreshAll();
+        return false;
+    }
+    if (!SettingsData::Save())
+    {
+        const juce::String text = "The new settings are in force but could not be written into the profile.";
+        AppServices::LogAdd(text.toStdString(), false);
+        Warn("Settings", text);
+    }
+    ApplyReplacedSettings(*before, true);
+    return true;
+}
+
+void Command::ApplyReplacedSettings(const SettingsData& before, bool fromDialog)
+{
+    // A run that goes on keeps its controller unless another was chosen.
+    const bool reopen = !fromDialog || ConnectionChanged(before, SettingsDataInstance) || !IsMachineBusy();
+    if (reopen && ControllerStateInstance != nullptr) ControllerStateInstance->OpenSaved();
+    ReplaceKinematics(before.motionKinematicsId != SettingsDataInstance.motionKinematicsId);
+    MachineInterpreter::Prepare(GetProfileFolder());
+    WaitForEmptyBuffer();
+    if (MainWindowControl* window = MainWindowControlInstance)
+        window->ApplyLoadedSettings(SceneChanged(before, SettingsDataInstance));
+    RefreshAll();
 }
 
 bool Command::ExportSettingsTo(const juce::File& file, juce::String& error)
@@ -168,16 +230,15 @@ bool Command::LoadProfileSettings(const juce::File& file, bool opened, juce::Str
         SettingsDataInstance.loadedFromOtherFile = opened ? 1 : 0;
     });
     if (!applied)
-        AppServices::LogAdd("The machine's loop did not answer in time; the loaded settings take effect when it does.", false);
+    {
+        error = "The machine did not take the loaded settings in time; the settings in force are kept.";
+        AppServices::LogAdd(error.toStdString(), false);
+        RefreshAll();
+        return false;
+    }
     if (!opened && !SettingsData::Save())
         AppServices::LogAdd("The imported settings could not be written into the profile.", false);
 
-    const bool rebuildScene = SceneChanged(*before, SettingsDataInstance);
-    if (ControllerStateInstance != nullptr) ControllerStateInstance->OpenSaved();
-    ReplaceKinematics(before->motionKinematicsId != SettingsDataInstance.motionKinematicsId);
-    MachineInterpreter::Prepare(GetProfileFolder());
-    WaitForEmptyBuffer();
-    if (window != nullptr) window->ApplyLoadedSettings(rebuildScene);
-    RefreshAll();
+    ApplyReplacedSettings(*before, false);
     return true;
 }

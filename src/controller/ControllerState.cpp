@@ -163,8 +163,9 @@ void ControllerState::UpdateNow()
     else ResetState();
 }
 
-ControllerState::Room ControllerState::WaitForRoom(int64_t openTimeAtStart, int timeoutMs,
-                                                   const std::atomic<bool>* exitRequested)
+ControllerState::Room ControllerState::WaitForRoom(int64_t openTimeAtStart, int64_t timeoutMs,
+                                                   const std::atomic<bool>* exitRequested,
+                                                   const std::function<void()>& whileWaiting)
 {
     const int64_t deadline = NowMs() + timeoutMs;
     for (;;)
@@ -176,6 +177,7 @@ ControllerState::Room ControllerState::WaitForRoom(int64_t openTimeAtStart, int 
         if (MotionCtrlInstance != nullptr && MotionCtrlInstance->GetCtrl() >= MotionCmd::CtrlStopHardBegin)
             return Room::Stopped;
         if (NowMs() >= deadline) return Room::TimedOut;
+        if (whileWaiting) whileWaiting();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         UpdateNow();
     }

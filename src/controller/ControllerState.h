@@ -29,6 +29,7 @@
 #include "controller/PublishedStatus.h"
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -90,8 +91,10 @@ public:
     /// room. Gives up when the controller is closed or was reopened (its
     /// `openTime` no longer equals `openTimeAtStart`), when the control word
     /// asks for a hard stop, when `exitRequested` is set, or after `timeoutMs`.
-    /// Holds the mutex only for each poll, never across the wait.
-    Room WaitForRoom(int64_t openTimeAtStart, int timeoutMs, const std::atomic<bool>* exitRequested);
+    /// Holds the mutex only for each poll, never across the wait; between two
+    /// polls it calls `whileWaiting` when given (the caller's own errands).
+    Room WaitForRoom(int64_t openTimeAtStart, int64_t timeoutMs, const std::atomic<bool>* exitRequested,
+                     const std::function<void()>& whileWaiting = {});
 
     /// The device of a hardware controller, or null. The caller uses it only
     /// while it holds GetMutex().

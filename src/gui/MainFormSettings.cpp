@@ -2,6 +2,7 @@
 #include "gui/MainForm.h"
 #include "gui/MyDocumentWindow.h"
 #include "command/Command.h"
+#include "command/CommandInstances.h"
 #include "core/SettingsData.h"
 #include "core/ThemeColourTable.h"
 #include "settings/Form_Settings.h"
@@ -52,10 +53,18 @@ void MainForm::OnSettingsClosed(int result, const SettingsData& copy)
     JUCE_ASSERT_MESSAGE_THREAD
     settingsOpen = false;
     if (result != 2) return;
-    // Its own copy: a loop that answers late still stores what was accepted.
-    Command::ChangeSettings([edited = std::make_shared<SettingsData>(copy)] {
-        SettingsData::StoreFields(SettingsDataInstance, *edited);
-    });
+    // The machine, the interpreter and the window follow the new settings
+    // now, not after a restart.
+    if (CommandInstance != nullptr)
+    {
+        CommandInstance->AcceptSettings(copy);
+        return;
+    }
+    // A form without the machine around it: the record and its file only.
+    if (!Command::ChangeSettings([edited = std::make_shared<SettingsData>(copy)] {
+            SettingsData::StoreFields(SettingsDataInstance, *edited);
+        }))
+        return;
     SettingsData::Save();
     ThemeColourTable::BuildFromBaseColour(3, juce::Colour(SettingsDataInstance.displayColorCustom));
 }

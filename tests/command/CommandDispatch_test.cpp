@@ -4,6 +4,9 @@
 #include "../motion/EngineTestMachine.h"
 #include "command/Command.h"
 #include "command/CommandExports.h"
+#include "command/CommandInstances.h"
+#include "interpreter/InterpCls.h"
+#include "interpreter/InterpreterInstances.h"
 #include "core/SettingsData.h"
 #include "preview/GCode_Loader.h"
 #include "preview/PreviewInstances.h"
@@ -244,4 +247,112 @@ TEST_F(CommandMachine, EditToolTableOpensTheMainFormsDialogWithoutTestingItsFlag
     EXPECT_EQ(command->ExecuteCommand(878, nullptr, 0), 1);
     EXPECT_EQ(window.dialogs, std::vector<int>{ 7 }) << "the tool table of the main form's dialogs";
     MainWindowControlInstance = nullptr;
+}
+
+TEST(PartialStart, LinesFromTheSelectedRowAndTheBookmarks)
+{
+    struct Case { int id; int selected; std::vector<int> bookmarks; bool ok; int first, last; };
+    const Case cases[] = {
+        { 256, 4, {}, true, 4, 0 },
+        { 256, 0, { 2 }, true, 0, 0 },
+        { 256, -1, { 2, 5 }, false, 0, 0 },          // nothing selected: not the whole program
+        { 257, -1, { 2, 5, 9 }, true, 2, 9 },
+        { 257, 3, { 7 }, true, 7, 7 },               // one bookmark: that line alone
+        { 258, 3, { 2, 5 }, true, 0, 5 },
+        { 259, 3, { 2, 5 }, true, 2, 0 },
+        { 257, 3, {}, false, 0, 0 },                 // no bookmark: not the whole program
+        { 258, 3, {}, false, 0, 0 },
+        { 259, 3, {}, false, 0, 0 },
+        { 258, 3, { 0 }, false, 0, 0 },              // a run cannot be told to end after the first line
+        { 259, 3, { 0, 4 }, true, 0, 0 },
+        { 228, 3, { 1 }, false, 0, 0 },
+    };
+    for (const Case& c : cases)
+    {
+        int first = -7, last = -7;
+        std::string why;
+        EXPECT_EQ(Command::PartialStartLines(c.id, c.selected, c.bookmarks, first, last, why), c.ok) << c.id;
+        if (c.ok)
+        {
+            EXPECT_EQ(first, c.first) << c.id;
+            EXPECT_EQ(last, c.last) << c.id;
+        }
+        else
+            EXPECT_FALSE(why.empty()) << c.id;
+    }
+}
+
+namespace
+{
+// The line list as the commands see it: a selected row and bookmarks.
+struct FakeLineList final : GCodePanelControl
+{
+    int selected = -1;
+    std::vector<int> bookmarks;
+    void SelectNextLine() override {}
+    void SelectNextPage() override {}
+    void SelectPreviousLine() override {}
+    void SelectPreviousPage() override {}
+    void StepSimulation(double) override {}
+    void SelectNextComment() override {}
+    void SelectNextToolChange() override {}
+    void SelectNextSpindleWord() override {}
+    void FocusMDI() override {}
+    void ShowMDIHistory() override {}
+    void ClearMDIHistory() override {}
+    void SelectNextBookmark() override {}
+    void SelectPreviousBookmark() override {}
+    void SelectAllBookmarks() override {}
+    void ToggleBookmarks() override {}
+    void ClearBookmarks() override {}
+    void BookmarkToolBlock() override {}
+    void BookmarkSpindleBlock() override {}
+    int GetSelectedRow() const override { return selected; }
+    std::vector<int> GetBookmarks() const override { return bookmarks; }
+};
+
+double Global(const char* name) { return Interpreter::InterpreterInstance->state.globals.GetValue(name); }
+}
+
+// The partial starts run the lines the line list names, and only those; the
+// interpreter sees them as the run's first and last line.
+TEST_F(CommandMachine, PartialStartsRunTheLinesTheLineListNames)
+{
+    RecordingController* rec = m.OpenRecorder();
+    Load("G21 G90\nG0 X1\nG0 X2\nG0 X3\nG0 X4\n");
+    FakeLineList list;
+    // Whether the command started a run (Start hands it to the engine at
+    // once, and it takes the loop a few turns to end); waits for its end.
+    auto runs = [&](int id) {
+        command->RefreshAll();
+        if (!Enabled(id)) return false;
+        command->ExecuteCommand(id);
+        if (MotionEngineInstance->GetState() == 0) return false;
+        return PumpUntil([] { return MotionEngineInstance->GetState() == 0; }, 5000);
+    };
+    EXPECT_FALSE(runs(256)) << "without the line list nothing happens";
+
+    GCodePanelControlInstance = &list;
+    EXPECT_FALSE(runs(256)) << "nothing selected";
+    list.selected = 3;
+    ASSERT_TRUE(runs(256));
+    EXPECT_EQ(Global("_start_firstline"), 4.0);
+    EXPECT_EQ(Global("_start_lastline"), 0.0);
+
+    EXPECT_FALSE(runs(257)) << "no bookmark";
+    list.bookmarks = { 2, 3 };
+    ASSERT_TRUE(runs(257));
+    EXPECT_EQ(Global("_start_firstline"), 3.0);
+    EXPECT_EQ(Global("_start_lastline"), 4.0);
+    EXPECT_NEAR(ControllerStateInstance->Snapshot().machinePos[0], 3.0, 1e-6) << "the lines after the last one moved";
+    ASSERT_TRUE(runs(258));
+    EXPECT_EQ(Global("_start_firstline"), 0.0);
+    EXPECT_EQ(Global("_start_lastline"), 4.0);
+    ASSERT_TRUE(runs(259));
+    EXPECT_EQ(Global("_start_firstline"), 3.0);
+    EXPECT_EQ(Global("_start_lastline"), 0.0);
+    EXPECT_NEAR(ControllerStateInstance->Snapshot().machinePos[0], 4.0, 1e-6);
+    GCodePanelControlInstance = nullptr;
+    EXPECT_GT(rec->GetPoints(), 0);
+    EXPECT_TRUE(m.Alerts().empty()) << m.Alerts().front();
 }

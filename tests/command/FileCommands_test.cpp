@@ -239,6 +239,42 @@ TEST_F(FileCommands, SettingsChangesRunOnTheEngineThreadAndAreDoneOnReturn)
     EXPECT_EQ(SettingsDataInstance.jogStep, before + 1);
 }
 
+// The settings dialog's OK: the edited settings are in force and saved, the
+// loaded program is closed and the machine and the window follow them. A
+// change the engine does not take is neither made nor saved.
+TEST_F(FileCommands, AcceptedSettingsAreAppliedOnlyWhenTheEngineTakesThem)
+{
+    MySettings store(profile.getChildFile("Settings.settings"), "Settings");
+    store.saveDelay = 0;
+    MySettingsInstance = &store;
+    ASSERT_TRUE(profile.getChildFile("Parameters.txt").replaceWithText("_home1_x 4.5\n"));
+
+    SettingsData edited = SettingsDataInstance;
+    edited.displayRefresh = 444;
+    edited.color3DAxes = SettingsDataInstance.color3DAxes ^ 0x00ffffffu;
+    m.Load("G0 X1");
+    ASSERT_TRUE(command->AcceptSettings(edited));
+    EXPECT_EQ(SettingsDataInstance.displayRefresh, 444);
+    EXPECT_EQ(store.getIntValue("displayRefresh"), 444) << "saved";
+    EXPECT_EQ(Interpreter::ProgramStoreInstance->GetLineCount(), 0) << "the program is closed";
+    EXPECT_DOUBLE_EQ(Interpreter::InterpreterInstance->GetState().globals.GetValue("_home1_x"), 4.5)
+        << "the interpreter environment is reloaded from the profile";
+    EXPECT_EQ(window.applied, std::vector<bool>({ true })) << "a new axes colour rebuilds the scene";
+    EXPECT_TRUE(ControllerStateInstance->IsConnected()) << "the saved controller is open";
+
+    edited.displayRefresh = 555;
+    {
+        EngineHold hold;
+        ASSERT_TRUE(hold.ok);
+        EXPECT_FALSE(command->AcceptSettings(edited));
+    }
+    ASSERT_TRUE(MotionEngineInstance->RunOnEngineThread([] {}, 10000));
+    EXPECT_EQ(SettingsDataInstance.displayRefresh, 444) << "a change the engine did not take came later";
+    EXPECT_EQ(store.getIntValue("displayRefresh"), 444) << "a change not made was saved";
+    EXPECT_EQ(window.applied.size(), 1u);
+    MySettingsInstance = nullptr;
+}
+
 TEST_F(FileCommands, ExportedSettingsLoadBackAsOpenedWithTheirEnvironment)
 {
     MySettings store(juce::File(), "Settings");

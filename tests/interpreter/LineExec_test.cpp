@@ -163,6 +163,28 @@ TEST(LineExec, LinesAfterTheLastLineMakeNoRecords)
     EXPECT_EQ(run->Message(), "");
 }
 
+// The End record goes out whatever the run's first and last line: without it
+// the consumer waits for the program for ever.
+TEST(LineExec, ARunLimitedToSomeLinesStillEnds)
+{
+    struct Case { const char* what; int first, last; size_t moves; };
+    const Case cases[] = {
+        { "stops after its last line", 0, 1, 2 },
+        { "from a line to a line", 1, 2, 2 },
+        { "starts after the program's end", 9, 0, 0 },
+    };
+    for (const Case& c : cases)
+    {
+        auto run = Lines({ "G0 X1", "G0 X2", "G0 X3", "G0 X4" }, [&](Interpreter::InterpCls& i) {
+            i.setup.firstLine = c.first;
+            i.setup.lastLine = c.last;
+        });
+        EXPECT_EQ(run->Of(MotionCmd::End).size(), 1u) << c.what;
+        EXPECT_EQ(run->records.back().type, MotionCmd::End) << c.what;
+        EXPECT_LE(run->Of(MotionCmd::MoveTraverse).size(), c.moves + 1) << c.what;
+    }
+}
+
 TEST(LineExec, SingleStepPausesAfterALineThatRanACommand)
 {
     const SettingsData saved = SettingsDataInstance;

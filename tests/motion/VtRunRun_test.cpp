@@ -209,6 +209,22 @@ TEST(VtRunRun, TheSimulatorIsPacedInRealTime)
     EXPECT_GE(seconds, motion * 0.95) << out;
 }
 
+// A spindle warm-up dwell longer than the engine's bound for a controller
+// without room: the simulator is busy by design, and the run ends normally.
+TEST(VtRunRun, ADwellOfSixSecondsOnTheSimulatorEndsNormally)
+{
+    Dir d;
+    const std::string program = d.Write("p.nc", "G21 G90\nG0 X0 Y0\nG4 P6\nG0 X20\nM30\n");
+    ASSERT_TRUE(d.dir.getChildFile("profile").createDirectory());
+    int status = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    const std::string out = VtRunGolden::Run("run " + program + " --controller sim --profile " + d.Path("profile"), status);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_TRUE(std::regex_match(LastLine(out), std::regex("points=\\d+ cycles=\\d+ motion_s=[0-9.]+ ok"))) << out;
+    EXPECT_GE(seconds, 6.0) << out;
+}
+
 } // namespace
 
 namespace {

@@ -81,6 +81,7 @@ public:
     // ---- bookmarks
     int GetFirstBookmark() const { return bookmarkRows.empty() ? 0 : bookmarkRows.front(); }
     int GetLastBookmark() const { return bookmarkRows.empty() ? 0 : bookmarkRows.back(); }
+    std::vector<int> GetBookmarks() const override { return bookmarkRows; }
     bool IsBookmarked(int row) const { return bookmarks.count(row) != 0; }
     void SelectNextBookmark() override;
     void SelectPreviousBookmark() override;

@@ -299,6 +299,8 @@ bool MotionEngine::CheckConnection()
     // run, even if the loop had not seen it open yet.
     else if (t != lastOpenTime && GetState() != EngineIdle && t != runOpenTime)
         Disconnect();
+    // Dwells handed to another controller keep nobody busy now.
+    if (t != lastOpenTime) dwells.Reset();
     lastOpenTime = t;
     return true;
 }

@@ -41,6 +41,7 @@
 #include <juce_core/juce_core.h>
 #include "interpreter/store/LineListCls.h"
 #include "interpreter/ports/MotionBufferView.h"
+#include "motion/engine/DwellAllowance.h"
 #include "motion/engine/MotionBuffer.h"
 #include "motion/engine/MotionInterp.h"
 #include "motion/record/MotionCtrl.h"
@@ -152,16 +153,27 @@ public:
     static void SetFeedOverride(double factor);
     static void SetTraverseOverride(double factor);
 
+    /// How long a controller that makes no room may keep the engine waiting
+    /// before the run is given up as a lost connection (dwells the engine
+    /// handed over come on top). Tests shorten it; any thread.
+    void SetRoomWaitBound(int ms) { roomWaitBoundMs.store(ms < 0 ? 0 : ms); }
+    static constexpr int defaultRoomWaitBoundMs = 5000;
+
     /// The engine thread's exit request, for bounded waits inside the loop.
     const std::atomic<bool>* ExitFlag() const { return &exitRequested; }
 
     // ---- work on the engine thread (MotionEngineTasks.cpp; any thread)
     /// Runs `task` on the engine thread between two turns, where the
     /// interpreter is never inside a line; at once on the calling thread when
-    /// that is the engine thread or the engine thread does not run. Waits at
+    /// that is the engine thread or the engine thread does not run. Also
+    /// served while the engine waits for room in the controller's buffer (a
+    /// long dwell), which is outside a line too. Waits at
     /// most `timeoutMs`: false when the task had not run by then (it still
-    /// runs, later, unless the thread ends first). Tasks run in call order.
-    bool RunOnEngineThread(std::function<void()> task, int timeoutMs);
+    /// runs, later, unless the thread ends first; with `withdrawLate` it is
+    /// taken back instead and never runs, unless it had already begun, which
+    /// counts as taken: the call then waits for its end). Tasks run in call
+    /// order.
+    bool RunOnEngineThread(std::function<void()> task, int timeoutMs, bool withdrawLate = false);
 
 protected:
     void OnCtrlChanged() override;
@@ -252,6 +264,8 @@ private:
     } interp;
     bool interpNotOwned = false;
     std::atomic<bool> exitRequested { false };
+    std::atomic<int> roomWaitBoundMs { defaultRoomWaitBoundMs };
+    DwellAllowance dwells;                   ///< engine thread
     std::atomic<int64_t> pointCount { 0 };
     std::atomic<int64_t> turnCount { 0 };
 

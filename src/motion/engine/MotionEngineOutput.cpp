@@ -18,10 +18,6 @@
 
 namespace
 {
-// How long a controller without room may keep the engine waiting before the
-// run is given up as a lost connection.
-constexpr int roomTimeoutMs = 5000;
-
 int32_t Steps(double value, int axis)
 {
     // Ties to even: the rounding mode is never changed from the default.
@@ -87,7 +83,10 @@ bool MotionEngine::Output(int64_t acceptedOn, int slot, MotionCmd::Data* record,
     const int out = textRun ? -1 : slot;
     if (cs->GetBufferAvail() <= 0)
     {
-        switch (cs->WaitForRoom(acceptedOn, roomTimeoutMs, &exitRequested))
+        // Work handed to the engine (a position query, a parameter line) is
+        // served while it waits: a long dwell must not starve it.
+        const int64_t limit = dwells.WaitLimitMs(roomWaitBoundMs.load(), ControllerState::NowMs());
+        switch (cs->WaitForRoom(acceptedOn, limit, &exitRequested, [this] { RunQueuedTasks(); }))
         {
             case ControllerState::Room::Available: break;
             // A hard stop abandons the motion: the point is dropped and the
@@ -160,6 +159,7 @@ bool MotionEngine::Output(int64_t acceptedOn, int slot, MotionCmd::Data* record,
             if (record->delay.seconds > 0)
             {
                 cs->Delay(out, record->delay.seconds);
+                dwells.Dwell(record->delay.seconds, ControllerState::NowMs());
                 if (record->delay.syncAfter) syncPending = true;
             }
             break;

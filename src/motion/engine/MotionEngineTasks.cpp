@@ -1,6 +1,7 @@
 // Work that other threads hand to the engine thread: it touches the
 // interpreter, which only the engine thread may change while it runs.
 #include "motion/engine/MotionEngine.h"
+#include <algorithm>
 
 struct MotionEngine::QueuedTask
 {
@@ -8,7 +9,7 @@ struct MotionEngine::QueuedTask
     juce::WaitableEvent done;
 };
 
-bool MotionEngine::RunOnEngineThread(std::function<void()> task, int timeoutMs)
+bool MotionEngine::RunOnEngineThread(std::function<void()> task, int timeoutMs, bool withdrawLate)
 {
     if (!task) return true;
     if (juce::Thread::getCurrentThreadId() == getThreadId() || !isThreadRunning())
@@ -23,7 +24,22 @@ bool MotionEngine::RunOnEngineThread(std::function<void()> task, int timeoutMs)
         tasks.push_back(queued);
         tasksQueued.store(true, std::memory_order_release);
     }
-    return queued->done.wait((double) timeoutMs);
+    if (queued->done.wait((double) timeoutMs)) return true;
+    if (!withdrawLate) return false;
+    {
+        std::lock_guard<std::mutex> g(taskLock);
+        const auto it = std::find(tasks.begin(), tasks.end(), queued);
+        if (it != tasks.end())
+        {
+            tasks.erase(it);
+            tasksQueued.store(!tasks.empty(), std::memory_order_relaxed);
+            return false;
+        }
+    }
+    // Begun: it is the loop's now and will be made; tasks are short, so its
+    // end is near.
+    queued->done.wait((double) timeoutMs);
+    return true;
 }
 
 void MotionEngine::RunQueuedTasks()

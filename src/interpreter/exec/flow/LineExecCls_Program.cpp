@@ -90,6 +90,10 @@ int LineExecCls::Cmd_Program_End(int mode)
 {
     MotionCmd::Data end;
     end.type = MotionCmd::End;
+    // A run that stops after its last line, or ends before its first, runs
+    // the rest without output; the consumer must still learn that it is over,
+    // or it waits for the program for ever.
+    ctx.state.EmissionEnabled = true;
     switch (mode)
     {
         case -1:
