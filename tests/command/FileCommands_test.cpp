@@ -45,6 +45,10 @@ protected:
     void SetUp() override
     {
         ProfileCommandTest::SetUp();
+        // Under a display a refused change shows a message box: without a
+        // factory the framework installs no X error handler, and the first
+        // harmless X error would end the test program.
+        juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
         preview = std::make_unique<GCode_Loader>();
         GCode_LoaderInstance = preview.get();
         MainWindowControlInstance = &window;

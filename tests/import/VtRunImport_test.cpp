@@ -149,10 +149,10 @@ TEST_F(VtRunImport, GerberPassesAndFailingScriptsFromTheSettings)
     ASSERT_TRUE(drill.replaceWithText("M48\nMETRIC\nT1C0.8\n%\nT1\nX10000Y10000\nM30\n"));
     const std::string withProfile = " --profile " + Quoted(profile);
     EXPECT_EQ(Vtrun("import " + Quoted(copper) + withProfile + " --options importGerber_ScriptEnabled=1", status),
-              "vtrun import: state 6\n");
+              "vtrun import: " + copper.getFullPathName().toStdString() + ": the import failed (state 6)\n");
     EXPECT_EQ(status, 1);
     EXPECT_EQ(Vtrun("import " + Quoted(drill) + withProfile + " --options importNCDrill_ScriptEnabled=1", status),
-              "vtrun import: state 6\n");
+              "vtrun import: " + drill.getFullPathName().toStdString() + ": the import failed (state 6)\n");
     EXPECT_EQ(status, 1);
     // The same without scripts succeeds.
     Vtrun("import " + Quoted(drill) + withProfile, status);

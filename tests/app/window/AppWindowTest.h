@@ -95,7 +95,7 @@ protected:
         // the moment it opens, between the wait and the opening.
         ASSERT_TRUE(PumpUntil([] { return Command::IsControllerReady() && !Command::IsMachineBusy(); }));
         Cmd().OpenFile(juce::File(VT_SAMPLES_DIR).getChildFile(name));
-        ASSERT_GT(Interpreter::ProgramStoreInstance->GetLineCount(), 0);
+        ASSERT_TRUE(PumpUntil([] { return Interpreter::ProgramStoreInstance->GetLineCount() > 0; })) << "nothing loaded";
         ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->IsLoaded(); })) << "no preview";
         // The builder's last messages (the busy overlay goes, the commands
         // follow the loaded program) are handled after its end.

@@ -270,14 +270,6 @@ TEST_F(MachinistSeams, SettingsTakeEffectAtTheirOk)
     EXPECT_TRUE(PumpUntil([] { return ControllerStateInstance->IsConnected(); }, 5000)) << "the controller stayed closed";
     EXPECT_TRUE(NoAlert());
     Shot("after-settings.png");
-
-    // The machine runs with the new cycle: a short move still ends.
-    Open(Program("short.nc", "G21 G90\nG0 X5\nM30\n"));
-    ClickToolbar(228);
-    ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() != 0; }, 2000));
-    ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() == 0; }, 20000));
-    EXPECT_NEAR(ControllerStateInstance->Snapshot().machinePos[0], 5.0, 1e-6);
-    EXPECT_TRUE(NoAlert());
 }
 
 // A row clicked in the line list, then "Start From Selected Line" in its

@@ -57,13 +57,16 @@ TEST(AllPages, EveryTextReadsOnLightAndDarkCustomColours)
     // colours must come from the theme on top of it.
     juce::LookAndFeel_V3 look;
     juce::LookAndFeel::setDefaultLookAndFeel(&look);
+    // Taken before the custom set is built: loading the defaults rebuilds it
+    // from the default base colour.
+    const SettingsData defaults = Defaults(0);
     for (uint32_t base : { 0xFFE6E2D6u, 0xFF1C2630u })
     {
         CustomColours colours(base);
         for (const auto* entry : SettingsPageList::GetPages())
         {
             SCOPED_TRACE(entry->GetCaption() + " on " + juce::Colour(base).toDisplayString(false));
-            SettingsData copy = Defaults(0);
+            SettingsData copy = defaults;
             copy.displayColorSet = 3;
             copy.displayColorCustom = base;
             PageHost host(copy, entry->GetCaption());
