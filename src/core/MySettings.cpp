@@ -109,6 +109,22 @@ void AppendValue(juce::MemoryOutputStream& out, const juce::String& value)
     }
 }
 
+/// True when the ASCII text `s` stands in `v` at index i.
+bool StartsAt(const std::vector<juce::juce_wchar>& v, size_t i, const char* s)
+{
+    for (size_t k = 0; s[k] != 0; ++k)
+        if (i + k >= v.size() || v[i + k] != (juce::juce_wchar) s[k]) return false;
+    return true;
+}
+
+/// Index just past the first `end` in `v` at or after i; `none` when there is none.
+size_t Past(const std::vector<juce::juce_wchar>& v, size_t i, const char* end, size_t none)
+{
+    for (; i < v.size(); ++i)
+        if (StartsAt(v, i, end)) return i + std::strlen(end);
+    return none;
+}
+
 /// The text without its processing instructions ("<?...?>"; the declaration
 /// at the start stays). They hold no value, and the framework's reader loops
 /// for ever on text that follows one inside an element. Comments and CDATA
@@ -117,17 +133,9 @@ void AppendValue(juce::MemoryOutputStream& out, const juce::String& value)
 juce::String WithoutProcessingInstructions(const juce::String& text)
 {
     const auto v = CodePoints(text);
-    auto at = [&v](size_t i, const char* s) {
-        for (size_t k = 0; s[k] != 0; ++k)
-            if (i + k >= v.size() || v[i + k] != (juce::juce_wchar) s[k]) return false;
-        return true;
-    };
+    auto at = [&v](size_t i, const char* s) { return StartsAt(v, i, s); };
     // Index just past the first `end` at or after i; v.size() + 1 when none.
-    auto past = [&](size_t i, const char* end) {
-        for (; i < v.size(); ++i)
-            if (at(i, end)) return i + std::strlen(end);
-        return v.size() + 1;
-    };
+    auto past = [&v](size_t i, const char* end) { return Past(v, i, end, v.size() + 1); };
     std::vector<juce::juce_wchar> out;
     out.reserve(v.size() + 1);
     size_t i = 0;
@@ -156,16 +164,8 @@ juce::String WithoutProcessingInstructions(const juce::String& text)
 bool ShallowEnoughToRead(const juce::String& text, int depthLimit)
 {
     const auto v = CodePoints(text);
-    auto at = [&v](size_t i, const char* s) {
-        for (size_t k = 0; s[k] != 0; ++k)
-            if (i + k >= v.size() || v[i + k] != (juce::juce_wchar) s[k]) return false;
-        return true;
-    };
-    auto past = [&](size_t i, const char* end) {
-        for (; i < v.size(); ++i)
-            if (at(i, end)) return i + std::strlen(end);
-        return v.size();
-    };
+    auto at = [&v](size_t i, const char* s) { return StartsAt(v, i, s); };
+    auto past = [&v](size_t i, const char* end) { return Past(v, i, end, v.size()); };
     int depth = 0;
     size_t i = 0;
     while (i < v.size())

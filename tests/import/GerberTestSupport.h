@@ -2,6 +2,7 @@
 // Shared by the Gerber and drill tests: a conversion in memory with given
 // options, and the geometry of the generated paths.
 #include "ImportTestSupport.h"
+#include "import/drill/NCDrill2GCode.h"
 #include "import/gerber/Gerber2GCode.h"
 #include <cmath>
 #include <string>
@@ -26,6 +27,27 @@ inline Lines Convert(const std::string& text, const ImportGerberOptions& o = Opt
     StringLinesSink out;
     g.SetOutput(&out);
     g.ConvertText(o, text.data(), text.size());
+    return out.lines;
+}
+
+/// A drill file as the import command takes it: the format detected first,
+/// then the import with what was found.
+inline Lines DetectAndImportDrill(const std::string& text)
+{
+    ImportTest::DefaultSettings();
+    NCDrill2GCode detect;
+    detect.SetDetectOnly(true);
+    detect.ConvertText("board.drl", text.data(), text.size(), nullptr);
+    ImportNCDrillOptions o;
+    o.FileName = "board.drl";
+    o.Metric = detect.IsMetric();
+    o.KeepLeadingZeros = detect.GetKeepLeadingZeros();
+    o.KeepTrailingZeros = detect.GetKeepTrailingZeros();
+    o.IntegerDigits = detect.GetIntegerDigits();
+    o.DecimalDigits = detect.GetDecimalDigits();
+    NCDrill2GCode import(o);
+    StringLinesSink out;
+    import.ConvertText("board.drl", text.data(), text.size(), &out);
     return out.lines;
 }
 

@@ -292,25 +292,6 @@ std::string DrillFile(const DrillStyle& s, const std::vector<Hole>& holes)
     return text + "T0\nM30\n";
 }
 
-/// As the import command does: detection, then the import with its result.
-Lines DetectAndImport(const std::string& text)
-{
-    ImportTest::DefaultSettings();
-    NCDrill2GCode detect;
-    detect.SetDetectOnly(true);
-    detect.ConvertText("board.drl", text.data(), text.size(), nullptr);
-    ImportNCDrillOptions o;
-    o.FileName = "board.drl";
-    o.Metric = detect.IsMetric();
-    o.KeepLeadingZeros = detect.GetKeepLeadingZeros();
-    o.KeepTrailingZeros = detect.GetKeepTrailingZeros();
-    o.IntegerDigits = detect.GetIntegerDigits();
-    o.DecimalDigits = detect.GetDecimalDigits();
-    NCDrill2GCode import(o);
-    StringLinesSink out;
-    import.ConvertText("board.drl", text.data(), text.size(), &out);
-    return out.lines;
-}
 
 TEST(PcbBoards, EveryHoleOfDrillFilesInTheCommonFormsLandsOnItsPad)
 {
@@ -337,7 +318,7 @@ TEST(PcbBoards, EveryHoleOfDrillFilesInTheCommonFormsLandsOnItsPad)
     for (const DrillStyle& s : styles)
     {
         const std::string text = DrillFile(s, board);
-        const PcbGeometry::Program drilled = PcbGeometry::Replay(DetectAndImport(text));
+        const PcbGeometry::Program drilled = PcbGeometry::Replay(GerberTest::DetectAndImportDrill(text));
         EXPECT_EQ(drilled.plunges.size(), board.size()) << s.name;
         std::string why;
         EXPECT_TRUE(PcbGeometry::PlungesOnPads(drilled, pads, 0.02, why)) << s.name << ": " << why << "\n" << text;

@@ -110,22 +110,11 @@ TEST_F(PcbGolden, DrillProgramsMatchAndPassTheSyntaxCheck)
     };
     for (const Case& c : cases)
     {
-        ImportTest::DefaultSettings();
         // As the import command does: detect the format first, then import with it.
-        NCDrill2GCode detect;
-        detect.SetDetectOnly(true);
-        detect.ConvertText("board.drl", c.text, std::strlen(c.text), nullptr);
-        ImportNCDrillOptions o;
-        o.FileName = "board.drl";
-        o.Metric = detect.IsMetric();
-        o.KeepLeadingZeros = detect.GetKeepLeadingZeros();
-        o.KeepTrailingZeros = detect.GetKeepTrailingZeros();
-        o.IntegerDigits = detect.GetIntegerDigits();
-        o.DecimalDigits = detect.GetDecimalDigits();
-        NCDrill2GCode import(o);
-        StringLinesSink out;
-        import.ConvertText("board.drl", c.text, std::strlen(c.text), &out);
-        Check(c.file, out.Joined());
+        const GerberTest::Lines lines = GerberTest::DetectAndImportDrill(c.text);
+        std::string joined;
+        for (const auto& l : lines) joined += l + "\n";
+        Check(c.file, joined);
     }
 }
 }

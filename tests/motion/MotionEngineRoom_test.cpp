@@ -127,6 +127,19 @@ protected:
         if (controller != nullptr) controller->stalled = false;
         MotionEngineInstance->SetRoomWaitBound(MotionEngine::defaultRoomWaitBoundMs);
     }
+    // Mid-run the controller stops making room: the run ends with the lost
+    // connection well within the bound.
+    void ExpectAStallEndsTheRunWithinTheBound()
+    {
+        ASSERT_TRUE(M::WaitFor([] { return MotionEngineInstance->GetPointCount() > 50; }));
+        const auto stalledAt = Clock::now();
+        controller->stalled = true;
+        ASSERT_TRUE(M::WaitFor([&] { return !m.Alerts().empty(); }, 5000));
+        EXPECT_LT(Clock::now() - stalledAt, std::chrono::milliseconds(2000));
+        EXPECT_EQ(m.Alerts().front(), "Connection with controller failed.");
+        controller->stalled = false;
+        ASSERT_TRUE(m.WaitCompleted());
+    }
 };
 
 // A dwell three times the bound: the program goes on after it and ends
@@ -162,14 +175,7 @@ TEST_F(EngineRoom, AControllerThatStopsMakingRoomEndsTheRunWithinTheBound)
 {
     m.Load("G21 G90\nG1 X100 F600\nM30\n");
     ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {}));
-    ASSERT_TRUE(M::WaitFor([] { return MotionEngineInstance->GetPointCount() > 50; }));
-    const auto stalledAt = Clock::now();
-    controller->stalled = true;
-    ASSERT_TRUE(M::WaitFor([&] { return !m.Alerts().empty(); }, 5000));
-    EXPECT_LT(Clock::now() - stalledAt, std::chrono::milliseconds(2000));
-    EXPECT_EQ(m.Alerts().front(), "Connection with controller failed.");
-    controller->stalled = false;
-    ASSERT_TRUE(m.WaitCompleted());
+    ExpectAStallEndsTheRunWithinTheBound();
 }
 
 // The same after a dwell that is long over: only what remains of a dwell
@@ -179,14 +185,7 @@ TEST_F(EngineRoom, AStallAfterADwellIsStillFoundWithinTheBound)
     m.Load("G21 G90\nG4 P0.2\nG1 X100 F600\nM30\n");
     ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {}));
     ASSERT_TRUE(M::WaitFor([&] { return controller->dwells.load() == 1; }));
-    ASSERT_TRUE(M::WaitFor([] { return MotionEngineInstance->GetPointCount() > 50; }));
-    const auto stalledAt = Clock::now();
-    controller->stalled = true;
-    ASSERT_TRUE(M::WaitFor([&] { return !m.Alerts().empty(); }, 5000));
-    EXPECT_LT(Clock::now() - stalledAt, std::chrono::milliseconds(2000));
-    EXPECT_EQ(m.Alerts().front(), "Connection with controller failed.");
-    controller->stalled = false;
-    ASSERT_TRUE(m.WaitCompleted());
+    ExpectAStallEndsTheRunWithinTheBound();
 }
 
 // On the simulator, whose small buffer fills behind a dwell: a dwell longer
