@@ -23,6 +23,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -192,8 +193,11 @@ public:
     /// The menu entry: engages, or releases a hard stop already in force.
     void ToggleEmergencyStop();
     void StartProgram() { Start(0, 0); }
-    /// Starts lines first..last (0: from the beginning, to the end).
+    /// Starts lines first..last (0: from the beginning, to the end). A start
+    /// that cannot run puts its reason on the status line and in the log.
     void Start(int firstLine, int lastLine);
+    /// Why a start would not run now; empty when it would.
+    static std::string StartRefusal();
     /// The partial starts (ids 256..259) from the line list's selected row and
     /// bookmarks; nothing at all without the line list.
     void StartPartial(int id);

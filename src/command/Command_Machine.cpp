@@ -80,6 +80,9 @@ void Command::EmergencyStop()
     // e-stop late or not at all; at rest the word stays for the controller.
     if (MotionEngineInstance != nullptr && MotionEngineInstance->GetState() != 0)
         MotionEngineInstance->SetCtrlStopHardBegin();
+    // A jog key or button still held must not move the machine again once
+    // the stop is released.
+    if (MotionEngineInstance != nullptr) MotionEngineInstance->DropJogForStop();
     // Pipe actions that wait for a dialog to close (a start among them)
     // must not run after the stop.
     DropHeldPipeActions("the emergency stop");
@@ -98,13 +101,32 @@ void Command::ToggleEmergencyStop()
     RefreshAll();
 }
 
+std::string Command::StartRefusal()
+{
+    if (ControllerStateInstance == nullptr || !ControllerStateInstance->IsConnected())
+        return "Not started: no controller is connected.";
+    if (!IsControllerReady()) return "Not started: the controller's firmware was not accepted.";
+    if (IsMachineBusy()) return "Not started: the machine is busy.";
+    if (MotionEngineInstance == nullptr) return "Not started: the motion engine is not running.";
+    const Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
+    if (store == nullptr || store->GetLineCount() == 0) return "Not started: no program is loaded.";
+    if (GCode_LoaderInstance == nullptr || !GCode_LoaderInstance->IsLoaded())
+        return "Not started: the program is still being loaded.";
+    return {};
+}
+
 void Command::Start(int firstLine, int lastLine)
 {
-    const Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
-    const bool loaded = GCode_LoaderInstance != nullptr && GCode_LoaderInstance->IsLoaded() && store != nullptr
-                        && store->GetLineCount() > 0;
-    if (IsControllerReady() && !IsMachineBusy() && MotionEngineInstance != nullptr && loaded)
+    // A start asked for by a key or the pipe while it cannot run is told,
+    // not dropped unseen: the operator would wait for a machine that never moves.
+    const std::string why = StartRefusal();
+    if (why.empty())
         MotionEngineInstance->Start(&Command::MotionEngineDone, firstLine, lastLine, 1, juce::String());
+    else
+    {
+        AppServices::SetStatusText(why);
+        AppServices::LogAdd(why);
+    }
     RefreshAll();
 }
 

@@ -233,7 +233,9 @@ void MainWindow::PollKeyboardJog(bool& step)
     if (bits == 0)
     {
         engine->ClearJogStepHold();
-        if (jogging) engine->Jog(0, 0.0);
+        // Also without a jog running: the release is what lets a jog held
+        // through an emergency stop be asked for again.
+        engine->Jog(0, 0.0);
     }
     else if (!jogging)
     {

@@ -2,6 +2,7 @@
 // the real engine thread with the test tools' recording controller. The test's
 // main thread is the message thread: posted completions are pumped here.
 #include "../motion/EngineTestMachine.h"
+#include "LogCapture.h"
 #include "command/Command.h"
 #include "command/CommandExports.h"
 #include "command/CommandInstances.h"
@@ -115,6 +116,36 @@ TEST_F(CommandMachine, StartNeedsAConnectedIdleMachineAndAProgram)
     command->RefreshAll();
     EXPECT_TRUE(Enabled(228));
     EXPECT_TRUE(Enabled(1144));
+}
+
+// A start that cannot run (from a key or the pipe, whose buttons may be off)
+// says why on the status line and in the log, and starts nothing.
+TEST_F(CommandMachine, ARefusedStartSaysWhy)
+{
+    LogCapture log("log: ", "status: ");
+    auto refused = [&](const char* why) {
+        log.lines.clear();
+        command->Start(0, 0);
+        const std::string text = std::string("Not started: ") + why;
+        EXPECT_EQ(log.lines, std::vector<std::string>({ "status: " + text, "log: " + text }));
+    };
+    Load("G1 X20 F600\n");
+    refused("no controller is connected.");
+    EXPECT_EQ(MotionEngineInstance->GetState(), 0);
+
+    m.OpenRecorder();
+    Interpreter::ProgramStoreInstance->Clear();
+    refused("no program is loaded.");
+    EXPECT_EQ(MotionEngineInstance->GetState(), 0);
+
+    m.SetHook([](int64_t) { std::this_thread::sleep_for(std::chrono::microseconds(300)); });
+    Load("G1 X20 F600\n");
+    log.lines.clear();
+    command->Start(0, 0);
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+    ASSERT_TRUE(PumpUntil([&] { return m.cycle > 50; }));
+    refused("the machine is busy.");
+    EXPECT_NE(MotionEngineInstance->GetState(), 0) << "the run under way goes on";
 }
 
 TEST_F(CommandMachine, AnOpenDialogTurnsOffEverythingButViewManualsAndEStop)

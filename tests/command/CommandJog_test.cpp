@@ -2,6 +2,7 @@
 // real engine thread with the recording controller where something is sent.
 #include "../motion/EngineTestMachine.h"
 #include "command/Command.h"
+#include "motion/engine/MotionEngine.h"
 #include "core/SettingsData.h"
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -141,6 +142,40 @@ TEST_F(CommandJog, AHeldKeyOrInputJogsEveryAxisAndDiagonal)
     }
     command->ExecuteCommand(1147, nullptr, 0);
     EXPECT_EQ(MotionEngineInstance->GetJogDir(&speed), 0) << "the release stops";
+}
+
+// The emergency stop ends a jog for good: the key still held when the stop
+// is released does not move the machine again; a new press does.
+TEST_F(CommandJog, AJogHeldThroughTheEmergencyStopDoesNotResume)
+{
+    m.OpenRecorder();
+    ASSERT_TRUE(EngineTestMachine::WaitFor([] { return Command::IsControllerReady(); }));
+    SettingsDataInstance.jogSpeed = 20;
+    MotionEngine& engine = *MotionEngineInstance;
+    auto x = [] { return ControllerStateInstance->Snapshot().machinePos[0]; };
+    const double x0 = x();
+    command->ExecuteCommand(1145, nullptr, 1);   // X+ held
+    ASSERT_TRUE(EngineTestMachine::WaitFor([&] { return x() > x0 + 0.1; }, 5000)) << "the jog did not move";
+
+    command->ExecuteCommand(227, nullptr, 1);
+    EXPECT_EQ(engine.GetJogDir(nullptr), 0) << "the stopped jog still counts as running";
+    ASSERT_TRUE(EngineTestMachine::WaitFor([&] { return engine.GetState() == 0; }, 5000));
+    command->ExecuteCommand(227, nullptr, 0);
+    ASSERT_TRUE(EngineTestMachine::WaitFor([&] { return engine.GetCtrl() == 0 && engine.GetCtrlAbort() == 0; }, 5000));
+
+    // The held key repeats: nothing moves.
+    const double stoppedAt = x();
+    command->ExecuteCommand(1145, nullptr, 1);
+    EXPECT_EQ(engine.GetJogDir(nullptr), 0);
+    EXPECT_EQ(engine.GetState(), 0) << "the held jog resumed after the stop";
+    EXPECT_DOUBLE_EQ(x(), stoppedAt);
+
+    // Released and pressed again: a new jog.
+    command->ExecuteCommand(1145, nullptr, 0);
+    command->ExecuteCommand(1145, nullptr, 1);
+    EXPECT_EQ(engine.GetJogDir(nullptr), 2);
+    EXPECT_TRUE(EngineTestMachine::WaitFor([&] { return x() > stoppedAt + 0.1; }, 5000)) << "a new press did not jog";
+    command->ExecuteCommand(1145, nullptr, 0);
 }
 
 TEST_F(CommandJog, AHeldStepIdTakesOneStep)

@@ -117,6 +117,7 @@ void Comp_Jog::buttonStateChanged(juce::Button* button)
     const int running = RunningBits();
     if (b->getState() == juce::Button::buttonDown)
     {
+        pressed = b;
         if (running != 0 && running == b->GetJogBits() && !b->IsStep())
             StartJog(*b);
         else
@@ -125,8 +126,13 @@ void Comp_Jog::buttonStateChanged(juce::Button* button)
             StartJog(*b);
         }
     }
-    else if (running != 0)
+    // Released: also when the jog already ended (a hard stop ends it), so a
+    // new press can jog again.
+    else if (running != 0 || pressed == b)
+    {
+        if (pressed == b) pressed = nullptr;
         StopJog();
+    }
     sendChangeMessage();
 }
 

@@ -43,4 +43,6 @@ private:
     std::array<std::unique_ptr<Comp_JogButtonV>, 9> groups;
     bool crossXY = false, crossUV = false;
     Comp_JogDrawableButton* held = nullptr;
+    /// The button pressed last and not yet released, also after its jog ended.
+    const juce::Button* pressed = nullptr;
 };

@@ -262,6 +262,10 @@ void MotionEngine::run()
         RunQueuedTasks();
         if (ControllerStateInstance != nullptr)
             ControllerStateInstance->Update();
+        // However the hard stop came (the e-stop key, the pipe, the
+        // controller's own input), the jog it ended is over.
+        if (jogBits.load() != 0 && GetCtrl() >= MotionCmd::CtrlStopHardBegin)
+            DropJogForStop();
         if (! CheckConnection())
         {
             IdleTurn();

@@ -129,6 +129,11 @@ public:
     void JogKeepAlive();
     int32_t GetJogDir(double* speed);
     void ClearJogStepHold() { stepHold = false; }
+    /// A hard stop ends the running jog: its direction is forgotten, and a
+    /// jog held through the stop does not move again until it is released
+    /// (a Jog with no axes) and asked for anew. Any thread; never waits for
+    /// the engine.
+    void DropJogForStop();
     /// The input jog bindings are rebuilt on the next idle turn.
     void ReloadInputMap() { reloadInputMap = true; }
 
@@ -289,6 +294,7 @@ private:
     uint32_t jogKeepAlive = 0;
     std::atomic<bool> jogRepause { false };
     std::atomic<bool> stepHold { false };
+    std::atomic<bool> jogReleaseNeeded { false };   ///< set by a hard stop, cleared by Jog(0)
     std::atomic<bool> reloadInputMap { true };
     std::atomic<bool> inputJogActive { false };
     std::atomic<bool> mpgJogActive { false };

@@ -117,6 +117,7 @@ void MotionEngine::InputJogIdle()
     if (ControllerStateInstance == nullptr)
         return;
     const ControllerStatus s = ControllerStateInstance->Snapshot();
+    const bool inputHeld = inputJogActive;
     if (inputJogActive)
     {
         if (! (stepHold && (s.jog & 0xff) != 0))
@@ -140,6 +141,9 @@ void MotionEngine::InputJogIdle()
         return;
 
     const uint32_t inputs = JogInputsOf(s.jog);
+    // Releasing the inputs that jogged is the release a hard stop waits for.
+    if (inputs == 0 && inputHeld)
+        jogReleaseNeeded = false;
     if (inputs != 0)
     {
         bool step = false;

@@ -108,6 +108,10 @@ void MotionEngine::ClearImmediate()
 bool MotionEngine::Jog(int32_t bits, double speed)
 {
     std::lock_guard<std::recursive_mutex> g(jogLock);
+    if (bits == 0)
+        jogReleaseNeeded = false;
+    else if (jogReleaseNeeded)
+        return false;
     if (inputJogActive || mpgJogActive || GetCtrlAbort() != 0 || ! FirmwareAccepted())
         return false;
     jogBits = bits;
@@ -203,6 +207,17 @@ bool MotionEngine::JogStep(int32_t bits, double distance, double speed)
     stepHold = true;
     jogKeepAlive = NowMs();
     return true;
+}
+
+void MotionEngine::DropJogForStop()
+{
+    // Cleared before the lock too: the planner and the window read the bits
+    // without waiting, and a jog request holding the lock may be slow.
+    jogBits = 0;
+    std::lock_guard<std::recursive_mutex> g(jogLock);
+    jogBits = 0;
+    jogSpeed = 0;
+    jogReleaseNeeded = true;
 }
 
 void MotionEngine::JogKeepAlive()

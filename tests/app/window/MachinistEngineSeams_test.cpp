@@ -39,6 +39,11 @@ protected:
         juce::ComponentPeer* peer = c.getPeer();
         ASSERT_NE(peer, nullptr) << "not on screen: " << c.getName();
         const juce::Point<float> at = peer->getComponent().getLocalPoint(&c, local).toFloat();
+        // The pointer of the display goes there too: the framework checks
+        // where it really is whenever windows come or go, and a pointer left
+        // elsewhere would take the control's hover away between the move and
+        // the press, and with it the click.
+        juce::Desktop::setMousePosition(c.localPointToGlobal(local));
         peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                                juce::Time::currentTimeMillis());
@@ -48,6 +53,9 @@ protected:
     /// window delivers it to whatever is under that point.
     static void Click(juce::Component& c, juce::Point<int> local, bool right = false)
     {
+        // A window just opened gets its place on the display a moment later.
+        ASSERT_TRUE(PumpUntil([&c] { return c.isShowing() && c.getPeer() != nullptr; }, 3000))
+            << "not on screen: " << c.getName();
         MouseAt(c, local, {});
         Pump(20);
         MouseAt(c, local, juce::ModifierKeys(right ? juce::ModifierKeys::rightButtonModifier
@@ -270,6 +278,14 @@ TEST_F(MachinistSeams, SettingsTakeEffectAtTheirOk)
     EXPECT_TRUE(PumpUntil([] { return ControllerStateInstance->IsConnected(); }, 5000)) << "the controller stayed closed";
     EXPECT_TRUE(NoAlert());
     Shot("after-settings.png");
+
+    // The machine runs with the new cycle: a short move still ends.
+    Open(Program("short.nc", "G21 G90\nG0 X5\nM30\n"));
+    ClickToolbar(228);
+    ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() != 0; }, 2000)) << "Start did not start";
+    ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() == 0; }, 20000)) << "the run did not end";
+    EXPECT_NEAR(ControllerStateInstance->Snapshot().machinePos[0], 5.0, 1e-6);
+    EXPECT_TRUE(NoAlert());
 }
 
 // A row clicked in the line list, then "Start From Selected Line" in its
