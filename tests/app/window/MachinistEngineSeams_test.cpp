@@ -25,6 +25,7 @@
 #include "settings/widgets/MyRadioButton.h"
 #include "settings/widgets/MySlider.h"
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <functional>
 
 namespace
@@ -222,9 +223,39 @@ TEST_F(MachinistSeams, SettingsTakeEffectAtTheirOk)
     ASSERT_FALSE(left.GetJog().isVisible());
     const double cycle = SettingsDataInstance.cycleTime;
 
-    // The File menu's entries before it are not all enabled, which the
-    // keyboard walk cannot pass over: the dialog is opened by its command.
-    Cmd().ExecuteCommand(115);
+    // "File", then "Settings ...", clicked with the display server's own
+    // pointer: the menu's window takes real clicks only. Without the tool
+    // the dialog is opened by its command.
+    if (std::system("command -v xdotool > /dev/null 2>&1") == 0)
+    {
+        auto* bar = FindOf<juce::MenuBarComponent>(*MainWindowInstance, [](juce::MenuBarComponent&) { return true; });
+        ASSERT_NE(bar, nullptr);
+        MainWindowInstance->toFront(true);
+        Pump(300);
+        // The pointer is brought there first and the click follows once the
+        // window has seen it arrive, as a hand does.
+        auto clickAt = [](juce::Component& c) {
+            const juce::Point<int> at = c.localPointToGlobal(c.getLocalBounds().getCentre());
+            const bool moved = std::system(("xdotool mousemove " + juce::String(at.x) + " " + juce::String(at.y)
+                                            + " > /dev/null 2>&1").toRawUTF8()) == 0;
+            Pump(150);
+            return moved && std::system("xdotool click 1 > /dev/null 2>&1") == 0;
+        };
+        juce::Component* file = Find("File", bar);
+        ASSERT_NE(file, nullptr) << "no File in the menu bar";
+        // A busy display may miss the first click, and the person clicks again.
+        bool opened = false;
+        for (int attempt = 0; attempt < 3 && !opened; ++attempt)
+        {
+            ASSERT_TRUE(clickAt(*file));
+            opened = PumpUntil([] { return Find("Settings ...") != nullptr; }, 2000);
+        }
+        ASSERT_TRUE(opened) << "the File menu did not open";
+        Shot("file-menu.png");
+        ASSERT_TRUE(clickAt(*Find("Settings ...")));
+    }
+    else
+        Cmd().ExecuteCommand(115);
     ASSERT_TRUE(PumpUntil([] { return MainFormInstance->IsSettingsOpen(); }, 3000));
     juce::Component* window = nullptr;
     for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
