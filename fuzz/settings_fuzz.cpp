@@ -1,7 +1,9 @@
-// The settings file: the input is written as the profile's settings file and
-// read by the properties store, which exports what it read; the settings
-// record is loaded from the store and saved back into it. Whatever the store
-// writes must read back as the same properties.
+// The settings file: the input is read by the properties store as the
+// profile's settings file (from memory: the file path reads the file and
+// hands its bytes to the same reader), which writes what it read as a
+// document; the settings record is loaded from the store and saved back into
+// it. Whatever the store writes must read back as the same properties. No
+// file is touched.
 //
 // An input whose first byte is 0xFE is a recipe for a big file: the next two
 // bytes are a count n (little end first, times 4: up to 262,140), the fourth
@@ -13,7 +15,6 @@
 #include "core/MySettings.h"
 #include "core/SettingsData.h"
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -28,11 +29,12 @@ juce::String AsReadBack(const juce::String& value)
     return value.replace("\r\n", "\n").replace("\r", "\n");
 }
 
-void CheckReadsBack(const MySettings& written, const juce::File& file)
+void CheckReadsBack(const MySettings& written)
 {
-    MySettings again(file, "Settings");
+    const juce::MemoryBlock document = written.CreateDocument();
+    MySettings again(juce::File(), "Settings");
     again.saveDelay = -1;
-    Fuzz::Check(again.loadedOk, "a written settings file does not read back");
+    Fuzz::Check(again.ReadXmlData(document.getData(), document.getSize()), "a written settings file does not read back");
     // The file lists the properties in the store's order and reading appends
     // them in the file's order, so the two sets must match entry by entry.
     const juce::StringPairArray& a = const_cast<MySettings&>(written).getAllProperties();
@@ -49,34 +51,31 @@ void CheckReadsBack(const MySettings& written, const juce::File& file)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Fuzz::InitOnce();
-    const juce::File folder = Fuzz::ScratchFolder();
-    const juce::File file = folder.getChildFile("Settings.settings");
-    const juce::File exported = folder.getChildFile("export.settings");
+    std::string text;
     if (size >= 4 && data[0] == 0xFE)
     {
         const size_t k = std::min<size_t>(data[3], size - 4);
         // At most a megabyte: enough for any depth, and still quick to read.
         const size_t count = std::min((static_cast<size_t>(data[1]) | static_cast<size_t>(data[2]) << 8) * 4,
                                       k == 0 ? 0 : (size_t(1) << 20) / k);
-        std::string text;
         text.reserve(count * k + size);
         for (size_t i = 0; i < count; ++i) text.append(reinterpret_cast<const char*>(data) + 4, k);
         text.append(reinterpret_cast<const char*>(data) + 4 + k, size - 4 - k);
-        Fuzz::WriteFile(file, text.data(), text.size());
     }
     else
-        Fuzz::WriteFile(file, data, size);
+        text.assign(reinterpret_cast<const char*>(data), size);
 
     static SettingsData before;
     before = SettingsDataInstance;
     const juce::StringArray recentBefore = RecentFilesList;
     {
-        MySettings store(file, "Settings");
+        // A store without a file: nothing it does writes to the disk.
+        MySettings store(juce::File(), "Settings");
         store.saveDelay = -1;
-        // What was read, exported as it is: every key and value the reader
+        store.loadedOk = store.ReadXmlData(text.data(), text.size());
+        // What was read, written as it is: every key and value the reader
         // accepted must survive a write and a read.
-        Fuzz::Check(store.SaveToFile(exported), "export failed");
-        CheckReadsBack(store, exported);
+        CheckReadsBack(store);
 
         MySettingsInstance = &store;
         SettingsData::Load();
@@ -85,10 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // the time, so only inputs whose size is a multiple of 32 save.
         if (size % 32 == 0)
         {
-            store.saveDelay = 0;
             SettingsData::Save();
-            Fuzz::Check(!store.NeedsWriting(), "the settings file was not written");
-            CheckReadsBack(store, file);
+            CheckReadsBack(store);
         }
         MySettingsInstance = nullptr;
     }

@@ -2,6 +2,7 @@
 // and named parameters. Both run on the motion engine's thread, between two
 // of its lines, never beside it.
 #include "command/Command.h"
+#include "command/PipeEngineWait.h"
 #include "core/CodePage.h"
 #include "interpreter/InterpCls.h"
 #include "motion/engine/MotionEngine.h"
@@ -12,15 +13,7 @@
 
 namespace
 {
-constexpr int engineWaitMs = 250;
 constexpr int lastNumbered = 5000;
-
-bool OnEngineThread(const std::function<void()>& work)
-{
-    if (MotionEngineInstance != nullptr) return MotionEngineInstance->RunOnEngineThread(work, engineWaitMs);
-    work();
-    return true;
-}
 
 // The name's leading decimal digits as a number (saturating), 0 without any:
 // a number above 0 names a numbered parameter.
@@ -84,10 +77,10 @@ void Command::WriteParameter(const juce::String& name, double value)
     if (number > lastNumbered) return;
     const std::string bytes = number > 0 ? std::string() : EightBit(name);
     if (number <= 0 && bytes.empty()) return;
-    OnEngineThread([interp, number, bytes, value] {
+    PipeEngineWait::Run([interp, number, bytes, value] {
         if (number > 0) interp->state.params[number] = value;
         else TableOf(*interp, bytes).Set(bytes.c_str(), 0, 0, value);
-    });
+    }, false);
 }
 
 double Command::ReadParameter(const juce::String& name)
@@ -95,7 +88,7 @@ double Command::ReadParameter(const juce::String& name)
     Interpreter::InterpCls* interp = Interpreter::InterpreterInstance;
     if (interp == nullptr) return 0.0;
     auto result = std::make_shared<double>(std::nan(""));
-    if (!OnEngineThread([interp, name, result] { *result = ReadOn(*interp, name); })) return std::nan("");
+    if (!PipeEngineWait::Run([interp, name, result] { *result = ReadOn(*interp, name); }, true)) return std::nan("");
     return *result;
 }
 

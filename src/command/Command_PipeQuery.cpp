@@ -2,6 +2,7 @@
 // status, the engine's control word, the interpreter and the program store.
 #include "command/Command.h"
 #include "command/PipeAnswerWriter.h"
+#include "command/PipeEngineWait.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/CodePage.h"
@@ -20,7 +21,6 @@
 
 namespace
 {
-constexpr int engineWaitMs = 250;
 const char axisLetters[] = "xyzabcuvw";
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -51,17 +51,6 @@ double InUnits(double value, int axis)
 ControllerStatus Status()
 {
     return ControllerStateInstance != nullptr ? ControllerStateInstance->Snapshot() : ControllerStatus();
-}
-
-// Runs on the engine thread when there is one: the interpreter's tables and
-// offsets are only changed there.
-// False when the engine thread did not get to it in time: the work still
-// runs later, so the caller must not read what it writes.
-bool OnEngineThread(const std::function<void()>& work)
-{
-    if (MotionEngineInstance != nullptr) return MotionEngineInstance->RunOnEngineThread(work, engineWaitMs);
-    work();
-    return true;
 }
 
 // A position is answered with numbers at all times: before the controller's
@@ -102,7 +91,9 @@ AxisVec Position(bool work)
     Interpreter::InterpCls* interp = Interpreter::InterpreterInstance;
     if (interp == nullptr) return known.Take(true, unknown);
     auto result = std::make_shared<AxisVec>(unknown);
-    if (!OnEngineThread([interp, machine, result] { *result = interp->lookup.MachineToWork(machine); }))
+    // On the engine thread: the interpreter's tables and offsets are only
+    // changed there.
+    if (!PipeEngineWait::Run([interp, machine, result] { *result = interp->lookup.MachineToWork(machine); }, true))
         return known.Take(true, unknown);
     return known.Take(true, *result);
 }

@@ -2,6 +2,7 @@
 // the thread that reads it.
 #include "command/Command.h"
 #include "command/PipeAnswerWriter.h"
+#include "command/PipeLine.h"
 #include "command/PipeLineBuffer.h"
 #include "core/AppServices.h"
 #include "core/CodePage.h"
@@ -57,9 +58,10 @@ void Command::StopPipe()
     if (thread != nullptr)
     {
         thread->signalThreadShouldExit();
-        // One line's work is bounded by its engine time-out (250 ms) plus
-        // the 100 ms read: the thread ends well within this, and is never
-        // killed holding a lock.
+        // One line's work is bounded by its engine time-out (250 ms, and
+        // only the first line behind a held-up engine waits it) plus the
+        // 100 ms read: the thread ends well within this, and is never killed
+        // holding a lock.
         thread->stopThread(1500);
         thread.reset();
     }
@@ -82,10 +84,22 @@ void CommandThread::run()
     {
         const int n = pipe.Read(buffer, (int) sizeof buffer, 100);
         if (n <= 0) continue;
+        std::vector<juce::String> batch;
         for (const std::string& line : lines.Feed(buffer, (size_t) n))
+            batch.push_back(CodePage::BytesToStringCurrent(line.data(), (int) line.size()));
+        // An "estop" that came in with other lines acts before them: each of
+        // those may wait for a held-up engine.
+        std::vector<bool> done(batch.size(), false);
+        for (size_t i = 0; i < batch.size(); ++i)
+            if (PipeLine::MatchLine(batch[i]).keyword == PipeLine::Keyword::EStop)
+            {
+                command.ProcessCommandLine(batch[i], true);
+                done[i] = true;
+            }
+        for (size_t i = 0; i < batch.size(); ++i)
         {
             if (threadShouldExit()) return;
-            command.ProcessCommandLine(CodePage::BytesToStringCurrent(line.data(), (int) line.size()), true);
+            if (!done[i]) command.ProcessCommandLine(batch[i], true);
         }
     }
 }

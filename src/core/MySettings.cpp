@@ -309,8 +309,18 @@ bool MySettings::ReadXmlFile(const juce::File& f)
     if (! f.existsAsFile() || ! FileUtil::IsRegularFile(f.getFullPathName().toStdString()))
         return false;
 
+    juce::FileInputStream in(f);
+    if (! in.openedOk())
+        return false;
+    juce::MemoryBlock bytes;
+    in.readIntoMemoryBlock(bytes);
+    return ReadXmlData(bytes.getData(), bytes.getSize());
+}
+
+bool MySettings::ReadXmlData(const void* data, size_t size)
+{
     // Parsed from memory so that a DOCTYPE can never make the reader open other files.
-    const juce::String text = WithoutProcessingInstructions(f.loadFileAsString());
+    const juce::String text = WithoutProcessingInstructions(juce::String::createStringFromData(data, (int) size));
     if (! ShallowEnoughToRead(text, maxNesting))
         return false;
     juce::XmlDocument doc(text);

@@ -46,6 +46,9 @@ public:
     /// or its root tag is not this store's (letter case ignored); then nothing
     /// changed. Sends no change message and leaves the pending-write state alone.
     bool ReadXmlFile(const juce::File& f);
+    /// As ReadXmlFile, for a file's bytes already in memory (UTF-8, or
+    /// UTF-16 with its byte order mark).
+    bool ReadXmlData(const void* data, size_t size);
     /// Writes the whole store to `f` through a temporary file beside it that
     /// is renamed into place; false when any step failed (`f` is then intact).
     bool WriteXmlFile(const juce::File& f);

@@ -105,6 +105,21 @@ Form_ToolTable::Form_ToolTable()
     updateButton = AddButton(Tr("DlgToolTable/Update"), 270);
     deleteButton = AddButton(Tr("DlgToolTable/Delete"), 350);
     y += 26 + rowGap;
+    // Tools whose lines cannot be read are in no row: the operator is told
+    // which, and that OK keeps their lines in the file as they are.
+    if (const juce::String note = UnreadableToolsText(); note.isNotEmpty())
+    {
+        unreadableNote = Own(new juce::Label());
+        unreadableNote->setText(note, juce::dontSendNotification);
+        unreadableNote->setFont(juce::Font(13.0f));
+        // Orange reads on the light and the dark themes alike.
+        unreadableNote->setColour(juce::Label::textColourId, juce::Colour(0xffff8c1a));
+        unreadableNote->setJustificationType(juce::Justification::topLeft);
+        const int height = 18 * (juce::StringArray::fromLines(note).size()) + 4;
+        unreadableNote->setBounds(30, y, 530, height);
+        addAndMakeVisible(unreadableNote);
+        y += height + rowGap;
+    }
     AddSeparator(560, 30);
     saveButton = AddButton(Tr("DlgPoints/Save ..."), 30);
     loadButton = AddButton(Tr("DlgPoints/Load ..."), 110);
@@ -112,6 +127,19 @@ Form_ToolTable::Form_ToolTable()
     addButton->setEnabled(false);
     updateButton->setEnabled(false);
     deleteButton->setEnabled(false);
+}
+
+juce::String Form_ToolTable::UnreadableToolsText()
+{
+    const ToolTable* tools = GlobalTools();
+    if (tools == nullptr) return {};
+    juce::StringArray lines;
+    for (int n = 0; n <= maxTool; ++n)
+        if (const KeptTableLines::Line* l = tools->Unreadable(n))
+            lines.add(Tr("DlgToolTable/Tool") + " " + juce::String(n) + ": " + Tr("DlgToolTable/line") + " "
+                      + juce::String(l->number) + " " + Tr("DlgToolTable/can not be read (kept in the file)") + ": "
+                      + juce::String(ShortLineText(l->text)));
+    return lines.joinIntoString("\n");
 }
 
 Form_ToolTable::~Form_ToolTable()

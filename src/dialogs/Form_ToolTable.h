@@ -46,6 +46,12 @@ public:
     juce::TextButton& GetUpdate() { return *updateButton; }
     juce::TextButton& GetDelete() { return *deleteButton; }
     juce::TextButton& GetSave() { return *saveButton; }
+    /// The note naming the tools whose lines in the tool table cannot be
+    /// read; null when there are none.
+    juce::Label* GetUnreadableNote() { return unreadableNote; }
+    /// One line per tool of the global table whose line cannot be read:
+    /// its number, the line's number and text. Empty when there is none.
+    static juce::String UnreadableToolsText();
 
     /// The list in the tool-table file format at `file` (temporary file and
     /// rename). False when it could not be written.
@@ -93,6 +99,7 @@ private:
     juce::TextButton* deleteButton = nullptr;
     juce::TextButton* saveButton = nullptr;
     juce::TextButton* loadButton = nullptr;
+    juce::Label* unreadableNote = nullptr;
     std::unique_ptr<juce::FileChooser> chooser;
     juce::String lastRefusal;
 };

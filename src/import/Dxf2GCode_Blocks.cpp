@@ -47,10 +47,15 @@ void Dxf2GCode::addKnot(const DL_KnotData& d)
 void Dxf2GCode::EndSpline()
 {
     const int c = static_cast<int>(controls.size());
-    const int p = static_cast<int>(splineDegree);
+    // A degree out of range (the file may give any number) is never turned
+    // into an int: it may not fit one.
+    const bool degreeOk = splineDegree >= 1 && splineDegree <= degreeLimit;
+    const int p = degreeOk ? static_cast<int>(splineDegree) : 0;
     juce::String why;
     if (!splineUsable) why = "a non-finite value";
-    else if (p < 1 || p > degreeLimit) why = "degree " + juce::String(p);
+    else if (!degreeOk)
+        why = "degree " + (std::fabs(splineDegree) < 1e18 ? juce::String(static_cast<juce::int64>(splineDegree))
+                                                           : juce::String(splineDegree));
     else if (c < p + 1) why = "too few control points";
     else if (knots.empty()) why = "no knots";
     else if (static_cast<int>(knots.size()) != c + p + 1) why = "a knot count that does not fit its control points";

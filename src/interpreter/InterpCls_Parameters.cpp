@@ -5,6 +5,7 @@
 #include "interpreter/state/InterpSettings.h"
 #include "interpreter/params/ParameterFile.h"
 #include "interpreter/tables/SystemParamTable.h"
+#include "interpreter/text/InterpText.h"
 #include <cwchar>
 #include <limits>
 #include <string>
@@ -19,6 +20,19 @@ void CopySetAxes(AxisVec& to, const AxisVec& from)
 {
     for (int i = 0; i < 9; ++i)
         if (AxisVec::IsSetValue(from.axis[i])) to.axis[i] = from.axis[i];
+}
+
+// The work offset axis a line's first word names (any letter case), -1 for none.
+int WorkOffsetAxis(const std::string& line)
+{
+    const size_t start = line.find_first_not_of(' ');
+    if (start == std::string::npos) return -1;
+    const std::string name = line.substr(start, line.find_first_of(" \r\n", start) - start);
+    for (int axis = 0; axis < 9; ++axis)
+        if (InterpText::CompareNoCase(name.c_str(), SystemParamTable::NameOf(SystemParamTable::workOffsetSlot + axis),
+                                      SystemParamTable::nameSize) == 0)
+            return axis;
+    return -1;
 }
 }
 
@@ -52,6 +66,8 @@ int InterpCls::LoadParameters(const wchar_t* path)
         parameterFile[4095] = 0;
     }
     parameterLinesNotRead.clear();
+    modal.workOffsetUnreadable = 0;
+    modal.workOffsetUnreadableLine = 0;
     std::vector<std::string> lines;
     bool missing = false;
     if (!ParameterFile::ReadLines(parameterFile, lines, missing)) return -1;
@@ -64,7 +80,15 @@ int InterpCls::LoadParameters(const wchar_t* path)
         if (!ParameterFile::ParseLine(line, name, value))
         {
             if (line.find_first_not_of(" \t\r\n") != std::string::npos && line[0] != ';')
+            {
                 parameterLinesNotRead.emplace_back(number, line);
+                const int axis = WorkOffsetAxis(line);
+                if (axis >= 0)
+                {
+                    if (modal.workOffsetUnreadable == 0) modal.workOffsetUnreadableLine = number;
+                    modal.workOffsetUnreadable |= 1u << axis;
+                }
+            }
             continue;
         }
         // Loading never creates a parameter, and never converts units: the
@@ -74,6 +98,9 @@ int InterpCls::LoadParameters(const wchar_t* path)
         if (entry == nullptr) continue;
         entry->value = value;
         ParameterFile::ApplyPersistentParam(modal, entry->lookupSlot, value);
+        // A later line that reads gives the axis its value after all.
+        const int axis = entry->lookupSlot - SystemParamTable::workOffsetSlot;
+        if (axis >= 0 && axis < 9) modal.workOffsetUnreadable &= ~(1u << axis);
     }
     return 0;
 }

@@ -11,6 +11,8 @@
 #include "preview/PreviewInstances.h"
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
+#include <algorithm>
+#include <atomic>
 
 namespace
 {
@@ -208,6 +210,47 @@ TEST_F(PipeProtocol, AnEStopBehindAHundredUnreadQueriesActsWithinOnePoll)
     // gets the answer to its own question.
     Pump(400);
     EXPECT_LT(std::atof(Ask("posmachinex").c_str()), 30.0);
+}
+
+// The engine takes the pipe's parameter and position work between two of its
+// lines. While it is held up, a burst of such queries costs one wait, not one
+// each (they answered one every 250 ms), and an "estop" sent behind them acts
+// at once; once the engine is free again, queries get its values.
+TEST_F(PipeProtocol, QueriesBehindAHeldUpEngineWaitOnceAndNeverHoldTheEStop)
+{
+    Send("param 12=2.5");
+    ASSERT_EQ(Ask("param 12"), "2.500000\n");
+    juce::WaitableEvent release;
+    std::atomic<bool> held { false };
+    auto hold = [&] {
+        MotionEngineInstance->RunOnEngineThread([&] {
+            held = true;
+            release.wait(20000);
+            held = false;
+        }, 0);
+        ASSERT_TRUE(PumpUntil([&] { return held.load(); }, 3000));
+    };
+    hold();
+    std::string burst;
+    for (int i = 0; i < 20; ++i) burst += i % 2 == 0 ? "param 12\n" : "posx\n";
+    ASSERT_TRUE(client->Send(burst));
+    const std::string answers = client->Receive(20, 2500);
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), '\n'), 20) << "each query waited for the engine: " << answers;
+    EXPECT_NE(answers.find("nan"), std::string::npos) << "a parameter the engine could not read is no number";
+    release.signal();
+    ASSERT_TRUE(PumpUntil([&] { return !held.load(); }, 3000));
+    EXPECT_TRUE(PumpUntil([&] { return Ask("param 12") == "2.500000\n"; }, 3000)) << "the engine caught up";
+
+    release.reset();
+    hold();
+    burst.clear();
+    for (int i = 0; i < 20; ++i) burst += "param 12\n";
+    ASSERT_TRUE(client->Send(burst + "estop\n"));
+    const int ctrlStop = 8;
+    EXPECT_TRUE(PumpUntil([] { return MotionEngineInstance->GetCtrl() >= ctrlStop; }, 1000))
+        << "the e-stop waited behind the queries";
+    release.signal();
+    ASSERT_TRUE(PumpUntil([&] { return !held.load(); }, 3000));
 }
 
 TEST_F(PipeProtocol, ParametersAreWrittenAndReadInBothUnitSystems)

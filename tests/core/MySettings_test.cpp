@@ -196,6 +196,31 @@ TEST_F(MySettingsFile, FilesThatWouldRunTheReaderOutOfStackAreUnreadable)
     }
 }
 
+// The file and its bytes in memory read alike: the file path hands its bytes
+// to the same reader (UTF-16 with its mark included).
+TEST_F(MySettingsFile, BytesInMemoryReadAsTheFileDoes)
+{
+    const std::string utf8 = "<?xml version=\"1.0\"?><Settings><cnt>5</cnt><name>\xc3\xa9t\xc3\xa9</name></Settings>";
+    juce::MemoryOutputStream utf16;
+    utf16.writeShort((short) 0xFEFF);
+    for (auto p = juce::String::fromUTF8(utf8.c_str()).getCharPointer(); !p.isEmpty();)
+        utf16.writeShort((short) p.getAndAdvance());
+    const std::string texts[] = { utf8, std::string((const char*) utf16.getData(), utf16.getDataSize()),
+                                  "<?xml version=\"1.0\"?><Settings><cnt>5</cnt>" };
+    for (const std::string& text : texts)
+    {
+        WriteRaw(text);
+        MySettings fromFile(file, "Settings");
+        MySettings fromMemory(juce::File(), "Settings");
+        fromFile.saveDelay = fromMemory.saveDelay = -1;
+        EXPECT_EQ(fromMemory.ReadXmlData(text.data(), text.size()), fromFile.loadedOk);
+        EXPECT_EQ(fromMemory.getAllProperties(), fromFile.getAllProperties());
+    }
+    MySettings s(juce::File(), "Settings");
+    ASSERT_TRUE(s.ReadXmlData(texts[1].data(), texts[1].size()));
+    EXPECT_EQ(s.getValue("name"), juce::String::fromUTF8("\xc3\xa9t\xc3\xa9"));
+}
+
 TEST_F(MySettingsFile, MissingFileIsAnEmptyStoreThatLoadedOk)
 {
     MySettings s(file, "Settings");

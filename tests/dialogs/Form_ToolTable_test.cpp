@@ -141,3 +141,39 @@ TEST_F(ToolTableDialog, SaveAndLoadCarryTheListThroughAFile)
     EXPECT_FALSE(fresh.LoadList(dir.getChildFile("missing.tbl")));
     EXPECT_EQ(Numbers(fresh), (std::vector<int>{2, 4, 6}));
 }
+
+// A tool whose line cannot be read is in no row; the dialog names it, its
+// line and text, and OK writes the table without losing that line or the
+// comments.
+TEST_F(ToolTableDialog, ToolsWhoseLinesCannotBeReadAreNamedAndKeptByOk)
+{
+    {
+        Form_ToolTable clean;
+        EXPECT_EQ(clean.GetUnreadableNote(), nullptr);
+    }
+    ASSERT_TRUE(file.replaceWithText("; shop\nT2 D3;Drill\nT3 D 2.0 Z-5\nT5 D1e1x\n", false, false, "\n"));
+    Tools().Clear();
+    ASSERT_EQ(Tools().Load(file.getFullPathName().toWideCharPointer()), 1);
+    Form_ToolTable d;
+    EXPECT_EQ(Numbers(d), (std::vector<int>{2}));
+    ASSERT_NE(d.GetUnreadableNote(), nullptr);
+    EXPECT_TRUE(d.GetUnreadableNote()->isVisible());
+    const juce::String note = d.GetUnreadableNote()->getText();
+    EXPECT_EQ(juce::StringArray::fromLines(note).size(), 2) << note;
+    EXPECT_TRUE(note.contains("3: ") && note.contains(" 3 ") && note.contains("T3 D 2.0 Z-5")) << note;
+    EXPECT_TRUE(note.contains("5: ") && note.contains(" 4 ") && note.contains("T5 D1e1x")) << note;
+    EXPECT_LE(d.GetUnreadableNote()->getBottom(), d.GetAcceptButton().getY()) << "the note sits above the buttons";
+
+    UserSets(d.GetNumber(), 9);
+    UserSets(d.GetDiameter(), 2);
+    Click(d, d.GetAdd());
+    Click(d, d.GetAcceptButton());
+    EXPECT_EQ(d.GetCloseResult(), DialogFrame::resultAccepted);
+    const std::string written = file.loadFileAsString().toStdString();
+    for (const char* kept : { "; shop\n", "T3 D 2.0 Z-5\n", "T5 D1e1x\n" })
+        EXPECT_NE(written.find(kept), std::string::npos) << kept << " lost from:\n" << written;
+    ToolTable reread;
+    ASSERT_EQ(reread.Load(file.getFullPathName().toWideCharPointer()), 2);
+    EXPECT_NE(reread.Unreadable(3), nullptr);
+    EXPECT_EQ(reread.GetEntry(9)->D, 2.0);
+}

@@ -228,6 +228,14 @@ TEST(ParameterFile, ALineThatCannotBeReadSurvivesTheSaveAndIsNamed)
     m.workOffset.axis[0] = 3;
     ASSERT_TRUE(interp->SaveParameters());
     EXPECT_EQ(ReadFile(file), "_workoff_z 12,5\n; note\n_workoff_x 3.0\n\n\n");
+    // A value the axis held before the load is not saved as if the file had
+    // given it: the next load would take it in silence.
+    m.workOffset.axis[2] = 7;
+    ASSERT_TRUE(interp->SaveParameters());
+    EXPECT_EQ(ReadFile(file), "_workoff_z 12,5\n; note\n_workoff_x 3.0\n\n\n");
+    ASSERT_EQ(interp->LoadParameters(TempDir::Wide(file).c_str()), 0);
+    EXPECT_EQ(m.workOffsetUnreadable, 1u << 2);
+    EXPECT_EQ(m.workOffsetUnreadableLine, 1);
 }
 
 TEST(ParameterFile, AFailedSaveIsReportedAndLeavesTheOldFile)

@@ -3,6 +3,7 @@
 // another entry rewrites the file without losing that line or the comments.
 #include "ExecTestSupport.h"
 #include <gtest/gtest.h>
+#include <cstring>
 
 using ExecTest::Lines;
 using InterpTest::TempDir;
@@ -74,4 +75,64 @@ TEST(UnreadableTableEntry, ARewriteKeepsTheLineAndTheComments)
               "N1 X5.0 Y0.0 Z0.0" + rest + " R0.0\n"
               "N2 X 10\n"
               "N3 X7.0 Y0.0 Z0.0" + rest + " R0.0\n");
+}
+
+// The active coordinate system, or a work offset, whose line cannot be read
+// holds offsets the file did not give (the ones from before the file was
+// read): moves in program coordinates stop with the line instead of using
+// them, machine-coordinate moves and moves after a new selection or offset go.
+TEST(UnreadableTableEntry, AnActiveSystemOrWorkOffsetThatCannotBeReadStopsMoves)
+{
+    const std::string system1 = "Coordinate system 1: line 1 of the coordinate system file can not be read: N1 X 5";
+    const std::string offsetX = "Work offset: line 2 of the parameter file can not be read";
+    const struct
+    {
+        const char* systems;
+        const char* parameters;
+        std::vector<const char*> lines;
+        std::string message;    // empty: the run ends and its move goes to `x`
+        double x;
+    } rows[] = {
+        { "N1 X 5\nN2 X3\n", "", { "G0 X1" }, system1, 0 },
+        { "N1 X 5\nN2 X3\n", "", { "G1 X1 F100" }, system1, 0 },
+        { "N1 X 5\nN2 X3\n", "", { "G53 G0 X1" }, "", 1 },
+        { "N1 X 5\nN2 X3\n", "", { "G55", "G0 X1" }, "", 4 },
+        { "N1 X0\n", "_workoff_x 1,5\n", { "G0 X1" }, offsetX, 0 },
+        { "N1 X0\n", "_workoff_x 1,5\n", { "G92.1", "G0 X1" }, "", 1 },
+        { "N1 X0\n", "_workoff_x 1,5\n", { "G92 X0", "G0 X1" }, "", 1 },
+        { "N1 X0\n", "_workoff_x 1,5\n_workoff_x 2\n", { "G0 X1" }, "", 3 },
+        { "N1 X0\n", "_workoff_y 1,5\n", { "#<_workoff_y> = 0", "G0 X1" }, "", 1 },
+    };
+    for (const auto& r : rows)
+    {
+        Tables t;
+        const juce::File parameters = t.dir.File("Parameters.txt");
+        Tables::Write(t.systems, r.systems);
+        Tables::Write(parameters, std::string("; offsets\n") + r.parameters);
+        std::vector<const char*> lines = { "G21" };
+        lines.insert(lines.end(), r.lines.begin(), r.lines.end());
+        lines.push_back("M30");
+        auto run = Lines(lines, [&](Interpreter::InterpCls& i) {
+            i.setup.saveOnEnd = false;
+            i.setup.coordSystems.Load(TempDir::Wide(t.systems).c_str());
+            // Offsets from before the files were read.
+            i.state.modal.coordSystemOffset.axis[0] = 20;
+            for (int axis : { 0, 1 })
+                if (std::strstr(r.parameters, axis == 0 ? "_workoff_x" : "_workoff_y") != nullptr)
+                    i.state.modal.workOffset.axis[axis] = 30;
+            ASSERT_EQ(i.LoadParameters(TempDir::Wide(parameters).c_str()), 0);
+        });
+        const std::string what = std::string(r.systems) + r.parameters + r.lines.front();
+        if (!r.message.empty())
+        {
+            EXPECT_EQ(run->rc, 1) << what;
+            EXPECT_EQ(run->Message(), r.message) << what;
+            EXPECT_TRUE(run->Of(MotionCmd::MoveTraverse).empty() && run->Of(MotionCmd::MoveLine).empty()) << what;
+            continue;
+        }
+        EXPECT_EQ(run->rc, -1) << what << ": " << run->Error();
+        const auto moves = run->Of(MotionCmd::MoveTraverse);
+        ASSERT_FALSE(moves.empty()) << what;
+        EXPECT_NEAR(ExecTest::End(*moves.back()).axis[0], r.x, 1e-9) << what;
+    }
 }

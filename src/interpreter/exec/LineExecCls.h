@@ -237,6 +237,10 @@ private:
     /// that its line in the table file cannot be read.
     int ToolReadable(const char* handler, int n);
     int CoordSystemReadable(const char* handler, int n);
+    /// An error when the active coordinate system or a work offset came from
+    /// a line that could not be read: moves in program coordinates would use
+    /// offsets the file did not give.
+    int OffsetsReadable(const char* handler);
 
     // the command groups of a line (LineExecCls_Rows.cpp, LineExecCls_Motion.cpp)
     int ExecRows(bool& ended);

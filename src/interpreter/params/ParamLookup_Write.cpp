@@ -39,6 +39,7 @@ int ParamLookup::SetLookupParam(int slot, double value)
                                    SystemParamTable::NameOf(slot));
         }
         st.modal.workOffset.axis[slot - firstWorkOffsetSlot] = value;
+        st.modal.workOffsetUnreadable &= ~(1u << (slot - firstWorkOffsetSlot));
         return 0;
     }
     InterpCommand command = InterpCommand::Make(CmdNone, st.GetLineNumber());

@@ -71,6 +71,9 @@ std::string ParameterFile::FormatPersistent(const ModalState& modal)
         {
             const double v = groups[g]->axis[axis];
             if (!std::isfinite(v)) continue;
+            // An axis whose line could not be read has no value to write: its
+            // line stays in the file as it is.
+            if (g == 0 && (modal.workOffsetUnreadable & (1u << axis)) != 0) continue;
             char number[400];
             InterpText::FormatNumberExact(number, v);
             text += SystemParamTable::NameOf(firstSlots[g] + axis);

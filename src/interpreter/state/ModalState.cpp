@@ -42,6 +42,8 @@ void ModalState::Reset(const InterpSettings& s)
     coordSystemOffset.Clear();
     coordSystemRotation = 0.0;
     workOffset.Clear();
+    workOffsetUnreadable = 0;
+    workOffsetUnreadableLine = 0;
     toolOffset.Clear();
     latheMode = 0;
     axisOffset.Clear();

@@ -50,6 +50,12 @@ struct ModalState
     AxisVec coordSystemOffset;
     double coordSystemRotation;
     AxisVec workOffset;         // G92
+    // Work offset axes (bit per axis) whose line in the parameter file could
+    // not be read, and the first such line: they hold no value the file gave,
+    // so moves in program coordinates are refused and the axes are not saved
+    // until they are set again.
+    unsigned workOffsetUnreadable;
+    int workOffsetUnreadableLine;
     AxisVec toolOffset;         // G43/G44
     int latheMode;              // 0 radius (G8), else diameter (G7)
     AxisVec axisOffset;         // G52

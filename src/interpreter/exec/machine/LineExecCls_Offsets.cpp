@@ -44,6 +44,16 @@ int LineExecCls::CoordSystemReadable(const char* handler, int n)
                                n, l->number, ShortLineText(l->text).c_str());
 }
 
+int LineExecCls::OffsetsReadable(const char* handler)
+{
+    const ModalState& m = ctx.state.modal;
+    if (const int rc = CoordSystemReadable(handler, m.coordSystem)) return rc;
+    if (m.workOffsetUnreadable != 0)
+        return ctx.errors.SetError(1, handler, true, "Work offset: line %d of the parameter file can not be read",
+                                   m.workOffsetUnreadableLine);
+    return 0;
+}
+
 int LineExecCls::Cmd_CoordinateSystem(int line, int number)
 {
     ModalState& m = ctx.state.modal;
@@ -85,6 +95,11 @@ int LineExecCls::Cmd_WorkOffset(int line, const AxisVec& words, bool cancel, boo
         for (int i = 0; i < 9; ++i)
             if (Given(words.axis[i])) offset.axis[i] = current.axis[i] + offset.axis[i] - target.axis[i];
     }
+    // The axes set here have a value again (the new one does not depend on
+    // the old).
+    const bool all = cancel && !AxisVec::AnyFinite(&words);
+    for (int i = 0; i < 9; ++i)
+        if (all || Given(words.axis[i])) st.modal.workOffsetUnreadable &= ~(1u << i);
     RefreshWorkPosition();
     return Pass("Cmd_WorkOffset", Cmd_StopAndSync(line));
 }
