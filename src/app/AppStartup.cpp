@@ -37,6 +37,7 @@
 #include "core/TranslationTable.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionEngineHost.h"
+#include "settings/pages/KinematicsPanel.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
 
@@ -240,6 +241,9 @@ struct EngineHost final : MotionEngineHost
 };
 EngineHost engineHost;
 
+// The settings panels of the kinematics objects (their GetComp).
+KinematicsPanels kinematicsPanels;
+
 juce::StringArray trace;
 
 // The start-up and shut-down steps in the order they ran, also on standard
@@ -285,6 +289,7 @@ void StartWindow(bool hidden)
     // list is open; creating it starts nothing.
     Trace("ControllerList");
     ControllerListInstance = new ControllerList();
+    KinematicsPanelMakerInstance = &kinematicsPanels;
     // The current kinematics, the controller state and the motion engine with
     // its thread, in this order.
     MachineStartup::StartMotion();
@@ -425,6 +430,7 @@ void Stop()
     // simulator's position is back in the settings record) and the kinematics.
     Trace("~MotionEngine");
     MachineStartup::StopMotion();
+    KinematicsPanelMakerInstance = nullptr;
     Trace("~ControllerList");
     delete ControllerListInstance;
     ControllerListInstance = nullptr;

@@ -111,7 +111,9 @@ TEST(Exports, OnlyTheExportedFunctionsAreVisible)
     // motion classes an interpolator plug-in builds on.
     const std::regex allowed("StartLib|GetIsRunning|GetIsReady|GetSettings|(eng|kinematics|machine|cmd)_[A-Za-z0-9_]+"
                              "|_Z(N|NK|TV|TI|TS)(9MotionCmd4Data|12MotionInterp|19MotionInterpTrivial"
-                             "|15Interpolator_v1|5Blend|8Backlash|15MotionInterpKin|15Interpolator_v2|17MotorInterpolator)[A-Za-z0-9_]*");
+                             "|15Interpolator_v1|5Blend|8Backlash|15MotionInterpKin|15Interpolator_v2|17MotorInterpolator"
+                             "|14KinematicsBase|18KinematicsBaseComp|14KinematicsItem)[A-Za-z0-9_]*"
+                             "|_Z25KinematicsInstanceReplaceP14KinematicsBase");
     int count = 0;
     std::istringstream lines(symbols);
     for (std::string line; std::getline(lines, line);)
@@ -152,7 +154,8 @@ TEST(Exports, EngineAndKinematicsFunctionsAreExported)
 }
 
 // The motion classes of the plug-in interface are exported whole: a plug-in
-// derives from MotionInterp, drives Interpolator_v1 and builds records.
+// derives from MotionInterp, drives Interpolator_v1 and builds records, or
+// derives a kinematics and registers it.
 TEST(Exports, MotionClassesOfThePlugInInterfaceAreExported)
 {
     fs::path app(VT_APP_DIR);
@@ -168,6 +171,10 @@ TEST(Exports, MotionClassesOfThePlugInInterfaceAreExported)
              "_ZN8Backlash11CheckLimitsEPN9MotionCmd4DataE",
              "_ZN15Interpolator_v211SwitchStateEv",  // the motor-space planner, which nothing inside calls
              "_ZN15MotionInterpKin11SwitchStateEv",  // and its adapter, which nothing inside creates
-             "_ZN17MotorInterpolator10CloseTraceEv" })
+             "_ZN17MotorInterpolator10CloseTraceEv",
+             // the kinematics classes a kinematics plug-in derives from and registers with
+             "_ZTI14KinematicsBase", "_ZN14KinematicsBase7GetCompEv", "_ZTV18KinematicsBaseComp",
+             "_ZTV14KinematicsItem", "_ZN14KinematicsItem10FindByNameERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE",
+             "_Z25KinematicsInstanceReplaceP14KinematicsBase" })
         EXPECT_NE(symbols.find(std::string(" ") + name + "\n"), std::string::npos) << name;
 }

@@ -2,6 +2,7 @@
 #include "core/SettingsData.h"
 
 #include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
 
 #include <climits>
 #include <cstring>

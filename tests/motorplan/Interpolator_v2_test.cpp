@@ -531,9 +531,10 @@ TEST_F(MotorSpacePlanner, APauseThatComesToRestOnTheEndPointFinishesTheRun)
     EXPECT_GT(held, 0);
 }
 
-// A program pause (M0) in the program stops the run for the operator, at rest
-// on the motors' position there; the resumed run goes on with the next record.
-TEST_F(MotorSpacePlanner, AProgramPauseWaitsForTheOperatorAtRestThenGoesOn)
+// A program pause (M0) brings the motion to rest on its position and goes to
+// the output there like any record; the run goes on without waiting: this
+// planner pauses only for the operator.
+TEST_F(MotorSpacePlanner, AProgramPauseComesToRestAndGoesOnWithoutWaiting)
 {
     MotionCmd::Data pause = Simple(MotionCmd::Pause);
     pause.pause.optional = 0;
@@ -541,22 +542,35 @@ TEST_F(MotorSpacePlanner, AProgramPauseWaitsForTheOperatorAtRestThenGoesOn)
     V2Run run;
     run.ring.program = { Begin(a.data()), Line(a.data(), b.data(), 50), pause, Line(b.data(), c.data(), 50),
                          Simple(MotionCmd::End) };
-    ASSERT_EQ(run.Go(), MotionCmd::StateProgramPause);
-    EXPECT_EQ(run.ring.sent.back().type, MotionCmd::Pause);
-    EXPECT_EQ(Pos(run.ring.sent.back().pos, run.ring.sent.back().pos + 9), Motors(b.data()));
-    const size_t sent = run.ring.sent.size();
-    for (int n = 0; n < 20; ++n) run.planner.SwitchState();
-    EXPECT_EQ(run.planner.GetState(), MotionCmd::StateProgramPause) << "waits for the operator";
-    EXPECT_EQ(run.ring.sent.size(), sent);
-    run.ring.ctrl = MotionCmd::CtrlPauseEnd;
+    // Go returns at the first state that is not reading or interpolating:
+    // a program pause would be one.
     ASSERT_EQ(run.Go(), MotionCmd::StateFinish);
+    const auto& sent = run.ring.sent;
+    const auto at = std::find_if(sent.begin(), sent.end(), [](const SentPoint& p) { return p.type == MotionCmd::Pause; });
+    ASSERT_NE(at, sent.end());
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const SentPoint& p) { return p.type == MotionCmd::Pause; }), 1);
+    EXPECT_EQ(Pos(at->pos, at->pos + 9), Motors(b.data()));
+    // At rest there: the last two points of the move before it stand on b.
+    std::vector<Pos> before;
+    for (auto p = sent.begin(); p != at; ++p)
+        if (! p->backlashOnly && p->type == MotionCmd::MoveLine) before.emplace_back(p->pos, p->pos + 9);
+    ASSERT_GE(before.size(), 2u);
+    EXPECT_EQ(before.back(), Motors(b.data()));
+    const auto step = [&](size_t i) {
+        double d = 0.0;
+        for (int k = 0; k < 9; ++k) d = std::max(d, std::fabs(before[i][k] - before[i - 1][k]));
+        return d;
+    };
+    double fastest = 0.0;
+    for (size_t i = 1; i < before.size(); ++i) fastest = std::max(fastest, step(i));
+    EXPECT_LT(step(before.size() - 1), 0.1 * fastest) << "the move reaches the pause at rest";
     EXPECT_EQ(run.Moves().back(), Motors(c.data()));
     ExpectMotorsWithinLimits(Motors(a.data()), run.Moves(), "program pause");
 }
 
 // An operator pause that comes to rest right before the program's own pause
 // is that pause: one resume goes on past it. Resting short of it, the pause
-// is the operator's, and the program's own follows after the resume.
+// is the operator's, and after the resume the program's own stops nothing.
 TEST_F(MotorSpacePlanner, AnOperatorPauseRestingRightBeforeAProgramPauseIsThatPause)
 {
     MotionCmd::Data pause = Simple(MotionCmd::Pause);
@@ -568,8 +582,12 @@ TEST_F(MotorSpacePlanner, AnOperatorPauseRestingRightBeforeAProgramPauseIsThatPa
     };
     V2Run plain;
     plain.ring.program = program();
-    ASSERT_EQ(plain.Go(), MotionCmd::StateProgramPause);
-    const size_t toPause = plain.ring.sent.size();
+    ASSERT_EQ(plain.Go(), MotionCmd::StateFinish);
+    const auto& plainSent = plain.ring.sent;
+    const size_t toPause = 1 + (size_t) (std::find_if(plainSent.begin(), plainSent.end(),
+                                                      [](const SentPoint& p) { return p.type == MotionCmd::Pause; }) -
+                                         plainSent.begin());
+    ASSERT_LE(toPause, plainSent.size());
     int atProgramPause = 0, short_ = 0;
     for (size_t at = toPause - 130; at < toPause - 2; at += 4)
     {
@@ -583,14 +601,8 @@ TEST_F(MotorSpacePlanner, AnOperatorPauseRestingRightBeforeAProgramPauseIsThatPa
         EXPECT_EQ(s, atB ? MotionCmd::StateProgramPause : MotionCmd::StatePaused) << at;
         (atB ? atProgramPause : short_)++;
         run.ring.ctrl = MotionCmd::CtrlPauseEnd;
-        int end = run.Go();
-        if (! atB)
-        {
-            EXPECT_EQ(end, MotionCmd::StateProgramPause) << at;
-            run.ring.ctrl = MotionCmd::CtrlPauseEnd;
-            end = run.Go();
-        }
-        EXPECT_EQ(end, MotionCmd::StateFinish) << at;
+        // Resumed short of it, the program's own pause stops nothing.
+        EXPECT_EQ(run.Go(), MotionCmd::StateFinish) << at;
         EXPECT_EQ(run.Moves().back(), Motors(c.data())) << at;
         const long pauses = std::count_if(run.ring.sent.begin(), run.ring.sent.end(),
                                           [](const SentPoint& p) { return p.type == MotionCmd::Pause; });

@@ -1,4 +1,5 @@
 #include "RecordPrinter.h"
+#include <juce_core/juce_core.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>

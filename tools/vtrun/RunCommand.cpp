@@ -30,6 +30,7 @@
 //                  to the next event); jogs run at the setting jogSpeed.
 //   --interpolator v2  plan with the motor-space planner (MotionInterpKin)
 //                      instead of the default one (v1)
+#include <juce_core/juce_core.h>
 #include <atomic>
 #include <cctype>
 #include <chrono>

@@ -1,10 +1,22 @@
 #include "motion/kinematics/KinematicsBase.h"
+#include "motion/kinematics/KinematicsInstances.h"
 #include "motion/kinematics/KinematicsItem.h"
 #include <cmath>
 
-// The panel type is completed by the settings widgets; until they exist no
-// object creates one, so there is nothing to delete here.
-KinematicsBase::~KinematicsBase() = default;
+KinematicsBaseComp::~KinematicsBaseComp() = default;
+
+KinematicsPanelMaker* KinematicsPanelMakerInstance = nullptr;
+
+KinematicsBase::~KinematicsBase()
+{
+    delete comp;
+}
+
+KinematicsBaseComp* KinematicsBase::GetComp()
+{
+    if (comp == nullptr && KinematicsPanelMakerInstance != nullptr) comp = KinematicsPanelMakerInstance->Make(GetIdx());
+    return comp;
+}
 
 std::string KinematicsBase::GetName() const
 {

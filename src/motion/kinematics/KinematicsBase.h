@@ -4,8 +4,11 @@
 // axis order of AxisVec; lengths in millimetres, angles in degrees. A class
 // transforms the values its geometry concerns and copies the others.
 //
-// Ownership: an object owns its settings panel (`comp`), which stays null until
-// the settings widgets exist. The current object is reached through
+// Ownership: an object owns its settings panel (`comp`). The system's classes
+// make theirs on the first GetComp, through the panel maker the settings layer
+// publishes (KinematicsPanelMaker); without one (headless, before the user
+// interface exists) they have none. A plug-in's class may make its own in its
+// constructor. The current object is reached through
 // KinematicsInstance (KinematicsInstances.h); objects made for the settings
 // pages or for loading settings belong to their creators.
 //
@@ -16,9 +19,9 @@
 #include <string>
 #include <vector>
 
-class KinematicsBaseComp;
+#include "motion/kinematics/KinematicsBaseComp.h"
 
-class KinematicsBase
+class __attribute__((visibility("default"))) KinematicsBase
 {
 public:
     KinematicsBase() = default;
@@ -42,7 +45,9 @@ public:
 
     /// The name of the first registry entry with this class's id; empty when none.
     std::string GetName() const;
-    KinematicsBaseComp* GetComp() const { return comp; }
+    /// The object's settings panel; made on the first call when the class has
+    /// none yet and a panel maker is published; null without. Message thread.
+    KinematicsBaseComp* GetComp();
 
 protected:
     /// GetParams' rule for one value: element i overwritten, or appended when
@@ -51,5 +56,5 @@ protected:
     /// True when the first `n` values are all finite numbers.
     static bool AllFinite(const double* values, int n);
 
-    KinematicsBaseComp* comp = nullptr;  ///< owned; null until the panels exist
+    KinematicsBaseComp* comp = nullptr;  ///< owned; deleted with the object
 };

@@ -13,13 +13,26 @@
 #include <vector>
 #include "motion/kinematics/KinematicsBase.h"
 
+/// Makes the settings panel of the kinematics with an id (KinematicsBase::
+/// GetComp); the settings layer implements it and start-up publishes it.
+class KinematicsPanelMaker
+{
+public:
+    virtual ~KinematicsPanelMaker() = default;
+    /// A new panel for kinematics `id`, owned by the caller; null when the
+    /// class has none. Message thread.
+    virtual KinematicsBaseComp* Make(int id) = 0;
+};
+/// Null before start-up publishes it and after shut-down: no panels then.
+extern KinematicsPanelMaker* KinematicsPanelMakerInstance;
+
 /// The current kinematics; null before start-up and after shut-down. Owned
 /// through this pointer. Read it directly only on the message thread.
 extern KinematicsBase* KinematicsInstance;
 
 /// Makes `next` (owned from now on; may be null) current and deletes the
 /// previous object once no Forward or Inverse runs on it.
-void KinematicsInstanceReplace(KinematicsBase* next);
+__attribute__((visibility("default"))) void KinematicsInstanceReplace(KinematicsBase* next);
 
 /// SetParams on the current kinematics, excluded from running transformations.
 void KinematicsInstanceSetParams(const std::vector<double>& values);

@@ -13,7 +13,7 @@
 #include <vector>
 #include "motion/kinematics/KinematicsBase.h"
 
-class KinematicsItem
+class __attribute__((visibility("default"))) KinematicsItem
 {
 public:
     KinematicsItem(int id, std::string name, std::string description);

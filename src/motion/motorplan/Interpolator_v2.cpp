@@ -139,39 +139,98 @@ bool Interpolator_v2::CaptureOutput(int slot, MotionCmd::Data* record, double* p
 int Interpolator_v2::SwitchState()
 {
     engineOutput = source->GetInterpolatorOutputCB();
-    if (heldState != 0 && HeldStep()) return GetState();
+    if (! CheckCtrl(static_cast<MotionCmd::Ctrl>(source->GetCtrl()))) return GetState();
     if (motorActive == 1)
     {
-        const int ctrl = source->GetCtrl();
-        if (ctrl == MotionCmd::CtrlStopHardBegin || ctrl == MotionCmd::CtrlStopHard)
-        {
-            // A hard stop drops what was not sent, at once.
-            source->SetCtrlStopHard();
-            SetState(MotionCmd::StateStopHard);
-            CloseTrace();
-            return GetState();
-        }
-        if (WindowAbort()) return GetState();
-        if (! finishing && ! limitStop && ! Braking())
-        {
-            FollowFeedOverride();
-            if (WindowRequest()) return GetState();
-        }
-        if (motorActive == 1) MotorInterpolate();
+        MotorInterpolate();
         AfterStep();
         return GetState();
-    }
-    if (WindowAbort()) return GetState();
-    if (started && (axis.state == MotionCmd::StateRead || axis.state == MotionCmd::StateInterpolate))
-    {
-        FollowFeedOverride();
-        if (WindowRequest()) return GetState();
     }
     stepping = this;
     axis.SwitchState();
     stepping = nullptr;
     AfterStep();
     return GetState();
+}
+
+bool Interpolator_v2::CheckCtrl(MotionCmd::Ctrl ctrl)
+{
+    if (heldState != 0)
+    {
+        HeldStep(ctrl);
+        return false;
+    }
+    if (motorActive == 1)
+    {
+        if (ctrl == MotionCmd::CtrlStopHardBegin || ctrl == MotionCmd::CtrlStopHard)
+        {
+            // A hard stop drops what was not sent, at once.
+            source->SetCtrlStopHard();
+            SetState(MotionCmd::StateStopHard);
+            CloseTrace();
+            return false;
+        }
+        if (WindowAbort()) return false;
+        if (! finishing && ! limitStop && ! Braking())
+        {
+            FollowFeedOverride();
+            if (WindowRequest(ctrl)) return false;
+        }
+        return true;
+    }
+    if (WindowAbort()) return false;
+    if (started && (axis.state == MotionCmd::StateRead || axis.state == MotionCmd::StateInterpolate))
+    {
+        FollowFeedOverride();
+        if (WindowRequest(ctrl)) return false;
+    }
+    // Everything else (a hard stop between windows, the axis planner's own
+    // pause and stop states) is the axis planner's, in its step.
+    return true;
+}
+
+void Interpolator_v2::Init(PlannerOutputCB callback)
+{
+    engineOutput = callback;
+    stepping = this;
+    axis.Init(callback != nullptr ? &Interpolator_v2::CaptureOutput : nullptr);
+    stepping = nullptr;
+    AfterStep();
+}
+
+void Interpolator_v2::InitPause()
+{
+    if (heldState != 0)
+    {
+        heldState = 0;
+        return;
+    }
+    const int s = axis.state.load();
+    if (s != MotionCmd::StateProgramPause && s != MotionCmd::StatePaused) return;
+    stepping = this;
+    axis.InitPause();
+    stepping = nullptr;
+    AfterStep();
+}
+
+void Interpolator_v2::AnalyzePause()
+{
+    if (motorActive == 1 || motor->index > 1)
+    {
+        CutWindow();
+        if (sendFailed)
+        {
+            axis.state = MotionCmd::StateErrorConnection;
+            started = false;
+        }
+        return;
+    }
+    axis.AnalyzePause();
+}
+
+void Interpolator_v2::UpdateInterpolationStatus()
+{
+    if (planMode >= 2 && planMode <= 9) motor->planMode = planMode;
 }
 
 void Interpolator_v2::AfterStep()
@@ -326,7 +385,23 @@ bool Interpolator_v2::CheckMotorInterpolator() const
     return true;
 }
 
+void Interpolator_v2::MotionUpdate()
+{
+    const MotorInterpolator& m = *motor;
+    const int n = std::clamp(m.index, 0, static_cast<int>(m.pointRef.size()) - 1);
+    MeasureSent(m.pointRef.empty() ? lastSentRef : m.pointRef[static_cast<size_t>(n)], m.baseMotor.data());
+}
+
 bool Interpolator_v2::Send(const MotorPointRef& ref, const double* motors)
+{
+    MeasureSent(ref, motors);
+    if (traceFile != nullptr)
+        std::fprintf(traceFile, "%.10f %.10f %.10f %.10f %.10f %.10f %d\n", motorPosition[0], motorPosition[1],
+                     axisPosition[0], axisPosition[1], backlashPlayMotors[0], backlashPlayMotors[1], ref.slot);
+    return engineOutput != nullptr && engineOutput(ref.slot, RecordOf(ref), motorPosition, false);
+}
+
+void Interpolator_v2::MeasureSent(const MotorPointRef& ref, const double* motors)
 {
     const double cycle = SettingsDataInstance.cycleTime;
     for (int i = 0; i < 9; ++i)
@@ -351,10 +426,6 @@ bool Interpolator_v2::Send(const MotorPointRef& ref, const double* motors)
         measuredSpeed = std::max({ GroupLength(moved, 0), GroupLength(moved, 1), GroupLength(moved, 2) });
         std::copy(axes, axes + 9, axisPosition);
     }
-    if (traceFile != nullptr)
-        std::fprintf(traceFile, "%.10f %.10f %.10f %.10f %.10f %.10f %d\n", motorPosition[0], motorPosition[1],
-                     axisPosition[0], axisPosition[1], backlashPlayMotors[0], backlashPlayMotors[1], ref.slot);
-    return engineOutput != nullptr && engineOutput(ref.slot, RecordOf(ref), motorPosition, false);
 }
 
 int Interpolator_v2::ExtraIndexOf(int slot, const MotionCmd::Data* record)

@@ -34,9 +34,11 @@
 // 1.4 times the path speed on a diagonal), and the window, which must rest
 // where the path does, would then brake that motor beyond its limit. A pause is held here (GetState StatePaused) with the points
 // not reached kept; on resume the motion goes on along them and the axis
-// planner goes on where it was. A pause that comes to rest on the end point
-// of a move followed by End or by a program pause holds nothing of its own:
-// the run finishes, or rests in the program's pause (one resume goes on). A lower feed override slows the points not
+// planner goes on where it was. A program pause (M0, M1) only
+// brings the motion to rest and goes to the output like any record: the run
+// goes on at once. A pause that comes to rest on the end point of a move
+// followed by End finishes the run; followed by a program pause, it is held
+// as that pause (StateProgramPause; one resume goes on). A lower feed override slows the points not
 // sent yet at once (as fast as the motors may slow down) and the axis planner
 // goes on from the lower speed; a higher one is left to the axis planner, so
 // it shows once the points already in the window are sent.
@@ -98,14 +100,75 @@ public:
     Interpolator_v2(const Interpolator_v2&) = delete;
     Interpolator_v2& operator=(const Interpolator_v2&) = delete;
 
-    /// One step: while a motor window is being stepped, one output cycle of
-    /// it (MotorInterpolate); otherwise one step of the axis planner, whose
-    /// points fill the next window. Returns the new state.
+    /// One step: the control word first (CheckCtrl); then, while a motor
+    /// window is being stepped, one output cycle of it (MotorInterpolate);
+    /// otherwise one step of the axis planner, whose points fill the next
+    /// window. Returns the new state.
     int SwitchState();
+
+    // ---- the planner's steps, for a plug-in that drives them itself --------
+    // Where the work is the axis planner's, these hand it to `axis`; where it
+    // is the motor window's, they act on the window. A plug-in that calls
+    // them instead of SwitchState takes on SwitchState's order.
+
+    /// Makes `record` the next record; a Begin record starts the run at Init.
+    void SetNewPoint(MotionCmd::Data* record) { axis.SetNewPoint(record); }
+    /// Starts a run at the Begin record given to SetNewPoint: the start
+    /// position goes to `callback` as motor positions. A refusal ends the run
+    /// in StateErrorConnection.
+    void Init(PlannerOutputCB callback);
+    /// The control word `ctrl` (and the abort word, read from the source):
+    /// a pause, soft stop, hard stop, feed override change or abort acting on
+    /// the motion sent; a pause held here answers its resume or stop. False
+    /// when the step is spent on it and must not go on.
+    bool CheckCtrl(MotionCmd::Ctrl ctrl);
+    /// Resumes after a pause: a pause held in the motor window goes on along
+    /// its points; a pause or program pause of the axis planner resumes
+    /// there.
+    void InitPause();
+    /// The axis planner's look-ahead over the records read.
+    void Analyze() { axis.Analyze(); }
+    /// The axis planner's backward speed pass from `to` back to `from`.
+    void CalcSpeed(RecordRef from, RecordRef to) { axis.CalcSpeed(from, to); }
+    /// The axis planner's forward pass that brings its path speed to rest.
+    void CalcSpeedPause() { axis.CalcSpeedPause(); }
+    /// Brings the plan back to the motion sent: a window holding points not
+    /// sent is cut at the point reached (those points are kept); without one
+    /// the axis planner cuts its own plan where it stands.
+    void AnalyzePause();
+    /// One position step of the axis planner (`exact`: land on the region end).
+    void PositionUpdate(bool exact) { axis.PositionUpdate(exact); }
+    /// Measures the motion sent: the motor interpolator's current point
+    /// becomes `motorPosition`, with `axisVelocity`, `axisAccel`,
+    /// `axisPosition`, `measuredSpeed` and the backlash play followed.
+    void MotionUpdate();
+    /// Hands `planMode` to the motor interpolator when it is one the window
+    /// ends on (2..9).
+    void UpdateInterpolationStatus();
     /// Steps the motor window by one output cycle and sends its point; ends
     /// the window when its last point is reached.
     void MotorInterpolate();
     int GetState() const;
+
+    /// The state as a member, for readers of the plain planner interface:
+    /// reads GetState, and assigning it forces a state as SetState does.
+    class StateMember
+    {
+    public:
+        explicit StateMember(Interpolator_v2* o) : owner(o) {}
+        StateMember(const StateMember&) = delete;
+        StateMember& operator=(const StateMember&) = delete;
+        operator int() const { return owner->GetState(); }
+        StateMember& operator=(int s)
+        {
+            owner->SetState(s);
+            return *this;
+        }
+
+    private:
+        Interpolator_v2* owner;
+    };
+    StateMember state { this };
     /// The engine forces a state (StateIdle to reset or restart, StateFinish,
     /// StateErrorProbe). Whatever was not sent is dropped.
     void SetState(int s);
@@ -218,7 +281,7 @@ private:
     MotionCmd::Data* RecordOf(const MotorPointRef& ref);
     void OpenTraceFiles();
     /// A pause or soft stop taken inside the window; true when one was.
-    bool WindowRequest();
+    bool WindowRequest(int ctrl);
     /// Starts the motors braking along the window, to end in `mode` (4, 5, 9).
     void BrakeWindow(int mode);
     bool Braking() const { return motorActive == 1 && (planMode == 4 || planMode == 5 || planMode == 9); }
@@ -231,14 +294,17 @@ private:
     /// False while the window holds motion not sent: the axis planner, which
     /// runs ahead of it, must not answer the abort word itself.
     bool AxisSeesAbort() const;
-    /// After a pause came to rest (the window's point 0): true when the
-    /// motors stand on the end point of a move followed by End or by a
-    /// program pause (a speed-zero Pause record).
-    bool RestsBeforeProgramStop();
+    /// After a pause came to rest (the window's point 0): StateFinish when
+    /// the motors stand on the end point of a move followed by End (or on
+    /// End), StateProgramPause when followed by a program pause (a speed-zero
+    /// Pause record); 0 otherwise.
+    int RestsBeforeProgramStop();
     void FollowFeedOverride();
     /// One step while a pause is held here; false when the step goes on to
     /// the axis planner (an abort word).
-    bool HeldStep();
+    bool HeldStep(int ctrl);
+    /// The measurement of MotionUpdate for the point `ref` at `motors`.
+    void MeasureSent(const MotorPointRef& ref, const double* motors);
     static int TailPoints();
     static bool RunGoesOn(int state);
 
@@ -250,6 +316,11 @@ public:
     Interpolator_v1 axis;
     /// The motor-space window (large: on the heap).
     std::unique_ptr<MotorInterpolator> motor;
+    /// The axis planner's backlash analyser and plan bounds, under the names
+    /// the planner interface gives them.
+    Backlash& backlash = axis.backlash;
+    RecordRef& planStart = axis.planStart;
+    RecordRef& planEnd = axis.planEnd;
 
 private:
     PlannerOutputCB engineOutput = nullptr;
@@ -259,7 +330,8 @@ private:
     double lastSent[9] = {};
     /// Points held back at the end of a window in motion, for the next one.
     int tailPoints = 10;
-    /// StatePaused while a pause taken inside the motor window holds; 0
+    /// StatePaused (or StateProgramPause, see RestsBeforeProgramStop) while
+    /// a pause taken inside the motor window holds; 0
     /// otherwise. Read by other threads through GetState.
     std::atomic<int> heldState { 0 };
     std::vector<double> heldSpeeds = std::vector<double>(MotorInterpolator::kWindowSize, 0.0);

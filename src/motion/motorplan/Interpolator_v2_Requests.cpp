@@ -10,10 +10,9 @@ namespace
 constexpr double kEps = 1e-11;
 }
 
-bool Interpolator_v2::WindowRequest()
+bool Interpolator_v2::WindowRequest(int ctrl)
 {
     if (source->GetCtrlAbort() != 0) return false;
-    const int ctrl = source->GetCtrl();
     if (ctrl != MotionCmd::CtrlPauseBegin && ctrl != MotionCmd::CtrlStopSoftBegin) return false;
     if (motorActive == 0 && motor->index <= 1) return false;
     // A pause or soft stop acts on the motion sent, not on the axis
@@ -89,7 +88,7 @@ void Interpolator_v2::BrakeWindow(int mode)
     windowStepping = true;
 }
 
-bool Interpolator_v2::HeldStep()
+bool Interpolator_v2::HeldStep(int ctrl)
 {
     if (source->GetCtrlAbort() != 0)
     {
@@ -102,7 +101,6 @@ bool Interpolator_v2::HeldStep()
         CloseTrace();
         return true;
     }
-    const int ctrl = source->GetCtrl();
     if (ctrl == MotionCmd::CtrlPauseEnd)
     {
         if (source->SetCtrlPauseNone()) heldState = 0;
@@ -121,23 +119,27 @@ bool Interpolator_v2::HeldStep()
 }
 
 
-bool Interpolator_v2::RestsBeforeProgramStop()
+int Interpolator_v2::RestsBeforeProgramStop()
 {
     const MotorPointRef at = motor->pointRef[0];
     const MotionCmd::Data* main = source->Peek(at.slot);
     const MotionCmd::Data* r = RecordOf(at);
-    if (main == nullptr || r == nullptr) return false;
-    if (r->type == MotionCmd::End || (r->type == MotionCmd::Pause && r->IsSpeedZero())) return true;
-    if (at.exIndex != main->DataExCount() || ! Interpolator_v1::IsMove(r)) return false;
+    const auto stopOf = [](const MotionCmd::Data* d) {
+        if (d == nullptr) return 0;
+        if (d->type == MotionCmd::End) return static_cast<int>(MotionCmd::StateFinish);
+        return d->type == MotionCmd::Pause && d->IsSpeedZero() ? static_cast<int>(MotionCmd::StateProgramPause) : 0;
+    };
+    if (main == nullptr || r == nullptr) return 0;
+    if (stopOf(r) != 0) return stopOf(r);
+    if (at.exIndex != main->DataExCount() || ! Interpolator_v1::IsMove(r)) return 0;
     // The motors stand on the record's end point.
     for (int i = 0; i < 9; ++i)
-        if (std::fabs(axisPosition[i] - r->move.position[i]) > 1e-7) return false;
+        if (std::fabs(axisPosition[i] - r->move.position[i]) > 1e-7) return 0;
     // The next record has been read already, and the program stops there.
     const int size = source->GetBufferSize();
-    if (size <= 0) return false;
+    if (size <= 0) return 0;
     const int next = (at.slot + 1) % size, oldest = source->GetFreeIdx();
     const auto order = [&](int k) { return ((k - oldest) % size + size) % size; };
-    if (order(next) >= order(source->GetReadIdx())) return false;
-    const MotionCmd::Data* n = source->Peek(next);
-    return n != nullptr && (n->type == MotionCmd::End || (n->type == MotionCmd::Pause && n->IsSpeedZero()));
+    if (order(next) >= order(source->GetReadIdx())) return 0;
+    return stopOf(source->Peek(next));
 }

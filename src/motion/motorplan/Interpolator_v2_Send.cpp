@@ -95,11 +95,12 @@ void Interpolator_v2::EndBraking()
         // The points not reached stay: the resumed motion goes on along them.
         m.KeepFrom(windowUpTo, windowLast, heldSpeeds.data());
         m.ringOldest = source->GetFreeIdx();
-        // At rest right before the program's end or its own pause there is
-        // nothing to hold here: the run finishes, or pauses where the program
-        // does, instead of waiting for a resume that would move nothing (and
-        // then a second one at the program's pause).
-        if (! RestsBeforeProgramStop()) heldState = MotionCmd::StatePaused;
+        // At rest right before the program's end there is nothing to hold:
+        // the run finishes. Right before the program's own pause, which this
+        // planner otherwise passes on at rest, the pause is that one.
+        const int stop = RestsBeforeProgramStop();
+        if (stop != MotionCmd::StateFinish)
+            heldState = stop == MotionCmd::StateProgramPause ? MotionCmd::StateProgramPause : MotionCmd::StatePaused;
     }
     else if (mode == 5)
     {

@@ -352,7 +352,9 @@ bool Interpolator_v1::EnterNextRecord()
             SetUpRegion();
             return true;
         }
-        if (curRecord->type == MotionCmd::Pause && curRecord->IsSpeedZero())
+        // The motor-space planner passes a program pause on like any record,
+        // at rest: it pauses only for the operator.
+        if (! motorSpace && curRecord->type == MotionCmd::Pause && curRecord->IsSpeedZero())
         {
             ReachProgramPause();
             return false;

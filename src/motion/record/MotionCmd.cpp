@@ -1,4 +1,5 @@
 #include "motion/record/MotionCmd.h"
+#include <juce_core/juce_core.h>
 
 juce::String MotionCmd::Typ2Str(Type type)
 {

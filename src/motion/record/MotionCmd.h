@@ -6,7 +6,14 @@
 // Interpolator plug-ins link against these names, so the class is exported from
 // the product library. Stateless; callable from any thread.
 #include <cstdint>
-#include <juce_core/juce_core.h>
+
+// Declared only: a plug-in built on these headers includes nothing of the
+// framework, whose symbols the library does not export. Code that names a
+// kind includes the framework's text type itself.
+namespace juce
+{
+class String;
+}
 
 class __attribute__((visibility("default"))) MotionCmd
 {

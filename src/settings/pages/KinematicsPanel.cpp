@@ -111,7 +111,7 @@ void KinematicsPanel::SetValues(const std::vector<double>& values)
     for (size_t k = 0; k < sliders.size(); ++k)
     {
         MySlider& s = *sliders[k];
-        s.SetUnit(unitMode == 1 ? "in" : "mm");
+        s.SetUnit(GetUnitText());
         s.GetUnitLabel()->setBounds(s.getX() + 146, s.getY(), s.getWidth(), s.getHeight());
         given[k] = k < values.size() ? values[k] : 0.0;
         s.SetValue(given[k] * Scale());

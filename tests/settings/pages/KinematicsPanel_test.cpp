@@ -1,6 +1,7 @@
 // The kinematics panels: layouts, unit display and the value round trip.
 #include "PageTestSupport.h"
 #include "motion/kinematics/KinematicsItem.h"
+#include "motion/kinematics/Kinematics_Bipod.h"
 #include "settings/pages/Form_Settings_MotionKinematic.h"
 #include "settings/pages/KinematicsPanel.h"
 
@@ -96,4 +97,36 @@ TEST(KinematicsPanel, KinematicsPageShowsThePanelAndKeepsItsValues)
     ASSERT_EQ(6u, kept.size());
     EXPECT_NEAR(101.6, kept[2], 1e-9);
     EXPECT_EQ(0.0, kept[0]);  // shown and not touched: unchanged
+}
+
+// A kinematics object's own panel (GetComp) is the table-driven panel of its
+// class, made once the panel maker is published, owned by the object, and
+// seen through the kinematics' panel interface: units, values in and out.
+TEST(KinematicsPanel, AKinematicsObjectGetsItsPanelThroughTheMaker)
+{
+    Kinematics_Bipod headless;
+    EXPECT_EQ(nullptr, headless.GetComp()) << "no panel before the maker is published";
+
+    KinematicsPanels maker;
+    KinematicsPanelMakerInstance = &maker;
+    Kinematics_Bipod bipod;
+    KinematicsBaseComp* comp = bipod.GetComp();
+    KinematicsPanelMakerInstance = nullptr;
+    ASSERT_NE(nullptr, comp);
+    EXPECT_EQ(comp, bipod.GetComp()) << "made once";
+    auto* panel = dynamic_cast<KinematicsPanel*>(comp);
+    ASSERT_NE(nullptr, panel);
+    EXPECT_EQ(1, panel->GetRowCount());
+
+    comp->SetUnits(1);
+    EXPECT_EQ("in", comp->GetUnitText());
+    comp->SetValues({ 25.4 });
+    EXPECT_DOUBLE_EQ(1.0, panel->GetSlider(0)->GetValue());
+    std::vector<double> back;
+    comp->GetValues(back);
+    ASSERT_EQ(1u, back.size());
+    EXPECT_DOUBLE_EQ(25.4, back[0]);
+    comp->SetUnits(0);
+    EXPECT_EQ("mm", comp->GetUnitText());
+    EXPECT_DOUBLE_EQ(2.0, comp->FromDisplay(2.0));
 }

@@ -11,6 +11,7 @@
 #include "interpreter/geometry/ArcSegmenter.h"
 #include "interpreter/geometry/MoveGeometry.h"
 #include "core/SettingsData.h"
+#include <juce_core/juce_core.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
