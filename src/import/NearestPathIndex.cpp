@@ -165,7 +165,7 @@ int NearestPathIndex::Pick(const AxisVec& refAxes, bool& reversed)
     // with it. Boost's incremental query sorts all it passes; this does not.
     const TreePoint q = Of(ref);
     std::vector<Entry>& found = tree->found;
-    for (size_t k = 8;; k *= 4)
+    for (size_t k = 2;; k *= 4)
     {
         found.clear();
         tree->rtree.query(bgi::nearest(q, static_cast<unsigned>(k)), std::back_inserter(found));
