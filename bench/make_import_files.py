@@ -4,8 +4,8 @@
   make_import_files.py dxf N FILE     N lines, circles and arcs scattered over a
                                       1 m square, laid out as CAD programs of
                                       today write them (handles, subclass
-                                      markers, full-precision numbers): about
-                                      120 bytes an entity, 12 MB for 100,000.
+                                      markers): about 125 bytes an entity,
+                                      12 MB for 100,000.
   make_import_files.py gerber FILE    the board of gerber_bench: a 100 x 100
                                       grid of pads, each joined to its
                                       right-hand neighbour by a track, and a
