@@ -283,7 +283,7 @@ int LineListCls::LoadFromMemory(const void* data, int64_t size, const wchar_t* n
     return static_cast<int>(std::min<int64_t>(end, INT32_MAX));
 }
 
-bool LineListCls::CloseOpenBlock(bool openNew)
+bool LineListCls::CloseOpenBlock()
 {
     if (openBlock != nullptr && openFill == 0)
     {
@@ -304,12 +304,20 @@ bool LineListCls::CloseOpenBlock(bool openNew)
         openCapacity = 0;
         if (!AppendClosedBlock(shrunk, fill)) return false;
     }
-    if (openNew)
-    {
-        openBlock = static_cast<char*>(std::calloc(1, blockAllocSize));
-        if (openBlock == nullptr) return false;
-        openCapacity = blockAllocSize;
-    }
+    return true;
+}
+
+// Doubling from a page: a program of a few lines costs a few kilobytes, a
+// long one copies each byte about once more than it would in a buffer of
+// full size.
+bool LineListCls::GrowOpenBlock(int need)
+{
+    if (need <= openCapacity) return true;
+    const int capacity = std::max(need, std::min(openLimit, std::max(4096, openCapacity * 2)));
+    char* grown = static_cast<char*>(std::realloc(openBlock, static_cast<size_t>(capacity)));
+    if (grown == nullptr) return false;
+    openBlock = grown;
+    openCapacity = capacity;
     return true;
 }
 
@@ -329,21 +337,15 @@ int LineListCls::AddLine(int length, const char* bytes)
     }
     // The line, its line feed and the block's final zero must all fit: a long
     // line never lands past the end of a partly filled block.
-    if (openBlock != nullptr && openFill + length + 2 > openCapacity && openFill > 0)
-        if (!CloseOpenBlock(false)) { Fail("Out of memory"); return 0; }
-    if (openBlock == nullptr)
-    {
-        const int capacity = std::max(blockAllocSize, length + 2);
-        openBlock = static_cast<char*>(std::calloc(1, static_cast<size_t>(capacity)));
-        if (openBlock == nullptr) { Fail("Out of memory"); return 0; }
-        openCapacity = capacity;
-        openFill = 0;
-    }
+    if (openFill > 0 && openFill + length + 2 > openLimit)
+        if (!CloseOpenBlock()) { Fail("Out of memory"); return 0; }
+    if (openFill == 0) openLimit = std::max(blockAllocSize, length + 2);
+    if (!GrowOpenBlock(openFill + length + 2)) { Fail("Out of memory"); return 0; }
     if (length > 0) std::memcpy(openBlock + openFill, bytes, static_cast<size_t>(length));
     openBlock[openFill + length] = '\n';
     openFill += length + 1;
     if (openFill > blockBulkSize - 1)
-        if (!CloseOpenBlock(true)) { Fail("Out of memory"); return 0; }
+        if (!CloseOpenBlock()) { Fail("Out of memory"); return 0; }
     totalSize += length + 1;
     return length + 1;
 }
@@ -388,10 +390,25 @@ int LineListCls::AddFormattedLine(const char* format, ...)
     return AddLine(n, line);
 }
 
+// The index of `lines` records in one allocation sized to them: a short
+// program costs a few records, not a page of 32,768.
+bool LineListCls::ReserveRecords(int lines)
+{
+    if (lines <= 0) return true;
+    recordRegion.data = BigBuffer::Allocate(sizeof(LineRecord) * static_cast<size_t>(lines), recordRegion.reserved);
+    if (recordRegion.data == nullptr) return false;
+    recordRegionPages = (lines + recordsPerPage - 1) / recordsPerPage;
+    recordRegionRecords = lines;
+    return true;
+}
+
 LineRecord* LineListCls::NewRecord()
 {
     const int n = lineCount.load(std::memory_order_relaxed);
     const int page = n / recordsPerPage;
+    // The region's last page is only as long as the region: a record past it
+    // has no room there.
+    if (page < recordRegionPages && n >= recordRegionRecords) return nullptr;
     if (page >= static_cast<int>(recordPages.size()))
     {
         auto* p = page < recordRegionPages
@@ -448,6 +465,7 @@ void LineListCls::FreeRecords()
     BigBuffer::Release(recordRegion.data, recordRegion.reserved);
     recordRegion = Region{ nullptr, 0 };
     recordRegionPages = 0;
+    recordRegionRecords = 0;
     lineCount = 0;
 }
 
@@ -488,15 +506,9 @@ int LineListCls::BuildIndex()
 {
     const juce::ScopedWriteLock sl(lock);
     FreeRecords();
-    if (openBlock != nullptr && !CloseOpenBlock(false)) { Fail("Out of memory"); return 0; }
-    // One allocation for the whole index.
-    const int lines = CountIndexedLines();
-    if (lines > 0)
-    {
-        const int pages = (lines + recordsPerPage - 1) / recordsPerPage;
-        recordRegion.data = BigBuffer::Allocate(sizeof(LineRecord) * recordsPerPage * static_cast<size_t>(pages), recordRegion.reserved);
-        if (recordRegion.data != nullptr) recordRegionPages = pages;
-    }
+    if (openBlock != nullptr && !CloseOpenBlock()) { Fail("Out of memory"); return 0; }
+    // One allocation for the whole index (pages of their own if that fails).
+    ReserveRecords(CountIndexedLines());
     juce::Thread* thread = juce::Thread::getCurrentThread();
     for (int k = 0; k < GetBlockCount(); ++k)
     {
@@ -577,7 +589,9 @@ void LineListCls::CopyFrom(const LineListCls& other)
         if (openBlock == nullptr) { Fail("Out of memory"); return; }
         openFill = other.openFill;
         openCapacity = other.openCapacity;
+        openLimit = other.openLimit;
     }
+    ReserveRecords(other.lineCount);
     for (int i = 0; i < other.lineCount; ++i)
     {
         LineRecord* r = NewRecord();
@@ -606,6 +620,7 @@ void LineListCls::Clear()
     openBlock = nullptr;
     openFill = 0;
     openCapacity = 0;
+    openLimit = 0;
     fileName[0] = 0;
     totalSize = 0;
     loadError = {};

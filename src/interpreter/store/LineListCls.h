@@ -25,7 +25,7 @@ namespace Interpreter
 class LineListCls
 {
 public:
-    static constexpr int blockAllocSize = 262656;   // buffer of a block being filled
+    static constexpr int blockAllocSize = 262656;   // most bytes a block being filled takes before it closes
     static constexpr int blockBulkSize = 262144;    // bytes read before looking for a line end
     static constexpr int blockTextLimit = 262655;   // most text bytes one block may hold
     static constexpr int recordsPerPage = 32768;
@@ -98,9 +98,11 @@ private:
     void ReserveTextRegion(int64_t textBytes);
     void TrimTextRegion();
     int CountIndexedLines() const;
-    bool CloseOpenBlock(bool openNew);
+    bool CloseOpenBlock();
     bool IndexBlock(int blockIndex, juce::Thread* thread, bool& stopped);
+    bool ReserveRecords(int lines);
     LineRecord* NewRecord();
+    bool GrowOpenBlock(int need);
     void FreeRecords();
     void FreeRanges();
     void Fail(const juce::String& why);
@@ -123,9 +125,13 @@ private:
     size_t regionLeft = 0;
     Region recordRegion{ nullptr, 0 };
     int recordRegionPages = 0;
+    int recordRegionRecords = 0;
+    // The block AddLine fills closes at `openLimit` bytes; its buffer grows
+    // towards that as lines come, so a short text costs what it holds.
     char* openBlock = nullptr;
     int openFill = 0;
     int openCapacity = 0;
+    int openLimit = 0;
     // Vertex ranges: a line's list used to be a malloc per node, twice its
     // size again in allocator overhead on a million-line preview.
     static constexpr int firstRangeBlock = 1024;
