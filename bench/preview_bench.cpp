@@ -1,8 +1,9 @@
 // The preview builder on a generated program of one million lines: short G1
 // moves that change direction at every line (so none merge), an arc every 50
-// lines. Targets on one core: the whole build (index, interpreter run,
-// colouring, ranges) under 3 s, and under 100 bytes of memory per vertex for
-// the path and the per-line ranges together.
+// lines (bench/make_program.py preview writes the same program as a file).
+// Targets on one core: the whole build (index, interpreter run, colouring,
+// ranges) under 3 s, and at most 64 bytes of memory per vertex for the path
+// and the per-line ranges together.
 //
 // The time is the process's CPU time over the build (the builder's thread does
 // the work while the caller waits), so a busy machine does not inflate it;

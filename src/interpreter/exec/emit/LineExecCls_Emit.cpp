@@ -109,7 +109,9 @@ int LineExecCls::FlushPendingMoves(bool separately)
         // One line from the chain start to the newest end, with the newest
         // line's speed and program line; its start is the chain start, so
         // start + delta is its end.
-        rc = EmitRecord(pending.MergeIntoNewest());
+        // Points for a preview need only the line's end: its geometry is
+        // computed only for a motion consumer.
+        rc = EmitRecord(pending.MergeIntoNewest(ctx.output.HasMotionCallback()));
     }
     pending.Clear();
     return rc;

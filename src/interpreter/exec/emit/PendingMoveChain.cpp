@@ -104,10 +104,10 @@ void PendingMoveChain::Merged(const AxisVec& start, MotionCmd::Data& out) const
     ComputeMoveGeometry(out);
 }
 
-MotionCmd::Data& PendingMoveChain::MergeIntoNewest()
+MotionCmd::Data& PendingMoveChain::MergeIntoNewest(bool geometry)
 {
     for (int i = 0; i < 9; ++i) newest.move.startPosition[i] = chainStart.axis[i];
-    ComputeMoveGeometry(newest);
+    if (geometry) ComputeMoveGeometry(newest);
     return newest;
 }
 }
