@@ -57,12 +57,16 @@ protected:
         // A window just opened gets its place on the display a moment later.
         ASSERT_TRUE(PumpUntil([&c] { return c.isShowing() && c.getPeer() != nullptr; }, 3000))
             << "not on screen: " << c.getName();
+        juce::Component::SafePointer<juce::Component> control(&c);
         MouseAt(c, local, {});
         Pump(20);
-        MouseAt(c, local, juce::ModifierKeys(right ? juce::ModifierKeys::rightButtonModifier
-                                                   : juce::ModifierKeys::leftButtonModifier));
+        ASSERT_TRUE(control != nullptr && control->getPeer() != nullptr) << "gone before the press";
+        MouseAt(*control, local, juce::ModifierKeys(right ? juce::ModifierKeys::rightButtonModifier
+                                                          : juce::ModifierKeys::leftButtonModifier));
         Pump(20);
-        MouseAt(c, local, {});
+        // What the press did may have closed the window that held the
+        // control: the release then goes nowhere, as it does for a hand.
+        if (control != nullptr && control->getPeer() != nullptr) MouseAt(*control, local, {});
         Pump(60);
     }
     static void Click(juce::Component& c, bool right = false) { Click(c, c.getLocalBounds().getCentre(), right); }
