@@ -1,6 +1,7 @@
 // "Keys.txt" reading: any text is read without fault, and every binding read
 // is written as a line that reads back as the same binding (for paths and MDI
-// texts that the line format can hold).
+// texts that the line format can hold: MDI texts with quotes and backslashes
+// are escaped when written, so only line ends are beyond it).
 #include "FuzzSupport.h"
 #include "command/KeysFile.h"
 #include "core/CodePage.h"
@@ -9,7 +10,7 @@ namespace
 {
 bool Writable(const juce::String& path, const KeyBinding& b)
 {
-    return !path.containsAnyOf("=\"\r\n") && !b.mdiText.containsAnyOf("\"\r\n") && b.inputPin >= 0 && b.keyCode >= 0;
+    return !path.containsAnyOf("=\"\r\n") && !b.mdiText.containsAnyOf("\r\n") && b.keyCode >= 0;
 }
 }
 
@@ -28,9 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const KeyBinding& b = again.at(entry.first);
         Fuzz::Check(b.keyCode == entry.second.keyCode, "key code changed through writing");
         Fuzz::Check(b.inputPin == entry.second.inputPin, "input pin changed through writing");
-        // A single-quoted text loses its quotes once more on the second read.
-        if (!entry.second.mdiText.startsWithChar('\''))
-            Fuzz::Check(b.mdiText == entry.second.mdiText, "MDI text changed through writing");
+        Fuzz::Check(b.mdiText == entry.second.mdiText, "MDI text changed through writing");
     }
     return 0;
 }

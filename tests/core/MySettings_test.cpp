@@ -203,7 +203,8 @@ TEST_F(MySettingsFile, BytesInMemoryReadAsTheFileDoes)
     const std::string utf8 = "<?xml version=\"1.0\"?><Settings><cnt>5</cnt><name>\xc3\xa9t\xc3\xa9</name></Settings>";
     juce::MemoryOutputStream utf16;
     utf16.writeShort((short) 0xFEFF);
-    for (auto p = juce::String::fromUTF8(utf8.c_str()).getCharPointer(); !p.isEmpty();)
+    const juce::String decoded = juce::String::fromUTF8(utf8.c_str());
+    for (auto p = decoded.getCharPointer(); !p.isEmpty();)
         utf16.writeShort((short) p.getAndAdvance());
     const std::string texts[] = { utf8, std::string((const char*) utf16.getData(), utf16.getDataSize()),
                                   "<?xml version=\"1.0\"?><Settings><cnt>5</cnt>" };
