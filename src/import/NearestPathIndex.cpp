@@ -4,6 +4,8 @@
 #include <boost/geometry/index/rtree.hpp>
 #include <cmath>
 #include <iterator>
+#include <map>
+#include <tuple>
 
 namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;
@@ -46,10 +48,31 @@ bool Better(double d, int i, double bestD, int best)
 
 struct NearestPathIndex::Tree
 {
+    /// The free paths with an end at one place. Copies of a block inserted
+    /// over each other put thousands of ends at one point; one entry for all
+    /// of them keeps a pick from walking every tied end, which made ordering
+    /// such a layer quadratic.
+    struct Spot
+    {
+        TreePoint at;
+        std::vector<int> ids;   // ascending
+        size_t next = 0;        // no free path before it
+        int live = 0;           // ends of free paths
+    };
     // Quadratic splits: removals cost less than with the R*-tree's
     // reinsertions, and every pick removes a path.
     bgi::rtree<Entry, bgi::quadratic<16>> rtree;
     std::vector<Entry> found;
+    std::vector<Spot> spots;
+    /// Per path, the spot of its start and of its end (-1: none).
+    std::vector<int> firstSpot, lastSpot;
+
+    void Leave(int spot)
+    {
+        if (spot < 0) return;
+        Spot& s = spots[static_cast<size_t>(spot)];
+        if (--s.live == 0) rtree.remove(Entry(s.at, spot));
+    }
 };
 
 NearestPathIndex::NearestPathIndex(const std::vector<std::unique_ptr<ImportPath>>& paths, bool allowReverse)
@@ -61,8 +84,21 @@ NearestPathIndex::NearestPathIndex(const std::vector<std::unique_ptr<ImportPath>
     state.assign(n, 0);
     inTree.assign(n, 0);
     hasLast.assign(n, 0);
-    std::vector<Entry> entries;
-    entries.reserve(allowReverse ? 2 * n : n);
+    tree->firstSpot.assign(n, -1);
+    tree->lastSpot.assign(n, -1);
+    std::map<std::tuple<double, double, double>, int> spotAt;
+    auto join = [&](const Point3& p, int id) {
+        auto it = spotAt.emplace(std::make_tuple(p.x, p.y, p.z), static_cast<int>(tree->spots.size())).first;
+        if (static_cast<size_t>(it->second) == tree->spots.size())
+        {
+            tree->spots.emplace_back();
+            tree->spots.back().at = Of(p);
+        }
+        Tree::Spot& s = tree->spots[static_cast<size_t>(it->second)];
+        s.ids.push_back(id);
+        ++s.live;
+        return it->second;
+    };
     for (size_t i = 0; i < n; ++i)
     {
         const ImportPath& p = *paths[i];
@@ -86,16 +122,19 @@ NearestPathIndex::NearestPathIndex(const std::vector<std::unique_ptr<ImportPath>
         if (Regular(first[i]) && (!judgedByLast || Regular(last[i])))
         {
             inTree[i] = 1;
-            entries.emplace_back(Of(first[i]), id);
+            tree->firstSpot[i] = join(first[i], id);
             if (judgedByLast)
             {
-                entries.emplace_back(Of(last[i]), id);
+                tree->lastSpot[i] = join(last[i], id);
                 hasLast[i] = 1;
             }
         }
         else
             odd.push_back(id);
     }
+    std::vector<Entry> entries;
+    entries.reserve(tree->spots.size());
+    for (size_t k = 0; k < tree->spots.size(); ++k) entries.emplace_back(tree->spots[k].at, static_cast<int>(k));
     // The packing constructor builds a far better tree than one by one inserts.
     tree->rtree = bgi::rtree<Entry, bgi::quadratic<16>>(entries.begin(), entries.end());
 }
@@ -173,11 +212,16 @@ int NearestPathIndex::Pick(const AxisVec& refAxes, bool& reversed)
         for (const Entry& e : found)
         {
             farthest = std::max(farthest, Squared(ref, e.first));
-            // The tree may still hold an end of a taken path: its removal
+            // Of the paths with an end here the earliest free one is the only
+            // one that can win: the others are no nearer and come later.
+            Tree::Spot& s = tree->spots[static_cast<size_t>(e.second)];
+            while (s.next < s.ids.size() && state[static_cast<size_t>(s.ids[s.next])] != 0) ++s.next;
+            // The tree may still hold a spot left by all its paths: a removal
             // compares coordinates within a tolerance and can miss.
-            if (state[static_cast<size_t>(e.second)] != 0) continue;
-            const double d = Measure(e.second, ref, r);
-            if (Better(d, e.second, bestD, best)) { best = e.second; bestD = d; bestReversed = r; }
+            if (s.next >= s.ids.size()) continue;
+            const int id = s.ids[s.next];
+            const double d = Measure(id, ref, r);
+            if (Better(d, id, bestD, best)) { best = id; bestD = d; bestReversed = r; }
         }
         if (found.size() < k || (best >= 0 && farthest > bestD * bestD * (1 + 1e-9) + 1e-300)) break;
     }
@@ -192,8 +236,8 @@ void NearestPathIndex::Take(int index)
     state[i] = 1;
     if (inTree[i])
     {
-        tree->rtree.remove(Entry(Of(first[i]), index));
-        if (hasLast[i]) tree->rtree.remove(Entry(Of(last[i]), index));
+        tree->Leave(tree->firstSpot[i]);
+        tree->Leave(tree->lastSpot[i]);
     }
     else if (!odd.empty())
         odd.erase(std::remove(odd.begin(), odd.end(), index), odd.end());

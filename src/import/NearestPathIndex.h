@@ -7,7 +7,8 @@
 //
 // The ends are kept in an R-tree, so a pick looks at the few ends around the
 // reference point instead of all of them: ordering n paths costs about
-// n log n. A path whose start has a coordinate that is no number is never
+// n log n. Ends at one point share one entry, so copies stacked on each
+// other cost no more than one. A path whose start has a coordinate that is no number is never
 // measured (only the earliest free path can be such a one), and neither is
 // anything from a reference that is no number. Ends that are infinite or far
 // out, and references far out, fall back to the plain search for exactly the

@@ -140,3 +140,29 @@ TEST(NearestPathIndex, PathsWithoutHeightsKeepTheirOrder)
         ASSERT_EQ(layer.Path(k)->First()->pos.Y(), k % 113) << k;
     }
 }
+
+// Copies of a block inserted over each other: thousands of ends at a few
+// points. Each pick must still take the earliest of the tied paths.
+TEST(NearestPathIndex, OrderEqualsThePlainSearchOnCopiesStackedOnEachOther)
+{
+    for (bool allowReverse : { true, false })
+    {
+        std::vector<ImportPath> paths;
+        for (int k = 0; k < 3000; ++k)
+        {
+            const double shift = 3.0 * (k % 5 == 0 ? 0 : k % 7);
+            ImportPath p;
+            if (k % 4 == 0) { p.AddPoint(shift + 2, shift, 0); p.AddPoint(shift + 1, shift + 8, 0); }
+            else { p.AddPoint(shift + 1, shift + 8, 0); p.AddPoint(shift + 2, shift, 0); }
+            for (ImportVertex& v : p.Vertices()) v.pos.axis[3] = k;
+            paths.push_back(p);
+        }
+        const auto expected = PlainOrder(paths, allowReverse);
+        ImportLayer layer("L");
+        for (const ImportPath& p : paths) layer.AddPath(new ImportPath(p));
+        layer.OrderPaths(allowReverse);
+        ASSERT_EQ(layer.Count(), static_cast<int>(expected.size()));
+        for (int i = 0; i < layer.Count(); ++i)
+            ASSERT_EQ(Tag(*layer.Path(i)), expected[static_cast<size_t>(i)].first) << "reverse " << allowReverse << " position " << i;
+    }
+}
