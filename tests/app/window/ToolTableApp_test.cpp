@@ -26,12 +26,17 @@ protected:
     // to whatever is under that point.
     static void ClickCentre(juce::Component& c)
     {
-        juce::ComponentPeer* peer = c.getPeer();
-        ASSERT_NE(peer, nullptr) << "not on screen";
-        const juce::Point<float> at = peer->getComponent().getLocalPoint(&c, c.getLocalBounds().getCentre()).toFloat();
+        ASSERT_NE(c.getPeer(), nullptr) << "not on screen";
+        juce::Component::SafePointer<juce::Component> control(&c);
         for (const juce::ModifierKeys mods : { juce::ModifierKeys(), juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
                                                juce::ModifierKeys() })
         {
+            // The press may close the dialog and delete the button with it:
+            // the release then goes nowhere, as it does for a hand.
+            juce::ComponentPeer* peer = control != nullptr ? control->getPeer() : nullptr;
+            if (peer == nullptr) break;
+            const juce::Point<float> at =
+                peer->getComponent().getLocalPoint(control.getComponent(), control->getLocalBounds().getCentre()).toFloat();
             peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                                    juce::Time::currentTimeMillis());
