@@ -84,11 +84,9 @@ std::string Drawing(int entities)
     return w.text;
 }
 
-void BM_DxfImport(benchmark::State& state)
+void RunImport(benchmark::State& state, const std::string& dxf)
 {
     SettingsData::Load();
-    const int entities = static_cast<int>(state.range(0));
-    const std::string dxf = Drawing(entities);
     juce::TemporaryFile temp(".dxf");
     temp.getFile().replaceWithData(dxf.data(), dxf.size());
     ImportCADOptions o = ImportCADOptions::FromSettings(SettingsDataInstance);
@@ -105,6 +103,12 @@ void BM_DxfImport(benchmark::State& state)
     state.counters["file_MB"] = static_cast<double>(dxf.size()) / 1e6;
     state.counters["lines"] = store.BuildIndex();
     state.counters["peak_RSS_MB"] = static_cast<double>(use.ru_maxrss) / 1024.0;
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_DxfImport(benchmark::State& state)
+{
+    RunImport(state, Drawing(static_cast<int>(state.range(0))));
 }
 
 /// Lines, arcs and circles only, as CAD programs of today write them (handles,
@@ -142,28 +146,6 @@ std::string PlainDrawing(int entities)
     w.G(0, "ENDSEC");
     w.G(0, "EOF");
     return w.text;
-}
-
-void RunImport(benchmark::State& state, const std::string& dxf)
-{
-    SettingsData::Load();
-    juce::TemporaryFile temp(".dxf");
-    temp.getFile().replaceWithData(dxf.data(), dxf.size());
-    ImportCADOptions o = ImportCADOptions::FromSettings(SettingsDataInstance);
-    o.FilePath = temp.getFile().getFullPathName();
-    Interpreter::LineListCls store;
-    for (auto _ : state)
-    {
-        store.Clear();
-        ProgramStoreSink sink(store);
-        if (!Dxf2GCodeThread::ConvertFile(o, sink, nullptr)) state.SkipWithError("the import failed");
-    }
-    rusage use{};
-    getrusage(RUSAGE_SELF, &use);
-    state.counters["file_MB"] = static_cast<double>(dxf.size()) / 1e6;
-    state.counters["lines"] = store.BuildIndex();
-    state.counters["peak_RSS_MB"] = static_cast<double>(use.ru_maxrss) / 1024.0;
-    state.SetComplexityN(state.range(0));
 }
 
 void BM_DxfImportPlain(benchmark::State& state)
