@@ -2,12 +2,14 @@
 // 100 x 100 grid of pads (round, rectangular, oval, in turn) at 2.54 mm pitch,
 // each joined to its right-hand neighbour by a track, and a copper region.
 // FileToProgram times the whole import from the file's text to the program's
-// lines (one isolation pass); Passes times the geometry of the passes alone.
+// lines (one isolation pass, and three); Passes times the geometry of the
+// passes alone. Wall-clock times: the passes are grown on several threads.
 #include "import/gerber/Gerber2GCode.h"
 #include "import/ImportLineSink.h"
 #include "core/SettingsData.h"
 #include <benchmark/benchmark.h>
 #include <string>
+#include <sys/resource.h>
 
 namespace
 {
@@ -52,13 +54,18 @@ void BM_GerberFileToProgram(benchmark::State& state)
         StringLinesSink out;
         g.SetOutput(&out);
         ImportGerberOptions o;
+        o.CutModePasses = static_cast<int>(state.range(0));
         g.ConvertText(o, text.data(), text.size());
         lines = out.lines.size();
     }
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
     state.counters["program_lines"] = static_cast<double>(lines);
     state.counters["file_bytes"] = static_cast<double>(text.size());
+    state.counters["peak_RSS_MB"] = static_cast<double>(use.ru_maxrss) / 1024.0;
 }
-BENCHMARK(BM_GerberFileToProgram)->Unit(benchmark::kMillisecond)->Iterations(3);
+// One isolation pass, and three (the passes grow the same copper side by side).
+BENCHMARK(BM_GerberFileToProgram)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_GerberPasses(benchmark::State& state)
 {
@@ -79,7 +86,7 @@ void BM_GerberPasses(benchmark::State& state)
         benchmark::DoNotOptimize(g.GetElementCount());
     }
 }
-BENCHMARK(BM_GerberPasses)->Args({ 1, 0 })->Args({ 3, 0 })->Args({ 1, 1 })->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GerberPasses)->Args({ 1, 0 })->Args({ 3, 0 })->Args({ 1, 1 })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 }
 
 BENCHMARK_MAIN();

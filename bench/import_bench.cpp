@@ -2,10 +2,13 @@
 // 10,000 and 100,000 entities: lines, arcs, circles, polylines with bulges
 // and cubic splines, scattered over a 1 m square so that the path order has
 // real work to do. Reports the time per drawing, the file size and the
-// process's peak resident memory after the run.
+// process's peak resident memory after the run. The same for drawings of
+// lines, arcs and circles only (the bulk of real drawings, 12 MB for
+// 100,000 entities), and the path order alone from 10,000 to 1,000,000 paths.
 #include <benchmark/benchmark.h>
 #include "core/SettingsData.h"
 #include "import/Dxf2GCodeThread.h"
+#include "import/ImportLayer.h"
 #include "import/ImportLineSink.h"
 #include "interpreter/store/LineListCls.h"
 #include <juce_core/juce_core.h>
@@ -103,8 +106,108 @@ void BM_DxfImport(benchmark::State& state)
     state.counters["lines"] = store.BuildIndex();
     state.counters["peak_RSS_MB"] = static_cast<double>(use.ru_maxrss) / 1024.0;
 }
+
+/// Lines, arcs and circles only, as CAD programs of today write them (handles,
+/// subclass markers): bench/make_import_files.py writes the same kind of
+/// file for timing the whole import command.
+std::string PlainDrawing(int entities)
+{
+    std::mt19937 rng(12345);
+    std::uniform_real_distribution<double> at(0.0, 1000.0), off(-10.0, 10.0), r(0.5, 8.0), angle(0.0, 360.0);
+    Writer w;
+    w.text.reserve(static_cast<size_t>(entities) * 130);
+    w.G(0, "SECTION");
+    w.G(2, "ENTITIES");
+    const char* layers[] = { "0", "Cut1", "Cut2" };
+    char handle[16];
+    for (int k = 0; k < entities; ++k)
+    {
+        const double x = at(rng), y = at(rng);
+        const int kind = k % 10;
+        w.G(0, kind < 4 ? "LINE" : kind < 7 ? "ARC" : "CIRCLE");
+        std::snprintf(handle, sizeof(handle), "%X", 0x100 + k);
+        w.G(5, handle);
+        w.G(100, "AcDbEntity");
+        w.G(8, layers[k % 3]);
+        if (kind < 4)
+        {
+            w.G(100, "AcDbLine");
+            w.G(10, x); w.G(20, y); w.G(30, 0.0); w.G(11, x + off(rng)); w.G(21, y + off(rng)); w.G(31, 0.0);
+            continue;
+        }
+        w.G(100, "AcDbCircle");
+        w.G(10, x); w.G(20, y); w.G(30, 0.0); w.G(40, r(rng));
+        if (kind < 7) { w.G(100, "AcDbArc"); w.G(50, angle(rng)); w.G(51, angle(rng)); }
+    }
+    w.G(0, "ENDSEC");
+    w.G(0, "EOF");
+    return w.text;
+}
+
+void RunImport(benchmark::State& state, const std::string& dxf)
+{
+    SettingsData::Load();
+    juce::TemporaryFile temp(".dxf");
+    temp.getFile().replaceWithData(dxf.data(), dxf.size());
+    ImportCADOptions o = ImportCADOptions::FromSettings(SettingsDataInstance);
+    o.FilePath = temp.getFile().getFullPathName();
+    Interpreter::LineListCls store;
+    for (auto _ : state)
+    {
+        store.Clear();
+        ProgramStoreSink sink(store);
+        if (!Dxf2GCodeThread::ConvertFile(o, sink, nullptr)) state.SkipWithError("the import failed");
+    }
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    state.counters["file_MB"] = static_cast<double>(dxf.size()) / 1e6;
+    state.counters["lines"] = store.BuildIndex();
+    state.counters["peak_RSS_MB"] = static_cast<double>(use.ru_maxrss) / 1024.0;
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_DxfImportPlain(benchmark::State& state)
+{
+    RunImport(state, PlainDrawing(static_cast<int>(state.range(0))));
+}
+
+/// The greedy path order alone (reversing allowed) on scattered lines: the
+/// figure per path must stay near constant as the drawing grows (n log n).
+void BM_OrderPaths(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<double> at(0.0, 1000.0), off(-5.0, 5.0);
+    std::vector<std::pair<Point3, Point3>> lines;
+    for (int k = 0; k < n; ++k)
+    {
+        Point3 a, b;
+        a.Set(at(rng), at(rng), 0);
+        b.Set(a.x + off(rng), a.y + off(rng), 0);
+        lines.emplace_back(a, b);
+    }
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        ImportLayer layer("L");
+        for (const auto& l : lines)
+        {
+            ImportPath* p = layer.AddPath();
+            p->AddPoint(l.first);
+            p->AddPoint(l.second);
+        }
+        state.ResumeTiming();
+        layer.OrderPaths(true);
+        benchmark::DoNotOptimize(layer.Path(0));
+    }
+    state.SetComplexityN(n);
+}
 }
 
 BENCHMARK(BM_DxfImport)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DxfImportPlain)->Arg(10000)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond)->Iterations(3)
+    ->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_OrderPaths)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3)
+    ->Complexity(benchmark::oNLogN);
 
 BENCHMARK_MAIN();

@@ -9,15 +9,24 @@
 // BM_RunLinesAndArcsWarped: the same under a 20 x 20 warp grid: every end
 // point is corrected through the grid's index, arcs are cut into corrected
 // segments and the long lines into 1 mm pieces.
+// BM_LoadAndRunFile: what `vtrun gcode --quiet` does with a program file: the
+// generated one-million-line program (G1 with Z, a G2 in ten lines, about 31
+// MB; bench/make_program.py circles writes the same file) read from disk,
+// indexed and run, every iteration from an empty store. Counters: lines_per_s,
+// program_mb, and rss_growth_mb: how much the process's resident memory grew
+// from before the load to the end of the run, the store still loaded.
 #include "interpreter/reader/GCodeTables.h"
 #include "interpreter/InterpCls.h"
 #include "InterpBenchRun.h"
+#include "InterpBenchData.h"
 #include "core/SettingsData.h"
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -92,10 +101,61 @@ void Run(benchmark::State& state, bool warped)
     InterpBench::LineCounters(state, store, records);
 }
 
+/// Resident memory of this process now, from /proc/self/status (MB).
+double ResidentMb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key)
+    {
+        if (key == "VmRSS:")
+        {
+            double kb = 0.0;
+            status >> kb;
+            return kb / 1024.0;
+        }
+        status.ignore(4096, '\n');
+    }
+    return 0.0;
+}
+
+void BM_LoadAndRunFile(benchmark::State& state)
+{
+    static const bool settings = (SettingsData::Load(), true);
+    (void)settings;
+    InitCodeTables();
+    const std::string& path = InterpBench::GeneratedPath();
+    long records = 0;
+    double residentMb = 0.0, programMb = 0.0;
+    int lines = 0;
+    for (auto _ : state)
+    {
+        const double before = ResidentMb();
+        Interpreter::LineListCls store;
+        const int bytes = store.LoadFromPath(juce::String::fromUTF8(path.c_str()));
+        lines = store.BuildIndex();
+        if (bytes <= 0 || lines <= 0)
+        {
+            state.SkipWithError("the generated program cannot be loaded");
+            return;
+        }
+        auto interp = std::make_unique<Interpreter::InterpCls>();
+        if (!InterpBench::RunPass(state, *interp, store, records)) return;
+        programMb = bytes / (1024.0 * 1024.0);
+        residentMb = ResidentMb() - before;
+    }
+    state.counters["lines_per_s"] =
+        benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["records"] = static_cast<double>(records);
+    state.counters["program_mb"] = programMb;
+    state.counters["rss_growth_mb"] = residentMb;
+}
+
 void BM_RunLinesAndArcs(benchmark::State& state) { Run(state, false); }
 void BM_RunLinesAndArcsWarped(benchmark::State& state) { Run(state, true); }
 }
 
 BENCHMARK(BM_RunLinesAndArcs)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RunLinesAndArcsWarped)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LoadAndRunFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();

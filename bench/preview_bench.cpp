@@ -1,15 +1,16 @@
 // The preview builder on a generated program of one million lines: short G1
 // moves that change direction at every line (so none merge), an arc every 50
-// lines. Targets on one core: the whole build (index, interpreter run,
-// colouring, ranges) under 3 s, and under 100 bytes of memory per vertex for
-// the path and the per-line ranges together.
+// lines (bench/make_program.py preview writes the same program as a file).
+// Targets on one core: the whole build (index, interpreter run, colouring,
+// ranges) under 3 s, and at most 64 bytes of memory per vertex for the path
+// and the per-line ranges together.
 //
 // The time is the process's CPU time over the build (the builder's thread does
 // the work while the caller waits), so a busy machine does not inflate it;
 // wall_ms gives the elapsed time beside it.
 //
-// Counters: vertices; bytes_per_vertex = (vertex chunks + range nodes at the
-// allocator's 32-byte granule) / vertices; lines_per_s.
+// Counters: vertices; ranges (nodes on the line records); bytes_per_vertex =
+// (vertex chunks + the store's blocks of ranges) / vertices; lines_per_s.
 #include "preview/GCode_Loader.h"
 #include "interpreter/reader/GCodeTables.h"
 #include "interpreter/store/LineListCls.h"
@@ -22,7 +23,6 @@
 namespace
 {
 constexpr int programLines = 1000000;
-constexpr size_t rangeNodeBytes = 32;   // 16-byte node in glibc's smallest chunk
 
 void MakeProgram(Interpreter::LineListCls& store, int lines)
 {
@@ -54,12 +54,12 @@ double CpuSeconds()
          + static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
-size_t RangeBytes(const Interpreter::LineListCls& store)
+size_t RangeCount(const Interpreter::LineListCls& store)
 {
     size_t nodes = 0;
     for (int i = 0; i < store.GetLineCount(); ++i)
         for (const LineVertexRange* r = store.GetLine(i)->attachment; r != nullptr; r = r->next) ++nodes;
-    return nodes * rangeNodeBytes;
+    return nodes;
 }
 
 void BM_PreviewBuild(benchmark::State& state)
@@ -69,7 +69,7 @@ void BM_PreviewBuild(benchmark::State& state)
     Interpreter::LineListCls store;
     MakeProgram(store, programLines);
     GCode_Loader loader(&store);
-    double bytesPerVertex = 0.0, wallMs = 0.0;
+    double bytesPerVertex = 0.0, wallMs = 0.0, ranges = 0.0;
     int vertices = 0;
     for (auto _ : state)
     {
@@ -86,11 +86,13 @@ void BM_PreviewBuild(benchmark::State& state)
         }
         const juce::ScopedReadLock sl(loader.GetLock());
         vertices = loader.GetVertexCount();
-        bytesPerVertex = static_cast<double>(loader.GetVertexMemorySize() + RangeBytes(store)) / vertices;
+        bytesPerVertex = static_cast<double>(loader.GetVertexMemorySize() + store.GetRangeMemorySize()) / vertices;
+        ranges = static_cast<double>(RangeCount(store));
     }
     state.counters["vertices"] = vertices;
     state.counters["wall_ms"] = wallMs;
     state.counters["bytes_per_vertex"] = bytesPerVertex;
+    state.counters["ranges"] = ranges;
     state.counters["lines_per_s"] = benchmark::Counter(static_cast<double>(programLines) * state.iterations(),
                                                        benchmark::Counter::kIsRate);
 }

@@ -67,12 +67,18 @@ bool Dxf2GCode::PositiveRadius(const char* kind, double radius)
 
 ImportLayer* Dxf2GCode::EntityLayer()
 {
-    ImportLayer* layer = writer.GetLayer(Utf8(getAttributes().getLayer()));
+    // Entities come in runs of one layer: the last layer is kept at hand
+    // (its tool is set already, and layers stay where they are).
+    const std::string& name = getAttributes().getLayer();
+    if (lastLayer != nullptr && name == lastLayerName) return lastLayer;
+    ImportLayer* layer = writer.GetLayer(Utf8(name));
     if (layer->GetTool() < 1) layer->SetTool(CadProgram::ToolOfLayerName(layer->GetName()), 0.0);
+    lastLayer = layer;
+    lastLayerName = name;
     return layer;
 }
 
-ImportPath* Dxf2GCode::NewPath()
+ImportPath* Dxf2GCode::NewPath(int vertices)
 {
     if (!blockName.empty())
     {
@@ -86,7 +92,10 @@ ImportPath* Dxf2GCode::NewPath()
         b->Items.back().path.reset(new ImportPath());
         return b->Items.back().path.get();
     }
-    return EntityLayer()->AddPath();
+    ImportPath* p = EntityLayer()->AddPath();
+    // The few vertices of a plain entity in one allocation, not three.
+    if (vertices > 0) p->Vertices().reserve(static_cast<size_t>(vertices));
+    return p;
 }
 
 bool Dxf2GCode::MirroredOCS()
@@ -127,7 +136,7 @@ void Dxf2GCode::addPoint(const DL_PointData& d)
 void Dxf2GCode::addLine(const DL_LineData& d)
 {
     if (!Usable("LINE", { 10, 20, 11, 21 }, { d.x1, d.y1, d.z1, d.x2, d.y2, d.z2 })) return;
-    ImportPath* p = NewPath();
+    ImportPath* p = NewPath(2);
     p->AddPoint(d.x1, d.y1, d.z1);
     p->AddPoint(d.x2, d.y2, d.z2);
 }
@@ -149,7 +158,7 @@ void Dxf2GCode::addArc(const DL_ArcData& d)
     double sweep = a2 - a1;
     if (sweep < 0) sweep += 360.0;
     const double r1 = a1 * M_PI / 180, r2 = a2 * M_PI / 180;
-    ImportPath* p = NewPath();
+    ImportPath* p = NewPath(2);
     p->AddPoint(cx + d.radius * std::cos(r1), d.cy + d.radius * std::sin(r1), cz, std::tan(sweep * M_PI / 180 / 4));
     p->AddPoint(cx + d.radius * std::cos(r2), d.cy + d.radius * std::sin(r2), cz);
 }
@@ -160,7 +169,7 @@ void Dxf2GCode::addCircle(const DL_CircleData& d)
     if (!PositiveRadius("CIRCLE", d.radius)) return;
     const bool m = MirroredOCS();
     const double cx = m ? -d.cx : d.cx, cz = m ? -d.cz : d.cz;
-    ImportPath* p = NewPath();
+    ImportPath* p = NewPath(3);
     p->AddPoint(cx, d.cy + d.radius, cz, 1.0);
     p->AddPoint(cx, d.cy - d.radius, cz, 1.0);
     p->AddPoint(cx, d.cy + d.radius, cz, 0.0);

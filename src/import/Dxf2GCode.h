@@ -18,6 +18,7 @@
 #include "import/DxfBlock.h"
 #include "import/SplineEval.h"
 #include <dxflib/dl_creationadapter.h>
+#include <dxflib/dl_dxf.h>
 #include <bitset>
 #include <string>
 #include <unordered_map>
@@ -82,11 +83,15 @@ public:
 
 private:
     // reading
+    class GroupFeed;
+    void FinishPlain();
+    static double PlainReal(DL_Dxf& dxf, const std::string& text);
     bool PositiveRadius(const char* kind, double radius);
     bool Usable(const char* kind, std::initializer_list<int> required, std::initializer_list<double> values);
     void BeginEntity(const std::string& type, long line);
     // paths
-    ImportPath* NewPath();
+    /// A new path; `vertices` (when known) is room made for them.
+    ImportPath* NewPath(int vertices = 0);
     ImportLayer* EntityLayer();
     bool MirroredOCS();
     void EndPolyline();
@@ -96,6 +101,8 @@ private:
     void PlaceCopy(ImportPath& copy, const std::vector<const DxfInsert*>& chain);
 
     GCodeImportWriter writer;
+    ImportLayer* lastLayer = nullptr;
+    std::string lastLayerName;
     juce::StringArray notes;
     int droppedNotes = 0;
 
@@ -111,6 +118,16 @@ private:
     std::string entityType, lastType;
     long entityLine = 0, lastLine = 0;
     std::bitset<1072> entityCodes, lastCodes;
+
+    // the plain entity being read here: its kind, values by slot, layer and
+    // its groups as dxflib would have read them
+    int plainKind = 0;
+    unsigned plainHas = 0;
+    double plainValues[12] = {};
+    bool plainHasLayer = false;
+    std::string plainLayer;
+    std::string plainText;
+    int plainGroups = 0;
 
     bool inPolyline = false;
     int polylineFlags = 0;

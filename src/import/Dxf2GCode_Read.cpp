@@ -1,8 +1,16 @@
 // The group reader of the DXF importer: splits the text into code / value
 // pairs, checks them and hands them to dxflib one by one.
+//
+// The plain entities (POINT, LINE, ARC, CIRCLE), the bulk of a large
+// drawing, are taken from their groups here, with dxflib's own defaults and
+// number conversion, and go to the same callbacks: dxflib's reading of a
+// value through a string stream costs more than all the rest of the import.
+// dxflib still sees every other entity and every boundary, so its state
+// (blocks, polylines, attributes) follows the file as before.
 #include "import/Dxf2GCode.h"
 #include <dxflib/dl_dxf.h>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -110,6 +118,79 @@ bool IsCountCode(const std::string& type, int code)
 }
 }
 
+/// Feeds dxflib from a piece of memory without copying it into a stream.
+class Dxf2GCode::GroupFeed : public std::streambuf
+{
+public:
+    GroupFeed() : in(this) {}
+    /// Runs dxflib's group reader over every group of `text` ("code\nvalue\n"...).
+    void Read(DL_Dxf& dxf, DL_CreationInterface* adapter, const std::string& text, int groups)
+    {
+        char* b = const_cast<char*>(text.data());
+        setg(b, b, b + text.size());
+        in.clear();
+        for (int k = 0; k < groups; ++k) dxf.readDxfGroups(in, adapter);
+    }
+
+private:
+    std::istream in;
+};
+
+namespace
+{
+enum PlainKind { notPlain, plainPoint, plainLine, plainArc, plainCircle };
+
+int PlainKindOf(const std::string& type)
+{
+    if (type == "LINE") return plainLine;
+    if (type == "ARC") return plainArc;
+    if (type == "CIRCLE") return plainCircle;
+    if (type == "POINT") return plainPoint;
+    return notPlain;
+}
+
+/// The codes of the values a plain entity is made of, in slot order.
+constexpr int plainCodes[] = { 10, 20, 30, 11, 21, 31, 40, 50, 51, 210, 220, 230 };
+
+int PlainSlot(int code)
+{
+    for (int k = 0; k < static_cast<int>(sizeof(plainCodes) / sizeof(plainCodes[0])); ++k)
+        if (plainCodes[k] == code) return k;
+    return -1;
+}
+
+/// Groups dxflib keeps as values of a plain entity and does nothing else
+/// with: a 0 or 9 group ends an entity in dxflib, 999 is a comment and
+/// 1000 and up are extended data.
+bool StoredCode(int code)
+{
+    return code != 0 && code != 9 && code < 999;
+}
+
+/// A value that FiniteNumber took as a plain decimal: converted as dxflib
+/// converts it (a stream read, the longest number at the start, 0 when
+/// there is none), without the stream.
+bool PlainDecimal(const std::string& text)
+{
+    if (text.empty() || text.size() >= 64) return false;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == ' ')) return false;
+    return true;
+}
+}
+
+double Dxf2GCode::PlainReal(DL_Dxf& dxf, const std::string& text)
+{
+    if (!PlainDecimal(text)) return dxf.toReal(text);
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end && *p == ' ') ++p;
+    if (p < end && *p == '+') ++p;
+    double v = 0;
+    const std::from_chars_result r = std::from_chars(p, end, v, std::chars_format::fixed);
+    return r.ec == std::errc() ? v : 0.0;
+}
+
 void Dxf2GCode::BeginEntity(const std::string& type, long line)
 {
     lastType = entityType;
@@ -120,38 +201,182 @@ void Dxf2GCode::BeginEntity(const std::string& type, long line)
     entityCodes.reset();
 }
 
+void Dxf2GCode::FinishPlain()
+{
+    // As dxflib completes an entity: its attributes and extrusion first,
+    // then the callback with every value that is missing at its default.
+    const auto value = [this](int code, double def) {
+        const int slot = PlainSlot(code);
+        return (plainHas >> slot) & 1u ? plainValues[slot] : def;
+    };
+    DL_Attributes attributes(plainHasLayer ? plainLayer : std::string("0"), 256, -1, -1, "BYLAYER");
+    setAttributes(attributes);
+    setExtrusion(value(210, 0.0), value(220, 0.0), value(230, 1.0), value(30, 0.0));
+    switch (plainKind)
+    {
+    case plainPoint: addPoint(DL_PointData(value(10, 0), value(20, 0), value(30, 0))); break;
+    case plainLine:
+        addLine(DL_LineData(value(10, 0), value(20, 0), value(30, 0), value(11, 0), value(21, 0), value(31, 0)));
+        break;
+    case plainArc:
+        addArc(DL_ArcData(value(10, 0), value(20, 0), value(30, 0), value(40, 0), value(50, 0), value(51, 0)));
+        break;
+    case plainCircle: addCircle(DL_CircleData(value(10, 0), value(20, 0), value(30, 0), value(40, 0))); break;
+    default: break;
+    }
+    plainKind = notPlain;
+}
+
 void Dxf2GCode::Read(const char* data, size_t size, Progress progress)
 {
-    // First pass: split, check and filter the groups into a clean text that
-    // dxflib can read one group per call (its handlers read the group from
-    // its own reader, so groups cannot be handed to it one by one).
-    struct Group
-    {
-        int code;
-        long line;
-    };
-    std::vector<Group> groups;
-    std::vector<std::string> types;
-    std::string clean;
-    clean.reserve(size + 16);
+    // One pass: each group is split and checked, then either kept for a
+    // plain entity or handed to dxflib, while the entity bookkeeping follows
+    // along. Notes about the file's structure (a broken group, a missing
+    // end) come first, as the reading of the whole file found them.
+    juce::StringArray structure;
     size_t pos = 0;
     long line = 0;
-    bool sawEof = false, skipping = false, stopped = false;
-    std::string codeText, value, type;
+    long groupCount = 0;
+    bool sawEof = false, skipping = false, stopped = false, halted = false;
+    std::string codeText, value, type, feedText;
+    DL_Dxf dxf;
+    {
+        // dxflib sets up its reader state only in its whole-file reader:
+        // run that once on nothing before reading group by group.
+        std::istringstream nothing;
+        dxf.in(nothing, this);
+    }
+    GroupFeed feed;
+    // dxflib's entity in progress is an empty stand-in for plain entities:
+    // a run of them needs only one.
+    bool dxflibIdle = false;
+    plainKind = notPlain;
+    auto handOver = [&](int code, const std::string& v, long groupLine) {
+        feedText.clear();
+        feedText += std::to_string(code);
+        feedText += '\n';
+        feedText += v;
+        feedText += '\n';
+        try
+        {
+            feed.Read(dxf, this, feedText, 1);
+        }
+        catch (const std::exception& e)
+        {
+            AddNote(juce::String("DXF line ") + juce::String(groupLine) + ": " + Printable(e.what()) + "; reading stopped");
+            halted = true;
+        }
+    };
+    // A plain entity that turns out to need dxflib after all (a group that
+    // dxflib treats specially) is handed over whole: its type, then its groups.
+    auto demote = [&]() {
+        const long entityStart = entityLine;
+        plainKind = notPlain;
+        dxflibIdle = false;
+        std::string text = std::string("0\n") + entityType + "\n" + plainText;
+        try
+        {
+            feed.Read(dxf, this, text, plainGroups + 1);
+        }
+        catch (const std::exception& e)
+        {
+            AddNote(juce::String("DXF line ") + juce::String(entityStart) + ": " + Printable(e.what()) + "; reading stopped");
+            halted = true;
+        }
+    };
+    auto last = juce::Time::getMillisecondCounter();
+    auto group = [&](int code, const std::string& v, long groupLine) {
+        ++groupCount;
+        if (halted) return;
+        if (code == 0)
+        {
+            BeginEntity(v, groupLine);
+            if (plainKind != notPlain) FinishPlain();
+            const int kind = PlainKindOf(v);
+            if (kind != notPlain)
+            {
+                if (!dxflibIdle)
+                {
+                    handOver(0, "_PLAIN_ENTITY_", groupLine);
+                    dxflibIdle = true;
+                }
+                plainKind = kind;
+                plainHas = 0;
+                plainHasLayer = false;
+                plainText.clear();
+                plainGroups = 0;
+            }
+            else
+            {
+                dxflibIdle = false;
+                handOver(code, v, groupLine);
+            }
+        }
+        else
+        {
+            entityCodes.set(static_cast<size_t>(code));
+            if (plainKind != notPlain && !StoredCode(code)) demote();
+            if (halted) return;
+            if (plainKind == notPlain)
+            {
+                handOver(code, v, groupLine);
+                return;
+            }
+            plainText += std::to_string(code);
+            plainText += '\n';
+            plainText += v;
+            plainText += '\n';
+            ++plainGroups;
+            if (code == 8)
+            {
+                plainLayer = v;
+                plainHasLayer = true;
+            }
+            else if (IsRealCode(code))
+            {
+                const int slot = PlainSlot(code);
+                if (slot >= 0)
+                {
+                    plainValues[slot] = PlainReal(dxf, v);
+                    plainHas |= 1u << slot;
+                }
+            }
+        }
+        if ((groupCount & 1023) == 0)
+        {
+            if (writer.externalStop != nullptr && writer.externalStop->load()) halted = true;
+            if (progress != nullptr)
+            {
+                const auto now = juce::Time::getMillisecondCounter();
+                if (now - last > 100)
+                {
+                    progress(static_cast<double>(pos) / static_cast<double>(size));
+                    last = now;
+                }
+            }
+        }
+    };
+    // The notes of the entities go after the notes about the structure:
+    // collected apart, joined at the end.
+    juce::StringArray entityNotes;
+    int entityDropped = 0;
+    std::swap(entityNotes, notes);
+    std::swap(entityDropped, droppedNotes);
+    auto structureNote = [&](const juce::String& text) { structure.add(text); };
     while (NextLine(data, size, pos, codeText))
     {
         ++line;
         int code = 0;
         if (!ParseCode(codeText, code))
         {
-            AddNote(juce::String("DXF line ") + juce::String(line) + ": \""
-                    + Printable(Trimmed(codeText).substr(0, 40)) + "\" is not a group code; reading stopped");
+            structureNote(juce::String("DXF line ") + juce::String(line) + ": \""
+                          + Printable(Trimmed(codeText).substr(0, 40)) + "\" is not a group code; reading stopped");
             stopped = true;
             break;
         }
         if (!NextLine(data, size, pos, value))
         {
-            AddNote(juce::String("DXF line ") + juce::String(line) + ": group code without a value; reading stopped");
+            structureNote(juce::String("DXF line ") + juce::String(line) + ": group code without a value; reading stopped");
             stopped = true;
             break;
         }
@@ -161,7 +386,6 @@ void Dxf2GCode::Read(const char* data, size_t size, Progress progress)
         {
             type = value;
             skipping = IgnoredTypes().count(value) != 0;
-            types.push_back(value);
         }
         else
         {
@@ -179,66 +403,24 @@ void Dxf2GCode::Read(const char* data, size_t size, Progress progress)
         if (value.size() > maxValueLength) value.resize(maxValueLength);
         for (char& ch : value)
             if (ch == 0) ch = ' ';
-        clean += std::to_string(code);
-        clean += '\n';
-        clean += value;
-        clean += '\n';
-        groups.push_back(Group{ code, line - 1 });
+        group(code, value, line - 1);
         if (code == 0 && value == "EOF")
         {
             sawEof = true;
             break;
         }
     }
-    if (groups.empty())
-    {
-        if (!stopped) AddNote("DXF: the file holds no DXF data");
-        return;
-    }
-    if (!sawEof)
+    if (groupCount > 0 && !sawEof)
     {
         // dxflib completes an entity at the next 0 group: a file cut short
         // must not lose its last one.
-        clean += "0\nEOF\n";
-        groups.push_back(Group{ 0, line + 1 });
-        types.push_back("EOF");
-        AddNote("DXF: the file ends without its EOF marker; what was read is imported");
+        group(0, "EOF", line + 1);
+        structureNote("DXF: the file ends without its EOF marker; what was read is imported");
     }
-    // Second pass: dxflib reads the clean text group by group while the
-    // entity bookkeeping follows along.
-    DL_Dxf dxf;
-    {
-        // dxflib sets up its reader state only in its whole-file reader:
-        // run that once on nothing before reading group by group.
-        std::istringstream nothing;
-        dxf.in(nothing, this);
-    }
-    std::istringstream stream(clean);
-    size_t typeIndex = 0;
-    auto last = juce::Time::getMillisecondCounter();
-    for (size_t i = 0; i < groups.size(); ++i)
-    {
-        const Group& g = groups[i];
-        if (g.code == 0) BeginEntity(types[typeIndex++], g.line);
-        else entityCodes.set(static_cast<size_t>(g.code));
-        try
-        {
-            dxf.readDxfGroups(stream, this);
-        }
-        catch (const std::exception& e)
-        {
-            AddNote(juce::String("DXF line ") + juce::String(g.line) + ": " + Printable(e.what()) + "; reading stopped");
-            break;
-        }
-        if ((i & 1023) == 0 && writer.externalStop != nullptr && writer.externalStop->load()) break;
-        if (progress != nullptr && (i & 1023) == 0)
-        {
-            const auto now = juce::Time::getMillisecondCounter();
-            if (now - last > 100)
-            {
-                progress(static_cast<double>(i) / static_cast<double>(groups.size()));
-                last = now;
-            }
-        }
-    }
+    if (groupCount == 0 && !stopped) structureNote("DXF: the file holds no DXF data");
+    std::swap(entityNotes, notes);
+    std::swap(entityDropped, droppedNotes);
+    for (const juce::String& n : structure) AddNote(n);
+    for (const juce::String& n : entityNotes) AddNote(n);
+    droppedNotes += entityDropped;
 }

@@ -3,6 +3,8 @@
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
 #include "core/TextUtil.h"
+#include <charconv>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -46,11 +48,46 @@ void GCodeImportWriter::AddText(const char* format, ...)
     line[length] = 0;
 }
 
+void GCodeImportWriter::Put(const char* text, int n)
+{
+    // The same rule as AddText: a piece that does not fit is dropped whole.
+    if (output == nullptr || failed) return;
+    if (n <= 0 || length + n > lineLimit) return;
+    std::memcpy(line + length, text, static_cast<size_t>(n));
+    length += n;
+    line[length] = 0;
+}
+
+int GCodeImportWriter::FormatShort(char* text, size_t size, double value)
+{
+    // The common case without the C library's formatter: the shortest
+    // correctly rounded six-decimal text is the same as "%.6f" gives (both
+    // round the exact binary value, ties to even), then the same trimming.
+    if (!(std::fabs(value) < 1e15)) return TextUtil::FormatNumber(text, size, value);
+    char fixed[40];
+    const std::to_chars_result r = std::to_chars(fixed, fixed + sizeof(fixed), value, std::chars_format::fixed, 6);
+    if (r.ec != std::errc()) return TextUtil::FormatNumber(text, size, value);
+    int len = static_cast<int>(r.ptr - fixed);
+    // Trailing zeros go, but one decimal stays: 2.000000 -> 2.0, 1.250000 -> 1.25.
+    const int point = len - 7;
+    int cut = point + 2;
+    for (int i = len - 1; i > point + 1; --i)
+        if (fixed[i] != '0')
+        {
+            cut = i + 1;
+            break;
+        }
+    if (static_cast<size_t>(cut) >= size) return TextUtil::FormatNumber(text, size, value);
+    std::memcpy(text, fixed, static_cast<size_t>(cut));
+    text[cut] = 0;
+    return cut;
+}
+
 void GCodeImportWriter::AppendNumber(double value)
 {
     char text[TextUtil::NumberBufferSize];
-    const int n = TextUtil::FormatNumber(text, sizeof(text), value);
-    if (n > 0) AddText("%s", text);
+    const int n = FormatShort(text, sizeof(text), value);
+    if (n > 0) Put(text, n);
 }
 
 void GCodeImportWriter::EndLine()
@@ -82,10 +119,10 @@ void GCodeImportWriter::AxisLetter(char letter)
     if (letter != 0 && at != nullptr)
     {
         const int p = Plane >= 0 && Plane <= 2 ? Plane : 0;
-        AddText("%c", map[p][at - planeLetters]);
+        Put(&map[p][at - planeLetters], 1);
     }
-    else if (letter != 0 && std::strchr("ABCUVW", letter) != nullptr) AddText("%c", letter);
-    else AddText("?");
+    else if (letter != 0 && std::strchr("ABCUVW", letter) != nullptr) Put(&letter, 1);
+    else Put("?", 1);
 }
 
 // ---- writing
@@ -243,16 +280,16 @@ void GCodeImportWriter::MoveUp()
     {
         if (Mode == 0 && AxisVec::IsSetValue(z) && std::fabs(z - s) > heightTolerance && std::fabs(z - t) > heightTolerance)
         {
-            AddText("G01 ");
+            Put("G01 ", 4);
             AxisLetter('Z');
             AppendNumber(t);
-            if (f != currentFeed) { AddText(" F"); AppendNumber(f); currentFeed = f; }
+            if (f != currentFeed) { Put(" F", 2); AppendNumber(f); currentFeed = f; }
             EndLine();
             z = t;
         }
         if (Differs(z, s, heightTolerance))
         {
-            AddText("G00 ");
+            Put("G00 ", 4);
             AxisLetter('Z');
             AppendNumber(s);
             EndLine();
@@ -271,7 +308,7 @@ void GCodeImportWriter::MoveDown(const AxisVec& point)
     ApplyEvent(TopOn, true);
     if (Mode == 0 && Differs(z, t, heightTolerance))
     {
-        AddText("G00 ");
+        Put("G00 ", 4);
         AxisLetter('Z');
         AppendNumber(t);
         EndLine();
@@ -279,10 +316,10 @@ void GCodeImportWriter::MoveDown(const AxisVec& point)
     }
     if (Differs(z, c, heightTolerance))
     {
-        AddText("G01 ");
+        Put("G01 ", 4);
         AxisLetter('Z');
         AppendNumber(c);
-        if (p != currentFeed) { AddText(" F"); AppendNumber(p); currentFeed = p; }
+        if (p != currentFeed) { Put(" F", 2); AppendNumber(p); currentFeed = p; }
         EndLine();
         z = c;
     }
@@ -319,16 +356,16 @@ void GCodeImportWriter::Move(bool traverse, const AxisVec& target)
     for (bool w : write) any = any || w;
     if (any)
     {
-        AddText("%s", traverse ? "G00" : "G01");
+        Put(traverse ? "G00" : "G01", 3);
         for (int a = 0; a < 9; ++a)
         {
             if (!write[a]) continue;
-            AddText(" ");
+            Put(" ", 1);
             AxisLetter("XYZABCUVW"[a]);
             AppendNumber(t.axis[a]);
             current.axis[a] = t.axis[a];
         }
-        if (!traverse && f != currentFeed) { AddText(" F"); AppendNumber(f); currentFeed = f; }
+        if (!traverse && f != currentFeed) { Put(" F", 2); AppendNumber(f); currentFeed = f; }
         EndLine();
     }
     forceXY = false;
@@ -347,24 +384,24 @@ void GCodeImportWriter::MoveArc(bool counterClockwise, double i, double j, const
         const double args[5] = { t.X(), t.Y(), t.Z(), i, j };
         if (CallHook("onImportMoveArc", args, 5)) return;
     }
-    AddText("%s", counterClockwise ? "G03" : "G02");
-    AddText(" "); AxisLetter('X'); AppendNumber(t.X());
-    AddText(" "); AxisLetter('Y'); AppendNumber(t.Y());
+    Put(counterClockwise ? "G03" : "G02", 3);
+    Put(" ", 1); AxisLetter('X'); AppendNumber(t.X());
+    Put(" ", 1); AxisLetter('Y'); AppendNumber(t.Y());
     current.axis[0] = t.X();
     current.axis[1] = t.Y();
     if (Mode == 1 && Differs(current.axis[2], t.Z(), axisTolerance))
     {
-        AddText(" "); AxisLetter('Z'); AppendNumber(t.Z());
+        Put(" ", 1); AxisLetter('Z'); AppendNumber(t.Z());
         current.axis[2] = t.Z();
     }
-    if (i != 0) { AddText(" "); AxisLetter('I'); AppendNumber(i); }
-    if (j != 0) { AddText(" "); AxisLetter('J'); AppendNumber(j); }
+    if (i != 0) { Put(" ", 1); AxisLetter('I'); AppendNumber(i); }
+    if (j != 0) { Put(" ", 1); AxisLetter('J'); AppendNumber(j); }
     if (TangKnifeEnabled && Mode == 0)
     {
         knifeAngle = (AxisVec::IsSetValue(knifeAngle) ? knifeAngle : 0.0) + sweep * 180.0 / M_PI;
         AddText(" C");
         AppendNumber(std::round(100.0 * knifeAngle) / 100.0);
     }
-    if (f != currentFeed) { AddText(" F"); AppendNumber(f); currentFeed = f; }
+    if (f != currentFeed) { Put(" F", 2); AppendNumber(f); currentFeed = f; }
     EndLine();
 }

@@ -73,6 +73,9 @@ public:
     void SetOutput(ImportLineSink* sink) { output = sink; }
     void AddText(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void AppendNumber(double value);
+    /// The short plain form of `value` ("10.0", "-2.5"), as
+    /// TextUtil::FormatNumber writes it: its length, 0 for NaN.
+    static int FormatShort(char* text, size_t size, double value);
     void EndLine();
     void AxisLetter(char letter);
     /// One whole line (cut to the line limit).
@@ -139,6 +142,8 @@ public:
 
 private:
     enum class Hook { False, True, Failed };
+    /// `n` bytes of text onto the line (dropped whole when they do not fit).
+    void Put(const char* text, int n);
     void ApplyEvent(const ImportEventGroup& g, bool on);
     void SpindleStartWords(double speed, const char* word);
     void StartScript();

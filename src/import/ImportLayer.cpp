@@ -37,6 +37,7 @@ void ImportLayer::OrderPaths(bool allowReverse, bool join, double gapXMin, doubl
     // The index picks what the plain search over all paths would pick, in
     // about log n instead of n per pick.
     NearestPathIndex index(paths, allowReverse);
+    ordered.reserve(paths.size());
     for (size_t round = 0; round < paths.size(); ++round)
     {
         bool bestReversed = false;
@@ -47,9 +48,8 @@ void ImportLayer::OrderPaths(bool allowReverse, bool join, double gapXMin, doubl
         picked->SetState(ImportPath::stateTaken);
         if (bestReversed) picked->Reverse();
         ref = picked->Last()->pos;
+        // The index reads nothing of the paths any more: the slot stays empty.
         ordered.emplace_back(paths[static_cast<size_t>(best)].release());
-        paths[static_cast<size_t>(best)].reset(new ImportPath());   // empty placeholder
-        paths[static_cast<size_t>(best)]->SetState(ImportPath::stateTaken);
     }
     paths.clear();
     for (auto& p : ordered)
@@ -72,21 +72,39 @@ void ImportLayer::OrderPaths(bool allowReverse, bool join, double gapXMin, doubl
 
 void ImportLayer::JoinPaths(double tolerance)
 {
-    std::vector<std::unique_ptr<ImportPath>> out;
-    for (auto& p : paths)
+    // In place: a path that starts a run keeps its own vertices (less the
+    // repeated ones), the paths joined to it are appended and freed, so that
+    // a large drawing is never held twice.
+    size_t kept = 0;
+    for (size_t k = 0; k < paths.size(); ++k)
     {
+        std::unique_ptr<ImportPath> p = std::move(paths[k]);
         if (p->Count() == 0) continue;
-        if (out.empty() || Distance3(out.back()->Last()->pos, p->First()->pos) > tolerance)
-            out.emplace_back(new ImportPath());
-        ImportPath& target = *out.back();
-        for (const ImportVertex& v : p->Vertices())
+        std::vector<ImportVertex>& from = p->Vertices();
+        if (kept == 0 || Distance3(paths[kept - 1]->Last()->pos, p->First()->pos) > tolerance)
         {
-            const ImportVertex* prev = target.Last();
-            if (prev != nullptr && prev->bulge == 0.0 && v.bulge == 0.0 && prev->pos.Equals(v.pos)) continue;
-            target.AddVertexCopy(v, v.bulge);
+            size_t n = 1;
+            for (size_t i = 1; i < from.size(); ++i)
+            {
+                const ImportVertex& prev = from[n - 1];
+                const ImportVertex& v = from[i];
+                if (prev.bulge == 0.0 && v.bulge == 0.0 && prev.pos.Equals(v.pos)) continue;
+                from[n++] = v;
+            }
+            from.resize(n);
+            p->SetState(ImportPath::stateFree);
+            paths[kept++] = std::move(p);
+            continue;
+        }
+        std::vector<ImportVertex>& target = paths[kept - 1]->Vertices();
+        for (const ImportVertex& v : from)
+        {
+            const ImportVertex& prev = target.back();
+            if (prev.bulge == 0.0 && v.bulge == 0.0 && prev.pos.Equals(v.pos)) continue;
+            target.push_back(v);
         }
     }
-    paths.swap(out);
+    paths.resize(kept);
 }
 
 namespace

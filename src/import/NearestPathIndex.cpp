@@ -16,6 +16,11 @@ using Entry = std::pair<TreePoint, int>;
 /// Coordinates the squared distances of which stay far from overflow.
 constexpr double regularLimit = 1e150;
 
+bool HasNaN(const Point3& p)
+{
+    return std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z);
+}
+
 bool Regular(const Point3& p)
 {
     return std::fabs(p.x) <= regularLimit && std::fabs(p.y) <= regularLimit && std::fabs(p.z) <= regularLimit;
@@ -71,11 +76,18 @@ NearestPathIndex::NearestPathIndex(const std::vector<std::unique_ptr<ImportPath>
         first[i].Set(a.X(), a.Y(), a.Z());
         last[i].Set(b.X(), b.Y(), b.Z());
         const int id = static_cast<int>(i);
-        if (Regular(first[i]) && (!reverse || Regular(last[i])))
+        // A start with a coordinate that is no number makes every distance
+        // of the path no number, from any reference: the path is only ever
+        // taken as the earliest free one, and needs no place in the search.
+        if (HasNaN(first[i])) continue;
+        // An end with such a coordinate is never the nearer one: the path is
+        // judged by its start alone.
+        const bool judgedByLast = reverse && p.Count() > 1 && !HasNaN(last[i]);
+        if (Regular(first[i]) && (!judgedByLast || Regular(last[i])))
         {
             inTree[i] = 1;
             entries.emplace_back(Of(first[i]), id);
-            if (reverse && p.Count() > 1)
+            if (judgedByLast)
             {
                 entries.emplace_back(Of(last[i]), id);
                 hasLast[i] = 1;
@@ -129,9 +141,9 @@ int NearestPathIndex::Pick(const AxisVec& refAxes, bool& reversed)
     ref.Set(refAxes.X(), refAxes.Y(), refAxes.Z());
     while (nextFree < state.size() && state[nextFree] != 0) ++nextFree;
     if (nextFree >= state.size()) return -1;
-    if (!Regular(ref)) return PickPlain(ref, reversed);
     // The plain search keeps the earliest free path when its distance is no
-    // number; otherwise the nearest path with a number wins.
+    // number (always so from a reference that is no number, such as the end
+    // of a path without heights); otherwise the nearest path with a number wins.
     bool r = false;
     const int earliest = static_cast<int>(nextFree);
     if (std::isnan(Measure(earliest, ref, r)))
@@ -139,6 +151,7 @@ int NearestPathIndex::Pick(const AxisVec& refAxes, bool& reversed)
         reversed = r;
         return earliest;
     }
+    if (!Regular(ref)) return PickPlain(ref, reversed);
     int best = -1;
     double bestD = 0;
     bool bestReversed = false;
@@ -152,7 +165,7 @@ int NearestPathIndex::Pick(const AxisVec& refAxes, bool& reversed)
     // with it. Boost's incremental query sorts all it passes; this does not.
     const TreePoint q = Of(ref);
     std::vector<Entry>& found = tree->found;
-    for (size_t k = 8;; k *= 4)
+    for (size_t k = 2;; k *= 4)
     {
         found.clear();
         tree->rtree.query(bgi::nearest(q, static_cast<unsigned>(k)), std::back_inserter(found));
@@ -182,6 +195,6 @@ void NearestPathIndex::Take(int index)
         tree->rtree.remove(Entry(Of(first[i]), index));
         if (hasLast[i]) tree->rtree.remove(Entry(Of(last[i]), index));
     }
-    else
+    else if (!odd.empty())
         odd.erase(std::remove(odd.begin(), odd.end(), index), odd.end());
 }

@@ -7,8 +7,11 @@
 //
 // The ends are kept in an R-tree, so a pick looks at the few ends around the
 // reference point instead of all of them: ordering n paths costs about
-// n log n. Ends that are no finite coordinates, and references far out, fall
-// back to the plain search for exactly the same pick.
+// n log n. A path whose start has a coordinate that is no number is never
+// measured (only the earliest free path can be such a one), and neither is
+// anything from a reference that is no number. Ends that are infinite or far
+// out, and references far out, fall back to the plain search for exactly the
+// same pick.
 //
 // Built from the layer's paths before the ordering moves them; reads nothing
 // of them afterwards. One thread.

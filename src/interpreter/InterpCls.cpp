@@ -89,6 +89,11 @@ int InterpCls::PrescanLine()
 {
     CallLevel& main = state.levels[0];
     if (main.text == nullptr || main.text->GetLineCount() == 0) return -1;
+    if (PrescanPlainLine(*main.text, main.lineCounter))
+    {
+        ++main.lineCounter;
+        return 0;
+    }
     char line[lineBufferSize];
     const int length = main.text->CopyLine(main.lineCounter, line, lineBufferSize);
     if (length < 0) return -1;
@@ -96,6 +101,31 @@ int InterpCls::PrescanLine()
     const int rc = parser.ReadSubs(line);
     ++main.lineCounter;
     return rc;
+}
+
+// Nearly every line of a program defines nothing: its first byte after blanks
+// is an ordinary one other than "O" and "%". Such a line is judged where it
+// lies in the store, without copying and reading it; the result is the one
+// ReadSubs gives it. False for any other line (and for a line the store does
+// not have), which then takes the full way.
+bool InterpCls::PrescanPlainLine(const LineListCls& text, int index)
+{
+    if (state.readingState > 2) return false;
+    const LineRecord* rec = text.GetLine(index);
+    if (rec == nullptr) return false;
+    int blockLength = 0;
+    const char* p = text.GetBlock(rec->block, blockLength);
+    if (p == nullptr || rec->offset < 0 || rec->length < 0 || rec->offset + rec->length > blockLength) return false;
+    p += rec->offset;
+    // Only what the line buffer would hold is looked at.
+    const int limit = std::min(rec->length, lineBufferSize - 1);
+    int k = 0;
+    while (k < limit && (p[k] == ' ' || p[k] == '\t')) ++k;
+    if (k == limit) return rec->length <= limit;   // blank: nothing to do, unless it was cut
+    const char c = p[k];
+    if (c <= ' ' || c > 0x7D || c == 'O' || c == 'o' || c == '%') return false;
+    state.readingState = 1;
+    return true;
 }
 
 int InterpCls::ExecuteParsedLine()

@@ -146,6 +146,7 @@ public:
     class named_FunctionNode;
 
 private:
+    bool PrescanPlainLine(const LineListCls& text, int index);
     void SetupExpression();
     int ExecuteParsedLine();
     /// The error's line number, text name and line text from the level run.

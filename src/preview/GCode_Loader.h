@@ -147,7 +147,7 @@ private:
     bool FillLinesWithoutRanges(int lineCount);
     void Publish(RunEnd end);
     bool AppendVertex(const AxisVec& p, int kind, int line, float length);
-    void AddRange(LineRecord& rec, int line, int kind, bool startAppended);
+    bool AddRange(LineRecord& rec, int line, int kind, bool startAppended);
     void UpdateProgress(int line);
     void UpdateExtents(const AxisVec& p, int kind);
 

@@ -81,7 +81,7 @@ bool GCode_Loader::AppendVertex(const AxisVec& p, int kind, int line, float leng
     return true;
 }
 
-void GCode_Loader::AddRange(LineRecord& rec, int line, int kind, bool startAppended)
+bool GCode_Loader::AddRange(LineRecord& rec, int line, int kind, bool startAppended)
 {
     // The newest range stands at the head while the build runs, so that a
     // line visited many times is extended in constant time; the lists are
@@ -91,14 +91,14 @@ void GCode_Loader::AddRange(LineRecord& rec, int line, int kind, bool startAppen
     if (head != nullptr && line == lastLine && kind == lastKind)
     {
         head->vertexCount += startAppended ? 2 : 1;
-        return;
+        return true;
     }
-    auto* r = new LineVertexRange;
     const bool kindChangeHere = head != nullptr && line == lastLine && startAppended;
-    r->firstVertex = kindChangeHere ? count - 1 : count;
-    r->vertexCount = kindChangeHere ? 2 : 1;
+    LineVertexRange* r = runProgram->NewRange(kindChangeHere ? count - 1 : count, kindChangeHere ? 2 : 1);
+    if (r == nullptr) return false;
     r->next = head;
     rec.attachment = r;
+    return true;
 }
 
 bool GCode_Loader::AddMove(int line, const AxisVec& p, int kind, double feed)
@@ -128,7 +128,7 @@ bool GCode_Loader::AddMove(int line, const AxisVec& p, int kind, double feed)
             return false;
         if (!AppendVertex(lastPosition, kind, line, lastLength)) return false;
     }
-    AddRange(*rec, line, kind, needStart);
+    if (!AddRange(*rec, line, kind, needStart)) return false;
     const float length = static_cast<float>(acc.totalLength);
     if (!AppendVertex(p, kind, line, length)) return false;
     lastLine = line;

@@ -103,7 +103,13 @@ bool GCode_Loader::FillLinesWithoutRanges(int lineCount)
         for (const LineVertexRange* q = remembered; q != nullptr && copied < copiedRangesPerLine; q = q->next)
         {
             if (q->vertexCount <= 0) continue;
-            *tail = new LineVertexRange{ q->firstVertex, q->vertexCount, nullptr };
+            *tail = runProgram->NewRange(q->firstVertex, q->vertexCount);
+            if (*tail == nullptr)
+            {
+                const std::lock_guard<std::mutex> g(totalsLock);
+                errorText = "Out of memory";
+                return false;
+            }
             tail = &(*tail)->next;
             ++copied;
         }

@@ -416,3 +416,88 @@ TEST_F(DxfImport, AStopEndsTheRunWithoutAProgram)
     EXPECT_GT(out.lines.size(), 3000u);
     file.deleteFile();
 }
+
+TEST_F(DxfImport, PlainEntitiesReadAsDxflibReadsThem)
+{
+    // POINT, LINE, ARC and CIRCLE are taken from their groups by the
+    // importer itself. A comment group inside an entity makes the importer
+    // hand that entity to dxflib whole: each drawing is read both ways and
+    // must give the same program, values in every form a file may hold them.
+    struct Case
+    {
+        const char* name;
+        std::string entity;
+    };
+    const std::vector<Case> cases = {
+        { "line", Text().Line("L1", 1.25, -2.5, 3, 4).text },
+        { "no layer, no z", Text().G(0, "LINE").G(10, 1.0).G(20, 2.0).G(11, 3.0).G(21, 4.0).text },
+        { "empty layer", Text().G(0, "LINE").G(8, "").G(10, 1.0).G(20, 2.0).G(11, 3.0).G(21, 4.0).text },
+        { "spaces and signs", Text().G(0, "LINE").G(8, " L ").G(10, " 1.5").G(20, "+2.25").G(11, "-.5").G(21, "7.").text },
+        { "space inside", Text().G(0, "LINE").G(8, "L").G(10, "1 2").G(20, "- 5").G(11, "+ 3").G(21, ". 5").text },
+        { "exponent and hex", Text().G(0, "LINE").G(8, "L").G(10, "1.5e2").G(20, "0x10").G(11, "2E-1").G(21, "00012.50").text },
+        { "repeated code", Text().Line("L", 1, 2, 3, 4).G(10, 9.0).G(21, 8.0).text },
+        { "long digits", Text().G(0, "LINE").G(8, "L").G(10, std::string(70, '1') + ".5").G(20, "0.1000000000000000055511151231257827")
+                                .G(11, "3").G(21, "4").text },
+        { "arc", Text().Arc("A", 1, 2, 3.5, 350, 10).text },
+        { "arc mirrored", Text().Arc("A", 1, 2, 3.5, 30, 100).G(210, 0.0).G(220, 0.0).G(230, -1.0).text },
+        { "circle", Text().Circle("C", -1, 2, 0.75).text },
+        { "circle tilted", Text().Circle("C", -1, 2, 0.75).G(210, 0.5).G(220, 0.0).G(230, -1.0).text },
+        { "point", Text().Entity("POINT", "P").G(10, 4.0).G(20, 5.0).G(30, 6.0).text },
+        { "handle and subclass", Text().G(0, "CIRCLE").G(5, "2F").G(330, "1F").G(100, "AcDbEntity").G(8, "K")
+                                     .G(100, "AcDbCircle").G(10, 1.0).G(20, 1.0).G(40, 2.0).text },
+        { "missing value", Text().G(0, "ARC").G(8, "A").G(10, 1.0).G(20, 1.0).G(40, 2.0).G(50, 0.0).text },
+        { "zero radius", Text().Circle("C", 1, 1, 0).text },
+    };
+    for (const Case& c : cases)
+    {
+        // Three in a row, and one between other entities.
+        auto drawing = [&](bool viaDxflib) {
+            std::string entity = c.entity;
+            // Two lines either way, so that the notes name the same lines.
+            entity += viaDxflib ? Text().G(999, "read by dxflib").text : Text().G(5, "FF").text;
+            Text t;
+            t.Entities();
+            t.LwPolyline("Before", false, { { 0, 0 }, { 1, 0 } });
+            t.text += entity + entity + entity;
+            t.Line("After", 0, 0, 7, 0);
+            t.text += entity;
+            t.Polyline("After", 0, { { 5, 5 }, { 6, 6 } });
+            t.EndSection().Eof();
+            return t.text;
+        };
+        const std::string plain = Program(drawing(false)), dxflib = Program(drawing(true));
+        EXPECT_EQ(plain, dxflib) << c.name;
+        EXPECT_NE(plain.find("G01"), std::string::npos) << c.name;
+    }
+}
+
+TEST_F(DxfImport, PlainEntitiesFollowBlocksPolylinesAndBrokenFiles)
+{
+    // Plain entities inside a block, right after a polyline's vertices, and
+    // a file that ends in the middle of one: the paths land where the
+    // entity order puts them and the notes keep their order.
+    Text t;
+    t.Blocks().G(0, "BLOCK").G(8, "0").G(2, "B").G(10, 1.0).G(20, 1.0).G(30, 0.0);
+    t.Line("0", 1, 1, 2, 2).Circle("0", 1, 1, 0.5);
+    t.G(0, "ENDBLK").EndSection().Entities();
+    t.Polyline("P", 0, { { 0, 0 }, { 3, 0 } });
+    t.Line("P", 3, 0, 3, 3);
+    t.G(0, "INSERT").G(8, "Ins").G(2, "B").G(10, 10.0).G(20, 10.0).G(30, 0.0);
+    t.G(0, "LINE").G(8, "Bad").G(10, 1.0).G(20, 2.0);
+    t.Entity("ARC", "Cut").G(10, 1.0).G(20, 1.0);
+    const std::string program = Program(t.text);
+    Read r(t.text);
+    ASSERT_NE(r.Layer("Ins"), nullptr);
+    EXPECT_EQ(r.Layer("Ins")->Count(), 2);
+    ExpectVertex(r.Path("Ins", 0), 0, 10, 10, 0);
+    ASSERT_NE(r.Layer("P"), nullptr);
+    EXPECT_EQ(r.Layer("P")->Count(), 2);
+    ExpectVertex(r.Path("P", 0), 1, 3, 0, 0);
+    ExpectVertex(r.Path("P", 1), 1, 3, 3, 0);
+    EXPECT_EQ(r.Layer("Bad"), nullptr);
+    const size_t eof = program.find("; DXF: the file ends without its EOF marker");
+    const size_t bad = program.find("; DXF line");
+    ASSERT_NE(eof, std::string::npos) << program;
+    ASSERT_NE(bad, std::string::npos) << program;
+    EXPECT_LT(eof, bad) << program;
+}

@@ -1,6 +1,10 @@
 // The writer's line output and its motion steps, checked line by line.
 #include "ImportTestSupport.h"
+#include "core/TextUtil.h"
 #include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
+#include <random>
 
 namespace
 {
@@ -228,4 +232,36 @@ TEST(WriterLayers, DrillLayerCycles)
     EXPECT_EQ(std::count(out.lines.begin(), out.lines.end(), "G00 Z20.0"), 3);
     EXPECT_NE(std::find(out.lines.begin(), out.lines.end(), "G00 X3.0 Y3.0"), out.lines.end());
 }
+}
+
+TEST(WriterNumbers, ShortFormEqualsTheSharedFormatter)
+{
+    // The writer formats its numbers itself; the text must stay what the
+    // shared formatter ("%.6f", trailing zeros cut) gives, ties included.
+    std::vector<double> values = { 0.0, -0.0, 1.0, -2.5, 10.0, 0.1, 0.0000004, 0.0000005, 0.0000015, 0.0000025,
+                                   -0.0000005, 0.9999995, 1e14, -1e14, 999999999999999.0, 1e15, 1e300, -1e-300,
+                                   123456.7890125, 5e-7, std::numeric_limits<double>::infinity(),
+                                   -std::numeric_limits<double>::infinity(), std::nan("") };
+    // Exact ties at the seventh decimal: multiples of 1/128.
+    for (int k = -300; k <= 300; ++k) values.push_back(k / 128.0);
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> any(-2000, 2000);
+    std::uniform_int_distribution<int> digits(0, 9);
+    for (int k = 0; k < 20000; ++k)
+    {
+        values.push_back(any(rng));
+        // Numbers that sit next to a rounding boundary.
+        values.push_back(std::round(any(rng) * 1e6) / 1e6 + (digits(rng) - 5) * 1e-7 / 2);
+    }
+    for (double v : values)
+    {
+        char a[TextUtil::NumberBufferSize], b[TextUtil::NumberBufferSize];
+        const int na = GCodeImportWriter::FormatShort(a, sizeof(a), v);
+        const int nb = TextUtil::FormatNumber(b, sizeof(b), v);
+        ASSERT_EQ(na, nb) << v;
+        if (na > 0)
+        {
+            ASSERT_STREQ(a, b) << v;
+        }
+    }
 }

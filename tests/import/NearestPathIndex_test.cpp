@@ -72,6 +72,8 @@ std::vector<ImportPath> Drawing(unsigned seed, int count)
         else if (kind == 2 && k % 3 == 0) { p.AddPoint(std::nan(""), y, 0); p.AddPoint(x, y, 0); }
         else if (kind == 3 && k % 2 == 0) { p.AddPoint(x, y, 0); p.AddPoint(std::numeric_limits<double>::infinity(), y, 0); }
         else if (kind == 4 && !paths.empty()) p = paths.back();
+        else if (kind == 5) { p.AddPoint(x, y, std::nan("")); p.AddPoint(x + 1, y, std::nan("")); }
+        else if (kind == 6 && k % 2 == 0) { p.AddPoint(x, y, 0); p.AddPoint(x, y + 2, std::nan("")); }
         else { p.AddPoint(x, y, 0); p.AddPoint(grid(rng), grid(rng), grid(rng) % 2); }
         for (ImportVertex& v : p.Vertices()) v.pos.axis[3] = k;
         paths.push_back(p);
@@ -115,4 +117,26 @@ TEST(NearestPathIndex, EarliestPathWithoutANumberDistanceIsTakenFirst)
     EXPECT_TRUE(std::isnan(layer.Path(0)->First()->pos.X()));
     // From (5, 5) the end (1, 0) is nearer than the start: taken reversed.
     EXPECT_EQ(layer.Path(1)->First()->pos.X(), 1.0);
+}
+
+TEST(NearestPathIndex, PathsWithoutHeightsKeepTheirOrder)
+{
+    // Outlines and raster lines of a board carry no height: every distance
+    // is no number, so the plain search takes them as they come, none
+    // reversed. Many of them must not make the ordering quadratic.
+    ImportLayer layer("L");
+    const int count = 20000;
+    for (int k = 0; k < count; ++k)
+    {
+        ImportPath* p = layer.AddPath();
+        p->AddPoint((k * 7919) % 1000, k % 113, AxisVec::Nan());
+        p->AddPoint((k * 7919) % 1000 + 1, k % 113, AxisVec::Nan());
+    }
+    layer.OrderPaths(true, true, 0, 0.5, 0, 0);
+    ASSERT_EQ(layer.Count(), count);
+    for (int k = 0; k < count; ++k)
+    {
+        ASSERT_EQ(layer.Path(k)->First()->pos.X(), (k * 7919) % 1000) << k;
+        ASSERT_EQ(layer.Path(k)->First()->pos.Y(), k % 113) << k;
+    }
 }

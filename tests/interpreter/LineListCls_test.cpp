@@ -222,7 +222,10 @@ TEST(LineListCls, CopyFromAndClearFreeAttachments)
     LineListCls store;
     store.LoadFromMemory("a\nb\n", 4, L"/tmp/x.nc");
     store.BuildIndex();
-    store.GetLine(0)->attachment = new LineVertexRange{ 0, 3, new LineVertexRange{ 3, 2, nullptr } };
+    LineVertexRange* first = store.NewRange(0, 3);
+    first->next = store.NewRange(3, 2);
+    store.GetLine(0)->attachment = first;
+    EXPECT_GT(store.GetRangeMemorySize(), 0u);
     LineListCls copy;
     copy.CopyFrom(store);
     EXPECT_EQ(copy.GetLineCount(), 2);
@@ -230,8 +233,10 @@ TEST(LineListCls, CopyFromAndClearFreeAttachments)
     EXPECT_STREQ(copy.GetFileName(), L"/tmp/x.nc");
     EXPECT_EQ(store.BuildIndex(), 2);   // rebuilding frees the list (the leak check would tell)
     EXPECT_EQ(store.GetLine(0)->attachment, nullptr);
-    store.GetLine(1)->attachment = new LineVertexRange{ 1, 1, nullptr };
+    EXPECT_EQ(store.GetRangeMemorySize(), 0u);
+    store.GetLine(1)->attachment = store.NewRange(1, 1);
     store.Clear();
+    EXPECT_EQ(store.GetRangeMemorySize(), 0u);
     EXPECT_EQ(store.GetFileName(), nullptr);
     EXPECT_EQ(store.GetTotalSize(), 0);
 }

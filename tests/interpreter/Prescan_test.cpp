@@ -40,6 +40,9 @@ std::vector<Record> Records(const SubTable& t)
 
 TEST(Prescan, ProgramsAndTheSubroutinesTheyDefine)
 {
+    // Only what the line buffer holds is scanned: a definition behind 600
+    // blanks is cut off.
+    static const std::string farOut = std::string(600, ' ') + "O9 sub";
     const PrescanCase cases[] = {
         { { "O100 sub", "G1 X1", "O100 endsub", "O<abc> sub", "O<abc> endsub [2]", "O100 call" },
           { { "100", 0, 1 }, { "abc", 3, 1 } }, -1, 6, nullptr },
@@ -55,6 +58,12 @@ TEST(Prescan, ProgramsAndTheSubroutinesTheyDefine)
         { { "O7", "O7 sub" }, { { "7", 0, 2 } }, 1, 2, "O-word with same name exists '7'" },
         { { "G0 X1", "\x7f" "bad" }, {}, 1, 2, "Invalid character" },
         { { "O<a%> sub" }, {}, 1, 1, "Invalid string" },
+        // Blanks before the first word, blank lines, and what follows them.
+        { { " \tG0 X1", "\t O200 sub", "O200 endsub", "   " }, { { "200", 1, 1 } }, -1, 4, nullptr },
+        { { "G0 X1", "   ", "  %", "O2 sub" }, {}, -1, 3, nullptr },
+        { { "G0 X1", "  \x01" }, {}, 1, 2, "Invalid character" },
+        { { "G0 X1", " \x7e" }, {}, 1, 2, "Invalid character" },
+        { { farOut.c_str(), "O8 sub" }, { { "8", 1, 1 } }, -1, 2, nullptr },
     };
     for (const PrescanCase& c : cases)
     {

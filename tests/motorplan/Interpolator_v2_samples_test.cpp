@@ -1,6 +1,7 @@
-// Every sample program the application ships runs to its end with the
-// motor-space planner, with the same outcome as with the axis planner: a
-// program that never ends would leave the machine busy for good.
+// Every sample program the application ships runs to its end on a new
+// profile's machine, with the motor-space planner as with the axis planner: a
+// program that never ends would leave the machine busy for good, and a sample
+// that runs into the default travel limits greets a new user with an error.
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <string>
@@ -52,6 +53,7 @@ TEST(MotorSpaceSamples, EveryShippedSampleEndsWithinBoundsAsUnderTheAxisPlanner)
         EXPECT_TRUE(v2.result == "ok" || v2.result.rfind("error: ", 0) == 0) << p.filename() << ": " << v2.result;
         EXPECT_EQ(v2.status, v1.status) << p.filename();
         EXPECT_EQ(v2.result, v1.result) << p.filename();
+        EXPECT_EQ(v1.result, "ok") << p.filename();
     }
 }
 

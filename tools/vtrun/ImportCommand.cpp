@@ -46,13 +46,22 @@ std::string ReaderMessage(const std::string& line)
     return text;
 }
 
-/// Whether a line moves or sets anything: neither blank, "%", nor a comment.
-bool ProgramLine(const std::string& line)
+/// The program to OUT (through a temporary file), or to standard output.
+bool WriteProgram(const char* out, const Interpreter::LineListCls& program)
 {
-    const size_t start = line.find_first_not_of(" \t\r");
-    if (start == std::string::npos) return false;
-    const char c = line[start];
-    return c != '%' && c != ';' && c != '(';
+    if (out != nullptr)
+    {
+        const juce::File target = juce::File::getCurrentWorkingDirectory().getChildFile(juce::String::fromUTF8(out));
+        return program.SaveToFile(target.getFullPathName().toWideCharPointer()) == 0;
+    }
+    for (int k = 0; k < program.GetBlockCount(); ++k)
+    {
+        int length = 0;
+        const char* block = program.GetBlock(k, length);
+        if (block != nullptr && length > 0 && std::fwrite(block, 1, static_cast<size_t>(length), stdout) != static_cast<size_t>(length))
+            return false;
+    }
+    return std::fflush(stdout) == 0;
 }
 
 /// Waits for the run's end state; progress is not shown.
@@ -159,28 +168,41 @@ int RunImport(int argc, char** argv)
         return 1;
     }
     program.BuildIndex();
-    std::string text;
+    // The program is looked at and written block by block: a large import
+    // is never held a second time as one text.
+    bool imported = false, empty = false;
+    int lineIndex = 0;
     for (int k = 0; k < program.GetBlockCount(); ++k)
     {
         int length = 0;
         const char* block = program.GetBlock(k, length);
-        if (block != nullptr && length > 0) text.append(block, static_cast<size_t>(length));
-    }
-    bool imported = false, empty = false;
-    for (int i = 0; i < program.GetLineCount(); ++i)
-    {
-        const std::string line = program.GetLineText(i).toStdString();
-        const std::string message = ReaderMessage(line);
-        if (!message.empty()) std::fprintf(stderr, "vtrun import: %s\n", message.c_str());
-        empty = empty || line.rfind("(no elements)", 0) == 0;
-        imported = imported || ProgramLine(line);
+        const char* end = block + (block != nullptr && length > 0 ? length : 0);
+        for (const char* line = block; line < end; ++lineIndex)
+        {
+            const char* lf = static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)));
+            const char* next = lf != nullptr ? lf + 1 : end;
+            const char* start = line;
+            while (start < next && (*start == ' ' || *start == '\t' || *start == '\r')) ++start;
+            if (start < next && *start != '\n')
+            {
+                const char c = *start;
+                imported = imported || (c != '%' && c != ';' && c != '(');
+            }
+            if (line[0] == ';')
+            {
+                const std::string message = ReaderMessage(program.GetLineText(lineIndex).toStdString());
+                if (!message.empty()) std::fprintf(stderr, "vtrun import: %s\n", message.c_str());
+            }
+            empty = empty || (next - line >= 13 && std::memcmp(line, "(no elements)", 13) == 0);
+            line = next;
+        }
     }
     if (empty || !imported)
     {
         std::fprintf(stderr, "vtrun import: %s: nothing was imported\n", a.file);
         return 1;
     }
-    if (!WriteOutput(a.out, text))
+    if (!WriteProgram(a.out, program))
     {
         std::fprintf(stderr, "vtrun import: %s: cannot be written\n", a.out);
         return 1;

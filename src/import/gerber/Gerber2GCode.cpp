@@ -1,6 +1,7 @@
 #include "import/gerber/Gerber2GCode.h"
 #include "core/FileUtil.h"
 #include "import/gerber/GerberApertureMacro.h"
+#include "import/ImportFile.h"
 #include "import/ImportInstances.h"
 #include <cctype>
 #include <cstdlib>
@@ -125,7 +126,7 @@ bool Gerber2GCode::Convert(const ImportGerberOptions& options)
 {
     juce::MemoryBlock data;
     const juce::File file(options.FileName);
-    if (!FileUtil::IsRegularFile(file.getFullPathName().toStdString()) || !file.loadFileAsData(data)) return false;
+    if (!FileUtil::IsRegularFile(file.getFullPathName().toStdString()) || !ImportFile::Load(file, data)) return false;
     return ConvertText(options, static_cast<const char*>(data.getData()), data.getSize());
 }
 

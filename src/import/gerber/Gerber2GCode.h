@@ -96,8 +96,11 @@ private:
     /// The copper of the elements the flags take, at its true size: dark
     /// outlines united and clear ones cut away in file order.
     void BuildCopper(bool usePolygons, bool useTracks, bool usePads, bool usePadsWithHoles, ClipperLib::Paths& copper);
-    /// One outline pass: the copper grown by the offset, as closed contours of the layer.
-    void BuildPass(const ClipperLib::Paths& copper, const juce::String& layerName, double offset);
+    /// The copper grown by each offset and thinned (empty where it is
+    /// refused), the passes side by side on a few threads.
+    static std::vector<ClipperLib::Paths> GrowPasses(const ClipperLib::Paths& copper, const std::vector<double>& offsets);
+    /// One outline pass from its grown copper, as closed contours of the layer.
+    void AddPass(const ClipperLib::Paths& grown, const juce::String& layerName);
     bool ElementSet(const GerberElement& e, bool usePolygons, bool useTracks, bool usePads, bool usePadsWithHoles,
                     ClipperLib::Paths& set) const;
     void Raster();

@@ -15,6 +15,11 @@
 #include "core/PathUtil.h"
 #include "core/SettingsData.h"
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <cfloat>
 #include <cmath>
 
@@ -22,6 +27,8 @@ namespace
 {
 /// More isolation passes than this are not asked for in earnest.
 constexpr int maxPasses = 100;
+/// Passes grown at the same time at most (each holds the board's copper).
+constexpr size_t maxPassWorkers = 4;
 }
 
 void Gerber2GCode::BuildLayers()
@@ -42,14 +49,25 @@ void Gerber2GCode::BuildLayers()
     ClipperLib::Paths copper;
     BuildCopper(o.UsePolygons, o.UseTracks, o.UsePads, o.UsePadsWithHoles, copper);
     if (externalStop != nullptr && externalStop->load()) return;
+    // Every pass grows that same copper by its own offset and needs nothing
+    // of another: the passes (the clearing boundary among them) are grown
+    // side by side, then taken into their layers in the order of one by one.
+    std::vector<double> offsets;
+    const double r = o.CutModeToolDiameter / 2;
+    const double step = r != 0 ? std::fabs(r) : 0.2;
+    for (int k = 0; k < passes; ++k) offsets.push_back(r + 0.8 * k * step);
+    const double d = o.ClearCopperToolDiameter;
+    if (o.ClearCopperEnabled) offsets.push_back((o.CutModeToolDiameter / 2 + d) / 2);
+    std::vector<ClipperLib::Paths> grown = GrowPasses(copper, offsets);
+    copper.clear();
+    copper.shrink_to_fit();
     if (o.CutModeIsolation)
     {
         GetLayer("Isolation")->SetTool(o.CutModeToolNumber, o.CutModeToolDiameter);
-        const double r = o.CutModeToolDiameter / 2;
-        const double step = r != 0 ? std::fabs(r) : 0.2;
         for (int k = 0; k < passes; ++k)
         {
-            BuildPass(copper, "Isolation", r + 0.8 * k * step);
+            AddPass(grown[static_cast<size_t>(k)], "Isolation");
+            ClipperLib::Paths().swap(grown[static_cast<size_t>(k)]);
             progressBase = (static_cast<double>(k + 1) / passes) / phases + 1.0 / phases;
             Progress(std::min(0.99, progressBase));
         }
@@ -57,10 +75,9 @@ void Gerber2GCode::BuildLayers()
     }
     if (o.ClearCopperEnabled)
     {
-        const double d = o.ClearCopperToolDiameter;
         GetLayer("ClearCopperClean")->SetTool(o.ClearCopperToolNumber, d);
         GetLayer("ClearCopper")->SetTool(o.ClearCopperToolNumber, d);
-        BuildPass(copper, "ClearCopper", (o.CutModeToolDiameter / 2 + d) / 2);
+        AddPass(grown.back(), "ClearCopper");
         progressBase = 3.0 / phases;
         if (GetLayer("ClearCopper")->Count() > 0) Raster();
         progressBase = 1.0;
@@ -197,13 +214,56 @@ bool Gerber2GCode::ElementSet(const GerberElement& e, bool usePolygons, bool use
     return hole.empty() || GerberPolygons::Combine(set, hole, ClipperLib::ctDifference);
 }
 
-void Gerber2GCode::BuildPass(const ClipperLib::Paths& copper, const juce::String& layerName, double offset)
+std::vector<ClipperLib::Paths> Gerber2GCode::GrowPasses(const ClipperLib::Paths& copper, const std::vector<double>& offsets)
 {
-    if (copper.empty()) return;
-    ClipperLib::Paths grown = copper;
-    // Refused only for an offset beyond any board; the pass then has no contour.
-    if (!GerberPolygons::GrowUnited(grown, offset)) return;
-    PathUtil::ThinPaths(grown, MathUtil::ToFixed6(SettingsDataInstance.curveTolerance));
+    std::vector<ClipperLib::Paths> grown(offsets.size());
+    if (copper.empty()) return grown;
+    const juce::int64 thin = MathUtil::ToFixed6(SettingsDataInstance.curveTolerance);
+    // One pass: the copper grown by the offset and thinned; nothing when the
+    // offset is refused (only one beyond any board is).
+    auto grow = [&](size_t k) {
+        ClipperLib::Paths paths = copper;
+        if (!GerberPolygons::GrowUnited(paths, offsets[k])) return;
+        PathUtil::ThinPaths(paths, thin);
+        grown[k].swap(paths);
+    };
+    // A few workers take the passes in turn; this thread is one of them.
+    std::atomic<size_t> next{ 0 };
+    std::exception_ptr failure;
+    std::mutex failureMutex;
+    auto work = [&] {
+        try
+        {
+            for (size_t k = next++; k < offsets.size(); k = next++) grow(k);
+        }
+        catch (...)
+        {
+            const std::lock_guard<std::mutex> lock(failureMutex);
+            if (!failure) failure = std::current_exception();
+            next = offsets.size();
+        }
+    };
+    const size_t workers = std::min<size_t>(offsets.size(), maxPassWorkers);
+    std::vector<std::thread> helpers;
+    for (size_t w = 1; w < workers; ++w)
+    {
+        try
+        {
+            helpers.emplace_back(work);
+        }
+        catch (const std::system_error&)
+        {
+            break;   // no more threads to be had: fewer do the work
+        }
+    }
+    work();
+    for (std::thread& t : helpers) t.join();
+    if (failure) std::rethrow_exception(failure);
+    return grown;
+}
+
+void Gerber2GCode::AddPass(const ClipperLib::Paths& grown, const juce::String& layerName)
+{
     ImportLayer* layer = GetLayer(layerName);
     for (const ClipperLib::Path& polygon : grown)
     {
@@ -211,6 +271,7 @@ void Gerber2GCode::BuildPass(const ClipperLib::Paths& copper, const juce::String
         // it encloses nothing to cut around.
         if (polygon.size() < 3) continue;
         ImportPath* path = layer->AddPath();
+        path->Vertices().reserve(polygon.size() + 1);
         for (const ClipperLib::IntPoint& p : polygon)
             path->AddPoint(MathUtil::FromFixed6(p.X), MathUtil::FromFixed6(p.Y), AxisVec::Nan());
         path->Close();

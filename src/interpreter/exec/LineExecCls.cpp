@@ -122,7 +122,8 @@ int LineExecCls::CheckWords()
         if (b.gCodes[g] >= 0)
             if (const int rc = CheckGCodeWords(b, ctx.errors, b.gCodes[g], claims)) return Pass("ExecLine", rc);
     for (int g = 0; g < MCodeGroupCount; ++g)
-        if (const int rc = CheckMCodeWords(b, ctx.errors, b.mCodes[g], claims)) return Pass("ExecLine", rc);
+        if (b.mCodes[g] >= 0)
+            if (const int rc = CheckMCodeWords(b, ctx.errors, b.mCodes[g], claims)) return Pass("ExecLine", rc);
     if (claims.counters[WordClaims::Axis] == 0 && HasAxisOrPolarWord(b))
     {
         int& motion = b.gCodes[GGroupMotion];

@@ -57,7 +57,15 @@ char LineParser::PeekAt(int offset) const
 void LineParser::SkipWhite()
 {
     LineBlock& b = ctx.block;
-    while (b.text[b.position] != 0 && std::isspace(static_cast<unsigned char>(b.text[b.position]))) ++b.position;
+    for (;;)
+    {
+        const unsigned char c = static_cast<unsigned char>(b.text[b.position]);
+        // Printable ASCII without a locale lookup; control bytes and anything
+        // above ASCII as the locale says.
+        const bool white = c == ' ' || (!(c > ' ' && c < 0x7F) && c != 0 && std::isspace(c));
+        if (!white) return;
+        ++b.position;
+    }
 }
 
 // ---- the line --------------------------------------------------------------

@@ -41,32 +41,38 @@ bool ToWhole(double v, int& out)
     return true;
 }
 
-// The common short number ("-12.345", at most 15 digits) converted without the
-// general conversion: digits and a power of ten that are both exact give the
-// correctly rounded value, the same double the general conversion gives.
-// False for anything else (the caller converts it the general way).
-bool ConvertShortNumber(const char* text, int length, double& value, int& used)
+// The common short number ("-12.345", at most 15 digits, one sign at most)
+// converted without the general conversion, in one pass over the text: digits
+// and a power of ten that are both exact give the correctly rounded value, the
+// same double the general conversion gives. The number ends at the first byte
+// that is neither a digit nor the first decimal point. False for anything else
+// (the caller converts it the general way).
+bool ConvertShortNumber(const char* text, double& value, int& used)
 {
     static const double powers[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15 };
     int i = 0;
-    const bool negative = length > 0 && text[0] == '-';
-    if (length > 0 && (text[0] == '-' || text[0] == '+')) ++i;
+    const bool negative = text[0] == '-';
+    if (text[0] == '-' || text[0] == '+') ++i;
+    if (text[i] == '-' || text[i] == '+') return false;   // a second sign: the general way decides
     uint64_t mantissa = 0;
     int digits = 0, decimals = 0;
     bool point = false;
-    for (; i < length; ++i)
+    for (;; ++i)
     {
         const char c = text[i];
-        if (c == '.')
+        if (c >= '0' && c <= '9')
         {
-            if (point) break;
+            if (++digits > 15) return false;
+            mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+            if (point) ++decimals;
+            continue;
+        }
+        if (c == '.' && !point)
+        {
             point = true;
             continue;
         }
-        if (c < '0' || c > '9') return false;   // a second sign: the general way decides
-        if (++digits > 15) return false;
-        mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
-        if (point) ++decimals;
+        break;
     }
     if (digits == 0) return false;
     const double v = static_cast<double>(mantissa) / powers[decimals];
@@ -90,24 +96,24 @@ int FormatInserted(char* out, int room, double v, int precision)
 int LineParser::ReadValueWord(char letter)
 {
     LineBlock& b = ctx.block;
-    const char* name = ReaderName(letter);
     const char c = Byte();
-    const bool matches = (letter == '@' || letter == '^') ? c == letter
-        : std::toupper(static_cast<unsigned char>(c)) == std::toupper(static_cast<unsigned char>(letter));
+    const bool matches = c == letter
+        || (letter != '@' && letter != '^'
+            && std::toupper(static_cast<unsigned char>(c)) == std::toupper(static_cast<unsigned char>(letter)));
     WordSlot* slot = b.SlotOf(letter);
     if (!matches || slot == nullptr)
     {
         char shown[8] = { c, 0 };
-        return Fail(name, "Unexpected character '%s'", shown);
+        return Fail(ReaderName(letter), "Unexpected character '%s'", shown);
     }
     ++b.position;
     if (slot->present)
     {
         char shown[8] = { static_cast<char>(std::toupper(static_cast<unsigned char>(letter))), 0 };
-        return Fail(name, "Multiple %s codes in one line", shown);
+        return Fail(ReaderName(letter), "Multiple %s codes in one line", shown);
     }
     double v = 0.0;
-    if (const int rc = ReadNumberValue(v)) return Pass(name, rc);
+    if (const int rc = ReadNumberValue(v)) return Pass(ReaderName(letter), rc);
     *slot = WordSlot{ true, v };
     ++b.wordsRead;
     return 0;
@@ -148,15 +154,15 @@ int LineParser::ReadNumber(double& value)
 {
     LineBlock& b = ctx.block;
     const char* start = b.text + b.position;
-    int n = 0;
-    while (start[n] == '+' || start[n] == '-') ++n;
-    while (std::isdigit(static_cast<unsigned char>(start[n])) || start[n] == '.') ++n;
     int used = 0;
-    if (ConvertShortNumber(start, n, value, used))
+    if (ConvertShortNumber(start, value, used))
     {
         b.position += used;
         return 0;
     }
+    int n = 0;
+    while (start[n] == '+' || start[n] == '-') ++n;
+    while ((start[n] >= '0' && start[n] <= '9') || start[n] == '.') ++n;
     // Only this span is converted: no exponent, no hexadecimal form.
     char span[maxLineLength + 8];
     if (n > maxLineLength) n = maxLineLength;

@@ -8,16 +8,48 @@
 
 namespace
 {
-const char claimLetters[] = "XYZABCUVW@^IJKPQRDEHLNFSTM";
+constexpr char claimLetters[] = "XYZABCUVW@^IJKPQRDEHLNFSTM";
 // Word order of UnclaimedWord and ListWords.
 const char unclaimedOrder[] = "XYZABCUVW@^IJKPQRDEHLM";
 const char listOrder[] = "XYZABCUVW@^IJKPQRDEHLNFSTM";
 }
 
+namespace
+{
+// Every code of every line claims its letters: a table, not a string search.
+struct ClaimTable
+{
+    unsigned char index[256];
+    constexpr ClaimTable() : index()
+    {
+        for (int n = 0; claimLetters[n] != 0; ++n) index[static_cast<unsigned char>(claimLetters[n])] = static_cast<unsigned char>(n + 1);
+    }
+};
+constexpr ClaimTable claimTable;
+
+// UnclaimedWord's order as word slots (M: the macro argument) and counters.
+struct UnclaimedEntry
+{
+    char letter;
+    int slot;   // LineBlock::WordCount for M
+    int counter;
+};
+const UnclaimedEntry unclaimedEntries[] = {
+    { 'X', LineBlock::X, WordClaims::X }, { 'Y', LineBlock::Y, WordClaims::Y }, { 'Z', LineBlock::Z, WordClaims::Z },
+    { 'A', LineBlock::A, WordClaims::A }, { 'B', LineBlock::B, WordClaims::B }, { 'C', LineBlock::C, WordClaims::C },
+    { 'U', LineBlock::U, WordClaims::U }, { 'V', LineBlock::V, WordClaims::V }, { 'W', LineBlock::W, WordClaims::W },
+    { '@', LineBlock::PolarDist, WordClaims::PolarDist }, { '^', LineBlock::PolarAngle, WordClaims::PolarAngle },
+    { 'I', LineBlock::I, WordClaims::I }, { 'J', LineBlock::J, WordClaims::J }, { 'K', LineBlock::K, WordClaims::K },
+    { 'P', LineBlock::P, WordClaims::P }, { 'Q', LineBlock::Q, WordClaims::Q }, { 'R', LineBlock::R, WordClaims::R },
+    { 'D', LineBlock::D, WordClaims::D }, { 'E', LineBlock::E, WordClaims::E }, { 'H', LineBlock::H, WordClaims::H },
+    { 'L', LineBlock::L, WordClaims::L }, { 'M', LineBlock::WordCount, WordClaims::M } };
+static_assert(sizeof(unclaimedEntries) / sizeof(unclaimedEntries[0]) == sizeof(unclaimedOrder) - 1,
+              "one entry per letter of the unclaimed order");
+}
+
 int WordClaims::IndexOf(char letter)
 {
-    const char* p = letter != 0 ? std::strchr(claimLetters, letter) : nullptr;
-    return p != nullptr ? static_cast<int>(p - claimLetters) + 1 : Other;
+    return claimTable.index[static_cast<unsigned char>(letter)];
 }
 
 char ClaimWords(const char* letters, WordClaims& claims)
@@ -63,8 +95,11 @@ char MissingWord(const LineBlock& block, const char* required)
 
 char UnclaimedWord(const LineBlock& block, const WordClaims& claims)
 {
-    for (const char* p = unclaimedOrder; *p != 0; ++p)
-        if (HasWord(block, *p) && claims.counters[WordClaims::IndexOf(*p)] == 0) return *p;
+    for (const UnclaimedEntry& e : unclaimedEntries)
+    {
+        const bool present = e.slot < LineBlock::WordCount ? block.words[e.slot].present : block.macroM.present;
+        if (present && claims.counters[e.counter] == 0) return e.letter;
+    }
     return 0;
 }
 

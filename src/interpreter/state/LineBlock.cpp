@@ -1,5 +1,39 @@
 #include "interpreter/state/LineBlock.h"
+#include <cstring>
 #include <limits>
+
+namespace
+{
+struct SlotTable
+{
+    unsigned char index[256];
+    constexpr SlotTable() : index()
+    {
+        for (unsigned char& k : index) k = LineBlock::WordCount + 3;
+        const char* letters = "XYZABCUVWIJKPQRDEHL";
+        const int slots[] = { LineBlock::X, LineBlock::Y, LineBlock::Z, LineBlock::A, LineBlock::B, LineBlock::C,
+                              LineBlock::U, LineBlock::V, LineBlock::W, LineBlock::I, LineBlock::J, LineBlock::K,
+                              LineBlock::P, LineBlock::Q, LineBlock::R, LineBlock::D, LineBlock::E, LineBlock::H,
+                              LineBlock::L };
+        for (int n = 0; letters[n] != 0; ++n)
+        {
+            index[static_cast<unsigned char>(letters[n])] = static_cast<unsigned char>(slots[n]);
+            index[static_cast<unsigned char>(letters[n] - 'A' + 'a')] = static_cast<unsigned char>(slots[n]);
+        }
+        index[static_cast<unsigned char>('@')] = LineBlock::PolarDist;
+        index[static_cast<unsigned char>('^')] = LineBlock::PolarAngle;
+        const char* own = "FST";
+        for (int n = 0; n < 3; ++n)
+        {
+            index[static_cast<unsigned char>(own[n])] = static_cast<unsigned char>(LineBlock::WordCount + n);
+            index[static_cast<unsigned char>(own[n] - 'A' + 'a')] = static_cast<unsigned char>(LineBlock::WordCount + n);
+        }
+    }
+};
+constexpr SlotTable slotTable;
+}
+
+const unsigned char* const LineBlock::slotIndex = slotTable.index;
 
 void LineBlock::Reset()
 {
@@ -9,57 +43,27 @@ void LineBlock::Reset()
     position = 0;
     wordsRead = 0;
     commandsExecuted = 0;
-    for (int& g : gCodes) g = -1;
-    for (int& m : mCodes) m = -1;
-    for (WordSlot& w : words) w = WordSlot{ false, 0.0 };
+    // Runs twice for every program line: whole arrays at once (-1 is all ones,
+    // an absent word with value 0.0 all zeros).
+    std::memset(gCodes, 0xFF, sizeof(gCodes));
+    std::memset(mCodes, 0xFF, sizeof(mCodes));
+    std::memset(static_cast<void*>(words), 0, sizeof(words));
     lineNumberPresent = false;
     lineNumber = 0;
     f = s = t = macroM = WordSlot{ false, 0.0 };
     pendingNumbered.Clear();
     // Most lines assign nothing; the table's lock is not worth taking then.
     if (pendingNamed.First() != nullptr) pendingNamed.Clear();
-    comment.Clear();
+    if (comment.Text() != nullptr) comment.Clear();
     commentInParens = false;
-    scriptText.Clear();
+    if (scriptText.Text() != nullptr) scriptText.Clear();
     scriptComplete = false;
     oWordKind = 0;
-    oWordName.Clear();
+    if (oWordName.Text() != nullptr) oWordName.Clear();
     oWordValue = std::numeric_limits<double>::quiet_NaN();
     dialogLine = false;
     reExecute = false;
     dialogRequested = false;
-}
-
-WordSlot* LineBlock::SlotOf(char letter)
-{
-    switch (letter)
-    {
-        case 'X': case 'x': return &words[X];
-        case 'Y': case 'y': return &words[Y];
-        case 'Z': case 'z': return &words[Z];
-        case 'A': case 'a': return &words[A];
-        case 'B': case 'b': return &words[B];
-        case 'C': case 'c': return &words[C];
-        case 'U': case 'u': return &words[U];
-        case 'V': case 'v': return &words[V];
-        case 'W': case 'w': return &words[W];
-        case 'I': case 'i': return &words[I];
-        case 'J': case 'j': return &words[J];
-        case 'K': case 'k': return &words[K];
-        case 'P': case 'p': return &words[P];
-        case 'Q': case 'q': return &words[Q];
-        case 'R': case 'r': return &words[R];
-        case 'D': case 'd': return &words[D];
-        case 'E': case 'e': return &words[E];
-        case 'H': case 'h': return &words[H];
-        case 'L': case 'l': return &words[L];
-        case '@': return &words[PolarDist];
-        case '^': return &words[PolarAngle];
-        case 'F': case 'f': return &f;
-        case 'S': case 's': return &s;
-        case 'T': case 't': return &t;
-        default: return nullptr;
-    }
 }
 
 AxisVec LineBlock::GetAxes(double def) const

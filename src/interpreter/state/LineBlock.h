@@ -62,7 +62,19 @@ struct LineBlock
 
     /// The slot of a word letter ("@", "^", or X..L of the slot list, either
     /// case), null for any other byte. F, S and T have their own slots.
-    WordSlot* SlotOf(char letter);
+    WordSlot* SlotOf(char letter)
+    {
+        // Every executed line looks up dozens of letters: a table, not a switch.
+        const int k = slotIndex[static_cast<unsigned char>(letter)];
+        if (k < WordCount) return &words[k];
+        switch (k)
+        {
+            case FSlot: return &f;
+            case SSlot: return &s;
+            case TSlot: return &t;
+            default: return nullptr;
+        }
+    }
     const WordSlot* SlotOf(char letter) const { return const_cast<LineBlock*>(this)->SlotOf(letter); }
 
     // ---- word accessors of the executor; `def` stands for a missing word
@@ -83,4 +95,9 @@ struct LineBlock
     bool HasAnyAxis() const;
     bool HasAnyIJK() const { return words[I].present || words[J].present || words[K].present; }
     bool IsMachineCoordinates() const { return gCodes[GGroupNonModal] == 530; }
+
+private:
+    enum { FSlot = WordCount, SSlot, TSlot, NoSlot };
+    /// Per byte: its index in `words`, FSlot, SSlot, TSlot or NoSlot.
+    static const unsigned char* const slotIndex;
 };

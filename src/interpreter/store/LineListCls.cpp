@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <new>
 #include <sys/stat.h>
 
 namespace Interpreter
@@ -421,19 +422,44 @@ LineRecord* LineListCls::NewRecord()
     return recordPages[static_cast<size_t>(page)] + (n % recordsPerPage);
 }
 
+LineVertexRange* LineListCls::NewRange(int firstVertex, int vertexCount)
+{
+    if (rangeBlockFill == rangeBlockSize)
+    {
+        // A preview hangs about one range on every line: the first block
+        // takes that many, so a large program wastes no block tail.
+        int size = rangeBlocks.empty() ? std::max(firstRangeBlock, GetLineCount())
+                                       : std::min(2 * rangeBlockSize, largestRangeBlock);
+        auto* block = static_cast<LineVertexRange*>(std::malloc(sizeof(LineVertexRange) * static_cast<size_t>(size)));
+        if (block == nullptr && size > firstRangeBlock)
+        {
+            size = firstRangeBlock;
+            block = static_cast<LineVertexRange*>(std::malloc(sizeof(LineVertexRange) * static_cast<size_t>(size)));
+        }
+        if (block == nullptr) return nullptr;
+        try { rangeBlocks.push_back(block); }
+        catch (const std::bad_alloc&) { std::free(block); return nullptr; }
+        rangeBlockSize = size;
+        rangeBlockFill = 0;
+        rangeBytes += sizeof(LineVertexRange) * static_cast<size_t>(size);
+    }
+    return new (rangeBlocks.back() + rangeBlockFill++) LineVertexRange{ firstVertex, vertexCount, nullptr };
+}
+
+void LineListCls::FreeRanges()
+{
+    for (LineVertexRange* block : rangeBlocks) std::free(block);
+    rangeBlocks.clear();
+    rangeBlockSize = 0;
+    rangeBlockFill = 0;
+    rangeBytes = 0;
+}
+
 void LineListCls::FreeRecords()
 {
-    for (int i = 0; i < lineCount; ++i)
-    {
-        LineRecord* r = GetLine(i);
-        for (LineVertexRange* n = r->attachment; n != nullptr;)
-        {
-            LineVertexRange* next = n->next;
-            delete n;
-            n = next;
-        }
-        r->attachment = nullptr;
-    }
+    // The records go with their pages and the ranges with their blocks: no
+    // walk over a million lines to free node after node.
+    FreeRanges();
     for (size_t k = static_cast<size_t>(recordRegionPages); k < recordPages.size(); ++k) std::free(recordPages[k]);
     recordPages.clear();
     BigBuffer::Release(recordRegion.data, recordRegion.reserved);

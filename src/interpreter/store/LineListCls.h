@@ -76,6 +76,14 @@ public:
     void CopyFrom(const LineListCls& other);
     void Clear();
 
+    /// A vertex range for the preview builder to hang on a line record. The
+    /// store owns it: ranges are kept in large blocks and freed all together
+    /// when the index is rebuilt or the store is cleared. Null when no memory
+    /// is left. Called only by the one thread that fills the attachments.
+    LineVertexRange* NewRange(int firstVertex, int vertexCount);
+    /// Bytes held by the blocks of ranges (benchmarks).
+    size_t GetRangeMemorySize() const { return rangeBytes; }
+
     /// Why the last load or append failed (empty after a success).
     const juce::String& GetLoadError() const { return loadError; }
 
@@ -96,6 +104,7 @@ private:
     LineRecord* NewRecord();
     bool GrowOpenBlock(int need);
     void FreeRecords();
+    void FreeRanges();
     void Fail(const juce::String& why);
     int CountLinesBefore(int blockIndex, int offsetInBlock) const;
     bool WriteBlocks(FILE* file) const;
@@ -123,6 +132,14 @@ private:
     int openFill = 0;
     int openCapacity = 0;
     int openLimit = 0;
+    // Vertex ranges: a line's list used to be a malloc per node, twice its
+    // size again in allocator overhead on a million-line preview.
+    static constexpr int firstRangeBlock = 1024;
+    static constexpr int largestRangeBlock = 65536;
+    std::vector<LineVertexRange*> rangeBlocks;
+    int rangeBlockSize = 0;
+    int rangeBlockFill = 0;
+    size_t rangeBytes = 0;
     wchar_t fileName[fileNameSize] = {};
     int64_t totalSize = 0;
     juce::String loadError;

@@ -1,8 +1,8 @@
 #pragma once
 // The preview builder's per-line node: a range of path vertices. The builder
 // hangs a singly linked list of these on each LineRecord of the program store;
-// from then on the store owns the nodes and deletes them (with `delete`) when
-// it rebuilds its index or is cleared.
+// the nodes come from the store (LineListCls::NewRange), which owns them and
+// frees them all together when it rebuilds its index or is cleared.
 
 struct LineVertexRange
 {

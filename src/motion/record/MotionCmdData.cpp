@@ -90,6 +90,13 @@ MotionCmd::Data& MotionCmd::Data::operator=(const Data& other)
 {
     if (this == &other)
         return *this;
+    if (other.head == nullptr)
+    {
+        // Nothing to allocate, so nothing can fail half-way: one copy, not two.
+        DataExClear();
+        CopyFields(*this, other);
+        return *this;
+    }
     // Build the copy first, so a failed allocation leaves this record whole.
     Data copy(other);
     *this = std::move(copy);

@@ -89,9 +89,9 @@ int LineExecCls::FlushPendingMoves(bool separately)
         return 0;
     }
     int rc = 0;
-    MotionCmd::Data record;
     if (separately)
     {
+        MotionCmd::Data record;
         // Each kept line as it was queued; lines that were not kept (queued
         // after the program's first move) leave as one line after them.
         for (int i = 0; i < pending.KeptCount() && rc == 0; ++i)
@@ -110,8 +110,9 @@ int LineExecCls::FlushPendingMoves(bool separately)
         // One line from the chain start to the newest end, with the newest
         // line's speed and program line; its start is the chain start, so
         // start + delta is its end.
-        pending.Merged(pending.ChainStart(), record);
-        rc = EmitRecord(record);
+        // Points for a preview need only the line's end: its geometry is
+        // computed only for a motion consumer.
+        rc = EmitRecord(pending.MergeIntoNewest(ctx.output.HasMotionCallback()));
     }
     pending.Clear();
     return rc;
@@ -179,9 +180,20 @@ int LineExecCls::RefusedPoint(int line)
 int LineExecCls::MotionCmd_MoveLine(int line, const AxisVec& start, const AxisVec& end, double explicitSpeed,
                                     double F)
 {
+    // The record as MakeLineRecord makes it, but its geometry is left for
+    // later: a plain line only ever leaves the pending chain with the
+    // geometry computed again from the chain's start (for a chain of one line
+    // that is this line's own), so computing it here would be thrown away.
+    // Only an inverse-time feed needs the line's length now.
     MotionCmd::Data record;
-    MakeLineRecord(record, line, start, end);
-    if (AxisVec::IsSetValue(explicitSpeed) && explicitSpeed > 0.0)
+    record.type = MotionCmd::MoveLine;
+    record.line = line;
+    std::memcpy(record.move.startPosition, start.axis, sizeof(record.move.startPosition));
+    std::memcpy(record.move.position, end.axis, sizeof(record.move.position));
+    const bool explicitGiven = AxisVec::IsSetValue(explicitSpeed) && explicitSpeed > 0.0;
+    const bool geometry = !explicitGiven && ctx.state.modal.feedMode == 1;
+    if (geometry) ComputeMoveGeometry(record);
+    if (explicitGiven)
     {
         record.move.speedMode = 0;
         record.move.speed = explicitSpeed;
@@ -189,6 +201,7 @@ int LineExecCls::MotionCmd_MoveLine(int line, const AxisVec& start, const AxisVe
     }
     else if (const int rc = MotionCmd_MoveLineSetSpeed(record, F))
         return Pass("MotionCmd_MoveLine", rc);
+    if (!geometry && !IsPlainFeedLine(record)) ComputeMoveGeometry(record);
     return Pass("MotionCmd_MoveLine", MotionCmd_Process(record));
 }
 

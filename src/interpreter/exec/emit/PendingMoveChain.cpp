@@ -103,4 +103,11 @@ void PendingMoveChain::Merged(const AxisVec& start, MotionCmd::Data& out) const
     for (int i = 0; i < 9; ++i) out.move.startPosition[i] = start.axis[i];
     ComputeMoveGeometry(out);
 }
+
+MotionCmd::Data& PendingMoveChain::MergeIntoNewest(bool geometry)
+{
+    for (int i = 0; i < 9; ++i) newest.move.startPosition[i] = chainStart.axis[i];
+    if (geometry) ComputeMoveGeometry(newest);
+    return newest;
+}
 }

@@ -76,6 +76,11 @@ public:
     /// line and speed: the whole run from the chain start (Merged(ChainStart()))
     /// or what follows the kept lines.
     void Merged(const AxisVec& start, MotionCmd::Data& out) const;
+    /// Merged(ChainStart()) made in the newest record itself, which is
+    /// returned: for emitting the whole run without copying the record. Only
+    /// Clear and Append may follow. Without `geometry` only the start is set
+    /// (for a consumer that reads nothing but the line's ends).
+    MotionCmd::Data& MergeIntoNewest(bool geometry);
     /// Where the lines after the kept ones start.
     const AxisVec& EndOfKept() const { return kept > 0 ? At(kept - 1).end : chainStart; }
     /// Forgets every pending line; the chain start becomes all NaN.
