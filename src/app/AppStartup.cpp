@@ -216,9 +216,7 @@ struct EngineHost final : MotionEngineHost
     void ShowAlert(bool information, const juce::String& title, const juce::String& text) override
     {
         juce::MessageManager::callAsync([information, title, text] {
-            const juce::String caption = TranslationTableInstance != nullptr
-                ? TranslationTableInstance->Translate(title.isNotEmpty() ? title : juce::String("Error"))
-                : (title.isNotEmpty() ? title : juce::String("Error"));
+            const juce::String caption = Translation::Tr(title.isNotEmpty() ? title : juce::String("Error"));
             auto* window = new juce::AlertWindow(caption, text,
                 information ? juce::MessageBoxIconType::InfoIcon : juce::MessageBoxIconType::WarningIcon);
             window->addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));

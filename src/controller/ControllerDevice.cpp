@@ -159,50 +159,42 @@ int32_t ControllerDevice::Send(ControllerDevice* d)
 int32_t ControllerDevice::ExchangeUsb(ControllerDevice* d, bool expectReply)
 {
     if (d->transport == nullptr) return NoTransport;
-    d->request[6] = ++d->sequence;
-    d->request[7] = Sum7(d->request);
-    uint8_t in[packetSize];
-    for (int attempt = 0; attempt < 3; ++attempt)
-    {
-        if (attempt > 0) ++d->RetriesSendCnt;
-        if (d->transport->Send(d->request, d->requestLength, d->RequestTimeout) != d->requestLength) continue;
-        if (!expectReply) return Accepted;
-        for (int read = 0; read < 12; ++read)
-        {
-            if (read > 0) ++d->RetriesReadCnt;
-            const int n = d->transport->Receive(in, d->replyLength, d->ResponseTimeout);
-            if (n == ControllerTransport::Failed) break;
-            const ReplyCheck c = CheckReply(in, n, d->replyLength, d->sequence);
-            if (c == ReplyCheck::Busy) break;
-            if (c != ReplyCheck::Accepted && c != ReplyCheck::Duplicate) continue;
-            std::memcpy(d->reply, in, (size_t) n);
-            d->replyReceived = n;
-            ++d->CommCnt;
-            if (c == ReplyCheck::Duplicate) { ++d->DuplicateCnt; return Duplicate; }
-            return Accepted;
-        }
-    }
-    ++d->ErrorTransferCnt;
-    return NoReply;
+    return SendAndReceive(d, { 3, 12, d->requestLength, d->replyLength, d->RequestTimeout, d->ResponseTimeout, false,
+                               expectReply });
 }
 
 int32_t ControllerDevice::ExchangeNet(ControllerDevice* d)
 {
     if (d->transport == nullptr) return NoTransport;
     if (d->SubType < 5 || d->SubType > 9) return BadCode;
+    return SendAndReceive(d, { d->netSends, d->netWaits, packetSize, packetSize, d->netWaitMs, d->netWaitMs, true, true });
+}
+
+int32_t ControllerDevice::SendAndReceive(ControllerDevice* d, const WireRule& rule)
+{
     d->request[6] = ++d->sequence;
     d->request[7] = Sum7(d->request);
     uint8_t in[packetSize];
-    for (int send = 0; send < d->netSends; ++send)
+    for (int send = 0; send < rule.sends; ++send)
     {
         if (send > 0) ++d->RetriesSendCnt;
-        if (d->transport->Send(d->request, packetSize, d->netWaitMs) != packetSize) return NoDevice;
-        for (int wait = 0; wait < d->netWaits; ++wait)
+        if (d->transport->Send(d->request, rule.requestLength, rule.sendTimeoutMs) != rule.requestLength)
         {
-            if (wait > 0) ++d->RetriesReadCnt;
-            const int n = d->transport->Receive(in, packetSize, d->netWaitMs);
-            if (n == ControllerTransport::Failed) return NoDevice;
-            const ReplyCheck c = CheckReply(in, n, packetSize, d->sequence);
+            if (rule.failureEnds) return NoDevice;
+            continue;
+        }
+        if (!rule.expectReply) return Accepted;
+        for (int read = 0; read < rule.reads; ++read)
+        {
+            if (read > 0) ++d->RetriesReadCnt;
+            const int n = d->transport->Receive(in, rule.replyLength, rule.readTimeoutMs);
+            if (n == ControllerTransport::Failed)
+            {
+                if (rule.failureEnds) return NoDevice;
+                break;
+            }
+            const ReplyCheck c = CheckReply(in, n, rule.replyLength, d->sequence);
+            // A busy controller has dropped the request: send it again.
             if (c == ReplyCheck::Busy) break;
             if (c != ReplyCheck::Accepted && c != ReplyCheck::Duplicate) continue;
             std::memcpy(d->reply, in, (size_t) n);

@@ -136,6 +136,21 @@ private:
     ControllerDevice() = default;
     static int32_t ExchangeUsb(ControllerDevice* d, bool expectReply);
     static int32_t ExchangeNet(ControllerDevice* d);
+    /// How one wire sends a request and waits for its reply.
+    struct WireRule
+    {
+        int sends;            ///< sends of the request before giving up
+        int reads;            ///< packets read after each send
+        int requestLength;
+        int replyLength;
+        int sendTimeoutMs;
+        int readTimeoutMs;
+        bool failureEnds;     ///< a failed send or read ends the exchange (the network); else the next send is tried
+        bool expectReply;
+    };
+    /// Stamps the request with the next sequence number and its checksum,
+    /// sends it and reads until a checked reply comes, under `rule`.
+    static int32_t SendAndReceive(ControllerDevice* d, const WireRule& rule);
     /// Exchanges and takes the status block (and a pending data block).
     static int32_t StatusExchange(ControllerDevice* d);
     void Put8(int offset, uint8_t v) { request[offset] = v; }

@@ -2,6 +2,38 @@
 
 namespace Axis
 {
+namespace
+{
+struct Texts
+{
+    char letter[Count][2];
+    char group[Count / 3][4];
+};
+
+constexpr Texts MakeTexts()
+{
+    Texts t {};
+    for (int i = 0; i < Count; ++i)
+    {
+        t.letter[i][0] = Letters[i];
+        t.group[i / 3][i % 3] = Letters[i];
+    }
+    return t;
+}
+
+constexpr Texts texts = MakeTexts();
+}
+
+const char* LetterText(int index)
+{
+    return index >= 0 && index < Count ? texts.letter[index] : "";
+}
+
+const char* GroupText(int group)
+{
+    return group >= 0 && group < Count / 3 ? texts.group[group] : "";
+}
+
 int LetterToIndex(char letter)
 {
     for (int i = 0; i < Count; ++i)

@@ -17,6 +17,12 @@ namespace Axis
     int LetterToMask(char letter);
     /// Letter of index 0..8, '-' for -1, the NUL character for any other index.
     char IndexToLetter(int index);
+    /// Letter of index 0..8 as a one-letter string ("X"), for labels and
+    /// lists; "" for any other index.
+    const char* LetterText(int index);
+    /// The three letters of group 0..2 ("XYZ", "ABC", "UVW"); "" for any
+    /// other group.
+    const char* GroupText(int group);
     /// Jog bit of an axis letter in one direction; 0 for any other character.
     int JogBit(char letter, bool positive);
 

@@ -173,3 +173,15 @@ juce::String TranslationTable::Translate(const juce::String& key) const
         return it->second;
     return key.fromLastOccurrenceOf("/", false, false);
 }
+
+juce::String Translation::Tr(const juce::String& key)
+{
+    const TranslationTable* table = TranslationTableInstance;
+    return table != nullptr ? table->Translate(key) : key;
+}
+
+juce::String Translation::TrShort(const juce::String& key)
+{
+    const TranslationTable* table = TranslationTableInstance;
+    return table != nullptr ? table->Translate(key) : key.fromLastOccurrenceOf("/", false, false);
+}

@@ -65,3 +65,14 @@ private:
     JUCE_DECLARE_NON_COPYABLE(TranslationTable)
 };
 
+/// The one way code translates a text it shows: through the program's
+/// language table (`TranslationTableInstance`) when there is one. Any thread.
+namespace Translation
+{
+    /// `key` in the loaded language; without a language table, `key` itself.
+    juce::String Tr(const juce::String& key);
+    /// The same, but without a language table the part after the last "/" of
+    /// the key, as a table shows a key it has no entry for ("DlgLog/Clear"
+    /// shows "Clear").
+    juce::String TrShort(const juce::String& key);
+}

@@ -32,7 +32,7 @@ DialogFrame::~DialogFrame() = default;
 
 juce::String DialogFrame::Tr(const char* key)
 {
-    return TranslationTableInstance != nullptr ? TranslationTableInstance->Translate(key) : juce::String(key);
+    return Translation::Tr(key);
 }
 
 bool DialogFrame::InchMode()

@@ -14,11 +14,8 @@ constexpr int blockSize = 36;
 constexpr int dialogWidth = 360;
 constexpr int valueX = 80, valueWidth = 280;
 
-juce::String Tr(const char* key)
-{
-    if (TranslationTableInstance != nullptr) return TranslationTableInstance->Translate(key);
-    return juce::String(key).fromLastOccurrenceOf("/", false, false);
-}
+// Without a language table a dialog key shows its last part, as with one.
+constexpr auto& Tr = Translation::TrShort;
 
 uint32_t Get32(const uint8_t* p)
 {

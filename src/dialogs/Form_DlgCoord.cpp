@@ -1,4 +1,5 @@
 #include "dialogs/Form_DlgCoord.h"
+#include "core/Axis.h"
 #include "dialogs/TransformAccess.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/InterpreterInstances.h"
@@ -9,7 +10,6 @@
 
 namespace
 {
-const char axisLetters[] = "XYZABCUVW";
 
 bool IsLinear(int axis)
 {
@@ -48,7 +48,7 @@ Form_DlgCoord::Form_DlgCoord(const juce::String& title)
     for (int i = 0; i < 9; ++i)
     {
         const int top = y;
-        sliders[i] = AddSlider(juce::String::charToString(axisLetters[i]) + ":", {}, -100000, 100000, 0.0001, 1, 100);
+        sliders[i] = AddSlider(juce::String(Axis::LetterText(i)) + ":", {}, -100000, 100000, 0.0001, 1, 100);
         sliders[i]->SetValue(0.0);
         boxes[i] = Own(new MyRadioButton());
         boxes[i]->preferredWidth = 25;
@@ -104,18 +104,18 @@ juce::String Form_DlgCoord::Accept()
     // anything is written, so the script never sees half of an answer.
     for (int i = 0; i < 9; ++i)
         if (boxes[i]->GetButtonState(0) && !std::isfinite(sliders[i]->GetValue()))
-            return juce::String::charToString(axisLetters[i]) + ": " + Tr("The value is not a number");
+            return juce::String(Axis::LetterText(i)) + ": " + Tr("The value is not a number");
     NamedParamTable& globals = interp->state.globals;
     for (int i = 0; i < 9; ++i)
     {
         double v = sliders[i]->GetValue();
         if (InchMode() && IsLinear(i)) v *= 25.4;
-        const juce::String name = "_coord_" + juce::String::charToString(axisLetters[i]).toLowerCase() + "_dlg";
+        const juce::String name = "_coord_" + juce::String(Axis::LetterText(i)).toLowerCase() + "_dlg";
         globals.Set(name.toRawUTF8(), 0, 0, v);
     }
     for (int i = 0; i < 9; ++i)
     {
-        const juce::String name = "_coord_" + juce::String::charToString(axisLetters[i]).toLowerCase() + "_en_dlg";
+        const juce::String name = "_coord_" + juce::String(Axis::LetterText(i)).toLowerCase() + "_en_dlg";
         globals.Set(name.toRawUTF8(), 0, 0, boxes[i]->GetButtonState(0) ? 1.0 : 0.0);
     }
     return {};

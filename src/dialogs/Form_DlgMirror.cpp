@@ -1,4 +1,5 @@
 #include "dialogs/Form_DlgMirror.h"
+#include "core/Axis.h"
 #include "dialogs/TransformAccess.h"
 #include "settings/widgets/MyRadioButton.h"
 #include "interpreter/geometry/ProgramTransform.h"
@@ -6,12 +7,11 @@
 Form_DlgMirror::Form_DlgMirror()
     : DialogFrame("Mirror", Tr("DlgMirror/Mirror"), 220, 40)
 {
-    static const char* const letters[3] = {"X", "Y", "Z"};
     for (int i = 0; i < 3; ++i)
     {
         boxes[i] = Own(new MyRadioButton());
         boxes[i]->preferredWidth = 110;
-        boxes[i]->AddButton(letters[i], false, false, 110);
+        boxes[i]->AddButton(Axis::LetterText(i), false, false, 110);
         boxes[i]->preferredWidth = 80;
         boxes[i]->preferredHeight = 30;
         AddRow(*boxes[i], *boxes[i], -1, 0);

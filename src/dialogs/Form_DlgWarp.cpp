@@ -1,4 +1,5 @@
 #include "dialogs/Form_DlgWarp.h"
+#include "core/Axis.h"
 #include "dialogs/TransformAccess.h"
 #include "interpreter/geometry/ProgramTransform.h"
 #include "settings/widgets/MyLabel.h"
@@ -52,7 +53,7 @@ Form_DlgWarp::Form_DlgWarp()
     y += 20;
     table.setModel(this);
     for (int c = 1; c <= 3; ++c)
-        table.getHeader().addColumn(juce::String::charToString("XYZ"[c - 1]), c, 93, 93, 93,
+        table.getHeader().addColumn(Axis::LetterText(c - 1), c, 93, 93, 93,
                                     juce::TableHeaderComponent::notResizable);
     table.setOutlineThickness(1);
     table.setColour(juce::ListBox::outlineColourId, juce::Colours::grey);
@@ -77,7 +78,6 @@ Form_DlgWarp::~Form_DlgWarp()
 bool Form_DlgWarp::ParseLine(const std::string& line, AxisVec& point)
 {
     if (line.empty() || line[0] == '\n' || line[0] == '\r' || line[0] == '/' || line[0] == ';') return false;
-    static const char letters[] = "XYZABCUVW";
     point.Clear();
     bool any = false;
     size_t i = 0;
@@ -88,9 +88,9 @@ bool Form_DlgWarp::ParseLine(const std::string& line, AxisVec& point)
         while (i < line.size() && line[i] != ' ') ++i;
         if (i == start) break;
         const std::string word = line.substr(start, i - start);
-        const char* hit = std::strchr(letters, std::toupper(static_cast<unsigned char>(word[0])));
-        if (hit == nullptr || *hit == 0) continue;
-        point.axis[hit - letters] = std::strtod(word.c_str() + 1, nullptr);
+        const int a = Axis::LetterToIndex(static_cast<char>(std::toupper(static_cast<unsigned char>(word[0]))));
+        if (a < 0) continue;
+        point.axis[a] = std::strtod(word.c_str() + 1, nullptr);
         any = true;
     }
     return any;

@@ -11,11 +11,8 @@
 
 namespace
 {
-juce::String Tr(const char* key)
-{
-    if (TranslationTableInstance != nullptr) return TranslationTableInstance->Translate(key);
-    return juce::String(key).fromLastOccurrenceOf("/", false, false);
-}
+// Without a language table a dialog key shows its last part, as with one.
+constexpr auto& Tr = Translation::TrShort;
 
 juce::String WholeText(const Interpreter::LineListCls& store)
 {

@@ -10,6 +10,7 @@ namespace juce { class Component; class String; class StringArray; }
 class Comp_GCode;
 class MainForm;
 class MainWindow;
+class UIStateManager;
 
 /// The application window; null until start-up has built it.
 extern MainWindow* MainWindowInstance;
@@ -18,6 +19,10 @@ extern MainForm* MainFormInstance;
 /// The G-code panel (line list, simulation bar, MDI line); null until
 /// start-up has built it.
 extern Comp_GCode* CompGCodeInstance;
+/// The one state manager of the commands' enabled and checked states and of
+/// the input bindings; built with the program, its timer runs while the main
+/// window exists.
+extern UIStateManager UIStateManagerInstance;
 
 /// Makes the contents of the main form's dialog windows, which live in the
 /// dialogs library above the main form. Message thread.

@@ -27,10 +27,7 @@ namespace
 {
 const int64_t startTicks = juce::Time::getHighResolutionTicks();
 
-juce::String Tr(const char* text)
-{
-    return TranslationTableInstance != nullptr ? TranslationTableInstance->Translate(text) : juce::String(text);
-}
+using Translation::Tr;
 
 void WriteLine(const juce::String& text)
 {

@@ -48,10 +48,7 @@ public:
     Command& command;
 };
 
-juce::String Tr(const char* text)
-{
-    return TranslationTableInstance != nullptr ? TranslationTableInstance->Translate(text) : juce::String(text);
-}
+using Translation::Tr;
 
 juce::PopupMenu FileMenu(Builder& b)
 {

@@ -7,6 +7,7 @@
 // Threads: everything on the message thread. The lock keeps a tick and the
 // settings apply (which replaces the whole settings record) apart; it is
 // recursive, so a tick may call code that takes it again.
+#include "gui/GuiInstances.h"
 #include "gui/UIState.h"
 #include <juce_events/juce_events.h>
 #include <memory>
@@ -63,6 +64,3 @@ private:
     int deferred = 0;
 };
 
-/// The one manager; built with the program, its timer runs while the main
-/// window exists.
-extern UIStateManager UIStateManagerInstance;

@@ -9,7 +9,7 @@ BulgeArc::BulgeArc(double sx, double sy, double ex, double ey, double bulge)
     const double h = 2.0 * std::atan(bulge);
     sweep = 2.0 * h;
     const double r = std::fabs(c / (2.0 * std::sin(h)));
-    const double halfPi = M_PI / 2.0;
+    const double halfPi = MathUtil::Pi / 2.0;
     radius = (h > halfPi || h < -halfPi) ? -r : r;
     const double s = std::fabs(0.5 * c * bulge);
     const double alpha = std::atan2(dy, dx);

@@ -1,4 +1,5 @@
 #include "import/CsvPointReader.h"
+#include "core/Axis.h"
 #include "core/TextUtil.h"
 #include <charconv>
 #include <cmath>
@@ -21,9 +22,7 @@ bool IsSeparator(char c)
 
 int AxisOfLetter(char c)
 {
-    static const char letters[] = "XYZABCUVW";
-    const char* at = std::strchr(letters, c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    return c != 0 && at != nullptr ? static_cast<int>(at - letters) : -1;
+    return Axis::LetterToIndex(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
 }
 
 /// A decimal number at the start of [p, end): sign, digits, point, exponent;
@@ -114,7 +113,7 @@ void CsvPointReader::Line(int number, const char* text, size_t length)
         char value[TextUtil::NumberBufferSize];
         const int n = TextUtil::FormatNumber(value, sizeof(value), current.axis[a]);
         line += ' ';
-        line += "XYZABCUVW"[a];
+        line += Axis::Letters[a];
         line.append(value, static_cast<size_t>(n > 0 ? n : 0));
     }
     if (line.size() > static_cast<size_t>(lineLimit))

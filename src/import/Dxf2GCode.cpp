@@ -1,4 +1,5 @@
 #include "import/Dxf2GCode.h"
+#include "core/MathUtil.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
 #include <cmath>
@@ -157,9 +158,9 @@ void Dxf2GCode::addArc(const DL_ArcData& d)
     }
     double sweep = a2 - a1;
     if (sweep < 0) sweep += 360.0;
-    const double r1 = a1 * M_PI / 180, r2 = a2 * M_PI / 180;
+    const double r1 = a1 * MathUtil::Pi / 180, r2 = a2 * MathUtil::Pi / 180;
     ImportPath* p = NewPath(2);
-    p->AddPoint(cx + d.radius * std::cos(r1), d.cy + d.radius * std::sin(r1), cz, std::tan(sweep * M_PI / 180 / 4));
+    p->AddPoint(cx + d.radius * std::cos(r1), d.cy + d.radius * std::sin(r1), cz, std::tan(sweep * MathUtil::Pi / 180 / 4));
     p->AddPoint(cx + d.radius * std::cos(r2), d.cy + d.radius * std::sin(r2), cz);
 }
 
@@ -182,8 +183,8 @@ void Dxf2GCode::addEllipse(const DL_EllipseData& d)
     const double a = std::sqrt(d.mx * d.mx + d.my * d.my), b = d.ratio * a, theta = std::atan2(d.my, d.mx);
     const double t1 = d.angle1, t2 = d.angle2;
     double sweep = t2 - t1;
-    if (sweep < 0) sweep += 2 * M_PI;
-    const double te = t2 >= t1 ? t2 : t2 + 2 * M_PI;
+    if (sweep < 0) sweep += 2 * MathUtil::Pi;
+    const double te = t2 >= t1 ? t2 : t2 + 2 * MathUtil::Pi;
     // The minor axis is the extrusion crossed with the major one: with the
     // extrusion (0, 0, -1) the parameter runs clockwise in the world.
     const double minorSign = MirroredOCS() ? -1.0 : 1.0;

@@ -1,5 +1,6 @@
 // SPLINE sampling and INSERT copies of the DXF importer.
 #include "import/Dxf2GCode.h"
+#include "core/MathUtil.h"
 #include <cmath>
 
 void Dxf2GCode::addSpline(const DL_SplineData& d)
@@ -143,7 +144,7 @@ void Dxf2GCode::PlaceCopy(ImportPath& copy, const std::vector<const DxfInsert*>&
             if (ins.sx * ins.sy < 0)
                 for (ImportVertex& vx : copy.Vertices()) vx.bulge = -vx.bulge;
         }
-        if (ins.angleDegrees != 0) copy.RotateXY(ins.angleDegrees * M_PI / 180);
+        if (ins.angleDegrees != 0) copy.RotateXY(ins.angleDegrees * MathUtil::Pi / 180);
         v.SetXYZ(ins.ix, ins.iy, ins.iz);
         copy.Translate(v);
         if (ins.mirrored)

@@ -1,4 +1,6 @@
 #include "import/GCodeImportWriter.h"
+#include "core/Axis.h"
+#include "core/MathUtil.h"
 #include "import/ImportScriptEngine.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
@@ -361,7 +363,7 @@ void GCodeImportWriter::Move(bool traverse, const AxisVec& target)
         {
             if (!write[a]) continue;
             Put(" ", 1);
-            AxisLetter("XYZABCUVW"[a]);
+            AxisLetter(Axis::Letters[a]);
             AppendNumber(t.axis[a]);
             current.axis[a] = t.axis[a];
         }
@@ -398,7 +400,7 @@ void GCodeImportWriter::MoveArc(bool counterClockwise, double i, double j, const
     if (j != 0) { Put(" ", 1); AxisLetter('J'); AppendNumber(j); }
     if (TangKnifeEnabled && Mode == 0)
     {
-        knifeAngle = (AxisVec::IsSetValue(knifeAngle) ? knifeAngle : 0.0) + sweep * 180.0 / M_PI;
+        knifeAngle = (AxisVec::IsSetValue(knifeAngle) ? knifeAngle : 0.0) + sweep * 180.0 / MathUtil::Pi;
         AddText(" C");
         AppendNumber(std::round(100.0 * knifeAngle) / 100.0);
     }

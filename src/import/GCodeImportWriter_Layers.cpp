@@ -122,7 +122,7 @@ void GCodeImportWriter::KnifeAlign(const ImportVertex& from, const ImportVertex&
         if (std::fabs(dx) <= 1e-11 && std::fabs(dy) <= 1e-11) return;
         direction = MathUtil::AngleOf(dx, dy);
     }
-    direction = direction * 180.0 / M_PI;
+    direction = direction * 180.0 / MathUtil::Pi;
     if (std::isnan(direction)) return;
     const double angle = AxisVec::IsSetValue(knifeAngle) ? knifeAngle : 0.0;
     double delta = std::fmod(direction - angle + 180.0, 360.0);

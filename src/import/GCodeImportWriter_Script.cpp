@@ -1,6 +1,7 @@
 // The writer's side of the import script: starting and ending the engine,
 // calling hooks, and the output of the script's native functions.
 #include "import/GCodeImportWriter.h"
+#include "core/Axis.h"
 #include "import/ImportScriptEngine.h"
 
 void GCodeImportWriter::StartScript()
@@ -83,7 +84,7 @@ void GCodeImportWriter::ScriptMove(bool feed, double speed)
     {
         if (!changed[a]) continue;
         AddText(" ");
-        AxisLetter("XYZABCUVW"[a]);
+        AxisLetter(Axis::Letters[a]);
         AppendNumber(scriptPosition.axis[a]);
         current.axis[a] = scriptPosition.axis[a];
     }

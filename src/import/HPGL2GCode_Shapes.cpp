@@ -1,11 +1,12 @@
 // The drawing commands of the HPGL importer: pen moves, circles, arcs,
 // rectangles, input window and scaling.
 #include "import/HPGL2GCode.h"
+#include "core/MathUtil.h"
 #include <cmath>
 
 namespace
 {
-constexpr double step5 = M_PI / 36;
+constexpr double step5 = MathUtil::Pi / 36;
 /// Radii below this many plotter units count as 0.
 constexpr double tinyRadius = 1e-3;
 
@@ -61,7 +62,7 @@ void HPGL2GCode::Circle(const std::vector<double>& items)
         {
             angle += step5;
             polygon.push_back(T(P2{ penPos.x + r * std::cos(angle), penPos.y + r * std::sin(angle) }));
-        } while (angle <= 2 * M_PI);
+        } while (angle <= 2 * MathUtil::Pi);
         return;
     }
     if (!(std::fabs(r) >= tinyRadius)) return;   // a circle of no radius is no arc
@@ -85,17 +86,17 @@ void HPGL2GCode::Arc(const std::vector<double>& items, bool relativeCentre)
     // fmod instead of subtracting 360 in a loop: a huge sweep would never
     // get smaller by subtraction.
     if (sweep > 360) sweep = std::fmod(sweep, 360.0) == 0 ? 360.0 : std::fmod(sweep, 360.0);
-    double a = std::asin((penPos.y - centre.y) / r) * 180 / M_PI;
+    double a = std::asin((penPos.y - centre.y) / r) * 180 / MathUtil::Pi;
     if (centre.x > penPos.x) a = 180 - a;
     double e = a + sweep;
     if (e > 360) e = std::fmod(e, 360.0) == 0 ? 360.0 : std::fmod(e, 360.0);
     if (e < 0) e += 360;
-    const P2 end{ centre.x + r * std::cos(e * M_PI / 180), centre.y + r * std::sin(e * M_PI / 180) };
+    const P2 end{ centre.x + r * std::cos(e * MathUtil::Pi / 180), centre.y + r * std::sin(e * MathUtil::Pi / 180) };
     if (polygonMode)
     {
         polygon.push_back(T(penPos));
-        double alpha = a * M_PI / 180;
-        const double alphaEnd = (a + sweep) * M_PI / 180;
+        double alpha = a * MathUtil::Pi / 180;
+        const double alphaEnd = (a + sweep) * MathUtil::Pi / 180;
         while (alpha <= alphaEnd)
         {
             alpha += step5;
@@ -106,12 +107,12 @@ void HPGL2GCode::Arc(const std::vector<double>& items, bool relativeCentre)
     {
         const Point3 c = T(centre), from = T(sweep > 0 ? penPos : end), to = T(sweep > 0 ? end : penPos);
         const double R = r * (scaleX + scaleY) / 2;
-        const double s = std::atan2(from.y - c.y, from.x - c.x) * 180 / M_PI;
-        const double f = std::atan2(to.y - c.y, to.x - c.x) * 180 / M_PI;
+        const double s = std::atan2(from.y - c.y, from.x - c.x) * 180 / MathUtil::Pi;
+        const double f = std::atan2(to.y - c.y, to.x - c.x) * 180 / MathUtil::Pi;
         double d = f - s;
         if (d < 0) d += 360;
         ImportPath* path = writer.GetLayer("Pen: " + juce::String(pen))->AddPath();
-        const double sr = s * M_PI / 180, fr = f * M_PI / 180;
+        const double sr = s * MathUtil::Pi / 180, fr = f * MathUtil::Pi / 180;
         if (std::fabs(sweep) >= 360)
         {
             // A whole circle: its start and end coincide, so one bulge
@@ -123,7 +124,7 @@ void HPGL2GCode::Arc(const std::vector<double>& items, bool relativeCentre)
         }
         else
         {
-            path->AddPoint(c.x + R * std::cos(sr), c.y + R * std::sin(sr), 0.0, std::tan(d * M_PI / 180 / 4));
+            path->AddPoint(c.x + R * std::cos(sr), c.y + R * std::sin(sr), 0.0, std::tan(d * MathUtil::Pi / 180 / 4));
             path->AddPoint(c.x + R * std::cos(fr), c.y + R * std::sin(fr), 0.0, 0.0);
         }
     }

@@ -1,4 +1,5 @@
 #include "import/ImportLayer.h"
+#include "core/MathUtil.h"
 #include "import/BulgeArc.h"
 #include "import/NearestPathIndex.h"
 #include <cmath>
@@ -127,8 +128,8 @@ Segment Measure(const ImportVertex& s, const ImportVertex& e)
 
 double Wrap(double t)
 {
-    t = std::fmod(t, 2 * M_PI);
-    return t < 0 ? t + 2 * M_PI : t;
+    t = std::fmod(t, 2 * MathUtil::Pi);
+    return t < 0 ? t + 2 * MathUtil::Pi : t;
 }
 
 /// The point at path length h from s towards e, with the bulges of both parts.

@@ -1,4 +1,5 @@
 #include "import/ImportScriptEngine.h"
+#include "core/Axis.h"
 #include "import/GCodeImportWriter.h"
 #include "import/ImportInstances.h"
 #include "interpreter/script/ScriptHeap.h"
@@ -221,7 +222,7 @@ void DefinePosition(duk_context* ctx, AxisVec* record)
     duk_push_object(ctx);
     for (int a = 0; a < AxisVec::Count; ++a)
     {
-        const char letter[2] = { "XYZABCUVW"[a], 0 };
+        const char* const letter = Axis::LetterText(a);
         duk_push_string(ctx, letter);
         PushFunction(ctx, PositionGet, 0, a);
         PushFunction(ctx, PositionSet, 1, a);

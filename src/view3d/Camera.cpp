@@ -1,4 +1,5 @@
 #include "view3d/Camera.h"
+#include "core/MathUtil.h"
 #include "core/SettingsData.h"
 #include <cmath>
 
@@ -176,5 +177,5 @@ void Camera::Zoom(float deltaY)
         f = fieldOfView * 1.1f;
     if (!(f > 0.0f))
         return;
-    fieldOfView = std::fmin(f, 3.1415927f);
+    fieldOfView = std::fmin(f, MathUtil::PiF);
 }

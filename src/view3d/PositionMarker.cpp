@@ -1,14 +1,11 @@
 #include "view3d/PositionMarker.h"
+#include "core/MathUtil.h"
 #include "core/SettingsData.h"
 #include "view3d/StrokeFont.h"
 #include <algorithm>
 
 using namespace juce::gl;
 
-namespace
-{
-constexpr float pi = 3.14159265358979f;
-}
 
 float PositionMarker::HandleSize()
 {
@@ -88,9 +85,9 @@ void PositionMarker::Draw() const
 {
     glPushMatrix();
     glTranslatef(position[0], position[1], position[2]);
-    glRotatef(orientation[0] * 180.0f / pi, 1.0f, 0.0f, 0.0f);
-    glRotatef(orientation[1] * 180.0f / pi, 0.0f, 1.0f, 0.0f);
-    glRotatef(orientation[2] * 180.0f / pi, 0.0f, 0.0f, 1.0f);
+    glRotatef(orientation[0] * 180.0f / MathUtil::PiF, 1.0f, 0.0f, 0.0f);
+    glRotatef(orientation[1] * 180.0f / MathUtil::PiF, 0.0f, 1.0f, 0.0f);
+    glRotatef(orientation[2] * 180.0f / MathUtil::PiF, 0.0f, 0.0f, 1.0f);
     glEnable(GL_DEPTH_TEST);
     tip.Draw();
     body.Draw();

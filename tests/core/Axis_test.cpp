@@ -43,3 +43,14 @@ TEST(Axis, OtherCharactersAndIndices)
         EXPECT_EQ(r.index, -1) << v;
     }
 }
+
+TEST(Axis, LetterAndGroupTexts)
+{
+    const char* const letters[] = { "X", "Y", "Z", "A", "B", "C", "U", "V", "W" };
+    for (int i = 0; i < 9; ++i) EXPECT_STREQ(Axis::LetterText(i), letters[i]) << i;
+    EXPECT_STREQ(Axis::GroupText(0), "XYZ");
+    EXPECT_STREQ(Axis::GroupText(1), "ABC");
+    EXPECT_STREQ(Axis::GroupText(2), "UVW");
+    for (int i : { -1, 9, 100 }) EXPECT_STREQ(Axis::LetterText(i), "") << i;
+    for (int g : { -1, 3 }) EXPECT_STREQ(Axis::GroupText(g), "") << g;
+}

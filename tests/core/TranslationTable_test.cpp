@@ -171,3 +171,23 @@ TEST(TranslationTableDefault, UsesTheLangFolderBesideTheExecutable)
                                  .getParentDirectory().getChildFile("Lang"));
 }
 }
+
+// The program's one translation helper: through the loaded table, and without
+// a table the key whole (Tr) or its last part (TrShort).
+TEST_F(LanguageFolder, HelperTranslatesThroughTheProgramTable)
+{
+    struct Restore { TranslationTable* kept; ~Restore() { TranslationTableInstance = kept; } } restore { TranslationTableInstance };
+    TranslationTableInstance = nullptr;
+    EXPECT_EQ(Translation::Tr("DlgLog/Clear"), "DlgLog/Clear");
+    EXPECT_EQ(Translation::TrShort("DlgLog/Clear"), "Clear");
+    EXPECT_EQ(Translation::TrShort("Cancel"), "Cancel");
+
+    Write("De.txt", "(name, Deutsch)\nDlgLog/Clear=Leeren\n");
+    TranslationTable t(dir);
+    ASSERT_TRUE(t.LoadLanguage("De.txt"));
+    TranslationTableInstance = &t;
+    EXPECT_EQ(Translation::Tr("DlgLog/Clear"), "Leeren");
+    EXPECT_EQ(Translation::TrShort("DlgLog/Clear"), "Leeren");
+    EXPECT_EQ(Translation::Tr("Machine/Home"), "Home");
+    EXPECT_EQ(Translation::TrShort("Machine/Home"), "Home");
+}

@@ -9,7 +9,6 @@ using ExecTest::Lines;
 
 namespace
 {
-bool ArcsBuilt() { return Interpreter::LineExecCls::IsHandlerBuilt(CmdMoveArc); }
 
 struct ErrorCase
 {
@@ -104,7 +103,6 @@ TEST(CannedCycle, IncrementalBottomBelowAnIncrementalRIsAccepted)
 
 TEST(CannedCycle, CyclesLeaveTheProgramsDistanceModeAsTheyFoundIt)
 {
-    if (!ArcsBuilt()) GTEST_SKIP() << "the arc handler is not built yet";
     const char* cycles[] = { "G81 X10 Z-1 R1", "G12 I5", "G13.1 R5 P1 K1 E100 I1", "G5.1 X5 Y0 I2 J2" };
     for (const char* cycle : cycles)
         for (const char* mode : { "G90", "G91" })
@@ -117,7 +115,6 @@ TEST(CannedCycle, CyclesLeaveTheProgramsDistanceModeAsTheyFoundIt)
 
 TEST(CannedCycle, CircleAndPocketCutTheSamePathInEveryDistanceMode)
 {
-    if (!ArcsBuilt()) GTEST_SKIP() << "the arc handler is not built yet";
     struct Pair
     {
         std::vector<const char*> a, b;
@@ -154,7 +151,6 @@ TEST(CannedCycle, CircleAndPocketCutTheSamePathInEveryDistanceMode)
 
 TEST(CannedCycle, ThePocketPutsTheFeedBack)
 {
-    if (!ArcsBuilt()) GTEST_SKIP() << "the arc handler is not built yet";
     auto run = Lines({ "G0 X0 Y0 Z5", "F600", "G12.1 R5 D2 P2 K1 E120 I1.5", "M30" });
     ASSERT_EQ(run->rc, -1) << run->Error();
     EXPECT_DOUBLE_EQ(run->interp->state.modal.feedPerMinute, 600.0);
@@ -166,7 +162,6 @@ TEST(CannedCycle, ThePocketPutsTheFeedBack)
 
 TEST(CannedCycle, ADepthOfWholeStepsCutsNoExtraPass)
 {
-    if (!ArcsBuilt()) GTEST_SKIP() << "the arc handler is not built yet";
     // 0.3 / 0.1 is 2.9999999999999996 in doubles: three passes, not four.
     auto run = Lines({ "G0 X0 Y0 Z0", "F600", "G12.1 R5 D2 P0.3 K0.1 E120 I4", "M30" });
     ASSERT_EQ(run->rc, -1) << run->Error();
@@ -178,7 +173,6 @@ TEST(CannedCycle, ADepthOfWholeStepsCutsNoExtraPass)
 
 TEST(CannedCycle, BoringCyclesTurnTheSpindleAgainOutOfTheHole)
 {
-    if (!Interpreter::LineExecCls::IsHandlerBuilt(CmdSpindle)) GTEST_SKIP() << "the spindle handler is not built yet";
     for (const char* cycle : { "G98 G86 X1 Z-5 R2 L2", "G98 G88 X1 Z-5 R2 L2" })
     {
         auto run = Lines({ "G0 X0 Y0 Z10", "F600", "M3", cycle, "M30" });
@@ -203,7 +197,6 @@ TEST(CannedCycle, BoringCyclesTurnTheSpindleAgainOutOfTheHole)
 
 TEST(CannedCycle, DwellsInsideCyclesAreNotProgramDwells)
 {
-    if (!Interpreter::LineExecCls::IsHandlerBuilt(CmdDwell)) GTEST_SKIP() << "the dwell handler is not built yet";
     // G82 without P does not dwell; with P it dwells at the bottom.
     auto none = Lines({ "G0 X0 Y0 Z10", "F600", "G82 X1 Z-5 R1", "M30" });
     ASSERT_EQ(none->rc, -1) << none->Error();

@@ -11,7 +11,6 @@ using ExecTest::Lines;
 
 namespace
 {
-bool ArcsBuilt() { return Interpreter::LineExecCls::IsHandlerBuilt(CmdMoveArc); }
 
 struct ErrorCase
 {
@@ -77,7 +76,6 @@ TEST(SplineMove, RefusedLinesNameTheirFault)
 
 TEST(SplineMove, ABlockLineWithoutCoordinatesOnlyOpensTheBlock)
 {
-    if (!ArcsBuilt()) GTEST_SKIP() << "the arc handler is not built yet";
     // The first line weights the start point; two more points make order 3.
     auto run = RunLines({ "G0 X0 Y0", "F600", "G5.2 P2", "X5 Y5 P1", "X10 Y0 P1", "G5.3", "M30" });
     ASSERT_EQ(run->rc, -1) << run->Error();
@@ -91,7 +89,6 @@ TEST(SplineMove, ABlockLineWithoutCoordinatesOnlyOpensTheBlock)
 
 TEST(SplineMove, CurvesAreContinuousAndEndAtTheTarget)
 {
-    if (!ArcsBuilt()) GTEST_SKIP() << "the arc handler is not built yet";
     struct Case
     {
         std::vector<const char*> lines;
@@ -132,7 +129,6 @@ TEST(SplineMove, CurvesAreContinuousAndEndAtTheTarget)
 
 TEST(SplineMove, WeightedBlockFollowsItsCircle)
 {
-    if (!ArcsBuilt()) GTEST_SKIP() << "the arc handler is not built yet";
     auto run = RunLines({ "G0 X10 Y0", "F600", "G5.2 X10 Y10 P0.7071067811865476 L3", "X0 Y10 P1", "G5.3", "M30" });
     ASSERT_EQ(run->rc, -1) << run->Error();
     for (const MotionCmd::Data* m : Moves(*run))
@@ -141,7 +137,6 @@ TEST(SplineMove, WeightedBlockFollowsItsCircle)
 
 TEST(SplineMove, ACubicSplineWithoutFirstOffsetContinuesThePreviousTangent)
 {
-    if (!ArcsBuilt()) GTEST_SKIP() << "the arc handler is not built yet";
     // The second offset of the first G5 is (2, -3): the next one starts with (-2, 3).
     auto implicit = RunLines({ "G0 X0 Y0", "F600", "G5 X10 Y0 I1 J1 P2 Q-3", "G5 X20 Y0 P1 Q1", "M30" });
     auto explicitOffset = RunLines({ "G0 X0 Y0", "F600", "G5 X10 Y0 I1 J1 P2 Q-3", "G5 X20 Y0 I-2 J3 P1 Q1", "M30" });
@@ -151,7 +146,6 @@ TEST(SplineMove, ACubicSplineWithoutFirstOffsetContinuesThePreviousTangent)
 
 TEST(SplineMove, TheCubicOffsetDoesNotCarryIntoTheNextRun)
 {
-    if (!ArcsBuilt()) GTEST_SKIP() << "the arc handler is not built yet";
     auto first = RunLines({ "G0 X0 Y0", "F600", "G5 X10 Y0 I1 J1 P2 Q-3", "M30" });
     ASSERT_EQ(first->rc, -1) << first->Error();
     // The same interpreter runs another program, as the motion engine does.

@@ -45,6 +45,7 @@
 #include "HeadlessMachine.h"
 #include "VtRun.h"
 #include "controller/ControllerInstances.h"
+#include "core/Axis.h"
 #include "controller/ControllerSim.h"
 #include "controller/ControllerState.h"
 #include "core/SettingsData.h"
@@ -76,13 +77,11 @@ struct Event
 /// axis (2i negative, 2i + 1 positive, axes X..W).
 bool ParseJog(const std::string& text, bool step, Event& e)
 {
-    static const char axes[] = "XYZABCUVW";
     if (text.size() < 2)
         return false;
-    const char* axis = std::strchr(axes, std::toupper(static_cast<unsigned char>(text[0])));
-    if (axis == nullptr || *axis == 0 || (text[1] != '+' && text[1] != '-'))
+    const int i = Axis::LetterToIndex(static_cast<char>(std::toupper(static_cast<unsigned char>(text[0]))));
+    if (i < 0 || (text[1] != '+' && text[1] != '-'))
         return false;
-    const int i = static_cast<int>(axis - axes);
     e.jogBits = 1 << (2 * i + (text[1] == '+' ? 1 : 0));
     if (!step)
         return text.size() == 2;

@@ -12,11 +12,7 @@
 
 namespace
 {
-juce::String Tr(const juce::String& text)
-{
-    const TranslationTable* t = TranslationTableInstance;
-    return t != nullptr ? t->Translate(text) : text;
-}
+using Translation::Tr;
 
 void Refuse(const juce::String& title, const juce::String& message)
 {

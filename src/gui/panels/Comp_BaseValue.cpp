@@ -6,10 +6,7 @@
 
 namespace
 {
-juce::String Tr(const char* text)
-{
-    return TranslationTableInstance != nullptr ? TranslationTableInstance->Translate(text) : juce::String(text);
-}
+using Translation::Tr;
 }
 
 Comp_BaseValue::Comp_BaseValue()

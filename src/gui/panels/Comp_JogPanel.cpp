@@ -85,8 +85,7 @@ void Comp_JogPanel::changeListenerCallback(juce::ChangeBroadcaster* source)
     double speed = SpeedFromText(editor->GetText(), inch);
     if (!std::isfinite(speed))
     {
-        editor->ShowRefusal(TranslationTableInstance != nullptr ? TranslationTableInstance->Translate("Not a number")
-                                                                : juce::String("Not a number"));
+        editor->ShowRefusal(Translation::Tr("Not a number"));
         return;
     }
     if (CommandInstance != nullptr) CommandInstance->ExecuteCommand(1196, &speed);

@@ -35,10 +35,7 @@ int TextRole(int mode)
 
 bool IsLinear(int axis) { return axis < 3 || axis > 5; }
 
-juce::String Tr(const char* text)
-{
-    return TranslationTableInstance != nullptr ? TranslationTableInstance->Translate(text) : juce::String(text);
-}
+using Translation::Tr;
 
 bool CommandEnabled(int id)
 {

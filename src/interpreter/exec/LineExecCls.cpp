@@ -2,6 +2,7 @@
 // skipping, assignments, calls, scripts and comments, then the command groups
 // in their fixed order (LineExecCls_Rows.cpp) and the codes nothing took.
 #include "interpreter/exec/LineExecCls.h"
+#include "core/Axis.h"
 #include "interpreter/state/ErrorLineScope.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/state/LineBlock.h"
@@ -150,7 +151,7 @@ int LineExecCls::CheckWords()
         for (int k = 0; k < 2; ++k)
             if (b.Has(static_cast<LineBlock::Word>(axes[k])))
             {
-                const char letter[2] = { "XYZ"[axes[k]], 0 };
+                const char* const letter = Axis::LetterText(axes[k]);
                 ctx.errors.SetLineError("Polar coordinates and %s word not allowed", letter);
                 return 1;
             }

@@ -58,11 +58,6 @@ public:
     int ExecLine();
     /// Runs one command through its handler; counts it on the parsed line.
     int ExecCmd(const InterpCommand& command);
-    /// Name of the handler of a command code ("Cmd_MoveLine"), "" outside 0..73.
-    static const char* HandlerName(int code);
-    /// Whether the code's handler exists in this version (false: a stand-in
-    /// that refuses the command with a message).
-    static bool IsHandlerBuilt(int code);
     /// Runs a command's handler as a step of another handler: without the
     /// counting and the end of a running canned cycle that ExecCmd adds.
     int CallHandler(const InterpCommand& command);
@@ -269,7 +264,6 @@ private:
 
     // handler helpers
     int RefusedPoint(int line);
-    int NotBuilt(const InterpCommand& command);
     int ExecCannedCycle(const InterpCommand& command);
     int EmitMarker(int line, MotionCmd::Type type);
     int SaveTablesAndParameters();

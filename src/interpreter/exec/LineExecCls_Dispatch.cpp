@@ -1,8 +1,6 @@
 // ExecCmd: one table row per interpreter command code, from the command's
-// argument slots (InterpCommand.h) to its Cmd_* handler. A row without a
-// function is a handler that this version does not have yet: the command is
-// refused with a message naming it. Adding a handler means writing it and
-// filling in its row.
+// argument slots (InterpCommand.h) to its Cmd_* handler. Every code has its
+// handler; a new command code means a new handler and its row.
 #include "interpreter/exec/LineExecCls.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/state/LineBlock.h"
@@ -16,7 +14,7 @@ struct CommandTable
     struct Row
     {
         const char* name;
-        Run run;        // null: not built yet
+        Run run;
     };
     static const Row rows[InterpCommandCodeCount];
 
@@ -24,6 +22,7 @@ struct CommandTable
     static int Setter(LineExecCls& x, const InterpCommand& c) { return x.Cmd_SetModal(c.code, c.line, c.i[0]); }
     static int Dummy(LineExecCls& x, const InterpCommand& c) { return x.Cmd_Dummy(c.line); }
     static int Begin(LineExecCls& x, const InterpCommand&) { return x.Cmd_Program_Begin(); }
+    static int Cycle(LineExecCls& x, const InterpCommand& c) { return x.ExecCannedCycle(c); }
     static int End(LineExecCls& x, const InterpCommand& c) { return x.Cmd_Program_End(c.i[0]); }
     static int Sync(LineExecCls& x, const InterpCommand& c) { return x.Cmd_StopAndSync(c.line); }
     static int Pause(LineExecCls& x, const InterpCommand& c) { return x.Cmd_Pause(c.line, c.i[0] != 0); }
@@ -209,7 +208,7 @@ const CommandTable::Row CommandTable::rows[InterpCommandCodeCount] = {
     { "Cmd_MoveCircle", Circle },                   // 70
     { "Cmd_MoveSynch", Synch },
     { "Cmd_MoveProbe", Probe },  
-    { "Cmd_CannedCycle", nullptr },                 // 73: ExecCannedCycle
+    { "Cmd_CannedCycle", Cycle },                   // 73
 };
 
 int LineExecCls::CallHandler(const InterpCommand& command)
@@ -217,18 +216,7 @@ int LineExecCls::CallHandler(const InterpCommand& command)
     const int code = command.code;
     if (code < 0 || code >= InterpCommandCodeCount || code == CmdCannedCycle)
         return ctx.errors.SetError(1, "ExecCmd", true, "Unexpected");
-    const CommandTable::Row& row = CommandTable::rows[code];
-    return row.run != nullptr ? row.run(*this, command) : NotBuilt(command);
-}
-
-const char* LineExecCls::HandlerName(int code)
-{
-    return code >= 0 && code < InterpCommandCodeCount ? CommandTable::rows[code].name : "";
-}
-
-bool LineExecCls::IsHandlerBuilt(int code)
-{
-    return code >= 0 && code < InterpCommandCodeCount && CommandTable::rows[code].run != nullptr;
+    return CommandTable::rows[code].run(*this, command);
 }
 
 int LineExecCls::ExecCmd(const InterpCommand& command)
@@ -243,8 +231,7 @@ int LineExecCls::ExecCmd(const InterpCommand& command)
         ctx.state.cycle.code = 800;
         for (double& v : ctx.state.cycle.values) v = AxisVec::Nan();
     }
-    const CommandTable::Row& row = CommandTable::rows[code];
-    return row.run != nullptr ? row.run(*this, command) : NotBuilt(command);
+    return CommandTable::rows[code].run(*this, command);
 }
 
 // Values given once stay in force for later cycle lines; G76 and the spiral

@@ -3,6 +3,7 @@
 // In polar mode (G16) the plane's own axis words are read as distance and
 // angle instead.
 #include "interpreter/params/ParamLookup.h"
+#include "core/Axis.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/InterpCls.h"
@@ -98,7 +99,7 @@ int ParamLookup::CheckPolarWords(const AxisVec& words, AxisVec& outWords, double
     for (int a : { a1, a2 })
         if (Set(outWords.axis[a]))
         {
-            const char letter[2] = { "XYZ"[a], 0 };
+            const char* const letter = Axis::LetterText(a);
             ctx.errors.SetLineError("Polar coordinates and %s word not allowed", letter);
             return 1;
         }

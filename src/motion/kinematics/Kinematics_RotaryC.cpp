@@ -1,4 +1,5 @@
 #include "motion/kinematics/Kinematics_RotaryC.h"
+#include "core/MathUtil.h"
 #include <algorithm>
 #include <cmath>
 
@@ -8,7 +9,7 @@ namespace
 // the same array.
 void Turn(const double* in, double* out, double degrees)
 {
-    const double t = degrees * 3.141592653589793 / 180.0;
+    const double t = degrees * MathUtil::Pi / 180.0;
     const double c = std::cos(t);
     const double s = std::sin(t);
     double v[9];

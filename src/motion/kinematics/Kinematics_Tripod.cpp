@@ -1,5 +1,6 @@
 #include "motion/kinematics/Kinematics_Tripod.h"
 #include "motion/kinematics/DeltaSpheres.h"
+#include "core/MathUtil.h"
 #include <algorithm>
 #include <cmath>
 
@@ -75,7 +76,7 @@ bool Kinematics_Tripod::ArmAngle(double x0, double y0, double z0, double& degree
     if (! (d >= 0.0)) return false;
     const double yj = (y1 - m * n - std::sqrt(d)) / (n * n + 1.0);
     const double zj = m + n * yj;
-    double theta = std::atan(-zj / (y1 - yj)) * 180.0 / 3.141592653589793;
+    double theta = std::atan(-zj / (y1 - yj)) * 180.0 / MathUtil::Pi;
     if (yj > y1) theta += 180.0;
     if (! std::isfinite(theta)) return false;
     degrees = theta;

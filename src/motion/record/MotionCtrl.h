@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <mutex>
 #include "motion/record/MotionCmd.h"
+#include "motion/record/RecordInstances.h"
 
 class MotionCtrl
 {
@@ -85,6 +86,3 @@ private:
     bool hardStopFromEStop = false;  ///< guarded by ctrlLock
 };
 
-/// The engine's control words while the engine exists; null before and after.
-/// Set and cleared only by the start-up and shut-down sequence.
-extern MotionCtrl* MotionCtrlInstance;

@@ -1,4 +1,5 @@
 #include "settings/pages/AxisSliderPage.h"
+#include "core/Axis.h"
 #include "core/SettingsData.h"
 
 AxisSliderPage::AxisSliderPage(Form_Settings* owner, const juce::String& titleText, const juce::String& prefix)
@@ -14,7 +15,7 @@ void AxisSliderPage::BuildRows(std::initializer_list<Column> columns)
     for (int i = 0; i < 9; ++i)
     {
         auto& row = rows[i];
-        row = std::make_unique<AxisValueRow>(rowPrefix + AxisUnits::kLetters[i] + ":");
+        row = std::make_unique<AxisValueRow>(rowPrefix + Axis::LetterText(i) + ":");
         const bool rotary = AxisUnits::IsRotary(i);
         int k = 0;
         for (const Column& c : columns)

@@ -2,8 +2,6 @@
 #include "settings/SettingsKeyLimits.h"
 #include <cmath>
 
-const char* const AxisUnits::kLetters[9] = { "X", "Y", "Z", "A", "B", "C", "U", "V", "W" };
-
 void FieldBindings::Slider(MySlider& s, const char* key, double& field, double scale)
 {
     s.SetValue(Shown(field, scale));

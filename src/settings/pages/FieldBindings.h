@@ -82,5 +82,4 @@ namespace AxisUnits
 inline bool IsRotary(int axis) { return axis >= 3 && axis <= 5; }
 /// The scale of a length of `axis` (1/25.4 for a linear axis in inch mode).
 inline double LengthScale(int axis, bool inch) { return inch && !IsRotary(axis) ? 1.0 / 25.4 : 1.0; }
-extern const char* const kLetters[9];
 }

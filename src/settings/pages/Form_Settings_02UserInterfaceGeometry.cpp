@@ -1,4 +1,5 @@
 #include "settings/pages/Form_Settings_02UserInterfaceGeometry.h"
+#include "core/Axis.h"
 #include "core/MathUtil.h"
 #include "core/SettingsData.h"
 #include "settings/SettingsPageList.h"
@@ -78,14 +79,12 @@ Form_Settings_02UserInterfaceGeometry::Form_Settings_02UserInterfaceGeometry(For
     SeparatorRow();
     link = &ToggleRow("Axis System:", { "Link" }, 110, { &d.displayAxisLink }, true);
     SeparatorRow();
-    const char* const groups[3] = { "XYZ", "ABC", "UVW" };
-    const char* const letters[9] = { "X", "Y", "Z", "A", "B", "C", "U", "V", "W" };
     for (int g = 0; g < 3; ++g)
     {
-        HeadingRow(groups[g]);
+        HeadingRow(Axis::GroupText(g));
         axes[g] = &Row(std::make_unique<MyRadioButton>());
         axes[g]->SetCaption("Axis:");
-        for (int c = 0; c < 3; ++c) axes[g]->AddButton(letters[3 * g + c], false, false, 40);
+        for (int c = 0; c < 3; ++c) axes[g]->AddButton(Axis::LetterText(3 * g + c), false, false, 40);
         bindings.Toggles(*axes[g], { &d.displayAxisEnabled[3 * g], &d.displayAxisEnabled[3 * g + 1],
                                      &d.displayAxisEnabled[3 * g + 2] }, true);
         origin[g] = &Row(std::make_unique<TripleRow<MySlider>>("Origin:", 0, this));

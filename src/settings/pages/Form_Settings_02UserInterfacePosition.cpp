@@ -1,4 +1,5 @@
 #include "settings/pages/Form_Settings_02UserInterfacePosition.h"
+#include "core/Axis.h"
 #include "core/SettingsData.h"
 #include "settings/SettingsKeyLimits.h"
 #include "settings/SettingsPageList.h"
@@ -7,7 +8,6 @@
 namespace
 {
 SettingsPageListStore<Form_Settings_02UserInterfacePosition> registration("021 User interface: Position");
-const char* const kAxisLetters[] = { "X", "Y", "Z", "A", "B", "C", "U", "V", "W" };
 }
 
 Form_Settings_02UserInterfacePosition::Form_Settings_02UserInterfacePosition(Form_Settings* owner)
@@ -26,7 +26,7 @@ Form_Settings_02UserInterfacePosition::Form_Settings_02UserInterfacePosition(For
         c.SetCaption("Row " + juce::String(r + 1) + ":");
         c.preferredWidth = 150;
         c.addItem("---", kNone);
-        for (int a = 0; a < 9; ++a) c.addItem(kAxisLetters[a], 10 + a);
+        for (int a = 0; a < 9; ++a) c.addItem(Axis::LetterText(a), 10 + a);
         // A value of 9 or more names no axis and selects nothing.
         c.SetSelectedId(d.displayAxisOrder[r] >= 0 ? d.displayAxisOrder[r] + 10 : kNone);
         addAndMakeVisible(c);

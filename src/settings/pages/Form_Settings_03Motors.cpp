@@ -1,4 +1,5 @@
 #include "settings/pages/Form_Settings_03Motors.h"
+#include "core/Axis.h"
 #include "core/SettingsData.h"
 #include "settings/SettingsPageList.h"
 #include "settings/pages/PageHelpers.h"
@@ -32,7 +33,7 @@ Form_Settings_03Motors::Form_Settings_03Motors(Form_Settings* owner) : Form_Sett
         row = std::make_unique<AxisValueRow>("Axis Output " + juce::String(i + 1) + ":");
         auto& combo = row->UseCombo(0, 0, 100, this);
         combo.addItem("---", 1);
-        for (int a = 0; a < 9; ++a) combo.addItem(AxisUnits::kLetters[a], 10 + a);
+        for (int a = 0; a < 9; ++a) combo.addItem(Axis::LetterText(a), 10 + a);
         combo.SetSelectedId(d.motorOutputOrder[i] >= 0 ? d.motorOutputOrder[i] + 10 : 1);
         bindings.Toggles(row->UseToggle(0, "Reverse", 150, 90, 110, this), { &d.motorOutputReverse[i] });
         bindings.Toggles(row->UseToggle(1, "Invert", 250, 90, 110, this), { &d.motorOutputInvert[i] });

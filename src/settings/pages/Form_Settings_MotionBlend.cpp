@@ -1,4 +1,5 @@
 #include "settings/pages/Form_Settings_MotionBlend.h"
+#include "core/Axis.h"
 #include "core/MathUtil.h"
 #include "core/SettingsData.h"
 #include "settings/SettingsPageList.h"
@@ -16,11 +17,10 @@ Form_Settings_MotionBlend::Form_Settings_MotionBlend(Form_Settings* owner) : Sim
     SliderRow("CAM Tolerance:", UnitText(), 0, 100, 0.00001, 1, 10, 0.001, "motionCAMTolerance", d.motionCAMTolerance,
               LengthScale());
     GroupRow("Blend Backlash:", { "Disable", "Precise", "Loose" }, 90, "motionBlendBacklash", d.motionBlendBacklash);
-    const char* const groups[] = { "XYZ", "ABC", "UVW" };
     for (int g = 0; g < 3; ++g)
     {
         SeparatorRow();
-        HeadingRow(groups[g]);
+        HeadingRow(Axis::GroupText(g));
         const bool rotary = g == 1;
         SliderRow("Blend Tolerance:", rotary ? degree : UnitText(), 0, 100, 0.0001, 1, 10, 1.5, "motionBlendTolerance",
                   d.motionBlendTolerance[g], rotary ? 1.0 : LengthScale());

@@ -1,4 +1,5 @@
 #include "settings/pages/Form_Settings_THC.h"
+#include "core/Axis.h"
 #include "core/SettingsData.h"
 #include "settings/SettingsKeyLimits.h"
 #include "settings/SettingsPageList.h"
@@ -15,7 +16,7 @@ Form_Settings_THC::Form_Settings_THC(Form_Settings* owner) : SimplePage(owner, "
     axis->SetCaption("Axis:");
     axis->preferredWidth = 150;
     axis->addItem("---", 1);
-    for (int a = 0; a < 9; ++a) axis->addItem(AxisUnits::kLetters[a], 10 + a);
+    for (int a = 0; a < 9; ++a) axis->addItem(Axis::LetterText(a), 10 + a);
     axis->SetSelectedId(d.thcAxis >= 0 ? d.thcAxis + 10 : 1);
     const char* const captions[] = { "Dec Pin:", "Inc Pin:", "OK Pin:" };
     for (int k = 0; k < 3; ++k)

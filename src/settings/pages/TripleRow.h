@@ -3,6 +3,7 @@
 // U, V, W): each 110 x 22 at x 24, 158 and 292, captioned with its axis
 // letter. The row carries its own caption, so the page lays it out as one
 // row. Message thread only.
+#include "core/Axis.h"
 #include "settings/widgets/MyBaseComp.h"
 
 template <class W>
@@ -12,13 +13,12 @@ public:
     /// `firstAxis` 0, 3 or 6; the children report to `l`.
     TripleRow(const juce::String& caption, int firstAxis, MyBaseComp::Listener* l)
     {
-        static const char* const letters[9] = { "X", "Y", "Z", "A", "B", "C", "U", "V", "W" };
         captionLabel.attachToComponent(this, true);
         SetCaption(caption);
         preferredWidth = 402;
         for (int k = 0; k < 3; ++k)
         {
-            item[k].SetCaption(juce::String(letters[firstAxis + k]) + ":");
+            item[k].SetCaption(juce::String(Axis::LetterText(firstAxis + k)) + ":");
             item[k].SetListener(l);
             addAndMakeVisible(item[k]);
         }

@@ -63,12 +63,6 @@ bool PathBytes(const juce::File& file, std::string& out)
     return ProgramText(out) == path;
 }
 
-std::string Translated(const char* text)
-{
-    if (TranslationTableInstance == nullptr) return text;
-    return TranslationTableInstance->Translate(text).toStdString();
-}
-
 // A whole number as written in a list item (white space around it allowed).
 bool ListNumber(const std::string& item, int& out)
 {
@@ -149,7 +143,7 @@ void CheckCommentProgram(std::string& text, bool& allowed)
     if (!allowed)
     {
         const std::string message = juce::File::createFileWithoutCheckingPath(name).getFileName().toStdString()
-                                    + Translated(" is not on whitelist!");
+                                    + Translation::Tr(" is not on whitelist!").toStdString();
         AppServices::LogAdd(message);
         AppServices::SetStatusText(message);
         return;

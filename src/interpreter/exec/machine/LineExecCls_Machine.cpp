@@ -41,8 +41,7 @@ void LineExecCls::LogWarning(const char* text)
 {
     if (std::find(warned.begin(), warned.end(), text) != warned.end()) return;
     warned.push_back(text);
-    AppServices::LogAdd(TranslationTableInstance != nullptr ? TranslationTableInstance->Translate(text).toStdString()
-                                                             : std::string(text));
+    AppServices::LogAdd(Translation::Tr(text).toStdString());
 }
 
 int LineExecCls::Cmd_SetSpindleMode(int, int mode, double D)

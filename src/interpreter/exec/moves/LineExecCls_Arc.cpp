@@ -7,6 +7,7 @@
 // no rapid is made to program zero of the arc's axes first, which would move
 // the machine (Z included, for a helix) where the program never asked.
 #include "interpreter/exec/LineExecCls.h"
+#include "core/Axis.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/params/ParamLookup.h"
 #include "interpreter/geometry/ProgramTransform.h"
@@ -27,7 +28,6 @@ bool Given(double v) { return AxisVec::IsSetValue(v); }
 int PlaneOf(const ModalState& m) { return m.plane == 0 ? 0 : (m.plane == 2 ? 2 : 1); }
 
 const char* const planeNames[3] = { "XY", "YZ", "ZX" };
-const char* const axisLetters[3] = { "X", "Y", "Z" };
 const char* const centreLetters[3] = { "I", "J", "K" };
 
 Point3 ToPlane(const AxisVec& v, int plane)
@@ -116,8 +116,8 @@ int LineExecCls::CheckArcWords(const ArcRequest& arc)
     {
         if (!Given(arc.words.axis[u]) && !Given(arc.words.axis[v]) && !Given(arc.polarAngle)
             && !Given(arc.polarDistance))
-            return ArcFail("Arc with R and without words %s or %s is not valid in %s plane", axisLetters[u],
-                           axisLetters[v], planeNames[plane]);
+            return ArcFail("Arc with R and without words %s or %s is not valid in %s plane", Axis::LetterText(u),
+                           Axis::LetterText(v), planeNames[plane]);
         return 0;
     }
     if (Given(arc.centre.Get(w)))
