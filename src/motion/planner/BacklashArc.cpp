@@ -9,12 +9,13 @@
 #include <cmath>
 #include "core/SettingsData.h"
 #include "motion/planner/Backlash.h"
+#include "core/MathUtil.h"
 
 namespace
 {
 constexpr double kEps = 1e-10;
 constexpr double kPastReversal = 0.15707963267948966;   // pi/20
-constexpr double kHalfPi = 1.5707963267948966;
+constexpr double kHalfPi = MathUtil::Pi / 2;
 
 void PlaneAxes(int plane, int& i1, int& i2, int& n)
 {
