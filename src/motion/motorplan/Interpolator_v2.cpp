@@ -230,7 +230,7 @@ void Interpolator_v2::AnalyzePause()
 
 void Interpolator_v2::UpdateInterpolationStatus()
 {
-    if (planMode >= 2 && planMode <= 9) motor->planMode = planMode;
+    if (planMode >= PlanMode::StopAtCursor && planMode <= PlanMode::AbortStop) motor->planMode = planMode;
 }
 
 void Interpolator_v2::AfterStep()

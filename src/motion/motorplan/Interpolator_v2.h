@@ -207,7 +207,7 @@ public:
     /// 3 motion (its held-back tail starts the next window); 4 a pause; 5 a
     /// soft stop; 6 the axis planner's own end; 7 a motor travel limit; 9 a
     /// stop on a negative abort word.
-    int planMode = 0;
+    int planMode = PlanMode::Collect;
     /// Sends the point of the output cycle just stepped (`adv` true), or
     /// handles the window's end (false) by `planMode`.
     void SendPosition(bool adv);
@@ -284,7 +284,7 @@ private:
     bool WindowRequest(int ctrl);
     /// Starts the motors braking along the window, to end in `mode` (4, 5, 9).
     void BrakeWindow(int mode);
-    bool Braking() const { return motorActive == 1 && (planMode == 4 || planMode == 5 || planMode == 9); }
+    bool Braking() const { return motorActive == 1 && PlanMode::Braking(planMode); }
     /// The abort word met while the window holds motion not sent yet; true
     /// when this step is spent on it.
     bool WindowAbort();

@@ -30,7 +30,7 @@ bool Interpolator_v2::WindowRequest(int ctrl)
         started = false;
         return true;
     }
-    BrakeWindow(pause ? 4 : 5);
+    BrakeWindow(pause ? PlanMode::Pause : PlanMode::StopSoft);
     return true;
 }
 
@@ -61,7 +61,7 @@ void Interpolator_v2::FollowFeedOverride()
     // before it slows down itself. Only where it plans from its speed anew
     // (not while it brings the motion to rest).
     const int mode = axis.planModeSaved;
-    const bool replans = mode == 0 || mode == 1 || mode == 2 || mode == 3 || mode == 6;
+    const bool replans = mode == PlanMode::Collect || mode == PlanMode::LookAheadOnce || mode == PlanMode::StopAtCursor || mode == PlanMode::PlanAhead || mode == PlanMode::ProgramEnd;
     const MotionCmd::Data* r = axis.curRecord;
     if (replans && r != nullptr && (r->type == MotionCmd::MoveLine || r->type == MotionCmd::MoveArc))
         axis.pathSpeed *= ratio;
@@ -75,7 +75,7 @@ void Interpolator_v2::BrakeWindow(int mode)
     std::copy(m.pointVel.begin() + rest + 1, m.pointVel.begin() + last + 1, heldSpeeds.begin());
     m.index = rest;
     m.firstInterval = false;
-    m.planMode = 2;
+    m.planMode = PlanMode::StopAtCursor;
     m.CalcEndVelocity();
     m.index = 0;
     m.timeTotal = 0.0;

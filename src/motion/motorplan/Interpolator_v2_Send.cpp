@@ -43,7 +43,7 @@ void Interpolator_v2::EndWindowAtRest()
         m.step = SettingsDataInstance.cycleTime;
     }
     m.ReSet();
-    const bool atLimit = planMode == 7;
+    const bool atLimit = planMode == PlanMode::TravelLimit;
     RestartWindow();
     // The limit is reported once the motors rest on it, never before.
     if (atLimit && ! sendFailed) EndAtLimit();
@@ -65,7 +65,7 @@ void Interpolator_v2::RestartWindow()
 {
     motor->ringOldest = source->GetFreeIdx();
     motorActive = 0;
-    planMode = 0;
+    planMode = PlanMode::Collect;
     windowStepping = false;
     // A run that goes on after this (a pause the axis planner took, resumed)
     // takes requests again.
@@ -83,14 +83,14 @@ void Interpolator_v2::EndBraking()
     const int mode = planMode;
     const MotorPointRef restAt = m.pointRef[m.index];
     motorActive = 0;
-    planMode = 0;
+    planMode = PlanMode::Collect;
     windowStepping = false;
     if (sendFailed)
     {
         axis.state = MotionCmd::StateErrorConnection;
         started = false;
     }
-    else if (mode == 4)
+    else if (mode == PlanMode::Pause)
     {
         // The points not reached stay: the resumed motion goes on along them.
         m.KeepFrom(windowUpTo, windowLast, heldSpeeds.data());
@@ -102,7 +102,7 @@ void Interpolator_v2::EndBraking()
         if (stop != MotionCmd::StateFinish)
             heldState = stop == MotionCmd::StateProgramPause ? MotionCmd::StateProgramPause : MotionCmd::StatePaused;
     }
-    else if (mode == 5)
+    else if (mode == PlanMode::StopSoft)
     {
         m.ReSet();
         axis.state = MotionCmd::StateStopSoft;
@@ -121,7 +121,7 @@ bool Interpolator_v2::AxisSeesAbort() const
 bool Interpolator_v2::WindowAbort()
 {
     const int word = source->GetCtrlAbort();
-    if (word == 0 || AxisSeesAbort() || planMode == 9) return false;
+    if (word == 0 || AxisSeesAbort() || planMode == PlanMode::AbortStop) return false;
     // Once the axis planner has ended in error the run ends with it.
     if (axis.state.load() >= MotionCmd::StateErrorZeroSpeed) return false;
     if (word > 0)
@@ -134,7 +134,7 @@ bool Interpolator_v2::WindowAbort()
     if (Braking())
     {
         // Already coming to rest along the window: it ends on the signal.
-        planMode = 9;
+        planMode = PlanMode::AbortStop;
         return false;
     }
     // During a backlash take-up the braking waits for its end, as a pause
@@ -148,7 +148,7 @@ bool Interpolator_v2::WindowAbort()
         CloseTrace();
         return true;
     }
-    BrakeWindow(9);
+    BrakeWindow(PlanMode::AbortStop);
     return true;
 }
 

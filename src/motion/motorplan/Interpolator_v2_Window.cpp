@@ -47,7 +47,7 @@ void Interpolator_v2::BeginWindow(bool inMotion)
     std::copy(m.pointVel.begin(), m.pointVel.begin() + last + 1, windowSpeeds.begin());
     m.index = last;
     m.firstInterval = false;
-    m.planMode = 2;
+    m.planMode = PlanMode::StopAtCursor;
     m.CalcEndVelocity();
     m.index = 0;
     m.timeTotal = 0.0;
@@ -55,7 +55,7 @@ void Interpolator_v2::BeginWindow(bool inMotion)
     windowLast = last;
     windowUpTo = upTo;
     windowEntered = 0;
-    planMode = inMotion ? 3 : limitStop ? 7 : ! RunGoesOn(axis.state.load()) ? 6 : 0;
+    planMode = inMotion ? PlanMode::PlanAhead : limitStop ? PlanMode::TravelLimit : ! RunGoesOn(axis.state.load()) ? PlanMode::ProgramEnd : PlanMode::Collect;
     motorActive = 1;
     windowStepping = true;
 }
@@ -119,7 +119,7 @@ void Interpolator_v2::FlushQueued(bool mayEnd)
 void Interpolator_v2::DropWindow()
 {
     motorActive = 0;
-    planMode = 0;
+    planMode = PlanMode::Collect;
     windowStepping = false;
     finishing = false;
     queued.clear();

@@ -37,7 +37,7 @@ void MotorInterpolator::Init()
     elapsed = intervalTime = step = timeTotal = pendingTime = 0.0;
     vel = accNow = accNext = 0.0;
     index = lastIndex = 0;
-    planMode = 2;
+    planMode = PlanMode::StopAtCursor;
     firstInterval = true;
     backlashPending = false;
     // A new program releases nothing of the previous one's records.
@@ -219,7 +219,7 @@ void MotorInterpolator::CheckDir()
 void MotorInterpolator::CalcEndVelocityForward(int n)
 {
     const SettingsData& s = S();
-    pointVel[n] = (planMode != 4 && Positive(pointTime[n])) ? pointLength[n] / pointTime[n] : pointVel[n - 1];
+    pointVel[n] = (planMode != PlanMode::Pause && Positive(pointTime[n])) ? pointLength[n] / pointTime[n] : pointVel[n - 1];
     // The segment's own motors bound the speed it ends with.
     for (int i = 0; i < 9; ++i)
         if (Positive(std::fabs(pointDir[n][i])) && Positive(s.motorMaxSpeed[i]))

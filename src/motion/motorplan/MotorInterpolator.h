@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "motion/record/MotionCmdData.h"
+#include "motion/planner/PlanMode.h"
 
 /// Which record (ring slot, extra index) and region a window point belongs to.
 struct MotorPointRef
@@ -143,7 +144,7 @@ public:
     std::vector<Vec9> pointValues;
 
     // ---- state
-    int planMode = 2;
+    int planMode = PlanMode::StopAtCursor;
     const MotionCmd::Data* curData = nullptr;
     Vec9 outMotor {};
     Vec9 baseMotor {};

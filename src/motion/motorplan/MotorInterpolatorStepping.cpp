@@ -79,7 +79,7 @@ void MotorInterpolator::CalcEndVelocity()
 {
     const SettingsData& s = S();
     const int b = index;
-    if (planMode == 3)
+    if (planMode == PlanMode::PlanAhead)
     {
         int k = b;
         while (k > 0 && ! Positive(pointLength[k])) --k;
@@ -89,7 +89,7 @@ void MotorInterpolator::CalcEndVelocity()
             for (int j = k; j <= b; ++j) pointVel[j] = cruise;
         }
     }
-    else if (planMode != 4 && planMode != 5)
+    else if (planMode != PlanMode::Pause && planMode != PlanMode::StopSoft)
         pointVel[b] = 0.0;
 
     for (int c = b - 1; c >= 1; --c)
@@ -128,7 +128,7 @@ bool MotorInterpolator::IncreaseInterpolationInterval()
     if (intervalTime - elapsed >= kEps) return true;
     if (index >= lastIndex) return false;
     ++index;
-    if (planMode == 4 || planMode == 5)
+    if (planMode == PlanMode::Pause || planMode == PlanMode::StopSoft)
         CalculateIntervalTimePause();
     else
         CalculateIntervalTime();
@@ -275,7 +275,7 @@ void MotorInterpolator::InitPause()
     index = 1;
     lastIndex = 0;
     firstInterval = true;
-    planMode = 2;
+    planMode = PlanMode::StopAtCursor;
     elapsed = intervalTime = timeTotal = 0.0;
     vel = accNow = 0.0;
     // A resumed motion starts with a whole cycle, and its first point gets one.

@@ -105,7 +105,7 @@ void Interpolator_v1::Init(PlannerOutputCB callback)
     spindleTurned = false;
     Zero(syncStart);
     maxSpeedTarget = maxSpeedNow = 0.0;
-    maxSpeedStopping = 0;
+    maxSpeedStopping = PlanMode::Collect;
     Zero(maxSpeedVelocity); Zero(maxSpeedAccel); Zero(maxSpeedDir); Zero(maxSpeedTravelled); Zero(maxSpeedTurn);
     Zero(lookDist);
     Zero(lookStop);
@@ -145,7 +145,7 @@ void Interpolator_v1::Init(PlannerOutputCB callback)
         backlash.limitHit = 0;
         backlash.maxSpeedMode = maxSpeedMode;
         state = MotionCmd::StateRead;
-        planMode = planModeSaved = 0;
+        planMode = planModeSaved = PlanMode::Collect;
         curRecord = nextRecord;
         if (!Send(slot, nextRecord))
             return;
@@ -229,13 +229,13 @@ void Interpolator_v1::Interpolate()
         PassedPauseStop();
         return;
     }
-    if (planMode == 10)
+    if (planMode == PlanMode::Jog)
     {
         if (state == MotionCmd::StateInterpolate)
             InterpolateJog();
         return;
     }
-    if (planMode == 14 || planMode == 15)
+    if (PlanMode::MaxSpeedAny(planMode))
     {
         MaxSpeedStep();
         return;
@@ -263,7 +263,7 @@ void Interpolator_v1::Interpolate()
     }
     if (state != MotionCmd::StateInterpolate)
         return;
-    if (planMode == 11 && region == 3)
+    if (planMode == PlanMode::Sync && region == 3)
         InterpolateSpeedMode4();
     else
         InterpolateNextRegion();
@@ -403,9 +403,9 @@ void Interpolator_v1::EndWindow(int slot)
 {
     switch (planMode)
     {
-        case 8: state = MotionCmd::StateErrorZeroSpeed; break;
-        case 7: state = LimitState(); break;
-        case 12: state = MotionCmd::StateErrorSync; break;
+        case PlanMode::ZeroSpeed: state = MotionCmd::StateErrorZeroSpeed; break;
+        case PlanMode::TravelLimit: state = LimitState(); break;
+        case PlanMode::SyncImpossible: state = MotionCmd::StateErrorSync; break;
         default: state = MotionCmd::StateRead; break;
     }
     planStart = RecordRef(slot, 0);
@@ -416,7 +416,7 @@ void Interpolator_v1::SetUpRegion()
     if (state != MotionCmd::StateInterpolate)
         return;
     CalcRatio(curRecord);
-    if (planMode == 11 && region == 3)
+    if (planMode == PlanMode::Sync && region == 3)
         CheckSpeedMode(curRecord);
     if (motorSpace)
         CalcRadius(curRecord);

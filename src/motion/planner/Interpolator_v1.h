@@ -30,6 +30,7 @@
 // threads may read `state` only (a stale value is harmless).
 #include <atomic>
 #include "motion/record/MotionCmd.h"
+#include "motion/planner/PlanMode.h"
 #include "motion/planner/Backlash.h"
 #include "motion/planner/PlannerRecordSource.h"
 #include "motion/planner/RecordRef.h"
@@ -292,7 +293,7 @@ private:
     {
         return backlash.limitProbe ? MotionCmd::StateErrorProbe : MotionCmd::StateErrorMachineLimit;
     }
-    bool Stopping() const { return planMode == 4 || planMode == 5 || planMode == 9; }
+    bool Stopping() const { return PlanMode::Braking(planMode); }
     void CutRecord();
     void StepPlanStartBack();
     void PassedPauseStop();
@@ -318,7 +319,7 @@ private:
     bool maxSpeedStops = false;
     /// A stop under way in the maximum-speed mode: 4 pause, 5 soft stop,
     /// 9 abort stop; 0 none.
-    int maxSpeedStopping = 0;
+    int maxSpeedStopping = PlanMode::Collect;
     void MaxSpeedReachedMark();
     /// Moves one jog-like axis velocity towards `target` for dt; returns the displacement.
     double AxisTowards(int i, double& velocity, double target, double dt) const;

@@ -29,7 +29,7 @@ void Interpolator_v1::ExitVelocity(MotionCmd::Data* R, MotionCmd::Data* N, bool 
     for (int g = 0; g < 3; ++g)
         sharp = sharp || m.angleToNext[g] > st.motionJoinAngle[g] + 0.001;
     if (first || !IsMove(N))
-        v[6] = first && planMode == 3 ? vmax[6] : 0.0;
+        v[6] = first && planMode == PlanMode::PlanAhead ? vmax[6] : 0.0;
     else if (R->IsSpeedZero() || (!maxSpeedMode && sharp))
         v[6] = 0.0;
     else if (dec[6] <= eps)

@@ -164,7 +164,7 @@ void Interpolator_v1::InterpolateJog()
     if (resting)
     {
         planStart = RecordRef(curRecord->slot, 0);
-        planMode = 0;
+        planMode = PlanMode::Collect;
         state = MotionCmd::StateRead;
         // The controller link takes the position it reached as its own.
         curRecord->type = MotionCmd::Synchronize;

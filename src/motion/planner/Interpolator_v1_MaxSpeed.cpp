@@ -41,8 +41,8 @@ void Interpolator_v1::SetUpMaxSpeed()
     curRecord = RecordAt(curRef);
     ReadNextPoint(nextRecord, &curRef, curExCount);
     needRegion = true;
-    planMode = planModeSaved = 14;
-    maxSpeedStopping = 0;
+    planMode = planModeSaved = PlanMode::MaxSpeed;
+    maxSpeedStopping = PlanMode::Collect;
     state = MotionCmd::StateInterpolate;
 }
 
@@ -50,7 +50,7 @@ void Interpolator_v1::SetUpMaxSpeed()
 
 void Interpolator_v1::MaxSpeedStep()
 {
-    if (maxSpeedStopping != 0)
+    if (maxSpeedStopping != PlanMode::Collect)
     {
         MaxSpeedBrake();
         return;
@@ -100,7 +100,7 @@ void Interpolator_v1::MaxSpeedStep()
 void Interpolator_v1::MaxSpeedReachedMark()
 {
     planStart = curRef = planEnd;
-    planMode = 0;
+    planMode = PlanMode::Collect;
     if (curRecord->type == MotionCmd::End)
         state = MotionCmd::StateFinish;
     else if (curRecord->type == MotionCmd::Pause && curRecord->IsSpeedZero())
@@ -274,11 +274,11 @@ void Interpolator_v1::MaxSpeedBrake()
     if (!Send(planMarkSlot, curRecord) || !rest)
         return;
     const int how = maxSpeedStopping;
-    maxSpeedStopping = 0;
+    maxSpeedStopping = PlanMode::Collect;
     maxSpeedNow = 0.0;
     curRef = RecordRef(planMarkSlot, planMarkEnd);
     needRegion = true;
-    if (how == 9)
+    if (how == PlanMode::AbortStop)
     {
         src->SetReadIdx((curRef.slot + 1) % src->GetBufferSize());
         src->FreeUnread();
@@ -286,6 +286,6 @@ void Interpolator_v1::MaxSpeedBrake()
         return;
     }
     StepPlanStartBack();
-    planMode = planModeSaved = 0;
-    state = how == 4 ? MotionCmd::StatePaused : MotionCmd::StateStopSoft;
+    planMode = planModeSaved = PlanMode::Collect;
+    state = how == PlanMode::Pause ? MotionCmd::StatePaused : MotionCmd::StateStopSoft;
 }

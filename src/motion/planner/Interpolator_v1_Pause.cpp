@@ -219,7 +219,7 @@ void Interpolator_v1::InitPause()
 {
     const bool programPause = state == MotionCmd::StateProgramPause;
     backlash.InitPause();
-    if (!programPause && planMode == 11 && region == 3)
+    if (!programPause && planMode == PlanMode::Sync && region == 3)
     {
         // A synchronised move paused where it stood: it goes on from there
         // once the spindle runs again, without a new plan.
@@ -251,12 +251,12 @@ void Interpolator_v1::InitPause()
     {
         analyzeRef = RecordRef(nextRecord->slot, 0);
         state = MotionCmd::StateRead;
-        planMode = planModeSaved = 0;
+        planMode = planModeSaved = PlanMode::Collect;
         Analyze();
         return;
     }
     state = MotionCmd::StateRead;
-    planMode = planModeSaved = 0;
+    planMode = planModeSaved = PlanMode::Collect;
 }
 
 // A changed override re-plans the window from the position reached, when the
@@ -265,7 +265,7 @@ void Interpolator_v1::InitPause()
 void Interpolator_v1::AnalyzeSpeedOverride()
 {
     const int saved = planModeSaved;
-    if (saved != 2 && saved != 3 && saved != 6)
+    if (saved != PlanMode::StopAtCursor && saved != PlanMode::PlanAhead && saved != PlanMode::ProgramEnd)
         return;
     CutRecord();
     if (GetLengthMax(curRecord) > eps)
@@ -273,5 +273,5 @@ void Interpolator_v1::AnalyzeSpeedOverride()
     else
         planStart = curRef;
     planMode = saved;
-    CalcSpeed(planStart, saved == 3 ? analyzeRef : planEnd);
+    CalcSpeed(planStart, saved == PlanMode::PlanAhead ? analyzeRef : planEnd);
 }

@@ -158,18 +158,18 @@ void Interpolator_v1::CalcSpeed(RecordRef from, RecordRef to)
         R = RecordAt(curRef);
     }
     planModeSaved = planMode;
-    if (planMode != 7 && planMode != 8 && planMode != 11 && planMode != 12 && planMode != 15)
-        planMode = 0;
+    if (planMode != PlanMode::TravelLimit && planMode != PlanMode::ZeroSpeed && planMode != PlanMode::Sync && planMode != PlanMode::SyncImpossible && planMode != PlanMode::MaxSpeedRead)
+        planMode = PlanMode::Collect;
     state = MotionCmd::StateInterpolate;
     needRegion = true;
     region = 7;
     curRef = from;
     curRecord = src->Peek(from.slot);
     curExCount = ExCountOf(from.slot);
-    if (planMode == 15)
+    if (planMode == PlanMode::MaxSpeedRead)
     {
         // The maximum-speed mode takes its targets from the record after the start.
         ReadNextPoint(nextRecord, &curRef, curExCount);
-        maxSpeedStopping = 0;
+        maxSpeedStopping = PlanMode::Collect;
     }
 }

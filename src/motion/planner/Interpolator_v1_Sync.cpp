@@ -50,14 +50,14 @@ void Interpolator_v1::AnalyzeSpeedMode4()
     if (r->type == MotionCmd::MoveArc)
     {
         // Only a straight move can be turned round on its own path.
-        PlanToRestBefore(12, MotionCmd::StateErrorSync);
+        PlanToRestBefore(PlanMode::SyncImpossible, MotionCmd::StateErrorSync);
         return;
     }
     if (CheckSpeedMode4LimitsBegin(r))
     {
         r->move.speedMode = 0;
         backlash.limitRef = RecordRef(before, ExCountOf(before));
-        planMode = 7;
+        planMode = PlanMode::TravelLimit;
         if (before == planEnd.slot)
             state = MotionCmd::StateErrorMachineLimit;
         else
@@ -72,7 +72,7 @@ void Interpolator_v1::AnalyzeSpeedMode4()
     {
         // Motion is still pending before the move: it comes to rest at the
         // move's start first; the analysis cursor reaches the move afterwards.
-        planMode = 2;
+        planMode = PlanMode::StopAtCursor;
         planEnd = RecordRef(before, ExCountOf(before));
         nextRecord = RecordAt(planEnd);
         analyzeRef = planEnd;
@@ -123,7 +123,7 @@ bool Interpolator_v1::CheckSpeedMode4LimitsBegin(MotionCmd::Data* r)
 void Interpolator_v1::AnalyzeSyncRecord(MotionCmd::Data* r)
 {
     const SettingsData& st = SettingsDataInstance;
-    planMode = 11;
+    planMode = PlanMode::Sync;
     const bool internal = st.motorBacklashType == 2;
     for (int i = 0; i < 9; ++i) syncStart[i] = axisPosition[i] + (internal ? backlashNow[i] : 0.0);
     syncDistance = 0.0;
@@ -134,7 +134,7 @@ void Interpolator_v1::AnalyzeSyncRecord(MotionCmd::Data* r)
         tooFast = tooFast || (st.motorMaxSpeed[i] > eps && std::fabs(v * r->move.dirStart[i]) > st.motorMaxSpeed[i] + eps);
     if (tooFast)
     {
-        planMode = 12;
+        planMode = PlanMode::SyncImpossible;
         state = MotionCmd::StateErrorSync;
         return;
     }
@@ -206,7 +206,7 @@ void Interpolator_v1::InterpolateSpeedMode4()
         src->SpindleStop();
         m.speedMode = 0;
         m.stopAtEnd = 1;
-        planMode = 7;
+        planMode = PlanMode::TravelLimit;
         CalcSpeed(planStart, planEnd);
         stepTime = SettingsDataInstance.cycleTime;
         return;
@@ -284,7 +284,7 @@ void Interpolator_v1::SyncFailed()
     EndSyncAfter(d > eps ? pathSpeed * pathSpeed / (2.0 * d) : 0.0);
     m.speedMode = 0;
     m.stopAtEnd = 1;
-    planMode = 12;
+    planMode = PlanMode::SyncImpossible;
     CalcSpeed(planStart, planEnd);
 }
 
@@ -325,7 +325,7 @@ void Interpolator_v1::AdvanceSyncPhase()
                 // still to travel down: an ordinary move that ends at rest.
                 spindleTurned = false;
                 m.stopAtEnd = 1;
-                planMode = 2;
+                planMode = PlanMode::StopAtCursor;
                 UpdatePointSpindleTurn();
                 syncPhase = 0;
             }
@@ -382,7 +382,7 @@ void Interpolator_v1::StopSyncForAbort()
     m.stopAtEnd = 1;
     // What is left of the move starts where the machine stands.
     StepPlanStartBack();
-    planMode = planModeSaved = 9;
+    planMode = planModeSaved = PlanMode::AbortStop;
     CalcSpeedPause();
 }
 
@@ -390,7 +390,7 @@ void Interpolator_v1::RequestSyncStop(bool pause)
 {
     if (syncPhase < 4)
         syncPhaseSaved = syncPhase;
-    syncPhase = pause ? 4 : 5;
+    syncPhase = pause ? PlanMode::Pause : PlanMode::StopSoft;
     if (!src->SpindleStop())
     {
         // A spindle that cannot be stopped cannot be followed to rest.
