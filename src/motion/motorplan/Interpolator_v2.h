@@ -117,6 +117,9 @@ public:
     /// position goes to `callback` as motor positions. A refusal ends the run
     /// in StateErrorConnection.
     void Init(PlannerOutputCB callback);
+    /// The settings record to plan with, for the axis planner and the motor
+    /// planner; not owned, it must outlive the planner (Interpolator_v1::SetSettings).
+    void SetSettings(const PlannerSettings* record);
     /// The control word `ctrl` (and the abort word, read from the source):
     /// a pause, soft stop, hard stop, feed override change or abort acting on
     /// the motion sent; a pause held here answers its resume or stop. False
@@ -305,7 +308,7 @@ private:
     bool HeldStep(int ctrl);
     /// The measurement of MotionUpdate for the point `ref` at `motors`.
     void MeasureSent(const MotorPointRef& ref, const double* motors);
-    static int TailPoints();
+    int TailPoints() const;
     static bool RunGoesOn(int state);
 
     PlannerRecordSource* source;

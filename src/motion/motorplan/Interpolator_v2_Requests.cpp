@@ -1,7 +1,7 @@
 // Requests that reach the motion already planned into the motor window: a
 // pause or soft stop, and a lower feed override.
 #include "motion/motorplan/Interpolator_v2.h"
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 #include <algorithm>
 #include <cmath>
 
@@ -36,7 +36,7 @@ bool Interpolator_v2::WindowRequest(int ctrl)
 
 void Interpolator_v2::FollowFeedOverride()
 {
-    const double now = SettingsDataInstance.speedFeedOverride;
+    const double now = axis.settings->speedFeedOverride;
     // Compared again on every step: a change waits for a take-up to end.
     if (std::fabs(now - lastOverride) <= kEps || ! CheckMotorInterpolator()) return;
     const double before = lastOverride;

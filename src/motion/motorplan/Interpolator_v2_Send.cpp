@@ -2,7 +2,7 @@
 // does once the motors have reached the window's last point depends on what
 // the window was stepped for (`planMode`).
 #include "motion/motorplan/Interpolator_v2.h"
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 #include <algorithm>
 #include <cstdint>
 
@@ -40,7 +40,7 @@ void Interpolator_v2::EndWindowAtRest()
     if (! std::equal(lastSent, lastSent + 9, m.baseMotor.begin()))
     {
         if (! Send(m.pointRef[m.index], m.baseMotor.data())) sendFailed = true;
-        m.step = SettingsDataInstance.cycleTime;
+        m.step = axis.settings->cycleTime;
     }
     m.ReSet();
     const bool atLimit = planMode == PlanMode::TravelLimit;
@@ -79,7 +79,7 @@ void Interpolator_v2::EndBraking()
     if (! std::equal(lastSent, lastSent + 9, m.baseMotor.begin()))
         if (! Send(m.pointRef[m.index], m.baseMotor.data())) sendFailed = true;
     m.vel = 0.0;
-    m.step = SettingsDataInstance.cycleTime;
+    m.step = axis.settings->cycleTime;
     const int mode = planMode;
     const MotorPointRef restAt = m.pointRef[m.index];
     motorActive = 0;

@@ -2,7 +2,7 @@
 // rest at its newest point, stepped one output cycle per step, and handed on
 // (its held-back tail, or the point it came to rest on) to the next window.
 #include "motion/motorplan/Interpolator_v2.h"
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 #include <algorithm>
 #include <cmath>
 
@@ -125,12 +125,12 @@ void Interpolator_v2::DropWindow()
     queued.clear();
 }
 
-int Interpolator_v2::TailPoints()
+int Interpolator_v2::TailPoints() const
 {
     // Points enough for the slowest-stopping motor to stop from its top
     // speed: each point is one cycle of motion at most, and a stop from v
     // covers as much way as v / (2 d) seconds at v. A fifth more for safety.
-    const SettingsData& s = SettingsDataInstance;
+    const PlannerSettings& s = *axis.settings;
     double cycles = 0.0;
     for (int i = 0; i < 9; ++i)
         if (s.motorMaxSpeed[i] > kEps && s.motorMaxDeceleration[i] > kEps && s.cycleTime > kEps)

@@ -14,7 +14,7 @@
 // reduced until it fits; a corner with no such circle stays sharp.
 #include <algorithm>
 #include <cmath>
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 #include "core/MathUtil.h"
 #include "motion/planner/Blend.h"
 #include "motion/planner/BlendFrame.h"
@@ -119,7 +119,7 @@ void Blend::ArcSideIn(MotionCmd::Data* a, MotionCmd::Data* b, double thetaC, dou
     const MotionCmd::Data::MovePayload& mb = b->move;
     const bool arcA = IsArc(a), arcB = IsArc(b);
     const Frame f(arcA ? ma.plane : mb.plane);
-    const bool compensating = SettingsDataInstance.motorBacklashType != 0 && !backlashInMotors;
+    const bool compensating = (*settings).motorBacklashType != 0 && !backlashInMotors;
     const double tol = blendTolerance[0];
     double K[3];
     f.To(ma.position, K);
@@ -183,7 +183,7 @@ void Blend::ArcSideOut(MotionCmd::Data* a, MotionCmd::Data* b, double thetaC, do
     const MotionCmd::Data::MovePayload& mb = b->move;
     const bool arcA = IsArc(a), arcB = IsArc(b);
     const Frame f(arcA ? ma.plane : mb.plane);
-    const bool compensating = SettingsDataInstance.motorBacklashType != 0 && !backlashInMotors;
+    const bool compensating = (*settings).motorBacklashType != 0 && !backlashInMotors;
     const double tol = blendTolerance[0];
     double K[3];
     f.To(ma.position, K);

@@ -2,7 +2,7 @@
 // in-plane axis reverses.
 #include <algorithm>
 #include <cmath>
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 #include "motion/planner/Blend.h"
 #include "core/MathUtil.h"
 
@@ -98,7 +98,7 @@ void Blend::Rotate(const double* v, double (*R)[3], double* out)
 
 bool Blend::CalcBacklashAngleArray(MotionCmd::Data*)
 {
-    if (SettingsDataInstance.motionKinematicsId != kTrivialKinematics) return false;
+    if ((*settings).motionKinematicsId != kTrivialKinematics) return false;
     const double list[6] = { -MathUtil::Pi, -MathUtil::Pi / 2, 0.0, MathUtil::Pi / 2, MathUtil::Pi, 3 * MathUtil::Pi / 2 };
     std::copy(std::begin(list), std::end(list), backlashAngles);
     angleCount = 6;

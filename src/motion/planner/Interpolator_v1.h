@@ -35,6 +35,8 @@
 #include "motion/planner/PlannerRecordSource.h"
 #include "motion/planner/RecordRef.h"
 
+struct PlannerSettings;
+
 class __attribute__((visibility("default"))) Interpolator_v1
 {
 public:
@@ -49,6 +51,10 @@ public:
     /// Starts a run at the Begin record in `nextRecord`.
     void Init(PlannerOutputCB callback);
     void SetNewPoint(MotionCmd::Data* record) { nextRecord = record; }
+    /// The settings record to plan with (its own and its backlash's); not
+    /// owned, it must outlive the planner. The caller refreshes it between
+    /// steps when the settings change.
+    void SetSettings(const PlannerSettings* record);
     /// Advances `ref` by one record (slot by slot, extra records after their
     /// slot's record), stores the record reached in `record` (null when the
     /// slot is outside the ring) and refreshes `exCount` on a new slot.
@@ -199,6 +205,8 @@ public:
     int spindleSign;
     /// The position moved since the last point was sent: a point is owed.
     bool pointPending;
+    /// The settings planned with (SetSettings); never null.
+    const PlannerSettings* settings;
     /// Phase of the synchronised move: 0 in, 1 reversed at depth, 2 back,
     /// 3 reversed at the top, 4 pausing, 5 soft-stopping, 6 paused.
     int syncPhase;

@@ -1,7 +1,7 @@
 // Requests from the control and abort words: pause, soft and hard stop, the
 // controller's signal, the override refresh, and resuming after a pause.
 #include "motion/planner/Interpolator_v1.h"
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 #include "motion/planner/SharedOverride.h"
 #include <cmath>
 
@@ -12,7 +12,7 @@ constexpr double eps = 1e-11;
 
 bool Interpolator_v1::CheckCtrl(MotionCmd::Ctrl ctrl)
 {
-    const double feedNow = SharedOverride::Feed(), traverseNow = TraverseOverrideNow();
+    const double feedNow = SharedOverride::Load(settings->speedFeedOverride), traverseNow = TraverseOverrideNow();
     bool goOn = false;
     const int s = state;
     if (s == MotionCmd::StateRead || s == MotionCmd::StateInterpolate)
@@ -82,7 +82,7 @@ bool Interpolator_v1::CheckCtrl(MotionCmd::Ctrl ctrl)
             // The spindle changed a per-revolution speed: re-plan from here,
             // with a full cycle when the region was cut short.
             if (tRegionEnd > regionTime)
-                stepTime = SettingsDataInstance.cycleTime;
+                stepTime = settings->cycleTime;
             AnalyzeSpeedOverride();
             if (CheckCtrlAbort(static_cast<unsigned int>(src->GetCtrlAbort())) && state == MotionCmd::StateInterpolate)
                 Interpolate();

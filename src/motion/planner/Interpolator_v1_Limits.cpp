@@ -5,7 +5,7 @@
 // A limit of at most 1e-11 is "no limit" everywhere: it never lowers a value,
 // and it never takes part in a division.
 #include "motion/planner/Interpolator_v1.h"
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 #include <algorithm>
 #include <cmath>
 
@@ -141,19 +141,19 @@ void Interpolator_v1::CalcRegions(MotionCmd::Data* r)
 
 void Interpolator_v1::CalcMaxAcceleration(MotionCmd::Data* r, double acc[9])
 {
-    const SettingsData& st = SettingsDataInstance;
+    const PlannerSettings& st = *settings;
     RateLimits(r, feedGroup, motorSpace, st.motionMaxAcceleration, st.motorMaxAcceleration, false, acc);
 }
 
 void Interpolator_v1::CalcMaxDeceleration(MotionCmd::Data* r, double dec[9])
 {
-    const SettingsData& st = SettingsDataInstance;
+    const PlannerSettings& st = *settings;
     RateLimits(r, feedGroup, motorSpace, st.motionMaxDeceleration, st.motorMaxDeceleration, true, dec);
 }
 
 void Interpolator_v1::CalcMaxVelocity(MotionCmd::Data* r, double vel[9], double acc[9], double dec[9])
 {
-    const SettingsData& st = SettingsDataInstance;
+    const PlannerSettings& st = *settings;
     const MotionCmd::Data::MovePayload& m = r->move;
     CalcMaxAcceleration(r, acc);
     CalcMaxDeceleration(r, dec);

@@ -5,7 +5,7 @@
 // next one is not known (a window's last record, a record that needs rest, the
 // program's end) is reached exactly and at rest.
 #include "motion/planner/Interpolator_v1.h"
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -111,7 +111,7 @@ void Interpolator_v1::MaxSpeedReachedMark()
 
 bool Interpolator_v1::CalcTurningPoint()
 {
-    const SettingsData& st = SettingsDataInstance;
+    const PlannerSettings& st = *settings;
     for (int i = 0; i < 9; ++i) maxSpeedTravelled[i] = maxSpeedTurn[i] = 0.0;
     if (GetLengthMax(curRecord) <= eps)
         return true;
@@ -187,7 +187,7 @@ double Interpolator_v1::GetMaxSpeedDir(double dir[9])
 // turning point was met first and the cycle belongs to the next end point.
 bool Interpolator_v1::InterpolateMaxSpeed()
 {
-    const SettingsData& st = SettingsDataInstance;
+    const PlannerSettings& st = *settings;
     const double dt = st.cycleTime;
     double p0[9], w0[9];
     std::memcpy(p0, axisPosition, sizeof(p0));
@@ -259,7 +259,7 @@ bool Interpolator_v1::InterpolateMaxSpeed()
 // the record being approached is approached again after a resume.
 void Interpolator_v1::MaxSpeedBrake()
 {
-    const double dt = SettingsDataInstance.cycleTime;
+    const double dt = settings->cycleTime;
     double p0[9];
     std::memcpy(p0, axisPosition, sizeof(p0));
     bool rest = true;

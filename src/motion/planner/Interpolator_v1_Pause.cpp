@@ -3,7 +3,7 @@
 // rest is planned from the current speed; and resuming from rest.
 #include "motion/planner/Interpolator_v1.h"
 #include "motion/planner/SharedOverride.h"
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -225,7 +225,7 @@ void Interpolator_v1::InitPause()
         // once the spindle runs again, without a new plan.
         pathSpeed = pathAccel = prevStepTime = 0.0;
         for (int i = 0; i < 9; ++i) axisVelocity[i] = axisAccel[i] = axisAccelTangent[i] = axisAccelNormal[i] = 0.0;
-        feedOverride = SharedOverride::Feed();
+        feedOverride = SharedOverride::Load(settings->speedFeedOverride);
         traverseOverride = TraverseOverrideNow();
         needRegion = false;
         state = MotionCmd::StateInterpolate;
@@ -236,7 +236,7 @@ void Interpolator_v1::InitPause()
     for (double& d : lookStop) d = 0.0;
     pathSpeed = pathAccel = prevStepTime = 0.0;
     for (int i = 0; i < 9; ++i) axisVelocity[i] = axisAccel[i] = axisAccelTangent[i] = axisAccelNormal[i] = 0.0;
-    feedOverride = SharedOverride::Feed();
+    feedOverride = SharedOverride::Load(settings->speedFeedOverride);
     traverseOverride = TraverseOverrideNow();
     needRegion = true;
     if (GetLengthMax(curRecord) < eps)

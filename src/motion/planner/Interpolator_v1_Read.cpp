@@ -1,7 +1,7 @@
 // Reading and look-ahead: one record read or analysed per step, and the
 // two-stage decision when a plan window is long enough to plan.
 #include "motion/planner/Interpolator_v1.h"
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 #include <algorithm>
 #include <cmath>
 
@@ -40,7 +40,7 @@ void Interpolator_v1::ReadNewPoint()
     {
         // A move tied to the spindle cannot go slower than the spindle asks:
         // beyond the speed limits it cannot be followed at all.
-        const SettingsData& st = SettingsDataInstance;
+        const PlannerSettings& st = *settings;
         const double v = nextRecord->move.speed;
         bool tooFast = st.motionMaxSpeed > eps && v > st.motionMaxSpeed;
         for (int i = 0; i < 9; ++i)
@@ -123,7 +123,7 @@ bool Interpolator_v1::ReachedReadAhead()
 {
     const int size = src->GetBufferSize();
     const int ahead = ((analyzeRef.slot - planStart.slot) % size + size) % size;
-    return ahead >= SettingsDataInstance.readAhead - 1;
+    return ahead >= settings->readAhead - 1;
 }
 
 // The window has as many records as the look-ahead may hold: plan to rest at
@@ -134,13 +134,13 @@ void Interpolator_v1::PlanReadAhead()
     for (double& d : lookDist) d = 0.0;
     for (double& d : lookStop) d = 0.0;
     planMode = PlanMode::ReadAheadFull;
-    planEnd = RecordRef((planStart.slot + SettingsDataInstance.readAhead / 2) % size, 0);
+    planEnd = RecordRef((planStart.slot + settings->readAhead / 2) % size, 0);
     CalcSpeed(planStart, analyzeRef);
 }
 
 void Interpolator_v1::Analyze()
 {
-    const SettingsData& st = SettingsDataInstance;
+    const PlannerSettings& st = *settings;
     MotionCmd::Data* r = nextRecord;
     state = MotionCmd::StateRead;
     switch (r->type)

@@ -7,7 +7,7 @@
 // what the spindle turns meanwhile; the way back is as long as the way in.
 #include "motion/planner/Interpolator_v1.h"
 #include "motion/planner/MotionLimits.h"
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -96,7 +96,7 @@ void Interpolator_v1::AnalyzeSpeedMode4()
 // backlash offset in force and with the one either direction would bring.
 bool Interpolator_v1::CheckSpeedMode4LimitsBegin(MotionCmd::Data* r)
 {
-    const SettingsData& s = SettingsDataInstance;
+    const PlannerSettings& s = *settings;
     const int mode = MotionLimits::IgnoreMode(*r, s.ignoreLimits);
     const bool internal = s.motorBacklashType == 2;
     const MotionLimits machine = MotionLimits::FromSettings(s, 0), motor = MotionLimits::FromSettings(s, 1);
@@ -122,7 +122,7 @@ bool Interpolator_v1::CheckSpeedMode4LimitsBegin(MotionCmd::Data* r)
 
 void Interpolator_v1::AnalyzeSyncRecord(MotionCmd::Data* r)
 {
-    const SettingsData& st = SettingsDataInstance;
+    const PlannerSettings& st = *settings;
     planMode = PlanMode::Sync;
     const bool internal = st.motorBacklashType == 2;
     for (int i = 0; i < 9; ++i) syncStart[i] = axisPosition[i] + (internal ? backlashNow[i] : 0.0);
@@ -151,7 +151,7 @@ void Interpolator_v1::AnalyzeSyncRecord(MotionCmd::Data* r)
 
 double Interpolator_v1::SyncSpeedLimit(const MotionCmd::Data* r) const
 {
-    const SettingsData& st = SettingsDataInstance;
+    const PlannerSettings& st = *settings;
     double limit = st.motionMaxSpeed > eps ? st.motionMaxSpeed : std::numeric_limits<double>::infinity();
     for (int i = 0; i < 9; ++i)
     {
@@ -165,7 +165,7 @@ double Interpolator_v1::SyncSpeedLimit(const MotionCmd::Data* r) const
 void Interpolator_v1::InterpolateSpeedMode4()
 {
     MotionCmd::Data::MovePayload& m = curRecord->move;
-    const double dt = stepTime > timeEps ? stepTime : SettingsDataInstance.cycleTime;
+    const double dt = stepTime > timeEps ? stepTime : settings->cycleTime;
     stepTime = dt;
     double p0[9];
     std::memcpy(p0, axisPosition, sizeof(p0));
@@ -208,7 +208,7 @@ void Interpolator_v1::InterpolateSpeedMode4()
         m.stopAtEnd = 1;
         planMode = PlanMode::TravelLimit;
         CalcSpeed(planStart, planEnd);
-        stepTime = SettingsDataInstance.cycleTime;
+        stepTime = settings->cycleTime;
         return;
     }
     pointPending = true;
@@ -216,7 +216,7 @@ void Interpolator_v1::InterpolateSpeedMode4()
     if (!Send(curRef.slot, curRecord))
         return;
     AdvanceSyncPhase();
-    stepTime = SettingsDataInstance.cycleTime;
+    stepTime = settings->cycleTime;
 }
 
 // Braking from the current speed must end inside every active limit: when it
@@ -224,7 +224,7 @@ void Interpolator_v1::InterpolateSpeedMode4()
 // cycle, and planned to rest there.
 bool Interpolator_v1::CheckSpeedMode4Limits(const double p0[9], double v0)
 {
-    const SettingsData& s = SettingsDataInstance;
+    const PlannerSettings& s = *settings;
     MotionCmd::Data::MovePayload& m = curRecord->move;
     const int mode = MotionLimits::IgnoreMode(*curRecord, s.ignoreLimits);
     const MotionLimits machine = MotionLimits::FromSettings(s, 0), motor = MotionLimits::FromSettings(s, 1);
@@ -369,7 +369,7 @@ void Interpolator_v1::UpdatePointSpindleTurn()
     for (int g = 0; g < 3; ++g) m.length[g] = current > eps ? m.length[g] * wanted / current : 0.0;
     syncDistance = 0.0;
     backlash.Analyze(curRecord);
-    m.speed = SettingsDataInstance.speedTraverse / 60.0;
+    m.speed = settings->speedTraverse / 60.0;
     CalcSpeed(planStart, planEnd);
 }
 

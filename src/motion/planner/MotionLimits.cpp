@@ -2,7 +2,7 @@
 #include "core/MathUtil.h"
 #include <algorithm>
 #include <cmath>
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 #include "motion/planner/Blend.h"
 
 namespace
@@ -45,7 +45,7 @@ void Cancel(MotionCmd::Data::MovePayload& m, double L)
 }
 }
 
-MotionLimits MotionLimits::FromSettings(const SettingsData& s, int space)
+MotionLimits MotionLimits::FromSettings(const PlannerSettings& s, int space)
 {
     MotionLimits l{};
     const bool motor = space != 0;
