@@ -51,6 +51,7 @@ void Run(benchmark::State& state)
     for (auto _ : state)
     {
         PlannerRing ring(2048);
+        ring.followSettings = false;
         PlannerRing::Current() = &ring;
         ring.keepSent = false;
         ring.generator = CircleProgram(moves);

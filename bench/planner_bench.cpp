@@ -44,6 +44,7 @@ void BM_PlannerLongProgram(benchmark::State& state)
     for (auto _ : state)
     {
         PlannerRing ring(slots);
+        ring.followSettings = false;
         PlannerRing::Current() = &ring;
         ring.keepSent = false;
         ring.generator = CircleProgram(moves);

@@ -5,6 +5,7 @@
 // records before its slot (as the engine's output does). The control word
 // follows the same rules as the engine's: a stronger request is never
 // replaced by a weaker one.
+#include "core/PlannerSettings.h"
 #include "motion/planner/PlannerRecordSource.h"
 #include "motion/planner/Interpolator_v1.h"
 #include <cmath>
@@ -173,7 +174,17 @@ public:
         fed = program.size();
         generatorDone = true;
     }
-    int GetCtrl() override { return ctrl; }
+    int GetCtrl() override
+    {
+        // Once per step, like the engine: the planner plans with the settings
+        // in force.
+        if (followSettings) settings = PlannerSettings::From(SettingsDataInstance);
+        return ctrl;
+    }
+    const PlannerSettings* GetPlannerSettings() override { return &settings; }
+    PlannerSettings settings = PlannerSettings::From(SettingsDataInstance);
+    /// False: the record built with the ring is kept for the whole run.
+    bool followSettings = true;
     int GetCtrlAbort() override { return abortWord; }
     bool SetCtrlPause() override
     {

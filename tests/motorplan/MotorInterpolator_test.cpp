@@ -5,7 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <vector>
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 #include "motion/kinematics/KinematicsInstances.h"
 #include "motion/kinematics/Kinematics_Bipod.h"
 #include "motion/kinematics/Kinematics_HBot.h"
@@ -25,11 +25,13 @@ public:
 
 protected:
     MotorInterpolator* m = new MotorInterpolator();
+    /// The motor planner's input record.
+    PlannerSettings settings;
 
     void SetUp() override
     {
-        SettingsDataInstance = SettingsData {};
-        SettingsData& s = SettingsDataInstance;
+        m->settings = &settings;
+        PlannerSettings& s = settings;
         s.cycleTime = kCycle;
         for (int i = 0; i < 9; ++i)
         {
@@ -144,9 +146,9 @@ std::vector<Vec9> Path(const std::vector<Vec9>& corners, double speed)
 
 Vec9 XY(double x, double y, double c = 0) { Vec9 v {}; v[0] = x; v[1] = y; v[5] = c; return v; }
 
-void ExpectWithinLimits(const MotorPlan::Peaks& p, const char* what)
+void ExpectWithinLimits(const PlannerSettings& settings, const MotorPlan::Peaks& p, const char* what)
 {
-    const SettingsData& s = SettingsDataInstance;
+    const PlannerSettings& s = settings;
     for (int i = 0; i < 9; ++i)
     {
         EXPECT_LE(p.speed[i], s.motorMaxSpeed[i] * (1 + 1e-6)) << what << " motor " << i;
@@ -164,7 +166,7 @@ TEST_F(MotorPlan, HBotProgramKeepsEveryMotorWithinItsLimitsAndLandsExactly)
     const std::vector<Vec9> axes = Path({ XY(0, 0), XY(20, 0), XY(30, 10), XY(30, 25), XY(0, 0) }, 50);
     const std::vector<Vec9> out = Run(axes);
     ASSERT_GT(out.size(), 100u);
-    ExpectWithinLimits(Measure(out), "H-bot");
+    ExpectWithinLimits(settings, Measure(out), "H-bot");
     const Vec9 end = Motors(axes.back());
     for (int i = 0; i < 9; ++i) EXPECT_EQ(out.back()[i], end[i]) << i;
     // The motion really was slowed where a motor needed it, not only at the ends.
@@ -174,21 +176,21 @@ TEST_F(MotorPlan, HBotProgramKeepsEveryMotorWithinItsLimitsAndLandsExactly)
 TEST_F(MotorPlan, RotaryTableProgramKeepsEveryMotorWithinItsLimitsAndLandsExactly)
 {
     Use(new Kinematics_RotaryC());
-    SettingsDataInstance.motorMaxSpeed[5] = 90;        // degrees per second
-    SettingsDataInstance.motorMaxAcceleration[5] = 900;
-    SettingsDataInstance.motorMaxDeceleration[5] = 900;
+    settings.motorMaxSpeed[5] = 90;        // degrees per second
+    settings.motorMaxAcceleration[5] = 900;
+    settings.motorMaxDeceleration[5] = 900;
     // Far from the table's centre a turn of C sweeps X and Y fast.
     const std::vector<Vec9> axes = Path({ XY(60, 0, 0), XY(60, 0, 45), XY(40, 10, 90), XY(40, 10, 0) }, 30);
     const std::vector<Vec9> out = Run(axes);
     ASSERT_GT(out.size(), 100u);
-    ExpectWithinLimits(Measure(out), "rotary table");
+    ExpectWithinLimits(settings, Measure(out), "rotary table");
     const Vec9 end = Motors(axes.back());
     for (int i = 0; i < 9; ++i) EXPECT_NEAR(out.back()[i], end[i], 1e-12) << i;
 }
 
 TEST_F(MotorPlan, AProgramLongerThanTheWindowRunsInSeveralWindowsAndLandsExactly)
 {
-    SettingsDataInstance.motorMaxSpeed[0] = 100;
+    settings.motorMaxSpeed[0] = 100;
     const std::vector<Vec9> axes = Path({ XY(0, 0), XY(260, 0), XY(255, 3) }, 1.0);
     ASSERT_GT(axes.size(), static_cast<size_t>(2 * MotorInterpolator::kWindowSize));
     int windows = 0;
@@ -197,7 +199,7 @@ TEST_F(MotorPlan, AProgramLongerThanTheWindowRunsInSeveralWindowsAndLandsExactly
     EXPECT_FALSE(m->WindowOverflow());
     EXPECT_EQ(out.back()[0], 255);
     EXPECT_EQ(out.back()[1], 3);
-    ExpectWithinLimits(Measure(out), "long program");
+    ExpectWithinLimits(settings, Measure(out), "long program");
     // Windows join in motion: no rest between them on the straight part.
     int rests = 0;
     for (size_t k = 1; k < out.size() / 2; ++k) rests += out[k][0] == out[k - 1][0] ? 1 : 0;
@@ -223,8 +225,8 @@ TEST_F(MotorPlan, PointsPastAFullWindowAreRefusedNeverWrittenBeyondIt)
 
 TEST_F(MotorPlan, AMotorReversingGetsABacklashPairAndEveryLaterPointTheOffset)
 {
-    SettingsDataInstance.motorBacklashType = 2;
-    SettingsDataInstance.motorBacklash[0] = 0.1;
+    settings.motorBacklashType = 2;
+    settings.motorBacklash[0] = 0.1;
     const std::vector<Vec9> axes = Path({ XY(0, 0), XY(2, 1), XY(1, 2), XY(0.5, 2.5) }, 20);
     Start(axes[0]);
     const Vec9 values {};
@@ -252,15 +254,15 @@ TEST_F(MotorPlan, AMotorReversingGetsABacklashPairAndEveryLaterPointTheOffset)
     EXPECT_EQ(pairs, 1);
     std::vector<Vec9> out;
     StepWindow(2, out);
-    ExpectWithinLimits(Measure(out), "backlash");
+    ExpectWithinLimits(settings, Measure(out), "backlash");
     EXPECT_NEAR(out.back()[0], 0.5 - 0.1, 1e-12) << "the motor moving negative is commanded the play lower";
     EXPECT_NEAR(out.back()[1], 2.5, 1e-12);
 }
 
 TEST_F(MotorPlan, TurningBackRightAfterAPairTakesItOutInsteadOfAddingASecond)
 {
-    SettingsDataInstance.motorBacklashType = 2;
-    SettingsDataInstance.motorBacklash[0] = 0.1;
+    settings.motorBacklashType = 2;
+    settings.motorBacklash[0] = 0.1;
     Start(XY(0, 0));
     const Vec9 values {};
     const std::vector<Vec9> pts = { XY(1, 0), XY(2, 0), XY(1.5, 0.5), XY(2.5, 1) };
@@ -278,8 +280,8 @@ TEST_F(MotorPlan, TurningBackRightAfterAPairTakesItOutInsteadOfAddingASecond)
 
 TEST_F(MotorPlan, BacklashTypeOneComesToRestAtTheReversalWithoutInsertingPoints)
 {
-    SettingsDataInstance.motorBacklashType = 1;
-    SettingsDataInstance.motorBacklash[1] = 0.2;
+    settings.motorBacklashType = 1;
+    settings.motorBacklash[1] = 0.2;
     Start(XY(0, 0));
     const Vec9 values {};
     const std::vector<Vec9> pts = { XY(0, 1), XY(0, 2), XY(1, 1.5) };
@@ -301,8 +303,8 @@ TEST_F(MotorPlan, AZeroPerMotorLimitMeansNoLimitForEveryMotorAlike)
     for (const ZeroLimitCase& c : { ZeroLimitCase { "X unlimited", 0 }, ZeroLimitCase { "Y unlimited", 1 } })
     {
         SetUp();
-        SettingsDataInstance.motorMaxAcceleration[c.zeroMotor] = 0;
-        SettingsDataInstance.motorMaxDeceleration[c.zeroMotor] = 0;
+        settings.motorMaxAcceleration[c.zeroMotor] = 0;
+        settings.motorMaxDeceleration[c.zeroMotor] = 0;
         Start(XY(0, 0));
         const Vec9 values {};
         const std::vector<Vec9> pts = { XY(0.01, 0), XY(0.02, 0), XY(0.02, 0.01), XY(0.02, 0.02) };
@@ -333,10 +335,10 @@ TEST_F(MotorPlan, APointTheKinematicsCannotReachEndsTheWindowAtRestBeforeIt)
 
 TEST_F(MotorPlan, AMotorTravelLimitClipsThePointAndStopsThere)
 {
-    SettingsDataInstance.motorLimitPosAct[0] = 1;
-    SettingsDataInstance.motorLimitPos[0] = 5;
-    SettingsDataInstance.motorLimitNegAct[0] = 1;
-    SettingsDataInstance.motorLimitNeg[0] = -5;
+    settings.motorLimitPosAct[0] = 1;
+    settings.motorLimitPos[0] = 5;
+    settings.motorLimitNegAct[0] = 1;
+    settings.motorLimitNeg[0] = -5;
     const std::vector<Vec9> out = Run(Path({ XY(0, 0), XY(8, 4) }, 20));
     EXPECT_NEAR(out.back()[0], 5.0, 1e-12);
     EXPECT_NEAR(out.back()[1], 2.5, 1e-12) << "clipped back along the segment";

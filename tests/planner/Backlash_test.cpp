@@ -13,7 +13,7 @@ enum Method { External, InternalStop, Precise, Loose };
 
 void UseMethod(Method m, double bx, double by = 0.0)
 {
-    SettingsData& s = SettingsDataInstance;
+    PlannerSettings& s = Record();
     s.motorBacklash[0] = bx;
     s.motorBacklash[1] = by;
     s.motorBacklashType = m == External ? 1 : 2;
@@ -100,7 +100,7 @@ TEST(Backlash, LooseAbsorbsTheChangeByMovingTheCorner)
     for (double tol : { 0.1, 0.01 })
     {
         UseMethod(Loose, 0.05);
-        for (double& t : SettingsDataInstance.motionBlendTolerance) t = tol;
+        for (double& t : Record().motionBlendTolerance) t = tol;
         RingRun run({ Begin(XYZ(0, 0)), Line(XYZ(0, 0), XYZ(10, 10)), Line(XYZ(10, 10), XYZ(0, 20)), End() });
         run.Feed();
         const MotionCmd::Data& first = run.slots[1];
@@ -139,6 +139,7 @@ TEST(Backlash, IntersectionOfParallelOrSkewMovesAbsorbsNothing)
     for (auto& c : cases)
     {
         Backlash b;
+        b.settings = &Record();
         for (double& t : b.blendTolerance) t = 1.0;
         MotionCmd::Data a = Line(XYZ(0, 0), XYZ(10, 0));
         MotionCmd::Data n = Line(XYZ(10, 0), c.bEnd);
@@ -156,7 +157,7 @@ TEST(Backlash, CompensationThatWouldCrossAMotorLimitStopsBeforeTheRecord)
 {
     SettingsScope settings;
     UseMethod(InternalStop, 0.05);
-    SettingsData& s = SettingsDataInstance;
+    PlannerSettings& s = Record();
     s.motorLimitNeg[0] = -0.02;
     s.motorLimitNegAct[0] = 1;
     RingRun run({ Begin(XYZ(0, 0)), Line(XYZ(0, 0), XYZ(-0.01, 0)), End() });
@@ -176,7 +177,7 @@ TEST(Backlash, ExternalCompensationIsCheckedFromTheMotorPosition)
 {
     SettingsScope settings;
     UseMethod(External, 0.05);
-    SettingsData& s = SettingsDataInstance;
+    PlannerSettings& s = Record();
     s.motorLimitPos[0] = 10.02;
     s.motorLimitPosAct[0] = 1;
     // The axis last moved negative, so its motor stands 0.05 short of 10;
@@ -200,7 +201,7 @@ TEST(Backlash, PreciseCompensationCornersUseEachGroupsOwnDirections)
 {
     SettingsScope settings;
     UseMethod(Precise, 0.05);
-    SettingsData& s = SettingsDataInstance;
+    PlannerSettings& s = Record();
     s.motorBacklash[3] = 0.05;
     // X and A both reverse; the compensation record moves both groups.
     RingRun run({ Begin(Vec9(9, 0.0)), Line(Vec9(9, 0.0), Vec9{ 10, 10, 0, 10, 0, 0, 0, 0, 0 }),
@@ -223,8 +224,9 @@ TEST(Backlash, PreciseCompensationCornersUseEachGroupsOwnDirections)
 TEST(Backlash, ArcStartingAtAQuadrantPointTakesTheComingDirection)
 {
     SettingsScope settings;
-    SettingsDataInstance.motorBacklash[1] = 0.03;
+    Record().motorBacklash[1] = 0.03;
     Backlash b;
+    b.settings = &Record();
     // Clockwise from the top of the circle: Y is about to move down.
     MotionCmd::Data arc = ArcXY(0, 0, 10, kPi / 2, -kPi / 2);
     b.CalcBacklashArray(&arc);
@@ -265,11 +267,13 @@ TEST(BacklashBookkeeping, FinalSlotsAndOpenCorners)
     // A tolerance that is not a number gives the setting.
     mode.motionMode.tolerance = NAN;
     Backlash b;
+    b.settings = &Record();
     b.Analyze(&mode);
-    for (int g = 0; g < 3; ++g) EXPECT_EQ(b.blendTolerance[g], SettingsDataInstance.motionBlendTolerance[g]);
+    for (int g = 0; g < 3; ++g) EXPECT_EQ(b.blendTolerance[g], Record().motionBlendTolerance[g]);
 
     // Slots compare in ring order: the slot before 0 is the last one.
     Backlash w;
+    w.settings = &Record();
     w.ring = &run;
     MotionCmd::Data first = Line(XYZ(0, 0), XYZ(1, 0));
     first.slot = 0;

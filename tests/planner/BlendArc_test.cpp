@@ -127,6 +127,7 @@ TEST(BlendArc, CornersWithArcsStayWithinTheToleranceAndJoinSmoothly)
         ASSERT_GT(c.a.move.angleToNext[0], 0.01) << c.name;
         const MotionCmd::Data a0 = c.a, b0 = c.b;
         Blend blend;
+        blend.settings = &Record();
         for (double& t : blend.blendTolerance) t = tol;
         blend.AnalyzePoints(&c.a, &c.b);
         ASSERT_EQ(blend.groupBlend[0], 1) << c.name;
@@ -192,6 +193,7 @@ TEST(BlendArc, WhichCornersWithArcsCanBeBlended)
         { "YZ arc then XY arc", &yz2, &flat, false },
     };
     Backlash b;
+    b.settings = &Record();
     for (auto& c : cases)
     {
         MotionCmd::Data next = *c.b;
@@ -207,7 +209,7 @@ TEST(BlendArc, WithBacklashTheBlendStopsShortOfTheArcsNextReversal)
     const double a0 = 1.4;
     for (bool compensated : { false, true })
     {
-        SettingsData& s = SettingsDataInstance;
+        PlannerSettings& s = Record();
         s.motorBacklash[0] = compensated ? 0.05 : 0.0;
         s.motorBacklashType = compensated ? 1 : 0;
         MotionCmd::Data arc = ArcXY(0, 0, 10, a0, 1.5);
@@ -215,6 +217,7 @@ TEST(BlendArc, WithBacklashTheBlendStopsShortOfTheArcsNextReversal)
         MotionCmd::Data line = LineInto(arc, std::cos(h), std::sin(h), 30);
         line.move.angleToNext[0] = CornerAngle(line, arc, 0);
         Blend blend;
+        blend.settings = &Record();
         for (double& t : blend.blendTolerance) t = 5.0;
         blend.AnalyzePoints(&line, &arc);
         ASSERT_EQ(blend.groupBlend[0], 1) << compensated;

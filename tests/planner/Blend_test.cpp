@@ -29,6 +29,7 @@ Corner MakeCorner(double turn, double inLength = 10.0, double outLength = 10.0, 
 Blend MakeBlend(double tol)
 {
     Blend b;
+    b.settings = &Record();
     for (double& t : b.blendTolerance) t = tol;
     return b;
 }
@@ -114,6 +115,7 @@ TEST(BlendMath, ReversalAngleSearchStaysInsideItsList)
 {
     SettingsScope settings;
     Blend b;
+    b.settings = &Record();
     ASSERT_TRUE(b.CalcBacklashAngleArray(nullptr));
     struct { double angle, dir, want; } cases[] = {
         { 0.1, 1, kPi / 2 }, { 0.1, -1, 0.0 }, { 0.0, 1, kPi / 2 }, { 0.0, -1, -kPi / 2 },
@@ -129,8 +131,9 @@ TEST(BlendMath, ReversalAngleSearchStaysInsideItsList)
         EXPECT_NEAR(Blend::DeltaAngle(got, c.want), 0.0, 1e-12) << c.angle << " dir " << c.dir << " got " << got;
     }
     EXPECT_EQ(b.FindBacklashAngle(NAN, 1), 0.0);
-    SettingsDataInstance.motionKinematicsId = 2;
+    Record().motionKinematicsId = 2;
     Blend other;
+    other.settings = &Record();
     EXPECT_FALSE(other.CalcBacklashAngleArray(nullptr));
     EXPECT_EQ(other.FindBacklashAngle(1.0, 1), 0.0);
 }
@@ -138,7 +141,7 @@ TEST(BlendMath, ReversalAngleSearchStaysInsideItsList)
 TEST(BlendDecision, JoinAndBreakThresholds)
 {
     SettingsScope settings;
-    SettingsData& s = SettingsDataInstance;
+    PlannerSettings& s = Record();
     const double join = 0.2, brk = 2.0;
     for (int g = 0; g < 3; ++g)
     {
@@ -184,7 +187,7 @@ TEST(BlendDecision, OneGroupTooSharpKeepsTheWholeCornerSharp)
 TEST(BlendRadius, ToleranceRoomAndSpeed)
 {
     SettingsScope settings;
-    SettingsData& s = SettingsDataInstance;
+    PlannerSettings& s = Record();
     // A right-angle corner: T = R, and the tolerance whose radius is r is
     // r (1 - sin 45) / sin 45.
     const double s45 = std::sin(kPi / 4);

@@ -12,7 +12,7 @@ namespace
 {
 void MachineLimit(int axis, double neg, double pos, int negAct = 1, int posAct = 1)
 {
-    SettingsData& s = SettingsDataInstance;
+    PlannerSettings& s = Record();
     s.motionLimitNeg[axis] = neg;
     s.motionLimitPos[axis] = pos;
     s.motionLimitNegAct[axis] = negAct;
@@ -49,6 +49,7 @@ TEST(MotionLimits, LinesAreCutOrCancelled)
     {
         MachineLimit(0, -20, 200, 1, c.posAct);
         Backlash b;
+        b.settings = &Record();
         MotionCmd::Data begin = Begin(c.begin);
         EXPECT_FALSE(b.CheckMotionLimits(&begin, 0));
         MotionCmd::Data rec = Line(c.from, c.to);
@@ -66,6 +67,7 @@ TEST(MotionLimits, MovingBackInsideClearsTheBeyondFlag)
     SettingsScope settings;
     MachineLimit(0, -20, 200);
     Backlash b;
+    b.settings = &Record();
     MotionCmd::Data begin = Begin(XYZ(210, 0));
     b.CheckMotionLimits(&begin, 0);
     ASSERT_EQ(b.beyondMachinePos[0], 1);
@@ -81,7 +83,7 @@ TEST(MotionLimits, MovingBackInsideClearsTheBeyondFlag)
 TEST(MotionLimits, IgnoreModes)
 {
     SettingsScope settings;
-    SettingsData& s = SettingsDataInstance;
+    PlannerSettings& s = Record();
     for (int i = 0; i < 3; ++i)
     {
         MachineLimit(i, -20, 200);
@@ -102,6 +104,7 @@ TEST(MotionLimits, IgnoreModes)
         for (int space = 0; space < 2; ++space)
         {
             Backlash b;
+            b.settings = &Record();
             MotionCmd::Data rec = Line(XYZ(0, 0), XYZ(250, 0));
             rec.move.limitCheck = c.limitCheck;
             EXPECT_EQ(b.CheckMotionLimits(&rec, space), space == 0 ? c.machine : c.motor)
@@ -115,6 +118,7 @@ TEST(MotionLimits, ProbeMoveIsCutAtTheLimitAndReportedAsProbe)
     SettingsScope settings;
     MachineLimit(2, -10, 40);
     Backlash b;
+    b.settings = &Record();
     // A probing move towards Z-100000, as the probing scripts write it.
     MotionCmd::Data probe = Line(XYZ(0, 0, 5), XYZ(0, 0, -100000));
     probe.expectSignal = 1;
@@ -133,7 +137,7 @@ TEST(MotionLimits, ProbeMoveIsCutAtTheLimitAndReportedAsProbe)
     EXPECT_EQ(b.limitProbe, 0);
 
     // The operator's choice to ignore the limits still holds for probes.
-    SettingsDataInstance.ignoreLimits = 3;
+    Record().ignoreLimits = 3;
     MotionCmd::Data ignored = probe;
     ignored.move.position[2] = -100000;
     EXPECT_FALSE(b.CheckMotionLimits(&ignored, 0));
@@ -163,6 +167,7 @@ TEST(MotionLimits, ArcsEndAtTheFirstCrossing)
         for (int i = 0; i < 3; ++i) MachineLimit(i, -1000, 1000, 0, 0);
         MachineLimit(c.axis, c.neg, c.pos);
         Backlash b;
+        b.settings = &Record();
         MotionCmd::Data arc = ArcXY(0, 0, 10, c.a0, c.sweep, c.rise);
         const double fullLength = arc.move.length[0];
         EXPECT_EQ(b.CheckMotionLimits(&arc, 0), c.cut) << c.name;
@@ -180,6 +185,7 @@ TEST(MotionLimits, ArcIsDroppedWhileAnAxisStandsBeyond)
     SettingsScope settings;
     MachineLimit(0, -20, 200);
     Backlash b;
+    b.settings = &Record();
     MotionCmd::Data begin = Begin(XYZ(210, 0));
     b.CheckMotionLimits(&begin, 0);
     MotionCmd::Data arc = ArcXY(210, 10, 10, -kPi / 2, kPi / 2);

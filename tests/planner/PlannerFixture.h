@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+#include "core/PlannerSettings.h"
 #include "core/SettingsData.h"
 #include "motion/record/MotionCmdData.h"
 #include "motion/planner/Backlash.h"
@@ -38,14 +39,31 @@ public:
         s.ignoreLimits = 0;
         s.speedFeedOverride = 1.0;
         s.motionKinematicsId = 1;
+        record = PlannerSettings::From(s);
+        outer = current;
+        current = this;
     }
-    ~SettingsScope() { SettingsDataInstance = saved; }
+    ~SettingsScope()
+    {
+        current = outer;
+        SettingsDataInstance = saved;
+    }
+    /// The same neutral values as the planners' own input record, for the
+    /// blending, backlash and limit objects a test builds by itself.
+    PlannerSettings record;
+    /// The record of the innermost scope.
+    static PlannerSettings& Current() { return current->record; }
     SettingsScope(const SettingsScope&) = delete;
     SettingsScope& operator=(const SettingsScope&) = delete;
 
 private:
     SettingsData saved;
+    SettingsScope* outer = nullptr;
+    static inline SettingsScope* current = nullptr;
 };
+
+/// The input record of the objects a test builds by itself.
+inline PlannerSettings& Record() { return SettingsScope::Current(); }
 
 using Vec9 = std::vector<double>;
 
@@ -149,6 +167,7 @@ public:
 
     explicit RingRun(std::vector<MotionCmd::Data> records) : slots(std::move(records))
     {
+        backlash.settings = &Record();
         for (size_t i = 0; i < slots.size(); ++i)
         {
             slots[i].slot = static_cast<int32_t>(i);
@@ -175,8 +194,9 @@ public:
     /// Run start from a Begin record in slot 0, then every record in order.
     void Feed(const double* beginBacklash = nullptr)
     {
-        const SettingsData& s = SettingsDataInstance;
+        const PlannerSettings& s = Record();
         Backlash& b = backlash;
+        b.settings = &Record();
         b.Init();
         for (int g = 0; g < 3; ++g) b.blendTolerance[g] = s.motionBlendTolerance[g];
         MotionCmd::Data& begin = slots[0];

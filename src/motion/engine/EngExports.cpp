@@ -1,6 +1,7 @@
 #include "motion/engine/EngExports.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
+#include "core/PlannerSettings.h"
 #include "core/SettingsData.h"
 #include "motion/engine/MotionInstances.h"
 #include "motion/engine/MotionEngine.h"
@@ -86,3 +87,8 @@ bool eng_SetCtrlStopSoftNone()   { return E() != nullptr && E()->SetCtrlStopSoft
 bool eng_SetCtrlStopHardBegin()  { return E() != nullptr && E()->SetCtrlStopHardBegin(); }
 bool eng_SetCtrlStopHard()       { return E() != nullptr && E()->SetCtrlStopHard(); }
 bool eng_SetCtrlStopHardNone()   { return E() != nullptr && E()->SetCtrlStopHardNone(); }
+
+const PlannerSettings* eng_GetPlannerSettings()
+{
+    return &MotionEngine::PlannerRecord();
+}

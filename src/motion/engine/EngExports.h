@@ -9,9 +9,15 @@
 // jog functions may be called from any thread.
 #include "motion/engine/MotionInterp.h"
 
+struct PlannerSettings;
+
 #define VT_ENG_EXPORT extern "C" __attribute__((visibility("default")))
 
 VT_ENG_EXPORT InterpolatorOutputFn eng_GetInterpolatorOutputCB();
+/// The settings record the engine hands its planners: rebuilt from the
+/// settings when a run starts and whenever they change, its overrides and
+/// limit switch-off refreshed before every planner step. Never null.
+VT_ENG_EXPORT const PlannerSettings* eng_GetPlannerSettings();
 /// Stops the engine thread (bounded wait), swaps the interpolator and starts
 /// the thread again; null restores the built-in interpolator. Not from the
 /// motion-engine thread.

@@ -20,3 +20,4 @@ double EngRecordSource::GetSpindleRPM() { return eng_GetSpindleRPM(); }
 bool EngRecordSource::SpindleReverse() { return eng_SpindleReverse(); }
 bool EngRecordSource::SpindleStop() { return eng_SpindleStop(); }
 PlannerOutputCB EngRecordSource::GetInterpolatorOutputCB() { return eng_GetInterpolatorOutputCB(); }
+const PlannerSettings* EngRecordSource::GetPlannerSettings() { return eng_GetPlannerSettings(); }

@@ -28,4 +28,5 @@ public:
     bool SpindleReverse() override;
     bool SpindleStop() override;
     PlannerOutputCB GetInterpolatorOutputCB() override;
+    const PlannerSettings* GetPlannerSettings() override;
 };

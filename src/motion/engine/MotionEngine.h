@@ -39,6 +39,7 @@
 #include <mutex>
 #include <vector>
 #include <juce_core/juce_core.h>
+struct PlannerSettings;
 #include "interpreter/store/LineListCls.h"
 #include "interpreter/ports/MotionBufferView.h"
 #include "motion/engine/DwellAllowance.h"
@@ -194,6 +195,10 @@ private:
     void FinishedTurn();
     void RunningTurn();
     void StepLoop();
+public:
+    /// The settings record the engine's planners plan with (eng_GetPlannerSettings).
+    static PlannerSettings& PlannerRecord();
+private:
     void Step();
     bool ReactToInterpolator();
     bool Synchronise();
@@ -221,10 +226,15 @@ private:
     bool Output(int64_t acceptedOn, int slot, MotionCmd::Data* record, const double* positions, bool backlashOnly);
     void CloseFiles();
     void RunQueuedTasks();
+    /// Before every planner step: the planners' settings record rebuilt when
+    /// the settings may have changed (a task ran, or the planner is idle),
+    /// else only the values the operator changes while a run goes on.
+    void HandOverPlannerSettings();
     struct QueuedTask;
     std::mutex taskLock;
     std::vector<std::shared_ptr<QueuedTask>> tasks;   ///< guarded by taskLock
     std::atomic<bool> tasksQueued { false };          ///< spares the lock on every step
+    std::atomic<bool> plannerSettingsStale { true };  ///< a settings change may have run
 
     std::recursive_mutex startLock;
     std::recursive_mutex queueLock;

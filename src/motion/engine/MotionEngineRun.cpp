@@ -125,6 +125,7 @@ void MotionEngine::Step()
         restartPending = false;
         interp->SetState(MotionCmd::StateIdle);
     }
+    HandOverPlannerSettings();
     interp->SwitchState();
 }
 

@@ -1,6 +1,7 @@
 // Work that other threads hand to the engine thread: it touches the
 // interpreter, which only the engine thread may change while it runs.
 #include "motion/engine/MotionEngine.h"
+#include "core/PlannerSettings.h"
 #include <algorithm>
 
 struct MotionEngine::QueuedTask
@@ -15,6 +16,7 @@ bool MotionEngine::RunOnEngineThread(std::function<void()> task, int timeoutMs, 
     if (juce::Thread::getCurrentThreadId() == getThreadId() || !isThreadRunning())
     {
         task();
+        plannerSettingsStale = true;
         return true;
     }
     auto queued = std::make_shared<QueuedTask>();
@@ -54,6 +56,23 @@ void MotionEngine::RunQueuedTasks()
     for (const auto& t : now)
     {
         t->work();
+        // Before the caller hears of it, like the settings it may have changed.
+        plannerSettingsStale = true;
         t->done.signal();
     }
+}
+
+PlannerSettings& MotionEngine::PlannerRecord()
+{
+    static PlannerSettings record;
+    return record;
+}
+
+void MotionEngine::HandOverPlannerSettings()
+{
+    PlannerSettings& record = PlannerRecord();
+    if (plannerSettingsStale.exchange(false) || interp->GetState() == MotionCmd::StateIdle)
+        record = PlannerSettings::From(SettingsDataInstance);
+    else
+        record.TakeLive(SettingsDataInstance);
 }

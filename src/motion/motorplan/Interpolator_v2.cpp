@@ -1,5 +1,5 @@
 #include "motion/motorplan/Interpolator_v2.h"
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -40,6 +40,7 @@ public:
     double GetSpindleRPM() override { return real->GetSpindleRPM(); }
     bool SpindleReverse() override { return real->SpindleReverse(); }
     bool SpindleStop() override { return real->SpindleStop(); }
+    const PlannerSettings* GetPlannerSettings() override { return real->GetPlannerSettings(); }
     PlannerOutputCB GetInterpolatorOutputCB() override
     {
         return real->GetInterpolatorOutputCB() != nullptr ? &Interpolator_v2::CaptureOutput : nullptr;
@@ -54,11 +55,18 @@ Interpolator_v2::Interpolator_v2(PlannerRecordSource* s)
     : source(s), capture(new Capture(s, this)), axis(capture.get()), motor(new MotorInterpolator())
 {
     axis.motorSpace = true;
+    motor->settings = axis.settings;
     motor->axisBacklash = false;
     // Allocated once here, never while the machine moves: the axis planner
     // hands over a few points per step at most.
     windowSpeeds.assign(MotorInterpolator::kWindowSize, 0.0);
     queued.reserve(256);
+}
+
+void Interpolator_v2::SetSettings(const PlannerSettings* record)
+{
+    axis.SetSettings(record);
+    motor->settings = axis.settings;
 }
 
 Interpolator_v2::~Interpolator_v2()
@@ -230,7 +238,7 @@ void Interpolator_v2::AnalyzePause()
 
 void Interpolator_v2::UpdateInterpolationStatus()
 {
-    if (planMode >= 2 && planMode <= 9) motor->planMode = planMode;
+    if (planMode >= PlanMode::StopAtCursor && planMode <= PlanMode::AbortStop) motor->planMode = planMode;
 }
 
 void Interpolator_v2::AfterStep()
@@ -288,7 +296,7 @@ bool Interpolator_v2::Start(int slot, MotionCmd::Data* record, double* positions
     DropWindow();
     motor->Init();
     tailPoints = TailPoints();
-    lastOverride = SettingsDataInstance.speedFeedOverride;
+    lastOverride = axis.settings->speedFeedOverride;
     motor->ringSize = source->GetBufferSize();
     motor->ringOldest = slot;
     motor->axisBacklash = false;
@@ -304,7 +312,7 @@ bool Interpolator_v2::Start(int slot, MotionCmd::Data* record, double* positions
     }
     // The play the controller reports at the start: the motors start on the
     // side it says, and with type 2 the commanded positions leave it out.
-    const SettingsData& st = SettingsDataInstance;
+    const PlannerSettings& st = *axis.settings;
     for (int i = 0; i < 9; ++i)
     {
         const double b = record->begin.backlash[i];
@@ -331,7 +339,7 @@ bool Interpolator_v2::Start(int slot, MotionCmd::Data* record, double* positions
 
 bool Interpolator_v2::GetDataBacklashMotors(int n)
 {
-    const SettingsData& st = SettingsDataInstance;
+    const PlannerSettings& st = *axis.settings;
     const int type = st.motorBacklashType;
     const MotorInterpolator& m = *motor;
     if (type == 0 || n < 1 || n >= MotorInterpolator::kWindowSize || ! (m.pointLength[n] > kEps)) return true;
@@ -360,7 +368,7 @@ bool Interpolator_v2::GetDataBacklashMotors(int n)
 
 void Interpolator_v2::TrackBacklashPlay(const double* from, const double* to)
 {
-    const double* play = SettingsDataInstance.motorBacklash;
+    const double* play = axis.settings->motorBacklash;
     for (int i = 0; i < 9; ++i)
     {
         const double d = to[i] - from[i];
@@ -379,7 +387,7 @@ void Interpolator_v2::TrackBacklashPlay(const double* from, const double* to)
 
 bool Interpolator_v2::CheckMotorInterpolator() const
 {
-    if (SettingsDataInstance.motorBacklashType != 2 || motor->axisBacklash) return true;
+    if (axis.settings->motorBacklashType != 2 || motor->axisBacklash) return true;
     for (int i = 0; i < 9; ++i)
         if (std::fabs(backlashPlayMotors[i] - backlashNowMotors[i]) > kEps) return false;
     return true;
@@ -403,7 +411,7 @@ bool Interpolator_v2::Send(const MotorPointRef& ref, const double* motors)
 
 void Interpolator_v2::MeasureSent(const MotorPointRef& ref, const double* motors)
 {
-    const double cycle = SettingsDataInstance.cycleTime;
+    const double cycle = axis.settings->cycleTime;
     for (int i = 0; i < 9; ++i)
     {
         const double v = (motors[i] - lastSent[i]) / cycle;
@@ -417,7 +425,7 @@ void Interpolator_v2::MeasureSent(const MotorPointRef& ref, const double* motors
     // The path speed is an axis-space figure: the motors are converted back,
     // with the play taken up so far where the positions leave it out.
     double axes[9], withPlay[9];
-    const bool shifted = SettingsDataInstance.motorBacklashType == 2;
+    const bool shifted = axis.settings->motorBacklashType == 2;
     for (int i = 0; i < 9; ++i) withPlay[i] = motorPosition[i] + (shifted ? backlashPlayMotors[i] : 0.0);
     if (motor->testKinematics_forward(withPlay, axes))
     {

@@ -117,6 +117,9 @@ public:
     /// position goes to `callback` as motor positions. A refusal ends the run
     /// in StateErrorConnection.
     void Init(PlannerOutputCB callback);
+    /// The settings record to plan with, for the axis planner and the motor
+    /// planner; not owned, it must outlive the planner (Interpolator_v1::SetSettings).
+    void SetSettings(const PlannerSettings* record);
     /// The control word `ctrl` (and the abort word, read from the source):
     /// a pause, soft stop, hard stop, feed override change or abort acting on
     /// the motion sent; a pause held here answers its resume or stop. False
@@ -207,7 +210,7 @@ public:
     /// 3 motion (its held-back tail starts the next window); 4 a pause; 5 a
     /// soft stop; 6 the axis planner's own end; 7 a motor travel limit; 9 a
     /// stop on a negative abort word.
-    int planMode = 0;
+    int planMode = PlanMode::Collect;
     /// Sends the point of the output cycle just stepped (`adv` true), or
     /// handles the window's end (false) by `planMode`.
     void SendPosition(bool adv);
@@ -284,7 +287,7 @@ private:
     bool WindowRequest(int ctrl);
     /// Starts the motors braking along the window, to end in `mode` (4, 5, 9).
     void BrakeWindow(int mode);
-    bool Braking() const { return motorActive == 1 && (planMode == 4 || planMode == 5 || planMode == 9); }
+    bool Braking() const { return motorActive == 1 && PlanMode::Braking(planMode); }
     /// The abort word met while the window holds motion not sent yet; true
     /// when this step is spent on it.
     bool WindowAbort();
@@ -305,7 +308,7 @@ private:
     bool HeldStep(int ctrl);
     /// The measurement of MotionUpdate for the point `ref` at `motors`.
     void MeasureSent(const MotorPointRef& ref, const double* motors);
-    static int TailPoints();
+    int TailPoints() const;
     static bool RunGoesOn(int state);
 
     PlannerRecordSource* source;

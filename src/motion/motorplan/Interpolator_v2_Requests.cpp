@@ -1,7 +1,7 @@
 // Requests that reach the motion already planned into the motor window: a
 // pause or soft stop, and a lower feed override.
 #include "motion/motorplan/Interpolator_v2.h"
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 #include <algorithm>
 #include <cmath>
 
@@ -30,13 +30,13 @@ bool Interpolator_v2::WindowRequest(int ctrl)
         started = false;
         return true;
     }
-    BrakeWindow(pause ? 4 : 5);
+    BrakeWindow(pause ? PlanMode::Pause : PlanMode::StopSoft);
     return true;
 }
 
 void Interpolator_v2::FollowFeedOverride()
 {
-    const double now = SettingsDataInstance.speedFeedOverride;
+    const double now = axis.settings->speedFeedOverride;
     // Compared again on every step: a change waits for a take-up to end.
     if (std::fabs(now - lastOverride) <= kEps || ! CheckMotorInterpolator()) return;
     const double before = lastOverride;
@@ -61,7 +61,7 @@ void Interpolator_v2::FollowFeedOverride()
     // before it slows down itself. Only where it plans from its speed anew
     // (not while it brings the motion to rest).
     const int mode = axis.planModeSaved;
-    const bool replans = mode == 0 || mode == 1 || mode == 2 || mode == 3 || mode == 6;
+    const bool replans = mode == PlanMode::Collect || mode == PlanMode::LookAheadOnce || mode == PlanMode::StopAtCursor || mode == PlanMode::PlanAhead || mode == PlanMode::ProgramEnd;
     const MotionCmd::Data* r = axis.curRecord;
     if (replans && r != nullptr && (r->type == MotionCmd::MoveLine || r->type == MotionCmd::MoveArc))
         axis.pathSpeed *= ratio;
@@ -75,7 +75,7 @@ void Interpolator_v2::BrakeWindow(int mode)
     std::copy(m.pointVel.begin() + rest + 1, m.pointVel.begin() + last + 1, heldSpeeds.begin());
     m.index = rest;
     m.firstInterval = false;
-    m.planMode = 2;
+    m.planMode = PlanMode::StopAtCursor;
     m.CalcEndVelocity();
     m.index = 0;
     m.timeTotal = 0.0;

@@ -2,7 +2,7 @@
 // does once the motors have reached the window's last point depends on what
 // the window was stepped for (`planMode`).
 #include "motion/motorplan/Interpolator_v2.h"
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 #include <algorithm>
 #include <cstdint>
 
@@ -40,10 +40,10 @@ void Interpolator_v2::EndWindowAtRest()
     if (! std::equal(lastSent, lastSent + 9, m.baseMotor.begin()))
     {
         if (! Send(m.pointRef[m.index], m.baseMotor.data())) sendFailed = true;
-        m.step = SettingsDataInstance.cycleTime;
+        m.step = axis.settings->cycleTime;
     }
     m.ReSet();
-    const bool atLimit = planMode == 7;
+    const bool atLimit = planMode == PlanMode::TravelLimit;
     RestartWindow();
     // The limit is reported once the motors rest on it, never before.
     if (atLimit && ! sendFailed) EndAtLimit();
@@ -65,7 +65,7 @@ void Interpolator_v2::RestartWindow()
 {
     motor->ringOldest = source->GetFreeIdx();
     motorActive = 0;
-    planMode = 0;
+    planMode = PlanMode::Collect;
     windowStepping = false;
     // A run that goes on after this (a pause the axis planner took, resumed)
     // takes requests again.
@@ -79,18 +79,18 @@ void Interpolator_v2::EndBraking()
     if (! std::equal(lastSent, lastSent + 9, m.baseMotor.begin()))
         if (! Send(m.pointRef[m.index], m.baseMotor.data())) sendFailed = true;
     m.vel = 0.0;
-    m.step = SettingsDataInstance.cycleTime;
+    m.step = axis.settings->cycleTime;
     const int mode = planMode;
     const MotorPointRef restAt = m.pointRef[m.index];
     motorActive = 0;
-    planMode = 0;
+    planMode = PlanMode::Collect;
     windowStepping = false;
     if (sendFailed)
     {
         axis.state = MotionCmd::StateErrorConnection;
         started = false;
     }
-    else if (mode == 4)
+    else if (mode == PlanMode::Pause)
     {
         // The points not reached stay: the resumed motion goes on along them.
         m.KeepFrom(windowUpTo, windowLast, heldSpeeds.data());
@@ -102,7 +102,7 @@ void Interpolator_v2::EndBraking()
         if (stop != MotionCmd::StateFinish)
             heldState = stop == MotionCmd::StateProgramPause ? MotionCmd::StateProgramPause : MotionCmd::StatePaused;
     }
-    else if (mode == 5)
+    else if (mode == PlanMode::StopSoft)
     {
         m.ReSet();
         axis.state = MotionCmd::StateStopSoft;
@@ -121,7 +121,7 @@ bool Interpolator_v2::AxisSeesAbort() const
 bool Interpolator_v2::WindowAbort()
 {
     const int word = source->GetCtrlAbort();
-    if (word == 0 || AxisSeesAbort() || planMode == 9) return false;
+    if (word == 0 || AxisSeesAbort() || planMode == PlanMode::AbortStop) return false;
     // Once the axis planner has ended in error the run ends with it.
     if (axis.state.load() >= MotionCmd::StateErrorZeroSpeed) return false;
     if (word > 0)
@@ -134,7 +134,7 @@ bool Interpolator_v2::WindowAbort()
     if (Braking())
     {
         // Already coming to rest along the window: it ends on the signal.
-        planMode = 9;
+        planMode = PlanMode::AbortStop;
         return false;
     }
     // During a backlash take-up the braking waits for its end, as a pause
@@ -148,7 +148,7 @@ bool Interpolator_v2::WindowAbort()
         CloseTrace();
         return true;
     }
-    BrakeWindow(9);
+    BrakeWindow(PlanMode::AbortStop);
     return true;
 }
 

@@ -2,7 +2,7 @@
 // rest at its newest point, stepped one output cycle per step, and handed on
 // (its held-back tail, or the point it came to rest on) to the next window.
 #include "motion/motorplan/Interpolator_v2.h"
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 #include <algorithm>
 #include <cmath>
 
@@ -47,7 +47,7 @@ void Interpolator_v2::BeginWindow(bool inMotion)
     std::copy(m.pointVel.begin(), m.pointVel.begin() + last + 1, windowSpeeds.begin());
     m.index = last;
     m.firstInterval = false;
-    m.planMode = 2;
+    m.planMode = PlanMode::StopAtCursor;
     m.CalcEndVelocity();
     m.index = 0;
     m.timeTotal = 0.0;
@@ -55,7 +55,7 @@ void Interpolator_v2::BeginWindow(bool inMotion)
     windowLast = last;
     windowUpTo = upTo;
     windowEntered = 0;
-    planMode = inMotion ? 3 : limitStop ? 7 : ! RunGoesOn(axis.state.load()) ? 6 : 0;
+    planMode = inMotion ? PlanMode::PlanAhead : limitStop ? PlanMode::TravelLimit : ! RunGoesOn(axis.state.load()) ? PlanMode::ProgramEnd : PlanMode::Collect;
     motorActive = 1;
     windowStepping = true;
 }
@@ -119,18 +119,18 @@ void Interpolator_v2::FlushQueued(bool mayEnd)
 void Interpolator_v2::DropWindow()
 {
     motorActive = 0;
-    planMode = 0;
+    planMode = PlanMode::Collect;
     windowStepping = false;
     finishing = false;
     queued.clear();
 }
 
-int Interpolator_v2::TailPoints()
+int Interpolator_v2::TailPoints() const
 {
     // Points enough for the slowest-stopping motor to stop from its top
     // speed: each point is one cycle of motion at most, and a stop from v
     // covers as much way as v / (2 d) seconds at v. A fifth more for safety.
-    const SettingsData& s = SettingsDataInstance;
+    const PlannerSettings& s = *axis.settings;
     double cycles = 0.0;
     for (int i = 0; i < 9; ++i)
         if (s.motorMaxSpeed[i] > kEps && s.motorMaxDeceleration[i] > kEps && s.cycleTime > kEps)

@@ -1,5 +1,5 @@
 #include "motion/motorplan/MotorInterpolator.h"
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 #include "motion/kinematics/KinematicsExports.h"
 #include "motion/record/MotionCmdData.h"
 #include <algorithm>
@@ -9,7 +9,6 @@ namespace
 {
 constexpr double kEps = 1e-11;
 bool Positive(double v) { return v > kEps; }
-const SettingsData& S() { return SettingsDataInstance; }
 }
 
 MotorInterpolator::MotorInterpolator()
@@ -17,6 +16,7 @@ MotorInterpolator::MotorInterpolator()
       pointMotor(kWindowSize, Vec9 {}), pointDir(kWindowSize, Vec9 {}), pointLength(kWindowSize, 0.0),
       pointValues(kWindowSize, Vec9 {})
 {
+    settings = &PlannerSettings::Empty();
 }
 
 MotorInterpolator::~MotorInterpolator()
@@ -37,7 +37,7 @@ void MotorInterpolator::Init()
     elapsed = intervalTime = step = timeTotal = pendingTime = 0.0;
     vel = accNow = accNext = 0.0;
     index = lastIndex = 0;
-    planMode = 2;
+    planMode = PlanMode::StopAtCursor;
     firstInterval = true;
     backlashPending = false;
     // A new program releases nothing of the previous one's records.
@@ -57,8 +57,8 @@ void MotorInterpolator::addInitialPoint(const double* motor, const double* value
     pointRef[n] = { ref[0], ref[1], region };
     LookUpRecord(pointRef[n]);
     for (int i = 0; i < 9; ++i)
-        if (Positive(S().motorBacklash[i])) backlashEnabled = true;
-    for (int i = 0; i < 9; ++i) backlashShift[i] = S().motorBacklashType == 2 ? -backlashState[i] : 0.0;
+        if (Positive((*settings).motorBacklash[i])) backlashEnabled = true;
+    for (int i = 0; i < 9; ++i) backlashShift[i] = (*settings).motorBacklashType == 2 ? -backlashState[i] : 0.0;
     std::copy(motor, motor + 9, pointMotor[n].begin());
     outMotor = baseMotor = pointMotor[n];
     pointDir[n] = Vec9 {};
@@ -69,7 +69,7 @@ void MotorInterpolator::addInitialPoint(const double* motor, const double* value
     atStart = false;
     pointVel[n] = 0.0;
     pointLength[n] = 0.0;
-    elapsed = intervalTime = step = pendingTime = timeTotal = S().cycleTime;
+    elapsed = intervalTime = step = pendingTime = timeTotal = (*settings).cycleTime;
     vel = accNow = 0.0;
     index = n + 1;
 }
@@ -103,14 +103,14 @@ bool MotorInterpolator::AnalyzeNewPoint(const double* axis, const double* values
     std::copy(values, values + 9, pointValues[n].begin());
     pointRef[n] = newRef;
     pointTime[n] = pendingTime;
-    pendingTime = S().cycleTime;
+    pendingTime = (*settings).cycleTime;
 
     CalculateDir();
     UnfinishedBacklash();
     bool result = false;
     if (! backlashPending)
     {
-        const int type = S().motorBacklashType;
+        const int type = (*settings).motorBacklashType;
         if (type != 0 && backlashEnabled && ! axisBacklash)
         {
             CalcBacklashArray();
@@ -218,8 +218,8 @@ void MotorInterpolator::CheckDir()
 
 void MotorInterpolator::CalcEndVelocityForward(int n)
 {
-    const SettingsData& s = S();
-    pointVel[n] = (planMode != 4 && Positive(pointTime[n])) ? pointLength[n] / pointTime[n] : pointVel[n - 1];
+    const PlannerSettings& s = *settings;
+    pointVel[n] = (planMode != PlanMode::Pause && Positive(pointTime[n])) ? pointLength[n] / pointTime[n] : pointVel[n - 1];
     // The segment's own motors bound the speed it ends with.
     for (int i = 0; i < 9; ++i)
         if (Positive(std::fabs(pointDir[n][i])) && Positive(s.motorMaxSpeed[i]))
@@ -283,7 +283,7 @@ void MotorInterpolator::CheckZeroVelocity(int a)
 
 bool MotorInterpolator::LimitChecksApply() const
 {
-    int g = S().ignoreLimits;
+    int g = (*settings).ignoreLimits;
     if (curData != nullptr && (curData->type == MotionCmd::MoveTraverse || curData->type == MotionCmd::MoveLine ||
                                curData->type == MotionCmd::MoveArc))
     {

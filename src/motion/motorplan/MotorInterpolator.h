@@ -10,7 +10,7 @@
 // (IncreaseInterpolationInterval / Interpolate), one motor position per cycle
 // in `baseMotor`.
 //
-// Limits are read from SettingsDataInstance, one per motor. A zero speed,
+// Limits are read from the record `settings` points at, one per motor. A zero speed,
 // acceleration or deceleration of a motor means "no limit" for that motor,
 // the same in every rule.
 //
@@ -33,6 +33,9 @@
 #include <vector>
 
 #include "motion/record/MotionCmdData.h"
+#include "motion/planner/PlanMode.h"
+
+struct PlannerSettings;
 
 /// Which record (ring slot, extra index) and region a window point belongs to.
 struct MotorPointRef
@@ -143,7 +146,9 @@ public:
     std::vector<Vec9> pointValues;
 
     // ---- state
-    int planMode = 2;
+    int planMode = PlanMode::StopAtCursor;
+    /// The per-motor limits and backlash it works with; not owned, never null.
+    const PlannerSettings* settings;
     const MotionCmd::Data* curData = nullptr;
     Vec9 outMotor {};
     Vec9 baseMotor {};

@@ -2,7 +2,7 @@
 // move inserted where a motor reverses (type 2) or the rest there (type 1),
 // and a stop that arrives while the play is being taken up.
 #include "motion/motorplan/MotorInterpolator.h"
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 #include <algorithm>
 #include <cmath>
 
@@ -10,7 +10,6 @@ namespace
 {
 constexpr double kEps = 1e-11;
 bool Positive(double v) { return v > kEps; }
-const SettingsData& S() { return SettingsDataInstance; }
 }
 
 void MotorInterpolator::CalcBacklashArray()
@@ -21,8 +20,8 @@ void MotorInterpolator::CalcBacklashArray()
         const double d = pointDir[index][i];
         if (d > kEps && Positive(backlashState[i]))
             backlashState[i] = 0.0;
-        else if (d < -kEps && backlashState[i] < S().motorBacklash[i])
-            backlashState[i] = S().motorBacklash[i];
+        else if (d < -kEps && backlashState[i] < (*settings).motorBacklash[i])
+            backlashState[i] = (*settings).motorBacklash[i];
     }
 }
 
@@ -37,7 +36,7 @@ bool MotorInterpolator::CalcDeltaBacklash()
     // Turning back right after the last pair: take that pair out instead of
     // adding a second one. Only a pair that really sits just before the newest
     // point can be taken out.
-    if (changed && S().motorBacklashType == 2 && index > 3 && pairAt == index - 3)
+    if (changed && (*settings).motorBacklashType == 2 && index > 3 && pairAt == index - 3)
     {
         bool reverses = false;
         for (int k = 0; k < 9; ++k)
@@ -49,7 +48,7 @@ bool MotorInterpolator::CalcDeltaBacklash()
         }
     }
     backlashStatePrev = backlashState;
-    if (S().motorBacklashType == 2)
+    if ((*settings).motorBacklashType == 2)
         for (int i = 0; i < 9; ++i) backlashShift[i] += backlashDelta[i];
     return changed;
 }
@@ -65,14 +64,14 @@ void MotorInterpolator::AddBacklash()
         for (int i = 0; i < 9; ++i) pointMotor[k][i] = pointMotor[c][i] + backlashDelta[i] * share;
         pointValues[k] = pointValues[c];
         pointRef[k] = pointRef[c];
-        pointTime[k] = S().cycleTime;
+        pointTime[k] = (*settings).cycleTime;
     }
     pointVel[c] = 0.0;
     CalculateDir();
     double v = 10000000.0;
     for (int i = 0; i < 9; ++i)
-        if (Positive(std::fabs(pointDir[a][i])) && Positive(S().motorMaxSpeed[i]))
-            v = std::min(v, S().motorMaxSpeed[i] / std::fabs(pointDir[a][i]));
+        if (Positive(std::fabs(pointDir[a][i])) && Positive((*settings).motorMaxSpeed[i]))
+            v = std::min(v, (*settings).motorMaxSpeed[i] / std::fabs(pointDir[a][i]));
     pointVel[a] = v;
     pointVel[a + 1] = 0.0;
     pointVel[a + 2] = Positive(pointTime[a + 2]) ? pointLength[a + 2] / pointTime[a + 2] : 0.0;
@@ -104,7 +103,7 @@ void MotorInterpolator::RemoveBacklash()
 
 bool MotorInterpolator::CheckMotorLimitsBacklash()
 {
-    const int type = S().motorBacklashType;
+    const int type = (*settings).motorBacklashType;
     if (type == 2)
     {
         for (int k = index - 2; k <= index - 1; ++k)
@@ -167,8 +166,8 @@ void MotorInterpolator::CalculateIntervalTimeBacklash()
     pointLength[n] = std::sqrt(gap) + (n + 1 < kWindowSize ? pointLength[n + 1] : 0.0);
     double d = 1e10;
     for (int i = 0; i < 9; ++i)
-        if (Positive(std::fabs(pointDir[n][i])) && Positive(S().motorMaxDeceleration[i]))
-            d = std::min(d, S().motorMaxDeceleration[i] / std::fabs(pointDir[n][i]));
+        if (Positive(std::fabs(pointDir[n][i])) && Positive((*settings).motorMaxDeceleration[i]))
+            d = std::min(d, (*settings).motorMaxDeceleration[i] / std::fabs(pointDir[n][i]));
     if (vel * vel - 2.0 * d * pointLength[n] >= 0.0 && Positive(pointLength[n])) d = vel * vel / (2.0 * pointLength[n]);
     elapsed = 0.0;
     intervalTime = Positive(d) ? std::fabs(vel) / d : 0.0;

@@ -2,7 +2,7 @@
 // the motors along the window's points, and a lower feed override that slows
 // the points not sent yet.
 #include "motion/motorplan/MotorInterpolator.h"
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 #include <algorithm>
 #include <cmath>
 
@@ -10,7 +10,6 @@ namespace
 {
 constexpr double kEps = 1e-11;
 bool Positive(double v) { return v > kEps; }
-const SettingsData& S() { return SettingsDataInstance; }
 }
 
 int MotorInterpolator::BrakeToRest()
@@ -26,7 +25,7 @@ int MotorInterpolator::BrakeToRest()
             pointVel[n] = std::min(pointVel[n], v);
             continue;
         }
-        const double d = PathLimit(S().motorMaxDeceleration, pointDir[n], 1e10);
+        const double d = PathLimit((*settings).motorMaxDeceleration, pointDir[n], 1e10);
         const double w = v * v - 2.0 * d * pointLength[n];
         if (w > kEps * kEps)
         {
@@ -68,7 +67,7 @@ void MotorInterpolator::SlowDown(double ratio, const bool* affected)
             // Corner limits shrink with the speed and grow with the time: the
             // scaled speed stays within the scaled corner limit.
             const double target = pointVel[n] * ratio;
-            const double d = PathLimit(S().motorMaxDeceleration, pointDir[n], 1e10);
+            const double d = PathLimit((*settings).motorMaxDeceleration, pointDir[n], 1e10);
             const double w = v * v - 2.0 * d * pointLength[n];
             const double floor = w > 0.0 ? std::sqrt(w) : 0.0;
             pointVel[n] = std::min(pointVel[n], std::max(target, floor));

@@ -1,7 +1,7 @@
 // Travel limits, the backward pass over a finished window, and stepping it at
 // the cycle time.
 #include "motion/motorplan/MotorInterpolator.h"
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 #include "motion/kinematics/KinematicsExports.h"
 #include "motion/record/MotionCmdData.h"
 #include <algorithm>
@@ -11,12 +11,11 @@ namespace
 {
 constexpr double kEps = 1e-11;
 bool Positive(double v) { return v > kEps; }
-const SettingsData& S() { return SettingsDataInstance; }
 }
 
 bool MotorInterpolator::CheckMotorLimits(int n)
 {
-    const SettingsData& s = S();
+    const PlannerSettings& s = *settings;
     if (! LimitChecksApply()) return false;
     Vec9& p = pointMotor[n];
     if (atStart || (curData != nullptr && curData->type == MotionCmd::Begin))
@@ -77,9 +76,9 @@ bool MotorInterpolator::CheckMotorLimits(int n)
 
 void MotorInterpolator::CalcEndVelocity()
 {
-    const SettingsData& s = S();
+    const PlannerSettings& s = *settings;
     const int b = index;
-    if (planMode == 3)
+    if (planMode == PlanMode::PlanAhead)
     {
         int k = b;
         while (k > 0 && ! Positive(pointLength[k])) --k;
@@ -89,7 +88,7 @@ void MotorInterpolator::CalcEndVelocity()
             for (int j = k; j <= b; ++j) pointVel[j] = cruise;
         }
     }
-    else if (planMode != 4 && planMode != 5)
+    else if (planMode != PlanMode::Pause && planMode != PlanMode::StopSoft)
         pointVel[b] = 0.0;
 
     for (int c = b - 1; c >= 1; --c)
@@ -128,7 +127,7 @@ bool MotorInterpolator::IncreaseInterpolationInterval()
     if (intervalTime - elapsed >= kEps) return true;
     if (index >= lastIndex) return false;
     ++index;
-    if (planMode == 4 || planMode == 5)
+    if (planMode == PlanMode::Pause || planMode == PlanMode::StopSoft)
         CalculateIntervalTimePause();
     else
         CalculateIntervalTime();
@@ -151,7 +150,7 @@ void MotorInterpolator::CalculateIntervalTime()
     intervalTime = (! Positive(pointLength[n]) && Positive(pointTime[n])) ? step : pointTime[n];
     if (Positive(pointLength[n]))
     {
-        const double a = PathLimit(S().motorMaxAcceleration, pointDir[n], 1e10);
+        const double a = PathLimit((*settings).motorMaxAcceleration, pointDir[n], 1e10);
         if (Positive(a)) pointVel[n] = std::min(pointVel[n], std::sqrt(2.0 * a * pointLength[n] + vs * vs));
         const double ve = pointVel[n], half = (vs + ve) * 0.5;
         if (half >= kEps)
@@ -173,7 +172,7 @@ void MotorInterpolator::CalculateIntervalTimePause()
     intervalTime = (! Positive(pointLength[n]) && Positive(pointTime[n])) ? step : pointTime[n];
     if (Positive(pointLength[n]))
     {
-        double d = PathLimit(S().motorMaxDeceleration, pointDir[n], 1e10);
+        double d = PathLimit((*settings).motorMaxDeceleration, pointDir[n], 1e10);
         bool keep = false;
         if (n < lastIndex && Positive(pointVel[n]))
         {
@@ -230,7 +229,7 @@ bool MotorInterpolator::Interpolate()
         elapsed += step;
         AddPosition();
         timeTotal += step;
-        step = S().cycleTime;
+        step = (*settings).cycleTime;
         return true;
     }
     if (Positive(intervalTime))
@@ -238,16 +237,16 @@ bool MotorInterpolator::Interpolate()
         // A point held without length may still lie a rounding away: the
         // motors land on it, or the end of a run would miss its end point.
         outMotor = baseMotor = pointMotor[n];
-        if (! arrived && step < S().cycleTime - 1e-9)
+        if (! arrived && step < (*settings).cycleTime - 1e-9)
         {
             arrivalCycle = true;
             timeTotal += step;
-            step = S().cycleTime;
+            step = (*settings).cycleTime;
             return true;
         }
         elapsed = intervalTime;
         timeTotal += step;
-        step = S().cycleTime;
+        step = (*settings).cycleTime;
         return true;
     }
     return false;
@@ -275,11 +274,11 @@ void MotorInterpolator::InitPause()
     index = 1;
     lastIndex = 0;
     firstInterval = true;
-    planMode = 2;
+    planMode = PlanMode::StopAtCursor;
     elapsed = intervalTime = timeTotal = 0.0;
     vel = accNow = 0.0;
     // A resumed motion starts with a whole cycle, and its first point gets one.
-    step = pendingTime = S().cycleTime;
+    step = pendingTime = (*settings).cycleTime;
 }
 
 void MotorInterpolator::ReSet()

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 
 namespace
 {
@@ -71,7 +71,7 @@ MotionCmd::Data* Backlash::LastOfSlot(int32_t slot)
 
 bool Backlash::AnyBacklash() const
 {
-    const SettingsData& s = SettingsDataInstance;
+    const PlannerSettings& s = (*settings);
     for (int i = 0; i < 9; ++i)
         if (s.motorBacklash[i] > kEps) return true;
     return false;
@@ -85,7 +85,7 @@ bool Backlash::ClosesCorner(const MotionCmd::Data* rec) const
 
 void Backlash::ApplyMotionMode(const MotionCmd::Data* rec)
 {
-    const SettingsData& s = SettingsDataInstance;
+    const PlannerSettings& s = (*settings);
     blendOn = rec->motionMode.blend;
     const double t = rec->motionMode.tolerance;
     for (int g = 0; g < 3; ++g)
@@ -96,7 +96,7 @@ int32_t Backlash::Analyze(MotionCmd::Data* rec)
 {
     if (IsMove(rec))
     {
-        const int type = backlashInMotors ? 0 : SettingsDataInstance.motorBacklashType;
+        const int type = backlashInMotors ? 0 : (*settings).motorBacklashType;
         if (!initDone)
             AnalyzeBlend(rec);
         else if (type == 0 || !AnyBacklash())
@@ -194,7 +194,7 @@ bool Backlash::AnalyzePlane(MotionCmd::Data* a, MotionCmd::Data* b)
 
 void Backlash::CalcBacklashArray(MotionCmd::Data* rec)
 {
-    const SettingsData& s = SettingsDataInstance;
+    const PlannerSettings& s = (*settings);
     MotionCmd::Data::MovePayload& m = rec->move;
     double d[9];
     std::memcpy(d, m.dirStart, sizeof(d));

@@ -7,14 +7,15 @@
 // offset does not change (no backlash on it) needs no split.
 #include <algorithm>
 #include <cmath>
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 #include "motion/planner/Backlash.h"
+#include "core/MathUtil.h"
 
 namespace
 {
 constexpr double kEps = 1e-10;
 constexpr double kPastReversal = 0.15707963267948966;   // pi/20
-constexpr double kHalfPi = 1.5707963267948966;
+constexpr double kHalfPi = MathUtil::Pi / 2;
 
 void PlaneAxes(int plane, int& i1, int& i2, int& n)
 {
@@ -112,7 +113,7 @@ void SplitOtherGroups(MotionCmd::Data* cur, MotionCmd::Data* r, double L)
 
 void Backlash::CalcBacklashArrayArc(MotionCmd::Data* rec, double angle)
 {
-    const SettingsData& s = SettingsDataInstance;
+    const PlannerSettings& s = (*settings);
     const MotionCmd::Data::MovePayload& m = rec->move;
     int i1, i2, n;
     PlaneAxes(m.plane, i1, i2, n);
@@ -212,7 +213,7 @@ void Backlash::AnalyzeArcBacklash(MotionCmd::Data* rec)
     arcPieceCount = 0;
     // Only where every axis is a machine axis are the reversal angles known.
     if (!CalcBacklashAngleArray(rec)) return;
-    const bool internal = SettingsDataInstance.motorBacklashType == 2;
+    const bool internal = (*settings).motorBacklashType == 2;
     double S = rec->move.angle;
     double b = FindBacklashAngle(rec->move.angleStart, S);
     double d = DeltaAngle(rec->move.angleStart, b);   // from the current piece's start

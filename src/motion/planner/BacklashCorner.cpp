@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 #include "motion/planner/Backlash.h"
 
 namespace
@@ -121,7 +121,7 @@ void Backlash::AnalyzeCornerBacklash(MotionCmd::Data* rec)
             prevSlot = rec->slot;
             const int n = P->DataExCount();
             MotionCmd::Data* p = n > 0 ? P->DataEx(n - 1) : P;
-            const int mode = SettingsDataInstance.motionBlendBacklash;
+            const int mode = (*settings).motionBlendBacklash;
             if (!changed)
             {
                 if (AnalyzePlane(p, rec)) AnalyzePoints(p, rec);

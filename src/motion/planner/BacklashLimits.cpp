@@ -3,7 +3,7 @@
 // compensation move that would cross a motor limit stops the machine before
 // the record that needs it.
 #include <cmath>
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 #include "motion/planner/Backlash.h"
 #include "motion/planner/MotionLimits.h"
 
@@ -19,7 +19,7 @@ bool IsLine(const MotionCmd::Data* r)
 
 bool Backlash::CheckMotionLimits(MotionCmd::Data* rec, int space)
 {
-    const SettingsData& s = SettingsDataInstance;
+    const PlannerSettings& s = (*settings);
     const bool machine = space == 0;
     uint8_t* beyondNeg = machine ? beyondMachineNeg : beyondMotorNeg;
     uint8_t* beyondPos = machine ? beyondMachinePos : beyondMotorPos;

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 #include "motion/planner/SharedOverride.h"
 
 namespace
@@ -18,7 +18,7 @@ double Dot3(const double* u, const double* v) { return u[0] * v[0] + u[1] * v[1]
 bool Set(double v) { return v > kEps; }
 }
 
-Blend::Blend()
+Blend::Blend() : settings(&PlannerSettings::Empty())
 {
     angleCount = 0;
     std::fill(std::begin(backlashAngles), std::end(backlashAngles), 0.0);
@@ -48,7 +48,7 @@ void Blend::InitPause()
 
 bool Blend::DecideGroups(const MotionCmd::Data* a)
 {
-    const SettingsData& s = SettingsDataInstance;
+    const PlannerSettings& s = (*settings);
     bool any = false;
     for (int g = 0; g < 3; ++g)
     {
@@ -79,7 +79,7 @@ void Blend::StartBlend(MotionCmd::Data* a, MotionCmd::Data* b)
     // radii consistent with them.
     if (IsArc(a)) a->move.radius = GetDistance(a->move.center, a->move.position);
     if (IsArc(b)) b->move.radius = GetDistance(b->move.center, a->move.position);
-    const SettingsData& s = SettingsDataInstance;
+    const PlannerSettings& s = (*settings);
     backlashOn = 0;
     for (int i = 0; i < 9; ++i)
         if (s.motorBacklash[i] > kEps && !backlashInMotors) backlashOn = 1;
@@ -122,7 +122,7 @@ void Blend::GetDirVectors(MotionCmd::Data* a, MotionCmd::Data* b)
 
 void Blend::CalcBlendingArc(MotionCmd::Data* a, MotionCmd::Data* b)
 {
-    const SettingsData& st = SettingsDataInstance;
+    const PlannerSettings& st = (*settings);
     for (int g = 0; g < 3; ++g)
     {
         blendRadius[g] = 0.0;
@@ -147,7 +147,7 @@ void Blend::CalcBlendingArc(MotionCmd::Data* a, MotionCmd::Data* b)
         if (T > roomIn) { T = roomIn; R = t * T; }
         if (T > roomOut) { T = roomOut; R = t * T; }
 
-        double v = std::min(a->move.speed, b->move.speed) * SharedOverride::Feed();
+        double v = std::min(a->move.speed, b->move.speed) * SharedOverride::Load(settings->speedFeedOverride);
         if (Set(st.motionMaxSpeed) && st.motionMaxSpeed < v) v = st.motionMaxSpeed;
         double acc = st.motionMaxAcceleration;
         double dec = st.motionMaxDeceleration;

@@ -25,9 +25,10 @@
 // blended as between lines. When no such circle exists, or it would leave the
 // tolerance band or the moves, the XYZ group of that corner stays sharp.
 //
-// Settings are read from SettingsDataInstance at each call (motion tolerances,
-// join and break angles, speed and acceleration limits, feed override,
-// backlash values, kinematics id).
+// Settings are read at each call from the record `settings` points at (motion
+// tolerances, join and break angles, speed and acceleration limits, feed
+// override, backlash values, kinematics id); the planner that holds the Blend
+// points it at its own.
 //
 // Threads: only the motion-engine thread uses a Blend (from inside the
 // planner's step); the object has no lock. The static helpers are pure and may
@@ -36,6 +37,8 @@
 // The class is exported: planner plug-ins read and write its members.
 #include <cstdint>
 #include "motion/record/MotionCmdData.h"
+
+struct PlannerSettings;
 
 class __attribute__((visibility("default"))) Blend
 {
@@ -58,6 +61,8 @@ public:
     /// Set by a planner that takes the backlash up in motor space: the axis
     /// path then gets no backlash moves, whatever the backlash type.
     bool backlashInMotors = false;
+    /// The settings it works with; not owned, never null (all zero until set).
+    const PlannerSettings* settings;
 
     Blend();
 

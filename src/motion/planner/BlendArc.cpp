@@ -14,31 +14,17 @@
 // reduced until it fits; a corner with no such circle stays sharp.
 #include <algorithm>
 #include <cmath>
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
+#include "core/MathUtil.h"
 #include "motion/planner/Blend.h"
+#include "motion/planner/BlendFrame.h"
 
 namespace
 {
+using BlendFrame::Frame;
+using BlendFrame::IsArc;
 constexpr double kEps = 1e-10;
-constexpr double kPi = 3.141592653589793;
-constexpr double kHalfPi = kPi / 2;
-
-bool IsArc(const MotionCmd::Data* r) { return r->type == MotionCmd::MoveArc; }
-
-/// The arc plane's in-plane axes and normal: XY (0) gives X Y Z, YZ (-1)
-/// Y Z X, ZX (-2) Z X Y.
-struct Frame
-{
-    int i1, i2, n;
-    explicit Frame(int plane)
-    {
-        i1 = (((-plane) % 3) + 3) % 3;
-        i2 = (i1 + 1) % 3;
-        n = (i1 + 2) % 3;
-    }
-    void To(const double* v, double* p) const { p[0] = v[i1]; p[1] = v[i2]; p[2] = v[n]; }
-    void From(const double* p, double* v) const { v[i1] = p[0]; v[i2] = p[1]; v[n] = p[2]; }
-};
+constexpr double kHalfPi = MathUtil::Pi / 2;
 
 double Len2(const double* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1]); }
 
@@ -133,7 +119,7 @@ void Blend::ArcSideIn(MotionCmd::Data* a, MotionCmd::Data* b, double thetaC, dou
     const MotionCmd::Data::MovePayload& mb = b->move;
     const bool arcA = IsArc(a), arcB = IsArc(b);
     const Frame f(arcA ? ma.plane : mb.plane);
-    const bool compensating = SettingsDataInstance.motorBacklashType != 0 && !backlashInMotors;
+    const bool compensating = (*settings).motorBacklashType != 0 && !backlashInMotors;
     const double tol = blendTolerance[0];
     double K[3];
     f.To(ma.position, K);
@@ -162,13 +148,13 @@ void Blend::ArcSideIn(MotionCmd::Data* a, MotionCmd::Data* b, double thetaC, dou
             }
             else if (sideTypeOut == 1)
             {
-                const double base = ma.radius >= mb.radius ? turnSign * psi : turnSign * (kPi - psi);
+                const double base = ma.radius >= mb.radius ? turnSign * psi : turnSign * (MathUtil::Pi - psi);
                 span = LimitSpan(base - DeltaAngle(thetaC, ma.angleEnd), ma.angle, -ma.angle / 2);
                 phi = ma.angleEnd + span;
             }
             else
             {
-                span = 2 * ma.radius > tol ? std::asin(tol / (2 * ma.radius)) : kPi;
+                span = 2 * ma.radius > tol ? std::asin(tol / (2 * ma.radius)) : MathUtil::Pi;
                 const double toward = std::fabs(DeltaAngle(ma.angleEnd, thetaC));
                 if (toward < std::fabs(span)) span = toward;
                 if (std::fabs(span) > std::fabs(ma.angle) / 2) span = std::fabs(ma.angle) / 2;
@@ -197,7 +183,7 @@ void Blend::ArcSideOut(MotionCmd::Data* a, MotionCmd::Data* b, double thetaC, do
     const MotionCmd::Data::MovePayload& mb = b->move;
     const bool arcA = IsArc(a), arcB = IsArc(b);
     const Frame f(arcA ? ma.plane : mb.plane);
-    const bool compensating = SettingsDataInstance.motorBacklashType != 0 && !backlashInMotors;
+    const bool compensating = (*settings).motorBacklashType != 0 && !backlashInMotors;
     const double tol = blendTolerance[0];
     double K[3];
     f.To(ma.position, K);
@@ -226,14 +212,14 @@ void Blend::ArcSideOut(MotionCmd::Data* a, MotionCmd::Data* b, double thetaC, do
             }
             else if (sideTypeIn == 1)
             {
-                const double base = ma.radius >= mb.radius ? turnSign * psi : turnSign * (kPi - psi);
+                const double base = ma.radius >= mb.radius ? turnSign * psi : turnSign * (MathUtil::Pi - psi);
                 span = LimitSpan(base - DeltaAngle(thetaC, mb.angleStart), mb.angle, mb.angle / 2);
                 phi = mb.angleStart + span;
             }
             else
             {
-                span = 2 * mb.radius > tol ? std::asin(tol / (2 * mb.radius)) : kPi;
-                const double thetaO = thetaC >= 0 ? thetaC - kPi : thetaC + kPi;
+                span = 2 * mb.radius > tol ? std::asin(tol / (2 * mb.radius)) : MathUtil::Pi;
+                const double thetaO = thetaC >= 0 ? thetaC - MathUtil::Pi : thetaC + MathUtil::Pi;
                 const double toward = std::fabs(DeltaAngle(mb.angleStart, thetaO));
                 if (toward < std::fabs(span)) span = toward;
                 if (std::fabs(span) > std::fabs(mb.angle) / 2) span = std::fabs(mb.angle) / 2;

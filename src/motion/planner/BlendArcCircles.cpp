@@ -3,28 +3,16 @@
 // usable span of the moves, and the shortening of the moves to it.
 #include <algorithm>
 #include <cmath>
+#include "core/MathUtil.h"
 #include "motion/planner/Blend.h"
+#include "motion/planner/BlendFrame.h"
 
 namespace
 {
+using BlendFrame::Frame;
+using BlendFrame::IsArc;
 constexpr double kEps = 1e-10;
-constexpr double kPi = 3.141592653589793;
 constexpr int kShrinkSteps = 60;
-
-bool IsArc(const MotionCmd::Data* r) { return r->type == MotionCmd::MoveArc; }
-
-struct Frame
-{
-    int i1, i2, n;
-    explicit Frame(int plane)
-    {
-        i1 = (((-plane) % 3) + 3) % 3;
-        i2 = (i1 + 1) % 3;
-        n = (i1 + 2) % 3;
-    }
-    void To(const double* v, double* p) const { p[0] = v[i1]; p[1] = v[i2]; p[2] = v[n]; }
-    void From(const double* p, double* v) const { v[i1] = p[0]; v[i2] = p[1]; v[n] = p[2]; }
-};
 
 double Dot3(const double* u, const double* v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; }
 
@@ -101,7 +89,7 @@ bool Blend::ArcPointsFor(double R, MotionCmd::Data* a, MotionCmd::Data* b, Corne
         const double qb = (d * d + RB * RB - RA * RA) / (2 * d * RB);
         if (!(std::fabs(qa) <= 1.0 && std::fabs(qb) <= 1.0)) return false;   // no circle touches both
         double alphaA = std::acos(qa), alphaB = std::acos(qb);
-        const double e = alphaA + alphaB - kPi;
+        const double e = alphaA + alphaB - MathUtil::Pi;
         if (e >= 0.0)
         {
             const double gamma = std::acos(std::clamp((RA * RA + RB * RB - d * d) / (2 * RA * RB), -1.0, 1.0));

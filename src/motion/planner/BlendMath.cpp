@@ -2,13 +2,12 @@
 // in-plane axis reverses.
 #include <algorithm>
 #include <cmath>
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 #include "motion/planner/Blend.h"
+#include "core/MathUtil.h"
 
 namespace
 {
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 2.0 * kPi;
 constexpr double kEps = 1e-10;
 constexpr int kTrivialKinematics = 1;
 }
@@ -18,14 +17,14 @@ double Blend::DeltaAngle(double a1, double a2)
     double d = a2 - a1;
     if (!std::isfinite(d)) return d;
     // Far-off values are brought near first so the loops below stay short.
-    if (std::fabs(d) > 4.0 * kPi) d = std::fmod(d, kTwoPi);
-    if (d <= -kPi)
+    if (std::fabs(d) > 4.0 * MathUtil::Pi) d = std::fmod(d, MathUtil::TwoPi);
+    if (d <= -MathUtil::Pi)
     {
-        while (d <= -kPi) d += kTwoPi;
+        while (d <= -MathUtil::Pi) d += MathUtil::TwoPi;
     }
     else
     {
-        while (d >= kPi) d -= kTwoPi;
+        while (d >= MathUtil::Pi) d -= MathUtil::TwoPi;
     }
     return d;
 }
@@ -99,8 +98,8 @@ void Blend::Rotate(const double* v, double (*R)[3], double* out)
 
 bool Blend::CalcBacklashAngleArray(MotionCmd::Data*)
 {
-    if (SettingsDataInstance.motionKinematicsId != kTrivialKinematics) return false;
-    const double list[6] = { -kPi, -kPi / 2, 0.0, kPi / 2, kPi, 3 * kPi / 2 };
+    if ((*settings).motionKinematicsId != kTrivialKinematics) return false;
+    const double list[6] = { -MathUtil::Pi, -MathUtil::Pi / 2, 0.0, MathUtil::Pi / 2, MathUtil::Pi, 3 * MathUtil::Pi / 2 };
     std::copy(std::begin(list), std::end(list), backlashAngles);
     angleCount = 6;
     return true;
@@ -110,11 +109,11 @@ double Blend::FindBacklashAngle(double angle, double dir)
 {
     const int n = std::clamp(angleCount, 0, 6);
     if (n == 0 || !std::isfinite(angle)) return 0.0;
-    if (std::fabs(angle) > 4.0 * kPi) angle = std::fmod(angle, kTwoPi);
-    if (angle <= -kPi)
-        while (angle <= -kPi) angle += kTwoPi;
+    if (std::fabs(angle) > 4.0 * MathUtil::Pi) angle = std::fmod(angle, MathUtil::TwoPi);
+    if (angle <= -MathUtil::Pi)
+        while (angle <= -MathUtil::Pi) angle += MathUtil::TwoPi;
     else
-        while (angle > kPi) angle -= kTwoPi;
+        while (angle > MathUtil::Pi) angle -= MathUtil::TwoPi;
     const double* list = backlashAngles;
     double result = 0.0;
     for (int i = 1; i <= n; ++i)
@@ -136,7 +135,7 @@ double Blend::FindBacklashAngle(double angle, double dir)
                     result = v;
                     bool found = false;
                     for (int j = 0; j < n; ++j)
-                        if (list[j] < v + kTwoPi - kEps && (!found || list[j] > result))
+                        if (list[j] < v + MathUtil::TwoPi - kEps && (!found || list[j] > result))
                         {
                             result = list[j];
                             found = true;

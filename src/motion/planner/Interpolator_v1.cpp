@@ -3,7 +3,7 @@
 // and the control words have files of their own.
 #include "motion/planner/Interpolator_v1.h"
 #include "motion/planner/SharedOverride.h"
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 #include <algorithm>
 #include <cstring>
 
@@ -28,6 +28,7 @@ Interpolator_v1::Interpolator_v1(PlannerRecordSource* source)
       syncPhase(0), syncPhaseSaved(0), syncDistance(0), spindleTurned(false), maxSpeedTarget(0), maxSpeedNow(0),
       planMarkSlot(-1), planMarkEnd(-1), src(source), backlashRing(source)
 {
+    SetSettings(source != nullptr ? source->GetPlannerSettings() : nullptr);
     backlash.ring = &backlashRing;
     Zero(backlashPrev); Zero(backlashNow); Zero(backlashPlay); Zero(backlashSide);
     Zero(axisPosition); Zero(blendRotation); Zero(arcAngle); Zero(lookDist);
@@ -44,6 +45,12 @@ bool Interpolator_v1::IsMove(const MotionCmd::Data* r)
 }
 
 // ---- the step --------------------------------------------------------------
+
+void Interpolator_v1::SetSettings(const PlannerSettings* record)
+{
+    settings = record != nullptr ? record : &PlannerSettings::Empty();
+    backlash.settings = settings;
+}
 
 int Interpolator_v1::SwitchState()
 {
@@ -85,7 +92,7 @@ int Interpolator_v1::SwitchState()
 
 void Interpolator_v1::Init(PlannerOutputCB callback)
 {
-    const SettingsData& s = SettingsDataInstance;
+    const PlannerSettings& s = *settings;
     outputCallback = callback;
     backlash.Init();
     // The blend mode is the program's: every run starts blending until its
@@ -105,7 +112,7 @@ void Interpolator_v1::Init(PlannerOutputCB callback)
     spindleTurned = false;
     Zero(syncStart);
     maxSpeedTarget = maxSpeedNow = 0.0;
-    maxSpeedStopping = 0;
+    maxSpeedStopping = PlanMode::Collect;
     Zero(maxSpeedVelocity); Zero(maxSpeedAccel); Zero(maxSpeedDir); Zero(maxSpeedTravelled); Zero(maxSpeedTurn);
     Zero(lookDist);
     Zero(lookStop);
@@ -135,7 +142,7 @@ void Interpolator_v1::Init(PlannerOutputCB callback)
             axisPosition[i] = b.position[i] - (s.motorBacklashType == 2 ? backlashPlay[i] : 0.0);
             backlash.lastPosition[i] = axisPosition[i];
         }
-        feedOverride = SharedOverride::Feed();
+        feedOverride = SharedOverride::Load(settings->speedFeedOverride);
         traverseOverride = TraverseOverrideNow();
         const int slot = nextRecord->slot;
         planStart = planEnd = analyzeRef = curRef = RecordRef(slot, 0);
@@ -145,7 +152,7 @@ void Interpolator_v1::Init(PlannerOutputCB callback)
         backlash.limitHit = 0;
         backlash.maxSpeedMode = maxSpeedMode;
         state = MotionCmd::StateRead;
-        planMode = planModeSaved = 0;
+        planMode = planModeSaved = PlanMode::Collect;
         curRecord = nextRecord;
         if (!Send(slot, nextRecord))
             return;
@@ -229,13 +236,13 @@ void Interpolator_v1::Interpolate()
         PassedPauseStop();
         return;
     }
-    if (planMode == 10)
+    if (planMode == PlanMode::Jog)
     {
         if (state == MotionCmd::StateInterpolate)
             InterpolateJog();
         return;
     }
-    if (planMode == 14 || planMode == 15)
+    if (PlanMode::MaxSpeedAny(planMode))
     {
         MaxSpeedStep();
         return;
@@ -263,7 +270,7 @@ void Interpolator_v1::Interpolate()
     }
     if (state != MotionCmd::StateInterpolate)
         return;
-    if (planMode == 11 && region == 3)
+    if (planMode == PlanMode::Sync && region == 3)
         InterpolateSpeedMode4();
     else
         InterpolateNextRegion();
@@ -324,7 +331,7 @@ bool Interpolator_v1::EnterNextRecord()
         }
         if (IsMove(curRecord))
         {
-            if (SettingsDataInstance.motorBacklashType != 0 && !motorSpace)
+            if (settings->motorBacklashType != 0 && !motorSpace)
             {
                 GetDataBacklash();
                 if (state != MotionCmd::StateInterpolate)
@@ -403,9 +410,9 @@ void Interpolator_v1::EndWindow(int slot)
 {
     switch (planMode)
     {
-        case 8: state = MotionCmd::StateErrorZeroSpeed; break;
-        case 7: state = LimitState(); break;
-        case 12: state = MotionCmd::StateErrorSync; break;
+        case PlanMode::ZeroSpeed: state = MotionCmd::StateErrorZeroSpeed; break;
+        case PlanMode::TravelLimit: state = LimitState(); break;
+        case PlanMode::SyncImpossible: state = MotionCmd::StateErrorSync; break;
         default: state = MotionCmd::StateRead; break;
     }
     planStart = RecordRef(slot, 0);
@@ -416,7 +423,7 @@ void Interpolator_v1::SetUpRegion()
     if (state != MotionCmd::StateInterpolate)
         return;
     CalcRatio(curRecord);
-    if (planMode == 11 && region == 3)
+    if (planMode == PlanMode::Sync && region == 3)
         CheckSpeedMode(curRecord);
     if (motorSpace)
         CalcRadius(curRecord);

@@ -30,9 +30,12 @@
 // threads may read `state` only (a stale value is harmless).
 #include <atomic>
 #include "motion/record/MotionCmd.h"
+#include "motion/planner/PlanMode.h"
 #include "motion/planner/Backlash.h"
 #include "motion/planner/PlannerRecordSource.h"
 #include "motion/planner/RecordRef.h"
+
+struct PlannerSettings;
 
 class __attribute__((visibility("default"))) Interpolator_v1
 {
@@ -48,6 +51,10 @@ public:
     /// Starts a run at the Begin record in `nextRecord`.
     void Init(PlannerOutputCB callback);
     void SetNewPoint(MotionCmd::Data* record) { nextRecord = record; }
+    /// The settings record to plan with (its own and its backlash's); not
+    /// owned, it must outlive the planner. The caller refreshes it between
+    /// steps when the settings change.
+    void SetSettings(const PlannerSettings* record);
     /// Advances `ref` by one record (slot by slot, extra records after their
     /// slot's record), stores the record reached in `record` (null when the
     /// slot is outside the ring) and refreshes `exCount` on a new slot.
@@ -198,6 +205,8 @@ public:
     int spindleSign;
     /// The position moved since the last point was sent: a point is owed.
     bool pointPending;
+    /// The settings planned with (SetSettings); never null.
+    const PlannerSettings* settings;
     /// Phase of the synchronised move: 0 in, 1 reversed at depth, 2 back,
     /// 3 reversed at the top, 4 pausing, 5 soft-stopping, 6 paused.
     int syncPhase;
@@ -292,7 +301,7 @@ private:
     {
         return backlash.limitProbe ? MotionCmd::StateErrorProbe : MotionCmd::StateErrorMachineLimit;
     }
-    bool Stopping() const { return planMode == 4 || planMode == 5 || planMode == 9; }
+    bool Stopping() const { return PlanMode::Braking(planMode); }
     void CutRecord();
     void StepPlanStartBack();
     void PassedPauseStop();
@@ -318,7 +327,7 @@ private:
     bool maxSpeedStops = false;
     /// A stop under way in the maximum-speed mode: 4 pause, 5 soft stop,
     /// 9 abort stop; 0 none.
-    int maxSpeedStopping = 0;
+    int maxSpeedStopping = PlanMode::Collect;
     void MaxSpeedReachedMark();
     /// Moves one jog-like axis velocity towards `target` for dt; returns the displacement.
     double AxisTowards(int i, double& velocity, double target, double dt) const;

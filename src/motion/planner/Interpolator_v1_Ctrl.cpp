@@ -1,7 +1,7 @@
 // Requests from the control and abort words: pause, soft and hard stop, the
 // controller's signal, the override refresh, and resuming after a pause.
 #include "motion/planner/Interpolator_v1.h"
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 #include "motion/planner/SharedOverride.h"
 #include <cmath>
 
@@ -12,7 +12,7 @@ constexpr double eps = 1e-11;
 
 bool Interpolator_v1::CheckCtrl(MotionCmd::Ctrl ctrl)
 {
-    const double feedNow = SharedOverride::Feed(), traverseNow = TraverseOverrideNow();
+    const double feedNow = SharedOverride::Load(settings->speedFeedOverride), traverseNow = TraverseOverrideNow();
     bool goOn = false;
     const int s = state;
     if (s == MotionCmd::StateRead || s == MotionCmd::StateInterpolate)
@@ -22,15 +22,15 @@ bool Interpolator_v1::CheckCtrl(MotionCmd::Ctrl ctrl)
             const bool pause = ctrl == MotionCmd::CtrlPauseBegin;
             if (pause ? src->SetCtrlPause() : src->SetCtrlStopSoft())
             {
-                if (s == MotionCmd::StateInterpolate && (planMode == 14 || planMode == 15))
+                if (s == MotionCmd::StateInterpolate && (PlanMode::MaxSpeedAny(planMode)))
                 {
                     // Off the programmed path there is no plan to slow down
                     // along: every axis brakes on its own.
-                    maxSpeedStopping = pause ? 4 : 5;
+                    maxSpeedStopping = pause ? PlanMode::Pause : PlanMode::StopSoft;
                     CheckCtrlAbort(static_cast<unsigned int>(src->GetCtrlAbort()));
                     return false;
                 }
-                if (s == MotionCmd::StateInterpolate && planMode == 11)
+                if (s == MotionCmd::StateInterpolate && planMode == PlanMode::Sync)
                 {
                     // A synchronised move cannot leave the spindle: it slows
                     // with the stopping spindle instead of on a plan.
@@ -42,7 +42,7 @@ bool Interpolator_v1::CheckCtrl(MotionCmd::Ctrl ctrl)
                     AnalyzePause();
                 if (pauseAllowed)
                 {
-                    planMode = planModeSaved = pause ? 4 : 5;
+                    planMode = planModeSaved = pause ? PlanMode::Pause : PlanMode::StopSoft;
                     CalcSpeedPause();
                 }
                 else if (pause)
@@ -82,7 +82,7 @@ bool Interpolator_v1::CheckCtrl(MotionCmd::Ctrl ctrl)
             // The spindle changed a per-revolution speed: re-plan from here,
             // with a full cycle when the region was cut short.
             if (tRegionEnd > regionTime)
-                stepTime = SettingsDataInstance.cycleTime;
+                stepTime = settings->cycleTime;
             AnalyzeSpeedOverride();
             if (CheckCtrlAbort(static_cast<unsigned int>(src->GetCtrlAbort())) && state == MotionCmd::StateInterpolate)
                 Interpolate();
@@ -126,16 +126,16 @@ bool Interpolator_v1::CheckCtrlAbort(unsigned int abort)
     {
         MotionCmd::Data* at = s == MotionCmd::StateRead ? nextRecord : curRecord;
         const int slot = s == MotionCmd::StateRead ? planStart.slot : (curRecord ? curRecord->slot : curRef.slot);
-        if (negative && s == MotionCmd::StateInterpolate && planMode == 9)
+        if (negative && s == MotionCmd::StateInterpolate && planMode == PlanMode::AbortStop)
             return true;
-        if (negative && s == MotionCmd::StateInterpolate && (planMode == 14 || planMode == 15))
+        if (negative && s == MotionCmd::StateInterpolate && (PlanMode::MaxSpeedAny(planMode)))
         {
-            if (maxSpeedStopping == 9)
+            if (maxSpeedStopping == PlanMode::AbortStop)
                 return true;
-            maxSpeedStopping = 9;
+            maxSpeedStopping = PlanMode::AbortStop;
             return false;
         }
-        if (negative && s == MotionCmd::StateInterpolate && planMode == 11 && region == 3 && pauseAllowed)
+        if (negative && s == MotionCmd::StateInterpolate && planMode == PlanMode::Sync && region == 3 && pauseAllowed)
         {
             // A synchronised move may be past its end point (overrunning at
             // depth or on the way back): it is ended where braking from here
@@ -147,7 +147,7 @@ bool Interpolator_v1::CheckCtrlAbort(unsigned int abort)
             AnalyzePause();
         if (negative && pauseAllowed)
         {
-            planMode = planModeSaved = 9;
+            planMode = planModeSaved = PlanMode::AbortStop;
             CalcSpeedPause();
             return false;
         }
@@ -168,7 +168,7 @@ bool Interpolator_v1::CheckCtrlAbort(unsigned int abort)
 void Interpolator_v1::PassedPauseStop()
 {
     const int size = src->GetBufferSize();
-    if (planMode == 4)
+    if (planMode == PlanMode::Pause)
     {
         // What is left of the record starts where the machine came to rest.
         AnalyzePause();
@@ -195,7 +195,7 @@ void Interpolator_v1::PassedPauseStop()
         }
         Send(curRef.slot, curRecord);
     }
-    else if (planMode == 5)
+    else if (planMode == PlanMode::StopSoft)
     {
         if (Send(curRef.slot, curRecord))
             state = MotionCmd::StateStopSoft;

@@ -1,7 +1,7 @@
 // The backward pass's rule for one record: its exit speed from the record
 // after it, then the planned speed at the end of each of its regions.
 #include "motion/planner/Interpolator_v1.h"
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 #include <algorithm>
 #include <cmath>
 
@@ -17,7 +17,7 @@ double Ratio(double part, double whole)
 
 void Interpolator_v1::ExitVelocity(MotionCmd::Data* R, MotionCmd::Data* N, bool first)
 {
-    const SettingsData& st = SettingsDataInstance;
+    const PlannerSettings& st = *settings;
     MotionCmd::Data::MovePayload& m = R->move;
     double* v = m.velocityEnd;
     const double* vmax = m.velocityMax;
@@ -29,7 +29,7 @@ void Interpolator_v1::ExitVelocity(MotionCmd::Data* R, MotionCmd::Data* N, bool 
     for (int g = 0; g < 3; ++g)
         sharp = sharp || m.angleToNext[g] > st.motionJoinAngle[g] + 0.001;
     if (first || !IsMove(N))
-        v[6] = first && planMode == 3 ? vmax[6] : 0.0;
+        v[6] = first && planMode == PlanMode::PlanAhead ? vmax[6] : 0.0;
     else if (R->IsSpeedZero() || (!maxSpeedMode && sharp))
         v[6] = 0.0;
     else if (dec[6] <= eps)

@@ -2,7 +2,7 @@
 // within its limits, follows the jog word every cycle, and brakes so that it
 // comes to rest at an active travel limit instead of passing it.
 #include "motion/planner/Interpolator_v1.h"
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 #include <cmath>
 #include <cstring>
 
@@ -22,13 +22,13 @@ double JogLimit(double axis, double path, bool rotary)
 
 double Interpolator_v1::CalcJogAcc(int i) const
 {
-    const SettingsData& s = SettingsDataInstance;
+    const PlannerSettings& s = *settings;
     return JogLimit(s.motorMaxAcceleration[i], s.motionMaxAcceleration, !feedGroup[i / 3]);
 }
 
 double Interpolator_v1::CalcJogDec(int i) const
 {
-    const SettingsData& s = SettingsDataInstance;
+    const PlannerSettings& s = *settings;
     return JogLimit(s.motorMaxDeceleration[i], s.motionMaxDeceleration, !feedGroup[i / 3]);
 }
 
@@ -39,7 +39,7 @@ double Interpolator_v1::CalcJogStopDist(double a, double v)
 
 void Interpolator_v1::GetJogDirection(int bits)
 {
-    const SettingsData& s = SettingsDataInstance;
+    const PlannerSettings& s = *settings;
     for (int i = 0; i < 9; ++i)
     {
         const bool neg = (bits >> (2 * i)) & 1, pos = (bits >> (2 * i + 1)) & 1;
@@ -111,7 +111,7 @@ double Interpolator_v1::AxisTowards(int i, double& h, double t, double dt) const
 
 void Interpolator_v1::CheckJogSpeed()
 {
-    const SettingsData& s = SettingsDataInstance;
+    const PlannerSettings& s = *settings;
     bool feedMoves = false;
     for (int i = 0; i < 9; ++i)
         feedMoves = feedMoves || (feedGroup[i / 3] && std::fabs(jogDir[i]) > eps);
@@ -124,7 +124,7 @@ void Interpolator_v1::CheckJogSpeed()
 
 void Interpolator_v1::InterpolateJog()
 {
-    const double dt = stepTime > 0.0 ? stepTime : SettingsDataInstance.cycleTime;
+    const double dt = stepTime > 0.0 ? stepTime : settings->cycleTime;
     double p0[9], w0[9];
     std::memcpy(p0, axisPosition, sizeof(p0));
     std::memcpy(w0, jogVelocity, sizeof(w0));
@@ -154,7 +154,7 @@ void Interpolator_v1::InterpolateJog()
     CheckJogLimits(p0, w0);
     MotionUpdate(p0);
     UpdateJogLimits();
-    stepTime = SettingsDataInstance.cycleTime;
+    stepTime = settings->cycleTime;
 
     bool resting = true;
     for (int i = 0; i < 9; ++i)
@@ -164,7 +164,7 @@ void Interpolator_v1::InterpolateJog()
     if (resting)
     {
         planStart = RecordRef(curRecord->slot, 0);
-        planMode = 0;
+        planMode = PlanMode::Collect;
         state = MotionCmd::StateRead;
         // The controller link takes the position it reached as its own.
         curRecord->type = MotionCmd::Synchronize;
@@ -176,7 +176,7 @@ void Interpolator_v1::InterpolateJog()
 // direction of travel; an axis already standing at the limit is held.
 void Interpolator_v1::CheckJogLimits(const double p0[9], const double w0[9])
 {
-    const SettingsData& s = SettingsDataInstance;
+    const PlannerSettings& s = *settings;
     const int m = s.ignoreLimits;
     for (int i = 0; i < 9; ++i)
     {
@@ -227,7 +227,7 @@ void Interpolator_v1::CheckJogLimits(const double p0[9], const double w0[9])
 void Interpolator_v1::BrakeAtJogLimit(int i, double limit, double sgn, bool held, const double p0[9],
                                       const double w0[9])
 {
-    const double dt = stepTime > 0.0 ? stepTime : SettingsDataInstance.cycleTime;
+    const double dt = stepTime > 0.0 ? stepTime : settings->cycleTime;
     const double d = CalcJogDec(i);
     if (held)
     {
@@ -271,7 +271,7 @@ void Interpolator_v1::BrakeAtJogLimit(int i, double limit, double sgn, bool held
 
 void Interpolator_v1::UpdateJogLimits()
 {
-    const SettingsData& s = SettingsDataInstance;
+    const PlannerSettings& s = *settings;
     for (int i = 0; i < 9; ++i)
     {
         const double p = axisPosition[i];

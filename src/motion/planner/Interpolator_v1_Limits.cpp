@@ -5,7 +5,7 @@
 // A limit of at most 1e-11 is "no limit" everywhere: it never lowers a value,
 // and it never takes part in a division.
 #include "motion/planner/Interpolator_v1.h"
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 #include <algorithm>
 #include <cmath>
 
@@ -52,6 +52,35 @@ void BlendAxisLimits(const double* normal, const double* limits, int g, double& 
     for (int j = 0; j < 3; ++j)
         if (std::fabs(normal[3 * g + j]) < inBlend)
             Lower(value, limits[3 * g + j]);
+}
+
+/// Per group the acceleration or deceleration of entry part, main segment
+/// and exit part: the path limit lowered by the axes' own limits (those come
+/// after the kinematics in motor space). With `partsAtPath` a blend part
+/// starts from the path limit rather than the main segment's.
+void RateLimits(const MotionCmd::Data* r, const uint8_t feedGroup[3], bool motorSpace, double pathLimit,
+                const double* axisLimits, bool partsAtPath, double out9[9])
+{
+    const MotionCmd::Data::MovePayload& m = r->move;
+    double total[3];
+    Interpolator_v1::CalcTotalDistance(r, total);
+    for (int g = 0; g < 3; ++g)
+    {
+        double* out = out9 + 3 * g;
+        out[0] = out[1] = out[2] = 0.0;
+        if (total[g] <= eps)
+            continue;
+        double main = feedGroup[g] ? pathLimit : 0.0;
+        if (!motorSpace)
+            MainAxisLimits(r, g, axisLimits, main);
+        out[0] = partsAtPath && m.entryLength[g] > 0.0 ? pathLimit : main;
+        out[1] = main;
+        out[2] = partsAtPath && m.exitLength[g] > 0.0 ? pathLimit : main;
+        if (motorSpace)
+            continue;
+        if (m.entryRadius[g] > eps) BlendAxisLimits(m.entryNormal, axisLimits, g, out[0]);
+        if (m.exitRadius[g] > eps) BlendAxisLimits(m.exitNormal, axisLimits, g, out[2]);
+    }
 }
 
 /// The record speed with the override of its kind.
@@ -112,56 +141,19 @@ void Interpolator_v1::CalcRegions(MotionCmd::Data* r)
 
 void Interpolator_v1::CalcMaxAcceleration(MotionCmd::Data* r, double acc[9])
 {
-    const SettingsData& st = SettingsDataInstance;
-    const MotionCmd::Data::MovePayload& m = r->move;
-    double total[3];
-    CalcTotalDistance(r, total);
-    for (int g = 0; g < 3; ++g)
-    {
-        double* out = acc + 3 * g;
-        out[0] = out[1] = out[2] = 0.0;
-        if (total[g] <= eps)
-            continue;
-        double main = feedGroup[g] ? st.motionMaxAcceleration : 0.0;
-        out[0] = out[1] = out[2] = main;
-        // In motor space the motors' own limits are applied after the kinematics.
-        if (motorSpace)
-            continue;
-        MainAxisLimits(r, g, st.motorMaxAcceleration, main);
-        out[0] = out[1] = out[2] = main;
-        if (m.entryRadius[g] > eps) BlendAxisLimits(m.entryNormal, st.motorMaxAcceleration, g, out[0]);
-        if (m.exitRadius[g] > eps) BlendAxisLimits(m.exitNormal, st.motorMaxAcceleration, g, out[2]);
-    }
+    const PlannerSettings& st = *settings;
+    RateLimits(r, feedGroup, motorSpace, st.motionMaxAcceleration, st.motorMaxAcceleration, false, acc);
 }
 
 void Interpolator_v1::CalcMaxDeceleration(MotionCmd::Data* r, double dec[9])
 {
-    const SettingsData& st = SettingsDataInstance;
-    const MotionCmd::Data::MovePayload& m = r->move;
-    double total[3];
-    CalcTotalDistance(r, total);
-    for (int g = 0; g < 3; ++g)
-    {
-        double* out = dec + 3 * g;
-        out[0] = out[1] = out[2] = 0.0;
-        if (total[g] <= eps)
-            continue;
-        double main = feedGroup[g] ? st.motionMaxDeceleration : 0.0;
-        if (!motorSpace)
-            MainAxisLimits(r, g, st.motorMaxDeceleration, main);
-        out[0] = m.entryLength[g] > 0.0 ? st.motionMaxDeceleration : main;
-        out[1] = main;
-        out[2] = m.exitLength[g] > 0.0 ? st.motionMaxDeceleration : main;
-        if (motorSpace)
-            continue;
-        if (m.entryRadius[g] > eps) BlendAxisLimits(m.entryNormal, st.motorMaxDeceleration, g, out[0]);
-        if (m.exitRadius[g] > eps) BlendAxisLimits(m.exitNormal, st.motorMaxDeceleration, g, out[2]);
-    }
+    const PlannerSettings& st = *settings;
+    RateLimits(r, feedGroup, motorSpace, st.motionMaxDeceleration, st.motorMaxDeceleration, true, dec);
 }
 
 void Interpolator_v1::CalcMaxVelocity(MotionCmd::Data* r, double vel[9], double acc[9], double dec[9])
 {
-    const SettingsData& st = SettingsDataInstance;
+    const PlannerSettings& st = *settings;
     const MotionCmd::Data::MovePayload& m = r->move;
     CalcMaxAcceleration(r, acc);
     CalcMaxDeceleration(r, dec);

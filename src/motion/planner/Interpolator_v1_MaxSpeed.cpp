@@ -5,7 +5,7 @@
 // next one is not known (a window's last record, a record that needs rest, the
 // program's end) is reached exactly and at rest.
 #include "motion/planner/Interpolator_v1.h"
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -41,8 +41,8 @@ void Interpolator_v1::SetUpMaxSpeed()
     curRecord = RecordAt(curRef);
     ReadNextPoint(nextRecord, &curRef, curExCount);
     needRegion = true;
-    planMode = planModeSaved = 14;
-    maxSpeedStopping = 0;
+    planMode = planModeSaved = PlanMode::MaxSpeed;
+    maxSpeedStopping = PlanMode::Collect;
     state = MotionCmd::StateInterpolate;
 }
 
@@ -50,7 +50,7 @@ void Interpolator_v1::SetUpMaxSpeed()
 
 void Interpolator_v1::MaxSpeedStep()
 {
-    if (maxSpeedStopping != 0)
+    if (maxSpeedStopping != PlanMode::Collect)
     {
         MaxSpeedBrake();
         return;
@@ -100,7 +100,7 @@ void Interpolator_v1::MaxSpeedStep()
 void Interpolator_v1::MaxSpeedReachedMark()
 {
     planStart = curRef = planEnd;
-    planMode = 0;
+    planMode = PlanMode::Collect;
     if (curRecord->type == MotionCmd::End)
         state = MotionCmd::StateFinish;
     else if (curRecord->type == MotionCmd::Pause && curRecord->IsSpeedZero())
@@ -111,7 +111,7 @@ void Interpolator_v1::MaxSpeedReachedMark()
 
 bool Interpolator_v1::CalcTurningPoint()
 {
-    const SettingsData& st = SettingsDataInstance;
+    const PlannerSettings& st = *settings;
     for (int i = 0; i < 9; ++i) maxSpeedTravelled[i] = maxSpeedTurn[i] = 0.0;
     if (GetLengthMax(curRecord) <= eps)
         return true;
@@ -187,7 +187,7 @@ double Interpolator_v1::GetMaxSpeedDir(double dir[9])
 // turning point was met first and the cycle belongs to the next end point.
 bool Interpolator_v1::InterpolateMaxSpeed()
 {
-    const SettingsData& st = SettingsDataInstance;
+    const PlannerSettings& st = *settings;
     const double dt = st.cycleTime;
     double p0[9], w0[9];
     std::memcpy(p0, axisPosition, sizeof(p0));
@@ -259,7 +259,7 @@ bool Interpolator_v1::InterpolateMaxSpeed()
 // the record being approached is approached again after a resume.
 void Interpolator_v1::MaxSpeedBrake()
 {
-    const double dt = SettingsDataInstance.cycleTime;
+    const double dt = settings->cycleTime;
     double p0[9];
     std::memcpy(p0, axisPosition, sizeof(p0));
     bool rest = true;
@@ -274,11 +274,11 @@ void Interpolator_v1::MaxSpeedBrake()
     if (!Send(planMarkSlot, curRecord) || !rest)
         return;
     const int how = maxSpeedStopping;
-    maxSpeedStopping = 0;
+    maxSpeedStopping = PlanMode::Collect;
     maxSpeedNow = 0.0;
     curRef = RecordRef(planMarkSlot, planMarkEnd);
     needRegion = true;
-    if (how == 9)
+    if (how == PlanMode::AbortStop)
     {
         src->SetReadIdx((curRef.slot + 1) % src->GetBufferSize());
         src->FreeUnread();
@@ -286,6 +286,6 @@ void Interpolator_v1::MaxSpeedBrake()
         return;
     }
     StepPlanStartBack();
-    planMode = planModeSaved = 0;
-    state = how == 4 ? MotionCmd::StatePaused : MotionCmd::StateStopSoft;
+    planMode = planModeSaved = PlanMode::Collect;
+    state = how == PlanMode::Pause ? MotionCmd::StatePaused : MotionCmd::StateStopSoft;
 }

@@ -7,7 +7,7 @@
 // angle still to go, so the arc ends exactly on its end point.
 #include "motion/planner/Interpolator_v1.h"
 #include "motion/planner/SharedOverride.h"
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 #include <algorithm>
 #include <cmath>
 
@@ -93,7 +93,7 @@ double Interpolator_v1::RadiusAt(int g, double nominal, double angle) const
 double Interpolator_v1::TraverseOverrideNow() const
 {
     // The motor-space mode plans rapids at their programmed speed.
-    return motorSpace ? 1.0 : SharedOverride::Traverse();
+    return motorSpace ? 1.0 : SharedOverride::Load(settings->speedTraverseOverride);
 }
 
 // The stopping distance the look-ahead must cover, per group. The path has
@@ -105,7 +105,7 @@ double Interpolator_v1::TraverseOverrideNow() const
 // distance is never infinite or undefined.
 void Interpolator_v1::MotorSpaceStopDistance(const MotionCmd::Data* r, double stop[3]) const
 {
-    const SettingsData& st = SettingsDataInstance;
+    const PlannerSettings& st = *settings;
     const MotionCmd::Data::MovePayload& m = r->move;
     double total[3];
     CalcTotalDistance(r, total);

@@ -3,7 +3,7 @@
 // rest is planned from the current speed; and resuming from rest.
 #include "motion/planner/Interpolator_v1.h"
 #include "motion/planner/SharedOverride.h"
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -219,13 +219,13 @@ void Interpolator_v1::InitPause()
 {
     const bool programPause = state == MotionCmd::StateProgramPause;
     backlash.InitPause();
-    if (!programPause && planMode == 11 && region == 3)
+    if (!programPause && planMode == PlanMode::Sync && region == 3)
     {
         // A synchronised move paused where it stood: it goes on from there
         // once the spindle runs again, without a new plan.
         pathSpeed = pathAccel = prevStepTime = 0.0;
         for (int i = 0; i < 9; ++i) axisVelocity[i] = axisAccel[i] = axisAccelTangent[i] = axisAccelNormal[i] = 0.0;
-        feedOverride = SharedOverride::Feed();
+        feedOverride = SharedOverride::Load(settings->speedFeedOverride);
         traverseOverride = TraverseOverrideNow();
         needRegion = false;
         state = MotionCmd::StateInterpolate;
@@ -236,7 +236,7 @@ void Interpolator_v1::InitPause()
     for (double& d : lookStop) d = 0.0;
     pathSpeed = pathAccel = prevStepTime = 0.0;
     for (int i = 0; i < 9; ++i) axisVelocity[i] = axisAccel[i] = axisAccelTangent[i] = axisAccelNormal[i] = 0.0;
-    feedOverride = SharedOverride::Feed();
+    feedOverride = SharedOverride::Load(settings->speedFeedOverride);
     traverseOverride = TraverseOverrideNow();
     needRegion = true;
     if (GetLengthMax(curRecord) < eps)
@@ -251,12 +251,12 @@ void Interpolator_v1::InitPause()
     {
         analyzeRef = RecordRef(nextRecord->slot, 0);
         state = MotionCmd::StateRead;
-        planMode = planModeSaved = 0;
+        planMode = planModeSaved = PlanMode::Collect;
         Analyze();
         return;
     }
     state = MotionCmd::StateRead;
-    planMode = planModeSaved = 0;
+    planMode = planModeSaved = PlanMode::Collect;
 }
 
 // A changed override re-plans the window from the position reached, when the
@@ -265,7 +265,7 @@ void Interpolator_v1::InitPause()
 void Interpolator_v1::AnalyzeSpeedOverride()
 {
     const int saved = planModeSaved;
-    if (saved != 2 && saved != 3 && saved != 6)
+    if (saved != PlanMode::StopAtCursor && saved != PlanMode::PlanAhead && saved != PlanMode::ProgramEnd)
         return;
     CutRecord();
     if (GetLengthMax(curRecord) > eps)
@@ -273,5 +273,5 @@ void Interpolator_v1::AnalyzeSpeedOverride()
     else
         planStart = curRef;
     planMode = saved;
-    CalcSpeed(planStart, saved == 3 ? analyzeRef : planEnd);
+    CalcSpeed(planStart, saved == PlanMode::PlanAhead ? analyzeRef : planEnd);
 }

@@ -2,7 +2,7 @@
 // blend arcs and straight entry moves), the per-axis velocity and
 // acceleration estimates, the backlash play and the backlash of a record.
 #include "motion/planner/Interpolator_v1.h"
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 #include <cmath>
 #include <cstring>
 
@@ -117,7 +117,7 @@ void Interpolator_v1::MotionUpdate(const double previous[9])
     {
         for (int i = 0; i < 9; ++i) axisVelocity[i] = axisAccel[i] = axisAccelTangent[i] = 0.0;
     }
-    const double* play = SettingsDataInstance.motorBacklash;
+    const double* play = settings->motorBacklash;
     for (int i = 0; i < 9; ++i)
     {
         if (delta[i] > 0.0)
@@ -143,7 +143,7 @@ void Interpolator_v1::GetDataBacklash()
         return;
     }
     std::memcpy(backlashPrev, backlashNow, sizeof(backlashPrev));
-    const int type = SettingsDataInstance.motorBacklashType;
+    const int type = settings->motorBacklashType;
     if (type != 1 && type != 2)
         return;
     bool changed = false;

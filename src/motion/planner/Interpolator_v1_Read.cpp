@@ -1,7 +1,7 @@
 // Reading and look-ahead: one record read or analysed per step, and the
 // two-stage decision when a plan window is long enough to plan.
 #include "motion/planner/Interpolator_v1.h"
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 #include <algorithm>
 #include <cmath>
 
@@ -33,21 +33,21 @@ void Interpolator_v1::ReadNewPoint()
             CheckEndPoint();
             return;
         }
-        PlanToRestBefore(8, MotionCmd::StateErrorZeroSpeed);
+        PlanToRestBefore(PlanMode::ZeroSpeed, MotionCmd::StateErrorZeroSpeed);
         return;
     }
     if (IsMove(nextRecord) && nextRecord->move.speedMode == 3)
     {
         // A move tied to the spindle cannot go slower than the spindle asks:
         // beyond the speed limits it cannot be followed at all.
-        const SettingsData& st = SettingsDataInstance;
+        const PlannerSettings& st = *settings;
         const double v = nextRecord->move.speed;
         bool tooFast = st.motionMaxSpeed > eps && v > st.motionMaxSpeed;
         for (int i = 0; i < 9; ++i)
             tooFast = tooFast || (st.motorMaxSpeed[i] > eps && std::fabs(v * nextRecord->move.dirStart[i]) > st.motorMaxSpeed[i]);
         if (!tooFast)
             return;
-        PlanToRestBefore(12, MotionCmd::StateErrorSync);
+        PlanToRestBefore(PlanMode::SyncImpossible, MotionCmd::StateErrorSync);
         return;
     }
     if (backlash.limitHit)
@@ -61,7 +61,7 @@ void Interpolator_v1::ReadNewPoint()
         nextRecord = limited;
         if (IsMove(limited))
             limited->move.stopAtEnd = 1;
-        planMode = 7;
+        planMode = PlanMode::TravelLimit;
         planEnd = backlash.limitRef;
         if (planEnd != planStart)
             CalcSpeed(planStart, planEnd);
@@ -123,7 +123,7 @@ bool Interpolator_v1::ReachedReadAhead()
 {
     const int size = src->GetBufferSize();
     const int ahead = ((analyzeRef.slot - planStart.slot) % size + size) % size;
-    return ahead >= SettingsDataInstance.readAhead - 1;
+    return ahead >= settings->readAhead - 1;
 }
 
 // The window has as many records as the look-ahead may hold: plan to rest at
@@ -133,23 +133,23 @@ void Interpolator_v1::PlanReadAhead()
     const int size = src->GetBufferSize();
     for (double& d : lookDist) d = 0.0;
     for (double& d : lookStop) d = 0.0;
-    planMode = 13;
-    planEnd = RecordRef((planStart.slot + SettingsDataInstance.readAhead / 2) % size, 0);
+    planMode = PlanMode::ReadAheadFull;
+    planEnd = RecordRef((planStart.slot + settings->readAhead / 2) % size, 0);
     CalcSpeed(planStart, analyzeRef);
 }
 
 void Interpolator_v1::Analyze()
 {
-    const SettingsData& st = SettingsDataInstance;
+    const PlannerSettings& st = *settings;
     MotionCmd::Data* r = nextRecord;
     state = MotionCmd::StateRead;
     switch (r->type)
     {
         case MotionCmd::End:
-            planMode = maxSpeedMode ? 15 : 6;
+            planMode = maxSpeedMode ? PlanMode::MaxSpeedRead : PlanMode::ProgramEnd;
             break;
         case MotionCmd::MoveTraverse:
-            planMode = maxSpeedMode ? 15 : 2;
+            planMode = maxSpeedMode ? PlanMode::MaxSpeedRead : PlanMode::StopAtCursor;
             break;
         case MotionCmd::MoveLine:
         case MotionCmd::MoveArc:
@@ -162,14 +162,14 @@ void Interpolator_v1::Analyze()
             {
                 for (int g = 0; g < 3; ++g)
                     if (r->move.angleToNext[g] > st.motionJoinAngle[g] + 0.001)
-                        planMode = 2;
+                        planMode = PlanMode::StopAtCursor;
                 double total[3];
                 CalcTotalDistance(r, total);
                 for (int g = 0; g < 3; ++g) lookDist[g] += total[g];
             }
             break;
         case MotionCmd::Jog:
-            planMode = 10;
+            planMode = PlanMode::Jog;
             jogBits = src->GetJogDir(&jogSpeed);
             GetJogDirection(jogBits);
             CheckJogSpeed();
@@ -182,16 +182,16 @@ void Interpolator_v1::Analyze()
             return;
         default:
             if (r->IsSpeedZero())
-                planMode = maxSpeedMode ? 15 : 2;
+                planMode = maxSpeedMode ? PlanMode::MaxSpeedRead : PlanMode::StopAtCursor;
             break;
     }
     // Half a ring ahead of the window's start the window must end: measured
     // as a distance, so a cursor that jumps onto a later record still ends it.
     const int size = src->GetBufferSize();
     const int ahead = ((r->slot - planStart.slot) % size + size) % size;
-    if (ahead >= size - size / 2 && planMode != 6 && planMode != 2)
+    if (ahead >= size - size / 2 && planMode != PlanMode::ProgramEnd && planMode != PlanMode::StopAtCursor)
     {
-        planMode = maxSpeedMode ? 15 : 2;
+        planMode = maxSpeedMode ? PlanMode::MaxSpeedRead : PlanMode::StopAtCursor;
         for (double& d : lookDist) d = 0.0;
         for (double& d : lookStop) d = 0.0;
         planEnd = analyzeRef;
@@ -231,20 +231,20 @@ void Interpolator_v1::LookAheadCovered(MotionCmd::Data* r)
         CalcMinDistance(r, stop);
         for (int g = 0; g < 3; ++g) lookStop[g] = std::max(lookStop[g], stop[g]);
         const bool covered = lookStop[0] <= lookDist[0] && lookStop[1] <= lookDist[1] && lookStop[2] <= lookDist[2];
-        if (covered && (planMode == 1 || maxSpeedMode))
+        if (covered && (planMode == PlanMode::LookAheadOnce || maxSpeedMode))
         {
             if (maxSpeedMode)
             {
                 SetUpMaxSpeed();
                 return;
             }
-            planMode = 3;
+            planMode = PlanMode::PlanAhead;
             CalcSpeed(planStart, analyzeRef);
             return;
         }
         if (covered)
         {
-            planMode = 1;
+            planMode = PlanMode::LookAheadOnce;
             for (double& d : lookDist) d = 0.0;
             planEnd = analyzeRef;
         }

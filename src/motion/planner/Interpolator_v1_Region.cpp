@@ -2,7 +2,7 @@
 // region, one output cycle at a time, the position on lines, arcs, helices and
 // blend arcs, the per-axis velocity estimates and the backlash play.
 #include "motion/planner/Interpolator_v1.h"
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 #include <algorithm>
 #include <cmath>
 
@@ -194,7 +194,7 @@ void Interpolator_v1::InterpolateNextRegion()
     const int k = region;
     double t = regionTime;
     if (t > 0.0 || stepTime <= timeEps)
-        stepTime = SettingsDataInstance.cycleTime;
+        stepTime = settings->cycleTime;
     double left = stepTime;
     const double phaseEnd[2] = { tAccelEnd, tCruiseEnd };
     for (int phase = 0; phase < 2; ++phase)

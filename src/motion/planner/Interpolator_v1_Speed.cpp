@@ -2,7 +2,7 @@
 // stopping distance the look-ahead must cover, and the backward pass that
 // fixes the planned speed at the end of every region of a plan window.
 #include "motion/planner/Interpolator_v1.h"
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 #include <algorithm>
 #include <cmath>
 
@@ -53,7 +53,7 @@ void Interpolator_v1::CalcMaxAccelerationRegions(MotionCmd::Data* r)
     double acc[9], total[3];
     CalcMaxAcceleration(r, acc);
     CalcTotalDistance(r, total);
-    const double start = std::max(SettingsDataInstance.motionMaxAcceleration, *std::max_element(acc, acc + 9));
+    const double start = std::max(settings->motionMaxAcceleration, *std::max_element(acc, acc + 9));
     RegionLimits(r, GetLengthMax(r), total, acc, start, r->move.accelerationMax);
 }
 
@@ -62,7 +62,7 @@ void Interpolator_v1::CalcMaxDecelerationRegions(MotionCmd::Data* r)
     double dec[9], total[3];
     CalcMaxDeceleration(r, dec);
     CalcTotalDistance(r, total);
-    const double start = std::max(SettingsDataInstance.motionMaxDeceleration, *std::max_element(dec, dec + 9));
+    const double start = std::max(settings->motionMaxDeceleration, *std::max_element(dec, dec + 9));
     RegionLimits(r, GetLengthMax(r), total, dec, start, r->move.decelerationMax);
     pauseAllowed = true;
     for (double d : r->move.decelerationMax)
@@ -82,7 +82,7 @@ void Interpolator_v1::CalcMaxVelocityRegions(MotionCmd::Data* r)
 // the speed pass runs this for every record of a window in one step.
 void Interpolator_v1::CalcLimitRegions(MotionCmd::Data* r)
 {
-    const SettingsData& st = SettingsDataInstance;
+    const PlannerSettings& st = *settings;
     double vel[9], acc[9], dec[9], total[3];
     CalcMaxVelocity(r, vel, acc, dec);
     CalcTotalDistance(r, total);
@@ -111,7 +111,7 @@ void Interpolator_v1::CalcMinDistance(MotionCmd::Data* r, double stop[3])
         MotorSpaceStopDistance(r, stop);
         return;
     }
-    const SettingsData& st = SettingsDataInstance;
+    const PlannerSettings& st = *settings;
     const MotionCmd::Data::MovePayload& m = r->move;
     double total[3];
     CalcTotalDistance(r, total);
@@ -158,18 +158,18 @@ void Interpolator_v1::CalcSpeed(RecordRef from, RecordRef to)
         R = RecordAt(curRef);
     }
     planModeSaved = planMode;
-    if (planMode != 7 && planMode != 8 && planMode != 11 && planMode != 12 && planMode != 15)
-        planMode = 0;
+    if (planMode != PlanMode::TravelLimit && planMode != PlanMode::ZeroSpeed && planMode != PlanMode::Sync && planMode != PlanMode::SyncImpossible && planMode != PlanMode::MaxSpeedRead)
+        planMode = PlanMode::Collect;
     state = MotionCmd::StateInterpolate;
     needRegion = true;
     region = 7;
     curRef = from;
     curRecord = src->Peek(from.slot);
     curExCount = ExCountOf(from.slot);
-    if (planMode == 15)
+    if (planMode == PlanMode::MaxSpeedRead)
     {
         // The maximum-speed mode takes its targets from the record after the start.
         ReadNextPoint(nextRecord, &curRef, curExCount);
-        maxSpeedStopping = 0;
+        maxSpeedStopping = PlanMode::Collect;
     }
 }

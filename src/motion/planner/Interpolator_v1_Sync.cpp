@@ -7,7 +7,7 @@
 // what the spindle turns meanwhile; the way back is as long as the way in.
 #include "motion/planner/Interpolator_v1.h"
 #include "motion/planner/MotionLimits.h"
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -50,14 +50,14 @@ void Interpolator_v1::AnalyzeSpeedMode4()
     if (r->type == MotionCmd::MoveArc)
     {
         // Only a straight move can be turned round on its own path.
-        PlanToRestBefore(12, MotionCmd::StateErrorSync);
+        PlanToRestBefore(PlanMode::SyncImpossible, MotionCmd::StateErrorSync);
         return;
     }
     if (CheckSpeedMode4LimitsBegin(r))
     {
         r->move.speedMode = 0;
         backlash.limitRef = RecordRef(before, ExCountOf(before));
-        planMode = 7;
+        planMode = PlanMode::TravelLimit;
         if (before == planEnd.slot)
             state = MotionCmd::StateErrorMachineLimit;
         else
@@ -72,7 +72,7 @@ void Interpolator_v1::AnalyzeSpeedMode4()
     {
         // Motion is still pending before the move: it comes to rest at the
         // move's start first; the analysis cursor reaches the move afterwards.
-        planMode = 2;
+        planMode = PlanMode::StopAtCursor;
         planEnd = RecordRef(before, ExCountOf(before));
         nextRecord = RecordAt(planEnd);
         analyzeRef = planEnd;
@@ -96,7 +96,7 @@ void Interpolator_v1::AnalyzeSpeedMode4()
 // backlash offset in force and with the one either direction would bring.
 bool Interpolator_v1::CheckSpeedMode4LimitsBegin(MotionCmd::Data* r)
 {
-    const SettingsData& s = SettingsDataInstance;
+    const PlannerSettings& s = *settings;
     const int mode = MotionLimits::IgnoreMode(*r, s.ignoreLimits);
     const bool internal = s.motorBacklashType == 2;
     const MotionLimits machine = MotionLimits::FromSettings(s, 0), motor = MotionLimits::FromSettings(s, 1);
@@ -122,8 +122,8 @@ bool Interpolator_v1::CheckSpeedMode4LimitsBegin(MotionCmd::Data* r)
 
 void Interpolator_v1::AnalyzeSyncRecord(MotionCmd::Data* r)
 {
-    const SettingsData& st = SettingsDataInstance;
-    planMode = 11;
+    const PlannerSettings& st = *settings;
+    planMode = PlanMode::Sync;
     const bool internal = st.motorBacklashType == 2;
     for (int i = 0; i < 9; ++i) syncStart[i] = axisPosition[i] + (internal ? backlashNow[i] : 0.0);
     syncDistance = 0.0;
@@ -134,7 +134,7 @@ void Interpolator_v1::AnalyzeSyncRecord(MotionCmd::Data* r)
         tooFast = tooFast || (st.motorMaxSpeed[i] > eps && std::fabs(v * r->move.dirStart[i]) > st.motorMaxSpeed[i] + eps);
     if (tooFast)
     {
-        planMode = 12;
+        planMode = PlanMode::SyncImpossible;
         state = MotionCmd::StateErrorSync;
         return;
     }
@@ -151,7 +151,7 @@ void Interpolator_v1::AnalyzeSyncRecord(MotionCmd::Data* r)
 
 double Interpolator_v1::SyncSpeedLimit(const MotionCmd::Data* r) const
 {
-    const SettingsData& st = SettingsDataInstance;
+    const PlannerSettings& st = *settings;
     double limit = st.motionMaxSpeed > eps ? st.motionMaxSpeed : std::numeric_limits<double>::infinity();
     for (int i = 0; i < 9; ++i)
     {
@@ -165,7 +165,7 @@ double Interpolator_v1::SyncSpeedLimit(const MotionCmd::Data* r) const
 void Interpolator_v1::InterpolateSpeedMode4()
 {
     MotionCmd::Data::MovePayload& m = curRecord->move;
-    const double dt = stepTime > timeEps ? stepTime : SettingsDataInstance.cycleTime;
+    const double dt = stepTime > timeEps ? stepTime : settings->cycleTime;
     stepTime = dt;
     double p0[9];
     std::memcpy(p0, axisPosition, sizeof(p0));
@@ -206,9 +206,9 @@ void Interpolator_v1::InterpolateSpeedMode4()
         src->SpindleStop();
         m.speedMode = 0;
         m.stopAtEnd = 1;
-        planMode = 7;
+        planMode = PlanMode::TravelLimit;
         CalcSpeed(planStart, planEnd);
-        stepTime = SettingsDataInstance.cycleTime;
+        stepTime = settings->cycleTime;
         return;
     }
     pointPending = true;
@@ -216,7 +216,7 @@ void Interpolator_v1::InterpolateSpeedMode4()
     if (!Send(curRef.slot, curRecord))
         return;
     AdvanceSyncPhase();
-    stepTime = SettingsDataInstance.cycleTime;
+    stepTime = settings->cycleTime;
 }
 
 // Braking from the current speed must end inside every active limit: when it
@@ -224,7 +224,7 @@ void Interpolator_v1::InterpolateSpeedMode4()
 // cycle, and planned to rest there.
 bool Interpolator_v1::CheckSpeedMode4Limits(const double p0[9], double v0)
 {
-    const SettingsData& s = SettingsDataInstance;
+    const PlannerSettings& s = *settings;
     MotionCmd::Data::MovePayload& m = curRecord->move;
     const int mode = MotionLimits::IgnoreMode(*curRecord, s.ignoreLimits);
     const MotionLimits machine = MotionLimits::FromSettings(s, 0), motor = MotionLimits::FromSettings(s, 1);
@@ -284,7 +284,7 @@ void Interpolator_v1::SyncFailed()
     EndSyncAfter(d > eps ? pathSpeed * pathSpeed / (2.0 * d) : 0.0);
     m.speedMode = 0;
     m.stopAtEnd = 1;
-    planMode = 12;
+    planMode = PlanMode::SyncImpossible;
     CalcSpeed(planStart, planEnd);
 }
 
@@ -325,7 +325,7 @@ void Interpolator_v1::AdvanceSyncPhase()
                 // still to travel down: an ordinary move that ends at rest.
                 spindleTurned = false;
                 m.stopAtEnd = 1;
-                planMode = 2;
+                planMode = PlanMode::StopAtCursor;
                 UpdatePointSpindleTurn();
                 syncPhase = 0;
             }
@@ -369,7 +369,7 @@ void Interpolator_v1::UpdatePointSpindleTurn()
     for (int g = 0; g < 3; ++g) m.length[g] = current > eps ? m.length[g] * wanted / current : 0.0;
     syncDistance = 0.0;
     backlash.Analyze(curRecord);
-    m.speed = SettingsDataInstance.speedTraverse / 60.0;
+    m.speed = settings->speedTraverse / 60.0;
     CalcSpeed(planStart, planEnd);
 }
 
@@ -382,7 +382,7 @@ void Interpolator_v1::StopSyncForAbort()
     m.stopAtEnd = 1;
     // What is left of the move starts where the machine stands.
     StepPlanStartBack();
-    planMode = planModeSaved = 9;
+    planMode = planModeSaved = PlanMode::AbortStop;
     CalcSpeedPause();
 }
 
@@ -390,7 +390,7 @@ void Interpolator_v1::RequestSyncStop(bool pause)
 {
     if (syncPhase < 4)
         syncPhaseSaved = syncPhase;
-    syncPhase = pause ? 4 : 5;
+    syncPhase = pause ? PlanMode::Pause : PlanMode::StopSoft;
     if (!src->SpindleStop())
     {
         // A spindle that cannot be stopped cannot be followed to rest.

@@ -1,13 +1,13 @@
 #include "motion/planner/MotionLimits.h"
+#include "core/MathUtil.h"
 #include <algorithm>
 #include <cmath>
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 #include "motion/planner/Blend.h"
 
 namespace
 {
 constexpr double kEps = 1e-10;
-constexpr double kPi = 3.141592653589793;
 
 bool IsLine(const MotionCmd::Data& r)
 {
@@ -45,7 +45,7 @@ void Cancel(MotionCmd::Data::MovePayload& m, double L)
 }
 }
 
-MotionLimits MotionLimits::FromSettings(const SettingsData& s, int space)
+MotionLimits MotionLimits::FromSettings(const PlannerSettings& s, int space)
 {
     MotionLimits l{};
     const bool motor = space != 0;
@@ -162,14 +162,14 @@ bool MotionLimits::CutArcInPlane(MotionCmd::Data& rec, double& keptSweep, double
             else
             {
                 theta[0] = std::asin(q);
-                theta[1] = theta[0] <= 0.0 ? -kPi - theta[0] : kPi - theta[0];
+                theta[1] = theta[0] <= 0.0 ? -MathUtil::Pi - theta[0] : MathUtil::Pi - theta[0];
             }
             double best = 0.0, bestTheta = 0.0;
             for (int j = 0; j < 2; ++j)
             {
                 double d = Blend::DeltaAngle(m.angleStart, theta[j]);
                 // The same point reached turning the arc's way round.
-                if (m.angle * d < 0.0) d = -Blend::Sgn(d) * (2.0 * kPi - std::fabs(d));
+                if (m.angle * d < 0.0) d = -Blend::Sgn(d) * (2.0 * MathUtil::Pi - std::fabs(d));
                 if (j == 0 || std::fabs(d) < std::fabs(best))
                 {
                     best = d;

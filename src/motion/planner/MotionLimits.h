@@ -15,7 +15,7 @@
 #include <cstdint>
 #include "motion/record/MotionCmdData.h"
 
-struct SettingsData;
+struct PlannerSettings;
 
 class MotionLimits
 {
@@ -26,7 +26,7 @@ public:
     bool posActive[9];
 
     /// The machine limits (space 0) or the motor limits (space 1) of `s`.
-    static MotionLimits FromSettings(const SettingsData& s, int space);
+    static MotionLimits FromSettings(const PlannerSettings& s, int space);
 
     /// Two-bit ignore mode for rec: bit 0 skips the motor limits, bit 1 the
     /// machine limits. Starts as `ignoreLimits`; a move's `limitCheck` 1 or 2

@@ -13,6 +13,8 @@
 /// a backlash-only change) for the controller. `positions` are nine axis
 /// values without backlash offsets. Returns false when the controller cannot
 /// be reached; the planner then stops with a connection error.
+struct PlannerSettings;
+
 using PlannerOutputCB = bool (*)(int slot, MotionCmd::Data* record, double* positions, bool backlashOnly);
 
 class PlannerRecordSource
@@ -57,4 +59,9 @@ public:
 
     /// The callback every planned point goes through; may be null.
     virtual PlannerOutputCB GetInterpolatorOutputCB() = 0;
+    // ---- settings ---------------------------------------------------------
+    /// The settings record the planner plans with, which the source's owner
+    /// keeps current between steps; null for none (all zero). The planner
+    /// takes it once, when it is built.
+    virtual const PlannerSettings* GetPlannerSettings() { return nullptr; }
 };

@@ -1,0 +1,48 @@
+#pragma once
+// The settings the trajectory planners work with, as a value: the fields of
+// SettingsFields.def named below, each with the type that list gives it. The
+// engine builds it (From) when a run starts and whenever the settings change,
+// and refreshes the overrides and the limit switch-off, which the operator
+// changes while a run goes on, before every planner step.
+#include <cstring>
+#include "core/SettingsData.h"
+
+#define VT_PLANNER_FIELDS(X) \
+    X(cycleTime) X(readAhead) X(speedTraverse) X(speedFeedOverride) X(speedTraverseOverride) \
+    X(ignoreLimits) X(motionKinematicsId) \
+    X(motionMaxSpeed) X(motionMaxAcceleration) X(motionMaxDeceleration) \
+    X(motionJoinAngle) X(motionBreakAngle) X(motionBlendTolerance) X(motionBlendBacklash) \
+    X(motionLimitNeg) X(motionLimitPos) X(motionLimitNegAct) X(motionLimitPosAct) \
+    X(motorMaxSpeed) X(motorMaxAcceleration) X(motorMaxDeceleration) \
+    X(motorBacklash) X(motorBacklashType) X(motorStepsPerUnit) \
+    X(motorLimitNeg) X(motorLimitPos) X(motorLimitNegAct) X(motorLimitPosAct)
+
+struct PlannerSettings
+{
+#define VT_PLANNER_FIELD(name) decltype(SettingsData::name) name{};
+    VT_PLANNER_FIELDS(VT_PLANNER_FIELD)
+#undef VT_PLANNER_FIELD
+
+    /// All zero: what a planner reads until it is given a record.
+    static const PlannerSettings& Empty()
+    {
+        static const PlannerSettings none;
+        return none;
+    }
+
+    static PlannerSettings From(const SettingsData& s)
+    {
+        PlannerSettings p;
+#define VT_PLANNER_FIELD(name) std::memcpy(&p.name, &s.name, sizeof p.name);
+        VT_PLANNER_FIELDS(VT_PLANNER_FIELD)
+#undef VT_PLANNER_FIELD
+        return p;
+    }
+    /// Takes the values that change while a run goes on.
+    void TakeLive(const SettingsData& s)
+    {
+        speedFeedOverride = SettingsData::LoadShared(s.speedFeedOverride);
+        speedTraverseOverride = SettingsData::LoadShared(s.speedTraverseOverride);
+        ignoreLimits = s.ignoreLimits;
+    }
+};
