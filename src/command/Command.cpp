@@ -34,6 +34,7 @@ Command::Command(const KeyMap& keys) : alive(std::make_shared<Command*>(this))
         if (item->keyCode != 0 || item->mdiText.isNotEmpty()) shortcuts.push_back(item);
         UpdateItemText(item);
     }
+    BuildHandlers();
 }
 
 Command::~Command()

@@ -11,6 +11,8 @@
 // message thread, read published state, and reach the interpreter only on the
 // motion engine's thread.
 #include "command/CommandInstances.h"
+#include "command/CommandHandlerTable.h"
+#include "command/CommandIds.h"
 #include "command/CommandItem.h"
 #include "command/PipeLine.h"
 #include "command/CommandPipe.h"
@@ -54,10 +56,14 @@ public:
     explicit Command(const KeyMap& keys);
     ~Command() override;
 
+    /// The names the window and tests have long used; every id is named in
+    /// CommandId (command/CommandIds.h).
     enum Ids
     {
-        IdFileClose = 2, IdFileOpen = 3, IdFileExit = 152, IdPasteFromClipboard = 224, IdEmergencyStop = 227,
-        IdProgramStart = 228, IdProgramStop = 229, IdProgramPause = 230,
+        IdFileClose = CommandId::FileClose, IdFileOpen = CommandId::FileOpen, IdFileExit = CommandId::FileExit,
+        IdPasteFromClipboard = CommandId::PasteFromClipboard, IdEmergencyStop = CommandId::EmergencyStop,
+        IdProgramStart = CommandId::ProgramStart, IdProgramStop = CommandId::ProgramStop,
+        IdProgramPause = CommandId::ProgramPause,
     };
 
     // ---- the table
@@ -150,11 +156,13 @@ public:
     //      (Command_Dispatch.cpp, Command_State.cpp, Command_Machine.cpp, Command_File.cpp)
     //      Message thread unless said otherwise.
 
-    /// Runs the handler of `id`: 1 when the id has one, 0 otherwise. `value`
+    /// Runs the handler of `id` from the table: 1 when the id has one, 0 otherwise. `value`
     /// is read only by the commands that take one; `state` is 1 when a held
     /// key or an active input fires the command. The execute hook is told
     /// the id afterwards, also when nothing ran.
     int ExecuteCommand(int id, const void* value = nullptr, int state = 0);
+    /// The dispatcher's table, id -> handler.
+    const CommandHandlerTable& GetHandlers() const { return *handlers; }
     /// One reading of the machine and user-interface state the rules use.
     struct StateSnapshot
     {
@@ -223,27 +231,6 @@ public:
     /// Completion callbacks for the engine (engine thread: they only post).
     static void MotionEngineDone();
     static void MotionEngineDoneReload();
-
-    // ---- jog, jog speed and speed overrides (Command_Jog.cpp)
-
-    enum OverrideKind { OverrideTraverse, OverrideFeed, OverrideSpindle };
-    /// `how` 0 resets the factor to 1, 1 raises it by 0.1 (2.5 at most), -1
-    /// lowers it by 0.1 (0.01 at least); a spindle change is sent at once.
-    void StepOverride(OverrideKind kind, int how);
-    /// Sends the spindle state again so the controller applies a new factor;
-    /// nothing unless the controller is connected with accepted firmware.
-    static void SendSpindleOverride();
-    /// Stores the jog speed within 0.01 .. "motionMaxSpeed".
-    void SetJogSpeed(double v);
-    void IncreaseJogSpeed();
-    void DecreaseJogSpeed();
-    /// Forwards to the engine's jog; direction 0 stops a running jog.
-    void Jog(int directionBits, double speed);
-    /// The dispatcher's part for the ids above; false for any other id.
-    bool DispatchJogCommand(int id, const void* value, int state);
-    /// The engine's direction bits of jog command `id` (1144..1195; two bits
-    /// per axis, minus first) and whether it is a step jog; 0 for other ids.
-    static int32_t JogCommandBits(int id, bool& step);
 
     /// Opens a file by its type (GetFileType): a program loads, a drawing or
     /// board file shows its import options, a CSV file imports at once, a
@@ -409,10 +396,6 @@ public:
     //      ViewCameraControlInstance, GCodePanelControlInstance and
     //      MainWindowControlInstance, and do nothing where those are null.
 
-    /// The dispatcher's part for the Program (185..224) and View (155..182)
-    /// menus; false for ids without a handler there.
-    bool DispatchProgramCommand(int id);
-    bool DispatchViewCommand(int id);
     /// "Program/Lines/Optional Block Enabled": toggles the setting, hands it
     /// to the interpreter and rebuilds the preview.
     void ToggleOptionalBlock();
@@ -439,31 +422,9 @@ public:
     static Point3 ViewOffset(const ViewCameraControl& view, double x, double y, double z);
     /// The main window's size for a display's user area of w x h.
     static void ResetWindowSize(int displayW, int displayH, int& width, int& height);
-    /// "Machine/Controller/Advanced/Set Parameters" and
-    /// "Machine/Camera/Set Offset/Set Offset ...": their modal dialogs.
-    void ControllerSetParameters();
+    /// "Machine/Camera/Set Offset/Set Offset ...": its modal dialog.
     void CameraOffsetDialog();
 
-    // ---- the controller service commands (Command_Controller.cpp).
-    //      Message thread. The ones that close or restart the controller
-    //      refuse, with a log line, while the machine runs.
-
-    /// Opens the controller the settings name as primary; nothing is shown.
-    void ControllerReconnect();
-    /// Sends the reset request to the maker's controller (the open one, or
-    /// one on USB when none is open), then reconnects.
-    void ControllerReset();
-    /// Starts the firmware update behind the busy overlay.
-    void ControllerFirmwareUpdate();
-    /// Asks the open maker's controller for its memory check.
-    void ControllerCheckMemory();
-    /// Sends the open maker's controller back to its first firmware, then reconnects.
-    void ControllerRevertToV1();
-    /// The update's completion: removes the overlay, shows the outcome under
-    /// "Firmware", deletes the update and reconnects.
-    static void OnFirmwareUpdateDone(bool success, const std::string& text, class FirmwareUpdate* update);
-    /// The reset, memory and revert requests' pause while the controller restarts; tests shorten it.
-    static int controllerSettleMs;
     /// How long a pipe answer may wait for a reader, counted from its query.
     static constexpr int answerWaitMs = 250;
 
@@ -547,12 +508,6 @@ public:
     void AxisToZero(int parentId, int axis);
     /// `valueId` is a group's "To Value ..." item; null does nothing.
     void ToValue(int valueId, const AxisValue* record);
-    /// The dispatcher's part for the ids of the script-running commands:
-    /// tool change and select, the scripts, the "Axis To Zero" parents (an
-    /// int axis index at `value`) and the "To Value ..." items (an AxisValue
-    /// at `value`). False for every other id, the "To ..." entries of the
-    /// coordinate dialogs among them.
-    bool DispatchScriptCommand(int id, const void* value);
     /// "Machine/Tools/Edit Tool Table": opens the main form's tool table dialog.
     void EditToolTable();
 
@@ -581,6 +536,16 @@ public:
     void OnLoopCountChosen(int passes);
 
 private:
+    /// Fills the table, role by role (Command_Dispatch.cpp).
+    void BuildHandlers();
+    /// The rows of the Program (185..224) and View (155..182) menus and the
+    /// script-running commands: tool change
+    /// and select, the scripts, the "Axis To Zero" parents (an int axis index
+    /// at `value`) and the "To Value ..." items (an AxisValue at `value`); not
+    /// the "To ..." entries, which open their coordinate dialog first.
+    void AddProgramHandlers(CommandHandlerTable& table);
+    void AddViewHandlers(CommandHandlerTable& table);
+    void AddScriptHandlers(CommandHandlerTable& table);
     void AnswerText(const std::string& text, bool replyThroughPipe);
     /// Refreshes and tests the command the keyword needs. Message thread.
     bool IsActionAllowed(PipeLine::Keyword keyword);
@@ -602,6 +567,7 @@ private:
     juce::File profile;
 
     std::vector<std::unique_ptr<CommandItem>> items;
+    std::unique_ptr<CommandHandlerTable> handlers;
     std::vector<CommandItem*> shortcuts;
     std::vector<std::unique_ptr<UserDefinedScript>> userDefined;
     ExecuteHook executeHook = nullptr;

@@ -34,60 +34,62 @@ void Step(int direction)
 }
 }
 
-bool Command::DispatchProgramCommand(int id)
+void Command::AddProgramHandlers(CommandHandlerTable& t)
 {
+    namespace C = CommandId;
     using P = GCodePanelControl;
-    MainWindowControl* window = MainWindowControlInstance;
-    Interpreter::InterpCls* interp = Interpreter::InterpreterInstance;
-    switch (id)
-    {
-        case 185:
-            if (!IsMachineBusy() && GCode_LoaderInstance != nullptr) GCode_LoaderInstance->Reload();
-            RefreshAll();
-            break;
-        case 186: if (!IsMachineBusy() && window != nullptr) window->ShowEditor(); break;
-        case 188: OnPanel(&P::SelectNextLine); break;
-        case 189: OnPanel(&P::SelectNextPage); break;
-        case 190: OnPanel(&P::SelectPreviousLine); break;
-        case 191: OnPanel(&P::SelectPreviousPage); break;
-        case 192: Step(1); break;
-        case 193: Step(-1); break;
-        case 194: OnPanel(&P::SelectNextComment); break;
-        case 195: OnPanel(&P::SelectNextToolChange); break;
-        case 196: OnPanel(&P::SelectNextSpindleWord); break;
-        case 197: ToggleOptionalBlock(); break;
-        case 199: OnPanel(&P::FocusMDI); break;
-        case 200: OnPanel(&P::ShowMDIHistory); break;
-        case 201: OnPanel(&P::ClearMDIHistory); break;
-        case 203: OnPanel(&P::SelectNextBookmark); break;
-        case 204: OnPanel(&P::SelectPreviousBookmark); break;
-        case 205: OnPanel(&P::SelectAllBookmarks); break;
-        case 206: OnPanel(&P::ToggleBookmarks); break;
-        case 207: OnPanel(&P::ClearBookmarks); break;
-        case 209: OnPanel(&P::BookmarkToolBlock); break;
-        case 210: OnPanel(&P::BookmarkSpindleBlock); break;
-        case 211: case 212: case 213: case 214: case 215: case 216:
-            if (!IsMachineBusy() && window != nullptr) window->ShowDialog(id - 211);
-            break;
-        case 217:
-            if (IsMachineBusy() || interp == nullptr || interp->transform.GetUndoCount() <= 0) break;
-            interp->transform.Undo();
-            ReloadAfterTransformChange();
-            break;
-        case 218:
-            if (IsMachineBusy() || interp == nullptr) break;
-            interp->transform.Reset();
-            ReloadAfterTransformChange();
-            break;
-        case 219: if (!IsMachineBusy() && window != nullptr) window->ShowDialog(6); break;
-        // The axis copies are chosen in the transformation dialog; the menu
-        // entries only show the mode.
-        case 220: case 221: case 222: break;
-        case 223: CopyToClipboard(); break;
-        case 224: PasteFromClipboard(); break;
-        default: return false;
-    }
-    return true;
+    const auto panel = [&t](int id, void (P::*call)()) { t.Add(id, [call](const CommandCall&) { OnPanel(call); }); };
+    t.Add(C::ProgramReload, [this](const CommandCall&) {
+        if (!IsMachineBusy() && GCode_LoaderInstance != nullptr) GCode_LoaderInstance->Reload();
+        RefreshAll();
+    });
+    t.Add(C::ProgramEdit, [](const CommandCall&) {
+        if (!IsMachineBusy() && MainWindowControlInstance != nullptr) MainWindowControlInstance->ShowEditor();
+    });
+    panel(C::LinesNext, &P::SelectNextLine);
+    panel(C::LinesNextPage, &P::SelectNextPage);
+    panel(C::LinesPrevious, &P::SelectPreviousLine);
+    panel(C::LinesPreviousPage, &P::SelectPreviousPage);
+    t.Add(C::LinesForward, [](const CommandCall&) { Step(1); });
+    t.Add(C::LinesReverse, [](const CommandCall&) { Step(-1); });
+    panel(C::FindComment, &P::SelectNextComment);
+    panel(C::FindToolChange, &P::SelectNextToolChange);
+    panel(C::FindSpindle, &P::SelectNextSpindleWord);
+    t.Add(C::OptionalBlock, [this](const CommandCall&) { ToggleOptionalBlock(); });
+    panel(C::MdiSelect, &P::FocusMDI);
+    panel(C::MdiShowHistory, &P::ShowMDIHistory);
+    panel(C::MdiClearHistory, &P::ClearMDIHistory);
+    panel(C::BookmarkNext, &P::SelectNextBookmark);
+    panel(C::BookmarkPrevious, &P::SelectPreviousBookmark);
+    panel(C::BookmarkAll, &P::SelectAllBookmarks);
+    panel(C::BookmarkToggle, &P::ToggleBookmarks);
+    panel(C::BookmarkClear, &P::ClearBookmarks);
+    panel(C::BookmarkToolBlock, &P::BookmarkToolBlock);
+    panel(C::BookmarkSpindleBlock, &P::BookmarkSpindleBlock);
+    t.Add(C::Transformation, C::TransformPoints, [](const CommandCall& c) {
+        if (!IsMachineBusy() && MainWindowControlInstance != nullptr)
+            MainWindowControlInstance->ShowDialog(c.id - C::Transformation);
+    });
+    t.Add(C::TransformUndo, [](const CommandCall&) {
+        Interpreter::InterpCls* interp = Interpreter::InterpreterInstance;
+        if (IsMachineBusy() || interp == nullptr || interp->transform.GetUndoCount() <= 0) return;
+        interp->transform.Undo();
+        ReloadAfterTransformChange();
+    });
+    t.Add(C::TransformReset, [](const CommandCall&) {
+        Interpreter::InterpCls* interp = Interpreter::InterpreterInstance;
+        if (IsMachineBusy() || interp == nullptr) return;
+        interp->transform.Reset();
+        ReloadAfterTransformChange();
+    });
+    t.Add(C::TransformWarp, [](const CommandCall&) {
+        if (!IsMachineBusy() && MainWindowControlInstance != nullptr) MainWindowControlInstance->ShowDialog(6);
+    });
+    // The axis copies are chosen in the transformation dialog; the menu
+    // entries only show the mode.
+    t.Add(C::CopyXYZToUVW, C::SwapXYZUVW, [](const CommandCall&) {});
+    t.Add(C::CopyToClipboard, [this](const CommandCall&) { CopyToClipboard(); });
+    t.Add(C::PasteFromClipboard, [this](const CommandCall&) { PasteFromClipboard(); });
 }
 
 void Command::ToggleOptionalBlock()

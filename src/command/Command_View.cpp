@@ -99,49 +99,39 @@ void Command::ResetWindowSize(int displayW, int displayH, int& width, int& heigh
     else width = 600, height = 400;
 }
 
-bool Command::DispatchViewCommand(int id)
+void Command::AddViewHandlers(CommandHandlerTable& t)
 {
-    ViewCameraControl* view = ViewCameraControlInstance;
-    const SettingsData& s = SettingsDataInstance;
-    switch (id)
-    {
-        case 155: case 156: case 157: case 158:
-            if (view == nullptr) break;
-            if (id == 155) view->SetAngle(0.0f, 0.0f, 0.0f);
-            else if (id == 156) view->SetAngle(-halfPi, -halfPi, 0.0f);
-            else if (id == 157) view->SetAngle(-halfPi, 0.0f, 0.0f);
-            else view->SetAngle((float) s.displayCameraPerspectiveX, (float) s.displayCameraPerspectiveY, 0.0f);
-            Repaint(*view);
-            break;
-        case 159: case 160:
-            if (view == nullptr) break;
-            view->SetFieldOfView(id == 159 ? view->GetFieldOfView() / 1.15f : view->GetFieldOfView() * 1.15f);
-            Repaint(*view);
-            break;
-        case 161: ZoomPosition(); break;
-        case 162: ZoomPart(); break;
-        case 163: FollowPosition(); break;
-        case 164: CenterZero(); break;
-        case 172: ToggleGauges(); break;
-        case 182: ResetWindows(); break;
-        default:
-            for (const DisplaySwitch& d : displaySwitches)
-                if (d.id == id)
-                {
-                    ToggleDisplay(d.id, SettingsDataInstance.*(d.field));
-                    return true;
-                }
-            for (int panel = 0; panel < 3; ++panel)
-                if (panelSwitches[panel].id == id)
-                {
-                    int& value = SettingsDataInstance.*(panelSwitches[panel].field);
-                    SetPanel(panel, value == 0);
-                    RefreshAll();
-                    return true;
-                }
-            return false;
-    }
-    return true;
+    namespace C = CommandId;
+    t.Add(C::ViewTop, C::ViewPerspective, [](const CommandCall& c) {
+        ViewCameraControl* view = ViewCameraControlInstance;
+        if (view == nullptr) return;
+        const SettingsData& s = SettingsDataInstance;
+        if (c.id == C::ViewTop) view->SetAngle(0.0f, 0.0f, 0.0f);
+        else if (c.id == C::ViewSide) view->SetAngle(-halfPi, -halfPi, 0.0f);
+        else if (c.id == C::ViewFront) view->SetAngle(-halfPi, 0.0f, 0.0f);
+        else view->SetAngle((float) s.displayCameraPerspectiveX, (float) s.displayCameraPerspectiveY, 0.0f);
+        Repaint(*view);
+    });
+    t.Add(C::ViewZoomIn, C::ViewZoomOut, [](const CommandCall& c) {
+        ViewCameraControl* view = ViewCameraControlInstance;
+        if (view == nullptr) return;
+        view->SetFieldOfView(c.id == C::ViewZoomIn ? view->GetFieldOfView() / 1.15f : view->GetFieldOfView() * 1.15f);
+        Repaint(*view);
+    });
+    t.Add(C::ViewZoomPosition, [this](const CommandCall&) { ZoomPosition(); });
+    t.Add(C::ViewZoomPart, [this](const CommandCall&) { ZoomPart(); });
+    t.Add(C::ViewFollowPosition, [this](const CommandCall&) { FollowPosition(); });
+    t.Add(C::ViewCenterZero, [this](const CommandCall&) { CenterZero(); });
+    t.Add(C::ShowGauges, [this](const CommandCall&) { ToggleGauges(); });
+    t.Add(C::ViewResetWindows, [this](const CommandCall&) { ResetWindows(); });
+    for (const DisplaySwitch& d : displaySwitches)
+        t.Add(d.id, [this, &d](const CommandCall&) { ToggleDisplay(d.id, SettingsDataInstance.*(d.field)); });
+    for (int panel = 0; panel < 3; ++panel)
+        t.Add(panelSwitches[panel].id, [this, panel](const CommandCall&) {
+            int& value = SettingsDataInstance.*(panelSwitches[panel].field);
+            SetPanel(panel, value == 0);
+            RefreshAll();
+        });
 }
 
 void Command::ToggleDisplay(int id, int& value)
