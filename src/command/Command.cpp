@@ -1,5 +1,8 @@
 #include "command/Command.h"
 #include "command/CommandTable.h"
+#include "command/machine/CameraHandlers.h"
+#include "command/program/ProgramHandlers.h"
+#include "command/view/ViewHandlers.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
 #include "core/TextUtil.h"

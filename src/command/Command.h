@@ -31,6 +31,9 @@
 
 namespace juce { class PopupMenu; class Timer; }
 class TranslationTable;
+class ProgramHandlers;
+class ViewHandlers;
+class CameraHandlers;
 struct SettingsData;
 struct ImportCADOptions;
 struct ImportGerberOptions;
@@ -380,51 +383,6 @@ public:
     void ShowAbout();
     void ShowLog();
 
-    // ---- camera offsets (Command_Camera.cpp). Message thread.
-
-    /// Remembers the machine position (all nine axes) as the camera mark.
-    void CameraMark();
-    /// Stores mark minus position (X, Y) and the position's Z into camera
-    /// offset `k` (1 or 2); 0, 0, 0 when an axis has no known position.
-    void CameraRead(int k);
-    /// The camera display's scale from its slider: a slider of 100 gives 10.
-    void CameraCalibrateScale();
-
-    // ---- program and view commands (Command_Program.cpp, Command_View.cpp),
-    //      the dialogs of the controller and camera commands. Message thread.
-    //      They reach the 3D view, the G-code panel and the main form through
-    //      ViewCameraControlInstance, GCodePanelControlInstance and
-    //      MainWindowControlInstance, and do nothing where those are null.
-
-    /// "Program/Lines/Optional Block Enabled": toggles the setting, hands it
-    /// to the interpreter and rebuilds the preview.
-    void ToggleOptionalBlock();
-    /// The whole program text onto the system clipboard.
-    void CopyToClipboard();
-    /// The clipboard's text becomes the program; an empty clipboard changes
-    /// nothing, nor does a busy machine.
-    void PasteFromClipboard();
-    /// Pans to the machine position (the simulated tool's while its marker is
-    /// shown) and zooms to about 33 units; nothing while it is not known.
-    void ZoomPosition();
-    /// Pans to the middle of the program's feed moves and zooms to twice its
-    /// larger extent of X and Y.
-    void ZoomPart();
-    /// Toggles following the machine position; the view keeps its place on
-    /// the screen as the centre changes.
-    void FollowPosition();
-    /// Centres the view on the work zero and stops following.
-    void CenterZero();
-    /// The camera, the display switches, the main window, the bars, the
-    /// remembered dialog places and the panels back to their first state.
-    void ResetWindows();
-    /// Where the scene point lies in the camera's view before the pan.
-    static Point3 ViewOffset(const ViewCameraControl& view, double x, double y, double z);
-    /// The main window's size for a display's user area of w x h.
-    static void ResetWindowSize(int displayW, int displayH, int& width, int& height);
-    /// "Machine/Camera/Set Offset/Set Offset ...": its modal dialog.
-    void CameraOffsetDialog();
-
     /// How long a pipe answer may wait for a reader, counted from its query.
     static constexpr int answerWaitMs = 250;
 
@@ -538,23 +496,16 @@ public:
 private:
     /// Fills the table, role by role (Command_Dispatch.cpp).
     void BuildHandlers();
-    /// The rows of the Program (185..224) and View (155..182) menus and the
-    /// script-running commands: tool change
-    /// and select, the scripts, the "Axis To Zero" parents (an int axis index
-    /// at `value`) and the "To Value ..." items (an AxisValue at `value`); not
-    /// the "To ..." entries, which open their coordinate dialog first.
-    void AddProgramHandlers(CommandHandlerTable& table);
-    void AddViewHandlers(CommandHandlerTable& table);
+    /// The rows of the script-running commands: tool change and select, the
+    /// scripts, the "Axis To Zero" parents (an int axis index at `value`) and
+    /// the "To Value ..." items (an AxisValue at `value`); not the "To ..."
+    /// entries, which open their coordinate dialog first.
     void AddScriptHandlers(CommandHandlerTable& table);
     void AnswerText(const std::string& text, bool replyThroughPipe);
     /// Refreshes and tests the command the keyword needs. Message thread.
     bool IsActionAllowed(PipeLine::Keyword keyword);
     void AnswerParameterLine(const juce::String& rest, bool replyThroughPipe);
     bool RunScriptOf(const CommandItem* item, RunCallback callback, bool unknownErrorText);
-    void ToggleDisplay(int id, int& value);
-    void ToggleGauges();
-    /// Panel 0 position, 1 3D view, 2 G-code: setting, window and tick.
-    void SetPanel(int panel, bool visible);
     /// Runs the held actions whose dialog has closed; message thread.
     void RunHeldPipeActions();
     void DropHeldPipeActions(const char* why);
@@ -568,11 +519,13 @@ private:
 
     std::vector<std::unique_ptr<CommandItem>> items;
     std::unique_ptr<CommandHandlerTable> handlers;
+    // The roles whose handlers keep a reference to the command object.
+    std::unique_ptr<ProgramHandlers> program;
+    std::unique_ptr<ViewHandlers> view;
+    std::unique_ptr<CameraHandlers> camera;
     std::vector<CommandItem*> shortcuts;
     std::vector<std::unique_ptr<UserDefinedScript>> userDefined;
     ExecuteHook executeHook = nullptr;
-    /// NaN on every axis until the first Mark: a Read before it has nothing to measure from.
-    double cameraMark[9] = { NAN, NAN, NAN, NAN, NAN, NAN, NAN, NAN, NAN };
     // Posted actions check it before they run: the object may be gone by then.
     std::shared_ptr<Command*> alive;
 };

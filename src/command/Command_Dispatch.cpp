@@ -4,6 +4,9 @@
 #include "command/CommandExports.h"
 #include "command/controller/ControllerHandlers.h"
 #include "command/jog/JogHandlers.h"
+#include "command/machine/CameraHandlers.h"
+#include "command/program/ProgramHandlers.h"
+#include "command/view/ViewHandlers.h"
 
 void Command::BuildHandlers()
 {
@@ -58,15 +61,6 @@ void Command::BuildHandlers()
         t.Add(id, [this](const CommandCall& c) { ShowCoordDialog(CoordDialogKind(c.id)); });
     t.Add(C::StartLoop, [this](const CommandCall&) { StartLoop(); });
 
-    // Camera; the camera view has no window of its own, the entry stays in the menu.
-    t.Add(C::CameraShow, nothing);
-    t.Add(C::CameraMark, [this](const CommandCall&) { CameraMark(); });
-    t.Add(C::CameraRead1, [this](const CommandCall&) { CameraRead(1); });
-    t.Add(C::CameraRead2, [this](const CommandCall&) { CameraRead(2); });
-    t.Add(C::CameraSetOffsetDialog, [this](const CommandCall&) { CameraOffsetDialog(); });
-    t.Add(C::CameraSetOffset, nothing);
-    t.Add(C::CameraCalibrateScale, [this](const CommandCall&) { CameraCalibrateScale(); });
-
     // User-defined scripts.
     t.Add(C::UserDefinedFirst, C::UserDefinedLast,
           [this](const CommandCall& c) { RunUserDefined(c.id - C::UserDefinedFirst); });
@@ -79,8 +73,12 @@ void Command::BuildHandlers()
     t.Add(C::HelpShowLog, [this](const CommandCall&) { ShowLog(); });
     t.Add(C::HelpAbout, [this](const CommandCall&) { ShowAbout(); });
 
-    AddProgramHandlers(t);
-    AddViewHandlers(t);
+    program = std::make_unique<ProgramHandlers>(*this);
+    program->AddHandlers(t);
+    view = std::make_unique<ViewHandlers>(*this);
+    view->AddHandlers(t);
+    camera = std::make_unique<CameraHandlers>();
+    camera->AddHandlers(t);
     AddScriptHandlers(t);
     JogHandlers::AddHandlers(t);
     ControllerHandlers::AddHandlers(t);

@@ -1,7 +1,10 @@
 // The "Program" menu: reloading and editing the program, the G-code panel's
 // navigation, searches, MDI line and bookmarks, the transformation dialogs
 // with undo and reset, and the clipboard.
+#include "command/program/ProgramHandlers.h"
 #include "command/Command.h"
+#include "command/CommandIds.h"
+#include "command/CommandInstances.h"
 #include "core/AppServices.h"
 #include "core/SettingsData.h"
 #include "interpreter/InterpCls.h"
@@ -34,17 +37,17 @@ void Step(int direction)
 }
 }
 
-void Command::AddProgramHandlers(CommandHandlerTable& t)
+void ProgramHandlers::AddHandlers(CommandHandlerTable& t)
 {
     namespace C = CommandId;
     using P = GCodePanelControl;
     const auto panel = [&t](int id, void (P::*call)()) { t.Add(id, [call](const CommandCall&) { OnPanel(call); }); };
     t.Add(C::ProgramReload, [this](const CommandCall&) {
-        if (!IsMachineBusy() && GCode_LoaderInstance != nullptr) GCode_LoaderInstance->Reload();
-        RefreshAll();
+        if (!Command::IsMachineBusy() && GCode_LoaderInstance != nullptr) GCode_LoaderInstance->Reload();
+        command.RefreshAll();
     });
     t.Add(C::ProgramEdit, [](const CommandCall&) {
-        if (!IsMachineBusy() && MainWindowControlInstance != nullptr) MainWindowControlInstance->ShowEditor();
+        if (!Command::IsMachineBusy() && MainWindowControlInstance != nullptr) MainWindowControlInstance->ShowEditor();
     });
     panel(C::LinesNext, &P::SelectNextLine);
     panel(C::LinesNextPage, &P::SelectNextPage);
@@ -67,32 +70,32 @@ void Command::AddProgramHandlers(CommandHandlerTable& t)
     panel(C::BookmarkToolBlock, &P::BookmarkToolBlock);
     panel(C::BookmarkSpindleBlock, &P::BookmarkSpindleBlock);
     t.Add(C::Transformation, C::TransformPoints, [](const CommandCall& c) {
-        if (!IsMachineBusy() && MainWindowControlInstance != nullptr)
+        if (!Command::IsMachineBusy() && MainWindowControlInstance != nullptr)
             MainWindowControlInstance->ShowDialog(c.id - C::Transformation);
     });
     t.Add(C::TransformUndo, [](const CommandCall&) {
         Interpreter::InterpCls* interp = Interpreter::InterpreterInstance;
-        if (IsMachineBusy() || interp == nullptr || interp->transform.GetUndoCount() <= 0) return;
+        if (Command::IsMachineBusy() || interp == nullptr || interp->transform.GetUndoCount() <= 0) return;
         interp->transform.Undo();
         ReloadAfterTransformChange();
     });
     t.Add(C::TransformReset, [](const CommandCall&) {
         Interpreter::InterpCls* interp = Interpreter::InterpreterInstance;
-        if (IsMachineBusy() || interp == nullptr) return;
+        if (Command::IsMachineBusy() || interp == nullptr) return;
         interp->transform.Reset();
         ReloadAfterTransformChange();
     });
     t.Add(C::TransformWarp, [](const CommandCall&) {
-        if (!IsMachineBusy() && MainWindowControlInstance != nullptr) MainWindowControlInstance->ShowDialog(6);
+        if (!Command::IsMachineBusy() && MainWindowControlInstance != nullptr) MainWindowControlInstance->ShowDialog(6);
     });
     // The axis copies are chosen in the transformation dialog; the menu
     // entries only show the mode.
     t.Add(C::CopyXYZToUVW, C::SwapXYZUVW, [](const CommandCall&) {});
-    t.Add(C::CopyToClipboard, [this](const CommandCall&) { CopyToClipboard(); });
+    t.Add(C::CopyToClipboard, [](const CommandCall&) { CopyToClipboard(); });
     t.Add(C::PasteFromClipboard, [this](const CommandCall&) { PasteFromClipboard(); });
 }
 
-void Command::ToggleOptionalBlock()
+void ProgramHandlers::ToggleOptionalBlock()
 {
     SettingsData& s = SettingsDataInstance;
     s.gcodeOptionalBlock = s.gcodeOptionalBlock == 0 ? 1 : 0;
@@ -100,10 +103,10 @@ void Command::ToggleOptionalBlock()
     if (Interpreter::InterpreterInstance != nullptr)
         Interpreter::InterpreterInstance->setup.optionalBlock = s.gcodeOptionalBlock != 0;
     if (GCode_LoaderInstance != nullptr) GCode_LoaderInstance->Reload();
-    if (CommandItem* item = GetItem(197)) item->ticked = s.gcodeOptionalBlock != 0;
+    if (CommandItem* item = command.GetItem(197)) item->ticked = s.gcodeOptionalBlock != 0;
 }
 
-void Command::CopyToClipboard()
+void ProgramHandlers::CopyToClipboard()
 {
     const Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
     if (store == nullptr) return;
@@ -112,13 +115,13 @@ void Command::CopyToClipboard()
     juce::SystemClipboard::copyTextToClipboard(store->GetText(INT_MAX));
 }
 
-void Command::PasteFromClipboard()
+void ProgramHandlers::PasteFromClipboard()
 {
-    if (IsMachineBusy()) return;
+    if (Command::IsMachineBusy()) return;
     // Text copied on other systems ends its lines with CR LF.
     juce::String text = juce::SystemClipboard::getTextFromClipboard().replace("\r\n", "\n");
     // The store ends every line with a line feed: the last one of a copied
     // program closes its last line instead of adding an empty one.
     if (text.endsWithChar('\n')) text = text.dropLastCharacters(1);
-    if (text.isNotEmpty()) LoadProgramText(text);
+    if (text.isNotEmpty()) command.LoadProgramText(text);
 }
