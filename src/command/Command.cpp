@@ -1,5 +1,8 @@
 #include "command/Command.h"
 #include "command/CommandTable.h"
+#include "command/machine/CameraHandlers.h"
+#include "command/program/ProgramHandlers.h"
+#include "command/view/ViewHandlers.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
 #include "core/TextUtil.h"
@@ -34,6 +37,7 @@ Command::Command(const KeyMap& keys) : alive(std::make_shared<Command*>(this))
         if (item->keyCode != 0 || item->mdiText.isNotEmpty()) shortcuts.push_back(item);
         UpdateItemText(item);
     }
+    BuildHandlers();
 }
 
 Command::~Command()

@@ -11,6 +11,8 @@
 // message thread, read published state, and reach the interpreter only on the
 // motion engine's thread.
 #include "command/CommandInstances.h"
+#include "command/CommandHandlerTable.h"
+#include "command/CommandIds.h"
 #include "command/CommandItem.h"
 #include "command/PipeLine.h"
 #include "command/CommandPipe.h"
@@ -29,6 +31,9 @@
 
 namespace juce { class PopupMenu; class Timer; }
 class TranslationTable;
+class ProgramHandlers;
+class ViewHandlers;
+class CameraHandlers;
 struct SettingsData;
 struct ImportCADOptions;
 struct ImportGerberOptions;
@@ -54,10 +59,14 @@ public:
     explicit Command(const KeyMap& keys);
     ~Command() override;
 
+    /// The names the window and tests have long used; every id is named in
+    /// CommandId (command/CommandIds.h).
     enum Ids
     {
-        IdFileClose = 2, IdFileOpen = 3, IdFileExit = 152, IdPasteFromClipboard = 224, IdEmergencyStop = 227,
-        IdProgramStart = 228, IdProgramStop = 229, IdProgramPause = 230,
+        IdFileClose = CommandId::FileClose, IdFileOpen = CommandId::FileOpen, IdFileExit = CommandId::FileExit,
+        IdPasteFromClipboard = CommandId::PasteFromClipboard, IdEmergencyStop = CommandId::EmergencyStop,
+        IdProgramStart = CommandId::ProgramStart, IdProgramStop = CommandId::ProgramStop,
+        IdProgramPause = CommandId::ProgramPause,
     };
 
     // ---- the table
@@ -150,11 +159,13 @@ public:
     //      (Command_Dispatch.cpp, Command_State.cpp, Command_Machine.cpp, Command_File.cpp)
     //      Message thread unless said otherwise.
 
-    /// Runs the handler of `id`: 1 when the id has one, 0 otherwise. `value`
+    /// Runs the handler of `id` from the table: 1 when the id has one, 0 otherwise. `value`
     /// is read only by the commands that take one; `state` is 1 when a held
     /// key or an active input fires the command. The execute hook is told
     /// the id afterwards, also when nothing ran.
     int ExecuteCommand(int id, const void* value = nullptr, int state = 0);
+    /// The dispatcher's table, id -> handler.
+    const CommandHandlerTable& GetHandlers() const { return *handlers; }
     /// One reading of the machine and user-interface state the rules use.
     struct StateSnapshot
     {
@@ -223,27 +234,6 @@ public:
     /// Completion callbacks for the engine (engine thread: they only post).
     static void MotionEngineDone();
     static void MotionEngineDoneReload();
-
-    // ---- jog, jog speed and speed overrides (Command_Jog.cpp)
-
-    enum OverrideKind { OverrideTraverse, OverrideFeed, OverrideSpindle };
-    /// `how` 0 resets the factor to 1, 1 raises it by 0.1 (2.5 at most), -1
-    /// lowers it by 0.1 (0.01 at least); a spindle change is sent at once.
-    void StepOverride(OverrideKind kind, int how);
-    /// Sends the spindle state again so the controller applies a new factor;
-    /// nothing unless the controller is connected with accepted firmware.
-    static void SendSpindleOverride();
-    /// Stores the jog speed within 0.01 .. "motionMaxSpeed".
-    void SetJogSpeed(double v);
-    void IncreaseJogSpeed();
-    void DecreaseJogSpeed();
-    /// Forwards to the engine's jog; direction 0 stops a running jog.
-    void Jog(int directionBits, double speed);
-    /// The dispatcher's part for the ids above; false for any other id.
-    bool DispatchJogCommand(int id, const void* value, int state);
-    /// The engine's direction bits of jog command `id` (1144..1195; two bits
-    /// per axis, minus first) and whether it is a step jog; 0 for other ids.
-    static int32_t JogCommandBits(int id, bool& step);
 
     /// Opens a file by its type (GetFileType): a program loads, a drawing or
     /// board file shows its import options, a CSV file imports at once, a
@@ -393,77 +383,6 @@ public:
     void ShowAbout();
     void ShowLog();
 
-    // ---- camera offsets (Command_Camera.cpp). Message thread.
-
-    /// Remembers the machine position (all nine axes) as the camera mark.
-    void CameraMark();
-    /// Stores mark minus position (X, Y) and the position's Z into camera
-    /// offset `k` (1 or 2); 0, 0, 0 when an axis has no known position.
-    void CameraRead(int k);
-    /// The camera display's scale from its slider: a slider of 100 gives 10.
-    void CameraCalibrateScale();
-
-    // ---- program and view commands (Command_Program.cpp, Command_View.cpp),
-    //      the dialogs of the controller and camera commands. Message thread.
-    //      They reach the 3D view, the G-code panel and the main form through
-    //      ViewCameraControlInstance, GCodePanelControlInstance and
-    //      MainWindowControlInstance, and do nothing where those are null.
-
-    /// The dispatcher's part for the Program (185..224) and View (155..182)
-    /// menus; false for ids without a handler there.
-    bool DispatchProgramCommand(int id);
-    bool DispatchViewCommand(int id);
-    /// "Program/Lines/Optional Block Enabled": toggles the setting, hands it
-    /// to the interpreter and rebuilds the preview.
-    void ToggleOptionalBlock();
-    /// The whole program text onto the system clipboard.
-    void CopyToClipboard();
-    /// The clipboard's text becomes the program; an empty clipboard changes
-    /// nothing, nor does a busy machine.
-    void PasteFromClipboard();
-    /// Pans to the machine position (the simulated tool's while its marker is
-    /// shown) and zooms to about 33 units; nothing while it is not known.
-    void ZoomPosition();
-    /// Pans to the middle of the program's feed moves and zooms to twice its
-    /// larger extent of X and Y.
-    void ZoomPart();
-    /// Toggles following the machine position; the view keeps its place on
-    /// the screen as the centre changes.
-    void FollowPosition();
-    /// Centres the view on the work zero and stops following.
-    void CenterZero();
-    /// The camera, the display switches, the main window, the bars, the
-    /// remembered dialog places and the panels back to their first state.
-    void ResetWindows();
-    /// Where the scene point lies in the camera's view before the pan.
-    static Point3 ViewOffset(const ViewCameraControl& view, double x, double y, double z);
-    /// The main window's size for a display's user area of w x h.
-    static void ResetWindowSize(int displayW, int displayH, int& width, int& height);
-    /// "Machine/Controller/Advanced/Set Parameters" and
-    /// "Machine/Camera/Set Offset/Set Offset ...": their modal dialogs.
-    void ControllerSetParameters();
-    void CameraOffsetDialog();
-
-    // ---- the controller service commands (Command_Controller.cpp).
-    //      Message thread. The ones that close or restart the controller
-    //      refuse, with a log line, while the machine runs.
-
-    /// Opens the controller the settings name as primary; nothing is shown.
-    void ControllerReconnect();
-    /// Sends the reset request to the maker's controller (the open one, or
-    /// one on USB when none is open), then reconnects.
-    void ControllerReset();
-    /// Starts the firmware update behind the busy overlay.
-    void ControllerFirmwareUpdate();
-    /// Asks the open maker's controller for its memory check.
-    void ControllerCheckMemory();
-    /// Sends the open maker's controller back to its first firmware, then reconnects.
-    void ControllerRevertToV1();
-    /// The update's completion: removes the overlay, shows the outcome under
-    /// "Firmware", deletes the update and reconnects.
-    static void OnFirmwareUpdateDone(bool success, const std::string& text, class FirmwareUpdate* update);
-    /// The reset, memory and revert requests' pause while the controller restarts; tests shorten it.
-    static int controllerSettleMs;
     /// How long a pipe answer may wait for a reader, counted from its query.
     static constexpr int answerWaitMs = 250;
 
@@ -547,12 +466,6 @@ public:
     void AxisToZero(int parentId, int axis);
     /// `valueId` is a group's "To Value ..." item; null does nothing.
     void ToValue(int valueId, const AxisValue* record);
-    /// The dispatcher's part for the ids of the script-running commands:
-    /// tool change and select, the scripts, the "Axis To Zero" parents (an
-    /// int axis index at `value`) and the "To Value ..." items (an AxisValue
-    /// at `value`). False for every other id, the "To ..." entries of the
-    /// coordinate dialogs among them.
-    bool DispatchScriptCommand(int id, const void* value);
     /// "Machine/Tools/Edit Tool Table": opens the main form's tool table dialog.
     void EditToolTable();
 
@@ -581,15 +494,18 @@ public:
     void OnLoopCountChosen(int passes);
 
 private:
+    /// Fills the table, role by role (Command_Dispatch.cpp).
+    void BuildHandlers();
+    /// The rows of the script-running commands: tool change and select, the
+    /// scripts, the "Axis To Zero" parents (an int axis index at `value`) and
+    /// the "To Value ..." items (an AxisValue at `value`); not the "To ..."
+    /// entries, which open their coordinate dialog first.
+    void AddScriptHandlers(CommandHandlerTable& table);
     void AnswerText(const std::string& text, bool replyThroughPipe);
     /// Refreshes and tests the command the keyword needs. Message thread.
     bool IsActionAllowed(PipeLine::Keyword keyword);
     void AnswerParameterLine(const juce::String& rest, bool replyThroughPipe);
     bool RunScriptOf(const CommandItem* item, RunCallback callback, bool unknownErrorText);
-    void ToggleDisplay(int id, int& value);
-    void ToggleGauges();
-    /// Panel 0 position, 1 3D view, 2 G-code: setting, window and tick.
-    void SetPanel(int panel, bool visible);
     /// Runs the held actions whose dialog has closed; message thread.
     void RunHeldPipeActions();
     void DropHeldPipeActions(const char* why);
@@ -602,11 +518,14 @@ private:
     juce::File profile;
 
     std::vector<std::unique_ptr<CommandItem>> items;
+    std::unique_ptr<CommandHandlerTable> handlers;
+    // The roles whose handlers keep a reference to the command object.
+    std::unique_ptr<ProgramHandlers> program;
+    std::unique_ptr<ViewHandlers> view;
+    std::unique_ptr<CameraHandlers> camera;
     std::vector<CommandItem*> shortcuts;
     std::vector<std::unique_ptr<UserDefinedScript>> userDefined;
     ExecuteHook executeHook = nullptr;
-    /// NaN on every axis until the first Mark: a Read before it has nothing to measure from.
-    double cameraMark[9] = { NAN, NAN, NAN, NAN, NAN, NAN, NAN, NAN, NAN };
     // Posted actions check it before they run: the object may be gone by then.
     std::shared_ptr<Command*> alive;
 };

@@ -13,12 +13,17 @@ struct AxisVec;
 /// The program-wide command object; exists while the main window exists.
 extern Command* CommandInstance;
 
-/// What the posted pipe actions need of the main window, which lives above
-/// this layer: its visibility and its MDI line.
-class MainWindowControl
+// What the commands need of the main window, which lives above this layer,
+// one interface a role; the main window implements them all as one
+// MainWindowControl.
+
+/// The window itself, for the pipe actions, the busy overlay and the help
+/// commands: its visibility, its MDI line, its overlay and progress bar, the
+/// log and about windows.
+class MainWindowShell
 {
 public:
-    virtual ~MainWindowControl() = default;
+    virtual ~MainWindowShell() = default;
     /// Shows or hides the top-level main window. Message thread.
     virtual void SetMainWindowVisible(bool visible) = 0;
     /// Runs a line as if typed into the MDI field (which refuses as it does
@@ -36,8 +41,13 @@ public:
     /// splash window. Message thread.
     virtual void ShowLog() {}
     virtual void ShowAbout() {}
+};
 
-    // ---- file, import and settings commands. Message thread.
+/// The file, import and settings commands' part. Message thread.
+class FileCommandsWindow
+{
+public:
+    virtual ~FileCommandsWindow() = default;
     /// Shows the options dialog of an import (`fileType` 2 DXF, 3 HPGL,
     /// 4 Gerber, 5 NC drill) on `file` and returns at once; when the user
     /// accepts, the options go back into the settings and to
@@ -55,9 +65,15 @@ public:
     virtual void ApplyLanguage() {}
     /// "File/Settings ...": the settings dialog.
     virtual void ShowSettings() {}
-    // ---- The coordinate value dialogs and the "Start Loop ..." prompt.
-    //      Message thread. The window answers through the command object:
-    //      Command::OnCoordDialogClosed and Command::OnLoopCountChosen.
+};
+
+/// The coordinate value dialogs and the "Start Loop ..." prompt. Message
+/// thread. The window answers through the command object:
+/// Command::OnCoordDialogClosed and Command::OnLoopCountChosen.
+class CoordPromptWindow
+{
+public:
+    virtual ~CoordPromptWindow() = default;
     /// Opens the coordinate dialog titled `title` with the nine axis values
     /// `shown` (display units), in a modal window of its own; its closing
     /// calls Command::OnCoordDialogClosed with the modal result and `kind`.
@@ -70,9 +86,15 @@ public:
     /// the answer reaches Command::OnLoopCountChosen (0 for Cancel). False
     /// when no prompt could be shown.
     virtual bool AskLoopCount() { return false; }
-    // ---- the main form's dialog host and panels, for the program, view,
-    //      tool-table, controller and camera commands. Message thread. A
-    //      window without them ignores the calls and answers false.
+};
+
+/// The main form's dialog host and panels, for the program, view,
+/// tool-table, controller and camera commands. Message thread. A window
+/// without them ignores the calls and answers false.
+class DialogHostWindow
+{
+public:
+    virtual ~DialogHostWindow() = default;
     /// Opens program dialog `which` (0 transformation, 1 shift, 2 scale,
     /// 3 rotate, 4 mirror, 5 points, 6 warp, 7 tool table); nothing while one
     /// of them is open or for another value.
@@ -95,15 +117,31 @@ public:
     /// modal window behind the busy overlay, which goes when it closes.
     virtual void ShowControllerParams() {}
     virtual void ShowCameraOffset() {}
+};
+
+/// The toolbar and the override rows the commands' states drive. Message thread.
+class ToolbarWindow
+{
+public:
+    virtual ~ToolbarWindow() = default;
     /// Shows the feed (or spindle) panel's override row when it is hidden
-    /// and hides it when it is shown. Message thread.
+    /// and hides it when it is shown.
     virtual void ToggleOverrideControls(bool /*spindle*/) {}
     /// Every toolbar button takes the enabled and ticked flags of its
-    /// command's item, without a change notification. Message thread.
+    /// command's item, without a change notification.
     virtual void UpdateToolbarButtons() {}
     /// The first toolbar button (toolbar and button order) of `commandId`
-    /// gets `text` as its tooltip; nothing when no button runs it. Message thread.
+    /// gets `text` as its tooltip; nothing when no button runs it.
     virtual void SetToolbarTooltip(int /*commandId*/, const juce::String& /*text*/) {}
+};
+
+/// The main window as the command object reaches it: every role above.
+class MainWindowControl : public MainWindowShell,
+                          public FileCommandsWindow,
+                          public CoordPromptWindow,
+                          public DialogHostWindow,
+                          public ToolbarWindow
+{
 };
 
 /// The main window's controls; null while there is no main window, and the

@@ -2,94 +2,94 @@
 // the MDI line use, and the two exported functions of the command object.
 #include "command/Command.h"
 #include "command/CommandExports.h"
+#include "command/controller/ControllerHandlers.h"
+#include "command/jog/JogHandlers.h"
+#include "command/machine/CameraHandlers.h"
+#include "command/program/ProgramHandlers.h"
+#include "command/view/ViewHandlers.h"
 
-namespace
+void Command::BuildHandlers()
 {
-bool InRange(int id, int first, int last) { return id >= first && id <= last; }
+    namespace C = CommandId;
+    handlers = std::make_unique<CommandHandlerTable>(GetCount());
+    CommandHandlerTable& t = *handlers;
+    // Menus and entries that only show a state or hold a submenu: they run
+    // nothing, but they are commands, so a key or the toolbar may name them.
+    const auto nothing = [](const CommandCall&) {};
+
+    // File, import, export, settings files and languages.
+    t.Add(C::FileClose, [this](const CommandCall&) { FileClose(); RefreshAll(); });
+    t.Add(C::FileOpen, [this](const CommandCall&) { OpenFileDialog(); });
+    t.Add(C::FileOpenLast, [this](const CommandCall&) { OpenLastFile(); });
+    t.Add(C::RecentFirst, C::RecentLast, [this](const CommandCall& c) { OpenRecentFile(c.id - C::RecentFirst); });
+    t.Add(C::ImportGCode, C::ImportCSV, [this](const CommandCall& c) { Import(c.id - C::ImportGCode + 1); });
+    t.Add(C::ExportGCode, [this](const CommandCall&) { Export(1); });
+    t.Add(C::ExportDXF, [this](const CommandCall&) { Export(2); });
+    t.Add(C::ExportCSV, [this](const CommandCall&) { Export(6); });
+    t.Add(C::FileSettings, [](const CommandCall&) {
+        if (!IsMachineBusy() && MainWindowControlInstance != nullptr) MainWindowControlInstance->ShowSettings();
+    });
+    t.Add(C::ImportSettings, [this](const CommandCall&) { ImportSettings(); });
+    t.Add(C::ExportSettings, [this](const CommandCall&) { ExportSettings(); });
+    t.Add(C::BackupProfile, [this](const CommandCall&) { BackupProfile(); });
+    t.Add(C::LanguageFirst, C::LanguageLast, [this](const CommandCall& c) { SelectLanguage(c.id - C::LanguageFirst); });
+    t.Add(C::FileExit, [this](const CommandCall&) { FileExit(); });
+    t.Add(C::DebugTest, [this](const CommandCall&) { DebugTest(); });
+
+    // Machine: stop, start, options, coolant, spindle, outputs, partial starts.
+    t.Add(C::EmergencyStop, [this](const CommandCall& c) {
+        // A key or an input only ever engages: a second press of an e-stop
+        // key must not set the machine free. Releasing is the deliberate
+        // menu choice.
+        if (c.state == 1) EmergencyStop();
+        else ToggleEmergencyStop();
+    });
+    t.Add(C::ProgramStart, [this](const CommandCall&) { StartProgram(); });
+    t.Add(C::ProgramStop, [this](const CommandCall&) { StopProgram(); });
+    t.Add(C::ProgramPause, [this](const CommandCall&) { PauseProgram(); });
+    t.Add(C::MachineOptions, nothing);
+    t.Add(C::MachineAdvanced, nothing);
+    t.Add(C::SingleStep, C::IgnoreLimits, [this](const CommandCall& c) { ToggleOption(c.id); });
+    t.Add(C::Mist, C::Flood, [this](const CommandCall& c) { ToggleCoolant(c.id); });
+    t.Add(C::Spindle, [this](const CommandCall&) { ToggleSpindle(); });
+    t.Add(C::SpindleCW, C::SpindleCCW, [this](const CommandCall&) { ReverseSpindle(); });
+    t.Add(C::OutputFirst, C::OutputLast, [this](const CommandCall& c) { ToggleOutput(c.id - C::OutputFirst); });
+    t.Add(C::StartFromSelected, C::StartBookmarkToEnd, [this](const CommandCall& c) { StartPartial(c.id); });
+    // The "To ..." entries ask for their axis values first; the dialog's OK
+    // runs the script.
+    for (int id : { C::MoveTo, C::AbsoluteTo, C::WorkTo, C::OffsetTo, C::ToolOffsetTo, C::CoordSystemTo })
+        t.Add(id, [this](const CommandCall& c) { ShowCoordDialog(CoordDialogKind(c.id)); });
+    t.Add(C::StartLoop, [this](const CommandCall&) { StartLoop(); });
+
+    // User-defined scripts.
+    t.Add(C::UserDefinedFirst, C::UserDefinedLast,
+          [this](const CommandCall& c) { RunUserDefined(c.id - C::UserDefinedFirst); });
+    t.Add(C::UserDefinedReload, [this](const CommandCall&) { ReloadUserDefined(); });
+
+    // Help.
+    t.Add(C::HelpUserManual, [this](const CommandCall&) { ShowUserManual(); });
+    t.Add(C::HelpGCodeManual, [this](const CommandCall&) { ShowGCodeManual(); });
+    t.Add(C::HelpCheckForUpdates, [this](const CommandCall&) { CheckForUpdates(); });
+    t.Add(C::HelpShowLog, [this](const CommandCall&) { ShowLog(); });
+    t.Add(C::HelpAbout, [this](const CommandCall&) { ShowAbout(); });
+
+    program = std::make_unique<ProgramHandlers>(*this);
+    program->AddHandlers(t);
+    view = std::make_unique<ViewHandlers>(*this);
+    view->AddHandlers(t);
+    camera = std::make_unique<CameraHandlers>();
+    camera->AddHandlers(t);
+    AddScriptHandlers(t);
+    JogHandlers::AddHandlers(t);
+    ControllerHandlers::AddHandlers(t);
 }
 
 int Command::ExecuteCommand(int id, const void* value, int state)
 {
-    int handled = 1;
-    // Handlers of the families that live elsewhere (recent files, languages,
-    // tools, user-defined scripts, view, program, script-running, jog,
-    // controller, help) join here as they are built; until then their ids
-    // report "no handler" instead of pretending to run.
-    switch (id)
-    {
-        case 2: FileClose(); RefreshAll(); break;
-        case 3: OpenFileDialog(); break;
-        // File, import, export, settings files and languages.
-        case 4: OpenLastFile(); break;
-        case 106: case 107: case 108: case 109: case 110: case 111: Import(id - 105); break;
-        case 112: Export(1); break;
-        case 113: Export(2); break;
-        case 114: Export(6); break;
-        case 115:
-            if (!IsMachineBusy() && MainWindowControlInstance != nullptr) MainWindowControlInstance->ShowSettings();
-            break;
-        case 116: ImportSettings(); break;
-        case 117: ExportSettings(); break;
-        case 1201: DebugTest(); break;
-        case 118: BackupProfile(); break;
-        case 152: FileExit(); break;
-        case IdEmergencyStop:
-            // A key or an input only ever engages: a second press of an
-            // e-stop key must not set the machine free. Releasing is the
-            // deliberate menu choice.
-            if (state == 1) EmergencyStop();
-            else ToggleEmergencyStop();
-            break;
-        case IdProgramStart: StartProgram(); break;
-        case IdProgramStop: StopProgram(); break;
-        case IdProgramPause: PauseProgram(); break;
-        case 231: case 253: break;
-        case 232: case 233: case 234: ToggleOption(id); break;
-        case 260: case 261: ToggleCoolant(id); break;
-        case 262: ToggleSpindle(); break;
-        case 263: case 264: ReverseSpindle(); break;
-        // The "To ..." entries ask for their axis values first; the dialog's
-        // OK runs the script.
-        case 881: case 904: case 925: case 945: case 961: case 990: ShowCoordDialog(CoordDialogKind(id)); break;
-        case 254: StartLoop(); break;
-        // Program, view, tool-table, controller and camera dialogs.
-        // The camera view has no window of its own; the entry stays in the menu.
-        case 1011: break;
-        case 1016: CameraOffsetDialog(); break;
-        case 1126: ControllerSetParameters(); break;
-        case 1013: CameraMark(); break;
-        case 1014: CameraRead(1); break;
-        case 1015: CameraRead(2); break;
-        case 1017: break;
-        case 1018: CameraCalibrateScale(); break;
-        case 1134: ShowUserManual(); break;
-        case 1135: ShowGCodeManual(); break;
-        case 1139: CheckForUpdates(); break;
-        case 1140: ShowLog(); break;
-        case 1141: ShowAbout(); break;
-        case 1122: ControllerReconnect(); break;
-        case 1123: ControllerReset(); break;
-        case 1124: ControllerFirmwareUpdate(); break;
-        case 1127: ControllerCheckMemory(); break;
-        case 1128: ControllerRevertToV1(); break;
-        // Menu entries kept for the controller family's service tools; they
-        // have nothing to do here.
-        case 1129: case 1130: case 1131: break;
-        default:
-            if (InRange(id, 266, 273)) ToggleOutput(id - 266);
-            else if (InRange(id, 256, 259)) StartPartial(id);
-            else if (InRange(id, 6, 105)) OpenRecentFile(id - 6);
-            else if (InRange(id, 120, 151)) SelectLanguage(id - 120);
-            else if (InRange(id, 1020, 1119)) RunUserDefined(id - 1020);
-            else if (id == 1120) ReloadUserDefined();
-            else if (DispatchProgramCommand(id) || DispatchViewCommand(id)) {}
-            else if (DispatchScriptCommand(id, value)) {}
-            else if (DispatchJogCommand(id, value, state)) {}
-            else handled = 0;
-            break;
-    }
+    const CommandHandlerTable::Handler* handler = handlers->Find(id);
+    if (handler != nullptr) (*handler)(CommandCall { id, value, state });
     if (executeHook != nullptr) executeHook(id);
-    return handled;
+    return handler != nullptr ? 1 : 0;
 }
 
 CommandItem* Command::SetItemText(int id, const juce::String& text)

@@ -158,21 +158,27 @@ void Command::ToValue(int valueId, const AxisValue* record)
     RunScriptCommand(target);
 }
 
-bool Command::DispatchScriptCommand(int id, const void* value)
+void Command::AddScriptHandlers(CommandHandlerTable& t)
 {
-    if (id == 878) EditToolTable();
-    else if (id >= 277 && id <= 532) ChangeTool(id - 276);
-    else if (id >= 578 && id <= 833) SelectTool(id - 577);
-    else if (FirstAxisCommandOf(id) != 0)
+    namespace C = CommandId;
+    t.Add(C::EditToolTable, [this](const CommandCall&) { EditToolTable(); });
+    t.Add(C::ToolChangeFirst, C::ToolChangeLast,
+          [this](const CommandCall& c) { ChangeTool(c.id - (C::ToolChangeFirst - 1)); });
+    t.Add(C::ToolSelectFirst, C::ToolSelectLast,
+          [this](const CommandCall& c) { SelectTool(c.id - (C::ToolSelectFirst - 1)); });
+    for (int id = C::ScriptFirst; id <= C::ScriptLast; ++id)
     {
-        if (value != nullptr) AxisToZero(id, *static_cast<const int*>(value));
+        if (FirstAxisCommandOf(id) != 0)
+            t.Add(id, [this](const CommandCall& c) {
+                if (c.value != nullptr) AxisToZero(c.id, *static_cast<const int*>(c.value));
+            });
+        else if (ToCommandOf(id) != 0)
+            t.Add(id, [this](const CommandCall& c) { ToValue(c.id, static_cast<const AxisValue*>(c.value)); });
+        // The "To ..." entries open their coordinate dialog, which runs the
+        // script on OK; run bare, the script would use stale values.
+        else if (IsScriptCommand(id) && !IsToDialogCommand(id))
+            t.Add(id, [this](const CommandCall& c) { RunScriptCommand(c.id); });
     }
-    else if (ToCommandOf(id) != 0) ToValue(id, static_cast<const AxisValue*>(value));
-    // The "To ..." entries open their coordinate dialog, which runs the
-    // script on OK; run bare, the script would use stale values.
-    else if (IsToDialogCommand(id)) return false;
-    else return RunScriptCommand(id);
-    return true;
 }
 
 void Command::EditToolTable()

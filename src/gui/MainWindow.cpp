@@ -5,6 +5,7 @@
 #include "gui/lookandfeel/MyLookAndFeel.h"
 #include "gui/gcodelist/Comp_GCode.h"
 #include "command/Command.h"
+#include "command/jog/JogHandlers.h"
 #include "core/SettingsData.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
@@ -225,7 +226,7 @@ void MainWindow::PollKeyboardJog(bool& step)
         if (key == 0 || (int) ((key >> 32) & 7) != modifiers) continue;
         if (!juce::KeyPress::isKeyCurrentlyDown((int) (key & 0xffffffff))) continue;
         bool isStep = false;
-        bits |= Command::JogCommandBits(id, isStep);
+        bits |= JogHandlers::JogCommandBits(id, isStep);
         step = step || isStep;
     }
     const double speed = SettingsDataInstance.jogSpeed;

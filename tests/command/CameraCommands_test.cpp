@@ -1,21 +1,16 @@
 // The camera offset commands through the dispatcher, on the real engine with
 // the recording controller.
-#include "../motion/EngineTestMachine.h"
+#include "CommandTest.h"
 #include "LogCapture.h"
-#include "command/Command.h"
 #include "core/SettingsData.h"
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
 {
-class CameraCommands : public ::testing::Test
+class CameraCommands : public CommandTest
 {
 protected:
-    SavedSettings saved;
-    EngineTestMachine m;
-    std::unique_ptr<Command> command;
-
     void SetUp() override
     {
         // Under a display a refused Read shows a message box: without a
@@ -24,16 +19,15 @@ protected:
         juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
         ASSERT_TRUE(m.started);
         m.OpenRecorder();
-        command = std::make_unique<Command>(Command::KeyMap {});
+        stopRunOnTearDown = false;
+        MakeCommand(false);
     }
     void TearDown() override
     {
-        EngineTestMachine::WaitFor([] { return MotionEngineInstance->GetState() == 0; });
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
         // Under a display a Read that is refused also shows a message box.
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-        command.reset();
+        Pump(20);
+        CommandTest::TearDown();
     }
     void MoveTo(const char* text)
     {

@@ -1,9 +1,8 @@
 // The dispatcher, the command state rules and the run-control commands on
 // the real engine thread with the test tools' recording controller. The test's
 // main thread is the message thread: posted completions are pumped here.
-#include "../motion/EngineTestMachine.h"
+#include "CommandTest.h"
 #include "LogCapture.h"
-#include "command/Command.h"
 #include "command/CommandExports.h"
 #include "command/CommandInstances.h"
 #include "interpreter/InterpCls.h"
@@ -28,12 +27,10 @@ struct BlockedWindow final : MainWindowControl
     bool IsUserInterfaceBlocked() const override { return blocked; }
 };
 
-class CommandMachine : public ::testing::Test
+class CommandMachine : public CommandTest
 {
 protected:
-    EngineTestMachine m;
     std::unique_ptr<GCode_Loader> preview;
-    std::unique_ptr<Command> command;
 
     // The program as the application loads it: into the store, then previewed.
     void Load(const std::string& program)
@@ -48,26 +45,16 @@ protected:
         ASSERT_TRUE(m.started);
         preview = std::make_unique<GCode_Loader>();
         GCode_LoaderInstance = preview.get();
-        command = std::make_unique<Command>(Command::KeyMap {});
-        CommandInstance = command.get();
+        MakeCommand();
         hookCalls.clear();
     }
     void TearDown() override
     {
-        // A run still going would post to a command object that is gone.
-        if (MotionEngineInstance != nullptr && MotionEngineInstance->GetState() != 0)
-        {
-            MotionEngineInstance->SetCtrlStopHardBegin();
-            EngineTestMachine::WaitFor([] { return MotionEngineInstance->GetState() == 0; });
-        }
-        Pump(50);
+        CommandTest::TearDown();
         MainWindowControlInstance = nullptr;
-        CommandInstance = nullptr;
         GCode_LoaderInstance = nullptr;
         preview.reset();
     }
-
-    static void Pump(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
 
     bool PumpUntil(const std::function<bool()>& done, int ms = 15000)
     {

@@ -1,7 +1,7 @@
 // The jog, jog speed and override commands through the dispatcher, on the
 // real engine thread with the recording controller where something is sent.
-#include "../motion/EngineTestMachine.h"
-#include "command/Command.h"
+#include "CommandTest.h"
+#include "command/jog/JogHandlers.h"
 #include "motion/engine/MotionEngine.h"
 #include "core/SettingsData.h"
 #include <gtest/gtest.h>
@@ -28,22 +28,18 @@ public:
     std::atomic<float> lastSpeed { 0 };
 };
 
-class CommandJog : public ::testing::Test
+class CommandJog : public CommandTest
 {
 protected:
-    SavedSettings saved;
-    EngineTestMachine m;
-    std::unique_ptr<Command> command;
-
     void SetUp() override
     {
         ASSERT_TRUE(m.started);
-        command = std::make_unique<Command>(Command::KeyMap {});
+        MakeCommand(false);
     }
     void TearDown() override
     {
         if (MotionEngineInstance != nullptr) MotionEngineInstance->Jog(0, 0);
-        command.reset();
+        CommandTest::TearDown();
     }
 };
 
@@ -185,7 +181,7 @@ TEST_F(CommandJog, AHeldStepIdTakesOneStep)
     SettingsDataInstance.jogSpeed = 5;
     SettingsDataInstance.jogStep = 0.5;
     bool step = false;
-    EXPECT_EQ(Command::JogCommandBits(1173, step), 0x8);
+    EXPECT_EQ(JogHandlers::JogCommandBits(1173, step), 0x8);
     EXPECT_TRUE(step);
     const double y0 = ControllerStateInstance->Snapshot().machinePos[1];
     command->ExecuteCommand(1173, nullptr, 1);   // Y+ Step

@@ -1,8 +1,8 @@
 // The controller service commands through the dispatcher, against the fake
 // controller on a loopback UDP socket as the saved primary connection, with
 // the real engine: what reaches the wire, and that a run is never cut.
-#include "../motion/EngineTestMachine.h"
-#include "command/Command.h"
+#include "CommandTest.h"
+#include "command/controller/ControllerHandlers.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "controller/ControllerVantrello.h"
@@ -18,14 +18,11 @@ namespace
 {
 constexpr int32_t loopback = 0x0100007F;  // 127.0.0.1, first octet lowest
 
-class ControllerCommands : public ::testing::Test
+class ControllerCommands : public CommandTest
 {
 protected:
-    SavedSettings saved;
-    EngineTestMachine m;
     FakeUdpController fake;
-    std::unique_ptr<Command> command;
-    int savedSettle = Command::controllerSettleMs;
+    int savedSettle = ControllerHandlers::settleMs;
 
     void SetUp() override
     {
@@ -35,22 +32,14 @@ protected:
         SettingsDataInstance.connectionPrimarySerial = -1;
         SettingsDataInstance.connectionPrimaryIP = loopback;
         SettingsDataInstance.connectionPrimaryPort = fake.Port();
-        Command::controllerSettleMs = 20;
-        command = std::make_unique<Command>(Command::KeyMap {});
-        CommandInstance = command.get();
+        ControllerHandlers::settleMs = 20;
+        MakeCommand();
     }
     void TearDown() override
     {
-        if (MotionEngineInstance != nullptr && MotionEngineInstance->GetState() != 0)
-        {
-            MotionEngineInstance->SetCtrlStopHardBegin();
-            EngineTestMachine::WaitFor([] { return MotionEngineInstance->GetState() == 0; });
-        }
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+        CommandTest::TearDown();
         if (ControllerStateInstance != nullptr) ControllerStateInstance->Close();
-        CommandInstance = nullptr;
-        command.reset();
-        Command::controllerSettleMs = savedSettle;
+        ControllerHandlers::settleMs = savedSettle;
     }
     bool OnFake() const
     {

@@ -2,21 +2,12 @@
 // A command object on the real engine with the recording controller, its
 // profile in the machine's temporary folder ("Profile"). The settings record
 // is put back after each test.
-#include "../motion/EngineTestMachine.h"
-#include "command/Command.h"
-#include "command/CommandInstances.h"
-#include "core/SettingsData.h"
+#include "CommandTest.h"
 #include <cwchar>
-#include <gtest/gtest.h>
-#include <juce_events/juce_events.h>
 
-class ProfileCommandTest : public ::testing::Test
+class ProfileCommandTest : public CommandTest
 {
 protected:
-    SavedSettings saved;
-    EngineTestMachine m;
-    std::unique_ptr<Command> command;
-
     void SetUp() override
     {
         ASSERT_TRUE(m.started);
@@ -24,15 +15,7 @@ protected:
         std::wcsncpy(SettingsDataInstance.profilesFolder, parent.toWideCharPointer(), 4096);
         std::wcsncpy(SettingsDataInstance.profileName, L"Profile", 4096);
         m.OpenRecorder();
-        command = std::make_unique<Command>(Command::KeyMap {});
-        CommandInstance = command.get();
+        stopRunOnTearDown = false;
+        MakeCommand();
     }
-    void TearDown() override
-    {
-        EngineTestMachine::WaitFor([] { return MotionEngineInstance->GetState() == 0; });
-        Pump(50);
-        CommandInstance = nullptr;
-        command.reset();
-    }
-    static void Pump(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
 };

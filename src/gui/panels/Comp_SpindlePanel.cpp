@@ -1,5 +1,6 @@
 #include "gui/panels/Comp_SpindlePanel.h"
 #include "command/Command.h"
+#include "command/jog/JogHandlers.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/SettingsData.h"
@@ -42,5 +43,5 @@ void Comp_SpindlePanel::OverrideChanged(Comp_BasePanelOvrd*)
 {
     if (GetOverride() == OverrideSetting::Load(SettingsDataInstance.speedSpindleOverride)) return;
     OverrideSetting::Store(SettingsDataInstance.speedSpindleOverride, GetOverride());
-    Command::SendSpindleOverride();
+    JogHandlers::SendSpindleOverride();
 }

@@ -4,6 +4,7 @@
 // settings; Reset Windows restores the layout; the transformation commands
 // rebuild the preview; the clipboard round-trips the whole program.
 #include "AppWindowTest.h"
+#include "command/view/ViewHandlers.h"
 #include "core/SettingsData.h"
 #include "dialogs/Form_DlgShift.h"
 #include "gui/MainForm.h"
@@ -81,7 +82,7 @@ TEST_F(ProgramViewApp, TheViewOffsetMatchesTheRenderersCamera)
     const Camera::Matrix m = camera.ModelViewMatrix();
     for (const Point3 p : { Point3 { 0, 0, 0 }, Point3 { 10, 20, -5 }, Point3 { -3.5, 7, 12 } })
     {
-        const Point3 v = Command::ViewOffset(View(), p.x, p.y, p.z);
+        const Point3 v = ViewHandlers::ViewOffset(View(), p.x, p.y, p.z);
         const double mx = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
         const double my = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
         EXPECT_NEAR(v.x, mx + camera.pan[0] + camera.eye[0], 1e-4);
@@ -97,7 +98,7 @@ TEST_F(ProgramViewApp, ZoomPositionCentresTheMachineOrTheSimulatedTool)
     ASSERT_TRUE(std::isfinite(s.machinePos[0]));
     View().SetPan(50, 50);
     Cmd().ExecuteCommand(161);
-    const Point3 machine = Command::ViewOffset(View(), s.machinePos[0], s.machinePos[1], s.machinePos[2]);
+    const Point3 machine = ViewHandlers::ViewOffset(View(), s.machinePos[0], s.machinePos[1], s.machinePos[2]);
     EXPECT_FLOAT_EQ(Pan().first, (float) machine.x);
     EXPECT_FLOAT_EQ(Pan().second, (float) machine.y);
     EXPECT_NEAR(FieldOfView(), 2 * std::atan(20.0 / (eyeZ * 1.2)), 1e-6);
@@ -108,7 +109,7 @@ TEST_F(ProgramViewApp, ZoomPositionCentresTheMachineOrTheSimulatedTool)
     sim.axis[0] = 30, sim.axis[1] = -12, sim.axis[2] = 4;
     View().SetSimPosition(true, sim);
     Cmd().ExecuteCommand(161);
-    const Point3 tool = Command::ViewOffset(View(), 30, -12, 4);
+    const Point3 tool = ViewHandlers::ViewOffset(View(), 30, -12, 4);
     EXPECT_FLOAT_EQ(Pan().first, (float) tool.x);
     EXPECT_FLOAT_EQ(Pan().second, (float) tool.y);
     View().SetSimPosition(false, sim);
@@ -125,7 +126,7 @@ TEST_F(ProgramViewApp, ZoomPartFramesTheLoadedProgram)
     Shot("loaded-before-zoom.png");
     EXPECT_EQ(Cmd().ExecuteCommand(162), 1);
     const AxisVec lo = GCode_LoaderInstance->GetFileMin(), hi = GCode_LoaderInstance->GetFileMax();
-    const Point3 mid = Command::ViewOffset(View(), (FeedMin().axis[0] + FeedMax().axis[0]) / 2,
+    const Point3 mid = ViewHandlers::ViewOffset(View(), (FeedMin().axis[0] + FeedMax().axis[0]) / 2,
                                            (FeedMin().axis[1] + FeedMax().axis[1]) / 2,
                                            (FeedMin().axis[2] + FeedMax().axis[2]) / 2);
     EXPECT_FLOAT_EQ(Pan().first, (float) mid.x);
@@ -181,7 +182,7 @@ TEST_F(ProgramViewApp, FollowPositionKeepsTheViewInPlaceAndCenterZeroStopsIt)
     const Point3 v = [&] {
         const float old[3] = { cx, cy, cz };
         View().SetCenter(0, 0, 0);
-        const Point3 r = Command::ViewOffset(View(), old[0], old[1], old[2]);
+        const Point3 r = ViewHandlers::ViewOffset(View(), old[0], old[1], old[2]);
         View().SetCenter(old[0], old[1], old[2]);
         return r;
     }();
@@ -311,7 +312,7 @@ TEST_F(ProgramViewApp, PanelSwitchesAndResetWindowsRestoreTheLayout)
     EXPECT_EQ(Pan(), std::make_pair(0.0f, 0.0f));
     const juce::Rectangle<int> area = juce::Desktop::getInstance().getDisplays().displays.getReference(0).userArea;
     int w, h;
-    Command::ResetWindowSize(area.getWidth(), area.getHeight(), w, h);
+    ViewHandlers::ResetWindowSize(area.getWidth(), area.getHeight(), w, h);
     const juce::Rectangle<int> bounds = MainWindowInstance->getBounds();
     EXPECT_EQ(bounds.getWidth(), w);
     EXPECT_EQ(bounds.getHeight(), h);
@@ -328,7 +329,7 @@ TEST_F(ProgramViewApp, ResetWindowSizeFollowsTheDisplay)
                           Case { 640, 480, 600, 400 } })
     {
         int w = 0, h = 0;
-        Command::ResetWindowSize(c.w, c.h, w, h);
+        ViewHandlers::ResetWindowSize(c.w, c.h, w, h);
         EXPECT_EQ(w, c.width) << c.w << "x" << c.h;
         EXPECT_EQ(h, c.height) << c.w << "x" << c.h;
     }

@@ -1,7 +1,10 @@
 // The "View" menu: camera presets and zoom of the 3D view, following the
 // machine position, the display switches of the 3D view, the panel switches
 // and the reset of the window layout.
+#include "command/view/ViewHandlers.h"
 #include "command/Command.h"
+#include "command/CommandIds.h"
+#include "command/CommandInstances.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/SettingsData.h"
@@ -69,7 +72,7 @@ float FieldOfViewForHalfHeight(const ViewCameraControl& view, double half)
 }
 }
 
-Point3 Command::ViewOffset(const ViewCameraControl& view, double x, double y, double z)
+Point3 ViewHandlers::ViewOffset(const ViewCameraControl& view, double x, double y, double z)
 {
     float cx, cy, cz, rx, ry, rz, sx, sy, sz, ax, ay, az;
     view.GetCenter(cx, cy, cz);
@@ -87,7 +90,7 @@ Point3 Command::ViewOffset(const ViewCameraControl& view, double x, double y, do
     return r;
 }
 
-void Command::ResetWindowSize(int displayW, int displayH, int& width, int& height)
+void ViewHandlers::ResetWindowSize(int displayW, int displayH, int& width, int& height)
 {
     if (displayH > 1000)
     {
@@ -99,80 +102,70 @@ void Command::ResetWindowSize(int displayW, int displayH, int& width, int& heigh
     else width = 600, height = 400;
 }
 
-bool Command::DispatchViewCommand(int id)
+void ViewHandlers::AddHandlers(CommandHandlerTable& t)
 {
-    ViewCameraControl* view = ViewCameraControlInstance;
-    const SettingsData& s = SettingsDataInstance;
-    switch (id)
-    {
-        case 155: case 156: case 157: case 158:
-            if (view == nullptr) break;
-            if (id == 155) view->SetAngle(0.0f, 0.0f, 0.0f);
-            else if (id == 156) view->SetAngle(-halfPi, -halfPi, 0.0f);
-            else if (id == 157) view->SetAngle(-halfPi, 0.0f, 0.0f);
-            else view->SetAngle((float) s.displayCameraPerspectiveX, (float) s.displayCameraPerspectiveY, 0.0f);
-            Repaint(*view);
-            break;
-        case 159: case 160:
-            if (view == nullptr) break;
-            view->SetFieldOfView(id == 159 ? view->GetFieldOfView() / 1.15f : view->GetFieldOfView() * 1.15f);
-            Repaint(*view);
-            break;
-        case 161: ZoomPosition(); break;
-        case 162: ZoomPart(); break;
-        case 163: FollowPosition(); break;
-        case 164: CenterZero(); break;
-        case 172: ToggleGauges(); break;
-        case 182: ResetWindows(); break;
-        default:
-            for (const DisplaySwitch& d : displaySwitches)
-                if (d.id == id)
-                {
-                    ToggleDisplay(d.id, SettingsDataInstance.*(d.field));
-                    return true;
-                }
-            for (int panel = 0; panel < 3; ++panel)
-                if (panelSwitches[panel].id == id)
-                {
-                    int& value = SettingsDataInstance.*(panelSwitches[panel].field);
-                    SetPanel(panel, value == 0);
-                    RefreshAll();
-                    return true;
-                }
-            return false;
-    }
-    return true;
+    namespace C = CommandId;
+    t.Add(C::ViewTop, C::ViewPerspective, [](const CommandCall& c) {
+        ViewCameraControl* view = ViewCameraControlInstance;
+        if (view == nullptr) return;
+        const SettingsData& s = SettingsDataInstance;
+        if (c.id == C::ViewTop) view->SetAngle(0.0f, 0.0f, 0.0f);
+        else if (c.id == C::ViewSide) view->SetAngle(-halfPi, -halfPi, 0.0f);
+        else if (c.id == C::ViewFront) view->SetAngle(-halfPi, 0.0f, 0.0f);
+        else view->SetAngle((float) s.displayCameraPerspectiveX, (float) s.displayCameraPerspectiveY, 0.0f);
+        Repaint(*view);
+    });
+    t.Add(C::ViewZoomIn, C::ViewZoomOut, [](const CommandCall& c) {
+        ViewCameraControl* view = ViewCameraControlInstance;
+        if (view == nullptr) return;
+        view->SetFieldOfView(c.id == C::ViewZoomIn ? view->GetFieldOfView() / 1.15f : view->GetFieldOfView() * 1.15f);
+        Repaint(*view);
+    });
+    t.Add(C::ViewZoomPosition, [this](const CommandCall&) { ZoomPosition(); });
+    t.Add(C::ViewZoomPart, [this](const CommandCall&) { ZoomPart(); });
+    t.Add(C::ViewFollowPosition, [this](const CommandCall&) { FollowPosition(); });
+    t.Add(C::ViewCenterZero, [this](const CommandCall&) { CenterZero(); });
+    t.Add(C::ShowGauges, [this](const CommandCall&) { ToggleGauges(); });
+    t.Add(C::ViewResetWindows, [this](const CommandCall&) { ResetWindows(); });
+    for (const DisplaySwitch& d : displaySwitches)
+        t.Add(d.id, [this, &d](const CommandCall&) { ToggleDisplay(d.id, SettingsDataInstance.*(d.field)); });
+    for (int panel = 0; panel < 3; ++panel)
+        t.Add(panelSwitches[panel].id, [this, panel](const CommandCall&) {
+            int& value = SettingsDataInstance.*(panelSwitches[panel].field);
+            SetPanel(panel, value == 0);
+            command.RefreshAll();
+        });
 }
 
-void Command::ToggleDisplay(int id, int& value)
+void ViewHandlers::ToggleDisplay(int id, int& value)
 {
     value = value == 0 ? 1 : 0;
     // The trail starts anew when it is shown again.
     if (id == 171 && value == 0 && ViewCameraControlInstance != nullptr) ViewCameraControlInstance->ClearToolpathHistory();
     if (ViewCameraControlInstance != nullptr) ViewCameraControlInstance->RequestRepaint();
-    if (CommandItem* item = GetItem(id)) item->ticked = value != 0;
-    RefreshAll();
+    if (CommandItem* item = command.GetItem(id)) item->ticked = value != 0;
+    command.RefreshAll();
 }
 
-void Command::ToggleGauges()
+void ViewHandlers::ToggleGauges()
 {
     // The value is a mask of the gauges, shown while positive: negating it
     // hides them and a second negation brings the same gauges back.
     int& gauges = SettingsDataInstance.displayGauges;
     gauges = -gauges;
     if (ViewCameraControlInstance != nullptr) ViewCameraControlInstance->RequestRepaint();
-    if (CommandItem* item = GetItem(172)) item->ticked = gauges > 0;
-    RefreshAll();
+    if (CommandItem* item = command.GetItem(172)) item->ticked = gauges > 0;
+    command.RefreshAll();
 }
 
-void Command::SetPanel(int panel, bool visible)
+void ViewHandlers::SetPanel(int panel, bool visible)
 {
     SettingsDataInstance.*(panelSwitches[panel].field) = visible ? 1 : 0;
     if (MainWindowControlInstance != nullptr) MainWindowControlInstance->SetPanelVisible(panel, visible);
-    if (CommandItem* item = GetItem(panelSwitches[panel].id)) item->ticked = visible;
+    if (CommandItem* item = command.GetItem(panelSwitches[panel].id)) item->ticked = visible;
 }
 
-void Command::ZoomPosition()
+void ViewHandlers::ZoomPosition()
 {
     ViewCameraControl* view = ViewCameraControlInstance;
     double x, y, z;
@@ -185,7 +178,7 @@ void Command::ZoomPosition()
     view->RequestRepaint();
 }
 
-void Command::ZoomPart()
+void ViewHandlers::ZoomPart()
 {
     ViewCameraControl* view = ViewCameraControlInstance;
     const GCode_Loader* loader = GCode_LoaderInstance;
@@ -205,7 +198,7 @@ void Command::ZoomPart()
     view->RequestRepaint();
 }
 
-void Command::FollowPosition()
+void ViewHandlers::FollowPosition()
 {
     int& follow = SettingsDataInstance.displayFollowPosition;
     follow = follow == 0 ? 1 : 0;
@@ -234,11 +227,11 @@ void Command::FollowPosition()
         }
         view->RequestRepaint();
     }
-    if (CommandItem* item = GetItem(163)) item->ticked = follow != 0;
-    RefreshAll();
+    if (CommandItem* item = command.GetItem(163)) item->ticked = follow != 0;
+    command.RefreshAll();
 }
 
-void Command::CenterZero()
+void ViewHandlers::CenterZero()
 {
     SettingsDataInstance.displayFollowPosition = 0;
     if (ViewCameraControl* view = ViewCameraControlInstance)
@@ -252,11 +245,11 @@ void Command::CenterZero()
         view->SetPan(0.0f, 0.0f);
         view->RequestRepaint();
     }
-    if (CommandItem* item = GetItem(163)) item->ticked = false;
-    RefreshAll();
+    if (CommandItem* item = command.GetItem(163)) item->ticked = false;
+    command.RefreshAll();
 }
 
-void Command::ResetWindows()
+void ViewHandlers::ResetWindows()
 {
     SettingsData& s = SettingsDataInstance;
     s.displayCameraPerspectiveX = s.displayCameraPerspectiveY = minusPiSixth;
@@ -268,7 +261,7 @@ void Command::ResetWindows()
         view->SetPan(0.0f, 0.0f);
     }
     s.displayFollowPosition = 0;
-    if (CommandItem* item = GetItem(163)) item->ticked = false;
+    if (CommandItem* item = command.GetItem(163)) item->ticked = false;
     const std::pair<int, int> shown[] = { { 166, 1 }, { 167, 1 }, { 168, 1 }, { 172, 7 }, { 169, 1 }, { 170, 1 },
                                           { 171, 1 }, { 173, 1 }, { 174, 1 }, { 175, 0 }, { 176, 1 }, { 177, 1 } };
     for (const auto& [id, value] : shown)
@@ -276,7 +269,7 @@ void Command::ResetWindows()
         if (id == 172) s.displayGauges = value;
         for (const DisplaySwitch& d : displaySwitches)
             if (d.id == id) s.*(d.field) = value;
-        if (CommandItem* item = GetItem(id)) item->ticked = value != 0;
+        if (CommandItem* item = command.GetItem(id)) item->ticked = value != 0;
     }
     if (view != nullptr) view->RequestRepaint();
 
@@ -299,8 +292,8 @@ void Command::ResetWindows()
     s.displayCamX = s.displayCamY = -1;
     s.displayCamW = 480, s.displayCamH = 310;
     SetPanel(0, true);
-    RefreshAll();
+    command.RefreshAll();
     SetPanel(1, true);
     SetPanel(2, true);
-    RefreshAll();
+    command.RefreshAll();
 }

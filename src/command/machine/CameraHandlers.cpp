@@ -1,7 +1,9 @@
 // The "Machine/Camera" offsets: where the camera sits relative to the tool,
 // taken by marking a position, moving the camera over it and reading the
 // difference, and the camera display's scale.
-#include "command/Command.h"
+#include "command/machine/CameraHandlers.h"
+#include "command/CommandIds.h"
+#include "command/CommandInstances.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/AppServices.h"
@@ -48,19 +50,32 @@ void Warn(const char* text)
 }
 }
 
-void Command::CameraMark()
+void CameraHandlers::AddHandlers(CommandHandlerTable& t)
 {
-    MachinePosition(cameraMark);
+    namespace C = CommandId;
+    const auto nothing = [](const CommandCall&) {};
+    t.Add(C::CameraShow, nothing);
+    t.Add(C::CameraMark, [this](const CommandCall&) { Mark(); });
+    t.Add(C::CameraRead1, [this](const CommandCall&) { Read(1); });
+    t.Add(C::CameraRead2, [this](const CommandCall&) { Read(2); });
+    t.Add(C::CameraSetOffsetDialog, [](const CommandCall&) { OffsetDialog(); });
+    t.Add(C::CameraSetOffset, nothing);
+    t.Add(C::CameraCalibrateScale, [](const CommandCall&) { CalibrateScale(); });
 }
 
-void Command::CameraRead(int k)
+void CameraHandlers::Mark()
+{
+    MachinePosition(mark);
+}
+
+void CameraHandlers::Read(int k)
 {
     if (k != 1 && k != 2) return;
     double current[9];
     MachinePosition(current);
     // An offset measured from nothing would send the camera moves astray:
     // the one stored stays until a real measurement replaces it.
-    if (! AllFinite(cameraMark))
+    if (! AllFinite(mark))
     {
         Warn("No camera mark yet: choose Mark over the reference point first. The camera offset is unchanged.");
         return;
@@ -72,18 +87,18 @@ void Command::CameraRead(int k)
     }
     double* offset = k == 1 ? SettingsDataInstance.cameraOffset1 : SettingsDataInstance.cameraOffset2;
     // Z is where the camera is in focus, so it is the position itself.
-    offset[0] = Clamp(cameraMark[0] - current[0]);
-    offset[1] = Clamp(cameraMark[1] - current[1]);
+    offset[0] = Clamp(mark[0] - current[0]);
+    offset[1] = Clamp(mark[1] - current[1]);
     offset[2] = Clamp(current[2]);
 }
 
-void Command::CameraCalibrateScale()
+void CameraHandlers::CalibrateScale()
 {
     const double scale = SettingsDataInstance.displayCamSld / 100.0 * 10.0;
     SettingsDataInstance.displayCamScale = std::fmax(0.0001, std::fmin(1000.0, scale));
 }
 
-void Command::CameraOffsetDialog()
+void CameraHandlers::OffsetDialog()
 {
     // The window shows the busy overlay while it is open and removes it,
     // refreshing the commands, when it closes.

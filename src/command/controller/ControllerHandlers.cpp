@@ -4,7 +4,9 @@
 // with a move on the wire. Reconnect, reset, revert and the firmware update
 // close the controller: they refuse while the machine runs, since closing it
 // mid-motion would drop the moves it holds.
+#include "command/controller/ControllerHandlers.h"
 #include "command/Command.h"
+#include "command/CommandIds.h"
 #include "command/CommandInstances.h"
 #include "controller/ControllerDevice.h"
 #include "controller/ControllerInstances.h"
@@ -20,7 +22,21 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <mutex>
 
-int Command::controllerSettleMs = 1000;
+int ControllerHandlers::settleMs = 1000;
+
+void ControllerHandlers::AddHandlers(CommandHandlerTable& t)
+{
+    namespace C = CommandId;
+    t.Add(C::ControllerReconnect, [](const CommandCall&) { Reconnect(); });
+    t.Add(C::ControllerReset, [](const CommandCall&) { Reset(); });
+    t.Add(C::ControllerFirmwareUpdate, [](const CommandCall&) { FirmwareUpdateStart(); });
+    t.Add(C::ControllerSetParameters, [](const CommandCall&) { SetParameters(); });
+    t.Add(C::ControllerCheckMemory, [](const CommandCall&) { CheckMemory(); });
+    t.Add(C::ControllerRevertToV1, [](const CommandCall&) { RevertToV1(); });
+    // Menu entries kept for the controller family's service tools; they have
+    // nothing to do here.
+    t.Add(C::ControllerRevertToV2, C::ControllerProgramBatch, [](const CommandCall&) {});
+}
 
 namespace
 {
@@ -45,16 +61,16 @@ ControllerDevice* OwnDevice(ControllerState& state)
     return state.GetKind() == ControllerVantrello::realKind ? state.GetDevice() : nullptr;
 }
 
-void Settle() { juce::Thread::sleep(Command::controllerSettleMs); }
+void Settle() { juce::Thread::sleep(ControllerHandlers::settleMs); }
 }
 
-void Command::ControllerReconnect()
+void ControllerHandlers::Reconnect()
 {
     if (ControllerStateInstance == nullptr || RefuseWhileRunning("reconnected")) return;
     ControllerStateInstance->OpenSaved();
 }
 
-void Command::ControllerReset()
+void ControllerHandlers::Reset()
 {
     ControllerState* state = ControllerStateInstance;
     if (state == nullptr || RefuseWhileRunning("reset")) return;
@@ -82,10 +98,10 @@ void Command::ControllerReset()
             ControllerDevice::Close(d);
         }
     }
-    ControllerReconnect();
+    Reconnect();
 }
 
-void Command::ControllerFirmwareUpdate()
+void ControllerHandlers::FirmwareUpdateStart()
 {
     if (RefuseWhileRunning("updated")) return;
     MainWindowControl* window = MainWindowControlInstance;
@@ -95,10 +111,10 @@ void Command::ControllerFirmwareUpdate()
         window->SetProgress(0.0);
         window->SetBusy(true);
     }
-    if (!FirmwareUpdate::Start(&Command::OnFirmwareUpdateDone, false) && window != nullptr) window->SetBusy(wasBusy);
+    if (!FirmwareUpdate::Start(&ControllerHandlers::OnFirmwareUpdateDone, false) && window != nullptr) window->SetBusy(wasBusy);
 }
 
-void Command::OnFirmwareUpdateDone(bool success, const std::string& text, FirmwareUpdate* update)
+void ControllerHandlers::OnFirmwareUpdateDone(bool success, const std::string& text, FirmwareUpdate* update)
 {
     delete update;  // lets the next update start
     if (MainWindowControl* window = MainWindowControlInstance)
@@ -112,14 +128,14 @@ void Command::OnFirmwareUpdateDone(bool success, const std::string& text, Firmwa
     if (ControllerStateInstance != nullptr) ControllerStateInstance->OpenSaved();
 }
 
-void Command::ControllerSetParameters()
+void ControllerHandlers::SetParameters()
 {
     // The dialog reads and writes the controller itself; the window keeps
     // the busy overlay up until it closes.
     if (MainWindowControlInstance != nullptr) MainWindowControlInstance->ShowControllerParams();
 }
 
-void Command::ControllerCheckMemory()
+void ControllerHandlers::CheckMemory()
 {
     ControllerState* state = ControllerStateInstance;
     if (state == nullptr) return;
@@ -131,7 +147,7 @@ void Command::ControllerCheckMemory()
     }
 }
 
-void Command::ControllerRevertToV1()
+void ControllerHandlers::RevertToV1()
 {
     ControllerState* state = ControllerStateInstance;
     if (state == nullptr || RefuseWhileRunning("reverted")) return;
@@ -145,5 +161,5 @@ void Command::ControllerRevertToV1()
         ControllerDevice::Send(d);
     }
     Settle();
-    ControllerReconnect();
+    Reconnect();
 }

@@ -1,7 +1,9 @@
 // The jog, jog speed and speed override commands. The factors are settings
 // fields that the planner (feed, traverse) and the controller driver
 // (spindle) read on other threads, so every write stores the whole double.
+#include "command/jog/JogHandlers.h"
 #include "command/Command.h"
+#include "command/CommandIds.h"
 #include "command/CommandInstances.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
@@ -28,13 +30,13 @@ double Stepped(double factor, int how)
     return how > 0 ? std::min(factor + FactorStep, MaxFactor) : std::max(factor - FactorStep, MinFactor);
 }
 
-double& FactorOf(Command::OverrideKind kind)
+double& FactorOf(JogHandlers::OverrideKind kind)
 {
     SettingsData& s = SettingsDataInstance;
     switch (kind)
     {
-        case Command::OverrideTraverse: return s.speedTraverseOverride;
-        case Command::OverrideFeed: return s.speedFeedOverride;
+        case JogHandlers::OverrideTraverse: return s.speedTraverseOverride;
+        case JogHandlers::OverrideFeed: return s.speedFeedOverride;
         default: return s.speedSpindleOverride;
     }
 }
@@ -47,16 +49,16 @@ double ClampJogSpeed(double v)
 }
 }
 
-void Command::StepOverride(OverrideKind kind, int how)
+void JogHandlers::StepOverride(OverrideKind kind, int how)
 {
     double& field = FactorOf(kind);
     Store(field, Stepped(Load(field), how));
     if (kind == OverrideSpindle) SendSpindleOverride();
 }
 
-void Command::SendSpindleOverride()
+void JogHandlers::SendSpindleOverride()
 {
-    if (!IsControllerReady() || ControllerStateInstance == nullptr) return;
+    if (!Command::IsControllerReady() || ControllerStateInstance == nullptr) return;
     const double spindle = ControllerStateInstance->Snapshot().spindle;
     auto* record = new MotionCmd::Data();
     record->type = MotionCmd::Spindle;
@@ -69,69 +71,70 @@ void Command::SendSpindleOverride()
     else delete record;
 }
 
-void Command::SetJogSpeed(double v)
+void JogHandlers::SetJogSpeed(double v)
 {
     Store(SettingsDataInstance.jogSpeed, ClampJogSpeed(v));
 }
 
-void Command::IncreaseJogSpeed()
+void JogHandlers::IncreaseJogSpeed()
 {
     SetJogSpeed(Load(SettingsDataInstance.jogSpeed) * 1.1);
 }
 
-void Command::DecreaseJogSpeed()
+void JogHandlers::DecreaseJogSpeed()
 {
     SetJogSpeed(Load(SettingsDataInstance.jogSpeed) / 1.1);
 }
 
-void Command::Jog(int directionBits, double speed)
+void JogHandlers::Jog(int directionBits, double speed)
 {
     if (MotionEngineInstance != nullptr) MotionEngineInstance->Jog(directionBits, speed);
 }
 
-bool Command::DispatchJogCommand(int id, const void* value, int state)
+void JogHandlers::AddHandlers(CommandHandlerTable& t)
 {
-    switch (id)
-    {
-        case 238: StepOverride(OverrideTraverse, 0); return true;
-        case 239: StepOverride(OverrideTraverse, 1); return true;
-        case 240: StepOverride(OverrideTraverse, -1); return true;
-        case 243: StepOverride(OverrideFeed, 0); return true;
-        case 244: StepOverride(OverrideFeed, 1); return true;
-        case 245: StepOverride(OverrideFeed, -1); return true;
-        case 249: StepOverride(OverrideSpindle, 0); return true;
-        case 250: StepOverride(OverrideSpindle, 1); return true;
-        case 251: StepOverride(OverrideSpindle, -1); return true;
-        case 246:
-        case 252:
-            if (MainWindowControlInstance != nullptr) MainWindowControlInstance->ToggleOverrideControls(id == 252);
-            return true;
-        case 1196:
-            if (value != nullptr) SetJogSpeed(*static_cast<const double*>(value));
-            return true;
-        case 1197: IncreaseJogSpeed(); return true;
-        case 1198: DecreaseJogSpeed(); return true;
-        default: break;
-    }
-    if (id < 1144 || id > 1195) return false;
-    // A held key or an active input jogs its axes (or takes one step); any
-    // other source, and every release, stops the running jog.
-    bool step = false;
-    const int32_t bits = JogCommandBits(id, step);
-    MotionEngine* engine = MotionEngineInstance;
-    if (state != 1 || engine == nullptr)
-    {
-        if (engine != nullptr) engine->ClearJogStepHold();
-        Jog(0, 0);
-        return true;
-    }
-    const double speed = std::max(Load(SettingsDataInstance.jogSpeed), MinJogSpeed);
-    if (step) engine->JogStep(bits, Load(SettingsDataInstance.jogStep), speed);
-    else Jog(bits, speed);
-    return true;
+    namespace C = CommandId;
+    const auto step = [&t](int id, OverrideKind kind, int how) {
+        t.Add(id, [kind, how](const CommandCall&) { StepOverride(kind, how); });
+    };
+    step(C::TraverseReset, OverrideTraverse, 0);
+    step(C::TraverseIncrease, OverrideTraverse, 1);
+    step(C::TraverseDecrease, OverrideTraverse, -1);
+    step(C::FeedReset, OverrideFeed, 0);
+    step(C::FeedIncrease, OverrideFeed, 1);
+    step(C::FeedDecrease, OverrideFeed, -1);
+    step(C::SpindleOverrideReset, OverrideSpindle, 0);
+    step(C::SpindleOverrideIncrease, OverrideSpindle, 1);
+    step(C::SpindleOverrideDecrease, OverrideSpindle, -1);
+    for (int id : { C::FeedShow, C::SpindleOverrideShow })
+        t.Add(id, [](const CommandCall& c) {
+            if (MainWindowControlInstance != nullptr)
+                MainWindowControlInstance->ToggleOverrideControls(c.id == C::SpindleOverrideShow);
+        });
+    t.Add(C::JogSpeedValue, [](const CommandCall& c) {
+        if (c.value != nullptr) SetJogSpeed(*static_cast<const double*>(c.value));
+    });
+    t.Add(C::JogSpeedIncrease, [](const CommandCall&) { IncreaseJogSpeed(); });
+    t.Add(C::JogSpeedDecrease, [](const CommandCall&) { DecreaseJogSpeed(); });
+    t.Add(C::JogFirst, C::JogLast, [](const CommandCall& c) {
+        // A held key or an active input jogs its axes (or takes one step);
+        // any other source, and every release, stops the running jog.
+        bool isStep = false;
+        const int32_t bits = JogCommandBits(c.id, isStep);
+        MotionEngine* engine = MotionEngineInstance;
+        if (c.state != 1 || engine == nullptr)
+        {
+            if (engine != nullptr) engine->ClearJogStepHold();
+            Jog(0, 0);
+            return;
+        }
+        const double speed = std::max(Load(SettingsDataInstance.jogSpeed), MinJogSpeed);
+        if (isStep) engine->JogStep(bits, Load(SettingsDataInstance.jogStep), speed);
+        else Jog(bits, speed);
+    });
 }
 
-int32_t Command::JogCommandBits(int id, bool& step)
+int32_t JogHandlers::JogCommandBits(int id, bool& step)
 {
     static const int32_t diagonal[] = { 0x5, 0x9, 0x6, 0xA, 0x5000, 0x9000, 0x6000, 0xA000 };
     step = id >= 1170 && id <= 1195;
