@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 #include "CircleProgram.h"
 #include "PlannerRing.h"
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 #include "motion/kinematics/KinematicsInstances.h"
 #include "motion/kinematics/Kinematics_HBot.h"
 #include "motion/motorplan/Interpolator_v2.h"
@@ -19,9 +19,10 @@ namespace
 {
 constexpr int moves = 20000;
 
-void Configure()
+/// The planner's input record: what the run sets; every other field zero.
+PlannerSettings Configure()
 {
-    SettingsData& s = SettingsDataInstance;
+    PlannerSettings s;
     s.cycleTime = 0.001;
     s.readAhead = 500;
     s.motorBacklashType = 0;
@@ -36,13 +37,14 @@ void Configure()
         s.motorLimitNegAct[i] = s.motorLimitPosAct[i] = 0;
     }
     for (int g = 0; g < 3; ++g) s.motionJoinAngle[g] = 0.05;
+    return s;
 }
 
 
 template <typename Planner>
 void Run(benchmark::State& state)
 {
-    Configure();
+    PlannerSettings settings = Configure();
     KinematicsInstanceReplace(new Kinematics_HBot());
     double rtFactor = 0, maxStepUs = 0, points = 0;
     // Steps of a busy machine are preempted now and then: the 99.9th
@@ -50,8 +52,7 @@ void Run(benchmark::State& state)
     std::vector<double> stepUs;
     for (auto _ : state)
     {
-        PlannerRing ring(2048);
-        ring.followSettings = false;
+        PlannerRing ring(2048, &settings);
         PlannerRing::Current() = &ring;
         ring.keepSent = false;
         ring.generator = CircleProgram(moves);
@@ -71,7 +72,7 @@ void Run(benchmark::State& state)
         } while (s <= MotionCmd::StateInterpolate);
         if (s != MotionCmd::StateFinish) state.SkipWithError("the run did not finish");
         points = double(ring.pointCount);
-        rtFactor = points * SettingsDataInstance.cycleTime / planning;
+        rtFactor = points * settings.cycleTime / planning;
     }
     KinematicsInstanceReplace(nullptr);
     state.counters["points"] = points;

@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 #include "CircleProgram.h"
 #include "PlannerRing.h"
-#include "core/SettingsData.h"
+#include "core/PlannerSettings.h"
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -16,9 +16,10 @@ namespace
 {
 constexpr int moves = 100000;
 
-void Configure(int readAhead)
+/// The planner's input record: what the run sets; every other field zero.
+PlannerSettings Configure(int readAhead)
 {
-    SettingsData& s = SettingsDataInstance;
+    PlannerSettings s;
     s.cycleTime = 0.001;
     s.readAhead = readAhead;
     s.motorBacklashType = 0;
@@ -31,20 +32,20 @@ void Configure(int readAhead)
         s.motorMaxAcceleration[i] = s.motorMaxDeceleration[i] = 1000;
     }
     for (int g = 0; g < 3; ++g) s.motionJoinAngle[g] = 0.05;
+    return s;
 }
 
 
 void BM_PlannerLongProgram(benchmark::State& state)
 {
     const int readAhead = static_cast<int>(state.range(0));
-    Configure(readAhead);
+    PlannerSettings settings = Configure(readAhead);
     // A ring large enough that the look-ahead, not half the ring, ends windows.
     const int slots = std::max(2048, 4 * readAhead);
     double rtFactor = 0, maxStepUs = 0, p999Us = 0, points = 0;
     for (auto _ : state)
     {
-        PlannerRing ring(slots);
-        ring.followSettings = false;
+        PlannerRing ring(slots, &settings);
         PlannerRing::Current() = &ring;
         ring.keepSent = false;
         ring.generator = CircleProgram(moves);
@@ -68,7 +69,7 @@ void BM_PlannerLongProgram(benchmark::State& state)
         if (planner.state != MotionCmd::StateFinish)
             state.SkipWithError("the run did not finish");
         points = double(ring.pointCount);
-        rtFactor = points * SettingsDataInstance.cycleTime / planning;
+        rtFactor = points * settings.cycleTime / planning;
         std::sort(stepUs.begin(), stepUs.end());
         maxStepUs = stepUs.back();
         p999Us = stepUs[static_cast<size_t>(double(stepUs.size()) * 0.999)];

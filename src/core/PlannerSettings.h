@@ -5,6 +5,9 @@
 // and refreshes the overrides and the limit switch-off, which the operator
 // changes while a run goes on, before every planner step.
 #include <cstring>
+#include <initializer_list>
+#include <memory>
+#include "core/MathUtil.h"
 #include "core/SettingsData.h"
 
 #define VT_PLANNER_FIELDS(X) \
@@ -28,6 +31,23 @@ struct PlannerSettings
     {
         static const PlannerSettings none;
         return none;
+    }
+
+    /// The defaults SettingsFields.def gives (what a load without a settings
+    /// store gives): the record a planner test starts from.
+    static PlannerSettings Defaults()
+    {
+        auto ByIndex = [](int i, std::initializer_list<double> v) { return i < (int) v.size() ? v.begin()[i] : 0.0; };
+        auto d = std::make_unique<SettingsData>();
+#define VT_INT(name, rule, lo, hi, ...) d->name = static_cast<int>(__VA_ARGS__);
+#define VT_INTS(name, count, rule, lo, hi, ...) \
+    for (int i = 0; i < (count); ++i) d->name[i] = static_cast<int>(__VA_ARGS__);
+#define VT_DBL(name, rule, lo, hi, ...) d->name = __VA_ARGS__;
+#define VT_DBLS(name, count, rule, lo, hi, ...) \
+    for (int i = 0; i < (count); ++i) d->name[i] = __VA_ARGS__;
+#define VT_KINEMATICS(name, key) d->name = 1;
+#include "core/SettingsFields.def"
+        return From(*d);
     }
 
     static PlannerSettings From(const SettingsData& s)

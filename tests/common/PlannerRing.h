@@ -27,7 +27,12 @@ struct SentPoint
 class PlannerRing : public PlannerRecordSource
 {
 public:
-    explicit PlannerRing(int size = 64) : ring(static_cast<size_t>(size)), used(static_cast<size_t>(size), false) {}
+    explicit PlannerRing(int size = 64, PlannerSettings* shared = nullptr)
+        : ring(static_cast<size_t>(size)), used(static_cast<size_t>(size), false)
+    {
+        if (shared != nullptr)
+            record = shared;
+    }
 
     std::vector<MotionCmd::Data> program;   ///< fed in order
     size_t fed = 0;
@@ -174,17 +179,13 @@ public:
         fed = program.size();
         generatorDone = true;
     }
-    int GetCtrl() override
-    {
-        // Once per step, like the engine: the planner plans with the settings
-        // in force.
-        if (followSettings) settings = PlannerSettings::From(SettingsDataInstance);
-        return ctrl;
-    }
-    const PlannerSettings* GetPlannerSettings() override { return &settings; }
-    PlannerSettings settings = PlannerSettings::From(SettingsDataInstance);
-    /// False: the record built with the ring is kept for the whole run.
-    bool followSettings = true;
+    int GetCtrl() override { return ctrl; }
+    /// The planner's input record: the ring's own, or the one it was built
+    /// with, which the test may change between steps (the engine refreshes
+    /// its record between steps too).
+    const PlannerSettings* GetPlannerSettings() override { return record; }
+    PlannerSettings settings = PlannerSettings::Defaults();
+    PlannerSettings* record = &settings;
     int GetCtrlAbort() override { return abortWord; }
     bool SetCtrlPause() override
     {

@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         Limits(60, 1000, 40, 400);
-        SettingsDataInstance.motorBacklash[kMotorB] = kPlay;
+        Settings().motorBacklash[kMotorB] = kPlay;
         KinematicsInstanceReplace(new Kinematics_HBot());
     }
     void TearDown() override { KinematicsInstanceReplace(nullptr); }
@@ -63,7 +63,7 @@ double BacklashMoves(const std::vector<Pos>& pts, int& moves)
 TEST_P(MotorBacklashPrograms, ComeWhereAMotorReversesAndLandExactly)
 {
     const BacklashCase& c = GetParam();
-    SettingsDataInstance.motorBacklashType = c.type;
+    Settings().motorBacklashType = c.type;
     V2Run run;
     run.ring.program = Lines(c.corners, 30);
     ASSERT_EQ(run.Go(), MotionCmd::StateFinish);
@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MotorBacklash, APauseAnywhereNearAReversalResumesToTheSameEndWithinTheMotorsLimits)
 {
-    SettingsDataInstance.motorBacklashType = 2;
+    Settings().motorBacklashType = 2;
     const std::vector<Pos> corners{ At(0, 0), At(10, 0), At(10, 10) };
     V2Run plain;
     plain.ring.program = Lines(corners, 30);

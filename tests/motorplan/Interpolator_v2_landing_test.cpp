@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         Limits(100, 1000, 40, 300);
-        SettingsData& s = SettingsDataInstance;
+        PlannerSettings& s = Settings();
         s.motorMaxSpeed[0] = 20;
         s.motorMaxAcceleration[0] = s.motorMaxDeceleration[0] = 100;
         KinematicsInstanceReplace(new Kinematics_Trivial());
@@ -57,7 +57,7 @@ TEST_P(MotorSpaceLanding, EveryCycleToRestIsWithinEachMotorsLimits)
     EXPECT_EQ(pts.back(), c.to);
     // After the last point the motors stand: a rest cycle closes the run.
     pts.push_back(pts.back());
-    const SettingsData& s = SettingsDataInstance;
+    const PlannerSettings& s = Settings();
     for (int i = 0; i < 2; ++i)
     {
         double before = 0;

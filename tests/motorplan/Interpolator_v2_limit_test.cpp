@@ -23,8 +23,8 @@ protected:
     void SetUp() override
     {
         Limits(60, 1000, 40, 400);
-        SettingsDataInstance.motorLimitPosAct[0] = 1;
-        SettingsDataInstance.motorLimitPos[0] = kLimitA;
+        Settings().motorLimitPosAct[0] = 1;
+        Settings().motorLimitPos[0] = kLimitA;
         KinematicsInstanceReplace(new Kinematics_HBot());
     }
     void TearDown() override { KinematicsInstanceReplace(nullptr); }

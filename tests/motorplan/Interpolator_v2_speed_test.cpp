@@ -28,9 +28,9 @@ TEST_P(MotorSpaceStopDistance, CountsOnTheMotorsAlongTheMoveAndIsAlwaysFinite)
 {
     const StopCase& c = GetParam();
     Limits(100, c.pathAcc, 100, 400);
-    SettingsDataInstance.motorMaxDeceleration[0] = c.decX;
-    SettingsDataInstance.motorMaxDeceleration[1] = c.decY;
-    PlannerRing ring(8);
+    Settings().motorMaxDeceleration[0] = c.decX;
+    Settings().motorMaxDeceleration[1] = c.decY;
+    PlannerRing ring(8, &Settings());
     Interpolator_v2 planner(&ring);
     planner.axis.feedOverride = planner.axis.traverseOverride = 1.0;
     const Pos a = At(0, 0), b = At(10 * c.dx, 10 * c.dy);
@@ -69,7 +69,7 @@ protected:
     void SetUp() override
     {
         Limits(60, 1000, 40, 400);
-        SettingsDataInstance.motionMaxDeceleration = 0;   // unset: no path limit
+        Settings().motionMaxDeceleration = 0;   // unset: no path limit
         KinematicsInstanceReplace(new Kinematics_HBot());
     }
     void TearDown() override { KinematicsInstanceReplace(nullptr); }

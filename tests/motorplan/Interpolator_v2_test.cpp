@@ -95,9 +95,9 @@ TEST_P(MotorSpacePrograms, KeepEveryMotorWithinItsLimitsAndLandExactly)
     const KinCase& c = GetParam();
     KinematicsInstanceReplace(c.make());
     // A turn of the table is slow in degrees but fast at the work's edge.
-    SettingsDataInstance.motorMaxSpeed[5] = 90;
-    SettingsDataInstance.motorMaxAcceleration[5] = SettingsDataInstance.motorMaxDeceleration[5] = 900;
-    for (double& t : SettingsDataInstance.motionBlendTolerance) t = c.blend;
+    Settings().motorMaxSpeed[5] = 90;
+    Settings().motorMaxAcceleration[5] = Settings().motorMaxDeceleration[5] = 900;
+    for (double& t : Settings().motionBlendTolerance) t = c.blend;
     V2Run run;
     run.ring.program = c.program != nullptr ? c.program() : Lines(c.corners, 50);
     ASSERT_EQ(run.Go(), MotionCmd::StateFinish);
@@ -172,7 +172,7 @@ TEST_P(MotorWindowInterruption, KeepsThePathAndTheEnd)
     }
     else
     {
-        SettingsDataInstance.speedFeedOverride = c.request == Request::LowerFeed ? 0.5 : 2.0;
+        Settings().speedFeedOverride = c.request == Request::LowerFeed ? 0.5 : 2.0;
         const auto stepAt = [&](size_t k) {
             run.Go([&] { return run.Moves().size() > k; });
             const std::vector<Pos> sent = run.Moves();
@@ -190,7 +190,7 @@ TEST_P(MotorWindowInterruption, KeepsThePathAndTheEnd)
     {
         ASSERT_EQ(run.Go(), MotionCmd::StateFinish);
     }
-    SettingsDataInstance.speedFeedOverride = 1.0;
+    Settings().speedFeedOverride = 1.0;
 
     const std::vector<Pos> pts = run.Moves();
     ASSERT_GT(pts.size(), before);
@@ -285,8 +285,8 @@ TEST_F(MotorSpacePlanner, AHardStopInTheMiddleOfAWindowSendsNothingMore)
 TEST_F(MotorSpacePlanner, AMotorTravelLimitNoAxisReachesEndsTheRunAtRestOnTheLimit)
 {
     // Motor A of an H-bot is X + Y: 30 at the end, its limit 25.
-    SettingsDataInstance.motorLimitPosAct[0] = 1;
-    SettingsDataInstance.motorLimitPos[0] = 25;
+    Settings().motorLimitPosAct[0] = 1;
+    Settings().motorLimitPos[0] = 25;
     V2Run run;
     run.ring.program = Lines({ At(0, 0), At(20, 10) }, 50);
     ASSERT_EQ(run.Go(), MotionCmd::StateErrorMachineLimit);
@@ -300,12 +300,12 @@ TEST_F(MotorSpacePlanner, AMotorTravelLimitNoAxisReachesEndsTheRunAtRestOnTheLim
 TEST_F(MotorSpacePlanner, RapidsRunAtTheirProgrammedSpeedWhateverTheTraverseOverride)
 {
     const auto pointsWith = [](double traverseOverride, MotionCmd::Type type) {
-        SettingsDataInstance.speedTraverseOverride = traverseOverride;
+        Settings().speedTraverseOverride = traverseOverride;
         V2Run run;
         const Pos a = At(0, 0), b = At(10, 4);
         run.ring.program = { Begin(a.data()), Line(a.data(), b.data(), 20, type), Simple(MotionCmd::End) };
         EXPECT_EQ(run.Go(), MotionCmd::StateFinish);
-        SettingsDataInstance.speedTraverseOverride = 1.0;
+        Settings().speedTraverseOverride = 1.0;
         return run.ring.sent.size();
     };
     EXPECT_EQ(pointsWith(0.25, MotionCmd::MoveTraverse), pointsWith(1.0, MotionCmd::MoveTraverse));

@@ -25,7 +25,7 @@ struct V2Run
     PlannerRing ring;
     Interpolator_v2 planner{ &ring };
 
-    explicit V2Run(int ringSize = 64) : ring(ringSize) { PlannerRing::Current() = &ring; }
+    explicit V2Run(int ringSize = 64) : ring(ringSize, &Settings()) { PlannerRing::Current() = &ring; }
 
     /// Steps until the run leaves reading and interpolating, or `until` says stop.
     template <typename F>
@@ -74,7 +74,7 @@ inline Pos At(double x, double y, double c = 0) { Pos p(9, 0.0); p[0] = x; p[1] 
 // starting from rest at `start`.
 inline void ExpectMotorsWithinLimits(const Pos& start, const std::vector<Pos>& pts, const char* what)
 {
-    const SettingsData& s = SettingsDataInstance;
+    const PlannerSettings& s = Settings();
     std::vector<Pos> all{ start };
     all.insert(all.end(), pts.begin(), pts.end());
     for (int i = 0; i < 9; ++i)

@@ -9,9 +9,9 @@ namespace
 TEST(PlannerBacklashPlay, FollowsTheDirectionOfTravel)
 {
     Limits(0, 100, 1000, 100);
-    SettingsDataInstance.motorBacklashType = 2;
-    SettingsDataInstance.motorBacklash[0] = 0.05;
-    PlannerRing ring;
+    Settings().motorBacklashType = 2;
+    Settings().motorBacklash[0] = 0.05;
+    PlannerRing ring(64, &Settings());
     Interpolator_v1 planner(&ring);
     const double start[9] = {};
     MotionCmd::Data begin = Begin(start);

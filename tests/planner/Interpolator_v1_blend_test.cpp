@@ -63,7 +63,7 @@ TEST_P(BlendCorners, PathStaysWithinToleranceOfTheCorner)
 {
     const CornerCase& c = GetParam();
     Limits(0, 500, 100, 500);
-    SettingsData& s = SettingsDataInstance;
+    PlannerSettings& s = Settings();
     for (int g = 0; g < 3; ++g)
     {
         s.motionBlendTolerance[g] = c.tol;
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BlendAtArcs, LineArcLineCornersStayTangentWithinTolerance)
 {
     Limits(0, 500, 100, 500);
-    SettingsData& s = SettingsDataInstance;
+    PlannerSettings& s = Settings();
     const double tol = 0.05;
     for (int g = 0; g < 3; ++g)
     {

@@ -31,8 +31,8 @@ TEST_P(PlannerJog, AxesReachTheirShareOfTheJogSpeedAndStopWhenReleased)
 {
     const JogCase& c = GetParam();
     Limits(0, 100, c.axisSpeed, 100);
-    for (int i = 0; i < 9; ++i) SettingsDataInstance.motionLimitNegAct[i] = SettingsDataInstance.motionLimitPosAct[i] = 0;
-    for (int i = 0; i < 9; ++i) SettingsDataInstance.motorLimitNegAct[i] = SettingsDataInstance.motorLimitPosAct[i] = 0;
+    for (int i = 0; i < 9; ++i) Settings().motionLimitNegAct[i] = Settings().motionLimitPosAct[i] = 0;
+    for (int i = 0; i < 9; ++i) Settings().motorLimitNegAct[i] = Settings().motorLimitPosAct[i] = 0;
     PlannerRun run;
     const double origin[9] = {};
     StartJog(run, origin, c.bits, c.jogSpeed);
@@ -66,7 +66,7 @@ TEST(PlannerJogLimits, BrakesToRestAtAnActiveLimit)
     // From 10 towards an active negative limit at 0 at 20/s with deceleration
     // 100: braking starts 2 units before the limit, rest at the limit.
     Limits(0, 100, 1000, 100);
-    SettingsData& s = SettingsDataInstance;
+    PlannerSettings& s = Settings();
     s.ignoreLimits = 0;
     for (int i = 0; i < 9; ++i)
     {
@@ -113,7 +113,7 @@ TEST_P(PlannerJogLimitRates, NeverPassesTheLimitAndRestsOnIt)
 {
     const LimitJogCase& c = GetParam();
     Limits(0, 100, 1000, 100);
-    SettingsData& s = SettingsDataInstance;
+    PlannerSettings& s = Settings();
     s.motionMaxDeceleration = c.deceleration;
     s.motionMaxAcceleration = c.acceleration;
     for (int i = 0; i < 9; ++i)
@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Planner, PlannerJogLimitRates,
 TEST(PlannerJog, AReversalBrakesAtTheDecelerationRateThenSpeedsUp)
 {
     Limits(0, 0, 1000, 0);
-    SettingsData& s = SettingsDataInstance;
+    PlannerSettings& s = Settings();
     s.motorMaxAcceleration[0] = 400;
     s.motorMaxDeceleration[0] = 100;
     PlannerRun run;

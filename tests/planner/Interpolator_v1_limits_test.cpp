@@ -23,7 +23,7 @@ TEST_P(PlannerStopDistance, IsTheBrakingDistanceOfTheGroup)
 {
     const StopCase& c = GetParam();
     Limits(0, c.pathDec, 1000, c.axisDec);
-    PlannerRing ring;
+    PlannerRing ring(64, &Settings());
     Interpolator_v1 planner(&ring);
     const double a[9] = {};
     double b[9] = {};
@@ -56,7 +56,7 @@ TEST(PlannerLimits, AnUnsetRotaryLimitDoesNotLiftTheLinearOnes)
     // X and A move together; A has no limits at all. X must still keep to
     // its own acceleration and speed.
     Limits(0, 100, 20, 100);
-    SettingsData& s = SettingsDataInstance;
+    PlannerSettings& s = Settings();
     s.motorMaxAcceleration[3] = s.motorMaxDeceleration[3] = s.motorMaxSpeed[3] = 0.0;
     PlannerRun run;
     const double a[9] = {};

@@ -49,7 +49,7 @@ TEST_P(LineProfiles, PointsFollowTheProfileAndLandOnEveryEndPoint)
     ExpectLandsOn(pts, ends);
     // One point per cycle: the motion takes as many cycles as the profile's
     // time, give or take the partial cycle at each stop.
-    const double t = double(pts.size()) * SettingsDataInstance.cycleTime;
+    const double t = double(pts.size()) * Settings().cycleTime;
     EXPECT_NEAR(t, c.expectedTime, 0.0031) << c.name;
     // The last records sent are the final move's end and then End.
     EXPECT_EQ(run.ring.sent.back().type, MotionCmd::End);
@@ -115,7 +115,7 @@ TEST(PlannerLookAhead, ReadAheadBoundsTheWindow)
     // With readAhead 10 the planner never analyses more than nine records
     // past the window's start; the run still ends exactly and within limits.
     Limits(0.0, 100, 1000, 100);
-    SettingsDataInstance.readAhead = 10;
+    Settings().readAhead = 10;
     PlannerRun run(64);
     double a[9] = {}, b[9] = {};
     run.ring.program.push_back(Begin(a));
@@ -142,6 +142,6 @@ TEST(PlannerLookAhead, ReadAheadBoundsTheWindow)
     EXPECT_DOUBLE_EQ(pts.back().pos[0], a[0]);
     double zero[9] = {};
     ExpectWithinLimits(zero, pts, { 10, 1000, 100 });
-    SettingsDataInstance.readAhead = 500;
+    Settings().readAhead = 500;
 }
 }

@@ -146,12 +146,12 @@ TEST_P(OverrideCruise, CruisesAtTheOverriddenFeedWithinTheAxisLimits)
 {
     const OverrideCase& c = GetParam();
     Limits(0, 100, c.axisSpeed, 100);
-    SettingsDataInstance.speedFeedOverride = c.factor;
+    Settings().speedFeedOverride = c.factor;
     const double o[9] = {}, e[9] = { 100 };
     PlannerRun run;
     run.ring.program = { Begin(o), Line(o, e, 40), Simple(MotionCmd::End) };
     ASSERT_EQ(run.Go(), MotionCmd::StateFinish);
-    SettingsDataInstance.speedFeedOverride = 1.0;
+    Settings().speedFeedOverride = 1.0;
     const std::vector<SentPoint> pts = run.Moves();
     ASSERT_GT(pts.size(), 10u);
     double top = 0;
@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ArcBacklash, ExternalCompensationAtEachQuadrantReversal)
 {
     Limits(0, 100, 1000, 100);
-    SettingsData& s = SettingsDataInstance;
+    PlannerSettings& s = Settings();
     s.motorBacklashType = 1;
     s.motorBacklash[0] = s.motorBacklash[1] = 0.05;
     const double R = 10;

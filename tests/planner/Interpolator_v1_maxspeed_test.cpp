@@ -11,7 +11,7 @@ namespace
 void AxisLimits()
 {
     Limits(0, 0, 0, 0);
-    SettingsData& s = SettingsDataInstance;
+    PlannerSettings& s = Settings();
     const double speed[3] = { 40, 20, 30 }, rate[3] = { 100, 50, 400 };
     for (int i = 0; i < 3; ++i)
     {
@@ -23,7 +23,7 @@ void AxisLimits()
 /// Per axis: the largest speed and speed change per cycle seen in the points.
 void ExpectEachAxisWithinItsLimits(const double start[9], const std::vector<SentPoint>& pts)
 {
-    const SettingsData& s = SettingsDataInstance;
+    const PlannerSettings& s = Settings();
     const double dt = s.cycleTime;
     for (int i = 0; i < 3; ++i)
     {

@@ -24,7 +24,7 @@ TEST_P(ArcRadiusCorrection, StartsWhereThePositionIsAndEndsOnTheEndPoint)
 {
     const RadiusCase& c = GetParam();
     Limits(60, 1000, 40, 400);
-    PlannerRing ring;
+    PlannerRing ring(64, &Settings());
     Interpolator_v1 p(&ring);
     p.motorSpace = c.motorSpace;
     const double R = 10.0, speed = 20.0, dt = 0.001;

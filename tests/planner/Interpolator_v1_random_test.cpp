@@ -23,7 +23,7 @@ struct RandomMachine
         acc = Uni(20, 500);
         axisSpeed = Uni(20, 100);
         Limits(0, acc, axisSpeed, acc);
-        SettingsDataInstance.readAhead = 2 + Pick(300);
+        Settings().readAhead = 2 + Pick(300);
         ringSize = 16 + Pick(240);
     }
     double Uni(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); }

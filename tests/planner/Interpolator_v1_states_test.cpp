@@ -288,7 +288,7 @@ TEST(PlannerOverride, FeedOverrideReplansFromThePositionReached)
     while (run.planner.SwitchState() <= MotionCmd::StateInterpolate && run.planner.pathSpeed < 50 - 1e-9)
         ;
     const size_t at = run.Moves().size();
-    SettingsDataInstance.speedFeedOverride = 0.5;
+    Settings().speedFeedOverride = 0.5;
     ASSERT_EQ(run.Go(), MotionCmd::StateFinish);
     const std::vector<SentPoint> pts = run.Moves();
     ExpectWithinLimits(origin, pts, { 50, 1000, 100 });

@@ -30,7 +30,7 @@ struct TapRun : PlannerRun
         ring.onSpindleCommand = [this](int c) { spindle.Command(c); };
         ring.onCycle = [this] {
             rpmUsed.push_back(ring.spindleRpm);
-            spindle.Ramp(SettingsDataInstance.cycleTime * 1000.0);
+            spindle.Ramp(Settings().cycleTime * 1000.0);
             ring.spindleRpm = spindle.actual;
         };
         MotionCmd::Data tap = Line(hole, bottom, 0.0);
@@ -144,9 +144,9 @@ TEST_P(SpindleSyncLimits, NeverLeavesAnActiveLimit)
 {
     const LimitCase& c = GetParam();
     Limits(0, 1000, 1000, 1000);
-    SettingsDataInstance.motionLimitNegAct[2] = 1;
-    SettingsDataInstance.motionLimitNeg[2] = c.zLimit;
-    SettingsDataInstance.motionLimitNeg[0] = SettingsDataInstance.motionLimitNeg[1] = -1000;
+    Settings().motionLimitNegAct[2] = 1;
+    Settings().motionLimitNeg[2] = c.zLimit;
+    Settings().motionLimitNeg[0] = Settings().motionLimitNeg[1] = -1000;
     TapRun run(600);
     EXPECT_EQ(run.Go(), c.finalState) << c.name;
     const std::vector<SentPoint> pts = run.Moves();
@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SpindleSync, ASpindleTooFastForTheAxesIsRefusedBeforeTheTap)
 {
     Limits(0, 1000, 1000, 1000);
-    SettingsDataInstance.motorMaxSpeed[2] = 5.0;   // 600 rpm at 1 mm/rev needs 10
+    Settings().motorMaxSpeed[2] = 5.0;   // 600 rpm at 1 mm/rev needs 10
     TapRun run(600);
     EXPECT_EQ(run.Go(), MotionCmd::StateErrorSync);
     const std::vector<SentPoint> pts = run.Moves();

@@ -26,7 +26,7 @@ TEST_P(PlannerTravelLimits, MoveIsCutAtTheLimitAndTheRunEndsAsItShould)
 {
     const TravelCase& c = GetParam();
     Limits(0, 200, 100, 200);
-    SettingsData& s = SettingsDataInstance;
+    PlannerSettings& s = Settings();
     s.motionLimitPos[0] = 50;
     s.motionLimitPosAct[0] = c.limitActive;
     s.motionLimitNeg[0] = -1000;
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PlannerTravelLimits, ChainDeceleratesToRestAtTheLimit)
 {
     Limits(0, 200, 100, 200);
-    SettingsData& s = SettingsDataInstance;
+    PlannerSettings& s = Settings();
     s.motionLimitPos[0] = 25;
     s.motionLimitPosAct[0] = 1;
     const double p0[9] = {}, p1[9] = { 10 }, p2[9] = { 20 }, p3[9] = { 40 };
@@ -89,7 +89,7 @@ TEST(PlannerTravelLimits, ChainDeceleratesToRestAtTheLimit)
 TEST(PlannerBacklashOutput, ExternalReversalSendsTheOffsetAtRest)
 {
     Limits(0, 200, 100, 200);
-    SettingsData& s = SettingsDataInstance;
+    PlannerSettings& s = Settings();
     s.motorBacklashType = 1;
     s.motorBacklash[0] = 0.05;
     const double p0[9] = {}, p1[9] = { 10 }, p2[9] = { 2 };
@@ -124,7 +124,7 @@ TEST(PlannerBacklashOutput, ExternalReversalSendsTheOffsetAtRest)
 TEST(PlannerBacklashOutput, InternalReversalMovesThePlayAtTheCorner)
 {
     Limits(0, 200, 100, 200);
-    SettingsData& s = SettingsDataInstance;
+    PlannerSettings& s = Settings();
     s.motorBacklashType = 2;
     s.motorBacklash[0] = 0.05;
     const double p0[9] = {}, p1[9] = { 10 }, p2[9] = { 2 };

@@ -7,8 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
-#include "core/PlannerSettings.h"
-#include "core/SettingsData.h"
+#include "PlannerTestSettings.h"
 #include "motion/record/MotionCmdData.h"
 #include "motion/planner/Backlash.h"
 
@@ -16,16 +15,16 @@ namespace PlannerTest
 {
 constexpr double kPi = 3.141592653589793;
 
-/// Saves the settings record, loads the defaults and switches off what would
-/// hide the behaviour under test (limits, backlash, path and axis limits);
-/// restores the record on destruction.
+/// Saves the planners' input record of the tests, starts it from the defaults
+/// and switches off what would hide the behaviour under test (limits,
+/// backlash, path and axis limits); restores the record on destruction.
 class SettingsScope
 {
 public:
-    SettingsScope() : saved(SettingsDataInstance)
+    SettingsScope() : saved(plannertest::Settings())
     {
-        SettingsData::Load();
-        SettingsData& s = SettingsDataInstance;
+        PlannerSettings& s = plannertest::Settings();
+        s = PlannerSettings::Defaults();
         for (int i = 0; i < 9; ++i)
         {
             s.motionLimitNegAct[i] = s.motionLimitPosAct[i] = 0;
@@ -39,31 +38,17 @@ public:
         s.ignoreLimits = 0;
         s.speedFeedOverride = 1.0;
         s.motionKinematicsId = 1;
-        record = PlannerSettings::From(s);
-        outer = current;
-        current = this;
     }
-    ~SettingsScope()
-    {
-        current = outer;
-        SettingsDataInstance = saved;
-    }
-    /// The same neutral values as the planners' own input record, for the
-    /// blending, backlash and limit objects a test builds by itself.
-    PlannerSettings record;
-    /// The record of the innermost scope.
-    static PlannerSettings& Current() { return current->record; }
+    ~SettingsScope() { plannertest::Settings() = saved; }
     SettingsScope(const SettingsScope&) = delete;
     SettingsScope& operator=(const SettingsScope&) = delete;
 
 private:
-    SettingsData saved;
-    SettingsScope* outer = nullptr;
-    static inline SettingsScope* current = nullptr;
+    PlannerSettings saved;
 };
 
 /// The input record of the objects a test builds by itself.
-inline PlannerSettings& Record() { return SettingsScope::Current(); }
+inline PlannerSettings& Record() { return plannertest::Settings(); }
 
 using Vec9 = std::vector<double>;
 

@@ -1,7 +1,7 @@
 #pragma once
 // Programs for the planner tests and the checks made on the points it sends.
 #include "PlannerRing.h"
-#include "core/SettingsData.h"
+#include "PlannerTestSettings.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
@@ -96,8 +96,8 @@ inline MotionCmd::Data Arc(const double from[9], int plane, const double centre[
 /// Settings for the tests: 1 ms cycle, no backlash, the given limits on every axis.
 inline void Limits(double pathSpeed, double pathAcc, double axisSpeed, double axisAcc)
 {
-    SettingsData::Load();   // every other setting at its default
-    SettingsData& s = SettingsDataInstance;
+    PlannerSettings& s = Settings();
+    s = PlannerSettings::Defaults();   // every other setting at its default
     s.cycleTime = 0.001;
     s.readAhead = 500;
     s.motorBacklashType = 0;
@@ -129,7 +129,7 @@ struct PlannerRun
     int finalState = -1;
     long steps = 0;
 
-    explicit PlannerRun(int ringSize = 64) : ring(ringSize) { PlannerRing::Current() = &ring; }
+    explicit PlannerRun(int ringSize = 64) : ring(ringSize, &Settings()) { PlannerRing::Current() = &ring; }
 
     int Go(long maxSteps = 2000000)
     {
@@ -167,7 +167,7 @@ struct Check
 /// Finite differences one cycle apart: velocity and acceleration per axis.
 inline void ExpectWithinLimits(const double start[9], const std::vector<SentPoint>& pts, const Check& c)
 {
-    const double dt = SettingsDataInstance.cycleTime;
+    const double dt = Settings().cycleTime;
     double prev[9], vPrev[9] = {};
     std::memcpy(prev, start, sizeof(prev));
     double worstV = 0, worstA = 0, worstPath = 0;
