@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 #include "PlannerFixture.h"
-#include "motion/planner/MotionLimits.h"
+#include "motion/planner/maths/MotionLimits.h"
 
 using namespace PlannerTest;
 

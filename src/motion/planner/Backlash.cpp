@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstring>
 #include "core/PlannerSettings.h"
+#include "motion/planner/maths/BlendFrame.h"
+
+using BlendFrame::PlaneAxes;
 
 namespace
 {
@@ -17,13 +20,6 @@ bool IsMove(const MotionCmd::Data* r)
         || r->type == MotionCmd::MoveArc;
 }
 
-void PlaneAxes(int plane, int& i1, int& i2, int& n)
-{
-    const int p = -plane;
-    i1 = ((p % 3) + 3) % 3;
-    i2 = (i1 + 1) % 3;
-    n = (i1 + 2) % 3;
-}
 }
 
 Backlash::Backlash()

@@ -10,20 +10,15 @@
 #include "core/PlannerSettings.h"
 #include "motion/planner/Backlash.h"
 #include "core/MathUtil.h"
+#include "motion/planner/maths/BlendFrame.h"
+
+using BlendFrame::PlaneAxes;
 
 namespace
 {
 constexpr double kEps = 1e-10;
 constexpr double kPastReversal = 0.15707963267948966;   // pi/20
 constexpr double kHalfPi = MathUtil::Pi / 2;
-
-void PlaneAxes(int plane, int& i1, int& i2, int& n)
-{
-    const int p = -plane;
-    i1 = ((p % 3) + 3) % 3;
-    i2 = (i1 + 1) % 3;
-    n = (i1 + 2) % 3;
-}
 
 /// Clears the entry and exit parts: a new piece starts and ends inside the
 /// arc, where nothing is blended.

@@ -5,7 +5,7 @@
 #include <cmath>
 #include "core/PlannerSettings.h"
 #include "motion/planner/Backlash.h"
-#include "motion/planner/MotionLimits.h"
+#include "motion/planner/TravelLimitSets.h"
 
 namespace
 {
@@ -28,12 +28,12 @@ bool Backlash::CheckMotionLimits(MotionCmd::Data* rec, int space)
         if (!MotionLimits::Checked(space, s.ignoreLimits)) return false;
         double p[9];
         for (int i = 0; i < 9; ++i) p[i] = rec->begin.position[i] - (machine ? 0.0 : rec->begin.backlash[i]);
-        MotionLimits::FromSettings(s, space).MarkBegin(p, beyondNeg, beyondPos);
+        TravelLimitSets::Of(s, space).MarkBegin(p, beyondNeg, beyondPos);
         return false;
     }
     if (!IsLine(rec) && rec->type != MotionCmd::MoveArc) return false;
     if (!MotionLimits::Checked(space, MotionLimits::IgnoreMode(*rec, s.ignoreLimits))) return false;
-    const MotionLimits limits = MotionLimits::FromSettings(s, space);
+    const MotionLimits limits = TravelLimitSets::Of(s, space);
     bool cut;
     if (IsLine(rec))
         cut = limits.CutLine(*rec, beyondNeg, beyondPos);

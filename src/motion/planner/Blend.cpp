@@ -2,8 +2,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include "core/PlannerSettings.h"
 #include "motion/planner/SharedOverride.h"
+#include "motion/planner/maths/BlendMaths.h"
+#include "motion/planner/maths/Geometry.h"
 
 namespace
 {
@@ -12,10 +15,7 @@ constexpr double kAngleMargin = 0.001;
 
 bool IsArc(const MotionCmd::Data* r) { return r->type == MotionCmd::MoveArc; }
 
-double Dot3(const double* u, const double* v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; }
-
-/// A limit value counts only above kEps: lower values mean "no limit".
-bool Set(double v) { return v > kEps; }
+using PlannerMaths::Dot3;
 }
 
 Blend::Blend() : settings(&PlannerSettings::Empty())
@@ -137,44 +137,20 @@ void Blend::CalcBlendingArc(MotionCmd::Data* a, MotionCmd::Data* b)
         // On an arc the blend may use the chord of the arc's usable span.
         if (g == 0 && sideTypeIn != 0) roomIn = 2.0 * a->move.radius * std::sin(std::fabs(spanIn[0]) * 0.5);
         if (g == 0 && sideTypeOut != 0) roomOut = 2.0 * b->move.radius * std::sin(std::fabs(spanOut[0]) * 0.5);
-        const double s = std::sin(phi * 0.5);
-        double R = blendTolerance[g] * s / (1.0 - s);
         // A blend circle inside an arc's circle stays well inside it.
-        if (g == 0 && sideTypeIn == -1 && R > 0.5 * a->move.radius) R = 0.5 * a->move.radius;
-        if (g == 0 && sideTypeOut == -1 && R > 0.5 * b->move.radius) R = 0.5 * b->move.radius;
-        const double t = std::tan(phi * 0.5);
-        double T = R / t;
-        if (T > roomIn) { T = roomIn; R = t * T; }
-        if (T > roomOut) { T = roomOut; R = t * T; }
-
+        double cap = std::numeric_limits<double>::infinity();
+        if (g == 0 && sideTypeIn == -1) cap = std::min(cap, 0.5 * a->move.radius);
+        if (g == 0 && sideTypeOut == -1) cap = std::min(cap, 0.5 * b->move.radius);
         double v = std::min(a->move.speed, b->move.speed) * SharedOverride::Load(settings->speedFeedOverride);
-        if (Set(st.motionMaxSpeed) && st.motionMaxSpeed < v) v = st.motionMaxSpeed;
+        if (PlannerMaths::kBlendLimitEps < st.motionMaxSpeed && st.motionMaxSpeed < v) v = st.motionMaxSpeed;
         double acc = st.motionMaxAcceleration;
         double dec = st.motionMaxDeceleration;
-        for (int k = 3 * g; k < 3 * g + 3; ++k)
-        {
-            if (!(std::fabs(a->move.dirEnd[k]) > kEps || std::fabs(b->move.dirStart[k]) > kEps)) continue;
-            auto lower = [](double& value, double axis) {
-                if (Set(axis) && (axis < value || !Set(value))) value = axis;
-            };
-            lower(acc, st.motorMaxAcceleration[k]);
-            lower(dec, st.motorMaxDeceleration[k]);
-            lower(v, st.motorMaxSpeed[k]);
-        }
-        // The planner drives a blend arc no faster than sqrt(R * a) and
-        // sqrt(R * d), so the tightest radius that keeps full speed is set by
-        // the smaller of the two limits.
-        double A = 0.0;
-        if (Set(acc)) A = acc;
-        if (Set(dec) && (!Set(A) || dec < A)) A = dec;
-        if (Set(v) && Set(A) && v * v / R < A)
-        {
-            R = v * v / A;
-            T = R / t;
-        }
+        PlannerMaths::CornerLimits(a->move.dirEnd, b->move.dirStart, g, st.motorMaxSpeed, st.motorMaxAcceleration,
+                                   st.motorMaxDeceleration, v, acc, dec);
+        double R, T;
         // A corner whose numbers are not usable (directions parallel although
         // the angle said otherwise) stays sharp rather than corrupt the path.
-        if (!(std::isfinite(R) && std::isfinite(T) && R > kEps && T > kEps))
+        if (!PlannerMaths::BlendArcSize(phi, blendTolerance[g], roomIn, roomOut, cap, v, acc, dec, R, T))
         {
             groupBlend[g] = 0;
             continue;

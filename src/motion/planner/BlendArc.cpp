@@ -17,7 +17,7 @@
 #include "core/PlannerSettings.h"
 #include "core/MathUtil.h"
 #include "motion/planner/Blend.h"
-#include "motion/planner/BlendFrame.h"
+#include "motion/planner/maths/BlendFrame.h"
 
 namespace
 {

@@ -5,7 +5,8 @@
 #include <cmath>
 #include "core/MathUtil.h"
 #include "motion/planner/Blend.h"
-#include "motion/planner/BlendFrame.h"
+#include "motion/planner/maths/BlendFrame.h"
+#include "motion/planner/maths/Geometry.h"
 
 namespace
 {
@@ -14,7 +15,7 @@ using BlendFrame::IsArc;
 constexpr double kEps = 1e-10;
 constexpr int kShrinkSteps = 60;
 
-double Dot3(const double* u, const double* v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; }
+using PlannerMaths::Dot3;
 
 /// Turns the in-plane components of a direction by `by` radians; a blended
 /// arc is flat, so the normal component is 0.

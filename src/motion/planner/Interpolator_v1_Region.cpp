@@ -5,19 +5,15 @@
 #include "core/PlannerSettings.h"
 #include <algorithm>
 #include <cmath>
+#include "motion/planner/maths/BlendFrame.h"
+
+using BlendFrame::PlaneAxes;
 
 namespace
 {
 constexpr double eps = 1e-11;
 /// Below this a rest of a cycle is rounding, not time still to spend.
 constexpr double timeEps = 1e-9;
-
-void ArcAxes(int plane, int& u, int& v, int& w)
-{
-    u = ((-plane) % 3 + 3) % 3;
-    v = ((1 - plane) % 3 + 3) % 3;
-    w = ((2 - plane) % 3 + 3) % 3;
-}
 
 /// The sub-segment group g is in during region k: 0 entry, 1 main, 2 exit.
 int SubSegment(const MotionCmd::Data::MovePayload& m, double Lg, int g, int k)
@@ -63,7 +59,7 @@ void Interpolator_v1::CalcRatio(MotionCmd::Data* r)
         else if (g == 0 && r->type == MotionCmd::MoveArc)
         {
             int u, v, w;
-            ArcAxes(m.plane, u, v, w);
+            PlaneAxes(m.plane, u, v, w);
             // Path parameter per radian: the main arc's share of the path.
             const double mainPath = m.length[0] * L / Lg;
             ratio[u] = ratio[v] = mainPath > eps ? std::fabs(m.radius * m.angle) / mainPath : 0.0;

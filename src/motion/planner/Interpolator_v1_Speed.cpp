@@ -3,50 +3,15 @@
 // fixes the planned speed at the end of every region of a plan window.
 #include "motion/planner/Interpolator_v1.h"
 #include "core/PlannerSettings.h"
+#include "motion/planner/maths/SpeedLimits.h"
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
 constexpr double eps = 1e-11;
-
-/// The sub-segment (0 entry, 1 main, 2 exit) group g is in during region k.
-int SubSegment(const MotionCmd::Data::MovePayload& m, double Lg, int g, int k)
-{
-    const double* b = m.regionEnd;
-    const double s = m.entryLength[g] > 0.0 ? m.entryLength[g] / Lg : 0.0;
-    const double e = m.exitLength[g] > 0.0 ? 1.0 - m.exitLength[g] / Lg : 1.0;
-    if (k <= 2 && s > eps && s >= b[k] - eps)
-        return 0;
-    if (k >= 4 && e < 1.0 - eps && b[k - 1] + eps >= e)
-        return 2;
-    return 1;
 }
-
-/// Converts each group's limits into limits on the path parameter and keeps
-/// the smallest per region. Unset group limits do not lower anything.
-void RegionLimits(const MotionCmd::Data* r, double L, const double total[3], const double limits[9], double start,
-                  double out[7])
-{
-    const MotionCmd::Data::MovePayload& m = r->move;
-    for (int k = 0; k < 7; ++k)
-    {
-        double value = start;
-        for (int g = 0; g < 3; ++g)
-        {
-            if (total[g] <= eps)
-                continue;
-            const double limit = limits[3 * g + SubSegment(m, total[g], g, k)];
-            if (limit <= eps)
-                continue;
-            const double path = L / total[g] * limit;
-            if (path < value || value <= eps)
-                value = path;
-        }
-        out[k] = value;
-    }
-}
-}
+using PlannerMaths::RegionLimits;
 
 void Interpolator_v1::CalcMaxAccelerationRegions(MotionCmd::Data* r)
 {
@@ -111,28 +76,9 @@ void Interpolator_v1::CalcMinDistance(MotionCmd::Data* r, double stop[3])
         MotorSpaceStopDistance(r, stop);
         return;
     }
-    const PlannerSettings& st = *settings;
-    const MotionCmd::Data::MovePayload& m = r->move;
-    double total[3];
-    CalcTotalDistance(r, total);
-    const double L = GetLengthMax(r);
     const double f = r->type == MotionCmd::MoveTraverse ? traverseOverride : feedOverride;
-    for (int g = 0; g < 3; ++g)
-    {
-        stop[g] = 0.0;
-        if (total[g] <= eps || L <= eps)
-            continue;
-        double A = feedGroup[g] && st.motionMaxDeceleration > eps ? st.motionMaxDeceleration : 0.0;
-        for (int k = 3 * g; k < 3 * g + 3; ++k)
-        {
-            const double dir = std::fabs(m.dirStart[k]);
-            const double dk = st.motorMaxDeceleration[k];
-            if (dir > eps && dk > eps && (A <= eps || dk / dir < A))
-                A = dk / dir;
-        }
-        const double vg = m.speed * total[g] / L * f;
-        stop[g] = A > eps ? vg * vg / (2.0 * A) : 0.0;
-    }
+    PlannerMaths::StopDistance(r, feedGroup, GetLengthMax(r), f, settings->motionMaxDeceleration,
+                               settings->motorMaxDeceleration, stop);
 }
 
 void Interpolator_v1::CalcSpeed(RecordRef from, RecordRef to)

@@ -6,7 +6,7 @@
 // slows down to reverse, the move slows with it and overshoots the depth by
 // what the spindle turns meanwhile; the way back is as long as the way in.
 #include "motion/planner/Interpolator_v1.h"
-#include "motion/planner/MotionLimits.h"
+#include "motion/planner/TravelLimitSets.h"
 #include "core/PlannerSettings.h"
 #include <algorithm>
 #include <cmath>
@@ -99,7 +99,7 @@ bool Interpolator_v1::CheckSpeedMode4LimitsBegin(MotionCmd::Data* r)
     const PlannerSettings& s = *settings;
     const int mode = MotionLimits::IgnoreMode(*r, s.ignoreLimits);
     const bool internal = s.motorBacklashType == 2;
-    const MotionLimits machine = MotionLimits::FromSettings(s, 0), motor = MotionLimits::FromSettings(s, 1);
+    const MotionLimits machine = TravelLimitSets::Of(s, 0), motor = TravelLimitSets::Of(s, 1);
     for (int i = 0; i < 9; ++i)
     {
         const double start = backlash.lastPosition[i] + (internal ? backlash.offsetNow[i] : 0.0);
@@ -227,7 +227,7 @@ bool Interpolator_v1::CheckSpeedMode4Limits(const double p0[9], double v0)
     const PlannerSettings& s = *settings;
     MotionCmd::Data::MovePayload& m = curRecord->move;
     const int mode = MotionLimits::IgnoreMode(*curRecord, s.ignoreLimits);
-    const MotionLimits machine = MotionLimits::FromSettings(s, 0), motor = MotionLimits::FromSettings(s, 1);
+    const MotionLimits machine = TravelLimitSets::Of(s, 0), motor = TravelLimitSets::Of(s, 1);
     double cut = std::numeric_limits<double>::infinity();
     for (int i = 0; i < 9; ++i)
     {

@@ -2,8 +2,8 @@
 // Soft travel limits of one limit set (machine limits on programmed positions,
 // or motor limits on the positions the motors reach) and the cuts of move
 // records at them. Backlash::CheckMotionLimits picks the set and the ignore
-// mode and calls these; they hold no state beyond the limit values and the
-// caller's per-axis "stands beyond" flags.
+// mode and calls these; they hold no state beyond the limit values they are
+// given and the caller's per-axis "stands beyond" flags.
 //
 // A line that would leave the range is cut to end exactly on the limit; a line
 // on an axis that already stands beyond a limit and would move further out is
@@ -15,8 +15,6 @@
 #include <cstdint>
 #include "motion/record/MotionCmdData.h"
 
-struct PlannerSettings;
-
 class MotionLimits
 {
 public:
@@ -25,8 +23,9 @@ public:
     bool negActive[9];           ///< the limit counts only when its Act value is exactly 1
     bool posActive[9];
 
-    /// The machine limits (space 0) or the motor limits (space 1) of `s`.
-    static MotionLimits FromSettings(const PlannerSettings& s, int space);
+    /// One limit set from its nine-axis values; a limit counts only when its
+    /// Act value is exactly 1.
+    static MotionLimits Of(const double* neg, const double* pos, const int* negAct, const int* posAct);
 
     /// Two-bit ignore mode for rec: bit 0 skips the motor limits, bit 1 the
     /// machine limits. Starts as `ignoreLimits`; a move's `limitCheck` 1 or 2

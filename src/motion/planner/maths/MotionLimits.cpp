@@ -1,9 +1,11 @@
-#include "motion/planner/MotionLimits.h"
+#include "motion/planner/maths/MotionLimits.h"
 #include "core/MathUtil.h"
 #include <algorithm>
 #include <cmath>
-#include "core/PlannerSettings.h"
-#include "motion/planner/Blend.h"
+#include "motion/planner/maths/Geometry.h"
+#include "motion/planner/maths/BlendFrame.h"
+
+using BlendFrame::PlaneAxes;
 
 namespace
 {
@@ -15,15 +17,6 @@ bool IsLine(const MotionCmd::Data& r)
 }
 
 bool IsMove(const MotionCmd::Data& r) { return IsLine(r) || r.type == MotionCmd::MoveArc; }
-
-/// In-plane axes i1, i2 and the normal n of an arc's plane (0 XY, -1 YZ, -2 ZX).
-void PlaneAxes(int plane, int& i1, int& i2, int& n)
-{
-    const int p = -plane;
-    i1 = ((p % 3) + 3) % 3;
-    i2 = (i1 + 1) % 3;
-    n = (i1 + 2) % 3;
-}
 
 /// Takes `len` path units off the end of every group, in proportion to the
 /// group's share of the path length L.
@@ -45,16 +38,15 @@ void Cancel(MotionCmd::Data::MovePayload& m, double L)
 }
 }
 
-MotionLimits MotionLimits::FromSettings(const PlannerSettings& s, int space)
+MotionLimits MotionLimits::Of(const double* neg, const double* pos, const int* negAct, const int* posAct)
 {
     MotionLimits l{};
-    const bool motor = space != 0;
     for (int i = 0; i < 9; ++i)
     {
-        l.neg[i] = motor ? s.motorLimitNeg[i] : s.motionLimitNeg[i];
-        l.pos[i] = motor ? s.motorLimitPos[i] : s.motionLimitPos[i];
-        l.negActive[i] = (motor ? s.motorLimitNegAct[i] : s.motionLimitNegAct[i]) == 1;
-        l.posActive[i] = (motor ? s.motorLimitPosAct[i] : s.motionLimitPosAct[i]) == 1;
+        l.neg[i] = neg[i];
+        l.pos[i] = pos[i];
+        l.negActive[i] = negAct[i] == 1;
+        l.posActive[i] = posAct[i] == 1;
     }
     return l;
 }
@@ -167,9 +159,9 @@ bool MotionLimits::CutArcInPlane(MotionCmd::Data& rec, double& keptSweep, double
             double best = 0.0, bestTheta = 0.0;
             for (int j = 0; j < 2; ++j)
             {
-                double d = Blend::DeltaAngle(m.angleStart, theta[j]);
+                double d = PlannerMaths::DeltaAngle(m.angleStart, theta[j]);
                 // The same point reached turning the arc's way round.
-                if (m.angle * d < 0.0) d = -Blend::Sgn(d) * (2.0 * MathUtil::Pi - std::fabs(d));
+                if (m.angle * d < 0.0) d = -PlannerMaths::Sgn(d) * (2.0 * MathUtil::Pi - std::fabs(d));
                 if (j == 0 || std::fabs(d) < std::fabs(best))
                 {
                     best = d;
