@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include "core/PlannerSettings.h"
+#include "motion/planner/maths/BacklashMaths.h"
 #include "motion/planner/maths/BlendFrame.h"
 
 using BlendFrame::PlaneAxes;
@@ -19,7 +20,6 @@ bool IsMove(const MotionCmd::Data* r)
     return r->type == MotionCmd::MoveTraverse || r->type == MotionCmd::MoveLine
         || r->type == MotionCmd::MoveArc;
 }
-
 }
 
 Backlash::Backlash()
@@ -199,22 +199,12 @@ void Backlash::CalcBacklashArray(MotionCmd::Data* rec)
         int i1, i2, n;
         PlaneAxes(m.plane, i1, i2, n);
         if (std::fabs(d[i1]) < kEps || std::fabs(d[i2]) < kEps)
-        {
-            const double a = Sgn(m.angle) * kQuadrantLookAhead;
-            const double sn = std::sin(a), c = std::cos(a);
-            const double s1 = d[i1], s2 = d[i2];
-            d[i1] = c * s1 - sn * s2;
-            d[i2] = sn * s1 + c * s2;
-        }
+            PlannerMaths::TurnInPlane(d, i1, i2, Sgn(m.angle) * kQuadrantLookAhead, d);
     }
     for (int g = 0; g < 3; ++g)
     {
         if (!(m.length[g] > kEps)) continue;
-        for (int i = 3 * g; i < 3 * g + 3; ++i)
-        {
-            if (d[i] > kEps && offsetNow[i] > 0.0) offsetNow[i] = 0.0;
-            else if (d[i] < -kEps && offsetNow[i] < kEps) offsetNow[i] = s.motorBacklash[i];
-        }
+        for (int i = 3 * g; i < 3 * g + 3; ++i) PlannerMaths::FollowDirection(d[i], s.motorBacklash[i], offsetNow[i]);
     }
     std::memcpy(m.backlashOffset, offsetNow, sizeof(m.backlashOffset));
 }

@@ -10,6 +10,7 @@
 #include "core/PlannerSettings.h"
 #include "motion/planner/Backlash.h"
 #include "core/MathUtil.h"
+#include "motion/planner/maths/BacklashMaths.h"
 #include "motion/planner/maths/BlendFrame.h"
 
 using BlendFrame::PlaneAxes;
@@ -112,17 +113,9 @@ void Backlash::CalcBacklashArrayArc(MotionCmd::Data* rec, double angle)
     const MotionCmd::Data::MovePayload& m = rec->move;
     int i1, i2, n;
     PlaneAxes(m.plane, i1, i2, n);
-    const double theta = angle + Sgn(m.angle) * kPastReversal;
-    const double sn = std::sin(theta), c = std::cos(theta);
     double D[9];
-    std::copy(std::begin(m.dirStart), std::end(m.dirStart), D);
-    D[i1] = c * m.dirStart[i1] - sn * m.dirStart[i2];
-    D[i2] = sn * m.dirStart[i1] + c * m.dirStart[i2];
-    for (int k = 0; k < 9; ++k)
-    {
-        if (D[k] > kEps && offsetNow[k] > 0.0) offsetNow[k] = 0.0;
-        else if (D[k] < -kEps && offsetNow[k] < kEps) offsetNow[k] = s.motorBacklash[k];
-    }
+    PlannerMaths::TurnInPlane(m.dirStart, i1, i2, angle + Sgn(m.angle) * kPastReversal, D);
+    for (int k = 0; k < 9; ++k) PlannerMaths::FollowDirection(D[k], s.motorBacklash[k], offsetNow[k]);
 }
 
 bool Backlash::AddArcBacklash(MotionCmd::Data* rec, double d)

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include "core/PlannerSettings.h"
+#include "motion/planner/maths/BacklashMaths.h"
 #include "motion/planner/Backlash.h"
 
 namespace
@@ -190,21 +191,10 @@ void Backlash::FindIntersection(MotionCmd::Data* a, MotionCmd::Data* b)
         const double* u = ma.dirEnd + 3 * g;
         const double* v = mb.dirStart + 3 * g;
         const double* w = offsetDelta + 3 * g;
-        // w = s u + r v by the normal equations; parallel lines (a singular
-        // system) cannot absorb anything, and w must lie in their plane.
-        const double uu = u[0] * u[0] + u[1] * u[1] + u[2] * u[2];
-        const double vv = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-        const double uv = u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
-        const double uw = u[0] * w[0] + u[1] * w[1] + u[2] * w[2];
-        const double vw = v[0] * w[0] + v[1] * w[1] + v[2] * w[2];
-        const double det = uu * vv - uv * uv;
-        if (!(std::fabs(det) > kEps)) continue;
-        const double s = (uw * vv - vw * uv) / det;
-        const double r = (vw * uu - uw * uv) / det;
-        bool solved = std::isfinite(s) && std::isfinite(r);
-        for (int k = 0; k < 3 && solved; ++k)
-            if (std::fabs(s * u[k] + r * v[k] - w[k]) > kEps) solved = false;
-        if (!solved) continue;
+        // The offset change is taken up by moving the corner along both lines;
+        // parallel lines cannot absorb anything.
+        double s, r;
+        if (!PlannerMaths::CornerShift(u, v, w, s, r)) continue;
 
         double Q[3], d1 = 0.0, d2 = 0.0, toEnd = 0.0;
         for (int k = 0; k < 3; ++k)
