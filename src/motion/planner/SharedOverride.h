@@ -2,9 +2,13 @@
 // The feed and traverse overrides are the values the operator changes while
 // the planner runs; every planner read goes through this load so that it sees
 // either the old or the new factor, never a torn value.
-#include "core/SettingsData.h"
 
 namespace SharedOverride
 {
-inline double Load(const double& field) { return SettingsData::LoadShared(field); }
+inline double Load(const double& field)
+{
+    double v;
+    __atomic_load(&field, &v, __ATOMIC_RELAXED);
+    return v;
+}
 }
