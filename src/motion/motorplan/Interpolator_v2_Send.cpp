@@ -16,10 +16,10 @@ void Interpolator_v2::SendPosition(bool adv)
     }
     switch (planMode)
     {
-    case 3: EndWindowInMotion(); break;
-    case 4:
-    case 5:
-    case 9: EndBraking(); break;
+    case PlanMode::PlanAhead: EndWindowInMotion(); break;
+    case PlanMode::Pause:
+    case PlanMode::StopSoft:
+    case PlanMode::AbortStop: EndBraking(); break;
     default: EndWindowAtRest(); break;
     }
 }

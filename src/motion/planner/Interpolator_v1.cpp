@@ -19,7 +19,7 @@ void Zero(T (&a)[N])
 }
 
 Interpolator_v1::Interpolator_v1(PlannerRecordSource* source)
-    : state(MotionCmd::StateIdle), planMode(0), planModeSaved(0), planStart(-1, -1),
+    : state(MotionCmd::StateIdle), planMode(PlanMode::Collect), planModeSaved(PlanMode::Collect), planStart(-1, -1),
       planEnd(-1, -1), analyzeRef(0, 0), analyzeLimit(0), curRef(-1, -1), region(0), curExCount(0),
       analyzeExCount(0), recordCut(false), needRegion(true), pauseAllowed(true), signalLevel(0),
       nextRecord(nullptr), curRecord(nullptr), stepTime(0), prevStepTime(0), regionTime(0), tAccelEnd(0),

@@ -200,13 +200,13 @@ void Interpolator_v1::Analyze()
     }
     switch (planMode)
     {
-        case 0:
-        case 1:
+        case PlanMode::Collect:
+        case PlanMode::LookAheadOnce:
             LookAheadCovered(r);
             break;
-        case 2:
-        case 6:
-        case 15:
+        case PlanMode::StopAtCursor:
+        case PlanMode::ProgramEnd:
+        case PlanMode::MaxSpeedRead:
             for (double& d : lookDist) d = 0.0;
             for (double& d : lookStop) d = 0.0;
             planEnd = analyzeRef;
