@@ -6,6 +6,7 @@
 #include "PlannerFixture.h"
 #include "motion/planner/maths/BacklashMaths.h"
 #include "motion/planner/maths/BlendMaths.h"
+#include "motion/planner/maths/Geometry.h"
 #include "motion/planner/maths/SpeedLimits.h"
 
 using namespace PlannerTest;
@@ -144,4 +145,17 @@ TEST(SpeedLimits, AnArcIsDrivenNoFasterThanItsCentripetalLimit)
     EXPECT_NEAR(vel[1], std::sqrt(4 * 100.0), 1e-9) << "the smaller of acceleration and deceleration holds";
     PlannerMaths::VelocityLimits(&arc, feed, false, 5.0, axisSpeed, acc, dec, vel);
     EXPECT_EQ(vel[1], 5.0) << "a slower programmed speed is kept";
+}
+
+TEST(Geometry, LineCircleTakesTheCrossingNearerTheStart)
+{
+    const double c[3] = { 0, 0, 0 }, up[3] = { 0, 1, 0 };
+    const double below[3] = { 0, -5, 0 }, inside[3] = { 0, 1, 0 }, beside[3] = { 3, -5, 0 };
+    double t = 0;
+    ASSERT_TRUE(PlannerMaths::LineCircle(below, up, c, 2.0, t));
+    EXPECT_NEAR(t, 3.0, 1e-12);
+    ASSERT_TRUE(PlannerMaths::LineCircle(inside, up, c, 2.0, t));
+    EXPECT_NEAR(t, 1.0, 1e-12) << "from inside, the crossing ahead is nearer than the one behind";
+    EXPECT_FALSE(PlannerMaths::LineCircle(beside, up, c, 2.0, t)) << "the line passes the circle";
+    EXPECT_FALSE(PlannerMaths::LineCircle(below, up, c, NAN, t));
 }

@@ -16,6 +16,7 @@ constexpr double kEps = 1e-10;
 constexpr int kShrinkSteps = 60;
 
 using PlannerMaths::Dot3;
+using PlannerMaths::LineCircle;
 
 /// Turns the in-plane components of a direction by `by` radians; a blended
 /// arc is flat, so the normal component is 0.
@@ -25,22 +26,6 @@ void TurnDirection(double* dir, const Frame& f, double by)
     dir[f.i1] = x * std::cos(by) - y * std::sin(by);
     dir[f.i2] = x * std::sin(by) + y * std::cos(by);
     dir[f.n] = 0.0;
-}
-
-/// Where a line meets the circle: the parameter t along v from Q0 at which
-/// |Q0 + t v - c| = radius, the root nearer Q0; false when there is none.
-bool LineCircle(const double* Q0, const double* v, const double* c, double radius, double& t)
-{
-    double q[3];
-    for (int k = 0; k < 3; ++k) q[k] = Q0[k] - c[k];
-    const double B = 2.0 * Dot3(q, v);
-    const double C0 = Dot3(q, q);
-    const double disc = B * B - 4.0 * (C0 - radius * radius);
-    if (!(disc >= 0.0)) return false;
-    const double t1 = (-B - std::sqrt(disc)) / 2.0;
-    const double t2 = (std::sqrt(disc) - B) / 2.0;
-    t = std::fabs(t2) < std::fabs(t1) ? t2 : t1;
-    return true;
 }
 }
 

@@ -87,4 +87,18 @@ void Rotate(const double* v, double (*R)[3], double* out)
             out[3 * g + r] = sum;
         }
 }
+
+bool LineCircle(const double* Q0, const double* v, const double* c, double radius, double& t)
+{
+    double q[3];
+    for (int k = 0; k < 3; ++k) q[k] = Q0[k] - c[k];
+    const double B = 2.0 * Dot3(q, v);
+    const double C0 = Dot3(q, q);
+    const double disc = B * B - 4.0 * (C0 - radius * radius);
+    if (!(disc >= 0.0)) return false;
+    const double t1 = (-B - std::sqrt(disc)) / 2.0;
+    const double t2 = (std::sqrt(disc) - B) / 2.0;
+    t = std::fabs(t2) < std::fabs(t1) ? t2 : t1;
+    return true;
+}
 }

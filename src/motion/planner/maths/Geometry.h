@@ -23,4 +23,8 @@ void CalcRotation(const double* n, double (*R)[3]);
 void CalcInvRotation(double (*R)[3], double (*Rinv)[3]);
 /// Per group: out = R times v (nine values each).
 void Rotate(const double* v, double (*R)[3], double* out);
+/// Where a line meets a circle (or sphere; three values each): the parameter
+/// t along v from Q0 at which |Q0 + t v - c| = radius, the root nearer Q0;
+/// false when there is none. v is a unit vector.
+bool LineCircle(const double* Q0, const double* v, const double* c, double radius, double& t);
 }
