@@ -1,7 +1,6 @@
 #include "motion/planner/maths/BlendMaths.h"
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include "core/MathUtil.h"
 
 namespace PlannerMaths
