@@ -11,6 +11,7 @@ namespace
 {
 constexpr double eps = 1e-11;
 }
+using PlannerMaths::RateRegionLimits;
 using PlannerMaths::RegionLimits;
 
 void Interpolator_v1::CalcMaxAccelerationRegions(MotionCmd::Data* r)
@@ -18,8 +19,7 @@ void Interpolator_v1::CalcMaxAccelerationRegions(MotionCmd::Data* r)
     double acc[9], total[3];
     CalcMaxAcceleration(r, acc);
     CalcTotalDistance(r, total);
-    const double start = std::max(settings->motionMaxAcceleration, *std::max_element(acc, acc + 9));
-    RegionLimits(r, GetLengthMax(r), total, acc, start, r->move.accelerationMax);
+    RateRegionLimits(r, GetLengthMax(r), total, acc, settings->motionMaxAcceleration, r->move.accelerationMax);
 }
 
 void Interpolator_v1::CalcMaxDecelerationRegions(MotionCmd::Data* r)
@@ -27,8 +27,7 @@ void Interpolator_v1::CalcMaxDecelerationRegions(MotionCmd::Data* r)
     double dec[9], total[3];
     CalcMaxDeceleration(r, dec);
     CalcTotalDistance(r, total);
-    const double start = std::max(settings->motionMaxDeceleration, *std::max_element(dec, dec + 9));
-    RegionLimits(r, GetLengthMax(r), total, dec, start, r->move.decelerationMax);
+    RateRegionLimits(r, GetLengthMax(r), total, dec, settings->motionMaxDeceleration, r->move.decelerationMax);
     pauseAllowed = true;
     for (double d : r->move.decelerationMax)
         if (d < eps && !motorSpace) pauseAllowed = false;
@@ -53,10 +52,8 @@ void Interpolator_v1::CalcLimitRegions(MotionCmd::Data* r)
     CalcTotalDistance(r, total);
     const double L = GetLengthMax(r);
     MotionCmd::Data::MovePayload& m = r->move;
-    RegionLimits(r, L, total, acc, std::max(st.motionMaxAcceleration, *std::max_element(acc, acc + 9)),
-                 m.accelerationMax);
-    RegionLimits(r, L, total, dec, std::max(st.motionMaxDeceleration, *std::max_element(dec, dec + 9)),
-                 m.decelerationMax);
+    RateRegionLimits(r, L, total, acc, st.motionMaxAcceleration, m.accelerationMax);
+    RateRegionLimits(r, L, total, dec, st.motionMaxDeceleration, m.decelerationMax);
     // Without a deceleration limit a pause stops the axes at once; in motor
     // space the motors still brake on their own limits, so it always decelerates.
     pauseAllowed = true;

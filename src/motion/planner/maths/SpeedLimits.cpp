@@ -1,4 +1,5 @@
 #include "motion/planner/maths/SpeedLimits.h"
+#include <algorithm>
 #include <cmath>
 #include "motion/planner/maths/BlendFrame.h"
 
@@ -156,6 +157,12 @@ void RegionLimits(const MotionCmd::Data* r, double L, const double total[3], con
         }
         out[k] = value;
     }
+}
+
+void RateRegionLimits(const MotionCmd::Data* r, double L, const double total[3], const double limits[9],
+                      double pathLimit, double out[7])
+{
+    RegionLimits(r, L, total, limits, std::max(pathLimit, *std::max_element(limits, limits + 9)), out);
 }
 
 void StopDistance(const MotionCmd::Data* r, const uint8_t feedGroup[3], double L, double factor, double pathDec,

@@ -36,6 +36,11 @@ void VelocityLimits(const MotionCmd::Data* r, const uint8_t feedGroup[3], bool m
 void RegionLimits(const MotionCmd::Data* r, double L, const double total[3], const double limits[9], double start,
                   double out[7]);
 
+/// RegionLimits of an acceleration or deceleration: it starts from the
+/// largest of the path limit and the parts' limits.
+void RateRegionLimits(const MotionCmd::Data* r, double L, const double total[3], const double limits[9],
+                      double pathLimit, double out[7]);
+
 /// Per group the distance to stop from the record's speed times `factor` (the
 /// override; along the longest group, L) with the deceleration its moving
 /// axes (`axisDec`) and, for feeding groups, the path (`pathDec`) allow; with
