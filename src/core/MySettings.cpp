@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 MySettings* MySettingsInstance = nullptr;
 
@@ -47,6 +48,7 @@ size_t MatchEscape(const std::vector<juce::juce_wchar>& s, size_t i, juce::juce_
 std::vector<juce::juce_wchar> CodePoints(const juce::String& s)
 {
     std::vector<juce::juce_wchar> v;
+    v.reserve(s.getNumBytesAsUTF8());
     for (auto p = s.getCharPointer(); ! p.isEmpty();)
         v.push_back(p.getAndAdvance());
     return v;
@@ -294,6 +296,41 @@ MySettings::~MySettings()
 
 namespace
 {
+/// Sets the pairs into `props` in one pass over its keys (see SetValues);
+/// true when any value changed or a key was added.
+bool SetAll(juce::StringPairArray& props, const std::vector<std::pair<juce::String, juce::String>>& pairs)
+{
+    const bool ignoreCase = props.getIgnoresCase();
+    auto indexKey = [ignoreCase](const juce::String& key) { return ignoreCase ? key.toLowerCase() : key; };
+    std::unordered_map<juce::String, int> index;
+    index.reserve((size_t) (props.size()) + pairs.size());
+    for (int i = 0; i < props.size(); ++i)
+        index.emplace(indexKey(props.getAllKeys()[i]), i);
+    // The arrays are changed in place: the set's own set() would search them
+    // for every key again. They are the set's members, not constant objects.
+    auto& keys = const_cast<juce::StringArray&>(props.getAllKeys());
+    auto& values = const_cast<juce::StringArray&>(props.getAllValues());
+    bool changed = false;
+    for (const auto& [key, value] : pairs)
+    {
+        if (key.isEmpty())
+            continue;
+        auto [it, added] = index.emplace(indexKey(key), keys.size());
+        if (added)
+        {
+            keys.add(key);
+            values.add(value);
+            changed = true;
+        }
+        else if (values[it->second] != value)
+        {
+            values.getReference(it->second) = value;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
 bool EndsWithRoot(const juce::String& text, const juce::XmlElement& root)
 {
     const juce::String tail = text.trimEnd();
@@ -338,17 +375,25 @@ bool MySettings::ReadXmlData(const void* data, size_t size)
     if (root == nullptr || ! EndsWithRoot(text, *root))
         return false;
 
-    const juce::ScopedLock sl(getLock());
-    auto& props = getAllProperties();
+    std::vector<std::pair<juce::String, juce::String>> pairs;
     for (auto* child : root->getChildIterator())
     {
         if (child->isTextElement())
             continue;
         auto key = DecodeKey(child->getTagName());
         if (key.isNotEmpty())
-            props.set(key, CleanValue(child->getAllSubText()));
+            pairs.emplace_back(key, CleanValue(child->getAllSubText()));
     }
+    const juce::ScopedLock sl(getLock());
+    SetAll(getAllProperties(), pairs);
     return true;
+}
+
+void MySettings::SetValues(const std::vector<std::pair<juce::String, juce::String>>& pairs)
+{
+    const juce::ScopedLock sl(getLock());
+    if (SetAll(getAllProperties(), pairs))
+        propertyChanged();
 }
 
 juce::MemoryBlock MySettings::CreateDocument() const

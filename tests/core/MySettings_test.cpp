@@ -263,6 +263,30 @@ TEST_F(MySettingsFile, DoNotSaveBatchesChangesIntoOneWrite)
     EXPECT_FALSE(file.exists());
 }
 
+TEST_F(MySettingsFile, SetValuesActsAsSetValueOnEachPairWithOneWrite)
+{
+    MySettings s(file, "Settings");
+    s.setValue("b", "1");
+    s.setValue("a", "2");
+    ASSERT_TRUE(file.deleteFile());
+    // Present keys keep their places, new ones follow in the order given, a
+    // key given twice takes its last value, an empty key is ignored.
+    s.SetValues({ { "z", "new" }, { "a", "2" }, { "b", "changed" }, { "", "x" }, { "c", "3" }, { "z", "last" } });
+    EXPECT_TRUE(file.existsAsFile());
+    EXPECT_EQ(s.getAllProperties().getAllKeys(), juce::StringArray({ "b", "a", "z", "c" }));
+    EXPECT_EQ(s.getAllProperties().getAllValues(), juce::StringArray({ "changed", "2", "last", "3" }));
+    EXPECT_EQ(MySettings(file, "Settings").getAllProperties(), s.getAllProperties());
+
+    // Keys differ by letter case; nothing changed writes nothing.
+    ASSERT_TRUE(file.deleteFile());
+    s.SetValues({ { "a", "2" }, { "c", "3" } });
+    EXPECT_FALSE(file.exists());
+    s.SetValues({ { "A", "4" } });
+    EXPECT_EQ(s.getValue("a"), "2");
+    EXPECT_EQ(s.getValue("A"), "4");
+    EXPECT_TRUE(file.existsAsFile());
+}
+
 TEST_F(MySettingsFile, DelayedWriteHappensOnTheTimer)
 {
     MySettings s(file, "Settings");
