@@ -247,7 +247,11 @@ bool ReplaceFileContent(const juce::File& target, const juce::MemoryBlock& data)
 }
 }
 
-juce::String MySettings::EncodeKey(const juce::String& key)
+namespace
+{
+/// The key as an element name. `strict`: every underscore followed by "x"
+/// is escaped, so no plain underscore can start an escape in the name.
+juce::String EncodeKeyWith(const juce::String& key, bool strict)
 {
     auto s = CodePoints(key);
     juce::String out;
@@ -256,11 +260,25 @@ juce::String MySettings::EncodeKey(const juce::String& key)
         juce::juce_wchar dummy;
         bool plain = i == 0 ? IsPlainNameStart(s[i]) : IsPlainNameChar(s[i]);
         // An underscore that would read back as the start of an escape is escaped itself.
-        if (plain && ! (s[i] == '_' && MatchEscape(s, i, dummy) > 0))
+        const bool startsEscape = s[i] == '_' && (strict ? i + 1 < s.size() && s[i + 1] == 'x' : MatchEscape(s, i, dummy) > 0);
+        if (plain && ! startsEscape)
             out << juce::String::charToString(s[i]);
         else
             AppendEscape(out, (uint32_t) s[i]);
     }
+    return out;
+}
+}
+
+juce::String MySettings::EncodeKey(const juce::String& key)
+{
+    // A plain underscore can also start an escape together with the escape
+    // of what follows it ("_x42" then ":" is "_x42_x003a_", which reads as
+    // "B"...): such a key is written with every "_x" escaped. Keys that read
+    // back keep the names they always had.
+    juce::String out = EncodeKeyWith(key, false);
+    if (DecodeKey(out) != key)
+        out = EncodeKeyWith(key, true);
     return out;
 }
 

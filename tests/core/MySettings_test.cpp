@@ -386,7 +386,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeyNames, ::testing::Values(
     KeyCase{ "\xf0\x9f\x94\xa7", "_x1f527_" },
     // A key that already looks like an escape keeps its meaning.
     KeyCase{ "a_x0041_", "a_x005f_x0041_" },
-    KeyCase{ "a_xb", "a_xb" }));
+    KeyCase{ "a_xb", "a_xb" },
+    // An underscore that becomes an escape with the escape of the next
+    // character ("_x42" then ":" read back as "B" and more).
+    KeyCase{ "_x42:", "_x005f_x42_x003a_" },
+    KeyCase{ "a_x1\xc3\xa4", "a_x005f_x1_x00e4_" }));
 
 TEST_F(MySettingsFile, AnyKeyLeavesTheFileReadable)
 {
