@@ -15,6 +15,7 @@ bool MotionEngine::RunOnEngineThread(std::function<void()> task, int timeoutMs, 
     if (juce::Thread::getCurrentThreadId() == getThreadId() || !isThreadRunning())
     {
         task();
+        PublishModal();
         return true;
     }
     auto queued = std::make_shared<QueuedTask>();
@@ -52,8 +53,10 @@ void MotionEngine::RunQueuedTasks()
         tasksQueued.store(false, std::memory_order_relaxed);
     }
     for (const auto& t : now)
-    {
         t->work();
+    // Before anyone is told: a caller that changed the modal state sees its
+    // change in GetModalState as soon as its call returns.
+    if (!now.empty()) PublishModal();
+    for (const auto& t : now)
         t->done.signal();
-    }
 }
