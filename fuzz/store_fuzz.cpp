@@ -3,16 +3,20 @@
 // rebuilt line by line with AddLine, and each line is read on an interpreter
 // freshly initialised for the input.
 //
-// The first byte is a mode. Bits 0, 6 and 7 all set repeat the rest until it
-// runs past the 262,144-byte mark of a block (inputs are small otherwise, and
-// the block boundaries would never be reached). Bit 1 reads the lines in
+// The first byte is a mode. Bits 0, 6 and 7 all set put the rest across the
+// 262,144-byte mark where a block ends (inputs are small otherwise, and the
+// block boundaries would never be reached): the next two bytes say how many
+// of its bytes come before the mark, and lines of filler lead up to it. The
+// filler lines are long, so a text past the mark costs a few hundred lines,
+// not the hundred thousand that repeating a short input would make (many
+// lines and record pages are the unit tests' work). Bit 1 reads the lines in
 // machine mode. Bits 2, 3 and 4 add the comparisons with a load through a C
-// file, with a store built by AddLine and with a copy (each costs blocks of a
-// quarter megabyte, which the sanitizer maps and clears: done for every input
-// they would halve the rate). Bit 5 reads the input stream byte by byte.
+// file, with a store built by AddLine and with a copy. Bit 5 reads the input
+// stream byte by byte.
 #include "FuzzSupport.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/store/LineListCls.h"
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -33,7 +37,6 @@ struct Lines
     const std::string& text;
     std::vector<std::pair<size_t, size_t>> spans;     // offset, length
     size_t size() const { return spans.size(); }
-    std::string operator[](size_t i) const { return text.substr(spans[i].first, spans[i].second); }
 };
 
 Lines ExpectedLines(const std::string& text)
@@ -75,47 +78,48 @@ void CheckLines(const LineListCls& store, const Lines& expected, const char* wha
     Fuzz::Check(store.GetLine(store.GetLineCount()) == nullptr && store.GetLine(-1) == nullptr, "GetLine out of range");
 }
 
-std::string AllBlocks(const LineListCls& store)
+/// Whether two stores hold the same blocks, byte for byte.
+bool SameBlocks(const LineListCls& a, const LineListCls& b)
 {
-    std::string all;
-    for (int k = 0; k < store.GetBlockCount(); ++k)
+    if (a.GetBlockCount() != b.GetBlockCount()) return false;
+    for (int k = 0; k < a.GetBlockCount(); ++k)
     {
-        int length = 0;
-        const char* b = store.GetBlock(k, length);
-        all.append(b, static_cast<size_t>(length));
+        int la = 0, lb = 0;
+        const char* ba = a.GetBlock(k, la);
+        const char* bb = b.GetBlock(k, lb);
+        if (la != lb || std::memcmp(ba, bb, static_cast<size_t>(la)) != 0) return false;
     }
-    return all;
+    return true;
 }
 
-/// The stream gives the blocks' bytes in order, piece by piece, and no more.
-void CheckInputStream(LineListCls& store, size_t piece)
+/// The stream gives the text's bytes in order, piece by piece, never a
+/// piece across a block's end, and no more.
+void CheckInputStream(LineListCls& store, const std::string& text, size_t piece)
 {
     LineListCls::InputStream in(&store);
     Fuzz::Check(in.getTotalLength() == store.GetTotalSize(), "input stream length");
+    Fuzz::Check(store.GetTotalSize() == static_cast<int64_t>(text.size()), "store size differs from the text");
     static char buffer[4096];
     int k = 0, blockLength = 0;
-    const char* block = store.GetBlockCount() > 0 ? store.GetBlock(0, blockLength) : nullptr;
-    int inBlock = 0;
-    int64_t total = 0;
+    if (store.GetBlockCount() > 0) store.GetBlock(0, blockLength);
+    size_t inBlock = 0, total = 0;
     for (;;)
     {
         const int n = in.read(buffer, static_cast<int>(piece));
         if (n <= 0) break;
-        total += n;
-        Fuzz::Check(total <= store.GetTotalSize(), "input stream reads past the text");
-        for (int i = 0; i < n; ++i)
+        Fuzz::Check(total + static_cast<size_t>(n) <= text.size(), "input stream reads past the text");
+        Fuzz::Check(std::memcmp(buffer, text.data() + total, static_cast<size_t>(n)) == 0,
+                    "input stream differs from the text");
+        total += static_cast<size_t>(n);
+        while (inBlock == static_cast<size_t>(blockLength) && ++k < store.GetBlockCount())
         {
-            while (block != nullptr && inBlock == blockLength && ++k < store.GetBlockCount())
-            {
-                block = store.GetBlock(k, blockLength);
-                inBlock = 0;
-            }
-            Fuzz::Check(block != nullptr && inBlock < blockLength && block[inBlock] == buffer[i],
-                        "input stream differs from the blocks");
-            ++inBlock;
+            store.GetBlock(k, blockLength);
+            inBlock = 0;
         }
+        inBlock += static_cast<size_t>(n);
+        Fuzz::Check(inBlock <= static_cast<size_t>(blockLength), "an input stream read crosses a block's end");
     }
-    Fuzz::Check(total == store.GetTotalSize(), "input stream ends before the text");
+    Fuzz::Check(total == text.size(), "input stream ends before the text");
 }
 
 /// The same text loaded through a C file must give the same blocks (a file
@@ -128,34 +132,35 @@ void CheckFileLoad(const std::string& text, const LineListCls& fromMemory, bool 
     LineListCls store;
     const int n = store.LoadFromFile(f);
     Fuzz::Check((n > 0) == memoryOk, "file and memory loads disagree on success");
-    if (n > 0) Fuzz::Check(AllBlocks(store) == AllBlocks(fromMemory), "file and memory loads give different blocks");
+    if (n > 0) Fuzz::Check(SameBlocks(store, fromMemory), "file and memory loads give different blocks");
 }
 
 /// The lines appended one by one index as the loaded text does.
-void CheckAddLine(const Lines& expected, const std::string& text)
+void CheckAddLine(const Lines& expected)
 {
     LineListCls store;
-    std::vector<std::string> appended;
-    for (size_t i = 0; i < expected.size(); ++i)
+    const size_t count = expected.size();
+    for (size_t i = 0; i < count; ++i)
     {
-        std::string line = expected[i];
-        if (store.AddLine(static_cast<int>(line.size()), line.data()) != static_cast<int>(line.size()) + 1)
+        const auto& span = expected.spans[i];
+        if (store.AddLine(static_cast<int>(span.second), expected.text.data() + span.first) != static_cast<int>(span.second) + 1)
             Fuzz::Violation("AddLine refused a line of a loaded text");
-        // A carriage return at the very end of the text was no line end when
-        // loaded; with AddLine's line feed behind it, it becomes one.
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        appended.push_back(line);
     }
     Fuzz::Check(store.GetLineCount() == 0, "appended lines visible before BuildIndex");
-    Fuzz::Check(store.BuildIndex() == static_cast<int>(appended.size()), "BuildIndex count after AddLine");
-    Fuzz::Check(store.GetLineCount() == static_cast<int>(appended.size()), "AddLine store differs from the loaded text");
-    for (size_t i = 0; i < appended.size(); ++i)
-        Fuzz::Check(LineIs(store, static_cast<int>(i), appended[i].data(), appended[i].size()),
+    Fuzz::Check(store.BuildIndex() == static_cast<int>(count), "BuildIndex count after AddLine");
+    for (size_t i = 0; i < count; ++i)
+    {
+        const auto& span = expected.spans[i];
+        size_t length = span.second;
+        // A carriage return at the very end of the text was no line end when
+        // loaded; with AddLine's line feed behind it, it becomes one.
+        if (length > 0 && expected.text[span.first + length - 1] == '\r') --length;
+        Fuzz::Check(LineIs(store, static_cast<int>(i), expected.text.data() + span.first, length),
                     "AddLine store differs from the loaded text");
-    (void) text;
+    }
 }
 
-void ReadEveryLine(LineListCls& store, bool machineMode)
+void ReadEveryLine(LineListCls& store, int first, bool machineMode)
 {
     // Built once (a third of a megabyte, and the sanitizer maps and clears
     // every allocation that big); Init returns it to its fresh state.
@@ -163,8 +168,8 @@ void ReadEveryLine(LineListCls& store, bool machineMode)
     interp->Init(&store, nullptr, nullptr);
     interp->setup.machineMode = machineMode;
     char line[Interpreter::InterpCls::lineBufferSize];
-    const int count = std::min(store.GetLineCount(), maxLinesRead);
-    for (int i = 0; i < count; ++i)
+    const int end = std::min(store.GetLineCount(), first + maxLinesRead);
+    for (int i = first; i < end; ++i)
     {
         const int length = store.CopyLine(i, line, sizeof(line));
         Fuzz::Check(length == store.GetLine(i)->length, "CopyLine length");
@@ -174,6 +179,20 @@ void ReadEveryLine(LineListCls& store, bool machineMode)
         (void) store.GetLineText(i);
     }
 }
+
+/// The text's lead up to the block mark: comment lines of a kilobyte.
+constexpr size_t fillerLine = 1024;
+
+const std::string& Filler()
+{
+    static const std::string filler = [] {
+        const std::string line = "(" + std::string(fillerLine - 3, 'f') + ")\n";
+        std::string all;
+        while (all.size() < static_cast<size_t>(LineListCls::blockBulkSize)) all += line;
+        return all;
+    }();
+    return filler;
+}
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -181,14 +200,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Fuzz::InitOnce();
     if (size == 0) return 0;
     const unsigned mode = data[0];
-    std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-    if ((mode & 0xC1) == 0xC1 && !text.empty())
+    // One buffer for every input: a quarter megabyte allocated and freed per
+    // input would cost more than the checks.
+    static std::string text;
+    text.assign(reinterpret_cast<const char*>(data) + 1, size - 1);
+    int firstRead = 0;
+    if ((mode & 0xC1) == 0xC1 && text.size() >= 2)
     {
-        const size_t target = LineListCls::blockBulkSize + 2 * text.size() + 1;
-        std::string big;
-        big.reserve(target + text.size());
-        while (big.size() < target) big += text;
-        text.swap(big);
+        const size_t rest = text.size() - 2;
+        const size_t before = (static_cast<size_t>(data[1]) | static_cast<size_t>(data[2]) << 8) % (rest + 1);
+        const size_t fill = LineListCls::blockBulkSize - std::min<size_t>(before, LineListCls::blockBulkSize);
+        text.insert(0, Filler(), 0, fill);
+        text.erase(fill, 2);
+        // The interpreter reads from the line that holds the first input byte on.
+        firstRead = static_cast<int>(fill / fillerLine);
     }
 
     LineListCls store;
@@ -202,14 +227,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     // Trailing NUL bytes end a memory text; text after a NUL is refused.
-    const std::string visible = text.substr(0, std::min(text.size(), std::strlen(text.c_str())));
+    text.resize(strnlen(text.c_str(), text.size()));
+    const std::string& visible = text;
     Fuzz::Check(loaded == static_cast<int>(visible.size()), "load count");
     const Lines expected = ExpectedLines(visible);
     CheckLines(store, expected, "indexed lines differ from the text");
-    CheckInputStream(store, (mode & 32) != 0 && store.GetTotalSize() <= 4096 ? 1 : 4096);
+    CheckInputStream(store, visible, (mode & 32) != 0 && store.GetTotalSize() <= 4096 ? 1 : 4096);
     // Text conversion costs most with big texts and is the same for every
-    // block: done for one-block texts only.
-    if (store.GetBlockCount() == 1)
+    // block: done for texts of one block that the fuzzer wrote itself, not
+    // for the quarter megabyte of filler in front of a block mark.
+    if (store.GetBlockCount() == 1 && visible.size() <= 65536)
     {
         (void) store.GetText(40);
         (void) store.GetText(0);
@@ -221,7 +248,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         copy.CopyFrom(store);
         CheckLines(copy, expected, "CopyFrom differs from its source");
     }
-    if ((mode & 8) != 0) CheckAddLine(expected, visible);
-    ReadEveryLine(store, (mode & 2) != 0);
+    if ((mode & 8) != 0) CheckAddLine(expected);
+    ReadEveryLine(store, firstRead, (mode & 2) != 0);
     return 0;
 }

@@ -38,6 +38,7 @@ struct SettingsData;
 struct ImportCADOptions;
 struct ImportGerberOptions;
 struct ImportNCDrillOptions;
+struct ModalState;
 
 /// An entry of the user-defined script list ("Machine/User Defined").
 struct UserDefinedScript
@@ -174,8 +175,15 @@ public:
         int ctrl = 0;
         int kind = 0;
         int32_t outputs = 0;
+        /// The interpreter's modal values the ticks show (0: not known).
+        int coordSystem = 0, spindle = 0, transformEnabled = 0, warpEnabled = 0;
     };
     StateSnapshot TakeSnapshot() const;
+    /// The interpreter's modal values as other threads may read them: the
+    /// engine's copy (the engine thread changes the interpreter while it
+    /// runs), the interpreter's own without an engine. False when neither
+    /// is there yet.
+    static bool ReadModalState(ModalState& out);
     /// Recomputes ids from..to (0: 1 and 1202) from one snapshot.
     void RefreshStates(int from, int to);
     /// The rule of one id: 1 when it has one.

@@ -17,6 +17,7 @@
 #include "preview/PreviewInstances.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -66,6 +67,25 @@ void RunText(const char* text)
 }
 
 Interpreter::InterpCls* Global() { return Interpreter::InterpreterInstance; }
+
+// While the engine runs, the interpreter is its thread's: a change of the
+// modal state made from here is handed to that thread, which also copies it
+// for the ticks before the call returns.
+void ChangeModal(const std::function<void(ModalState&)>& change)
+{
+    constexpr int engineWaitMs = 2000;
+    Interpreter::InterpCls* g = Global();
+    if (g == nullptr) return;
+    auto work = [g, change] { change(g->state.modal); };
+    if (MotionEngineInstance == nullptr) work();
+    else MotionEngineInstance->RunOnEngineThread(work, engineWaitMs);
+}
+
+double SpindleRpm()
+{
+    ModalState m;
+    return Command::ReadModalState(m) ? std::fabs(m.spindleRpm) : 0.0;
+}
 }
 
 void Command::EmergencyStop()
@@ -240,7 +260,7 @@ void Command::ToggleCoolant(int id)
             record->coolant.on = on ? 1 : 0;
             record->coolant.flag = 1;
             Push(record);
-            if (Interpreter::InterpCls* g = Global()) (mist ? g->state.modal.mist : g->state.modal.flood) = on ? 1 : 0;
+            ChangeModal([mist, on](ModalState& m) { (mist ? m.mist : m.flood) = on ? 1 : 0; });
             SetTick(*this, id, on);
         }
     }
@@ -259,10 +279,9 @@ void Command::ToggleSpindle()
         }
         else if (IsControllerReady())
         {
-            Interpreter::InterpCls* g = Global();
             int direction = 0;
             if (!running) direction = Ticked(*this, 264) ? -1 : 1;
-            if (g != nullptr) g->state.modal.spindle = direction == 0 ? 0 : (direction > 0 ? 1 : 2);
+            ChangeModal([direction](ModalState& m) { m.spindle = direction == 0 ? 0 : (direction > 0 ? 1 : 2); });
             SetTick(*this, 262, direction != 0);
             if (direction != 0)
             {
@@ -272,7 +291,7 @@ void Command::ToggleSpindle()
             auto* record = new MotionCmd::Data();
             record->type = MotionCmd::Spindle;
             record->spindle.direction = direction;
-            record->spindle.rpm = g != nullptr ? std::fabs(g->state.modal.spindleRpm) : 0.0;
+            record->spindle.rpm = SpindleRpm();
             record->spindle.flag = 1;
             Push(record);
         }
@@ -301,7 +320,7 @@ void Command::ReverseSpindle()
             else
             {
                 const bool toCcw = speed > 0.0;
-                if (Interpreter::InterpCls* g = Global()) g->state.modal.spindle = toCcw ? 2 : 1;
+                ChangeModal([toCcw](ModalState& m) { m.spindle = toCcw ? 2 : 1; });
                 SetTick(*this, 264, toCcw);
                 SetTick(*this, 263, !toCcw);
                 auto* record = new MotionCmd::Data();

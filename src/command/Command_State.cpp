@@ -43,7 +43,23 @@ Command::StateSnapshot Command::TakeSnapshot() const
     }
     s.busy = IsMachineBusy();
     s.ctrl = MotionEngineInstance != nullptr ? MotionEngineInstance->GetCtrl() : 0;
+    ModalState modal;
+    if (ReadModalState(modal))
+    {
+        s.coordSystem = modal.coordSystem;
+        s.spindle = modal.spindle;
+        s.transformEnabled = modal.transformEnabled;
+        s.warpEnabled = modal.warpEnabled;
+    }
     return s;
+}
+
+bool Command::ReadModalState(ModalState& out)
+{
+    if (MotionEngineInstance != nullptr) return MotionEngineInstance->GetModalState(out);
+    if (Interpreter::InterpreterInstance == nullptr) return false;
+    out = Interpreter::InterpreterInstance->state.modal;
+    return true;
 }
 
 void Command::RefreshStates(int from, int to)
@@ -137,13 +153,13 @@ int Command::RefreshItemState(int id, const StateSnapshot& s)
     else if (id == 211)
     {
         enabled = c.idle;
-        if (interp != nullptr) tick(interp->state.modal.transformEnabled == 1 && interp->transform.IsNonIdentity());
+        if (interp != nullptr) tick(s.transformEnabled == 1 && interp->transform.IsNonIdentity());
     }
     else if (id == 217) enabled = c.idle && interp != nullptr && interp->transform.GetUndoCount() > 0;
     else if (id == 219)
     {
         enabled = c.idle;
-        if (interp != nullptr) tick(interp->state.modal.warpEnabled == 1 && interp->transform.IsWarpActive());
+        if (interp != nullptr) tick(s.warpEnabled == 1 && interp->transform.IsWarpActive());
     }
     else if (In(id, 220, 222))
     {
@@ -176,8 +192,8 @@ int Command::RefreshItemState(int id, const StateSnapshot& s)
     {
         enabled = c.outputAllowed && !(s.busy && set.displaySpindleCmd == 1);
         if (id == 262) tick(set.ioOutputSpindlePin != 0 && OutputBit(s.outputs, set.ioOutputSpindlePin));
-        else if (interp != nullptr && interp->state.modal.spindle != 0)
-            tick((interp->state.modal.spindle == 1) == (id == 263));
+        else if (s.spindle != 0)
+            tick((s.spindle == 1) == (id == 263));
     }
     else if (id == 265) enabled = c.outputAllowed;
     else if (In(id, 266, 273)) { enabled = c.outputAllowed; tick(OutputBit(s.outputs, id - 265)); }
@@ -190,7 +206,7 @@ int Command::RefreshItemState(int id, const StateSnapshot& s)
     else if (In(id, 980, 988))
     {
         enabled = c.canRunScript;
-        if (interp != nullptr) tick(interp->state.modal.coordSystem == id - 979);
+        if (s.coordSystem != 0) tick(s.coordSystem == id - 979);
     }
     else if (In(id, 277, 532) || In(id, 578, 833) || id == 1004 || In(id, 1006, 1009)) enabled = c.machineIdle;
     else if (id == 878) enabled = c.idle;

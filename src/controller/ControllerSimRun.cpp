@@ -21,12 +21,11 @@ void ControllerSim::run()
         }
         last = now;
 
-        const int64_t first = pacer.Taken();
         const int64_t due = pacer.Take(now);
         for (int64_t k = 0; k < due && ! threadShouldExit(); ++k)
         {
             if (cycleHook) cycleHook(cycle.load());
-            RunCycle(pacer.TimeOf(first + k + 1));
+            RunCycle(pacer.TimeOfTaken(due, k));
             cycle.fetch_add(1, std::memory_order_release);
         }
 

@@ -23,6 +23,10 @@ public:
     int64_t UntilNext(int64_t nowNs) const;
     /// Start time of cycle number `index` counted from the time base.
     int64_t TimeOf(int64_t index) const;
+    /// Time of the k-th (0-based) of the `due` cycles the last Take returned.
+    /// After a restart that is the present, never a time counted from the old
+    /// base: a dwell timed from it would end early by all the time before.
+    int64_t TimeOfTaken(int64_t due, int64_t k) const { return TimeOf(taken - due + k + 1); }
     int64_t Taken() const { return taken; }
 
     static constexpr int64_t maxLagNs = 100'000'000;  ///< 100 ms

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 MySettings* MySettingsInstance = nullptr;
 
@@ -47,6 +48,7 @@ size_t MatchEscape(const std::vector<juce::juce_wchar>& s, size_t i, juce::juce_
 std::vector<juce::juce_wchar> CodePoints(const juce::String& s)
 {
     std::vector<juce::juce_wchar> v;
+    v.reserve(s.getNumBytesAsUTF8());
     for (auto p = s.getCharPointer(); ! p.isEmpty();)
         v.push_back(p.getAndAdvance());
     return v;
@@ -245,7 +247,11 @@ bool ReplaceFileContent(const juce::File& target, const juce::MemoryBlock& data)
 }
 }
 
-juce::String MySettings::EncodeKey(const juce::String& key)
+namespace
+{
+/// The key as an element name. `strict`: every underscore followed by "x"
+/// is escaped, so no plain underscore can start an escape in the name.
+juce::String EncodeKeyWith(const juce::String& key, bool strict)
 {
     auto s = CodePoints(key);
     juce::String out;
@@ -254,11 +260,25 @@ juce::String MySettings::EncodeKey(const juce::String& key)
         juce::juce_wchar dummy;
         bool plain = i == 0 ? IsPlainNameStart(s[i]) : IsPlainNameChar(s[i]);
         // An underscore that would read back as the start of an escape is escaped itself.
-        if (plain && ! (s[i] == '_' && MatchEscape(s, i, dummy) > 0))
+        const bool startsEscape = s[i] == '_' && (strict ? i + 1 < s.size() && s[i + 1] == 'x' : MatchEscape(s, i, dummy) > 0);
+        if (plain && ! startsEscape)
             out << juce::String::charToString(s[i]);
         else
             AppendEscape(out, (uint32_t) s[i]);
     }
+    return out;
+}
+}
+
+juce::String MySettings::EncodeKey(const juce::String& key)
+{
+    // A plain underscore can also start an escape together with the escape
+    // of what follows it ("_x42" then ":" is "_x42_x003a_", which reads as
+    // "B"...): such a key is written with every "_x" escaped. Keys that read
+    // back keep the names they always had.
+    juce::String out = EncodeKeyWith(key, false);
+    if (DecodeKey(out) != key)
+        out = EncodeKeyWith(key, true);
     return out;
 }
 
@@ -294,6 +314,41 @@ MySettings::~MySettings()
 
 namespace
 {
+/// Sets the pairs into `props` in one pass over its keys (see SetValues);
+/// true when any value changed or a key was added.
+bool SetAll(juce::StringPairArray& props, const std::vector<std::pair<juce::String, juce::String>>& pairs)
+{
+    const bool ignoreCase = props.getIgnoresCase();
+    auto indexKey = [ignoreCase](const juce::String& key) { return ignoreCase ? key.toLowerCase() : key; };
+    std::unordered_map<juce::String, int> index;
+    index.reserve((size_t) (props.size()) + pairs.size());
+    for (int i = 0; i < props.size(); ++i)
+        index.emplace(indexKey(props.getAllKeys()[i]), i);
+    // The arrays are changed in place: the set's own set() would search them
+    // for every key again. They are the set's members, not constant objects.
+    auto& keys = const_cast<juce::StringArray&>(props.getAllKeys());
+    auto& values = const_cast<juce::StringArray&>(props.getAllValues());
+    bool changed = false;
+    for (const auto& [key, value] : pairs)
+    {
+        if (key.isEmpty())
+            continue;
+        auto [it, added] = index.emplace(indexKey(key), keys.size());
+        if (added)
+        {
+            keys.add(key);
+            values.add(value);
+            changed = true;
+        }
+        else if (values[it->second] != value)
+        {
+            values.getReference(it->second) = value;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
 bool EndsWithRoot(const juce::String& text, const juce::XmlElement& root)
 {
     const juce::String tail = text.trimEnd();
@@ -338,17 +393,25 @@ bool MySettings::ReadXmlData(const void* data, size_t size)
     if (root == nullptr || ! EndsWithRoot(text, *root))
         return false;
 
-    const juce::ScopedLock sl(getLock());
-    auto& props = getAllProperties();
+    std::vector<std::pair<juce::String, juce::String>> pairs;
     for (auto* child : root->getChildIterator())
     {
         if (child->isTextElement())
             continue;
         auto key = DecodeKey(child->getTagName());
         if (key.isNotEmpty())
-            props.set(key, CleanValue(child->getAllSubText()));
+            pairs.emplace_back(key, CleanValue(child->getAllSubText()));
     }
+    const juce::ScopedLock sl(getLock());
+    SetAll(getAllProperties(), pairs);
     return true;
+}
+
+void MySettings::SetValues(const std::vector<std::pair<juce::String, juce::String>>& pairs)
+{
+    const juce::ScopedLock sl(getLock());
+    if (SetAll(getAllProperties(), pairs))
+        propertyChanged();
 }
 
 juce::MemoryBlock MySettings::CreateDocument() const

@@ -25,6 +25,8 @@
 #include "core/CoreInstances.h"
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
+#include <utility>
+#include <vector>
 
 class MySettings : public juce::PropertySet,
                    public juce::ChangeBroadcaster,
@@ -49,6 +51,13 @@ public:
     /// As ReadXmlFile, for a file's bytes already in memory (UTF-8, or
     /// UTF-16 with its byte order mark).
     bool ReadXmlData(const void* data, size_t size);
+    /// Sets many properties at once, as setValue on each pair in turn would
+    /// (a key present takes its new value in place, a new key is appended in
+    /// the order given), with one change message when anything changed.
+    /// setValue searches every key: a whole record of some 1,700 keys cost
+    /// that search 1,700 times.
+    void SetValues(const std::vector<std::pair<juce::String, juce::String>>& pairs);
+
     /// Writes the whole store to `f` through a temporary file beside it that
     /// is renamed into place; false when any step failed (`f` is then intact).
     bool WriteXmlFile(const juce::File& f);

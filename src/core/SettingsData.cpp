@@ -13,6 +13,8 @@
 #include <iterator>
 #include <memory>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 SettingsData SettingsDataInstance;
 juce::StringArray RecentFilesList;
@@ -214,12 +216,16 @@ juce::String LocalTimeText(int64_t ms)
     return juce::String(buf, n);
 }
 
-void Put(MySettings& s, const juce::String& key, const juce::String& value)
+/// The record's keys and values in the order they are written; set into the
+/// store in one pass.
+using Pairs = std::vector<std::pair<juce::String, juce::String>>;
+
+void Put(Pairs& s, const juce::String& key, const juce::String& value)
 {
-    s.setValue(key, value);
+    s.emplace_back(key, value);
 }
 
-void SaveKinematics(MySettings& s, const char* key, int id)
+void SaveKinematics(Pairs& s, const char* key, int id)
 {
     auto text = [](const std::string& t) { return juce::String::fromUTF8(t.data(), (int) t.size()); };
     Put(s, key, text(AppServices::KinematicsNameById(id)));
@@ -259,7 +265,7 @@ int AddMinutes(int tim, int minutes)
     return (int) std::min<int64_t>((int64_t) tim + minutes, INT_MAX);
 }
 
-void SaveFields(MySettings& s, SettingsData& d, int runMinutes)
+void SaveFields(Pairs& s, SettingsData& d, int runMinutes)
 {
 #define VT_INT(name, rule, ...) \
     if (Rule::rule == Rule::RunMinutes) d.name = AddMinutes(d.name, runMinutes); \
@@ -347,11 +353,14 @@ bool SettingsData::Save()
 
     // One write for the whole record instead of one per key.
     store->doNotSave = true;
-    Put(*store, "password", FieldText(d.password, std::size(d.password)));
-    Put(*store, "applicatonStart", LocalTimeText(AppStartTime));
-    Put(*store, "applicatonEnd", LocalTimeText(now));
-    Put(*store, "version", "2018424");
-    SaveFields(*store, d, MinutesToCount(now));
+    Pairs pairs;
+    pairs.reserve(2048);
+    Put(pairs, "password", FieldText(d.password, std::size(d.password)));
+    Put(pairs, "applicatonStart", LocalTimeText(AppStartTime));
+    Put(pairs, "applicatonEnd", LocalTimeText(now));
+    Put(pairs, "version", "2018424");
+    SaveFields(pairs, d, MinutesToCount(now));
+    store->SetValues(pairs);
 
     // Settings loaded from another file must not overwrite the profile's own.
     if (d.loadedFromOtherFile == 0)

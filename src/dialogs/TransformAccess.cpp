@@ -5,6 +5,8 @@
 #include "interpreter/ports/GCodePanelView.h"
 #include "interpreter/ports/PreviewTotalsView.h"
 #include "interpreter/state/InterpCommand.h"
+#include "motion/engine/MotionEngine.h"
+#include "motion/engine/MotionInstances.h"
 
 namespace
 {
@@ -30,7 +32,12 @@ ProgramTransform* TransformAccess::Transform()
 bool TransformAccess::IsOn(Switch which)
 {
     auto* interp = Interpreter::InterpreterInstance;
-    return interp != nullptr && *Flag(*interp, which) == 1;
+    if (interp == nullptr) return false;
+    // The engine's copy: its thread changes the interpreter while it runs.
+    ModalState m;
+    if (MotionEngineInstance == nullptr) m = interp->state.modal;
+    else if (!MotionEngineInstance->GetModalState(m)) return false;
+    return (which == Switch::Transform ? m.transformEnabled : m.warpEnabled) == 1;
 }
 
 bool TransformAccess::ToggleModal(Switch which)
@@ -38,9 +45,19 @@ bool TransformAccess::ToggleModal(Switch which)
     auto* interp = Interpreter::InterpreterInstance;
     if (interp == nullptr) return false;
     const int code = which == Switch::Transform ? CmdSetTransform : CmdSetWarp;
-    InterpCommand command = InterpCommand::Make(code, interp->state.GetLineNumber());
-    command.i[0] = *Flag(*interp, which) != 1 ? 1 : 0;
-    return interp->exec.ExecCmd(command) == 0;
+    bool done = false;
+    auto toggle = [interp, which, code, &done] {
+        InterpCommand command = InterpCommand::Make(code, interp->state.GetLineNumber());
+        command.i[0] = *Flag(*interp, which) != 1 ? 1 : 0;
+        done = interp->exec.ExecCmd(command) == 0;
+    };
+    // The interpreter is the engine thread's, which also copies the new state
+    // for the menu's tick. A toggle the engine has not begun in time is taken
+    // back, so the answer is true only for a toggle that was made.
+    constexpr int engineWaitMs = 5000;
+    if (MotionEngineInstance == nullptr) toggle();
+    else if (!MotionEngineInstance->RunOnEngineThread(toggle, engineWaitMs, true)) return false;
+    return done;
 }
 
 AxisVec TransformAccess::MachineToWork(const AxisVec& machine)

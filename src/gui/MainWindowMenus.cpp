@@ -100,11 +100,11 @@ void SetMachineTexts(Command& c)
     c.SetItemText(237, Percent(s.speedTraverseOverride));
     c.SetItemText(242, Percent(s.speedFeedOverride));
     c.SetItemText(248, Percent(s.speedSpindleOverride));
-    const Interpreter::InterpCls* g = Interpreter::InterpreterInstance;
-    if (g == nullptr) return;
-    const int tool = g->state.modal.currentTool;
+    ModalState modal;
+    if (!Command::ReadModalState(modal)) return;
+    const int tool = modal.currentTool;
     c.SetItemText(275, tool < 0 ? juce::String("Active Tool: ---") : "Active Tool: " + juce::String(tool));
-    c.SetItemText(978, "Active Coordinate System: " + juce::String(g->state.modal.coordSystem));
+    c.SetItemText(978, "Active Coordinate System: " + juce::String(modal.coordSystem));
 }
 
 // Tool slots with a tool number. The change and select ids end at slot 256;

@@ -32,8 +32,8 @@ public:
     static constexpr int sampleLimit = 100000;
     /// Highest spline degree evaluated: the basis costs 2^degree per point.
     static constexpr int degreeLimit = 10;
-    /// Nested INSERTs deeper than this are not expanded (a block that
-    /// inserts itself would recurse for ever).
+    /// Nested INSERTs deeper than this are not expanded (nor is an INSERT
+    /// of a block inside itself).
     static constexpr int insertDepthLimit = 16;
     /// At most this many vertices are made by INSERTs in one drawing.
     static constexpr long long insertVertexLimit = 20000000;
@@ -113,6 +113,9 @@ private:
     /// Set once a limit was reached or a stop was asked: no INSERT expands
     /// any more.
     bool insertsEnded = false;
+    /// A cyclic INSERT and one nested too deep are each noted once.
+    bool insertCycleNoted = false;
+    bool insertDepthNoted = false;
 
     // the entity dxflib completes at the next 0 group: its type, line and codes
     std::string entityType, lastType;

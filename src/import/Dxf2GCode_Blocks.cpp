@@ -162,10 +162,23 @@ void Dxf2GCode::CopyBlock(const DxfInsert& ins, ImportLayer& layer, std::vector<
     if (insertsEnded) return;
     auto found = blocks.find(ins.block);
     if (found == blocks.end() || !found->second) return;
+    // A block that inserts itself, directly or through others, has no
+    // drawing to give: expanded to the depth limit it would only stack
+    // copies, twice as many for each level when it inserts itself twice.
+    for (const DxfInsert* outer : chain)
+        if (outer->block == ins.block)
+        {
+            if (!insertCycleNoted)
+                AddNote("DXF: block \"" + Printable(ins.block) + "\" inserts itself; that INSERT is not expanded");
+            insertCycleNoted = true;
+            return;
+        }
     if (depth >= insertDepthLimit)
     {
-        AddNote("DXF: INSERT of block \"" + Printable(ins.block)
-                + "\" nested too deep, not expanded");
+        // Said once: every copy of the block above would say it again.
+        if (!insertDepthNoted)
+            AddNote("DXF: INSERT of block \"" + Printable(ins.block) + "\" nested too deep, not expanded");
+        insertDepthNoted = true;
         return;
     }
     chain.push_back(&ins);

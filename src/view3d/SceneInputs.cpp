@@ -60,11 +60,16 @@ SceneInputs SceneInputs::Take()
     SceneInputs in;
     const ControllerStateView& cs = ControllerStateView::Current();
     in.machine = cs.GetAxes(ControllerStateView::Axes::Machine);
-    if (const Interpreter::InterpCls* interp = Interpreter::InterpreterInstance)
+    // The engine's copy of the modal state: its thread changes the
+    // interpreter's own while it runs.
+    ModalState modal;
+    const Interpreter::InterpCls* interp = Interpreter::InterpreterInstance;
+    if (interp != nullptr && Command::ReadModalState(modal))
     {
-        interp->lookup.GetWorkOrigin(in.workOrigin, in.workAngle);
-        interp->lookup.GetCoordSystemOrigin(in.csOrigin, in.csAngle);
-        in.toolNumber = interp->state.modal.currentTool;
+        ParamLookup::WorkOriginOf(modal, in.workOrigin, in.workAngle);
+        in.csOrigin = modal.coordSystemOffset;
+        in.csAngle = modal.coordSystemRotation;
+        in.toolNumber = modal.currentTool;
         in.toolDiameter = in.toolNumber > 0 ? interp->lookup.GetToolDiameter(in.toolNumber) : 0.0;
     }
     if (CommandInstance != nullptr && CommandInstance->IsMachineBusy())

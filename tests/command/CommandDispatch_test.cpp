@@ -374,3 +374,40 @@ TEST_F(CommandMachine, PartialStartsRunTheLinesTheLineListNames)
     EXPECT_GT(rec->GetPoints(), 0);
     EXPECT_TRUE(m.Alerts().empty()) << m.Alerts().front();
 }
+
+// The coordinate-system and spindle ticks show what the engine's runs left in
+// the interpreter, and the spindle switched from the menu at rest; the
+// engine hands these over to the menus (its thread changes them while it
+// runs).
+TEST_F(CommandMachine, ModalTicksFollowTheRunsAndTheSpindleMenu)
+{
+    m.OpenRecorder();
+    auto run = [&](const char* text) {
+        ASSERT_TRUE(MotionEngineInstance->RunCode(text, nullptr)) << text;
+        ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() == 0 && !Command::IsMachineBusy(); }));
+        command->RefreshAll();
+    };
+    run("G59.3 M3");
+    EXPECT_TRUE(Ticked(988));
+    EXPECT_FALSE(Ticked(980));
+    EXPECT_TRUE(Ticked(263));
+    EXPECT_FALSE(Ticked(264));
+    run("G55 M4 S1000");
+    EXPECT_TRUE(Ticked(981));
+    EXPECT_FALSE(Ticked(988));
+    EXPECT_TRUE(Ticked(264));
+    EXPECT_FALSE(Ticked(263));
+
+    // Without the spindle's command text the menu switches the spindle
+    // itself, on in the direction last ticked.
+    run("M5");
+    const int commandText = SettingsDataInstance.displaySpindleCmd;
+    SettingsDataInstance.displaySpindleCmd = 0;
+    command->ExecuteCommand(262);
+    SettingsDataInstance.displaySpindleCmd = commandText;
+    ModalState seen;
+    ASSERT_TRUE(Command::ReadModalState(seen));
+    EXPECT_EQ(seen.spindle, 2) << "the menu's change reaches the copy the ticks read";
+    EXPECT_TRUE(Ticked(264));
+    EXPECT_FALSE(Ticked(263));
+}

@@ -110,7 +110,9 @@ TEST_F(CommandJog, SpindleOverrideResendsTheRunningSpindleOnlyWhenConnected)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         return ControllerStateInstance->Snapshot().spindle < 0;
     }, 5000));
-    Interpreter::InterpreterInstance->state.modal.spindleRpm = 12000;
+    // Set where a program line sets it: on the engine's thread.
+    ASSERT_TRUE(MotionEngineInstance->RunOnEngineThread(
+        [] { Interpreter::InterpreterInstance->state.modal.spindleRpm = 12000; }, 5000));
     const int before = spindle->requests;
     command->ExecuteCommand(249);
     ASSERT_TRUE(EngineTestMachine::WaitFor([&] { return spindle->requests > before; }, 3000));

@@ -233,6 +233,30 @@ TEST_F(ControllerSimTest, DwellIsFollowedByOneRequestPerCycle)
     FAIL() << why;
 }
 
+// A simulator thread that falls far behind during a dwell (a loaded machine)
+// still waits the dwell out in real time.
+TEST_F(ControllerSimTest, ADwellIsNotShortenedWhenTheSimulatorFallsBehind)
+{
+    SettingsDataInstance.cycleTime = 0.001;
+    auto made = std::make_unique<ControllerSim>(state);
+    std::atomic<bool> stall { false };
+    made->SetCycleHook([&](int64_t) {
+        if (stall.exchange(false)) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    });
+    sim = made.get();
+    state.OpenWith(std::move(made));
+    ASSERT_TRUE(state.IsConnected());
+    // Let the time base run a while, so a time counted from it is far off.
+    ASSERT_TRUE(WaitFor([&] { return sim->GetCycle() > 1500; }, 5000));
+    const int64_t t0 = NowUs();
+    ASSERT_EQ(state.Delay(0, 1.0), 1);
+    ASSERT_EQ(state.SendMarker(1), 1);
+    ASSERT_TRUE(WaitFor([&] { return Polled().sourceIdx == 0; }));
+    stall = true;
+    ASSERT_TRUE(WaitFor([&] { return Polled().sourceIdx == 1; }, 5000));
+    EXPECT_GE(NowUs() - t0, 950'000) << "the dwell ended early";
+}
+
 // An e-stop ends a dwell at once.
 TEST_F(ControllerSimTest, EmergencyStopEndsADwell)
 {

@@ -43,6 +43,29 @@ TEST(SimPacer, FarBehindRestartsInsteadOfBursting)
     EXPECT_EQ(pacer.Take(2'000'000'000 + 3'000'000), 3);
 }
 
+// The times of the cycles a Take hands out lie between the last wake and this
+// one, in order, also when falling far behind restarted the time base.
+TEST(SimPacer, TakenCyclesAreTimedAtOrBeforeTheWake)
+{
+    SimPacer pacer;
+    pacer.SetCycle(0.001, 0);
+    const int64_t wakes[] = { 5'500'000, 1'200'000'000, 1'203'000'000 };
+    int64_t previous = 0;
+    for (const int64_t now : wakes)
+    {
+        SCOPED_TRACE(now);
+        const int64_t due = pacer.Take(now);
+        ASSERT_GT(due, 0);
+        for (int64_t k = 0; k < due; ++k)
+        {
+            const int64_t t = pacer.TimeOfTaken(due, k);
+            EXPECT_LE(t, now);
+            EXPECT_GT(t, previous);
+            previous = t;
+        }
+    }
+}
+
 TEST(SimPacer, ChangingTheCycleRestartsTheTimeBase)
 {
     SimPacer pacer;

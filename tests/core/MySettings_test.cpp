@@ -263,6 +263,30 @@ TEST_F(MySettingsFile, DoNotSaveBatchesChangesIntoOneWrite)
     EXPECT_FALSE(file.exists());
 }
 
+TEST_F(MySettingsFile, SetValuesActsAsSetValueOnEachPairWithOneWrite)
+{
+    MySettings s(file, "Settings");
+    s.setValue("b", "1");
+    s.setValue("a", "2");
+    ASSERT_TRUE(file.deleteFile());
+    // Present keys keep their places, new ones follow in the order given, a
+    // key given twice takes its last value, an empty key is ignored.
+    s.SetValues({ { "z", "new" }, { "a", "2" }, { "b", "changed" }, { "", "x" }, { "c", "3" }, { "z", "last" } });
+    EXPECT_TRUE(file.existsAsFile());
+    EXPECT_EQ(s.getAllProperties().getAllKeys(), juce::StringArray({ "b", "a", "z", "c" }));
+    EXPECT_EQ(s.getAllProperties().getAllValues(), juce::StringArray({ "changed", "2", "last", "3" }));
+    EXPECT_EQ(MySettings(file, "Settings").getAllProperties(), s.getAllProperties());
+
+    // Keys differ by letter case; nothing changed writes nothing.
+    ASSERT_TRUE(file.deleteFile());
+    s.SetValues({ { "a", "2" }, { "c", "3" } });
+    EXPECT_FALSE(file.exists());
+    s.SetValues({ { "A", "4" } });
+    EXPECT_EQ(s.getValue("a"), "2");
+    EXPECT_EQ(s.getValue("A"), "4");
+    EXPECT_TRUE(file.existsAsFile());
+}
+
 TEST_F(MySettingsFile, DelayedWriteHappensOnTheTimer)
 {
     MySettings s(file, "Settings");
@@ -362,7 +386,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeyNames, ::testing::Values(
     KeyCase{ "\xf0\x9f\x94\xa7", "_x1f527_" },
     // A key that already looks like an escape keeps its meaning.
     KeyCase{ "a_x0041_", "a_x005f_x0041_" },
-    KeyCase{ "a_xb", "a_xb" }));
+    KeyCase{ "a_xb", "a_xb" },
+    // An underscore that becomes an escape with the escape of the next
+    // character ("_x42" then ":" read back as "B" and more).
+    KeyCase{ "_x42:", "_x005f_x42_x003a_" },
+    KeyCase{ "a_x1\xc3\xa4", "a_x005f_x1_x00e4_" }));
 
 TEST_F(MySettingsFile, AnyKeyLeavesTheFileReadable)
 {

@@ -163,8 +163,9 @@ TEST_F(DxfImport, InsertsPlaceBlockCopiesAlsoWhenNested)
     ASSERT_EQ(r.Layer("Nested")->Count(), 1);
     ExpectVertex(r.Path("Nested"), 0, 110, 0, 0);
     ExpectVertex(r.Path("Nested"), 1, 111, 0, 0);
-    EXPECT_EQ(r.Layer("Loop")->Count(), Dxf2GCode::insertDepthLimit);
-    EXPECT_TRUE(r.conv.Notes().joinIntoString("\n").contains("nested too deep"));
+    // The block's own line once; its INSERT of itself is not expanded.
+    EXPECT_EQ(r.Layer("Loop")->Count(), 1);
+    EXPECT_TRUE(r.conv.Notes().joinIntoString("\n").contains("\"Self\" inserts itself"));
     EXPECT_TRUE(r.Layer("Missing") == nullptr || r.Layer("Missing")->Count() == 0);
 }
 
@@ -186,6 +187,37 @@ std::string BlocksInsertingEachOther(const std::string& insertedBlock)
     t.EndSection().Entities().Insert("L", insertedBlock, 0, 0).EndSection().Eof();
     return t.text;
 }
+}
+
+TEST_F(DxfImport, CyclicAndTooDeepInsertsAreLeftOutWithOneNoteEach)
+{
+    // A block inserting itself twice doubled the copies at every level down
+    // to the depth limit (2^16 expansions from a few hundred bytes), each
+    // deepest one with a note of its own.
+    Text t;
+    t.Blocks().Block("Self", 0, 0).Line("x", 0, 0, 1, 1).Insert("x", "Self", 1, 1);
+    t.Line("x", 0, 0, 2, 2).Insert("x", "Self", 3, 3).EndBlock();
+    // A then B then A again: a cycle through another block.
+    t.Block("A", 0, 0).Line("x", 0, 0, 1, 0).Insert("x", "B", 0, 1).EndBlock();
+    t.Block("B", 0, 0).Line("x", 0, 0, 0, 1).Insert("x", "A", 1, 0).EndBlock();
+    const int chain = Dxf2GCode::insertDepthLimit + 4;
+    for (int k = 0; k < chain; ++k)
+    {
+        t.Block("D" + std::to_string(k), 0, 0);
+        if (k + 1 < chain) t.Insert("x", "D" + std::to_string(k + 1), 0, 0);
+        else t.Line("x", 0, 0, 1, 1);
+        t.EndBlock();
+    }
+    t.EndSection().Entities();
+    for (int i = 0; i < 3; ++i) t.Insert("Loop", "Self", 10.0 * i, 0).Insert("Pair", "A", 10.0 * i, 0);
+    t.Insert("Deep", "D0", 0, 0).Insert("Deep", "D0", 5, 5);
+    t.EndSection().Eof();
+    Read r(t.text);
+    EXPECT_EQ(r.Layer("Loop")->Count(), 3 * 2);
+    EXPECT_EQ(r.Layer("Pair")->Count(), 3 * 2);
+    EXPECT_TRUE(r.Layer("Deep") == nullptr || r.Layer("Deep")->Count() == 0);
+    EXPECT_EQ(r.conv.Notes(), juce::StringArray({ "DXF: block \"Self\" inserts itself; that INSERT is not expanded",
+                                                  "DXF: INSERT of block \"D16\" nested too deep, not expanded" }));
 }
 
 TEST_F(DxfImport, BlocksThatInsertEachOtherEndAtTheLimitAndOnAStop)

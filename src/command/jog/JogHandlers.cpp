@@ -64,8 +64,8 @@ void JogHandlers::SendSpindleOverride()
     record->type = MotionCmd::Spindle;
     record->line = -1;
     record->spindle.direction = spindle > 0 ? 1 : (spindle < 0 ? -1 : 0);
-    const Interpreter::InterpCls* g = Interpreter::InterpreterInstance;
-    record->spindle.rpm = g != nullptr ? std::fabs(g->state.modal.spindleRpm) : 0.0;
+    ModalState modal;
+    record->spindle.rpm = ReadModalState(modal) ? std::fabs(modal.spindleRpm) : 0.0;
     record->spindle.flag = 1;
     if (MotionEngineInstance != nullptr) MotionEngineInstance->PushImmediate(record);
     else delete record;

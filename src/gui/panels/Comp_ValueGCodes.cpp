@@ -1,6 +1,6 @@
 #include "gui/panels/Comp_ValueGCodes.h"
-#include "interpreter/InterpCls.h"
-#include "interpreter/InterpreterInstances.h"
+#include "command/Command.h"
+#include "interpreter/state/ModalState.h"
 
 namespace
 {
@@ -40,5 +40,7 @@ void Comp_ValueGCodes::UpdateState()
 {
     if (!isShowing()) return;
     Comp_BaseText::UpdateState();
-    if (Interpreter::InterpreterInstance != nullptr) SetText(CodesOf(Interpreter::InterpreterInstance->state.modal));
+    // The engine's copy: its thread changes the interpreter while it runs.
+    ModalState modal;
+    if (Command::ReadModalState(modal)) SetText(CodesOf(modal));
 }

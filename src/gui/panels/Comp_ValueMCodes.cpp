@@ -1,6 +1,6 @@
 #include "gui/panels/Comp_ValueMCodes.h"
-#include "interpreter/InterpCls.h"
-#include "interpreter/InterpreterInstances.h"
+#include "command/Command.h"
+#include "interpreter/state/ModalState.h"
 
 juce::String Comp_ValueMCodes::CodesOf(const ModalState& m)
 {
@@ -26,5 +26,7 @@ void Comp_ValueMCodes::UpdateState()
 {
     if (!isShowing()) return;
     Comp_BaseText::UpdateState();
-    if (Interpreter::InterpreterInstance != nullptr) SetText(CodesOf(Interpreter::InterpreterInstance->state.modal));
+    // The engine's copy: its thread changes the interpreter while it runs.
+    ModalState modal;
+    if (Command::ReadModalState(modal)) SetText(CodesOf(modal));
 }

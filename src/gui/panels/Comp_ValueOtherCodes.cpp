@@ -1,6 +1,6 @@
 #include "gui/panels/Comp_ValueOtherCodes.h"
-#include "interpreter/InterpCls.h"
-#include "interpreter/InterpreterInstances.h"
+#include "command/Command.h"
+#include "interpreter/state/ModalState.h"
 
 juce::String Comp_ValueOtherCodes::CodesOf(const ModalState& m, double (*toProgram)(double, const void*),
                                            const void* context)
@@ -18,10 +18,10 @@ void Comp_ValueOtherCodes::UpdateState()
 {
     if (!isShowing()) return;
     Comp_BaseText::UpdateState();
-    const Interpreter::InterpCls* in = Interpreter::InterpreterInstance;
-    if (in == nullptr) return;
+    // The engine's copy: its thread changes the interpreter while it runs.
+    ModalState modal;
+    if (!Command::ReadModalState(modal)) return;
     SetText(CodesOf(
-        in->state.modal,
-        [](double v, const void* c) { return static_cast<const Interpreter::InterpCls*>(c)->lookup.ToProgramUnits(v); },
-        in));
+        modal, [](double v, const void* c) { return static_cast<const ModalState*>(c)->units == 1 ? v / 25.4 : v; },
+        &modal));
 }

@@ -16,6 +16,8 @@
 
 #include "interpreter/params/ParamContext.h"
 
+struct ModalState;
+
 class ParamLookup
 {
 public:
@@ -65,6 +67,8 @@ public:
     /// Where program zero lies in machine coordinates (without tool offsets
     /// and transformation) and its total XY rotation. Always 0.
     int GetWorkOrigin(AxisVec& origin, double& angle) const;
+    /// The same from a copy of the modal state (another thread's view).
+    static void WorkOriginOf(const ModalState& modal, AxisVec& origin, double& angle);
     /// p rotated by `angle` degrees about c in plane 0 (XY), 1 (YZ) or 2 (ZX).
     static void RotateInPlane(int plane, Point3& p, const Point3& c, double angle);
 

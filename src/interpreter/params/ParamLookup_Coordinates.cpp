@@ -236,14 +236,19 @@ int ParamLookup::GetCoordSystemOrigin(AxisVec& origin, double& angle) const
 
 int ParamLookup::GetWorkOrigin(AxisVec& origin, double& angle) const
 {
+    WorkOriginOf(ctx.state.modal, origin, angle);
+    return 0;
+}
+
+void ParamLookup::WorkOriginOf(const ModalState& modal, AxisVec& origin, double& angle)
+{
     // Program zero without the tool offsets: the frame is built with them
     // left out, so its centres move with the work and axis offsets only.
-    ModalState m = ctx.state.modal;
+    ModalState m = modal;
     m.toolOffset.Clear();
     AxisVec v = m.workOffset;
     v.Add(m.axisOffset);
     Frame(m).ToMachine(v, m);
     origin = v;
     angle = m.coordSystemRotation + m.rotationAngle;
-    return 0;
 }

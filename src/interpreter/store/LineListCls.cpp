@@ -496,7 +496,10 @@ int LineListCls::CountIndexedLines() const
     {
         const char* b = blocks[static_cast<size_t>(k)];
         const int len = blockLengths[static_cast<size_t>(k)];
-        lines += std::count(b, b + len, '\n');
+        // memchr, not a loop over every byte: a program of megabytes has
+        // lines of tens of bytes.
+        for (const char* p = b; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(b + len - p)))) != nullptr; ++p)
+            ++lines;
         if (len > 0 && b[len - 1] != '\n') ++lines;
     }
     return static_cast<int>(std::min<int64_t>(lines, INT32_MAX));

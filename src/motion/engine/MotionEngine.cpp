@@ -2,6 +2,7 @@
 // running turn is in MotionEngineRun.cpp, the output to the controller in
 // MotionEngineOutput.cpp, immediate records and jogs in MotionEngineJog.cpp.
 #include "motion/engine/MotionEngine.h"
+#include <cstring>
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/AppServices.h"
@@ -31,6 +32,7 @@ MotionEngine::MotionEngine()
 {
     buffer.Init(SettingsDataInstance.motionEngineBuffer);
     interp = new MotionInterpTrivial();
+    PublishModal();
     StartLoop();
 }
 
@@ -260,6 +262,9 @@ void MotionEngine::run()
     {
         turnCount.fetch_add(1, std::memory_order_relaxed);
         RunQueuedTasks();
+        // An idle engine leaves the interpreter alone (others may change it
+        // then); any other turn may have run lines.
+        const bool active = GetState() != EngineIdle;
         if (ControllerStateInstance != nullptr)
             ControllerStateInstance->Update();
         // However the hard stop came (the e-stop key, the pipe, the
@@ -267,18 +272,42 @@ void MotionEngine::run()
         if (jogBits.load() != 0 && GetCtrl() >= MotionCmd::CtrlStopHardBegin)
             DropJogForStop();
         if (! CheckConnection())
-        {
             IdleTurn();
-            continue;
-        }
-        switch (GetState())
-        {
-            case EngineIdle:     IdleTurn(); break;
-            case EngineStarting: StartingTurn(); break;
-            case EngineFinished: FinishedTurn(); break;
-            default:             RunningTurn(); break;
-        }
+        else
+            switch (GetState())
+            {
+                case EngineIdle:     IdleTurn(); break;
+                case EngineStarting: StartingTurn(); break;
+                case EngineFinished: FinishedTurn(); break;
+                default:             RunningTurn(); break;
+            }
+        if (active)
+            PublishModal();
     }
+}
+
+void MotionEngine::PublishModal()
+{
+    const Interpreter::InterpCls* in = Interpreter::InterpreterInstance;
+    if (in == nullptr)
+        return;
+    // Most turns change nothing the copy holds: they spare the readers the lock.
+    if (modalSeenValid && std::memcmp(&modalSeen, &in->state.modal, sizeof(ModalState)) == 0)
+        return;
+    modalSeenValid = true;
+    std::memcpy(&modalSeen, &in->state.modal, sizeof(ModalState));
+    std::lock_guard<std::mutex> g(modalLock);
+    std::memcpy(&modalCopy, &modalSeen, sizeof(ModalState));
+    modalKnown = true;
+}
+
+bool MotionEngine::GetModalState(ModalState& out) const
+{
+    std::lock_guard<std::mutex> g(modalLock);
+    if (! modalKnown)
+        return false;
+    out = modalCopy;
+    return true;
 }
 
 // False when the turn is to be the idle turn: a controller has just been

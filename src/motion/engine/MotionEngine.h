@@ -39,6 +39,7 @@
 #include <mutex>
 #include <vector>
 #include <juce_core/juce_core.h>
+#include "interpreter/state/ModalState.h"
 struct PlannerSettings;
 #include "interpreter/store/LineListCls.h"
 #include "interpreter/ports/MotionBufferView.h"
@@ -181,6 +182,15 @@ public:
     /// order.
     bool RunOnEngineThread(std::function<void()> task, int timeoutMs, bool withdrawLate = false);
 
+    // ---- the interpreter's modal state for other threads (any thread)
+    /// The interpreter's modal values as the engine thread last left them.
+    /// The engine thread changes them while it runs a program, a code text or
+    /// a jog, so other threads read this copy and never the interpreter's own:
+    /// it is taken when the engine is made, after every turn that was not
+    /// idle and after work handed over through RunOnEngineThread. False (and
+    /// `out` untouched) before the first copy.
+    bool GetModalState(ModalState& out) const;
+
 protected:
     void OnCtrlChanged() override;
 
@@ -230,6 +240,14 @@ private:
     /// the settings may have changed (a task ran, or the planner is idle),
     /// else only the values the operator changes while a run goes on.
     void HandOverPlannerSettings();
+    /// Copies the interpreter's modal state for GetModalState when it
+    /// changed: the engine thread, or the constructing thread before it runs.
+    void PublishModal();
+    mutable std::mutex modalLock;
+    ModalState modalCopy {};                          ///< guarded by modalLock
+    bool modalKnown = false;                          ///< guarded by modalLock
+    ModalState modalSeen {};                          ///< the last copy, for PublishModal alone
+    bool modalSeenValid = false;                      ///< for PublishModal alone
     struct QueuedTask;
     std::mutex taskLock;
     std::vector<std::shared_ptr<QueuedTask>> tasks;   ///< guarded by taskLock

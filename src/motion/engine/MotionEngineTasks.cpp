@@ -17,6 +17,7 @@ bool MotionEngine::RunOnEngineThread(std::function<void()> task, int timeoutMs, 
     {
         task();
         plannerSettingsStale = true;
+        PublishModal();
         return true;
     }
     auto queued = std::make_shared<QueuedTask>();
@@ -54,12 +55,17 @@ void MotionEngine::RunQueuedTasks()
         tasksQueued.store(false, std::memory_order_relaxed);
     }
     for (const auto& t : now)
-    {
         t->work();
-        // Before the caller hears of it, like the settings it may have changed.
+    // Before anyone is told: a caller that changed the settings or the modal
+    // state has its change taken (planner record, GetModalState) as soon as
+    // its call returns.
+    if (!now.empty())
+    {
         plannerSettingsStale = true;
-        t->done.signal();
+        PublishModal();
     }
+    for (const auto& t : now)
+        t->done.signal();
 }
 
 PlannerSettings& MotionEngine::PlannerRecord()

@@ -77,6 +77,58 @@ protected:
 
     static Command& Cmd() { return *CommandInstance; }
 
+    // ---- the mouse as a person uses it
+
+    /// Event times run ahead of the clock by a second per click, so two
+    /// clicks are never taken for a double click.
+    static juce::int64 NextEventTime()
+    {
+        static juce::int64 t = juce::Time::currentTimeMillis();
+        t = juce::jmax(t + 1000, juce::Time::currentTimeMillis());
+        return t;
+    }
+
+    /// A mouse event at `local` of `c`, through the peer of c's window.
+    static void MouseAt(juce::Component& c, juce::Point<int> local, juce::ModifierKeys mods, juce::int64 time)
+    {
+        juce::ComponentPeer* peer = c.getPeer();
+        ASSERT_NE(peer, nullptr) << "not on screen: " << c.getName();
+        const juce::Point<float> at = peer->getComponent().getLocalPoint(&c, local).toFloat();
+        // The pointer of the display goes there too: the framework checks
+        // where it really is whenever windows come or go, and a pointer left
+        // elsewhere would take the control's hover away between the move and
+        // the press, and with it the click.
+        juce::Desktop::setMousePosition(c.localPointToGlobal(local));
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                               time);
+    }
+
+    /// A click of the left (or right) button at `local` inside `c`: the
+    /// window delivers it to whatever is under that point. What the press
+    /// does may close the window that holds `c` and delete it: the release
+    /// then goes nowhere, as it does for a hand. A control gone before the
+    /// press fails the test and is not touched.
+    static void ClickAt(juce::Component& c, juce::Point<int> local, bool right = false)
+    {
+        juce::Component::SafePointer<juce::Component> control(&c);
+        // A window just opened gets its place on the display a moment later.
+        ASSERT_TRUE(PumpUntil([&control] { return control != nullptr && control->isShowing() && control->getPeer() != nullptr; },
+                              3000))
+            << "not on screen";
+        const juce::int64 t = NextEventTime();
+        MouseAt(*control, local, {}, t);
+        Pump(20);
+        ASSERT_TRUE(control != nullptr && control->getPeer() != nullptr) << "gone before the press";
+        MouseAt(*control, local,
+                juce::ModifierKeys(right ? juce::ModifierKeys::rightButtonModifier : juce::ModifierKeys::leftButtonModifier),
+                t + 1);
+        Pump(20);
+        if (control != nullptr && control->getPeer() != nullptr) MouseAt(*control, local, {}, t + 60);
+        Pump(60);
+    }
+    static void ClickCentre(juce::Component& c, bool right = false) { ClickAt(c, c.getLocalBounds().getCentre(), right); }
+
     /// The message box on screen; null when there is none.
     static juce::AlertWindow* OpenAlert()
     {

@@ -33,43 +33,7 @@ namespace
 class MachinistSeams : public AppWindowTest
 {
 protected:
-    // ---- input as a person gives it
-
-    static void MouseAt(juce::Component& c, juce::Point<int> local, juce::ModifierKeys mods)
-    {
-        juce::ComponentPeer* peer = c.getPeer();
-        ASSERT_NE(peer, nullptr) << "not on screen: " << c.getName();
-        const juce::Point<float> at = peer->getComponent().getLocalPoint(&c, local).toFloat();
-        // The pointer of the display goes there too: the framework checks
-        // where it really is whenever windows come or go, and a pointer left
-        // elsewhere would take the control's hover away between the move and
-        // the press, and with it the click.
-        juce::Desktop::setMousePosition(c.localPointToGlobal(local));
-        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                               juce::Time::currentTimeMillis());
-    }
-
-    /// A click of the left (or right) button at `local` inside `c`: the
-    /// window delivers it to whatever is under that point.
-    static void Click(juce::Component& c, juce::Point<int> local, bool right = false)
-    {
-        // A window just opened gets its place on the display a moment later.
-        ASSERT_TRUE(PumpUntil([&c] { return c.isShowing() && c.getPeer() != nullptr; }, 3000))
-            << "not on screen: " << c.getName();
-        juce::Component::SafePointer<juce::Component> control(&c);
-        MouseAt(c, local, {});
-        Pump(20);
-        ASSERT_TRUE(control != nullptr && control->getPeer() != nullptr) << "gone before the press";
-        MouseAt(*control, local, juce::ModifierKeys(right ? juce::ModifierKeys::rightButtonModifier
-                                                          : juce::ModifierKeys::leftButtonModifier));
-        Pump(20);
-        // What the press did may have closed the window that held the
-        // control: the release then goes nowhere, as it does for a hand.
-        if (control != nullptr && control->getPeer() != nullptr) MouseAt(*control, local, {});
-        Pump(60);
-    }
-    static void Click(juce::Component& c, bool right = false) { Click(c, c.getLocalBounds().getCentre(), right); }
+    // ---- input as a person gives it (the mouse: AppWindowTest)
 
     /// A menu item is chosen from the keyboard, as the menu offers: Down to
     /// it, then Return. Every item before it must be enabled (separators are
@@ -146,7 +110,7 @@ protected:
         for (int i = 0; i < bar.getNumItems(); ++i)
             if (bar.getItemId(i) == commandId)
             {
-                Click(*bar.getItemComponent(i));
+                ClickCentre(*bar.getItemComponent(i));
                 return;
             }
         FAIL() << "no toolbar button for " << commandId;
@@ -280,7 +244,7 @@ TEST_F(MachinistSeams, SettingsTakeEffectAtTheirOk)
             {
                 pages->scrollToEnsureRowIsOnscreen(row);
                 Pump(50);
-                Click(*pages, pages->getRowPosition(row, true).getCentre());
+                ClickAt(*pages, pages->getRowPosition(row, true).getCentre());
                 return SettingsDataInstance.settingsPageNumber == row && form->GetCurrentPage() != nullptr;
             }
         return false;
@@ -291,7 +255,7 @@ TEST_F(MachinistSeams, SettingsTakeEffectAtTheirOk)
         return s.GetCaptionLabel()->getText().startsWith("Cycle Time");
     });
     ASSERT_NE(cycleTime, nullptr);
-    Click(*cycleTime->GetPlusButton());
+    ClickCentre(*cycleTime->GetPlusButton());
     EXPECT_NEAR(cycleTime->GetValue(), cycle + 0.001, 1e-9);
     Shot("settings-cycle.png");
 
@@ -300,11 +264,11 @@ TEST_F(MachinistSeams, SettingsTakeEffectAtTheirOk)
         return r.GetCaptionLabel()->getText().startsWith("Jog Panel");
     });
     ASSERT_NE(jogPanel, nullptr);
-    Click(*jogPanel->GetButton(0));
+    ClickCentre(*jogPanel->GetButton(0));
     EXPECT_TRUE(jogPanel->GetButtonState(0));
     Shot("settings-jogpanel.png");
 
-    Click(form->GetOkButton());
+    ClickCentre(form->GetOkButton());
     ASSERT_TRUE(PumpUntil([] { return !MainFormInstance->IsSettingsOpen(); }, 5000));
     EXPECT_NEAR(SettingsDataInstance.cycleTime, cycle + 0.001, 1e-9) << "the cycle time is not in force";
     EXPECT_EQ(SettingsDataInstance.displayJogPanel, 1);
@@ -330,9 +294,9 @@ TEST_F(MachinistSeams, StartFromTheLineSelectedInTheLineList)
     Open(Program("lines.nc", "G21 G90\nG0 X1\nG0 X2\nG0 X3\nG0 X4 Y1\nM30\n"));
     juce::ListBox& list = CompGCodeInstance->GetList();
     const int row = 3;
-    Click(list, list.getRowPosition(row, true).getCentre());
+    ClickAt(list, list.getRowPosition(row, true).getCentre());
     ASSERT_EQ(CompGCodeInstance->GetSelectedRow(), row);
-    Click(list, list.getRowPosition(row, true).getCentre(), true);
+    ClickAt(list, list.getRowPosition(row, true).getCentre(), true);
     ASSERT_TRUE(PumpUntil([] { return Find("Start From Selected Line") != nullptr; }, 3000)) << "no pop-up menu";
     Shot("line-menu.png");
     ChooseMenuItem(*Find("Start From Selected Line"));

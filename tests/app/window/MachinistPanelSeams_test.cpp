@@ -60,34 +60,6 @@ protected:
     static bool EngineIdle() { return MotionEngineInstance->GetState() == 0 && !Command::IsMachineBusy(); }
     static double Machine(int axis) { return ControllerStateInstance->Snapshot().machinePos[axis]; }
 
-    // Event times run ahead of the clock by a second per press, so two
-    // presses are never taken for a double click.
-    static juce::int64 NextEventTime()
-    {
-        static juce::int64 t = juce::Time::currentTimeMillis();
-        t = juce::jmax(t + 1000, juce::Time::currentTimeMillis());
-        return t;
-    }
-
-    // A press and release at `local` of `c`, through the peer of c's window.
-    static void ClickAt(juce::Component& c, juce::Point<int> local, bool right = false)
-    {
-        juce::ComponentPeer* peer = c.getPeer();
-        ASSERT_NE(peer, nullptr) << "not on screen: " << c.getName();
-        const juce::Point<float> at = peer->getComponent().getLocalPoint(&c, local).toFloat();
-        const auto mouse = juce::MouseInputSource::InputSourceType::mouse;
-        const float pressure = juce::MouseInputSource::defaultPressure;
-        const juce::int64 t = NextEventTime();
-        const juce::ModifierKeys button(right ? juce::ModifierKeys::rightButtonModifier
-                                              : juce::ModifierKeys::leftButtonModifier);
-        peer->handleMouseEvent(mouse, at, {}, pressure, 0.0f, t);
-        peer->handleMouseEvent(mouse, at, button, pressure, 0.0f, t + 1);
-        peer->handleMouseEvent(mouse, at, {}, pressure, 0.0f, t + 60);
-        Pump(50);
-    }
-
-    static void ClickCentre(juce::Component& c) { ClickAt(c, c.getLocalBounds().getCentre()); }
-
     // A panel header's icon button sits at (3, 3), 38 x 38.
     static void ClickHeaderIcon(juce::Component& panel) { ClickAt(panel, { 22, 22 }); }
 

@@ -21,28 +21,6 @@ protected:
         table = profile.getChildFile("ToolTable.txt");
         ASSERT_TRUE(table.replaceWithText("; shop tools\nT1 D6 Z-10;End mill\nT3 D 2.0 Z-5\n", false, false, "\n"));
     }
-
-    // A click of the left button at the centre of `c`: the window delivers it
-    // to whatever is under that point.
-    static void ClickCentre(juce::Component& c)
-    {
-        ASSERT_NE(c.getPeer(), nullptr) << "not on screen";
-        juce::Component::SafePointer<juce::Component> control(&c);
-        for (const juce::ModifierKeys mods : { juce::ModifierKeys(), juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
-                                               juce::ModifierKeys() })
-        {
-            // The press may close the dialog and delete the button with it:
-            // the release then goes nowhere, as it does for a hand.
-            juce::ComponentPeer* peer = control != nullptr ? control->getPeer() : nullptr;
-            if (peer == nullptr) break;
-            const juce::Point<float> at =
-                peer->getComponent().getLocalPoint(control.getComponent(), control->getLocalBounds().getCentre()).toFloat();
-            peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                   juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                   juce::Time::currentTimeMillis());
-            Pump(30);
-        }
-    }
 };
 }
 
