@@ -65,7 +65,7 @@ void JogHandlers::SendSpindleOverride()
     record->line = -1;
     record->spindle.direction = spindle > 0 ? 1 : (spindle < 0 ? -1 : 0);
     ModalState modal;
-    record->spindle.rpm = ReadModalState(modal) ? std::fabs(modal.spindleRpm) : 0.0;
+    record->spindle.rpm = Command::ReadModalState(modal) ? std::fabs(modal.spindleRpm) : 0.0;
     record->spindle.flag = 1;
     if (MotionEngineInstance != nullptr) MotionEngineInstance->PushImmediate(record);
     else delete record;
