@@ -89,7 +89,7 @@ void RunImport(benchmark::State& state, const std::string& dxf)
     SettingsData::Load();
     juce::TemporaryFile temp(".dxf");
     temp.getFile().replaceWithData(dxf.data(), dxf.size());
-    ImportCADOptions o = ImportCADOptions::FromSettings(SettingsDataInstance);
+    ImportCADOptions o = ImportCADOptions::From(SettingsDataInstance);
     o.FilePath = temp.getFile().getFullPathName();
     Interpreter::LineListCls store;
     for (auto _ : state)

@@ -22,23 +22,10 @@ const SliderSpec sliderSpecs[] = {
 };
 }
 
-void Form_DlgNCDrill::DetectFormat(ImportNCDrillOptions& r)
-{
-    NCDrill2GCode reader;
-    reader.SetDetectOnly(true);
-    // An unreadable file keeps the stored format: nothing was detected.
-    if (!reader.Convert(r)) return;
-    r.Metric = reader.IsMetric();
-    r.KeepLeadingZeros = reader.GetKeepLeadingZeros();
-    r.KeepTrailingZeros = reader.GetKeepTrailingZeros();
-    r.IntegerDigits = reader.GetIntegerDigits();
-    r.DecimalDigits = reader.GetDecimalDigits();
-}
-
 Form_DlgNCDrill::Form_DlgNCDrill(ImportNCDrillOptions* r)
     : ImportOptionsForm("NCDrill", dialogWidth, 2, &r->ScriptEnabled), record(r)
 {
-    DetectFormat(*record);
+    NCDrill2GCode::DetectFormat(*record);
     Build();
 }
 

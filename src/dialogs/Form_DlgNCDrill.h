@@ -20,10 +20,6 @@ public:
     explicit Form_DlgNCDrill(ImportNCDrillOptions* record);
     ~Form_DlgNCDrill() override;
 
-    /// Puts the format detected in the record's file into the record. A file
-    /// that cannot be read leaves the record's format as it was.
-    static void DetectFormat(ImportNCDrillOptions& record);
-
     void OnRadioChanged(MyBaseComp* sender, int index, bool state, int count) override;
 
     enum Slider { Feed, Plunge, Safe, Start, Cut, SizeX, SizeY, sliderCount };

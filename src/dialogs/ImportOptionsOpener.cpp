@@ -12,26 +12,13 @@ namespace
 constexpr int resultOk = 2;
 const char* const windowTitle = "Vantrello Import";
 
-// The drill and board records write the program-wide settings themselves.
-template <typename Record>
-void StoreInSettings(const Record& record)
-{
-    record.ToSettings();
-}
-
-template <>
-void StoreInSettings(const ImportCADOptions& record)
-{
-    record.ToSettings(SettingsDataInstance);
-}
-
 template <typename Record, typename Form>
 void Show(MainForm* owner, std::shared_ptr<Record> record, std::function<void(const Record&)> start)
 {
     auto* window = new MyDocumentWindow(owner, new Form(record.get()), MyDocumentWindow::None);
     window->Show(windowTitle, [record, start](int result) {
         if (result != resultOk) return;
-        StoreInSettings(*record);
+        record->To(SettingsDataInstance);
         if (start) start(*record);
     });
 }
@@ -40,21 +27,23 @@ void Show(MainForm* owner, std::shared_ptr<Record> record, std::function<void(co
 void ImportOptionsOpener::ShowNCDrill(MainForm* owner, const juce::String& fileName,
                                       std::function<void(const ImportNCDrillOptions&)> start)
 {
-    auto record = std::make_shared<ImportNCDrillOptions>(ImportNCDrillOptions::FromSettings(fileName));
+    auto record = std::make_shared<ImportNCDrillOptions>(ImportNCDrillOptions::From(SettingsDataInstance));
+    record->FileName = fileName;
     Show<ImportNCDrillOptions, Form_DlgNCDrill>(owner, record, std::move(start));
 }
 
 void ImportOptionsOpener::ShowGerber(MainForm* owner, const juce::String& fileName,
                                      std::function<void(const ImportGerberOptions&)> start)
 {
-    auto record = std::make_shared<ImportGerberOptions>(ImportGerberOptions::FromSettings(fileName));
+    auto record = std::make_shared<ImportGerberOptions>(ImportGerberOptions::From(SettingsDataInstance));
+    record->FileName = fileName;
     Show<ImportGerberOptions, Form_DlgGerber>(owner, record, std::move(start));
 }
 
 void ImportOptionsOpener::ShowCAD(MainForm* owner, const juce::String& fileName, const juce::String& fileType,
                                   std::function<void(const ImportCADOptions&)> start)
 {
-    auto record = std::make_shared<ImportCADOptions>(ImportCADOptions::FromSettings(SettingsDataInstance));
+    auto record = std::make_shared<ImportCADOptions>(ImportCADOptions::From(SettingsDataInstance));
     record->FilePath = fileName;
     record->FileType = fileType;
     Show<ImportCADOptions, Form_DlgCAD>(owner, record, std::move(start));

@@ -1,21 +1,16 @@
 #include "import/CSV2GCodeThread.h"
 #include "import/CsvPointReader.h"
+#include "import/ImportInstances.h"
 #include "import/ImportLineSink.h"
 #include "core/AppServices.h"
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/store/LineListCls.h"
 #include "interpreter/store/LineRecord.h"
 
-CSV2GCodeThread& CSV2GCodeThread::Instance()
-{
-    static CSV2GCodeThread instance;
-    return instance;
-}
-
 bool StartCSVImport(const juce::String& path)
 {
-    CSV2GCodeThread& t = CSV2GCodeThread::Instance();
-    return t.StartImport([&t, path] { t.SetPath(path); });
+    CSV2GCodeThread* t = CSV2GCodeThreadInstance;
+    return t != nullptr && t->StartImport([t, path] { t->SetPath(path); });
 }
 
 bool CSV2GCodeThread::Convert(const juce::String& path, ImportLineSink& out, const std::atomic<bool>* stop)

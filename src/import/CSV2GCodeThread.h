@@ -25,9 +25,6 @@ public:
     /// The same on text in memory (no file, no progress).
     static void ConvertText(const char* text, size_t size, ImportLineSink& out);
 
-    /// The program-wide instance, made on first use.
-    static CSV2GCodeThread& Instance();
-
 private:
     bool Convert() override;
 
@@ -36,5 +33,5 @@ private:
 };
 
 /// Starts the CSV import of `path` (message thread). False when a running
-/// import did not stop in time (state 6 posted).
+/// import did not stop in time (state 6 posted), or without the thread.
 bool StartCSVImport(const juce::String& path);

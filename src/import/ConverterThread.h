@@ -1,7 +1,8 @@
 #pragma once
 // The frame every importer and exporter runs in: one named framework thread
-// per converter kind, kept until the program ends; a run posts its progress
-// and (imports) its end state through ConverterMessagesInstance.
+// per converter kind, made at start-up and ended at shut-down (the pointers
+// of ImportInstances.h); a run posts its progress and (imports) its end state
+// through ConverterMessagesInstance.
 //
 // Imports run one at a time program-wide: all of them write into the one
 // program store, and the import script's natives act on the running import.

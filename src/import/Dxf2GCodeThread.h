@@ -10,9 +10,8 @@ class Dxf2GCodeThread final : public CadImportThread<Dxf2GCode>
 {
 public:
     Dxf2GCodeThread() : CadImportThread("Dxf2GCode") {}
-    static Dxf2GCodeThread& Instance();
 };
 
 /// Starts the DXF import (message thread). False when a running import did
-/// not stop in time (state 6 posted).
+/// not stop in time (state 6 posted), or without the thread.
 bool StartDxfImport(const ImportCADOptions& options);

@@ -1,4 +1,5 @@
 #include "import/GCode2CSV.h"
+#include "import/ImportInstances.h"
 #include "import/PreviewRun.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/InterpreterInstances.h"
@@ -15,12 +16,6 @@ bool Row(void* user, int, const AxisVec* point, int, double)
 {
     return static_cast<GCode2CSV*>(user)->WriteRow(*point);
 }
-}
-
-GCode2CSV& GCode2CSV::Instance()
-{
-    static GCode2CSV instance;
-    return instance;
 }
 
 bool GCode2CSV::WriteRow(const AxisVec& point)
@@ -81,5 +76,6 @@ bool GCode2CSV::Export(Interpreter::LineListCls& program, const juce::File& path
 
 void StartGCode2CSVExport(const juce::File& path, GCode2CSV::Callback callback)
 {
-    GCode2CSV::Instance().StartRequest(path, callback);
+    if (GCode2CSVInstance != nullptr) GCode2CSVInstance->StartRequest(path, callback);
+    else if (callback != nullptr) callback(false);
 }

@@ -29,7 +29,6 @@ public:
     /// The preview consumer: one row per point; false when no file is open.
     bool WriteRow(const AxisVec& point);
 
-    static GCode2CSV& Instance();
 
 private:
     bool ExportTo(Interpreter::LineListCls& program, const juce::File& path, const std::atomic<bool>* stop,
@@ -44,5 +43,6 @@ private:
 
 /// Starts the export of the loaded program. Does nothing when the program is
 /// empty. A request while an export runs is refused: its callback gets false
-/// at once and the running export is left alone.
+/// at once and the running export is left alone; so does a request without
+/// the thread.
 void StartGCode2CSVExport(const juce::File& path, GCode2CSV::Callback callback);

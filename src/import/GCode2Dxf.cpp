@@ -1,4 +1,5 @@
 #include "import/GCode2Dxf.h"
+#include "import/ImportInstances.h"
 #include "import/PreviewRun.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/InterpreterInstances.h"
@@ -21,12 +22,6 @@ bool AllSet(const AxisVec& v)
         if (!AxisVec::IsSetValue(a)) return false;
     return true;
 }
-}
-
-GCode2Dxf& GCode2Dxf::Instance()
-{
-    static GCode2Dxf instance;
-    return instance;
 }
 
 void GCode2Dxf::Head()
@@ -184,5 +179,6 @@ bool GCode2Dxf::Export(Interpreter::LineListCls& program, const juce::File& targ
 
 void StartGCode2DxfExport(const juce::File& path, GCode2Dxf::Callback callback)
 {
-    GCode2Dxf::Instance().StartRequest(path, callback);
+    if (GCode2DxfInstance != nullptr) GCode2DxfInstance->StartRequest(path, callback);
+    else if (callback != nullptr) callback(false);
 }

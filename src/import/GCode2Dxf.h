@@ -31,7 +31,6 @@ public:
     /// The preview consumer: a motion point of kind `kind`.
     bool Point(int kind, const AxisVec& p);
 
-    static GCode2Dxf& Instance();
 
 private:
     bool ExportTo(Interpreter::LineListCls& program, const juce::File& path, const std::atomic<bool>* stop,
@@ -53,5 +52,6 @@ private:
 
 /// Starts the export of the loaded program. Does nothing when the program is
 /// empty. A request while an export runs is refused: its callback gets false
-/// at once and the running export is left alone.
+/// at once and the running export is left alone; so does a request without
+/// the thread.
 void StartGCode2DxfExport(const juce::File& path, GCode2Dxf::Callback callback);

@@ -1,13 +1,8 @@
 #include "import/HPGL2GCodeThread.h"
-
-HPGL2GCodeThread& HPGL2GCodeThread::Instance()
-{
-    static HPGL2GCodeThread instance;
-    return instance;
-}
+#include "import/ImportInstances.h"
 
 bool StartHPGLImport(const ImportCADOptions& options)
 {
-    HPGL2GCodeThread& t = HPGL2GCodeThread::Instance();
-    return t.StartImport([&t, options] { t.SetOptions(options); });
+    HPGL2GCodeThread* t = HPGL2GCodeThreadInstance;
+    return t != nullptr && t->StartImport([t, options] { t->SetOptions(options); });
 }

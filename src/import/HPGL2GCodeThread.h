@@ -10,9 +10,8 @@ class HPGL2GCodeThread final : public CadImportThread<HPGL2GCode>
 {
 public:
     HPGL2GCodeThread() : CadImportThread("HPGL2GCode") {}
-    static HPGL2GCodeThread& Instance();
 };
 
 /// Starts the HPGL import (message thread). False when a running import did
-/// not stop in time (state 6 posted).
+/// not stop in time (state 6 posted), or without the thread.
 bool StartHPGLImport(const ImportCADOptions& options);

@@ -1,9 +1,25 @@
 #pragma once
-// What the importers and exporters reach above them: the main form's worker
-// messages and the script's message box. The main form implements the
-// interface and start-up publishes it; without it the messages go nowhere and
-// a script message goes to the log.
+// The importers' and exporters' program-wide objects, and what they reach
+// above them. The rule is the program's (see core/CoreInstances.h): set and
+// cleared only by the start-up and shut-down sequence; null means "not there".
+//
+// The converter threads, one per kind, are made by the headless start-up
+// (before anything can import) and deleted by its shut-down once each has
+// stopped; a thread that does not stop in time ends the program instead of
+// being waited for without end. Without its thread an import or export does
+// not start.
+//
+// The main form implements ConverterMessages and start-up publishes it;
+// without it the messages go nowhere and a script message goes to the log.
 #include <string>
+
+class CSV2GCodeThread;
+class Dxf2GCodeThread;
+class HPGL2GCodeThread;
+class Gerber2GCodeThread;
+class NCDrill2GCodeThread;
+class GCode2Dxf;
+class GCode2CSV;
 
 class ConverterMessages
 {
@@ -19,3 +35,14 @@ public:
 };
 
 extern ConverterMessages* ConverterMessagesInstance;
+
+/// The import threads: CSV points, DXF drawings, HPGL plots, Gerber copper
+/// layers and drill files.
+extern CSV2GCodeThread* CSV2GCodeThreadInstance;
+extern Dxf2GCodeThread* Dxf2GCodeThreadInstance;
+extern HPGL2GCodeThread* HPGL2GCodeThreadInstance;
+extern Gerber2GCodeThread* Gerber2GCodeThreadInstance;
+extern NCDrill2GCodeThread* NCDrill2GCodeThreadInstance;
+/// The export threads of the loaded program: a DXF drawing and CSV points.
+extern GCode2Dxf* GCode2DxfInstance;
+extern GCode2CSV* GCode2CSVInstance;

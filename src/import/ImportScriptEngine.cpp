@@ -8,8 +8,6 @@
 #include <cmath>
 #include <cstdio>
 
-ConverterMessages* ConverterMessagesInstance = nullptr;
-
 namespace
 {
 thread_local GCodeImportWriter* currentWriter = nullptr;

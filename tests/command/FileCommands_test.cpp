@@ -7,6 +7,7 @@
 #include "core/MySettings.h"
 #include "core/TranslationTable.h"
 #include "import/CSV2GCodeThread.h"
+#include "import/ImportInstances.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/geometry/ProgramTransform.h"
 #include "interpreter/InterpreterInstances.h"
@@ -188,7 +189,7 @@ TEST_F(FileCommands, EachTypeOpensItsOwnWay)
     EXPECT_TRUE(StoreText().contains("G1 X3 F100")) << "a name without extension is G-code";
     const juce::File csv = Write("points.csv", "1;2;3\n4;5;6\n");
     EXPECT_TRUE(command->ImportFile(Command::FileCSV, csv));
-    EXPECT_TRUE(EngineTestMachine::WaitFor([] { return !CSV2GCodeThread::Instance().isThreadRunning(); }));
+    EXPECT_TRUE(EngineTestMachine::WaitFor([] { return !CSV2GCodeThreadInstance->isThreadRunning(); }));
     Interpreter::ProgramStoreInstance->BuildIndex();  // as the main form does when the import ends
     EXPECT_TRUE(StoreText().contains("G01 X4.0 Y5.0 Z6.0")) << StoreText();
     EXPECT_EQ(window.importOptions.size(), 4u);

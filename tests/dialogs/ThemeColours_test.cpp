@@ -56,9 +56,9 @@ std::unique_ptr<juce::Component> ProgramDialog(NamedParamTable& globals)
 TEST_F(DialogColours, EveryTextReadsOnLightAndDarkCustomColours)
 {
     NamedParamTable globals;
-    ImportCADOptions cad = ImportCADOptions::FromSettings(SettingsDataInstance);
-    ImportGerberOptions gerber = ImportGerberOptions::FromSettings({});
-    ImportNCDrillOptions drill = ImportNCDrillOptions::FromSettings({});
+    ImportCADOptions cad = ImportCADOptions::From(SettingsDataInstance);
+    ImportGerberOptions gerber = ImportGerberOptions::From(SettingsDataInstance);
+    ImportNCDrillOptions drill = ImportNCDrillOptions::From(SettingsDataInstance);
     const std::vector<std::pair<const char*, std::function<std::unique_ptr<juce::Component>()>>> dialogs = {
         { "trans", [] { return std::make_unique<Form_DlgTrans>(); } },
         { "shift", [] { return std::make_unique<Form_DlgShift>(); } },

@@ -58,6 +58,9 @@ class ConverterThreads : public TempFolderTest
 protected:
     Recorder recorder;
     Interpreter::LineListCls store;
+    // After what they write into: they end first.
+    CSV2GCodeThread csvImport;
+    GCode2CSV csvExport;
 
     void SetUp() override
     {
@@ -65,12 +68,15 @@ protected:
         ImportTest::DefaultSettings();
         InitCodeTables();
         ConverterMessagesInstance = &recorder;
-        CSV2GCodeThread::Instance().SetTarget(&store);
+        CSV2GCodeThreadInstance = &csvImport;
+        GCode2CSVInstance = &csvExport;
+        csvImport.SetTarget(&store);
     }
     void TearDown() override
     {
         ConverterThread::StopAll(ConverterThread::stopWaitMs);
-        CSV2GCodeThread::Instance().SetTarget(nullptr);
+        CSV2GCodeThreadInstance = nullptr;
+        GCode2CSVInstance = nullptr;
         ConverterMessagesInstance = nullptr;
         Interpreter::ProgramStoreInstance = nullptr;
         TempFolderTest::TearDown();
@@ -159,7 +165,7 @@ TEST_F(ConverterThreads, ExportOfEmptyProgramStartsNothing)
     callbacks = 0;
     StartGCode2CSVExport(dir.getChildFile("out.csv"), &Remember);
     juce::Thread::sleep(50);
-    EXPECT_FALSE(GCode2CSV::Instance().isThreadRunning());
+    EXPECT_FALSE(csvExport.isThreadRunning());
     EXPECT_EQ(callbacks.load(), 0);
     EXPECT_FALSE(dir.getChildFile("out.csv").exists());
 }
@@ -184,5 +190,28 @@ TEST_F(ConverterThreads, SecondExportWhileRunningIsRefused)
     EXPECT_EQ(callbacks.load(), 2);
     EXPECT_EQ(failures.load(), 1);
     EXPECT_TRUE(first.existsAsFile());
+}
+
+// Before start-up made them and after shut-down ended them there is no thread
+// to run on: nothing starts, and an export's requester hears it failed.
+TEST_F(ConverterThreads, WithoutItsThreadNothingStarts)
+{
+    Interpreter::ProgramStoreInstance = &store;
+    store.LoadFromMemory("G1 X1\n", 6, L"one.nc");
+    store.BuildIndex();
+    CSV2GCodeThreadInstance = nullptr;
+    GCode2CSVInstance = nullptr;
+    const juce::File small = dir.getChildFile("small.csv");
+    ASSERT_TRUE(small.replaceWithText("1 2\n"));
+    EXPECT_FALSE(StartCSVImport(small.getFullPathName()));
+    callbacks = 0;
+    failures = 0;
+    StartGCode2CSVExport(dir.getChildFile("out.csv"), &Remember);
+    EXPECT_EQ(callbacks.load(), 1);
+    EXPECT_EQ(failures.load(), 1);
+    EXPECT_FALSE(csvImport.isThreadRunning());
+    EXPECT_FALSE(csvExport.isThreadRunning());
+    EXPECT_TRUE(recorder.sequence.empty());
+    EXPECT_FALSE(dir.getChildFile("out.csv").exists());
 }
 }

@@ -72,14 +72,14 @@ TEST_F(VtRunImport, DxfAndHpglByTheirExtensions)
     const juce::File dxf = dir.getChildFile("drawing.dxf");
     ASSERT_TRUE(dxf.replaceWithText(t.text));
     StringLinesSink expected;
-    Dxf2GCodeThread::ConvertText(t.text.data(), t.text.size(), ImportCADOptions::FromSettings(SettingsDataInstance),
+    Dxf2GCodeThread::ConvertText(t.text.data(), t.text.size(), ImportCADOptions::From(SettingsDataInstance),
                                  expected);
     int status = 0;
     EXPECT_EQ(Vtrun("import " + Quoted(dxf), status, false), expected.Joined());
     EXPECT_EQ(status, 0);
     const std::string plot = "IN;SP1;PU0,0;PD400,0;";
     StringLinesSink expectedPlot;
-    HPGL2GCodeThread::ConvertText(plot.data(), plot.size(), ImportCADOptions::FromSettings(SettingsDataInstance),
+    HPGL2GCodeThread::ConvertText(plot.data(), plot.size(), ImportCADOptions::From(SettingsDataInstance),
                                   expectedPlot);
     for (const char* name : { "plot.plt", "plot.hpgl", "PLOT.HPG" })
     {

@@ -1,4 +1,6 @@
 #include "app/startup/MachineStartup.h"
+#include "import/CSV2GCodeThread.h"
+#include "import/ImportInstances.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/script/ScriptContext.h"
@@ -84,4 +86,36 @@ TEST_F(MachineStartupTest, WithoutAProfileTheInterpreterKeepsItsDefaults)
     EXPECT_FALSE(std::isnan(Interpreter::InterpreterInstance->state.globals.GetValue("_workoff_x")));
     ASSERT_NE(KinematicsScriptInstance, nullptr);
     EXPECT_FALSE(KinematicsScriptInstance->HasRun());
+}
+
+// The converter threads exist from start-up to shut-down; a running import is
+// stopped before the program store it writes into goes away.
+TEST_F(MachineStartupTest, TheConverterThreadsLiveFromStartToStop)
+{
+    MachineStartup::Start();
+    EXPECT_NE(CSV2GCodeThreadInstance, nullptr);
+    EXPECT_NE(Dxf2GCodeThreadInstance, nullptr);
+    EXPECT_NE(HPGL2GCodeThreadInstance, nullptr);
+    EXPECT_NE(Gerber2GCodeThreadInstance, nullptr);
+    EXPECT_NE(NCDrill2GCodeThreadInstance, nullptr);
+    EXPECT_NE(GCode2DxfInstance, nullptr);
+    EXPECT_NE(GCode2CSVInstance, nullptr);
+
+    const juce::File dir = Profile({});
+    const juce::File points = dir.getChildFile("points.csv");
+    {
+        juce::FileOutputStream o(points);
+        ASSERT_TRUE(o.openedOk());
+        for (int i = 0; i < 400000; ++i) o << i << " " << (i % 7) << "\n";
+    }
+    ASSERT_TRUE(StartCSVImport(points.getFullPathName()));
+    MachineStartup::Stop();
+    EXPECT_EQ(CSV2GCodeThreadInstance, nullptr);
+    EXPECT_EQ(Dxf2GCodeThreadInstance, nullptr);
+    EXPECT_EQ(HPGL2GCodeThreadInstance, nullptr);
+    EXPECT_EQ(Gerber2GCodeThreadInstance, nullptr);
+    EXPECT_EQ(NCDrill2GCodeThreadInstance, nullptr);
+    EXPECT_EQ(GCode2DxfInstance, nullptr);
+    EXPECT_EQ(GCode2CSVInstance, nullptr);
+    EXPECT_FALSE(StartCSVImport(points.getFullPathName()));
 }

@@ -20,6 +20,8 @@
 #include "import/CSV2GCodeThread.h"
 #include "import/Dxf2GCodeThread.h"
 #include "import/HPGL2GCodeThread.h"
+#include "import/drill/NCDrill2GCodeThread.h"
+#include "import/gerber/Gerber2GCodeThread.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
 #include "import/ImportInstances.h"
@@ -62,6 +64,16 @@ bool WriteProgram(const char* out, const Interpreter::LineListCls& program)
             return false;
     }
     return std::fflush(stdout) == 0;
+}
+
+/// Where every import thread writes: `target`, or (null) the loaded program.
+void SetImportTargets(Interpreter::LineListCls* target)
+{
+    if (CSV2GCodeThreadInstance != nullptr) CSV2GCodeThreadInstance->SetTarget(target);
+    if (Dxf2GCodeThreadInstance != nullptr) Dxf2GCodeThreadInstance->SetTarget(target);
+    if (HPGL2GCodeThreadInstance != nullptr) HPGL2GCodeThreadInstance->SetTarget(target);
+    if (Gerber2GCodeThreadInstance != nullptr) Gerber2GCodeThreadInstance->SetTarget(target);
+    if (NCDrill2GCodeThreadInstance != nullptr) NCDrill2GCodeThreadInstance->SetTarget(target);
 }
 
 /// Waits for the run's end state; progress is not shown.
@@ -142,25 +154,17 @@ int RunImport(int argc, char** argv)
     StateWait wait;
     ConverterMessagesInstance = &wait;
     Interpreter::LineListCls program;
-    ImportCADOptions cad = ImportCADOptions::FromSettings(SettingsDataInstance);
+    ImportCADOptions cad = ImportCADOptions::From(SettingsDataInstance);
     cad.FilePath = file.getFullPathName();
     cad.FileType = dxf ? "DXF" : "HPGL/PLT";
-    if (pcb == PcbKind::None)
-    {
-        CSV2GCodeThread::Instance().SetTarget(&program);
-        Dxf2GCodeThread::Instance().SetTarget(&program);
-        HPGL2GCodeThread::Instance().SetTarget(&program);
-    }
-    const bool started = pcb != PcbKind::None ? StartPcbImport(pcb, file, &program)
+    SetImportTargets(&program);
+    const bool started = pcb != PcbKind::None ? StartPcbImport(pcb, file)
         : dxf ? StartDxfImport(cad) : hpgl ? StartHPGLImport(cad) : StartCSVImport(cad.FilePath);
     int state = started ? wait.Wait(3600) : 6;
     // A run that gave no state within the hour counts as failed.
     if (state == 0) state = 6;
     ConverterThread::StopAll(ConverterThread::stopWaitMs);
-    CSV2GCodeThread::Instance().SetTarget(nullptr);
-    Dxf2GCodeThread::Instance().SetTarget(nullptr);
-    HPGL2GCodeThread::Instance().SetTarget(nullptr);
-    EndPcbImport(pcb);
+    SetImportTargets(nullptr);
     ConverterMessagesInstance = nullptr;
     if (state != 5)
     {

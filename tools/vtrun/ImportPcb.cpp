@@ -1,4 +1,5 @@
 #include "ImportPcb.h"
+#include "core/CoreInstances.h"
 #include "import/drill/NCDrill2GCode.h"
 #include "import/drill/NCDrill2GCodeThread.h"
 #include "import/gerber/Gerber2GCodeThread.h"
@@ -14,30 +15,18 @@ PcbKind PcbFileKind(const juce::File& file)
     return PcbKind::None;
 }
 
-bool StartPcbImport(PcbKind kind, const juce::File& file, Interpreter::LineListCls* target)
+bool StartPcbImport(PcbKind kind, const juce::File& file)
 {
     const juce::String path = file.getFullPathName();
     if (kind == PcbKind::Gerber)
     {
-        Gerber2GCodeThread::Instance().SetTarget(target);
-        return StartGerberImport(ImportGerberOptions::FromSettings(path));
+        ImportGerberOptions options = ImportGerberOptions::From(SettingsDataInstance);
+        options.FileName = path;
+        return StartGerberImport(options);
     }
-    ImportNCDrillOptions options = ImportNCDrillOptions::FromSettings(path);
-    NCDrill2GCode detect;
-    detect.SetDetectOnly(true);
-    detect.Convert(options);
-    options.Metric = detect.IsMetric();
-    options.KeepLeadingZeros = detect.GetKeepLeadingZeros();
-    options.KeepTrailingZeros = detect.GetKeepTrailingZeros();
-    options.IntegerDigits = detect.GetIntegerDigits();
-    options.DecimalDigits = detect.GetDecimalDigits();
-    NCDrill2GCodeThread::Instance().SetTarget(target);
+    ImportNCDrillOptions options = ImportNCDrillOptions::From(SettingsDataInstance);
+    options.FileName = path;
+    NCDrill2GCode::DetectFormat(options);
     return StartNCDrillImport(options);
-}
-
-void EndPcbImport(PcbKind kind)
-{
-    if (kind == PcbKind::Gerber) Gerber2GCodeThread::Instance().SetTarget(nullptr);
-    if (kind == PcbKind::Drill) NCDrill2GCodeThread::Instance().SetTarget(nullptr);
 }
 }

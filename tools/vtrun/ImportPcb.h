@@ -4,16 +4,12 @@
 // file's format is detected first, as its dialog does before it opens.
 #include <juce_core/juce_core.h>
 
-namespace Interpreter { class LineListCls; }
-
 namespace vtrun
 {
 enum class PcbKind { None, Gerber, Drill };
 
 PcbKind PcbFileKind(const juce::File& file);
-/// Starts the import of `file` into `target` with the options from the
-/// settings record; false when it could not start.
-bool StartPcbImport(PcbKind kind, const juce::File& file, Interpreter::LineListCls* target);
-/// After the run ended: the thread's target back to the loaded program.
-void EndPcbImport(PcbKind kind);
+/// Starts the import of `file` with the options from the settings record into
+/// its thread's target; false when it could not start.
+bool StartPcbImport(PcbKind kind, const juce::File& file);
 }

@@ -79,13 +79,13 @@ juce::Component* MoveToDialog()
 // comes from the loaded settings, without a file to detect.
 ImportNCDrillOptions& NCDrillRecord()
 {
-    static ImportNCDrillOptions record = ImportNCDrillOptions::FromSettings({});
+    static ImportNCDrillOptions record = ImportNCDrillOptions::From(SettingsDataInstance);
     return record;
 }
 
 ImportGerberOptions& GerberRecord()
 {
-    static ImportGerberOptions record = ImportGerberOptions::FromSettings({});
+    static ImportGerberOptions record = ImportGerberOptions::From(SettingsDataInstance);
     return record;
 }
 
@@ -93,7 +93,7 @@ ImportCADOptions& CadRecord(const char* kind)
 {
     static ImportCADOptions dxf, hpgl;
     ImportCADOptions& record = juce::String(kind) == "DXF" ? dxf : hpgl;
-    record = ImportCADOptions::FromSettings(SettingsDataInstance);
+    record = ImportCADOptions::From(SettingsDataInstance);
     record.FileType = kind;
     return record;
 }

@@ -1,5 +1,12 @@
 #include "app/startup/MachineStartup.h"
-#include "import/ConverterThread.h"
+#include "import/CSV2GCodeThread.h"
+#include "import/Dxf2GCodeThread.h"
+#include "import/GCode2CSV.h"
+#include "import/GCode2Dxf.h"
+#include "import/HPGL2GCodeThread.h"
+#include "import/ImportInstances.h"
+#include "import/drill/NCDrill2GCodeThread.h"
+#include "import/gerber/Gerber2GCodeThread.h"
 #include "interpreter/reader/GCodeTables.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/InterpreterInstances.h"
@@ -115,12 +122,38 @@ void DeleteMotionEngine()
     }
 }
 
-// The converter threads are made on first use; at shut-down a running
-// import or export is stopped before the program store it uses goes away.
-void NoConverters() {}
-void StopConverters()
+// The converter threads, one per kind. At shut-down a running import or
+// export is stopped before the program store it uses goes away; one that does
+// not stop in time ends the program rather than being waited for without end.
+void CreateConverters()
+{
+    CSV2GCodeThreadInstance = new CSV2GCodeThread();
+    Dxf2GCodeThreadInstance = new Dxf2GCodeThread();
+    HPGL2GCodeThreadInstance = new HPGL2GCodeThread();
+    Gerber2GCodeThreadInstance = new Gerber2GCodeThread();
+    NCDrill2GCodeThreadInstance = new NCDrill2GCodeThread();
+    GCode2DxfInstance = new GCode2Dxf();
+    GCode2CSVInstance = new GCode2CSV();
+}
+
+template <class Converter>
+void DeleteConverter(Converter*& instance)
+{
+    Converter* converter = instance;
+    instance = nullptr;
+    delete converter;
+}
+
+void DeleteConverters()
 {
     ConverterThread::StopAllForShutdown(ConverterThread::stopWaitMs);
+    DeleteConverter(GCode2CSVInstance);
+    DeleteConverter(GCode2DxfInstance);
+    DeleteConverter(NCDrill2GCodeThreadInstance);
+    DeleteConverter(Gerber2GCodeThreadInstance);
+    DeleteConverter(HPGL2GCodeThreadInstance);
+    DeleteConverter(Dxf2GCodeThreadInstance);
+    DeleteConverter(CSV2GCodeThreadInstance);
 }
 
 struct Step
@@ -135,7 +168,7 @@ struct Step
 // current kinematics).
 const Step steps[] = {
     { CreateInterpreter, DeleteInterpreter },
-    { NoConverters, StopConverters },
+    { CreateConverters, DeleteConverters },
     { CreateKinematics, DeleteKinematics },
 };
 const Step motionSteps[] = {

@@ -1,8 +1,8 @@
 #pragma once
 // The headless part of the program's start-up and shut-down: it creates the
 // program-wide objects of the machine side (those reached through the
-// `*Instance` pointers of core, interpreter and motion), publishes them in
-// start-up order and takes them down in reverse. The application's start-up
+// `*Instance` pointers of core, interpreter, import and motion), publishes
+// them in start-up order and takes them down in reverse. The application's start-up
 // and the developer runner `vtrun` both go through it, so the two build the
 // machine side the same way.
 //
@@ -20,8 +20,8 @@
 namespace MachineStartup
 {
     /// Creates and publishes the machine-side objects that do not read the
-    /// settings record (interpreter, program store, kinematics registry), in
-    /// order. Calling it while they exist does nothing.
+    /// settings record (interpreter, program store, converter threads,
+    /// kinematics registry), in order. Calling it while they exist does nothing.
     void Start();
 
     /// After the settings record is loaded: creates and publishes the current

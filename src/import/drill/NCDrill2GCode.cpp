@@ -43,6 +43,19 @@ bool NCDrill2GCode::Convert(const ImportNCDrillOptions& record, ImportLineSink* 
     return converted && !(externalStop != nullptr && externalStop->load());
 }
 
+void NCDrill2GCode::DetectFormat(ImportNCDrillOptions& r)
+{
+    NCDrill2GCode reader;
+    reader.SetDetectOnly(true);
+    // An unreadable file keeps the stored format: nothing was detected.
+    if (!reader.Convert(r)) return;
+    r.Metric = reader.IsMetric();
+    r.KeepLeadingZeros = reader.GetKeepLeadingZeros();
+    r.KeepTrailingZeros = reader.GetKeepTrailingZeros();
+    r.IntegerDigits = reader.GetIntegerDigits();
+    r.DecimalDigits = reader.GetDecimalDigits();
+}
+
 bool NCDrill2GCode::ConvertText(const std::string& fileName, const char* text, size_t size, ImportLineSink* out)
 {
     GCodeImportWriter writer;

@@ -38,6 +38,9 @@ public:
     bool Convert(const ImportNCDrillOptions& record, ImportLineSink* out = nullptr);
     /// The same on text in memory (false: the script failed or a stop was asked).
     bool ConvertText(const std::string& fileName, const char* text, size_t size, ImportLineSink* out);
+    /// Puts the format detected in the record's file into the record. A file
+    /// that cannot be read leaves the record's format as it was.
+    static void DetectFormat(ImportNCDrillOptions& record);
 
     bool IsMetric() const { return Metric; }
     bool GetKeepLeadingZeros() const { return KeepLeadingZeros; }

@@ -1,19 +1,14 @@
 #include "import/drill/NCDrill2GCodeThread.h"
 #include "import/drill/NCDrill2GCode.h"
+#include "import/ImportInstances.h"
 #include "import/ImportLineSink.h"
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/store/LineListCls.h"
 
-NCDrill2GCodeThread& NCDrill2GCodeThread::Instance()
-{
-    static NCDrill2GCodeThread instance;
-    return instance;
-}
-
 bool StartNCDrillImport(const ImportNCDrillOptions& options)
 {
-    NCDrill2GCodeThread& t = NCDrill2GCodeThread::Instance();
-    return t.StartImport([&t, options] { t.SetOptions(options); });
+    NCDrill2GCodeThread* t = NCDrill2GCodeThreadInstance;
+    return t != nullptr && t->StartImport([t, options] { t->SetOptions(options); });
 }
 
 bool NCDrill2GCodeThread::Convert()

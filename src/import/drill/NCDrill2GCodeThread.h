@@ -21,9 +21,6 @@ public:
     void SetTarget(Interpreter::LineListCls* store) { target = store; }
     void SetOptions(const ImportNCDrillOptions& o) { options = o; }
 
-    /// The program-wide instance, made on first use.
-    static NCDrill2GCodeThread& Instance();
-
 private:
     bool Convert() override;
 
@@ -32,5 +29,5 @@ private:
 };
 
 /// Starts the drill import (message thread); the options are copied. False
-/// when a running import did not stop in time (state 6 posted).
+/// when a running import did not stop in time (state 6 posted), or without the thread.
 bool StartNCDrillImport(const ImportNCDrillOptions& options);

@@ -1,19 +1,14 @@
 #include "import/gerber/Gerber2GCodeThread.h"
 #include "import/gerber/Gerber2GCode.h"
+#include "import/ImportInstances.h"
 #include "import/ImportLineSink.h"
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/store/LineListCls.h"
 
-Gerber2GCodeThread& Gerber2GCodeThread::Instance()
-{
-    static Gerber2GCodeThread instance;
-    return instance;
-}
-
 bool StartGerberImport(const ImportGerberOptions& options)
 {
-    Gerber2GCodeThread& t = Gerber2GCodeThread::Instance();
-    return t.StartImport([&t, options] { t.SetOptions(options); });
+    Gerber2GCodeThread* t = Gerber2GCodeThreadInstance;
+    return t != nullptr && t->StartImport([t, options] { t->SetOptions(options); });
 }
 
 bool Gerber2GCodeThread::Convert()

@@ -20,9 +20,6 @@ public:
     void SetTarget(Interpreter::LineListCls* store) { target = store; }
     void SetOptions(const ImportGerberOptions& o) { options = o; }
 
-    /// The program-wide instance, made on first use.
-    static Gerber2GCodeThread& Instance();
-
 private:
     bool Convert() override;
 
@@ -31,5 +28,5 @@ private:
 };
 
 /// Starts the Gerber import (message thread); the options are copied. False
-/// when a running import did not stop in time (state 6 posted).
+/// when a running import did not stop in time (state 6 posted), or without the thread.
 bool StartGerberImport(const ImportGerberOptions& options);

@@ -4,41 +4,35 @@
 // Lengths in millimetres, speeds in millimetres per minute. Filled from the
 // settings record's "importGerber_" fields; copied whole into the import
 // thread.
+#include "import/ImportOptionFields.h"
 #include <juce_core/juce_core.h>
+
+/// The record's settings fields (see ImportOptionFields.h).
+#define VT_IMPORT_GERBER_FIELDS(FLAG, VALUE, P) \
+    FLAG(P, ScriptEnabled, false) VALUE(P, FeedSpeed, 1500) VALUE(P, PlungeSpeed, 100) VALUE(P, SafeHeight, 5) \
+    VALUE(P, StartHeight, 0) FLAG(P, UseToolChange, false) FLAG(P, UseSpindle, true) VALUE(P, SpindleSpeed, 24000) \
+    FLAG(P, UseFlood, false) FLAG(P, UseMist, false) FLAG(P, Mirror, false) VALUE(P, PCBSizeX, 0) \
+    VALUE(P, PCBSizeY, 0) FLAG(P, UsePolygons, true) FLAG(P, UseTracks, true) FLAG(P, UsePads, true) \
+    FLAG(P, UsePadsWithHoles, true) FLAG(P, MarkPadsCircle, false) FLAG(P, MarkPadsRectangle, false) \
+    FLAG(P, MarkPadsOval, false) FLAG(P, MarkPadsPolygon, false) FLAG(P, MarkPadsOther, false) \
+    VALUE(P, MarkPadsCutHeight, -0.15) FLAG(P, MarkPadsPause, false) VALUE(P, MarkPadsToolNumber, 1) \
+    FLAG(P, DrillPadsCircle, false) FLAG(P, DrillPadsRectangle, false) FLAG(P, DrillPadsOval, false) \
+    FLAG(P, DrillPadsPolygon, false) FLAG(P, DrillPadsOther, false) VALUE(P, DrillPadsCutHeight, -3) \
+    FLAG(P, DrillPadsPause, false) VALUE(P, DrillPadsToolNumber, 2) FLAG(P, CutModeIsolation, true) \
+    FLAG(P, CutModeCenterline, false) VALUE(P, CutModePasses, 1) VALUE(P, CutModeCutHeight, -0.15) \
+    FLAG(P, CutModePause, false) VALUE(P, CutModeToolNumber, 3) VALUE(P, CutModeToolDiameter, 0.2) \
+    FLAG(P, ClearCopperEnabled, false) FLAG(P, ClearCopperOutline, true) VALUE(P, ClearCopperBorder, 0) \
+    VALUE(P, ClearCopperCutHeight, -0.15) FLAG(P, ClearCopperPause, false) VALUE(P, ClearCopperToolNumber, 4) \
+    VALUE(P, ClearCopperToolDiameter, 0.2)
 
 struct ImportGerberOptions
 {
     juce::String FileName;
-    bool ScriptEnabled = false;
-    double FeedSpeed = 1500, PlungeSpeed = 100, SafeHeight = 5, StartHeight = 0;
-    bool UseToolChange = false, UseSpindle = true;
-    double SpindleSpeed = 24000;
-    bool UseFlood = false, UseMist = false;
-    bool Mirror = false;
-    double PCBSizeX = 0, PCBSizeY = 0;
-    bool UsePolygons = true, UseTracks = true, UsePads = true, UsePadsWithHoles = true;
-    bool MarkPadsCircle = false, MarkPadsRectangle = false, MarkPadsOval = false, MarkPadsPolygon = false, MarkPadsOther = false;
-    double MarkPadsCutHeight = -0.15;
-    bool MarkPadsPause = false;
-    int MarkPadsToolNumber = 1;
-    bool DrillPadsCircle = false, DrillPadsRectangle = false, DrillPadsOval = false, DrillPadsPolygon = false, DrillPadsOther = false;
-    double DrillPadsCutHeight = -3;
-    bool DrillPadsPause = false;
-    int DrillPadsToolNumber = 2;
-    bool CutModeIsolation = true, CutModeCenterline = false;
-    int CutModePasses = 1;
-    double CutModeCutHeight = -0.15;
-    bool CutModePause = false;
-    int CutModeToolNumber = 3;
-    double CutModeToolDiameter = 0.2;
-    bool ClearCopperEnabled = false, ClearCopperOutline = true;
-    double ClearCopperBorder = 0, ClearCopperCutHeight = -0.15;
-    bool ClearCopperPause = false;
-    int ClearCopperToolNumber = 4;
-    double ClearCopperToolDiameter = 0.2;
+    VT_IMPORT_GERBER_FIELDS(VT_OPTION_FLAG_MEMBER, VT_OPTION_VALUE_MEMBER, importGerber_)
 
-    /// Every field but the file name from the settings record.
-    static ImportGerberOptions FromSettings(const juce::String& fileName);
-    /// Every field FromSettings reads, back into the settings record.
-    void ToSettings() const;
+    /// The record as the settings' importGerber_ fields give it (FileName
+    /// empty).
+    static ImportGerberOptions From(const SettingsData& s);
+    /// Every field From reads, back into `s`.
+    void To(SettingsData& s) const;
 };
