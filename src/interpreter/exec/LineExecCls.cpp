@@ -2,6 +2,7 @@
 // skipping, assignments, calls, scripts and comments, then the command groups
 // in their fixed order (LineExecCls_Rows.cpp) and the codes nothing took.
 #include "interpreter/exec/LineExecCls.h"
+#include "interpreter/exec/ExecResult.h"
 #include "core/Axis.h"
 #include "interpreter/state/ErrorLineScope.h"
 #include "interpreter/state/InterpState.h"
@@ -27,28 +28,28 @@ bool HasAxisOrPolarWord(const LineBlock& b)
 }
 }
 
-LineExecCls::LineExecCls(const ExecContext& context) : ctx(context)
+LineExecCls::LineExecCls(const ExecContext& context)
+    : ctx(context), emitter(context.state, context.lookup, context.errors, context.output)
 {
 }
 
 LineExecCls::~LineExecCls()
 {
-    ClearPendingMoves();
+    emitter.ClearPendingMoves();
 }
 
 int LineExecCls::Fail(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    ctx.errors.SetErrorV(1, "ExecLine", true, format, args);
+    ExecResult::FailV(ctx.errors, format, args);
     va_end(args);
     return 1;
 }
 
 int LineExecCls::Pass(const char* function, int code)
 {
-    if (code != 0 && code != -1) ctx.errors.SetError(code, function, false, nullptr);
-    return code;
+    return ExecResult::Pass(ctx.errors, function, code);
 }
 
 void LineExecCls::Advance()
@@ -168,7 +169,7 @@ int LineExecCls::CheckFirstAndLastLine(bool& caughtUp)
     const int index = st.levels[0].lineCounter;
     if (st.EmissionEnabled && (setup.firstLine > 0 || (setup.lastLine > 0 && setup.lastLine < index)))
     {
-        if (const int rc = FlushPendingMoves(false)) return rc;
+        if (const int rc = emitter.FlushPendingMoves(false)) return rc;
         st.EmissionEnabled = false;
         st.ProgramBeginModalCopy = st.modal;
     }

@@ -26,7 +26,7 @@
 #include "interpreter/state/InterpCommand.h"
 #include "interpreter/params/CommandRunner.h"
 #include "interpreter/exec/ExecContext.h"
-#include "interpreter/exec/emit/PendingMoveChain.h"
+#include "interpreter/exec/emit/RecordEmitter.h"
 #include "motion/record/MotionCmd.h"
 #include "core/AxisVec.h"
 #include "core/Point3.h"
@@ -65,17 +65,10 @@ public:
     /// once, since the writer answers with its result.
     int RunRequestedCommand(const InterpCommand& command) override { return ExecCmd(command); }
 
-    // ---- the emission path
-    int MotionCmd_Process(MotionCmd::Data& record);
-    int MotionCmd_MoveLineAppend(MotionCmd::Data& record);
+    // ---- the emission path (emit/RecordEmitter.h)
+    RecordEmitter& Emitter() { return emitter; }
     /// Empties the pending chain: as one merged line, or each line as queued.
-    int FlushPendingMoves(bool separately);
-    int ClearPendingMoves();
-    int EmitRecord(MotionCmd::Data& record);
-    int PreviewRecord(const MotionCmd::Data& record);
-    int MotionCmd_MoveLine(int line, const AxisVec& start, const AxisVec& end, double explicitSpeed, double F);
-    int MotionCmd_MoveLineSetSpeed(MotionCmd::Data& record, double F);
-    const PendingMoveChain& GetPendingMoves() const { return pending; }
+    int FlushPendingMoves(bool separately) { return emitter.FlushPendingMoves(separately); }
 
     // ---- handler frame, program begin and end
     int Cmd_Dummy(int line);
@@ -263,7 +256,6 @@ private:
     AxisVec OffsetsFromCurrentPosition(const AxisVec& offsets);
 
     // handler helpers
-    int RefusedPoint(int line);
     int ExecCannedCycle(const InterpCommand& command);
     int EmitMarker(int line, MotionCmd::Type type);
     int SaveTablesAndParameters();
@@ -347,7 +339,7 @@ private:
     static void EndCatchUp(LineExecCls* exec);
 
     ExecContext ctx;
-    PendingMoveChain pending;
+    RecordEmitter emitter;
     std::vector<std::string> warned;
     std::string reExecuteText;      // text of an interrupted line restored to run on
     CannedCycleState catchUpCycle;  // the silent lines' canned cycle, back after the catch-up's moves

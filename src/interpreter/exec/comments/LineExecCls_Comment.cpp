@@ -239,7 +239,7 @@ int LineExecCls::ExecCommentCommand()
                 bool send = false;
                 if (const int rc = BuildCommentSend(ctx, k.subtype, k.subtype == 7 ? "" : argument, record, send))
                     return rc;
-                return send ? MotionCmd_Process(record) : 0;
+                return send ? emitter.MotionCmd_Process(record) : 0;
             }
         }
     }

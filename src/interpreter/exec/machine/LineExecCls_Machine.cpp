@@ -79,7 +79,7 @@ int LineExecCls::Cmd_Spindle(int line, int state)
     record.line = line;
     record.spindle.direction = state == 0 ? 0 : (state == 1 ? 1 : -1);
     record.spindle.rpm = std::fabs(m.spindleRpm);
-    return Pass("Cmd_Spindle", MotionCmd_Process(record));
+    return Pass("Cmd_Spindle", emitter.MotionCmd_Process(record));
 }
 
 int LineExecCls::ToolReadable(const char* handler, int n)
@@ -130,7 +130,7 @@ int LineExecCls::Cmd_Mist(int line, int state)
     record.type = MotionCmd::CoolantMist;
     record.line = line;
     record.coolant.on = state == 1 ? 1 : 0;
-    return Pass("Cmd_Mist", MotionCmd_Process(record));
+    return Pass("Cmd_Mist", emitter.MotionCmd_Process(record));
 }
 
 int LineExecCls::Cmd_Flood(int line, int state)
@@ -140,7 +140,7 @@ int LineExecCls::Cmd_Flood(int line, int state)
     record.type = MotionCmd::CoolantFlood;
     record.line = line;
     record.coolant.on = state == 1 ? 1 : 0;
-    return Pass("Cmd_Flood", MotionCmd_Process(record));
+    return Pass("Cmd_Flood", emitter.MotionCmd_Process(record));
 }
 
 // A negative or unset time would reach the planner as a wait it cannot make.
@@ -153,6 +153,6 @@ int LineExecCls::Cmd_Dwell(int line, double seconds, bool programDwell)
     record.line = line;
     record.delay.seconds = seconds;
     record.delay.syncAfter = programDwell ? 1 : 0;
-    return Pass("Cmd_Dwell", MotionCmd_Process(record));
+    return Pass("Cmd_Dwell", emitter.MotionCmd_Process(record));
 }
 }

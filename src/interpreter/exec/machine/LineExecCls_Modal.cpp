@@ -74,6 +74,6 @@ int LineExecCls::Cmd_BlendMode(int line, int mode, double P, double Q)
         record.motionMode.blend = 1;
         record.motionMode.tolerance = m.blendTolerance;
     }
-    return Pass("Cmd_BlendMode", MotionCmd_Process(record));
+    return Pass("Cmd_BlendMode", emitter.MotionCmd_Process(record));
 }
 }

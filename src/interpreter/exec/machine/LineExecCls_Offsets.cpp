@@ -176,7 +176,7 @@ int LineExecCls::Cmd_Set_MachinePosition(int line, const AxisVec& positions)
         if (given) record.setPosition.axisMask |= 1 << i;
         record.setPosition.positions[i] = given ? mm.axis[i] : 0.0;
     }
-    return Pass("Cmd_Set_MachinePosition", MotionCmd_Process(record));
+    return Pass("Cmd_Set_MachinePosition", emitter.MotionCmd_Process(record));
 }
 
 int LineExecCls::Cmd_Set_ToolTable(int line, int tool, const AxisVec& offsets, double D, double I, double J)

@@ -41,7 +41,7 @@ int LineExecCls::RangeFail(const char* handler, const char* word, int low, int h
 
 int LineExecCls::EmitTransfer(const char* handler, MotionCmd::Data& record)
 {
-    return Pass(handler, MotionCmd_Process(record));
+    return Pass(handler, emitter.MotionCmd_Process(record));
 }
 
 int LineExecCls::Cmd_InputWait(int line, int pin)
@@ -60,7 +60,7 @@ int LineExecCls::Cmd_Output(int line, int pin, int value)
     record.line = line;
     record.output.pin = pin;
     record.output.value = value;
-    if (const int rc = MotionCmd_Process(record)) return Pass("Cmd_Output", rc);
+    if (const int rc = emitter.MotionCmd_Process(record)) return Pass("Cmd_Output", rc);
     // Pin 0 sets all eight outputs from the bits of the value.
     ModalState& m = ctx.state.modal;
     const int bit = pin > 0 ? 1 << (pin - 1) : 0;
@@ -85,7 +85,7 @@ int LineExecCls::Cmd_OutputPWM(int line, int pin, double frequency, double duty)
     record.outputPWM.channel = pin;
     record.outputPWM.value = frequency;
     record.outputPWM.value2 = duty;
-    if (const int rc = MotionCmd_Process(record)) return Pass("Cmd_OutputPWM", rc);
+    if (const int rc = emitter.MotionCmd_Process(record)) return Pass("Cmd_OutputPWM", rc);
     ModalState& m = ctx.state.modal;
     m.pwmOn[pin - 1] = duty > 0.0;
     m.pwmFirst[pin - 1] = duty > 0.0 ? frequency : 0.0;

@@ -67,8 +67,8 @@ int LineExecCls::EmitArcRecord(const ArcRequest& arc, const ArcPath& path)
     m.planeNormal[w] = 1.0;
     m.arcLength = std::hypot(m.angle * m.radius, m.helixOffset[w]);
     ComputeMoveGeometry(record);
-    if (const int rc = MotionCmd_MoveLineSetSpeed(record, arc.F)) return Pass("Cmd_MoveArc", rc);
-    if (const int rc = MotionCmd_Process(record)) return Pass("Cmd_MoveArc", rc);
+    if (const int rc = emitter.MotionCmd_MoveLineSetSpeed(record, arc.F)) return Pass("Cmd_MoveArc", rc);
+    if (const int rc = emitter.MotionCmd_Process(record)) return Pass("Cmd_MoveArc", rc);
     return Pass("Cmd_MoveArc", UpdatePositionsAfterMove(end, end, path.workTarget));
 }
 
@@ -133,7 +133,7 @@ int LineExecCls::EmitArcSegments(const ArcRequest& arc, const ArcPath& path)
             else lookup.WorkToMachine(work, machine, true);
         }
         const AxisVec end = WarpCorrected(machine);
-        if (const int rc = MotionCmd_MoveLine(arc.line, st.PlannedPosition, end, AxisVec::Nan(), arc.F * n))
+        if (const int rc = emitter.MotionCmd_MoveLine(arc.line, st.PlannedPosition, end, AxisVec::Nan(), arc.F * n))
             return Pass("Cmd_MoveArc", rc);
         if (const int rc = UpdatePositionsAfterMove(end, machine, work)) return Pass("Cmd_MoveArc", rc);
     }

@@ -52,7 +52,7 @@ int LineExecCls::Cmd_Home_GoTo(int line, int which, const AxisVec& words, bool m
     ComputeMoveGeometry(record);
     record.move.speedMode = 0;
     record.move.speed = record.move.programmedSpeed = RapidSpeed(record);
-    if (const int rc = MotionCmd_Process(record)) return Pass("Cmd_Home_GoTo", rc);
+    if (const int rc = emitter.MotionCmd_Process(record)) return Pass("Cmd_Home_GoTo", rc);
     return Pass("Cmd_Home_GoTo", UpdatePositionsAfterMove(machineTarget, machineTarget, work));
 }
 
@@ -82,14 +82,14 @@ int LineExecCls::Cmd_MoveSynch(int line, int code, const AxisVec& words, double 
     m.programmedSpeed = lookup.FromProgramUnits(pitch);
     m.speedMode = rigid ? 4 : 3;
     m.speed = (rigid ? spindle : std::fabs(spindle)) * m.programmedSpeed / 60.0;
-    int rc = FlushPendingMoves(false);
-    if (rc == 0) rc = EmitRecord(record);
+    int rc = emitter.FlushPendingMoves(false);
+    if (rc == 0) rc = emitter.EmitRecord(record);
     if (rc != 0) return Pass("Cmd_MoveSynch", rc);
     if (st.EmissionEnabled)
     {
-        if (!ctx.output.EmitPreviewPoint(line, &end, 5)) return Pass("Cmd_MoveSynch", RefusedPoint(line));
+        if (!ctx.output.EmitPreviewPoint(line, &end, 5)) return Pass("Cmd_MoveSynch", emitter.RefusedPoint(line));
         if (rigid && !ctx.output.EmitPreviewPoint(line, &st.MachinePosition, 5))
-            return Pass("Cmd_MoveSynch", RefusedPoint(line));
+            return Pass("Cmd_MoveSynch", emitter.RefusedPoint(line));
     }
     if (rigid)
     {

@@ -31,7 +31,7 @@ int LineExecCls::UpdatePositionsAfterMove(const AxisVec& planned, const AxisVec&
     st.MachinePosition = machine;
     st.WorkPosition = work;
     // The first move of a program is never held back for merging.
-    if (++st.MoveCount == 1) return FlushPendingMoves(true);
+    if (++st.MoveCount == 1) return emitter.FlushPendingMoves(true);
     return 0;
 }
 
@@ -68,7 +68,7 @@ int LineExecCls::Cmd_MoveRapid(int line, int code, const AxisVec& words, bool ma
     ComputeMoveGeometry(record);
     record.move.speedMode = 0;
     record.move.speed = record.move.programmedSpeed = RapidSpeed(record);
-    if (const int rc = MotionCmd_Process(record)) return Pass("Cmd_MoveRapid", rc);
+    if (const int rc = emitter.MotionCmd_Process(record)) return Pass("Cmd_MoveRapid", rc);
     return Pass("Cmd_MoveRapid", UpdatePositionsAfterMove(end, target, work));
 }
 
@@ -98,7 +98,7 @@ int LineExecCls::Cmd_MoveLine(int line, int code, const AxisVec& words, bool mac
 
     if (!ctx.transform.IsWarpInForce(st.OutOfProgramFlag, st.modal.warpEnabled))
     {
-        if (const int rc = MotionCmd_MoveLine(line, st.PlannedPosition, target, explicitSpeed, F))
+        if (const int rc = emitter.MotionCmd_MoveLine(line, st.PlannedPosition, target, explicitSpeed, F))
             return Pass("Cmd_MoveLine", rc);
         return Pass("Cmd_MoveLine", UpdatePositionsAfterMove(target, target, work));
     }
@@ -109,7 +109,7 @@ int LineExecCls::Cmd_MoveLine(int line, int code, const AxisVec& words, bool mac
     const double n = static_cast<double>(pieces.size());
     for (const AxisVec& end : pieces)
     {
-        if (const int rc = MotionCmd_MoveLine(line, st.PlannedPosition, end, explicitSpeed, F * n))
+        if (const int rc = emitter.MotionCmd_MoveLine(line, st.PlannedPosition, end, explicitSpeed, F * n))
             return Pass("Cmd_MoveLine", rc);
         st.PlannedPosition = end;
     }

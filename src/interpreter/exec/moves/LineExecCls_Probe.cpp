@@ -58,7 +58,7 @@ int LineExecCls::Cmd_MoveProbe(int line, int code, const AxisVec& words, int kin
     announce.line = -1;
     announce.probe.probeKind = kind;
     announce.probe.probeArg = input;
-    if (const int rc = MotionCmd_Process(announce)) return Pass("Cmd_MoveProbe", rc);
+    if (const int rc = emitter.MotionCmd_Process(announce)) return Pass("Cmd_MoveProbe", rc);
 
     if (kind != 1 && ctx.transform.IsWarpInForce(st.OutOfProgramFlag, st.modal.warpEnabled))
     {
@@ -72,9 +72,9 @@ int LineExecCls::Cmd_MoveProbe(int line, int code, const AxisVec& words, int kin
     move.move.stopAtEnd = 1;
     move.move.controllerFlags = kind;
     move.move.limitCheck = probeLimitCheck;
-    int rc = MotionCmd_MoveLineSetSpeed(move, F);
-    if (rc == 0) rc = FlushPendingMoves(false);
-    if (rc == 0) rc = EmitRecord(move);
+    int rc = emitter.MotionCmd_MoveLineSetSpeed(move, F);
+    if (rc == 0) rc = emitter.FlushPendingMoves(false);
+    if (rc == 0) rc = emitter.EmitRecord(move);
     if (rc != 0) return Pass("Cmd_MoveProbe", rc);
 
     // The preview cannot know where the probe stops: it shows the direction.
@@ -85,7 +85,7 @@ int LineExecCls::Cmd_MoveProbe(int line, int code, const AxisVec& words, int kin
         if (std::fabs(d) >= 1e-13) towards.axis[i] += d > 0.0 ? previewProbeLength : -previewProbeLength;
     }
     if (!ctx.output.EmitPreviewPoint(line, &towards, 6) || !ctx.output.EmitPreviewPoint(line, &st.MachinePosition, 6))
-        return RefusedPoint(line);
+        return emitter.RefusedPoint(line);
 
     if (const int sync = Cmd_StopAndSync(line)) return Pass("Cmd_MoveProbe", sync);
     ++st.MoveCount;
