@@ -29,7 +29,9 @@ bool HasAxisOrPolarWord(const LineBlock& b)
 }
 
 LineExecCls::LineExecCls(const ExecContext& context)
-    : ctx(context), emitter(context.state, context.lookup, context.errors, context.output)
+    : ctx(context),
+      emitter(context.state, context.lookup, context.errors, context.output),
+      comments(context.state, context.block, context.setup, context.script, context.errors, emitter)
 {
 }
 
@@ -93,9 +95,14 @@ int LineExecCls::ExecLine()
         const int rc = ExecMacroCall(called);
         if (called) return rc;
     }
-    if (b.scriptText.IsNotEmpty() || b.scriptComplete) return Pass("ExecLine", ExecScriptLine());
+    if (b.scriptText.IsNotEmpty() || b.scriptComplete)
+    {
+        const int rc = comments.ExecScriptLine();
+        if (rc == 0) Advance();
+        return Pass("ExecLine", rc);
+    }
     if (b.commentInParens && b.comment.IsNotEmpty())
-        if (const int rc = ExecCommentCommand()) return Pass("ExecLine", rc);
+        if (const int rc = comments.ExecCommentCommand()) return Pass("ExecLine", rc);
     if (b.wordsRead < 1)
     {
         ++st.executedLines;

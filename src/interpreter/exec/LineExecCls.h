@@ -27,6 +27,7 @@
 #include "interpreter/params/CommandRunner.h"
 #include "interpreter/exec/ExecContext.h"
 #include "interpreter/exec/emit/RecordEmitter.h"
+#include "interpreter/exec/comments/CommentExec.h"
 #include "motion/record/MotionCmd.h"
 #include "core/AxisVec.h"
 #include "core/Point3.h"
@@ -199,15 +200,10 @@ public:
     /// that runs, not an O-word, call or passed-over line).
     bool CatchUpCanRun() const;
 
-    // ---- provided by other parts of the interpreter
-    int ExecScriptLine();
-    int ExecCommentCommand();
-    /// Shows the pending program dialog (LineExecCls_ShowDlg.cpp): 0 when there
-    /// is none, dialogs are off or the operator confirmed; 2 cancelled or stopped.
-    int ShowDlg();
-    /// Carries out the line reader's request to show the pending dialog (the
-    /// block's `dialogRequested`) and uses the declaration up: ShowDlg's codes.
-    int ShowRequestedDialog();
+    // ---- comments, scripts and program dialogs (comments/CommentExec.h)
+    CommentExec& Comments() { return comments; }
+    /// Carries out the line reader's request to show the pending dialog.
+    int ShowRequestedDialog() { return comments.ShowRequestedDialog(); }
 
 private:
     friend struct CommandTable;
@@ -340,6 +336,7 @@ private:
 
     ExecContext ctx;
     RecordEmitter emitter;
+    CommentExec comments;
     std::vector<std::string> warned;
     std::string reExecuteText;      // text of an interrupted line restored to run on
     CannedCycleState catchUpCycle;  // the silent lines' canned cycle, back after the catch-up's moves
