@@ -31,7 +31,8 @@ bool HasAxisOrPolarWord(const LineBlock& b)
 LineExecCls::LineExecCls(const ExecContext& context)
     : ctx(context),
       emitter(context.state, context.lookup, context.errors, context.output),
-      comments(context.state, context.block, context.setup, context.script, context.errors, emitter)
+      comments(context.state, context.block, context.setup, context.script, context.errors, emitter),
+      cycles(context.state, context.lookup, context.errors, *this)
 {
 }
 

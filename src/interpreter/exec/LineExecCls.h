@@ -28,6 +28,8 @@
 #include "interpreter/exec/ExecContext.h"
 #include "interpreter/exec/emit/RecordEmitter.h"
 #include "interpreter/exec/comments/CommentExec.h"
+#include "interpreter/exec/cycles/CycleExec.h"
+#include "interpreter/exec/HandlerCaller.h"
 #include "motion/record/MotionCmd.h"
 #include "core/AxisVec.h"
 #include "core/Point3.h"
@@ -43,9 +45,8 @@ struct ArcPath;
 
 namespace Interpreter
 {
-struct CycleTrack;
 
-class LineExecCls : public CommandRunner
+class LineExecCls : public CommandRunner, public HandlerCaller
 {
 public:
     /// `context` refers to the parts of the interpreter that owns the executor.
@@ -61,7 +62,7 @@ public:
     int ExecCmd(const InterpCommand& command);
     /// Runs a command's handler as a step of another handler: without the
     /// counting and the end of a running canned cycle that ExecCmd adds.
-    int CallHandler(const InterpCommand& command);
+    int CallHandler(const InterpCommand& command) override;
     /// A command a system parameter write stands for: run through ExecCmd at
     /// once, since the writer answers with its result.
     int RunRequestedCommand(const InterpCommand& command) override { return ExecCmd(command); }
@@ -147,16 +148,12 @@ public:
     /// G32, G33 and G33.1 (rigid tapping); pitch in program units.
     int Cmd_MoveSynch(int line, int code, const AxisVec& words, double pitch, bool rigid, bool machine);
 
-    // ---- probing, splines and cycles (LineExecCls_Probe.cpp, _Spline.cpp,
-    //      _Drilling.cpp, _Circle.cpp, _Pocket.cpp, _CycleMoves.cpp)
+    // ---- probing and splines (LineExecCls_Probe.cpp, _Spline.cpp)
     int Cmd_MoveProbe(int line, int code, const AxisVec& words, int kind, int input, bool machine, double F);
     int Cmd_MoveCubicSpline(int line, const AxisVec& words, const Point3& ijk, const Point3& pqr, bool machine);
     int Cmd_MoveQuadraticSpline(int line, const AxisVec& words, const Point3& ijk, bool machine);
     int Cmd_MoveNURBSSplineAdd(int line, const AxisVec& words, double P, double L, bool machine);
     int Cmd_MoveNURBSSpline(int line, bool machine);
-    int Cmd_CycleDrilling(int line, const CannedCycleState& cycle, bool machine);
-    int Cmd_MoveCircle(int line, bool clockwise, double I, double J, double P, double Q, bool leadIn, bool machine);
-    int Cmd_CycleSpiralPocket(int line, const CannedCycleState& cycle, bool machine);
 
     // ---- O-word execution: calls, returns and control blocks
     //      (LineExecCls_OWord.cpp, LineExecCls_Blocks.cpp, LineExecCls_Calls.cpp)
@@ -199,6 +196,9 @@ public:
     /// Whether the line being executed may start the catch-up (it is a line
     /// that runs, not an O-word, call or passed-over line).
     bool CatchUpCanRun() const;
+
+    // ---- canned cycles, circles and pockets (cycles/CycleExec.h)
+    CycleExec& Cycles() { return cycles; }
 
     // ---- comments, scripts and program dialogs (comments/CommentExec.h)
     CommentExec& Comments() { return comments; }
@@ -252,7 +252,6 @@ private:
     AxisVec OffsetsFromCurrentPosition(const AxisVec& offsets);
 
     // handler helpers
-    int ExecCannedCycle(const InterpCommand& command);
     int EmitMarker(int line, MotionCmd::Type type);
     int SaveTablesAndParameters();
     void RefreshWorkPosition();
@@ -288,23 +287,7 @@ private:
     /// (0 for a value that is not a number).
     static uint8_t ParamByte(double value);
 
-    // steps of the cycles and the spline segmenter
-    int Cmd_CycleFirst(int line, const double* values, CycleTrack& track);
-    int Cmd_CycleStart(int line, const double* values, CycleTrack& track);
-    int Cmd_CycleLevelRapid(int line, CycleTrack& track, double z);
-    int Cmd_CycleLevelMove(int line, CycleTrack& track, double z);
-    int DrillHole(int line, int code, const double* values, CycleTrack& track, double bottom);
-    /// The current position in program units, program coordinates (machine
-    /// coordinates with `machine`).
-    AxisVec CurrentProgramPosition(bool machine) const;
-    /// Absolute moves for the cycles: a rapid or feed to the given X, Y, Z
-    /// (NaN: axis stays); an arc of one turn from start to end about centre.
-    int CycleMoveXY(int line, bool rapid, double x, double y, double z, bool machine);
-    int CycleArcXY(int line, bool clockwise, const double* start, const double* end, const double* centre,
-                   bool machine);
-    /// A dwell that is not a program's own G4, and a spindle state change.
-    int CycleDwell(int line, double seconds);
-    int CycleSpindle(int line, int state);
+    // steps of the spline segmenter
     int SplineEnds(const AxisVec& words, bool machine, const char* name, Point3& start, Point3& target);
     int RunSplineSegmenter(int line, bool machine);
 
@@ -337,6 +320,7 @@ private:
     ExecContext ctx;
     RecordEmitter emitter;
     CommentExec comments;
+    CycleExec cycles;
     std::vector<std::string> warned;
     std::string reExecuteText;      // text of an interrupted line restored to run on
     CannedCycleState catchUpCycle;  // the silent lines' canned cycle, back after the catch-up's moves

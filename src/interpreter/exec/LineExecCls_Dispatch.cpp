@@ -22,7 +22,7 @@ struct CommandTable
     static int Setter(LineExecCls& x, const InterpCommand& c) { return x.Cmd_SetModal(c.code, c.line, c.i[0]); }
     static int Dummy(LineExecCls& x, const InterpCommand& c) { return x.Cmd_Dummy(c.line); }
     static int Begin(LineExecCls& x, const InterpCommand&) { return x.Cmd_Program_Begin(); }
-    static int Cycle(LineExecCls& x, const InterpCommand& c) { return x.ExecCannedCycle(c); }
+    static int Cycle(LineExecCls& x, const InterpCommand& c) { return x.cycles.ExecCannedCycle(c); }
     static int End(LineExecCls& x, const InterpCommand& c) { return x.Cmd_Program_End(c.i[0]); }
     static int Sync(LineExecCls& x, const InterpCommand& c) { return x.Cmd_StopAndSync(c.line); }
     static int Pause(LineExecCls& x, const InterpCommand& c) { return x.Cmd_Pause(c.line, c.i[0] != 0); }
@@ -76,7 +76,7 @@ struct CommandTable
     static int Nurbs(LineExecCls& x, const InterpCommand& c) { return x.Cmd_MoveNURBSSpline(c.line, c.i[0] != 0); }
     static int Circle(LineExecCls& x, const InterpCommand& c)
     {
-        return x.Cmd_MoveCircle(c.line, c.i[0] != 0, c.d[0], c.d[1], c.d[2], c.d[3], c.i[1] != 0, c.i[2] != 0);
+        return x.cycles.Cmd_MoveCircle(c.line, c.i[0] != 0, c.d[0], c.d[1], c.d[2], c.d[3], c.i[1] != 0, c.i[2] != 0);
     }
     static int Probe(LineExecCls& x, const InterpCommand& c)
     {
@@ -224,7 +224,7 @@ int LineExecCls::ExecCmd(const InterpCommand& command)
     ++ctx.block.commandsExecuted;
     const int code = command.code;
     if (code < 0 || code >= InterpCommandCodeCount) return ctx.errors.SetError(1, "ExecCmd", true, "Unexpected");
-    if (code == CmdCannedCycle) return ExecCannedCycle(command);
+    if (code == CmdCannedCycle) return cycles.ExecCannedCycle(command);
     // Any other motion ends a running canned cycle.
     if (code >= CmdSetHome && code <= CmdMoveProbe)
     {
@@ -232,31 +232,5 @@ int LineExecCls::ExecCmd(const InterpCommand& command)
         for (double& v : ctx.state.cycle.values) v = AxisVec::Nan();
     }
     return CommandTable::rows[code].run(*this, command);
-}
-
-// Values given once stay in force for later cycle lines; G76 and the spiral
-// pockets start from nothing.
-int LineExecCls::ExecCannedCycle(const InterpCommand& command)
-{
-    CannedCycleState& cycle = ctx.state.cycle;
-    const int code = command.i[0];
-    if (code != cycle.code && (code == 760 || code == 121 || code == 131))
-        for (double& v : cycle.values) v = AxisVec::Nan();
-    cycle.code = code;
-    // Command order X Y Z R Q P L D E H I J K into the state's X Y Z I J K P Q R D E H L.
-    static const int stateIndex[13] = { 0, 1, 2, 8, 7, 6, 12, 9, 10, 11, 3, 4, 5 };
-    for (int k = 0; k < 13; ++k)
-        if (AxisVec::IsSetValue(command.d[k])) cycle.values[stateIndex[k]] = command.d[k];
-    // G87 is refused with G74, G84 and G76: back boring run as a forward
-    // cycle would drive the boring bar into the part.
-    switch (code)
-    {
-        case 730: case 810: case 820: case 830: case 850: case 860: case 880: case 890:
-            return Cmd_CycleDrilling(command.line, cycle, command.i[1] != 0);
-        case 121: case 131:
-            return Cmd_CycleSpiralPocket(command.line, cycle, command.i[1] != 0);
-        default:
-            return ctx.errors.SetError(1, "ExecCmd", true, "Not implemented in this version");
-    }
 }
 }
