@@ -32,7 +32,8 @@ LineExecCls::LineExecCls(const ExecContext& context)
     : ctx(context),
       emitter(context.state, context.lookup, context.errors, context.output),
       comments(context.state, context.block, context.setup, context.script, context.errors, emitter),
-      cycles(context.state, context.lookup, context.errors, *this)
+      cycles(context.state, context.lookup, context.errors, *this),
+      io(context.state, context.errors, emitter)
 {
 }
 

@@ -29,6 +29,7 @@
 #include "interpreter/exec/emit/RecordEmitter.h"
 #include "interpreter/exec/comments/CommentExec.h"
 #include "interpreter/exec/cycles/CycleExec.h"
+#include "interpreter/exec/machine/IoExec.h"
 #include "interpreter/exec/HandlerCaller.h"
 #include "motion/record/MotionCmd.h"
 #include "core/AxisVec.h"
@@ -100,24 +101,6 @@ public:
     int Cmd_Flood(int line, int state);
     /// `programDwell`: G4 (true) or a dwell inside a canned cycle (false).
     int Cmd_Dwell(int line, double seconds, bool programDwell);
-
-    // ---- inputs and outputs (LineExecCls_Outputs.cpp, LineExecCls_Inputs.cpp);
-    //      `first` is the first numbered parameter read from or written to
-    int Cmd_InputWait(int line, int pin);
-    int Cmd_Output(int line, int pin, int value);
-    int Cmd_OutputPWM(int line, int pin, double frequency, double duty);
-    int Cmd_OutputServo(int line, int pin, double position);
-    int Cmd_OutputSPI(int line, int port, int value, int length);
-    int Cmd_OutputSPIpin(int line, int port, int pin, bool on, int length);
-    int Cmd_OutputSPIparam(int line, int port, int first, int count, int length);
-    int Cmd_OutputTX(int line, int value);
-    int Cmd_OutputTXparam(int line, int first, int count);
-    int Cmd_OutputI2C(int line, int address, int value);
-    int Cmd_OutputI2Cparam(int line, int address, int first, int count, int R, int D);
-    int Cmd_Input(int line, int pin, int first);
-    int Cmd_InputSPI(int line, int port, int first, int count);
-    int Cmd_InputSPIpin(int line, int port, int pin, int first);
-    int Cmd_InputAux(int line, int pin, int first);
 
     // ---- coordinate systems, offsets, tables, transformation
     int Cmd_CoordinateSystem(int line, int number);
@@ -275,18 +258,6 @@ private:
     int EmitArcSegments(const ArcRequest& arc, const ArcPath& path);
     double ArcStretch(const ArcPath& path, bool machine) const;
     int ArcFail(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    // inputs and outputs
-    int IOFail(const char* handler, const char* format, ...) __attribute__((format(printf, 3, 4)));
-    int RangeFail(const char* handler, const char* word, int low, int high);
-    int CheckResultParams(const char* handler, int first, int count);
-    int EmitTransfer(const char* handler, MotionCmd::Data& record);
-    /// An input read: the controller link writes `count` values back into
-    /// #first .. #first + count - 1, which must lie inside the table.
-    int EmitRead(const char* handler, MotionCmd::Type type, int line, int port, int pin, int first, int count);
-    /// A parameter's value rounded to a whole number and cut to its low byte
-    /// (0 for a value that is not a number).
-    static uint8_t ParamByte(double value);
-
     // steps of the spline segmenter
     int SplineEnds(const AxisVec& words, bool machine, const char* name, Point3& start, Point3& target);
     int RunSplineSegmenter(int line, bool machine);
@@ -321,6 +292,7 @@ private:
     RecordEmitter emitter;
     CommentExec comments;
     CycleExec cycles;
+    IoExec io;
     std::vector<std::string> warned;
     std::string reExecuteText;      // text of an interrupted line restored to run on
     CannedCycleState catchUpCycle;  // the silent lines' canned cycle, back after the catch-up's moves

@@ -91,33 +91,33 @@ struct CommandTable
     static int Spindle(LineExecCls& x, const InterpCommand& c) { return x.Cmd_Spindle(c.line, c.i[0]); }
     static int Mist(LineExecCls& x, const InterpCommand& c) { return x.Cmd_Mist(c.line, c.i[0]); }
     static int Flood(LineExecCls& x, const InterpCommand& c) { return x.Cmd_Flood(c.line, c.i[0]); }
-    static int InputWait(LineExecCls& x, const InterpCommand& c) { return x.Cmd_InputWait(c.line, c.i[0]); }
-    static int Output(LineExecCls& x, const InterpCommand& c) { return x.Cmd_Output(c.line, c.i[0], c.i[1]); }
-    static int PWM(LineExecCls& x, const InterpCommand& c) { return x.Cmd_OutputPWM(c.line, c.i[0], c.d[0], c.d[1]); }
-    static int Servo(LineExecCls& x, const InterpCommand& c) { return x.Cmd_OutputServo(c.line, c.i[0], c.d[0]); }
-    static int SPI(LineExecCls& x, const InterpCommand& c) { return x.Cmd_OutputSPI(c.line, c.i[0], c.i[1], c.i[2]); }
+    static int InputWait(LineExecCls& x, const InterpCommand& c) { return x.io.Cmd_InputWait(c.line, c.i[0]); }
+    static int Output(LineExecCls& x, const InterpCommand& c) { return x.io.Cmd_Output(c.line, c.i[0], c.i[1]); }
+    static int PWM(LineExecCls& x, const InterpCommand& c) { return x.io.Cmd_OutputPWM(c.line, c.i[0], c.d[0], c.d[1]); }
+    static int Servo(LineExecCls& x, const InterpCommand& c) { return x.io.Cmd_OutputServo(c.line, c.i[0], c.d[0]); }
+    static int SPI(LineExecCls& x, const InterpCommand& c) { return x.io.Cmd_OutputSPI(c.line, c.i[0], c.i[1], c.i[2]); }
     static int SPIpin(LineExecCls& x, const InterpCommand& c)
     {
-        return x.Cmd_OutputSPIpin(c.line, c.i[0], c.i[1], c.i[2] != 0, c.i[3]);
+        return x.io.Cmd_OutputSPIpin(c.line, c.i[0], c.i[1], c.i[2] != 0, c.i[3]);
     }
     static int SPIparam(LineExecCls& x, const InterpCommand& c)
     {
-        return x.Cmd_OutputSPIparam(c.line, c.i[0], c.i[1], c.i[2], c.i[3]);
+        return x.io.Cmd_OutputSPIparam(c.line, c.i[0], c.i[1], c.i[2], c.i[3]);
     }
-    static int TX(LineExecCls& x, const InterpCommand& c) { return x.Cmd_OutputTX(c.line, c.i[0]); }
-    static int TXparam(LineExecCls& x, const InterpCommand& c) { return x.Cmd_OutputTXparam(c.line, c.i[0], c.i[1]); }
-    static int I2C(LineExecCls& x, const InterpCommand& c) { return x.Cmd_OutputI2C(c.line, c.i[0], c.i[1]); }
+    static int TX(LineExecCls& x, const InterpCommand& c) { return x.io.Cmd_OutputTX(c.line, c.i[0]); }
+    static int TXparam(LineExecCls& x, const InterpCommand& c) { return x.io.Cmd_OutputTXparam(c.line, c.i[0], c.i[1]); }
+    static int I2C(LineExecCls& x, const InterpCommand& c) { return x.io.Cmd_OutputI2C(c.line, c.i[0], c.i[1]); }
     static int I2Cparam(LineExecCls& x, const InterpCommand& c)
     {
-        return x.Cmd_OutputI2Cparam(c.line, c.i[0], c.i[1], c.i[2], c.i[3], c.i[4]);
+        return x.io.Cmd_OutputI2Cparam(c.line, c.i[0], c.i[1], c.i[2], c.i[3], c.i[4]);
     }
-    static int Input(LineExecCls& x, const InterpCommand& c) { return x.Cmd_Input(c.line, c.i[0], c.i[1]); }
-    static int InputSPI(LineExecCls& x, const InterpCommand& c) { return x.Cmd_InputSPI(c.line, c.i[0], c.i[1], c.i[2]); }
+    static int Input(LineExecCls& x, const InterpCommand& c) { return x.io.Cmd_Input(c.line, c.i[0], c.i[1]); }
+    static int InputSPI(LineExecCls& x, const InterpCommand& c) { return x.io.Cmd_InputSPI(c.line, c.i[0], c.i[1], c.i[2]); }
     static int InputSPIpin(LineExecCls& x, const InterpCommand& c)
     {
-        return x.Cmd_InputSPIpin(c.line, c.i[0], c.i[1], c.i[2]);
+        return x.io.Cmd_InputSPIpin(c.line, c.i[0], c.i[1], c.i[2]);
     }
-    static int InputAux(LineExecCls& x, const InterpCommand& c) { return x.Cmd_InputAux(c.line, c.i[0], c.i[1]); }
+    static int InputAux(LineExecCls& x, const InterpCommand& c) { return x.io.Cmd_InputAux(c.line, c.i[0], c.i[1]); }
     static int Dwell(LineExecCls& x, const InterpCommand& c) { return x.Cmd_Dwell(c.line, c.d[0], c.i[0] != 0); }
     static int HomeGoTo(LineExecCls& x, const InterpCommand& c)
     {
