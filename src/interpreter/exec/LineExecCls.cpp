@@ -33,7 +33,8 @@ LineExecCls::LineExecCls(const ExecContext& context)
       emitter(context.state, context.lookup, context.errors, context.output),
       comments(context.state, context.block, context.setup, context.script, context.errors, emitter),
       cycles(context.state, context.lookup, context.errors, *this),
-      io(context.state, context.errors, emitter)
+      io(context.state, context.errors, emitter),
+      machine(context.state, context.lookup, context.setup, context.transform, context.errors, emitter, *this)
 {
 }
 

@@ -30,6 +30,7 @@
 #include "interpreter/exec/comments/CommentExec.h"
 #include "interpreter/exec/cycles/CycleExec.h"
 #include "interpreter/exec/machine/IoExec.h"
+#include "interpreter/exec/machine/MachineExec.h"
 #include "interpreter/exec/HandlerCaller.h"
 #include "motion/record/MotionCmd.h"
 #include "core/AxisVec.h"
@@ -82,39 +83,10 @@ public:
     int Cmd_Program_Begin();
     int Cmd_Program_End(int mode);
 
-    // ---- modal setters, feed and blending
-    /// The modal setters of codes 6..13, 39..45 and 53: store the value.
-    int Cmd_SetModal(int code, int line, int value);
-    int Cmd_FeedSpeed(int line, double F);
-    int Cmd_BlendMode(int line, int mode, double P, double Q);
-
-    // ---- spindle, tools, coolant, dwell (LineExecCls_Machine.cpp)
-    int Cmd_SetSpindleMode(int line, int mode, double D);
-    int Cmd_SpindleSpeed(int line, double S);
-    /// state 0 off, 1 clockwise, 2 counter-clockwise.
-    int Cmd_Spindle(int line, int state);
-    int Cmd_ToolSelect(int line, int tool);
-    int Cmd_ToolCurrent(int line, int tool);
-    int Cmd_ToolChange(int line);
-    int Cmd_ToolSet(int line, int tool);
-    int Cmd_Mist(int line, int state);
-    int Cmd_Flood(int line, int state);
-    /// `programDwell`: G4 (true) or a dwell inside a canned cycle (false).
-    int Cmd_Dwell(int line, double seconds, bool programDwell);
-
-    // ---- coordinate systems, offsets, tables, transformation
-    int Cmd_CoordinateSystem(int line, int number);
-    int Cmd_WorkOffset(int line, const AxisVec& words, bool cancel, bool machine);
-    int Cmd_ToolOffset(int line, const AxisVec& offsets);
-    int Cmd_AxisOffset(int line, const AxisVec& offsets);
-    int Cmd_AxisScale(int line, const Point3& centre, const Point3& factors);
-    int Cmd_AxisRotation(int line, const Point3& centre, double angle);
-    int Cmd_ToolCompensation(int line, int side, double diameter);
-    int Cmd_Set_MachinePosition(int line, const AxisVec& positions);
-    int Cmd_Set_ToolTable(int line, int tool, const AxisVec& offsets, double D, double I, double J);
-    int Cmd_Set_CoordinateSystem(int line, int number, const AxisVec& offsets, double R, bool replace);
-    int Cmd_Set_Transformation(int line, int P, double a0, double b0, double c0, double a1, double b1, double c1);
-    int Cmd_SetHome(int line, int which, const AxisVec& words);
+    // ---- modal state, spindle, tools, coolant, offsets (machine/MachineExec.h);
+    //      inputs and outputs (machine/IoExec.h)
+    MachineExec& Machine() { return machine; }
+    IoExec& Io() { return io; }
 
     // ---- moves
     int Cmd_MotionMode(int line, int code);
@@ -200,14 +172,6 @@ private:
     void Advance();
     int Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
     int Pass(const char* function, int code);
-    /// 0 when tool n (or coordinate system n) may be used; else the error
-    /// that its line in the table file cannot be read.
-    int ToolReadable(const char* handler, int n);
-    int CoordSystemReadable(const char* handler, int n);
-    /// An error when the active coordinate system or a work offset came from
-    /// a line that could not be read: moves in program coordinates would use
-    /// offsets the file did not give.
-    int OffsetsReadable(const char* handler);
 
     // the command groups of a line (LineExecCls_Rows.cpp, LineExecCls_Motion.cpp)
     int ExecRows(bool& ended);
@@ -237,14 +201,8 @@ private:
     // handler helpers
     int EmitMarker(int line, MotionCmd::Type type);
     int SaveTablesAndParameters();
-    void RefreshWorkPosition();
     int UpdatePositionsAfterMove(const AxisVec& planned, const AxisVec& machine, const AxisVec& work);
     double RapidSpeed(const MotionCmd::Data& record) const;
-    /// A translated line for the application log: a code was accepted but
-    /// does not act. Each text is logged once per run (`warned` holds the
-    /// texts of this run), so a program that repeats the code does not
-    /// flood the log.
-    void LogWarning(const char* text);
     /// The machine position with the height-map correction added to Z while
     /// the warp is in force.
     AxisVec WarpCorrected(const AxisVec& machine) const;
@@ -293,7 +251,7 @@ private:
     CommentExec comments;
     CycleExec cycles;
     IoExec io;
-    std::vector<std::string> warned;
+    MachineExec machine;
     std::string reExecuteText;      // text of an interrupted line restored to run on
     CannedCycleState catchUpCycle;  // the silent lines' canned cycle, back after the catch-up's moves
 };

@@ -19,39 +19,39 @@ struct CommandTable
     static const Row rows[InterpCommandCodeCount];
 
     static int None(LineExecCls&, const InterpCommand&) { return 0; }
-    static int Setter(LineExecCls& x, const InterpCommand& c) { return x.Cmd_SetModal(c.code, c.line, c.i[0]); }
+    static int Setter(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_SetModal(c.code, c.line, c.i[0]); }
     static int Dummy(LineExecCls& x, const InterpCommand& c) { return x.Cmd_Dummy(c.line); }
     static int Begin(LineExecCls& x, const InterpCommand&) { return x.Cmd_Program_Begin(); }
     static int Cycle(LineExecCls& x, const InterpCommand& c) { return x.cycles.ExecCannedCycle(c); }
     static int End(LineExecCls& x, const InterpCommand& c) { return x.Cmd_Program_End(c.i[0]); }
     static int Sync(LineExecCls& x, const InterpCommand& c) { return x.Cmd_StopAndSync(c.line); }
     static int Pause(LineExecCls& x, const InterpCommand& c) { return x.Cmd_Pause(c.line, c.i[0] != 0); }
-    static int Feed(LineExecCls& x, const InterpCommand& c) { return x.Cmd_FeedSpeed(c.line, c.d[0]); }
-    static int MachinePos(LineExecCls& x, const InterpCommand& c) { return x.Cmd_Set_MachinePosition(c.line, c.axes); }
+    static int Feed(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_FeedSpeed(c.line, c.d[0]); }
+    static int MachinePos(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_Set_MachinePosition(c.line, c.axes); }
     static int ToolTable(LineExecCls& x, const InterpCommand& c)
     {
-        return x.Cmd_Set_ToolTable(c.line, c.i[0], c.axes, c.d[0], c.d[1], c.d[2]);
+        return x.machine.Cmd_Set_ToolTable(c.line, c.i[0], c.axes, c.d[0], c.d[1], c.d[2]);
     }
     static int SetSystem(LineExecCls& x, const InterpCommand& c)
     {
-        return x.Cmd_Set_CoordinateSystem(c.line, c.i[0], c.axes, c.d[0], c.i[1] != 0);
+        return x.machine.Cmd_Set_CoordinateSystem(c.line, c.i[0], c.axes, c.d[0], c.i[1] != 0);
     }
     static int Transformation(LineExecCls& x, const InterpCommand& c)
     {
-        return x.Cmd_Set_Transformation(c.line, c.i[0], c.d[0], c.d[1], c.d[2], c.d[3], c.d[4], c.d[5]);
+        return x.machine.Cmd_Set_Transformation(c.line, c.i[0], c.d[0], c.d[1], c.d[2], c.d[3], c.d[4], c.d[5]);
     }
-    static int System(LineExecCls& x, const InterpCommand& c) { return x.Cmd_CoordinateSystem(c.line, c.i[0]); }
+    static int System(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_CoordinateSystem(c.line, c.i[0]); }
     static int WorkOffset(LineExecCls& x, const InterpCommand& c)
     {
-        return x.Cmd_WorkOffset(c.line, c.axes, c.i[0] != 0, c.i[1] != 0);
+        return x.machine.Cmd_WorkOffset(c.line, c.axes, c.i[0] != 0, c.i[1] != 0);
     }
-    static int ToolOffset(LineExecCls& x, const InterpCommand& c) { return x.Cmd_ToolOffset(c.line, c.axes); }
-    static int AxisOffset(LineExecCls& x, const InterpCommand& c) { return x.Cmd_AxisOffset(c.line, c.axes); }
-    static int Scale(LineExecCls& x, const InterpCommand& c) { return x.Cmd_AxisScale(c.line, c.p[0], c.p[1]); }
-    static int Rotation(LineExecCls& x, const InterpCommand& c) { return x.Cmd_AxisRotation(c.line, c.p[0], c.d[0]); }
-    static int ToolComp(LineExecCls& x, const InterpCommand& c) { return x.Cmd_ToolCompensation(c.line, c.i[0], c.d[0]); }
-    static int Blend(LineExecCls& x, const InterpCommand& c) { return x.Cmd_BlendMode(c.line, c.i[0], c.d[0], c.d[1]); }
-    static int Home(LineExecCls& x, const InterpCommand& c) { return x.Cmd_SetHome(c.line, c.i[0], c.axes); }
+    static int ToolOffset(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_ToolOffset(c.line, c.axes); }
+    static int AxisOffset(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_AxisOffset(c.line, c.axes); }
+    static int Scale(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_AxisScale(c.line, c.p[0], c.p[1]); }
+    static int Rotation(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_AxisRotation(c.line, c.p[0], c.d[0]); }
+    static int ToolComp(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_ToolCompensation(c.line, c.i[0], c.d[0]); }
+    static int Blend(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_BlendMode(c.line, c.i[0], c.d[0], c.d[1]); }
+    static int Home(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_SetHome(c.line, c.i[0], c.axes); }
     static int Motion(LineExecCls& x, const InterpCommand& c) { return x.Cmd_MotionMode(c.line, c.i[0]); }
     static int Rapid(LineExecCls& x, const InterpCommand& c)
     {
@@ -82,15 +82,15 @@ struct CommandTable
     {
         return x.Cmd_MoveProbe(c.line, c.i[0], c.axes, c.i[1], c.i[2], c.i[3] != 0, c.d[0]);
     }
-    static int SpindleMode(LineExecCls& x, const InterpCommand& c) { return x.Cmd_SetSpindleMode(c.line, c.i[0], c.d[0]); }
-    static int SpindleSpeed(LineExecCls& x, const InterpCommand& c) { return x.Cmd_SpindleSpeed(c.line, c.d[0]); }
-    static int ToolSelect(LineExecCls& x, const InterpCommand& c) { return x.Cmd_ToolSelect(c.line, c.i[0]); }
-    static int ToolCurrent(LineExecCls& x, const InterpCommand& c) { return x.Cmd_ToolCurrent(c.line, c.i[0]); }
-    static int ToolChange(LineExecCls& x, const InterpCommand& c) { return x.Cmd_ToolChange(c.line); }
-    static int ToolSet(LineExecCls& x, const InterpCommand& c) { return x.Cmd_ToolSet(c.line, c.i[0]); }
-    static int Spindle(LineExecCls& x, const InterpCommand& c) { return x.Cmd_Spindle(c.line, c.i[0]); }
-    static int Mist(LineExecCls& x, const InterpCommand& c) { return x.Cmd_Mist(c.line, c.i[0]); }
-    static int Flood(LineExecCls& x, const InterpCommand& c) { return x.Cmd_Flood(c.line, c.i[0]); }
+    static int SpindleMode(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_SetSpindleMode(c.line, c.i[0], c.d[0]); }
+    static int SpindleSpeed(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_SpindleSpeed(c.line, c.d[0]); }
+    static int ToolSelect(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_ToolSelect(c.line, c.i[0]); }
+    static int ToolCurrent(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_ToolCurrent(c.line, c.i[0]); }
+    static int ToolChange(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_ToolChange(c.line); }
+    static int ToolSet(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_ToolSet(c.line, c.i[0]); }
+    static int Spindle(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_Spindle(c.line, c.i[0]); }
+    static int Mist(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_Mist(c.line, c.i[0]); }
+    static int Flood(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_Flood(c.line, c.i[0]); }
     static int InputWait(LineExecCls& x, const InterpCommand& c) { return x.io.Cmd_InputWait(c.line, c.i[0]); }
     static int Output(LineExecCls& x, const InterpCommand& c) { return x.io.Cmd_Output(c.line, c.i[0], c.i[1]); }
     static int PWM(LineExecCls& x, const InterpCommand& c) { return x.io.Cmd_OutputPWM(c.line, c.i[0], c.d[0], c.d[1]); }
@@ -118,7 +118,7 @@ struct CommandTable
         return x.io.Cmd_InputSPIpin(c.line, c.i[0], c.i[1], c.i[2]);
     }
     static int InputAux(LineExecCls& x, const InterpCommand& c) { return x.io.Cmd_InputAux(c.line, c.i[0], c.i[1]); }
-    static int Dwell(LineExecCls& x, const InterpCommand& c) { return x.Cmd_Dwell(c.line, c.d[0], c.i[0] != 0); }
+    static int Dwell(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_Dwell(c.line, c.d[0], c.i[0] != 0); }
     static int HomeGoTo(LineExecCls& x, const InterpCommand& c)
     {
         return x.Cmd_Home_GoTo(c.line, c.i[0], c.axes, c.i[1] != 0);

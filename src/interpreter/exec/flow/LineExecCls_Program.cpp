@@ -64,7 +64,7 @@ int LineExecCls::Cmd_Program_Begin()
 {
     InterpState& st = ctx.state;
     st.MoveCount = 0;
-    warned.clear();
+    machine.ForgetWarnings();
     ResetCycle(st.cycle);
     // A G5's default first offset comes from the previous G5 of the same run,
     // never of an earlier run (a preview would start from zero).
