@@ -34,7 +34,9 @@ LineExecCls::LineExecCls(const ExecContext& context)
       comments(context.state, context.block, context.setup, context.script, context.errors, emitter),
       cycles(context.state, context.lookup, context.errors, *this),
       io(context.state, context.errors, emitter),
-      machine(context.state, context.lookup, context.setup, context.transform, context.errors, emitter, *this)
+      machine(context.state, context.lookup, context.setup, context.transform, context.errors, emitter, *this),
+      moves(context.state, context.lookup, context.setup, context.transform, context.errors, context.output, emitter,
+            *this)
 {
 }
 

@@ -31,6 +31,7 @@
 #include "interpreter/exec/cycles/CycleExec.h"
 #include "interpreter/exec/machine/IoExec.h"
 #include "interpreter/exec/machine/MachineExec.h"
+#include "interpreter/exec/moves/MoveExec.h"
 #include "interpreter/exec/HandlerCaller.h"
 #include "motion/record/MotionCmd.h"
 #include "core/AxisVec.h"
@@ -42,8 +43,6 @@ struct ModalState;
 struct CannedCycleState;
 struct SubRecord;
 namespace juce { class String; }
-struct ArcRequest;
-struct ArcPath;
 
 namespace Interpreter
 {
@@ -88,27 +87,14 @@ public:
     MachineExec& Machine() { return machine; }
     IoExec& Io() { return io; }
 
-    // ---- moves
-    int Cmd_MotionMode(int line, int code);
-    int Cmd_MoveRapid(int line, int code, const AxisVec& words, bool machine, double polarAngle,
-                      double polarDistance);
+    // ---- moves, arcs, homes, probing, splines (moves/MoveExec.h)
+    MoveExec& Moves() { return moves; }
+    /// A feed line as G1 would run it (the motion engine's jog to a point).
     int Cmd_MoveLine(int line, int code, const AxisVec& words, bool machine, double polarAngle,
-                     double polarDistance, double explicitSpeed, double F);
-    /// G2 (clockwise) and G3; `centre`: the I, J, K words; `turns`: P (1 when
-    /// absent). LineExecCls_Arc.cpp.
-    int Cmd_MoveArc(int line, int code, bool clockwise, const AxisVec& words, const Point3& centre,
-                    double polarAngle, double polarDistance, double R, int turns, bool machine, double F);
-    /// G28 (which 1) and G30 (which 2), through the intermediate words first.
-    int Cmd_Home_GoTo(int line, int which, const AxisVec& words, bool machine);
-    /// G32, G33 and G33.1 (rigid tapping); pitch in program units.
-    int Cmd_MoveSynch(int line, int code, const AxisVec& words, double pitch, bool rigid, bool machine);
-
-    // ---- probing and splines (LineExecCls_Probe.cpp, _Spline.cpp)
-    int Cmd_MoveProbe(int line, int code, const AxisVec& words, int kind, int input, bool machine, double F);
-    int Cmd_MoveCubicSpline(int line, const AxisVec& words, const Point3& ijk, const Point3& pqr, bool machine);
-    int Cmd_MoveQuadraticSpline(int line, const AxisVec& words, const Point3& ijk, bool machine);
-    int Cmd_MoveNURBSSplineAdd(int line, const AxisVec& words, double P, double L, bool machine);
-    int Cmd_MoveNURBSSpline(int line, bool machine);
+                     double polarDistance, double explicitSpeed, double F)
+    {
+        return moves.Cmd_MoveLine(line, code, words, machine, polarAngle, polarDistance, explicitSpeed, F);
+    }
 
     // ---- O-word execution: calls, returns and control blocks
     //      (LineExecCls_OWord.cpp, LineExecCls_Blocks.cpp, LineExecCls_Calls.cpp)
@@ -201,24 +187,6 @@ private:
     // handler helpers
     int EmitMarker(int line, MotionCmd::Type type);
     int SaveTablesAndParameters();
-    int UpdatePositionsAfterMove(const AxisVec& planned, const AxisVec& machine, const AxisVec& work);
-    double RapidSpeed(const MotionCmd::Data& record) const;
-    /// The machine position with the height-map correction added to Z while
-    /// the warp is in force.
-    AxisVec WarpCorrected(const AxisVec& machine) const;
-
-    // arcs (LineExecCls_Arc.cpp, LineExecCls_ArcEmit.cpp)
-    int MoveArc(const ArcRequest& arc);
-    int CheckArcWords(const ArcRequest& arc);
-    int ArcCentre(const ArcRequest& arc, ArcPath& path);
-    bool SegmentsArc(bool machine) const;
-    int EmitArcRecord(const ArcRequest& arc, const ArcPath& path);
-    int EmitArcSegments(const ArcRequest& arc, const ArcPath& path);
-    double ArcStretch(const ArcPath& path, bool machine) const;
-    int ArcFail(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    // steps of the spline segmenter
-    int SplineEnds(const AxisVec& words, bool machine, const char* name, Point3& start, Point3& target);
-    int RunSplineSegmenter(int line, bool machine);
 
     // O-word execution helpers (LineExecCls_OWord.cpp, _Blocks.cpp, _Calls.cpp)
     int OWordFail(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -252,6 +220,7 @@ private:
     CycleExec cycles;
     IoExec io;
     MachineExec machine;
+    MoveExec moves;
     std::string reExecuteText;      // text of an interrupted line restored to run on
     CannedCycleState catchUpCycle;  // the silent lines' canned cycle, back after the catch-up's moves
 };

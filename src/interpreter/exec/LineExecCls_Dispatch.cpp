@@ -52,35 +52,35 @@ struct CommandTable
     static int ToolComp(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_ToolCompensation(c.line, c.i[0], c.d[0]); }
     static int Blend(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_BlendMode(c.line, c.i[0], c.d[0], c.d[1]); }
     static int Home(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_SetHome(c.line, c.i[0], c.axes); }
-    static int Motion(LineExecCls& x, const InterpCommand& c) { return x.Cmd_MotionMode(c.line, c.i[0]); }
+    static int Motion(LineExecCls& x, const InterpCommand& c) { return x.moves.Cmd_MotionMode(c.line, c.i[0]); }
     static int Rapid(LineExecCls& x, const InterpCommand& c)
     {
-        return x.Cmd_MoveRapid(c.line, c.i[0], c.axes, c.i[1] != 0, c.d[0], c.d[1]);
+        return x.moves.Cmd_MoveRapid(c.line, c.i[0], c.axes, c.i[1] != 0, c.d[0], c.d[1]);
     }
     static int Line(LineExecCls& x, const InterpCommand& c)
     {
-        return x.Cmd_MoveLine(c.line, c.i[0], c.axes, c.i[1] != 0, c.d[0], c.d[1], c.d[2], c.d[3]);
+        return x.moves.Cmd_MoveLine(c.line, c.i[0], c.axes, c.i[1] != 0, c.d[0], c.d[1], c.d[2], c.d[3]);
     }
     static int Cubic(LineExecCls& x, const InterpCommand& c)
     {
-        return x.Cmd_MoveCubicSpline(c.line, c.axes, c.p[0], c.p[1], c.i[0] != 0);
+        return x.moves.Cmd_MoveCubicSpline(c.line, c.axes, c.p[0], c.p[1], c.i[0] != 0);
     }
     static int Quadratic(LineExecCls& x, const InterpCommand& c)
     {
-        return x.Cmd_MoveQuadraticSpline(c.line, c.axes, c.p[0], c.i[0] != 0);
+        return x.moves.Cmd_MoveQuadraticSpline(c.line, c.axes, c.p[0], c.i[0] != 0);
     }
     static int NurbsAdd(LineExecCls& x, const InterpCommand& c)
     {
-        return x.Cmd_MoveNURBSSplineAdd(c.line, c.axes, c.d[0], c.d[1], c.i[0] != 0);
+        return x.moves.Cmd_MoveNURBSSplineAdd(c.line, c.axes, c.d[0], c.d[1], c.i[0] != 0);
     }
-    static int Nurbs(LineExecCls& x, const InterpCommand& c) { return x.Cmd_MoveNURBSSpline(c.line, c.i[0] != 0); }
+    static int Nurbs(LineExecCls& x, const InterpCommand& c) { return x.moves.Cmd_MoveNURBSSpline(c.line, c.i[0] != 0); }
     static int Circle(LineExecCls& x, const InterpCommand& c)
     {
         return x.cycles.Cmd_MoveCircle(c.line, c.i[0] != 0, c.d[0], c.d[1], c.d[2], c.d[3], c.i[1] != 0, c.i[2] != 0);
     }
     static int Probe(LineExecCls& x, const InterpCommand& c)
     {
-        return x.Cmd_MoveProbe(c.line, c.i[0], c.axes, c.i[1], c.i[2], c.i[3] != 0, c.d[0]);
+        return x.moves.Cmd_MoveProbe(c.line, c.i[0], c.axes, c.i[1], c.i[2], c.i[3] != 0, c.d[0]);
     }
     static int SpindleMode(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_SetSpindleMode(c.line, c.i[0], c.d[0]); }
     static int SpindleSpeed(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_SpindleSpeed(c.line, c.d[0]); }
@@ -121,16 +121,16 @@ struct CommandTable
     static int Dwell(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_Dwell(c.line, c.d[0], c.i[0] != 0); }
     static int HomeGoTo(LineExecCls& x, const InterpCommand& c)
     {
-        return x.Cmd_Home_GoTo(c.line, c.i[0], c.axes, c.i[1] != 0);
+        return x.moves.Cmd_Home_GoTo(c.line, c.i[0], c.axes, c.i[1] != 0);
     }
     static int Arc(LineExecCls& x, const InterpCommand& c)
     {
-        return x.Cmd_MoveArc(c.line, c.i[0], c.i[1] != 0, c.axes, c.p[0], c.d[0], c.d[1], c.d[2], c.i[2],
+        return x.moves.Cmd_MoveArc(c.line, c.i[0], c.i[1] != 0, c.axes, c.p[0], c.d[0], c.d[1], c.d[2], c.i[2],
                              c.i[3] != 0, c.d[3]);
     }
     static int Synch(LineExecCls& x, const InterpCommand& c)
     {
-        return x.Cmd_MoveSynch(c.line, c.i[0], c.axes, c.d[0], c.i[1] != 0, c.i[2] != 0);
+        return x.moves.Cmd_MoveSynch(c.line, c.i[0], c.axes, c.d[0], c.i[1] != 0, c.i[2] != 0);
     }
 };
 
