@@ -10,16 +10,21 @@
 // record; any other value an error recorded with ErrorRecorder::SetError. An
 // operation that passes a code on adds its own name to the error trace.
 //
-// The implementation is split by topic, a folder each: exec/ (the line, its
-// command groups, the command table), exec/emit (records out, the pending
-// line chain), exec/flow (program begin and end, O-words, calls, temporary
-// subroutines, the start-line catch-up, the modal restore), exec/machine
-// (modal setters, spindle, tools, coolant, offsets, inputs and outputs),
-// exec/moves (lines, arcs, homes, probing, splines), exec/cycles (drilling,
-// circles, pockets) and exec/comments (comment commands, scripts, program
-// dialogs). Every part reaches the interpreter through the context it was
-// built with (ExecContext.h), never through the interpreter object.
-//
+// The handlers are split by group, a class and a folder each, every class
+// given only the parts of the context it uses (ExecContext.h): RecordEmitter
+// (exec/emit: records out, the pending line chain), MoveExec (exec/moves:
+// lines, arcs, homes, probing, splines), MachineExec and IoExec
+// (exec/machine: modal setters, spindle, tools, coolant, offsets; inputs and
+// outputs), CycleExec (exec/cycles: drilling, circles, pockets) and
+// CommentExec (exec/comments: comment commands, scripts, program dialogs).
+// The executor owns them, and the command table (LineExecCls_Dispatch.cpp)
+// points each command at its group's handler; a group runs another group's
+// handler as a step through the table (HandlerCaller), never directly. The
+// executor itself keeps the line (exec/: its command groups, the table) and
+// the program flow (exec/flow: program begin and end, O-words, calls,
+// temporary subroutines, the start-line catch-up, the modal restore), which
+// works on the line being executed and re-enters ExecLine and ExecCmd.
+
 // Threads: one per interpreter, used on that interpreter's thread only.
 
 #include "interpreter/state/CannedCycleState.h"
@@ -46,7 +51,6 @@ namespace juce { class String; }
 
 namespace Interpreter
 {
-
 class LineExecCls : public CommandRunner, public HandlerCaller
 {
 public:
@@ -85,7 +89,6 @@ public:
     // ---- modal state, spindle, tools, coolant, offsets (machine/MachineExec.h);
     //      inputs and outputs (machine/IoExec.h)
     MachineExec& Machine() { return machine; }
-    IoExec& Io() { return io; }
 
     // ---- moves, arcs, homes, probing, splines (moves/MoveExec.h)
     MoveExec& Moves() { return moves; }
@@ -137,9 +140,6 @@ public:
     /// Whether the line being executed may start the catch-up (it is a line
     /// that runs, not an O-word, call or passed-over line).
     bool CatchUpCanRun() const;
-
-    // ---- canned cycles, circles and pockets (cycles/CycleExec.h)
-    CycleExec& Cycles() { return cycles; }
 
     // ---- comments, scripts and program dialogs (comments/CommentExec.h)
     CommentExec& Comments() { return comments; }
