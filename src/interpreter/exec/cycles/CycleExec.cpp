@@ -28,6 +28,17 @@ AxisVec Words(double x, double y, double z)
     w.Z() = z;
     return w;
 }
+
+// A rapid or feed line without polar words or an explicit speed: the handler
+// takes the modal feed.
+InterpCommand AbsoluteMove(int code, int line, const AxisVec& words, bool machine)
+{
+    InterpCommand move = InterpCommand::Make(code, line);
+    move.i[0] = -1;
+    move.i[1] = machine;
+    move.axes = words;
+    return move;
+}
 }
 
 CycleExec::CycleExec(InterpState& state, const ParamLookup& lookup, ErrorRecorder& errors, HandlerCaller& handlers)
@@ -130,24 +141,14 @@ int CycleExec::CycleMoveXY(int line, bool rapid, double x, double y, double z, b
     return rapid ? CycleRapid(line, words, machine) : CycleFeedMove(line, words, machine);
 }
 
-// A rapid or feed line without polar words or an explicit speed: the handler
-// takes the modal feed.
 int CycleExec::CycleRapid(int line, const AxisVec& words, bool machine)
 {
-    InterpCommand rapid = InterpCommand::Make(CmdMoveRapid, line);
-    rapid.i[0] = -1;
-    rapid.i[1] = machine;
-    rapid.axes = words;
-    return handlers.CallHandler(rapid);
+    return handlers.CallHandler(AbsoluteMove(CmdMoveRapid, line, words, machine));
 }
 
 int CycleExec::CycleFeedMove(int line, const AxisVec& words, bool machine)
 {
-    InterpCommand feed = InterpCommand::Make(CmdMoveLine, line);
-    feed.i[0] = -1;
-    feed.i[1] = machine;
-    feed.axes = words;
-    return handlers.CallHandler(feed);
+    return handlers.CallHandler(AbsoluteMove(CmdMoveLine, line, words, machine));
 }
 
 int CycleExec::CycleArcXY(int line, bool clockwise, const double* start, const double* end, const double* centre,

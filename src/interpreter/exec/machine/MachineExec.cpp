@@ -28,6 +28,15 @@ const ToolTableEntry* ToolEntry(const InterpSetup& setup, int n)
 
 bool ValidTool(int n) { return n >= 0 && n <= 300; }
 
+MotionCmd::Data CoolantRecord(MotionCmd::Type type, int line, int on)
+{
+    MotionCmd::Data record;
+    record.type = type;
+    record.line = line;
+    record.coolant.on = on == 1 ? 1 : 0;
+    return record;
+}
+
 /// Takes tool n's diameter and offset from the table (0 and unset when the
 /// entry is not in use) into a selected or current tool's fields.
 void TakeTool(const InterpSetup& setup, int n, int& tool, double& diameter, AxisVec& offset)
@@ -151,24 +160,17 @@ int MachineExec::Cmd_ToolSet(int line, int tool)
 int MachineExec::Cmd_Mist(int line, int on)
 {
     state.modal.mist = on;
-    MotionCmd::Data record;
-    record.type = MotionCmd::CoolantMist;
-    record.line = line;
-    record.coolant.on = on == 1 ? 1 : 0;
+    MotionCmd::Data record = CoolantRecord(MotionCmd::CoolantMist, line, on);
     return Pass("Cmd_Mist", emitter.MotionCmd_Process(record));
 }
 
 int MachineExec::Cmd_Flood(int line, int on)
 {
     state.modal.flood = on;
-    MotionCmd::Data record;
-    record.type = MotionCmd::CoolantFlood;
-    record.line = line;
-    record.coolant.on = on == 1 ? 1 : 0;
+    MotionCmd::Data record = CoolantRecord(MotionCmd::CoolantFlood, line, on);
     return Pass("Cmd_Flood", emitter.MotionCmd_Process(record));
 }
 
-// A negative or unset time would reach the planner as a wait it cannot make.
 int MachineExec::Cmd_Dwell(int line, double seconds, bool programDwell)
 {
     if (!Given(seconds)) return errors.SetError(1, "Cmd_Dwell", true, "Dwell time is not valid");
