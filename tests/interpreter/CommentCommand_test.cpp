@@ -77,7 +77,7 @@ TEST(CommentCommand, DialogKeywordThatReachesTheExecutorIsUnexpected)
         interp->block.Reset();
         interp->block.comment.Assign(text, static_cast<int>(std::strlen(text)));
         interp->block.commentInParens = true;
-        EXPECT_EQ(interp->exec.ExecCommentCommand(), 1) << text;
+        EXPECT_EQ(interp->exec.Comments().ExecCommentCommand(), 1) << text;
         EXPECT_EQ(Message(*interp), "Unexpected") << text;
     }
 }

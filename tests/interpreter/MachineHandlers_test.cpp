@@ -65,7 +65,7 @@ TEST(MachineHandlers, ReadBackParametersStayInsideTheTable)
 TEST(MachineHandlers, DwellThatIsNoNumberIsRefused)
 {
     auto run = Lines({ "G0 X1" });
-    EXPECT_EQ(run->interp->exec.Cmd_Dwell(0, std::nan(""), true), 1);
+    EXPECT_EQ(run->interp->exec.Machine().Cmd_Dwell(0, std::nan(""), true), 1);
     EXPECT_EQ(run->Message(), "Dwell time is not valid");
     EXPECT_TRUE(run->Of(MotionCmd::Delay).empty());
 }

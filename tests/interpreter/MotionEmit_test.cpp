@@ -121,25 +121,25 @@ TEST(MotionEmit, EachPendingLineCanLeaveAsQueued)
     b.X() = 1;
     c.Clear();
     c.X() = 2;
-    ASSERT_EQ(exec.MotionCmd_MoveLine(3, a, b, 5.0, AxisVec::Nan()), 0);
-    ASSERT_EQ(exec.MotionCmd_MoveLine(4, b, c, 5.0, AxisVec::Nan()), 0);
-    EXPECT_EQ(exec.GetPendingMoves().Count(), 2);
+    ASSERT_EQ(exec.Emitter().MotionCmd_MoveLine(3, a, b, 5.0, AxisVec::Nan()), 0);
+    ASSERT_EQ(exec.Emitter().MotionCmd_MoveLine(4, b, c, 5.0, AxisVec::Nan()), 0);
+    EXPECT_EQ(exec.Emitter().GetPendingMoves().Count(), 2);
     EXPECT_TRUE(run->records.empty());
     ASSERT_EQ(exec.FlushPendingMoves(true), 0);
     ASSERT_EQ(run->records.size(), 2u);
     EXPECT_EQ(run->records[0].line, 3);
     EXPECT_EQ(ExecTest::Start(run->records[1]).X(), 1.0);
     EXPECT_EQ(run->records[1].move.speed, 5.0);
-    EXPECT_TRUE(exec.GetPendingMoves().IsEmpty());
-    EXPECT_TRUE(std::isnan(exec.GetPendingMoves().ChainStart().X()));
+    EXPECT_TRUE(exec.Emitter().GetPendingMoves().IsEmpty());
+    EXPECT_TRUE(std::isnan(exec.Emitter().GetPendingMoves().ChainStart().X()));
 
     // Lines queued once the program's first move is done are not kept one by
     // one: even a separate flush sends them as one line.
     run->records.clear();
     run->interp->state.MoveCount = 1;
-    ASSERT_EQ(exec.MotionCmd_MoveLine(5, a, b, 5.0, AxisVec::Nan()), 0);
-    ASSERT_EQ(exec.MotionCmd_MoveLine(6, b, c, 5.0, AxisVec::Nan()), 0);
-    EXPECT_EQ(exec.GetPendingMoves().KeptCount(), 0);
+    ASSERT_EQ(exec.Emitter().MotionCmd_MoveLine(5, a, b, 5.0, AxisVec::Nan()), 0);
+    ASSERT_EQ(exec.Emitter().MotionCmd_MoveLine(6, b, c, 5.0, AxisVec::Nan()), 0);
+    EXPECT_EQ(exec.Emitter().GetPendingMoves().KeptCount(), 0);
     ASSERT_EQ(exec.FlushPendingMoves(true), 0);
     ASSERT_EQ(run->records.size(), 1u);
     EXPECT_EQ(run->records[0].line, 6);
@@ -162,8 +162,8 @@ TEST(MotionEmit, RecordCopiesNeverShareTheirExtraRecords)
     Interpreter::MakeLineRecord(record, 1, a, b);
     record.move.speed = record.move.programmedSpeed = 1.0;
     record.DataExAdd()->line = 77;
-    ASSERT_EQ(exec.MotionCmd_Process(record), 0);
-    EXPECT_TRUE(exec.GetPendingMoves().IsEmpty());
+    ASSERT_EQ(exec.Emitter().MotionCmd_Process(record), 0);
+    EXPECT_TRUE(exec.Emitter().GetPendingMoves().IsEmpty());
     ASSERT_EQ(run->records.size(), 1u);
     ASSERT_EQ(run->records[0].DataExCount(), 1);
     EXPECT_EQ(run->records[0].DataEx(0)->line, 77);
@@ -189,8 +189,8 @@ TEST(MotionEmit, NothingIsQueuedOrSentWhileOutputIsOff)
     a.Clear();
     b.Clear();
     b.X() = 1;
-    EXPECT_EQ(run->interp->exec.MotionCmd_MoveLine(0, a, b, 1.0, AxisVec::Nan()), 0);
-    EXPECT_TRUE(run->interp->exec.GetPendingMoves().IsEmpty());
+    EXPECT_EQ(run->interp->exec.Emitter().MotionCmd_MoveLine(0, a, b, 1.0, AxisVec::Nan()), 0);
+    EXPECT_TRUE(run->interp->exec.Emitter().GetPendingMoves().IsEmpty());
     EXPECT_EQ(run->interp->exec.Cmd_StopAndSync(0), 0);
     EXPECT_TRUE(run->records.empty());
 }

@@ -70,14 +70,14 @@ TEST(ShowDlg, NothingPendingShowsNothing)
 {
     auto interp = MakeInterp();
     interp->setup.dialogsEnabled = true;
-    EXPECT_EQ(interp->exec.ShowDlg(), 0);
+    EXPECT_EQ(interp->exec.Comments().ShowDlg(), 0);
 }
 
 TEST(ShowDlg, DialogsOffSetTheValuesOrDefaults)
 {
     auto interp = InterpWithDialog(false);
     interp->state.pendingDialog->FindField("Depth")->value = 2.5;
-    EXPECT_EQ(interp->exec.ShowDlg(), 0);
+    EXPECT_EQ(interp->exec.Comments().ShowDlg(), 0);
     EXPECT_EQ(interp->state.globals.GetValue("_setup-x_offset"), 5.0);
     EXPECT_EQ(interp->state.globals.GetValue("_setup-depth"), 2.5);
 }
@@ -85,7 +85,7 @@ TEST(ShowDlg, DialogsOffSetTheValuesOrDefaults)
 TEST(ShowDlg, DialogsOnWithoutAUserInterfaceStopTheRun)
 {
     auto interp = InterpWithDialog(true);
-    EXPECT_EQ(interp->exec.ShowDlg(), 2);
+    EXPECT_EQ(interp->exec.Comments().ShowDlg(), 2);
     EXPECT_EQ(Message(*interp), "Program dialogs can not be shown here");
 }
 
@@ -163,7 +163,7 @@ TEST(ShowDlg, StopWhileOpenReturnsWithinAPollAndTheLateFormWritesNothing)
         Interpreter::InterpCls& interp;
         std::atomic<int> result { -99 };
         explicit Runner(Interpreter::InterpCls& i) : juce::Thread("dialog test"), interp(i) {}
-        void run() override { result = interp.exec.ShowDlg(); }
+        void run() override { result = interp.exec.Comments().ShowDlg(); }
     } runner(*interp);
     runner.startThread();
     std::this_thread::sleep_for(std::chrono::milliseconds(150));

@@ -167,7 +167,8 @@ TEST(SplineMove, AFailedBiarcFitIsReportedWithItsReason)
 {
     auto run = ExecTest::Prepare({ "M30" });
     Interpreter::InterpCls& interp = *run->interp;
-    Interpreter::SplineBiarcEmitter emitter(interp.exec, interp.state.modal, interp, 0, false);
+    Interpreter::SplineBiarcEmitter emitter(interp.exec.Moves(), interp.exec, interp.state.modal, interp, 0,
+                                            false);
     // The end lies behind the start while both tangents point forward.
     const int rc = emitter.FitBiarc(Point3{ 0, 0, 0 }, Point3{ 1, 0, 0 }, Point3{ -1, 0, 0 }, Point3{ 1, 0, 0 }, 1.0);
     EXPECT_EQ(rc, 1);

@@ -2,6 +2,7 @@
 // skipping, assignments, calls, scripts and comments, then the command groups
 // in their fixed order (LineExecCls_Rows.cpp) and the codes nothing took.
 #include "interpreter/exec/LineExecCls.h"
+#include "interpreter/exec/ExecResult.h"
 #include "core/Axis.h"
 #include "interpreter/state/ErrorLineScope.h"
 #include "interpreter/state/InterpState.h"
@@ -27,28 +28,35 @@ bool HasAxisOrPolarWord(const LineBlock& b)
 }
 }
 
-LineExecCls::LineExecCls(const ExecContext& context) : ctx(context)
+LineExecCls::LineExecCls(const ExecContext& context)
+    : ctx(context),
+      emitter(context.state, context.lookup, context.errors, context.output),
+      comments(context.state, context.block, context.setup, context.script, context.errors, emitter),
+      cycles(context.state, context.lookup, context.errors, *this),
+      io(context.state, context.errors, emitter),
+      machine(context.state, context.lookup, context.setup, context.transform, context.errors, emitter, *this),
+      moves(context.state, context.lookup, context.setup, context.transform, context.errors, context.output, emitter,
+            *this)
 {
 }
 
 LineExecCls::~LineExecCls()
 {
-    ClearPendingMoves();
+    emitter.ClearPendingMoves();
 }
 
 int LineExecCls::Fail(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    ctx.errors.SetErrorV(1, "ExecLine", true, format, args);
+    ExecResult::FailV(ctx.errors, format, args);
     va_end(args);
     return 1;
 }
 
 int LineExecCls::Pass(const char* function, int code)
 {
-    if (code != 0 && code != -1) ctx.errors.SetError(code, function, false, nullptr);
-    return code;
+    return ExecResult::Pass(ctx.errors, function, code);
 }
 
 void LineExecCls::Advance()
@@ -92,9 +100,14 @@ int LineExecCls::ExecLine()
         const int rc = ExecMacroCall(called);
         if (called) return rc;
     }
-    if (b.scriptText.IsNotEmpty() || b.scriptComplete) return Pass("ExecLine", ExecScriptLine());
+    if (b.scriptText.IsNotEmpty() || b.scriptComplete)
+    {
+        const int rc = comments.ExecScriptLine();
+        if (rc == 0) Advance();
+        return Pass("ExecLine", rc);
+    }
     if (b.commentInParens && b.comment.IsNotEmpty())
-        if (const int rc = ExecCommentCommand()) return Pass("ExecLine", rc);
+        if (const int rc = comments.ExecCommentCommand()) return Pass("ExecLine", rc);
     if (b.wordsRead < 1)
     {
         ++st.executedLines;
@@ -168,7 +181,7 @@ int LineExecCls::CheckFirstAndLastLine(bool& caughtUp)
     const int index = st.levels[0].lineCounter;
     if (st.EmissionEnabled && (setup.firstLine > 0 || (setup.lastLine > 0 && setup.lastLine < index)))
     {
-        if (const int rc = FlushPendingMoves(false)) return rc;
+        if (const int rc = emitter.FlushPendingMoves(false)) return rc;
         st.EmissionEnabled = false;
         st.ProgramBeginModalCopy = st.modal;
     }

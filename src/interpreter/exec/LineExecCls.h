@@ -10,23 +10,34 @@
 // record; any other value an error recorded with ErrorRecorder::SetError. An
 // operation that passes a code on adds its own name to the error trace.
 //
-// The implementation is split by topic, a folder each: exec/ (the line, its
-// command groups, the command table), exec/emit (records out, the pending
-// line chain), exec/flow (program begin and end, O-words, calls, temporary
-// subroutines, the start-line catch-up, the modal restore), exec/machine
-// (modal setters, spindle, tools, coolant, offsets, inputs and outputs),
-// exec/moves (lines, arcs, homes, probing, splines), exec/cycles (drilling,
-// circles, pockets) and exec/comments (comment commands, scripts, program
-// dialogs). Every part reaches the interpreter through the context it was
-// built with (ExecContext.h), never through the interpreter object.
-//
+// The handlers are split by group, a class and a folder each, every class
+// given only the parts of the context it uses (ExecContext.h): RecordEmitter
+// (exec/emit: records out, the pending line chain), MoveExec (exec/moves:
+// lines, arcs, homes, probing, splines), MachineExec and IoExec
+// (exec/machine: modal setters, spindle, tools, coolant, offsets; inputs and
+// outputs), CycleExec (exec/cycles: drilling, circles, pockets) and
+// CommentExec (exec/comments: comment commands, scripts, program dialogs).
+// The executor owns them, and the command table (LineExecCls_Dispatch.cpp)
+// points each command at its group's handler; a group runs another group's
+// handler as a step through the table (HandlerCaller), never directly. The
+// executor itself keeps the line (exec/: its command groups, the table) and
+// the program flow (exec/flow: program begin and end, O-words, calls,
+// temporary subroutines, the start-line catch-up, the modal restore), which
+// works on the line being executed and re-enters ExecLine and ExecCmd.
+
 // Threads: one per interpreter, used on that interpreter's thread only.
 
 #include "interpreter/state/CannedCycleState.h"
 #include "interpreter/state/InterpCommand.h"
 #include "interpreter/params/CommandRunner.h"
 #include "interpreter/exec/ExecContext.h"
-#include "interpreter/exec/emit/PendingMoveChain.h"
+#include "interpreter/exec/emit/RecordEmitter.h"
+#include "interpreter/exec/comments/CommentExec.h"
+#include "interpreter/exec/cycles/CycleExec.h"
+#include "interpreter/exec/machine/IoExec.h"
+#include "interpreter/exec/machine/MachineExec.h"
+#include "interpreter/exec/moves/MoveExec.h"
+#include "interpreter/exec/HandlerCaller.h"
 #include "motion/record/MotionCmd.h"
 #include "core/AxisVec.h"
 #include "core/Point3.h"
@@ -37,14 +48,10 @@ struct ModalState;
 struct CannedCycleState;
 struct SubRecord;
 namespace juce { class String; }
-struct ArcRequest;
-struct ArcPath;
 
 namespace Interpreter
 {
-struct CycleTrack;
-
-class LineExecCls : public CommandRunner
+class LineExecCls : public CommandRunner, public HandlerCaller
 {
 public:
     /// `context` refers to the parts of the interpreter that owns the executor.
@@ -60,22 +67,15 @@ public:
     int ExecCmd(const InterpCommand& command);
     /// Runs a command's handler as a step of another handler: without the
     /// counting and the end of a running canned cycle that ExecCmd adds.
-    int CallHandler(const InterpCommand& command);
+    int CallHandler(const InterpCommand& command) override;
     /// A command a system parameter write stands for: run through ExecCmd at
     /// once, since the writer answers with its result.
     int RunRequestedCommand(const InterpCommand& command) override { return ExecCmd(command); }
 
-    // ---- the emission path
-    int MotionCmd_Process(MotionCmd::Data& record);
-    int MotionCmd_MoveLineAppend(MotionCmd::Data& record);
+    // ---- the emission path (emit/RecordEmitter.h)
+    RecordEmitter& Emitter() { return emitter; }
     /// Empties the pending chain: as one merged line, or each line as queued.
-    int FlushPendingMoves(bool separately);
-    int ClearPendingMoves();
-    int EmitRecord(MotionCmd::Data& record);
-    int PreviewRecord(const MotionCmd::Data& record);
-    int MotionCmd_MoveLine(int line, const AxisVec& start, const AxisVec& end, double explicitSpeed, double F);
-    int MotionCmd_MoveLineSetSpeed(MotionCmd::Data& record, double F);
-    const PendingMoveChain& GetPendingMoves() const { return pending; }
+    int FlushPendingMoves(bool separately) { return emitter.FlushPendingMoves(separately); }
 
     // ---- handler frame, program begin and end
     int Cmd_Dummy(int line);
@@ -86,83 +86,18 @@ public:
     int Cmd_Program_Begin();
     int Cmd_Program_End(int mode);
 
-    // ---- modal setters, feed and blending
-    /// The modal setters of codes 6..13, 39..45 and 53: store the value.
-    int Cmd_SetModal(int code, int line, int value);
-    int Cmd_FeedSpeed(int line, double F);
-    int Cmd_BlendMode(int line, int mode, double P, double Q);
+    // ---- modal state, spindle, tools, coolant, offsets (machine/MachineExec.h);
+    //      inputs and outputs (machine/IoExec.h)
+    MachineExec& Machine() { return machine; }
 
-    // ---- spindle, tools, coolant, dwell (LineExecCls_Machine.cpp)
-    int Cmd_SetSpindleMode(int line, int mode, double D);
-    int Cmd_SpindleSpeed(int line, double S);
-    /// state 0 off, 1 clockwise, 2 counter-clockwise.
-    int Cmd_Spindle(int line, int state);
-    int Cmd_ToolSelect(int line, int tool);
-    int Cmd_ToolCurrent(int line, int tool);
-    int Cmd_ToolChange(int line);
-    int Cmd_ToolSet(int line, int tool);
-    int Cmd_Mist(int line, int state);
-    int Cmd_Flood(int line, int state);
-    /// `programDwell`: G4 (true) or a dwell inside a canned cycle (false).
-    int Cmd_Dwell(int line, double seconds, bool programDwell);
-
-    // ---- inputs and outputs (LineExecCls_Outputs.cpp, LineExecCls_Inputs.cpp);
-    //      `first` is the first numbered parameter read from or written to
-    int Cmd_InputWait(int line, int pin);
-    int Cmd_Output(int line, int pin, int value);
-    int Cmd_OutputPWM(int line, int pin, double frequency, double duty);
-    int Cmd_OutputServo(int line, int pin, double position);
-    int Cmd_OutputSPI(int line, int port, int value, int length);
-    int Cmd_OutputSPIpin(int line, int port, int pin, bool on, int length);
-    int Cmd_OutputSPIparam(int line, int port, int first, int count, int length);
-    int Cmd_OutputTX(int line, int value);
-    int Cmd_OutputTXparam(int line, int first, int count);
-    int Cmd_OutputI2C(int line, int address, int value);
-    int Cmd_OutputI2Cparam(int line, int address, int first, int count, int R, int D);
-    int Cmd_Input(int line, int pin, int first);
-    int Cmd_InputSPI(int line, int port, int first, int count);
-    int Cmd_InputSPIpin(int line, int port, int pin, int first);
-    int Cmd_InputAux(int line, int pin, int first);
-
-    // ---- coordinate systems, offsets, tables, transformation
-    int Cmd_CoordinateSystem(int line, int number);
-    int Cmd_WorkOffset(int line, const AxisVec& words, bool cancel, bool machine);
-    int Cmd_ToolOffset(int line, const AxisVec& offsets);
-    int Cmd_AxisOffset(int line, const AxisVec& offsets);
-    int Cmd_AxisScale(int line, const Point3& centre, const Point3& factors);
-    int Cmd_AxisRotation(int line, const Point3& centre, double angle);
-    int Cmd_ToolCompensation(int line, int side, double diameter);
-    int Cmd_Set_MachinePosition(int line, const AxisVec& positions);
-    int Cmd_Set_ToolTable(int line, int tool, const AxisVec& offsets, double D, double I, double J);
-    int Cmd_Set_CoordinateSystem(int line, int number, const AxisVec& offsets, double R, bool replace);
-    int Cmd_Set_Transformation(int line, int P, double a0, double b0, double c0, double a1, double b1, double c1);
-    int Cmd_SetHome(int line, int which, const AxisVec& words);
-
-    // ---- moves
-    int Cmd_MotionMode(int line, int code);
-    int Cmd_MoveRapid(int line, int code, const AxisVec& words, bool machine, double polarAngle,
-                      double polarDistance);
+    // ---- moves, arcs, homes, probing, splines (moves/MoveExec.h)
+    MoveExec& Moves() { return moves; }
+    /// A feed line as G1 would run it (the motion engine's jog to a point).
     int Cmd_MoveLine(int line, int code, const AxisVec& words, bool machine, double polarAngle,
-                     double polarDistance, double explicitSpeed, double F);
-    /// G2 (clockwise) and G3; `centre`: the I, J, K words; `turns`: P (1 when
-    /// absent). LineExecCls_Arc.cpp.
-    int Cmd_MoveArc(int line, int code, bool clockwise, const AxisVec& words, const Point3& centre,
-                    double polarAngle, double polarDistance, double R, int turns, bool machine, double F);
-    /// G28 (which 1) and G30 (which 2), through the intermediate words first.
-    int Cmd_Home_GoTo(int line, int which, const AxisVec& words, bool machine);
-    /// G32, G33 and G33.1 (rigid tapping); pitch in program units.
-    int Cmd_MoveSynch(int line, int code, const AxisVec& words, double pitch, bool rigid, bool machine);
-
-    // ---- probing, splines and cycles (LineExecCls_Probe.cpp, _Spline.cpp,
-    //      _Drilling.cpp, _Circle.cpp, _Pocket.cpp, _CycleMoves.cpp)
-    int Cmd_MoveProbe(int line, int code, const AxisVec& words, int kind, int input, bool machine, double F);
-    int Cmd_MoveCubicSpline(int line, const AxisVec& words, const Point3& ijk, const Point3& pqr, bool machine);
-    int Cmd_MoveQuadraticSpline(int line, const AxisVec& words, const Point3& ijk, bool machine);
-    int Cmd_MoveNURBSSplineAdd(int line, const AxisVec& words, double P, double L, bool machine);
-    int Cmd_MoveNURBSSpline(int line, bool machine);
-    int Cmd_CycleDrilling(int line, const CannedCycleState& cycle, bool machine);
-    int Cmd_MoveCircle(int line, bool clockwise, double I, double J, double P, double Q, bool leadIn, bool machine);
-    int Cmd_CycleSpiralPocket(int line, const CannedCycleState& cycle, bool machine);
+                     double polarDistance, double explicitSpeed, double F)
+    {
+        return moves.Cmd_MoveLine(line, code, words, machine, polarAngle, polarDistance, explicitSpeed, F);
+    }
 
     // ---- O-word execution: calls, returns and control blocks
     //      (LineExecCls_OWord.cpp, LineExecCls_Blocks.cpp, LineExecCls_Calls.cpp)
@@ -206,15 +141,10 @@ public:
     /// that runs, not an O-word, call or passed-over line).
     bool CatchUpCanRun() const;
 
-    // ---- provided by other parts of the interpreter
-    int ExecScriptLine();
-    int ExecCommentCommand();
-    /// Shows the pending program dialog (LineExecCls_ShowDlg.cpp): 0 when there
-    /// is none, dialogs are off or the operator confirmed; 2 cancelled or stopped.
-    int ShowDlg();
-    /// Carries out the line reader's request to show the pending dialog (the
-    /// block's `dialogRequested`) and uses the declaration up: ShowDlg's codes.
-    int ShowRequestedDialog();
+    // ---- comments, scripts and program dialogs (comments/CommentExec.h)
+    CommentExec& Comments() { return comments; }
+    /// Carries out the line reader's request to show the pending dialog.
+    int ShowRequestedDialog() { return comments.ShowRequestedDialog(); }
 
 private:
     friend struct CommandTable;
@@ -228,14 +158,6 @@ private:
     void Advance();
     int Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
     int Pass(const char* function, int code);
-    /// 0 when tool n (or coordinate system n) may be used; else the error
-    /// that its line in the table file cannot be read.
-    int ToolReadable(const char* handler, int n);
-    int CoordSystemReadable(const char* handler, int n);
-    /// An error when the active coordinate system or a work offset came from
-    /// a line that could not be read: moves in program coordinates would use
-    /// offsets the file did not give.
-    int OffsetsReadable(const char* handler);
 
     // the command groups of a line (LineExecCls_Rows.cpp, LineExecCls_Motion.cpp)
     int ExecRows(bool& ended);
@@ -263,62 +185,8 @@ private:
     AxisVec OffsetsFromCurrentPosition(const AxisVec& offsets);
 
     // handler helpers
-    int RefusedPoint(int line);
-    int ExecCannedCycle(const InterpCommand& command);
     int EmitMarker(int line, MotionCmd::Type type);
     int SaveTablesAndParameters();
-    void RefreshWorkPosition();
-    int UpdatePositionsAfterMove(const AxisVec& planned, const AxisVec& machine, const AxisVec& work);
-    double RapidSpeed(const MotionCmd::Data& record) const;
-    /// A translated line for the application log: a code was accepted but
-    /// does not act. Each text is logged once per run (`warned` holds the
-    /// texts of this run), so a program that repeats the code does not
-    /// flood the log.
-    void LogWarning(const char* text);
-    /// The machine position with the height-map correction added to Z while
-    /// the warp is in force.
-    AxisVec WarpCorrected(const AxisVec& machine) const;
-
-    // arcs (LineExecCls_Arc.cpp, LineExecCls_ArcEmit.cpp)
-    int MoveArc(const ArcRequest& arc);
-    int CheckArcWords(const ArcRequest& arc);
-    int ArcCentre(const ArcRequest& arc, ArcPath& path);
-    bool SegmentsArc(bool machine) const;
-    int EmitArcRecord(const ArcRequest& arc, const ArcPath& path);
-    int EmitArcSegments(const ArcRequest& arc, const ArcPath& path);
-    double ArcStretch(const ArcPath& path, bool machine) const;
-    int ArcFail(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    // inputs and outputs
-    int IOFail(const char* handler, const char* format, ...) __attribute__((format(printf, 3, 4)));
-    int RangeFail(const char* handler, const char* word, int low, int high);
-    int CheckResultParams(const char* handler, int first, int count);
-    int EmitTransfer(const char* handler, MotionCmd::Data& record);
-    /// An input read: the controller link writes `count` values back into
-    /// #first .. #first + count - 1, which must lie inside the table.
-    int EmitRead(const char* handler, MotionCmd::Type type, int line, int port, int pin, int first, int count);
-    /// A parameter's value rounded to a whole number and cut to its low byte
-    /// (0 for a value that is not a number).
-    static uint8_t ParamByte(double value);
-
-    // steps of the cycles and the spline segmenter
-    int Cmd_CycleFirst(int line, const double* values, CycleTrack& track);
-    int Cmd_CycleStart(int line, const double* values, CycleTrack& track);
-    int Cmd_CycleLevelRapid(int line, CycleTrack& track, double z);
-    int Cmd_CycleLevelMove(int line, CycleTrack& track, double z);
-    int DrillHole(int line, int code, const double* values, CycleTrack& track, double bottom);
-    /// The current position in program units, program coordinates (machine
-    /// coordinates with `machine`).
-    AxisVec CurrentProgramPosition(bool machine) const;
-    /// Absolute moves for the cycles: a rapid or feed to the given X, Y, Z
-    /// (NaN: axis stays); an arc of one turn from start to end about centre.
-    int CycleMoveXY(int line, bool rapid, double x, double y, double z, bool machine);
-    int CycleArcXY(int line, bool clockwise, const double* start, const double* end, const double* centre,
-                   bool machine);
-    /// A dwell that is not a program's own G4, and a spindle state change.
-    int CycleDwell(int line, double seconds);
-    int CycleSpindle(int line, int state);
-    int SplineEnds(const AxisVec& words, bool machine, const char* name, Point3& start, Point3& target);
-    int RunSplineSegmenter(int line, bool machine);
 
     // O-word execution helpers (LineExecCls_OWord.cpp, _Blocks.cpp, _Calls.cpp)
     int OWordFail(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -347,8 +215,12 @@ private:
     static void EndCatchUp(LineExecCls* exec);
 
     ExecContext ctx;
-    PendingMoveChain pending;
-    std::vector<std::string> warned;
+    RecordEmitter emitter;
+    CommentExec comments;
+    CycleExec cycles;
+    IoExec io;
+    MachineExec machine;
+    MoveExec moves;
     std::string reExecuteText;      // text of an interrupted line restored to run on
     CannedCycleState catchUpCycle;  // the silent lines' canned cycle, back after the catch-up's moves
 };

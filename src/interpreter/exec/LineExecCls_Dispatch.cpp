@@ -19,118 +19,118 @@ struct CommandTable
     static const Row rows[InterpCommandCodeCount];
 
     static int None(LineExecCls&, const InterpCommand&) { return 0; }
-    static int Setter(LineExecCls& x, const InterpCommand& c) { return x.Cmd_SetModal(c.code, c.line, c.i[0]); }
+    static int Setter(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_SetModal(c.code, c.line, c.i[0]); }
     static int Dummy(LineExecCls& x, const InterpCommand& c) { return x.Cmd_Dummy(c.line); }
     static int Begin(LineExecCls& x, const InterpCommand&) { return x.Cmd_Program_Begin(); }
-    static int Cycle(LineExecCls& x, const InterpCommand& c) { return x.ExecCannedCycle(c); }
+    static int Cycle(LineExecCls& x, const InterpCommand& c) { return x.cycles.ExecCannedCycle(c); }
     static int End(LineExecCls& x, const InterpCommand& c) { return x.Cmd_Program_End(c.i[0]); }
     static int Sync(LineExecCls& x, const InterpCommand& c) { return x.Cmd_StopAndSync(c.line); }
     static int Pause(LineExecCls& x, const InterpCommand& c) { return x.Cmd_Pause(c.line, c.i[0] != 0); }
-    static int Feed(LineExecCls& x, const InterpCommand& c) { return x.Cmd_FeedSpeed(c.line, c.d[0]); }
-    static int MachinePos(LineExecCls& x, const InterpCommand& c) { return x.Cmd_Set_MachinePosition(c.line, c.axes); }
+    static int Feed(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_FeedSpeed(c.line, c.d[0]); }
+    static int MachinePos(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_Set_MachinePosition(c.line, c.axes); }
     static int ToolTable(LineExecCls& x, const InterpCommand& c)
     {
-        return x.Cmd_Set_ToolTable(c.line, c.i[0], c.axes, c.d[0], c.d[1], c.d[2]);
+        return x.machine.Cmd_Set_ToolTable(c.line, c.i[0], c.axes, c.d[0], c.d[1], c.d[2]);
     }
     static int SetSystem(LineExecCls& x, const InterpCommand& c)
     {
-        return x.Cmd_Set_CoordinateSystem(c.line, c.i[0], c.axes, c.d[0], c.i[1] != 0);
+        return x.machine.Cmd_Set_CoordinateSystem(c.line, c.i[0], c.axes, c.d[0], c.i[1] != 0);
     }
     static int Transformation(LineExecCls& x, const InterpCommand& c)
     {
-        return x.Cmd_Set_Transformation(c.line, c.i[0], c.d[0], c.d[1], c.d[2], c.d[3], c.d[4], c.d[5]);
+        return x.machine.Cmd_Set_Transformation(c.line, c.i[0], c.d[0], c.d[1], c.d[2], c.d[3], c.d[4], c.d[5]);
     }
-    static int System(LineExecCls& x, const InterpCommand& c) { return x.Cmd_CoordinateSystem(c.line, c.i[0]); }
+    static int System(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_CoordinateSystem(c.line, c.i[0]); }
     static int WorkOffset(LineExecCls& x, const InterpCommand& c)
     {
-        return x.Cmd_WorkOffset(c.line, c.axes, c.i[0] != 0, c.i[1] != 0);
+        return x.machine.Cmd_WorkOffset(c.line, c.axes, c.i[0] != 0, c.i[1] != 0);
     }
-    static int ToolOffset(LineExecCls& x, const InterpCommand& c) { return x.Cmd_ToolOffset(c.line, c.axes); }
-    static int AxisOffset(LineExecCls& x, const InterpCommand& c) { return x.Cmd_AxisOffset(c.line, c.axes); }
-    static int Scale(LineExecCls& x, const InterpCommand& c) { return x.Cmd_AxisScale(c.line, c.p[0], c.p[1]); }
-    static int Rotation(LineExecCls& x, const InterpCommand& c) { return x.Cmd_AxisRotation(c.line, c.p[0], c.d[0]); }
-    static int ToolComp(LineExecCls& x, const InterpCommand& c) { return x.Cmd_ToolCompensation(c.line, c.i[0], c.d[0]); }
-    static int Blend(LineExecCls& x, const InterpCommand& c) { return x.Cmd_BlendMode(c.line, c.i[0], c.d[0], c.d[1]); }
-    static int Home(LineExecCls& x, const InterpCommand& c) { return x.Cmd_SetHome(c.line, c.i[0], c.axes); }
-    static int Motion(LineExecCls& x, const InterpCommand& c) { return x.Cmd_MotionMode(c.line, c.i[0]); }
+    static int ToolOffset(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_ToolOffset(c.line, c.axes); }
+    static int AxisOffset(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_AxisOffset(c.line, c.axes); }
+    static int Scale(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_AxisScale(c.line, c.p[0], c.p[1]); }
+    static int Rotation(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_AxisRotation(c.line, c.p[0], c.d[0]); }
+    static int ToolComp(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_ToolCompensation(c.line, c.i[0], c.d[0]); }
+    static int Blend(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_BlendMode(c.line, c.i[0], c.d[0], c.d[1]); }
+    static int Home(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_SetHome(c.line, c.i[0], c.axes); }
+    static int Motion(LineExecCls& x, const InterpCommand& c) { return x.moves.Cmd_MotionMode(c.line, c.i[0]); }
     static int Rapid(LineExecCls& x, const InterpCommand& c)
     {
-        return x.Cmd_MoveRapid(c.line, c.i[0], c.axes, c.i[1] != 0, c.d[0], c.d[1]);
+        return x.moves.Cmd_MoveRapid(c.line, c.i[0], c.axes, c.i[1] != 0, c.d[0], c.d[1]);
     }
     static int Line(LineExecCls& x, const InterpCommand& c)
     {
-        return x.Cmd_MoveLine(c.line, c.i[0], c.axes, c.i[1] != 0, c.d[0], c.d[1], c.d[2], c.d[3]);
+        return x.moves.Cmd_MoveLine(c.line, c.i[0], c.axes, c.i[1] != 0, c.d[0], c.d[1], c.d[2], c.d[3]);
     }
     static int Cubic(LineExecCls& x, const InterpCommand& c)
     {
-        return x.Cmd_MoveCubicSpline(c.line, c.axes, c.p[0], c.p[1], c.i[0] != 0);
+        return x.moves.Cmd_MoveCubicSpline(c.line, c.axes, c.p[0], c.p[1], c.i[0] != 0);
     }
     static int Quadratic(LineExecCls& x, const InterpCommand& c)
     {
-        return x.Cmd_MoveQuadraticSpline(c.line, c.axes, c.p[0], c.i[0] != 0);
+        return x.moves.Cmd_MoveQuadraticSpline(c.line, c.axes, c.p[0], c.i[0] != 0);
     }
     static int NurbsAdd(LineExecCls& x, const InterpCommand& c)
     {
-        return x.Cmd_MoveNURBSSplineAdd(c.line, c.axes, c.d[0], c.d[1], c.i[0] != 0);
+        return x.moves.Cmd_MoveNURBSSplineAdd(c.line, c.axes, c.d[0], c.d[1], c.i[0] != 0);
     }
-    static int Nurbs(LineExecCls& x, const InterpCommand& c) { return x.Cmd_MoveNURBSSpline(c.line, c.i[0] != 0); }
+    static int Nurbs(LineExecCls& x, const InterpCommand& c) { return x.moves.Cmd_MoveNURBSSpline(c.line, c.i[0] != 0); }
     static int Circle(LineExecCls& x, const InterpCommand& c)
     {
-        return x.Cmd_MoveCircle(c.line, c.i[0] != 0, c.d[0], c.d[1], c.d[2], c.d[3], c.i[1] != 0, c.i[2] != 0);
+        return x.cycles.Cmd_MoveCircle(c.line, c.i[0] != 0, c.d[0], c.d[1], c.d[2], c.d[3], c.i[1] != 0, c.i[2] != 0);
     }
     static int Probe(LineExecCls& x, const InterpCommand& c)
     {
-        return x.Cmd_MoveProbe(c.line, c.i[0], c.axes, c.i[1], c.i[2], c.i[3] != 0, c.d[0]);
+        return x.moves.Cmd_MoveProbe(c.line, c.i[0], c.axes, c.i[1], c.i[2], c.i[3] != 0, c.d[0]);
     }
-    static int SpindleMode(LineExecCls& x, const InterpCommand& c) { return x.Cmd_SetSpindleMode(c.line, c.i[0], c.d[0]); }
-    static int SpindleSpeed(LineExecCls& x, const InterpCommand& c) { return x.Cmd_SpindleSpeed(c.line, c.d[0]); }
-    static int ToolSelect(LineExecCls& x, const InterpCommand& c) { return x.Cmd_ToolSelect(c.line, c.i[0]); }
-    static int ToolCurrent(LineExecCls& x, const InterpCommand& c) { return x.Cmd_ToolCurrent(c.line, c.i[0]); }
-    static int ToolChange(LineExecCls& x, const InterpCommand& c) { return x.Cmd_ToolChange(c.line); }
-    static int ToolSet(LineExecCls& x, const InterpCommand& c) { return x.Cmd_ToolSet(c.line, c.i[0]); }
-    static int Spindle(LineExecCls& x, const InterpCommand& c) { return x.Cmd_Spindle(c.line, c.i[0]); }
-    static int Mist(LineExecCls& x, const InterpCommand& c) { return x.Cmd_Mist(c.line, c.i[0]); }
-    static int Flood(LineExecCls& x, const InterpCommand& c) { return x.Cmd_Flood(c.line, c.i[0]); }
-    static int InputWait(LineExecCls& x, const InterpCommand& c) { return x.Cmd_InputWait(c.line, c.i[0]); }
-    static int Output(LineExecCls& x, const InterpCommand& c) { return x.Cmd_Output(c.line, c.i[0], c.i[1]); }
-    static int PWM(LineExecCls& x, const InterpCommand& c) { return x.Cmd_OutputPWM(c.line, c.i[0], c.d[0], c.d[1]); }
-    static int Servo(LineExecCls& x, const InterpCommand& c) { return x.Cmd_OutputServo(c.line, c.i[0], c.d[0]); }
-    static int SPI(LineExecCls& x, const InterpCommand& c) { return x.Cmd_OutputSPI(c.line, c.i[0], c.i[1], c.i[2]); }
+    static int SpindleMode(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_SetSpindleMode(c.line, c.i[0], c.d[0]); }
+    static int SpindleSpeed(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_SpindleSpeed(c.line, c.d[0]); }
+    static int ToolSelect(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_ToolSelect(c.line, c.i[0]); }
+    static int ToolCurrent(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_ToolCurrent(c.line, c.i[0]); }
+    static int ToolChange(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_ToolChange(c.line); }
+    static int ToolSet(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_ToolSet(c.line, c.i[0]); }
+    static int Spindle(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_Spindle(c.line, c.i[0]); }
+    static int Mist(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_Mist(c.line, c.i[0]); }
+    static int Flood(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_Flood(c.line, c.i[0]); }
+    static int InputWait(LineExecCls& x, const InterpCommand& c) { return x.io.Cmd_InputWait(c.line, c.i[0]); }
+    static int Output(LineExecCls& x, const InterpCommand& c) { return x.io.Cmd_Output(c.line, c.i[0], c.i[1]); }
+    static int PWM(LineExecCls& x, const InterpCommand& c) { return x.io.Cmd_OutputPWM(c.line, c.i[0], c.d[0], c.d[1]); }
+    static int Servo(LineExecCls& x, const InterpCommand& c) { return x.io.Cmd_OutputServo(c.line, c.i[0], c.d[0]); }
+    static int SPI(LineExecCls& x, const InterpCommand& c) { return x.io.Cmd_OutputSPI(c.line, c.i[0], c.i[1], c.i[2]); }
     static int SPIpin(LineExecCls& x, const InterpCommand& c)
     {
-        return x.Cmd_OutputSPIpin(c.line, c.i[0], c.i[1], c.i[2] != 0, c.i[3]);
+        return x.io.Cmd_OutputSPIpin(c.line, c.i[0], c.i[1], c.i[2] != 0, c.i[3]);
     }
     static int SPIparam(LineExecCls& x, const InterpCommand& c)
     {
-        return x.Cmd_OutputSPIparam(c.line, c.i[0], c.i[1], c.i[2], c.i[3]);
+        return x.io.Cmd_OutputSPIparam(c.line, c.i[0], c.i[1], c.i[2], c.i[3]);
     }
-    static int TX(LineExecCls& x, const InterpCommand& c) { return x.Cmd_OutputTX(c.line, c.i[0]); }
-    static int TXparam(LineExecCls& x, const InterpCommand& c) { return x.Cmd_OutputTXparam(c.line, c.i[0], c.i[1]); }
-    static int I2C(LineExecCls& x, const InterpCommand& c) { return x.Cmd_OutputI2C(c.line, c.i[0], c.i[1]); }
+    static int TX(LineExecCls& x, const InterpCommand& c) { return x.io.Cmd_OutputTX(c.line, c.i[0]); }
+    static int TXparam(LineExecCls& x, const InterpCommand& c) { return x.io.Cmd_OutputTXparam(c.line, c.i[0], c.i[1]); }
+    static int I2C(LineExecCls& x, const InterpCommand& c) { return x.io.Cmd_OutputI2C(c.line, c.i[0], c.i[1]); }
     static int I2Cparam(LineExecCls& x, const InterpCommand& c)
     {
-        return x.Cmd_OutputI2Cparam(c.line, c.i[0], c.i[1], c.i[2], c.i[3], c.i[4]);
+        return x.io.Cmd_OutputI2Cparam(c.line, c.i[0], c.i[1], c.i[2], c.i[3], c.i[4]);
     }
-    static int Input(LineExecCls& x, const InterpCommand& c) { return x.Cmd_Input(c.line, c.i[0], c.i[1]); }
-    static int InputSPI(LineExecCls& x, const InterpCommand& c) { return x.Cmd_InputSPI(c.line, c.i[0], c.i[1], c.i[2]); }
+    static int Input(LineExecCls& x, const InterpCommand& c) { return x.io.Cmd_Input(c.line, c.i[0], c.i[1]); }
+    static int InputSPI(LineExecCls& x, const InterpCommand& c) { return x.io.Cmd_InputSPI(c.line, c.i[0], c.i[1], c.i[2]); }
     static int InputSPIpin(LineExecCls& x, const InterpCommand& c)
     {
-        return x.Cmd_InputSPIpin(c.line, c.i[0], c.i[1], c.i[2]);
+        return x.io.Cmd_InputSPIpin(c.line, c.i[0], c.i[1], c.i[2]);
     }
-    static int InputAux(LineExecCls& x, const InterpCommand& c) { return x.Cmd_InputAux(c.line, c.i[0], c.i[1]); }
-    static int Dwell(LineExecCls& x, const InterpCommand& c) { return x.Cmd_Dwell(c.line, c.d[0], c.i[0] != 0); }
+    static int InputAux(LineExecCls& x, const InterpCommand& c) { return x.io.Cmd_InputAux(c.line, c.i[0], c.i[1]); }
+    static int Dwell(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_Dwell(c.line, c.d[0], c.i[0] != 0); }
     static int HomeGoTo(LineExecCls& x, const InterpCommand& c)
     {
-        return x.Cmd_Home_GoTo(c.line, c.i[0], c.axes, c.i[1] != 0);
+        return x.moves.Cmd_Home_GoTo(c.line, c.i[0], c.axes, c.i[1] != 0);
     }
     static int Arc(LineExecCls& x, const InterpCommand& c)
     {
-        return x.Cmd_MoveArc(c.line, c.i[0], c.i[1] != 0, c.axes, c.p[0], c.d[0], c.d[1], c.d[2], c.i[2],
+        return x.moves.Cmd_MoveArc(c.line, c.i[0], c.i[1] != 0, c.axes, c.p[0], c.d[0], c.d[1], c.d[2], c.i[2],
                              c.i[3] != 0, c.d[3]);
     }
     static int Synch(LineExecCls& x, const InterpCommand& c)
     {
-        return x.Cmd_MoveSynch(c.line, c.i[0], c.axes, c.d[0], c.i[1] != 0, c.i[2] != 0);
+        return x.moves.Cmd_MoveSynch(c.line, c.i[0], c.axes, c.d[0], c.i[1] != 0, c.i[2] != 0);
     }
 };
 
@@ -224,7 +224,7 @@ int LineExecCls::ExecCmd(const InterpCommand& command)
     ++ctx.block.commandsExecuted;
     const int code = command.code;
     if (code < 0 || code >= InterpCommandCodeCount) return ctx.errors.SetError(1, "ExecCmd", true, "Unexpected");
-    if (code == CmdCannedCycle) return ExecCannedCycle(command);
+    if (code == CmdCannedCycle) return cycles.ExecCannedCycle(command);
     // Any other motion ends a running canned cycle.
     if (code >= CmdSetHome && code <= CmdMoveProbe)
     {
@@ -232,31 +232,5 @@ int LineExecCls::ExecCmd(const InterpCommand& command)
         for (double& v : ctx.state.cycle.values) v = AxisVec::Nan();
     }
     return CommandTable::rows[code].run(*this, command);
-}
-
-// Values given once stay in force for later cycle lines; G76 and the spiral
-// pockets start from nothing.
-int LineExecCls::ExecCannedCycle(const InterpCommand& command)
-{
-    CannedCycleState& cycle = ctx.state.cycle;
-    const int code = command.i[0];
-    if (code != cycle.code && (code == 760 || code == 121 || code == 131))
-        for (double& v : cycle.values) v = AxisVec::Nan();
-    cycle.code = code;
-    // Command order X Y Z R Q P L D E H I J K into the state's X Y Z I J K P Q R D E H L.
-    static const int stateIndex[13] = { 0, 1, 2, 8, 7, 6, 12, 9, 10, 11, 3, 4, 5 };
-    for (int k = 0; k < 13; ++k)
-        if (AxisVec::IsSetValue(command.d[k])) cycle.values[stateIndex[k]] = command.d[k];
-    // G87 is refused with G74, G84 and G76: back boring run as a forward
-    // cycle would drive the boring bar into the part.
-    switch (code)
-    {
-        case 730: case 810: case 820: case 830: case 850: case 860: case 880: case 890:
-            return Cmd_CycleDrilling(command.line, cycle, command.i[1] != 0);
-        case 121: case 131:
-            return Cmd_CycleSpiralPocket(command.line, cycle, command.i[1] != 0);
-        default:
-            return ctx.errors.SetError(1, "ExecCmd", true, "Not implemented in this version");
-    }
 }
 }

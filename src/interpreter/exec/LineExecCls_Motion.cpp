@@ -213,7 +213,7 @@ int LineExecCls::ExecToolOffsetRow()
         case 430: case 440:
         {
             const int tool = b.Has(LineBlock::H) ? RoundToInt(Or(b, LineBlock::H, 0.0)) : ctx.state.modal.currentTool;
-            if (const int rc = ToolReadable("ExecLine", tool)) return rc;
+            if (const int rc = machine.ToolReadable("ExecLine", tool)) return rc;
             c.axes = ctx.lookup.GetToolOffsets(tool);
             if (slot == 440) c.axes.Negated(c.axes);
             for (int i : { 0, 1, 2, 6, 7, 8 }) c.axes.axis[i] = ctx.lookup.ToProgramUnits(c.axes.axis[i]);
@@ -277,7 +277,7 @@ int LineExecCls::ExecToolCompensationRow()
         case 410: case 420:
         {
             const int tool = b.Has(LineBlock::D) ? RoundToInt(Or(b, LineBlock::D, 0.0)) : ctx.state.modal.currentTool;
-            if (const int rc = ToolReadable("ExecLine", tool)) return rc;
+            if (const int rc = machine.ToolReadable("ExecLine", tool)) return rc;
             c.i[0] = slot == 410 ? 1 : 2;
             c.d[0] = ctx.lookup.ToProgramUnits(ctx.lookup.GetToolDiameter(tool));
             break;

@@ -27,7 +27,7 @@ int LineExecCls::ExecMotionRow()
     LineBlock& b = ctx.block;
     const int motion = b.gCodes[GGroupMotion];
     if (motion != 800 && !b.IsMachineCoordinates())
-        if (const int rc = OffsetsReadable("ExecLine")) return rc;
+        if (const int rc = machine.OffsetsReadable("ExecLine")) return rc;
     int rc;
     if (motion == 0 || motion == 10 || motion == 20 || motion == 30) rc = ExecMoveRow(motion);
     else if (IsDrillingCycle(motion) || motion == 121 || motion == 131) rc = ExecCycleRow(motion);

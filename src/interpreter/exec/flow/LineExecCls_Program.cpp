@@ -26,7 +26,7 @@ int LineExecCls::EmitMarker(int line, MotionCmd::Type type)
     MotionCmd::Data record;
     record.type = type;
     record.line = line;
-    return MotionCmd_Process(record);
+    return emitter.MotionCmd_Process(record);
 }
 
 int LineExecCls::Cmd_Dummy(int line)
@@ -45,18 +45,18 @@ int LineExecCls::Cmd_Pause(int line, bool optional)
     record.type = MotionCmd::Pause;
     record.line = line;
     record.pause.optional = optional ? 1 : 0;
-    return Pass("Cmd_Pause", MotionCmd_Process(record));
+    return Pass("Cmd_Pause", emitter.MotionCmd_Process(record));
 }
 
 int LineExecCls::Cmd_Clear()
 {
-    return ClearPendingMoves();
+    return emitter.ClearPendingMoves();
 }
 
 int LineExecCls::Cmd_Raw(MotionCmd::Data& record)
 {
-    int rc = FlushPendingMoves(false);
-    if (rc == 0) rc = EmitRecord(record);
+    int rc = emitter.FlushPendingMoves(false);
+    if (rc == 0) rc = emitter.EmitRecord(record);
     return Pass("Cmd_Raw", rc);
 }
 
@@ -64,7 +64,7 @@ int LineExecCls::Cmd_Program_Begin()
 {
     InterpState& st = ctx.state;
     st.MoveCount = 0;
-    warned.clear();
+    machine.ForgetWarnings();
     ResetCycle(st.cycle);
     // A G5's default first offset comes from the previous G5 of the same run,
     // never of an earlier run (a preview would start from zero).
@@ -81,8 +81,8 @@ int LineExecCls::Cmd_Program_Begin()
     // controller in machine mode; there is no controller link yet, so the
     // record carries zeros as it does without a controller.
     std::memset(begin.begin.backlash, 0, sizeof(begin.begin.backlash));
-    int rc = FlushPendingMoves(false);
-    if (rc == 0) rc = EmitRecord(begin);
+    int rc = emitter.FlushPendingMoves(false);
+    if (rc == 0) rc = emitter.EmitRecord(begin);
     return Pass("Cmd_Program_Begin", rc);
 }
 
@@ -98,8 +98,8 @@ int LineExecCls::Cmd_Program_End(int mode)
     {
         case -1:
         {
-            int rc = FlushPendingMoves(false);
-            if (rc == 0) rc = EmitRecord(end);
+            int rc = emitter.FlushPendingMoves(false);
+            if (rc == 0) rc = emitter.EmitRecord(end);
             if (rc != 0) return Pass("Cmd_Program_End", rc);
             return SaveTablesAndParameters();
         }
@@ -108,8 +108,8 @@ int LineExecCls::Cmd_Program_End(int mode)
             // The run stopped on an error or a refusal: what is pending is
             // dropped, the consumer still learns that the program is over,
             // and nothing is saved.
-            ClearPendingMoves();
-            EmitRecord(end);
+            emitter.ClearPendingMoves();
+            emitter.EmitRecord(end);
             return 0;
         case 0:
             return ctx.errors.SetError(1, "Cmd_Program_End", true, "Unexpected");

@@ -84,7 +84,7 @@ int LineExecCls::StartLineCatchUp()
     m.home1 = computed.home1;
     m.home2 = computed.home2;
     m.motionMode = computed.motionMode;
-    RefreshWorkPosition();
+    machine.RefreshWorkPosition();
 
     SubRecord* record = PushTempSubForLine(-1, -1);
     if (record == nullptr) return Pass("StartLineCatchUp", 1);

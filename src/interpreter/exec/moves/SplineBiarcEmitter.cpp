@@ -1,6 +1,7 @@
 #include "interpreter/exec/moves/SplineBiarcEmitter.h"
 #include "interpreter/exec/moves/AbsoluteMoveScope.h"
-#include "interpreter/exec/LineExecCls.h"
+#include "interpreter/exec/moves/MoveExec.h"
+#include "interpreter/exec/HandlerCaller.h"
 #include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/state/ModalState.h"
 
@@ -11,8 +12,9 @@ namespace
 constexpr double nan = AxisVec::Nan();
 }
 
-SplineBiarcEmitter::SplineBiarcEmitter(LineExecCls& x, ModalState& mo, ErrorRecorder& e, int l, bool m)
-    : exec(x), modal(mo), errors(e), line(l), machine(m)
+SplineBiarcEmitter::SplineBiarcEmitter(MoveExec& x, HandlerCaller& h, ModalState& mo, ErrorRecorder& e, int l,
+                                       bool m)
+    : moves(x), handlers(h), modal(mo), errors(e), line(l), machine(m)
 {
     plane = modal.plane == 0 ? 0 : (modal.plane == 2 ? -2 : -1);
     inches = modal.units == 1;
@@ -22,7 +24,7 @@ SplineBiarcEmitter::SplineBiarcEmitter(LineExecCls& x, ModalState& mo, ErrorReco
 int SplineBiarcEmitter::MoveLine(const AxisVec& target)
 {
     AbsoluteMoveScope absolute(modal);
-    return exec.Cmd_MoveLine(line, -1, target, machine, nan, nan, nan, nan);
+    return moves.Cmd_MoveLine(line, -1, target, machine, nan, nan, nan, nan);
 }
 
 int SplineBiarcEmitter::MoveArc(const AxisVec& target, const Point3& centre, bool clockwise)
@@ -35,7 +37,7 @@ int SplineBiarcEmitter::MoveArc(const AxisVec& target, const Point3& centre, boo
     arc.i[3] = machine;
     arc.axes = target;
     arc.p[0] = centre;
-    return exec.CallHandler(arc);
+    return handlers.CallHandler(arc);
 }
 
 int SplineBiarcEmitter::Fail(const char* message)

@@ -14,21 +14,25 @@ struct ModalState;
 namespace Interpreter
 {
 class ErrorRecorder;
-class LineExecCls;
+class MoveExec;
+class HandlerCaller;
 
 class SplineBiarcEmitter : public BiarcEmitter
 {
 public:
-    /// Moves go to `exec`'s handlers; plane, units and arc-centre mode are
-    /// taken from `modal` (the same interpreter's) at construction.
-    SplineBiarcEmitter(LineExecCls& exec, ModalState& modal, ErrorRecorder& errors, int line, bool machine);
+    /// Lines go to `moves`, arcs through `handlers` (the same executor's);
+    /// plane, units and arc-centre mode are taken from `modal` (the same
+    /// interpreter's) at construction.
+    SplineBiarcEmitter(MoveExec& moves, HandlerCaller& handlers, ModalState& modal, ErrorRecorder& errors, int line,
+                       bool machine);
 
     int MoveLine(const AxisVec& target) override;
     int MoveArc(const AxisVec& target, const Point3& centre, bool clockwise) override;
     int Fail(const char* message) override;
 
 private:
-    LineExecCls& exec;
+    MoveExec& moves;
+    HandlerCaller& handlers;
     ModalState& modal;
     ErrorRecorder& errors;
     int line;

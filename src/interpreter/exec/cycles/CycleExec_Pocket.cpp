@@ -6,7 +6,7 @@
 // The half circles alternate between a centre at C and one shifted by half
 // the growth, so that every arc starts and ends at the same distance from
 // its own centre.
-#include "interpreter/exec/LineExecCls.h"
+#include "interpreter/exec/cycles/CycleExec.h"
 #include "interpreter/state/CannedCycleState.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/params/ParamLookup.h"
@@ -33,11 +33,12 @@ struct PocketWords
     int passes;
 };
 
-int CheckPocketWords(const ExecContext& ctx, bool clockwise, const double* values, PocketWords& w)
+int CheckPocketWords(const InterpState& state, ErrorRecorder& errors, bool clockwise, const double* values,
+                     PocketWords& w)
 {
-    const ModalState& modal = ctx.state.modal;
-    auto fail = [&ctx](const char* format, const char* a, const char* b = "") {
-        return ctx.errors.SetError(1, "Cmd_CycleSpiralPocket", true, format, a, b);
+    const ModalState& modal = state.modal;
+    auto fail = [&errors](const char* format, const char* a, const char* b = "") {
+        return errors.SetError(1, "Cmd_CycleSpiralPocket", true, format, a, b);
     };
     const char* zero = "Spiral pocket with zero value %s is invalid";
     const char* negative = "Spiral pocket with negative value %s is invalid";
@@ -79,19 +80,19 @@ int CheckPocketWords(const ExecContext& ctx, bool clockwise, const double* value
 }
 }
 
-int LineExecCls::Cmd_CycleSpiralPocket(int line, const CannedCycleState& cycle, bool machine)
+int CycleExec::Cmd_CycleSpiralPocket(int line, const CannedCycleState& cycle, bool machine)
 {
-    InterpState& st = ctx.state;
+    InterpState& st = state;
     const int code = cycle.code;
-    if (code != 121 && code != 131) return ctx.errors.SetError(1, "Cmd_CycleSpiralPocket", true, "Unexpected");
+    if (code != 121 && code != 131) return errors.SetError(1, "Cmd_CycleSpiralPocket", true, "Unexpected");
     st.modal.motionMode = code;
     const bool clockwise = code == 121;
     const double* values = cycle.values;
     PocketWords w{};
-    if (const int rc = CheckPocketWords(ctx, clockwise, values, w)) return rc;
+    if (const int rc = CheckPocketWords(state, errors, clockwise, values, w)) return rc;
     auto pass = [&](int rc) { return Pass("Cmd_CycleSpiralPocket", rc); };
 
-    const double feed = ctx.lookup.ToProgramUnits(st.modal.feedPerMinute);
+    const double feed = lookup.ToProgramUnits(st.modal.feedPerMinute);
     AxisVec here = CurrentProgramPosition(machine);
     // In G91 the pocket's X, Y and Z are steps from where the tool stands.
     const bool relative = st.modal.distanceMode == 1;
@@ -125,9 +126,9 @@ int LineExecCls::Cmd_CycleSpiralPocket(int line, const CannedCycleState& cycle, 
     for (int n = 1; n <= w.passes; ++n)
     {
         const double depth = n == w.passes ? -total : -n * step;
-        int rc = Cmd_FeedSpeed(line, w.E);
+        int rc = CycleFeedSpeed(line, w.E);
         if (rc == 0) rc = CycleMoveXY(line, false, AxisVec::Nan(), AxisVec::Nan(), top + depth, machine);
-        if (rc == 0) rc = Cmd_FeedSpeed(line, feed);
+        if (rc == 0) rc = CycleFeedSpeed(line, feed);
         if (rc == 0) rc = arc(s, s / 2.0);
         double r = s, a = s;
         while (rc == 0 && r < rw)
@@ -145,7 +146,7 @@ int LineExecCls::Cmd_CycleSpiralPocket(int line, const CannedCycleState& cycle, 
         if (rc != 0) return pass(rc);
     }
     int rc = CycleMoveXY(line, true, AxisVec::Nan(), AxisVec::Nan(), z0, machine);
-    if (rc == 0) rc = Cmd_FeedSpeed(line, feed);
+    if (rc == 0) rc = CycleFeedSpeed(line, feed);
     return pass(rc);
 }
 }

@@ -1,9 +1,7 @@
-// The one path by which records leave the interpreter. Plain feed lines wait in
-// the pending chain, where runs of nearly collinear lines merge into one;
-// everything else first empties the chain and then goes to the consumers:
-// the motion callback (the motion engine) and the preview callback (preview
-// builder, exporters), which gets points instead of records.
-#include "interpreter/exec/LineExecCls.h"
+// The consumers: the motion callback (the motion engine) and the preview
+// callback (preview builder, exporters), which gets points instead of records.
+#include "interpreter/exec/emit/RecordEmitter.h"
+#include "interpreter/exec/ExecResult.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/params/ParamLookup.h"
 #include "interpreter/state/ErrorRecorder.h"
@@ -39,7 +37,17 @@ AxisVec ToAxisVec(const double* v)
 }
 }
 
-int LineExecCls::MotionCmd_Process(MotionCmd::Data& record)
+RecordEmitter::RecordEmitter(InterpState& state, ParamLookup& lookup, ErrorRecorder& errors, RecordSink& output)
+    : state(state), lookup(lookup), errors(errors), output(output)
+{
+}
+
+int RecordEmitter::Pass(const char* function, int code)
+{
+    return ExecResult::Pass(errors, function, code);
+}
+
+int RecordEmitter::MotionCmd_Process(MotionCmd::Data& record)
 {
     int rc;
     if (IsPlainFeedLine(record))
@@ -52,12 +60,12 @@ int LineExecCls::MotionCmd_Process(MotionCmd::Data& record)
     return Pass("MotionCmd_Process", rc);
 }
 
-int LineExecCls::MotionCmd_MoveLineAppend(MotionCmd::Data& record)
+int RecordEmitter::MotionCmd_MoveLineAppend(MotionCmd::Data& record)
 {
     if (record.type != MotionCmd::MoveLine)
-        return ctx.errors.SetError(1, "MotionCmd_MoveLineAppend", true, "Unexpected");
-    if (!ctx.state.EmissionEnabled) return 0;
-    const ModalState& modal = ctx.state.modal;
+        return errors.SetError(1, "MotionCmd_MoveLineAppend", true, "Unexpected");
+    if (!state.EmissionEnabled) return 0;
+    const ModalState& modal = state.modal;
     const MotionCmd::Data::MovePayload& m = record.move;
     bool joins = !pending.IsEmpty() && modal.blendMode == 0 && modal.camTolerance > 0.0;
     if (joins)
@@ -77,11 +85,11 @@ int LineExecCls::MotionCmd_MoveLineAppend(MotionCmd::Data& record)
     // Until the program's first move has completed its lines may have to
     // leave one by one (FlushPendingMoves with separately); later ones only
     // ever leave merged, so the chain keeps nothing per line for them.
-    pending.Append(record, ctx.state.MoveCount == 0);
+    pending.Append(record, state.MoveCount == 0);
     return 0;
 }
 
-int LineExecCls::FlushPendingMoves(bool separately)
+int RecordEmitter::FlushPendingMoves(bool separately)
 {
     if (pending.IsEmpty())
     {
@@ -112,34 +120,34 @@ int LineExecCls::FlushPendingMoves(bool separately)
         // start + delta is its end.
         // Points for a preview need only the line's end: its geometry is
         // computed only for a motion consumer.
-        rc = EmitRecord(pending.MergeIntoNewest(ctx.output.HasMotionCallback()));
+        rc = EmitRecord(pending.MergeIntoNewest(output.HasMotionCallback()));
     }
     pending.Clear();
     return rc;
 }
 
-int LineExecCls::ClearPendingMoves()
+int RecordEmitter::ClearPendingMoves()
 {
     pending.Clear();
     return 0;
 }
 
-int LineExecCls::EmitRecord(MotionCmd::Data& record)
+int RecordEmitter::EmitRecord(MotionCmd::Data& record)
 {
-    if (!ctx.state.EmissionEnabled) return 0;
-    if (ctx.output.HasMotionCallback() && !ctx.output.EmitMotion(&record))
+    if (!state.EmissionEnabled) return 0;
+    if (output.HasMotionCallback() && !output.EmitMotion(&record))
     {
         // A refusal while an error is already recorded (the End record after
         // a failed line) must not replace the message that explains the stop.
-        if (ctx.errors.HasError()) return ctx.errors.SetError(2, "EmitRecord", false, nullptr);
-        return ctx.errors.SetError(2, "EmitRecord", true, "Motion record %s was refused by its consumer",
-                               MotionCmd::Typ2Str(record.type).toRawUTF8());
+        if (errors.HasError()) return errors.SetError(2, "EmitRecord", false, nullptr);
+        return errors.SetError(2, "EmitRecord", true, "Motion record %s was refused by its consumer",
+                           MotionCmd::Typ2Str(record.type).toRawUTF8());
     }
-    if (ctx.output.HasPreviewCallback()) return PreviewRecord(record);
+    if (output.HasPreviewCallback()) return PreviewRecord(record);
     return 0;
 }
 
-int LineExecCls::PreviewRecord(const MotionCmd::Data& record)
+int RecordEmitter::PreviewRecord(const MotionCmd::Data& record)
 {
     const MotionCmd::Data::MovePayload& m = record.move;
     const AxisVec end = ToAxisVec(m.position);
@@ -153,32 +161,32 @@ int LineExecCls::PreviewRecord(const MotionCmd::Data& record)
         const Point3 helix = Point3::FromDoubles(m.helixOffset);
         const Point3 normal = Point3::FromDoubles(m.planeNormal);
         if (arc.SetupRelative(end, centre, ToAxisVec(m.delta), helix, normal, m.angle, m.radius,
-                              ctx.output.GetPreviewTolerance()) > 0)
+                              output.GetPreviewTolerance()) > 0)
         {
             AxisVec point;
             int last = 0;
             while (last == 0)
             {
                 last = arc.Next(point);
-                if (!ctx.output.EmitPreviewPoint(record.line, &point, 4)) return RefusedPoint(record.line);
+                if (!output.EmitPreviewPoint(record.line, &point, 4)) return RefusedPoint(record.line);
             }
             return 0;
         }
         kind = 4;
     }
     if (kind == 0) return 0;
-    if (!ctx.output.EmitPreviewPoint(record.line, &end, kind)) return RefusedPoint(record.line);
+    if (!output.EmitPreviewPoint(record.line, &end, kind)) return RefusedPoint(record.line);
     return 0;
 }
 
-int LineExecCls::RefusedPoint(int line)
+int RecordEmitter::RefusedPoint(int line)
 {
-    if (ctx.errors.HasError()) return ctx.errors.SetError(2, "PreviewRecord", false, nullptr);
-    return ctx.errors.SetError(2, "PreviewRecord", true, "Preview point of line %d was refused by its consumer", line + 1);
+    if (errors.HasError()) return errors.SetError(2, "PreviewRecord", false, nullptr);
+    return errors.SetError(2, "PreviewRecord", true, "Preview point of line %d was refused by its consumer", line + 1);
 }
 
-int LineExecCls::MotionCmd_MoveLine(int line, const AxisVec& start, const AxisVec& end, double explicitSpeed,
-                                    double F)
+int RecordEmitter::MotionCmd_MoveLine(int line, const AxisVec& start, const AxisVec& end, double explicitSpeed,
+                                      double F)
 {
     // The record as MakeLineRecord makes it, but its geometry is left for
     // later: a plain line only ever leaves the pending chain with the
@@ -191,7 +199,7 @@ int LineExecCls::MotionCmd_MoveLine(int line, const AxisVec& start, const AxisVe
     std::memcpy(record.move.startPosition, start.axis, sizeof(record.move.startPosition));
     std::memcpy(record.move.position, end.axis, sizeof(record.move.position));
     const bool explicitGiven = AxisVec::IsSetValue(explicitSpeed) && explicitSpeed > 0.0;
-    const bool geometry = !explicitGiven && ctx.state.modal.feedMode == 1;
+    const bool geometry = !explicitGiven && state.modal.feedMode == 1;
     if (geometry) ComputeMoveGeometry(record);
     if (explicitGiven)
     {
@@ -205,17 +213,17 @@ int LineExecCls::MotionCmd_MoveLine(int line, const AxisVec& start, const AxisVe
     return Pass("MotionCmd_MoveLine", MotionCmd_Process(record));
 }
 
-int LineExecCls::MotionCmd_MoveLineSetSpeed(MotionCmd::Data& record, double F)
+int RecordEmitter::MotionCmd_MoveLineSetSpeed(MotionCmd::Data& record, double F)
 {
-    const ModalState& modal = ctx.state.modal;
+    const ModalState& modal = state.modal;
     MotionCmd::Data::MovePayload& m = record.move;
     m.speedMode = modal.feedMode;
     switch (modal.feedMode)
     {
         case 1:
             if (!AxisVec::IsSetValue(F))
-                return ctx.errors.SetError(1, "MotionCmd_MoveLineSetSpeed", true,
-                                       "Inverse time move without %s word is not valid", "F");
+                return errors.SetError(1, "MotionCmd_MoveLineSetSpeed", true,
+                                   "Inverse time move without %s word is not valid", "F");
             m.programmedSpeed = F;
             m.speed = F * std::max({ m.length[0], m.length[1], m.length[2] }) / 60.0;
             return 0;
@@ -224,7 +232,7 @@ int LineExecCls::MotionCmd_MoveLineSetSpeed(MotionCmd::Data& record, double F)
             // The spindle speed by "displaySpindleRPM" (the values the controller
             // reports for settings 1 and 2 come with the controller link).
             m.programmedSpeed = modal.feedPerRevolution;
-            m.speed = std::fabs(ctx.lookup.GetActualSpindleSpeed()) * m.programmedSpeed / 60.0;
+            m.speed = std::fabs(lookup.GetActualSpindleSpeed()) * m.programmedSpeed / 60.0;
             if (SettingsDataInstance.displaySpindleRPM == 0)
             {
                 m.programmedSpeed = m.speed;
@@ -236,7 +244,7 @@ int LineExecCls::MotionCmd_MoveLineSetSpeed(MotionCmd::Data& record, double F)
             m.speed = m.programmedSpeed = modal.feedPerMinute / 60.0;
             return 0;
         default:
-            return ctx.errors.SetError(1, "MotionCmd_MoveLineSetSpeed", true, "Unexpected");
+            return errors.SetError(1, "MotionCmd_MoveLineSetSpeed", true, "Unexpected");
     }
 }
 }

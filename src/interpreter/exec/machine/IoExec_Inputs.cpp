@@ -5,7 +5,7 @@
 // into the numbered parameters first .. first + count - 1; a range that does
 // not lie inside #1 .. #5000 is refused here, before anything reaches the
 // machine, so no value can land beyond the last parameter.
-#include "interpreter/exec/LineExecCls.h"
+#include "interpreter/exec/machine/IoExec.h"
 #include "interpreter/state/InterpState.h"
 #include <cstdint>
 #include <string>
@@ -17,14 +17,6 @@ namespace
 constexpr int dataSize = MotionCmd::Data::transferDataSize;
 constexpr int lastParam = InterpState::paramCount - 1;
 
-void MakeTransfer(MotionCmd::Data& record, MotionCmd::Type type, int line, int port, int pin)
-{
-    record.type = type;
-    record.line = line;
-    record.transfer.bus = port;
-    record.transfer.address = pin;
-}
-
 /// Bytes the value needs, least significant first: 1 below 256, 2 below
 /// 65536, 3 below 16777216, else 4 (as an unsigned 32-bit number).
 void PutValue(MotionCmd::Data::TransferPayload& t, int value)
@@ -35,7 +27,7 @@ void PutValue(MotionCmd::Data::TransferPayload& t, int value)
 }
 }
 
-int LineExecCls::CheckResultParams(const char* handler, int first, int count)
+int IoExec::CheckResultParams(const char* handler, int first, int count)
 {
     if (count < 0) return RangeFail(handler, "D", 0, lastParam);
     if (count == 0) return 0;
@@ -44,7 +36,7 @@ int LineExecCls::CheckResultParams(const char* handler, int first, int count)
     return 0;
 }
 
-int LineExecCls::EmitRead(const char* handler, MotionCmd::Type type, int line, int port, int pin, int first, int count)
+int IoExec::EmitRead(const char* handler, MotionCmd::Type type, int line, int port, int pin, int first, int count)
 {
     if (const int rc = CheckResultParams(handler, first, count)) return rc;
     MotionCmd::Data record;
@@ -54,7 +46,7 @@ int LineExecCls::EmitRead(const char* handler, MotionCmd::Type type, int line, i
     return EmitTransfer(handler, record);
 }
 
-int LineExecCls::Cmd_OutputTX(int line, int value)
+int IoExec::Cmd_OutputTX(int line, int value)
 {
     MotionCmd::Data record;
     MakeTransfer(record, MotionCmd::TXOut, line, 0, 0);
@@ -65,7 +57,7 @@ int LineExecCls::Cmd_OutputTX(int line, int value)
 // The bytes of a block come from #first .. #first + count - 1. A count that
 // is negative or above the block size, or parameters beyond the table, would
 // send other bytes than the program holds: refused.
-int LineExecCls::Cmd_OutputTXparam(int line, int first, int count)
+int IoExec::Cmd_OutputTXparam(int line, int first, int count)
 {
     const char* name = "Cmd_OutputTXparam";
     if (count < 0) return RangeFail(name, "E", 0, dataSize);
@@ -75,11 +67,11 @@ int LineExecCls::Cmd_OutputTXparam(int line, int first, int count)
     MotionCmd::Data record;
     MakeTransfer(record, MotionCmd::TXOut, line, 0, 0);
     record.transfer.length = count;
-    for (int i = 0; i < count; ++i) record.transfer.data[i] = ParamByte(ctx.state.params[first + i]);
+    for (int i = 0; i < count; ++i) record.transfer.data[i] = ParamByte(state.params[first + i]);
     return EmitTransfer(name, record);
 }
 
-int LineExecCls::Cmd_OutputI2C(int line, int address, int value)
+int IoExec::Cmd_OutputI2C(int line, int address, int value)
 {
     MotionCmd::Data record;
     MakeTransfer(record, MotionCmd::I2C, line, 0, address);
@@ -87,7 +79,7 @@ int LineExecCls::Cmd_OutputI2C(int line, int address, int value)
     return EmitTransfer("Cmd_OutputI2C", record);
 }
 
-int LineExecCls::Cmd_OutputI2Cparam(int line, int address, int first, int count, int R, int D)
+int IoExec::Cmd_OutputI2Cparam(int line, int address, int first, int count, int R, int D)
 {
     const char* name = "Cmd_OutputI2Cparam";
     if (count < 0) return RangeFail(name, "E", 0, dataSize);
@@ -99,32 +91,32 @@ int LineExecCls::Cmd_OutputI2Cparam(int line, int address, int first, int count,
     MakeTransfer(record, MotionCmd::I2C, line, 0, address);
     MotionCmd::Data::TransferPayload& t = record.transfer;
     t.length = count;
-    for (int i = 0; i < count; ++i) t.data[i] = ParamByte(ctx.state.params[first + i]);
+    for (int i = 0; i < count; ++i) t.data[i] = ParamByte(state.params[first + i]);
     t.resultParam = R;
     t.readMode = D;
     return EmitTransfer(name, record);
 }
 
-int LineExecCls::Cmd_Input(int line, int pin, int first)
+int IoExec::Cmd_Input(int line, int pin, int first)
 {
     if (pin < 0 || pin > 8) return RangeFail("Cmd_Input", "P", 0, 8);
     return EmitRead("Cmd_Input", MotionCmd::Input, line, 0, pin, first, 4);
 }
 
-int LineExecCls::Cmd_InputSPI(int line, int port, int first, int count)
+int IoExec::Cmd_InputSPI(int line, int port, int first, int count)
 {
     if (port < 1 || port > 2) return RangeFail("Cmd_InputSPI", "H", 1, 2);
     if (count < 1) return RangeFail("Cmd_InputSPI", "E", 1, lastParam);
     return EmitRead("Cmd_InputSPI", MotionCmd::ExtIn, line, port, 0, first, count);
 }
 
-int LineExecCls::Cmd_InputSPIpin(int line, int port, int pin, int first)
+int IoExec::Cmd_InputSPIpin(int line, int port, int pin, int first)
 {
     if (port < 1 || port > 2) return RangeFail("Cmd_InputSPIpin", "H", 1, 2);
     return EmitRead("Cmd_InputSPIpin", MotionCmd::ExtIn, line, port, pin, first, 1);
 }
 
-int LineExecCls::Cmd_InputAux(int line, int pin, int first)
+int IoExec::Cmd_InputAux(int line, int pin, int first)
 {
     if (pin < 1 || pin > 4) return RangeFail("Cmd_InputAux", "P", 1, 4);
     return EmitRead("Cmd_InputAux", MotionCmd::Aux, line, 0, pin, first, 2);

@@ -1,5 +1,7 @@
 // The modal setters, the feed rate and the blending mode.
-#include "interpreter/exec/LineExecCls.h"
+#include "interpreter/exec/machine/MachineExec.h"
+#include "interpreter/state/InterpCommand.h"
+#include "interpreter/exec/emit/RecordEmitter.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/params/ParamLookup.h"
 #include "interpreter/state/ErrorRecorder.h"
@@ -8,9 +10,9 @@
 
 namespace Interpreter
 {
-int LineExecCls::Cmd_SetModal(int code, int, int value)
+int MachineExec::Cmd_SetModal(int code, int, int value)
 {
-    ModalState& m = ctx.state.modal;
+    ModalState& m = state.modal;
     switch (code)
     {
         case CmdSetUnits: m.units = value; break;
@@ -33,27 +35,27 @@ int LineExecCls::Cmd_SetModal(int code, int, int value)
         case CmdSetWarp: m.warpEnabled = value; break;
         case CmdSetCustomScripts: m.customScriptsEnabled = value; break;
         case CmdSetLatheMode: m.latheMode = value; break;
-        default: return ctx.errors.SetError(1, "Cmd_SetModal", true, "Unexpected");
+        default: return errors.SetError(1, "Cmd_SetModal", true, "Unexpected");
     }
     return 0;
 }
 
-int LineExecCls::Cmd_FeedSpeed(int, double F)
+int MachineExec::Cmd_FeedSpeed(int, double F)
 {
-    ModalState& m = ctx.state.modal;
-    if (!(F > 0.0)) return ctx.errors.SetError(1, "Cmd_FeedSpeed", true, "Feed rate must be positive");
+    ModalState& m = state.modal;
+    if (!(F > 0.0)) return errors.SetError(1, "Cmd_FeedSpeed", true, "Feed rate must be positive");
     switch (m.feedMode)
     {
-        case 0: m.feedPerMinute = ctx.lookup.FromProgramUnits(F); return 0;
+        case 0: m.feedPerMinute = lookup.FromProgramUnits(F); return 0;
         case 1: m.feedInverseTime = F; return 0;
-        case 2: m.feedPerRevolution = ctx.lookup.FromProgramUnits(F); return 0;
-        default: return ctx.errors.SetError(1, "Cmd_FeedSpeed", true, "Unexpected");
+        case 2: m.feedPerRevolution = lookup.FromProgramUnits(F); return 0;
+        default: return errors.SetError(1, "Cmd_FeedSpeed", true, "Unexpected");
     }
 }
 
-int LineExecCls::Cmd_BlendMode(int line, int mode, double P, double Q)
+int MachineExec::Cmd_BlendMode(int line, int mode, double P, double Q)
 {
-    ModalState& m = ctx.state.modal;
+    ModalState& m = state.modal;
     MotionCmd::Data record;
     record.type = MotionCmd::MotionMode;
     record.line = line;
@@ -67,13 +69,13 @@ int LineExecCls::Cmd_BlendMode(int line, int mode, double P, double Q)
     else
     {
         const double* axes = SettingsDataInstance.motionBlendTolerance;
-        m.blendTolerance = AxisVec::IsSetValue(P) && P > 0.0 ? ctx.lookup.FromProgramUnits(P)
+        m.blendTolerance = AxisVec::IsSetValue(P) && P > 0.0 ? lookup.FromProgramUnits(P)
                                                               : std::max({ axes[0], axes[1], axes[2] });
-        if (AxisVec::IsSetValue(Q)) m.camTolerance = ctx.lookup.FromProgramUnits(Q);
+        if (AxisVec::IsSetValue(Q)) m.camTolerance = lookup.FromProgramUnits(Q);
         m.blendMode = 0;
         record.motionMode.blend = 1;
         record.motionMode.tolerance = m.blendTolerance;
     }
-    return Pass("Cmd_BlendMode", MotionCmd_Process(record));
+    return Pass("Cmd_BlendMode", emitter.MotionCmd_Process(record));
 }
 }

@@ -4,7 +4,7 @@
 // Without the H lead-in each ring is reached by a straight line from the
 // centre side; with it, the tool moves between rings on half circles so that
 // it never stops its turn.
-#include "interpreter/exec/LineExecCls.h"
+#include "interpreter/exec/cycles/CycleExec.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/state/ErrorRecorder.h"
 #include <cmath>
@@ -25,11 +25,12 @@ Vec2 operator+(Vec2 a, Vec2 b) { return { a.x + b.x, a.y + b.y }; }
 Vec2 operator-(Vec2 a, Vec2 b) { return { a.x - b.x, a.y - b.y }; }
 Vec2 operator*(double k, Vec2 a) { return { k * a.x, k * a.y }; }
 
-int CheckCircleWords(const ExecContext& ctx, bool clockwise, double I, double J, double P, double Q)
+int CheckCircleWords(const InterpState& state, ErrorRecorder& errors, bool clockwise, double I, double J, double P,
+                     double Q)
 {
-    const ModalState& modal = ctx.state.modal;
-    auto fail = [&ctx](const char* format, const char* a, const char* b = "") {
-        return ctx.errors.SetError(1, "Cmd_MoveCircle", true, format, a, b);
+    const ModalState& modal = state.modal;
+    auto fail = [&errors](const char* format, const char* a, const char* b = "") {
+        return errors.SetError(1, "Cmd_MoveCircle", true, format, a, b);
     };
     const char* zero = "Circle with zero value %s is invalid";
     const char* negative = "Spiral pocket with negative value %s is invalid";
@@ -53,11 +54,11 @@ int CheckCircleWords(const ExecContext& ctx, bool clockwise, double I, double J,
 }
 }
 
-int LineExecCls::Cmd_MoveCircle(int line, bool clockwise, double I, double J, double P, double Q, bool leadIn,
+int CycleExec::Cmd_MoveCircle(int line, bool clockwise, double I, double J, double P, double Q, bool leadIn,
                                 bool machine)
 {
-    ctx.state.modal.motionMode = clockwise ? 120 : 130;
-    if (const int rc = CheckCircleWords(ctx, clockwise, I, J, P, Q)) return rc;
+    state.modal.motionMode = clockwise ? 120 : 130;
+    if (const int rc = CheckCircleWords(state, errors, clockwise, I, J, P, Q)) return rc;
 
     const AxisVec here = CurrentProgramPosition(machine);
     const Vec2 C{ here.X(), here.Y() };

@@ -4,7 +4,8 @@
 // only store values; the conversions read them. A change of frame ends with a
 // synchronisation record so that the planner stops before it applies, and the
 // program position is recomputed from the unchanged machine position.
-#include "interpreter/exec/LineExecCls.h"
+#include "interpreter/exec/machine/MachineExec.h"
+#include "interpreter/exec/emit/RecordEmitter.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/params/ParamLookup.h"
 #include "interpreter/state/InterpSetup.h"
@@ -30,50 +31,50 @@ static AxisVec LinearToMm(const ParamLookup& lookup, const AxisVec& v)
     return mm;
 }
 
-void LineExecCls::RefreshWorkPosition()
+void MachineExec::RefreshWorkPosition()
 {
-    InterpState& st = ctx.state;
-    ctx.lookup.MachineToWork(st.MachinePosition, st.WorkPosition, true);
+    InterpState& st = state;
+    lookup.MachineToWork(st.MachinePosition, st.WorkPosition, true);
 }
 
-int LineExecCls::CoordSystemReadable(const char* handler, int n)
+int MachineExec::CoordSystemReadable(const char* handler, int n)
 {
-    const KeptTableLines::Line* l = ctx.setup.coordSystems.Unreadable(n);
+    const KeptTableLines::Line* l = setup.coordSystems.Unreadable(n);
     if (l == nullptr) return 0;
-    return ctx.errors.SetError(1, handler, true, "Coordinate system %d: line %d of the coordinate system file can not be read: %s",
-                               n, l->number, ShortLineText(l->text).c_str());
+    return errors.SetError(1, handler, true, "Coordinate system %d: line %d of the coordinate system file can not be read: %s",
+                           n, l->number, ShortLineText(l->text).c_str());
 }
 
-int LineExecCls::OffsetsReadable(const char* handler)
+int MachineExec::OffsetsReadable(const char* handler)
 {
-    const ModalState& m = ctx.state.modal;
+    const ModalState& m = state.modal;
     if (const int rc = CoordSystemReadable(handler, m.coordSystem)) return rc;
     if (m.workOffsetUnreadable != 0)
-        return ctx.errors.SetError(1, handler, true, "Work offset: line %d of the parameter file can not be read",
-                                   m.workOffsetUnreadableLine);
+        return errors.SetError(1, handler, true, "Work offset: line %d of the parameter file can not be read",
+                               m.workOffsetUnreadableLine);
     return 0;
 }
 
-int LineExecCls::Cmd_CoordinateSystem(int line, int number)
+int MachineExec::Cmd_CoordinateSystem(int line, int number)
 {
-    ModalState& m = ctx.state.modal;
+    ModalState& m = state.modal;
     if (number < 1 || number > 300)
-        return ctx.errors.SetError(1, "Cmd_CoordinateSystem", true, "Coordinate system number is not valid");
-    const CoordSystemEntry* e = ctx.setup.coordSystems.GetEntry(number);
-    if (e == nullptr) return ctx.errors.SetError(1, "Cmd_CoordinateSystem", true, "Unexpected");
+        return errors.SetError(1, "Cmd_CoordinateSystem", true, "Coordinate system number is not valid");
+    const CoordSystemEntry* e = setup.coordSystems.GetEntry(number);
+    if (e == nullptr) return errors.SetError(1, "Cmd_CoordinateSystem", true, "Unexpected");
     if (const int rc = CoordSystemReadable("Cmd_CoordinateSystem", number)) return rc;
     m.coordSystem = number;
     m.coordSystemOffset = e->offset;
     m.coordSystemRotation = e->R;
     RefreshWorkPosition();
-    return Pass("Cmd_CoordinateSystem", Cmd_StopAndSync(line));
+    return Pass("Cmd_CoordinateSystem", StopAndSync(line));
 }
 
-int LineExecCls::Cmd_WorkOffset(int line, const AxisVec& words, bool cancel, bool machine)
+int MachineExec::Cmd_WorkOffset(int line, const AxisVec& words, bool cancel, bool machine)
 {
-    InterpState& st = ctx.state;
+    InterpState& st = state;
     AxisVec& offset = st.modal.workOffset;
-    const AxisVec mm = LinearToMm(ctx.lookup, words);
+    const AxisVec mm = LinearToMm(lookup, words);
     if (cancel)
     {
         if (AxisVec::AnyFinite(&words))
@@ -84,13 +85,13 @@ int LineExecCls::Cmd_WorkOffset(int line, const AxisVec& words, bool cancel, boo
     else
     {
         AxisVec current, target = mm;
-        ctx.lookup.MachineToWork(st.MachinePosition, current, true);
+        lookup.MachineToWork(st.MachinePosition, current, true);
         if (machine)
         {
             // The words are machine coordinates: where they lie in program
             // coordinates decides the new offsets.
             target.FillUnset(st.MachinePosition);
-            ctx.lookup.MachineToWork(target, target, true);
+            lookup.MachineToWork(target, target, true);
         }
         for (int i = 0; i < 9; ++i)
             if (Given(words.axis[i])) offset.axis[i] = current.axis[i] + offset.axis[i] - target.axis[i];
@@ -101,51 +102,51 @@ int LineExecCls::Cmd_WorkOffset(int line, const AxisVec& words, bool cancel, boo
     for (int i = 0; i < 9; ++i)
         if (all || Given(words.axis[i])) st.modal.workOffsetUnreadable &= ~(1u << i);
     RefreshWorkPosition();
-    return Pass("Cmd_WorkOffset", Cmd_StopAndSync(line));
+    return Pass("Cmd_WorkOffset", StopAndSync(line));
 }
 
-int LineExecCls::Cmd_ToolOffset(int line, const AxisVec& offsets)
+int MachineExec::Cmd_ToolOffset(int line, const AxisVec& offsets)
 {
-    ctx.state.modal.toolOffset.CopyFinite(LinearToMm(ctx.lookup, offsets));
+    state.modal.toolOffset.CopyFinite(LinearToMm(lookup, offsets));
     RefreshWorkPosition();
-    return Pass("Cmd_ToolOffset", Cmd_StopAndSync(line));
+    return Pass("Cmd_ToolOffset", StopAndSync(line));
 }
 
-int LineExecCls::Cmd_AxisOffset(int line, const AxisVec& offsets)
+int MachineExec::Cmd_AxisOffset(int line, const AxisVec& offsets)
 {
-    ctx.state.modal.axisOffset.CopyFinite(LinearToMm(ctx.lookup, offsets));
+    state.modal.axisOffset.CopyFinite(LinearToMm(lookup, offsets));
     RefreshWorkPosition();
-    return Pass("Cmd_AxisOffset", Cmd_StopAndSync(line));
+    return Pass("Cmd_AxisOffset", StopAndSync(line));
 }
 
-int LineExecCls::Cmd_AxisScale(int line, const Point3& centre, const Point3& factors)
+int MachineExec::Cmd_AxisScale(int line, const Point3& centre, const Point3& factors)
 {
     // A factor of 0 folds every move onto the centre and cannot be undone by
     // the conversion back to program coordinates.
     for (int k = 0; k < 3; ++k)
         if (!Given(factors.Get(k)) || factors.Get(k) == 0.0)
-            return ctx.errors.SetError(1, "Cmd_AxisScale", true, "Scale factor is not valid");
-    ModalState& m = ctx.state.modal;
+            return errors.SetError(1, "Cmd_AxisScale", true, "Scale factor is not valid");
+    ModalState& m = state.modal;
     m.scaleFactor = factors;
-    const ParamLookup& l = ctx.lookup;
+    const ParamLookup& l = lookup;
     m.scaleCentre.Set(l.FromProgramUnits(centre.x), l.FromProgramUnits(centre.y), l.FromProgramUnits(centre.z));
     RefreshWorkPosition();
-    return Pass("Cmd_AxisScale", Cmd_StopAndSync(line));
+    return Pass("Cmd_AxisScale", StopAndSync(line));
 }
 
-int LineExecCls::Cmd_AxisRotation(int line, const Point3& centre, double angle)
+int MachineExec::Cmd_AxisRotation(int line, const Point3& centre, double angle)
 {
-    ModalState& m = ctx.state.modal;
-    const ParamLookup& l = ctx.lookup;
+    ModalState& m = state.modal;
+    const ParamLookup& l = lookup;
     m.rotationAngle = angle;
     m.rotationCentre.Set(l.FromProgramUnits(centre.x), l.FromProgramUnits(centre.y), l.FromProgramUnits(centre.z));
     RefreshWorkPosition();
-    return Pass("Cmd_AxisRotation", Cmd_StopAndSync(line));
+    return Pass("Cmd_AxisRotation", StopAndSync(line));
 }
 
-int LineExecCls::Cmd_ToolCompensation(int, int side, double diameter)
+int MachineExec::Cmd_ToolCompensation(int, int side, double diameter)
 {
-    ModalState& m = ctx.state.modal;
+    ModalState& m = state.modal;
     if (side == 0 || diameter == 0.0)
     {
         m.toolCompMode = 0;
@@ -155,7 +156,7 @@ int LineExecCls::Cmd_ToolCompensation(int, int side, double diameter)
     // A negative diameter swaps the sides.
     if (diameter < 0.0) m.toolCompMode = side == 1 ? 2 : (side == 2 ? 1 : m.toolCompMode);
     else m.toolCompMode = side;
-    m.toolCompDiameter = ctx.lookup.FromProgramUnits(std::fabs(diameter));
+    m.toolCompDiameter = lookup.FromProgramUnits(std::fabs(diameter));
     // The values are kept for the program to read, but no part of the road
     // offsets the path by the tool radius: the operator must know that the
     // part is cut on the programmed path.
@@ -163,9 +164,9 @@ int LineExecCls::Cmd_ToolCompensation(int, int side, double diameter)
     return 0;
 }
 
-int LineExecCls::Cmd_Set_MachinePosition(int line, const AxisVec& positions)
+int MachineExec::Cmd_Set_MachinePosition(int line, const AxisVec& positions)
 {
-    const AxisVec mm = LinearToMm(ctx.lookup, positions);
+    const AxisVec mm = LinearToMm(lookup, positions);
     MotionCmd::Data record;
     record.type = MotionCmd::SetPosition;
     record.line = line;
@@ -176,24 +177,24 @@ int LineExecCls::Cmd_Set_MachinePosition(int line, const AxisVec& positions)
         if (given) record.setPosition.axisMask |= 1 << i;
         record.setPosition.positions[i] = given ? mm.axis[i] : 0.0;
     }
-    return Pass("Cmd_Set_MachinePosition", MotionCmd_Process(record));
+    return Pass("Cmd_Set_MachinePosition", emitter.MotionCmd_Process(record));
 }
 
-int LineExecCls::Cmd_Set_ToolTable(int line, int tool, const AxisVec& offsets, double D, double I, double J)
+int MachineExec::Cmd_Set_ToolTable(int line, int tool, const AxisVec& offsets, double D, double I, double J)
 {
-    if (tool < 0 || tool > 300) return ctx.errors.SetError(1, "Cmd_Set_ToolTable", true, "Tool number is not valid");
+    if (tool < 0 || tool > 300) return errors.SetError(1, "Cmd_Set_ToolTable", true, "Tool number is not valid");
     // The values a change keeps would be ones the file never gave.
     if (const int rc = ToolReadable("Cmd_Set_ToolTable", tool)) return rc;
-    ToolTableEntry* e = ctx.setup.tools.GetEntry(tool);
+    ToolTableEntry* e = setup.tools.GetEntry(tool);
     if (e == nullptr || (e->number != -1 && e->number != tool))
-        return ctx.errors.SetError(1, "Cmd_Set_ToolTable", true, "Unexpected");
+        return errors.SetError(1, "Cmd_Set_ToolTable", true, "Unexpected");
     e->number = tool;
     e->offset.CopyFinite(offsets);
     if (Given(D)) e->D = D;
     if (Given(I)) e->I = I;
     if (Given(J)) e->J = J;
-    ctx.setup.toolTableChanged = true;
-    ModalState& m = ctx.state.modal;
+    setup.toolTableChanged = true;
+    ModalState& m = state.modal;
     if (m.currentTool == tool)
     {
         m.currentToolDiameter = e->D;
@@ -204,19 +205,19 @@ int LineExecCls::Cmd_Set_ToolTable(int line, int tool, const AxisVec& offsets, d
         m.selectedToolDiameter = e->D;
         m.selectedToolOffset = e->offset;
     }
-    return Pass("Cmd_Set_ToolTable", Cmd_StopAndSync(line));
+    return Pass("Cmd_Set_ToolTable", StopAndSync(line));
 }
 
-int LineExecCls::Cmd_Set_CoordinateSystem(int line, int number, const AxisVec& offsets, double R, bool replace)
+int MachineExec::Cmd_Set_CoordinateSystem(int line, int number, const AxisVec& offsets, double R, bool replace)
 {
     if (number < 1 || number > 300)
-        return ctx.errors.SetError(1, "Cmd_Set_CoordinateSystem", true, "Coordinate system number is not valid");
+        return errors.SetError(1, "Cmd_Set_CoordinateSystem", true, "Coordinate system number is not valid");
     if (const int rc = CoordSystemReadable("Cmd_Set_CoordinateSystem", number)) return rc;
-    CoordSystemEntry* e = ctx.setup.coordSystems.GetEntry(number);
+    CoordSystemEntry* e = setup.coordSystems.GetEntry(number);
     if (e == nullptr || (e->number != -1 && e->number != number))
-        return ctx.errors.SetError(1, "Cmd_Set_CoordinateSystem", true, "Unexpected");
-    const ModalState& m = ctx.state.modal;
-    const AxisVec mm = LinearToMm(ctx.lookup, offsets);
+        return errors.SetError(1, "Cmd_Set_CoordinateSystem", true, "Unexpected");
+    const ModalState& m = state.modal;
+    const AxisVec mm = LinearToMm(lookup, offsets);
     e->number = number;
     for (int i = 0; i < 9; ++i)
     {
@@ -225,12 +226,12 @@ int LineExecCls::Cmd_Set_CoordinateSystem(int line, int number, const AxisVec& o
         e->offset.axis[i] = add ? e->offset.axis[i] + mm.axis[i] : mm.axis[i];
     }
     if (Given(R)) e->R = m.distanceMode == 1 ? e->R + R : R;
-    ctx.setup.coordSystemsChanged = true;
+    setup.coordSystemsChanged = true;
     if (number == m.coordSystem) return Pass("Cmd_Set_CoordinateSystem", Cmd_CoordinateSystem(line, number));
-    return Pass("Cmd_Set_CoordinateSystem", Cmd_StopAndSync(line));
+    return Pass("Cmd_Set_CoordinateSystem", StopAndSync(line));
 }
 
-int LineExecCls::Cmd_Set_Transformation(int, int, double a0, double b0, double c0, double a1, double b1, double c1)
+int MachineExec::Cmd_Set_Transformation(int, int, double a0, double b0, double c0, double a1, double b1, double c1)
 {
     const double values[6] = { a0, b0, c0, a1, b1, c1 };
     int given = 0;
@@ -240,21 +241,21 @@ int LineExecCls::Cmd_Set_Transformation(int, int, double a0, double b0, double c
     // than replaced by the identity.
     if (given == 0) { a0 = 1; b0 = 0; c0 = 0; a1 = 0; b1 = 1; c1 = 0; }
     else if (given < 6)
-        return ctx.errors.SetError(1, "Cmd_Set_Transformation", true, "Transformation is not valid");
-    if (!ctx.transform.SetAffine(a0, b0, c0, a1, b1, c1))
-        return ctx.errors.SetError(1, "Cmd_Set_Transformation", true, "Transformation is not valid");
+        return errors.SetError(1, "Cmd_Set_Transformation", true, "Transformation is not valid");
+    if (!transform.SetAffine(a0, b0, c0, a1, b1, c1))
+        return errors.SetError(1, "Cmd_Set_Transformation", true, "Transformation is not valid");
     RefreshWorkPosition();
     return 0;
 }
 
-int LineExecCls::Cmd_SetHome(int, int which, const AxisVec& words)
+int MachineExec::Cmd_SetHome(int, int which, const AxisVec& words)
 {
-    InterpState& st = ctx.state;
+    InterpState& st = state;
     AxisVec home;
     if (AxisVec::AnyFinite(&words))
     {
         home = which == 2 ? st.modal.home2 : st.modal.home1;
-        home.CopyFinite(LinearToMm(ctx.lookup, words));
+        home.CopyFinite(LinearToMm(lookup, words));
     }
     else
         home = st.MachinePosition;

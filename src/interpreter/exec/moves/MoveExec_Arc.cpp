@@ -6,7 +6,8 @@
 // A program whose first move is an arc starts it where the machine stands:
 // no rapid is made to program zero of the arc's axes first, which would move
 // the machine (Z included, for a helix) where the program never asked.
-#include "interpreter/exec/LineExecCls.h"
+#include "interpreter/exec/moves/MoveExec.h"
+#include "interpreter/exec/emit/RecordEmitter.h"
 #include "core/Axis.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/params/ParamLookup.h"
@@ -37,7 +38,7 @@ Point3 ToPlane(const AxisVec& v, int plane)
 }
 }
 
-int LineExecCls::Cmd_MoveArc(int line, int code, bool clockwise, const AxisVec& words, const Point3& centre,
+int MoveExec::Cmd_MoveArc(int line, int code, bool clockwise, const AxisVec& words, const Point3& centre,
                              double polarAngle, double polarDistance, double R, int turns, bool machine, double F)
 {
     ArcRequest arc;
@@ -55,18 +56,18 @@ int LineExecCls::Cmd_MoveArc(int line, int code, bool clockwise, const AxisVec& 
     return MoveArc(arc);
 }
 
-int LineExecCls::ArcFail(const char* format, ...)
+int MoveExec::ArcFail(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    const int rc = ctx.errors.SetErrorV(1, "Cmd_MoveArc", true, format, args);
+    const int rc = errors.SetErrorV(1, "Cmd_MoveArc", true, format, args);
     va_end(args);
     return rc;
 }
 
-int LineExecCls::MoveArc(const ArcRequest& arc)
+int MoveExec::MoveArc(const ArcRequest& arc)
 {
-    InterpState& st = ctx.state;
+    InterpState& st = state;
     if (arc.code >= 0) st.modal.motionMode = arc.code;
     if (!Given(arc.F) && st.modal.feedMode == 1) return ArcFail("Inverse time move without %s word is not valid", "F");
     if (const int rc = CheckArcWords(arc)) return rc;
@@ -74,7 +75,6 @@ int LineExecCls::MoveArc(const ArcRequest& arc)
     ArcPath path;
     path.plane = PlaneOf(st.modal);
     const bool segmented = SegmentsArc(arc.machine);
-    const ParamLookup& lookup = ctx.lookup;
     // The arc is worked out before the program transformation, which may
     // bend it into a curve that is no arc; a transformed arc is segmented.
     if (const int rc = lookup.ComputeMoveTarget(st.MachinePosition, st.WorkPosition, arc.words, arc.polarAngle,
@@ -103,9 +103,9 @@ int LineExecCls::MoveArc(const ArcRequest& arc)
     return segmented ? EmitArcSegments(arc, path) : EmitArcRecord(arc, path);
 }
 
-int LineExecCls::CheckArcWords(const ArcRequest& arc)
+int MoveExec::CheckArcWords(const ArcRequest& arc)
 {
-    const int plane = PlaneOf(ctx.state.modal);
+    const int plane = PlaneOf(state.modal);
     int u, v, w;
     ArcPath::Axes(plane, u, v, w);
     const bool hasR = Given(arc.R);
@@ -122,7 +122,7 @@ int LineExecCls::CheckArcWords(const ArcRequest& arc)
     }
     if (Given(arc.centre.Get(w)))
         return ArcFail("Arc with %s word is invalid in %s plane", centreLetters[w], planeNames[plane]);
-    if (ctx.state.modal.distanceModeIJK == 0)
+    if (state.modal.distanceModeIJK == 0)
         for (int k : { u, v })
             if (!Given(arc.centre.Get(k))) return ArcFail("Arc without %s is not valid in absolute mode", centreLetters[k]);
     return 0;
@@ -131,16 +131,16 @@ int LineExecCls::CheckArcWords(const ArcRequest& arc)
 // The centre from R, or from the I, J, K words: absolute, or relative to the
 // start, by the arc-centre distance mode (a missing in-plane word of the
 // relative form is 0). Its normal coordinate is the end's.
-int LineExecCls::ArcCentre(const ArcRequest& arc, ArcPath& path)
+int MoveExec::ArcCentre(const ArcRequest& arc, ArcPath& path)
 {
     ArcGeometry& g = path.geometry;
     if (Given(arc.R))
     {
-        if (const char* message = g.CentreFromRadius(ctx.lookup.FromProgramUnits(arc.R)))
+        if (const char* message = g.CentreFromRadius(lookup.FromProgramUnits(arc.R)))
             return ArcFail("%s", message);
         return 0;
     }
-    const InterpState& st = ctx.state;
+    const InterpState& st = state;
     AxisVec words;
     words.SetAllNaN();
     for (int k = 0; k < 3; ++k) words.axis[k] = Given(arc.centre.Get(k)) ? arc.centre.Get(k) : 0.0;
@@ -148,7 +148,7 @@ int LineExecCls::ArcCentre(const ArcRequest& arc, ArcPath& path)
     ArcPath::Axes(path.plane, u, v, w);
     words.axis[w] = AxisVec::Nan();
     AxisVec machine, work;
-    if (const int rc = ctx.lookup.ComputeMoveTarget(st.MachinePosition, st.WorkPosition, words, AxisVec::Nan(),
+    if (const int rc = lookup.ComputeMoveTarget(st.MachinePosition, st.WorkPosition, words, AxisVec::Nan(),
                                                        AxisVec::Nan(), machine, work, arc.machine, false,
                                                        st.modal.distanceModeIJK, st.modal.distanceModeABC))
         return Pass("Cmd_MoveArc", rc);
@@ -159,15 +159,15 @@ int LineExecCls::ArcCentre(const ArcRequest& arc, ArcPath& path)
 
 // One arc record can carry the arc only when the machine moves it on a circle
 // in one of its axis planes from where the previous record ended.
-bool LineExecCls::SegmentsArc(bool machine) const
+bool MoveExec::SegmentsArc(bool machine) const
 {
-    const InterpState& st = ctx.state;
+    const InterpState& st = state;
     const ModalState& m = st.modal;
     if (SettingsDataInstance.arcInterpolation != 0) return true;
-    if (m.warpEnabled == 1 && ctx.transform.IsWarpActive()) return true;
+    if (m.warpEnabled == 1 && transform.IsWarpActive()) return true;
     if (!machine)
     {
-        if (m.transformEnabled == 1 && ctx.transform.IsNonIdentity()) return true;
+        if (m.transformEnabled == 1 && transform.IsNonIdentity()) return true;
         int u, v, w;
         ArcPath::Axes(PlaneOf(m), u, v, w);
         if (std::fabs(m.scaleFactor.Get(u) - m.scaleFactor.Get(v)) >= 1e-13) return true;

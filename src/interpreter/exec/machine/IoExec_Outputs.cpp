@@ -1,7 +1,9 @@
 // Outputs: wait for an input (M59), digital outputs (M62), PWM and RC-servo
 // outputs (M63) and the SPI expansion port (M64). The modal record of the
 // outputs changes only after the controller's record was handed on.
-#include "interpreter/exec/LineExecCls.h"
+#include "interpreter/exec/machine/IoExec.h"
+#include "interpreter/exec/ExecResult.h"
+#include "interpreter/exec/emit/RecordEmitter.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/state/ErrorRecorder.h"
 #include "core/SettingsData.h"
@@ -16,35 +18,41 @@ namespace
 {
 constexpr int dataSize = MotionCmd::Data::transferDataSize;
 
-void MakeTransfer(MotionCmd::Data& record, MotionCmd::Type type, int line, int port, int pin)
+}
+
+IoExec::IoExec(InterpState& state, ErrorRecorder& errors, RecordEmitter& emitter)
+    : state(state), errors(errors), emitter(emitter)
+{
+}
+
+void IoExec::MakeTransfer(MotionCmd::Data& record, MotionCmd::Type type, int line, int port, int pin)
 {
     record.type = type;
     record.line = line;
     record.transfer.bus = port;
     record.transfer.address = pin;
 }
-}
 
-int LineExecCls::IOFail(const char* handler, const char* format, ...)
+int IoExec::IOFail(const char* handler, const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    const int rc = ctx.errors.SetErrorV(1, handler, true, format, args);
+    const int rc = errors.SetErrorV(1, handler, true, format, args);
     va_end(args);
     return rc;
 }
 
-int LineExecCls::RangeFail(const char* handler, const char* word, int low, int high)
+int IoExec::RangeFail(const char* handler, const char* word, int low, int high)
 {
     return IOFail(handler, "Value %s must be beween %d and %d", word, low, high);
 }
 
-int LineExecCls::EmitTransfer(const char* handler, MotionCmd::Data& record)
+int IoExec::EmitTransfer(const char* handler, MotionCmd::Data& record)
 {
-    return Pass(handler, MotionCmd_Process(record));
+    return ExecResult::Pass(errors, handler, emitter.MotionCmd_Process(record));
 }
 
-int LineExecCls::Cmd_InputWait(int line, int pin)
+int IoExec::Cmd_InputWait(int line, int pin)
 {
     if (pin < 1 || pin > 8) return RangeFail("Cmd_InputWait", "P", 1, 8);
     MotionCmd::Data record;
@@ -52,7 +60,7 @@ int LineExecCls::Cmd_InputWait(int line, int pin)
     return EmitTransfer("Cmd_InputWait", record);
 }
 
-int LineExecCls::Cmd_Output(int line, int pin, int value)
+int IoExec::Cmd_Output(int line, int pin, int value)
 {
     if (pin < 0 || pin > 8) return RangeFail("Cmd_Output", "P", 0, 8);
     MotionCmd::Data record;
@@ -60,9 +68,9 @@ int LineExecCls::Cmd_Output(int line, int pin, int value)
     record.line = line;
     record.output.pin = pin;
     record.output.value = value;
-    if (const int rc = MotionCmd_Process(record)) return Pass("Cmd_Output", rc);
+    if (const int rc = emitter.MotionCmd_Process(record)) return ExecResult::Pass(errors, "Cmd_Output", rc);
     // Pin 0 sets all eight outputs from the bits of the value.
-    ModalState& m = ctx.state.modal;
+    ModalState& m = state.modal;
     const int bit = pin > 0 ? 1 << (pin - 1) : 0;
     if (pin == 0) m.output = value;
     else m.output = value != 0 ? (m.output | bit) : (m.output & ~bit);
@@ -76,7 +84,7 @@ int LineExecCls::Cmd_Output(int line, int pin, int value)
     return 0;
 }
 
-int LineExecCls::Cmd_OutputPWM(int line, int pin, double frequency, double duty)
+int IoExec::Cmd_OutputPWM(int line, int pin, double frequency, double duty)
 {
     if (pin < 1 || pin > 8) return RangeFail("Cmd_OutputPWM", "P", 1, 8);
     MotionCmd::Data record;
@@ -85,8 +93,8 @@ int LineExecCls::Cmd_OutputPWM(int line, int pin, double frequency, double duty)
     record.outputPWM.channel = pin;
     record.outputPWM.value = frequency;
     record.outputPWM.value2 = duty;
-    if (const int rc = MotionCmd_Process(record)) return Pass("Cmd_OutputPWM", rc);
-    ModalState& m = ctx.state.modal;
+    if (const int rc = emitter.MotionCmd_Process(record)) return ExecResult::Pass(errors, "Cmd_OutputPWM", rc);
+    ModalState& m = state.modal;
     m.pwmOn[pin - 1] = duty > 0.0;
     m.pwmFirst[pin - 1] = duty > 0.0 ? frequency : 0.0;
     m.pwmSecond[pin - 1] = duty;
@@ -95,14 +103,14 @@ int LineExecCls::Cmd_OutputPWM(int line, int pin, double frequency, double duty)
 
 // An RC servo takes a pulse of Lo microseconds at position 0 and of Hi at
 // 100, every 20 ms.
-int LineExecCls::Cmd_OutputServo(int line, int pin, double position)
+int IoExec::Cmd_OutputServo(int line, int pin, double position)
 {
     const double lo = SettingsDataInstance.ioOutputRCServoLo, hi = SettingsDataInstance.ioOutputRCServoHi;
     const double duty = ((lo - hi) * (100.0 - position) + 100.0 * hi) / 20000.0;
-    return Pass("Cmd_OutputServo", Cmd_OutputPWM(line, pin, 50.0, duty));
+    return ExecResult::Pass(errors, "Cmd_OutputServo", Cmd_OutputPWM(line, pin, 50.0, duty));
 }
 
-int LineExecCls::Cmd_OutputSPI(int line, int port, int value, int length)
+int IoExec::Cmd_OutputSPI(int line, int port, int value, int length)
 {
     if (port < 1 || port > 2) return RangeFail("Cmd_OutputSPI", "H", 1, 2);
     if (length > dataSize) return IOFail("Cmd_OutputSPI", "Maximum data size is 480");
@@ -118,7 +126,7 @@ int LineExecCls::Cmd_OutputSPI(int line, int port, int value, int length)
     return EmitTransfer("Cmd_OutputSPI", record);
 }
 
-int LineExecCls::Cmd_OutputSPIpin(int line, int port, int pin, bool on, int length)
+int IoExec::Cmd_OutputSPIpin(int line, int port, int pin, bool on, int length)
 {
     if (port < 1 || port > 2) return RangeFail("Cmd_OutputSPIpin", "H", 1, 2);
     if (length > dataSize) return IOFail("Cmd_OutputSPIpin", "Maximum data size is 480");
@@ -129,7 +137,7 @@ int LineExecCls::Cmd_OutputSPIpin(int line, int port, int pin, bool on, int leng
     return EmitTransfer("Cmd_OutputSPIpin", record);
 }
 
-int LineExecCls::Cmd_OutputSPIparam(int line, int port, int first, int count, int length)
+int IoExec::Cmd_OutputSPIparam(int line, int port, int first, int count, int length)
 {
     const char* name = "Cmd_OutputSPIparam";
     if (port < 1 || port > 2) return RangeFail(name, "H", 1, 2);
@@ -143,11 +151,11 @@ int LineExecCls::Cmd_OutputSPIparam(int line, int port, int first, int count, in
     MakeTransfer(record, MotionCmd::ExtOut, line, port, 0);
     record.transfer.length = length;
     for (int i = 0; i < count; ++i)
-        record.transfer.data[length - count + i] = ParamByte(ctx.state.params[first + i]);
+        record.transfer.data[length - count + i] = ParamByte(state.params[first + i]);
     return EmitTransfer(name, record);
 }
 
-uint8_t LineExecCls::ParamByte(double value)
+uint8_t IoExec::ParamByte(double value)
 {
     if (!std::isfinite(value)) return 0;
     double low = std::fmod(std::round(value), 256.0);

@@ -6,7 +6,9 @@
 // record (warp correction included; the next record starts there),
 // MachinePosition the uncorrected machine target and WorkPosition the target
 // in program coordinates.
-#include "interpreter/exec/LineExecCls.h"
+#include "interpreter/exec/moves/MoveExec.h"
+#include "interpreter/exec/emit/RecordEmitter.h"
+#include "interpreter/exec/ExecResult.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/params/ParamLookup.h"
 #include "interpreter/geometry/ProgramTransform.h"
@@ -24,18 +26,30 @@ namespace
 bool NearZero(double v) { return std::fabs(v) <= 1e-11; }
 }
 
-int LineExecCls::UpdatePositionsAfterMove(const AxisVec& planned, const AxisVec& machine, const AxisVec& work)
+MoveExec::MoveExec(InterpState& state, ParamLookup& lookup, const InterpSetup& setup, ProgramTransform& transform,
+                   ErrorRecorder& errors, RecordSink& output, RecordEmitter& emitter, HandlerCaller& handlers)
+    : state(state), lookup(lookup), setup(setup), transform(transform), errors(errors), output(output),
+      emitter(emitter), handlers(handlers)
 {
-    InterpState& st = ctx.state;
+}
+
+int MoveExec::Pass(const char* function, int code)
+{
+    return ExecResult::Pass(errors, function, code);
+}
+
+int MoveExec::UpdatePositionsAfterMove(const AxisVec& planned, const AxisVec& machine, const AxisVec& work)
+{
+    InterpState& st = state;
     st.PlannedPosition = planned;
     st.MachinePosition = machine;
     st.WorkPosition = work;
     // The first move of a program is never held back for merging.
-    if (++st.MoveCount == 1) return FlushPendingMoves(true);
+    if (++st.MoveCount == 1) return emitter.FlushPendingMoves(true);
     return 0;
 }
 
-double LineExecCls::RapidSpeed(const MotionCmd::Data& record) const
+double MoveExec::RapidSpeed(const MotionCmd::Data& record) const
 {
     const double* d = record.move.delta;
     bool onlyRotary = !(NearZero(d[3]) && NearZero(d[4]) && NearZero(d[5]));
@@ -44,19 +58,19 @@ double LineExecCls::RapidSpeed(const MotionCmd::Data& record) const
     return (onlyRotary ? s.speedTraverseABC : s.speedTraverse) / 60.0;
 }
 
-int LineExecCls::Cmd_MotionMode(int, int code)
+int MoveExec::Cmd_MotionMode(int, int code)
 {
-    if (code >= 0) ctx.state.modal.motionMode = code;
+    if (code >= 0) state.modal.motionMode = code;
     return 0;
 }
 
-int LineExecCls::Cmd_MoveRapid(int line, int code, const AxisVec& words, bool machine, double polarAngle,
+int MoveExec::Cmd_MoveRapid(int line, int code, const AxisVec& words, bool machine, double polarAngle,
                                double polarDistance)
 {
-    InterpState& st = ctx.state;
+    InterpState& st = state;
     if (code >= 0) st.modal.motionMode = code;
     AxisVec target, work;
-    if (const int rc = ctx.lookup.ComputeMoveTarget(st.MachinePosition, st.WorkPosition, words, polarAngle,
+    if (const int rc = lookup.ComputeMoveTarget(st.MachinePosition, st.WorkPosition, words, polarAngle,
                                                        polarDistance, target, work, machine, true, -1, -1))
         return Pass("Cmd_MoveRapid", rc);
     const AxisVec end = WarpCorrected(target);
@@ -68,48 +82,48 @@ int LineExecCls::Cmd_MoveRapid(int line, int code, const AxisVec& words, bool ma
     ComputeMoveGeometry(record);
     record.move.speedMode = 0;
     record.move.speed = record.move.programmedSpeed = RapidSpeed(record);
-    if (const int rc = MotionCmd_Process(record)) return Pass("Cmd_MoveRapid", rc);
+    if (const int rc = emitter.MotionCmd_Process(record)) return Pass("Cmd_MoveRapid", rc);
     return Pass("Cmd_MoveRapid", UpdatePositionsAfterMove(end, target, work));
 }
 
-AxisVec LineExecCls::WarpCorrected(const AxisVec& machine) const
+AxisVec MoveExec::WarpCorrected(const AxisVec& machine) const
 {
     AxisVec end = machine;
-    if (ctx.transform.IsWarpInForce(ctx.state.OutOfProgramFlag, ctx.state.modal.warpEnabled))
+    if (transform.IsWarpInForce(state.OutOfProgramFlag, state.modal.warpEnabled))
     {
         double correction = 0.0;
-        ctx.transform.GetWarpOffset(Point3{ end.X(), end.Y(), end.Z() }, correction);
+        transform.GetWarpOffset(Point3{ end.X(), end.Y(), end.Z() }, correction);
         end.Z() += correction;
     }
     return end;
 }
 
-int LineExecCls::Cmd_MoveLine(int line, int code, const AxisVec& words, bool machine, double polarAngle,
+int MoveExec::Cmd_MoveLine(int line, int code, const AxisVec& words, bool machine, double polarAngle,
                               double polarDistance, double explicitSpeed, double F)
 {
-    InterpState& st = ctx.state;
+    InterpState& st = state;
     if (code >= 0) st.modal.motionMode = code;
     if (!AxisVec::IsSetValue(explicitSpeed) && !AxisVec::IsSetValue(F) && st.modal.feedMode == 1)
-        return ctx.errors.SetError(1, "Cmd_MoveLine", true, "Inverse time move without %s word is not valid", "F");
+        return errors.SetError(1, "Cmd_MoveLine", true, "Inverse time move without %s word is not valid", "F");
     AxisVec target, work;
-    if (const int rc = ctx.lookup.ComputeMoveTarget(st.MachinePosition, st.WorkPosition, words, polarAngle,
+    if (const int rc = lookup.ComputeMoveTarget(st.MachinePosition, st.WorkPosition, words, polarAngle,
                                                        polarDistance, target, work, machine, true, -1, -1))
         return Pass("Cmd_MoveLine", rc);
 
-    if (!ctx.transform.IsWarpInForce(st.OutOfProgramFlag, st.modal.warpEnabled))
+    if (!transform.IsWarpInForce(st.OutOfProgramFlag, st.modal.warpEnabled))
     {
-        if (const int rc = MotionCmd_MoveLine(line, st.PlannedPosition, target, explicitSpeed, F))
+        if (const int rc = emitter.MotionCmd_MoveLine(line, st.PlannedPosition, target, explicitSpeed, F))
             return Pass("Cmd_MoveLine", rc);
         return Pass("Cmd_MoveLine", UpdatePositionsAfterMove(target, target, work));
     }
     // Cut to the height map: each piece ends corrected; an inverse-time feed
     // is multiplied by the number of pieces so that the move keeps its time.
     std::vector<AxisVec> pieces;
-    ctx.transform.WarpLine(pieces, st.MachinePosition, target, true, SettingsDataInstance.transWarpRes);
+    transform.WarpLine(pieces, st.MachinePosition, target, true, SettingsDataInstance.transWarpRes);
     const double n = static_cast<double>(pieces.size());
     for (const AxisVec& end : pieces)
     {
-        if (const int rc = MotionCmd_MoveLine(line, st.PlannedPosition, end, explicitSpeed, F * n))
+        if (const int rc = emitter.MotionCmd_MoveLine(line, st.PlannedPosition, end, explicitSpeed, F * n))
             return Pass("Cmd_MoveLine", rc);
         st.PlannedPosition = end;
     }

@@ -4,7 +4,9 @@
 // are on), or fills numbered parameters from a list ("array,", "arrchr,").
 // Files and programs are judged by CommentCommandRules first, and the record
 // carries the full path that was judged.
-#include "interpreter/exec/LineExecCls.h"
+#include "interpreter/exec/comments/CommentExec.h"
+#include "interpreter/exec/ExecResult.h"
+#include "interpreter/exec/emit/RecordEmitter.h"
 #include "interpreter/exec/comments/CommentCommandRules.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/state/LineBlock.h"
@@ -76,15 +78,7 @@ bool ListNumber(const std::string& item, int& out)
     return true;
 }
 
-int CommentFail(const ExecContext& ctx, const char* format, ...) __attribute__((format(printf, 2, 3)));
-int CommentFail(const ExecContext& ctx, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    ctx.errors.SetErrorV(1, "ExecLine", true, format, args);
-    va_end(args);
-    return 1;
-}
+using ExecResult::Fail;
 
 std::vector<std::string> SplitAtCommas(const char* text)
 {
@@ -99,28 +93,28 @@ std::vector<std::string> SplitAtCommas(const char* text)
         }
 }
 
-void BuildCommentRecord(const ExecContext& ctx, int subtype, const std::string& text, MotionCmd::Data& record)
+void BuildCommentRecord(int line, int subtype, const std::string& text, MotionCmd::Data& record)
 {
     record.type = MotionCmd::Comment;
-    record.line = ctx.state.GetLineNumber();
+    record.line = line;
     record.comment.subtype = subtype;
     std::memset(record.comment.text, 0, sizeof(record.comment.text));
     std::memcpy(record.comment.text, text.data(), text.size());
 }
 
 // A log or probe file: only inside the log folder; `text` becomes its full path.
-int CheckCommentFile(const ExecContext& ctx, std::string& text)
+int CheckCommentFile(ErrorRecorder& errors, std::string& text)
 {
     const juce::File folder = CommentCommandRules::LogFolder();
     if (folder == juce::File())
-        return CommentFail(ctx, "File '%s' can not be opened without a profile's log folder", text.c_str());
+        return Fail(errors, "File '%s' can not be opened without a profile's log folder", text.c_str());
     const juce::File file = CommentCommandRules::ResolveDataFile(ProgramText(text), folder);
     std::string folderBytes;
     PathBytes(folder, folderBytes);
     if (file == juce::File() || !PathBytes(file, text))
-        return CommentFail(ctx, "File '%s' is not in the log folder '%s'", text.c_str(), folderBytes.c_str());
+        return Fail(errors, "File '%s' is not in the log folder '%s'", text.c_str(), folderBytes.c_str());
     if (!file.getParentDirectory().createDirectory())
-        return CommentFail(ctx, "Unable to create folder '%s'", folderBytes.c_str());
+        return Fail(errors, "Unable to create folder '%s'", folderBytes.c_str());
     return 0;
 }
 
@@ -154,12 +148,13 @@ void CheckCommentProgram(std::string& text, bool& allowed)
 
 // The record a comment keyword sends; `send` stays false for a program the
 // whitelist refuses (nothing is sent, and that is no error).
-int BuildCommentSend(const ExecContext& ctx, int subtype, const char* argument, MotionCmd::Data& record, bool& send)
+int BuildCommentSend(ErrorRecorder& errors, int line, int subtype, const char* argument, MotionCmd::Data& record,
+                     bool& send)
 {
     std::string text = argument;
     if (subtype == 5 || subtype == 6 || subtype == 8)
     {
-        if (const int rc = CheckCommentFile(ctx, text)) return rc;
+        if (const int rc = CheckCommentFile(errors, text)) return rc;
     }
     else if (subtype == 10 || subtype == 11)
     {
@@ -168,24 +163,22 @@ int BuildCommentSend(const ExecContext& ctx, int subtype, const char* argument, 
         if (!allowed) return 0;
     }
     if (text.size() >= static_cast<size_t>(MotionCmd::Data::commentTextSize))
-        return CommentFail(ctx, "Comment text too long (more than %d characters)",
+        return Fail(errors, "Comment text too long (more than %d characters)",
                            MotionCmd::Data::commentTextSize - 1);
-    BuildCommentRecord(ctx, subtype, text, record);
+    BuildCommentRecord(line, subtype, text, record);
     send = true;
     return 0;
 }
 
 // "(array,start,v1,v2,...)": #start+k = vk and #start = k, while start+k <= 5000.
-int ExecArrayComment(const ExecContext& ctx, const char* argument)
+int ExecArrayComment(InterpState& st, LineBlock& b, ErrorRecorder& errors, const char* argument)
 {
     const std::vector<std::string> items = SplitAtCommas(argument);
     std::vector<int> numbers(items.size(), 0);
     for (size_t i = 0; i < items.size(); ++i)
-        if (!ListNumber(items[i], numbers[i])) return CommentFail(ctx, "Invalid number %s", items[i].c_str());
+        if (!ListNumber(items[i], numbers[i])) return Fail(errors, "Invalid number %s", items[i].c_str());
     const int start = numbers[0];
     if (start < 1) return 0;
-    InterpState& st = ctx.state;
-    LineBlock& b = ctx.block;
     const int last = InterpState::paramCount - 1;
     for (int k = 1; k < static_cast<int>(numbers.size()) && start <= last - k; ++k)
     {
@@ -199,14 +192,13 @@ int ExecArrayComment(const ExecContext& ctx, const char* argument)
 
 // "(arrchr,start,text)": #start+k = the k-th byte of the text (signed), #start
 // = k, up to #5000.
-int ExecArrChrComment(const ExecContext& ctx, const char* argument)
+int ExecArrChrComment(InterpState& st, ErrorRecorder& errors, const char* argument)
 {
     const std::vector<std::string> items = SplitAtCommas(argument);
     int start = 0;
-    if (!ListNumber(items[0], start)) return CommentFail(ctx, "Invalid number %s", items[0].c_str());
+    if (!ListNumber(items[0], start)) return Fail(errors, "Invalid number %s", items[0].c_str());
     const int last = InterpState::paramCount - 1;
     if (start < 1 || start >= last || items.size() < 2) return 0;
-    InterpState& st = ctx.state;
     const std::string& text = items[1];
     for (int k = 1; k <= static_cast<int>(text.size()) && start + k <= last; ++k)
     {
@@ -217,9 +209,15 @@ int ExecArrChrComment(const ExecContext& ctx, const char* argument)
 }
 }
 
-int LineExecCls::ExecCommentCommand()
+CommentExec::CommentExec(InterpState& state, LineBlock& block, const InterpSetup& setup, ScriptContext& script,
+                         ErrorRecorder& errors, RecordEmitter& emitter)
+    : state(state), block(block), setup(setup), script(script), errors(errors), emitter(emitter)
 {
-    const char* text = ctx.block.comment.CStr();
+}
+
+int CommentExec::ExecCommentCommand()
+{
+    const char* text = block.comment.CStr();
     for (const CommentKeyword& k : commentKeywords)
     {
         const int length = static_cast<int>(std::strlen(k.text));
@@ -229,17 +227,18 @@ int LineExecCls::ExecCommentCommand()
         {
             // A dialog declaration that was not read as one stands where
             // dialogs are not allowed (after an O-word).
-            case CommentKind::Dialog: return Fail("Unexpected");
-            case CommentKind::Array: return ExecArrayComment(ctx, argument);
-            case CommentKind::ArrChr: return ExecArrChrComment(ctx, argument);
+            case CommentKind::Dialog: return Fail(errors, "Unexpected");
+            case CommentKind::Array: return ExecArrayComment(state, block, errors, argument);
+            case CommentKind::ArrChr: return ExecArrChrComment(state, errors, argument);
             case CommentKind::Record:
             {
-                if (!ctx.setup.messagesEnabled) return 0;
+                if (!setup.messagesEnabled) return 0;
                 MotionCmd::Data record;
                 bool send = false;
-                if (const int rc = BuildCommentSend(ctx, k.subtype, k.subtype == 7 ? "" : argument, record, send))
+                if (const int rc = BuildCommentSend(errors, state.GetLineNumber(), k.subtype,
+                                                    k.subtype == 7 ? "" : argument, record, send))
                     return rc;
-                return send ? MotionCmd_Process(record) : 0;
+                return send ? emitter.MotionCmd_Process(record) : 0;
             }
         }
     }

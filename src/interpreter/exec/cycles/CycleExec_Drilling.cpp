@@ -3,7 +3,7 @@
 // dwells and retracts down to the bottom and back, and a rapid to the clear
 // level (the start height with G98 when that is above R, else R). All levels
 // are program units, in the coordinates of the cycle's words.
-#include "interpreter/exec/LineExecCls.h"
+#include "interpreter/exec/cycles/CycleExec.h"
 #include "interpreter/state/CannedCycleState.h"
 #include "interpreter/exec/cycles/CycleTrack.h"
 #include "interpreter/state/InterpState.h"
@@ -26,13 +26,13 @@ constexpr double maxPasses = 10000.0;
 
 bool IsSet(double v) { return AxisVec::IsSetValue(v); }
 
-int CheckDrillingWords(const ExecContext& ctx, int code, const double* values)
+int CheckDrillingWords(const InterpState& state, ErrorRecorder& errors, int code, const double* values)
 {
-    const ModalState& modal = ctx.state.modal;
+    const ModalState& modal = state.modal;
     char name[16];
     std::snprintf(name, sizeof(name), "G%d", code / 10);
-    auto fail = [&ctx](const char* format, const char* a, const char* b = "") {
-        return ctx.errors.SetError(1, "Cmd_CycleDrilling", true, format, a, b);
+    auto fail = [&errors](const char* format, const char* a, const char* b = "") {
+        return errors.SetError(1, "Cmd_CycleDrilling", true, format, a, b);
     };
     if (modal.feedMode != 0) return fail("Feed mode %s in not valid with %s", modal.feedMode == 1 ? "G93" : "G95", name);
     if (modal.plane != 0) return fail("Cycle is invalid in %s plane", modal.plane == 2 ? "ZX" : "YZ");
@@ -55,7 +55,7 @@ int CheckDrillingWords(const ExecContext& ctx, int code, const double* values)
 }
 
 // One hole at the tracked X, Y: everything between the R level and the bottom.
-int LineExecCls::DrillHole(int line, int code, const double* values, CycleTrack& track, double bottom)
+int CycleExec::DrillHole(int line, int code, const double* values, CycleTrack& track, double bottom)
 {
     const double P = values[V::P];
     const double peck = std::fabs(values[V::Q]);
@@ -92,17 +92,17 @@ int LineExecCls::DrillHole(int line, int code, const double* values, CycleTrack&
             if (rc == 0) rc = CycleSpindle(line, 0);
             if (rc == 0 && code == 860) rc = rapid(track.rLevel);
             return rc;
-        default: return ctx.errors.SetError(1, "Cmd_CycleDrilling", true, "Unexpected");
+        default: return errors.SetError(1, "Cmd_CycleDrilling", true, "Unexpected");
     }
 }
 
-int LineExecCls::Cmd_CycleDrilling(int line, const CannedCycleState& cycle, bool machine)
+int CycleExec::Cmd_CycleDrilling(int line, const CannedCycleState& cycle, bool machine)
 {
     const int code = cycle.code;
     const double* values = cycle.values;
-    InterpState& st = ctx.state;
+    InterpState& st = state;
     st.modal.motionMode = code;
-    if (const int rc = CheckDrillingWords(ctx, code, values)) return rc;
+    if (const int rc = CheckDrillingWords(state, errors, code, values)) return rc;
     const double L = values[V::L];
     const int repeats = IsSet(L) ? std::max(1, LineExecWords::RoundToInt(L)) : 1;
 

@@ -5,7 +5,7 @@
 // operator closes the form, checking every 100 ms whether its thread has been
 // asked to stop; the wait and the form share one ProgramDialogSession, so
 // neither can outlive what it signals or writes into.
-#include "interpreter/exec/LineExecCls.h"
+#include "interpreter/exec/comments/CommentExec.h"
 #include "interpreter/state/ErrorLineScope.h"
 #include "interpreter/state/GCodeDialog.h"
 #include "interpreter/state/InterpState.h"
@@ -24,23 +24,23 @@ namespace
 constexpr int stopPollMs = 100;
 }
 
-int LineExecCls::ShowRequestedDialog()
+int CommentExec::ShowRequestedDialog()
 {
-    LineBlock& b = ctx.block;
+    LineBlock& b = block;
     b.dialogRequested = false;
-    ErrorLineScope scope(&ctx.errors, b.text);   // its errors carry the line it stopped
+    ErrorLineScope scope(&errors, b.text);   // its errors carry the line it stopped
     const int rc = ShowDlg();
     // Shown once: whatever the operator did, the declaration is used up.
-    ctx.state.pendingDialog.reset();
+    state.pendingDialog.reset();
     return rc;
 }
 
-int LineExecCls::ShowDlg()
+int CommentExec::ShowDlg()
 {
-    InterpState& st = ctx.state;
+    InterpState& st = state;
     const GCodeDialog* dialog = st.pendingDialog.get();
     if (dialog == nullptr) return 0;
-    if (!ctx.setup.dialogsEnabled)
+    if (!setup.dialogsEnabled)
     {
         SList* node = dialog->GetFirstField();
         while (const GCodeDialogField* field = dialog->NextField(node))
@@ -48,7 +48,7 @@ int LineExecCls::ShowDlg()
         return 0;
     }
     ProgramDialogHooks* hooks = ProgramDialogHooksInstance;
-    if (hooks == nullptr) return ctx.errors.SetError(2, "ShowDlg", true, "Program dialogs can not be shown here");
+    if (hooks == nullptr) return errors.SetError(2, "ShowDlg", true, "Program dialogs can not be shown here");
 
     auto session = std::make_shared<ProgramDialogSession>(*dialog, st.globals, st.modal.units == 1);
     hooks->Post(session);

@@ -1,6 +1,7 @@
 // The home moves (G28, G30) and the spindle-synchronised moves (G32, G33,
 // G33.1).
-#include "interpreter/exec/LineExecCls.h"
+#include "interpreter/exec/moves/MoveExec.h"
+#include "interpreter/exec/emit/RecordEmitter.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/params/ParamLookup.h"
 #include "interpreter/state/ErrorRecorder.h"
@@ -26,10 +27,10 @@ void SetEnds(MotionCmd::Data& record, const AxisVec& start, const AxisVec& end)
 // in machine coordinates, absolute in every axis, so the axes the home does
 // not name (or, after intermediate words, the axes not named) stay. No
 // height-map correction: home is a machine position, not a point on the work.
-int LineExecCls::Cmd_Home_GoTo(int line, int which, const AxisVec& words, bool machine)
+int MoveExec::Cmd_Home_GoTo(int line, int which, const AxisVec& words, bool machine)
 {
-    InterpState& st = ctx.state;
-    if (which != 1 && which != 2) return ctx.errors.SetError(1, "Cmd_Home_GoTo", true, "Unexpected");
+    InterpState& st = state;
+    if (which != 1 && which != 2) return errors.SetError(1, "Cmd_Home_GoTo", true, "Unexpected");
     const AxisVec& home = which == 1 ? st.modal.home1 : st.modal.home2;
     AxisVec target = home;
     if (AxisVec::AnyFinite(&words))
@@ -38,7 +39,6 @@ int LineExecCls::Cmd_Home_GoTo(int line, int which, const AxisVec& words, bool m
             return Pass("Cmd_Home_GoTo", rc);
         target.CopyMaskedNaN(home, words);
     }
-    const ParamLookup& lookup = ctx.lookup;
     for (int i : { 0, 1, 2, 6, 7, 8 }) target.axis[i] = lookup.ToProgramUnits(target.axis[i]);
     AxisVec machineTarget, work;
     if (const int rc = lookup.ComputeMoveTarget(st.MachinePosition, st.WorkPosition, target, AxisVec::Nan(),
@@ -52,20 +52,19 @@ int LineExecCls::Cmd_Home_GoTo(int line, int which, const AxisVec& words, bool m
     ComputeMoveGeometry(record);
     record.move.speedMode = 0;
     record.move.speed = record.move.programmedSpeed = RapidSpeed(record);
-    if (const int rc = MotionCmd_Process(record)) return Pass("Cmd_Home_GoTo", rc);
+    if (const int rc = emitter.MotionCmd_Process(record)) return Pass("Cmd_Home_GoTo", rc);
     return Pass("Cmd_Home_GoTo", UpdatePositionsAfterMove(machineTarget, machineTarget, work));
 }
 
 // A thread or a rigid tap: the feed follows the spindle, so the record leaves
 // at once and alone (never merged with other lines), and the preview learns
 // of it here because the emission path does not draw synchronised lines.
-int LineExecCls::Cmd_MoveSynch(int line, int code, const AxisVec& words, double pitch, bool rigid, bool machine)
+int MoveExec::Cmd_MoveSynch(int line, int code, const AxisVec& words, double pitch, bool rigid, bool machine)
 {
-    InterpState& st = ctx.state;
+    InterpState& st = state;
     if (code >= 0) st.modal.motionMode = code;
     if (!Given(pitch))
-        return ctx.errors.SetError(1, "Cmd_MoveSynch", true, "Synchronized move without pitch value is not valid");
-    const ParamLookup& lookup = ctx.lookup;
+        return errors.SetError(1, "Cmd_MoveSynch", true, "Synchronized move without pitch value is not valid");
     AxisVec target, work;
     if (const int rc = lookup.ComputeMoveTarget(st.MachinePosition, st.WorkPosition, words, AxisVec::Nan(),
                                                 AxisVec::Nan(), target, work, machine, true, -1, -1))
@@ -82,14 +81,14 @@ int LineExecCls::Cmd_MoveSynch(int line, int code, const AxisVec& words, double 
     m.programmedSpeed = lookup.FromProgramUnits(pitch);
     m.speedMode = rigid ? 4 : 3;
     m.speed = (rigid ? spindle : std::fabs(spindle)) * m.programmedSpeed / 60.0;
-    int rc = FlushPendingMoves(false);
-    if (rc == 0) rc = EmitRecord(record);
+    int rc = emitter.FlushPendingMoves(false);
+    if (rc == 0) rc = emitter.EmitRecord(record);
     if (rc != 0) return Pass("Cmd_MoveSynch", rc);
     if (st.EmissionEnabled)
     {
-        if (!ctx.output.EmitPreviewPoint(line, &end, 5)) return Pass("Cmd_MoveSynch", RefusedPoint(line));
-        if (rigid && !ctx.output.EmitPreviewPoint(line, &st.MachinePosition, 5))
-            return Pass("Cmd_MoveSynch", RefusedPoint(line));
+        if (!output.EmitPreviewPoint(line, &end, 5)) return Pass("Cmd_MoveSynch", emitter.RefusedPoint(line));
+        if (rigid && !output.EmitPreviewPoint(line, &st.MachinePosition, 5))
+            return Pass("Cmd_MoveSynch", emitter.RefusedPoint(line));
     }
     if (rigid)
     {

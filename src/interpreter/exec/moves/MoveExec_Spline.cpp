@@ -5,7 +5,8 @@
 // curve in 4n equal parameter steps (n control points), joining each pair of
 // samples by two tangent-continuous arcs that go out through the arc and
 // line handlers.
-#include "interpreter/exec/LineExecCls.h"
+#include "interpreter/exec/moves/MoveExec.h"
+#include "interpreter/exec/emit/RecordEmitter.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/params/ParamLookup.h"
 #include "interpreter/state/ErrorRecorder.h"
@@ -66,21 +67,21 @@ void Add(NurbsCurve& curve, double x, double y, double weight)
 }
 }
 
-int LineExecCls::RunSplineSegmenter(int line, bool machine)
+int MoveExec::RunSplineSegmenter(int line, bool machine)
 {
-    NurbsCurve& curve = ctx.state.spline;
+    NurbsCurve& curve = state.spline;
     if (curve.IsEmpty()) return 0;
     const std::vector<int> knots = curve.BuildKnots();
     const int n = curve.GetCount();
     const double range = n - curve.GetOrder() + 1;
-    SplineBiarcEmitter emitter(*this, ctx.state.modal, ctx.errors, line, machine);
+    SplineBiarcEmitter biarcs(*this, handlers, state.modal, errors, line, machine);
     Point3 p0 = curve.Point(knots, 0.0), t0 = curve.Tangent(knots, 0.0);
     const int steps = 4 * n;
     for (int i = 1; i <= steps; ++i)
     {
         const double u = i * range / steps;
         const Point3 p1 = curve.Point(knots, u), t1 = curve.Tangent(knots, u);
-        if (const int rc = emitter.FitBiarc(p0, t0, p1, t1, 1.0)) return rc;
+        if (const int rc = biarcs.FitBiarc(p0, t0, p1, t1, 1.0)) return rc;
         p0 = p1;
         t0 = t1;
     }
@@ -88,12 +89,12 @@ int LineExecCls::RunSplineSegmenter(int line, bool machine)
 }
 
 // Start and target of a G5 or G5.1 in plane coordinates.
-int LineExecCls::SplineEnds(const AxisVec& words, bool machine, const char* name, Point3& start, Point3& target)
+int MoveExec::SplineEnds(const AxisVec& words, bool machine, const char* name, Point3& start, Point3& target)
 {
-    InterpState& st = ctx.state;
+    InterpState& st = state;
     const PlaneWords& plane = *PlaneOf(st.modal);
     AxisVec machineTarget, workTarget;
-    if (const int rc = ctx.lookup.ComputeMoveTarget(st.MachinePosition, st.WorkPosition, words, AxisVec::Nan(),
+    if (const int rc = lookup.ComputeMoveTarget(st.MachinePosition, st.WorkPosition, words, AxisVec::Nan(),
                                                        AxisVec::Nan(), machineTarget, workTarget, machine, true, -1,
                                                        -1))
         return Pass(name, rc);
@@ -102,17 +103,16 @@ int LineExecCls::SplineEnds(const AxisVec& words, bool machine, const char* name
     return 0;
 }
 
-int LineExecCls::Cmd_MoveCubicSpline(int line, const AxisVec& words, const Point3& ijk, const Point3& pqr,
+int MoveExec::Cmd_MoveCubicSpline(int line, const AxisVec& words, const Point3& ijk, const Point3& pqr,
                                      bool machine)
 {
-    InterpState& st = ctx.state;
+    InterpState& st = state;
     st.modal.motionMode = 50;
     const PlaneWords* plane = PlaneOf(st.modal);
-    if (plane == nullptr) return ctx.errors.SetError(1, "Cmd_MoveCubicSpline", true, "Unexpected");
+    if (plane == nullptr) return errors.SetError(1, "Cmd_MoveCubicSpline", true, "Unexpected");
     auto missing = [this](const char* letter) {
-        return ctx.errors.SetError(1, "Cmd_MoveCubicSpline", true, "Spline move without %s value is not valid", letter);
+        return errors.SetError(1, "Cmd_MoveCubicSpline", true, "Spline move without %s value is not valid", letter);
     };
-    const ParamLookup& lookup = ctx.lookup;
     double second[2], first[2];
     for (int k = 0; k < 2; ++k)
     {
@@ -140,20 +140,20 @@ int LineExecCls::Cmd_MoveCubicSpline(int line, const AxisVec& words, const Point
     return Pass("Cmd_MoveCubicSpline", RunSplineSegmenter(line, machine));
 }
 
-int LineExecCls::Cmd_MoveQuadraticSpline(int line, const AxisVec& words, const Point3& ijk, bool machine)
+int MoveExec::Cmd_MoveQuadraticSpline(int line, const AxisVec& words, const Point3& ijk, bool machine)
 {
-    InterpState& st = ctx.state;
+    InterpState& st = state;
     st.modal.motionMode = 51;
     const PlaneWords* plane = PlaneOf(st.modal);
-    if (plane == nullptr) return ctx.errors.SetError(1, "Cmd_MoveQuadraticSpline", true, "Unexpected");
+    if (plane == nullptr) return errors.SetError(1, "Cmd_MoveQuadraticSpline", true, "Unexpected");
     double offset[2];
     for (int k = 0; k < 2; ++k)
     {
         offset[k] = Get(ijk, plane->first[k]);
         if (!AxisVec::IsSetValue(offset[k]))
-            return ctx.errors.SetError(1, "Cmd_MoveQuadraticSpline", true, "Spline move without %s value is not valid",
+            return errors.SetError(1, "Cmd_MoveQuadraticSpline", true, "Spline move without %s value is not valid",
                                    plane->firstLetters[k]);
-        offset[k] = ctx.lookup.FromProgramUnits(offset[k]);
+        offset[k] = lookup.FromProgramUnits(offset[k]);
     }
     NurbsCurve& curve = st.spline;
     curve.Clear();
@@ -168,10 +168,10 @@ int LineExecCls::Cmd_MoveQuadraticSpline(int line, const AxisVec& words, const P
     return Pass("Cmd_MoveQuadraticSpline", rc);
 }
 
-int LineExecCls::Cmd_MoveNURBSSplineAdd(int line, const AxisVec& words, double P, double L, bool machine)
+int MoveExec::Cmd_MoveNURBSSplineAdd(int line, const AxisVec& words, double P, double L, bool machine)
 {
     (void)line;
-    InterpState& st = ctx.state;
+    InterpState& st = state;
     NurbsCurve& curve = st.spline;
     if (st.modal.motionMode != 52)
     {
@@ -179,9 +179,9 @@ int LineExecCls::Cmd_MoveNURBSSplineAdd(int line, const AxisVec& words, double P
         st.modal.motionMode = 52;
     }
     const PlaneWords* plane = PlaneOf(st.modal);
-    if (plane == nullptr) return ctx.errors.SetError(1, "Cmd_MoveNURBSSplineAdd", true, "Unexpected");
+    if (plane == nullptr) return errors.SetError(1, "Cmd_MoveNURBSSplineAdd", true, "Unexpected");
     auto fail = [this](const char* format, const char* letters) {
-        return ctx.errors.SetError(1, "Cmd_MoveNURBSSplineAdd", true, format, letters);
+        return errors.SetError(1, "Cmd_MoveNURBSSplineAdd", true, format, letters);
     };
     const char* missing = "Spline move without %s value is not valid";
     AxisVec planeWords = words;
@@ -197,7 +197,7 @@ int LineExecCls::Cmd_MoveNURBSSplineAdd(int line, const AxisVec& words, double P
     if (curve.IsEmpty())
     {
         AxisVec here = st.MachinePosition;
-        if (!machine) ctx.lookup.MachineToWork(st.MachinePosition, here, true);
+        if (!machine) lookup.MachineToWork(st.MachinePosition, here, true);
         const Point3 start = InPlane(here, *plane);
         Add(curve, start.x, start.y, !coordinates && weightOk ? P : 1.0);
         curve.SetOrder(3);
@@ -205,7 +205,7 @@ int LineExecCls::Cmd_MoveNURBSSplineAdd(int line, const AxisVec& words, double P
     if (AxisVec::IsSetValue(L) && L > 2.999999) curve.SetOrder(LineExecWords::RoundToInt(L));
     if (!coordinates) return 0;
     AxisVec machineTarget, workTarget;
-    if (const int rc = ctx.lookup.ComputeMoveTarget(st.MachinePosition, st.WorkPosition, words, AxisVec::Nan(),
+    if (const int rc = lookup.ComputeMoveTarget(st.MachinePosition, st.WorkPosition, words, AxisVec::Nan(),
                                                        AxisVec::Nan(), machineTarget, workTarget, machine, true, -1,
                                                        -1))
         return Pass("Cmd_MoveNURBSSplineAdd", rc);
@@ -214,14 +214,14 @@ int LineExecCls::Cmd_MoveNURBSSplineAdd(int line, const AxisVec& words, double P
     return 0;
 }
 
-int LineExecCls::Cmd_MoveNURBSSpline(int line, bool machine)
+int MoveExec::Cmd_MoveNURBSSpline(int line, bool machine)
 {
-    InterpState& st = ctx.state;
+    InterpState& st = state;
     NurbsCurve& curve = st.spline;
     if (st.modal.motionMode != 52)
-        return ctx.errors.SetError(1, "Cmd_MoveNURBSSpline", true, "Cannot use G5.3 without G5.2 first");
+        return errors.SetError(1, "Cmd_MoveNURBSSpline", true, "Cannot use G5.3 without G5.2 first");
     if (curve.GetCount() < curve.GetOrder())
-        return ctx.errors.SetError(1, "Cmd_MoveNURBSSpline", true,
+        return errors.SetError(1, "Cmd_MoveNURBSSpline", true,
                                "Spline move number of control points must be at least equal to the order");
     const int rc = RunSplineSegmenter(line, machine);
     if (rc == 0) curve.Clear();

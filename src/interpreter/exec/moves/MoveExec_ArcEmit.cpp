@@ -8,7 +8,8 @@
 // the radius turned by an angle must be the point the machine passes, so an
 // arc that a rotation (G68, a turned coordinate system) has turned carries
 // its turned angles.
-#include "interpreter/exec/LineExecCls.h"
+#include "interpreter/exec/moves/MoveExec.h"
+#include "interpreter/exec/emit/RecordEmitter.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/params/ParamLookup.h"
 #include "interpreter/state/InterpSetup.h"
@@ -34,12 +35,12 @@ Point3 PlaneUnit(int plane, int k)
 }
 }
 
-int LineExecCls::EmitArcRecord(const ArcRequest& arc, const ArcPath& path)
+int MoveExec::EmitArcRecord(const ArcRequest& arc, const ArcPath& path)
 {
-    InterpState& st = ctx.state;
+    InterpState& st = state;
     const ArcGeometry& g = path.geometry;
     AxisVec centre = path.FromPlane(g.centre);
-    if (!arc.machine) ctx.lookup.WorkToMachine(centre, centre, false);
+    if (!arc.machine) lookup.WorkToMachine(centre, centre, false);
     const AxisVec& start = st.MachinePosition;
     const AxisVec& end = path.machineTarget;
     int u, v, w;
@@ -67,17 +68,16 @@ int LineExecCls::EmitArcRecord(const ArcRequest& arc, const ArcPath& path)
     m.planeNormal[w] = 1.0;
     m.arcLength = std::hypot(m.angle * m.radius, m.helixOffset[w]);
     ComputeMoveGeometry(record);
-    if (const int rc = MotionCmd_MoveLineSetSpeed(record, arc.F)) return Pass("Cmd_MoveArc", rc);
-    if (const int rc = MotionCmd_Process(record)) return Pass("Cmd_MoveArc", rc);
+    if (const int rc = emitter.MotionCmd_MoveLineSetSpeed(record, arc.F)) return Pass("Cmd_MoveArc", rc);
+    if (const int rc = emitter.MotionCmd_Process(record)) return Pass("Cmd_MoveArc", rc);
     return Pass("Cmd_MoveArc", UpdatePositionsAfterMove(end, end, path.workTarget));
 }
 
 // How much the way from program to machine coordinates stretches the arc's
 // plane: the chord tolerance holds in machine space.
-double LineExecCls::ArcStretch(const ArcPath& path, bool machine) const
+double MoveExec::ArcStretch(const ArcPath& path, bool machine) const
 {
     if (machine) return 1.0;
-    const ParamLookup& lookup = ctx.lookup;
     const AxisVec o = path.FromPlane(path.geometry.centre);
     AxisVec mo;
     lookup.WorkToMachine(o, mo, true);
@@ -94,13 +94,13 @@ double LineExecCls::ArcStretch(const ArcPath& path, bool machine) const
     return std::isfinite(stretch) && stretch > 0.0 ? stretch : 1.0;
 }
 
-int LineExecCls::EmitArcSegments(const ArcRequest& arc, const ArcPath& path)
+int MoveExec::EmitArcSegments(const ArcRequest& arc, const ArcPath& path)
 {
-    InterpState& st = ctx.state;
+    InterpState& st = state;
     const ArcGeometry& g = path.geometry;
     const SettingsData& s = SettingsDataInstance;
     const double radius = g.startRadius * ArcStretch(path, arc.machine);
-    const double asked = ctx.setup.machineMode ? s.curveTolerance : s.displayResolution;
+    const double asked = setup.machineMode ? s.curveTolerance : s.displayResolution;
     // A tolerance of 0 (the settings allow it) would ask for endless pieces.
     const double tolerance = ArcWalk::UsedTolerance(asked, ArcSegmenter::minTolerance);
     if (radius > tolerance
@@ -115,7 +115,6 @@ int LineExecCls::EmitArcSegments(const ArcRequest& arc, const ArcPath& path)
     if (n < 1)
         return Pass("Cmd_MoveArc", Cmd_MoveLine(arc.line, arc.code, arc.words, arc.machine, arc.polarAngle,
                                                  arc.polarDistance, AxisVec::Nan(), arc.F));
-    const ParamLookup& lookup = ctx.lookup;
     AxisVec point, machine, work;
     for (int last = 0; last == 0;)
     {
@@ -133,7 +132,7 @@ int LineExecCls::EmitArcSegments(const ArcRequest& arc, const ArcPath& path)
             else lookup.WorkToMachine(work, machine, true);
         }
         const AxisVec end = WarpCorrected(machine);
-        if (const int rc = MotionCmd_MoveLine(arc.line, st.PlannedPosition, end, AxisVec::Nan(), arc.F * n))
+        if (const int rc = emitter.MotionCmd_MoveLine(arc.line, st.PlannedPosition, end, AxisVec::Nan(), arc.F * n))
             return Pass("Cmd_MoveArc", rc);
         if (const int rc = UpdatePositionsAfterMove(end, machine, work)) return Pass("Cmd_MoveArc", rc);
     }

@@ -4,7 +4,9 @@
 // sent on its own, never merged, ending at rest, and the line closes with a
 // synchronisation that brings the true position back before the next line.
 // The position record therefore stays as it was before the probe.
-#include "interpreter/exec/LineExecCls.h"
+#include "interpreter/exec/moves/MoveExec.h"
+#include "interpreter/exec/emit/RecordEmitter.h"
+#include "interpreter/exec/HandlerCaller.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/params/ParamLookup.h"
 #include "interpreter/geometry/ProgramTransform.h"
@@ -25,12 +27,12 @@ constexpr double previewProbeLength = 25.0;
 constexpr int probeLimitCheck = 3;
 }
 
-int LineExecCls::Cmd_MoveProbe(int line, int code, const AxisVec& words, int kind, int input, bool machine,
+int MoveExec::Cmd_MoveProbe(int line, int code, const AxisVec& words, int kind, int input, bool machine,
                                double F)
 {
-    InterpState& st = ctx.state;
+    InterpState& st = state;
     if (st.modal.feedMode == 1 && !AxisVec::IsSetValue(F))
-        return ctx.errors.SetError(1, "Cmd_MoveProbe", true, "Inverse time move without %s word is not valid", "F");
+        return errors.SetError(1, "Cmd_MoveProbe", true, "Inverse time move without %s word is not valid", "F");
     if (code >= 0) st.modal.motionMode = code;
 
     AxisVec target, work;
@@ -38,7 +40,7 @@ int LineExecCls::Cmd_MoveProbe(int line, int code, const AxisVec& words, int kin
     {
         AxisVec none;
         none.SetAllNaN();
-        if (const int rc = ctx.lookup.ComputeMoveTarget(st.MachinePosition, st.WorkPosition, none, AxisVec::Nan(),
+        if (const int rc = lookup.ComputeMoveTarget(st.MachinePosition, st.WorkPosition, none, AxisVec::Nan(),
                                                            AxisVec::Nan(), target, work, machine, true, -1, -1))
             return Pass("Cmd_MoveProbe", rc);
         for (int i = 0; i < 9; ++i)
@@ -48,7 +50,7 @@ int LineExecCls::Cmd_MoveProbe(int line, int code, const AxisVec& words, int kin
             target.axis[i] += w > 0.0 ? unboundedProbeTravel : -unboundedProbeTravel;
         }
     }
-    else if (const int rc = ctx.lookup.ComputeMoveTarget(st.MachinePosition, st.WorkPosition, words,
+    else if (const int rc = lookup.ComputeMoveTarget(st.MachinePosition, st.WorkPosition, words,
                                                             AxisVec::Nan(), AxisVec::Nan(), target, work, machine,
                                                             true, -1, -1))
         return Pass("Cmd_MoveProbe", rc);
@@ -58,12 +60,12 @@ int LineExecCls::Cmd_MoveProbe(int line, int code, const AxisVec& words, int kin
     announce.line = -1;
     announce.probe.probeKind = kind;
     announce.probe.probeArg = input;
-    if (const int rc = MotionCmd_Process(announce)) return Pass("Cmd_MoveProbe", rc);
+    if (const int rc = emitter.MotionCmd_Process(announce)) return Pass("Cmd_MoveProbe", rc);
 
-    if (kind != 1 && ctx.transform.IsWarpInForce(st.OutOfProgramFlag, st.modal.warpEnabled))
+    if (kind != 1 && transform.IsWarpInForce(st.OutOfProgramFlag, st.modal.warpEnabled))
     {
         double correction = 0.0;
-        ctx.transform.GetWarpOffset(Point3{ target.X(), target.Y(), target.Z() }, correction);
+        transform.GetWarpOffset(Point3{ target.X(), target.Y(), target.Z() }, correction);
         target.Z() += correction;
     }
     MotionCmd::Data move;
@@ -72,9 +74,9 @@ int LineExecCls::Cmd_MoveProbe(int line, int code, const AxisVec& words, int kin
     move.move.stopAtEnd = 1;
     move.move.controllerFlags = kind;
     move.move.limitCheck = probeLimitCheck;
-    int rc = MotionCmd_MoveLineSetSpeed(move, F);
-    if (rc == 0) rc = FlushPendingMoves(false);
-    if (rc == 0) rc = EmitRecord(move);
+    int rc = emitter.MotionCmd_MoveLineSetSpeed(move, F);
+    if (rc == 0) rc = emitter.FlushPendingMoves(false);
+    if (rc == 0) rc = emitter.EmitRecord(move);
     if (rc != 0) return Pass("Cmd_MoveProbe", rc);
 
     // The preview cannot know where the probe stops: it shows the direction.
@@ -84,10 +86,11 @@ int LineExecCls::Cmd_MoveProbe(int line, int code, const AxisVec& words, int kin
         const double d = move.move.delta[i];
         if (std::fabs(d) >= 1e-13) towards.axis[i] += d > 0.0 ? previewProbeLength : -previewProbeLength;
     }
-    if (!ctx.output.EmitPreviewPoint(line, &towards, 6) || !ctx.output.EmitPreviewPoint(line, &st.MachinePosition, 6))
-        return RefusedPoint(line);
+    if (!output.EmitPreviewPoint(line, &towards, 6) || !output.EmitPreviewPoint(line, &st.MachinePosition, 6))
+        return emitter.RefusedPoint(line);
 
-    if (const int sync = Cmd_StopAndSync(line)) return Pass("Cmd_MoveProbe", sync);
+    if (const int sync = handlers.CallHandler(InterpCommand::Make(CmdStopAndSync, line)))
+        return Pass("Cmd_MoveProbe", sync);
     ++st.MoveCount;
     return 0;
 }

@@ -1,0 +1,29 @@
+#include "interpreter/exec/ExecResult.h"
+#include "interpreter/state/ErrorRecorder.h"
+
+namespace Interpreter
+{
+namespace ExecResult
+{
+int FailV(ErrorRecorder& errors, const char* format, va_list args)
+{
+    errors.SetErrorV(1, "ExecLine", true, format, args);
+    return 1;
+}
+
+int Fail(ErrorRecorder& errors, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    FailV(errors, format, args);
+    va_end(args);
+    return 1;
+}
+
+int Pass(ErrorRecorder& errors, const char* function, int code)
+{
+    if (code != 0 && code != -1) errors.SetError(code, function, false, nullptr);
+    return code;
+}
+}
+}

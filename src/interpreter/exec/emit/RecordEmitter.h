@@ -1,0 +1,61 @@
+#pragma once
+// The one path by which motion records leave the interpreter: plain feed
+// lines wait in the pending chain, where runs of nearly collinear lines merge
+// into one; every other record first empties the chain and then goes to the
+// consumers (RecordSink). Every handler group of the executor sends its
+// records here.
+//
+// Results: 0 success; 2 a consumer refused a record; any other value an error
+// recorded with ErrorRecorder::SetError.
+//
+// Threads: one per interpreter, used on that interpreter's thread only.
+
+#include "interpreter/exec/emit/PendingMoveChain.h"
+#include "motion/record/MotionCmd.h"
+#include "core/AxisVec.h"
+
+class InterpState;
+class ParamLookup;
+
+namespace Interpreter
+{
+class ErrorRecorder;
+class RecordSink;
+
+class RecordEmitter
+{
+public:
+    /// `state`: emission on or off, the modal feed and blending, the move
+    /// count; `lookup`: the actual spindle speed for feed per revolution.
+    RecordEmitter(InterpState& state, ParamLookup& lookup, ErrorRecorder& errors, RecordSink& output);
+    RecordEmitter(const RecordEmitter&) = delete;
+    RecordEmitter& operator=(const RecordEmitter&) = delete;
+
+    /// A plain feed line joins the pending chain; anything else empties the
+    /// chain and is emitted.
+    int MotionCmd_Process(MotionCmd::Data& record);
+    int MotionCmd_MoveLineAppend(MotionCmd::Data& record);
+    /// Empties the pending chain: as one merged line, or each line as queued.
+    int FlushPendingMoves(bool separately);
+    int ClearPendingMoves();
+    /// Hands a record to the consumers at once (nothing while emission is off).
+    int EmitRecord(MotionCmd::Data& record);
+    int PreviewRecord(const MotionCmd::Data& record);
+    /// The error for a preview point its consumer refused (code 2).
+    int RefusedPoint(int line);
+    /// A feed line from start to end, at the explicit speed or by the modal
+    /// feed mode with F.
+    int MotionCmd_MoveLine(int line, const AxisVec& start, const AxisVec& end, double explicitSpeed, double F);
+    int MotionCmd_MoveLineSetSpeed(MotionCmd::Data& record, double F);
+    const PendingMoveChain& GetPendingMoves() const { return pending; }
+
+private:
+    int Pass(const char* function, int code);
+
+    InterpState& state;
+    ParamLookup& lookup;
+    ErrorRecorder& errors;
+    RecordSink& output;
+    PendingMoveChain pending;
+};
+}
