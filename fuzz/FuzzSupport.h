@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,32 @@ void WriteFile(const juce::File& file, const void* bytes, size_t size);
 
 /// A file's bytes, empty when it cannot be read.
 std::string Bytes(const juce::File& file);
+
+/// A stream that reads the bytes from memory (also none); the caller closes it.
+FILE* ReadStream(const void* bytes, size_t size);
+
+/// A stream that collects what is written into memory: Text() closes it and
+/// gives the bytes.
+class WriteStream
+{
+public:
+    WriteStream();
+    ~WriteStream();
+    WriteStream(const WriteStream&) = delete;
+    WriteStream& operator=(const WriteStream&) = delete;
+    FILE* Stream() const { return stream; }
+    std::string Text();
+
+private:
+    FILE* stream = nullptr;
+    char* buffer = nullptr;
+    size_t length = 0;
+};
+
+/// Whether an input also takes the round trip through a real file, for the
+/// readers' and writers' file paths: about one input in 32, chosen by its
+/// bytes so that a replay takes the same way.
+bool ThroughFile(const uint8_t* data, size_t size);
 
 /// Stops the process with a message when a property the target checks does
 /// not hold; libFuzzer then keeps the input as a crash.

@@ -2,8 +2,12 @@
 // without fault; a table written back reads as the same table (every system,
 // every unreadable system, every kept line), and writing that again gives the
 // same text.
+// Read and written in memory; one input in 32 takes the way through a real
+// file as the program does.
 #include "FuzzSupport.h"
 #include "interpreter/tables/CoordSystemTable.h"
+#include <cstdio>
+#include <string>
 
 namespace
 {
@@ -20,16 +24,51 @@ bool Same(const CoordSystemEntry& a, const CoordSystemEntry& b)
         if (a.offset.axis[i] != b.offset.axis[i]) return false;
     return a.R == b.R;
 }
+
+// Where a table is read from and written to: memory for most inputs, a real
+// file (the save replaces it through a temporary file) for one in 32.
+struct Memory
+{
+    int Load(CoordSystemTable& t, const std::string& text)
+    {
+        FILE* in = Fuzz::ReadStream(text.data(), text.size());
+        const int n = t.Read(in);
+        std::fclose(in);
+        return n;
+    }
+    bool Save(const CoordSystemTable& t, std::string& text)
+    {
+        Fuzz::WriteStream out;
+        const bool ok = t.Write(out.Stream());
+        text = out.Text();
+        return ok;
+    }
+};
+
+struct OnDisk
+{
+    int Load(CoordSystemTable& t, const std::string& text)
+    {
+        Fuzz::WriteFile(file, text.data(), text.size());
+        return t.Load(Wide(file).c_str());
+    }
+    bool Save(const CoordSystemTable& t, std::string& text)
+    {
+        const bool ok = t.Save();
+        text = Fuzz::Bytes(file);
+        return ok;
+    }
+    ~OnDisk() { file.deleteFile(); }
+    const juce::File file = Fuzz::ScratchFolder().getChildFile("CoordinateSystem.txt");
+};
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+template <class Where>
+void RoundTrip(Where& where, const std::string& input)
 {
-    Fuzz::InitOnce();
-    const juce::File file = Fuzz::ScratchFolder().getChildFile("CoordinateSystem.txt");
-    Fuzz::WriteFile(file, data, size);
     static CoordSystemTable table, back;
     table.Clear();
-    Fuzz::Check(table.Load(Wide(file).c_str()) >= 0, "a readable file did not load");
+    Fuzz::Check(where.Load(table, input) >= 0, "a readable file did not load");
     for (int n = 1; n <= CoordSystemTable::systemCount; ++n)
     {
         const CoordSystemEntry* e = table.GetEntry(n);
@@ -38,10 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (double v : e->offset.axis) Fuzz::Check(std::isfinite(v), "a loaded offset is not finite");
         Fuzz::Check(std::isfinite(e->R), "a loaded rotation is not finite");
     }
-    Fuzz::Check(table.Save(), "the table could not be written");
-    const std::string first = Fuzz::Bytes(file);
+    std::string first, second;
+    Fuzz::Check(where.Save(table, first), "the table could not be written");
     back.Clear();
-    Fuzz::Check(back.Load(Wide(file).c_str()) >= 0, "a written table does not read back");
+    Fuzz::Check(where.Load(back, first) >= 0, "a written table does not read back");
     for (int n = 1; n <= CoordSystemTable::systemCount; ++n)
     {
         Fuzz::Check(Same(*table.GetEntry(n), *back.GetEntry(n)), "a system changed through writing");
@@ -49,8 +88,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     "an unreadable system changed through writing");
     }
     Fuzz::Check(table.Kept().All().size() == back.Kept().All().size(), "kept lines changed through writing");
-    Fuzz::Check(back.Save(), "the table could not be written again");
-    Fuzz::Check(Fuzz::Bytes(file) == first, "writing the table again changed the file");
-    file.deleteFile();
+    Fuzz::Check(where.Save(back, second), "the table could not be written again");
+    Fuzz::Check(second == first, "writing the table again changed the file");
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Fuzz::InitOnce();
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    if (Fuzz::ThroughFile(data, size))
+    {
+        OnDisk disk;
+        RoundTrip(disk, input);
+    }
+    else
+    {
+        Memory memory;
+        RoundTrip(memory, input);
+    }
     return 0;
 }

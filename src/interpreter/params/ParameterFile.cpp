@@ -48,14 +48,20 @@ bool ParameterFile::ReadLines(const wchar_t* path, std::vector<std::string>& lin
         missing = errno == ENOENT;
         return false;
     }
+    const bool ok = ReadLines(f, lines);
+    std::fclose(f);
+    return ok;
+}
+
+bool ParameterFile::ReadLines(FILE* f, std::vector<std::string>& lines)
+{
+    lines.clear();
     char* buffer = nullptr;
     size_t capacity = 0;
     ssize_t n;
     while ((n = getline(&buffer, &capacity, f)) >= 0) lines.emplace_back(buffer, static_cast<size_t>(n));
-    const bool ok = !std::ferror(f);
     std::free(buffer);
-    std::fclose(f);
-    return ok;
+    return !std::ferror(f);
 }
 
 std::string ParameterFile::FormatPersistent(const ModalState& modal)
@@ -122,8 +128,13 @@ bool ParameterFile::Write(const wchar_t* path, const std::string& block)
     // A file that exists but cannot be read would lose the user's lines.
     if (!ReadLines(path, old, missing) && !missing) return false;
     AtomicFileWriter out(path);
-    FILE* f = out.Stream();
-    if (f == nullptr) return false;
+    if (out.Stream() == nullptr) return false;
+    const bool written = Write(out.Stream(), old, block);
+    return out.Commit() && written;
+}
+
+bool ParameterFile::Write(FILE* f, const std::vector<std::string>& old, const std::string& block)
+{
     for (const std::string& line : old)
     {
         // A persistent line that cannot be read stays: the block below sets
@@ -135,7 +146,7 @@ bool ParameterFile::Write(const wchar_t* path, const std::string& block)
         if (line.back() != '\n') std::fputc('\n', f);
     }
     std::fwrite(block.data(), 1, block.size(), f);
-    return out.Commit();
+    return !std::ferror(f);
 }
 
 int ParameterFile::ApplyPersistentParam(ModalState& modal, int slot, double value)
