@@ -52,6 +52,47 @@ private:
     size_t length = 0;
 };
 
+/// Where a table file (a class with Read/Write on streams and Load/Save on
+/// its file) is read from and written to: memory, or the real file `name`
+/// in the scratch folder, which its save replaces through a temporary file.
+template <class Table>
+struct TableInMemory
+{
+    int Load(Table& t, const std::string& text)
+    {
+        FILE* in = ReadStream(text.data(), text.size());
+        const int n = t.Read(in);
+        std::fclose(in);
+        return n;
+    }
+    bool Save(const Table& t, std::string& text)
+    {
+        WriteStream out;
+        const bool ok = t.Write(out.Stream());
+        text = out.Text();
+        return ok;
+    }
+};
+
+template <class Table>
+struct TableOnDisk
+{
+    explicit TableOnDisk(const char* name) : file(ScratchFolder().getChildFile(name)) {}
+    ~TableOnDisk() { file.deleteFile(); }
+    int Load(Table& t, const std::string& text)
+    {
+        WriteFile(file, text.data(), text.size());
+        return t.Load(file.getFullPathName().toWideCharPointer());
+    }
+    bool Save(const Table& t, std::string& text)
+    {
+        const bool ok = t.Save();
+        text = Bytes(file);
+        return ok;
+    }
+    const juce::File file;
+};
+
 /// Whether an input also takes the round trip through a real file, for the
 /// readers' and writers' file paths: about one input in 32, chosen by its
 /// bytes so that a replay takes the same way.

@@ -11,11 +11,6 @@
 
 namespace
 {
-std::wstring Wide(const juce::File& f)
-{
-    return f.getFullPathName().toWideCharPointer();
-}
-
 bool Same(const CoordSystemEntry& a, const CoordSystemEntry& b)
 {
     if (a.number != b.number) return false;
@@ -24,43 +19,6 @@ bool Same(const CoordSystemEntry& a, const CoordSystemEntry& b)
         if (a.offset.axis[i] != b.offset.axis[i]) return false;
     return a.R == b.R;
 }
-
-// Where a table is read from and written to: memory for most inputs, a real
-// file (the save replaces it through a temporary file) for one in 32.
-struct Memory
-{
-    int Load(CoordSystemTable& t, const std::string& text)
-    {
-        FILE* in = Fuzz::ReadStream(text.data(), text.size());
-        const int n = t.Read(in);
-        std::fclose(in);
-        return n;
-    }
-    bool Save(const CoordSystemTable& t, std::string& text)
-    {
-        Fuzz::WriteStream out;
-        const bool ok = t.Write(out.Stream());
-        text = out.Text();
-        return ok;
-    }
-};
-
-struct OnDisk
-{
-    int Load(CoordSystemTable& t, const std::string& text)
-    {
-        Fuzz::WriteFile(file, text.data(), text.size());
-        return t.Load(Wide(file).c_str());
-    }
-    bool Save(const CoordSystemTable& t, std::string& text)
-    {
-        const bool ok = t.Save();
-        text = Fuzz::Bytes(file);
-        return ok;
-    }
-    ~OnDisk() { file.deleteFile(); }
-    const juce::File file = Fuzz::ScratchFolder().getChildFile("CoordinateSystem.txt");
-};
 }
 
 template <class Where>
@@ -98,12 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string input(reinterpret_cast<const char*>(data), size);
     if (Fuzz::ThroughFile(data, size))
     {
-        OnDisk disk;
+        Fuzz::TableOnDisk<CoordSystemTable> disk("CoordinateSystem.txt");
         RoundTrip(disk, input);
     }
     else
     {
-        Memory memory;
+        Fuzz::TableInMemory<CoordSystemTable> memory;
         RoundTrip(memory, input);
     }
     return 0;

@@ -50,7 +50,8 @@ struct Memory
         Fuzz::Check(ParameterFile::ReadLines(in, old), "a text in memory could not be read");
         std::fclose(in);
         Fuzz::WriteStream out;
-        const bool ok = ParameterFile::Write(out.Stream(), old, ParameterFile::FormatPersistent(interp.state.modal));
+        const ModalState& m = interp.state.modal;
+        const bool ok = ParameterFile::Write(out.Stream(), old, ParameterFile::FormatPersistent(m), m.workOffsetUnreadable);
         file = out.Text();
         return ok;
     }

@@ -11,11 +11,6 @@
 
 namespace
 {
-std::wstring Wide(const juce::File& f)
-{
-    return f.getFullPathName().toWideCharPointer();
-}
-
 bool Same(const ToolTableEntry& a, const ToolTableEntry& b)
 {
     if (a.number != b.number) return false;
@@ -31,43 +26,6 @@ std::string Kept(const KeptTableLines& k)
     for (const KeptTableLines::Line& l : k.All()) all += l.text + '\n';
     return all;
 }
-
-// Where a table is read from and written to: memory for most inputs, a real
-// file (the save replaces it through a temporary file) for one in 32.
-struct Memory
-{
-    int Load(ToolTable& t, const std::string& text)
-    {
-        FILE* in = Fuzz::ReadStream(text.data(), text.size());
-        const int n = t.Read(in);
-        std::fclose(in);
-        return n;
-    }
-    bool Save(const ToolTable& t, std::string& text)
-    {
-        Fuzz::WriteStream out;
-        const bool ok = t.Write(out.Stream());
-        text = out.Text();
-        return ok;
-    }
-};
-
-struct OnDisk
-{
-    int Load(ToolTable& t, const std::string& text)
-    {
-        Fuzz::WriteFile(file, text.data(), text.size());
-        return t.Load(Wide(file).c_str());
-    }
-    bool Save(const ToolTable& t, std::string& text)
-    {
-        const bool ok = t.Save();
-        text = Fuzz::Bytes(file);
-        return ok;
-    }
-    ~OnDisk() { file.deleteFile(); }
-    const juce::File file = Fuzz::ScratchFolder().getChildFile("ToolTable.txt");
-};
 }
 
 template <class Where>
@@ -108,12 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string input(reinterpret_cast<const char*>(data), size);
     if (Fuzz::ThroughFile(data, size))
     {
-        OnDisk disk;
+        Fuzz::TableOnDisk<ToolTable> disk("ToolTable.txt");
         RoundTrip(disk, input);
     }
     else
     {
-        Memory memory;
+        Fuzz::TableInMemory<ToolTable> memory;
         RoundTrip(memory, input);
     }
     return 0;

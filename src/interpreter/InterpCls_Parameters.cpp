@@ -128,6 +128,7 @@ void InterpCls::ApplyParameterLines(const std::vector<std::string>& lines)
 bool InterpCls::SaveParameters()
 {
     if (parameterFile[0] == 0) return true;
-    return ParameterFile::Write(parameterFile, ParameterFile::FormatPersistent(state.modal));
+    return ParameterFile::Write(parameterFile, ParameterFile::FormatPersistent(state.modal),
+                                state.modal.workOffsetUnreadable);
 }
 }

@@ -238,10 +238,31 @@ TEST(ParameterFile, StreamsReadAndWriteAsTheFileDoes)
     char* buffer = nullptr;
     size_t length = 0;
     FILE* out = open_memstream(&buffer, &length);
-    ASSERT_TRUE(ParameterFile::Write(out, lines, ParameterFile::FormatPersistent(fromMemory->state.modal)));
+    ASSERT_TRUE(ParameterFile::Write(out, lines, ParameterFile::FormatPersistent(fromMemory->state.modal),
+                                     fromMemory->state.modal.workOffsetUnreadable));
     std::fclose(out);
     EXPECT_EQ(std::string(buffer, length), ReadFile(file));
     std::free(buffer);
+}
+
+// An axis read from one line and made unreadable by a later one: the save
+// writes no value for it, so its readable line must stay in the file, or the
+// value would be gone after the next load.
+TEST(ParameterFile, TheReadableLineOfAnAxisLaterUnreadableSurvivesTheSave)
+{
+    TempDir dir;
+    const juce::File file = dir.File("Parameters.txt");
+    WriteFile(file, "_workoff_x 12.5\n_workoff_y -1e2\n_workoff_y -_w1e2\n");
+    auto interp = MakeInterp();
+    ASSERT_EQ(interp->LoadParameters(TempDir::Wide(file).c_str()), 0);
+    ModalState& m = interp->state.modal;
+    EXPECT_EQ(m.workOffsetUnreadable, 1u << 1);
+    ASSERT_TRUE(interp->SaveParameters());
+    EXPECT_EQ(ReadFile(file), "_workoff_y -1e2\n_workoff_y -_w1e2\n_workoff_x 12.5\n\n\n");
+    Unset(m.workOffset);
+    ASSERT_EQ(interp->LoadParameters(TempDir::Wide(file).c_str()), 0);
+    EXPECT_EQ(m.workOffset.axis[1], -100);
+    EXPECT_EQ(m.workOffsetUnreadable, 1u << 1);
 }
 
 // A persistent line whose value cannot be read is neither taken for 0 in

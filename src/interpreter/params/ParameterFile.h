@@ -42,11 +42,14 @@ public:
     /// Replaces the file's persistent lines with `block`: the lines it does
     /// not own come first, in their order (blank lines dropped; a persistent
     /// line that cannot be read is kept), then the block. False when the old file could not be read or the new one not
-    /// written; the old file is then left untouched.
-    static bool Write(const wchar_t* path, const std::string& block);
+    /// written; the old file is then left untouched. The work offset axes
+    /// of `unreadableWorkOffsets` (bit per axis) have no line in the block:
+    /// their readable lines stay too, so the file keeps their values.
+    static bool Write(const wchar_t* path, const std::string& block, unsigned unreadableWorkOffsets = 0);
     /// The text Write puts in place of a file of the lines `old`, into an open
     /// stream. False on a write error.
-    static bool Write(FILE* stream, const std::vector<std::string>& old, const std::string& block);
+    static bool Write(FILE* stream, const std::vector<std::string>& old, const std::string& block,
+                      unsigned unreadableWorkOffsets = 0);
 
     /// A loaded value into the modal state when `slot` is persistent (83..91
     /// work offset, 150..158 home 1, 159..167 home 2); other slots are
