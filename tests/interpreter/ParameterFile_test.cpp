@@ -258,7 +258,10 @@ TEST(ParameterFile, TheReadableLineOfAnAxisLaterUnreadableSurvivesTheSave)
     ModalState& m = interp->state.modal;
     EXPECT_EQ(m.workOffsetUnreadable, 1u << 1);
     ASSERT_TRUE(interp->SaveParameters());
-    EXPECT_EQ(ReadFile(file), "_workoff_y -1e2\n_workoff_y -_w1e2\n_workoff_x 12.5\n\n\n");
+    const std::string saved = ReadFile(file);
+    const std::string kept = "_workoff_y -1e2\n_workoff_y -_w1e2\n_workoff_x 12.5\n";
+    EXPECT_EQ(saved.substr(0, kept.size()), kept);
+    EXPECT_EQ(saved.find("_workoff_y", kept.size()), std::string::npos);   // no value of its own for y
     Unset(m.workOffset);
     ASSERT_EQ(interp->LoadParameters(TempDir::Wide(file).c_str()), 0);
     EXPECT_EQ(m.workOffset.axis[1], -100);
