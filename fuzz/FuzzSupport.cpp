@@ -66,6 +66,39 @@ std::string Bytes(const juce::File& file)
     return std::string(static_cast<const char*>(m.getData()), m.getSize());
 }
 
+FILE* ReadStream(const void* bytes, size_t size)
+{
+    // fmemopen takes no empty buffer.
+    FILE* f = size > 0 ? fmemopen(const_cast<void*>(bytes), size, "rb") : std::fopen("/dev/null", "rb");
+    if (f == nullptr) Violation("a memory stream cannot be opened");
+    return f;
+}
+
+WriteStream::WriteStream() : stream(open_memstream(&buffer, &length))
+{
+    if (stream == nullptr) Violation("a memory stream cannot be opened");
+}
+
+WriteStream::~WriteStream()
+{
+    if (stream != nullptr) std::fclose(stream);
+    std::free(buffer);
+}
+
+std::string WriteStream::Text()
+{
+    if (stream != nullptr) std::fclose(stream);
+    stream = nullptr;
+    return buffer != nullptr ? std::string(buffer, length) : std::string();
+}
+
+bool ThroughFile(const uint8_t* data, size_t size)
+{
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 16777619u;
+    return (h & 31) == 0;
+}
+
 void Violation(const char* what)
 {
     std::fprintf(stderr, "fuzz check failed: %s\n", what);

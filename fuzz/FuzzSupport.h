@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,73 @@ void WriteFile(const juce::File& file, const void* bytes, size_t size);
 
 /// A file's bytes, empty when it cannot be read.
 std::string Bytes(const juce::File& file);
+
+/// A stream that reads the bytes from memory (also none); the caller closes it.
+FILE* ReadStream(const void* bytes, size_t size);
+
+/// A stream that collects what is written into memory: Text() closes it and
+/// gives the bytes.
+class WriteStream
+{
+public:
+    WriteStream();
+    ~WriteStream();
+    WriteStream(const WriteStream&) = delete;
+    WriteStream& operator=(const WriteStream&) = delete;
+    FILE* Stream() const { return stream; }
+    std::string Text();
+
+private:
+    FILE* stream = nullptr;
+    char* buffer = nullptr;
+    size_t length = 0;
+};
+
+/// Where a table file (a class with Read/Write on streams and Load/Save on
+/// its file) is read from and written to: memory, or the real file `name`
+/// in the scratch folder, which its save replaces through a temporary file.
+template <class Table>
+struct TableInMemory
+{
+    int Load(Table& t, const std::string& text)
+    {
+        FILE* in = ReadStream(text.data(), text.size());
+        const int n = t.Read(in);
+        std::fclose(in);
+        return n;
+    }
+    bool Save(const Table& t, std::string& text)
+    {
+        WriteStream out;
+        const bool ok = t.Write(out.Stream());
+        text = out.Text();
+        return ok;
+    }
+};
+
+template <class Table>
+struct TableOnDisk
+{
+    explicit TableOnDisk(const char* name) : file(ScratchFolder().getChildFile(name)) {}
+    ~TableOnDisk() { file.deleteFile(); }
+    int Load(Table& t, const std::string& text)
+    {
+        WriteFile(file, text.data(), text.size());
+        return t.Load(file.getFullPathName().toWideCharPointer());
+    }
+    bool Save(const Table& t, std::string& text)
+    {
+        const bool ok = t.Save();
+        text = Bytes(file);
+        return ok;
+    }
+    const juce::File file;
+};
+
+/// Whether an input also takes the round trip through a real file, for the
+/// readers' and writers' file paths: about one input in 32, chosen by its
+/// bytes so that a replay takes the same way.
+bool ThroughFile(const uint8_t* data, size_t size);
 
 /// Stops the process with a message when a property the target checks does
 /// not hold; libFuzzer then keeps the input as a crash.

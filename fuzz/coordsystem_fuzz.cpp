@@ -2,16 +2,15 @@
 // without fault; a table written back reads as the same table (every system,
 // every unreadable system, every kept line), and writing that again gives the
 // same text.
+// Read and written in memory; one input in 32 takes the way through a real
+// file as the program does.
 #include "FuzzSupport.h"
 #include "interpreter/tables/CoordSystemTable.h"
+#include <cstdio>
+#include <string>
 
 namespace
 {
-std::wstring Wide(const juce::File& f)
-{
-    return f.getFullPathName().toWideCharPointer();
-}
-
 bool Same(const CoordSystemEntry& a, const CoordSystemEntry& b)
 {
     if (a.number != b.number) return false;
@@ -22,14 +21,12 @@ bool Same(const CoordSystemEntry& a, const CoordSystemEntry& b)
 }
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+template <class Where>
+void RoundTrip(Where& where, const std::string& input)
 {
-    Fuzz::InitOnce();
-    const juce::File file = Fuzz::ScratchFolder().getChildFile("CoordinateSystem.txt");
-    Fuzz::WriteFile(file, data, size);
     static CoordSystemTable table, back;
     table.Clear();
-    Fuzz::Check(table.Load(Wide(file).c_str()) >= 0, "a readable file did not load");
+    Fuzz::Check(where.Load(table, input) >= 0, "a readable file did not load");
     for (int n = 1; n <= CoordSystemTable::systemCount; ++n)
     {
         const CoordSystemEntry* e = table.GetEntry(n);
@@ -38,10 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (double v : e->offset.axis) Fuzz::Check(std::isfinite(v), "a loaded offset is not finite");
         Fuzz::Check(std::isfinite(e->R), "a loaded rotation is not finite");
     }
-    Fuzz::Check(table.Save(), "the table could not be written");
-    const std::string first = Fuzz::Bytes(file);
+    std::string first, second;
+    Fuzz::Check(where.Save(table, first), "the table could not be written");
     back.Clear();
-    Fuzz::Check(back.Load(Wide(file).c_str()) >= 0, "a written table does not read back");
+    Fuzz::Check(where.Load(back, first) >= 0, "a written table does not read back");
     for (int n = 1; n <= CoordSystemTable::systemCount; ++n)
     {
         Fuzz::Check(Same(*table.GetEntry(n), *back.GetEntry(n)), "a system changed through writing");
@@ -49,8 +46,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     "an unreadable system changed through writing");
     }
     Fuzz::Check(table.Kept().All().size() == back.Kept().All().size(), "kept lines changed through writing");
-    Fuzz::Check(back.Save(), "the table could not be written again");
-    Fuzz::Check(Fuzz::Bytes(file) == first, "writing the table again changed the file");
-    file.deleteFile();
+    Fuzz::Check(where.Save(back, second), "the table could not be written again");
+    Fuzz::Check(second == first, "writing the table again changed the file");
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Fuzz::InitOnce();
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    if (Fuzz::ThroughFile(data, size))
+    {
+        Fuzz::TableOnDisk<CoordSystemTable> disk("CoordinateSystem.txt");
+        RoundTrip(disk, input);
+    }
+    else
+    {
+        Fuzz::TableInMemory<CoordSystemTable> memory;
+        RoundTrip(memory, input);
+    }
     return 0;
 }

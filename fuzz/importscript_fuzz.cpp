@@ -2,6 +2,13 @@
 // over one small drawing: any script text ends (a runaway call is cut off by
 // the time limit), the writer's output stays a list of program lines, and no
 // writer is left current on the thread.
+//
+// Each input builds its own engine, as every import does: the engine has no
+// reset, and a script may change the built-in objects (Object.prototype,
+// Math), which a reused engine would carry into the next input. The script is
+// written to a file because the engine reads it from the profile's file. A
+// runaway script is cut off after 20 ms, not the 200 ms that made runaway
+// inputs most of the target's time: the cut is the same, only sooner.
 #include "FuzzSupport.h"
 #include "import/GCodeImportWriter.h"
 #include "import/ImportLineSink.h"
@@ -18,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     StringLinesSink out;
     w.scriptFile = file;
     w.ScriptEnabled = true;
-    w.scriptTimeLimitMs = 200;
+    w.scriptTimeLimitMs = 20;
     w.SetOutput(&out);
     ImportPath* p = w.GetLayer("L")->AddPath();
     p->AddPoint(0, 0, 0);

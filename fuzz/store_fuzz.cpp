@@ -3,20 +3,19 @@
 // rebuilt line by line with AddLine, and each line is read on an interpreter
 // freshly initialised for the input.
 //
-// The first byte is a mode. Bits 0, 6 and 7 all set put the rest across the
-// 262,144-byte mark where a block ends (inputs are small otherwise, and the
-// block boundaries would never be reached): the next two bytes say how many
-// of its bytes come before the mark, and lines of filler lead up to it. The
-// filler lines are long, so a text past the mark costs a few hundred lines,
-// not the hundred thousand that repeating a short input would make (many
-// lines and record pages are the unit tests' work). Bit 1 reads the lines in
-// machine mode. Bits 2, 3 and 4 add the comparisons with a load through a C
-// file, with a store built by AddLine and with a copy. Bit 5 reads the input
-// stream byte by byte.
+// The first byte is a mode. Bits 0, 6 and 7 choose the stores' block size,
+// from 16 bytes to 4 KB: small blocks put every input across many block
+// boundaries, where a store of the product's size would need a quarter
+// megabyte of text in front of the input to reach one (the stores hold the
+// same lines whatever their block size, which the unit tests check). Bit 1
+// reads the lines in machine mode. Bits 2, 3 and 4 add the comparisons with a
+// load through a C file, with a store built by AddLine and with a copy. Bit 5
+// reads the input stream byte by byte.
 #include "FuzzSupport.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/store/LineListCls.h"
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -78,6 +77,24 @@ void CheckLines(const LineListCls& store, const Lines& expected, const char* wha
     Fuzz::Check(store.GetLine(store.GetLineCount()) == nullptr && store.GetLine(-1) == nullptr, "GetLine out of range");
 }
 
+/// Every block but the last ends at the first line feed at or past the
+/// block-size mark; the last ends there too, or at the text's end.
+void CheckBlockCuts(const LineListCls& store)
+{
+    const int size = store.GetBlockSize();
+    for (int k = 0; k < store.GetBlockCount(); ++k)
+    {
+        int length = 0;
+        const char* block = store.GetBlock(k, length);
+        const bool last = k == store.GetBlockCount() - 1;
+        Fuzz::Check(length > 0 || store.GetBlockCount() == 1, "an empty block");
+        Fuzz::Check(last || length >= size, "a block closed before the mark");
+        if (length < size) continue;
+        const char* lf = static_cast<const char*>(std::memchr(block + size - 1, '\n', static_cast<size_t>(length - size + 1)));
+        Fuzz::Check(lf == block + length - 1 || (last && lf == nullptr), "a block runs past the line end after the mark");
+    }
+}
+
 /// Whether two stores hold the same blocks, byte for byte.
 bool SameBlocks(const LineListCls& a, const LineListCls& b)
 {
@@ -129,16 +146,16 @@ void CheckFileLoad(const std::string& text, const LineListCls& fromMemory, bool 
     if (text.empty() || text.find('\0') != std::string::npos) return;
     FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
     if (f == nullptr) return;
-    LineListCls store;
+    LineListCls store(fromMemory.GetBlockSize());
     const int n = store.LoadFromFile(f);
     Fuzz::Check((n > 0) == memoryOk, "file and memory loads disagree on success");
     if (n > 0) Fuzz::Check(SameBlocks(store, fromMemory), "file and memory loads give different blocks");
 }
 
 /// The lines appended one by one index as the loaded text does.
-void CheckAddLine(const Lines& expected)
+void CheckAddLine(const Lines& expected, int blockSize)
 {
-    LineListCls store;
+    LineListCls store(blockSize);
     const size_t count = expected.size();
     for (size_t i = 0; i < count; ++i)
     {
@@ -180,19 +197,7 @@ void ReadEveryLine(LineListCls& store, int first, bool machineMode)
     }
 }
 
-/// The text's lead up to the block mark: comment lines of a kilobyte.
-constexpr size_t fillerLine = 1024;
-
-const std::string& Filler()
-{
-    static const std::string filler = [] {
-        const std::string line = "(" + std::string(fillerLine - 3, 'f') + ")\n";
-        std::string all;
-        while (all.size() < static_cast<size_t>(LineListCls::blockBulkSize)) all += line;
-        return all;
-    }();
-    return filler;
-}
+constexpr int blockSizes[8] = { 16, 32, 64, 128, 256, 512, 1024, 4096 };
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -200,23 +205,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Fuzz::InitOnce();
     if (size == 0) return 0;
     const unsigned mode = data[0];
-    // One buffer for every input: a quarter megabyte allocated and freed per
-    // input would cost more than the checks.
     static std::string text;
     text.assign(reinterpret_cast<const char*>(data) + 1, size - 1);
-    int firstRead = 0;
-    if ((mode & 0xC1) == 0xC1 && text.size() >= 2)
-    {
-        const size_t rest = text.size() - 2;
-        const size_t before = (static_cast<size_t>(data[1]) | static_cast<size_t>(data[2]) << 8) % (rest + 1);
-        const size_t fill = LineListCls::blockBulkSize - std::min<size_t>(before, LineListCls::blockBulkSize);
-        text.insert(0, Filler(), 0, fill);
-        text.erase(fill, 2);
-        // The interpreter reads from the line that holds the first input byte on.
-        firstRead = static_cast<int>(fill / fillerLine);
-    }
+    const int blockSize = blockSizes[(mode & 1) | (mode >> 5 & 6)];
 
-    LineListCls store;
+    LineListCls store(blockSize);
+    Fuzz::Check(store.GetBlockSize() == blockSize, "the store's block size");
     const int loaded = store.LoadFromMemory(text.data(), static_cast<int64_t>(text.size()), L"fuzz.nc");
     const bool ok = store.GetLoadError().isEmpty();
     if ((mode & 4) != 0) CheckFileLoad(text, store, ok && loaded > 0);
@@ -232,23 +226,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Fuzz::Check(loaded == static_cast<int>(visible.size()), "load count");
     const Lines expected = ExpectedLines(visible);
     CheckLines(store, expected, "indexed lines differ from the text");
+    CheckBlockCuts(store);
     CheckInputStream(store, visible, (mode & 32) != 0 && store.GetTotalSize() <= 4096 ? 1 : 4096);
-    // Text conversion costs most with big texts and is the same for every
-    // block: done for texts of one block that the fuzzer wrote itself, not
-    // for the quarter megabyte of filler in front of a block mark.
-    if (store.GetBlockCount() == 1 && visible.size() <= 65536)
-    {
-        (void) store.GetText(40);
-        (void) store.GetText(0);
-    }
+    (void) store.GetText(2);
+    (void) store.GetText(INT_MAX);
 
     if ((mode & 16) != 0)
     {
-        LineListCls copy;
+        LineListCls copy(blockSize);
         copy.CopyFrom(store);
         CheckLines(copy, expected, "CopyFrom differs from its source");
     }
-    if ((mode & 8) != 0) CheckAddLine(expected);
-    ReadEveryLine(store, firstRead, (mode & 2) != 0);
+    if ((mode & 8) != 0) CheckAddLine(expected, blockSize);
+    ReadEveryLine(store, 0, (mode & 2) != 0);
     return 0;
 }

@@ -1,17 +1,16 @@
 // The tool-table file ("ToolTable.txt"): any text is read without fault; a
 // table written back reads as the same table (every tool, every unreadable
 // tool, every kept line), and writing that again gives the same text.
+// Read and written in memory; one input in 32 takes the way through a real
+// file as the program does.
 #include "FuzzSupport.h"
 #include "interpreter/tables/ToolTable.h"
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace
 {
-std::wstring Wide(const juce::File& f)
-{
-    return f.getFullPathName().toWideCharPointer();
-}
-
 bool Same(const ToolTableEntry& a, const ToolTableEntry& b)
 {
     if (a.number != b.number) return false;
@@ -29,14 +28,12 @@ std::string Kept(const KeptTableLines& k)
 }
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+template <class Where>
+void RoundTrip(Where& where, const std::string& input)
 {
-    Fuzz::InitOnce();
-    const juce::File file = Fuzz::ScratchFolder().getChildFile("ToolTable.txt");
-    Fuzz::WriteFile(file, data, size);
     static ToolTable table, back;     // 301 tools each: built once
     table.Clear();
-    const int loaded = table.Load(Wide(file).c_str());
+    const int loaded = where.Load(table, input);
     Fuzz::Check(loaded >= 0, "a readable file did not load");
     for (int t = 0; t < ToolTable::toolCount; ++t)
     {
@@ -47,11 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Fuzz::Check(std::isfinite(e->D) && std::isfinite(e->I) && std::isfinite(e->J), "a loaded value is not finite");
         Fuzz::Check(std::strlen(e->comment) < sizeof(e->comment), "a comment is not terminated");
     }
-    Fuzz::Check(table.Save(), "the table could not be written");
-    const std::string first = Fuzz::Bytes(file);
+    std::string first, second;
+    Fuzz::Check(where.Save(table, first), "the table could not be written");
 
     back.Clear();
-    Fuzz::Check(back.Load(Wide(file).c_str()) >= 0, "a written table does not read back");
+    Fuzz::Check(where.Load(back, first) >= 0, "a written table does not read back");
     for (int t = 0; t < ToolTable::toolCount; ++t)
     {
         Fuzz::Check(Same(*table.GetEntry(t), *back.GetEntry(t)), "a tool changed through writing");
@@ -59,8 +56,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     "an unreadable tool changed through writing");
     }
     Fuzz::Check(Kept(table.Kept()).size() == Kept(back.Kept()).size(), "kept lines changed through writing");
-    Fuzz::Check(back.Save(), "the table could not be written again");
-    Fuzz::Check(Fuzz::Bytes(file) == first, "writing the table again changed the file");
-    file.deleteFile();
+    Fuzz::Check(where.Save(back, second), "the table could not be written again");
+    Fuzz::Check(second == first, "writing the table again changed the file");
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Fuzz::InitOnce();
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    if (Fuzz::ThroughFile(data, size))
+    {
+        Fuzz::TableOnDisk<ToolTable> disk("ToolTable.txt");
+        RoundTrip(disk, input);
+    }
+    else
+    {
+        Fuzz::TableInMemory<ToolTable> memory;
+        RoundTrip(memory, input);
+    }
     return 0;
 }

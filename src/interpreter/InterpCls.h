@@ -81,6 +81,9 @@ public:
     /// SaveParameters): 0, or -1 when the file could not be read (the
     /// declarations are made either way).
     int LoadParameters(const wchar_t* path);
+    /// The same with the lines of an open stream (left open) and no file:
+    /// SaveParameters then writes nothing. -1 on a read error.
+    int LoadParametersFrom(FILE* stream);
     /// The lines of the parameter file that the last LoadParameters could
     /// not read (number from 1, text): comments, blank lines and names that
     /// are not declared are not among them.
@@ -149,6 +152,8 @@ private:
     bool PrescanPlainLine(const LineListCls& text, int index);
     void SetupExpression();
     int ExecuteParsedLine();
+    void PrepareParameterLoad(const wchar_t* path);
+    void ApplyParameterLines(const std::vector<std::string>& lines);
     /// The error's line number, text name and line text from the level run.
     void RecordErrorLine(const char* text);
 };

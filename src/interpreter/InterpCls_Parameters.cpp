@@ -38,6 +38,25 @@ int WorkOffsetAxis(const std::string& line)
 
 int InterpCls::LoadParameters(const wchar_t* path)
 {
+    PrepareParameterLoad(path);
+    std::vector<std::string> lines;
+    bool missing = false;
+    if (!ParameterFile::ReadLines(parameterFile, lines, missing)) return -1;
+    ApplyParameterLines(lines);
+    return 0;
+}
+
+int InterpCls::LoadParametersFrom(FILE* stream)
+{
+    PrepareParameterLoad(nullptr);
+    std::vector<std::string> lines;
+    if (stream == nullptr || !ParameterFile::ReadLines(stream, lines)) return -1;
+    ApplyParameterLines(lines);
+    return 0;
+}
+
+void InterpCls::PrepareParameterLoad(const wchar_t* path)
+{
     bool changed = false;
     UpdateStatePositions(changed);
     state.MoveCount = 0;
@@ -68,9 +87,11 @@ int InterpCls::LoadParameters(const wchar_t* path)
     parameterLinesNotRead.clear();
     modal.workOffsetUnreadable = 0;
     modal.workOffsetUnreadableLine = 0;
-    std::vector<std::string> lines;
-    bool missing = false;
-    if (!ParameterFile::ReadLines(parameterFile, lines, missing)) return -1;
+}
+
+void InterpCls::ApplyParameterLines(const std::vector<std::string>& lines)
+{
+    ModalState& modal = state.modal;
     int number = 0;
     for (const std::string& line : lines)
     {
@@ -102,12 +123,12 @@ int InterpCls::LoadParameters(const wchar_t* path)
         const int axis = entry->lookupSlot - SystemParamTable::workOffsetSlot;
         if (axis >= 0 && axis < 9) modal.workOffsetUnreadable &= ~(1u << axis);
     }
-    return 0;
 }
 
 bool InterpCls::SaveParameters()
 {
     if (parameterFile[0] == 0) return true;
-    return ParameterFile::Write(parameterFile, ParameterFile::FormatPersistent(state.modal));
+    return ParameterFile::Write(parameterFile, ParameterFile::FormatPersistent(state.modal),
+                                state.modal.workOffsetUnreadable);
 }
 }

@@ -2,6 +2,7 @@
 #include "interpreter/store/BigBuffer.h"
 #include "interpreter/store/LineListCls.h"
 #include <gtest/gtest.h>
+#include <climits>
 #include <cstdio>
 #include <string>
 
@@ -95,6 +96,53 @@ TEST(LineListCls, BlocksHoldWholeLines)
     EXPECT_EQ(store.GetLine(4370)->offset, 0);
     EXPECT_EQ(LineOf(store, 4999).substr(0, 8), "G1 X4999");
     EXPECT_EQ(store.GetTotalSize(), 300000);
+}
+
+TEST(LineListCls, SmallBlocksHoldTheSameLinesAsTheDefaultSize)
+{
+    // Lines shorter and longer than the small blocks, CR LF ends, empty lines
+    // and a last line without a line feed: every load path must index them as
+    // the store of the product's size does, however many block ends they cross.
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+    {
+        text += "G1 X" + std::to_string(i) + std::string(static_cast<size_t>(i * 37 % 300), 'y');
+        text += i % 7 == 0 ? "\r\n" : "\n";
+        if (i % 500 == 0) text += std::string(9000, 'L') + "\n\n";
+    }
+    text += "M30";
+    TempDir dir;
+    auto linesOf = [](LineListCls& store) {
+        std::vector<std::string> lines;
+        for (int i = 0; i < store.GetLineCount(); ++i)
+        {
+            const LineRecord* r = store.GetLine(i);
+            int length = 0;
+            const char* block = store.GetBlock(r->block, length);
+            lines.emplace_back(block + r->offset, static_cast<size_t>(r->length));
+        }
+        return lines;
+    };
+    LineListCls reference;
+    ASSERT_EQ(LoadText(reference, text), static_cast<int>(text.size()));
+    ASSERT_GT(reference.BuildIndex(), 3000);
+    ASSERT_GT(reference.GetBlockCount(), 1);   // the product's size crosses a block end too
+    const std::vector<std::string> expected = linesOf(reference);
+    for (int size : { 16, 1024, 4096 })
+        for (int how = 0; how < 3; ++how)
+        {
+            SCOPED_TRACE(testing::Message() << size << "-byte blocks, load " << how);
+            LineListCls store(size);
+            EXPECT_EQ(store.GetBlockSize(), size);
+            if (how == 0) ASSERT_EQ(LoadText(store, text), static_cast<int>(text.size()));
+            if (how == 1) ASSERT_EQ(LoadFile(store, dir, text), static_cast<int>(text.size()));
+            if (how == 2)
+                for (const std::string& line : expected) ASSERT_GT(store.AddLine(static_cast<int>(line.size()), line.data()), 0);
+            ASSERT_EQ(store.BuildIndex(), static_cast<int>(expected.size()));
+            EXPECT_GT(store.GetBlockCount(), 100);
+            EXPECT_EQ(linesOf(store), expected);
+            if (how < 2) EXPECT_EQ(store.GetText(INT_MAX), reference.GetText(INT_MAX));
+        }
 }
 
 TEST(LineListCls, ALineTooLongForItsBlockFailsTheLoadAndNamesTheLine)

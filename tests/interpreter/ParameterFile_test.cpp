@@ -8,6 +8,8 @@
 #include "core/SettingsData.h"
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -205,6 +207,65 @@ TEST(ParameterFile, SaveKeepsTheLinesItDoesNotOwn)
     EXPECT_EQ(ReadFile(file), expected);
     ASSERT_EQ(interp->LoadParameters(TempDir::Wide(file).c_str()), 0);
     EXPECT_EQ(interp->state.globals.GetValue("_start_firstline"), 10);
+}
+
+// Loading from a stream and writing into one (the fuzz target's way) give
+// what the file does; a stream load names no file, so a save writes nothing.
+TEST(ParameterFile, StreamsReadAndWriteAsTheFileDoes)
+{
+    const std::string text = "; my machine\r\n_workoff_x 5\n_start_firstline 10\n_workoff_y 1x\n_home1_z 1e1";
+    TempDir dir;
+    const juce::File file = dir.File("Parameters.txt");
+    WriteFile(file, text);
+    auto fromFile = MakeInterp();
+    ASSERT_EQ(fromFile->LoadParameters(TempDir::Wide(file).c_str()), 0);
+    ASSERT_TRUE(fromFile->SaveParameters());
+
+    auto fromMemory = MakeInterp();
+    FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
+    ASSERT_EQ(fromMemory->LoadParametersFrom(in), 0);
+    std::fclose(in);
+    EXPECT_EQ(fromMemory->ParameterLinesNotRead(), fromFile->ParameterLinesNotRead());
+    EXPECT_EQ(fromMemory->state.modal.home1.axis[2], 10);
+    EXPECT_EQ(fromMemory->GetParameterFile()[0], L'\0');
+    EXPECT_TRUE(fromMemory->SaveParameters());
+
+    std::vector<std::string> lines;
+    in = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
+    ASSERT_TRUE(ParameterFile::ReadLines(in, lines));
+    std::fclose(in);
+    EXPECT_EQ(lines.size(), 5u);
+    char* buffer = nullptr;
+    size_t length = 0;
+    FILE* out = open_memstream(&buffer, &length);
+    ASSERT_TRUE(ParameterFile::Write(out, lines, ParameterFile::FormatPersistent(fromMemory->state.modal),
+                                     fromMemory->state.modal.workOffsetUnreadable));
+    std::fclose(out);
+    EXPECT_EQ(std::string(buffer, length), ReadFile(file));
+    std::free(buffer);
+}
+
+// An axis read from one line and made unreadable by a later one: the save
+// writes no value for it, so its readable line must stay in the file, or the
+// value would be gone after the next load.
+TEST(ParameterFile, TheReadableLineOfAnAxisLaterUnreadableSurvivesTheSave)
+{
+    TempDir dir;
+    const juce::File file = dir.File("Parameters.txt");
+    WriteFile(file, "_workoff_x 12.5\n_workoff_y -1e2\n_workoff_y -_w1e2\n");
+    auto interp = MakeInterp();
+    ASSERT_EQ(interp->LoadParameters(TempDir::Wide(file).c_str()), 0);
+    ModalState& m = interp->state.modal;
+    EXPECT_EQ(m.workOffsetUnreadable, 1u << 1);
+    ASSERT_TRUE(interp->SaveParameters());
+    const std::string saved = ReadFile(file);
+    const std::string kept = "_workoff_y -1e2\n_workoff_y -_w1e2\n_workoff_x 12.5\n";
+    EXPECT_EQ(saved.substr(0, kept.size()), kept);
+    EXPECT_EQ(saved.find("_workoff_y", kept.size()), std::string::npos);   // no value of its own for y
+    Unset(m.workOffset);
+    ASSERT_EQ(interp->LoadParameters(TempDir::Wide(file).c_str()), 0);
+    EXPECT_EQ(m.workOffset.axis[1], -100);
+    EXPECT_EQ(m.workOffsetUnreadable, 1u << 1);
 }
 
 // A persistent line whose value cannot be read is neither taken for 0 in

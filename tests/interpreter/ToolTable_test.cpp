@@ -3,6 +3,8 @@
 #include "interpreter/tables/ToolTable.h"
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -104,6 +106,51 @@ TEST(ToolTable, SaveAndLoadRoundTripEveryValueExactly)
     EXPECT_EQ(r->J, -2);
     EXPECT_EQ(r->Q, 4);
     EXPECT_STREQ(r->comment, "End mill");
+}
+
+// Read and Write (memory streams) must be Load and Save without the file:
+// the same entries, unreadable lines and kept lines, the same text written.
+TEST(ToolTable, StreamsReadAndWriteAsTheFileDoes)
+{
+    const std::string tools = "; my tools\nT1 D6 Z-12.5;end mill\nT3 D 2.0 Z-5\n\nT2 D1e1\r\nN3 X1\n  \nT300 Q7";
+    const std::string systems = "; offsets\nN1 X1 Y-2.5 R45\nN2 X 1\nN300 Z3\nT1 D3\n";
+    TempDir dir;
+    auto memory = [](auto& table, const std::string& text, std::string& written) {
+        FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
+        const int n = table.Read(in);
+        std::fclose(in);
+        char* buffer = nullptr;
+        size_t length = 0;
+        FILE* out = open_memstream(&buffer, &length);
+        EXPECT_TRUE(table.Write(out));
+        std::fclose(out);
+        written.assign(buffer, length);
+        std::free(buffer);
+        return n;
+    };
+    {
+        ToolTable fromFile, fromMemory;
+        const juce::File f = WriteBytes(dir, "ToolTable.txt", tools);
+        const int n = fromFile.Load(TempDir::Wide(f).c_str());
+        ASSERT_TRUE(fromFile.Save());
+        std::string written;
+        EXPECT_EQ(memory(fromMemory, tools, written), n);
+        EXPECT_EQ(written, f.loadFileAsString().toStdString());
+        EXPECT_NE(fromMemory.Unreadable(3), nullptr);
+        EXPECT_EQ(fromMemory.Kept().All().size(), fromFile.Kept().All().size());
+    }
+    {
+        CoordSystemTable fromFile, fromMemory;
+        const juce::File f = WriteBytes(dir, "CoordinateSystem.txt", systems);
+        const int n = fromFile.Load(TempDir::Wide(f).c_str());
+        ASSERT_TRUE(fromFile.Save());
+        std::string written;
+        EXPECT_EQ(memory(fromMemory, systems, written), n);
+        EXPECT_EQ(written, f.loadFileAsString().toStdString());
+        EXPECT_NE(fromMemory.Unreadable(2), nullptr);
+    }
+    ToolTable t;
+    EXPECT_EQ(t.Read(nullptr), -1);
 }
 
 TEST(ToolTable, ANotFiniteValueNeverMakesTheToolVanish)

@@ -48,14 +48,20 @@ bool ParameterFile::ReadLines(const wchar_t* path, std::vector<std::string>& lin
         missing = errno == ENOENT;
         return false;
     }
+    const bool ok = ReadLines(f, lines);
+    std::fclose(f);
+    return ok;
+}
+
+bool ParameterFile::ReadLines(FILE* f, std::vector<std::string>& lines)
+{
+    lines.clear();
     char* buffer = nullptr;
     size_t capacity = 0;
     ssize_t n;
     while ((n = getline(&buffer, &capacity, f)) >= 0) lines.emplace_back(buffer, static_cast<size_t>(n));
-    const bool ok = !std::ferror(f);
     std::free(buffer);
-    std::fclose(f);
-    return ok;
+    return !std::ferror(f);
 }
 
 std::string ParameterFile::FormatPersistent(const ModalState& modal)
@@ -103,6 +109,16 @@ bool IsBlank(const std::string& line)
     return line.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
+// The work offset axis a persistent name sets, 31 (no axis) for the others.
+int WorkOffsetAxisOf(const std::string& name)
+{
+    for (int axis = 0; axis < 9; ++axis)
+        if (InterpText::CompareNoCase(name.c_str(), SystemParamTable::NameOf(SystemParamTable::workOffsetSlot + axis),
+                                      SystemParamTable::nameSize) == 0)
+            return axis;
+    return 31;
+}
+
 // The name a line would set, "" for comments and lines without two tokens.
 std::string LineName(const std::string& line)
 {
@@ -115,27 +131,40 @@ std::string LineName(const std::string& line)
 }
 }
 
-bool ParameterFile::Write(const wchar_t* path, const std::string& block)
+bool ParameterFile::Write(const wchar_t* path, const std::string& block, unsigned unreadableWorkOffsets)
 {
     std::vector<std::string> old;
     bool missing = false;
     // A file that exists but cannot be read would lose the user's lines.
     if (!ReadLines(path, old, missing) && !missing) return false;
     AtomicFileWriter out(path);
-    FILE* f = out.Stream();
-    if (f == nullptr) return false;
+    if (out.Stream() == nullptr) return false;
+    const bool written = Write(out.Stream(), old, block, unreadableWorkOffsets);
+    return out.Commit() && written;
+}
+
+bool ParameterFile::Write(FILE* f, const std::vector<std::string>& old, const std::string& block,
+                          unsigned unreadableWorkOffsets)
+{
     for (const std::string& line : old)
     {
         // A persistent line that cannot be read stays: the block below sets
         // the value after it, and the user's text is not lost.
         std::string name;
         double value = 0.0;
-        if (IsBlank(line) || (IsPersistentName(LineName(line)) && ParseLine(line, name, value))) continue;
+        if (IsBlank(line)) continue;
+        // A readable line of an axis whose later line cannot be read stays
+        // as well: the block writes no value for that axis, and dropping the
+        // line would lose the value the file gave it.
+        const std::string lineName = LineName(line);
+        if (IsPersistentName(lineName) && ParseLine(line, name, value)
+            && (unreadableWorkOffsets & (1u << WorkOffsetAxisOf(lineName))) == 0)
+            continue;
         std::fwrite(line.data(), 1, line.size(), f);
         if (line.back() != '\n') std::fputc('\n', f);
     }
     std::fwrite(block.data(), 1, block.size(), f);
-    return out.Commit();
+    return !std::ferror(f);
 }
 
 int ParameterFile::ApplyPersistentParam(ModalState& modal, int slot, double value)

@@ -11,6 +11,7 @@
 // disk (temporary file, then rename). No state; callers serialise access to
 // one file.
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ public:
     /// Every line of the file, line feeds kept. False when it cannot be read;
     /// `missing` then tells whether it does not exist at all.
     static bool ReadLines(const wchar_t* path, std::vector<std::string>& lines, bool& missing);
+    /// The same from an open stream, which stays open. False on a read error.
+    static bool ReadLines(FILE* stream, std::vector<std::string>& lines);
 
     /// The persistent lines of the modal state: work offsets, an empty line,
     /// home 1, an empty line, home 2; an unset axis gives no line.
@@ -39,8 +42,14 @@ public:
     /// Replaces the file's persistent lines with `block`: the lines it does
     /// not own come first, in their order (blank lines dropped; a persistent
     /// line that cannot be read is kept), then the block. False when the old file could not be read or the new one not
-    /// written; the old file is then left untouched.
-    static bool Write(const wchar_t* path, const std::string& block);
+    /// written; the old file is then left untouched. The work offset axes
+    /// of `unreadableWorkOffsets` (bit per axis) have no line in the block:
+    /// their readable lines stay too, so the file keeps their values.
+    static bool Write(const wchar_t* path, const std::string& block, unsigned unreadableWorkOffsets = 0);
+    /// The text Write puts in place of a file of the lines `old`, into an open
+    /// stream. False on a write error.
+    static bool Write(FILE* stream, const std::vector<std::string>& old, const std::string& block,
+                      unsigned unreadableWorkOffsets = 0);
 
     /// A loaded value into the modal state when `slot` is persistent (83..91
     /// work offset, 150..158 home 1, 159..167 home 2); other slots are

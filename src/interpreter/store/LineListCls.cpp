@@ -13,7 +13,10 @@
 
 namespace Interpreter
 {
-LineListCls::LineListCls() = default;
+LineListCls::LineListCls(int blockSize)
+    : bulkSize(std::clamp(blockSize, smallestBlockSize, blockBulkSize)), allocSize(bulkSize + blockSlack)
+{
+}
 
 LineListCls::~LineListCls()
 {
@@ -93,7 +96,7 @@ void LineListCls::ReserveTextRegion(int64_t textBytes)
     if (textBytes < static_cast<int64_t>(BigBuffer::mapThreshold)) return;
     // Every block adds its terminating zero; one block's worth of slack lets
     // the last block be read in place whatever its length.
-    const size_t need = static_cast<size_t>(textBytes) + static_cast<size_t>(textBytes / blockBulkSize) + 2 + blockAllocSize;
+    const size_t need = static_cast<size_t>(textBytes) + static_cast<size_t>(textBytes / bulkSize) + 2 + static_cast<size_t>(allocSize);
     size_t reserved = 0;
     char* data = BigBuffer::Allocate(need, reserved);
     if (data == nullptr) return;
@@ -134,16 +137,18 @@ int LineListCls::CountLinesBefore(int blockIndex, int offsetInBlock) const
     return lines;
 }
 
-// Reads one block: the next 262,144 bytes, then on up to and including the
+// Reads one block: the next block-size bytes, then on up to and including the
 // next line feed. 1 when a block was appended, 0 on failure.
 int LineListCls::LoadBlockFromFile(FILE* file, bool& ended)
 {
-    const bool inRegion = regionLeft >= static_cast<size_t>(blockAllocSize);
-    char* block = inRegion ? regionCursor : static_cast<char*>(std::malloc(blockAllocSize));
+    bool inRegion = regionLeft >= static_cast<size_t>(allocSize);
+    // Bytes the block may take, its final zero included.
+    size_t capacity = inRegion ? regionLeft : static_cast<size_t>(allocSize);
+    char* block = inRegion ? regionCursor : static_cast<char*>(std::malloc(capacity));
     if (block == nullptr) { Fail("Out of memory"); return 0; }
     auto drop = [&] { if (!inRegion) std::free(block); };
-    int length = static_cast<int>(std::fread(block, 1, blockBulkSize, file));
-    ended = length < blockBulkSize;
+    int length = static_cast<int>(std::fread(block, 1, static_cast<size_t>(bulkSize), file));
+    ended = length < bulkSize;
     if (!ended)
     {
         // Finish the line that crosses the mark, so a block holds whole lines.
@@ -157,6 +162,19 @@ int LineListCls::LoadBlockFromFile(FILE* file, bool& ended)
                 drop();
                 Fail(juce::String("Line ") + juce::String(line) + " is too long");
                 return 0;
+            }
+            if (static_cast<size_t>(length) + 1 >= capacity)
+            {
+                // Small blocks take a long line as the default size does: the
+                // block grows (out of the region into memory of its own).
+                const size_t grown = std::min(std::max(capacity * 2, static_cast<size_t>(4096)),
+                                              static_cast<size_t>(blockTextLimit) + 1);
+                char* bigger = static_cast<char*>(inRegion ? std::malloc(grown) : std::realloc(block, grown));
+                if (bigger == nullptr) { drop(); Fail("Out of memory"); return 0; }
+                if (inRegion) std::memcpy(bigger, block, static_cast<size_t>(length));
+                block = bigger;
+                capacity = grown;
+                inRegion = false;
             }
             block[length++] = static_cast<char>(c);
         }
@@ -253,8 +271,8 @@ int LineListCls::LoadFromMemory(const void* data, int64_t size, const wchar_t* n
     int64_t pos = 0;
     while (pos < end || (pos == 0 && end == 0))
     {
-        int64_t take = std::min<int64_t>(blockBulkSize, end - pos);
-        if (take == blockBulkSize && bytes[pos + take - 1] != '\n')
+        int64_t take = std::min<int64_t>(bulkSize, end - pos);
+        if (take == bulkSize && bytes[pos + take - 1] != '\n')
         {
             // Carry on to the end of the line that crosses the mark.
             const char* lf = static_cast<const char*>(
@@ -263,7 +281,7 @@ int LineListCls::LoadFromMemory(const void* data, int64_t size, const wchar_t* n
         }
         if (take > blockTextLimit)
         {
-            const int line = static_cast<int>(std::count(bytes, bytes + pos + blockBulkSize, '\n')) + 1;
+            const int line = static_cast<int>(std::count(bytes, bytes + pos + bulkSize, '\n')) + 1;
             Fail(juce::String("Line ") + juce::String(line) + " is too long");
             return 0;
         }
@@ -339,12 +357,12 @@ int LineListCls::AddLine(int length, const char* bytes)
     // line never lands past the end of a partly filled block.
     if (openFill > 0 && openFill + length + 2 > openLimit)
         if (!CloseOpenBlock()) { Fail("Out of memory"); return 0; }
-    if (openFill == 0) openLimit = std::max(blockAllocSize, length + 2);
+    if (openFill == 0) openLimit = std::max(allocSize, length + 2);
     if (!GrowOpenBlock(openFill + length + 2)) { Fail("Out of memory"); return 0; }
     if (length > 0) std::memcpy(openBlock + openFill, bytes, static_cast<size_t>(length));
     openBlock[openFill + length] = '\n';
     openFill += length + 1;
-    if (openFill > blockBulkSize - 1)
+    if (openFill > bulkSize - 1)
         if (!CloseOpenBlock()) { Fail("Out of memory"); return 0; }
     totalSize += length + 1;
     return length + 1;

@@ -25,18 +25,27 @@ namespace Interpreter
 class LineListCls
 {
 public:
-    static constexpr int blockAllocSize = 262656;   // most bytes a block being filled takes before it closes
+    // The block size of the program store. A store built with smaller blocks
+    // holds the same lines and index; only the cut between blocks differs.
     static constexpr int blockBulkSize = 262144;    // bytes read before looking for a line end
-    static constexpr int blockTextLimit = 262655;   // most text bytes one block may hold
+    static constexpr int blockSlack = 512;          // room past the mark for the line that crosses it
+    static constexpr int blockAllocSize = blockBulkSize + blockSlack;
+    // The longest text one block may hold, and so the longest line any store
+    // takes, whatever its block size.
+    static constexpr int blockTextLimit = blockAllocSize - 1;
+    static constexpr int smallestBlockSize = 16;
     static constexpr int recordsPerPage = 32768;
     static constexpr int fileNameSize = 4096;
 
-    LineListCls();
+    /// `blockSize`: the bytes a block is filled with before it closes at the
+    /// next line end, between smallestBlockSize and blockBulkSize.
+    explicit LineListCls(int blockSize = blockBulkSize);
     ~LineListCls();
     LineListCls(const LineListCls&) = delete;
     LineListCls& operator=(const LineListCls&) = delete;
 
     juce::ReadWriteLock& GetLock() { return lock; }
+    int GetBlockSize() const { return bulkSize; }
 
     const wchar_t* GetFileName() const { return fileName[0] != 0 ? fileName : nullptr; }
     void SetFileName(const wchar_t* name);
@@ -110,6 +119,8 @@ private:
     bool WriteBlocks(FILE* file) const;
     int LoadBlockFromFile(FILE* file, bool& ended);
 
+    const int bulkSize;
+    const int allocSize;   // what a block being read takes before its line runs on past the slack
     mutable juce::ReadWriteLock lock;
     std::vector<char*> blocks;
     std::vector<int> blockLengths;

@@ -1,6 +1,7 @@
 #include "interpreter/tables/CoordSystemTable.h"
 #include "interpreter/text/AtomicFileWriter.h"
 #include "interpreter/tables/TableFileLine.h"
+#include "interpreter/text/WideFile.h"
 #include "core/Axis.h"
 #include <cmath>
 #include <cstring>
@@ -76,10 +77,23 @@ int CoordSystemTable::Load(const wchar_t* path)
 {
     fileName[0] = 0;
     if (path != nullptr) { std::wcsncpy(fileName, path, 4095); fileName[4095] = 0; }
+    FILE* f = Interpreter::OpenWideFile(path, "r");
+    if (f == nullptr)
+    {
+        Read(nullptr);
+        return -1;
+    }
+    const int n = Read(f);
+    std::fclose(f);
+    return n;
+}
+
+int CoordSystemTable::Read(FILE* stream)
+{
     loaded = 0;
     lineNumber = 0;
     kept.Clear();
-    const bool read = ReadTableFileLines(path, &CoordSystemTable::LoadLine, this);
+    const bool read = stream != nullptr && ReadTableStreamLines(stream, &CoordSystemTable::LoadLine, this);
     kept.Finish();
     return read ? loaded : -1;
 }
@@ -87,8 +101,13 @@ int CoordSystemTable::Load(const wchar_t* path)
 bool CoordSystemTable::Save() const
 {
     AtomicFileWriter out(fileName);
-    FILE* f = out.Stream();
-    if (f == nullptr) return false;
+    if (out.Stream() == nullptr) return false;
+    const bool written = Write(out.Stream());
+    return out.Commit() && written;
+}
+
+bool CoordSystemTable::Write(FILE* f) const
+{
     KeptTableLines::Writer keptLines(kept, f);
     for (int n = 1; n <= systemCount; ++n)
     {
@@ -106,5 +125,5 @@ bool CoordSystemTable::Save() const
         std::fputc('\n', f);
     }
     keptLines.Before(KeptTableLines::atEnd);
-    return out.Commit();
+    return !std::ferror(f);
 }

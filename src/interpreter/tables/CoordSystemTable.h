@@ -32,6 +32,10 @@ public:
     void CopyFrom(const CoordSystemTable& other);
     int Load(const wchar_t* path);
     bool Save() const;
+    /// Load and Save without the file: the lines of an open stream (a read
+    /// error gives -1), and the file's text into one. The stream stays open.
+    int Read(FILE* stream);
+    bool Write(FILE* stream) const;
     const wchar_t* GetFileName() const { return fileName; }
 
     /// The file's line for system n when that line cannot be read and nothing

@@ -146,14 +146,20 @@ bool ReadTableFileLines(const wchar_t* path, void (*onLine)(void*, const std::st
 {
     FILE* f = Interpreter::OpenWideFile(path, "r");
     if (f == nullptr) return false;
+    ReadTableStreamLines(f, onLine, context);
+    std::fclose(f);
+    return true;
+}
+
+bool ReadTableStreamLines(FILE* f, void (*onLine)(void*, const std::string&), void* context)
+{
     char* buffer = nullptr;
     size_t capacity = 0;
     ssize_t n;
     while ((n = getline(&buffer, &capacity, f)) >= 0)
         onLine(context, std::string(buffer, static_cast<size_t>(n)));
     std::free(buffer);
-    std::fclose(f);
-    return true;
+    return !std::ferror(f);
 }
 
 void PrintTableNumber(FILE* stream, double value)

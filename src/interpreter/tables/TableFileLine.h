@@ -86,6 +86,8 @@ private:
 /// into pieces that would read as lines of their own). False when the file
 /// cannot be opened.
 bool ReadTableFileLines(const wchar_t* path, void (*onLine)(void* context, const std::string& line), void* context);
+/// The same from an open stream, which stays open. False on a read error.
+bool ReadTableStreamLines(FILE* stream, void (*onLine)(void* context, const std::string& line), void* context);
 
 /// Writes a value of a table file: the shortest text that reads back as the
 /// same double; a value that is not finite (which no reader accepts) as 0.0.

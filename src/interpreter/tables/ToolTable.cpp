@@ -1,6 +1,7 @@
 #include "interpreter/tables/ToolTable.h"
 #include "interpreter/text/AtomicFileWriter.h"
 #include "interpreter/tables/TableFileLine.h"
+#include "interpreter/text/WideFile.h"
 #include "core/Axis.h"
 #include <climits>
 #include <cmath>
@@ -89,10 +90,23 @@ int ToolTable::Load(const wchar_t* path)
 {
     fileName[0] = 0;
     if (path != nullptr) { std::wcsncpy(fileName, path, 4095); fileName[4095] = 0; }
+    FILE* f = Interpreter::OpenWideFile(path, "r");
+    if (f == nullptr)
+    {
+        Read(nullptr);
+        return -1;
+    }
+    const int n = Read(f);
+    std::fclose(f);
+    return n;
+}
+
+int ToolTable::Read(FILE* stream)
+{
     loaded = 0;
     lineNumber = 0;
     kept.Clear();
-    const bool read = ReadTableFileLines(path, &ToolTable::LoadLine, this);
+    const bool read = stream != nullptr && ReadTableStreamLines(stream, &ToolTable::LoadLine, this);
     kept.Finish();
     return read ? loaded : -1;
 }
@@ -100,8 +114,13 @@ int ToolTable::Load(const wchar_t* path)
 bool ToolTable::Save() const
 {
     AtomicFileWriter out(fileName);
-    FILE* f = out.Stream();
-    if (f == nullptr) return false;
+    if (out.Stream() == nullptr) return false;
+    const bool written = Write(out.Stream());
+    return out.Commit() && written;
+}
+
+bool ToolTable::Write(FILE* f) const
+{
     KeptTableLines::Writer keptLines(kept, f);
     for (int t = 0; t < toolCount; ++t)
     {
@@ -124,5 +143,5 @@ bool ToolTable::Save() const
         std::fputc('\n', f);
     }
     keptLines.Before(KeptTableLines::atEnd);
-    return out.Commit();
+    return !std::ferror(f);
 }

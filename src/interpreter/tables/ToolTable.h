@@ -12,6 +12,7 @@
 
 #include "core/AxisVec.h"
 #include "interpreter/tables/TableFileLine.h"
+#include <cstdio>
 #include <string>
 
 struct ToolTableEntry
@@ -41,6 +42,10 @@ public:
     /// Writes every used entry to the stored file, replacing it only once the
     /// whole text is on disk. False when it could not be written.
     bool Save() const;
+    /// Load and Save without the file: the lines of an open stream (a read
+    /// error gives -1), and the file's text into one. The stream stays open.
+    int Read(FILE* stream);
+    bool Write(FILE* stream) const;
     const wchar_t* GetFileName() const { return fileName; }
 
     /// The file's line for tool n when that line cannot be read and nothing
