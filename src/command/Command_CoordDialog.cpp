@@ -2,6 +2,7 @@
 // ask for axis values before their script runs, and "Start Loop ...", which
 // runs the loaded program a given number of times.
 #include "command/Command.h"
+#include "command/scripts/ScriptHandlers.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/CoreInstances.h"
@@ -123,7 +124,7 @@ void Command::OnCoordDialogClosed(int result, int kind)
     const int id = CoordDialogCommand(kind);
     // RunItemScript tests again that the command is on and the engine free:
     // either may have changed while the dialog was open.
-    if (result == 2 && id != 0) RunScriptCommand(id);
+    if (result == 2 && id != 0) scripts->RunScriptCommand(id);
     RefreshAll();
 }
 

@@ -6,6 +6,7 @@
 #include "command/jog/JogHandlers.h"
 #include "command/machine/CameraHandlers.h"
 #include "command/program/ProgramHandlers.h"
+#include "command/scripts/ScriptHandlers.h"
 #include "command/view/ViewHandlers.h"
 
 void Command::BuildHandlers()
@@ -61,11 +62,6 @@ void Command::BuildHandlers()
         t.Add(id, [this](const CommandCall& c) { ShowCoordDialog(CoordDialogKind(c.id)); });
     t.Add(C::StartLoop, [this](const CommandCall&) { StartLoop(); });
 
-    // User-defined scripts.
-    t.Add(C::UserDefinedFirst, C::UserDefinedLast,
-          [this](const CommandCall& c) { RunUserDefined(c.id - C::UserDefinedFirst); });
-    t.Add(C::UserDefinedReload, [this](const CommandCall&) { ReloadUserDefined(); });
-
     // Help.
     t.Add(C::HelpUserManual, [this](const CommandCall&) { ShowUserManual(); });
     t.Add(C::HelpGCodeManual, [this](const CommandCall&) { ShowGCodeManual(); });
@@ -79,7 +75,10 @@ void Command::BuildHandlers()
     view->AddHandlers(t);
     camera = std::make_unique<CameraHandlers>();
     camera->AddHandlers(t);
-    AddScriptHandlers(t);
+    scripts = std::make_unique<ScriptHandlers>(*this);
+    scripts->AddHandlers(t);
+    userDefined = std::make_unique<UserDefinedHandlers>(*this);
+    userDefined->AddHandlers(t);
     JogHandlers::AddHandlers(t);
     ControllerHandlers::AddHandlers(t);
 }
