@@ -1,6 +1,8 @@
 #include "command/Command.h"
 #include "command/CommandTable.h"
 #include "command/machine/CameraHandlers.h"
+#include "command/machine/CoordDialogHandlers.h"
+#include "command/machine/MachineHandlers.h"
 #include "command/program/ProgramHandlers.h"
 #include "command/scripts/ScriptHandlers.h"
 #include "command/view/ViewHandlers.h"

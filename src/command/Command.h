@@ -36,6 +36,8 @@ class ProgramHandlers;
 class ViewHandlers;
 class CameraHandlers;
 class ScriptHandlers;
+class MachineHandlers;
+class CoordDialogHandlers;
 struct SettingsData;
 struct ImportCADOptions;
 struct ImportGerberOptions;
@@ -92,6 +94,10 @@ public:
     void ReloadUserDefined() { userDefined->Reload(); }
     /// The script-running commands (command/scripts).
     ScriptHandlers& Scripts() const { return *scripts; }
+    /// The run-control and machine I/O commands (command/machine).
+    MachineHandlers& Machine() const { return *machine; }
+    /// The "To ..." dialogs and "Start Loop ..." (command/machine).
+    CoordDialogHandlers& CoordDialogs() const { return *coordDialogs; }
     using ExecuteHook = void (*)(int id);
     /// The function told about every executed command; null for none.
     void SetExecuteHook(ExecuteHook hook) { executeHook = hook; }
@@ -156,7 +162,7 @@ public:
     void FileExit();
 
     // ---- dispatcher, command state and machine control
-    //      (Command_Dispatch.cpp, Command_State.cpp, Command_Machine.cpp, Command_File.cpp)
+    //      (Command_Dispatch.cpp, Command_State.cpp, Command_Run.cpp, Command_File.cpp)
     //      Message thread unless said otherwise.
 
     /// Runs the handler of `id` from the table: 1 when the id has one, 0 otherwise. `value`
@@ -208,36 +214,11 @@ public:
     /// Engages the emergency stop; never releases it. Any source that is not
     /// a deliberate menu choice uses this one.
     void EmergencyStop();
-    /// The menu entry: engages, or releases a hard stop already in force.
-    void ToggleEmergencyStop();
-    void StartProgram() { Start(0, 0); }
-    /// Starts lines first..last (0: from the beginning, to the end). A start
-    /// that cannot run puts its reason on the status line and in the log.
-    void Start(int firstLine, int lastLine);
-    /// Why a start would not run now; empty when it would.
-    static std::string StartRefusal();
-    /// The partial starts (ids 256..259) from the line list's selected row and
-    /// bookmarks; nothing at all without the line list.
-    void StartPartial(int id);
-    /// The first and last line (0: from the beginning, to the end) of the
-    /// partial start `id`, from the selected row (-1: none) and the bookmarked
-    /// rows (ascending). False when the command has no line to start from or
-    /// stop at, with `why` set.
-    static bool PartialStartLines(int id, int selectedRow, const std::vector<int>& bookmarks, int& first, int& last,
-                                  std::string& why);
-    void StopProgram();
-    void PauseProgram();
-    void ToggleOption(int id);
-    void ToggleCoolant(int id);
-    void ToggleSpindle();
-    void ReverseSpindle();
-    void ToggleOutput(int n);
     /// The end of a run, on the message thread; `reload` for the script
     /// commands that reload the program afterwards.
     void OnRunFinished(bool reload);
-    /// The "_coord_*_dlg" parameters for a "To Value ..." script; null does nothing.
+    /// An axis and its value, for a "To Value ..." script.
     struct AxisValue { int axis; double value; };
-    static void SetValueDialogParams(const AxisValue* value);
     /// Completion callbacks for the engine (engine thread: they only post).
     static void MotionEngineDone();
     static void MotionEngineDoneReload();
@@ -433,28 +414,12 @@ public:
     /// Reads a parameter as "param " with a name alone answers it.
     double ReadParameter(const juce::String& name);
 
-    // ---- the "To ..." coordinate dialogs and "Start Loop ..."
-    //      (Command_CoordDialog.cpp). Message thread.
 
-    /// The dialog kinds 1..6 and the command each one belongs to (881, 904,
-    /// 925, 945, 961, 990); 0 for any other kind.
+    // ---- the "To ..." coordinate dialogs and "Start Loop ..." (command/machine)
+
+    /// See CoordDialogHandlers; kept here for the window's prompts and tools.
     static int CoordDialogCommand(int kind);
-    /// The kind whose dialog command is `id`; 0 for any other id.
-    static int CoordDialogKind(int id);
-    /// The nine values the dialog of `kind` offers, in display units (inch
-    /// mode: linear axes / 25.4). Unknown axes are NaN.
-    static AxisVec CoordDialogValues(int kind);
-    /// Opens the dialog of `kind` behind the busy overlay, unless its command
-    /// is missing or disabled, or Ctrl+Alt opened its script file instead.
-    void ShowCoordDialog(int kind);
-    /// The dialog's closing: removes the overlay; OK (result 2) runs the
-    /// kind's script, which tests again whether it may run.
     void OnCoordDialogClosed(int result, int kind);
-    /// "Machine/Advanced/Start Loop ...": asks for a pass count when the
-    /// controller is ready, the machine at rest and a program loaded.
-    void StartLoop();
-    /// The pass count prompt's answer (0: cancelled): runs the loaded program
-    /// that many times, when it still may start.
     void OnLoopCountChosen(int passes);
 
 private:
@@ -482,6 +447,8 @@ private:
     std::unique_ptr<ViewHandlers> view;
     std::unique_ptr<CameraHandlers> camera;
     std::unique_ptr<ScriptHandlers> scripts;
+    std::unique_ptr<MachineHandlers> machine;
+    std::unique_ptr<CoordDialogHandlers> coordDialogs;
     std::unique_ptr<UserDefinedHandlers> userDefined;
     std::vector<CommandItem*> shortcuts;
     ExecuteHook executeHook = nullptr;

@@ -156,7 +156,7 @@ void ScriptHandlers::ToValue(int valueId, const Command::AxisValue* record)
 {
     const int target = ToCommandOf(valueId);
     if (record == nullptr || target == 0) return;
-    Command::SetValueDialogParams(record);
+    SetValueDialogParams(record);
     RunScriptCommand(target);
 }
 
@@ -187,4 +187,18 @@ void ScriptHandlers::EditToolTable()
 {
     // No refresh follows: the dialog changes the table, not the machine state.
     if (MainWindowControlInstance != nullptr) MainWindowControlInstance->ShowDialog(7);
+}
+
+void ScriptHandlers::SetValueDialogParams(const Command::AxisValue* value)
+{
+    Interpreter::InterpCls* g = Interpreter::InterpreterInstance;
+    if (value == nullptr || g == nullptr) return;
+    static const char* const letters = "xyzabcuvw";
+    for (int axis = 0; axis < 9; ++axis)
+    {
+        const juce::String letter = juce::String::charToString(letters[axis]);
+        const bool given = axis == value->axis;
+        g->state.globals.Set(("_coord_" + letter + "_dlg").toRawUTF8(), 0, 0, given ? value->value : 0.0);
+        g->state.globals.Set(("_coord_" + letter + "_en_dlg").toRawUTF8(), 0, 0, given ? 1.0 : 0.0);
+    }
 }

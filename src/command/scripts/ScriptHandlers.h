@@ -34,6 +34,8 @@ public:
     void AxisToZero(int parentId, int axis);
     /// `valueId` is a group's "To Value ..." item; null does nothing.
     void ToValue(int valueId, const Command::AxisValue* record);
+    /// The "_coord_*_dlg" parameters for a "To Value ..." script; null does nothing.
+    static void SetValueDialogParams(const Command::AxisValue* value);
     /// "Machine/Tools/Edit Tool Table": opens the main form's tool table dialog.
     static void EditToolTable();
 
