@@ -125,22 +125,21 @@ bool ScriptHandlers::RunScriptOf(const CommandItem* item, RunCallback callback, 
 
 void ScriptHandlers::ChangeTool(int n)
 {
-    const CommandItem* item = command.GetItem(toolChangeItem);
-    if (item != nullptr && item->enabled && MotionEngineInstance != nullptr && MotionEngineInstance->CanRunCode())
-    {
-        command.WriteParameter("_toolnumber_dlg", n);
-        RunScriptOf(item, &Command::MotionEngineDone, true);
-    }
-    command.RefreshAll();
+    RunToolScript(toolChangeItem, n, true);
 }
 
 void ScriptHandlers::SelectTool(int n)
 {
-    const CommandItem* item = command.GetItem(toolSelectItem);
+    RunToolScript(toolSelectItem, n, false);
+}
+
+void ScriptHandlers::RunToolScript(int itemId, int n, bool unknownErrorText)
+{
+    const CommandItem* item = command.GetItem(itemId);
     if (item != nullptr && item->enabled && MotionEngineInstance != nullptr && MotionEngineInstance->CanRunCode())
     {
         command.WriteParameter("_toolnumber_dlg", n);
-        RunScriptOf(item, &Command::MotionEngineDone, false);
+        RunScriptOf(item, &Command::MotionEngineDone, unknownErrorText);
     }
     command.RefreshAll();
 }

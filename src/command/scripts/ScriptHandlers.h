@@ -41,5 +41,7 @@ public:
 
 private:
     bool RunScriptOf(const CommandItem* item, RunCallback callback, bool unknownErrorText);
+    /// Tool change and select: the tool number as "_toolnumber_dlg", then the item's script.
+    void RunToolScript(int itemId, int n, bool unknownErrorText);
     Command& command;
 };
