@@ -1,7 +1,10 @@
 #include "command/Command.h"
 #include "command/CommandTable.h"
 #include "command/machine/CameraHandlers.h"
+#include "command/machine/CoordDialogHandlers.h"
+#include "command/machine/MachineHandlers.h"
 #include "command/program/ProgramHandlers.h"
+#include "command/scripts/ScriptHandlers.h"
 #include "command/view/ViewHandlers.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
@@ -46,7 +49,6 @@ Command::~Command()
     *alive = nullptr;
     items.clear();
     shortcuts.clear();
-    while (!userDefined.empty()) userDefined.pop_back();
 }
 
 std::unique_ptr<CommandItem> Command::CreateItem(int id, const juce::StringArray& recentFiles,
@@ -112,10 +114,4 @@ void Command::AddSubMenu(int id, juce::PopupMenu& menu, const juce::PopupMenu& s
     const CommandItem* item = GetItem(id);
     if (item == nullptr) return;
     menu.addSubMenu(item->displayText, subMenu, item->enabled, nullptr, item->ticked, withId ? id : 0);
-}
-
-UserDefinedScript* Command::GetUserDefinedScript(int index) const
-{
-    if (index < 0 || index >= (int) userDefined.size()) return nullptr;
-    return userDefined[(size_t) index].get();
 }

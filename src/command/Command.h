@@ -19,6 +19,7 @@
 #include "command/PipeAnswerWriter.h"
 #include "command/CommandThread.h"
 #include "command/KeysFile.h"
+#include "command/scripts/UserDefinedHandlers.h"
 #include "interpreter/InterpreterInstances.h"
 #include "core/Point3.h"
 #include <juce_core/juce_core.h>
@@ -34,19 +35,14 @@ class TranslationTable;
 class ProgramHandlers;
 class ViewHandlers;
 class CameraHandlers;
+class ScriptHandlers;
+class MachineHandlers;
+class CoordDialogHandlers;
 struct SettingsData;
 struct ImportCADOptions;
 struct ImportGerberOptions;
 struct ImportNCDrillOptions;
 struct ModalState;
-
-/// An entry of the user-defined script list ("Machine/User Defined").
-struct UserDefinedScript
-{
-    int slot = 0;        ///< 0..99: file "Scripts/UD<slot+1>.gcode", command 1020 + slot
-    juce::String name;
-    int mode = 0;        ///< 1: loaded as the program; anything else: run as a script
-};
 
 class Command final : public CommandScripts
 {
@@ -90,9 +86,18 @@ public:
     /// Appends `subMenu` under the item's text; its result id is the item's
     /// id when `withId`, otherwise 0.
     void AddSubMenu(int id, juce::PopupMenu& menu, const juce::PopupMenu& subMenu, bool withId) const;
-    int GetUserDefinedCount() const { return (int) userDefined.size(); }
+    /// The "Machine/User Defined" entries (command/scripts).
+    UserDefinedHandlers& UserDefined() const { return *userDefined; }
+    int GetUserDefinedCount() const { return userDefined->Count(); }
     /// Null when `index` is outside the list.
-    UserDefinedScript* GetUserDefinedScript(int index) const;
+    UserDefinedScript* GetUserDefinedScript(int index) const { return userDefined->Get(index); }
+    void ReloadUserDefined() { userDefined->Reload(); }
+    /// The script-running commands (command/scripts).
+    ScriptHandlers& Scripts() const { return *scripts; }
+    /// The run-control and machine I/O commands (command/machine).
+    MachineHandlers& Machine() const { return *machine; }
+    /// The "To ..." dialogs and "Start Loop ..." (command/machine).
+    CoordDialogHandlers& CoordDialogs() const { return *coordDialogs; }
     using ExecuteHook = void (*)(int id);
     /// The function told about every executed command; null for none.
     void SetExecuteHook(ExecuteHook hook) { executeHook = hook; }
@@ -157,7 +162,7 @@ public:
     void FileExit();
 
     // ---- dispatcher, command state and machine control
-    //      (Command_Dispatch.cpp, Command_State.cpp, Command_Machine.cpp, Command_File.cpp)
+    //      (Command_Dispatch.cpp, Command_State.cpp, Command_Run.cpp, Command_File.cpp)
     //      Message thread unless said otherwise.
 
     /// Runs the handler of `id` from the table: 1 when the id has one, 0 otherwise. `value`
@@ -209,36 +214,11 @@ public:
     /// Engages the emergency stop; never releases it. Any source that is not
     /// a deliberate menu choice uses this one.
     void EmergencyStop();
-    /// The menu entry: engages, or releases a hard stop already in force.
-    void ToggleEmergencyStop();
-    void StartProgram() { Start(0, 0); }
-    /// Starts lines first..last (0: from the beginning, to the end). A start
-    /// that cannot run puts its reason on the status line and in the log.
-    void Start(int firstLine, int lastLine);
-    /// Why a start would not run now; empty when it would.
-    static std::string StartRefusal();
-    /// The partial starts (ids 256..259) from the line list's selected row and
-    /// bookmarks; nothing at all without the line list.
-    void StartPartial(int id);
-    /// The first and last line (0: from the beginning, to the end) of the
-    /// partial start `id`, from the selected row (-1: none) and the bookmarked
-    /// rows (ascending). False when the command has no line to start from or
-    /// stop at, with `why` set.
-    static bool PartialStartLines(int id, int selectedRow, const std::vector<int>& bookmarks, int& first, int& last,
-                                  std::string& why);
-    void StopProgram();
-    void PauseProgram();
-    void ToggleOption(int id);
-    void ToggleCoolant(int id);
-    void ToggleSpindle();
-    void ReverseSpindle();
-    void ToggleOutput(int n);
     /// The end of a run, on the message thread; `reload` for the script
     /// commands that reload the program afterwards.
     void OnRunFinished(bool reload);
-    /// The "_coord_*_dlg" parameters for a "To Value ..." script; null does nothing.
+    /// An axis and its value, for a "To Value ..." script.
     struct AxisValue { int axis; double value; };
-    static void SetValueDialogParams(const AxisValue* value);
     /// Completion callbacks for the engine (engine thread: they only post).
     static void MotionEngineDone();
     static void MotionEngineDoneReload();
@@ -343,29 +323,6 @@ public:
     void ApplyReplacedSettings(const SettingsData& before, bool fromDialog);
 
 
-    // ---- user-defined commands (Command_UserDefined.cpp). Message thread.
-
-    static constexpr int userDefinedSlots = 100;
-    /// The slot's file in the profile's "Scripts" folder; a default File
-    /// without a profile or for a slot outside 0..99.
-    static juce::File GetUserDefinedFile(int slot);
-    /// Rebuilds the list from the slots' files, then adds each built-in
-    /// template no entry is named after. A file that exists but cannot be
-    /// read gets no entry and is logged.
-    void ReloadUserDefined();
-    /// Reads the slot's file and appends its entry; false when it gave none
-    /// (missing, empty or unreadable).
-    bool LoadUserDefined(int slot);
-    /// Writes `text` into the first slot without a file and loads it; false
-    /// when every slot is taken or the write failed.
-    bool AddUserDefinedTemplate(const juce::String& text);
-    /// Command 1020 + slot: runs the slot's file as a script, or loads it as
-    /// the program (mode 1 or Ctrl held); ends with RefreshAll.
-    void RunUserDefined(int slot);
-    /// Reads the name and mode of a header line "(name,...)"; false for
-    /// other lines. `line` is trimmed.
-    static bool ParseUserDefinedHeader(const juce::String& line, juce::String& name, int& mode);
-
     // ---- profile backup (Command_Backup.cpp). Message thread.
 
     /// "File/Backup Profile ...": asks for a zip file and writes the backup
@@ -395,9 +352,8 @@ public:
     static constexpr int answerWaitMs = 250;
 
     // ---- the application's command object: key bindings, named pipe, the
-    // command thread, the query protocol and the script-running commands
-    // (Command_Thread.cpp, Command_Keys.cpp, Command_Pipe*.cpp,
-    // Command_ScriptRun*.cpp)
+    // command thread and the query protocol (Command_Thread.cpp,
+    // Command_Keys.cpp, Command_Pipe*.cpp)
 
     /// Where the application's command object finds its files.
     struct Setup
@@ -458,62 +414,21 @@ public:
     /// Reads a parameter as "param " with a name alone answers it.
     double ReadParameter(const juce::String& name);
 
-    /// The script-running commands: the item's script file, or its built-in
-    /// default written into the profile first; refused runs show "Error in
-    /// G-Code". `callback` is the engine's completion.
-    using RunCallback = void (*)();
-    void RunItemScript(int id, RunCallback callback);
-    /// RunItemScript with the callback of its id's table row; false when `id`
-    /// is not a script-running command of that table.
-    bool RunScriptCommand(int id);
-    /// True for the ids whose completion also reloads the program preview.
-    static bool ScriptCommandReloads(int id);
-    void ChangeTool(int n);
-    void SelectTool(int n);
-    /// `parentId` is a group's "Axis To Zero" item; axis 0..8, else nothing.
-    void AxisToZero(int parentId, int axis);
-    /// `valueId` is a group's "To Value ..." item; null does nothing.
-    void ToValue(int valueId, const AxisValue* record);
-    /// "Machine/Tools/Edit Tool Table": opens the main form's tool table dialog.
-    void EditToolTable();
 
-    // ---- the "To ..." coordinate dialogs and "Start Loop ..."
-    //      (Command_CoordDialog.cpp). Message thread.
+    // ---- the "To ..." coordinate dialogs and "Start Loop ..." (command/machine)
 
-    /// The dialog kinds 1..6 and the command each one belongs to (881, 904,
-    /// 925, 945, 961, 990); 0 for any other kind.
+    /// See CoordDialogHandlers; kept here for the window's prompts and tools.
     static int CoordDialogCommand(int kind);
-    /// The kind whose dialog command is `id`; 0 for any other id.
-    static int CoordDialogKind(int id);
-    /// The nine values the dialog of `kind` offers, in display units (inch
-    /// mode: linear axes / 25.4). Unknown axes are NaN.
-    static AxisVec CoordDialogValues(int kind);
-    /// Opens the dialog of `kind` behind the busy overlay, unless its command
-    /// is missing or disabled, or Ctrl+Alt opened its script file instead.
-    void ShowCoordDialog(int kind);
-    /// The dialog's closing: removes the overlay; OK (result 2) runs the
-    /// kind's script, which tests again whether it may run.
     void OnCoordDialogClosed(int result, int kind);
-    /// "Machine/Advanced/Start Loop ...": asks for a pass count when the
-    /// controller is ready, the machine at rest and a program loaded.
-    void StartLoop();
-    /// The pass count prompt's answer (0: cancelled): runs the loaded program
-    /// that many times, when it still may start.
     void OnLoopCountChosen(int passes);
 
 private:
     /// Fills the table, role by role (Command_Dispatch.cpp).
     void BuildHandlers();
-    /// The rows of the script-running commands: tool change and select, the
-    /// scripts, the "Axis To Zero" parents (an int axis index at `value`) and
-    /// the "To Value ..." items (an AxisValue at `value`); not the "To ..."
-    /// entries, which open their coordinate dialog first.
-    void AddScriptHandlers(CommandHandlerTable& table);
     void AnswerText(const std::string& text, bool replyThroughPipe);
     /// Refreshes and tests the command the keyword needs. Message thread.
     bool IsActionAllowed(PipeLine::Keyword keyword);
     void AnswerParameterLine(const juce::String& rest, bool replyThroughPipe);
-    bool RunScriptOf(const CommandItem* item, RunCallback callback, bool unknownErrorText);
     /// Runs the held actions whose dialog has closed; message thread.
     void RunHeldPipeActions();
     void DropHeldPipeActions(const char* why);
@@ -531,8 +446,11 @@ private:
     std::unique_ptr<ProgramHandlers> program;
     std::unique_ptr<ViewHandlers> view;
     std::unique_ptr<CameraHandlers> camera;
+    std::unique_ptr<ScriptHandlers> scripts;
+    std::unique_ptr<MachineHandlers> machine;
+    std::unique_ptr<CoordDialogHandlers> coordDialogs;
+    std::unique_ptr<UserDefinedHandlers> userDefined;
     std::vector<CommandItem*> shortcuts;
-    std::vector<std::unique_ptr<UserDefinedScript>> userDefined;
     ExecuteHook executeHook = nullptr;
     // Posted actions check it before they run: the object may be gone by then.
     std::shared_ptr<Command*> alive;

@@ -5,7 +5,10 @@
 #include "command/controller/ControllerHandlers.h"
 #include "command/jog/JogHandlers.h"
 #include "command/machine/CameraHandlers.h"
+#include "command/machine/CoordDialogHandlers.h"
+#include "command/machine/MachineHandlers.h"
 #include "command/program/ProgramHandlers.h"
+#include "command/scripts/ScriptHandlers.h"
 #include "command/view/ViewHandlers.h"
 
 void Command::BuildHandlers()
@@ -13,10 +16,6 @@ void Command::BuildHandlers()
     namespace C = CommandId;
     handlers = std::make_unique<CommandHandlerTable>(GetCount());
     CommandHandlerTable& t = *handlers;
-    // Menus and entries that only show a state or hold a submenu: they run
-    // nothing, but they are commands, so a key or the toolbar may name them.
-    const auto nothing = [](const CommandCall&) {};
-
     // File, import, export, settings files and languages.
     t.Add(C::FileClose, [this](const CommandCall&) { FileClose(); RefreshAll(); });
     t.Add(C::FileOpen, [this](const CommandCall&) { OpenFileDialog(); });
@@ -36,36 +35,6 @@ void Command::BuildHandlers()
     t.Add(C::FileExit, [this](const CommandCall&) { FileExit(); });
     t.Add(C::DebugTest, [this](const CommandCall&) { DebugTest(); });
 
-    // Machine: stop, start, options, coolant, spindle, outputs, partial starts.
-    t.Add(C::EmergencyStop, [this](const CommandCall& c) {
-        // A key or an input only ever engages: a second press of an e-stop
-        // key must not set the machine free. Releasing is the deliberate
-        // menu choice.
-        if (c.state == 1) EmergencyStop();
-        else ToggleEmergencyStop();
-    });
-    t.Add(C::ProgramStart, [this](const CommandCall&) { StartProgram(); });
-    t.Add(C::ProgramStop, [this](const CommandCall&) { StopProgram(); });
-    t.Add(C::ProgramPause, [this](const CommandCall&) { PauseProgram(); });
-    t.Add(C::MachineOptions, nothing);
-    t.Add(C::MachineAdvanced, nothing);
-    t.Add(C::SingleStep, C::IgnoreLimits, [this](const CommandCall& c) { ToggleOption(c.id); });
-    t.Add(C::Mist, C::Flood, [this](const CommandCall& c) { ToggleCoolant(c.id); });
-    t.Add(C::Spindle, [this](const CommandCall&) { ToggleSpindle(); });
-    t.Add(C::SpindleCW, C::SpindleCCW, [this](const CommandCall&) { ReverseSpindle(); });
-    t.Add(C::OutputFirst, C::OutputLast, [this](const CommandCall& c) { ToggleOutput(c.id - C::OutputFirst); });
-    t.Add(C::StartFromSelected, C::StartBookmarkToEnd, [this](const CommandCall& c) { StartPartial(c.id); });
-    // The "To ..." entries ask for their axis values first; the dialog's OK
-    // runs the script.
-    for (int id : { C::MoveTo, C::AbsoluteTo, C::WorkTo, C::OffsetTo, C::ToolOffsetTo, C::CoordSystemTo })
-        t.Add(id, [this](const CommandCall& c) { ShowCoordDialog(CoordDialogKind(c.id)); });
-    t.Add(C::StartLoop, [this](const CommandCall&) { StartLoop(); });
-
-    // User-defined scripts.
-    t.Add(C::UserDefinedFirst, C::UserDefinedLast,
-          [this](const CommandCall& c) { RunUserDefined(c.id - C::UserDefinedFirst); });
-    t.Add(C::UserDefinedReload, [this](const CommandCall&) { ReloadUserDefined(); });
-
     // Help.
     t.Add(C::HelpUserManual, [this](const CommandCall&) { ShowUserManual(); });
     t.Add(C::HelpGCodeManual, [this](const CommandCall&) { ShowGCodeManual(); });
@@ -77,11 +46,33 @@ void Command::BuildHandlers()
     program->AddHandlers(t);
     view = std::make_unique<ViewHandlers>(*this);
     view->AddHandlers(t);
+    machine = std::make_unique<MachineHandlers>(*this);
+    machine->AddHandlers(t);
+    coordDialogs = std::make_unique<CoordDialogHandlers>(*this);
+    coordDialogs->AddHandlers(t);
     camera = std::make_unique<CameraHandlers>();
     camera->AddHandlers(t);
-    AddScriptHandlers(t);
+    scripts = std::make_unique<ScriptHandlers>(*this);
+    scripts->AddHandlers(t);
+    userDefined = std::make_unique<UserDefinedHandlers>(*this);
+    userDefined->AddHandlers(t);
     JogHandlers::AddHandlers(t);
     ControllerHandlers::AddHandlers(t);
+}
+
+int Command::CoordDialogCommand(int kind)
+{
+    return CoordDialogHandlers::CoordDialogCommand(kind);
+}
+
+void Command::OnCoordDialogClosed(int result, int kind)
+{
+    coordDialogs->OnCoordDialogClosed(result, kind);
+}
+
+void Command::OnLoopCountChosen(int passes)
+{
+    coordDialogs->OnLoopCountChosen(passes);
 }
 
 int Command::ExecuteCommand(int id, const void* value, int state)

@@ -1,6 +1,7 @@
 // External text commands: the keyword lines post their actions to the message
 // thread, where the user-interface objects may be touched.
 #include "command/Command.h"
+#include "command/machine/MachineHandlers.h"
 #include "core/AppServices.h"
 #include "core/FileUtil.h"
 #include "interpreter/InterpreterInstances.h"
@@ -164,9 +165,9 @@ void Command::RunPipeAction(const PipeLine::Match& match)
     switch (match.keyword)
     {
         case Keyword::EStop: EmergencyStop(); break;
-        case Keyword::Start: StartProgram(); break;
-        case Keyword::Stop: StopProgram(); break;
-        case Keyword::Pause: PauseProgram(); break;
+        case Keyword::Start: machine->Start(0, 0); break;
+        case Keyword::Stop: machine->StopProgram(); break;
+        case Keyword::Pause: machine->PauseProgram(); break;
         case Keyword::Open: OpenFile(juce::File(match.argument)); break;
         case Keyword::GCode: LoadProgramText(PipeLine::ProgramText(match.argument)); break;
         case Keyword::Close: FileClose(); break;

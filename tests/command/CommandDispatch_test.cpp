@@ -5,6 +5,8 @@
 #include "LogCapture.h"
 #include "command/CommandExports.h"
 #include "command/CommandInstances.h"
+#include "command/machine/MachineHandlers.h"
+#include "command/scripts/ScriptHandlers.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/InterpreterInstances.h"
 #include "core/SettingsData.h"
@@ -112,7 +114,7 @@ TEST_F(CommandMachine, ARefusedStartSaysWhy)
     LogCapture log("log: ", "status: ");
     auto refused = [&](const char* why) {
         log.lines.clear();
-        command->Start(0, 0);
+        command->Machine().Start(0, 0);
         const std::string text = std::string("Not started: ") + why;
         EXPECT_EQ(log.lines, std::vector<std::string>({ "status: " + text, "log: " + text }));
     };
@@ -128,7 +130,7 @@ TEST_F(CommandMachine, ARefusedStartSaysWhy)
     m.SetHook([](int64_t) { std::this_thread::sleep_for(std::chrono::microseconds(300)); });
     Load("G1 X20 F600\n");
     log.lines.clear();
-    command->Start(0, 0);
+    command->Machine().Start(0, 0);
     EXPECT_TRUE(log.lines.empty()) << log.lines.front();
     ASSERT_TRUE(PumpUntil([&] { return m.cycle > 50; }));
     refused("the machine is busy.");
@@ -239,15 +241,15 @@ TEST_F(CommandMachine, ValueDialogParamsNameOneAxisOrNone)
 {
     auto& globals = Interpreter::InterpreterInstance->state.globals;
     const Command::AxisValue y { 1, 12.5 };
-    Command::SetValueDialogParams(&y);
+    ScriptHandlers::SetValueDialogParams(&y);
     EXPECT_EQ(globals.GetValue("_coord_y_dlg"), 12.5);
     EXPECT_EQ(globals.GetValue("_coord_y_en_dlg"), 1.0);
     EXPECT_EQ(globals.GetValue("_coord_x_en_dlg"), 0.0);
     const Command::AxisValue none { 9, 3.0 };
-    Command::SetValueDialogParams(&none);
+    ScriptHandlers::SetValueDialogParams(&none);
     for (const char* name : { "_coord_y_dlg", "_coord_y_en_dlg", "_coord_w_dlg", "_coord_w_en_dlg" })
         EXPECT_EQ(globals.GetValue(name), 0.0) << name;
-    Command::SetValueDialogParams(nullptr);
+    ScriptHandlers::SetValueDialogParams(nullptr);
 }
 
 TEST_F(CommandMachine, EditToolTableOpensTheMainFormsDialogWithoutTestingItsFlag)
@@ -289,7 +291,7 @@ TEST(PartialStart, LinesFromTheSelectedRowAndTheBookmarks)
     {
         int first = -7, last = -7;
         std::string why;
-        EXPECT_EQ(Command::PartialStartLines(c.id, c.selected, c.bookmarks, first, last, why), c.ok) << c.id;
+        EXPECT_EQ(MachineHandlers::PartialStartLines(c.id, c.selected, c.bookmarks, first, last, why), c.ok) << c.id;
         if (c.ok)
         {
             EXPECT_EQ(first, c.first) << c.id;

@@ -2,6 +2,8 @@
 // real engine with the recording controller. The main window is a stand-in
 // that records what it was asked to show; the test answers for the user.
 #include "ProfileCommandTest.h"
+#include "command/machine/CoordDialogHandlers.h"
+#include "command/machine/MachineHandlers.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "interpreter/InterpCls.h"
@@ -126,11 +128,11 @@ TEST_F(CoordCommands, EachKindOffersTheValuesItsCommandChangesInDisplayUnits)
     for (const Case& c : cases)
     {
         SettingsDataInstance.units = c.inch ? 1 : 0;
-        ExpectAxes(Command::CoordDialogValues(c.kind), c.values, ("kind " + std::to_string(c.kind)).c_str());
+        ExpectAxes(CoordDialogHandlers::CoordDialogValues(c.kind), c.values, ("kind " + std::to_string(c.kind)).c_str());
     }
     SettingsDataInstance.units = 0;
     Run("G10 L2 P1 X7 Y-3", 12.7);
-    ExpectAxes(Command::CoordDialogValues(6), { 7, -3, 0 }, "the active system's row");
+    ExpectAxes(CoordDialogHandlers::CoordDialogValues(6), { 7, -3, 0 }, "the active system's row");
 }
 
 TEST_F(CoordCommands, ADialogOpensBehindTheOverlayAndOnlyOkRunsTheScript)
@@ -208,14 +210,14 @@ TEST_F(CoordCommands, ALoopAnsweredAfterTheMachineStartedElsewhereStartsNothingM
     // While the prompt was open, the program was started by other means.
     ASSERT_TRUE(PumpUntil([this] {
         if (MotionEngineInstance->GetState() == MotionEngine::EngineIdle && std::abs(MachineX()) < 1e-9)
-            command->StartProgram();
+            command->Machine().Start(0, 0);
         return MotionEngineInstance->GetState() != MotionEngine::EngineIdle && std::abs(MachineX() - 1.0) < 1e-9;
     })) << MachineX();
     command->OnLoopCountChosen(5);
     EXPECT_EQ(MotionEngineInstance->GetRunKind(), 1) << "the running start's pass count changed";
     Pump(100);
     EXPECT_TRUE(m.Alerts().empty()) << "a refused start was tried: " << m.Alerts().front();
-    command->StopProgram();
+    command->Machine().StopProgram();
     ASSERT_TRUE(PumpUntil(AtRest));
     Pump(500);
     EXPECT_NEAR(MachineX(), 1.0, 1e-9);
@@ -244,7 +246,7 @@ TEST_F(CoordCommands, AStartRefusedDuringALoopStartsNoPassOverTheRunningOne)
     EXPECT_NE(MotionEngineInstance->GetState(), MotionEngine::EngineIdle) << "the pass still holds at its pause";
 
     // A stop ends the loop: no further pass.
-    command->StopProgram();
+    command->Machine().StopProgram();
     ASSERT_TRUE(PumpUntil(AtRest));
     Pump(500);
     EXPECT_EQ(MotionEngineInstance->GetState(), MotionEngine::EngineIdle);

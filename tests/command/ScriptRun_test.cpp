@@ -3,6 +3,7 @@
 // refused or impossible run does.
 #include "ProfileCommandTest.h"
 #include "command/Command.h"
+#include "command/scripts/ScriptHandlers.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
 #include <cwchar>
@@ -85,7 +86,7 @@ TEST_F(ScriptRun, ARefusedScriptIsReportedAndADisabledCommandRunsNothing)
     ASSERT_TRUE(Script("_Move.To_G30.gcode").create().wasOk());
     ASSERT_TRUE(Script("_Move.To_G30.gcode").replaceWithText("G0 X9"));
     command->GetItem(896)->enabled = false;
-    command->RunItemScript(896, &Command::MotionEngineDone);
+    command->Scripts().RunItemScript(896, &Command::MotionEngineDone);
     EXPECT_EQ(MotionEngineInstance->GetState(), 0);
     EXPECT_NE(ControllerStateInstance->Snapshot().machinePos[0], 9.0);
 }

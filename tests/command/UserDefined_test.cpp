@@ -19,7 +19,7 @@ namespace
 class UserDefined : public ProfileCommandTest
 {
 protected:
-    static juce::File Slot(int s) { return Command::GetUserDefinedFile(s); }
+    static juce::File Slot(int s) { return UserDefinedHandlers::FileOf(s); }
     static void Write(int s, const juce::String& text)
     {
         ASSERT_TRUE(Slot(s).getParentDirectory().createDirectory());

@@ -5,6 +5,7 @@
 // the controller and camera dialogs hold the busy overlay while they are
 // open; the tool table refuses to write while a program runs.
 #include "AppWindowTest.h"
+#include "command/machine/MachineHandlers.h"
 #include "core/SettingsData.h"
 #include "dialogs/DialogFrame.h"
 #include "dialogs/Form_ControllerParams.h"
@@ -222,7 +223,7 @@ TEST_F(DialogHostApp, TheToolTableRefusesToWriteWhileAProgramRunsAndKeepsItsEdit
 
     // A program started from the pipe while the dialog is open (the menus are off).
     MotionEngine::SetFeedOverride(0.2);
-    Cmd().Start(0, 0);
+    Cmd().Machine().Start(0, 0);
     ASSERT_TRUE(PumpUntil([] { return Command::IsMachineBusy(); }, 5000));
     form->buttonClicked(&form->GetAcceptButton());
     EXPECT_TRUE(form->GetLastMessage().contains("while the machine is running")) << form->GetLastMessage();

@@ -2,7 +2,9 @@
 // the profile, each an entry of "Machine/User Defined", named by a header
 // line "(name,<name>,<mode>)" and either run as a script or loaded as the
 // program. Built-in templates fill free slots so a new profile has examples.
+#include "command/scripts/UserDefinedHandlers.h"
 #include "command/Command.h"
+#include "command/CommandIds.h"
 #include "command/CommandInstances.h"
 #include "command/ScriptFiles.h"
 #include "command/UserDefinedTemplates.h"
@@ -31,14 +33,26 @@ void ShowError(const juce::String& text)
 }
 }
 
-juce::File Command::GetUserDefinedFile(int slot)
+UserDefinedHandlers::~UserDefinedHandlers()
 {
-    const juce::File profile = GetProfileFolder();
-    if (profile == juce::File() || slot < 0 || slot >= userDefinedSlots) return {};
+    while (!entries.empty()) entries.pop_back();
+}
+
+void UserDefinedHandlers::AddHandlers(CommandHandlerTable& t)
+{
+    namespace C = CommandId;
+    t.Add(C::UserDefinedFirst, C::UserDefinedLast, [this](const CommandCall& c) { Run(c.id - C::UserDefinedFirst); });
+    t.Add(C::UserDefinedReload, [this](const CommandCall&) { Reload(); });
+}
+
+juce::File UserDefinedHandlers::FileOf(int slot)
+{
+    const juce::File profile = Command::GetProfileFolder();
+    if (profile == juce::File() || slot < 0 || slot >= slots) return {};
     return profile.getChildFile("Scripts").getChildFile("UD" + juce::String(slot + 1) + ".gcode");
 }
 
-bool Command::ParseUserDefinedHeader(const juce::String& line, juce::String& name, int& mode)
+bool UserDefinedHandlers::ParseHeader(const juce::String& line, juce::String& name, int& mode)
 {
     if (!line.startsWithIgnoreCase("(name,")) return false;
     juce::String rest = line.substring(6);
@@ -58,9 +72,9 @@ bool Command::ParseUserDefinedHeader(const juce::String& line, juce::String& nam
     return true;
 }
 
-bool Command::LoadUserDefined(int slot)
+bool UserDefinedHandlers::Load(int slot)
 {
-    const juce::File file = GetUserDefinedFile(slot);
+    const juce::File file = FileOf(slot);
     if (file == juce::File()) return false;
     const ScriptFiles::ReadResult read = ScriptFiles::Read(file);
     if (read.state == ScriptFiles::ReadState::Unreadable)
@@ -80,52 +94,52 @@ bool Command::LoadUserDefined(int slot)
     {
         const juce::String line = raw.trim();
         if (line.isEmpty() || line.startsWithChar(';')) continue;
-        if (!ParseUserDefinedHeader(line, entry->name, entry->mode)) break;
+        if (!ParseHeader(line, entry->name, entry->mode)) break;
     }
     if (entry->name.isEmpty()) entry->name = "User Defined " + juce::String(slot + 1);
-    SetItemText(firstUserId + slot, entry->mode == 0 ? "*" + entry->name : entry->name);
-    userDefined.push_back(std::move(entry));
+    command.SetItemText(firstUserId + slot, entry->mode == 0 ? "*" + entry->name : entry->name);
+    entries.push_back(std::move(entry));
     return true;
 }
 
-bool Command::AddUserDefinedTemplate(const juce::String& text)
+bool UserDefinedHandlers::AddTemplate(const juce::String& text)
 {
-    for (int slot = 0; slot < userDefinedSlots; ++slot)
+    for (int slot = 0; slot < slots; ++slot)
     {
-        const juce::File file = GetUserDefinedFile(slot);
+        const juce::File file = FileOf(slot);
         if (file == juce::File()) return false;
         // An empty file still holds its slot: it is the user's.
         if (file.exists()) continue;
-        if (!WriteScriptFile(file, text, false)) return false;
-        LoadUserDefined(slot);
+        if (!Command::WriteScriptFile(file, text, false)) return false;
+        Load(slot);
         return true;
     }
     return false;
 }
 
-void Command::ReloadUserDefined()
+void UserDefinedHandlers::Reload()
 {
-    while (!userDefined.empty()) userDefined.pop_back();
-    userDefined.shrink_to_fit();
-    for (int slot = 0; slot < userDefinedSlots; ++slot) LoadUserDefined(slot);
+    while (!entries.empty()) entries.pop_back();
+    entries.shrink_to_fit();
+    for (int slot = 0; slot < slots; ++slot) Load(slot);
     for (const UserDefinedTemplates::Template& t : UserDefinedTemplates::templates)
     {
         bool present = false;
-        for (const auto& entry : userDefined) present = present || entry->name == t.name;
-        if (!present) AddUserDefinedTemplate(juce::String::fromUTF8(t.text));
+        for (const auto& entry : entries) present = present || entry->name == t.name;
+        if (!present) AddTemplate(juce::String::fromUTF8(t.text));
     }
 }
 
-void Command::RunUserDefined(int slot)
+void UserDefinedHandlers::Run(int slot)
 {
-    const CommandItem* item = GetItem(firstUserId + slot);
+    const CommandItem* item = command.GetItem(firstUserId + slot);
     const UserDefinedScript* entry = nullptr;
-    for (const auto& e : userDefined)
+    for (const auto& e : entries)
         if (e->slot == slot) entry = e.get();
     const bool blocked = MainWindowControlInstance != nullptr && MainWindowControlInstance->IsUserInterfaceBlocked();
-    const juce::File file = GetUserDefinedFile(slot);
-    if (slot >= 0 && slot < userDefinedSlots && item != nullptr && item->enabled && !blocked && entry != nullptr
-        && !OpenScriptFileIfRequested(file))
+    const juce::File file = FileOf(slot);
+    if (slot >= 0 && slot < slots && item != nullptr && item->enabled && !blocked && entry != nullptr
+        && !Command::OpenScriptFileIfRequested(file))
     {
         const ScriptFiles::ReadResult read = ScriptFiles::Read(file);
         if (read.state != ScriptFiles::ReadState::Read)
@@ -136,7 +150,7 @@ void Command::RunUserDefined(int slot)
         }
         else if (entry->mode == 1 || juce::ModifierKeys::getCurrentModifiersRealtime().isCtrlDown())
         {
-            if (!IsMachineBusy()) LoadProgramText(read.text);
+            if (!Command::IsMachineBusy()) command.LoadProgramText(read.text);
         }
         else if (MotionEngineInstance != nullptr && MotionEngineInstance->CanRunCode()
                  && !MotionEngineInstance->RunCode(read.text, &Command::MotionEngineDone))
@@ -146,5 +160,11 @@ void Command::RunUserDefined(int slot)
             ShowError(text.isNotEmpty() ? text : juce::String("Unknown error!"));
         }
     }
-    RefreshAll();
+    command.RefreshAll();
+}
+
+UserDefinedScript* UserDefinedHandlers::Get(int index) const
+{
+    if (index < 0 || index >= (int) entries.size()) return nullptr;
+    return entries[(size_t) index].get();
 }

@@ -2,7 +2,10 @@
 // pause, the run options, coolant, spindle and outputs, and the end of a run.
 // They act on the motion engine and the controller-state object; every one
 // ends with a refresh, so the menus show what the machine does now.
+#include "command/machine/MachineHandlers.h"
 #include "command/Command.h"
+#include "command/CommandIds.h"
+#include "command/CommandInstances.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/AppServices.h"
@@ -66,15 +69,13 @@ void RunText(const char* text)
         ShowGCodeError();
 }
 
-Interpreter::InterpCls* Global() { return Interpreter::InterpreterInstance; }
-
 // While the engine runs, the interpreter is its thread's: a change of the
 // modal state made from here is handed to that thread, which also copies it
 // for the ticks before the call returns.
 void ChangeModal(const std::function<void(ModalState&)>& change)
 {
     constexpr int engineWaitMs = 2000;
-    Interpreter::InterpCls* g = Global();
+    Interpreter::InterpCls* g = Interpreter::InterpreterInstance;
     if (g == nullptr) return;
     auto work = [g, change] { change(g->state.modal); };
     if (MotionEngineInstance == nullptr) work();
@@ -88,45 +89,24 @@ double SpindleRpm()
 }
 }
 
-void Command::EmergencyStop()
-{
-    // A preview build is stopped too, but never waited for here: the stop
-    // itself must not be held up by it. The program it previews stays whole.
-    if (GCode_LoaderInstance != nullptr && GCode_LoaderInstance->IsRunning()) GCode_LoaderInstance->Abort();
-    // The stop goes first, before anything that could wait; the controller's
-    // e-stop status then holds the control word.
-    if (ControllerStateInstance != nullptr) ControllerStateInstance->EmergencyStop(true);
-    // Moving machines stop at once even when the controller reports its
-    // e-stop late or not at all; at rest the word stays for the controller.
-    if (MotionEngineInstance != nullptr && MotionEngineInstance->GetState() != 0)
-        MotionEngineInstance->SetCtrlStopHardBegin();
-    // A jog key or button still held must not move the machine again once
-    // the stop is released.
-    if (MotionEngineInstance != nullptr) MotionEngineInstance->DropJogForStop();
-    // Pipe actions that wait for a dialog to close (a start among them)
-    // must not run after the stop.
-    DropHeldPipeActions("the emergency stop");
-    RefreshAll();
-}
-
-void Command::ToggleEmergencyStop()
+void MachineHandlers::ToggleEmergencyStop()
 {
     const int ctrl = MotionEngineInstance != nullptr ? MotionEngineInstance->GetCtrl() : 0;
     if (ctrl <= 7)
     {
-        EmergencyStop();
+        command.EmergencyStop();
         return;
     }
     if (ControllerStateInstance != nullptr) ControllerStateInstance->EmergencyStop(false);
-    RefreshAll();
+    command.RefreshAll();
 }
 
-std::string Command::StartRefusal()
+std::string MachineHandlers::StartRefusal()
 {
     if (ControllerStateInstance == nullptr || !ControllerStateInstance->IsConnected())
         return "Not started: no controller is connected.";
-    if (!IsControllerReady()) return "Not started: the controller's firmware was not accepted.";
-    if (IsMachineBusy()) return "Not started: the machine is busy.";
+    if (!Command::IsControllerReady()) return "Not started: the controller's firmware was not accepted.";
+    if (Command::IsMachineBusy()) return "Not started: the machine is busy.";
     if (MotionEngineInstance == nullptr) return "Not started: the motion engine is not running.";
     const Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
     if (store == nullptr || store->GetLineCount() == 0) return "Not started: no program is loaded.";
@@ -135,7 +115,7 @@ std::string Command::StartRefusal()
     return {};
 }
 
-void Command::Start(int firstLine, int lastLine)
+void MachineHandlers::Start(int firstLine, int lastLine)
 {
     // A start asked for by a key or the pipe while it cannot run is told,
     // not dropped unseen: the operator would wait for a machine that never moves.
@@ -147,10 +127,10 @@ void Command::Start(int firstLine, int lastLine)
         AppServices::SetStatusText(why);
         AppServices::LogAdd(why);
     }
-    RefreshAll();
+    command.RefreshAll();
 }
 
-bool Command::PartialStartLines(int id, int selectedRow, const std::vector<int>& bookmarks, int& first, int& last,
+bool MachineHandlers::PartialStartLines(int id, int selectedRow, const std::vector<int>& bookmarks, int& first, int& last,
                                 std::string& why)
 {
     first = last = 0;
@@ -192,7 +172,7 @@ bool Command::PartialStartLines(int id, int selectedRow, const std::vector<int>&
     return true;
 }
 
-void Command::StartPartial(int id)
+void MachineHandlers::StartPartial(int id)
 {
     const GCodePanelControl* panel = GCodePanelControlInstance;
     if (panel == nullptr) return;
@@ -202,21 +182,21 @@ void Command::StartPartial(int id)
     {
         AppServices::SetStatusText(why);
         AppServices::LogAdd(why);
-        RefreshAll();
+        command.RefreshAll();
         return;
     }
     Start(first, last);
 }
 
-void Command::StopProgram()
+void MachineHandlers::StopProgram()
 {
     if (MotionEngineInstance != nullptr && MotionEngineInstance->GetState() != 0
         && MotionEngineInstance->GetCtrl() <= 5)
         MotionEngineInstance->SetCtrlStopSoftBegin();
-    RefreshAll();
+    command.RefreshAll();
 }
 
-void Command::PauseProgram()
+void MachineHandlers::PauseProgram()
 {
     if (MotionEngineInstance != nullptr && MotionEngineInstance->GetState() != 0)
     {
@@ -224,36 +204,36 @@ void Command::PauseProgram()
         if (ctrl == 0) MotionEngineInstance->SetCtrlPauseBegin();
         else if (ctrl == 2) MotionEngineInstance->SetCtrlPauseEnd();
     }
-    RefreshAll();
+    command.RefreshAll();
 }
 
-void Command::ToggleOption(int id)
+void MachineHandlers::ToggleOption(int id)
 {
     SettingsData& s = SettingsDataInstance;
     if (id == 232) s.singleStepEnabled = s.singleStepEnabled == 0 ? 1 : 0;
     else if (id == 233) s.pauseOptionalEnabled = s.pauseOptionalEnabled == 0 ? 1 : 0;
     else if (id == 234) s.ignoreLimits = s.ignoreLimits == 0 ? 3 : 0;
-    SetTick(*this, 232, s.singleStepEnabled != 0);
-    SetTick(*this, 233, s.pauseOptionalEnabled != 0);
-    SetTick(*this, 234, s.ignoreLimits > 0);
-    RefreshAll();
+    SetTick(command, 232, s.singleStepEnabled != 0);
+    SetTick(command, 233, s.pauseOptionalEnabled != 0);
+    SetTick(command, 234, s.ignoreLimits > 0);
+    command.RefreshAll();
 }
 
-void Command::ToggleCoolant(int id)
+void MachineHandlers::ToggleCoolant(int id)
 {
     const bool mist = id == 260;
-    if (ItemOn(*this, id))
+    if (ItemOn(command, id))
     {
-        const bool on = !Ticked(*this, id);
+        const bool on = !Ticked(command, id);
         if (SettingsDataInstance.displayCoolantCmd != 0)
         {
             if (MotionEngineInstance != nullptr && MotionEngineInstance->CanRunCode())
             {
                 RunText(mist ? (on ? "M7" : "M17") : (on ? "M8" : "M18"));
-                SetTick(*this, id, on);
+                SetTick(command, id, on);
             }
         }
-        else if (IsControllerReady())
+        else if (Command::IsControllerReady())
         {
             auto* record = new MotionCmd::Data();
             record->type = mist ? MotionCmd::CoolantMist : MotionCmd::CoolantFlood;
@@ -261,32 +241,32 @@ void Command::ToggleCoolant(int id)
             record->coolant.flag = 1;
             Push(record);
             ChangeModal([mist, on](ModalState& m) { (mist ? m.mist : m.flood) = on ? 1 : 0; });
-            SetTick(*this, id, on);
+            SetTick(command, id, on);
         }
     }
-    RefreshAll();
+    command.RefreshAll();
 }
 
-void Command::ToggleSpindle()
+void MachineHandlers::ToggleSpindle()
 {
-    if (ItemOn(*this, 262) && ItemOn(*this, 263) && ItemOn(*this, 264))
+    if (ItemOn(command, 262) && ItemOn(command, 263) && ItemOn(command, 264))
     {
-        const bool running = Ticked(*this, 262);
+        const bool running = Ticked(command, 262);
         if (SettingsDataInstance.displaySpindleCmd != 0)
         {
-            RunText(running ? "M5" : (Ticked(*this, 263) ? "M3" : "M4"));
-            SetTick(*this, 262, !running);
+            RunText(running ? "M5" : (Ticked(command, 263) ? "M3" : "M4"));
+            SetTick(command, 262, !running);
         }
-        else if (IsControllerReady())
+        else if (Command::IsControllerReady())
         {
             int direction = 0;
-            if (!running) direction = Ticked(*this, 264) ? -1 : 1;
+            if (!running) direction = Ticked(command, 264) ? -1 : 1;
             ChangeModal([direction](ModalState& m) { m.spindle = direction == 0 ? 0 : (direction > 0 ? 1 : 2); });
-            SetTick(*this, 262, direction != 0);
+            SetTick(command, 262, direction != 0);
             if (direction != 0)
             {
-                SetTick(*this, 263, direction > 0);
-                SetTick(*this, 264, direction < 0);
+                SetTick(command, 263, direction > 0);
+                SetTick(command, 264, direction < 0);
             }
             auto* record = new MotionCmd::Data();
             record->type = MotionCmd::Spindle;
@@ -296,24 +276,24 @@ void Command::ToggleSpindle()
             Push(record);
         }
     }
-    RefreshAll();
+    command.RefreshAll();
 }
 
-void Command::ReverseSpindle()
+void MachineHandlers::ReverseSpindle()
 {
-    if (ItemOn(*this, 262) && ItemOn(*this, 263) && ItemOn(*this, 264))
+    if (ItemOn(command, 262) && ItemOn(command, 263) && ItemOn(command, 264))
     {
         auto swapTicks = [this] {
-            const bool ccw = Ticked(*this, 264);
-            SetTick(*this, 264, !ccw);
-            SetTick(*this, 263, ccw);
+            const bool ccw = Ticked(command, 264);
+            SetTick(command, 264, !ccw);
+            SetTick(command, 263, ccw);
         };
         if (SettingsDataInstance.displaySpindleCmd != 0)
         {
             swapTicks();
-            if (Ticked(*this, 262)) RunText(Ticked(*this, 263) ? "M3" : "M4");
+            if (Ticked(command, 262)) RunText(Ticked(command, 263) ? "M3" : "M4");
         }
-        else if (IsControllerReady())
+        else if (Command::IsControllerReady())
         {
             const double speed = ControllerStateInstance->Snapshot().spindle;
             if (speed == 0.0) swapTicks();
@@ -321,8 +301,8 @@ void Command::ReverseSpindle()
             {
                 const bool toCcw = speed > 0.0;
                 ChangeModal([toCcw](ModalState& m) { m.spindle = toCcw ? 2 : 1; });
-                SetTick(*this, 264, toCcw);
-                SetTick(*this, 263, !toCcw);
+                SetTick(command, 264, toCcw);
+                SetTick(command, 263, !toCcw);
                 auto* record = new MotionCmd::Data();
                 record->type = MotionCmd::SpindleCmd;
                 record->spindleCmd.command = 2;
@@ -331,12 +311,12 @@ void Command::ReverseSpindle()
             }
         }
     }
-    RefreshAll();
+    command.RefreshAll();
 }
 
-void Command::ToggleOutput(int n)
+void MachineHandlers::ToggleOutput(int n)
 {
-    if (n >= 0 && n <= 7 && ItemOn(*this, 265) && ItemOn(*this, 266 + n) && IsControllerReady())
+    if (n >= 0 && n <= 7 && ItemOn(command, 265) && ItemOn(command, 266 + n) && Command::IsControllerReady())
     {
         const bool isOn = ((uint32_t) ControllerStateInstance->Snapshot().outputs >> n) & 1u;
         auto* record = new MotionCmd::Data();
@@ -345,52 +325,33 @@ void Command::ToggleOutput(int n)
         record->output.value = isOn ? 0 : 1;
         record->output.flag = 1;
         Push(record);
-        SetTick(*this, 266 + n, !isOn);
+        SetTick(command, 266 + n, !isOn);
     }
-    RefreshAll();
+    command.RefreshAll();
 }
 
-void Command::MotionEngineDone()
+void MachineHandlers::AddHandlers(CommandHandlerTable& t)
 {
-    juce::MessageManager::callAsync([] {
-        if (CommandInstance != nullptr) CommandInstance->OnRunFinished(false);
+    namespace C = CommandId;
+    // Menus that only hold a submenu: they run nothing, but they are
+    // commands, so a key or the toolbar may name them.
+    const auto nothing = [](const CommandCall&) {};
+    t.Add(C::EmergencyStop, [this](const CommandCall& c) {
+        // A key or an input only ever engages: a second press of an e-stop
+        // key must not set the machine free. Releasing is the deliberate
+        // menu choice.
+        if (c.state == 1) command.EmergencyStop();
+        else ToggleEmergencyStop();
     });
-}
-
-void Command::MotionEngineDoneReload()
-{
-    juce::MessageManager::callAsync([] {
-        if (CommandInstance != nullptr) CommandInstance->OnRunFinished(true);
-    });
-}
-
-void Command::OnRunFinished(bool reload)
-{
-    // The controller may still report moves for a moment after the engine
-    // ended; a short bounded wait lets the refresh see the machine at rest.
-    for (int i = 0; i < 27 && IsMachineBusy(); ++i) juce::Thread::sleep(10);
-    // A script that changed what the preview shows asks for a reload, which
-    // refreshes the commands too.
-    if (reload && SettingsDataInstance.displayAutoReload2 != 0) ExecuteCommand(185);
-    else RefreshAll();
-    // Only the end of a pass starts the next one. A start refused while a
-    // run holds the engine reports its end here as well; restarting from it
-    // would be refused again, and so on for ever.
-    MotionEngine* engine = MotionEngineInstance;
-    if (engine != nullptr && engine->GetState() == MotionEngine::EngineIdle && engine->GetRunKind() > 0)
-        engine->Start(&Command::MotionEngineDone, 0, 0, engine->GetRunKind(), juce::String());
-}
-
-void Command::SetValueDialogParams(const AxisValue* value)
-{
-    Interpreter::InterpCls* g = Global();
-    if (value == nullptr || g == nullptr) return;
-    static const char* const letters = "xyzabcuvw";
-    for (int axis = 0; axis < 9; ++axis)
-    {
-        const juce::String letter = juce::String::charToString(letters[axis]);
-        const bool given = axis == value->axis;
-        g->state.globals.Set(("_coord_" + letter + "_dlg").toRawUTF8(), 0, 0, given ? value->value : 0.0);
-        g->state.globals.Set(("_coord_" + letter + "_en_dlg").toRawUTF8(), 0, 0, given ? 1.0 : 0.0);
-    }
+    t.Add(C::ProgramStart, [this](const CommandCall&) { Start(0, 0); });
+    t.Add(C::ProgramStop, [this](const CommandCall&) { StopProgram(); });
+    t.Add(C::ProgramPause, [this](const CommandCall&) { PauseProgram(); });
+    t.Add(C::MachineOptions, nothing);
+    t.Add(C::MachineAdvanced, nothing);
+    t.Add(C::SingleStep, C::IgnoreLimits, [this](const CommandCall& c) { ToggleOption(c.id); });
+    t.Add(C::Mist, C::Flood, [this](const CommandCall& c) { ToggleCoolant(c.id); });
+    t.Add(C::Spindle, [this](const CommandCall&) { ToggleSpindle(); });
+    t.Add(C::SpindleCW, C::SpindleCCW, [this](const CommandCall&) { ReverseSpindle(); });
+    t.Add(C::OutputFirst, C::OutputLast, [this](const CommandCall& c) { ToggleOutput(c.id - C::OutputFirst); });
+    t.Add(C::StartFromSelected, C::StartBookmarkToEnd, [this](const CommandCall& c) { StartPartial(c.id); });
 }

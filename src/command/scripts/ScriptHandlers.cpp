@@ -1,7 +1,9 @@
 // The script-running commands: machine actions written as G-code scripts that
 // run on the motion engine, from the profile's script file or the built-in
 // default (written into the profile the first time).
-#include "command/Command.h"
+#include "command/scripts/ScriptHandlers.h"
+#include "command/CommandIds.h"
+#include "command/CommandInstances.h"
 #include "core/AppServices.h"
 #include "core/CoreInstances.h"
 #include "core/TranslationTable.h"
@@ -84,35 +86,35 @@ int ToCommandOf(int valueId)
 }
 }
 
-bool Command::ScriptCommandReloads(int id)
+bool ScriptHandlers::ScriptCommandReloads(int id)
 {
     return IsScriptCommand(id) && id >= 903 && (id < 920 || id > 922);
 }
 
-bool Command::RunScriptCommand(int id)
+bool ScriptHandlers::RunScriptCommand(int id)
 {
     if (!IsScriptCommand(id)) return false;
     RunItemScript(id, ScriptCommandReloads(id) ? &Command::MotionEngineDoneReload : &Command::MotionEngineDone);
     return true;
 }
 
-void Command::RunItemScript(int id, RunCallback callback)
+void ScriptHandlers::RunItemScript(int id, RunCallback callback)
 {
-    RunScriptOf(GetItem(id), callback, true);
-    RefreshAll();
+    RunScriptOf(command.GetItem(id), callback, true);
+    command.RefreshAll();
 }
 
-bool Command::RunScriptOf(const CommandItem* item, RunCallback callback, bool unknownErrorText)
+bool ScriptHandlers::RunScriptOf(const CommandItem* item, RunCallback callback, bool unknownErrorText)
 {
     MotionEngine* engine = MotionEngineInstance;
     if (item == nullptr || !item->enabled || engine == nullptr || !engine->CanRunCode()) return false;
     juce::String text, error;
-    if (!FindScript(item, text, error))
+    if (!command.FindScript(item, text, error))
     {
         ShowGCodeError(error);
         return false;
     }
-    if (OpenItemScriptIfRequested(item)) return false;
+    if (command.OpenItemScriptIfRequested(item)) return false;
     if (engine->RunCode(text, callback)) return true;
     const Interpreter::InterpCls* interp = Interpreter::InterpreterInstance;
     juce::String message = interp != nullptr ? interp->GetErrorText() : juce::String();
@@ -121,36 +123,35 @@ bool Command::RunScriptOf(const CommandItem* item, RunCallback callback, bool un
     return false;
 }
 
-void Command::ChangeTool(int n)
+void ScriptHandlers::ChangeTool(int n)
 {
-    const CommandItem* item = GetItem(toolChangeItem);
-    if (item != nullptr && item->enabled && MotionEngineInstance != nullptr && MotionEngineInstance->CanRunCode())
-    {
-        WriteParameter("_toolnumber_dlg", n);
-        RunScriptOf(item, &Command::MotionEngineDone, true);
-    }
-    RefreshAll();
+    RunToolScript(toolChangeItem, n, true);
 }
 
-void Command::SelectTool(int n)
+void ScriptHandlers::SelectTool(int n)
 {
-    const CommandItem* item = GetItem(toolSelectItem);
-    if (item != nullptr && item->enabled && MotionEngineInstance != nullptr && MotionEngineInstance->CanRunCode())
-    {
-        WriteParameter("_toolnumber_dlg", n);
-        RunScriptOf(item, &Command::MotionEngineDone, false);
-    }
-    RefreshAll();
+    RunToolScript(toolSelectItem, n, false);
 }
 
-void Command::AxisToZero(int parentId, int axis)
+void ScriptHandlers::RunToolScript(int itemId, int n, bool unknownErrorText)
+{
+    const CommandItem* item = command.GetItem(itemId);
+    if (item != nullptr && item->enabled && MotionEngineInstance != nullptr && MotionEngineInstance->CanRunCode())
+    {
+        command.WriteParameter("_toolnumber_dlg", n);
+        RunScriptOf(item, &Command::MotionEngineDone, unknownErrorText);
+    }
+    command.RefreshAll();
+}
+
+void ScriptHandlers::AxisToZero(int parentId, int axis)
 {
     const int first = FirstAxisCommandOf(parentId);
     if (first == 0 || axis < 0 || axis > 8) return;
     RunScriptCommand(first + axis);
 }
 
-void Command::ToValue(int valueId, const AxisValue* record)
+void ScriptHandlers::ToValue(int valueId, const Command::AxisValue* record)
 {
     const int target = ToCommandOf(valueId);
     if (record == nullptr || target == 0) return;
@@ -158,10 +159,10 @@ void Command::ToValue(int valueId, const AxisValue* record)
     RunScriptCommand(target);
 }
 
-void Command::AddScriptHandlers(CommandHandlerTable& t)
+void ScriptHandlers::AddHandlers(CommandHandlerTable& t)
 {
     namespace C = CommandId;
-    t.Add(C::EditToolTable, [this](const CommandCall&) { EditToolTable(); });
+    t.Add(C::EditToolTable, [](const CommandCall&) { EditToolTable(); });
     t.Add(C::ToolChangeFirst, C::ToolChangeLast,
           [this](const CommandCall& c) { ChangeTool(c.id - (C::ToolChangeFirst - 1)); });
     t.Add(C::ToolSelectFirst, C::ToolSelectLast,
@@ -173,7 +174,7 @@ void Command::AddScriptHandlers(CommandHandlerTable& t)
                 if (c.value != nullptr) AxisToZero(c.id, *static_cast<const int*>(c.value));
             });
         else if (ToCommandOf(id) != 0)
-            t.Add(id, [this](const CommandCall& c) { ToValue(c.id, static_cast<const AxisValue*>(c.value)); });
+            t.Add(id, [this](const CommandCall& c) { ToValue(c.id, static_cast<const Command::AxisValue*>(c.value)); });
         // The "To ..." entries open their coordinate dialog, which runs the
         // script on OK; run bare, the script would use stale values.
         else if (IsScriptCommand(id) && !IsToDialogCommand(id))
@@ -181,8 +182,22 @@ void Command::AddScriptHandlers(CommandHandlerTable& t)
     }
 }
 
-void Command::EditToolTable()
+void ScriptHandlers::EditToolTable()
 {
     // No refresh follows: the dialog changes the table, not the machine state.
     if (MainWindowControlInstance != nullptr) MainWindowControlInstance->ShowDialog(7);
+}
+
+void ScriptHandlers::SetValueDialogParams(const Command::AxisValue* value)
+{
+    Interpreter::InterpCls* g = Interpreter::InterpreterInstance;
+    if (value == nullptr || g == nullptr) return;
+    static const char* const letters = "xyzabcuvw";
+    for (int axis = 0; axis < 9; ++axis)
+    {
+        const juce::String letter = juce::String::charToString(letters[axis]);
+        const bool given = axis == value->axis;
+        g->state.globals.Set(("_coord_" + letter + "_dlg").toRawUTF8(), 0, 0, given ? value->value : 0.0);
+        g->state.globals.Set(("_coord_" + letter + "_en_dlg").toRawUTF8(), 0, 0, given ? 1.0 : 0.0);
+    }
 }

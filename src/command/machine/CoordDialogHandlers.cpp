@@ -1,7 +1,11 @@
 // The "To ..." commands of the machine's position and offset groups, which
 // ask for axis values before their script runs, and "Start Loop ...", which
 // runs the loaded program a given number of times.
+#include "command/machine/CoordDialogHandlers.h"
 #include "command/Command.h"
+#include "command/CommandIds.h"
+#include "command/CommandInstances.h"
+#include "command/scripts/ScriptHandlers.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/CoreInstances.h"
@@ -64,19 +68,19 @@ bool IsProgramLoaded()
 }
 }
 
-int Command::CoordDialogCommand(int kind)
+int CoordDialogHandlers::CoordDialogCommand(int kind)
 {
     return kind >= 1 && kind <= 6 ? coordCommands[kind - 1] : 0;
 }
 
-int Command::CoordDialogKind(int id)
+int CoordDialogHandlers::CoordDialogKind(int id)
 {
     for (int kind = 1; kind <= 6; ++kind)
         if (coordCommands[kind - 1] == id) return kind;
     return 0;
 }
 
-AxisVec Command::CoordDialogValues(int kind)
+AxisVec CoordDialogHandlers::CoordDialogValues(int kind)
 {
     AxisVec source;
     source.SetAllNaN();
@@ -98,15 +102,15 @@ AxisVec Command::CoordDialogValues(int kind)
     return shown;
 }
 
-void Command::ShowCoordDialog(int kind)
+void CoordDialogHandlers::ShowCoordDialog(int kind)
 {
-    const CommandItem* item = GetItem(CoordDialogCommand(kind));
+    const CommandItem* item = command.GetItem(CoordDialogCommand(kind));
     if (item == nullptr || !item->enabled) return;
-    if (OpenItemScriptIfRequested(item)) return;
+    if (command.OpenItemScriptIfRequested(item)) return;
     MainWindowControl* window = MainWindowControlInstance;
     if (window == nullptr) return;
 
-    const CommandItem* parent = GetItem(item->parentId);
+    const CommandItem* parent = command.GetItem(item->parentId);
     juce::String title = parent != nullptr ? parent->displayText : juce::String();
     if (TranslationTableInstance != nullptr) title = TranslationTableInstance->Translate(title);
     title = title.trimCharactersAtEnd(" .");
@@ -117,32 +121,40 @@ void Command::ShowCoordDialog(int kind)
     if (!window->ShowCoordDialog(title, CoordDialogValues(kind), kind)) window->SetBusy(false);
 }
 
-void Command::OnCoordDialogClosed(int result, int kind)
+void CoordDialogHandlers::OnCoordDialogClosed(int result, int kind)
 {
     if (MainWindowControlInstance != nullptr) MainWindowControlInstance->SetBusy(false);
     const int id = CoordDialogCommand(kind);
     // RunItemScript tests again that the command is on and the engine free:
     // either may have changed while the dialog was open.
-    if (result == 2 && id != 0) RunScriptCommand(id);
-    RefreshAll();
+    if (result == 2 && id != 0) command.Scripts().RunScriptCommand(id);
+    command.RefreshAll();
 }
 
-void Command::StartLoop()
+void CoordDialogHandlers::StartLoop()
 {
-    if (!IsControllerReady() || IsMachineBusy()) return;
+    if (!Command::IsControllerReady() || Command::IsMachineBusy()) return;
     if (!IsProgramLoaded())
     {
-        RefreshAll();
+        command.RefreshAll();
         return;
     }
     if (MainWindowControlInstance != nullptr) MainWindowControlInstance->AskLoopCount();
 }
 
-void Command::OnLoopCountChosen(int passes)
+void CoordDialogHandlers::OnLoopCountChosen(int passes)
 {
     if (passes <= 0) return;
     // The prompt does not hold the machine: a run started, a controller lost
     // or a program closed meanwhile must not be overrun by this start.
-    if (!IsControllerReady() || IsMachineBusy() || !IsProgramLoaded() || MotionEngineInstance == nullptr) return;
+    if (!Command::IsControllerReady() || Command::IsMachineBusy() || !IsProgramLoaded() || MotionEngineInstance == nullptr) return;
     MotionEngineInstance->Start(&Command::MotionEngineDone, 0, 0, juce::jmin(passes, maxPasses), juce::String());
+}
+
+void CoordDialogHandlers::AddHandlers(CommandHandlerTable& t)
+{
+    // The "To ..." entries ask for their axis values first; the dialog's OK
+    // runs the script.
+    for (int id : coordCommands) t.Add(id, [this](const CommandCall& c) { ShowCoordDialog(CoordDialogKind(c.id)); });
+    t.Add(CommandId::StartLoop, [this](const CommandCall&) { StartLoop(); });
 }
