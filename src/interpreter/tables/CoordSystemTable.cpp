@@ -75,17 +75,7 @@ const KeptTableLines::Line* CoordSystemTable::Unreadable(int n) const
 
 int CoordSystemTable::Load(const wchar_t* path)
 {
-    fileName[0] = 0;
-    if (path != nullptr) { std::wcsncpy(fileName, path, 4095); fileName[4095] = 0; }
-    FILE* f = Interpreter::OpenWideFile(path, "r");
-    if (f == nullptr)
-    {
-        Read(nullptr);
-        return -1;
-    }
-    const int n = Read(f);
-    std::fclose(f);
-    return n;
+    return LoadTableFile(fileName, path, [this](FILE* f) { return Read(f); });
 }
 
 int CoordSystemTable::Read(FILE* stream)

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 namespace
 {
@@ -177,4 +178,19 @@ std::string ShortLineText(const std::string& text)
         if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
     if (text.size() > 80) s += "...";
     return s;
+}
+
+int LoadTableFile(wchar_t (&fileName)[4096], const wchar_t* path, const std::function<int(FILE*)>& read)
+{
+    fileName[0] = 0;
+    if (path != nullptr) { std::wcsncpy(fileName, path, 4095); fileName[4095] = 0; }
+    FILE* f = Interpreter::OpenWideFile(path, "r");
+    if (f == nullptr)
+    {
+        read(nullptr);
+        return -1;
+    }
+    const int n = read(f);
+    std::fclose(f);
+    return n;
 }

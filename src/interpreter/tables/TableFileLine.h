@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,11 @@
 /// finite. False for anything else: a number is never read from its first
 /// characters alone.
 bool ReadWholeNumber(const std::string& text, double& value);
+
+/// Opens a table file and hands it to `read`, remembering `path` in
+/// `fileName` for the table's later saves. A file that cannot be opened is
+/// handed as null (the table empties) and gives -1.
+int LoadTableFile(wchar_t (&fileName)[4096], const wchar_t* path, const std::function<int(FILE*)>& read);
 
 struct TableFileLine
 {

@@ -88,17 +88,7 @@ const KeptTableLines::Line* ToolTable::Unreadable(int n) const
 
 int ToolTable::Load(const wchar_t* path)
 {
-    fileName[0] = 0;
-    if (path != nullptr) { std::wcsncpy(fileName, path, 4095); fileName[4095] = 0; }
-    FILE* f = Interpreter::OpenWideFile(path, "r");
-    if (f == nullptr)
-    {
-        Read(nullptr);
-        return -1;
-    }
-    const int n = Read(f);
-    std::fclose(f);
-    return n;
+    return LoadTableFile(fileName, path, [this](FILE* f) { return Read(f); });
 }
 
 int ToolTable::Read(FILE* stream)
