@@ -198,9 +198,20 @@ void PushFunction(duk_context* ctx, duk_c_function f, duk_idx_t nargs, int magic
     duk_set_magic(ctx, -1, magic);
 }
 
+// The names are built in plain buffers: every engine call here may leave the
+// entry without unwinding (an allocation past the memory cap throws, a stop
+// request or a time limit leaves through the allocator), which would skip the
+// destructor of a std::string temporary and leak it.
+const char* MethodName(char* out, size_t size, const char* verb, const char* name)
+{
+    std::snprintf(out, size, "%s%s", verb, name);
+    return out;
+}
+
 /// An object with one accessor property and one "get"/"set" method per entry.
 void DefineReadOnly(duk_context* ctx, const char* global, const Property* props, size_t count)
 {
+    char method[64];
     duk_push_object(ctx);
     for (size_t i = 0; i < count; ++i)
     {
@@ -208,7 +219,7 @@ void DefineReadOnly(duk_context* ctx, const char* global, const Property* props,
         PushFunction(ctx, FieldGet, 0, props[i].field);
         duk_def_prop(ctx, -3, DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_CLEAR_CONFIGURABLE | DUK_DEFPROP_SET_ENUMERABLE);
         PushFunction(ctx, FieldGet, 0, props[i].field);
-        duk_put_prop_string(ctx, -2, (std::string("get") + props[i].name).c_str());
+        duk_put_prop_string(ctx, -2, MethodName(method, sizeof(method), "get", props[i].name));
     }
     duk_push_c_function(ctx, SettingsToString, 0);
     duk_put_prop_string(ctx, -2, "toString");
@@ -217,6 +228,7 @@ void DefineReadOnly(duk_context* ctx, const char* global, const Property* props,
 
 void DefinePosition(duk_context* ctx, AxisVec* record)
 {
+    char method[16];
     duk_push_object(ctx);
     for (int a = 0; a < AxisVec::Count; ++a)
     {
@@ -227,9 +239,9 @@ void DefinePosition(duk_context* ctx, AxisVec* record)
         duk_def_prop(ctx, -4, DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_HAVE_SETTER | DUK_DEFPROP_CLEAR_CONFIGURABLE
                                   | DUK_DEFPROP_SET_ENUMERABLE);
         PushFunction(ctx, PositionGet, 0, a);
-        duk_put_prop_string(ctx, -2, (std::string("get") + letter).c_str());
+        duk_put_prop_string(ctx, -2, MethodName(method, sizeof(method), "get", letter));
         PushFunction(ctx, PositionSet, 1, a);
-        duk_put_prop_string(ctx, -2, (std::string("set") + letter).c_str());
+        duk_put_prop_string(ctx, -2, MethodName(method, sizeof(method), "set", letter));
     }
     duk_push_c_function(ctx, PositionToString, 0);
     duk_put_prop_string(ctx, -2, "toString");

@@ -214,4 +214,66 @@ TEST_F(ImportScript, ExternalStopEndsARunawayScript)
     EXPECT_TRUE(w.Failed());
     EXPECT_EQ(out.lines.back(), ";Script error: Script was stopped");
 }
+
+// A native whose argument conversion throws, or that runs while the time limit
+// cuts the script off, leaves nothing behind (the sanitizer build's leak check
+// sees what a skipped destructor would leak) and ends the import with the
+// script's error.
+TEST_F(ImportScript, NativesCutOffMidCallLeaveNothingBehind)
+{
+    struct Case { const char* script; const char* message; int limitMs; };
+    const Case cases[] = {
+        { "function onImportHeader() { moveFeed({ valueOf: function () { throw new Error('no number'); } }); }",
+          ";Script error: TypeError", 10000 },
+        { "function onImportHeader() { Position.X = { valueOf: function () { throw new Error('no number'); } }; }",
+          ";Script error: TypeError", 10000 },
+        { "function onImportHeader() { setSpindleOn('fast'); }", ";Script error: TypeError", 10000 },
+        { "function onImportHeader() { var s = new Array(80).join('x');"
+          " while (true) { msg(s); addGCodeLine(s); Position.X = s.length; moveTraverse(); Settings.getSafeHeightEnabled(); } }",
+          ";Script error: Script ran longer than 40 ms", 40 },
+        { "function onImportHeader() { var t = { toString: function () { while (true) {} } }; while (true) msg(t); }",
+          ";Script error: Script ran longer than 40 ms", 40 },
+    };
+    for (const Case& c : cases)
+    {
+        if (!signalStopsArrive && std::string(c.script).find("while (true) {}") != std::string::npos) continue;
+        for (int run = 0; run < 3; ++run)
+        {
+            GCodeImportWriter one;
+            StringLinesSink lines;
+            const juce::File f = dir.getChildFile("Scripts.txt");
+            ASSERT_TRUE(f.replaceWithText(c.script));
+            one.scriptFile = f;
+            one.ScriptEnabled = true;
+            one.scriptTimeLimitMs = c.limitMs;
+            one.SetOutput(&lines);
+            one.Write();
+            EXPECT_TRUE(one.Failed()) << c.script;
+            ASSERT_FALSE(lines.lines.empty());
+            EXPECT_EQ(lines.lines.back().rfind(c.message, 0), 0u) << lines.lines.back();
+            EXPECT_EQ(ImportScriptEngine::CurrentWriter(), nullptr);
+        }
+    }
+}
+
+// A text argument whose conversion throws reaches the message as the error's
+// text instead of failing the script.
+TEST_F(ImportScript, MessageOfAThrowingObjectShowsTheError)
+{
+    struct Reader final : ConverterMessages
+    {
+        std::vector<std::string> shown;
+        void Progress(double) override {}
+        void State(int) override {}
+        void ScriptMessage(const std::string& text) override { shown.push_back(text); }
+    } reader;
+    ConverterMessagesInstance = &reader;
+    Use("function onImportHeader() { var bad = { toString: function () { throw new Error('no text'); } };"
+        " msg(bad); addGCodeLine(bad); }");
+    w.Write();
+    ConverterMessagesInstance = nullptr;
+    EXPECT_FALSE(w.Failed()) << w.FailureText();
+    EXPECT_EQ(reader.shown, (std::vector<std::string>{ "Error: no text" }));
+    EXPECT_TRUE(Has(out.lines, "Error: no text"));
+}
 }
