@@ -2,11 +2,14 @@
 #include "interpreter/tables/NamedParamTable.h"
 #include "interpreter/tables/NumberedParamList.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <thread>
+#include <vector>
 
 using InterpTest::MakeInterp;
 
@@ -27,6 +30,87 @@ TEST(NamedParamTable, NamesIgnoreCaseAndFoundEntriesMoveToTheFront)
     t.Clear();
     EXPECT_TRUE(t.IsDirty());
     EXPECT_EQ(t.Count(), 0);
+}
+
+// A table as large as the system parameters' keeps the list's order (newest
+// first, a found entry to the front) and finds names in any ASCII letter case;
+// copies and assignments keep both. The expected order is kept beside it.
+TEST(NamedParamTable, ManyEntriesKeepTheirOrderAndAreFoundInAnyCase)
+{
+    NamedParamTable t;
+    std::vector<std::string> expected;   // front first
+    auto order = [](const NamedParamTable& table) {
+        std::vector<std::string> names;
+        NamedParam* position = table.First();
+        while (const NamedParam* p = table.Next(position)) names.push_back(p->name);
+        return names;
+    };
+    auto toFront = [&](const std::string& name) {
+        expected.erase(std::find(expected.begin(), expected.end(), name));
+        expected.insert(expected.begin(), name);
+    };
+    for (int i = 0; i < 400; ++i)
+    {
+        const std::string n = "_Param" + std::to_string(i);
+        ASSERT_NE(t.Set(n.c_str(), 0, 0, i), nullptr);
+        expected.insert(expected.begin(), n);
+    }
+    const std::string longest(NamedParam::nameSize - 1, 'q');
+    t.Set(longest.c_str(), 0, 0, -1);
+    expected.insert(expected.begin(), longest);
+
+    struct Case { std::string asked; const char* stored; double value; };
+    const Case cases[] = {
+        { "_param0", "_Param0", 0 },              // the oldest, at the back
+        { "_PARAM399", "_Param399", 399 },         // second from the front
+        { "_pArAm200", "_Param200", 200 },
+        { "_Param200", "_Param200", 200 },         // already at the front
+        { "_param199", "_Param199", 199 },         // the entries behind those moved
+        { "_Param398", "_Param398", 398 },
+        { "_param1", "_Param1", 1 },
+        { std::string(NamedParam::nameSize - 1, 'Q'), longest.c_str(), -1 },
+        { "_param17", "_Param17", 17 },
+    };
+    for (const Case& c : cases)
+    {
+        const NamedParam* p = t.Find(c.asked.c_str());
+        ASSERT_NE(p, nullptr) << c.asked;
+        EXPECT_STREQ(p->name, c.stored);
+        EXPECT_EQ(p->value, c.value) << c.asked;
+        toFront(c.stored);
+        ASSERT_EQ(order(t), expected) << c.asked;
+    }
+    // Other names, one with a byte that is no ASCII letter and one longer than a
+    // name can be among them, are not found and leave the order alone.
+    for (const std::string& absent : { std::string("_param4000"), std::string("_param"), std::string("_param 1"),
+                                       std::string("\xC4_param1"), longest + "q", std::string() })
+    {
+        EXPECT_EQ(t.Find(absent.c_str()), nullptr) << absent;
+        EXPECT_EQ(order(t), expected) << absent;
+    }
+    // An update through another case moves the entry forward and keeps its name.
+    ASSERT_NE(t.Set("_PARAM5", 0, 0, 55), nullptr);
+    toFront("_Param5");
+    EXPECT_EQ(order(t), expected);
+    EXPECT_EQ(t.Count(), 401);
+
+    NamedParamTable copy(t);
+    EXPECT_EQ(order(copy), expected);
+    EXPECT_EQ(copy.Find("_param300")->value, 300);
+    NamedParamTable assigned;
+    assigned.Set("_param300", 0, 0, 7);
+    assigned.Set("gone", 0, 0, 7);
+    assigned = t;
+    EXPECT_EQ(order(assigned), expected);
+    EXPECT_EQ(assigned.Find("GONE"), nullptr);
+    EXPECT_EQ(assigned.GetValue("_PARAM5"), 55);
+    EXPECT_EQ(t.Find("_param300")->value, 300);   // the source table's own entries were untouched
+
+    t.Clear();
+    EXPECT_EQ(t.Find("_param5"), nullptr);
+    t.Set("_PARAM5", 0, 0, 1);
+    EXPECT_STREQ(t.Find("_param5")->name, "_PARAM5");
+    EXPECT_EQ(t.Count(), 1);
 }
 
 TEST(NamedParamTable, PlainWritesToASystemParameterReachTheLookupOnce)

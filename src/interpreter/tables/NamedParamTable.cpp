@@ -3,9 +3,12 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 
 namespace
 {
+char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : c; }
+
 // Two tables that copy each other from two threads must take their locks in
 // one order, or each waits for the other's: the lower address goes first.
 class BothLocks
@@ -27,6 +30,19 @@ private:
     const juce::CriticalSection& first;
     const juce::CriticalSection& second;
 };
+}
+
+size_t NamedParamTable::NameHash::operator()(const char* name) const
+{
+    size_t h = 14695981039346656037ull;
+    for (int i = 0; i < NamedParam::nameSize && name[i] != 0; ++i)
+        h = (h ^ (unsigned char)FoldCase(name[i])) * 1099511628211ull;
+    return h;
+}
+
+bool NamedParamTable::NameEqual::operator()(const char* a, const char* b) const
+{
+    return InterpText::CompareNoCase(a, b, NamedParam::nameSize) == 0;
 }
 
 NamedParamTable::NamedParamTable(const NamedParamTable& other)
@@ -64,6 +80,7 @@ void NamedParamTable::Clear()
         entries = e->next;
         delete e;
     }
+    index.clear();
 }
 
 NamedParam* NamedParamTable::Next(NamedParam*& position) const
@@ -76,19 +93,22 @@ NamedParam* NamedParamTable::Next(NamedParam*& position) const
 NamedParam* NamedParamTable::FindLocked(const char* name)
 {
     if (name == nullptr) return nullptr;
-    NamedParam* prev = nullptr;
-    for (NamedParam* e = entries; e != nullptr; prev = e, e = e->next)
+    // Stored names hold at most nameSize - 1 characters, so a longer name
+    // matches none of them.
+    if (::strnlen(name, NamedParam::nameSize) >= (size_t)NamedParam::nameSize) return nullptr;
+    const auto found = index.find(name);
+    if (found == index.end()) return nullptr;
+    NamedParam* e = found->second;
+    if (e->prev != nullptr)
     {
-        if (InterpText::CompareNoCase(e->name, name, NamedParam::nameSize) != 0) continue;
-        if (prev != nullptr)
-        {
-            prev->next = e->next;
-            e->next = entries;
-            entries = e;
-        }
-        return e;
+        e->prev->next = e->next;
+        if (e->next != nullptr) e->next->prev = e->prev;
+        e->prev = nullptr;
+        e->next = entries;
+        entries->prev = e;
+        entries = e;
     }
-    return nullptr;
+    return e;
 }
 
 NamedParam* NamedParamTable::Find(const char* name)
@@ -128,6 +148,19 @@ NamedParam* NamedParamTable::Set(const char* name, int lookupSlot, int unitKind,
         e->lookupSlot = lookupSlot;
         e->unitKind = unitKind;
         e->next = entries;
+        e->prev = nullptr;
+        // A name too long to be found again still gets an entry of its own
+        // (its cut name), which becomes the frontmost entry of that name.
+        try
+        {
+            index.insert_or_assign(e->name, e);
+        }
+        catch (const std::bad_alloc&)
+        {
+            delete e;
+            return nullptr;
+        }
+        if (entries != nullptr) entries->prev = e;
         entries = e;
     }
     e->value = value;

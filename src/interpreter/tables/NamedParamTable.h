@@ -1,7 +1,9 @@
 #pragma once
 // Named parameters: a short list of {name, value, lookup slot, unit kind},
 // newest first; a found entry moves to the front so that the names a loop uses
-// stay at the head. Names compare without regard to ASCII letter case.
+// stay at the head. Names compare without regard to ASCII letter case; an
+// index by name keeps finding a name from walking the list, since every load
+// of the settings declares each system parameter again.
 //
 // An interpreter's state owns one global table (names beginning with "_",
 // system parameters among them); each call level owns a local table. A system
@@ -13,6 +15,8 @@
 // under the table's own (re-entrant) lock. Entries are only freed by Clear.
 
 #include <juce_core/juce_core.h>
+#include <cstddef>
+#include <unordered_map>
 
 #include "interpreter/tables/SystemParamSource.h"
 
@@ -24,6 +28,7 @@ struct NamedParam
     int lookupSlot;             // 0 plain, else the system parameter's slot
     int unitKind;               // 0 none, 1 length, 2 angle, 3 steps/mm, 4 steps/deg, 5 surface speed
     NamedParam* next;
+    NamedParam* prev;           // so that a found entry moves to the front without a walk
 };
 
 class NamedParamTable
@@ -66,10 +71,16 @@ public:
     juce::CriticalSection& GetLock() const { return lock; }
 
 private:
+    // Keys point at the entries' own names, so a lookup builds no string.
+    struct NameHash { size_t operator()(const char* name) const; };
+    struct NameEqual { bool operator()(const char* a, const char* b) const; };
+
     NamedParam* FindLocked(const char* name);
 
     bool dirty = false;
     Interpreter::SystemParamSource* owner = nullptr;
     NamedParam* entries = nullptr;
+    // Each name's frontmost entry.
+    std::unordered_map<const char*, NamedParam*, NameHash, NameEqual> index;
     mutable juce::CriticalSection lock;
 };
