@@ -98,6 +98,24 @@ struct TableOnDisk
 /// bytes so that a replay takes the same way.
 bool ThroughFile(const uint8_t* data, size_t size);
 
+/// Hands the input to `roundTrip(where, text)` with the table in memory, or,
+/// for the inputs ThroughFile picks, through the real file `name`.
+template <class Table, class RoundTrip>
+void TableRoundTrip(const uint8_t* data, size_t size, const char* name, RoundTrip roundTrip)
+{
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    if (ThroughFile(data, size))
+    {
+        TableOnDisk<Table> disk(name);
+        roundTrip(disk, input);
+    }
+    else
+    {
+        TableInMemory<Table> memory;
+        roundTrip(memory, input);
+    }
+}
+
 /// Stops the process with a message when a property the target checks does
 /// not hold; libFuzzer then keeps the input as a crash.
 [[noreturn]] void Violation(const char* what);

@@ -63,16 +63,6 @@ void RoundTrip(Where& where, const std::string& input)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Fuzz::InitOnce();
-    const std::string input(reinterpret_cast<const char*>(data), size);
-    if (Fuzz::ThroughFile(data, size))
-    {
-        Fuzz::TableOnDisk<ToolTable> disk("ToolTable.txt");
-        RoundTrip(disk, input);
-    }
-    else
-    {
-        Fuzz::TableInMemory<ToolTable> memory;
-        RoundTrip(memory, input);
-    }
+    Fuzz::TableRoundTrip<ToolTable>(data, size, "ToolTable.txt", [](auto& where, const std::string& input) { RoundTrip(where, input); });
     return 0;
 }
