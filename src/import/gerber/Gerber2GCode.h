@@ -96,9 +96,14 @@ private:
     /// The copper of the elements the flags take, at its true size: dark
     /// outlines united and clear ones cut away in file order.
     void BuildCopper(bool usePolygons, bool useTracks, bool usePads, bool usePadsWithHoles, ClipperLib::Paths& copper);
-    /// The copper grown by each offset and thinned (empty where it is
-    /// refused), the passes side by side on a few threads.
-    static std::vector<ClipperLib::Paths> GrowPasses(const ClipperLib::Paths& copper, const std::vector<double>& offsets);
+    /// Threads beside this one to grow `passes` passes on: none unless the
+    /// machine has processors to spare.
+    static size_t PassHelpers(size_t passes);
+    /// The copper grown by the offset and thinned; empty where it is refused.
+    static void GrowPass(const ClipperLib::Paths& copper, double offset, ClipperLib::Paths& grown);
+    /// Every pass so, side by side on this thread and `helpers` more.
+    static std::vector<ClipperLib::Paths> GrowPasses(const ClipperLib::Paths& copper, const std::vector<double>& offsets,
+                                                     size_t helpers);
     /// One outline pass from its grown copper, as closed contours of the layer.
     void AddPass(const ClipperLib::Paths& grown, const juce::String& layerName);
     bool ElementSet(const GerberElement& e, bool usePolygons, bool useTracks, bool usePads, bool usePadsWithHoles,

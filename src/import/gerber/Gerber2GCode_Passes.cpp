@@ -22,6 +22,7 @@
 #include <thread>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 
 namespace
 {
@@ -50,34 +51,38 @@ void Gerber2GCode::BuildLayers()
     BuildCopper(o.UsePolygons, o.UseTracks, o.UsePads, o.UsePadsWithHoles, copper);
     if (externalStop != nullptr && externalStop->load()) return;
     // Every pass grows that same copper by its own offset and needs nothing
-    // of another: the passes (the clearing boundary among them) are grown
-    // side by side, then taken into their layers in the order of one by one.
+    // of another; the passes (the clearing boundary last) go into their
+    // layers in that order.
     std::vector<double> offsets;
     const double r = o.CutModeToolDiameter / 2;
     const double step = r != 0 ? std::fabs(r) : 0.2;
     for (int k = 0; k < passes; ++k) offsets.push_back(r + 0.8 * k * step);
     const double d = o.ClearCopperToolDiameter;
     if (o.ClearCopperEnabled) offsets.push_back((o.CutModeToolDiameter / 2 + d) / 2);
-    std::vector<ClipperLib::Paths> grown = GrowPasses(copper, offsets);
-    copper.clear();
-    copper.shrink_to_fit();
-    if (o.CutModeIsolation)
-    {
-        GetLayer("Isolation")->SetTool(o.CutModeToolNumber, o.CutModeToolDiameter);
-        for (int k = 0; k < passes; ++k)
+    if (o.CutModeIsolation) GetLayer("Isolation")->SetTool(o.CutModeToolNumber, o.CutModeToolDiameter);
+    auto take = [&](size_t k, ClipperLib::Paths& grown) {
+        if (static_cast<int>(k) < passes)
         {
-            AddPass(grown[static_cast<size_t>(k)], "Isolation");
-            ClipperLib::Paths().swap(grown[static_cast<size_t>(k)]);
+            AddPass(grown, "Isolation");
             progressBase = (static_cast<double>(k + 1) / passes) / phases + 1.0 / phases;
             Progress(std::min(0.99, progressBase));
+            if (static_cast<int>(k) + 1 == passes) progressBase = 2.0 / phases;
         }
-        progressBase = 2.0 / phases;
-    }
+        else
+        {
+            GetLayer("ClearCopperClean")->SetTool(o.ClearCopperToolNumber, d);
+            GetLayer("ClearCopper")->SetTool(o.ClearCopperToolNumber, d);
+            AddPass(grown, "ClearCopper");
+        }
+        ClipperLib::Paths().swap(grown);
+    };
+    // The grown passes are held as the library's compact polygons until all
+    // are grown, and the copper freed, before they become the layers' paths.
+    std::vector<ClipperLib::Paths> grown = GrowPasses(copper, offsets, PassHelpers(offsets.size()));
+    ClipperLib::Paths().swap(copper);
+    for (size_t k = 0; k < grown.size(); ++k) take(k, grown[k]);
     if (o.ClearCopperEnabled)
     {
-        GetLayer("ClearCopperClean")->SetTool(o.ClearCopperToolNumber, d);
-        GetLayer("ClearCopper")->SetTool(o.ClearCopperToolNumber, d);
-        AddPass(grown.back(), "ClearCopper");
         progressBase = 3.0 / phases;
         if (GetLayer("ClearCopper")->Count() > 0) Raster();
         progressBase = 1.0;
@@ -146,7 +151,7 @@ void Gerber2GCode::BuildCopper(bool usePolygons, bool useTracks, bool usePads, b
     bool batchClear = false;
     auto flush = [&] {
         if (batch.empty()) return;
-        if (GerberPolygons::Combine(copper, batch, batchClear ? ClipperLib::ctDifference : ClipperLib::ctUnion,
+        if (GerberPolygons::Combine(copper, std::move(batch), batchClear ? ClipperLib::ctDifference : ClipperLib::ctUnion,
                                     ClipperLib::pftNonZero))
             PathUtil::ThinPaths(copper, thin);
         batch.clear();
@@ -214,27 +219,44 @@ bool Gerber2GCode::ElementSet(const GerberElement& e, bool usePolygons, bool use
     return hole.empty() || GerberPolygons::Combine(set, hole, ClipperLib::ctDifference);
 }
 
-std::vector<ClipperLib::Paths> Gerber2GCode::GrowPasses(const ClipperLib::Paths& copper, const std::vector<double>& offsets)
+size_t Gerber2GCode::PassHelpers(size_t passes)
+{
+    // A pass in a thread of its own works in memory no other pass has
+    // freed, and the first touch of fresh memory costs about as much as the
+    // growing itself: on a machine whose processors are all busy the extra
+    // threads only add that cost. Only processors the load leaves idle get
+    // a pass of their own.
+    if (passes < 2) return 0;
+    const unsigned processors = std::thread::hardware_concurrency();
+    double load = 0;
+    if (processors < 2 || getloadavg(&load, 1) != 1 || !(load >= 0)) return 0;
+    const double idle = std::floor(static_cast<double>(processors) - load) - 1;
+    if (!(idle >= 1)) return 0;
+    return std::min({ passes - 1, maxPassWorkers - 1, static_cast<size_t>(std::min(idle, 64.0)) });
+}
+
+void Gerber2GCode::GrowPass(const ClipperLib::Paths& copper, double offset, ClipperLib::Paths& grown)
+{
+    // Nothing when the offset is refused (only one beyond any board is).
+    grown.clear();
+    if (copper.empty()) return;
+    if (!GerberPolygons::GrowUnited(copper, offset, grown)) return;
+    PathUtil::ThinPaths(grown, MathUtil::ToFixed6(SettingsDataInstance.curveTolerance));
+}
+
+std::vector<ClipperLib::Paths> Gerber2GCode::GrowPasses(const ClipperLib::Paths& copper, const std::vector<double>& offsets,
+                                                        size_t helpers)
 {
     std::vector<ClipperLib::Paths> grown(offsets.size());
     if (copper.empty()) return grown;
-    const juce::int64 thin = MathUtil::ToFixed6(SettingsDataInstance.curveTolerance);
-    // One pass: the copper grown by the offset and thinned; nothing when the
-    // offset is refused (only one beyond any board is).
-    auto grow = [&](size_t k) {
-        ClipperLib::Paths paths = copper;
-        if (!GerberPolygons::GrowUnited(paths, offsets[k])) return;
-        PathUtil::ThinPaths(paths, thin);
-        grown[k].swap(paths);
-    };
-    // A few workers take the passes in turn; this thread is one of them.
+    // The helpers and this thread take the passes in turn.
     std::atomic<size_t> next{ 0 };
     std::exception_ptr failure;
     std::mutex failureMutex;
     auto work = [&] {
         try
         {
-            for (size_t k = next++; k < offsets.size(); k = next++) grow(k);
+            for (size_t k = next++; k < offsets.size(); k = next++) GrowPass(copper, offsets[k], grown[k]);
         }
         catch (...)
         {
@@ -243,13 +265,12 @@ std::vector<ClipperLib::Paths> Gerber2GCode::GrowPasses(const ClipperLib::Paths&
             next = offsets.size();
         }
     };
-    const size_t workers = std::min<size_t>(offsets.size(), maxPassWorkers);
-    std::vector<std::thread> helpers;
-    for (size_t w = 1; w < workers; ++w)
+    std::vector<std::thread> threads;
+    for (size_t w = 0; w < helpers; ++w)
     {
         try
         {
-            helpers.emplace_back(work);
+            threads.emplace_back(work);
         }
         catch (const std::system_error&)
         {
@@ -257,7 +278,7 @@ std::vector<ClipperLib::Paths> Gerber2GCode::GrowPasses(const ClipperLib::Paths&
         }
     }
     work();
-    for (std::thread& t : helpers) t.join();
+    for (std::thread& t : threads) t.join();
     if (failure) std::rethrow_exception(failure);
     return grown;
 }

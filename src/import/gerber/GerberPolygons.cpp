@@ -19,13 +19,19 @@ bool ToPath(const GerberPointList& points, double dx, double dy, ClipperLib::Pat
     return true;
 }
 
-bool Combine(ClipperLib::Paths& subject, const ClipperLib::Paths& clip, ClipperLib::ClipType op, ClipperLib::PolyFillType fill)
+namespace
+{
+/// subject op clip; `release` (the clip or nothing) is freed as soon as the
+/// library holds its copy.
+bool CombineWith(ClipperLib::Paths& subject, const ClipperLib::Paths& clip, ClipperLib::Paths* release,
+                 ClipperLib::ClipType op, ClipperLib::PolyFillType fill)
 {
     try
     {
         ClipperLib::Clipper c;
         const bool subjectEdges = c.AddPaths(subject, ClipperLib::ptSubject, true);
         const bool clipEdges = c.AddPaths(clip, ClipperLib::ptClip, true);
+        if (release != nullptr) ClipperLib::Paths().swap(*release);
         // Nothing with an area on either side (no polygon, or only ones of
         // zero area): every operation gives nothing, which the library
         // reports as a failure of its own.
@@ -44,6 +50,17 @@ bool Combine(ClipperLib::Paths& subject, const ClipperLib::Paths& clip, ClipperL
         return false;
     }
 }
+}
+
+bool Combine(ClipperLib::Paths& subject, const ClipperLib::Paths& clip, ClipperLib::ClipType op, ClipperLib::PolyFillType fill)
+{
+    return CombineWith(subject, clip, nullptr, op, fill);
+}
+
+bool Combine(ClipperLib::Paths& subject, ClipperLib::Paths&& clip, ClipperLib::ClipType op, ClipperLib::PolyFillType fill)
+{
+    return CombineWith(subject, clip, &clip, op, fill);
+}
 
 bool Grow(ClipperLib::Paths& paths, double millimetres, ClipperLib::PolyFillType fill)
 {
@@ -58,19 +75,32 @@ bool Grow(ClipperLib::Paths& paths, double millimetres, ClipperLib::PolyFillType
 bool GrowUnited(ClipperLib::Paths& paths, double millimetres)
 {
     if (millimetres == 0) return true;
+    ClipperLib::Paths result;
+    if (!GrowUnited(paths, millimetres, result)) return false;
+    paths.swap(result);
+    return true;
+}
+
+bool GrowUnited(const ClipperLib::Paths& united, double millimetres, ClipperLib::Paths& grown)
+{
+    grown.clear();
+    if (millimetres == 0)
+    {
+        grown = united;
+        return true;
+    }
     if (!(std::fabs(millimetres) <= maxMillimetres)) return false;
     try
     {
         const double tolerance = static_cast<double>(MathUtil::ToFixed6(SettingsDataInstance.curveTolerance));
         ClipperLib::ClipperOffset offset(10.0, tolerance);
-        offset.AddPaths(paths, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
-        ClipperLib::Paths result;
-        offset.Execute(result, static_cast<double>(MathUtil::ToFixed6(millimetres)));
-        paths.swap(result);
+        offset.AddPaths(united, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+        offset.Execute(grown, static_cast<double>(MathUtil::ToFixed6(millimetres)));
         return true;
     }
     catch (const ClipperLib::clipperException&)
     {
+        grown.clear();
         return false;
     }
 }

@@ -22,6 +22,11 @@ bool ToPath(const GerberPointList& points, double dx, double dy, ClipperLib::Pat
 /// Polygons without area take no part (all of them: the result is empty).
 bool Combine(ClipperLib::Paths& subject, const ClipperLib::Paths& clip, ClipperLib::ClipType op,
              ClipperLib::PolyFillType fill = ClipperLib::pftEvenOdd);
+/// The same, the clip polygons given up: they are freed once the library
+/// holds its own copy, before the operation runs (a large run is then not
+/// held twice while it is combined).
+bool Combine(ClipperLib::Paths& subject, ClipperLib::Paths&& clip, ClipperLib::ClipType op,
+             ClipperLib::PolyFillType fill = ClipperLib::pftEvenOdd);
 /// The polygons united under `fill`, then grown by `millimetres` (negative
 /// shrinks) with miter joins, miter limit 10, the curve tolerance as arc
 /// tolerance. False when the library refuses.
@@ -29,6 +34,9 @@ bool Grow(ClipperLib::Paths& paths, double millimetres, ClipperLib::PolyFillType
 /// The same for polygons that are a union already (the result of Combine
 /// or Grow): grown without uniting them first.
 bool GrowUnited(ClipperLib::Paths& paths, double millimetres);
+/// The same into `grown`, `united` left as it is (several offsets of one
+/// copper without a copy of it each).
+bool GrowUnited(const ClipperLib::Paths& united, double millimetres, ClipperLib::Paths& grown);
 /// The convex hull of the points (any order; the points are sorted here),
 /// counter-clockwise; Andrew's monotone chain.
 ClipperLib::Path Hull(ClipperLib::Path points);
