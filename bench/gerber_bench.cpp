@@ -3,7 +3,9 @@
 // each joined to its right-hand neighbour by a track, and a copper region.
 // FileToProgram times the whole import from the file's text to the program's
 // lines (one isolation pass, and three); Passes times the geometry of the
-// passes alone. Wall-clock times: the passes are grown on several threads.
+// passes alone. Wall-clock times: the passes are grown on more threads when
+// the machine has processors to spare (pass_helpers: how many it had at the
+// end; on a busy machine none, and the passes share one thread's memory).
 #include "import/gerber/Gerber2GCode.h"
 #include "import/ImportLineSink.h"
 #include "core/SettingsData.h"
@@ -63,6 +65,7 @@ void BM_GerberFileToProgram(benchmark::State& state)
     state.counters["program_lines"] = static_cast<double>(lines);
     state.counters["file_bytes"] = static_cast<double>(text.size());
     state.counters["peak_RSS_MB"] = static_cast<double>(use.ru_maxrss) / 1024.0;
+    state.counters["pass_helpers"] = static_cast<double>(Gerber2GCode::PassHelpers(static_cast<size_t>(state.range(0))));
 }
 // One isolation pass, and three (the passes grow the same copper side by side).
 BENCHMARK(BM_GerberFileToProgram)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -292,3 +292,31 @@ TEST(GerberPasses, NoIsolationPathCutsIntoCopper)
     EXPECT_GT(checked, 100);
     ImportTest::DefaultSettings();
 }
+
+TEST(GerberPasses, PassesGrownSideBySideEqualThoseGrownOneByOne)
+{
+    // Pads in rows joined by tracks, one track dangling, pads with holes; the
+    // last offset is refused.
+    const char* text = "%FSLAX34Y34*%%MOMM*%%ADD10C,1.6X0.8*%%ADD11R,1.5X1.5*%%ADD12C,0.3*%"
+                       "D10*X0Y0D03*D11*X25400Y0D03*D10*X50800Y0D03*D11*X0Y25400D03*"
+                       "D12*X0Y0D02*X25400Y0D01*X50800Y12700D01*X0Y25400D02*X25400Y25400D01*";
+    ImportTest::DefaultSettings();
+    Gerber2GCode g;
+    StringLinesSink out;
+    g.SetOutput(&out);
+    g.Read(GerberTest::Options(), text, std::strlen(text));
+    const ClipperLib::Paths copper = Copper(g);
+    ASSERT_FALSE(copper.empty());
+    const std::vector<double> offsets = { 0.1, 0.18, 0.26, 0.7, 1e7 };
+    const std::vector<ClipperLib::Paths> oneByOne = Gerber2GCode::GrowPasses(copper, offsets, 0);
+    ASSERT_EQ(oneByOne.size(), offsets.size());
+    for (size_t k = 0; k < offsets.size(); ++k)
+    {
+        ClipperLib::Paths alone;
+        Gerber2GCode::GrowPass(copper, offsets[k], alone);
+        EXPECT_EQ(alone, oneByOne[k]) << k;
+        EXPECT_EQ(alone.empty(), k + 1 == offsets.size()) << k;
+    }
+    EXPECT_NE(oneByOne[1], oneByOne[0]);
+    for (const size_t helpers : { 1, 2, 4 }) EXPECT_EQ(Gerber2GCode::GrowPasses(copper, offsets, helpers), oneByOne) << helpers;
+}

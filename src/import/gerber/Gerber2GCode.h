@@ -58,6 +58,17 @@ public:
     /// The position after the first `c` at or after `start`; npos when none.
     static size_t FindAfter(const std::string& text, char c, size_t start);
 
+    /// Threads beside this one to grow `passes` isolation passes on: none
+    /// unless the machine has processors to spare.
+    static size_t PassHelpers(size_t passes);
+    /// The copper (a union) grown by the offset and thinned; empty where the
+    /// offset is refused.
+    static void GrowPass(const ClipperLib::Paths& copper, double offset, ClipperLib::Paths& grown);
+    /// GrowPass for every offset, on this thread and `helpers` more; the
+    /// result does not depend on how many.
+    static std::vector<ClipperLib::Paths> GrowPasses(const ClipperLib::Paths& copper, const std::vector<double>& offsets,
+                                                     size_t helpers);
+
     // Read-only views for tests and the benchmark.
     const std::vector<std::unique_ptr<GerberElement>>& Elements() const { return elements; }
     const std::vector<std::unique_ptr<GerberAperture>>& Apertures() const { return apertures; }
@@ -96,14 +107,6 @@ private:
     /// The copper of the elements the flags take, at its true size: dark
     /// outlines united and clear ones cut away in file order.
     void BuildCopper(bool usePolygons, bool useTracks, bool usePads, bool usePadsWithHoles, ClipperLib::Paths& copper);
-    /// Threads beside this one to grow `passes` passes on: none unless the
-    /// machine has processors to spare.
-    static size_t PassHelpers(size_t passes);
-    /// The copper grown by the offset and thinned; empty where it is refused.
-    static void GrowPass(const ClipperLib::Paths& copper, double offset, ClipperLib::Paths& grown);
-    /// Every pass so, side by side on this thread and `helpers` more.
-    static std::vector<ClipperLib::Paths> GrowPasses(const ClipperLib::Paths& copper, const std::vector<double>& offsets,
-                                                     size_t helpers);
     /// One outline pass from its grown copper, as closed contours of the layer.
     void AddPass(const ClipperLib::Paths& grown, const juce::String& layerName);
     bool ElementSet(const GerberElement& e, bool usePolygons, bool useTracks, bool usePads, bool usePadsWithHoles,
