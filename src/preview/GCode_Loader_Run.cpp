@@ -165,6 +165,7 @@ void GCode_Loader::Publish(RunEnd end)
 {
     if (end == RunEnd::Success)
     {
+        building.TrimTail();
         {
             const juce::ScopedWriteLock sl(lock);
             vertices.Swap(building);
