@@ -2,7 +2,9 @@
 
 PreviewPointPipe::PreviewPointPipe()
 {
-    for (Batch& b : batches) b.points = std::make_unique<Point[]>(batchSize);
+    // Left uninitialised: every slot is written before it is read, and a
+    // short program touches only the first pages of the first batch.
+    for (Batch& b : batches) b.points.reset(new Point[batchSize]);
 }
 
 void PreviewPointPipe::Publish()

@@ -25,7 +25,7 @@ public:
         int kind;
     };
 
-    static constexpr int batchSize = 2048;
+    static constexpr int batchSize = 1024;
     static constexpr int batchCount = 8;
 
     /// Throws std::bad_alloc when the batches cannot be allocated.
