@@ -111,26 +111,32 @@ int GCode_Loader::ExecuteLines(Interpreter::InterpCls& interp)
     if (AxisVec::IsFinite(&interp.state.MachinePosition)) lastPosition = interp.state.MachinePosition;
     // The vertex work runs beside the interpreter when a second thread can be
     // had; without one this thread does it point by point, to the same result.
-    std::unique_ptr<PreviewPointPipe> points;
-    std::thread vertexThread;
+    struct VertexThread
+    {
+        GCode_Loader& loader;
+        std::unique_ptr<PreviewPointPipe> points;
+        std::thread thread;
+        ~VertexThread()
+        {
+            // Also when the interpreter throws: the thread must not outlive
+            // the build, nor be destroyed running.
+            if (loader.pipe == nullptr) return;
+            loader.pipe->Close();
+            thread.join();
+            loader.pipe = nullptr;
+        }
+    } vertexThread{ *this, nullptr, {} };
     try
     {
-        points = std::make_unique<PreviewPointPipe>();
-        pipe = points.get();
-        vertexThread = std::thread([this] { BuildFromPipe(); });
+        vertexThread.points = std::make_unique<PreviewPointPipe>();
+        pipe = vertexThread.points.get();
+        vertexThread.thread = std::thread([this] { BuildFromPipe(); });
     }
     catch (const std::exception&)
     {
         pipe = nullptr;
     }
-    rc = ExecuteLinesFrom(interp, rc, started);
-    if (pipe != nullptr)
-    {
-        pipe->Close();
-        vertexThread.join();
-        pipe = nullptr;
-    }
-    return rc;
+    return ExecuteLinesFrom(interp, rc, started);
 }
 
 int GCode_Loader::ExecuteLinesFrom(Interpreter::InterpCls& interp, int rc, juce::uint32 started)
