@@ -11,6 +11,15 @@
 //
 // Counters: vertices; ranges (nodes on the line records); bytes_per_vertex =
 // (vertex chunks + the store's blocks of ranges) / vertices; lines_per_s.
+//
+// BM_PreviewFile: what `vtrun preview FILE` does with the same program as a
+// file (bench/make_program.py preview writes it too): read from disk into an
+// empty store, indexed, previewed; the time is the elapsed time, since the
+// build runs on two threads. When /usr/bin/rs274 is installed, each iteration
+// also times `rs274 -g FILE /dev/null` (a reference interpreter of the same
+// language) as a whole process, and rs274_ratio is the median of the preview's
+// times over the median of the reference's. Goal: rs274_ratio at most 0.10,
+// bytes_per_vertex at most 64.
 #include "preview/GCode_Loader.h"
 #include "interpreter/reader/GCodeTables.h"
 #include "interpreter/store/LineListCls.h"
@@ -18,7 +27,14 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -97,6 +113,119 @@ void BM_PreviewBuild(benchmark::State& state)
                                                        benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PreviewBuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// The program of MakeProgram as a file; made on first use, removed at exit.
+const std::string& ProgramFile()
+{
+    static juce::TemporaryFile file(".ngc");
+    static const std::string path = [] {
+        const std::string p = file.getFile().getFullPathName().toStdString();
+        FILE* f = std::fopen(p.c_str(), "wb");
+        if (f == nullptr) return std::string();
+        std::fputs("G21 G90 G17 F1200\nG0 X0 Y0 Z1\nG1 Z-0.5\n", f);
+        double x = 0.0, y = 0.0;
+        for (int i = 3; i < programLines - 1; ++i)
+        {
+            if (i % 50 == 0)
+            {
+                std::fprintf(f, "G2 X%.4f Y%.4f I0.5 J0\n", x + 1.0, y);
+                x += 1.0;
+                continue;
+            }
+            x += 0.1;
+            y += (i % 2 == 0) ? 0.05 : -0.03;
+            std::fprintf(f, "G1 X%.4f Y%.4f\n", x, y);
+        }
+        std::fputs("M30\n", f);
+        return std::fclose(f) == 0 ? p : std::string();
+    }();
+    return path;
+}
+
+/// Elapsed seconds of `rs274 -g file /dev/null` as a whole process; negative
+/// when it cannot be run or fails.
+double ReferenceSeconds(const std::string& file)
+{
+    static const char* const reference = "/usr/bin/rs274";
+    if (access(reference, X_OK) != 0) return -1.0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::string g = "-g", out = "/dev/null", in = file;
+    char* argv[] = { const_cast<char*>(reference), g.data(), in.data(), out.data(), nullptr };
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, reference, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1.0;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {}
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1.0;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+void BM_PreviewFile(benchmark::State& state)
+{
+    SettingsData::Load();
+    InitCodeTables();
+    const std::string& file = ProgramFile();
+    if (file.empty())
+    {
+        state.SkipWithError("the program file cannot be written");
+        return;
+    }
+    std::vector<double> previewTimes, referenceTimes;
+    double bytesPerVertex = 0.0, cpuMs = 0.0;
+    int vertices = 0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpu = CpuSeconds();
+        {
+            Interpreter::LineListCls store;
+            if (store.LoadFromPath(juce::String::fromUTF8(file.c_str())) <= 0)
+            {
+                state.SkipWithError("the program file cannot be loaded");
+                return;
+            }
+            GCode_Loader loader(&store);
+            loader.Start();
+            while (!loader.waitForThreadToExit(1000)) {}
+            if (!loader.IsLoaded())
+            {
+                state.SkipWithError(("the preview failed: " + loader.GetErrorText()).toRawUTF8());
+                return;
+            }
+            const juce::ScopedReadLock sl(loader.GetLock());
+            vertices = loader.GetVertexCount();
+            bytesPerVertex = static_cast<double>(loader.GetVertexMemorySize() + store.GetRangeMemorySize()) / vertices;
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpuMs = (CpuSeconds() - cpu) * 1000.0;
+        state.SetIterationTime(seconds);
+        previewTimes.push_back(seconds);
+        // In turn with the preview, so both see the same machine.
+        const double reference = ReferenceSeconds(file);
+        if (reference > 0.0) referenceTimes.push_back(reference);
+    }
+    state.counters["vertices"] = vertices;
+    state.counters["cpu_ms"] = cpuMs;
+    state.counters["bytes_per_vertex"] = bytesPerVertex;
+    if (!referenceTimes.empty())
+    {
+        state.counters["rs274_ms"] = Median(referenceTimes) * 1000.0;
+        state.counters["rs274_ratio"] = Median(previewTimes) / Median(referenceTimes);
+    }
+}
+BENCHMARK(BM_PreviewFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 }
 
 BENCHMARK_MAIN();

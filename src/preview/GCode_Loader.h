@@ -20,6 +20,11 @@
 //   while IsLoaded() is false. Readers hold the program store's lock as
 //   reader and read ranges only while IsLoaded() is true: the build clears
 //   the flag under that lock as writer before it touches any range.
+// - While the interpreter runs, its points go through a pipe to a second
+//   thread of the build that does the vertex work, in the points' order (one
+//   thread alone when that thread cannot be had); the build ends that thread
+//   before it finishes. Everything written below "builder thread only" is
+//   written by one of the two at a time.
 // - Totals, extents and the limit line are published at the end of a build
 //   under a small lock of their own; the getters return copies.
 // - The highlighted lines have their own read-write lock, taken by the
@@ -31,6 +36,7 @@
 // failure: progress 0, state 2 (error text) or 3 (cancelled). Clear:
 // progress 100, state 4, progress 0, state 0. Start: progress 100.
 #include "preview/PreviewVertexStore.h"
+#include "preview/PreviewPointPipe.h"
 #include "interpreter/ports/PreviewTotalsView.h"
 #include "core/AxisVec.h"
 #include <juce_core/juce_core.h>
@@ -118,6 +124,9 @@ public:
     /// Records one point of line `line`: false when the line has no record,
     /// no memory is left for a chunk or the build is being cancelled.
     bool AddMove(int line, const AxisVec& p, int kind, double feed);
+    /// As AddMove, through the pipe to the vertex thread; false as AddMove
+    /// would be, or when the vertex thread ran out of memory before.
+    bool QueueMove(int line, const AxisVec& p, int kind, double feed);
 
     /// Bytes held by the vertices of the current preview (benchmarks).
     size_t GetVertexMemorySize() const { return vertices.GetMemorySize(); }
@@ -142,6 +151,8 @@ private:
     bool StopRequested() const { return cancel.load(std::memory_order_relaxed) || threadShouldExit(); }
     int RunInterpreter(Interpreter::InterpCls& interp, int lineCount);
     int ExecuteLines(Interpreter::InterpCls& interp);
+    int ExecuteLinesFrom(Interpreter::InterpCls& interp, int rc, juce::uint32 started);
+    void BuildFromPipe();
     RunEnd Finish(Interpreter::InterpCls* interp, int rc);
     bool ColourVertices();
     bool FillLinesWithoutRanges(int lineCount);
@@ -170,6 +181,9 @@ private:
     juce::String errorText;   // guarded by totalsLock
 
     // Builder thread only.
+    PreviewPointPipe* pipe = nullptr;   // set while the vertex thread runs
+    std::atomic<bool> pipeFailed{ false };   // the vertex thread gave up
+    bool memoryFailed = false;
     juce::uint32 lastProgressTime = 0;
     double progress = 0.0;
     int progressCountdown = 0;

@@ -36,7 +36,44 @@ bool OnlyRotaryMoved(const AxisVec& from, const AxisVec& to)
 bool GCode_Loader::PreviewCallback(void* user, int line, const AxisVec* position, int kind, double feed)
 {
     if (user == nullptr || position == nullptr) return false;
-    return static_cast<GCode_Loader*>(user)->AddMove(line, *position, kind, feed);
+    auto* self = static_cast<GCode_Loader*>(user);
+    return self->pipe != nullptr ? self->QueueMove(line, *position, kind, feed)
+                                 : self->AddMove(line, *position, kind, feed);
+}
+
+bool GCode_Loader::QueueMove(int line, const AxisVec& p, int kind, double feed)
+{
+    // What AddMove refuses at once is refused here at once too, so the
+    // interpreter stops at the same point either way.
+    if (runProgram == nullptr || runProgram->GetLine(line) == nullptr || StopRequested()
+        || pipeFailed.load(std::memory_order_relaxed))
+        return false;
+    PreviewPointPipe::Point& slot = pipe->Slot();
+    slot.position = p;
+    slot.feed = feed;
+    slot.line = line;
+    slot.kind = kind;
+    pipe->Push();
+    return true;
+}
+
+void GCode_Loader::BuildFromPipe()
+{
+    int n = 0;
+    while (const PreviewPointPipe::Point* batch = pipe->Take(n))
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const PreviewPointPipe::Point& q = batch[i];
+            if (!AddMove(q.line, q.position, q.kind, q.feed))
+            {
+                pipeFailed = true;
+                pipe->Abandon();
+                return;
+            }
+        }
+        pipe->Done();
+    }
 }
 
 void GCode_Loader::UpdateProgress(int line)
@@ -72,7 +109,11 @@ void GCode_Loader::UpdateExtents(const AxisVec& p, int kind)
 bool GCode_Loader::AppendVertex(const AxisVec& p, int kind, int line, float length)
 {
     PreviewVertex* v = building.Append();
-    if (v == nullptr) return false;
+    if (v == nullptr)
+    {
+        memoryFailed = true;
+        return false;
+    }
     float* xyz = &v->x;
     for (int k = 0; k < 9; ++k) xyz[k] = static_cast<float>(p.axis[k]) + origin[k];
     v->kind = kind;
@@ -95,7 +136,11 @@ bool GCode_Loader::AddRange(LineRecord& rec, int line, int kind, bool startAppen
     }
     const bool kindChangeHere = head != nullptr && line == lastLine && startAppended;
     LineVertexRange* r = runProgram->NewRange(kindChangeHere ? count - 1 : count, kindChangeHere ? 2 : 1);
-    if (r == nullptr) return false;
+    if (r == nullptr)
+    {
+        memoryFailed = true;
+        return false;
+    }
     r->next = head;
     rec.attachment = r;
     return true;

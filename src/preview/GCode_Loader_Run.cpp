@@ -9,9 +9,12 @@
 #include "core/SettingsData.h"
 #include <cfloat>
 #include <memory>
+#include <thread>
 
 namespace
 {
+constexpr int clockEveryLines = 32;
+
 void LogLine(const juce::String& text)
 {
     if (LogSink* log = LogSinkInstance) log->AddLogLine(text.toStdString(), false);
@@ -25,6 +28,8 @@ void GCode_Loader::run()
     progress = 0.0;
     progressCountdown = 0;
     limitText.clear();
+    pipeFailed = false;
+    memoryFailed = false;
     {
         const std::lock_guard<std::mutex> g(totalsLock);
         errorText.clear();
@@ -98,15 +103,47 @@ int GCode_Loader::RunInterpreter(Interpreter::InterpCls& interp, int lineCount)
 
 int GCode_Loader::ExecuteLines(Interpreter::InterpCls& interp)
 {
-    const SettingsData& s = SettingsDataInstance;
-    const int lineLimit = s.displayLineLimit;
-    const int timeLimitMs = s.displayTimeLimit * 1000;
     const juce::uint32 started = juce::Time::getMillisecondCounter();
     interp.ResetLevels();
     int rc = interp.exec.Cmd_Program_Begin();
     // An arc at the very start draws from where the machine stands, not from
     // the origin.
     if (AxisVec::IsFinite(&interp.state.MachinePosition)) lastPosition = interp.state.MachinePosition;
+    // The vertex work runs beside the interpreter when a second thread can be
+    // had; without one this thread does it point by point, to the same result.
+    struct VertexThread
+    {
+        GCode_Loader& loader;
+        std::unique_ptr<PreviewPointPipe> points;
+        std::thread thread;
+        ~VertexThread()
+        {
+            // Also when the interpreter throws: the thread must not outlive
+            // the build, nor be destroyed running.
+            if (loader.pipe == nullptr) return;
+            loader.pipe->Close();
+            thread.join();
+            loader.pipe = nullptr;
+        }
+    } vertexThread{ *this, nullptr, {} };
+    try
+    {
+        vertexThread.points = std::make_unique<PreviewPointPipe>();
+        pipe = vertexThread.points.get();
+        vertexThread.thread = std::thread([this] { BuildFromPipe(); });
+    }
+    catch (const std::exception&)
+    {
+        pipe = nullptr;
+    }
+    return ExecuteLinesFrom(interp, rc, started);
+}
+
+int GCode_Loader::ExecuteLinesFrom(Interpreter::InterpCls& interp, int rc, juce::uint32 started)
+{
+    const SettingsData& s = SettingsDataInstance;
+    const int lineLimit = s.displayLineLimit;
+    const int timeLimitMs = s.displayTimeLimit * 1000;
     int count = 0;
     while (rc == 0)
     {
@@ -114,7 +151,10 @@ int GCode_Loader::ExecuteLines(Interpreter::InterpCls& interp)
         if (rc != 0) break;
         processedLines = ++count;
         const bool overLines = lineLimit != 0 && count >= lineLimit;
-        const bool overTime = timeLimitMs > 0 && juce::Time::getMillisecondCounter() - started >= static_cast<juce::uint32>(timeLimitMs);
+        // The clock is read every few dozen lines: read at every line it cost
+        // a twentieth of the whole run, and the limit is whole seconds.
+        const bool overTime = timeLimitMs > 0 && count % clockEveryLines == 0
+                           && juce::Time::getMillisecondCounter() - started >= static_cast<juce::uint32>(timeLimitMs);
         if (overLines || overTime)
         {
             acc.limitLine = interp.state.CurrentLineCounter();
@@ -142,6 +182,13 @@ int GCode_Loader::ExecuteLines(Interpreter::InterpCls& interp)
 GCode_Loader::RunEnd GCode_Loader::Finish(Interpreter::InterpCls* interp, int rc)
 {
     if (cancel) return RunEnd::Failure;
+    if (memoryFailed)
+    {
+        // The interpreter only learnt that its point was refused.
+        const std::lock_guard<std::mutex> g(totalsLock);
+        errorText = "Out of memory";
+        return RunEnd::Failure;
+    }
     if (interp->HasError())
     {
         const std::lock_guard<std::mutex> g(totalsLock);
@@ -165,6 +212,7 @@ void GCode_Loader::Publish(RunEnd end)
 {
     if (end == RunEnd::Success)
     {
+        building.TrimTail();
         {
             const juce::ScopedWriteLock sl(lock);
             vertices.Swap(building);

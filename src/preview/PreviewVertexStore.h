@@ -3,6 +3,10 @@
 // allocation the renderer can use in place; chunks never move and are freed
 // only all together.
 //
+// Chunks are cut from mapped blocks of four, aligned for huge pages: a large
+// path touches tens of megabytes of fresh memory, and taking it page by page
+// cost more than everything else the builder does per vertex.
+//
 // Threads: not synchronised. The preview builder fills a store of its own on
 // its thread and hands it over whole (Swap) under the loader lock.
 #include "preview/PreviewVertex.h"
@@ -44,15 +48,34 @@ public:
         ++count;
         return v;
     }
+    /// Gives the memory past the last vertex back to the system; the store
+    /// stays as it is and may still grow.
+    void TrimTail();
     /// Frees every chunk.
     void Clear();
-    void Swap(PreviewVertexStore& other) { chunks.swap(other.chunks); std::swap(count, other.count); }
+    void Swap(PreviewVertexStore& other)
+    {
+        chunks.swap(other.chunks);
+        blocks.swap(other.blocks);
+        std::swap(count, other.count);
+        std::swap(blockFill, other.blockFill);
+    }
     /// Bytes held by the chunks and the chunk array.
     size_t GetMemorySize() const;
 
 private:
+    static constexpr int chunksPerBlock = 4;   // 6 MB: three huge pages exactly
+
+    struct Block
+    {
+        char* data;
+        size_t reserved;   // as the allocator needs it back
+    };
+
     bool AddChunk();
 
     std::vector<PreviewVertex*> chunks;
+    std::vector<Block> blocks;
+    int blockFill = chunksPerBlock;   // chunks handed out of the newest block
     int count = 0;
 };

@@ -1,0 +1,73 @@
+#pragma once
+// Hands the interpreter's preview points from the thread that interprets to
+// the thread that builds the vertices, in batches and in order, so the two
+// overlap: the builder does exactly what it would do with the points one by
+// one on the interpreting thread, only later.
+//
+// One producer, one consumer. The producer fills a batch of its own and
+// publishes it whole; it waits only while every batch is full and unread, the
+// consumer only while none is published. Close ends the stream (the consumer
+// then gets the rest and an end); Abandon lets the consumer drop what it
+// would read, so a producer never waits on a consumer that gave up.
+#include "core/AxisVec.h"
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+class PreviewPointPipe
+{
+public:
+    struct Point
+    {
+        AxisVec position;
+        double feed;
+        int line;
+        int kind;
+    };
+
+    static constexpr int batchSize = 1024;
+    static constexpr int batchCount = 8;
+
+    /// Throws std::bad_alloc when the batches cannot be allocated.
+    PreviewPointPipe();
+
+    // ---- producer
+    /// The slot for the next point; published by Push.
+    Point& Slot() { return batches[current].points[fill]; }
+    void Push()
+    {
+        if (++fill == batchSize) Publish();
+    }
+    /// Publishes the partial batch and ends the stream.
+    void Close();
+
+    // ---- consumer
+    /// The next published batch (n points), or null once the stream ended and
+    /// everything was read. The batch stays the consumer's until Done.
+    const Point* Take(int& n);
+    void Done();
+    /// The consumer reads no more: a waiting producer goes on, and every
+    /// later batch is dropped as soon as it is published.
+    void Abandon();
+
+private:
+    struct Batch
+    {
+        std::unique_ptr<Point[]> points;
+        int count = 0;
+    };
+
+    void Publish();
+
+    Batch batches[batchCount];
+    // Producer only.
+    int current = 0;   // the batch being filled
+    int fill = 0;
+    // Guarded by mutex.
+    std::mutex mutex;
+    std::condition_variable changed;
+    long long published = 0;
+    long long consumed = 0;
+    bool closed = false;
+    bool abandoned = false;
+};
