@@ -320,9 +320,9 @@ int LineExecCls::ExecBlendRow()
     return 0;
 }
 
-// Program flow: pauses and the program end. An end reached while output is off
-// (after the run's last line) first brings the modal state back to what the
-// machine has received.
+// Program flow: pauses and the program end, which the flow group carries out
+// (after the run's last line it first brings the modal state back to what the
+// machine has received).
 int LineExecCls::ExecProgramFlowRow(bool& ended)
 {
     LineBlock& b = ctx.block;
@@ -331,7 +331,7 @@ int LineExecCls::ExecProgramFlowRow(bool& ended)
     if (code < 0) return 0;
     if (code == 0 || code == 1)
     {
-        if (const int rc = Cmd_Pause(st.GetLineNumber(), code == 1)) return rc;
+        if (const int rc = flow.Cmd_Pause(st.GetLineNumber(), code == 1)) return rc;
         b.mCodes[MGroupProgramFlow] = -1;
         return 0;
     }
@@ -339,11 +339,6 @@ int LineExecCls::ExecProgramFlowRow(bool& ended)
     if (const int rc = OfferScript(2, ended)) return rc;
     if (ended) return 0;
     b.mCodes[MGroupProgramFlow] = -1;
-    if (st.EmissionEnabled) return -1;
-    const ModalState computed = st.modal;
-    st.modal = st.ProgramBeginModalCopy;
-    if (const int rc = RestoreModalState(computed)) return rc;
-    st.EmissionEnabled = true;
-    return -1;
+    return flow.EndProgram();
 }
 }

@@ -43,7 +43,7 @@ int LineExecCls::ExecRows(bool& ended)
         case 72:
             if (!level.modalSaved) return Fail("Modal state can not be restored");
             // A restore that fails leaves a half-restored state: the line fails.
-            if (const int rc = RestoreModalState(level.savedModal)) return rc;
+            if (const int rc = flow.RestoreModalState(level.savedModal)) return rc;
             break;
         default: return Fail("Unexpected");
     }
@@ -131,7 +131,7 @@ int LineExecCls::ExecModalRows()
 int LineExecCls::OfferScript(int group, bool& taken)
 {
     taken = false;
-    return RunMCodeScript(ctx.block.mCodes[group], taken);
+    return flow.RunMCodeScript(ctx.block.mCodes[group], taken);
 }
 
 // The machine codes: the M codes that an M-code script may replace (tools,
