@@ -1,6 +1,6 @@
 // Execution of one parsed line: the word check, the run's first and last line,
 // skipping, assignments, calls, scripts and comments, then the command groups
-// in their fixed order (LineExecCls_Rows.cpp) and the codes nothing took.
+// in their fixed order (rows/LineRows.h) and the codes nothing took.
 #include "interpreter/exec/LineExecCls.h"
 #include "interpreter/exec/ExecResult.h"
 #include "core/Axis.h"
@@ -38,7 +38,8 @@ LineExecCls::LineExecCls(const ExecContext& context)
       moves(context.state, context.lookup, context.setup, context.transform, context.errors, context.output, emitter,
             *this),
       flow(context.state, context.block, context.lookup, context.setup, context.errors, context.host, emitter, machine,
-           *this)
+           *this),
+      rows(context.state, context.block, context.lookup, context.setup, context.errors, machine, flow, *this)
 {
 }
 
@@ -113,7 +114,7 @@ int LineExecCls::ExecLine()
     if (b.scriptMode && (flowCode == 98 || flowCode == 99 || b.gCodes[GGroupMacroCall] >= 0))
         return Fail("Macro inside script is not allowed");
     bool ended = false;
-    if (const int rc = ExecRows(ended)) return Pass("ExecLine", rc);
+    if (const int rc = rows.ExecRows(ended)) return Pass("ExecLine", rc);
     if (ended) return 0;
     if (const int rc = ExecLeftovers()) return rc;
     ++st.executedLines;

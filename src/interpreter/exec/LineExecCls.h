@@ -21,12 +21,13 @@
 // the start-line catch-up, the modal restore). The executor owns them, and
 // the command table (LineExecCls_Dispatch.cpp) points each command at its
 // group's handler; a group runs another group's handler as a step through
-// the table (HandlerCaller), never directly. The executor itself keeps the
-// line: its steps (LineExecCls.cpp), the rows that turn the line's codes and
-// words into commands in their fixed order (LineExecCls_Rows.cpp,
-// LineExecCls_Motion.cpp, LineExecCls_MotionRow.cpp) and the table; the flow
-// group runs the interrupted line again and the modal restore's commands
-// through it (LineRunner).
+// the table (HandlerCaller), never directly. LineRows (exec/rows) turns the
+// line's codes and words into commands in their fixed order. The executor
+// itself keeps the line's steps (LineExecCls.cpp: the word check, the run's
+// first and last line, assignments, calls, scripts, comments, the rows, the
+// codes nothing took) and the table; the rows and the flow group run
+// commands, and the flow group the interrupted line again, through it
+// (LineRunner).
 
 // Threads: one per interpreter, used on that interpreter's thread only.
 
@@ -40,6 +41,7 @@
 #include "interpreter/exec/machine/MachineExec.h"
 #include "interpreter/exec/moves/MoveExec.h"
 #include "interpreter/exec/flow/FlowExec.h"
+#include "interpreter/exec/rows/LineRows.h"
 #include "interpreter/exec/HandlerCaller.h"
 #include "interpreter/exec/LineRunner.h"
 #include "motion/record/MotionCmd.h"
@@ -119,32 +121,6 @@ private:
     int Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
     int Pass(const char* function, int code);
 
-    // the command groups of a line (LineExecCls_Rows.cpp, LineExecCls_Motion.cpp,
-    // LineExecCls_MotionRow.cpp)
-    int ExecRows(bool& ended);
-    int Run(const InterpCommand& command);
-    int Setter(int code, int value);
-    int ExecModalRows();
-    int ExecMachineRows(bool& ended);
-    int ExecIORow();
-    int BuildOutputCommand(int code, InterpCommand& command);
-    int BuildBusCommand(int code, InterpCommand& command);
-    int ExecEnableRow();
-    int ExecG10Row();
-    int ExecG10ToolRow(int L, int P);
-    int ExecG10CoordinateRow(int L, int P);
-    int ExecFrameRows();
-    int ExecToolOffsetRow();
-    int ExecScaleRow();
-    int ExecToolCompensationRow();
-    int ExecBlendRow();
-    int ExecMotionRow();
-    int ExecMoveRow(int motion);
-    int ExecCycleRow(int motion);
-    int ExecProgramFlowRow(bool& ended);
-    int OfferScript(int group, bool& taken);
-    AxisVec OffsetsFromCurrentPosition(const AxisVec& offsets);
-
     ExecContext ctx;
     RecordEmitter emitter;
     CommentExec comments;
@@ -153,5 +129,6 @@ private:
     MachineExec machine;
     MoveExec moves;
     FlowExec flow;
+    LineRows rows;
 };
 }

@@ -18,6 +18,13 @@ public:
     virtual int ExecLine() = 0;
     /// Runs one command through its handler; counts it on the parsed line.
     virtual int ExecCmd(const InterpCommand& command) = 0;
+    /// ExecCmd of a modal setter's command: `code` with `value` on `line`.
+    int ExecSetter(int code, int line, int value)
+    {
+        InterpCommand c = InterpCommand::Make(code, line);
+        c.i[0] = value;
+        return ExecCmd(c);
+    }
 
 protected:
     ~LineRunner() = default;

@@ -34,8 +34,6 @@ int FlowExec::Run(const InterpCommand& command)
 
 int FlowExec::Setter(int code, int value)
 {
-    InterpCommand c = InterpCommand::Make(code, state.GetLineNumber());
-    c.i[0] = value;
-    return Run(c);
+    return runner.ExecSetter(code, state.GetLineNumber(), value);
 }
 }
