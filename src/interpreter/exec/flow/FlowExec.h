@@ -56,9 +56,9 @@ public:
     int Cmd_Raw(MotionCmd::Data& record);
     int Cmd_Program_Begin();
     int Cmd_Program_End(int mode);
-    /// M2 and M30 (or their script's return): after silent lines the modal
-    /// state comes back to what the machine has first. -1, or the restore's
-    /// error code.
+    /// M2 and M30 (or the return of their script) end the program; after the
+    /// run's last line, while output is off, the modal state is first brought
+    /// back to what the machine has received. -1, or the restore's error code.
     int EndProgram();
 
     // ---- the line counter
