@@ -242,7 +242,7 @@ TEST(OWordExec, SubroutineFilesAreFoundInTheFoldersInListOrder)
     };
     for (const FindCase& c : cases)
     {
-        const bool found = exec.FindSubFile(c.name, c.extension, path);
+        const bool found = exec.Flow().FindSubFile(c.name, c.extension, path);
         EXPECT_EQ(found, c.expected != juce::File()) << c.name;
         EXPECT_EQ(std::wstring(path), found ? InterpTest::TempDir::Wide(c.expected) : std::wstring()) << c.name;
     }

@@ -127,7 +127,7 @@ TEST(TempSub, APushBeyondTheLastCallLevelIsRefused)
     auto run = ExecTest::Prepare({ "G0 X1" });
     Interpreter::InterpCls& in = *run->interp;
     in.state.currentLevel = 100;
-    EXPECT_EQ(in.exec.PushTempSub(nullptr), nullptr);
+    EXPECT_EQ(in.exec.Flow().PushTempSub(nullptr), nullptr);
     EXPECT_EQ(run->Message().rfind("O-word 'call' has too many levels 'tmp", 0), 0u) << run->Message();
     EXPECT_EQ(in.state.currentLevel, 100);
 }
@@ -137,15 +137,15 @@ TEST(TempSub, ClearingACodeTakesItsWordsOffTheLine)
     auto interp = InterpTest::MakeInterp();
     ASSERT_EQ(interp->ReadLine("M100 P4 Q5 R6"), 0);
     LineBlock& b = interp->block;
-    EXPECT_EQ(interp->exec.ClearMCodeWords(100), 0);
+    EXPECT_EQ(interp->exec.Flow().ClearMCodeWords(100), 0);
     EXPECT_FALSE(b.Has(LineBlock::P) || b.Has(LineBlock::Q) || b.Has(LineBlock::R));
     EXPECT_EQ(b.mCodes[9], -1);
     ASSERT_EQ(interp->ReadLine("G1 X1 Y2 F3"), 0);
-    EXPECT_EQ(interp->exec.ClearGCodeFlags(10), 0);
+    EXPECT_EQ(interp->exec.Flow().ClearGCodeFlags(10), 0);
     EXPECT_FALSE(b.Has(LineBlock::X) || b.Has(LineBlock::Y));
     EXPECT_EQ(b.gCodes[1], -1);
-    EXPECT_EQ(interp->exec.ClearGCodeFlags(-1), 0);
-    EXPECT_EQ(interp->exec.ClearGCodeFlags(1000), 1);
+    EXPECT_EQ(interp->exec.Flow().ClearGCodeFlags(-1), 0);
+    EXPECT_EQ(interp->exec.Flow().ClearGCodeFlags(1000), 1);
     EXPECT_EQ(interp->error.message, std::string("Unexpected"));
 }
 

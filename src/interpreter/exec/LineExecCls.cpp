@@ -1,6 +1,6 @@
 // Execution of one parsed line: the word check, the run's first and last line,
 // skipping, assignments, calls, scripts and comments, then the command groups
-// in their fixed order (LineExecCls_Rows.cpp) and the codes nothing took.
+// in their fixed order (rows/LineRows.h) and the codes nothing took.
 #include "interpreter/exec/LineExecCls.h"
 #include "interpreter/exec/ExecResult.h"
 #include "core/Axis.h"
@@ -36,7 +36,10 @@ LineExecCls::LineExecCls(const ExecContext& context)
       io(context.state, context.errors, emitter),
       machine(context.state, context.lookup, context.setup, context.transform, context.errors, emitter, *this),
       moves(context.state, context.lookup, context.setup, context.transform, context.errors, context.output, emitter,
-            *this)
+            *this),
+      flow(context.state, context.block, context.lookup, context.setup, context.errors, context.host, emitter, machine,
+           *this),
+      rows(context.state, context.block, context.lookup, context.setup, context.errors, machine, flow, *this)
 {
 }
 
@@ -59,13 +62,6 @@ int LineExecCls::Pass(const char* function, int code)
     return ExecResult::Pass(ctx.errors, function, code);
 }
 
-void LineExecCls::Advance()
-{
-    LineBlock& b = ctx.block;
-    if (!b.reExecute) ctx.state.AdvanceLine();
-    b.reExecute = false;
-}
-
 int LineExecCls::ExecLine()
 {
     LineBlock& b = ctx.block;
@@ -77,18 +73,18 @@ int LineExecCls::ExecLine()
     bool caughtUp = false;
     const int edge = CheckFirstAndLastLine(caughtUp);
     if (edge != 0 || caughtUp) return Pass("ExecLine", edge);
-    if (b.oWordName.IsNotEmpty()) return Pass("ExecLine", ExecOWord());
+    if (b.oWordName.IsNotEmpty()) return Pass("ExecLine", flow.ExecOWord());
     if (st.oword.skipTarget.IsNotEmpty())
     {
         if (b.scriptMode) return Fail("O-word inside script is not allowed");
-        Advance();
+        flow.Advance();
         return 0;
     }
     if (st.oword.sequenceTarget >= 1)
     {
         if (!b.lineNumberPresent || b.lineNumber != st.oword.sequenceTarget)
         {
-            Advance();
+            flow.Advance();
             return 0;
         }
         st.oword.sequenceTarget = 0;
@@ -103,7 +99,7 @@ int LineExecCls::ExecLine()
     if (b.scriptText.IsNotEmpty() || b.scriptComplete)
     {
         const int rc = comments.ExecScriptLine();
-        if (rc == 0) Advance();
+        if (rc == 0) flow.Advance();
         return Pass("ExecLine", rc);
     }
     if (b.commentInParens && b.comment.IsNotEmpty())
@@ -111,18 +107,18 @@ int LineExecCls::ExecLine()
     if (b.wordsRead < 1)
     {
         ++st.executedLines;
-        if (!b.scriptMode) Advance();
+        if (!b.scriptMode) flow.Advance();
         return 0;
     }
-    const int flow = b.mCodes[MGroupProgramFlow];
-    if (b.scriptMode && (flow == 98 || flow == 99 || b.gCodes[GGroupMacroCall] >= 0))
+    const int flowCode = b.mCodes[MGroupProgramFlow];
+    if (b.scriptMode && (flowCode == 98 || flowCode == 99 || b.gCodes[GGroupMacroCall] >= 0))
         return Fail("Macro inside script is not allowed");
     bool ended = false;
-    if (const int rc = ExecRows(ended)) return Pass("ExecLine", rc);
+    if (const int rc = rows.ExecRows(ended)) return Pass("ExecLine", rc);
     if (ended) return 0;
     if (const int rc = ExecLeftovers()) return rc;
     ++st.executedLines;
-    if (!b.scriptMode) Advance();
+    if (!b.scriptMode) flow.Advance();
     return 0;
 }
 
@@ -185,10 +181,10 @@ int LineExecCls::CheckFirstAndLastLine(bool& caughtUp)
         st.EmissionEnabled = false;
         st.ProgramBeginModalCopy = st.modal;
     }
-    if (!st.EmissionEnabled && setup.firstLine > 0 && setup.firstLine <= index && CatchUpCanRun())
+    if (!st.EmissionEnabled && setup.firstLine > 0 && setup.firstLine <= index && flow.CatchUpCanRun())
     {
         caughtUp = true;
-        return StartLineCatchUp();
+        return flow.StartLineCatchUp();
     }
     return 0;
 }
@@ -228,7 +224,7 @@ int LineExecCls::ExecMacroCall(bool& called)
         std::snprintf(name, sizeof(name), "%d", LineExecWords::RoundToInt(b.Get(LineBlock::P, 0.0)));
         b.oWordKind = 7;
         b.oWordName.Assign(name, static_cast<int>(std::strlen(name)));
-        return Pass("ExecLine", ExecOWord());
+        return Pass("ExecLine", flow.ExecOWord());
     }
     if (b.mCodes[MGroupProgramFlow] == 99)
     {
@@ -237,7 +233,7 @@ int LineExecCls::ExecMacroCall(bool& called)
         b.oWordKind = 5;
         b.oWordValue = AxisVec::Nan();
         b.oWordName.Assign(levelName.CStr(), levelName.Length());
-        return Pass("ExecLine", ExecOWord());
+        return Pass("ExecLine", flow.ExecOWord());
     }
     return 0;
 }

@@ -15,19 +15,22 @@
 // (exec/emit: records out, the pending line chain), MoveExec (exec/moves:
 // lines, arcs, homes, probing, splines), MachineExec and IoExec
 // (exec/machine: modal setters, spindle, tools, coolant, offsets; inputs and
-// outputs), CycleExec (exec/cycles: drilling, circles, pockets) and
-// CommentExec (exec/comments: comment commands, scripts, program dialogs).
-// The executor owns them, and the command table (LineExecCls_Dispatch.cpp)
-// points each command at its group's handler; a group runs another group's
-// handler as a step through the table (HandlerCaller), never directly. The
-// executor itself keeps the line (exec/: its command groups, the table) and
-// the program flow (exec/flow: program begin and end, O-words, calls,
-// temporary subroutines, the start-line catch-up, the modal restore), which
-// works on the line being executed and re-enters ExecLine and ExecCmd.
+// outputs), CycleExec (exec/cycles: drilling, circles, pockets), CommentExec
+// (exec/comments: comment commands, scripts, program dialogs) and FlowExec
+// (exec/flow: program begin and end, O-words, calls, temporary subroutines,
+// the start-line catch-up, the modal restore). The executor owns them, and
+// the command table (LineExecCls_Dispatch.cpp) points each command at its
+// group's handler; a group runs another group's handler as a step through
+// the table (HandlerCaller), never directly. LineRows (exec/rows) turns the
+// line's codes and words into commands in their fixed order. The executor
+// itself keeps the line's steps (LineExecCls.cpp: the word check, the run's
+// first and last line, assignments, calls, scripts, comments, the rows, the
+// codes nothing took) and the table; the rows and the flow group run
+// commands, and the flow group the interrupted line again, through it
+// (LineRunner).
 
 // Threads: one per interpreter, used on that interpreter's thread only.
 
-#include "interpreter/state/CannedCycleState.h"
 #include "interpreter/state/InterpCommand.h"
 #include "interpreter/params/CommandRunner.h"
 #include "interpreter/exec/ExecContext.h"
@@ -37,21 +40,19 @@
 #include "interpreter/exec/machine/IoExec.h"
 #include "interpreter/exec/machine/MachineExec.h"
 #include "interpreter/exec/moves/MoveExec.h"
+#include "interpreter/exec/flow/FlowExec.h"
+#include "interpreter/exec/rows/LineRows.h"
 #include "interpreter/exec/HandlerCaller.h"
+#include "interpreter/exec/LineRunner.h"
 #include "motion/record/MotionCmd.h"
 #include "core/AxisVec.h"
-#include "core/Point3.h"
-#include <string>
-#include <vector>
 
-struct ModalState;
-struct CannedCycleState;
 struct SubRecord;
 namespace juce { class String; }
 
 namespace Interpreter
 {
-class LineExecCls : public CommandRunner, public HandlerCaller
+class LineExecCls : public CommandRunner, public HandlerCaller, public LineRunner
 {
 public:
     /// `context` refers to the parts of the interpreter that owns the executor.
@@ -62,9 +63,9 @@ public:
 
     // ---- one line, one command
     /// 0 the line is done; -1 the program has ended; else an error code.
-    int ExecLine();
+    int ExecLine() override;
     /// Runs one command through its handler; counts it on the parsed line.
-    int ExecCmd(const InterpCommand& command);
+    int ExecCmd(const InterpCommand& command) override;
     /// Runs a command's handler as a step of another handler: without the
     /// counting and the end of a running canned cycle that ExecCmd adds.
     int CallHandler(const InterpCommand& command) override;
@@ -77,14 +78,18 @@ public:
     /// Empties the pending chain: as one merged line, or each line as queued.
     int FlushPendingMoves(bool separately) { return emitter.FlushPendingMoves(separately); }
 
-    // ---- handler frame, program begin and end
-    int Cmd_Dummy(int line);
-    int Cmd_StopAndSync(int line);
-    int Cmd_Pause(int line, bool optional);
-    int Cmd_Clear();
-    int Cmd_Raw(MotionCmd::Data& record);
-    int Cmd_Program_Begin();
-    int Cmd_Program_End(int mode);
+    // ---- the program frame and the temporary subroutines: the motion
+    //      engine's entries into the flow group (flow/FlowExec.h)
+    FlowExec& Flow() { return flow; }
+    int Cmd_StopAndSync(int line) { return flow.Cmd_StopAndSync(line); }
+    int Cmd_Pause(int line, bool optional) { return flow.Cmd_Pause(line, optional); }
+    int Cmd_Clear() { return flow.Cmd_Clear(); }
+    int Cmd_Raw(MotionCmd::Data& record) { return flow.Cmd_Raw(record); }
+    int Cmd_Program_Begin() { return flow.Cmd_Program_Begin(); }
+    int Cmd_Program_End(int mode) { return flow.Cmd_Program_End(mode); }
+    /// Runs a text (lines separated by line feeds) before the next program
+    /// line, as a temporary subroutine; null when it cannot be entered.
+    SubRecord* CreateTempSubFromText(const juce::String& text) { return flow.CreateTempSubFromText(text); }
 
     // ---- modal state, spindle, tools, coolant, offsets (machine/MachineExec.h);
     //      inputs and outputs (machine/IoExec.h)
@@ -98,48 +103,6 @@ public:
     {
         return moves.Cmd_MoveLine(line, code, words, machine, polarAngle, polarDistance, explicitSpeed, F);
     }
-
-    // ---- O-word execution: calls, returns and control blocks
-    //      (LineExecCls_OWord.cpp, LineExecCls_Blocks.cpp, LineExecCls_Calls.cpp)
-    int ExecOWord();
-    /// The first existing file "<folder>/<name>.<extension>" of the setup's
-    /// subroutine folders, in list order; without an extension "<folder>/<name>"
-    /// and then "<folder>/<name>.sub". False and an empty path when none.
-    bool FindSubFile(const char* name, const wchar_t* extension, wchar_t (&path)[4096]) const;
-    /// The subroutine of that name, loaded from its file when the program does
-    /// not define it; null when there is none (an unreadable file is recorded
-    /// as an error).
-    SubRecord* FindOrLoadSub(const char* name);
-
-    // ---- modal state save and restore (LineExecCls_ModalRestore.cpp)
-    /// Brings the live modal state to `saved`, running the command of every
-    /// group that differs. 0, or the first failing command's code; a restore
-    /// that fails leaves the interpreter's state as it was before it.
-    int RestoreModalState(const ModalState& saved);
-
-    // ---- temporary subroutines (LineExecCls_TempSub.cpp, LineExecCls_StartLine.cpp)
-    /// Makes and enters a temporary subroutine with an empty text; its end
-    /// callback (or none) runs once when it returns. Null when no call level is
-    /// left (the error is recorded).
-    SubRecord* PushTempSub(void (*endCallback)(LineExecCls* exec));
-    /// PushTempSub for the line being executed: the given G code (times ten)
-    /// and M code (-1: none) and their words are taken off the line first, and
-    /// the rest of the line is kept to run when the subroutine returns; the
-    /// line counter stays on the line until then.
-    SubRecord* PushTempSubForLine(int gCode, int mCode);
-    /// Runs a text (lines separated by line feeds) before the next program
-    /// line, as a temporary subroutine; null when it cannot be entered.
-    SubRecord* CreateTempSubFromText(const juce::String& text);
-    int ClearGCodeFlags(int gCode);
-    int ClearMCodeWords(int mCode);
-    /// Offers an M code to its script: `taken` tells whether a script runs it.
-    int RunMCodeScript(int code, bool& taken);
-    /// The run's first line has been reached: brings the machine to the state
-    /// the silent lines computed and moves it to where they ended.
-    int StartLineCatchUp();
-    /// Whether the line being executed may start the catch-up (it is a line
-    /// that runs, not an O-word, call or passed-over line).
-    bool CatchUpCanRun() const;
 
     // ---- comments, scripts and program dialogs (comments/CommentExec.h)
     CommentExec& Comments() { return comments; }
@@ -155,64 +118,8 @@ private:
     int ApplyAssignments();
     int ExecMacroCall(bool& done);
     int ExecLeftovers();
-    void Advance();
     int Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
     int Pass(const char* function, int code);
-
-    // the command groups of a line (LineExecCls_Rows.cpp, LineExecCls_Motion.cpp)
-    int ExecRows(bool& ended);
-    int Run(const InterpCommand& command);
-    int Setter(int code, int value);
-    int ExecModalRows();
-    int ExecMachineRows(bool& ended);
-    int ExecIORow();
-    int BuildOutputCommand(int code, InterpCommand& command);
-    int BuildBusCommand(int code, InterpCommand& command);
-    int ExecEnableRow();
-    int ExecG10Row();
-    int ExecG10ToolRow(int L, int P);
-    int ExecG10CoordinateRow(int L, int P);
-    int ExecFrameRows();
-    int ExecToolOffsetRow();
-    int ExecScaleRow();
-    int ExecToolCompensationRow();
-    int ExecBlendRow();
-    int ExecMotionRow();
-    int ExecMoveRow(int motion);
-    int ExecCycleRow(int motion);
-    int ExecProgramFlowRow(bool& ended);
-    int OfferScript(int group, bool& taken);
-    AxisVec OffsetsFromCurrentPosition(const AxisVec& offsets);
-
-    // handler helpers
-    int EmitMarker(int line, MotionCmd::Type type);
-    int SaveTablesAndParameters();
-
-    // O-word execution helpers (LineExecCls_OWord.cpp, _Blocks.cpp, _Calls.cpp)
-    int OWordFail(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    int ExecReturn(int kind, const char* name, double value);
-    int ExecTempReturn(SubRecord* record, double value);
-    int LeaveLevel(double value);
-    int ExecDefinition(int kind, const char* name);
-    int ExecCall(int kind, const char* name);
-    int LoadSub(const char* name, SubRecord*& record);
-    void ApplyMacroWords(SubRecord* record);
-    void SaveCallerParams();
-    int ExecBlock(int kind, const char* name, double value);
-    int ExecIf(int kind, const char* name, const char* key, SubRecord* record, double value);
-    int ExecLoop(int kind, const char* name, const char* key, SubRecord* record, double value);
-    int ExecRepeat(int kind, const char* name, const char* key, SubRecord* record, double value);
-    SubRecord* AddBlock(const char* key, int kind);
-    void EndBlock(SubRecord* record);
-    void JumpTo(SubRecord* record);
-    bool BelowLoopLimit(const SubRecord* record) const;
-    SubRecord* EnterTempSub(void (*endCallback)(LineExecCls* exec), const char* shownName);
-    int EndAfterScript();
-    int RestoreModalGroups(const ModalState& saved);
-    int RestoreMachineGroups(const ModalState& saved);
-    int RestoreFrameGroups(const ModalState& saved);
-    int BuildCatchUpText(SubRecord* record, const AxisVec& start);
-    static void EndCatchUp(LineExecCls* exec);
 
     ExecContext ctx;
     RecordEmitter emitter;
@@ -221,7 +128,7 @@ private:
     IoExec io;
     MachineExec machine;
     MoveExec moves;
-    std::string reExecuteText;      // text of an interrupted line restored to run on
-    CannedCycleState catchUpCycle;  // the silent lines' canned cycle, back after the catch-up's moves
+    FlowExec flow;
+    LineRows rows;
 };
 }

@@ -20,12 +20,12 @@ struct CommandTable
 
     static int None(LineExecCls&, const InterpCommand&) { return 0; }
     static int Setter(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_SetModal(c.code, c.line, c.i[0]); }
-    static int Dummy(LineExecCls& x, const InterpCommand& c) { return x.Cmd_Dummy(c.line); }
-    static int Begin(LineExecCls& x, const InterpCommand&) { return x.Cmd_Program_Begin(); }
+    static int Dummy(LineExecCls& x, const InterpCommand& c) { return x.flow.Cmd_Dummy(c.line); }
+    static int Begin(LineExecCls& x, const InterpCommand&) { return x.flow.Cmd_Program_Begin(); }
     static int Cycle(LineExecCls& x, const InterpCommand& c) { return x.cycles.ExecCannedCycle(c); }
-    static int End(LineExecCls& x, const InterpCommand& c) { return x.Cmd_Program_End(c.i[0]); }
-    static int Sync(LineExecCls& x, const InterpCommand& c) { return x.Cmd_StopAndSync(c.line); }
-    static int Pause(LineExecCls& x, const InterpCommand& c) { return x.Cmd_Pause(c.line, c.i[0] != 0); }
+    static int End(LineExecCls& x, const InterpCommand& c) { return x.flow.Cmd_Program_End(c.i[0]); }
+    static int Sync(LineExecCls& x, const InterpCommand& c) { return x.flow.Cmd_StopAndSync(c.line); }
+    static int Pause(LineExecCls& x, const InterpCommand& c) { return x.flow.Cmd_Pause(c.line, c.i[0] != 0); }
     static int Feed(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_FeedSpeed(c.line, c.d[0]); }
     static int MachinePos(LineExecCls& x, const InterpCommand& c) { return x.machine.Cmd_Set_MachinePosition(c.line, c.axes); }
     static int ToolTable(LineExecCls& x, const InterpCommand& c)

@@ -9,7 +9,6 @@ void SubRecord::ResetExecutorState()
     repeatCount = 0;
     second = 0;
     endCallback = nullptr;
-    endOwner = nullptr;
     savedBlock.Reset();
     savedBlock.errorCode = 0;
     savedText.Clear();

@@ -7,13 +7,14 @@
 
 #include "interpreter/state/LineBlock.h"
 #include "interpreter/store/LineListCls.h"
-
-namespace Interpreter { class LineExecCls; }
+#include <functional>
 
 struct SubRecord
 {
     static constexpr int nameSize = 512;
-    using EndCallback = void (*)(Interpreter::LineExecCls* exec);
+    /// What runs once when a temporary subroutine returns, before its level
+    /// is left; it carries whatever it works on.
+    using EndCallback = std::function<void()>;
 
     SubRecord() { name[0] = 0; }
     SubRecord(const SubRecord&) = delete;
@@ -36,8 +37,7 @@ struct SubRecord
     bool continueFlag = false;
     int repeatCount = 0;
     int second = 0;                 // the Q sequence number of an M98 call
-    EndCallback endCallback = nullptr;
-    Interpreter::LineExecCls* endOwner = nullptr;
+    EndCallback endCallback;        // of a temporary subroutine; empty: none
 
     LineBlock savedBlock;           // the interrupted line of a temporary subroutine
     IString savedText;              // that line's text (the block's text pointer is not kept)

@@ -44,9 +44,9 @@ Interpreter::InterpCls& Interp()
 
 // After code inserted at a program pause has run, the program pauses again at
 // the same place.
-void QueuedCodeEnd(Interpreter::LineExecCls* exec)
+void QueuedCodeEnd(Interpreter::LineExecCls& exec)
 {
-    exec->Cmd_Pause(-1, false);
+    exec.Cmd_Pause(-1, false);
     if (MotionEngineInstance != nullptr)
         MotionEngineInstance->ClearQueuedCode();
 }
@@ -282,11 +282,9 @@ void MotionEngine::HandleQueuedText()
             {
                 // The interpreter wraps the text as a temporary subroutine
                 // between two lines; its end pauses the program again.
-                if (SubRecord* sub = Interp().exec.CreateTempSubFromText(queuedText))
-                {
-                    sub->endCallback = QueuedCodeEnd;
-                    sub->endOwner = &Interp().exec;
-                }
+                Interpreter::LineExecCls& exec = Interp().exec;
+                if (SubRecord* sub = exec.CreateTempSubFromText(queuedText))
+                    sub->endCallback = [&exec] { QueuedCodeEnd(exec); };
                 queuedText.clear();
             }
             SetCtrlPauseEnd();

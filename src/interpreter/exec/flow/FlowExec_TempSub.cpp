@@ -3,8 +3,8 @@
 // script file exists ("M6.gcode") runs that file in place of the code; the
 // motion engine runs texts (MDI lines, command scripts) the same way. When the
 // subroutine returns, the interrupted line comes back and runs on for the
-// codes it has left (LineExecCls_OWord.cpp).
-#include "interpreter/exec/LineExecCls.h"
+// codes it has left (FlowExec_OWord.cpp).
+#include "interpreter/exec/flow/FlowExec.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/state/LineBlock.h"
 #include "interpreter/reader/GCodeTables.h"
@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <utility>
 
 namespace Interpreter
 {
@@ -51,14 +52,14 @@ bool CloseText(SubRecord* record)
 }
 }
 
-SubRecord* LineExecCls::PushTempSub(void (*endCallback)(LineExecCls* exec))
+SubRecord* FlowExec::PushTempSub(SubRecord::EndCallback endCallback)
 {
-    return EnterTempSub(endCallback, nullptr);
+    return EnterTempSub(std::move(endCallback), nullptr);
 }
 
-SubRecord* LineExecCls::EnterTempSub(void (*endCallback)(LineExecCls* exec), const char* shownName)
+SubRecord* FlowExec::EnterTempSub(SubRecord::EndCallback endCallback, const char* shownName)
 {
-    InterpState& st = ctx.state;
+    InterpState& st = state;
     SubTable& subs = st.oword.subs;
     char name[12] = "tmp";
     // A name the program uses would make the table hand out its record.
@@ -66,27 +67,26 @@ SubRecord* LineExecCls::EnterTempSub(void (*endCallback)(LineExecCls* exec), con
     while (subs.Find(name) != nullptr);
     if (st.currentLevel < 0)
     {
-        ctx.errors.SetError(1, "PushTempSub", true, "Unexpected");
+        errors.SetError(1, "PushTempSub", true, "Unexpected");
         return nullptr;
     }
     if (st.currentLevel > InterpState::levelCount - 2)
     {
-        ctx.errors.SetError(1, "PushTempSub", true, "O-word 'call' has too many levels '%s'",
+        errors.SetError(1, "PushTempSub", true, "O-word 'call' has too many levels '%s'",
                         shownName != nullptr ? shownName : name);
         return nullptr;
     }
     SubRecord* record = subs.Add(name, 0, tempKind, -1);
     if (record == nullptr)
     {
-        ctx.errors.SetError(1, "PushTempSub", true, "Unexpected");
+        errors.SetError(1, "PushTempSub", true, "Unexpected");
         return nullptr;
     }
     SaveCallerParams();
-    NumberedParam* position = ctx.block.pendingNumbered.First();
-    while (const NumberedParam* p = ctx.block.pendingNumbered.Next(position))
+    NumberedParam* position = block.pendingNumbered.First();
+    while (const NumberedParam* p = block.pendingNumbered.Next(position))
         if (p->number >= 1 && p->number <= savedParamCount) st.params[p->number] = p->value;
-    record->endCallback = endCallback;
-    record->endOwner = this;
+    record->endCallback = std::move(endCallback);
 
     const int callerDepth = st.oword.blockDepth;
     ++st.currentLevel;
@@ -100,20 +100,20 @@ SubRecord* LineExecCls::EnterTempSub(void (*endCallback)(LineExecCls* exec), con
     return record;
 }
 
-SubRecord* LineExecCls::PushTempSubForLine(int gCode, int mCode)
+SubRecord* FlowExec::PushTempSubForLine(int gCode, int mCode)
 {
     if (ClearGCodeFlags(gCode) != 0 || ClearMCodeWords(mCode) != 0) return nullptr;
     SubRecord* record = PushTempSub(nullptr);
     if (record == nullptr) return nullptr;
-    SaveLine(record, ctx.block);
+    SaveLine(record, block);
     record->text.Clear();
     return record;
 }
 
-SubRecord* LineExecCls::CreateTempSubFromText(const juce::String& text)
+SubRecord* FlowExec::CreateTempSubFromText(const juce::String& text)
 {
     // The text runs between two lines: no line is interrupted, none skipped.
-    LineBlock& b = ctx.block;
+    LineBlock& b = block;
     const uint32_t errorCode = b.errorCode;
     b.Reset();
     b.errorCode = errorCode;
@@ -128,27 +128,27 @@ SubRecord* LineExecCls::CreateTempSubFromText(const juce::String& text)
         ok = ok && record->text.AddLineString(line.trimCharactersAtEnd("\r")) > 0;
     if (!ok || !CloseText(record))
     {
-        ctx.errors.SetError(1, "CreateTempSubFromText", false, "Unexpected");
+        errors.SetError(1, "CreateTempSubFromText", false, "Unexpected");
         return nullptr;
     }
     return record;
 }
 
-int LineExecCls::ClearGCodeFlags(int gCode)
+int FlowExec::ClearGCodeFlags(int gCode)
 {
     if (gCode < 0) return 0;
     const GCodeDefinition* d = gCode < 1000 ? FindGCode(gCode) : nullptr;
-    if (d == nullptr) return ctx.errors.SetError(1, "ClearGCodeFlags", true, "Unexpected");
-    LineBlock& b = ctx.block;
+    if (d == nullptr) return errors.SetError(1, "ClearGCodeFlags", true, "Unexpected");
+    LineBlock& b = block;
     ClearLetters(b, d->allowed);
     b.gCodes[d->group] = -1;
     return 0;
 }
 
-int LineExecCls::ClearMCodeWords(int mCode)
+int FlowExec::ClearMCodeWords(int mCode)
 {
     if (mCode < 0) return 0;
-    LineBlock& b = ctx.block;
+    LineBlock& b = block;
     const MCodeDefinition* d = mCode <= 99 ? FindMCode(mCode) : nullptr;
     if (d == nullptr)
     {
@@ -161,11 +161,11 @@ int LineExecCls::ClearMCodeWords(int mCode)
     return 0;
 }
 
-int LineExecCls::RunMCodeScript(int code, bool& taken)
+int FlowExec::RunMCodeScript(int code, bool& taken)
 {
     taken = false;
-    InterpState& st = ctx.state;
-    LineBlock& b = ctx.block;
+    InterpState& st = state;
+    LineBlock& b = block;
     // This interpreter's own table: a preview or an export never writes into
     // the parameters of the program the machine runs.
     const double nan = AxisVec::Nan();
@@ -204,22 +204,9 @@ int LineExecCls::RunMCodeScript(int code, bool& taken)
     {
         char utf8[4096];
         WidePathToUtf8(path, utf8);
-        return ctx.errors.SetError(1, "RunMCodeScript", true, "Unable to open file '%s'", utf8);
+        return errors.SetError(1, "RunMCodeScript", true, "Unable to open file '%s'", utf8);
     }
     taken = true;
     return 0;
-}
-
-// The return of the script of M2 or M30 ends the program as the code would
-// have: after silent lines the state comes back to what the machine has.
-int LineExecCls::EndAfterScript()
-{
-    InterpState& st = ctx.state;
-    if (st.EmissionEnabled) return -1;
-    const ModalState computed = st.modal;
-    st.modal = st.ProgramBeginModalCopy;
-    if (const int rc = RestoreModalState(computed)) return Pass("ExecOWord", rc);
-    st.EmissionEnabled = true;
-    return -1;
 }
 }

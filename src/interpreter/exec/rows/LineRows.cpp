@@ -4,38 +4,56 @@
 // interpreter commands from the line's codes and words, runs them, and clears
 // its slot and the words it used, so that a line executed again after a
 // temporary subroutine does not repeat them. This file holds the rows up to
-// the user M codes; LineExecCls_Motion.cpp the rest.
-#include "interpreter/exec/LineExecCls.h"
+// the user M codes; LineRows_Frames.cpp and LineRows_Motion.cpp the rest.
+#include "interpreter/exec/rows/LineRows.h"
+#include "interpreter/exec/ExecResult.h"
+#include "interpreter/exec/LineRunner.h"
+#include "interpreter/exec/flow/FlowExec.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/state/LineBlock.h"
 #include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/exec/LineExecWords.h"
+#include <cstdarg>
 
 namespace Interpreter
 {
 using namespace LineExecWords;
 
-int LineExecCls::Run(const InterpCommand& command)
+LineRows::LineRows(InterpState& state, LineBlock& block, const ParamLookup& lookup, const InterpSetup& setup,
+                   ErrorRecorder& errors, MachineExec& machine, FlowExec& flow, LineRunner& runner)
+    : state(state), block(block), lookup(lookup), setup(setup), errors(errors), machine(machine), flow(flow),
+      runner(runner)
 {
-    return ExecCmd(command);
 }
 
-int LineExecCls::Setter(int code, int value)
+int LineRows::Fail(const char* format, ...)
 {
-    InterpCommand c = InterpCommand::Make(code, ctx.state.GetLineNumber());
-    c.i[0] = value;
-    return Run(c);
+    va_list args;
+    va_start(args, format);
+    ExecResult::FailV(errors, format, args);
+    va_end(args);
+    return 1;
 }
 
-int LineExecCls::ExecRows(bool& ended)
+int LineRows::Run(const InterpCommand& command)
 {
-    LineBlock& b = ctx.block;
-    CallLevel& level = ctx.state.Level();
+    return runner.ExecCmd(command);
+}
+
+int LineRows::Setter(int code, int value)
+{
+    return runner.ExecSetter(code, state.GetLineNumber(), value);
+}
+
+int LineRows::ExecRows(bool& ended)
+{
+    LineBlock& b = block;
+    CallLevel& level = state.Level();
     switch (b.mCodes[MGroupModalState])
     {
         case -1: break;
         case 70: case 73:
-            level.savedModal = ctx.state.modal;
+            level.savedModal = state.modal;
             level.modalSaved = true;
             level.autoRestore = b.mCodes[MGroupModalState] == 73;
             break;
@@ -43,14 +61,14 @@ int LineExecCls::ExecRows(bool& ended)
         case 72:
             if (!level.modalSaved) return Fail("Modal state can not be restored");
             // A restore that fails leaves a half-restored state: the line fails.
-            if (const int rc = RestoreModalState(level.savedModal)) return rc;
+            if (const int rc = flow.RestoreModalState(level.savedModal)) return rc;
             break;
         default: return Fail("Unexpected");
     }
     b.mCodes[MGroupModalState] = -1;
     if (b.gCodes[GGroupNonModal] == 90)
     {
-        if (const int rc = Run(InterpCommand::Make(CmdStopAndSync, ctx.state.GetLineNumber()))) return rc;
+        if (const int rc = Run(InterpCommand::Make(CmdStopAndSync, state.GetLineNumber()))) return rc;
         b.gCodes[GGroupNonModal] = -1;
     }
     if (const int rc = ExecModalRows()) return rc;
@@ -69,9 +87,9 @@ int LineExecCls::ExecRows(bool& ended)
 
 // The modal codes and words: units, plane, distance modes, polar mode, cycle return, feed
 // mode, feed, spindle mode, spindle speed, tool selection.
-int LineExecCls::ExecModalRows()
+int LineRows::ExecModalRows()
 {
-    LineBlock& b = ctx.block;
+    LineBlock& b = block;
     struct ModalRow { int group, command; int codes[3]; int values[3]; };
     static const ModalRow rows[] = {
         { GGroupUnits, CmdSetUnits, { 200, 700, -2 }, { 1, 1, 0 } },
@@ -95,7 +113,7 @@ int LineExecCls::ExecModalRows()
         if (const int rc = Setter(row.command, row.values[k])) return rc;
         slot = -1;
     }
-    const int line = ctx.state.GetLineNumber();
+    const int line = state.GetLineNumber();
     if (b.f.present && b.gCodes[GGroupNonModal] != 100 && b.gCodes[GGroupMotion] != 320)
     {
         InterpCommand c = InterpCommand::Make(CmdFeedSpeed, line);
@@ -128,18 +146,18 @@ int LineExecCls::ExecModalRows()
     return 0;
 }
 
-int LineExecCls::OfferScript(int group, bool& taken)
+int LineRows::OfferScript(int group, bool& taken)
 {
     taken = false;
-    return RunMCodeScript(ctx.block.mCodes[group], taken);
+    return flow.RunMCodeScript(block.mCodes[group], taken);
 }
 
 // The machine codes: the M codes that an M-code script may replace (tools,
 // spindle, coolant, inputs and outputs, enables, user codes).
-int LineExecCls::ExecMachineRows(bool& ended)
+int LineRows::ExecMachineRows(bool& ended)
 {
-    LineBlock& b = ctx.block;
-    const int line = ctx.state.GetLineNumber();
+    LineBlock& b = block;
+    const int line = state.GetLineNumber();
     static const int order[] = { MGroupTool,  MGroupSpindle,     MGroupCoolantOff, MGroupMist,
                                  MGroupFlood, MGroupInputOutput, MGroupEnable,     MGroupUser };
     for (int group : order)
@@ -178,9 +196,9 @@ int LineExecCls::ExecMachineRows(bool& ended)
 
 // The enables: M48 and M49 switch both overrides; M50 .. M57 one enable each, by P
 // (absent or not zero: on).
-int LineExecCls::ExecEnableRow()
+int LineRows::ExecEnableRow()
 {
-    LineBlock& b = ctx.block;
+    LineBlock& b = block;
     const int code = b.mCodes[MGroupEnable];
     const int value = !b.Has(LineBlock::P) || std::fabs(b.Get(LineBlock::P, 0.0)) >= 1e-13 ? 1 : 0;
     int rc;
@@ -204,11 +222,11 @@ int LineExecCls::ExecEnableRow()
 }
 
 // Inputs and outputs: M59 and M62 .. M69, whose words choose the command.
-int LineExecCls::ExecIORow()
+int LineRows::ExecIORow()
 {
-    LineBlock& b = ctx.block;
+    LineBlock& b = block;
     const int code = b.mCodes[MGroupInputOutput];
-    InterpCommand c = InterpCommand::Make(CmdNone, ctx.state.GetLineNumber());
+    InterpCommand c = InterpCommand::Make(CmdNone, state.GetLineNumber());
     const int rc = code <= 64 ? BuildOutputCommand(code, c) : BuildBusCommand(code, c);
     if (rc != 0) return rc;
     const int run = Run(c);
@@ -234,10 +252,10 @@ void Ints(InterpCommand& c, std::initializer_list<int> values)
 }
 
 // M59 wait for input, M62 output, M63 PWM or servo, M64 SPI expansion port.
-int LineExecCls::BuildOutputCommand(int code, InterpCommand& c)
+int LineRows::BuildOutputCommand(int code, InterpCommand& c)
 {
     using W = LineBlock;
-    const Words w{ ctx.block };
+    const Words w{ block };
     auto unused = [this](const char* letter) { return Fail("'%s' word without command that uses it", letter); };
     switch (code)
     {
@@ -263,7 +281,7 @@ int LineExecCls::BuildOutputCommand(int code, InterpCommand& c)
             if (w.Has(W::L) && w.Int(W::L) == 0)
             {
                 for (const char* letter : { "P", "Q", "E" })
-                    if (HasLetter(ctx.block, letter[0])) return unused(letter);
+                    if (HasLetter(block, letter[0])) return unused(letter);
                 c.code = CmdOutputSPI;
                 Ints(c, { w.Int(W::H), 0, 0 });
             }
@@ -288,10 +306,10 @@ int LineExecCls::BuildOutputCommand(int code, InterpCommand& c)
 }
 
 // M65 serial output, M66 I2C, M67 input, M68 SPI input, M69 auxiliary input.
-int LineExecCls::BuildBusCommand(int code, InterpCommand& c)
+int LineRows::BuildBusCommand(int code, InterpCommand& c)
 {
     using W = LineBlock;
-    const Words w{ ctx.block };
+    const Words w{ block };
     auto unused = [this](const char* letter) { return Fail("'%s' word without command that uses it", letter); };
     switch (code)
     {

@@ -8,7 +8,7 @@
 // own blocks under the names its caller uses; and every jump back to a loop
 // frees the blocks opened inside the loop body, so that a continue or break
 // from inside an if leaves nothing behind for the next pass.
-#include "interpreter/exec/LineExecCls.h"
+#include "interpreter/exec/flow/FlowExec.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/state/LineBlock.h"
 #include "interpreter/state/InterpSetup.h"
@@ -39,9 +39,9 @@ void SetSkip(InterpState& st, const char* name)
 }
 }
 
-int LineExecCls::ExecBlock(int kind, const char* n, double v)
+int FlowExec::ExecBlock(int kind, const char* n, double v)
 {
-    InterpState& st = ctx.state;
+    InterpState& st = state;
     char key[SubRecord::nameSize];
     const int length = std::snprintf(key, sizeof(key), "%d:%s", st.currentLevel, n);
     if (length < 0 || length >= static_cast<int>(sizeof(key))) return OWordFail("Unexpected");
@@ -54,9 +54,9 @@ int LineExecCls::ExecBlock(int kind, const char* n, double v)
     return rc;
 }
 
-int LineExecCls::ExecIf(int kind, const char* n, const char* key, SubRecord* record, double v)
+int FlowExec::ExecIf(int kind, const char* n, const char* key, SubRecord* record, double v)
 {
-    InterpState& st = ctx.state;
+    InterpState& st = state;
     IString& skip = st.oword.skipTarget;
     if (kind == KindIf)
     {
@@ -94,9 +94,9 @@ int LineExecCls::ExecIf(int kind, const char* n, const char* key, SubRecord* rec
     return 0;
 }
 
-int LineExecCls::ExecLoop(int kind, const char* n, const char* key, SubRecord* record, double v)
+int FlowExec::ExecLoop(int kind, const char* n, const char* key, SubRecord* record, double v)
 {
-    InterpState& st = ctx.state;
+    InterpState& st = state;
     IString& skip = st.oword.skipTarget;
     switch (kind)
     {
@@ -167,9 +167,9 @@ int LineExecCls::ExecLoop(int kind, const char* n, const char* key, SubRecord* r
     return 0;
 }
 
-int LineExecCls::ExecRepeat(int kind, const char* n, const char* key, SubRecord* record, double v)
+int FlowExec::ExecRepeat(int kind, const char* n, const char* key, SubRecord* record, double v)
 {
-    InterpState& st = ctx.state;
+    InterpState& st = state;
     IString& skip = st.oword.skipTarget;
     if (kind == KindRepeat)
     {
@@ -206,18 +206,18 @@ int LineExecCls::ExecRepeat(int kind, const char* n, const char* key, SubRecord*
 
 // ---- block records ---------------------------------------------------------
 
-SubRecord* LineExecCls::AddBlock(const char* key, int kind)
+SubRecord* FlowExec::AddBlock(const char* key, int kind)
 {
-    InterpState& st = ctx.state;
+    InterpState& st = state;
     const int depth = st.oword.blockDepth + 1;
     SubRecord* record = st.oword.subs.Add(key, st.CurrentLineCounter(), kind, depth);
     if (record != nullptr) st.oword.blockDepth = depth;
     return record;
 }
 
-void LineExecCls::EndBlock(SubRecord* record)
+void FlowExec::EndBlock(SubRecord* record)
 {
-    OWordState& o = ctx.state.oword;
+    OWordState& o = state.oword;
     o.blockDepth = record->level >= 1 ? record->level - 1 : o.blockDepth - 1;
     if (o.blockDepth < 0) o.blockDepth = 0;
     o.subs.Remove(record);
@@ -225,20 +225,20 @@ void LineExecCls::EndBlock(SubRecord* record)
 }
 
 // Back to the loop's own line; the blocks its body opened are closed.
-void LineExecCls::JumpTo(SubRecord* record)
+void FlowExec::JumpTo(SubRecord* record)
 {
-    InterpState& st = ctx.state;
+    InterpState& st = state;
     st.oword.skipTarget.Clear();
     st.oword.subs.RemoveFromLevel(record->level + 1);
     st.oword.blockDepth = record->level;
     st.SetLineCounter(record->line);
-    ctx.block.reExecute = false;
+    block.reExecute = false;
 }
 
 // The loop limit counts passes of the body: a limit of 2 runs it twice.
-bool LineExecCls::BelowLoopLimit(const SubRecord* record) const
+bool FlowExec::BelowLoopLimit(const SubRecord* record) const
 {
-    const int limit = ctx.setup.loopLimit;
+    const int limit = setup.loopLimit;
     return limit <= 0 || record->counter + 1 < limit;
 }
 }

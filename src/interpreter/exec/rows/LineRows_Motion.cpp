@@ -1,7 +1,8 @@
 // The motion of a line, by its group-1 code. The target words of G0,
 // G1, G2 and G3 first pass the polar check, which in polar mode reads the
 // plane's axis words as distance and angle.
-#include "interpreter/exec/LineExecCls.h"
+#include "interpreter/exec/rows/LineRows.h"
+#include "interpreter/exec/machine/MachineExec.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/state/LineBlock.h"
 #include "interpreter/params/ParamLookup.h"
@@ -22,9 +23,9 @@ bool IsDrillingCycle(int code)
 }
 }
 
-int LineExecCls::ExecMotionRow()
+int LineRows::ExecMotionRow()
 {
-    LineBlock& b = ctx.block;
+    LineBlock& b = block;
     const int motion = b.gCodes[GGroupMotion];
     if (motion != 800 && !b.IsMachineCoordinates())
         if (const int rc = machine.OffsetsReadable("ExecLine")) return rc;
@@ -33,7 +34,7 @@ int LineExecCls::ExecMotionRow()
     else if (IsDrillingCycle(motion) || motion == 121 || motion == 131) rc = ExecCycleRow(motion);
     else
     {
-        const int line = ctx.state.GetLineNumber();
+        const int line = state.GetLineNumber();
         const bool machine = b.IsMachineCoordinates();
         InterpCommand c = InterpCommand::Make(CmdNone, line);
         const char* used = "";
@@ -102,17 +103,17 @@ int LineExecCls::ExecMotionRow()
 }
 
 // G0, G1, G2, G3.
-int LineExecCls::ExecMoveRow(int motion)
+int LineRows::ExecMoveRow(int motion)
 {
-    LineBlock& b = ctx.block;
+    LineBlock& b = block;
     AxisVec words;
     double angle = nan, distance = nan;
-    if (const int rc = ctx.lookup.CheckPolarWords(b.GetAxes(nan), words, angle, distance,
+    if (const int rc = lookup.CheckPolarWords(b.GetAxes(nan), words, angle, distance,
                                                      b.Get(LineBlock::PolarAngle, nan),
                                                      b.Get(LineBlock::PolarDist, nan)))
         return rc;
     const bool machine = b.IsMachineCoordinates();
-    InterpCommand c = InterpCommand::Make(CmdNone, ctx.state.GetLineNumber());
+    InterpCommand c = InterpCommand::Make(CmdNone, state.GetLineNumber());
     c.axes = words;
     c.d[0] = angle;
     c.d[1] = distance;
@@ -141,11 +142,11 @@ int LineExecCls::ExecMoveRow(int motion)
 
 // The drilling cycles and the spiral pocket: the 13 values in command order
 // X, Y, Z, R, Q, P, L, D, E, H, I, J, K.
-int LineExecCls::ExecCycleRow(int motion)
+int LineRows::ExecCycleRow(int motion)
 {
-    LineBlock& b = ctx.block;
+    LineBlock& b = block;
     using W = LineBlock;
-    InterpCommand c = InterpCommand::Make(CmdCannedCycle, ctx.state.GetLineNumber());
+    InterpCommand c = InterpCommand::Make(CmdCannedCycle, state.GetLineNumber());
     c.i[0] = motion;
     c.i[1] = b.IsMachineCoordinates();
     const bool pocket = motion == 121 || motion == 131;

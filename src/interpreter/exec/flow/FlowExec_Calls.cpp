@@ -3,7 +3,7 @@
 // #1..#30, enters the next call level at the subroutine's own line and passes
 // over lines up to its label; subroutines the program does not define are
 // loaded from files in the subroutine folders.
-#include "interpreter/exec/LineExecCls.h"
+#include "interpreter/exec/flow/FlowExec.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/state/LineBlock.h"
 #include "interpreter/state/InterpSetup.h"
@@ -47,10 +47,10 @@ const MacroWord macroWords[] = {
     { 'W', 23 }, { 'X', 24 }, { 'Y', 25 }, { 'Z', 26 } };
 }
 
-int LineExecCls::ExecCall(int kind, const char* n)
+int FlowExec::ExecCall(int kind, const char* n)
 {
-    InterpState& st = ctx.state;
-    LineBlock& b = ctx.block;
+    InterpState& st = state;
+    LineBlock& b = block;
     if (st.oword.skipTarget.IsNotEmpty()) return OWordFail("Unexpected");
     if (st.currentLevel > InterpState::levelCount - 2) return OWordFail("O-word 'call' has too many levels '%s'", n);
     SaveCallerParams();
@@ -68,7 +68,7 @@ int LineExecCls::ExecCall(int kind, const char* n)
     CallLevel& level = st.Level();
     level.name.Assign(n, static_cast<int>(std::strlen(n)));
     level.lineCounter = record->line;
-    level.text = record->loaded ? &record->text : ctx.host.GetProgram();
+    level.text = record->loaded ? &record->text : host.GetProgram();
     level.blockDepthAtCall = callerDepth;
     st.oword.skipTarget.Assign(n, static_cast<int>(std::strlen(n)));
     st.oword.sequenceTarget = 0;
@@ -85,10 +85,10 @@ int LineExecCls::ExecCall(int kind, const char* n)
 
 // M98 L and Q, G65 argument words. They apply to whichever kind of subroutine
 // P names, so a G65 call of an "O1000 sub" gets its arguments too.
-void LineExecCls::ApplyMacroWords(SubRecord* record)
+void FlowExec::ApplyMacroWords(SubRecord* record)
 {
-    InterpState& st = ctx.state;
-    const LineBlock& b = ctx.block;
+    InterpState& st = state;
+    const LineBlock& b = block;
     using LineExecWords::RoundToInt;
     if (b.mCodes[MGroupProgramFlow] == 98)
     {
@@ -111,9 +111,9 @@ void LineExecCls::ApplyMacroWords(SubRecord* record)
 
 // The caller's #1..#30, kept in its call level for the return. The list is
 // refreshed in place once it holds them, so a call allocates nothing.
-void LineExecCls::SaveCallerParams()
+void FlowExec::SaveCallerParams()
 {
-    InterpState& st = ctx.state;
+    InterpState& st = state;
     NumberedParamList& saved = st.Level().savedParams;
     int count = 0;
     bool onlyThese = true;
@@ -133,7 +133,7 @@ void LineExecCls::SaveCallerParams()
     for (int i = 1; i <= savedParamCount; ++i) saved.Set(i, st.params[i]);
 }
 
-bool LineExecCls::FindSubFile(const char* name, const wchar_t* extension, wchar_t (&path)[4096]) const
+bool FlowExec::FindSubFile(const char* name, const wchar_t* extension, wchar_t (&path)[4096]) const
 {
     path[0] = 0;
     if (name == nullptr || name[0] == 0) return false;
@@ -142,7 +142,7 @@ bool LineExecCls::FindSubFile(const char* name, const wchar_t* extension, wchar_
     const wchar_t* const* patterns = extension != nullptr ? forms[1] : forms[0];
     wchar_t folder[pathSize];
     char narrow[pathSize];
-    for (IStringList::Node* node = ctx.setup.searchPaths.First(); node != nullptr;)
+    for (IStringList::Node* node = setup.searchPaths.First(); node != nullptr;)
     {
         IStringList::Next(node, folder, pathSize);
         IStringList::Node* next = IStringList::Next(node, narrow, pathSize);
@@ -164,7 +164,7 @@ bool LineExecCls::FindSubFile(const char* name, const wchar_t* extension, wchar_
     return false;
 }
 
-SubRecord* LineExecCls::FindOrLoadSub(const char* name)
+SubRecord* FlowExec::FindOrLoadSub(const char* name)
 {
     SubRecord* record = nullptr;
     LoadSub(name, record);
@@ -173,9 +173,9 @@ SubRecord* LineExecCls::FindOrLoadSub(const char* name)
 
 // 0 with the record (or null when no subroutine of that name exists), or an
 // error code when its file exists but cannot be read.
-int LineExecCls::LoadSub(const char* name, SubRecord*& record)
+int FlowExec::LoadSub(const char* name, SubRecord*& record)
 {
-    SubTable& subs = ctx.state.oword.subs;
+    SubTable& subs = state.oword.subs;
     record = subs.Find(name);
     if (record != nullptr) return 0;
     wchar_t path[pathSize];

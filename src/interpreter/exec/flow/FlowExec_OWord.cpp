@@ -1,12 +1,13 @@
 // O-word execution: which O-words are passed over, subroutine definitions in
 // the main program, and the returns that leave a call level (endsub, return,
-// M99, the end of a temporary subroutine). Calls are in LineExecCls_Calls.cpp,
-// control blocks in LineExecCls_Blocks.cpp.
+// M99, the end of a temporary subroutine). Calls are in FlowExec_Calls.cpp,
+// control blocks in FlowExec_Blocks.cpp.
 //
 // Everything here works by moving line counters, by the skip target (lines are
 // passed over until an O-word of that name comes) and by the records of the
 // subroutine table; no line is ever searched for.
-#include "interpreter/exec/LineExecCls.h"
+#include "interpreter/exec/flow/FlowExec.h"
+#include "interpreter/exec/LineRunner.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/state/LineBlock.h"
 #include "interpreter/state/ErrorRecorder.h"
@@ -35,19 +36,19 @@ bool IsReturn(int kind)
 }
 }
 
-int LineExecCls::OWordFail(const char* format, ...)
+int FlowExec::OWordFail(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    ctx.errors.SetErrorV(1, "ExecOWord", true, format, args);
+    errors.SetErrorV(1, "ExecOWord", true, format, args);
     va_end(args);
     return 1;
 }
 
-int LineExecCls::ExecOWord()
+int FlowExec::ExecOWord()
 {
-    LineBlock& b = ctx.block;
-    InterpState& st = ctx.state;
+    LineBlock& b = block;
+    InterpState& st = state;
     // The line is copied: leaving a temporary subroutine replaces the block.
     const IString name = b.oWordName;
     const char* n = name.CStr();
@@ -86,9 +87,9 @@ int LineExecCls::ExecOWord()
 
 // "sub" and bare labels: the first line of an entered subroutine, or a
 // definition of the main program to pass over.
-int LineExecCls::ExecDefinition(int kind, const char* n)
+int FlowExec::ExecDefinition(int kind, const char* n)
 {
-    InterpState& st = ctx.state;
+    InterpState& st = state;
     if (st.currentLevel >= 1)
     {
         if (st.Level().name.Differs(n)) return OWordFail("O-word 'sub' should not be nested '%s'", n);
@@ -111,9 +112,9 @@ int LineExecCls::ExecDefinition(int kind, const char* n)
 }
 
 // endsub, return and M99.
-int LineExecCls::ExecReturn(int kind, const char* n, double value)
+int FlowExec::ExecReturn(int kind, const char* n, double value)
 {
-    InterpState& st = ctx.state;
+    InterpState& st = state;
     const char* withoutSub = kind == KindEndSub ? "Unexpected O-word 'endsub' without 'sub' '%s'"
                                                 : "Unexpected O-word 'return' without 'sub' '%s'";
     if (st.currentLevel == -1)
@@ -146,7 +147,7 @@ int LineExecCls::ExecReturn(int kind, const char* n, double value)
         return 0;
     }
     int sequence = 0;
-    const LineBlock& b = ctx.block;
+    const LineBlock& b = block;
     if (kind == KindM99 && b.Has(LineBlock::P) && b.Get(LineBlock::P, 0.0) > 0.0)
         sequence = static_cast<int>(std::fmin(std::round(b.Get(LineBlock::P, 0.0)), 2147483647.0));
     if (const int rc = LeaveLevel(value)) return rc;
@@ -160,9 +161,9 @@ int LineExecCls::ExecReturn(int kind, const char* n, double value)
 // records of the subroutine and of the rest of the line carry its own line
 // number, and it advances when it ends as any line does. A script that stands
 // for M2 or M30 ends the program instead.
-int LineExecCls::ExecTempReturn(SubRecord* record, double value)
+int FlowExec::ExecTempReturn(SubRecord* record, double value)
 {
-    LineBlock& b = ctx.block;
+    LineBlock& b = block;
     const bool endsProgram = record->second == 2 || record->second == 30;
     const bool hasLine = record->savedBlock.text != nullptr;
     const uint32_t errorCode = b.errorCode;
@@ -171,19 +172,20 @@ int LineExecCls::ExecTempReturn(SubRecord* record, double value)
     b.reExecute = false;
     reExecuteText.assign(record->savedText.CStr(), static_cast<size_t>(record->savedText.Length()));
     b.text = hasLine ? reExecuteText.c_str() : nullptr;
-    if (record->endCallback != nullptr) record->endCallback(record->endOwner);
-    ctx.state.oword.subs.Remove(record);
+    if (record->endCallback) record->endCallback();
+    state.oword.subs.Remove(record);
     if (const int rc = LeaveLevel(value)) return rc;
-    if (endsProgram) return EndAfterScript();
+    // The script of M2 or M30 ends the program as the code would have.
+    if (endsProgram) return Pass("ExecOWord", EndProgram());
     // A text run between two lines has no line to finish.
-    return hasLine ? ExecLine() : 0;
+    return hasLine ? runner.ExecLine() : 0;
 }
 
 // Leaves the current call level: the automatic modal restore of M73, the
 // blocks the level left open, the caller's #1..#30 and the return value.
-int LineExecCls::LeaveLevel(double value)
+int FlowExec::LeaveLevel(double value)
 {
-    InterpState& st = ctx.state;
+    InterpState& st = state;
     CallLevel& level = st.Level();
     if (level.autoRestore)
     {

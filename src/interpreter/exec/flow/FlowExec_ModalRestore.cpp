@@ -8,7 +8,7 @@
 // the caller fails its line, rather than running on in a state that is half
 // the old and half the new one. Records handed on before the failing command
 // stay sent.
-#include "interpreter/exec/LineExecCls.h"
+#include "interpreter/exec/flow/FlowExec.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/params/ParamLookup.h"
 #include <cmath>
@@ -44,9 +44,9 @@ InterpCommand Command(int code, int line)
 }
 }
 
-int LineExecCls::RestoreModalState(const ModalState& saved)
+int FlowExec::RestoreModalState(const ModalState& saved)
 {
-    InterpState& st = ctx.state;
+    InterpState& st = state;
     const ModalState before = st.modal;
     const AxisVec planned = st.PlannedPosition, machine = st.MachinePosition, work = st.WorkPosition;
     int rc = RestoreModalGroups(saved);
@@ -61,9 +61,9 @@ int LineExecCls::RestoreModalState(const ModalState& saved)
 }
 
 // Units, plane, distance and polar modes, cycle return, feed mode and feed.
-int LineExecCls::RestoreModalGroups(const ModalState& S)
+int FlowExec::RestoreModalGroups(const ModalState& S)
 {
-    ModalState& L = ctx.state.modal;
+    ModalState& L = state.modal;
     if (S.customScriptsEnabled != L.customScriptsEnabled)
         if (const int rc = Setter(CmdSetCustomScripts, S.customScriptsEnabled)) return rc;
     const struct { int code; int ModalState::*field; } setters[] = {
@@ -83,24 +83,24 @@ int LineExecCls::RestoreModalGroups(const ModalState& S)
     double feed = AxisVec::Nan();
     switch (S.feedMode)
     {
-        case 0: feed = ctx.lookup.ToProgramUnits(S.feedPerMinute); break;
+        case 0: feed = lookup.ToProgramUnits(S.feedPerMinute); break;
         case 1: feed = S.feedInverseTime; break;
-        case 2: feed = ctx.lookup.ToProgramUnits(S.feedPerRevolution); break;
+        case 2: feed = lookup.ToProgramUnits(S.feedPerRevolution); break;
         default: break;
     }
     // A mode whose feed was never programmed has none to send; the value
     // itself is already back.
     if (!(feed > 0.0)) return 0;
-    InterpCommand c = Command(CmdFeedSpeed, ctx.state.GetLineNumber());
+    InterpCommand c = Command(CmdFeedSpeed, state.GetLineNumber());
     c.d[0] = feed;
     return Run(c);
 }
 
 // Spindle, coolant and the enables.
-int LineExecCls::RestoreMachineGroups(const ModalState& S)
+int FlowExec::RestoreMachineGroups(const ModalState& S)
 {
-    ModalState& L = ctx.state.modal;
-    const int line = ctx.state.GetLineNumber();
+    ModalState& L = state.modal;
+    const int line = state.GetLineNumber();
     L.spindleRpm = S.spindleRpm;
     L.spindleCss = S.spindleCss;
     L.spindleCssLimit = S.spindleCssLimit;
@@ -134,12 +134,11 @@ int LineExecCls::RestoreMachineGroups(const ModalState& S)
 
 // Coordinate system, lathe mode, axis offset, scaling, rotation, tool
 // compensation and blending. Lengths go to the commands in program units.
-int LineExecCls::RestoreFrameGroups(const ModalState& S)
+int FlowExec::RestoreFrameGroups(const ModalState& S)
 {
-    ModalState& L = ctx.state.modal;
-    const ParamLookup& lookup = ctx.lookup;
-    const int line = ctx.state.GetLineNumber();
-    auto programUnits = [&lookup](const Point3& p) {
+    ModalState& L = state.modal;
+    const int line = state.GetLineNumber();
+    auto programUnits = [this](const Point3& p) {
         return Point3{ lookup.ToProgramUnits(p.x), lookup.ToProgramUnits(p.y), lookup.ToProgramUnits(p.z) };
     };
     if (S.coordSystem != L.coordSystem || DiffersByMore(S.coordSystemOffset, L.coordSystemOffset, 1e-100)

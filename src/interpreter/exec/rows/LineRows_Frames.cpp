@@ -1,8 +1,10 @@
 // The command groups of a line from G10 on: tables and settings (G10),
 // coordinate system, offsets, scaling, rotation, tool compensation, blending,
-// dwell, stored homes, the motion of the line, and the program flow codes
-// (M0, M1, M2, M30).
-#include "interpreter/exec/LineExecCls.h"
+// dwell, stored homes, and the program flow codes (M0, M1, M2, M30); the
+// motion of the line is in LineRows_Motion.cpp.
+#include "interpreter/exec/rows/LineRows.h"
+#include "interpreter/exec/flow/FlowExec.h"
+#include "interpreter/exec/machine/MachineExec.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/state/LineBlock.h"
 #include "interpreter/params/ParamLookup.h"
@@ -19,9 +21,9 @@ namespace
 double Or(const LineBlock& b, LineBlock::Word w, double fallback) { return b.Get(w, fallback); }
 }
 
-int LineExecCls::ExecG10Row()
+int LineRows::ExecG10Row()
 {
-    LineBlock& b = ctx.block;
+    LineBlock& b = block;
     const int L = RoundToInt(Or(b, LineBlock::L, 0.0));
     const int P = RoundToInt(Or(b, LineBlock::P, 0.0));
     int rc;
@@ -30,7 +32,7 @@ int LineExecCls::ExecG10Row()
     else if (L == 3 || L == 9)
     {
         InterpCommand c = InterpCommand::Make(L == 3 ? CmdSetTransformation : CmdSetMachinePosition,
-                                              ctx.state.GetLineNumber());
+                                              state.GetLineNumber());
         if (L == 3)
         {
             c.i[0] = P;
@@ -52,31 +54,30 @@ int LineExecCls::ExecG10Row()
 // For each axis word: the current program position plus `offsets` minus the
 // word in millimetres (A, B, C in degrees), so that the current position
 // reads as the word; other axes unset.
-AxisVec LineExecCls::OffsetsFromCurrentPosition(const AxisVec& offsets)
+AxisVec LineRows::OffsetsFromCurrentPosition(const AxisVec& offsets)
 {
-    const LineBlock& b = ctx.block;
+    const LineBlock& b = block;
     AxisVec current, result;
-    ctx.lookup.MachineToWork(ctx.state.MachinePosition, current, true);
+    lookup.MachineToWork(state.MachinePosition, current, true);
     result.SetAllNaN();
     for (int i = 0; i < 9; ++i)
     {
         if (!b.Has(static_cast<LineBlock::Word>(i))) continue;
         const double word = b.Get(static_cast<LineBlock::Word>(i), 0.0);
         const bool rotary = i >= 3 && i <= 5;
-        result.axis[i] = current.axis[i] + offsets.axis[i] - (rotary ? word : ctx.lookup.FromProgramUnits(word));
+        result.axis[i] = current.axis[i] + offsets.axis[i] - (rotary ? word : lookup.FromProgramUnits(word));
     }
     return result;
 }
 
 // G10 L1 and L10: a tool table entry. The table keeps millimetres whatever
 // the program's units, as tool offsets read from it are millimetres.
-int LineExecCls::ExecG10ToolRow(int L, int tool)
+int LineRows::ExecG10ToolRow(int L, int tool)
 {
-    LineBlock& b = ctx.block;
-    const ParamLookup& lookup = ctx.lookup;
+    LineBlock& b = block;
     if (!b.Has(LineBlock::P)) return Fail("Command '%s' without required '%s' word", L == 1 ? "G10 L1" : "G10 L10", "P");
     if (tool < 0 || tool > 300) return Fail("Tool number is not valid");
-    InterpCommand c = InterpCommand::Make(CmdSetToolTable, ctx.state.GetLineNumber());
+    InterpCommand c = InterpCommand::Make(CmdSetToolTable, state.GetLineNumber());
     c.i[0] = tool;
     if (L == 1)
     {
@@ -84,7 +85,7 @@ int LineExecCls::ExecG10ToolRow(int L, int tool)
         for (int i : { 0, 1, 2, 6, 7, 8 }) c.axes.axis[i] = lookup.FromProgramUnits(c.axes.axis[i]);
     }
     else
-        c.axes = OffsetsFromCurrentPosition(ctx.state.modal.toolOffset);
+        c.axes = OffsetsFromCurrentPosition(state.modal.toolOffset);
     const double D = b.Has(LineBlock::D) ? b.Get(LineBlock::D, 0.0) : Or(b, LineBlock::R, AxisVec::Nan()) * 2.0;
     c.d[0] = lookup.FromProgramUnits(D);
     c.d[1] = lookup.FromProgramUnits(Or(b, LineBlock::I, AxisVec::Nan()));
@@ -94,21 +95,21 @@ int LineExecCls::ExecG10ToolRow(int L, int tool)
 
 // G10 L2 and L20: a coordinate system. L20 computes absolute offsets from the
 // current position, so it replaces the entry's offsets even in G91.
-int LineExecCls::ExecG10CoordinateRow(int L, int number)
+int LineRows::ExecG10CoordinateRow(int L, int number)
 {
-    LineBlock& b = ctx.block;
+    LineBlock& b = block;
     if (!b.Has(LineBlock::P)) return Fail("Command '%s' without required '%s' word", L == 2 ? "G10 L2" : "G10 L20", "P");
     if (number < 1 || number > 300) return Fail("Coordinate system number is not valid");
-    InterpCommand c = InterpCommand::Make(CmdSetCoordinateSystem, ctx.state.GetLineNumber());
+    InterpCommand c = InterpCommand::Make(CmdSetCoordinateSystem, state.GetLineNumber());
     c.i[0] = number;
     c.d[0] = Or(b, LineBlock::R, AxisVec::Nan());
     if (L == 2)
         c.axes = b.GetAxes(AxisVec::Nan());
     else
     {
-        if (ctx.setup.coordSystems.GetEntry(number) == nullptr) return Fail("Unexpected");
-        c.axes = OffsetsFromCurrentPosition(ctx.state.modal.coordSystemOffset);
-        for (int i : { 0, 1, 2, 6, 7, 8 }) c.axes.axis[i] = ctx.lookup.ToProgramUnits(c.axes.axis[i]);
+        if (setup.coordSystems.GetEntry(number) == nullptr) return Fail("Unexpected");
+        c.axes = OffsetsFromCurrentPosition(state.modal.coordSystemOffset);
+        for (int i : { 0, 1, 2, 6, 7, 8 }) c.axes.axis[i] = lookup.ToProgramUnits(c.axes.axis[i]);
         c.i[1] = 1;
     }
     return Run(c);
@@ -118,10 +119,10 @@ int LineExecCls::ExecG10CoordinateRow(int L, int number)
 // this order: coordinate system, work offset, tool length offset, lathe mode,
 // axis offset, scaling, rotation, tool compensation; then blending, the dwell
 // and the stored homes.
-int LineExecCls::ExecFrameRows()
+int LineRows::ExecFrameRows()
 {
-    LineBlock& b = ctx.block;
-    const int line = ctx.state.GetLineNumber();
+    LineBlock& b = block;
+    const int line = state.GetLineNumber();
     if (int& slot = b.gCodes[GGroupCoordSystem]; slot >= 0)
     {
         int number = 0;
@@ -203,20 +204,20 @@ int LineExecCls::ExecFrameRows()
 
 // Tool length offsets from the table (G43, G44), given (G43.1, G44.1)
 // or cancelled (G49), handed on in program units.
-int LineExecCls::ExecToolOffsetRow()
+int LineRows::ExecToolOffsetRow()
 {
-    LineBlock& b = ctx.block;
+    LineBlock& b = block;
     int& slot = b.gCodes[GGroupToolOffset];
-    InterpCommand c = InterpCommand::Make(CmdToolOffset, ctx.state.GetLineNumber());
+    InterpCommand c = InterpCommand::Make(CmdToolOffset, state.GetLineNumber());
     switch (slot)
     {
         case 430: case 440:
         {
-            const int tool = b.Has(LineBlock::H) ? RoundToInt(Or(b, LineBlock::H, 0.0)) : ctx.state.modal.currentTool;
+            const int tool = b.Has(LineBlock::H) ? RoundToInt(Or(b, LineBlock::H, 0.0)) : state.modal.currentTool;
             if (const int rc = machine.ToolReadable("ExecLine", tool)) return rc;
-            c.axes = ctx.lookup.GetToolOffsets(tool);
+            c.axes = lookup.GetToolOffsets(tool);
             if (slot == 440) c.axes.Negated(c.axes);
-            for (int i : { 0, 1, 2, 6, 7, 8 }) c.axes.axis[i] = ctx.lookup.ToProgramUnits(c.axes.axis[i]);
+            for (int i : { 0, 1, 2, 6, 7, 8 }) c.axes.axis[i] = lookup.ToProgramUnits(c.axes.axis[i]);
             break;
         }
         case 431: case 441:
@@ -234,11 +235,11 @@ int LineExecCls::ExecToolOffsetRow()
 
 // Scaling: G50 cancels; G51 scales about X, Y, Z by I, J, K or by P for all
 // three.
-int LineExecCls::ExecScaleRow()
+int LineRows::ExecScaleRow()
 {
-    LineBlock& b = ctx.block;
+    LineBlock& b = block;
     int& slot = b.gCodes[GGroupScale];
-    InterpCommand c = InterpCommand::Make(CmdAxisScale, ctx.state.GetLineNumber());
+    InterpCommand c = InterpCommand::Make(CmdAxisScale, state.GetLineNumber());
     c.p[0] = Point3{ 0.0, 0.0, 0.0 };
     c.p[1] = Point3{ 1.0, 1.0, 1.0 };
     if (slot == 510)
@@ -266,20 +267,20 @@ int LineExecCls::ExecScaleRow()
 // Tool compensation: G41 and G42 take the diameter of tool D (or of the
 // current tool) from the table, which keeps millimetres; the handler reads
 // program units.
-int LineExecCls::ExecToolCompensationRow()
+int LineRows::ExecToolCompensationRow()
 {
-    LineBlock& b = ctx.block;
+    LineBlock& b = block;
     int& slot = b.gCodes[GGroupToolCompensation];
-    InterpCommand c = InterpCommand::Make(CmdToolCompensation, ctx.state.GetLineNumber());
+    InterpCommand c = InterpCommand::Make(CmdToolCompensation, state.GetLineNumber());
     switch (slot)
     {
         case 400: c.i[0] = 0; c.d[0] = 0.0; break;
         case 410: case 420:
         {
-            const int tool = b.Has(LineBlock::D) ? RoundToInt(Or(b, LineBlock::D, 0.0)) : ctx.state.modal.currentTool;
+            const int tool = b.Has(LineBlock::D) ? RoundToInt(Or(b, LineBlock::D, 0.0)) : state.modal.currentTool;
             if (const int rc = machine.ToolReadable("ExecLine", tool)) return rc;
             c.i[0] = slot == 410 ? 1 : 2;
-            c.d[0] = ctx.lookup.ToProgramUnits(ctx.lookup.GetToolDiameter(tool));
+            c.d[0] = lookup.ToProgramUnits(lookup.GetToolDiameter(tool));
             break;
         }
         case 411: case 421:
@@ -296,11 +297,11 @@ int LineExecCls::ExecToolCompensationRow()
 
 // Blending: G61 and G61.1 stop exactly; G64 blends with tolerance P and merges
 // lines within Q.
-int LineExecCls::ExecBlendRow()
+int LineRows::ExecBlendRow()
 {
-    LineBlock& b = ctx.block;
+    LineBlock& b = block;
     int& slot = b.gCodes[GGroupBlend];
-    InterpCommand c = InterpCommand::Make(CmdBlendMode, ctx.state.GetLineNumber());
+    InterpCommand c = InterpCommand::Make(CmdBlendMode, state.GetLineNumber());
     if (slot == 610 || slot == 611)
     {
         c.i[0] = 1;
@@ -320,18 +321,18 @@ int LineExecCls::ExecBlendRow()
     return 0;
 }
 
-// Program flow: pauses and the program end. An end reached while output is off
-// (after the run's last line) first brings the modal state back to what the
-// machine has received.
-int LineExecCls::ExecProgramFlowRow(bool& ended)
+// Program flow: pauses and the program end, which the flow group carries out
+// (after the run's last line it first brings the modal state back to what the
+// machine has received).
+int LineRows::ExecProgramFlowRow(bool& ended)
 {
-    LineBlock& b = ctx.block;
-    InterpState& st = ctx.state;
+    LineBlock& b = block;
+    InterpState& st = state;
     const int code = b.mCodes[MGroupProgramFlow];
     if (code < 0) return 0;
     if (code == 0 || code == 1)
     {
-        if (const int rc = Cmd_Pause(st.GetLineNumber(), code == 1)) return rc;
+        if (const int rc = flow.Cmd_Pause(st.GetLineNumber(), code == 1)) return rc;
         b.mCodes[MGroupProgramFlow] = -1;
         return 0;
     }
@@ -339,11 +340,6 @@ int LineExecCls::ExecProgramFlowRow(bool& ended)
     if (const int rc = OfferScript(2, ended)) return rc;
     if (ended) return 0;
     b.mCodes[MGroupProgramFlow] = -1;
-    if (st.EmissionEnabled) return -1;
-    const ModalState computed = st.modal;
-    st.modal = st.ProgramBeginModalCopy;
-    if (const int rc = RestoreModalState(computed)) return rc;
-    st.EmissionEnabled = true;
-    return -1;
+    return flow.EndProgram();
 }
 }

@@ -1,11 +1,13 @@
 // The handler frame's shared pieces: records that only mark a point of the
 // program (line marker, synchronisation, pause), the motion engine's direct
 // entries (clear, raw record), and the begin and end of a program run.
-#include "interpreter/exec/LineExecCls.h"
+#include "interpreter/exec/flow/FlowExec.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/state/InterpSetup.h"
 #include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/exec/ExecHost.h"
+#include "interpreter/exec/emit/RecordEmitter.h"
+#include "interpreter/exec/machine/MachineExec.h"
 #include "interpreter/text/WideFile.h"
 #include <cstring>
 #include <cwchar>
@@ -21,7 +23,7 @@ void ResetCycle(CannedCycleState& cycle)
 }
 }
 
-int LineExecCls::EmitMarker(int line, MotionCmd::Type type)
+int FlowExec::EmitMarker(int line, MotionCmd::Type type)
 {
     MotionCmd::Data record;
     record.type = type;
@@ -29,17 +31,17 @@ int LineExecCls::EmitMarker(int line, MotionCmd::Type type)
     return emitter.MotionCmd_Process(record);
 }
 
-int LineExecCls::Cmd_Dummy(int line)
+int FlowExec::Cmd_Dummy(int line)
 {
     return Pass("Cmd_Dummy", EmitMarker(line, MotionCmd::Unknown));
 }
 
-int LineExecCls::Cmd_StopAndSync(int line)
+int FlowExec::Cmd_StopAndSync(int line)
 {
     return Pass("Cmd_StopAndSync", EmitMarker(line, MotionCmd::Synchronize));
 }
 
-int LineExecCls::Cmd_Pause(int line, bool optional)
+int FlowExec::Cmd_Pause(int line, bool optional)
 {
     MotionCmd::Data record;
     record.type = MotionCmd::Pause;
@@ -48,21 +50,21 @@ int LineExecCls::Cmd_Pause(int line, bool optional)
     return Pass("Cmd_Pause", emitter.MotionCmd_Process(record));
 }
 
-int LineExecCls::Cmd_Clear()
+int FlowExec::Cmd_Clear()
 {
     return emitter.ClearPendingMoves();
 }
 
-int LineExecCls::Cmd_Raw(MotionCmd::Data& record)
+int FlowExec::Cmd_Raw(MotionCmd::Data& record)
 {
     int rc = emitter.FlushPendingMoves(false);
     if (rc == 0) rc = emitter.EmitRecord(record);
     return Pass("Cmd_Raw", rc);
 }
 
-int LineExecCls::Cmd_Program_Begin()
+int FlowExec::Cmd_Program_Begin()
 {
-    InterpState& st = ctx.state;
+    InterpState& st = state;
     st.MoveCount = 0;
     machine.ForgetWarnings();
     ResetCycle(st.cycle);
@@ -72,7 +74,7 @@ int LineExecCls::Cmd_Program_Begin()
     st.EmissionEnabled = true;
     st.ProgramBeginModalCopy = st.modal;
     bool changed = false;
-    if (const int rc = ctx.host.UpdateStatePositions(changed)) return Pass("Cmd_Program_Begin", rc);
+    if (const int rc = host.UpdateStatePositions(changed)) return Pass("Cmd_Program_Begin", rc);
 
     MotionCmd::Data begin;
     begin.type = MotionCmd::Begin;
@@ -86,14 +88,14 @@ int LineExecCls::Cmd_Program_Begin()
     return Pass("Cmd_Program_Begin", rc);
 }
 
-int LineExecCls::Cmd_Program_End(int mode)
+int FlowExec::Cmd_Program_End(int mode)
 {
     MotionCmd::Data end;
     end.type = MotionCmd::End;
     // A run that stops after its last line, or ends before its first, runs
     // the rest without output; the consumer must still learn that it is over,
     // or it waits for the program for ever.
-    ctx.state.EmissionEnabled = true;
+    state.EmissionEnabled = true;
     switch (mode)
     {
         case -1:
@@ -112,24 +114,36 @@ int LineExecCls::Cmd_Program_End(int mode)
             emitter.EmitRecord(end);
             return 0;
         case 0:
-            return ctx.errors.SetError(1, "Cmd_Program_End", true, "Unexpected");
+            return errors.SetError(1, "Cmd_Program_End", true, "Unexpected");
         default:
             return 0;
     }
+}
+
+// An end reached while output is off (after the run's last line) first brings
+// the modal state back to what the machine has received.
+int FlowExec::EndProgram()
+{
+    InterpState& st = state;
+    if (st.EmissionEnabled) return -1;
+    const ModalState computed = st.modal;
+    st.modal = st.ProgramBeginModalCopy;
+    if (const int rc = RestoreModalState(computed)) return rc;
+    st.EmissionEnabled = true;
+    return -1;
 }
 
 // At the end of a run the changed tables and the persistent parameters are
 // written (each through a temporary file renamed into place). A write that
 // fails is reported and its changed flag stays set, so the next program end
 // tries again instead of the change being forgotten.
-int LineExecCls::SaveTablesAndParameters()
+int FlowExec::SaveTablesAndParameters()
 {
-    InterpSetup& setup = ctx.setup;
     int rc = 0;
     auto report = [&](const wchar_t* path) {
         char utf8[4096] = {};
         if (!WidePathToUtf8(path, utf8)) utf8[0] = 0;
-        if (rc == 0) rc = ctx.errors.SetError(1, "Cmd_Program_End", false, "Unable to save file '%s'", utf8);
+        if (rc == 0) rc = errors.SetError(1, "Cmd_Program_End", false, "Unable to save file '%s'", utf8);
     };
     auto hasFile = [](const wchar_t* path) { return path != nullptr && path[0] != 0; };
 
@@ -145,7 +159,7 @@ int LineExecCls::SaveTablesAndParameters()
         if (!setup.saveOnEnd || !hasFile(path) || setup.tools.Save()) setup.toolTableChanged = false;
         else report(path);
     }
-    if (setup.saveOnEnd && !ctx.host.SaveParameters()) report(ctx.host.GetParameterFile());
+    if (setup.saveOnEnd && !host.SaveParameters()) report(host.GetParameterFile());
     return rc;
 }
 }

@@ -10,15 +10,15 @@
 // too. The move never plunges: Z first rises to where it goes when it is
 // lower, the other axes follow at that height, and only then does Z go down;
 // axes whose position is unknown are left out.
-#include "interpreter/exec/LineExecCls.h"
+#include "interpreter/exec/flow/FlowExec.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/state/LineBlock.h"
 #include "interpreter/state/InterpSetup.h"
 #include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/exec/ExecHost.h"
+#include "interpreter/exec/machine/MachineExec.h"
 #include "interpreter/text/InterpText.h"
 #include "core/AppServices.h"
-#include "interpreter/InterpCls.h"
 #include "interpreter/InterpreterInstances.h"
 #include "core/Axis.h"
 #include <cmath>
@@ -43,10 +43,10 @@ std::string Number(double v)
 // Lines that do not run as lines (O-words, calls, returns, lines passed over)
 // cannot be interrupted and restarted; the catch-up waits for the next line
 // that runs.
-bool LineExecCls::CatchUpCanRun() const
+bool FlowExec::CatchUpCanRun() const
 {
-    const LineBlock& b = ctx.block;
-    const InterpState& st = ctx.state;
+    const LineBlock& b = block;
+    const InterpState& st = state;
     if (b.oWordName.IsNotEmpty() || b.scriptMode) return false;
     const int flow = b.mCodes[MGroupProgramFlow];
     if (flow == 98 || flow == 99 || b.gCodes[GGroupMacroCall] >= 0) return false;
@@ -54,10 +54,10 @@ bool LineExecCls::CatchUpCanRun() const
     return st.oword.sequenceTarget < 1 || (b.lineNumberPresent && b.lineNumber == st.oword.sequenceTarget);
 }
 
-int LineExecCls::StartLineCatchUp()
+int FlowExec::StartLineCatchUp()
 {
-    InterpState& st = ctx.state;
-    ctx.setup.firstLine = 0;
+    InterpState& st = state;
+    setup.firstLine = 0;
     // Where the silent lines ended, in machine coordinates, and the state they
     // computed.
     const AxisVec start = st.PlannedPosition;
@@ -72,7 +72,7 @@ int LineExecCls::StartLineCatchUp()
     st.EmissionEnabled = true;
     st.MoveCount = 0;
     bool changed = false;
-    if (const int rc = ctx.host.UpdateStatePositions(changed)) return Pass("StartLineCatchUp", rc);
+    if (const int rc = host.UpdateStatePositions(changed)) return Pass("StartLineCatchUp", rc);
     if (const int rc = RestoreModalState(computed)) return Pass("StartLineCatchUp", rc);
     // What the restore leaves alone but the following lines rely on: the
     // selected tool, the offsets and home positions the skipped lines set,
@@ -91,17 +91,12 @@ int LineExecCls::StartLineCatchUp()
     // Its moves end any canned cycle; a start line that repeats the cycle at
     // new X and Y must find it as the silent lines left it.
     catchUpCycle = st.cycle;
-    record->endCallback = EndCatchUp;
+    record->endCallback = [this] { state.cycle = catchUpCycle; };
     if (const int rc = BuildCatchUpText(record, start)) return Pass("StartLineCatchUp", rc);
     return 0;
 }
 
-void LineExecCls::EndCatchUp(LineExecCls* exec)
-{
-    exec->ctx.state.cycle = exec->catchUpCycle;
-}
-
-int LineExecCls::BuildCatchUpText(SubRecord* record, const AxisVec& start)
+int FlowExec::BuildCatchUpText(SubRecord* record, const AxisVec& start)
 {
     LineListCls& text = record->text;
     text.Clear();
@@ -138,6 +133,6 @@ int LineExecCls::BuildCatchUpText(SubRecord* record, const AxisVec& start)
     add("G09");
     ok = ok && text.AddFormattedLine("O<%s>endsub", record->name) > 0;
     if (ok && text.BuildIndex() > 0) return 0;
-    return ctx.errors.SetError(1, "StartLineCatchUp", false, "Unexpected");
+    return errors.SetError(1, "StartLineCatchUp", false, "Unexpected");
 }
 }

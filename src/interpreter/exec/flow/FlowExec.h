@@ -1,0 +1,157 @@
+#pragma once
+// The executor's flow group: the program frame (begin, end, and the records
+// that only mark a point of the program), O-words (definitions, calls,
+// returns, control blocks), subroutines loaded from files, the modal restore,
+// temporary subroutines (M-code scripts, inserted texts) and the start-line
+// catch-up. It works on the line being executed by moving line counters and
+// the skip target; it runs that line again through the executor when a
+// temporary subroutine returns, and the modal restore's commands through the
+// executor's ExecCmd (LineRunner).
+//
+// Results as everywhere in the executor: 0 success; -1 program end; else an
+// error code with the error recorded.
+//
+// Threads: the interpreter's own thread.
+
+#include "interpreter/state/CannedCycleState.h"
+#include "interpreter/state/InterpCommand.h"
+#include "interpreter/state/SubRecord.h"
+#include "motion/record/MotionCmd.h"
+#include "core/AxisVec.h"
+#include <string>
+
+class InterpState;
+struct LineBlock;
+class ParamLookup;
+struct InterpSetup;
+struct ModalState;
+namespace juce { class String; }
+
+namespace Interpreter
+{
+class ErrorRecorder;
+class ExecHost;
+class RecordEmitter;
+class MachineExec;
+class LineRunner;
+
+class FlowExec
+{
+public:
+    /// `machine` starts its logged warnings again with a run and refreshes
+    /// the work position after the catch-up; `runner` runs the interrupted
+    /// line again and the restore's commands.
+    FlowExec(InterpState& state, LineBlock& block, const ParamLookup& lookup, InterpSetup& setup,
+             ErrorRecorder& errors, ExecHost& host, RecordEmitter& emitter, MachineExec& machine, LineRunner& runner);
+    FlowExec(const FlowExec&) = delete;
+    FlowExec& operator=(const FlowExec&) = delete;
+
+    // ---- program frame (FlowExec_Program.cpp)
+    int Cmd_Dummy(int line);
+    int Cmd_StopAndSync(int line);
+    int Cmd_Pause(int line, bool optional);
+    /// The motion engine's direct entries: drop what is pending; hand on a
+    /// record of its own after what is pending.
+    int Cmd_Clear();
+    int Cmd_Raw(MotionCmd::Data& record);
+    int Cmd_Program_Begin();
+    int Cmd_Program_End(int mode);
+    /// M2 and M30 (or the return of their script) end the program; after the
+    /// run's last line, while output is off, the modal state is first brought
+    /// back to what the machine has received. -1, or the restore's error code.
+    int EndProgram();
+
+    // ---- the line counter
+    /// On to the next line, unless the line is to run again.
+    void Advance();
+
+    // ---- O-word execution: calls, returns and control blocks
+    //      (FlowExec_OWord.cpp, FlowExec_Blocks.cpp, FlowExec_Calls.cpp)
+    int ExecOWord();
+    /// The first existing file "<folder>/<name>.<extension>" of the setup's
+    /// subroutine folders, in list order; without an extension "<folder>/<name>"
+    /// and then "<folder>/<name>.sub". False and an empty path when none.
+    bool FindSubFile(const char* name, const wchar_t* extension, wchar_t (&path)[4096]) const;
+    /// The subroutine of that name, loaded from its file when the program does
+    /// not define it; null when there is none (an unreadable file is recorded
+    /// as an error).
+    SubRecord* FindOrLoadSub(const char* name);
+
+    // ---- modal state save and restore (FlowExec_ModalRestore.cpp)
+    /// Brings the live modal state to `saved`, running the command of every
+    /// group that differs. 0, or the first failing command's code; a restore
+    /// that fails leaves the interpreter's state as it was before it.
+    int RestoreModalState(const ModalState& saved);
+
+    // ---- temporary subroutines (FlowExec_TempSub.cpp, FlowExec_StartLine.cpp)
+    /// Makes and enters a temporary subroutine with an empty text; its end
+    /// callback (or none) runs once when it returns. Null when no call level is
+    /// left (the error is recorded).
+    SubRecord* PushTempSub(SubRecord::EndCallback endCallback);
+    /// PushTempSub for the line being executed: the given G code (times ten)
+    /// and M code (-1: none) and their words are taken off the line first, and
+    /// the rest of the line is kept to run when the subroutine returns; the
+    /// line counter stays on the line until then.
+    SubRecord* PushTempSubForLine(int gCode, int mCode);
+    /// Runs a text (lines separated by line feeds) before the next program
+    /// line, as a temporary subroutine; null when it cannot be entered.
+    SubRecord* CreateTempSubFromText(const juce::String& text);
+    int ClearGCodeFlags(int gCode);
+    int ClearMCodeWords(int mCode);
+    /// Offers an M code to its script: `taken` tells whether a script runs it.
+    int RunMCodeScript(int code, bool& taken);
+    /// The run's first line has been reached: brings the machine to the state
+    /// the silent lines computed and moves it to where they ended.
+    int StartLineCatchUp();
+    /// Whether the line being executed may start the catch-up (it is a line
+    /// that runs, not an O-word, call or passed-over line).
+    bool CatchUpCanRun() const;
+
+private:
+    int Pass(const char* function, int code);
+    int Run(const InterpCommand& command);
+    int Setter(int code, int value);
+
+    // program frame helpers
+    int EmitMarker(int line, MotionCmd::Type type);
+    int SaveTablesAndParameters();
+
+    // O-word execution helpers
+    int OWordFail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    int ExecReturn(int kind, const char* name, double value);
+    int ExecTempReturn(SubRecord* record, double value);
+    int LeaveLevel(double value);
+    int ExecDefinition(int kind, const char* name);
+    int ExecCall(int kind, const char* name);
+    int LoadSub(const char* name, SubRecord*& record);
+    void ApplyMacroWords(SubRecord* record);
+    void SaveCallerParams();
+    int ExecBlock(int kind, const char* name, double value);
+    int ExecIf(int kind, const char* name, const char* key, SubRecord* record, double value);
+    int ExecLoop(int kind, const char* name, const char* key, SubRecord* record, double value);
+    int ExecRepeat(int kind, const char* name, const char* key, SubRecord* record, double value);
+    SubRecord* AddBlock(const char* key, int kind);
+    void EndBlock(SubRecord* record);
+    void JumpTo(SubRecord* record);
+    bool BelowLoopLimit(const SubRecord* record) const;
+
+    // modal restore, temporary subroutines, catch-up helpers
+    int RestoreModalGroups(const ModalState& saved);
+    int RestoreMachineGroups(const ModalState& saved);
+    int RestoreFrameGroups(const ModalState& saved);
+    SubRecord* EnterTempSub(SubRecord::EndCallback endCallback, const char* shownName);
+    int BuildCatchUpText(SubRecord* record, const AxisVec& start);
+
+    InterpState& state;
+    LineBlock& block;
+    const ParamLookup& lookup;
+    InterpSetup& setup;
+    ErrorRecorder& errors;
+    ExecHost& host;
+    RecordEmitter& emitter;
+    MachineExec& machine;
+    LineRunner& runner;
+    std::string reExecuteText;      // text of an interrupted line restored to run on
+    CannedCycleState catchUpCycle;  // the silent lines' canned cycle, back after the catch-up's moves
+};
+}
