@@ -1,5 +1,5 @@
 // The one-instance guard: a lock of this user beside the command pipe.
-#include "command/CommandPipe.h"
+#include "command/pipe/CommandPipe.h"
 #include "command/InstanceLock.h"
 #include "TempFolderTest.h"
 #include <gtest/gtest.h>
