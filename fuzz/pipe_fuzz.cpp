@@ -1,5 +1,5 @@
 // The command pipe's text: the input is cut into lines as the command thread
-// cuts its reads, and every line goes through Command::ProcessCommandLine
+// cuts its reads, and every line goes through PipeHandlers::ProcessCommandLine
 // with actions and answers captured instead of posted and written. Every
 // command is enabled, so each action's own tests run. Checked: only keyword
 // lines become actions, every answer is one or nine lines, and the
@@ -7,8 +7,8 @@
 #include "FuzzSupport.h"
 #include "command/Command.h"
 #include "command/pipe/PipeHandlers.h"
-#include "command/pipe/PipeSink.h"
 #include "command/pipe/PipeLineBuffer.h"
+#include "command/pipe/PipeSink.h"
 #include "core/CodePage.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/InterpreterInstances.h"

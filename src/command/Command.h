@@ -1,9 +1,9 @@
 #pragma once
 // The command object: the table of the 1,203 numbered user actions (ids 0 to
 // 1202, index = id), the script files of the machine commands with their
-// built-in defaults, the key bindings of the profile, and the named pipe with
-// its command thread, through which other programs drive and query the
-// machine.
+// built-in defaults, the key bindings of the profile, and the handlers of
+// every role, among them the named pipe with its command thread, through
+// which other programs drive and query the machine (command/pipe).
 //
 // Threads: created, used and destroyed on the message thread, except
 // RefreshASync and the pipe role's lines (command/pipe), which any thread may
@@ -29,7 +29,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace juce { class PopupMenu; class Timer; }
+namespace juce { class PopupMenu; }
 class TranslationTable;
 class ProgramHandlers;
 class ViewHandlers;

@@ -1,7 +1,7 @@
 #include "dialogs/Form_Editor.h"
 #include "command/Command.h"
-#include "command/file/ProgramFiles.h"
 #include "command/CommandInstances.h"
+#include "command/file/ProgramFiles.h"
 #include "core/CoreInstances.h"
 #include "core/TranslationTable.h"
 #include "dialogs/MonospaceFont.h"

@@ -1,9 +1,9 @@
 // The named pipe through its real FIFOs, in a folder of the test's own.
 #include "command/Command.h"
-#include "command/pipe/PipeHandlers.h"
-#include "command/pipe/PipeSink.h"
 #include "command/pipe/CommandPipe.h"
+#include "command/pipe/PipeHandlers.h"
 #include "command/pipe/PipeLineBuffer.h"
+#include "command/pipe/PipeSink.h"
 #include "LogCapture.h"
 #include "PipeClient.h"
 #include "TempFolderTest.h"

@@ -2,9 +2,9 @@
 // real engine with the recording controller. The main window is a stand-in
 // that records what it was asked to show; the test answers for the user.
 #include "ProfileCommandTest.h"
-#include "command/pipe/PipeParameters.h"
 #include "command/machine/CoordDialogHandlers.h"
 #include "command/machine/MachineHandlers.h"
+#include "command/pipe/PipeParameters.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "interpreter/InterpCls.h"
