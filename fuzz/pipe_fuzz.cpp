@@ -1,12 +1,14 @@
 // The command pipe's text: the input is cut into lines as the command thread
-// cuts its reads, and every line goes through Command::ProcessCommandLine
+// cuts its reads, and every line goes through PipeHandlers::ProcessCommandLine
 // with actions and answers captured instead of posted and written. Every
 // command is enabled, so each action's own tests run. Checked: only keyword
 // lines become actions, every answer is one or nine lines, and the
 // interpreter's parameters survive any "param " line.
 #include "FuzzSupport.h"
 #include "command/Command.h"
-#include "command/PipeLineBuffer.h"
+#include "command/pipe/PipeHandlers.h"
+#include "command/pipe/PipeLineBuffer.h"
+#include "command/pipe/PipeSink.h"
 #include "core/CodePage.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/InterpreterInstances.h"
@@ -15,7 +17,7 @@
 
 namespace
 {
-struct Capture final : Command::PipeSink
+struct Capture final : PipeSink
 {
     int actions = 0;
     void PostAction(const PipeLine::Match& action) override
@@ -43,7 +45,7 @@ struct World
         Interpreter::InterpreterInstance = &interp;
         Interpreter::ProgramStoreInstance = &store;
         command = std::make_unique<Command>(Command::KeyMap {});
-        command->SetPipeSink(&capture);
+        command->Pipe().SetPipeSink(&capture);
         for (int id = 0; id < command->GetCount(); ++id) command->GetItem(id)->enabled = true;
     }
 };
@@ -57,6 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool reply = (data[0] & 1) != 0;
     PipeLineBuffer buffer;
     for (const std::string& line : buffer.Feed(reinterpret_cast<const char*>(data) + 1, size - 1))
-        world.command->ProcessCommandLine(CodePage::BytesToStringCurrent(line.data(), (int) line.size()), reply);
+        world.command->Pipe().ProcessCommandLine(CodePage::BytesToStringCurrent(line.data(), (int) line.size()), reply);
     return 0;
 }

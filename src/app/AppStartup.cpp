@@ -24,6 +24,9 @@
 #include "preview/PreviewInstances.h"
 #include <cstdio>
 #include "command/Command.h"
+#include "command/file/FileHandlers.h"
+#include "command/file/FileTypes.h"
+#include "command/scripts/UserDefinedHandlers.h"
 #include "command/FirmwarePrompt.h"
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/InterpCls.h"
@@ -138,15 +141,15 @@ struct WindowControl final : MainWindowControl
         if (MainFormInstance == nullptr) return false;
         switch (fileType)
         {
-            case Command::FileDXF: case Command::FileHPGL:
-                ImportOptionsOpener::ShowCAD(MainFormInstance, file, fileType == Command::FileDXF ? "DXF" : "HPGL/PLT",
+            case FileTypes::FileDXF: case FileTypes::FileHPGL:
+                ImportOptionsOpener::ShowCAD(MainFormInstance, file, fileType == FileTypes::FileDXF ? "DXF" : "HPGL/PLT",
                                              [](const ImportCADOptions& o) { StartAcceptedImport(o); });
                 return true;
-            case Command::FileGerber:
+            case FileTypes::FileGerber:
                 ImportOptionsOpener::ShowGerber(MainFormInstance, file,
                                                 [](const ImportGerberOptions& o) { StartAcceptedImport(o); });
                 return true;
-            case Command::FileNCDrill:
+            case FileTypes::FileNCDrill:
                 ImportOptionsOpener::ShowNCDrill(MainFormInstance, file,
                                                  [](const ImportNCDrillOptions& o) { StartAcceptedImport(o); });
                 return true;
@@ -157,7 +160,7 @@ struct WindowControl final : MainWindowControl
     template <typename Record>
     static void StartAcceptedImport(const Record& options)
     {
-        if (CommandInstance != nullptr) CommandInstance->StartImport(options);
+        if (CommandInstance != nullptr) CommandInstance->Files().StartImport(options);
     }
     juce::CriticalSection* GetRefreshLock() override { return &UIStateManagerInstance.GetLock(); }
     void ApplyLoadedSettings(bool rebuildScene) override
@@ -350,7 +353,7 @@ void StartWindow(bool hidden)
     MainFormInstance->SetPositionPanelVisible(SettingsDataInstance.displayPanelPos != 0);
     MainFormInstance->Set3DPanelVisible(SettingsDataInstance.displayPanel3D != 0);
     MainFormInstance->SetGCodePanelVisible(SettingsDataInstance.displayPanelGCode != 0);
-    CommandInstance->ReloadUserDefined();
+    CommandInstance->UserDefined().Reload();
     CommandInstance->RebuildShortcutList();
     CommandInstance->RefreshAll();
     if (MotionEngineInstance != nullptr) MotionEngineInstance->ReloadInputMap();

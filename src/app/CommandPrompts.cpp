@@ -1,5 +1,6 @@
 #include "app/CommandPrompts.h"
 #include "command/Command.h"
+#include "command/machine/CoordDialogHandlers.h"
 #include "dialogs/Form_DlgCoord.h"
 #include "gui/MainForm.h"
 #include "gui/MyDocumentWindow.h"
@@ -43,7 +44,7 @@ bool ShowCoordDialog(const juce::String& title, const AxisVec& shown, int kind)
     for (int axis = 0; axis < 9; ++axis) dialog->GetAxisSlider(axis)->SetValue(shown.Get(axis));
     auto* window = new MyDocumentWindow(MainFormInstance, dialog, MyDocumentWindow::None);
     window->Show("Vantrello " + dialog->getName(), [kind](int result) {
-        if (CommandInstance != nullptr) CommandInstance->OnCoordDialogClosed(result, kind);
+        if (CommandInstance != nullptr) CommandInstance->CoordDialogs().OnCoordDialogClosed(result, kind);
     });
     return true;
 }
@@ -56,7 +57,7 @@ bool AskLoopCount()
     // the stack.
     prompt->enterModalState(true, juce::ModalCallbackFunction::create([prompt](int result) {
         const int passes = result != 0 ? prompt->Passes() : 0;
-        if (CommandInstance != nullptr) CommandInstance->OnLoopCountChosen(passes);
+        if (CommandInstance != nullptr) CommandInstance->CoordDialogs().OnLoopCountChosen(passes);
     }), true);
     return true;
 }

@@ -12,10 +12,12 @@ namespace CommandPrompts
 {
 /// Opens the coordinate dialog with the nine values `shown` (display units)
 /// in a modal window titled "Vantrello " + `title`; its closing calls
-/// Command::OnCoordDialogClosed(result, kind). False without a main form.
+/// CoordDialogHandlers::OnCoordDialogClosed(result, kind). False without a
+/// main form.
 bool ShowCoordDialog(const juce::String& title, const AxisVec& shown, int kind);
 /// Shows the modal "Please enter number of loops!" prompt; its answer calls
-/// Command::OnLoopCountChosen (the rounded count, 0 for Cancel or Escape).
+/// CoordDialogHandlers::OnLoopCountChosen (the rounded count, 0 for Cancel or
+/// Escape).
 bool AskLoopCount();
 /// The prompt's caption, for finding it on the desktop.
 extern const char* const loopPromptTitle;

@@ -1,8 +1,10 @@
 #include "app/VantrelloApplication.h"
 #include "core/CommandLine.h"
 #include "command/Command.h"
-#include "command/CommandPipe.h"
+#include "command/file/FileHandlers.h"
 #include "command/InstanceLock.h"
+#include "command/pipe/CommandPipe.h"
+#include "command/pipe/PipeHandlers.h"
 #include "core/AppServices.h"
 #include "app/AppStartup.h"
 #include "gui/Splash.h"
@@ -60,7 +62,7 @@ void VantrelloApplication::anotherInstanceStarted(const juce::String& commandLin
     if (end >= 0)
     {
         if (CommandInstance != nullptr)
-            CommandInstance->ProcessCommandLine(commandLine.substring(end + 1), false);
+            CommandInstance->Pipe().ProcessCommandLine(commandLine.substring(end + 1), false);
         return;
     }
 
@@ -72,13 +74,13 @@ void VantrelloApplication::anotherInstanceStarted(const juce::String& commandLin
         auto* item = CommandInstance != nullptr ? CommandInstance->GetItem(Command::IdFileOpen) : nullptr;
         if (item != nullptr && item->enabled)
             juce::MessageManager::callAsync([file] {
-                if (CommandInstance != nullptr) CommandInstance->OpenFile(file);
+                if (CommandInstance != nullptr) CommandInstance->Files().OpenFile(file);
             });
         return;
     }
 
     if (CommandInstance != nullptr)
-        CommandInstance->ProcessCommandLine(commandLine, false);
+        CommandInstance->Pipe().ProcessCommandLine(commandLine, false);
 }
 
 void VantrelloApplication::shutdown()

@@ -3,8 +3,15 @@
 #include "command/machine/CameraHandlers.h"
 #include "command/machine/CoordDialogHandlers.h"
 #include "command/machine/MachineHandlers.h"
+#include "command/file/ExportHandlers.h"
+#include "command/file/FileHandlers.h"
+#include "command/file/LanguageHandlers.h"
+#include "command/file/RecentFiles.h"
+#include "command/pipe/CommandPipe.h"
+#include "command/pipe/PipeHandlers.h"
 #include "command/program/ProgramHandlers.h"
 #include "command/scripts/ScriptHandlers.h"
+#include "command/scripts/UserDefinedHandlers.h"
 #include "command/view/ViewHandlers.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
@@ -43,9 +50,35 @@ Command::Command(const KeyMap& keys) : alive(std::make_shared<Command*>(this))
     BuildHandlers();
 }
 
+namespace
+{
+Command::KeyMap KeysOf(const Command::Setup& setup)
+{
+    Command::KeyMap map;
+    Command::LoadKeys(setup.profileFolder, map);
+    return map;
+}
+}
+
+Command::Setup Command::ApplicationSetup()
+{
+    return { GetProfileFolder(), CommandPipe::DefaultFolder() };
+}
+
+Command::Command() : Command(ApplicationSetup()) {}
+
+Command::Command(const Setup& setup) : Command(KeysOf(setup))
+{
+    profile = setup.profileFolder;
+    for (int n = 2; n <= 6; ++n)
+        WriteDefaultMCodeScript(n, false);
+    pipe->Open(setup.pipeFolder);
+}
+
 Command::~Command()
 {
-    StopPipe();
+    // The command thread goes first: its lines reach the items.
+    pipe->StopPipe();
     *alive = nullptr;
     items.clear();
     shortcuts.clear();
@@ -114,4 +147,13 @@ void Command::AddSubMenu(int id, juce::PopupMenu& menu, const juce::PopupMenu& s
     const CommandItem* item = GetItem(id);
     if (item == nullptr) return;
     menu.addSubMenu(item->displayText, subMenu, item->enabled, nullptr, item->ticked, withId ? id : 0);
+}
+
+void Command::RefreshASync()
+{
+    std::weak_ptr<Command*> target = alive;
+    juce::MessageManager::callAsync([target] {
+        if (auto self = target.lock())
+            if (*self != nullptr) (*self)->RefreshAll();
+    });
 }

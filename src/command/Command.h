@@ -1,36 +1,35 @@
 #pragma once
 // The command object: the table of the 1,203 numbered user actions (ids 0 to
 // 1202, index = id), the script files of the machine commands with their
-// built-in defaults, the key bindings of the profile, and the named pipe with
-// its command thread, through which other programs drive and query the
-// machine.
+// built-in defaults, the key bindings of the profile, and the handlers of
+// every role, among them the named pipe with its command thread, through
+// which other programs drive and query the machine (command/pipe).
 //
 // Threads: created, used and destroyed on the message thread, except
-// ProcessCommandLine, AnswerQuery, Write/ReadParameter and RefreshASync, which
-// any thread may call (the command thread does): they post actions to the
-// message thread, read published state, and reach the interpreter only on the
-// motion engine's thread.
+// RefreshASync and the pipe role's lines (command/pipe), which any thread may
+// call (the command thread does): they post actions to the message thread,
+// read published state, and reach the interpreter only on the motion
+// engine's thread.
+//
+// The handlers of the menu roles are small classes in the sub-folders of
+// command/ (file, pipe, program, view, machine, jog, scripts, controller);
+// the command object keeps the items, their state and the id -> handler
+// table, and gives the roles that others reach.
 #include "command/CommandInstances.h"
 #include "command/CommandHandlerTable.h"
 #include "command/CommandIds.h"
 #include "command/CommandItem.h"
-#include "command/PipeLine.h"
-#include "command/CommandPipe.h"
-#include "command/PipeAnswerWriter.h"
-#include "command/CommandThread.h"
 #include "command/KeysFile.h"
-#include "command/scripts/UserDefinedHandlers.h"
 #include "interpreter/InterpreterInstances.h"
 #include "core/Point3.h"
 #include <juce_core/juce_core.h>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-namespace juce { class PopupMenu; class Timer; }
+namespace juce { class PopupMenu; }
 class TranslationTable;
 class ProgramHandlers;
 class ViewHandlers;
@@ -38,10 +37,13 @@ class CameraHandlers;
 class ScriptHandlers;
 class MachineHandlers;
 class CoordDialogHandlers;
+class UserDefinedHandlers;
+class FileHandlers;
+class ExportHandlers;
+class RecentFiles;
+class LanguageHandlers;
+class PipeHandlers;
 struct SettingsData;
-struct ImportCADOptions;
-struct ImportGerberOptions;
-struct ImportNCDrillOptions;
 struct ModalState;
 
 class Command final : public CommandScripts
@@ -88,16 +90,18 @@ public:
     void AddSubMenu(int id, juce::PopupMenu& menu, const juce::PopupMenu& subMenu, bool withId) const;
     /// The "Machine/User Defined" entries (command/scripts).
     UserDefinedHandlers& UserDefined() const { return *userDefined; }
-    int GetUserDefinedCount() const { return userDefined->Count(); }
-    /// Null when `index` is outside the list.
-    UserDefinedScript* GetUserDefinedScript(int index) const { return userDefined->Get(index); }
-    void ReloadUserDefined() { userDefined->Reload(); }
     /// The script-running commands (command/scripts).
     ScriptHandlers& Scripts() const { return *scripts; }
     /// The run-control and machine I/O commands (command/machine).
     MachineHandlers& Machine() const { return *machine; }
     /// The "To ..." dialogs and "Start Loop ..." (command/machine).
     CoordDialogHandlers& CoordDialogs() const { return *coordDialogs; }
+    /// Opening, importing and closing files, "File/Exit" (command/file).
+    FileHandlers& Files() const { return *files; }
+    /// The recent-files list and its menu entries (command/file).
+    RecentFiles& Recent() const { return *recent; }
+    /// The named pipe, its thread and its lines (command/pipe).
+    PipeHandlers& Pipe() const { return *pipe; }
     using ExecuteHook = void (*)(int id);
     /// The function told about every executed command; null for none.
     void SetExecuteHook(ExecuteHook hook) { executeHook = hook; }
@@ -131,38 +135,11 @@ public:
     /// UTF-8; empty when it has none.
     std::string GetCommandScript(int commandId) const override;
 
-    // ---- external text commands and their posted actions (Command_Pipe.cpp)
-
-    /// One line of the pipe (answers written to it when `replyThroughPipe`)
-    /// or of a forwarded start: actions are posted, queries and "param "
-    /// lines answered at once; other lines are ignored. Any thread.
-    void ProcessCommandLine(const juce::String& line, bool replyThroughPipe);
-    /// Posts the action of an already matched line ("open ": only for an
-    /// existing file); where it runs, it runs only when the command it needs
-    /// is enabled by the state of that moment. True when posted. Any thread.
-    bool PostPipeAction(const PipeLine::Match& match);
-    /// Runs a matched action now. Message thread.
-    void RunPipeAction(const PipeLine::Match& match);
-    /// A posted action where it arrives (message thread): run when its
-    /// command is on; held while a dialog or alert of the window is what
-    /// keeps it off, and run in order once that closed (actions behind a held
-    /// one wait behind it; "estop" never waits and drops what is held);
-    /// otherwise dropped.
-    void RunOrHoldPipeAction(const PipeLine::Match& match);
-    /// Pipe actions waiting for a dialog to close.
-    size_t HeldPipeActions() const { return heldActions.size(); }
-    /// At most this many actions wait; more are dropped (logged).
-    static constexpr size_t heldActionLimit = 100;
     /// Posts one RefreshAll to the message thread. Any thread.
     void RefreshASync();
 
-    /// Replaces the loaded program by `text` (lines at line feeds).
-    void LoadProgramText(const juce::String& text);
-    void FileClose();
-    void FileExit();
-
     // ---- dispatcher, command state and machine control
-    //      (Command_Dispatch.cpp, Command_State.cpp, Command_Run.cpp, Command_File.cpp)
+    //      (Command_Dispatch.cpp, Command_State.cpp, Command_Run.cpp)
     //      Message thread unless said otherwise.
 
     /// Runs the handler of `id` from the table: 1 when the id has one, 0 otherwise. `value`
@@ -223,72 +200,8 @@ public:
     static void MotionEngineDone();
     static void MotionEngineDoneReload();
 
-    /// Opens a file by its type (GetFileType): a program loads, a drawing or
-    /// board file shows its import options, a CSV file imports at once, a
-    /// settings file loads as opened. Nothing while busy.
-    void OpenFile(const juce::File& file);
-    /// Clears the store and loads the file into it; false when it could not.
-    bool LoadProgramFile(const juce::File& file);
-    /// "File/Open ...": asks for a file and opens it.
-    void OpenFileDialog();
+    // ---- settings files (Command_Settings.cpp). Message thread.
 
-    // ---- file types, file dialog, recent files, imports, exports, settings
-    //      files and languages (Command_FileTypes.cpp, Command_Recent.cpp,
-    //      Command_Import.cpp, Command_Settings.cpp). Message thread.
-
-    /// File types and file dialog kinds share their numbers.
-    enum FileType
-    {
-        FileGCode = 0, FileDXF = 2, FileHPGL = 3, FileGerber = 4, FileNCDrill = 5, FileCSV = 6,
-        FileSettings = 1001,
-    };
-    /// The type of a file from its extension, letter case ignored; 0 (G-code)
-    /// for an unknown extension or none.
-    static int GetFileType(const juce::File& file);
-    /// The dialog filter of a kind ("description|patterns|..."), and its
-    /// default extension ("" for kind 0). Unknown kinds give kind 0's.
-    static juce::String GetBrowseFilter(int kind);
-    static juce::String GetDefaultExtension(int kind);
-    /// `chosen` with the kind's default extension appended when its name has
-    /// no ".", else unchanged.
-    static juce::File WithDefaultExtension(const juce::File& chosen, int kind);
-    /// The file dialog of a kind; a default File when cancelled. Shows the
-    /// busy overlay while open and restores it to what it was.
-    juce::File BrowseFile(int kind, const juce::File& initial, bool save);
-
-    /// Puts `path` first in the recent files (no duplicate, at most
-    /// "fileRecentSize" entries), makes it "fileLastOpen" and renames the
-    /// menu entries.
-    void AddRecentFile(const juce::String& path);
-    /// "File/Open Last File": the first recent file, unless it is a settings file.
-    void OpenLastFile();
-    /// Recent entry n (command 6 + n); an entry whose file vanished is dropped.
-    void OpenRecentFile(int n);
-    /// Language n of the translation table; an index without one does nothing.
-    void SelectLanguage(int n);
-    /// Starts a program block on the engine's interpreter and marks the
-    /// engine running; a development aid, refused in release builds.
-    void DebugTest();
-
-    /// Commands 106..111: asks for a file of the import's kind and imports it.
-    void Import(int kind);
-    /// The import of an existing file of `type` (the command's part after
-    /// its dialog): G-code loads, CSV imports at once, the others show their
-    /// options. False when nothing was started or shown.
-    bool ImportFile(int type, const juce::File& file);
-    /// The accepted options of an import: clears the program store and starts
-    /// the importer, unless the machine became busy. False when nothing started.
-    bool StartImport(const ImportCADOptions& options);
-    bool StartImport(const ImportGerberOptions& options);
-    bool StartImport(const ImportNCDrillOptions& options);
-    /// Commands 112..114 (kind 1 G-code, 2 DXF, 6 CSV): asks for a file and exports.
-    void Export(int kind);
-    /// Writes the loaded program in the kind's format to `target` (default
-    /// extension appended to a name without "."), always through a temporary
-    /// file, so a failed export keeps an older file. G-code is written at
-    /// once; DXF and CSV start their exporter, which reports its own failure.
-    /// False with `error` set when it could not be written or started.
-    bool ExportTo(int kind, const juce::File& target, juce::String& error);
     /// "File/Import Settings ..." and "File/Export Settings ...".
     void ImportSettings();
     void ExportSettings();
@@ -348,12 +261,8 @@ public:
     void ShowAbout();
     void ShowLog();
 
-    /// How long a pipe answer may wait for a reader, counted from its query.
-    static constexpr int answerWaitMs = 250;
-
-    // ---- the application's command object: key bindings, named pipe, the
-    // command thread and the query protocol (Command_Thread.cpp,
-    // Command_Keys.cpp, Command_Pipe*.cpp)
+    // ---- the application's command object: its files and its named pipe
+    // (Command_Keys.cpp)
 
     /// Where the application's command object finds its files.
     struct Setup
@@ -368,17 +277,10 @@ public:
     Command();
     /// Reads (or creates with the defaults) the profile's "Keys.txt", builds
     /// the items with those bindings, writes the missing default M-code
-    /// scripts, creates the named pipe "Vantrello" and starts the "Command"
-    /// thread that reads it. A pipe that cannot be made leaves only the pipe
-    /// out (logged). Message thread.
+    /// scripts and opens the named pipe (PipeHandlers::Open). A pipe that
+    /// cannot be made leaves only the pipe out (logged). Message thread.
     explicit Command(const Setup& setup);
     static Setup ApplicationSetup();
-    /// Stops the command thread (it ends within its read and answer
-    /// time-outs) and removes the FIFOs. Safe to call more than once; the
-    /// destructor calls it first.
-    void StopPipe();
-    /// The pipe, or null when it is off.
-    CommandPipe* GetPipe() const { return pipe.get(); }
     /// Reads "Keys.txt" of `profileFolder` into `map` (defaults written when
     /// it is missing); logs what it could not do. A default File reads nothing.
     static void LoadKeys(const juce::File& profileFolder, KeyMap& map);
@@ -393,51 +295,9 @@ public:
     /// The built-in text of M-code n; empty for other numbers.
     static const char* DefaultMCodeScript(int n);
 
-    /// Where the pipe's actions and answers go. The command object's own way
-    /// posts actions to the message thread and writes answers to standard
-    /// output and the pipe; tests and fuzz targets capture them instead.
-    class PipeSink
-    {
-    public:
-        virtual ~PipeSink() = default;
-        virtual void PostAction(const PipeLine::Match& action) = 0;
-        /// `text` ends with "\n"; `throughPipe` is the caller's reply flag.
-        virtual void Answer(const std::string& text, bool throughPipe) = 0;
-    };
-    /// Null restores the command object's own way. Set before lines arrive.
-    void SetPipeSink(PipeSink* s) { sink = s; }
-    /// Answers a query line; false when the line is no query. Any thread.
-    bool AnswerQuery(const juce::String& line, bool replyThroughPipe);
-    /// Writes a parameter ("param " with one "="); on the motion engine's
-    /// thread when it runs, so the interpreter never sees it mid-line.
-    void WriteParameter(const juce::String& name, double value);
-    /// Reads a parameter as "param " with a name alone answers it.
-    double ReadParameter(const juce::String& name);
-
-
-    // ---- the "To ..." coordinate dialogs and "Start Loop ..." (command/machine)
-
-    /// See CoordDialogHandlers; kept here for the window's prompts and tools.
-    static int CoordDialogCommand(int kind);
-    void OnCoordDialogClosed(int result, int kind);
-    void OnLoopCountChosen(int passes);
-
 private:
     /// Fills the table, role by role (Command_Dispatch.cpp).
     void BuildHandlers();
-    void AnswerText(const std::string& text, bool replyThroughPipe);
-    /// Refreshes and tests the command the keyword needs. Message thread.
-    bool IsActionAllowed(PipeLine::Keyword keyword);
-    void AnswerParameterLine(const juce::String& rest, bool replyThroughPipe);
-    /// Runs the held actions whose dialog has closed; message thread.
-    void RunHeldPipeActions();
-    void DropHeldPipeActions(const char* why);
-    std::deque<PipeLine::Match> heldActions;
-    std::unique_ptr<juce::Timer> heldTimer;
-    std::unique_ptr<CommandPipe> pipe;
-    std::unique_ptr<PipeAnswerWriter> answers;
-    std::unique_ptr<CommandThread> thread;
-    PipeSink* sink = nullptr;
     juce::File profile;
 
     std::vector<std::unique_ptr<CommandItem>> items;
@@ -450,6 +310,11 @@ private:
     std::unique_ptr<MachineHandlers> machine;
     std::unique_ptr<CoordDialogHandlers> coordDialogs;
     std::unique_ptr<UserDefinedHandlers> userDefined;
+    std::unique_ptr<FileHandlers> files;
+    std::unique_ptr<ExportHandlers> exports;
+    std::unique_ptr<RecentFiles> recent;
+    std::unique_ptr<LanguageHandlers> languages;
+    std::unique_ptr<PipeHandlers> pipe;
     std::vector<CommandItem*> shortcuts;
     ExecuteHook executeHook = nullptr;
     // Posted actions check it before they run: the object may be gone by then.

@@ -51,7 +51,7 @@ public:
     /// Shows the options dialog of an import (`fileType` 2 DXF, 3 HPGL,
     /// 4 Gerber, 5 NC drill) on `file` and returns at once; when the user
     /// accepts, the options go back into the settings and to
-    /// Command::StartImport. False when no dialog could be shown.
+    /// FileHandlers::StartImport. False when no dialog could be shown.
     virtual bool ShowImportOptions(int /*fileType*/, const juce::String& /*file*/) { return false; }
     /// The lock the user-interface refresh holds while it reads settings,
     /// kinematics and interpreter tables; null when there is none.
@@ -68,23 +68,24 @@ public:
 };
 
 /// The coordinate value dialogs and the "Start Loop ..." prompt. Message
-/// thread. The window answers through the command object:
-/// Command::OnCoordDialogClosed and Command::OnLoopCountChosen.
+/// thread. The window answers through the command object's coordinate-dialog
+/// role: CoordDialogHandlers::OnCoordDialogClosed and OnLoopCountChosen.
 class CoordPromptWindow
 {
 public:
     virtual ~CoordPromptWindow() = default;
     /// Opens the coordinate dialog titled `title` with the nine axis values
     /// `shown` (display units), in a modal window of its own; its closing
-    /// calls Command::OnCoordDialogClosed with the modal result and `kind`.
+    /// calls CoordDialogHandlers::OnCoordDialogClosed with the modal result
+    /// and `kind`.
     /// False when no dialog could be opened (then nothing will call back).
     virtual bool ShowCoordDialog(const juce::String& /*title*/, const AxisVec& /*shown*/, int /*kind*/)
     {
         return false;
     }
     /// Asks for a number of passes (1..100000, 1 offered) in a modal prompt;
-    /// the answer reaches Command::OnLoopCountChosen (0 for Cancel). False
-    /// when no prompt could be shown.
+    /// the answer reaches CoordDialogHandlers::OnLoopCountChosen (0 for
+    /// Cancel). False when no prompt could be shown.
     virtual bool AskLoopCount() { return false; }
 };
 

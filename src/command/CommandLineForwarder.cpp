@@ -1,5 +1,5 @@
 #include "command/CommandLineForwarder.h"
-#include "command/CommandPipe.h"
+#include "command/pipe/CommandPipe.h"
 #include "core/CodePage.h"
 #include "core/CommandLine.h"
 #include <cerrno>

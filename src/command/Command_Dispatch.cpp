@@ -3,12 +3,18 @@
 #include "command/Command.h"
 #include "command/CommandExports.h"
 #include "command/controller/ControllerHandlers.h"
+#include "command/file/ExportHandlers.h"
+#include "command/file/FileHandlers.h"
+#include "command/file/LanguageHandlers.h"
+#include "command/file/RecentFiles.h"
 #include "command/jog/JogHandlers.h"
 #include "command/machine/CameraHandlers.h"
 #include "command/machine/CoordDialogHandlers.h"
 #include "command/machine/MachineHandlers.h"
+#include "command/pipe/PipeHandlers.h"
 #include "command/program/ProgramHandlers.h"
 #include "command/scripts/ScriptHandlers.h"
+#include "command/scripts/UserDefinedHandlers.h"
 #include "command/view/ViewHandlers.h"
 
 void Command::BuildHandlers()
@@ -16,24 +22,22 @@ void Command::BuildHandlers()
     namespace C = CommandId;
     handlers = std::make_unique<CommandHandlerTable>(GetCount());
     CommandHandlerTable& t = *handlers;
-    // File, import, export, settings files and languages.
-    t.Add(C::FileClose, [this](const CommandCall&) { FileClose(); RefreshAll(); });
-    t.Add(C::FileOpen, [this](const CommandCall&) { OpenFileDialog(); });
-    t.Add(C::FileOpenLast, [this](const CommandCall&) { OpenLastFile(); });
-    t.Add(C::RecentFirst, C::RecentLast, [this](const CommandCall& c) { OpenRecentFile(c.id - C::RecentFirst); });
-    t.Add(C::ImportGCode, C::ImportCSV, [this](const CommandCall& c) { Import(c.id - C::ImportGCode + 1); });
-    t.Add(C::ExportGCode, [this](const CommandCall&) { Export(1); });
-    t.Add(C::ExportDXF, [this](const CommandCall&) { Export(2); });
-    t.Add(C::ExportCSV, [this](const CommandCall&) { Export(6); });
+    // File, import, export and languages (command/file); settings files and
+    // the profile backup are the command object's own.
+    files = std::make_unique<FileHandlers>(*this);
+    files->AddHandlers(t);
+    exports = std::make_unique<ExportHandlers>(*this);
+    exports->AddHandlers(t);
+    recent = std::make_unique<RecentFiles>(*this, *files);
+    recent->AddHandlers(t);
+    languages = std::make_unique<LanguageHandlers>(*this);
+    languages->AddHandlers(t);
     t.Add(C::FileSettings, [](const CommandCall&) {
         if (!IsMachineBusy() && MainWindowControlInstance != nullptr) MainWindowControlInstance->ShowSettings();
     });
     t.Add(C::ImportSettings, [this](const CommandCall&) { ImportSettings(); });
     t.Add(C::ExportSettings, [this](const CommandCall&) { ExportSettings(); });
     t.Add(C::BackupProfile, [this](const CommandCall&) { BackupProfile(); });
-    t.Add(C::LanguageFirst, C::LanguageLast, [this](const CommandCall& c) { SelectLanguage(c.id - C::LanguageFirst); });
-    t.Add(C::FileExit, [this](const CommandCall&) { FileExit(); });
-    t.Add(C::DebugTest, [this](const CommandCall&) { DebugTest(); });
 
     // Help.
     t.Add(C::HelpUserManual, [this](const CommandCall&) { ShowUserManual(); });
@@ -58,21 +62,8 @@ void Command::BuildHandlers()
     userDefined->AddHandlers(t);
     JogHandlers::AddHandlers(t);
     ControllerHandlers::AddHandlers(t);
-}
-
-int Command::CoordDialogCommand(int kind)
-{
-    return CoordDialogHandlers::CoordDialogCommand(kind);
-}
-
-void Command::OnCoordDialogClosed(int result, int kind)
-{
-    coordDialogs->OnCoordDialogClosed(result, kind);
-}
-
-void Command::OnLoopCountChosen(int passes)
-{
-    coordDialogs->OnLoopCountChosen(passes);
+    // The pipe's lines run through the roles above; it has no menu rows.
+    pipe = std::make_unique<PipeHandlers>(*this);
 }
 
 int Command::ExecuteCommand(int id, const void* value, int state)

@@ -2,6 +2,7 @@
 // start-up's own prompt) and the end of a run: the command object's, because
 // both reach its held pipe actions and its refresh.
 #include "command/Command.h"
+#include "command/pipe/PipeHandlers.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/SettingsData.h"
@@ -28,7 +29,7 @@ void Command::EmergencyStop()
     if (MotionEngineInstance != nullptr) MotionEngineInstance->DropJogForStop();
     // Pipe actions that wait for a dialog to close (a start among them)
     // must not run after the stop.
-    DropHeldPipeActions("the emergency stop");
+    pipe->Actions().DropHeld("the emergency stop");
     RefreshAll();
 }
 

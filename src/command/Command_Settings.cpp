@@ -1,6 +1,8 @@
 // Settings files: export of the settings in force, import of another
 // profile's settings, and the reload of everything that depends on them.
 #include "command/Command.h"
+#include "command/file/FileTypes.h"
+#include "command/file/ProgramFiles.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/AppServices.h"
@@ -98,7 +100,7 @@ void Warn(const juce::String& title, const juce::String& text)
 void Command::ImportSettings()
 {
     if (IsMachineBusy()) return;
-    const juce::File file = BrowseFile(FileSettings, HostFolder(), false);
+    const juce::File file = FileTypes::BrowseFile(FileTypes::FileSettings, HostFolder(), false);
     if (file == juce::File())
     {
         RefreshAll();
@@ -110,7 +112,7 @@ void Command::ImportSettings()
 void Command::ExportSettings()
 {
     if (IsMachineBusy()) return;
-    const juce::File file = BrowseFile(FileSettings, HostFolder(), true);
+    const juce::File file = FileTypes::BrowseFile(FileTypes::FileSettings, HostFolder(), true);
     if (file == juce::File()) return;
     juce::String error;
     if (!ExportSettingsTo(file, error)) Warn("Export Settings", error);
@@ -138,7 +140,7 @@ bool Command::AcceptSettings(const SettingsData& edited)
     if (refreshLock != nullptr) hold = std::make_unique<juce::ScopedLock>(*refreshLock);
 
     // The preview was built with the settings in force.
-    FileClose();
+    ProgramFiles::FileClose();
     const auto before = std::make_unique<SettingsData>(SettingsDataInstance);
     // Its own copy: the engine may run the change after the caller's copy is gone.
     if (!ChangeSettings([taken = std::make_shared<SettingsData>(edited)] {

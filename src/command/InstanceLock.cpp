@@ -1,5 +1,5 @@
 #include "command/InstanceLock.h"
-#include "command/CommandPipe.h"
+#include "command/pipe/CommandPipe.h"
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>

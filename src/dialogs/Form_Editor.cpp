@@ -1,6 +1,7 @@
 #include "dialogs/Form_Editor.h"
 #include "command/Command.h"
 #include "command/CommandInstances.h"
+#include "command/file/ProgramFiles.h"
 #include "core/CoreInstances.h"
 #include "core/TranslationTable.h"
 #include "dialogs/MonospaceFont.h"
@@ -58,7 +59,7 @@ bool Form_Editor::Update()
     // The store ends every line with a line feed of its own; handing over the
     // document's last one as well would add an empty line at each update.
     if (text.endsWithChar('\n')) text = text.dropLastCharacters(1);
-    CommandInstance->LoadProgramText(text);
+    ProgramFiles::LoadProgramText(text);
     // An empty store after a non-empty text means the command refused it; the
     // document keeps the text so nothing the user typed is lost.
     const bool taken = text.isEmpty() || store->GetLineCount() > 0;

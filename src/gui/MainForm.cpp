@@ -9,6 +9,8 @@
 #include "core/ThemeColourTable.h"
 #include "gui/UIStateManager.h"
 #include "command/Command.h"
+#include "command/file/FileHandlers.h"
+#include "command/file/RecentFiles.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/SettingsData.h"
@@ -259,7 +261,7 @@ void MainForm::AddStoreFileToRecent()
 {
     const Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
     const wchar_t* name = store != nullptr ? store->GetFileName() : nullptr;
-    if (name != nullptr && CommandInstance != nullptr) CommandInstance->AddRecentFile(juce::String(name));
+    if (name != nullptr && CommandInstance != nullptr) CommandInstance->Recent().AddRecentFile(juce::String(name));
 }
 
 void MainForm::OnWorkerState(int code, const juce::String& text)
@@ -441,7 +443,7 @@ bool MainForm::isInterestedInFileDrag(const juce::StringArray& files)
 
 void MainForm::filesDropped(const juce::StringArray& files, int, int)
 {
-    if (files.size() == 1 && CommandInstance != nullptr) CommandInstance->OpenFile(juce::File(files[0]));
+    if (files.size() == 1 && CommandInstance != nullptr) CommandInstance->Files().OpenFile(juce::File(files[0]));
 }
 
 void MainForm::ShowBubble(const juce::String& text, int x, int y, int placement)

@@ -3,6 +3,7 @@
 #include "gui/MainWindow.h"
 #include "gui/MainForm.h"
 #include "command/Command.h"
+#include "command/scripts/UserDefinedHandlers.h"
 #include "core/CodePage.h"
 #include "core/SettingsData.h"
 #include "core/TranslationTable.h"
@@ -180,10 +181,10 @@ juce::PopupMenu MachineMenu(Builder& b)
     b.Sub(m, 1005, b.Of({ 1006, 1007, sep, 1008, sep, 1009 }));
     m.addSeparator();
     juce::PopupMenu user;
-    for (int n = 0; n < b.command.GetUserDefinedCount() && n < 100; ++n)
+    for (int n = 0; n < b.command.UserDefined().Count() && n < 100; ++n)
     {
         if (n > 0 && n % 10 == 0) user.addSeparator();
-        if (const UserDefinedScript* script = b.command.GetUserDefinedScript(n))
+        if (const UserDefinedScript* script = b.command.UserDefined().Get(n))
             b.command.AddMenuItem(1020 + script->slot, user);
     }
     b.Items(user, { sep, 1120 });

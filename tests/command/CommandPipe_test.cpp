@@ -1,7 +1,9 @@
 // The named pipe through its real FIFOs, in a folder of the test's own.
 #include "command/Command.h"
-#include "command/CommandPipe.h"
-#include "command/PipeLineBuffer.h"
+#include "command/pipe/CommandPipe.h"
+#include "command/pipe/PipeHandlers.h"
+#include "command/pipe/PipeLineBuffer.h"
+#include "command/pipe/PipeSink.h"
 #include "LogCapture.h"
 #include "PipeClient.h"
 #include "TempFolderTest.h"
@@ -12,7 +14,7 @@
 namespace
 {
 // Actions and answers as the pipe delivered them, from the command thread.
-struct ThreadSink final : Command::PipeSink
+struct ThreadSink final : PipeSink
 {
     std::mutex lock;
     std::vector<std::string> actions;
@@ -72,7 +74,7 @@ TEST_F(CommandPipeTest, OnlyTheOwnerMayUseTheFifosAndClosingRemovesThem)
 {
     {
         const Command command(Setup());
-        ASSERT_NE(command.GetPipe(), nullptr);
+        ASSERT_NE(command.Pipe().GetPipe(), nullptr);
         EXPECT_EQ(ModeOf(dir.getChildFile("Vantrello_in")), 0600);
         EXPECT_EQ(ModeOf(dir.getChildFile("Vantrello_out")), 0600);
     }
@@ -84,7 +86,7 @@ TEST_F(CommandPipeTest, LinesAreActedOnOnlyWithTheirLineEndAndEachLineByItself)
 {
     Command command(Setup());
     ThreadSink sink;
-    command.SetPipeSink(&sink);
+    command.Pipe().SetPipeSink(&sink);
     PipeClient client(dir);
     ASSERT_TRUE(client.Send("estop"));
     juce::Thread::sleep(300);
@@ -102,7 +104,7 @@ TEST_F(CommandPipeTest, FifosLeftByAnUncleanEndAreReplacedAndTheProtocolWorks)
     ASSERT_EQ(::mkfifo(dir.getChildFile("Vantrello_out").getFullPathName().toRawUTF8(), 0666), 0);
     LogCapture log;
     Command command(Setup());
-    ASSERT_NE(command.GetPipe(), nullptr);
+    ASSERT_NE(command.Pipe().GetPipe(), nullptr);
     EXPECT_EQ(ModeOf(dir.getChildFile("Vantrello_in")), 0600);
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_NE(log.lines[0].find("left over"), std::string::npos);
@@ -113,11 +115,11 @@ TEST_F(CommandPipeTest, FifosLeftByAnUncleanEndAreReplacedAndTheProtocolWorks)
 TEST_F(CommandPipeTest, ASecondInstanceNeverTakesOverALivePipe)
 {
     Command first(Setup());
-    ASSERT_NE(first.GetPipe(), nullptr);
+    ASSERT_NE(first.Pipe().GetPipe(), nullptr);
     LogCapture log;
     {
         Command second(Setup());
-        EXPECT_EQ(second.GetPipe(), nullptr);
+        EXPECT_EQ(second.Pipe().GetPipe(), nullptr);
         ASSERT_EQ(log.lines.size(), 1u);
         EXPECT_NE(log.lines[0].find("another running instance"), std::string::npos);
     }
@@ -131,14 +133,14 @@ TEST_F(CommandPipeTest, AnotherUsersFileOrAnyOtherFileInTheWayLeavesThePipeOff)
     ASSERT_TRUE(in.replaceWithText("not a FIFO"));
     LogCapture log;
     const Command command(Setup());
-    EXPECT_EQ(command.GetPipe(), nullptr);
+    EXPECT_EQ(command.Pipe().GetPipe(), nullptr);
     EXPECT_EQ(in.loadFileAsString(), "not a FIFO");
 
     // A link in a shared folder is not followed to whatever it names.
     ASSERT_TRUE(in.deleteFile());
     ASSERT_TRUE(dir.getChildFile("elsewhere").createSymbolicLink(in, true));
     const Command linked(Setup());
-    EXPECT_EQ(linked.GetPipe(), nullptr);
+    EXPECT_EQ(linked.Pipe().GetPipe(), nullptr);
     EXPECT_TRUE(in.isSymbolicLink());
 }
 
@@ -147,7 +149,7 @@ TEST_F(CommandPipeTest, AnAnswerNobodyReadsCostsAtMostItsTimeOut)
     Command command(Setup());
     // Nobody opened the output FIFO.
     auto start = juce::Time::getMillisecondCounterHiRes();
-    command.ProcessCommandLine("isestop", true);
+    command.Pipe().ProcessCommandLine("isestop", true);
     EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - start, 400.0);
 
     // A reader that never reads: the FIFO fills, and the write gives up.
@@ -155,7 +157,7 @@ TEST_F(CommandPipeTest, AnAnswerNobodyReadsCostsAtMostItsTimeOut)
     ASSERT_TRUE(client.Listen());
     const std::string big(1 << 20, 'x');
     start = juce::Time::getMillisecondCounterHiRes();
-    EXPECT_FALSE(command.GetPipe()->Write(big.data(), (int) big.size(), 250));
+    EXPECT_FALSE(command.Pipe().GetPipe()->Write(big.data(), (int) big.size(), 250));
     const double took = juce::Time::getMillisecondCounterHiRes() - start;
     EXPECT_GE(took, 200.0);
     EXPECT_LT(took, 400.0);

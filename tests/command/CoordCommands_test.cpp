@@ -4,6 +4,7 @@
 #include "ProfileCommandTest.h"
 #include "command/machine/CoordDialogHandlers.h"
 #include "command/machine/MachineHandlers.h"
+#include "command/pipe/PipeParameters.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "interpreter/InterpCls.h"
@@ -145,11 +146,11 @@ TEST_F(CoordCommands, ADialogOpensBehindTheOverlayAndOnlyOkRunsTheScript)
     EXPECT_TRUE(window.busy);
 
     // What Form_DlgCoord's OK writes.
-    command->WriteParameter("_coord_x_dlg", 4);
-    command->WriteParameter("_coord_x_en_dlg", 1);
+    PipeParameters::Write("_coord_x_dlg", 4);
+    PipeParameters::Write("_coord_x_en_dlg", 1);
     for (int result : { 1, 0 })
     {
-        command->OnCoordDialogClosed(result, 1);
+        command->CoordDialogs().OnCoordDialogClosed(result, 1);
         EXPECT_FALSE(window.busy);
         Pump(100);
         EXPECT_EQ(MotionEngineInstance->GetState(), 0) << "result " << result << " ran the script";
@@ -157,15 +158,15 @@ TEST_F(CoordCommands, ADialogOpensBehindTheOverlayAndOnlyOkRunsTheScript)
     EXPECT_NEAR(MachineX(), 0.0, 1e-9);
 
     command->ExecuteCommand(881);
-    command->OnCoordDialogClosed(2, 1);
+    command->CoordDialogs().OnCoordDialogClosed(2, 1);
     EXPECT_FALSE(window.busy);
     ASSERT_TRUE(PumpUntil([] { return AtRest() && std::abs(MachineX() - 4.0) < 1e-9; })) << MachineX();
 
     // The command went off while the dialog was open: OK runs nothing.
     command->ExecuteCommand(881);
-    command->WriteParameter("_coord_x_dlg", 9);
+    PipeParameters::Write("_coord_x_dlg", 9);
     command->GetItem(881)->enabled = false;
-    command->OnCoordDialogClosed(2, 1);
+    command->CoordDialogs().OnCoordDialogClosed(2, 1);
     Pump(200);
     EXPECT_NEAR(MachineX(), 4.0, 1e-9);
 }
@@ -190,11 +191,11 @@ TEST_F(CoordCommands, StartLoopRunsTheLoadedProgramTheChosenNumberOfTimes)
     Load("G91 G1 X1 F6000\nG90");
     command->ExecuteCommand(254);
     ASSERT_EQ(window.loopPrompts, 1);
-    command->OnLoopCountChosen(0);
+    command->CoordDialogs().OnLoopCountChosen(0);
     Pump(200);
     EXPECT_EQ(MotionEngineInstance->GetState(), 0) << "Cancel starts nothing";
 
-    command->OnLoopCountChosen(3);
+    command->CoordDialogs().OnLoopCountChosen(3);
     ASSERT_TRUE(PumpUntil([] { return AtRest() && std::abs(MachineX() - 3.0) < 1e-9; })) << MachineX();
     Pump(500);
     EXPECT_NEAR(MachineX(), 3.0, 1e-9) << "a fourth pass ran";
@@ -213,7 +214,7 @@ TEST_F(CoordCommands, ALoopAnsweredAfterTheMachineStartedElsewhereStartsNothingM
             command->Machine().Start(0, 0);
         return MotionEngineInstance->GetState() != MotionEngine::EngineIdle && std::abs(MachineX() - 1.0) < 1e-9;
     })) << MachineX();
-    command->OnLoopCountChosen(5);
+    command->CoordDialogs().OnLoopCountChosen(5);
     EXPECT_EQ(MotionEngineInstance->GetRunKind(), 1) << "the running start's pass count changed";
     Pump(100);
     EXPECT_TRUE(m.Alerts().empty()) << "a refused start was tried: " << m.Alerts().front();
@@ -230,7 +231,7 @@ TEST_F(CoordCommands, AStartRefusedDuringALoopStartsNoPassOverTheRunningOne)
     Load("G91 G1 X1 F6000\nM0\nG90");
     command->ExecuteCommand(254);
     ASSERT_EQ(window.loopPrompts, 1);
-    command->OnLoopCountChosen(2);
+    command->CoordDialogs().OnLoopCountChosen(2);
     ASSERT_TRUE(PumpUntil([] {
         return MotionEngineInstance->GetState() != MotionEngine::EngineIdle && std::abs(MachineX() - 1.0) < 1e-9;
     })) << MachineX();

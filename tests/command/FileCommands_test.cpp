@@ -2,6 +2,11 @@
 // engine and interpreter: opening by type, the recent files, exports and
 // settings files.
 #include "ProfileCommandTest.h"
+#include "command/file/ExportHandlers.h"
+#include "command/file/FileHandlers.h"
+#include "command/file/FileTypes.h"
+#include "command/file/ProgramFiles.h"
+#include "command/file/RecentFiles.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/MySettings.h"
@@ -98,7 +103,7 @@ TEST(FileType, FromTheExtensionWhateverItsCase)
         { "program", 0 }, { "x.unknown", 0 }, { "dir.dxf/prog", 0 },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Command::GetFileType(juce::File("/tmp").getChildFile(c.first)), c.second) << c.first;
+        EXPECT_EQ(FileTypes::GetFileType(juce::File("/tmp").getChildFile(c.first)), c.second) << c.first;
 }
 
 TEST(FileType, AnExportNameWithoutExtensionGetsTheKindsOne)
@@ -109,7 +114,7 @@ TEST(FileType, AnExportNameWithoutExtensionGetsTheKindsOne)
         { "part.tap", 1, "part.tap" }, { "part.txt", 2, "part.txt" },
     };
     for (const auto& [name, kind, expected] : cases)
-        EXPECT_EQ(Command::WithDefaultExtension(folder.getChildFile(name), kind).getFileName(), expected) << name;
+        EXPECT_EQ(FileTypes::WithDefaultExtension(folder.getChildFile(name), kind).getFileName(), expected) << name;
 }
 
 TEST_F(FileCommands, AnEmergencyStopDuringThePreviewKeepsTheWholeProgram)
@@ -121,7 +126,7 @@ TEST_F(FileCommands, AnEmergencyStopDuringThePreviewKeepsTheWholeProgram)
     for (int i = 0; i < lines; ++i) text << "G1 X" << (i % 100) << "\n";
     const juce::File f = files.getChildFile("big.nc");
     ASSERT_TRUE(f.replaceWithData(text.getData(), text.getDataSize()));
-    ASSERT_TRUE(command->LoadProgramFile(f));
+    ASSERT_TRUE(ProgramFiles::LoadProgramFile(f));
     command->EmergencyStop();
     ASSERT_TRUE(EngineTestMachine::WaitFor([this] { return !preview->IsRunning(); }));
     EXPECT_FALSE(preview->IsLoaded());
@@ -132,11 +137,11 @@ TEST_F(FileCommands, AnEmergencyStopDuringThePreviewKeepsTheWholeProgram)
 TEST_F(FileCommands, RecentFilesMoveToTheFrontAndAreTrimmed)
 {
     SettingsDataInstance.fileRecentSize = 5;
-    for (const char* name : { "a.nc", "b.nc", "c.nc" }) command->AddRecentFile(Path(name));
-    command->AddRecentFile(Path("a.nc"));  // third in the list
+    for (const char* name : { "a.nc", "b.nc", "c.nc" }) command->Recent().AddRecentFile(Path(name));
+    command->Recent().AddRecentFile(Path("a.nc"));  // third in the list
     EXPECT_EQ(RecentFilesList, Paths({ "a.nc", "c.nc", "b.nc" }));
     EXPECT_EQ(juce::String(SettingsDataInstance.fileLastOpen), Path("a.nc"));
-    for (const char* name : { "d.nc", "e.nc", "f.nc" }) command->AddRecentFile(Path(name));
+    for (const char* name : { "d.nc", "e.nc", "f.nc" }) command->Recent().AddRecentFile(Path(name));
     EXPECT_EQ(RecentFilesList,
               Paths({ "f.nc", "e.nc", "d.nc", "a.nc", "c.nc" }))
         << "the oldest, b.nc, is dropped";
@@ -147,10 +152,10 @@ TEST_F(FileCommands, AVanishedRecentFileIsDroppedAndAnExistingOneOpens)
 {
     const juce::File kept = Write("kept.nc", "G0 X1\nG0 X2\n");
     RecentFilesList = Paths({ "gone1.nc", "kept.nc", "gone2.nc" });
-    command->OpenRecentFile(2);
+    command->Recent().OpenRecentFile(2);
     EXPECT_EQ(RecentFilesList, Paths({ "gone1.nc", "kept.nc" }));
     EXPECT_EQ(command->GetItem(7)->displayText, kept.getFullPathName()) << "the entries that follow are renamed";
-    command->OpenRecentFile(7);  // past the end: nothing
+    command->Recent().OpenRecentFile(7);  // past the end: nothing
     EXPECT_EQ(RecentFilesList.size(), 2);
     command->ExecuteCommand(7);  // entry 1
     EXPECT_TRUE(StoreText().contains("G0 X2"));
@@ -175,20 +180,20 @@ TEST_F(FileCommands, OpenLastFileWithASettingsFileFirstOnlyRefreshes)
 
 TEST_F(FileCommands, EachTypeOpensItsOwnWay)
 {
-    command->OpenFile(Write("DRAWING.DXF", "0\nEOF\n"));
-    command->OpenFile(Write("board.GBR", "M02*\n"));
-    command->OpenFile(Write("holes.drl", "M30\n"));
-    command->OpenFile(Write("plot.hpgl", "IN;\n"));
+    command->Files().OpenFile(Write("DRAWING.DXF", "0\nEOF\n"));
+    command->Files().OpenFile(Write("board.GBR", "M02*\n"));
+    command->Files().OpenFile(Write("holes.drl", "M30\n"));
+    command->Files().OpenFile(Write("plot.hpgl", "IN;\n"));
     ASSERT_EQ(window.importOptions.size(), 4u);
     EXPECT_EQ(window.importOptions[0], std::make_pair(2, Path("DRAWING.DXF")));
     EXPECT_EQ(window.importOptions[1].first, 4);
     EXPECT_EQ(window.importOptions[2].first, 5);
     EXPECT_EQ(window.importOptions[3].first, 3);
 
-    command->OpenFile(Write("part", "G1 X3 F100\n"));
+    command->Files().OpenFile(Write("part", "G1 X3 F100\n"));
     EXPECT_TRUE(StoreText().contains("G1 X3 F100")) << "a name without extension is G-code";
     const juce::File csv = Write("points.csv", "1;2;3\n4;5;6\n");
-    EXPECT_TRUE(command->ImportFile(Command::FileCSV, csv));
+    EXPECT_TRUE(command->Files().ImportFile(FileTypes::FileCSV, csv));
     EXPECT_TRUE(EngineTestMachine::WaitFor([] { return !CSV2GCodeThreadInstance->isThreadRunning(); }));
     Interpreter::ProgramStoreInstance->BuildIndex();  // as the main form does when the import ends
     EXPECT_TRUE(StoreText().contains("G01 X4.0 Y5.0 Z6.0")) << StoreText();
@@ -199,11 +204,11 @@ TEST_F(FileCommands, AGCodeExportIsWrittenOrReportedAndNeverLosesTheOldFile)
 {
     m.Load("G0 X1\nG1 Y2 F300");
     juce::String error;
-    ASSERT_TRUE(command->ExportTo(1, files.getChildFile("out"), error)) << error;
+    ASSERT_TRUE(ExportHandlers::ExportTo(1, files.getChildFile("out"), error)) << error;
     EXPECT_TRUE(files.getChildFile("out.nc").loadFileAsString().contains("G1 Y2 F300"));
 
     // A target whose folder is missing: reported, nothing written.
-    EXPECT_FALSE(command->ExportTo(1, files.getChildFile("missing/old.nc"), error));
+    EXPECT_FALSE(ExportHandlers::ExportTo(1, files.getChildFile("missing/old.nc"), error));
     EXPECT_TRUE(error.contains("missing/old.nc")) << error;
     EXPECT_FALSE(files.getChildFile("missing").exists());
 
@@ -221,7 +226,7 @@ TEST_F(FileCommands, AGCodeExportIsWrittenOrReportedAndNeverLosesTheOldFile)
     if (lockedUp)
     {
         error.clear();
-        EXPECT_FALSE(command->ExportTo(1, old, error));
+        EXPECT_FALSE(ExportHandlers::ExportTo(1, old, error));
         EXPECT_FALSE(error.isEmpty());
         EXPECT_EQ(old.loadFileAsString(), "the old program");
     }
@@ -386,9 +391,9 @@ TEST_F(FileCommands, ABackupWithoutAProgramHoldsTheDataEntriesInTheirFormats)
 TEST_F(FileCommands, ABackupHoldsTheLoadedProgramsOwnFile)
 {
     const juce::File program = Write("part.nc", "G0 X7\n");
-    ASSERT_TRUE(command->LoadProgramFile(program));
+    ASSERT_TRUE(ProgramFiles::LoadProgramFile(program));
     // The last opened file is another one: the backup must not take it.
-    command->AddRecentFile(Write("other.nc", "G0 X8\n").getFullPathName());
+    command->Recent().AddRecentFile(Write("other.nc", "G0 X8\n").getFullPathName());
     juce::String error;
     ASSERT_TRUE(command->BackupProfileTo(files.getChildFile("b.zip"), error)) << error;
     juce::ZipFile zip(files.getChildFile("b.zip"));

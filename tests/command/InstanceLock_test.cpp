@@ -1,6 +1,6 @@
 // The one-instance guard: a lock of this user beside the command pipe.
-#include "command/CommandPipe.h"
 #include "command/InstanceLock.h"
+#include "command/pipe/CommandPipe.h"
 #include "TempFolderTest.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>

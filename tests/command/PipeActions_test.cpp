@@ -1,5 +1,8 @@
 #include "command/Command.h"
-#include "command/PipeLine.h"
+#include "command/file/FileHandlers.h"
+#include "command/pipe/PipeHandlers.h"
+#include "command/pipe/PipeLine.h"
+#include "command/pipe/PipeSink.h"
 #include "core/SettingsData.h"
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/store/LineListCls.h"
@@ -114,7 +117,7 @@ protected:
 TEST_F(PipeActions, AGcodeLineLoadsItsLinesOnTheMessageThreadWhenPasteIsEnabled)
 {
     // From the command thread, as pipe lines arrive.
-    std::thread([this] { command->ProcessCommandLine("gcode \"G0 X1||(C:\\dir\\a.nc)\"", false); }).join();
+    std::thread([this] { command->Pipe().ProcessCommandLine("gcode \"G0 X1||(C:\\dir\\a.nc)\"", false); }).join();
     EXPECT_EQ(store.GetLineCount(), 0) << "run on the calling thread";
     RunPostedCalls();
     ASSERT_EQ(store.GetLineCount(), 3);
@@ -124,7 +127,7 @@ TEST_F(PipeActions, AGcodeLineLoadsItsLinesOnTheMessageThreadWhenPasteIsEnabled)
 
     // "File/Close" needs a previewed program; without the preview builder
     // the text stays.
-    command->ProcessCommandLine("close", false);
+    command->Pipe().ProcessCommandLine("close", false);
     RunPostedCalls();
     EXPECT_EQ(store.GetLineCount(), 3);
 }
@@ -132,7 +135,7 @@ TEST_F(PipeActions, AGcodeLineLoadsItsLinesOnTheMessageThreadWhenPasteIsEnabled)
 TEST_F(PipeActions, WindowAndMdiActionsNeedNoEnabledCommand)
 {
     for (const char* line : { "hide", "show", "mdi G0 X5", "/hide", "-show", "profile x", "Show" })
-        command->ProcessCommandLine(line, false);
+        command->Pipe().ProcessCommandLine(line, false);
     EXPECT_TRUE(window.calls.empty());
     RunPostedCalls();
     EXPECT_EQ(window.calls, (std::vector<std::string> { "hide", "show", "mdi G0 X5" }));
@@ -141,7 +144,7 @@ TEST_F(PipeActions, WindowAndMdiActionsNeedNoEnabledCommand)
 namespace
 {
 // Takes the actions and answers in place of the message thread and the pipe.
-struct CapturingSink final : Command::PipeSink
+struct CapturingSink final : PipeSink
 {
     std::vector<std::string> actions, answers;
     void PostAction(const PipeLine::Match& action) override
@@ -158,9 +161,9 @@ struct CapturingSink final : Command::PipeSink
 TEST_F(PipeActions, ExactKeywordsBecomeActionsAndAreNotAnswered)
 {
     CapturingSink sink;
-    command->SetPipeSink(&sink);
+    command->Pipe().SetPipeSink(&sink);
     for (const char* line : { "start", "stop ", "pause", "exit", "estop", "Estop", "START", "Profile start" })
-        command->ProcessCommandLine(line, false);
+        command->Pipe().ProcessCommandLine(line, false);
     EXPECT_EQ(sink.actions, (std::vector<std::string> { "start", "pause", "exit", "estop" }));
     EXPECT_TRUE(sink.answers.empty()) << "actions are not answered";
 }
@@ -170,17 +173,17 @@ TEST_F(PipeActions, OpenPostsOnlyForAnExistingFile)
     const juce::File part = dir.getChildFile("my part.nc");
     ASSERT_TRUE(part.replaceWithText("G0 X1\n"));
     CapturingSink sink;
-    command->SetPipeSink(&sink);
-    command->ProcessCommandLine("open \"" + dir.getFullPathName() + "\"", false);          // a folder
-    command->ProcessCommandLine("open " + dir.getChildFile("none.nc").getFullPathName(), false);
-    command->ProcessCommandLine("open \"" + part.getFullPathName() + "\"", false);
+    command->Pipe().SetPipeSink(&sink);
+    command->Pipe().ProcessCommandLine("open \"" + dir.getFullPathName() + "\"", false);          // a folder
+    command->Pipe().ProcessCommandLine("open " + dir.getChildFile("none.nc").getFullPathName(), false);
+    command->Pipe().ProcessCommandLine("open \"" + part.getFullPathName() + "\"", false);
     EXPECT_EQ(sink.actions, std::vector<std::string> { "open " + part.getFullPathName().toStdString() });
 
     // A relative name is taken from the working folder.
     const juce::File before = juce::File::getCurrentWorkingDirectory();
     ASSERT_TRUE(dir.setAsCurrentWorkingDirectory());
     sink.actions.clear();
-    command->ProcessCommandLine("open my part.nc", false);
+    command->Pipe().ProcessCommandLine("open my part.nc", false);
     before.setAsCurrentWorkingDirectory();
     EXPECT_EQ(sink.actions, std::vector<std::string> { "open " + part.getFullPathName().toStdString() });
 }
@@ -188,17 +191,17 @@ TEST_F(PipeActions, OpenPostsOnlyForAnExistingFile)
 TEST_F(PipeActions, AnActionIsDroppedWhenItsCommandIsOffWhereItRuns)
 {
     // The busy overlay came between the read and the run.
-    command->ProcessCommandLine("gcode G0 X1", false);
+    command->Pipe().ProcessCommandLine("gcode G0 X1", false);
     window.busy = true;
     RunPostedCallsAndTimers();
     window.busy = false;
     RunPostedCallsAndTimers();
     EXPECT_EQ(store.GetLineCount(), 0);
-    EXPECT_EQ(command->HeldPipeActions(), 0u);
+    EXPECT_EQ(command->Pipe().Actions().Held(), 0u);
 
     // Stale flags (nothing refreshed them) do not drop a line that may run.
     command->GetItem(224)->enabled = false;
-    command->ProcessCommandLine("gcode G0 X1", false);
+    command->Pipe().ProcessCommandLine("gcode G0 X1", false);
     RunPostedCalls();
     EXPECT_EQ(store.GetLineCount(), 1);
 }
@@ -207,19 +210,19 @@ TEST_F(PipeActions, ActionsSentWhileADialogIsOpenRunInOrderOnceItCloses)
 {
     LogCapture log;
     window.blocked = true;
-    command->ProcessCommandLine("gcode G0 X1|G0 X2", false);
-    command->ProcessCommandLine("hide", false);             // needs no command, but waits behind
-    command->ProcessCommandLine("gcode G0 X3", false);
+    command->Pipe().ProcessCommandLine("gcode G0 X1|G0 X2", false);
+    command->Pipe().ProcessCommandLine("hide", false);             // needs no command, but waits behind
+    command->Pipe().ProcessCommandLine("gcode G0 X3", false);
     RunPostedCallsAndTimers();
     EXPECT_EQ(store.GetLineCount(), 0);
     EXPECT_TRUE(window.calls.empty());
-    EXPECT_EQ(command->HeldPipeActions(), 3u);
+    EXPECT_EQ(command->Pipe().Actions().Held(), 3u);
     ASSERT_FALSE(log.lines.empty());
     EXPECT_NE(log.lines[0].find("waits until the open dialog closes"), std::string::npos) << log.lines[0];
 
     window.blocked = false;
     RunPostedCallsAndTimers();
-    EXPECT_EQ(command->HeldPipeActions(), 0u);
+    EXPECT_EQ(command->Pipe().Actions().Held(), 0u);
     EXPECT_EQ(window.calls, std::vector<std::string> { "hide" });
     ASSERT_EQ(store.GetLineCount(), 1);
     EXPECT_EQ(store.GetLineText(0), "G0 X3");
@@ -227,10 +230,10 @@ TEST_F(PipeActions, ActionsSentWhileADialogIsOpenRunInOrderOnceItCloses)
     // An emergency stop acts at once and drops what waits: nothing sent
     // before it runs after it.
     window.blocked = true;
-    command->ProcessCommandLine("gcode G0 X4", false);
-    command->ProcessCommandLine("estop", false);
+    command->Pipe().ProcessCommandLine("gcode G0 X4", false);
+    command->Pipe().ProcessCommandLine("estop", false);
     RunPostedCallsAndTimers();
-    EXPECT_EQ(command->HeldPipeActions(), 0u);
+    EXPECT_EQ(command->Pipe().Actions().Held(), 0u);
     window.blocked = false;
     RunPostedCallsAndTimers();
     EXPECT_EQ(store.GetLineText(0), "G0 X3");
@@ -242,12 +245,12 @@ TEST_F(PipeActions, OpenRefusesAFifoAndOpensNothingThatCanWait)
     ASSERT_EQ(::mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
     LogCapture log;
     CapturingSink sink;
-    command->SetPipeSink(&sink);
-    command->ProcessCommandLine("open " + fifo.getFullPathName(), false);
+    command->Pipe().SetPipeSink(&sink);
+    command->Pipe().ProcessCommandLine("open " + fifo.getFullPathName(), false);
     EXPECT_TRUE(sink.actions.empty());
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_NE(log.lines[0].find("a FIFO, not a regular file"), std::string::npos) << log.lines[0];
-    command->SetPipeSink(nullptr);
+    command->Pipe().SetPipeSink(nullptr);
 
     // Opened on the message thread by another road (a recent file): refused
     // there too. A writer frees the reader should it wait after all.
@@ -259,7 +262,7 @@ TEST_F(PipeActions, OpenRefusesAFifoAndOpensNothingThatCanWait)
         const int fd = ::open(fifo.getFullPathName().toRawUTF8(), O_WRONLY);
         if (fd >= 0) ::close(fd);
     });
-    command->OpenFile(fifo);
+    command->Files().OpenFile(fifo);
     done = true;
     writer.join();
     EXPECT_FALSE(freed) << "the message thread waited in open()";
@@ -268,7 +271,7 @@ TEST_F(PipeActions, OpenRefusesAFifoAndOpensNothingThatCanWait)
 
 TEST_F(PipeActions, AnActionPostedBeforeTheCommandObjectWentAwayDoesNothing)
 {
-    command->ProcessCommandLine("gcode G0 X1", false);
+    command->Pipe().ProcessCommandLine("gcode G0 X1", false);
     command->RefreshASync();
     command.reset();
     RunPostedCalls();

@@ -3,6 +3,7 @@
 // interpreter and the simulated controller.
 #include "../motion/EngineTestMachine.h"
 #include "command/Command.h"
+#include "command/pipe/PipeHandlers.h"
 #include "controller/ControllerSim.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
@@ -59,7 +60,7 @@ protected:
         preview = std::make_unique<GCode_Loader>();
         GCode_LoaderInstance = preview.get();
         command = std::make_unique<Command>(Command::Setup { {}, m.dir });
-        ASSERT_NE(command->GetPipe(), nullptr);
+        ASSERT_NE(command->Pipe().GetPipe(), nullptr);
         CommandInstance = command.get();
         command->RefreshAll();
         client = std::make_unique<PipeClient>(m.dir);
@@ -76,7 +77,7 @@ protected:
         // The preview's thread reads the settings: it ends before they change.
         preview->Cancel();
         SettingsDataInstance.units = 0;
-        command->StopPipe();
+        command->Pipe().StopPipe();
         CommandInstance = nullptr;
         MainWindowControlInstance = nullptr;
         GCode_LoaderInstance = nullptr;
@@ -357,10 +358,10 @@ TEST_F(PipeProtocol, AForwardedCommandLineActsWithoutAnsweringThroughThePipe)
 {
     ASSERT_TRUE(client->Listen());
     // On the message thread, as a second start hands its command line over.
-    command->ProcessCommandLine("gcode G1 X1 F600", false);
-    command->ProcessCommandLine("isestop", false);
+    command->Pipe().ProcessCommandLine("gcode G1 X1 F600", false);
+    command->Pipe().ProcessCommandLine("isestop", false);
     for (const char* option : { "-hide", "/settings", "Profile x", "profile" })
-        command->ProcessCommandLine(option, false);
+        command->Pipe().ProcessCommandLine(option, false);
     EXPECT_EQ(client->Receive(1, 400), "") << "answers of a forwarded line go to standard output only";
     ASSERT_TRUE(PumpUntil([this] { return preview->IsLoaded() && Interpreter::ProgramStoreInstance->GetLineCount() == 1; }));
     EXPECT_TRUE(window.shown.empty());

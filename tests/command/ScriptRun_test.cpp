@@ -3,6 +3,7 @@
 // refused or impossible run does.
 #include "ProfileCommandTest.h"
 #include "command/Command.h"
+#include "command/pipe/PipeParameters.h"
 #include "command/scripts/ScriptHandlers.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
@@ -32,7 +33,7 @@ protected:
         command->RefreshAll();
         return ControllerStateInstance->Snapshot().machinePos[0];
     }
-    double Global(const char* name) { return command->ReadParameter(name); }
+    double Global(const char* name) { return PipeParameters::Read(name); }
 };
 
 TEST_F(ScriptRun, AMissingOrEmptyScriptRunsTheDefaultAndLeavesItInTheProfile)

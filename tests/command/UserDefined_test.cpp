@@ -4,6 +4,7 @@
 #include "ProfileCommandTest.h"
 #include "LogCapture.h"
 #include "command/Command.h"
+#include "command/scripts/UserDefinedHandlers.h"
 #include "command/ScriptFiles.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
@@ -29,9 +30,9 @@ protected:
     juce::StringArray Menu() const
     {
         juce::StringArray out;
-        for (int i = 0; i < command->GetUserDefinedCount(); ++i)
+        for (int i = 0; i < command->UserDefined().Count(); ++i)
         {
-            const UserDefinedScript* e = command->GetUserDefinedScript(i);
+            const UserDefinedScript* e = command->UserDefined().Get(i);
             out.add(juce::String(e->slot) + ":" + command->GetItem(1020 + e->slot)->displayText);
         }
         return out;
@@ -61,7 +62,7 @@ TEST_F(UserDefined, ANewProfileGetsTheTemplatesAndADeletedOneComesBack)
     ASSERT_TRUE(Slot(0).deleteFile());
     command->ExecuteCommand(1120);
     EXPECT_EQ(Menu()[4], "0:*Square") << "the first free slot takes the missing template";
-    EXPECT_EQ(command->GetUserDefinedCount(), 5);
+    EXPECT_EQ(command->UserDefined().Count(), 5);
 }
 
 TEST_F(UserDefined, HeaderLinesNameTheEntries)
@@ -77,12 +78,12 @@ TEST_F(UserDefined, HeaderLinesNameTheEntries)
     };
     for (const Case& c : cases) Write(c.slot, c.text);
     Write(12, "");   // empty: no entry, but the slot is taken
-    command->ReloadUserDefined();
+    command->UserDefined().Reload();
     juce::StringArray menu = Menu();
     for (const Case& c : cases) EXPECT_TRUE(menu.contains(c.shown)) << c.shown << " in " << menu.joinIntoString("|");
     EXPECT_FALSE(menu.joinIntoString("|").contains("*Square")) << menu.joinIntoString("|");
     EXPECT_EQ(menu[(int) std::size(cases)], "0:Rounded Square") << "templates fill the free slots from the first";
-    EXPECT_EQ(command->GetUserDefinedCount(), (int) std::size(cases) + 4);
+    EXPECT_EQ(command->UserDefined().Count(), (int) std::size(cases) + 4);
     EXPECT_TRUE(Slot(12).exists());
 }
 
@@ -92,7 +93,7 @@ TEST_F(UserDefined, AnUnreadableFileIsReportedNotDroppedInSilence)
     // Opens but fails to read, for any user, root too.
     ASSERT_EQ(symlink("/proc/self/mem", Slot(0).getFullPathName().toRawUTF8()), 0);
     LogCapture log;
-    command->ReloadUserDefined();
+    command->UserDefined().Reload();
     Pump(50);
     bool reported = false;
     for (const std::string& line : log.lines) reported = reported || line.find("UD1.gcode") != std::string::npos;
@@ -105,7 +106,7 @@ TEST_F(UserDefined, ModeZeroRunsTheFileAndModeOneLoadsIt)
 {
     Write(0, "(name,Go, 0)\nG0 X3\n");
     Write(1, "(name,Load, 1)\nG0 X7\nG0 X8\n");
-    command->ReloadUserDefined();
+    command->UserDefined().Reload();
     EXPECT_NEAR(Run(1020), 3.0, 1e-6);
     Write(0, "(name,Go, 0)\nG0 X4\n");
     EXPECT_NEAR(Run(1020), 4.0, 1e-6) << "the file is read afresh at every run";

@@ -7,6 +7,7 @@
 // (the caller owns the content).
 #include "VtShot.h"
 #include "command/Command.h"
+#include "command/machine/CoordDialogHandlers.h"
 #include "command/CommandInstances.h"
 #include "dialogs/Form_ControllerParams.h"
 #include "core/CoreInstances.h"
@@ -69,7 +70,7 @@ juce::Component* SampleProgramDialog()
 // object titles it: its parent command's text, without the trailing dots.
 juce::Component* MoveToDialog()
 {
-    const CommandItem* item = CommandInstance != nullptr ? CommandInstance->GetItem(Command::CoordDialogCommand(1)) : nullptr;
+    const CommandItem* item = CommandInstance != nullptr ? CommandInstance->GetItem(CoordDialogHandlers::CoordDialogCommand(1)) : nullptr;
     const CommandItem* parent = item != nullptr ? CommandInstance->GetItem(item->parentId) : nullptr;
     const juce::String title = parent != nullptr ? parent->displayText.trimCharactersAtEnd(" .") : juce::String("Move");
     return new Form_DlgCoord(title);

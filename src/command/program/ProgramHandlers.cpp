@@ -5,6 +5,7 @@
 #include "command/Command.h"
 #include "command/CommandIds.h"
 #include "command/CommandInstances.h"
+#include "command/file/ProgramFiles.h"
 #include "core/AppServices.h"
 #include "core/SettingsData.h"
 #include "interpreter/InterpCls.h"
@@ -123,5 +124,5 @@ void ProgramHandlers::PasteFromClipboard()
     // The store ends every line with a line feed: the last one of a copied
     // program closes its last line instead of adding an empty one.
     if (text.endsWithChar('\n')) text = text.dropLastCharacters(1);
-    if (text.isNotEmpty()) command.LoadProgramText(text);
+    if (text.isNotEmpty()) ProgramFiles::LoadProgramText(text);
 }

@@ -4,6 +4,7 @@
 #include "command/scripts/ScriptHandlers.h"
 #include "command/CommandIds.h"
 #include "command/CommandInstances.h"
+#include "command/pipe/PipeParameters.h"
 #include "core/AppServices.h"
 #include "core/CoreInstances.h"
 #include "core/TranslationTable.h"
@@ -138,7 +139,7 @@ void ScriptHandlers::RunToolScript(int itemId, int n, bool unknownErrorText)
     const CommandItem* item = command.GetItem(itemId);
     if (item != nullptr && item->enabled && MotionEngineInstance != nullptr && MotionEngineInstance->CanRunCode())
     {
-        command.WriteParameter("_toolnumber_dlg", n);
+        PipeParameters::Write("_toolnumber_dlg", n);
         RunScriptOf(item, &Command::MotionEngineDone, unknownErrorText);
     }
     command.RefreshAll();

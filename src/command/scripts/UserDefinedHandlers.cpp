@@ -6,6 +6,7 @@
 #include "command/Command.h"
 #include "command/CommandIds.h"
 #include "command/CommandInstances.h"
+#include "command/file/ProgramFiles.h"
 #include "command/ScriptFiles.h"
 #include "command/UserDefinedTemplates.h"
 #include "core/AppServices.h"
@@ -150,7 +151,7 @@ void UserDefinedHandlers::Run(int slot)
         }
         else if (entry->mode == 1 || juce::ModifierKeys::getCurrentModifiersRealtime().isCtrlDown())
         {
-            if (!Command::IsMachineBusy()) command.LoadProgramText(read.text);
+            if (!Command::IsMachineBusy()) ProgramFiles::LoadProgramText(read.text);
         }
         else if (MotionEngineInstance != nullptr && MotionEngineInstance->CanRunCode()
                  && !MotionEngineInstance->RunCode(read.text, &Command::MotionEngineDone))

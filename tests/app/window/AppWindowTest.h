@@ -6,6 +6,7 @@
 #include "app/AppStartup.h"
 #include "app/startup/MachineStartup.h"
 #include "command/Command.h"
+#include "command/file/FileHandlers.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/Profile.h"
@@ -146,7 +147,7 @@ protected:
         // open counts as idle, so wait for it too: it would turn busy again
         // the moment it opens, between the wait and the opening.
         ASSERT_TRUE(PumpUntil([] { return Command::IsControllerReady() && !Command::IsMachineBusy(); }));
-        Cmd().OpenFile(juce::File(VT_SAMPLES_DIR).getChildFile(name));
+        Cmd().Files().OpenFile(juce::File(VT_SAMPLES_DIR).getChildFile(name));
         ASSERT_TRUE(PumpUntil([] { return Interpreter::ProgramStoreInstance->GetLineCount() > 0; })) << "nothing loaded";
         ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->IsLoaded(); })) << "no preview";
         // The builder's last messages (the busy overlay goes, the commands

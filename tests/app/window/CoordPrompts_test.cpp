@@ -5,6 +5,7 @@
 #include "app/CommandPrompts.h"
 #include "app/startup/MachineStartup.h"
 #include "command/Command.h"
+#include "command/file/ProgramFiles.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/Profile.h"
@@ -105,7 +106,7 @@ TEST_F(CoordPrompts, AbsolutePositionShowsTheMachineInInchesAndOkSetsIt)
 
 TEST_F(CoordPrompts, StartLoopRunsTheProgramAsOftenAsTheUserSaysOnTheSimulator)
 {
-    CommandInstance->LoadProgramText("G91 G1 X1 F3000\nG90");
+    ProgramFiles::LoadProgramText("G91 G1 X1 F3000\nG90");
     ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->IsLoaded(); })) << "no preview";
     CommandInstance->RefreshAll();
     const double startX = Machine(0);

@@ -5,6 +5,7 @@
 // the controller and camera dialogs hold the busy overlay while they are
 // open; the tool table refuses to write while a program runs.
 #include "AppWindowTest.h"
+#include "command/file/ProgramFiles.h"
 #include "command/machine/MachineHandlers.h"
 #include "core/SettingsData.h"
 #include "dialogs/DialogFrame.h"
@@ -158,7 +159,7 @@ TEST_F(DialogHostApp, TheEditorOpensOnTheProgramAndASecondCallLoadsItAgain)
 
     // Edits not taken over are replaced by the program when asked again.
     editor->GetDocument().replaceAllContent("G0 X1\n");
-    Cmd().LoadProgramText("G0 X5\nG1 X6 F100\n");
+    ProgramFiles::LoadProgramText("G0 X5\nG1 X6 F100\n");
     ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->IsLoaded(); }));
     Cmd().ExecuteCommand(186);
     EXPECT_EQ(MainFormInstance->GetEditorWindow(), window) << "one editor window";

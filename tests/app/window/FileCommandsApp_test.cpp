@@ -6,6 +6,7 @@
 #include "AppWindowTest.h"
 #include "app/startup/MachineStartup.h"
 #include "command/Command.h"
+#include "command/file/FileHandlers.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/MySettings.h"
@@ -54,7 +55,7 @@ TEST_F(FileCommandsApp, ADrawingIsImportedThroughItsOptionsAndBecomesTheFirstRec
     ASSERT_TRUE(drawing.replaceWithText(lineDrawing));
 
     // Cancel: the program and the settings stay.
-    CommandInstance->OpenFile(drawing);
+    CommandInstance->Files().OpenFile(drawing);
     ASSERT_TRUE(PumpUntil([] { return ImportWindow() != nullptr; })) << "no import window";
     auto* form = dynamic_cast<Form_DlgCAD*>(ImportWindow()->getContentComponent());
     ASSERT_NE(form, nullptr);
@@ -63,7 +64,7 @@ TEST_F(FileCommandsApp, ADrawingIsImportedThroughItsOptionsAndBecomesTheFirstRec
     Pump(300);
     EXPECT_EQ(Interpreter::ProgramStoreInstance->GetLineCount(), 0);
 
-    CommandInstance->OpenFile(drawing);
+    CommandInstance->Files().OpenFile(drawing);
     ASSERT_TRUE(PumpUntil([] { return ImportWindow() != nullptr; }));
     form = dynamic_cast<Form_DlgCAD*>(ImportWindow()->getContentComponent());
     ASSERT_NE(form, nullptr);
@@ -93,7 +94,7 @@ TEST_F(FileCommandsApp, ASettingsFileOpensAsTheSettingsInForceAndTheWindowFollow
     // Only the description goes back: the engine and the simulator read the rest meanwhile.
     std::wcsncpy(SettingsDataInstance.description, before.description, 260);
 
-    CommandInstance->OpenFile(file);
+    CommandInstance->Files().OpenFile(file);
     EXPECT_EQ(juce::String(SettingsDataInstance.description), "Second Mill");
     EXPECT_EQ(SettingsDataInstance.loadedFromOtherFile, 1) << "opened: the profile's own file is left alone";
     EXPECT_EQ(MainWindowInstance->getName(), "Second Mill");

@@ -8,6 +8,7 @@
 #include "app/AppStartup.h"
 #include "app/startup/MachineStartup.h"
 #include "command/Command.h"
+#include "command/file/FileHandlers.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/Profile.h"
@@ -36,7 +37,7 @@ protected:
     static void Open(const juce::File& file)
     {
         ASSERT_TRUE(PumpUntil([] { return !Command::IsMachineBusy(); }, 5000)) << "the machine stays busy";
-        Cmd().OpenFile(file);
+        Cmd().Files().OpenFile(file);
         ASSERT_GT(Interpreter::ProgramStoreInstance->GetLineCount(), 0);
         ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->IsLoaded(); }, 60000)) << "no preview";
         Pump(100);
@@ -162,7 +163,7 @@ TEST_F(GCodePanelApp, AMillionLineProgramBuildsScrollsAndIsWalked)
 
     const int lines = 1000000;
     const juce::File file = WriteLargeProgram(lines);
-    Cmd().OpenFile(file);
+    Cmd().Files().OpenFile(file);
     ASSERT_EQ(Interpreter::ProgramStoreInstance->GetLineCount(), lines);
     // Progress while the preview builds: a value between the ends, shown.
     double seen = 0.0;

@@ -6,6 +6,7 @@
 #include "AppWindowTest.h"
 #include "app/startup/MachineStartup.h"
 #include "command/Command.h"
+#include "command/file/FileHandlers.h"
 #include "command/CommandInstances.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
@@ -165,7 +166,7 @@ TEST_F(LeftColumn, PositionEntryIsRefusedWhileAProgramRuns)
     Comp_Panel_Editor* editor = Edit(work, "5");
     ASSERT_NE(editor, nullptr);
     MotionEngine::SetFeedOverride(2.5);
-    Cmd().OpenFile(juce::File(VT_SAMPLES_DIR).getChildFile("Square.nc"));
+    Cmd().Files().OpenFile(juce::File(VT_SAMPLES_DIR).getChildFile("Square.nc"));
     ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->IsLoaded(); }));
     Cmd().RefreshAll();
     ASSERT_EQ(Cmd().ExecuteCommand(228), 1);

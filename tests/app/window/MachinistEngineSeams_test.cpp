@@ -7,6 +7,7 @@
 // Set VT_SHOT_DIR to keep screenshots.
 #include "AppWindowTest.h"
 #include "command/Command.h"
+#include "command/file/FileHandlers.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/SettingsData.h"
@@ -128,7 +129,7 @@ protected:
     static void Open(const juce::File& file)
     {
         ASSERT_TRUE(PumpUntil([] { return Command::IsControllerReady() && !Command::IsMachineBusy(); }));
-        Cmd().OpenFile(file);
+        Cmd().Files().OpenFile(file);
         ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->IsLoaded(); })) << "no preview";
         ASSERT_TRUE(PumpUntil([] { return !MainFormInstance->IsBusy(); }));
         Pump(100);

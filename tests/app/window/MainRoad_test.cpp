@@ -7,6 +7,7 @@
 #include "app/AppStartup.h"
 #include "app/startup/MachineStartup.h"
 #include "command/Command.h"
+#include "command/pipe/PipeHandlers.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/Profile.h"
@@ -207,7 +208,7 @@ TEST_F(MainRoad, EmergencyStopActsWhileADialogIsOpen)
     // Pipe "estop" while the dialog is open: posted, and run by the message loop.
     Cmd().ExecuteCommand(227, nullptr, 0);
     ASSERT_TRUE(PumpUntil([] { return Ctrl() == 0; }, 3000));
-    Cmd().ProcessCommandLine("estop", false);
+    Cmd().Pipe().ProcessCommandLine("estop", false);
     ASSERT_TRUE(PumpUntil([] { return Ctrl() >= MotionCmd::CtrlStopHardBegin; }, 3000));
     if (safe != nullptr) safe->CloseWithResult(0);
     Pump(100);

@@ -4,6 +4,7 @@
 // settings; Reset Windows restores the layout; the transformation commands
 // rebuild the preview; the clipboard round-trips the whole program.
 #include "AppWindowTest.h"
+#include "command/file/ProgramFiles.h"
 #include "command/view/ViewHandlers.h"
 #include "core/SettingsData.h"
 #include "dialogs/Form_DlgShift.h"
@@ -160,7 +161,7 @@ TEST_F(ProgramViewApp, ZoomPartFramesTheLoadedProgram)
 TEST_F(ProgramViewApp, ZoomPartWithoutExtentUsesTheXTravelAndThenAFixedHeight)
 {
     const double eyeZ = View().GetContext().GetCamera().eye[2];
-    Cmd().LoadProgramText("G0 Z5\nG1 Z-1 F100\n");
+    ProgramFiles::LoadProgramText("G0 Z5\nG1 Z-1 F100\n");
     ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->IsLoaded(); }));
     SettingsDataInstance.motionLimitNeg[0] = -10;
     SettingsDataInstance.motionLimitPos[0] = 90;
@@ -405,7 +406,7 @@ TEST_F(ProgramViewApp, OptionalBlockSwitchReachesTheInterpreterAndThePreview)
 {
     SettingsDataInstance.gcodeOptionalBlock = 0;
     Interpreter::InterpreterInstance->setup.optionalBlock = false;
-    Cmd().LoadProgramText("G1 X10 F100\n/G1 X50\n");
+    ProgramFiles::LoadProgramText("G1 X10 F100\n/G1 X50\n");
     ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->IsLoaded(); }));
     const double withBlock = FeedMax().axis[0];
     Cmd().ExecuteCommand(197);

@@ -6,6 +6,7 @@
 #include "AppWindowTest.h"
 #include "app/startup/MachineStartup.h"
 #include "command/Command.h"
+#include "command/file/FileHandlers.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/Profile.h"
@@ -76,7 +77,7 @@ TEST_F(ToolbarsApp, ButtonFilesBuildTheToolbarsAndTheirButtonsRunAndFollowComman
     EXPECT_TRUE(PumpUntil([&] { return cmd.GetItem(232)->ticked != wasTicked; })) << "the click ran the command";
     EXPECT_EQ(step->getToggleState(), !wasTicked) << "the button follows the command's tick";
 
-    cmd.OpenFile(juce::File(VT_SAMPLES_DIR).getChildFile("Square.nc"));
+    cmd.Files().OpenFile(juce::File(VT_SAMPLES_DIR).getChildFile("Square.nc"));
     ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->IsLoaded(); })) << "no preview";
     EXPECT_TRUE(PumpUntil([&] { return start->isEnabled(); })) << "Start follows the loaded program";
     Shot("toolbars-loaded.png");

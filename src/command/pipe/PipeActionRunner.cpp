@@ -1,11 +1,12 @@
 // External text commands: the keyword lines post their actions to the message
 // thread, where the user-interface objects may be touched.
+#include "command/pipe/PipeActionRunner.h"
 #include "command/Command.h"
+#include "command/file/FileHandlers.h"
+#include "command/file/ProgramFiles.h"
 #include "command/machine/MachineHandlers.h"
 #include "core/AppServices.h"
 #include "core/FileUtil.h"
-#include "interpreter/InterpreterInstances.h"
-#include "interpreter/store/LineListCls.h"
 #include <juce_events/juce_events.h>
 
 namespace
@@ -37,41 +38,29 @@ struct HeldActionTimer final : juce::Timer
 };
 }
 
-void Command::ProcessCommandLine(const juce::String& line, bool replyThroughPipe)
-{
-    // Options of a forwarded start, never keywords.
-    if (line.isEmpty() || line.startsWithChar('/') || line.startsWithChar('-') || line.startsWithIgnoreCase("profile"))
-        return;
-    const PipeLine::Match match = PipeLine::MatchLine(line);
-    if (match.keyword != PipeLine::Keyword::None)
-    {
-        PostPipeAction(match);
-        return;
-    }
-    if (line.startsWith("param "))
-    {
-        AnswerParameterLine(line.substring(6), replyThroughPipe);
-        return;
-    }
-    AnswerQuery(line, replyThroughPipe);
-}
-
-bool Command::IsActionAllowed(PipeLine::Keyword keyword)
+bool PipeActionRunner::IsAllowed(PipeLine::Keyword keyword)
 {
     const int required = PipeLine::RequiredCommand(keyword);
     if (required < 0) return true;
     // The flags are only as fresh as the last refresh, which may be long ago
     // (no one touched the window): the command's rule is applied now.
-    RefreshStates(required, required);
-    const CommandItem* item = GetItem(required);
+    command.RefreshStates(required, required);
+    const CommandItem* item = command.GetItem(required);
     return item != nullptr && item->enabled;
 }
 
-bool Command::PostPipeAction(const PipeLine::Match& match)
+PipeActionRunner::PipeActionRunner(Command& c) : command(c), alive(std::make_shared<PipeActionRunner*>(this)) {}
+
+PipeActionRunner::~PipeActionRunner()
+{
+    *alive = nullptr;
+}
+
+bool PipeActionRunner::Prepare(const PipeLine::Match& match, PipeLine::Match& action)
 {
     using PipeLine::Keyword;
     if (match.keyword == Keyword::None) return false;
-    PipeLine::Match action = match;
+    action = match;
     if (match.keyword == Keyword::Open)
     {
         const juce::File file = PipeLine::FileOf(match.argument);
@@ -88,90 +77,90 @@ bool Command::PostPipeAction(const PipeLine::Match& match)
         if (!file.existsAsFile()) return false;
         action.argument = file.getFullPathName();
     }
-    if (sink != nullptr)
-    {
-        sink->PostAction(action);
-        return true;
-    }
-    std::weak_ptr<Command*> target = alive;
+    return true;
+}
+
+bool PipeActionRunner::Post(const PipeLine::Match& action)
+{
+    std::weak_ptr<PipeActionRunner*> target = alive;
     return juce::MessageManager::callAsync([target, action] {
         auto self = target.lock();
         // The command's own rule decides where the action runs, on the state
         // of that moment: a start that came in between is seen.
-        if (self != nullptr && *self != nullptr) (*self)->RunOrHoldPipeAction(action);
+        if (self != nullptr && *self != nullptr) (*self)->RunOrHold(action);
     });
 }
 
-void Command::RunOrHoldPipeAction(const PipeLine::Match& action)
+void PipeActionRunner::RunOrHold(const PipeLine::Match& action)
 {
     using PipeLine::Keyword;
     if (action.keyword == Keyword::EStop)
     {
-        RunPipeAction(action);
+        Run(action);
         return;
     }
-    if (heldActions.empty())
+    if (held.empty())
     {
-        if (IsActionAllowed(action.keyword))
+        if (IsAllowed(action.keyword))
         {
-            RunPipeAction(action);
+            Run(action);
             return;
         }
         if (!DialogHoldsActions()) return;
     }
-    if (heldActions.size() >= heldActionLimit)
+    if (held.size() >= heldActionLimit)
     {
         Log(juce::String("Pipe: \"") + KeywordText(action.keyword) + "\" dropped: "
             + juce::String((int) heldActionLimit) + " actions already wait for the open dialog to close");
         return;
     }
-    heldActions.push_back(action);
+    held.push_back(action);
     Log(juce::String("Pipe: \"") + KeywordText(action.keyword) + "\" waits until the open dialog closes");
     if (heldTimer == nullptr)
     {
         auto timer = std::make_unique<HeldActionTimer>();
-        timer->tick = [this] { RunHeldPipeActions(); };
+        timer->tick = [this] { RunHeld(); };
         heldTimer = std::move(timer);
     }
     if (!heldTimer->isTimerRunning()) heldTimer->startTimer(100);
 }
 
-void Command::RunHeldPipeActions()
+void PipeActionRunner::RunHeld()
 {
-    while (!heldActions.empty())
+    while (!held.empty())
     {
         if (DialogHoldsActions()) return;
-        const PipeLine::Match action = heldActions.front();
-        heldActions.pop_front();
+        const PipeLine::Match action = held.front();
+        held.pop_front();
         // Its command's rule decides now: the state may have changed while
         // it waited.
-        if (IsActionAllowed(action.keyword)) RunPipeAction(action);
+        if (IsAllowed(action.keyword)) Run(action);
         else Log(juce::String("Pipe: \"") + KeywordText(action.keyword) + "\" dropped: its command is off");
     }
     if (heldTimer != nullptr) heldTimer->stopTimer();
 }
 
-void Command::DropHeldPipeActions(const char* why)
+void PipeActionRunner::DropHeld(const char* why)
 {
-    if (heldActions.empty()) return;
-    Log("Pipe: " + juce::String((int) heldActions.size()) + " waiting action(s) dropped by " + why);
-    heldActions.clear();
+    if (held.empty()) return;
+    Log("Pipe: " + juce::String((int) held.size()) + " waiting action(s) dropped by " + why);
+    held.clear();
     if (heldTimer != nullptr) heldTimer->stopTimer();
 }
 
-void Command::RunPipeAction(const PipeLine::Match& match)
+void PipeActionRunner::Run(const PipeLine::Match& match)
 {
     using PipeLine::Keyword;
     switch (match.keyword)
     {
-        case Keyword::EStop: EmergencyStop(); break;
-        case Keyword::Start: machine->Start(0, 0); break;
-        case Keyword::Stop: machine->StopProgram(); break;
-        case Keyword::Pause: machine->PauseProgram(); break;
-        case Keyword::Open: OpenFile(juce::File(match.argument)); break;
-        case Keyword::GCode: LoadProgramText(PipeLine::ProgramText(match.argument)); break;
-        case Keyword::Close: FileClose(); break;
-        case Keyword::Exit: FileExit(); break;
+        case Keyword::EStop: command.EmergencyStop(); break;
+        case Keyword::Start: command.Machine().Start(0, 0); break;
+        case Keyword::Stop: command.Machine().StopProgram(); break;
+        case Keyword::Pause: command.Machine().PauseProgram(); break;
+        case Keyword::Open: command.Files().OpenFile(juce::File(match.argument)); break;
+        case Keyword::GCode: ProgramFiles::LoadProgramText(PipeLine::ProgramText(match.argument)); break;
+        case Keyword::Close: ProgramFiles::FileClose(); break;
+        case Keyword::Exit: FileHandlers::FileExit(); break;
         case Keyword::Show:
         case Keyword::Hide:
             if (MainWindowControlInstance != nullptr)
@@ -182,13 +171,4 @@ void Command::RunPipeAction(const PipeLine::Match& match)
             break;
         case Keyword::None: break;
     }
-}
-
-void Command::RefreshASync()
-{
-    std::weak_ptr<Command*> target = alive;
-    juce::MessageManager::callAsync([target] {
-        if (auto self = target.lock())
-            if (*self != nullptr) (*self)->RefreshAll();
-    });
 }

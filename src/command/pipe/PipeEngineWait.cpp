@@ -1,4 +1,4 @@
-#include "command/PipeEngineWait.h"
+#include "command/pipe/PipeEngineWait.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
 #include <atomic>

@@ -1,8 +1,8 @@
 // "param " lines of the pipe: writes and reads of the interpreter's numbered
 // and named parameters. Both run on the motion engine's thread, between two
 // of its lines, never beside it.
-#include "command/Command.h"
-#include "command/PipeEngineWait.h"
+#include "command/pipe/PipeParameters.h"
+#include "command/pipe/PipeEngineWait.h"
 #include "core/CodePage.h"
 #include "interpreter/InterpCls.h"
 #include "motion/engine/MotionEngine.h"
@@ -69,7 +69,7 @@ double ReadOn(Interpreter::InterpCls& interp, const juce::String& name)
 }
 }
 
-void Command::WriteParameter(const juce::String& name, double value)
+void PipeParameters::Write(const juce::String& name, double value)
 {
     Interpreter::InterpCls* interp = Interpreter::InterpreterInstance;
     if (interp == nullptr) return;
@@ -83,7 +83,7 @@ void Command::WriteParameter(const juce::String& name, double value)
     }, false);
 }
 
-double Command::ReadParameter(const juce::String& name)
+double PipeParameters::Read(const juce::String& name)
 {
     Interpreter::InterpCls* interp = Interpreter::InterpreterInstance;
     if (interp == nullptr) return 0.0;
@@ -92,7 +92,7 @@ double Command::ReadParameter(const juce::String& name)
     return *result;
 }
 
-void Command::AnswerParameterLine(const juce::String& rest, bool replyThroughPipe)
+std::string PipeParameters::AnswerLine(const juce::String& rest)
 {
     const juce::String text = rest.trimCharactersAtStart("\"").trimCharactersAtEnd("\"");
     juce::StringArray parts;
@@ -104,14 +104,14 @@ void Command::AnswerParameterLine(const juce::String& rest, bool replyThroughPip
     }
     parts.add(text.substring(from));
     const juce::String name = parts[0].trim();
-    if (parts.size() > 2 || name.isEmpty()) return;
+    if (parts.size() > 2 || name.isEmpty()) return {};
     if (parts.size() == 2)
     {
-        WriteParameter(name, NumberValue(parts[1]));
-        return;
+        Write(name, NumberValue(parts[1]));
+        return {};
     }
     // Room for the longest "%lf" text (DBL_MAX has 309 digits before the point).
     char answer[400];
-    std::snprintf(answer, sizeof answer, "%lf\n", ReadParameter(name));
-    AnswerText(answer, replyThroughPipe);
+    std::snprintf(answer, sizeof answer, "%lf\n", Read(name));
+    return answer;
 }

@@ -2,6 +2,7 @@
 // dropped file, the command line or the pipe) and starting their preview.
 // The preview builder reads the store on its own thread: every change to the
 // store stops a running build first.
+#include "command/file/ProgramFiles.h"
 #include "command/Command.h"
 #include "core/AppServices.h"
 #include "core/SettingsData.h"
@@ -9,7 +10,6 @@
 #include "interpreter/store/LineListCls.h"
 #include "preview/GCode_Loader.h"
 #include "preview/PreviewInstances.h"
-#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
 {
@@ -31,10 +31,10 @@ void ClearPreview()
 }
 }
 
-bool Command::LoadProgramFile(const juce::File& file)
+bool ProgramFiles::LoadProgramFile(const juce::File& file)
 {
     Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
-    if (IsMachineBusy() || store == nullptr || !ReleaseStore()) return false;
+    if (Command::IsMachineBusy() || store == nullptr || !ReleaseStore()) return false;
     store->Clear();
     if (!file.existsAsFile())
     {
@@ -55,10 +55,10 @@ bool Command::LoadProgramFile(const juce::File& file)
     return true;
 }
 
-void Command::LoadProgramText(const juce::String& text)
+void ProgramFiles::LoadProgramText(const juce::String& text)
 {
     Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
-    if (IsMachineBusy() || store == nullptr || !ReleaseStore()) return;
+    if (Command::IsMachineBusy() || store == nullptr || !ReleaseStore()) return;
     store->Clear();
     if (text.isEmpty())
     {
@@ -80,22 +80,9 @@ void Command::LoadProgramText(const juce::String& text)
     StartPreview();
 }
 
-void Command::FileClose()
+void ProgramFiles::FileClose()
 {
-    if (IsMachineBusy() || Interpreter::ProgramStoreInstance == nullptr || !ReleaseStore()) return;
+    if (Command::IsMachineBusy() || Interpreter::ProgramStoreInstance == nullptr || !ReleaseStore()) return;
     Interpreter::ProgramStoreInstance->Clear();
     ClearPreview();
-}
-
-void Command::FileExit()
-{
-    if (juce::JUCEApplicationBase::getInstance() != nullptr) juce::JUCEApplicationBase::quit();
-}
-
-void Command::OpenFileDialog()
-{
-    if (IsMachineBusy()) return;
-    const juce::File file = BrowseFile(0, juce::File(), false);
-    if (file.existsAsFile()) OpenFile(file);
-    else RefreshAll();
 }

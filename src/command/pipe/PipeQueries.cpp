@@ -1,8 +1,7 @@
-// The pipe's queries and parameter lines: answers from the controller's last
+// The pipe's queries: answers from the controller's last
 // status, the engine's control word, the interpreter and the program store.
-#include "command/Command.h"
-#include "command/PipeAnswerWriter.h"
-#include "command/PipeEngineWait.h"
+#include "command/pipe/PipeQueries.h"
+#include "command/pipe/PipeEngineWait.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/CodePage.h"
@@ -16,7 +15,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <mutex>
 
 namespace
@@ -184,7 +182,7 @@ std::string PositionQuery(const juce::String& line)
 }
 }
 
-bool Command::AnswerQuery(const juce::String& line, bool replyThroughPipe)
+std::string PipeQueries::Answer(const juce::String& line)
 {
     std::string answer;
     if (line.startsWith("pos")) answer = PositionQuery(line);
@@ -194,22 +192,5 @@ bool Command::AnswerQuery(const juce::String& line, bool replyThroughPipe)
         answer = MotionQuery(line, s);
         if (answer.empty()) answer = WordQuery(line, s);
     }
-    if (answer.empty()) return false;
-    AnswerText(answer + "\n", replyThroughPipe);
-    return true;
-}
-
-void Command::AnswerText(const std::string& text, bool replyThroughPipe)
-{
-    if (sink != nullptr)
-    {
-        sink->Answer(text, replyThroughPipe);
-        return;
-    }
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-    // Each answer ends with its line end, so a client can tell consecutive
-    // answers apart. One that cannot be written in time is lost here only;
-    // the writing never holds up the lines behind the query.
-    if (replyThroughPipe && answers != nullptr) answers->Post(text);
+    return answer.empty() ? answer : answer + "\n";
 }

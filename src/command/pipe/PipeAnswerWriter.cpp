@@ -1,5 +1,5 @@
-#include "command/PipeAnswerWriter.h"
-#include "command/CommandPipe.h"
+#include "command/pipe/PipeAnswerWriter.h"
+#include "command/pipe/CommandPipe.h"
 #include <chrono>
 
 namespace

@@ -1,4 +1,4 @@
-#include "command/CommandPipe.h"
+#include "command/pipe/CommandPipe.h"
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>

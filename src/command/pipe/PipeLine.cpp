@@ -1,4 +1,4 @@
-#include "command/PipeLine.h"
+#include "command/pipe/PipeLine.h"
 #include <cstring>
 
 namespace PipeLine

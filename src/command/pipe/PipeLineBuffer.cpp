@@ -1,4 +1,4 @@
-#include "command/PipeLineBuffer.h"
+#include "command/pipe/PipeLineBuffer.h"
 
 std::vector<std::string> PipeLineBuffer::Feed(const char* data, size_t size)
 {

@@ -1,5 +1,6 @@
 // What kind of file a name is, and the file dialog every file command uses.
-#include "command/Command.h"
+#include "command/file/FileTypes.h"
+#include "command/CommandInstances.h"
 #include "core/SettingsData.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,13 +13,13 @@ struct TypeExtensions
 };
 
 const TypeExtensions typeTable[] = {
-    { Command::FileDXF, ".dxf" },
-    { Command::FileHPGL, ".plt;.plo;.hg;.hgl;.hpg;.hpgl;.hpgl2" },
-    { Command::FileGerber, ".gbr;.grb;.gko;.gm1;.gbo;.gbs;.gbp;.gto;.gts;.gtp;.top;.bot;.cmp;.sol;.plc;.pls;.stc;"
+    { FileTypes::FileDXF, ".dxf" },
+    { FileTypes::FileHPGL, ".plt;.plo;.hg;.hgl;.hpg;.hpgl;.hpgl2" },
+    { FileTypes::FileGerber, ".gbr;.grb;.gko;.gm1;.gbo;.gbs;.gbp;.gto;.gts;.gtp;.top;.bot;.cmp;.sol;.plc;.pls;.stc;"
                            ".sts;.smc;.sms;.ssc;.sss;.gbl;.gtl" },
-    { Command::FileNCDrill, ".drl;.drd;.ncd" },
-    { Command::FileCSV, ".csv" },
-    { Command::FileSettings, ".settings" },
+    { FileTypes::FileNCDrill, ".drl;.drd;.ncd" },
+    { FileTypes::FileCSV, ".csv" },
+    { FileTypes::FileSettings, ".settings" },
 };
 
 struct BrowseKind
@@ -65,7 +66,7 @@ juce::String PatternsOf(const juce::String& filter)
 }
 }
 
-int Command::GetFileType(const juce::File& file)
+int FileTypes::GetFileType(const juce::File& file)
 {
     const juce::String extension = file.getFileExtension().toLowerCase();
     if (extension.isEmpty()) return FileGCode;
@@ -78,23 +79,23 @@ int Command::GetFileType(const juce::File& file)
     return FileGCode;
 }
 
-juce::String Command::GetBrowseFilter(int kind)
+juce::String FileTypes::GetBrowseFilter(int kind)
 {
     return FindKind(kind).filter;
 }
 
-juce::String Command::GetDefaultExtension(int kind)
+juce::String FileTypes::GetDefaultExtension(int kind)
 {
     return FindKind(kind).extension;
 }
 
-juce::File Command::WithDefaultExtension(const juce::File& chosen, int kind)
+juce::File FileTypes::WithDefaultExtension(const juce::File& chosen, int kind)
 {
     if (chosen.getFileName().containsChar('.')) return chosen;
     return chosen.getSiblingFile(chosen.getFileName() + GetDefaultExtension(kind));
 }
 
-juce::File Command::BrowseFile(int kind, const juce::File& initial, bool save)
+juce::File FileTypes::BrowseFile(int kind, const juce::File& initial, bool save)
 {
     MainWindowControl* window = MainWindowControlInstance;
     const bool wasBusy = window != nullptr && window->IsBusy();

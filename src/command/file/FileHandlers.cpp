@@ -1,0 +1,143 @@
+// Opening a file by its type and the imports with their option dialogs.
+// Every path that replaces the program tests the machine's busy state where
+// it acts, since a dialog may have been open for a long time in between.
+#include "command/file/FileHandlers.h"
+#include "command/Command.h"
+#include "command/CommandIds.h"
+#include "command/file/FileTypes.h"
+#include "command/file/ProgramFiles.h"
+#include "core/AppServices.h"
+#include "core/CoreInstances.h"
+#include "core/FileUtil.h"
+#include "core/SettingsData.h"
+#include "import/CSV2GCodeThread.h"
+#include "import/Dxf2GCodeThread.h"
+#include "import/HPGL2GCodeThread.h"
+#include "import/drill/NCDrill2GCodeThread.h"
+#include "import/gerber/Gerber2GCodeThread.h"
+#include "interpreter/InterpreterInstances.h"
+#include "interpreter/store/LineListCls.h"
+#include "motion/engine/MotionEngine.h"
+#include "motion/engine/MotionInstances.h"
+#include "preview/GCode_Loader.h"
+#include "preview/PreviewInstances.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace
+{
+// An importer writes into the program store: a preview build still reading
+// it stops first, and the old toolpath goes with the old program.
+bool ClearProgramForImport()
+{
+    Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
+    if (store == nullptr) return false;
+    if (GCode_LoaderInstance != nullptr)
+    {
+        if (!GCode_LoaderInstance->Cancel()) return false;
+        GCode_LoaderInstance->Clear();
+    }
+    store->Clear();
+    return true;
+}
+}
+
+void FileHandlers::OpenFile(const juce::File& file)
+{
+    if (Command::IsMachineBusy()) return;
+    // Reading a FIFO or a device would wait for a writer, and this is the
+    // message thread: only regular files are opened.
+    const std::string kind = FileUtil::NonRegularKind(file.getFullPathName().toStdString());
+    if (!kind.empty())
+    {
+        AppServices::LogAdd(("Cannot open " + file.getFullPathName() + ": it is " + juce::String(kind)
+                             + ", not a regular file").toStdString(), false);
+        command.RefreshAll();
+        return;
+    }
+    const int type = FileTypes::GetFileType(file);
+    if (type == FileTypes::FileSettings)
+    {
+        command.LoadProfileSettings(file, true);
+        return;
+    }
+    ImportFile(type, file);
+    command.RefreshAll();
+}
+
+void FileHandlers::Import(int kind)
+{
+    if (Command::IsMachineBusy()) return;
+    const juce::File file = FileTypes::BrowseFile(kind, juce::File(), false);
+    if (file.existsAsFile()) ImportFile(kind == 1 ? FileTypes::FileGCode : kind, file);
+    command.RefreshAll();
+}
+
+bool FileHandlers::ImportFile(int type, const juce::File& file)
+{
+    if (Command::IsMachineBusy() || !FileUtil::IsRegularFile(file.getFullPathName().toStdString())) return false;
+    const juce::String path = file.getFullPathName();
+    switch (type)
+    {
+        case FileTypes::FileGCode: return ProgramFiles::LoadProgramFile(file);
+        case FileTypes::FileCSV: return ClearProgramForImport() && !Command::IsMachineBusy() && StartCSVImport(path);
+        case FileTypes::FileDXF: case FileTypes::FileHPGL: case FileTypes::FileGerber: case FileTypes::FileNCDrill:
+            if (MainWindowControlInstance != nullptr && MainWindowControlInstance->ShowImportOptions(type, path))
+                return true;
+            AppServices::LogAdd(("No import options can be shown for " + path).toStdString(), false);
+            return false;
+        default: return false;
+    }
+}
+
+bool FileHandlers::StartImport(const ImportCADOptions& options)
+{
+    if (Command::IsMachineBusy() || !ClearProgramForImport()) return false;
+    return options.FileType == "DXF" ? StartDxfImport(options) : StartHPGLImport(options);
+}
+
+bool FileHandlers::StartImport(const ImportGerberOptions& options)
+{
+    return !Command::IsMachineBusy() && ClearProgramForImport() && StartGerberImport(options);
+}
+
+bool FileHandlers::StartImport(const ImportNCDrillOptions& options)
+{
+    return !Command::IsMachineBusy() && ClearProgramForImport() && StartNCDrillImport(options);
+}
+
+void FileHandlers::OpenFileDialog()
+{
+    if (Command::IsMachineBusy()) return;
+    const juce::File file = FileTypes::BrowseFile(0, juce::File(), false);
+    if (file.existsAsFile()) OpenFile(file);
+    else command.RefreshAll();
+}
+
+void FileHandlers::FileExit()
+{
+    if (juce::JUCEApplicationBase::getInstance() != nullptr) juce::JUCEApplicationBase::quit();
+}
+
+void FileHandlers::DebugTest()
+{
+#ifdef NDEBUG
+    // It marks the engine as running without a run, which would leave the
+    // machine busy for good: only a development build carries it out.
+    AppServices::LogAdd("Debug/Test is not available in this build.", false);
+#else
+    MotionEngine* engine = MotionEngineInstance;
+    if (engine == nullptr || engine->GetState() != MotionEngine::EngineIdle) return;
+    engine->SetState(MotionEngine::EngineDirect);
+    AppServices::LogAdd("Debug/Test: engine state set to 2.", false);
+#endif
+}
+
+void FileHandlers::AddHandlers(CommandHandlerTable& t)
+{
+    namespace C = CommandId;
+    t.Add(C::FileClose, [this](const CommandCall&) { ProgramFiles::FileClose(); command.RefreshAll(); });
+    t.Add(C::FileOpen, [this](const CommandCall&) { OpenFileDialog(); });
+    t.Add(C::ImportGCode, C::ImportCSV, [this](const CommandCall& c) { Import(c.id - C::ImportGCode + 1); });
+    t.Add(C::FileExit, [](const CommandCall&) { FileExit(); });
+    t.Add(C::DebugTest, [](const CommandCall&) { DebugTest(); });
+}

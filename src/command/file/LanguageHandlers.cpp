@@ -1,0 +1,41 @@
+// "File/Language": the translation table's languages, and the menu texts
+// and tooltips that follow the one chosen.
+#include "command/file/LanguageHandlers.h"
+#include "command/Command.h"
+#include "command/CommandIds.h"
+#include "core/CoreInstances.h"
+#include "core/SettingsData.h"
+#include "core/TranslationTable.h"
+
+namespace
+{
+template <size_t N>
+void CopyText(wchar_t (&field)[N], const juce::String& text)
+{
+    text.copyToUTF32(reinterpret_cast<juce::juce_wchar*>(field), sizeof(field));
+}
+}
+
+void LanguageHandlers::SelectLanguage(int n)
+{
+    TranslationTable* table = TranslationTableInstance;
+    const TranslationTable::Language* language = table != nullptr ? table->GetLanguageName(n) : nullptr;
+    if (language == nullptr) return;
+    const TranslationTable::Language chosen = *language;
+    table->LoadLanguage(chosen.fileName);
+    CopyText(SettingsDataInstance.lang, chosen.name);
+    for (int id = 0; id < command.GetCount(); ++id)
+    {
+        Command::UpdateItemText(command.GetItem(id));
+        if (MainWindowControlInstance != nullptr)
+            MainWindowControlInstance->SetToolbarTooltip(id, command.GetItemFullText(id, "/"));
+    }
+    if (MainWindowControlInstance != nullptr) MainWindowControlInstance->ApplyLanguage();
+    command.RefreshAll();
+}
+
+void LanguageHandlers::AddHandlers(CommandHandlerTable& t)
+{
+    namespace C = CommandId;
+    t.Add(C::LanguageFirst, C::LanguageLast, [this](const CommandCall& c) { SelectLanguage(c.id - C::LanguageFirst); });
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Loading G-code programs into the program store (from the file dialog, a
+// dropped file, the command line, the editor or the pipe) and starting their
+// preview, and closing them. Nothing while the machine is busy. Message
+// thread.
+#include <juce_core/juce_core.h>
+
+class ProgramFiles
+{
+public:
+    /// Clears the store and loads the file into it; false when it could not.
+    static bool LoadProgramFile(const juce::File& file);
+    /// Replaces the loaded program by `text` (lines at line feeds).
+    static void LoadProgramText(const juce::String& text);
+    /// Empties the store and the preview ("File/Close").
+    static void FileClose();
+};

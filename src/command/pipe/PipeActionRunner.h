@@ -1,0 +1,53 @@
+#pragma once
+// The pipe's keyword lines ("estop", "start", "open", "gcode", "mdi", ...) as
+// actions: checked where they arrive, posted to the message thread, and run
+// there when the command each needs is on; held while a dialog of the window
+// keeps it off, and run in order once that closed.
+//
+// Threads: Post from any thread; everything else on the message thread.
+#include "command/pipe/PipeLine.h"
+#include <deque>
+#include <memory>
+
+namespace juce { class Timer; }
+class Command;
+
+class PipeActionRunner
+{
+public:
+    explicit PipeActionRunner(Command& command);
+    ~PipeActionRunner();
+
+    /// At most this many actions wait; more are dropped (logged).
+    static constexpr size_t heldActionLimit = 100;
+
+    /// The action a matched line asks for: "open" only for an existing
+    /// regular file, with its full path. False when there is none.
+    static bool Prepare(const PipeLine::Match& match, PipeLine::Match& action);
+    /// Posts a prepared action to the message thread, where it is run or
+    /// held (RunOrHold). True when posted. Any thread.
+    bool Post(const PipeLine::Match& action);
+    /// Runs a matched action now.
+    void Run(const PipeLine::Match& match);
+    /// A posted action where it arrives: run when its command is on; held
+    /// while a dialog or alert of the window is what keeps it off, and run in
+    /// order once that closed (actions behind a held one wait behind it;
+    /// "estop" never waits and drops what is held); otherwise dropped.
+    void RunOrHold(const PipeLine::Match& match);
+    /// Actions waiting for a dialog to close.
+    size_t Held() const { return held.size(); }
+    /// Drops the waiting actions; `why` goes into the log.
+    void DropHeld(const char* why);
+
+private:
+    /// Refreshes and tests the command the keyword needs.
+    bool IsAllowed(PipeLine::Keyword keyword);
+    /// Runs the held actions whose dialog has closed.
+    void RunHeld();
+
+    Command& command;
+    std::deque<PipeLine::Match> held;
+    std::unique_ptr<juce::Timer> heldTimer;
+    // Posted actions check it before they run: the object may be gone by then.
+    std::shared_ptr<PipeActionRunner*> alive;
+};

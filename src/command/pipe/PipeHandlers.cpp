@@ -1,0 +1,144 @@
+// The command object's named pipe, the thread that reads it, and the way of
+// each line it brings.
+#include "command/pipe/PipeHandlers.h"
+#include "command/pipe/CommandPipe.h"
+#include "command/pipe/CommandThread.h"
+#include "command/pipe/PipeAnswerWriter.h"
+#include "command/pipe/PipeLineBuffer.h"
+#include "command/pipe/PipeParameters.h"
+#include "command/pipe/PipeQueries.h"
+#include "command/pipe/PipeSink.h"
+#include "core/AppServices.h"
+#include "core/CodePage.h"
+#include <cstdio>
+
+namespace
+{
+void Log(const juce::String& text)
+{
+    AppServices::LogAdd(text.toStdString(), false);
+}
+}
+
+PipeHandlers::PipeHandlers(Command& command) : actions(command) {}
+
+PipeHandlers::~PipeHandlers()
+{
+    StopPipe();
+}
+
+void PipeHandlers::Open(const juce::File& folder)
+{
+    if (folder == juce::File()) return;
+    auto made = std::make_unique<CommandPipe>(folder, "Vantrello");
+    juce::String why;
+    bool replacedStale = false;
+    const bool opened = made->Open(why, replacedStale);
+    if (replacedStale) Log("Command pipe: removed FIFOs left over by an earlier run in " + folder.getFullPathName());
+    if (!opened)
+    {
+        Log("Command pipe off: " + why + " (" + made->GetInputFile().getFullPathName() + ")");
+        return;
+    }
+    pipe = std::move(made);
+    answers = std::make_unique<PipeAnswerWriter>(*pipe, answerWaitMs);
+    thread = std::make_unique<CommandThread>(*this, *pipe);
+    thread->startThread(juce::Thread::Priority::low);
+}
+
+void PipeHandlers::StopPipe()
+{
+    if (thread != nullptr)
+    {
+        thread->signalThreadShouldExit();
+        // One line's work is bounded by its engine time-out (250 ms, and
+        // only the first line behind a held-up engine waits it) plus the
+        // 100 ms read: the thread ends well within this, and is never killed
+        // holding a lock.
+        thread->stopThread(1500);
+        thread.reset();
+    }
+    answers.reset();
+    pipe.reset();
+}
+
+void PipeHandlers::ProcessCommandLine(const juce::String& line, bool replyThroughPipe)
+{
+    // Options of a forwarded start, never keywords.
+    if (line.isEmpty() || line.startsWithChar('/') || line.startsWithChar('-') || line.startsWithIgnoreCase("profile"))
+        return;
+    const PipeLine::Match match = PipeLine::MatchLine(line);
+    if (match.keyword != PipeLine::Keyword::None)
+    {
+        PipeLine::Match action;
+        if (!PipeActionRunner::Prepare(match, action)) return;
+        if (sink != nullptr) sink->PostAction(action);
+        else actions.Post(action);
+        return;
+    }
+    if (line.startsWith("param "))
+    {
+        const std::string answer = PipeParameters::AnswerLine(line.substring(6));
+        if (!answer.empty()) AnswerText(answer, replyThroughPipe);
+        return;
+    }
+    AnswerQuery(line, replyThroughPipe);
+}
+
+bool PipeHandlers::AnswerQuery(const juce::String& line, bool replyThroughPipe)
+{
+    const std::string answer = PipeQueries::Answer(line);
+    if (answer.empty()) return false;
+    AnswerText(answer, replyThroughPipe);
+    return true;
+}
+
+void PipeHandlers::AnswerText(const std::string& text, bool replyThroughPipe)
+{
+    if (sink != nullptr)
+    {
+        sink->Answer(text, replyThroughPipe);
+        return;
+    }
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+    // Each answer ends with its line end, so a client can tell consecutive
+    // answers apart. One that cannot be written in time is lost here only;
+    // the writing never holds up the lines behind the query.
+    if (replyThroughPipe && answers != nullptr) answers->Post(text);
+}
+
+CommandThread::CommandThread(PipeHandlers& owner, CommandPipe& p) : juce::Thread("Command"), handlers(owner), pipe(p) {}
+
+CommandThread::~CommandThread()
+{
+    stopThread(1500);
+}
+
+void CommandThread::run()
+{
+    PipeLineBuffer lines;
+    char buffer[1024];
+    while (!threadShouldExit() && pipe.IsOpen())
+    {
+        const int n = pipe.Read(buffer, (int) sizeof buffer, 100);
+        if (n <= 0) continue;
+        std::vector<juce::String> batch;
+        for (const std::string& line : lines.Feed(buffer, (size_t) n))
+            batch.push_back(CodePage::BytesToStringCurrent(line.data(), (int) line.size()));
+        // An "estop" that came in with other lines acts before them: each of
+        // those may wait for a held-up engine.
+        std::vector<bool> done(batch.size(), false);
+        for (size_t i = 0; i < batch.size(); ++i)
+            if (PipeLine::MatchLine(batch[i]).keyword == PipeLine::Keyword::EStop)
+            {
+                handlers.ProcessCommandLine(batch[i], true);
+                done[i] = true;
+            }
+        for (size_t i = 0; i < batch.size(); ++i)
+        {
+            if (threadShouldExit()) return;
+            if (!done[i]) handlers.ProcessCommandLine(batch[i], true);
+        }
+    }
+}
