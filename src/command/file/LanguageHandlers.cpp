@@ -3,18 +3,10 @@
 #include "command/file/LanguageHandlers.h"
 #include "command/Command.h"
 #include "command/CommandIds.h"
+#include "command/file/SettingsText.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
 #include "core/TranslationTable.h"
-
-namespace
-{
-template <size_t N>
-void CopyText(wchar_t (&field)[N], const juce::String& text)
-{
-    text.copyToUTF32(reinterpret_cast<juce::juce_wchar*>(field), sizeof(field));
-}
-}
 
 void LanguageHandlers::SelectLanguage(int n)
 {
@@ -23,7 +15,7 @@ void LanguageHandlers::SelectLanguage(int n)
     if (language == nullptr) return;
     const TranslationTable::Language chosen = *language;
     table->LoadLanguage(chosen.fileName);
-    CopyText(SettingsDataInstance.lang, chosen.name);
+    SettingsText::CopyText(SettingsDataInstance.lang, chosen.name);
     for (int id = 0; id < command.GetCount(); ++id)
     {
         Command::UpdateItemText(command.GetItem(id));

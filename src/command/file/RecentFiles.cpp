@@ -4,6 +4,7 @@
 #include "command/CommandIds.h"
 #include "command/file/FileHandlers.h"
 #include "command/file/FileTypes.h"
+#include "command/file/SettingsText.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
 
@@ -11,12 +12,6 @@ namespace
 {
 constexpr int firstRecentId = CommandId::RecentFirst;
 constexpr int recentIds = 100;
-
-template <size_t N>
-void CopyText(wchar_t (&field)[N], const juce::String& text)
-{
-    text.copyToUTF32(reinterpret_cast<juce::juce_wchar*>(field), sizeof(field));
-}
 
 // Commands 6.. show the list's paths; the menu lists as many as it holds.
 void RenameRecentItems(Command& command)
@@ -29,7 +24,7 @@ void RenameRecentItems(Command& command)
 void RecentFiles::AddRecentFile(const juce::String& path)
 {
     if (path.isEmpty()) return;
-    CopyText(SettingsDataInstance.fileLastOpen, path);
+    SettingsText::CopyText(SettingsDataInstance.fileLastOpen, path);
     RecentFilesList.removeString(path, false);
     RecentFilesList.insert(0, path);
     const int size = juce::jlimit(0, recentIds, SettingsDataInstance.fileRecentSize);
