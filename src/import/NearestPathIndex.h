@@ -5,10 +5,11 @@
 // reference point; on equal distances the earlier path; a path whose
 // distance is not a number only when it is the earliest free path.
 //
-// The ends are kept in an R-tree, so a pick looks at the few ends around the
-// reference point instead of all of them: ordering n paths costs about
-// n log n. Ends at one point share one entry, so copies stacked on each
-// other cost no more than one. A path whose start has a coordinate that is no number is never
+// The ends are kept in a k-d tree whose boxes shrink to the ends of the
+// paths still free, so a pick looks at the few ends around the reference
+// point instead of all of them: ordering n paths costs about n log n. Ends
+// at one point share one entry, so copies stacked on each other cost no more
+// than one. A path whose start has a coordinate that is no number is never
 // measured (only the earliest free path can be such a one), and neither is
 // anything from a reference that is no number. Ends that are infinite or far
 // out, and references far out, fall back to the plain search for exactly the
