@@ -89,6 +89,7 @@ ImportPath* Dxf2GCode::NewPath(int vertices)
             b.reset(new DxfBlock());
             b->Name = blockName;
         }
+        BlocksChanged();
         b->Items.emplace_back();
         b->Items.back().path.reset(new ImportPath());
         return b->Items.back().path.get();
@@ -115,6 +116,7 @@ void Dxf2GCode::addBlock(const DL_BlockData& data)
     blockName = data.name;
     std::unique_ptr<DxfBlock>& b = blocks[blockName];
     if (b) return;
+    BlocksChanged();
     b.reset(new DxfBlock());
     b->Name = data.name;
     const bool finite = std::isfinite(data.bpx) && std::isfinite(data.bpy) && std::isfinite(data.bpz);

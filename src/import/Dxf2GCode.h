@@ -20,6 +20,7 @@
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
 #include <bitset>
+#include <map>
 #include <string>
 #include <unordered_map>
 
@@ -98,6 +99,21 @@ private:
     void EndSpline();
     // blocks
     void CopyBlock(const DxfInsert& ins, ImportLayer& layer, std::vector<const DxfInsert*>& chain, int depth);
+    /// What expanding a block at a depth makes, counted without expanding.
+    struct InsertCount
+    {
+        long long items = 0;       // block items met (at most insertItemLimit + 1)
+        bool paths = false;        // a path among them
+        std::string deepBlock;     // the first block met nested too deep; empty: none
+    };
+    /// Counts `ins` instead of expanding it when its expansion makes no path
+    /// and stays within the item limit: true when so (or when there is no
+    /// such block), with the counters and notes as the expansion leaves them.
+    bool CountInsteadOfCopy(const DxfInsert& ins, int depth);
+    const InsertCount& Count(const DxfBlock& b, int depth);
+    /// Whether a block reaches a block that inserts itself (through others).
+    bool ReachesCycle(const DxfBlock& b);
+    void BlocksChanged() { ++blocksGeneration; }
     void PlaceCopy(ImportPath& copy, const std::vector<const DxfInsert*>& chain);
 
     GCodeImportWriter writer;
@@ -116,6 +132,10 @@ private:
     /// A cyclic INSERT and one nested too deep are each noted once.
     bool insertCycleNoted = false;
     bool insertDepthNoted = false;
+    /// The counts and cycles known, valid while no block changes.
+    long long blocksGeneration = 0, countedGeneration = -1;
+    std::map<std::pair<const DxfBlock*, int>, InsertCount> insertCounts;
+    std::unordered_map<const DxfBlock*, bool> cyclic;
 
     // the entity dxflib completes at the next 0 group: its type, line and codes
     std::string entityType, lastType;

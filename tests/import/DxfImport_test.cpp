@@ -238,6 +238,52 @@ TEST_F(DxfImport, BlocksThatInsertEachOtherEndAtTheLimitAndOnAStop)
     }
 }
 
+// Blocks that only insert other blocks are counted, not walked: the notes,
+// the depth limit and the item budget come out as from the walk, to the
+// last item.
+TEST_F(DxfImport, InsertsThatMakeNoPathCountTowardsTheLimitsToTheLastItem)
+{
+    Text t;
+    t.Blocks();
+    // W0 inserts W1 ten times ... W5 inserts W6 (empty): 10 + 100 + ... + 10^6 items.
+    for (int k = 0; k <= 6; ++k)
+    {
+        t.Block("W" + std::to_string(k), 0, 0);
+        if (k < 6)
+            for (int i = 0; i < 10; ++i) t.Insert("0", "W" + std::to_string(k + 1), i, 0);
+        t.EndBlock();
+    }
+    const int chain = Dxf2GCode::insertDepthLimit + 4;
+    for (int k = 0; k < chain; ++k)
+    {
+        t.Block("E" + std::to_string(k), 0, 0);
+        if (k + 1 < chain) t.Insert("x", "E" + std::to_string(k + 1), 0, 0);
+        t.EndBlock();
+    }
+    t.Block("Z", 0, 0).EndBlock().Block("One", 0, 0).Insert("0", "Z", 0, 0).EndBlock();
+    t.Block("Lines", 0, 0);
+    for (int i = 0; i < 30; ++i) t.Line("x", i, 0, i, 1);
+    t.EndBlock().EndSection().Entities();
+    // The chain counts 16 items (one per block above the depth limit), the
+    // first lines 30; then blocks that make no path use up all but 7 items
+    // of the budget: Wk counts (10^(7-k) - 10) / 9 items, One counts one.
+    t.Insert("Deep", "E0", 0, 0).Insert("Before", "Lines", 0, 0);
+    const long long rest = 7;
+    long long fill = Dxf2GCode::insertItemLimit - 16 - 30 - rest;
+    long long items = 1111110;
+    for (int k = 0; k <= 5; ++k, items = (items - 10) / 10)
+        for (; fill >= items; fill -= items) t.Insert("0", "W" + std::to_string(k), 0, 0);
+    for (; fill > 0; --fill) t.Insert("0", "One", 0, 0);
+    t.Insert("After", "Lines", 0, 0).Insert("Late", "Lines", 0, 0);
+    t.EndSection().Eof();
+    Read r(t.text);
+    EXPECT_EQ(r.Layer("Before")->Count(), 30);
+    EXPECT_EQ(r.Layer("After")->Count(), rest);
+    EXPECT_TRUE(r.Layer("Late") == nullptr || r.Layer("Late")->Count() == 0);
+    EXPECT_EQ(r.conv.Notes(), juce::StringArray({ "DXF: INSERT of block \"E16\" nested too deep, not expanded",
+                                                  "DXF: the INSERTs make too many copies; the rest is left out" }));
+}
+
 TEST_F(DxfImport, MirroredExtrusionIsTakenIntoWorldCoordinates)
 {
     Text t;
