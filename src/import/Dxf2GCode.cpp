@@ -72,8 +72,14 @@ ImportLayer* Dxf2GCode::EntityLayer()
     // (its tool is set already, and layers stay where they are).
     const std::string& name = getAttributes().getLayer();
     if (lastLayer != nullptr && name == lastLayerName) return lastLayer;
-    ImportLayer* layer = writer.GetLayer(Utf8(name));
-    if (layer->GetTool() < 1) layer->SetTool(CadProgram::ToolOfLayerName(layer->GetName()), 0.0);
+    // Drawings also take turns between a few layers entity by entity: each
+    // name is looked up by its bytes once.
+    ImportLayer*& layer = layerOfName[name];
+    if (layer == nullptr)
+    {
+        layer = writer.GetLayer(Utf8(name));
+        if (layer->GetTool() < 1) layer->SetTool(CadProgram::ToolOfLayerName(layer->GetName()), 0.0);
+    }
     lastLayer = layer;
     lastLayerName = name;
     return layer;

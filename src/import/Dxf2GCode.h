@@ -51,6 +51,9 @@ public:
     /// Reads the whole drawing from memory. `progress` (may be null) is
     /// called at most every 100 ms with the part read.
     void Read(const char* data, size_t size, Progress progress);
+    /// The same for a file, read a piece at a time; false when it cannot be
+    /// opened or reading it broke off.
+    bool ReadFile(const juce::File& file, Progress progress);
     /// Writes the program (see CadProgram::Write) with the reading notes.
     void Convert(const ImportCADOptions& o, ImportLineSink& out);
 
@@ -85,6 +88,8 @@ public:
 private:
     // reading
     class GroupFeed;
+    class LineSource;
+    void ReadLines(LineSource& lines, Progress progress);
     void FinishPlain();
     static double PlainReal(DL_Dxf& dxf, const std::string& text);
     bool PositiveRadius(const char* kind, double radius);
@@ -119,6 +124,8 @@ private:
     GCodeImportWriter writer;
     ImportLayer* lastLayer = nullptr;
     std::string lastLayerName;
+    /// The writer's layer of each layer name met (the layers stay where they are).
+    std::unordered_map<std::string, ImportLayer*> layerOfName;
     juce::StringArray notes;
     int droppedNotes = 0;
 

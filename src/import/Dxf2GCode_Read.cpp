@@ -10,10 +10,12 @@
 #include "import/Dxf2GCode.h"
 #include <dxflib/dl_dxf.h>
 #include <cerrno>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <juce_core/juce_core.h>
 #include <sstream>
 #include <unordered_set>
 #include <vector>
@@ -87,19 +89,6 @@ bool ParseCode(const std::string& text, int& code)
     return true;
 }
 
-/// The next line without its end; false at the end of the data.
-bool NextLine(const char* data, size_t size, size_t& pos, std::string& line)
-{
-    if (pos >= size) return false;
-    const void* lf = std::memchr(data + pos, '\n', size - pos);
-    size_t end = lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - data) : size;
-    const size_t next = end + 1;
-    while (end > pos && (data[end - 1] == '\r')) --end;
-    line.assign(data + pos, end - pos);
-    pos = next;
-    return true;
-}
-
 std::string Trimmed(const std::string& s)
 {
     size_t a = 0, b = s.size();
@@ -134,6 +123,89 @@ public:
 
 private:
     std::istream in;
+};
+
+/// The lines of a drawing, without their ends (and the carriage returns
+/// before them): from memory, or read from a file a piece at a time, so that
+/// a large drawing is never held whole. A line longer than the piece is
+/// collected whole.
+class Dxf2GCode::LineSource
+{
+public:
+    LineSource(const char* text, size_t size) : data(text), total(size), end(size) {}
+    LineSource(juce::InputStream& input, size_t size) : total(size), in(&input), piece(pieceSize) { data = piece.data(); }
+
+    /// The next line; false at the end of the data.
+    bool Next(std::string& line)
+    {
+        bool collected = false;
+        for (;;)
+        {
+            const char* b = data + begin;
+            const size_t n = end - begin;
+            const void* lf = n > 0 ? std::memchr(b, '\n', n) : nullptr;
+            if (lf != nullptr || (in == nullptr || ended))
+            {
+                if (lf == nullptr && n == 0 && !collected) return false;
+                const size_t length = lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - b) : n;
+                const size_t used = lf != nullptr ? length + 1 : length;
+                begin += used;
+                consumed += used;
+                if (collected)
+                {
+                    long_.append(b, length);
+                    size_t keep = long_.size();
+                    while (keep > 0 && long_[keep - 1] == '\r') --keep;
+                    line.assign(long_, 0, keep);
+                    long_.clear();
+                    return true;
+                }
+                size_t keep = length;
+                while (keep > 0 && b[keep - 1] == '\r') --keep;
+                line.assign(b, keep);
+                return true;
+            }
+            // The piece ends inside a line: its start goes to the front
+            // (or, filling the whole piece, into the long line) and the
+            // next piece of the file after it.
+            if (n == piece.size())
+            {
+                long_.append(b, n);
+                collected = true;
+                consumed += n;
+                begin = end = 0;
+            }
+            else
+            {
+                std::memmove(piece.data(), b, n);
+                begin = 0;
+                end = n;
+            }
+            const int got = in->read(piece.data() + end, static_cast<int>(piece.size() - end));
+            if (got <= 0)
+            {
+                ended = true;
+                failed = !in->isExhausted();
+            }
+            else
+                end += static_cast<size_t>(got);
+        }
+    }
+    /// Bytes passed so far, and all (as the file's size said when opened).
+    size_t Consumed() const { return consumed; }
+    size_t Total() const { return std::max(total, consumed); }
+    /// Reading the file broke off before its end.
+    bool Failed() const { return failed; }
+
+private:
+    static constexpr size_t pieceSize = 256 * 1024;
+    const char* data = nullptr;
+    size_t total = 0;
+    juce::InputStream* in = nullptr;
+    std::vector<char> piece;
+    size_t begin = 0, end = 0, consumed = 0;
+    bool ended = false, failed = false;
+    std::string long_;
 };
 
 namespace
@@ -229,12 +301,26 @@ void Dxf2GCode::FinishPlain()
 
 void Dxf2GCode::Read(const char* data, size_t size, Progress progress)
 {
+    LineSource lines(data, size);
+    ReadLines(lines, progress);
+}
+
+bool Dxf2GCode::ReadFile(const juce::File& file, Progress progress)
+{
+    juce::FileInputStream in(file);
+    if (!in.openedOk()) return false;
+    LineSource lines(in, static_cast<size_t>(std::max<juce::int64>(0, in.getTotalLength())));
+    ReadLines(lines, progress);
+    return !lines.Failed();
+}
+
+void Dxf2GCode::ReadLines(LineSource& lines, Progress progress)
+{
     // One pass: each group is split and checked, then either kept for a
     // plain entity or handed to dxflib, while the entity bookkeeping follows
     // along. Notes about the file's structure (a broken group, a missing
     // end) come first, as the reading of the whole file found them.
     juce::StringArray structure;
-    size_t pos = 0;
     long line = 0;
     long groupCount = 0;
     bool sawEof = false, skipping = false, stopped = false, halted = false;
@@ -350,7 +436,7 @@ void Dxf2GCode::Read(const char* data, size_t size, Progress progress)
                 const auto now = juce::Time::getMillisecondCounter();
                 if (now - last > 100)
                 {
-                    progress(static_cast<double>(pos) / static_cast<double>(size));
+                    progress(static_cast<double>(lines.Consumed()) / static_cast<double>(lines.Total()));
                     last = now;
                 }
             }
@@ -363,7 +449,7 @@ void Dxf2GCode::Read(const char* data, size_t size, Progress progress)
     std::swap(entityNotes, notes);
     std::swap(entityDropped, droppedNotes);
     auto structureNote = [&](const juce::String& text) { structure.add(text); };
-    while (NextLine(data, size, pos, codeText))
+    while (lines.Next(codeText))
     {
         ++line;
         int code = 0;
@@ -374,7 +460,7 @@ void Dxf2GCode::Read(const char* data, size_t size, Progress progress)
             stopped = true;
             break;
         }
-        if (!NextLine(data, size, pos, value))
+        if (!lines.Next(value))
         {
             structureNote(juce::String("DXF line ") + juce::String(line) + ": group code without a value; reading stopped");
             stopped = true;
@@ -395,7 +481,7 @@ void Dxf2GCode::Read(const char* data, size_t size, Progress progress)
             {
                 // Every item takes at least one more group: a count beyond the
                 // groups left in the file only makes dxflib allocate for nothing.
-                const long left = static_cast<long>((size - pos) / 4) + 1;
+                const long left = static_cast<long>((lines.Total() - lines.Consumed()) / 4) + 1;
                 if (std::atol(value.c_str()) > left) value = std::to_string(left);
             }
         }

@@ -495,6 +495,57 @@ TEST_F(DxfImport, AStopEndsTheRunWithoutAProgram)
     file.deleteFile();
 }
 
+// A file is read a piece at a time: lines across the pieces' edges, lines
+// longer than a piece, carriage returns and a last line without its end
+// must read as the same text in memory does.
+TEST_F(DxfImport, FilesReadInPiecesAsTheSameTextInMemory)
+{
+    auto drawing = [](int lines) {
+        Text t;
+        t.Entities();
+        for (int i = 0; i < lines; ++i) t.Line("L" + std::to_string(i % 3), i, 0, i, 1 + i % 7);
+        for (int i = 0; i < lines / 3; ++i) t.Arc("Arcs", i, 5, 1 + i % 4, 10.0 * (i % 36), 200);
+        return t;
+    };
+    std::vector<std::string> cases;
+    // Many pieces' worth of groups.
+    cases.push_back(drawing(6000).EndSection().Eof().text);
+    // Carriage returns before the line ends, some lines ending in several.
+    {
+        std::string crlf;
+        int k = 0;
+        for (char c : drawing(3000).EndSection().Eof().text)
+        {
+            if (c == '\n') crlf += (++k % 5 == 0) ? "\r\r" : "\r";
+            crlf += c;
+        }
+        cases.push_back(crlf);
+    }
+    // A comment and a layer name far longer than a piece, a group code
+    // followed by a long run of spaces (still a group code) and one by
+    // spaces and then a letter (not one), the last line without its end.
+    {
+        Text t = drawing(2000);
+        t.G(999, std::string(700000, 'c'));
+        t.Line(std::string(300000, 'N'), 1, 2, 3, 4);
+        cases.push_back(t.text + " 10" + std::string(400000, ' ') + "\n5\n0\nEOF");
+        cases.push_back(t.text + " 10" + std::string(400000, ' ') + "x\n5\n0\nEOF\n");
+    }
+    for (size_t c = 0; c < cases.size(); ++c)
+    {
+        const juce::File file = juce::File::createTempFile(".dxf");
+        ASSERT_TRUE(file.replaceWithData(cases[c].data(), cases[c].size()));
+        ImportCADOptions o;
+        o.FilePath = file.getFullPathName();
+        StringLinesSink fromFile;
+        EXPECT_TRUE(Dxf2GCodeThread::ConvertFile(o, fromFile, nullptr)) << "case " << c;
+        file.deleteFile();
+        const std::string inMemory = Program(cases[c], o);
+        EXPECT_GT(inMemory.size(), 10000u) << "case " << c;
+        EXPECT_TRUE(fromFile.Joined() == inMemory) << "case " << c;
+    }
+}
+
 TEST_F(DxfImport, PlainEntitiesReadAsDxflibReadsThem)
 {
     // POINT, LINE, ARC and CIRCLE are taken from their groups by the
