@@ -514,7 +514,8 @@ TEST_F(DxfImport, FilesReadInPiecesAsTheSameTextInMemory)
     {
         std::string crlf;
         int k = 0;
-        for (char c : drawing(3000).EndSection().Eof().text)
+        const std::string text = drawing(3000).EndSection().Eof().text;
+        for (char c : text)
         {
             if (c == '\n') crlf += (++k % 5 == 0) ? "\r\r" : "\r";
             crlf += c;
