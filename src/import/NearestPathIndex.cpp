@@ -54,6 +54,14 @@ struct NearestPathIndex::Tree
         int parent;
         int live;              // spots with free paths
     };
+    /// The ends that go into the tree, in the order they are met (a path's
+    /// start before its end); `seq` is that order: 2 * path, plus 1 for an end.
+    struct End
+    {
+        double x, y, z;
+        int seq;
+    };
+    std::vector<End> met;
     std::vector<Spot> spots;
     /// Per spot, its ends: 2 * path, plus 1 for a path's end (not its start).
     std::vector<int> ends;
@@ -209,10 +217,24 @@ void NearestPathIndex::Tree::Search(const NearestPathIndex& index, int node)
     if (dFar >= 0 && dFar <= limit) Search(index, far);
 }
 
+NearestPathIndex::NearestPathIndex() : tree(new Tree()) {}
+
 NearestPathIndex::NearestPathIndex(const std::vector<std::unique_ptr<ImportPath>>& paths, bool allowReverse)
-    : reverse(allowReverse), tree(new Tree())
+    : tree(new Tree())
 {
+    Build(paths, allowReverse);
+}
+
+void NearestPathIndex::Build(const std::vector<std::unique_ptr<ImportPath>>& paths, bool allowReverse)
+{
+    reverse = allowReverse;
     const size_t n = paths.size();
+    nextFree = 0;
+    odd.clear();
+    Tree& t = *tree;
+    t.spots.clear();
+    t.ends.clear();
+    t.nodes.clear();
     first.resize(n);
     last.resize(n);
     state.assign(n, 0);
@@ -220,14 +242,8 @@ NearestPathIndex::NearestPathIndex(const std::vector<std::unique_ptr<ImportPath>
     hasLast.assign(n, 0);
     tree->firstSpot.assign(n, -1);
     tree->lastSpot.assign(n, -1);
-    // The ends that go into the tree, in the order they are met (a path's
-    // start before its end); `seq` is that order: 2 * path, plus 1 for an end.
-    struct End
-    {
-        double x, y, z;
-        int seq;
-    };
-    std::vector<End> ends;
+    std::vector<Tree::End>& ends = t.met;
+    ends.clear();
     ends.reserve(2 * n);
     for (size_t i = 0; i < n; ++i)
     {
@@ -266,13 +282,12 @@ NearestPathIndex::NearestPathIndex(const std::vector<std::unique_ptr<ImportPath>
     // become one spot: sorted by place, then in the order met, so that a
     // spot's paths are ascending. No coordinate here is a NaN, so the order
     // is strict.
-    std::sort(ends.begin(), ends.end(), [](const End& a, const End& b) {
+    std::sort(ends.begin(), ends.end(), [](const Tree::End& a, const Tree::End& b) {
         if (a.x != b.x) return a.x < b.x;
         if (a.y != b.y) return a.y < b.y;
         if (a.z != b.z) return a.z < b.z;
         return a.seq < b.seq;
     });
-    Tree& t = *tree;
     auto newPlace = [&ends](size_t k) {
         return k == 0 || ends[k].x != ends[k - 1].x || ends[k].y != ends[k - 1].y || ends[k].z != ends[k - 1].z;
     };
@@ -282,7 +297,7 @@ NearestPathIndex::NearestPathIndex(const std::vector<std::unique_ptr<ImportPath>
     t.ends.resize(ends.size());
     for (size_t k = 0; k < ends.size(); ++k)
     {
-        const End& e = ends[k];
+        const Tree::End& e = ends[k];
         t.ends[k] = e.seq;
         if (newPlace(k))
         {
@@ -292,7 +307,6 @@ NearestPathIndex::NearestPathIndex(const std::vector<std::unique_ptr<ImportPath>
         ++t.spots.back().end;
         ++t.spots.back().live;
     }
-    std::vector<End>().swap(ends);
     if (t.spots.empty()) return;
     t.leafOf.resize(t.spots.size());
     t.nodes.reserve(4 * (t.spots.size() / leafSize + 1));

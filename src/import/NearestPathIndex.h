@@ -24,8 +24,13 @@
 class NearestPathIndex
 {
 public:
+    NearestPathIndex();
     NearestPathIndex(const std::vector<std::unique_ptr<ImportPath>>& paths, bool allowReverse);
     ~NearestPathIndex();
+    /// Builds the index anew for `paths`, in the memory the last build
+    /// used: the layers of a drawing ordered one after the other take their
+    /// room once instead of fresh pages each.
+    void Build(const std::vector<std::unique_ptr<ImportPath>>& paths, bool allowReverse);
 
     /// The index of the path to take from `ref`, -1 when no free path with
     /// vertices is left; `reversed` tells whether its end is the nearer one.
@@ -45,6 +50,6 @@ private:
     std::vector<int> odd;      // free paths whose ends are not in the tree
     std::vector<char> inTree, hasLast;
     size_t nextFree = 0;
-    const bool reverse;
+    bool reverse = false;
     std::unique_ptr<Tree> tree;
 };
