@@ -77,6 +77,25 @@ bool FiniteNumber(const std::string& text)
 
 bool ParseCode(const std::string& text, int& code)
 {
+    // The usual form, a few digits between blanks, without strtol; the
+    // rest (signs, other white space, long digit runs) as strtol reads it.
+    {
+        const char* t = text.data();
+        const size_t n = text.size();
+        size_t i = 0;
+        while (i < n && (t[i] == ' ' || t[i] == '\t')) ++i;
+        size_t d = i;
+        int v = 0;
+        while (d < n && d - i < 5 && t[d] >= '0' && t[d] <= '9') v = v * 10 + (t[d++] - '0');
+        size_t j = d;
+        while (j < n && (t[j] == ' ' || t[j] == '\t')) ++j;
+        if (d > i && d - i <= 4 && j == n)
+        {
+            if (v > 1071) return false;
+            code = v;
+            return true;
+        }
+    }
     const char* s = text.c_str();
     while (*s == ' ' || *s == '\t') ++s;
     char* end = nullptr;

@@ -167,11 +167,17 @@ void NearestPathIndex::Tree::Leave(int spot)
     if (spot < 0) return;
     Spot& s = spots[static_cast<size_t>(spot)];
     if (--s.live != 0) return;
+    // A box that stays as it was leaves every box above it as it was.
+    bool changed = true;
     for (int k = leafOf[static_cast<size_t>(spot)]; k >= 0; k = nodes[static_cast<size_t>(k)].parent)
     {
         Node& n = nodes[static_cast<size_t>(k)];
         --n.live;
+        if (!changed) continue;
+        const Node before = n;
         Box(n);
+        changed = false;
+        for (int a = 0; a < 3; ++a) changed = changed || n.lo[a] != before.lo[a] || n.hi[a] != before.hi[a];
     }
 }
 
