@@ -47,24 +47,26 @@ bool IsRealCode(int code)
 
 bool FiniteNumber(const std::string& text)
 {
-    // Plain decimals of ordinary length are finite numbers; only the others
-    // (exponents, words, very long digit runs) need the full conversion.
+    // Plain decimals of ordinary length are finite numbers: digits, at most
+    // one point and one sign, the sign before the first digit or point, and
+    // blanks. Only the others (exponents, words, very long digit runs) need
+    // the full conversion.
     if (!text.empty() && text.size() < 64)
     {
         bool plain = true, digit = false;
+        int signs = 0, points = 0;
+        bool signFirst = false;
         for (char c : text)
         {
             if (c >= '0' && c <= '9') digit = true;
-            else if (c != '.' && c != '-' && c != '+' && c != ' ') { plain = false; break; }
+            else if (c == '.') ++points;
+            else if (c == '-' || c == '+')
+            {
+                if (++signs == 1) signFirst = !digit && points == 0;
+            }
+            else if (c != ' ') { plain = false; break; }
         }
-        if (plain && digit)
-        {
-            const size_t sign = text.find_first_of("+-");
-            const size_t firstDigit = text.find_first_of("0123456789.");
-            const bool oneSign = sign == std::string::npos || (sign < firstDigit && text.find_first_of("+-", sign + 1) == std::string::npos);
-            const size_t point = text.find('.');
-            if (oneSign && (point == std::string::npos || text.find('.', point + 1) == std::string::npos)) return true;
-        }
+        if (plain && digit && points <= 1 && (signs == 0 || (signs == 1 && signFirst))) return true;
     }
     const char* s = text.c_str();
     char* end = nullptr;
@@ -342,7 +344,7 @@ void Dxf2GCode::ReadLines(LineSource& lines, Progress progress)
     juce::StringArray structure;
     long line = 0;
     long groupCount = 0;
-    bool sawEof = false, skipping = false, stopped = false, halted = false;
+    bool sawEof = false, skipping = false, stopped = false, halted = false, countType = false;
     std::string codeText, value, type, feedText;
     DL_Dxf dxf;
     {
@@ -491,12 +493,13 @@ void Dxf2GCode::ReadLines(LineSource& lines, Progress progress)
         {
             type = value;
             skipping = IgnoredTypes().count(value) != 0;
+            countType = type == "LWPOLYLINE" || type == "SPLINE";
         }
         else
         {
             if (skipping) continue;
             if (IsRealCode(code) && !FiniteNumber(value)) continue;   // counts as missing
-            if (IsCountCode(type, code))
+            if (countType && IsCountCode(type, code))
             {
                 // Every item takes at least one more group: a count beyond the
                 // groups left in the file only makes dxflib allocate for nothing.
