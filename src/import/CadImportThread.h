@@ -9,7 +9,6 @@
 #include "core/FileUtil.h"
 #include "import/ConverterThread.h"
 #include "import/ImportCADOptions.h"
-#include "import/ImportFile.h"
 #include "import/ImportLineSink.h"
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/store/LineListCls.h"
@@ -39,14 +38,11 @@ public:
     /// import script failed. `stop` (may be null) ends a script at once.
     static bool ConvertFile(const ImportCADOptions& o, ImportLineSink& out, const std::atomic<bool>* stop)
     {
-        juce::MemoryBlock data;
         const juce::File file(o.FilePath);
-        if (!FileUtil::IsRegularFile(file.getFullPathName().toStdString()) || !ImportFile::Load(file, data)) return false;
+        if (!FileUtil::IsRegularFile(file.getFullPathName().toStdString())) return false;
         Converter conv;
         conv.Writer().externalStop = stop;
-        conv.Read(static_cast<const char*>(data.getData()), data.getSize(), [](double v) { PostProgress(v); });
-        // The text is read: its memory goes before the program is made.
-        data.reset();
+        if (!conv.ReadFile(file, [](double v) { PostProgress(v); })) return false;
         // A stop asked while reading ends the run at once: it fails anyway.
         if (stop != nullptr && stop->load()) return false;
         conv.Convert(o, out);

@@ -72,8 +72,14 @@ ImportLayer* Dxf2GCode::EntityLayer()
     // (its tool is set already, and layers stay where they are).
     const std::string& name = getAttributes().getLayer();
     if (lastLayer != nullptr && name == lastLayerName) return lastLayer;
-    ImportLayer* layer = writer.GetLayer(Utf8(name));
-    if (layer->GetTool() < 1) layer->SetTool(CadProgram::ToolOfLayerName(layer->GetName()), 0.0);
+    // Drawings also take turns between a few layers entity by entity: each
+    // name is looked up by its bytes once.
+    ImportLayer*& layer = layerOfName[name];
+    if (layer == nullptr)
+    {
+        layer = writer.GetLayer(Utf8(name));
+        if (layer->GetTool() < 1) layer->SetTool(CadProgram::ToolOfLayerName(layer->GetName()), 0.0);
+    }
     lastLayer = layer;
     lastLayerName = name;
     return layer;
@@ -89,6 +95,7 @@ ImportPath* Dxf2GCode::NewPath(int vertices)
             b.reset(new DxfBlock());
             b->Name = blockName;
         }
+        BlocksChanged();
         b->Items.emplace_back();
         b->Items.back().path.reset(new ImportPath());
         return b->Items.back().path.get();
@@ -115,6 +122,7 @@ void Dxf2GCode::addBlock(const DL_BlockData& data)
     blockName = data.name;
     std::unique_ptr<DxfBlock>& b = blocks[blockName];
     if (b) return;
+    BlocksChanged();
     b.reset(new DxfBlock());
     b->Name = data.name;
     const bool finite = std::isfinite(data.bpx) && std::isfinite(data.bpy) && std::isfinite(data.bpz);

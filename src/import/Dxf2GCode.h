@@ -20,6 +20,7 @@
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
 #include <bitset>
+#include <map>
 #include <string>
 #include <unordered_map>
 
@@ -50,6 +51,9 @@ public:
     /// Reads the whole drawing from memory. `progress` (may be null) is
     /// called at most every 100 ms with the part read.
     void Read(const char* data, size_t size, Progress progress);
+    /// The same for a file, read a piece at a time; false when it cannot be
+    /// opened or reading it broke off.
+    bool ReadFile(const juce::File& file, Progress progress);
     /// Writes the program (see CadProgram::Write) with the reading notes.
     void Convert(const ImportCADOptions& o, ImportLineSink& out);
 
@@ -84,6 +88,8 @@ public:
 private:
     // reading
     class GroupFeed;
+    class LineSource;
+    void ReadLines(LineSource& lines, Progress progress);
     void FinishPlain();
     static double PlainReal(DL_Dxf& dxf, const std::string& text);
     bool PositiveRadius(const char* kind, double radius);
@@ -98,11 +104,28 @@ private:
     void EndSpline();
     // blocks
     void CopyBlock(const DxfInsert& ins, ImportLayer& layer, std::vector<const DxfInsert*>& chain, int depth);
+    /// What expanding a block at a depth makes, counted without expanding.
+    struct InsertCount
+    {
+        long long items = 0;       // block items met (at most insertItemLimit + 1)
+        bool paths = false;        // a path among them
+        std::string deepBlock;     // the first block met nested too deep; empty: none
+    };
+    /// Counts `ins` instead of expanding it when its expansion makes no path
+    /// and stays within the item limit: true when so (or when there is no
+    /// such block), with the counters and notes as the expansion leaves them.
+    bool CountInsteadOfCopy(const DxfInsert& ins, int depth);
+    const InsertCount& Count(const DxfBlock& b, int depth);
+    /// Whether a block reaches a block that inserts itself (through others).
+    bool ReachesCycle(const DxfBlock& b);
+    void BlocksChanged() { ++blocksGeneration; }
     void PlaceCopy(ImportPath& copy, const std::vector<const DxfInsert*>& chain);
 
     GCodeImportWriter writer;
     ImportLayer* lastLayer = nullptr;
     std::string lastLayerName;
+    /// The writer's layer of each layer name met (the layers stay where they are).
+    std::unordered_map<std::string, ImportLayer*> layerOfName;
     juce::StringArray notes;
     int droppedNotes = 0;
 
@@ -116,6 +139,10 @@ private:
     /// A cyclic INSERT and one nested too deep are each noted once.
     bool insertCycleNoted = false;
     bool insertDepthNoted = false;
+    /// The counts and cycles known, valid while no block changes.
+    long long blocksGeneration = 0, countedGeneration = -1;
+    std::map<std::pair<const DxfBlock*, int>, InsertCount> insertCounts;
+    std::unordered_map<const DxfBlock*, bool> cyclic;
 
     // the entity dxflib completes at the next 0 group: its type, line and codes
     std::string entityType, lastType;

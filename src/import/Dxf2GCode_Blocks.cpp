@@ -1,6 +1,7 @@
 // SPLINE sampling and INSERT copies of the DXF importer.
 #include "import/Dxf2GCode.h"
 #include "core/MathUtil.h"
+#include <algorithm>
 #include <cmath>
 
 void Dxf2GCode::addSpline(const DL_SplineData& d)
@@ -112,12 +113,121 @@ void Dxf2GCode::addInsert(const DL_InsertData& d)
             b.reset(new DxfBlock());
             b->Name = blockName;
         }
+        BlocksChanged();
         b->Items.emplace_back();
         b->Items.back().insert = ins;
         return;
     }
+    if (CountInsteadOfCopy(ins, 0)) return;
     std::vector<const DxfInsert*> chain;
     CopyBlock(ins, *EntityLayer(), chain, 0);
+}
+
+bool Dxf2GCode::ReachesCycle(const DxfBlock& root)
+{
+    if (countedGeneration != blocksGeneration)
+    {
+        insertCounts.clear();
+        cyclic.clear();
+        countedGeneration = blocksGeneration;
+    }
+    auto known = cyclic.find(&root);
+    if (known != cyclic.end()) return known->second;
+    // A walk through the blocks' inserts with a stack of its own (a drawing
+    // may chain any number of blocks): a block reaches a cycle when an
+    // insert below it leads back into the walk's own path, or into a block
+    // known to reach one.
+    struct Frame
+    {
+        const DxfBlock* block;
+        size_t next;
+        bool cycle;
+    };
+    std::unordered_map<const DxfBlock*, bool> onPath;
+    std::vector<Frame> stack{ { &root, 0, false } };
+    onPath[&root] = true;
+    while (!stack.empty())
+    {
+        Frame& f = stack.back();
+        if (f.next < f.block->Items.size())
+        {
+            const DxfBlockItem& item = f.block->Items[f.next++];
+            if (item.path) continue;
+            auto found = blocks.find(item.insert.block);
+            if (found == blocks.end() || !found->second) continue;
+            const DxfBlock* child = found->second.get();
+            auto done = cyclic.find(child);
+            if (done != cyclic.end()) f.cycle = f.cycle || done->second;
+            else if (onPath.count(child) != 0) f.cycle = true;
+            else
+            {
+                onPath[child] = true;
+                stack.push_back({ child, 0, false });
+            }
+            continue;
+        }
+        const Frame ended = f;
+        stack.pop_back();
+        onPath.erase(ended.block);
+        cyclic[ended.block] = ended.cycle;
+        if (!stack.empty() && ended.cycle) stack.back().cycle = true;
+    }
+    return cyclic[&root];
+}
+
+const Dxf2GCode::InsertCount& Dxf2GCode::Count(const DxfBlock& b, int depth)
+{
+    // As CopyBlock walks a block that reaches no cycle: every item counts,
+    // a block nested too deep is noted, not walked. Below the depth limit,
+    // so the recursion is bounded.
+    const auto key = std::make_pair(&b, depth);
+    auto known = insertCounts.find(key);
+    if (known != insertCounts.end()) return known->second;
+    InsertCount c;
+    const long long cap = insertItemLimit + 1;
+    if (depth >= insertDepthLimit) c.deepBlock = b.Name;
+    else
+        for (const DxfBlockItem& item : b.Items)
+        {
+            c.items = std::min(cap, c.items + 1);
+            if (item.path)
+            {
+                c.paths = true;
+                continue;
+            }
+            auto found = blocks.find(item.insert.block);
+            if (found == blocks.end() || !found->second) continue;
+            const InsertCount& inner = Count(*found->second, depth + 1);
+            c.items = std::min(cap, c.items + inner.items);
+            c.paths = c.paths || inner.paths;
+            if (c.deepBlock.empty()) c.deepBlock = inner.deepBlock;
+        }
+    return insertCounts.emplace(key, std::move(c)).first->second;
+}
+
+bool Dxf2GCode::CountInsteadOfCopy(const DxfInsert& ins, int depth)
+{
+    // Blocks that only insert other blocks multiply the work without making
+    // a single vertex: such an expansion is counted in one step, with the
+    // same notes at the same place of the notes, and the same counters for
+    // the limits. One that makes paths or reaches a limit is walked.
+    if (insertsEnded) return true;
+    auto found = blocks.find(ins.block);
+    if (found == blocks.end() || !found->second) return true;
+    const DxfBlock& b = *found->second;
+    // A block that reaches no cycle is on no chain of inserts above it
+    // either (it would reach itself): CopyBlock would find no cycle.
+    if (ReachesCycle(b)) return false;
+    const InsertCount& c = Count(b, depth);
+    if (c.paths || insertItems + c.items > insertItemLimit) return false;
+    insertItems += c.items;
+    if (!c.deepBlock.empty() && !insertDepthNoted)
+    {
+        AddNote("DXF: INSERT of block \"" + Printable(c.deepBlock) + "\" nested too deep, not expanded");
+        insertDepthNoted = true;
+    }
+    if (writer.externalStop != nullptr && writer.externalStop->load()) insertsEnded = true;
+    return true;
 }
 
 void Dxf2GCode::PlaceCopy(ImportPath& copy, const std::vector<const DxfInsert*>& chain)
@@ -203,7 +313,7 @@ void Dxf2GCode::CopyBlock(const DxfInsert& ins, ImportLayer& layer, std::vector<
         }
         if (!item.path)
         {
-            CopyBlock(item.insert, layer, chain, depth + 1);
+            if (!CountInsteadOfCopy(item.insert, depth + 1)) CopyBlock(item.insert, layer, chain, depth + 1);
             continue;
         }
         ImportPath* copy = item.path->Clone();

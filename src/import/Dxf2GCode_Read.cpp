@@ -10,10 +10,12 @@
 #include "import/Dxf2GCode.h"
 #include <dxflib/dl_dxf.h>
 #include <cerrno>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <juce_core/juce_core.h>
 #include <sstream>
 #include <unordered_set>
 #include <vector>
@@ -45,24 +47,26 @@ bool IsRealCode(int code)
 
 bool FiniteNumber(const std::string& text)
 {
-    // Plain decimals of ordinary length are finite numbers; only the others
-    // (exponents, words, very long digit runs) need the full conversion.
+    // Plain decimals of ordinary length are finite numbers: digits, at most
+    // one point and one sign, the sign before the first digit or point, and
+    // blanks. Only the others (exponents, words, very long digit runs) need
+    // the full conversion.
     if (!text.empty() && text.size() < 64)
     {
         bool plain = true, digit = false;
+        int signs = 0, points = 0;
+        bool signFirst = false;
         for (char c : text)
         {
             if (c >= '0' && c <= '9') digit = true;
-            else if (c != '.' && c != '-' && c != '+' && c != ' ') { plain = false; break; }
+            else if (c == '.') ++points;
+            else if (c == '-' || c == '+')
+            {
+                if (++signs == 1) signFirst = !digit && points == 0;
+            }
+            else if (c != ' ') { plain = false; break; }
         }
-        if (plain && digit)
-        {
-            const size_t sign = text.find_first_of("+-");
-            const size_t firstDigit = text.find_first_of("0123456789.");
-            const bool oneSign = sign == std::string::npos || (sign < firstDigit && text.find_first_of("+-", sign + 1) == std::string::npos);
-            const size_t point = text.find('.');
-            if (oneSign && (point == std::string::npos || text.find('.', point + 1) == std::string::npos)) return true;
-        }
+        if (plain && digit && points <= 1 && (signs == 0 || (signs == 1 && signFirst))) return true;
     }
     const char* s = text.c_str();
     char* end = nullptr;
@@ -75,6 +79,25 @@ bool FiniteNumber(const std::string& text)
 
 bool ParseCode(const std::string& text, int& code)
 {
+    // The usual form, a few digits between blanks, without strtol; the
+    // rest (signs, other white space, long digit runs) as strtol reads it.
+    {
+        const char* t = text.data();
+        const size_t n = text.size();
+        size_t i = 0;
+        while (i < n && (t[i] == ' ' || t[i] == '\t')) ++i;
+        size_t d = i;
+        int v = 0;
+        while (d < n && d - i < 5 && t[d] >= '0' && t[d] <= '9') v = v * 10 + (t[d++] - '0');
+        size_t j = d;
+        while (j < n && (t[j] == ' ' || t[j] == '\t')) ++j;
+        if (d > i && d - i <= 4 && j == n)
+        {
+            if (v > 1071) return false;
+            code = v;
+            return true;
+        }
+    }
     const char* s = text.c_str();
     while (*s == ' ' || *s == '\t') ++s;
     char* end = nullptr;
@@ -84,19 +107,6 @@ bool ParseCode(const std::string& text, int& code)
     while (*end == ' ' || *end == '\t') ++end;
     if (*end != 0) return false;
     code = static_cast<int>(v);
-    return true;
-}
-
-/// The next line without its end; false at the end of the data.
-bool NextLine(const char* data, size_t size, size_t& pos, std::string& line)
-{
-    if (pos >= size) return false;
-    const void* lf = std::memchr(data + pos, '\n', size - pos);
-    size_t end = lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - data) : size;
-    const size_t next = end + 1;
-    while (end > pos && (data[end - 1] == '\r')) --end;
-    line.assign(data + pos, end - pos);
-    pos = next;
     return true;
 }
 
@@ -134,6 +144,89 @@ public:
 
 private:
     std::istream in;
+};
+
+/// The lines of a drawing, without their ends (and the carriage returns
+/// before them): from memory, or read from a file a piece at a time, so that
+/// a large drawing is never held whole. A line longer than the piece is
+/// collected whole.
+class Dxf2GCode::LineSource
+{
+public:
+    LineSource(const char* text, size_t size) : data(text), total(size), end(size) {}
+    LineSource(juce::InputStream& input, size_t size) : total(size), in(&input), piece(pieceSize) { data = piece.data(); }
+
+    /// The next line; false at the end of the data.
+    bool Next(std::string& line)
+    {
+        bool collected = false;
+        for (;;)
+        {
+            const char* b = data + begin;
+            const size_t n = end - begin;
+            const void* lf = n > 0 ? std::memchr(b, '\n', n) : nullptr;
+            if (lf != nullptr || (in == nullptr || ended))
+            {
+                if (lf == nullptr && n == 0 && !collected) return false;
+                const size_t length = lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - b) : n;
+                const size_t used = lf != nullptr ? length + 1 : length;
+                begin += used;
+                consumed += used;
+                if (collected)
+                {
+                    long_.append(b, length);
+                    size_t keep = long_.size();
+                    while (keep > 0 && long_[keep - 1] == '\r') --keep;
+                    line.assign(long_, 0, keep);
+                    long_.clear();
+                    return true;
+                }
+                size_t keep = length;
+                while (keep > 0 && b[keep - 1] == '\r') --keep;
+                line.assign(b, keep);
+                return true;
+            }
+            // The piece ends inside a line: its start goes to the front
+            // (or, filling the whole piece, into the long line) and the
+            // next piece of the file after it.
+            if (n == piece.size())
+            {
+                long_.append(b, n);
+                collected = true;
+                consumed += n;
+                begin = end = 0;
+            }
+            else
+            {
+                std::memmove(piece.data(), b, n);
+                begin = 0;
+                end = n;
+            }
+            const int got = in->read(piece.data() + end, static_cast<int>(piece.size() - end));
+            if (got <= 0)
+            {
+                ended = true;
+                failed = !in->isExhausted();
+            }
+            else
+                end += static_cast<size_t>(got);
+        }
+    }
+    /// Bytes passed so far, and all (as the file's size said when opened).
+    size_t Consumed() const { return consumed; }
+    size_t Total() const { return std::max(total, consumed); }
+    /// Reading the file broke off before its end.
+    bool Failed() const { return failed; }
+
+private:
+    static constexpr size_t pieceSize = 256 * 1024;
+    const char* data = nullptr;
+    size_t total = 0;
+    juce::InputStream* in = nullptr;
+    std::vector<char> piece;
+    size_t begin = 0, end = 0, consumed = 0;
+    bool ended = false, failed = false;
+    std::string long_;
 };
 
 namespace
@@ -229,15 +322,29 @@ void Dxf2GCode::FinishPlain()
 
 void Dxf2GCode::Read(const char* data, size_t size, Progress progress)
 {
+    LineSource lines(data, size);
+    ReadLines(lines, progress);
+}
+
+bool Dxf2GCode::ReadFile(const juce::File& file, Progress progress)
+{
+    juce::FileInputStream in(file);
+    if (!in.openedOk()) return false;
+    LineSource lines(in, static_cast<size_t>(std::max<juce::int64>(0, in.getTotalLength())));
+    ReadLines(lines, progress);
+    return !lines.Failed();
+}
+
+void Dxf2GCode::ReadLines(LineSource& lines, Progress progress)
+{
     // One pass: each group is split and checked, then either kept for a
     // plain entity or handed to dxflib, while the entity bookkeeping follows
     // along. Notes about the file's structure (a broken group, a missing
     // end) come first, as the reading of the whole file found them.
     juce::StringArray structure;
-    size_t pos = 0;
     long line = 0;
     long groupCount = 0;
-    bool sawEof = false, skipping = false, stopped = false, halted = false;
+    bool sawEof = false, skipping = false, stopped = false, halted = false, countType = false;
     std::string codeText, value, type, feedText;
     DL_Dxf dxf;
     {
@@ -350,7 +457,7 @@ void Dxf2GCode::Read(const char* data, size_t size, Progress progress)
                 const auto now = juce::Time::getMillisecondCounter();
                 if (now - last > 100)
                 {
-                    progress(static_cast<double>(pos) / static_cast<double>(size));
+                    progress(static_cast<double>(lines.Consumed()) / static_cast<double>(lines.Total()));
                     last = now;
                 }
             }
@@ -363,7 +470,7 @@ void Dxf2GCode::Read(const char* data, size_t size, Progress progress)
     std::swap(entityNotes, notes);
     std::swap(entityDropped, droppedNotes);
     auto structureNote = [&](const juce::String& text) { structure.add(text); };
-    while (NextLine(data, size, pos, codeText))
+    while (lines.Next(codeText))
     {
         ++line;
         int code = 0;
@@ -374,7 +481,7 @@ void Dxf2GCode::Read(const char* data, size_t size, Progress progress)
             stopped = true;
             break;
         }
-        if (!NextLine(data, size, pos, value))
+        if (!lines.Next(value))
         {
             structureNote(juce::String("DXF line ") + juce::String(line) + ": group code without a value; reading stopped");
             stopped = true;
@@ -386,16 +493,17 @@ void Dxf2GCode::Read(const char* data, size_t size, Progress progress)
         {
             type = value;
             skipping = IgnoredTypes().count(value) != 0;
+            countType = type == "LWPOLYLINE" || type == "SPLINE";
         }
         else
         {
             if (skipping) continue;
             if (IsRealCode(code) && !FiniteNumber(value)) continue;   // counts as missing
-            if (IsCountCode(type, code))
+            if (countType && IsCountCode(type, code))
             {
                 // Every item takes at least one more group: a count beyond the
                 // groups left in the file only makes dxflib allocate for nothing.
-                const long left = static_cast<long>((size - pos) / 4) + 1;
+                const long left = static_cast<long>((lines.Total() - lines.Consumed()) / 4) + 1;
                 if (std::atol(value.c_str()) > left) value = std::to_string(left);
             }
         }

@@ -62,10 +62,54 @@ void GCodeImportWriter::Put(const char* text, int n)
 
 int GCodeImportWriter::FormatShort(char* text, size_t size, double value)
 {
-    // The common case without the C library's formatter: the shortest
-    // correctly rounded six-decimal text is the same as "%.6f" gives (both
-    // round the exact binary value, ties to even), then the same trimming.
-    if (!(std::fabs(value) < 1e15)) return TextUtil::FormatNumber(text, size, value);
+    // The common case without the C library's formatter: the value in
+    // millionths rounded as "%.6f" rounds it (the exact binary value, ties to
+    // even), then the same trimming. p + e is exactly |value| * 10^6: p and
+    // the error of its rounding, exact by the fused multiply-add. Below 10^9
+    // p stays under 2^52, so its fraction and the half are multiples of its
+    // last place and only an exact half asks the error which way to go.
+    const double a = std::fabs(value);
+    if (a < 1e9)
+    {
+        const double p = a * 1e6;
+        const double e = std::fma(a, 1e6, -p);
+        const double whole = std::floor(p);
+        const double t = (p - whole) - 0.5;
+        long long n = static_cast<long long>(whole);
+        if (t > 0 || (t == 0 && (e > 0 || (e == 0 && (n & 1) != 0)))) ++n;
+        char digits[32];
+        int len = 0;
+        if (std::signbit(value)) digits[len++] = '-';
+        long long units = n / 1000000;
+        char reversed[20];
+        int r = 0;
+        do
+        {
+            reversed[r++] = static_cast<char>('0' + units % 10);
+            units /= 10;
+        } while (units > 0);
+        while (r > 0) digits[len++] = reversed[--r];
+        digits[len++] = '.';
+        // Trailing zeros go, but one decimal stays: 2.000000 -> 2.0, 1.250000 -> 1.25.
+        long long millionths = n % 1000000;
+        int places = 6;
+        while (places > 1 && millionths % 10 == 0)
+        {
+            millionths /= 10;
+            --places;
+        }
+        for (int k = places - 1; k >= 0; --k)
+        {
+            digits[len + k] = static_cast<char>('0' + millionths % 10);
+            millionths /= 10;
+        }
+        len += places;
+        if (static_cast<size_t>(len) >= size) return TextUtil::FormatNumber(text, size, value);
+        std::memcpy(text, digits, static_cast<size_t>(len));
+        text[len] = 0;
+        return len;
+    }
+    if (!(a < 1e15)) return TextUtil::FormatNumber(text, size, value);
     char fixed[40];
     const std::to_chars_result r = std::to_chars(fixed, fixed + sizeof(fixed), value, std::chars_format::fixed, 6);
     if (r.ec != std::errc()) return TextUtil::FormatNumber(text, size, value);

@@ -2,6 +2,7 @@
 // layer into moves.
 #include "import/GCodeImportWriter.h"
 #include "import/BulgeArc.h"
+#include "import/NearestPathIndex.h"
 #include "core/MathUtil.h"
 #include <cfloat>
 #include <cmath>
@@ -40,7 +41,9 @@ void GCodeImportWriter::Translate(const AxisVec& by)
 
 void GCodeImportWriter::OrderPaths(bool allowReverse)
 {
-    for (auto& l : layers) l.second->OrderPaths(allowReverse);
+    // One index for all layers: each builds in the memory of the one before.
+    NearestPathIndex index;
+    for (auto& l : layers) l.second->OrderPaths(allowReverse, false, 0, 0, 0, 0, &index);
 }
 
 void GCodeImportWriter::JoinPaths(double tolerance)

@@ -1,4 +1,5 @@
 #include "import/HPGL2GCode.h"
+#include "import/ImportFile.h"
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -112,6 +113,17 @@ void HPGL2GCode::AddPath(const std::vector<Point3>& points)
 bool HPGL2GCode::AtLineEnd() const
 {
     return pos >= size || IsLineEnd(text[pos]);
+}
+
+bool HPGL2GCode::ReadFile(const juce::File& file, Progress progress)
+{
+    juce::MemoryBlock data;
+    if (!ImportFile::Load(file, data)) return false;
+    Read(static_cast<const char*>(data.getData()), data.getSize(), progress);
+    // The plot is read: its memory goes before the program is made.
+    text = nullptr;
+    size = 0;
+    return true;
 }
 
 void HPGL2GCode::Read(const char* data, size_t length, Progress progress)

@@ -29,6 +29,8 @@ public:
     /// Interprets the plot in memory. `progress` (may be null) is called at
     /// most every 100 ms with the part read.
     void Read(const char* data, size_t size, Progress progress);
+    /// The same for a file read whole; false when it cannot be read.
+    bool ReadFile(const juce::File& file, Progress progress);
     void Convert(const ImportCADOptions& o, ImportLineSink& out);
 
     GCodeImportWriter& Writer() { return writer; }

@@ -26,7 +26,8 @@ bool InGap(double gap, double lo, double hi)
 }
 }
 
-void ImportLayer::OrderPaths(bool allowReverse, bool join, double gapXMin, double gapXMax, double gapYMin, double gapYMax)
+void ImportLayer::OrderPaths(bool allowReverse, bool join, double gapXMin, double gapXMax, double gapYMin, double gapYMax,
+                             NearestPathIndex* reuse)
 {
     if (paths.empty()) return;
     // Paths left taken by an earlier ordering would be lost below: a layer
@@ -37,7 +38,9 @@ void ImportLayer::OrderPaths(bool allowReverse, bool join, double gapXMin, doubl
     std::vector<std::unique_ptr<ImportPath>> ordered;
     // The index picks what the plain search over all paths would pick, in
     // about log n instead of n per pick.
-    NearestPathIndex index(paths, allowReverse);
+    NearestPathIndex own;
+    NearestPathIndex& index = reuse != nullptr ? *reuse : own;
+    index.Build(paths, allowReverse);
     ordered.reserve(paths.size());
     for (size_t round = 0; round < paths.size(); ++round)
     {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+class NearestPathIndex;
+
 class ImportLayer
 {
 public:
@@ -26,8 +28,9 @@ public:
 
     /// Orders the paths to shorten traverses from the origin on; with `join`
     /// appends a path to the previous one when the gap lies in the ranges.
+    /// `index` (may be null) is one to build in, for its memory.
     void OrderPaths(bool allowReverse, bool join = false, double gapXMin = 0, double gapXMax = 0,
-                    double gapYMin = 0, double gapYMax = 0);
+                    double gapYMin = 0, double gapYMax = 0, NearestPathIndex* index = nullptr);
     /// Joins paths whose start lies within `tolerance` of the previous end.
     void JoinPaths(double tolerance);
     /// Cuts holding tabs: runs of `distance`, gaps of `size`, first after `offset`.

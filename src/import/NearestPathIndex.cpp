@@ -1,22 +1,14 @@
 #include "import/NearestPathIndex.h"
 #include <algorithm>
-#include <boost/geometry.hpp>
-#include <boost/geometry/index/rtree.hpp>
 #include <cmath>
-#include <iterator>
-#include <map>
-#include <tuple>
-
-namespace bg = boost::geometry;
-namespace bgi = boost::geometry::index;
+#include <limits>
 
 namespace
 {
-using TreePoint = bg::model::point<double, 3, bg::cs::cartesian>;
-using Entry = std::pair<TreePoint, int>;
-
 /// Coordinates the squared distances of which stay far from overflow.
 constexpr double regularLimit = 1e150;
+/// A leaf of the tree holds at most this many spots.
+constexpr int leafSize = 8;
 
 bool HasNaN(const Point3& p)
 {
@@ -28,17 +20,6 @@ bool Regular(const Point3& p)
     return std::fabs(p.x) <= regularLimit && std::fabs(p.y) <= regularLimit && std::fabs(p.z) <= regularLimit;
 }
 
-TreePoint Of(const Point3& p)
-{
-    return TreePoint(p.x, p.y, p.z);
-}
-
-double Squared(const Point3& a, const TreePoint& b)
-{
-    const double dx = a.x - bg::get<0>(b), dy = a.y - bg::get<1>(b), dz = a.z - bg::get<2>(b);
-    return dx * dx + dy * dy + dz * dz;
-}
-
 /// Better than the best so far in the plain search's terms.
 bool Better(double d, int i, double bestD, int best)
 {
@@ -46,6 +27,12 @@ bool Better(double d, int i, double bestD, int best)
 }
 }
 
+/// The ends as a k-d tree: split at the median of the widest side, built
+/// once. Each node keeps the box of the places in it that still have free
+/// paths and how many such places it holds; a take shrinks the boxes on the
+/// way up from its leaf. A pick so never walks into a part of the drawing
+/// that is used up, and removing costs one walk up the tree (the R-tree's
+/// removal and k-nearest query cost most of the ordering).
 struct NearestPathIndex::Tree
 {
     /// The free paths with an end at one place. Copies of a block inserted
@@ -54,31 +41,206 @@ struct NearestPathIndex::Tree
     /// such a layer quadratic.
     struct Spot
     {
-        TreePoint at;
-        std::vector<int> ids;   // ascending
-        size_t next = 0;        // no free path before it
-        int live = 0;           // ends of free paths
+        double at[3];
+        int begin, end;   // its ends: ends[begin, end), paths ascending
+        int next;         // no free path before it
+        int live;         // ends of free paths
     };
-    // Quadratic splits: removals cost less than with the R*-tree's
-    // reinsertions, and every pick removes a path.
-    bgi::rtree<Entry, bgi::quadratic<16>> rtree;
-    std::vector<Entry> found;
+    struct Node
+    {
+        double lo[3], hi[3];   // box of the spots with free paths
+        int from, to;          // its spots: spots[from, to)
+        int right;             // the second child (the first is the next node); -1 for a leaf
+        int parent;
+        int live;              // spots with free paths
+    };
+    /// The ends that go into the tree, in the order they are met (a path's
+    /// start before its end); `seq` is that order: 2 * path, plus 1 for an end.
+    struct End
+    {
+        double x, y, z;
+        int seq;
+    };
+    std::vector<End> met;
     std::vector<Spot> spots;
+    /// Per spot, its ends: 2 * path, plus 1 for a path's end (not its start).
+    std::vector<int> ends;
+    std::vector<Node> nodes;
+    std::vector<int> leafOf;
     /// Per path, the spot of its start and of its end (-1: none).
     std::vector<int> firstSpot, lastSpot;
 
-    void Leave(int spot)
-    {
-        if (spot < 0) return;
-        Spot& s = spots[static_cast<size_t>(spot)];
-        if (--s.live == 0) rtree.remove(Entry(s.at, spot));
-    }
+    // the pick in progress
+    Point3 ref;
+    int best = -1;
+    double bestD = 0;
+    bool bestReversed = false;
+    double limit = 0;
+
+    int Build(int from, int to, int parent);
+    void Box(Node& n) const;
+    double Squared(const Node& n) const;
+    void Leave(int spot);
+    void Search(const NearestPathIndex& index, int node);
+    void Consider(const NearestPathIndex& index, int id);
 };
 
-NearestPathIndex::NearestPathIndex(const std::vector<std::unique_ptr<ImportPath>>& paths, bool allowReverse)
-    : reverse(allowReverse), tree(new Tree())
+void NearestPathIndex::Tree::Box(Node& n) const
 {
+    for (int a = 0; a < 3; ++a)
+    {
+        n.lo[a] = std::numeric_limits<double>::infinity();
+        n.hi[a] = -std::numeric_limits<double>::infinity();
+    }
+    if (n.right < 0)
+    {
+        for (int k = n.from; k < n.to; ++k)
+        {
+            const Spot& s = spots[static_cast<size_t>(k)];
+            if (s.live == 0) continue;
+            for (int a = 0; a < 3; ++a)
+            {
+                n.lo[a] = std::min(n.lo[a], s.at[a]);
+                n.hi[a] = std::max(n.hi[a], s.at[a]);
+            }
+        }
+        return;
+    }
+    for (const Node* c : { &nodes[static_cast<size_t>(&n - nodes.data()) + 1], &nodes[static_cast<size_t>(n.right)] })
+    {
+        if (c->live == 0) continue;
+        for (int a = 0; a < 3; ++a)
+        {
+            n.lo[a] = std::min(n.lo[a], c->lo[a]);
+            n.hi[a] = std::max(n.hi[a], c->hi[a]);
+        }
+    }
+}
+
+int NearestPathIndex::Tree::Build(int from, int to, int parent)
+{
+    const int self = static_cast<int>(nodes.size());
+    nodes.push_back(Node{ {}, {}, from, to, -1, parent, to - from });
+    if (to - from > leafSize)
+    {
+        // The box of all spots (every spot has free paths at first).
+        double lo[3], hi[3];
+        for (int a = 0; a < 3; ++a)
+        {
+            lo[a] = std::numeric_limits<double>::infinity();
+            hi[a] = -std::numeric_limits<double>::infinity();
+        }
+        for (int k = from; k < to; ++k)
+            for (int a = 0; a < 3; ++a)
+            {
+                lo[a] = std::min(lo[a], spots[static_cast<size_t>(k)].at[a]);
+                hi[a] = std::max(hi[a], spots[static_cast<size_t>(k)].at[a]);
+            }
+        int axis = 0;
+        for (int a = 1; a < 3; ++a)
+            if (hi[a] - lo[a] > hi[axis] - lo[axis]) axis = a;
+        const int mid = from + (to - from) / 2;
+        std::nth_element(spots.begin() + from, spots.begin() + mid, spots.begin() + to,
+                         [axis](const Spot& a, const Spot& b) { return a.at[axis] < b.at[axis]; });
+        Build(from, mid, self);
+        const int right = Build(mid, to, self);
+        nodes[static_cast<size_t>(self)].right = right;
+    }
+    else
+        for (int k = from; k < to; ++k) leafOf[static_cast<size_t>(k)] = self;
+    Box(nodes[static_cast<size_t>(self)]);
+    return self;
+}
+
+double NearestPathIndex::Tree::Squared(const Node& n) const
+{
+    // The same arithmetic as a distance to a point in the box, in the same
+    // order: never more than the squared distance to any spot inside.
+    const double p[3] = { ref.x, ref.y, ref.z };
+    double gap[3];
+    for (int a = 0; a < 3; ++a) gap[a] = p[a] < n.lo[a] ? n.lo[a] - p[a] : (p[a] > n.hi[a] ? p[a] - n.hi[a] : 0.0);
+    return gap[0] * gap[0] + gap[1] * gap[1] + gap[2] * gap[2];
+}
+
+void NearestPathIndex::Tree::Leave(int spot)
+{
+    if (spot < 0) return;
+    Spot& s = spots[static_cast<size_t>(spot)];
+    if (--s.live != 0) return;
+    // A box that stays as it was leaves every box above it as it was.
+    bool changed = true;
+    for (int k = leafOf[static_cast<size_t>(spot)]; k >= 0; k = nodes[static_cast<size_t>(k)].parent)
+    {
+        Node& n = nodes[static_cast<size_t>(k)];
+        --n.live;
+        if (!changed) continue;
+        const Node before = n;
+        Box(n);
+        changed = false;
+        for (int a = 0; a < 3; ++a) changed = changed || n.lo[a] != before.lo[a] || n.hi[a] != before.hi[a];
+    }
+}
+
+void NearestPathIndex::Tree::Consider(const NearestPathIndex& index, int id)
+{
+    bool r = false;
+    const double d = index.Measure(id, ref, r);
+    if (!Better(d, id, bestD, best)) return;
+    best = id;
+    bestD = d;
+    bestReversed = r;
+    // Nothing beyond the best (with a margin for rounding) can tie with it.
+    limit = bestD * bestD * (1 + 1e-9) + 1e-300;
+}
+
+void NearestPathIndex::Tree::Search(const NearestPathIndex& index, int node)
+{
+    const Node& n = nodes[static_cast<size_t>(node)];
+    if (n.right < 0)
+    {
+        for (int k = n.from; k < n.to; ++k)
+        {
+            Spot& s = spots[static_cast<size_t>(k)];
+            if (s.live == 0) continue;
+            const double dx = ref.x - s.at[0], dy = ref.y - s.at[1], dz = ref.z - s.at[2];
+            if (dx * dx + dy * dy + dz * dz > limit) continue;
+            // Of the paths with an end here the earliest free one is the only
+            // one that can win: the others are no nearer and come later.
+            while (s.next < s.end && index.state[static_cast<size_t>(ends[static_cast<size_t>(s.next)] / 2)] != 0) ++s.next;
+            if (s.next < s.end) Consider(index, ends[static_cast<size_t>(s.next)] / 2);
+        }
+        return;
+    }
+    int near = node + 1, far = n.right;
+    double dNear = nodes[static_cast<size_t>(near)].live > 0 ? Squared(nodes[static_cast<size_t>(near)]) : -1;
+    double dFar = nodes[static_cast<size_t>(far)].live > 0 ? Squared(nodes[static_cast<size_t>(far)]) : -1;
+    if (dFar >= 0 && (dNear < 0 || dFar < dNear))
+    {
+        std::swap(near, far);
+        std::swap(dNear, dFar);
+    }
+    if (dNear >= 0 && dNear <= limit) Search(index, near);
+    if (dFar >= 0 && dFar <= limit) Search(index, far);
+}
+
+NearestPathIndex::NearestPathIndex() : tree(new Tree()) {}
+
+NearestPathIndex::NearestPathIndex(const std::vector<std::unique_ptr<ImportPath>>& paths, bool allowReverse)
+    : tree(new Tree())
+{
+    Build(paths, allowReverse);
+}
+
+void NearestPathIndex::Build(const std::vector<std::unique_ptr<ImportPath>>& paths, bool allowReverse)
+{
+    reverse = allowReverse;
     const size_t n = paths.size();
+    nextFree = 0;
+    odd.clear();
+    Tree& t = *tree;
+    t.spots.clear();
+    t.ends.clear();
+    t.nodes.clear();
     first.resize(n);
     last.resize(n);
     state.assign(n, 0);
@@ -86,19 +248,9 @@ NearestPathIndex::NearestPathIndex(const std::vector<std::unique_ptr<ImportPath>
     hasLast.assign(n, 0);
     tree->firstSpot.assign(n, -1);
     tree->lastSpot.assign(n, -1);
-    std::map<std::tuple<double, double, double>, int> spotAt;
-    auto join = [&](const Point3& p, int id) {
-        auto it = spotAt.emplace(std::make_tuple(p.x, p.y, p.z), static_cast<int>(tree->spots.size())).first;
-        if (static_cast<size_t>(it->second) == tree->spots.size())
-        {
-            tree->spots.emplace_back();
-            tree->spots.back().at = Of(p);
-        }
-        Tree::Spot& s = tree->spots[static_cast<size_t>(it->second)];
-        s.ids.push_back(id);
-        ++s.live;
-        return it->second;
-    };
+    std::vector<Tree::End>& ends = t.met;
+    ends.clear();
+    ends.reserve(2 * n);
     for (size_t i = 0; i < n; ++i)
     {
         const ImportPath& p = *paths[i];
@@ -122,21 +274,55 @@ NearestPathIndex::NearestPathIndex(const std::vector<std::unique_ptr<ImportPath>
         if (Regular(first[i]) && (!judgedByLast || Regular(last[i])))
         {
             inTree[i] = 1;
-            tree->firstSpot[i] = join(first[i], id);
+            ends.push_back({ first[i].x, first[i].y, first[i].z, 2 * id });
             if (judgedByLast)
             {
-                tree->lastSpot[i] = join(last[i], id);
+                ends.push_back({ last[i].x, last[i].y, last[i].z, 2 * id + 1 });
                 hasLast[i] = 1;
             }
         }
         else
             odd.push_back(id);
     }
-    std::vector<Entry> entries;
-    entries.reserve(tree->spots.size());
-    for (size_t k = 0; k < tree->spots.size(); ++k) entries.emplace_back(tree->spots[k].at, static_cast<int>(k));
-    // The packing constructor builds a far better tree than one by one inserts.
-    tree->rtree = bgi::rtree<Entry, bgi::quadratic<16>>(entries.begin(), entries.end());
+    // Ends at one place (as the coordinates compare: 0 and -0 are one place)
+    // become one spot: sorted by place, then in the order met, so that a
+    // spot's paths are ascending. No coordinate here is a NaN, so the order
+    // is strict.
+    std::sort(ends.begin(), ends.end(), [](const Tree::End& a, const Tree::End& b) {
+        if (a.x != b.x) return a.x < b.x;
+        if (a.y != b.y) return a.y < b.y;
+        if (a.z != b.z) return a.z < b.z;
+        return a.seq < b.seq;
+    });
+    auto newPlace = [&ends](size_t k) {
+        return k == 0 || ends[k].x != ends[k - 1].x || ends[k].y != ends[k - 1].y || ends[k].z != ends[k - 1].z;
+    };
+    size_t places = 0;
+    for (size_t k = 0; k < ends.size(); ++k) places += newPlace(k) ? 1 : 0;
+    t.spots.reserve(places);
+    t.ends.resize(ends.size());
+    for (size_t k = 0; k < ends.size(); ++k)
+    {
+        const Tree::End& e = ends[k];
+        t.ends[k] = e.seq;
+        if (newPlace(k))
+        {
+            const int at = static_cast<int>(k);
+            t.spots.push_back(Tree::Spot{ { e.x, e.y, e.z }, at, at, at, 0 });
+        }
+        ++t.spots.back().end;
+        ++t.spots.back().live;
+    }
+    if (t.spots.empty()) return;
+    t.leafOf.resize(t.spots.size());
+    t.nodes.reserve(4 * (t.spots.size() / leafSize + 1));
+    t.Build(0, static_cast<int>(t.spots.size()), -1);
+    for (size_t g = 0; g < t.spots.size(); ++g)
+        for (int k = t.spots[g].begin; k < t.spots[g].end; ++k)
+        {
+            const int seq = t.ends[static_cast<size_t>(k)];
+            (seq % 2 == 0 ? t.firstSpot : t.lastSpot)[static_cast<size_t>(seq / 2)] = static_cast<int>(g);
+        }
 }
 
 NearestPathIndex::~NearestPathIndex() = default;
@@ -191,42 +377,20 @@ int NearestPathIndex::Pick(const AxisVec& refAxes, bool& reversed)
         return earliest;
     }
     if (!Regular(ref)) return PickPlain(ref, reversed);
-    int best = -1;
-    double bestD = 0;
-    bool bestReversed = false;
+    Tree& t = *tree;
+    t.ref = ref;
+    t.best = -1;
+    t.bestD = 0;
+    t.bestReversed = false;
+    t.limit = std::numeric_limits<double>::infinity();
     for (int i : odd)
     {
         const double d = Measure(i, ref, r);
-        if (!std::isnan(d) && Better(d, i, bestD, best)) { best = i; bestD = d; bestReversed = r; }
+        if (!std::isnan(d) && Better(d, i, t.bestD, t.best)) t.Consider(*this, i);
     }
-    // The k nearest ends, k growing until the farthest of them lies beyond
-    // the best (with a margin for rounding): no end left out can then tie
-    // with it. Boost's incremental query sorts all it passes; this does not.
-    const TreePoint q = Of(ref);
-    std::vector<Entry>& found = tree->found;
-    for (size_t k = 2;; k *= 4)
-    {
-        found.clear();
-        tree->rtree.query(bgi::nearest(q, static_cast<unsigned>(k)), std::back_inserter(found));
-        double farthest = 0;
-        for (const Entry& e : found)
-        {
-            farthest = std::max(farthest, Squared(ref, e.first));
-            // Of the paths with an end here the earliest free one is the only
-            // one that can win: the others are no nearer and come later.
-            Tree::Spot& s = tree->spots[static_cast<size_t>(e.second)];
-            while (s.next < s.ids.size() && state[static_cast<size_t>(s.ids[s.next])] != 0) ++s.next;
-            // The tree may still hold a spot left by all its paths: a removal
-            // compares coordinates within a tolerance and can miss.
-            if (s.next >= s.ids.size()) continue;
-            const int id = s.ids[s.next];
-            const double d = Measure(id, ref, r);
-            if (Better(d, id, bestD, best)) { best = id; bestD = d; bestReversed = r; }
-        }
-        if (found.size() < k || (best >= 0 && farthest > bestD * bestD * (1 + 1e-9) + 1e-300)) break;
-    }
-    reversed = bestReversed;
-    return best;
+    if (!t.nodes.empty() && t.nodes[0].live > 0) t.Search(*this, 0);
+    reversed = t.bestReversed;
+    return t.best;
 }
 
 void NearestPathIndex::Take(int index)

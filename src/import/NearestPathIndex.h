@@ -5,10 +5,11 @@
 // reference point; on equal distances the earlier path; a path whose
 // distance is not a number only when it is the earliest free path.
 //
-// The ends are kept in an R-tree, so a pick looks at the few ends around the
-// reference point instead of all of them: ordering n paths costs about
-// n log n. Ends at one point share one entry, so copies stacked on each
-// other cost no more than one. A path whose start has a coordinate that is no number is never
+// The ends are kept in a k-d tree whose boxes shrink to the ends of the
+// paths still free, so a pick looks at the few ends around the reference
+// point instead of all of them: ordering n paths costs about n log n. Ends
+// at one point share one entry, so copies stacked on each other cost no more
+// than one. A path whose start has a coordinate that is no number is never
 // measured (only the earliest free path can be such a one), and neither is
 // anything from a reference that is no number. Ends that are infinite or far
 // out, and references far out, fall back to the plain search for exactly the
@@ -23,8 +24,13 @@
 class NearestPathIndex
 {
 public:
+    NearestPathIndex();
     NearestPathIndex(const std::vector<std::unique_ptr<ImportPath>>& paths, bool allowReverse);
     ~NearestPathIndex();
+    /// Builds the index anew for `paths`, in the memory the last build
+    /// used: the layers of a drawing ordered one after the other take their
+    /// room once instead of fresh pages each.
+    void Build(const std::vector<std::unique_ptr<ImportPath>>& paths, bool allowReverse);
 
     /// The index of the path to take from `ref`, -1 when no free path with
     /// vertices is left; `reversed` tells whether its end is the nearer one.
@@ -44,6 +50,6 @@ private:
     std::vector<int> odd;      // free paths whose ends are not in the tree
     std::vector<char> inTree, hasLast;
     size_t nextFree = 0;
-    const bool reverse;
+    bool reverse = false;
     std::unique_ptr<Tree> tree;
 };

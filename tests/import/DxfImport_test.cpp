@@ -238,6 +238,52 @@ TEST_F(DxfImport, BlocksThatInsertEachOtherEndAtTheLimitAndOnAStop)
     }
 }
 
+// Blocks that only insert other blocks are counted, not walked: the notes,
+// the depth limit and the item budget come out as from the walk, to the
+// last item.
+TEST_F(DxfImport, InsertsThatMakeNoPathCountTowardsTheLimitsToTheLastItem)
+{
+    Text t;
+    t.Blocks();
+    // W0 inserts W1 ten times ... W5 inserts W6 (empty): 10 + 100 + ... + 10^6 items.
+    for (int k = 0; k <= 6; ++k)
+    {
+        t.Block("W" + std::to_string(k), 0, 0);
+        if (k < 6)
+            for (int i = 0; i < 10; ++i) t.Insert("0", "W" + std::to_string(k + 1), i, 0);
+        t.EndBlock();
+    }
+    const int chain = Dxf2GCode::insertDepthLimit + 4;
+    for (int k = 0; k < chain; ++k)
+    {
+        t.Block("E" + std::to_string(k), 0, 0);
+        if (k + 1 < chain) t.Insert("x", "E" + std::to_string(k + 1), 0, 0);
+        t.EndBlock();
+    }
+    t.Block("Z", 0, 0).EndBlock().Block("One", 0, 0).Insert("0", "Z", 0, 0).EndBlock();
+    t.Block("Lines", 0, 0);
+    for (int i = 0; i < 30; ++i) t.Line("x", i, 0, i, 1);
+    t.EndBlock().EndSection().Entities();
+    // The chain counts 16 items (one per block above the depth limit), the
+    // first lines 30; then blocks that make no path use up all but 7 items
+    // of the budget: Wk counts (10^(7-k) - 10) / 9 items, One counts one.
+    t.Insert("Deep", "E0", 0, 0).Insert("Before", "Lines", 0, 0);
+    const long long rest = 7;
+    long long fill = Dxf2GCode::insertItemLimit - 16 - 30 - rest;
+    long long items = 1111110;
+    for (int k = 0; k <= 5; ++k, items = (items - 10) / 10)
+        for (; fill >= items; fill -= items) t.Insert("0", "W" + std::to_string(k), 0, 0);
+    for (; fill > 0; --fill) t.Insert("0", "One", 0, 0);
+    t.Insert("After", "Lines", 0, 0).Insert("Late", "Lines", 0, 0);
+    t.EndSection().Eof();
+    Read r(t.text);
+    EXPECT_EQ(r.Layer("Before")->Count(), 30);
+    EXPECT_EQ(r.Layer("After")->Count(), rest);
+    EXPECT_TRUE(r.Layer("Late") == nullptr || r.Layer("Late")->Count() == 0);
+    EXPECT_EQ(r.conv.Notes(), juce::StringArray({ "DXF: INSERT of block \"E16\" nested too deep, not expanded",
+                                                  "DXF: the INSERTs make too many copies; the rest is left out" }));
+}
+
 TEST_F(DxfImport, MirroredExtrusionIsTakenIntoWorldCoordinates)
 {
     Text t;
@@ -447,6 +493,58 @@ TEST_F(DxfImport, AStopEndsTheRunWithoutAProgram)
     EXPECT_TRUE(Dxf2GCodeThread::ConvertFile(o, out, &stop));
     EXPECT_GT(out.lines.size(), 3000u);
     file.deleteFile();
+}
+
+// A file is read a piece at a time: lines across the pieces' edges, lines
+// longer than a piece, carriage returns and a last line without its end
+// must read as the same text in memory does.
+TEST_F(DxfImport, FilesReadInPiecesAsTheSameTextInMemory)
+{
+    auto drawing = [](int lines) {
+        Text t;
+        t.Entities();
+        for (int i = 0; i < lines; ++i) t.Line("L" + std::to_string(i % 3), i, 0, i, 1 + i % 7);
+        for (int i = 0; i < lines / 3; ++i) t.Arc("Arcs", i, 5, 1 + i % 4, 10.0 * (i % 36), 200);
+        return t;
+    };
+    std::vector<std::string> cases;
+    // Many pieces' worth of groups.
+    cases.push_back(drawing(6000).EndSection().Eof().text);
+    // Carriage returns before the line ends, some lines ending in several.
+    {
+        std::string crlf;
+        int k = 0;
+        const std::string text = drawing(3000).EndSection().Eof().text;
+        for (char c : text)
+        {
+            if (c == '\n') crlf += (++k % 5 == 0) ? "\r\r" : "\r";
+            crlf += c;
+        }
+        cases.push_back(crlf);
+    }
+    // A comment and a layer name far longer than a piece, a group code
+    // followed by a long run of spaces (still a group code) and one by
+    // spaces and then a letter (not one), the last line without its end.
+    {
+        Text t = drawing(2000);
+        t.G(999, std::string(700000, 'c'));
+        t.Line(std::string(300000, 'N'), 1, 2, 3, 4);
+        cases.push_back(t.text + " 10" + std::string(400000, ' ') + "\n5\n0\nEOF");
+        cases.push_back(t.text + " 10" + std::string(400000, ' ') + "x\n5\n0\nEOF\n");
+    }
+    for (size_t c = 0; c < cases.size(); ++c)
+    {
+        const juce::File file = juce::File::createTempFile(".dxf");
+        ASSERT_TRUE(file.replaceWithData(cases[c].data(), cases[c].size()));
+        ImportCADOptions o;
+        o.FilePath = file.getFullPathName();
+        StringLinesSink fromFile;
+        EXPECT_TRUE(Dxf2GCodeThread::ConvertFile(o, fromFile, nullptr)) << "case " << c;
+        file.deleteFile();
+        const std::string inMemory = Program(cases[c], o);
+        EXPECT_GT(inMemory.size(), 10000u) << "case " << c;
+        EXPECT_TRUE(fromFile.Joined() == inMemory) << "case " << c;
+    }
 }
 
 TEST_F(DxfImport, PlainEntitiesReadAsDxflibReadsThem)

@@ -247,8 +247,20 @@ TEST(WriterNumbers, ShortFormEqualsTheSharedFormatter)
     std::mt19937_64 rng(7);
     std::uniform_real_distribution<double> any(-2000, 2000);
     std::uniform_int_distribution<int> digits(0, 9);
+    // Ties and their neighbours at every scale up to where the fast form ends.
+    for (double scale = 1.0 / 1024; scale < 4e9; scale *= 2)
+        for (int k = 1; k < 40; k += 2)
+        {
+            const double v = k * scale / 128.0;
+            values.push_back(v);
+            values.push_back(-v);
+            values.push_back(std::nextafter(v, 0.0));
+            values.push_back(std::nextafter(v, 1e300));
+        }
+    std::uniform_real_distribution<double> exponent(-12, 15);
     for (int k = 0; k < 20000; ++k)
     {
+        values.push_back(std::pow(10.0, exponent(rng)) * (digits(rng) < 5 ? -1 : 1));
         values.push_back(any(rng));
         // Numbers that sit next to a rounding boundary.
         values.push_back(std::round(any(rng) * 1e6) / 1e6 + (digits(rng) - 5) * 1e-7 / 2);

@@ -166,3 +166,37 @@ TEST(NearestPathIndex, OrderEqualsThePlainSearchOnCopiesStackedOnEachOther)
             ASSERT_EQ(Tag(*layer.Path(i)), expected[static_cast<size_t>(i)].first) << "reverse " << allowReverse << " position " << i;
     }
 }
+
+// Clusters of very different sizes far apart, with lines, closed paths and
+// points: the tree's boxes shrink as the clusters are used up, and the
+// walk from one cluster to the next must still find the plain search's pick.
+TEST(NearestPathIndex, OrderEqualsThePlainSearchOnClustersOfDifferentScales)
+{
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    const double scales[] = { 1e-6, 1.0, 1e6 };
+    const double centres[][2] = { { 0, 0 }, { 50, -20 }, { -3e6, 4e6 }, { 1e-3, 1e-3 } };
+    for (bool allowReverse : { true, false })
+    {
+        std::vector<ImportPath> paths;
+        for (int k = 0; k < 2500; ++k)
+        {
+            const double s = scales[k % 3];
+            const double* c = centres[(k / 3) % 4];
+            const double x = c[0] + s * unit(rng), y = c[1] + s * unit(rng);
+            ImportPath p;
+            p.AddPoint(x, y, 0);
+            if (k % 5 != 0) p.AddPoint(x + s * unit(rng) / 4, y + s * unit(rng) / 4, k % 7 == 0 ? s : 0.0);
+            if (k % 9 == 0) p.AddPoint(x, y, 0);
+            for (ImportVertex& v : p.Vertices()) v.pos.axis[3] = k;
+            paths.push_back(p);
+        }
+        const auto expected = PlainOrder(paths, allowReverse);
+        ImportLayer layer("L");
+        for (const ImportPath& p : paths) layer.AddPath(new ImportPath(p));
+        layer.OrderPaths(allowReverse);
+        ASSERT_EQ(layer.Count(), static_cast<int>(expected.size()));
+        for (int i = 0; i < layer.Count(); ++i)
+            ASSERT_EQ(Tag(*layer.Path(i)), expected[static_cast<size_t>(i)].first) << "reverse " << allowReverse << " position " << i;
+    }
+}
