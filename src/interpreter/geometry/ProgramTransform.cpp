@@ -125,6 +125,13 @@ AxisVec ProgramTransform::Inverse(const AxisVec& v) const
     return Apply(inverse, v);
 }
 
+AxisVec ProgramTransform::InverseWithMatrix(const AxisVec& v, Matrix4& matrix) const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    matrix = forward;
+    return Apply(inverse, v);
+}
+
 ProgramTransformState ProgramTransform::SaveState() const
 {
     return ProgramTransformState{ forward, inverse, warp.Count(), axisMode, warp.Points() };

@@ -61,6 +61,9 @@ public:
     /// copied. An unset X, Y or Z makes all three results unset.
     AxisVec Forward(const AxisVec& v) const;
     AxisVec Inverse(const AxisVec& v) const;
+    /// Inverse(v) and, into `matrix`, GetMatrix() read under one lock: a move
+    /// needs both, from the same state of the transformation.
+    AxisVec InverseWithMatrix(const AxisVec& v, Matrix4& matrix) const;
 
     /// Replaces the matrix by x' = a0 x + b0 y + c0, y' = a1 x + b1 y + c1, Z
     /// unchanged, and empties the undo stack (so it cannot be undone). False,

@@ -93,6 +93,27 @@ int FormatInserted(char* out, int room, double v, int precision)
 }
 }
 
+int LineParser::ReadPlainWord(char c, bool& read)
+{
+    read = false;
+    LineBlock& b = ctx.block;
+    const char* number = b.text + b.position + 1;
+    const char first = number[0] == '-' || number[0] == '+' ? number[1] : number[0];
+    if (!((first >= '0' && first <= '9') || first == '.')) return 0;
+    const bool g = c == 'G' || c == 'g';
+    WordSlot* slot = g ? nullptr : b.SlotOf(c);
+    if (!g && (slot == nullptr || slot->present)) return 0;
+    double v = 0.0;
+    int used = 0;
+    if (!ConvertShortNumber(number, v, used)) return 0;
+    read = true;
+    b.position += 1 + used;
+    if (g) return StoreG(v);
+    *slot = WordSlot{ true, v };
+    ++b.wordsRead;
+    return 0;
+}
+
 int LineParser::ReadValueWord(char letter)
 {
     LineBlock& b = ctx.block;
