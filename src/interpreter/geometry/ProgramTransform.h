@@ -27,6 +27,7 @@
 #include "core/AxisVec.h"
 #include "core/Matrix4.h"
 #include "core/Point3.h"
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -126,6 +127,9 @@ private:
     Matrix4 forward;
     Matrix4 inverse;
     WarpGrid warp;
+    // warp.IsActive() as of the last change of the grid: every move asks, and
+    // the answer needs no lock.
+    std::atomic<bool> warpActive{ false };
     int axisMode = 0;
     std::vector<ProgramTransformState> undoStack;
 };

@@ -113,6 +113,7 @@ char UnclaimedWord(const LineBlock& block, const WordClaims& claims)
     // Every line is checked and nearly every line passes: one pass without a
     // branch per slot decides that; the letter is only looked for after it.
     bool unclaimed = block.macroM.present && claims.counters[WordClaims::M] == 0;
+#pragma GCC unroll 32
     for (int k = 0; k < LineBlock::WordCount; ++k)
         unclaimed |= block.words[k].present & (claims.counters[slotCounters.counter[k]] == 0);
     if (!unclaimed) return 0;
