@@ -54,27 +54,21 @@ bool ConvertShortNumber(const char* text, double& value, int& used)
     const bool negative = text[0] == '-';
     if (text[0] == '-' || text[0] == '+') ++i;
     if (text[i] == '-' || text[i] == '+') return false;   // a second sign: the general way decides
+    // The whole part, then after a point the decimals; a number of more than
+    // 15 digits is refused at its end (the mantissa may have wrapped by then,
+    // it is not used).
     uint64_t mantissa = 0;
-    int digits = 0, decimals = 0;
-    bool point = false;
-    for (;; ++i)
+    const int wholeStart = i;
+    while (text[i] >= '0' && text[i] <= '9') mantissa = mantissa * 10 + static_cast<uint64_t>(text[i++] - '0');
+    int digits = i - wholeStart, decimals = 0;
+    if (text[i] == '.')
     {
-        const char c = text[i];
-        if (c >= '0' && c <= '9')
-        {
-            if (++digits > 15) return false;
-            mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
-            if (point) ++decimals;
-            continue;
-        }
-        if (c == '.' && !point)
-        {
-            point = true;
-            continue;
-        }
-        break;
+        const int fractionStart = ++i;
+        while (text[i] >= '0' && text[i] <= '9') mantissa = mantissa * 10 + static_cast<uint64_t>(text[i++] - '0');
+        decimals = i - fractionStart;
+        digits += decimals;
     }
-    if (digits == 0) return false;
+    if (digits == 0 || digits > 15) return false;
     const double v = static_cast<double>(mantissa) / powers[decimals];
     value = negative ? -v : v;
     used = i;
