@@ -15,6 +15,11 @@
 // indexed and run, every iteration from an empty store. Counters: lines_per_s,
 // program_mb, and rss_growth_mb: how much the process's resident memory grew
 // from before the load to the end of the run, the store still loaded.
+// BM_LoadAndRunArcFile: the same with the arc program above as its file (what
+// `vtrun gcode --quiet` is timed on against the reference interpreter; bench/
+// make_program.py arc writes the same file). The goal there: at least 12 times
+// the reference's speed on the whole command, and a resident memory of at most
+// the program's size plus 30 MB (rss_growth_mb beside program_mb).
 #include "interpreter/reader/GCodeTables.h"
 #include "interpreter/InterpCls.h"
 #include "InterpBenchRun.h"
@@ -119,12 +124,33 @@ double ResidentMb()
     return 0.0;
 }
 
-void BM_LoadAndRunFile(benchmark::State& state)
+/// The arc program of BM_RunLinesAndArcs as a file (bench/make_program.py arc
+/// writes the same text); made on first use, removed at exit.
+const std::string& ArcProgramPath()
+{
+    static juce::TemporaryFile file(".ngc");
+    static const std::string path = [] {
+        const std::string p = file.getFile().getFullPathName().toStdString();
+        Interpreter::LineListCls& store = Program();
+        FILE* f = std::fopen(p.c_str(), "wb");
+        char line[Interpreter::InterpCls::lineBufferSize];
+        for (int i = 0; f != nullptr && i < store.GetLineCount(); ++i)
+        {
+            store.CopyLine(i, line, sizeof(line));
+            std::fputs(line, f);
+            std::fputc('\n', f);
+        }
+        if (f != nullptr) std::fclose(f);
+        return p;
+    }();
+    return path;
+}
+
+void LoadAndRunFile(benchmark::State& state, const std::string& path)
 {
     static const bool settings = (SettingsData::Load(), true);
     (void)settings;
     InitCodeTables();
-    const std::string& path = InterpBench::GeneratedPath();
     long records = 0;
     double residentMb = 0.0, programMb = 0.0;
     int lines = 0;
@@ -151,6 +177,8 @@ void BM_LoadAndRunFile(benchmark::State& state)
     state.counters["rss_growth_mb"] = residentMb;
 }
 
+void BM_LoadAndRunFile(benchmark::State& state) { LoadAndRunFile(state, InterpBench::GeneratedPath()); }
+void BM_LoadAndRunArcFile(benchmark::State& state) { LoadAndRunFile(state, ArcProgramPath()); }
 void BM_RunLinesAndArcs(benchmark::State& state) { Run(state, false); }
 void BM_RunLinesAndArcsWarped(benchmark::State& state) { Run(state, true); }
 }
@@ -158,4 +186,5 @@ void BM_RunLinesAndArcsWarped(benchmark::State& state) { Run(state, true); }
 BENCHMARK(BM_RunLinesAndArcs)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RunLinesAndArcsWarped)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LoadAndRunFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadAndRunArcFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();

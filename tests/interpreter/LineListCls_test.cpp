@@ -145,6 +145,44 @@ TEST(LineListCls, SmallBlocksHoldTheSameLinesAsTheDefaultSize)
         }
 }
 
+// The record packs where a line lies into few bits: the longest line a block
+// takes, behind other lines deep in its block, must come back whole.
+TEST(LineListCls, TheLongestLinesComeBackWholeAtAnyPlaceInTheirBlock)
+{
+    const std::string shorts = [] {
+        std::string s;
+        for (int i = 0; i < 10000; ++i) s += "G1 X" + std::to_string(i) + "\n";
+        return s;
+    }();
+    const int longest = LineListCls::blockTextLimit - 1;   // its line feed fills the block
+    struct Case { const char* name; std::string text; int line; int length; char letter; };
+    const Case cases[] = {
+        { "long line after short ones", shorts + std::string(150000, 'a') + "\nM30\n", 10000, 150000, 'a' },
+        { "the longest line alone", std::string(static_cast<size_t>(longest), 'b') + "\nM30\n", 0, longest, 'b' },
+        { "the longest line in the second block",
+          std::string(262144, 'c') + "\n" + std::string(static_cast<size_t>(longest), 'd') + "\nM30", 1, longest, 'd' },
+    };
+    TempDir dir;
+    for (const Case& c : cases)
+        for (int fromFile = 0; fromFile < 2; ++fromFile)
+        {
+            SCOPED_TRACE(testing::Message() << c.name << (fromFile ? ", file" : ", memory"));
+            LineListCls store;
+            ASSERT_GT(fromFile ? LoadFile(store, dir, c.text) : LoadText(store, c.text), 0) << store.GetLoadError();
+            ASSERT_EQ(store.BuildIndex(), c.line + 2);
+            const LineRecord* r = store.GetLine(c.line);
+            ASSERT_NE(r, nullptr);
+            int blockLength = 0;
+            const char* block = store.GetBlock(r->block, blockLength);
+            ASSERT_NE(block, nullptr);
+            EXPECT_EQ(r->length, c.length);
+            ASSERT_LE(r->offset + r->length, blockLength);
+            EXPECT_EQ(std::string(block + r->offset, static_cast<size_t>(r->length)),
+                      std::string(static_cast<size_t>(c.length), c.letter));
+            EXPECT_EQ(LineOf(store, c.line + 1), "M30");
+        }
+}
+
 TEST(LineListCls, ALineTooLongForItsBlockFailsTheLoadAndNamesTheLine)
 {
     std::string text(262000, 'x');

@@ -19,6 +19,11 @@ double GroupLength(const double* v, int group)
 void UnitGroup(const double* v, int group, double* out)
 {
     const double length = GroupLength(v, group);
+    if (length == 0.0)
+    {
+        for (int k = 3 * group; k < 3 * group + 3; ++k) out[k] = 0.0;
+        return;
+    }
     for (int k = 3 * group; k < 3 * group + 3; ++k) out[k] = length > 0.0 ? v[k] / length : 0.0;
 }
 
@@ -76,7 +81,16 @@ void Ratios(MotionCmd::Data::MovePayload& m, bool arc)
         for (double& r : m.ratio) r = 0.0;
         return;
     }
-    for (int i = 0; i < 9; ++i) m.ratio[i] = m.length[i / 3] * m.dirStart[i] / longest;
+    for (int g = 0; g < 3; ++g)
+    {
+        double* r = m.ratio + 3 * g;
+        // A group that does not move (most moves: the rotary and the second
+        // linear axes) has length and direction 0, so its ratios are 0 (the
+        // products below would give exactly that, at three divisions). An
+        // arc's first group is set below whatever its length.
+        if (m.length[g] == 0.0) { r[0] = r[1] = r[2] = 0.0; continue; }
+        for (int k = 0; k < 3; ++k) r[k] = m.length[g] * m.dirStart[3 * g + k] / longest;
+    }
     if (!arc) return;
     int u, v, w;
     PlaneAxes(m.plane, u, v, w);

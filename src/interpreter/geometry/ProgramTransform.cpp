@@ -51,6 +51,7 @@ void ProgramTransform::Reset()
     forward.SetIdentity();
     inverse.SetIdentity();
     warp.Clear();
+    warpActive.store(false, std::memory_order_release);
     axisMode = 0;
     undoStack.clear();
 }
@@ -62,6 +63,7 @@ void ProgramTransform::CopyFrom(const ProgramTransform& other)
     forward = other.forward;
     inverse = other.inverse;
     warp.Assign(other.warp.Points());
+    warpActive.store(warp.IsActive(), std::memory_order_release);
     axisMode = other.axisMode;
     undoStack.clear();
 }
@@ -122,6 +124,13 @@ AxisVec ProgramTransform::Forward(const AxisVec& v) const
 AxisVec ProgramTransform::Inverse(const AxisVec& v) const
 {
     std::lock_guard<std::mutex> guard(lock);
+    return Apply(inverse, v);
+}
+
+AxisVec ProgramTransform::InverseWithMatrix(const AxisVec& v, Matrix4& matrix) const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    matrix = forward;
     return Apply(inverse, v);
 }
 
@@ -207,6 +216,7 @@ void ProgramTransform::Undo()
     inverse = state.inverse;
     axisMode = state.axisMode;
     warp.Assign(state.warpPoints);
+    warpActive.store(warp.IsActive(), std::memory_order_release);
     undoStack.pop_back();
 }
 
@@ -222,12 +232,14 @@ void ProgramTransform::BeginWarp()
     if (warp.Count() == 0) return;
     undoStack.push_back(SaveState());
     warp.Clear();
+    warpActive.store(false, std::memory_order_release);
 }
 
 void ProgramTransform::AddWarpPoint(const AxisVec& point)
 {
     std::lock_guard<std::mutex> guard(lock);
     warp.Add(point);
+    warpActive.store(warp.IsActive(), std::memory_order_release);
 }
 
 AxisVec ProgramTransform::GetWarpPoint(int index) const
@@ -244,8 +256,7 @@ int ProgramTransform::GetWarpPointCount() const
 
 bool ProgramTransform::IsWarpActive() const
 {
-    std::lock_guard<std::mutex> guard(lock);
-    return warp.IsActive();
+    return warpActive.load(std::memory_order_acquire);
 }
 
 bool ProgramTransform::IsWarpInForce(bool outOfProgramFlag, int warpEnabled) const

@@ -27,6 +27,7 @@
 #include "core/AxisVec.h"
 #include "core/Matrix4.h"
 #include "core/Point3.h"
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -61,6 +62,9 @@ public:
     /// copied. An unset X, Y or Z makes all three results unset.
     AxisVec Forward(const AxisVec& v) const;
     AxisVec Inverse(const AxisVec& v) const;
+    /// Inverse(v) and, into `matrix`, GetMatrix() read under one lock: a move
+    /// needs both, from the same state of the transformation.
+    AxisVec InverseWithMatrix(const AxisVec& v, Matrix4& matrix) const;
 
     /// Replaces the matrix by x' = a0 x + b0 y + c0, y' = a1 x + b1 y + c1, Z
     /// unchanged, and empties the undo stack (so it cannot be undone). False,
@@ -123,6 +127,9 @@ private:
     Matrix4 forward;
     Matrix4 inverse;
     WarpGrid warp;
+    // warp.IsActive() as of the last change of the grid: every move asks, and
+    // the answer needs no lock.
+    std::atomic<bool> warpActive{ false };
     int axisMode = 0;
     std::vector<ProgramTransformState> undoStack;
 };

@@ -212,7 +212,8 @@ int ParamLookup::ComputeMoveTarget(const AxisVec& machinePosition, const AxisVec
     // drift by rounding on every move).
     const Frame frame(m);
     const bool transformOn = TransformOn(m);
-    AxisVec side = transformOn ? ctx.transform.Inverse(machinePosition) : machinePosition;
+    Matrix4 forward;
+    AxisVec side = transformOn ? ctx.transform.InverseWithMatrix(machinePosition, forward) : machinePosition;
     AxisVec target = transformOn && !applyTransform ? side : machinePosition;
     frame.FromMachine(side, m);
     AxisVec change;
@@ -221,7 +222,7 @@ int ParamLookup::ComputeMoveTarget(const AxisVec& machinePosition, const AxisVec
         if (AxisVec::IsSetValue(w.axis[i]))
             change.axis[i] = w.axis[i] + m.toolOffset.axis[i] + m.workOffset.axis[i] + m.axisOffset.axis[i] - side.axis[i];
     frame.Linear(change);
-    if (transformOn && applyTransform) change = LinearPart(ctx.transform.GetMatrix(), change);
+    if (transformOn && applyTransform) change = LinearPart(forward, change);
     machineTarget = target.Add(change);
     return 0;
 }

@@ -138,7 +138,9 @@ int LineParser::ReadWords()
         if (st.oword.skipTarget.IsNotEmpty()) return 0;
         if ((b.oWordKind != 0 || b.oWordName.IsNotEmpty()) && c != '(' && c != '/' && c != ';')
             return Fail("ReadLine", "Only comment allowed after O-word");
-        const int rc = ReadWord(static_cast<char>(c));
+        bool read = false;
+        int rc = st.pendingDialog ? 0 : ReadPlainWord(static_cast<char>(c), read);
+        if (!read) rc = ReadWord(static_cast<char>(c));
         if (rc == 2) return 2;
         if (rc != 0) return Pass("ReadLine", rc);
         if (b.dialogRequested) return 0;
@@ -268,6 +270,13 @@ int LineParser::ReadG()
     ++b.position;
     double v = 0.0;
     if (const int rc = ReadNumberValue(v)) return Pass("ReadG", rc);
+    return StoreG(v);
+}
+
+int LineParser::StoreG(double v)
+{
+    LineBlock& b = ctx.block;
+    char shown[64];
     // A code is a whole number of tenths; anything finer is no code at all,
     // whatever its range.
     double c = v * 10.0;

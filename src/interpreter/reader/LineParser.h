@@ -78,6 +78,12 @@ private:
     int ReadScriptBlockLine();
     int ReadPercent();
     int ReadWord(char c);
+    /// The common word, a value letter or G followed at once by a short plain
+    /// number, read as ReadWord reads it: `read` false (and nothing read) for
+    /// any other word.
+    int ReadPlainWord(char c, bool& read);
+    /// The G code of value v (times ten) into its group, after the checks.
+    int StoreG(double v);
     int ReadWords();
     /// Records the request to show the pending dialog, with the read position
     /// back at the start of the word that needs it; false when none is pending.

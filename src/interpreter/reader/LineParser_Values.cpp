@@ -54,27 +54,21 @@ bool ConvertShortNumber(const char* text, double& value, int& used)
     const bool negative = text[0] == '-';
     if (text[0] == '-' || text[0] == '+') ++i;
     if (text[i] == '-' || text[i] == '+') return false;   // a second sign: the general way decides
+    // The whole part, then after a point the decimals; a number of more than
+    // 15 digits is refused at its end (the mantissa may have wrapped by then,
+    // it is not used).
     uint64_t mantissa = 0;
-    int digits = 0, decimals = 0;
-    bool point = false;
-    for (;; ++i)
+    const int wholeStart = i;
+    while (text[i] >= '0' && text[i] <= '9') mantissa = mantissa * 10 + static_cast<uint64_t>(text[i++] - '0');
+    int digits = i - wholeStart, decimals = 0;
+    if (text[i] == '.')
     {
-        const char c = text[i];
-        if (c >= '0' && c <= '9')
-        {
-            if (++digits > 15) return false;
-            mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
-            if (point) ++decimals;
-            continue;
-        }
-        if (c == '.' && !point)
-        {
-            point = true;
-            continue;
-        }
-        break;
+        const int fractionStart = ++i;
+        while (text[i] >= '0' && text[i] <= '9') mantissa = mantissa * 10 + static_cast<uint64_t>(text[i++] - '0');
+        decimals = i - fractionStart;
+        digits += decimals;
     }
-    if (digits == 0) return false;
+    if (digits == 0 || digits > 15) return false;
     const double v = static_cast<double>(mantissa) / powers[decimals];
     value = negative ? -v : v;
     used = i;
@@ -91,6 +85,27 @@ int FormatInserted(char* out, int room, double v, int precision)
     }
     return std::snprintf(out, static_cast<size_t>(room), "%.*f", precision, v);
 }
+}
+
+int LineParser::ReadPlainWord(char c, bool& read)
+{
+    read = false;
+    LineBlock& b = ctx.block;
+    const char* number = b.text + b.position + 1;
+    const char first = number[0] == '-' || number[0] == '+' ? number[1] : number[0];
+    if (!((first >= '0' && first <= '9') || first == '.')) return 0;
+    const bool g = c == 'G' || c == 'g';
+    WordSlot* slot = g ? nullptr : b.SlotOf(c);
+    if (!g && (slot == nullptr || slot->present)) return 0;
+    double v = 0.0;
+    int used = 0;
+    if (!ConvertShortNumber(number, v, used)) return 0;
+    read = true;
+    b.position += 1 + used;
+    if (g) return StoreG(v);
+    *slot = WordSlot{ true, v };
+    ++b.wordsRead;
+    return 0;
 }
 
 int LineParser::ReadValueWord(char letter)

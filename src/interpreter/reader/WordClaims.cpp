@@ -34,7 +34,7 @@ struct UnclaimedEntry
     int slot;   // LineBlock::WordCount for M
     int counter;
 };
-const UnclaimedEntry unclaimedEntries[] = {
+constexpr UnclaimedEntry unclaimedEntries[] = {
     { 'X', LineBlock::X, WordClaims::X }, { 'Y', LineBlock::Y, WordClaims::Y }, { 'Z', LineBlock::Z, WordClaims::Z },
     { 'A', LineBlock::A, WordClaims::A }, { 'B', LineBlock::B, WordClaims::B }, { 'C', LineBlock::C, WordClaims::C },
     { 'U', LineBlock::U, WordClaims::U }, { 'V', LineBlock::V, WordClaims::V }, { 'W', LineBlock::W, WordClaims::W },
@@ -93,8 +93,30 @@ char MissingWord(const LineBlock& block, const char* required)
     return 0;
 }
 
+namespace
+{
+// Each word slot's counter, in slot order.
+struct SlotCounters
+{
+    unsigned char counter[LineBlock::WordCount];
+    constexpr SlotCounters() : counter()
+    {
+        for (const UnclaimedEntry& e : unclaimedEntries)
+            if (e.slot < LineBlock::WordCount) counter[e.slot] = static_cast<unsigned char>(e.counter);
+    }
+};
+constexpr SlotCounters slotCounters;
+}
+
 char UnclaimedWord(const LineBlock& block, const WordClaims& claims)
 {
+    // Every line is checked and nearly every line passes: one pass without a
+    // branch per slot decides that; the letter is only looked for after it.
+    bool unclaimed = block.macroM.present && claims.counters[WordClaims::M] == 0;
+#pragma GCC unroll 32
+    for (int k = 0; k < LineBlock::WordCount; ++k)
+        unclaimed |= block.words[k].present & (claims.counters[slotCounters.counter[k]] == 0);
+    if (!unclaimed) return 0;
     for (const UnclaimedEntry& e : unclaimedEntries)
     {
         const bool present = e.slot < LineBlock::WordCount ? block.words[e.slot].present : block.macroM.present;

@@ -1,5 +1,6 @@
 #include "interpreter/state/LineBlock.h"
 #include <cstring>
+#include <emmintrin.h>
 #include <limits>
 
 namespace
@@ -47,7 +48,11 @@ void LineBlock::Reset()
     // an absent word with value 0.0 all zeros).
     std::memset(gCodes, 0xFF, sizeof(gCodes));
     std::memset(mCodes, 0xFF, sizeof(mCodes));
-    std::memset(static_cast<void*>(words), 0, sizeof(words));
+    // 336 bytes: a memset of that size becomes a string store whose start-up
+    // costs more than these stores together.
+    static_assert(sizeof(WordSlot) == sizeof(__m128i), "a word slot is one vector");
+    const __m128i zero = _mm_setzero_si128();
+    for (WordSlot& w : words) _mm_storeu_si128(reinterpret_cast<__m128i*>(&w), zero);
     lineNumberPresent = false;
     lineNumber = 0;
     f = s = t = macroM = WordSlot{ false, 0.0 };

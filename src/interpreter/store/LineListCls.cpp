@@ -67,6 +67,11 @@ const char* LineListCls::GetBlock(int k, int& length) const
 bool LineListCls::AppendClosedBlock(char* block, int length, bool inRegion)
 {
     const juce::ScopedWriteLock sl(lock);
+    if (blocks.size() >= static_cast<size_t>(LineRecord::blockLimit))
+    {
+        if (!inRegion) std::free(block);
+        return false;
+    }
     try
     {
         // Room first, so that the three lists never differ in length.
@@ -87,6 +92,11 @@ bool LineListCls::AppendClosedBlock(char* block, int length, bool inRegion)
     blockLengths.push_back(length);
     blockInRegion.push_back(inRegion);
     return true;
+}
+
+juce::String LineListCls::AppendFailure() const
+{
+    return blocks.size() >= static_cast<size_t>(LineRecord::blockLimit) ? "Program is too large" : "Out of memory";
 }
 
 void LineListCls::ReserveTextRegion(int64_t textBytes)
@@ -211,7 +221,7 @@ int LineListCls::LoadBlockFromFile(FILE* file, bool& ended)
     }
     closed[length] = 0;
     totalSize += length;
-    if (!AppendClosedBlock(closed, length, inRegion)) { Fail("Out of memory"); return 0; }
+    if (!AppendClosedBlock(closed, length, inRegion)) { Fail(AppendFailure()); return 0; }
     return 1;
 }
 
@@ -291,7 +301,7 @@ int LineListCls::LoadFromMemory(const void* data, int64_t size, const wchar_t* n
         std::memcpy(block, bytes + pos, static_cast<size_t>(take));
         block[take] = 0;
         if (inRegion) { regionCursor += take + 1; regionLeft -= static_cast<size_t>(take) + 1; }
-        if (!AppendClosedBlock(block, static_cast<int>(take), inRegion)) { Fail("Out of memory"); return 0; }
+        if (!AppendClosedBlock(block, static_cast<int>(take), inRegion)) { Fail(AppendFailure()); return 0; }
         pos += take;
         if (end == 0) break;
     }
@@ -356,14 +366,14 @@ int LineListCls::AddLine(int length, const char* bytes)
     // The line, its line feed and the block's final zero must all fit: a long
     // line never lands past the end of a partly filled block.
     if (openFill > 0 && openFill + length + 2 > openLimit)
-        if (!CloseOpenBlock()) { Fail("Out of memory"); return 0; }
+        if (!CloseOpenBlock()) { Fail(AppendFailure()); return 0; }
     if (openFill == 0) openLimit = std::max(allocSize, length + 2);
     if (!GrowOpenBlock(openFill + length + 2)) { Fail("Out of memory"); return 0; }
     if (length > 0) std::memcpy(openBlock + openFill, bytes, static_cast<size_t>(length));
     openBlock[openFill + length] = '\n';
     openFill += length + 1;
     if (openFill > bulkSize - 1)
-        if (!CloseOpenBlock()) { Fail("Out of memory"); return 0; }
+        if (!CloseOpenBlock()) { Fail(AppendFailure()); return 0; }
     totalSize += length + 1;
     return length + 1;
 }
@@ -527,7 +537,7 @@ int LineListCls::BuildIndex()
 {
     const juce::ScopedWriteLock sl(lock);
     FreeRecords();
-    if (openBlock != nullptr && !CloseOpenBlock()) { Fail("Out of memory"); return 0; }
+    if (openBlock != nullptr && !CloseOpenBlock()) { Fail(AppendFailure()); return 0; }
     // One allocation for the whole index (pages of their own if that fails).
     ReserveRecords(CountIndexedLines());
     juce::Thread* thread = juce::Thread::getCurrentThread();
@@ -602,7 +612,7 @@ void LineListCls::CopyFrom(const LineListCls& other)
     {
         const int n = other.blockLengths[static_cast<size_t>(k)];
         char* p = dup(other.blocks[static_cast<size_t>(k)], static_cast<size_t>(n), static_cast<size_t>(n) + 1);
-        if (p == nullptr || !AppendClosedBlock(p, n)) { Fail("Out of memory"); return; }
+        if (p == nullptr || !AppendClosedBlock(p, n)) { Fail(p == nullptr ? juce::String("Out of memory") : AppendFailure()); return; }
     }
     if (other.openBlock != nullptr)
     {

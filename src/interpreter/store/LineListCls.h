@@ -33,6 +33,7 @@ public:
     // The longest text one block may hold, and so the longest line any store
     // takes, whatever its block size.
     static constexpr int blockTextLimit = blockAllocSize - 1;
+    static_assert(blockAllocSize <= LineRecord::offsetLimit, "a line record holds any offset and length in a block");
     static constexpr int smallestBlockSize = 16;
     static constexpr int recordsPerPage = 32768;
     static constexpr int fileNameSize = 4096;
@@ -104,6 +105,8 @@ private:
     struct Region { char* data; size_t reserved; };
 
     bool AppendClosedBlock(char* block, int length, bool inRegion = false);
+    /// Why AppendClosedBlock refused a block.
+    juce::String AppendFailure() const;
     void ReserveTextRegion(int64_t textBytes);
     void TrimTextRegion();
     int CountIndexedLines() const;

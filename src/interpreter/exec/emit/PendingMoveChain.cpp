@@ -65,7 +65,7 @@ bool PendingMoveChain::Continues(const MotionCmd::Data& record) const
 {
     if (count == 0) return false;
     for (int i = 0; i < 9; ++i)
-        if (!(record.move.startPosition[i] == newest.move.position[i])) return false;
+        if (!(record.move.startPosition[i] == Newest().move.position[i])) return false;
     return true;
 }
 
@@ -83,8 +83,17 @@ void PendingMoveChain::Append(const MotionCmd::Data& record, bool keep)
         for (int i = 0; i < 9; ++i) e.end.axis[i] = m.position[i];
     }
     ++count;
-    newest = record;
+    if (&record == &records[1 - newestSlot]) newestSlot = 1 - newestSlot;
+    else records[newestSlot] = record;
     AddWitness(XYZ(m.position));
+}
+
+MotionCmd::Data& PendingMoveChain::Scratch()
+{
+    MotionCmd::Data& scratch = records[1 - newestSlot];
+    scratch.DataExClear();
+    scratch.Initialize();
+    return scratch;
 }
 
 void PendingMoveChain::Rebuild(int index, MotionCmd::Data& out) const
@@ -92,20 +101,21 @@ void PendingMoveChain::Rebuild(int index, MotionCmd::Data& out) const
     const size_t i = static_cast<size_t>(index);
     const Entry& e = At(i);
     MakeLineRecord(out, e.line, i == 0 ? chainStart : At(i - 1).end, e.end);
-    out.move.speed = newest.move.speed;
-    out.move.speedMode = newest.move.speedMode;
+    out.move.speed = Newest().move.speed;
+    out.move.speedMode = Newest().move.speedMode;
     out.move.programmedSpeed = e.programmedSpeed;
 }
 
 void PendingMoveChain::Merged(const AxisVec& start, MotionCmd::Data& out) const
 {
-    out = newest;
+    out = Newest();
     for (int i = 0; i < 9; ++i) out.move.startPosition[i] = start.axis[i];
     ComputeMoveGeometry(out);
 }
 
 MotionCmd::Data& PendingMoveChain::MergeIntoNewest(bool geometry)
 {
+    MotionCmd::Data& newest = records[newestSlot];
     for (int i = 0; i < 9; ++i) newest.move.startPosition[i] = chainStart.axis[i];
     if (geometry) ComputeMoveGeometry(newest);
     return newest;

@@ -54,7 +54,11 @@ public:
     /// The machine start of the oldest pending line; all NaN while empty.
     const AxisVec& ChainStart() const { return chainStart; }
     /// The newest pending record; only valid while the chain is not empty.
-    const MotionCmd::Data& Newest() const { return newest; }
+    const MotionCmd::Data& Newest() const { return records[newestSlot]; }
+    /// A cleared record (as newly constructed) to build the next plain line
+    /// in: Append takes it over without copying it. Valid until the next
+    /// Scratch or Append.
+    MotionCmd::Data& Scratch();
 
     /// Whether every pending end lies within `tolerance` of the segment from
     /// the chain start to `end` (X, Y, Z), as measured by the merge rule. False
@@ -63,7 +67,8 @@ public:
 
     /// Whether a record starts exactly where the newest pending line ends.
     bool Continues(const MotionCmd::Data& record) const;
-    /// Queues a plain MoveLine record as the newest; the first one sets the
+    /// Queues a plain MoveLine record as the newest (the record from Scratch
+    /// is taken over, any other copied); the first one sets the
     /// chain start to its start position, every later one must continue the
     /// chain (Continues). With `keep`, and when every line before it was
     /// kept, the line can later leave on its own (Rebuild).
@@ -104,7 +109,10 @@ private:
     std::vector<std::unique_ptr<Entry[]>> blocks;
     size_t count = 0;
     size_t kept = 0;
-    MotionCmd::Data newest;
+    // The newest record and the scratch record; they trade places when the
+    // scratch record is appended (a record is 1.9 kB: a copy per line shows).
+    MotionCmd::Data records[2];
+    int newestSlot = 0;
     AxisVec chainStart;
     std::vector<Point3> witnesses;
     double slack = 0.0;

@@ -193,7 +193,7 @@ int RecordEmitter::MotionCmd_MoveLine(int line, const AxisVec& start, const Axis
     // geometry computed again from the chain's start (for a chain of one line
     // that is this line's own), so computing it here would be thrown away.
     // Only an inverse-time feed needs the line's length now.
-    MotionCmd::Data record;
+    MotionCmd::Data& record = pending.Scratch();
     record.type = MotionCmd::MoveLine;
     record.line = line;
     std::memcpy(record.move.startPosition, start.axis, sizeof(record.move.startPosition));
