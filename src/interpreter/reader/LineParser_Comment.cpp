@@ -2,7 +2,7 @@
 // of the line, and the comments that declare a program dialog ("(name,...)"
 // for its title, "(dlg,...)" for each field). What a comment asks for at run
 // time (messages, files, programs, "array," and "arrchr,") is the executor's
-// comment step, LineExecCls_Comment.cpp.
+// comment step, CommentExec.cpp.
 #include "interpreter/reader/LineParser.h"
 #include "interpreter/state/GCodeDialog.h"
 #include "interpreter/state/InterpState.h"

@@ -1,6 +1,6 @@
 // G2 and G3: the words of an arc checked, its target and centre computed, and
 // the plane geometry worked out in program coordinates (machine coordinates
-// for G53). LineExecCls_ArcEmit.cpp then sends it as one arc record or as
+// for G53). MoveExec_ArcEmit.cpp then sends it as one arc record or as
 // straight segments.
 //
 // A program whose first move is an arc starts it where the machine stands:
