@@ -2,7 +2,7 @@
 // The canned-cycle state: the active cycle code and the 13 word values a
 // drilling cycle or spiral pocket keeps between lines, so that a following
 // line with only new X and Y words repeats the cycle there. The dispatcher
-// fills it (LineExecCls::ExecCannedCycle) and any other move empties it; the
+// fills it (CycleExec::ExecCannedCycle) and any other move empties it; the
 // cycle handlers read it.
 
 struct CannedCycleState
