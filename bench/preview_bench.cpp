@@ -78,6 +78,24 @@ size_t RangeCount(const Interpreter::LineListCls& store)
     return nodes;
 }
 
+/// Builds the preview once; false (the benchmark skipped with the loader's
+/// error) when it fails. Fills the vertex count and bytes a vertex.
+bool BuildPreview(benchmark::State& state, GCode_Loader& loader, const Interpreter::LineListCls& store,
+                  int& vertices, double& bytesPerVertex)
+{
+    loader.Start();
+    while (!loader.waitForThreadToExit(1000)) {}
+    if (!loader.IsLoaded())
+    {
+        state.SkipWithError(("the preview failed: " + loader.GetErrorText()).toRawUTF8());
+        return false;
+    }
+    const juce::ScopedReadLock sl(loader.GetLock());
+    vertices = loader.GetVertexCount();
+    bytesPerVertex = static_cast<double>(loader.GetVertexMemorySize() + store.GetRangeMemorySize()) / vertices;
+    return true;
+}
+
 void BM_PreviewBuild(benchmark::State& state)
 {
     SettingsData::Load();
@@ -91,18 +109,10 @@ void BM_PreviewBuild(benchmark::State& state)
     {
         const auto start = std::chrono::steady_clock::now();
         const double cpu = CpuSeconds();
-        loader.Start();
-        while (!loader.waitForThreadToExit(1000)) {}
+        const bool built = BuildPreview(state, loader, store, vertices, bytesPerVertex);
         state.SetIterationTime(CpuSeconds() - cpu);
         wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        if (!loader.IsLoaded())
-        {
-            state.SkipWithError(("the preview failed: " + loader.GetErrorText()).toRawUTF8());
-            return;
-        }
-        const juce::ScopedReadLock sl(loader.GetLock());
-        vertices = loader.GetVertexCount();
-        bytesPerVertex = static_cast<double>(loader.GetVertexMemorySize() + store.GetRangeMemorySize()) / vertices;
+        if (!built) return;
         ranges = static_cast<double>(RangeCount(store));
     }
     state.counters["vertices"] = vertices;
@@ -197,16 +207,7 @@ void BM_PreviewFile(benchmark::State& state)
                 return;
             }
             GCode_Loader loader(&store);
-            loader.Start();
-            while (!loader.waitForThreadToExit(1000)) {}
-            if (!loader.IsLoaded())
-            {
-                state.SkipWithError(("the preview failed: " + loader.GetErrorText()).toRawUTF8());
-                return;
-            }
-            const juce::ScopedReadLock sl(loader.GetLock());
-            vertices = loader.GetVertexCount();
-            bytesPerVertex = static_cast<double>(loader.GetVertexMemorySize() + store.GetRangeMemorySize()) / vertices;
+            if (!BuildPreview(state, loader, store, vertices, bytesPerVertex)) return;
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         cpuMs = (CpuSeconds() - cpu) * 1000.0;

@@ -82,6 +82,18 @@ std::vector<ImportPath> Drawing(unsigned seed, int count)
     paths.insert(paths.begin() + count / 2, empty);
     return paths;
 }
+
+/// The layer's order must be the plain search's, path by path.
+void ExpectPlainOrder(const std::vector<ImportPath>& paths, bool allowReverse)
+{
+    const auto expected = PlainOrder(paths, allowReverse);
+    ImportLayer layer("L");
+    for (const ImportPath& p : paths) layer.AddPath(new ImportPath(p));
+    layer.OrderPaths(allowReverse);
+    ASSERT_EQ(layer.Count(), static_cast<int>(expected.size()));
+    for (int i = 0; i < layer.Count(); ++i)
+        ASSERT_EQ(Tag(*layer.Path(i)), expected[static_cast<size_t>(i)].first) << "reverse " << allowReverse << " position " << i;
+}
 }
 
 TEST(NearestPathIndex, OrderEqualsThePlainSearchOnAScatteredDrawingWithTies)
@@ -89,17 +101,8 @@ TEST(NearestPathIndex, OrderEqualsThePlainSearchOnAScatteredDrawingWithTies)
     for (unsigned seed : { 1u, 2u, 3u, 7u })
         for (bool allowReverse : { true, false })
         {
-            const std::vector<ImportPath> paths = Drawing(seed, 400);
-            const auto expected = PlainOrder(paths, allowReverse);
-            ImportLayer layer("L");
-            for (const ImportPath& p : paths) layer.AddPath(new ImportPath(p));
-            layer.OrderPaths(allowReverse);
-            ASSERT_EQ(layer.Count(), static_cast<int>(expected.size())) << seed;
-            for (int i = 0; i < layer.Count(); ++i)
-            {
-                ASSERT_EQ(Tag(*layer.Path(i)), expected[static_cast<size_t>(i)].first)
-                    << "seed " << seed << " reverse " << allowReverse << " position " << i;
-            }
+            SCOPED_TRACE(seed);
+            ASSERT_NO_FATAL_FAILURE(ExpectPlainOrder(Drawing(seed, 400), allowReverse));
         }
 }
 
@@ -157,13 +160,7 @@ TEST(NearestPathIndex, OrderEqualsThePlainSearchOnCopiesStackedOnEachOther)
             for (ImportVertex& v : p.Vertices()) v.pos.axis[3] = k;
             paths.push_back(p);
         }
-        const auto expected = PlainOrder(paths, allowReverse);
-        ImportLayer layer("L");
-        for (const ImportPath& p : paths) layer.AddPath(new ImportPath(p));
-        layer.OrderPaths(allowReverse);
-        ASSERT_EQ(layer.Count(), static_cast<int>(expected.size()));
-        for (int i = 0; i < layer.Count(); ++i)
-            ASSERT_EQ(Tag(*layer.Path(i)), expected[static_cast<size_t>(i)].first) << "reverse " << allowReverse << " position " << i;
+        ASSERT_NO_FATAL_FAILURE(ExpectPlainOrder(paths, allowReverse));
     }
 }
 
@@ -191,12 +188,6 @@ TEST(NearestPathIndex, OrderEqualsThePlainSearchOnClustersOfDifferentScales)
             for (ImportVertex& v : p.Vertices()) v.pos.axis[3] = k;
             paths.push_back(p);
         }
-        const auto expected = PlainOrder(paths, allowReverse);
-        ImportLayer layer("L");
-        for (const ImportPath& p : paths) layer.AddPath(new ImportPath(p));
-        layer.OrderPaths(allowReverse);
-        ASSERT_EQ(layer.Count(), static_cast<int>(expected.size()));
-        for (int i = 0; i < layer.Count(); ++i)
-            ASSERT_EQ(Tag(*layer.Path(i)), expected[static_cast<size_t>(i)].first) << "reverse " << allowReverse << " position " << i;
+        ASSERT_NO_FATAL_FAILURE(ExpectPlainOrder(paths, allowReverse));
     }
 }
