@@ -6,10 +6,13 @@
 #include "command/file/ExportHandlers.h"
 #include "command/file/FileHandlers.h"
 #include "command/file/LanguageHandlers.h"
+#include "command/file/BackupHandlers.h"
 #include "command/file/RecentFiles.h"
+#include "command/file/SettingsHandlers.h"
 #include "command/pipe/CommandPipe.h"
 #include "command/pipe/PipeHandlers.h"
 #include "command/program/ProgramHandlers.h"
+#include "command/scripts/ItemScripts.h"
 #include "command/scripts/ScriptHandlers.h"
 #include "command/scripts/UserDefinedHandlers.h"
 #include "command/view/ViewHandlers.h"
@@ -156,4 +159,9 @@ void Command::RefreshASync()
         if (auto self = target.lock())
             if (*self != nullptr) (*self)->RefreshAll();
     });
+}
+
+std::string Command::GetCommandScript(int commandId) const
+{
+    return ItemScripts::GetScriptText(GetItem(commandId)).toStdString();
 }

@@ -12,7 +12,7 @@
 // engine's thread.
 //
 // The handlers of the menu roles are small classes in the sub-folders of
-// command/ (file, pipe, program, view, machine, jog, scripts, controller);
+// command/ (file, pipe, program, view, machine, jog, scripts, controller, help);
 // the command object keeps the items, their state and the id -> handler
 // table, and gives the roles that others reach.
 #include "command/CommandInstances.h"
@@ -41,9 +41,10 @@ class UserDefinedHandlers;
 class FileHandlers;
 class ExportHandlers;
 class RecentFiles;
+class SettingsHandlers;
+class BackupHandlers;
 class LanguageHandlers;
 class PipeHandlers;
-struct SettingsData;
 struct ModalState;
 
 class Command final : public CommandScripts
@@ -100,6 +101,10 @@ public:
     FileHandlers& Files() const { return *files; }
     /// The recent-files list and its menu entries (command/file).
     RecentFiles& Recent() const { return *recent; }
+    /// The settings files and the settings dialog's OK (command/file).
+    SettingsHandlers& Settings() const { return *settings; }
+    /// "File/Backup Profile ..." (command/file).
+    BackupHandlers& Backup() const { return *backup; }
     /// The named pipe, its thread and its lines (command/pipe).
     PipeHandlers& Pipe() const { return *pipe; }
     using ExecuteHook = void (*)(int id);
@@ -107,32 +112,11 @@ public:
     void SetExecuteHook(ExecuteHook hook) { executeHook = hook; }
     ExecuteHook GetExecuteHook() const { return executeHook; }
 
-    // ---- script files (Command_Scripts.cpp)
-
-    /// The profile folder the "Scripts" folder lies in, from the settings record.
+    /// The profile folder the "Scripts" folder and "Keys.txt" lie in, from
+    /// the settings record (Command_Keys.cpp); a default File without one.
     static juce::File GetProfileFolder();
-    /// The item's script file; a default File for null.
-    juce::File GetScriptFile(const CommandItem* item) const;
-    /// The file's text; empty when it is missing, a folder or unreadable.
-    static juce::String ReadScriptFile(const juce::File& file);
-    juce::String GetScriptText(const CommandItem* item) const;
-    /// See ScriptFiles::Write; a failure is logged.
-    static bool WriteScriptFile(const juce::File& file, const juce::String& text, bool overwrite);
-    bool SaveScriptText(const CommandItem* item, const juce::String& text, bool overwrite) const;
-    /// The built-in script of the item; a non-empty one is saved first (into a
-    /// missing file, or always with `overwrite`). Empty for null.
-    juce::String GetDefaultScript(const CommandItem* item, bool overwrite) const;
-    /// Finds the text a script command runs: the user's file when it holds
-    /// text, otherwise the built-in default, written into the file. False with
-    /// `error` set when the user's file exists but cannot be read: it is then
-    /// neither run nor replaced.
-    bool FindScript(const CommandItem* item, juce::String& text, juce::String& error) const;
-    /// With Ctrl and Alt held and the file present, hands "file:" + its path to
-    /// the desktop and answers true; otherwise false.
-    static bool OpenScriptFileIfRequested(const juce::File& file);
-    bool OpenItemScriptIfRequested(const CommandItem* item) const;
-    /// The interpreter's view: the text of command `commandId`'s script file,
-    /// UTF-8; empty when it has none.
+    /// The interpreter's view: the text of command `commandId`'s script file
+    /// (command/scripts/ItemScripts), UTF-8; empty when it has none.
     std::string GetCommandScript(int commandId) const override;
 
     /// Posts one RefreshAll to the message thread. Any thread.
@@ -200,67 +184,6 @@ public:
     static void MotionEngineDone();
     static void MotionEngineDoneReload();
 
-    // ---- settings files (Command_Settings.cpp). Message thread.
-
-    /// "File/Import Settings ..." and "File/Export Settings ...".
-    void ImportSettings();
-    void ExportSettings();
-    /// Writes the settings record into the store and the store to `file`.
-    bool ExportSettingsTo(const juce::File& file, juce::String& error);
-    /// Replaces the settings by those of a profile settings file and
-    /// reapplies them (controller, kinematics, interpreter environment,
-    /// window). `opened`: loaded for use without ever writing the profile's
-    /// own file. A file that cannot be read leaves the settings in force and
-    /// sets `error`; false then, and false while busy.
-    bool LoadProfileSettings(const juce::File& file, bool opened, juce::String& error);
-    /// LoadProfileSettings with a failure shown to the user.
-    void LoadProfileSettings(const juce::File& file, bool opened);
-    /// Runs `change` of the settings record between two turns of the
-    /// engine's loop, which reads the record on its own thread; at once when
-    /// no loop runs. False when the loop did not take it within its wait;
-    /// the change is then taken back and never made.
-    static bool ChangeSettings(const std::function<void()>& change);
-    /// The settings dialog's OK: closes the loaded program, makes `edited`
-    /// the settings in force, saves them and applies them to the machine and
-    /// the window (ApplyReplacedSettings). When the engine does not take them
-    /// nothing is changed or saved, the user is told, and false is returned.
-    bool AcceptSettings(const SettingsData& edited);
-    /// Everything that follows a replaced settings record (`before` is the
-    /// old one): the saved controller opened again (after the dialog only
-    /// when the connection changed or the machine is not busy, so an OK
-    /// never cuts a run that goes on), the kinematics replaced when it
-    /// changed and given its parameters, the interpreter's files and options
-    /// loaded again, the controller's buffer awaited (500 ms at most), and the
-    /// window's part: the 3D scene, view rotation and scale, refresh timers,
-    /// theme, title and layout.
-    void ApplyReplacedSettings(const SettingsData& before, bool fromDialog);
-
-
-    // ---- profile backup (Command_Backup.cpp). Message thread.
-
-    /// "File/Backup Profile ...": asks for a zip file and writes the backup
-    /// behind the busy overlay; a failure is shown and leaves no partial file.
-    void BackupProfile();
-    /// Writes the backup of the current profile, program file and program
-    /// text to `target` (".zip" appended to a name without "."). False with
-    /// `error` set when it could not be written.
-    bool BackupProfileTo(const juce::File& target, juce::String& error);
-
-    // ---- help commands (Command_Help.cpp). Message thread.
-
-    /// Opens "Doc/<name>" beside the executable in the desktop's viewer, or
-    /// warns "Help file does not exist!".
-    static void ShowManual(const juce::String& name);
-    void ShowUserManual() { ShowManual("Vantrello_Orvex.pdf"); }
-    void ShowGCodeManual() { ShowManual("Vantrello_Orvex_GCode.pdf"); }
-    /// Asks the update address on a worker thread, so the machine's controls
-    /// stay live; the outcome is shown when the exchange ends. A check asked
-    /// for while one is under way is ignored.
-    void CheckForUpdates();
-    static bool IsCheckingForUpdates();
-    void ShowAbout();
-    void ShowLog();
-
     // ---- the application's command object: its files and its named pipe
     // (Command_Keys.cpp)
 
@@ -314,6 +237,8 @@ private:
     std::unique_ptr<ExportHandlers> exports;
     std::unique_ptr<RecentFiles> recent;
     std::unique_ptr<LanguageHandlers> languages;
+    std::unique_ptr<SettingsHandlers> settings;
+    std::unique_ptr<BackupHandlers> backup;
     std::unique_ptr<PipeHandlers> pipe;
     std::vector<CommandItem*> shortcuts;
     ExecuteHook executeHook = nullptr;

@@ -3,10 +3,13 @@
 #include "command/Command.h"
 #include "command/CommandExports.h"
 #include "command/controller/ControllerHandlers.h"
+#include "command/file/BackupHandlers.h"
 #include "command/file/ExportHandlers.h"
 #include "command/file/FileHandlers.h"
 #include "command/file/LanguageHandlers.h"
 #include "command/file/RecentFiles.h"
+#include "command/file/SettingsHandlers.h"
+#include "command/help/HelpHandlers.h"
 #include "command/jog/JogHandlers.h"
 #include "command/machine/CameraHandlers.h"
 #include "command/machine/CoordDialogHandlers.h"
@@ -19,11 +22,10 @@
 
 void Command::BuildHandlers()
 {
-    namespace C = CommandId;
     handlers = std::make_unique<CommandHandlerTable>(GetCount());
     CommandHandlerTable& t = *handlers;
-    // File, import, export and languages (command/file); settings files and
-    // the profile backup are the command object's own.
+    // File, import, export, languages, settings files and the profile
+    // backup (command/file).
     files = std::make_unique<FileHandlers>(*this);
     files->AddHandlers(t);
     exports = std::make_unique<ExportHandlers>(*this);
@@ -32,19 +34,13 @@ void Command::BuildHandlers()
     recent->AddHandlers(t);
     languages = std::make_unique<LanguageHandlers>(*this);
     languages->AddHandlers(t);
-    t.Add(C::FileSettings, [](const CommandCall&) {
-        if (!IsMachineBusy() && MainWindowControlInstance != nullptr) MainWindowControlInstance->ShowSettings();
-    });
-    t.Add(C::ImportSettings, [this](const CommandCall&) { ImportSettings(); });
-    t.Add(C::ExportSettings, [this](const CommandCall&) { ExportSettings(); });
-    t.Add(C::BackupProfile, [this](const CommandCall&) { BackupProfile(); });
+    settings = std::make_unique<SettingsHandlers>(*this);
+    settings->AddHandlers(t);
+    backup = std::make_unique<BackupHandlers>();
+    backup->AddHandlers(t);
 
-    // Help.
-    t.Add(C::HelpUserManual, [this](const CommandCall&) { ShowUserManual(); });
-    t.Add(C::HelpGCodeManual, [this](const CommandCall&) { ShowGCodeManual(); });
-    t.Add(C::HelpCheckForUpdates, [this](const CommandCall&) { CheckForUpdates(); });
-    t.Add(C::HelpShowLog, [this](const CommandCall&) { ShowLog(); });
-    t.Add(C::HelpAbout, [this](const CommandCall&) { ShowAbout(); });
+    // Help (command/help).
+    HelpHandlers::AddHandlers(t);
 
     program = std::make_unique<ProgramHandlers>(*this);
     program->AddHandlers(t);

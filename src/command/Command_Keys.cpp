@@ -1,7 +1,15 @@
-// The key bindings of the profile's "Keys.txt" and the default M-code script
-// files written at start-up.
+// The profile folder, the key bindings of its "Keys.txt" and the default
+// M-code script files written at start-up.
 #include "command/Command.h"
 #include "core/AppServices.h"
+#include "core/CoreInstances.h"
+#include "core/SettingsData.h"
+
+juce::File Command::GetProfileFolder()
+{
+    const juce::String path = juce::String(SettingsDataInstance.profilesFolder) + juce::String(SettingsDataInstance.profileName);
+    return juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File();
+}
 
 void Command::LoadKeys(const juce::File& profileFolder, KeyMap& map)
 {

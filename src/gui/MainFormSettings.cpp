@@ -3,6 +3,7 @@
 #include "gui/MyDocumentWindow.h"
 #include "command/Command.h"
 #include "command/CommandInstances.h"
+#include "command/file/SettingsHandlers.h"
 #include "core/SettingsData.h"
 #include "core/ThemeColourTable.h"
 #include "settings/Form_Settings.h"
@@ -57,11 +58,11 @@ void MainForm::OnSettingsClosed(int result, const SettingsData& copy)
     // now, not after a restart.
     if (CommandInstance != nullptr)
     {
-        CommandInstance->AcceptSettings(copy);
+        CommandInstance->Settings().AcceptSettings(copy);
         return;
     }
     // A form without the machine around it: the record and its file only.
-    if (!Command::ChangeSettings([edited = std::make_shared<SettingsData>(copy)] {
+    if (!SettingsHandlers::ChangeSettings([edited = std::make_shared<SettingsData>(copy)] {
             SettingsData::StoreFields(SettingsDataInstance, *edited);
         }))
         return;

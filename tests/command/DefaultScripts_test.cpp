@@ -1,6 +1,7 @@
 #include "command/Command.h"
 #include "command/DefaultScripts.h"
 #include "command/ScriptFiles.h"
+#include "command/scripts/ItemScripts.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
 #include "interpreter/InterpCls.h"
@@ -198,7 +199,7 @@ TEST(DefaultScripts, TheTextsDoNotDependOnTheSettings)
     const Command command { Command::KeyMap {} };
     size_t i = 0;
     for (int id : IndexOfScripts())
-        EXPECT_EQ(command.GetDefaultScript(command.GetItem(id), false).toStdString(), before[i++]) << id;
+        EXPECT_EQ(ItemScripts::GetDefaultScript(command.GetItem(id), false).toStdString(), before[i++]) << id;
 }
 
 TEST(DefaultScripts, EveryScriptPassesTheSyntaxCheck)

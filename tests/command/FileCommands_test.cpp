@@ -2,11 +2,13 @@
 // engine and interpreter: opening by type, the recent files, exports and
 // settings files.
 #include "ProfileCommandTest.h"
+#include "command/file/BackupHandlers.h"
 #include "command/file/ExportHandlers.h"
 #include "command/file/FileHandlers.h"
 #include "command/file/FileTypes.h"
 #include "command/file/ProgramFiles.h"
 #include "command/file/RecentFiles.h"
+#include "command/file/SettingsHandlers.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/MySettings.h"
@@ -241,7 +243,7 @@ TEST_F(FileCommands, SettingsChangesRunOnTheEngineThreadAndAreDoneOnReturn)
 {
     juce::Thread::ThreadID ranOn = nullptr;
     const double before = SettingsDataInstance.jogStep;
-    EXPECT_TRUE(Command::ChangeSettings([&] {
+    EXPECT_TRUE(SettingsHandlers::ChangeSettings([&] {
         ranOn = juce::Thread::getCurrentThreadId();
         SettingsDataInstance.jogStep = before + 1;
     }));
@@ -263,7 +265,7 @@ TEST_F(FileCommands, AcceptedSettingsAreAppliedOnlyWhenTheEngineTakesThem)
     edited.displayRefresh = 444;
     edited.color3DAxes = SettingsDataInstance.color3DAxes ^ 0x00ffffffu;
     m.Load("G0 X1");
-    ASSERT_TRUE(command->AcceptSettings(edited));
+    ASSERT_TRUE(command->Settings().AcceptSettings(edited));
     EXPECT_EQ(SettingsDataInstance.displayRefresh, 444);
     EXPECT_EQ(store.getIntValue("displayRefresh"), 444) << "saved";
     EXPECT_EQ(Interpreter::ProgramStoreInstance->GetLineCount(), 0) << "the program is closed";
@@ -276,7 +278,7 @@ TEST_F(FileCommands, AcceptedSettingsAreAppliedOnlyWhenTheEngineTakesThem)
     {
         EngineHold hold;
         ASSERT_TRUE(hold.ok);
-        EXPECT_FALSE(command->AcceptSettings(edited));
+        EXPECT_FALSE(command->Settings().AcceptSettings(edited));
     }
     ASSERT_TRUE(MotionEngineInstance->RunOnEngineThread([] {}, 10000));
     EXPECT_EQ(SettingsDataInstance.displayRefresh, 444) << "a change the engine did not take came later";
@@ -298,7 +300,7 @@ TEST_F(FileCommands, ExportedSettingsLoadBackAsOpenedWithTheirEnvironment)
     std::wcsncpy(SettingsDataInstance.description, L"Lathe", 260);
     juce::String error;
     const juce::File exported = files.getChildFile("lathe.settings");
-    ASSERT_TRUE(command->ExportSettingsTo(exported, error)) << error;
+    ASSERT_TRUE(command->Settings().ExportSettingsTo(exported, error)) << error;
     // Only what was changed goes back: the engine reads the rest meanwhile.
     SettingsDataInstance.displayRefresh = before.displayRefresh;
     SettingsDataInstance.color3DBack = before.color3DBack;
@@ -307,7 +309,7 @@ TEST_F(FileCommands, ExportedSettingsLoadBackAsOpenedWithTheirEnvironment)
 
     m.Load("G0 X1");
     std::wcsncpy(SettingsDataInstance.password, L"secret", 32);
-    ASSERT_TRUE(command->LoadProfileSettings(exported, true, error)) << error;
+    ASSERT_TRUE(command->Settings().LoadProfileSettings(exported, true, error)) << error;
     EXPECT_EQ(SettingsDataInstance.displayRefresh, 333);
     EXPECT_EQ(juce::String(SettingsDataInstance.description), "Lathe");
     EXPECT_EQ(SettingsDataInstance.loadedFromOtherFile, 1);
@@ -323,7 +325,7 @@ TEST_F(FileCommands, ExportedSettingsLoadBackAsOpenedWithTheirEnvironment)
     m.Load("G0 X2");
     const juce::File broken = Write("broken.settings", "this is not a settings file");
     error.clear();
-    EXPECT_FALSE(command->LoadProfileSettings(broken, false, error));
+    EXPECT_FALSE(command->Settings().LoadProfileSettings(broken, false, error));
     EXPECT_TRUE(error.contains("broken.settings")) << error;
     EXPECT_EQ(SettingsDataInstance.displayRefresh, 333);
     EXPECT_EQ(SettingsDataInstance.loadedFromOtherFile, 1);
@@ -370,7 +372,7 @@ TEST_F(FileCommands, ABackupWithoutAProgramHoldsTheDataEntriesInTheirFormats)
     transform.AddWarpPoint(point);
 
     juce::String error;
-    const bool written = command->BackupProfileTo(files.getChildFile("b.zip"), error);
+    const bool written = command->Backup().BackupProfileTo(files.getChildFile("b.zip"), error);
     SystemReportSourceInstance = nullptr;
     ASSERT_TRUE(written) << error;
     juce::ZipFile zip(files.getChildFile("b.zip"));
@@ -395,7 +397,7 @@ TEST_F(FileCommands, ABackupHoldsTheLoadedProgramsOwnFile)
     // The last opened file is another one: the backup must not take it.
     command->Recent().AddRecentFile(Write("other.nc", "G0 X8\n").getFullPathName());
     juce::String error;
-    ASSERT_TRUE(command->BackupProfileTo(files.getChildFile("b.zip"), error)) << error;
+    ASSERT_TRUE(command->Backup().BackupProfileTo(files.getChildFile("b.zip"), error)) << error;
     juce::ZipFile zip(files.getChildFile("b.zip"));
     EXPECT_EQ(Entry(zip, "Data/Src/part.nc"), program.loadFileAsString());
     EXPECT_EQ(zip.getEntry("Data/Src/other.nc"), nullptr);

@@ -2,6 +2,7 @@
 // that a backup that cannot be written leaves no partial file behind.
 #include "TempFolderTest.h"
 #include "command/Command.h"
+#include "command/file/BackupHandlers.h"
 #include "core/SettingsData.h"
 #include <cwchar>
 
@@ -38,7 +39,7 @@ protected:
 TEST_F(ProfileBackupTest, TheZipHoldsTheProfileAndTheProgramText)
 {
     juce::String error;
-    ASSERT_TRUE(command->BackupProfileTo(dir.getChildFile("backup"), error)) << error;
+    ASSERT_TRUE(command->Backup().BackupProfileTo(dir.getChildFile("backup"), error)) << error;
     const juce::File zipFile = dir.getChildFile("backup.zip");
     ASSERT_TRUE(zipFile.existsAsFile()) << "\".zip\" is added to a name without an extension";
     juce::ZipFile zip(zipFile);
@@ -57,7 +58,7 @@ TEST_F(ProfileBackupTest, TheZipHoldsTheProfileAndTheProgramText)
 TEST_F(ProfileBackupTest, AFailedBackupLeavesNoPartialZipAndKeepsTheOldOne)
 {
     juce::String error;
-    EXPECT_FALSE(command->BackupProfileTo(dir.getChildFile("missing/folder/b.zip"), error));
+    EXPECT_FALSE(command->Backup().BackupProfileTo(dir.getChildFile("missing/folder/b.zip"), error));
     EXPECT_TRUE(error.contains("b.zip")) << error;
     EXPECT_FALSE(dir.getChildFile("missing").exists());
 
@@ -66,7 +67,7 @@ TEST_F(ProfileBackupTest, AFailedBackupLeavesNoPartialZipAndKeepsTheOldOne)
     ASSERT_TRUE(old.replaceWithText("the previous backup"));
     ASSERT_EQ(symlink("/proc/self/mem", profile.getChildFile("broken.txt").getFullPathName().toRawUTF8()), 0);
     error.clear();
-    EXPECT_FALSE(command->BackupProfileTo(old, error));
+    EXPECT_FALSE(command->Backup().BackupProfileTo(old, error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(old.loadFileAsString(), "the previous backup");
     juce::Array<juce::File> left = dir.findChildFiles(juce::File::findFiles, false);

@@ -1,6 +1,7 @@
 #include "command/Command.h"
 #include "command/DefaultScripts.h"
 #include "command/ScriptFiles.h"
+#include "command/scripts/ItemScripts.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
 #include "LogCapture.h"
@@ -119,23 +120,23 @@ TEST_F(CommandScriptFiles, AMissingOrEmptyScriptIsTheDefaultWrittenIntoTheFile)
 {
     const CommandItem* home = command->GetItem(1004);
     const juce::File file = Scripts().getChildFile("_Home.gcode");
-    EXPECT_EQ(command->GetScriptFile(home), file);
+    EXPECT_EQ(ItemScripts::GetScriptFile(home), file);
 
     juce::String text, error;
-    ASSERT_TRUE(command->FindScript(home, text, error));
+    ASSERT_TRUE(ItemScripts::FindScript(home, text, error));
     EXPECT_EQ(text.toStdString(), DefaultScripts::TextOf(1004));
     EXPECT_EQ(file.loadFileAsString().toStdString(), ScriptFiles::Encode(text));
     // The file now holds the default, read back with its CR LF line ends.
-    EXPECT_EQ(command->GetScriptText(home).removeCharacters("\r"), text);
+    EXPECT_EQ(ItemScripts::GetScriptText(home).removeCharacters("\r"), text);
 
     ASSERT_TRUE(file.replaceWithText(""));
-    ASSERT_TRUE(command->FindScript(home, text, error));
+    ASSERT_TRUE(ItemScripts::FindScript(home, text, error));
     EXPECT_EQ(text.toStdString(), DefaultScripts::TextOf(1004));
     EXPECT_GT(file.getSize(), 0);
 
     // Blanks are text: they run as they are.
     ASSERT_TRUE(file.replaceWithText("   "));
-    ASSERT_TRUE(command->FindScript(home, text, error));
+    ASSERT_TRUE(ItemScripts::FindScript(home, text, error));
     EXPECT_EQ(text, "   ");
     EXPECT_EQ(file.loadFileAsString(), "   ");
 }
@@ -147,7 +148,7 @@ TEST_F(CommandScriptFiles, AnUnreadableScriptIsReportedAndNeverReplaced)
     // A file that opens but fails to read (works for any user, also root).
     ASSERT_EQ(symlink("/proc/self/mem", file.getFullPathName().toRawUTF8()), 0);
     juce::String text, error;
-    EXPECT_FALSE(command->FindScript(command->GetItem(1004), text, error));
+    EXPECT_FALSE(ItemScripts::FindScript(command->GetItem(1004), text, error));
     EXPECT_TRUE(error.contains("_Home.gcode")) << error;
     EXPECT_TRUE(text.isEmpty());
     EXPECT_TRUE(file.isSymbolicLink());
@@ -159,18 +160,18 @@ TEST_F(CommandScriptFiles, DefaultsAreWrittenOnlyWhereMissingUnlessOverwriting)
     const juce::File file = Scripts().getChildFile("_Tools.Select.gcode");
     ASSERT_TRUE(Scripts().createDirectory());
     ASSERT_TRUE(file.replaceWithText("M61 Q1"));
-    EXPECT_EQ(command->GetDefaultScript(select, false), "M61 Q#<_toolnumber_dlg>");
+    EXPECT_EQ(ItemScripts::GetDefaultScript(select, false), "M61 Q#<_toolnumber_dlg>");
     EXPECT_EQ(file.loadFileAsString(), "M61 Q1");
-    EXPECT_EQ(command->GetDefaultScript(select, true), "M61 Q#<_toolnumber_dlg>");
+    EXPECT_EQ(ItemScripts::GetDefaultScript(select, true), "M61 Q#<_toolnumber_dlg>");
     EXPECT_EQ(file.loadFileAsString(), "M61 Q#<_toolnumber_dlg>");
 
     // Ids without a default write nothing.
     for (int id : { 882, 1005, 1010, 228 })
     {
-        EXPECT_TRUE(command->GetDefaultScript(command->GetItem(id), true).isEmpty()) << id;
-        EXPECT_FALSE(command->GetScriptFile(command->GetItem(id)).exists()) << id;
+        EXPECT_TRUE(ItemScripts::GetDefaultScript(command->GetItem(id), true).isEmpty()) << id;
+        EXPECT_FALSE(ItemScripts::GetScriptFile(command->GetItem(id)).exists()) << id;
     }
-    EXPECT_TRUE(command->GetDefaultScript(nullptr, true).isEmpty());
+    EXPECT_TRUE(ItemScripts::GetDefaultScript(nullptr, true).isEmpty());
 }
 
 TEST_F(CommandScriptFiles, AFailedDefaultWriteIsReportedButTheDefaultStillRuns)
@@ -179,7 +180,7 @@ TEST_F(CommandScriptFiles, AFailedDefaultWriteIsReportedButTheDefaultStillRuns)
     ASSERT_TRUE(Scripts().replaceWithText("not a folder"));
     LogCapture log;
     juce::String text, error;
-    EXPECT_TRUE(command->FindScript(command->GetItem(880), text, error));
+    EXPECT_TRUE(ItemScripts::FindScript(command->GetItem(880), text, error));
     EXPECT_EQ(text.toStdString(), DefaultScripts::TextOf(880));
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0].rfind("Script file not written: ", 0), 0u) << log.lines[0];

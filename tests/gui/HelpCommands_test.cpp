@@ -2,6 +2,7 @@
 // check against a server on 127.0.0.1 and a missing manual.
 #include "LocalHttpServer.h"
 #include "command/Command.h"
+#include "command/help/HelpHandlers.h"
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <cstdlib>
@@ -47,7 +48,7 @@ TEST(HelpCommands, TheUpdateCheckTellsWhatTheServerSaid)
         ::setenv("VANTRELLO_UPDATE_ADDRESS", server.Address().toRawUTF8(), 1);
         EXPECT_EQ(command.ExecuteCommand(1139), 1);
         EXPECT_EQ(NextBox(), c.message);
-        for (int i = 0; i < 100 && Command::IsCheckingForUpdates(); ++i) Pump(10);
+        for (int i = 0; i < 100 && HelpHandlers::IsCheckingForUpdates(); ++i) Pump(10);
     }
     juce::String address;
     {
@@ -57,7 +58,7 @@ TEST(HelpCommands, TheUpdateCheckTellsWhatTheServerSaid)
     ::setenv("VANTRELLO_UPDATE_ADDRESS", address.toRawUTF8(), 1);
     command.ExecuteCommand(1139);
     EXPECT_EQ(NextBox(), "Unable to check for updates!");
-    for (int i = 0; i < 100 && Command::IsCheckingForUpdates(); ++i) Pump(10);
+    for (int i = 0; i < 100 && HelpHandlers::IsCheckingForUpdates(); ++i) Pump(10);
     ::unsetenv("VANTRELLO_UPDATE_ADDRESS");
     ::unsetenv("VANTRELLO_DOWNLOAD_PAGE");
 }

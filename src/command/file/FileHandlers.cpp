@@ -6,6 +6,7 @@
 #include "command/CommandIds.h"
 #include "command/file/FileTypes.h"
 #include "command/file/ProgramFiles.h"
+#include "command/file/SettingsHandlers.h"
 #include "core/AppServices.h"
 #include "core/CoreInstances.h"
 #include "core/FileUtil.h"
@@ -57,7 +58,7 @@ void FileHandlers::OpenFile(const juce::File& file)
     const int type = FileTypes::GetFileType(file);
     if (type == FileTypes::FileSettings)
     {
-        command.LoadProfileSettings(file, true);
+        command.Settings().LoadProfileSettings(file, true);
         return;
     }
     ImportFile(type, file);

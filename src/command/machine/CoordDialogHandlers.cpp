@@ -4,6 +4,7 @@
 #include "command/machine/CoordDialogHandlers.h"
 #include "command/Command.h"
 #include "command/CommandIds.h"
+#include "command/scripts/ItemScripts.h"
 #include "command/CommandInstances.h"
 #include "command/scripts/ScriptHandlers.h"
 #include "controller/ControllerInstances.h"
@@ -106,7 +107,7 @@ void CoordDialogHandlers::ShowCoordDialog(int kind)
 {
     const CommandItem* item = command.GetItem(CoordDialogCommand(kind));
     if (item == nullptr || !item->enabled) return;
-    if (command.OpenItemScriptIfRequested(item)) return;
+    if (ItemScripts::OpenItemScriptIfRequested(item)) return;
     MainWindowControl* window = MainWindowControlInstance;
     if (window == nullptr) return;
 

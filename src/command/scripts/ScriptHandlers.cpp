@@ -3,6 +3,7 @@
 // default (written into the profile the first time).
 #include "command/scripts/ScriptHandlers.h"
 #include "command/CommandIds.h"
+#include "command/scripts/ItemScripts.h"
 #include "command/CommandInstances.h"
 #include "command/pipe/PipeParameters.h"
 #include "core/AppServices.h"
@@ -110,12 +111,12 @@ bool ScriptHandlers::RunScriptOf(const CommandItem* item, RunCallback callback, 
     MotionEngine* engine = MotionEngineInstance;
     if (item == nullptr || !item->enabled || engine == nullptr || !engine->CanRunCode()) return false;
     juce::String text, error;
-    if (!command.FindScript(item, text, error))
+    if (!ItemScripts::FindScript(item, text, error))
     {
         ShowGCodeError(error);
         return false;
     }
-    if (command.OpenItemScriptIfRequested(item)) return false;
+    if (ItemScripts::OpenItemScriptIfRequested(item)) return false;
     if (engine->RunCode(text, callback)) return true;
     const Interpreter::InterpCls* interp = Interpreter::InterpreterInstance;
     juce::String message = interp != nullptr ? interp->GetErrorText() : juce::String();

@@ -5,6 +5,7 @@
 #include "command/scripts/UserDefinedHandlers.h"
 #include "command/Command.h"
 #include "command/CommandIds.h"
+#include "command/scripts/ItemScripts.h"
 #include "command/CommandInstances.h"
 #include "command/file/ProgramFiles.h"
 #include "command/ScriptFiles.h"
@@ -111,7 +112,7 @@ bool UserDefinedHandlers::AddTemplate(const juce::String& text)
         if (file == juce::File()) return false;
         // An empty file still holds its slot: it is the user's.
         if (file.exists()) continue;
-        if (!Command::WriteScriptFile(file, text, false)) return false;
+        if (!ItemScripts::WriteScriptFile(file, text, false)) return false;
         Load(slot);
         return true;
     }
@@ -140,7 +141,7 @@ void UserDefinedHandlers::Run(int slot)
     const bool blocked = MainWindowControlInstance != nullptr && MainWindowControlInstance->IsUserInterfaceBlocked();
     const juce::File file = FileOf(slot);
     if (slot >= 0 && slot < slots && item != nullptr && item->enabled && !blocked && entry != nullptr
-        && !Command::OpenScriptFileIfRequested(file))
+        && !ItemScripts::OpenScriptFileIfRequested(file))
     {
         const ScriptFiles::ReadResult read = ScriptFiles::Read(file);
         if (read.state != ScriptFiles::ReadState::Read)

@@ -6,6 +6,7 @@
 #include "AppWindowTest.h"
 #include "app/startup/MachineStartup.h"
 #include "command/Command.h"
+#include "command/file/BackupHandlers.h"
 #include "command/file/FileHandlers.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
@@ -105,7 +106,7 @@ TEST_F(FileCommandsApp, ABackupHoldsTheLogWindowsReports)
 {
     juce::String error;
     const juce::File zipFile = dir.getChildFile("backup.zip");
-    ASSERT_TRUE(CommandInstance->BackupProfileTo(zipFile, error)) << error;
+    ASSERT_TRUE(CommandInstance->Backup().BackupProfileTo(zipFile, error)) << error;
     juce::ZipFile zip(zipFile);
     for (const char* name : { "Data/log_computer.txt", "Data/log_device.txt", "Data/log_usb.txt" })
     {

@@ -1,6 +1,8 @@
 // "File/Backup Profile ...": the profile and the loaded program in one zip
 // file, for diagnosis and for moving a profile to another computer.
+#include "command/file/BackupHandlers.h"
 #include "command/Command.h"
+#include "command/CommandIds.h"
 #include "command/CommandInstances.h"
 #include "command/BackupDataFiles.h"
 #include "command/ProfileBackup.h"
@@ -15,11 +17,6 @@
 
 namespace
 {
-juce::String Tr(const char* text)
-{
-    return TranslationTableInstance != nullptr ? TranslationTableInstance->Translate(text) : juce::String(text);
-}
-
 // The interpreter's tables and the log window's reports, as the backup's
 // "Data" entries. A missing part still gets its entry, saying why it is
 // empty, so a reader of the archive never wonders whether it was forgotten.
@@ -42,11 +39,11 @@ void AddGeneratedEntries(juce::StringPairArray& entries)
 }
 }
 
-bool Command::BackupProfileTo(const juce::File& chosen, juce::String& error)
+bool BackupHandlers::BackupProfileTo(const juce::File& chosen, juce::String& error)
 {
     const juce::File target = chosen.getFileName().containsChar('.') ? chosen : chosen.withFileExtension("zip");
     ProfileBackup::Contents contents;
-    contents.profileFolder = GetProfileFolder();
+    contents.profileFolder = Command::GetProfileFolder();
     if (GCode_LoaderInstance != nullptr)
     {
         // The loaded program's own file; the last opened one may be another
@@ -71,7 +68,7 @@ bool Command::BackupProfileTo(const juce::File& chosen, juce::String& error)
     return written;
 }
 
-void Command::BackupProfile()
+void BackupHandlers::BackupProfile()
 {
     juce::FileChooser chooser("Save", juce::File::getCurrentWorkingDirectory(),
                               SettingsDataInstance.displayDialogNative != 0 ? "*.zip" : "*",
@@ -79,6 +76,11 @@ void Command::BackupProfile()
     if (!chooser.browseForFileToSave(true)) return;
     juce::String error;
     if (!BackupProfileTo(chooser.getResult(), error))
-        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, Tr("Backup Profile"), error,
-                                               Tr("OK"));
+        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, Translation::Tr("Backup Profile"), error,
+                                               Translation::Tr("OK"));
+}
+
+void BackupHandlers::AddHandlers(CommandHandlerTable& t)
+{
+    t.Add(CommandId::BackupProfile, [this](const CommandCall&) { BackupProfile(); });
 }

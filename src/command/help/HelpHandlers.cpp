@@ -1,5 +1,6 @@
 // The "Help" menu: the manuals, the update check, the log and About windows.
-#include "command/Command.h"
+#include "command/help/HelpHandlers.h"
+#include "command/CommandIds.h"
 #include "command/CommandInstances.h"
 #include "command/UpdateCheck.h"
 #include "core/CoreInstances.h"
@@ -10,14 +11,9 @@
 namespace
 {
 std::atomic<bool> checking { false };
-
-juce::String Tr(const char* text)
-{
-    return TranslationTableInstance != nullptr ? TranslationTableInstance->Translate(text) : juce::String(text);
-}
 }
 
-void Command::ShowManual(const juce::String& name)
+void HelpHandlers::ShowManual(const juce::String& name)
 {
     const juce::File manual = juce::File::getSpecialLocation(juce::File::currentExecutableFile)
                                   .getParentDirectory().getChildFile("Doc").getChildFile(name);
@@ -26,13 +22,13 @@ void Command::ShowManual(const juce::String& name)
         juce::Process::openDocument("file:" + manual.getFullPathName(), {});
         return;
     }
-    juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, Tr("Warning"),
-                                           Tr("Help file does not exist!"));
+    juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, Translation::Tr("Warning"),
+                                           Translation::Tr("Help file does not exist!"));
 }
 
-bool Command::IsCheckingForUpdates() { return checking.load(); }
+bool HelpHandlers::IsCheckingForUpdates() { return checking.load(); }
 
-void Command::CheckForUpdates()
+void HelpHandlers::CheckForUpdates()
 {
     if (checking.exchange(true)) return;
     // The settings record belongs to the message thread: read it here.
@@ -44,7 +40,7 @@ void Command::CheckForUpdates()
             const bool ok = outcome != UpdateCheck::Outcome::Unreachable;
             juce::AlertWindow::showMessageBoxAsync(ok ? juce::MessageBoxIconType::InfoIcon
                                                       : juce::MessageBoxIconType::WarningIcon,
-                                                   {}, UpdateCheck::Message(outcome), Tr("OK"));
+                                                   {}, UpdateCheck::Message(outcome), Translation::Tr("OK"));
             if (outcome == UpdateCheck::Outcome::NewVersion)
             {
                 const juce::String page = UpdateCheck::DownloadPage();
@@ -56,12 +52,22 @@ void Command::CheckForUpdates()
     });
 }
 
-void Command::ShowAbout()
+void HelpHandlers::ShowAbout()
 {
     if (MainWindowControlInstance != nullptr) MainWindowControlInstance->ShowAbout();
 }
 
-void Command::ShowLog()
+void HelpHandlers::ShowLog()
 {
     if (MainWindowControlInstance != nullptr) MainWindowControlInstance->ShowLog();
+}
+
+void HelpHandlers::AddHandlers(CommandHandlerTable& t)
+{
+    namespace C = CommandId;
+    t.Add(C::HelpUserManual, [](const CommandCall&) { ShowUserManual(); });
+    t.Add(C::HelpGCodeManual, [](const CommandCall&) { ShowGCodeManual(); });
+    t.Add(C::HelpCheckForUpdates, [](const CommandCall&) { CheckForUpdates(); });
+    t.Add(C::HelpShowLog, [](const CommandCall&) { ShowLog(); });
+    t.Add(C::HelpAbout, [](const CommandCall&) { ShowAbout(); });
 }

@@ -1,6 +1,8 @@
 // Settings files: export of the settings in force, import of another
 // profile's settings, and the reload of everything that depends on them.
+#include "command/file/SettingsHandlers.h"
 #include "command/Command.h"
+#include "command/CommandIds.h"
 #include "command/file/FileTypes.h"
 #include "command/file/ProgramFiles.h"
 #include "controller/ControllerInstances.h"
@@ -24,11 +26,6 @@
 
 namespace
 {
-juce::String Tr(const char* text)
-{
-    return TranslationTableInstance != nullptr ? TranslationTableInstance->Translate(text) : juce::String(text);
-}
-
 juce::File HostFolder()
 {
     return juce::File::getSpecialLocation(juce::File::currentExecutableFile).getParentDirectory();
@@ -92,33 +89,33 @@ void Warn(const juce::String& title, const juce::String& text)
     if (juce::MessageManager::getInstanceWithoutCreating() == nullptr
         || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         return;
-    juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, Tr(title.toRawUTF8()), text,
-                                           Tr("OK"));
+    juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, Translation::Tr(title), text,
+                                           Translation::Tr("OK"));
 }
 }
 
-void Command::ImportSettings()
+void SettingsHandlers::ImportSettings()
 {
-    if (IsMachineBusy()) return;
+    if (Command::IsMachineBusy()) return;
     const juce::File file = FileTypes::BrowseFile(FileTypes::FileSettings, HostFolder(), false);
     if (file == juce::File())
     {
-        RefreshAll();
+        command.RefreshAll();
         return;
     }
     LoadProfileSettings(file, false);
 }
 
-void Command::ExportSettings()
+void SettingsHandlers::ExportSettings()
 {
-    if (IsMachineBusy()) return;
+    if (Command::IsMachineBusy()) return;
     const juce::File file = FileTypes::BrowseFile(FileTypes::FileSettings, HostFolder(), true);
     if (file == juce::File()) return;
     juce::String error;
     if (!ExportSettingsTo(file, error)) Warn("Export Settings", error);
 }
 
-bool Command::ChangeSettings(const std::function<void()>& change)
+bool SettingsHandlers::ChangeSettings(const std::function<void()>& change)
 {
     // A turn of the loop is a few milliseconds; this wait only bounds a loop
     // stuck in a controller exchange. A change the loop has not begun by then
@@ -132,7 +129,7 @@ bool Command::ChangeSettings(const std::function<void()>& change)
     return MotionEngineInstance->RunOnEngineThread(change, loopWaitMs, true);
 }
 
-bool Command::AcceptSettings(const SettingsData& edited)
+bool SettingsHandlers::AcceptSettings(const SettingsData& edited)
 {
     MainWindowControl* window = MainWindowControlInstance;
     juce::CriticalSection* refreshLock = window != nullptr ? window->GetRefreshLock() : nullptr;
@@ -151,7 +148,7 @@ bool Command::AcceptSettings(const SettingsData& edited)
                                   "Nothing was changed or saved; try again when it is at rest.";
         AppServices::LogAdd(text.toStdString(), false);
         Warn("Settings", text);
-        RefreshAll();
+        command.RefreshAll();
         return false;
     }
     if (!SettingsData::Save())
@@ -164,20 +161,20 @@ bool Command::AcceptSettings(const SettingsData& edited)
     return true;
 }
 
-void Command::ApplyReplacedSettings(const SettingsData& before, bool fromDialog)
+void SettingsHandlers::ApplyReplacedSettings(const SettingsData& before, bool fromDialog)
 {
     // A run that goes on keeps its controller unless another was chosen.
-    const bool reopen = !fromDialog || ConnectionChanged(before, SettingsDataInstance) || !IsMachineBusy();
+    const bool reopen = !fromDialog || ConnectionChanged(before, SettingsDataInstance) || !Command::IsMachineBusy();
     if (reopen && ControllerStateInstance != nullptr) ControllerStateInstance->OpenSaved();
     ReplaceKinematics(before.motionKinematicsId != SettingsDataInstance.motionKinematicsId);
-    MachineInterpreter::Prepare(GetProfileFolder());
+    MachineInterpreter::Prepare(Command::GetProfileFolder());
     WaitForEmptyBuffer();
     if (MainWindowControl* window = MainWindowControlInstance)
         window->ApplyLoadedSettings(SceneChanged(before, SettingsDataInstance));
-    RefreshAll();
+    command.RefreshAll();
 }
 
-bool Command::ExportSettingsTo(const juce::File& file, juce::String& error)
+bool SettingsHandlers::ExportSettingsTo(const juce::File& file, juce::String& error)
 {
     // The profile's own file is written too unless the settings were opened
     // from elsewhere; the export itself depends only on the store.
@@ -190,18 +187,18 @@ bool Command::ExportSettingsTo(const juce::File& file, juce::String& error)
     return true;
 }
 
-void Command::LoadProfileSettings(const juce::File& file, bool opened)
+void SettingsHandlers::LoadProfileSettings(const juce::File& file, bool opened)
 {
     juce::String error;
     if (!LoadProfileSettings(file, opened, error) && error.isNotEmpty()) Warn("Settings", error);
 }
 
-bool Command::LoadProfileSettings(const juce::File& file, bool opened, juce::String& error)
+bool SettingsHandlers::LoadProfileSettings(const juce::File& file, bool opened, juce::String& error)
 {
-    if (IsMachineBusy()) return false;
+    if (Command::IsMachineBusy()) return false;
     if (!file.existsAsFile())
     {
-        RefreshAll();
+        command.RefreshAll();
         return false;
     }
     MainWindowControl* window = MainWindowControlInstance;
@@ -216,7 +213,7 @@ bool Command::LoadProfileSettings(const juce::File& file, bool opened, juce::Str
     {
         error = file.getFullPathName() + " is not a readable settings file; the settings in force are kept.";
         AppServices::LogAdd(error.toStdString(), false);
-        RefreshAll();
+        command.RefreshAll();
         return false;
     }
     if (Interpreter::ProgramStoreInstance != nullptr
@@ -235,7 +232,7 @@ bool Command::LoadProfileSettings(const juce::File& file, bool opened, juce::Str
     {
         error = "The machine did not take the loaded settings in time; the settings in force are kept.";
         AppServices::LogAdd(error.toStdString(), false);
-        RefreshAll();
+        command.RefreshAll();
         return false;
     }
     if (!opened && !SettingsData::Save())
@@ -243,4 +240,14 @@ bool Command::LoadProfileSettings(const juce::File& file, bool opened, juce::Str
 
     ApplyReplacedSettings(*before, false);
     return true;
+}
+
+void SettingsHandlers::AddHandlers(CommandHandlerTable& t)
+{
+    namespace C = CommandId;
+    t.Add(C::FileSettings, [](const CommandCall&) {
+        if (!Command::IsMachineBusy() && MainWindowControlInstance != nullptr) MainWindowControlInstance->ShowSettings();
+    });
+    t.Add(C::ImportSettings, [this](const CommandCall&) { ImportSettings(); });
+    t.Add(C::ExportSettings, [this](const CommandCall&) { ExportSettings(); });
 }

@@ -1,40 +1,34 @@
 // The script files of the machine commands and their built-in defaults.
+#include "command/scripts/ItemScripts.h"
 #include "command/Command.h"
+#include "command/CommandItem.h"
 #include "command/DefaultScripts.h"
 #include "command/ScriptFiles.h"
 #include "core/AppServices.h"
-#include "core/CoreInstances.h"
-#include "core/SettingsData.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
-juce::File Command::GetProfileFolder()
-{
-    const juce::String path = juce::String(SettingsDataInstance.profilesFolder) + juce::String(SettingsDataInstance.profileName);
-    return juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File();
-}
-
-juce::File Command::GetScriptFile(const CommandItem* item) const
+juce::File ItemScripts::GetScriptFile(const CommandItem* item)
 {
     if (item == nullptr) return {};
-    const juce::File profile = GetProfileFolder();
+    const juce::File profile = Command::GetProfileFolder();
     // Without a profile there is no "Scripts" folder to read or write.
     if (profile == juce::File()) return {};
     return ScriptFiles::FileOf(profile, item->path);
 }
 
-juce::String Command::ReadScriptFile(const juce::File& file)
+juce::String ItemScripts::ReadScriptFile(const juce::File& file)
 {
     if (file == juce::File()) return {};
     return ScriptFiles::Read(file).text;
 }
 
-juce::String Command::GetScriptText(const CommandItem* item) const
+juce::String ItemScripts::GetScriptText(const CommandItem* item)
 {
     if (item == nullptr) return {};
     return ReadScriptFile(GetScriptFile(item));
 }
 
-bool Command::WriteScriptFile(const juce::File& file, const juce::String& text, bool overwrite)
+bool ItemScripts::WriteScriptFile(const juce::File& file, const juce::String& text, bool overwrite)
 {
     if (file == juce::File()) return false;
     juce::String error;
@@ -43,13 +37,13 @@ bool Command::WriteScriptFile(const juce::File& file, const juce::String& text, 
     return false;
 }
 
-bool Command::SaveScriptText(const CommandItem* item, const juce::String& text, bool overwrite) const
+bool ItemScripts::SaveScriptText(const CommandItem* item, const juce::String& text, bool overwrite)
 {
     if (item == nullptr) return false;
     return WriteScriptFile(GetScriptFile(item), text, overwrite);
 }
 
-juce::String Command::GetDefaultScript(const CommandItem* item, bool overwrite) const
+juce::String ItemScripts::GetDefaultScript(const CommandItem* item, bool overwrite)
 {
     if (item == nullptr) return {};
     const juce::String text = juce::String::fromUTF8(DefaultScripts::TextOf(item->id).c_str());
@@ -57,7 +51,7 @@ juce::String Command::GetDefaultScript(const CommandItem* item, bool overwrite) 
     return text;
 }
 
-bool Command::FindScript(const CommandItem* item, juce::String& text, juce::String& error) const
+bool ItemScripts::FindScript(const CommandItem* item, juce::String& text, juce::String& error)
 {
     text.clear();
     error.clear();
@@ -79,7 +73,7 @@ bool Command::FindScript(const CommandItem* item, juce::String& text, juce::Stri
     return true;
 }
 
-bool Command::OpenScriptFileIfRequested(const juce::File& file)
+bool ItemScripts::OpenScriptFileIfRequested(const juce::File& file)
 {
     const juce::ModifierKeys keys = juce::ModifierKeys::getCurrentModifiersRealtime();
     if (!keys.isCtrlDown() || !keys.isAltDown() || !file.existsAsFile()) return false;
@@ -87,13 +81,8 @@ bool Command::OpenScriptFileIfRequested(const juce::File& file)
     return true;
 }
 
-bool Command::OpenItemScriptIfRequested(const CommandItem* item) const
+bool ItemScripts::OpenItemScriptIfRequested(const CommandItem* item)
 {
     if (item == nullptr) return false;
     return OpenScriptFileIfRequested(GetScriptFile(item));
-}
-
-std::string Command::GetCommandScript(int commandId) const
-{
-    return GetScriptText(GetItem(commandId)).toStdString();
 }
