@@ -17,13 +17,25 @@ protected:
     GCodeImportWriter w;
     StringLinesSink out;
 
-    void Use(const char* script)
+    void Use(const char* script) { UseIn(w, out, script, w.scriptTimeLimitMs); }
+    /// The script in "Scripts.txt", run by the given writer into the given lines.
+    void UseIn(GCodeImportWriter& writer, StringLinesSink& lines, const char* script, int limitMs)
     {
         const juce::File f = dir.getChildFile("Scripts.txt");
         ASSERT_TRUE(f.replaceWithText(script));
-        w.scriptFile = f;
-        w.ScriptEnabled = true;
-        w.SetOutput(&out);
+        writer.scriptFile = f;
+        writer.ScriptEnabled = true;
+        writer.scriptTimeLimitMs = limitMs;
+        writer.SetOutput(&lines);
+    }
+    /// The run failed, its last line is the message and the engine is freed.
+    static void ExpectFailedWith(const GCodeImportWriter& writer, const StringLinesSink& lines, const char* script,
+                                 const char* message)
+    {
+        EXPECT_TRUE(writer.Failed()) << script;
+        ASSERT_FALSE(lines.lines.empty());
+        EXPECT_EQ(lines.lines.back().rfind(message, 0), 0u) << lines.lines.back();
+        EXPECT_EQ(ImportScriptEngine::CurrentWriter(), nullptr);
     }
     /// One path (0,0)-(10,0)-(10,10) in layer "L".
     void OnePath()
@@ -125,12 +137,7 @@ TEST_F(ImportScript, FailingHookEndsTheImport)
         if (!signalStopsArrive && std::string(c.script).find("while (true) {}") != std::string::npos) continue;
         GCodeImportWriter one;
         StringLinesSink lines;
-        const juce::File f = dir.getChildFile("Scripts.txt");
-        ASSERT_TRUE(f.replaceWithText(c.script));
-        one.scriptFile = f;
-        one.ScriptEnabled = true;
-        one.scriptTimeLimitMs = c.limitMs;
-        one.SetOutput(&lines);
+        ASSERT_NO_FATAL_FAILURE(UseIn(one, lines, c.script, c.limitMs));
         ImportPath* p = one.GetLayer("L")->AddPath();
         p->AddPoint(0, 0, 0);
         p->AddPoint(10, 0, 0);
@@ -138,10 +145,7 @@ TEST_F(ImportScript, FailingHookEndsTheImport)
         one.WriteLayer("L", 0);
         one.End();
         one.AddLine("%");
-        EXPECT_TRUE(one.Failed()) << c.script;
-        ASSERT_FALSE(lines.lines.empty());
-        EXPECT_EQ(lines.lines.back().rfind(c.message, 0), 0u) << lines.lines.back();
-        EXPECT_EQ(ImportScriptEngine::CurrentWriter(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(ExpectFailedWith(one, lines, c.script, c.message));
     }
 }
 
@@ -241,17 +245,9 @@ TEST_F(ImportScript, NativesCutOffMidCallLeaveNothingBehind)
         {
             GCodeImportWriter one;
             StringLinesSink lines;
-            const juce::File f = dir.getChildFile("Scripts.txt");
-            ASSERT_TRUE(f.replaceWithText(c.script));
-            one.scriptFile = f;
-            one.ScriptEnabled = true;
-            one.scriptTimeLimitMs = c.limitMs;
-            one.SetOutput(&lines);
+            ASSERT_NO_FATAL_FAILURE(UseIn(one, lines, c.script, c.limitMs));
             one.Write();
-            EXPECT_TRUE(one.Failed()) << c.script;
-            ASSERT_FALSE(lines.lines.empty());
-            EXPECT_EQ(lines.lines.back().rfind(c.message, 0), 0u) << lines.lines.back();
-            EXPECT_EQ(ImportScriptEngine::CurrentWriter(), nullptr);
+            ASSERT_NO_FATAL_FAILURE(ExpectFailedWith(one, lines, c.script, c.message));
         }
     }
 }
