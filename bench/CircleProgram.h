@@ -2,7 +2,7 @@
 // The long program the planner benchmarks feed their planners, record by
 // record: Begin, `moves` short feed moves of `step` mm along a circle of
 // `radius` mm in the XY plane (every 50th a tangent arc five moves long), End.
-#include "motion/record/MotionCmd.h"
+#include "record/MotionCmd.h"
 #include <algorithm>
 #include <cmath>
 

@@ -7,8 +7,8 @@
 #include "CircleProgram.h"
 #include "PlannerRing.h"
 #include "core/PlannerSettings.h"
-#include "motion/kinematics/KinematicsInstances.h"
-#include "motion/kinematics/Kinematics_HBot.h"
+#include "kinematics/KinematicsInstances.h"
+#include "kinematics/Kinematics_HBot.h"
 #include "motion/motorplan/Interpolator_v2.h"
 #include <algorithm>
 #include <chrono>

@@ -10,7 +10,7 @@ endfunction()
 # all of src/, but a root of its own in the build tree that holds one link,
 # named after the folder's path below src/, to that folder:
 #   build/inc/vt_core/core -> src/core
-#   build/inc/vt_motion_record/motion/record -> src/motion/record
+#   build/inc/vt_motion_record/record -> src/record
 # Linking a library carries its root to the user, so "core/..." is found only
 # by code that links vt_core, and an include of a layer that is not linked
 # fails to compile.

@@ -4,8 +4,8 @@
 #include "controller/ControllerStateParams.h"
 #include "core/AppServices.h"
 #include "core/SettingsData.h"
-#include "motion/kinematics/KinematicsExports.h"
-#include "motion/record/MotionCtrl.h"
+#include "kinematics/KinematicsExports.h"
+#include "record/MotionCtrl.h"
 #include <algorithm>
 #include <chrono>
 #include <cmath>

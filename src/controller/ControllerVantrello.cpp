@@ -5,7 +5,7 @@
 #include "controller/SpindleSignal.h"
 #include "core/AppServices.h"
 #include "core/SettingsData.h"
-#include "motion/record/MotionCtrl.h"
+#include "record/MotionCtrl.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>

@@ -7,7 +7,7 @@
 #include "core/SettingsData.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/InterpreterInstances.h"
-#include "motion/record/MotionCtrl.h"
+#include "record/MotionCtrl.h"
 #include <cstring>
 #include <string>
 

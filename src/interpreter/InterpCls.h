@@ -39,7 +39,7 @@
 #include "interpreter/params/ParamLookup.h"
 #include "interpreter/geometry/ProgramTransform.h"
 #include "interpreter/script/ScriptContext.h"
-#include "motion/record/MotionCmd.h"
+#include "record/MotionCmd.h"
 #include "core/AxisVec.h"
 #include "expr/ExprEval.h"
 #include <juce_core/juce_core.h>

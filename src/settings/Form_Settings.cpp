@@ -4,7 +4,7 @@
 #include "settings/widgets/WidgetTheme.h"
 #include "core/AppServices.h"
 #include "core/SettingsData.h"
-#include "motion/kinematics/KinematicsItem.h"
+#include "kinematics/KinematicsItem.h"
 
 namespace
 {

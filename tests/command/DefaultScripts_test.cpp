@@ -10,7 +10,7 @@
 #include "interpreter/RunProgram.h"
 #include "interpreter/reader/GCodeTables.h"
 #include "interpreter/store/LineListCls.h"
-#include "motion/record/MotionCmd.h"
+#include "record/MotionCmd.h"
 #include "TempFolderTest.h"
 #include <gtest/gtest.h>
 #include <cwchar>

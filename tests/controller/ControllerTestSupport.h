@@ -6,9 +6,9 @@
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/SettingsData.h"
-#include "motion/kinematics/KinematicsInstances.h"
-#include "motion/kinematics/Kinematics_Trivial.h"
-#include "motion/record/MotionCtrl.h"
+#include "kinematics/KinematicsInstances.h"
+#include "kinematics/Kinematics_Trivial.h"
+#include "record/MotionCtrl.h"
 #include <chrono>
 #include <cmath>
 #include <functional>

@@ -7,7 +7,7 @@
 #include "interpreter/ports/ProgramDialogHooks.h"
 #include "interpreter/RunProgram.h"
 #include "core/SettingsData.h"
-#include "motion/record/MotionCmd.h"
+#include "record/MotionCmd.h"
 #include <cwchar>
 #include <string>
 #include <vector>

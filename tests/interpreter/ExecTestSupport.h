@@ -4,7 +4,7 @@
 
 #include "InterpTestSupport.h"
 #include "interpreter/RunProgram.h"
-#include "motion/record/MotionCmd.h"
+#include "record/MotionCmd.h"
 #include "core/SettingsData.h"
 #include <functional>
 #include <string>

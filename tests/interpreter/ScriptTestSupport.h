@@ -5,7 +5,7 @@
 #include "InterpTestSupport.h"
 #include "interpreter/RunProgram.h"
 #include "interpreter/script/ScriptContext.h"
-#include "motion/record/MotionCmd.h"
+#include "record/MotionCmd.h"
 #include "core/AppServices.h"
 #include "LogCapture.h"
 #include "core/SettingsData.h"

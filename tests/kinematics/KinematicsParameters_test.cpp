@@ -5,10 +5,10 @@
 #include "TempFolderTest.h"
 #include "core/MySettings.h"
 #include "core/SettingsData.h"
-#include "motion/kinematics/KinematicsItem.h"
-#include "motion/kinematics/KinematicsRegistryCatalog.h"
-#include "motion/kinematics/Kinematics_Bipod.h"
-#include "motion/kinematics/Kinematics_TripodLinear.h"
+#include "kinematics/KinematicsItem.h"
+#include "kinematics/KinematicsRegistryCatalog.h"
+#include "kinematics/Kinematics_Bipod.h"
+#include "kinematics/Kinematics_TripodLinear.h"
 
 namespace {
 

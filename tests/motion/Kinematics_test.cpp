@@ -4,9 +4,9 @@
 #include <limits>
 #include <thread>
 #include "core/SettingsData.h"
-#include "motion/kinematics/KinematicsExports.h"
-#include "motion/kinematics/KinematicsInstances.h"
-#include "motion/kinematics/Kinematics_Trivial.h"
+#include "kinematics/KinematicsExports.h"
+#include "kinematics/KinematicsInstances.h"
+#include "kinematics/Kinematics_Trivial.h"
 
 namespace {
 

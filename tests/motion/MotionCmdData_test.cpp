@@ -1,4 +1,4 @@
-#include "motion/record/MotionCmd.h"
+#include "record/MotionCmd.h"
 #include "core/SettingsData.h"
 
 #include <gtest/gtest.h>

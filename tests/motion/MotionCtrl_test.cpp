@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include <vector>
-#include "motion/record/MotionCtrl.h"
+#include "record/MotionCtrl.h"
 
 namespace {
 

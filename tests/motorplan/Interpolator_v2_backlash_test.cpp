@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 #include "MotorSpaceRun.h"
-#include "motion/kinematics/Kinematics_HBot.h"
+#include "kinematics/Kinematics_HBot.h"
 
 namespace
 {

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 #include "MotorSpaceRun.h"
-#include "motion/kinematics/KinematicsInstances.h"
-#include "motion/kinematics/Kinematics_Trivial.h"
+#include "kinematics/KinematicsInstances.h"
+#include "kinematics/Kinematics_Trivial.h"
 #include "motion/motorplan/Interpolator_v2.h"
 
 namespace

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 #include "MotorSpaceRun.h"
-#include "motion/kinematics/KinematicsInstances.h"
-#include "motion/kinematics/Kinematics_HBot.h"
+#include "kinematics/KinematicsInstances.h"
+#include "kinematics/Kinematics_HBot.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include "MotorSpaceRun.h"
-#include "motion/kinematics/Kinematics_HBot.h"
+#include "kinematics/Kinematics_HBot.h"
 #include "motion/motorplan/Interpolator_v2.h"
 
 namespace

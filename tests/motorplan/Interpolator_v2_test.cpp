@@ -12,11 +12,11 @@
 #include <vector>
 #include "MotorSpaceRun.h"
 #include "TempFolderTest.h"
-#include "motion/kinematics/KinematicsInstances.h"
-#include "motion/kinematics/Kinematics_HBot.h"
-#include "motion/kinematics/Kinematics_RotaryC.h"
-#include "motion/kinematics/Kinematics_Trivial.h"
-#include "motion/kinematics/Kinematics_Tripod.h"
+#include "kinematics/KinematicsInstances.h"
+#include "kinematics/Kinematics_HBot.h"
+#include "kinematics/Kinematics_RotaryC.h"
+#include "kinematics/Kinematics_Trivial.h"
+#include "kinematics/Kinematics_Tripod.h"
 #include "motion/motorplan/Interpolator_v2.h"
 
 namespace

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <vector>
 #include "core/PlannerSettings.h"
-#include "motion/kinematics/KinematicsInstances.h"
-#include "motion/kinematics/Kinematics_Bipod.h"
-#include "motion/kinematics/Kinematics_HBot.h"
-#include "motion/kinematics/Kinematics_RotaryC.h"
-#include "motion/kinematics/Kinematics_Trivial.h"
+#include "kinematics/KinematicsInstances.h"
+#include "kinematics/Kinematics_Bipod.h"
+#include "kinematics/Kinematics_HBot.h"
+#include "kinematics/Kinematics_RotaryC.h"
+#include "kinematics/Kinematics_Trivial.h"
 #include "motion/motorplan/MotorInterpolator.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 #include "../planner/PlannerRun.h"
-#include "motion/kinematics/KinematicsInstances.h"
+#include "kinematics/KinematicsInstances.h"
 #include "motion/motorplan/Interpolator_v2.h"
 
 namespace motorspacetest

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 #include "PlannerTestSettings.h"
-#include "motion/record/MotionCmdData.h"
+#include "record/MotionCmdData.h"
 #include "motion/planner/Backlash.h"
 
 namespace PlannerTest

@@ -12,9 +12,9 @@
 #include <cstring>
 #include <vector>
 #include "TinyPlugin.h"
-#include "motion/kinematics/KinematicsExports.h"
-#include "motion/kinematics/KinematicsInstances.h"
-#include "motion/kinematics/KinematicsItem.h"
+#include "kinematics/KinematicsExports.h"
+#include "kinematics/KinematicsInstances.h"
+#include "kinematics/KinematicsItem.h"
 
 namespace
 {

@@ -2,6 +2,8 @@
 // millimetre) with a settings panel of its own, and a planner that drives the
 // motor-space planner through its members as the engine's planner would.
 #include "TinyPlugin.h"
+// The kinematics headers by their older "motion/" paths, as plug-ins written
+// before the move include them; the checker includes the current ones.
 #include "motion/kinematics/KinematicsBase.h"
 #include "motion/kinematics/KinematicsItem.h"
 #include "motion/motorplan/Interpolator_v2.h"

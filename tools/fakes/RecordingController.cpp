@@ -1,7 +1,7 @@
 #include "fakes/RecordingController.h"
 #include "controller/ControllerState.h"
 #include "core/SettingsData.h"
-#include "motion/record/MotionCtrl.h"
+#include "record/MotionCtrl.h"
 #include <cmath>
 #include <cstdio>
 

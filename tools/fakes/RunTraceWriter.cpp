@@ -1,6 +1,6 @@
 #include "fakes/RunTraceWriter.h"
 #include "core/SettingsData.h"
-#include "motion/kinematics/KinematicsExports.h"
+#include "kinematics/KinematicsExports.h"
 #include <cmath>
 #include <filesystem>
 

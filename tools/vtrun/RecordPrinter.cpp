@@ -95,14 +95,14 @@ enum class Part
 {
     Head,
 #define VT_PAYLOAD(Struct, member, size) Struct,
-#include "motion/record/MotionCmdFields.def"
+#include "record/MotionCmdFields.def"
 };
 
 template <class Payload>
 const Payload& PayloadOf(const Data& r);
 #define VT_PAYLOAD(Struct, member, size) \
     template <> const Data::Struct& PayloadOf<Data::Struct>(const Data& r) { return r.member; }
-#include "motion/record/MotionCmdFields.def"
+#include "record/MotionCmdFields.def"
 
 enum class When
 {
@@ -131,7 +131,7 @@ const FieldRow fieldRows[] = {
           const Data::Struct& p = PayloadOf<Data::Struct>(r);               \
           ShowIn(out, #name, p, p.name);                                    \
       } },
-#include "motion/record/MotionCmdFields.def"
+#include "record/MotionCmdFields.def"
 };
 #undef VT_HIDDEN
 #undef VT_SHOWN

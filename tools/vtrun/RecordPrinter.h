@@ -9,7 +9,7 @@
 // (motion/MotionCmdFields.def); a table in RecordPrinter.cpp gives each kind
 // its payload, and a kind without a row prints only its name and line.
 
-#include "motion/record/MotionCmd.h"
+#include "record/MotionCmd.h"
 #include <string>
 
 namespace vtrun

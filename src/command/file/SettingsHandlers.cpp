@@ -16,8 +16,8 @@
 #include "motion/engine/MachineInterpreter.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
-#include "motion/kinematics/KinematicsInstances.h"
-#include "motion/kinematics/KinematicsItem.h"
+#include "kinematics/KinematicsInstances.h"
+#include "kinematics/KinematicsItem.h"
 #include "preview/GCode_Loader.h"
 #include "preview/PreviewInstances.h"
 #include <juce_gui_basics/juce_gui_basics.h>

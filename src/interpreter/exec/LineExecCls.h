@@ -44,7 +44,7 @@
 #include "interpreter/exec/rows/LineRows.h"
 #include "interpreter/exec/HandlerCaller.h"
 #include "interpreter/exec/LineRunner.h"
-#include "motion/record/MotionCmd.h"
+#include "record/MotionCmd.h"
 #include "core/AxisVec.h"
 
 struct SubRecord;

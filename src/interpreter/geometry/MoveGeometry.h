@@ -4,7 +4,7 @@
 // (X Y Z, A B C, U V W), the unit directions at start and end, and each axis's
 // share of the move. Pure functions of the record; no interpreter state.
 
-#include "motion/record/MotionCmd.h"
+#include "record/MotionCmd.h"
 #include "core/AxisVec.h"
 
 namespace Interpreter

@@ -24,7 +24,7 @@
 #include <mutex>
 #include <vector>
 #include "core/AxisVec.h"
-#include "motion/record/MotionCmd.h"
+#include "record/MotionCmd.h"
 
 class MotionBuffer
 {

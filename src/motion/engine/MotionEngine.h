@@ -46,7 +46,7 @@ struct PlannerSettings;
 #include "motion/engine/DwellAllowance.h"
 #include "motion/engine/MotionBuffer.h"
 #include "motion/engine/MotionInterp.h"
-#include "motion/record/MotionCtrl.h"
+#include "record/MotionCtrl.h"
 
 struct InterpSetup;
 class ControllerState;

@@ -5,7 +5,7 @@
 // the engine only through the eng_* functions (EngExports.h), so one written
 // outside the library works like the built-in one once registered with
 // eng_RegisterInterpolator.
-#include "motion/record/MotionCmd.h"
+#include "record/MotionCmd.h"
 
 /// The output callback handed to interpolators (eng_GetInterpolatorOutputCB):
 /// one planned record with the machine position reached for it; false when

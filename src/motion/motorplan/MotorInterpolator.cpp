@@ -1,7 +1,7 @@
 #include "motion/motorplan/MotorInterpolator.h"
 #include "core/PlannerSettings.h"
-#include "motion/kinematics/KinematicsExports.h"
-#include "motion/record/MotionCmdData.h"
+#include "kinematics/KinematicsExports.h"
+#include "record/MotionCmdData.h"
 #include <algorithm>
 #include <cmath>
 

@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "motion/record/MotionCmdData.h"
+#include "record/MotionCmdData.h"
 #include "motion/planner/PlanMode.h"
 
 struct PlannerSettings;

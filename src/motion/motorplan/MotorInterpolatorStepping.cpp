@@ -2,8 +2,8 @@
 // the cycle time.
 #include "motion/motorplan/MotorInterpolator.h"
 #include "core/PlannerSettings.h"
-#include "motion/kinematics/KinematicsExports.h"
-#include "motion/record/MotionCmdData.h"
+#include "kinematics/KinematicsExports.h"
+#include "record/MotionCmdData.h"
 #include <algorithm>
 #include <cmath>
 

@@ -31,7 +31,7 @@
 // records it changes are not yet handed to the controller. No lock.
 // The class is exported: planner plug-ins read and write its members.
 #include <cstdint>
-#include "motion/record/MotionCmdData.h"
+#include "record/MotionCmdData.h"
 #include "motion/planner/Blend.h"
 #include "motion/planner/RecordRef.h"
 

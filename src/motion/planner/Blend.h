@@ -36,7 +36,7 @@
 //
 // The class is exported: planner plug-ins read and write its members.
 #include <cstdint>
-#include "motion/record/MotionCmdData.h"
+#include "record/MotionCmdData.h"
 
 struct PlannerSettings;
 

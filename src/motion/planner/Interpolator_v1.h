@@ -29,7 +29,7 @@
 // Threads: one thread (the motion-engine thread) calls every method; other
 // threads may read `state` only (a stale value is harmless).
 #include <atomic>
-#include "motion/record/MotionCmd.h"
+#include "record/MotionCmd.h"
 #include "motion/planner/PlanMode.h"
 #include "motion/planner/Backlash.h"
 #include "motion/planner/PlannerRecordSource.h"

@@ -7,7 +7,7 @@
 //
 // Threads: the planner calls these only from the thread that steps it (the
 // motion-engine thread in the product).
-#include "motion/record/MotionCmd.h"
+#include "record/MotionCmd.h"
 
 /// The engine's output callback: one planned point (or a non-motion record, or
 /// a backlash-only change) for the controller. `positions` are nine axis

@@ -1,6 +1,6 @@
 #include "settings/pages/Form_Settings_MotionKinematic.h"
 #include "core/SettingsData.h"
-#include "motion/kinematics/KinematicsItem.h"
+#include "kinematics/KinematicsItem.h"
 #include "settings/Form_Settings.h"
 #include "settings/SettingsPageList.h"
 #include <cmath>

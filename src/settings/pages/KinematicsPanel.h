@@ -6,8 +6,8 @@
 // the panel's unit (inches in unit mode 1; the unit rules are those of
 // KinematicsBaseComp, which is how a kinematics object and the settings page
 // see the panel). Message thread only.
-#include "motion/kinematics/KinematicsBaseComp.h"
-#include "motion/kinematics/KinematicsInstances.h"
+#include "kinematics/KinematicsBaseComp.h"
+#include "kinematics/KinematicsInstances.h"
 #include "settings/widgets/MyLabel.h"
 #include "settings/widgets/MySlider.h"
 #include "settings/widgets/MyTextBox.h"

@@ -28,7 +28,7 @@
 #include "gui/panels/Comp_ValueIOJog.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
-#include "motion/record/MotionCmd.h"
+#include "record/MotionCmd.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <thread>

@@ -1,7 +1,7 @@
 // The kinematics page: choosing a kinematics and editing its parameters,
 // which stay in the dialog until it is confirmed.
 #include "PageTestSupport.h"
-#include "motion/kinematics/KinematicsItem.h"
+#include "kinematics/KinematicsItem.h"
 #include "settings/pages/Form_Settings_MotionKinematic.h"
 
 using namespace page_test;

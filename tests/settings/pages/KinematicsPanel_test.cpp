@@ -1,7 +1,7 @@
 // The kinematics panels: layouts, unit display and the value round trip.
 #include "PageTestSupport.h"
-#include "motion/kinematics/KinematicsItem.h"
-#include "motion/kinematics/Kinematics_Bipod.h"
+#include "kinematics/KinematicsItem.h"
+#include "kinematics/Kinematics_Bipod.h"
 #include "settings/pages/Form_Settings_MotionKinematic.h"
 #include "settings/pages/KinematicsPanel.h"
 

@@ -32,7 +32,7 @@
 //
 // Threads: belongs to one LineExecCls, used on its interpreter's thread.
 
-#include "motion/record/MotionCmd.h"
+#include "record/MotionCmd.h"
 #include "core/AxisVec.h"
 #include "core/Point3.h"
 #include <memory>

@@ -11,7 +11,7 @@
 // Threads: one per interpreter, used on that interpreter's thread only.
 
 #include "interpreter/exec/emit/PendingMoveChain.h"
-#include "motion/record/MotionCmd.h"
+#include "record/MotionCmd.h"
 #include "core/AxisVec.h"
 
 class InterpState;

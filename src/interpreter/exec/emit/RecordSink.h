@@ -6,7 +6,7 @@
 //
 // Threads: the interpreter's own thread. The callbacks run on it.
 
-#include "motion/record/MotionCmd.h"
+#include "record/MotionCmd.h"
 #include "core/AxisVec.h"
 
 namespace Interpreter

@@ -16,7 +16,7 @@
 #include "interpreter/state/CannedCycleState.h"
 #include "interpreter/state/InterpCommand.h"
 #include "interpreter/state/SubRecord.h"
-#include "motion/record/MotionCmd.h"
+#include "record/MotionCmd.h"
 #include "core/AxisVec.h"
 #include <string>
 

@@ -10,7 +10,7 @@
 //
 // Threads: the interpreter's own thread.
 
-#include "motion/record/MotionCmd.h"
+#include "record/MotionCmd.h"
 #include <cstdint>
 
 class InterpState;

@@ -14,7 +14,7 @@
 //
 // Threads: the interpreter's own thread.
 
-#include "motion/record/MotionCmd.h"
+#include "record/MotionCmd.h"
 #include "core/AxisVec.h"
 #include "core/Point3.h"
 

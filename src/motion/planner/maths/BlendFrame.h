@@ -1,7 +1,7 @@
 #pragma once
 // The plane frame of an arc: which axes lie in an arc's plane and which is
 // its normal, for blending, backlash, travel limits and speed planning.
-#include "motion/record/MotionCmdData.h"
+#include "record/MotionCmdData.h"
 
 namespace BlendFrame
 {

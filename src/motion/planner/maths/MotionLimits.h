@@ -13,7 +13,7 @@
 //
 // Pure: callable from any thread on records that thread owns.
 #include <cstdint>
-#include "motion/record/MotionCmdData.h"
+#include "record/MotionCmdData.h"
 
 class MotionLimits
 {

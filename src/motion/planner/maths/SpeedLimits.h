@@ -9,7 +9,7 @@
 // A limit of at most 1e-11 is "no limit" everywhere: it never lowers a value,
 // and it never takes part in a division. Pure: callable from any thread.
 #include <cstdint>
-#include "motion/record/MotionCmdData.h"
+#include "record/MotionCmdData.h"
 
 namespace PlannerMaths
 {

@@ -1,0 +1,10 @@
+#pragma once
+// Rotary head B with rotary table C. Its transformations are not defined yet: both refuse every position,
+// so a machine set up with it never moves on a made-up mapping.
+//
+// Threads: stateless; any thread.
+#include "kinematics/KinematicsRefusing.h"
+
+class Kinematics_HeadBTableC : public KinematicsRefusing<1200>
+{
+};
