@@ -109,8 +109,7 @@ void Command::UpdateItemText(CommandItem* item)
 {
     if (item == nullptr || item->IsHidden()) return;
     const juce::String key = item->path.trimCharactersAtStart("@/");
-    const juce::String translated =
-        TranslationTableInstance != nullptr ? TranslationTableInstance->Translate(key) : key;
+    const juce::String translated = Translation::Tr(key);
     if (translated.isNotEmpty()) item->displayText = translated;
     // Translations cover whole paths; the menu shows only their last segment.
     item->displayText = item->displayText.fromLastOccurrenceOf("/", false, false);

@@ -6,6 +6,8 @@
 #include <condition_variable>
 #include <mutex>
 
+using Translation::Tr;
+
 struct FirmwarePrompt::Pending
 {
     std::mutex mutex;
@@ -24,14 +26,6 @@ struct FirmwarePrompt::Pending
         answered.notify_all();
     }
 };
-
-namespace
-{
-juce::String Tr(const char* text)
-{
-    return TranslationTableInstance != nullptr ? TranslationTableInstance->Translate(text) : juce::String(text);
-}
-}
 
 FirmwarePrompt::FirmwarePrompt() : closed(std::make_shared<bool>(false)) {}
 

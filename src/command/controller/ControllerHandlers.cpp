@@ -22,6 +22,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <mutex>
 
+using Translation::Tr;
+
 int ControllerHandlers::settleMs = 1000;
 
 void ControllerHandlers::AddHandlers(CommandHandlerTable& t)
@@ -40,11 +42,6 @@ void ControllerHandlers::AddHandlers(CommandHandlerTable& t)
 
 namespace
 {
-juce::String Tr(const char* text)
-{
-    return TranslationTableInstance != nullptr ? TranslationTableInstance->Translate(text) : juce::String(text);
-}
-
 // True (and logged) when the machine is moving or a program runs.
 bool RefuseWhileRunning(const char* what)
 {

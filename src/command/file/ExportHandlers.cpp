@@ -14,13 +14,10 @@
 #include "preview/PreviewInstances.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
+using Translation::Tr;
+
 namespace
 {
-juce::String Tr(const char* text)
-{
-    return TranslationTableInstance != nullptr ? TranslationTableInstance->Translate(text) : juce::String(text);
-}
-
 // Called on the exporter's thread; the user hears of a failure on the
 // message thread (the exporter has logged why).
 void ExportDone(bool ok)

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+using Translation::Tr;
+
 namespace
 {
 constexpr double offsetLimit = 1000000.0;
@@ -33,11 +35,6 @@ bool AllFinite(const double v[9])
     for (int i = 0; i < 9; ++i)
         if (! std::isfinite(v[i])) return false;
     return true;
-}
-
-juce::String Tr(const char* text)
-{
-    return TranslationTableInstance != nullptr ? TranslationTableInstance->Translate(text) : juce::String(text);
 }
 
 void Warn(const char* text)

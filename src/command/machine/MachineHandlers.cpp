@@ -22,13 +22,10 @@
 #include <cmath>
 #include <functional>
 
+using Translation::Tr;
+
 namespace
 {
-juce::String Tr(const char* text)
-{
-    return TranslationTableInstance != nullptr ? TranslationTableInstance->Translate(text) : juce::String(text);
-}
-
 void ShowGCodeError()
 {
     juce::String text;

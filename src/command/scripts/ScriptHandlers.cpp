@@ -39,18 +39,13 @@ bool IsScriptCommand(int id)
     return id >= firstScriptId && id <= lastScriptId && !IsOtherInScriptRange(id);
 }
 
-juce::String Translated(const char* text)
-{
-    return TranslationTableInstance != nullptr ? TranslationTableInstance->Translate(text) : juce::String(text);
-}
-
 void ShowGCodeError(const juce::String& message)
 {
-    const juce::String title = Translated("Error in G-Code");
+    const juce::String title = Translation::Tr("Error in G-Code");
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr
         && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
     {
-        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, title, message, Translated("OK"));
+        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, title, message, Translation::Tr("OK"));
         return;
     }
     // No screen to show it on: the log keeps it.

@@ -19,14 +19,11 @@
 #include "motion/engine/MotionInstances.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
+using Translation::Tr;
+
 namespace
 {
 constexpr int firstUserId = 1020;
-
-juce::String Tr(const char* text)
-{
-    return TranslationTableInstance != nullptr ? TranslationTableInstance->Translate(text) : juce::String(text);
-}
 
 void ShowError(const juce::String& text)
 {

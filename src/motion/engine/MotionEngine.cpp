@@ -21,10 +21,6 @@ namespace
 {
 constexpr int threadStopMs = 1000;
 
-juce::String ErrorTitle()
-{
-    return TranslationTableInstance != nullptr ? TranslationTableInstance->Translate("Error") : juce::String("Error");
-}
 }
 
 MotionEngine::MotionEngine()
@@ -162,7 +158,7 @@ bool MotionEngine::Start(CompletionFn callback, int firstLine, int lastLine, int
     std::lock_guard<std::recursive_mutex> q(queueLock);
     std::lock_guard<std::recursive_mutex> g(startLock);
     auto refuse = [&](const juce::String& why) {
-        ShowAlertWindowAsync(false, ErrorTitle(), why);
+        ShowAlertWindowAsync(false, Translation::Tr("Error"), why);
         if (callback != nullptr) callback();
         return false;
     };
@@ -351,7 +347,7 @@ void MotionEngine::Disconnect()
     interp->SetState(MotionCmd::StateIdle);
     ResetRun();
     SetState(EngineIdle);
-    ShowAlertWindowAsync(false, ErrorTitle(), "Controller disconnected!");
+    ShowAlertWindowAsync(false, Translation::Tr("Error"), "Controller disconnected!");
     if (CompletionFn cb = completionCallback.exchange(nullptr))
         cb();
     else if (MotionEngineHostInstance != nullptr)
@@ -390,7 +386,7 @@ void MotionEngine::StartingTurn()
     auto fail = [&](const juce::String& why) {
         repeatCount = 0;
         SetState(EngineIdle);
-        ShowAlertWindowAsync(false, ErrorTitle(), why);
+        ShowAlertWindowAsync(false, Translation::Tr("Error"), why);
         if (CompletionFn cb = completionCallback.exchange(nullptr)) cb();
     };
     if (! accepted)
@@ -404,7 +400,7 @@ void MotionEngine::StartingTurn()
     int rc;
     while ((rc = in->PrescanLine()) == 0 && ! exitRequested) {}
     if (rc != -1 || exitRequested)
-        return fail(ErrorTitle() + "!");
+        return fail(Translation::Tr("Error") + "!");
     runStartTime = juce::Time::currentTimeMillis();
     SetState(EngineRunning);
     in->ResetLevels();
@@ -435,7 +431,7 @@ void MotionEngine::FinishedTurn()
     }
     Interpreter::InterpCls* in = Interpreter::InterpreterInstance;
     if (in != nullptr && in->GetErrorText().isNotEmpty())
-        ShowAlertWindowAsync(false, ErrorTitle(), in->GetErrorText());
+        ShowAlertWindowAsync(false, Translation::Tr("Error"), in->GetErrorText());
     CompletionFn cb = completionCallback.exchange(nullptr);
     // An idle engine has an idle interpolator before anyone can start again.
     interp->SetState(MotionCmd::StateIdle);

@@ -16,11 +16,6 @@ bool FirmwareAccepted()
     return ControllerStateInstance != nullptr && ControllerStateInstance->Snapshot().firmwareAccepted;
 }
 
-juce::String ErrorTitle()
-{
-    return TranslationTableInstance != nullptr ? TranslationTableInstance->Translate("Error") : juce::String("Error");
-}
-
 uint32_t NowMs()
 {
     return juce::Time::getMillisecondCounter();
@@ -92,7 +87,7 @@ void MotionEngine::ProcessImmediate()
     // Under a run the connection check reports the disconnection once; an
     // idle engine has nobody else to say the records never went out.
     if (lostOn != 0 && GetState() == EngineIdle && ! exitRequested)
-        ShowAlertWindowAsync(false, ErrorTitle(), ControllerLost(lostOn) ? "Controller disconnected!"
+        ShowAlertWindowAsync(false, Translation::Tr("Error"), ControllerLost(lostOn) ? "Controller disconnected!"
                                                                          : "Connection with controller failed.");
 }
 

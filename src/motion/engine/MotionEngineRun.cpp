@@ -13,11 +13,6 @@
 
 namespace
 {
-juce::String ErrorTitle()
-{
-    return TranslationTableInstance != nullptr ? TranslationTableInstance->Translate("Error") : juce::String("Error");
-}
-
 const char* ErrorStateText(int32_t s)
 {
     switch (s)
@@ -145,7 +140,7 @@ bool MotionEngine::ReactToInterpolator()
     {
         case MotionCmd::StateSignalUnexpected:
             if (GetState() != EngineDirect)
-                ShowAlertWindowAsync(false, ErrorTitle(), "Signal received but not expected.");
+                ShowAlertWindowAsync(false, Translation::Tr("Error"), "Signal received but not expected.");
             FinishRun(false);
             return false;
         case MotionCmd::StateSignal:
@@ -179,7 +174,7 @@ bool MotionEngine::ReactToInterpolator()
                 // A controller that went away shows as a failed output; the
                 // connection check reports it once as a disconnection.
                 if (s != MotionCmd::StateErrorConnection || ! ControllerLost(runOpenTime))
-                    ShowAlertWindowAsync(false, ErrorTitle(), text);
+                    ShowAlertWindowAsync(false, Translation::Tr("Error"), text);
                 FinishRun(false);
             }
             return false;
