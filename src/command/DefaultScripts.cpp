@@ -1,8 +1,9 @@
 #include "command/DefaultScripts.h"
+#include "core/Axis.h"
 
 namespace DefaultScripts
 {
-const char* const UpperAxes = "XYZABCUVW";
+const char* const UpperAxes = Axis::Letters;
 const char* const LowerAxes = "xyzabcuvw";
 
 std::string Join(const std::vector<std::string>& lines, bool finalLineFeed)
