@@ -68,9 +68,6 @@ public:
 
     NetEnum& GetNetEnum() { return net; }
     UsbEnum& GetUsbEnum() { return usbEnum; }
-    /// Hands a newly arrived USB device to discovery's queue; read on its
-    /// next tick. Any thread.
-    void QueueUsbArrival(const UsbDevicePtr& device) { usbEnum.QueueArrival(device); }
 
     static std::string GetEntryText(int32_t deviceCode, int32_t serial, uint32_t ipAddress);
     static std::string GetModelName(int32_t model);

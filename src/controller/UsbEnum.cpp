@@ -264,7 +264,7 @@ void UsbEnum::UsbArrived(const UsbDevicePtr& device)
 {
     UsbDeviceDescriptor desc;
     if (device == nullptr || !device->GetDescriptor(desc) || desc.vendorId == 0 || desc.productId == 0) return;
-    list.QueueUsbArrival(device);
+    QueueArrival(device);
 }
 
 void UsbEnum::UsbLeft(const UsbDevicePtr& device)

@@ -44,6 +44,7 @@ public:
     /// One tick: deliver events, reconcile departures, read queued arrivals
     /// newest first. The timer calls it; tests may too.
     void Tick();
+    /// Queues a newly arrived device for the next tick to read. Any thread.
     void QueueArrival(const UsbDevicePtr& device);
     void OnDeviceArrived(const UsbDevicePtr& device);
 
