@@ -63,12 +63,14 @@ Form_DlgCoord::Form_DlgCoord(const juce::String& title)
     copyFrom->addItem(Tr("DlgCoord/Absolute Position"), 2);
     copyFrom->addItem(Tr("DlgCoord/Work Position"), 3);
     copyFrom->addItem(Tr("DlgCoord/Work Offset"), 4);
-    if (TransformAccess::AllSet(TransformAccess::FeedMin()) && TransformAccess::AllSet(TransformAccess::FeedMax()))
+    const AxisVec feedMin = TransformAccess::FeedMin(), feedMax = TransformAccess::FeedMax();
+    const AxisVec selected = TransformAccess::SelectedPosition();
+    if (AxisVec::IsFinite(&feedMin) && AxisVec::IsFinite(&feedMax))
     {
         copyFrom->addItem(Tr("DlgCoord/G-Code Extents"), 5);
         copyFrom->addItem(Tr("DlgCoord/G-Code Center"), 6);
     }
-    if (TransformAccess::AllSet(TransformAccess::SelectedPosition())) copyFrom->addItem(Tr("DlgCoord/G-Code Line"), 7);
+    if (AxisVec::IsFinite(&selected)) copyFrom->addItem(Tr("DlgCoord/G-Code Line"), 7);
     copyFrom->preferredWidth = 150;
     copyFrom->preferredHeight = 26;
     AddRow(*copyFrom, *copyFrom);
@@ -78,7 +80,7 @@ Form_DlgCoord::Form_DlgCoord(const juce::String& title)
 bool Form_DlgCoord::CopyFrom(int id)
 {
     const AxisVec source = Source(id);
-    if (!TransformAccess::AllSet(source)) return false;
+    if (!AxisVec::IsFinite(&source)) return false;
     AxisVec shown;
     shown.CopyToInch(source, InchMode());
     for (int i = 0; i < 9; ++i) sliders[i]->SetValue(shown.Get(i));

@@ -112,7 +112,7 @@ void Form_DlgPoints::FillPair(PointPair& pair, int sourceId, int destinationId) 
     const AxisVec pos = Display(TransformAccess::MachineToWork(machine));
     AxisVec cam;
     cam.SetAllNaN();
-    if (TransformAccess::AllSet(pos))
+    if (AxisVec::IsFinite(&pos))
     {
         const double* c1 = SettingsDataInstance.cameraOffset1;
         const double* c2 = SettingsDataInstance.cameraOffset2;
@@ -128,7 +128,7 @@ void Form_DlgPoints::FillPair(PointPair& pair, int sourceId, int destinationId) 
         else if (id == GCodeLine) from = &sel;
         else if (id == Position) from = &pos;
         else if (id == Camera) from = &cam;
-        if (from == nullptr || !TransformAccess::AllSet(*from)) return;
+        if (from == nullptr || !AxisVec::IsFinite(from)) return;
         x = from->Get(0);
         yv = from->Get(1);
     };

@@ -66,8 +66,8 @@ bool Form_DlgShift::CopyFrom(int id)
         if (id == 3 || id == 6) target = TransformAccess::MachineToWork(TransformAccess::MachinePosition());
         if (id == 4 || id == 7) target = TransformAccess::SelectedPosition();
         const bool centre = id >= 5;
-        if (id < 2 || id > 7 || !TransformAccess::AllSet(min) || !TransformAccess::AllSet(target)) return false;
-        if (centre && !TransformAccess::AllSet(max)) return false;
+        if (id < 2 || id > 7 || !AxisVec::IsFinite(&min) || !AxisVec::IsFinite(&target)) return false;
+        if (centre && !AxisVec::IsFinite(&max)) return false;
         for (int i = 0; i < 3; ++i)
         {
             const double from = centre ? (min.Get(i) + max.Get(i)) / 2.0 : min.Get(i);

@@ -63,7 +63,7 @@ bool TransformAccess::ToggleModal(Switch which)
 AxisVec TransformAccess::MachineToWork(const AxisVec& machine)
 {
     auto* interp = Interpreter::InterpreterInstance;
-    if (interp == nullptr || !AllSet(machine)) return Unset();
+    if (interp == nullptr || !AxisVec::IsFinite(&machine)) return Unset();
     AxisVec work;
     interp->lookup.MachineToWork(machine, work, true);
     return work;
@@ -95,9 +95,3 @@ AxisVec TransformAccess::WorkOffset()
     return interp != nullptr ? interp->state.modal.workOffset : Unset();
 }
 
-bool TransformAccess::AllSet(const AxisVec& v)
-{
-    for (int i = 0; i < 9; ++i)
-        if (!AxisVec::IsSetValue(v.Get(i))) return false;
-    return true;
-}

@@ -35,6 +35,4 @@ AxisVec FeedMin();
 AxisVec FeedMax();
 /// The interpreter's current work offset (all unset without an interpreter).
 AxisVec WorkOffset();
-/// All nine axes hold numbers.
-bool AllSet(const AxisVec& v);
 }

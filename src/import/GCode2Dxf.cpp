@@ -15,13 +15,6 @@ bool OnPoint(void* user, int, const AxisVec* point, int kind, double)
 {
     return static_cast<GCode2Dxf*>(user)->Point(kind, *point);
 }
-
-bool AllSet(const AxisVec& v)
-{
-    for (double a : v.axis)
-        if (!AxisVec::IsSetValue(a)) return false;
-    return true;
-}
 }
 
 void GCode2Dxf::Head()
@@ -69,7 +62,7 @@ void GCode2Dxf::Head()
 
 void GCode2Dxf::WriteVertex(const AxisVec& p)
 {
-    if (!AllSet(p)) return;
+    if (!AxisVec::IsFinite(&p)) return;
     dw->entity("VERTEX");
     dw->dxfString(8, "Feed");
     dw->coord(10, p.X(), p.Y(), p.Z());

@@ -95,12 +95,12 @@ void Comp_OpenGL::timerCallback()
         repaint();
     }
     AxisVec work = in.machine;
-    if (Interpreter::InterpreterInstance != nullptr && SceneInputs::AllSet(in.machine))
+    if (Interpreter::InterpreterInstance != nullptr && AxisVec::IsFinite(&in.machine))
         work = Interpreter::InterpreterInstance->lookup.MachineToWork(in.machine);
     bool changed = false;
-    if (SceneInputs::AllSet(in.machine))
+    if (AxisVec::IsFinite(&in.machine))
         changed = !in.machine.EqualsWithin(lastMachine, 1e-11);
-    if (!changed && SceneInputs::AllSet(work))
+    if (!changed && AxisVec::IsFinite(&work))
         changed = !work.EqualsWithin(lastWork, 1e-11);
     lastMachine = in.machine;
     lastWork = work;

@@ -156,5 +156,5 @@ bool OpenGL_Context::Frame()
 
 void OpenGL_Context::AddHistoryPoint(const AxisVec& p)
 {
-    if (SceneInputs::AllSet(p)) history.AddPoint(p);
+    if (AxisVec::IsFinite(&p)) history.AddPoint(p);
 }

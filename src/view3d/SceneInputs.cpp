@@ -47,14 +47,6 @@ SceneInputs::Display SceneInputs::Display::FromSettings()
     return d;
 }
 
-bool SceneInputs::AllSet(const AxisVec& v)
-{
-    for (int i = 0; i < AxisVec::Count; ++i)
-        if (!AxisVec::IsSetValue(v.axis[i]))
-            return false;
-    return true;
-}
-
 SceneInputs SceneInputs::Take()
 {
     SceneInputs in;

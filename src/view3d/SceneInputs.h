@@ -51,6 +51,4 @@ struct SceneInputs
     /// Reads the program-wide objects that exist; the rest keep the values above.
     /// Message thread.
     static SceneInputs Take();
-    /// All nine values set.
-    static bool AllSet(const AxisVec& v);
 };
