@@ -60,11 +60,11 @@ private:
     void Publish();
 
     Batch batches[batchCount];
-    // Producer only.
-    int current = 0;   // the batch being filled
+    // Producer only, written at every point: off the consumer's cache lines.
+    alignas(64) int current = 0;   // the batch being filled
     int fill = 0;
     // Guarded by mutex.
-    std::mutex mutex;
+    alignas(64) std::mutex mutex;
     std::condition_variable changed;
     long long published = 0;
     long long consumed = 0;
