@@ -31,12 +31,6 @@ void LineListCls::SetFileName(const wchar_t* name)
     fileName[fileNameSize - 1] = 0;
 }
 
-LineRecord* LineListCls::GetLine(int i) const
-{
-    if (i < 0 || i >= lineCount) return nullptr;
-    return recordPages[static_cast<size_t>(i / recordsPerPage)] + (i % recordsPerPage);
-}
-
 juce::String LineListCls::GetLineText(int i, int codePage) const
 {
     const LineRecord* r = GetLine(i);

@@ -52,7 +52,13 @@ public:
     void SetFileName(const wchar_t* name);
     int64_t GetTotalSize() const { return totalSize; }
     int GetLineCount() const { return lineCount.load(std::memory_order_acquire); }
-    LineRecord* GetLine(int i) const;
+    /// Inline: the interpreter and the preview builder ask for a line record
+    /// several times for every line they run.
+    LineRecord* GetLine(int i) const
+    {
+        if (i < 0 || i >= lineCount) return nullptr;
+        return recordPages[static_cast<size_t>(i / recordsPerPage)] + (i % recordsPerPage);
+    }
     juce::String GetLineText(int i, int codePage = programCodePage) const;
     /// Copies line i and a terminating zero into `buffer` of `size` bytes and
     /// returns the line's full length; a line that does not fit is cut to
