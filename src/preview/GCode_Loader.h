@@ -166,23 +166,37 @@ private:
     static void PostState(int code, const juce::String& text = {});
 
     Interpreter::LineListCls* const fixedProgram;
-    Interpreter::LineListCls* runProgram = nullptr;   // the store of the running build
 
     juce::ReadWriteLock lock;
     PreviewVertexStore vertices;   // published; guarded by lock
-    PreviewVertexStore building;   // builder thread only
 
     mutable std::mutex totalsLock;
     Totals totals;       // published; guarded by totalsLock
-    Totals acc;          // builder thread only
     std::atomic<bool> loaded{ false };
-    std::atomic<int> processedLines{ 0 };
-    std::atomic<bool> cancel{ false };
     juce::String errorText;   // guarded by totalsLock
 
-    // Builder thread only.
+    // Builder thread only; set before the vertex thread starts.
+    juce::String limitText;   // why a limit stopped the build, empty when none
+    float origin[9] = {};
+    double rapidSpeed = 0.0;
+    double rapidSpeedRotary = 0.0;
+
+    juce::ReadWriteLock selectedLinesLock;
+    std::vector<int> selectedLines;
+
+    // The interpreting thread reads or writes these at every line and point,
+    // the vertex thread its own state below at every point: on cache lines of
+    // their own, or every read on one side misses on the other's writes and
+    // two threads build slower than one.
+    alignas(64) Interpreter::LineListCls* runProgram = nullptr;   // the store of the running build
     PreviewPointPipe* pipe = nullptr;   // set while the vertex thread runs
     std::atomic<bool> pipeFailed{ false };   // the vertex thread gave up
+    std::atomic<bool> cancel{ false };
+    std::atomic<int> processedLines{ 0 };
+
+    // The builder's vertex work (the vertex thread while it runs).
+    alignas(64) PreviewVertexStore building;
+    Totals acc;
     bool memoryFailed = false;
     juce::uint32 lastProgressTime = 0;
     double progress = 0.0;
@@ -192,11 +206,4 @@ private:
     AxisVec lastPosition;
     int lastKind = 0;
     float lastLength = 0.0f;
-    juce::String limitText;   // why a limit stopped the build, empty when none
-    float origin[9] = {};
-    double rapidSpeed = 0.0;
-    double rapidSpeedRotary = 0.0;
-
-    juce::ReadWriteLock selectedLinesLock;
-    std::vector<int> selectedLines;
 };

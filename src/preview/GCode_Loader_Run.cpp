@@ -149,7 +149,9 @@ int GCode_Loader::ExecuteLinesFrom(Interpreter::InterpCls& interp, int rc, juce:
     {
         rc = interp.ProcessLine();
         if (rc != 0) break;
-        processedLines = ++count;
+        // A count for other threads to show, ordered with nothing: a plain
+        // store, not the full barrier after every line that `=` would be.
+        processedLines.store(++count, std::memory_order_relaxed);
         const bool overLines = lineLimit != 0 && count >= lineLimit;
         // The clock is read every few dozen lines: read at every line it cost
         // a twentieth of the whole run, and the limit is whole seconds.

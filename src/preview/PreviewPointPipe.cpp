@@ -1,10 +1,21 @@
 #include "preview/PreviewPointPipe.h"
+#include "interpreter/store/BigBuffer.h"
+#include <new>
 
 PreviewPointPipe::PreviewPointPipe()
 {
-    // Left uninitialised: every slot is written before it is read, and a
-    // short program touches only the first pages of the first batch.
-    for (Batch& b : batches) b.points.reset(new Point[batchSize]);
+    // One big buffer, left uninitialised (every slot is written before it is
+    // read): taken page by page, the batches cost hundreds of page faults.
+    static_assert(sizeof(Point) % alignof(Point) == 0, "points follow each other aligned");
+    memory = BigBuffer::Allocate(sizeof(Point) * batchSize * batchCount, memoryReserved);
+    if (memory == nullptr) throw std::bad_alloc();
+    for (int k = 0; k < batchCount; ++k)
+        batches[k].points = reinterpret_cast<Point*>(memory) + static_cast<size_t>(k) * batchSize;
+}
+
+PreviewPointPipe::~PreviewPointPipe()
+{
+    BigBuffer::Release(memory, memoryReserved);
 }
 
 void PreviewPointPipe::Publish()
@@ -13,9 +24,9 @@ void PreviewPointPipe::Publish()
     batches[current].count = fill;
     ++published;
     if (abandoned) consumed = published;
-    changed.notify_all();
+    if (published - consumed >= wakeBatches) readable.notify_one();
     // The next batch to fill is free once the consumer is done with it.
-    changed.wait(g, [this] { return published - consumed < batchCount; });
+    writable.wait(g, [this] { return published - consumed < batchCount; });
     current = static_cast<int>(published % batchCount);
     fill = 0;
 }
@@ -25,13 +36,13 @@ void PreviewPointPipe::Close()
     if (fill > 0) Publish();
     const std::lock_guard<std::mutex> g(mutex);
     closed = true;
-    changed.notify_all();
+    readable.notify_one();
 }
 
 const PreviewPointPipe::Point* PreviewPointPipe::Take(int& n)
 {
     std::unique_lock<std::mutex> g(mutex);
-    changed.wait(g, [this] { return consumed < published || closed; });
+    readable.wait(g, [this] { return consumed < published || closed; });
     if (consumed == published)
     {
         n = 0;
@@ -39,14 +50,14 @@ const PreviewPointPipe::Point* PreviewPointPipe::Take(int& n)
     }
     const Batch& b = batches[consumed % batchCount];
     n = b.count;
-    return b.points.get();
+    return b.points;
 }
 
 void PreviewPointPipe::Done()
 {
     const std::lock_guard<std::mutex> g(mutex);
     ++consumed;
-    changed.notify_all();
+    if (published - consumed <= batchCount - wakeBatches) writable.notify_one();
 }
 
 void PreviewPointPipe::Abandon()
@@ -54,5 +65,5 @@ void PreviewPointPipe::Abandon()
     const std::lock_guard<std::mutex> g(mutex);
     abandoned = true;
     consumed = published;
-    changed.notify_all();
+    writable.notify_one();
 }

@@ -9,9 +9,14 @@
 // consumer only while none is published. Close ends the stream (the consumer
 // then gets the rest and an end); Abandon lets the consumer drop what it
 // would read, so a producer never waits on a consumer that gave up.
+//
+// A side that waits is woken only once several batches are ready for it, not
+// at every batch: on a busy machine each wake-up could cost the interpreting
+// thread its processor, and waking at every batch cost more than building the
+// vertices.
 #include "core/AxisVec.h"
 #include <condition_variable>
-#include <memory>
+#include <cstddef>
 #include <mutex>
 
 class PreviewPointPipe
@@ -25,11 +30,16 @@ public:
         int kind;
     };
 
-    static constexpr int batchSize = 1024;
-    static constexpr int batchCount = 8;
+    static constexpr int batchSize = 2048;
+    static constexpr int batchCount = 16;
+    /// Batches ready (to read, or free to fill) before a waiting side is woken.
+    static constexpr int wakeBatches = 4;
 
     /// Throws std::bad_alloc when the batches cannot be allocated.
     PreviewPointPipe();
+    ~PreviewPointPipe();
+    PreviewPointPipe(const PreviewPointPipe&) = delete;
+    PreviewPointPipe& operator=(const PreviewPointPipe&) = delete;
 
     // ---- producer
     /// The slot for the next point; published by Push.
@@ -53,19 +63,23 @@ public:
 private:
     struct Batch
     {
-        std::unique_ptr<Point[]> points;
+        Point* points = nullptr;
         int count = 0;
     };
 
     void Publish();
 
+    // Every batch is cut from one buffer.
+    char* memory = nullptr;
+    size_t memoryReserved = 0;
     Batch batches[batchCount];
-    // Producer only.
-    int current = 0;   // the batch being filled
+    // Producer only, written at every point: off the consumer's cache lines.
+    alignas(64) int current = 0;   // the batch being filled
     int fill = 0;
     // Guarded by mutex.
-    std::mutex mutex;
-    std::condition_variable changed;
+    alignas(64) std::mutex mutex;
+    std::condition_variable readable;   // the consumer waits for batches
+    std::condition_variable writable;   // the producer waits for room
     long long published = 0;
     long long consumed = 0;
     bool closed = false;

@@ -327,6 +327,33 @@ TEST(LineListCls, CopyFromAndClearFreeAttachments)
     EXPECT_EQ(store.GetTotalSize(), 0);
 }
 
+TEST(LineListCls, ARebuildWithoutNewTextKeepsTheRecordsAndDropsTheRanges)
+{
+    // The program window indexes a file it opens and the preview builder
+    // indexes again before it runs: the second build must give the same lines
+    // and leave no range of an earlier preview behind.
+    LineListCls store;
+    LoadText(store, "G0 X1\nG1 Y2\nM2\n");
+    ASSERT_EQ(store.BuildIndex(), 3);
+    const LineRecord* second = store.GetLine(1);
+    store.GetLine(1)->attachment = store.NewRange(0, 2);
+    EXPECT_EQ(store.BuildIndex(), 3);
+    EXPECT_EQ(store.GetLine(1), second);
+    EXPECT_EQ(store.GetLine(1)->attachment, nullptr);
+    EXPECT_EQ(store.GetRangeMemorySize(), 0u);
+    EXPECT_EQ(LineOf(store, 1), "G1 Y2");
+    // New text is indexed, whether added line by line or copied with the store.
+    store.AddLine(5, "G0 Z5");
+    EXPECT_EQ(store.BuildIndex(), 4);
+    EXPECT_EQ(LineOf(store, 3), "G0 Z5");
+    LineListCls copy;
+    copy.CopyFrom(store);
+    copy.AddLine(3, "M30");
+    EXPECT_EQ(copy.BuildIndex(), 5);
+    EXPECT_EQ(LineOf(copy, 4), "M30");
+    EXPECT_EQ(LineOf(copy, 0), "G0 X1");
+}
+
 TEST(LineListCls, SaveWritesTheTextBack)
 {
     TempDir dir;

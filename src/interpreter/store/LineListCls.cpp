@@ -31,12 +31,6 @@ void LineListCls::SetFileName(const wchar_t* name)
     fileName[fileNameSize - 1] = 0;
 }
 
-LineRecord* LineListCls::GetLine(int i) const
-{
-    if (i < 0 || i >= lineCount) return nullptr;
-    return recordPages[static_cast<size_t>(i / recordsPerPage)] + (i % recordsPerPage);
-}
-
 juce::String LineListCls::GetLineText(int i, int codePage) const
 {
     const LineRecord* r = GetLine(i);
@@ -455,28 +449,32 @@ LineVertexRange* LineListCls::NewRange(int firstVertex, int vertexCount)
     if (rangeBlockFill == rangeBlockSize)
     {
         // A preview hangs about one range on every line: the first block
-        // takes that many, so a large program wastes no block tail.
+        // takes that many, so a large program wastes no block tail. It is a
+        // big buffer, taken whole at once rather than page by page as ranges
+        // come.
         int size = rangeBlocks.empty() ? std::max(firstRangeBlock, GetLineCount())
                                        : std::min(2 * rangeBlockSize, largestRangeBlock);
-        auto* block = static_cast<LineVertexRange*>(std::malloc(sizeof(LineVertexRange) * static_cast<size_t>(size)));
-        if (block == nullptr && size > firstRangeBlock)
+        Region block{ nullptr, 0 };
+        block.data = BigBuffer::Allocate(sizeof(LineVertexRange) * static_cast<size_t>(size), block.reserved);
+        if (block.data == nullptr && size > firstRangeBlock)
         {
             size = firstRangeBlock;
-            block = static_cast<LineVertexRange*>(std::malloc(sizeof(LineVertexRange) * static_cast<size_t>(size)));
+            block.data = BigBuffer::Allocate(sizeof(LineVertexRange) * static_cast<size_t>(size), block.reserved);
         }
-        if (block == nullptr) return nullptr;
+        if (block.data == nullptr) return nullptr;
         try { rangeBlocks.push_back(block); }
-        catch (const std::bad_alloc&) { std::free(block); return nullptr; }
+        catch (const std::bad_alloc&) { BigBuffer::Release(block.data, block.reserved); return nullptr; }
         rangeBlockSize = size;
         rangeBlockFill = 0;
         rangeBytes += sizeof(LineVertexRange) * static_cast<size_t>(size);
     }
-    return new (rangeBlocks.back() + rangeBlockFill++) LineVertexRange{ firstVertex, vertexCount, nullptr };
+    auto* slot = reinterpret_cast<LineVertexRange*>(rangeBlocks.back().data) + rangeBlockFill++;
+    return new (slot) LineVertexRange{ firstVertex, vertexCount, nullptr };
 }
 
 void LineListCls::FreeRanges()
 {
-    for (LineVertexRange* block : rangeBlocks) std::free(block);
+    for (const Region& block : rangeBlocks) BigBuffer::Release(block.data, block.reserved);
     rangeBlocks.clear();
     rangeBlockSize = 0;
     rangeBlockFill = 0;
@@ -495,6 +493,7 @@ void LineListCls::FreeRecords()
     recordRegionPages = 0;
     recordRegionRecords = 0;
     lineCount = 0;
+    indexedBlocks = 0;
 }
 
 bool LineListCls::IndexBlock(int k, juce::Thread* thread, bool& stopped)
@@ -533,11 +532,29 @@ int LineListCls::CountIndexedLines() const
     return static_cast<int>(std::min<int64_t>(lines, INT32_MAX));
 }
 
+void LineListCls::DetachRanges()
+{
+    if (rangeBlocks.empty()) return;
+    const int lines = lineCount.load(std::memory_order_relaxed);
+    for (int i = 0; i < lines; ++i)
+        recordPages[static_cast<size_t>(i / recordsPerPage)][i % recordsPerPage].attachment = nullptr;
+    FreeRanges();
+}
+
 int LineListCls::BuildIndex()
 {
     const juce::ScopedWriteLock sl(lock);
-    FreeRecords();
     if (openBlock != nullptr && !CloseOpenBlock()) { Fail(AppendFailure()); return 0; }
+    if (indexedBlocks == GetBlockCount())
+    {
+        // Nothing was added since the last build (the program window indexes
+        // a file it opens, the preview builder once more before it runs): the
+        // lines are where they were, only the builder's ranges go.
+        DetachRanges();
+        return lineCount;
+    }
+    FreeRecords();
+    indexedBlocks = -1;
     // One allocation for the whole index (pages of their own if that fails).
     ReserveRecords(CountIndexedLines());
     juce::Thread* thread = juce::Thread::getCurrentThread();
@@ -549,6 +566,7 @@ int LineListCls::BuildIndex()
         if (stopped) return -lineCount;
     }
     BigBuffer::TrimTail(recordRegion.data, recordRegion.reserved, sizeof(LineRecord) * static_cast<size_t>(lineCount));
+    indexedBlocks = GetBlockCount();
     return lineCount;
 }
 
@@ -630,6 +648,7 @@ void LineListCls::CopyFrom(const LineListCls& other)
         *r = *other.GetLine(i);
         r->attachment = nullptr;
     }
+    indexedBlocks = other.indexedBlocks;
     std::memcpy(fileName, other.fileName, sizeof(fileName));
     totalSize = other.totalSize;
 }

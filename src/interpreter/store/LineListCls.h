@@ -52,7 +52,13 @@ public:
     void SetFileName(const wchar_t* name);
     int64_t GetTotalSize() const { return totalSize; }
     int GetLineCount() const { return lineCount.load(std::memory_order_acquire); }
-    LineRecord* GetLine(int i) const;
+    /// Inline: the interpreter and the preview builder ask for a line record
+    /// several times for every line they run.
+    LineRecord* GetLine(int i) const
+    {
+        if (i < 0 || i >= lineCount) return nullptr;
+        return recordPages[static_cast<size_t>(i / recordsPerPage)] + (i % recordsPerPage);
+    }
     juce::String GetLineText(int i, int codePage = programCodePage) const;
     /// Copies line i and a terminating zero into `buffer` of `size` bytes and
     /// returns the line's full length; a line that does not fit is cut to
@@ -78,6 +84,8 @@ public:
 
     /// Closes the open block and rebuilds every line record: the line count,
     /// its negation when the calling thread was asked to exit, 0 on failure.
+    /// When no text came since the last complete build, the records stay as
+    /// they are and only the vertex ranges hung on them are dropped.
     int BuildIndex();
 
     juce::String GetText(int blockLimit, int codePage = programCodePage) const;
@@ -117,6 +125,7 @@ private:
     bool GrowOpenBlock(int need);
     void FreeRecords();
     void FreeRanges();
+    void DetachRanges();
     void Fail(const juce::String& why);
     int CountLinesBefore(int blockIndex, int offsetInBlock) const;
     bool WriteBlocks(FILE* file) const;
@@ -130,6 +139,8 @@ private:
     // Read without the lock by the pipe's queries and the window while the
     // preview builder indexes a new program.
     std::atomic<int> lineCount { 0 };
+    // Blocks whose lines the records hold; -1 while a build is unfinished.
+    int indexedBlocks = 0;
     std::vector<LineRecord*> recordPages;
     // Text of large loads lives in a few big regions; blocks carved from them
     // are not freed one by one. The index of a build lives in one region too.
@@ -150,7 +161,7 @@ private:
     // size again in allocator overhead on a million-line preview.
     static constexpr int firstRangeBlock = 1024;
     static constexpr int largestRangeBlock = 65536;
-    std::vector<LineVertexRange*> rangeBlocks;
+    std::vector<Region> rangeBlocks;
     int rangeBlockSize = 0;
     int rangeBlockFill = 0;
     size_t rangeBytes = 0;
