@@ -43,15 +43,23 @@ struct Frame
         plane = m.plane;
     }
 
+    // A factor of 1 is left out: multiplying or dividing by it changes no
+    // bit, and nearly every move is unscaled.
     void Scale(AxisVec& v) const
     {
         for (int k = 0; k < 3; ++k)
-            v.axis[k] = (v.axis[k] - scaleCentre.Get(k)) * factors.Get(k) + scaleCentre.Get(k);
+        {
+            const double d = v.axis[k] - scaleCentre.Get(k);
+            v.axis[k] = (factors.Get(k) == 1.0 ? d : d * factors.Get(k)) + scaleCentre.Get(k);
+        }
     }
     void Unscale(AxisVec& v) const
     {
         for (int k = 0; k < 3; ++k)
-            v.axis[k] = (v.axis[k] - scaleCentre.Get(k)) / factors.Get(k) + scaleCentre.Get(k);
+        {
+            const double d = v.axis[k] - scaleCentre.Get(k);
+            v.axis[k] = (factors.Get(k) == 1.0 ? d : d / factors.Get(k)) + scaleCentre.Get(k);
+        }
     }
     void Rotate(AxisVec& v, double sign) const
     {
@@ -71,7 +79,8 @@ struct Frame
     /// applied to a change of position.
     void Linear(AxisVec& d) const
     {
-        for (int k = 0; k < 3; ++k) d.axis[k] *= factors.Get(k);
+        for (int k = 0; k < 3; ++k)
+            if (factors.Get(k) != 1.0) d.axis[k] *= factors.Get(k);
         if (rotation)
         {
             Point3 p{ d.axis[0], d.axis[1], d.axis[2] };
