@@ -17,7 +17,9 @@ double SegmentDistance(const Point3& p, const Point3& a, const Point3& b)
     ap.Difference(p, a);
     double t = ap.Dot(d) / d.Dot(d);
     if (!std::isfinite(t)) return AxisVec::Nan();
-    t = std::fmin(1.0, std::fmax(0.0, t));
+    // t is finite here; plain comparisons instead of the library's fmin and
+    // fmax (a call each): a zero's sign cannot change the distance.
+    t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
     Point3 nearest{ a.x + t * d.x, a.y + t * d.y, a.z + t * d.z };
     return p.Distance(nearest);
 }
