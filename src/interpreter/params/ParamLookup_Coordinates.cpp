@@ -171,7 +171,10 @@ AxisVec ParamLookup::MachineToWork(const AxisVec& machine) const
     return work;
 }
 
-int ParamLookup::ComputeMoveTarget(const AxisVec& machinePosition, const AxisVec& workPosition, const AxisVec& words,
+// Every move passes here. Its vectors are written one value at a time (the
+// transformation, the frame's steps), so reading them two at a time, as the
+// vectoriser would, stalls on each of those fresh stores: kept scalar.
+__attribute__((optimize("no-tree-slp-vectorize"))) int ParamLookup::ComputeMoveTarget(const AxisVec& machinePosition, const AxisVec& workPosition, const AxisVec& words,
                                    double polarAngle, double polarDistance, AxisVec& machineTarget,
                                    AxisVec& workTarget, bool machineCoordinates, bool applyTransform, int incremental,
                                    int incrementalABC) const

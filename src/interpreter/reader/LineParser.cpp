@@ -278,9 +278,12 @@ int LineParser::StoreG(double v)
     LineBlock& b = ctx.block;
     char shown[64];
     // A code is a whole number of tenths; anything finer is no code at all,
-    // whatever its range.
+    // whatever its range. Nearly every code is written as one (G1, G90.1):
+    // then it is that number of tenths as it stands, as the rounding below
+    // would leave it.
     double c = v * 10.0;
-    if (std::isfinite(c))
+    if (c >= 0.0 && c <= 999.0 && c == static_cast<double>(static_cast<int>(c))) {}
+    else if (std::isfinite(c))
     {
         const double f = std::floor(c);
         const double fraction = c - f;
