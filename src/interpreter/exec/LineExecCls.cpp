@@ -143,8 +143,10 @@ bool LineExecCls::IsPlainMoveLine() const
         || b.comment.IsNotEmpty() || !b.pendingNumbered.IsEmpty() || b.macroM.present || b.s.present
         || b.t.present || st.oword.skipTarget.IsNotEmpty() || st.oword.sequenceTarget >= 1)
         return false;
-    int others = -1;
-    for (int g = 0; g < GCodeGroupCount; ++g) others &= g == GGroupMotion ? -1 : b.gCodes[g];
+    // Every slot but the motion's -1 (all ones): their AND is -1.
+    static_assert(GGroupNonModal == 0 && GGroupMotion == 1, "the motion slot follows the first");
+    int others = b.gCodes[GGroupNonModal];
+    for (int g = GGroupMotion + 1; g < GCodeGroupCount; ++g) others &= b.gCodes[g];
     for (int g = 0; g < MCodeGroupCount; ++g) others &= b.mCodes[g];
     if (others != -1) return false;
     int motion = b.gCodes[GGroupMotion];
