@@ -16,6 +16,7 @@ struct Program
     std::vector<const char*> lines;
     int firstLine = 0;
     int lastLine = 0;
+    bool shifted = false;   // the program transformation moves everything
 };
 
 std::unique_ptr<ExecTest::Run> RunProgram(const Program& p, bool plainPath)
@@ -24,6 +25,7 @@ std::unique_ptr<ExecTest::Run> RunProgram(const Program& p, bool plainPath)
         // The start-line catch-up reads the system parameters.
         i.LoadParameters(nullptr);
         i.exec.SetPlainMovePath(plainPath);
+        if (p.shifted) i.transform.Shift(1.0, -2.0, 0.5);
         i.setup.firstLine = p.firstLine;
         i.setup.lastLine = p.lastLine;
     });
@@ -84,6 +86,10 @@ TEST(PlainMovePath, GivesWhatTheGeneralWayGives)
                                        "O100 CALL [2]", "G1 Y1", "M30" } },
         { "first line", { "G0 X1", "G1 X2 F100", "G91", "X1", "G1 Y1", "G90 X0", "Y0" }, 3 },
         { "last line", { "G0 X1", "G1 X2 F100", "X3", "X4", "X5" }, 0, 2 },
+        { "scaled about a centre", { "G51 X1 Y2 Z3 I2 J0.5 K3", "G1 X1.3 Y-0.7 Z0.1 F100", "G91 X0.1 Y0.2", "G90 G2 X2 Y1 R2",
+                                     "G92 X1", "G1 X2 Y2 Z2", "G50 G92.1" } },
+        { "transformed", { "G0 X0 Y0", "G1 X1 Y1 F100", "G52 X0.5", "X2 Z-1", "G68 R45", "X3", "G69", "Y3" }, 0, 0, true },
+        { "units and diameters", { "G20 G1 X1 Y1 F10", "G7 X2", "G8 X2", "G21 X3" } },
     };
     for (const Program& p : programs)
     {

@@ -171,10 +171,7 @@ AxisVec ParamLookup::MachineToWork(const AxisVec& machine) const
     return work;
 }
 
-// Every move passes here. Its vectors are written one value at a time (the
-// transformation, the frame's steps), so reading them two at a time, as the
-// vectoriser would, stalls on each of those fresh stores: kept scalar.
-__attribute__((optimize("no-tree-slp-vectorize"))) int ParamLookup::ComputeMoveTarget(const AxisVec& machinePosition, const AxisVec& workPosition, const AxisVec& words,
+int ParamLookup::ComputeMoveTarget(const AxisVec& machinePosition, const AxisVec& workPosition, const AxisVec& words,
                                    double polarAngle, double polarDistance, AxisVec& machineTarget,
                                    AxisVec& workTarget, bool machineCoordinates, bool applyTransform, int incremental,
                                    int incrementalABC) const
@@ -190,11 +187,12 @@ __attribute__((optimize("no-tree-slp-vectorize"))) int ParamLookup::ComputeMoveT
     }
     const AxisVec& base = machineCoordinates ? machinePosition : workPosition;
     if (!machineCoordinates && m.latheMode != 0) w.axis[0] /= 2.0;
-    for (int i = 0; i < 9; ++i)
-    {
-        const bool rotary = i >= 3 && i <= 5;
-        if ((rotary ? incrementalABC : incremental) != 0 && AxisVec::IsSetValue(w.axis[i])) w.axis[i] += base.axis[i];
-    }
+    if (incremental != 0 || incrementalABC != 0)
+        for (int i = 0; i < 9; ++i)
+        {
+            const bool rotary = i >= 3 && i <= 5;
+            if ((rotary ? incrementalABC : incremental) != 0 && AxisVec::IsSetValue(w.axis[i])) w.axis[i] += base.axis[i];
+        }
     if (AxisVec::IsSetValue(polarAngle) || AxisVec::IsSetValue(polarDistance))
         if (const int rc = ApplyPolarWords(w, base, polarAngle, polarDistance, incremental != 0)) return rc;
 
@@ -227,8 +225,8 @@ __attribute__((optimize("no-tree-slp-vectorize"))) int ParamLookup::ComputeMoveT
             : 0.0;
     frame.Linear(change);
     // The change through the 3x3 block of the transformation's matrix, in
-    // scalars: a vector written
-    // piecewise and read whole stalls the store forwarding of every move.
+    // scalars: a vector written piecewise and read whole stalls the store
+    // forwarding of every move.
     double moved[3] = { change.axis[0], change.axis[1], change.axis[2] };
     if (transformOn && applyTransform)
         for (int r = 0; r < 3; ++r)
