@@ -19,19 +19,31 @@
 // `vtrun gcode --quiet` is timed on against the reference interpreter; bench/
 // make_program.py arc writes the same file). The goal there: at least 12 times
 // the reference's speed on the whole command, and a resident memory of at most
-// the program's size plus 30 MB (rss_growth_mb beside program_mb).
+// the program's size plus 30 MB (rss_growth_mb beside program_mb). With
+// /usr/bin/rs274 installed each iteration also times it on the same file, and
+// `vtrun gcode --quiet` on it when vtrun is built beside this program:
+// rs274_ratio is the median of this pass over the reference's median,
+// vtrun_rs274_ratio the whole command's (the goal: at most 0.083).
 #include "interpreter/reader/GCodeTables.h"
 #include "interpreter/InterpCls.h"
 #include "InterpBenchRun.h"
 #include "InterpBenchData.h"
 #include "core/SettingsData.h"
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -146,7 +158,54 @@ const std::string& ArcProgramPath()
     return path;
 }
 
-void LoadAndRunFile(benchmark::State& state, const std::string& path)
+/// Elapsed seconds of one whole process, its output thrown away; negative
+/// when it cannot be started or fails.
+double ProcessSeconds(std::vector<std::string> args)
+{
+    if (args.empty() || access(args[0].c_str(), X_OK) != 0) return -1.0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1.0;
+    int status = 0;
+    pid_t waited;
+    while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {}
+    if (waited != pid) return -1.0;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1.0;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+/// `vtrun` beside this benchmark's own program (both are built into one
+/// folder); empty when it is not there.
+std::string VtrunPath()
+{
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (n <= 0) return {};
+    self[n] = 0;
+    std::string path(self);
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {};
+    path = path.substr(0, slash + 1) + "vtrun";
+    return access(path.c_str(), X_OK) == 0 ? path : std::string();
+}
+
+void LoadAndRunFile(benchmark::State& state, const std::string& path, bool reference = false)
 {
     static const bool settings = (SettingsData::Load(), true);
     (void)settings;
@@ -154,8 +213,11 @@ void LoadAndRunFile(benchmark::State& state, const std::string& path)
     long records = 0;
     double residentMb = 0.0, programMb = 0.0;
     int lines = 0;
+    std::vector<double> ownTimes, referenceTimes, commandTimes;
+    const std::string vtrun = reference ? VtrunPath() : std::string();
     for (auto _ : state)
     {
+        const auto start = std::chrono::steady_clock::now();
         const double before = ResidentMb();
         Interpreter::LineListCls store;
         const int bytes = store.LoadFromPath(juce::String::fromUTF8(path.c_str()));
@@ -169,16 +231,39 @@ void LoadAndRunFile(benchmark::State& state, const std::string& path)
         if (!InterpBench::RunPass(state, *interp, store, records)) return;
         programMb = bytes / (1024.0 * 1024.0);
         residentMb = ResidentMb() - before;
+        ownTimes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!reference) continue;
+        // The reference interpreter and the whole command on the same file,
+        // timed in turn with this pass, outside the measured time.
+        state.PauseTiming();
+        const double theirs = ProcessSeconds({ "/usr/bin/rs274", "-g", path, "/dev/null" });
+        if (theirs > 0.0) referenceTimes.push_back(theirs);
+        const double command = vtrun.empty() ? -1.0 : ProcessSeconds({ vtrun, "gcode", "--quiet", path });
+        if (command > 0.0) commandTimes.push_back(command);
+        state.ResumeTiming();
     }
     state.counters["lines_per_s"] =
         benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["records"] = static_cast<double>(records);
     state.counters["program_mb"] = programMb;
     state.counters["rss_growth_mb"] = residentMb;
+    // With /usr/bin/rs274 installed: the medians of this pass (load, index,
+    // run) and of the whole `vtrun gcode --quiet` command (start-up
+    // included, the figure the goal is about) over the reference's.
+    if (!referenceTimes.empty())
+    {
+        state.counters["rs274_ms"] = Median(referenceTimes) * 1000.0;
+        state.counters["rs274_ratio"] = Median(ownTimes) / Median(referenceTimes);
+        if (!commandTimes.empty())
+        {
+            state.counters["vtrun_ms"] = Median(commandTimes) * 1000.0;
+            state.counters["vtrun_rs274_ratio"] = Median(commandTimes) / Median(referenceTimes);
+        }
+    }
 }
 
 void BM_LoadAndRunFile(benchmark::State& state) { LoadAndRunFile(state, InterpBench::GeneratedPath()); }
-void BM_LoadAndRunArcFile(benchmark::State& state) { LoadAndRunFile(state, ArcProgramPath()); }
+void BM_LoadAndRunArcFile(benchmark::State& state) { LoadAndRunFile(state, ArcProgramPath(), true); }
 void BM_RunLinesAndArcs(benchmark::State& state) { Run(state, false); }
 void BM_RunLinesAndArcsWarped(benchmark::State& state) { Run(state, true); }
 }
@@ -186,5 +271,5 @@ void BM_RunLinesAndArcsWarped(benchmark::State& state) { Run(state, true); }
 BENCHMARK(BM_RunLinesAndArcs)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RunLinesAndArcsWarped)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LoadAndRunFile)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LoadAndRunArcFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadAndRunArcFile)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 #include "interpreter/InterpCls.h"
 #include "interpreter/state/InterpSettings.h"
 #include "core/AppServices.h"
+#include "core/SettingsData.h"
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
@@ -184,7 +185,9 @@ int InterpCls::ProcessLine()
         stepPaused = false;
         return rc;
     }
-    if (setup.runMode && InterpSettings::Current().singleStepEnabled && block.commandsExecuted > 0)
+    // The one setting every line asks for, read as InterpSettings reads it
+    // but without copying the others.
+    if (setup.runMode && block.commandsExecuted > 0 && SettingsDataInstance.singleStepEnabled != 0)
     {
         stepPaused = true;
         exec.Cmd_Pause(state.GetLineNumber(), false);

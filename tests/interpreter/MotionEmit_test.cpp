@@ -111,6 +111,32 @@ TEST(MotionEmit, PointsOffALineAreAllKeptForTheTest)
     EXPECT_FALSE(chain.IsCloseToLine(end.axis, 0.0004));
 }
 
+// The closeness test decides most points by squares; a point at the
+// tolerance itself, and one a rounding step beyond it, are decided as the
+// distance itself decides them.
+TEST(MotionEmit, APointAtTheToleranceIsCloseAndOneStepBeyondIsNot)
+{
+    Interpreter::PendingMoveChain chain;
+    MotionCmd::Data record;
+    AxisVec start, end;
+    start.Clear();
+    end.Clear();
+    end.X() = 1.0;
+    end.Y() = 0.5;
+    Interpreter::MakeLineRecord(record, 1, start, end);
+    chain.Append(record, false);
+    end.Clear();
+    end.X() = 2.0;
+    const struct { double tolerance; bool close; } cases[] = {
+        { 0.5, true },
+        { std::nextafter(0.5, 0.0), false },
+        { std::nextafter(0.5, 1.0), true },
+        { 0.4999999, false },
+        { 0.5000001, true },
+    };
+    for (const auto& c : cases) EXPECT_EQ(chain.IsCloseToLine(end.axis, c.tolerance), c.close) << c.tolerance;
+}
+
 TEST(MotionEmit, EachPendingLineCanLeaveAsQueued)
 {
     auto run = ExecTest::Prepare({});

@@ -427,3 +427,46 @@ TEST(ProgramTransform, ReadersNeverSeeAHalfChangedTransformation)
     writer.join();
     EXPECT_EQ(wrong, 0);
 }
+
+// Conversions through the identity take no lock; after every kind of change
+// they must still give, bit for bit, what the matrices the object holds give
+// (negative zeros included, which an inverse by cofactors can hold).
+TEST(ProgramTransform, ConversionsFollowEveryChangeOfTheMatrices)
+{
+    const auto apply = [](const Matrix4& m, const AxisVec& v) {
+        AxisVec r = v;
+        for (int row = 0; row < 3; ++row)
+            r.axis[row] = m.At(row, 0) * v.axis[0] + m.At(row, 1) * v.axis[1] + m.At(row, 2) * v.axis[2] + m.At(row, 3);
+        return r;
+    };
+    const AxisVec points[] = { At(1.5, -2.0, 0.25), At(-0.0, 0.0, -0.0), At(0.0, -0.0, 3.0) };
+    const auto expectFollows = [&](const ProgramTransform& t, const char* after) {
+        for (const AxisVec& p : points)
+        {
+            const AxisVec f = t.Forward(p), i = t.Inverse(p), wantF = apply(t.GetMatrix(), p),
+                          wantI = apply(t.GetInverseMatrix(), p);
+            Matrix4 m;
+            const AxisVec i2 = t.InverseWithMatrix(p, m);
+            EXPECT_EQ(std::memcmp(f.axis, wantF.axis, sizeof(f.axis)), 0) << after;
+            EXPECT_EQ(std::memcmp(i.axis, wantI.axis, sizeof(i.axis)), 0) << after;
+            EXPECT_EQ(std::memcmp(i2.axis, wantI.axis, sizeof(i2.axis)), 0) << after;
+            EXPECT_TRUE(SameBits(m, t.GetMatrix())) << after;
+        }
+    };
+    ProgramTransform t, other;
+    expectFollows(t, "construction");
+    ASSERT_TRUE(t.Shift(1.0, 2.0, 0.0));
+    expectFollows(t, "shift");
+    t.Undo();
+    expectFollows(t, "undo");
+    ASSERT_TRUE(t.Mirror(true, false, false));
+    ASSERT_TRUE(t.Mirror(true, false, false));
+    expectFollows(t, "mirror twice");
+    ASSERT_TRUE(t.SetAffine(1.0, 0.0, 0.0, 0.0, 1.0, 0.0));
+    expectFollows(t, "affine identity");
+    ASSERT_TRUE(other.Rotate(0.0, 0.0, 30.0));
+    t.CopyFrom(other);
+    expectFollows(t, "copy");
+    t.Reset();
+    expectFollows(t, "reset");
+}

@@ -68,6 +68,7 @@ int LineExecCls::ExecLine()
     InterpState& st = ctx.state;
     ErrorLineScope scope(&ctx.errors, b.text);
 
+    if (IsPlainMoveLine()) return ExecPlainMoveLine();
     if (st.oword.skipTarget.IsEmpty())
         if (const int rc = CheckWords()) return rc;
     bool caughtUp = false;
@@ -119,6 +120,67 @@ int LineExecCls::ExecLine()
     if (const int rc = ExecLeftovers()) return rc;
     ++st.executedLines;
     if (!b.scriptMode) flow.Advance();
+    return 0;
+}
+
+namespace
+{
+bool IsPlainMotion(int code) { return code == 0 || code == 10 || code == 20 || code == 30; }
+}
+
+// A line that only moves: G0, G1, G2 or G3 (given, or the modal motion of a
+// line of axis words), axis words (for an arc also I, J, K, R and P), F and N,
+// and nothing else; not inside a skipped block or an N search. Nearly every
+// line of a program is one. For such a line each step of the general way
+// either passes without a change or does nothing, except the feed and the
+// move, so ExecPlainMoveLine runs those alone, with the same result.
+bool LineExecCls::IsPlainMoveLine() const
+{
+    const LineBlock& b = ctx.block;
+    const InterpState& st = ctx.state;
+    if (!plainMovePath || b.scriptMode || b.reExecute || b.dialogRequested || b.programEnd || b.oWordKind != 0
+        || b.oWordName.IsNotEmpty() || b.scriptText.IsNotEmpty() || b.scriptComplete || b.commentInParens
+        || b.comment.IsNotEmpty() || !b.pendingNumbered.IsEmpty() || b.macroM.present || b.s.present
+        || b.t.present || st.oword.skipTarget.IsNotEmpty() || st.oword.sequenceTarget >= 1)
+        return false;
+    // Every slot but the motion's -1 (all ones): their AND is -1.
+    static_assert(GGroupNonModal == 0 && GGroupMotion == 1, "the motion slot follows the first");
+    int others = b.gCodes[GGroupNonModal];
+    for (int g = GGroupMotion + 1; g < GCodeGroupCount; ++g) others &= b.gCodes[g];
+    for (int g = 0; g < MCodeGroupCount; ++g) others &= b.mCodes[g];
+    if (others != -1) return false;
+    int motion = b.gCodes[GGroupMotion];
+    if (motion < 0)
+    {
+        if (!b.HasAnyAxis()) return false;
+        motion = st.modal.motionMode == 800 ? 10 : st.modal.motionMode;
+    }
+    if (!IsPlainMotion(motion)) return false;
+    bool other = b.words[LineBlock::Q].present | b.words[LineBlock::D].present | b.words[LineBlock::E].present
+                 | b.words[LineBlock::H].present | b.words[LineBlock::L].present | b.HasPolar();
+    if (motion < 20)
+        other |= b.words[LineBlock::I].present | b.words[LineBlock::J].present | b.words[LineBlock::K].present
+                 | b.words[LineBlock::R].present | b.words[LineBlock::P].present;
+    // Assignments last: the named list is asked through its lock.
+    return !other && b.pendingNamed.First() == nullptr;
+}
+
+// The general way for such a line: CheckWords passes (only the motion claims
+// words, every word is its own) after giving a line of axis words the modal
+// motion; the O-word, skip, search, assignment, call, script and comment
+// steps find nothing to do; the rows run the feed and the motion only; no
+// code is left over.
+int LineExecCls::ExecPlainMoveLine()
+{
+    LineBlock& b = ctx.block;
+    InterpState& st = ctx.state;
+    if (b.gCodes[GGroupMotion] < 0) b.gCodes[GGroupMotion] = st.modal.motionMode == 800 ? 10 : st.modal.motionMode;
+    bool caughtUp = false;
+    const int edge = CheckFirstAndLastLine(caughtUp);
+    if (edge != 0 || caughtUp) return Pass("ExecLine", edge);
+    if (const int rc = rows.ExecPlainMoveRows()) return Pass("ExecLine", rc);
+    ++st.executedLines;
+    flow.Advance();
     return 0;
 }
 

@@ -72,6 +72,10 @@ public:
     /// A command a system parameter write stands for: run through ExecCmd at
     /// once, since the writer answers with its result.
     int RunRequestedCommand(const InterpCommand& command) override { return ExecCmd(command); }
+    /// Whether lines that only move (see IsPlainMoveLine) take the short way
+    /// through the line; on by default. Tests turn it off to compare the two
+    /// ways line by line.
+    void SetPlainMovePath(bool on) { plainMovePath = on; }
 
     // ---- the emission path (emit/RecordEmitter.h)
     RecordEmitter& Emitter() { return emitter; }
@@ -113,6 +117,8 @@ private:
     friend struct CommandTable;
 
     // line execution steps (LineExecCls.cpp)
+    bool IsPlainMoveLine() const;
+    int ExecPlainMoveLine();
     int CheckWords();
     int CheckFirstAndLastLine(bool& done);
     int ApplyAssignments();
@@ -130,5 +136,6 @@ private:
     MoveExec moves;
     FlowExec flow;
     LineRows rows;
+    bool plainMovePath = true;
 };
 }

@@ -14,11 +14,10 @@ double GroupLength(const double* v, int group)
     return std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]);
 }
 
-/// Unit vector of one group of v into the same group of out; a zero (or not
-/// finite) length gives a zero vector.
-void UnitGroup(const double* v, int group, double* out)
+/// Unit vector of one group of v, whose GroupLength is `length`, into the
+/// same group of out; a zero (or not finite) length gives a zero vector.
+void UnitGroup(const double* v, int group, double length, double* out)
 {
-    const double length = GroupLength(v, group);
     if (length == 0.0)
     {
         for (int k = 3 * group; k < 3 * group + 3; ++k) out[k] = 0.0;
@@ -106,7 +105,7 @@ void ComputeMoveGeometry(MotionCmd::Data& record)
     const bool arc = record.type == MotionCmd::MoveArc;
     for (int i = 0; i < 9; ++i) m.delta[i] = m.position[i] - m.startPosition[i];
     for (int g = 0; g < 3; ++g) m.length[g] = GroupLength(m.delta, g);
-    for (int g = 0; g < 3; ++g) UnitGroup(m.delta, g, m.dirStart);
+    for (int g = 0; g < 3; ++g) UnitGroup(m.delta, g, m.length[g], m.dirStart);
     std::memcpy(m.dirEnd, m.dirStart, sizeof(m.dirEnd));
     if (arc)
     {

@@ -1,6 +1,7 @@
 #include "interpreter/geometry/ProgramTransform.h"
 #include "core/MathUtil.h"
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 ProgramTransform* ProgramTransformInstance = nullptr;
@@ -27,6 +28,8 @@ Matrix4 Multiply(const Matrix4& a, const Matrix4& b)
     return r;
 }
 
+const Matrix4 unitMatrix = Rows(1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+
 bool AllFinite(const double* v, int n)
 {
     for (int i = 0; i < n; ++i)
@@ -45,11 +48,19 @@ ProgramTransform::ProgramTransform()
 
 ProgramTransform::~ProgramTransform() = default;
 
+void ProgramTransform::NoteMatrices()
+{
+    const bool unit = std::memcmp(forward.m, unitMatrix.m, sizeof(forward.m)) == 0
+                      && std::memcmp(inverse.m, unitMatrix.m, sizeof(inverse.m)) == 0;
+    identity.store(unit, std::memory_order_release);
+}
+
 void ProgramTransform::Reset()
 {
     std::lock_guard<std::mutex> guard(lock);
     forward.SetIdentity();
     inverse.SetIdentity();
+    NoteMatrices();
     warp.Clear();
     warpActive.store(false, std::memory_order_release);
     axisMode = 0;
@@ -62,6 +73,7 @@ void ProgramTransform::CopyFrom(const ProgramTransform& other)
     std::scoped_lock guard(lock, other.lock);
     forward = other.forward;
     inverse = other.inverse;
+    NoteMatrices();
     warp.Assign(other.warp.Points());
     warpActive.store(warp.IsActive(), std::memory_order_release);
     axisMode = other.axisMode;
@@ -117,18 +129,25 @@ AxisVec ProgramTransform::Apply(const Matrix4& m, const AxisVec& v)
 
 AxisVec ProgramTransform::Forward(const AxisVec& v) const
 {
+    if (identity.load(std::memory_order_acquire)) return Apply(unitMatrix, v);
     std::lock_guard<std::mutex> guard(lock);
     return Apply(forward, v);
 }
 
 AxisVec ProgramTransform::Inverse(const AxisVec& v) const
 {
+    if (identity.load(std::memory_order_acquire)) return Apply(unitMatrix, v);
     std::lock_guard<std::mutex> guard(lock);
     return Apply(inverse, v);
 }
 
 AxisVec ProgramTransform::InverseWithMatrix(const AxisVec& v, Matrix4& matrix) const
 {
+    if (identity.load(std::memory_order_acquire))
+    {
+        matrix = unitMatrix;
+        return Apply(unitMatrix, v);
+    }
     std::lock_guard<std::mutex> guard(lock);
     matrix = forward;
     return Apply(inverse, v);
@@ -148,6 +167,7 @@ bool ProgramTransform::ReplaceChecked(const Matrix4& candidate)
     undoStack.push_back(SaveState());
     forward = candidate;
     inverse = candidateInverse;
+    NoteMatrices();
     return true;
 }
 
@@ -168,6 +188,7 @@ bool ProgramTransform::SetAffine(double a0, double b0, double c0, double a1, dou
     undoStack.clear();
     forward = candidate;
     inverse = candidateInverse;
+    NoteMatrices();
     return true;
 }
 
@@ -214,6 +235,7 @@ void ProgramTransform::Undo()
     ProgramTransformState& state = undoStack.back();
     forward = state.forward;
     inverse = state.inverse;
+    NoteMatrices();
     axisMode = state.axisMode;
     warp.Assign(state.warpPoints);
     warpActive.store(warp.IsActive(), std::memory_order_release);

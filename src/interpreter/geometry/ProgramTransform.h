@@ -130,6 +130,11 @@ private:
     // warp.IsActive() as of the last change of the grid: every move asks, and
     // the answer needs no lock.
     std::atomic<bool> warpActive{ false };
+    // Both matrices hold the exact identity (every bit), as after Reset: a
+    // conversion then uses the constant identity and takes no lock. Set under
+    // the lock whenever the matrices change.
+    std::atomic<bool> identity{ true };
+    void NoteMatrices();
     int axisMode = 0;
     std::vector<ProgramTransformState> undoStack;
 };

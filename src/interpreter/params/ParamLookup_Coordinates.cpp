@@ -43,15 +43,23 @@ struct Frame
         plane = m.plane;
     }
 
+    // A factor of 1 is left out: multiplying or dividing by it changes no
+    // bit, and nearly every move is unscaled.
     void Scale(AxisVec& v) const
     {
         for (int k = 0; k < 3; ++k)
-            v.axis[k] = (v.axis[k] - scaleCentre.Get(k)) * factors.Get(k) + scaleCentre.Get(k);
+        {
+            const double d = v.axis[k] - scaleCentre.Get(k);
+            v.axis[k] = (factors.Get(k) == 1.0 ? d : d * factors.Get(k)) + scaleCentre.Get(k);
+        }
     }
     void Unscale(AxisVec& v) const
     {
         for (int k = 0; k < 3; ++k)
-            v.axis[k] = (v.axis[k] - scaleCentre.Get(k)) / factors.Get(k) + scaleCentre.Get(k);
+        {
+            const double d = v.axis[k] - scaleCentre.Get(k);
+            v.axis[k] = (factors.Get(k) == 1.0 ? d : d / factors.Get(k)) + scaleCentre.Get(k);
+        }
     }
     void Rotate(AxisVec& v, double sign) const
     {
@@ -71,7 +79,8 @@ struct Frame
     /// applied to a change of position.
     void Linear(AxisVec& d) const
     {
-        for (int k = 0; k < 3; ++k) d.axis[k] *= factors.Get(k);
+        for (int k = 0; k < 3; ++k)
+            if (factors.Get(k) != 1.0) d.axis[k] *= factors.Get(k);
         if (rotation)
         {
             Point3 p{ d.axis[0], d.axis[1], d.axis[2] };
@@ -103,14 +112,6 @@ struct Frame
 
 bool TransformOn(const ModalState& m) { return m.transformEnabled == 1; }
 
-/// A change of position through the 3x3 block of the transformation's matrix.
-AxisVec LinearPart(const Matrix4& f, const AxisVec& d)
-{
-    AxisVec out = d;
-    for (int r = 0; r < 3; ++r)
-        out.axis[r] = f.At(r, 0) * d.axis[0] + f.At(r, 1) * d.axis[1] + f.At(r, 2) * d.axis[2];
-    return out;
-}
 }
 
 void ParamLookup::RotateInPlane(int plane, Point3& p, const Point3& c, double angle)
@@ -186,11 +187,12 @@ int ParamLookup::ComputeMoveTarget(const AxisVec& machinePosition, const AxisVec
     }
     const AxisVec& base = machineCoordinates ? machinePosition : workPosition;
     if (!machineCoordinates && m.latheMode != 0) w.axis[0] /= 2.0;
-    for (int i = 0; i < 9; ++i)
-    {
-        const bool rotary = i >= 3 && i <= 5;
-        if ((rotary ? incrementalABC : incremental) != 0 && AxisVec::IsSetValue(w.axis[i])) w.axis[i] += base.axis[i];
-    }
+    if (incremental != 0 || incrementalABC != 0)
+        for (int i = 0; i < 9; ++i)
+        {
+            const bool rotary = i >= 3 && i <= 5;
+            if ((rotary ? incrementalABC : incremental) != 0 && AxisVec::IsSetValue(w.axis[i])) w.axis[i] += base.axis[i];
+        }
     if (AxisVec::IsSetValue(polarAngle) || AxisVec::IsSetValue(polarDistance))
         if (const int rc = ApplyPolarWords(w, base, polarAngle, polarDistance, incremental != 0)) return rc;
 
@@ -214,16 +216,24 @@ int ParamLookup::ComputeMoveTarget(const AxisVec& machinePosition, const AxisVec
     const bool transformOn = TransformOn(m);
     Matrix4 forward;
     AxisVec side = transformOn ? ctx.transform.InverseWithMatrix(machinePosition, forward) : machinePosition;
-    AxisVec target = transformOn && !applyTransform ? side : machinePosition;
+    const AxisVec targetBase = transformOn && !applyTransform ? side : machinePosition;
     frame.FromMachine(side, m);
     AxisVec change;
-    change.Clear();
     for (int i = 0; i < 9; ++i)
-        if (AxisVec::IsSetValue(w.axis[i]))
-            change.axis[i] = w.axis[i] + m.toolOffset.axis[i] + m.workOffset.axis[i] + m.axisOffset.axis[i] - side.axis[i];
+        change.axis[i] = AxisVec::IsSetValue(w.axis[i])
+            ? w.axis[i] + m.toolOffset.axis[i] + m.workOffset.axis[i] + m.axisOffset.axis[i] - side.axis[i]
+            : 0.0;
     frame.Linear(change);
-    if (transformOn && applyTransform) change = LinearPart(forward, change);
-    machineTarget = target.Add(change);
+    // The change through the 3x3 block of the transformation's matrix, in
+    // scalars: a vector written piecewise and read whole stalls the store
+    // forwarding of every move.
+    double moved[3] = { change.axis[0], change.axis[1], change.axis[2] };
+    if (transformOn && applyTransform)
+        for (int r = 0; r < 3; ++r)
+            moved[r] = forward.At(r, 0) * change.axis[0] + forward.At(r, 1) * change.axis[1]
+                       + forward.At(r, 2) * change.axis[2];
+    for (int i = 0; i < 3; ++i) machineTarget.axis[i] = targetBase.axis[i] + moved[i];
+    for (int i = 3; i < 9; ++i) machineTarget.axis[i] = targetBase.axis[i] + change.axis[i];
     return 0;
 }
 

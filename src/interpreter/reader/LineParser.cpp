@@ -102,6 +102,26 @@ int LineParser::ReadWords()
     LineBlock& b = ctx.block;
     InterpState& st = ctx.state;
     const bool scriptMode = b.scriptMode;
+    // Words as nearly every line holds them (a letter and a plain number,
+    // blanks between) in a short loop: for them every check of the loop below
+    // passes and it would read them the same way. The first other byte or
+    // word goes on through that loop from where this one stopped.
+    if (!scriptMode && st.readingState <= 1 && !st.pendingDialog && !onlyComment && st.oword.skipTarget.IsEmpty()
+        && b.oWordKind == 0 && b.oWordName.IsEmpty())
+        for (;;)
+        {
+            while (b.text[b.position] == ' ') ++b.position;
+            if (b.position > maxLineLength - 1) break;
+            const char c = b.text[b.position];
+            if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) || c == 'O' || c == 'o' || c == 'N' || c == 'n')
+                break;
+            st.readingState = 1;
+            bool read = false;
+            const int rc = ReadPlainWord(c, read);
+            if (!read) break;
+            if (rc == 2) return 2;
+            if (rc != 0) return Pass("ReadLine", rc);
+        }
     for (;;)
     {
         SkipWhite();
@@ -278,9 +298,12 @@ int LineParser::StoreG(double v)
     LineBlock& b = ctx.block;
     char shown[64];
     // A code is a whole number of tenths; anything finer is no code at all,
-    // whatever its range.
+    // whatever its range. Nearly every code is written as one (G1, G90.1):
+    // then it is that number of tenths as it stands, as the rounding below
+    // would leave it.
     double c = v * 10.0;
-    if (std::isfinite(c))
+    if (c >= 0.0 && c <= 999.0 && c == static_cast<double>(static_cast<int>(c))) {}
+    else if (std::isfinite(c))
     {
         const double f = std::floor(c);
         const double fraction = c - f;

@@ -41,6 +41,28 @@ bool ToWhole(double v, int& out)
     return true;
 }
 
+// The digits from text[i] on appended to `mantissa`, i moved past them. Two
+// at a time where two follow: the chain of multiply and add that each step
+// waits for is then half as long.
+inline void AddDigits(const char* text, int& i, uint64_t& mantissa)
+{
+    for (;;)
+    {
+        const unsigned first = static_cast<unsigned char>(text[i]) - static_cast<unsigned>('0');
+        if (first > 9) return;
+        // text[i] is a digit, so text[i + 1] is still inside the text.
+        const unsigned second = static_cast<unsigned char>(text[i + 1]) - static_cast<unsigned>('0');
+        if (second > 9)
+        {
+            mantissa = mantissa * 10 + first;
+            ++i;
+            return;
+        }
+        mantissa = mantissa * 100 + (first * 10 + second);
+        i += 2;
+    }
+}
+
 // The common short number ("-12.345", at most 15 digits, one sign at most)
 // converted without the general conversion, in one pass over the text: digits
 // and a power of ten that are both exact give the correctly rounded value, the
@@ -59,12 +81,12 @@ bool ConvertShortNumber(const char* text, double& value, int& used)
     // it is not used).
     uint64_t mantissa = 0;
     const int wholeStart = i;
-    while (text[i] >= '0' && text[i] <= '9') mantissa = mantissa * 10 + static_cast<uint64_t>(text[i++] - '0');
+    AddDigits(text, i, mantissa);
     int digits = i - wholeStart, decimals = 0;
     if (text[i] == '.')
     {
         const int fractionStart = ++i;
-        while (text[i] >= '0' && text[i] <= '9') mantissa = mantissa * 10 + static_cast<uint64_t>(text[i++] - '0');
+        AddDigits(text, i, mantissa);
         decimals = i - fractionStart;
         digits += decimals;
     }

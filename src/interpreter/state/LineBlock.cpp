@@ -36,7 +36,9 @@ constexpr SlotTable slotTable;
 
 const unsigned char* const LineBlock::slotIndex = slotTable.index;
 
-void LineBlock::Reset()
+// The compiler would merge the word stores below back into one string store
+// (rep stos), whose start-up costs more than the stores: the loop is kept.
+__attribute__((optimize("no-tree-loop-distribute-patterns"))) void LineBlock::Reset()
 {
     programEnd = false;
     scriptMode = false;
@@ -55,7 +57,9 @@ void LineBlock::Reset()
     for (WordSlot& w : words) _mm_storeu_si128(reinterpret_cast<__m128i*>(&w), zero);
     lineNumberPresent = false;
     lineNumber = 0;
-    f = s = t = macroM = WordSlot{ false, 0.0 };
+    // One at a time: a chain of assignments copies each from the one before,
+    // reading back a slot just written in two parts.
+    for (WordSlot* w : { &f, &s, &t, &macroM }) _mm_storeu_si128(reinterpret_cast<__m128i*>(w), zero);
     pendingNumbered.Clear();
     // Most lines assign nothing; the table's lock is not worth taking then.
     if (pendingNamed.First() != nullptr) pendingNamed.Clear();

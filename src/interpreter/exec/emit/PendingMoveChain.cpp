@@ -10,16 +10,43 @@ Point3 XYZ(const double* v) { return Point3{ v[0], v[1], v[2] }; }
 
 /// Distance from p to the segment a-b, measured as the merge rule measures
 /// it: the parameter along a-b limited to 0..1; NaN when it is not defined.
-double SegmentDistance(const Point3& p, const Point3& a, const Point3& b)
+/// The square of that distance, as Point3::Distance sums it; NaN when the
+/// parameter is not defined.
+double SegmentDistanceSquared(const Point3& p, const Point3& a, const Point3& b)
 {
     Point3 d, ap;
     d.Difference(b, a);
     ap.Difference(p, a);
     double t = ap.Dot(d) / d.Dot(d);
     if (!std::isfinite(t)) return AxisVec::Nan();
-    t = std::fmin(1.0, std::fmax(0.0, t));
-    Point3 nearest{ a.x + t * d.x, a.y + t * d.y, a.z + t * d.z };
-    return p.Distance(nearest);
+    // t is finite here; plain comparisons instead of the library's fmin and
+    // fmax (a call each): a zero's sign cannot change the distance.
+    t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+    const double dx = p.x - (a.x + t * d.x), dy = p.y - (a.y + t * d.y), dz = p.z - (a.z + t * d.z);
+    return dx * dx + dy * dy + dz * dz;
+}
+
+double SegmentDistance(const Point3& p, const Point3& a, const Point3& b)
+{
+    return std::sqrt(SegmentDistanceSquared(p, a, b));
+}
+
+/// Whether SegmentDistance(p, a, b) is a number no larger than `limit`. The
+/// square root is rounded correctly and grows with its argument, so a square
+/// clearly below or above limit squared decides without it (the margin is
+/// millions of times any rounding of the square or the root); only a square
+/// at the limit itself takes the root.
+bool WithinSegmentDistance(const Point3& p, const Point3& a, const Point3& b, double limit)
+{
+    const double q = SegmentDistanceSquared(p, a, b);
+    if (limit > 1e-150 && limit < 1e150)
+    {
+        const double square = limit * limit;
+        if (q < square * (1.0 - 1e-9)) return true;
+        if (q > square * (1.0 + 1e-9)) return false;
+    }
+    const double distance = std::sqrt(q);
+    return std::isfinite(distance) && distance <= limit;
 }
 }
 
@@ -40,10 +67,7 @@ bool PendingMoveChain::IsCloseToLine(const double* end, double tolerance) const
     const Point3 e = XYZ(end);
     const double limit = tolerance - slack;
     for (const Point3& p : witnesses)
-    {
-        const double distance = SegmentDistance(p, s, e);
-        if (!(std::isfinite(distance) && distance <= limit)) return false;
-    }
+        if (!WithinSegmentDistance(p, s, e, limit)) return false;
     return true;
 }
 
@@ -91,7 +115,7 @@ void PendingMoveChain::Append(const MotionCmd::Data& record, bool keep)
 MotionCmd::Data& PendingMoveChain::Scratch()
 {
     MotionCmd::Data& scratch = records[1 - newestSlot];
-    scratch.DataExClear();
+    if (scratch.head != nullptr) scratch.DataExClear();
     scratch.Initialize();
     return scratch;
 }

@@ -26,7 +26,7 @@ bool IsPlainFeedLine(const MotionCmd::Data& r)
 {
     const MotionCmd::Data::MovePayload& m = r.move;
     return r.type == MotionCmd::MoveLine && m.controllerFlags <= 0 && m.speedMode >= 0 && m.speedMode <= 2
-        && r.expectSignal == 0 && m.stopAtEnd == 0 && m.limitCheck == 0 && r.DataExCount() == 0;
+        && r.expectSignal == 0 && m.stopAtEnd == 0 && m.limitCheck == 0 && r.count == 0;
 }
 
 AxisVec ToAxisVec(const double* v)

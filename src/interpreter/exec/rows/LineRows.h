@@ -41,6 +41,9 @@ public:
     /// an error code. `ended` tells that an M-code script has taken the rest
     /// of the line, to run when the script returns.
     int ExecRows(bool& ended);
+    /// The rows of a line that only moves (LineExecCls::IsPlainMoveLine), its
+    /// motion code set: the feed, then the motion, as ExecRows runs them.
+    int ExecPlainMoveRows();
 
 private:
     int Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));

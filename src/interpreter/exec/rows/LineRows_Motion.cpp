@@ -23,6 +23,18 @@ bool IsDrillingCycle(int code)
 }
 }
 
+int LineRows::ExecPlainMoveRows()
+{
+    const LineBlock& b = block;
+    if (b.f.present)
+    {
+        InterpCommand c = InterpCommand::Make(CmdFeedSpeed, state.GetLineNumber());
+        c.d[0] = b.f.value;
+        if (const int rc = Run(c)) return rc;
+    }
+    return ExecMotionRow();
+}
+
 int LineRows::ExecMotionRow()
 {
     LineBlock& b = block;
@@ -136,7 +148,12 @@ int LineRows::ExecMoveRow(int motion)
         c.d[3] = b.GetF(nan);
     }
     const int rc = Run(c);
-    Clear(b, motion >= 20 ? "XYZABCUVW@^IJKRP" : "XYZABCUVW@^");
+    // The words "XYZABCUVW@^", and for an arc "IJKRP", by their slots.
+    for (int k = LineBlock::X; k <= LineBlock::W; ++k) b.words[k].present = false;
+    b.words[LineBlock::PolarDist].present = b.words[LineBlock::PolarAngle].present = false;
+    if (motion >= 20)
+        for (LineBlock::Word w : { LineBlock::I, LineBlock::J, LineBlock::K, LineBlock::R, LineBlock::P })
+            b.words[w].present = false;
     return rc;
 }
 
