@@ -35,7 +35,7 @@ void ImportLayer::OrderPaths(bool allowReverse, bool join, double gapXMin, doubl
     for (auto& p : paths) p->SetState(ImportPath::stateFree);
     AxisVec ref;
     ref.SetXYZ(0, 0, 0);
-    std::vector<std::unique_ptr<ImportPath>> ordered;
+    ImportPathList ordered;
     // The index picks what the plain search over all paths would pick, in
     // about log n instead of n per pick.
     NearestPathIndex own;
@@ -84,7 +84,7 @@ void ImportLayer::JoinPaths(double tolerance)
     {
         std::unique_ptr<ImportPath> p = std::move(paths[k]);
         if (p->Count() == 0) continue;
-        std::vector<ImportVertex>& from = p->Vertices();
+        ImportPath::VertexList& from = p->Vertices();
         if (kept == 0 || Distance3(paths[kept - 1]->Last()->pos, p->First()->pos) > tolerance)
         {
             size_t n = 1;
@@ -100,7 +100,7 @@ void ImportLayer::JoinPaths(double tolerance)
             paths[kept++] = std::move(p);
             continue;
         }
-        std::vector<ImportVertex>& target = paths[kept - 1]->Vertices();
+        ImportPath::VertexList& target = paths[kept - 1]->Vertices();
         for (const ImportVertex& v : from)
         {
             const ImportVertex& prev = target.back();
@@ -166,7 +166,7 @@ ImportVertex SplitAt(const ImportVertex& s, const ImportVertex& e, const Segment
 
 void ImportLayer::AddTabs(double distance, double size, double offset)
 {
-    std::vector<std::unique_ptr<ImportPath>> out;
+    ImportPathList out;
     for (auto& p : paths)
     {
         if (p->Count() < 2)

@@ -61,14 +61,14 @@ struct NearestPathIndex::Tree
         double x, y, z;
         int seq;
     };
-    std::vector<End> met;
-    std::vector<Spot> spots;
+    ImportPathArray<End> met;
+    ImportPathArray<Spot> spots;
     /// Per spot, its ends: 2 * path, plus 1 for a path's end (not its start).
-    std::vector<int> ends;
-    std::vector<Node> nodes;
-    std::vector<int> leafOf;
+    ImportPathArray<int> ends;
+    ImportPathArray<Node> nodes;
+    ImportPathArray<int> leafOf;
     /// Per path, the spot of its start and of its end (-1: none).
-    std::vector<int> firstSpot, lastSpot;
+    ImportPathArray<int> firstSpot, lastSpot;
 
     // the pick in progress
     Point3 ref;
@@ -225,13 +225,13 @@ void NearestPathIndex::Tree::Search(const NearestPathIndex& index, int node)
 
 NearestPathIndex::NearestPathIndex() : tree(new Tree()) {}
 
-NearestPathIndex::NearestPathIndex(const std::vector<std::unique_ptr<ImportPath>>& paths, bool allowReverse)
+NearestPathIndex::NearestPathIndex(const ImportPathList& paths, bool allowReverse)
     : tree(new Tree())
 {
     Build(paths, allowReverse);
 }
 
-void NearestPathIndex::Build(const std::vector<std::unique_ptr<ImportPath>>& paths, bool allowReverse)
+void NearestPathIndex::Build(const ImportPathList& paths, bool allowReverse)
 {
     reverse = allowReverse;
     const size_t n = paths.size();
@@ -248,7 +248,7 @@ void NearestPathIndex::Build(const std::vector<std::unique_ptr<ImportPath>>& pat
     hasLast.assign(n, 0);
     tree->firstSpot.assign(n, -1);
     tree->lastSpot.assign(n, -1);
-    std::vector<Tree::End>& ends = t.met;
+    ImportPathArray<Tree::End>& ends = t.met;
     ends.clear();
     ends.reserve(2 * n);
     for (size_t i = 0; i < n; ++i)
