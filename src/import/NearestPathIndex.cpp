@@ -360,10 +360,8 @@ int NearestPathIndex::PickPlain(const Point3& ref, bool& reversed) const
     return best;
 }
 
-int NearestPathIndex::Pick(const AxisVec& refAxes, bool& reversed)
+int NearestPathIndex::Pick(const Point3& ref, bool& reversed)
 {
-    Point3 ref;
-    ref.Set(refAxes.X(), refAxes.Y(), refAxes.Z());
     while (nextFree < state.size() && state[nextFree] != 0) ++nextFree;
     if (nextFree >= state.size()) return -1;
     // The plain search keeps the earliest free path when its distance is no

@@ -34,9 +34,15 @@ public:
 
     /// The index of the path to take from `ref`, -1 when no free path with
     /// vertices is left; `reversed` tells whether its end is the nearer one.
-    int Pick(const AxisVec& ref, bool& reversed);
+    int Pick(const Point3& ref, bool& reversed);
     /// Marks the path taken.
     void Take(int index);
+    /// Where a path taken (reversed or not) ends: X, Y and Z of its last
+    /// vertex as taken, without reading the path.
+    const Point3& Exit(int index, bool reversed) const
+    {
+        return reversed ? first[static_cast<size_t>(index)] : last[static_cast<size_t>(index)];
+    }
 
 private:
     struct Tree;
