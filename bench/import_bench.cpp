@@ -5,6 +5,15 @@
 // process's peak resident memory after the run. The same for drawings of
 // lines, arcs and circles only (the bulk of real drawings, 12 MB for
 // 100,000 entities), and the path order alone from 10,000 to 1,000,000 paths.
+//
+// BM_DxfImportVsReference: the plain drawing of 100,000 entities as a file,
+// imported as `vtrun import` imports it (read, ordered, written into a
+// program store; elapsed time), and in turn with each import, as whole
+// processes: python3-ezdxf reading the same file (the reference) and, when
+// it lies beside this program, `vtrun import FILE -o OUT`. Counters:
+// ezdxf_ms, ezdxf_ratio (the import's median over the reference's) and
+// vtrun_ratio (the whole command's median over the reference's; the goal is
+// at most 0.15), peak_RSS_MB of this process.
 #include <benchmark/benchmark.h>
 #include "core/SettingsData.h"
 #include "import/Dxf2GCodeThread.h"
@@ -12,10 +21,17 @@
 #include "import/ImportLineSink.h"
 #include "interpreter/store/LineListCls.h"
 #include <juce_core/juce_core.h>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <random>
+#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -153,6 +169,76 @@ void BM_DxfImportPlain(benchmark::State& state)
     RunImport(state, PlainDrawing(static_cast<int>(state.range(0))));
 }
 
+/// Elapsed seconds of `argv` as a whole process, its output thrown away;
+/// negative when it cannot be run or fails.
+double ProcessSeconds(std::vector<std::string> argv)
+{
+    if (access(argv[0].c_str(), X_OK) != 0) return -1.0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1.0;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {}
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1.0;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+void BM_DxfImportVsReference(benchmark::State& state)
+{
+    SettingsData::Load();
+    const std::string dxf = PlainDrawing(static_cast<int>(state.range(0)));
+    juce::TemporaryFile temp(".dxf"), out(".nc");
+    temp.getFile().replaceWithData(dxf.data(), dxf.size());
+    const std::string file = temp.getFile().getFullPathName().toStdString();
+    const std::string vtrun =
+        juce::File::getSpecialLocation(juce::File::currentExecutableFile).getSiblingFile("vtrun").getFullPathName().toStdString();
+    ImportCADOptions o = ImportCADOptions::From(SettingsDataInstance);
+    o.FilePath = temp.getFile().getFullPathName();
+    std::vector<double> imports, references, commands;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        {
+            Interpreter::LineListCls store;
+            ProgramStoreSink sink(store);
+            if (!Dxf2GCodeThread::ConvertFile(o, sink, nullptr)) state.SkipWithError("the import failed");
+            store.BuildIndex();
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        imports.push_back(seconds);
+        // In turn with the import, so that all see the same machine.
+        const double reference = ProcessSeconds({ "/usr/bin/python3", "-c", "import ezdxf,sys; ezdxf.readfile(sys.argv[1])", file });
+        if (reference > 0.0) references.push_back(reference);
+        const double command = ProcessSeconds({ vtrun, "import", file, "-o", out.getFile().getFullPathName().toStdString() });
+        if (command > 0.0) commands.push_back(command);
+    }
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    state.counters["file_MB"] = static_cast<double>(dxf.size()) / 1e6;
+    state.counters["peak_RSS_MB"] = static_cast<double>(use.ru_maxrss) / 1024.0;
+    if (references.empty()) return;
+    state.counters["ezdxf_ms"] = Median(references) * 1000.0;
+    state.counters["ezdxf_ratio"] = Median(imports) / Median(references);
+    if (!commands.empty()) state.counters["vtrun_ratio"] = Median(commands) / Median(references);
+}
+
 /// The greedy path order alone (reversing allowed) on scattered lines: the
 /// figure per path must stay near constant as the drawing grows (n log n).
 void BM_OrderPaths(benchmark::State& state)
@@ -189,6 +275,7 @@ void BM_OrderPaths(benchmark::State& state)
 BENCHMARK(BM_DxfImport)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DxfImportPlain)->Arg(10000)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond)->Iterations(3)
     ->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_DxfImportVsReference)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OrderPaths)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3)
     ->Complexity(benchmark::oNLogN);
 

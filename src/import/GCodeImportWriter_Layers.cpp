@@ -157,6 +157,17 @@ void GCodeImportWriter::WriteLayer(const juce::String& layerName, int loop)
     {
         // A stopped import fails anyway: a layer of millions of paths ends here.
         if ((p & 1023) == 1023 && externalStop != nullptr && externalStop->load()) break;
+        // The paths lie in memory in the order they were read, not written:
+        // the path after next, and the vertices of the next but one, are
+        // asked for ahead.
+        if (p + 16 < layer.Count()) __builtin_prefetch(layer.Path(p + 16));
+        if (p + 8 < layer.Count())
+        {
+            const char* v = reinterpret_cast<const char*>(layer.Path(p + 8)->Vertices().data());
+            __builtin_prefetch(v);
+            __builtin_prefetch(v + 64);
+            __builtin_prefetch(v + 128);
+        }
         const ImportPath& path = *layer.Path(p);
         if (path.Count() == 0) continue;
         AxisVec p0 = Scaled(path.Vertex(0)->pos, Scale);

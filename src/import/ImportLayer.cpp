@@ -33,31 +33,40 @@ void ImportLayer::OrderPaths(bool allowReverse, bool join, double gapXMin, doubl
     // Paths left taken by an earlier ordering would be lost below: a layer
     // ordered twice would drop every path.
     for (auto& p : paths) p->SetState(ImportPath::stateFree);
-    AxisVec ref;
-    ref.SetXYZ(0, 0, 0);
-    std::vector<std::unique_ptr<ImportPath>> ordered;
+    Point3 ref;
+    ref.Set(0, 0, 0);
+    ImportPathList ordered;
     // The index picks what the plain search over all paths would pick, in
     // about log n instead of n per pick.
     NearestPathIndex own;
     NearestPathIndex& index = reuse != nullptr ? *reuse : own;
     index.Build(paths, allowReverse);
     ordered.reserve(paths.size());
+    std::vector<bool> reversed;
+    reversed.reserve(paths.size());
+    // The picks read only the index: the paths lie scattered in memory in
+    // the order they were read, and a visit to each per pick cost more than
+    // the pick. They are turned and joined below, in one pass in order.
     for (size_t round = 0; round < paths.size(); ++round)
     {
         bool bestReversed = false;
         const int best = index.Pick(ref, bestReversed);
         if (best < 0) break;
         index.Take(best);
-        ImportPath* picked = paths[static_cast<size_t>(best)].get();
-        picked->SetState(ImportPath::stateTaken);
-        if (bestReversed) picked->Reverse();
-        ref = picked->Last()->pos;
+        ref = index.Exit(best, bestReversed);
         // The index reads nothing of the paths any more: the slot stays empty.
         ordered.emplace_back(paths[static_cast<size_t>(best)].release());
+        reversed.push_back(bestReversed);
     }
     paths.clear();
-    for (auto& p : ordered)
+    for (size_t k = 0; k < ordered.size(); ++k)
     {
+        // The path after next, and the vertices of the next but one.
+        if (k + 16 < ordered.size()) __builtin_prefetch(ordered[k + 16].get());
+        if (k + 8 < ordered.size()) __builtin_prefetch(ordered[k + 8]->Vertices().data());
+        std::unique_ptr<ImportPath>& p = ordered[k];
+        p->SetState(ImportPath::stateTaken);
+        if (reversed[k]) p->Reverse();
         if (join && !paths.empty())
         {
             ImportPath& kept = *paths.back();
@@ -84,7 +93,7 @@ void ImportLayer::JoinPaths(double tolerance)
     {
         std::unique_ptr<ImportPath> p = std::move(paths[k]);
         if (p->Count() == 0) continue;
-        std::vector<ImportVertex>& from = p->Vertices();
+        ImportPath::VertexList& from = p->Vertices();
         if (kept == 0 || Distance3(paths[kept - 1]->Last()->pos, p->First()->pos) > tolerance)
         {
             size_t n = 1;
@@ -100,7 +109,7 @@ void ImportLayer::JoinPaths(double tolerance)
             paths[kept++] = std::move(p);
             continue;
         }
-        std::vector<ImportVertex>& target = paths[kept - 1]->Vertices();
+        ImportPath::VertexList& target = paths[kept - 1]->Vertices();
         for (const ImportVertex& v : from)
         {
             const ImportVertex& prev = target.back();
@@ -166,7 +175,7 @@ ImportVertex SplitAt(const ImportVertex& s, const ImportVertex& e, const Segment
 
 void ImportLayer::AddTabs(double distance, double size, double offset)
 {
-    std::vector<std::unique_ptr<ImportPath>> out;
+    ImportPathList out;
     for (auto& p : paths)
     {
         if (p->Count() < 2)

@@ -42,5 +42,5 @@ private:
     juce::String name;
     int tool = 0;
     double toolDiameter = 0.0;
-    std::vector<std::unique_ptr<ImportPath>> paths;
+    ImportPathList paths;
 };

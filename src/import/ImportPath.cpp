@@ -38,7 +38,7 @@ void ImportPath::Reverse()
 void ImportPath::InterpolateArcs(double tolerance)
 {
     if (vertices.empty()) return;
-    std::vector<ImportVertex> out;
+    VertexList out;
     out.reserve(vertices.size());
     out.push_back(vertices[0]);
     out.back().bulge = 0.0;

@@ -2,8 +2,11 @@
 // A polyline of an import: vertices in order, each with the bulge of the
 // segment that starts at it, and the ordering state (0 free, 2 taken).
 // Owned by its layer or by an importer's block table; used by one thread.
+// Paths and their vertex lists take their memory from ImportPathMemory.
+#include "import/ImportPathMemory.h"
 #include "import/ImportVertex.h"
 #include "core/Point3.h"
+#include <memory>
 #include <vector>
 
 class ImportPath
@@ -11,6 +14,10 @@ class ImportPath
 public:
     static constexpr int stateFree = 0;
     static constexpr int stateTaken = 2;
+    using VertexList = std::vector<ImportVertex, ImportPathAllocator<ImportVertex>>;
+
+    static void* operator new(size_t bytes) { return ImportPathMemory::Allocate(bytes); }
+    static void operator delete(void* path, size_t bytes) noexcept { ImportPathMemory::Free(path, bytes); }
 
     /// X, Y, Z given, A..W unset.
     void AddPoint(const Point3& p, double bulge = 0.0) { AddPoint(p.x, p.y, p.z, bulge); }
@@ -28,8 +35,8 @@ public:
     ImportVertex* Last() { return Vertex(Count() - 1); }
     int GetState() const { return state; }
     void SetState(int s) { state = s; }
-    std::vector<ImportVertex>& Vertices() { return vertices; }
-    const std::vector<ImportVertex>& Vertices() const { return vertices; }
+    VertexList& Vertices() { return vertices; }
+    const VertexList& Vertices() const { return vertices; }
 
     /// The same arcs traversed the other way.
     void Reverse();
@@ -44,6 +51,9 @@ public:
     void CopyXYZToUVW();
 
 private:
-    std::vector<ImportVertex> vertices;
+    VertexList vertices;
     int state = stateFree;
 };
+
+/// The paths of a layer, in order.
+using ImportPathList = ImportPathArray<std::unique_ptr<ImportPath>>;

@@ -54,21 +54,13 @@ struct NearestPathIndex::Tree
         int parent;
         int live;              // spots with free paths
     };
-    /// The ends that go into the tree, in the order they are met (a path's
-    /// start before its end); `seq` is that order: 2 * path, plus 1 for an end.
-    struct End
-    {
-        double x, y, z;
-        int seq;
-    };
-    std::vector<End> met;
-    std::vector<Spot> spots;
+    ImportPathArray<Spot> spots;
     /// Per spot, its ends: 2 * path, plus 1 for a path's end (not its start).
-    std::vector<int> ends;
-    std::vector<Node> nodes;
-    std::vector<int> leafOf;
+    ImportPathArray<int> ends;
+    ImportPathArray<Node> nodes;
+    ImportPathArray<int> leafOf;
     /// Per path, the spot of its start and of its end (-1: none).
-    std::vector<int> firstSpot, lastSpot;
+    ImportPathArray<int> firstSpot, lastSpot;
 
     // the pick in progress
     Point3 ref;
@@ -225,13 +217,13 @@ void NearestPathIndex::Tree::Search(const NearestPathIndex& index, int node)
 
 NearestPathIndex::NearestPathIndex() : tree(new Tree()) {}
 
-NearestPathIndex::NearestPathIndex(const std::vector<std::unique_ptr<ImportPath>>& paths, bool allowReverse)
+NearestPathIndex::NearestPathIndex(const ImportPathList& paths, bool allowReverse)
     : tree(new Tree())
 {
     Build(paths, allowReverse);
 }
 
-void NearestPathIndex::Build(const std::vector<std::unique_ptr<ImportPath>>& paths, bool allowReverse)
+void NearestPathIndex::Build(const ImportPathList& paths, bool allowReverse)
 {
     reverse = allowReverse;
     const size_t n = paths.size();
@@ -248,9 +240,12 @@ void NearestPathIndex::Build(const std::vector<std::unique_ptr<ImportPath>>& pat
     hasLast.assign(n, 0);
     tree->firstSpot.assign(n, -1);
     tree->lastSpot.assign(n, -1);
-    std::vector<Tree::End>& ends = t.met;
-    ends.clear();
+    // Every end that goes into the tree is a spot of its own at first, its
+    // `begin` the order met (a path's start before its end): 2 * path, plus
+    // 1 for an end. Spots at one place are merged below.
+    ImportPathArray<Tree::Spot>& ends = t.spots;
     ends.reserve(2 * n);
+    auto met = [&ends](const Point3& at, int seq) { ends.push_back(Tree::Spot{ { at.x, at.y, at.z }, seq, 0, 0, 0 }); };
     for (size_t i = 0; i < n; ++i)
     {
         const ImportPath& p = *paths[i];
@@ -274,10 +269,10 @@ void NearestPathIndex::Build(const std::vector<std::unique_ptr<ImportPath>>& pat
         if (Regular(first[i]) && (!judgedByLast || Regular(last[i])))
         {
             inTree[i] = 1;
-            ends.push_back({ first[i].x, first[i].y, first[i].z, 2 * id });
+            met(first[i], 2 * id);
             if (judgedByLast)
             {
-                ends.push_back({ last[i].x, last[i].y, last[i].z, 2 * id + 1 });
+                met(last[i], 2 * id + 1);
                 hasLast[i] = 1;
             }
         }
@@ -288,31 +283,29 @@ void NearestPathIndex::Build(const std::vector<std::unique_ptr<ImportPath>>& pat
     // become one spot: sorted by place, then in the order met, so that a
     // spot's paths are ascending. No coordinate here is a NaN, so the order
     // is strict.
-    std::sort(ends.begin(), ends.end(), [](const Tree::End& a, const Tree::End& b) {
-        if (a.x != b.x) return a.x < b.x;
-        if (a.y != b.y) return a.y < b.y;
-        if (a.z != b.z) return a.z < b.z;
-        return a.seq < b.seq;
+    std::sort(ends.begin(), ends.end(), [](const Tree::Spot& a, const Tree::Spot& b) {
+        if (a.at[0] != b.at[0]) return a.at[0] < b.at[0];
+        if (a.at[1] != b.at[1]) return a.at[1] < b.at[1];
+        if (a.at[2] != b.at[2]) return a.at[2] < b.at[2];
+        return a.begin < b.begin;
     });
-    auto newPlace = [&ends](size_t k) {
-        return k == 0 || ends[k].x != ends[k - 1].x || ends[k].y != ends[k - 1].y || ends[k].z != ends[k - 1].z;
-    };
-    size_t places = 0;
-    for (size_t k = 0; k < ends.size(); ++k) places += newPlace(k) ? 1 : 0;
-    t.spots.reserve(places);
+    // Merged in place: the spot written is never after the end read.
     t.ends.resize(ends.size());
+    size_t places = 0;
     for (size_t k = 0; k < ends.size(); ++k)
     {
-        const Tree::End& e = ends[k];
-        t.ends[k] = e.seq;
-        if (newPlace(k))
+        const Tree::Spot e = ends[k];
+        t.ends[k] = e.begin;
+        const Tree::Spot* previous = places > 0 ? &ends[places - 1] : nullptr;
+        if (previous == nullptr || e.at[0] != previous->at[0] || e.at[1] != previous->at[1] || e.at[2] != previous->at[2])
         {
             const int at = static_cast<int>(k);
-            t.spots.push_back(Tree::Spot{ { e.x, e.y, e.z }, at, at, at, 0 });
+            ends[places++] = Tree::Spot{ { e.at[0], e.at[1], e.at[2] }, at, at, at, 0 };
         }
-        ++t.spots.back().end;
-        ++t.spots.back().live;
+        ++ends[places - 1].end;
+        ++ends[places - 1].live;
     }
+    ends.resize(places);
     if (t.spots.empty()) return;
     t.leafOf.resize(t.spots.size());
     t.nodes.reserve(4 * (t.spots.size() / leafSize + 1));
@@ -360,10 +353,8 @@ int NearestPathIndex::PickPlain(const Point3& ref, bool& reversed) const
     return best;
 }
 
-int NearestPathIndex::Pick(const AxisVec& refAxes, bool& reversed)
+int NearestPathIndex::Pick(const Point3& ref, bool& reversed)
 {
-    Point3 ref;
-    ref.Set(refAxes.X(), refAxes.Y(), refAxes.Z());
     while (nextFree < state.size() && state[nextFree] != 0) ++nextFree;
     if (nextFree >= state.size()) return -1;
     // The plain search keeps the earliest free path when its distance is no

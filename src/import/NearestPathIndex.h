@@ -25,18 +25,24 @@ class NearestPathIndex
 {
 public:
     NearestPathIndex();
-    NearestPathIndex(const std::vector<std::unique_ptr<ImportPath>>& paths, bool allowReverse);
+    NearestPathIndex(const ImportPathList& paths, bool allowReverse);
     ~NearestPathIndex();
     /// Builds the index anew for `paths`, in the memory the last build
     /// used: the layers of a drawing ordered one after the other take their
     /// room once instead of fresh pages each.
-    void Build(const std::vector<std::unique_ptr<ImportPath>>& paths, bool allowReverse);
+    void Build(const ImportPathList& paths, bool allowReverse);
 
     /// The index of the path to take from `ref`, -1 when no free path with
     /// vertices is left; `reversed` tells whether its end is the nearer one.
-    int Pick(const AxisVec& ref, bool& reversed);
+    int Pick(const Point3& ref, bool& reversed);
     /// Marks the path taken.
     void Take(int index);
+    /// Where a path taken (reversed or not) ends: X, Y and Z of its last
+    /// vertex as taken, without reading the path.
+    const Point3& Exit(int index, bool reversed) const
+    {
+        return reversed ? first[static_cast<size_t>(index)] : last[static_cast<size_t>(index)];
+    }
 
 private:
     struct Tree;
@@ -45,10 +51,10 @@ private:
     double Measure(int i, const Point3& ref, bool& reversed) const;
     int PickPlain(const Point3& ref, bool& reversed) const;
 
-    std::vector<Point3> first, last;
-    std::vector<char> state;   // 0 free, 1 taken or empty
-    std::vector<int> odd;      // free paths whose ends are not in the tree
-    std::vector<char> inTree, hasLast;
+    ImportPathArray<Point3> first, last;
+    ImportPathArray<char> state;   // 0 free, 1 taken or empty
+    std::vector<int> odd;          // free paths whose ends are not in the tree
+    ImportPathArray<char> inTree, hasLast;
     size_t nextFree = 0;
     bool reverse = false;
     std::unique_ptr<Tree> tree;
