@@ -24,6 +24,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 namespace
 {
@@ -196,7 +197,7 @@ void Gerber2GCode::BuildCopper(bool usePolygons, bool useTracks, bool usePads, b
             batchClear = e->clear;
             PathUtil::ThinPaths(set, thin);
             batchVertices += VertexCount(set);
-            batch.insert(batch.end(), set.begin(), set.end());
+            batch.insert(batch.end(), std::make_move_iterator(set.begin()), std::make_move_iterator(set.end()));
         }
         counter += increment;
         const juce::uint32 now = juce::Time::getMillisecondCounter();
