@@ -2,8 +2,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <malloc.h>
 #include <sys/mman.h>
+
+#ifndef MADV_COLLAPSE
+#define MADV_COLLAPSE 25
+#endif
 
 namespace
 {
@@ -20,8 +23,14 @@ void AdviseLargePages(uintptr_t from, uintptr_t to)
 {
     const uintptr_t a = (from + largePage - 1) & ~(largePage - 1);
     const uintptr_t b = to & ~(largePage - 1);
-    // Refused advice (no large pages on this system) leaves small pages.
-    if (b > a) madvise(reinterpret_cast<void*>(a), b - a, MADV_HUGEPAGE);
+    if (b <= a) return;
+    // The blocks' headers were written before the advice, on small pages:
+    // the stretch is made of large pages now (their contents kept), and
+    // pages the heap hands back later come again as large ones. Refused
+    // advice (an older system, large pages off) leaves small pages.
+    void* at = reinterpret_cast<void*>(a);
+    madvise(at, b - a, MADV_HUGEPAGE);
+    madvise(at, b - a, MADV_COLLAPSE);
 }
 }
 
@@ -61,9 +70,6 @@ void GerberHeapReserve::ReserveFor(size_t vertices)
         if (h < held.size() && held[h] == b) ++h;
         else std::free(b);
     }
-    // The pages the blocks touched were small ones, mapped before the
-    // advice: handed back, they come again as large pages.
-    malloc_trim(0);
     heldBytes = bytes;
 }
 

@@ -7,10 +7,9 @@
 // thread's heap grows under them a page at a time: a system call and a
 // page fault for every 4 KiB, which on a large board costs about as much as
 // the polygon work itself. The reserve takes the room at once in large
-// blocks, asks the system for large pages there (advice the system may
-// ignore: nothing depends on it), and gives the blocks back to the heap,
-// which hands their pages back to the system. The library's blocks then
-// land in room the heap holds already, a large page to a fault. The first
+// blocks, has the system back it with large pages (advice the system may
+// refuse: nothing depends on it), and gives the blocks back to the heap:
+// the library's blocks then land in room that is mapped already. The first
 // block of every stretch stays held until the reserve is released, so that
 // the heap keeps the stretch: a heap whose room is all free is unmapped at
 // once, and its advice with it.
