@@ -6,11 +6,14 @@
 // passes alone. Wall-clock times: the passes are grown on more threads when
 // the machine has processors to spare (pass_helpers: how many it had at the
 // end; on a busy machine none, and the passes share one thread's memory).
+// page_faults: the minor page faults of one run; the polygon work takes its
+// heap room at once, in large pages where the system gives them.
 #include "import/gerber/Gerber2GCode.h"
 #include "import/ImportLineSink.h"
 #include "core/SettingsData.h"
 #include <benchmark/benchmark.h>
 #include <string>
+#include <thread>
 #include <sys/resource.h>
 
 namespace
@@ -50,21 +53,30 @@ void BM_GerberFileToProgram(benchmark::State& state)
     SettingsData::Load();
     const std::string& text = Text();
     size_t lines = 0;
+    rusage start{};
+    getrusage(RUSAGE_SELF, &start);
     for (auto _ : state)
     {
-        Gerber2GCode g;
-        StringLinesSink out;
-        g.SetOutput(&out);
-        ImportGerberOptions o;
-        o.CutModePasses = static_cast<int>(state.range(0));
-        g.ConvertText(o, text.data(), text.size());
-        lines = out.lines.size();
+        // On a thread of its own, as the application converts: such a
+        // thread allocates from a heap of its own, not the main one.
+        std::thread convert([&] {
+            Gerber2GCode g;
+            StringLinesSink out;
+            g.SetOutput(&out);
+            ImportGerberOptions o;
+            o.CutModePasses = static_cast<int>(state.range(0));
+            g.ConvertText(o, text.data(), text.size());
+            lines = out.lines.size();
+        });
+        convert.join();
     }
     rusage use{};
     getrusage(RUSAGE_SELF, &use);
     state.counters["program_lines"] = static_cast<double>(lines);
     state.counters["file_bytes"] = static_cast<double>(text.size());
     state.counters["peak_RSS_MB"] = static_cast<double>(use.ru_maxrss) / 1024.0;
+    state.counters["page_faults"] =
+        static_cast<double>(use.ru_minflt - start.ru_minflt) / static_cast<double>(state.iterations());
     state.counters["pass_helpers"] = static_cast<double>(Gerber2GCode::PassHelpers(static_cast<size_t>(state.range(0))));
 }
 // One isolation pass, and three (the passes grow the same copper side by side).

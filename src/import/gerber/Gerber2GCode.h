@@ -19,6 +19,7 @@
 #include "import/gerber/GerberAperture.h"
 #include "import/gerber/GerberApertureMacro.h"
 #include "import/gerber/GerberElement.h"
+#include "import/gerber/GerberHeapReserve.h"
 #include "import/gerber/ImportGerberOptions.h"
 #include <memory>
 #include <set>
@@ -105,8 +106,10 @@ private:
     /// False (reported once) when a point of the element lies out of range.
     bool InRange(const GerberElement& e);
     /// The copper of the elements the flags take, at its true size: dark
-    /// outlines united and clear ones cut away in file order.
-    void BuildCopper(bool usePolygons, bool useTracks, bool usePads, bool usePadsWithHoles, ClipperLib::Paths& copper);
+    /// outlines united and clear ones cut away in file order; `room` grown
+    /// for each run of the polygon library.
+    void BuildCopper(bool usePolygons, bool useTracks, bool usePads, bool usePadsWithHoles, ClipperLib::Paths& copper,
+                     GerberHeapReserve& room);
     /// One outline pass from its grown copper, as closed contours of the layer.
     void AddPass(const ClipperLib::Paths& grown, const juce::String& layerName);
     bool ElementSet(const GerberElement& e, bool usePolygons, bool useTracks, bool usePads, bool usePadsWithHoles,

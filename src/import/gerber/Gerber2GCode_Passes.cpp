@@ -11,6 +11,7 @@
 // one, at a fraction of the cost on large boards.
 #include "import/gerber/Gerber2GCode.h"
 #include "import/gerber/GerberPolygons.h"
+#include "import/gerber/GerberHeapReserve.h"
 #include "core/MathUtil.h"
 #include "core/PathUtil.h"
 #include "core/SettingsData.h"
@@ -23,6 +24,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 namespace
 {
@@ -30,6 +32,13 @@ namespace
 constexpr int maxPasses = 100;
 /// Passes grown at the same time at most (each holds the board's copper).
 constexpr size_t maxPassWorkers = 4;
+
+size_t VertexCount(const ClipperLib::Paths& paths)
+{
+    size_t n = 0;
+    for (const ClipperLib::Path& p : paths) n += p.size();
+    return n;
+}
 }
 
 void Gerber2GCode::BuildLayers()
@@ -47,8 +56,11 @@ void Gerber2GCode::BuildLayers()
     }
     const int passes = o.CutModeIsolation ? std::min(std::max(o.CutModePasses, 1), maxPasses) : 0;
     // The copper is the same for every pass: built once, then grown per pass.
+    // The room the polygon work takes on this thread's heap is made once,
+    // for the largest run, and kept until the passes are grown.
+    GerberHeapReserve room;
     ClipperLib::Paths copper;
-    BuildCopper(o.UsePolygons, o.UseTracks, o.UsePads, o.UsePadsWithHoles, copper);
+    BuildCopper(o.UsePolygons, o.UseTracks, o.UsePads, o.UsePadsWithHoles, copper, room);
     if (externalStop != nullptr && externalStop->load()) return;
     // Every pass grows that same copper by its own offset and needs nothing
     // of another; the passes (the clearing boundary last) go into their
@@ -78,8 +90,10 @@ void Gerber2GCode::BuildLayers()
     };
     // The grown passes are held as the library's compact polygons until all
     // are grown, and the copper freed, before they become the layers' paths.
+    room.ReserveFor(VertexCount(copper));
     std::vector<ClipperLib::Paths> grown = GrowPasses(copper, offsets, PassHelpers(offsets.size()));
     ClipperLib::Paths().swap(copper);
+    room.Release();
     for (size_t k = 0; k < grown.size(); ++k) take(k, grown[k]);
     if (o.ClearCopperEnabled)
     {
@@ -140,7 +154,7 @@ void Gerber2GCode::Centerlines()
 }
 
 void Gerber2GCode::BuildCopper(bool usePolygons, bool useTracks, bool usePads, bool usePadsWithHoles,
-                               ClipperLib::Paths& copper)
+                               ClipperLib::Paths& copper, GerberHeapReserve& room)
 {
     copper.clear();
     if (elements.empty()) return;
@@ -148,13 +162,16 @@ void Gerber2GCode::BuildCopper(bool usePolygons, bool useTracks, bool usePads, b
     const double increment = 1.0 / static_cast<double>(elements.size());
     double counter = 0;
     ClipperLib::Paths batch, set;
+    size_t batchVertices = 0;
     bool batchClear = false;
     auto flush = [&] {
         if (batch.empty()) return;
+        room.ReserveFor(batchVertices + VertexCount(copper));
         if (GerberPolygons::Combine(copper, std::move(batch), batchClear ? ClipperLib::ctDifference : ClipperLib::ctUnion,
                                     ClipperLib::pftNonZero))
             PathUtil::ThinPaths(copper, thin);
         batch.clear();
+        batchVertices = 0;
     };
     for (const auto& e : elements)
     {
@@ -179,7 +196,8 @@ void Gerber2GCode::BuildCopper(bool usePolygons, bool useTracks, bool usePads, b
             if (e->clear != batchClear) flush();
             batchClear = e->clear;
             PathUtil::ThinPaths(set, thin);
-            batch.insert(batch.end(), set.begin(), set.end());
+            batchVertices += VertexCount(set);
+            batch.insert(batch.end(), std::make_move_iterator(set.begin()), std::make_move_iterator(set.end()));
         }
         counter += increment;
         const juce::uint32 now = juce::Time::getMillisecondCounter();
@@ -253,9 +271,13 @@ std::vector<ClipperLib::Paths> Gerber2GCode::GrowPasses(const ClipperLib::Paths&
     std::atomic<size_t> next{ 0 };
     std::exception_ptr failure;
     std::mutex failureMutex;
-    auto work = [&] {
+    const size_t vertices = VertexCount(copper);
+    auto work = [&](bool helper) {
         try
         {
+            // A helper works on a heap of its own.
+            GerberHeapReserve room;
+            if (helper) room.ReserveFor(vertices);
             for (size_t k = next++; k < offsets.size(); k = next++) GrowPass(copper, offsets[k], grown[k]);
         }
         catch (...)
@@ -270,14 +292,14 @@ std::vector<ClipperLib::Paths> Gerber2GCode::GrowPasses(const ClipperLib::Paths&
     {
         try
         {
-            threads.emplace_back(work);
+            threads.emplace_back(work, true);
         }
         catch (const std::system_error&)
         {
             break;   // no more threads to be had: fewer do the work
         }
     }
-    work();
+    work(false);
     for (std::thread& t : threads) t.join();
     if (failure) std::rethrow_exception(failure);
     return grown;
