@@ -347,8 +347,7 @@ void StartWindow(bool hidden)
         juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, "",
                                                "ERROR: Kinematics failed to initialize!", "OK");
 
-    MainWindowInstance->FinishStartup();
-    if (hidden) MainWindowInstance->setVisible(false);
+    MainWindowInstance->FinishStartup(hidden);
     // The panels as they were left.
     MainFormInstance->SetPositionPanelVisible(SettingsDataInstance.displayPanelPos != 0);
     MainFormInstance->Set3DPanelVisible(SettingsDataInstance.displayPanel3D != 0);

@@ -81,14 +81,16 @@ void MainWindow::SetMainForm(MainForm* form)
     setContentNonOwned(form, false);
 }
 
-void MainWindow::FinishStartup()
+void MainWindow::FinishStartup(bool hidden)
 {
-    setVisible(true);
+    // A window shown and hidden again would flash on the screen of a machine
+    // started hidden (and be seen by anything watching for it).
+    if (!hidden) setVisible(true);
     setOpaque(true);
     menuBar.setVisible(true);
     ready = true;
     anyReady = true;
-    if (SettingsDataInstance.displayState == 1) setFullScreen(true);
+    if (!hidden && SettingsDataInstance.displayState == 1) setFullScreen(true);
     resized();
 }
 

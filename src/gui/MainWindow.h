@@ -26,8 +26,9 @@ public:
 
     /// Takes the main form as content (not owned) and shows it.
     void SetMainForm(MainForm* form);
-    /// The end of start-up: visible, menu bar shown, ready, full screen as saved.
-    void FinishStartup();
+    /// The end of start-up: visible (unless started hidden), menu bar shown,
+    /// ready, full screen as saved.
+    void FinishStartup(bool hidden);
     /// The start of shut-down: saves the window state while it is shown and
     /// lets go of the content.
     void BeginShutdown();

@@ -28,6 +28,29 @@ std::string ReadFile(const fs::path& p)
     return s.str();
 }
 
+// What the running instance answers on its pipe in `pipeFolder`; empty when
+// nothing came within three seconds.
+std::string AskPipe(const fs::path& pipeFolder, const std::string& query)
+{
+    const int out = ::open((pipeFolder / "Vantrello_out").c_str(), O_RDONLY | O_NONBLOCK);
+    const int in = ::open((pipeFolder / "Vantrello_in").c_str(), O_WRONLY | O_NONBLOCK);
+    std::string text;
+    if (out >= 0 && in >= 0 && ::write(in, (query + "\n").data(), query.size() + 1) == (ssize_t) query.size() + 1)
+    {
+        const auto end = std::chrono::steady_clock::now() + 3s;
+        while (text.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end)
+        {
+            char buffer[256];
+            const ssize_t n = ::read(out, buffer, sizeof buffer);
+            if (n > 0) text.append(buffer, (size_t) n);
+            else std::this_thread::sleep_for(5ms);
+        }
+    }
+    if (in >= 0) ::close(in);
+    if (out >= 0) ::close(out);
+    return text;
+}
+
 class Install : public ::testing::Test
 {
 protected:
@@ -99,6 +122,10 @@ protected:
         }
         return cond();
     }
+
+    // The instance has come up far enough to answer on its pipe, which it
+    // opens last: a loaded machine may need much longer than a quiet one.
+    bool Answering() const { return AskPipe(dir, "linecount") == "0\n"; }
 
     // Waits for the process to end and returns its wait status.
     static int Finish(Running& r, std::string& out)
@@ -250,9 +277,11 @@ TEST_F(Install, HideKeepsTheMainWindowHidden)
     for (bool hide : { true, false })
     {
         auto r = Start(hide ? std::vector<std::string>{ "hide" } : std::vector<std::string>{ "hide", "more" });
-        ASSERT_TRUE(WaitFor([&] { return fs::exists(settings); }));
-        std::this_thread::sleep_for(1500ms);
-        EXPECT_EQ(MainWindowViewable(r.pid), ! hide);
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(settings) && Answering(); }));
+        if (hide)
+            EXPECT_FALSE(WaitFor([&] { return MainWindowViewable(r.pid); }, 1500ms)) << "shown after start-up";
+        else
+            EXPECT_TRUE(WaitFor([&] { return MainWindowViewable(r.pid); })) << "never shown";
         ::kill(r.pid, SIGINT);
         std::string out;
         int status = Finish(r, out);
@@ -263,37 +292,13 @@ TEST_F(Install, HideKeepsTheMainWindowHidden)
 TEST_F(Install, FatalSignalPrintsCrashReportThroughPipe)
 {
     auto r = Start({});
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(dir / "Profiles" / "Default" / "Settings.settings"); }));
-    std::this_thread::sleep_for(1000ms);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(dir / "Profiles" / "Default" / "Settings.settings") && Answering(); }));
     ::kill(r.pid, SIGSEGV);
     std::string out;
     int status = Finish(r, out);
     EXPECT_TRUE(WIFSIGNALED(status));
     EXPECT_NE(out.find("CrashHandler:\n"), std::string::npos) << out;
     EXPECT_NE(out.find("\r\n"), std::string::npos) << "no backtrace lines:\n" << out;
-}
-
-// What the running instance answers on its pipe in `pipeFolder`; empty when
-// nothing came within three seconds.
-std::string AskPipe(const fs::path& pipeFolder, const std::string& query)
-{
-    const int out = ::open((pipeFolder / "Vantrello_out").c_str(), O_RDONLY | O_NONBLOCK);
-    const int in = ::open((pipeFolder / "Vantrello_in").c_str(), O_WRONLY | O_NONBLOCK);
-    std::string text;
-    if (out >= 0 && in >= 0 && ::write(in, (query + "\n").data(), query.size() + 1) == (ssize_t) query.size() + 1)
-    {
-        const auto end = std::chrono::steady_clock::now() + 3s;
-        while (text.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end)
-        {
-            char buffer[256];
-            const ssize_t n = ::read(out, buffer, sizeof buffer);
-            if (n > 0) text.append(buffer, (size_t) n);
-            else std::this_thread::sleep_for(5ms);
-        }
-    }
-    if (in >= 0) ::close(in);
-    if (out >= 0) ::close(out);
-    return text;
 }
 
 TEST_F(Install, ASecondStartHandsItsCommandLineToTheFirstOrSaysItCouldNot)
