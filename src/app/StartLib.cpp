@@ -6,8 +6,11 @@
 #include "gui/MainForm.h"
 #include "gui/MainWindow.h"
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <dlfcn.h>
+#include <execinfo.h>
 #include <unistd.h>
 
 #define VT_EXPORT extern "C" __attribute__((visibility("default")))
@@ -31,17 +34,67 @@ void WriteAll(const char* text, size_t n)
 juce::JUCEApplicationBase* CreateApplicationInstance() { return new VantrelloApplication(); }
 }
 
+namespace
+{
+void WriteText(const char* text)
+{
+    WriteAll(text, std::strlen(text));
+}
+
+void WriteHex(uintptr_t value)
+{
+    char text[2 + 2 * sizeof value];
+    size_t n = sizeof text;
+    do
+    {
+        text[--n] = "0123456789abcdef"[value & 15];
+        value >>= 4;
+    } while (value != 0);
+    text[--n] = 'x';
+    text[--n] = '0';
+    WriteAll(text + n, sizeof text - n);
+}
+
+// One frame as "module(symbol+0xoffset) [0xaddress]", written piece by piece:
+// the crash may have struck inside the allocator, so nothing here allocates.
+void WriteFrame(void* address)
+{
+    const auto at = reinterpret_cast<uintptr_t>(address);
+    Dl_info info {};
+    if (::dladdr(address, &info) != 0 && info.dli_fname != nullptr)
+    {
+        WriteText(info.dli_fname);
+        WriteText("(");
+        if (info.dli_sname != nullptr) WriteText(info.dli_sname);
+        WriteText("+");
+        WriteHex(at - reinterpret_cast<uintptr_t>(info.dli_sname != nullptr ? info.dli_saddr : info.dli_fbase));
+        WriteText(") ");
+    }
+    WriteText("[");
+    WriteHex(at);
+    WriteText("]\r\n");
+}
+}
+
 void AppCrashHandler(void*)
 {
+    // Should the report itself hang (a lock held by the thread that crashed),
+    // the process still ends instead of hanging on the machine.
+    ::alarm(10);
     static const char head[] = "CrashHandler:\n";
     WriteAll(head, sizeof(head) - 1);
-    auto trace = juce::SystemStats::getStackBacktrace().toStdString();
-    WriteAll(trace.data(), trace.size());
+    static void* frames[128];
+    const int count = ::backtrace(frames, 128);
+    for (int i = 0; i < count; ++i) WriteFrame(frames[i]);
     WriteAll("\n", 1);
 }
 
 VT_EXPORT int StartLib(int argc, const char* const* argv)
 {
+    // The first backtrace loads the unwinder, which allocates: done now, not
+    // inside the crash handler.
+    void* first[1];
+    ::backtrace(first, 1);
     juce::SystemStats::setApplicationCrashHandler(AppCrashHandler);
     CrashStack::UseForFatalSignals();
     IsRunningFlag = 1;

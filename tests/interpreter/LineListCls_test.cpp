@@ -134,14 +134,17 @@ TEST(LineListCls, SmallBlocksHoldTheSameLinesAsTheDefaultSize)
             SCOPED_TRACE(testing::Message() << size << "-byte blocks, load " << how);
             LineListCls store(size);
             EXPECT_EQ(store.GetBlockSize(), size);
-            if (how == 0) ASSERT_EQ(LoadText(store, text), static_cast<int>(text.size()));
-            if (how == 1) ASSERT_EQ(LoadFile(store, dir, text), static_cast<int>(text.size()));
+            if (how == 0) { ASSERT_EQ(LoadText(store, text), static_cast<int>(text.size())); }
+            if (how == 1) { ASSERT_EQ(LoadFile(store, dir, text), static_cast<int>(text.size())); }
             if (how == 2)
-                for (const std::string& line : expected) ASSERT_GT(store.AddLine(static_cast<int>(line.size()), line.data()), 0);
+            {
+                for (const std::string& line : expected)
+                    ASSERT_GT(store.AddLine(static_cast<int>(line.size()), line.data()), 0);
+            }
             ASSERT_EQ(store.BuildIndex(), static_cast<int>(expected.size()));
             EXPECT_GT(store.GetBlockCount(), 100);
             EXPECT_EQ(linesOf(store), expected);
-            if (how < 2) EXPECT_EQ(store.GetText(INT_MAX), reference.GetText(INT_MAX));
+            if (how < 2) { EXPECT_EQ(store.GetText(INT_MAX), reference.GetText(INT_MAX)); }
         }
 }
 
