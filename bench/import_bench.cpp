@@ -14,6 +14,7 @@
 // ezdxf_ms, ezdxf_ratio (the import's median over the reference's) and
 // vtrun_ratio (the whole command's median over the reference's; the goal is
 // at most 0.15), peak_RSS_MB of this process.
+#include "ProcessTiming.h"
 #include <benchmark/benchmark.h>
 #include "core/SettingsData.h"
 #include "import/Dxf2GCodeThread.h"
@@ -169,36 +170,6 @@ void BM_DxfImportPlain(benchmark::State& state)
     RunImport(state, PlainDrawing(static_cast<int>(state.range(0))));
 }
 
-/// Elapsed seconds of `argv` as a whole process, its output thrown away;
-/// negative when it cannot be run or fails.
-double ProcessSeconds(std::vector<std::string> argv)
-{
-    if (access(argv[0].c_str(), X_OK) != 0) return -1.0;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> args;
-    for (std::string& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1.0;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {}
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1.0;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
 void BM_DxfImportVsReference(benchmark::State& state)
 {
     SettingsData::Load();
@@ -224,9 +195,9 @@ void BM_DxfImportVsReference(benchmark::State& state)
         state.SetIterationTime(seconds);
         imports.push_back(seconds);
         // In turn with the import, so that all see the same machine.
-        const double reference = ProcessSeconds({ "/usr/bin/python3", "-c", "import ezdxf,sys; ezdxf.readfile(sys.argv[1])", file });
+        const double reference = ProcessTiming::Seconds({ "/usr/bin/python3", "-c", "import ezdxf,sys; ezdxf.readfile(sys.argv[1])", file });
         if (reference > 0.0) references.push_back(reference);
-        const double command = ProcessSeconds({ vtrun, "import", file, "-o", out.getFile().getFullPathName().toStdString() });
+        const double command = ProcessTiming::Seconds({ vtrun, "import", file, "-o", out.getFile().getFullPathName().toStdString() });
         if (command > 0.0) commands.push_back(command);
     }
     rusage use{};
@@ -234,9 +205,9 @@ void BM_DxfImportVsReference(benchmark::State& state)
     state.counters["file_MB"] = static_cast<double>(dxf.size()) / 1e6;
     state.counters["peak_RSS_MB"] = static_cast<double>(use.ru_maxrss) / 1024.0;
     if (references.empty()) return;
-    state.counters["ezdxf_ms"] = Median(references) * 1000.0;
-    state.counters["ezdxf_ratio"] = Median(imports) / Median(references);
-    if (!commands.empty()) state.counters["vtrun_ratio"] = Median(commands) / Median(references);
+    state.counters["ezdxf_ms"] = ProcessTiming::Median(references) * 1000.0;
+    state.counters["ezdxf_ratio"] = ProcessTiming::Median(imports) / ProcessTiming::Median(references);
+    if (!commands.empty()) state.counters["vtrun_ratio"] = ProcessTiming::Median(commands) / ProcessTiming::Median(references);
 }
 
 /// The greedy path order alone (reversing allowed) on scattered lines: the

@@ -27,6 +27,7 @@
 #include "interpreter/reader/GCodeTables.h"
 #include "interpreter/InterpCls.h"
 #include "InterpBenchRun.h"
+#include "ProcessTiming.h"
 #include "InterpBenchData.h"
 #include "core/SettingsData.h"
 #include <benchmark/benchmark.h>
@@ -158,37 +159,6 @@ const std::string& ArcProgramPath()
     return path;
 }
 
-/// Elapsed seconds of one whole process, its output thrown away; negative
-/// when it cannot be started or fails.
-double ProcessSeconds(std::vector<std::string> args)
-{
-    if (args.empty() || access(args[0].c_str(), X_OK) != 0) return -1.0;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1.0;
-    int status = 0;
-    pid_t waited;
-    while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {}
-    if (waited != pid) return -1.0;
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1.0;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
 
 /// `vtrun` beside this benchmark's own program (both are built into one
 /// folder); empty when it is not there.
@@ -236,9 +206,9 @@ void LoadAndRunFile(benchmark::State& state, const std::string& path, bool refer
         // The reference interpreter and the whole command on the same file,
         // timed in turn with this pass, outside the measured time.
         state.PauseTiming();
-        const double theirs = ProcessSeconds({ "/usr/bin/rs274", "-g", path, "/dev/null" });
+        const double theirs = ProcessTiming::Seconds({ "/usr/bin/rs274", "-g", path, "/dev/null" });
         if (theirs > 0.0) referenceTimes.push_back(theirs);
-        const double command = vtrun.empty() ? -1.0 : ProcessSeconds({ vtrun, "gcode", "--quiet", path });
+        const double command = vtrun.empty() ? -1.0 : ProcessTiming::Seconds({ vtrun, "gcode", "--quiet", path });
         if (command > 0.0) commandTimes.push_back(command);
         state.ResumeTiming();
     }
@@ -252,12 +222,12 @@ void LoadAndRunFile(benchmark::State& state, const std::string& path, bool refer
     // included, the figure the goal is about) over the reference's.
     if (!referenceTimes.empty())
     {
-        state.counters["rs274_ms"] = Median(referenceTimes) * 1000.0;
-        state.counters["rs274_ratio"] = Median(ownTimes) / Median(referenceTimes);
+        state.counters["rs274_ms"] = ProcessTiming::Median(referenceTimes) * 1000.0;
+        state.counters["rs274_ratio"] = ProcessTiming::Median(ownTimes) / ProcessTiming::Median(referenceTimes);
         if (!commandTimes.empty())
         {
-            state.counters["vtrun_ms"] = Median(commandTimes) * 1000.0;
-            state.counters["vtrun_rs274_ratio"] = Median(commandTimes) / Median(referenceTimes);
+            state.counters["vtrun_ms"] = ProcessTiming::Median(commandTimes) * 1000.0;
+            state.counters["vtrun_rs274_ratio"] = ProcessTiming::Median(commandTimes) / ProcessTiming::Median(referenceTimes);
         }
     }
 }

@@ -24,6 +24,7 @@
 #include "interpreter/reader/GCodeTables.h"
 #include "interpreter/store/LineListCls.h"
 #include "core/SettingsData.h"
+#include "ProcessTiming.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <sys/resource.h>
@@ -152,36 +153,6 @@ const std::string& ProgramFile()
     return path;
 }
 
-/// Elapsed seconds of `rs274 -g file /dev/null` as a whole process; negative
-/// when it cannot be run or fails.
-double ReferenceSeconds(const std::string& file)
-{
-    static const char* const reference = "/usr/bin/rs274";
-    if (access(reference, X_OK) != 0) return -1.0;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::string g = "-g", out = "/dev/null", in = file;
-    char* argv[] = { const_cast<char*>(reference), g.data(), in.data(), out.data(), nullptr };
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, reference, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1.0;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {}
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1.0;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
 void BM_PreviewFile(benchmark::State& state)
 {
     SettingsData::Load();
@@ -214,7 +185,7 @@ void BM_PreviewFile(benchmark::State& state)
         state.SetIterationTime(seconds);
         previewTimes.push_back(seconds);
         // In turn with the preview, so both see the same machine.
-        const double reference = ReferenceSeconds(file);
+        const double reference = ProcessTiming::Seconds({ "/usr/bin/rs274", "-g", file, "/dev/null" });
         if (reference > 0.0) referenceTimes.push_back(reference);
     }
     state.counters["vertices"] = vertices;
@@ -222,8 +193,8 @@ void BM_PreviewFile(benchmark::State& state)
     state.counters["bytes_per_vertex"] = bytesPerVertex;
     if (!referenceTimes.empty())
     {
-        state.counters["rs274_ms"] = Median(referenceTimes) * 1000.0;
-        state.counters["rs274_ratio"] = Median(previewTimes) / Median(referenceTimes);
+        state.counters["rs274_ms"] = ProcessTiming::Median(referenceTimes) * 1000.0;
+        state.counters["rs274_ratio"] = ProcessTiming::Median(previewTimes) / ProcessTiming::Median(referenceTimes);
     }
 }
 BENCHMARK(BM_PreviewFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
