@@ -126,6 +126,10 @@ int LineExecCls::ExecLine()
 namespace
 {
 bool IsPlainMotion(int code) { return code == 0 || code == 10 || code == 20 || code == 30; }
+
+// The motion a line of axis words without a motion code takes: the modal
+// one, a straight feed while canned cycles are cancelled.
+int AxisWordsMotion(const InterpState& st) { return st.modal.motionMode == 800 ? 10 : st.modal.motionMode; }
 }
 
 // A line that only moves: G0, G1, G2 or G3 (given, or the modal motion of a
@@ -153,7 +157,7 @@ bool LineExecCls::IsPlainMoveLine() const
     if (motion < 0)
     {
         if (!b.HasAnyAxis()) return false;
-        motion = st.modal.motionMode == 800 ? 10 : st.modal.motionMode;
+        motion = AxisWordsMotion(st);
     }
     if (!IsPlainMotion(motion)) return false;
     bool other = b.words[LineBlock::Q].present | b.words[LineBlock::D].present | b.words[LineBlock::E].present
@@ -174,7 +178,7 @@ int LineExecCls::ExecPlainMoveLine()
 {
     LineBlock& b = ctx.block;
     InterpState& st = ctx.state;
-    if (b.gCodes[GGroupMotion] < 0) b.gCodes[GGroupMotion] = st.modal.motionMode == 800 ? 10 : st.modal.motionMode;
+    if (b.gCodes[GGroupMotion] < 0) b.gCodes[GGroupMotion] = AxisWordsMotion(st);
     bool caughtUp = false;
     const int edge = CheckFirstAndLastLine(caughtUp);
     if (edge != 0 || caughtUp) return Pass("ExecLine", edge);
@@ -200,10 +204,7 @@ int LineExecCls::CheckWords()
     {
         int& motion = b.gCodes[GGroupMotion];
         if (motion < 0)
-        {
-            const int modal = ctx.state.modal.motionMode;
-            motion = modal == 800 ? 10 : modal;
-        }
+            motion = AxisWordsMotion(ctx.state);
         else if (motion != 800)
             return Fail("Unexpected");
         if (const int rc = CheckGCodeWords(b, ctx.errors, motion, claims)) return Pass("ExecLine", rc);
