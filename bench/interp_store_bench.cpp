@@ -1,10 +1,22 @@
 // Loading and indexing programs in the program store. Targets: load at
 // 500 MB/s or better from a cached file; memory no more than the file plus
-// the index (24 bytes a line).
+// the index (16 bytes a line).
+//
+// BM_LoadAndIndexArc / BM_LoadAndIndexPreview: what `vtrun gcode` and `vtrun
+// preview` do before they run: the one-million-line arc program (about 22 MB)
+// and preview program (about 26 MB) of bench/make_program.py, loaded from a
+// cached file and indexed, every iteration into an empty store and so into
+// fresh memory as in a new process. Counters: load_ms and index_ms, the
+// medians of the two steps; the time is their sum.
 #include "InterpBenchData.h"
 #include "interpreter/store/LineListCls.h"
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace
@@ -25,10 +37,15 @@ void Load(benchmark::State& state, const std::string& path)
 void Index(benchmark::State& state, const std::string& path)
 {
     Interpreter::LineListCls store;
-    const int64_t bytes = store.LoadFromPath(juce::String::fromUTF8(path.c_str()));
+    int64_t bytes = 0;
     int lines = 0;
     for (auto _ : state)
     {
+        // A build over an index already built only drops the preview's ranges.
+        state.PauseTiming();
+        store.Clear();
+        bytes = store.LoadFromPath(juce::String::fromUTF8(path.c_str()));
+        state.ResumeTiming();
         lines = store.BuildIndex();
         benchmark::DoNotOptimize(lines);
     }
@@ -68,6 +85,107 @@ void Memory(benchmark::State& state, const std::string& path)
     state.counters["resident_over_target"] = grown / target;
 }
 
+// The programs of bench/make_program.py (arc, preview), byte for byte.
+void WriteArcProgram(FILE* f, int lines)
+{
+    std::fputs("G21 G90 G17 G64\nG0 X0 Y0 Z0\nF1200\n", f);
+    double x = 0.0, y = 0.0;
+    for (int i = 0; i < lines - 4; ++i)
+    {
+        if (x > 200.0)
+        {
+            x = 0.0;
+            y += 0.25;
+            std::fprintf(f, "G1 X0 Y%.4f\n", y);
+        }
+        else if (i % 50 == 49)
+        {
+            std::fprintf(f, "G%d X%.4f Y%.4f I0.5 J0\n", i % 100 == 49 ? 2 : 3, x + 1.0, y);
+            x += 1.0;
+        }
+        else
+        {
+            x += 0.125;
+            std::fprintf(f, "G1 X%.4f Y%.4f\n", x, y + (i % 2) * 0.01);
+        }
+    }
+    std::fputs("M30\n", f);
+}
+
+void WritePreviewProgram(FILE* f, int lines)
+{
+    std::fputs("G21 G90 G17 F1200\nG0 X0 Y0 Z1\nG1 Z-0.5\n", f);
+    double x = 0.0, y = 0.0;
+    for (int i = 3; i < lines - 1; ++i)
+    {
+        if (i % 50 == 0)
+        {
+            std::fprintf(f, "G2 X%.4f Y%.4f I0.5 J0\n", x + 1.0, y);
+            x += 1.0;
+            continue;
+        }
+        x += 0.1;
+        y += i % 2 == 0 ? 0.05 : -0.03;
+        std::fprintf(f, "G1 X%.4f Y%.4f\n", x, y);
+    }
+    std::fputs("M30\n", f);
+}
+
+/// A generated program's file, written on first use and removed at exit.
+const std::string& ProgramFile(bool arc)
+{
+    static juce::TemporaryFile arcFile(".ngc"), previewFile(".ngc");
+    static std::string paths[2];
+    std::string& path = paths[arc ? 0 : 1];
+    if (path.empty())
+    {
+        path = (arc ? arcFile : previewFile).getFile().getFullPathName().toStdString();
+        FILE* f = std::fopen(path.c_str(), "wb");
+        if (f == nullptr) return path;
+        if (arc) WriteArcProgram(f, 1000000);
+        else WritePreviewProgram(f, 1000000);
+        std::fclose(f);
+    }
+    return path;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+void LoadAndIndex(benchmark::State& state, const std::string& path)
+{
+    using Clock = std::chrono::steady_clock;
+    const juce::String file = juce::String::fromUTF8(path.c_str());
+    std::vector<double> loads, indexes;
+    int64_t bytes = 0;
+    int lines = 0;
+    for (auto _ : state)
+    {
+        Interpreter::LineListCls store;
+        const auto start = Clock::now();
+        bytes = store.LoadFromPath(file);
+        const auto loaded = Clock::now();
+        lines = store.BuildIndex();
+        const auto indexed = Clock::now();
+        if (bytes <= 0 || lines <= 0) { state.SkipWithError("program not loaded"); return; }
+        loads.push_back(std::chrono::duration<double, std::milli>(loaded - start).count());
+        indexes.push_back(std::chrono::duration<double, std::milli>(indexed - loaded).count());
+        state.PauseTiming();
+        store.Clear();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["lines"] = lines;
+    state.counters["load_ms"] = Median(loads);
+    state.counters["index_ms"] = Median(indexes);
+}
+
+void BM_LoadAndIndexArc(benchmark::State& state) { LoadAndIndex(state, ProgramFile(true)); }
+void BM_LoadAndIndexPreview(benchmark::State& state) { LoadAndIndex(state, ProgramFile(false)); }
+
 void BM_LoadSample(benchmark::State& state)
 {
     if (!InterpBench::SampleExists()) { state.SkipWithError("sample program missing"); return; }
@@ -91,6 +209,8 @@ void BM_LoadGenerated1M(benchmark::State& state) { Load(state, InterpBench::Gene
 void BM_IndexGenerated1M(benchmark::State& state) { Index(state, InterpBench::GeneratedPath()); }
 }
 
+BENCHMARK(BM_LoadAndIndexArc)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LoadAndIndexPreview)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LoadSample)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndexSample)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadGenerated1M)->Unit(benchmark::kMillisecond);

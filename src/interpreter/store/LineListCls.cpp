@@ -4,15 +4,45 @@
 #include "interpreter/text/InterpText.h"
 #include "interpreter/text/WideFile.h"
 #include <algorithm>
+#include <climits>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <new>
 #include <sys/stat.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Interpreter
 {
+namespace
+{
+#if defined(__SSE2__)
+/// Bit i set where p[i] is a line feed, for the 32 bytes at p.
+inline unsigned LineFeedMask(const char* p)
+{
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, lf)))
+         | static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, lf))) << 16;
+}
+#endif
+
+int64_t CountLineFeeds(const char* b, size_t length)
+{
+    int64_t lines = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 32 <= length; i += 32) lines += __builtin_popcount(LineFeedMask(b + i));
+#endif
+    for (; i < length; ++i) lines += b[i] == '\n';
+    return lines;
+}
+}
+
 LineListCls::LineListCls(int blockSize)
     : bulkSize(std::clamp(blockSize, smallestBlockSize, blockBulkSize)), allocSize(bulkSize + blockSlack)
 {
@@ -143,7 +173,7 @@ int LineListCls::CountLinesBefore(int blockIndex, int offsetInBlock) const
 
 // Reads one block: the next block-size bytes, then on up to and including the
 // next line feed. 1 when a block was appended, 0 on failure.
-int LineListCls::LoadBlockFromFile(FILE* file, bool& ended)
+int LineListCls::LoadBlockFromFile(FILE* file, bool& ended, int64_t textBytes)
 {
     bool inRegion = regionLeft >= static_cast<size_t>(allocSize);
     // Bytes the block may take, its final zero included.
@@ -216,6 +246,7 @@ int LineListCls::LoadBlockFromFile(FILE* file, bool& ended)
     closed[length] = 0;
     totalSize += length;
     if (!AppendClosedBlock(closed, length, inRegion)) { Fail(AppendFailure()); return 0; }
+    IndexLoadedBlock(textBytes);
     return 1;
 }
 
@@ -224,13 +255,16 @@ int LineListCls::LoadFromFile(FILE* file)
     if (file == nullptr) return -1;
     loadError = {};
     struct stat st {};
-    if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode)) ReserveTextRegion(st.st_size);
+    int64_t textBytes = 0;
+    if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode)) textBytes = st.st_size;
+    ReserveTextRegion(textBytes);
+    StartLoadIndex();
     flockfile(file);
     const int64_t before = totalSize;
     bool ended = false;
     int ok = 1;
     while (ok != 0 && !ended)
-        ok = LoadBlockFromFile(file, ended);
+        ok = LoadBlockFromFile(file, ended, textBytes);
     funlockfile(file);
     std::fclose(file);
     TrimTextRegion();
@@ -272,6 +306,7 @@ int LineListCls::LoadFromMemory(const void* data, int64_t size, const wchar_t* n
             }
     }
     ReserveTextRegion(end);
+    StartLoadIndex();
     int64_t pos = 0;
     while (pos < end || (pos == 0 && end == 0))
     {
@@ -296,6 +331,7 @@ int LineListCls::LoadFromMemory(const void* data, int64_t size, const wchar_t* n
         block[take] = 0;
         if (inRegion) { regionCursor += take + 1; regionLeft -= static_cast<size_t>(take) + 1; }
         if (!AppendClosedBlock(block, static_cast<int>(take), inRegion)) { Fail(AppendFailure()); return 0; }
+        IndexLoadedBlock(end);
         pos += take;
         if (end == 0) break;
     }
@@ -416,32 +452,58 @@ int LineListCls::AddFormattedLine(const char* format, ...)
 // program costs a few records, not a page of 32,768.
 bool LineListCls::ReserveRecords(int lines)
 {
-    if (lines <= 0) return true;
-    recordRegion.data = BigBuffer::Allocate(sizeof(LineRecord) * static_cast<size_t>(lines), recordRegion.reserved);
-    if (recordRegion.data == nullptr) return false;
-    recordRegionPages = (lines + recordsPerPage - 1) / recordsPerPage;
-    recordRegionRecords = lines;
+    return lines <= 0 || AddRecordRoom(lines);
+}
+
+// Room for `records` more records, in a region of their own. Pages are whole
+// but in a region of less than one page; such a short page grows by moving
+// to a larger region, which only records no reader can see yet may do.
+bool LineListCls::AddRecordRoom(int64_t records)
+{
+    const int partial = recordRoom % recordsPerPage;
+    if (partial != 0
+        && (lineCount.load(std::memory_order_relaxed) > recordRoom - partial || recordRegions.empty()
+            || recordRegions.back().first != recordRoom - partial))
+        return false;
+    const int first = recordRoom - partial;
+    int64_t count = records + partial;
+    if (count >= recordsPerPage) count = (count + recordsPerPage - 1) / recordsPerPage * recordsPerPage;
+    count = std::min<int64_t>(count, INT_MAX - static_cast<int64_t>(first));
+    if (count <= partial) return false;
+    RecordRegion region{ nullptr, 0, first };
+    region.data = BigBuffer::Allocate(sizeof(LineRecord) * static_cast<size_t>(count), region.reserved);
+    if (region.data == nullptr) return false;
+    const size_t pages = static_cast<size_t>((count + recordsPerPage - 1) / recordsPerPage);
+    try
+    {
+        recordRegions.reserve(recordRegions.size() + 1);
+        recordPages.reserve(recordPages.size() + pages);
+    }
+    catch (const std::bad_alloc&)
+    {
+        BigBuffer::Release(region.data, region.reserved);
+        return false;
+    }
+    auto* base = reinterpret_cast<LineRecord*>(region.data);
+    if (partial != 0)
+    {
+        std::memcpy(static_cast<void*>(base), recordPages.back(), sizeof(LineRecord) * static_cast<size_t>(partial));
+        BigBuffer::Release(recordRegions.back().data, recordRegions.back().reserved);
+        recordRegions.pop_back();
+        recordPages.pop_back();
+    }
+    recordRegions.push_back(region);
+    for (size_t p = 0; p < pages; ++p) recordPages.push_back(base + p * recordsPerPage);
+    recordRoom = static_cast<int>(first + count);
     return true;
 }
 
 LineRecord* LineListCls::NewRecord()
 {
     const int n = lineCount.load(std::memory_order_relaxed);
-    const int page = n / recordsPerPage;
-    // The region's last page is only as long as the region: a record past it
-    // has no room there.
-    if (page < recordRegionPages && n >= recordRegionRecords) return nullptr;
-    if (page >= static_cast<int>(recordPages.size()))
-    {
-        auto* p = page < recordRegionPages
-            ? reinterpret_cast<LineRecord*>(recordRegion.data) + static_cast<size_t>(page) * recordsPerPage
-            : static_cast<LineRecord*>(std::malloc(sizeof(LineRecord) * recordsPerPage));
-        if (p == nullptr) return nullptr;
-        try { recordPages.push_back(p); }
-        catch (const std::bad_alloc&) { if (page >= recordRegionPages) std::free(p); return nullptr; }
-    }
+    if (n == recordRoom && !AddRecordRoom(recordsPerPage)) return nullptr;
     lineCount.store(n + 1, std::memory_order_release);
-    return recordPages[static_cast<size_t>(page)] + (n % recordsPerPage);
+    return recordPages[static_cast<size_t>(n / recordsPerPage)] + (n % recordsPerPage);
 }
 
 LineVertexRange* LineListCls::NewRange(int firstVertex, int vertexCount)
@@ -483,37 +545,60 @@ void LineListCls::FreeRanges()
 
 void LineListCls::FreeRecords()
 {
-    // The records go with their pages and the ranges with their blocks: no
+    // The records go with their regions and the ranges with their blocks: no
     // walk over a million lines to free node after node.
     FreeRanges();
-    for (size_t k = static_cast<size_t>(recordRegionPages); k < recordPages.size(); ++k) std::free(recordPages[k]);
     recordPages.clear();
-    BigBuffer::Release(recordRegion.data, recordRegion.reserved);
-    recordRegion = Region{ nullptr, 0 };
-    recordRegionPages = 0;
-    recordRegionRecords = 0;
+    for (const RecordRegion& r : recordRegions) BigBuffer::Release(r.data, r.reserved);
+    recordRegions.clear();
+    recordRoom = 0;
     lineCount = 0;
     indexedBlocks = 0;
+    loadIndexBlocks = -1;
+    loadIndexLines = 0;
 }
 
-bool LineListCls::IndexBlock(int k, juce::Thread* thread, bool& stopped)
+// Writes the records of block k's lines from record `count` on and advances
+// `count`; false when no memory is left for them. The line feeds are found
+// 32 bytes at a time: a program of megabytes has lines of tens of bytes.
+bool LineListCls::IndexBlock(int k, int& count)
 {
     const char* b = blocks[static_cast<size_t>(k)];
     const int len = blockLengths[static_cast<size_t>(k)];
+    int n = count;
     int start = 0;
-    while (start < len)
-    {
-        if (thread != nullptr && (lineCount & 4095) == 0 && thread->threadShouldExit()) { stopped = true; return true; }
-        LineRecord* r = NewRecord();
-        if (r == nullptr) return false;
-        const char* lf = static_cast<const char*>(std::memchr(b + start, '\n', static_cast<size_t>(len - start)));
-        const int end = lf != nullptr ? static_cast<int>(lf - b) : len;
-        int length = end - start;
-        if (lf != nullptr && length > 0 && b[end - 1] == '\r') --length;
-        *r = LineRecord{ k, start, length, nullptr };
-        start = end + 1;
-    }
-    return true;
+    LineRecord* out = nullptr;
+    LineRecord* end = nullptr;
+    auto add = [&](int length, int next) {
+        if (out == end)
+        {
+            if (n == recordRoom && !AddRecordRoom(std::max(recordsPerPage, n / 4))) return false;
+            const int page = n / recordsPerPage;
+            out = recordPages[static_cast<size_t>(page)] + n % recordsPerPage;
+            end = out + (std::min<int64_t>(static_cast<int64_t>(page + 1) * recordsPerPage, recordRoom) - n);
+        }
+        *out++ = LineRecord{ k, start, length, nullptr };
+        ++n;
+        start = next;
+        return true;
+    };
+    // A carriage return before the line feed is no part of the line.
+    auto line = [&](int lf) {
+        const int length = lf - start;
+        return add(length > 0 && b[lf - 1] == '\r' ? length - 1 : length, lf + 1);
+    };
+    int i = 0;
+    bool ok = true;
+#if defined(__SSE2__)
+    for (; ok && i + 32 <= len; i += 32)
+        for (unsigned mask = LineFeedMask(b + i); ok && mask != 0; mask &= mask - 1)
+            ok = line(i + __builtin_ctz(mask));
+#endif
+    for (; ok && i < len; ++i)
+        if (b[i] == '\n') ok = line(i);
+    if (ok && start < len) ok = add(len - start, len);   // the last line, without a line feed
+    count = n;
+    return ok;
 }
 
 int LineListCls::CountIndexedLines() const
@@ -523,10 +608,7 @@ int LineListCls::CountIndexedLines() const
     {
         const char* b = blocks[static_cast<size_t>(k)];
         const int len = blockLengths[static_cast<size_t>(k)];
-        // memchr, not a loop over every byte: a program of megabytes has
-        // lines of tens of bytes.
-        for (const char* p = b; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(b + len - p)))) != nullptr; ++p)
-            ++lines;
+        lines += CountLineFeeds(b, static_cast<size_t>(len));
         if (len > 0 && b[len - 1] != '\n') ++lines;
     }
     return static_cast<int>(std::min<int64_t>(lines, INT32_MAX));
@@ -541,6 +623,44 @@ void LineListCls::DetachRanges()
     FreeRanges();
 }
 
+void LineListCls::StartLoadIndex()
+{
+    if (!blocks.empty() || openBlock != nullptr) return;
+    {
+        const juce::ScopedWriteLock sl(lock);
+        FreeRecords();
+    }
+    loadIndexBlocks = 0;
+}
+
+// Indexes the block a load has just appended. `textBytes`: what the whole
+// load is expected to bring (0 when unknown).
+void LineListCls::IndexLoadedBlock(int64_t textBytes)
+{
+    const int k = GetBlockCount() - 1;
+    if (loadIndexBlocks < 0) return;
+    if (loadIndexBlocks != k) { FreeRecords(); return; }
+    if (recordRoom == 0)
+    {
+        // The first block tells how long the lines are: room for as many as
+        // the whole text holds at that rate and a little more, so that a
+        // program of like lines takes one region.
+        const int len = blockLengths[static_cast<size_t>(k)];
+        const int64_t lines = CountLineFeeds(blocks[static_cast<size_t>(k)], static_cast<size_t>(len)) + 1;
+        const int64_t expected = textBytes > len && len > 0 ? lines * (textBytes / len + 1) : lines;
+        AddRecordRoom(expected + expected / 16 + 16);
+    }
+    int count = loadIndexLines;
+    if (!IndexBlock(k, count))
+    {
+        // BuildIndex counts the lines first and tries again.
+        FreeRecords();
+        return;
+    }
+    loadIndexLines = count;
+    loadIndexBlocks = k + 1;
+}
+
 int LineListCls::BuildIndex()
 {
     const juce::ScopedWriteLock sl(lock);
@@ -553,19 +673,36 @@ int LineListCls::BuildIndex()
         DetachRanges();
         return lineCount;
     }
+    juce::Thread* thread = juce::Thread::getCurrentThread();
+    if (loadIndexBlocks == GetBlockCount())
+    {
+        // The load indexed every block it read, and nothing came after it.
+        if (!recordRegions.empty())
+        {
+            const RecordRegion& r = recordRegions.back();
+            BigBuffer::TrimTail(r.data, r.reserved, sizeof(LineRecord) * static_cast<size_t>(loadIndexLines - r.first));
+        }
+        loadIndexBlocks = -1;
+        indexedBlocks = GetBlockCount();
+        lineCount.store(loadIndexLines, std::memory_order_release);
+        return thread != nullptr && thread->threadShouldExit() ? -loadIndexLines : loadIndexLines;
+    }
     FreeRecords();
     indexedBlocks = -1;
     // One allocation for the whole index (pages of their own if that fails).
     ReserveRecords(CountIndexedLines());
-    juce::Thread* thread = juce::Thread::getCurrentThread();
+    int count = 0;
     for (int k = 0; k < GetBlockCount(); ++k)
     {
         if (thread != nullptr && thread->threadShouldExit()) return -lineCount;
-        bool stopped = false;
-        if (!IndexBlock(k, thread, stopped)) { Fail("Out of memory"); return 0; }
-        if (stopped) return -lineCount;
+        if (!IndexBlock(k, count)) { Fail("Out of memory"); return 0; }
+        lineCount.store(count, std::memory_order_release);
     }
-    BigBuffer::TrimTail(recordRegion.data, recordRegion.reserved, sizeof(LineRecord) * static_cast<size_t>(lineCount));
+    if (!recordRegions.empty())
+    {
+        const RecordRegion& r = recordRegions.back();
+        BigBuffer::TrimTail(r.data, r.reserved, sizeof(LineRecord) * static_cast<size_t>(count - r.first));
+    }
     indexedBlocks = GetBlockCount();
     return lineCount;
 }

@@ -119,9 +119,13 @@ private:
     void TrimTextRegion();
     int CountIndexedLines() const;
     bool CloseOpenBlock();
-    bool IndexBlock(int blockIndex, juce::Thread* thread, bool& stopped);
+    bool IndexBlock(int blockIndex, int& count);
     bool ReserveRecords(int lines);
+    bool AddRecordRoom(int64_t records);
     LineRecord* NewRecord();
+    void StartLoadIndex();
+    void IndexLoadedBlock(int64_t textBytes);
+    bool AdoptLoadIndex();
     bool GrowOpenBlock(int need);
     void FreeRecords();
     void FreeRanges();
@@ -129,7 +133,7 @@ private:
     void Fail(const juce::String& why);
     int CountLinesBefore(int blockIndex, int offsetInBlock) const;
     bool WriteBlocks(FILE* file) const;
-    int LoadBlockFromFile(FILE* file, bool& ended);
+    int LoadBlockFromFile(FILE* file, bool& ended, int64_t textBytes);
 
     const int bulkSize;
     const int allocSize;   // what a block being read takes before its line runs on past the slack
@@ -143,14 +147,21 @@ private:
     int indexedBlocks = 0;
     std::vector<LineRecord*> recordPages;
     // Text of large loads lives in a few big regions; blocks carved from them
-    // are not freed one by one. The index of a build lives in one region too.
+    // are not freed one by one. The records live in a few regions too, each
+    // of whole pages but the last: a build that counted its lines takes one
+    // region of exactly that many records.
     std::vector<Region> textRegions;
     std::vector<bool> blockInRegion;
     char* regionCursor = nullptr;
     size_t regionLeft = 0;
-    Region recordRegion{ nullptr, 0 };
-    int recordRegionPages = 0;
-    int recordRegionRecords = 0;
+    struct RecordRegion { char* data; size_t reserved; int first; };   // first: its first record's number
+    std::vector<RecordRegion> recordRegions;
+    int recordRoom = 0;   // records the pages hold
+    // A load into an empty store indexes each block as it reads it, while
+    // the block's text is still in the cache; the records wait, unseen by
+    // readers, for BuildIndex to publish them. -1 when none wait.
+    int loadIndexBlocks = -1;
+    int loadIndexLines = 0;
     // The block AddLine fills closes at `openLimit` bytes; its buffer grows
     // towards that as lines come, so a short text costs what it holds.
     char* openBlock = nullptr;
