@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 using Interpreter::LineListCls;
 using InterpTest::TempDir;
@@ -408,6 +409,123 @@ TEST(LineListCls, LargeProgramsIndexLikeSmallOnes)
         EXPECT_EQ(store.BuildIndex(), 200002);
         EXPECT_EQ(LineOf(store, 200001), "M2");
     }
+}
+
+namespace
+{
+/// The lines a text holds: split at line feeds, a CR before a line feed
+/// dropped, text after the last line feed a line of its own.
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t lf = text.find('\n', start);
+        if (lf == std::string::npos) { lines.push_back(text.substr(start)); break; }
+        size_t end = lf;
+        if (end > start && text[end - 1] == '\r') --end;
+        lines.push_back(text.substr(start, end - start));
+        start = lf + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string> IndexedLines(const LineListCls& store)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < store.GetLineCount(); ++i)
+    {
+        const LineRecord* r = store.GetLine(i);
+        int length = 0;
+        const char* block = store.GetBlock(r->block, length);
+        if (block == nullptr || r->offset + r->length > length) return { "<record past its block>" };
+        lines.emplace_back(block + r->offset, static_cast<size_t>(r->length));
+    }
+    return lines;
+}
+
+std::string Repeat(const std::string& piece, int times)
+{
+    std::string s;
+    for (int i = 0; i < times; ++i) s += piece;
+    return s;
+}
+}
+
+TEST(LineListCls, ALoadIndexesItsLinesAsAFullBuildDoes)
+{
+    // A load into an empty store indexes its blocks as it reads them, with
+    // room for the lines its first block foretells: programs whose first
+    // block is unlike the rest must index as fully and as exactly. (The long
+    // lines end at the block marks: a line running more than 511 bytes past
+    // one fails the load.)
+    struct Case { const char* name; std::string text; };
+    const Case cases[] = {
+        { "like lines, CR LF, no final line feed", Repeat("G1 X12.5 Y-3\r\n", 300000) + "M30" },
+        { "long lines first, then short ones", Repeat(std::string(1023, 'L') + "\n", 256) + Repeat("X\n", 200000) },
+        { "empty lines first, then long ones", Repeat("\n", 294912) + Repeat(std::string(1023, 'W') + "\n", 2000) },
+        { "one line in the first block", std::string(262143, 'A') + "\n" + Repeat("G0\r\n", 100000) },
+    };
+    TempDir dir;
+    for (const Case& c : cases)
+        for (int size : { 16, LineListCls::blockBulkSize })
+            for (int fromFile = 0; fromFile < 2; ++fromFile)
+            {
+                SCOPED_TRACE(testing::Message() << c.name << ", " << size << "-byte blocks" << (fromFile ? ", file" : ", memory"));
+                const std::vector<std::string> expected = SplitLines(c.text);
+                LineListCls store(size);
+                if (fromFile)
+                {
+                    const juce::File f = dir.File("program.nc");
+                    ASSERT_TRUE(f.replaceWithData(c.text.data(), c.text.size()));
+                    ASSERT_EQ(store.LoadFromPath(f.getFullPathName()), static_cast<int>(c.text.size()));
+                }
+                else
+                    ASSERT_EQ(store.LoadFromMemory(c.text.data(), static_cast<int64_t>(c.text.size()), nullptr),
+                              static_cast<int>(c.text.size()));
+                EXPECT_EQ(store.GetLineCount(), 0);   // unseen until the build
+                ASSERT_EQ(store.BuildIndex(), static_cast<int>(expected.size()));
+                EXPECT_TRUE(IndexedLines(store) == expected);
+                // Text added afterwards makes the next build index everything again.
+                store.AddLine(3, "M30");
+                ASSERT_EQ(store.BuildIndex(), static_cast<int>(expected.size()) + 1);
+                EXPECT_EQ(LineOf(store, static_cast<int>(expected.size())), "M30");
+                EXPECT_EQ(LineOf(store, static_cast<int>(expected.size()) - 1), expected.back());
+            }
+}
+
+TEST(LineListCls, OnlyALoadIntoAnEmptyStoreKeepsItsOwnIndex)
+{
+    // Loads append: what a second load or earlier added lines bring is
+    // indexed with the text in front of it, in the order of the blocks.
+    TempDir dir;
+    const juce::File a = dir.File("a.nc"), b = dir.File("b.nc");
+    ASSERT_TRUE(a.replaceWithData("A1\nA2\n", 6));
+    ASSERT_TRUE(b.replaceWithData("B1\r\nB2", 6));
+    LineListCls store;
+    ASSERT_EQ(store.LoadFromPath(a.getFullPathName()), 6);
+    ASSERT_EQ(store.LoadFromPath(b.getFullPathName()), 6);
+    ASSERT_EQ(store.BuildIndex(), 4);
+    EXPECT_EQ(IndexedLines(store), (std::vector<std::string>{ "A1", "A2", "B1", "B2" }));
+
+    LineListCls added;
+    added.AddLine(2, "C1");
+    ASSERT_EQ(added.LoadFromPath(a.getFullPathName()), 6);
+    ASSERT_EQ(added.BuildIndex(), 3);
+    EXPECT_EQ(IndexedLines(added), (std::vector<std::string>{ "A1", "A2", "C1" }));
+
+    // A load that fails half way leaves nothing behind for the next one.
+    LineListCls failed;
+    const std::string tooLong = Repeat("G1 X1\n", 60000) + std::string(300000, 'x') + "\nM30\n";
+    const juce::File c = dir.File("c.nc");
+    ASSERT_TRUE(c.replaceWithData(tooLong.data(), tooLong.size()));
+    EXPECT_EQ(failed.LoadFromPath(c.getFullPathName()), 0);
+    EXPECT_EQ(failed.GetLoadError(), "Line 60001 is too long");
+    EXPECT_EQ(failed.BuildIndex(), 0);
+    ASSERT_EQ(failed.LoadFromPath(a.getFullPathName()), 6);
+    ASSERT_EQ(failed.BuildIndex(), 2);
+    EXPECT_EQ(IndexedLines(failed), (std::vector<std::string>{ "A1", "A2" }));
 }
 
 TEST(LineListCls, BuildIndexStopsWhenItsThreadIsAskedToExit)

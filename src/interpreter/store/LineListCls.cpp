@@ -1,6 +1,7 @@
 #include "interpreter/store/LineListCls.h"
 #include "interpreter/text/AtomicFileWriter.h"
 #include "interpreter/store/BigBuffer.h"
+#include "interpreter/store/MemoryWarmer.h"
 #include "interpreter/text/InterpText.h"
 #include "interpreter/text/WideFile.h"
 #include <algorithm>
@@ -30,6 +31,17 @@ inline unsigned LineFeedMask(const char* p)
          | static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, lf))) << 16;
 }
 #endif
+
+// A record's place packed as the compiler packs its bit-fields, from the
+// lowest bit up (the x86-64 ABI's order), and written whole: set field by
+// field, the record is first read back from the fresh memory it goes to.
+inline void WriteRecord(LineRecord* out, uint64_t blockBits, int offset, int length)
+{
+    static_assert(LineRecord::blockLimit == 1 << 23 && LineRecord::offsetLimit == 1 << 19, "fields of 24, 20 and 20 bits");
+    const uint64_t place = blockBits | static_cast<uint64_t>(offset) << 24 | static_cast<uint64_t>(length) << 44;
+    std::memcpy(static_cast<void*>(out), &place, sizeof place);
+    out->attachment = nullptr;
+}
 
 int64_t CountLineFeeds(const char* b, size_t length)
 {
@@ -66,18 +78,6 @@ juce::String LineListCls::GetLineText(int i, int codePage) const
     const LineRecord* r = GetLine(i);
     if (r == nullptr) return {};
     return InterpText::BytesToString(blocks[static_cast<size_t>(r->block)] + r->offset, r->length, codePage);
-}
-
-int LineListCls::CopyLine(int i, char* buffer, int size) const
-{
-    if (buffer == nullptr || size <= 0) return -1;
-    buffer[0] = 0;
-    const LineRecord* r = GetLine(i);
-    if (r == nullptr) return -1;
-    const int n = std::min(r->length, size - 1);
-    std::memcpy(buffer, blocks[static_cast<size_t>(r->block)] + r->offset, static_cast<size_t>(n));
-    buffer[n] = 0;
-    return r->length;
 }
 
 const char* LineListCls::GetBlock(int k, int& length) const
@@ -144,6 +144,7 @@ void LineListCls::ReserveTextRegion(int64_t textBytes)
 // is given back so that a program costs its text and no more.
 void LineListCls::TrimTextRegion()
 {
+    StopWarming();
     if (regionCursor != nullptr && !textRegions.empty())
     {
         const Region& r = textRegions.back();
@@ -263,8 +264,11 @@ int LineListCls::LoadFromFile(FILE* file)
     const int64_t before = totalSize;
     bool ended = false;
     int ok = 1;
-    while (ok != 0 && !ended)
+    for (bool first = true; ok != 0 && !ended; first = false)
+    {
         ok = LoadBlockFromFile(file, ended, textBytes);
+        if (ok != 0 && !ended) WarmLoad(first, textBytes);
+    }
     funlockfile(file);
     std::fclose(file);
     TrimTextRegion();
@@ -333,6 +337,7 @@ int LineListCls::LoadFromMemory(const void* data, int64_t size, const wchar_t* n
         if (!AppendClosedBlock(block, static_cast<int>(take), inRegion)) { Fail(AppendFailure()); return 0; }
         IndexLoadedBlock(end);
         pos += take;
+        if (pos < end) WarmLoad(pos == take, end);
         if (end == 0) break;
     }
     TrimTextRegion();
@@ -545,6 +550,7 @@ void LineListCls::FreeRanges()
 
 void LineListCls::FreeRecords()
 {
+    StopWarming();
     // The records go with their regions and the ranges with their blocks: no
     // walk over a million lines to free node after node.
     FreeRanges();
@@ -565,6 +571,7 @@ bool LineListCls::IndexBlock(int k, int& count)
 {
     const char* b = blocks[static_cast<size_t>(k)];
     const int len = blockLengths[static_cast<size_t>(k)];
+    const uint64_t blockBits = static_cast<uint64_t>(k) & 0xffffff;
     int n = count;
     int start = 0;
     LineRecord* out = nullptr;
@@ -577,7 +584,7 @@ bool LineListCls::IndexBlock(int k, int& count)
             out = recordPages[static_cast<size_t>(page)] + n % recordsPerPage;
             end = out + (std::min<int64_t>(static_cast<int64_t>(page + 1) * recordsPerPage, recordRoom) - n);
         }
-        *out++ = LineRecord{ k, start, length, nullptr };
+        WriteRecord(out++, blockBits, start, length);
         ++n;
         start = next;
         return true;
@@ -647,7 +654,8 @@ void LineListCls::IndexLoadedBlock(int64_t textBytes)
         // program of like lines takes one region.
         const int len = blockLengths[static_cast<size_t>(k)];
         const int64_t lines = CountLineFeeds(blocks[static_cast<size_t>(k)], static_cast<size_t>(len)) + 1;
-        const int64_t expected = textBytes > len && len > 0 ? lines * (textBytes / len + 1) : lines;
+        const int64_t expected = textBytes > len && len > 0 ? lines * textBytes / len : lines;
+        loadIndexExpected = expected;
         AddRecordRoom(expected + expected / 16 + 16);
     }
     int count = loadIndexLines;
@@ -659,6 +667,40 @@ void LineListCls::IndexLoadedBlock(int64_t textBytes)
     }
     loadIndexLines = count;
     loadIndexBlocks = k + 1;
+}
+
+// A large load starts the warmer once its first block has sized the index,
+// and tells it after every block how far it has come.
+void LineListCls::WarmLoad(bool first, int64_t textBytes)
+{
+    if (regionCursor == nullptr || textRegions.empty()) return;
+    const Region& text = textRegions.back();
+    const size_t textDone = static_cast<size_t>(regionCursor - text.data);
+    char* records = nullptr;
+    size_t recordBytes = 0, recordsDone = 0;
+    if (loadIndexBlocks > 0 && !recordRegions.empty() && recordRegions.front().reserved != 0)
+    {
+        // As far as the lines the first block foretold, not the margin
+        // behind them: what the load does not reach is given back unused.
+        const RecordRegion& r = recordRegions.front();
+        records = r.data;
+        recordBytes = std::min(r.reserved, sizeof(LineRecord) * static_cast<size_t>(loadIndexExpected)) / MemoryWarmer::chunk
+                    * MemoryWarmer::chunk;
+        recordsDone = std::min(recordBytes, sizeof(LineRecord) * static_cast<size_t>(loadIndexLines));
+    }
+    if (first)
+    {
+        if (warmer == nullptr) warmer.reset(new (std::nothrow) MemoryWarmer);
+        const size_t textSize = std::min(textDone + regionLeft, static_cast<size_t>(std::max<int64_t>(textBytes, 0)));
+        if (warmer != nullptr) warmer->Start(text.data, textSize, textDone, records, recordBytes, recordsDone);
+    }
+    else if (warmer != nullptr)
+        warmer->Progress(textDone, recordsDone);
+}
+
+void LineListCls::StopWarming()
+{
+    if (warmer != nullptr) warmer->Stop();
 }
 
 int LineListCls::BuildIndex()
@@ -793,6 +835,7 @@ void LineListCls::CopyFrom(const LineListCls& other)
 void LineListCls::Clear()
 {
     const juce::ScopedWriteLock sl(lock);
+    StopWarming();
     FreeRecords();
     for (size_t k = 0; k < blocks.size(); ++k)
         if (!blockInRegion[k]) std::free(blocks[k]);

@@ -18,7 +18,11 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <vector>
+
+class MemoryWarmer;
 
 namespace Interpreter
 {
@@ -63,8 +67,19 @@ public:
     /// Copies line i and a terminating zero into `buffer` of `size` bytes and
     /// returns the line's full length; a line that does not fit is cut to
     /// size - 1 bytes, so a result >= size tells the caller the line is too long.
-    /// -1 and an empty buffer when i is out of range.
-    int CopyLine(int i, char* buffer, int size) const;
+    /// -1 and an empty buffer when i is out of range. Inline: the interpreter
+    /// copies every line it runs.
+    int CopyLine(int i, char* buffer, int size) const
+    {
+        if (buffer == nullptr || size <= 0) return -1;
+        buffer[0] = 0;
+        const LineRecord* r = GetLine(i);
+        if (r == nullptr) return -1;
+        const int n = r->length < size - 1 ? r->length : size - 1;
+        std::memcpy(buffer, blocks[static_cast<size_t>(r->block)] + r->offset, static_cast<size_t>(n));
+        buffer[n] = 0;
+        return r->length;
+    }
     int GetBlockCount() const { return static_cast<int>(blocks.size()); }
     const char* GetBlock(int k, int& length) const;
 
@@ -125,7 +140,8 @@ private:
     LineRecord* NewRecord();
     void StartLoadIndex();
     void IndexLoadedBlock(int64_t textBytes);
-    bool AdoptLoadIndex();
+    void WarmLoad(bool first, int64_t textBytes);
+    void StopWarming();
     bool GrowOpenBlock(int need);
     void FreeRecords();
     void FreeRanges();
@@ -162,6 +178,10 @@ private:
     // readers, for BuildIndex to publish them. -1 when none wait.
     int loadIndexBlocks = -1;
     int loadIndexLines = 0;
+    int64_t loadIndexExpected = 0;   // the lines the first block foretold
+    // Faults in the pages of a large load's text and index ahead of it;
+    // stopped before any of that memory is given back.
+    std::unique_ptr<MemoryWarmer> warmer;
     // The block AddLine fills closes at `openLimit` bytes; its buffer grows
     // towards that as lines come, so a short text costs what it holds.
     char* openBlock = nullptr;
