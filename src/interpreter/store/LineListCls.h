@@ -5,13 +5,16 @@
 //
 // Text is stored exactly as read, never decoded; GetLineText converts on
 // demand. Text appended with AddLine becomes visible to readers only after the
-// next BuildIndex.
+// next BuildIndex. A load into an empty store indexes its lines as it reads
+// them; they too become visible with the next BuildIndex.
 //
 // Threads: BuildIndex, Clear and CopyFrom take the write lock; the loads and
 // AddLine take it only around appending a finished block; GetText, WriteToFile
 // and the input stream take the read lock. GetLine, GetLineText, CopyLine,
 // GetLineCount and GetBlock take no lock: a reader on another thread than the
-// writer holds GetLock()'s read lock while it walks lines.
+// writer holds GetLock()'s read lock while it walks lines. A load of a large
+// file faults in its fresh memory on a thread of its own (MemoryWarmer), ended
+// and joined before the load returns.
 
 #include "interpreter/store/LineRecord.h"
 #include <juce_core/juce_core.h>
