@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <chrono>
 #include <system_error>
+#include <sched.h>
 #include <sys/mman.h>
 
 #ifndef MADV_POPULATE_WRITE
@@ -30,6 +31,11 @@ bool MemoryWarmer::Start(char* textData, size_t textBytes, size_t textDone, char
     textReported = ChunkAfter(textDone);
     recordsReported = ChunkAfter(recordsDone);
     if (textSize <= ChunkAfter(textDone) && recordSize <= ChunkAfter(recordsDone)) return false;
+    // On one processor the thread could only take turns with the filler,
+    // and the turns cost more than they save.
+    cpu_set_t processors;
+    CPU_ZERO(&processors);
+    if (sched_getaffinity(0, sizeof(processors), &processors) == 0 && CPU_COUNT(&processors) < 2) return false;
     try
     {
         thread = std::thread([this] { Run(); });

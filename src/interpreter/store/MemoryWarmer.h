@@ -11,8 +11,9 @@
 // index at most `recordLead` bytes ahead of the filler's place in it (the
 // index's region is sized by an estimate that may be far too large). It ends
 // when both are warm or Stop is called; Stop waits for at most the one chunk
-// being warmed. Without a thread (none could be started, or the system cannot
-// populate pages) the load simply touches its pages itself.
+// being warmed. Without a thread (the process may run on one processor only,
+// none could be started, or the system cannot populate pages) the load
+// simply touches its pages itself.
 
 #include <condition_variable>
 #include <cstddef>
