@@ -144,13 +144,14 @@ private:
     };
 
     enum class RunEnd { Success, Failure };
+    struct BuildAids;
 
     Interpreter::LineListCls* Program() const;
     void ResetLastPoint();
     void ResetTotals();
     bool StopRequested() const { return cancel.load(std::memory_order_relaxed) || threadShouldExit(); }
-    int RunInterpreter(Interpreter::InterpCls& interp, int lineCount);
-    int ExecuteLines(Interpreter::InterpCls& interp);
+    int RunInterpreter(Interpreter::InterpCls& interp, BuildAids& aids);
+    int ExecuteLines(Interpreter::InterpCls& interp, BuildAids& aids);
     int ExecuteLinesFrom(Interpreter::InterpCls& interp, int rc, juce::uint32 started);
     void BuildFromPipe();
     RunEnd Finish(Interpreter::InterpCls* interp, int rc);

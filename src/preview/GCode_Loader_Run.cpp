@@ -9,17 +9,68 @@
 #include "core/SettingsData.h"
 #include <cfloat>
 #include <memory>
+#include <sched.h>
 #include <thread>
 
 namespace
 {
 constexpr int clockEveryLines = 32;
+/// Programs of this much text or more (some 50,000 lines) get a thread that
+/// faults fresh memory in ahead of the builder's writers; below it the memory
+/// a build needs costs less than the thread.
+constexpr int64_t prefaultProgramBytes = int64_t(1) << 20;
+
+/// More than one processor to run on: otherwise faulting in ahead only moves
+/// the same work to a thread that takes turns with the builders.
+bool SpareProcessor()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 1;
+}
 
 void LogLine(const juce::String& text)
 {
     if (LogSink* log = LogSinkInstance) log->AddLogLine(text.toStdString(), false);
 }
 }
+
+// A build's helpers: the pipe to the vertex thread and, for a large program,
+// the thread that faults fresh memory in ahead of the interpreting thread
+// (the pipe) and the vertex thread (the vertex chunks). Made before the index
+// is built, so that the first pages are faulted in meanwhile; ended on every
+// path before the build publishes or frees what it built.
+struct GCode_Loader::BuildAids
+{
+    explicit BuildAids(GCode_Loader& l) : loader(l) {}
+    ~BuildAids() { End(); }
+    BuildAids(const BuildAids&) = delete;
+    BuildAids& operator=(const BuildAids&) = delete;
+
+    void Begin(bool large)
+    {
+        try
+        {
+            points = std::make_unique<PreviewPointPipe>();
+        }
+        catch (const std::bad_alloc&)
+        {
+            // One thread then does the vertex work point by point.
+        }
+        if (!large || !SpareProcessor() || !prefault.Start()) return;
+        if (points != nullptr) points->FaultIn(prefault);
+        loader.building.SetPrefault(&prefault);
+    }
+    void End()
+    {
+        loader.building.SetPrefault(nullptr);
+        prefault.Stop();
+    }
+
+    GCode_Loader& loader;
+    std::unique_ptr<PreviewPointPipe> points;   // declared first: outlives the prefault thread
+    PreviewPrefault prefault;
+};
 
 void GCode_Loader::run()
 {
@@ -38,7 +89,8 @@ void GCode_Loader::run()
     building.Clear();
     {
         const juce::ScopedWriteLock sl(lock);
-        vertices.Clear();
+        // The old path's memory takes the new one: already faulted in.
+        building.Recycle(vertices);
         ResetLastPoint();
         newToolpath = false;
         toolpathCleared = true;
@@ -56,26 +108,29 @@ void GCode_Loader::run()
     }
     PostState(0);
 
-    const int n = runProgram != nullptr ? runProgram->BuildIndex() : 0;
-    if (threadShouldExit()) cancel = true;
-    if (cancel)
-    {
-        Publish(RunEnd::Failure);
-        return;
-    }
-    runLineCount = n;
-    auto interp = std::make_unique<Interpreter::InterpCls>();
+    std::unique_ptr<Interpreter::InterpCls> interp;
     int rc = 0;
-    if (n == 0 && runProgram != nullptr && runProgram->GetLoadError().isEmpty())
-        rc = interp->SetError(1, "run", true, "Program is empty");
-    else if (n <= 0)
-        rc = interp->SetError(1, "run", true, "Unable to open file");
-    else
-        rc = RunInterpreter(*interp, n);
-    Publish(Finish(interp.get(), rc));
+    {
+        BuildAids aids(*this);
+        aids.Begin(runProgram != nullptr && runProgram->GetTotalSize() >= prefaultProgramBytes);
+        const int n = runProgram != nullptr ? runProgram->BuildIndex() : 0;
+        if (threadShouldExit()) cancel = true;
+        if (!cancel)
+        {
+            runLineCount = n;
+            interp = std::make_unique<Interpreter::InterpCls>();
+            if (n == 0 && runProgram != nullptr && runProgram->GetLoadError().isEmpty())
+                rc = interp->SetError(1, "run", true, "Program is empty");
+            else if (n <= 0)
+                rc = interp->SetError(1, "run", true, "Unable to open file");
+            else
+                rc = RunInterpreter(*interp, aids);
+        }
+    }
+    Publish(interp != nullptr ? Finish(interp.get(), rc) : RunEnd::Failure);
 }
 
-int GCode_Loader::RunInterpreter(Interpreter::InterpCls& interp, int lineCount)
+int GCode_Loader::RunInterpreter(Interpreter::InterpCls& interp, BuildAids& aids)
 {
     const Interpreter::InterpCls* global = Interpreter::InterpreterInstance;
     if (const int rc = interp.Init(runProgram, global != nullptr ? &global->setup : nullptr, global)) return rc;
@@ -86,7 +141,6 @@ int GCode_Loader::RunInterpreter(Interpreter::InterpCls& interp, int lineCount)
     for (int k = 0; k < 9; ++k) origin[k] = static_cast<float>(s.displayAxisOrigin[k]);
     rapidSpeed = s.speedTraverse / 60.0;
     rapidSpeedRotary = s.speedTraverseABC / 60.0;
-    (void) lineCount;
 
     int rc;
     while ((rc = interp.PrescanLine()) == 0)
@@ -98,10 +152,10 @@ int GCode_Loader::RunInterpreter(Interpreter::InterpCls& interp, int lineCount)
         }
     }
     if (rc != -1) return rc;
-    return ExecuteLines(interp);
+    return ExecuteLines(interp, aids);
 }
 
-int GCode_Loader::ExecuteLines(Interpreter::InterpCls& interp)
+int GCode_Loader::ExecuteLines(Interpreter::InterpCls& interp, BuildAids& aids)
 {
     const juce::uint32 started = juce::Time::getMillisecondCounter();
     interp.ResetLevels();
@@ -114,7 +168,6 @@ int GCode_Loader::ExecuteLines(Interpreter::InterpCls& interp)
     struct VertexThread
     {
         GCode_Loader& loader;
-        std::unique_ptr<PreviewPointPipe> points;
         std::thread thread;
         ~VertexThread()
         {
@@ -125,16 +178,18 @@ int GCode_Loader::ExecuteLines(Interpreter::InterpCls& interp)
             thread.join();
             loader.pipe = nullptr;
         }
-    } vertexThread{ *this, nullptr, {} };
-    try
+    } vertexThread{ *this, {} };
+    if (aids.points != nullptr)
     {
-        vertexThread.points = std::make_unique<PreviewPointPipe>();
-        pipe = vertexThread.points.get();
-        vertexThread.thread = std::thread([this] { BuildFromPipe(); });
-    }
-    catch (const std::exception&)
-    {
-        pipe = nullptr;
+        try
+        {
+            pipe = aids.points.get();
+            vertexThread.thread = std::thread([this] { BuildFromPipe(); });
+        }
+        catch (const std::exception&)
+        {
+            pipe = nullptr;
+        }
     }
     return ExecuteLinesFrom(interp, rc, started);
 }

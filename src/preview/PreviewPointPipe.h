@@ -15,6 +15,7 @@
 // thread its processor, and waking at every batch cost more than building the
 // vertices.
 #include "core/AxisVec.h"
+#include "preview/PreviewPrefault.h"
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -40,6 +41,10 @@ public:
     ~PreviewPointPipe();
     PreviewPointPipe(const PreviewPointPipe&) = delete;
     PreviewPointPipe& operator=(const PreviewPointPipe&) = delete;
+
+    /// Has the batches' memory faulted in through `p`; the pipe then lives
+    /// until p has stopped.
+    void FaultIn(PreviewPrefault& p) { p.Request(memory, sizeof(Point) * batchSize * batchCount); }
 
     // ---- producer
     /// The slot for the next point; published by Push.
