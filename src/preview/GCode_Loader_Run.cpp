@@ -2,6 +2,7 @@
 // through it into the builder's own vertex store, then colour the path, give
 // lines without motion the ranges of the motion before them and publish.
 #include "preview/GCode_Loader.h"
+#include "preview/GCode_Loader_BuildAids.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/store/LineListCls.h"
@@ -9,8 +10,6 @@
 #include "core/SettingsData.h"
 #include <cfloat>
 #include <memory>
-#include <sched.h>
-#include <thread>
 
 namespace
 {
@@ -20,57 +19,11 @@ constexpr int clockEveryLines = 32;
 /// a build needs costs less than the thread.
 constexpr int64_t prefaultProgramBytes = int64_t(1) << 20;
 
-/// More than one processor to run on: otherwise faulting in ahead only moves
-/// the same work to a thread that takes turns with the builders.
-bool SpareProcessor()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    return sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 1;
-}
-
 void LogLine(const juce::String& text)
 {
     if (LogSink* log = LogSinkInstance) log->AddLogLine(text.toStdString(), false);
 }
 }
-
-// A build's helpers: the pipe to the vertex thread and, for a large program,
-// the thread that faults fresh memory in ahead of the interpreting thread
-// (the pipe) and the vertex thread (the vertex chunks). Made before the index
-// is built, so that the first pages are faulted in meanwhile; ended on every
-// path before the build publishes or frees what it built.
-struct GCode_Loader::BuildAids
-{
-    explicit BuildAids(GCode_Loader& l) : loader(l) {}
-    ~BuildAids() { End(); }
-    BuildAids(const BuildAids&) = delete;
-    BuildAids& operator=(const BuildAids&) = delete;
-
-    void Begin(bool large)
-    {
-        try
-        {
-            points = std::make_unique<PreviewPointPipe>();
-        }
-        catch (const std::bad_alloc&)
-        {
-            // One thread then does the vertex work point by point.
-        }
-        if (!large || !SpareProcessor() || !prefault.Start()) return;
-        if (points != nullptr) points->FaultIn(prefault);
-        loader.building.SetPrefault(&prefault);
-    }
-    void End()
-    {
-        loader.building.SetPrefault(nullptr);
-        prefault.Stop();
-    }
-
-    GCode_Loader& loader;
-    std::unique_ptr<PreviewPointPipe> points;   // declared first: outlives the prefault thread
-    PreviewPrefault prefault;
-};
 
 void GCode_Loader::run()
 {
@@ -109,7 +62,7 @@ void GCode_Loader::run()
     PostState(0);
 
     std::unique_ptr<Interpreter::InterpCls> interp;
-    int rc = 0;
+    RunEnd end = RunEnd::Failure;
     {
         BuildAids aids(*this);
         aids.Begin(runProgram != nullptr && runProgram->GetTotalSize() >= prefaultProgramBytes);
@@ -119,15 +72,17 @@ void GCode_Loader::run()
         {
             runLineCount = n;
             interp = std::make_unique<Interpreter::InterpCls>();
+            int rc = 0;
             if (n == 0 && runProgram != nullptr && runProgram->GetLoadError().isEmpty())
                 rc = interp->SetError(1, "run", true, "Program is empty");
             else if (n <= 0)
                 rc = interp->SetError(1, "run", true, "Unable to open file");
             else
                 rc = RunInterpreter(*interp, aids);
+            end = Finish(*interp, rc, aids);
         }
     }
-    Publish(interp != nullptr ? Finish(interp.get(), rc) : RunEnd::Failure);
+    Publish(end);
 }
 
 int GCode_Loader::RunInterpreter(Interpreter::InterpCls& interp, BuildAids& aids)
@@ -165,32 +120,7 @@ int GCode_Loader::ExecuteLines(Interpreter::InterpCls& interp, BuildAids& aids)
     if (AxisVec::IsFinite(&interp.state.MachinePosition)) lastPosition = interp.state.MachinePosition;
     // The vertex work runs beside the interpreter when a second thread can be
     // had; without one this thread does it point by point, to the same result.
-    struct VertexThread
-    {
-        GCode_Loader& loader;
-        std::thread thread;
-        ~VertexThread()
-        {
-            // Also when the interpreter throws: the thread must not outlive
-            // the build, nor be destroyed running.
-            if (loader.pipe == nullptr) return;
-            loader.pipe->Close();
-            thread.join();
-            loader.pipe = nullptr;
-        }
-    } vertexThread{ *this, {} };
-    if (aids.points != nullptr)
-    {
-        try
-        {
-            pipe = aids.points.get();
-            vertexThread.thread = std::thread([this] { BuildFromPipe(); });
-        }
-        catch (const std::exception&)
-        {
-            pipe = nullptr;
-        }
-    }
+    aids.StartVertexThread();
     return ExecuteLinesFrom(interp, rc, started);
 }
 
@@ -236,8 +166,12 @@ int GCode_Loader::ExecuteLinesFrom(Interpreter::InterpCls& interp, int rc, juce:
     return rc == -1 && ended != 0 ? ended : rc;
 }
 
-GCode_Loader::RunEnd GCode_Loader::Finish(Interpreter::InterpCls* interp, int rc)
+GCode_Loader::RunEnd GCode_Loader::Finish(Interpreter::InterpCls& interp, int rc, BuildAids& aids)
 {
+    // The vertex thread applies the points still in the pipe and goes on to
+    // colour the path while this thread gives the lines without motion their
+    // ranges.
+    aids.DrainVertexThread();
     if (cancel) return RunEnd::Failure;
     if (memoryFailed)
     {
@@ -246,10 +180,10 @@ GCode_Loader::RunEnd GCode_Loader::Finish(Interpreter::InterpCls* interp, int rc
         errorText = "Out of memory";
         return RunEnd::Failure;
     }
-    if (interp->HasError())
+    if (interp.HasError())
     {
         const std::lock_guard<std::mutex> g(totalsLock);
-        errorText = interp->GetErrorText();
+        errorText = interp.GetErrorText();
         return RunEnd::Failure;
     }
     if (rc == 1)
@@ -258,10 +192,12 @@ GCode_Loader::RunEnd GCode_Loader::Finish(Interpreter::InterpCls* interp, int rc
         errorText = "Unknown error!";
         return RunEnd::Failure;
     }
+    const bool filled = FillLinesWithoutRanges(runLineCount);
+    const bool coloured = aids.JoinVertexThread();
     for (AxisVec* v : { &acc.fileMin, &acc.fileMax, &acc.traverseMin, &acc.traverseMax, &acc.feedMin, &acc.feedMax,
                         &acc.feedPlaneMin, &acc.feedPlaneMax })
         v->ZeroHuge();
-    if (!ColourVertices() || !FillLinesWithoutRanges(runLineCount)) return RunEnd::Failure;
+    if (!filled || (!coloured && !ColourVertices())) return RunEnd::Failure;
     return RunEnd::Success;
 }
 

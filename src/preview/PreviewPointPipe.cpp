@@ -53,11 +53,18 @@ const PreviewPointPipe::Point* PreviewPointPipe::Take(int& n)
     return b.points;
 }
 
+void PreviewPointPipe::Drain()
+{
+    Close();
+    std::unique_lock<std::mutex> g(mutex);
+    writable.wait(g, [this] { return consumed == published; });
+}
+
 void PreviewPointPipe::Done()
 {
     const std::lock_guard<std::mutex> g(mutex);
     ++consumed;
-    if (published - consumed <= batchCount - wakeBatches) writable.notify_one();
+    if (published - consumed <= batchCount - wakeBatches || (closed && consumed == published)) writable.notify_one();
 }
 
 void PreviewPointPipe::Abandon()

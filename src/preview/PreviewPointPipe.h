@@ -55,6 +55,10 @@ public:
     }
     /// Publishes the partial batch and ends the stream.
     void Close();
+    /// Close, then waits until the consumer has taken and finished every
+    /// batch (Done) or gave up (Abandon): whatever the consumer wrote while
+    /// doing so is then visible to the producer.
+    void Drain();
 
     // ---- consumer
     /// The next published batch (n points), or null once the stream ended and

@@ -78,3 +78,38 @@ TEST(PreviewPointPipe, AnEmptyStreamEndsAtOnce)
     EXPECT_EQ(pipe.Take(n), nullptr);
     EXPECT_EQ(n, 0);
 }
+
+// Drain returns only once the consumer has finished every batch, so that the
+// producer may read what the consumer wrote (the vertex thread's ranges), and
+// also when the consumer gave up part way.
+TEST(PreviewPointPipe, DrainWaitsForTheConsumerToFinishOrGiveUp)
+{
+    for (const bool giveUp : { false, true })
+    {
+        PreviewPointPipe pipe;
+        long long sum = 0;   // the consumer's; read by the producer after Drain
+        std::thread consumer([&] {
+            int n = 0;
+            while (const PreviewPointPipe::Point* batch = pipe.Take(n))
+            {
+                for (int i = 0; i < n; ++i) sum += batch[i].line;
+                if (giveUp && sum > 1000)
+                {
+                    pipe.Abandon();
+                    return;
+                }
+                pipe.Done();
+            }
+        });
+        for (int i = 0; i < manyPoints; ++i)
+        {
+            PreviewPointPipe::Point& p = pipe.Slot();
+            p.line = i;
+            pipe.Push();
+        }
+        pipe.Drain();
+        if (!giveUp) EXPECT_EQ(sum, static_cast<long long>(manyPoints) * (manyPoints - 1) / 2);
+        else EXPECT_GT(sum, 1000);
+        consumer.join();
+    }
+}
