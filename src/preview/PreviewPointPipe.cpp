@@ -7,7 +7,10 @@ PreviewPointPipe::PreviewPointPipe()
     // One big buffer, left uninitialised (every slot is written before it is
     // read): taken page by page, the batches cost hundreds of page faults.
     static_assert(sizeof(Point) % alignof(Point) == 0, "points follow each other aligned");
-    memory = BigBuffer::Allocate(sizeof(Point) * batchSize * batchCount, memoryReserved);
+    static_assert(sizeof(Point) * batchSize * batchCount <= BigBuffer::mapThreshold, "the ring fits in one huge page");
+    // Asked for whole, so that it is mapped (a huge page) rather than taken
+    // from the heap page by page.
+    memory = BigBuffer::Allocate(BigBuffer::mapThreshold, memoryReserved);
     if (memory == nullptr) throw std::bad_alloc();
     for (int k = 0; k < batchCount; ++k)
         batches[k].points = reinterpret_cast<Point*>(memory) + static_cast<size_t>(k) * batchSize;

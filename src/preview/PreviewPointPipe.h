@@ -32,7 +32,10 @@ public:
     };
 
     static constexpr int batchSize = 2048;
-    static constexpr int batchCount = 16;
+    /// As many batches as fit in one huge page: every page of the ring is
+    /// fresh memory the first time round, and one huge page is half what two
+    /// cost to clear.
+    static constexpr int batchCount = 11;
     /// Batches ready (to read, or free to fill) before a waiting side is woken.
     static constexpr int wakeBatches = 4;
 
