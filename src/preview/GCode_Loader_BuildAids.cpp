@@ -1,6 +1,6 @@
 #include "preview/GCode_Loader_BuildAids.h"
 #include <sched.h>
-#include <system_error>
+#include <exception>
 
 namespace
 {
@@ -41,8 +41,9 @@ void GCode_Loader::BuildAids::StartVertexThread()
             if (!loader.pipeFailed.load(std::memory_order_relaxed)) coloured = loader.ColourVertices();
         });
     }
-    catch (const std::system_error&)
+    catch (const std::exception&)
     {
+        // No thread to be had: the builder thread does the vertex work.
         loader.pipe = nullptr;
     }
 }

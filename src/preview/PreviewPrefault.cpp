@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <system_error>
+#include <exception>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -23,7 +23,7 @@ bool PreviewPrefault::Start()
     {
         thread = std::thread([this] { Run(); });
     }
-    catch (const std::system_error&)
+    catch (const std::exception&)
     {
         return false;
     }
