@@ -16,15 +16,20 @@ bool SpareProcessor()
 
 void GCode_Loader::BuildAids::Begin(bool large)
 {
+    const bool ahead = large && SpareProcessor() && prefault.Start();
     try
     {
-        points = std::make_unique<PreviewPointPipe>();
+        // The larger ring only where its memory is faulted in ahead: then it
+        // costs the interpreting thread nothing and carries it over the
+        // vertex thread's stops at fresh pages of the line ranges.
+        points = std::make_unique<PreviewPointPipe>(ahead ? PreviewPointPipe::largeRing : PreviewPointPipe::smallRing);
     }
     catch (const std::bad_alloc&)
     {
+        prefault.Stop();
         return;
     }
-    if (!large || !SpareProcessor() || !prefault.Start()) return;
+    if (!ahead) return;
     points->FaultIn(prefault);
     loader.building.SetPrefault(&prefault);
 }

@@ -2,15 +2,17 @@
 #include "interpreter/store/BigBuffer.h"
 #include <new>
 
-PreviewPointPipe::PreviewPointPipe()
+PreviewPointPipe::PreviewPointPipe(int ring) : batchCount(ring == largeRing ? largeRing : smallRing)
 {
     // One big buffer, left uninitialised (every slot is written before it is
     // read): taken page by page, the batches cost hundreds of page faults.
     static_assert(sizeof(Point) % alignof(Point) == 0, "points follow each other aligned");
-    static_assert(sizeof(Point) * batchSize * batchCount <= BigBuffer::mapThreshold, "the ring fits in one huge page");
-    // Asked for whole, so that it is mapped (a huge page) rather than taken
+    static_assert(sizeof(Point) * batchSize * smallRing <= BigBuffer::mapThreshold, "the small ring fits in one huge page");
+    static_assert(sizeof(Point) * batchSize * largeRing <= 2 * BigBuffer::mapThreshold, "the large ring fits in two");
+    // Asked for in whole huge pages, so that it is mapped rather than taken
     // from the heap page by page.
-    memory = BigBuffer::Allocate(BigBuffer::mapThreshold, memoryReserved);
+    const size_t pages = batchCount == largeRing ? 2 : 1;
+    memory = BigBuffer::Allocate(pages * BigBuffer::mapThreshold, memoryReserved);
     if (memory == nullptr) throw std::bad_alloc();
     for (int k = 0; k < batchCount; ++k)
         batches[k].points = reinterpret_cast<Point*>(memory) + static_cast<size_t>(k) * batchSize;
