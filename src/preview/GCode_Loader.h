@@ -22,9 +22,12 @@
 //   the flag under that lock as writer before it touches any range.
 // - While the interpreter runs, its points go through a pipe to a second
 //   thread of the build that does the vertex work, in the points' order (one
-//   thread alone when that thread cannot be had); the build ends that thread
-//   before it finishes. Everything written below "builder thread only" is
-//   written by one of the two at a time.
+//   thread alone when that thread cannot be had). Once it has applied the
+//   last point it colours the path while the builder thread gives the lines
+//   without motion their ranges; the build ends that thread before it
+//   publishes. Everything written below "builder thread only" is written by
+//   one of the two at a time. For a large program a third thread faults the
+//   memory the two are about to write in ahead (GCode_Loader_BuildAids.h).
 // - Totals, extents and the limit line are published at the end of a build
 //   under a small lock of their own; the getters return copies.
 // - The highlighted lines have their own read-write lock, taken by the
@@ -144,16 +147,17 @@ private:
     };
 
     enum class RunEnd { Success, Failure };
+    struct BuildAids;
 
     Interpreter::LineListCls* Program() const;
     void ResetLastPoint();
     void ResetTotals();
     bool StopRequested() const { return cancel.load(std::memory_order_relaxed) || threadShouldExit(); }
-    int RunInterpreter(Interpreter::InterpCls& interp, int lineCount);
-    int ExecuteLines(Interpreter::InterpCls& interp);
+    int RunInterpreter(Interpreter::InterpCls& interp, BuildAids& aids);
+    int ExecuteLines(Interpreter::InterpCls& interp, BuildAids& aids);
     int ExecuteLinesFrom(Interpreter::InterpCls& interp, int rc, juce::uint32 started);
     void BuildFromPipe();
-    RunEnd Finish(Interpreter::InterpCls* interp, int rc);
+    RunEnd Finish(Interpreter::InterpCls& interp, int rc, BuildAids& aids);
     bool ColourVertices();
     bool FillLinesWithoutRanges(int lineCount);
     void Publish(RunEnd end);

@@ -13,10 +13,12 @@ constexpr double planeMoveEpsilon = 1e-100;
 
 void Widen(AxisVec& lo, AxisVec& hi, const AxisVec& p)
 {
+    // Stored whether changed or not, so the compiler can take whole vectors
+    // of axes at once (min and max as written here: a NaN never widens).
     for (int k = 0; k < 9; ++k)
     {
-        if (p.axis[k] < lo.axis[k]) lo.axis[k] = p.axis[k];
-        if (p.axis[k] > hi.axis[k]) hi.axis[k] = p.axis[k];
+        lo.axis[k] = p.axis[k] < lo.axis[k] ? p.axis[k] : lo.axis[k];
+        hi.axis[k] = p.axis[k] > hi.axis[k] ? p.axis[k] : hi.axis[k];
     }
 }
 
@@ -108,17 +110,20 @@ void GCode_Loader::UpdateExtents(const AxisVec& p, int kind)
 
 bool GCode_Loader::AppendVertex(const AxisVec& p, int kind, int line, float length)
 {
+    // Built aside and stored whole: the vertex is then written once.
+    PreviewVertex n;
+    float* xyz = &n.x;
+    for (int k = 0; k < 9; ++k) xyz[k] = static_cast<float>(p.axis[k]) + origin[k];
+    n.kind = kind;
+    n.line = line;
+    n.length = length;
     PreviewVertex* v = building.Append();
     if (v == nullptr)
     {
         memoryFailed = true;
         return false;
     }
-    float* xyz = &v->x;
-    for (int k = 0; k < 9; ++k) xyz[k] = static_cast<float>(p.axis[k]) + origin[k];
-    v->kind = kind;
-    v->line = line;
-    v->length = length;
+    *v = n;
     return true;
 }
 

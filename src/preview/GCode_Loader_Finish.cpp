@@ -55,7 +55,10 @@ LineVertexRange* Reverse(LineVertexRange* head)
 bool GCode_Loader::ColourVertices()
 {
     const SettingsData& s = SettingsDataInstance;
-    const double zMin = acc.feedPlaneMin.Z(), zMax = acc.feedPlaneMax.Z();
+    // The depth range as published: an unset extent reads 0. Copies, as the
+    // vertex thread colours before the builder thread zeroes the extents.
+    AxisVec lo = acc.feedPlaneMin, hi = acc.feedPlaneMax;
+    const double zMin = lo.ZeroHuge().Z(), zMax = hi.ZeroHuge().Z();
     const double depth = zMax - zMin;
     const double minAlpha = s.color3DAlpha;
     for (int c = 0; c < building.GetChunkCount(); ++c)

@@ -2,6 +2,7 @@
 // through it into the builder's own vertex store, then colour the path, give
 // lines without motion the ranges of the motion before them and publish.
 #include "preview/GCode_Loader.h"
+#include "preview/GCode_Loader_BuildAids.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/store/LineListCls.h"
@@ -9,11 +10,14 @@
 #include "core/SettingsData.h"
 #include <cfloat>
 #include <memory>
-#include <thread>
 
 namespace
 {
 constexpr int clockEveryLines = 32;
+/// Programs of this much text or more (some 50,000 lines) get a thread that
+/// faults fresh memory in ahead of the builder's writers; below it the memory
+/// a build needs costs less than the thread.
+constexpr int64_t prefaultProgramBytes = int64_t(1) << 20;
 
 void LogLine(const juce::String& text)
 {
@@ -38,7 +42,8 @@ void GCode_Loader::run()
     building.Clear();
     {
         const juce::ScopedWriteLock sl(lock);
-        vertices.Clear();
+        // The old path's memory takes the new one: already faulted in.
+        building.Recycle(vertices);
         ResetLastPoint();
         newToolpath = false;
         toolpathCleared = true;
@@ -56,26 +61,31 @@ void GCode_Loader::run()
     }
     PostState(0);
 
-    const int n = runProgram != nullptr ? runProgram->BuildIndex() : 0;
-    if (threadShouldExit()) cancel = true;
-    if (cancel)
+    std::unique_ptr<Interpreter::InterpCls> interp;
+    RunEnd end = RunEnd::Failure;
     {
-        Publish(RunEnd::Failure);
-        return;
+        BuildAids aids(*this);
+        aids.Begin(runProgram != nullptr && runProgram->GetTotalSize() >= prefaultProgramBytes);
+        const int n = runProgram != nullptr ? runProgram->BuildIndex() : 0;
+        if (threadShouldExit()) cancel = true;
+        if (!cancel)
+        {
+            runLineCount = n;
+            interp = std::make_unique<Interpreter::InterpCls>();
+            int rc = 0;
+            if (n == 0 && runProgram != nullptr && runProgram->GetLoadError().isEmpty())
+                rc = interp->SetError(1, "run", true, "Program is empty");
+            else if (n <= 0)
+                rc = interp->SetError(1, "run", true, "Unable to open file");
+            else
+                rc = RunInterpreter(*interp, aids);
+            end = Finish(*interp, rc, aids);
+        }
     }
-    runLineCount = n;
-    auto interp = std::make_unique<Interpreter::InterpCls>();
-    int rc = 0;
-    if (n == 0 && runProgram != nullptr && runProgram->GetLoadError().isEmpty())
-        rc = interp->SetError(1, "run", true, "Program is empty");
-    else if (n <= 0)
-        rc = interp->SetError(1, "run", true, "Unable to open file");
-    else
-        rc = RunInterpreter(*interp, n);
-    Publish(Finish(interp.get(), rc));
+    Publish(end);
 }
 
-int GCode_Loader::RunInterpreter(Interpreter::InterpCls& interp, int lineCount)
+int GCode_Loader::RunInterpreter(Interpreter::InterpCls& interp, BuildAids& aids)
 {
     const Interpreter::InterpCls* global = Interpreter::InterpreterInstance;
     if (const int rc = interp.Init(runProgram, global != nullptr ? &global->setup : nullptr, global)) return rc;
@@ -86,7 +96,6 @@ int GCode_Loader::RunInterpreter(Interpreter::InterpCls& interp, int lineCount)
     for (int k = 0; k < 9; ++k) origin[k] = static_cast<float>(s.displayAxisOrigin[k]);
     rapidSpeed = s.speedTraverse / 60.0;
     rapidSpeedRotary = s.speedTraverseABC / 60.0;
-    (void) lineCount;
 
     int rc;
     while ((rc = interp.PrescanLine()) == 0)
@@ -98,10 +107,10 @@ int GCode_Loader::RunInterpreter(Interpreter::InterpCls& interp, int lineCount)
         }
     }
     if (rc != -1) return rc;
-    return ExecuteLines(interp);
+    return ExecuteLines(interp, aids);
 }
 
-int GCode_Loader::ExecuteLines(Interpreter::InterpCls& interp)
+int GCode_Loader::ExecuteLines(Interpreter::InterpCls& interp, BuildAids& aids)
 {
     const juce::uint32 started = juce::Time::getMillisecondCounter();
     interp.ResetLevels();
@@ -111,31 +120,7 @@ int GCode_Loader::ExecuteLines(Interpreter::InterpCls& interp)
     if (AxisVec::IsFinite(&interp.state.MachinePosition)) lastPosition = interp.state.MachinePosition;
     // The vertex work runs beside the interpreter when a second thread can be
     // had; without one this thread does it point by point, to the same result.
-    struct VertexThread
-    {
-        GCode_Loader& loader;
-        std::unique_ptr<PreviewPointPipe> points;
-        std::thread thread;
-        ~VertexThread()
-        {
-            // Also when the interpreter throws: the thread must not outlive
-            // the build, nor be destroyed running.
-            if (loader.pipe == nullptr) return;
-            loader.pipe->Close();
-            thread.join();
-            loader.pipe = nullptr;
-        }
-    } vertexThread{ *this, nullptr, {} };
-    try
-    {
-        vertexThread.points = std::make_unique<PreviewPointPipe>();
-        pipe = vertexThread.points.get();
-        vertexThread.thread = std::thread([this] { BuildFromPipe(); });
-    }
-    catch (const std::exception&)
-    {
-        pipe = nullptr;
-    }
+    aids.StartVertexThread();
     return ExecuteLinesFrom(interp, rc, started);
 }
 
@@ -181,8 +166,12 @@ int GCode_Loader::ExecuteLinesFrom(Interpreter::InterpCls& interp, int rc, juce:
     return rc == -1 && ended != 0 ? ended : rc;
 }
 
-GCode_Loader::RunEnd GCode_Loader::Finish(Interpreter::InterpCls* interp, int rc)
+GCode_Loader::RunEnd GCode_Loader::Finish(Interpreter::InterpCls& interp, int rc, BuildAids& aids)
 {
+    // The vertex thread applies the points still in the pipe and goes on to
+    // colour the path while this thread gives the lines without motion their
+    // ranges.
+    aids.DrainVertexThread();
     if (cancel) return RunEnd::Failure;
     if (memoryFailed)
     {
@@ -191,10 +180,10 @@ GCode_Loader::RunEnd GCode_Loader::Finish(Interpreter::InterpCls* interp, int rc
         errorText = "Out of memory";
         return RunEnd::Failure;
     }
-    if (interp->HasError())
+    if (interp.HasError())
     {
         const std::lock_guard<std::mutex> g(totalsLock);
-        errorText = interp->GetErrorText();
+        errorText = interp.GetErrorText();
         return RunEnd::Failure;
     }
     if (rc == 1)
@@ -203,10 +192,12 @@ GCode_Loader::RunEnd GCode_Loader::Finish(Interpreter::InterpCls* interp, int rc
         errorText = "Unknown error!";
         return RunEnd::Failure;
     }
+    const bool filled = FillLinesWithoutRanges(runLineCount);
+    const bool coloured = aids.JoinVertexThread();
     for (AxisVec* v : { &acc.fileMin, &acc.fileMax, &acc.traverseMin, &acc.traverseMax, &acc.feedMin, &acc.feedMax,
                         &acc.feedPlaneMin, &acc.feedPlaneMax })
         v->ZeroHuge();
-    if (!ColourVertices() || !FillLinesWithoutRanges(runLineCount)) return RunEnd::Failure;
+    if (!filled || (!coloured && !ColourVertices())) return RunEnd::Failure;
     return RunEnd::Success;
 }
 

@@ -15,6 +15,7 @@
 // thread its processor, and waking at every batch cost more than building the
 // vertices.
 #include "core/AxisVec.h"
+#include "preview/PreviewPrefault.h"
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -31,15 +32,27 @@ public:
     };
 
     static constexpr int batchSize = 2048;
-    static constexpr int batchCount = 16;
+    /// Batches in a ring of one huge page (the most that fit) and of two.
+    /// Every page of the ring is fresh memory the first time round: one huge
+    /// page is half what two cost to clear. Two hold more points for the time
+    /// the consumer stops at a fresh page of its own, where the ring's memory
+    /// can be faulted in ahead (a large build).
+    static constexpr int smallRing = 11;
+    static constexpr int largeRing = 22;
     /// Batches ready (to read, or free to fill) before a waiting side is woken.
     static constexpr int wakeBatches = 4;
 
-    /// Throws std::bad_alloc when the batches cannot be allocated.
-    PreviewPointPipe();
+    /// A ring of `ring` batches (smallRing or largeRing). Throws
+    /// std::bad_alloc when the batches cannot be allocated.
+    explicit PreviewPointPipe(int ring = smallRing);
+    int GetBatchCount() const { return batchCount; }
     ~PreviewPointPipe();
     PreviewPointPipe(const PreviewPointPipe&) = delete;
     PreviewPointPipe& operator=(const PreviewPointPipe&) = delete;
+
+    /// Has the batches' memory faulted in through `p`; the pipe then lives
+    /// until p has stopped.
+    void FaultIn(PreviewPrefault& p) { p.Request(memory, sizeof(Point) * batchSize * static_cast<size_t>(batchCount)); }
 
     // ---- producer
     /// The slot for the next point; published by Push.
@@ -50,6 +63,10 @@ public:
     }
     /// Publishes the partial batch and ends the stream.
     void Close();
+    /// Close, then waits until the consumer has taken and finished every
+    /// batch (Done) or gave up (Abandon): whatever the consumer wrote while
+    /// doing so is then visible to the producer.
+    void Drain();
 
     // ---- consumer
     /// The next published batch (n points), or null once the stream ended and
@@ -72,7 +89,8 @@ private:
     // Every batch is cut from one buffer.
     char* memory = nullptr;
     size_t memoryReserved = 0;
-    Batch batches[batchCount];
+    int batchCount = smallRing;
+    Batch batches[largeRing];
     // Producer only, written at every point: off the consumer's cache lines.
     alignas(64) int current = 0;   // the batch being filled
     int fill = 0;

@@ -14,13 +14,39 @@ void PreviewVertexStore::Clear()
     blocks.shrink_to_fit();
     chunks.clear();
     chunks.shrink_to_fit();
-    blockFill = chunksPerBlock;
     count = 0;
 }
 
-bool PreviewVertexStore::AddChunk()
+void PreviewVertexStore::Recycle(PreviewVertexStore& from)
 {
-    if (blockFill == chunksPerBlock)
+    if (&from == this) return;
+    if (!chunks.empty())
+    {
+        from.Clear();
+        return;
+    }
+    try
+    {
+        blocks.reserve(blocks.size() + from.blocks.size());
+    }
+    catch (const std::bad_alloc&)
+    {
+        from.Clear();
+        return;
+    }
+    blocks.insert(blocks.end(), from.blocks.begin(), from.blocks.end());
+    from.blocks.clear();
+    from.Clear();
+}
+
+char* PreviewVertexStore::ChunkMemory(size_t c) const
+{
+    return blocks[c / chunksPerBlock].data + chunkBytes * (c % chunksPerBlock);
+}
+
+bool PreviewVertexStore::MapThrough(size_t c)
+{
+    while (blocks.size() * chunksPerBlock <= c)
     {
         // A block this large is mapped: it comes as zero pages, so the new
         // vertices start at zero without a pass over the memory.
@@ -42,27 +68,53 @@ bool PreviewVertexStore::AddChunk()
             BigBuffer::Release(data, reserved);
             return false;
         }
-        blockFill = 0;
     }
+    return true;
+}
+
+void PreviewVertexStore::FaultInAhead(size_t c)
+{
+    // Memory for the chunk ahead is no condition for the one needed now.
+    if (prefault != nullptr && MapThrough(c)) prefault->Request(ChunkMemory(c), chunkBytes);
+}
+
+void PreviewVertexStore::SetPrefault(PreviewPrefault* p)
+{
+    prefault = p;
+    for (int k = 0; k < prefaultChunks; ++k) FaultInAhead(chunks.size() + static_cast<size_t>(k));
+}
+
+bool PreviewVertexStore::AddChunk()
+{
+    const size_t c = chunks.size();
+    if (!MapThrough(c)) return false;
     try
     {
-        chunks.push_back(reinterpret_cast<PreviewVertex*>(blocks.back().data + chunkBytes * static_cast<size_t>(blockFill)));
+        chunks.push_back(reinterpret_cast<PreviewVertex*>(ChunkMemory(c)));
     }
     catch (const std::bad_alloc&)
     {
         return false;
     }
-    ++blockFill;
+    FaultInAhead(c + prefaultChunks);
     return true;
 }
 
 void PreviewVertexStore::TrimTail()
 {
+    // Blocks mapped ahead and never used go whole.
+    const size_t usedBlocks = (chunks.size() + chunksPerBlock - 1) / chunksPerBlock;
+    while (blocks.size() > usedBlocks)
+    {
+        BigBuffer::Release(blocks.back().data, blocks.back().reserved);
+        blocks.pop_back();
+    }
     if (blocks.empty()) return;
-    // The newest block holds the last blockFill chunks, the last of them
-    // filled up to the count.
+    // The newest block holds the last chunks, the last of them filled up to
+    // the count.
+    const size_t inBlock = chunks.size() - (usedBlocks - 1) * chunksPerBlock;
     const size_t unfilled = chunks.size() * chunkSize - static_cast<size_t>(count);
-    const size_t used = chunkBytes * static_cast<size_t>(blockFill) - sizeof(PreviewVertex) * unfilled;
+    const size_t used = chunkBytes * inBlock - sizeof(PreviewVertex) * unfilled;
     const Block& b = blocks.back();
     BigBuffer::TrimTail(b.data, b.reserved, used);
 }
@@ -70,4 +122,9 @@ void PreviewVertexStore::TrimTail()
 size_t PreviewVertexStore::GetMemorySize() const
 {
     return chunks.size() * chunkBytes + chunks.capacity() * sizeof(PreviewVertex*) + blocks.capacity() * sizeof(Block);
+}
+
+size_t PreviewVertexStore::GetMappedSize() const
+{
+    return blocks.size() * chunksPerBlock * chunkBytes;
 }

@@ -1,6 +1,7 @@
 #include "PreviewTestSupport.h"
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 using PreviewTest::PreviewFixture;
@@ -266,4 +267,38 @@ TEST_F(PreviewFixture, RestartsNeverExposeAHalfBuiltPath)
     EXPECT_EQ(torn, 0);
     EXPECT_GT(complete, 0);
     EXPECT_TRUE(loader.IsLoaded());
+}
+
+// A program large enough for the memory of its path to be faulted in ahead,
+// built twice: the second build writes into the first one's memory and must
+// give the same path, colours and ranges.
+TEST_F(PreviewFixture, ARebuiltLargeProgramGivesTheSamePath)
+{
+    std::string text = "G21 G90 F900\nG0 Z1\nG1 Z-1\n";
+    for (int i = 0; text.size() < (size_t(3) << 19); ++i)
+    {
+        text += "G1 X" + std::to_string(i % 1000) + " Y" + std::to_string((i * 7) % 13) + "\n";
+        if (i % 40 == 0) text += "G0 Z2\nG1 Z-" + std::to_string(1 + i % 3) + "\n(note)\n";
+    }
+    text += "M2\n";
+    Build(text);
+    ASSERT_TRUE(loader.IsLoaded());
+    std::vector<PreviewVertex> first;
+    {
+        const juce::ScopedReadLock sl(loader.GetLock());
+        for (int i = 0; i < loader.GetVertexCount(); ++i) first.push_back(*loader.GetVertex(i));
+    }
+    ASSERT_GT(first.size(), size_t(3 * PreviewVertexStore::chunkSize));
+    std::vector<std::string> ranges;
+    for (int line = 0; line < program.GetLineCount(); ++line) ranges.push_back(RangeText(line));
+
+    loader.Start();
+    ASSERT_TRUE(loader.waitForThreadToExit(60000));
+    ASSERT_TRUE(loader.IsLoaded());
+    const juce::ScopedReadLock sl(loader.GetLock());
+    ASSERT_EQ(static_cast<size_t>(loader.GetVertexCount()), first.size());
+    for (size_t i = 0; i < first.size(); ++i)
+        ASSERT_EQ(std::memcmp(loader.GetVertex(static_cast<int>(i)), &first[i], sizeof(PreviewVertex)), 0) << i;
+    for (int line = 0; line < program.GetLineCount(); ++line)
+        ASSERT_EQ(RangeText(line), ranges[static_cast<size_t>(line)]) << line;
 }

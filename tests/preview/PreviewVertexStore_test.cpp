@@ -62,3 +62,60 @@ TEST(PreviewVertexStore, GrowsPastABlockAndAfterATrimWithZeroedVerticesInPlace)
     EXPECT_EQ(other.GetCount(), 0);
     EXPECT_EQ(other.GetChunkCount(), 0);
 }
+
+// With chunks faulted in ahead the path is the same; the blocks mapped ahead
+// and never used are given back by the trim, and the store still grows.
+TEST(PreviewVertexStore, ChunksFaultedInAheadKeepThePathAndTheTrimDropsTheBlocksAhead)
+{
+    constexpr int c = PreviewVertexStore::chunkSize;
+    const size_t block = 4 * sizeof(PreviewVertex) * c;
+    PreviewPrefault prefault;
+    ASSERT_TRUE(prefault.Start());
+    PreviewVertexStore store;
+    store.SetPrefault(&prefault);
+    // Eight chunks fill two blocks; the chunks ahead of the last lie in a third.
+    AppendMarked(store, 7 * c + 5);
+    EXPECT_EQ(store.GetMappedSize(), 3 * block);
+    store.SetPrefault(nullptr);
+    prefault.Stop();
+    ExpectMarks(store);
+    store.TrimTail();
+    EXPECT_EQ(store.GetMappedSize(), 2 * block);
+    ExpectMarks(store);
+    AppendMarked(store, 2 * c);
+    EXPECT_EQ(store.GetMappedSize(), 3 * block);
+    ExpectMarks(store);
+}
+
+// A store emptied into another gives it its memory: the next path is written
+// where the old one was, every vertex starting at zero, and grows beyond it.
+TEST(PreviewVertexStore, RecycledMemoryTakesTheNextPathZeroedAndInPlace)
+{
+    constexpr int c = PreviewVertexStore::chunkSize;
+    PreviewVertexStore old;
+    AppendMarked(old, 4 * c + 9);
+    old.TrimTail();
+    int n = 0;
+    const PreviewVertex* firstChunk = old.GetChunk(0, n);
+    const PreviewVertex* fifthChunk = old.GetChunk(4, n);
+    const size_t mapped = old.GetMappedSize();
+
+    PreviewVertexStore next;
+    next.Recycle(old);
+    EXPECT_EQ(old.GetCount(), 0);
+    EXPECT_EQ(old.GetMappedSize(), 0u);
+    EXPECT_EQ(next.GetMappedSize(), mapped);
+    // Past the old path's end too: memory the trim gave back.
+    AppendMarked(next, 9 * c);
+    ExpectMarks(next);
+    EXPECT_EQ(next.GetChunk(0, n), firstChunk);
+    EXPECT_EQ(next.GetChunk(4, n), fifthChunk);
+
+    // A store that holds vertices does not take memory: the other's is freed.
+    PreviewVertexStore third;
+    AppendMarked(third, 3);
+    third.Recycle(next);
+    EXPECT_EQ(next.GetMappedSize(), 0u);
+    EXPECT_EQ(third.GetCount(), 3);
+    ExpectMarks(third);
+}

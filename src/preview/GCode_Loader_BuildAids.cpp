@@ -1,0 +1,75 @@
+#include "preview/GCode_Loader_BuildAids.h"
+#include <sched.h>
+#include <exception>
+
+namespace
+{
+/// More than one processor to run on: otherwise faulting in ahead only moves
+/// the same work to a thread that takes turns with the builders.
+bool SpareProcessor()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 1;
+}
+}
+
+void GCode_Loader::BuildAids::Begin(bool large)
+{
+    const bool ahead = large && SpareProcessor() && prefault.Start();
+    try
+    {
+        // The larger ring only where its memory is faulted in ahead: then it
+        // costs the interpreting thread nothing and carries it over the
+        // vertex thread's stops at fresh pages of the line ranges.
+        points = std::make_unique<PreviewPointPipe>(ahead ? PreviewPointPipe::largeRing : PreviewPointPipe::smallRing);
+    }
+    catch (const std::bad_alloc&)
+    {
+        prefault.Stop();
+        return;
+    }
+    if (!ahead) return;
+    points->FaultIn(prefault);
+    loader.building.SetPrefault(&prefault);
+}
+
+void GCode_Loader::BuildAids::StartVertexThread()
+{
+    if (points == nullptr || vertexThread.joinable()) return;
+    coloured = false;
+    loader.pipe = points.get();
+    try
+    {
+        vertexThread = std::thread([this] {
+            loader.BuildFromPipe();
+            if (!loader.pipeFailed.load(std::memory_order_relaxed)) coloured = loader.ColourVertices();
+        });
+    }
+    catch (const std::exception&)
+    {
+        // No thread to be had: the builder thread does the vertex work.
+        loader.pipe = nullptr;
+    }
+}
+
+void GCode_Loader::BuildAids::DrainVertexThread()
+{
+    if (vertexThread.joinable()) points->Drain();
+}
+
+bool GCode_Loader::BuildAids::JoinVertexThread()
+{
+    if (!vertexThread.joinable()) return false;
+    points->Close();
+    vertexThread.join();
+    loader.pipe = nullptr;
+    return coloured;
+}
+
+void GCode_Loader::BuildAids::End()
+{
+    JoinVertexThread();
+    loader.building.SetPrefault(nullptr);
+    prefault.Stop();
+}
