@@ -17,6 +17,7 @@
 // Only the speed changes, never a result: the library asks the heap for the
 // same blocks either way.
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 class GerberHeapReserve
@@ -27,9 +28,20 @@ public:
     GerberHeapReserve(const GerberHeapReserve&) = delete;
     GerberHeapReserve& operator=(const GerberHeapReserve&) = delete;
 
+    /// A stretch of the heap to be made of large pages.
+    struct Piece
+    {
+        uintptr_t from, to;
+    };
+
     /// Makes room for a run on `vertices` input vertices, unless the room
-    /// held is that large already or the run is too small to gain.
-    void ReserveFor(size_t vertices);
+    /// held is that large already or the run is too small to gain. With
+    /// `later`, the room is not made of large pages here: its pieces are
+    /// appended there, for Collapse on any thread (the heap may already
+    /// hand them out meanwhile).
+    void ReserveFor(size_t vertices, std::vector<Piece>* later = nullptr);
+    /// Makes a piece of large pages, its contents kept.
+    static void Collapse(const Piece& piece);
     /// Gives back the blocks still held.
     void Release();
 
