@@ -44,24 +44,29 @@ TEST(GerberPassCrew, AFailureReachesTheCallerAndTheCrewGoesOn)
     }
 }
 
-TEST(GerberPassCrew, RoomMadeOfLargePagesBesideTheCallerKeepsItsContents)
+TEST(GerberPassCrew, RoomMadeOfLargePagesByTheCrewKeepsItsContents)
 {
     GerberPassCrew crew(2);
     GerberHeapReserve room;
     std::vector<GerberHeapReserve::Piece> pieces;
-    // About 60 MB: the pieces are made of large pages while this thread
-    // already writes into the room.
+    // About 60 MB, held whole until settled; the helpers make their own
+    // room meanwhile.
     room.ReserveFor(200000, &pieces);
-    crew.Prepare(1, 200000, pieces);
+    EXPECT_GT(pieces.size(), 1u);
+    crew.Prepare(2, 200000);
     std::vector<std::unique_ptr<char[]>> blocks;
-    for (int k = 0; k < 20000; ++k)
+    for (int k = 0; k < 2000; ++k)
     {
         blocks.emplace_back(new char[1000]);
         for (int i = 0; i < 1000; i += 100) blocks.back()[i] = static_cast<char>(k + i);
     }
-    std::atomic<int> ran{ 0 };
-    crew.Run(2, [&](size_t) { ++ran; });
-    EXPECT_EQ(ran.load(), 2);
+    crew.Run(pieces.size(), [&](size_t k) { GerberHeapReserve::Collapse(pieces[k]); });
+    room.Settle();
+    for (int k = 2000; k < 20000; ++k)
+    {
+        blocks.emplace_back(new char[1000]);
+        for (int i = 0; i < 1000; i += 100) blocks.back()[i] = static_cast<char>(k + i);
+    }
     for (int k = 0; k < 20000; k += 7)
         for (int i = 0; i < 1000; i += 100) ASSERT_EQ(blocks[k][i], static_cast<char>(k + i)) << k << " " << i;
 }

@@ -175,11 +175,13 @@ void Gerber2GCode::BuildCopper(bool usePolygons, bool useTracks, bool usePads, b
     auto flush = [&] {
         if (batch.empty()) return;
         const size_t vertices = batchVertices + VertexCount(copper);
-        // The helpers make this room of large pages, and those that grow
-        // passes their own room, while this run goes.
+        // The crew makes this room of large pages together; then the
+        // helpers that grow passes make their own while this run goes.
         std::vector<GerberHeapReserve::Piece> pieces;
         room.ReserveFor(vertices, crew.Helpers() > 0 ? &pieces : nullptr);
-        crew.Prepare(passRooms, vertices, std::move(pieces));
+        crew.Run(pieces.size(), [&](size_t k) { GerberHeapReserve::Collapse(pieces[k]); });
+        room.Settle();
+        crew.Prepare(passRooms, vertices);
         if (GerberPolygons::Combine(copper, std::move(batch), batchClear ? ClipperLib::ctDifference : ClipperLib::ctUnion,
                                     ClipperLib::pftNonZero))
             PathUtil::ThinPaths(copper, thin);

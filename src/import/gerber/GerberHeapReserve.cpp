@@ -27,8 +27,8 @@ bool LargePages(uintptr_t from, uintptr_t to, uintptr_t& a, uintptr_t& b)
     return b > a;
 }
 
-/// Pieces of a stretch that another thread makes of large pages, each on its own.
-constexpr uintptr_t pieceBytes = uintptr_t{ 16 } << 20;
+/// Pieces of a stretch that several threads make of large pages, each on its own.
+constexpr uintptr_t pieceBytes = uintptr_t{ 8 } << 20;
 
 void AdviseLargePages(uintptr_t from, uintptr_t to, std::vector<GerberHeapReserve::Piece>* later)
 {
@@ -50,7 +50,6 @@ void AdviseLargePages(uintptr_t from, uintptr_t to, std::vector<GerberHeapReserv
 
 void GerberHeapReserve::Collapse(const Piece& piece)
 {
-    // Pages in use meanwhile keep their contents: the system copies them.
     madvise(reinterpret_cast<void*>(piece.from), piece.to - piece.from, MADV_COLLAPSE);
 }
 
@@ -61,6 +60,7 @@ void GerberHeapReserve::ReserveFor(size_t vertices, std::vector<Piece>* later)
     Release();
     std::vector<void*> blocks;
     blocks.reserve(bytes / blockBytes + 1);
+    spare.reserve(blocks.capacity());
     for (size_t n = 0; n < bytes; n += blockBytes)
     {
         void* b = std::malloc(blockBytes);
@@ -88,13 +88,23 @@ void GerberHeapReserve::ReserveFor(size_t vertices, std::vector<Piece>* later)
     for (void* b : blocks)
     {
         if (h < held.size() && held[h] == b) ++h;
-        else std::free(b);
+        else spare.push_back(b);
     }
     heldBytes = bytes;
+    // The pieces are made of large pages while the blocks still hold their
+    // pages: room given back to a heap may be handed to the system at once.
+    if (later == nullptr) Settle();
+}
+
+void GerberHeapReserve::Settle()
+{
+    for (void* b : spare) std::free(b);
+    spare.clear();
 }
 
 void GerberHeapReserve::Release()
 {
+    Settle();
     for (void* b : held) std::free(b);
     held.clear();
     heldBytes = 0;

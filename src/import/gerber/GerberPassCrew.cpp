@@ -27,16 +27,14 @@ GerberPassCrew::~GerberPassCrew()
     for (std::thread& t : threads) t.join();
 }
 
-void GerberPassCrew::Prepare(size_t helpers, size_t vertices, std::vector<GerberHeapReserve::Piece> collapse)
+void GerberPassCrew::Prepare(size_t helpers, size_t vertices)
 {
-    if (threads.empty() || (helpers == 0 && collapse.empty())) return;
+    if (threads.empty() || helpers == 0) return;
     {
         const std::lock_guard<std::mutex> lock(mutex);
         ++prepareGeneration;
         prepareCount = helpers;
         prepareVertices = vertices;
-        pieces = std::move(collapse);
-        nextPiece = 0;
     }
     wake.notify_all();
 }
@@ -107,14 +105,6 @@ void GerberPassCrew::Loop(size_t index)
         if (prepareGeneration != seenPrepare)
         {
             seenPrepare = prepareGeneration;
-            // The caller's room first: the caller works in it now.
-            while (nextPiece < pieces.size())
-            {
-                const GerberHeapReserve::Piece piece = pieces[nextPiece++];
-                lock.unlock();
-                GerberHeapReserve::Collapse(piece);
-                lock.lock();
-            }
             if (index >= prepareCount) continue;
             const size_t vertices = prepareVertices;
             lock.unlock();

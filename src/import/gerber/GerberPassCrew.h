@@ -2,10 +2,11 @@
 // Threads beside the import thread for the polygon work of one board.
 //
 // They start before the copper is built and stay until the passes are
-// grown, so that they can share the element outlines, and then make room on
-// their own heaps for the passes while the import thread unites the copper
-// (a pass on a thread of its own works in memory nobody touched before,
-// and that first touch costs about as much as growing the pass). Each job
+// grown, so that they share the element outlines and the making of the
+// import thread's room, and then make room on their own heaps for the
+// passes while the import thread unites the copper (a pass on a thread of
+// its own works in memory nobody touched before, and that first touch costs
+// about as much as growing the pass). Each job
 // is given out by index: which thread takes which index changes nothing in
 // what a job makes.
 //
@@ -31,10 +32,9 @@ public:
 
     size_t Helpers() const { return threads.size(); }
 
-    /// The helpers make the pieces of large pages (of the caller's room),
-    /// then the first `helpers` of them room for a pass over `vertices`
+    /// The first `helpers` helpers make room for a pass over `vertices`
     /// input vertices on their own heaps; returns at once.
-    void Prepare(size_t helpers, size_t vertices, std::vector<GerberHeapReserve::Piece> pieces = {});
+    void Prepare(size_t helpers, size_t vertices);
     /// fn(k) for every k below `jobs`, each once, on this thread and the
     /// helpers; returns when all are done and rethrows the first failure
     /// (the indices not yet begun are then skipped).
@@ -53,8 +53,6 @@ private:
     // Room asked for: a generation, how many helpers, for how many vertices.
     unsigned prepareGeneration = 0;
     size_t prepareCount = 0, prepareVertices = 0;
-    std::vector<GerberHeapReserve::Piece> pieces;
-    size_t nextPiece = 0;
     // The job running: a generation, the next index, the count, the helpers still in it.
     unsigned jobGeneration = 0;
     const std::function<void(size_t)>* job = nullptr;
