@@ -36,8 +36,9 @@ TEST(GerberPassCrew, AFailureReachesTheCallerAndTheCrewGoesOn)
                                   if (k == 3) throw std::runtime_error("job");
                               }),
                      std::runtime_error);
-        // The indices not yet begun were skipped.
-        EXPECT_LT(ran.load(), 50);
+        // Alone, the indices after the failure were skipped (with helpers
+        // they may all have begun already).
+        if (helpers == 0) EXPECT_EQ(ran.load(), 4);
         std::atomic<int> again{ 0 };
         crew.Run(8, [&](size_t) { ++again; });
         EXPECT_EQ(again.load(), 8);
