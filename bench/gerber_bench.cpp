@@ -3,15 +3,18 @@
 // each joined to its right-hand neighbour by a track, and a copper region.
 // FileToProgram times the whole import from the file's text to the program's
 // lines (one isolation pass, and three); Passes times the geometry of the
-// passes alone. Wall-clock times: the passes are grown on more threads when
-// the machine has processors to spare (pass_helpers: how many it had at the
-// end; on a busy machine none, and the passes share one thread's memory).
+// passes alone. Wall-clock times: the outlines and passes are shared with
+// more threads when the machine has processors to spare (pass_helpers: how
+// many it had at the end; on a busy machine none, and the passes share one
+// thread's memory); the second argument, when not -1, sets the helpers
+// whatever the load (2: as on a machine with three idle processors).
 // page_faults: the minor page faults of one run; the polygon work takes its
 // heap room at once, in large pages where the system gives them.
 #include "import/gerber/Gerber2GCode.h"
 #include "import/ImportLineSink.h"
 #include "core/SettingsData.h"
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <sys/resource.h>
@@ -65,6 +68,7 @@ void BM_GerberFileToProgram(benchmark::State& state)
             g.SetOutput(&out);
             ImportGerberOptions o;
             o.CutModePasses = static_cast<int>(state.range(0));
+            g.passHelpers = static_cast<int>(state.range(1));
             g.ConvertText(o, text.data(), text.size());
             lines = out.lines.size();
         });
@@ -77,10 +81,20 @@ void BM_GerberFileToProgram(benchmark::State& state)
     state.counters["peak_RSS_MB"] = static_cast<double>(use.ru_maxrss) / 1024.0;
     state.counters["page_faults"] =
         static_cast<double>(use.ru_minflt - start.ru_minflt) / static_cast<double>(state.iterations());
-    state.counters["pass_helpers"] = static_cast<double>(Gerber2GCode::PassHelpers(static_cast<size_t>(state.range(0))));
+    state.counters["pass_helpers"] =
+        state.range(1) >= 0 ? static_cast<double>(state.range(1))
+                            : static_cast<double>(Gerber2GCode::PassHelpers(std::max<size_t>(static_cast<size_t>(state.range(0)), 2)));
 }
-// One isolation pass, and three (the passes grow the same copper side by side).
-BENCHMARK(BM_GerberFileToProgram)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// One isolation pass, and three (the passes grow the same copper side by
+// side): helpers as the load allows, none, and two.
+BENCHMARK(BM_GerberFileToProgram)
+    ->Args({ 1, -1 })
+    ->Args({ 3, -1 })
+    ->Args({ 3, 0 })
+    ->Args({ 3, 2 })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 void BM_GerberPasses(benchmark::State& state)
 {

@@ -27,7 +27,9 @@ TEST(GerberHeapReserve, HoldsTheHeadsOfItsStretchesOnlyAndGivesThemBack)
             blocks.back()[999] = static_cast<char>(k);
         }
         EXPECT_EQ(blocks[12345][999], static_cast<char>(12345));
-        blocks.clear();
+        // The list's own buffer too: after earlier large blocks the heap
+        // serves it, not a mapping of its own.
+        std::vector<std::unique_ptr<char[]>>().swap(blocks);
         room.Release();
         EXPECT_LT(InUse(), before + (size_t{ 64 } << 10));
         // A second reserve after the release works the same.

@@ -320,3 +320,37 @@ TEST(GerberPasses, PassesGrownSideBySideEqualThoseGrownOneByOne)
     EXPECT_NE(oneByOne[1], oneByOne[0]);
     for (const size_t helpers : { 1, 2, 4 }) EXPECT_EQ(Gerber2GCode::GrowPasses(copper, offsets, helpers), oneByOne) << helpers;
 }
+
+TEST(GerberPasses, ProgramIsTheSameWhateverTheHelpersTake)
+{
+    // More elements than one window of outlines; dark and clear runs; an
+    // element out of range and a region without area among them, whose
+    // messages must keep their place.
+    std::string text = "%FSLAX34Y34*%%MOMM*%%ADD10C,1.6X0.8*%%ADD11R,1.5X1.5*%%ADD12O,2X1.2*%%ADD13C,0.3*%";
+    for (int row = 0; row < 21; ++row)
+        for (int col = 0; col < 100; ++col)
+        {
+            const int x = col * 25400, y = row * 25400;
+            text += "D1" + std::to_string(col % 3) + "*X" + std::to_string(x) + "Y" + std::to_string(y) + "D03*";
+            text += "D13*X" + std::to_string(x) + "Y" + std::to_string(y) + "D02*X" + std::to_string(x + 25400) + "Y" +
+                    std::to_string(y + (col % 2 ? 12700 : 0)) + "D01*";
+            if (row == 10 && col == 50) text += "X999999999999Y0D01*G36*X0Y0D02*X10000Y0D01*X20000Y0D01*G37*";
+        }
+    text += "%LPC*%D10*X254000Y254000D03*X508000Y254000D03*%LPD*%D11*X254000Y254000D03*";
+    ImportGerberOptions o = GerberTest::Options();
+    o.CutModePasses = 2;
+    auto program = [&](int helpers) {
+        ImportTest::DefaultSettings();
+        Gerber2GCode g;
+        StringLinesSink out;
+        g.SetOutput(&out);
+        g.passHelpers = helpers;
+        g.ConvertText(o, text.data(), text.size());
+        return out.lines;
+    };
+    const Lines alone = program(0);
+    ASSERT_GT(alone.size(), 1000u);
+    EXPECT_EQ(GerberTest::Starting(alone, ";ERROR: Coordinate out of range").size(), 1u);
+    EXPECT_EQ(GerberTest::Starting(alone, ";Region without area").size(), 1u);
+    for (const int helpers : { 1, 3 }) EXPECT_TRUE(program(helpers) == alone) << helpers;
+}

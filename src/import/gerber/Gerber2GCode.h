@@ -20,6 +20,7 @@
 #include "import/gerber/GerberApertureMacro.h"
 #include "import/gerber/GerberElement.h"
 #include "import/gerber/GerberHeapReserve.h"
+#include "import/gerber/GerberPassCrew.h"
 #include "import/gerber/ImportGerberOptions.h"
 #include <memory>
 #include <set>
@@ -69,6 +70,12 @@ public:
     /// result does not depend on how many.
     static std::vector<ClipperLib::Paths> GrowPasses(const ClipperLib::Paths& copper, const std::vector<double>& offsets,
                                                      size_t helpers);
+    static std::vector<ClipperLib::Paths> GrowPasses(const ClipperLib::Paths& copper, const std::vector<double>& offsets,
+                                                     GerberPassCrew& crew);
+
+    /// The helper threads BuildLayers takes; below 0 (the default) as many
+    /// as PassHelpers allows. For tests: the program does not depend on it.
+    int passHelpers = -1;
 
     // Read-only views for tests and the benchmark.
     const std::vector<std::unique_ptr<GerberElement>>& Elements() const { return elements; }
@@ -105,11 +112,14 @@ private:
     void Centerlines();
     /// False (reported once) when a point of the element lies out of range.
     bool InRange(const GerberElement& e);
+    static bool PointsInRange(const GerberElement& e);
     /// The copper of the elements the flags take, at its true size: dark
     /// outlines united and clear ones cut away in file order; `room` grown
-    /// for each run of the polygon library.
+    /// for each run of the polygon library. The crew makes the outlines
+    /// beside this thread, and its first `passRooms` helpers the room for
+    /// their passes while the copper is combined.
     void BuildCopper(bool usePolygons, bool useTracks, bool usePads, bool usePadsWithHoles, ClipperLib::Paths& copper,
-                     GerberHeapReserve& room);
+                     GerberHeapReserve& room, GerberPassCrew& crew, size_t passRooms);
     /// One outline pass from its grown copper, as closed contours of the layer.
     void AddPass(const ClipperLib::Paths& grown, const juce::String& layerName);
     bool ElementSet(const GerberElement& e, bool usePolygons, bool useTracks, bool usePads, bool usePadsWithHoles,

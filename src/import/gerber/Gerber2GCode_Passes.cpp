@@ -12,14 +12,11 @@
 #include "import/gerber/Gerber2GCode.h"
 #include "import/gerber/GerberPolygons.h"
 #include "import/gerber/GerberHeapReserve.h"
+#include "import/gerber/GerberPassCrew.h"
 #include "core/MathUtil.h"
 #include "core/PathUtil.h"
 #include "core/SettingsData.h"
 #include <algorithm>
-#include <atomic>
-#include <exception>
-#include <mutex>
-#include <system_error>
 #include <thread>
 #include <cfloat>
 #include <cmath>
@@ -32,6 +29,10 @@ namespace
 constexpr int maxPasses = 100;
 /// Passes grown at the same time at most (each holds the board's copper).
 constexpr size_t maxPassWorkers = 4;
+/// Elements whose outlines are made before they are combined (their
+/// outlines held at once), and a job of the crew among them.
+constexpr size_t outlineWindow = 4096;
+constexpr size_t outlineJob = 256;
 
 size_t VertexCount(const ClipperLib::Paths& paths)
 {
@@ -55,14 +56,7 @@ void Gerber2GCode::BuildLayers()
         return;
     }
     const int passes = o.CutModeIsolation ? std::min(std::max(o.CutModePasses, 1), maxPasses) : 0;
-    // The copper is the same for every pass: built once, then grown per pass.
-    // The room the polygon work takes on this thread's heap is made once,
-    // for the largest run, and kept until the passes are grown.
-    GerberHeapReserve room;
-    ClipperLib::Paths copper;
-    BuildCopper(o.UsePolygons, o.UseTracks, o.UsePads, o.UsePadsWithHoles, copper, room);
-    if (externalStop != nullptr && externalStop->load()) return;
-    // Every pass grows that same copper by its own offset and needs nothing
+    // Every pass grows the same copper by its own offset and needs nothing
     // of another; the passes (the clearing boundary last) go into their
     // layers in that order.
     std::vector<double> offsets;
@@ -71,6 +65,17 @@ void Gerber2GCode::BuildLayers()
     for (int k = 0; k < passes; ++k) offsets.push_back(r + 0.8 * k * step);
     const double d = o.ClearCopperToolDiameter;
     if (o.ClearCopperEnabled) offsets.push_back((o.CutModeToolDiameter / 2 + d) / 2);
+    // The helpers share the outlines, then make room for their passes
+    // while this thread unites the copper.
+    GerberPassCrew crew(passHelpers >= 0 ? static_cast<size_t>(passHelpers) : PassHelpers(std::max<size_t>(offsets.size(), 2)));
+    const size_t passRooms = std::min(crew.Helpers(), offsets.size() - 1);
+    // The copper is the same for every pass: built once, then grown per pass.
+    // The room the polygon work takes on this thread's heap is made once,
+    // for the largest run, and kept until the passes are grown.
+    GerberHeapReserve room;
+    ClipperLib::Paths copper;
+    BuildCopper(o.UsePolygons, o.UseTracks, o.UsePads, o.UsePadsWithHoles, copper, room, crew, passRooms);
+    if (externalStop != nullptr && externalStop->load()) return;
     if (o.CutModeIsolation) GetLayer("Isolation")->SetTool(o.CutModeToolNumber, o.CutModeToolDiameter);
     auto take = [&](size_t k, ClipperLib::Paths& grown) {
         if (static_cast<int>(k) < passes)
@@ -91,7 +96,7 @@ void Gerber2GCode::BuildLayers()
     // The grown passes are held as the library's compact polygons until all
     // are grown, and the copper freed, before they become the layers' paths.
     room.ReserveFor(VertexCount(copper));
-    std::vector<ClipperLib::Paths> grown = GrowPasses(copper, offsets, PassHelpers(offsets.size()));
+    std::vector<ClipperLib::Paths> grown = GrowPasses(copper, offsets, crew);
     ClipperLib::Paths().swap(copper);
     room.Release();
     for (size_t k = 0; k < grown.size(); ++k) take(k, grown[k]);
@@ -104,20 +109,23 @@ void Gerber2GCode::BuildLayers()
     Progress(0.99);
 }
 
-bool Gerber2GCode::InRange(const GerberElement& e)
+bool Gerber2GCode::PointsInRange(const GerberElement& e)
 {
     for (const Point3& p : e.points)
-        if (!(std::fabs(p.x) <= GerberPolygons::maxMillimetres && std::fabs(p.y) <= GerberPolygons::maxMillimetres))
-        {
-            // Reported once, though every pass meets it.
-            if (reportedElements.insert(&e).second)
-            {
-                AddText(";ERROR: Coordinate out of range; line:%d", e.line);
-                EndLine();
-            }
-            return false;
-        }
+        if (!(std::fabs(p.x) <= GerberPolygons::maxMillimetres && std::fabs(p.y) <= GerberPolygons::maxMillimetres)) return false;
     return true;
+}
+
+bool Gerber2GCode::InRange(const GerberElement& e)
+{
+    if (PointsInRange(e)) return true;
+    // Reported once, though every pass meets it.
+    if (reportedElements.insert(&e).second)
+    {
+        AddText(";ERROR: Coordinate out of range; line:%d", e.line);
+        EndLine();
+    }
+    return false;
 }
 
 void Gerber2GCode::PointWalk(const char* layerName, int tool, const bool* byType)
@@ -154,58 +162,91 @@ void Gerber2GCode::Centerlines()
 }
 
 void Gerber2GCode::BuildCopper(bool usePolygons, bool useTracks, bool usePads, bool usePadsWithHoles,
-                               ClipperLib::Paths& copper, GerberHeapReserve& room)
+                               ClipperLib::Paths& copper, GerberHeapReserve& room, GerberPassCrew& crew, size_t passRooms)
 {
     copper.clear();
     if (elements.empty()) return;
     const juce::int64 thin = MathUtil::ToFixed6(SettingsDataInstance.curveTolerance);
     const double increment = 1.0 / static_cast<double>(elements.size());
     double counter = 0;
-    ClipperLib::Paths batch, set;
+    ClipperLib::Paths batch;
     size_t batchVertices = 0;
     bool batchClear = false;
     auto flush = [&] {
         if (batch.empty()) return;
-        room.ReserveFor(batchVertices + VertexCount(copper));
+        const size_t vertices = batchVertices + VertexCount(copper);
+        // The crew makes this room of large pages together; then the
+        // helpers that grow passes make their own while this run goes.
+        std::vector<GerberHeapReserve::Piece> pieces;
+        room.ReserveFor(vertices, crew.Helpers() > 0 ? &pieces : nullptr);
+        crew.Run(pieces.size(), [&](size_t k) { GerberHeapReserve::Collapse(pieces[k]); });
+        room.Settle();
+        crew.Prepare(passRooms, vertices);
         if (GerberPolygons::Combine(copper, std::move(batch), batchClear ? ClipperLib::ctDifference : ClipperLib::ctUnion,
                                     ClipperLib::pftNonZero))
             PathUtil::ThinPaths(copper, thin);
         batch.clear();
         batchVertices = 0;
     };
-    for (const auto& e : elements)
+    // The outlines of a window of elements are made on the crew, each
+    // element's alone; the window is then taken in file order, where the
+    // messages are written and the runs of one polarity combined.
+    struct Outline
+    {
+        ClipperLib::Paths set;
+        bool made = false;
+        bool area = false;   // before thinning
+    };
+    std::vector<Outline> outlines(std::min(elements.size(), outlineWindow));
+    for (size_t from = 0; from < elements.size(); from += outlineWindow)
     {
         if (externalStop != nullptr && externalStop->load()) return;
-        set.clear();
-        const bool made = InRange(*e) && ElementSet(*e, usePolygons, useTracks, usePads, usePadsWithHoles, set);
-        // The library refused the outline (sizes beyond range); InRange reported its own.
-        if (!made && reportedElements.insert(e.get()).second)
+        const size_t n = std::min(outlineWindow, elements.size() - from);
+        crew.Run((n + outlineJob - 1) / outlineJob, [&](size_t job) {
+            for (size_t k = job * outlineJob; k < std::min(n, (job + 1) * outlineJob); ++k)
+            {
+                const GerberElement& e = *elements[from + k];
+                Outline& out = outlines[k];
+                out.set.clear();
+                out.made = PointsInRange(e) && ElementSet(e, usePolygons, useTracks, usePads, usePadsWithHoles, out.set);
+                out.area = out.made && !out.set.empty();
+                if (out.area) PathUtil::ThinPaths(out.set, thin);
+            }
+        });
+        for (size_t k = 0; k < n; ++k)
         {
-            AddText(";ERROR: Coordinate out of range; line:%d", e->line);
-            EndLine();
-        }
-        // A contour that encloses nothing (all its points on one line) draws
-        // no copper; the file meant something else, so it is said.
-        if (made && set.empty() && e->kind == GerberElement::kindRegion && usePolygons && reportedElements.insert(e.get()).second)
-        {
-            AddText(";Region without area; line:%d", e->line);
-            EndLine();
-        }
-        if (made && !set.empty())
-        {
-            if (e->clear != batchClear) flush();
-            batchClear = e->clear;
-            PathUtil::ThinPaths(set, thin);
-            batchVertices += VertexCount(set);
-            batch.insert(batch.end(), std::make_move_iterator(set.begin()), std::make_move_iterator(set.end()));
-        }
-        counter += increment;
-        const juce::uint32 now = juce::Time::getMillisecondCounter();
-        if (now - lastPost > 100)
-        {
-            // Building the copper is the first share of the passes' progress.
-            Progress(std::min(0.99, counter / phases / 2 + progressBase));
-            lastPost = now;
+            const auto& e = elements[from + k];
+            Outline& out = outlines[k];
+            const bool made = InRange(*e) && out.made;
+            // The library refused the outline (sizes beyond range); InRange reported its own.
+            if (!made && reportedElements.insert(e.get()).second)
+            {
+                AddText(";ERROR: Coordinate out of range; line:%d", e->line);
+                EndLine();
+            }
+            // A contour that encloses nothing (all its points on one line) draws
+            // no copper; the file meant something else, so it is said.
+            if (made && !out.area && e->kind == GerberElement::kindRegion && usePolygons && reportedElements.insert(e.get()).second)
+            {
+                AddText(";Region without area; line:%d", e->line);
+                EndLine();
+            }
+            if (made && out.area)
+            {
+                if (e->clear != batchClear) flush();
+                batchClear = e->clear;
+                batchVertices += VertexCount(out.set);
+                batch.insert(batch.end(), std::make_move_iterator(out.set.begin()), std::make_move_iterator(out.set.end()));
+            }
+            ClipperLib::Paths().swap(out.set);
+            counter += increment;
+            const juce::uint32 now = juce::Time::getMillisecondCounter();
+            if (now - lastPost > 100)
+            {
+                // Building the copper is the first share of the passes' progress.
+                Progress(std::min(0.99, counter / phases / 2 + progressBase));
+                lastPost = now;
+            }
         }
     }
     flush();
@@ -265,43 +306,17 @@ void Gerber2GCode::GrowPass(const ClipperLib::Paths& copper, double offset, Clip
 std::vector<ClipperLib::Paths> Gerber2GCode::GrowPasses(const ClipperLib::Paths& copper, const std::vector<double>& offsets,
                                                         size_t helpers)
 {
+    GerberPassCrew crew(helpers);
+    crew.Prepare(helpers, VertexCount(copper));
+    return GrowPasses(copper, offsets, crew);
+}
+
+std::vector<ClipperLib::Paths> Gerber2GCode::GrowPasses(const ClipperLib::Paths& copper, const std::vector<double>& offsets,
+                                                        GerberPassCrew& crew)
+{
     std::vector<ClipperLib::Paths> grown(offsets.size());
     if (copper.empty()) return grown;
-    // The helpers and this thread take the passes in turn.
-    std::atomic<size_t> next{ 0 };
-    std::exception_ptr failure;
-    std::mutex failureMutex;
-    const size_t vertices = VertexCount(copper);
-    auto work = [&](bool helper) {
-        try
-        {
-            // A helper works on a heap of its own.
-            GerberHeapReserve room;
-            if (helper) room.ReserveFor(vertices);
-            for (size_t k = next++; k < offsets.size(); k = next++) GrowPass(copper, offsets[k], grown[k]);
-        }
-        catch (...)
-        {
-            const std::lock_guard<std::mutex> lock(failureMutex);
-            if (!failure) failure = std::current_exception();
-            next = offsets.size();
-        }
-    };
-    std::vector<std::thread> threads;
-    for (size_t w = 0; w < helpers; ++w)
-    {
-        try
-        {
-            threads.emplace_back(work, true);
-        }
-        catch (const std::system_error&)
-        {
-            break;   // no more threads to be had: fewer do the work
-        }
-    }
-    work(false);
-    for (std::thread& t : threads) t.join();
-    if (failure) std::rethrow_exception(failure);
+    crew.Run(offsets.size(), [&](size_t k) { GrowPass(copper, offsets[k], grown[k]); });
     return grown;
 }
 

@@ -19,28 +19,48 @@ constexpr uintptr_t largePage = uintptr_t{ 2 } << 20;
 /// header between them).
 constexpr uintptr_t headerRoom = 64;
 
-void AdviseLargePages(uintptr_t from, uintptr_t to)
+/// The whole large pages of from..to: none when the stretch holds none.
+bool LargePages(uintptr_t from, uintptr_t to, uintptr_t& a, uintptr_t& b)
 {
-    const uintptr_t a = (from + largePage - 1) & ~(largePage - 1);
-    const uintptr_t b = to & ~(largePage - 1);
-    if (b <= a) return;
+    a = (from + largePage - 1) & ~(largePage - 1);
+    b = to & ~(largePage - 1);
+    return b > a;
+}
+
+/// Pieces of a stretch that several threads make of large pages, each on its own.
+constexpr uintptr_t pieceBytes = uintptr_t{ 8 } << 20;
+
+void AdviseLargePages(uintptr_t from, uintptr_t to, std::vector<GerberHeapReserve::Piece>* later)
+{
+    uintptr_t a, b;
+    if (!LargePages(from, to, a, b)) return;
     // The blocks' headers were written before the advice, on small pages:
     // the stretch is made of large pages now (their contents kept), and
     // pages the heap hands back later come again as large ones. Refused
     // advice (an older system, large pages off) leaves small pages.
-    void* at = reinterpret_cast<void*>(a);
-    madvise(at, b - a, MADV_HUGEPAGE);
-    madvise(at, b - a, MADV_COLLAPSE);
+    madvise(reinterpret_cast<void*>(a), b - a, MADV_HUGEPAGE);
+    if (later == nullptr)
+    {
+        madvise(reinterpret_cast<void*>(a), b - a, MADV_COLLAPSE);
+        return;
+    }
+    for (uintptr_t p = a; p < b; p += pieceBytes) later->push_back(GerberHeapReserve::Piece{ p, std::min(b, p + pieceBytes) });
 }
 }
 
-void GerberHeapReserve::ReserveFor(size_t vertices)
+void GerberHeapReserve::Collapse(const Piece& piece)
+{
+    madvise(reinterpret_cast<void*>(piece.from), piece.to - piece.from, MADV_COLLAPSE);
+}
+
+void GerberHeapReserve::ReserveFor(size_t vertices, std::vector<Piece>* later)
 {
     const size_t bytes = std::min(maxBytes, vertices > maxBytes / bytesPerVertex ? maxBytes : vertices * bytesPerVertex);
     if (bytes < minBytes || bytes <= heldBytes) return;
     Release();
     std::vector<void*> blocks;
     blocks.reserve(bytes / blockBytes + 1);
+    spare.reserve(blocks.capacity());
     for (size_t n = 0; n < bytes; n += blockBytes)
     {
         void* b = std::malloc(blockBytes);
@@ -58,23 +78,33 @@ void GerberHeapReserve::ReserveFor(size_t vertices)
             end = at + blockBytes;
             continue;
         }
-        if (start != 0) AdviseLargePages(start, end);
+        if (start != 0) AdviseLargePages(start, end, later);
         start = at;
         end = at + blockBytes;
         held.push_back(b);
     }
-    if (start != 0) AdviseLargePages(start, end);
+    if (start != 0) AdviseLargePages(start, end, later);
     size_t h = 0;
     for (void* b : blocks)
     {
         if (h < held.size() && held[h] == b) ++h;
-        else std::free(b);
+        else spare.push_back(b);
     }
     heldBytes = bytes;
+    // The pieces are made of large pages while the blocks still hold their
+    // pages: room given back to a heap may be handed to the system at once.
+    if (later == nullptr) Settle();
+}
+
+void GerberHeapReserve::Settle()
+{
+    for (void* b : spare) std::free(b);
+    spare.clear();
 }
 
 void GerberHeapReserve::Release()
 {
+    Settle();
     for (void* b : held) std::free(b);
     held.clear();
     heldBytes = 0;

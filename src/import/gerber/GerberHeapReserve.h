@@ -17,6 +17,7 @@
 // Only the speed changes, never a result: the library asks the heap for the
 // same blocks either way.
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 class GerberHeapReserve
@@ -27,9 +28,22 @@ public:
     GerberHeapReserve(const GerberHeapReserve&) = delete;
     GerberHeapReserve& operator=(const GerberHeapReserve&) = delete;
 
+    /// A stretch of the heap to be made of large pages.
+    struct Piece
+    {
+        uintptr_t from, to;
+    };
+
     /// Makes room for a run on `vertices` input vertices, unless the room
-    /// held is that large already or the run is too small to gain.
-    void ReserveFor(size_t vertices);
+    /// held is that large already or the run is too small to gain. With
+    /// `later`, the room is not made of large pages here: its pieces are
+    /// appended there, for Collapse on any threads, and the blocks are all
+    /// held until Settle.
+    void ReserveFor(size_t vertices, std::vector<Piece>* later = nullptr);
+    /// Makes a piece of large pages, its contents kept.
+    static void Collapse(const Piece& piece);
+    /// Gives the room to the heap, holding only the head of each stretch.
+    void Settle();
     /// Gives back the blocks still held.
     void Release();
 
@@ -43,6 +57,6 @@ public:
     static constexpr size_t maxBytes = size_t{ 1 } << 30;
 
 private:
-    std::vector<void*> held;
+    std::vector<void*> held, spare;
     size_t heldBytes = 0;
 };
