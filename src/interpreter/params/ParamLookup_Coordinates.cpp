@@ -34,11 +34,15 @@ struct Frame
         const Point3 s{ t[0] + w[0] + a[0], t[1] + w[1] + a[1], t[2] + w[2] + a[2] };
         scaleCentre.Set(OrDefault(m.scaleCentre.x, 0.0), OrDefault(m.scaleCentre.y, 0.0), OrDefault(m.scaleCentre.z, 0.0)).Add(s);
         factors.Set(OrDefault(m.scaleFactor.x, 1.0), OrDefault(m.scaleFactor.y, 1.0), OrDefault(m.scaleFactor.z, 1.0));
-        rotationCentre.Set(OrDefault(m.rotationCentre.x, 0.0), OrDefault(m.rotationCentre.y, 0.0),
-                           OrDefault(m.rotationCentre.z, 0.0)).Add(s);
         angle = m.rotationAngle;
         systemAngle = m.coordSystemRotation;
         rotation = std::fabs(angle) >= 1e-13;
+        // Only a rotation reads its centre.
+        if (rotation)
+            rotationCentre.Set(OrDefault(m.rotationCentre.x, 0.0), OrDefault(m.rotationCentre.y, 0.0),
+                               OrDefault(m.rotationCentre.z, 0.0)).Add(s);
+        else
+            rotationCentre = s;
         systemRotation = std::fabs(systemAngle) >= 1e-13;
         plane = m.plane;
     }
@@ -215,7 +219,8 @@ int ParamLookup::ComputeMoveTarget(const AxisVec& machinePosition, const AxisVec
     const Frame frame(m);
     const bool transformOn = TransformOn(m);
     Matrix4 forward;
-    AxisVec side = transformOn ? ctx.transform.InverseWithMatrix(machinePosition, forward) : machinePosition;
+    bool unit = true;
+    AxisVec side = transformOn ? ctx.transform.InverseAndForward(machinePosition, forward, unit) : machinePosition;
     const AxisVec targetBase = transformOn && !applyTransform ? side : machinePosition;
     frame.FromMachine(side, m);
     AxisVec change;
@@ -228,7 +233,16 @@ int ParamLookup::ComputeMoveTarget(const AxisVec& machinePosition, const AxisVec
     // scalars: a vector written piecewise and read whole stalls the store
     // forwarding of every move.
     double moved[3] = { change.axis[0], change.axis[1], change.axis[2] };
-    if (transformOn && applyTransform)
+    if (transformOn && applyTransform && unit)
+    {
+        // The identity's rows as the matrix product below sums them: the
+        // products with 0 stay (NaN for an infinite change, and -0 + 0 is 0).
+        const double c0 = change.axis[0], c1 = change.axis[1], c2 = change.axis[2];
+        moved[0] = c0 + 0.0 * c1 + 0.0 * c2;
+        moved[1] = 0.0 * c0 + c1 + 0.0 * c2;
+        moved[2] = 0.0 * c0 + 0.0 * c1 + c2;
+    }
+    else if (transformOn && applyTransform)
         for (int r = 0; r < 3; ++r)
             moved[r] = forward.At(r, 0) * change.axis[0] + forward.At(r, 1) * change.axis[1]
                        + forward.At(r, 2) * change.axis[2];

@@ -26,8 +26,9 @@ public:
     /// Reads a line into the LineBlock: 0 or an error code. A pending program
     /// dialog that must be shown before the line's next word stops the reading
     /// with 0 and `dialogRequested` set on the block; once the executor has
-    /// shown it, ContinueLine reads on from there.
-    int ReadLine(const char* text, int length, bool scriptMode);
+    /// shown it, ContinueLine reads on from there. `room`: how many bytes from
+    /// `text` on may be read, all defined (0: only up to the terminator).
+    int ReadLine(const char* text, int room, bool scriptMode);
     int ContinueLine();
 
     int ReadN();
