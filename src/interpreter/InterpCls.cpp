@@ -86,13 +86,19 @@ int InterpCls::ResetLevels()
     return 0;
 }
 
-int InterpCls::PrescanLine()
+int InterpCls::PrescanLine(int most)
 {
     CallLevel& main = state.levels[0];
     if (main.text == nullptr || main.text->GetLineCount() == 0) return -1;
     if (PrescanPlainLine(*main.text, main.lineCounter))
     {
+        int n = 1;
         ++main.lineCounter;
+        while (n < most && PrescanPlainLine(*main.text, main.lineCounter))
+        {
+            ++main.lineCounter;
+            ++n;
+        }
         return 0;
     }
     char line[lineBufferSize];

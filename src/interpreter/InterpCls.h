@@ -74,7 +74,9 @@ public:
     void SetMotionCallback(void* user, MotionCallback callback);
     LineListCls* GetProgram() const override { return program; }
 
-    int PrescanLine();
+    /// Pre-scans the next line; with `most` above 1 a run of up to that many
+    /// lines that define nothing goes in the one call.
+    int PrescanLine(int most = 1);
     int ResetLevels();
     int ProcessLine();
     int UpdateStatePositions(bool& changed) override;
