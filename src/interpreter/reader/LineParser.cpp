@@ -110,20 +110,7 @@ int LineParser::ReadWords()
     // word goes on through that loop from where this one stopped.
     if (!scriptMode && st.readingState <= 1 && !st.pendingDialog && !onlyComment && st.oword.skipTarget.IsEmpty()
         && b.oWordKind == 0 && b.oWordName.IsEmpty())
-        for (;;)
-        {
-            while (b.text[b.position] == ' ') ++b.position;
-            if (b.position > maxLineLength - 1) break;
-            const char c = b.text[b.position];
-            if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) || c == 'O' || c == 'o' || c == 'N' || c == 'n')
-                break;
-            st.readingState = 1;
-            bool read = false;
-            const int rc = ReadPlainWord(c, read);
-            if (!read) break;
-            if (rc == 2) return 2;
-            if (rc != 0) return Pass("ReadLine", rc);
-        }
+        if (const int rc = ReadPlainWords()) return rc;
     for (;;)
     {
         SkipWhite();

@@ -83,6 +83,9 @@ private:
     /// number, read as ReadWord reads it: `read` false (and nothing read) for
     /// any other word.
     int ReadPlainWord(char c, bool& read);
+    /// ReadWords' short loop: plain words from the read position on, until
+    /// the first other byte or word (0, nothing more read) or an error.
+    int ReadPlainWords();
     /// The G code of value v (times ten) into its group, after the checks.
     int StoreG(double v);
     int ReadWords();

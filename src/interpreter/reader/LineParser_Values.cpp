@@ -195,6 +195,27 @@ int LineParser::ReadPlainWord(char c, bool& read)
     return 0;
 }
 
+// Beside ReadPlainWord, so that it is compiled into this loop.
+int LineParser::ReadPlainWords()
+{
+    LineBlock& b = ctx.block;
+    InterpState& st = ctx.state;
+    for (;;)
+    {
+        while (b.text[b.position] == ' ') ++b.position;
+        if (b.position > maxLineLength - 1) return 0;
+        const char c = b.text[b.position];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) || c == 'O' || c == 'o' || c == 'N' || c == 'n')
+            return 0;
+        st.readingState = 1;
+        bool read = false;
+        const int rc = ReadPlainWord(c, read);
+        if (!read) return 0;
+        if (rc == 2) return 2;
+        if (rc != 0) return Pass("ReadLine", rc);
+    }
+}
+
 int LineParser::ReadValueWord(char letter)
 {
     LineBlock& b = ctx.block;
