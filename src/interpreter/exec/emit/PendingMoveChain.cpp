@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace Interpreter
 {
@@ -16,15 +17,22 @@ using Move = MotionCmd::Data::MovePayload;
 /// speed fields up to `stopAtEnd`, and `startPosition` to `angleEnd` (the
 /// positions and the geometry, with the planner's corner angles and working
 /// values between them, which stay 0 anyway).
-void ClearPlainLineFields(MotionCmd::Data& r)
+// Vector stores, unrolled: the compiler would make the 672 bytes one string
+// store, whose start-up costs more than the stores (2.5 times as long here,
+// and a loop of single stores takes longer still).
+__attribute__((optimize("no-tree-loop-distribute-patterns"))) void ClearPlainLineFields(MotionCmd::Data& r)
 {
     r.type = MotionCmd::Unknown;
     r.line = -1;
     r.slot = -1;
     r.expectSignal = 0;
     std::memset(r.payloadBytes, 0, offsetof(Move, stopAtEnd));
-    const size_t from = offsetof(Move, startPosition), to = offsetof(Move, entryPoint);
-    std::memset(r.payloadBytes + from, 0, to - from);
+    constexpr size_t from = offsetof(Move, startPosition), to = offsetof(Move, entryPoint);
+    static_assert((to - from) % sizeof(__m128i) == 0, "whole vectors");
+    const __m128i zero = _mm_setzero_si128();
+#pragma GCC unroll 14
+    for (size_t k = from; k < to; k += sizeof(__m128i))
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(r.payloadBytes + k), zero);
 }
 
 /// Distance from p to the segment a-b, measured as the merge rule measures
