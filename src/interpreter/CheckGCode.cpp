@@ -60,7 +60,7 @@ juce::String CheckGCode(int sourceKind, const juce::String& text, const wchar_t*
     if (sourceKind == 0) interp->state.OutOfProgramFlag = true;
 
     int rc = 0;
-    while ((rc = interp->PrescanLine()) == 0) {}
+    while ((rc = interp->PrescanLine(4096)) == 0) {}
     if (rc != 1)
     {
         interp->ResetLevels();

@@ -86,13 +86,19 @@ int InterpCls::ResetLevels()
     return 0;
 }
 
-int InterpCls::PrescanLine()
+int InterpCls::PrescanLine(int most)
 {
     CallLevel& main = state.levels[0];
     if (main.text == nullptr || main.text->GetLineCount() == 0) return -1;
     if (PrescanPlainLine(*main.text, main.lineCounter))
     {
+        int n = 1;
         ++main.lineCounter;
+        while (n < most && PrescanPlainLine(*main.text, main.lineCounter))
+        {
+            ++main.lineCounter;
+            ++n;
+        }
         return 0;
     }
     char line[lineBufferSize];
@@ -136,9 +142,9 @@ int InterpCls::ExecuteParsedLine()
     return rc;
 }
 
-int InterpCls::ReadLine(const char* text, bool scriptMode)
+int InterpCls::ReadLine(const char* text, bool scriptMode, int room)
 {
-    int rc = parser.ReadLine(text, 0, scriptMode);
+    int rc = parser.ReadLine(text, room, scriptMode);
     while (rc == 0 && block.dialogRequested)
     {
         rc = exec.ShowRequestedDialog();
@@ -149,7 +155,11 @@ int InterpCls::ReadLine(const char* text, bool scriptMode)
 
 int InterpCls::ProcessLine()
 {
-    char line[lineBufferSize];
+    // Zeros after the line's terminator let the reader take a number's
+    // digits 8 bytes at a time without looking for the end first.
+    constexpr int padding = 32;
+    char line[lineBufferSize + padding];
+    int length = 0;
     bool fromScript = false;
     if (script.HasOutput())
     {
@@ -157,6 +167,7 @@ int InterpCls::ProcessLine()
         const size_t n = std::min(next.size(), static_cast<size_t>(lineBufferSize - 1));
         std::memcpy(line, next.data(), n);
         line[n] = 0;
+        length = static_cast<int>(n);
         fromScript = true;
     }
     else
@@ -169,7 +180,7 @@ int InterpCls::ProcessLine()
         if (unfinished && (text == nullptr || text->GetLineCount() <= state.CurrentLineCounter()))
             return SetError(1, "ProcessLine", true, "Unexpected end of file");
         if (text == nullptr || text->GetLineCount() == 0) return -1;
-        const int length = text->CopyLine(state.CurrentLineCounter(), line, lineBufferSize);
+        length = text->CopyLine(state.CurrentLineCounter(), line, lineBufferSize);
         if (length < 0)
         {
             if (setup.endRequired) return SetError(1, "ProcessLine", true, "Unexpected end of file");
@@ -177,7 +188,10 @@ int InterpCls::ProcessLine()
         }
         if (length == 0) { state.AdvanceLine(); return 0; }
     }
-    int rc = ReadLine(line, fromScript);
+    // A longer line was cut at the buffer's end (and is refused as too long).
+    const int end = std::min(length, lineBufferSize - 1);
+    std::memset(line + end + 1, 0, padding);
+    int rc = ReadLine(line, fromScript, end + 1 + padding);
     if (rc == 0) rc = ExecuteParsedLine();
     if (rc != 0)
     {

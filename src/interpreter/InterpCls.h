@@ -68,10 +68,15 @@ public:
 
     int Init(LineListCls* program, const InterpSetup* setupSource, const InterpCls* stateSource);
     void SetPreviewCallback(void* user, PreviewCallback callback, double tolerance);
+    /// The callback gets each record for the length of the call: it reads or
+    /// copies it and changes nothing (the interpreter builds the next records
+    /// in the same memory). A false return refuses the record.
     void SetMotionCallback(void* user, MotionCallback callback);
     LineListCls* GetProgram() const override { return program; }
 
-    int PrescanLine();
+    /// Pre-scans the next line; with `most` above 1 a run of up to that many
+    /// lines that define nothing goes in the one call.
+    int PrescanLine(int most = 1);
     int ResetLevels();
     int ProcessLine();
     int UpdateStatePositions(bool& changed) override;
@@ -120,7 +125,9 @@ public:
     /// executing it), showing a pending program dialog where the line needs
     /// it; for tools that only check syntax. 0, an error code, or 2 when the
     /// dialog was cancelled or could not be shown.
-    int ReadLine(const char* text, bool scriptMode = false);
+    /// `room`: how many bytes from `text` on may be read, all of them
+    /// defined (0: nothing past its terminator).
+    int ReadLine(const char* text, bool scriptMode = false, int room = 0);
 
     InterpError error;
     ParamLookup lookup;

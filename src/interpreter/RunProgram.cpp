@@ -6,7 +6,8 @@ namespace Interpreter
 int RunProgram(InterpCls& interp)
 {
     int rc;
-    while ((rc = interp.PrescanLine()) == 0) {}
+    // Nothing looks for a stop between the calls: runs of plain lines at once.
+    while ((rc = interp.PrescanLine(4096)) == 0) {}
     if (rc != -1) return rc;
     interp.ResetLevels();
     rc = interp.exec.Cmd_Program_Begin();

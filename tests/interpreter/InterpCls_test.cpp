@@ -45,6 +45,27 @@ TEST(InterpCls, AProgramOfEmptyLinesRunsToTheEnd)
     EXPECT_FALSE(interp->HasError());
 }
 
+// A run of lines that define nothing may go in one call; a definition stops
+// the run, so it is registered like every line after it.
+TEST(InterpCls, APrescanRunStopsAtADefinition)
+{
+    LineListCls program;
+    Fill(program, { "G0 X1", "", "G1 X2", "o100 sub", "G1 X3", "o100 endsub", "G1 X4", "G1 X5", "M30" });
+    InitCodeTables();
+    auto interp = std::make_unique<InterpCls>();
+    interp->Init(&program, nullptr, nullptr);
+    const int& counter = interp->state.levels[0].lineCounter;
+    EXPECT_EQ(interp->PrescanLine(100), 0);
+    EXPECT_EQ(counter, 3);
+    EXPECT_EQ(interp->PrescanLine(100), 0);
+    EXPECT_EQ(counter, 4);
+    int rc;
+    while ((rc = interp->PrescanLine(2)) == 0) EXPECT_LE(counter, 9);
+    EXPECT_EQ(rc, -1);
+    EXPECT_FALSE(interp->HasError());
+    EXPECT_NE(interp->state.oword.subs.Find("100"), nullptr);
+}
+
 TEST(InterpCls, EndRequiredMakesAMissingProgramEndAnError)
 {
     LineListCls program;

@@ -167,9 +167,13 @@ TEST(LineParser, NumbersReadToTheSameDoubleAsTheGeneralConversion)
     // correctly rounded double of what was written.
     auto interp = MakeInterp();
     juce::Random random(42);
+    // Runs of 7, 8 and 9 digits on either side of the point: a program line
+    // is read 8 bytes at a time, a run of 8 or more digit by digit.
     std::vector<std::string> texts = { "0", "-0", ".5", "5.", "-.25", "+7", "0.1", "0.3", "123456789012345",
                                        "1234567890123456", "0.000000000000001", "9007199254740993", "1.2.3",
-                                       "00000000000000000001", "-999999999999999.9" };
+                                       "00000000000000000001", "-999999999999999.9", "1234567", "12345678",
+                                       "123456789", ".1234567", ".12345678", "-.123456789", "1234567.1234567",
+                                       "12345678.1234567", "1234567.12345678", "9999999.9999999", "+.0", "-0.0000000" };
     for (int i = 0; i < 20000; ++i)
     {
         const int digits = 1 + random.nextInt(17);
@@ -183,14 +187,22 @@ TEST(LineParser, NumbersReadToTheSameDoubleAsTheGeneralConversion)
         texts.push_back(t);
     }
     for (const std::string& t : texts)
-    {
-        const std::string line = "X" + t;
-        ASSERT_EQ(interp->ReadLine(line.c_str()), t == "1.2.3" ? 1 : 0) << line;
-        if (t == "1.2.3") continue;
-        const double expected = std::strtod(t.c_str(), nullptr);
-        const double got = interp->block.words[LineBlock::X].value;
-        EXPECT_EQ(std::memcmp(&got, &expected, sizeof(double)), 0) << line << " read as " << got;
-    }
+        for (const char* end : { "", " Y1" })
+        {
+            const std::string line = "X" + t + end;
+            // As a line of its own, and as a program line with zeros after it.
+            std::vector<char> padded(line.size() + 1 + 32, 0);
+            std::memcpy(padded.data(), line.c_str(), line.size());
+            for (const int room : { 0, static_cast<int>(padded.size()) })
+            {
+                ASSERT_EQ(interp->ReadLine(padded.data(), false, room), t == "1.2.3" ? 1 : 0) << line;
+                if (t == "1.2.3") continue;
+                const double expected = std::strtod(t.c_str(), nullptr);
+                const double got = interp->block.words[LineBlock::X].value;
+                EXPECT_EQ(std::memcmp(&got, &expected, sizeof(double)), 0) << line << " read as " << got;
+                EXPECT_EQ(interp->block.Get(LineBlock::Y, 0.0), *end != 0 ? 1.0 : 0.0) << line;
+            }
+        }
     interp->ClearError();
     EXPECT_EQ(interp->ReadLine("X1.2.3"), 1);
     EXPECT_EQ(InterpTest::Message(*interp), "Unknown character '.'");

@@ -4,6 +4,7 @@
 #include "interpreter/geometry/MoveGeometry.h"
 #include "interpreter/exec/emit/PendingMoveChain.h"
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using ExecTest::Lines;
@@ -87,6 +88,61 @@ TEST(MotionEmit, ALongStraightRunIsTestedInConstantTime)
     // A point off the line is still seen at once.
     end.Y() += 0.01;
     EXPECT_FALSE(chain.IsCloseToLine(end.axis, 0.001));
+}
+
+// The scratch record clears only what a plain line writes; after lines, merged
+// emissions and a copied-in record of any content it must still be, byte for
+// byte, a newly cleared record.
+TEST(MotionEmit, TheScratchRecordIsAlwaysAClearedRecord)
+{
+    const auto expectCleared = [](const MotionCmd::Data& r, int step) {
+        const MotionCmd::Data fresh;
+        EXPECT_EQ(r.type, fresh.type) << step;
+        EXPECT_EQ(r.line, fresh.line) << step;
+        EXPECT_EQ(r.slot, fresh.slot) << step;
+        EXPECT_EQ(r.expectSignal, fresh.expectSignal) << step;
+        EXPECT_EQ(std::memcmp(r.payloadBytes, fresh.payloadBytes, sizeof(r.payloadBytes)), 0) << step;
+        EXPECT_EQ(std::memcmp(r.spare, fresh.spare, sizeof(r.spare)), 0) << step;
+        EXPECT_EQ(r.head, nullptr) << step;
+        EXPECT_EQ(r.count, 0) << step;
+    };
+    Interpreter::PendingMoveChain chain;
+    AxisVec start, end;
+    start.Clear();
+    for (int step = 0; step < 12; ++step)
+    {
+        end = start;
+        end.X() += 1.0;
+        end.Y() += step % 2 == 0 ? 0.5 : -0.5;
+        if (step == 5 || step == 6)
+        {
+            // A line made elsewhere, every planner field set, copied in.
+            MotionCmd::Data other;
+            Interpreter::MakeLineRecord(other, step, start, end);
+            std::memset(other.move.entryPoint, 0x5A, sizeof(other.move.entryPoint));
+            std::memset(other.move.velocityEnd, 0x5A, sizeof(other.move.velocityEnd));
+            other.move.stopAtEnd = 0;
+            other.slot = 7;
+            other.spare[0] = 1.0;
+            chain.Append(other, false);
+        }
+        else
+        {
+            MotionCmd::Data& r = chain.Scratch();
+            expectCleared(r, step);
+            r.type = MotionCmd::MoveLine;
+            r.line = step;
+            std::memcpy(r.move.startPosition, start.axis, sizeof(r.move.startPosition));
+            std::memcpy(r.move.position, end.axis, sizeof(r.move.position));
+            r.move.speed = r.move.programmedSpeed = 10.0;
+            Interpreter::ComputeMoveGeometry(r);
+            chain.Append(r, false);
+        }
+        chain.MergeIntoNewest(true);
+        chain.Clear();
+        start = end;
+    }
+    expectCleared(chain.Scratch(), 12);
 }
 
 TEST(MotionEmit, PointsOffALineAreAllKeptForTheTest)

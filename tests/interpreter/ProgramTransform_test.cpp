@@ -445,12 +445,20 @@ TEST(ProgramTransform, ConversionsFollowEveryChangeOfTheMatrices)
         {
             const AxisVec f = t.Forward(p), i = t.Inverse(p), wantF = apply(t.GetMatrix(), p),
                           wantI = apply(t.GetInverseMatrix(), p);
-            Matrix4 m;
+            Matrix4 m, m3;
             const AxisVec i2 = t.InverseWithMatrix(p, m);
+            bool unit = false;
+            const AxisVec i3 = t.InverseAndForward(p, m3, unit);
             EXPECT_EQ(std::memcmp(f.axis, wantF.axis, sizeof(f.axis)), 0) << after;
             EXPECT_EQ(std::memcmp(i.axis, wantI.axis, sizeof(i.axis)), 0) << after;
             EXPECT_EQ(std::memcmp(i2.axis, wantI.axis, sizeof(i2.axis)), 0) << after;
+            EXPECT_EQ(std::memcmp(i3.axis, wantI.axis, sizeof(i3.axis)), 0) << after;
             EXPECT_TRUE(SameBits(m, t.GetMatrix())) << after;
+            EXPECT_EQ(unit, !t.IsNonIdentity()) << after;
+            if (!unit)
+            {
+                EXPECT_TRUE(SameBits(m3, t.GetMatrix())) << after;
+            }
         }
     };
     ProgramTransform t, other;
@@ -469,4 +477,27 @@ TEST(ProgramTransform, ConversionsFollowEveryChangeOfTheMatrices)
     expectFollows(t, "copy");
     t.Reset();
     expectFollows(t, "reset");
+}
+
+// The identity's products, worked out without a matrix, must be the matrix
+// product bit for bit: signed zeros, infinities and NaN included.
+TEST(ProgramTransform, UnitApplyIsTheIdentityProductBitForBit)
+{
+    Matrix4 unit;
+    unit.SetIdentity();
+    const double values[] = { 0.0, -0.0, 1.5, -2.25, 1e-310, -1e308, inf, -inf, qnan };
+    for (double x : values)
+        for (double y : values)
+            for (double z : values)
+            {
+                const AxisVec v = At(x, y, z);
+                AxisVec want = v;
+                if (!AxisVec::IsSetValue(x) || !AxisVec::IsSetValue(y) || !AxisVec::IsSetValue(z))
+                    want.axis[0] = want.axis[1] = want.axis[2] = qnan;
+                else
+                    for (int row = 0; row < 3; ++row)
+                        want.axis[row] = unit.At(row, 0) * x + unit.At(row, 1) * y + unit.At(row, 2) * z + unit.At(row, 3);
+                const AxisVec got = ProgramTransform::ApplyUnit(v);
+                EXPECT_EQ(std::memcmp(got.axis, want.axis, sizeof(got.axis)), 0) << x << " " << y << " " << z;
+            }
 }

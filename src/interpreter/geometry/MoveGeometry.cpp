@@ -11,7 +11,10 @@ namespace
 double GroupLength(const double* v, int group)
 {
     const double* g = v + 3 * group;
-    return std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]);
+    const double sum = g[0] * g[0] + g[1] * g[1] + g[2] * g[2];
+    // Most moves leave two groups still: a sum of squares that is 0 is +0,
+    // whose root is +0 without taking it.
+    return sum == 0.0 ? 0.0 : std::sqrt(sum);
 }
 
 /// Unit vector of one group of v, whose GroupLength is `length`, into the

@@ -153,6 +153,39 @@ AxisVec ProgramTransform::InverseWithMatrix(const AxisVec& v, Matrix4& matrix) c
     return Apply(inverse, v);
 }
 
+AxisVec ProgramTransform::InverseAndForward(const AxisVec& v, Matrix4& matrix, bool& unit) const
+{
+    if (identity.load(std::memory_order_acquire))
+    {
+        unit = true;
+        return ApplyUnit(v);
+    }
+    std::lock_guard<std::mutex> guard(lock);
+    // Looked at again under the lock: the matrices may have just become the
+    // identity, and the two results must come from one state.
+    unit = identity.load(std::memory_order_acquire);
+    if (unit) return ApplyUnit(v);
+    matrix = forward;
+    return Apply(inverse, v);
+}
+
+AxisVec ProgramTransform::ApplyUnit(const AxisVec& v)
+{
+    AxisVec r = v;
+    const double x = v.axis[0], y = v.axis[1], z = v.axis[2];
+    if (!AxisVec::IsSetValue(x) || !AxisVec::IsSetValue(y) || !AxisVec::IsSetValue(z))
+    {
+        r.axis[0] = r.axis[1] = r.axis[2] = AxisVec::Nan();
+        return r;
+    }
+    // Apply's sums for the rows of the identity: a product with 1 changes no
+    // bit, but those with 0 and the added 0 are kept (they make -0 a 0).
+    r.axis[0] = x + 0.0 * y + 0.0 * z + 0.0;
+    r.axis[1] = 0.0 * x + y + 0.0 * z + 0.0;
+    r.axis[2] = 0.0 * x + 0.0 * y + z + 0.0;
+    return r;
+}
+
 ProgramTransformState ProgramTransform::SaveState() const
 {
     return ProgramTransformState{ forward, inverse, warp.Count(), axisMode, warp.Points() };

@@ -65,6 +65,13 @@ public:
     /// Inverse(v) and, into `matrix`, GetMatrix() read under one lock: a move
     /// needs both, from the same state of the transformation.
     AxisVec InverseWithMatrix(const AxisVec& v, Matrix4& matrix) const;
+    /// Inverse(v), and whether both matrices are the identity (`unit`); only
+    /// when they are not, `matrix` receives GetMatrix(), read under the same
+    /// lock. For a move, which needs both: the identity is never copied.
+    AxisVec InverseAndForward(const AxisVec& v, Matrix4& matrix, bool& unit) const;
+    /// What the identity matrix gives for v (Forward and Inverse of an
+    /// untransformed program), bit for bit, without reading a matrix.
+    static AxisVec ApplyUnit(const AxisVec& v);
 
     /// Replaces the matrix by x' = a0 x + b0 y + c0, y' = a1 x + b1 y + c1, Z
     /// unchanged, and empties the undo stack (so it cannot be undone). False,

@@ -34,11 +34,15 @@ struct Frame
         const Point3 s{ t[0] + w[0] + a[0], t[1] + w[1] + a[1], t[2] + w[2] + a[2] };
         scaleCentre.Set(OrDefault(m.scaleCentre.x, 0.0), OrDefault(m.scaleCentre.y, 0.0), OrDefault(m.scaleCentre.z, 0.0)).Add(s);
         factors.Set(OrDefault(m.scaleFactor.x, 1.0), OrDefault(m.scaleFactor.y, 1.0), OrDefault(m.scaleFactor.z, 1.0));
-        rotationCentre.Set(OrDefault(m.rotationCentre.x, 0.0), OrDefault(m.rotationCentre.y, 0.0),
-                           OrDefault(m.rotationCentre.z, 0.0)).Add(s);
         angle = m.rotationAngle;
         systemAngle = m.coordSystemRotation;
         rotation = std::fabs(angle) >= 1e-13;
+        // Only a rotation reads its centre.
+        if (rotation)
+            rotationCentre.Set(OrDefault(m.rotationCentre.x, 0.0), OrDefault(m.rotationCentre.y, 0.0),
+                               OrDefault(m.rotationCentre.z, 0.0)).Add(s);
+        else
+            rotationCentre = s;
         systemRotation = std::fabs(systemAngle) >= 1e-13;
         plane = m.plane;
     }
@@ -204,6 +208,13 @@ int ParamLookup::ComputeMoveTarget(const AxisVec& machinePosition, const AxisVec
     }
     workTarget = w;
     workTarget.FillUnset(workPosition);
+    if (applyTransform && !(std::fabs(m.rotationAngle) >= 1e-13) && !(std::fabs(m.coordSystemRotation) >= 1e-13)
+        && OrDefault(m.scaleFactor.x, 1.0) == 1.0 && OrDefault(m.scaleFactor.y, 1.0) == 1.0
+        && OrDefault(m.scaleFactor.z, 1.0) == 1.0)
+    {
+        UnturnedMoveTarget(machinePosition, w, machineTarget);
+        return 0;
+    }
 
     // The current machine position taken back to the program side (offsets
     // included); the named axes' change there, carried forward through the
@@ -215,7 +226,8 @@ int ParamLookup::ComputeMoveTarget(const AxisVec& machinePosition, const AxisVec
     const Frame frame(m);
     const bool transformOn = TransformOn(m);
     Matrix4 forward;
-    AxisVec side = transformOn ? ctx.transform.InverseWithMatrix(machinePosition, forward) : machinePosition;
+    bool unit = true;
+    AxisVec side = transformOn ? ctx.transform.InverseAndForward(machinePosition, forward, unit) : machinePosition;
     const AxisVec targetBase = transformOn && !applyTransform ? side : machinePosition;
     frame.FromMachine(side, m);
     AxisVec change;
@@ -228,13 +240,66 @@ int ParamLookup::ComputeMoveTarget(const AxisVec& machinePosition, const AxisVec
     // scalars: a vector written piecewise and read whole stalls the store
     // forwarding of every move.
     double moved[3] = { change.axis[0], change.axis[1], change.axis[2] };
-    if (transformOn && applyTransform)
+    if (transformOn && applyTransform && unit)
+    {
+        // The identity's rows as the matrix product below sums them: the
+        // products with 0 stay (NaN for an infinite change, and -0 + 0 is 0).
+        const double c0 = change.axis[0], c1 = change.axis[1], c2 = change.axis[2];
+        moved[0] = c0 + 0.0 * c1 + 0.0 * c2;
+        moved[1] = 0.0 * c0 + c1 + 0.0 * c2;
+        moved[2] = 0.0 * c0 + 0.0 * c1 + c2;
+    }
+    else if (transformOn && applyTransform)
         for (int r = 0; r < 3; ++r)
             moved[r] = forward.At(r, 0) * change.axis[0] + forward.At(r, 1) * change.axis[1]
                        + forward.At(r, 2) * change.axis[2];
     for (int i = 0; i < 3; ++i) machineTarget.axis[i] = targetBase.axis[i] + moved[i];
     for (int i = 3; i < 9; ++i) machineTarget.axis[i] = targetBase.axis[i] + change.axis[i];
     return 0;
+}
+
+// The way below for nearly every move: no scale factor other than 1, no
+// rotation, the transformation applied. Each step is the general one with
+// its neutral parts left out (a factor of 1 and a turn by nothing change no
+// bit there either), the same operations in the same order.
+void ParamLookup::UnturnedMoveTarget(const AxisVec& machinePosition, const AxisVec& w, AxisVec& machineTarget) const
+{
+    const ModalState& m = ctx.state.modal;
+    const double* t = m.toolOffset.axis;
+    const double* wo = m.workOffset.axis;
+    const double* ao = m.axisOffset.axis;
+    const double centreAt[3] = { OrDefault(m.scaleCentre.x, 0.0), OrDefault(m.scaleCentre.y, 0.0),
+                                 OrDefault(m.scaleCentre.z, 0.0) };
+    const bool transformOn = TransformOn(m);
+    Matrix4 forward;
+    bool unit = true;
+    const AxisVec side = transformOn ? ctx.transform.InverseAndForward(machinePosition, forward, unit) : machinePosition;
+    double change[9];
+    for (int i = 0; i < 9; ++i)
+    {
+        // The machine position back on the program side: the coordinate
+        // system's offset taken off, then X, Y, Z unscaled about the scale
+        // centre (which moves with the offsets).
+        double v = side.axis[i] - m.coordSystemOffset.axis[i];
+        if (i < 3)
+        {
+            const double centre = centreAt[i] + (t[i] + wo[i] + ao[i]);
+            v = (v - centre) + centre;
+        }
+        change[i] = AxisVec::IsSetValue(w.axis[i]) ? w.axis[i] + t[i] + wo[i] + ao[i] - v : 0.0;
+    }
+    double moved[3] = { change[0], change[1], change[2] };
+    if (transformOn && unit)
+    {
+        moved[0] = change[0] + 0.0 * change[1] + 0.0 * change[2];
+        moved[1] = 0.0 * change[0] + change[1] + 0.0 * change[2];
+        moved[2] = 0.0 * change[0] + 0.0 * change[1] + change[2];
+    }
+    else if (transformOn)
+        for (int r = 0; r < 3; ++r)
+            moved[r] = forward.At(r, 0) * change[0] + forward.At(r, 1) * change[1] + forward.At(r, 2) * change[2];
+    for (int i = 0; i < 3; ++i) machineTarget.axis[i] = machinePosition.axis[i] + moved[i];
+    for (int i = 3; i < 9; ++i) machineTarget.axis[i] = machinePosition.axis[i] + change[i];
 }
 
 int ParamLookup::GetCoordSystemOrigin(AxisVec& origin, double& angle) const

@@ -70,7 +70,7 @@ void LineParser::SkipWhite()
 
 // ---- the line --------------------------------------------------------------
 
-int LineParser::ReadLine(const char* text, int, bool scriptMode)
+int LineParser::ReadLine(const char* text, int room, bool scriptMode)
 {
     LineBlock& b = ctx.block;
     b.Reset();
@@ -81,8 +81,10 @@ int LineParser::ReadLine(const char* text, int, bool scriptMode)
     ErrorLineScope scope(&ctx.errors, b.text);   // b.text is never null here
     // Only 512 bytes of a line are read; a longer line is refused rather than
     // run without its tail.
-    if (strnlen(b.text, maxLineLength + 1) > static_cast<size_t>(maxLineLength))
+    const size_t length = strnlen(b.text, maxLineLength + 1);
+    if (length > static_cast<size_t>(maxLineLength))
         return Fail("ReadLine", "Line too long (more than %d characters)", maxLineLength);
+    b.textRoom = room > static_cast<int>(length) ? room : 0;
     return ReadWords();
 }
 
@@ -108,20 +110,7 @@ int LineParser::ReadWords()
     // word goes on through that loop from where this one stopped.
     if (!scriptMode && st.readingState <= 1 && !st.pendingDialog && !onlyComment && st.oword.skipTarget.IsEmpty()
         && b.oWordKind == 0 && b.oWordName.IsEmpty())
-        for (;;)
-        {
-            while (b.text[b.position] == ' ') ++b.position;
-            if (b.position > maxLineLength - 1) break;
-            const char c = b.text[b.position];
-            if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) || c == 'O' || c == 'o' || c == 'N' || c == 'n')
-                break;
-            st.readingState = 1;
-            bool read = false;
-            const int rc = ReadPlainWord(c, read);
-            if (!read) break;
-            if (rc == 2) return 2;
-            if (rc != 0) return Pass("ReadLine", rc);
-        }
+        if (const int rc = ReadPlainWords()) return rc;
     for (;;)
     {
         SkipWhite();

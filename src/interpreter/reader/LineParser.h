@@ -26,8 +26,9 @@ public:
     /// Reads a line into the LineBlock: 0 or an error code. A pending program
     /// dialog that must be shown before the line's next word stops the reading
     /// with 0 and `dialogRequested` set on the block; once the executor has
-    /// shown it, ContinueLine reads on from there.
-    int ReadLine(const char* text, int length, bool scriptMode);
+    /// shown it, ContinueLine reads on from there. `room`: how many bytes from
+    /// `text` on may be read, all defined (0: only up to the terminator).
+    int ReadLine(const char* text, int room, bool scriptMode);
     int ContinueLine();
 
     int ReadN();
@@ -82,6 +83,9 @@ private:
     /// number, read as ReadWord reads it: `read` false (and nothing read) for
     /// any other word.
     int ReadPlainWord(char c, bool& read);
+    /// ReadWords' short loop: plain words from the read position on, until
+    /// the first other byte or word (0, nothing more read) or an error.
+    int ReadPlainWords();
     /// The G code of value v (times ten) into its group, after the checks.
     int StoreG(double v);
     int ReadWords();

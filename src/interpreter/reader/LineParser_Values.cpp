@@ -97,6 +97,68 @@ bool ConvertShortNumber(const char* text, double& value, int& used)
     return true;
 }
 
+// The decimal digits the 8 bytes at p begin with: how many (8 when all are
+// digits) and, into `value`, the number they write.
+inline int LeadingDigits(const char* p, uint64_t& value)
+{
+    uint64_t bytes;
+    std::memcpy(&bytes, p, sizeof(bytes));
+    // Little-endian: p[0] is the lowest byte. A digit becomes 0..9; any byte
+    // x of 10 or more gets its high bit set in x + 0x76 or in x itself. A
+    // carry out of a byte comes only from such a byte and only reaches the
+    // bytes after it, which are not looked at.
+    const uint64_t x = bytes ^ 0x3030303030303030ull;
+    const uint64_t other = ((x + 0x7676767676767676ull) | x) & 0x8080808080808080ull;
+    const int n = other == 0 ? 8 : __builtin_ctzll(other) >> 3;
+    if (n == 0)
+    {
+        value = 0;
+        return 0;
+    }
+    // The n digits moved to the top, zeros (leading zeros) below them; then
+    // pairs, quadruples and the whole eight combined by multiplications
+    // whose partial sums never overlap.
+    uint64_t d = x << (64 - 8 * n);
+    d = d * 10 + (d >> 8);
+    d = ((d & 0x000000FF000000FFull) * 0x000F424000000064ull
+         + ((d >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull) >> 32;
+    value = static_cast<uint32_t>(d);
+    return n;
+}
+
+// ConvertShortNumber for text that may be read 18 bytes on from its start:
+// each run of digits read 8 bytes at a time. The same mantissa, so the same
+// double; a run of 8 digits or more goes on digit by digit.
+bool ConvertShortNumberPadded(const char* text, double& value, int& used)
+{
+    static const double powers[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7 };
+    static const uint64_t scales[] = { 1, 10, 100, 1000, 10000, 100000, 1000000, 10000000 };
+    int i = 0;
+    const bool negative = text[0] == '-';
+    if (text[0] == '-' || text[0] == '+') ++i;
+    if (text[i] == '-' || text[i] == '+') return false;
+    uint64_t mantissa = 0;
+    const int whole = LeadingDigits(text + i, mantissa);
+    if (whole == 8) return ConvertShortNumber(text, value, used);
+    i += whole;
+    int decimals = 0;
+    if (text[i] == '.')
+    {
+        ++i;
+        uint64_t fraction = 0;
+        decimals = LeadingDigits(text + i, fraction);
+        if (decimals == 8) return ConvertShortNumber(text, value, used);
+        i += decimals;
+        mantissa = mantissa * scales[decimals] + fraction;
+    }
+    // At most 14 digits here, within the 15 the digit-by-digit way takes.
+    if (whole + decimals == 0) return false;
+    const double v = static_cast<double>(mantissa) / powers[decimals];
+    value = negative ? -v : v;
+    used = i;
+    return true;
+}
+
 // The text a parameter's value inserts into a name or comment.
 int FormatInserted(char* out, int room, double v, int precision)
 {
@@ -121,13 +183,37 @@ int LineParser::ReadPlainWord(char c, bool& read)
     if (!g && (slot == nullptr || slot->present)) return 0;
     double v = 0.0;
     int used = 0;
-    if (!ConvertShortNumber(number, v, used)) return 0;
+    // The number's first byte is at position + 1; its 8-byte reads end at
+    // most 18 bytes on.
+    const bool padded = b.textRoom >= b.position + 1 + 18;
+    if (!(padded ? ConvertShortNumberPadded(number, v, used) : ConvertShortNumber(number, v, used))) return 0;
     read = true;
     b.position += 1 + used;
     if (g) return StoreG(v);
     *slot = WordSlot{ true, v };
     ++b.wordsRead;
     return 0;
+}
+
+// Beside ReadPlainWord, so that it is compiled into this loop.
+int LineParser::ReadPlainWords()
+{
+    LineBlock& b = ctx.block;
+    InterpState& st = ctx.state;
+    for (;;)
+    {
+        while (b.text[b.position] == ' ') ++b.position;
+        if (b.position > maxLineLength - 1) return 0;
+        const char c = b.text[b.position];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) || c == 'O' || c == 'o' || c == 'N' || c == 'n')
+            return 0;
+        st.readingState = 1;
+        bool read = false;
+        const int rc = ReadPlainWord(c, read);
+        if (!read) return 0;
+        if (rc == 2) return 2;
+        if (rc != 0) return Pass("ReadLine", rc);
+    }
 }
 
 int LineParser::ReadValueWord(char letter)

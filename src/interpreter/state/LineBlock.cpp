@@ -43,6 +43,7 @@ __attribute__((optimize("no-tree-loop-distribute-patterns"))) void LineBlock::Re
     programEnd = false;
     scriptMode = false;
     text = nullptr;
+    textRoom = 0;
     position = 0;
     wordsRead = 0;
     commandsExecuted = 0;

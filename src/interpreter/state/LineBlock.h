@@ -28,6 +28,10 @@ struct LineBlock
     bool programEnd = false;
     bool scriptMode = false;
     const char* text = nullptr;
+    /// How many bytes from `text` on may be read, all of them defined: 0 when
+    /// nothing past its terminator may be. The reader reads a short number 8
+    /// bytes at a time where the room allows it.
+    int textRoom = 0;
     int position = 0;
     int wordsRead = 0;
     int commandsExecuted = 0;

@@ -1,12 +1,39 @@
 #include "interpreter/exec/emit/PendingMoveChain.h"
 #include "interpreter/geometry/MoveGeometry.h"
 #include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <emmintrin.h>
 
 namespace Interpreter
 {
 namespace
 {
 Point3 XYZ(const double* v) { return Point3{ v[0], v[1], v[2] }; }
+
+using Move = MotionCmd::Data::MovePayload;
+
+/// What Initialize leaves in the fields a plain line writes: the header, the
+/// speed fields up to `stopAtEnd`, and `startPosition` to `angleEnd` (the
+/// positions and the geometry, with the planner's corner angles and working
+/// values between them, which stay 0 anyway).
+// Vector stores, unrolled: the compiler would make the 672 bytes one string
+// store, whose start-up costs more than the stores (2.5 times as long here,
+// and a loop of single stores takes longer still).
+__attribute__((optimize("no-tree-loop-distribute-patterns"))) void ClearPlainLineFields(MotionCmd::Data& r)
+{
+    r.type = MotionCmd::Unknown;
+    r.line = -1;
+    r.slot = -1;
+    r.expectSignal = 0;
+    std::memset(r.payloadBytes, 0, offsetof(Move, stopAtEnd));
+    constexpr size_t from = offsetof(Move, startPosition), to = offsetof(Move, entryPoint);
+    static_assert((to - from) % sizeof(__m128i) == 0, "whole vectors");
+    const __m128i zero = _mm_setzero_si128();
+#pragma GCC unroll 14
+    for (size_t k = from; k < to; k += sizeof(__m128i))
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(r.payloadBytes + k), zero);
+}
 
 /// Distance from p to the segment a-b, measured as the merge rule measures
 /// it: the parameter along a-b limited to 0..1; NaN when it is not defined.
@@ -108,15 +135,26 @@ void PendingMoveChain::Append(const MotionCmd::Data& record, bool keep)
     }
     ++count;
     if (&record == &records[1 - newestSlot]) newestSlot = 1 - newestSlot;
-    else records[newestSlot] = record;
+    else
+    {
+        records[newestSlot] = record;
+        plainOnly[newestSlot] = false;
+    }
     AddWitness(XYZ(m.position));
 }
 
 MotionCmd::Data& PendingMoveChain::Scratch()
 {
-    MotionCmd::Data& scratch = records[1 - newestSlot];
+    const int slot = 1 - newestSlot;
+    MotionCmd::Data& scratch = records[slot];
+    if (scratch.head == nullptr && plainOnly[slot])
+    {
+        ClearPlainLineFields(scratch);
+        return scratch;
+    }
     if (scratch.head != nullptr) scratch.DataExClear();
     scratch.Initialize();
+    plainOnly[slot] = true;
     return scratch;
 }
 

@@ -57,7 +57,10 @@ public:
     const MotionCmd::Data& Newest() const { return records[newestSlot]; }
     /// A cleared record (as newly constructed) to build the next plain line
     /// in: Append takes it over without copying it. Valid until the next
-    /// Scratch or Append.
+    /// Scratch or Append. Its user writes only the fields of a plain line
+    /// (the header, the speed fields, the two positions and the geometry of
+    /// ComputeMoveGeometry); the consumers a merged line is handed to read it
+    /// and change nothing.
     MotionCmd::Data& Scratch();
 
     /// Whether every pending end lies within `tolerance` of the segment from
@@ -113,6 +116,11 @@ private:
     // scratch record is appended (a record is 1.9 kB: a copy per line shows).
     MotionCmd::Data records[2];
     int newestSlot = 0;
+    // Per record: every byte outside the fields of a plain line is as a
+    // cleared record has it, so clearing those fields clears the record (a
+    // third of its bytes: clearing all of them per line shows too). False
+    // once any other record was copied in.
+    bool plainOnly[2] = { true, true };
     AxisVec chainStart;
     std::vector<Point3> witnesses;
     double slack = 0.0;
