@@ -1,22 +1,11 @@
 #include "preview/GCode_Loader_BuildAids.h"
-#include <sched.h>
 #include <exception>
-
-namespace
-{
-/// More than one processor to run on: otherwise faulting in ahead only moves
-/// the same work to a thread that takes turns with the builders.
-bool SpareProcessor()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    return sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 1;
-}
-}
 
 void GCode_Loader::BuildAids::Begin(bool large)
 {
-    const bool ahead = large && SpareProcessor() && prefault.Start();
+    // Start declines on one processor: faulting in ahead would only move the
+    // same work to a thread that takes turns with the builders.
+    const bool ahead = large && prefault.Start();
     try
     {
         // The larger ring only where its memory is faulted in ahead: then it

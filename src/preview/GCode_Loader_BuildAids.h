@@ -36,7 +36,7 @@ struct GCode_Loader::BuildAids
 
     GCode_Loader& loader;
     std::unique_ptr<PreviewPointPipe> points;   // declared before prefault: outlives its thread
-    PreviewPrefault prefault;
+    PageWarmer prefault;
     std::thread vertexThread;
     bool coloured = false;   // written by the vertex thread, read after the join
 };

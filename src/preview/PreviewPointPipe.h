@@ -15,7 +15,7 @@
 // thread its processor, and waking at every batch cost more than building the
 // vertices.
 #include "core/AxisVec.h"
-#include "preview/PreviewPrefault.h"
+#include "core/PageWarmer.h"
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -52,7 +52,7 @@ public:
 
     /// Has the batches' memory faulted in through `p`; the pipe then lives
     /// until p has stopped.
-    void FaultIn(PreviewPrefault& p) { p.Request(memory, sizeof(Point) * batchSize * static_cast<size_t>(batchCount)); }
+    void FaultIn(PageWarmer& p) { p.Request(memory, sizeof(Point) * batchSize * static_cast<size_t>(batchCount)); }
 
     // ---- producer
     /// The slot for the next point; published by Push.

@@ -78,7 +78,7 @@ void PreviewVertexStore::FaultInAhead(size_t c)
     if (prefault != nullptr && MapThrough(c)) prefault->Request(ChunkMemory(c), chunkBytes);
 }
 
-void PreviewVertexStore::SetPrefault(PreviewPrefault* p)
+void PreviewVertexStore::SetPrefault(PageWarmer* p)
 {
     prefault = p;
     for (int k = 0; k < prefaultChunks; ++k) FaultInAhead(chunks.size() + static_cast<size_t>(k));

@@ -17,7 +17,7 @@
 // Threads: not synchronised. The preview builder fills a store of its own on
 // its thread and hands it over whole (Swap) under the loader lock.
 #include "preview/PreviewVertex.h"
-#include "preview/PreviewPrefault.h"
+#include "core/PageWarmer.h"
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -63,7 +63,7 @@ public:
     /// of Append, from now on; null stops it. The store's memory stays mapped
     /// while p may fault it in: Clear and TrimTail only after SetPrefault(null)
     /// and p's Stop.
-    void SetPrefault(PreviewPrefault* p);
+    void SetPrefault(PageWarmer* p);
     /// Gives the memory past the last vertex back to the system; the store
     /// stays as it is and may still grow.
     void TrimTail();
@@ -107,5 +107,5 @@ private:
     std::vector<PreviewVertex*> chunks;   // handed out, in order
     std::vector<Block> blocks;            // mapped; may reach past the chunks handed out
     int count = 0;
-    PreviewPrefault* prefault = nullptr;
+    PageWarmer* prefault = nullptr;
 };

@@ -69,7 +69,8 @@ TEST(PreviewVertexStore, ChunksFaultedInAheadKeepThePathAndTheTrimDropsTheBlocks
 {
     constexpr int c = PreviewVertexStore::chunkSize;
     const size_t block = 4 * sizeof(PreviewVertex) * c;
-    PreviewPrefault prefault;
+    if (!PageWarmer::SpareProcessor()) GTEST_SKIP() << "one processor: no thread is started";
+    PageWarmer prefault;
     ASSERT_TRUE(prefault.Start());
     PreviewVertexStore store;
     store.SetPrefault(&prefault);

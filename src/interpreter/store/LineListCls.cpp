@@ -1,7 +1,7 @@
 #include "interpreter/store/LineListCls.h"
 #include "interpreter/text/AtomicFileWriter.h"
 #include "interpreter/store/BigBuffer.h"
-#include "interpreter/store/MemoryWarmer.h"
+#include "core/PageWarmer.h"
 #include "interpreter/text/InterpText.h"
 #include "interpreter/text/WideFile.h"
 #include <algorithm>
@@ -670,9 +670,12 @@ void LineListCls::IndexLoadedBlock(int64_t textBytes)
 }
 
 // A large load starts the warmer once its first block has sized the index,
-// and tells it after every block how far it has come.
+// and tells it after every block how far it has come. The text is warmed
+// ahead as far as it goes; the index, sized by an estimate that may be far
+// too large, only `indexLead` bytes ahead of the loader.
 void LineListCls::WarmLoad(bool first, int64_t textBytes)
 {
+    static constexpr size_t indexLead = size_t(8) << 20;
     if (regionCursor == nullptr || textRegions.empty()) return;
     const Region& text = textRegions.back();
     const size_t textDone = static_cast<size_t>(regionCursor - text.data);
@@ -684,18 +687,28 @@ void LineListCls::WarmLoad(bool first, int64_t textBytes)
         // behind them: what the load does not reach is given back unused.
         const RecordRegion& r = recordRegions.front();
         records = r.data;
-        recordBytes = std::min(r.reserved, sizeof(LineRecord) * static_cast<size_t>(loadIndexExpected)) / MemoryWarmer::chunk
-                    * MemoryWarmer::chunk;
+        recordBytes = std::min(r.reserved, sizeof(LineRecord) * static_cast<size_t>(loadIndexExpected)) / PageWarmer::stepBytes
+                    * PageWarmer::stepBytes;
         recordsDone = std::min(recordBytes, sizeof(LineRecord) * static_cast<size_t>(loadIndexLines));
     }
     if (first)
     {
-        if (warmer == nullptr) warmer.reset(new (std::nothrow) MemoryWarmer);
         const size_t textSize = std::min(textDone + regionLeft, static_cast<size_t>(std::max<int64_t>(textBytes, 0)));
-        if (warmer != nullptr) warmer->Start(text.data, textSize, textDone, records, recordBytes, recordsDone);
+        // Nothing past the huge page the loader is in: no thread for that.
+        const auto beyond = [](size_t done, size_t size) {
+            return size > (done + PageWarmer::stepBytes - 1) / PageWarmer::stepBytes * PageWarmer::stepBytes;
+        };
+        if (!beyond(textDone, textSize) && !beyond(recordsDone, recordBytes)) return;
+        if (warmer == nullptr) warmer.reset(new (std::nothrow) PageWarmer);
+        if (warmer == nullptr || warmer->IsRunning() || !warmer->Start()) return;
+        warmer->Request(text.data, textSize, textDone, 0);
+        warmer->Request(records, recordBytes, recordsDone, indexLead);
     }
-    else if (warmer != nullptr)
-        warmer->Progress(textDone, recordsDone);
+    else if (warmer != nullptr && warmer->IsRunning())
+    {
+        warmer->Reached(regionCursor);
+        if (records != nullptr) warmer->Reached(records + recordsDone);
+    }
 }
 
 void LineListCls::StopWarming()

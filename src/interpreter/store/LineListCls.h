@@ -13,7 +13,7 @@
 // and the input stream take the read lock. GetLine, GetLineText, CopyLine,
 // GetLineCount and GetBlock take no lock: a reader on another thread than the
 // writer holds GetLock()'s read lock while it walks lines. A load of a large
-// file faults in its fresh memory on a thread of its own (MemoryWarmer), ended
+// file faults in its fresh memory on a thread of its own (PageWarmer), ended
 // and joined before the load returns.
 
 #include "interpreter/store/LineRecord.h"
@@ -25,7 +25,7 @@
 #include <memory>
 #include <vector>
 
-class MemoryWarmer;
+class PageWarmer;
 
 namespace Interpreter
 {
@@ -184,7 +184,7 @@ private:
     int64_t loadIndexExpected = 0;   // the lines the first block foretold
     // Faults in the pages of a large load's text and index ahead of it;
     // stopped before any of that memory is given back.
-    std::unique_ptr<MemoryWarmer> warmer;
+    std::unique_ptr<PageWarmer> warmer;
     // The block AddLine fills closes at `openLimit` bytes; its buffer grows
     // towards that as lines come, so a short text costs what it holds.
     char* openBlock = nullptr;

@@ -1,4 +1,4 @@
-#include "preview/PreviewPrefault.h"
+#include "core/PageWarmer.h"
 #include <gtest/gtest.h>
 #include <chrono>
 #include <cstring>
@@ -56,20 +56,31 @@ struct Mapping
         }
         return false;
     }
+    /// Per page from `from` to `to`: none resident.
+    bool NoneResident(size_t from, size_t to) const
+    {
+        const std::vector<bool> r = Resident();
+        for (size_t k = from; k < to; ++k)
+            if (r[k]) return false;
+        return true;
+    }
     size_t bytes;
     char* data = nullptr;
 };
+
+const size_t step = PageWarmer::stepBytes / page;   // pages per step
 }
 
 // Only the whole pages inside a request are faulted in: a page the request
 // only touches at either end may belong to someone else and stays as it was.
 // What was written before is kept, the rest reads zero.
-TEST(PreviewPrefault, FaultsInTheWholePagesInsideARequestKeepingWhatIsWritten)
+TEST(PageWarmer, FaultsInTheWholePagesInsideARequestKeepingWhatIsWritten)
 {
+    if (!PageWarmer::SpareProcessor()) GTEST_SKIP() << "one processor: no thread is started";
     Mapping m(8);
     ASSERT_NE(m.data, nullptr);
     std::memset(m.data + 2 * page, 0x5A, page);
-    PreviewPrefault prefault;
+    PageWarmer prefault;
     ASSERT_TRUE(prefault.Start());
     prefault.Request(m.data + 1, 6 * page + 100);   // pages 1..5 whole, 0 and 6 in part
     ASSERT_TRUE(m.WaitResident(1, 6));
@@ -88,12 +99,13 @@ TEST(PreviewPrefault, FaultsInTheWholePagesInsideARequestKeepingWhatIsWritten)
 
 // Stop ends the thread without faulting in everything still asked for; a
 // request without a running thread is dropped, and a restarted one works.
-TEST(PreviewPrefault, StopDropsWhatIsQueuedAndARestartTakesNewRequests)
+TEST(PageWarmer, StopDropsWhatIsQueuedAndARestartTakesNewRequests)
 {
+    if (!PageWarmer::SpareProcessor()) GTEST_SKIP() << "one processor: no thread is started";
     const size_t pages = (size_t(512) << 20) / page;
     Mapping big(pages);
     ASSERT_NE(big.data, nullptr);
-    PreviewPrefault prefault;
+    PageWarmer prefault;
     ASSERT_TRUE(prefault.Start());
     prefault.Request(big.data, big.bytes);
     prefault.Stop();
@@ -109,4 +121,31 @@ TEST(PreviewPrefault, StopDropsWhatIsQueuedAndARestartTakesNewRequests)
     EXPECT_TRUE(small.WaitResident(0, 4));
     prefault.Stop();
     prefault.Stop();
+}
+
+// A region that follows its writer leaves the pages the writer has reached to
+// it and, with a lead, goes no further ahead than that; meanwhile a region
+// queued after it is faulted in whole.
+TEST(PageWarmer, FollowsTheWriterWithinItsLeadWhileOtherRegionsGoOn)
+{
+    if (!PageWarmer::SpareProcessor()) GTEST_SKIP() << "one processor: no thread is started";
+    Mapping index(8 * step);
+    Mapping text(3 * step);
+    ASSERT_NE(index.data, nullptr);
+    ASSERT_NE(text.data, nullptr);
+    PageWarmer warmer;
+    ASSERT_TRUE(warmer.Start());
+    // The writer is a page into the index: that step is its own, the next
+    // two start within the lead.
+    warmer.Request(index.data, index.bytes, page, 2 * PageWarmer::stepBytes);
+    warmer.Request(text.data, text.bytes, 0, 0);
+    ASSERT_TRUE(index.WaitResident(step, 3 * step));
+    ASSERT_TRUE(text.WaitResident(0, 3 * step));
+    // The writer has moved into the fifth step: the two after it are due.
+    warmer.Reached(index.data + 4 * PageWarmer::stepBytes + page);
+    ASSERT_TRUE(index.WaitResident(5 * step, 7 * step));
+    warmer.Stop();
+    EXPECT_TRUE(index.NoneResident(0, step));
+    EXPECT_TRUE(index.NoneResident(3 * step, 5 * step));
+    EXPECT_TRUE(index.NoneResident(7 * step, 8 * step));
 }
