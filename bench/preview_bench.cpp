@@ -24,6 +24,7 @@
 #include "interpreter/reader/GCodeTables.h"
 #include "interpreter/store/LineListCls.h"
 #include "core/SettingsData.h"
+#include "BenchPrograms.h"
 #include "ProcessTiming.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -133,21 +134,7 @@ const std::string& ProgramFile()
         const std::string p = file.getFile().getFullPathName().toStdString();
         FILE* f = std::fopen(p.c_str(), "wb");
         if (f == nullptr) return std::string();
-        std::fputs("G21 G90 G17 F1200\nG0 X0 Y0 Z1\nG1 Z-0.5\n", f);
-        double x = 0.0, y = 0.0;
-        for (int i = 3; i < programLines - 1; ++i)
-        {
-            if (i % 50 == 0)
-            {
-                std::fprintf(f, "G2 X%.4f Y%.4f I0.5 J0\n", x + 1.0, y);
-                x += 1.0;
-                continue;
-            }
-            x += 0.1;
-            y += (i % 2 == 0) ? 0.05 : -0.03;
-            std::fprintf(f, "G1 X%.4f Y%.4f\n", x, y);
-        }
-        std::fputs("M30\n", f);
+        WritePreviewProgram(f, programLines);
         return std::fclose(f) == 0 ? p : std::string();
     }();
     return path;
