@@ -182,6 +182,37 @@ TEST(GerberReader, OneLongLineReadsLikeTheLinedFile)
     ExpectPoint(c.E(0).points[0], 1, 2);
 }
 
+TEST(GerberReader, LineNumbersCountEveryKindOfStatement)
+{
+    // Plain words, words with blanks or broken across lines, CR LF line
+    // ends, several words on a line, a lone "*": the messages still name
+    // the lines they stand on.
+    const std::string text =
+        "%FSLAX23Y23*%\r\n"       // 1
+        "%MOMM*%\r\n"             // 2
+        "G00*\r\n"                // 3
+        "%ADD10C,0.5*%\r\n"       // 4
+        "D10*X1000 Y0D03*\r\n"    // 5
+        "X20\r\n"                 // 6
+        "00Y0D03*G00*\r\n"        // 7
+        "*\r\n"                   // 8
+        "D11*D10*X3000Y0D03*\n"    // 9
+        "G00*\n";                  // 10
+    Read r(text);
+    const Lines expected = {
+        "%",
+        ";ERROR: G; line:3",
+        ";ERROR: G; line:7",
+        ";ERROR: Aperture D11 missing; line:9",
+        ";ERROR: G; line:10",
+    };
+    EXPECT_EQ(r.out.lines, expected);
+    ASSERT_EQ(r.Count(), 3u);
+    ExpectPoint(r.E(0).points[0], 1, 0);
+    ExpectPoint(r.E(1).points[0], 2, 0);
+    ExpectPoint(r.E(2).points[0], 3, 0);
+}
+
 TEST(GerberReader, DamagedStatementsAreReportedAndTheRestIsRead)
 {
     const std::string text =

@@ -172,14 +172,22 @@ bool Gerber2GCode::ReadStream(const char* text, size_t size)
 {
     int line = 1;
     size_t k = 0;
+    // A board holds a statement for every flash and track: the common one
+    // (a word without blanks or line breaks, "X..Y..D01*") is read from the
+    // text as it lies, without the copies the general path makes.
+    std::string item;
+    unsigned statements = 0;
     while (k < size)
     {
         if (externalStop != nullptr && externalStop->load()) return false;
-        const juce::uint32 now = juce::Time::getMillisecondCounter();
-        if (now - lastPost > 100)
+        if ((statements++ & 63) == 0)
         {
-            Progress(static_cast<double>(k) / static_cast<double>(size));
-            lastPost = now;
+            const juce::uint32 now = juce::Time::getMillisecondCounter();
+            if (now - lastPost > 100)
+            {
+                Progress(static_cast<double>(k) / static_cast<double>(size));
+                lastPost = now;
+            }
         }
         const char c = text[k];
         if (c == '\n') ++line;
@@ -197,8 +205,24 @@ bool Gerber2GCode::ReadStream(const char* text, size_t size)
         else
         {
             end = k;
-            while (end < size && text[end] != '*' && text[end] != '%') ++end;
-            if (end < size && text[end] == '*') ++end;
+            bool plain = true;   // no blank or line break before the '*'
+            while (end < size && text[end] != '*' && text[end] != '%')
+            {
+                plain = plain && static_cast<unsigned char>(text[end]) > ' ';
+                ++end;
+            }
+            if (end < size && text[end] == '*')
+            {
+                if (plain && end > k)
+                {
+                    // What ProcessLine makes of it: one item, the word itself.
+                    item.assign(text + k, end - k);
+                    Item(item, line);
+                    k = end + 1;
+                    continue;
+                }
+                ++end;
+            }
         }
         line += CountLines(text + k, end - k);
         const std::string statement = Joined(text + k, end - k);
@@ -238,13 +262,13 @@ bool Gerber2GCode::ProcessLine(const std::string& text, int line)
     bool ok = true;
     for (const std::string& raw : items)
     {
-        const std::string item = StripPercent(raw);
+        std::string item = StripPercent(raw);
         if (!item.empty() && !Item(item, line)) ok = false;
     }
     return ok;
 }
 
-bool Gerber2GCode::Item(std::string item, int line)
+bool Gerber2GCode::Item(std::string& item, int line)
 {
     if (StartsWith(item, "G04")) return true;
     // Older writers put several G codes before one coordinate

@@ -85,7 +85,8 @@ private:
     // ---- reading (Gerber2GCode.cpp)
     void ResetReader();
     bool ReadStream(const char* text, size_t size);
-    bool Item(std::string item, int line);
+    /// One item of a statement; `item` is used up (changed).
+    bool Item(std::string& item, int line);
     bool Command(const std::string& item, int line);
     bool Deprecated(const std::string& item, int line);
     void ParseFormat(const std::string& item);
