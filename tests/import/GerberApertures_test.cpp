@@ -5,7 +5,10 @@
 #include "core/SettingsData.h"
 #include "import/gerber/GerberApertureMacro.h"
 #include "import/gerber/GerberStandardApertures.h"
+#include "import/gerber/GerberPolygons.h"
 #include <gtest/gtest.h>
+#include <cmath>
+#include <random>
 
 namespace
 {
@@ -92,6 +95,49 @@ TEST(GerberApertures, StandardKindsAndTheirHoles)
     GerberPointList track;
     EXPECT_TRUE(d.Aperture(1)->GetTrackOutline(track));
     EXPECT_EQ(track.size(), 4u);
+}
+
+TEST(GerberApertures, TrackHullsAreTheHullsOfBothEnds)
+{
+    // The hulls are made from the two ends sorted apart and merged; they
+    // must be what the hull of all the points of both ends is, also where
+    // rounding to the integer grid makes points of one end equal in x.
+    const Defined d("%FSLAX23Y23*%%MOMM*%%ADD10C,0.3*%%ADD11R,1.5X0.7*%%ADD12O,2X1*%%ADD13P,1.7X6X15*%%ADD14C,7.3*%");
+    ASSERT_EQ(d.g.Apertures().size(), 5u);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> along(-40.0, 40.0);
+    for (const auto& aperture : d.g.Apertures())
+        for (int track = 0; track < 40; ++track)
+        {
+            GerberElement e(GerberElement::kindTrack, aperture.get(), false, 1);
+            // Whole, half and arbitrary millimetres: exact grid points and fractions that round.
+            for (int k = 0; k < 5; ++k)
+            {
+                const double x = track % 3 == 0 ? std::round(along(random)) : track % 3 == 1 ? std::round(along(random)) + 0.5 + 1e-7 : along(random);
+                e.AddPoint(x, along(random));
+            }
+            ClipperLib::Paths hulls;
+            ASSERT_TRUE(e.TrackHulls(hulls));
+            GerberPointList sweep;
+            ASSERT_TRUE(aperture->GetTrackOutline(sweep));
+            ASSERT_EQ(hulls.size(), 4u);
+            for (size_t k = 1; k < e.points.size(); ++k)
+            {
+                ClipperLib::Path a, b;
+                ASSERT_TRUE(GerberPolygons::ToPath(sweep, e.points[k - 1].x, e.points[k - 1].y, a));
+                ASSERT_TRUE(GerberPolygons::ToPath(sweep, e.points[k].x, e.points[k].y, b));
+                a.insert(a.end(), b.begin(), b.end());
+                EXPECT_EQ(hulls[k - 1], GerberPolygons::Hull(a)) << "aperture D" << aperture->dNumber << " track " << track;
+            }
+        }
+    // A point of the aperture that is no number refuses the track.
+    GerberApertureCircle broken;
+    broken.diameter = HUGE_VAL;   // its circle holds infinite and undefined coordinates
+    GerberElement e(GerberElement::kindTrack, &broken, false, 1);
+    e.AddPoint(0, 0);
+    e.AddPoint(1, 0);
+    ClipperLib::Paths hulls;
+    EXPECT_FALSE(e.TrackHulls(hulls));
 }
 
 TEST(GerberApertures, DefinitionFailuresAndInchSizes)

@@ -1,6 +1,7 @@
 #include "import/gerber/GerberElement.h"
 #include "import/gerber/GerberApertureMacro.h"
 #include "import/gerber/GerberPolygons.h"
+#include <algorithm>
 #include <cmath>
 
 double GerberElement::DistanceToLast(double x, double y) const
@@ -58,18 +59,43 @@ bool GerberElement::TrackHulls(ClipperLib::Paths& out) const
     out.clear();
     GerberPointList sweep;
     if (aperture == nullptr || !aperture->GetTrackOutline(sweep) || sweep.empty() || points.empty()) return true;
-    ClipperLib::Path atStart, atEnd;
+    // The aperture's points in the order the hull sorts them: a copy moved
+    // to a segment's end keeps that order but where rounding to the
+    // integer grid makes neighbours equal, which a pass of insertion mends.
+    // Merged, the two ends are then sorted as Hull would sort them.
+    // A point that is no number is refused by ToPath below; it must not reach the sort.
+    for (const Point3& p : sweep)
+        if (std::isnan(p.x) || std::isnan(p.y)) return false;
+    std::vector<size_t> order(sweep.size());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return sweep[a].x < sweep[b].x || (sweep[a].x == sweep[b].x && sweep[a].y < sweep[b].y);
+    });
+    ClipperLib::Path atStart, atEnd, both;
+    auto sortedAt = [&](double x, double y, ClipperLib::Path& path) {
+        if (!GerberPolygons::ToPath(sweep, x, y, atEnd)) return false;
+        path.resize(order.size());
+        for (size_t k = 0; k < order.size(); ++k)
+        {
+            const ClipperLib::IntPoint p = atEnd[order[k]];
+            size_t at = k;
+            for (; at > 0 && GerberPolygons::Before(p, path[at - 1]); --at) path[at] = path[at - 1];
+            path[at] = p;
+        }
+        return true;
+    };
     // A draw that ends where it began (a zero-length line, a full circle of
     // radius 0: how some tools write small round dots) leaves one point: the
     // aperture's own shape there.
+    ClipperLib::Path atFinish;
     for (size_t k = points.size() == 1 ? 0 : 1; k < points.size(); ++k)
     {
         const Point3& from = points[k == 0 ? 0 : k - 1];
         // The swept area of a straight segment is the hull of the aperture at its two ends.
-        if (!GerberPolygons::ToPath(sweep, from.x, from.y, atStart)) return false;
-        if (!GerberPolygons::ToPath(sweep, points[k].x, points[k].y, atEnd)) return false;
-        atStart.insert(atStart.end(), atEnd.begin(), atEnd.end());
-        out.push_back(GerberPolygons::Hull(std::move(atStart)));
+        if (!sortedAt(from.x, from.y, atStart) || !sortedAt(points[k].x, points[k].y, atFinish)) return false;
+        both.resize(atStart.size() + atFinish.size());
+        std::merge(atStart.begin(), atStart.end(), atFinish.begin(), atFinish.end(), both.begin(), GerberPolygons::Before);
+        out.push_back(GerberPolygons::HullOfSorted(both));
     }
     return true;
 }

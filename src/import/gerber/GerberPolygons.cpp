@@ -116,11 +116,19 @@ double Cross(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b, const
 }
 }
 
+bool Before(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b)
+{
+    return a.X < b.X || (a.X == b.X && a.Y < b.Y);
+}
+
 ClipperLib::Path Hull(ClipperLib::Path p)
 {
-    std::sort(p.begin(), p.end(), [](const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b) {
-        return a.X < b.X || (a.X == b.X && a.Y < b.Y);
-    });
+    std::sort(p.begin(), p.end(), Before);
+    return HullOfSorted(std::move(p));
+}
+
+ClipperLib::Path HullOfSorted(ClipperLib::Path p)
+{
     p.erase(std::unique(p.begin(), p.end()), p.end());
     if (p.size() < 3) return p;
     ClipperLib::Path hull(2 * p.size());

@@ -40,4 +40,8 @@ bool GrowUnited(const ClipperLib::Paths& united, double millimetres, ClipperLib:
 /// The convex hull of the points (any order; the points are sorted here),
 /// counter-clockwise; Andrew's monotone chain.
 ClipperLib::Path Hull(ClipperLib::Path points);
+/// The same for points sorted already by Before (x, then y).
+ClipperLib::Path HullOfSorted(ClipperLib::Path points);
+/// The order Hull sorts points in: by x, then by y.
+bool Before(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b);
 }
