@@ -111,7 +111,8 @@ TEST(GerberApertures, TrackHullsAreTheHullsOfBothEnds)
         {
             GerberElement e(GerberElement::kindTrack, aperture.get(), false, 1);
             // Whole, half and arbitrary millimetres: exact grid points and fractions that round.
-            for (int k = 0; k < 5; ++k)
+            const int count = track % 4 == 0 ? 2 : 5;   // one segment, and several
+            for (int k = 0; k < count; ++k)
             {
                 const double x = track % 3 == 0 ? std::round(along(random)) : track % 3 == 1 ? std::round(along(random)) + 0.5 + 1e-7 : along(random);
                 e.AddPoint(x, along(random));
@@ -120,7 +121,7 @@ TEST(GerberApertures, TrackHullsAreTheHullsOfBothEnds)
             ASSERT_TRUE(e.TrackHulls(hulls));
             GerberPointList sweep;
             ASSERT_TRUE(aperture->GetTrackOutline(sweep));
-            ASSERT_EQ(hulls.size(), 4u);
+            ASSERT_EQ(hulls.size(), static_cast<size_t>(count - 1));
             for (size_t k = 1; k < e.points.size(); ++k)
             {
                 ClipperLib::Path a, b;

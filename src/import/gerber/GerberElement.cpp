@@ -59,11 +59,27 @@ bool GerberElement::TrackHulls(ClipperLib::Paths& out) const
     out.clear();
     GerberPointList sweep;
     if (aperture == nullptr || !aperture->GetTrackOutline(sweep) || sweep.empty() || points.empty()) return true;
-    // The aperture's points in the order the hull sorts them: a copy moved
-    // to a segment's end keeps that order but where rounding to the
+    // The swept area of a straight segment is the hull of the aperture at
+    // its two ends. A draw that ends where it began (a zero-length line, a
+    // full circle of radius 0: how some tools write small round dots)
+    // leaves one point: the aperture's own shape there.
+    if (points.size() <= 2)
+    {
+        ClipperLib::Path atStart, atEnd;
+        if (!GerberPolygons::ToPath(sweep, points.front().x, points.front().y, atStart)) return false;
+        if (!GerberPolygons::ToPath(sweep, points.back().x, points.back().y, atEnd)) return false;
+        atStart.insert(atStart.end(), atEnd.begin(), atEnd.end());
+        out.push_back(GerberPolygons::Hull(std::move(atStart)));
+        return true;
+    }
+    // A longer track: each point is the end of one segment and the start of
+    // the next, and its copy of the aperture is sorted once, for both. The
+    // aperture's points are put in the order the hull sorts them once; a
+    // copy moved to a point keeps that order but where rounding to the
     // integer grid makes neighbours equal, which a pass of insertion mends.
-    // Merged, the two ends are then sorted as Hull would sort them.
-    // A point that is no number is refused by ToPath below; it must not reach the sort.
+    // Merged, the two ends of a segment are then sorted as Hull would sort
+    // them, and their hull is the same.
+    // A point that is no number is refused by ToPath; it must not reach the sort.
     for (const Point3& p : sweep)
         if (std::isnan(p.x) || std::isnan(p.y)) return false;
     std::vector<size_t> order(sweep.size());
@@ -71,31 +87,27 @@ bool GerberElement::TrackHulls(ClipperLib::Paths& out) const
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         return sweep[a].x < sweep[b].x || (sweep[a].x == sweep[b].x && sweep[a].y < sweep[b].y);
     });
-    ClipperLib::Path atStart, atEnd, both;
-    auto sortedAt = [&](double x, double y, ClipperLib::Path& path) {
-        if (!GerberPolygons::ToPath(sweep, x, y, atEnd)) return false;
+    ClipperLib::Path moved, atStart, atEnd, both;
+    auto sortedAt = [&](const Point3& at, ClipperLib::Path& path) {
+        if (!GerberPolygons::ToPath(sweep, at.x, at.y, moved)) return false;
         path.resize(order.size());
         for (size_t k = 0; k < order.size(); ++k)
         {
-            const ClipperLib::IntPoint p = atEnd[order[k]];
-            size_t at = k;
-            for (; at > 0 && GerberPolygons::Before(p, path[at - 1]); --at) path[at] = path[at - 1];
-            path[at] = p;
+            const ClipperLib::IntPoint p = moved[order[k]];
+            size_t to = k;
+            for (; to > 0 && GerberPolygons::Before(p, path[to - 1]); --to) path[to] = path[to - 1];
+            path[to] = p;
         }
         return true;
     };
-    // A draw that ends where it began (a zero-length line, a full circle of
-    // radius 0: how some tools write small round dots) leaves one point: the
-    // aperture's own shape there.
-    ClipperLib::Path atFinish;
-    for (size_t k = points.size() == 1 ? 0 : 1; k < points.size(); ++k)
+    if (!sortedAt(points[0], atStart)) return false;
+    for (size_t k = 1; k < points.size(); ++k)
     {
-        const Point3& from = points[k == 0 ? 0 : k - 1];
-        // The swept area of a straight segment is the hull of the aperture at its two ends.
-        if (!sortedAt(from.x, from.y, atStart) || !sortedAt(points[k].x, points[k].y, atFinish)) return false;
-        both.resize(atStart.size() + atFinish.size());
-        std::merge(atStart.begin(), atStart.end(), atFinish.begin(), atFinish.end(), both.begin(), GerberPolygons::Before);
+        if (!sortedAt(points[k], atEnd)) return false;
+        both.resize(atStart.size() + atEnd.size());
+        std::merge(atStart.begin(), atStart.end(), atEnd.begin(), atEnd.end(), both.begin(), GerberPolygons::Before);
         out.push_back(GerberPolygons::HullOfSorted(both));
+        atStart.swap(atEnd);
     }
     return true;
 }
