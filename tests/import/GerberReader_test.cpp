@@ -5,6 +5,8 @@
 #include "core/MathUtil.h"
 #include "core/SettingsData.h"
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -58,6 +60,16 @@ TEST(GerberReader, NumbersReadOnlyTheirOwnRun)
         EXPECT_TRUE(Gerber2GCode::ParseNumber(c.text, c.pos, c.min, value, after)) << c.text;
         EXPECT_DOUBLE_EQ(value, c.value) << c.text;
         EXPECT_EQ(after, c.after) << c.text;
+    }
+    // Whatever the run, the value is the C library's reading of it, to the
+    // bit (the sign of a zero included).
+    for (const char* run : { "0", "-0", "+0", "7", "+7", "-007", "123456789012345", "-123456789012345",
+                             "1234567890123456", "99999999999999999999", "+-5", "-", "+", "5-", "1.5", "-.5", "1-2" })
+    {
+        double value = -1;
+        ASSERT_TRUE(Gerber2GCode::ParseNumber(run, 0, 0, value, after)) << run;
+        const double expected = std::strtod(run, nullptr);
+        EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << run << ": " << value << " against " << expected;
     }
     EXPECT_EQ(Gerber2GCode::FindAfter("ABXCX", 'X', 3), 5u);
     EXPECT_EQ(Gerber2GCode::FindAfter("ABC", 'X', 0), std::string::npos);

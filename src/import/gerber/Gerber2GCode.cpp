@@ -86,6 +86,21 @@ bool Gerber2GCode::ParseNumber(const std::string& text, size_t pos, int minLengt
     }
     const size_t sign = (!run.empty() && (run[0] == '-' || run[0] == '+')) ? 1 : 0;
     while (minLength > 0 && run.size() - sign < static_cast<size_t>(minLength)) run += '0';
+    // Coordinates are runs of up to 15 digits: exact integers in a double,
+    // which is what strtod gives for them too.
+    const size_t digits = run.size() - sign;
+    if (digits >= 1 && digits <= 15)
+    {
+        long long whole = 0;
+        size_t k2 = sign;
+        for (; k2 < run.size() && run[k2] >= '0' && run[k2] <= '9'; ++k2) whole = whole * 10 + (run[k2] - '0');
+        if (k2 == run.size())
+        {
+            value = run[0] == '-' ? -static_cast<double>(whole) : static_cast<double>(whole);
+            after = k;
+            return true;
+        }
+    }
     value = std::strtod(run.c_str(), nullptr);
     after = k;
     return true;
