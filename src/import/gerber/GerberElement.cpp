@@ -105,7 +105,8 @@ bool GerberElement::TrackHulls(ClipperLib::Paths& out) const
     {
         if (!sortedAt(points[k], atEnd)) return false;
         both.resize(atStart.size() + atEnd.size());
-        std::merge(atStart.begin(), atStart.end(), atEnd.begin(), atEnd.end(), both.begin(), GerberPolygons::Before);
+        std::merge(atStart.begin(), atStart.end(), atEnd.begin(), atEnd.end(), both.begin(),
+                   [](const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b) { return GerberPolygons::Before(a, b); });
         out.push_back(GerberPolygons::HullOfSorted(both));
         atStart.swap(atEnd);
     }

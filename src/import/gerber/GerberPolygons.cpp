@@ -116,14 +116,9 @@ double Cross(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b, const
 }
 }
 
-bool Before(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b)
-{
-    return a.X < b.X || (a.X == b.X && a.Y < b.Y);
-}
-
 ClipperLib::Path Hull(ClipperLib::Path p)
 {
-    std::sort(p.begin(), p.end(), Before);
+    std::sort(p.begin(), p.end(), [](const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b) { return Before(a, b); });
     return HullOfSorted(std::move(p));
 }
 

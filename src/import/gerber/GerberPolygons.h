@@ -43,5 +43,8 @@ ClipperLib::Path Hull(ClipperLib::Path points);
 /// The same for points sorted already by Before (x, then y).
 ClipperLib::Path HullOfSorted(ClipperLib::Path points);
 /// The order Hull sorts points in: by x, then by y.
-bool Before(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b);
+inline bool Before(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b)
+{
+    return a.X < b.X || (a.X == b.X && a.Y < b.Y);
+}
 }
