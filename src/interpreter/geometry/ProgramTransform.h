@@ -47,6 +47,9 @@ public:
 
     /// False only for the exact identity.
     bool IsNonIdentity() const;
+    /// Whether both matrices are the exact identity now, without the lock (a
+    /// move asks first and reads no matrix when they are).
+    bool IsIdentity() const { return identity.load(std::memory_order_acquire); }
     Matrix4 GetMatrix() const;
     Matrix4 GetInverseMatrix() const;
     /// Forward [0][0], [0][1], [0][3], [1][0], [1][1], [1][3].

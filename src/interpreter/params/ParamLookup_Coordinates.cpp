@@ -206,15 +206,15 @@ int ParamLookup::ComputeMoveTarget(const AxisVec& machinePosition, const AxisVec
         machineTarget.FillUnset(machinePosition);
         return MachineToWork(machineTarget, workTarget, true);
     }
-    workTarget = w;
-    workTarget.FillUnset(workPosition);
     if (applyTransform && !(std::fabs(m.rotationAngle) >= 1e-13) && !(std::fabs(m.coordSystemRotation) >= 1e-13)
         && OrDefault(m.scaleFactor.x, 1.0) == 1.0 && OrDefault(m.scaleFactor.y, 1.0) == 1.0
         && OrDefault(m.scaleFactor.z, 1.0) == 1.0)
     {
-        UnturnedMoveTarget(machinePosition, w, machineTarget);
+        UnturnedMoveTarget(machinePosition, workPosition, w, machineTarget, workTarget);
         return 0;
     }
+    workTarget = w;
+    workTarget.FillUnset(workPosition);
 
     // The current machine position taken back to the program side (offsets
     // included); the named axes' change there, carried forward through the
@@ -261,32 +261,61 @@ int ParamLookup::ComputeMoveTarget(const AxisVec& machinePosition, const AxisVec
 // The way below for nearly every move: no scale factor other than 1, no
 // rotation, the transformation applied. Each step is the general one with
 // its neutral parts left out (a factor of 1 and a turn by nothing change no
-// bit there either), the same operations in the same order.
-void ParamLookup::UnturnedMoveTarget(const AxisVec& machinePosition, const AxisVec& w, AxisVec& machineTarget) const
+// bit there either), the same operations in the same order. An axis the
+// words do not name changes by 0 whatever the machine position gives back on
+// the program side, so that side is worked out only for the named ones.
+void ParamLookup::UnturnedMoveTarget(const AxisVec& machinePosition, const AxisVec& workPosition,
+                                     const AxisVec& w, AxisVec& machineTarget, AxisVec& workTarget) const
 {
     const ModalState& m = ctx.state.modal;
     const double* t = m.toolOffset.axis;
     const double* wo = m.workOffset.axis;
     const double* ao = m.axisOffset.axis;
+    const double* cso = m.coordSystemOffset.axis;
+    const double* mp = machinePosition.axis;
+    const bool transformOn = TransformOn(m);
+    bool unit = true;
+    Matrix4 forward;
+    // X, Y, Z of the machine position through the inverse transformation.
+    double side[3] = { mp[0], mp[1], mp[2] };
+    if (transformOn && ctx.transform.IsIdentity())
+    {
+        // ProgramTransform::ApplyUnit: for finite X, Y, Z its sums with the
+        // products by 0 and the added 0 give each value itself, -0 made +0,
+        // which is what adding 0 alone does.
+        if (AxisVec::IsSetValue(mp[0]) && AxisVec::IsSetValue(mp[1]) && AxisVec::IsSetValue(mp[2]))
+            for (int i = 0; i < 3; ++i) side[i] = mp[i] + 0.0;
+        else
+            side[0] = side[1] = side[2] = AxisVec::Nan();
+    }
+    else if (transformOn)
+    {
+        const AxisVec inverse = ctx.transform.InverseAndForward(machinePosition, forward, unit);
+        for (int i = 0; i < 3; ++i) side[i] = inverse.axis[i];
+    }
     const double centreAt[3] = { OrDefault(m.scaleCentre.x, 0.0), OrDefault(m.scaleCentre.y, 0.0),
                                  OrDefault(m.scaleCentre.z, 0.0) };
-    const bool transformOn = TransformOn(m);
-    Matrix4 forward;
-    bool unit = true;
-    const AxisVec side = transformOn ? ctx.transform.InverseAndForward(machinePosition, forward, unit) : machinePosition;
     double change[9];
     for (int i = 0; i < 9; ++i)
     {
+        const double word = w.axis[i];
+        if (!AxisVec::IsSetValue(word))
+        {
+            change[i] = 0.0;
+            workTarget.axis[i] = workPosition.axis[i];
+            continue;
+        }
+        workTarget.axis[i] = word;
         // The machine position back on the program side: the coordinate
         // system's offset taken off, then X, Y, Z unscaled about the scale
         // centre (which moves with the offsets).
-        double v = side.axis[i] - m.coordSystemOffset.axis[i];
+        double v = (i < 3 ? side[i] : mp[i]) - cso[i];
         if (i < 3)
         {
             const double centre = centreAt[i] + (t[i] + wo[i] + ao[i]);
             v = (v - centre) + centre;
         }
-        change[i] = AxisVec::IsSetValue(w.axis[i]) ? w.axis[i] + t[i] + wo[i] + ao[i] - v : 0.0;
+        change[i] = word + t[i] + wo[i] + ao[i] - v;
     }
     double moved[3] = { change[0], change[1], change[2] };
     if (transformOn && unit)
@@ -298,8 +327,8 @@ void ParamLookup::UnturnedMoveTarget(const AxisVec& machinePosition, const AxisV
     else if (transformOn)
         for (int r = 0; r < 3; ++r)
             moved[r] = forward.At(r, 0) * change[0] + forward.At(r, 1) * change[1] + forward.At(r, 2) * change[2];
-    for (int i = 0; i < 3; ++i) machineTarget.axis[i] = machinePosition.axis[i] + moved[i];
-    for (int i = 3; i < 9; ++i) machineTarget.axis[i] = machinePosition.axis[i] + change[i];
+    for (int i = 0; i < 3; ++i) machineTarget.axis[i] = mp[i] + moved[i];
+    for (int i = 3; i < 9; ++i) machineTarget.axis[i] = mp[i] + change[i];
 }
 
 int ParamLookup::GetCoordSystemOrigin(AxisVec& origin, double& angle) const
