@@ -99,24 +99,43 @@ void ArcGeometry(MotionCmd::Data::MovePayload& m)
     Ratios(m, true);
 }
 
+/// Two doubles in one register: the first two components of a group take
+/// one division each time instead of two (each lane is divided exactly as a
+/// single value is).
+typedef double Pair __attribute__((vector_size(16)));
+
 /// One axis group of a straight move: its unit vector (UnitGroup's) as the
 /// start and end direction, and its ratios (Ratios'), from the group's delta
 /// `v` and length; `longest` is the largest group length.
 inline void StraightGroup(MotionCmd::Data::MovePayload& m, int group, const double* v, double length,
                           double longest)
 {
-    double u[3] = { 0.0, 0.0, 0.0 };
+    const Pair lengths = { length, length };
+    Pair u01 = { 0.0, 0.0 };
+    double u2 = 0.0;
     if (length != 0.0 && length > 0.0)
-        for (int k = 0; k < 3; ++k) u[k] = v[k] / length;
-    double r[3] = { 0.0, 0.0, 0.0 };
-    if (longest > 0.0 && length != 0.0)
-        for (int k = 0; k < 3; ++k) r[k] = length * u[k] / longest;
-    for (int k = 0; k < 3; ++k)
     {
-        m.dirStart[3 * group + k] = u[k];
-        m.dirEnd[3 * group + k] = u[k];
-        m.ratio[3 * group + k] = r[k];
+        const Pair v01 = { v[0], v[1] };
+        u01 = v01 / lengths;
+        u2 = v[2] / length;
     }
+    Pair r01 = { 0.0, 0.0 };
+    double r2 = 0.0;
+    if (longest > 0.0 && length != 0.0)
+    {
+        const Pair longests = { longest, longest };
+        r01 = lengths * u01 / longests;
+        r2 = length * u2 / longest;
+    }
+    double* const dirStart = m.dirStart + 3 * group;
+    double* const dirEnd = m.dirEnd + 3 * group;
+    double* const ratio = m.ratio + 3 * group;
+    std::memcpy(dirStart, &u01, sizeof(u01));
+    std::memcpy(dirEnd, &u01, sizeof(u01));
+    std::memcpy(ratio, &r01, sizeof(r01));
+    dirStart[2] = u2;
+    dirEnd[2] = u2;
+    ratio[2] = r2;
 }
 
 /// The geometry of a straight move from `start` to m.position. Everything is

@@ -110,11 +110,14 @@ public:
     AxisVec GetWarpPoint(int index) const;
     int GetWarpPointCount() const;
     /// More than 2 warp points.
-    bool IsWarpActive() const;
+    bool IsWarpActive() const { return warpActive.load(std::memory_order_acquire); }
     /// Whether a move's Z is corrected: the move belongs to the loaded program
     /// (the interpreter's OutOfProgramFlag is clear), the modal warp switch is
     /// 1 and the grid is active.
-    bool IsWarpInForce(bool outOfProgramFlag, int warpEnabled) const;
+    bool IsWarpInForce(bool outOfProgramFlag, int warpEnabled) const
+    {
+        return !outOfProgramFlag && warpEnabled == 1 && IsWarpActive();
+    }
     /// correction = 0, then the interpolated height at p.x, p.y when the grid
     /// is active. Returns 1 when the interpolation ran, else 0.
     int GetWarpOffset(const Point3& p, double& correction) const;

@@ -295,15 +295,14 @@ void ParamLookup::UnturnedMoveTarget(const AxisVec& machinePosition, const AxisV
     }
     const double centreAt[3] = { OrDefault(m.scaleCentre.x, 0.0), OrDefault(m.scaleCentre.y, 0.0),
                                  OrDefault(m.scaleCentre.z, 0.0) };
-    double change[9];
-    for (int i = 0; i < 9; ++i)
-    {
+    // Per axis, unrolled so that the values stay in registers (an array
+    // written piecewise and read back in pairs waits for the stores).
+    auto axisChange = [&](int i) {
         const double word = w.axis[i];
         if (!AxisVec::IsSetValue(word))
         {
-            change[i] = 0.0;
             workTarget.axis[i] = workPosition.axis[i];
-            continue;
+            return 0.0;
         }
         workTarget.axis[i] = word;
         // The machine position back on the program side: the coordinate
@@ -315,20 +314,30 @@ void ParamLookup::UnturnedMoveTarget(const AxisVec& machinePosition, const AxisV
             const double centre = centreAt[i] + (t[i] + wo[i] + ao[i]);
             v = (v - centre) + centre;
         }
-        change[i] = word + t[i] + wo[i] + ao[i] - v;
-    }
-    double moved[3] = { change[0], change[1], change[2] };
+        return word + t[i] + wo[i] + ao[i] - v;
+    };
+    const double c0 = axisChange(0), c1 = axisChange(1), c2 = axisChange(2);
+    double moved0 = c0, moved1 = c1, moved2 = c2;
     if (transformOn && unit)
     {
-        moved[0] = change[0] + 0.0 * change[1] + 0.0 * change[2];
-        moved[1] = 0.0 * change[0] + change[1] + 0.0 * change[2];
-        moved[2] = 0.0 * change[0] + 0.0 * change[1] + change[2];
+        moved0 = c0 + 0.0 * c1 + 0.0 * c2;
+        moved1 = 0.0 * c0 + c1 + 0.0 * c2;
+        moved2 = 0.0 * c0 + 0.0 * c1 + c2;
     }
     else if (transformOn)
-        for (int r = 0; r < 3; ++r)
-            moved[r] = forward.At(r, 0) * change[0] + forward.At(r, 1) * change[1] + forward.At(r, 2) * change[2];
-    for (int i = 0; i < 3; ++i) machineTarget.axis[i] = mp[i] + moved[i];
-    for (int i = 3; i < 9; ++i) machineTarget.axis[i] = mp[i] + change[i];
+    {
+        moved0 = forward.At(0, 0) * c0 + forward.At(0, 1) * c1 + forward.At(0, 2) * c2;
+        moved1 = forward.At(1, 0) * c0 + forward.At(1, 1) * c1 + forward.At(1, 2) * c2;
+        moved2 = forward.At(2, 0) * c0 + forward.At(2, 1) * c1 + forward.At(2, 2) * c2;
+    }
+    const double target[3] = { mp[0] + moved0, mp[1] + moved1, mp[2] + moved2 };
+    for (int i = 0; i < 3; ++i) machineTarget.axis[i] = target[i];
+#pragma GCC unroll 6
+    for (int i = 3; i < 9; ++i)
+    {
+        const double value = mp[i] + axisChange(i);
+        machineTarget.axis[i] = value;
+    }
 }
 
 int ParamLookup::GetCoordSystemOrigin(AxisVec& origin, double& angle) const

@@ -1,5 +1,6 @@
 #include "interpreter/exec/emit/PendingMoveChain.h"
 #include "interpreter/geometry/MoveGeometry.h"
+#include "interpreter/exec/emit/EqualValues.h"
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -162,10 +163,7 @@ void PendingMoveChain::AddWitness(const Point3& end)
 
 bool PendingMoveChain::Continues(const MotionCmd::Data& record) const
 {
-    if (count == 0) return false;
-    for (int i = 0; i < 9; ++i)
-        if (!(record.move.startPosition[i] == Newest().move.position[i])) return false;
-    return true;
+    return count != 0 && EqualValues(record.move.startPosition, Newest().move.position, 0, 9);
 }
 
 void PendingMoveChain::Append(const MotionCmd::Data& record, bool keep)
