@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <emmintrin.h>
 
 namespace Interpreter
 {
@@ -15,26 +14,20 @@ Point3 XYZ(const double* v) { return Point3{ v[0], v[1], v[2] }; }
 
 using Move = MotionCmd::Data::MovePayload;
 
-/// What Initialize leaves in the fields a plain line writes: the header, the
-/// speed fields up to `stopAtEnd`, and `startPosition` to `angleEnd` (the
-/// positions and the geometry, with the planner's corner angles and working
-/// values between them, which stay 0 anyway).
-// Vector stores, unrolled: the compiler would make the 672 bytes one string
-// store, whose start-up costs more than the stores (2.5 times as long here,
-// and a loop of single stores takes longer still).
-__attribute__((optimize("no-tree-loop-distribute-patterns"))) void ClearPlainLineFields(MotionCmd::Data& r)
+/// What Initialize leaves in the fields of a plain line that are not
+/// always written whole before anyone reads them: the header and the speed
+/// fields up to `stopAtEnd`. Both positions are written by every plain line,
+/// and the geometry (`delta` to `angleEnd`) by ComputeMoveGeometry before a
+/// motion consumer is handed the record (a record without it goes only to
+/// the preview, which reads its ends); the planner's corner angles and working
+/// values among the geometry are never written, so they stay 0.
+void ClearPlainLineFields(MotionCmd::Data& r)
 {
     r.type = MotionCmd::Unknown;
     r.line = -1;
     r.slot = -1;
     r.expectSignal = 0;
     std::memset(r.payloadBytes, 0, offsetof(Move, stopAtEnd));
-    constexpr size_t from = offsetof(Move, startPosition), to = offsetof(Move, entryPoint);
-    static_assert((to - from) % sizeof(__m128i) == 0, "whole vectors");
-    const __m128i zero = _mm_setzero_si128();
-#pragma GCC unroll 14
-    for (size_t k = from; k < to; k += sizeof(__m128i))
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(r.payloadBytes + k), zero);
 }
 
 /// Distance from p to the segment a-b, measured as the merge rule measures
