@@ -116,6 +116,56 @@ struct Frame
 
 bool TransformOn(const ModalState& m) { return m.transformEnabled == 1; }
 
+/// ComputeMoveTarget's last step for a scaled or rotated frame (or without
+/// the transformation), out of line: the usual frame's way stays short.
+__attribute__((noinline)) void TurnedMoveTarget(const ModalState& m, const ProgramTransform& transform,
+                                                const AxisVec& machinePosition, const AxisVec& workPosition,
+                                                const AxisVec& w, bool applyTransform, AxisVec& machineTarget,
+                                                AxisVec& workTarget)
+{
+    workTarget = w;
+    workTarget.FillUnset(workPosition);
+    // The current machine position taken back to the program side (offsets
+    // included); the named axes' change there, carried forward through the
+    // linear part of every step, is added to the machine position. The chain
+    // is affine, so this is the target; an axis the line does not name
+    // changes by exactly 0 and keeps its machine coordinate bit for bit
+    // (recomputing it through the inverse and forward chain would let it
+    // drift by rounding on every move).
+    const Frame frame(m);
+    const bool transformOn = TransformOn(m);
+    Matrix4 forward;
+    bool unit = true;
+    AxisVec side = transformOn ? transform.InverseAndForward(machinePosition, forward, unit) : machinePosition;
+    const AxisVec targetBase = transformOn && !applyTransform ? side : machinePosition;
+    frame.FromMachine(side, m);
+    AxisVec change;
+    for (int i = 0; i < 9; ++i)
+        change.axis[i] = AxisVec::IsSetValue(w.axis[i])
+            ? w.axis[i] + m.toolOffset.axis[i] + m.workOffset.axis[i] + m.axisOffset.axis[i] - side.axis[i]
+            : 0.0;
+    frame.Linear(change);
+    // The change through the 3x3 block of the transformation's matrix, in
+    // scalars: a vector written piecewise and read whole stalls the store
+    // forwarding of every move.
+    double moved[3] = { change.axis[0], change.axis[1], change.axis[2] };
+    if (transformOn && applyTransform && unit)
+    {
+        // The identity's rows as the matrix product below sums them: the
+        // products with 0 stay (NaN for an infinite change, and -0 + 0 is 0).
+        const double c0 = change.axis[0], c1 = change.axis[1], c2 = change.axis[2];
+        moved[0] = c0 + 0.0 * c1 + 0.0 * c2;
+        moved[1] = 0.0 * c0 + c1 + 0.0 * c2;
+        moved[2] = 0.0 * c0 + 0.0 * c1 + c2;
+    }
+    else if (transformOn && applyTransform)
+        for (int r = 0; r < 3; ++r)
+            moved[r] = forward.At(r, 0) * change.axis[0] + forward.At(r, 1) * change.axis[1]
+                       + forward.At(r, 2) * change.axis[2];
+    for (int i = 0; i < 3; ++i) machineTarget.axis[i] = targetBase.axis[i] + moved[i];
+    for (int i = 3; i < 9; ++i) machineTarget.axis[i] = targetBase.axis[i] + change.axis[i];
+}
+
 }
 
 void ParamLookup::RotateInPlane(int plane, Point3& p, const Point3& c, double angle)
@@ -213,48 +263,7 @@ int ParamLookup::ComputeMoveTarget(const AxisVec& machinePosition, const AxisVec
         UnturnedMoveTarget(machinePosition, workPosition, w, machineTarget, workTarget);
         return 0;
     }
-    workTarget = w;
-    workTarget.FillUnset(workPosition);
-
-    // The current machine position taken back to the program side (offsets
-    // included); the named axes' change there, carried forward through the
-    // linear part of every step, is added to the machine position. The chain
-    // is affine, so this is the target; an axis the line does not name
-    // changes by exactly 0 and keeps its machine coordinate bit for bit
-    // (recomputing it through the inverse and forward chain would let it
-    // drift by rounding on every move).
-    const Frame frame(m);
-    const bool transformOn = TransformOn(m);
-    Matrix4 forward;
-    bool unit = true;
-    AxisVec side = transformOn ? ctx.transform.InverseAndForward(machinePosition, forward, unit) : machinePosition;
-    const AxisVec targetBase = transformOn && !applyTransform ? side : machinePosition;
-    frame.FromMachine(side, m);
-    AxisVec change;
-    for (int i = 0; i < 9; ++i)
-        change.axis[i] = AxisVec::IsSetValue(w.axis[i])
-            ? w.axis[i] + m.toolOffset.axis[i] + m.workOffset.axis[i] + m.axisOffset.axis[i] - side.axis[i]
-            : 0.0;
-    frame.Linear(change);
-    // The change through the 3x3 block of the transformation's matrix, in
-    // scalars: a vector written piecewise and read whole stalls the store
-    // forwarding of every move.
-    double moved[3] = { change.axis[0], change.axis[1], change.axis[2] };
-    if (transformOn && applyTransform && unit)
-    {
-        // The identity's rows as the matrix product below sums them: the
-        // products with 0 stay (NaN for an infinite change, and -0 + 0 is 0).
-        const double c0 = change.axis[0], c1 = change.axis[1], c2 = change.axis[2];
-        moved[0] = c0 + 0.0 * c1 + 0.0 * c2;
-        moved[1] = 0.0 * c0 + c1 + 0.0 * c2;
-        moved[2] = 0.0 * c0 + 0.0 * c1 + c2;
-    }
-    else if (transformOn && applyTransform)
-        for (int r = 0; r < 3; ++r)
-            moved[r] = forward.At(r, 0) * change.axis[0] + forward.At(r, 1) * change.axis[1]
-                       + forward.At(r, 2) * change.axis[2];
-    for (int i = 0; i < 3; ++i) machineTarget.axis[i] = targetBase.axis[i] + moved[i];
-    for (int i = 3; i < 9; ++i) machineTarget.axis[i] = targetBase.axis[i] + change.axis[i];
+    TurnedMoveTarget(m, ctx.transform, machinePosition, workPosition, w, applyTransform, machineTarget, workTarget);
     return 0;
 }
 
