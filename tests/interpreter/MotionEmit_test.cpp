@@ -4,6 +4,7 @@
 #include "interpreter/geometry/MoveGeometry.h"
 #include "interpreter/exec/emit/PendingMoveChain.h"
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -90,18 +91,27 @@ TEST(MotionEmit, ALongStraightRunIsTestedInConstantTime)
     EXPECT_FALSE(chain.IsCloseToLine(end.axis, 0.001));
 }
 
-// The scratch record clears only what a plain line writes; after lines, merged
-// emissions and a copied-in record of any content it must still be, byte for
-// byte, a newly cleared record.
+// The scratch record clears only what a plain line does not write whole; after
+// lines, merged emissions and a copied-in record of any content it must still
+// be, byte for byte, a newly cleared record outside the positions and the
+// geometry, and every merged line handed out must be byte for byte the record
+// made from scratch for the same ends.
 TEST(MotionEmit, TheScratchRecordIsAlwaysAClearedRecord)
 {
+    using Move = MotionCmd::Data::MovePayload;
     const auto expectCleared = [](const MotionCmd::Data& r, int step) {
         const MotionCmd::Data fresh;
         EXPECT_EQ(r.type, fresh.type) << step;
         EXPECT_EQ(r.line, fresh.line) << step;
         EXPECT_EQ(r.slot, fresh.slot) << step;
         EXPECT_EQ(r.expectSignal, fresh.expectSignal) << step;
-        EXPECT_EQ(std::memcmp(r.payloadBytes, fresh.payloadBytes, sizeof(r.payloadBytes)), 0) << step;
+        // Written whole by each plain line: the positions and the geometry.
+        const size_t from = offsetof(Move, startPosition), to = offsetof(Move, entryPoint);
+        EXPECT_EQ(std::memcmp(r.payloadBytes, fresh.payloadBytes, from), 0) << step;
+        EXPECT_EQ(std::memcmp(r.payloadBytes + to, fresh.payloadBytes + to, sizeof(r.payloadBytes) - to), 0) << step;
+        // Among the geometry, the planner's fields no plain line writes.
+        EXPECT_EQ(std::memcmp(r.move.angleToNext, fresh.move.angleToNext, sizeof(r.move.angleToNext)), 0) << step;
+        EXPECT_EQ(std::memcmp(r.move.plannerWork, fresh.move.plannerWork, sizeof(r.move.plannerWork)), 0) << step;
         EXPECT_EQ(std::memcmp(r.spare, fresh.spare, sizeof(r.spare)), 0) << step;
         EXPECT_EQ(r.head, nullptr) << step;
         EXPECT_EQ(r.count, 0) << step;
@@ -135,10 +145,21 @@ TEST(MotionEmit, TheScratchRecordIsAlwaysAClearedRecord)
             std::memcpy(r.move.startPosition, start.axis, sizeof(r.move.startPosition));
             std::memcpy(r.move.position, end.axis, sizeof(r.move.position));
             r.move.speed = r.move.programmedSpeed = 10.0;
-            Interpreter::ComputeMoveGeometry(r);
+            // As the emission path queues a plain line: no geometry yet.
+            if (step % 3 == 0) Interpreter::ComputeMoveGeometry(r);
             chain.Append(r, false);
         }
-        chain.MergeIntoNewest(true);
+        const MotionCmd::Data& merged = chain.MergeIntoNewest(true);
+        if (step != 5 && step != 6)
+        {
+            MotionCmd::Data made;
+            Interpreter::MakeLineRecord(made, step, start, end);
+            made.move.speed = made.move.programmedSpeed = 10.0;
+            EXPECT_EQ(merged.type, made.type) << step;
+            EXPECT_EQ(merged.line, made.line) << step;
+            EXPECT_EQ(std::memcmp(merged.payloadBytes, made.payloadBytes, sizeof(made.payloadBytes)), 0) << step;
+            EXPECT_EQ(std::memcmp(merged.spare, made.spare, sizeof(made.spare)), 0) << step;
+        }
         chain.Clear();
         start = end;
     }

@@ -38,19 +38,6 @@ void UnitInto(double x, double y, double z, double* out, int u, int v, int w)
     out[w] = z * f;
 }
 
-void NeutralArcFields(MotionCmd::Data::MovePayload& m)
-{
-    m.plane = 0;
-    m.radius = 0.0;
-    m.arcLength = 0.0;
-    m.helixOffset[0] = 0.0; m.helixOffset[1] = 0.0; m.helixOffset[2] = 1.0;
-    for (int k = 0; k < 3; ++k) m.center[k] = m.delta[k] / 2.0;
-    m.planeNormal[0] = 0.0; m.planeNormal[1] = 0.0; m.planeNormal[2] = 1.0;
-    m.angle = MathUtil::Pi;
-    m.angleStart = 0.0;
-    m.angleEnd = 0.0;
-}
-
 /// The plane's axes (u, v, w) as X, Y, Z indices: XY for 0, YZ for -1, ZX for -2.
 void PlaneAxes(int plane, int& u, int& v, int& w)
 {
@@ -100,24 +87,94 @@ void Ratios(MotionCmd::Data::MovePayload& m, bool arc)
     m.ratio[v] = m.ratio[u];
     m.ratio[w] = m.arcLength * m.dirStart[w] / longest;
 }
-}
 
-void ComputeMoveGeometry(MotionCmd::Data& record)
+void ArcGeometry(MotionCmd::Data::MovePayload& m)
 {
-    MotionCmd::Data::MovePayload& m = record.move;
-    const bool arc = record.type == MotionCmd::MoveArc;
     for (int i = 0; i < 9; ++i) m.delta[i] = m.position[i] - m.startPosition[i];
     for (int g = 0; g < 3; ++g) m.length[g] = GroupLength(m.delta, g);
     for (int g = 0; g < 3; ++g) UnitGroup(m.delta, g, m.length[g], m.dirStart);
     std::memcpy(m.dirEnd, m.dirStart, sizeof(m.dirEnd));
-    if (arc)
+    m.length[0] = m.arcLength;
+    ArcDirections(m);
+    Ratios(m, true);
+}
+
+/// Two doubles in one register: the first two components of a group take
+/// one division each time instead of two (each lane is divided exactly as a
+/// single value is).
+typedef double Pair __attribute__((vector_size(16)));
+
+/// One axis group of a straight move: its unit vector (UnitGroup's) as the
+/// start and end direction, and its ratios (Ratios'), from the group's delta
+/// `v` and length; `longest` is the largest group length.
+inline void StraightGroup(MotionCmd::Data::MovePayload& m, int group, const double* v, double length,
+                          double longest)
+{
+    const Pair lengths = { length, length };
+    Pair u01 = { 0.0, 0.0 };
+    double u2 = 0.0;
+    if (length != 0.0 && length > 0.0)
     {
-        m.length[0] = m.arcLength;
-        ArcDirections(m);
+        const Pair v01 = { v[0], v[1] };
+        u01 = v01 / lengths;
+        u2 = v[2] / length;
     }
-    else
-        NeutralArcFields(m);
-    Ratios(m, arc);
+    Pair r01 = { 0.0, 0.0 };
+    double r2 = 0.0;
+    if (longest > 0.0 && length != 0.0)
+    {
+        const Pair longests = { longest, longest };
+        r01 = lengths * u01 / longests;
+        r2 = length * u2 / longest;
+    }
+    double* const dirStart = m.dirStart + 3 * group;
+    double* const dirEnd = m.dirEnd + 3 * group;
+    double* const ratio = m.ratio + 3 * group;
+    std::memcpy(dirStart, &u01, sizeof(u01));
+    std::memcpy(dirEnd, &u01, sizeof(u01));
+    std::memcpy(ratio, &r01, sizeof(r01));
+    dirStart[2] = u2;
+    dirEnd[2] = u2;
+    ratio[2] = r2;
+}
+
+/// The geometry of a straight move from `start` to m.position. Everything is
+/// worked out in registers and each field written once: a field written in
+/// pieces and read back whole at once (a copy) waits for the stores.
+void StraightGeometry(MotionCmd::Data::MovePayload& m, const double* start)
+{
+    double d[9];
+    for (int i = 0; i < 9; ++i) d[i] = m.position[i] - start[i];
+    const double length[3] = { GroupLength(d, 0), GroupLength(d, 1), GroupLength(d, 2) };
+    const double longest = std::max({ length[0], length[1], length[2] });
+    for (int i = 0; i < 9; ++i) m.delta[i] = d[i];
+    for (int g = 0; g < 3; ++g) m.length[g] = length[g];
+    for (int g = 0; g < 3; ++g) StraightGroup(m, g, d + 3 * g, length[g], longest);
+    m.plane = 0;
+    m.radius = 0.0;
+    m.arcLength = 0.0;
+    m.helixOffset[0] = 0.0; m.helixOffset[1] = 0.0; m.helixOffset[2] = 1.0;
+    for (int k = 0; k < 3; ++k) m.center[k] = d[k] / 2.0;
+    m.planeNormal[0] = 0.0; m.planeNormal[1] = 0.0; m.planeNormal[2] = 1.0;
+    m.angle = MathUtil::Pi;
+    m.angleStart = 0.0;
+    m.angleEnd = 0.0;
+}
+}
+
+void ComputeMoveGeometry(MotionCmd::Data& record)
+{
+    if (record.type == MotionCmd::MoveArc) ArcGeometry(record.move);
+    else StraightGeometry(record.move, record.move.startPosition);
+}
+
+void ComputeStraightGeometryFrom(MotionCmd::Data& record, const double* start)
+{
+    MotionCmd::Data::MovePayload& m = record.move;
+    double s[9];
+    for (int i = 0; i < 9; ++i) s[i] = start[i];
+    for (int i = 0; i < 9; ++i) m.startPosition[i] = s[i];
+    StraightGeometry(m, s);
 }
 
 void MakeLineRecord(MotionCmd::Data& record, int line, const AxisVec& start, const AxisVec& end)

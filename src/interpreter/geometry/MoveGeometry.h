@@ -15,6 +15,11 @@ namespace Interpreter
 /// neutral arc fields (plane 0, centre half the XYZ delta, sweep pi).
 void ComputeMoveGeometry(MotionCmd::Data& record);
 
+/// Sets startPosition to `start` (nine values, which may be the record's own)
+/// and fills the geometry of a straight move as ComputeMoveGeometry does for
+/// any type but MoveArc.
+void ComputeStraightGeometryFrom(MotionCmd::Data& record, const double* start);
+
 /// Makes `record` a MoveLine of program line `line` from `start` to `end` with
 /// its geometry computed and every other field 0 (the speed fields are the
 /// caller's). Any extra records it held are freed.

@@ -309,16 +309,6 @@ int ProgramTransform::GetWarpPointCount() const
     return warp.Count();
 }
 
-bool ProgramTransform::IsWarpActive() const
-{
-    return warpActive.load(std::memory_order_acquire);
-}
-
-bool ProgramTransform::IsWarpInForce(bool outOfProgramFlag, int warpEnabled) const
-{
-    return !outOfProgramFlag && warpEnabled == 1 && IsWarpActive();
-}
-
 int ProgramTransform::GetWarpOffset(const Point3& p, double& correction) const
 {
     std::lock_guard<std::mutex> guard(lock);

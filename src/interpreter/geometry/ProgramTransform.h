@@ -47,6 +47,9 @@ public:
 
     /// False only for the exact identity.
     bool IsNonIdentity() const;
+    /// Whether both matrices are the exact identity now, without the lock (a
+    /// move asks first and reads no matrix when they are).
+    bool IsIdentity() const { return identity.load(std::memory_order_acquire); }
     Matrix4 GetMatrix() const;
     Matrix4 GetInverseMatrix() const;
     /// Forward [0][0], [0][1], [0][3], [1][0], [1][1], [1][3].
@@ -107,11 +110,14 @@ public:
     AxisVec GetWarpPoint(int index) const;
     int GetWarpPointCount() const;
     /// More than 2 warp points.
-    bool IsWarpActive() const;
+    bool IsWarpActive() const { return warpActive.load(std::memory_order_acquire); }
     /// Whether a move's Z is corrected: the move belongs to the loaded program
     /// (the interpreter's OutOfProgramFlag is clear), the modal warp switch is
     /// 1 and the grid is active.
-    bool IsWarpInForce(bool outOfProgramFlag, int warpEnabled) const;
+    bool IsWarpInForce(bool outOfProgramFlag, int warpEnabled) const
+    {
+        return !outOfProgramFlag && warpEnabled == 1 && IsWarpActive();
+    }
     /// correction = 0, then the interpolated height at p.x, p.y when the grid
     /// is active. Returns 1 when the interpolation ran, else 0.
     int GetWarpOffset(const Point3& p, double& correction) const;

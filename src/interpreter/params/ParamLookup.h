@@ -57,9 +57,10 @@ public:
     int ComputeMoveTarget(const AxisVec& machinePosition, const AxisVec& workPosition, const AxisVec& words,
                           double polarAngle, double polarDistance, AxisVec& machineTarget, AxisVec& workTarget,
                           bool machineCoordinates, bool applyTransform, int incremental, int incrementalABC) const;
-    /// ComputeMoveTarget's last step (machine target from the final words `w`)
+    /// ComputeMoveTarget's last step (both targets from the final words `w`)
     /// without scaling or rotation, the transformation applied.
-    void UnturnedMoveTarget(const AxisVec& machinePosition, const AxisVec& w, AxisVec& machineTarget) const;
+    void UnturnedMoveTarget(const AxisVec& machinePosition, const AxisVec& workPosition, const AxisVec& w,
+                            AxisVec& machineTarget, AxisVec& workTarget) const;
     /// Polar mode's use of the plane's axis words as distance and angle, and
     /// the refusal of plane axis words beside polar values. 0, or 1 with the
     /// error recorded.

@@ -116,6 +116,56 @@ struct Frame
 
 bool TransformOn(const ModalState& m) { return m.transformEnabled == 1; }
 
+/// ComputeMoveTarget's last step for a scaled or rotated frame (or without
+/// the transformation), out of line: the usual frame's way stays short.
+__attribute__((noinline)) void TurnedMoveTarget(const ModalState& m, const ProgramTransform& transform,
+                                                const AxisVec& machinePosition, const AxisVec& workPosition,
+                                                const AxisVec& w, bool applyTransform, AxisVec& machineTarget,
+                                                AxisVec& workTarget)
+{
+    workTarget = w;
+    workTarget.FillUnset(workPosition);
+    // The current machine position taken back to the program side (offsets
+    // included); the named axes' change there, carried forward through the
+    // linear part of every step, is added to the machine position. The chain
+    // is affine, so this is the target; an axis the line does not name
+    // changes by exactly 0 and keeps its machine coordinate bit for bit
+    // (recomputing it through the inverse and forward chain would let it
+    // drift by rounding on every move).
+    const Frame frame(m);
+    const bool transformOn = TransformOn(m);
+    Matrix4 forward;
+    bool unit = true;
+    AxisVec side = transformOn ? transform.InverseAndForward(machinePosition, forward, unit) : machinePosition;
+    const AxisVec targetBase = transformOn && !applyTransform ? side : machinePosition;
+    frame.FromMachine(side, m);
+    AxisVec change;
+    for (int i = 0; i < 9; ++i)
+        change.axis[i] = AxisVec::IsSetValue(w.axis[i])
+            ? w.axis[i] + m.toolOffset.axis[i] + m.workOffset.axis[i] + m.axisOffset.axis[i] - side.axis[i]
+            : 0.0;
+    frame.Linear(change);
+    // The change through the 3x3 block of the transformation's matrix, in
+    // scalars: a vector written piecewise and read whole stalls the store
+    // forwarding of every move.
+    double moved[3] = { change.axis[0], change.axis[1], change.axis[2] };
+    if (transformOn && applyTransform && unit)
+    {
+        // The identity's rows as the matrix product below sums them: the
+        // products with 0 stay (NaN for an infinite change, and -0 + 0 is 0).
+        const double c0 = change.axis[0], c1 = change.axis[1], c2 = change.axis[2];
+        moved[0] = c0 + 0.0 * c1 + 0.0 * c2;
+        moved[1] = 0.0 * c0 + c1 + 0.0 * c2;
+        moved[2] = 0.0 * c0 + 0.0 * c1 + c2;
+    }
+    else if (transformOn && applyTransform)
+        for (int r = 0; r < 3; ++r)
+            moved[r] = forward.At(r, 0) * change.axis[0] + forward.At(r, 1) * change.axis[1]
+                       + forward.At(r, 2) * change.axis[2];
+    for (int i = 0; i < 3; ++i) machineTarget.axis[i] = targetBase.axis[i] + moved[i];
+    for (int i = 3; i < 9; ++i) machineTarget.axis[i] = targetBase.axis[i] + change.axis[i];
+}
+
 }
 
 void ParamLookup::RotateInPlane(int plane, Point3& p, const Point3& c, double angle)
@@ -206,100 +256,97 @@ int ParamLookup::ComputeMoveTarget(const AxisVec& machinePosition, const AxisVec
         machineTarget.FillUnset(machinePosition);
         return MachineToWork(machineTarget, workTarget, true);
     }
-    workTarget = w;
-    workTarget.FillUnset(workPosition);
     if (applyTransform && !(std::fabs(m.rotationAngle) >= 1e-13) && !(std::fabs(m.coordSystemRotation) >= 1e-13)
         && OrDefault(m.scaleFactor.x, 1.0) == 1.0 && OrDefault(m.scaleFactor.y, 1.0) == 1.0
         && OrDefault(m.scaleFactor.z, 1.0) == 1.0)
     {
-        UnturnedMoveTarget(machinePosition, w, machineTarget);
+        UnturnedMoveTarget(machinePosition, workPosition, w, machineTarget, workTarget);
         return 0;
     }
-
-    // The current machine position taken back to the program side (offsets
-    // included); the named axes' change there, carried forward through the
-    // linear part of every step, is added to the machine position. The chain
-    // is affine, so this is the target; an axis the line does not name
-    // changes by exactly 0 and keeps its machine coordinate bit for bit
-    // (recomputing it through the inverse and forward chain would let it
-    // drift by rounding on every move).
-    const Frame frame(m);
-    const bool transformOn = TransformOn(m);
-    Matrix4 forward;
-    bool unit = true;
-    AxisVec side = transformOn ? ctx.transform.InverseAndForward(machinePosition, forward, unit) : machinePosition;
-    const AxisVec targetBase = transformOn && !applyTransform ? side : machinePosition;
-    frame.FromMachine(side, m);
-    AxisVec change;
-    for (int i = 0; i < 9; ++i)
-        change.axis[i] = AxisVec::IsSetValue(w.axis[i])
-            ? w.axis[i] + m.toolOffset.axis[i] + m.workOffset.axis[i] + m.axisOffset.axis[i] - side.axis[i]
-            : 0.0;
-    frame.Linear(change);
-    // The change through the 3x3 block of the transformation's matrix, in
-    // scalars: a vector written piecewise and read whole stalls the store
-    // forwarding of every move.
-    double moved[3] = { change.axis[0], change.axis[1], change.axis[2] };
-    if (transformOn && applyTransform && unit)
-    {
-        // The identity's rows as the matrix product below sums them: the
-        // products with 0 stay (NaN for an infinite change, and -0 + 0 is 0).
-        const double c0 = change.axis[0], c1 = change.axis[1], c2 = change.axis[2];
-        moved[0] = c0 + 0.0 * c1 + 0.0 * c2;
-        moved[1] = 0.0 * c0 + c1 + 0.0 * c2;
-        moved[2] = 0.0 * c0 + 0.0 * c1 + c2;
-    }
-    else if (transformOn && applyTransform)
-        for (int r = 0; r < 3; ++r)
-            moved[r] = forward.At(r, 0) * change.axis[0] + forward.At(r, 1) * change.axis[1]
-                       + forward.At(r, 2) * change.axis[2];
-    for (int i = 0; i < 3; ++i) machineTarget.axis[i] = targetBase.axis[i] + moved[i];
-    for (int i = 3; i < 9; ++i) machineTarget.axis[i] = targetBase.axis[i] + change.axis[i];
+    TurnedMoveTarget(m, ctx.transform, machinePosition, workPosition, w, applyTransform, machineTarget, workTarget);
     return 0;
 }
 
 // The way below for nearly every move: no scale factor other than 1, no
 // rotation, the transformation applied. Each step is the general one with
 // its neutral parts left out (a factor of 1 and a turn by nothing change no
-// bit there either), the same operations in the same order.
-void ParamLookup::UnturnedMoveTarget(const AxisVec& machinePosition, const AxisVec& w, AxisVec& machineTarget) const
+// bit there either), the same operations in the same order. An axis the
+// words do not name changes by 0 whatever the machine position gives back on
+// the program side, so that side is worked out only for the named ones.
+void ParamLookup::UnturnedMoveTarget(const AxisVec& machinePosition, const AxisVec& workPosition,
+                                     const AxisVec& w, AxisVec& machineTarget, AxisVec& workTarget) const
 {
     const ModalState& m = ctx.state.modal;
     const double* t = m.toolOffset.axis;
     const double* wo = m.workOffset.axis;
     const double* ao = m.axisOffset.axis;
+    const double* cso = m.coordSystemOffset.axis;
+    const double* mp = machinePosition.axis;
+    const bool transformOn = TransformOn(m);
+    bool unit = true;
+    Matrix4 forward;
+    // X, Y, Z of the machine position through the inverse transformation.
+    double side[3] = { mp[0], mp[1], mp[2] };
+    if (transformOn && ctx.transform.IsIdentity())
+    {
+        // ProgramTransform::ApplyUnit: for finite X, Y, Z its sums with the
+        // products by 0 and the added 0 give each value itself, -0 made +0,
+        // which is what adding 0 alone does.
+        if (AxisVec::IsSetValue(mp[0]) && AxisVec::IsSetValue(mp[1]) && AxisVec::IsSetValue(mp[2]))
+            for (int i = 0; i < 3; ++i) side[i] = mp[i] + 0.0;
+        else
+            side[0] = side[1] = side[2] = AxisVec::Nan();
+    }
+    else if (transformOn)
+    {
+        const AxisVec inverse = ctx.transform.InverseAndForward(machinePosition, forward, unit);
+        for (int i = 0; i < 3; ++i) side[i] = inverse.axis[i];
+    }
     const double centreAt[3] = { OrDefault(m.scaleCentre.x, 0.0), OrDefault(m.scaleCentre.y, 0.0),
                                  OrDefault(m.scaleCentre.z, 0.0) };
-    const bool transformOn = TransformOn(m);
-    Matrix4 forward;
-    bool unit = true;
-    const AxisVec side = transformOn ? ctx.transform.InverseAndForward(machinePosition, forward, unit) : machinePosition;
-    double change[9];
-    for (int i = 0; i < 9; ++i)
-    {
+    // Per axis, unrolled so that the values stay in registers (an array
+    // written piecewise and read back in pairs waits for the stores).
+    auto axisChange = [&](int i) {
+        const double word = w.axis[i];
+        if (!AxisVec::IsSetValue(word))
+        {
+            workTarget.axis[i] = workPosition.axis[i];
+            return 0.0;
+        }
+        workTarget.axis[i] = word;
         // The machine position back on the program side: the coordinate
         // system's offset taken off, then X, Y, Z unscaled about the scale
         // centre (which moves with the offsets).
-        double v = side.axis[i] - m.coordSystemOffset.axis[i];
+        double v = (i < 3 ? side[i] : mp[i]) - cso[i];
         if (i < 3)
         {
             const double centre = centreAt[i] + (t[i] + wo[i] + ao[i]);
             v = (v - centre) + centre;
         }
-        change[i] = AxisVec::IsSetValue(w.axis[i]) ? w.axis[i] + t[i] + wo[i] + ao[i] - v : 0.0;
-    }
-    double moved[3] = { change[0], change[1], change[2] };
+        return word + t[i] + wo[i] + ao[i] - v;
+    };
+    const double c0 = axisChange(0), c1 = axisChange(1), c2 = axisChange(2);
+    double moved0 = c0, moved1 = c1, moved2 = c2;
     if (transformOn && unit)
     {
-        moved[0] = change[0] + 0.0 * change[1] + 0.0 * change[2];
-        moved[1] = 0.0 * change[0] + change[1] + 0.0 * change[2];
-        moved[2] = 0.0 * change[0] + 0.0 * change[1] + change[2];
+        moved0 = c0 + 0.0 * c1 + 0.0 * c2;
+        moved1 = 0.0 * c0 + c1 + 0.0 * c2;
+        moved2 = 0.0 * c0 + 0.0 * c1 + c2;
     }
     else if (transformOn)
-        for (int r = 0; r < 3; ++r)
-            moved[r] = forward.At(r, 0) * change[0] + forward.At(r, 1) * change[1] + forward.At(r, 2) * change[2];
-    for (int i = 0; i < 3; ++i) machineTarget.axis[i] = machinePosition.axis[i] + moved[i];
-    for (int i = 3; i < 9; ++i) machineTarget.axis[i] = machinePosition.axis[i] + change[i];
+    {
+        moved0 = forward.At(0, 0) * c0 + forward.At(0, 1) * c1 + forward.At(0, 2) * c2;
+        moved1 = forward.At(1, 0) * c0 + forward.At(1, 1) * c1 + forward.At(1, 2) * c2;
+        moved2 = forward.At(2, 0) * c0 + forward.At(2, 1) * c1 + forward.At(2, 2) * c2;
+    }
+    const double target[3] = { mp[0] + moved0, mp[1] + moved1, mp[2] + moved2 };
+    for (int i = 0; i < 3; ++i) machineTarget.axis[i] = target[i];
+#pragma GCC unroll 6
+    for (int i = 3; i < 9; ++i)
+    {
+        const double value = mp[i] + axisChange(i);
+        machineTarget.axis[i] = value;
+    }
 }
 
 int ParamLookup::GetCoordSystemOrigin(AxisVec& origin, double& angle) const

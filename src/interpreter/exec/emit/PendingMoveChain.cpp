@@ -1,9 +1,10 @@
 #include "interpreter/exec/emit/PendingMoveChain.h"
 #include "interpreter/geometry/MoveGeometry.h"
+#include "interpreter/exec/emit/EqualValues.h"
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <emmintrin.h>
 
 namespace Interpreter
 {
@@ -13,26 +14,20 @@ Point3 XYZ(const double* v) { return Point3{ v[0], v[1], v[2] }; }
 
 using Move = MotionCmd::Data::MovePayload;
 
-/// What Initialize leaves in the fields a plain line writes: the header, the
-/// speed fields up to `stopAtEnd`, and `startPosition` to `angleEnd` (the
-/// positions and the geometry, with the planner's corner angles and working
-/// values between them, which stay 0 anyway).
-// Vector stores, unrolled: the compiler would make the 672 bytes one string
-// store, whose start-up costs more than the stores (2.5 times as long here,
-// and a loop of single stores takes longer still).
-__attribute__((optimize("no-tree-loop-distribute-patterns"))) void ClearPlainLineFields(MotionCmd::Data& r)
+/// What Initialize leaves in the fields of a plain line that are not
+/// always written whole before anyone reads them: the header and the speed
+/// fields up to `stopAtEnd`. Both positions are written by every plain line,
+/// and the geometry (`delta` to `angleEnd`) by ComputeMoveGeometry before a
+/// motion consumer is handed the record (a record without it goes only to
+/// the preview, which reads its ends); the planner's corner angles and working
+/// values among the geometry are never written, so they stay 0.
+void ClearPlainLineFields(MotionCmd::Data& r)
 {
     r.type = MotionCmd::Unknown;
     r.line = -1;
     r.slot = -1;
     r.expectSignal = 0;
     std::memset(r.payloadBytes, 0, offsetof(Move, stopAtEnd));
-    constexpr size_t from = offsetof(Move, startPosition), to = offsetof(Move, entryPoint);
-    static_assert((to - from) % sizeof(__m128i) == 0, "whole vectors");
-    const __m128i zero = _mm_setzero_si128();
-#pragma GCC unroll 14
-    for (size_t k = from; k < to; k += sizeof(__m128i))
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(r.payloadBytes + k), zero);
 }
 
 /// Distance from p to the segment a-b, measured as the merge rule measures
@@ -75,6 +70,52 @@ bool WithinSegmentDistance(const Point3& p, const Point3& a, const Point3& b, do
     const double distance = std::sqrt(q);
     return std::isfinite(distance) && distance <= limit;
 }
+
+/// Shows without a division that points lie clearly outside WithinSegmentDistance's
+/// limit from the segment a-b, for the common case of a new line that turns
+/// away from the run. A point whose distance from the line through a and b is
+/// more than twice the limit (cross product against the direction, in
+/// squares) is further than the limit from every point the segment test can
+/// compute, as long as rounding cannot move those points by a noticeable part
+/// of the limit: every coordinate (and so the direction's) is kept below
+/// 1e12 times the limit, which bounds the rounding of either computation to
+/// well under a percent of it. Where that cannot be shown (coordinates not
+/// finite or too large, limits or directions too small or too large to square
+/// safely) the answer is "not shown", and the segment test decides.
+class ClearlyOutside
+{
+public:
+    ClearlyOutside(const Point3& a, const Point3& b, double limit) : a(a)
+    {
+        if (!(limit >= 1e-100 && limit <= 1e100)) return;
+        bound = std::min(limit * 1e12, 1e60) / 2.0;
+        if (!Small(a) || !Small(b)) return;
+        d.Difference(b, a);
+        const double dd = d.Dot(d);
+        if (!(dd >= 1e-100)) return;
+        threshold = 4.0 * (limit * limit) * dd;
+        usable = true;
+    }
+
+    bool Of(const Point3& p) const
+    {
+        if (!usable || !Small(p)) return false;
+        const double px = p.x - a.x, py = p.y - a.y, pz = p.z - a.z;
+        const double cx = py * d.z - pz * d.y, cy = pz * d.x - px * d.z, cz = px * d.y - py * d.x;
+        return cx * cx + cy * cy + cz * cz > threshold;
+    }
+
+private:
+    bool Small(const Point3& p) const
+    {
+        return std::fabs(p.x) <= bound && std::fabs(p.y) <= bound && std::fabs(p.z) <= bound;
+    }
+
+    const Point3 a;
+    Point3 d{ 0.0, 0.0, 0.0 };
+    double bound = 0.0, threshold = 0.0;
+    bool usable = false;
+};
 }
 
 void PendingMoveChain::Clear()
@@ -93,8 +134,9 @@ bool PendingMoveChain::IsCloseToLine(const double* end, double tolerance) const
     const Point3 s = XYZ(chainStart.axis);
     const Point3 e = XYZ(end);
     const double limit = tolerance - slack;
+    const ClearlyOutside outside(s, e, limit);
     for (const Point3& p : witnesses)
-        if (!WithinSegmentDistance(p, s, e, limit)) return false;
+        if (outside.Of(p) || !WithinSegmentDistance(p, s, e, limit)) return false;
     return true;
 }
 
@@ -114,10 +156,7 @@ void PendingMoveChain::AddWitness(const Point3& end)
 
 bool PendingMoveChain::Continues(const MotionCmd::Data& record) const
 {
-    if (count == 0) return false;
-    for (int i = 0; i < 9; ++i)
-        if (!(record.move.startPosition[i] == Newest().move.position[i])) return false;
-    return true;
+    return count != 0 && EqualValues(record.move.startPosition, Newest().move.position, 0, 9);
 }
 
 void PendingMoveChain::Append(const MotionCmd::Data& record, bool keep)
@@ -178,8 +217,9 @@ void PendingMoveChain::Merged(const AxisVec& start, MotionCmd::Data& out) const
 MotionCmd::Data& PendingMoveChain::MergeIntoNewest(bool geometry)
 {
     MotionCmd::Data& newest = records[newestSlot];
-    for (int i = 0; i < 9; ++i) newest.move.startPosition[i] = chainStart.axis[i];
-    if (geometry) ComputeMoveGeometry(newest);
+    if (geometry) ComputeStraightGeometryFrom(newest, chainStart.axis);
+    else
+        for (int i = 0; i < 9; ++i) newest.move.startPosition[i] = chainStart.axis[i];
     return newest;
 }
 }

@@ -55,12 +55,15 @@ public:
     const AxisVec& ChainStart() const { return chainStart; }
     /// The newest pending record; only valid while the chain is not empty.
     const MotionCmd::Data& Newest() const { return records[newestSlot]; }
-    /// A cleared record (as newly constructed) to build the next plain line
-    /// in: Append takes it over without copying it. Valid until the next
-    /// Scratch or Append. Its user writes only the fields of a plain line
-    /// (the header, the speed fields, the two positions and the geometry of
-    /// ComputeMoveGeometry); the consumers a merged line is handed to read it
-    /// and change nothing.
+    /// A record to build the next plain line in: Append takes it over without
+    /// copying it. Valid until the next Scratch or Append. Every field is as
+    /// in a newly constructed record except the two positions and the
+    /// geometry of ComputeMoveGeometry, which may still hold an earlier
+    /// line's: its user writes both positions, and the geometry is computed
+    /// before a motion consumer is handed the record. Its user writes only
+    /// the fields of a plain line (the header, the speed fields, the two
+    /// positions and that geometry); the consumers a merged line is handed
+    /// to read it and change nothing.
     MotionCmd::Data& Scratch();
 
     /// Whether every pending end lies within `tolerance` of the segment from
@@ -117,9 +120,9 @@ private:
     MotionCmd::Data records[2];
     int newestSlot = 0;
     // Per record: every byte outside the fields of a plain line is as a
-    // cleared record has it, so clearing those fields clears the record (a
-    // third of its bytes: clearing all of them per line shows too). False
-    // once any other record was copied in.
+    // cleared record has it, so clearing the header and the speed fields
+    // readies it for the next plain line (clearing all 1.9 kB per line
+    // shows). False once any other record was copied in.
     bool plainOnly[2] = { true, true };
     AxisVec chainStart;
     std::vector<Point3> witnesses;

@@ -6,6 +6,7 @@
 #include "interpreter/params/ParamLookup.h"
 #include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/exec/emit/RecordSink.h"
+#include "interpreter/exec/emit/EqualValues.h"
 #include "interpreter/geometry/ArcSegmenter.h"
 #include "interpreter/geometry/MoveGeometry.h"
 #include "core/SettingsData.h"
@@ -42,9 +43,22 @@ RecordEmitter::RecordEmitter(InterpState& state, ParamLookup& lookup, ErrorRecor
 {
 }
 
-int RecordEmitter::Pass(const char* function, int code)
+int RecordEmitter::PassOn(const char* function, int code)
 {
     return ExecResult::Pass(errors, function, code);
+}
+
+double RecordEmitter::FeedPerSecond(double feedPerMinute)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &feedPerMinute, sizeof(bits));
+    if (!feedKnown || bits != feedBits)
+    {
+        feedPerSecond = feedPerMinute / 60.0;
+        feedBits = bits;
+        feedKnown = true;
+    }
+    return feedPerSecond;
 }
 
 int RecordEmitter::MotionCmd_Process(MotionCmd::Data& record)
@@ -71,13 +85,14 @@ int RecordEmitter::MotionCmd_MoveLineAppend(MotionCmd::Data& record)
     if (joins)
     {
         const MotionCmd::Data::MovePayload& last = pending.Newest().move;
-        for (int i = 3; i < 9 && joins; ++i) joins = SameValue(m.position[i], last.position[i]);
+        // Axes 3 to 8 unchanged (4 to 8 in pairs, as the position was just
+        // copied in).
+        joins = SameValue(m.position[3], last.position[3]) && EqualValues(m.position, last.position, 4, 9);
         joins = joins && SameValue(m.speed, last.speed) && m.speedMode == last.speedMode;
         // A line that does not continue the run (never the case for lines of
         // one program) would leave a gap in a merged line.
         joins = joins && pending.Continues(record);
-        joins = joins && !(SameValue(m.position[0], last.position[0]) && SameValue(m.position[1], last.position[1])
-                           && SameValue(m.position[2], last.position[2]));
+        joins = joins && !EqualValues(m.position, last.position, 0, 3);
         joins = joins && pending.IsCloseToLine(m.position, modal.camTolerance);
     }
     if (!joins)
@@ -209,8 +224,15 @@ int RecordEmitter::MotionCmd_MoveLine(int line, const AxisVec& start, const Axis
     }
     else if (const int rc = MotionCmd_MoveLineSetSpeed(record, F))
         return Pass("MotionCmd_MoveLine", rc);
-    if (!geometry && !IsPlainFeedLine(record)) ComputeMoveGeometry(record);
-    return Pass("MotionCmd_MoveLine", MotionCmd_Process(record));
+    int rc;
+    if (IsPlainFeedLine(record))
+        rc = Pass("MotionCmd_Process", MotionCmd_MoveLineAppend(record));
+    else
+    {
+        if (!geometry) ComputeMoveGeometry(record);
+        rc = MotionCmd_Process(record);
+    }
+    return Pass("MotionCmd_MoveLine", rc);
 }
 
 int RecordEmitter::MotionCmd_MoveLineSetSpeed(MotionCmd::Data& record, double F)
@@ -241,7 +263,7 @@ int RecordEmitter::MotionCmd_MoveLineSetSpeed(MotionCmd::Data& record, double F)
             return 0;
         }
         case 0:
-            m.speed = m.programmedSpeed = modal.feedPerMinute / 60.0;
+            m.speed = m.programmedSpeed = FeedPerSecond(modal.feedPerMinute);
             return 0;
         default:
             return errors.SetError(1, "MotionCmd_MoveLineSetSpeed", true, "Unexpected");

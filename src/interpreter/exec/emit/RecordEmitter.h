@@ -13,6 +13,7 @@
 #include "interpreter/exec/emit/PendingMoveChain.h"
 #include "record/MotionCmd.h"
 #include "core/AxisVec.h"
+#include <cstdint>
 
 class InterpState;
 class ParamLookup;
@@ -50,12 +51,20 @@ public:
     const PendingMoveChain& GetPendingMoves() const { return pending; }
 
 private:
-    int Pass(const char* function, int code);
+    // Nearly every call passes 0 on: only another code goes out of line.
+    int Pass(const char* function, int code) { return code == 0 ? 0 : PassOn(function, code); }
+    int PassOn(const char* function, int code);
+    /// feedPerMinute / 60, the same division only once for a run of lines at
+    /// one feed (keyed by the value's bits, so -0 and +0 stay apart).
+    double FeedPerSecond(double feedPerMinute);
 
     InterpState& state;
     ParamLookup& lookup;
     ErrorRecorder& errors;
     RecordSink& output;
     PendingMoveChain pending;
+    uint64_t feedBits = 0;
+    double feedPerSecond = 0.0;
+    bool feedKnown = false;
 };
 }

@@ -33,7 +33,7 @@ MoveExec::MoveExec(InterpState& state, ParamLookup& lookup, const InterpSetup& s
 {
 }
 
-int MoveExec::Pass(const char* function, int code)
+int MoveExec::PassOn(const char* function, int code)
 {
     return ExecResult::Pass(errors, function, code);
 }

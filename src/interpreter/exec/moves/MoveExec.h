@@ -66,7 +66,8 @@ public:
     int Cmd_MoveNURBSSpline(int line, bool machine);
 
 private:
-    int Pass(const char* function, int code);
+    int Pass(const char* function, int code) { return code == 0 ? 0 : PassOn(function, code); }
+    int PassOn(const char* function, int code);
     int UpdatePositionsAfterMove(const AxisVec& planned, const AxisVec& machine, const AxisVec& work);
     double RapidSpeed(const MotionCmd::Data& record) const;
     /// The machine position with the height-map correction added to Z while
