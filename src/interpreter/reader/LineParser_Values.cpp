@@ -3,6 +3,7 @@
 #include "interpreter/state/InterpState.h"
 #include "interpreter/state/LineBlock.h"
 #include "interpreter/state/InterpSetup.h"
+#include "interpreter/reader/GCodeTables.h"
 #include "interpreter/text/InterpText.h"
 #include <cctype>
 #include <cmath>
@@ -99,7 +100,7 @@ bool ConvertShortNumber(const char* text, double& value, int& used)
 
 // The decimal digits the 8 bytes at p begin with: how many (8 when all are
 // digits) and, into `value`, the number they write.
-inline int LeadingDigits(const char* p, uint64_t& value)
+__attribute__((always_inline)) inline int LeadingDigits(const char* p, uint64_t& value)
 {
     uint64_t bytes;
     std::memcpy(&bytes, p, sizeof(bytes));
@@ -129,7 +130,7 @@ inline int LeadingDigits(const char* p, uint64_t& value)
 // ConvertShortNumber for text that may be read 18 bytes on from its start:
 // each run of digits read 8 bytes at a time. The same mantissa, so the same
 // double; a run of 8 digits or more goes on digit by digit.
-bool ConvertShortNumberPadded(const char* text, double& value, int& used)
+__attribute__((always_inline)) inline bool ConvertShortNumberPadded(const char* text, double& value, int& used)
 {
     static const double powers[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7 };
     static const uint64_t scales[] = { 1, 10, 100, 1000, 10000, 100000, 1000000, 10000000 };
@@ -195,25 +196,72 @@ int LineParser::ReadPlainWord(char c, bool& read)
     return 0;
 }
 
-// Beside ReadPlainWord, so that it is compiled into this loop.
+// ReadPlainWord over and over, with the read position and the text in
+// registers: the block is written back before anything that may look at it
+// (StoreG, and every way out). A G code written as a whole number below 100
+// is stored here when nothing conflicts with it; StoreG, which would store
+// the same code, takes every other one and reports its errors.
 int LineParser::ReadPlainWords()
 {
     LineBlock& b = ctx.block;
     InterpState& st = ctx.state;
+    const char* const text = b.text;
+    const int room = b.textRoom;
+    int pos = b.position;
+    int words = b.wordsRead;
     for (;;)
     {
-        while (b.text[b.position] == ' ') ++b.position;
-        if (b.position > maxLineLength - 1) return 0;
-        const char c = b.text[b.position];
+        while (text[pos] == ' ') ++pos;
+        if (pos > maxLineLength - 1) break;
+        const char c = text[pos];
         if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) || c == 'O' || c == 'o' || c == 'N' || c == 'n')
-            return 0;
+            break;
         st.readingState = 1;
-        bool read = false;
-        const int rc = ReadPlainWord(c, read);
-        if (!read) return 0;
+        const char* number = text + pos + 1;
+        const char first = number[0] == '-' || number[0] == '+' ? number[1] : number[0];
+        if (!((first >= '0' && first <= '9') || first == '.')) break;
+        const bool g = c == 'G' || c == 'g';
+        WordSlot* slot = g ? nullptr : b.SlotOf(c);
+        if (!g && (slot == nullptr || slot->present)) break;
+        double v = 0.0;
+        int used = 0;
+        // The number's first byte is at pos + 1; its 8-byte reads end at most
+        // 18 bytes on.
+        const bool padded = room >= pos + 1 + 18;
+        if (!(padded ? ConvertShortNumberPadded(number, v, used) : ConvertShortNumber(number, v, used))) break;
+        pos += 1 + used;
+        if (!g)
+        {
+            *slot = WordSlot{ true, v };
+            ++words;
+            continue;
+        }
+        // G0 .. G99 as whole numbers: v * 10 is that many tenths exactly.
+        if (v >= 0.0 && v <= 99.0 && v == static_cast<double>(static_cast<int>(v)))
+        {
+            const int code = static_cast<int>(v) * 10;
+            if (const GCodeDefinition* def = FindGCode(code))
+            {
+                const int group = def->group;
+                if (b.gCodes[group] < 0 && b.mCodes[MGroupUser] < 0 && b.mCodes[MGroupProgramFlow] < 0
+                    && group != GGroupMacroCall)
+                {
+                    b.gCodes[group] = code;
+                    ++words;
+                    continue;
+                }
+            }
+        }
+        b.position = pos;
+        b.wordsRead = words;
+        const int rc = StoreG(v);
         if (rc == 2) return 2;
         if (rc != 0) return Pass("ReadLine", rc);
+        words = b.wordsRead;
     }
+    b.position = pos;
+    b.wordsRead = words;
+    return 0;
 }
 
 int LineParser::ReadValueWord(char letter)
