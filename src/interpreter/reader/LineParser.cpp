@@ -85,7 +85,7 @@ int LineParser::ReadLine(const char* text, int room, bool scriptMode)
     if (length > static_cast<size_t>(maxLineLength))
         return Fail("ReadLine", "Line too long (more than %d characters)", maxLineLength);
     b.textRoom = room > static_cast<int>(length) ? room : 0;
-    return ReadWords();
+    return ReadWords(true);
 }
 
 int LineParser::ContinueLine()
@@ -93,13 +93,13 @@ int LineParser::ContinueLine()
     LineBlock& b = ctx.block;
     b.dialogRequested = false;
     ErrorLineScope scope(&ctx.errors, b.text);   // b.text is never null here
-    return ReadWords();
+    return ReadWords(false);
 }
 
 // The words of the line from the read position on. Every check before a word
 // is read again when the line continues after a dialog, so a word where the
 // reader stopped is read exactly as if it had never stopped.
-int LineParser::ReadWords()
+int LineParser::ReadWords(bool lineStart)
 {
     LineBlock& b = ctx.block;
     InterpState& st = ctx.state;
@@ -110,7 +110,15 @@ int LineParser::ReadWords()
     // word goes on through that loop from where this one stopped.
     if (!scriptMode && st.readingState <= 1 && !st.pendingDialog && !onlyComment && st.oword.skipTarget.IsEmpty()
         && b.oWordKind == 0 && b.oWordName.IsEmpty())
+    {
         if (const int rc = ReadPlainWords()) return rc;
+        // Read to its end by that loop (the loop below would end here too).
+        if (Byte() == 0 && lineStart)
+        {
+            b.plainRead = true;
+            return 0;
+        }
+    }
     for (;;)
     {
         SkipWhite();

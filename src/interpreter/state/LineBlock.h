@@ -57,6 +57,10 @@ struct LineBlock
     /// be shown before the rest of the line is read (its values may be read
     /// there). The executor shows it, then the reader continues the line.
     bool dialogRequested = false;
+    /// The reader's short loop read the whole line: it holds G codes, value
+    /// words, F, S and T and nothing else (no M code, N, O-word, comment,
+    /// script or assignment). Taken by the executor's first run of the line.
+    bool plainRead = false;
 
     LineBlock() { Reset(); }
 
