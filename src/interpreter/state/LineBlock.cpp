@@ -78,13 +78,6 @@ __attribute__((optimize("no-tree-loop-distribute-patterns"))) void LineBlock::Re
     plainRead = false;
 }
 
-AxisVec LineBlock::GetAxes(double def) const
-{
-    AxisVec v;
-    for (int i = 0; i < 9; ++i) v.axis[i] = words[i].present ? words[i].value : def;
-    return v;
-}
-
 bool LineBlock::HasAnyAxis() const
 {
     for (int i = 0; i < 9; ++i) if (words[i].present) return true;
