@@ -98,39 +98,48 @@ bool ConvertShortNumber(const char* text, double& value, int& used)
     return true;
 }
 
-// The decimal digits the 8 bytes at p begin with: how many (8 when all are
-// digits) and, into `value`, the number they write.
-__attribute__((always_inline)) inline int LeadingDigits(const char* p, uint64_t& value)
+// The number the n (1..8) lowest bytes of x write, each a digit 0..9, the
+// lowest the first: moved to the top, zeros (leading zeros) below them; then
+// pairs, quadruples and the whole eight combined by multiplications whose
+// partial sums never overlap.
+__attribute__((always_inline)) inline uint64_t DigitsValue(uint64_t x, int n)
 {
-    uint64_t bytes;
-    std::memcpy(&bytes, p, sizeof(bytes));
-    // Little-endian: p[0] is the lowest byte. A digit becomes 0..9; any byte
-    // x of 10 or more gets its high bit set in x + 0x76 or in x itself. A
-    // carry out of a byte comes only from such a byte and only reaches the
-    // bytes after it, which are not looked at.
-    const uint64_t x = bytes ^ 0x3030303030303030ull;
-    const uint64_t other = ((x + 0x7676767676767676ull) | x) & 0x8080808080808080ull;
-    const int n = other == 0 ? 8 : __builtin_ctzll(other) >> 3;
-    if (n == 0)
-    {
-        value = 0;
-        return 0;
-    }
-    // The n digits moved to the top, zeros (leading zeros) below them; then
-    // pairs, quadruples and the whole eight combined by multiplications
-    // whose partial sums never overlap.
     uint64_t d = x << (64 - 8 * n);
     d = d * 10 + (d >> 8);
     d = ((d & 0x000000FF000000FFull) * 0x000F424000000064ull
          + ((d >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull) >> 32;
-    value = static_cast<uint32_t>(d);
+    return static_cast<uint32_t>(d);
+}
+
+// Per byte of the 8 at p, in `x` the byte minus '0' (a digit becomes 0..9),
+// and the high bit of the byte in the result when it is no digit: any byte x
+// of 10 or more gets its high bit set in x + 0x76 or in x itself. A carry out
+// of a byte comes only from a byte of 0x8A or more (after the XOR), never
+// from a digit or a decimal point, and only reaches the bytes after it.
+__attribute__((always_inline)) inline uint64_t NonDigits(const char* p, uint64_t& x)
+{
+    uint64_t bytes;
+    std::memcpy(&bytes, p, sizeof(bytes));
+    // Little-endian: p[0] is the lowest byte.
+    x = bytes ^ 0x3030303030303030ull;
+    return ((x + 0x7676767676767676ull) | x) & 0x8080808080808080ull;
+}
+
+// The decimal digits the 8 bytes at p begin with: how many (8 when all are
+// digits) and, into `value`, the number they write.
+__attribute__((always_inline)) inline int LeadingDigits(const char* p, uint64_t& value)
+{
+    uint64_t x;
+    const uint64_t other = NonDigits(p, x);
+    const int n = other == 0 ? 8 : __builtin_ctzll(other) >> 3;
+    value = n == 0 ? 0 : DigitsValue(x, n);
     return n;
 }
 
 // ConvertShortNumber for text that may be read 18 bytes on from its start:
 // each run of digits read 8 bytes at a time. The same mantissa, so the same
 // double; a run of 8 digits or more goes on digit by digit.
-__attribute__((always_inline)) inline bool ConvertShortNumberPadded(const char* text, double& value, int& used)
+bool ConvertDigitRuns(const char* text, double& value, int& used)
 {
     static const double powers[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7 };
     static const uint64_t scales[] = { 1, 10, 100, 1000, 10000, 100000, 1000000, 10000000 };
@@ -157,6 +166,48 @@ __attribute__((always_inline)) inline bool ConvertShortNumberPadded(const char* 
     const double v = static_cast<double>(mantissa) / powers[decimals];
     value = negative ? -v : v;
     used = i;
+    return true;
+}
+
+// ConvertDigitRuns for the usual number of at most 7 digits that ends, point
+// included, within the first 8 bytes after its sign (or has no point): the
+// whole number from one 8-byte read, the point's byte taken out between the
+// two runs. The same mantissa and power of ten, so the same double.
+__attribute__((always_inline)) inline bool ConvertShortNumberPadded(const char* text, double& value, int& used)
+{
+    static const double powers[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7 };
+    int i = 0;
+    const bool negative = text[0] == '-';
+    if (text[0] == '-' || text[0] == '+') ++i;
+    if (text[i] == '-' || text[i] == '+') return false;
+    uint64_t x;
+    const uint64_t other = NonDigits(text + i, x);
+    const int whole = other == 0 ? 8 : __builtin_ctzll(other) >> 3;
+    uint64_t mantissa = 0;
+    int decimals = 0, length = whole;
+    if (whole == 8) return ConvertShortNumber(text, value, used);
+    if (text[i + whole] != '.')
+    {
+        if (whole == 0) return false;
+        mantissa = DigitsValue(x, whole);
+    }
+    else
+    {
+        if (whole == 7) return ConvertDigitRuns(text, value, used);
+        // The point's bit is the lowest; the next one marks the first byte
+        // after the decimals.
+        const uint64_t rest = other & (other - 1);
+        length = rest == 0 ? 8 : __builtin_ctzll(rest) >> 3;
+        if (length == 8 && static_cast<unsigned>(static_cast<unsigned char>(text[i + 8]) - '0') <= 9)
+            return ConvertDigitRuns(text, value, used);
+        decimals = length - whole - 1;
+        if (whole + decimals == 0) return false;
+        const uint64_t below = (uint64_t(1) << (8 * whole)) - 1;   // whole is 0..6
+        mantissa = DigitsValue((x & below) | ((x >> 8) & ~below), whole + decimals);
+    }
+    const double v = static_cast<double>(mantissa) / powers[decimals];
+    value = negative ? -v : v;
+    used = i + length;
     return true;
 }
 
