@@ -90,16 +90,21 @@ int InterpCls::PrescanLine(int most)
 {
     CallLevel& main = state.levels[0];
     if (main.text == nullptr || main.text->GetLineCount() == 0) return -1;
-    if (PrescanPlainLine(*main.text, main.lineCounter))
+    // Nearly every line of a program defines nothing: its first byte after
+    // blanks is an ordinary one other than "O" and "%". A run of such lines
+    // is judged where it lies in the store, without copying and reading each;
+    // the result is the one ReadSubs gives every one of them. Only what the
+    // line buffer would hold is looked at.
+    if (state.readingState <= 2)
     {
-        int n = 1;
-        ++main.lineCounter;
-        while (n < most && PrescanPlainLine(*main.text, main.lineCounter))
+        bool worded = false;
+        const int n = main.text->CountPlainLines(main.lineCounter, std::max(most, 1), lineBufferSize - 1, worded);
+        if (worded) state.readingState = 1;
+        if (n > 0)
         {
-            ++main.lineCounter;
-            ++n;
+            main.lineCounter += n;
+            return 0;
         }
-        return 0;
     }
     char line[lineBufferSize];
     const int length = main.text->CopyLine(main.lineCounter, line, lineBufferSize);
@@ -108,31 +113,6 @@ int InterpCls::PrescanLine(int most)
     const int rc = parser.ReadSubs(line);
     ++main.lineCounter;
     return rc;
-}
-
-// Nearly every line of a program defines nothing: its first byte after blanks
-// is an ordinary one other than "O" and "%". Such a line is judged where it
-// lies in the store, without copying and reading it; the result is the one
-// ReadSubs gives it. False for any other line (and for a line the store does
-// not have), which then takes the full way.
-bool InterpCls::PrescanPlainLine(const LineListCls& text, int index)
-{
-    if (state.readingState > 2) return false;
-    const LineRecord* rec = text.GetLine(index);
-    if (rec == nullptr) return false;
-    int blockLength = 0;
-    const char* p = text.GetBlock(rec->block, blockLength);
-    if (p == nullptr || rec->offset < 0 || rec->length < 0 || rec->offset + rec->length > blockLength) return false;
-    p += rec->offset;
-    // Only what the line buffer would hold is looked at.
-    const int limit = std::min(rec->length, lineBufferSize - 1);
-    int k = 0;
-    while (k < limit && (p[k] == ' ' || p[k] == '\t')) ++k;
-    if (k == limit) return rec->length <= limit;   // blank: nothing to do, unless it was cut
-    const char c = p[k];
-    if (c <= ' ' || c > 0x7D || c == 'O' || c == 'o' || c == '%') return false;
-    state.readingState = 1;
-    return true;
 }
 
 int InterpCls::ExecuteParsedLine()

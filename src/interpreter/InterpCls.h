@@ -156,7 +156,6 @@ public:
     class named_FunctionNode;
 
 private:
-    bool PrescanPlainLine(const LineListCls& text, int index);
     void SetupExpression();
     int ExecuteParsedLine();
     void PrepareParameterLoad(const wchar_t* path);

@@ -208,6 +208,27 @@ TEST(LineParser, NumbersReadToTheSameDoubleAsTheGeneralConversion)
     EXPECT_EQ(InterpTest::Message(*interp), "Unknown character '.'");
 }
 
+TEST(LineParser, OnlyALineOfCodesAndValueWordsIsMarkedReadWhole)
+{
+    // The executor leaves out checks for a marked line: a mark on a line that
+    // holds anything else would run it without them.
+    auto interp = MakeInterp();
+    const struct { const char* line; bool marked; } cases[] = {
+        { "G1 X1 Y2", true }, { "g1x-1.5y+2", true }, { "G0 G90 X1 F100 S2 T3", true }, { "X1   ", true },
+        { "G1 X1 (note)", false }, { "G1 X1 ;note", false }, { "N10 G1 X1", false }, { "G1 X1 M3", false },
+        { "G1 X#1", false }, { "#1=2 G1 X1", false }, { "G1\tX1", false }, { "G1 X[1+2]", false },
+        { "G1 X1 X2", false }, { "O100 sub", false }, { "G38.2 X1 F10", true },
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<char> padded(std::strlen(c.line) + 1 + 32, 0);
+        std::memcpy(padded.data(), c.line, std::strlen(c.line));
+        interp->ClearError();
+        interp->ReadLine(padded.data(), false, static_cast<int>(padded.size()));
+        EXPECT_EQ(interp->block.plainRead, c.marked) << c.line;
+    }
+}
+
 TEST(LineParser, CodesLandInTheirGroupsSlots)
 {
     auto interp = MakeInterp();

@@ -19,11 +19,5 @@ int Fail(ErrorRecorder& errors, const char* format, ...)
     va_end(args);
     return 1;
 }
-
-int Pass(ErrorRecorder& errors, const char* function, int code)
-{
-    if (code != 0 && code != -1) errors.SetError(code, function, false, nullptr);
-    return code;
-}
 }
 }

@@ -5,11 +5,11 @@
 //
 // Threads: the interpreter's own thread.
 
+#include "interpreter/state/ErrorRecorder.h"
 #include <cstdarg>
 
 namespace Interpreter
 {
-class ErrorRecorder;
 
 namespace ExecResult
 {
@@ -17,7 +17,11 @@ namespace ExecResult
 int Fail(ErrorRecorder& errors, const char* format, ...) __attribute__((format(printf, 2, 3)));
 int FailV(ErrorRecorder& errors, const char* format, va_list args);
 /// `code` unchanged; an error (not 0, not -1, the program's end) gets
-/// `function` added to its trace.
-int Pass(ErrorRecorder& errors, const char* function, int code);
+/// `function` added to its trace. Inline: nearly every call passes 0.
+inline int Pass(ErrorRecorder& errors, const char* function, int code)
+{
+    if (code != 0 && code != -1) errors.SetError(code, function, false, nullptr);
+    return code;
+}
 }
 }

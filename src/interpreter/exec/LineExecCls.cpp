@@ -68,7 +68,10 @@ int LineExecCls::ExecLine()
     InterpState& st = ctx.state;
     ErrorLineScope scope(&ctx.errors, b.text);
 
-    if (IsPlainMoveLine()) return ExecPlainMoveLine();
+    // What the reader vouches for holds only until the line first runs.
+    const bool plainRead = b.plainRead;
+    b.plainRead = false;
+    if (IsPlainMoveLine(plainRead)) return ExecPlainMoveLine();
     if (st.oword.skipTarget.IsEmpty())
         if (const int rc = CheckWords()) return rc;
     bool caughtUp = false;
@@ -138,20 +141,26 @@ int AxisWordsMotion(const InterpState& st) { return st.modal.motionMode == 800 ?
 // line of a program is one. For such a line each step of the general way
 // either passes without a change or does nothing, except the feed and the
 // move, so ExecPlainMoveLine runs those alone, with the same result.
-bool LineExecCls::IsPlainMoveLine() const
+bool LineExecCls::IsPlainMoveLine(bool plainRead) const
 {
     const LineBlock& b = ctx.block;
     const InterpState& st = ctx.state;
-    if (!plainMovePath || b.scriptMode || b.reExecute || b.dialogRequested || b.programEnd || b.oWordKind != 0
-        || b.oWordName.IsNotEmpty() || b.scriptText.IsNotEmpty() || b.scriptComplete || b.commentInParens
-        || b.comment.IsNotEmpty() || !b.pendingNumbered.IsEmpty() || b.macroM.present || b.s.present
-        || b.t.present || st.oword.skipTarget.IsNotEmpty() || st.oword.sequenceTarget >= 1)
+    if (!plainMovePath || b.reExecute || b.s.present || b.t.present || st.oword.skipTarget.IsNotEmpty()
+        || st.oword.sequenceTarget >= 1)
+        return false;
+    // A line the reader's short loop read whole has none of these (and no
+    // M code, no assignment).
+    if (!plainRead
+        && (b.scriptMode || b.dialogRequested || b.programEnd || b.oWordKind != 0 || b.oWordName.IsNotEmpty()
+            || b.scriptText.IsNotEmpty() || b.scriptComplete || b.commentInParens || b.comment.IsNotEmpty()
+            || !b.pendingNumbered.IsEmpty() || b.macroM.present))
         return false;
     // Every slot but the motion's -1 (all ones): their AND is -1.
     static_assert(GGroupNonModal == 0 && GGroupMotion == 1, "the motion slot follows the first");
     int others = b.gCodes[GGroupNonModal];
     for (int g = GGroupMotion + 1; g < GCodeGroupCount; ++g) others &= b.gCodes[g];
-    for (int g = 0; g < MCodeGroupCount; ++g) others &= b.mCodes[g];
+    if (!plainRead)
+        for (int g = 0; g < MCodeGroupCount; ++g) others &= b.mCodes[g];
     if (others != -1) return false;
     int motion = b.gCodes[GGroupMotion];
     if (motion < 0)
@@ -166,7 +175,7 @@ bool LineExecCls::IsPlainMoveLine() const
         other |= b.words[LineBlock::I].present | b.words[LineBlock::J].present | b.words[LineBlock::K].present
                  | b.words[LineBlock::R].present | b.words[LineBlock::P].present;
     // Assignments last: the named list is asked through its lock.
-    return !other && b.pendingNamed.First() == nullptr;
+    return !other && (plainRead || b.pendingNamed.First() == nullptr);
 }
 
 // The general way for such a line: CheckWords passes (only the motion claims

@@ -117,7 +117,8 @@ private:
     friend struct CommandTable;
 
     // line execution steps (LineExecCls.cpp)
-    bool IsPlainMoveLine() const;
+    /// `plainRead`: the reader read the whole line in its short loop.
+    bool IsPlainMoveLine(bool plainRead) const;
     int ExecPlainMoveLine();
     int CheckWords();
     int CheckFirstAndLastLine(bool& done);

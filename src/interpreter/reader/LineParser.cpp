@@ -10,6 +10,10 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Interpreter
 {
@@ -19,6 +23,26 @@ void ByteText(char (&out)[8], char c)
 {
     out[0] = c;
     out[1] = 0;
+}
+
+// strnlen(text, maxLineLength + 1), 16 bytes at a time as far as `room`
+// bytes from text on may be read (0: only up to the terminator); a program
+// line has 32 zeros after its terminator, so its chunks reach the terminator.
+size_t LineLength(const char* text, int room)
+{
+    constexpr int limit = LineParser::maxLineLength + 1;
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; k + 16 <= room && k < limit; k += 16)
+    {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + k));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, zero)));
+        if (mask != 0) return std::min(k + __builtin_ctz(mask), limit);
+    }
+    if (k >= limit) return limit;
+#endif
+    return k + strnlen(text + k, limit - k);
 }
 }
 
@@ -81,11 +105,11 @@ int LineParser::ReadLine(const char* text, int room, bool scriptMode)
     ErrorLineScope scope(&ctx.errors, b.text);   // b.text is never null here
     // Only 512 bytes of a line are read; a longer line is refused rather than
     // run without its tail.
-    const size_t length = strnlen(b.text, maxLineLength + 1);
+    const size_t length = LineLength(b.text, room);
     if (length > static_cast<size_t>(maxLineLength))
         return Fail("ReadLine", "Line too long (more than %d characters)", maxLineLength);
     b.textRoom = room > static_cast<int>(length) ? room : 0;
-    return ReadWords();
+    return ReadWords(true);
 }
 
 int LineParser::ContinueLine()
@@ -93,13 +117,13 @@ int LineParser::ContinueLine()
     LineBlock& b = ctx.block;
     b.dialogRequested = false;
     ErrorLineScope scope(&ctx.errors, b.text);   // b.text is never null here
-    return ReadWords();
+    return ReadWords(false);
 }
 
 // The words of the line from the read position on. Every check before a word
 // is read again when the line continues after a dialog, so a word where the
 // reader stopped is read exactly as if it had never stopped.
-int LineParser::ReadWords()
+int LineParser::ReadWords(bool lineStart)
 {
     LineBlock& b = ctx.block;
     InterpState& st = ctx.state;
@@ -110,7 +134,15 @@ int LineParser::ReadWords()
     // word goes on through that loop from where this one stopped.
     if (!scriptMode && st.readingState <= 1 && !st.pendingDialog && !onlyComment && st.oword.skipTarget.IsEmpty()
         && b.oWordKind == 0 && b.oWordName.IsEmpty())
+    {
         if (const int rc = ReadPlainWords()) return rc;
+        // Read to its end by that loop (the loop below would end here too).
+        if (Byte() == 0 && lineStart)
+        {
+            b.plainRead = true;
+            return 0;
+        }
+    }
     for (;;)
     {
         SkipWhite();

@@ -88,7 +88,9 @@ private:
     int ReadPlainWords();
     /// The G code of value v (times ten) into its group, after the checks.
     int StoreG(double v);
-    int ReadWords();
+    /// `lineStart`: the line is read from its start (not continued after a
+    /// dialog), so nothing but what this call reads is on the block.
+    int ReadWords(bool lineStart);
     /// Records the request to show the pending dialog, with the read position
     /// back at the start of the word that needs it; false when none is pending.
     bool RequestPendingDialog(int wordStart);

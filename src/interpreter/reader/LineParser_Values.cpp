@@ -3,6 +3,7 @@
 #include "interpreter/state/InterpState.h"
 #include "interpreter/state/LineBlock.h"
 #include "interpreter/state/InterpSetup.h"
+#include "interpreter/reader/GCodeTables.h"
 #include "interpreter/text/InterpText.h"
 #include <cctype>
 #include <cmath>
@@ -97,39 +98,48 @@ bool ConvertShortNumber(const char* text, double& value, int& used)
     return true;
 }
 
-// The decimal digits the 8 bytes at p begin with: how many (8 when all are
-// digits) and, into `value`, the number they write.
-inline int LeadingDigits(const char* p, uint64_t& value)
+// The number the n (1..8) lowest bytes of x write, each a digit 0..9, the
+// lowest the first: moved to the top, zeros (leading zeros) below them; then
+// pairs, quadruples and the whole eight combined by multiplications whose
+// partial sums never overlap.
+__attribute__((always_inline)) inline uint64_t DigitsValue(uint64_t x, int n)
 {
-    uint64_t bytes;
-    std::memcpy(&bytes, p, sizeof(bytes));
-    // Little-endian: p[0] is the lowest byte. A digit becomes 0..9; any byte
-    // x of 10 or more gets its high bit set in x + 0x76 or in x itself. A
-    // carry out of a byte comes only from such a byte and only reaches the
-    // bytes after it, which are not looked at.
-    const uint64_t x = bytes ^ 0x3030303030303030ull;
-    const uint64_t other = ((x + 0x7676767676767676ull) | x) & 0x8080808080808080ull;
-    const int n = other == 0 ? 8 : __builtin_ctzll(other) >> 3;
-    if (n == 0)
-    {
-        value = 0;
-        return 0;
-    }
-    // The n digits moved to the top, zeros (leading zeros) below them; then
-    // pairs, quadruples and the whole eight combined by multiplications
-    // whose partial sums never overlap.
     uint64_t d = x << (64 - 8 * n);
     d = d * 10 + (d >> 8);
     d = ((d & 0x000000FF000000FFull) * 0x000F424000000064ull
          + ((d >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull) >> 32;
-    value = static_cast<uint32_t>(d);
+    return static_cast<uint32_t>(d);
+}
+
+// Per byte of the 8 at p, in `x` the byte minus '0' (a digit becomes 0..9),
+// and the high bit of the byte in the result when it is no digit: any byte x
+// of 10 or more gets its high bit set in x + 0x76 or in x itself. A carry out
+// of a byte comes only from a byte of 0x8A or more (after the XOR), never
+// from a digit or a decimal point, and only reaches the bytes after it.
+__attribute__((always_inline)) inline uint64_t NonDigits(const char* p, uint64_t& x)
+{
+    uint64_t bytes;
+    std::memcpy(&bytes, p, sizeof(bytes));
+    // Little-endian: p[0] is the lowest byte.
+    x = bytes ^ 0x3030303030303030ull;
+    return ((x + 0x7676767676767676ull) | x) & 0x8080808080808080ull;
+}
+
+// The decimal digits the 8 bytes at p begin with: how many (8 when all are
+// digits) and, into `value`, the number they write.
+__attribute__((always_inline)) inline int LeadingDigits(const char* p, uint64_t& value)
+{
+    uint64_t x;
+    const uint64_t other = NonDigits(p, x);
+    const int n = other == 0 ? 8 : __builtin_ctzll(other) >> 3;
+    value = n == 0 ? 0 : DigitsValue(x, n);
     return n;
 }
 
 // ConvertShortNumber for text that may be read 18 bytes on from its start:
 // each run of digits read 8 bytes at a time. The same mantissa, so the same
 // double; a run of 8 digits or more goes on digit by digit.
-bool ConvertShortNumberPadded(const char* text, double& value, int& used)
+bool ConvertDigitRuns(const char* text, double& value, int& used)
 {
     static const double powers[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7 };
     static const uint64_t scales[] = { 1, 10, 100, 1000, 10000, 100000, 1000000, 10000000 };
@@ -156,6 +166,48 @@ bool ConvertShortNumberPadded(const char* text, double& value, int& used)
     const double v = static_cast<double>(mantissa) / powers[decimals];
     value = negative ? -v : v;
     used = i;
+    return true;
+}
+
+// ConvertDigitRuns for the usual number of at most 7 digits that ends, point
+// included, within the first 8 bytes after its sign (or has no point): the
+// whole number from one 8-byte read, the point's byte taken out between the
+// two runs. The same mantissa and power of ten, so the same double.
+__attribute__((always_inline)) inline bool ConvertShortNumberPadded(const char* text, double& value, int& used)
+{
+    static const double powers[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7 };
+    int i = 0;
+    const bool negative = text[0] == '-';
+    if (text[0] == '-' || text[0] == '+') ++i;
+    if (text[i] == '-' || text[i] == '+') return false;
+    uint64_t x;
+    const uint64_t other = NonDigits(text + i, x);
+    const int whole = other == 0 ? 8 : __builtin_ctzll(other) >> 3;
+    uint64_t mantissa = 0;
+    int decimals = 0, length = whole;
+    if (whole == 8) return ConvertShortNumber(text, value, used);
+    if (text[i + whole] != '.')
+    {
+        if (whole == 0) return false;
+        mantissa = DigitsValue(x, whole);
+    }
+    else
+    {
+        if (whole == 7) return ConvertDigitRuns(text, value, used);
+        // The point's bit is the lowest; the next one marks the first byte
+        // after the decimals.
+        const uint64_t rest = other & (other - 1);
+        length = rest == 0 ? 8 : __builtin_ctzll(rest) >> 3;
+        if (length == 8 && static_cast<unsigned>(static_cast<unsigned char>(text[i + 8]) - '0') <= 9)
+            return ConvertDigitRuns(text, value, used);
+        decimals = length - whole - 1;
+        if (whole + decimals == 0) return false;
+        const uint64_t below = (uint64_t(1) << (8 * whole)) - 1;   // whole is 0..6
+        mantissa = DigitsValue((x & below) | ((x >> 8) & ~below), whole + decimals);
+    }
+    const double v = static_cast<double>(mantissa) / powers[decimals];
+    value = negative ? -v : v;
+    used = i + length;
     return true;
 }
 
@@ -195,25 +247,72 @@ int LineParser::ReadPlainWord(char c, bool& read)
     return 0;
 }
 
-// Beside ReadPlainWord, so that it is compiled into this loop.
+// ReadPlainWord over and over, with the read position and the text in
+// registers: the block is written back before anything that may look at it
+// (StoreG, and every way out). A G code written as a whole number below 100
+// is stored here when nothing conflicts with it; StoreG, which would store
+// the same code, takes every other one and reports its errors.
 int LineParser::ReadPlainWords()
 {
     LineBlock& b = ctx.block;
     InterpState& st = ctx.state;
+    const char* const text = b.text;
+    const int room = b.textRoom;
+    int pos = b.position;
+    int words = b.wordsRead;
     for (;;)
     {
-        while (b.text[b.position] == ' ') ++b.position;
-        if (b.position > maxLineLength - 1) return 0;
-        const char c = b.text[b.position];
+        while (text[pos] == ' ') ++pos;
+        if (pos > maxLineLength - 1) break;
+        const char c = text[pos];
         if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) || c == 'O' || c == 'o' || c == 'N' || c == 'n')
-            return 0;
+            break;
         st.readingState = 1;
-        bool read = false;
-        const int rc = ReadPlainWord(c, read);
-        if (!read) return 0;
+        const char* number = text + pos + 1;
+        const char first = number[0] == '-' || number[0] == '+' ? number[1] : number[0];
+        if (!((first >= '0' && first <= '9') || first == '.')) break;
+        const bool g = c == 'G' || c == 'g';
+        WordSlot* slot = g ? nullptr : b.SlotOf(c);
+        if (!g && (slot == nullptr || slot->present)) break;
+        double v = 0.0;
+        int used = 0;
+        // The number's first byte is at pos + 1; its 8-byte reads end at most
+        // 18 bytes on.
+        const bool padded = room >= pos + 1 + 18;
+        if (!(padded ? ConvertShortNumberPadded(number, v, used) : ConvertShortNumber(number, v, used))) break;
+        pos += 1 + used;
+        if (!g)
+        {
+            *slot = WordSlot{ true, v };
+            ++words;
+            continue;
+        }
+        // G0 .. G99 as whole numbers: v * 10 is that many tenths exactly.
+        if (v >= 0.0 && v <= 99.0 && v == static_cast<double>(static_cast<int>(v)))
+        {
+            const int code = static_cast<int>(v) * 10;
+            if (const GCodeDefinition* def = FindGCode(code))
+            {
+                const int group = def->group;
+                if (b.gCodes[group] < 0 && b.mCodes[MGroupUser] < 0 && b.mCodes[MGroupProgramFlow] < 0
+                    && group != GGroupMacroCall)
+                {
+                    b.gCodes[group] = code;
+                    ++words;
+                    continue;
+                }
+            }
+        }
+        b.position = pos;
+        b.wordsRead = words;
+        const int rc = StoreG(v);
         if (rc == 2) return 2;
         if (rc != 0) return Pass("ReadLine", rc);
+        words = b.wordsRead;
     }
+    b.position = pos;
+    b.wordsRead = words;
+    return 0;
 }
 
 int LineParser::ReadValueWord(char letter)

@@ -55,13 +55,3 @@ void InterpState::Reset(bool full, const InterpSettings& settings)
     MachinePosition.SetAllNaN();
     WorkPosition.SetAllNaN();
 }
-
-CallLevel& InterpState::Level()
-{
-    return currentLevel >= 0 && currentLevel < levelCount ? levels[currentLevel] : levels[0];
-}
-
-const CallLevel& InterpState::Level() const
-{
-    return currentLevel >= 0 && currentLevel < levelCount ? levels[currentLevel] : levels[0];
-}

@@ -46,8 +46,11 @@ public:
     void ResetLevels(const InterpSettings& settings);
 
     /// The active call level (level 0 when currentLevel is outside 0..100).
-    CallLevel& Level();
-    const CallLevel& Level() const;
+    CallLevel& Level() { return currentLevel >= 0 && currentLevel < levelCount ? levels[currentLevel] : levels[0]; }
+    const CallLevel& Level() const
+    {
+        return currentLevel >= 0 && currentLevel < levelCount ? levels[currentLevel] : levels[0];
+    }
     Interpreter::LineListCls* CurrentText() const { return Level().text; }
     int CurrentLineCounter() const { return Level().lineCounter; }
     void AdvanceLine() { ++Level().lineCounter; }

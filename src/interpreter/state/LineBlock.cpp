@@ -55,6 +55,7 @@ __attribute__((optimize("no-tree-loop-distribute-patterns"))) void LineBlock::Re
     // costs more than these stores together.
     static_assert(sizeof(WordSlot) == sizeof(__m128i), "a word slot is one vector");
     const __m128i zero = _mm_setzero_si128();
+#pragma GCC unroll 32
     for (WordSlot& w : words) _mm_storeu_si128(reinterpret_cast<__m128i*>(&w), zero);
     lineNumberPresent = false;
     lineNumber = 0;
@@ -74,13 +75,7 @@ __attribute__((optimize("no-tree-loop-distribute-patterns"))) void LineBlock::Re
     dialogLine = false;
     reExecute = false;
     dialogRequested = false;
-}
-
-AxisVec LineBlock::GetAxes(double def) const
-{
-    AxisVec v;
-    for (int i = 0; i < 9; ++i) v.axis[i] = words[i].present ? words[i].value : def;
-    return v;
+    plainRead = false;
 }
 
 bool LineBlock::HasAnyAxis() const

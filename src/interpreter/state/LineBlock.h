@@ -57,6 +57,10 @@ struct LineBlock
     /// be shown before the rest of the line is read (its values may be read
     /// there). The executor shows it, then the reader continues the line.
     bool dialogRequested = false;
+    /// The reader's short loop read the whole line: it holds G codes, value
+    /// words, F, S and T and nothing else (no M code, N, O-word, comment,
+    /// script or assignment). Taken by the executor's first run of the line.
+    bool plainRead = false;
 
     LineBlock() { Reset(); }
 
@@ -88,8 +92,13 @@ struct LineBlock
     double GetS(double def) const { return s.present ? s.value : def; }
     double GetT(double def) const { return t.present ? t.value : def; }
     int GetN(int def) const { return lineNumberPresent ? lineNumber : def; }
-    /// X..W as an AxisVec; missing words are `def`.
-    AxisVec GetAxes(double def) const;
+    /// X..W as an AxisVec; missing words are `def`. Inline: every move asks.
+    AxisVec GetAxes(double def) const
+    {
+        AxisVec v;
+        for (int i = 0; i < 9; ++i) v.axis[i] = words[i].present ? words[i].value : def;
+        return v;
+    }
     Point3 GetXYZ(double def) const { return Point3{ Get(X, def), Get(Y, def), Get(Z, def) }; }
     Point3 GetABC(double def) const { return Point3{ Get(A, def), Get(B, def), Get(C, def) }; }
     Point3 GetUVW(double def) const { return Point3{ Get(U, def), Get(V, def), Get(W, def) }; }

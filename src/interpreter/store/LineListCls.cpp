@@ -88,6 +88,48 @@ const char* LineListCls::GetBlock(int k, int& length) const
     return blocks[static_cast<size_t>(k)];
 }
 
+int LineListCls::CountPlainLines(int first, int most, int limit, bool& worded) const
+{
+    const int lines = std::min<int64_t>(static_cast<int64_t>(first) + most, GetLineCount());
+    int i = std::max(first, 0);
+    int cached = -1;
+    const char* block = nullptr;
+    int blockLength = 0;
+    while (i < lines)
+    {
+        // The records of one page in a row.
+        const LineRecord* page = recordPages[static_cast<size_t>(i / recordsPerPage)];
+        const int pageEnd = std::min(lines, (i / recordsPerPage + 1) * recordsPerPage);
+        for (; i < pageEnd; ++i)
+        {
+            const LineRecord& r = page[i % recordsPerPage];
+            const int k = r.block;
+            if (k != cached)
+            {
+                if (k < 0 || k >= GetBlockCount()) return i - first;
+                cached = k;
+                block = blocks[static_cast<size_t>(k)];
+                blockLength = blockLengths[static_cast<size_t>(k)];
+            }
+            const int offset = r.offset, length = r.length;
+            if (block == nullptr || offset < 0 || length < 0 || offset + length > blockLength) return i - first;
+            const char* p = block + offset;
+            const int end = std::min(length, limit);
+            int j = 0;
+            while (j < end && (p[j] == ' ' || p[j] == '\t')) ++j;
+            if (j == end)
+            {
+                if (length > end) return i - first;   // blank as far as looked at, but cut
+                continue;
+            }
+            const char c = p[j];
+            if (c <= ' ' || c > 0x7D || c == 'O' || c == 'o' || c == '%') return i - first;
+            worded = true;
+        }
+    }
+    return i - first;
+}
+
 bool LineListCls::AppendClosedBlock(char* block, int length, bool inRegion)
 {
     const juce::ScopedWriteLock sl(lock);

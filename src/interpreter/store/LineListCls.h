@@ -79,12 +79,19 @@ public:
         const LineRecord* r = GetLine(i);
         if (r == nullptr) return -1;
         const int n = r->length < size - 1 ? r->length : size - 1;
-        std::memcpy(buffer, blocks[static_cast<size_t>(r->block)] + r->offset, static_cast<size_t>(n));
+        CopyBytes(buffer, blocks[static_cast<size_t>(r->block)] + r->offset, n);
         buffer[n] = 0;
         return r->length;
     }
     int GetBlockCount() const { return static_cast<int>(blocks.size()); }
     const char* GetBlock(int k, int& length) const;
+    /// How many lines from line `first` on (at most `most`) define nothing
+    /// for the interpreter's pre-scan: of their first `limit` bytes, after
+    /// blanks and tabs, the first is a byte above ' ' and below 0x7E other
+    /// than "O", "o" and "%"; or they are blank and no longer than `limit`.
+    /// `worded` becomes true when one of them is not blank. The count ends
+    /// at the first other line and at a line whose record does not fit its block.
+    int CountPlainLines(int first, int most, int limit, bool& worded) const;
 
     /// Appends the file's text as blocks and closes the file: the byte count,
     /// 0 on failure (store cleared, GetLoadError tells why), -1 without a file.
@@ -129,6 +136,30 @@ public:
 
 private:
     struct Region { char* data; size_t reserved; };
+
+    /// memcpy for the few tens of bytes of a program line: overlapping
+    /// moves of 16, 8, 4 or single bytes, none outside the n bytes at either
+    /// end. (The compiler otherwise inlines a string move here, whose start
+    /// costs more than the whole copy of a line.)
+    static void CopyBytes(char* to, const char* from, int n)
+    {
+        if (n >= 16)
+        {
+            int k = 0;
+            for (; k + 16 < n; k += 16) Move<16>(to + k, from + k);
+            Move<16>(to + n - 16, from + n - 16);
+        }
+        else if (n >= 8) { Move<8>(to, from); Move<8>(to + n - 8, from + n - 8); }
+        else if (n >= 4) { Move<4>(to, from); Move<4>(to + n - 4, from + n - 4); }
+        else if (n > 0) { to[0] = from[0]; to[n / 2] = from[n / 2]; to[n - 1] = from[n - 1]; }
+    }
+    template <int bytes> static void Move(char* to, const char* from)
+    {
+        struct Chunk { char b[bytes]; };
+        Chunk c;
+        std::memcpy(&c, from, bytes);
+        std::memcpy(to, &c, bytes);
+    }
 
     bool AppendClosedBlock(char* block, int length, bool inRegion = false);
     /// Why AppendClosedBlock refused a block.
