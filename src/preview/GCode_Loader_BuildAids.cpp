@@ -1,4 +1,5 @@
 #include "preview/GCode_Loader_BuildAids.h"
+#include "interpreter/store/LineListCls.h"
 #include <exception>
 
 void GCode_Loader::BuildAids::Begin(bool large)
@@ -21,6 +22,13 @@ void GCode_Loader::BuildAids::Begin(bool large)
     if (!ahead) return;
     points->FaultIn(prefault);
     loader.building.SetPrefault(&prefault);
+}
+
+void GCode_Loader::BuildAids::FaultInRanges(Interpreter::LineListCls& program)
+{
+    if (!prefault.IsRunning()) return;
+    size_t bytes = 0;
+    if (void* room = program.ReserveRanges(bytes)) prefault.Request(room, bytes);
 }
 
 void GCode_Loader::BuildAids::StartVertexThread()
