@@ -52,6 +52,12 @@ void GCode_Loader::BuildAids::StartVertexThread()
 
 void GCode_Loader::BuildAids::DrainVertexThread()
 {
+    if (vertexThread.joinable()) points->Close();
+    // The interpreter is done: what is still to be written lies in memory
+    // already faulted in, or is too little to be worth it. The thread ends
+    // while the vertex thread drains the pipe rather than after, when its
+    // last step would be waited for.
+    prefault.Stop();
     if (vertexThread.joinable()) points->Drain();
 }
 

@@ -31,8 +31,8 @@ struct GCode_Loader::BuildAids
     /// Starts the vertex thread on the pipe (the loader's `pipe` is set while
     /// it runs); without one the builder thread does the vertex work itself.
     void StartVertexThread();
-    /// Ends the stream and waits until the vertex thread has applied every
-    /// point or given up; it then colours the path. Nothing without a thread.
+    /// Ends the stream, stops faulting in ahead and waits until the vertex
+    /// thread has applied every point or given up; it then colours the path.
     void DrainVertexThread();
     /// Waits for the vertex thread; true when it coloured the whole path.
     bool JoinVertexThread();
