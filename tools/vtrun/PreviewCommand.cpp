@@ -14,12 +14,12 @@
 #include "preview/GCode_Loader.h"
 #include "preview/PreviewInstances.h"
 #include "interpreter/store/LineListCls.h"
-#include <cstdio>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
