@@ -7,6 +7,10 @@ void GCode_Loader::BuildAids::Begin(bool large)
     // Start declines on one processor: faulting in ahead would only move the
     // same work to a thread that takes turns with the builders.
     const bool ahead = large && prefault.Start();
+    // Nor is there a vertex thread: on one processor it only takes turns with
+    // the interpreting thread, and the points' way through the pipe is work
+    // the builder thread does not have when it builds the vertices itself.
+    if (!PageWarmer::SpareProcessor()) return;
     try
     {
         // The larger ring only where its memory is faulted in ahead: then it

@@ -21,8 +21,9 @@ struct GCode_Loader::BuildAids
     BuildAids(const BuildAids&) = delete;
     BuildAids& operator=(const BuildAids&) = delete;
 
-    /// Makes the pipe and, when `large`, starts faulting in ahead. Without a
-    /// pipe the builder thread does the vertex work itself.
+    /// Makes the pipe (not when the process may run on one processor only)
+    /// and, when `large`, starts faulting in ahead. Without a pipe the builder
+    /// thread does the vertex work itself.
     void Begin(bool large);
     /// With the thread faulting in ahead, makes the block the line ranges of
     /// `program` will fill and has it faulted in: the vertex thread then

@@ -14,6 +14,7 @@
 #include "preview/GCode_Loader.h"
 #include "preview/PreviewInstances.h"
 #include "interpreter/store/LineListCls.h"
+#include "core/PageWarmer.h"
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -100,16 +101,18 @@ int RunPreview(int argc, char** argv)
     std::thread reader;
     try
     {
-        reader = std::thread([&] {
-            try
-            {
-                bytes = program.LoadFromPath(path);
-            }
-            catch (...)
-            {
-                loadFailure = std::current_exception();
-            }
-        });
+        // On one processor the two would only take turns.
+        if (PageWarmer::SpareProcessor())
+            reader = std::thread([&] {
+                try
+                {
+                    bytes = program.LoadFromPath(path);
+                }
+                catch (...)
+                {
+                    loadFailure = std::current_exception();
+                }
+            });
     }
     catch (const std::system_error&)
     {
