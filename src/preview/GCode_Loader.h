@@ -188,15 +188,16 @@ private:
     juce::ReadWriteLock selectedLinesLock;
     std::vector<int> selectedLines;
 
-    // The interpreting thread reads or writes these at every line and point,
-    // the vertex thread its own state below at every point: on cache lines of
-    // their own, or every read on one side misses on the other's writes and
-    // two threads build slower than one.
+    // The interpreting thread writes the line count at every line, the
+    // vertex thread its own state below at every point; both read the block
+    // between at every point. Each on cache lines of its own, or every read
+    // on one side misses on the other's writes and two threads build slower
+    // than one.
+    alignas(64) std::atomic<int> processedLines{ 0 };
     alignas(64) Interpreter::LineListCls* runProgram = nullptr;   // the store of the running build
     PreviewPointPipe* pipe = nullptr;   // set while the vertex thread runs
     std::atomic<bool> pipeFailed{ false };   // the vertex thread gave up
     std::atomic<bool> cancel{ false };
-    std::atomic<int> processedLines{ 0 };
 
     // The builder's vertex work (the vertex thread while it runs).
     alignas(64) PreviewVertexStore building;

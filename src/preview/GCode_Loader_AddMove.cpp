@@ -50,24 +50,17 @@ bool GCode_Loader::QueueMove(int line, const AxisVec& p, int kind, double feed)
     if (runProgram == nullptr || runProgram->GetLine(line) == nullptr || StopRequested()
         || pipeFailed.load(std::memory_order_relaxed))
         return false;
-    PreviewPointPipe::Point& slot = pipe->Slot();
-    slot.position = p;
-    slot.feed = feed;
-    slot.line = line;
-    slot.kind = kind;
-    pipe->Push();
+    pipe->Push(line, p, kind, feed);
     return true;
 }
 
 void GCode_Loader::BuildFromPipe()
 {
-    int n = 0;
-    while (const PreviewPointPipe::Point* batch = pipe->Take(n))
+    while (pipe->Take())
     {
-        for (int i = 0; i < n; ++i)
+        while (const PreviewPointPipe::Point* q = pipe->Next())
         {
-            const PreviewPointPipe::Point& q = batch[i];
-            if (!AddMove(q.line, q.position, q.kind, q.feed))
+            if (!AddMove(q->line, q->position, q->kind, q->feed))
             {
                 pipeFailed = true;
                 pipe->Abandon();

@@ -1,4 +1,5 @@
 #include "preview/GCode_Loader_BuildAids.h"
+#include "interpreter/store/LineListCls.h"
 #include <exception>
 
 void GCode_Loader::BuildAids::Begin(bool large)
@@ -6,6 +7,10 @@ void GCode_Loader::BuildAids::Begin(bool large)
     // Start declines on one processor: faulting in ahead would only move the
     // same work to a thread that takes turns with the builders.
     const bool ahead = large && prefault.Start();
+    // Nor is there a vertex thread: on one processor it only takes turns with
+    // the interpreting thread, and the points' way through the pipe is work
+    // the builder thread does not have when it builds the vertices itself.
+    if (!PageWarmer::SpareProcessor()) return;
     try
     {
         // The larger ring only where its memory is faulted in ahead: then it
@@ -21,6 +26,13 @@ void GCode_Loader::BuildAids::Begin(bool large)
     if (!ahead) return;
     points->FaultIn(prefault);
     loader.building.SetPrefault(&prefault);
+}
+
+void GCode_Loader::BuildAids::FaultInRanges(Interpreter::LineListCls& program)
+{
+    if (!prefault.IsRunning()) return;
+    size_t bytes = 0;
+    if (void* room = program.ReserveRanges(bytes)) prefault.Request(room, bytes);
 }
 
 void GCode_Loader::BuildAids::StartVertexThread()
@@ -44,6 +56,12 @@ void GCode_Loader::BuildAids::StartVertexThread()
 
 void GCode_Loader::BuildAids::DrainVertexThread()
 {
+    if (vertexThread.joinable()) points->Close();
+    // The interpreter is done: what is still to be written lies in memory
+    // already faulted in, or is too little to be worth it. The thread ends
+    // while the vertex thread drains the pipe rather than after, when its
+    // last step would be waited for.
+    prefault.Stop();
     if (vertexThread.joinable()) points->Drain();
 }
 

@@ -2,7 +2,7 @@
 // A build's helpers (builder thread): the pipe and the thread that does the
 // vertex work beside the interpreter, and for a large program the thread that
 // faults fresh memory in ahead of the interpreting thread (the pipe's
-// batches) and of the vertex thread (the vertex chunks).
+// batches) and of the vertex thread (the vertex chunks and the line ranges).
 //
 // Made before the index is built, so that the first pages are faulted in
 // meanwhile. The vertex thread applies the points in order; once the stream
@@ -21,14 +21,19 @@ struct GCode_Loader::BuildAids
     BuildAids(const BuildAids&) = delete;
     BuildAids& operator=(const BuildAids&) = delete;
 
-    /// Makes the pipe and, when `large`, starts faulting in ahead. Without a
-    /// pipe the builder thread does the vertex work itself.
+    /// Makes the pipe (not when the process may run on one processor only)
+    /// and, when `large`, starts faulting in ahead. Without a pipe the builder
+    /// thread does the vertex work itself.
     void Begin(bool large);
+    /// With the thread faulting in ahead, makes the block the line ranges of
+    /// `program` will fill and has it faulted in: the vertex thread then
+    /// never stops at a fresh page of ranges.
+    void FaultInRanges(Interpreter::LineListCls& program);
     /// Starts the vertex thread on the pipe (the loader's `pipe` is set while
     /// it runs); without one the builder thread does the vertex work itself.
     void StartVertexThread();
-    /// Ends the stream and waits until the vertex thread has applied every
-    /// point or given up; it then colours the path. Nothing without a thread.
+    /// Ends the stream, stops faulting in ahead and waits until the vertex
+    /// thread has applied every point or given up; it then colours the path.
     void DrainVertexThread();
     /// Waits for the vertex thread; true when it coloured the whole path.
     bool JoinVertexThread();

@@ -14,6 +14,8 @@
 namespace
 {
 constexpr int clockEveryLines = 32;
+/// Lines that define nothing pre-scanned in one call.
+constexpr int prescanRun = 4096;
 /// Programs of this much text or more (some 50,000 lines) get a thread that
 /// faults fresh memory in ahead of the builder's writers; below it the memory
 /// a build needs costs less than the thread.
@@ -68,6 +70,7 @@ void GCode_Loader::run()
         aids.Begin(runProgram != nullptr && runProgram->GetTotalSize() >= prefaultProgramBytes);
         const int n = runProgram != nullptr ? runProgram->BuildIndex() : 0;
         if (threadShouldExit()) cancel = true;
+        if (!cancel && n > 0) aids.FaultInRanges(*runProgram);
         if (!cancel)
         {
             runLineCount = n;
@@ -98,7 +101,10 @@ int GCode_Loader::RunInterpreter(Interpreter::InterpCls& interp, BuildAids& aids
     rapidSpeedRotary = s.speedTraverseABC / 60.0;
 
     int rc;
-    while ((rc = interp.PrescanLine()) == 0)
+    // Runs of lines that define nothing go a few thousand at a time, as for
+    // any driver that runs a whole program: a stop is still seen within a
+    // fraction of a millisecond.
+    while ((rc = interp.PrescanLine(prescanRun)) == 0)
     {
         if (StopRequested())
         {

@@ -4,18 +4,18 @@
 
 PreviewPointPipe::PreviewPointPipe(int ring) : batchCount(ring == largeRing ? largeRing : smallRing)
 {
-    // One big buffer, left uninitialised (every slot is written before it is
+    static_assert(batchBytes * smallRing == BigBuffer::mapThreshold, "the small ring is one huge page");
+    static_assert(batchBytes * largeRing == 2 * BigBuffer::mapThreshold, "the large ring is two");
+    static_assert(batchBytes % 64 == 0, "batches start on cache lines of their own");
+    // One big buffer, left uninitialised (every byte is written before it is
     // read): taken page by page, the batches cost hundreds of page faults.
-    static_assert(sizeof(Point) % alignof(Point) == 0, "points follow each other aligned");
-    static_assert(sizeof(Point) * batchSize * smallRing <= BigBuffer::mapThreshold, "the small ring fits in one huge page");
-    static_assert(sizeof(Point) * batchSize * largeRing <= 2 * BigBuffer::mapThreshold, "the large ring fits in two");
     // Asked for in whole huge pages, so that it is mapped rather than taken
     // from the heap page by page.
-    const size_t pages = batchCount == largeRing ? 2 : 1;
-    memory = BigBuffer::Allocate(pages * BigBuffer::mapThreshold, memoryReserved);
+    memory = BigBuffer::Allocate(batchBytes * static_cast<size_t>(batchCount), memoryReserved);
     if (memory == nullptr) throw std::bad_alloc();
     for (int k = 0; k < batchCount; ++k)
-        batches[k].points = reinterpret_cast<Point*>(memory) + static_cast<size_t>(k) * batchSize;
+        batches[k].data = reinterpret_cast<unsigned char*>(memory) + static_cast<size_t>(k) * batchBytes;
+    StartBatch();
 }
 
 PreviewPointPipe::~PreviewPointPipe()
@@ -23,39 +23,46 @@ PreviewPointPipe::~PreviewPointPipe()
     BigBuffer::Release(memory, memoryReserved);
 }
 
+void PreviewPointPipe::StartBatch()
+{
+    write = batches[currentBatch].data;
+    writeEnd = write + batchBytes;
+}
+
 void PreviewPointPipe::Publish()
 {
     std::unique_lock<std::mutex> g(mutex);
-    batches[current].count = fill;
+    batches[currentBatch].bytes = static_cast<size_t>(write - batches[currentBatch].data);
     ++published;
     if (abandoned) consumed = published;
     if (published - consumed >= wakeBatches) readable.notify_one();
     // The next batch to fill is free once the consumer is done with it.
     writable.wait(g, [this] { return published - consumed < batchCount; });
-    current = static_cast<int>(published % batchCount);
-    fill = 0;
+    currentBatch = static_cast<int>(published % batchCount);
+    StartBatch();
 }
 
 void PreviewPointPipe::Close()
 {
-    if (fill > 0) Publish();
+    if (write != batches[currentBatch].data) Publish();
     const std::lock_guard<std::mutex> g(mutex);
     closed = true;
     readable.notify_one();
 }
 
-const PreviewPointPipe::Point* PreviewPointPipe::Take(int& n)
+bool PreviewPointPipe::Take()
 {
     std::unique_lock<std::mutex> g(mutex);
     readable.wait(g, [this] { return consumed < published || closed; });
     if (consumed == published)
     {
-        n = 0;
-        return nullptr;
+        readAt = readEnd = nullptr;
+        return false;
     }
     const Batch& b = batches[consumed % batchCount];
-    n = b.count;
-    return b.points;
+    readAt = b.data;
+    readEnd = b.data + b.bytes;
+    return true;
 }
 
 void PreviewPointPipe::Drain()

@@ -4,6 +4,14 @@
 // overlap: the builder does exactly what it would do with the points one by
 // one on the interpreting thread, only later.
 //
+// A point travels as what changed since the point before: a header (line and
+// a mask) and the bit patterns of the changed axes, feed and kind. A typical
+// program moves two or three axes a line, so a point takes 24 to 32 bytes
+// instead of 88: every byte written here is read back on another processor,
+// and the bytes moved between the two were what the pipe cost the
+// interpreting thread. Values are copied bit for bit (signed zeros, NaN
+// payloads), so the consumer sees exactly the points given.
+//
 // One producer, one consumer. The producer fills a batch of its own and
 // publishes it whole; it waits only while every batch is full and unread, the
 // consumer only while none is published. Close ends the stream (the consumer
@@ -18,6 +26,8 @@
 #include "core/PageWarmer.h"
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 
 class PreviewPointPipe
@@ -31,16 +41,18 @@ public:
         int kind;
     };
 
-    static constexpr int batchSize = 2048;
-    /// Batches in a ring of one huge page (the most that fit) and of two.
-    /// Every page of the ring is fresh memory the first time round: one huge
-    /// page is half what two cost to clear. Two hold more points for the time
-    /// the consumer stops at a fresh page of its own, where the ring's memory
-    /// can be faulted in ahead (a large build).
-    static constexpr int smallRing = 11;
-    static constexpr int largeRing = 22;
+    /// Bytes of one batch: a few thousand points of a typical program.
+    static constexpr size_t batchBytes = size_t(64) << 10;
+    /// Batches in a ring of one huge page and of two. Every page of the ring
+    /// is fresh memory the first time round: one huge page is half what two
+    /// cost to clear. Two hold more points for the time the consumer stops,
+    /// where the ring's memory can be faulted in ahead (a large build).
+    static constexpr int smallRing = 32;
+    static constexpr int largeRing = 64;
     /// Batches ready (to read, or free to fill) before a waiting side is woken.
     static constexpr int wakeBatches = 4;
+    /// The most a point takes: the header and all eleven values.
+    static constexpr size_t maxPointBytes = 8 + 11 * 8;
 
     /// A ring of `ring` batches (smallRing or largeRing). Throws
     /// std::bad_alloc when the batches cannot be allocated.
@@ -52,14 +64,22 @@ public:
 
     /// Has the batches' memory faulted in through `p`; the pipe then lives
     /// until p has stopped.
-    void FaultIn(PageWarmer& p) { p.Request(memory, sizeof(Point) * batchSize * static_cast<size_t>(batchCount)); }
+    void FaultIn(PageWarmer& p) { p.Request(memory, batchBytes * static_cast<size_t>(batchCount)); }
 
     // ---- producer
-    /// The slot for the next point; published by Push.
-    Point& Slot() { return batches[current].points[fill]; }
-    void Push()
+    /// Sends one point; publishes the batch once another point might not fit.
+    void Push(int line, const AxisVec& p, int kind, double feed)
     {
-        if (++fill == batchSize) Publish();
+        unsigned char* const head = write;
+        unsigned char* v = head + headerBytes;
+        uint32_t mask = 0;
+        for (int k = 0; k < 9; ++k) Put(k, Bits(p.axis[k]), v, mask);
+        Put(feedField, Bits(feed), v, mask);
+        Put(kindField, static_cast<uint64_t>(static_cast<int64_t>(kind)), v, mask);
+        std::memcpy(head, &line, 4);
+        std::memcpy(head + 4, &mask, 4);
+        write = v;
+        if (static_cast<size_t>(writeEnd - write) < maxPointBytes) Publish();
     }
     /// Publishes the partial batch and ends the stream.
     void Close();
@@ -69,22 +89,76 @@ public:
     void Drain();
 
     // ---- consumer
-    /// The next published batch (n points), or null once the stream ended and
+    /// Takes the next published batch; false once the stream ended and
     /// everything was read. The batch stays the consumer's until Done.
-    const Point* Take(int& n);
+    bool Take();
+    /// The next point of the batch taken, or null at its end. The point is
+    /// valid until the next call.
+    const Point* Next()
+    {
+        if (readAt == readEnd) return nullptr;
+        const unsigned char* at = readAt;
+        int32_t line;
+        uint32_t mask;
+        std::memcpy(&line, at, 4);
+        std::memcpy(&mask, at + 4, 4);
+        at += headerBytes;
+        for (int k = 0; k < 9; ++k)
+            if (mask & (1u << k))
+            {
+                std::memcpy(&current.position.axis[k], at, 8);
+                at += 8;
+            }
+        if (mask & (1u << feedField))
+        {
+            std::memcpy(&current.feed, at, 8);
+            at += 8;
+        }
+        if (mask & (1u << kindField))
+        {
+            int64_t kind;
+            std::memcpy(&kind, at, 8);
+            current.kind = static_cast<int>(kind);
+            at += 8;
+        }
+        current.line = line;
+        readAt = at;
+        return &current;
+    }
     void Done();
     /// The consumer reads no more: a waiting producer goes on, and every
     /// later batch is dropped as soon as it is published.
     void Abandon();
 
 private:
+    static constexpr size_t headerBytes = 8;
+    static constexpr int feedField = 9;
+    static constexpr int kindField = 10;
+
     struct Batch
     {
-        Point* points = nullptr;
-        int count = 0;
+        unsigned char* data = nullptr;
+        size_t bytes = 0;
     };
 
+    static uint64_t Bits(double v)
+    {
+        uint64_t b;
+        std::memcpy(&b, &v, 8);
+        return b;
+    }
+    /// Writes the value whether it changed or not (no branch to mispredict:
+    /// the room for a whole point is there) and keeps it only when it did.
+    void Put(int k, uint64_t bits, unsigned char*& v, uint32_t& mask)
+    {
+        const bool changed = bits != sent[k];
+        std::memcpy(v, &bits, 8);
+        v += changed ? 8 : 0;
+        mask |= static_cast<uint32_t>(changed) << k;
+        sent[k] = bits;
+    }
     void Publish();
+    void StartBatch();
 
     // Every batch is cut from one buffer.
     char* memory = nullptr;
@@ -92,8 +166,14 @@ private:
     int batchCount = smallRing;
     Batch batches[largeRing];
     // Producer only, written at every point: off the consumer's cache lines.
-    alignas(64) int current = 0;   // the batch being filled
-    int fill = 0;
+    alignas(64) unsigned char* write = nullptr;   // the next point's place
+    unsigned char* writeEnd = nullptr;            // the end of the batch being filled
+    int currentBatch = 0;
+    uint64_t sent[11] = {};   // the values as last sent; the consumer starts from the same zeros
+    // Consumer only.
+    alignas(64) const unsigned char* readAt = nullptr;
+    const unsigned char* readEnd = nullptr;
+    Point current{};
     // Guarded by mutex.
     alignas(64) std::mutex mutex;
     std::condition_variable readable;   // the consumer waits for batches

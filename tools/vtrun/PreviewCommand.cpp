@@ -14,8 +14,15 @@
 #include "preview/GCode_Loader.h"
 #include "preview/PreviewInstances.h"
 #include "interpreter/store/LineListCls.h"
+#include "core/PageWarmer.h"
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace vtrun
 {
@@ -29,13 +36,35 @@ struct EndState final : PreviewMessages
     {
         if (c == 1 || c == 2 || c == 3)
         {
+            const std::lock_guard<std::mutex> g(mutex);
             code = c;
             text = t;
+            reached.notify_all();
         }
     }
-    int code = 0;
+    /// Waits at most `ms` for the builder's last state; true once it came.
+    bool WaitForEnd(int ms)
+    {
+        std::unique_lock<std::mutex> g(mutex);
+        return reached.wait_for(g, std::chrono::milliseconds(ms), [this] { return code != 0; });
+    }
+    std::mutex mutex;
+    std::condition_variable reached;
+    int code = 0;   // guarded by mutex until the builder has ended
     juce::String text;
 };
+
+/// Waits until the builder's thread has ended. Its last state comes just
+/// before it ends: waited for as an event, then the thread's end in short
+/// steps, rather than only by the thread's own wait, which sleeps 2 ms at a
+/// time.
+void WaitForBuilder(GCode_Loader& loader, EndState& end)
+{
+    // The builder bounds itself with the time limit of the settings.
+    while (!end.WaitForEnd(1000) && loader.IsRunning()) {}
+    for (int i = 0; i < 200 && loader.IsRunning(); ++i) std::this_thread::sleep_for(std::chrono::microseconds(50));
+    while (!loader.waitForThreadToExit(1000)) {}
+}
 }
 
 int RunPreview(int argc, char** argv)
@@ -61,10 +90,48 @@ int RunPreview(int argc, char** argv)
         return 2;
     }
     ConverterSetup setup;
-    if (!setup.Start("preview", profile, options)) return 1;
     Interpreter::LineListCls program;
-    const juce::File source = juce::File::getCurrentWorkingDirectory().getChildFile(juce::String::fromUTF8(file));
-    const int bytes = program.LoadFromPath(source.getFullPathName());
+    const juce::String path =
+        juce::File::getCurrentWorkingDirectory().getChildFile(juce::String::fromUTF8(file)).getFullPathName();
+    // The program is read while the settings are loaded and the interpreter
+    // is prepared: neither needs the other, and each takes a good part of a
+    // short run.
+    int bytes = -1;
+    std::exception_ptr loadFailure;
+    std::thread reader;
+    try
+    {
+        // On one processor the two would only take turns.
+        if (PageWarmer::SpareProcessor())
+            reader = std::thread([&] {
+                try
+                {
+                    bytes = program.LoadFromPath(path);
+                }
+                catch (...)
+                {
+                    loadFailure = std::current_exception();
+                }
+            });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had: read after the settings.
+    }
+    bool started = false;
+    try
+    {
+        started = setup.Start("preview", profile, options);
+    }
+    catch (...)
+    {
+        if (reader.joinable()) reader.join();
+        throw;
+    }
+    if (reader.joinable()) reader.join();
+    else if (started) bytes = program.LoadFromPath(path);
+    if (loadFailure) std::rethrow_exception(loadFailure);
+    if (!started) return 1;
     if (bytes < 0 || (bytes == 0 && program.GetLoadError().isNotEmpty()))
     {
         std::fprintf(stderr, "vtrun preview: %s: cannot be loaded\n", file);
@@ -76,8 +143,7 @@ int RunPreview(int argc, char** argv)
     {
         GCode_Loader loader(&program);
         loader.Start();
-        // The builder bounds itself with the time limit of the settings.
-        while (!loader.waitForThreadToExit(1000)) {}
+        WaitForBuilder(loader, end);
         if (end.code != 1 || !loader.IsLoaded())
         {
             const juce::String why = end.code == 3 ? juce::String("aborted") : end.text;

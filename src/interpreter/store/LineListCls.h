@@ -124,6 +124,11 @@ public:
     /// when the index is rebuilt or the store is cleared. Null when no memory
     /// is left. Called only by the one thread that fills the attachments.
     LineVertexRange* NewRange(int firstVertex, int vertexCount);
+    /// The memory the next NewRange calls fill, made now (the first block of
+    /// ranges for a new index) so that another thread can fault it in ahead;
+    /// `bytes` its size. Null, and nothing made, when no memory is left; null
+    /// for a block too small to be mapped. Same thread as NewRange.
+    void* ReserveRanges(size_t& bytes);
     /// Bytes held by the blocks of ranges (benchmarks).
     size_t GetRangeMemorySize() const { return rangeBytes; }
 
