@@ -1,7 +1,8 @@
 #pragma once
 // Small numeric helpers that belong to no record: the direction angle of a
 // plane vector with fixed quadrant rules, the conversion between millimetres
-// and the polygon library's fixed-point unit, and a clock-seeded random source.
+// and the polygon library's fixed-point unit, the exact powers of ten, and a
+// clock-seeded random source.
 
 #include <cstdint>
 
@@ -13,6 +14,11 @@ namespace MathUtil
     constexpr double TwoPi = 2.0 * Pi;
     constexpr float PiF = 3.1415927f;
     constexpr float TwoPiF = 2.0f * PiF;
+
+    /// 10^0 .. 10^15: every one exact in a double, so dividing an exact
+    /// integer mantissa by one of them gives the correctly rounded decimal.
+    inline constexpr double PowersOfTen[16] = { 1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15 };
 
     /// Direction of (x, y) in radians, in [0, 2 pi). The axis directions are
     /// exact constants; (0, 0) and any NaN give 0.

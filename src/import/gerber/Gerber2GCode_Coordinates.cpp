@@ -22,8 +22,7 @@ double Gerber2GCode::ReadAxis(const std::string& item, char letter, int intDigit
     if (!ParseNumber(item, at + 1, trailingOmitted ? intDigits + decDigits : 0, v, after)) return 0;
     found = true;
     // The format gives one digit: the powers of ten it can ask for are exact.
-    static constexpr double powers[10] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9 };
-    if (decDigits != 0) v /= decDigits > 0 && decDigits < 10 ? powers[decDigits] : std::pow(10.0, decDigits);
+    if (decDigits != 0) v /= decDigits > 0 && decDigits < 10 ? MathUtil::PowersOfTen[decDigits] : std::pow(10.0, decDigits);
     if (!metric) v *= 25.4;
     return v;
 }

@@ -5,6 +5,7 @@
 #include "interpreter/state/InterpSetup.h"
 #include "interpreter/reader/GCodeTables.h"
 #include "interpreter/text/InterpText.h"
+#include "core/MathUtil.h"
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -64,6 +65,15 @@ inline void AddDigits(const char* text, int& i, uint64_t& mantissa)
     }
 }
 
+// The number's one sign, if any: `i` moves past it. False for a second sign,
+// which the general conversion judges.
+__attribute__((always_inline)) inline bool ReadSign(const char* text, int& i, bool& negative)
+{
+    negative = text[0] == '-';
+    if (text[0] == '-' || text[0] == '+') ++i;
+    return text[i] != '-' && text[i] != '+';
+}
+
 // The common short number ("-12.345", at most 15 digits, one sign at most)
 // converted without the general conversion, in one pass over the text: digits
 // and a power of ten that are both exact give the correctly rounded value, the
@@ -72,11 +82,9 @@ inline void AddDigits(const char* text, int& i, uint64_t& mantissa)
 // (the caller converts it the general way).
 bool ConvertShortNumber(const char* text, double& value, int& used)
 {
-    static const double powers[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15 };
     int i = 0;
-    const bool negative = text[0] == '-';
-    if (text[0] == '-' || text[0] == '+') ++i;
-    if (text[i] == '-' || text[i] == '+') return false;   // a second sign: the general way decides
+    bool negative = false;
+    if (!ReadSign(text, i, negative)) return false;
     // The whole part, then after a point the decimals; a number of more than
     // 15 digits is refused at its end (the mantissa may have wrapped by then,
     // it is not used).
@@ -92,7 +100,7 @@ bool ConvertShortNumber(const char* text, double& value, int& used)
         digits += decimals;
     }
     if (digits == 0 || digits > 15) return false;
-    const double v = static_cast<double>(mantissa) / powers[decimals];
+    const double v = static_cast<double>(mantissa) / MathUtil::PowersOfTen[decimals];
     value = negative ? -v : v;
     used = i;
     return true;
@@ -141,12 +149,10 @@ __attribute__((always_inline)) inline int LeadingDigits(const char* p, uint64_t&
 // double; a run of 8 digits or more goes on digit by digit.
 bool ConvertDigitRuns(const char* text, double& value, int& used)
 {
-    static const double powers[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7 };
     static const uint64_t scales[] = { 1, 10, 100, 1000, 10000, 100000, 1000000, 10000000 };
     int i = 0;
-    const bool negative = text[0] == '-';
-    if (text[0] == '-' || text[0] == '+') ++i;
-    if (text[i] == '-' || text[i] == '+') return false;
+    bool negative = false;
+    if (!ReadSign(text, i, negative)) return false;
     uint64_t mantissa = 0;
     const int whole = LeadingDigits(text + i, mantissa);
     if (whole == 8) return ConvertShortNumber(text, value, used);
@@ -163,7 +169,7 @@ bool ConvertDigitRuns(const char* text, double& value, int& used)
     }
     // At most 14 digits here, within the 15 the digit-by-digit way takes.
     if (whole + decimals == 0) return false;
-    const double v = static_cast<double>(mantissa) / powers[decimals];
+    const double v = static_cast<double>(mantissa) / MathUtil::PowersOfTen[decimals];
     value = negative ? -v : v;
     used = i;
     return true;
@@ -175,11 +181,9 @@ bool ConvertDigitRuns(const char* text, double& value, int& used)
 // two runs. The same mantissa and power of ten, so the same double.
 __attribute__((always_inline)) inline bool ConvertShortNumberPadded(const char* text, double& value, int& used)
 {
-    static const double powers[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7 };
     int i = 0;
-    const bool negative = text[0] == '-';
-    if (text[0] == '-' || text[0] == '+') ++i;
-    if (text[i] == '-' || text[i] == '+') return false;
+    bool negative = false;
+    if (!ReadSign(text, i, negative)) return false;
     uint64_t x;
     const uint64_t other = NonDigits(text + i, x);
     const int whole = other == 0 ? 8 : __builtin_ctzll(other) >> 3;
@@ -205,7 +209,7 @@ __attribute__((always_inline)) inline bool ConvertShortNumberPadded(const char* 
         const uint64_t below = (uint64_t(1) << (8 * whole)) - 1;   // whole is 0..6
         mantissa = DigitsValue((x & below) | ((x >> 8) & ~below), whole + decimals);
     }
-    const double v = static_cast<double>(mantissa) / powers[decimals];
+    const double v = static_cast<double>(mantissa) / MathUtil::PowersOfTen[decimals];
     value = negative ? -v : v;
     used = i + length;
     return true;
