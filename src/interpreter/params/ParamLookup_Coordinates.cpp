@@ -116,6 +116,28 @@ struct Frame
 
 bool TransformOn(const ModalState& m) { return m.transformEnabled == 1; }
 
+/// The change of X, Y, Z on the program side carried through the 3x3 block
+/// of the transformation's matrix (`apply`), or left as it is. A unit matrix
+/// is summed as the general product sums its rows: the products with 0 stay
+/// (NaN for an infinite change, and -0 + 0 is 0). In scalars: a vector
+/// written piecewise and read whole stalls the store forwarding of every move.
+__attribute__((always_inline)) inline void ForwardChange(bool apply, bool unit, const Matrix4& forward, double c0,
+                                                         double c1, double c2, double (&moved)[3])
+{
+    moved[0] = c0;
+    moved[1] = c1;
+    moved[2] = c2;
+    if (apply && unit)
+    {
+        moved[0] = c0 + 0.0 * c1 + 0.0 * c2;
+        moved[1] = 0.0 * c0 + c1 + 0.0 * c2;
+        moved[2] = 0.0 * c0 + 0.0 * c1 + c2;
+    }
+    else if (apply)
+        for (int r = 0; r < 3; ++r)
+            moved[r] = forward.At(r, 0) * c0 + forward.At(r, 1) * c1 + forward.At(r, 2) * c2;
+}
+
 /// ComputeMoveTarget's last step for a scaled or rotated frame (or without
 /// the transformation), out of line: the usual frame's way stays short.
 __attribute__((noinline)) void TurnedMoveTarget(const ModalState& m, const ProgramTransform& transform,
@@ -145,23 +167,8 @@ __attribute__((noinline)) void TurnedMoveTarget(const ModalState& m, const Progr
             ? w.axis[i] + m.toolOffset.axis[i] + m.workOffset.axis[i] + m.axisOffset.axis[i] - side.axis[i]
             : 0.0;
     frame.Linear(change);
-    // The change through the 3x3 block of the transformation's matrix, in
-    // scalars: a vector written piecewise and read whole stalls the store
-    // forwarding of every move.
-    double moved[3] = { change.axis[0], change.axis[1], change.axis[2] };
-    if (transformOn && applyTransform && unit)
-    {
-        // The identity's rows as the matrix product below sums them: the
-        // products with 0 stay (NaN for an infinite change, and -0 + 0 is 0).
-        const double c0 = change.axis[0], c1 = change.axis[1], c2 = change.axis[2];
-        moved[0] = c0 + 0.0 * c1 + 0.0 * c2;
-        moved[1] = 0.0 * c0 + c1 + 0.0 * c2;
-        moved[2] = 0.0 * c0 + 0.0 * c1 + c2;
-    }
-    else if (transformOn && applyTransform)
-        for (int r = 0; r < 3; ++r)
-            moved[r] = forward.At(r, 0) * change.axis[0] + forward.At(r, 1) * change.axis[1]
-                       + forward.At(r, 2) * change.axis[2];
+    double moved[3];
+    ForwardChange(transformOn && applyTransform, unit, forward, change.axis[0], change.axis[1], change.axis[2], moved);
     for (int i = 0; i < 3; ++i) machineTarget.axis[i] = targetBase.axis[i] + moved[i];
     for (int i = 3; i < 9; ++i) machineTarget.axis[i] = targetBase.axis[i] + change.axis[i];
 }
@@ -326,20 +333,9 @@ void ParamLookup::UnturnedMoveTarget(const AxisVec& machinePosition, const AxisV
         return word + t[i] + wo[i] + ao[i] - v;
     };
     const double c0 = axisChange(0), c1 = axisChange(1), c2 = axisChange(2);
-    double moved0 = c0, moved1 = c1, moved2 = c2;
-    if (transformOn && unit)
-    {
-        moved0 = c0 + 0.0 * c1 + 0.0 * c2;
-        moved1 = 0.0 * c0 + c1 + 0.0 * c2;
-        moved2 = 0.0 * c0 + 0.0 * c1 + c2;
-    }
-    else if (transformOn)
-    {
-        moved0 = forward.At(0, 0) * c0 + forward.At(0, 1) * c1 + forward.At(0, 2) * c2;
-        moved1 = forward.At(1, 0) * c0 + forward.At(1, 1) * c1 + forward.At(1, 2) * c2;
-        moved2 = forward.At(2, 0) * c0 + forward.At(2, 1) * c1 + forward.At(2, 2) * c2;
-    }
-    const double target[3] = { mp[0] + moved0, mp[1] + moved1, mp[2] + moved2 };
+    double moved[3];
+    ForwardChange(transformOn, unit, forward, c0, c1, c2, moved);
+    const double target[3] = { mp[0] + moved[0], mp[1] + moved[1], mp[2] + moved[2] };
     for (int i = 0; i < 3; ++i) machineTarget.axis[i] = target[i];
 #pragma GCC unroll 6
     for (int i = 3; i < 9; ++i)
