@@ -29,6 +29,9 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 class PreviewPointPipe
 {
@@ -72,10 +75,38 @@ public:
     {
         unsigned char* const head = write;
         unsigned char* v = head + headerBytes;
+#if defined(__SSE2__)
+        // All eleven compared at once, two to a register; then only the
+        // changed values are copied, from `sent`, which now holds them. The
+        // compares cost a few instructions where one value after the other
+        // cost a chain through the write position; a point changes two or
+        // three values, so the copies are few.
+        const __m128i w = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&p.axis[8])),
+                                             _mm_castpd_si128(_mm_set_sd(feed)));
+        uint32_t same = 0;
+        for (int i = 0; i < 4; ++i)
+        {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&p.axis[2 * i]));
+            same |= SamePair(a, 2 * i);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(&sent[2 * i]), a);
+        }
+        same |= SamePair(w, 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&sent[8]), w);
+        const uint64_t kindBits = static_cast<uint64_t>(static_cast<int64_t>(kind));
+        same |= static_cast<uint32_t>(kindBits == sent[kindField]) << kindField;
+        sent[kindField] = kindBits;
+        const uint32_t mask = ~same & ((1u << (kindField + 1)) - 1);
+        for (uint32_t m = mask; m != 0; m &= m - 1)
+        {
+            std::memcpy(v, &sent[__builtin_ctz(m)], 8);
+            v += 8;
+        }
+#else
         uint32_t mask = 0;
         for (int k = 0; k < 9; ++k) Put(k, Bits(p.axis[k]), v, mask);
         Put(feedField, Bits(feed), v, mask);
         Put(kindField, static_cast<uint64_t>(static_cast<int64_t>(kind)), v, mask);
+#endif
         std::memcpy(head, &line, 4);
         std::memcpy(head + 4, &mask, 4);
         write = v;
@@ -147,6 +178,17 @@ private:
         std::memcpy(&b, &v, 8);
         return b;
     }
+#if defined(__SSE2__)
+    /// Bits k and k + 1 set where the two values of `a` have the bits of
+    /// sent[k] and sent[k + 1] (compared as bits: signed zeros and NaNs as
+    /// any other value).
+    uint32_t SamePair(__m128i a, int k) const
+    {
+        const __m128i e = _mm_cmpeq_epi32(a, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&sent[k])));
+        const __m128i both = _mm_and_si128(e, _mm_shuffle_epi32(e, _MM_SHUFFLE(2, 3, 0, 1)));
+        return static_cast<uint32_t>(_mm_movemask_pd(_mm_castsi128_pd(both))) << k;
+    }
+#endif
     /// Writes the value whether it changed or not (no branch to mispredict:
     /// the room for a whole point is there) and keeps it only when it did.
     void Put(int k, uint64_t bits, unsigned char*& v, uint32_t& mask)
