@@ -7,6 +7,7 @@
 #include "core/SettingsData.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -61,6 +62,14 @@ bool GCode_Loader::ColourVertices()
     const double zMin = lo.ZeroHuge().Z(), zMax = hi.ZeroHuge().Z();
     const double depth = zMax - zMin;
     const double minAlpha = s.color3DAlpha;
+    // The colour depends on the kind and the depth alone, and along a path
+    // both mostly stay as they were: the last pair's colour is kept, so the
+    // arithmetic runs only where one of them changes (depth compared bit for
+    // bit, so any value it is computed for gets the same colour again).
+    int32_t knownKind = 0;
+    uint32_t knownZ = 0;
+    int32_t knownColour = 0;
+    bool known = false;
     for (int c = 0; c < building.GetChunkCount(); ++c)
     {
         if (threadShouldExit()) return false;
@@ -69,6 +78,16 @@ bool GCode_Loader::ColourVertices()
         for (int i = 0; i < n; ++i)
         {
             PreviewVertex& v = chunk[i];
+            uint32_t zBits;
+            std::memcpy(&zBits, &v.z, 4);
+            if (known && v.kind == knownKind && zBits == knownZ)
+            {
+                v.kind = knownColour;
+                continue;
+            }
+            knownKind = v.kind;
+            knownZ = zBits;
+            known = true;
             bool depthAlpha = false;
             const uint32_t colour = KindColour(s, v.kind, depthAlpha);
             int alpha = 255;
@@ -79,7 +98,8 @@ bool GCode_Loader::ColourVertices()
                 const double a = (minAlpha + (z - zMin) / depth * (1.0 - minAlpha)) * 255.0;
                 alpha = std::clamp(static_cast<int>(a), 0, 255);
             }
-            v.kind = ToMemoryRGBA(colour, alpha);
+            knownColour = ToMemoryRGBA(colour, alpha);
+            v.kind = knownColour;
         }
     }
     return true;

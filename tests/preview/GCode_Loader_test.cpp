@@ -59,6 +59,35 @@ TEST_F(PreviewFixture, PathTotalsExtentsAndColours)
     EXPECT_EQ(static_cast<uint32_t>(loader.GetVertex(4)->kind) >> 24, 255u);
 }
 
+// Every vertex's colour follows its own kind and depth: kinds change at one
+// depth and depths within one kind, so a colour carried over from the vertex
+// before on either alone shows. Feeds from the bottom of the depth range
+// (-2) to its top (0) at the minimum alpha, between and opaque; traverses
+// opaque in their colour at any depth.
+TEST_F(PreviewFixture, EveryVertexColouredByItsKindAndDepth)
+{
+    SettingsDataInstance.color3DAlpha = 0.5;
+    Build("G0 X0 Y0 Z0\nG1 X1 Z-2 F600\nG1 X2\nG0 X3\nG1 X4\nG1 X5 Z-1\nG1 X7 Z0\nG0 Z5\nM2\n");
+    ASSERT_TRUE(loader.IsLoaded());
+    const bool traverseLine[] = { true, false, false, true, false, false, false, true };
+    const uint32_t traverse = 0xFF808000u, feedRgb = 0xB3DEF5u;
+    const juce::ScopedReadLock sl(loader.GetLock());
+    // One per move, a strip start at each of the four kind changes.
+    ASSERT_EQ(loader.GetVertexCount(), 12);
+    for (int i = 0; i < loader.GetVertexCount(); ++i)
+    {
+        const PreviewVertex& v = *loader.GetVertex(i);
+        ASSERT_TRUE(v.line >= 0 && v.line < 8) << i;
+        uint32_t expected = traverse;
+        if (!traverseLine[v.line])
+        {
+            ASSERT_TRUE(v.z == -2.0f || v.z == -1.0f || v.z == 0.0f) << i;
+            expected = (v.z == -2.0f ? 127u : v.z == -1.0f ? 191u : 255u) << 24 | feedRgb;
+        }
+        EXPECT_EQ(static_cast<uint32_t>(v.kind), expected) << "vertex " << i << " line " << v.line;
+    }
+}
+
 TEST_F(PreviewFixture, ErrorNamesTheLineAndKeepsTheProgramText)
 {
     std::string text;
@@ -302,3 +331,4 @@ TEST_F(PreviewFixture, ARebuiltLargeProgramGivesTheSamePath)
     for (int line = 0; line < program.GetLineCount(); ++line)
         ASSERT_EQ(RangeText(line), ranges[static_cast<size_t>(line)]) << line;
 }
+
