@@ -83,17 +83,6 @@ double AxisVec::Length() const
     return std::sqrt(s);
 }
 
-double AxisVec::Distance(const AxisVec& o) const
-{
-    double s = 0.0;
-    for (int i = 0; i < Count; ++i)
-    {
-        const double d = axis[i] - o.axis[i];
-        s += d * d;
-    }
-    return std::sqrt(s);
-}
-
 AxisVec& AxisVec::PermuteXYZ(int plane)
 {
     if (plane == 0) return *this;

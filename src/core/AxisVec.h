@@ -268,8 +268,18 @@ struct AxisVec
     double LengthABC() const { return Length3(3); }
     double LengthUVW() const { return Length3(6); }
     double Length() const;
-    /// Square root of the sum of the nine squared differences.
-    double Distance(const AxisVec& o) const;
+    /// Square root of the sum of the nine squared differences (summed in
+    /// axis order). Inline: the preview builder takes it at every point.
+    double Distance(const AxisVec& o) const
+    {
+        double s = 0.0;
+        for (int i = 0; i < Count; ++i)
+        {
+            const double d = axis[i] - o.axis[i];
+            s += d * d;
+        }
+        return std::sqrt(s);
+    }
 
     // ---- plane
     /// Plane 0 leaves the record; otherwise new X, Y, Z = old axes (n + 3) % 3,
