@@ -62,7 +62,7 @@ __attribute__((optimize("no-tree-loop-distribute-patterns"))) void LineBlock::Re
     // One at a time: a chain of assignments copies each from the one before,
     // reading back a slot just written in two parts.
     for (WordSlot* w : { &f, &s, &t, &macroM }) _mm_storeu_si128(reinterpret_cast<__m128i*>(w), zero);
-    pendingNumbered.Clear();
+    if (!pendingNumbered.IsEmpty()) pendingNumbered.Clear();
     // Most lines assign nothing; the table's lock is not worth taking then.
     if (pendingNamed.First() != nullptr) pendingNamed.Clear();
     if (comment.Text() != nullptr) comment.Clear();
