@@ -122,9 +122,9 @@ int InterpCls::ExecuteParsedLine()
     return rc;
 }
 
-int InterpCls::ReadLine(const char* text, bool scriptMode, int room)
+int InterpCls::ReadLine(const char* text, bool scriptMode, int room, int length)
 {
-    int rc = parser.ReadLine(text, room, scriptMode);
+    int rc = parser.ReadLine(text, room, scriptMode, length);
     while (rc == 0 && block.dialogRequested)
     {
         rc = exec.ShowRequestedDialog();
@@ -171,7 +171,9 @@ int InterpCls::ProcessLine()
     // A longer line was cut at the buffer's end (and is refused as too long).
     const int end = std::min(length, lineBufferSize - 1);
     std::memset(line + end + 1, 0, padding);
-    int rc = ReadLine(line, fromScript, end + 1 + padding);
+    // The store's lines hold no NUL byte: its length is the line's. A
+    // script's line is measured.
+    int rc = ReadLine(line, fromScript, end + 1 + padding, fromScript ? -1 : end);
     if (rc == 0) rc = ExecuteParsedLine();
     if (rc != 0)
     {

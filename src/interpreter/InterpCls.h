@@ -126,8 +126,9 @@ public:
     /// it; for tools that only check syntax. 0, an error code, or 2 when the
     /// dialog was cancelled or could not be shown.
     /// `room`: how many bytes from `text` on may be read, all of them
-    /// defined (0: nothing past its terminator).
-    int ReadLine(const char* text, bool scriptMode = false, int room = 0);
+    /// defined (0: nothing past its terminator); `length`: the line's length
+    /// when known (no NUL byte before its terminator), -1 to measure it.
+    int ReadLine(const char* text, bool scriptMode = false, int room = 0, int length = -1);
 
     InterpError error;
     ParamLookup lookup;

@@ -2,6 +2,7 @@
 #include "interpreter/store/BigBuffer.h"
 #include "interpreter/store/LineListCls.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <string>
@@ -551,4 +552,70 @@ TEST(LineListCls, BuildIndexStopsWhenItsThreadIsAskedToExit)
     EXPECT_LE(indexer.result, 0);
     EXPECT_LT(store.GetLineCount(), 5000);
     EXPECT_EQ(store.BuildIndex(), 5000);   // the message thread is never asked to stop
+}
+
+// The pre-scan's count of plain lines takes whole blocks at once where
+// indexing found nothing in them that could stop it. Every start, length and
+// block size must count as judging line by line does: a line stops the count
+// when its first byte after blanks and tabs (of the first `limit`) is "O",
+// "o", "%", a control byte or above 0x7D, or when it is blank that far but
+// longer.
+TEST(LineListCls, PlainLineRunsCountAsLineByLine)
+{
+    auto judge = [](const std::string& line, int limit, bool& blank) {
+        const int end = std::min(static_cast<int>(line.size()), limit);
+        int j = 0;
+        while (j < end && (line[j] == ' ' || line[j] == '\t')) ++j;
+        blank = j == end;
+        if (blank) return static_cast<int>(line.size()) <= end;
+        const unsigned char c = static_cast<unsigned char>(line[j]);
+        return c > ' ' && c <= 0x7D && c != 'O' && c != 'o' && c != '%';
+    };
+    struct Case { const char* name; std::vector<std::string> lines; };
+    const Case cases[] = {
+        { "all plain", { "G0 X1", "G1 X2 Y3", "F100", "G1 X4", "G1 X5 Y6", "G1 X7", "M30" } },
+        { "blank lines first", { "", "   ", "", "G1 X1", "", "G1 X2", "G1 X3", "G1 X4" } },
+        { "a definition midway", { "G1 X1", "G1 X2", "G1 X3", "O100", "G1 X4", "G1 X5", "o<s> sub", "G1 X6" } },
+        { "O, o and % inside lines", { "G1 X1 (TOOL)", "G1 X2 (go)", "G1 X3 (50%)", "G1 X4", "G1 X5" } },
+        { "tabs and indents", { "\tG1 X1", "  G1 X2", "\t O1", "G1 X3", "G1\tX4" } },
+        { "bytes above 0x7D", { "G1 X1", "\xB0 C", "G1 X2 (\xB0)", "~", "G1 X3" } },
+        { "control bytes", { "G1 X1", "\x01G1", "G1 X2\x02", "\vG1", "G1 X3" } },
+        { "long blank lines", { "G1 X1", std::string(20, ' '), "G1 X2", std::string(30, ' ') + "G1", "G1 X3" } },
+        { "percent line", { "%", "G1 X1", "G1 X2", "%", "G1 X3" } },
+    };
+    for (const Case& c : cases)
+        for (int size : { 16, 48, 4096 })
+            for (int crlf = 0; crlf < 2; ++crlf)
+                for (int how = 0; how < 2; ++how)
+                {
+                    std::string text;
+                    for (const std::string& line : c.lines) text += line + (crlf ? "\r\n" : "\n");
+                    LineListCls store(size);
+                    if (how == 0) { ASSERT_EQ(LoadText(store, text), static_cast<int>(text.size())); }
+                    else
+                        for (const std::string& line : c.lines)
+                            ASSERT_GT(store.AddLine(static_cast<int>(line.size()), line.data()), 0);
+                    const int n = store.BuildIndex();
+                    ASSERT_EQ(n, static_cast<int>(c.lines.size()));
+                    for (int limit : { 12, 511 })
+                        for (int first = 0; first <= n; ++first)
+                            for (int most : { 1, 3, n + 1 })
+                            {
+                                SCOPED_TRACE(testing::Message() << c.name << ", " << size << "-byte blocks, crlf " << crlf
+                                                                << ", load " << how << ", limit " << limit << ", from "
+                                                                << first << ", at most " << most);
+                                int expected = 0;
+                                bool expectedWorded = false;
+                                for (int i = first; i < n && expected < most; ++i)
+                                {
+                                    bool blank = false;
+                                    if (!judge(c.lines[static_cast<size_t>(i)], limit, blank)) break;
+                                    expectedWorded = expectedWorded || !blank;
+                                    ++expected;
+                                }
+                                bool worded = false;
+                                EXPECT_EQ(store.CountPlainLines(first, most, limit, worded), expected);
+                                EXPECT_EQ(worded, expectedWorded);
+                            }
+                }
 }

@@ -412,3 +412,61 @@ TEST(LineParser, ErrorTraceNamesEveryCaller)
               "ReadLine <- ReadX <- ReadNumberValue <- ReadExpression <- ReadNumberValue <- ReadNumber");
     EXPECT_STREQ(interp->error.lineText, "G1 X[1 + ]");
 }
+
+TEST(LineParser, ProgramLinesReadAsLinesOfTheirOwnDo)
+{
+    // A program line comes with zeros after it and its length known, and is
+    // read by a short loop where it can; a line of its own is measured and
+    // read the general way. Codes written in any form, conflicts and errors
+    // must come out the same either way.
+    const Case cases[] = {
+        { "G1 X1 Y2", "G1 X1 Y2" },
+        { "G01 X1", "G1 X1" },
+        { "G-0 X1", "G0 X1" },
+        { "G+1 X1", "G1 X1" },
+        { "G1.0 X1", "G1 X1" },
+        { "G0.0", "G0" },
+        { "G90.1 G1 X1", "G1 G90.1 X1" },
+        { "G99 X1", "G99 X1" },
+        { "G64 P0.01", "G64 P0.01" },
+        { "G1 G0", "error: Commands 'G1' and 'G0' can not be used in same line" },
+        { "G0.5", "error: Unknown G-code 'G0.5'" },
+        { "G0.55", "error: Unknown G-code 'G0.55'" },
+        { "G100", "error: Unknown G-code 'G100'" },
+        { "G65 P1 G1", "G1 G65 P1" },
+        { "M3 G65 P1", "error: Commands 'M3' and 'G65' can not be used in same line" },
+        { "G1 X1 X2", "error: Multiple X codes in one line" },
+        { "G1 X12345678.5 Y-1234567.25", "G1 X1.23457e+07 Y-1.23457e+06" },
+        { "F1200", "F1200" },
+        { "G1 X1 M3", "G1 M3 X1" },
+    };
+    auto interp = MakeInterp();
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(Parse(*interp, c.line), c.expected) << c.line;
+        const size_t n = std::strlen(c.line);
+        std::vector<char> padded(n + 1 + 32, 0);
+        std::memcpy(padded.data(), c.line, n);
+        interp->ClearError();
+        if (interp->ReadLine(padded.data(), false, static_cast<int>(padded.size()), static_cast<int>(n)) != 0)
+        {
+            EXPECT_EQ("error: " + InterpTest::Message(*interp), c.expected) << c.line;
+            continue;
+        }
+        // The block must equal what reading the line by itself gives.
+        const LineBlock programBlock = interp->block;
+        ASSERT_EQ(interp->ReadLine(c.line), 0) << c.line;
+        const LineBlock& own = interp->block;
+        for (int g = 0; g < GCodeGroupCount; ++g) EXPECT_EQ(programBlock.gCodes[g], own.gCodes[g]) << c.line;
+        for (int g = 0; g < MCodeGroupCount; ++g) EXPECT_EQ(programBlock.mCodes[g], own.mCodes[g]) << c.line;
+        for (int w = 0; w < LineBlock::WordCount; ++w)
+        {
+            EXPECT_EQ(programBlock.words[w].present, own.words[w].present) << c.line;
+            EXPECT_EQ(std::memcmp(&programBlock.words[w].value, &own.words[w].value, sizeof(double)), 0) << c.line;
+        }
+        EXPECT_EQ(programBlock.f.present, own.f.present) << c.line;
+        EXPECT_EQ(programBlock.f.value, own.f.value) << c.line;
+        EXPECT_EQ(programBlock.wordsRead, own.wordsRead) << c.line;
+        EXPECT_EQ(programBlock.position, own.position) << c.line;
+    }
+}

@@ -94,7 +94,7 @@ void LineParser::SkipWhite()
 
 // ---- the line --------------------------------------------------------------
 
-int LineParser::ReadLine(const char* text, int room, bool scriptMode)
+int LineParser::ReadLine(const char* text, int room, bool scriptMode, int length)
 {
     LineBlock& b = ctx.block;
     b.Reset();
@@ -105,11 +105,24 @@ int LineParser::ReadLine(const char* text, int room, bool scriptMode)
     ErrorLineScope scope(&ctx.errors, b.text);   // b.text is never null here
     // Only 512 bytes of a line are read; a longer line is refused rather than
     // run without its tail.
-    const size_t length = LineLength(b.text, room);
-    if (length > static_cast<size_t>(maxLineLength))
+    const size_t measured = text != nullptr && length >= 0 ? static_cast<size_t>(length) : LineLength(b.text, room);
+    if (measured > static_cast<size_t>(maxLineLength))
         return Fail("ReadLine", "Line too long (more than %d characters)", maxLineLength);
-    b.textRoom = room > static_cast<int>(length) ? room : 0;
-    return ReadWords(true);
+    b.textRoom = room > static_cast<int>(measured) ? room : 0;
+    // A fresh block holds no O-word and no comment-only state: the short
+    // loop's other conditions (see ReadWords) are the interpreter's.
+    const InterpState& st = ctx.state;
+    if (!scriptMode && st.readingState <= 1 && !st.pendingDialog && st.oword.skipTarget.IsEmpty())
+    {
+        if (const int rc = ReadPlainWords()) return rc;
+        if (Byte() == 0)
+        {
+            b.plainRead = true;
+            return 0;
+        }
+        return ReadWords(true, true);
+    }
+    return ReadWords(true, false);
 }
 
 int LineParser::ContinueLine()
@@ -117,13 +130,13 @@ int LineParser::ContinueLine()
     LineBlock& b = ctx.block;
     b.dialogRequested = false;
     ErrorLineScope scope(&ctx.errors, b.text);   // b.text is never null here
-    return ReadWords(false);
+    return ReadWords(false, false);
 }
 
 // The words of the line from the read position on. Every check before a word
 // is read again when the line continues after a dialog, so a word where the
 // reader stopped is read exactly as if it had never stopped.
-int LineParser::ReadWords(bool lineStart)
+int LineParser::ReadWords(bool lineStart, bool plainDone)
 {
     LineBlock& b = ctx.block;
     InterpState& st = ctx.state;
@@ -132,7 +145,7 @@ int LineParser::ReadWords(bool lineStart)
     // blanks between) in a short loop: for them every check of the loop below
     // passes and it would read them the same way. The first other byte or
     // word goes on through that loop from where this one stopped.
-    if (!scriptMode && st.readingState <= 1 && !st.pendingDialog && !onlyComment && st.oword.skipTarget.IsEmpty()
+    if (!plainDone && !scriptMode && st.readingState <= 1 && !st.pendingDialog && !onlyComment && st.oword.skipTarget.IsEmpty()
         && b.oWordKind == 0 && b.oWordName.IsEmpty())
     {
         if (const int rc = ReadPlainWords()) return rc;

@@ -28,7 +28,9 @@ public:
     /// with 0 and `dialogRequested` set on the block; once the executor has
     /// shown it, ContinueLine reads on from there. `room`: how many bytes from
     /// `text` on may be read, all defined (0: only up to the terminator).
-    int ReadLine(const char* text, int room, bool scriptMode);
+    /// `length`: the line's length when the caller knows it (no NUL byte
+    /// before its terminator), -1 to have it measured.
+    int ReadLine(const char* text, int room, bool scriptMode, int length = -1);
     int ContinueLine();
 
     int ReadN();
@@ -90,7 +92,8 @@ private:
     int StoreG(double v);
     /// `lineStart`: the line is read from its start (not continued after a
     /// dialog), so nothing but what this call reads is on the block.
-    int ReadWords(bool lineStart);
+    /// `plainDone`: the short loop has just read as far as it goes.
+    int ReadWords(bool lineStart, bool plainDone);
     /// Records the request to show the pending dialog, with the read position
     /// back at the start of the word that needs it; false when none is pending.
     bool RequestPendingDialog(int wordStart);

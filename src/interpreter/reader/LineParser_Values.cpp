@@ -175,6 +175,50 @@ bool ConvertDigitRuns(const char* text, double& value, int& used)
     return true;
 }
 
+// What ConvertShortNumberPadded reads after the number's sign at p, for its
+// usual case: the mantissa, the decimals and the bytes taken. False for
+// every other case (ConvertShortNumberPadded then judges the number).
+__attribute__((always_inline)) inline bool PaddedDigits(const char* p, uint64_t& mantissa, int& decimals, int& length)
+{
+    uint64_t x;
+    const uint64_t other = NonDigits(p, x);
+    const int whole = other == 0 ? 8 : __builtin_ctzll(other) >> 3;
+    if (whole == 8) return false;
+    if (p[whole] != '.')
+    {
+        if (whole == 0) return false;
+        mantissa = DigitsValue(x, whole);
+        decimals = 0;
+        length = whole;
+        return true;
+    }
+    if (whole == 7) return false;
+    const uint64_t rest = other & (other - 1);
+    length = rest == 0 ? 8 : __builtin_ctzll(rest) >> 3;
+    if (length == 8 && static_cast<unsigned>(static_cast<unsigned char>(p[8]) - '0') <= 9) return false;
+    decimals = length - whole - 1;
+    if (whole + decimals == 0) return false;
+    const uint64_t below = (uint64_t(1) << (8 * whole)) - 1;   // whole is 0..6
+    mantissa = DigitsValue((x & below) | ((x >> 8) & ~below), whole + decimals);
+    return true;
+}
+
+// Per byte, what the short loop of plain words makes of it as a word's first
+// byte: a letter of a value word or F, S, T; G; or anything it leaves to the
+// general loop (no letter, O, N).
+enum PlainLetter : unsigned char { NotPlain, ValueLetter, GLetter };
+struct PlainLetterTable
+{
+    unsigned char kind[256];
+    constexpr PlainLetterTable() : kind()
+    {
+        for (int c = 'A'; c <= 'Z'; ++c) kind[c] = kind[c - 'A' + 'a'] = ValueLetter;
+        kind['O'] = kind['o'] = kind['N'] = kind['n'] = NotPlain;
+        kind['G'] = kind['g'] = GLetter;
+    }
+};
+constexpr PlainLetterTable plainLetters;
+
 // ConvertDigitRuns for the usual number of at most 7 digits that ends, point
 // included, within the first 8 bytes after its sign (or has no point): the
 // whole number from one 8-byte read, the point's byte taken out between the
@@ -261,7 +305,9 @@ int LineParser::ReadPlainWords()
     LineBlock& b = ctx.block;
     InterpState& st = ctx.state;
     const char* const text = b.text;
-    const int room = b.textRoom;
+    // The number's first byte is at pos + 1; its 8-byte reads end at most 18
+    // bytes on.
+    const int paddedEnd = b.textRoom - 1 - 18;
     int pos = b.position;
     int words = b.wordsRead;
     for (;;)
@@ -269,21 +315,43 @@ int LineParser::ReadPlainWords()
         while (text[pos] == ' ') ++pos;
         if (pos > maxLineLength - 1) break;
         const char c = text[pos];
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) || c == 'O' || c == 'o' || c == 'N' || c == 'n')
-            break;
+        const unsigned char letter = plainLetters.kind[static_cast<unsigned char>(c)];
+        if (letter == NotPlain) break;
         st.readingState = 1;
         const char* number = text + pos + 1;
-        const char first = number[0] == '-' || number[0] == '+' ? number[1] : number[0];
+        const bool negative = number[0] == '-';
+        const int sign = negative || number[0] == '+' ? 1 : 0;
+        const char first = number[sign];
         if (!((first >= '0' && first <= '9') || first == '.')) break;
-        const bool g = c == 'G' || c == 'g';
+        const bool g = letter == GLetter;
         WordSlot* slot = g ? nullptr : b.SlotOf(c);
         if (!g && (slot == nullptr || slot->present)) break;
-        double v = 0.0;
-        int used = 0;
-        // The number's first byte is at pos + 1; its 8-byte reads end at most
-        // 18 bytes on.
-        const bool padded = room >= pos + 1 + 18;
-        if (!(padded ? ConvertShortNumberPadded(number, v, used) : ConvertShortNumber(number, v, used))) break;
+        double v;
+        int used;
+        uint64_t mantissa = 0;
+        int decimals = 0, length = 0;
+        // G0 .. G99 written as whole numbers (v * 10 is that many tenths
+        // exactly): their code, -1 for any other G word.
+        int whole = -1;
+        if (pos <= paddedEnd && PaddedDigits(number + sign, mantissa, decimals, length))
+        {
+            const double u = static_cast<double>(mantissa) / MathUtil::PowersOfTen[decimals];
+            v = negative ? -u : u;
+            used = sign + length;
+            // "G-0" and "G1.0" are left to StoreG, which stores the same code.
+            if (!negative && decimals == 0 && mantissa <= 99) whole = static_cast<int>(mantissa) * 10;
+        }
+        else
+        {
+            double general = 0.0;
+            int generalUsed = 0;
+            if (!(pos <= paddedEnd ? ConvertShortNumberPadded(number, general, generalUsed)
+                                   : ConvertShortNumber(number, general, generalUsed)))
+                break;
+            v = general;
+            used = generalUsed;
+            if (v >= 0.0 && v <= 99.0 && v == static_cast<double>(static_cast<int>(v))) whole = static_cast<int>(v) * 10;
+        }
         pos += 1 + used;
         if (!g)
         {
@@ -291,13 +359,13 @@ int LineParser::ReadPlainWords()
             ++words;
             continue;
         }
-        // G0 .. G99 as whole numbers: v * 10 is that many tenths exactly.
-        if (v >= 0.0 && v <= 99.0 && v == static_cast<double>(static_cast<int>(v)))
+        if (whole >= 0)
         {
-            const int code = static_cast<int>(v) * 10;
-            if (const GCodeDefinition* def = FindGCode(code))
+            const int code = whole;
+            const int row = GCodeIndexTable[code];
+            if (row >= 0)
             {
-                const int group = def->group;
+                const int group = GCodeDefinitionTable[row].group;
                 if (b.gCodes[group] < 0 && b.mCodes[MGroupUser] < 0 && b.mCodes[MGroupProgramFlow] < 0
                     && group != GGroupMacroCall)
                 {

@@ -1,40 +1,40 @@
 #include "interpreter/state/LineBlock.h"
+#include <array>
 #include <cstring>
 #include <emmintrin.h>
 #include <limits>
 
 namespace
 {
-struct SlotTable
+constexpr std::array<unsigned char, 256> MakeSlotIndex()
 {
-    unsigned char index[256];
-    constexpr SlotTable() : index()
+    std::array<unsigned char, 256> index {};
+    for (unsigned char& k : index) k = LineBlock::WordCount + 3;
+    const char* letters = "XYZABCUVWIJKPQRDEHL";
+    const int slots[] = { LineBlock::X, LineBlock::Y, LineBlock::Z, LineBlock::A, LineBlock::B, LineBlock::C,
+                          LineBlock::U, LineBlock::V, LineBlock::W, LineBlock::I, LineBlock::J, LineBlock::K,
+                          LineBlock::P, LineBlock::Q, LineBlock::R, LineBlock::D, LineBlock::E, LineBlock::H,
+                          LineBlock::L };
+    for (int n = 0; letters[n] != 0; ++n)
     {
-        for (unsigned char& k : index) k = LineBlock::WordCount + 3;
-        const char* letters = "XYZABCUVWIJKPQRDEHL";
-        const int slots[] = { LineBlock::X, LineBlock::Y, LineBlock::Z, LineBlock::A, LineBlock::B, LineBlock::C,
-                              LineBlock::U, LineBlock::V, LineBlock::W, LineBlock::I, LineBlock::J, LineBlock::K,
-                              LineBlock::P, LineBlock::Q, LineBlock::R, LineBlock::D, LineBlock::E, LineBlock::H,
-                              LineBlock::L };
-        for (int n = 0; letters[n] != 0; ++n)
-        {
-            index[static_cast<unsigned char>(letters[n])] = static_cast<unsigned char>(slots[n]);
-            index[static_cast<unsigned char>(letters[n] - 'A' + 'a')] = static_cast<unsigned char>(slots[n]);
-        }
-        index[static_cast<unsigned char>('@')] = LineBlock::PolarDist;
-        index[static_cast<unsigned char>('^')] = LineBlock::PolarAngle;
-        const char* own = "FST";
-        for (int n = 0; n < 3; ++n)
-        {
-            index[static_cast<unsigned char>(own[n])] = static_cast<unsigned char>(LineBlock::WordCount + n);
-            index[static_cast<unsigned char>(own[n] - 'A' + 'a')] = static_cast<unsigned char>(LineBlock::WordCount + n);
-        }
+        index[static_cast<unsigned char>(letters[n])] = static_cast<unsigned char>(slots[n]);
+        index[static_cast<unsigned char>(letters[n] - 'A' + 'a')] = static_cast<unsigned char>(slots[n]);
     }
-};
-constexpr SlotTable slotTable;
+    index[static_cast<unsigned char>('@')] = LineBlock::PolarDist;
+    index[static_cast<unsigned char>('^')] = LineBlock::PolarAngle;
+    const char* own = "FST";
+    for (int n = 0; n < 3; ++n)
+    {
+        index[static_cast<unsigned char>(own[n])] = static_cast<unsigned char>(LineBlock::WordCount + n);
+        index[static_cast<unsigned char>(own[n] - 'A' + 'a')] = static_cast<unsigned char>(LineBlock::WordCount + n);
+    }
+    return index;
+}
 }
 
-const unsigned char* const LineBlock::slotIndex = slotTable.index;
+// The table itself, not a pointer to it: the reader looks a letter up
+// without first loading where the table is.
+alignas(64) const std::array<unsigned char, 256> LineBlock::slotIndex = MakeSlotIndex();
 
 // The compiler would merge the word stores below back into one string store
 // (rep stos), whose start-up costs more than the stores: the loop is kept.
@@ -62,7 +62,7 @@ __attribute__((optimize("no-tree-loop-distribute-patterns"))) void LineBlock::Re
     // One at a time: a chain of assignments copies each from the one before,
     // reading back a slot just written in two parts.
     for (WordSlot* w : { &f, &s, &t, &macroM }) _mm_storeu_si128(reinterpret_cast<__m128i*>(w), zero);
-    pendingNumbered.Clear();
+    if (!pendingNumbered.IsEmpty()) pendingNumbered.Clear();
     // Most lines assign nothing; the table's lock is not worth taking then.
     if (pendingNamed.First() != nullptr) pendingNamed.Clear();
     if (comment.Text() != nullptr) comment.Clear();

@@ -11,6 +11,7 @@
 #include "interpreter/tables/NumberedParamList.h"
 #include "core/AxisVec.h"
 #include "core/Point3.h"
+#include <array>
 #include <cstdint>
 
 struct WordSlot
@@ -112,5 +113,5 @@ struct LineBlock
 private:
     enum { FSlot = WordCount, SSlot, TSlot, NoSlot };
     /// Per byte: its index in `words`, FSlot, SSlot, TSlot or NoSlot.
-    static const unsigned char* const slotIndex;
+    static const std::array<unsigned char, 256> slotIndex;
 };

@@ -30,7 +30,37 @@ inline unsigned LineFeedMask(const char* p)
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, lf)))
          | static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, lf))) << 16;
 }
+
+/// For the pre-scan, the bytes that could make a line other than plain: a
+/// control byte other than the line feed (a tab too, rare enough to judge its
+/// lines one by one), a byte above 0x7D, "O", "o" or "%". Folded in 16 bytes
+/// at a time; Any tells whether one was met.
+struct SpecialBytes
+{
+    __m128i printable = _mm_set1_epi8(-1);   // all ones while every byte was one allowed
+    __m128i letters = _mm_setzero_si128();
+
+    void Add(const char* p)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // 0x20..0x7D: the byte minus 0x20, moved by 0x80, is below 0x5E - 0x80.
+        const __m128i inside = _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(0x60)), _mm_set1_epi8(0x5E - 0x80));
+        printable = _mm_and_si128(printable, _mm_or_si128(inside, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+        letters = _mm_or_si128(letters, _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('o')),
+                                                     _mm_cmpeq_epi8(v, _mm_set1_epi8('%'))));
+    }
+    bool Any() const
+    {
+        return _mm_movemask_epi8(_mm_andnot_si128(letters, printable)) != 0xFFFF;
+    }
+};
 #endif
+
+inline bool IsSpecial(char c)
+{
+    const unsigned char u = static_cast<unsigned char>(c);
+    return (u < 0x20 && u != '\n') || u > 0x7D || u == 'O' || u == 'o' || u == '%';
+}
 
 // A record's place packed as the compiler packs its bit-fields, from the
 // lowest bit up (the x86-64 ABI's order), and written whole: set field by
@@ -95,6 +125,7 @@ int LineListCls::CountPlainLines(int first, int most, int limit, bool& worded) c
     int cached = -1;
     const char* block = nullptr;
     int blockLength = 0;
+    int plainEnd = -1;   // the end of the cached block's lines when all are plain
     while (i < lines)
     {
         // The records of one page in a row.
@@ -110,6 +141,22 @@ int LineListCls::CountPlainLines(int first, int most, int limit, bool& worded) c
                 cached = k;
                 block = blocks[static_cast<size_t>(k)];
                 blockLength = blockLengths[static_cast<size_t>(k)];
+                // A block whose every byte may stand in a plain line and
+                // whose lines are all short enough holds only plain lines.
+                plainEnd = -1;
+                if (static_cast<size_t>(k) < blockScans.size())
+                {
+                    const BlockScan& scan = blockScans[static_cast<size_t>(k)];
+                    if (!scan.special && scan.longest <= limit && scan.firstLine <= i && i < scan.endLine)
+                        plainEnd = scan.endLine;
+                }
+            }
+            // The rest of such a block at once, once a worded line has been
+            // seen (blank lines alone would leave `worded` as it is).
+            if (worded && plainEnd > i)
+            {
+                i = std::min(plainEnd, lines);
+                break;
             }
             const int offset = r.offset, length = r.length;
             if (block == nullptr || offset < 0 || length < 0 || offset + length > blockLength) return i - first;
@@ -614,8 +661,11 @@ bool LineListCls::IndexBlock(int k, int& count)
     const char* b = blocks[static_cast<size_t>(k)];
     const int len = blockLengths[static_cast<size_t>(k)];
     const uint64_t blockBits = static_cast<uint64_t>(k) & 0xffffff;
+    const int firstLine = count;
     int n = count;
     int start = 0;
+    int longest = 0;
+    bool special = false;
     LineRecord* out = nullptr;
     LineRecord* end = nullptr;
     auto add = [&](int length, int next) {
@@ -627,6 +677,7 @@ bool LineListCls::IndexBlock(int k, int& count)
             end = out + (std::min<int64_t>(static_cast<int64_t>(page + 1) * recordsPerPage, recordRoom) - n);
         }
         WriteRecord(out++, blockBits, start, length);
+        longest = std::max(longest, length);
         ++n;
         start = next;
         return true;
@@ -639,14 +690,35 @@ bool LineListCls::IndexBlock(int k, int& count)
     int i = 0;
     bool ok = true;
 #if defined(__SSE2__)
+    SpecialBytes bytes;
     for (; ok && i + 32 <= len; i += 32)
+    {
+        bytes.Add(b + i);
+        bytes.Add(b + i + 16);
         for (unsigned mask = LineFeedMask(b + i); ok && mask != 0; mask &= mask - 1)
             ok = line(i + __builtin_ctz(mask));
+    }
+    special = bytes.Any();
 #endif
     for (; ok && i < len; ++i)
+    {
+        special = special || IsSpecial(b[i]);
         if (b[i] == '\n') ok = line(i);
+    }
     if (ok && start < len) ok = add(len - start, len);   // the last line, without a line feed
     count = n;
+    if (ok)
+    {
+        try
+        {
+            if (blockScans.size() <= static_cast<size_t>(k)) blockScans.resize(static_cast<size_t>(k) + 1, BlockScan{ 0, 0, 0, true });
+            blockScans[static_cast<size_t>(k)] = BlockScan{ firstLine, n, longest, special };
+        }
+        catch (const std::bad_alloc&)
+        {
+            // Without an entry the block's lines are judged one by one.
+        }
+    }
     return ok;
 }
 
@@ -897,6 +969,7 @@ void LineListCls::Clear()
     blocks.clear();
     blockLengths.clear();
     blockInRegion.clear();
+    blockScans.clear();
     for (const Region& r : textRegions) BigBuffer::Release(r.data, r.reserved);
     textRegions.clear();
     regionCursor = nullptr;

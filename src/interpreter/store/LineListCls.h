@@ -141,6 +141,10 @@ public:
 
 private:
     struct Region { char* data; size_t reserved; };
+    /// What indexing found in a block for the pre-scan: its lines
+    /// [firstLine, endLine), the longest of them, and whether any byte of it
+    /// could make one of them other than plain (see CountPlainLines).
+    struct BlockScan { int firstLine; int endLine; int longest; bool special; };
 
     /// memcpy for the few tens of bytes of a program line: overlapping
     /// moves of 16, 8, 4 or single bytes, none outside the n bytes at either
@@ -207,6 +211,9 @@ private:
     // region of exactly that many records.
     std::vector<Region> textRegions;
     std::vector<bool> blockInRegion;
+    // Per block as its lines were last indexed; a block without an entry (or
+    // indexed otherwise) has its lines judged one by one.
+    std::vector<BlockScan> blockScans;
     char* regionCursor = nullptr;
     size_t regionLeft = 0;
     struct RecordRegion { char* data; size_t reserved; int first; };   // first: its first record's number
