@@ -9,7 +9,9 @@
 #include "interpreter/geometry/ProgramTransform.h"
 #include "interpreter/InterpCls.h"
 #include "core/MathUtil.h"
+#include <cfloat>
 #include <cmath>
+#include <emmintrin.h>
 
 namespace
 {
@@ -337,6 +339,22 @@ void ParamLookup::UnturnedMoveTarget(const AxisVec& machinePosition, const AxisV
     ForwardChange(transformOn, unit, forward, c0, c1, c2, moved);
     const double target[3] = { mp[0] + moved[0], mp[1] + moved[1], mp[2] + moved[2] };
     for (int i = 0; i < 3; ++i) machineTarget.axis[i] = target[i];
+    // A to W, which nearly every line leaves out: each then changes by 0, so
+    // its target is the machine coordinate plus 0, in pairs.
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+    const __m128d largest = _mm_set1_pd(DBL_MAX);
+    __m128d given = _mm_setzero_pd();
+    for (int i = 3; i < 9; i += 2)
+        given = _mm_or_pd(given, _mm_cmple_pd(_mm_and_pd(_mm_loadu_pd(w.axis + i), magnitude), largest));
+    if (_mm_movemask_pd(given) == 0)
+    {
+        for (int i = 3; i < 9; i += 2)
+        {
+            _mm_storeu_pd(workTarget.axis + i, _mm_loadu_pd(workPosition.axis + i));
+            _mm_storeu_pd(machineTarget.axis + i, _mm_add_pd(_mm_loadu_pd(mp + i), _mm_setzero_pd()));
+        }
+        return;
+    }
 #pragma GCC unroll 6
     for (int i = 3; i < 9; ++i)
     {
