@@ -173,13 +173,33 @@ void PendingMoveChain::Append(const MotionCmd::Data& record, bool keep)
         for (int i = 0; i < 9; ++i) e.end.axis[i] = m.position[i];
     }
     ++count;
+    TakeNewest(record);
+    AddWitness(XYZ(m.position));
+}
+
+void PendingMoveChain::TakeNewest(const MotionCmd::Data& record)
+{
     if (&record == &records[1 - newestSlot]) newestSlot = 1 - newestSlot;
     else
     {
         records[newestSlot] = record;
         plainOnly[newestSlot] = false;
     }
-    AddWitness(XYZ(m.position));
+}
+
+void PendingMoveChain::Restart(const MotionCmd::Data& record)
+{
+    // What Clear leaves, with the record appended: the chain start is its
+    // start, it is the one witness, and no line is kept.
+    const MotionCmd::Data::MovePayload& m = record.move;
+    kept = 0;
+    if (!blocks.empty()) blocks.clear();
+    slack = 0.0;
+    for (int i = 0; i < 9; ++i) chainStart.axis[i] = m.startPosition[i];
+    count = 1;
+    TakeNewest(record);
+    witnesses.clear();
+    witnesses.push_back(XYZ(m.position));
 }
 
 MotionCmd::Data& PendingMoveChain::Scratch()

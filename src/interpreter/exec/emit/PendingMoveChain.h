@@ -79,6 +79,9 @@ public:
     /// chain (Continues). With `keep`, and when every line before it was
     /// kept, the line can later leave on its own (Rebuild).
     void Append(const MotionCmd::Data& record, bool keep);
+    /// Clear, then Append(record, false) in one step: the usual way of a
+    /// line that does not join the run before it.
+    void Restart(const MotionCmd::Data& record);
     /// How many of the oldest pending lines were kept one by one.
     int KeptCount() const { return static_cast<int>(kept); }
     /// Kept line `index` (0 = oldest) rebuilt into `out`.
@@ -110,6 +113,8 @@ private:
     static constexpr size_t blockSize = 4096;
 
     void AddWitness(const Point3& end);
+    /// Makes `record` the newest: takes the scratch record over, copies any other.
+    void TakeNewest(const MotionCmd::Data& record);
     Entry& At(size_t index) const { return blocks[index / blockSize][index % blockSize]; }
 
     std::vector<std::unique_ptr<Entry[]>> blocks;

@@ -95,6 +95,17 @@ int RecordEmitter::MotionCmd_MoveLineAppend(MotionCmd::Data& record)
         joins = joins && !EqualValues(m.position, last.position, 0, 3);
         joins = joins && pending.IsCloseToLine(m.position, modal.camTolerance);
     }
+    if (!joins && !pending.IsEmpty() && state.MoveCount != 0)
+    {
+        // FlushPendingMoves(false), then the line starts the chain again.
+        if (const int rc = EmitRecord(pending.MergeIntoNewest(output.HasMotionCallback())))
+        {
+            pending.Clear();
+            return Pass("MotionCmd_MoveLineAppend", rc);
+        }
+        pending.Restart(record);
+        return 0;
+    }
     if (!joins)
         if (const int rc = FlushPendingMoves(false)) return Pass("MotionCmd_MoveLineAppend", rc);
     // Until the program's first move has completed its lines may have to
