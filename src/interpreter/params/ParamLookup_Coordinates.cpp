@@ -118,6 +118,14 @@ struct Frame
 
 bool TransformOn(const ModalState& m) { return m.transformEnabled == 1; }
 
+/// No rotation and no scale factor other than 1: UnturnedMoveTarget's frame.
+bool IsUnturned(const ModalState& m)
+{
+    return !(std::fabs(m.rotationAngle) >= 1e-13) && !(std::fabs(m.coordSystemRotation) >= 1e-13)
+        && OrDefault(m.scaleFactor.x, 1.0) == 1.0 && OrDefault(m.scaleFactor.y, 1.0) == 1.0
+        && OrDefault(m.scaleFactor.z, 1.0) == 1.0;
+}
+
 /// The change of X, Y, Z on the program side carried through the 3x3 block
 /// of the transformation's matrix (`apply`), or left as it is. A unit matrix
 /// is summed as the general product sums its rows: the products with 0 stay
@@ -242,6 +250,15 @@ int ParamLookup::ComputeMoveTarget(const AxisVec& machinePosition, const AxisVec
     const ModalState& m = ctx.state.modal;
     if (incremental == -1) incremental = m.distanceMode;
     if (incrementalABC == -1) incrementalABC = m.distanceModeABC;
+    // Nearly every move: millimetres, absolute, no polar or diameter words,
+    // program coordinates in the usual frame. The words are then final.
+    if (m.units != 1 && incremental == 0 && incrementalABC == 0 && !machineCoordinates && m.latheMode == 0
+        && !AxisVec::IsSetValue(polarAngle) && !AxisVec::IsSetValue(polarDistance) && applyTransform
+        && IsUnturned(m))
+    {
+        UnturnedMoveTarget(machinePosition, workPosition, words, machineTarget, workTarget);
+        return 0;
+    }
     AxisVec w = words;
     if (m.units == 1)
     {
@@ -265,9 +282,7 @@ int ParamLookup::ComputeMoveTarget(const AxisVec& machinePosition, const AxisVec
         machineTarget.FillUnset(machinePosition);
         return MachineToWork(machineTarget, workTarget, true);
     }
-    if (applyTransform && !(std::fabs(m.rotationAngle) >= 1e-13) && !(std::fabs(m.coordSystemRotation) >= 1e-13)
-        && OrDefault(m.scaleFactor.x, 1.0) == 1.0 && OrDefault(m.scaleFactor.y, 1.0) == 1.0
-        && OrDefault(m.scaleFactor.z, 1.0) == 1.0)
+    if (applyTransform && IsUnturned(m))
     {
         UnturnedMoveTarget(machinePosition, workPosition, w, machineTarget, workTarget);
         return 0;

@@ -33,8 +33,11 @@
 // Threads: belongs to one LineExecCls, used on its interpreter's thread.
 
 #include "record/MotionCmd.h"
+#include "interpreter/exec/emit/EqualValues.h"
 #include "core/AxisVec.h"
 #include "core/Point3.h"
+#include <cstddef>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -64,7 +67,17 @@ public:
     /// the fields of a plain line (the header, the speed fields, the two
     /// positions and that geometry); the consumers a merged line is handed
     /// to read it and change nothing.
-    MotionCmd::Data& Scratch();
+    MotionCmd::Data& Scratch()
+    {
+        const int slot = 1 - newestSlot;
+        MotionCmd::Data& scratch = records[slot];
+        if (scratch.head == nullptr && plainOnly[slot])
+        {
+            ClearPlainLineFields(scratch);
+            return scratch;
+        }
+        return ResetScratch();
+    }
 
     /// Whether every pending end lies within `tolerance` of the segment from
     /// the chain start to `end` (X, Y, Z), as measured by the merge rule. False
@@ -72,7 +85,10 @@ public:
     bool IsCloseToLine(const double* end, double tolerance) const;
 
     /// Whether a record starts exactly where the newest pending line ends.
-    bool Continues(const MotionCmd::Data& record) const;
+    bool Continues(const MotionCmd::Data& record) const
+    {
+        return count != 0 && EqualValues(record.move.startPosition, Newest().move.position, 0, 9);
+    }
     /// Queues a plain MoveLine record as the newest (the record from Scratch
     /// is taken over, any other copied); the first one sets the
     /// chain start to its start position, every later one must continue the
@@ -112,6 +128,23 @@ private:
     };
     static constexpr size_t blockSize = 4096;
 
+    /// What Initialize leaves in the fields of a plain line that are not
+    /// always written whole before anyone reads them: the header and the speed
+    /// fields up to `stopAtEnd`. Both positions are written by every plain
+    /// line, and the geometry (`delta` to `angleEnd`) by ComputeMoveGeometry
+    /// before a motion consumer is handed the record (a record without it goes
+    /// only to the preview, which reads its ends); the planner's corner angles
+    /// and working values among the geometry are never written, so they stay 0.
+    static void ClearPlainLineFields(MotionCmd::Data& r)
+    {
+        r.type = MotionCmd::Unknown;
+        r.line = -1;
+        r.slot = -1;
+        r.expectSignal = 0;
+        std::memset(r.payloadBytes, 0, offsetof(MotionCmd::Data::MovePayload, stopAtEnd));
+    }
+    /// Scratch for a record that may hold more than a plain line.
+    MotionCmd::Data& ResetScratch();
     void AddWitness(const Point3& end);
     /// Makes `record` the newest: takes the scratch record over, copies any other.
     void TakeNewest(const MotionCmd::Data& record);

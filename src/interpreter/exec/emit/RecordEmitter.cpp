@@ -233,6 +233,12 @@ int RecordEmitter::MotionCmd_MoveLine(int line, const AxisVec& start, const Axis
         record.move.speed = explicitSpeed;
         record.move.programmedSpeed = explicitSpeed;
     }
+    else if (state.modal.feedMode == 0)
+    {
+        // MotionCmd_MoveLineSetSpeed's way for a feed per minute.
+        record.move.speedMode = 0;
+        record.move.speed = record.move.programmedSpeed = FeedPerSecond(state.modal.feedPerMinute);
+    }
     else if (const int rc = MotionCmd_MoveLineSetSpeed(record, F))
         return Pass("MotionCmd_MoveLine", rc);
     int rc;
