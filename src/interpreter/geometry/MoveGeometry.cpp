@@ -141,7 +141,7 @@ inline void StraightGroup(MotionCmd::Data::MovePayload& m, int group, const doub
 /// The geometry of a straight move from `start` to m.position. Everything is
 /// worked out in registers and each field written once: a field written in
 /// pieces and read back whole at once (a copy) waits for the stores.
-void StraightGeometry(MotionCmd::Data::MovePayload& m, const double* start)
+__attribute__((always_inline)) inline void StraightGeometry(MotionCmd::Data::MovePayload& m, const double* start)
 {
     double d[9];
     for (int i = 0; i < 9; ++i) d[i] = m.position[i] - start[i];

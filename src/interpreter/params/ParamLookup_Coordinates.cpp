@@ -297,8 +297,10 @@ int ParamLookup::ComputeMoveTarget(const AxisVec& machinePosition, const AxisVec
 // bit there either), the same operations in the same order. An axis the
 // words do not name changes by 0 whatever the machine position gives back on
 // the program side, so that side is worked out only for the named ones.
-void ParamLookup::UnturnedMoveTarget(const AxisVec& machinePosition, const AxisVec& workPosition,
-                                     const AxisVec& w, AxisVec& machineTarget, AxisVec& workTarget) const
+// Inline in ComputeMoveTarget, its one caller: a call per move shows.
+inline __attribute__((always_inline)) void
+ParamLookup::UnturnedMoveTarget(const AxisVec& machinePosition, const AxisVec& workPosition, const AxisVec& w,
+                                AxisVec& machineTarget, AxisVec& workTarget) const
 {
     const ModalState& m = ctx.state.modal;
     const double* t = m.toolOffset.axis;

@@ -33,7 +33,14 @@ int LineRows::ExecPlainMoveRows()
         c.d[0] = b.f.value;
         if (const int rc = Run(c)) return rc;
     }
-    return ExecMotionRow();
+    // ExecMotionRow's way for the motion of such a line (G0, G1, G2 or G3).
+    const int motion = b.gCodes[GGroupMotion];
+    if (!b.IsMachineCoordinates())
+        if (const int rc = machine.OffsetsReadable("ExecLine")) return rc;
+    if (const int rc = ExecMoveRow(motion)) return rc;
+    block.gCodes[GGroupMotion] = -1;
+    block.gCodes[GGroupNonModal] = -1;
+    return 0;
 }
 
 int LineRows::ExecMotionRow()
@@ -115,8 +122,8 @@ int LineRows::ExecMotionRow()
     return 0;
 }
 
-// G0, G1, G2, G3.
-int LineRows::ExecMoveRow(int motion)
+// G0, G1, G2, G3. Inline: the plain lines' way and ExecMotionRow both ask.
+inline __attribute__((always_inline)) int LineRows::ExecMoveRow(int motion)
 {
     LineBlock& b = block;
     AxisVec words = b.GetAxes(nan);
