@@ -208,12 +208,4 @@ void PendingMoveChain::Merged(const AxisVec& start, MotionCmd::Data& out) const
     ComputeMoveGeometry(out);
 }
 
-MotionCmd::Data& PendingMoveChain::MergeIntoNewest(bool geometry)
-{
-    MotionCmd::Data& newest = records[newestSlot];
-    if (geometry) ComputeStraightGeometryFrom(newest, chainStart.axis);
-    else
-        for (int i = 0; i < 9; ++i) newest.move.startPosition[i] = chainStart.axis[i];
-    return newest;
-}
 }

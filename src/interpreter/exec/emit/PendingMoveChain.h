@@ -34,6 +34,7 @@
 
 #include "record/MotionCmd.h"
 #include "interpreter/exec/emit/EqualValues.h"
+#include "interpreter/geometry/MoveGeometry.h"
 #include "core/AxisVec.h"
 #include "core/Point3.h"
 #include <cstddef>
@@ -110,7 +111,14 @@ public:
     /// returned: for emitting the whole run without copying the record. Only
     /// Clear and Append may follow. Without `geometry` only the start is set
     /// (for a consumer that reads nothing but the line's ends).
-    MotionCmd::Data& MergeIntoNewest(bool geometry);
+    MotionCmd::Data& MergeIntoNewest(bool geometry)
+    {
+        MotionCmd::Data& newest = records[newestSlot];
+        if (geometry) ComputeStraightGeometryFrom(newest, chainStart.axis);
+        else
+            for (int i = 0; i < 9; ++i) newest.move.startPosition[i] = chainStart.axis[i];
+        return newest;
+    }
     /// Where the lines after the kept ones start.
     const AxisVec& EndOfKept() const { return kept > 0 ? At(kept - 1).end : chainStart; }
     /// Forgets every pending line; the chain start becomes all NaN.
