@@ -2,6 +2,7 @@
 // checks, and the exact error of each refused line.
 #include "ExecTestSupport.h"
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using ExecTest::Lines;
@@ -209,6 +210,21 @@ TEST(LineExec, UnknownCommandCodesAreRefusedAndCounted)
     EXPECT_EQ(run->Message(), "Unexpected");
     EXPECT_EQ(interp.block.commandsExecuted, before + 1);
     EXPECT_EQ(interp.exec.ExecCmd(InterpCommand::Make(CmdNone, 0)), 0);
+}
+
+// The moves of plain lines run without building a command; they must still
+// end a running cycle and count as the line's command, as ExecCmd does.
+TEST(LineExec, AStraightMoveEndsTheCycleAndIsCounted)
+{
+    for (const char* move : { "G0 X5", "G1 X5 F100", "G0 G53 X5" })
+    {
+        auto run = Lines({ "G81 X1 Y1 Z-2 R1", move });
+        const CannedCycleState& cycle = run->interp->state.cycle;
+        EXPECT_EQ(cycle.code, 800) << move;
+        for (double v : cycle.values) EXPECT_TRUE(std::isnan(v)) << move;
+        EXPECT_EQ(run->interp->block.commandsExecuted, 1 + (std::strchr(move, 'F') != nullptr)) << move;
+        EXPECT_EQ(run->interp->state.MachinePosition.X(), 5.0) << move;
+    }
 }
 
 TEST(LineExec, CycleValuesStayUntilAnotherMoveEndsTheCycle)

@@ -42,6 +42,7 @@ TEST(MotionEmit, WhichLinesJoinARun)
         { "same point again", { "G1 X1", "G1 X1" }, 2 },
         { "turns back", { "G1 X2", "G1 X1" }, 2 },
         { "beyond tolerance", { "G1 X1 Y0.002", "G1 X2 Y0" }, 2 },
+        { "turns, then runs on", { "G1 X1 Y1", "G1 X2 Y0", "G1 X3 Y-1", "G1 X4 Y-2" }, 2 },
     };
     for (const JoinCase& c : cases)
     {
@@ -164,6 +165,64 @@ TEST(MotionEmit, TheScratchRecordIsAlwaysAClearedRecord)
         start = end;
     }
     expectCleared(chain.Scratch(), 12);
+}
+
+// A line that turns away starts the chain again in one step (Restart); the
+// chain must then be exactly what emptying it and appending the line gives,
+// whatever it held before: kept lines, many witnesses, a copied-in record.
+TEST(MotionEmit, StartingTheChainAgainIsClearingAndAppending)
+{
+    const auto fill = [](Interpreter::PendingMoveChain& chain, int lines, bool keep) {
+        MotionCmd::Data record;
+        AxisVec start, end;
+        start.Clear();
+        for (int i = 1; i <= lines; ++i)
+        {
+            end.Clear();
+            end.X() = i;
+            end.Y() = (i % 2) * 0.0005;
+            Interpreter::MakeLineRecord(record, i, start, end);
+            chain.Append(record, keep);
+            start = end;
+        }
+        return end;
+    };
+    struct Before { const char* name; int lines; bool keep; };
+    const Before cases[] = { { "empty", 0, false }, { "one line", 1, false }, { "witnesses", 6, false },
+                             { "kept lines", 5, true } };
+    for (const Before& c : cases)
+    {
+        Interpreter::PendingMoveChain restarted, cleared;
+        const AxisVec from = fill(restarted, c.lines, c.keep);
+        fill(cleared, c.lines, c.keep);
+        AxisVec to = from;
+        to.X() += 1.0;
+        to.Y() += 2.0;
+        MotionCmd::Data line;
+        Interpreter::MakeLineRecord(line, 99, from, to);
+        line.move.speed = line.move.programmedSpeed = 10.0;
+        // Restart takes over its scratch record, Append the one from Scratch.
+        MotionCmd::Data& scratch = restarted.Scratch();
+        scratch = line;
+        restarted.Restart(scratch);
+        cleared.Clear();
+        cleared.Append(line, false);
+        EXPECT_EQ(restarted.Count(), cleared.Count()) << c.name;
+        EXPECT_EQ(restarted.KeptCount(), 0) << c.name;
+        EXPECT_EQ(restarted.WitnessCount(), cleared.WitnessCount()) << c.name;
+        EXPECT_EQ(std::memcmp(restarted.ChainStart().axis, cleared.ChainStart().axis, sizeof(from.axis)), 0) << c.name;
+        EXPECT_EQ(std::memcmp(restarted.EndOfKept().axis, cleared.EndOfKept().axis, sizeof(from.axis)), 0) << c.name;
+        AxisVec next = to;
+        next.X() += 1.0;
+        next.Y() += 2.0;
+        EXPECT_TRUE(restarted.IsCloseToLine(next.axis, 0.001)) << c.name;
+        next.Y() += 0.01;
+        EXPECT_FALSE(restarted.IsCloseToLine(next.axis, 0.001)) << c.name;
+        const MotionCmd::Data& a = restarted.MergeIntoNewest(true);
+        const MotionCmd::Data& b = cleared.MergeIntoNewest(true);
+        EXPECT_EQ(a.line, b.line) << c.name;
+        EXPECT_EQ(std::memcmp(a.payloadBytes, b.payloadBytes, sizeof(a.payloadBytes)), 0) << c.name;
+    }
 }
 
 TEST(MotionEmit, PointsOffALineAreAllKeptForTheTest)

@@ -66,6 +66,8 @@ public:
     int ExecLine() override;
     /// Runs one command through its handler; counts it on the parsed line.
     int ExecCmd(const InterpCommand& command) override;
+    int ExecStraightMove(int command, int line, int code, const AxisVec& words, bool machine, double polarAngle,
+                         double polarDistance, double F) override;
     /// Runs a command's handler as a step of another handler: without the
     /// counting and the end of a running canned cycle that ExecCmd adds.
     int CallHandler(const InterpCommand& command) override;

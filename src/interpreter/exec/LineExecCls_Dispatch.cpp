@@ -233,4 +233,15 @@ int LineExecCls::ExecCmd(const InterpCommand& command)
     }
     return CommandTable::rows[code].run(*this, command);
 }
+
+int LineExecCls::ExecStraightMove(int command, int line, int code, const AxisVec& words, bool machine,
+                                  double polarAngle, double polarDistance, double F)
+{
+    // ExecCmd's steps for these two codes, then their table rows.
+    ++ctx.block.commandsExecuted;
+    ctx.state.cycle.code = 800;
+    for (double& v : ctx.state.cycle.values) v = AxisVec::Nan();
+    if (command == CmdMoveRapid) return moves.Cmd_MoveRapid(line, code, words, machine, polarAngle, polarDistance);
+    return moves.Cmd_MoveLine(line, code, words, machine, polarAngle, polarDistance, AxisVec::Nan(), F);
+}
 }

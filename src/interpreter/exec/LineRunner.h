@@ -18,6 +18,11 @@ public:
     virtual int ExecLine() = 0;
     /// Runs one command through its handler; counts it on the parsed line.
     virtual int ExecCmd(const InterpCommand& command) = 0;
+    /// ExecCmd of a rapid (`command` CmdMoveRapid) or a feed line
+    /// (CmdMoveLine, no explicit speed) built from these arguments, without
+    /// building the command: the move of nearly every line.
+    virtual int ExecStraightMove(int command, int line, int code, const AxisVec& words, bool machine,
+                                 double polarAngle, double polarDistance, double F) = 0;
     /// ExecCmd of a modal setter's command: `code` with `value` on `line`.
     int ExecSetter(int code, int line, int value)
     {

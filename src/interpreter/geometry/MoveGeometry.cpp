@@ -141,15 +141,24 @@ inline void StraightGroup(MotionCmd::Data::MovePayload& m, int group, const doub
 /// The geometry of a straight move from `start` to m.position. Everything is
 /// worked out in registers and each field written once: a field written in
 /// pieces and read back whole at once (a copy) waits for the stores.
-void StraightGeometry(MotionCmd::Data::MovePayload& m, const double* start)
+__attribute__((always_inline)) inline void StraightGeometry(MotionCmd::Data::MovePayload& m, const double* start)
 {
     double d[9];
     for (int i = 0; i < 9; ++i) d[i] = m.position[i] - start[i];
-    const double length[3] = { GroupLength(d, 0), GroupLength(d, 1), GroupLength(d, 2) };
+    // Nearly every move leaves A to W still. A still group's length is +0
+    // (its squares sum to +0), and so are its directions and ratios, as
+    // StraightGroup gives them for a length of 0.
+    bool still = true;
+    for (int i = 3; i < 9; ++i) still &= d[i] == 0.0;
+    const double length[3] = { GroupLength(d, 0), still ? 0.0 : GroupLength(d, 1), still ? 0.0 : GroupLength(d, 2) };
     const double longest = std::max({ length[0], length[1], length[2] });
     for (int i = 0; i < 9; ++i) m.delta[i] = d[i];
     for (int g = 0; g < 3; ++g) m.length[g] = length[g];
-    for (int g = 0; g < 3; ++g) StraightGroup(m, g, d + 3 * g, length[g], longest);
+    StraightGroup(m, 0, d, length[0], longest);
+    if (still)
+        for (int k = 3; k < 9; ++k) m.dirStart[k] = m.dirEnd[k] = m.ratio[k] = 0.0;
+    else
+        for (int g = 1; g < 3; ++g) StraightGroup(m, g, d + 3 * g, length[g], longest);
     m.plane = 0;
     m.radius = 0.0;
     m.arcLength = 0.0;

@@ -9,7 +9,9 @@
 #include "interpreter/geometry/ProgramTransform.h"
 #include "interpreter/InterpCls.h"
 #include "core/MathUtil.h"
+#include <cfloat>
 #include <cmath>
+#include <emmintrin.h>
 
 namespace
 {
@@ -115,6 +117,14 @@ struct Frame
 };
 
 bool TransformOn(const ModalState& m) { return m.transformEnabled == 1; }
+
+/// No rotation and no scale factor other than 1: UnturnedMoveTarget's frame.
+bool IsUnturned(const ModalState& m)
+{
+    return !(std::fabs(m.rotationAngle) >= 1e-13) && !(std::fabs(m.coordSystemRotation) >= 1e-13)
+        && OrDefault(m.scaleFactor.x, 1.0) == 1.0 && OrDefault(m.scaleFactor.y, 1.0) == 1.0
+        && OrDefault(m.scaleFactor.z, 1.0) == 1.0;
+}
 
 /// The change of X, Y, Z on the program side carried through the 3x3 block
 /// of the transformation's matrix (`apply`), or left as it is. A unit matrix
@@ -240,6 +250,15 @@ int ParamLookup::ComputeMoveTarget(const AxisVec& machinePosition, const AxisVec
     const ModalState& m = ctx.state.modal;
     if (incremental == -1) incremental = m.distanceMode;
     if (incrementalABC == -1) incrementalABC = m.distanceModeABC;
+    // Nearly every move: millimetres, absolute, no polar or diameter words,
+    // program coordinates in the usual frame. The words are then final.
+    if (m.units != 1 && incremental == 0 && incrementalABC == 0 && !machineCoordinates && m.latheMode == 0
+        && !AxisVec::IsSetValue(polarAngle) && !AxisVec::IsSetValue(polarDistance) && applyTransform
+        && IsUnturned(m))
+    {
+        UnturnedMoveTarget(machinePosition, workPosition, words, machineTarget, workTarget);
+        return 0;
+    }
     AxisVec w = words;
     if (m.units == 1)
     {
@@ -263,9 +282,7 @@ int ParamLookup::ComputeMoveTarget(const AxisVec& machinePosition, const AxisVec
         machineTarget.FillUnset(machinePosition);
         return MachineToWork(machineTarget, workTarget, true);
     }
-    if (applyTransform && !(std::fabs(m.rotationAngle) >= 1e-13) && !(std::fabs(m.coordSystemRotation) >= 1e-13)
-        && OrDefault(m.scaleFactor.x, 1.0) == 1.0 && OrDefault(m.scaleFactor.y, 1.0) == 1.0
-        && OrDefault(m.scaleFactor.z, 1.0) == 1.0)
+    if (applyTransform && IsUnturned(m))
     {
         UnturnedMoveTarget(machinePosition, workPosition, w, machineTarget, workTarget);
         return 0;
@@ -280,8 +297,10 @@ int ParamLookup::ComputeMoveTarget(const AxisVec& machinePosition, const AxisVec
 // bit there either), the same operations in the same order. An axis the
 // words do not name changes by 0 whatever the machine position gives back on
 // the program side, so that side is worked out only for the named ones.
-void ParamLookup::UnturnedMoveTarget(const AxisVec& machinePosition, const AxisVec& workPosition,
-                                     const AxisVec& w, AxisVec& machineTarget, AxisVec& workTarget) const
+// Inline in ComputeMoveTarget, its one caller: a call per move shows.
+inline __attribute__((always_inline)) void
+ParamLookup::UnturnedMoveTarget(const AxisVec& machinePosition, const AxisVec& workPosition, const AxisVec& w,
+                                AxisVec& machineTarget, AxisVec& workTarget) const
 {
     const ModalState& m = ctx.state.modal;
     const double* t = m.toolOffset.axis;
@@ -337,6 +356,22 @@ void ParamLookup::UnturnedMoveTarget(const AxisVec& machinePosition, const AxisV
     ForwardChange(transformOn, unit, forward, c0, c1, c2, moved);
     const double target[3] = { mp[0] + moved[0], mp[1] + moved[1], mp[2] + moved[2] };
     for (int i = 0; i < 3; ++i) machineTarget.axis[i] = target[i];
+    // A to W, which nearly every line leaves out: each then changes by 0, so
+    // its target is the machine coordinate plus 0, in pairs.
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+    const __m128d largest = _mm_set1_pd(DBL_MAX);
+    __m128d given = _mm_setzero_pd();
+    for (int i = 3; i < 9; i += 2)
+        given = _mm_or_pd(given, _mm_cmple_pd(_mm_and_pd(_mm_loadu_pd(w.axis + i), magnitude), largest));
+    if (_mm_movemask_pd(given) == 0)
+    {
+        for (int i = 3; i < 9; i += 2)
+        {
+            _mm_storeu_pd(workTarget.axis + i, _mm_loadu_pd(workPosition.axis + i));
+            _mm_storeu_pd(machineTarget.axis + i, _mm_add_pd(_mm_loadu_pd(mp + i), _mm_setzero_pd()));
+        }
+        return;
+    }
 #pragma GCC unroll 6
     for (int i = 3; i < 9; ++i)
     {

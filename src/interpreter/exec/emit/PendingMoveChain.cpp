@@ -14,22 +14,6 @@ Point3 XYZ(const double* v) { return Point3{ v[0], v[1], v[2] }; }
 
 using Move = MotionCmd::Data::MovePayload;
 
-/// What Initialize leaves in the fields of a plain line that are not
-/// always written whole before anyone reads them: the header and the speed
-/// fields up to `stopAtEnd`. Both positions are written by every plain line,
-/// and the geometry (`delta` to `angleEnd`) by ComputeMoveGeometry before a
-/// motion consumer is handed the record (a record without it goes only to
-/// the preview, which reads its ends); the planner's corner angles and working
-/// values among the geometry are never written, so they stay 0.
-void ClearPlainLineFields(MotionCmd::Data& r)
-{
-    r.type = MotionCmd::Unknown;
-    r.line = -1;
-    r.slot = -1;
-    r.expectSignal = 0;
-    std::memset(r.payloadBytes, 0, offsetof(Move, stopAtEnd));
-}
-
 /// Distance from p to the segment a-b, measured as the merge rule measures
 /// it: the parameter along a-b limited to 0..1; NaN when it is not defined.
 /// The square of that distance, as Point3::Distance sums it; NaN when the
@@ -154,11 +138,6 @@ void PendingMoveChain::AddWitness(const Point3& end)
     witnesses.push_back(end);
 }
 
-bool PendingMoveChain::Continues(const MotionCmd::Data& record) const
-{
-    return count != 0 && EqualValues(record.move.startPosition, Newest().move.position, 0, 9);
-}
-
 void PendingMoveChain::Append(const MotionCmd::Data& record, bool keep)
 {
     const MotionCmd::Data::MovePayload& m = record.move;
@@ -173,24 +152,39 @@ void PendingMoveChain::Append(const MotionCmd::Data& record, bool keep)
         for (int i = 0; i < 9; ++i) e.end.axis[i] = m.position[i];
     }
     ++count;
+    TakeNewest(record);
+    AddWitness(XYZ(m.position));
+}
+
+void PendingMoveChain::TakeNewest(const MotionCmd::Data& record)
+{
     if (&record == &records[1 - newestSlot]) newestSlot = 1 - newestSlot;
     else
     {
         records[newestSlot] = record;
         plainOnly[newestSlot] = false;
     }
-    AddWitness(XYZ(m.position));
 }
 
-MotionCmd::Data& PendingMoveChain::Scratch()
+void PendingMoveChain::Restart(const MotionCmd::Data& record)
+{
+    // What Clear leaves, with the record appended: the chain start is its
+    // start, it is the one witness, and no line is kept.
+    const MotionCmd::Data::MovePayload& m = record.move;
+    kept = 0;
+    if (!blocks.empty()) blocks.clear();
+    slack = 0.0;
+    for (int i = 0; i < 9; ++i) chainStart.axis[i] = m.startPosition[i];
+    count = 1;
+    TakeNewest(record);
+    witnesses.clear();
+    witnesses.push_back(XYZ(m.position));
+}
+
+MotionCmd::Data& PendingMoveChain::ResetScratch()
 {
     const int slot = 1 - newestSlot;
     MotionCmd::Data& scratch = records[slot];
-    if (scratch.head == nullptr && plainOnly[slot])
-    {
-        ClearPlainLineFields(scratch);
-        return scratch;
-    }
     if (scratch.head != nullptr) scratch.DataExClear();
     scratch.Initialize();
     plainOnly[slot] = true;
@@ -214,12 +208,4 @@ void PendingMoveChain::Merged(const AxisVec& start, MotionCmd::Data& out) const
     ComputeMoveGeometry(out);
 }
 
-MotionCmd::Data& PendingMoveChain::MergeIntoNewest(bool geometry)
-{
-    MotionCmd::Data& newest = records[newestSlot];
-    if (geometry) ComputeStraightGeometryFrom(newest, chainStart.axis);
-    else
-        for (int i = 0; i < 9; ++i) newest.move.startPosition[i] = chainStart.axis[i];
-    return newest;
-}
 }

@@ -33,8 +33,12 @@
 // Threads: belongs to one LineExecCls, used on its interpreter's thread.
 
 #include "record/MotionCmd.h"
+#include "interpreter/exec/emit/EqualValues.h"
+#include "interpreter/geometry/MoveGeometry.h"
 #include "core/AxisVec.h"
 #include "core/Point3.h"
+#include <cstddef>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -64,7 +68,17 @@ public:
     /// the fields of a plain line (the header, the speed fields, the two
     /// positions and that geometry); the consumers a merged line is handed
     /// to read it and change nothing.
-    MotionCmd::Data& Scratch();
+    MotionCmd::Data& Scratch()
+    {
+        const int slot = 1 - newestSlot;
+        MotionCmd::Data& scratch = records[slot];
+        if (scratch.head == nullptr && plainOnly[slot])
+        {
+            ClearPlainLineFields(scratch);
+            return scratch;
+        }
+        return ResetScratch();
+    }
 
     /// Whether every pending end lies within `tolerance` of the segment from
     /// the chain start to `end` (X, Y, Z), as measured by the merge rule. False
@@ -72,13 +86,19 @@ public:
     bool IsCloseToLine(const double* end, double tolerance) const;
 
     /// Whether a record starts exactly where the newest pending line ends.
-    bool Continues(const MotionCmd::Data& record) const;
+    bool Continues(const MotionCmd::Data& record) const
+    {
+        return count != 0 && EqualValues(record.move.startPosition, Newest().move.position, 0, 9);
+    }
     /// Queues a plain MoveLine record as the newest (the record from Scratch
     /// is taken over, any other copied); the first one sets the
     /// chain start to its start position, every later one must continue the
     /// chain (Continues). With `keep`, and when every line before it was
     /// kept, the line can later leave on its own (Rebuild).
     void Append(const MotionCmd::Data& record, bool keep);
+    /// Clear, then Append(record, false) in one step: the usual way of a
+    /// line that does not join the run before it.
+    void Restart(const MotionCmd::Data& record);
     /// How many of the oldest pending lines were kept one by one.
     int KeptCount() const { return static_cast<int>(kept); }
     /// Kept line `index` (0 = oldest) rebuilt into `out`.
@@ -91,7 +111,14 @@ public:
     /// returned: for emitting the whole run without copying the record. Only
     /// Clear and Append may follow. Without `geometry` only the start is set
     /// (for a consumer that reads nothing but the line's ends).
-    MotionCmd::Data& MergeIntoNewest(bool geometry);
+    MotionCmd::Data& MergeIntoNewest(bool geometry)
+    {
+        MotionCmd::Data& newest = records[newestSlot];
+        if (geometry) ComputeStraightGeometryFrom(newest, chainStart.axis);
+        else
+            for (int i = 0; i < 9; ++i) newest.move.startPosition[i] = chainStart.axis[i];
+        return newest;
+    }
     /// Where the lines after the kept ones start.
     const AxisVec& EndOfKept() const { return kept > 0 ? At(kept - 1).end : chainStart; }
     /// Forgets every pending line; the chain start becomes all NaN.
@@ -109,7 +136,26 @@ private:
     };
     static constexpr size_t blockSize = 4096;
 
+    /// What Initialize leaves in the fields of a plain line that are not
+    /// always written whole before anyone reads them: the header and the speed
+    /// fields up to `stopAtEnd`. Both positions are written by every plain
+    /// line, and the geometry (`delta` to `angleEnd`) by ComputeMoveGeometry
+    /// before a motion consumer is handed the record (a record without it goes
+    /// only to the preview, which reads its ends); the planner's corner angles
+    /// and working values among the geometry are never written, so they stay 0.
+    static void ClearPlainLineFields(MotionCmd::Data& r)
+    {
+        r.type = MotionCmd::Unknown;
+        r.line = -1;
+        r.slot = -1;
+        r.expectSignal = 0;
+        std::memset(r.payloadBytes, 0, offsetof(MotionCmd::Data::MovePayload, stopAtEnd));
+    }
+    /// Scratch for a record that may hold more than a plain line.
+    MotionCmd::Data& ResetScratch();
     void AddWitness(const Point3& end);
+    /// Makes `record` the newest: takes the scratch record over, copies any other.
+    void TakeNewest(const MotionCmd::Data& record);
     Entry& At(size_t index) const { return blocks[index / blockSize][index % blockSize]; }
 
     std::vector<std::unique_ptr<Entry[]>> blocks;

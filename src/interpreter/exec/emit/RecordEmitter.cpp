@@ -95,6 +95,17 @@ int RecordEmitter::MotionCmd_MoveLineAppend(MotionCmd::Data& record)
         joins = joins && !EqualValues(m.position, last.position, 0, 3);
         joins = joins && pending.IsCloseToLine(m.position, modal.camTolerance);
     }
+    if (!joins && !pending.IsEmpty() && state.MoveCount != 0)
+    {
+        // FlushPendingMoves(false), then the line starts the chain again.
+        if (const int rc = EmitRecord(pending.MergeIntoNewest(output.HasMotionCallback())))
+        {
+            pending.Clear();
+            return Pass("MotionCmd_MoveLineAppend", rc);
+        }
+        pending.Restart(record);
+        return 0;
+    }
     if (!joins)
         if (const int rc = FlushPendingMoves(false)) return Pass("MotionCmd_MoveLineAppend", rc);
     // Until the program's first move has completed its lines may have to
@@ -221,6 +232,12 @@ int RecordEmitter::MotionCmd_MoveLine(int line, const AxisVec& start, const Axis
         record.move.speedMode = 0;
         record.move.speed = explicitSpeed;
         record.move.programmedSpeed = explicitSpeed;
+    }
+    else if (state.modal.feedMode == 0)
+    {
+        // MotionCmd_MoveLineSetSpeed's way for a feed per minute.
+        record.move.speedMode = 0;
+        record.move.speed = record.move.programmedSpeed = FeedPerSecond(state.modal.feedPerMinute);
     }
     else if (const int rc = MotionCmd_MoveLineSetSpeed(record, F))
         return Pass("MotionCmd_MoveLine", rc);

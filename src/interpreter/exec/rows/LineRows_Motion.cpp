@@ -8,6 +8,7 @@
 #include "interpreter/params/ParamLookup.h"
 #include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/exec/LineExecWords.h"
+#include "interpreter/exec/LineRunner.h"
 
 namespace Interpreter
 {
@@ -32,7 +33,14 @@ int LineRows::ExecPlainMoveRows()
         c.d[0] = b.f.value;
         if (const int rc = Run(c)) return rc;
     }
-    return ExecMotionRow();
+    // ExecMotionRow's way for the motion of such a line (G0, G1, G2 or G3).
+    const int motion = b.gCodes[GGroupMotion];
+    if (!b.IsMachineCoordinates())
+        if (const int rc = machine.OffsetsReadable("ExecLine")) return rc;
+    if (const int rc = ExecMoveRow(motion)) return rc;
+    block.gCodes[GGroupMotion] = -1;
+    block.gCodes[GGroupNonModal] = -1;
+    return 0;
 }
 
 int LineRows::ExecMotionRow()
@@ -114,31 +122,29 @@ int LineRows::ExecMotionRow()
     return 0;
 }
 
-// G0, G1, G2, G3.
-int LineRows::ExecMoveRow(int motion)
+// G0, G1, G2, G3. Inline: the plain lines' way and ExecMotionRow both ask.
+inline __attribute__((always_inline)) int LineRows::ExecMoveRow(int motion)
 {
     LineBlock& b = block;
-    AxisVec words;
+    AxisVec words = b.GetAxes(nan);
     double angle = nan, distance = nan;
-    if (const int rc = lookup.CheckPolarWords(b.GetAxes(nan), words, angle, distance,
-                                                     b.Get(LineBlock::PolarAngle, nan),
-                                                     b.Get(LineBlock::PolarDist, nan)))
-        return rc;
+    // Without polar words or polar mode the check hands the words back as they are.
+    if (b.HasPolar() || state.modal.polarMode != 0)
+        if (const int rc = lookup.CheckPolarWords(b.GetAxes(nan), words, angle, distance,
+                                                         b.Get(LineBlock::PolarAngle, nan),
+                                                         b.Get(LineBlock::PolarDist, nan)))
+            return rc;
     const bool machine = b.IsMachineCoordinates();
-    InterpCommand c = InterpCommand::Make(CmdNone, state.GetLineNumber());
-    c.axes = words;
-    c.d[0] = angle;
-    c.d[1] = distance;
+    int rc;
     if (motion == 0 || motion == 10)
-    {
-        c.code = motion == 0 ? CmdMoveRapid : CmdMoveLine;
-        c.i[0] = motion;
-        c.i[1] = machine;
-        if (motion == 10) c.d[3] = b.GetF(nan);
-    }
+        rc = runner.ExecStraightMove(motion == 0 ? CmdMoveRapid : CmdMoveLine, state.GetLineNumber(), motion, words,
+                                     machine, angle, distance, motion == 10 ? b.GetF(nan) : nan);
     else
     {
-        c.code = CmdMoveArc;
+        InterpCommand c = InterpCommand::Make(CmdMoveArc, state.GetLineNumber());
+        c.axes = words;
+        c.d[0] = angle;
+        c.d[1] = distance;
         c.i[0] = motion;
         c.i[1] = motion == 20;
         c.i[2] = b.Has(LineBlock::P) ? RoundToInt(b.Get(LineBlock::P, 1.0)) : 1;
@@ -146,8 +152,8 @@ int LineRows::ExecMoveRow(int motion)
         c.p[0] = b.GetIJK(nan);
         c.d[2] = b.Get(LineBlock::R, nan);
         c.d[3] = b.GetF(nan);
+        rc = Run(c);
     }
-    const int rc = Run(c);
     // The words "XYZABCUVW@^", and for an arc "IJKRP", by their slots.
     for (int k = LineBlock::X; k <= LineBlock::W; ++k) b.words[k].present = false;
     b.words[LineBlock::PolarDist].present = b.words[LineBlock::PolarAngle].present = false;
