@@ -145,12 +145,21 @@ void Gerber2GCode::Output()
     StartHeight = o.StartHeight;
     CutHeight = o.StartHeight;
 
-    AxisVec min, max;
-    min.SetHighest();
-    max.SetLowest();
-    ComputeExtents(min, max);
-    const double width = o.PCBSizeX > 0 ? o.PCBSizeX : max.X() - min.X();
-    if (o.Mirror && GetElementCount() > 0) MirrorX(width);
+    // The drawing's width is needed only to mirror it about, and only when
+    // the board's size is not given.
+    if (o.Mirror && GetElementCount() > 0)
+    {
+        double width = o.PCBSizeX;
+        if (!(o.PCBSizeX > 0))
+        {
+            AxisVec min, max;
+            min.SetHighest();
+            max.SetLowest();
+            ComputeExtents(min, max);
+            width = max.X() - min.X();
+        }
+        MirrorX(width);
+    }
 
     const double d = o.ClearCopperToolDiameter;
     for (auto& entry : GetLayers())
