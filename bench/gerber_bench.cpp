@@ -3,8 +3,9 @@
 // each joined to its right-hand neighbour by a track, and a copper region.
 // FileToProgram times the whole import from the file's text to the program's
 // lines (one isolation pass, and three); Passes times the geometry of the
-// passes alone. Wall-clock times: the outlines and passes are shared with
-// more threads when the machine has processors to spare (pass_helpers: how
+// passes alone. Wall-clock times: the outlines, the passes and the
+// formatting of the program's long layers are shared with more threads
+// when the machine has processors to spare (pass_helpers: how
 // many it had at the end; on a busy machine none, and the passes share one
 // thread's memory); the second argument, when not -1, sets the helpers
 // whatever the load (2: as on a machine with three idle processors).

@@ -15,6 +15,76 @@ namespace
 {
 constexpr double heightTolerance = 0.00001;
 constexpr double axisTolerance = 1e-11;
+
+/// "00" to "99", two characters each.
+constexpr char digitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                              "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                              "8081828384858687888990919293949596979899";
+
+/// The decimal digits of `v` at `out` (room for 10): their count.
+int WriteUnsigned(char* out, unsigned v)
+{
+    if (v < 10)
+    {
+        out[0] = static_cast<char>('0' + v);
+        return 1;
+    }
+    int count = 2;
+    for (unsigned rest = v / 100; rest > 0; rest /= 10) ++count;
+    char* at = out + count;
+    while (v >= 100)
+    {
+        at -= 2;
+        std::memcpy(at, digitPairs + 2 * (v % 100), 2);
+        v /= 100;
+    }
+    if (v >= 10)
+    {
+        at -= 2;
+        std::memcpy(at, digitPairs + 2 * v, 2);
+    }
+    else *--at = static_cast<char>('0' + v);
+    return count;
+}
+
+/// The short form of `value` at `out` (room for 20) when |value| is below
+/// 10^9: its length; otherwise (also NaN) -1 and nothing written.
+int ShortBelowBillion(char* out, double value)
+{
+    // The value in millionths rounded as "%.6f" rounds it (the exact binary
+    // value, ties to even), then the same trimming. p + e is exactly
+    // |value| * 10^6: p and the error of its rounding, exact by the fused
+    // multiply-add. Below 10^9 p stays under 2^52, so its fraction and the
+    // half are multiples of its last place and only an exact half asks the
+    // error which way to go.
+    const double a = std::fabs(value);
+    if (!(a < 1e9)) return -1;
+    const double p = a * 1e6;
+    const double e = std::fma(a, 1e6, -p);
+    const double whole = std::floor(p);
+    const double t = (p - whole) - 0.5;
+    long long n = static_cast<long long>(whole);
+    if (t > 0 || (t == 0 && (e > 0 || (e == 0 && (n & 1) != 0)))) ++n;
+    int len = 0;
+    if (std::signbit(value)) out[len++] = '-';
+    // n is at most 10^15: its whole units below 2^30.
+    const unsigned units = static_cast<unsigned>(n / 1000000);
+    const unsigned millionths = static_cast<unsigned>(n - static_cast<long long>(units) * 1000000);
+    len += WriteUnsigned(out + len, units);
+    out[len++] = '.';
+    // Trailing zeros go, but one decimal stays: 2.000000 -> 2.0, 1.250000 -> 1.25.
+    if (millionths == 0)
+    {
+        out[len++] = '0';
+        return len;
+    }
+    std::memcpy(out + len, digitPairs + 2 * (millionths / 10000), 2);
+    std::memcpy(out + len + 2, digitPairs + 2 * (millionths / 100 % 100), 2);
+    std::memcpy(out + len + 4, digitPairs + 2 * (millionths % 100), 2);
+    int places = 6;
+    while (out[len + places - 1] == '0') --places;
+    return len + places;
+}
 }
 
 GCodeImportWriter::GCodeImportWriter()
@@ -62,53 +132,17 @@ void GCodeImportWriter::Put(const char* text, int n)
 
 int GCodeImportWriter::FormatShort(char* text, size_t size, double value)
 {
-    // The common case without the C library's formatter: the value in
-    // millionths rounded as "%.6f" rounds it (the exact binary value, ties to
-    // even), then the same trimming. p + e is exactly |value| * 10^6: p and
-    // the error of its rounding, exact by the fused multiply-add. Below 10^9
-    // p stays under 2^52, so its fraction and the half are multiples of its
-    // last place and only an exact half asks the error which way to go.
-    const double a = std::fabs(value);
-    if (a < 1e9)
+    // The common case without the C library's formatter.
+    char digits[32];
+    const int shortLength = ShortBelowBillion(digits, value);
+    if (shortLength >= 0)
     {
-        const double p = a * 1e6;
-        const double e = std::fma(a, 1e6, -p);
-        const double whole = std::floor(p);
-        const double t = (p - whole) - 0.5;
-        long long n = static_cast<long long>(whole);
-        if (t > 0 || (t == 0 && (e > 0 || (e == 0 && (n & 1) != 0)))) ++n;
-        char digits[32];
-        int len = 0;
-        if (std::signbit(value)) digits[len++] = '-';
-        long long units = n / 1000000;
-        char reversed[20];
-        int r = 0;
-        do
-        {
-            reversed[r++] = static_cast<char>('0' + units % 10);
-            units /= 10;
-        } while (units > 0);
-        while (r > 0) digits[len++] = reversed[--r];
-        digits[len++] = '.';
-        // Trailing zeros go, but one decimal stays: 2.000000 -> 2.0, 1.250000 -> 1.25.
-        long long millionths = n % 1000000;
-        int places = 6;
-        while (places > 1 && millionths % 10 == 0)
-        {
-            millionths /= 10;
-            --places;
-        }
-        for (int k = places - 1; k >= 0; --k)
-        {
-            digits[len + k] = static_cast<char>('0' + millionths % 10);
-            millionths /= 10;
-        }
-        len += places;
-        if (static_cast<size_t>(len) >= size) return TextUtil::FormatNumber(text, size, value);
-        std::memcpy(text, digits, static_cast<size_t>(len));
-        text[len] = 0;
-        return len;
+        if (static_cast<size_t>(shortLength) >= size) return TextUtil::FormatNumber(text, size, value);
+        std::memcpy(text, digits, static_cast<size_t>(shortLength));
+        text[shortLength] = 0;
+        return shortLength;
     }
+    const double a = std::fabs(value);
     if (!(a < 1e15)) return TextUtil::FormatNumber(text, size, value);
     char fixed[40];
     const std::to_chars_result r = std::to_chars(fixed, fixed + sizeof(fixed), value, std::chars_format::fixed, 6);
@@ -131,6 +165,17 @@ int GCodeImportWriter::FormatShort(char* text, size_t size, double value)
 
 void GCodeImportWriter::AppendNumber(double value)
 {
+    // Straight onto the line when it has room for any short form.
+    if (output != nullptr && !failed && length + 24 <= lineLimit)
+    {
+        const int n = ShortBelowBillion(line + length, value);
+        if (n >= 0)
+        {
+            length += n;
+            line[length] = 0;
+            return;
+        }
+    }
     char text[TextUtil::NumberBufferSize];
     const int n = FormatShort(text, sizeof(text), value);
     if (n > 0) Put(text, n);
@@ -160,15 +205,20 @@ void GCodeImportWriter::AxisLetter(char letter)
     static const char map[3][6] = { { 'X', 'Y', 'Z', 'I', 'J', 'K' },
                                     { 'Z', 'X', 'Y', 'K', 'I', 'J' },
                                     { 'Y', 'Z', 'X', 'J', 'K', 'I' } };
-    static const char planeLetters[] = "XYZIJK";
-    const char* at = std::strchr(planeLetters, letter);
-    if (letter != 0 && at != nullptr)
+    int at;
+    switch (letter)
     {
-        const int p = Plane >= 0 && Plane <= 2 ? Plane : 0;
-        Put(&map[p][at - planeLetters], 1);
+    case 'X': at = 0; break;
+    case 'Y': at = 1; break;
+    case 'Z': at = 2; break;
+    case 'I': at = 3; break;
+    case 'J': at = 4; break;
+    case 'K': at = 5; break;
+    case 'A': case 'B': case 'C': case 'U': case 'V': case 'W': Put(&letter, 1); return;
+    default: Put("?", 1); return;
     }
-    else if (letter != 0 && std::strchr("ABCUVW", letter) != nullptr) Put(&letter, 1);
-    else Put("?", 1);
+    const int p = Plane >= 0 && Plane <= 2 ? Plane : 0;
+    Put(&map[p][at], 1);
 }
 
 // ---- writing

@@ -5,6 +5,9 @@
 #include "core/MathUtil.h"
 #include "core/SettingsData.h"
 #include <gtest/gtest.h>
+#include <string>
+#include <cerrno>
+#include <random>
 #include <cstdlib>
 #include <cstring>
 
@@ -74,6 +77,51 @@ TEST(GerberReader, NumbersReadOnlyTheirOwnRun)
     EXPECT_EQ(Gerber2GCode::FindAfter("ABXCX", 'X', 3), 5u);
     EXPECT_EQ(Gerber2GCode::FindAfter("ABC", 'X', 0), std::string::npos);
     EXPECT_EQ(Gerber2GCode::FindAfter("ABC", 'A', 7), std::string::npos);
+}
+
+TEST(GerberReader, NumbersAreTheLibraryReadingOfTheirPaddedRun)
+{
+    // Runs of digits, signs, points and blanks before a letter, padded to
+    // any length: the value is the C library's reading of the padded run
+    // (blanks left out), to the bit, and reading ends where the run does.
+    std::mt19937_64 rng(5);
+    const char pieces[] = "0123456789012345678901234567890123456789+-. \t";
+    for (int n = 0; n < 200000; ++n)
+    {
+        std::string text = "X";
+        const size_t length = rng() % 20;
+        for (size_t k = 0; k < length; ++k)
+            text += rng() % 8 == 0 ? pieces[40 + rng() % 5] : pieces[rng() % 40];
+        text += "YD*"[rng() % 3];
+        const int minLength = static_cast<int>(rng() % 18);
+        std::string run;
+        size_t end = 1;
+        for (; end < text.size(); ++end)
+        {
+            const char c = text[end];
+            if (c == ' ' || c == '\t') continue;
+            if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.')) break;
+            run += c;
+        }
+        const size_t sign = !run.empty() && (run[0] == '-' || run[0] == '+') ? 1 : 0;
+        while (run.size() - sign < static_cast<size_t>(minLength)) run += '0';
+        const double expected = std::strtod(run.c_str(), nullptr);
+        double value = -1;
+        size_t after = 0;
+        ASSERT_TRUE(Gerber2GCode::ParseNumber(text, 1, minLength, value, after)) << text;
+        ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text << " " << minLength << ": " << value;
+        ASSERT_EQ(after, end) << text;
+
+        size_t intEnd = 1;
+        while (intEnd < text.size() && (std::isdigit(static_cast<unsigned char>(text[intEnd])) || text[intEnd] == '+' || text[intEnd] == '-'))
+            ++intEnd;
+        errno = 0;
+        const long read = std::strtol(text.substr(1, intEnd - 1).c_str(), nullptr, 10);
+        long code = -1;
+        ASSERT_TRUE(Gerber2GCode::ParseInt(text, 1, code, after)) << text;
+        EXPECT_EQ(code, errno == ERANGE ? 0 : read) << text;
+        EXPECT_EQ(after, intEnd) << text;
+    }
 }
 
 TEST(GerberReader, CoordinateFormatsAndUnits)

@@ -62,6 +62,19 @@ bool Gerber2GCode::ParseInt(const std::string& text, size_t pos, long& value, si
 {
     if (text.empty() || pos >= text.size()) return false;
     size_t k = pos;
+    {
+        // The usual code, digits alone, read in place.
+        long plain = 0;
+        while (k < text.size() && text[k] >= '0' && text[k] <= '9' && k - pos < 18) plain = plain * 10 + (text[k++] - '0');
+        const bool ends = k == text.size() || !(std::isdigit(static_cast<unsigned char>(text[k])) || text[k] == '+' || text[k] == '-');
+        if (ends && k > pos)
+        {
+            value = plain;
+            after = k;
+            return true;
+        }
+        k = pos;
+    }
     while (k < text.size() && (std::isdigit(static_cast<unsigned char>(text[k])) || text[k] == '+' || text[k] == '-')) ++k;
     const std::string run = text.substr(pos, k - pos);
     errno = 0;
@@ -75,6 +88,33 @@ bool Gerber2GCode::ParseInt(const std::string& text, size_t pos, long& value, si
 bool Gerber2GCode::ParseNumber(const std::string& text, size_t pos, int minLength, double& value, size_t& after)
 {
     if (text.empty() || pos >= text.size()) return false;
+    {
+        // The usual coordinate, a sign and up to 15 digits without blanks,
+        // read in place: the value the padded run below gives for it.
+        size_t k = pos;
+        const bool negative = text[k] == '-';
+        if (negative || text[k] == '+') ++k;
+        long long whole = 0;
+        const size_t first = k;
+        while (k < text.size() && text[k] >= '0' && text[k] <= '9' && k - first < 16)
+        {
+            whole = whole * 10 + (text[k] - '0');
+            ++k;
+        }
+        size_t digits = k - first;
+        const char c = k < text.size() ? text[k] : 'D';
+        const bool ends = !(std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.' || c == ' ' || c == '\t');
+        if (ends && digits >= 1 && digits <= 15)
+        {
+            for (; minLength > 0 && digits < static_cast<size_t>(minLength) && digits < 15; ++digits) whole *= 10;
+            if (minLength <= 0 || digits >= static_cast<size_t>(minLength))
+            {
+                value = negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+                after = k;
+                return true;
+            }
+        }
+    }
     std::string run;
     size_t k = pos;
     for (; k < text.size(); ++k)

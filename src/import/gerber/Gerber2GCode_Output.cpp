@@ -145,12 +145,21 @@ void Gerber2GCode::Output()
     StartHeight = o.StartHeight;
     CutHeight = o.StartHeight;
 
-    AxisVec min, max;
-    min.SetHighest();
-    max.SetLowest();
-    ComputeExtents(min, max);
-    const double width = o.PCBSizeX > 0 ? o.PCBSizeX : max.X() - min.X();
-    if (o.Mirror && GetElementCount() > 0) MirrorX(width);
+    // The drawing's width is needed only to mirror it about, and only when
+    // the board's size is not given.
+    if (o.Mirror && GetElementCount() > 0)
+    {
+        double width = o.PCBSizeX;
+        if (!(o.PCBSizeX > 0))
+        {
+            AxisVec min, max;
+            min.SetHighest();
+            max.SetLowest();
+            ComputeExtents(min, max);
+            width = max.X() - min.X();
+        }
+        MirrorX(width);
+    }
 
     const double d = o.ClearCopperToolDiameter;
     for (auto& entry : GetLayers())
@@ -174,6 +183,16 @@ void Gerber2GCode::Output()
         if (layer.GetToolDiameter() > 0) AddText("; Dia: %.4f %s", Out(layer.GetToolDiameter()), UnitsInch ? "in" : "mm");
         EndLine();
     }
+    // The long layers are formatted on helper threads as well, where the
+    // machine has processors to spare; the lines stay the same.
+    GerberPassCrew crew(passHelpers >= 0 ? static_cast<size_t>(passHelpers) : PassHelpers(4));
+    if (crew.Helpers() > 0) shareWork = [&crew](size_t jobs, const std::function<void(size_t)>& fn) { crew.Run(jobs, fn); };
+    // The crew ends with this call, also when the writing throws.
+    struct Unshare
+    {
+        GCodeImportWriter& writer;
+        ~Unshare() { writer.shareWork = nullptr; }
+    } unshare{ *this };
     Write();
     CutHeight = o.MarkPadsCutHeight;
     UseToolChangePause = o.MarkPadsPause;

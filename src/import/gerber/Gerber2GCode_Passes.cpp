@@ -33,6 +33,8 @@ constexpr size_t maxPassWorkers = 4;
 /// outlines held at once), and a job of the crew among them.
 constexpr size_t outlineWindow = 4096;
 constexpr size_t outlineJob = 256;
+/// Aperture outline points kept for the elements at most.
+constexpr size_t maxKeptPoints = size_t(1) << 20;
 
 size_t VertexCount(const ClipperLib::Paths& paths)
 {
@@ -167,6 +169,10 @@ void Gerber2GCode::BuildCopper(bool usePolygons, bool useTracks, bool usePads, b
     copper.clear();
     if (elements.empty()) return;
     const juce::int64 thin = MathUtil::ToFixed6(SettingsDataInstance.curveTolerance);
+    // A file that defines a great many large apertures keeps the first ones.
+    size_t keptPoints = 0;
+    for (const auto& a : apertures)
+        if (keptPoints < maxKeptPoints) keptPoints += a->KeepOutlines();
     const double increment = 1.0 / static_cast<double>(elements.size());
     double counter = 0;
     ClipperLib::Paths batch;

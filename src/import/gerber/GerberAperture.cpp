@@ -34,3 +34,35 @@ void GerberAperture::Rotate(GerberPointList& points, double degrees, double cx, 
         p.y = cy + s * dx + c * dy;
     }
 }
+
+size_t GerberAperture::KeepOutlines()
+{
+    keptOutline.clear();
+    keptHole.clear();
+    keptTrack.clear();
+    GetOutline(keptOutline);
+    GetHoleOutline(keptHole);
+    keptDrawsTracks = GetTrackOutline(keptTrack);
+    kept = true;
+    return keptOutline.size() + keptHole.size() + keptTrack.size();
+}
+
+const GerberPointList& GerberAperture::KeptOutline(GerberPointList& scratch) const
+{
+    if (kept) return keptOutline;
+    GetOutline(scratch);
+    return scratch;
+}
+
+const GerberPointList& GerberAperture::KeptHoleOutline(GerberPointList& scratch) const
+{
+    if (kept) return keptHole;
+    GetHoleOutline(scratch);
+    return scratch;
+}
+
+const GerberPointList* GerberAperture::KeptTrackOutline(GerberPointList& scratch) const
+{
+    if (kept) return keptDrawsTracks ? &keptTrack : nullptr;
+    return GetTrackOutline(scratch) ? &scratch : nullptr;
+}

@@ -30,6 +30,17 @@ public:
     /// -1 until the AD command sets it.
     int dNumber = -1;
 
+    /// GetOutline, GetHoleOutline and GetTrackOutline made once and kept:
+    /// every element of the aperture reads them, on several threads. Called
+    /// on the import thread before the element outlines are shared out.
+    /// Answers the points kept.
+    size_t KeepOutlines();
+    /// The kept outline, or (none kept) `scratch` filled by GetOutline.
+    const GerberPointList& KeptOutline(GerberPointList& scratch) const;
+    const GerberPointList& KeptHoleOutline(GerberPointList& scratch) const;
+    /// The same for GetTrackOutline; null when the aperture cannot draw tracks.
+    const GerberPointList* KeptTrackOutline(GerberPointList& scratch) const;
+
     /// Points of a circle of radius r with the settings' curve tolerance: at
     /// least 12, at most maxCirclePoints.
     static int CirclePoints(double radius);
@@ -38,4 +49,8 @@ public:
     static void AddCircle(GerberPointList& out, double diameter, double cx = 0, double cy = 0, double z = 0);
     /// Rotates every point by `degrees` counter-clockwise about (cx, cy).
     static void Rotate(GerberPointList& points, double degrees, double cx, double cy);
+
+private:
+    bool kept = false, keptDrawsTracks = false;
+    GerberPointList keptOutline, keptHole, keptTrack;
 };

@@ -28,8 +28,8 @@ bool GerberElement::FlashOutline(double offset, ClipperLib::Paths& out) const
     }
     else
     {
-        GerberPointList outline;
-        aperture->GetOutline(outline);
+        GerberPointList scratch;
+        const GerberPointList& outline = aperture->KeptOutline(scratch);
         out.resize(1);
         if (!GerberPolygons::ToPath(outline, p.x, p.y, out[0])) return false;
     }
@@ -40,8 +40,8 @@ bool GerberElement::HoleOutline(double offset, ClipperLib::Paths& out) const
 {
     out.clear();
     if (points.size() != 1 || aperture == nullptr || aperture->GetType() == GerberAperture::typeMacro) return true;
-    GerberPointList hole;
-    aperture->GetHoleOutline(hole);
+    GerberPointList scratch;
+    const GerberPointList& hole = aperture->KeptHoleOutline(scratch);
     if (hole.empty()) return true;
     out.resize(1);
     if (!GerberPolygons::ToPath(hole, points[0].x, points[0].y, out[0])) return false;
@@ -57,8 +57,10 @@ bool GerberElement::TrackOutline(double offset, ClipperLib::Paths& out) const
 bool GerberElement::TrackHulls(ClipperLib::Paths& out) const
 {
     out.clear();
-    GerberPointList sweep;
-    if (aperture == nullptr || !aperture->GetTrackOutline(sweep) || sweep.empty() || points.empty()) return true;
+    GerberPointList scratch;
+    const GerberPointList* drawn = aperture != nullptr ? aperture->KeptTrackOutline(scratch) : nullptr;
+    if (drawn == nullptr || drawn->empty() || points.empty()) return true;
+    const GerberPointList& sweep = *drawn;
     // The swept area of a straight segment is the hull of the aperture at
     // its two ends. A draw that ends where it began (a zero-length line, a
     // full circle of radius 0: how some tools write small round dots)
