@@ -187,12 +187,6 @@ void Gerber2GCode::Output()
     // machine has processors to spare; the lines stay the same.
     GerberPassCrew crew(passHelpers >= 0 ? static_cast<size_t>(passHelpers) : PassHelpers(4));
     if (crew.Helpers() > 0) shareWork = [&crew](size_t jobs, const std::function<void(size_t)>& fn) { crew.Run(jobs, fn); };
-    // The crew ends with this call, also when the writing throws.
-    struct Unshare
-    {
-        GCodeImportWriter& writer;
-        ~Unshare() { writer.shareWork = nullptr; }
-    } unshare{ *this };
     Write();
     CutHeight = o.MarkPadsCutHeight;
     UseToolChangePause = o.MarkPadsPause;
@@ -209,4 +203,5 @@ void Gerber2GCode::Output()
     WriteLayer("Centerline", 0);
     WriteLayer("Isolation", 0);
     End();
+    shareWork = nullptr;
 }
