@@ -19,7 +19,6 @@
 #include "import/ImportLineSink.h"
 #include <juce_core/juce_core.h>
 #include <atomic>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -69,11 +68,6 @@ public:
     int scriptTimeLimitMs = 10000;
     /// Set from another thread to end a running script (the converter's stop).
     const std::atomic<bool>* externalStop = nullptr;
-    /// Runs fn(k) for every k below `jobs`, on this thread and others, and
-    /// returns when all are done. When set, a long layer written without a
-    /// script is formatted in pieces on those threads; the lines are the
-    /// same as written on this thread alone.
-    std::function<void(size_t jobs, const std::function<void(size_t)>& fn)> shareWork;
 
     // ---- line output
     void SetOutput(ImportLineSink* sink) { output = sink; }
@@ -148,24 +142,6 @@ public:
 
 private:
     enum class Hook { False, True, Failed };
-    /// What the writing of a path reads and changes besides the settings.
-    struct RunState
-    {
-        AxisVec current;
-        double knifeAngle, currentFeed, spindleSpeed;
-        int currentTool, lengthTool;
-        bool spindleOn, floodOn, mistOn, firstLayer, forceXY;
-        /// Bit for bit (an unset value is a NaN).
-        bool operator==(const RunState& other) const;
-    };
-    RunState SaveRun() const;
-    void RestoreRun(const RunState& s);
-    /// The settings of `from` that the writing of paths reads.
-    void CopySettings(const GCodeImportWriter& from);
-    /// The moves of one path: traverse, descend, cut, lift.
-    void WritePath(const ImportPath& path);
-    /// The paths of the layer formatted in pieces through shareWork.
-    void WriteShared(const ImportLayer& layer);
     /// `n` bytes of text onto the line (dropped whole when they do not fit).
     void Put(const char* text, int n);
     void ApplyEvent(const ImportEventGroup& g, bool on);

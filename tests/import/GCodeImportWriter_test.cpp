@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
-#include <functional>
 #include <random>
-#include <thread>
 
 namespace
 {
@@ -277,84 +275,5 @@ TEST(WriterNumbers, ShortFormEqualsTheSharedFormatter)
         {
             ASSERT_STREQ(a, b) << v;
         }
-    }
-}
-
-namespace
-{
-/// A long layer of small paths: straight and arc segments, points with
-/// heights, repeated points and points a hair from the one before (which
-/// the writer takes as unchanged, so the state a path leaves depends on the
-/// paths before it), and empty paths.
-void LongLayer(ImportLayer& layer, int paths)
-{
-    std::mt19937_64 rng(11);
-    std::uniform_real_distribution<double> at(-50, 50);
-    std::uniform_int_distribution<int> kind(0, 9);
-    double x = 0, y = 0;
-    for (int k = 0; k < paths; ++k)
-    {
-        ImportPath* p = layer.AddPath();
-        const int c = kind(rng);
-        if (c == 0) continue;                                   // empty
-        if (c == 1) x += 1e-12;                                 // starts where the last one ended, nearly
-        else if (c != 2) { x = at(rng); y = at(rng); }          // 2: starts where the last one ended
-        const int n = c == 1 ? 0 : 1 + kind(rng) % 4;
-        p->AddPoint(x, y, c == 3 ? -1.5 : 0, kind(rng) < 3 ? 0.4 : 0);
-        for (int v = 0; v < n; ++v)
-        {
-            x += at(rng) / 10;
-            y += at(rng) / 10;
-            p->AddPoint(x, y, -0.25 * v, kind(rng) < 3 ? -0.3 : 0);
-        }
-    }
-}
-
-std::vector<std::string> WrittenLayer(const std::function<void(GCodeImportWriter&)>& settings, bool shared)
-{
-    GCodeImportWriter w;
-    settings(w);
-    LongLayer(*w.GetLayer("L"), 20000);
-    StringLinesSink out;
-    w.SetOutput(&out);
-    if (shared)
-        // Jobs on threads of their own, in any order.
-        w.shareWork = [](size_t jobs, const std::function<void(size_t)>& fn) {
-            std::vector<std::thread> threads;
-            for (size_t k = jobs; k-- > 0;) threads.emplace_back([&fn, k] { fn(k); });
-            for (std::thread& t : threads) t.join();
-        };
-    w.Write();
-    w.WriteLayer("L", 0);
-    w.End();
-    return out.lines;
-}
-}
-
-TEST(WriterLayers, ALayerFormattedOnThreadsHasTheLinesOfOneThread)
-{
-    const std::vector<std::pair<const char*, std::function<void(GCodeImportWriter&)>>> cases = {
-        { "defaults", [](GCodeImportWriter&) {} },
-        { "heights from the points", [](GCodeImportWriter& w) { w.Mode = 1; } },
-        { "heights, no safe height", [](GCodeImportWriter& w) { w.Mode = 1; w.SafeHeightEnabled = false; } },
-        { "no safe height", [](GCodeImportWriter& w) { w.SafeHeightEnabled = false; } },
-        { "knife", [](GCodeImportWriter& w) { w.TangKnifeEnabled = true; } },
-        { "inches, plane 1, scaled", [](GCodeImportWriter& w) { w.UnitsInch = true; w.Plane = 1; w.Scale = 2.5; } },
-        { "all axes", [](GCodeImportWriter& w) { w.AxesABC = true; w.AxesUVW = true; w.Mode = 1; } },
-        { "events", [](GCodeImportWriter& w) {
-              w.TopOn.Spindle = true;
-              w.TopOff.Spindle = true;
-              w.BottomOn.Delay = 0.5;
-              w.BottomOff.Flood = true;
-              w.TopOn.Flood = true;
-              w.UseSpindle = false;
-              w.SpindleSpeed = 12000;
-          } },
-    };
-    for (const auto& c : cases)
-    {
-        const std::vector<std::string> alone = WrittenLayer(c.second, false);
-        ASSERT_GT(alone.size(), 20000u) << c.first;
-        EXPECT_TRUE(alone == WrittenLayer(c.second, true)) << c.first;
     }
 }

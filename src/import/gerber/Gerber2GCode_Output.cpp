@@ -183,10 +183,6 @@ void Gerber2GCode::Output()
         if (layer.GetToolDiameter() > 0) AddText("; Dia: %.4f %s", Out(layer.GetToolDiameter()), UnitsInch ? "in" : "mm");
         EndLine();
     }
-    // The long layers are formatted on helper threads as well, where the
-    // machine has processors to spare; the lines stay the same.
-    GerberPassCrew crew(passHelpers >= 0 ? static_cast<size_t>(passHelpers) : PassHelpers(4));
-    if (crew.Helpers() > 0) shareWork = [&crew](size_t jobs, const std::function<void(size_t)>& fn) { crew.Run(jobs, fn); };
     Write();
     CutHeight = o.MarkPadsCutHeight;
     UseToolChangePause = o.MarkPadsPause;
@@ -203,5 +199,4 @@ void Gerber2GCode::Output()
     WriteLayer("Centerline", 0);
     WriteLayer("Isolation", 0);
     End();
-    shareWork = nullptr;
 }
