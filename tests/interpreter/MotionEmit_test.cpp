@@ -167,34 +167,39 @@ TEST(MotionEmit, TheScratchRecordIsAlwaysAClearedRecord)
     expectCleared(chain.Scratch(), 12);
 }
 
+// Appends `lines` short lines from the origin that zigzag by 0.0005 mm, so
+// that every end is a witness of the run; returns the last end.
+static AxisVec AppendZigzag(Interpreter::PendingMoveChain& chain, int lines, bool keep)
+{
+    MotionCmd::Data record;
+    AxisVec start, end;
+    start.Clear();
+    end.Clear();
+    for (int i = 1; i <= lines; ++i)
+    {
+        end.Clear();
+        end.X() = i;
+        end.Y() = (i % 2) * 0.0005;
+        Interpreter::MakeLineRecord(record, i, start, end);
+        chain.Append(record, keep);
+        start = end;
+    }
+    return end;
+}
+
 // A line that turns away starts the chain again in one step (Restart); the
 // chain must then be exactly what emptying it and appending the line gives,
 // whatever it held before: kept lines, many witnesses, a copied-in record.
 TEST(MotionEmit, StartingTheChainAgainIsClearingAndAppending)
 {
-    const auto fill = [](Interpreter::PendingMoveChain& chain, int lines, bool keep) {
-        MotionCmd::Data record;
-        AxisVec start, end;
-        start.Clear();
-        for (int i = 1; i <= lines; ++i)
-        {
-            end.Clear();
-            end.X() = i;
-            end.Y() = (i % 2) * 0.0005;
-            Interpreter::MakeLineRecord(record, i, start, end);
-            chain.Append(record, keep);
-            start = end;
-        }
-        return end;
-    };
     struct Before { const char* name; int lines; bool keep; };
     const Before cases[] = { { "empty", 0, false }, { "one line", 1, false }, { "witnesses", 6, false },
                              { "kept lines", 5, true } };
     for (const Before& c : cases)
     {
         Interpreter::PendingMoveChain restarted, cleared;
-        const AxisVec from = fill(restarted, c.lines, c.keep);
-        fill(cleared, c.lines, c.keep);
+        const AxisVec from = AppendZigzag(restarted, c.lines, c.keep);
+        AppendZigzag(cleared, c.lines, c.keep);
         AxisVec to = from;
         to.X() += 1.0;
         to.Y() += 2.0;
@@ -228,19 +233,9 @@ TEST(MotionEmit, StartingTheChainAgainIsClearingAndAppending)
 TEST(MotionEmit, PointsOffALineAreAllKeptForTheTest)
 {
     Interpreter::PendingMoveChain chain;
-    MotionCmd::Data record;
-    AxisVec start, end;
-    start.Clear();
-    for (int i = 1; i <= 4; ++i)
-    {
-        end.Clear();
-        end.X() = i;
-        end.Y() = (i % 2) * 0.0005;
-        Interpreter::MakeLineRecord(record, i, start, end);
-        chain.Append(record, false);
-        start = end;
-    }
+    AppendZigzag(chain, 4, false);
     EXPECT_EQ(chain.WitnessCount(), 4u);
+    AxisVec end;
     end.Clear();
     end.X() = 5;
     EXPECT_TRUE(chain.IsCloseToLine(end.axis, 0.001));
