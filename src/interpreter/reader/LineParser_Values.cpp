@@ -175,9 +175,11 @@ bool ConvertDigitRuns(const char* text, double& value, int& used)
     return true;
 }
 
-// What ConvertShortNumberPadded reads after the number's sign at p, for its
-// usual case: the mantissa, the decimals and the bytes taken. False for
-// every other case (ConvertShortNumberPadded then judges the number).
+// The usual number after its sign at p, at most 7 digits that end, point
+// included, within the first 8 bytes (or with no point): the mantissa, the
+// decimals and the bytes taken, from one 8-byte read with the point's byte
+// taken out between the two runs. False for every other text, which
+// ConvertDigitRuns judges.
 __attribute__((always_inline)) inline bool PaddedDigits(const char* p, uint64_t& mantissa, int& decimals, int& length)
 {
     uint64_t x;
@@ -219,40 +221,16 @@ struct PlainLetterTable
 };
 constexpr PlainLetterTable plainLetters;
 
-// ConvertDigitRuns for the usual number of at most 7 digits that ends, point
-// included, within the first 8 bytes after its sign (or has no point): the
-// whole number from one 8-byte read, the point's byte taken out between the
-// two runs. The same mantissa and power of ten, so the same double.
+// ConvertDigitRuns with the usual number read by PaddedDigits first: the same
+// mantissa and power of ten, so the same double.
 __attribute__((always_inline)) inline bool ConvertShortNumberPadded(const char* text, double& value, int& used)
 {
     int i = 0;
     bool negative = false;
     if (!ReadSign(text, i, negative)) return false;
-    uint64_t x;
-    const uint64_t other = NonDigits(text + i, x);
-    const int whole = other == 0 ? 8 : __builtin_ctzll(other) >> 3;
     uint64_t mantissa = 0;
-    int decimals = 0, length = whole;
-    if (whole == 8) return ConvertShortNumber(text, value, used);
-    if (text[i + whole] != '.')
-    {
-        if (whole == 0) return false;
-        mantissa = DigitsValue(x, whole);
-    }
-    else
-    {
-        if (whole == 7) return ConvertDigitRuns(text, value, used);
-        // The point's bit is the lowest; the next one marks the first byte
-        // after the decimals.
-        const uint64_t rest = other & (other - 1);
-        length = rest == 0 ? 8 : __builtin_ctzll(rest) >> 3;
-        if (length == 8 && static_cast<unsigned>(static_cast<unsigned char>(text[i + 8]) - '0') <= 9)
-            return ConvertDigitRuns(text, value, used);
-        decimals = length - whole - 1;
-        if (whole + decimals == 0) return false;
-        const uint64_t below = (uint64_t(1) << (8 * whole)) - 1;   // whole is 0..6
-        mantissa = DigitsValue((x & below) | ((x >> 8) & ~below), whole + decimals);
-    }
+    int decimals = 0, length = 0;
+    if (!PaddedDigits(text + i, mantissa, decimals, length)) return ConvertDigitRuns(text, value, used);
     const double v = static_cast<double>(mantissa) / MathUtil::PowersOfTen[decimals];
     value = negative ? -v : v;
     used = i + length;
@@ -345,7 +323,7 @@ int LineParser::ReadPlainWords()
         {
             double general = 0.0;
             int generalUsed = 0;
-            if (!(pos <= paddedEnd ? ConvertShortNumberPadded(number, general, generalUsed)
+            if (!(pos <= paddedEnd ? ConvertDigitRuns(number, general, generalUsed)
                                    : ConvertShortNumber(number, general, generalUsed)))
                 break;
             v = general;
