@@ -118,6 +118,9 @@ public:
 private:
     friend struct CommandTable;
 
+    /// Any motion but a canned cycle's own ends a running canned cycle.
+    void EndCannedCycle();
+
     // line execution steps (LineExecCls.cpp)
     /// `plainRead`: the reader read the whole line in its short loop.
     bool IsPlainMoveLine(bool plainRead) const;

@@ -211,6 +211,12 @@ const CommandTable::Row CommandTable::rows[InterpCommandCodeCount] = {
     { "Cmd_CannedCycle", Cycle },                   // 73
 };
 
+inline void LineExecCls::EndCannedCycle()
+{
+    ctx.state.cycle.code = 800;
+    for (double& v : ctx.state.cycle.values) v = AxisVec::Nan();
+}
+
 int LineExecCls::CallHandler(const InterpCommand& command)
 {
     const int code = command.code;
@@ -225,12 +231,7 @@ int LineExecCls::ExecCmd(const InterpCommand& command)
     const int code = command.code;
     if (code < 0 || code >= InterpCommandCodeCount) return ctx.errors.SetError(1, "ExecCmd", true, "Unexpected");
     if (code == CmdCannedCycle) return cycles.ExecCannedCycle(command);
-    // Any other motion ends a running canned cycle.
-    if (code >= CmdSetHome && code <= CmdMoveProbe)
-    {
-        ctx.state.cycle.code = 800;
-        for (double& v : ctx.state.cycle.values) v = AxisVec::Nan();
-    }
+    if (code >= CmdSetHome && code <= CmdMoveProbe) EndCannedCycle();
     return CommandTable::rows[code].run(*this, command);
 }
 
@@ -239,8 +240,7 @@ int LineExecCls::ExecStraightMove(int command, int line, int code, const AxisVec
 {
     // ExecCmd's steps for these two codes, then their table rows.
     ++ctx.block.commandsExecuted;
-    ctx.state.cycle.code = 800;
-    for (double& v : ctx.state.cycle.values) v = AxisVec::Nan();
+    EndCannedCycle();
     if (command == CmdMoveRapid) return moves.Cmd_MoveRapid(line, code, words, machine, polarAngle, polarDistance);
     return moves.Cmd_MoveLine(line, code, words, machine, polarAngle, polarDistance, AxisVec::Nan(), F);
 }

@@ -211,6 +211,12 @@ int RecordEmitter::RefusedPoint(int line)
     return errors.SetError(2, "PreviewRecord", true, "Preview point of line %d was refused by its consumer", line + 1);
 }
 
+inline void RecordEmitter::SetFeedPerMinuteSpeed(MotionCmd::Data::MovePayload& m)
+{
+    m.speedMode = 0;
+    m.speed = m.programmedSpeed = FeedPerSecond(state.modal.feedPerMinute);
+}
+
 int RecordEmitter::MotionCmd_MoveLine(int line, const AxisVec& start, const AxisVec& end, double explicitSpeed,
                                       double F)
 {
@@ -235,9 +241,8 @@ int RecordEmitter::MotionCmd_MoveLine(int line, const AxisVec& start, const Axis
     }
     else if (state.modal.feedMode == 0)
     {
-        // MotionCmd_MoveLineSetSpeed's way for a feed per minute.
-        record.move.speedMode = 0;
-        record.move.speed = record.move.programmedSpeed = FeedPerSecond(state.modal.feedPerMinute);
+        // The usual mode, without MotionCmd_MoveLineSetSpeed's call.
+        SetFeedPerMinuteSpeed(record.move);
     }
     else if (const int rc = MotionCmd_MoveLineSetSpeed(record, F))
         return Pass("MotionCmd_MoveLine", rc);
@@ -280,7 +285,7 @@ int RecordEmitter::MotionCmd_MoveLineSetSpeed(MotionCmd::Data& record, double F)
             return 0;
         }
         case 0:
-            m.speed = m.programmedSpeed = FeedPerSecond(modal.feedPerMinute);
+            SetFeedPerMinuteSpeed(m);
             return 0;
         default:
             return errors.SetError(1, "MotionCmd_MoveLineSetSpeed", true, "Unexpected");

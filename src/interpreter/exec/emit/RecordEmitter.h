@@ -57,6 +57,8 @@ private:
     /// feedPerMinute / 60, the same division only once for a run of lines at
     /// one feed (keyed by the value's bits, so -0 and +0 stay apart).
     double FeedPerSecond(double feedPerMinute);
+    /// A feed line's speed in feed per minute (feed mode 0).
+    void SetFeedPerMinuteSpeed(MotionCmd::Data::MovePayload& m);
 
     InterpState& state;
     ParamLookup& lookup;
