@@ -108,6 +108,42 @@ TEST(ToolTable, SaveAndLoadRoundTripEveryValueExactly)
     EXPECT_STREQ(r->comment, "End mill");
 }
 
+// A comment cut at its length or at a zero byte right after a carriage
+// return would lose that byte to the written line's end: the tool read back
+// from what was written must be the tool that was read.
+TEST(ToolTable, ACommentCutAfterACarriageReturnReadsBackTheSame)
+{
+    auto read = [](ToolTable& table, std::string text) {
+        FILE* in = fmemopen(&text[0], text.size(), "rb");
+        const int n = table.Read(in);
+        std::fclose(in);
+        return n;
+    };
+    struct Case { std::string line; const char* comment; };
+    const Case cases[] = {
+        { std::string("T1;\r") + '\0' + "tail\n", "" },
+        { "T2;" + std::string(38, 'c') + "\rtail\n", "cccccccccccccccccccccccccccccccccccccc" },
+        { "T3;a\rb\n", "a\rb" },   // inside a comment it stays
+    };
+    for (const Case& c : cases)
+    {
+        const int n = c.line[1] - '0';
+        SCOPED_TRACE(n);
+        ToolTable t, back;
+        ASSERT_EQ(read(t, c.line), 1);
+        EXPECT_STREQ(t.GetEntry(n)->comment, c.comment);
+        char* buffer = nullptr;
+        size_t length = 0;
+        FILE* out = open_memstream(&buffer, &length);
+        ASSERT_TRUE(t.Write(out));
+        std::fclose(out);
+        const std::string written(buffer, length);
+        std::free(buffer);
+        ASSERT_EQ(read(back, written), 1);
+        EXPECT_STREQ(back.GetEntry(n)->comment, c.comment);
+    }
+}
+
 // Read and Write (memory streams) must be Load and Save without the file:
 // the same entries, unreadable lines and kept lines, the same text written.
 TEST(ToolTable, StreamsReadAndWriteAsTheFileDoes)

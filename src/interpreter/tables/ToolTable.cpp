@@ -77,6 +77,10 @@ void ToolTable::LoadLine(void* self, const std::string& line)
     e.Q = q > INT_MIN && q < INT_MAX ? static_cast<int>(std::lround(q)) : 0;
     std::strncpy(e.comment, words.comment.c_str(), sizeof(e.comment) - 1);
     e.comment[sizeof(e.comment) - 1] = 0;
+    // A comment cut short (at its length or at a zero byte) may end in a
+    // carriage return, which the file's line end would swallow when the
+    // table is written back: the comment kept is the one the file will hold.
+    for (size_t n = std::strlen(e.comment); n > 0 && e.comment[n - 1] == '\r'; --n) e.comment[n - 1] = 0;
     ++table->loaded;
 }
 
