@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
         AxisVec p;
-        if (Form_DlgWarp::ParseLine(text.substr(start, end - start), p))
+        if (Form_DlgWarp::ParseLine(text.substr(start, end - start), p) == Form_DlgWarp::GridLine::point)
         {
             for (double v : p.axis) Fuzz::Check(std::isfinite(v), "a grid point read is not finite");
             grid.Add(p);

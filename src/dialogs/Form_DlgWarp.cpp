@@ -6,6 +6,7 @@
 #include "settings/widgets/MySlider.h"
 #include "settings/widgets/WidgetTheme.h"
 #include "core/SettingsData.h"
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -75,11 +76,11 @@ Form_DlgWarp::~Form_DlgWarp()
     table.setModel(nullptr);
 }
 
-bool Form_DlgWarp::ParseLine(const std::string& line, AxisVec& point)
+Form_DlgWarp::GridLine Form_DlgWarp::ParseLine(const std::string& line, AxisVec& point)
 {
-    if (line.empty() || line[0] == '\n' || line[0] == '\r' || line[0] == '/' || line[0] == ';') return false;
+    if (line.empty() || line[0] == '\n' || line[0] == '\r' || line[0] == '/' || line[0] == ';') return GridLine::none;
     point.Clear();
-    bool any = false;
+    bool any = false, finite = true;
     size_t i = 0;
     while (i < line.size())
     {
@@ -91,23 +92,28 @@ bool Form_DlgWarp::ParseLine(const std::string& line, AxisVec& point)
         const int a = Axis::LetterToIndex(static_cast<char>(std::toupper(static_cast<unsigned char>(word[0]))));
         if (a < 0) continue;
         point.axis[a] = std::strtod(word.c_str() + 1, nullptr);
+        finite = finite && std::isfinite(point.axis[a]);
         any = true;
     }
-    return any;
+    return !any ? GridLine::none : finite ? GridLine::point : GridLine::outOfRange;
 }
 
 bool Form_DlgWarp::LoadGrid(const juce::File& file)
 {
+    skippedLines = firstSkippedLine = 0;
     ProgramTransform* t = TransformAccess::Transform();
     if (t == nullptr) return false;
     t->BeginWarp();
     juce::StringArray lines;
     const bool readable = file.existsAsFile();
     if (readable) file.readLines(lines);
-    for (const juce::String& line : lines)
+    for (int k = 0; k < lines.size(); ++k)
     {
         AxisVec p;
-        if (ParseLine(line.toStdString(), p)) t->AddWarpPoint(p);
+        const GridLine read = ParseLine(lines[k].toStdString(), p);
+        if (read == GridLine::point) t->AddWarpPoint(p);
+        if (read != GridLine::outOfRange) continue;
+        if (skippedLines++ == 0) firstSkippedLine = k + 1;
     }
     Refresh();
     countLabel.setText("Count: " + juce::String(getNumRows()), juce::dontSendNotification);
@@ -180,6 +186,12 @@ void Form_DlgWarp::OtherButtonClicked(juce::Button* button)
                                      juce::AlertWindow::showMessageBoxAsync(
                                          juce::MessageBoxIconType::WarningIcon, self->getName(),
                                          Tr("The file could not be read") + ": " + fc.getResult().getFullPathName());
+                                 else if (self->GetSkippedLines() > 0)
+                                     juce::AlertWindow::showMessageBoxAsync(
+                                         juce::MessageBoxIconType::WarningIcon, self->getName(),
+                                         Tr("Points with a number out of range were skipped") + ": "
+                                             + juce::String(self->GetSkippedLines()) + " (" + Tr("line") + " "
+                                             + juce::String(self->GetFirstSkippedLine()) + ")");
                              });
     }
 }

@@ -22,11 +22,17 @@ public:
     Form_DlgWarp();
     ~Form_DlgWarp() override;
 
-    /// One grid-file line; false when it holds no point.
-    static bool ParseLine(const std::string& line, AxisVec& point);
+    /// What a grid-file line holds: no point, a point, or a point with a
+    /// number beyond the range of numbers (never a point: a height of
+    /// infinity would send the tool there).
+    enum class GridLine { none, point, outOfRange };
+    static GridLine ParseLine(const std::string& line, AxisVec& point);
     /// Empties the grid (with undo) and loads `file` into it; false when the
     /// file cannot be read (the grid is then empty).
     bool LoadGrid(const juce::File& file);
+    /// Of the last load: the lines skipped as out of range, and the first of them (from 1).
+    int GetSkippedLines() const { return skippedLines; }
+    int GetFirstSkippedLine() const { return firstSkippedLine; }
 
     MySlider& GetResolution() { return *resolution; }
     juce::TextButton& GetEnableButton() { return *enableButton; }
@@ -58,5 +64,6 @@ private:
     juce::TextButton* resetButton = nullptr;
     std::unique_ptr<juce::FileChooser> chooser;
     std::vector<AxisVec> openingGrid;
+    int skippedLines = 0, firstSkippedLine = 0;
     double openingResolution = 1.0;
 };

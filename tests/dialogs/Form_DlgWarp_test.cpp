@@ -26,27 +26,49 @@ const char* const planeGrid = "; corners\nX0 Y0 Z0\nx10 y0 z1\n/ skipped\nX0  Y1
 
 TEST_F(WarpDialog, ReadsGridLines)
 {
-    struct Case { const char* line; bool point; double x, y, z, a; };
+    using L = Form_DlgWarp::GridLine;
+    struct Case { const char* line; L read; double x, y, z, a; };
     const Case cases[] = {
-        {"X10 Y20 Z-0.5", true, 10, 20, -0.5, 0},
-        {"x1   a45 junk", true, 1, 0, 0, 45},
-        {"10 20", false, 0, 0, 0, 0},
-        {";X1 Y2", false, 0, 0, 0, 0},
-        {"/X1", false, 0, 0, 0, 0},
-        {"", false, 0, 0, 0, 0},
+        {"X10 Y20 Z-0.5", L::point, 10, 20, -0.5, 0},
+        {"x1   a45 junk", L::point, 1, 0, 0, 45},
+        {"X1e-999 Y2", L::point, 0, 2, 0, 0},   // too small to tell from 0
+        {"10 20", L::none, 0, 0, 0, 0},
+        {";X1 Y2", L::none, 0, 0, 0, 0},
+        {"/X1", L::none, 0, 0, 0, 0},
+        {"", L::none, 0, 0, 0, 0},
+        {"X1 Y2 Z1e999", L::outOfRange, 0, 0, 0, 0},
+        {"x5e555", L::outOfRange, 0, 0, 0, 0},
+        {"X1 Y2 Z-inf", L::outOfRange, 0, 0, 0, 0},
+        {"Xnan Y2 Z0", L::outOfRange, 0, 0, 0, 0},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.line);
         AxisVec p;
-        ASSERT_EQ(Form_DlgWarp::ParseLine(c.line, p), c.point);
-        if (!c.point) continue;
+        ASSERT_EQ(Form_DlgWarp::ParseLine(c.line, p), c.read);
+        if (c.read != L::point) continue;
         EXPECT_EQ(p.Get(0), c.x);
         EXPECT_EQ(p.Get(1), c.y);
         EXPECT_EQ(p.Get(2), c.z);
         EXPECT_EQ(p.Get(3), c.a);
         EXPECT_EQ(p.Get(8), 0.0);
     }
+}
+
+// A height beyond the range of numbers would move the tool to infinity: the
+// line is no point, and the load says how many such lines it passed over.
+TEST_F(WarpDialog, PointsOutOfRangeAreSkippedAndCounted)
+{
+    Form_DlgWarp d;
+    ASSERT_TRUE(d.LoadGrid(Grid("X0 Y0 Z0\nX10 Y0 Z1e999\nX10 Y0 Z1\nX0 Y10 Znan\nX0 Y10 Z2\nX10 Y10 Z3\n")));
+    EXPECT_EQ(d.GetCountText(), "Count: 4");
+    EXPECT_EQ(d.GetSkippedLines(), 2);
+    EXPECT_EQ(d.GetFirstSkippedLine(), 2);
+    double correction = 0;
+    ASSERT_EQ(Transform().GetWarpOffset(Point3{5, 5, 0}, correction), 1);
+    EXPECT_NEAR(correction, 1.5, 1e-9);
+    ASSERT_TRUE(d.LoadGrid(Grid(planeGrid)));
+    EXPECT_EQ(d.GetSkippedLines(), 0);
 }
 
 TEST_F(WarpDialog, ALoadedGridCorrectsAKnownPoint)
