@@ -2,13 +2,14 @@
 // read without fault; every problem names a line of the file.
 #include "FuzzSupport.h"
 #include "gui/panels/PanelFile.h"
+#include "core/CodePage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Fuzz::InitOnce();
     juce::StringArray lines;
     // Decoded as the file reader decodes it.
-    lines.addLines(juce::String::createStringFromData(data, static_cast<int>(size)));
+    lines.addLines(CodePage::FileBytesToString(data, size));
     PanelFile file;
     file.Parse(lines, "State1.txt");
     for (const PanelFile::Problem& p : file.problems)

@@ -1,6 +1,7 @@
 // Buffer and string conversions of CodePage; the converters themselves are in
 // CodePageConverters.cpp.
 #include "core/CodePage.h"
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -154,5 +155,15 @@ bool CopyUtf8(const juce::String& text, char* buf, size_t size)
     std::memcpy(buf, utf8, cut);
     std::memset(buf + cut, 0, size - cut);
     return cut == len;
+}
+
+juce::String FileBytesToString(const void* bytes, size_t size)
+{
+    // The framework's reader looks at the byte after a UTF-8 byte-order mark
+    // even when the mark is all there is: that text is empty, said here.
+    const auto* b = static_cast<const unsigned char*>(bytes);
+    if (b == nullptr || size > static_cast<size_t>(INT_MAX)) return {};
+    if (size == 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) return {};
+    return juce::String::createStringFromData(bytes, static_cast<int>(size));
 }
 }

@@ -86,6 +86,11 @@ namespace CodePage
     /// true when the whole text was copied. size 0 writes nothing.
     bool CopyUtf8(const juce::String& text, char* buf, size_t size);
 
+    /// A text file's bytes as the framework reads them (a byte-order mark
+    /// chooses UTF-16 or UTF-8; UTF-8 when valid, else Windows-1252), never
+    /// reading past the `size` bytes given. More than 2 GB gives the empty string.
+    juce::String FileBytesToString(const void* bytes, size_t size);
+
     /// The RFC 3629 UTF-8 converters (also what GetDecoder(65001) answers).
     int DecodeUtf8(uint32_t* state, wchar_t* out, const unsigned char* in, int left);
     int EncodeUtf8(uint32_t* state, unsigned char* out, wchar_t ch, int room);

@@ -1,4 +1,5 @@
 #include "core/MySettings.h"
+#include "core/CodePage.h"
 #include "core/FileUtil.h"
 #include <algorithm>
 #include <atomic>
@@ -375,7 +376,7 @@ bool MySettings::ReadXmlFile(const juce::File& f)
 bool MySettings::ReadXmlData(const void* data, size_t size)
 {
     // Parsed from memory so that a DOCTYPE can never make the reader open other files.
-    const juce::String text = WithoutProcessingInstructions(juce::String::createStringFromData(data, (int) size));
+    const juce::String text = WithoutProcessingInstructions(CodePage::FileBytesToString(data, size));
     if (! ShallowEnoughToRead(text, maxNesting))
         return false;
     juce::XmlDocument doc(text);

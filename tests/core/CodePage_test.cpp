@@ -1,6 +1,8 @@
 #include "core/CodePage.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -234,4 +236,27 @@ TEST(CodePage, WideTextRoundTrips)
     char back[16];
     EXPECT_EQ(CodePage::WideToBytesCurrent(L"Fr\u00e4se", back, sizeof back), 5);
     EXPECT_STREQ(back, "Fr\xE4se");
+}
+
+// Each text is read from a heap block of exactly its size, so that a reader
+// that looks one byte further is caught by the address checker.
+TEST(CodePage, FileBytesAreReadWithinTheirSize)
+{
+    struct Case { Bytes bytes; juce::String text; };
+    const Case cases[] = {
+        { {}, "" },
+        { { 0xEF, 0xBB, 0xBF }, "" },                       // a byte-order mark alone
+        { { 0xEF, 0xBB, 0xBF, 'a', 'b' }, "ab" },
+        { { 'a', 'b', 'c' }, "abc" },
+        { { 0xFF, 0xFE, 'a', 0 }, "a" },                    // UTF-16, low byte first
+        { { 0xFE, 0xFF }, "" },
+        { { 'a', 0xE9 }, juce::String(juce::CharPointer_UTF8("a\xc3\xa9")) },   // not UTF-8: Windows-1252
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.bytes.size());
+        std::unique_ptr<unsigned char[]> block(new unsigned char[c.bytes.size() + (c.bytes.empty() ? 1 : 0)]);
+        std::copy(c.bytes.begin(), c.bytes.end(), block.get());
+        EXPECT_EQ(CodePage::FileBytesToString(block.get(), c.bytes.size()), c.text);
+    }
 }
