@@ -209,6 +209,27 @@ bool ShallowEnoughToRead(const juce::String& text, int depthLimit)
     return true;
 }
 
+/// True when every "&" in `text` begins a reference the framework's reader
+/// resolves by itself: one of the five named in XML ("&amp;", "&lt;", "&gt;",
+/// "&quot;", "&apos;", in any letter case) or a character reference ("&#").
+/// Any other name is looked up among the entities of a DOCTYPE, which the
+/// reader expands without bound (an entity made of itself never ends); this
+/// program never writes one. Comments are no exception: the reader takes a
+/// DOCTYPE from wherever in the text it first finds one, inside a comment too.
+bool OnlyBuiltInReferences(const juce::String& text)
+{
+    static const char* const named[] = { "amp;", "lt;", "gt;", "quot;", "apos;" };
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        if (p.getAndAdvance() != '&' || *p == '#') continue;
+        bool builtIn = false;
+        for (const char* name : named)
+            builtIn = builtIn || p.compareIgnoreCaseUpTo(juce::CharPointer_ASCII(name), (int) std::strlen(name)) == 0;
+        if (! builtIn) return false;
+    }
+    return true;
+}
+
 bool WriteAll(int fd, const char* data, size_t size)
 {
     while (size > 0)
@@ -377,7 +398,7 @@ bool MySettings::ReadXmlData(const void* data, size_t size)
 {
     // Parsed from memory so that a DOCTYPE can never make the reader open other files.
     const juce::String text = WithoutProcessingInstructions(CodePage::FileBytesToString(data, size));
-    if (! ShallowEnoughToRead(text, maxNesting))
+    if (! ShallowEnoughToRead(text, maxNesting) || ! OnlyBuiltInReferences(text))
         return false;
     juce::XmlDocument doc(text);
     // A value made only of blanks or line ends is still the value: the reader

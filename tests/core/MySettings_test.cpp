@@ -196,6 +196,28 @@ TEST_F(MySettingsFile, FilesThatWouldRunTheReaderOutOfStackAreUnreadable)
     }
 }
 
+// Only the references XML names itself are read; an entity of a DOCTYPE
+// would be expanded by the framework's reader without bound (a file of 330
+// bytes held it for minutes, growing).
+TEST_F(MySettingsFile, FilesThatUseEntitiesOfTheirOwnAreUnreadable)
+{
+    struct { std::string text; bool loaded; const char* value; } cases[] = {
+        { "<?xml version=\"1.0\"?><!DOCTYPE Settings [<!ENTITY e \"&e;&e;\">]><Settings><cnt>5</cnt><k>&e;</k></Settings>", false, "" },
+        { "<!DOCTYPE Settings [<!ENTITY e \"v\">]><Settings><cnt>5</cnt><k>&e;</k></Settings>", false, "" },
+        { "<!-- <!DOCTYPE Settings [<!ENTITY e \"v\">]> --><Settings><cnt>5</cnt><k a='&e;'>1</k></Settings>", false, "" },
+        { "<Settings><cnt>5</cnt><k>a &amp; b &LT;&#65;&#x42;&quot;&apos;&gt;</k></Settings>", true, "a & b <AB\"'>" },
+    };
+    for (const auto& c : cases)
+    {
+        WriteRaw(c.text);
+        MySettings s(file, "Settings");
+        s.saveDelay = -1;
+        EXPECT_EQ(s.loadedOk, c.loaded) << c.text;
+        EXPECT_EQ(s.getIntValue("cnt"), c.loaded ? 5 : 0) << c.text;
+        EXPECT_EQ(s.getValue("k"), juce::String(c.value)) << c.text;
+    }
+}
+
 // The file and its bytes in memory read alike: the file path hands its bytes
 // to the same reader (UTF-16 with its mark included).
 TEST_F(MySettingsFile, BytesInMemoryReadAsTheFileDoes)
