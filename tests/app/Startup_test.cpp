@@ -181,7 +181,9 @@ TEST_F(Install, UnreadableSettingsFileIsKeptAside)
     for (int i = 0; i < 50000; ++i) deep += "<a>";
     for (int i = 0; i < 50000; ++i) deep += "</a>";
     deep += "</Settings>\n";
-    for (const auto& content : { broken, foreign, deep })
+    // An entity of its own, which the XML reader expanded without end (found by fuzzing).
+    const std::string entity("<?\?>\n<!DOCTYPEe[<!ENTITY e \x81\x1f;k>&]>\n<Settings>\x1ck>&e;>", 53);
+    for (const auto& content : { broken, foreign, deep, entity })
     {
         auto folder = dir / "Profiles" / "Default";
         fs::remove_all(folder);
