@@ -213,8 +213,8 @@ bool ShallowEnoughToRead(const juce::String& text, int depthLimit)
 /// resolves by itself: one of the five named in XML ("&amp;", "&lt;", "&gt;",
 /// "&quot;", "&apos;", in any letter case) or a character reference ("&#").
 /// Any other name is looked up among the entities of a DOCTYPE, which the
-/// reader expands without bound (an entity made of itself never ends); this
-/// program never writes one. Comments are no exception: the reader takes a
+/// reader expands without bound (a few hundred bytes kept it going for
+/// minutes); this program never writes one. Comments are no exception: the reader takes a
 /// DOCTYPE from wherever in the text it first finds one, inside a comment too.
 bool OnlyBuiltInReferences(const juce::String& text)
 {
