@@ -1,6 +1,7 @@
 #include "core/MySettings.h"
 #include "TempFolderTest.h"
 #include <gtest/gtest.h>
+#include <memory>
 #include <juce_events/juce_events.h>
 
 namespace
@@ -28,6 +29,14 @@ protected:
     void WriteRaw(const std::string& text)
     {
         ASSERT_TRUE(file.replaceWithData(text.data(), text.size()));
+    }
+    /// The file written as `text`, read into a store that never writes it back.
+    std::unique_ptr<MySettings> ReadBack(const std::string& text)
+    {
+        WriteRaw(text);
+        auto s = std::make_unique<MySettings>(file, "Settings");
+        s->saveDelay = -1;
+        return s;
     }
 };
 
@@ -113,11 +122,9 @@ TEST_F(MySettingsFile, ProcessingInstructionsAreSkipped)
     };
     for (const auto& c : cases)
     {
-        WriteRaw(c.text);
-        MySettings s(file, "Settings");
-        s.saveDelay = -1;
-        EXPECT_EQ(s.loadedOk, c.loaded) << c.text;
-        EXPECT_EQ(s.getValue("a"), c.a) << c.text;
+        const auto s = ReadBack(c.text);
+        EXPECT_EQ(s->loadedOk, c.loaded) << c.text;
+        EXPECT_EQ(s->getValue("a"), c.a) << c.text;
     }
 }
 
@@ -188,11 +195,9 @@ TEST_F(MySettingsFile, FilesThatWouldRunTheReaderOutOfStackAreUnreadable)
     };
     for (const auto& c : cases)
     {
-        WriteRaw(c.text);
-        MySettings s(file, "Settings");
-        s.saveDelay = -1;
-        EXPECT_EQ(s.loadedOk, c.loaded) << c.text.substr(0, 120);
-        EXPECT_EQ(s.getIntValue("cnt"), c.loaded ? 5 : 0) << c.text.substr(0, 120);
+        const auto s = ReadBack(c.text);
+        EXPECT_EQ(s->loadedOk, c.loaded) << c.text.substr(0, 120);
+        EXPECT_EQ(s->getIntValue("cnt"), c.loaded ? 5 : 0) << c.text.substr(0, 120);
     }
 }
 
@@ -209,12 +214,10 @@ TEST_F(MySettingsFile, FilesThatUseEntitiesOfTheirOwnAreUnreadable)
     };
     for (const auto& c : cases)
     {
-        WriteRaw(c.text);
-        MySettings s(file, "Settings");
-        s.saveDelay = -1;
-        EXPECT_EQ(s.loadedOk, c.loaded) << c.text;
-        EXPECT_EQ(s.getIntValue("cnt"), c.loaded ? 5 : 0) << c.text;
-        EXPECT_EQ(s.getValue("k"), juce::String(c.value)) << c.text;
+        const auto s = ReadBack(c.text);
+        EXPECT_EQ(s->loadedOk, c.loaded) << c.text;
+        EXPECT_EQ(s->getIntValue("cnt"), c.loaded ? 5 : 0) << c.text;
+        EXPECT_EQ(s->getValue("k"), juce::String(c.value)) << c.text;
     }
 }
 
