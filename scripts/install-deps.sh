@@ -6,7 +6,7 @@ PKGS=(g++ make cmake ninja-build pkg-config juce-modules-source duktape-dev
       libpolyclipping-dev libdxflib-dev libusb-1.0-0-dev libhidapi-dev libudev-dev
       googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
       libgl1-mesa-dri libgl-dev libboost-dev nettle-dev zlib1g-dev locales ccache imagemagick x11-utils
-      fonts-inconsolata ieee-data)
+      fonts-inconsolata ieee-data groff xdotool)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

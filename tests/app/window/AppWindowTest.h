@@ -130,6 +130,117 @@ protected:
     }
     static void ClickCentre(juce::Component& c, bool right = false) { ClickAt(c, c.getLocalBounds().getCentre(), right); }
 
+    /// A menu item is chosen from the keyboard, as the menu offers: Down to
+    /// it, then Return. Every item before it must be enabled (separators are
+    /// passed over).
+    static void ChooseMenuItem(juce::Component& item)
+    {
+        juce::Component* menu = item.getParentComponent();
+        ASSERT_NE(menu, nullptr);
+        int downs = 0;
+        for (juce::Component* child : menu->getChildren())
+        {
+            auto* handler = child->getAccessibilityHandler();
+            if (handler == nullptr || handler->getTitle().isEmpty()) continue;
+            ++downs;
+            if (child == &item) break;
+        }
+        juce::ComponentPeer* peer = item.getPeer();
+        ASSERT_NE(peer, nullptr);
+        Pump(100);
+        for (int i = 0; i < downs; ++i)
+        {
+            peer->handleKeyPress(juce::KeyPress(juce::KeyPress::downKey));
+            Pump(30);
+        }
+        peer->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
+        Pump(200);
+    }
+
+    /// Chooses an item of an open menu: a click of the display server's own
+    /// pointer where the machine has the tool (the menu's window takes real
+    /// clicks only), else from the keyboard.
+    static void ClickMenuItem(juce::Component& item)
+    {
+        if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        {
+            ChooseMenuItem(item);
+            return;
+        }
+        const juce::Point<int> at = item.localPointToGlobal(item.getLocalBounds().getCentre());
+        std::system(("xdotool mousemove " + juce::String(at.x) + " " + juce::String(at.y) + " > /dev/null 2>&1").toRawUTF8());
+        Pump(150);
+        std::system("xdotool click 1 > /dev/null 2>&1");
+        Pump(200);
+    }
+
+    /// Opens the menu bar's menu `title` with a click on its name and returns
+    /// its item `item` once the menu shows it (null when it never does).
+    /// The menu's window takes real clicks only: with the display server's own
+    /// pointer (xdotool) where the machine has it, else a click through the
+    /// main window's peer.
+    static juce::Component* OpenMenu(const juce::String& title, const juce::String& item)
+    {
+        juce::MenuBarComponent* bar = nullptr;
+        std::function<void(juce::Component&)> look = [&](juce::Component& c) {
+            for (juce::Component* child : c.getChildren())
+            {
+                if (bar != nullptr) return;
+                if (auto* b = dynamic_cast<juce::MenuBarComponent*>(child)) bar = b;
+                else look(*child);
+            }
+        };
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents() && bar == nullptr; ++i) look(*desktop.getComponent(i));
+        if (bar == nullptr) return nullptr;
+        juce::Component* name = Find(title, bar);
+        if (name == nullptr) return nullptr;
+        if (auto* top = bar->getTopLevelComponent()) top->toFront(true);
+        Pump(300);
+        const bool haveTool = std::system("command -v xdotool > /dev/null 2>&1") == 0;
+        // A busy display may miss the first click, and the person clicks again.
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            if (haveTool)
+            {
+                const juce::Point<int> at = name->localPointToGlobal(name->getLocalBounds().getCentre());
+                std::system(("xdotool mousemove " + juce::String(at.x) + " " + juce::String(at.y) + " > /dev/null 2>&1")
+                                .toRawUTF8());
+                Pump(150);
+                std::system("xdotool click 1 > /dev/null 2>&1");
+            }
+            else
+                ClickCentre(*name);
+            if (PumpUntil([&item] { return Find(item) != nullptr; }, 2000)) return Find(item);
+        }
+        return nullptr;
+    }
+
+    // ---- finding controls by what they show
+
+    /// The component under `root` (a desktop window when null) whose
+    /// accessible title or name starts with `text`.
+    static juce::Component* Find(const juce::String& text, juce::Component* root = nullptr)
+    {
+        if (root == nullptr)
+        {
+            auto& desktop = juce::Desktop::getInstance();
+            for (int i = desktop.getNumComponents(); --i >= 0;)
+                if (desktop.getComponent(i)->isShowing())
+                    if (juce::Component* c = Find(text, desktop.getComponent(i))) return c;
+            return nullptr;
+        }
+        for (juce::Component* child : root->getChildren())
+        {
+            if (!child->isShowing()) continue;
+            juce::String title = child->getName();
+            if (auto* handler = child->getAccessibilityHandler()) title = handler->getTitle();
+            if (title.startsWith(text)) return child;
+            if (juce::Component* c = Find(text, child)) return c;
+        }
+        return nullptr;
+    }
+
     /// The message box on screen; null when there is none.
     static juce::AlertWindow* OpenAlert()
     {

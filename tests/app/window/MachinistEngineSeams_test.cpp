@@ -34,59 +34,7 @@ namespace
 class MachinistSeams : public AppWindowTest
 {
 protected:
-    // ---- input as a person gives it (the mouse: AppWindowTest)
-
-    /// A menu item is chosen from the keyboard, as the menu offers: Down to
-    /// it, then Return. Every item before it must be enabled (separators are
-    /// passed over).
-    static void ChooseMenuItem(juce::Component& item)
-    {
-        juce::Component* menu = item.getParentComponent();
-        ASSERT_NE(menu, nullptr);
-        int downs = 0;
-        for (juce::Component* child : menu->getChildren())
-        {
-            auto* handler = child->getAccessibilityHandler();
-            if (handler == nullptr || handler->getTitle().isEmpty()) continue;
-            ++downs;
-            if (child == &item) break;
-        }
-        juce::ComponentPeer* peer = item.getPeer();
-        ASSERT_NE(peer, nullptr);
-        Pump(100);
-        for (int i = 0; i < downs; ++i)
-        {
-            peer->handleKeyPress(juce::KeyPress(juce::KeyPress::downKey));
-            Pump(30);
-        }
-        peer->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
-        Pump(200);
-    }
-
-    // ---- finding controls by what they show
-
-    /// The component under `root` (a desktop window when null) whose
-    /// accessible title or name starts with `text`.
-    static juce::Component* Find(const juce::String& text, juce::Component* root = nullptr)
-    {
-        if (root == nullptr)
-        {
-            auto& desktop = juce::Desktop::getInstance();
-            for (int i = desktop.getNumComponents(); --i >= 0;)
-                if (desktop.getComponent(i)->isShowing())
-                    if (juce::Component* c = Find(text, desktop.getComponent(i))) return c;
-            return nullptr;
-        }
-        for (juce::Component* child : root->getChildren())
-        {
-            if (!child->isShowing()) continue;
-            juce::String title = child->getName();
-            if (auto* handler = child->getAccessibilityHandler()) title = handler->getTitle();
-            if (title.startsWith(text)) return child;
-            if (juce::Component* c = Find(text, child)) return c;
-        }
-        return nullptr;
-    }
+    // ---- input as a person gives it: AppWindowTest
 
     template <class T>
     static T* FindOf(juce::Component& root, const std::function<bool(T&)>& match)
