@@ -15,6 +15,8 @@
 #include "kinematics/KinematicsExports.h"
 #include "kinematics/KinematicsInstances.h"
 #include "kinematics/KinematicsItem.h"
+#include "motion/motorplan/Interpolator_v2.h"
+#include "motion/planner/Interpolator_v1.h"
 
 namespace
 {
@@ -208,9 +210,11 @@ int main(int argc, char** argv)
         state = planner->GetState();
     }
     Check(state == MotionCmd::StateFinish, "the run finishes without an operator (a program pause does not stop it)");
-    long n[3];
+    long n[5];
     counts(planner, n);
-    Check(n[0] == 1 && n[1] > 0 && n[2] == n[1], "Init once, then CheckCtrl and the step on every step");
+    Check(n[0] == 1 && n[1] > 0 && n[2] == n[1], "Init once, then CheckCtrl, CheckCtrlAbort and the step on every step");
+    Check(n[3] > 0, "curRef, region and pathSpeed follow the run");
+    Check(n[4] == n[2], "outputCallback is the engine's");
     const std::vector<Sent>& sent = Ring::sent;
     Check(! sent.empty() && sent.front().type == MotionCmd::Begin && Near(sent.front().pos[0], 0.0), "starts at the Begin record");
     double last[9] = {};
@@ -218,6 +222,40 @@ int main(int argc, char** argv)
         if (s.type == MotionCmd::MoveLine) std::memcpy(last, s.pos, sizeof(last));
     Check(Near(last[0], 6.0) && Near(last[1], 8.0), "the motors end at X 3 x 2, Y 8");
     delete planner;
+
+    // Both planners built without a source, as a plug-in may build them: on
+    // the product's default source (no engine runs in this host) they stay
+    // idle, and their members answer under their own names.
+    {
+        Interpolator_v1 v1;
+        Interpolator_v2 v2;
+        Check(v1.SwitchState() == MotionCmd::StateIdle && v2.SwitchState() == MotionCmd::StateIdle,
+              "planners built without a source stay idle");
+        Check(v2.curRef.slot == -1 && v2.region == 0 && v2.pathSpeed == 0.0 && v2.arcAngle[0] == 0.0
+                  && v2.outputCallback == nullptr,
+              "curRef, region, pathSpeed, arcAngle and outputCallback of a new planner");
+        Check(! v2.CheckCtrlAbort(0), "CheckCtrlAbort(0): an idle planner has no step to take");
+        MotionCmd::Data line = Line(a, b, 20);
+        double total[3] = {};
+        Interpolator_v2::CalcTotalDistance(&line, total);
+        Check(Near(total[0], std::sqrt(125.0)), "CalcTotalDistance gives the XYZ length");
+        double vel[9] = {}, acc[9] = {}, dec[9] = {}, stop[3] = {};
+        v2.CalcMaxVelocity(&line, vel, acc, dec);
+        v2.CalcMinDistance(&line, stop);
+        v2.CalcRegions(&line);
+        v2.CalcMaxVelocityRegions(&line);
+        v2.CalcRatio(&line);
+        v2.CalcRadius(&line);
+        v2.CalcTimes(&line);
+        Check(std::isfinite(stop[0]) && std::isfinite(vel[0]), "the speed planning members run on a record");
+        // The step members act inside a run only; they link from the library.
+        void (Interpolator_v2::*steps[])() = { &Interpolator_v2::ReadNewPoint, &Interpolator_v2::CheckEndPoint,
+                                               &Interpolator_v2::AnalyzeSpeedOverride,
+                                               &Interpolator_v2::InterpolateNextRegion, &Interpolator_v2::Interpolate };
+        bool (Interpolator_v2::*analyze)() = &Interpolator_v2::AnalyzeNextPoint;
+        Check(steps[4] != nullptr && analyze != nullptr, "the step members are there");
+        Check(v2.GetState() == MotionCmd::StateIdle, "an idle planner stays idle");
+    }
     KinematicsInstanceReplace(nullptr);
     std::printf("plug-in check: %zu points sent, %s\n", sent.size(), failures == 0 ? "ok" : "FAILED");
     return failures == 0 ? 0 : 1;

@@ -85,8 +85,12 @@ public:
         }
         ++counts[1];
         if (! planner.CheckCtrl(static_cast<MotionCmd::Ctrl>(source->GetCtrl()))) return;
+        if (! planner.CheckCtrlAbort(static_cast<unsigned int>(source->GetCtrlAbort()))) return;
         ++counts[2];
         planner.SwitchState();
+        // The planner's members under their own names, as a plug-in reads them.
+        if (planner.curRef.slot >= 0 && planner.region >= 0 && planner.pathSpeed >= 0.0) ++counts[3];
+        if (planner.outputCallback == source->GetInterpolatorOutputCB()) ++counts[4];
     }
     double GetVelocity() override { return planner.measuredSpeed; }
     double GetVelocity(int group) override { return group == 0 ? planner.measuredSpeed : 0.0; }
@@ -95,7 +99,7 @@ public:
     double GetBacklash(int axis) override { return planner.backlashNow(axis); }
     double GetBacklashValue(int axis) override { return planner.backlashPlay(axis); }
 
-    long counts[3] = {};
+    long counts[5] = {};
     PlannerRecordSource* source;
     Interpolator_v2 planner;
 };
@@ -109,5 +113,5 @@ extern "C" MotionInterp* tiny_CreatePlanner(PlannerRecordSource* source)
 extern "C" void tiny_PlannerCounts(MotionInterp* planner, long* counts)
 {
     auto* p = dynamic_cast<TinyPlanner*>(planner);
-    for (int i = 0; i < 3; ++i) counts[i] = p != nullptr ? p->counts[i] : -1;
+    for (int i = 0; i < 5; ++i) counts[i] = p != nullptr ? p->counts[i] : -1;
 }

@@ -1,5 +1,6 @@
 #include "motion/engine/EngRecordSource.h"
 #include "motion/engine/EngExports.h"
+#include "motion/planner/Interpolator_v1.h"
 
 MotionCmd::Data* EngRecordSource::Read() { return eng_Read(); }
 MotionCmd::Data* EngRecordSource::Peek(int slot) { return eng_Peek(slot); }
@@ -21,3 +22,11 @@ bool EngRecordSource::SpindleReverse() { return eng_SpindleReverse(); }
 bool EngRecordSource::SpindleStop() { return eng_SpindleStop(); }
 PlannerOutputCB EngRecordSource::GetInterpolatorOutputCB() { return eng_GetInterpolatorOutputCB(); }
 const PlannerSettings* EngRecordSource::GetPlannerSettings() { return eng_GetPlannerSettings(); }
+
+namespace
+{
+// A planner a plug-in builds without a source reads the engine, as the
+// built-in planner does.
+EngRecordSource productSource;
+const bool registered = (Interpolator_v1::SetDefaultSource(&productSource), true);
+}

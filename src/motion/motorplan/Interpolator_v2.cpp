@@ -51,6 +51,23 @@ private:
     const Interpolator_v2* owner;
 };
 
+class Interpolator_v2::StepScope
+{
+public:
+    explicit StepScope(Interpolator_v2* p) : planner(p), outer(stepping) { stepping = p; }
+    ~StepScope()
+    {
+        stepping = outer;
+        if (outer == nullptr) planner->AfterStep();
+    }
+    StepScope(const StepScope&) = delete;
+    StepScope& operator=(const StepScope&) = delete;
+
+private:
+    Interpolator_v2* planner;
+    Interpolator_v2* outer;
+};
+
 Interpolator_v2::Interpolator_v2(PlannerRecordSource* s)
     : source(s), capture(new Capture(s, this)), axis(capture.get()), motor(new MotorInterpolator())
 {
@@ -154,11 +171,54 @@ int Interpolator_v2::SwitchState()
         AfterStep();
         return GetState();
     }
-    stepping = this;
-    axis.SwitchState();
-    stepping = nullptr;
-    AfterStep();
+    {
+        StepScope scope(this);
+        axis.SwitchState();
+    }
     return GetState();
+}
+
+bool Interpolator_v2::CheckCtrlAbort(unsigned int abort)
+{
+    if (! AxisSeesAbort()) return ! WindowAbort(static_cast<int>(abort));
+    StepScope scope(this);
+    return axis.CheckCtrlAbort(abort);
+}
+
+void Interpolator_v2::ReadNewPoint()
+{
+    StepScope scope(this);
+    axis.ReadNewPoint();
+}
+
+bool Interpolator_v2::AnalyzeNextPoint()
+{
+    StepScope scope(this);
+    return axis.AnalyzeNextPoint();
+}
+
+void Interpolator_v2::CheckEndPoint()
+{
+    StepScope scope(this);
+    axis.CheckEndPoint();
+}
+
+void Interpolator_v2::Interpolate()
+{
+    StepScope scope(this);
+    axis.Interpolate();
+}
+
+void Interpolator_v2::InterpolateNextRegion()
+{
+    StepScope scope(this);
+    axis.InterpolateNextRegion();
+}
+
+void Interpolator_v2::AnalyzeSpeedOverride()
+{
+    StepScope scope(this);
+    axis.AnalyzeSpeedOverride();
 }
 
 bool Interpolator_v2::CheckCtrl(MotionCmd::Ctrl ctrl)
@@ -178,7 +238,7 @@ bool Interpolator_v2::CheckCtrl(MotionCmd::Ctrl ctrl)
             CloseTrace();
             return false;
         }
-        if (WindowAbort()) return false;
+        if (WindowAbort(source->GetCtrlAbort())) return false;
         if (! finishing && ! limitStop && ! Braking())
         {
             FollowFeedOverride();
@@ -186,7 +246,7 @@ bool Interpolator_v2::CheckCtrl(MotionCmd::Ctrl ctrl)
         }
         return true;
     }
-    if (WindowAbort()) return false;
+    if (WindowAbort(source->GetCtrlAbort())) return false;
     if (started && (axis.state == MotionCmd::StateRead || axis.state == MotionCmd::StateInterpolate))
     {
         FollowFeedOverride();
@@ -200,10 +260,8 @@ bool Interpolator_v2::CheckCtrl(MotionCmd::Ctrl ctrl)
 void Interpolator_v2::Init(PlannerOutputCB callback)
 {
     engineOutput = callback;
-    stepping = this;
+    StepScope scope(this);
     axis.Init(callback != nullptr ? &Interpolator_v2::CaptureOutput : nullptr);
-    stepping = nullptr;
-    AfterStep();
 }
 
 void Interpolator_v2::InitPause()
@@ -215,10 +273,8 @@ void Interpolator_v2::InitPause()
     }
     const int s = axis.state.load();
     if (s != MotionCmd::StateProgramPause && s != MotionCmd::StatePaused) return;
-    stepping = this;
+    StepScope scope(this);
     axis.InitPause();
-    stepping = nullptr;
-    AfterStep();
 }
 
 void Interpolator_v2::AnalyzePause()

@@ -96,6 +96,9 @@ public:
     /// `source` is the way to the ring buffer, the control words and the
     /// engine's output callback; not owned, it must outlive the planner.
     explicit Interpolator_v2(PlannerRecordSource* source);
+    /// A planner on the default source (Interpolator_v1::DefaultSource):
+    /// inside the product, the engine's ring, control words and output.
+    Interpolator_v2() : Interpolator_v2(Interpolator_v1::DefaultSource()) {}
     ~Interpolator_v2();
     Interpolator_v2(const Interpolator_v2&) = delete;
     Interpolator_v2& operator=(const Interpolator_v2&) = delete;
@@ -141,6 +144,41 @@ public:
     void AnalyzePause();
     /// One position step of the axis planner (`exact`: land on the region end).
     void PositionUpdate(bool exact) { axis.PositionUpdate(exact); }
+    /// The abort word `abort` (as the source gives it): while the window
+    /// holds motion not sent, it acts on the motion sent (a non-negative word
+    /// stops where the motion stands, a negative one brakes along the
+    /// window); otherwise the axis planner answers it. False when the step
+    /// is spent on it.
+    bool CheckCtrlAbort(unsigned int abort);
+    /// The axis planner's reading and look-ahead: the next record read, the
+    /// analysis of the records read (true when it has caught up with the
+    /// final ones), and the end-of-program check.
+    void ReadNewPoint();
+    bool AnalyzeNextPoint();
+    void CheckEndPoint();
+    /// One interpolation step of the axis planner, its points going into the
+    /// motor window (not straight to the output).
+    void Interpolate();
+    /// The axis planner's set-up of the next region of the record being
+    /// interpolated.
+    void InterpolateNextRegion();
+    /// A change of the feed override planned into the motion not sent.
+    void AnalyzeSpeedOverride();
+    // The axis planner's speed planning and region maths over one record.
+    void CalcRegions(MotionCmd::Data* r) { axis.CalcRegions(r); }
+    void CalcMaxVelocity(MotionCmd::Data* r, double vel[9], double acc[9], double dec[9])
+    {
+        axis.CalcMaxVelocity(r, vel, acc, dec);
+    }
+    void CalcMaxVelocityRegions(MotionCmd::Data* r) { axis.CalcMaxVelocityRegions(r); }
+    void CalcMinDistance(MotionCmd::Data* r, double stop[3]) { axis.CalcMinDistance(r, stop); }
+    void CalcRatio(MotionCmd::Data* r) { axis.CalcRatio(r); }
+    void CalcRadius(MotionCmd::Data* r) { axis.CalcRadius(r); }
+    void CalcTimes(MotionCmd::Data* r) { axis.CalcTimes(r); }
+    static void CalcTotalDistance(const MotionCmd::Data* r, double total[3])
+    {
+        Interpolator_v1::CalcTotalDistance(r, total);
+    }
     /// Measures the motion sent: the motor interpolator's current point
     /// becomes `motorPosition`, with `axisVelocity`, `axisAccel`,
     /// `axisPosition`, `measuredSpeed` and the backlash play followed.
@@ -288,9 +326,13 @@ private:
     /// Starts the motors braking along the window, to end in `mode` (4, 5, 9).
     void BrakeWindow(int mode);
     bool Braking() const { return motorActive == 1 && PlanMode::Braking(planMode); }
-    /// The abort word met while the window holds motion not sent yet; true
-    /// when this step is spent on it.
-    bool WindowAbort();
+    /// The abort word `word` met while the window holds motion not sent
+    /// yet; true when this step is spent on it.
+    bool WindowAbort(int word);
+    /// Sets this planner as the one the axis planner's output is captured
+    /// for while a step of the axis planner runs, and looks at the run's end
+    /// afterwards, as SwitchState does around the axis planner's own step.
+    class StepScope;
     /// Ends the run on a signal with the motion at `at`: the records after
     /// it are dropped.
     void StopOnSignal(const MotorPointRef& at);
@@ -324,6 +366,15 @@ public:
     Backlash& backlash = axis.backlash;
     RecordRef& planStart = axis.planStart;
     RecordRef& planEnd = axis.planEnd;
+    /// The record and region being interpolated, the path speed and the arc
+    /// angles: the axis planner's, which runs ahead of the motion sent by the
+    /// points the motor window holds.
+    RecordRef& curRef = axis.curRef;
+    int& region = axis.region;
+    double& pathSpeed = axis.pathSpeed;
+    double (&arcAngle)[9] = axis.arcAngle;
+    /// The engine's output callback the motor positions go to (Init sets it).
+    PlannerOutputCB& outputCallback = engineOutput;
 
 private:
     PlannerOutputCB engineOutput = nullptr;

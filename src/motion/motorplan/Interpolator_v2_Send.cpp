@@ -118,9 +118,8 @@ bool Interpolator_v2::AxisSeesAbort() const
     return ! started || limitStop || (motorActive == 0 && motor->index <= 1 && queued.empty());
 }
 
-bool Interpolator_v2::WindowAbort()
+bool Interpolator_v2::WindowAbort(int word)
 {
-    const int word = source->GetCtrlAbort();
     if (word == 0 || AxisSeesAbort() || planMode == PlanMode::AbortStop) return false;
     // Once the axis planner has ended in error the run ends with it.
     if (axis.state.load() >= MotionCmd::StateErrorZeroSpeed) return false;

@@ -443,3 +443,45 @@ void Interpolator_v1::SetUpRegion()
                 for (int c = 0; c < 3; ++c) blendRotation[9 * g + 3 * r + c] = toAxes[3 * g + r][c];
     }
 }
+
+namespace
+{
+// What a planner reads before the engine has registered its own source: an
+// empty ring that never asks for anything.
+class EmptyRecordSource final : public PlannerRecordSource
+{
+public:
+    MotionCmd::Data* Read() override { return nullptr; }
+    MotionCmd::Data* Peek(int) override { return nullptr; }
+    int GetBufferSize() override { return 0; }
+    int GetBufferUnread() override { return 0; }
+    int GetReadIdx() override { return 0; }
+    int GetFreeIdx() override { return 0; }
+    void SetReadIdx(int) override {}
+    void FreeUnread() override {}
+    int GetCtrl() override { return MotionCmd::CtrlNone; }
+    int GetCtrlAbort() override { return 0; }
+    bool SetCtrlPause() override { return false; }
+    bool SetCtrlPauseNone() override { return false; }
+    bool SetCtrlStopSoft() override { return false; }
+    bool SetCtrlStopHard() override { return false; }
+    int GetJogDir(double* speed) override
+    {
+        if (speed != nullptr) *speed = 0.0;
+        return 0;
+    }
+    double GetSpindleRPM() override { return 0.0; }
+    PlannerOutputCB GetInterpolatorOutputCB() override { return nullptr; }
+};
+
+std::atomic<PlannerRecordSource*> registeredSource { nullptr };
+}
+
+PlannerRecordSource* Interpolator_v1::DefaultSource()
+{
+    static EmptyRecordSource empty;
+    PlannerRecordSource* s = registeredSource.load();
+    return s != nullptr ? s : &empty;
+}
+
+void Interpolator_v1::SetDefaultSource(PlannerRecordSource* source) { registeredSource.store(source); }

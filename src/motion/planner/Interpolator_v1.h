@@ -43,6 +43,18 @@ public:
     /// `source` is the planner's way to the ring buffer and the control words;
     /// not owned, it must outlive the planner.
     explicit Interpolator_v1(PlannerRecordSource* source);
+    /// A planner on the default source: inside the product, the engine's
+    /// ring, control words and output.
+    Interpolator_v1() : Interpolator_v1(DefaultSource()) {}
+    /// The source of a planner built without one (a plug-in's planner
+    /// constructed with no argument): inside the product the engine's own,
+    /// which reads through the exported eng_* functions; while none is
+    /// registered, a source with no records, no control requests and no
+    /// output, so such a planner stays idle.
+    static PlannerRecordSource* DefaultSource();
+    /// Registers the source DefaultSource hands out (the engine library
+    /// does, once, when it is loaded); null goes back to the empty one.
+    static void SetDefaultSource(PlannerRecordSource* source);
 
     // ---- the step ---------------------------------------------------------
     /// One step: reads and analyses one record, or produces one point. Returns

@@ -65,3 +65,4 @@ public:
     /// takes it once, when it is built.
     virtual const PlannerSettings* GetPlannerSettings() { return nullptr; }
 };
+
