@@ -218,6 +218,7 @@ private:
     void Restart();
     void FinishRun(bool keepRepeat);
     void ExecuteLine();
+    bool StopPointUnsent() const;
     void Cleanup();
     void EndRun(bool alertInterpreterError);
     void ClearPauseAndSoftStop();
@@ -286,6 +287,9 @@ private:
     std::atomic<bool> pauseReached { false };
     int32_t signalCode = 0;
     int32_t probeKind = 0;
+    /// The ring slot of the record last handed to the controller in a run
+    /// (engine thread); -1 before the first.
+    int lastOutputSlot = -1;
     /// The interpolator; swapped only while the thread is stopped, but read
     /// by other threads (GetInterpolatorState), so the pointer is atomic.
     struct InterpHolder

@@ -203,6 +203,8 @@ bool MotionEngine::Output(int64_t acceptedOn, int slot, MotionCmd::Data* record,
             break;
     }
     buffer.SetProcessedIdx(out);
+    if (slot >= 0)
+        lastOutputSlot = slot;
     ReleaseBehind(slot);
     return true;
 }

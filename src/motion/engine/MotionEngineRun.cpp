@@ -303,7 +303,8 @@ void MotionEngine::ExecuteLine()
         return;
     }
     const int32_t s = interp->GetState();
-    if ((s != MotionCmd::StateIdle && s != MotionCmd::StateRead) || restartPending || GetState() != EngineRunning)
+    if ((s != MotionCmd::StateIdle && s != MotionCmd::StateRead) || restartPending || GetState() != EngineRunning
+        || StopPointUnsent())
         return;
     const int r = Interp().ProcessLine();
     if (r == 0)
@@ -316,6 +317,21 @@ void MotionEngine::ExecuteLine()
         FinishRun(false);
     else
         buffer.FlushHeld();
+}
+
+// A stop point the planner has read but not yet handed to the controller
+// (after a resume the planner reads again from where it came to rest, with
+// nothing left unread). The synchronisation at such a record takes the
+// machine's position as the interpreter's: a line executed before it would
+// be taken for a change of position, and its records dropped.
+bool MotionEngine::StopPointUnsent() const
+{
+    const int size = buffer.GetSize();
+    if (size == 0)
+        return false;
+    const int last = (buffer.GetReadIdx() - 1 + size) % size;
+    const MotionCmd::Data* r = buffer.Peek(last);
+    return r != nullptr && (r->IsSpeedZero() || r->type == MotionCmd::End) && lastOutputSlot != last;
 }
 
 void MotionEngine::Cleanup()
