@@ -67,6 +67,11 @@ public:
     { (void) slot; (void) backlash; return 0; }
     virtual int32_t Probe(int32_t slot, int32_t probeKind) { (void) slot; (void) probeKind; return 0; }
     virtual int32_t Delay(int32_t slot, double seconds) { (void) slot; (void) seconds; return 0; }
+    /// Ends the dwell being made at once and drops the dwells still queued;
+    /// every other request runs as queued. For a stop during a dwell: the
+    /// machine is at rest, and nothing should keep it waiting. 0 when the
+    /// controller cannot (it then makes its dwells to their end).
+    virtual int32_t SkipDwell() { return 0; }
     /// `direction` -1, 0, 1; `immediate` applies it at once instead of after
     /// the motion already queued (also for SpindleCmd, Output, OutputPWM).
     virtual int32_t Spindle(int32_t slot, int32_t direction, bool immediate, float speed)

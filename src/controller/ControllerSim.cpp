@@ -71,6 +71,7 @@ bool ControllerSim::Open()
         writeIdx = readIdx = 0;
         sourceIdx = -1;
         delayEndNs = 0;
+        dwelling = false;
     }
     SaveToSettings();
     estop = false;
@@ -115,7 +116,7 @@ void ControllerSim::WriteBufferFields(int freePlaces)
 {
     ControllerStatus& w = state.Working();
     w.bufferAvail = freePlaces >= 3 ? freePlaces - 2 : 0;
-    w.bufferEmpty = freePlaces == ringSize - 1;
+    w.bufferEmpty = freePlaces == ringSize - 1 && ! dwelling.load();
     // Occupied share of the usable places, so it always lies in 0..1.
     w.bufferUtil = double(ringSize - 1 - freePlaces) / double(ringSize - 1);
 }
@@ -217,6 +218,18 @@ int32_t ControllerSim::Delay(int32_t slot, double seconds)
     p.slot = slot;
     p.seconds = seconds;
     return Push(p);
+}
+
+int32_t ControllerSim::SkipDwell()
+{
+    std::lock_guard<std::mutex> lock(consumerLock);
+    delayEndNs = 0;
+    dwelling = false;
+    for (int i = 0; i < ringSize; ++i)
+        if (occupied[i] && ring[i].type == Packet::PktDelay)
+            ring[i].seconds = 0;
+    WriteBufferFields(FreePlaces());
+    return 1;
 }
 
 int32_t ControllerSim::Spindle(int32_t slot, int32_t direction, bool immediate, float speedIn)
@@ -325,6 +338,7 @@ int32_t ControllerSim::EmergencyStop(bool on)
         writeIdx = 0;
         readIdx = 0;
         delayEndNs = 0;
+        dwelling = false;
         WriteBufferFields(FreePlaces());
         ObserveNow(p);
     }

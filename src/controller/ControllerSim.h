@@ -70,6 +70,8 @@ public:
                       uint8_t flags, float velocity, float acceleration) override;
     int32_t MoveBacklash(int32_t slot, const int16_t backlash[axes]) override;
     int32_t Delay(int32_t slot, double seconds) override;
+    /// Ends the dwell being made and turns the queued ones into nothing.
+    int32_t SkipDwell() override;
     int32_t Spindle(int32_t slot, int32_t direction, bool immediate, float speed) override;
     int32_t SpindleCmd(int32_t slot, int32_t command, bool immediate) override;
     int32_t Output(int32_t slot, int32_t pin, int32_t value, bool immediate) override;
@@ -127,6 +129,9 @@ private:
     std::atomic<int64_t> cycle { 0 };
     SimPacer pacer;              ///< the thread's only
     int64_t delayEndNs = 0;      ///< guarded by consumerLock; 0 = no dwell
+    /// A dwell is being made: the buffer counts as busy until it ends, as a
+    /// controller that still has work is not done (written under consumerLock).
+    std::atomic<bool> dwelling { false };
 
     // Simulated machine, guarded by consumerLock.
     int32_t sourceIdx = -1;

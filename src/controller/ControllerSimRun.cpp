@@ -52,6 +52,7 @@ void ControllerSim::RunCycle(int64_t cycleStartNs)
     {
         if (cycleStartNs < delayEndNs && ! estop) return;
         delayEndNs = 0;
+        dwelling = false;
     }
     const int r = readIdx.load();
     if (estop || ! occupied[r])
@@ -92,7 +93,11 @@ void ControllerSim::Execute(const Packet& p, int64_t cycleStartNs)
         case Packet::PktDelay:
         {
             const double ms = std::round(p.seconds * 1000.0);
-            if (ms > 0) delayEndNs = cycleStartNs + (int64_t) ms * 1'000'000;
+            if (ms > 0)
+            {
+                delayEndNs = cycleStartNs + (int64_t) ms * 1'000'000;
+                dwelling = true;
+            }
             break;
         }
         case Packet::PktSpindle: ApplySpindle(p.direction, p.speed, p.frequency, p.duty); break;

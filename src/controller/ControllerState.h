@@ -119,6 +119,7 @@ public:
     int32_t SetPosition(int32_t slot, uint32_t axisMask, const int32_t steps[axes]);
     int32_t Probe(int32_t slot, int32_t probeKind);
     int32_t Delay(int32_t slot, double seconds);
+    int32_t SkipDwell();
     int32_t Spindle(int32_t slot, int32_t direction, bool immediate, float speed);
     int32_t SpindleCmd(int32_t slot, int32_t command, bool immediate);
     int32_t Output(int32_t slot, int32_t pin, int32_t value, bool immediate);

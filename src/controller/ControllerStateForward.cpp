@@ -72,6 +72,11 @@ int32_t ControllerState::Delay(int32_t slot, double seconds)
     return Forward([&](ControllerBase& c) { return c.Delay(slot, seconds); });
 }
 
+int32_t ControllerState::SkipDwell()
+{
+    return Forward([&](ControllerBase& c) { return c.SkipDwell(); });
+}
+
 int32_t ControllerState::Spindle(int32_t slot, int32_t direction, bool immediate, float speed)
 {
     return Forward([&](ControllerBase& c) { return c.Spindle(slot, direction, immediate, speed); });

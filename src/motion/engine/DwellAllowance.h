@@ -33,9 +33,14 @@ public:
         return std::max<int64_t>(0, boundMs) + std::max<int64_t>(0, endsMs - nowMs);
     }
 
+    /// Whether the dwells handed over are due to end within a few
+    /// milliseconds of `nowMs`, or are past their end.
+    bool NearEnd(int64_t nowMs) const { return nowMs + nearEndMs >= endsMs; }
+
     /// Forgets the dwells handed over (a new controller, a run's end).
     void Reset() { endsMs = 0; }
 
 private:
+    static constexpr int64_t nearEndMs = 5;
     int64_t endsMs = 0;
 };

@@ -136,6 +136,7 @@ void MotionEngine::ResetRun()
     alertPending = false;
     waitInputBit = 0;
     syncPending = positionsChanged = restartPending = false;
+    dwellWait = dwellHold = dwellSkipped = endedEarly = false;
     pauseReached = false;
     signalCode = 0;
     probeKind = 0;

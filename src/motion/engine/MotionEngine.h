@@ -217,7 +217,10 @@ private:
     void HandleQueuedText();
     void Restart();
     void FinishRun(bool keepRepeat);
+    void SwitchOffAfterEarlyEnd();
     void ExecuteLine();
+    bool StopPointUnsent() const;
+    bool DwellTurn();
     void Cleanup();
     void EndRun(bool alertInterpreterError);
     void ClearPauseAndSoftStop();
@@ -286,6 +289,18 @@ private:
     std::atomic<bool> pauseReached { false };
     int32_t signalCode = 0;
     int32_t probeKind = 0;
+    // A dwell handed to the controller: the planner is not stepped until the
+    // controller has made it, so nothing waits behind it that a pause or a
+    // stop would have to take back (engine thread).
+    bool dwellWait = false;
+    bool dwellHold = false;      ///< a pause confirmed during the dwell holds the run after it
+    /// The run is ending before its program's end (a stop, an error): the
+    /// clean-up switches spindle and coolant off (engine thread).
+    bool endedEarly = false;
+    bool dwellSkipped = false;   ///< a stop asked the controller to end its dwell
+    /// The ring slot of the record last handed to the controller in a run
+    /// (engine thread); -1 before the first.
+    int lastOutputSlot = -1;
     /// The interpolator; swapped only while the thread is stopped, but read
     /// by other threads (GetInterpolatorState), so the pointer is atomic.
     struct InterpHolder

@@ -12,6 +12,8 @@
 #include "core/AppServices.h"
 #include "core/CodePage.h"
 #include "core/SettingsData.h"
+#include "interpreter/InterpCls.h"
+#include "interpreter/InterpreterInstances.h"
 #include "interpreter/exec/comments/CommentCommandRules.h"
 #include "motion/engine/MotionInstances.h"
 #include "motion/engine/MotionEngine.h"
@@ -160,6 +162,7 @@ bool MotionEngine::Output(int64_t acceptedOn, int slot, MotionCmd::Data* record,
             {
                 cs->Delay(out, record->delay.seconds);
                 dwells.Dwell(record->delay.seconds, ControllerState::NowMs());
+                dwellWait = true;
                 if (record->delay.syncAfter) syncPending = true;
             }
             break;
@@ -203,8 +206,36 @@ bool MotionEngine::Output(int64_t acceptedOn, int slot, MotionCmd::Data* record,
             break;
     }
     buffer.SetProcessedIdx(out);
+    if (slot >= 0)
+        lastOutputSlot = slot;
     ReleaseBehind(slot);
     return true;
+}
+
+// A run that a stop or an error ended before its program's end leaves no
+// spindle turning and no coolant flowing: the program's own M5 and M9 never
+// came. The requests queue behind the motion already sent, so the spindle
+// stops once the machine is at rest; the interpreter's modal state follows.
+void MotionEngine::SwitchOffAfterEarlyEnd()
+{
+    MotionCmd::Data r;
+    r.type = MotionCmd::SpindleCmd;
+    r.spindleCmd.command = 1;
+    Output(runOpenTime.load(), -1, &r, nullptr, false);
+    for (MotionCmd::Type coolant : { MotionCmd::CoolantMist, MotionCmd::CoolantFlood })
+    {
+        r.Initialize();
+        r.type = coolant;
+        r.coolant.on = 0;
+        Output(runOpenTime.load(), -1, &r, nullptr, false);
+    }
+    if (Interpreter::InterpreterInstance != nullptr)
+    {
+        ModalState& modal = Interpreter::InterpreterInstance->GetState().modal;
+        modal.spindle = 0;
+        modal.mist = 0;
+        modal.flood = 0;
+    }
 }
 
 // Records well behind the one just sent are released here, on the engine

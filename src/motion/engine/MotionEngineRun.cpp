@@ -50,6 +50,8 @@ void QueuedCodeEnd(Interpreter::LineExecCls& exec)
 void MotionEngine::RunningTurn()
 {
     buffer.StorePending();
+    if ((dwellWait || dwellHold) && DwellTurn())
+        return;
     if (waitInputBit != 0)
     {
         const uint16_t inputs = ControllerStateInstance != nullptr ? ControllerStateInstance->Snapshot().inputs : 0;
@@ -91,6 +93,48 @@ void MotionEngine::RunningTurn()
         ExecuteLine();
 }
 
+// While the controller dwells the machine is at rest, so a pause is confirmed
+// at once (the dwell itself runs on; a resume before its end only clears the
+// pause) and holds the run after the dwell until the resume; a stop ends the
+// dwell, and the planner then ends the run from rest. True when the turn ends
+// here.
+bool MotionEngine::DwellTurn()
+{
+    const int32_t ctrl = GetCtrl();
+    if (ctrl == MotionCmd::CtrlPauseBegin)
+        dwellHold = SetCtrlPause() || dwellHold;
+    else if (ctrl == MotionCmd::CtrlPauseEnd && dwellHold)
+        dwellHold = ! SetCtrlPauseNone();
+    else if (ctrl >= MotionCmd::CtrlStopSoftBegin)
+    {
+        dwellHold = false;
+        if (dwellWait && ! dwellSkipped && ControllerStateInstance != nullptr)
+        {
+            ControllerStateInstance->SkipDwell();
+            dwellSkipped = true;
+        }
+    }
+    if (dwellWait)
+    {
+        // Near its end the controller is asked at once, so the run goes on
+        // the moment the dwell is over.
+        if (ControllerStateInstance != nullptr && dwells.NearEnd(ControllerState::NowMs()))
+            ControllerStateInstance->UpdateNow();
+        if (! ControllerBufferEmpty())
+        {
+            juce::Thread::sleep(1);
+            return true;
+        }
+        dwellWait = dwellSkipped = false;
+    }
+    if (dwellHold)
+    {
+        juce::Thread::sleep(5);
+        return true;
+    }
+    return false;
+}
+
 void MotionEngine::StepLoop()
 {
     do
@@ -102,7 +146,7 @@ void MotionEngine::StepLoop()
             InputJogKeepAlive();
     }
     while (interp->GetState() == MotionCmd::StateInterpolate && ! syncPending && ! alertPending
-           && waitInputBit == 0 && immediatePending == 0 && ! exitRequested);
+           && ! dwellWait && waitInputBit == 0 && immediatePending == 0 && ! exitRequested);
 }
 
 void MotionEngine::Step()
@@ -128,6 +172,8 @@ void MotionEngine::FinishRun(bool keepRepeat)
 {
     if (! keepRepeat)
         repeatCount = 0;
+    if (GetState() != EngineDirect)
+        endedEarly = true;
     interp->SetState(MotionCmd::StateFinish);
     SetState(EngineFinishing);
 }
@@ -217,6 +263,7 @@ void MotionEngine::HandleSignal()
     auto finishHere = [&] {
         positionsChanged = false;
         restartPending = false;
+        endedEarly = true;
         interp->SetState(MotionCmd::StateFinish);
         SetState(EngineFinishing);
     };
@@ -303,7 +350,8 @@ void MotionEngine::ExecuteLine()
         return;
     }
     const int32_t s = interp->GetState();
-    if ((s != MotionCmd::StateIdle && s != MotionCmd::StateRead) || restartPending || GetState() != EngineRunning)
+    if ((s != MotionCmd::StateIdle && s != MotionCmd::StateRead) || restartPending || GetState() != EngineRunning
+        || StopPointUnsent())
         return;
     const int r = Interp().ProcessLine();
     if (r == 0)
@@ -318,8 +366,26 @@ void MotionEngine::ExecuteLine()
         buffer.FlushHeld();
 }
 
+// A stop point the planner has read but not yet handed to the controller
+// (after a resume the planner reads again from where it came to rest, with
+// nothing left unread). The synchronisation at such a record takes the
+// machine's position as the interpreter's: a line executed before it would
+// be taken for a change of position, and its records dropped.
+bool MotionEngine::StopPointUnsent() const
+{
+    const int size = buffer.GetSize();
+    if (size == 0)
+        return false;
+    const int last = (buffer.GetReadIdx() - 1 + size) % size;
+    const MotionCmd::Data* r = buffer.Peek(last);
+    return r != nullptr && (r->IsSpeedZero() || r->type == MotionCmd::End) && lastOutputSlot != last;
+}
+
 void MotionEngine::Cleanup()
 {
+    // Still part of the program the controller is given, before its end.
+    if (endedEarly)
+        SwitchOffAfterEarlyEnd();
     if (ControllerStateInstance != nullptr)
     {
         ControllerStateInstance->End();

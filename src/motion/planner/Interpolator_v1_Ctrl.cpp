@@ -168,8 +168,13 @@ bool Interpolator_v1::CheckCtrlAbort(unsigned int abort)
 void Interpolator_v1::PassedPauseStop()
 {
     const int size = src->GetBufferSize();
+    // The point of rest goes out once more. A record that is not a move has
+    // been sent already and has no point to repeat: sent again, its action
+    // would happen twice (a second dwell after a stop, an output set again).
+    auto sendRest = [this](bool reached) { return reached || IsMove(curRecord) ? Send(curRef.slot, curRecord) : true; };
     if (planMode == PlanMode::Pause)
     {
+        bool reached = false;
         // What is left of the record starts where the machine came to rest.
         AnalyzePause();
         state = MotionCmd::StatePaused;
@@ -185,22 +190,24 @@ void Interpolator_v1::PassedPauseStop()
                 state = MotionCmd::StateFinish;
                 curRecord = follow;
                 curRef = RecordRef(following, 0);
+                reached = true;
             }
             else if (follow != nullptr && follow->type == MotionCmd::Pause && follow->IsSpeedZero())
             {
                 state = MotionCmd::StateProgramPause;
                 curRecord = follow;
                 curRef = RecordRef(following, 0);
+                reached = true;
             }
         }
-        Send(curRef.slot, curRecord);
+        sendRest(reached);
     }
     else if (planMode == PlanMode::StopSoft)
     {
-        if (Send(curRef.slot, curRecord))
+        if (sendRest(false))
             state = MotionCmd::StateStopSoft;
     }
-    else if (Send(curRef.slot, curRecord))
+    else if (sendRest(false))
     {
         src->SetReadIdx((curRef.slot + 1) % size);
         src->FreeUnread();
