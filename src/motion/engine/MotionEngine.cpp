@@ -139,6 +139,7 @@ void MotionEngine::ResetRun()
     pauseReached = false;
     signalCode = 0;
     probeKind = 0;
+    positionOutOfRange = false;
     queuedText.clear();
     textStore.Clear();
     jogRepause = false;

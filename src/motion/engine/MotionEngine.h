@@ -286,6 +286,9 @@ private:
     std::atomic<bool> pauseReached { false };
     int32_t signalCode = 0;
     int32_t probeKind = 0;
+    /// The output refused a position the controller cannot count; the
+    /// failed output is then reported as that.
+    std::atomic<bool> positionOutOfRange { false };
     /// The interpolator; swapped only while the thread is stopped, but read
     /// by other threads (GetInterpolatorState), so the pointer is atomic.
     struct InterpHolder
