@@ -4,9 +4,13 @@
 #include "ProfileCommandTest.h"
 #include "command/Command.h"
 #include "command/pipe/PipeParameters.h"
+#include "command/scripts/HomingSetup.h"
 #include "command/scripts/ScriptHandlers.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
+#include "record/MotionCtrl.h"
+#include "record/RecordInstances.h"
+#include <atomic>
 #include <cwchar>
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -90,4 +94,79 @@ TEST_F(ScriptRun, ARefusedScriptIsReportedAndADisabledCommandRunsNothing)
     command->Scripts().RunItemScript(896, &Command::MotionEngineDone);
     EXPECT_EQ(MotionEngineInstance->GetState(), 0);
     EXPECT_NE(ControllerStateInstance->Snapshot().machinePos[0], 9.0);
+}
+
+namespace
+{
+// Homing X towards its plus switch, at a speed that keeps the test short.
+void HomeXPlus(SettingsData& s)
+{
+    s.homeOrder[0] = 1;
+    s.homeDir[0] = 1;
+    s.refLimitPosPin[0] = 1;
+    s.homePos[0] = 100.0;
+    s.speedHome = 6000.0;
+}
+}
+
+// With the default settings (no axis has a homing order) Home has nothing to
+// do; it says what to set instead of running a script that does nothing, and
+// names the switch input an axis lacks before anything moves.
+TEST_F(ScriptRun, HomeSaysWhatToSetAndMovesNothingUntilItCanHome)
+{
+    SavedSettings saved;
+    SettingsData& s = SettingsDataInstance;
+    const double x = RunAndTakeX(880);
+    EXPECT_EQ(HomingSetup::MissingSetting(s).upToFirstOccurrenceOf("\n", false, false), "No axis is set to be homed.");
+    RunAndTakeX(1004);
+    EXPECT_TRUE(m.Alerts().empty()) << "nothing ran, so the engine has nothing to say";
+    EXPECT_EQ(ControllerStateInstance->Snapshot().machinePos[0], x);
+
+    // X and Z in the same pass: X is homed first, and has no switch.
+    HomeXPlus(s);
+    s.refLimitPosPin[0] = 0;
+    s.homeOrder[2] = 1;
+    s.homeDir[2] = 1;
+    s.refLimitPosPin[2] = 3;
+    const juce::String missing = HomingSetup::MissingSetting(s);
+    EXPECT_TRUE(missing.startsWith("Limit switch X+ is not configured.")) << missing;
+    EXPECT_TRUE(missing.contains("Limit +") && missing.contains("Motors > Limit Switches")) << missing;
+    s.refLimitPosPin[0] = 1;
+    s.homeDir[2] = -1;
+    EXPECT_TRUE(HomingSetup::MissingSetting(s).startsWith("Limit switch Z- is not configured."));
+    s.homeOrder[2] = 0;
+    EXPECT_TRUE(HomingSetup::MissingSetting(s).isEmpty());
+
+    // A script of the operator's own is not second-guessed.
+    s.homeOrder[0] = 0;
+    ASSERT_TRUE(Script("_Home.gcode").create().wasOk());
+    ASSERT_TRUE(Script("_Home.gcode").replaceWithText("G0 X7"));
+    EXPECT_NEAR(RunAndTakeX(1004), 7.0, 1e-6);
+}
+
+// The switch lies 2 mm (the hysteresis) beyond the soft limit of X (200): the
+// homing move reaches it with the limits on, the position is set there and
+// the machine goes to its home position.
+TEST_F(ScriptRun, HomingReachesItsSwitchBeyondTheSoftLimit)
+{
+    SavedSettings saved;
+    HomeXPlus(SettingsDataInstance);
+    ASSERT_EQ(SettingsDataInstance.motionLimitPosAct[0], 1);
+    ASSERT_EQ(SettingsDataInstance.motionLimitPos[0], 200.0);
+    ASSERT_TRUE(MotionEngineInstance->RunCode("G10 L9 X150", nullptr));
+    EngineTestMachine::WaitFor([] { return MotionEngineInstance->GetState() == 0; });
+    // The switch: trips once, when the machine passes X 202.
+    std::atomic<double> farthest { 0.0 };
+    std::atomic<bool> tripped { false };
+    m.SetHook([&farthest, &tripped](int64_t) {
+        const double x = ControllerStateInstance->Snapshot().machinePos[0];
+        if (x > farthest.load()) farthest = x;
+        if (x >= 202.0 && !tripped.exchange(true)) MotionCtrlInstance->SetCtrlAbort(122);
+    });
+    const double x = RunAndTakeX(1004);
+    m.SetHook(nullptr);
+    EXPECT_TRUE(m.Alerts().empty()) << m.Alerts().front();
+    EXPECT_GE(farthest.load(), 202.0) << "the switch was reached";
+    EXPECT_LT(farthest.load(), 210.0);
+    EXPECT_NEAR(x, 100.0, 1e-6) << "homed: the position set at the switch, then the home position";
 }

@@ -24,6 +24,22 @@ inline std::string Run(const std::string& arguments, int& status)
 
 inline std::string Quoted(const juce::File& f) { return "'" + f.getFullPathName().toStdString() + "'"; }
 
+/// A temporary folder for one run's program and output files, removed with it.
+struct Dir
+{
+    juce::TemporaryFile temp;
+    juce::File dir = [this] { juce::File d = temp.getFile(); d.createDirectory(); return d; }();
+    ~Dir() { dir.deleteRecursively(); }
+    /// Writes the file and answers its quoted path.
+    std::string Write(const std::string& name, const std::string& text)
+    {
+        dir.getChildFile(name).replaceWithText(text);
+        return Quoted(dir.getChildFile(name));
+    }
+    std::string Path(const std::string& name) { return Quoted(dir.getChildFile(name)); }
+    std::string Read(const std::string& name) { return dir.getChildFile(name).loadFileAsString().toStdString(); }
+};
+
 /// The cases of one sub-command, by name.
 inline juce::Array<juce::File> Cases(bool parseCases)
 {

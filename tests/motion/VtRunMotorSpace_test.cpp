@@ -8,19 +8,7 @@
 
 namespace {
 
-struct Dir
-{
-    juce::TemporaryFile temp;
-    juce::File dir = [this] { juce::File d = temp.getFile(); d.createDirectory(); return d; }();
-    ~Dir() { dir.deleteRecursively(); }
-    std::string Write(const std::string& name, const std::string& text)
-    {
-        dir.getChildFile(name).replaceWithText(text);
-        return VtRunGolden::Quoted(dir.getChildFile(name));
-    }
-    std::string Path(const std::string& name) { return VtRunGolden::Quoted(dir.getChildFile(name)); }
-    std::string Read(const std::string& name) { return dir.getChildFile(name).loadFileAsString().toStdString(); }
-};
+using VtRunGolden::Dir;
 
 struct Point { int slot; double pos[9]; };
 

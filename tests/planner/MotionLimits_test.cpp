@@ -143,6 +143,77 @@ TEST(MotionLimits, ProbeMoveIsCutAtTheLimitAndReportedAsProbe)
     EXPECT_FALSE(b.CheckMotionLimits(&ignored, 0));
 }
 
+namespace
+{
+// The probing move of G38.1 (kind 1) or G38.2 (kind 2) as the interpreter
+// writes it: 100000 mm in the direction of the word.
+MotionCmd::Data ProbeMove(const Vec9& from, const Vec9& to, int kind)
+{
+    MotionCmd::Data probe = Line(from, to);
+    probe.expectSignal = 1;
+    probe.move.stopAtEnd = 1;
+    probe.move.controllerFlags = kind;
+    probe.move.limitCheck = 3;
+    probe.slot = 5;
+    return probe;
+}
+}
+
+// The home script puts the switch at the limit plus the hysteresis: a homing
+// move cut at the limit could never reach it. Whatever the machine's count of
+// its position, no switch is further away than the span between the two
+// switches, and the move never runs further.
+TEST(MotionLimits, HomingMovePassesTheLimitToItsSwitchButNoFurtherThanTheTravel)
+{
+    SettingsScope settings;
+    const double hysteresis = 2.0, reach = 220.0 + 2 * hysteresis;   // limits -20..200
+    struct Case
+    {
+        const char* name;
+        Vec9 begin, from, to;
+        int kind, space, ignore, negAct;
+        bool cut;
+        double endX;
+    } cases[] = {
+        { "home X+ from 150", XYZ(150, 0), XYZ(150, 0), XYZ(100150, 0), 1, 0, 0, 1, true, 150 + reach },
+        { "home X- from 150", XYZ(150, 0), XYZ(150, 0), XYZ(-99850, 0), 1, 0, 0, 1, true, 150 - reach },
+        { "motor limits the same", XYZ(150, 0), XYZ(150, 0), XYZ(100150, 0), 1, 1, 0, 1, true, 150 + reach },
+        // A count that says it stands beyond does not hold the search back.
+        { "home X+ from beyond the limit", XYZ(210, 0), XYZ(210, 0), XYZ(100210, 0), 1, 0, 0, 1, true, 210 + reach },
+        { "a travel of unknown span is not bounded", XYZ(150, 0), XYZ(150, 0), XYZ(100150, 0), 1, 0, 0, 0, false, 100150 },
+        { "limits ignored by the operator", XYZ(150, 0), XYZ(150, 0), XYZ(100150, 0), 1, 0, 3, 1, false, 100150 },
+        { "a short homing move runs whole", XYZ(150, 0), XYZ(150, 0), XYZ(300, 0), 1, 0, 0, 1, false, 300 },
+        // Any other probe still stops at the limit.
+        { "G38.2 towards X+", XYZ(150, 0), XYZ(150, 0), XYZ(100150, 0), 2, 0, 0, 1, true, 200 },
+        { "G38.2 on the motor limits", XYZ(150, 0), XYZ(150, 0), XYZ(100150, 0), 2, 1, 0, 1, true, 200 },
+    };
+    for (const Case& c : cases)
+    {
+        PlannerSettings& s = Record();
+        s.homeSwitchHysteresis = hysteresis;
+        s.ignoreLimits = c.ignore;
+        MachineLimit(0, -20, 200, c.negAct, 1);
+        s.motorLimitNeg[0] = -20;
+        s.motorLimitPos[0] = 200;
+        s.motorLimitNegAct[0] = c.negAct;
+        s.motorLimitPosAct[0] = 1;
+        Backlash b;
+        b.settings = &Record();
+        MotionCmd::Data begin = Begin(c.begin);
+        b.CheckMotionLimits(&begin, c.space);
+        MotionCmd::Data probe = ProbeMove(c.from, c.to, c.kind);
+        EXPECT_EQ(b.CheckMotionLimits(&probe, c.space), c.cut) << c.name;
+        EXPECT_NEAR(probe.move.position[0], c.endX, 1e-9) << c.name;
+        EXPECT_NEAR(probe.move.length[0], std::fabs(c.endX - c.from[0]), 1e-9) << c.name;
+        EXPECT_EQ(probe.move.position[1], 0.0) << c.name;
+        if (c.cut)
+        {
+            EXPECT_EQ(b.limitProbe, 1) << c.name << ": an untripped probe, not a machine limit";
+            EXPECT_EQ(b.limitRef.slot, 5) << c.name;
+        }
+    }
+}
+
 TEST(MotionLimits, ArcsEndAtTheFirstCrossing)
 {
     SettingsScope settings;

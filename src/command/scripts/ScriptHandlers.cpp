@@ -4,10 +4,12 @@
 #include "command/scripts/ScriptHandlers.h"
 #include "command/CommandIds.h"
 #include "command/scripts/ItemScripts.h"
+#include "command/scripts/HomingSetup.h"
 #include "command/CommandInstances.h"
 #include "command/pipe/PipeParameters.h"
 #include "core/AppServices.h"
 #include "core/CoreInstances.h"
+#include "core/SettingsData.h"
 #include "core/TranslationTable.h"
 #include "interpreter/InterpCls.h"
 #include "motion/engine/MotionEngine.h"
@@ -18,6 +20,7 @@ namespace
 {
 constexpr int firstScriptId = 880, lastScriptId = 1009;
 constexpr int toolChangeItem = 276, toolSelectItem = 577;
+constexpr int homeItem = 1004;
 
 // Ids of 880..1009 that are menus, dialogs or value entry points, not scripts.
 bool IsOtherInScriptRange(int id)
@@ -39,17 +42,46 @@ bool IsScriptCommand(int id)
     return id >= firstScriptId && id <= lastScriptId && !IsOtherInScriptRange(id);
 }
 
+bool ScreenAvailable()
+{
+    return juce::MessageManager::getInstanceWithoutCreating() != nullptr
+        && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
 void ShowGCodeError(const juce::String& message)
 {
     const juce::String title = Translation::Tr("Error in G-Code");
-    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr
-        && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+    if (ScreenAvailable())
     {
         juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, title, message, Translation::Tr("OK"));
         return;
     }
     // No screen to show it on: the log keeps it.
     AppServices::LogAdd((title + ": " + message).toStdString(), false);
+}
+
+// A setting the operator has to make first: not an error of the program.
+void ShowHomingSetup(const juce::String& message)
+{
+    if (ScreenAvailable())
+    {
+        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::InfoIcon, Translation::Tr("Home"), message,
+                                               Translation::Tr("OK"));
+        return;
+    }
+    AppServices::LogAdd(message.toStdString(), false);
+}
+
+// The built-in homing script cannot do anything useful with the settings as
+// they are: says which to make, and runs nothing. A script of the operator's
+// own decides for itself what it needs.
+bool HomingNeedsSetup(const CommandItem* item, const juce::String& script)
+{
+    if (item->id != homeItem || !HomingSetup::IsBuiltInScript(script)) return false;
+    const juce::String missing = HomingSetup::MissingSetting(SettingsDataInstance);
+    if (missing.isEmpty()) return false;
+    ShowHomingSetup(missing);
+    return true;
 }
 
 // The group's first "Axis To Zero/X" command for its parent item; 0 for none.
@@ -112,6 +144,7 @@ bool ScriptHandlers::RunScriptOf(const CommandItem* item, RunCallback callback, 
         return false;
     }
     if (ItemScripts::OpenItemScriptIfRequested(item)) return false;
+    if (HomingNeedsSetup(item, text)) return false;
     if (engine->RunCode(text, callback)) return true;
     const Interpreter::InterpCls* interp = Interpreter::InterpreterInstance;
     juce::String message = interp != nullptr ? interp->GetErrorText() : juce::String();

@@ -140,6 +140,7 @@ void MotionEngine::ResetRun()
     pauseReached = false;
     signalCode = 0;
     probeKind = 0;
+    positionOutOfRange = false;
     queuedText.clear();
     textStore.Clear();
     jogRepause = false;

@@ -301,6 +301,9 @@ private:
     /// The ring slot of the record last handed to the controller in a run
     /// (engine thread); -1 before the first.
     int lastOutputSlot = -1;
+    /// The output refused a position the controller cannot count; the
+    /// failed output is then reported as that.
+    std::atomic<bool> positionOutOfRange { false };
     /// The interpolator; swapped only while the thread is stopped, but read
     /// by other threads (GetInterpolatorState), so the pointer is atomic.
     struct InterpHolder

@@ -20,13 +20,22 @@
 
 namespace
 {
-int32_t Steps(double value, int axis)
+// False for a position the controller cannot count: sent as the nearest count
+// it can, the point would be a jump to the end of its range. An axis without
+// a position (NaN) counts 0.
+bool Steps(double value, int axis, int32_t& steps)
 {
     // Ties to even: the rounding mode is never changed from the default.
     const double s = std::nearbyint(value * SettingsDataInstance.motorStepsPerUnit[axis]);
-    if (! (s >= std::numeric_limits<int32_t>::min()))
-        return std::isnan(s) ? 0 : std::numeric_limits<int32_t>::min();
-    return s > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max() : (int32_t) s;
+    if (std::isnan(s))
+    {
+        steps = 0;
+        return true;
+    }
+    if (! (s >= std::numeric_limits<int32_t>::min() && s <= std::numeric_limits<int32_t>::max()))
+        return false;
+    steps = (int32_t) s;
+    return true;
 }
 
 int16_t BacklashSteps(double value, int axis)
@@ -109,7 +118,9 @@ bool MotionEngine::Output(int64_t acceptedOn, int slot, MotionCmd::Data* record,
     int32_t steps[9];
     auto fillSteps = [&](const double* p, bool withBacklashValue) {
         for (int i = 0; i < 9; ++i)
-            steps[i] = Steps(p[i] + (withBacklashValue ? interp->GetBacklashValue(i) : 0.0), i);
+            if (! Steps(p[i] + (withBacklashValue ? interp->GetBacklashValue(i) : 0.0), i, steps[i]))
+                positionOutOfRange = true;
+        return ! positionOutOfRange;
     };
     auto backlash = [&](int16_t* b) {
         for (int i = 0; i < 9; ++i) b[i] = BacklashSteps(interp->GetBacklash(i), i);
@@ -132,12 +143,14 @@ bool MotionEngine::Output(int64_t acceptedOn, int slot, MotionCmd::Data* record,
             }
             else if (type == 0 || type == 1)
             {
-                fillSteps(positions, false);
+                if (! fillSteps(positions, false))
+                    return false;
                 cs->MovePoint(out, steps, nullptr, MoveFlags(*record), v, a);
             }
             else if (type == 2)
             {
-                fillSteps(positions, true);
+                if (! fillSteps(positions, true))
+                    return false;
                 backlash(b);
                 cs->MovePoint(out, steps, b, MoveFlags(*record), v, a);
             }
@@ -145,7 +158,8 @@ bool MotionEngine::Output(int64_t acceptedOn, int slot, MotionCmd::Data* record,
             break;
         }
         case MotionCmd::Begin:
-            fillSteps(positions, true);
+            if (! fillSteps(positions, true))
+                return false;
             cs->Begin(out, steps, record->begin.beginArg);
             break;
         case MotionCmd::End:
@@ -167,7 +181,8 @@ bool MotionEngine::Output(int64_t acceptedOn, int slot, MotionCmd::Data* record,
             }
             break;
         case MotionCmd::SetPosition:
-            fillSteps(record->setPosition.positions, false);
+            if (! fillSteps(record->setPosition.positions, false))
+                return false;
             cs->SetPosition(out, (uint32_t) record->setPosition.axisMask, steps);
             syncPending = true;
             break;

@@ -217,6 +217,8 @@ bool MotionEngine::ReactToInterpolator()
         default:
             if (const char* text = ErrorStateText(s))
             {
+                if (positionOutOfRange.exchange(false) && s == MotionCmd::StateErrorConnection)
+                    text = "Position out of the controller's range.";
                 // A controller that went away shows as a failed output; the
                 // connection check reports it once as a disconnection.
                 if (s != MotionCmd::StateErrorConnection || ! ControllerLost(runOpenTime))

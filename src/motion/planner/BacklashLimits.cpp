@@ -35,7 +35,9 @@ bool Backlash::CheckMotionLimits(MotionCmd::Data* rec, int space)
     if (!MotionLimits::Checked(space, MotionLimits::IgnoreMode(*rec, s.ignoreLimits))) return false;
     const MotionLimits limits = TravelLimitSets::Of(s, space);
     bool cut;
-    if (IsLine(rec))
+    if (MotionLimits::IsHoming(*rec))
+        cut = limits.CutHoming(*rec, s.homeSwitchHysteresis);
+    else if (IsLine(rec))
         cut = limits.CutLine(*rec, beyondNeg, beyondPos);
     else
     {

@@ -8,7 +8,9 @@
 #include "interpreter/exec/emit/RecordSink.h"
 #include "interpreter/exec/emit/EqualValues.h"
 #include "interpreter/geometry/ArcSegmenter.h"
+#include "interpreter/geometry/CoordinateRange.h"
 #include "interpreter/geometry/MoveGeometry.h"
+#include "core/Axis.h"
 #include "core/SettingsData.h"
 #include <juce_core/juce_core.h>
 #include <algorithm>
@@ -28,6 +30,27 @@ bool IsPlainFeedLine(const MotionCmd::Data& r)
     const MotionCmd::Data::MovePayload& m = r.move;
     return r.type == MotionCmd::MoveLine && m.controllerFlags <= 0 && m.speedMode >= 0 && m.speedMode <= 2
         && r.expectSignal == 0 && m.stopAtEnd == 0 && m.limitCheck == 0 && r.count == 0;
+}
+
+// The first axis of a record's positions (a move's end, an arc's centre, the
+// axes a SetPosition sets) outside the coordinate range; -1 when none.
+int AxisOutOfRange(const MotionCmd::Data& r)
+{
+    switch (r.type)
+    {
+        case MotionCmd::MoveTraverse:
+        case MotionCmd::MoveLine:
+            return CoordinateRange::FirstOutside(r.move.position, 9);
+        case MotionCmd::MoveArc:
+        {
+            const int end = CoordinateRange::FirstOutside(r.move.position, 9);
+            return end >= 0 ? end : CoordinateRange::FirstOutside(r.move.center, 3);
+        }
+        case MotionCmd::SetPosition:
+            return CoordinateRange::FirstOutside(r.setPosition.positions, 9, (unsigned) r.setPosition.axisMask);
+        default:
+            return -1;
+    }
 }
 
 AxisVec ToAxisVec(const double* v)
@@ -74,10 +97,21 @@ int RecordEmitter::MotionCmd_Process(MotionCmd::Data& record)
     return Pass("MotionCmd_Process", rc);
 }
 
+int RecordEmitter::InRange(const char* function, const MotionCmd::Data& record)
+{
+    const int axis = AxisOutOfRange(record);
+    if (axis < 0) return 0;
+    // Sent on, it would reach the controller as a jump to the end of its
+    // step count, past every travel-limit check.
+    const char letter[2] = { Axis::Letters[axis], 0 };
+    return errors.SetError(1, function, true, "Position out of range on axis %s", letter);
+}
+
 int RecordEmitter::MotionCmd_MoveLineAppend(MotionCmd::Data& record)
 {
     if (record.type != MotionCmd::MoveLine)
         return errors.SetError(1, "MotionCmd_MoveLineAppend", true, "Unexpected");
+    if (const int rc = InRange("MotionCmd_MoveLineAppend", record)) return rc;
     if (!state.EmissionEnabled) return 0;
     const ModalState& modal = state.modal;
     const MotionCmd::Data::MovePayload& m = record.move;
@@ -160,6 +194,7 @@ int RecordEmitter::ClearPendingMoves()
 
 int RecordEmitter::EmitRecord(MotionCmd::Data& record)
 {
+    if (const int rc = InRange("EmitRecord", record)) return rc;
     if (!state.EmissionEnabled) return 0;
     if (output.HasMotionCallback() && !output.EmitMotion(&record))
     {

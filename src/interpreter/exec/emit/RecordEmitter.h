@@ -54,6 +54,8 @@ private:
     // Nearly every call passes 0 on: only another code goes out of line.
     int Pass(const char* function, int code) { return code == 0 ? 0 : PassOn(function, code); }
     int PassOn(const char* function, int code);
+    /// 0, or the error for a record with a position past CoordinateRange.
+    int InRange(const char* function, const MotionCmd::Data& record);
     /// feedPerMinute / 60, the same division only once for a run of lines at
     /// one feed (keyed by the value's bits, so -0 and +0 stay apart).
     double FeedPerSecond(double feedPerMinute);

@@ -91,6 +91,10 @@ public:
 
 private:
     int Pass(const char* function, int code);
+    /// 0, or the error "Offset (or Position) out of range on axis <letter>"
+    /// for the first of the given axes of v (bits of `mask`) past
+    /// CoordinateRange.
+    int InRange(const char* handler, bool offset, const AxisVec& v, unsigned mask = ~0u);
     /// The line marker and the synchronisation record, through their handlers.
     int Marker(int line);
     int StopAndSync(int line);

@@ -11,6 +11,8 @@
 #include "interpreter/state/InterpSetup.h"
 #include "interpreter/geometry/ProgramTransform.h"
 #include "interpreter/state/ErrorRecorder.h"
+#include "interpreter/geometry/CoordinateRange.h"
+#include "core/Axis.h"
 #include <cmath>
 
 namespace Interpreter
@@ -19,6 +21,23 @@ namespace
 {
 bool Given(double v) { return AxisVec::IsSetValue(v); }
 bool IsLinear(int axis) { return axis < 3 || axis > 5; }
+
+unsigned GivenAxes(const AxisVec& words)
+{
+    unsigned mask = 0;
+    for (int i = 0; i < 9; ++i)
+        if (Given(words.axis[i])) mask |= 1u << i;
+    return mask;
+}
+}
+
+int MachineExec::InRange(const char* handler, bool offset, const AxisVec& v, unsigned mask)
+{
+    const int axis = CoordinateRange::FirstOutside(v.axis, 9, mask);
+    if (axis < 0) return 0;
+    const char letter[2] = { Axis::Letters[axis], 0 };
+    if (offset) return errors.SetError(1, handler, true, "Offset out of range on axis %s", letter);
+    return errors.SetError(1, handler, true, "Position out of range on axis %s", letter);
 }
 
 /// Linear axes (X, Y, Z, U, V, W) from program units to millimetres; A, B, C
@@ -29,6 +48,15 @@ static AxisVec LinearToMm(const ParamLookup& lookup, const AxisVec& v)
     for (int i = 0; i < 9; ++i)
         if (IsLinear(i)) mm.axis[i] = lookup.FromProgramUnits(v.axis[i]);
     return mm;
+}
+
+/// A centre given as X, Y, Z, in millimetres, as the first three axes.
+static AxisVec CentreInMm(const ParamLookup& lookup, const Point3& c)
+{
+    AxisVec v;
+    v.SetAllNaN();
+    for (int k = 0; k < 3; ++k) v.axis[k] = lookup.FromProgramUnits(c.Get(k));
+    return v;
 }
 
 void MachineExec::RefreshWorkPosition()
@@ -73,7 +101,7 @@ int MachineExec::Cmd_CoordinateSystem(int line, int number)
 int MachineExec::Cmd_WorkOffset(int line, const AxisVec& words, bool cancel, bool machine)
 {
     InterpState& st = state;
-    AxisVec& offset = st.modal.workOffset;
+    AxisVec offset = st.modal.workOffset;
     const AxisVec mm = LinearToMm(lookup, words);
     if (cancel)
     {
@@ -96,6 +124,8 @@ int MachineExec::Cmd_WorkOffset(int line, const AxisVec& words, bool cancel, boo
         for (int i = 0; i < 9; ++i)
             if (Given(words.axis[i])) offset.axis[i] = current.axis[i] + offset.axis[i] - target.axis[i];
     }
+    if (const int rc = InRange("Cmd_WorkOffset", true, offset, GivenAxes(words))) return rc;
+    st.modal.workOffset = offset;
     // The axes set here have a value again (the new one does not depend on
     // the old).
     const bool all = cancel && !AxisVec::AnyFinite(&words);
@@ -107,14 +137,18 @@ int MachineExec::Cmd_WorkOffset(int line, const AxisVec& words, bool cancel, boo
 
 int MachineExec::Cmd_ToolOffset(int line, const AxisVec& offsets)
 {
-    state.modal.toolOffset.CopyFinite(LinearToMm(lookup, offsets));
+    const AxisVec mm = LinearToMm(lookup, offsets);
+    if (const int rc = InRange("Cmd_ToolOffset", true, mm, GivenAxes(mm))) return rc;
+    state.modal.toolOffset.CopyFinite(mm);
     RefreshWorkPosition();
     return Pass("Cmd_ToolOffset", StopAndSync(line));
 }
 
 int MachineExec::Cmd_AxisOffset(int line, const AxisVec& offsets)
 {
-    state.modal.axisOffset.CopyFinite(LinearToMm(lookup, offsets));
+    const AxisVec mm = LinearToMm(lookup, offsets);
+    if (const int rc = InRange("Cmd_AxisOffset", true, mm, GivenAxes(mm))) return rc;
+    state.modal.axisOffset.CopyFinite(mm);
     RefreshWorkPosition();
     return Pass("Cmd_AxisOffset", StopAndSync(line));
 }
@@ -122,13 +156,16 @@ int MachineExec::Cmd_AxisOffset(int line, const AxisVec& offsets)
 int MachineExec::Cmd_AxisScale(int line, const Point3& centre, const Point3& factors)
 {
     // A factor of 0 folds every move onto the centre and cannot be undone by
-    // the conversion back to program coordinates.
+    // the conversion back to program coordinates; one past the coordinate
+    // range carries every target past it.
     for (int k = 0; k < 3; ++k)
-        if (!Given(factors.Get(k)) || factors.Get(k) == 0.0)
+        if (!Given(factors.Get(k)) || factors.Get(k) == 0.0 || !CoordinateRange::Within(factors.Get(k)))
             return errors.SetError(1, "Cmd_AxisScale", true, "Scale factor is not valid");
+    const ParamLookup& l = lookup;
+    const AxisVec at = CentreInMm(lookup, centre);
+    if (const int rc = InRange("Cmd_AxisScale", false, at, GivenAxes(at))) return rc;
     ModalState& m = state.modal;
     m.scaleFactor = factors;
-    const ParamLookup& l = lookup;
     m.scaleCentre.Set(l.FromProgramUnits(centre.x), l.FromProgramUnits(centre.y), l.FromProgramUnits(centre.z));
     RefreshWorkPosition();
     return Pass("Cmd_AxisScale", StopAndSync(line));
@@ -136,6 +173,8 @@ int MachineExec::Cmd_AxisScale(int line, const Point3& centre, const Point3& fac
 
 int MachineExec::Cmd_AxisRotation(int line, const Point3& centre, double angle)
 {
+    const AxisVec at = CentreInMm(lookup, centre);
+    if (const int rc = InRange("Cmd_AxisRotation", false, at, GivenAxes(at))) return rc;
     ModalState& m = state.modal;
     const ParamLookup& l = lookup;
     m.rotationAngle = angle;
@@ -188,6 +227,7 @@ int MachineExec::Cmd_Set_ToolTable(int line, int tool, const AxisVec& offsets, d
     ToolTableEntry* e = setup.tools.GetEntry(tool);
     if (e == nullptr || (e->number != -1 && e->number != tool))
         return errors.SetError(1, "Cmd_Set_ToolTable", true, "Unexpected");
+    if (const int rc = InRange("Cmd_Set_ToolTable", true, offsets, GivenAxes(offsets))) return rc;
     e->number = tool;
     e->offset.CopyFinite(offsets);
     if (Given(D)) e->D = D;
@@ -218,13 +258,16 @@ int MachineExec::Cmd_Set_CoordinateSystem(int line, int number, const AxisVec& o
         return errors.SetError(1, "Cmd_Set_CoordinateSystem", true, "Unexpected");
     const ModalState& m = state.modal;
     const AxisVec mm = LinearToMm(lookup, offsets);
-    e->number = number;
+    AxisVec next = e->offset;
     for (int i = 0; i < 9; ++i)
     {
         if (!Given(mm.axis[i])) continue;
         const bool add = !replace && (IsLinear(i) ? m.distanceMode : m.distanceModeABC) == 1;
-        e->offset.axis[i] = add ? e->offset.axis[i] + mm.axis[i] : mm.axis[i];
+        next.axis[i] = add ? next.axis[i] + mm.axis[i] : mm.axis[i];
     }
+    if (const int rc = InRange("Cmd_Set_CoordinateSystem", true, next, GivenAxes(mm))) return rc;
+    e->number = number;
+    e->offset = next;
     if (Given(R)) e->R = m.distanceMode == 1 ? e->R + R : R;
     setup.coordSystemsChanged = true;
     if (number == m.coordSystem) return Pass("Cmd_Set_CoordinateSystem", Cmd_CoordinateSystem(line, number));
@@ -255,7 +298,9 @@ int MachineExec::Cmd_SetHome(int, int which, const AxisVec& words)
     if (AxisVec::AnyFinite(&words))
     {
         home = which == 2 ? st.modal.home2 : st.modal.home1;
-        home.CopyFinite(LinearToMm(lookup, words));
+        const AxisVec mm = LinearToMm(lookup, words);
+        if (const int rc = InRange("Cmd_SetHome", false, mm, GivenAxes(mm))) return rc;
+        home.CopyFinite(mm);
     }
     else
         home = st.MachinePosition;

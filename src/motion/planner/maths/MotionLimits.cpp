@@ -58,6 +58,12 @@ bool MotionLimits::IsProbe(const MotionCmd::Data& rec)
     return IsMove(rec) && (rec.expectSignal != 0 || rec.move.limitCheck == 3);
 }
 
+bool MotionLimits::IsHoming(const MotionCmd::Data& rec)
+{
+    // The probing kind travels in the controller flags of the move.
+    return IsProbe(rec) && rec.type == MotionCmd::MoveLine && rec.move.controllerFlags == 1;
+}
+
 int MotionLimits::IgnoreMode(const MotionCmd::Data& rec, int ignoreLimits)
 {
     if (!IsMove(rec) || IsProbe(rec)) return ignoreLimits;
@@ -128,6 +134,27 @@ bool MotionLimits::CutLine(MotionCmd::Data& rec, uint8_t* beyondNeg, uint8_t* be
         }
     }
     return cut;
+}
+
+bool MotionLimits::CutHoming(MotionCmd::Data& rec, double switchHysteresis) const
+{
+    MotionCmd::Data::MovePayload& m = rec.move;
+    const double L = rec.GetLengthMax();
+    if (!(L > kEps)) return false;
+    const double overtravel = 2.0 * std::max(0.0, switchHysteresis);
+    double kept = L;   // path length the move may keep
+    for (int i = 0; i < 9; ++i)
+    {
+        const double r = std::fabs(m.ratio[i]);
+        if (!negActive[i] || !posActive[i] || !(r > kEps)) continue;
+        const double reach = std::max(0.0, pos[i] - neg[i]) + overtravel;
+        kept = std::min(kept, reach / r);
+    }
+    if (!(kept < L - kEps)) return false;
+    const double t = kept - L;
+    for (int j = 0; j < 9; ++j) m.position[j] += t * m.ratio[j];
+    ShortenGroups(m, L, t, false);
+    return true;
 }
 
 bool MotionLimits::CutArcInPlane(MotionCmd::Data& rec, double& keptSweep, double& keptEnd) const

@@ -11,6 +11,12 @@
 // the first crossing of a limit line in its direction of travel, and its
 // linear axes (the plane's normal and A..W) are shortened with it.
 //
+// A homing move (G38.1) looks for a switch that lies beyond the limit, and
+// the machine's count of its position may be anything until it has homed: it
+// is not cut at the limits, but it never travels further than the distance
+// between the two switches of its axis, the farthest a switch can be from
+// anywhere on that axis.
+//
 // Pure: callable from any thread on records that thread owns.
 #include <cstdint>
 #include "record/MotionCmdData.h"
@@ -36,6 +42,8 @@ public:
     static bool Checked(int space, int mode);
     /// A probing move: the feed move of a probing command.
     static bool IsProbe(const MotionCmd::Data& rec);
+    /// A homing move: the probing move of G38.1, which runs until its switch trips.
+    static bool IsHoming(const MotionCmd::Data& rec);
 
     /// Sets (never clears) the per-axis flags of an axis standing beyond a
     /// limit at the position p (nine values).
@@ -43,6 +51,11 @@ public:
     /// Lines and rapid moves: cuts or cancels rec; clears the flag of an axis
     /// that ends inside. True when rec was cut or cancelled.
     bool CutLine(MotionCmd::Data& rec, uint8_t* beyondNeg, uint8_t* beyondPos) const;
+    /// Homing moves: shortens rec so that no axis whose two limits are both
+    /// active travels further than its limit span plus twice
+    /// `switchHysteresis` (each switch lies that far outside its limit).
+    /// True when rec was shortened. The flags are left as they are.
+    bool CutHoming(MotionCmd::Data& rec, double switchHysteresis) const;
     /// Arcs: ends rec at the first limit crossing, or cancels it whole when
     /// `anyBeyond` (some axis stands beyond some limit). True when cut.
     bool CutArc(MotionCmd::Data& rec, bool anyBeyond) const;

@@ -1,0 +1,107 @@
+// "vtrun run" on the recording controller with the default travel limits
+// (X -20..200): what the controller is sent for huge targets, offsets and
+// scales, and for a homing move whose switch lies beyond the limit.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <juce_core/juce_core.h>
+#include "../interpreter/VtRunGolden.h"
+
+namespace
+{
+using VtRunGolden::Dir;
+
+// The largest |X| among the recorded points; 0 without points.
+double LargestX(const std::string& points)
+{
+    std::istringstream in(points);
+    std::string row;
+    std::getline(in, row);   // header
+    double largest = 0.0;
+    while (std::getline(in, row))
+    {
+        // cycle,slot,line,X,...
+        size_t at = 0;
+        for (int comma = 0; comma < 3; ++comma) at = row.find(',', at) + 1;
+        largest = std::max(largest, std::fabs(std::atof(row.c_str() + at)));
+    }
+    return largest;
+}
+
+struct Result
+{
+    int status = 0;
+    std::string out, points, calls;
+};
+
+Result RunProgram(Dir& d, const std::string& program)
+{
+    Result r;
+    r.out = VtRunGolden::Run("run " + d.Write("p.nc", program) + " --controller record --points " + d.Path("p.csv")
+                                 + " --calls " + d.Path("c.txt"),
+                             r.status);
+    r.points = d.Read("p.csv");
+    r.calls = d.Read("c.txt");
+    return r;
+}
+}
+
+// Squared, a target of 1e200 overflows; the travel-limit check used to pass it
+// and the controller got a one-cycle jump to the end of its step count.
+TEST(VtRunTravelLimits, HugeTargetsOffsetsAndScalesStopTheRunWithoutAJump)
+{
+    const struct { const char* lines; const char* error; } rows[] = {
+        { "G0 X[10**200]", "Position out of range on axis X" },
+        { "G0 X[10**154]", "Position out of range on axis X" },
+        { "G10 L2 P1 X[10**200]\nG0 X0", "Offset out of range on axis X" },
+        { "G92 X[0-10**200]\nG0 X0", "Offset out of range on axis X" },
+        { "G51 X0 Y0 Z0 P[10**200]\nG0 X1", "Scale factor is not valid" },
+        { "G43.1 Z[10**200]\nG0 Z0", "Offset out of range on axis Z" },
+        { "G10 L9 X[10**200]", "Position out of range on axis X" },
+        // Within the interpreter's range, but past what the controller
+        // counts at 100 steps per millimetre.
+        { "G10 L9 X[10**8]", "Position out of the controller's range." },
+    };
+    for (const auto& row : rows)
+    {
+        Dir d;
+        const Result r = RunProgram(d, std::string("G21 G90\nG0 X10\n") + row.lines + "\nM2\n");
+        EXPECT_EQ(r.status, 1) << row.lines << ": " << r.out;
+        EXPECT_EQ(r.out.rfind("error: ", 0), 0u) << row.lines << ": " << r.out;
+        EXPECT_NE(r.out.find(row.error), std::string::npos) << row.lines << ": " << r.out;
+        EXPECT_LE(LargestX(r.points), 10.0 + 1e-6) << row.lines << ": the machine went no further than X10";
+        EXPECT_EQ(r.calls.find("2147483647"), std::string::npos) << row.lines << ": " << r.calls;
+        EXPECT_EQ(r.calls.find("-2147483648"), std::string::npos) << row.lines << ": " << r.calls;
+    }
+}
+
+TEST(VtRunTravelLimits, AFarButFiniteTargetStopsOnTheLimit)
+{
+    Dir d;
+    const Result r = RunProgram(d, "G21 G90\nG0 X[10**8]\nM2\n");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("Machine limit reached."), std::string::npos) << r.out;
+    EXPECT_NEAR(LargestX(r.points), 200.0, 1e-6);
+}
+
+// The home script puts the switch at the limit plus the hysteresis (2 mm): a
+// homing move (G38.1) must pass the limit to reach it, but a switch that never
+// trips stops it after the span between the switches (220 + 2 x 2 mm), not
+// 100000 mm later. Any other probing move still stops on the limit.
+TEST(VtRunTravelLimits, AHomingMovePassesTheLimitAndAProbeDoesNot)
+{
+    const struct { const char* probe; double end; } rows[] = {
+        { "G38.1 X1 F6000", 150.0 + 224.0 },
+        { "G38.2 X[10**4] F6000", 200.0 },
+    };
+    for (const auto& row : rows)
+    {
+        Dir d;
+        const Result r = RunProgram(d, std::string("G21 G90\nG10 L9 X150\n") + row.probe + "\nM2\n");
+        EXPECT_EQ(r.status, 1) << row.probe << ": " << r.out;
+        EXPECT_NE(r.out.find("Probe was expected to trip."), std::string::npos) << row.probe << ": " << r.out;
+        EXPECT_NEAR(LargestX(r.points), row.end, 1e-6) << row.probe;
+    }
+}
