@@ -141,6 +141,14 @@ int InterpCls::ProcessLine()
     char line[lineBufferSize + padding];
     int length = 0;
     bool fromScript = false;
+    // A G88 that stopped the program at a hole's bottom finishes its line
+    // first, from wherever the operator left the tool.
+    if (state.cycleResume.pending)
+    {
+        const int rc = exec.ResumeCycle();
+        if (rc != 0 && setup.runMode) AppServices::SetStatusText({});
+        return rc;
+    }
     if (script.HasOutput())
     {
         const std::string next = script.TakeOutputLine();
