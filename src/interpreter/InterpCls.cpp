@@ -1,5 +1,6 @@
 #include "interpreter/InterpCls.h"
 #include "interpreter/state/InterpSettings.h"
+#include "interpreter/exec/comments/CommentCommandRules.h"
 #include "core/AppServices.h"
 #include "core/SettingsData.h"
 #include <algorithm>
@@ -141,6 +142,14 @@ int InterpCls::ProcessLine()
     char line[lineBufferSize + padding];
     int length = 0;
     bool fromScript = false;
+    // A G88 that stopped the program at a hole's bottom finishes its line
+    // first, from wherever the operator left the tool.
+    if (state.cycleResume.pending)
+    {
+        const int rc = exec.ResumeCycle();
+        if (rc != 0 && setup.runMode) AppServices::SetStatusText({});
+        return rc;
+    }
     if (script.HasOutput())
     {
         const std::string next = script.TakeOutputLine();
@@ -202,6 +211,18 @@ int InterpCls::UpdateStatePositions(bool& changed)
     state.MachinePosition = state.PlannedPosition;
     lookup.MachineToWork(state.MachinePosition, state.WorkPosition, true);
     return 0;
+}
+
+bool InterpCls::MayInclude(const char* path, char* resolved, int size) const
+{
+    using Rules = CommentCommandRules;
+    const juce::File profile = Rules::ProfileFolder();
+    const juce::File file = Rules::ResolveInclude(juce::String::fromUTF8(path), profile);
+    if (!Rules::IsIncludeWhitelisted(file, Rules::Whitelist(), profile)) return false;
+    const juce::String full = file.getFullPathName();
+    if (static_cast<int>(full.getNumBytesAsUTF8()) >= size) return false;
+    full.copyToUTF8(resolved, static_cast<size_t>(size));
+    return true;
 }
 
 bool InterpCls::EmitPreviewPoint(int line, const AxisVec* point, int kind)

@@ -106,6 +106,7 @@ public:
     bool HasError() const override { return error.message[0] != 0; }
     void ClearError();
     void GetErrorMessage(char* buffer, int size) const override;
+    bool MayInclude(const char* path, char* resolved, int size) const override;
     InterpState& GetState() override { return state; }
     void GetErrorLine(char* buffer, int size, int& number) const;
 

@@ -145,3 +145,56 @@ TEST_F(AppPipe, AProgramSentThroughThePipeRunsOnTheSimulatorAndAKilledRunLeavesN
     EXPECT_FALSE(fs::exists(dir / "Vantrello_in")) << "a clean end removes its FIFOs";
 }
 }
+
+namespace
+{
+// A program's script that never ends holds the machine's thread. "stop" ends
+// it, and the machine runs the next program; "estop" ends it too, and the
+// "exit" that follows ends the application at once, cleanly.
+TEST_F(AppPipe, StopAndEStopEndAnEndlessProgramScript)
+{
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return Ready(); }));
+    // G54 waits for the move to end before the script line runs.
+    const std::string endless = "gcode \"G21 G90|G0 X1|G54|!while (true) {}|G0 X50\"";
+    ASSERT_TRUE(Send(endless));
+    ASSERT_TRUE(WaitFor([&] { return Ask("linecount") == "5\n"; }));
+    ASSERT_TRUE(WaitFor([&] {
+        Send("start");
+        return Axis(Ask("posmachine", 9), 'X') > 0.999;
+    })) << Ask("posmachine", 9);
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(Send("stop"));
+    // The machine is free again: the next program loads and runs.
+    ASSERT_TRUE(WaitFor([&] {
+        Send("gcode \"G21 G90|G0 X5\"");
+        return Ask("linecount") == "2\n";
+    }, 5s)) << "the machine stays busy after stop";
+    ASSERT_TRUE(WaitFor([&] {
+        Send("start");
+        return std::abs(Axis(Ask("posmachine", 9), 'X') - 5.0) < 1e-3;
+    })) << Ask("posmachine", 9);
+    EXPECT_LT(Axis(Ask("posmachine", 9), 'X'), 5.5);
+
+    ASSERT_TRUE(WaitFor([&] {
+        Send(endless);
+        return Ask("linecount") == "5\n";
+    }, 5s));
+    ASSERT_TRUE(WaitFor([&] {
+        Send("start");
+        return Axis(Ask("posmachine", 9), 'X') < 1.001;
+    })) << Ask("posmachine", 9);
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(Send("estop"));
+    ASSERT_TRUE(WaitFor([&] { return Ask("isestop") == "1\n"; }));
+    const auto asked = std::chrono::steady_clock::now();
+    int status = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        Send("exit");
+        return ::waitpid(pid, &status, WNOHANG) == pid;
+    }, 10s)) << "still running";
+    pid = -1;
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 3s);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+}

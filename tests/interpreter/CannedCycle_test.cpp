@@ -208,3 +208,64 @@ TEST(CannedCycle, DwellsInsideCyclesAreNotProgramDwells)
     EXPECT_DOUBLE_EQ(delays[0]->delay.seconds, 0.5);
     EXPECT_EQ(delays[0]->delay.syncAfter, 0);
 }
+
+// G88 leaves the tool at the bottom with the spindle stopped and stops the
+// program there for a retract by hand. The rest of its line waits: it goes on
+// from wherever the operator left the tool, up to the clear level over the
+// hole, the spindle turning again, to the next hole. A following line repeats
+// the cycle even after the engine took the machine's position back.
+TEST(CannedCycle, ManualRetractStopsTheProgramAtEachHolesBottom)
+{
+    auto run = ExecTest::Prepare({ "G0 X0 Y0 Z10", "F600", "M3 S1000", "G98 G88 X1 Z-5 R2 L2", "X7", "M30" });
+    Interpreter::InterpCls& in = *run->interp;
+    while (in.PrescanLine() == 0) {}
+    in.ResetLevels();
+    ASSERT_EQ(in.exec.Cmd_Program_Begin(), 0);
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(in.ProcessLine(), 0) << run->Error();
+    // At the first hole's bottom: spindle off, then the pause, nothing after.
+    ASSERT_GE(run->records.size(), 2u);
+    const MotionCmd::Data& last = run->records.back();
+    EXPECT_EQ(last.type, MotionCmd::Pause);
+    EXPECT_EQ(last.line, 3);
+    EXPECT_EQ(last.pause.optional, 0);
+    const MotionCmd::Data& before = run->records[run->records.size() - 2];
+    ASSERT_EQ(before.type, MotionCmd::Spindle);
+    EXPECT_EQ(before.spindle.direction, 0);
+    EXPECT_DOUBLE_EQ(in.state.MachinePosition.Z(), -5.0);
+
+    // The operator takes the tool up to Z 25 by hand; the engine reads the
+    // machine's position back and begins again there.
+    auto retracted = [&in](double z) {
+        in.state.PlannedPosition.Z() = in.state.MachinePosition.Z() = in.state.WorkPosition.Z() = z;
+    };
+    retracted(25.0);
+    size_t from = run->records.size();
+    ASSERT_EQ(in.ProcessLine(), 0) << run->Error();
+    std::vector<const MotionCmd::Data*> after;
+    for (size_t k = from; k < run->records.size(); ++k) after.push_back(&run->records[k]);
+    ASSERT_GE(after.size(), 3u);
+    EXPECT_EQ(after[0]->type, MotionCmd::MoveTraverse);
+    EXPECT_DOUBLE_EQ(after[0]->move.startPosition[2], 25.0) << "from where the tool was left";
+    EXPECT_DOUBLE_EQ(after[0]->move.position[2], 10.0) << "to the clear level";
+    EXPECT_DOUBLE_EQ(after[0]->move.position[0], 1.0) << "over the hole";
+    EXPECT_EQ(after[1]->type, MotionCmd::Spindle);
+    EXPECT_EQ(after[1]->spindle.direction, 1);
+    EXPECT_EQ(run->records.back().type, MotionCmd::Pause) << "the second hole stops too";
+    for (const MotionCmd::Data* r : after) EXPECT_EQ(r->line, 3);
+
+    // Left at the bottom this time: straight up to the clear level.
+    from = run->records.size();
+    ASSERT_EQ(in.exec.Cmd_Program_Begin(), 0);    // the engine's resynchronisation
+    ASSERT_EQ(in.ProcessLine(), 0) << run->Error();
+    ASSERT_EQ(in.ProcessLine(), 0) << run->Error() << ": the next line repeats the cycle";
+    bool drilledAt7 = false;
+    for (size_t k = from; k < run->records.size(); ++k)
+    {
+        const MotionCmd::Data& r = run->records[k];
+        if (r.type == MotionCmd::MoveLine && r.move.position[0] == 7.0 && r.move.position[2] == -5.0) drilledAt7 = true;
+    }
+    EXPECT_TRUE(drilledAt7);
+    EXPECT_EQ(run->records.back().type, MotionCmd::Pause);
+    ASSERT_EQ(in.ProcessLine(), 0) << run->Error();
+    EXPECT_EQ(in.ProcessLine(), -1) << run->Error();
+}

@@ -1,8 +1,7 @@
 // The machine-state and input/output handlers: their modal state, their
-// refusals, the ranges of read-back parameters, and the log lines of codes
-// that are accepted without acting.
+// refusals, the ranges of read-back parameters, and the codes that are refused
+// because nothing would act on them.
 #include "ExecTestSupport.h"
-#include "LogCapture.h"
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -123,35 +122,45 @@ TEST(MachineHandlers, ToolsTakeTheirTableValues)
     EXPECT_EQ(c.selectedToolDiameter, 0.0);
 }
 
-TEST(MachineHandlers, SurfaceSpeedLimitOnlyFromAPositiveD)
+// Cutter compensation and constant surface speed do not act on the path or
+// the spindle: a program that asks for them stops at that line, before any
+// later move and with the modal state unchanged. A compensation of radius 0
+// moves nothing and stays accepted, as do G40 and G97.
+TEST(MachineHandlers, CodesThatWouldNotActStopTheProgramAtTheirLine)
 {
-    auto zero = Lines({ "G96 D0 S100", "M30" });
-    EXPECT_TRUE(std::isnan(zero->interp->state.modal.spindleCssLimit));
-    EXPECT_EQ(zero->interp->state.modal.spindleCss, 100000.0);
-    auto limited = Lines({ "G96 D2500 S100", "M30" });
-    EXPECT_EQ(limited->interp->state.modal.spindleCssLimit, 2500.0);
-}
-
-// Cutter compensation and constant surface speed are kept for the program to
-// read, but nothing acts on them; the log says so.
-TEST(MachineHandlers, CodesThatDoNotActSaySo)
-{
-    struct Case { const char* line; int mode; double diameter; size_t logged; };
+    const std::string comp = "Cutter compensation (G41, G42) is not available: program the tool centre path, "
+                             "or give a compensation diameter of 0";
+    const std::string css = "Constant surface speed (G96) is not available: program the spindle speed in RPM with G97";
+    struct Case { std::vector<const char*> lines; int rc; std::string message; const char* line; };
     const Case cases[] = {
-        { "G41.1 D6", 1, 6, 1 },
-        { "G41.1 D-6", 2, 6, 1 },
-        { "G42.1 D0", 0, 0, 0 },
-        { "G96 S100", 0, 0, 1 },
+        { { "G41.1 D6" }, 1, comp, "Line (3):\nG41.1 D6" },
+        { { "G42.1 D-6" }, 1, comp, "Line (3):\nG42.1 D-6" },
+        { { "G10 L1 P3 D6", "G41 D3" }, 1, comp, "Line (4):\nG41 D3" },
+        { { "G10 L1 P3 D6", "M61 Q3", "G42" }, 1, comp, "Line (5):\nG42" },
+        { { "G96 S200 M3" }, 1, css, "Line (3):\nG96 S200 M3" },
+        { { "G96 D2500 S100" }, 1, css, "Line (3):\nG96 D2500 S100" },
+        { { "G41.1 D0", "G40" }, -1, "", nullptr },
+        { { "G10 L1 P3 D0", "G41 D3", "G42 D3" }, -1, "", nullptr },
+        { { "G41" }, -1, "", nullptr },   // the current tool 0 has no diameter
+        { { "G97 S300 M3" }, -1, "", nullptr },
     };
     for (const Case& c : cases)
     {
-        LogCapture log;
-        auto run = Lines({ c.line, "M30" });
-        ASSERT_EQ(run->rc, -1) << c.line << ": " << run->Error();
-        EXPECT_EQ(run->interp->state.modal.toolCompMode, c.mode) << c.line;
-        EXPECT_EQ(run->interp->state.modal.toolCompDiameter, c.diameter) << c.line;
-        EXPECT_EQ(log.lines.size(), c.logged) << c.line;
-        for (const std::string& l : log.lines) EXPECT_NE(l.find("not applied"), std::string::npos) << l;
+        std::vector<const char*> lines = { "G21", "G1 X5 F100" };
+        lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+        lines.push_back("G1 X10");
+        lines.push_back("M30");
+        auto run = Lines(lines);
+        const std::string name = c.lines.back();
+        EXPECT_EQ(run->rc, c.rc) << name << ": " << run->Error();
+        EXPECT_EQ(run->interp->state.modal.toolCompMode, 0) << name;
+        EXPECT_EQ(run->interp->state.modal.toolCompDiameter, 0.0) << name;
+        EXPECT_EQ(run->interp->state.modal.spindleMode, 0) << name;
+        if (c.rc != 1) continue;
+        EXPECT_EQ(run->Message(), c.message) << name;
+        EXPECT_NE(run->Error().find(c.line), std::string::npos) << run->Error();
+        EXPECT_EQ(run->Of(MotionCmd::MoveLine).size(), 1u) << name << ": a move after the refusal";
+        EXPECT_TRUE(run->Of(MotionCmd::Spindle).empty()) << name << ": the spindle started";
     }
 }
 
@@ -205,16 +214,4 @@ TEST(MachineHandlers, CoolantAndSpindleRecords)
     EXPECT_EQ(spindle[1]->spindle.rpm, 0.0);
     EXPECT_EQ(run->interp->state.modal.mist, 0);
     EXPECT_EQ(run->interp->state.modal.flood, 1);
-}
-
-// A program that repeats such a code names it once per run, not once a line.
-TEST(MachineHandlers, ACodeThatDoesNotActIsNamedOncePerRun)
-{
-    LogCapture log;
-    auto run = ExecTest::Prepare({ "G41.1 D2", "G40", "G41.1 D2", "G96 S100", "G96 S200", "M30" });
-    ASSERT_EQ(Interpreter::RunProgram(*run->interp), -1) << run->Error();
-    EXPECT_EQ(log.lines.size(), 2u);
-    run->interp->Init(&run->program, &run->interp->setup, run->interp.get());
-    ASSERT_EQ(Interpreter::RunProgram(*run->interp), -1) << run->Error();
-    EXPECT_EQ(log.lines.size(), 4u);
 }

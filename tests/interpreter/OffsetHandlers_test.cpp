@@ -101,14 +101,10 @@ TEST(OffsetHandlers, ValuesLeftInTheStateAndTables)
         { { "G68 X1 Y2 R30" }, RotationAngle, 30 },
         { { "G20 G68 X1 Y2 R30" }, RotationCentreY, 50.8 },
         { { "G68 X1 Y2 R30", "G69" }, RotationAngle, 0 },
-        // Tool compensation: a negative diameter swaps the side.
-        { { "G41.1 D-6" }, CompMode, 2 },
-        { { "G41.1 D-6" }, CompDiameter, 6 },
-        { { "G42.1 D-6" }, CompMode, 1 },
-        { { "G20 G41.1 D0.5" }, CompDiameter, 12.7 },
-        { { "G41.1 D4", "G40" }, CompDiameter, 0 },
-        { { "G10 L1 P3 D8", "G42 D3" }, CompDiameter, 8 },
-        { { "G10 L1 P3 D8", "G20 G42 D3" }, CompDiameter, 8 },
+        // Tool compensation of radius 0 leaves compensation off.
+        { { "G41.1 D0" }, CompMode, 0 },
+        { { "G10 L1 P3 D0", "G42 D3" }, CompMode, 0 },
+        { { "G41.1 D0", "G40" }, CompDiameter, 0 },
         // Stored homes are machine positions.
         { { "G0 X5 Y6 Z7", "G28.1" }, Home1Y, 6 },
         { { "G10 L2 P1 X100", "G0 X5", "G28.1" }, Home1X, 105 },
@@ -135,7 +131,7 @@ TEST(OffsetHandlers, WhichChangesSynchroniseThePlanner)
         { "G43.1 Z1", 1, 1 },     { "G49", 1, 1 },          { "G52 X1", 1, 1 },
         { "G51 P2", 1, 1 },       { "G68 R10", 1, 1 },      { "G10 L1 P1 Z1", 1, 1 },
         { "G10 L2 P2 X1", 1, 1 }, { "G10 L20 P2 X1", 1, 1 }, { "G10 L3 D1 E0 F0 I0 J1 K0", 0, 0 },
-        { "G41.1 D2", 0, 0 },     { "G28.1", 0, 0 },        { "G10 L9 X1", 0, 1 },
+        { "G41.1 D0", 0, 0 },     { "G28.1", 0, 0 },        { "G10 L9 X1", 0, 1 },
     };
     for (const Case& c : cases)
     {

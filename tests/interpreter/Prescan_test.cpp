@@ -31,7 +31,7 @@ std::vector<Record> Records(const SubTable& t)
     while (const SubRecord* r = t.Next(pos))
     {
         EXPECT_EQ(r->level, -1);
-        out.emplace_back(r->name, r->line, r->kind);
+        out.emplace_back(r->Name(), r->line, r->kind);
     }
     std::sort(out.begin(), out.end(), [](const Record& a, const Record& b) { return std::get<1>(a) < std::get<1>(b); });
     return out;

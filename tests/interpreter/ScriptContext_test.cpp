@@ -178,7 +178,8 @@ TEST(ScriptContext, AFatalErrorInsideANestedEvaluationStillReturns)
 }
 
 // A script that never returns ends when another thread asks it to stop, with
-// its line failing; the next run (after Reset) works again.
+// its line failing; the next run (after Reset) works again. A machine stop
+// asks without waiting for the script to end.
 TEST(ScriptContext, AStopRequestEndsARunawayScript)
 {
     SKIP_WITHOUT_SIGNAL_STOPS();
@@ -188,28 +189,50 @@ TEST(ScriptContext, AStopRequestEndsARunawayScript)
         "var s = ''; for (;;) { s = s + 'x'; if (s.length > 1000) s = ''; }",
         "for (;;) { Date.now(); }",
         "function f() { try { for (;;) {} } finally { f(); } } f();",
+        "for (;;) { GCode.Add('G1 X1'); }",
     };
-    for (const char* loop : loops)
-    {
-        auto interp = InterpTest::MakeInterp();
-        ScriptContext& c = interp->script;
-        std::atomic<bool> finished{ false };
-        std::string error;
-        std::thread runner([&] {
-            error = ScriptTest::Run(c, loop);
-            finished = true;
-        });
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        EXPECT_FALSE(finished.load()) << loop;
-        c.RequestStop();
-        runner.join();
-        EXPECT_EQ(error, "Script was stopped") << loop;
-        EXPECT_TRUE(c.StopRequested());
-        EXPECT_EQ(ScriptTest::Run(c, "SetParam(1, 1)"), "Script was stopped") << "stays stopped until Reset";
-        c.Reset();
-        EXPECT_EQ(ScriptTest::Run(c, "SetParam(1, 5)"), "") << loop;
-        EXPECT_EQ(interp->state.params[1], 5.0);
-    }
+    for (const bool wait : { true, false })
+        for (const char* loop : loops)
+        {
+            auto interp = InterpTest::MakeInterp();
+            ScriptContext& c = interp->script;
+            std::atomic<bool> finished{ false };
+            std::string error;
+            std::thread runner([&] {
+                error = ScriptTest::Run(c, loop);
+                finished = true;
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            EXPECT_FALSE(finished.load()) << loop;
+            const auto asked = std::chrono::steady_clock::now();
+            if (wait) c.RequestStop();
+            else c.RequestStopNoWait();
+            runner.join();
+            EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1)) << loop;
+            EXPECT_EQ(error, "Script was stopped") << loop;
+            EXPECT_FALSE(c.HasOutput()) << loop;
+            EXPECT_TRUE(c.StopRequested());
+            EXPECT_EQ(ScriptTest::Run(c, "SetParam(1, 1)"), "Script was stopped") << "stays stopped until Reset";
+            c.Reset();
+            EXPECT_EQ(ScriptTest::Run(c, "SetParam(1, 5)"), "") << loop;
+            EXPECT_EQ(interp->state.params[1], 5.0);
+        }
+}
+
+// The lines a script adds count against its memory cap with its heap: a
+// script that adds without end fails there instead of taking the machine's
+// memory, and keeps none of them.
+TEST(ScriptContext, AScriptThatAddsLinesWithoutEndFailsAtTheMemoryCap)
+{
+    auto interp = InterpTest::MakeInterp();
+    ScriptContext& c = interp->script;
+    const std::string line(400, 'X');
+    const std::string error = ScriptTest::Run(c, "var n = 0; for (;;) { GCode.Add('G1 (" + line + ")'); ++n; }");
+    EXPECT_EQ(error, "RangeError: Script output exceeds the memory limit of 256 MB");
+    EXPECT_FALSE(c.HasOutput());
+    // The cap is the script's: the next script adds again.
+    EXPECT_EQ(ScriptTest::Run(c, "GCode.Add('G1 X1')"), "");
+    EXPECT_TRUE(c.HasOutput());
 }
 
 TEST(ScriptContext, AWorkerAskedToExitStopsItsScript)

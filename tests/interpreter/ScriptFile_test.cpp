@@ -1,7 +1,8 @@
-// Include and the file helper behind it: regular files are evaluated in the
-// calling script's heap; anything else is refused at once, without blocking
-// and without reading for ever.
+// Include and the file helper behind it: regular files that the whitelist
+// names are evaluated in the calling script's heap; anything else is refused
+// at once, without blocking and without reading for ever.
 #include "ScriptTestSupport.h"
+#include "CommentTestSupport.h"
 #include "interpreter/script/ScriptFile.h"
 #include "interpreter/script/ScriptHeap.h"
 #include <gtest/gtest.h>
@@ -12,6 +13,9 @@ namespace
 struct IncludeTest : testing::Test
 {
     InterpTest::TempDir dir;
+    // The temporary folder is the profile, and its files are on the whitelist.
+    InterpTest::ScopedProfile profile{ dir.File("x").getParentDirectory(),
+                                       "lib.js broken.js throwing.js latin.js missing.js folder fifo /dev/zero" };
     std::unique_ptr<Interpreter::InterpCls> interp = InterpTest::MakeInterp();
 
     std::string Write(const char* name, const std::string& bytes)
@@ -66,6 +70,48 @@ TEST_F(IncludeTest, AnIncludedFileInTheProgramCodePageRuns)
     const std::string path = Write("latin.js", "var word = 'd\xE9j\xE0'; // \xA9\n");
     EXPECT_EQ(Include(path), "");
     EXPECT_EQ(ScriptTest::Number(*interp, "word.length"), 4.0);
+}
+
+// Evaluated code can do all a started program can: a program's script
+// includes only a file that an entry of the whitelist names, reached however
+// it is (a relative name from the profile folder, "..", a link).
+TEST(IncludeWhitelist, OnlyTheFilesTheWhitelistNamesAreEvaluated)
+{
+    InterpTest::TempDir dir;
+    const juce::File profile = dir.File("profile");
+    ASSERT_TRUE(profile.getChildFile("lib").createDirectory());
+    for (const char* name : { "lib/ok.js", "lib/other.js", "outside.js" })
+    {
+        const juce::File f = name[0] == 'o' ? dir.File(name) : profile.getChildFile(name);
+        ASSERT_TRUE(f.replaceWithText("SetParam(1, GetParam(1) + 1);\n"));
+    }
+    ASSERT_TRUE(dir.File("outside.js").createSymbolicLink(profile.getChildFile("link.js"), true));
+    const std::string outside = dir.File("outside.js").getFullPathName().toStdString();
+    struct Case { juce::String whitelist; std::string include; bool evaluated; };
+    const Case cases[] = {
+        { "lib/ok.js", "lib/ok.js", true },
+        { "lib/ok.js", profile.getChildFile("lib/ok.js").getFullPathName().toStdString(), true },
+        { "lib/ok.js", "lib/../lib/ok.js", true },
+        { profile.getChildFile("lib/ok.js").getFullPathName(), "lib/ok.js", true },
+        { "lib/ok.js", "lib/other.js", false },
+        { "ok.js", "lib/ok.js", false },
+        { "lib", "lib/ok.js", false },
+        { "lib/ok.js", "lib/ok.js/../other.js", false },
+        { "lib/ok.js", "../outside.js", false },
+        { "lib/ok.js", outside, false },
+        { "lib/ok.js", "link.js", false },
+        { "link.js", outside, true },
+        { "", "lib/ok.js", false },
+    };
+    for (const Case& c : cases)
+    {
+        InterpTest::ScopedProfile scoped(profile, c.whitelist);
+        auto interp = InterpTest::MakeInterp();
+        const std::string error = ScriptTest::Run(interp->script, "Include('" + c.include + "')");
+        const std::string label = c.include + " with \"" + c.whitelist.toStdString() + "\"";
+        EXPECT_EQ(interp->state.params[1], c.evaluated ? 1.0 : 0.0) << label;
+        EXPECT_EQ(error, c.evaluated ? "" : "Error: " + c.include + " is not on whitelist!") << label;
+    }
 }
 
 TEST(ScriptFile, AFileBeyondTheHeapsMemoryCapIsTooLarge)

@@ -278,9 +278,9 @@ TEST(TempSub, TheCatchUpTextHasNoUnknownAxisAndRunsTheStartScript)
     ASSERT_EQ(in.ProcessLine(), 0);         // the start line: the catch-up begins
     std::string text;
     const void* position = in.state.oword.subs.First();
-    while (const SubRecord* r = in.state.oword.subs.Next(position))
+    while (SubRecord* r = in.state.oword.subs.Next(position))
         if (r->kind == 7)
-            for (int i = 0; i < r->text.GetLineCount(); ++i) text += r->text.GetLineText(i).toStdString() + "\n";
+            for (int i = 0; i < r->Text().GetLineCount(); ++i) text += r->Text().GetLineText(i).toStdString() + "\n";
     int rc;
     while ((rc = in.ProcessLine()) == 0) {}
     CommandScriptsInstance = nullptr;

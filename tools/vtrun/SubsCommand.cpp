@@ -41,7 +41,7 @@ int RunSubs(int argc, char** argv)
     std::vector<Found> found;
     const SubTable& subs = interp->state.oword.subs;
     const void* pos = subs.First();
-    while (const SubRecord* r = subs.Next(pos)) found.push_back({ r->line, r->kind, r->name });
+    while (const SubRecord* r = subs.Next(pos)) found.push_back({ r->line, r->kind, r->Name() });
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.line < b.line; });
     for (const Found& f : found) std::printf("%d %s %s\n", f.line + 1, f.kind == 1 ? "sub" : "label", f.name.c_str());
     if (rc != -1)

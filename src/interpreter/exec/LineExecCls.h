@@ -92,6 +92,9 @@ public:
     int Cmd_Clear() { return flow.Cmd_Clear(); }
     int Cmd_Raw(MotionCmd::Data& record) { return flow.Cmd_Raw(record); }
     int Cmd_Program_Begin() { return flow.Cmd_Program_Begin(); }
+    /// The rest of a canned cycle that stopped the program (G88), run before
+    /// the next line.
+    int ResumeCycle() { return cycles.ResumeCycle(); }
     int Cmd_Program_End(int mode) { return flow.Cmd_Program_End(mode); }
     /// Runs a text (lines separated by line feeds) before the next program
     /// line, as a temporary subroutine; null when it cannot be entered.

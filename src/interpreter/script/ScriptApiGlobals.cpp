@@ -2,6 +2,8 @@
 #include "interpreter/script/ScriptApi.h"
 #include "interpreter/script/ScriptFile.h"
 #include "interpreter/script/ScriptHeap.h"
+#include "interpreter/script/ScriptContext.h"
+#include "interpreter/script/ScriptOwner.h"
 #include "interpreter/script/ScriptText.h"
 #include "core/AppServices.h"
 #include <cstdio>
@@ -13,6 +15,7 @@ namespace
 constexpr int includeOpenError = 1000;
 constexpr int includeEvalError = 1001;
 constexpr size_t logLineLimit = 512;
+constexpr int includePathSize = 4096;
 
 void WriteLine(const char* text, size_t length)
 {
@@ -26,14 +29,28 @@ void PostLogLine(const char* text, size_t length)
     AppServices::LogAdd(std::string(text, ScriptText::CutUtf8(text, length, logLineLimit)));
 }
 
+// A program's script (its context has an interpreter as owner) evaluates only
+// what the whitelist names; the kinematics script is the profile's own file.
 duk_ret_t Include(duk_context* ctx)
 {
     ScriptApi::Begin(ctx);
     const char* path = ScriptApi::StringArg(ctx, 0, nullptr);
     ScriptHeap& heap = *ScriptHeap::From(ctx);
+    const Interpreter::ScriptOwner* owner = ScriptApi::ContextOf(ctx).GetOwner();
+    char resolved[includePathSize];
+    const char* file = path;
+    if (owner != nullptr && path[0] != 0)
+    {
+        if (!owner->MayInclude(path, resolved, sizeof(resolved)))
+        {
+            duk_push_error_object(ctx, includeOpenError, "%s is not on whitelist!", path);
+            return duk_throw(ctx);
+        }
+        file = resolved;
+    }
     char* text = nullptr;
     size_t length = 0;
-    const ScriptFile::Result read = ScriptFile::Read(heap, path, text, length);
+    const ScriptFile::Result read = ScriptFile::Read(heap, file, text, length);
     if (read != ScriptFile::Ok)
     {
         duk_push_error_object(ctx, includeOpenError, ScriptFile::Message(read), path);

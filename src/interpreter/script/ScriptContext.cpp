@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace
@@ -77,8 +78,7 @@ void ScriptContext::Reset()
     ClearError();
     DropHeap();
     source.Clear();
-    outputPos = 0;
-    output.Clear();
+    ClearOutput();
     stopRequested.store(false);
 }
 
@@ -119,8 +119,7 @@ bool ScriptContext::Fail(const char* text)
 {
     SetError(text);
     ranOk = false;
-    outputPos = 0;
-    output.Clear();
+    ClearOutput();
     return false;
 }
 
@@ -140,8 +139,7 @@ bool ScriptContext::FinishSource()
 
 bool ScriptContext::Run()
 {
-    outputPos = 0;
-    output.Clear();
+    ClearOutput();
     if (stopRequested.load()) return Fail(scriptStopped);
     if (const char* why = EnsureHeap()) return Fail(why);
     int length = 0;
@@ -211,6 +209,7 @@ void ScriptContext::ClearLists()
 void ScriptContext::ClearOutput()
 {
     outputPos = 0;
+    outputBytes = 0;
     output.Clear();
 }
 
@@ -266,7 +265,21 @@ bool ScriptContext::AddOutputText(const char* utf8, size_t length, char* why, in
             }
             lineStart = i + 1;
         }
-    if (output.AddLine(static_cast<int>(count), bytes) > 0) return true;
+    // A script that adds lines without end must fail, not take the machine's
+    // memory: the lines count with the heap against one cap.
+    const size_t cost = count + 1 + sizeof(LineRecord);
+    const size_t heapBytes = heap != nullptr ? heap->MemoryInUse() : 0;
+    if (outputBytes + cost + heapBytes > memoryLimit)
+    {
+        std::snprintf(why, static_cast<size_t>(whySize), "Script output exceeds the memory limit of %d MB",
+                      static_cast<int>(memoryLimit >> 20));
+        return false;
+    }
+    if (output.AddLine(static_cast<int>(count), bytes) > 0)
+    {
+        outputBytes += cost;
+        return true;
+    }
     std::snprintf(why, static_cast<size_t>(whySize), "%s", output.GetLoadError().toRawUTF8());
     return false;
 }
@@ -283,6 +296,17 @@ int ScriptContext::CallAxisFunction(const char* name, AxisVec& first, AxisVec& s
     if (heap->IsBroken()) HandleOutcome(static_cast<int>(outcome), message);
     else SetError(outcome == ScriptHeap::Outcome::Stopped ? scriptStopped : message);
     return 1;
+}
+
+void ScriptContext::RequestStopNoWait()
+{
+    stopRequested.store(true);
+    // One signal ends a script inside the engine's own code at once. One
+    // caught elsewhere (the C library) needs the signal again a moment later:
+    // a helper sends it, so the caller never waits. The helper only compares
+    // the address of the request; it never reads this context.
+    if (ScriptInterrupter::Request(&stopRequested, 0)) return;
+    std::thread([request = &stopRequested] { ScriptInterrupter::Request(request, 2000); }).detach();
 }
 
 void ScriptContext::RequestStop()

@@ -41,6 +41,8 @@ class ScriptContext
 public:
     static constexpr int errorTextSize = 512;     // at most 511 characters
     static constexpr int outputLineLimit = 511;    // bytes a G-code line may hold
+    /// What a script's heap and the lines it adds may hold together.
+    static constexpr size_t memoryLimit = size_t(256) << 20;
 
     /// An owner of null leaves the Program group without parameters to reach
     /// (its reads answer 0, its writes do nothing).
@@ -88,7 +90,8 @@ public:
 
     // ---- used by the script API
     /// Appends UTF-8 text as one line of G-code (converted to the program's
-    /// code page). False with `why` set when the store refuses it.
+    /// code page). False with `why` set when the store refuses it, or when it
+    /// would take the script's memory past memoryLimit.
     bool AddOutputText(const char* utf8, size_t length, char* why, int whySize);
     /// The GCode group's Clear: output emptied, position 0.
     void ClearOutput();
@@ -106,6 +109,9 @@ public:
     /// Stops the running script (if any) and every script this context runs
     /// until the next Reset. Waits up to a second for a running script to end.
     void RequestStop();
+    /// The same without waiting, for a machine stop: the running script ends
+    /// within moments on its own thread.
+    void RequestStopNoWait();
     bool StopRequested() const { return stopRequested.load(); }
 
 private:
@@ -120,6 +126,7 @@ private:
     Interpreter::LineListCls source;
     Interpreter::LineListCls output;
     int outputPos = 0;
+    size_t outputBytes = 0;     // the added lines' text and index records
     Interpreter::ScriptOwner* owner;
     std::unique_ptr<ScriptHeap> heap;
     char errorText[errorTextSize] = {};

@@ -44,6 +44,8 @@ void InterpState::Reset(bool full, const InterpSettings& settings)
     ResetLevels(settings);
     pendingDialog.reset();
     oword.subs.Clear();
+    cycleResume = CycleResume{};
+    runOpen = false;
     if (!full) return;
     MoveCount = 0;
     for (double& p : params) p = 0.0;

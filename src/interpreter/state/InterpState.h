@@ -74,6 +74,8 @@ public:
     NamedParamTable globals;
     ModalState modal;
     CannedCycleState cycle;
+    CycleResume cycleResume;    // a G88 waiting for the program to go on
+    bool runOpen = false;       // Cmd_Program_Begin has opened the run that Reset ended
     NurbsCurve spline;          // control points of the spline moves (G5, G5.1, G5.2 .. G5.3)
     AxisVec PlannedPosition;
     AxisVec MachinePosition;

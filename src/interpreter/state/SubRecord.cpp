@@ -1,4 +1,5 @@
 #include "interpreter/state/SubRecord.h"
+#include <cstring>
 
 void SubRecord::ResetExecutorState()
 {
@@ -9,7 +10,19 @@ void SubRecord::ResetExecutorState()
     repeatCount = 0;
     second = 0;
     endCallback = nullptr;
-    savedBlock.Reset();
-    savedBlock.errorCode = 0;
-    savedText.Clear();
+    if (parts == nullptr) return;
+    parts->savedBlock.Reset();
+    parts->savedBlock.errorCode = 0;
+    parts->savedText.Clear();
+}
+
+void SubRecord::SetName(const char* text)
+{
+    name.assign(text, strnlen(text, nameSize - 1));
+}
+
+SubRecord::Parts& SubRecord::Body()
+{
+    if (parts == nullptr) parts = std::make_unique<Parts>();
+    return *parts;
 }

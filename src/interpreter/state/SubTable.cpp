@@ -1,79 +1,107 @@
 #include "interpreter/state/SubTable.h"
-#include "interpreter/text/InterpText.h"
-#include <cstring>
 #include <new>
+
+SubTable::Node* SubTable::FindNode(const char* name) const
+{
+    if (name == nullptr) return nullptr;
+    const auto it = index.find(name);
+    return it != index.end() ? it->second : nullptr;
+}
+
+void SubTable::MoveToFront(Node* n)
+{
+    if (n == head) return;
+    n->prev->next = n->next;
+    if (n->next != nullptr) n->next->prev = n->prev;
+    n->prev = nullptr;
+    n->next = head;
+    head->prev = n;
+    head = n;
+}
+
+void SubTable::PlaceByLevel(Node* n)
+{
+    const bool scoped = n->record.level >= 0;
+    if (scoped == n->scoped) return;
+    n->scoped = scoped;
+    if (scoped)
+    {
+        n->prevScoped = nullptr;
+        n->nextScoped = scopedHead;
+        if (scopedHead != nullptr) scopedHead->prevScoped = n;
+        scopedHead = n;
+        return;
+    }
+    if (n->prevScoped != nullptr) n->prevScoped->nextScoped = n->nextScoped;
+    else scopedHead = n->nextScoped;
+    if (n->nextScoped != nullptr) n->nextScoped->prevScoped = n->prevScoped;
+    n->prevScoped = n->nextScoped = nullptr;
+}
+
+void SubTable::Free(Node* n)
+{
+    n->record.level = -1;
+    PlaceByLevel(n);
+    if (n->prev != nullptr) n->prev->next = n->next;
+    else head = n->next;
+    if (n->next != nullptr) n->next->prev = n->prev;
+    index.erase(n->record.Name());
+    delete n;
+}
 
 SubRecord* SubTable::Find(const char* name)
 {
-    if (name == nullptr) return nullptr;
-    Node* previous = nullptr;
-    for (Node* n = head; n != nullptr; previous = n, n = n->next)
-    {
-        if (InterpText::CompareNoCase(n->record->name, name, SubRecord::nameSize) != 0) continue;
-        if (previous != nullptr)
-        {
-            previous->next = n->next;
-            n->next = head;
-            head = n;
-        }
-        return n->record;
-    }
-    return nullptr;
+    Node* n = FindNode(name);
+    if (n == nullptr) return nullptr;
+    MoveToFront(n);
+    return &n->record;
 }
 
 SubRecord* SubTable::Add(const char* name, int line, int kind, int level)
 {
     if (name == nullptr) name = "";
-    SubRecord* record = Find(name);
-    if (record == nullptr)
+    Node* n = FindNode(name);
+    if (n != nullptr) MoveToFront(n);
+    else
     {
-        record = new (std::nothrow) SubRecord();
-        Node* node = record != nullptr ? new (std::nothrow) Node{ record, head } : nullptr;
-        if (node == nullptr)
-        {
-            delete record;
-            return nullptr;
-        }
-        std::strncpy(record->name, name, SubRecord::nameSize - 1);
-        record->name[SubRecord::nameSize - 1] = 0;
-        head = node;
+        n = new (std::nothrow) Node();
+        if (n == nullptr) return nullptr;
+        n->record.SetName(name);
+        n->next = head;
+        if (head != nullptr) head->prev = n;
+        head = n;
+        index.emplace(n->record.Name(), n);
     }
-    record->line = line;
-    record->kind = kind;
-    record->level = level;
-    record->ResetExecutorState();
-    return record;
+    SubRecord& record = n->record;
+    record.line = line;
+    record.kind = kind;
+    record.level = level;
+    record.ResetExecutorState();
+    PlaceByLevel(n);
+    return &record;
 }
 
 void SubTable::Remove(SubRecord* record)
 {
-    for (Node** link = &head; *link != nullptr; link = &(*link)->next)
-    {
-        Node* n = *link;
-        if (n->record != record) continue;
-        *link = n->next;
-        delete n->record;
-        delete n;
-        return;
-    }
+    if (record == nullptr) return;
+    Node* n = FindNode(record->Name());
+    if (n != nullptr && &n->record == record) Free(n);
 }
 
 int SubTable::RemoveFromLevel(int level)
 {
     int removed = 0;
-    Node** link = &head;
-    while (*link != nullptr)
+    // Definitions (level -1) go only when every level is asked for.
+    Node* n = level >= 0 ? scopedHead : head;
+    while (n != nullptr)
     {
-        Node* n = *link;
-        if (n->record->level < level)
+        Node* following = level >= 0 ? n->nextScoped : n->next;
+        if (n->record.level >= level)
         {
-            link = &n->next;
-            continue;
+            Free(n);
+            ++removed;
         }
-        *link = n->next;
-        delete n->record;
-        delete n;
-        ++removed;
+        n = following;
     }
     return removed;
 }
@@ -84,16 +112,10 @@ void SubTable::Clear()
     {
         Node* n = head;
         head = n->next;
-        delete n->record;
         delete n;
     }
-}
-
-int SubTable::Count() const
-{
-    int count = 0;
-    for (const Node* n = head; n != nullptr; n = n->next) ++count;
-    return count;
+    scopedHead = nullptr;
+    index.clear();
 }
 
 SubRecord* SubTable::Next(const void*& position) const
@@ -101,5 +123,5 @@ SubRecord* SubTable::Next(const void*& position) const
     const Node* n = static_cast<const Node*>(position);
     if (n == nullptr) return nullptr;
     position = n->next;
-    return n->record;
+    return const_cast<SubRecord*>(&n->record);
 }

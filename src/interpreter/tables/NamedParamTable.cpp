@@ -7,8 +7,6 @@
 
 namespace
 {
-char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : c; }
-
 // Two tables that copy each other from two threads must take their locks in
 // one order, or each waits for the other's: the lower address goes first.
 class BothLocks
@@ -30,19 +28,6 @@ private:
     const juce::CriticalSection& first;
     const juce::CriticalSection& second;
 };
-}
-
-size_t NamedParamTable::NameHash::operator()(const char* name) const
-{
-    size_t h = 14695981039346656037ull;
-    for (int i = 0; i < NamedParam::nameSize && name[i] != 0; ++i)
-        h = (h ^ (unsigned char)FoldCase(name[i])) * 1099511628211ull;
-    return h;
-}
-
-bool NamedParamTable::NameEqual::operator()(const char* a, const char* b) const
-{
-    return InterpText::CompareNoCase(a, b, NamedParam::nameSize) == 0;
 }
 
 NamedParamTable::NamedParamTable(const NamedParamTable& other)

@@ -19,10 +19,11 @@
 #include <unordered_map>
 
 #include "interpreter/tables/SystemParamSource.h"
+#include "interpreter/text/NoCaseName.h"
 
 struct NamedParam
 {
-    static constexpr int nameSize = 512;
+    static constexpr int nameSize = InterpText::nameLimit;
     char name[nameSize];        // at most 511 characters, terminated
     double value;
     int lookupSlot;             // 0 plain, else the system parameter's slot
@@ -71,16 +72,12 @@ public:
     juce::CriticalSection& GetLock() const { return lock; }
 
 private:
-    // Keys point at the entries' own names, so a lookup builds no string.
-    struct NameHash { size_t operator()(const char* name) const; };
-    struct NameEqual { bool operator()(const char* a, const char* b) const; };
-
     NamedParam* FindLocked(const char* name);
 
     bool dirty = false;
     Interpreter::SystemParamSource* owner = nullptr;
     NamedParam* entries = nullptr;
     // Each name's frontmost entry.
-    std::unordered_map<const char*, NamedParam*, NameHash, NameEqual> index;
+    std::unordered_map<const char*, NamedParam*, InterpText::NoCaseNameHash, InterpText::NoCaseNameEqual> index;
     mutable juce::CriticalSection lock;
 };

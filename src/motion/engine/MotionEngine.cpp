@@ -120,6 +120,10 @@ void MotionEngine::AlertClosed()
 
 void MotionEngine::OnCtrlChanged()
 {
+    // A script of the program holds this thread until it ends, and one that
+    // never ends would hold the stop too: every stop ends it first.
+    if (GetCtrl() >= MotionCmd::CtrlStopSoftBegin && Interpreter::InterpreterInstance != nullptr)
+        Interpreter::InterpreterInstance->script.RequestStopNoWait();
     if (MotionEngineHostInstance != nullptr)
         MotionEngineHostInstance->RefreshCommands();
 }

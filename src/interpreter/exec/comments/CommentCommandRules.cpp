@@ -1,6 +1,7 @@
 #include "interpreter/exec/comments/CommentCommandRules.h"
 #include "core/SettingsData.h"
 #include <cstring>
+#include <filesystem>
 #include <unistd.h>
 
 namespace Interpreter
@@ -69,6 +70,27 @@ bool CommentCommandRules::IsWhitelisted(const juce::File& program, const juce::S
     if (program == juce::File()) return false;
     for (const std::string& entry : SplitCommandLine(whitelist.toStdString(), ",;"))
         if (ResolveProgram(juce::String::fromUTF8(entry.c_str()), base, searchPath) == program) return true;
+    return false;
+}
+
+juce::File CommentCommandRules::ResolveInclude(const juce::String& name, const juce::File& base)
+{
+    if (name.isEmpty()) return {};
+    if (!juce::File::isAbsolutePath(name) && base == juce::File()) return {};
+    const juce::File file = juce::File::isAbsolutePath(name) ? juce::File(name) : base.getChildFile(name);
+    // The file itself, however it is reached: a link, "..".
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::weakly_canonical(file.getFullPathName().toStdString(), ec);
+    if (ec) return {};
+    return juce::File(juce::String(real.string()));
+}
+
+bool CommentCommandRules::IsIncludeWhitelisted(const juce::File& file, const juce::String& whitelist,
+                                               const juce::File& base)
+{
+    if (file == juce::File()) return false;
+    for (const std::string& entry : SplitCommandLine(whitelist.toStdString(), ",;"))
+        if (ResolveInclude(juce::String::fromUTF8(entry.c_str()), base) == file) return true;
     return false;
 }
 

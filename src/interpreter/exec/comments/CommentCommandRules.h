@@ -15,6 +15,10 @@
 //    relative path is taken from the profile folder. Entries are resolved the
 //    same way and compared whole, so "sh" never passes for "bash", nor
 //    "/tmp/x/bash" for "bash".
+//  - A script of a program evaluates another file (Include) only when one
+//    entry of the same whitelist names that very file: an absolute path, or
+//    one taken from the profile folder, with links and ".." followed on both
+//    sides. Evaluated code is as powerful as a started program.
 //
 // Texts are the program's bytes (Windows-1252); paths are juce::File.
 // Stateless; callable from any thread (the settings are only read).
@@ -43,6 +47,13 @@ public:
     /// quotes allowed) resolves to `program`, which must not be a null file.
     static bool IsWhitelisted(const juce::File& program, const juce::String& whitelist, const juce::File& base,
                               const juce::String& searchPath);
+
+    /// The script file an Include of `name` means (see above); a null file
+    /// when the name is empty, or relative while there is no `base`.
+    static juce::File ResolveInclude(const juce::String& name, const juce::File& base);
+    /// Whether an entry of `whitelist` resolves, as ResolveInclude does, to
+    /// `file`, which must not be a null file.
+    static bool IsIncludeWhitelisted(const juce::File& file, const juce::String& whitelist, const juce::File& base);
 
     /// The log or probe file that `name` means inside `folder`; a null file
     /// when the name is empty or leads outside the folder.

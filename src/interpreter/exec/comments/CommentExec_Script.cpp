@@ -21,7 +21,13 @@ int CommentExec::ExecScriptLine()
     if (b.scriptComplete)
     {
         if (!setup.scriptsEnabled) script.ClearLists();
-        else if (!script.FinishAndRun()) return Fail(errors, "Script error: %s", script.GetErrorText());
+        else if (!script.FinishAndRun())
+        {
+            // A machine stop ended the script: the run ends as any stopped
+            // run does, with nothing to report.
+            if (script.StopRequested()) return 1;
+            return Fail(errors, "Script error: %s", script.GetErrorText());
+        }
     }
     return 0;
 }

@@ -37,6 +37,9 @@ public:
     int Cmd_CycleDrilling(int line, const CannedCycleState& cycle, bool machine);
     int Cmd_MoveCircle(int line, bool clockwise, double I, double J, double P, double Q, bool leadIn, bool machine);
     int Cmd_CycleSpiralPocket(int line, const CannedCycleState& cycle, bool machine);
+    /// The rest of a G88 line that stopped for a manual retract (the state's
+    /// cycleResume), run before the next line; 0 when none is pending.
+    int ResumeCycle();
 
 private:
     int Pass(const char* function, int code);
@@ -45,6 +48,11 @@ private:
     int Cmd_CycleLevelRapid(int line, CycleTrack& track, double z);
     int Cmd_CycleLevelMove(int line, CycleTrack& track, double z);
     int DrillHole(int line, int code, const double* values, CycleTrack& track, double bottom);
+    int DrillHoles(int line, int code, const double* values, CycleTrack& track, int holes, int spindle);
+    /// A program pause at the bottom, and what is left of the line kept for
+    /// ResumeCycle.
+    int StopForManualRetract(int line, int code, const double* values, const CycleTrack& track, int holesLeft,
+                             int spindle);
     /// The current position in program units, program coordinates (machine
     /// coordinates with `machine`).
     AxisVec CurrentProgramPosition(bool machine) const;

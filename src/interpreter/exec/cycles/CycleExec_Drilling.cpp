@@ -2,13 +2,16 @@
 // hole is a rapid over it, a rapid down to the R level, the cycle's own feeds,
 // dwells and retracts down to the bottom and back, and a rapid to the clear
 // level (the start height with G98 when that is above R, else R). All levels
-// are program units, in the coordinates of the cycle's words.
+// are program units, in the coordinates of the cycle's words. G88 stops the
+// program at each hole's bottom for a retract by hand; the rest of its line
+// runs when the program goes on.
 #include "interpreter/exec/cycles/CycleExec.h"
 #include "interpreter/state/CannedCycleState.h"
 #include "interpreter/exec/cycles/CycleTrack.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/exec/LineExecWords.h"
+#include "interpreter/exec/HandlerCaller.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -87,6 +90,8 @@ int CycleExec::DrillHole(int line, int code, const double* values, CycleTrack& t
             if (rc == 0) rc = dwell();
             return rc == 0 ? feed(track.rLevel) : rc;
         case 860: case 880:
+            // G86 rapids out turning; G88 leaves the tool at the bottom for
+            // the operator (the caller stops the program there).
             rc = feed(bottom);
             if (rc == 0) rc = dwell();
             if (rc == 0) rc = CycleSpindle(line, 0);
@@ -109,19 +114,69 @@ int CycleExec::Cmd_CycleDrilling(int line, const CannedCycleState& cycle, bool m
     CycleTrack track;
     track.machine = machine;
     if (const int rc = Cmd_CycleFirst(line, values, track)) return Pass("Cmd_CycleDrilling", rc);
-    const int spindle = st.modal.spindle;
-    for (int n = 0; n < repeats; ++n)
+    return Pass("Cmd_CycleDrilling", DrillHoles(line, code, values, track, repeats, st.modal.spindle));
+}
+
+int CycleExec::DrillHoles(int line, int code, const double* values, CycleTrack& track, int holes, int spindle)
+{
+    InterpState& st = state;
+    for (int n = 0; n < holes; ++n)
     {
         int rc = Cmd_CycleStart(line, values, track);
         if (rc == 0 && track.z != track.rLevel) rc = Cmd_CycleLevelRapid(line, track, track.rLevel);
         const double bottom = values[V::Z] + (st.modal.distanceMode == 1 ? track.z : 0.0);
         if (rc == 0) rc = DrillHole(line, code, values, track, bottom);
+        // The manual retract: the program stops here, and the rest of the
+        // line waits for it to go on (ResumeCycle).
+        if (rc == 0 && code == 880) return StopForManualRetract(line, code, values, track, holes - n - 1, spindle);
         if (rc == 0 && track.z != track.clearLevel) rc = Cmd_CycleLevelRapid(line, track, track.clearLevel);
         // The boring cycles stop the spindle at the bottom; out of the hole it
         // turns again as before, so the next hole is not cut standing still.
-        if (rc == 0 && (code == 860 || code == 880) && spindle != 0) rc = CycleSpindle(line, spindle);
-        if (rc != 0) return Pass("Cmd_CycleDrilling", rc);
+        if (rc == 0 && code == 860 && spindle != 0) rc = CycleSpindle(line, spindle);
+        if (rc != 0) return rc;
     }
     return 0;
+}
+
+int CycleExec::StopForManualRetract(int line, int code, const double* values, const CycleTrack& track, int holesLeft,
+                                    int spindle)
+{
+    InterpCommand pause = InterpCommand::Make(CmdPause, line);
+    pause.i[0] = 0;
+    if (const int rc = handlers.CallHandler(pause)) return rc;
+    CycleResume& r = state.cycleResume;
+    r.pending = true;
+    r.line = line;
+    r.code = code;
+    std::copy(values, values + CannedCycleState::valueCount, r.values);
+    r.x = track.x;
+    r.y = track.y;
+    r.rLevel = track.rLevel;
+    r.clearLevel = track.clearLevel;
+    r.machine = track.machine;
+    r.holesLeft = holesLeft;
+    r.spindle = spindle;
+    return 0;
+}
+
+// The tool may have been moved by hand meanwhile (the interpreter's position
+// is the machine's again after the stop): it goes up from where it is now,
+// over the hole, to the clear level.
+int CycleExec::ResumeCycle()
+{
+    const CycleResume r = state.cycleResume;
+    state.cycleResume.pending = false;
+    if (!r.pending) return 0;
+    CycleTrack track;
+    track.machine = r.machine;
+    track.x = r.x;
+    track.y = r.y;
+    track.z = CurrentProgramPosition(r.machine).Z();
+    track.rLevel = r.rLevel;
+    track.clearLevel = r.clearLevel;
+    int rc = track.z != track.clearLevel ? Cmd_CycleLevelRapid(r.line, track, track.clearLevel) : 0;
+    if (rc == 0 && r.spindle != 0) rc = CycleSpindle(r.line, r.spindle);
+    if (rc == 0) rc = DrillHoles(r.line, r.code, r.values, track, r.holesLeft, r.spindle);
+    return Pass("Cmd_CycleDrilling", rc);
 }
 }

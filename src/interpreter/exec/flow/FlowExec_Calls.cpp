@@ -68,7 +68,7 @@ int FlowExec::ExecCall(int kind, const char* n)
     CallLevel& level = st.Level();
     level.name.Assign(n, static_cast<int>(std::strlen(n)));
     level.lineCounter = record->line;
-    level.text = record->loaded ? &record->text : host.GetProgram();
+    level.text = record->loaded ? &record->Text() : host.GetProgram();
     level.blockDepthAtCall = callerDepth;
     st.oword.skipTarget.Assign(n, static_cast<int>(std::strlen(n)));
     st.oword.sequenceTarget = 0;
@@ -182,8 +182,8 @@ int FlowExec::LoadSub(const char* name, SubRecord*& record)
     if (!FindSubFile(name, nullptr, path)) return 0;
     record = subs.Add(name, 0, RecordSub, -1);
     if (record == nullptr) return OWordFail("Unexpected");
-    const int bytes = record->text.LoadFromWidePath(path);
-    if (bytes < 0 || (bytes == 0 && record->text.GetLoadError().isNotEmpty()) || record->text.BuildIndex() < 0)
+    const int bytes = record->Text().LoadFromWidePath(path);
+    if (bytes < 0 || (bytes == 0 && record->Text().GetLoadError().isNotEmpty()) || record->Text().BuildIndex() < 0)
     {
         subs.Remove(record);
         record = nullptr;

@@ -165,12 +165,12 @@ int FlowExec::ExecTempReturn(SubRecord* record, double value)
 {
     LineBlock& b = block;
     const bool endsProgram = record->second == 2 || record->second == 30;
-    const bool hasLine = record->savedBlock.text != nullptr;
+    const bool hasLine = record->SavedBlock().text != nullptr;
     const uint32_t errorCode = b.errorCode;
-    b = record->savedBlock;
+    b = record->SavedBlock();
     b.errorCode = errorCode;
     b.reExecute = false;
-    reExecuteText.assign(record->savedText.CStr(), static_cast<size_t>(record->savedText.Length()));
+    reExecuteText.assign(record->SavedText().CStr(), static_cast<size_t>(record->SavedText().Length()));
     b.text = hasLine ? reExecuteText.c_str() : nullptr;
     if (record->endCallback) record->endCallback();
     state.oword.subs.Remove(record);

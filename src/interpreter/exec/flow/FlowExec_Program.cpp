@@ -66,11 +66,18 @@ int FlowExec::Cmd_Program_Begin()
 {
     InterpState& st = state;
     st.MoveCount = 0;
-    machine.ForgetWarnings();
-    ResetCycle(st.cycle);
-    // A G5's default first offset comes from the previous G5 of the same run,
-    // never of an earlier run (a preview would start from zero).
-    st.spline.Reset();
+    // The motion engine begins again inside a run whenever it takes the
+    // machine's position back (after a program pause, a jog at a pause, a
+    // probe): that opens no new run, so the cycle values that later lines
+    // repeat and the spline stay. A G5's default first offset comes from the
+    // previous G5 of the same run, never of an earlier run (a preview would
+    // start from zero).
+    if (!st.runOpen)
+    {
+        ResetCycle(st.cycle);
+        st.spline.Reset();
+    }
+    st.runOpen = true;
     st.EmissionEnabled = true;
     st.ProgramBeginModalCopy = st.modal;
     bool changed = false;

@@ -98,9 +98,9 @@ int FlowExec::StartLineCatchUp()
 
 int FlowExec::BuildCatchUpText(SubRecord* record, const AxisVec& start)
 {
-    LineListCls& text = record->text;
+    LineListCls& text = record->Text();
     text.Clear();
-    bool ok = text.AddFormattedLine("O<%s>sub", record->name) > 0;
+    bool ok = text.AddFormattedLine("O<%s>sub", record->Name()) > 0;
     const CommandScripts* commands = CommandScriptsInstance;
     const std::string script = commands != nullptr ? commands->GetCommandScript(startCommandId) : std::string();
     if (!script.empty())
@@ -131,7 +131,7 @@ int FlowExec::BuildCatchUpText(SubRecord* record, const AxisVec& start)
         if (hasZ) add("O2 endif");
     }
     add("G09");
-    ok = ok && text.AddFormattedLine("O<%s>endsub", record->name) > 0;
+    ok = ok && text.AddFormattedLine("O<%s>endsub", record->Name()) > 0;
     if (ok && text.BuildIndex() > 0) return 0;
     return errors.SetError(1, "StartLineCatchUp", false, "Unexpected");
 }

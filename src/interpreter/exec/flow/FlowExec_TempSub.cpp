@@ -34,21 +34,21 @@ void ClearLetters(LineBlock& b, const char* letters)
 
 void SaveLine(SubRecord* record, const LineBlock& b)
 {
-    record->savedBlock = b;
-    if (b.text != nullptr) record->savedText.Assign(b.text, static_cast<int>(std::strlen(b.text)));
-    else record->savedText.Clear();
+    record->SavedBlock() = b;
+    if (b.text != nullptr) record->SavedText().Assign(b.text, static_cast<int>(std::strlen(b.text)));
+    else record->SavedText().Clear();
 }
 
 // The subroutine's own lines between "O<name>sub" and "O<name>endsub".
 bool OpenText(SubRecord* record)
 {
-    record->text.Clear();
-    return record->text.AddFormattedLine("O<%s>sub", record->name) > 0 && record->text.BuildIndex() > 0;
+    record->Text().Clear();
+    return record->Text().AddFormattedLine("O<%s>sub", record->Name()) > 0 && record->Text().BuildIndex() > 0;
 }
 
 bool CloseText(SubRecord* record)
 {
-    return record->text.AddFormattedLine("O<%s>endsub", record->name) > 0 && record->text.BuildIndex() > 0;
+    return record->Text().AddFormattedLine("O<%s>endsub", record->Name()) > 0 && record->Text().BuildIndex() > 0;
 }
 }
 
@@ -93,7 +93,7 @@ SubRecord* FlowExec::EnterTempSub(SubRecord::EndCallback endCallback, const char
     CallLevel& level = st.Level();
     level.name.Assign(name, static_cast<int>(std::strlen(name)));
     level.lineCounter = 0;
-    level.text = &record->text;
+    level.text = &record->Text();
     level.blockDepthAtCall = callerDepth;
     st.oword.skipTarget.Assign(name, static_cast<int>(std::strlen(name)));
     st.oword.sequenceTarget = 0;
@@ -106,7 +106,7 @@ SubRecord* FlowExec::PushTempSubForLine(int gCode, int mCode)
     SubRecord* record = PushTempSub(nullptr);
     if (record == nullptr) return nullptr;
     SaveLine(record, block);
-    record->text.Clear();
+    record->Text().Clear();
     return record;
 }
 
@@ -125,7 +125,7 @@ SubRecord* FlowExec::CreateTempSubFromText(const juce::String& text)
     juce::StringArray lines;
     lines.addTokens(text, "\n", "");
     for (const juce::String& line : lines)
-        ok = ok && record->text.AddLineString(line.trimCharactersAtEnd("\r")) > 0;
+        ok = ok && record->Text().AddLineString(line.trimCharactersAtEnd("\r")) > 0;
     if (!ok || !CloseText(record))
     {
         errors.SetError(1, "CreateTempSubFromText", false, "Unexpected");
@@ -192,14 +192,14 @@ int FlowExec::RunMCodeScript(int code, bool& taken)
     if (record == nullptr) return 1;
     SaveLine(record, b);
     // Assignments and comment commands of the line have already run.
-    record->savedBlock.pendingNumbered.Clear();
-    record->savedBlock.pendingNamed.Clear();
-    record->savedBlock.comment.Clear();
-    record->savedBlock.commentInParens = false;
+    record->SavedBlock().pendingNumbered.Clear();
+    record->SavedBlock().pendingNamed.Clear();
+    record->SavedBlock().comment.Clear();
+    record->SavedBlock().commentInParens = false;
     // Its return ends the program when the script stands for M2 or M30.
     record->second = code;
-    const int bytes = OpenText(record) ? record->text.LoadFromWidePath(path) : -1;
-    if (bytes < 0 || (bytes == 0 && record->text.GetLoadError().isNotEmpty()) || record->text.BuildIndex() <= 0
+    const int bytes = OpenText(record) ? record->Text().LoadFromWidePath(path) : -1;
+    if (bytes < 0 || (bytes == 0 && record->Text().GetLoadError().isNotEmpty()) || record->Text().BuildIndex() <= 0
         || !CloseText(record))
     {
         char utf8[4096];

@@ -71,21 +71,15 @@ int MachineExec::StopAndSync(int line)
     return handlers.CallHandler(InterpCommand::Make(CmdStopAndSync, line));
 }
 
-void MachineExec::LogWarning(const char* text)
+int MachineExec::Cmd_SetSpindleMode(int, int mode, double)
 {
-    if (std::find(warned.begin(), warned.end(), text) != warned.end()) return;
-    warned.push_back(text);
-    AppServices::LogAdd(Translation::Tr(text).toStdString());
-}
-
-int MachineExec::Cmd_SetSpindleMode(int, int mode, double D)
-{
-    ModalState& m = state.modal;
-    m.spindleMode = mode;
-    if (mode == 1 && Given(D) && D > 0.0) m.spindleCssLimit = D;
-    // No record carries a surface speed: the spindle keeps the speed in
-    // revolutions per minute whatever the diameter.
-    if (mode == 1) LogWarning("Constant surface speed (G96) is not applied: the spindle runs at its S speed in RPM");
+    // No record carries a surface speed, so the spindle would keep its speed
+    // in revolutions per minute whatever the diameter: a cut the program did
+    // not ask for. Refused before anything changes.
+    if (mode == 1)
+        return errors.SetError(1, "Cmd_SetSpindleMode", true,
+                               "Constant surface speed (G96) is not available: program the spindle speed in RPM with G97");
+    state.modal.spindleMode = mode;
     return 0;
 }
 

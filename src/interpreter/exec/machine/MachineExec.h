@@ -82,12 +82,6 @@ public:
     int OffsetsReadable(const char* handler);
     /// The work position again from the unchanged machine position.
     void RefreshWorkPosition();
-    /// A translated line for the application log: a code was accepted but
-    /// does not act. Each text is logged once per run, so a program that
-    /// repeats the code does not flood the log.
-    void LogWarning(const char* text);
-    /// A new run logs its warnings again.
-    void ForgetWarnings() { warned.clear(); }
 
 private:
     int Pass(const char* function, int code);
@@ -106,6 +100,5 @@ private:
     ErrorRecorder& errors;
     RecordEmitter& emitter;
     HandlerCaller& handlers;
-    std::vector<std::string> warned;     // the texts LogWarning has logged in this run
 };
 }

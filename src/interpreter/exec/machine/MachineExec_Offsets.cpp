@@ -192,15 +192,13 @@ int MachineExec::Cmd_ToolCompensation(int, int side, double diameter)
         m.toolCompDiameter = 0.0;
         return 0;
     }
-    // A negative diameter swaps the sides.
-    if (diameter < 0.0) m.toolCompMode = side == 1 ? 2 : (side == 2 ? 1 : m.toolCompMode);
-    else m.toolCompMode = side;
-    m.toolCompDiameter = lookup.FromProgramUnits(std::fabs(diameter));
-    // The values are kept for the program to read, but no part of the road
-    // offsets the path by the tool radius: the operator must know that the
-    // part is cut on the programmed path.
-    LogWarning("Cutter compensation (G41, G42) is not applied: the tool follows the programmed path");
-    return 0;
+    // No part of the road offsets the path by the tool radius: accepted, the
+    // part would be cut on the programmed line, off by the radius. Refused
+    // before anything changes, so the modal state never shows a compensation
+    // that is not applied.
+    return errors.SetError(1, "Cmd_ToolCompensation", true,
+                           "Cutter compensation (G41, G42) is not available: program the tool centre path, "
+                           "or give a compensation diameter of 0");
 }
 
 int MachineExec::Cmd_Set_MachinePosition(int line, const AxisVec& positions)
