@@ -1,4 +1,5 @@
 #include "command/pipe/CommandThread.h"
+#include "command/Command.h"
 #include "command/pipe/CommandPipe.h"
 #include "command/pipe/PipeHandlers.h"
 #include "command/pipe/PipeLine.h"
@@ -66,6 +67,9 @@ void CommandThread::TakeLine(const std::string& bytes, size_t lastReadStart)
         if (line != "estop")
             Log("Pipe: the line \"" + line.substring(0, 80)
                 + "\" ends in \"estop\" (another client's unfinished line before it?): taken as an emergency stop");
+        // The machine stops here and now: the message thread, where the
+        // whole stop runs, may have many earlier actions still to run.
+        Command::StopMachine();
         handlers.ProcessCommandLine("estop", true);
         return;
     }
