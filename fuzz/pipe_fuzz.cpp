@@ -57,8 +57,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static World world;
     if (size == 0) return 0;
     const bool reply = (data[0] & 1) != 0;
+    // Bit 1 of the first byte cuts the rest into two reads, as two clients'
+    // writes may come: the second read's first line may end another's.
+    const char* bytes = reinterpret_cast<const char*>(data) + 1;
+    const size_t length = size - 1;
+    const size_t cut = (data[0] & 2) != 0 ? length / 2 : length;
     PipeLineBuffer buffer;
-    for (const std::string& line : buffer.Feed(reinterpret_cast<const char*>(data) + 1, size - 1))
-        world.command->Pipe().ProcessCommandLine(CodePage::BytesToStringCurrent(line.data(), (int) line.size()), reply);
+    std::vector<PipeLineBuffer::Line> lines = buffer.FeedLines(bytes, cut);
+    for (PipeLineBuffer::Line& line : buffer.FeedLines(bytes + cut, length - cut)) lines.push_back(std::move(line));
+    for (const PipeLineBuffer::Line& read : lines)
+    {
+        Fuzz::Check(read.lastReadStart <= read.text.size(), "a read begins past its line");
+        const juce::String line = CodePage::BytesToStringCurrent(read.text.data(), (int) read.text.size());
+        const juce::String lastPiece = CodePage::BytesToStringCurrent(read.text.data() + read.lastReadStart,
+                                                                      (int) (read.text.size() - read.lastReadStart));
+        const bool estop = PipeLine::TakenAsEStop(line, lastPiece);
+        Fuzz::Check(estop || line != "estop", "an estop line was not taken as one");
+        world.command->Pipe().ProcessCommandLine(estop ? juce::String("estop") : line, reply);
+    }
     return 0;
 }

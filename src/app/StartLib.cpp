@@ -32,6 +32,31 @@ void WriteAll(const char* text, size_t n)
 }
 
 juce::JUCEApplicationBase* CreateApplicationInstance() { return new VantrelloApplication(); }
+
+juce::String SecondStartMessage(CommandLineForwarder::Result handed, const StartCommandLine::Outcome& outcome,
+                                const juce::String& why)
+{
+    using Kind = StartCommandLine::Outcome::Kind;
+    const juce::String running("Vantrello is already running");
+    switch (handed)
+    {
+        case CommandLineForwarder::Result::NotSent:
+            return running + ", but the command line could not be handed to it (" + why
+                   + "); this start ends without opening anything.";
+        case CommandLineForwarder::Result::NoAnswer:
+            return running + "; the command line was handed to it, but " + why
+                   + " whether it took it: see its window.";
+        case CommandLineForwarder::Result::Answered: break;
+    }
+    switch (outcome.kind)
+    {
+        case Kind::Opened: return running + "; it opened " + outcome.detail + ".";
+        case Kind::NotOpened: return running + "; it did not open " + outcome.detail + ".";
+        case Kind::Handed: return running + "; the command line was handed to it.";
+        case Kind::Nothing: break;
+    }
+    return running + ".";
+}
 }
 
 namespace
@@ -103,18 +128,15 @@ VT_EXPORT int StartLib(int argc, const char* const* argv)
     if (VantrelloApplication::WasSecondInstance())
     {
         // The framework handed nothing over: this start gives its command
-        // line to the running instance itself, and says when it could not.
+        // line to the running instance itself, and tells what became of it.
         juce::String why;
-        bool sent = false;
-        const bool handedOver =
-            CommandLineForwarder::Forward(juce::JUCEApplicationBase::getCommandLineParameters(), sent, why);
-        const std::string msg = !handedOver
-            ? "Vantrello is already running, but the command line could not be handed to it (" + why.toStdString()
-                  + "); this start ends without opening anything.\n"
-            : sent ? std::string("Vantrello is already running; the command line was handed to it.\n")
-                   : std::string("Vantrello is already running.\n");
+        StartCommandLine::Outcome outcome;
+        const auto handed =
+            CommandLineForwarder::Forward(juce::JUCEApplicationBase::getCommandLineParameterArray(), outcome, why);
+        const std::string msg = SecondStartMessage(handed, outcome, why).toStdString() + "\n";
         WriteAll(msg.data(), msg.size());
-        result = handedOver ? 0 : 1;
+        result = handed == CommandLineForwarder::Result::Answered
+                 && outcome.kind != StartCommandLine::Outcome::Kind::NotOpened ? 0 : 1;
     }
     IsRunningFlag = 0;
     return result;

@@ -1,6 +1,7 @@
 #include "app/VantrelloApplication.h"
 #include "core/CommandLine.h"
 #include "command/Command.h"
+#include "command/StartCommandLine.h"
 #include "command/file/FileHandlers.h"
 #include "command/InstanceLock.h"
 #include "command/pipe/CommandPipe.h"
@@ -53,34 +54,14 @@ void VantrelloApplication::initialise(const juce::String& commandLine)
     if (lock == InstanceLock::Result::Unlocked)
         AppServices::LogAdd(("Another instance of this user cannot be told apart: " + lockWhy).toStdString(), false);
 
-    anotherInstanceStarted(commandLine);
+    // The profile switches have chosen the profile; what is left is handled
+    // as a second start's command line would be.
+    anotherInstanceStarted(CommandLine::Join(CommandLine::WithoutProfileSwitches(getCommandLineParameterArray())));
 }
 
 void VantrelloApplication::anotherInstanceStarted(const juce::String& commandLine)
 {
-    int end = CommandLine::FindSettingsReference(commandLine);
-    if (end >= 0)
-    {
-        if (CommandInstance != nullptr)
-            CommandInstance->Pipe().ProcessCommandLine(commandLine.substring(end + 1), false);
-        return;
-    }
-
-    auto path = commandLine.unquoted();
-    juce::File file = juce::File::isAbsolutePath(path) ? juce::File(path)
-                                                       : juce::File::getCurrentWorkingDirectory().getChildFile(path);
-    if (path.isNotEmpty() && file.existsAsFile())
-    {
-        auto* item = CommandInstance != nullptr ? CommandInstance->GetItem(Command::IdFileOpen) : nullptr;
-        if (item != nullptr && item->enabled)
-            juce::MessageManager::callAsync([file] {
-                if (CommandInstance != nullptr) CommandInstance->Files().OpenFile(file);
-            });
-        return;
-    }
-
-    if (CommandInstance != nullptr)
-        CommandInstance->Pipe().ProcessCommandLine(commandLine, false);
+    if (CommandInstance != nullptr) StartCommandLine::Handle(*CommandInstance, commandLine, true);
 }
 
 void VantrelloApplication::shutdown()

@@ -175,6 +175,13 @@ public:
     /// Engages the emergency stop; never releases it. Any source that is not
     /// a deliberate menu choice uses this one.
     void EmergencyStop();
+    /// The part of the emergency stop that stops the machine: the
+    /// controller's e-stop, while the engine runs its hard stop, and the end
+    /// of any jog. Any
+    /// thread: the pipe's reader calls it the moment it reads "estop", before
+    /// the whole stop runs on the message thread behind what was posted
+    /// there earlier.
+    static void StopMachine();
     /// The end of a run, on the message thread; `reload` for the script
     /// commands that reload the program afterwards.
     void OnRunFinished(bool reload);

@@ -61,18 +61,20 @@ bool CommandLineForwarder::PipeLineFor(const juce::String& commandLine, const ju
         const juce::File file = juce::File::isAbsolutePath(path) ? juce::File(path) : workingFolder.getChildFile(path);
         // The running instance has another current folder: the file goes by
         // its absolute path.
-        line = path.isNotEmpty() && file.existsAsFile() ? "open \"" + file.getFullPathName() + "\"" : commandLine;
+        line = path.isNotEmpty() && file.existsAsFile() ? file.getFullPathName().quoted('"') : commandLine;
     }
     if (line.containsAnyOf("\r\n"))
     {
         why = "the command line holds a line break";
         return false;
     }
+    // Room for the "handover " line's keyword and process id.
+    const int longest = maxLineBytes - 32;
     std::vector<char> bytes((size_t) maxLineBytes + 2);
     const int length = CodePage::StringToBytesCurrent(line, bytes.data(), (int) bytes.size());
-    if (length > maxLineBytes)
+    if (length > longest)
     {
-        why = "the command line is longer than " + juce::String(maxLineBytes) + " bytes";
+        why = "the command line is longer than " + juce::String(longest) + " bytes";
         return false;
     }
     // The running instance reads the pipe in its code page: a character that
@@ -130,12 +132,61 @@ bool CommandLineForwarder::Send(const juce::File& folder, const juce::String& na
     return false;
 }
 
-bool CommandLineForwarder::Forward(const juce::String& commandLine, bool& sent, juce::String& why)
+CommandLineForwarder::Result CommandLineForwarder::HandOver(const juce::File& folder, const juce::String& name,
+                                                          const juce::String& text, int timeoutMs, int answerMs,
+                                                          StartCommandLine::Outcome& outcome, juce::String& why)
 {
-    sent = false;
+    const int id = (int) ::getpid();
+    const juce::File reply = StartCommandLine::ReplyFifo(folder, id);
+    const std::string replyPath = reply.getFullPathName().toStdString();
+    // One left by an earlier process of the same id that did not end cleanly.
+    struct stat st {};
+    if (::lstat(replyPath.c_str(), &st) == 0 && S_ISFIFO(st.st_mode) && st.st_uid == ::geteuid())
+        ::unlink(replyPath.c_str());
+    if (::mkfifo(replyPath.c_str(), 0600) != 0)
+    {
+        why = "no answer FIFO can be made in " + folder.getFullPathName() + ": " + juce::String(std::strerror(errno));
+        return Result::NotSent;
+    }
+    // Open for reading before the line goes, so the answer always finds a reader.
+    const int fd = ::open(replyPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    Result result = Result::NotSent;
+    if (fd < 0) why = "the answer FIFO cannot be opened: " + juce::String(std::strerror(errno));
+    else if (Send(folder, name, "handover " + juce::String(id) + " " + text, timeoutMs, why))
+    {
+        result = Result::NoAnswer;
+        std::string answer;
+        const int64_t deadline = Now() + answerMs;
+        while (answer.find('\n') == std::string::npos && answer.size() < 8192)
+        {
+            const int64_t left = deadline - Now();
+            if (left <= 0) break;
+            pollfd p { fd, POLLIN, 0 };
+            if (::poll(&p, 1, (int) left) <= 0) continue;
+            char buffer[1024];
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            // End of file: no writer yet; wait on.
+            if (n > 0) answer.append(buffer, (size_t) n);
+            else juce::Thread::sleep(10);
+        }
+        const size_t end = answer.find('\n');
+        if (end != std::string::npos
+            && StartCommandLine::Outcome::Decode(juce::String::fromUTF8(answer.data(), (int) end), outcome))
+            result = Result::Answered;
+        else why = "it did not answer within " + juce::String(answerMs / 1000) + " seconds";
+    }
+    if (fd >= 0) ::close(fd);
+    ::unlink(replyPath.c_str());
+    return result;
+}
+
+CommandLineForwarder::Result CommandLineForwarder::Forward(const juce::StringArray& arguments,
+                                                         StartCommandLine::Outcome& outcome, juce::String& why)
+{
+    outcome = {};
     juce::String line;
-    if (!PipeLineFor(commandLine, juce::File::getCurrentWorkingDirectory(), line, why)) return false;
-    if (line.isEmpty()) return true;
-    sent = Send(CommandPipe::DefaultFolder(), "Vantrello", line, forwardTimeoutMs, why);
-    return sent;
+    const juce::String commandLine = CommandLine::Join(CommandLine::WithoutProfileSwitches(arguments));
+    if (!PipeLineFor(commandLine, juce::File::getCurrentWorkingDirectory(), line, why)) return Result::NotSent;
+    if (line.isEmpty()) return Result::Answered;
+    return HandOver(CommandPipe::DefaultFolder(), "Vantrello", line, forwardTimeoutMs, answerTimeoutMs, outcome, why);
 }

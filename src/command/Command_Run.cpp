@@ -12,13 +12,9 @@
 #include "preview/PreviewInstances.h"
 #include <juce_events/juce_events.h>
 
-void Command::EmergencyStop()
+void Command::StopMachine()
 {
-    // A preview build is stopped too, but never waited for here: the stop
-    // itself must not be held up by it. The program it previews stays whole.
-    if (GCode_LoaderInstance != nullptr && GCode_LoaderInstance->IsRunning()) GCode_LoaderInstance->Abort();
-    // The stop goes first, before anything that could wait; the controller's
-    // e-stop status then holds the control word.
+    // The controller's e-stop status then holds the control word.
     if (ControllerStateInstance != nullptr) ControllerStateInstance->EmergencyStop(true);
     // Moving machines stop at once even when the controller reports its
     // e-stop late or not at all; at rest the word stays for the controller.
@@ -27,6 +23,15 @@ void Command::EmergencyStop()
     // A jog key or button still held must not move the machine again once
     // the stop is released.
     if (MotionEngineInstance != nullptr) MotionEngineInstance->DropJogForStop();
+}
+
+void Command::EmergencyStop()
+{
+    // A preview build is stopped too, but never waited for here: the stop
+    // itself must not be held up by it. The program it previews stays whole.
+    if (GCode_LoaderInstance != nullptr && GCode_LoaderInstance->IsRunning()) GCode_LoaderInstance->Abort();
+    // The stop goes first, before anything that could wait.
+    StopMachine();
     // Pipe actions that wait for a dialog to close (a start among them)
     // must not run after the stop.
     pipe->Actions().DropHeld("the emergency stop");

@@ -15,4 +15,28 @@ int FindSettingsReference(const juce::String& line)
         from = i + 1;
     }
 }
+
+bool IsProfileSwitch(const juce::String& a)
+{
+    return a.equalsIgnoreCase("/P") || a.equalsIgnoreCase("-P") || a.equalsIgnoreCase("profile");
+}
+
+juce::StringArray WithoutProfileSwitches(const juce::StringArray& arguments)
+{
+    juce::StringArray rest;
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        if (IsProfileSwitch(arguments[i])) ++i;
+        else rest.add(arguments[i]);
+    }
+    return rest;
+}
+
+juce::String Join(const juce::StringArray& arguments)
+{
+    juce::StringArray quoted;
+    for (const juce::String& a : arguments)
+        quoted.add(a.containsChar(' ') && !a.isQuotedString() ? a.quoted('"') : a);
+    return quoted.joinIntoString(" ");
+}
 }

@@ -9,4 +9,17 @@ namespace CommandLine
     /// quote; -1 when there is none. A path that merely holds the word, such as
     /// /x/a.settings.old/p.nc, is not a settings reference.
     int FindSettingsReference(const juce::String& commandLine);
+
+    /// Whether an argument is a profile switch ("/P", "-P" or "profile",
+    /// letter case ignored): the argument after it names the profile. Only
+    /// the whole argument counts, so a path such as /projects/a.nc is none.
+    bool IsProfileSwitch(const juce::String& argument);
+
+    /// The arguments without the profile switches and the profile each names:
+    /// what is left for the running program (a file to open, pipe text).
+    juce::StringArray WithoutProfileSwitches(const juce::StringArray& arguments);
+
+    /// The arguments as one command line, joined by blanks, an argument that
+    /// holds a blank in double quotes (as the framework joins them).
+    juce::String Join(const juce::StringArray& arguments);
 }

@@ -1,4 +1,5 @@
 #include "core/Profile.h"
+#include "core/CommandLine.h"
 #include "core/MySettings.h"
 #include "core/SettingsData.h"
 #include "core/TranslationTable.h"
@@ -20,8 +21,7 @@ void Say(const juce::String& text)
 
 bool IsSwitch(const juce::String& a)
 {
-    // Only the whole argument is a switch: a path such as /projects/a.nc is not.
-    return a.equalsIgnoreCase("/P") || a.equalsIgnoreCase("-P") || a.equalsIgnoreCase("profile");
+    return CommandLine::IsProfileSwitch(a);
 }
 
 struct MigrationRow { const char* oldSuffix; const char* newName; bool isFolder; };

@@ -144,6 +144,77 @@ TEST_F(AppPipe, AProgramSentThroughThePipeRunsOnTheSimulatorAndAKilledRunLeavesN
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_FALSE(fs::exists(dir / "Vantrello_in")) << "a clean end removes its FIFOs";
 }
+
+// Writes `text` whole, waiting for room in the FIFO as a shell's echo does.
+bool SendBlocking(const fs::path& fifo, const std::string& text)
+{
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < text.size())
+    {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n <= 0) break;
+        done += (size_t) n;
+    }
+    ::close(fd);
+    return done == text.size();
+}
+
+// Other clients flood the pipe with parameter writes during a run; an
+// "estop" written behind them still stops the machine at once. Also: a
+// "gcode " line splits at "|" and "\\".
+TEST_F(AppPipe, AnEStopStopsTheRunAtOnceBehindAParameterFlood)
+{
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return Ready(); }));
+    ASSERT_TRUE(Send("gcode G0 X1|G1 Y2\\M30"));
+    ASSERT_TRUE(WaitFor([&] { return Ask("linecount") == "3\n"; })) << Ask("linecount");
+
+    // 10 mm/s at most: 40 mm take four seconds.
+    ASSERT_TRUE(Send("gcode \"G1 X40 F600|M30\""));
+    ASSERT_TRUE(WaitFor([&] { return Ask("linecount") == "2\n"; }));
+    const auto sentStart = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitFor([&] {
+        Send("start");
+        return Ask("line") != "-1\n" || Axis(Ask("posmachine", 9), 'X') > 0.0;
+    }));
+
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 4; ++w)
+        writers.emplace_back([this, w] {
+            std::string chunk;
+            while (chunk.size() < 3900) chunk += "param _flood" + std::to_string(w) + "=1\n";
+            for (int i = 0; i < 8; ++i) SendBlocking(dir / "Vantrello_in", chunk);
+        });
+    std::this_thread::sleep_for(500ms);
+    const auto stopSent = std::chrono::steady_clock::now();
+    ASSERT_TRUE(SendBlocking(dir / "Vantrello_in", "estop\n"));
+    for (auto& t : writers) t.join();
+
+    ASSERT_TRUE(WaitFor([&] { return Ask("isestop") == "1\n"; }, 60s)) << "the stop was lost";
+    // Where it stopped tells when it stopped: no faster than 10 mm/s since
+    // the start was first asked for, plus half a second for the stop.
+    const double x = Axis(Ask("posmachine", 9), 'X');
+    const double secondsToStop = std::chrono::duration<double>(stopSent - sentStart).count() + 0.5;
+    EXPECT_LT(x, 10.0 * secondsToStop) << "the stop came too late";
+    EXPECT_LT(x, 39.0);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(Axis(Ask("posmachine", 9), 'X'), x) << "the machine still moves";
+    Quit(SIGINT);
+}
+
+// `printf pos; echo estop` from two clients: the stop is not lost in "posestop".
+TEST_F(AppPipe, AnotherClientsHalfLineDoesNotSwallowAnEStop)
+{
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return Ready(); }));
+    ASSERT_TRUE(SendBlocking(dir / "Vantrello_in", "pos"));
+    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(SendBlocking(dir / "Vantrello_in", "estop\n"));
+    EXPECT_TRUE(WaitFor([&] { return Ask("isestop") == "1\n"; }, 5s)) << Ask("isestop");
+    Quit(SIGINT);
+}
 }
 
 namespace

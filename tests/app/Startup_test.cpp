@@ -51,6 +51,17 @@ std::string AskPipe(const fs::path& pipeFolder, const std::string& query)
     return text;
 }
 
+// Writes one line to the running instance's pipe in `pipeFolder`.
+bool SendPipe(const fs::path& pipeFolder, const std::string& line)
+{
+    const int in = ::open((pipeFolder / "Vantrello_in").c_str(), O_WRONLY | O_NONBLOCK);
+    if (in < 0) return false;
+    const std::string text = line + "\n";
+    const bool ok = ::write(in, text.data(), text.size()) == (ssize_t) text.size();
+    ::close(in);
+    return ok;
+}
+
 class Install : public ::testing::Test
 {
 protected:
@@ -331,7 +342,7 @@ TEST_F(Install, ASecondStartHandsItsCommandLineToTheFirstOrSaysItCouldNot)
     int status3 = Finish(second, out3);
     ASSERT_TRUE(WIFEXITED(status3));
     EXPECT_EQ(WEXITSTATUS(status3), 0) << out3;
-    EXPECT_NE(out3.find("handed to it"), std::string::npos) << out3;
+    EXPECT_NE(out3.find("it opened " + (dir / "Samples" / "Square.nc").string()), std::string::npos) << out3;
     EXPECT_TRUE(WaitFor([&] { return AskPipe(pipes, "linecount") == "17\n"; }, 10s)) << AskPipe(pipes, "linecount");
     EXPECT_EQ(ReadFile(settings), before) << "the second start wrote the first one's settings";
 
@@ -366,5 +377,58 @@ TEST_F(Install, InstancesWithPipesOfTheirOwnRunSideBySide)
         ASSERT_TRUE(WIFEXITED(status)) << out;
         EXPECT_EQ(WEXITSTATUS(status), 0) << out;
     }
+}
+
+// "-P <profile> <file>": the file opens at the first start, and a second
+// start hands it over and says what became of it. While a program runs the
+// file is not opened; the window says so and the second start fails.
+TEST_F(Install, AProfileSwitchWithAFileOpensItAtFirstAndSecondStartButNotDuringARun)
+{
+    const fs::path pipes = dir / "pipes";
+    fs::create_directories(pipes);
+    ::setenv("VANTRELLO_PIPE_FOLDER", pipes.c_str(), 1);
+    auto first = Start({ "-P", "Lathe", "Samples/Square.nc" });
+    ASSERT_TRUE(WaitFor([&] { return AskPipe(pipes, "linecount") == "17\n"; })) << AskPipe(pipes, "linecount");
+    EXPECT_TRUE(fs::exists(dir / "Profiles" / "Lathe" / "Settings.settings"));
+
+    ASSERT_TRUE(SendPipe(pipes, "gcode G0 X1|M30"));
+    ASSERT_TRUE(WaitFor([&] { return AskPipe(pipes, "linecount") == "2\n"; }));
+    std::string out2;
+    auto second = Start({ "-P", "Lathe", "Samples/Square.nc" });
+    const int status2 = Finish(second, out2);
+    ASSERT_TRUE(WIFEXITED(status2)) << out2;
+    EXPECT_EQ(WEXITSTATUS(status2), 0) << out2;
+    EXPECT_NE(out2.find("it opened " + (dir / "Samples" / "Square.nc").string()), std::string::npos) << out2;
+    EXPECT_TRUE(WaitFor([&] { return AskPipe(pipes, "linecount") == "17\n"; }, 10s));
+
+    // A slow move on the simulator keeps the machine busy.
+    ASSERT_TRUE(SendPipe(pipes, "gcode G1 X40 F60|M30"));
+    ASSERT_TRUE(WaitFor([&] { return AskPipe(pipes, "linecount") == "2\n"; }));
+    ASSERT_TRUE(WaitFor([&] {
+        SendPipe(pipes, "start");
+        return AskPipe(pipes, "line") != "-1\n";
+    }));
+    std::string out3;
+    auto during = Start({ "-P", "Lathe", "Samples/Mickey.nc" });
+    const int status3 = Finish(during, out3);
+    ASSERT_TRUE(WIFEXITED(status3)) << out3;
+    EXPECT_EQ(WEXITSTATUS(status3), 1) << out3;
+    EXPECT_NE(out3.find("did not open " + (dir / "Samples" / "Mickey.nc").string()), std::string::npos) << out3;
+    EXPECT_NE(out3.find("running"), std::string::npos) << out3;
+    EXPECT_EQ(AskPipe(pipes, "linecount"), "2\n") << "the running program was replaced";
+    if (std::system("command -v xdotool > /dev/null 2>&1") == 0)
+    {
+        EXPECT_TRUE(WaitFor([] { return std::system("xdotool search --name 'File not opened' > /dev/null 2>&1") == 0; },
+                            5s)) << "the window does not say that the file was not opened";
+    }
+    if (const char* shot = std::getenv("VT_SHOT_DIR"))
+        std::system(("import -window root " + std::string(shot) + "/not_opened.png").c_str());
+
+    SendPipe(pipes, "estop");
+    ::kill(first.pid, SIGINT);
+    std::string out1;
+    const int status1 = Finish(first, out1);
+    ASSERT_TRUE(WIFEXITED(status1)) << out1;
+    EXPECT_EQ(WEXITSTATUS(status1), 0);
 }
 }

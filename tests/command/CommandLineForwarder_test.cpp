@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,9 +41,9 @@ TEST_F(Forwarder, TheLineIsWhatTheRunningInstanceWouldMakeOfTheCommandLine)
     const Case cases[] = {
         { "x.settings gcode G0 X1", "gcode G0 X1" },
         { "/p Other x.SETTINGS", "" },                 // nothing after the reference
-        { "part.nc", "open \"" + abs + "/part.nc\"" },  // the second start's folder, not the first's
-        { "\"my part.nc\"", "open \"" + abs + "/my part.nc\"" },
-        { abs + "/part.nc", "open \"" + abs + "/part.nc\"" },
+        { "part.nc", "\"" + abs + "/part.nc\"" },  // the second start's folder, not the first's
+        { "\"my part.nc\"", "\"" + abs + "/my part.nc\"" },
+        { abs + "/part.nc", "\"" + abs + "/part.nc\"" },
         { "folder.nc", "folder.nc" },                   // a folder is no file to open
         { "missing.nc", "missing.nc" },
         { "start", "start" },
@@ -118,4 +119,76 @@ TEST_F(Forwarder, NothingIsWrittenWhereNoRunningInstanceOfThisUserReads)
     juce::String why;
     CommandLineForwarder::Send(dir, "Vantrello", "start", 300, why);
     EXPECT_EQ(in.loadFileAsString(), "keep");
+}
+
+namespace
+{
+// The running instance's side of a hand-over: reads one "handover " line
+// from its pipe and answers `answer` (nothing when empty) to the FIFO the
+// line names.
+std::string AnswerHandOver(CommandPipe& pipe, const juce::File& folder, const juce::String& answer)
+{
+    std::string text;
+    char buffer[8192];
+    for (int waited = 0; waited < 3000 && text.find('\n') == std::string::npos; waited += 20)
+    {
+        const int n = pipe.Read(buffer, (int) sizeof buffer, 20);
+        if (n > 0) text.append(buffer, (size_t) n);
+    }
+    const juce::String line(text);
+    if (answer.isNotEmpty() && line.startsWith("handover "))
+    {
+        const int id = line.substring(9).getIntValue();
+        const juce::File reply = StartCommandLine::ReplyFifo(folder, id);
+        const int fd = ::open(reply.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+        {
+            const std::string bytes = answer.toStdString() + "\n";
+            [[maybe_unused]] const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+            ::close(fd);
+        }
+    }
+    return text;
+}
+}
+
+TEST_F(Forwarder, AHandOverReportsWhatTheRunningInstanceDidOrThatItDidNotAnswer)
+{
+    CommandPipe pipe(dir, "Vantrello");
+    juce::String why;
+    bool stale = false;
+    ASSERT_TRUE(pipe.Open(why, stale)) << why;
+    struct Case
+    {
+        juce::String answer;
+        CommandLineForwarder::Result result;
+        StartCommandLine::Outcome::Kind kind;
+        juce::String detail;
+    };
+    using Kind = StartCommandLine::Outcome::Kind;
+    const Case cases[] = {
+        { "opened /x/p.nc", CommandLineForwarder::Result::Answered, Kind::Opened, "/x/p.nc" },
+        { "not-opened /x/p.nc: a program is running", CommandLineForwarder::Result::Answered, Kind::NotOpened,
+          "/x/p.nc: a program is running" },
+        { "", CommandLineForwarder::Result::NoAnswer, Kind::Nothing, "" },
+    };
+    for (const Case& c : cases)
+    {
+        std::string received;
+        std::thread instance([&] { received = AnswerHandOver(pipe, dir, c.answer); });
+        StartCommandLine::Outcome outcome;
+        why.clear();
+        const auto result =
+            CommandLineForwarder::HandOver(dir, "Vantrello", "\"/x/p.nc\"", 1000, 1000, outcome, why);
+        instance.join();
+        EXPECT_EQ(received, "handover " + std::to_string(::getpid()) + " \"/x/p.nc\"\n");
+        EXPECT_EQ(result, c.result) << c.answer << ": " << why;
+        EXPECT_EQ(outcome.kind, c.kind) << c.answer;
+        EXPECT_EQ(outcome.detail, c.detail) << c.answer;
+        if (c.result == CommandLineForwarder::Result::NoAnswer)
+        {
+            EXPECT_TRUE(why.contains("did not answer"));
+        }
+        EXPECT_FALSE(StartCommandLine::ReplyFifo(dir, (int) ::getpid()).exists()) << "the answer FIFO is left";
+    }
 }

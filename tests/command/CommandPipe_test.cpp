@@ -8,7 +8,11 @@
 #include "PipeClient.h"
 #include "TempFolderTest.h"
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <atomic>
 #include <mutex>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 namespace
@@ -18,12 +22,18 @@ struct ThreadSink final : PipeSink
 {
     std::mutex lock;
     std::vector<std::string> actions;
+    std::atomic<int> answers { 0 };
+    int answerMs = 0;   // how long each answer takes to go out
     void PostAction(const PipeLine::Match& action) override
     {
         std::lock_guard<std::mutex> g(lock);
         actions.push_back(action.keyword == PipeLine::Keyword::EStop ? "estop" : "other");
     }
-    void Answer(const std::string&, bool) override {}
+    void Answer(const std::string&, bool) override
+    {
+        if (answerMs > 0) juce::Thread::sleep(answerMs);
+        ++answers;
+    }
     std::vector<std::string> Actions()
     {
         std::lock_guard<std::mutex> g(lock);
@@ -62,6 +72,18 @@ TEST(PipeLineBuffer, ReassemblesSplitLinesAndSeparatesJoinedOnes)
     EXPECT_TRUE(buffer.Feed(endless.data(), endless.size()).empty());
     EXPECT_LE(buffer.Pending(), PipeLineBuffer::maxLine);
     EXPECT_EQ(buffer.Feed("tail\nestop\n", 11), (std::vector<std::string> { "estop" }));
+}
+
+TEST(PipeLineBuffer, ALineTellsWhereItsLastReadBegan)
+{
+    PipeLineBuffer buffer;
+    EXPECT_TRUE(buffer.FeedLines("pos", 3).empty());
+    const auto lines = buffer.FeedLines("estop\nstart\n", 12);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, "posestop");
+    EXPECT_EQ(lines[0].lastReadStart, 3u);
+    EXPECT_EQ(lines[1].text, "start");
+    EXPECT_EQ(lines[1].lastReadStart, 0u);
 }
 
 class CommandPipeTest : public TempFolderTest
@@ -161,4 +183,85 @@ TEST_F(CommandPipeTest, AnAnswerNobodyReadsCostsAtMostItsTimeOut)
     const double took = juce::Time::getMillisecondCounterHiRes() - start;
     EXPECT_GE(took, 200.0);
     EXPECT_LT(took, 400.0);
+}
+
+// A client whose line another client completed: "pos" left without its line
+// end, then "estop" from someone else. The stop must not be lost in "posestop".
+TEST_F(CommandPipeTest, AnotherClientsHalfLineDoesNotSwallowAnEStop)
+{
+    Command command(Setup());
+    ThreadSink sink;
+    command.Pipe().SetPipeSink(&sink);
+    PipeClient client(dir);
+    for (const char* half : { "pos", "is", "mdi G0 X1" })
+    {
+        const size_t before = sink.Actions().size();
+        ASSERT_TRUE(client.Send(half));
+        juce::Thread::sleep(150);
+        ASSERT_TRUE(client.Send("estop\n"));
+        ASSERT_TRUE(WaitFor([&] { return sink.Actions().size() == before + 1; })) << half;
+        EXPECT_EQ(sink.Actions().back(), "estop") << half;
+    }
+    // Both in one read: recognised at the end of the line.
+    ASSERT_TRUE(client.Send("posestop\n"));
+    EXPECT_TRUE(WaitFor([&] { return sink.Actions().size() == 4; }));
+    EXPECT_EQ(client.Ask("isestop").size(), 0u) << "the query is no stop (the sink keeps the answer)";
+    EXPECT_EQ(sink.Actions().size(), 4u);
+}
+
+// Lines that take long to handle (here: each answer takes 20 ms, as a
+// "param " line waits for a busy engine) pile up; an "estop" written behind
+// hundreds of them acts at once, not after them.
+TEST_F(CommandPipeTest, AnEStopActsAheadOfEveryLineThatWaitsToBeHandled)
+{
+    Command command(Setup());
+    ThreadSink sink;
+    sink.answerMs = 20;
+    command.Pipe().SetPipeSink(&sink);
+    PipeClient client(dir);
+    std::string flood;
+    for (int i = 0; i < 300; ++i) flood += "isestop\n";
+    ASSERT_TRUE(client.Send(flood));
+    ASSERT_TRUE(WaitFor([&] { return sink.answers > 0; }));
+    const double sent = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_TRUE(client.Send("estop\n"));
+    ASSERT_TRUE(WaitFor([&] { return !sink.Actions().empty(); }, 2000));
+    EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - sent, 500.0);
+    EXPECT_LT(sink.answers.load(), 200) << "the stop waited behind the queued lines";
+}
+
+// A burst of queries whose answers do not fit into the output FIFO until the
+// client reads them, after it has written the whole burst: every answer
+// comes, none lost to a full answer queue, so the client stays in step.
+TEST_F(CommandPipeTest, ABurstOfQueriesGetsEveryAnswer)
+{
+    Command command(Setup());
+    const int out = ::open(dir.getChildFile("Vantrello_out").getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(out, 0);
+    ::fcntl(out, F_SETPIPE_SZ, 4096);
+    const int in = ::open(dir.getChildFile("Vantrello_in").getFullPathName().toRawUTF8(), O_WRONLY);
+    ASSERT_GE(in, 0);
+    const int count = 10000;
+    std::string burst;
+    for (int i = 0; i < count; ++i) burst += "isestop\n";
+    // A blocking write: the program reads while it goes in.
+    for (size_t done = 0; done < burst.size();)
+    {
+        const ssize_t n = ::write(in, burst.data() + done, burst.size() - done);
+        ASSERT_GT(n, 0);
+        done += (size_t) n;
+    }
+    ::close(in);
+    std::string answers;
+    const double until = juce::Time::getMillisecondCounterHiRes() + 20000;
+    while (std::count(answers.begin(), answers.end(), '\n') < count && juce::Time::getMillisecondCounterHiRes() < until)
+    {
+        char buffer[4096];
+        const ssize_t n = ::read(out, buffer, sizeof buffer);
+        if (n > 0) answers.append(buffer, (size_t) n);
+        else juce::Thread::sleep(1);
+    }
+    ::close(out);
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), '\n'), count);
+    EXPECT_EQ(answers.find_first_not_of("0\n"), std::string::npos);
 }

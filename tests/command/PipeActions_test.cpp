@@ -3,6 +3,7 @@
 #include "command/pipe/PipeHandlers.h"
 #include "command/pipe/PipeLine.h"
 #include "command/pipe/PipeSink.h"
+#include "command/StartCommandLine.h"
 #include "core/SettingsData.h"
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/store/LineListCls.h"
@@ -43,6 +44,7 @@ TEST(PipeLine, KeywordsMatchWholeLinesOrPrefixesWithTheirCase)
         { "hide", Keyword::Hide, "" },
         { "mdi G0 X\"1\"", Keyword::Mdi, "G0 X\"1" },
         { "mdi", Keyword::None, "" },
+        { "handover 12 \"/a b.nc\"", Keyword::HandOver, "12 \"/a b.nc\"" },   // its quotes are its own
         { "param _x", Keyword::None, "" },
         { "", Keyword::None, "" },
     };
@@ -54,11 +56,30 @@ TEST(PipeLine, KeywordsMatchWholeLinesOrPrefixesWithTheirCase)
     }
 }
 
-TEST(PipeLine, OnlyABarStartsANewProgramLineSoPathsKeepTheirBackslashes)
+TEST(PipeLine, AnEStopIsRecognisedAfterAnotherClientsUnfinishedLine)
 {
-    EXPECT_EQ(PipeLine::ProgramText("G0 X1|G1 Y2|M2"), "G0 X1\nG1 Y2\nM2");
+    struct Case { const char* line; const char* lastPiece; bool estop; };
+    const Case cases[] = {
+        { "estop", "estop", true },
+        { "posestop", "estop", true },         // "pos" left by another client, then "estop" in a read of its own
+        { "posestop", "posestop", true },      // both in one read
+        { "param _aestop", "param _aestop", true },
+        { "isestop", "isestop", false },       // the query
+        { "isestop", "estop", true },          // "is" left unfinished before it
+        { "Estop", "Estop", false },
+        { "estop ", "estop ", false },
+        { "pos", "pos", false },
+        { "", "", false },
+    };
+    for (const Case& c : cases) EXPECT_EQ(PipeLine::TakenAsEStop(c.line, c.lastPiece), c.estop) << c.line;
+}
+
+TEST(PipeLine, ABarAndABackslashEachStartANewProgramLine)
+{
+    EXPECT_EQ(PipeLine::ProgramText("G0 X1|G1 Y2\\M30"), "G0 X1\nG1 Y2\nM30");
     EXPECT_EQ(PipeLine::ProgramText("G0||M2"), "G0\n\nM2");
-    EXPECT_EQ(PipeLine::ProgramText("(msg,C:\\parts\\a.nc)|M2"), "(msg,C:\\parts\\a.nc)\nM2");
+    EXPECT_EQ(PipeLine::ProgramText("G0\\\\M2"), "G0\n\nM2");
+    EXPECT_EQ(PipeLine::ProgramText("G0 X1"), "G0 X1");
 }
 
 namespace
@@ -117,19 +138,20 @@ protected:
 TEST_F(PipeActions, AGcodeLineLoadsItsLinesOnTheMessageThreadWhenPasteIsEnabled)
 {
     // From the command thread, as pipe lines arrive.
-    std::thread([this] { command->Pipe().ProcessCommandLine("gcode \"G0 X1||(C:\\dir\\a.nc)\"", false); }).join();
+    std::thread([this] { command->Pipe().ProcessCommandLine("gcode \"G0 X1||G1 Y2\\M30\"", false); }).join();
     EXPECT_EQ(store.GetLineCount(), 0) << "run on the calling thread";
     RunPostedCalls();
-    ASSERT_EQ(store.GetLineCount(), 3);
+    ASSERT_EQ(store.GetLineCount(), 4);
     EXPECT_EQ(store.GetLineText(0), "G0 X1");
     EXPECT_EQ(store.GetLineText(1), "");
-    EXPECT_EQ(store.GetLineText(2), "(C:\\dir\\a.nc)");
+    EXPECT_EQ(store.GetLineText(2), "G1 Y2");
+    EXPECT_EQ(store.GetLineText(3), "M30");
 
     // "File/Close" needs a previewed program; without the preview builder
     // the text stays.
     command->Pipe().ProcessCommandLine("close", false);
     RunPostedCalls();
-    EXPECT_EQ(store.GetLineCount(), 3);
+    EXPECT_EQ(store.GetLineCount(), 4);
 }
 
 TEST_F(PipeActions, WindowAndMdiActionsNeedNoEnabledCommand)
@@ -150,7 +172,7 @@ struct CapturingSink final : PipeSink
     void PostAction(const PipeLine::Match& action) override
     {
         static const char* const names[] = { "none", "estop", "start", "stop", "pause", "open", "gcode",
-                                             "close", "exit", "show", "hide", "mdi" };
+                                             "close", "exit", "show", "hide", "mdi", "handover" };
         actions.push_back(std::string(names[(int) action.keyword]) + (action.argument.isEmpty() ? "" : " ")
                           + action.argument.toStdString());
     }
@@ -276,4 +298,68 @@ TEST_F(PipeActions, AnActionPostedBeforeTheCommandObjectWentAwayDoesNothing)
     command.reset();
     RunPostedCalls();
     EXPECT_EQ(store.GetLineCount(), 0);
+}
+
+namespace
+{
+// A second start's side of a hand-over: its answer FIFO, read after the
+// instance has handled the line.
+struct AnswerFifo
+{
+    juce::File file;
+    int fd = -1;
+    explicit AnswerFifo(const juce::File& folder) : file(StartCommandLine::ReplyFifo(folder, 4242))
+    {
+        ::mkfifo(file.getFullPathName().toRawUTF8(), 0600);
+        fd = ::open(file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK);
+    }
+    ~AnswerFifo()
+    {
+        ::close(fd);
+        file.deleteFile();
+    }
+    std::string Read() const
+    {
+        char buffer[1024];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        return n > 0 ? std::string(buffer, (size_t) n) : std::string();
+    }
+};
+}
+
+// A file handed over while a dialog keeps it from being opened is not
+// dropped without a word: the log says so with the reason, and so does the
+// answer that the second start reports.
+TEST_F(PipeActions, AFileHandedOverThatCannotBeOpenedIsToldToTheWindowAndTheSecondStart)
+{
+    const juce::File part = dir.getChildFile("my part.nc");
+    ASSERT_TRUE(part.replaceWithText("G0 X1\n"));
+    Command piped(Command::Setup { {}, dir });
+    ASSERT_NE(piped.Pipe().GetPipe(), nullptr);
+    AnswerFifo answer(dir);
+    ASSERT_GE(answer.fd, 0);
+    const juce::String line = "handover 4242 \"" + part.getFullPathName() + "\"";
+
+    window.blocked = true;
+    LogCapture log;
+    piped.Pipe().ProcessCommandLine(line, true);
+    RunPostedCalls();
+    EXPECT_EQ(answer.Read(), "not-opened " + part.getFullPathName().toStdString() + ": a dialog is open in the window\n");
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("Not opened: " + part.getFullPathName().toStdString()), std::string::npos);
+    EXPECT_EQ(store.GetLineCount(), 0);
+
+    // A hand-over is never held for the dialog: the second start waits for it.
+    EXPECT_EQ(piped.Pipe().Actions().Held(), 0u);
+
+    window.blocked = false;
+    piped.Pipe().ProcessCommandLine(line, true);
+    RunPostedCalls();
+    EXPECT_EQ(answer.Read(), "opened " + part.getFullPathName().toStdString() + "\n");
+
+    // Text that is no file goes to the line handling, and is answered so.
+    piped.Pipe().ProcessCommandLine("handover 4242 show", true);
+    RunPostedCalls();
+    EXPECT_EQ(answer.Read(), "handed \n");
+    EXPECT_EQ(window.calls.back(), "show");
 }

@@ -97,6 +97,53 @@ TEST(ControllerDevice, UsbExchangeSkipsBadRepliesSendsAgainWhenBusyAndGivesUpAft
     ControllerDevice::Close(d);
 }
 
+namespace
+{
+// A controller that has gone silent: every wait for its reply runs out.
+class SilentTransport final : public ControllerTransport
+{
+public:
+    int sends = 0, waits = 0, waitedMs = 0;
+    int Send(const uint8_t*, int length, int) override
+    {
+        ++sends;
+        return length;
+    }
+    int Receive(uint8_t*, int, int timeoutMs) override
+    {
+        ++waits;
+        waitedMs += timeoutMs;
+        return TimedOut;
+    }
+};
+}
+
+// How long a silent controller holds an exchange before it counts as lost:
+// USB 3 sends x 12 reads x 10 ms; the network 12 sends x 12 waits x 100 ms,
+// so a silent network controller is noticed 14.4 s after it fell silent.
+TEST(ControllerDevice, ASilentControllerIsGivenUpAfterTheExchangeTimeOuts)
+{
+    struct Case { int32_t type; int sends, waits, waitedMs; };
+    const Case cases[] = {
+        { ControllerDevice::TypeUsb, 3, 36, 360 },
+        { ControllerDevice::TypeUdp, 12, 144, 14400 },
+    };
+    for (const Case& c : cases)
+    {
+        auto t = std::make_unique<ScriptedTransport>();
+        ControllerDevice* d = ControllerDevice::OpenOver(std::move(t), c.type, -1, 6);
+        ASSERT_NE(d, nullptr) << c.type;
+        auto silent = std::make_unique<SilentTransport>();
+        SilentTransport* raw = silent.get();
+        d->transport = std::move(silent);
+        EXPECT_EQ(ControllerDevice::ReadStatus(d), ControllerDevice::NoReply) << c.type;
+        EXPECT_EQ(raw->sends, c.sends) << c.type;
+        EXPECT_EQ(raw->waits, c.waits) << c.type;
+        EXPECT_EQ(raw->waitedMs, c.waitedMs) << c.type;
+        ControllerDevice::Close(d);
+    }
+}
+
 TEST(ControllerDevice, LimitsRefuseBeforeAnythingIsSent)
 {
     auto t = std::make_unique<ScriptedTransport>();

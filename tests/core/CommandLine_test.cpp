@@ -22,3 +22,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsReference, ::testing::Values(
     RefCase{ "/x/a.settingsX /y/b.settings", 28 },
     RefCase{ "hide", -1 }));
 }
+
+TEST(CommandLine, TheProfileSwitchesAndTheirProfilesAreLeftOutOfWhatTheProgramHandles)
+{
+    struct Case { juce::StringArray args; const char* rest; };
+    const Case cases[] = {
+        { { "-P", "Lathe", "part.nc" }, "part.nc" },
+        { { "part.nc", "/p", "Lathe" }, "part.nc" },
+        { { "PROFILE", "Mill", "-P", "Lathe", "my part.nc" }, "\"my part.nc\"" },
+        { { "/projects/a.nc" }, "/projects/a.nc" },    // a path is no switch
+        { { "-P" }, "" },
+        { { "-Px", "a.nc" }, "-Px a.nc" },
+        { {}, "" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CommandLine::Join(CommandLine::WithoutProfileSwitches(c.args)), c.rest)
+            << c.args.joinIntoString(" ");
+}

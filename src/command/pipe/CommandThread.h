@@ -1,11 +1,19 @@
 #pragma once
 // The command thread ("Command"): reads the named pipe, reassembles its
-// lines and hands each to PipeHandlers::ProcessCommandLine with answers on.
+// lines, acts on an emergency stop the moment it has read it, and hands every
+// other line to a second thread ("PipeLines") that calls
+// PipeHandlers::ProcessCommandLine with answers on. The reading never waits
+// for a line's work (a parameter line waits for the engine, a query for a
+// reader of its answer), so an "estop" is taken ahead of every line still
+// waiting, whichever client wrote them.
 //
-// Threads: constructed and stopped on the message thread; run() on its own.
-// Every wait inside is bounded (100 ms read, the answer's and the engine's
-// time-outs), so a stop request is seen within a fraction of a second.
+// Threads: constructed and stopped on the message thread; run() on its own,
+// the handling on "PipeLines". Every wait inside is bounded (100 ms read and
+// queue waits, the answer's and the engine's time-outs), so a stop request is
+// seen within a fraction of a second.
+#include "command/pipe/PipeLineQueue.h"
 #include <juce_core/juce_core.h>
+#include <memory>
 
 class PipeHandlers;
 class CommandPipe;
@@ -14,10 +22,19 @@ class CommandThread final : public juce::Thread
 {
 public:
     CommandThread(PipeHandlers& owner, CommandPipe& pipe);
+    /// Stops both threads.
     ~CommandThread() override;
+    /// Starts both threads.
+    void Start();
     void run() override;
 
 private:
+    class Handling;
+
+    void TakeLine(const std::string& bytes, size_t lastReadStart);
+
     PipeHandlers& handlers;
     CommandPipe& pipe;
+    PipeLineQueue queue;
+    std::unique_ptr<Handling> handling;
 };

@@ -4,6 +4,9 @@
 #include "command/Command.h"
 #include "command/file/FileHandlers.h"
 #include "command/file/ProgramFiles.h"
+#include "command/StartCommandLine.h"
+#include "command/pipe/CommandPipe.h"
+#include "command/pipe/PipeHandlers.h"
 #include "command/machine/MachineHandlers.h"
 #include "core/AppServices.h"
 #include "core/FileUtil.h"
@@ -19,7 +22,7 @@ void Log(const juce::String& text)
 const char* KeywordText(PipeLine::Keyword k)
 {
     static const char* const names[] = { "", "estop", "start", "stop", "pause", "open", "gcode",
-                                         "close", "exit", "show", "hide", "mdi" };
+                                         "close", "exit", "show", "hide", "mdi", "handover" };
     return names[(int) k];
 }
 
@@ -94,7 +97,9 @@ bool PipeActionRunner::Post(const PipeLine::Match& action)
 void PipeActionRunner::RunOrHold(const PipeLine::Match& action)
 {
     using PipeLine::Keyword;
-    if (action.keyword == Keyword::EStop)
+    // A second start waits for its answer: a hand-over is answered at once,
+    // and says itself when a dialog keeps its file from being opened.
+    if (action.keyword == Keyword::EStop || action.keyword == Keyword::HandOver)
     {
         Run(action);
         return;
@@ -168,6 +173,10 @@ void PipeActionRunner::Run(const PipeLine::Match& match)
             break;
         case Keyword::Mdi:
             if (MainWindowControlInstance != nullptr) MainWindowControlInstance->ExecuteMdi(match.argument);
+            break;
+        case Keyword::HandOver:
+            if (command.Pipe().GetPipe() != nullptr)
+                StartCommandLine::HandOver(command, match.argument, command.Pipe().GetPipe()->GetInputFile().getParentDirectory());
             break;
         case Keyword::None: break;
     }

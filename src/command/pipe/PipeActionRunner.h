@@ -32,7 +32,8 @@ public:
     /// A posted action where it arrives: run when its command is on; held
     /// while a dialog or alert of the window is what keeps it off, and run in
     /// order once that closed (actions behind a held one wait behind it;
-    /// "estop" never waits and drops what is held); otherwise dropped.
+    /// "estop" never waits and drops what is held; "handover" never waits);
+    /// otherwise dropped.
     void RunOrHold(const PipeLine::Match& match);
     /// Actions waiting for a dialog to close.
     size_t Held() const { return held.size(); }

@@ -18,21 +18,31 @@ PipeAnswerWriter::PipeAnswerWriter(CommandPipe& p, int ms) : juce::Thread("PipeA
 
 PipeAnswerWriter::~PipeAnswerWriter()
 {
+    Stop();
+    signalThreadShouldExit();
+    // One write is bounded by its time-out; the wait is bounded above it.
+    stopThread(timeoutMs + 2000);
+}
+
+void PipeAnswerWriter::Stop()
+{
     {
         const std::lock_guard<std::mutex> lock(mutex);
         ending = true;
         answers.clear();
     }
     wake.notify_all();
-    signalThreadShouldExit();
-    // One write is bounded by its time-out; the wait is bounded above it.
-    stopThread(timeoutMs + 2000);
+    room.notify_all();
 }
 
 bool PipeAnswerWriter::Post(const std::string& text)
 {
     {
-        const std::lock_guard<std::mutex> lock(mutex);
+        std::unique_lock<std::mutex> lock(mutex);
+        // The oldest answer is written or let go within its time-out; the
+        // margin covers a writer thread that the machine's load holds up.
+        room.wait_for(lock, std::chrono::milliseconds(timeoutMs + 1000),
+                      [this] { return ending || answers.size() < queueLimit; });
         if (ending || answers.size() >= queueLimit) return false;
         answers.push_back({ text, Now() + timeoutMs });
     }
@@ -58,6 +68,7 @@ void PipeAnswerWriter::run()
             next = std::move(answers.front());
             answers.pop_front();
         }
+        room.notify_one();
         // The time an answer waited behind others counts: answers nobody
         // reads are let go as fast as they come, and one written late
         // would no longer belong to its question.

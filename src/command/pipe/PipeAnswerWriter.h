@@ -4,7 +4,9 @@
 // "estop" that follows the query. Answers go out in the order given; each one
 // that cannot be written within its time-out, counted from when it was
 // given, is lost (standard output still has it). At most `queueLimit`
-// answers wait; more are dropped at once.
+// answers wait; a further one waits for room, which comes within one
+// time-out: a client that sends a burst of queries and reads its answers gets
+// every one, in order, and the lines behind the burst wait meanwhile.
 //
 // Threads: constructed and destroyed on the thread that owns the pipe; Post
 // from any thread; the writing on its own.
@@ -27,8 +29,12 @@ public:
     /// time-out) and drops the rest.
     ~PipeAnswerWriter() override;
 
-    /// Queues one answer; never waits. False when it was dropped.
+    /// Queues one answer, waiting for room while `queueLimit` answers wait
+    /// (at most about one time-out). False when it was dropped: the writer
+    /// is stopping.
     bool Post(const std::string& text);
+    /// Drops the waiting answers and lets a waiting Post go; later ones fail.
+    void Stop();
     /// Answers still waiting (for tests).
     size_t Waiting() const;
 
@@ -43,7 +49,7 @@ private:
     CommandPipe& pipe;
     const int timeoutMs;
     mutable std::mutex mutex;
-    std::condition_variable wake;
+    std::condition_variable wake, room;
     std::deque<Answer> answers;
     bool ending = false;
 };

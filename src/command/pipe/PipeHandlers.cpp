@@ -4,7 +4,6 @@
 #include "command/pipe/CommandPipe.h"
 #include "command/pipe/CommandThread.h"
 #include "command/pipe/PipeAnswerWriter.h"
-#include "command/pipe/PipeLineBuffer.h"
 #include "command/pipe/PipeParameters.h"
 #include "command/pipe/PipeQueries.h"
 #include "command/pipe/PipeSink.h"
@@ -43,21 +42,18 @@ void PipeHandlers::Open(const juce::File& folder)
     pipe = std::move(made);
     answers = std::make_unique<PipeAnswerWriter>(*pipe, answerWaitMs);
     thread = std::make_unique<CommandThread>(*this, *pipe);
-    thread->startThread(juce::Thread::Priority::low);
+    thread->Start();
 }
 
 void PipeHandlers::StopPipe()
 {
-    if (thread != nullptr)
-    {
-        thread->signalThreadShouldExit();
-        // One line's work is bounded by its engine time-out (250 ms, and
-        // only the first line behind a held-up engine waits it) plus the
-        // 100 ms read: the thread ends well within this, and is never killed
-        // holding a lock.
-        thread->stopThread(1500);
-        thread.reset();
-    }
+    // One line's work is bounded by its engine time-out (250 ms, and only
+    // the first line behind a held-up engine waits it) and its answer's room
+    // (250 ms) plus the 100 ms read: the threads end well within their
+    // 1.5 s, and are never killed holding a lock. The answers go first, so
+    // a line that waits for room for its answer is let go.
+    if (answers != nullptr) answers->Stop();
+    thread.reset();
     answers.reset();
     pipe.reset();
 }
@@ -106,39 +102,4 @@ void PipeHandlers::AnswerText(const std::string& text, bool replyThroughPipe)
     // answers apart. One that cannot be written in time is lost here only;
     // the writing never holds up the lines behind the query.
     if (replyThroughPipe && answers != nullptr) answers->Post(text);
-}
-
-CommandThread::CommandThread(PipeHandlers& owner, CommandPipe& p) : juce::Thread("Command"), handlers(owner), pipe(p) {}
-
-CommandThread::~CommandThread()
-{
-    stopThread(1500);
-}
-
-void CommandThread::run()
-{
-    PipeLineBuffer lines;
-    char buffer[1024];
-    while (!threadShouldExit() && pipe.IsOpen())
-    {
-        const int n = pipe.Read(buffer, (int) sizeof buffer, 100);
-        if (n <= 0) continue;
-        std::vector<juce::String> batch;
-        for (const std::string& line : lines.Feed(buffer, (size_t) n))
-            batch.push_back(CodePage::BytesToStringCurrent(line.data(), (int) line.size()));
-        // An "estop" that came in with other lines acts before them: each of
-        // those may wait for a held-up engine.
-        std::vector<bool> done(batch.size(), false);
-        for (size_t i = 0; i < batch.size(); ++i)
-            if (PipeLine::MatchLine(batch[i]).keyword == PipeLine::Keyword::EStop)
-            {
-                handlers.ProcessCommandLine(batch[i], true);
-                done[i] = true;
-            }
-        for (size_t i = 0; i < batch.size(); ++i)
-        {
-            if (threadShouldExit()) return;
-            if (!done[i]) handlers.ProcessCommandLine(batch[i], true);
-        }
-    }
 }

@@ -19,11 +19,19 @@ Match MatchLine(const juce::String& line)
                                    { "show", Keyword::Show }, { "hide", Keyword::Hide } };
     for (const Plain& p : plain)
         if (line == p.word) return { p.keyword, {} };
+    // Its command line keeps its own quotes.
+    if (line.startsWith("handover ")) return { Keyword::HandOver, line.substring(9) };
     struct Prefix { const char* word; Keyword keyword; };
     static const Prefix prefixed[] = { { "open ", Keyword::Open }, { "gcode ", Keyword::GCode }, { "mdi ", Keyword::Mdi } };
     for (const Prefix& p : prefixed)
         if (line.startsWith(p.word)) return { p.keyword, Unquoted(line.substring((int) std::strlen(p.word))) };
     return {};
+}
+
+bool TakenAsEStop(const juce::String& line, const juce::String& lastPiece)
+{
+    const juce::String word("estop");
+    return line == word || lastPiece == word || (line.endsWith(word) && line != "isestop");
 }
 
 int RequiredCommand(Keyword keyword)
@@ -43,7 +51,7 @@ int RequiredCommand(Keyword keyword)
 
 juce::String ProgramText(const juce::String& argument)
 {
-    return argument.replaceCharacter('|', '\n');
+    return argument.replaceCharacter('|', '\n').replaceCharacter('\\', '\n');
 }
 
 juce::File FileOf(const juce::String& argument)

@@ -5,6 +5,11 @@
 // for the rest of their line. A line longer than the limit is dropped whole,
 // so a writer that never ends its line cannot make the buffer grow for ever.
 //
+// A FIFO does not say which writer wrote which bytes: what one client left
+// without its line end is completed by the next client's bytes. So each line
+// also tells where its last read began, which is where another writer's
+// bytes may begin.
+//
 // Threads: one object per reader thread.
 #include <string>
 #include <vector>
@@ -14,7 +19,17 @@ class PipeLineBuffer
 public:
     static constexpr size_t maxLine = 65536;
 
-    /// Adds `size` bytes and returns the lines they complete, in order.
+    struct Line
+    {
+        std::string text;
+        /// Index in `text` where the bytes of the read that completed it
+        /// begin: 0 when the whole line came in that one read.
+        size_t lastReadStart = 0;
+    };
+
+    /// Adds `size` bytes (one read) and returns the lines they complete, in order.
+    std::vector<Line> FeedLines(const char* data, size_t size);
+    /// The same, the lines' texts only.
     std::vector<std::string> Feed(const char* data, size_t size);
     /// Bytes waiting for their line end.
     size_t Pending() const { return partial.size(); }

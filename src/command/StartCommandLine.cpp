@@ -1,0 +1,136 @@
+#include "command/StartCommandLine.h"
+#include "command/Command.h"
+#include "command/CommandInstances.h"
+#include "command/file/FileHandlers.h"
+#include "command/pipe/PipeHandlers.h"
+#include "core/AppServices.h"
+#include "core/CommandLine.h"
+#include "core/TranslationTable.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using Translation::Tr;
+
+namespace StartCommandLine
+{
+namespace
+{
+const char* const kindWords[] = { "nothing", "handed", "opened", "not-opened" };
+
+// Why "File/Open ..." is off at this moment, as the user can act on it.
+juce::String WhyNoOpen()
+{
+    if (Command::IsMachineBusy()) return Tr("a program or a machine command is running");
+    const MainWindowControl* w = MainWindowControlInstance;
+    if (w != nullptr && w->IsUserInterfaceBlocked()) return Tr("a dialog is open in the window");
+    return Tr("opening files is not possible now");
+}
+
+void TellNotOpened(const juce::File& file, const juce::String& why)
+{
+    AppServices::LogAdd(("Not opened: " + file.getFullPathName() + " (handed over by a start of the program): "
+                         + why).toStdString(), false);
+    if (MainWindowControlInstance == nullptr || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        return;
+    juce::AlertWindow::showMessageBoxAsync(
+        juce::MessageBoxIconType::WarningIcon, Tr("File not opened"),
+        Tr("A start of the program handed over this file, but it was not opened:") + "\n" + file.getFullPathName()
+            + "\n\n" + Tr("Reason:") + " " + why + "\n" + Tr("Open it again when the machine is free."),
+        Tr("OK"));
+}
+
+void Reply(const juce::File& fifo, const juce::String& text)
+{
+    const std::string line = text.toStdString() + "\n";
+    // The second start holds its FIFO open for reading: opening and one
+    // short write never wait. Gone (ENXIO), or not this user's: no reply.
+    const int fd = ::open(fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode) && st.st_uid == ::geteuid())
+    {
+        sigset_t pipeSignal, previous;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+        [[maybe_unused]] const ssize_t n = ::write(fd, line.data(), line.size());
+        const timespec none {};
+        while (sigtimedwait(&pipeSignal, nullptr, &none) == SIGPIPE) {}
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    }
+    ::close(fd);
+}
+}
+
+juce::String Outcome::Encode() const
+{
+    return juce::String(kindWords[(int) kind]) + " " + detail;
+}
+
+bool Outcome::Decode(const juce::String& text, Outcome& outcome)
+{
+    const juce::String word = text.upToFirstOccurrenceOf(" ", false, false);
+    for (int k = 0; k < 4; ++k)
+        if (word == kindWords[k])
+        {
+            outcome.kind = (Kind) k;
+            outcome.detail = text.fromFirstOccurrenceOf(" ", false, false);
+            return true;
+        }
+    return false;
+}
+
+Outcome Handle(Command& command, const juce::String& commandLine, bool openLater)
+{
+    const int end = CommandLine::FindSettingsReference(commandLine);
+    if (end >= 0)
+    {
+        const juce::String rest = commandLine.substring(end + 1);
+        command.Pipe().ProcessCommandLine(rest, false);
+        return { rest.isEmpty() ? Outcome::Kind::Nothing : Outcome::Kind::Handed, {} };
+    }
+    const juce::String path = commandLine.unquoted();
+    const juce::File file = juce::File::isAbsolutePath(path)
+        ? juce::File(path) : juce::File::getCurrentWorkingDirectory().getChildFile(path);
+    if (path.isNotEmpty() && file.existsAsFile())
+    {
+        // The flag is only as fresh as the last refresh: the rule is applied now.
+        command.RefreshStates(Command::IdFileOpen, Command::IdFileOpen);
+        const CommandItem* item = command.GetItem(Command::IdFileOpen);
+        if (item == nullptr || !item->enabled || Command::IsMachineBusy())
+        {
+            const juce::String why = WhyNoOpen();
+            TellNotOpened(file, why);
+            return { Outcome::Kind::NotOpened, file.getFullPathName() + ": " + why };
+        }
+        if (openLater)
+            juce::MessageManager::callAsync([file] {
+                if (CommandInstance != nullptr) CommandInstance->Files().OpenFile(file);
+            });
+        else command.Files().OpenFile(file);
+        return { Outcome::Kind::Opened, file.getFullPathName() };
+    }
+    if (commandLine.isEmpty()) return {};
+    command.Pipe().ProcessCommandLine(commandLine, false);
+    return { Outcome::Kind::Handed, {} };
+}
+
+juce::File ReplyFifo(const juce::File& pipeFolder, int id)
+{
+    return pipeFolder.getChildFile("Vantrello_reply_" + juce::String(id));
+}
+
+bool HandOver(Command& command, const juce::String& argument, const juce::File& pipeFolder)
+{
+    const juce::String idText = argument.upToFirstOccurrenceOf(" ", false, false);
+    if (idText.isEmpty() || !idText.containsOnly("0123456789") || idText.length() > 9) return false;
+    const Outcome outcome = Handle(command, argument.fromFirstOccurrenceOf(" ", false, false), false);
+    Reply(ReplyFifo(pipeFolder, idText.getIntValue()), outcome.Encode());
+    return true;
+}
+}

@@ -1,0 +1,43 @@
+#pragma once
+// What the running program makes of a start's command line: its own at start,
+// and one that a second start hands over through the command pipe. After a
+// settings reference the text that follows goes to the pipe's line handling;
+// an existing file is opened; any other text goes to the line handling whole.
+// A file that cannot be opened now (a program runs, a dialog is open) is
+// not dropped without a word: the window says so, with the reason, and so
+// does the outcome, which a second start reports as its own result.
+//
+// Threads: message thread.
+#include <juce_core/juce_core.h>
+
+class Command;
+
+namespace StartCommandLine
+{
+    struct Outcome
+    {
+        enum class Kind { Nothing, Handed, Opened, NotOpened };
+        Kind kind = Kind::Nothing;
+        /// Opened: the file's path. NotOpened: the path, ": " and the reason.
+        juce::String detail;
+
+        /// One line (no line end) for the second start, and back.
+        juce::String Encode() const;
+        static bool Decode(const juce::String& text, Outcome& outcome);
+    };
+
+    /// Handles `commandLine` (profile switches already removed). With
+    /// `openLater` the file is opened by a posted call (the program's own
+    /// command line, before the message loop runs); otherwise at once.
+    Outcome Handle(Command& command, const juce::String& commandLine, bool openLater);
+
+    /// The pipe's "handover " line: `argument` is the second start's process
+    /// id, a blank and its command line. Handles the command line and writes
+    /// the outcome to that start's reply FIFO "Vantrello_reply_<id>" in
+    /// `pipeFolder` (only a FIFO of this user, never waiting: the second
+    /// start reads it already). False when the argument is malformed.
+    bool HandOver(Command& command, const juce::String& argument, const juce::File& pipeFolder);
+
+    /// The reply FIFO of the second start with process id `id`.
+    juce::File ReplyFifo(const juce::File& pipeFolder, int id);
+}
