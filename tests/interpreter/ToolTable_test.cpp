@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <sys/stat.h>
 
 using InterpTest::TempDir;
 
@@ -355,4 +356,24 @@ TEST(ToolTable, ARewriteKeepsEachCommentAsWritten)
     copy.CopyFrom(t);
     ASSERT_TRUE(copy.Save());
     EXPECT_NE(f.loadFileAsString().indexOf(juce::String(longComment)), -1);
+}
+
+// A table kept elsewhere and linked into the profile is saved where it is:
+// the link stays a link and the file keeps its permissions.
+TEST(ToolTable, ASaveThroughALinkWritesTheLinkedFile)
+{
+    TempDir dir;
+    const juce::File real = WriteFile(dir, "shared-tools.txt", "T1 D5\n");
+    ASSERT_EQ(::chmod(real.getFullPathName().toRawUTF8(), 0640), 0);
+    const juce::File link = dir.File("ToolTable.txt");
+    ASSERT_TRUE(real.createSymbolicLink(link, true));
+    ToolTable t;
+    ASSERT_EQ(t.Load(TempDir::Wide(link).c_str()), 1);
+    t.GetEntry(1)->D = 6;
+    ASSERT_TRUE(t.Save());
+    EXPECT_TRUE(link.isSymbolicLink());
+    EXPECT_TRUE(real.loadFileAsString().startsWith("T1 D6.0 "));
+    struct stat st;
+    ASSERT_EQ(::stat(real.getFullPathName().toRawUTF8(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
