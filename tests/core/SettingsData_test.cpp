@@ -205,8 +205,10 @@ TEST_F(SettingsStore, TextFieldsTooLongAreRefusedAndAlwaysTerminated)
     EXPECT_TRUE(refused[1].contains("connectionPrimaryIdent")) << refused[1];
     // Exactly as long as the field can hold is taken.
     Store("os", long40.substring(0, 32));
+    Store("connectionPrimaryIdent", juce::String::repeatedString("0123456789", 30).substring(0, 255));
     SettingsData::Load();
     EXPECT_EQ(juce::String(d.os), long40.substring(0, 32));
+    EXPECT_EQ(juce::String(d.connectionPrimaryIdent).length(), 255);
     EXPECT_TRUE(SettingsLoadProblems::Take().isEmpty());
 
     SettingsData::Save();
