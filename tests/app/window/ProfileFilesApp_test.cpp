@@ -15,7 +15,7 @@ namespace
 class ProfileFilesApp : public AppWindowTest
 {
 protected:
-    static juce::File Profile() { return Command::GetProfileFolder(); }
+    static juce::File ProfileFolder() { return Command::GetProfileFolder(); }
 
     // Prepares the profile once more, as a start does, over the files the
     // test has written.
@@ -39,8 +39,11 @@ protected:
     static juce::StringArray MenuBarTitles()
     {
         juce::StringArray titles;
+        // The titles the bar draws, as it tells them to a screen reader.
         if (auto* bar = FindInside<juce::MenuBarComponent>(*MainWindowInstance))
-            for (juce::Component* item : bar->getChildren()) titles.add(item->getName());
+            for (juce::Component* item : bar->getChildren())
+                if (juce::AccessibilityHandler* handler = item->getAccessibilityHandler())
+                    titles.add(handler->getTitle());
         return titles;
     }
 
@@ -59,11 +62,11 @@ class StartupProblemsApp : public ProfileFilesApp
 protected:
     void PrepareProfile() override
     {
-        ASSERT_TRUE(Profile().createDirectory());
+        ASSERT_TRUE(ProfileFolder().createDirectory());
         // Bytes of no text encoding in a tool line, and a settings file cut off.
         const char bytes[] = "\x12\xa3\xe0\xd2%\xa0\x12\x85\x97\xfc\xecj\n";
-        ASSERT_TRUE(Profile().getChildFile("ToolTable.txt").replaceWithData(bytes, sizeof bytes - 1));
-        ASSERT_TRUE(Profile().getChildFile("Settings.settings").replaceWithText("<?xml version=\"1.0\"?><Settings><cnt>9"));
+        ASSERT_TRUE(ProfileFolder().getChildFile("ToolTable.txt").replaceWithData(bytes, sizeof bytes - 1));
+        ASSERT_TRUE(ProfileFolder().getChildFile("Settings.settings").replaceWithText("<?xml version=\"1.0\"?><Settings><cnt>9"));
         PrepareAgain();
     }
 };
@@ -73,7 +76,7 @@ TEST_F(StartupProblemsApp, WhatWentWrongAtStartIsShownInTheWindow)
     juce::AlertWindow* alert = nullptr;
     ASSERT_TRUE(PumpUntil([&alert] { return (alert = OpenAlert()) != nullptr; }, 5000)) << "no alert at start";
     const juce::String text = alert->getMessage();
-    const juce::String backup = Profile().getChildFile("Settings.settings.unreadable").getFullPathName();
+    const juce::String backup = ProfileFolder().getChildFile("Settings.settings.unreadable").getFullPathName();
     EXPECT_TRUE(text.contains("could not be read; it was kept as " + backup)) << text;
     EXPECT_TRUE(text.contains(juce::String::fromUTF8("ToolTable.txt: line 1 can not be read and is kept as it is: "
                                                      "?\xc2\xa3\xc3\xa0\xc3\x92%"))) << text;
@@ -106,7 +109,7 @@ protected:
         juce::Component* menu = nullptr;
         auto& desktop = juce::Desktop::getInstance();
         for (int i = desktop.getNumComponents(); --i >= 0;)
-            if (desktop.getComponent(i)->isShowing() && desktop.getComponent(i)->getName() != MainWindowInstance->getName()
+            if (desktop.getComponent(i)->isShowing() && desktop.getComponent(i) != MainWindowInstance
                 && dynamic_cast<juce::AlertWindow*>(desktop.getComponent(i)) == nullptr)
             {
                 menu = desktop.getComponent(i);
@@ -185,7 +188,7 @@ protected:
     void PrepareProfile() override
     {
         for (const char* name : { "ToolTable.txt", "Parameters.txt" })
-            ASSERT_TRUE(Profile().getChildFile(name).getChildFile("in the way").create());
+            ASSERT_TRUE(ProfileFolder().getChildFile(name).getChildFile("in the way").create());
     }
 };
 
@@ -198,8 +201,8 @@ TEST_F(FailedSaveApp, EveryFileThatCouldNotBeWrittenIsNamedInTheWindow)
     juce::AlertWindow* alert = nullptr;
     ASSERT_TRUE(PumpUntil([&alert] { return (alert = OpenAlert()) != nullptr; }, 10000)) << "nothing said";
     const juce::String text = alert->getMessage();
-    EXPECT_TRUE(text.contains(Profile().getChildFile("ToolTable.txt").getFullPathName())) << text;
-    EXPECT_TRUE(text.contains(Profile().getChildFile("Parameters.txt").getFullPathName())) << text;
+    EXPECT_TRUE(text.contains(ProfileFolder().getChildFile("ToolTable.txt").getFullPathName())) << text;
+    EXPECT_TRUE(text.contains(ProfileFolder().getChildFile("Parameters.txt").getFullPathName())) << text;
     Shot("failed-save.png");
     ClickCentre(*AlertButton(*alert));
     EXPECT_TRUE(PumpUntil([] { return OpenAlert() == nullptr; }, 3000));
