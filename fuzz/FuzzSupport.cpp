@@ -1,4 +1,6 @@
 #include "FuzzSupport.h"
+#include "core/CodePage.h"
+#include "motion/engine/MachineInterpreter.h"
 #include "interpreter/reader/GCodeTables.h"
 #include "core/AppServices.h"
 #include "core/CoreInstances.h"
@@ -116,4 +118,15 @@ void Fuzz::CheckProgram(const std::vector<std::string>& lines, size_t minLines)
         if (!l.empty() && l[0] != ';' && l[0] != '(')
             Check(l.find("nan") == std::string::npos && l.find("inf") == std::string::npos, "a number is not finite");
     }
+}
+
+namespace Fuzz
+{
+void CheckLineNotRead(const char* file, int number, const std::string& text)
+{
+    const std::string message = MachineInterpreter::LineNotReadMessage(file, number, text);
+    Check(juce::CharPointer_UTF8::isValidString(message.c_str(), (int) message.size()), "a log line is not UTF-8");
+    const juce::String shown = CodePage::FileBytesToString(message.data(), message.size());
+    Check(shown.toStdString() == message, "a log line does not show as written");
+}
 }

@@ -125,6 +125,11 @@ void TableRoundTrip(const uint8_t* data, size_t size, const char* name, RoundTri
 /// feed, and no number that is not one ("nan", "inf") outside comments.
 void CheckProgram(const std::vector<std::string>& lines, size_t minLines);
 
+/// A line of a profile file that could not be read, as the application logs
+/// it and its window shows it: the message must be valid UTF-8 and read back
+/// whole, whatever bytes the line holds.
+void CheckLineNotRead(const char* file, int number, const std::string& text);
+
 inline void Check(bool ok, const char* what)
 {
     if (!ok) Violation(what);

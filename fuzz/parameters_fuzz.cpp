@@ -78,7 +78,10 @@ void RoundTrip(Interpreter::InterpCls& interp, Where& where, const std::string& 
     Unset(m);
     Fuzz::Check(where.Load(interp, input) == 0, "a readable file did not load");
     for (const auto& line : interp.ParameterLinesNotRead())
+    {
         Fuzz::Check(line.first >= 1 && !line.second.empty(), "a line not read has no number or text");
+        Fuzz::CheckLineNotRead("Parameters.txt", line.first, line.second);
+    }
     ModalState loaded = m;
     Fuzz::Check(where.Save(interp), "the file could not be written");
     const std::string first = where.Text();

@@ -15,6 +15,8 @@
 #include "view3d/Comp_OpenGL.h"
 #include "view3d/View3DInstances.h"
 #include "gui/MainWindow.h"
+#include "gui/MyDocumentWindow.h"
+#include "core/TranslationFormat.h"
 #include "gui/Splash.h"
 #include "core/ThemeColourTable.h"
 #include "gui/UIStateManager.h"
@@ -33,6 +35,7 @@
 #include "interpreter/store/LineListCls.h"
 #include "core/AppServices.h"
 #include "core/CoreInstances.h"
+#include "core/Profile.h"
 #include "core/SettingsData.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
@@ -49,6 +52,17 @@ namespace AppStartup
 namespace
 {
 std::unique_ptr<ProgramDialogPresenter> presenter;
+
+// The title bars of the windows open when the menu size changed follow it,
+// as the main window's does.
+void ApplyMenuSizeToOpenWindows()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = dynamic_cast<MyDocumentWindow*>(desktop.getComponent(i)))
+            window->setTitleBarHeight(SettingsDataInstance.displayMenuDlgSize);
+}
+
 std::unique_ptr<FirmwarePrompt> firmwarePrompt;
 
 // The main window's controls for the pipe actions.
@@ -180,6 +194,7 @@ struct WindowControl final : MainWindowControl
         // The main form's settings also give the window the profile's
         // description as its title.
         if (MainFormInstance != nullptr) MainFormInstance->ApplySettings();
+        ApplyMenuSizeToOpenWindows();
     }
     void ShowSettings() override
     {
@@ -189,6 +204,8 @@ struct WindowControl final : MainWindowControl
     {
         // The toolbar tooltips were set one command at a time by the caller.
         if (MainFormInstance != nullptr) MainFormInstance->ApplySettings();
+        // The menu bar's titles are read when it is built, not when drawn.
+        if (MainWindowInstance != nullptr) MainWindowInstance->RefreshMenuBar();
     }
     // The coordinate value dialogs of the "To ..." commands and the pass
     // count prompt of "Start Loop ...".
@@ -262,6 +279,31 @@ void ReportSaveFailure(const char* what, const juce::String& file)
                               (file.isNotEmpty() ? " to " + file : juce::String()) + "; the old file is kept.";
     std::printf("%s\n", text.toRawUTF8());
     std::fflush(stdout);
+}
+
+// What went wrong while the profile was read, shown once the window is up:
+// the log keeps every line, the status line the first, and an alert says what
+// was kept and where.
+void ReportStartupProblems(const std::vector<std::string>& tableLines)
+{
+    for (const juce::String& note : Profile::TakeNotes()) AppServices::LogAdd(note.toStdString());
+    juce::StringArray shown = Profile::TakeProblems();
+    for (const juce::String& problem : shown) AppServices::LogAdd(problem.toStdString());
+    if (!tableLines.empty())
+    {
+        constexpr size_t listed = 5;
+        juce::String text = Translation::TrFormat(
+            "%d lines of the profile's tables can not be read. They are kept in their files as they are, and a tool "
+            "or coordinate system they name is refused when used:", { juce::String((int) tableLines.size()) });
+        for (size_t i = 0; i < tableLines.size() && i < listed; ++i)
+            text << "\n" << juce::String::fromUTF8(tableLines[i].c_str());
+        if (tableLines.size() > listed) text << "\n" << Translation::Tr("(the log lists them all)");
+        shown.add(text);
+    }
+    if (shown.isEmpty()) return;
+    AppServices::SetStatusText(shown[0].upToFirstOccurrenceOf("\n", false, false).toStdString());
+    juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, Translation::Tr("Start-up"),
+                                           shown.joinIntoString("\n\n"), "OK");
 }
 
 juce::File ProfileFolder()
@@ -341,13 +383,14 @@ void StartWindow(bool hidden)
     }
     Trace("Interpreter");
     const juce::File profile = ProfileFolder();
-    MachineStartup::PrepareInterpreter(profile);
+    const std::vector<std::string> tableLines = MachineStartup::PrepareInterpreter(profile);
     Trace("KinematicsScript");
     if (!MachineStartup::LoadKinematicsScript(profile))
         juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, "",
                                                "ERROR: Kinematics failed to initialize!", "OK");
 
     MainWindowInstance->FinishStartup(hidden);
+    ReportStartupProblems(tableLines);
     // The panels as they were left.
     MainFormInstance->SetPositionPanelVisible(SettingsDataInstance.displayPanelPos != 0);
     MainFormInstance->Set3DPanelVisible(SettingsDataInstance.displayPanel3D != 0);

@@ -1,6 +1,7 @@
 #include "command/KeysFile.h"
 #include "command/CommandTable.h"
 #include "core/CodePage.h"
+#include "core/FileUtil.h"
 #include "core/KeysLine.h"
 #include <cstdint>
 
@@ -90,17 +91,10 @@ juce::String DefaultText()
 
 bool Save(const juce::File& file, const juce::String& text)
 {
-    juce::TemporaryFile temp(file);
     // In the current code page, as Load reads it back.
     std::string bytes((size_t) text.length() * 4 + 1, '\0');
     bytes.resize((size_t) CodePage::StringToBytesCurrent(text, bytes.data(), (int) bytes.size()));
-    {
-        juce::FileOutputStream out(temp.getFile());
-        if (out.failedToOpen() || !out.write(bytes.data(), bytes.size())) return false;
-        out.flush();
-        if (out.getStatus().failed()) return false;
-    }
-    return temp.overwriteTargetFileWithTemporary();
+    return FileUtil::ReplaceFileContent(file.getFullPathName().toStdString(), bytes.data(), bytes.size());
 }
 
 LoadResult Load(const juce::File& file, KeyMap& map)

@@ -1,6 +1,14 @@
 #include "core/FileUtil.h"
+#include <atomic>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 #include <vector>
 
@@ -74,4 +82,104 @@ std::string FileUtil::NonRegularKind(const std::string& path)
     if (S_ISDIR(st.st_mode)) return "a folder";
     if (S_ISSOCK(st.st_mode)) return "a socket";
     return "not a regular file";
+}
+
+namespace FileUtil
+{
+std::string FinalLinkTarget(const std::string& path)
+{
+    // As many steps as the system itself follows: a loop of links ends.
+    std::string p = path;
+    for (int hop = 0; hop < 40; ++hop)
+    {
+        struct stat st;
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+        std::string link(static_cast<size_t>(PATH_MAX), '\0');
+        const ssize_t n = ::readlink(p.c_str(), &link[0], link.size());
+        if (n <= 0 || static_cast<size_t>(n) >= link.size()) return p;
+        link.resize(static_cast<size_t>(n));
+        const size_t slash = p.rfind('/');
+        p = link[0] == '/' || slash == std::string::npos ? link : p.substr(0, slash + 1) + link;
+    }
+    return p;
+}
+
+int CreateTemporaryBeside(const std::string& target, std::string& temporary)
+{
+    static std::atomic<unsigned> counter{ 0 };
+    temporary = target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) { temporary.clear(); return -1; }
+    // The file replaced keeps its permissions (a table made private stays so).
+    struct stat old;
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+    return fd;
+}
+
+namespace
+{
+bool WriteAll(int fd, const char* data, size_t size)
+{
+    while (size > 0)
+    {
+        auto n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= (size_t) n;
+    }
+    return true;
+}
+}
+
+bool ReplaceFileContent(const std::string& path, const void* data, size_t size)
+{
+    const std::string target = FinalLinkTarget(path);
+    std::string temporary;
+    const int fd = CreateTemporaryBeside(target, temporary);
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, static_cast<const char*>(data), size);
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok) ::unlink(temporary.c_str());
+    return ok;
+}
+
+namespace
+{
+// The process id of a name ending in ".tmp" + digits + "_" + digits, else 0.
+long TemporaryOwner(const char* name)
+{
+    const char* tmp = std::strstr(name, ".tmp");
+    if (tmp == nullptr) return 0;
+    for (const char* later; (later = std::strstr(tmp + 1, ".tmp")) != nullptr;) tmp = later;
+    const char* p = tmp + 4;
+    long pid = 0;
+    const char* digits = p;
+    while (*p >= '0' && *p <= '9' && p - digits < 10) pid = pid * 10 + (*p++ - '0');
+    if (p == digits || *p++ != '_' || *p < '0' || *p > '9') return 0;
+    while (*p >= '0' && *p <= '9') ++p;
+    return *p == 0 && tmp != name ? pid : 0;
+}
+}
+
+std::vector<std::string> RemoveStaleTemporaries(const std::string& folder)
+{
+    std::vector<std::string> removed;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return removed;
+    while (const dirent* entry = ::readdir(dir))
+    {
+        const long pid = TemporaryOwner(entry->d_name);
+        if (pid <= 0 || pid > INT_MAX || pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;   // its writer may still run
+        const std::string path = folder + "/" + entry->d_name;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0)
+            removed.push_back(entry->d_name);
+    }
+    ::closedir(dir);
+    return removed;
+}
 }

@@ -3,6 +3,7 @@
 // comparison of two text files. No state; safe on any thread.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace FileUtil
 {
@@ -23,4 +24,24 @@ namespace FileUtil
     /// device", "a folder", "a socket", "not a regular file"); empty for a
     /// regular file or nothing there.
     std::string NonRegularKind(const std::string& path);
+
+    /// The file `path` finally names when it is a symbolic link (also when
+    /// that file does not exist yet), else `path`. A save goes through the
+    /// link to that file, so the link stays a link.
+    std::string FinalLinkTarget(const std::string& path);
+    /// Creates a new temporary file beside `target` (which should already be
+    /// FinalLinkTarget's answer), named `target` + ".tmp" + process id + "_" +
+    /// a counter, with the permissions of the file it is to replace when that
+    /// exists. The open descriptor, -1 on failure; its name in `temporary`.
+    int CreateTemporaryBeside(const std::string& target, std::string& temporary);
+    /// Writes `size` bytes to a new temporary file beside the file `path`
+    /// names (through links), flushes it to the disk and renames it over that
+    /// file, so a crash or a full disk never leaves a half-written file in
+    /// its place; the file keeps its permissions. False when anything failed
+    /// (the old file is untouched, the temporary file removed).
+    bool ReplaceFileContent(const std::string& path, const void* data, size_t size);
+    /// Deletes the temporary files of CreateTemporaryBeside in `folder` (not
+    /// below it) whose process no longer runs: what a save killed before its
+    /// rename left. The names of the files deleted.
+    std::vector<std::string> RemoveStaleTemporaries(const std::string& folder);
 }

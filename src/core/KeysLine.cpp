@@ -1,21 +1,39 @@
 #include "core/KeysLine.h"
 #include <algorithm>
+#include <string>
 
 namespace KeysLine
 {
 namespace
 {
-bool Escapable(juce::juce_wchar c) { return c == '"' || c == '\\'; }
+// Every step works on the characters as an array and makes each string once:
+// indexing or appending to a framework string one character at a time costs
+// time in its length, and a long line in the file made the start quadratic.
+using Chars = std::u32string;
 
-juce::String WithoutOneQuotePair(const juce::String& text)
+Chars CharsOf(const juce::String& text)
 {
-    if (text.length() >= 2)
-    {
-        const juce::juce_wchar first = text[0];
-        if ((first == '"' || first == '\'') && text.getLastCharacter() == first)
-            return text.substring(1, text.length() - 1);
-    }
-    return text;
+    Chars chars;
+    chars.reserve((size_t) text.length());
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p) chars += (char32_t) *p;
+    return chars;
+}
+
+juce::String StringOf(const Chars& chars, size_t from = 0, size_t to = Chars::npos)
+{
+    to = std::min(to, chars.size());
+    if (from >= to) return {};
+    const Chars part = chars.substr(from, to - from);
+    return juce::String(juce::CharPointer_UTF32(reinterpret_cast<const juce::CharPointer_UTF32::CharType*>(part.c_str())));
+}
+
+bool Escapable(char32_t c) { return c == '"' || c == '\\'; }
+
+juce::String WithoutOneQuotePair(const Chars& text)
+{
+    if (text.size() >= 2 && (text[0] == '"' || text[0] == '\'') && text.back() == text[0])
+        return StringOf(text, 1, text.size() - 1);
+    return StringOf(text);
 }
 
 int64_t LeadingNumber(const juce::String& text)
@@ -34,63 +52,57 @@ int64_t LeadingNumber(const juce::String& text)
 
 juce::String Quote(const juce::String& text)
 {
-    juce::String out("\"");
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    Chars out = U"\"";
+    for (char32_t c : CharsOf(text))
     {
-        if (Escapable(*p)) out += "\\";
-        out += juce::String::charToString(*p);
+        if (Escapable(c)) out += U'\\';
+        out += c;
     }
-    return out + "\"";
+    return StringOf(out + U"\"");
 }
 
-juce::String Unquote(const juce::String& field)
+juce::String Unquote(const juce::String& text)
 {
-    if (! field.startsWithChar('"')) return WithoutOneQuotePair(field);
-    juce::String out;
-    const int n = field.length();
-    for (int i = 1; i < n; ++i)
+    const Chars field = CharsOf(text);
+    if (field.empty() || field[0] != '"') return WithoutOneQuotePair(field);
+    Chars out;
+    const size_t n = field.size();
+    for (size_t i = 1; i < n; ++i)
     {
-        const juce::juce_wchar c = field[i];
+        const char32_t c = field[i];
         if (c == '\\' && i + 1 < n && Escapable(field[i + 1]))
         {
-            out += juce::String::charToString(field[++i]);
+            out += field[++i];
             continue;
         }
-        if (c == '"') return i == n - 1 ? out : WithoutOneQuotePair(field);
-        out += juce::String::charToString(c);
+        if (c == '"') return i == n - 1 ? StringOf(out) : WithoutOneQuotePair(field);
+        out += c;
     }
     return WithoutOneQuotePair(field);
 }
 
 juce::StringArray SplitOutsideQuotes(const juce::String& text, juce::juce_wchar separator)
 {
+    const Chars chars = CharsOf(text);
     juce::StringArray parts;
-    juce::String current;
+    size_t start = 0;
     bool quoted = false;
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    for (size_t i = 0; i < chars.size(); ++i)
     {
-        const juce::juce_wchar c = *p;
-        if (quoted && c == '\\')
+        const char32_t c = chars[i];
+        if (quoted && c == '\\' && i + 1 < chars.size() && Escapable(chars[i + 1]))
         {
-            auto next = p + 1;
-            if (! next.isEmpty() && Escapable(*next))
-            {
-                current += juce::String::charToString(c);
-                current += juce::String::charToString(*next);
-                p = next;
-                continue;
-            }
-        }
-        if (c == '"') quoted = ! quoted;
-        if (c == separator && ! quoted)
-        {
-            parts.add(current);
-            current.clear();
+            ++i;
             continue;
         }
-        current += juce::String::charToString(c);
+        if (c == '"') quoted = ! quoted;
+        if (c == (char32_t) separator && ! quoted)
+        {
+            parts.add(StringOf(chars, start, i));
+            start = i + 1;
+        }
     }
-    parts.add(current);
+    parts.add(StringOf(chars, start));
     return parts;
 }
 

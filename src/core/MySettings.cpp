@@ -229,44 +229,6 @@ bool OnlyBuiltInReferences(const juce::String& text)
     }
     return true;
 }
-
-bool WriteAll(int fd, const char* data, size_t size)
-{
-    while (size > 0)
-    {
-        auto n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= (size_t) n;
-    }
-    return true;
-}
-
-/// Writes `data` to a new file beside `target`, flushes it to the disk and
-/// renames it over `target`, so a crash or a full disk never leaves a
-/// half-written file in its place.
-bool ReplaceFileContent(const juce::File& target, const juce::MemoryBlock& data)
-{
-    static std::atomic<unsigned> counter { 0 };
-    auto targetPath = target.getFullPathName();
-    auto tempPath = targetPath + ".tmp" + juce::String((int) ::getpid()) + "-" + juce::String(++counter);
-
-    int fd = ::open(tempPath.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-
-    struct stat st;
-    if (::stat(targetPath.toRawUTF8(), &st) == 0 && S_ISREG(st.st_mode))
-        ::fchmod(fd, st.st_mode & 07777);   // keep the permissions of the file replaced
-
-    bool ok = WriteAll(fd, static_cast<const char*>(data.getData()), data.getSize());
-    ok = (::fsync(fd) == 0) && ok;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(tempPath.toRawUTF8(), targetPath.toRawUTF8()) == 0;
-    if (! ok)
-        ::unlink(tempPath.toRawUTF8());
-    return ok;
-}
 }
 
 namespace
@@ -468,7 +430,8 @@ bool MySettings::WriteXmlFile(const juce::File& f)
 {
     if (f.getFullPathName().isEmpty())
         return false;
-    return ReplaceFileContent(f, CreateDocument());
+    const juce::MemoryBlock document = CreateDocument();
+    return FileUtil::ReplaceFileContent(f.getFullPathName().toStdString(), document.getData(), document.getSize());
 }
 
 bool MySettings::Save()

@@ -1,7 +1,10 @@
 #include "core/Profile.h"
 #include "core/CommandLine.h"
+#include "core/FileUtil.h"
 #include "core/MySettings.h"
 #include "core/SettingsData.h"
+#include "core/SettingsLoadProblems.h"
+#include "core/TranslationFormat.h"
 #include "core/TranslationTable.h"
 #include <cstdio>
 
@@ -10,13 +13,29 @@ namespace Profile
 namespace
 {
 juce::File lastBackup;
+juce::StringArray problems;   // for the window, once it is up
+juce::StringArray notes;      // for the log
 
-void Say(const juce::String& text)
+void Print(const juce::String& text)
 {
     auto s = text.toStdString();
     std::fwrite(s.data(), 1, s.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
+}
+
+// A start-up problem the user must learn of: no window exists yet, so it is
+// kept until the window shows it.
+void Say(const juce::String& text)
+{
+    Print(text);
+    problems.add(text);
+}
+
+void Note(const juce::String& text)
+{
+    Print(text);
+    notes.add(text);
 }
 
 bool IsSwitch(const juce::String& a)
@@ -63,26 +82,39 @@ void CopyToField(wchar_t* field, size_t capacity, const juce::String& text)
     field[n] = 0;
 }
 
-/// Opens the settings store; a file that exists but does not parse is moved
-/// aside first so that neither this start nor the exit save destroys it.
+/// The largest settings file read. The program's own keys take some tens of
+/// kilobytes; a file far beyond that holds something else, and would be read
+/// at every start and written back whole at every exit.
+constexpr juce::int64 settingsFileLimit = 16 * 1024 * 1024;
+
+/// Opens the settings store; a file that exists but does not parse, or is too
+/// large to be a settings file, is moved aside first so that neither this
+/// start nor the exit save destroys it.
 MySettings* OpenSettingsStore(const juce::File& settingsFile)
 {
-    auto* store = new MySettings(settingsFile, "Settings");
-    if (store->loadedOk || ! settingsFile.existsAsFile())
-        return store;
+    juce::String why = "could not be read";
+    if (settingsFile.getSize() <= settingsFileLimit)
+    {
+        auto* store = new MySettings(settingsFile, "Settings");
+        if (store->loadedOk || ! settingsFile.existsAsFile())
+            return store;
+        delete store;  // nothing changed yet, so the destructor writes nothing
+    }
+    else
+        why = "is " + juce::File::descriptionOfSizeInBytes(settingsFile.getSize()) + ", more than the "
+              + juce::File::descriptionOfSizeInBytes(settingsFileLimit) + " a settings file may hold";
 
-    delete store;  // nothing changed yet, so the destructor writes nothing
     auto backup = settingsFile.getSiblingFile(settingsFile.getFileName() + ".unreadable").getNonexistentSibling(false);
     if (settingsFile.moveFileTo(backup))
     {
         lastBackup = backup;
-        Say("Settings file " + settingsFile.getFullPathName() + " could not be read; it was kept as "
+        Say("Settings file " + settingsFile.getFullPathName() + " " + why + "; it was kept as "
             + backup.getFullPathName() + " and the program starts with default settings.");
         return new MySettings(settingsFile, "Settings");
     }
-    Say("Settings file " + settingsFile.getFullPathName() + " could not be read and could not be kept aside; "
+    Say("Settings file " + settingsFile.getFullPathName() + " " + why + " and could not be kept aside; "
         "the program starts with default settings and will not write that file.");
-    store = new MySettings(juce::File(), "Settings");
+    auto* store = new MySettings(juce::File(), "Settings");
     store->doNotSave = true;
     return store;
 }
@@ -177,7 +209,7 @@ Paths DerivePaths(const juce::String& arg, const juce::File& exe)
     return p;
 }
 
-int MigrateOldFiles(const juce::String& oldBase, const juce::File& folder)
+int MigrateOldFiles(const juce::String& oldBase, const juce::File& folder, bool firstTime)
 {
     int failed = 0;
     for (const auto& row : migrationRows)
@@ -185,13 +217,18 @@ int MigrateOldFiles(const juce::String& oldBase, const juce::File& folder)
         juce::File old(oldBase + row.oldSuffix);
         bool exists = row.isFolder ? old.isDirectory() : old.existsAsFile();
         if (! exists) continue;
+        // A later start only retries the moves that failed: a file already in
+        // the profile is never replaced, and old backups are left alone.
+        if (! firstTime && (row.newName == nullptr || folder.getChildFile(row.newName).exists())) continue;
         bool ok = row.newName == nullptr ? old.deleteFile() : old.moveFileTo(folder.getChildFile(row.newName));
         if (! ok)
         {
             ++failed;
             Say("Profile migration: could not " + juce::String(row.newName ? "move " : "delete ")
                 + old.getFullPathName() + (row.newName ? " to " + folder.getChildFile(row.newName).getFullPathName()
-                                                       : juce::String()));
+                                                       : juce::String())
+                + (row.newName ? "; the old file is kept there and the move is tried again at the next start."
+                               : "."));
         }
     }
     return failed;
@@ -202,6 +239,8 @@ void Prepare(const juce::File& exe, const juce::StringArray& args)
     AppStartTime = juce::Time::currentTimeMillis();
     LogTickRate = 1000000;
     lastBackup = juce::File();
+    problems.clear();
+    notes.clear();
 
     juce::File namedSettings;
     auto paths = DerivePaths(SelectProfileArgument(args, &namedSettings), exe);
@@ -209,10 +248,16 @@ void Prepare(const juce::File& exe, const juce::StringArray& args)
     if (! folder.isDirectory())
     {
         if (folder.createDirectory())
-            MigrateOldFiles(paths.oldBase, folder);
+            MigrateOldFiles(paths.oldBase, folder, true);
         else
-            Say("Profile folder " + folder.getFullPathName() + " could not be created.");
+            Say("Profile folder " + folder.getFullPathName() + " could not be created; settings and tables "
+                "changed in this session cannot be kept.");
     }
+    else
+        MigrateOldFiles(paths.oldBase, folder, false);
+    for (const auto& name : FileUtil::RemoveStaleTemporaries(folder.getFullPathName().toStdString()))
+        Note("Removed " + folder.getChildFile(juce::String::fromUTF8(name.c_str())).getFullPathName()
+             + ", left by a save that was interrupted.");
 
     auto& s = SettingsDataInstance;
     CopyToField(s.profileName, sizeof(s.profileName) / sizeof(wchar_t) - 1, paths.profileName);
@@ -232,15 +277,37 @@ void Prepare(const juce::File& exe, const juce::StringArray& args)
         MySettingsInstance->Save();
 
     SettingsData::Load();
+    for (const juce::String& problem : SettingsLoadProblems::Take()) Say(problem);
     s.loadedFromOtherFile = 0;
-    juce::String lang(s.lang);
-    if (lang.isNotEmpty()) TranslationTableInstance->LoadLanguage(lang);
+    // Only a language of the list is loaded: the stored name is the file's
+    // (older settings stored the display name, which finds it too).
+    const juce::String lang(s.lang);
+    const int language = Translation::FindStoredLanguage(*TranslationTableInstance, lang);
+    if (language >= 0)
+        TranslationTableInstance->LoadLanguage(TranslationTableInstance->GetLanguageName(language)->fileName);
+    else if (lang.isNotEmpty())
+        Say("The language \"" + lang + "\" of the settings is no language file of "
+            + TranslationTableInstance->GetFolder().getFullPathName() + "; the program starts in English.");
 
     if (! settingsFile.existsAsFile())
         AddSampleFiles(exe.getParentDirectory());
 }
 
 juce::File LastSettingsBackup() { return lastBackup; }
+
+juce::StringArray TakeProblems()
+{
+    juce::StringArray taken;
+    taken.swapWith(problems);
+    return taken;
+}
+
+juce::StringArray TakeNotes()
+{
+    juce::StringArray taken;
+    taken.swapWith(notes);
+    return taken;
+}
 }
 
 void SettingsData::InitProfile()

@@ -27,9 +27,11 @@ namespace Profile
     Paths DerivePaths(const juce::String& arg, const juce::File& exe);
 
     /// Moves the old flat files at `oldBase` + suffix into `folder` under their
-    /// new names, deleting the stale backups. Returns the number of rows that
-    /// failed (each is reported on standard output).
-    int MigrateOldFiles(const juce::String& oldBase, const juce::File& folder);
+    /// new names, deleting the stale backups. Not `firstTime` (the folder
+    /// existed already), only the moves whose new file is still missing run
+    /// again: a move that failed once is retried. Returns the number of rows
+    /// that failed (each is a start-up problem, see TakeProblems).
+    int MigrateOldFiles(const juce::String& oldBase, const juce::File& folder, bool firstTime = true);
 
     /// The whole preparation for the host executable `exe` and `args`: selects
     /// and migrates the profile, creates the translation table and the settings
@@ -43,4 +45,13 @@ namespace Profile
     /// The file an unreadable settings file was moved to during the last
     /// Prepare, or a null file.
     juce::File LastSettingsBackup();
+
+    /// The problems of the last Prepare the user must learn of (a settings
+    /// file kept aside, a migration that failed, a folder that could not be
+    /// made), each saying what was kept and where; the list empties. They are
+    /// on standard output already; the window shows them once it is up.
+    juce::StringArray TakeProblems();
+    /// What the last Prepare did that only the log needs (stale temporary
+    /// files removed); the list empties.
+    juce::StringArray TakeNotes();
 }

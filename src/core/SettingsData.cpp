@@ -1,4 +1,5 @@
 #include "core/SettingsData.h"
+#include "core/SettingsLoadProblems.h"
 #include "core/AppServices.h"
 #include "core/MathUtil.h"
 #include "core/MySettings.h"
@@ -135,9 +136,24 @@ void CopyText(wchar_t* field, size_t fieldSize, size_t maxChars, const juce::Str
     std::fill(field + n, field + fieldSize, L'\0');
 }
 
+juce::String FieldText(const wchar_t* field, size_t fieldSize);
+juce::StringArray loadProblems;
+
 void LoadText(const KeyView& s, const juce::String& key, wchar_t* field, size_t fieldSize, size_t maxChars)
 {
     auto* raw = s.Find(key);
+    const size_t limit = std::min(fieldSize - 1, maxChars);
+    // A text cut to the field could name another file or program than the
+    // one written: a value too long is refused whole.
+    if (raw != nullptr && (size_t) raw->length() > limit)
+    {
+        loadProblems.add("The setting \"" + key + "\" holds " + juce::String(raw->length())
+                         + " characters, more than the " + juce::String((int) limit)
+                         + " it can hold; it was not taken and keeps its value \""
+                         + FieldText(field, fieldSize).substring(0, 200) + "\".");
+        field[fieldSize - 1] = L'\0';
+        return;
+    }
     CopyText(field, fieldSize, maxChars, raw != nullptr ? *raw : juce::String());
 }
 
@@ -323,8 +339,16 @@ void SettingsData::StoreFields(SettingsData& to, const SettingsData& from)
 #include "core/SettingsFields.def"
 }
 
+juce::StringArray SettingsLoadProblems::Take()
+{
+    juce::StringArray taken;
+    taken.swapWith(loadProblems);
+    return taken;
+}
+
 void SettingsData::Load()
 {
+    loadProblems.clear();
     juce::StringPairArray props;
     if (auto* store = MySettingsInstance)
     {

@@ -1,4 +1,5 @@
 #include "core/TranslationTable.h"
+#include "core/TranslationFormat.h"
 #include <atomic>
 
 TranslationTable* TranslationTableInstance = nullptr;
@@ -34,21 +35,51 @@ juce::String DecodeUtf8(const unsigned char* p, size_t n)
     return juce::String(juce::CharPointer_UTF32(out.data()));
 }
 
-/// The trimmed, non-empty lines of a file; false when it cannot be read.
-bool ReadLines(const juce::File& f, juce::StringArray& lines)
+/// The trimmed, non-empty lines of `text`.
+juce::StringArray TrimmedLines(const juce::String& text)
 {
-    juce::MemoryBlock data;
-    if (! f.existsAsFile() || ! f.loadFileAsData(data))
-        return false;
-    auto text = DecodeUtf8(static_cast<const unsigned char*>(data.getData()), data.getSize());
-    lines.clear();
+    juce::StringArray lines;
     // A line ends at LF, CR or CR LF.
     for (auto& line : juce::StringArray::fromLines(text.replace("\r\n", "\n").replaceCharacter('\r', '\n')))
     {
         auto t = line.trim();
         if (t.isNotEmpty()) lines.add(t);
     }
+    return lines;
+}
+
+/// The trimmed, non-empty lines of a file; false when it cannot be read.
+bool ReadLines(const juce::File& f, juce::StringArray& lines)
+{
+    juce::MemoryBlock data;
+    if (! f.existsAsFile() || ! f.loadFileAsData(data))
+        return false;
+    lines = TrimmedLines(DecodeUtf8(static_cast<const unsigned char*>(data.getData()), data.getSize()));
     return true;
+}
+
+/// The lines of a file's head, as much of it as the scan of the language
+/// list looks at: a language file names itself before its entries, so a big
+/// file (or one that is no language file at all) costs the start no more
+/// than this.
+constexpr size_t scanHeadBytes = 64 * 1024;
+
+bool ReadHeadLines(const juce::File& f, juce::StringArray& lines)
+{
+    juce::FileInputStream in(f);
+    if (! in.openedOk())
+        return false;
+    juce::HeapBlock<unsigned char> head(scanHeadBytes);
+    const int n = in.read(head.get(), (int) scanHeadBytes);
+    lines = TrimmedLines(DecodeUtf8(head.get(), (size_t) juce::jmax(0, n)));
+    return true;
+}
+
+/// A name the language folder holds as a file of its own: no folder part, no
+/// "." or "..", so a stored or chosen name never reaches outside the folder.
+bool IsPlainFileName(const juce::String& name)
+{
+    return name.isNotEmpty() && ! name.containsAnyOf("/\\") && name != "." && name != "..";
 }
 
 bool IsNameLine(const juce::String& line)
@@ -111,7 +142,7 @@ void TranslationTable::ScanLanguages()
     for (const auto& f : folder.findChildFiles(juce::File::findFiles, false, "*.txt"))
     {
         juce::StringArray lines;
-        if (! ReadLines(f, lines))
+        if (! ReadHeadLines(f, lines))
             continue;
         juce::String name;
         for (const auto& line : lines)
@@ -144,7 +175,7 @@ bool TranslationTable::LoadLanguage(const juce::String& fileName)
 {
     auto map = std::make_shared<Map>();
     juce::StringArray lines;
-    if (fileName.isNotEmpty())
+    if (IsPlainFileName(fileName))
         ReadLines(folder.getChildFile(fileName), lines);
 
     for (const auto& line : lines)
@@ -184,4 +215,38 @@ juce::String Translation::TrShort(const juce::String& key)
 {
     const TranslationTable* table = TranslationTableInstance;
     return table != nullptr ? table->Translate(key) : key.fromLastOccurrenceOf("/", false, false);
+}
+
+int Translation::FindStoredLanguage(const TranslationTable& table, const juce::String& stored)
+{
+    for (int i = 0; i < table.GetLanguageCount(); ++i)
+        if (table.GetLanguageName(i)->fileName.isNotEmpty() && table.GetLanguageName(i)->fileName == stored) return i;
+    for (int i = 0; i < table.GetLanguageCount(); ++i)
+        if (table.GetLanguageName(i)->name == stored) return i;
+    return -1;
+}
+
+juce::String Translation::TrFormat(const juce::String& key, std::initializer_list<juce::String> args)
+{
+    const juce::String format = Tr(key);
+    juce::String out;
+    auto next = args.begin();
+    for (auto p = format.getCharPointer(); ! p.isEmpty();)
+    {
+        const juce::juce_wchar c = p.getAndAdvance();
+        const juce::juce_wchar kind = c == '%' ? *p : 0;
+        if (kind == 's' || kind == 'd')
+        {
+            ++p;
+            if (next != args.end()) out << *next++;
+        }
+        else if (kind == '%')
+        {
+            ++p;
+            out << "%";
+        }
+        else
+            out << juce::String::charToString(c);
+    }
+    return out;
 }

@@ -13,6 +13,7 @@
 #include "command/file/RecentFiles.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
+#include "core/CodePage.h"
 #include "core/SettingsData.h"
 #include "core/TranslationTable.h"
 #include "interpreter/InterpreterInstances.h"
@@ -177,14 +178,16 @@ void MainForm::SetStatusText(const juce::String& text)
     });
 }
 
+// A line from a headless library is UTF-8 by contract, but one that carries a
+// file's bytes unchecked must not make the framework read past its end.
 void MainForm::AddLogLine(const std::string& text, bool timed)
 {
-    LogAdd(juce::String::fromUTF8(text.c_str()), timed);
+    LogAdd(CodePage::FileBytesToString(text.data(), text.size()), timed);
 }
 
 void MainForm::ShowStatusText(const std::string& text)
 {
-    SetStatusText(juce::String::fromUTF8(text.c_str()));
+    SetStatusText(CodePage::FileBytesToString(text.data(), text.size()));
 }
 
 void MainForm::SetProgressText(const juce::String& text)

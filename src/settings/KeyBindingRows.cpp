@@ -1,7 +1,10 @@
 #include "settings/KeyBindingRows.h"
+#include "core/FileUtil.h"
 #include "core/KeysLine.h"
 #include "core/SettingsData.h"
 #include "core/TextUtil.h"
+#include <cerrno>
+#include <cstring>
 #include <map>
 
 namespace
@@ -92,26 +95,9 @@ bool KeyBindingRows::Write(const juce::File& keysFile, CommandBindingTable* tabl
     const std::string text = FormatFile();
     // Written beside the target and renamed over it: the old file stays
     // whole until the new one is complete on disk.
-    const juce::File temp = keysFile.getSiblingFile(keysFile.getFileName() + ".tmp");
+    if (!FileUtil::ReplaceFileContent(keysFile.getFullPathName().toStdString(), text.data(), text.size()))
     {
-        juce::FileOutputStream out(temp, 16384);
-        if (!out.openedOk() || !out.setPosition(0) || !out.truncate().wasOk())
-        {
-            error = "Cannot write " + temp.getFullPathName();
-            return false;
-        }
-        if (!out.write(text.data(), text.size()) || (out.flush(), !out.getStatus().wasOk()))
-        {
-            error = "Cannot write " + temp.getFullPathName() + ": " + out.getStatus().getErrorMessage();
-            out.truncate();
-            temp.deleteFile();
-            return false;
-        }
-    }
-    if (!temp.moveFileTo(keysFile))
-    {
-        temp.deleteFile();
-        error = "Cannot replace " + keysFile.getFullPathName();
+        error = "Cannot write " + keysFile.getFullPathName() + ": " + juce::String(std::strerror(errno));
         return false;
     }
     if (table != nullptr)

@@ -42,6 +42,18 @@ TEST(KeysFile, ReadsEachLineFormAndSkipsMalformedOnes)
     }
 }
 
+// A line of a megabyte (a damaged file) is read like any other: its text
+// whole, escapes and all, in time that grows with its length, not its square.
+TEST(KeysFile, AVeryLongLineIsReadWhole)
+{
+    const juce::String mdi = juce::String::repeatedString("G0 X1 \\\" ", 100000);
+    KeysFile::KeyMap map;
+    KeysFile::Parse("Machine/Start=7/\"" + mdi + "\"/258\n", map);
+    ASSERT_EQ(map.count("Machine/Start"), 1u);
+    EXPECT_EQ(map["Machine/Start"].mdiText, juce::String::repeatedString("G0 X1 \" ", 100000));
+    EXPECT_EQ(map["Machine/Start"].inputPin, 258);
+}
+
 TEST(KeysFile, WritesTheLineFormItReads)
 {
     EXPECT_EQ(KeysFile::LineOf("Machine/Pause", { 8, {}, 0 }), "Machine/Pause=8\n");

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -85,4 +87,84 @@ TEST(ConsolePrint, MovesTheCursorThenPrints)
     std::fclose(f);
     EXPECT_EQ(std::string(data, size), "\x1b[3;14HX25");
     std::free(data);
+}
+
+namespace
+{
+struct Folder
+{
+    std::string path;
+    Folder()
+    {
+        char pattern[] = "/tmp/vt_fileutil_XXXXXX";
+        path = mkdtemp(pattern) != nullptr ? pattern : "";
+    }
+    ~Folder() { std::system(("rm -rf '" + path + "'").c_str()); }
+    std::string Read(const std::string& name) const
+    {
+        std::string text;
+        if (FILE* f = std::fopen((path + "/" + name).c_str(), "rb"))
+        {
+            for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
+            std::fclose(f);
+        }
+        return text;
+    }
+};
+
+// A save through a symbolic link writes the file it names and leaves the
+// link a link; the file keeps its permissions.
+TEST(FileUtilReplace, WritesThroughLinksAndKeepsTheMode)
+{
+    Folder dir;
+    ASSERT_FALSE(dir.path.empty());
+    ASSERT_EQ(::mkdir((dir.path + "/real").c_str(), 0755), 0);
+    {
+        FILE* f = std::fopen((dir.path + "/real/table.txt").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("old\n", f);
+        std::fclose(f);
+    }
+    ASSERT_EQ(::chmod((dir.path + "/real/table.txt").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("real/table.txt", (dir.path + "/link.txt").c_str()), 0);
+    ASSERT_EQ(::symlink("link.txt", (dir.path + "/link2.txt").c_str()), 0);
+    ASSERT_TRUE(FileUtil::ReplaceFileContent(dir.path + "/link2.txt", "new\n", 4));
+    struct stat st;
+    ASSERT_EQ(::lstat((dir.path + "/link.txt").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(::lstat((dir.path + "/link2.txt").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(dir.Read("real/table.txt"), "new\n");
+    ASSERT_EQ(::stat((dir.path + "/real/table.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    // A link whose file does not exist yet makes that file.
+    ASSERT_EQ(::symlink("real/fresh.txt", (dir.path + "/fresh.txt").c_str()), 0);
+    ASSERT_TRUE(FileUtil::ReplaceFileContent(dir.path + "/fresh.txt", "x", 1));
+    EXPECT_EQ(dir.Read("real/fresh.txt"), "x");
+    // A loop of links ends in a failure, not a hang.
+    ASSERT_EQ(::symlink("loop2", (dir.path + "/loop1").c_str()), 0);
+    ASSERT_EQ(::symlink("loop1", (dir.path + "/loop2").c_str()), 0);
+    EXPECT_FALSE(FileUtil::ReplaceFileContent(dir.path + "/loop1/x", "x", 1));
+}
+
+// What a killed save left is removed; a running writer's file, and files that
+// only look alike, stay.
+TEST(FileUtilReplace, StaleTemporaryFilesAreRemoved)
+{
+    Folder dir;
+    ASSERT_FALSE(dir.path.empty());
+    // A process id that runs no more: a child that has ended.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string stale = "ToolTable.txt.tmp" + std::to_string(gone) + "_3";
+    const std::string live = "Parameters.txt.tmp" + std::to_string(::getppid()) + "_1";
+    const std::vector<std::string> names = { stale, live, "notes.tmp", "a.tmp12_x", ".tmp12_1", "ToolTable.txt" };
+    for (const std::string& name : names)
+        if (FILE* f = std::fopen((dir.path + "/" + name).c_str(), "wb")) std::fclose(f);
+    EXPECT_EQ(FileUtil::RemoveStaleTemporaries(dir.path), std::vector<std::string>{ stale });
+    for (const std::string& name : names)
+        EXPECT_EQ(::access((dir.path + "/" + name).c_str(), F_OK) == 0, name != stale) << name;
+}
 }

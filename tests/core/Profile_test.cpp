@@ -234,3 +234,117 @@ TEST_F(ProfileFolder, LanguageFromSettingsIsLoaded)
     EXPECT_EQ(TranslationTableInstance->GetLanguageCount(), 2);
 }
 }
+
+namespace
+{
+// A move that failed at the first start is tried again at the next, and
+// every failure is kept for the window with what was kept where.
+TEST_F(ProfileFolder, AFailedMigrationIsReportedAndRetried)
+{
+    auto old = root.getChildFile("vantrello.tbl");
+    ASSERT_TRUE(Write(old, "tools"));
+    auto folder = Folder("Default");
+    ASSERT_TRUE(folder.getChildFile("ToolTable.txt/x").create());   // in the way of the first start's move
+    EXPECT_EQ(Profile::MigrateOldFiles(root.getChildFile("vantrello").getFullPathName(), folder, true), 1);
+    const juce::StringArray problems = Profile::TakeProblems();
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems[0].contains(old.getFullPathName())) << problems[0];
+    EXPECT_TRUE(problems[0].contains("kept")) << problems[0];
+    EXPECT_TRUE(Profile::TakeProblems().isEmpty());
+
+    // The next start finds the folder there and tries the move again.
+    ASSERT_TRUE(folder.getChildFile("ToolTable.txt").deleteRecursively());
+    Profile::Prepare(exe, {});
+    EXPECT_TRUE(Profile::TakeProblems().isEmpty());
+    EXPECT_EQ(folder.getChildFile("ToolTable.txt").loadFileAsString(), "tools");
+    EXPECT_FALSE(old.exists());
+}
+
+// A text too long for its field is refused whole, said, and the field keeps
+// its value: a cut path could name another program.
+TEST_F(ProfileFolder, ATextTooLongForItsFieldIsRefusedNotCut)
+{
+    auto file = Folder("Default").getChildFile("Settings.settings");
+    ASSERT_TRUE(file.create());
+    const juce::String tooLong = "/bin/ls" + juce::String::repeatedString("x", 100000);
+    ASSERT_TRUE(Write(file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Settings><gcodeExecWhitelist>" + tooLong
+                                + "</gcodeExecWhitelist><description>Mill</description></Settings>\n"));
+    const juce::String before(SettingsDataInstance.gcodeExecWhitelist);
+    Profile::Prepare(exe, {});
+    EXPECT_EQ(juce::String(SettingsDataInstance.gcodeExecWhitelist), before);
+    EXPECT_EQ(juce::String(SettingsDataInstance.description), "Mill");
+    const juce::StringArray problems = Profile::TakeProblems();
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems[0].contains("gcodeExecWhitelist")) << problems[0];
+}
+
+// A settings file far larger than any settings is not read at each start and
+// written back at each exit: it is kept aside, and said so.
+TEST_F(ProfileFolder, AHugeSettingsFileIsKeptAside)
+{
+    auto file = Folder("Default").getChildFile("Settings.settings");
+    ASSERT_TRUE(file.create());
+    {
+        juce::FileOutputStream out(file);
+        ASSERT_TRUE(out.openedOk());
+        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Settings>";
+        const juce::String key = "<unknownKey>" + juce::String::repeatedString("v", 1000) + "</unknownKey>\n";
+        for (int i = 0; i < 17 * 1024; ++i) out << key;
+        out << "</Settings>\n";
+    }
+    const juce::int64 size = file.getSize();
+    Profile::Prepare(exe, {});
+    const juce::File backup = Profile::LastSettingsBackup();
+    ASSERT_TRUE(backup.existsAsFile());
+    EXPECT_EQ(backup.getSize(), size);
+    const juce::StringArray problems = Profile::TakeProblems();
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems[0].contains(backup.getFullPathName())) << problems[0];
+    SettingsData::Shutdown();
+    EXPECT_LT(file.getSize(), 1024 * 1024);
+}
+
+// What a save killed before its rename left in the profile is removed at the
+// next start.
+TEST_F(ProfileFolder, StaleTemporaryFilesAreRemovedAtStart)
+{
+    auto folder = Folder("Default");
+    ASSERT_TRUE(folder.createDirectory());
+    const juce::File stale = folder.getChildFile("ToolTable.txt.tmp99999999_1");
+    ASSERT_TRUE(stale.create());
+    Profile::Prepare(exe, {});
+    EXPECT_FALSE(stale.exists());
+    EXPECT_EQ(Profile::TakeNotes().size(), 1);
+}
+}
+
+namespace
+{
+// The stored language is looked up in the language list: a name that leads
+// out of the folder loads nothing and is said; a display name stored by an
+// older version still finds its file.
+TEST_F(ProfileFolder, StoredLanguagesAreLookedUpInTheList)
+{
+    ASSERT_TRUE(root.getChildFile("Lang").createDirectory());
+    ASSERT_TRUE(Write(root.getChildFile("Lang/de.txt"), "(name,Deutsch)\nCancel=Abbrechen\n"));
+    ASSERT_TRUE(Write(root.getChildFile("secret.txt"), "(name,X)\nCancel=Geheim\n"));
+    auto file = Folder("Default").getChildFile("Settings.settings");
+    ASSERT_TRUE(file.create());
+    const struct { const char* lang; const char* cancel; int problems; } rows[] = {
+        { "de.txt", "Abbrechen", 0 },
+        { "Deutsch", "Abbrechen", 0 },
+        { "../secret.txt", "Cancel", 1 },
+        { "../../../../etc/passwd", "Cancel", 1 },
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.lang);
+        ASSERT_TRUE(Write(file, juce::String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Settings><lang>") + r.lang
+                                    + "</lang></Settings>\n"));
+        Profile::Prepare(exe, {});
+        EXPECT_EQ(TranslationTableInstance->Translate("Cancel"), r.cancel);
+        EXPECT_EQ(Profile::TakeProblems().size(), r.problems);
+        SettingsData::Shutdown();
+    }
+}
+}

@@ -1,6 +1,7 @@
 #include "core/AppServices.h"
 #include "core/MySettings.h"
 #include "core/SettingsData.h"
+#include "core/SettingsLoadProblems.h"
 #include "core/ThemeColourTable.h"
 #include "core/TranslationTable.h"
 #include "TempFolderTest.h"
@@ -179,10 +180,14 @@ TEST_F(SettingsStore, ThemeIsRebuiltFromTheCustomColour)
     ThemeColourTable::ResetCustomSet();
 }
 
-TEST_F(SettingsStore, TextFieldsAreCutAndAlwaysTerminated)
+// A text too long for its field is refused whole, never cut (a cut path or
+// whitelist entry could name another program): the field keeps its value,
+// terminated, and the refusal is said.
+TEST_F(SettingsStore, TextFieldsTooLongAreRefusedAndAlwaysTerminated)
 {
     auto long40 = juce::String::repeatedString("abcdefghij", 4);
     std::fill(std::begin(SettingsDataInstance.os), std::end(SettingsDataInstance.os), L'x');
+    SettingsDataInstance.connectionPrimaryIdent[0] = 0;
     Store("os", long40);
     Store("connectionPrimaryIdent", juce::String::repeatedString("0123456789", 30));
     auto unicode = juce::String::fromUTF8("Fr\xc3\xa4se \xe2\x82\xac \xf0\x9f\x94\xa7");
@@ -190,10 +195,21 @@ TEST_F(SettingsStore, TextFieldsAreCutAndAlwaysTerminated)
     SettingsData::Load();
 
     const auto& d = SettingsDataInstance;
-    EXPECT_EQ(juce::String(d.os), long40.substring(0, 32));
+    EXPECT_EQ(juce::String(d.os), juce::String::repeatedString("x", 32));
     EXPECT_EQ(d.os[32], L'\0');
-    EXPECT_EQ(juce::String(d.connectionPrimaryIdent).length(), 255);
+    EXPECT_EQ(juce::String(d.connectionPrimaryIdent), "");
     EXPECT_EQ(juce::String(d.description), unicode);
+    const juce::StringArray refused = SettingsLoadProblems::Take();
+    ASSERT_EQ(refused.size(), 2);
+    EXPECT_TRUE(refused[0].contains("\"os\" holds 40 characters, more than the 32")) << refused[0];
+    EXPECT_TRUE(refused[1].contains("connectionPrimaryIdent")) << refused[1];
+    // Exactly as long as the field can hold is taken.
+    Store("os", long40.substring(0, 32));
+    Store("connectionPrimaryIdent", juce::String::repeatedString("0123456789", 30).substring(0, 255));
+    SettingsData::Load();
+    EXPECT_EQ(juce::String(d.os), long40.substring(0, 32));
+    EXPECT_EQ(juce::String(d.connectionPrimaryIdent).length(), 255);
+    EXPECT_TRUE(SettingsLoadProblems::Take().isEmpty());
 
     SettingsData::Save();
     EXPECT_EQ(Stored("os"), long40.substring(0, 32));

@@ -1,4 +1,5 @@
 #include "core/TranslationTable.h"
+#include "core/TranslationFormat.h"
 #include "TempFolderTest.h"
 #include <gtest/gtest.h>
 #include <atomic>
@@ -190,4 +191,59 @@ TEST_F(LanguageFolder, HelperTranslatesThroughTheProgramTable)
     EXPECT_EQ(Translation::TrShort("DlgLog/Clear"), "Leeren");
     EXPECT_EQ(Translation::Tr("Machine/Home"), "Home");
     EXPECT_EQ(Translation::TrShort("Machine/Home"), "Home");
+}
+
+namespace
+{
+// A translation fills in its places; it is never a printf format, so "%n",
+// "%x" and extra places in a language file stay text.
+TEST_F(LanguageFolder, FormattedTextsTakeTheirArgumentsAsText)
+{
+    Write("x.txt", "(name, X)\nTool %d of %s=%s hat %d %n %x %% %s %s\n");
+    TranslationTable t(dir);
+    t.ScanLanguages();
+    ASSERT_TRUE(t.LoadLanguage("x.txt"));
+    TranslationTable* const before = TranslationTableInstance;
+    TranslationTableInstance = &t;
+    const juce::String shown = Translation::TrFormat("Tool %d of %s", { "3", "%s%n" });
+    TranslationTableInstance = nullptr;
+    const juce::String english = Translation::TrFormat("Tool %d of %s", { "3", "ToolTable.txt" });
+    TranslationTableInstance = before;
+    EXPECT_EQ(shown, "3 hat %s%n %n %x %  ");
+    EXPECT_EQ(english, "Tool 3 of ToolTable.txt");
+}
+
+// The stored language is the file's name; a name that leaves the folder
+// loads nothing, and older settings that stored the display name still find it.
+TEST_F(LanguageFolder, OnlyLanguagesOfTheFolderLoad)
+{
+    Write("de.txt", "(name, Deutsch)\nCancel=Abbrechen\n");
+    ASSERT_TRUE(dir.getChildFile("sub").createDirectory());
+    Write("sub/x.txt", "(name, X)\nCancel=X\n");
+    TranslationTable t(dir.getChildFile("sub").getChildFile("inner"));
+    ASSERT_TRUE(dir.getChildFile("sub/inner").createDirectory());
+    for (const char* name : { "../x.txt", "../../sub/x.txt", "..", ".", "/etc/passwd", "" })
+    {
+        EXPECT_FALSE(t.LoadLanguage(name)) << name;
+        EXPECT_EQ(t.Translate("Cancel"), "Cancel") << name;
+    }
+    TranslationTable list(dir);
+    list.ScanLanguages();
+    EXPECT_EQ(Translation::FindStoredLanguage(list, "de.txt"), Translation::FindStoredLanguage(list, "Deutsch"));
+    ASSERT_GT(Translation::FindStoredLanguage(list, "de.txt"), 0);
+    EXPECT_EQ(list.GetLanguageName(Translation::FindStoredLanguage(list, "de.txt"))->fileName, "de.txt");
+    EXPECT_EQ(Translation::FindStoredLanguage(list, "English"), 0);
+    EXPECT_EQ(Translation::FindStoredLanguage(list, "../../../../etc/passwd"), -1);
+}
+
+// The scan reads only the head of each file: a language named there is
+// listed however long the file, and a file without a name in its head is not.
+TEST_F(LanguageFolder, TheScanReadsOnlyTheHeadOfAFile)
+{
+    Write("big.txt", "(name, Big)\n" + std::string(200000, 'x') + "=y\n");
+    Write("late.txt", std::string(100000, ' ') + "\n(name, Late)\n");
+    TranslationTable t(dir);
+    t.ScanLanguages();
+    EXPECT_EQ(Listed(t), juce::StringArray({ "Big|big.txt", "English|" }));
+}
 }

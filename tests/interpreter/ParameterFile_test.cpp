@@ -45,7 +45,8 @@ TEST(ParameterFile, WhichLinesHoldAParameter)
         { "_workoff_x 12.5\n", true, "_workoff_x", 12.5 },
         { "_workoff_x  12.5", true, "_workoff_x", 12.5 },
         { "  _workoff_x 7", true, "_workoff_x", 7 },
-        { "_workoff_x\t12.5", false, "", 0 },
+        { "_workoff_x\t12.5", true, "_workoff_x", 12.5 },   // a tab is a blank
+        { "\t_home1_x \t 5\t;x", true, "_home1_x", 5 },
         { "_a 1e3", true, "_a", 1000 },
         { "_a -2.5E-1", true, "_a", -0.25 },
         { "_a 1e", false, "", 0 },
@@ -79,6 +80,20 @@ TEST(ParameterFile, WhichLinesHoldAParameter)
     std::string name;
     double value = 0;
     EXPECT_FALSE(ParameterFile::ParseLine("_a 1" + std::string(400, '0'), name, value));
+}
+
+// An editor's byte-order mark before the first line hides no name: the line
+// sets its parameter.
+TEST(ParameterFile, AByteOrderMarkIsNoPartOfTheFirstLine)
+{
+    TempDir dir;
+    const juce::File file = dir.File("Parameters.txt");
+    WriteFile(file, "\xEF\xBB\xBF_workoff_x 12.5\n_workoff_y\t3\n");
+    auto interp = MakeInterp();
+    EXPECT_EQ(interp->LoadParameters(TempDir::Wide(file).c_str()), 0);
+    EXPECT_EQ(interp->state.modal.workOffset.axis[0], 12.5);
+    EXPECT_EQ(interp->state.modal.workOffset.axis[1], 3);
+    EXPECT_TRUE(interp->ParameterLinesNotRead().empty());
 }
 
 TEST(ParameterFile, LoadSetsPersistentAndPlainParametersOnly)

@@ -53,6 +53,29 @@ TEST(ProgramEnd, AFailedWriteIsReportedAndTriedAgain)
     EXPECT_FALSE(run->interp->setup.toolTableChanged);
 }
 
+// With the whole profile unwritable, each file whose change is lost is named,
+// not only the first.
+TEST(ProgramEnd, EveryFileThatCouldNotBeWrittenIsNamed)
+{
+    TempDir dir;
+    const juce::File folder = dir.File("missing");
+    const juce::File tools = folder.getChildFile("ToolTable.txt");
+    const juce::File systems = folder.getChildFile("CoordinateSystem.txt");
+    const juce::File parameters = folder.getChildFile("Parameters.txt");
+    auto run = Lines({ "G10 L1 P1 D6", "G10 L2 P2 X1", "#<_home1_x> = 3", "M30" }, [&](Interpreter::InterpCls& i) {
+        SaveOnEnd(i);
+        i.setup.tools.Load(TempDir::Wide(tools).c_str());
+        i.setup.coordSystems.Load(TempDir::Wide(systems).c_str());
+        i.LoadParameters(TempDir::Wide(parameters).c_str());
+    });
+    EXPECT_EQ(run->rc, 1);
+    EXPECT_EQ(run->Error(), "Unable to save files '" + systems.getFullPathName().toStdString() + "', '"
+                                + tools.getFullPathName().toStdString() + "', '"
+                                + parameters.getFullPathName().toStdString() + "'");
+    EXPECT_TRUE(run->interp->setup.toolTableChanged);
+    EXPECT_TRUE(run->interp->setup.coordSystemsChanged);
+}
+
 TEST(ProgramEnd, WithoutSavingTheChangedMarksAreDropped)
 {
     TempDir dir;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <sys/stat.h>
 
 using InterpTest::TempDir;
 
@@ -333,4 +334,46 @@ TEST(CoordSystemTable, ALineThatCannotBeReadIsKeptAndItsSystemIsUnreadable)
     ASSERT_TRUE(c.Save());
     EXPECT_EQ(f.loadFileAsString().toStdString(),
               "; work holding\nN1 X100.0 Y0.0 Z0.0 A0.0 B0.0 C0.0 U0.0 V0.0 W0.0 R0.0\nN2 X 10\n");
+}
+
+// The entry's field holds only a comment's first bytes; the file keeps the
+// whole comment through any rewrite, unless the comment itself was changed.
+TEST(ToolTable, ARewriteKeepsEachCommentAsWritten)
+{
+    TempDir dir;
+    const std::string longComment = "6 mm carbide end mill, 3 flutes, for aluminium only; ask before use";
+    const juce::File f = WriteBytes(dir, "ToolTable.txt", "T1 D6 Z-12.5;" + longComment + "\nT2 D3;" + longComment + "\n");
+    ToolTable t;
+    ASSERT_EQ(t.Load(TempDir::Wide(f).c_str()), 2);
+    EXPECT_EQ(std::strlen(t.GetEntry(1)->comment), 39u);
+    t.GetEntry(1)->offset.axis[2] = -13;       // a program changes the tool's length
+    std::strcpy(t.GetEntry(2)->comment, "drill");   // the dialog renames the other
+    ASSERT_TRUE(t.Save());
+    EXPECT_EQ(f.loadFileAsString().toStdString(),
+              "T1 D6.0 X0.0 Y0.0 Z-13.0 A0.0 B0.0 C0.0 U0.0 V0.0 W0.0 I0.0 J0.0 Q0;" + longComment + "\n"
+              "T2 D3.0 X0.0 Y0.0 Z0.0 A0.0 B0.0 C0.0 U0.0 V0.0 W0.0 I0.0 J0.0 Q0;drill\n");
+    ToolTable copy;
+    copy.CopyFrom(t);
+    ASSERT_TRUE(copy.Save());
+    EXPECT_NE(f.loadFileAsString().indexOf(juce::String(longComment)), -1);
+}
+
+// A table kept elsewhere and linked into the profile is saved where it is:
+// the link stays a link and the file keeps its permissions.
+TEST(ToolTable, ASaveThroughALinkWritesTheLinkedFile)
+{
+    TempDir dir;
+    const juce::File real = WriteFile(dir, "shared-tools.txt", "T1 D5\n");
+    ASSERT_EQ(::chmod(real.getFullPathName().toRawUTF8(), 0640), 0);
+    const juce::File link = dir.File("ToolTable.txt");
+    ASSERT_TRUE(real.createSymbolicLink(link, true));
+    ToolTable t;
+    ASSERT_EQ(t.Load(TempDir::Wide(link).c_str()), 1);
+    t.GetEntry(1)->D = 6;
+    ASSERT_TRUE(t.Save());
+    EXPECT_TRUE(link.isSymbolicLink());
+    EXPECT_TRUE(real.loadFileAsString().startsWith("T1 D6.0 "));
+    struct stat st;
+    ASSERT_EQ(::stat(real.getFullPathName().toRawUTF8(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
 }

@@ -136,3 +136,42 @@ TEST(UnreadableTableEntry, AnActiveSystemOrWorkOffsetThatCannotBeReadStopsMoves)
         EXPECT_NEAR(ExecTest::End(*moves.back()).axis[0], r.x, 1e-9) << what;
     }
 }
+
+// What a table line says is read as it was meant, or the entry it names is
+// refused at use; never a value from the wrong word or a length of 0.
+TEST(UnreadableTableEntry, LinesAreReadAsMeantOrTheirToolIsRefused)
+{
+    const struct { std::string file; double length; const char* message; } rows[] = {
+        { "T1\tD6\tZ-5\n", -5, nullptr },                    // tabs are blanks
+        { "T1Z-5\n", -5, nullptr },                          // no blank after a number
+        { "T1 D6Z-5;T1Z9\n", -5, nullptr },
+        { "\xEF\xBB\xBFT1 Z-5\n", -5, nullptr },             // an editor's byte-order mark
+        { "T1 Z-12.5 T2\n", 0, "Tool 1: line 1 of the tool table can not be read: T1 Z-12.5 T2" },
+        { "T1 D6 Z-12.5 Z-3\n", 0, "Tool 1: line 1 of the tool table can not be read: T1 D6 Z-12.5 Z-3" },
+        { "T1 Z-5x\n", 0, "Tool 1: line 1 of the tool table can not be read: T1 Z-5x" },
+        { "T2 Z-5\n", 0, "Tool 1 is not in the tool table" },
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.file);
+        TempDir dir;
+        const juce::File tools = dir.File("ToolTable.txt");
+        tools.replaceWithData(r.file.data(), r.file.size());
+        auto run = Lines({ "G21", "G43 H1", "G0 X1", "M30" }, [&](Interpreter::InterpCls& i) {
+            i.setup.tools.Load(TempDir::Wide(tools).c_str());
+        });
+        if (r.message == nullptr)
+        {
+            EXPECT_EQ(run->rc, -1) << run->Error();
+            EXPECT_EQ(run->interp->state.modal.toolOffset.axis[2], r.length);
+            continue;
+        }
+        EXPECT_EQ(run->rc, 1);
+        EXPECT_EQ(run->Message(), r.message);
+        EXPECT_TRUE(run->Of(MotionCmd::MoveTraverse).empty()) << "no move after the refusal";
+    }
+    // T0 is no tool: its length is 0 without a line for it.
+    TempDir dir;
+    auto none = Lines({ "G21", "G43 H0", "G0 X1", "M30" }, [](Interpreter::InterpCls&) {});
+    EXPECT_EQ(none->rc, -1) << none->Error();
+}

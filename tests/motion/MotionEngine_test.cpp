@@ -238,6 +238,19 @@ TEST(MotionEngineRun, AnInterpreterErrorIsShownWhenTheRunHasCompleted)
     (void) rec;
 }
 
+// A text run (an MDI line, a command's text) is stored in the code page the
+// store is read back with: its line comes back in an error as it was typed.
+TEST(MotionEngineRun, ATextRunsLineComesBackAsItWasGiven)
+{
+    M m;
+    m.OpenRecorder();
+    ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1,
+                                            juce::String::fromUTF8("G21 G90\nG1 X1 F600 Y\xc3\xa8\n")));
+    ASSERT_TRUE(m.WaitCompleted());
+    ASSERT_EQ(m.Alerts().size(), 1u);
+    EXPECT_NE(m.Alerts().front().find("G1 X1 F600 Y\xc3\xa8"), std::string::npos) << m.Alerts().front();
+}
+
 // Log and probe files named by a comment record stay inside the log folder,
 // whatever path the record carries.
 TEST(MotionEngineRun, ACommentRecordCannotOpenAFileOutsideTheLogFolder)

@@ -201,9 +201,9 @@ void StartMotion()
     }
 }
 
-void PrepareInterpreter(const juce::File& profileFolder)
+std::vector<std::string> PrepareInterpreter(const juce::File& profileFolder)
 {
-    MachineInterpreter::Prepare(profileFolder);
+    return MachineInterpreter::Prepare(profileFolder);
 }
 
 bool LoadKinematicsScript(const juce::File& profileFolder)

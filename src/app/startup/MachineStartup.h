@@ -16,6 +16,8 @@
 // message thread in the application), before any worker runs and after every
 // worker has stopped.
 #include <juce_core/juce_core.h>
+#include <string>
+#include <vector>
 
 namespace MachineStartup
 {
@@ -36,8 +38,9 @@ namespace MachineStartup
     /// "Scripts"), the profile's "CoordinateSystem.txt", "ToolTable.txt" and
     /// "Parameters.txt". Without a profile the tables keep their defaults and
     /// only the system parameters are declared. The interpreter gets a machine
-    /// run's options from the record. Start must have run.
-    void PrepareInterpreter(const juce::File& profileFolder);
+    /// run's options from the record. Start must have run. The answer: the
+    /// log lines (UTF-8) that name the files' lines that could not be read.
+    std::vector<std::string> PrepareInterpreter(const juce::File& profileFolder);
 
     /// Creates the kinematics script context and loads and runs the profile's
     /// "Kinematics.txt" in it; a missing file runs nothing. Start must have run.

@@ -10,12 +10,15 @@
 #include "core/AppServices.h"
 #include "core/CoreInstances.h"
 #include "core/FileUtil.h"
+#include "core/MySettings.h"
 #include "core/SettingsData.h"
+#include "core/TranslationTable.h"
 #include "import/CSV2GCodeThread.h"
 #include "import/Dxf2GCodeThread.h"
 #include "import/HPGL2GCodeThread.h"
 #include "import/drill/NCDrill2GCodeThread.h"
 #include "import/gerber/Gerber2GCodeThread.h"
+#include "interpreter/InterpCls.h"
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/store/LineListCls.h"
 #include "motion/engine/MotionEngine.h"
@@ -114,9 +117,52 @@ void FileHandlers::OpenFileDialog()
     else command.RefreshAll();
 }
 
+namespace
+{
+// What the exit would write, written now while the window can still say what
+// failed: the files that could not be written, by their full names.
+juce::StringArray SaveBeforeExit()
+{
+    juce::StringArray failed;
+    if (Interpreter::InterpCls* interp = Interpreter::InterpreterInstance)
+    {
+        if (!interp->SaveParameters()) failed.add(juce::String(interp->GetParameterFile()));
+        auto& setup = interp->setup;
+        if (setup.toolTableChanged && setup.tools.GetFileName()[0] != 0 && !setup.tools.Save())
+            failed.add(juce::String(setup.tools.GetFileName()));
+        if (setup.coordSystemsChanged && setup.coordSystems.GetFileName()[0] != 0 && !setup.coordSystems.Save())
+            failed.add(juce::String(setup.coordSystems.GetFileName()));
+    }
+    if (!SettingsData::Save())
+        failed.add(MySettingsInstance != nullptr ? MySettingsInstance->GetFile().getFullPathName()
+                                                 : juce::String("Settings.settings"));
+    return failed;
+}
+}
+
 void FileHandlers::FileExit()
 {
-    if (juce::JUCEApplicationBase::getInstance() != nullptr) juce::JUCEApplicationBase::quit();
+    if (juce::JUCEApplicationBase::getInstance() == nullptr) return;
+    static bool asking = false;
+    if (asking) return;
+    const juce::StringArray failed = SaveBeforeExit();
+    const bool window = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+    if (failed.isEmpty() || !window)
+    {
+        juce::JUCEApplicationBase::quit();
+        return;
+    }
+    for (const juce::String& file : failed)
+        AppServices::LogAdd((Translation::Tr("Could not be written:") + " " + file).toStdString());
+    asking = true;
+    juce::AlertWindow::showMessageBoxAsync(
+        juce::MessageBoxIconType::WarningIcon, Translation::Tr("Exit"),
+        Translation::Tr("These files could not be written; what changed in them since they were last saved is lost:")
+            + "\n\n" + failed.joinIntoString("\n"),
+        Translation::Tr("OK"), nullptr, juce::ModalCallbackFunction::create([](int) {
+            asking = false;
+            juce::JUCEApplicationBase::quit();
+        }));
 }
 
 void FileHandlers::DebugTest()

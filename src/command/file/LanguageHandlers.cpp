@@ -15,7 +15,8 @@ void LanguageHandlers::SelectLanguage(int n)
     if (language == nullptr) return;
     const TranslationTable::Language chosen = *language;
     table->LoadLanguage(chosen.fileName);
-    SettingsText::CopyText(SettingsDataInstance.lang, chosen.name);
+    // The file name, which the next start loads (the display name is no file).
+    SettingsText::CopyText(SettingsDataInstance.lang, chosen.fileName);
     for (int id = 0; id < command.GetCount(); ++id)
     {
         Command::UpdateItemText(command.GetItem(id));

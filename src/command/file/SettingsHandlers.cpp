@@ -10,6 +10,7 @@
 #include "core/AppServices.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
+#include "core/SettingsLoadProblems.h"
 #include "core/TranslationTable.h"
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/store/LineListCls.h"
@@ -235,6 +236,9 @@ bool SettingsHandlers::LoadProfileSettings(const juce::File& file, bool opened, 
         command.RefreshAll();
         return false;
     }
+    const juce::StringArray refused = SettingsLoadProblems::Take();
+    for (const juce::String& problem : refused) AppServices::LogAdd(problem.toStdString(), false);
+    if (!refused.isEmpty()) Warn("Settings", refused.joinIntoString("\n\n"));
     if (!opened && !SettingsData::Save())
         AppServices::LogAdd("The imported settings could not be written into the profile.", false);
 

@@ -21,8 +21,8 @@ bool ParameterFile::ParseLine(const std::string& line, std::string& name, double
     size_t pos = 0;
     while (count < 2 && pos < length)
     {
-        if (line[pos] == ' ') { ++pos; continue; }
-        const size_t end = line.find(' ', pos);
+        if (line[pos] == ' ' || line[pos] == '\t') { ++pos; continue; }
+        const size_t end = line.find_first_of(" \t", pos);
         const size_t stop = end == std::string::npos || end > length ? length : end;
         tokens[count++] = line.substr(pos, stop - pos);
         pos = stop;
@@ -59,7 +59,12 @@ bool ParameterFile::ReadLines(FILE* f, std::vector<std::string>& lines)
     char* buffer = nullptr;
     size_t capacity = 0;
     ssize_t n;
-    while ((n = getline(&buffer, &capacity, f)) >= 0) lines.emplace_back(buffer, static_cast<size_t>(n));
+    while ((n = getline(&buffer, &capacity, f)) >= 0)
+    {
+        // An editor's UTF-8 byte-order mark is no part of the first name.
+        const size_t skip = lines.empty() && StartsWithByteOrderMark(buffer, static_cast<size_t>(n)) ? 3 : 0;
+        lines.emplace_back(buffer + skip, static_cast<size_t>(n) - skip);
+    }
     std::free(buffer);
     return !std::ferror(f);
 }
@@ -123,9 +128,9 @@ int WorkOffsetAxisOf(const std::string& name)
 std::string LineName(const std::string& line)
 {
     if (line.empty() || line[0] == ';' || line[0] == '\r' || line[0] == '\n') return {};
-    const size_t start = line.find_first_not_of(' ');
+    const size_t start = line.find_first_not_of(" \t");
     if (start == std::string::npos) return {};
-    const size_t end = line.find(' ', start);
+    const size_t end = line.find_first_of(" \t", start);
     if (end == std::string::npos) return {};
     return line.substr(start, end - start);
 }

@@ -26,15 +26,28 @@ std::string WordsOf(const std::string& raw, std::string* comment)
     return line.substr(start, semi == std::string::npos ? std::string::npos : semi - start);
 }
 
+bool Blank(char c) { return c == ' ' || c == '\t'; }
+
+// A letter that starts a word of its own also without a blank before it
+// ("T1Z-5"): any letter but the exponent's "e", after a digit or a point.
+bool StartsWord(const std::string& words, size_t pos)
+{
+    const char c = words[pos];
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    return letter && c != 'e' && c != 'E' && pos > 0 && (Digit(words[pos - 1]) || words[pos - 1] == '.');
+}
+
+/// The words of a line: split at blanks and tabs, and before a letter that
+/// follows a number directly.
 template <typename Fn>
 void ForEachWord(const std::string& words, Fn fn)
 {
     size_t pos = 0;
     while (pos < words.size())
     {
-        if (words[pos] == ' ') { ++pos; continue; }
-        size_t end = words.find(' ', pos);
-        if (end == std::string::npos) end = words.size();
+        if (Blank(words[pos])) { ++pos; continue; }
+        size_t end = pos + 1;
+        while (end < words.size() && !Blank(words[end]) && !StartsWord(words, end)) ++end;
         if (!fn(words.substr(pos, end - pos))) return;
         pos = end;
     }
@@ -69,11 +82,13 @@ bool ReadWholeNumber(const std::string& text, double& value)
 bool TableFileLine::Parse(const std::string& raw, const char* allowed)
 {
     const std::string words = WordsOf(raw, &comment);
-    bool ok = !words.empty();
+    bool ok = words.find_first_not_of(" \t") != std::string::npos;
     ForEachWord(words, [&](const std::string& word) {
         const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
         double v = 0.0;
-        if (letter < 'A' || letter > 'Z' || std::strchr(allowed, letter) == nullptr
+        // A letter given twice ("T1 Z-12.5 T2") leaves open which value was
+        // meant: the line cannot be read.
+        if (letter < 'A' || letter > 'Z' || std::strchr(allowed, letter) == nullptr || present[letter - 'A']
             || !ReadWholeNumber(word.substr(1), v))
             return ok = false;
         present[letter - 'A'] = true;
@@ -87,7 +102,7 @@ int TableFileLine::KeyOf(const std::string& line, char letter, int first, int la
 {
     // A line that begins with ";" and cannot be read is a comment, whatever
     // it mentions; a line meant for an entry names it in its first word.
-    const size_t start = line.find_first_not_of(' ');
+    const size_t start = line.find_first_not_of(" \t");
     if (start == std::string::npos || line[start] == ';') return -1;
     int key = -1;
     ForEachWord(WordsOf(line, nullptr), [&](const std::string& word) {
@@ -157,10 +172,20 @@ bool ReadTableStreamLines(FILE* f, void (*onLine)(void*, const std::string&), vo
     char* buffer = nullptr;
     size_t capacity = 0;
     ssize_t n;
-    while ((n = getline(&buffer, &capacity, f)) >= 0)
-        onLine(context, std::string(buffer, static_cast<size_t>(n)));
+    for (bool first = true; (n = getline(&buffer, &capacity, f)) >= 0; first = false)
+    {
+        // An editor's UTF-8 byte-order mark is no part of the first line.
+        const size_t skip = first && StartsWithByteOrderMark(buffer, static_cast<size_t>(n)) ? 3 : 0;
+        onLine(context, std::string(buffer + skip, static_cast<size_t>(n) - skip));
+    }
     std::free(buffer);
     return !std::ferror(f);
+}
+
+bool StartsWithByteOrderMark(const char* bytes, size_t n)
+{
+    return n >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF && static_cast<unsigned char>(bytes[1]) == 0xBB
+           && static_cast<unsigned char>(bytes[2]) == 0xBF;
 }
 
 void PrintTableNumber(FILE* stream, double value)

@@ -1,6 +1,7 @@
 #pragma once
 // Reading of one line of the tool-table and coordinate-system files: the words
-// before the first ";" (one letter and a number each, split at spaces) and,
+// before the first ";" (one letter and a number each, split at blanks and tabs
+// and before a letter that follows a number) and,
 // for the tool table, the comment after it; and the lines a table could not
 // read, which it keeps so that writing the table back loses none of them.
 
@@ -88,11 +89,15 @@ private:
     size_t pending = 0;     // lines[pending..] are not tied yet
 };
 
+/// True when `bytes` begin with the UTF-8 byte-order mark.
+bool StartsWithByteOrderMark(const char* bytes, size_t n);
+
 /// Reads every line of a text file of any length (a long line is never cut
 /// into pieces that would read as lines of their own). False when the file
 /// cannot be opened.
 bool ReadTableFileLines(const wchar_t* path, void (*onLine)(void* context, const std::string& line), void* context);
 /// The same from an open stream, which stays open. False on a read error.
+/// A UTF-8 byte-order mark before the first line is no part of it.
 bool ReadTableStreamLines(FILE* stream, void (*onLine)(void* context, const std::string& line), void* context);
 
 /// Writes a value of a table file: the shortest text that reads back as the

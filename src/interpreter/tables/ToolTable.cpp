@@ -8,6 +8,19 @@
 #include <cstring>
 #include <cwchar>
 
+namespace
+{
+// What the entry's comment field holds of a comment: its first bytes up to
+// the field's size or a zero byte, without a carriage return at the end,
+// which the file's line end would swallow when the table is written back.
+void CutComment(const std::string& comment, char (&field)[40])
+{
+    std::strncpy(field, comment.c_str(), sizeof(field) - 1);
+    field[sizeof(field) - 1] = 0;
+    for (size_t n = std::strlen(field); n > 0 && field[n - 1] == '\r'; --n) field[n - 1] = 0;
+}
+}
+
 void ToolTable::Clear()
 {
     for (ToolTableEntry& e : entries)
@@ -18,6 +31,7 @@ void ToolTable::Clear()
         e.Q = 0;
         e.comment[0] = 0;
     }
+    for (std::string& c : fileComments) c.clear();
     fileName[0] = 0;
     kept.Clear();
 }
@@ -37,6 +51,7 @@ void ToolTable::CopyFrom(const ToolTable& other)
     if (&other == this) return;
     std::memcpy(entries, other.entries, sizeof(entries));
     std::memcpy(fileName, other.fileName, sizeof(fileName));
+    for (int t = 0; t < toolCount; ++t) fileComments[t] = other.fileComments[t];
     kept = other.kept;
 }
 
@@ -61,6 +76,7 @@ void ToolTable::LoadLine(void* self, const std::string& line)
             e.D = e.I = e.J = 0.0;
             e.Q = 0;
             e.comment[0] = 0;
+            table->fileComments[key].clear();
             table->kept.Anchor(key);
         }
         return;
@@ -75,12 +91,8 @@ void ToolTable::LoadLine(void* self, const std::string& line)
     e.J = words.Get('J');
     const double q = words.Get('Q');
     e.Q = q > INT_MIN && q < INT_MAX ? static_cast<int>(std::lround(q)) : 0;
-    std::strncpy(e.comment, words.comment.c_str(), sizeof(e.comment) - 1);
-    e.comment[sizeof(e.comment) - 1] = 0;
-    // A comment cut short (at its length or at a zero byte) may end in a
-    // carriage return, which the file's line end would swallow when the
-    // table is written back: the comment kept is the one the file will hold.
-    for (size_t n = std::strlen(e.comment); n > 0 && e.comment[n - 1] == '\r'; --n) e.comment[n - 1] = 0;
+    CutComment(words.comment, e.comment);
+    table->fileComments[t] = words.comment;
     ++table->loaded;
 }
 
@@ -133,9 +145,23 @@ bool ToolTable::Write(FILE* f) const
         std::fputs(" J", f);
         PrintTableNumber(f, e.J);
         std::fprintf(f, " Q%d", e.Q);
-        if (e.comment[0] != 0) std::fprintf(f, ";%s", e.comment);
+        const std::string comment = CommentToWrite(t);
+        if (!comment.empty())
+        {
+            std::fputc(';', f);
+            std::fwrite(comment.data(), 1, comment.size(), f);
+        }
         std::fputc('\n', f);
     }
     keptLines.Before(KeptTableLines::atEnd);
     return !std::ferror(f);
+}
+
+std::string ToolTable::CommentToWrite(int t) const
+{
+    const std::string& file = fileComments[t];
+    char cut[sizeof(entries[t].comment)];
+    CutComment(file, cut);
+    if (cut[0] != 0 && std::strcmp(cut, entries[t].comment) == 0) return file;
+    return entries[t].comment;
 }

@@ -56,8 +56,14 @@ public:
 
 private:
     static void LoadLine(void* self, const std::string& line);
+    /// The comment to write for tool t: the file's own while the entry still
+    /// holds what was read of it, else the entry's.
+    std::string CommentToWrite(int t) const;
 
     ToolTableEntry entries[toolCount];
+    // Each tool's comment as its file line had it, however long: the entry's
+    // field holds only its first bytes, and a rewrite must not cut the file.
+    std::string fileComments[toolCount];
     KeptTableLines kept;
     int lineNumber = 0;
     wchar_t fileName[4096];

@@ -1,8 +1,7 @@
 #include "interpreter/text/AtomicFileWriter.h"
 #include "interpreter/text/WideFile.h"
-#include <atomic>
+#include "core/FileUtil.h"
 #include <cstdio>
-#include <fcntl.h>
 #include <unistd.h>
 
 AtomicFileWriter::AtomicFileWriter(const std::string& utf8Path) : target(utf8Path)
@@ -25,10 +24,9 @@ AtomicFileWriter::~AtomicFileWriter()
 void AtomicFileWriter::Open()
 {
     if (target.empty()) return;
-    static std::atomic<unsigned> counter{ 0 };
-    temporary = target + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(counter++);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) { temporary.clear(); return; }
+    target = FileUtil::FinalLinkTarget(target);
+    const int fd = FileUtil::CreateTemporaryBeside(target, temporary);
+    if (fd < 0) return;
     stream = fdopen(fd, "w");
     if (stream == nullptr) { ::close(fd); ::unlink(temporary.c_str()); temporary.clear(); }
 }

@@ -9,11 +9,19 @@
 // Threads: message thread, while no program runs (the engine's thread reads
 // the interpreter only during a run).
 #include <juce_core/juce_core.h>
+#include <string>
+#include <vector>
 
 namespace MachineInterpreter
 {
     /// A default juce::File means no profile: the tables keep their defaults
     /// and only the system parameters are declared. Nothing without an
-    /// interpreter.
-    void Prepare(const juce::File& profileFolder);
+    /// interpreter. Each line of the profile's files that cannot be read is
+    /// logged; the answer is those log lines (UTF-8), for a caller that shows
+    /// them elsewhere too.
+    std::vector<std::string> Prepare(const juce::File& profileFolder);
+
+    /// The log line (UTF-8) for line `number` of `file` that could not be
+    /// read: its raw bytes, whatever they are, decoded as program text is.
+    std::string LineNotReadMessage(const char* file, int number, const std::string& text);
 }

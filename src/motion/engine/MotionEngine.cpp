@@ -190,8 +190,9 @@ bool MotionEngine::Start(CompletionFn callback, int firstLine, int lastLine, int
         textStore.Clear();
         juce::StringArray lines;
         lines.addLines(text);
+        // In the code page every reader of the store decodes with.
         for (const auto& line : lines)
-            textStore.AddLineString(line, 1250);
+            textStore.AddLineString(line);
         textStore.BuildIndex();
         rc = in->Init(&textStore, &in->setup, in);
         textRun = true;

@@ -11,6 +11,7 @@
 #include "interpreter/text/WideFile.h"
 #include <cstring>
 #include <cwchar>
+#include <string>
 
 namespace Interpreter
 {
@@ -146,11 +147,14 @@ int FlowExec::EndProgram()
 // tries again instead of the change being forgotten.
 int FlowExec::SaveTablesAndParameters()
 {
-    int rc = 0;
+    // Every file that could not be written is named: a change lost in the
+    // second file is as lost as one in the first.
+    std::string failed;
+    int failures = 0;
     auto report = [&](const wchar_t* path) {
         char utf8[4096] = {};
         if (!WidePathToUtf8(path, utf8)) utf8[0] = 0;
-        if (rc == 0) rc = errors.SetError(1, "Cmd_Program_End", false, "Unable to save file '%s'", utf8);
+        failed += (failures++ == 0 ? "'" : ", '") + std::string(utf8) + "'";
     };
     auto hasFile = [](const wchar_t* path) { return path != nullptr && path[0] != 0; };
 
@@ -167,6 +171,8 @@ int FlowExec::SaveTablesAndParameters()
         else report(path);
     }
     if (setup.saveOnEnd && !host.SaveParameters()) report(host.GetParameterFile());
-    return rc;
+    if (failures == 0) return 0;
+    return errors.SetError(1, "Cmd_Program_End", false, failures == 1 ? "Unable to save file %s" : "Unable to save files %s",
+                           failed.c_str());
 }
 }

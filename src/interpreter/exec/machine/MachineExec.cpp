@@ -118,6 +118,15 @@ int MachineExec::ToolReadable(const char* handler, int n)
                            ShortLineText(l->text).c_str());
 }
 
+int MachineExec::ToolDefined(const char* handler, int n)
+{
+    if (const int rc = ToolReadable(handler, n)) return rc;
+    const ToolTableEntry* e = setup.tools.GetEntry(n);
+    if (n == 0 || (e != nullptr && e->number >= 0)) return 0;
+    if (e == nullptr) return errors.SetError(1, handler, true, "Tool number is not valid");
+    return errors.SetError(1, handler, true, "Tool %d is not in the tool table", n);
+}
+
 int MachineExec::Cmd_ToolSelect(int line, int tool)
 {
     if (!ValidTool(tool)) return errors.SetError(1, "Cmd_ToolSelect", true, "Tool number is not valid");

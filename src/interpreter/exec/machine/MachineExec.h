@@ -75,6 +75,9 @@ public:
     /// 0 when tool n (or coordinate system n) may be used; else the error
     /// that its line in the table file cannot be read.
     int ToolReadable(const char* handler, int n);
+    /// As ToolReadable, and an error as well when tool n (other than T0, no
+    /// tool) is not in the table: its length would be a silent 0.
+    int ToolDefined(const char* handler, int n);
     int CoordSystemReadable(const char* handler, int n);
     /// An error when the active coordinate system or a work offset came from
     /// a line that could not be read: moves in program coordinates would use

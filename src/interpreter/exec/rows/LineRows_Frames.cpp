@@ -214,7 +214,7 @@ int LineRows::ExecToolOffsetRow()
         case 430: case 440:
         {
             const int tool = b.Has(LineBlock::H) ? RoundToInt(Or(b, LineBlock::H, 0.0)) : state.modal.currentTool;
-            if (const int rc = machine.ToolReadable("ExecLine", tool)) return rc;
+            if (const int rc = machine.ToolDefined("ExecLine", tool)) return rc;
             c.axes = lookup.GetToolOffsets(tool);
             if (slot == 440) c.axes.Negated(c.axes);
             for (int i : { 0, 1, 2, 6, 7, 8 }) c.axes.axis[i] = lookup.ToProgramUnits(c.axes.axis[i]);

@@ -1,0 +1,210 @@
+// The profile's files as a user meets them in the running application: what
+// went wrong reading them at start-up is shown in the window, the language
+// chosen in the menu is the language of the next start, and a save that fails
+// names its files in the window.
+#include "AppWindowTest.h"
+#include "core/SettingsData.h"
+#include "core/TranslationTable.h"
+#include "gui/MainWindow.h"
+#include "gui/gcodelist/Comp_GCode.h"
+#include "motion/engine/MotionEngine.h"
+#include "motion/engine/MotionInstances.h"
+
+namespace
+{
+class ProfileFilesApp : public AppWindowTest
+{
+protected:
+    static juce::File ProfileFolder() { return Command::GetProfileFolder(); }
+
+    // Prepares the profile once more, as a start does, over the files the
+    // test has written.
+    void PrepareAgain() { Profile::Prepare(dir.getChildFile("vantrello"), {}); }
+
+    template <typename T> static T* FindInside(juce::Component& root)
+    {
+        for (juce::Component* child : root.getChildren())
+        {
+            if (auto* found = dynamic_cast<T*>(child)) return found;
+            if (T* found = FindInside<T>(*child)) return found;
+        }
+        return nullptr;
+    }
+
+    static juce::Button* AlertButton(juce::AlertWindow& alert)
+    {
+        return FindInside<juce::TextButton>(alert);
+    }
+
+    static juce::StringArray MenuBarTitles()
+    {
+        juce::StringArray titles;
+        // The titles the bar draws, as it tells them to a screen reader.
+        if (auto* bar = FindInside<juce::MenuBarComponent>(*MainWindowInstance))
+            for (juce::Component* item : bar->getChildren())
+                if (juce::AccessibilityHandler* handler = item->getAccessibilityHandler())
+                    titles.add(handler->getTitle());
+        return titles;
+    }
+
+    static void TypeInMdi(const juce::String& text)
+    {
+        Comp_MDI& mdi = CompGCodeInstance->GetMDI();
+        ClickCentre(mdi);
+        for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
+            MainWindowInstance->getPeer()->handleKeyPress(juce::KeyPress((int) *p, {}, *p));
+        MainWindowInstance->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
+    }
+};
+
+class StartupProblemsApp : public ProfileFilesApp
+{
+protected:
+    void PrepareProfile() override
+    {
+        ASSERT_TRUE(ProfileFolder().createDirectory());
+        // Bytes of no text encoding in a tool line, and a settings file cut off.
+        const char bytes[] = "\x12\xa3\xe0\xd2%\xa0\x12\x85\x97\xfc\xecj\n";
+        ASSERT_TRUE(ProfileFolder().getChildFile("ToolTable.txt").replaceWithData(bytes, sizeof bytes - 1));
+        ASSERT_TRUE(ProfileFolder().getChildFile("Settings.settings").replaceWithText("<?xml version=\"1.0\"?><Settings><cnt>9"));
+        PrepareAgain();
+    }
+};
+
+TEST_F(StartupProblemsApp, WhatWentWrongAtStartIsShownInTheWindow)
+{
+    juce::AlertWindow* alert = nullptr;
+    ASSERT_TRUE(PumpUntil([&alert] { return (alert = OpenAlert()) != nullptr; }, 5000)) << "no alert at start";
+    const juce::String text = alert->getMessage();
+    const juce::String backup = ProfileFolder().getChildFile("Settings.settings.unreadable").getFullPathName();
+    EXPECT_TRUE(text.contains("could not be read; it was kept as " + backup)) << text;
+    EXPECT_TRUE(text.contains(juce::String::fromUTF8("ToolTable.txt: line 1 can not be read and is kept as it is: "
+                                                     "?\xc2\xa3\xc3\xa0\xc3\x92%"))) << text;
+    Shot("startup-problems.png");
+    EXPECT_TRUE(MainFormInstance->GetStatusText().contains(backup)) << MainFormInstance->GetStatusText();
+    const juce::StringArray& log = MainFormInstance->GetLogLines();
+    EXPECT_TRUE(log.joinIntoString("\n").contains(backup)) << log.joinIntoString("\n");
+    EXPECT_TRUE(log.joinIntoString("\n").contains("ToolTable.txt: line 1")) << log.joinIntoString("\n");
+    juce::Button* ok = AlertButton(*alert);
+    ASSERT_NE(ok, nullptr);
+    ClickCentre(*ok);
+    EXPECT_TRUE(PumpUntil([] { return OpenAlert() == nullptr; }, 3000)) << "OK did not close the alert";
+}
+
+class LanguageApp : public ProfileFilesApp
+{
+protected:
+    void PrepareProfile() override
+    {
+        const juce::File lang = dir.getChildFile("Lang");
+        ASSERT_TRUE(lang.createDirectory());
+        ASSERT_TRUE(lang.getChildFile("test.txt").replaceWithText("(name, Testsprache)\nFile=Datei\nCancel=Abbrechen\n"));
+        PrepareAgain();
+    }
+
+    // The n-th item of the menu window on screen (separators count), clicked
+    // with the display server's mouse.
+    static bool ClickMenuItem(int index)
+    {
+        juce::Component* menu = nullptr;
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+            if (desktop.getComponent(i)->isShowing() && desktop.getComponent(i) != MainWindowInstance
+                && dynamic_cast<juce::AlertWindow*>(desktop.getComponent(i)) == nullptr)
+            {
+                menu = desktop.getComponent(i);
+                break;
+            }
+        if (menu == nullptr) return false;
+        juce::Array<juce::Component*> items;
+        for (juce::Component* child : menu->getChildren())
+            if (child->isVisible() && child->getHeight() > 0) items.add(child);
+        std::sort(items.begin(), items.end(), [](auto* a, auto* b) { return a->getY() < b->getY(); });
+        if (!juce::isPositiveAndBelow(index, items.size())) return false;
+        const juce::Point<int> at = items[index]->localPointToGlobal(items[index]->getLocalBounds().getCentre());
+        return std::system(("xdotool mousemove " + juce::String(at.x) + " " + juce::String(at.y) + " click 1").toRawUTF8()) == 0;
+    }
+
+    // The place of `text` among the items of `menu`, or -1.
+    static int IndexOf(const juce::PopupMenu& menu, const juce::String& text)
+    {
+        int index = 0;
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next(); ++index)
+            if (it.getItem().text == text) return index;
+        return -1;
+    }
+};
+
+TEST_F(LanguageApp, TheLanguageChosenInTheMenuIsTheLanguageOfTheNextStart)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0) GTEST_SKIP() << "needs xdotool";
+    ASSERT_EQ(MenuBarTitles()[0], "File");
+    // File › Language › Testsprache, with the display server's mouse.
+    const juce::PopupMenu file = MainWindowInstance->getMenuForIndex(0, "File");
+    const int language = IndexOf(file, "Language");
+    ASSERT_GE(language, 0);
+    auto* bar = FindInside<juce::MenuBarComponent>(*MainWindowInstance);
+    ASSERT_NE(bar, nullptr);
+    MainWindowInstance->toFront(true);
+    Pump(300);
+    const juce::Rectangle<int> first = bar->getChildren()[0]->getBounds();
+    const juce::Point<int> at = bar->localPointToGlobal(first.getCentre());
+    ASSERT_EQ(std::system(("xdotool mousemove " + juce::String(at.x) + " " + juce::String(at.y) + " click 1").toRawUTF8()), 0);
+    ASSERT_TRUE(PumpUntil([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, 3000));
+    Pump(300);
+    ASSERT_TRUE(ClickMenuItem(language));
+    Pump(600);
+    Shot("language-menu.png");
+    juce::PopupMenu submenu;
+    for (juce::PopupMenu::MenuItemIterator it(file); it.next();)
+        if (it.getItem().text == "Language" && it.getItem().subMenu != nullptr) submenu = *it.getItem().subMenu;
+    const int chosen = IndexOf(submenu, "Testsprache");
+    ASSERT_GE(chosen, 0);
+    ASSERT_TRUE(ClickMenuItem(chosen));
+    ASSERT_TRUE(PumpUntil([] { return TranslationTableInstance->Translate("Cancel") == "Abbrechen"; }, 3000))
+        << "the language was not chosen";
+    // The menu bar shows its new titles at once, without a click.
+    EXPECT_TRUE(PumpUntil([] { return MenuBarTitles()[0] == "Datei"; }, 2000)) << MenuBarTitles().joinIntoString("|");
+    Shot("language-chosen.png");
+
+    // The next start, on the same profile.
+    AppStartup::Stop();
+    running = false;
+    MachineStartup::Start();
+    PrepareAgain();
+    AppStartup::StartWindow(false);
+    running = true;
+    Pump(300);
+    EXPECT_EQ(TranslationTableInstance->Translate("Cancel"), "Abbrechen");
+    EXPECT_EQ(MenuBarTitles()[0], "Datei");
+    Shot("language-after-restart.png");
+}
+
+class FailedSaveApp : public ProfileFilesApp
+{
+protected:
+    // A folder with a file inside where each file should be: nothing can
+    // replace it, for any user.
+    void PrepareProfile() override
+    {
+        for (const char* name : { "ToolTable.txt", "Parameters.txt" })
+            ASSERT_TRUE(ProfileFolder().getChildFile(name).getChildFile("in the way").create());
+    }
+};
+
+// A program whose end cannot write the profile's files names each of them
+// in the window.
+TEST_F(FailedSaveApp, EveryFileThatCouldNotBeWrittenIsNamedInTheWindow)
+{
+    ASSERT_TRUE(PumpUntil([] { return Command::IsControllerReady() && !Command::IsMachineBusy(); }));
+    TypeInMdi("G10 L1 P1 D8 Z-11");
+    juce::AlertWindow* alert = nullptr;
+    ASSERT_TRUE(PumpUntil([&alert] { return (alert = OpenAlert()) != nullptr; }, 10000)) << "nothing said";
+    const juce::String text = alert->getMessage();
+    EXPECT_TRUE(text.contains(ProfileFolder().getChildFile("ToolTable.txt").getFullPathName())) << text;
+    EXPECT_TRUE(text.contains(ProfileFolder().getChildFile("Parameters.txt").getFullPathName())) << text;
+    Shot("failed-save.png");
+    ClickCentre(*AlertButton(*alert));
+    EXPECT_TRUE(PumpUntil([] { return OpenAlert() == nullptr; }, 3000));
+}
+}
