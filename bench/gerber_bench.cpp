@@ -52,6 +52,24 @@ const std::string& Text()
     return text;
 }
 
+/// The program's line count for `text`, converted on a thread of its own as
+/// the application converts: such a thread allocates from a heap of its
+/// own, not the main one.
+size_t ConvertOnThread(const std::string& text, const ImportGerberOptions& o, int passHelpers)
+{
+    size_t lines = 0;
+    std::thread convert([&] {
+        Gerber2GCode g;
+        StringLinesSink out;
+        g.SetOutput(&out);
+        g.passHelpers = passHelpers;
+        g.ConvertText(o, text.data(), text.size());
+        lines = out.lines.size();
+    });
+    convert.join();
+    return lines;
+}
+
 void BM_GerberFileToProgram(benchmark::State& state)
 {
     SettingsData::Load();
@@ -61,19 +79,9 @@ void BM_GerberFileToProgram(benchmark::State& state)
     getrusage(RUSAGE_SELF, &start);
     for (auto _ : state)
     {
-        // On a thread of its own, as the application converts: such a
-        // thread allocates from a heap of its own, not the main one.
-        std::thread convert([&] {
-            Gerber2GCode g;
-            StringLinesSink out;
-            g.SetOutput(&out);
-            ImportGerberOptions o;
-            o.CutModePasses = static_cast<int>(state.range(0));
-            g.passHelpers = static_cast<int>(state.range(1));
-            g.ConvertText(o, text.data(), text.size());
-            lines = out.lines.size();
-        });
-        convert.join();
+        ImportGerberOptions o;
+        o.CutModePasses = static_cast<int>(state.range(0));
+        lines = ConvertOnThread(text, o, static_cast<int>(state.range(1)));
     }
     rusage use{};
     getrusage(RUSAGE_SELF, &use);
@@ -150,18 +158,7 @@ void BM_GerberHeapedCopper(benchmark::State& state)
     SettingsData::Load();
     const std::string text = Heap(static_cast<int>(state.range(0)), state.range(1) != 0);
     size_t lines = 0;
-    for (auto _ : state)
-    {
-        std::thread convert([&] {
-            Gerber2GCode g;
-            StringLinesSink out;
-            g.SetOutput(&out);
-            ImportGerberOptions o;
-            g.ConvertText(o, text.data(), text.size());
-            lines = out.lines.size();
-        });
-        convert.join();
-    }
+    for (auto _ : state) lines = ConvertOnThread(text, ImportGerberOptions(), -1);
     rusage use{};
     getrusage(RUSAGE_SELF, &use);
     state.counters["program_lines"] = static_cast<double>(lines);

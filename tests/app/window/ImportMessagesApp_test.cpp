@@ -21,19 +21,6 @@ namespace
 class ImportMessagesApp : public AppWindowTest
 {
 protected:
-    static MyDocumentWindow* ImportWindow()
-    {
-        auto& desktop = juce::Desktop::getInstance();
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* w = dynamic_cast<MyDocumentWindow*>(desktop.getComponent(i)))
-                if (w->getName() == "Vantrello Import") return w;
-        return nullptr;
-    }
-    static juce::String StoreText()
-    {
-        const Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
-        return store->GetText(store->GetBlockCount());
-    }
     static bool LogHas(const juce::String& text)
     {
         for (const juce::String& line : MainFormInstance->GetLogLines())
