@@ -52,6 +52,24 @@ const std::string& Text()
     return text;
 }
 
+/// The program's line count for `text`, converted on a thread of its own as
+/// the application converts: such a thread allocates from a heap of its
+/// own, not the main one.
+size_t ConvertOnThread(const std::string& text, const ImportGerberOptions& o, int passHelpers)
+{
+    size_t lines = 0;
+    std::thread convert([&] {
+        Gerber2GCode g;
+        StringLinesSink out;
+        g.SetOutput(&out);
+        g.passHelpers = passHelpers;
+        g.ConvertText(o, text.data(), text.size());
+        lines = out.lines.size();
+    });
+    convert.join();
+    return lines;
+}
+
 void BM_GerberFileToProgram(benchmark::State& state)
 {
     SettingsData::Load();
@@ -61,19 +79,9 @@ void BM_GerberFileToProgram(benchmark::State& state)
     getrusage(RUSAGE_SELF, &start);
     for (auto _ : state)
     {
-        // On a thread of its own, as the application converts: such a
-        // thread allocates from a heap of its own, not the main one.
-        std::thread convert([&] {
-            Gerber2GCode g;
-            StringLinesSink out;
-            g.SetOutput(&out);
-            ImportGerberOptions o;
-            o.CutModePasses = static_cast<int>(state.range(0));
-            g.passHelpers = static_cast<int>(state.range(1));
-            g.ConvertText(o, text.data(), text.size());
-            lines = out.lines.size();
-        });
-        convert.join();
+        ImportGerberOptions o;
+        o.CutModePasses = static_cast<int>(state.range(0));
+        lines = ConvertOnThread(text, o, static_cast<int>(state.range(1)));
     }
     rusage use{};
     getrusage(RUSAGE_SELF, &use);
@@ -117,6 +125,54 @@ void BM_GerberPasses(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GerberPasses)->Args({ 1, 0 })->Args({ 3, 0 })->Args({ 1, 1 })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+/// Copper heaped on one spot: N flashes of a 0.3 mm pad within 0.5 mm
+/// (macro 0), or one flash of a macro of N such circles (macro 1).
+std::string Heap(int count, bool macro)
+{
+    std::string t = "%FSLAX36Y36*%\n%MOMM*%\n%ADD10C,0.3*%\n";
+    unsigned seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % 500000);   // up to 0.5 mm
+    };
+    if (macro)
+    {
+        t += "%AMHEAP*\n";
+        for (int k = 0; k < count; ++k)
+            t += "1,1,0.3," + std::to_string(next() / 1e6) + "," + std::to_string(next() / 1e6) + "*\n";
+        t += "%\n%ADD20HEAP*%\nD20*\nX0Y0D03*\n";
+    }
+    else
+    {
+        t += "D10*\n";
+        for (int k = 0; k < count; ++k) t += "X" + std::to_string(next()) + "Y" + std::to_string(next()) + "D03*\n";
+    }
+    return t + "M02*\n";
+}
+
+// Time and memory follow the copper made, not the square of the shapes
+// heaped: 1,000 to 10,000 flashes on one spot, and macros of as many circles.
+void BM_GerberHeapedCopper(benchmark::State& state)
+{
+    SettingsData::Load();
+    const std::string text = Heap(static_cast<int>(state.range(0)), state.range(1) != 0);
+    size_t lines = 0;
+    for (auto _ : state) lines = ConvertOnThread(text, ImportGerberOptions(), -1);
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    state.counters["program_lines"] = static_cast<double>(lines);
+    state.counters["peak_RSS_MB"] = static_cast<double>(use.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_GerberHeapedCopper)
+    ->Args({ 1000, 0 })
+    ->Args({ 3000, 0 })
+    ->Args({ 10000, 0 })
+    ->Args({ 1000, 1 })
+    ->Args({ 3000, 1 })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 }
 
 BENCHMARK_MAIN();

@@ -4,6 +4,7 @@
 namespace
 {
 constexpr int dialogWidth = 500;
+constexpr int rowGap = 6;   // as the form's rows are placed
 constexpr int formatDigits[2][3][2] = { { { 2, 3 }, { 2, 4 }, { 2, 5 } }, { { 4, 2 }, { 4, 3 }, { 4, 4 } } };
 
 struct SliderSpec
@@ -67,6 +68,18 @@ void Form_DlgNCDrill::Build()
             formats[(size_t) row].AddButton(juce::String(d[0]) + ":" + juce::String(d[1]),
                                             record->IntegerDigits == d[0] && record->DecimalDigits == d[1], true, 70);
         }
+    // The reader takes any format a file states ("3:3", "2:6"): one outside
+    // the six gets a row of its own, so that it is shown chosen and can be
+    // chosen again after trying another.
+    bool known = false;
+    for (const auto& row : formatDigits)
+        for (const int* d : row) known = known || (record->IntegerDigits == d[0] && record->DecimalDigits == d[1]);
+    if (!known)
+    {
+        otherDigits[0] = record->IntegerDigits;
+        otherDigits[1] = record->DecimalDigits;
+        otherFormat.AddButton(juce::String(otherDigits[0]) + ":" + juce::String(otherDigits[1]), true, true, 70);
+    }
     zerosLabel.SetText("Leading/Trailing Zeroes:");
     zeros[KeepBoth].AddButton("Keep leading and trailing zeroes", false, false, 250);
     zeros[SuppressLeading].AddButton("Suppress leading zeroes", false, false, 250);
@@ -79,13 +92,18 @@ void Form_DlgNCDrill::Build()
         w->SetListener(this);
         addAndMakeVisible(*w);
     }
+    if (HasOtherFormat())
+    {
+        otherFormat.SetListener(this);
+        addAndMakeVisible(otherFormat);
+    }
     for (MyLabel* l : { &unitsLabel, &formatLabel, &zerosLabel }) addAndMakeVisible(*l);
 
     PlaceRows();
     // The drill form keeps a little more room under its columns than the
     // other import forms, and a fixed height.
     columnFoot = 4;
-    setSize(dialogWidth, 350);
+    setSize(dialogWidth, 350 + (HasOtherFormat() ? 22 + rowGap : 0));
 }
 
 void Form_DlgNCDrill::PlaceRows()
@@ -100,6 +118,7 @@ void Form_DlgNCDrill::PlaceRows()
     PlaceIn(1, formatLabel, 265, 235, 20);
     PlaceIn(1, formats[0], 265, 235, 22);
     PlaceIn(1, formats[1], 265, 235, 22);
+    if (HasOtherFormat()) PlaceIn(1, otherFormat, 265, 235, 22);
     PlaceIn(1, zerosLabel, 265, 235, 20);
     for (auto& z : zeros) PlaceIn(1, z, 265, 235, 22);
 }
@@ -122,8 +141,19 @@ void Form_DlgNCDrill::OnRadioChanged(MyBaseComp* sender, int index, bool state, 
     {
         const int row = sender == &formats[0] ? 0 : 1;
         for (int k = 0; k < 3; ++k) formats[(size_t) (1 - row)].SetButtonState(k, false);
+        otherFormat.SetButtonState(0, false);
         record->IntegerDigits = formatDigits[row][index][0];
         record->DecimalDigits = formatDigits[row][index][1];
+    }
+    else if (sender == &otherFormat)
+    {
+        // A lone button is a check box: a second click would leave no format
+        // shown although the record keeps one.
+        otherFormat.SetButtonState(0, true);
+        for (auto& row : formats)
+            for (int k = 0; k < 3; ++k) row.SetButtonState(k, false);
+        record->IntegerDigits = otherDigits[0];
+        record->DecimalDigits = otherDigits[1];
     }
     else if (state)
     {

@@ -30,6 +30,10 @@ public:
     MyRadioButton& GetUnits() { return units; }
     /// Row 0 holds "2:3", "2:4", "2:5"; row 1 "4:2", "4:3", "4:4".
     MyRadioButton& GetFormatRow(int row) { return formats[(size_t) row]; }
+    /// The row of the detected format when it is none of the six (one
+    /// button, "3:3" say); empty otherwise.
+    MyRadioButton& GetOtherFormat() { return otherFormat; }
+    bool HasOtherFormat() const { return otherFormat.GetButtonCount() > 0; }
     MyRadioButton& GetZero(Zero z) { return zeros[(size_t) z]; }
 
 private:
@@ -42,6 +46,8 @@ private:
     std::array<MySlider, sliderCount> sliders;
     MyRadioButton toolChange, mirror, units;
     std::array<MyRadioButton, 2> formats;
+    MyRadioButton otherFormat;
+    int otherDigits[2] = { 0, 0 };
     std::array<MyRadioButton, 3> zeros;
     MyLabel unitsLabel, formatLabel, zerosLabel;
     juce::TextButton okButton, cancelButton;

@@ -228,9 +228,9 @@ void MainForm::Progress(double value)
     (new MainForm_Progress_CB(value))->post();
 }
 
-void MainForm::State(int code)
+void MainForm::ImportEnded(int code, const std::string& text)
 {
-    (new MainForm_State_CB(code))->post();
+    (new MainForm_State_CB(code, juce::String::fromUTF8(text.c_str(), static_cast<int>(text.size()))))->post();
 }
 
 void MainForm::State(int code, const juce::String& text)
@@ -245,7 +245,7 @@ void MainForm::ScriptMessage(const std::string& text)
     auto closed = std::make_shared<juce::WaitableEvent>();
     const juce::String message = juce::String::fromUTF8(text.c_str());
     if (!juce::MessageManager::callAsync([closed, message] {
-            juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::InfoIcon, "", message, Tr("OK"),
+            juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::NoIcon, Tr("Script"), message, Tr("OK"),
                                                    nullptr, juce::ModalCallbackFunction::create([closed](int) {
                                                        closed->signal();
                                                    }));
@@ -294,6 +294,13 @@ void MainForm::OnWorkerState(int code, const juce::String& text)
             // index is built the store counts none, and the new program
             // would never be previewed.
             if (Interpreter::ProgramStoreInstance != nullptr) Interpreter::ProgramStoreInstance->BuildIndex();
+            if (text.isNotEmpty())
+            {
+                // The program runs without what the reader left out: the
+                // user must know before cutting it.
+                LogAdd("Import: " + text, false);
+                alert(Tr("The import is incomplete!"), text);
+            }
             if (store != nullptr && store->GetLineCount() > 0)
             {
                 AddStoreFileToRecent();
@@ -304,7 +311,8 @@ void MainForm::OnWorkerState(int code, const juce::String& text)
             break;
         case 6:
             if (CommandInstance != nullptr) CommandInstance->RefreshAll();
-            alert("Error in import file!", "");
+            if (text.isNotEmpty()) LogAdd("Import: " + text, false);
+            alert("Error in import file!", text);
             break;
         default: break;
     }

@@ -43,7 +43,7 @@ public:
     void AddLogLine(const std::string& text, bool timed) override;
     void ShowStatusText(const std::string& text) override;
     void Progress(double value) override;
-    void State(int code) override;
+    void ImportEnded(int code, const std::string& text) override;
     void State(int code, const juce::String& text) override;
     void ScriptMessage(const std::string& text) override;
 

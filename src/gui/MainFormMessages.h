@@ -6,7 +6,8 @@
 //
 // State codes: 0 preview cleared, 1 program loaded, 2 error in the program
 // (text = the error), 3 run aborted, 4 intermediate (nothing), 5 import
-// finished, 6 import failed; anything else is ignored.
+// finished (text: what of the file was not imported, empty when all was),
+// 6 import failed (text: why); anything else is ignored.
 #include <juce_events/juce_events.h>
 #include <cmath>
 

@@ -2,7 +2,6 @@
 #include "import/CsvPointReader.h"
 #include "import/ImportInstances.h"
 #include "import/ImportLineSink.h"
-#include "core/AppServices.h"
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/store/LineListCls.h"
 #include "interpreter/store/LineRecord.h"
@@ -13,15 +12,15 @@ bool StartCSVImport(const juce::String& path)
     return t != nullptr && t->StartImport([t, path] { t->SetPath(path); });
 }
 
-bool CSV2GCodeThread::Convert(const juce::String& path, ImportLineSink& out, const std::atomic<bool>* stop)
+bool CSV2GCodeThread::Convert(const juce::String& path, ImportLineSink& out, const std::atomic<bool>* stop,
+                              std::string* whyFailed)
 {
     Interpreter::LineListCls source;
     const int bytes = source.LoadFromPath(path);
     if (bytes < 0 || (bytes == 0 && source.GetLoadError().isNotEmpty()))
     {
-        // The end state says only that it failed; the log says why.
         const juce::String why = bytes < 0 ? juce::String("the file can not be opened") : source.GetLoadError();
-        AppServices::LogAdd(("CSV import: " + path + ": " + why).toStdString());
+        if (whyFailed != nullptr) *whyFailed = ("The file can not be read: " + why).toStdString();
         return false;
     }
     const int count = source.BuildIndex();
@@ -76,5 +75,9 @@ bool CSV2GCodeThread::Convert()
     store->Clear();
     store->SetFileName(path.toWideCharPointer());
     ProgramStoreSink sink(*store);
-    return Convert(path, sink, &StopRequest());
+    ImportReport& report = NewReport(&sink);
+    std::string why;
+    const bool converted = Convert(path, report, &StopRequest(), &why);
+    report.SetFailure(why);
+    return converted;
 }

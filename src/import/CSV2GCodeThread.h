@@ -4,6 +4,7 @@
 //
 // Threads: StartCSVImport on the message thread; the run on "CSV2GCode".
 #include "import/ConverterThread.h"
+#include <string>
 
 namespace Interpreter { class LineListCls; }
 class ImportLineSink;
@@ -19,9 +20,10 @@ public:
     void SetTarget(Interpreter::LineListCls* store) { target = store; }
     void SetPath(const juce::String& p) { path = p; }
 
-    /// Converts the file into `out`; false when it cannot be loaded or `stop`
-    /// was set on the way. `stop` may be null.
-    static bool Convert(const juce::String& path, ImportLineSink& out, const std::atomic<bool>* stop);
+    /// Converts the file into `out`; false when it cannot be loaded (why into
+    /// `whyFailed` when given) or `stop` was set on the way. `stop` may be null.
+    static bool Convert(const juce::String& path, ImportLineSink& out, const std::atomic<bool>* stop,
+                        std::string* whyFailed = nullptr);
     /// The same on text in memory (no file, no progress).
     static void ConvertText(const char* text, size_t size, ImportLineSink& out);
 

@@ -59,7 +59,7 @@ private:
         store->Clear();
         store->SetFileName(options.FilePath.toWideCharPointer());
         ProgramStoreSink sink(*store);
-        return ConvertFile(options, sink, &StopRequest());
+        return ConvertFile(options, NewReport(&sink), &StopRequest());
     }
 
     ImportCADOptions options;

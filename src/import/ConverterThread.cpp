@@ -46,9 +46,15 @@ void ConverterThread::PostProgress(double value)
     if (ConverterMessagesInstance != nullptr) ConverterMessagesInstance->Progress(value);
 }
 
-void ConverterThread::PostState(int code)
+void ConverterThread::PostState(int code, const std::string& text)
 {
-    if (ConverterMessagesInstance != nullptr) ConverterMessagesInstance->State(code);
+    if (ConverterMessagesInstance != nullptr) ConverterMessagesInstance->ImportEnded(code, text);
+}
+
+ImportReport& ConverterThread::NewReport(ImportLineSink* target)
+{
+    report = std::make_unique<ImportReport>(target);
+    return *report;
 }
 
 bool ConverterThread::RequestStopAndWait(int waitMs)
@@ -70,7 +76,7 @@ bool ConverterThread::StartImport(const std::function<void()>& storeArguments, i
     for (ConverterThread* t : imports)
         if (!t->RequestStopAndWait(waitMs))
         {
-            PostState(6);
+            PostState(6, "The import before it did not stop.");
             return false;
         }
     if (storeArguments) storeArguments();
@@ -115,9 +121,11 @@ void ConverterThread::run()
         return;
     }
     PostProgress(100.0);
+    report.reset();
     const bool ok = Convert();
     PostProgress(0.0);
     const bool stopped = StopAsked();
     PostProgress(0.0);
-    PostState(ok && !stopped ? 5 : 6);
+    if (report == nullptr) PostState(ok && !stopped ? 5 : 6, stopped ? "The import was stopped." : "");
+    else PostState(report->EndState(ok, stopped), report->Text(ok, stopped));
 }

@@ -12,9 +12,12 @@
 //
 // Threads: StartImport and Shutdown on the message thread; Convert on the
 // converter's own thread.
+#include "import/ImportReport.h"
 #include <juce_core/juce_core.h>
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <string>
 
 class ConverterThread : public juce::Thread
 {
@@ -26,7 +29,8 @@ public:
 
     /// Stops every running import, then calls `storeArguments` (the run's
     /// arguments change only once no run reads them) and starts this one.
-    /// False (and state 6 posted) when a running import did not stop in time.
+    /// False (and state 6 posted, with why) when a running import did not
+    /// stop in time.
     bool StartImport(const std::function<void()>& storeArguments = {}, int waitMs = stopWaitMs);
     /// Starts an export run (exports do not stop imports).
     bool StartExport();
@@ -49,7 +53,10 @@ protected:
     void StopBeforeDestruction() { RequestStopAndWait(stopWaitMs); }
     bool StopAsked() const { return stopRequest.load() || threadShouldExit(); }
     static void PostProgress(double value);
-    static void PostState(int code);
+    static void PostState(int code, const std::string& text);
+    /// The report of this run, passing its lines on to `target`: made by an
+    /// import's Convert, read by the end of the run for its state and text.
+    ImportReport& NewReport(ImportLineSink* target);
 
 private:
     void run() override;
@@ -57,4 +64,5 @@ private:
 
     const bool import;
     std::atomic<bool> stopRequest{ false };
+    std::unique_ptr<ImportReport> report;
 };

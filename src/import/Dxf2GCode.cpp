@@ -6,10 +6,6 @@
 
 namespace
 {
-/// Coordinates beyond this are not drawings but broken files; scaled and
-/// written they would no longer be numbers.
-constexpr double coordinateLimit = 1e15;
-
 /// Names from the file: bytes that are no valid UTF-8 become "?" (the
 /// framework's conversion reads past its buffer on them).
 juce::String Utf8(const std::string& s)

@@ -20,13 +20,18 @@
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
 #include <bitset>
+#include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 
 class Dxf2GCode final : public DL_CreationAdapter
 {
 public:
+    /// Coordinates beyond this are not drawings but broken files; scaled and
+    /// written they would no longer be numbers.
+    static constexpr double coordinateLimit = 1e15;
     /// Notes beyond this many are counted in one last note.
     static constexpr int noteLimit = 100;
     /// Sampled curves (splines, ellipses) get at most this many points.
@@ -36,8 +41,11 @@ public:
     /// Nested INSERTs deeper than this are not expanded (nor is an INSERT
     /// of a block inside itself).
     static constexpr int insertDepthLimit = 16;
-    /// At most this many vertices are made by INSERTs in one drawing.
-    static constexpr long long insertVertexLimit = 20000000;
+    /// At most this many vertices are made by INSERTs in one drawing: a
+    /// program of about as many lines. Blocks that insert each other make
+    /// copies by the power of their nesting from a few bytes of file; the
+    /// drawing's memory and time stay within this many copied vertices.
+    static constexpr long long insertVertexLimit = 2000000;
     /// At most this many block items (paths and INSERTs) are expanded by
     /// INSERTs in one drawing: blocks that insert each other multiply the
     /// work without making a single vertex.
@@ -110,6 +118,7 @@ private:
         long long items = 0;       // block items met (at most insertItemLimit + 1)
         bool paths = false;        // a path among them
         std::string deepBlock;     // the first block met nested too deep; empty: none
+        std::string missingBlock;  // the first undefined block met; empty: none
     };
     /// Counts `ins` instead of expanding it when its expansion makes no path
     /// and stays within the item limit: true when so (or when there is no
@@ -119,6 +128,11 @@ private:
     /// Whether a block reaches a block that inserts itself (through others).
     bool ReachesCycle(const DxfBlock& b);
     void BlocksChanged() { ++blocksGeneration; }
+    /// One more item made by INSERTs (`path`: the path copied, null for an
+    /// insert); false (noted) once a limit is reached or a stop was asked.
+    bool CountItem(const ImportPath* path);
+    /// An INSERT of a block the drawing does not define: noted once per name.
+    void NoteMissingBlock(const std::string& name);
     void PlaceCopy(ImportPath& copy, const std::vector<const DxfInsert*>& chain);
 
     GCodeImportWriter writer;
@@ -139,6 +153,7 @@ private:
     /// A cyclic INSERT and one nested too deep are each noted once.
     bool insertCycleNoted = false;
     bool insertDepthNoted = false;
+    std::set<std::string> missingBlocks;
     /// The counts and cycles known, valid while no block changes.
     long long blocksGeneration = 0, countedGeneration = -1;
     std::map<std::pair<const DxfBlock*, int>, InsertCount> insertCounts;
@@ -163,6 +178,9 @@ private:
     int polylineFlags = 0;
     bool polylineMirrored = false;
     ImportPath* current = nullptr;
+
+    /// A value a drawing may hold: finite and within the coordinate limit.
+    static bool InRange(double v) { return std::isfinite(v) && std::fabs(v) <= coordinateLimit; }
 
     bool inSpline = false;
     bool splineUsable = true;

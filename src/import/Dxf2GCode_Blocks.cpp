@@ -1,8 +1,27 @@
 // SPLINE sampling and INSERT copies of the DXF importer.
 #include "import/Dxf2GCode.h"
 #include "core/MathUtil.h"
+#include "import/SplineFit.h"
 #include <algorithm>
 #include <cmath>
+
+namespace
+{
+/// Copy `cell` (row-major) of an array insert, as an insert of one copy.
+DxfInsert Cell(const DxfInsert& ins, long long cell)
+{
+    DxfInsert one = ins;
+    one.cols = one.rows = 1;
+    if (ins.Cells() <= 1) return one;
+    const double c = static_cast<double>(cell % ins.cols), r = static_cast<double>(cell / ins.cols);
+    const double a = ins.angleDegrees * MathUtil::Pi / 180;
+    const double dx = c * ins.colSp, dy = r * ins.rowSp;
+    // The spacing runs along the insert's rotated axes, unscaled.
+    one.ix += dx * std::cos(a) - dy * std::sin(a);
+    one.iy += dx * std::sin(a) + dy * std::cos(a);
+    return one;
+}
+}
 
 void Dxf2GCode::addSpline(const DL_SplineData& d)
 {
@@ -22,7 +41,7 @@ void Dxf2GCode::addSpline(const DL_SplineData& d)
 void Dxf2GCode::addControlPoint(const DL_ControlPointData& d)
 {
     if (!inSpline) return;
-    if (!(std::isfinite(d.x) && std::isfinite(d.y) && std::isfinite(d.z) && std::isfinite(d.w))) splineUsable = false;
+    if (!(InRange(d.x) && InRange(d.y) && InRange(d.z) && std::isfinite(d.w))) splineUsable = false;
     SplineEval::ControlPoint c;
     c.x = d.x;
     c.y = d.y;
@@ -34,6 +53,7 @@ void Dxf2GCode::addControlPoint(const DL_ControlPointData& d)
 void Dxf2GCode::addFitPoint(const DL_FitPointData& d)
 {
     if (!inSpline) return;
+    if (!(InRange(d.x) && InRange(d.y) && InRange(d.z))) splineUsable = false;
     Point3 p;
     p.Set(d.x, d.y, d.z);
     fits.push_back(p);
@@ -42,28 +62,42 @@ void Dxf2GCode::addFitPoint(const DL_FitPointData& d)
 void Dxf2GCode::addKnot(const DL_KnotData& d)
 {
     if (!inSpline) return;
-    if (!std::isfinite(d.k)) splineUsable = false;
+    if (!InRange(d.k)) splineUsable = false;
     knots.push_back(d.k);
 }
 
 void Dxf2GCode::EndSpline()
 {
-    const int c = static_cast<int>(controls.size());
+    int c = static_cast<int>(controls.size());
     // A degree out of range (the file may give any number) is never turned
     // into an int: it may not fit one.
     const bool degreeOk = splineDegree >= 1 && splineDegree <= degreeLimit;
-    const int p = degreeOk ? static_cast<int>(splineDegree) : 0;
+    int p = degreeOk ? static_cast<int>(splineDegree) : 0;
     juce::String why;
-    if (!splineUsable) why = "a non-finite value";
+    if (!splineUsable) why = "a value that is not finite or out of range";
     else if (!degreeOk)
         why = "degree " + (std::fabs(splineDegree) < 1e18 ? juce::String(static_cast<juce::int64>(splineDegree))
                                                            : juce::String(splineDegree));
+    else if (c < p + 1 && fits.size() >= 2)
+    {
+        // Many drawings give a spline by the points it passes through alone:
+        // the spline through them is sampled as any other.
+        int used = 0;
+        if (SplineFit::Through(fits, p, controls, knots, used))
+        {
+            p = used;
+            c = static_cast<int>(controls.size());
+        }
+        else why = "fit points that make no curve";
+    }
     else if (c < p + 1) why = "too few control points";
-    else if (knots.empty()) why = "no knots";
-    else if (static_cast<int>(knots.size()) != c + p + 1) why = "a knot count that does not fit its control points";
-    if (why.isNotEmpty())
-        AddNote(juce::String("DXF line ") + juce::String(lastLine) + ": SPLINE with " + why + ", skipped");
-    else if (current != nullptr)
+    if (why.isEmpty())
+    {
+        if (knots.empty()) why = "no knots";
+        else if (static_cast<int>(knots.size()) != c + p + 1) why = "a knot count that does not fit its control points";
+    }
+    std::vector<Point3> samples;
+    if (why.isEmpty())
     {
         double length = 0;
         for (int i = 1; i < c; ++i)
@@ -77,8 +111,21 @@ void Dxf2GCode::EndSpline()
         const double wanted = std::max(2.0 * c, std::round(2 * length));
         const int n = std::isfinite(wanted) && wanted < sampleLimit ? static_cast<int>(wanted) : sampleLimit;
         const SplineEval spline(controls, knots, p);
-        for (const Point3& q : spline.Sample(n)) current->AddPoint(q.x, q.y, q.z, 0.0);
+        samples = spline.Sample(n);
+        // Weights and knots far apart can throw the curve far from its
+        // control points: such a curve is no drawing.
+        for (const Point3& q : samples)
+            if (!(InRange(q.x) && InRange(q.y) && InRange(q.z)))
+            {
+                why = "a curve out of range";
+                samples.clear();
+                break;
+            }
     }
+    if (why.isNotEmpty())
+        AddNote(juce::String("DXF line ") + juce::String(lastLine) + ": SPLINE with " + why + ", skipped");
+    else if (current != nullptr)
+        for (const Point3& q : samples) current->AddPoint(q.x, q.y, q.z, 0.0);
     inSpline = false;
     splineUsable = true;
     splineFlags = 0;
@@ -92,8 +139,12 @@ void Dxf2GCode::EndSpline()
 
 void Dxf2GCode::addInsert(const DL_InsertData& d)
 {
-    if (!Usable("INSERT", { 2 }, { d.ipx, d.ipy, d.ipz, d.sx, d.sy, d.sz, d.angle })) return;
+    if (!Usable("INSERT", { 2 }, { d.ipx, d.ipy, d.ipz, d.sx, d.sy, d.sz, d.angle, d.colSp, d.rowSp })) return;
     DxfInsert ins;
+    ins.cols = std::max(1, d.cols);
+    ins.rows = std::max(1, d.rows);
+    ins.colSp = d.colSp;
+    ins.rowSp = d.rowSp;
     ins.block = d.name;
     ins.ix = d.ipx;
     ins.iy = d.ipy;
@@ -118,9 +169,25 @@ void Dxf2GCode::addInsert(const DL_InsertData& d)
         b->Items.back().insert = ins;
         return;
     }
-    if (CountInsteadOfCopy(ins, 0)) return;
-    std::vector<const DxfInsert*> chain;
-    CopyBlock(ins, *EntityLayer(), chain, 0);
+    if (blocks.find(ins.block) == blocks.end())
+    {
+        AddNote(juce::String("DXF line ") + juce::String(lastLine) + ": INSERT of the undefined block \""
+                + Printable(ins.block) + "\", skipped");
+        return;
+    }
+    for (long long cell = 0; cell < ins.Cells() && !insertsEnded; ++cell)
+    {
+        const DxfInsert one = Cell(ins, cell);
+        if (CountInsteadOfCopy(one, 0)) continue;
+        std::vector<const DxfInsert*> chain;
+        CopyBlock(one, *EntityLayer(), chain, 0);
+    }
+}
+
+void Dxf2GCode::NoteMissingBlock(const std::string& name)
+{
+    if (missingBlocks.insert(name).second)
+        AddNote("DXF: INSERT of the undefined block \"" + Printable(name) + "\" inside a block, left out");
 }
 
 bool Dxf2GCode::ReachesCycle(const DxfBlock& root)
@@ -189,18 +256,25 @@ const Dxf2GCode::InsertCount& Dxf2GCode::Count(const DxfBlock& b, int depth)
     else
         for (const DxfBlockItem& item : b.Items)
         {
-            c.items = std::min(cap, c.items + 1);
+            // Each copy of an array counts as an item of its own.
+            const long long cells = item.path ? 1 : item.insert.Cells();
+            c.items = std::min(cap, c.items + cells);
             if (item.path)
             {
                 c.paths = true;
                 continue;
             }
             auto found = blocks.find(item.insert.block);
-            if (found == blocks.end() || !found->second) continue;
+            if (found == blocks.end() || !found->second)
+            {
+                if (c.missingBlock.empty()) c.missingBlock = item.insert.block;
+                continue;
+            }
             const InsertCount& inner = Count(*found->second, depth + 1);
-            c.items = std::min(cap, c.items + inner.items);
+            c.items = std::min(cap, c.items + cells * inner.items);
             c.paths = c.paths || inner.paths;
             if (c.deepBlock.empty()) c.deepBlock = inner.deepBlock;
+            if (c.missingBlock.empty()) c.missingBlock = inner.missingBlock;
         }
     return insertCounts.emplace(key, std::move(c)).first->second;
 }
@@ -213,7 +287,11 @@ bool Dxf2GCode::CountInsteadOfCopy(const DxfInsert& ins, int depth)
     // the limits. One that makes paths or reaches a limit is walked.
     if (insertsEnded) return true;
     auto found = blocks.find(ins.block);
-    if (found == blocks.end() || !found->second) return true;
+    if (found == blocks.end() || !found->second)
+    {
+        NoteMissingBlock(ins.block);
+        return true;
+    }
     const DxfBlock& b = *found->second;
     // A block that reaches no cycle is on no chain of inserts above it
     // either (it would reach itself): CopyBlock would find no cycle.
@@ -226,6 +304,7 @@ bool Dxf2GCode::CountInsteadOfCopy(const DxfInsert& ins, int depth)
         AddNote("DXF: INSERT of block \"" + Printable(c.deepBlock) + "\" nested too deep, not expanded");
         insertDepthNoted = true;
     }
+    if (!c.missingBlock.empty()) NoteMissingBlock(c.missingBlock);
     if (writer.externalStop != nullptr && writer.externalStop->load()) insertsEnded = true;
     return true;
 }
@@ -267,11 +346,35 @@ void Dxf2GCode::PlaceCopy(ImportPath& copy, const std::vector<const DxfInsert*>&
     }
 }
 
+bool Dxf2GCode::CountItem(const ImportPath* path)
+{
+    // Every item costs work, an empty nested INSERT too: ten blocks that
+    // each insert the next ten times are 10^10 calls without a vertex.
+    // A copied path costs its vertices and a little more: a copy of a lone
+    // point still takes memory.
+    if (++insertItems > insertItemLimit || (path != nullptr && (insertVertices += path->Count() + 1) > insertVertexLimit))
+    {
+        AddNote("DXF: the INSERTs make too many copies; the rest is left out");
+        insertsEnded = true;
+        return false;
+    }
+    if ((insertItems & 4095) == 0 && writer.externalStop != nullptr && writer.externalStop->load())
+    {
+        insertsEnded = true;
+        return false;
+    }
+    return true;
+}
+
 void Dxf2GCode::CopyBlock(const DxfInsert& ins, ImportLayer& layer, std::vector<const DxfInsert*>& chain, int depth)
 {
     if (insertsEnded) return;
     auto found = blocks.find(ins.block);
-    if (found == blocks.end() || !found->second) return;
+    if (found == blocks.end() || !found->second)
+    {
+        NoteMissingBlock(ins.block);
+        return;
+    }
     // A block that inserts itself, directly or through others, has no
     // drawing to give: expanded to the depth limit it would only stack
     // copies, twice as many for each level when it inserts itself twice.
@@ -297,25 +400,17 @@ void Dxf2GCode::CopyBlock(const DxfInsert& ins, ImportLayer& layer, std::vector<
     {
         // An insert further in may have ended the expansion.
         if (insertsEnded) break;
-        // Every item costs work, an empty nested INSERT too: ten blocks that
-        // each insert the next ten times are 10^10 calls without a vertex.
-        if (++insertItems > insertItemLimit
-            || (item.path && (insertVertices += item.path->Count()) > insertVertexLimit))
-        {
-            AddNote("DXF: the INSERTs make too many copies; the rest is left out");
-            insertsEnded = true;
-            break;
-        }
-        if ((insertItems & 4095) == 0 && writer.externalStop != nullptr && writer.externalStop->load())
-        {
-            insertsEnded = true;
-            break;
-        }
         if (!item.path)
         {
-            if (!CountInsteadOfCopy(item.insert, depth + 1)) CopyBlock(item.insert, layer, chain, depth + 1);
+            for (long long cell = 0; cell < item.insert.Cells() && !insertsEnded; ++cell)
+            {
+                if (!CountItem(nullptr)) break;
+                const DxfInsert one = Cell(item.insert, cell);
+                if (!CountInsteadOfCopy(one, depth + 1)) CopyBlock(one, layer, chain, depth + 1);
+            }
             continue;
         }
+        if (!CountItem(item.path.get())) break;
         ImportPath* copy = item.path->Clone();
         copy->SetState(ImportPath::stateFree);
         PlaceCopy(*copy, chain);

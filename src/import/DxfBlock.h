@@ -17,6 +17,11 @@ struct DxfInsert
     /// Drawn with the extrusion direction (0, 0, -1): the placed copy is
     /// mirrored in X (and Z) into world coordinates.
     bool mirrored = false;
+    /// An array of copies: columns along the insert's rotated X axis, rows
+    /// along its Y axis, each the spacing apart (1 and 1: one copy).
+    int cols = 1, rows = 1;
+    double colSp = 0, rowSp = 0;
+    long long Cells() const { return static_cast<long long>(cols) * rows; }
 };
 
 struct DxfBlockItem

@@ -25,8 +25,9 @@ void GCodeImportWriter::StartScript()
             AddLine("; Script error : Failed to create a script engine");
             break;
         case ImportScriptEngine::Start::ScriptFailed:
-            AddText(";Script error: %s", error.toRawUTF8());
-            EndLine();
+            // The user asked for the script's output: a program without it
+            // is not the one asked for.
+            ScriptFailure(error);
             break;
         case ImportScriptEngine::Start::NoScript:
             break;

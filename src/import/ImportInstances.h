@@ -27,8 +27,10 @@ public:
     virtual ~ConverterMessages() = default;
     /// 100: busy of unknown length; 0..1: the part done; 0: work ended. Any thread.
     virtual void Progress(double value) = 0;
-    /// 5: import finished; 6: import failed or stopped. Any thread.
-    virtual void State(int code) = 0;
+    /// The end of an import: 5 finished, 6 failed, stopped or nothing
+    /// imported. `text`: why it failed, or what of the file was not
+    /// imported; empty when there is nothing to say. Any thread.
+    virtual void ImportEnded(int code, const std::string& text) = 0;
     /// Shows the import script's message and waits until it is closed; called
     /// on a converter thread.
     virtual void ScriptMessage(const std::string& text) = 0;

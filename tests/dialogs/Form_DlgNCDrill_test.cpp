@@ -60,14 +60,16 @@ TEST_F(DrillFormFixture, ShowsTheFormatDetectedInTheFile)
         int integerDigits, decimalDigits;
         const char* formats;   // 2:3 2:4 2:5 | 4:2 4:3 4:4
         const char* zeros;     // keep both, suppress leading, suppress trailing
+        const char* other;     // the row of a format outside the six, shown on; "" none
     };
     const Case cases[] = {
-        { "M48\nMETRIC,TZ\nT1C0.800\n%\nX12500Y3250\n", true, 4, 3, "000010", "010" },
-        { "M48\nINCH,LZ\nT01C0.0320\n%\nX0125Y05\n", false, 2, 4, "010000", "001" },
+        { "M48\nMETRIC,TZ\nT1C0.800\n%\nX12500Y3250\n", true, 4, 3, "000010", "010", "" },
+        { "M48\nINCH,LZ\nT01C0.0320\n%\nX0125Y05\n", false, 2, 4, "010000", "001", "" },
         // A size of 0.8 is no inch drill; numbers of one length keep both zeros.
-        { "T1C0.8\nX012500Y037500\n", true, 3, 3, "000000", "100" },
-        // A format none of the buttons offers shows none of them on.
-        { ";FILE_FORMAT=3:3\nMETRIC\nX1Y1\n", true, 3, 3, "000000", "010" },
+        { "T1C0.8\nX012500Y037500\n", true, 3, 3, "000000", "100", "3:3" },
+        // A format none of the six buttons offers has a button of its own.
+        { ";FILE_FORMAT=3:3\nMETRIC\nX1Y1\n", true, 3, 3, "000000", "010", "3:3" },
+        { ";FILE_FORMAT=2:6\nINCH\nX1Y1\n", false, 2, 6, "000000", "010", "2:6" },
     };
     for (const Case& c : cases)
     {
@@ -81,7 +83,35 @@ TEST_F(DrillFormFixture, ShowsTheFormatDetectedInTheFile)
         EXPECT_EQ(form.GetUnits().GetButtonState(0), !c.metric) << c.text;
         EXPECT_EQ(FormatButtons(form), c.formats) << c.text;
         EXPECT_EQ(ZeroBoxes(form), c.zeros) << c.text;
+        ASSERT_EQ(form.HasOtherFormat(), *c.other != 0) << c.text;
+        if (form.HasOtherFormat())
+        {
+            EXPECT_EQ(form.GetOtherFormat().GetButton(0)->getButtonText(), c.other);
+            EXPECT_TRUE(form.GetOtherFormat().GetButtonState(0));
+            EXPECT_TRUE(form.GetOtherFormat().isVisible());
+        }
     }
+}
+
+// The detected format stays a choice: after trying another the user can
+// go back to it, and a second click on it does not leave no format shown.
+TEST_F(DrillFormFixture, AFormatOutsideTheSixCanBeChosenAgain)
+{
+    ImportNCDrillOptions record;
+    record.FileName = Write(";FILE_FORMAT=3:3\nMETRIC\nX1Y1\n");
+    Form_DlgNCDrill form(&record);
+    ASSERT_TRUE(form.HasOtherFormat());
+    UserClicks(form.GetFormatRow(1), 0, true);
+    EXPECT_EQ(record.IntegerDigits, 4);
+    EXPECT_EQ(record.DecimalDigits, 2);
+    EXPECT_FALSE(form.GetOtherFormat().GetButtonState(0));
+    UserClicks(form.GetOtherFormat(), 0, true);
+    EXPECT_EQ(record.IntegerDigits, 3);
+    EXPECT_EQ(record.DecimalDigits, 3);
+    EXPECT_EQ(FormatButtons(form), "000000");
+    UserClicks(form.GetOtherFormat(), 0, false);
+    EXPECT_TRUE(form.GetOtherFormat().GetButtonState(0));
+    EXPECT_EQ(record.IntegerDigits, 3);
 }
 
 TEST_F(DrillFormFixture, DetectionLeavesTheLoadedProgramAlone)

@@ -22,6 +22,7 @@ struct Recorder final : ConverterMessages
     std::condition_variable changed;
     std::vector<double> progress;
     std::vector<int> states;
+    std::vector<std::string> texts;
     std::vector<std::string> sequence;   // "P100", "P0", "S6", ... (fractions left out)
 
     void Progress(double v) override
@@ -31,10 +32,11 @@ struct Recorder final : ConverterMessages
         if (v == 100.0 || v == 0.0) sequence.push_back(v == 0.0 ? "P0" : "P100");
         changed.notify_all();
     }
-    void State(int code) override
+    void ImportEnded(int code, const std::string& text) override
     {
         std::lock_guard<std::mutex> l(mutex);
         states.push_back(code);
+        texts.push_back(text);
         sequence.push_back("S" + std::to_string(code));
         changed.notify_all();
     }
@@ -100,6 +102,38 @@ TEST_F(ConverterThreads, FailedImportMessageSequence)
     ASSERT_TRUE(StartCSVImport(dir.getChildFile("missing.csv").getFullPathName()));
     ASSERT_TRUE(recorder.WaitStates(1));
     EXPECT_EQ(recorder.sequence, (std::vector<std::string>{ "P100", "P0", "P0", "S6" }));
+    ASSERT_EQ(recorder.texts.size(), 1u);
+    EXPECT_EQ(recorder.texts[0].rfind("The file can not be read", 0), 0u) << recorder.texts[0];
+}
+
+// The end of a run says what the window must show: what a reader skipped, and
+// why nothing came of a file, which alone ends as a failure.
+TEST_F(ConverterThreads, TheEndStateCarriesWhatWasSkippedOrWhyNothingCame)
+{
+    struct Case
+    {
+        const char* text;
+        int state;
+        const char* said;
+    };
+    const Case cases[] = {
+        { "1 2\n3 4\n", 5, "" },
+        { "1 2\nx y\n3 4\nq\n", 5,
+          "Not all of the file was imported: 2 statements were skipped or not fully read; the first: CSV line 2: no "
+          "coordinates, skipped. The program lists them all as comments at its start." },
+        { "x y\n", 6, "Nothing was imported: CSV line 1: no coordinates, skipped" },
+        { "# only a comment\n", 6, "Nothing was imported: the file holds nothing this importer can use." },
+    };
+    size_t n = 0;
+    for (const Case& c : cases)
+    {
+        const juce::File f = dir.getChildFile("points" + std::to_string(n) + ".csv");
+        ASSERT_TRUE(f.replaceWithText(c.text));
+        ASSERT_TRUE(StartCSVImport(f.getFullPathName()));
+        ASSERT_TRUE(recorder.WaitStates(++n));
+        EXPECT_EQ(recorder.states.back(), c.state) << c.text;
+        EXPECT_EQ(recorder.texts.back(), c.said) << c.text;
+    }
 }
 
 TEST_F(ConverterThreads, RestartStopsTheRunningImportFirst)

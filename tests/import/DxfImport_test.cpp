@@ -7,6 +7,8 @@
 #include "interpreter/InterpCls.h"
 #include "interpreter/reader/GCodeTables.h"
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <set>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -238,6 +240,32 @@ TEST_F(DxfImport, BlocksThatInsertEachOtherEndAtTheLimitAndOnAStop)
     }
 }
 
+// A few hundred bytes of blocks that insert each other ten times over, a
+// line at the bottom, would make 10^7 lines: the copies end at the vertex
+// budget, which bounds the memory and the program, and the drawing says so.
+TEST_F(DxfImport, AFanOutOfInsertsEndsAtItsBudget)
+{
+    Text t;
+    t.Blocks();
+    for (int k = 0; k < 7; ++k)
+    {
+        t.Block("F" + std::to_string(k), 0, 0);
+        for (int i = 0; i < 10; ++i) t.Insert("0", "F" + std::to_string(k + 1), i, 0);
+        t.EndBlock();
+    }
+    t.Block("F7", 0, 0).Line("0", 0, 0, 1, 1).EndBlock().EndSection();
+    t.Entities().Insert("Fan", "F0", 0, 0).EndSection().Eof();
+    ASSERT_LT(t.text.size(), 8000u);
+    Read r(t.text);
+    EXPECT_EQ(r.conv.Notes(), juce::StringArray("DXF: the INSERTs make too many copies; the rest is left out"));
+    const ImportLayer* fan = r.Layer("Fan");
+    ASSERT_NE(fan, nullptr);
+    long long vertices = 0;
+    for (int i = 0; i < fan->Count(); ++i) vertices += const_cast<ImportLayer*>(fan)->Path(i)->Count();
+    EXPECT_GT(vertices, Dxf2GCode::insertVertexLimit / 2);
+    EXPECT_LE(vertices, Dxf2GCode::insertVertexLimit);
+}
+
 // Blocks that only insert other blocks are counted, not walked: the notes,
 // the depth limit and the item budget come out as from the walk, to the
 // last item.
@@ -315,6 +343,74 @@ TEST_F(DxfImport, SplinesAreSampledFromTheirControlPoints)
     ExpectVertex(s, s->Count() - 1, 4, 0, 0);
 }
 
+// Drawings often give a spline by the points it passes through alone: it is
+// imported through them, as smooth as a spline of control points.
+TEST_F(DxfImport, SplinesGivenByFitPointsPassThroughThem)
+{
+    const std::vector<std::pair<double, double>> fit = { { 0, 0 }, { 10, 8 }, { 20, 0 }, { 30, -8 }, { 40, 0 } };
+    Text t;
+    t.Entities().Entity("SPLINE", "S").G(70, "8").G(71, "3").G(72, "0").G(73, "0").G(74, "5");
+    for (const auto& p : fit) t.G(11, p.first).G(21, p.second).G(31, 0.0);
+    t.EndSection().Eof();
+    Read r(t.text);
+    EXPECT_TRUE(r.conv.Notes().isEmpty()) << r.conv.Notes().joinIntoString("\n");
+    const ImportPath* s = r.Path("S");
+    ASSERT_NE(s, nullptr);
+    ASSERT_GT(s->Count(), 40);
+    ExpectVertex(s, 0, 0, 0, 0);
+    ExpectVertex(s, s->Count() - 1, 40, 0, 0);
+    // Every fit point lies on the sampled curve, within its sampling.
+    for (const auto& p : fit)
+    {
+        double nearest = 1e9;
+        for (int i = 0; i < s->Count(); ++i)
+        {
+            const ImportVertex* v = const_cast<ImportPath*>(s)->Vertex(i);
+            nearest = std::min(nearest, std::hypot(v->pos.X() - p.first, v->pos.Y() - p.second));
+        }
+        EXPECT_LT(nearest, 0.6) << p.first;
+    }
+}
+
+// An INSERT with columns and rows (70, 71) places a copy in every cell, the
+// spacing (44, 45) along the insert's rotated axes, also inside blocks.
+TEST_F(DxfImport, InsertArraysPlaceACopyInEveryCell)
+{
+    Text t;
+    t.Blocks().Block("Peg", 0, 0).Point("0", 0, 0).EndBlock();
+    t.Block("Row", 0, 0).Insert("0", "Peg", 0, 0).G(70, "2").G(44, 1.0).EndBlock().EndSection().Entities();
+    t.Insert("Grid", "Peg", 100, 0).G(70, "3").G(71, "2").G(44, 10.0).G(45, 5.0);
+    t.Insert("Turned", "Peg", 0, 0, 1, 1, 90).G(70, "2").G(44, 10.0);
+    t.Insert("Rows", "Row", 0, 0).G(71, "2").G(45, 7.0);
+    t.EndSection().Eof();
+    Read r(t.text);
+    EXPECT_TRUE(r.conv.Notes().isEmpty()) << r.conv.Notes().joinIntoString("\n");
+    auto points = [&r](const char* layer) {
+        std::set<std::pair<long, long>> at;
+        ImportLayer* l = r.Layer(layer);
+        for (int i = 0; l != nullptr && i < l->Count(); ++i)
+        {
+            const ImportVertex* v = l->Path(i)->Vertex(0);
+            at.insert({ std::lround(v->pos.X()), std::lround(v->pos.Y()) });
+        }
+        return at;
+    };
+    using P = std::set<std::pair<long, long>>;
+    EXPECT_EQ(points("Grid"), (P{ { 100, 0 }, { 110, 0 }, { 120, 0 }, { 100, 5 }, { 110, 5 }, { 120, 5 } }));
+    EXPECT_EQ(points("Turned"), (P{ { 0, 0 }, { 0, 10 } }));
+    EXPECT_EQ(points("Rows"), (P{ { 0, 0 }, { 1, 0 }, { 0, 7 }, { 1, 7 } }));
+}
+
+TEST_F(DxfImport, AnUndefinedBlockInsideABlockIsNotedOnce)
+{
+    Text t;
+    t.Blocks().Block("Outer", 0, 0).Line("0", 0, 0, 1, 0).Insert("0", "Nowhere", 0, 0).EndBlock().EndSection();
+    t.Entities().Insert("L", "Outer", 0, 0).Insert("L", "Outer", 5, 0).EndSection().Eof();
+    Read r(t.text);
+    EXPECT_EQ(r.conv.Notes(), juce::StringArray("DXF: INSERT of the undefined block \"Nowhere\" inside a block, left out"));
+    EXPECT_EQ(r.Layer("L")->Count(), 2);
+}
+
 TEST_F(DxfImport, BrokenEntitiesAreReportedAndTheRestIsImported)
 {
     struct Case
@@ -341,6 +437,17 @@ TEST_F(DxfImport, BrokenEntitiesAreReportedAndTheRestIsImported)
           "; DXF line 5: SPLINE with a knot count that does not fit its control points, skipped" },
         { "degree", Text().Spline("L", 40, { 0, 1 }, { { 0, 0 }, { 1, 1 } }).text,
           "; DXF line 5: SPLINE with degree 40, skipped" },
+        // Written, they would be 300-digit coordinates no program reads.
+        { "huge control point", Text().Spline("L", 1, { 0, 0, 1, 1 }, { { 0, 0 }, { 1e300, 0 } }).text,
+          "; DXF line 5: SPLINE with a value that is not finite or out of range, skipped" },
+        { "huge knots", Text().Spline("L", 1, { 0, 0, 1e300, 1e300 }, { { 0, 0 }, { 1, 0 } }).text,
+          "; DXF line 5: SPLINE with a value that is not finite or out of range, skipped" },
+        { "fit points on one spot",
+          Text().Entity("SPLINE", "L").G(70, "8").G(71, "3").G(72, "0").G(73, "0").G(74, "2")
+              .G(11, 1.0).G(21, 1.0).G(31, 0.0).G(11, 1.0).G(21, 1.0).G(31, 0.0).text,
+          "; DXF line 5: SPLINE with fit points that make no curve, skipped" },
+        { "undefined block", Text().Insert("L", "Nowhere", 0, 0).text,
+          "; DXF line 5: INSERT of the undefined block \"Nowhere\", skipped" },
     };
     for (const Case& c : cases)
     {

@@ -151,6 +151,10 @@ TEST(GerberApertures, DefinitionFailuresAndInchSizes)
         { "%ADD14C*%", { "%", ";ERROR: AD; line:1" }, 0 },
         { "%ADD15P,2X100000*%", { "%", ";ERROR: AD; line:1" }, 1 },        // unbounded vertex count refused
         { "%AD*%", { "%", ";ERROR: AD; line:1" }, 0 },
+        // A value that is no number in range defines nothing.
+        { "%ADD16C,1e308*%", { "%", ";ERROR: AD; line:1" }, 0 },
+        { "%ADD17R,2X1e308*%", { "%", ";ERROR: AD; line:1" }, 0 },
+        { "%ADD18C,5000000*%", { "%", ";ERROR: AD; line:1" }, 0 },
     };
     for (const Case& c : cases)
     {

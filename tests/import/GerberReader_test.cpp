@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <cerrno>
+#include <cmath>
 #include <random>
 #include <cstdlib>
 #include <cstring>
@@ -217,11 +218,16 @@ TEST(GerberReader, ArcsInBothQuadrantModes)
         EXPECT_GT(r.E(0).GetPointCount(), 3);
     }
     {
-        // A zero radius has no arc to follow: the move is drawn straight.
-        Read r("%FSLAX23Y23*%%MOMM*%%ADD10C,0.1*%D10*G75*X0Y0D02*G02X1000Y0I0J0D01*");
+        // A zero radius has no arc to follow: a move within rounding of
+        // it is drawn straight; one far from it is no arc (refused, as the
+        // reader's test of damaged statements shows).
+        Read r("%FSLAX23Y23*%%MOMM*%%ADD10C,0.1*%D10*G75*X0Y0D02*G02X20Y0I0J0D01*");
         ASSERT_EQ(r.Count(), 1u);
         ASSERT_EQ(r.E(0).GetPointCount(), 2);
-        ExpectPoint(r.E(0).points[1], 1, 0);
+        ExpectPoint(r.E(0).points[1], 0.02, 0);
+        Read far("%FSLAX23Y23*%%MOMM*%%ADD10C,0.1*%D10*G75*X0Y0D02*G02X1000Y0I0J0D01*");
+        ASSERT_EQ(far.Count(), 1u);
+        EXPECT_EQ(far.E(0).GetPointCount(), 1);
     }
 }
 
@@ -318,6 +324,50 @@ TEST(GerberReader, DamagedStatementsAreReportedAndTheRestIsRead)
     EXPECT_EQ(r.E(2).kind, GerberElement::kindFlash);
     ExpectPoint(r.E(2).points[0], 2, 0);
     EXPECT_EQ(r.E(3).kind, GerberElement::kindRegion);
+}
+
+// What the reader cannot take as the file says it is refused where the user
+// sees it, never turned into other copper: an arc whose centre does not fit
+// its end (drawn straight it was a 1 m trace), a control byte inside a
+// coordinate (read around, it made another number), an aperture size that
+// is no number within range ("1e308" was read as 1).
+TEST(GerberReader, WhatCannotBeReadAsWrittenIsRefusedNotRedrawn)
+{
+    const std::string head = "%FSLAX33Y33*%%MOMM*%%ADD10C,0.1*%D10*G75*";
+    struct Case
+    {
+        std::string text;
+        Lines messages;
+        size_t elements;
+    };
+    const Case cases[] = {
+        { head + "X0Y0D02*G03X1000000Y0I0J1D01*X2000Y0D03*",
+          { "%", ";ERROR: Arc with a centre not as far from its end as from its start; line:1" }, 2 },
+        // Rounded ends keep their arc: the centre 2 um off the end's circle.
+        { head + "X0Y0D02*G03X2002Y0I1000J0D01*", { "%" }, 1 },
+        { head + std::string("X1\0" "2Y0D03*X3000Y0D03*", 21), { "%", ";ERROR: Control character in a statement; line:1" }, 1 },
+        { "%FSLAX33Y33*%%MOMM*%%ADD11C,1e308*%D11*X0Y0D03*",
+          { "%", ";ERROR: AD; line:1", ";ERROR: Aperture D11 missing; line:1" }, 1 },
+        { "%FSLAX33Y33*%%MOMM*%%ADD11R,2X1e308*%D11*X0Y0D03*",
+          { "%", ";ERROR: AD; line:1", ";ERROR: Aperture D11 missing; line:1" }, 1 },
+        { "%FSLAX33Y33*%%MOIN*%%ADD11C,99999999*%D11*X0Y0D03*",
+          { "%", ";ERROR: AD; line:1", ";ERROR: Aperture D11 missing; line:1" }, 1 },
+    };
+    for (const Case& c : cases)
+    {
+        Read r(c.text);
+        EXPECT_EQ(r.out.lines, c.messages) << c.text;
+        ASSERT_EQ(r.Count(), c.elements) << c.text;
+        for (size_t k = 0; k < r.Count(); ++k)
+            for (const Point3& p : r.E(k).points) EXPECT_LT(std::fabs(p.x), 10.0) << c.text;
+    }
+    // The refused arc ends its track; the flash after it stands where written.
+    Read arc(cases[0].text);
+    EXPECT_EQ(arc.E(0).GetPointCount(), 1);
+    ExpectPoint(arc.E(1).points[0], 2, 0);
+    // A byte-free neighbour of the damaged statement is read.
+    Read nul(cases[2].text);
+    ExpectPoint(nul.E(0).points[0], 3, 0);
 }
 
 TEST(GerberReader, DeprecatedParametersOnlyWarn)

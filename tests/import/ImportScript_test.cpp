@@ -102,15 +102,18 @@ TEST_F(ImportScript, PositionAndNativeMoveInsideTraverseHook)
     EXPECT_EQ(out.lines, (Lines{ "G00 X3.0 Y4.0 Z5.0 A1.5", "X3.000000 Y4.000000 Z5.000000" }));
 }
 
-TEST_F(ImportScript, SyntaxErrorAndMissingFileGivePlainOutput)
+// A script that does not compile fails the import as a hook that throws
+// does: the program the user asked for needs the script's output. A missing
+// file is no script, and the output is plain.
+TEST_F(ImportScript, SyntaxErrorFailsTheImportAndMissingFileGivesPlainOutput)
 {
     Use("function onImportHeader( {");
     OnePath();
     const Lines l = Program();
-    ASSERT_FALSE(l.empty());
+    ASSERT_EQ(l.size(), 1u);
     EXPECT_EQ(l[0].rfind(";Script error: SyntaxError", 0), 0u) << l[0];
-    EXPECT_FALSE(w.Failed());
-    EXPECT_TRUE(Has(l, "G01 X10.0 F1000.0"));
+    EXPECT_TRUE(w.Failed());
+    EXPECT_TRUE(w.FailureText().startsWith("SyntaxError")) << w.FailureText();
 
     GCodeImportWriter plain;
     StringLinesSink plainOut;
@@ -186,7 +189,7 @@ TEST_F(ImportScript, MessageBoxTimeIsNotCounted)
     {
         std::vector<std::string> shown;
         void Progress(double) override {}
-        void State(int) override {}
+        void ImportEnded(int, const std::string&) override {}
         void ScriptMessage(const std::string& text) override
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
@@ -260,7 +263,7 @@ TEST_F(ImportScript, MessageOfAThrowingObjectShowsTheError)
     {
         std::vector<std::string> shown;
         void Progress(double) override {}
-        void State(int) override {}
+        void ImportEnded(int, const std::string&) override {}
         void ScriptMessage(const std::string& text) override { shown.push_back(text); }
     } reader;
     ConverterMessagesInstance = &reader;

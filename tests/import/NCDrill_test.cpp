@@ -140,6 +140,33 @@ TEST(NCDrillImport, SlotsAreReportedAndTheirStartDrilled)
     EXPECT_EQ(Holes(program), Lines({ "G00 X1.0 Y1.0", "G00 X9.0" }));
 }
 
+// "R3X1.0" drills the last hole three times more, each a step on; a repeat
+// the reader cannot take is said, never dropped silently.
+TEST(NCDrillImport, RepeatCodesDrillEveryCopy)
+{
+    struct Case
+    {
+        const char* text;
+        Lines holes;
+        const char* message;   // "" none
+    };
+    const Case cases[] = {
+        { "T1C1.0\nX1000Y1000\nR3X1.0\n", { "G00 X1.0 Y1.0", "G00 X2.0", "G00 X3.0", "G00 X4.0" }, "" },
+        { "T1C1.0\nX1000Y1000\nR2Y0500\nX9000Y1000\n", { "G00 X1.0 Y1.0", "G00 Y1.5", "G00 Y2.0", "G00 X9.0 Y1.0" }, "" },
+        { "T1C1.0\nR3X1.0\nX1000Y1000\n", { "G00 X1.0 Y1.0" }, ";ERROR: Repeat without a hole before it, skipped; line:2" },
+        { "T1C1.0\nX1000Y1000\nR999999999X1.0\n", { "G00 X1.0 Y1.0" }, ";ERROR: Repeat count out of range, skipped; line:3" },
+        { "T1C1.0\nX1000Y1000\nR3M02X1.0\n", { "G00 X1.0 Y1.0" }, ";Unsupported drill code, skipped; line:3" },
+    };
+    for (const Case& c : cases)
+    {
+        const Lines program = Import(c.text, Format(true, true, true, 3, 3));
+        EXPECT_EQ(Holes(program), c.holes) << c.text;
+        ASSERT_GE(program.size(), 2u);
+        if (*c.message != 0) EXPECT_EQ(program[1], c.message) << c.text;
+        else EXPECT_EQ(program[1].rfind(";  ", 0), 0u) << c.text;
+    }
+}
+
 TEST(NCDrillImport, EmptyAndMissingFiles)
 {
     EXPECT_EQ(Import("M48\n%\nM30\n", Format(true, true, true, 3, 3)), Lines({ "%", "(no elements)", "%" }));

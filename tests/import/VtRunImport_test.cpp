@@ -141,7 +141,8 @@ TEST_F(VtRunImport, GerberPassesAndFailingScriptsFromTheSettings)
         EXPECT_GE(m.nearest, 0.1 - 0.06) << value;
     }
 
-    // A hook that throws fails the import: end state 6, exit status 1.
+    // A hook that throws fails the import: end state 6, exit status 1, and
+    // the script's error says why.
     const juce::File profile = dir.getChildFile("profile");
     ASSERT_TRUE(profile.createDirectory());
     ASSERT_TRUE(profile.getChildFile("Scripts.txt").replaceWithText("function onImportMoveTraverse() { throw new Error('no'); }\n"));
@@ -149,13 +150,21 @@ TEST_F(VtRunImport, GerberPassesAndFailingScriptsFromTheSettings)
     ASSERT_TRUE(drill.replaceWithText("M48\nMETRIC\nT1C0.8\n%\nT1\nX10000Y10000\nM30\n"));
     const std::string withProfile = " --profile " + Quoted(profile);
     EXPECT_EQ(Vtrun("import " + Quoted(copper) + withProfile + " --options importGerber_ScriptEnabled=1", status),
-              "vtrun import: " + copper.getFullPathName().toStdString() + ": the import failed (state 6)\n");
+              "vtrun import: Script error: Error: no\nvtrun import: " + copper.getFullPathName().toStdString()
+                  + ": the import failed (state 6)\n");
     EXPECT_EQ(status, 1);
     EXPECT_EQ(Vtrun("import " + Quoted(drill) + withProfile + " --options importNCDrill_ScriptEnabled=1", status),
-              "vtrun import: " + drill.getFullPathName().toStdString() + ": the import failed (state 6)\n");
+              "vtrun import: Script error: Error: no\nvtrun import: " + drill.getFullPathName().toStdString()
+                  + ": the import failed (state 6)\n");
     EXPECT_EQ(status, 1);
     // The same without scripts succeeds.
     Vtrun("import " + Quoted(drill) + withProfile, status);
     EXPECT_EQ(status, 0);
+    // A script that does not even compile fails the import as well: the
+    // program asked for is the one with the script's output.
+    ASSERT_TRUE(profile.getChildFile("Scripts.txt").replaceWithText("function onImportHeader( {\n"));
+    const std::string said = Vtrun("import " + Quoted(drill) + withProfile + " --options importNCDrill_ScriptEnabled=1", status);
+    EXPECT_EQ(said.rfind("vtrun import: Script error: SyntaxError", 0), 0u) << said;
+    EXPECT_EQ(status, 1);
 }
 }

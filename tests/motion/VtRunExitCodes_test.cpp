@@ -49,7 +49,8 @@ TEST(VtRunExitCodes, FailuresSayWhyAndExitOne)
         { "binary.dxf", nullptr, binary, "", "import", 1, "(.*\n)*vtrun import: .*binary.dxf: (nothing was imported|the import failed \\(state 6\\))\n" },
         { "binary.plt", nullptr, binary, "", "import", 1, "(.*\n)*vtrun import: .*binary.plt: (nothing was imported|the import failed \\(state 6\\))\n" },
         { "nul.csv", nullptr, std::string("1,2\n\0\n", 6), "", "import", 1,
-          "CSV import: .*nul.csv: Line 2 holds a NUL byte\nvtrun import: .*nul.csv: the import failed \\(state 6\\)\n" },
+          "vtrun import: .*nul.csv: The file can not be read: Line 2 holds a NUL byte\n"
+          "vtrun import: .*nul.csv: the import failed \\(state 6\\)\n" },
         { "words.csv", "no,numbers\nat,all\n", "", "", "import", 1,
           "vtrun import: CSV line 1: no coordinates, skipped\nvtrun import: CSV line 2: no coordinates, skipped\n"
           "vtrun import: .*words.csv: nothing was imported\n" },

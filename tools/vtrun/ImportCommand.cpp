@@ -9,8 +9,10 @@
 // standard error, one "vtrun import: <message>" each. A run that imported
 // nothing ("(no elements)", or no program line at all) writes no program and
 // exits 1 with "vtrun import: FILE: nothing was imported"; a run that failed
-// (end state 6) exits 1 with "vtrun import: FILE: the import failed (state 6)"
-// after the reason the importer logged; a FILE that is missing or a folder
+// (end state 6: the file unreadable, a failed import script) exits 1 with
+// "vtrun import: FILE: the import failed (state 6)" after the messages and,
+// where none of them says it, "vtrun import: FILE: <why>"; a FILE that is
+// missing or a folder
 // says so and exits 1. Importers: ".csv"; ".dxf"; ".plt",
 // ".plo", ".hg", ".hgl", ".hpg", ".hpgl", ".hpgl2" (HPGL); Gerber and drill
 // files (ImportPcb.h).
@@ -25,6 +27,7 @@
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
 #include "import/ImportInstances.h"
+#include "import/ImportReport.h"
 #include "interpreter/store/LineListCls.h"
 #include <condition_variable>
 #include <cstdio>
@@ -35,19 +38,6 @@ namespace vtrun
 {
 namespace
 {
-/// The reader's message a program line holds, empty when it holds none:
-/// notes and skipped lines ("; CSV line 3: ...", "; DXF: ..."), errors and
-/// unsupported codes (";ERROR: ...", ";Unsupported ..."). The drill reader's
-/// header (";  Units: ...") is no message.
-std::string ReaderMessage(const std::string& line)
-{
-    if (line.size() < 2 || line[0] != ';') return {};
-    if (line[1] == ' ' && (line.size() < 3 || line[2] == ' ')) return {};
-    std::string text = line.substr(line[1] == ' ' ? 2 : 1);
-    while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.pop_back();
-    return text;
-}
-
 /// The program to OUT (through a temporary file), or to standard output.
 bool WriteProgram(const char* out, const Interpreter::LineListCls& program)
 {
@@ -82,12 +72,14 @@ struct StateWait final : ConverterMessages
     std::mutex mutex;
     std::condition_variable ended;
     int state = 0;
+    std::string text;
 
     void Progress(double) override {}
-    void State(int code) override
+    void ImportEnded(int code, const std::string& why) override
     {
         std::lock_guard<std::mutex> lock(mutex);
         state = code;
+        text = why;
         ended.notify_all();
     }
     void ScriptMessage(const std::string& text) override { std::fprintf(stderr, "Script: %s\n", text.c_str()); }
@@ -166,42 +158,38 @@ int RunImport(int argc, char** argv)
     ConverterThread::StopAll(ConverterThread::stopWaitMs);
     SetImportTargets(nullptr);
     ConverterMessagesInstance = nullptr;
-    if (state != 5)
-    {
-        std::fprintf(stderr, "vtrun import: %s: the import failed (state %d)\n", a.file, state);
-        return 1;
-    }
     program.BuildIndex();
     // The program is looked at and written block by block: a large import
     // is never held a second time as one text.
-    bool imported = false, empty = false;
-    int lineIndex = 0;
+    ImportReport seen(nullptr);
+    bool empty = false, said = false;
     for (int k = 0; k < program.GetBlockCount(); ++k)
     {
         int length = 0;
         const char* block = program.GetBlock(k, length);
         const char* end = block + (block != nullptr && length > 0 ? length : 0);
-        for (const char* line = block; line < end; ++lineIndex)
+        for (const char* line = block; line < end;)
         {
             const char* lf = static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)));
             const char* next = lf != nullptr ? lf + 1 : end;
-            const char* start = line;
-            while (start < next && (*start == ' ' || *start == '\t' || *start == '\r')) ++start;
-            if (start < next && *start != '\n')
-            {
-                const char c = *start;
-                imported = imported || (c != '%' && c != ';' && c != '(');
-            }
-            if (line[0] == ';')
-            {
-                const std::string message = ReaderMessage(program.GetLineText(lineIndex).toStdString());
-                if (!message.empty()) std::fprintf(stderr, "vtrun import: %s\n", message.c_str());
-            }
-            empty = empty || (next - line >= 13 && std::memcmp(line, "(no elements)", 13) == 0);
+            const int n = static_cast<int>((lf != nullptr ? lf : end) - line);
+            seen.AddLine(line, n);
+            const std::string message = ImportReport::ReaderMessage(line, static_cast<size_t>(n));
+            if (!message.empty()) std::fprintf(stderr, "vtrun import: %s\n", message.c_str());
+            said = said || (!message.empty() && message == wait.text);
+            empty = empty || (n >= 13 && std::memcmp(line, "(no elements)", 13) == 0);
             line = next;
         }
     }
-    if (empty || !imported)
+    const bool nothing = empty || !seen.Imported();
+    if (state != 5 && !(nothing && wait.text.rfind("Nothing was imported", 0) == 0))
+    {
+        // Why, unless a line of the program said it already.
+        if (!wait.text.empty() && !said) std::fprintf(stderr, "vtrun import: %s: %s\n", a.file, wait.text.c_str());
+        std::fprintf(stderr, "vtrun import: %s: the import failed (state %d)\n", a.file, state);
+        return 1;
+    }
+    if (nothing)
     {
         std::fprintf(stderr, "vtrun import: %s: nothing was imported\n", a.file);
         return 1;

@@ -2,6 +2,7 @@
 #include "core/FileUtil.h"
 #include "import/GCodeImportWriter.h"
 #include "import/ImportInstances.h"
+#include <algorithm>
 #include <atomic>
 #include <cfloat>
 #include <cmath>
@@ -20,6 +21,19 @@ std::string Trim(const std::string& s)
 bool NumberChar(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-'; }
 
 juce::String LayerName(int tool) { return "Tool: " + juce::String(tool); }
+
+/// The number after the letter at `at` (empty when there is none); `rest` set
+/// when something other than the next coordinate follows it (a slot's G85
+/// and its end point, a routing code).
+std::string AxisText(const std::string& line, size_t at, bool& rest)
+{
+    if (at == std::string::npos) return std::string();
+    size_t e = at + 1;
+    while (e < line.size() && NumberChar(line[e])) ++e;
+    const size_t next = std::min(line.find('X', at + 1), line.find('Y', at + 1));
+    if (e < line.size() && e != next) rest = true;
+    return line.substr(at + 1, e - at - 1);
+}
 
 void Post(double value)
 {
@@ -63,6 +77,7 @@ bool NCDrill2GCode::ConvertText(const std::string& fileName, const char* text, s
     Detection d;
     tool = 0;
     currentX = currentY = 0;
+    drilled = false;
     warnings.clear();
     juce::uint32 last = juce::Time::getMillisecondCounter();
     size_t start = 0;
@@ -98,6 +113,7 @@ void NCDrill2GCode::Body(const std::string& line, int number, Detection& d, GCod
     if (line[0] == 'M') return;
     if (line[0] == 'T') Tool(line, d, w);
     else if (line[0] == 'X' || line[0] == 'Y') Hole(line, number, d, w);
+    else if (line[0] == 'R' && w != nullptr) Repeat(line, number, *w);
 }
 
 void NCDrill2GCode::Tool(const std::string& line, Detection& d, GCodeImportWriter* w)
@@ -135,18 +151,8 @@ void NCDrill2GCode::Tool(const std::string& line, Detection& d, GCodeImportWrite
 void NCDrill2GCode::Hole(const std::string& line, int number, Detection& d, GCodeImportWriter* w)
 {
     const size_t ix = line.find('X'), iy = line.find('Y');
-    // Each text is the number after its letter; what follows it (a slot's
-    // G85 and its end point, a routing code) is not drilled as part of it.
-    auto text = [&](size_t at, bool& rest) {
-        if (at == std::string::npos) return std::string();
-        size_t e = at + 1;
-        while (e < line.size() && NumberChar(line[e])) ++e;
-        const size_t next = std::min(line.find('X', at + 1), line.find('Y', at + 1));
-        if (e < line.size() && e != next) rest = true;
-        return line.substr(at + 1, e - at - 1);
-    };
     bool rest = false;
-    const std::string xs = text(ix, rest), ys = text(iy, rest);
+    const std::string xs = AxisText(line, ix, rest), ys = AxisText(line, iy, rest);
     if (w == nullptr)
     {
         if ((!xs.empty() || !ys.empty()) && d.holes.size() < maxDetectedHoles) d.holes.push_back({ xs, ys, tool });
@@ -157,11 +163,16 @@ void NCDrill2GCode::Hole(const std::string& line, int number, Detection& d, GCod
     const bool plain = xs.find('.') != std::string::npos || ys.find('.') != std::string::npos;
     if (!xs.empty()) currentX = Coordinate(xs, plain);
     if (!ys.empty()) currentY = Coordinate(ys, plain);
+    Drill(number, *w);
+}
+
+bool NCDrill2GCode::Drill(int number, GCodeImportWriter& w)
+{
     const double k = Metric ? 1.0 : 25.4;
-    ImportLayer* layer = w->HasLayer(LayerName(tool)) ? w->GetLayer(LayerName(tool)) : nullptr;
+    ImportLayer* layer = w.HasLayer(LayerName(tool)) ? w.GetLayer(LayerName(tool)) : nullptr;
     if (layer == nullptr)
     {
-        layer = w->GetLayer(LayerName(tool));
+        layer = w.GetLayer(LayerName(tool));
         layer->SetTool(tool, 0);
     }
     const double hx = currentX * k, hy = currentY * k;
@@ -169,12 +180,47 @@ void NCDrill2GCode::Hole(const std::string& line, int number, Detection& d, GCod
     if (!(std::fabs(hx) < 1e6 && std::fabs(hy) < 1e6))
     {
         warnings.push_back(";ERROR: Coordinate out of range; line:" + std::to_string(number));
-        return;
+        return false;
     }
     // Z 0 rather than unset: the ordering measures in three dimensions, and an
     // unset Z would leave every hole in file order instead of nearest first.
     // The drilling cycle takes its heights from the settings either way.
     layer->AddPath()->AddPoint(hx, hy, 0);
+    drilled = true;
+    return true;
+}
+
+void NCDrill2GCode::Repeat(const std::string& line, int number, GCodeImportWriter& w)
+{
+    size_t e = 1;
+    while (e < line.size() && line[e] >= '0' && line[e] <= '9' && e < 12) ++e;
+    const long count = e > 1 ? std::strtol(line.c_str() + 1, nullptr, 10) : 0;
+    bool rest = false;
+    const std::string xs = AxisText(line, line.find('X'), rest), ys = AxisText(line, line.find('Y'), rest);
+    const std::string where = "; line:" + std::to_string(number);
+    if (!drilled)
+    {
+        warnings.push_back(";ERROR: Repeat without a hole before it, skipped" + where);
+        return;
+    }
+    if (count < 1 || count > maxRepeat || (e < line.size() && line[e] >= '0' && line[e] <= '9'))
+    {
+        warnings.push_back(";ERROR: Repeat count out of range, skipped" + where);
+        return;
+    }
+    if (rest || (xs.empty() && ys.empty()) || e >= line.size() || (line[e] != 'X' && line[e] != 'Y'))
+    {
+        warnings.push_back(";Unsupported drill code, skipped" + where);
+        return;
+    }
+    const bool plain = xs.find('.') != std::string::npos || ys.find('.') != std::string::npos;
+    const double dx = xs.empty() ? 0.0 : Coordinate(xs, plain), dy = ys.empty() ? 0.0 : Coordinate(ys, plain);
+    for (long n = 0; n < count; ++n)
+    {
+        currentX += dx;
+        currentY += dy;
+        if (!Drill(number, w)) return;
+    }
 }
 
 double NCDrill2GCode::Coordinate(const std::string& s, bool plain) const

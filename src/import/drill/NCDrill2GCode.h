@@ -63,6 +63,8 @@ public:
 
     /// Detection keeps at most this many holes and tools to weigh formats by.
     static constexpr size_t maxDetectedHoles = 20000, maxDetectedTools = 1000;
+    /// The most holes one repeat code makes: more is a damaged file.
+    static constexpr long maxRepeat = 100000;
 
 private:
     /// What detection gathers: what the header states, and the file's tools
@@ -82,6 +84,11 @@ private:
     void Body(const std::string& line, int number, Detection& d, GCodeImportWriter* w);
     void Tool(const std::string& line, Detection& d, GCodeImportWriter* w);
     void Hole(const std::string& line, int number, Detection& d, GCodeImportWriter* w);
+    /// "R3X1.0": the last hole drilled again 3 times, each a step away from the one before.
+    void Repeat(const std::string& line, int number, GCodeImportWriter& w);
+    /// A hole at the current position with the current tool; false (reported)
+    /// when it is out of range.
+    bool Drill(int number, GCodeImportWriter& w);
     double Coordinate(const std::string& s, bool plain) const;
     void DecideZeros(const Detection& d);
     /// How unlikely the holes are a board's when read with `f` (0: plausible).
@@ -97,5 +104,6 @@ private:
 
     int tool = 0;
     double currentX = 0, currentY = 0;
+    bool drilled = false;
     std::vector<std::string> warnings;
 };

@@ -20,5 +20,5 @@ bool NCDrill2GCodeThread::Convert()
     ProgramStoreSink sink(*store);
     NCDrill2GCode converter(options);
     converter.externalStop = &StopRequest();
-    return converter.Convert(options, &sink);
+    return converter.Convert(options, &NewReport(&sink));
 }

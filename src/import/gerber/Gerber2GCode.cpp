@@ -48,6 +48,13 @@ std::string Joined(const char* text, size_t length)
     return Trim(s);
 }
 
+bool HasControlByte(const std::string& s)
+{
+    for (const char c : s)
+        if ((static_cast<unsigned char>(c) < ' ' && c != '\t') || c == 0x7f) return true;
+    return false;
+}
+
 int CountLines(const char* text, size_t length)
 {
     int n = 0;
@@ -281,7 +288,10 @@ bool Gerber2GCode::ReadStream(const char* text, size_t size)
         }
         line += CountLines(text + k, end - k);
         const std::string statement = Joined(text + k, end - k);
-        if (!statement.empty()) ProcessLine(statement, line);
+        // A control byte inside a statement ("X12\0" "34Y5D01") is a damaged
+        // file: read around it, the rest would become another number.
+        if (HasControlByte(statement)) Message(";ERROR: Control character in a statement; line:%d", line);
+        else if (!statement.empty()) ProcessLine(statement, line);
         k = end;
     }
     // A contour the file leaves open (also without its G37) is reported here.

@@ -100,11 +100,13 @@ private:
     double ReadAxis(const std::string& item, char letter, int intDigits, int decDigits, bool& found) const;
     void DCode(int line);
     void Interpolate(int line);
-    void AddArc();
+    /// The arc to (x, y); an arc whose centre does not fit both ends is
+    /// reported and ends the track.
+    void AddArc(int line);
 
     // ---- apertures and macros (Gerber2GCode_Apertures.cpp)
     bool DefineAperture(const std::string& item, int line);
-    bool ReadStandard(GerberAperture& a, char kind, const std::string& item, size_t comma);
+    bool ReadStandard(GerberAperture& a, char kind, const std::string& item, size_t comma, bool& broken);
     void DefineMacro(const std::string& item);
     const GerberAperture* FindAperture(int d) const;
 

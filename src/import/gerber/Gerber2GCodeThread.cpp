@@ -21,7 +21,7 @@ bool Gerber2GCodeThread::Convert()
     store->SetFileName(options.FileName.toWideCharPointer());
     ProgramStoreSink sink(*store);
     Gerber2GCode converter;
-    converter.SetOutput(&sink);
+    converter.SetOutput(&NewReport(&sink));
     converter.externalStop = &StopRequest();
     return converter.Convert(options);
 }

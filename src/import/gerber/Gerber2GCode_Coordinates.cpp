@@ -3,6 +3,7 @@
 #include "import/gerber/Gerber2GCode.h"
 #include "core/MathUtil.h"
 #include "core/SettingsData.h"
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -10,6 +11,15 @@ namespace
 /// Arcs never get more points than a circle may have, whatever radius and
 /// tolerance ask: a damaged file must not exhaust memory.
 constexpr int maxArcPoints = GerberAperture::maxCirclePoints;
+
+/// Whether an arc's centre offset (ci, cj) from its start is as far from its
+/// end (dx, dy from the start) as from its start. Writers round both ends to
+/// their format, so a little is allowed; a centre far off is no arc at all.
+bool RadiiAgree(double ci, double cj, double dx, double dy)
+{
+    const double r0 = std::hypot(ci, cj), r1 = std::hypot(dx - ci, dy - cj);
+    return std::isfinite(r0) && std::isfinite(r1) && std::fabs(r1 - r0) <= std::max(0.05, 0.01 * std::max(r0, r1));
+}
 }
 
 double Gerber2GCode::ReadAxis(const std::string& item, char letter, int intDigits, int decDigits, bool& found) const
@@ -103,12 +113,35 @@ void Gerber2GCode::Interpolate(int line)
         if (currentPath->DistanceToLast(x, y) != 0) currentPath->AddPoint(x, y);
         return;
     }
-    AddArc();
+    AddArc(line);
 }
 
-void Gerber2GCode::AddArc()
+void Gerber2GCode::AddArc(int line)
 {
     if (!multiQuadrant && x == previousX && y == previousY) return;
+    if (!RadiiAgree(i, j, x - previousX, y - previousY))
+    {
+        // In single-quadrant mode the offsets are magnitudes: another choice
+        // of their signs may be the centre the writer meant.
+        bool found = false;
+        for (int signs = 0; signs < 4 && !multiQuadrant && !found; ++signs)
+        {
+            const double ci = (signs & 1) ? -std::fabs(i) : std::fabs(i), cj = (signs & 2) ? -std::fabs(j) : std::fabs(j);
+            if (!RadiiAgree(ci, cj, x - previousX, y - previousY)) continue;
+            i = ci;
+            j = cj;
+            found = true;
+        }
+        if (!found)
+        {
+            // Drawn straight it would be copper where the file has none; the
+            // track ends here and goes on from the arc's end.
+            AddText(";ERROR: Arc with a centre not as far from its end as from its start; line:%d", line);
+            EndLine();
+            EndPath();
+            return;
+        }
+    }
     const double cx = previousX + i, cy = previousY + j;
     const double r = std::sqrt(i * i + j * j);
     const double t = SettingsDataInstance.curveTolerance;

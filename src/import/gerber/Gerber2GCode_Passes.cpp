@@ -175,11 +175,19 @@ void Gerber2GCode::BuildCopper(bool usePolygons, bool useTracks, bool usePads, b
         if (keptPoints < maxKeptPoints) keptPoints += a->KeepOutlines();
     const double increment = 1.0 / static_cast<double>(elements.size());
     double counter = 0;
-    ClipperLib::Paths batch;
+    // A run of one polarity, each element's set apart until the run is
+    // combined: sets heaped on one spot are united first (UniteHeaps).
+    std::vector<ClipperLib::Paths> batchSets;
     size_t batchVertices = 0;
     bool batchClear = false;
     auto flush = [&] {
-        if (batch.empty()) return;
+        if (batchSets.empty()) return;
+        // Refused, the run is combined as it is, heaps and all.
+        GerberPolygons::UniteHeaps(batchSets);
+        ClipperLib::Paths batch;
+        for (ClipperLib::Paths& set : batchSets)
+            batch.insert(batch.end(), std::make_move_iterator(set.begin()), std::make_move_iterator(set.end()));
+        std::vector<ClipperLib::Paths>().swap(batchSets);
         const size_t vertices = batchVertices + VertexCount(copper);
         // The crew makes this room of large pages together; then the
         // helpers that grow passes make their own while this run goes.
@@ -191,7 +199,6 @@ void Gerber2GCode::BuildCopper(bool usePolygons, bool useTracks, bool usePads, b
         if (GerberPolygons::Combine(copper, std::move(batch), batchClear ? ClipperLib::ctDifference : ClipperLib::ctUnion,
                                     ClipperLib::pftNonZero))
             PathUtil::ThinPaths(copper, thin);
-        batch.clear();
         batchVertices = 0;
     };
     // The outlines of a window of elements are made on the crew, each
@@ -242,7 +249,7 @@ void Gerber2GCode::BuildCopper(bool usePolygons, bool useTracks, bool usePads, b
                 if (e->clear != batchClear) flush();
                 batchClear = e->clear;
                 batchVertices += VertexCount(out.set);
-                batch.insert(batch.end(), std::make_move_iterator(out.set.begin()), std::make_move_iterator(out.set.end()));
+                batchSets.push_back(std::move(out.set));
             }
             ClipperLib::Paths().swap(out.set);
             counter += increment;

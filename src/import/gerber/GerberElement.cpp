@@ -10,6 +10,39 @@ double GerberElement::DistanceToLast(double x, double y) const
     return std::hypot(x - points.back().x, y - points.back().y);
 }
 
+namespace
+{
+/// Runs of macro primitives up to this long are combined one by one, as
+/// drawn; a longer run is united first, in a balanced tree.
+constexpr size_t shortRun = 8;
+
+/// Primitives [from, to) of one exposure, moved to `at`, added to or cut
+/// from `out`.
+bool CombineRun(const std::vector<GerberPointList>& polygons, size_t from, size_t to, const Point3& at, bool add,
+                ClipperLib::Paths& out)
+{
+    const ClipperLib::ClipType op = add ? ClipperLib::ctUnion : ClipperLib::ctDifference;
+    std::vector<ClipperLib::Paths> sets;
+    for (size_t k = from; k < to; ++k)
+    {
+        if (polygons[k].empty()) continue;
+        ClipperLib::Paths one(1);
+        if (!GerberPolygons::ToPath(polygons[k], at.x, at.y, one[0])) return false;
+        if (to - from <= shortRun)
+        {
+            if (!GerberPolygons::Combine(out, one, op)) return false;
+            continue;
+        }
+        // United under non-zero filling every outline must turn one way.
+        if (!ClipperLib::Orientation(one[0])) ClipperLib::ReversePath(one[0]);
+        sets.push_back(std::move(one));
+    }
+    if (sets.empty()) return true;
+    ClipperLib::Paths run;
+    return GerberPolygons::UniteBalanced(std::move(sets), run) && GerberPolygons::Combine(out, run, op);
+}
+}
+
 bool GerberElement::FlashOutline(double offset, ClipperLib::Paths& out) const
 {
     out.clear();
@@ -17,13 +50,15 @@ bool GerberElement::FlashOutline(double offset, ClipperLib::Paths& out) const
     const Point3& p = points[0];
     if (aperture->GetType() == GerberAperture::typeMacro)
     {
-        for (const GerberPointList& polygon : static_cast<const GerberApertureMacro*>(aperture)->Polygons())
+        const auto& polygons = static_cast<const GerberApertureMacro*>(aperture)->Polygons();
+        for (size_t k = 0; k < polygons.size();)
         {
-            ClipperLib::Paths one(1);
-            if (polygon.empty()) continue;
-            if (!GerberPolygons::ToPath(polygon, p.x, p.y, one[0])) return false;
-            const bool add = polygon.back().z >= 0;
-            if (!GerberPolygons::Combine(out, one, add ? ClipperLib::ctUnion : ClipperLib::ctDifference)) return false;
+            // A run of primitives of one exposure; empty ones take no part.
+            const bool add = polygons[k].empty() || polygons[k].back().z >= 0;
+            size_t end = k;
+            while (end < polygons.size() && (polygons[end].empty() || (polygons[end].back().z >= 0) == add)) ++end;
+            if (!CombineRun(polygons, k, end, p, add, out)) return false;
+            k = end;
         }
     }
     else

@@ -2,6 +2,7 @@
 #include "core/MathUtil.h"
 #include "core/SettingsData.h"
 #include <algorithm>
+#include <map>
 #include <cmath>
 
 namespace GerberPolygons
@@ -60,6 +61,91 @@ bool Combine(ClipperLib::Paths& subject, const ClipperLib::Paths& clip, ClipperL
 bool Combine(ClipperLib::Paths& subject, ClipperLib::Paths&& clip, ClipperLib::ClipType op, ClipperLib::PolyFillType fill)
 {
     return CombineWith(subject, clip, &clip, op, fill);
+}
+
+bool UniteBalanced(std::vector<ClipperLib::Paths>&& sets, ClipperLib::Paths& out)
+{
+    out.clear();
+    if (sets.empty()) return true;
+    // Each round unites neighbours, halving the count: log2(n) rounds, each
+    // over outlines no larger than the copper they make.
+    while (sets.size() > 1)
+    {
+        size_t kept = 0;
+        for (size_t k = 0; k < sets.size(); k += 2, ++kept)
+        {
+            if (k + 1 < sets.size()
+                && !Combine(sets[k], std::move(sets[k + 1]), ClipperLib::ctUnion, ClipperLib::pftNonZero))
+                return false;
+            if (kept != k) sets[kept].swap(sets[k]);
+        }
+        sets.resize(kept);
+    }
+    if (!Combine(sets[0], ClipperLib::Paths(), ClipperLib::ctUnion, ClipperLib::pftNonZero)) return false;
+    out.swap(sets[0]);
+    return true;
+}
+
+bool UniteHeaps(std::vector<ClipperLib::Paths>& sets)
+{
+    if (sets.size() <= heapLimit) return true;
+    struct Box
+    {
+        ClipperLib::cInt cx = 0, cy = 0, size = 0;
+        bool any = false;
+    };
+    std::vector<Box> boxes(sets.size());
+    std::vector<ClipperLib::cInt> sizes;
+    sizes.reserve(sets.size());
+    for (size_t k = 0; k < sets.size(); ++k)
+    {
+        ClipperLib::cInt x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool any = false;
+        for (const ClipperLib::Path& path : sets[k])
+            for (const ClipperLib::IntPoint& q : path)
+            {
+                x0 = any ? std::min(x0, q.X) : q.X;
+                y0 = any ? std::min(y0, q.Y) : q.Y;
+                x1 = any ? std::max(x1, q.X) : q.X;
+                y1 = any ? std::max(y1, q.Y) : q.Y;
+                any = true;
+            }
+        if (!any) continue;
+        // Halved before adding: coordinates lie within maxMillimetres, far
+        // inside the integer range, but the sum is kept safe anyway.
+        boxes[k] = { x0 / 2 + x1 / 2, y0 / 2 + y1 / 2, std::max(x1 - x0, y1 - y0), true };
+        sizes.push_back(boxes[k].size);
+    }
+    if (sizes.empty()) return true;
+    std::nth_element(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2), sizes.end());
+    const ClipperLib::cInt cell = std::max<ClipperLib::cInt>(sizes[sizes.size() / 2], 1000);
+    std::map<std::pair<ClipperLib::cInt, ClipperLib::cInt>, std::vector<size_t>> cells;
+    for (size_t k = 0; k < sets.size(); ++k)
+        if (boxes[k].any)
+            cells[{ boxes[k].cx / cell - (boxes[k].cx < 0), boxes[k].cy / cell - (boxes[k].cy < 0) }].push_back(k);
+    std::vector<bool> heaped(sets.size(), false);
+    std::vector<ClipperLib::Paths> unions;
+    for (auto& entry : cells)
+    {
+        if (entry.second.size() <= heapLimit) continue;
+        std::vector<ClipperLib::Paths> heap;
+        heap.reserve(entry.second.size());
+        // Copied: should the library refuse, the sets stay as they were.
+        for (size_t k : entry.second)
+        {
+            heap.push_back(sets[k]);
+            heaped[k] = true;
+        }
+        unions.emplace_back();
+        if (!UniteBalanced(std::move(heap), unions.back())) return false;
+    }
+    if (unions.empty()) return true;
+    size_t kept = 0;
+    for (size_t k = 0; k < sets.size(); ++k)
+        if (!heaped[k]) sets[kept++].swap(sets[k]);
+    sets.resize(kept);
+    for (ClipperLib::Paths& u : unions) sets.push_back(std::move(u));
+    return true;
 }
 
 bool Grow(ClipperLib::Paths& paths, double millimetres, ClipperLib::PolyFillType fill)

@@ -9,6 +9,7 @@
 // and answered as a failure.
 #include "import/gerber/GerberAperture.h"
 #include "clipper.hpp"
+#include <vector>
 
 namespace GerberPolygons
 {
@@ -27,6 +28,20 @@ bool Combine(ClipperLib::Paths& subject, const ClipperLib::Paths& clip, ClipperL
 /// held twice while it is combined).
 bool Combine(ClipperLib::Paths& subject, ClipperLib::Paths&& clip, ClipperLib::ClipType op,
              ClipperLib::PolyFillType fill = ClipperLib::pftEvenOdd);
+/// The union of the sets, each filled non-zero (outlines in the library's
+/// orientation), into `out`: united two at a time up a balanced tree. Many
+/// shapes heaped on one spot cost the library's sweep the square of their
+/// number in one run; united in pairs each run sees two outlines only, so
+/// the work follows the outlines' size. False when the library refuses.
+bool UniteBalanced(std::vector<ClipperLib::Paths>&& sets, ClipperLib::Paths& out);
+/// Where more than heapLimit of the sets lie on one spot (their centres in
+/// one cell of a grid as fine as the sets' median size), those sets are
+/// replaced by their union (UniteBalanced), so that one run of the library
+/// over all of them no longer meets them heaped. Sets spread as on any
+/// board are left as they are, in their order. False (the sets as they
+/// were) when the library refuses.
+constexpr size_t heapLimit = 64;
+bool UniteHeaps(std::vector<ClipperLib::Paths>& sets);
 /// The polygons united under `fill`, then grown by `millimetres` (negative
 /// shrinks) with miter joins, miter limit 10, the curve tolerance as arc
 /// tolerance. False when the library refuses.

@@ -12,6 +12,7 @@
 #include "core/Profile.h"
 #include "gui/MainForm.h"
 #include "gui/GuiInstances.h"
+#include "gui/MyDocumentWindow.h"
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/store/LineListCls.h"
 #include "preview/GCode_Loader.h"
@@ -248,6 +249,23 @@ protected:
         for (int i = 0; i < desktop.getNumComponents(); ++i)
             if (auto* alert = dynamic_cast<juce::AlertWindow*>(desktop.getComponent(i))) return alert;
         return nullptr;
+    }
+
+    /// The import option window ("Vantrello Import") on screen; null when none.
+    static MyDocumentWindow* ImportWindow()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* w = dynamic_cast<MyDocumentWindow*>(desktop.getComponent(i)))
+                if (w->getName() == "Vantrello Import") return w;
+        return nullptr;
+    }
+
+    /// The loaded program's whole text.
+    static juce::String StoreText()
+    {
+        const Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
+        return store->GetText(store->GetBlockCount());
     }
 
     /// Opens a sample of the installation and waits for its preview.

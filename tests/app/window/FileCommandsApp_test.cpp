@@ -32,21 +32,6 @@ const char* const lineDrawing = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0.0
 
 class FileCommandsApp : public AppWindowTest
 {
-protected:
-
-    static MyDocumentWindow* ImportWindow()
-    {
-        auto& desktop = juce::Desktop::getInstance();
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* w = dynamic_cast<MyDocumentWindow*>(desktop.getComponent(i)))
-                if (w->getName() == "Vantrello Import") return w;
-        return nullptr;
-    }
-    static juce::String StoreText()
-    {
-        const Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
-        return store->GetText(store->GetBlockCount());
-    }
 };
 }
 

@@ -1,0 +1,168 @@
+// Imports in the whole application, driven through their option windows with
+// the mouse: what the window tells the user when a file is not imported
+// whole (a damaged Gerber file, a drawing with a spline that cannot be
+// drawn), when the import script fails, and what the script's message box
+// looks like; a fit-point spline and a drill file of a format outside the
+// six buttons import as the file says.
+#include "AppWindowTest.h"
+#include "command/Command.h"
+#include "command/file/FileHandlers.h"
+#include "core/SettingsData.h"
+#include "dialogs/Form_DlgNCDrill.h"
+#include "dialogs/ImportOptionsForm.h"
+#include "gui/MainForm.h"
+#include "gui/MyDocumentWindow.h"
+#include "interpreter/InterpreterInstances.h"
+#include "interpreter/store/LineListCls.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+class ImportMessagesApp : public AppWindowTest
+{
+protected:
+    static bool LogHas(const juce::String& text)
+    {
+        for (const juce::String& line : MainFormInstance->GetLogLines())
+            if (line.contains(text)) return true;
+        return false;
+    }
+
+    /// Opens `name` with `text` through the file command and waits for its
+    /// option window; null when none came.
+    template <class Form = ImportOptionsForm> Form* OpenImport(const char* name, const std::string& text)
+    {
+        const juce::File file = dir.getChildFile(name);
+        if (!file.replaceWithData(text.data(), text.size())) return nullptr;
+        if (!PumpUntil([] { return Command::IsControllerReady() && !Command::IsMachineBusy(); })) return nullptr;
+        Cmd().Files().OpenFile(file);
+        if (!PumpUntil([] { return ImportWindow() != nullptr; })) return nullptr;
+        Pump(100);
+        return dynamic_cast<Form*>(ImportWindow()->getContentComponent());
+    }
+    /// OK clicked, then the import's end: an alert, or the loaded preview.
+    void Accept(ImportOptionsForm& form)
+    {
+        ClickCentre(form.GetOkButton());
+        ASSERT_TRUE(PumpUntil([] { return ImportWindow() == nullptr; })) << "the import window stayed";
+        ASSERT_TRUE(PumpUntil([] { return OpenAlert() != nullptr || GCode_LoaderInstance->IsLoaded(); }));
+        Pump(300);
+    }
+    void CloseAlert()
+    {
+        juce::AlertWindow* alert = OpenAlert();
+        ASSERT_NE(alert, nullptr);
+        alert->exitModalState(0);
+        ASSERT_TRUE(PumpUntil([] { return OpenAlert() == nullptr; }));
+    }
+    void WriteScript(const char* text)
+    {
+        ASSERT_TRUE(Command::GetProfileFolder().getChildFile("Scripts.txt").replaceWithText(text));
+    }
+};
+
+const char* const gerberHead = "%FSLAX33Y33*%\n%MOMM*%\n%ADD10C,0.5*%\nD10*\n";
+}
+
+TEST_F(ImportMessagesApp, ADamagedGerberFileSaysHowManyStatementsWereSkippedAndTheFirst)
+{
+    std::string text = gerberHead;
+    text += "X1000Y1000D03*\nG00*\n%ADD11C,1e308*%\nX5000Y1000D03*\nM02*\n";
+    ImportOptionsForm* form = OpenImport("board.gbr", text);
+    ASSERT_NE(form, nullptr) << "no Gerber options window";
+    Accept(*form);
+    juce::AlertWindow* alert = OpenAlert();
+    ASSERT_NE(alert, nullptr) << "the partial import said nothing";
+    Shot("import-gerber-damaged.png");
+    EXPECT_EQ(alert->getName(), "The import is incomplete!");
+    EXPECT_TRUE(alert->getDescription().contains("2 statements were skipped")) << alert->getDescription();
+    EXPECT_TRUE(alert->getDescription().contains("the first: ERROR: G; line:6")) << alert->getDescription();
+    EXPECT_TRUE(LogHas("2 statements were skipped"));
+    CloseAlert();
+    // What could be read is the loaded program all the same.
+    ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->IsLoaded(); }));
+    EXPECT_GT(Interpreter::ProgramStoreInstance->GetLineCount(), 5);
+}
+
+TEST_F(ImportMessagesApp, AFitPointSplineIsImportedAndASplineThatCannotBeDrawnIsSaid)
+{
+    std::string fit = "0\nSECTION\n2\nENTITIES\n0\nSPLINE\n8\nS\n70\n8\n71\n3\n72\n0\n73\n0\n74\n4\n";
+    for (const char* p : { "0\n21\n0", "10\n21\n8", "20\n21\n0", "30\n21\n8" }) fit += std::string("11\n") + p + "\n31\n0\n";
+    fit += "0\nENDSEC\n0\nEOF\n";
+    ImportOptionsForm* form = OpenImport("curve.dxf", fit);
+    ASSERT_NE(form, nullptr) << "no DXF options window";
+    Accept(*form);
+    EXPECT_EQ(OpenAlert(), nullptr) << OpenAlert()->getDescription();
+    EXPECT_TRUE(StoreText().contains("X30.0 Y8.0")) << StoreText();
+
+    // Control points beyond any drawing: the spline is left out, and said.
+    const std::string broken = "0\nSECTION\n2\nENTITIES\n0\nSPLINE\n8\nS\n70\n8\n71\n1\n72\n4\n73\n2\n74\n0\n"
+                               "40\n0\n40\n0\n40\n1\n40\n1\n10\n0\n20\n0\n30\n0\n10\n1e300\n20\n0\n30\n0\n"
+                               "0\nLINE\n8\nL\n10\n0\n20\n0\n30\n0\n11\n5\n21\n0\n31\n0\n0\nENDSEC\n0\nEOF\n";
+    form = OpenImport("broken.dxf", broken);
+    ASSERT_NE(form, nullptr);
+    Accept(*form);
+    juce::AlertWindow* alert = OpenAlert();
+    ASSERT_NE(alert, nullptr) << "the lost spline was not said";
+    EXPECT_TRUE(alert->getDescription().contains("SPLINE with a value that is not finite or out of range"))
+        << alert->getDescription();
+    CloseAlert();
+}
+
+TEST_F(ImportMessagesApp, AThrowingImportScriptFailsTheImportWithItsErrorAndItsMessageBoxIsTitledScript)
+{
+    const std::string drawing = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n10\n21\n5\n31\n0\n"
+                                "0\nENDSEC\n0\nEOF\n";
+    WriteScript("function onImportHeader(name) { msg('importing'); }\n"
+                "function onImportMoveFeed() { throw new Error('no feed moves here'); }\n");
+    ImportOptionsForm* form = OpenImport("part.dxf", drawing);
+    ASSERT_NE(form, nullptr);
+    if (!form->GetScripts().GetButtonState(0)) ClickCentre(*form->GetScripts().GetButton(0));
+    ASSERT_TRUE(form->GetScripts().GetButtonState(0));
+    ClickCentre(form->GetOkButton());
+    ASSERT_TRUE(PumpUntil([] { return OpenAlert() != nullptr; })) << "the script's message never came";
+    juce::AlertWindow* box = OpenAlert();
+    Shot("import-script-msg.png");
+    EXPECT_EQ(box->getName(), "Script");
+    EXPECT_EQ(box->getAlertType(), juce::MessageBoxIconType::NoIcon);
+    // The framework describes a box by its title and its text.
+    EXPECT_EQ(box->getDescription(), "Script. importing");
+    juce::TextButton* ok = nullptr;
+    for (juce::Component* c : box->getChildren())
+        if (auto* b = dynamic_cast<juce::TextButton*>(c)) ok = b;
+    ASSERT_NE(ok, nullptr);
+    ClickCentre(*ok);
+
+    ASSERT_TRUE(PumpUntil([] {
+        juce::AlertWindow* a = OpenAlert();
+        return a != nullptr && a->getName() == "Error in import file!";
+    })) << "the failed import said nothing";
+    juce::AlertWindow* alert = OpenAlert();
+    Shot("import-script-error.png");
+    EXPECT_TRUE(alert->getDescription().contains("Script error: Error: no feed moves here")) << alert->getDescription();
+    EXPECT_TRUE(LogHas("no feed moves here"));
+    CloseAlert();
+    EXPECT_FALSE(GCode_LoaderInstance->IsLoaded());
+}
+
+TEST_F(ImportMessagesApp, TheDrillWindowOffersTheFilesOwnFormatAgainAfterAnother)
+{
+    const std::string drill = "M48\n;FILE_FORMAT=3:3\nMETRIC\nT1C0.8\n%\nT1\nX001000Y001000\nX002000Y001000\nM30\n";
+    auto* form = OpenImport<Form_DlgNCDrill>("board.drl", drill);
+    ASSERT_NE(form, nullptr) << "no drill options window";
+    ASSERT_TRUE(form->HasOtherFormat());
+    MyRadioButton& other = form->GetOtherFormat();
+    EXPECT_EQ(other.GetButton(0)->getButtonText(), "3:3");
+    EXPECT_TRUE(other.GetButtonState(0));
+    Shot("import-drill-format.png");
+    ClickCentre(*form->GetFormatRow(1).GetButton(0));
+    EXPECT_TRUE(form->GetFormatRow(1).GetButtonState(0));
+    EXPECT_FALSE(other.GetButtonState(0));
+    ClickCentre(*other.GetButton(0));
+    EXPECT_TRUE(other.GetButtonState(0));
+    EXPECT_FALSE(form->GetFormatRow(1).GetButtonState(0));
+    Accept(*form);
+    EXPECT_EQ(OpenAlert(), nullptr);
+    EXPECT_TRUE(StoreText().contains(";  Format: 3 : 3")) << StoreText();
+    EXPECT_TRUE(StoreText().contains("X2.0")) << StoreText();
+}
