@@ -236,7 +236,10 @@ struct EngineHost final : MotionEngineHost
     void ShowAlert(bool information, const juce::String& title, const juce::String& text) override
     {
         juce::MessageManager::callAsync([information, title, text] {
-            const juce::String caption = Translation::Tr(title.isNotEmpty() ? title : juce::String("Error"));
+            // A program's own message box (a tool change, a switch or sensor
+            // the script finds missing) is no error: it keeps the title the
+            // program gave it, none when it gave none.
+            const juce::String caption = title.isNotEmpty() ? Translation::Tr(title) : juce::String();
             auto* window = new juce::AlertWindow(caption, text,
                 information ? juce::MessageBoxIconType::InfoIcon : juce::MessageBoxIconType::WarningIcon);
             window->addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));

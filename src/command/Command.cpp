@@ -132,11 +132,12 @@ void Command::RebuildShortcutList()
     }
 }
 
-void Command::AddMenuItem(int id, juce::PopupMenu& menu) const
+void Command::AddMenuItem(int id, juce::PopupMenu& menu, int parentId) const
 {
     const CommandItem* item = GetItem(id);
     if (item == nullptr) return;
-    juce::PopupMenu::Item entry(item->displayText);
+    const CommandItem* parent = parentId != 0 ? GetItem(parentId) : nullptr;
+    juce::PopupMenu::Item entry(parent != nullptr ? parent->displayText + "/" + item->displayText : item->displayText);
     entry.itemID = id;
     entry.isEnabled = item->enabled;
     entry.isTicked = item->ticked;

@@ -85,7 +85,9 @@ public:
     void RebuildShortcutList();
     const std::vector<CommandItem*>& GetShortcutList() const { return shortcuts; }
     /// Appends the item's entry (display text, id, flags, shortcut text).
-    void AddMenuItem(int id, juce::PopupMenu& menu) const;
+    /// With `parentId`, the text is that item's display text, "/" and its
+    /// own, for an entry shown outside its sub-menu.
+    void AddMenuItem(int id, juce::PopupMenu& menu, int parentId = 0) const;
     /// Appends `subMenu` under the item's text; its result id is the item's
     /// id when `withId`, otherwise 0.
     void AddSubMenu(int id, juce::PopupMenu& menu, const juce::PopupMenu& subMenu, bool withId) const;
@@ -156,6 +158,12 @@ public:
     int RefreshItemState(int id, const StateSnapshot& s);
     /// RefreshStates over every id, then UpdateToolbarButtons.
     void RefreshAll();
+    /// The direction "Machine/Spindle" starts the spindle in: 1 CW, 2 CCW,
+    /// 0 none chosen yet. The last direction the spindle turned in or was
+    /// switched to; the CW and CCW ticks show only a turning spindle.
+    /// Message thread.
+    int GetSpindleChoice() const { return spindleChoice; }
+    void SetSpindleChoice(int direction) { spindleChoice = direction; }
     /// The main window's toolbar buttons follow the items' flags; nothing
     /// without a main window.
     static void UpdateToolbarButtons();
@@ -182,6 +190,9 @@ public:
     /// the whole stop runs on the message thread behind what was posted
     /// there earlier.
     static void StopMachine();
+    /// When EmergencyStop last ran, on the millisecond counter; 0 never.
+    /// Message thread.
+    juce::uint32 EmergencyStopEngagedAt() const { return emergencyStopAt; }
     /// The end of a run, on the message thread; `reload` for the script
     /// commands that reload the program afterwards.
     void OnRunFinished(bool reload);
@@ -251,4 +262,6 @@ private:
     ExecuteHook executeHook = nullptr;
     // Posted actions check it before they run: the object may be gone by then.
     std::shared_ptr<Command*> alive;
+    juce::uint32 emergencyStopAt = 0;
+    int spindleChoice = 0;
 };

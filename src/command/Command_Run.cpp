@@ -27,6 +27,7 @@ void Command::StopMachine()
 
 void Command::EmergencyStop()
 {
+    emergencyStopAt = juce::jmax((juce::uint32) 1, juce::Time::getMillisecondCounter());
     // A preview build is stopped too, but never waited for here: the stop
     // itself must not be held up by it. The program it previews stays whole.
     if (GCode_LoaderInstance != nullptr && GCode_LoaderInstance->IsRunning()) GCode_LoaderInstance->Abort();

@@ -192,8 +192,13 @@ int Command::RefreshItemState(int id, const StateSnapshot& s)
     {
         enabled = c.outputAllowed && !(s.busy && set.displaySpindleCmd == 1);
         if (id == 262) tick(set.ioOutputSpindlePin != 0 && OutputBit(s.outputs, set.ioOutputSpindlePin));
-        else if (s.spindle != 0)
-            tick((s.spindle == 1) == (id == 263));
+        else
+        {
+            // A stopped spindle turns in no direction; the one it turned in
+            // is kept for the next start.
+            if (s.spindle != 0) spindleChoice = s.spindle == 1 ? 1 : 2;
+            tick(s.spindle != 0 && (s.spindle == 1) == (id == 263));
+        }
     }
     else if (id == 265) enabled = c.outputAllowed;
     else if (In(id, 266, 273)) { enabled = c.outputAllowed; tick(OutputBit(s.outputs, id - 265)); }

@@ -366,6 +366,19 @@ void MainForm::UpdateState()
     }
     UpdateLink();
     UpdateExecutingLine();
+    FollowBlockedState();
+}
+
+void MainForm::FollowBlockedState()
+{
+    // Every command is off while a dialog or a message box is up: the end of
+    // a run or an error that came meanwhile refreshed them off, and closing a
+    // message box refreshes nothing. Once it is gone the machine's own state
+    // counts again.
+    const bool blocked = IsDialogOpen() || IsBusy();
+    const bool unblocked = lastBlocked && !blocked;
+    lastBlocked = blocked;
+    if (unblocked && CommandInstance != nullptr) CommandInstance->RefreshAll();
 }
 
 void MainForm::UpdateLink()

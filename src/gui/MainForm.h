@@ -136,6 +136,7 @@ private:
     void FillGraphicsInfo();
     void UpdateLink();
     void UpdateExecutingLine();
+    void FollowBlockedState();
     /// The G-code panel shows the program store as it is now.
     void RefreshLines();
     void ApplyColours();
@@ -164,4 +165,5 @@ private:
 
     int lastLink = 0, lastKind = 0, lastStatusWord = -1, lastSlot = -1, lastLine = -1;
     bool lastFirmwareAccepted = true;
+    bool lastBlocked = false;
 };

@@ -13,7 +13,10 @@
 #include "preview/GCode_Loader.h"
 #include "preview/PreviewInstances.h"
 #include <gtest/gtest.h>
+#include <chrono>
+#include <thread>
 #include <vector>
+#include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_events/juce_events.h>
 
 namespace
@@ -227,10 +230,15 @@ TEST_F(CommandMachine, EStopFromAKeyOnlyEngagesTheMenuReleases)
     EXPECT_GE(MotionEngineInstance->GetCtrl(), MotionCmd::CtrlStopHardBegin);
     command->ExecuteCommand(227, nullptr, 1);
     EXPECT_GE(MotionEngineInstance->GetCtrl(), MotionCmd::CtrlStopHardBegin) << "a second key press released the e-stop";
+    // Within the double-click time of the engage a release is the second
+    // click of a double click on the button: ignored.
+    command->ExecuteCommand(227, nullptr, 0);
+    EXPECT_GE(MotionEngineInstance->GetCtrl(), MotionCmd::CtrlStopHardBegin) << "released within the double-click time";
     command->RefreshAll();
     EXPECT_TRUE(Ticked(227));
     ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() == 0; }));
 
+    std::this_thread::sleep_for(std::chrono::milliseconds(juce::MouseEvent::getDoubleClickTimeout() + 50));
     command->ExecuteCommand(227, nullptr, 0);
     EXPECT_EQ(MotionEngineInstance->GetCtrl(), 0);
     command->RefreshAll();
@@ -400,9 +408,12 @@ TEST_F(CommandMachine, ModalTicksFollowTheRunsAndTheSpindleMenu)
     EXPECT_TRUE(Ticked(264));
     EXPECT_FALSE(Ticked(263));
 
-    // Without the spindle's command text the menu switches the spindle
-    // itself, on in the direction last ticked.
+    // A stopped spindle turns in no direction. Without the spindle's command
+    // text the menu switches the spindle itself, on in the direction it
+    // last turned in.
     run("M5");
+    EXPECT_FALSE(Ticked(263));
+    EXPECT_FALSE(Ticked(264));
     const int commandText = SettingsDataInstance.displaySpindleCmd;
     SettingsDataInstance.displaySpindleCmd = 0;
     command->ExecuteCommand(262);

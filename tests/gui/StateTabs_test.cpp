@@ -61,11 +61,11 @@ struct JogRow : Comp_ValueIOJog
 
 TEST(CodeRows, GCodesListOneCodePerGroup)
 {
-    struct Case { int motion, coord, plane, feed; const char* text; } cases[] = {
-        { 10, 1, 0, 0, "G01 G08 G15 G17 G21 G40 G54 G64 G90 G90.1 G90.2 G94 G97 G99 " },
-        { 0, 6, 2, 1, "G00 G08 G15 G18 G21 G40 G59 G64 G90 G90.1 G90.2 G93 G97 G99 " },
-        { 382, 9, 1, 2, "G38.2 G08 G15 G19 G21 G40 G59 P9 G64 G90 G90.1 G90.2 G95 G97 G99 " },
-        { -1, 1, 0, 7, "G08 G15 G17 G21 G40 G54 G64 G90 G90.1 G90.2 G97 G99 " },
+    struct Case { int motion, coord, plane, feed, toolOffset; const char* text; } cases[] = {
+        { 10, 1, 0, 0, 490, "G01 G08 G15 G17 G21 G40 G49 G54 G64 G90 G90.1 G90.2 G94 G97 G99 " },
+        { 0, 6, 2, 1, 430, "G00 G08 G15 G18 G21 G40 G43 G59 G64 G90 G90.1 G90.2 G93 G97 G99 " },
+        { 382, 9, 1, 2, 441, "G38.2 G08 G15 G19 G21 G40 G44.1 G59 P9 G64 G90 G90.1 G90.2 G95 G97 G99 " },
+        { -1, 1, 0, 7, 0, "G08 G15 G17 G21 G40 G54 G64 G90 G90.1 G90.2 G97 G99 " },
     };
     for (const Case& c : cases)
     {
@@ -74,6 +74,7 @@ TEST(CodeRows, GCodesListOneCodePerGroup)
         m.coordSystem = c.coord;
         m.plane = c.plane;
         m.feedMode = c.feed;
+        m.toolOffsetMode = c.toolOffset;
         EXPECT_EQ(Comp_ValueGCodes::CodesOf(m), c.text) << c.motion;
     }
 }

@@ -18,6 +18,7 @@ double WorkY(const InterpCls& i) { return i.state.modal.workOffset.Y(); }
 double WorkA(const InterpCls& i) { return i.state.modal.workOffset.A(); }
 double ToolX(const InterpCls& i) { return i.state.modal.toolOffset.X(); }
 double ToolZ(const InterpCls& i) { return i.state.modal.toolOffset.Z(); }
+double ToolMode(const InterpCls& i) { return i.state.modal.toolOffsetMode; }
 double AxisX(const InterpCls& i) { return i.state.modal.axisOffset.X(); }
 double AxisY(const InterpCls& i) { return i.state.modal.axisOffset.Y(); }
 double System1X(const InterpCls& i) { return i.setup.coordSystems.GetEntry(1)->offset.X(); }
@@ -68,6 +69,12 @@ TEST(OffsetHandlers, ValuesLeftInTheStateAndTables)
         { { "G10 L1 P3 Z-4", "G20 G43 H3" }, ToolZ, -4 },
         { { "G10 L1 P3 Z-4", "M61 Q3", "G43" }, ToolZ, -4 },
         { { "G10 L1 P3 Z-4", "G43 H3", "G49" }, ToolZ, 0 },
+        // The code in force, also when the offset it gave is 0.
+        { { "G0 X1" }, ToolMode, 490 },
+        { { "G43 H1" }, ToolMode, 430 },
+        { { "G43.1 Z1" }, ToolMode, 431 },
+        { { "G10 L1 P3 Z-4", "G44 H3" }, ToolMode, 440 },
+        { { "G43 H1", "G49" }, ToolMode, 490 },
         // Axis offsets.
         { { "G52 X1 Y2", "G52 X5" }, AxisY, 2 },
         { { "G52 X1 Y2", "G52.1" }, AxisX, 0 },

@@ -4,6 +4,7 @@
 #include "command/file/FileHandlers.h"
 #include "command/Command.h"
 #include "command/CommandIds.h"
+#include "command/CommandInstances.h"
 #include "command/file/FileTypes.h"
 #include "command/file/ProgramFiles.h"
 #include "command/file/SettingsHandlers.h"
@@ -142,6 +143,24 @@ juce::StringArray SaveBeforeExit()
 
 void FileHandlers::FileExit()
 {
+    // The title bar's close button, Alt+F4 and a close from the window
+    // manager come here as well: none of them may end a run, or drop an open
+    // dialog, that the greyed menu entry would not.
+    if (Command* c = CommandInstance)
+    {
+        c->RefreshStates(CommandId::FileExit, CommandId::FileExit);
+        const CommandItem* item = c->GetItem(CommandId::FileExit);
+        if (item != nullptr && !item->enabled)
+        {
+            const char* why = Command::IsMachineBusy()
+                ? "Vantrello is not closed while the machine runs: stop the program first."
+                : "Vantrello is not closed while a dialog is open or a task runs: finish it first.";
+            const std::string text = Translation::Tr(why).toStdString();
+            AppServices::SetStatusText(text);
+            AppServices::LogAdd(text);
+            return;
+        }
+    }
     if (juce::JUCEApplicationBase::getInstance() == nullptr) return;
     static bool asking = false;
     if (asking) return;

@@ -94,7 +94,12 @@ void MachineHandlers::ToggleEmergencyStop()
         command.EmergencyStop();
         return;
     }
-    if (ControllerStateInstance != nullptr) ControllerStateInstance->EmergencyStop(false);
+    // The second click of a double click on the e-stop button would set free
+    // the machine the first click has just stopped.
+    const juce::uint32 engagedAt = command.EmergencyStopEngagedAt();
+    const bool doubleClick = engagedAt != 0
+        && juce::Time::getMillisecondCounter() - engagedAt < (juce::uint32) juce::MouseEvent::getDoubleClickTimeout();
+    if (!doubleClick && ControllerStateInstance != nullptr) ControllerStateInstance->EmergencyStop(false);
     command.RefreshAll();
 }
 
@@ -249,22 +254,19 @@ void MachineHandlers::ToggleSpindle()
     if (ItemOn(command, 262) && ItemOn(command, 263) && ItemOn(command, 264))
     {
         const bool running = Ticked(command, 262);
+        const int choice = command.GetSpindleChoice();
         if (SettingsDataInstance.displaySpindleCmd != 0)
         {
-            RunText(running ? "M5" : (Ticked(command, 263) ? "M3" : "M4"));
+            RunText(running ? "M5" : (choice == 1 ? "M3" : "M4"));
             SetTick(command, 262, !running);
         }
         else if (Command::IsControllerReady())
         {
             int direction = 0;
-            if (!running) direction = Ticked(command, 264) ? -1 : 1;
+            if (!running) direction = choice == 2 ? -1 : 1;
             ChangeModal([direction](ModalState& m) { m.spindle = direction == 0 ? 0 : (direction > 0 ? 1 : 2); });
             SetTick(command, 262, direction != 0);
-            if (direction != 0)
-            {
-                SetTick(command, 263, direction > 0);
-                SetTick(command, 264, direction < 0);
-            }
+            if (direction != 0) command.SetSpindleChoice(direction > 0 ? 1 : 2);
             auto* record = new MotionCmd::Data();
             record->type = MotionCmd::Spindle;
             record->spindle.direction = direction;
@@ -280,26 +282,22 @@ void MachineHandlers::ReverseSpindle()
 {
     if (ItemOn(command, 262) && ItemOn(command, 263) && ItemOn(command, 264))
     {
-        auto swapTicks = [this] {
-            const bool ccw = Ticked(command, 264);
-            SetTick(command, 264, !ccw);
-            SetTick(command, 263, ccw);
-        };
+        // Never chosen counts as CW: the swap makes it CCW.
+        auto swapChoice = [this] { command.SetSpindleChoice(command.GetSpindleChoice() == 2 ? 1 : 2); };
         if (SettingsDataInstance.displaySpindleCmd != 0)
         {
-            swapTicks();
-            if (Ticked(command, 262)) RunText(Ticked(command, 263) ? "M3" : "M4");
+            swapChoice();
+            if (Ticked(command, 262)) RunText(command.GetSpindleChoice() == 1 ? "M3" : "M4");
         }
         else if (Command::IsControllerReady())
         {
             const double speed = ControllerStateInstance->Snapshot().spindle;
-            if (speed == 0.0) swapTicks();
+            if (speed == 0.0) swapChoice();
             else
             {
                 const bool toCcw = speed > 0.0;
                 ChangeModal([toCcw](ModalState& m) { m.spindle = toCcw ? 2 : 1; });
-                SetTick(command, 264, toCcw);
-                SetTick(command, 263, !toCcw);
+                command.SetSpindleChoice(toCcw ? 2 : 1);
                 auto* record = new MotionCmd::Data();
                 record->type = MotionCmd::SpindleCmd;
                 record->spindleCmd.command = 2;

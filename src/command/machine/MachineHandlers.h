@@ -18,7 +18,9 @@ public:
     /// coolant, spindle, outputs and the partial starts.
     void AddHandlers(CommandHandlerTable& table);
 
-    /// The menu entry: engages, or releases a hard stop already in force.
+    /// The menu entry and the toolbar button: engages, or releases a hard
+    /// stop already in force, but not within the double-click time of the
+    /// last engage.
     void ToggleEmergencyStop();
     /// Starts lines first..last (0: from the beginning, to the end). A start
     /// that cannot run puts its reason on the status line and in the log.

@@ -7,6 +7,7 @@
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/store/LineListCls.h"
 #include "core/SettingsData.h"
+#include "core/ThemeColourTable.h"
 #include "command/Command.h"
 #include <algorithm>
 
@@ -14,9 +15,6 @@ Comp_GCode* CompGCodeInstance = nullptr;
 
 namespace
 {
-// Theme role 6 (outlines) of the four colour sets.
-constexpr uint32_t themeOutline[4] = { 0xFF5A5A5Au, 0xFF3C3C3Cu, 0xFF7A7A7Au, 0xFF5A5A5Au };
-
 /// Alpha byte as the list draws it: 0 at or below 0, 255 at or above 1.
 juce::Colour WithAlpha(uint32_t argb, float a)
 {
@@ -164,9 +162,11 @@ void Comp_GCode::paintListBoxItem(int row, juce::Graphics& g, int width, int hei
 void Comp_GCode::paint(juce::Graphics&)
 {
     const int set = std::clamp(SettingsDataInstance.displayColorSet, 0, 3);
-    if (set == appliedThemeSet) return;
+    const juce::Colour outline = ThemeColourTable::Get(6, set);
+    // The custom set takes new colours without a change of set.
+    if (set == appliedThemeSet && outline == list.findColour(juce::ListBox::outlineColourId)) return;
     appliedThemeSet = set;
-    list.setColour(juce::ListBox::outlineColourId, juce::Colour(themeOutline[set]));
+    list.setColour(juce::ListBox::outlineColourId, outline);
 }
 
 void Comp_GCode::resized()
@@ -243,14 +243,16 @@ void Comp_GCode::ShowMenu(bool onRow)
 {
     if (commands == nullptr) return;
     juce::PopupMenu menu;
-    auto add = [&menu](int id) {
-        if (CommandInstance != nullptr) CommandInstance->AddMenuItem(id, menu);
+    auto add = [&menu](int id, int parentId = 0) {
+        if (CommandInstance != nullptr) CommandInstance->AddMenuItem(id, menu, parentId);
     };
     if (onRow)
     {
         add(256);
         menu.addSeparator();
-        for (int id : { 897, 898, 901 }) add(id);
+        // Away from their "Move" sub-menu they say where they belong.
+        constexpr int moveMenu = 879;
+        for (int id : { 897, 898, 901 }) add(id, moveMenu);
         menu.addSeparator();
     }
     add(223);

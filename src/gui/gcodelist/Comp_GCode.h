@@ -59,6 +59,10 @@ public:
     int GetLineCount() const { return RowCount(); }
     void SelectRow(int row) override;
     void SelectRowNoSimUpdate(int row);
+    /// The executing line of a run, from any thread: selected as
+    /// SelectRowNoSimUpdate does, and its end point becomes the selected
+    /// position (what the position view's G-code page shows), without moving
+    /// the simulated tool or the slider.
     void SelectRowNoSimUpdateASync(int row);
     void RefreshLines();
 
@@ -118,6 +122,13 @@ private:
     int CurrentRow() const;
     void SelectRowInternal(int row);
     void FollowSelectionWithSimulation(int first);
+    /// Where row `first` ends on the previewed path: the last point of the
+    /// nearest line at or above it (at most lookBackRows up) that moved, and
+    /// its path length. onPath is false when there is no such point; length
+    /// is negative when the slider has no place for the row either.
+    struct RowPathPoint { AxisVec point; float length = -1.0f; bool onPath = false; };
+    RowPathPoint PathPointOfRow(int first) const;
+    void StoreSelectedPosition(const AxisVec& p);
     void ToggleRow(int row);
     void MeasureFonts();
     void ShowMenu(bool onRow);

@@ -24,12 +24,15 @@ int Comp_GCode::GetSelectedRow() const
     return selectedRow;
 }
 
+void Comp_GCode::StoreSelectedPosition(const AxisVec& p)
+{
+    const std::lock_guard<std::mutex> g(viewLock);
+    selectedPosition = p;
+}
+
 void Comp_GCode::SetSelectedPosition(const AxisVec& p)
 {
-    {
-        const std::lock_guard<std::mutex> g(viewLock);
-        selectedPosition = p;
-    }
+    StoreSelectedPosition(p);
     PreviewMarkerView* view = PreviewMarkerViewInstance;
     if (view == nullptr) return;
     if (AxisVec::IsFinite(&p))
@@ -90,7 +93,16 @@ void Comp_GCode::SelectRowNoSimUpdateASync(int row)
     // The panel may be gone by the time the call runs.
     juce::Component::SafePointer<Comp_GCode> self(this);
     juce::MessageManager::callAsync([self, row] {
-        if (self != nullptr) self->SelectRowNoSimUpdate(row);
+        if (self == nullptr) return;
+        self->SelectRowNoSimUpdate(row);
+        // A run's list shows the executing line selected: what is said of the
+        // selected line (the G-code page, the moves to it) is said of that one.
+        const RowPathPoint at = self->PathPointOfRow(self->GetSelectedRow());
+        AxisVec p;
+        p.SetAllNaN();
+        if (at.onPath)
+            for (int k = 0; k < 9; ++k) p.axis[k] = at.point.axis[k] - SettingsDataInstance.displayAxisOrigin[k];
+        self->StoreSelectedPosition(p);
     });
 }
 
@@ -114,14 +126,28 @@ void Comp_GCode::selectedRowsChanged(int)
 
 void Comp_GCode::FollowSelectionWithSimulation(int first)
 {
-    GCode_Loader* loader = GetLoader();
-    Interpreter::LineListCls* program = GetProgram();
-    if (!moveSimulation || loader == nullptr || program == nullptr) return;
+    if (!moveSimulation) return;
+    const GCode_Loader* loader = GetLoader();
+    if (loader == nullptr || GetProgram() == nullptr || !loader->IsLoaded()) return;
     const double total = loader->GetTotalLength();
+    if (!(total > 0.0)) return;
     AxisVec none;
     none.SetAllNaN();
-    if (!loader->IsLoaded() || !(total > 0.0)) return;
-    if (first < 0) return SetSelectedPosition(none);
+    const RowPathPoint at = PathPointOfRow(first);
+    if (at.onPath) SetSelectedPathPosition(at.point);
+    else SetSelectedPosition(none);
+    if (at.length >= 0.0f) sim.SetPositionSilently(at.length / total);
+}
+
+Comp_GCode::RowPathPoint Comp_GCode::PathPointOfRow(int first) const
+{
+    RowPathPoint at;
+    at.point.SetAllNaN();
+    GCode_Loader* loader = GetLoader();
+    Interpreter::LineListCls* program = GetProgram();
+    if (first < 0 || loader == nullptr || program == nullptr || !loader->IsLoaded()) return at;
+    const double total = loader->GetTotalLength();
+    if (!(total > 0.0)) return at;
     for (int r = first; r >= 0; --r)
     {
         const LineVertexRange* ranges = nullptr;
@@ -129,40 +155,30 @@ void Comp_GCode::FollowSelectionWithSimulation(int first)
         {
             // Ranges are only read while the builder is not writing them.
             const juce::ScopedReadLock sl(program->GetLock());
-            if (!loader->IsLoaded()) return;
+            if (!loader->IsLoaded()) return at;
             const LineRecord* rec = program->GetLine(r);
             ranges = rec != nullptr ? rec->attachment : nullptr;
             if (ranges != nullptr && ranges->next == nullptr) vertex = ranges->firstVertex + ranges->vertexCount - 1;
         }
-        if (ranges != nullptr && vertex < 0) return SetSelectedPosition(none);   // ran more than once
+        if (ranges != nullptr && vertex < 0) return at;   // ran more than once
         if (ranges != nullptr)
         {
-            AxisVec p;
-            float length = -1.0f;
+            const juce::ScopedReadLock sl(loader->GetLock());
+            if (const PreviewVertex* v = loader->GetVertex(vertex))
             {
-                const juce::ScopedReadLock sl(loader->GetLock());
-                if (const PreviewVertex* v = loader->GetVertex(vertex))
-                {
-                    for (int k = 0; k < 9; ++k) p.axis[k] = v->Axis(k);
-                    length = v->length;
-                }
-                else
-                    p.SetAllNaN();
+                for (int k = 0; k < 9; ++k) at.point.axis[k] = v->Axis(k);
+                at.length = v->length;
+                at.onPath = at.length >= 0.0f;
             }
-            if (length >= 0.0f) SetSelectedPathPosition(p);
-            else SetSelectedPosition(none);
-            if (length >= 0.0f) sim.SetPositionSilently(length / total);
-            return;
+            return at;
         }
         if (r == first - lookBackRows)
         {
-            const float length = static_cast<float>((first + 1.0) / RowCount() * total);
-            SetSelectedPosition(none);
-            sim.SetPositionSilently(length / total);
-            return;
+            at.length = static_cast<float>((first + 1.0) / RowCount() * total);
+            return at;
         }
     }
-    SetSelectedPosition(none);
+    return at;
 }
 
 void Comp_GCode::SelectNextLine()

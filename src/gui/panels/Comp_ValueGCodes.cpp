@@ -24,6 +24,15 @@ juce::String Comp_ValueGCodes::CodesOf(const ModalState& m)
     Pick(s, m.plane == 0 ? 0 : (m.plane == 2 ? 2 : 1), { "G17", "G19", "G18" });
     Pick(s, m.units, { "G21", "G20" });
     Pick(s, m.toolCompMode, { "G40", "G41", "G42" });
+    switch (m.toolOffsetMode)
+    {
+        case 430: s << "G43 "; break;
+        case 431: s << "G43.1 "; break;
+        case 440: s << "G44 "; break;
+        case 441: s << "G44.1 "; break;
+        case 490: s << "G49 "; break;
+        default: break;
+    }
     if (m.coordSystem >= 1 && m.coordSystem <= 6) s << "G" << (53 + m.coordSystem) << " ";
     else s << "G59 P" << m.coordSystem << " ";
     Pick(s, m.blendMode, { "G64", "G61" });

@@ -45,6 +45,7 @@ void ModalState::Reset(const InterpSettings& s)
     workOffsetUnreadable = 0;
     workOffsetUnreadableLine = 0;
     toolOffset.Clear();
+    toolOffsetMode = 490;
     latheMode = 0;
     axisOffset.Clear();
     scaleCentre = Point3{ 0.0, 0.0, 0.0 };

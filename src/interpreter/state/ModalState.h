@@ -57,6 +57,7 @@ struct ModalState
     unsigned workOffsetUnreadable;
     int workOffsetUnreadableLine;
     AxisVec toolOffset;         // G43/G44
+    int toolOffsetMode;         // the group's code times ten: 430, 431, 440, 441, 490 (G49)
     int latheMode;              // 0 radius (G8), else diameter (G7)
     AxisVec axisOffset;         // G52
     Point3 scaleCentre;

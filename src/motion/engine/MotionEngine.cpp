@@ -274,6 +274,8 @@ void MotionEngine::run()
         // controller's own input), the jog it ended is over.
         if (jogBits.load() != 0 && GetCtrl() >= MotionCmd::CtrlStopHardBegin)
             DropJogForStop();
+        if (GetCtrl() >= MotionCmd::CtrlStopHardBegin)
+            ClearOutputsAfterHardStop();
         if (! CheckConnection())
             IdleTurn();
         else
@@ -302,6 +304,20 @@ void MotionEngine::PublishModal()
     std::lock_guard<std::mutex> g(modalLock);
     std::memcpy(&modalCopy, &modalSeen, sizeof(ModalState));
     modalKnown = true;
+}
+
+void MotionEngine::ClearOutputsAfterHardStop()
+{
+    Interpreter::InterpCls* in = Interpreter::InterpreterInstance;
+    if (in == nullptr)
+        return;
+    ModalState& m = in->state.modal;
+    if (m.spindle == 0 && m.mist == 0 && m.flood == 0)
+        return;
+    m.spindle = 0;
+    m.mist = 0;
+    m.flood = 0;
+    PublishModal();
 }
 
 bool MotionEngine::GetModalState(ModalState& out) const

@@ -246,6 +246,9 @@ private:
     /// Copies the interpreter's modal state for GetModalState when it
     /// changed: the engine thread, or the constructing thread before it runs.
     void PublishModal();
+    /// A hard stop has stopped the spindle and the coolant: the modal state
+    /// the interpreter and the displays go by says so. Engine thread.
+    void ClearOutputsAfterHardStop();
     mutable std::mutex modalLock;
     ModalState modalCopy {};                          ///< guarded by modalLock
     bool modalKnown = false;                          ///< guarded by modalLock

@@ -13,6 +13,8 @@
 #include "gui/MainForm.h"
 #include "gui/GuiInstances.h"
 #include "gui/MyDocumentWindow.h"
+#include "gui/layout/Layout_Main.h"
+#include "gui/toolbars/MyToolbarItemFactory.h"
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/store/LineListCls.h"
 #include "preview/GCode_Loader.h"
@@ -285,6 +287,73 @@ protected:
         Pump(50);
     }
 
+    /// The button of command `commandId` on toolbar `bar` of the main form
+    /// (0 top, 1 left, 2 bottom, 3 right); null when it has none.
+    static juce::Component* ToolbarButton(int bar, int commandId);
+
+    /// Text typed into `target`'s window with the keyboard focus on `target`,
+    /// a key at a time, then Return.
+    static void TypeLine(juce::Component& target, const juce::String& text)
+    {
+        target.grabKeyboardFocus();
+        juce::ComponentPeer* peer = target.getPeer();
+        ASSERT_NE(peer, nullptr) << "not on screen";
+        for (const juce::juce_wchar c : text)
+        {
+            peer->handleKeyPress(juce::KeyPress((int) c, juce::ModifierKeys(), c));
+            Pump(10);
+        }
+        if (auto* editor = dynamic_cast<juce::TextEditor*>(&target))
+            ASSERT_EQ(editor->getText(), text) << "the keys went elsewhere";
+        peer->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
+        Pump(50);
+    }
+
+    /// The menu entry's release of the emergency stop, past the double-click
+    /// time of its engage (a release within it is taken for the second click
+    /// of a double click, and ignored).
+    static void ReleaseEmergencyStop()
+    {
+        Pump(juce::MouseEvent::getDoubleClickTimeout() + 50);
+        CommandInstance->ExecuteCommand(Command::IdEmergencyStop, nullptr, 0);
+    }
+
+    /// Clicks the button of the open message box that reads `text`.
+    static void ClickAlertButton(const juce::String& text)
+    {
+        juce::AlertWindow* alert = OpenAlert();
+        ASSERT_NE(alert, nullptr) << "no message box";
+        for (juce::Component* child : alert->getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*>(child); button != nullptr && button->getButtonText() == text)
+            {
+                ClickCentre(*button);
+                return;
+            }
+        FAIL() << "no button " << text << " on the message box " << alert->getName();
+    }
+
+    /// Writes `text` as file `name` of the test's folder and opens it as
+    /// OpenSample does.
+    void OpenProgram(const char* name, const char* text)
+    {
+        const juce::File file = dir.getChildFile(name);
+        ASSERT_TRUE(file.replaceWithText(text));
+        ASSERT_TRUE(PumpUntil([] { return Command::IsControllerReady() && !Command::IsMachineBusy(); }));
+        Cmd().Files().OpenFile(file);
+        ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->IsLoaded(); })) << "no preview";
+        ASSERT_TRUE(PumpUntil([] { return !MainFormInstance->IsBusy(); }));
+        Pump(50);
+    }
+
+    /// Clicks the toolbar button of `commandId` once its command is on.
+    static void ClickToolbarButton(int bar, int commandId)
+    {
+        juce::Component* button = ToolbarButton(bar, commandId);
+        ASSERT_NE(button, nullptr) << "no button for " << commandId;
+        ASSERT_TRUE(PumpUntil([button] { return button->isEnabled(); }, 5000)) << "command " << commandId << " stays off";
+        ClickCentre(*button);
+    }
+
     static void Shot(const char* name)
     {
         const char* shots = std::getenv("VT_SHOT_DIR");
@@ -294,3 +363,12 @@ protected:
         EXPECT_EQ(std::system(command.toRawUTF8()), 0);
     }
 };
+
+inline juce::Component* AppWindowTest::ToolbarButton(int bar, int commandId)
+{
+    juce::Toolbar* toolbar = MainFormInstance->GetLayoutMain().GetToolbar(bar);
+    if (toolbar == nullptr) return nullptr;
+    for (int i = 0; i < toolbar->getNumItems(); ++i)
+        if (MyToolbarItemFactory::CommandOf(toolbar->getItemId(i)) == commandId) return toolbar->getItemComponent(i);
+    return nullptr;
+}

@@ -243,7 +243,7 @@ TEST_F(DialogHostApp, TheToolTableRefusesToWriteWhileAProgramRunsAndKeepsItsEdit
 
     Cmd().ExecuteCommand(Command::IdEmergencyStop, nullptr, 1);
     ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() == 0; }, 5000));
-    Cmd().ExecuteCommand(Command::IdEmergencyStop, nullptr, 0);
+    ReleaseEmergencyStop();
     ASSERT_TRUE(PumpUntil([] { return !Command::IsMachineBusy(); }, 5000));
     form->buttonClicked(&form->GetAcceptButton());
     EXPECT_TRUE(form->GetLastMessage().isEmpty()) << form->GetLastMessage();

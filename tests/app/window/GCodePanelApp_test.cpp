@@ -100,7 +100,7 @@ TEST_F(GCodePanelApp, KeysInTheLineListReachTheMainWindow)
         << "the pause key did not reach the main window";
     Cmd().ExecuteCommand(227, nullptr, 1);
     ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() == 0; }, 5000));
-    Cmd().ExecuteCommand(227, nullptr, 0);
+    ReleaseEmergencyStop();
     ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetCtrl() == 0; }, 3000)) << "the e-stop stays";
 
     // Up and Down stay with the list.

@@ -176,7 +176,7 @@ TEST_F(LeftColumn, PositionEntryIsRefusedWhileAProgramRuns)
     EXPECT_EQ(editor->GetCaptionText(), "Not while the machine runs");
     Cmd().ExecuteCommand(227, nullptr, 1);
     ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() == 0; }, 5000));
-    Cmd().ExecuteCommand(227, nullptr, 0);
+    ReleaseEmergencyStop();
     EXPECT_TRUE(std::isnan(before) || work.GetValue() != 5.0) << "the refused value was not applied";
     editor->Close();
 }

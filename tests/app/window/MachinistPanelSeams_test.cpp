@@ -261,7 +261,7 @@ TEST_F(MachinistPanelSeams, EmergencyStopKeyInADialogWhileJoggingStopsAndCancels
         last = now;
         return still;
     }, 5000));
-    Cmd().ExecuteCommand(Command::IdEmergencyStop, nullptr, 0);
+    ReleaseEmergencyStop();
     EXPECT_TRUE(PumpUntil([] { return Ctrl() == 0; }, 3000));
 }
 

@@ -176,7 +176,7 @@ TEST_F(MainRoad, PauseResumeAndEmergencyStopFromTheCommands)
     Cmd().RefreshAll();
     EXPECT_TRUE(Cmd().GetItem(227)->ticked);
     EXPECT_FALSE(Enabled(228)) << "no start while the e-stop holds";
-    Cmd().ExecuteCommand(227, nullptr, 0);
+    ReleaseEmergencyStop();
     ASSERT_TRUE(PumpUntil([] { return Ctrl() == 0; }, 3000)) << "the menu entry releases the e-stop";
 }
 
@@ -206,7 +206,7 @@ TEST_F(MainRoad, EmergencyStopActsWhileADialogIsOpen)
     EXPECT_TRUE(safe != nullptr) << "the key went to the e-stop, not to the dialog";
 
     // Pipe "estop" while the dialog is open: posted, and run by the message loop.
-    Cmd().ExecuteCommand(227, nullptr, 0);
+    ReleaseEmergencyStop();
     ASSERT_TRUE(PumpUntil([] { return Ctrl() == 0; }, 3000));
     Cmd().Pipe().ProcessCommandLine("estop", false);
     ASSERT_TRUE(PumpUntil([] { return Ctrl() >= MotionCmd::CtrlStopHardBegin; }, 3000));

@@ -81,6 +81,7 @@ int FlowExec::StartLineCatchUp()
     m.selectedTool = computed.selectedTool;
     m.workOffset = computed.workOffset;
     m.toolOffset = computed.toolOffset;
+    m.toolOffsetMode = computed.toolOffsetMode;
     m.home1 = computed.home1;
     m.home2 = computed.home2;
     m.motionMode = computed.motionMode;

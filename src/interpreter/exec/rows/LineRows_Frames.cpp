@@ -228,6 +228,9 @@ int LineRows::ExecToolOffsetRow()
         default: return Fail("Unexpected");
     }
     if (const int rc = Run(c)) return rc;
+    // The offsets alone cannot say which code is in force (a tool of length
+    // 0 under G43 looks like G49); the active-code display needs the code.
+    state.modal.toolOffsetMode = slot;
     Clear(b, slot == 431 || slot == 441 ? axisLetters : "H");
     slot = -1;
     return 0;
