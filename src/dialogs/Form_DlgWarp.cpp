@@ -145,7 +145,7 @@ juce::String Form_DlgWarp::LoadReport(const juce::File& file, bool readable) con
     if (complete && report.points >= minimumPoints) return {};
     juce::String text = Tr("Points read") + ": " + juce::String(report.points) + " (" + file.getFileName() + ")";
     if (report.unreadable > 0)
-        text << "\n" << Tr("Lines that are no grid point (X.. Y.. Z.. a line) were not read") << ": "
+        text << "\n" << Tr("Lines that hold no point (X.. Y.. Z..) were not read") << ": "
              << report.unreadable << " (" << Tr("line") << " " << report.firstUnreadable << ": "
              << report.firstUnreadableText.quoted() << ")";
     if (report.outOfRange > 0)
