@@ -70,8 +70,10 @@ void FirmwareUpdate::run()
         const std::lock_guard<std::mutex> l(startLock);
         callback = storedCallback;
     }
+    // The callback deletes the update: it gets copies of the result, never
+    // references into the object it is about to free.
     if (callback != nullptr)
-        juce::MessageManager::callAsync([callback, self = this] { callback(self->success, self->text, self); });
+        juce::MessageManager::callAsync([callback, ok = success, result = text, self = this] { callback(ok, result, self); });
 }
 
 void FirmwareUpdate::Progress(double fraction) const

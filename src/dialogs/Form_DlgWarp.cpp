@@ -68,7 +68,7 @@ Form_DlgWarp::Form_DlgWarp()
     y += 24 + rowGap;
     ShowEnableCaption();
     AddButtonRow(180, 260, false, 300);
-    countLabel.setText(Tr("DlgWarp/Count") + ": " + juce::String(getNumRows()), juce::dontSendNotification);
+    ShowCount();
 }
 
 Form_DlgWarp::~Form_DlgWarp()
@@ -80,7 +80,7 @@ Form_DlgWarp::GridLine Form_DlgWarp::ParseLine(const std::string& line, AxisVec&
 {
     if (line.empty() || line[0] == '\n' || line[0] == '\r' || line[0] == '/' || line[0] == ';') return GridLine::none;
     point.Clear();
-    bool any = false, finite = true;
+    bool any = false, finite = true, words = false, garbled = false;
     size_t i = 0;
     while (i < line.size())
     {
@@ -88,36 +88,81 @@ Form_DlgWarp::GridLine Form_DlgWarp::ParseLine(const std::string& line, AxisVec&
         const size_t start = i;
         while (i < line.size() && line[i] != ' ') ++i;
         if (i == start) break;
-        const std::string word = line.substr(start, i - start);
+        std::string word = line.substr(start, i - start);
+        while (!word.empty() && (word.back() == '\r' || word.back() == '\n')) word.pop_back();
+        if (word.empty()) continue;
+        words = true;
         const int a = Axis::LetterToIndex(static_cast<char>(std::toupper(static_cast<unsigned char>(word[0]))));
         if (a < 0) continue;
-        point.axis[a] = std::strtod(word.c_str() + 1, nullptr);
-        finite = finite && std::isfinite(point.axis[a]);
+        const char* number = word.c_str() + 1;
+        char* end = nullptr;
+        const double value = std::strtod(number, &end);
+        // A letter without a number ("x" of a column heading, a remark) is
+        // no axis word; a number run into more text ("X10,Y20", a tab) would
+        // be read as half a point, so the line is not read at all.
+        if (end == number) continue;
+        if (*end != 0) garbled = true;
+        point.axis[a] = value;
+        finite = finite && std::isfinite(value);
         any = true;
     }
-    return !any ? GridLine::none : finite ? GridLine::point : GridLine::outOfRange;
+    if (!words) return GridLine::none;
+    if (garbled || !any) return GridLine::unreadable;
+    return finite ? GridLine::point : GridLine::outOfRange;
 }
 
 bool Form_DlgWarp::LoadGrid(const juce::File& file)
 {
-    skippedLines = firstSkippedLine = 0;
+    report = {};
     ProgramTransform* t = TransformAccess::Transform();
     if (t == nullptr) return false;
     t->BeginWarp();
     juce::StringArray lines;
-    const bool readable = file.existsAsFile();
+    const bool readable = file.existsAsFile() && file.hasReadAccess();
     if (readable) file.readLines(lines);
     for (int k = 0; k < lines.size(); ++k)
     {
         AxisVec p;
         const GridLine read = ParseLine(lines[k].toStdString(), p);
         if (read == GridLine::point) t->AddWarpPoint(p);
-        if (read != GridLine::outOfRange) continue;
-        if (skippedLines++ == 0) firstSkippedLine = k + 1;
+        if (read == GridLine::outOfRange && report.outOfRange++ == 0) report.firstOutOfRange = k + 1;
+        if (read == GridLine::unreadable && report.unreadable++ == 0)
+        {
+            report.firstUnreadable = k + 1;
+            report.firstUnreadableText = lines[k].substring(0, 60);
+        }
     }
+    report.points = getNumRows();
     Refresh();
-    countLabel.setText("Count: " + juce::String(getNumRows()), juce::dontSendNotification);
+    ShowCount();
     return readable;
+}
+
+juce::String Form_DlgWarp::LoadReport(const juce::File& file, bool readable) const
+{
+    if (!readable) return Tr("The file could not be read") + ": " + file.getFullPathName();
+    const bool complete = report.unreadable == 0 && report.outOfRange == 0;
+    if (complete && report.points >= minimumPoints) return {};
+    juce::String text = Tr("Points read") + ": " + juce::String(report.points) + " (" + file.getFileName() + ")";
+    if (report.unreadable > 0)
+        text << "\n" << Tr("Lines that hold no point (X.. Y.. Z..) were not read") << ": "
+             << report.unreadable << " (" << Tr("line") << " " << report.firstUnreadable << ": "
+             << report.firstUnreadableText.quoted() << ")";
+    if (report.outOfRange > 0)
+        text << "\n" << Tr("Points with a number out of range were skipped") << ": " << report.outOfRange << " ("
+             << Tr("line") << " " << report.firstOutOfRange << ")";
+    if (report.points < minimumPoints)
+        text << "\n" << Tr("A grid needs at least 3 points: the warp does nothing until one is loaded.");
+    return text;
+}
+
+void Form_DlgWarp::ShowCount()
+{
+    // A switched-on warp without a grid changes nothing: the label says so
+    // beside a button that reads "Disable".
+    const bool idle = getNumRows() < minimumPoints && TransformAccess::IsOn(TransformAccess::Switch::Warp);
+    countLabel.setText("Count: " + juce::String(getNumRows()) + (idle ? " (" + Tr("inactive") + ")" : juce::String()),
+                       juce::dontSendNotification);
 }
 
 int Form_DlgWarp::getNumRows()
@@ -160,19 +205,28 @@ void Form_DlgWarp::ShowEnableCaption()
                                                                                      : Tr("DlgWarp/Enable"));
 }
 
+void Form_DlgWarp::LoadAndReport(const juce::File& file)
+{
+    const bool readable = LoadGrid(file);
+    const juce::String text = LoadReport(file, readable);
+    if (text.isNotEmpty())
+        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, getName(), text, Tr("OK"), this);
+}
+
 void Form_DlgWarp::OtherButtonClicked(juce::Button* button)
 {
     if (button == enableButton)
     {
         TransformAccess::ToggleModal(TransformAccess::Switch::Warp);
         ShowEnableCaption();
+        ShowCount();
         ReloadPreview();
     }
     else if (button == resetButton)
     {
         if (ProgramTransform* t = TransformAccess::Transform()) t->BeginWarp();
         Refresh();
-        countLabel.setText("Count: " + juce::String(getNumRows()), juce::dontSendNotification);
+        ShowCount();
     }
     else if (button == loadButton)
     {
@@ -181,17 +235,7 @@ void Form_DlgWarp::OtherButtonClicked(juce::Button* button)
         juce::Component::SafePointer<Form_DlgWarp> self(this);
         chooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                              [self](const juce::FileChooser& fc) {
-                                 if (self == nullptr || fc.getResult() == juce::File()) return;
-                                 if (!self->LoadGrid(fc.getResult()))
-                                     juce::AlertWindow::showMessageBoxAsync(
-                                         juce::MessageBoxIconType::WarningIcon, self->getName(),
-                                         Tr("The file could not be read") + ": " + fc.getResult().getFullPathName());
-                                 else if (self->GetSkippedLines() > 0)
-                                     juce::AlertWindow::showMessageBoxAsync(
-                                         juce::MessageBoxIconType::WarningIcon, self->getName(),
-                                         Tr("Points with a number out of range were skipped") + ": "
-                                             + juce::String(self->GetSkippedLines()) + " (" + Tr("line") + " "
-                                             + juce::String(self->GetFirstSkippedLine()) + ")");
+                                 if (self != nullptr && fc.getResult() != juce::File()) self->LoadAndReport(fc.getResult());
                              });
     }
 }

@@ -64,6 +64,7 @@ bool Form_Editor::Update()
     // document keeps the text so nothing the user typed is lost.
     const bool taken = text.isEmpty() || store->GetLineCount() > 0;
     if (taken && fileName.isNotEmpty()) store->SetFileName(fileName.toWideCharPointer());
+    if (taken) document.setSavePoint();
     return taken;
 }
 
@@ -75,7 +76,46 @@ juce::String Form_Editor::Verify(bool show)
     if (show && message.isNotEmpty())
         juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, Tr("Error in G-Code"), message,
                                                Tr("OK"), this);
+    else if (show)
+        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::InfoIcon, Tr("Verify"),
+                                               Tr("The G-code has no errors."), Tr("OK"), this);
     return message;
+}
+
+bool Form_Editor::ReadyToClose()
+{
+    if (!HasUnappliedEdits()) return true;
+    juce::Component::SafePointer<Form_Editor> self(this);
+    juce::AlertWindow::showYesNoCancelBox(
+        juce::MessageBoxIconType::QuestionIcon, Tr("G-Code Editor"),
+        Tr("The edited program has not been applied with Update. Apply it to the loaded program, discard the edits, "
+           "or go on editing?"),
+        Tr("Apply"), Tr("Discard"), Tr("Cancel"), this,
+        juce::ModalCallbackFunction::create([self](int answer) {
+            if (self != nullptr) self->OnCloseAnswer(answer);
+        }));
+    return false;
+}
+
+void Form_Editor::OnCloseAnswer(int answer)
+{
+    // The framework numbers the buttons 1, 2 and 0 (the last one).
+    if (answer == 0) return;
+    if (answer == 1 && !Update())
+    {
+        juce::AlertWindow::showMessageBoxAsync(
+            juce::MessageBoxIconType::WarningIcon, Tr("G-Code Editor"),
+            Tr("The program could not take the text now (the machine is busy or the text was refused); "
+               "the editor stays open with it."),
+            Tr("OK"), this);
+        return;
+    }
+    CloseWindow();
+}
+
+void Form_Editor::CloseWindow()
+{
+    if (auto* window = findParentComponentOfClass<MyDocumentWindow>()) window->CloseWithResult(0);
 }
 
 void Form_Editor::OnButtonClicked(MyBaseComp* sender)

@@ -11,11 +11,12 @@
 // through a temporary file that replaces the old one only when complete).
 //
 // Threads: message thread only (the tokeniser shares its line state).
+#include "gui/MyDocumentWindow.h"
 #include "gui/gcodelist/GCodeTokeniser.h"
 #include "settings/widgets/MyButton.h"
 #include <juce_gui_extra/juce_gui_extra.h>
 
-class Form_Editor : public juce::Component, public MyBaseComp::Listener
+class Form_Editor : public juce::Component, public MyBaseComp::Listener, public ClosingGuard
 {
 public:
     Form_Editor();
@@ -27,9 +28,15 @@ public:
     /// Hands the text to the program-replacing command; nothing while the
     /// machine is busy. True when the store now holds the text.
     bool Update();
-    /// The syntax check's message for the text (empty: correct); shown in a
-    /// warning box when `show` and not empty.
+    /// The syntax check's message for the text (empty: correct); shown when
+    /// `show`: the error in a warning box, a correct text in an information box.
     juce::String Verify(bool show);
+    /// Whether the document holds edits that Update has not taken over.
+    bool HasUnappliedEdits() const { return document.hasChangedSinceSavePoint(); }
+    /// The close button: with edits not taken over, asks to apply them,
+    /// discard them or go on editing, and closes the window after the first
+    /// two (Apply only when the program took the text).
+    bool ReadyToClose() override;
 
     void OnButtonClicked(MyBaseComp* sender) override;
     void resized() override;
@@ -38,6 +45,9 @@ public:
     const juce::String& GetFileName() const { return fileName; }
 
 private:
+    void OnCloseAnswer(int answer);
+    void CloseWindow();
+
     MyButton updateButton, verifyButton;
     juce::CodeDocument document;
     GCodeTokeniser tokeniser;

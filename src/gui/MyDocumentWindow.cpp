@@ -96,6 +96,8 @@ void MyDocumentWindow::CloseWithResult(int result)
 
 void MyDocumentWindow::closeButtonPressed()
 {
+    if (auto* guard = dynamic_cast<ClosingGuard*>(content))
+        if (!guard->ReadyToClose()) return;
     CloseWithResult(0);
 }
 

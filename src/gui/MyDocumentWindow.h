@@ -18,6 +18,17 @@
 
 class MainForm;
 
+/// A window's content that holds work of its own (an editor's text): the
+/// window's close button asks it first.
+class ClosingGuard
+{
+public:
+    virtual ~ClosingGuard() = default;
+    /// True: the window closes now. False: it stays; the content may ask the
+    /// user and close the window itself later (CloseWithResult).
+    virtual bool ReadyToClose() = 0;
+};
+
 class MyDocumentWindow : public juce::DocumentWindow, private juce::KeyListener, private juce::FocusChangeListener
 {
 public:

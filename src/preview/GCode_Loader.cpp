@@ -113,10 +113,12 @@ void GCode_Loader::Clear()
     {
         const juce::ScopedWriteLock sl(program->GetLock());
         loaded = false;
+        failed = false;
     }
     else
     {
         loaded = false;
+        failed = false;
     }
     processedLines = 0;
     ResetTotals();

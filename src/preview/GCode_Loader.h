@@ -89,6 +89,14 @@ public:
     int GetProcessedLines() const { return processedLines.load(); }
     /// Message of the last failed build.
     juce::String GetErrorText() const;
+    /// Whether the last build stopped at an error (not cancelled): the store
+    /// still holds the program's text, indexed, for the line list to show.
+    /// Cleared, with the loaded flag, under the store's lock as writer.
+    bool HasFailed() const { return failed.load(); }
+    /// The row of the program the last build stopped at; -1 when it did not
+    /// fail on a line of the program itself (a subroutine file's line, an
+    /// empty program).
+    int GetErrorRow() const { return HasFailed() ? errorRow.load() : -1; }
 
     // ---- vertices (hold GetLock: readers as reader, the renderer as writer)
     juce::ReadWriteLock& GetLock() { return lock; }
@@ -177,6 +185,8 @@ private:
     mutable std::mutex totalsLock;
     Totals totals;       // published; guarded by totalsLock
     std::atomic<bool> loaded{ false };
+    std::atomic<bool> failed{ false };
+    std::atomic<int> errorRow{ -1 };   // meaningful while failed
     juce::String errorText;   // guarded by totalsLock
 
     // Builder thread only; set before the vertex thread starts.

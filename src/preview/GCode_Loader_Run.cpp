@@ -55,7 +55,11 @@ void GCode_Loader::run()
     {
         const juce::ScopedWriteLock sl(runProgram->GetLock());
         loaded = false;
+        failed = false;
     }
+    else
+        failed = false;
+    errorRow = -1;
     acc.Reset(true);
     {
         const std::lock_guard<std::mutex> g(totalsLock);
@@ -188,6 +192,9 @@ GCode_Loader::RunEnd GCode_Loader::Finish(Interpreter::InterpCls& interp, int rc
     }
     if (interp.HasError())
     {
+        // A line of a subroutine file is no row of the program.
+        const InterpError& e = interp.error;
+        errorRow = e.textName.empty() && e.lineNumber < runLineCount ? e.lineNumber : -1;
         const std::lock_guard<std::mutex> g(totalsLock);
         errorText = interp.GetErrorText();
         return RunEnd::Failure;
@@ -243,11 +250,13 @@ void GCode_Loader::Publish(RunEnd end)
         toolpathCleared = true;
     }
     // The program text stays: it may exist nowhere else (editor, pasted or
-    // piped text). Without the loaded flag nobody shows or runs it.
+    // piped text). Without the loaded flag nobody runs it; after an error the
+    // line list still shows it, with the line that failed.
     if (runProgram != nullptr)
     {
         const juce::ScopedWriteLock sl(runProgram->GetLock());
         loaded = false;
+        failed = !cancel;
     }
     processedLines = 0;
     juce::String text;

@@ -268,7 +268,7 @@ TEST_F(FileCommands, AcceptedSettingsAreAppliedOnlyWhenTheEngineTakesThem)
     ASSERT_TRUE(command->Settings().AcceptSettings(edited));
     EXPECT_EQ(SettingsDataInstance.displayRefresh, 444);
     EXPECT_EQ(store.getIntValue("displayRefresh"), 444) << "saved";
-    EXPECT_EQ(Interpreter::ProgramStoreInstance->GetLineCount(), 0) << "the program is closed";
+    EXPECT_EQ(Interpreter::ProgramStoreInstance->GetLineCount(), 1) << "the program stays loaded";
     EXPECT_DOUBLE_EQ(Interpreter::InterpreterInstance->GetState().globals.GetValue("_home1_x"), 4.5)
         << "the interpreter environment is reloaded from the profile";
     EXPECT_EQ(window.applied, std::vector<bool>({ true })) << "a new axes colour rebuilds the scene";

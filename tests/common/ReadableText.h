@@ -6,7 +6,9 @@
 // forms under light and dark colour sets.
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <cmath>
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace ReadableText
@@ -83,6 +85,67 @@ inline std::vector<Problem> Check(juce::Component& root, std::vector<juce::Colou
         for (auto* child : c.getChildren()) walk(*child, under);
     };
     walk(root, std::move(backs));
+    return problems;
+}
+
+/// Relative luminance of a colour (sRGB), 0 for black to 1 for white.
+inline double Luminance(juce::Colour c)
+{
+    auto channel = [](juce::uint8 v) {
+        const double x = v / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.getRed()) + 0.7152 * channel(c.getGreen()) + 0.0722 * channel(c.getBlue());
+}
+
+/// The contrast ratio of two colours, 1 (same) to 21 (black on white).
+inline double ContrastRatio(juce::Colour a, juce::Colour b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+/// Ink against paper as drawn: in `area` of `image` the most frequent colour
+/// is taken for the background, and the contrast ratio of the pixel that
+/// stands out most from it is returned (1 when nothing is drawn on it).
+/// Needs no knowledge of who chose which colour: what the eye gets is judged.
+inline double InkContrast(const juce::Image& image, juce::Rectangle<int> area)
+{
+    area = area.getIntersection(image.getBounds());
+    std::map<juce::uint32, int> counts;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x) ++counts[image.getPixelAt(x, y).getARGB()];
+    if (counts.empty()) return 1.0;
+    auto paper = counts.begin();
+    for (auto c = counts.begin(); c != counts.end(); ++c)
+        if (c->second > paper->second) paper = c;
+    double most = 1.0;
+    for (const auto& c : counts) most = std::max(most, ContrastRatio(juce::Colour(c.first), juce::Colour(paper->first)));
+    return most;
+}
+
+/// Every visible label and text editor with text under `root`, drawn as the
+/// window draws it (look and feel, backgrounds, parents): the ones whose ink
+/// stands out from what it is drawn on by less than the contrast ratio
+/// `minimum` (3: what large text and controls need to be read).
+inline std::vector<juce::String> CheckDrawn(juce::Component& root, double minimum = 3.0)
+{
+    const juce::Image image = root.createComponentSnapshot(root.getLocalBounds(), true, 1.0f);
+    std::vector<juce::String> problems;
+    std::function<void(juce::Component&)> walk = [&](juce::Component& c) {
+        if (!c.isVisible()) return;
+        juce::String text;
+        if (auto* label = dynamic_cast<juce::Label*>(&c)) text = label->getText();
+        else if (auto* editor = dynamic_cast<juce::TextEditor*>(&c)) text = editor->getText();
+        if (text.trim().isNotEmpty())
+        {
+            const double contrast = InkContrast(image, root.getLocalArea(&c, c.getLocalBounds()));
+            if (contrast < minimum) problems.push_back(text.substring(0, 40) + ": " + juce::String(contrast, 2));
+            return;
+        }
+        for (auto* child : c.getChildren()) walk(*child);
+    };
+    walk(root);
     return problems;
 }
 }

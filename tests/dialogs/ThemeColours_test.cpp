@@ -1,6 +1,7 @@
-// Every dialog's texts take the theme's colours: under a light and a dark
-// custom colour set each caption, heading, unit and check box text stands out
-// from the window background it lies on (theme role 16).
+// Every dialog's texts take the theme's colours: under the dark, medium and
+// light sets and a light and a dark custom one each caption, heading, unit
+// and check box text stands out from the window background it lies on
+// (theme role 16).
 #include "DialogTestSupport.h"
 #include "ReadableText.h"
 #include "core/ThemeColourTable.h"
@@ -77,14 +78,17 @@ TEST_F(DialogColours, EveryTextReadsOnLightAndDarkCustomColours)
         { "controller", [] { return std::make_unique<Form_ControllerParams>(); } },
         { "log", [] { return std::make_unique<Form_Log>(juce::StringArray{ "a log line" }); } },
     };
-    for (uint32_t base : { 0xFFE6E2D6u, 0xFF1C2630u })
+    // The three fixed sets (dark, medium, light) and a light and a dark custom one.
+    struct Set { int set; uint32_t base; };
+    for (const Set s : { Set { 0, 0 }, Set { 1, 0 }, Set { 2, 0 }, Set { 3, 0xFFE6E2D6u }, Set { 3, 0xFF1C2630u } })
     {
-        SettingsDataInstance.displayColorSet = 3;
-        SettingsDataInstance.displayColorCustom = base;
-        ThemeColourTable::BuildFromBaseColour(3, juce::Colour(base));
+        SettingsDataInstance.displayColorSet = s.set;
+        SettingsDataInstance.displayColorCustom = s.base;
+        if (s.set == 3) ThemeColourTable::BuildFromBaseColour(3, juce::Colour(s.base));
         for (const auto& d : dialogs)
         {
-            SCOPED_TRACE(juce::String(d.first) + " on " + juce::Colour(base).toDisplayString(false));
+            SCOPED_TRACE(juce::String(d.first) + " on set " + juce::String(s.set) + " "
+                         + juce::Colour(s.base).toDisplayString(false));
             auto form = d.second();
             for (const auto& p : ReadableText::Check(*form, { ThemeColourTable::Current(16) }))
                 ADD_FAILURE() << p.what << ": " << p.text.toDisplayString(true) << " on " << p.back.toDisplayString(true);

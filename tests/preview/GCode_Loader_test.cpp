@@ -100,11 +100,25 @@ TEST_F(PreviewFixture, ErrorNamesTheLineAndKeepsTheProgramText)
     const std::string& last = m.back();
     ASSERT_EQ(last.rfind("s2:", 0), 0u) << last;
     EXPECT_NE(last.find("\n\nLine (12):\nG1 X1 Q"), std::string::npos) << last;
-    // The text may exist nowhere else (editor, pipe, paste): it stays.
+    // The text may exist nowhere else (editor, pipe, paste): it stays, and
+    // the line list shows it with the row that failed.
     EXPECT_EQ(program.GetLineCount(), 12);
-    const juce::ScopedReadLock sl(loader.GetLock());
-    EXPECT_EQ(loader.GetVertexCount(), 0);
-    EXPECT_TRUE(loader.toolpathCleared);
+    EXPECT_TRUE(loader.HasFailed());
+    EXPECT_EQ(loader.GetErrorRow(), 11);
+    {
+        const juce::ScopedReadLock sl(loader.GetLock());
+        EXPECT_EQ(loader.GetVertexCount(), 0);
+        EXPECT_TRUE(loader.toolpathCleared);
+    }
+    // A build that succeeds, or a clear, leaves no failure behind.
+    Build("G1 X1 F100\n");
+    EXPECT_TRUE(loader.IsLoaded());
+    EXPECT_FALSE(loader.HasFailed());
+    EXPECT_EQ(loader.GetErrorRow(), -1);
+    Build("G1 X1 Q\n");
+    EXPECT_EQ(loader.GetErrorRow(), 0);
+    loader.Clear();
+    EXPECT_FALSE(loader.HasFailed());
 }
 
 TEST_F(PreviewFixture, EmptyProgramIsAnError)
@@ -112,6 +126,7 @@ TEST_F(PreviewFixture, EmptyProgramIsAnError)
     Build("");
     EXPECT_FALSE(loader.IsLoaded());
     EXPECT_EQ(log.Take().back(), "s2:Program is empty");
+    EXPECT_EQ(loader.GetErrorRow(), -1) << "no line to mark";
 }
 
 TEST_F(PreviewFixture, RangesOfRepeatedAndNonMotionLines)
@@ -253,6 +268,7 @@ TEST_F(PreviewFixture, CancelEndsWithAbort)
     while (loader.GetProcessedLines() < 1000) std::this_thread::yield();
     EXPECT_TRUE(loader.Cancel());
     EXPECT_FALSE(loader.IsLoaded());
+    EXPECT_FALSE(loader.HasFailed()) << "a cancelled build is no error";
     EXPECT_EQ(log.Take().back(), "s3");
     EXPECT_EQ(program.GetLineCount(), 7);
 }

@@ -111,8 +111,10 @@ void ControllerHandlers::FirmwareUpdateStart()
     if (!FirmwareUpdate::Start(&ControllerHandlers::OnFirmwareUpdateDone, false) && window != nullptr) window->SetBusy(wasBusy);
 }
 
-void ControllerHandlers::OnFirmwareUpdateDone(bool success, const std::string& text, FirmwareUpdate* update)
+void ControllerHandlers::OnFirmwareUpdateDone(bool success, const std::string& result, FirmwareUpdate* update)
 {
+    // The text may live in the update object: taken before it goes.
+    const juce::String text = juce::String::fromUTF8(result.c_str());
     delete update;  // lets the next update start
     if (MainWindowControl* window = MainWindowControlInstance)
     {
@@ -121,7 +123,7 @@ void ControllerHandlers::OnFirmwareUpdateDone(bool success, const std::string& t
     }
     juce::AlertWindow::showMessageBoxAsync(success ? juce::MessageBoxIconType::InfoIcon
                                                    : juce::MessageBoxIconType::WarningIcon,
-                                           Tr("Firmware"), juce::String::fromUTF8(text.c_str()), Tr("OK"));
+                                           Tr("Firmware"), text, Tr("OK"));
     if (ControllerStateInstance != nullptr) ControllerStateInstance->OpenSaved();
 }
 

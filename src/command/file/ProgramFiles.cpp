@@ -86,3 +86,15 @@ void ProgramFiles::FileClose()
     Interpreter::ProgramStoreInstance->Clear();
     ClearPreview();
 }
+
+bool ProgramFiles::StopPreview()
+{
+    const Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
+    return ReleaseStore() && store != nullptr && store->GetLineCount() > 0;
+}
+
+void ProgramFiles::RebuildPreview()
+{
+    if (Command::IsMachineBusy()) return;
+    StartPreview();
+}

@@ -14,4 +14,10 @@ public:
     static void LoadProgramText(const juce::String& text);
     /// Empties the store and the preview ("File/Close").
     static void FileClose();
+    /// Stops a preview build before the settings it reads change; true when
+    /// the store holds a program whose preview is to be built again.
+    static bool StopPreview();
+    /// Builds the loaded program's preview anew from the store (nothing is
+    /// read from its file); nothing while the machine is busy.
+    static void RebuildPreview();
 };

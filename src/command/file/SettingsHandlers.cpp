@@ -137,8 +137,10 @@ bool SettingsHandlers::AcceptSettings(const SettingsData& edited)
     std::unique_ptr<juce::ScopedLock> hold;
     if (refreshLock != nullptr) hold = std::make_unique<juce::ScopedLock>(*refreshLock);
 
-    // The preview was built with the settings in force.
-    ProgramFiles::FileClose();
+    // The program stays loaded (it may exist nowhere but in the store: an
+    // import, pasted, piped or edited text); only its preview, built with the
+    // settings in force, is built again once the new ones are.
+    const bool rebuildPreview = ProgramFiles::StopPreview();
     const auto before = std::make_unique<SettingsData>(SettingsDataInstance);
     // Its own copy: the engine may run the change after the caller's copy is gone.
     if (!ChangeSettings([taken = std::make_shared<SettingsData>(edited)] {
@@ -149,6 +151,7 @@ bool SettingsHandlers::AcceptSettings(const SettingsData& edited)
                                   "Nothing was changed or saved; try again when it is at rest.";
         AppServices::LogAdd(text.toStdString(), false);
         Warn("Settings", text);
+        if (rebuildPreview) ProgramFiles::RebuildPreview();
         command.RefreshAll();
         return false;
     }
@@ -159,6 +162,7 @@ bool SettingsHandlers::AcceptSettings(const SettingsData& edited)
         Warn("Settings", text);
     }
     ApplyReplacedSettings(*before, true);
+    if (rebuildPreview) ProgramFiles::RebuildPreview();
     return true;
 }
 

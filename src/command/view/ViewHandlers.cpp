@@ -186,9 +186,10 @@ void ViewHandlers::ZoomPart()
     const AxisVec feedMin = loader->GetFeedMin(), feedMax = loader->GetFeedMax();
     const Point3 q = ViewOffset(*view, (feedMin.axis[0] + feedMax.axis[0]) / 2, (feedMin.axis[1] + feedMax.axis[1]) / 2,
                                 (feedMin.axis[2] + feedMax.axis[2]) / 2);
-    const AxisVec fileMin = loader->GetFileMin(), fileMax = loader->GetFileMax();
-    float t = (float) (2.0 * std::max(fileMax.axis[1] - fileMin.axis[1], fileMax.axis[0] - fileMin.axis[0]));
-    // A program without X or Y extent: the X travel instead.
+    // The part is what the program cuts: the rapids (the first one comes from
+    // wherever the machine stands) would shrink it to a speck.
+    float t = (float) (2.0 * std::max(feedMax.axis[1] - feedMin.axis[1], feedMax.axis[0] - feedMin.axis[0]));
+    // A program that cuts nothing in X or Y: the X travel instead.
     if (!(t >= 0.01f))
         t = 1.2f * (float) (SettingsDataInstance.motionLimitPos[0] - SettingsDataInstance.motionLimitNeg[0]);
     const double half = t >= 0.01f ? t * 0.5 : 25.0;

@@ -21,8 +21,8 @@ public:
     /// Pans to the machine position (the simulated tool's while its marker is
     /// shown) and zooms to about 33 units; nothing while it is not known.
     void ZoomPosition();
-    /// Pans to the middle of the program's feed moves and zooms to twice its
-    /// larger extent of X and Y.
+    /// Pans to the middle of the program's feed moves and zooms to twice the
+    /// larger of their X and Y extents (rapids are not part of the part).
     void ZoomPart();
     /// Toggles following the machine position; the view keeps its place on
     /// the screen as the centre changes.

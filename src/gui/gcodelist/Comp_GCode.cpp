@@ -68,7 +68,16 @@ int Comp_GCode::RowCount() const
 {
     const GCode_Loader* loader = GetLoader();
     const Interpreter::LineListCls* program = GetProgram();
-    return loader != nullptr && program != nullptr && loader->IsLoaded() ? program->GetLineCount() : 0;
+    // A program that stopped at an error is shown too: the operator finds
+    // the line that failed where the program is, not only in the editor.
+    const bool shown = loader != nullptr && (loader->IsLoaded() || loader->HasFailed());
+    return shown && program != nullptr ? program->GetLineCount() : 0;
+}
+
+int Comp_GCode::ErrorRow() const
+{
+    const GCode_Loader* loader = GetLoader();
+    return loader != nullptr && !loader->IsLoaded() ? loader->GetErrorRow() : -1;
 }
 
 juce::String Comp_GCode::RowText(int row) const
@@ -102,15 +111,20 @@ void Comp_GCode::RefreshLines()
         bookmarks.clear();
         bookmarkRows.clear();
     }
+    // Only a loaded preview has a path to walk.
+    const GCode_Loader* loader = GetLoader();
+    const bool walkable = n > 0 && loader != nullptr && loader->IsLoaded();
     juce::Slider& slider = sim.GetSlider();
     slider.setValue(0.0, juce::dontSendNotification);
-    slider.setRange(0.0, n > 0 ? 1.0 : 1e-6, 1e-6);
+    slider.setRange(0.0, walkable ? 1.0 : 1e-6, 1e-6);
     AxisVec none;
     SetSelectedPosition(none.SetAllNaN());
     if (PreviewMarkerView* view = PreviewMarkerViewInstance) view->InvalidateExtents();
     list.updateContent();
     if (n > 0) list.selectRow(0);
     list.deselectAllRows();
+    const int failedRow = ErrorRow();
+    if (failedRow >= 0 && failedRow < n) list.scrollToEnsureRowIsOnscreen(failedRow);
     list.repaint();
 }
 
@@ -119,6 +133,11 @@ void Comp_GCode::paintListBoxItem(int row, juce::Graphics& g, int width, int hei
     const float h = static_cast<float>(height);
     g.setColour(WithAlpha(IsBookmarked(row) ? 0xFFFF0000u : 0xFF808080u, 0.2f));
     g.fillRect(0.0f, 0.0f, numberColumnWidth, h);
+    if (row == ErrorRow())
+    {
+        g.setColour(WithAlpha(errorRowColour, 0.3f));
+        g.fillRect(0, 0, width, height);
+    }
     if (selected)
     {
         g.setColour(WithAlpha(0xFF0000FFu, 0.2f));

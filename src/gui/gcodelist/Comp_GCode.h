@@ -7,7 +7,8 @@
 // The list never copies the program: rows are read from the program store
 // while they are painted, and only visible rows are painted, so a program of
 // millions of lines scrolls as fast as a short one. Rows exist only while the
-// preview builder reports a finished load.
+// preview builder reports a finished load, or a build that stopped at an
+// error: its rows are shown with the failed line marked, nothing to walk.
 //
 // Coordinates: GetSelectedPosition is in program coordinates (what the "move
 // to selected line" commands and the system parameters use); the marker in
@@ -105,8 +106,13 @@ public:
 
     // ---- framework
     int getNumRows() override { return RowCount(); }
-    /// The store's line count while a preview is loaded, else 0.
+    /// The store's line count while a preview is loaded or after a build
+    /// that stopped at an error, else 0.
     int RowCount() const;
+    /// The row marked as the one the last build stopped at; -1 when none.
+    int ErrorRow() const;
+    /// Laid over the row of the error at 30 %.
+    static constexpr uint32_t errorRowColour = 0xFFFF0000u;
     void paintListBoxItem(int row, juce::Graphics& g, int width, int height, bool selected) override;
     void listBoxItemClicked(int row, const juce::MouseEvent& e) override;
     void listBoxItemDoubleClicked(int row, const juce::MouseEvent& e) override;

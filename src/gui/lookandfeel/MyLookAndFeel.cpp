@@ -48,6 +48,25 @@ void MyLookAndFeel::drawPopupMenuBackground(juce::Graphics& g, int width, int he
     g.drawRect(0, 0, width, height, 1);
 }
 
+void MyLookAndFeel::drawCallOutBoxBackground(juce::CallOutBox& box, juce::Graphics& g, const juce::Path& path,
+                                             juce::Image& cachedImage)
+{
+    // The framework's box is dark grey whatever the set: the light set's dark
+    // text vanished on it.
+    if (cachedImage.isNull())
+    {
+        cachedImage = juce::Image(juce::Image::ARGB, box.getWidth(), box.getHeight(), true);
+        juce::Graphics shadow(cachedImage);
+        juce::DropShadow(juce::Colours::black.withAlpha(0.7f), 8, { 0, 2 }).drawForPath(shadow, path);
+    }
+    g.setColour(juce::Colours::black);
+    g.drawImageAt(cachedImage, 0, 0);
+    g.setColour(Role(16));
+    g.fillPath(path);
+    g.setColour(Role(4).withAlpha(0.8f));
+    g.strokePath(path, juce::PathStrokeType(2.0f));
+}
+
 void MyLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
                                       bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
                                       const juce::String& text, const juce::String& shortcutKeyText,

@@ -17,6 +17,14 @@ juce::Font ValueFont()
 
 bool Evaluates() { return SettingsDataInstance.displayDoEval != 0; }
 
+// A red that reads on the box's background: dark on the light sets, light on
+// the dark ones.
+juce::Colour RefusalColour()
+{
+    return ThemeColourTable::Brightness(ThemeColourTable::Current(16)) > 128.0 ? juce::Colour(0xFFC00000u)
+                                                                                : juce::Colour(0xFFFF8080u);
+}
+
 // Removes the one `sign` that is not at the front: the first such from the
 // start, else the last from the end. Answers where it was, or -1.
 int DropInnerSign(juce::String& t, juce::juce_wchar sign)
@@ -112,7 +120,7 @@ void Comp_Panel_Editor::ShowRefusal(const juce::String& why)
 {
     refusing = true;
     caption.SetText(why);
-    caption.setColour(juce::Label::textColourId, juce::Colour(0xFFFF0000u));
+    caption.setColour(juce::Label::textColourId, RefusalColour());
 }
 
 void Comp_Panel_Editor::textEditorTextChanged(juce::TextEditor&)

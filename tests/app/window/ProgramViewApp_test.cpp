@@ -126,13 +126,13 @@ TEST_F(ProgramViewApp, ZoomPartFramesTheLoadedProgram)
     OpenSample("Bear.nc");
     Shot("loaded-before-zoom.png");
     EXPECT_EQ(Cmd().ExecuteCommand(162), 1);
-    const AxisVec lo = GCode_LoaderInstance->GetFileMin(), hi = GCode_LoaderInstance->GetFileMax();
+    const AxisVec lo = FeedMin(), hi = FeedMax();
     const Point3 mid = ViewHandlers::ViewOffset(View(), (FeedMin().axis[0] + FeedMax().axis[0]) / 2,
                                            (FeedMin().axis[1] + FeedMax().axis[1]) / 2,
                                            (FeedMin().axis[2] + FeedMax().axis[2]) / 2);
     EXPECT_FLOAT_EQ(Pan().first, (float) mid.x);
     EXPECT_FLOAT_EQ(Pan().second, (float) mid.y);
-    // The visible height is twice the larger of the X and Y extents.
+    // The visible height is twice the larger of the X and Y extents of the cuts.
     const double t = 2 * std::max(hi.axis[0] - lo.axis[0], hi.axis[1] - lo.axis[1]);
     EXPECT_NEAR(View().GetContext().GetCamera().VisibleHeight(), 2 * t * 0.5 / 1.2, t * 1e-4);
     Shot("loaded-zoom-part.png");

@@ -1,0 +1,394 @@
+// Nothing lost, nothing silent, through the window: the program stays loaded
+// across the settings dialog's OK, the editor asks before its close button
+// drops edits, a program that fails to load stays in the line list with the
+// failed line marked, Zoom Part frames what the program cuts, the warp
+// dialog says what a grid file held, the firmware update's end box says why,
+// and the typed-value box reads on the light colour set.
+// Set VT_SHOT_DIR to keep screenshots.
+#include "AppWindowTest.h"
+#include "ReadableText.h"
+#include "command/file/ProgramFiles.h"
+#include "core/SettingsData.h"
+#include "dialogs/Form_DlgWarp.h"
+#include "dialogs/Form_Editor.h"
+#include "gui/MainWindow.h"
+#include "gui/gcodelist/Comp_GCode.h"
+#include "gui/layout/Layout_Main.h"
+#include "gui/layout/Layout_MainLeft.h"
+#include "gui/layout/Layout_MainRight.h"
+#include "gui/panels/Comp_Panel_Editor.h"
+#include "gui/panels/Comp_PositionPanel.h"
+#include "gui/panels/Comp_PositionPanels.h"
+#include "gui/panels/Comp_PositionTab.h"
+#include "interpreter/InterpCls.h"
+#include "interpreter/geometry/ProgramTransform.h"
+#include "settings/Form_Settings.h"
+#include "view3d/Comp_OpenGL.h"
+#include "view3d/View3DInstances.h"
+#include <climits>
+#include <cmath>
+#include <functional>
+
+namespace
+{
+class WorkKeptApp : public AppWindowTest
+{
+protected:
+    template <class T>
+    static T* FindIn(juce::Component& root)
+    {
+        if (auto* t = dynamic_cast<T*>(&root)) return t;
+        for (juce::Component* child : root.getChildren())
+            if (T* found = FindIn<T>(*child)) return found;
+        return nullptr;
+    }
+    /// The first showing window on the desktop that holds a T.
+    template <class T>
+    static T* OnScreen()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+            if (desktop.getComponent(i)->isShowing())
+                if (T* found = FindIn<T>(*desktop.getComponent(i))) return found;
+        return nullptr;
+    }
+    /// The button showing `text` (a dialog key shows its last part).
+    static juce::Button* ButtonOf(juce::Component& root, const juce::String& text)
+    {
+        if (auto* b = dynamic_cast<juce::Button*>(&root))
+            if (b->getButtonText() == text || b->getButtonText().endsWith("/" + text)) return b;
+        for (juce::Component* child : root.getChildren())
+            if (juce::Button* found = ButtonOf(*child, text)) return found;
+        return nullptr;
+    }
+    /// The message box on screen, waited for.
+    static juce::AlertWindow* WaitForAlert()
+    {
+        juce::AlertWindow* alert = nullptr;
+        PumpUntil([&alert] { return (alert = OpenAlert()) != nullptr; }, 5000);
+        return alert;
+    }
+    /// A button of the message box on screen, clicked.
+    static void Answer(const juce::String& button)
+    {
+        juce::AlertWindow* alert = WaitForAlert();
+        ASSERT_NE(alert, nullptr) << "no message box";
+        juce::Button* b = ButtonOf(*alert, button);
+        ASSERT_NE(b, nullptr) << "no button " << button;
+        ClickCentre(*b);
+        ASSERT_TRUE(PumpUntil([] { return OpenAlert() == nullptr; }, 3000)) << "the box stayed";
+    }
+    /// A click into `c` after its window has come to the front and the
+    /// display has given it the keys, as a person waits for a window.
+    static void ClickToType(juce::Component& c)
+    {
+        juce::Component* window = c.getTopLevelComponent();
+        window->toFront(true);
+        PumpUntil([window] { return window->getPeer() != nullptr && window->getPeer()->isFocused(); }, 3000);
+        ClickCentre(c);
+        PumpUntil([&c] { return c.hasKeyboardFocus(true); }, 1000);
+    }
+    /// Keys typed into `control` through its window. A display without a
+    /// window manager does not always hand the keys to a window that was
+    /// clicked: the keys then go to the control the click was for, as the
+    /// window would pass them.
+    static void Type(juce::Component& control, const juce::String& text)
+    {
+        for (const juce::juce_wchar c : text)
+        {
+            const juce::KeyPress key = c == '\n' ? juce::KeyPress(juce::KeyPress::returnKey)
+                                                 : juce::KeyPress((int) c, {}, c);
+            if (control.hasKeyboardFocus(true)) control.getPeer()->handleKeyPress(key);
+            else control.keyPressed(key);
+            Pump(5);
+        }
+        Pump(50);
+    }
+    static Comp_GCode& List() { return *MainFormInstance->GetLayoutMain().GetLayoutMainRight().GetGCode(); }
+    static juce::String StoreText() { return Interpreter::ProgramStoreInstance->GetText(INT_MAX); }
+    static bool RunEnabled() { return Cmd().GetItem(228)->enabled.load(); }
+    static bool Loaded()
+    {
+        return GCode_LoaderInstance->IsLoaded() && !MainFormInstance->IsBusy() && RunEnabled();
+    }
+    juce::File Program(const char* name, const char* text)
+    {
+        const juce::File f = dir.getChildFile(name);
+        EXPECT_TRUE(f.replaceWithText(text));
+        return f;
+    }
+};
+}
+
+// Settings > OK with nothing changed, for a program from a file, one that
+// exists only in memory (piped, pasted or applied from the editor) and one
+// under a program shift: the same program is loaded again, ready to run, and
+// the shift stays.
+TEST_F(WorkKeptApp, SettingsOkKeepsTheLoadedProgram)
+{
+    struct Case { const char* name; std::function<void()> load; bool shifted; };
+    const Case cases[] = {
+        { "file", [] { OpenSample("Square.nc"); }, false },
+        { "text in memory", [] { ProgramFiles::LoadProgramText("G21 G90\nG0 X5 Y5\nG1 X25 F300\nG1 Y15\nM30"); }, false },
+        { "shifted", [] { OpenSample("Square.nc"); }, true },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(PumpUntil([] { return !Command::IsMachineBusy(); }));
+        c.load();
+        ASSERT_TRUE(PumpUntil(Loaded)) << "not loaded";
+        ProgramTransform& transform = Interpreter::InterpreterInstance->transform;
+        if (c.shifted)
+        {
+            const double x0 = GCode_LoaderInstance->GetFeedMin().axis[0];
+            transform.SetAffine(1, 0, 100, 0, 1, 50);
+            Cmd().ExecuteCommand(185);   // "Program/Reload"
+            ASSERT_TRUE(PumpUntil([x0] { return Loaded() && std::fabs(GCode_LoaderInstance->GetFeedMin().axis[0] - (x0 + 100)) < 1e-6; }));
+        }
+        const juce::String text = StoreText();
+        const AxisVec feedMin = GCode_LoaderInstance->GetFeedMin();
+        const int rows = List().getNumRows();
+        ASSERT_GT(rows, 0);
+
+        Cmd().ExecuteCommand(115);   // "File/Settings ..."
+        Form_Settings* form = nullptr;
+        ASSERT_TRUE(PumpUntil([&form] { return (form = OnScreen<Form_Settings>()) != nullptr; }, 3000));
+        Shot("settings-over-program.png");
+        ClickCentre(form->GetOkButton());
+        ASSERT_TRUE(PumpUntil([] { return !MainFormInstance->IsSettingsOpen(); }, 5000));
+
+        ASSERT_TRUE(PumpUntil(Loaded, 20000)) << "the program was unloaded";
+        EXPECT_EQ(StoreText(), text);
+        EXPECT_EQ(List().getNumRows(), rows);
+        EXPECT_EQ(GCode_LoaderInstance->GetFeedMin().axis[0], feedMin.axis[0]) << "the shift is lost";
+        EXPECT_EQ(OpenAlert(), nullptr);
+        Shot("after-settings-ok.png");
+        transform.Reset();
+    }
+}
+
+// The editor's close button with edits not taken over asks: Cancel keeps the
+// editor and its text, Discard closes it and leaves the program, Apply
+// loads the text and closes. Verify says when the text is right.
+TEST_F(WorkKeptApp, TheEditorAsksBeforeItsCloseButtonDropsEdits)
+{
+    OpenSample("Square.nc");
+    const juce::String square = StoreText();
+    auto openEditor = [] {
+        Cmd().ExecuteCommand(186);   // "Program/Edit ..."
+        juce::DocumentWindow* w = MainFormInstance->GetEditorWindow();
+        EXPECT_NE(w, nullptr);
+        return w;
+    };
+    juce::DocumentWindow* window = openEditor();
+    ASSERT_NE(window, nullptr);
+    auto* form = dynamic_cast<Form_Editor*>(window->getContentComponent());
+    ASSERT_NE(form, nullptr);
+
+    ClickCentre(*ButtonOf(*form, "Verify"));
+    juce::AlertWindow* verified = WaitForAlert();
+    ASSERT_NE(verified, nullptr) << "Verify said nothing about a right program";
+    EXPECT_EQ(verified->getDescription(), "Verify. The G-code has no errors.");
+    Answer("OK");
+
+    // Typed at the end of the text.
+    auto* code = FindIn<juce::CodeEditorComponent>(*form);
+    ASSERT_NE(code, nullptr);
+    ClickToType(*code);
+    code->moveCaretToEnd(false);
+    Type(*code, "\nG0 X1 Y2\n");
+    ASSERT_TRUE(form->HasUnappliedEdits());
+    const juce::String edited = form->GetDocument().getAllContent();
+
+    ClickCentre(*window->getCloseButton());
+    ASSERT_NE(WaitForAlert(), nullptr) << "closed without a question";
+    Shot("editor-close-question.png");
+    Answer("Cancel");
+    EXPECT_EQ(MainFormInstance->GetEditorWindow(), window);
+    EXPECT_EQ(form->GetDocument().getAllContent(), edited);
+
+    ClickCentre(*window->getCloseButton());
+    Answer("Discard");
+    ASSERT_TRUE(PumpUntil([] { return MainFormInstance->GetEditorWindow() == nullptr; }, 3000));
+    EXPECT_EQ(StoreText(), square) << "discarded edits reached the program";
+
+    window = openEditor();
+    ASSERT_NE(window, nullptr);
+    form = dynamic_cast<Form_Editor*>(window->getContentComponent());
+    code = FindIn<juce::CodeEditorComponent>(*form);
+    ClickToType(*code);
+    code->moveCaretToEnd(false);
+    Type(*code, "\nG0 X1 Y2\n");
+    ClickCentre(*window->getCloseButton());
+    Answer("Apply");
+    ASSERT_TRUE(PumpUntil([] { return MainFormInstance->GetEditorWindow() == nullptr; }, 3000));
+    ASSERT_TRUE(PumpUntil(Loaded));
+    EXPECT_TRUE(StoreText().contains("G0 X1 Y2")) << StoreText();
+
+    // Nothing edited: the close button closes at once.
+    window = openEditor();
+    ClickCentre(*window->getCloseButton());
+    EXPECT_TRUE(PumpUntil([] { return MainFormInstance->GetEditorWindow() == nullptr; }, 3000));
+    EXPECT_EQ(OpenAlert(), nullptr);
+}
+
+// A program that stops at an error on load stays in the line list with the
+// failed line marked; it cannot run, and a good program clears the mark.
+TEST_F(WorkKeptApp, AProgramWithAnErrorStaysListedWithTheLineMarked)
+{
+    juce::String text = "G21 G90\n";
+    for (int i = 0; i < 60; ++i) text << "G1 X" << i << " F300\n";
+    text << "G1 X10 Q[1/]\nG1 X0\nM30\n";   // line 62 fails
+    ASSERT_TRUE(PumpUntil([] { return Command::IsControllerReady() && !Command::IsMachineBusy(); }));
+    Cmd().Files().OpenFile(Program("broken.nc", text.toRawUTF8()));
+    juce::AlertWindow* alert = WaitForAlert();
+    ASSERT_NE(alert, nullptr) << "no error shown";
+    EXPECT_TRUE(alert->getDescription().contains("Line (62)")) << alert->getDescription();
+    EXPECT_EQ(List().getNumRows(), 64) << "the program left the line list";
+    EXPECT_EQ(List().ErrorRow(), 61);
+    juce::ListBox& list = List().GetList();
+    EXPECT_GE(61, list.getRowContainingPosition(1, 1)) << "the failed line is not in view";
+    EXPECT_LE(61, list.getRowContainingPosition(1, list.getViewport()->getViewHeight() - 2));
+    EXPECT_FALSE(RunEnabled()) << "a program that failed must not run";
+    Shot("error-line-marked.png");
+    Answer("OK");
+
+    // Drawn marked: the failed row's background is the error colour laid over
+    // white, another row's is white.
+    const juce::Image shot = list.createComponentSnapshot(list.getLocalBounds());
+    const juce::Rectangle<int> marked = list.getRowPosition(61, true), plain = list.getRowPosition(60, true);
+    const juce::Colour expected = juce::Colours::white.overlaidWith(juce::Colour(Comp_GCode::errorRowColour).withAlpha((juce::uint8) 76));
+    const juce::Colour at = shot.getPixelAt(marked.getRight() - 3, marked.getCentreY());
+    EXPECT_NEAR(at.getRed(), expected.getRed(), 3);
+    EXPECT_NEAR(at.getGreen(), expected.getGreen(), 3);
+    EXPECT_EQ(shot.getPixelAt(plain.getRight() - 3, plain.getCentreY()).getARGB(), 0xFFFFFFFFu);
+
+    OpenSample("Square.nc");
+    EXPECT_EQ(List().ErrorRow(), -1);
+    EXPECT_TRUE(RunEnabled());
+}
+
+// F8 frames the part the program cuts, far from where the machine stands: a
+// long rapid to it does not shrink it to a speck.
+TEST_F(WorkKeptApp, ZoomPartFramesTheCutsNotTheRapidToThem)
+{
+    Comp_OpenGL& view = *Comp_OpenGLInstance;
+    view.SetRotation(0, 0, 0);
+    view.SetScale(1, 1, 1);
+    Cmd().ExecuteCommand(155);   // top view
+    ASSERT_TRUE(PumpUntil([] { return Command::IsControllerReady() && !Command::IsMachineBusy(); }));
+    Cmd().Files().OpenFile(Program("far.nc", "G21 G90\nG0 X0 Y0 Z5\nG0 X400 Y300\nG1 Z-1 F200\nG1 X420 F300\n"
+                                             "G1 Y310\nG1 X400\nG1 Y300\nG0 Z5\nM30\n"));
+    ASSERT_TRUE(PumpUntil(Loaded));
+    MainWindowInstance->toFront(true);
+    MainWindowInstance->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::F8Key));
+    Pump(300);
+    Shot("zoom-part-far.png");
+    const Camera camera = view.GetContext().GetCamera();
+    const auto project = [&](double x, double y) {
+        const double p[3] = { x, y, -1.0 };
+        double wx = 0, wy = 0;
+        camera.Project(p, wx, wy);
+        return juce::Point<double>(wx, wy);
+    };
+    // The larger extent (X, 20 mm) spans 1.2 / 2 of the view's height, and
+    // the part sits in the middle.
+    const juce::Point<double> a = project(400, 300), b = project(420, 310), mid = project(410, 305);
+    EXPECT_NEAR(std::abs(b.x - a.x), 0.6 * camera.viewportHeight, 0.02 * camera.viewportHeight) << "the part is a speck";
+    EXPECT_NEAR(mid.x, camera.viewportWidth / 2.0, 1.0);
+    EXPECT_NEAR(mid.y, camera.viewportHeight / 2.0, 1.0);
+}
+
+// A CSV of x,y,z columns loaded as a warp grid: the dialog says that it read
+// no point and which line it could not read, and the count tells that the
+// warp, switched on, does nothing.
+TEST_F(WorkKeptApp, TheWarpDialogSaysWhatAGridFileHeld)
+{
+    SettingsDataInstance.displayDialogNative = 0;
+    const juce::File csv = Program("heights.csv", "x,y,z\n0,0,0\n10,0,0.5\n0,10,1\n");
+    Cmd().ExecuteCommand(219);   // "Program/Warp ..."
+    Form_DlgWarp* warp = nullptr;
+    ASSERT_TRUE(PumpUntil([&warp] { return (warp = OnScreen<Form_DlgWarp>()) != nullptr; }, 3000));
+    ClickCentre(*ButtonOf(*warp, "Load ..."));
+    // The program's own file chooser: the name typed, then Open.
+    juce::FileChooserDialogBox* chooser = nullptr;
+    ASSERT_TRUE(PumpUntil([&chooser] { return (chooser = OnScreen<juce::FileChooserDialogBox>()) != nullptr; }, 3000));
+    auto* browser = FindIn<juce::FileBrowserComponent>(*chooser);
+    ASSERT_NE(browser, nullptr);
+    browser->setRoot(dir);
+    Pump(200);
+    juce::TextEditor* name = nullptr;
+    std::function<void(juce::Component&)> findName = [&](juce::Component& c) {
+        if (auto* t = dynamic_cast<juce::TextEditor*>(&c))
+            if (t->isShowing() && !t->isReadOnly()) name = t;
+        for (juce::Component* child : c.getChildren()) findName(*child);
+    };
+    findName(*browser);
+    ASSERT_NE(name, nullptr);
+    ClickToType(*name);
+    name->selectAll();
+    Type(*name, csv.getFileName());
+    Shot("warp-chooser.png");
+    ClickCentre(*ButtonOf(*chooser, "Open"));
+
+    juce::AlertWindow* report = WaitForAlert();
+    ASSERT_NE(report, nullptr) << "the load said nothing";
+    const juce::String said = report->getDescription();
+    EXPECT_TRUE(said.contains("Points read: 0")) << said;
+    EXPECT_TRUE(said.contains("line 1: \"x,y,z\"")) << said;
+    Shot("warp-report.png");
+    Answer("OK");
+    if (warp->GetEnableButton().getButtonText().contains("Enable")) ClickCentre(warp->GetEnableButton());
+    EXPECT_EQ(warp->GetCountText(), "Count: 0 (inactive)");
+    Shot("warp-inactive.png");
+    ClickCentre(warp->GetCancelButton());
+}
+
+// The update's end box names the reason, read from a result the update
+// object no longer holds.
+TEST_F(WorkKeptApp, TheFirmwareUpdatesEndBoxSaysWhy)
+{
+    Cmd().ExecuteCommand(1124);   // "Machine/Controller/Firmware Update"
+    juce::AlertWindow* box = WaitForAlert();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getDescription(), "Firmware. No firmware images are available for the update.");
+    Shot("firmware-end.png");
+    Answer("OK");
+    EXPECT_TRUE(PumpUntil([] { return ControllerStateInstance->IsConnected(); })) << "the simulator was not reopened";
+}
+
+// The light set: a double click on the work position opens the typed-value
+// box, and its caption and value read on it.
+class WorkKeptLightApp : public WorkKeptApp
+{
+protected:
+    void PrepareProfile() override { SettingsDataInstance.displayColorSet = 2; }
+};
+
+TEST_F(WorkKeptLightApp, TheTypedValueBoxReadsOnTheLightSet)
+{
+    Layout_MainLeft& left = MainFormInstance->GetLayoutMain().GetLayoutMainLeft();
+    left.GetPositionTab().setCurrentTabIndex(0);
+    Pump(200);
+    Comp_PositionPanel& work = *left.GetPositionTab().GetWorkPage().GetPanel(0);
+    ASSERT_TRUE(PumpUntil([] { return Cmd().GetItem(926)->enabled.load(); }));
+    // A double click: two clicks at one place, close together.
+    const juce::Point<int> at = work.getLocalBounds().getCentre();
+    const juce::int64 t = NextEventTime();
+    const juce::ModifierKeys left_button(juce::ModifierKeys::leftButtonModifier);
+    MouseAt(work, at, {}, t);
+    MouseAt(work, at, left_button, t + 1);
+    MouseAt(work, at, {}, t + 40);
+    MouseAt(work, at, left_button, t + 80);
+    MouseAt(work, at, {}, t + 120);
+    Comp_Panel_Editor* editor = nullptr;
+    ASSERT_TRUE(PumpUntil([&editor] { return (editor = OnScreen<Comp_Panel_Editor>()) != nullptr; }, 3000))
+        << "no box after the double click";
+    Pump(200);
+    Shot("to-value-light.png");
+    auto* box = editor->findParentComponentOfClass<juce::CallOutBox>();
+    ASSERT_NE(box, nullptr);
+    for (const juce::String& p : ReadableText::CheckDrawn(*box)) ADD_FAILURE() << p;
+    editor->Close();
+}
