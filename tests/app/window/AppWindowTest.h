@@ -17,6 +17,8 @@
 #include "gui/toolbars/MyToolbarItemFactory.h"
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/store/LineListCls.h"
+#include "motion/engine/MotionEngine.h"
+#include "motion/engine/MotionInstances.h"
 #include "preview/GCode_Loader.h"
 #include "preview/PreviewInstances.h"
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -361,6 +363,43 @@ protected:
         Pump(300);
         const juce::String command = "import -window root " + juce::File(shots).getChildFile(name).getFullPathName().quoted();
         EXPECT_EQ(std::system(command.toRawUTF8()), 0);
+    }
+
+    // ---- the program and the toolbar as a machinist uses them
+
+    static juce::Toolbar& TopBar() { return *MainFormInstance->GetLayoutMain().GetToolbar(0); }
+    static void ClickToolbar(int commandId)
+    {
+        // A button follows its command's state on the next refresh.
+        ASSERT_TRUE(PumpUntil([commandId] { return Cmd().GetItem(commandId)->enabled.load(); }, 5000))
+            << "command " << commandId << " stays off";
+        Pump(200);
+        juce::Toolbar& bar = TopBar();
+        for (int i = 0; i < bar.getNumItems(); ++i)
+            if (bar.getItemId(i) == commandId)
+            {
+                ClickCentre(*bar.getItemComponent(i));
+                return;
+            }
+        FAIL() << "no toolbar button for " << commandId;
+    }
+
+    static MotionEngine& Engine() { return *MotionEngineInstance; }
+
+    juce::File Program(const char* name, const char* text) const
+    {
+        const juce::File f = dir.getChildFile(name);
+        EXPECT_TRUE(f.replaceWithText(text));
+        return f;
+    }
+
+    static void Open(const juce::File& file)
+    {
+        ASSERT_TRUE(PumpUntil([] { return Command::IsControllerReady() && !Command::IsMachineBusy(); }));
+        Cmd().Files().OpenFile(file);
+        ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->IsLoaded(); })) << "no preview";
+        ASSERT_TRUE(PumpUntil([] { return !MainFormInstance->IsBusy(); }));
+        Pump(100);
     }
 };
 

@@ -48,41 +48,6 @@ protected:
         return nullptr;
     }
 
-    static juce::Toolbar& TopBar() { return *MainFormInstance->GetLayoutMain().GetToolbar(0); }
-    static void ClickToolbar(int commandId)
-    {
-        // A button follows its command's state on the next refresh.
-        ASSERT_TRUE(PumpUntil([commandId] { return Cmd().GetItem(commandId)->enabled.load(); }, 5000))
-            << "command " << commandId << " stays off";
-        Pump(200);
-        juce::Toolbar& bar = TopBar();
-        for (int i = 0; i < bar.getNumItems(); ++i)
-            if (bar.getItemId(i) == commandId)
-            {
-                ClickCentre(*bar.getItemComponent(i));
-                return;
-            }
-        FAIL() << "no toolbar button for " << commandId;
-    }
-
-    static MotionEngine& Engine() { return *MotionEngineInstance; }
-
-    juce::File Program(const char* name, const char* text) const
-    {
-        const juce::File f = dir.getChildFile(name);
-        EXPECT_TRUE(f.replaceWithText(text));
-        return f;
-    }
-
-    static void Open(const juce::File& file)
-    {
-        ASSERT_TRUE(PumpUntil([] { return Command::IsControllerReady() && !Command::IsMachineBusy(); }));
-        Cmd().Files().OpenFile(file);
-        ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->IsLoaded(); })) << "no preview";
-        ASSERT_TRUE(PumpUntil([] { return !MainFormInstance->IsBusy(); }));
-        Pump(100);
-    }
-
     static bool NoAlert() { return OpenAlert() == nullptr; }
 };
 }

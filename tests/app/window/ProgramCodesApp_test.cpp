@@ -29,43 +29,6 @@ namespace
 class ProgramCodesApp : public AppWindowTest
 {
 protected:
-    static juce::Toolbar& TopBar() { return *MainFormInstance->GetLayoutMain().GetToolbar(0); }
-
-    static void ClickToolbar(int commandId)
-    {
-        ASSERT_TRUE(PumpUntil([commandId] { return Cmd().GetItem(commandId)->enabled.load(); }, 5000))
-            << "command " << commandId << " stays off";
-        Pump(200);
-        juce::Toolbar& bar = TopBar();
-        for (int i = 0; i < bar.getNumItems(); ++i)
-            if (bar.getItemId(i) == commandId)
-            {
-                ClickCentre(*bar.getItemComponent(i));
-                return;
-            }
-        FAIL() << "no toolbar button for " << commandId;
-    }
-
-    juce::File Program(const char* name, const char* text) const
-    {
-        const juce::File f = dir.getChildFile(name);
-        EXPECT_TRUE(f.replaceWithText(text));
-        return f;
-    }
-
-    static void Open(const juce::File& file)
-    {
-        ASSERT_TRUE(PumpUntil([] { return Command::IsControllerReady() && !Command::IsMachineBusy(); }));
-        Cmd().Files().OpenFile(file);
-        ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->IsLoaded(); })) << "no preview";
-        ASSERT_TRUE(PumpUntil([] { return !MainFormInstance->IsBusy(); }));
-        // A program the preview refuses says so in a message box of its own.
-        Pump(300);
-        if (juce::AlertWindow* alert = OpenAlert()) alert->exitModalState(0);
-        Pump(100);
-    }
-
-    static MotionEngine& Engine() { return *MotionEngineInstance; }
     static double Machine(int axis) { return ControllerStateInstance->Snapshot().machinePos[axis]; }
     static bool Idle() { return Engine().GetState() == MotionEngine::EngineIdle; }
     static bool AtProgramPause()
