@@ -75,7 +75,7 @@ TEST_F(StartupProblemsApp, WhatWentWrongAtStartIsShownInTheWindow)
 {
     juce::AlertWindow* alert = nullptr;
     ASSERT_TRUE(PumpUntil([&alert] { return (alert = OpenAlert()) != nullptr; }, 5000)) << "no alert at start";
-    const juce::String text = alert->getMessage();
+    const juce::String text = alert->getDescription();
     const juce::String backup = ProfileFolder().getChildFile("Settings.settings.unreadable").getFullPathName();
     EXPECT_TRUE(text.contains("could not be read; it was kept as " + backup)) << text;
     EXPECT_TRUE(text.contains(juce::String::fromUTF8("ToolTable.txt: line 1 can not be read and is kept as it is: "
@@ -200,7 +200,7 @@ TEST_F(FailedSaveApp, EveryFileThatCouldNotBeWrittenIsNamedInTheWindow)
     TypeInMdi("G10 L1 P1 D8 Z-11");
     juce::AlertWindow* alert = nullptr;
     ASSERT_TRUE(PumpUntil([&alert] { return (alert = OpenAlert()) != nullptr; }, 10000)) << "nothing said";
-    const juce::String text = alert->getMessage();
+    const juce::String text = alert->getDescription();
     EXPECT_TRUE(text.contains(ProfileFolder().getChildFile("ToolTable.txt").getFullPathName())) << text;
     EXPECT_TRUE(text.contains(ProfileFolder().getChildFile("Parameters.txt").getFullPathName())) << text;
     Shot("failed-save.png");
