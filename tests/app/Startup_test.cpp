@@ -391,8 +391,8 @@ TEST_F(Install, AProfileSwitchWithAFileOpensItAtFirstAndSecondStartButNotDuringA
     ASSERT_TRUE(WaitFor([&] { return AskPipe(pipes, "linecount") == "17\n"; })) << AskPipe(pipes, "linecount");
     EXPECT_TRUE(fs::exists(dir / "Profiles" / "Lathe" / "Settings.settings"));
 
-    ASSERT_TRUE(SendPipe(pipes, "gcode G0 X1|M30"));
-    ASSERT_TRUE(WaitFor([&] { return AskPipe(pipes, "linecount") == "2\n"; }));
+    // Sent again until taken: the paste is off while a preview is built.
+    ASSERT_TRUE(WaitFor([&] { return SendPipe(pipes, "gcode G0 X1|M30") && AskPipe(pipes, "linecount") == "2\n"; }));
     std::string out2;
     auto second = Start({ "-P", "Lathe", "Samples/Square.nc" });
     const int status2 = Finish(second, out2);
@@ -402,8 +402,9 @@ TEST_F(Install, AProfileSwitchWithAFileOpensItAtFirstAndSecondStartButNotDuringA
     EXPECT_TRUE(WaitFor([&] { return AskPipe(pipes, "linecount") == "17\n"; }, 10s));
 
     // A slow move on the simulator keeps the machine busy.
-    ASSERT_TRUE(SendPipe(pipes, "gcode G1 X40 F60|M30"));
-    ASSERT_TRUE(WaitFor([&] { return AskPipe(pipes, "linecount") == "2\n"; }));
+    ASSERT_TRUE(WaitFor([&] {
+        return SendPipe(pipes, "gcode G1 X40 F60|M30") && AskPipe(pipes, "linecount") == "2\n";
+    }));
     ASSERT_TRUE(WaitFor([&] {
         SendPipe(pipes, "start");
         return AskPipe(pipes, "line") != "-1\n";
