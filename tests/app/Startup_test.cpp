@@ -388,6 +388,12 @@ TEST_F(Install, AProfileSwitchWithAFileOpensItAtFirstAndSecondStartButNotDuringA
     fs::create_directories(pipes);
     ::setenv("VANTRELLO_PIPE_FOLDER", pipes.c_str(), 1);
     auto first = Start({ "-P", "Lathe", "Samples/Square.nc" });
+    // A failed step must not leave the instance running (it holds the test's output open).
+    struct EndOnFailure
+    {
+        pid_t pid;
+        ~EndOnFailure() { if (pid > 0) ::kill(pid, SIGKILL); }
+    } guard { first.pid };
     ASSERT_TRUE(WaitFor([&] { return AskPipe(pipes, "linecount") == "17\n"; })) << AskPipe(pipes, "linecount");
     EXPECT_TRUE(fs::exists(dir / "Profiles" / "Lathe" / "Settings.settings"));
 
@@ -429,6 +435,7 @@ TEST_F(Install, AProfileSwitchWithAFileOpensItAtFirstAndSecondStartButNotDuringA
     ::kill(first.pid, SIGINT);
     std::string out1;
     const int status1 = Finish(first, out1);
+    guard.pid = -1;
     ASSERT_TRUE(WIFEXITED(status1)) << out1;
     EXPECT_EQ(WEXITSTATUS(status1), 0);
 }
