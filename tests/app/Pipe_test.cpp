@@ -168,12 +168,12 @@ TEST_F(AppPipe, AnEStopStopsTheRunAtOnceBehindAParameterFlood)
 {
     Start();
     ASSERT_TRUE(WaitFor([&] { return Ready(); }));
-    // Sent again until taken: the paste is off while a preview is built.
-    ASSERT_TRUE(WaitFor([&] { return Send("gcode G0 X1|G1 Y2\\M30") && Ask("linecount") == "3\n"; }))
-        << Ask("linecount");
+    ASSERT_TRUE(Send("gcode G0 X1|G1 Y2\\M30"));
+    ASSERT_TRUE(WaitFor([&] { return Ask("linecount") == "3\n"; })) << Ask("linecount");
 
     // 10 mm/s at most: 40 mm take four seconds.
-    ASSERT_TRUE(WaitFor([&] { return Send("gcode \"G1 X40 F600|M30\"") && Ask("linecount") == "2\n"; }));
+    ASSERT_TRUE(Send("gcode \"G1 X40 F600|M30\""));
+    ASSERT_TRUE(WaitFor([&] { return Ask("linecount") == "2\n"; })) << Ask("linecount");
     const auto sentStart = std::chrono::steady_clock::now();
     ASSERT_TRUE(WaitFor([&] {
         Send("start");
