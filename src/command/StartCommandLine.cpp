@@ -35,7 +35,9 @@ void TellNotOpened(const juce::File& file, const juce::String& why)
 {
     AppServices::LogAdd(("Not opened: " + file.getFullPathName() + " (handed over by a start of the program): "
                          + why).toStdString(), false);
-    if (MainWindowControlInstance == nullptr || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    // Only inside the running application, with its window and display.
+    if (juce::JUCEApplicationBase::getInstance() == nullptr || MainWindowControlInstance == nullptr
+        || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         return;
     juce::AlertWindow::showMessageBoxAsync(
         juce::MessageBoxIconType::WarningIcon, Tr("File not opened"),

@@ -173,7 +173,7 @@ TEST_F(AppPipe, AnEStopStopsTheRunAtOnceBehindAParameterFlood)
 
     // 10 mm/s at most: 40 mm take four seconds.
     ASSERT_TRUE(Send("gcode \"G1 X40 F600|M30\""));
-    ASSERT_TRUE(WaitFor([&] { return Ask("linecount") == "2\n"; }));
+    ASSERT_TRUE(WaitFor([&] { return Ask("linecount") == "2\n"; })) << Ask("linecount");
     const auto sentStart = std::chrono::steady_clock::now();
     ASSERT_TRUE(WaitFor([&] {
         Send("start");

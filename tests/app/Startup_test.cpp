@@ -388,11 +388,17 @@ TEST_F(Install, AProfileSwitchWithAFileOpensItAtFirstAndSecondStartButNotDuringA
     fs::create_directories(pipes);
     ::setenv("VANTRELLO_PIPE_FOLDER", pipes.c_str(), 1);
     auto first = Start({ "-P", "Lathe", "Samples/Square.nc" });
+    // A failed step must not leave the instance running (it holds the test's output open).
+    struct EndOnFailure
+    {
+        pid_t pid;
+        ~EndOnFailure() { if (pid > 0) ::kill(pid, SIGKILL); }
+    } guard { first.pid };
     ASSERT_TRUE(WaitFor([&] { return AskPipe(pipes, "linecount") == "17\n"; })) << AskPipe(pipes, "linecount");
     EXPECT_TRUE(fs::exists(dir / "Profiles" / "Lathe" / "Settings.settings"));
 
-    ASSERT_TRUE(SendPipe(pipes, "gcode G0 X1|M30"));
-    ASSERT_TRUE(WaitFor([&] { return AskPipe(pipes, "linecount") == "2\n"; }));
+    // Sent again until taken: the paste is off while a preview is built.
+    ASSERT_TRUE(WaitFor([&] { return SendPipe(pipes, "gcode G0 X1|M30") && AskPipe(pipes, "linecount") == "2\n"; }));
     std::string out2;
     auto second = Start({ "-P", "Lathe", "Samples/Square.nc" });
     const int status2 = Finish(second, out2);
@@ -402,8 +408,9 @@ TEST_F(Install, AProfileSwitchWithAFileOpensItAtFirstAndSecondStartButNotDuringA
     EXPECT_TRUE(WaitFor([&] { return AskPipe(pipes, "linecount") == "17\n"; }, 10s));
 
     // A slow move on the simulator keeps the machine busy.
-    ASSERT_TRUE(SendPipe(pipes, "gcode G1 X40 F60|M30"));
-    ASSERT_TRUE(WaitFor([&] { return AskPipe(pipes, "linecount") == "2\n"; }));
+    ASSERT_TRUE(WaitFor([&] {
+        return SendPipe(pipes, "gcode G1 X40 F60|M30") && AskPipe(pipes, "linecount") == "2\n";
+    }));
     ASSERT_TRUE(WaitFor([&] {
         SendPipe(pipes, "start");
         return AskPipe(pipes, "line") != "-1\n";
@@ -428,6 +435,7 @@ TEST_F(Install, AProfileSwitchWithAFileOpensItAtFirstAndSecondStartButNotDuringA
     ::kill(first.pid, SIGINT);
     std::string out1;
     const int status1 = Finish(first, out1);
+    guard.pid = -1;
     ASSERT_TRUE(WIFEXITED(status1)) << out1;
     EXPECT_EQ(WEXITSTATUS(status1), 0);
 }
