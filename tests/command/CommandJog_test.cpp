@@ -6,6 +6,9 @@
 #include "core/SettingsData.h"
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <chrono>
+#include <thread>
 
 namespace
 {
@@ -158,6 +161,9 @@ TEST_F(CommandJog, AJogHeldThroughTheEmergencyStopDoesNotResume)
     command->ExecuteCommand(227, nullptr, 1);
     EXPECT_EQ(engine.GetJogDir(nullptr), 0) << "the stopped jog still counts as running";
     ASSERT_TRUE(EngineTestMachine::WaitFor([&] { return engine.GetState() == 0; }, 5000));
+    // Past the double-click time of the engage: a release within it is
+    // taken for the second click of a double click, and ignored.
+    std::this_thread::sleep_for(std::chrono::milliseconds(juce::MouseEvent::getDoubleClickTimeout() + 50));
     command->ExecuteCommand(227, nullptr, 0);
     ASSERT_TRUE(EngineTestMachine::WaitFor([&] { return engine.GetCtrl() == 0 && engine.GetCtrlAbort() == 0; }, 5000));
 

@@ -306,7 +306,9 @@ protected:
             Pump(10);
         }
         if (auto* editor = dynamic_cast<juce::TextEditor*>(&target))
+        {
             ASSERT_EQ(editor->getText(), text) << "the keys went elsewhere";
+        }
         peer->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
         Pump(50);
     }
