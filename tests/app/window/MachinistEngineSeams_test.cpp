@@ -414,3 +414,29 @@ TEST_F(MachinistSeams, TheSpindleStopsWhenARunEndsByStopOrByError)
     EXPECT_EQ(modal.spindle, 0);
     EXPECT_EQ(modal.flood, 0);
 }
+
+// A touch-off on the simulator, which has no probe: the run ends at the probe
+// with an alert that names it, and the offset line after it never runs.
+// The same for an input read.
+TEST_F(MachinistSeams, ARequestTheSimulatorCannotAnswerEndsTheRunWithItsLine)
+{
+    const double before = Interpreter::InterpreterInstance->setup.coordSystems.GetEntry(1)->offset.X();
+    Open(Program("touch.nc", "G21 G90\nG0 X1\nG38.3 X-20 F300\nG10 L20 P1 X0\nG0 X5\nM30\n"));
+    ClickToolbar(228);
+    ASSERT_TRUE(PumpUntil([] { return OpenAlert() != nullptr; }, 10000)) << "no alert";
+    EXPECT_EQ(OpenAlert()->getDescription(), "Error. Line 3: the simulator cannot answer G38.3 (probe).");
+    Shot("probe-refused.png");
+    ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() == 0; }, 5000));
+    EXPECT_NEAR(MachineX(), 1.0, 1e-9);
+    EXPECT_EQ(Interpreter::InterpreterInstance->setup.coordSystems.GetEntry(1)->offset.X(), before)
+        << "the offset was set from a probe that never measured";
+    OpenAlert()->exitModalState(1);
+    Pump(200);
+
+    Open(Program("input.nc", "G21 G90\nG0 X2\nM67 P1 Q100\nG0 X5\nM30\n"));
+    ClickToolbar(228);
+    ASSERT_TRUE(PumpUntil([] { return OpenAlert() != nullptr; }, 10000)) << "no alert";
+    EXPECT_EQ(OpenAlert()->getDescription(), "Error. Line 3: the simulator cannot answer M67 (input read).");
+    ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() == 0; }, 5000));
+    EXPECT_NEAR(MachineX(), 2.0, 1e-9);
+}
