@@ -206,3 +206,52 @@ TEST(MotionEngineEarlyEnd, SpindleAndCoolantAreSwitchedOffAfterAStopOrAnError)
 }
 
 }
+
+namespace {
+
+// On the simulator, which has no probe input and reads no inputs, a request
+// whose answer the program goes on with ends the run at its line, and the
+// lines after it never run. A probe that must trip keeps its own error; a
+// controller that answers runs the same program to its end.
+TEST(MotionEngineRequests, ARequestTheSimulatorCannotAnswerEndsTheRun)
+{
+    struct Case { const char* line; const char* alert; };
+    const Case cases[] = {
+        { "M67 P2 Q100", "Line 3: the simulator cannot answer M67 (input read)." },
+        { "M68 H1 Q100 E2", "Line 3: the simulator cannot answer M68 (extension input read)." },
+        { "M69 P2 Q100", "Line 3: the simulator cannot answer M69 (auxiliary input read)." },
+        { "M66 H80 Q100 E1 R110 D1", "Line 3: the simulator cannot answer M66 (I2C read)." },
+        { "G38.3 X-20 F300", "Line 3: the simulator cannot answer G38.3 (probe)." },
+        { "G38.5 X-20 F300", "Line 3: the simulator cannot answer G38.5 (probe)." },
+        { "G38.2 X-2 F300", "Probe was expected to trip." },
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.line);
+        SavedSettings saved;
+        M m;
+        m.OpenController(std::make_unique<ControllerSim>(*ControllerStateInstance));
+        m.Load(std::string("G21 G90\nG0 X1\n") + k.line + "\nG0 X5\nM30\n");
+        ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {}));
+        ASSERT_TRUE(m.WaitCompleted());
+        ASSERT_EQ(m.Alerts().size(), 1u);
+        EXPECT_EQ(m.Alerts().front(), k.alert);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_LT(MachineX(), 1.0 + 1e-9) << "the line after the request ran";
+        EXPECT_EQ(M::completions, 1);
+    }
+    for (const Case& k : cases)
+    {
+        // The recorder answers every request, but its probe never trips.
+        if (std::string(k.line).rfind("G38.2", 0) == 0) continue;
+        SCOPED_TRACE(std::string("recording controller: ") + k.line);
+        M m;
+        m.OpenRecorder();
+        m.Load(std::string("G21 G90\nG0 X1\n") + k.line + "\nG0 X5\nM30\n");
+        ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {}));
+        ASSERT_TRUE(m.WaitCompleted());
+        EXPECT_TRUE(m.Alerts().empty()) << m.Alerts().front();
+    }
+}
+
+}

@@ -141,6 +141,7 @@ void MotionEngine::ResetRun()
     waitInputBit = 0;
     syncPending = positionsChanged = restartPending = false;
     dwellWait = dwellHold = dwellSkipped = endedEarly = false;
+    refusedRequest.clear();
     pauseReached = false;
     signalCode = 0;
     probeKind = 0;

@@ -224,7 +224,8 @@ private:
     void Cleanup();
     void EndRun(bool alertInterpreterError);
     void ClearPauseAndSoftStop();
-    void OutputTransfer(int slot, const MotionCmd::Data& record);
+    bool OutputTransfer(int slot, const MotionCmd::Data& record);
+    void Refused(int slot, const MotionCmd::Data& record);
     void ReleaseBehind(int slot);
     void CommentAction(const MotionCmd::Data& record);
     void RebuildInputBindings();
@@ -297,6 +298,9 @@ private:
     // stop would have to take back (engine thread).
     bool dwellWait = false;
     bool dwellHold = false;      ///< a pause confirmed during the dwell holds the run after it
+    /// A request the controller cannot answer (a probe, an input read): the
+    /// run ends with this text, and nothing more is sent (engine thread).
+    juce::String refusedRequest;
     /// The run is ending before its program's end (a stop, an error): the
     /// clean-up switches spindle and coolant off (engine thread).
     bool endedEarly = false;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include "controller/ControllerInstances.h"
+#include "controller/ControllerSim.h"
 #include "controller/ControllerState.h"
 #include "core/AppServices.h"
 #include "core/CodePage.h"
@@ -91,6 +92,9 @@ bool MotionEngine::Output(int64_t acceptedOn, int slot, MotionCmd::Data* record,
     ControllerState* cs = ControllerStateInstance;
     if (cs == nullptr || record == nullptr)
         return false;
+    // After a request that could not be answered the run only ends.
+    if (refusedRequest.isNotEmpty())
+        return true;
     const int out = textRun ? -1 : slot;
     if (cs->GetBufferAvail() <= 0)
     {
@@ -167,7 +171,15 @@ bool MotionEngine::Output(int64_t acceptedOn, int slot, MotionCmd::Data* record,
             break;
         case MotionCmd::Probe:
             cs->ClearProbe();
-            cs->Probe(out, record->probe.probeKind);
+            // A probe that must trip (G38.1, G31/G38.2, G38.4) already ends
+            // the run when it does not; one that may stay untripped would
+            // report where its move ended as if it had measured there.
+            if (cs->Probe(out, record->probe.probeKind) == 0 && ! ControllerLost(acceptedOn)
+                && (record->probe.probeKind == 3 || record->probe.probeKind == 5))
+            {
+                Refused(slot, *record);
+                return true;
+            }
             syncPending = true;
             probeKind = record->probe.probeKind;
             break;
@@ -217,7 +229,11 @@ bool MotionEngine::Output(int64_t acceptedOn, int slot, MotionCmd::Data* record,
                           record->outputPWM.value, record->outputPWM.value2);
             break;
         default:
-            OutputTransfer(out, *record);
+            if (! OutputTransfer(out, *record) && ! ControllerLost(acceptedOn))
+            {
+                Refused(slot, *record);
+                return true;
+            }
             break;
     }
     buffer.SetProcessedIdx(out);
@@ -269,29 +285,63 @@ void MotionEngine::ReleaseBehind(int slot)
         buffer.Free(upTo);
 }
 
-// The transfers, waits, markers and comments.
-void MotionEngine::OutputTransfer(int out, const MotionCmd::Data& r)
+// The transfers, waits, markers and comments. False when a read the program
+// waits for was not taken (the controller has nothing to answer it with).
+bool MotionEngine::OutputTransfer(int out, const MotionCmd::Data& r)
 {
     ControllerState* cs = ControllerStateInstance;
     const auto& x = r.transfer;
     const int32_t length = std::max(0, std::min(x.length, MotionCmd::Data::transferDataSize));
+    auto read = [this](int32_t result) { syncPending = true; return result != 0; };
     switch (r.type)
     {
         case MotionCmd::ExtOut: cs->ExtOut(out, x.bus, x.address, x.data, length); break;
         case MotionCmd::TXOut:  cs->TXOut(out, x.data, length); break;
         case MotionCmd::I2C:
-            cs->I2C(out, x.address, x.data, length, x.resultParam, x.readMode);
-            if (x.readMode != 0) syncPending = true;
+        {
+            const int32_t result = cs->I2C(out, x.address, x.data, length, x.resultParam, x.readMode);
+            if (x.readMode != 0) return read(result);
             break;
-        case MotionCmd::Input: cs->Input(out, x.address, x.resultParam, x.readMode); syncPending = true; break;
-        case MotionCmd::ExtIn: cs->ExtIn(out, x.bus, x.address, x.resultParam, x.readMode); syncPending = true; break;
-        case MotionCmd::Aux:   cs->Aux(out, x.address, x.resultParam, x.readMode); syncPending = true; break;
+        }
+        case MotionCmd::Input: return read(cs->Input(out, x.address, x.resultParam, x.readMode));
+        case MotionCmd::ExtIn: return read(cs->ExtIn(out, x.bus, x.address, x.resultParam, x.readMode));
+        case MotionCmd::Aux:   return read(cs->Aux(out, x.address, x.resultParam, x.readMode));
         case MotionCmd::THC:   cs->THC(out, r.thc.on != 0); syncPending = true; break;
         case MotionCmd::WaitInput: waitInputBit = x.address; break;
         case MotionCmd::Synchronize: cs->SendMarker(out); syncPending = true; break;
         case MotionCmd::Comment: cs->SendMarker(out); CommentAction(r); break;
         default: cs->SendMarker(out); break;
     }
+    return true;
+}
+
+// A probe or a read that the controller does not offer (the simulator has no
+// probe input and reads no inputs) would leave the program going on with a
+// value nobody measured: the run ends, naming the line and the request.
+void MotionEngine::Refused(int slot, const MotionCmd::Data& r)
+{
+    int line = r.line;
+    juce::String what;
+    switch (r.type)
+    {
+        case MotionCmd::Probe:
+        {
+            // The probe record has no line of its own; its move follows it.
+            const int size = buffer.GetSize();
+            const MotionCmd::Data* move = size > 0 && slot >= 0 ? buffer.Peek((slot + 1) % size) : nullptr;
+            line = move != nullptr ? move->line : -1;
+            what = "G38." + juce::String(r.probe.probeKind) + " (probe)";
+            break;
+        }
+        case MotionCmd::Input: what = "M67 (input read)"; break;
+        case MotionCmd::ExtIn: what = "M68 (extension input read)"; break;
+        case MotionCmd::Aux:   what = "M69 (auxiliary input read)"; break;
+        default:               what = "M66 (I2C read)"; break;
+    }
+    const bool simulator = ControllerStateInstance != nullptr && ControllerStateInstance->GetKind() == ControllerSim::simKind;
+    const juce::String who = simulator ? "simulator" : "controller";
+    refusedRequest = (line >= 0 ? "Line " + juce::String(line + 1) + ": the " : juce::String("The ")) + who
+                   + " cannot answer " + what + ".";
 }
 
 void MotionEngine::CloseFiles()

@@ -68,6 +68,13 @@ void MotionEngine::RunningTurn()
         if (! syncPending && ! alertPending && waitInputBit == 0)
             StepLoop();
     }
+    if (refusedRequest.isNotEmpty() && GetState() == EngineRunning)
+    {
+        ShowAlertWindowAsync(false, Translation::Tr("Error"), refusedRequest);
+        refusedRequest.clear();
+        FinishRun(false);
+        return;
+    }
     const int unread = buffer.GetUnread() + buffer.GetPending();
     if (ReactToInterpolator())
         return;
@@ -146,7 +153,8 @@ void MotionEngine::StepLoop()
             InputJogKeepAlive();
     }
     while (interp->GetState() == MotionCmd::StateInterpolate && ! syncPending && ! alertPending
-           && ! dwellWait && waitInputBit == 0 && immediatePending == 0 && ! exitRequested);
+           && ! dwellWait && refusedRequest.isEmpty() && waitInputBit == 0 && immediatePending == 0
+           && ! exitRequested);
 }
 
 void MotionEngine::Step()

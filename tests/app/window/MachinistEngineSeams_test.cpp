@@ -7,6 +7,7 @@
 // Set VT_SHOT_DIR to keep screenshots.
 #include "AppWindowTest.h"
 #include "command/Command.h"
+#include "command/CommandIds.h"
 #include "command/file/FileHandlers.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
@@ -26,6 +27,7 @@
 #include "settings/widgets/MyRadioButton.h"
 #include "settings/widgets/MySlider.h"
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 
@@ -219,4 +221,135 @@ TEST_F(MachinistSeams, StartFromTheLineSelectedInTheLineList)
     ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() == 0; }, 20000));
     EXPECT_NEAR(ControllerStateInstance->Snapshot().machinePos[1], 1.0, 1e-6) << "the program's end was not reached";
     EXPECT_TRUE(NoAlert());
+}
+
+namespace
+{
+double MachineX() { return ControllerStateInstance->Snapshot().machinePos[0]; }
+
+/// Pumps the window for `ms`, noting how long the machine stood at `x`.
+int64_t MsAt(double x, int ms)
+{
+    int64_t at = 0;
+    for (int waited = 0; waited < ms; waited += 10)
+    {
+        const auto t = juce::Time::getMillisecondCounter();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        if (std::abs(MachineX() - x) < 1e-9) at += juce::Time::getMillisecondCounter() - t;
+    }
+    return at;
+}
+
+bool Enabled(int id) { return CommandInstance->GetItem(id)->enabled.load(); }
+}
+
+// Pause during the first move, resume: both dwells after it are made, the
+// second one at X10, and the run reaches X15.
+TEST_F(MachinistSeams, DwellsAfterAHoldAndItsResumeAreMade)
+{
+    Open(Program("dwells.nc", "G21 G90\nG0 X0\nG1 X5 F300\nG4 P2\nG1 X10\nG4 P2\nG1 X15\nM30\n"));
+    ClickToolbar(228);
+    ASSERT_TRUE(PumpUntil([] { return MachineX() > 1.0; }, 5000)) << "the first move did not start";
+    ClickToolbar(230);
+    ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetCtrl() == MotionCmd::CtrlPause; }, 5000)) << "not paused";
+    Pump(1000);
+    Shot("held-before-dwells.png");
+    ClickToolbar(230);
+    ASSERT_TRUE(PumpUntil([] { return std::abs(MachineX() - 5.0) < 1e-9; }, 5000));
+    ASSERT_TRUE(PumpUntil([] { return MachineX() > 5.5; }, 5000)) << "the first dwell did not end";
+    EXPECT_GE(MsAt(10.0, 6000), 1800) << "the dwell at X10 was not made";
+    ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() == 0; }, 10000));
+    EXPECT_NEAR(MachineX(), 15.0, 1e-9);
+    EXPECT_TRUE(NoAlert());
+}
+
+// During an 8 s dwell: Pause is confirmed at once and a second Pause resumes
+// the run, which goes on after the dwell; in a second run Stop ends it at
+// once, nothing moves afterwards, and Start and Open come back without any
+// other action.
+TEST_F(MachinistSeams, PauseAndStopDuringADwellActAtOnce)
+{
+    Open(Program("dwell8.nc", "G21 G90\nG0 X0\nG1 X5 F600\nG4 P8\nG1 X10\nM30\n"));
+    ClickToolbar(228);
+    ASSERT_TRUE(PumpUntil([] { return std::abs(MachineX() - 5.0) < 1e-9; }, 5000));
+    Pump(500);
+    ClickToolbar(230);
+    EXPECT_TRUE(PumpUntil([] { return MotionEngineInstance->GetCtrl() == MotionCmd::CtrlPause; }, 300))
+        << "the pause waits for the dwell";
+    Shot("paused-in-dwell.png");
+    ClickToolbar(230);
+    EXPECT_TRUE(PumpUntil([] { return MotionEngineInstance->GetCtrl() == 0; }, 300)) << "the resume was not taken";
+    ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() == 0; }, 15000)) << "the run did not go on";
+    EXPECT_NEAR(MachineX(), 10.0, 1e-9);
+
+    Open(Program("dwell8back.nc", "G21 G90\nG1 X5 F600\nG4 P8\nG1 X0\nM30\n"));
+    ClickToolbar(228);
+    ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() != 0; }, 2000));
+    ASSERT_TRUE(PumpUntil([] { return std::abs(MachineX() - 5.0) < 1e-9; }, 5000));
+    Pump(1000);
+    const auto stopped = juce::Time::getMillisecondCounter();
+    ClickToolbar(229);
+    ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() == 0; }, 8000));
+    EXPECT_LT(juce::Time::getMillisecondCounter() - stopped, 1000u) << "the stop waited for the dwell";
+    EXPECT_TRUE(PumpUntil([] { return Enabled(CommandId::ProgramStart) && Enabled(CommandId::FileOpen); }, 1000))
+        << "the controls stay off after the stop";
+    Shot("stopped-in-dwell.png");
+    EXPECT_GE(MsAt(5.0, 8000), 7900) << "the machine moved after the stop";
+    EXPECT_TRUE(NoAlert());
+}
+
+// Stop in the middle of the sample square, and a run that ends on the travel
+// limit: the spindle stops, and M5 is shown as the active spindle state.
+TEST_F(MachinistSeams, TheSpindleStopsWhenARunEndsByStopOrByError)
+{
+    OpenSample("Square.nc");
+    ClickToolbar(228);
+    ASSERT_TRUE(PumpUntil([] { return ControllerStateInstance->Snapshot().spindle > 11000; }, 10000)) << "no spindle";
+    ASSERT_TRUE(PumpUntil([] { return MachineX() > 10.0; }, 15000));
+    ClickToolbar(229);
+    ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() == 0; }, 5000));
+    Pump(1000);
+    Shot("square-stopped.png");
+    EXPECT_EQ(ControllerStateInstance->Snapshot().spindle, 0.0) << "the spindle turns after the stop";
+    ModalState modal {};
+    ASSERT_TRUE(MotionEngineInstance->GetModalState(modal));
+    EXPECT_EQ(modal.spindle, 0) << "M3 still shown";
+
+    Open(Program("limit.nc", "G21 G90\nM3 S9000\nM8\nG1 X5 F600\nG53 G0 X250\nM30\n"));
+    ClickToolbar(228);
+    ASSERT_TRUE(PumpUntil([] { return OpenAlert() != nullptr; }, 10000)) << "no alert";
+    EXPECT_TRUE(OpenAlert()->getDescription().contains("Machine limit reached")) << OpenAlert()->getDescription();
+    Shot("limit-alert.png");
+    ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() == 0; }, 5000));
+    Pump(500);
+    EXPECT_EQ(ControllerStateInstance->Snapshot().spindle, 0.0) << "the spindle turns after the error";
+    ASSERT_TRUE(MotionEngineInstance->GetModalState(modal));
+    EXPECT_EQ(modal.spindle, 0);
+    EXPECT_EQ(modal.flood, 0);
+}
+
+// A touch-off on the simulator, which has no probe: the run ends at the probe
+// with an alert that names it, and the offset line after it never runs.
+// The same for an input read.
+TEST_F(MachinistSeams, ARequestTheSimulatorCannotAnswerEndsTheRunWithItsLine)
+{
+    const double before = Interpreter::InterpreterInstance->setup.coordSystems.GetEntry(1)->offset.X();
+    Open(Program("touch.nc", "G21 G90\nG0 X1\nG38.3 X-20 F300\nG10 L20 P1 X0\nG0 X5\nM30\n"));
+    ClickToolbar(228);
+    ASSERT_TRUE(PumpUntil([] { return OpenAlert() != nullptr; }, 10000)) << "no alert";
+    EXPECT_EQ(OpenAlert()->getDescription(), "Error. Line 3: the simulator cannot answer G38.3 (probe).");
+    Shot("probe-refused.png");
+    ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() == 0; }, 5000));
+    EXPECT_NEAR(MachineX(), 1.0, 1e-9);
+    EXPECT_EQ(Interpreter::InterpreterInstance->setup.coordSystems.GetEntry(1)->offset.X(), before)
+        << "the offset was set from a probe that never measured";
+    OpenAlert()->exitModalState(1);
+    Pump(200);
+
+    Open(Program("input.nc", "G21 G90\nG0 X2\nM67 P1 Q100\nG0 X5\nM30\n"));
+    ClickToolbar(228);
+    ASSERT_TRUE(PumpUntil([] { return OpenAlert() != nullptr; }, 10000)) << "no alert";
+    EXPECT_EQ(OpenAlert()->getDescription(), "Error. Line 3: the simulator cannot answer M67 (input read).");
+    ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() == 0; }, 5000));
+    EXPECT_NEAR(MachineX(), 2.0, 1e-9);
 }
