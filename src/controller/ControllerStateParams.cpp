@@ -4,7 +4,8 @@ AxisVec ControllerState::ParamView::GetAxes(Axes which) const
 {
     const ControllerStatus s = state.Snapshot();
     const double* from = which == Axes::Motor ? s.motorPos
-                       : which == Axes::Machine ? s.machinePos : s.probePos;
+                       : which == Axes::Machine ? s.machinePos
+                       : which == Axes::Backlash ? s.backlashPos : s.probePos;
     AxisVec v;
     for (int i = 0; i < 9; ++i) v.axis[i] = from[i];
     return v;

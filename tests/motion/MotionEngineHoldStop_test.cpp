@@ -255,3 +255,37 @@ TEST(MotionEngineRequests, ARequestTheSimulatorCannotAnswerEndsTheRun)
 }
 
 }
+
+namespace {
+
+// The Begin record carries the backlash play the controller reports, so the
+// first moves of a run are compensated from the machine's real state: with
+// the play of X open (as a move towards minus leaves it), the first move
+// towards plus begins with a compensation; with none it needs none.
+TEST(MotionEngineBegin, TheBeginRecordCarriesTheControllersBacklashPlay)
+{
+    std::string calls[2];
+    for (int taken = 0; taken < 2; ++taken)
+    {
+        SCOPED_TRACE(taken);
+        SavedSettings saved;
+        M m;
+        SettingsDataInstance.motorBacklash[0] = 0.1;
+        SettingsDataInstance.motorBacklashType = 1;
+        RecordingController* rec = m.OpenRecorder();
+        rec->SetBacklashPlay(0, taken ? 0.1 : 0.0);
+        ASSERT_TRUE(M::WaitFor([taken] { return ControllerStateInstance->Snapshot().backlashPos[0] == (taken ? 0.1 : 0.0); }));
+        m.Load("G21 G90\nG1 X5 F600\nG1 X0\nM30\n");
+        ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {}));
+        ASSERT_TRUE(m.WaitCompleted());
+        EXPECT_TRUE(m.Alerts().empty());
+        ControllerStateInstance->Close();
+        calls[taken] = m.Read("run.calls");
+    }
+    EXPECT_EQ(Count(calls[0], "MoveBacklash slot=1 "), 0) << calls[0];
+    EXPECT_EQ(Count(calls[1], "MoveBacklash slot=1 line=1 backlash=0,0,0,0,0,0,0,0,0"), 1)
+        << "the play reported was not taken up:\n" << calls[1];
+    EXPECT_EQ(Count(calls[1], "MoveBacklash"), Count(calls[0], "MoveBacklash") + 1) << calls[0] << "\n" << calls[1];
+}
+
+}

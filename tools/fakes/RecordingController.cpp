@@ -55,7 +55,11 @@ void RecordingController::Close()
 void RecordingController::WriteStatus()
 {
     ControllerStatus& w = state.Working();
-    for (int i = 0; i < axes; ++i) w.motorPos[i] = motorPos[i];
+    for (int i = 0; i < axes; ++i)
+    {
+        w.motorPos[i] = motorPos[i];
+        w.backlashPos[i] = backlashPlay[i];
+    }
     state.UpdateMachinePos();
     WriteSpindle();
     w.bufferAvail = 7;
@@ -70,6 +74,14 @@ int32_t RecordingController::Update(int32_t /*periodMs*/)
     if (MotionCtrlInstance != nullptr && MotionCtrlInstance->GetCtrl() == MotionCmd::CtrlPause) Advance(1);
     WriteStatus();
     return 1;
+}
+
+void RecordingController::SetBacklashPlay(int axis, double units)
+{
+    if (axis < 0 || axis >= axes) return;
+    std::lock_guard<std::recursive_mutex> lock(state.GetMutex());
+    backlashPlay[axis] = units;
+    WriteStatus();
 }
 
 void RecordingController::Advance(int64_t cycles)

@@ -127,6 +127,10 @@ public:
     int64_t GetCycle() const { return cycle; }
     /// Move points recorded so far.
     int64_t GetPoints() const { return points; }
+    /// The backlash play the status reports taken up on `axis` (units), as a
+    /// controller reports what its mechanics hold; 0 until set. Set while
+    /// no run goes on; it stays until set again.
+    void SetBacklashPlay(int axis, double units);
 
 private:
     void Call(const char* operation, int32_t slot, const std::string& args);
@@ -146,5 +150,6 @@ private:
     int64_t cycle = 0, points = 0;
     double motorPos[axes] = {};     ///< machine units
     double stepsPerUnit[axes] = {};
+    double backlashPlay[axes] = {};
     SimSpindle spindle;
 };

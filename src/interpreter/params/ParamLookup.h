@@ -80,6 +80,9 @@ public:
     /// The controller's machine position in machine mode with a valid
     /// controller state, else all 0. Always 0.
     int GetLiveMachinePosition(AxisVec& position) const;
+    /// The backlash play the controller reports taken up per axis, under the
+    /// same conditions; else all 0.
+    AxisVec GetLiveBacklash() const;
     /// Diameter / offsets of tool n (0..300) from the tool table; 0 without an entry.
     double GetToolDiameter(int n) const;
     AxisVec GetToolOffsets(int n) const;

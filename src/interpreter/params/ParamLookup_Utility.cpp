@@ -19,6 +19,18 @@ int ParamLookup::GetLiveMachinePosition(AxisVec& position) const
     return 0;
 }
 
+AxisVec ParamLookup::GetLiveBacklash() const
+{
+    const ControllerStateView& controller = ControllerStateView::Current();
+    AxisVec play;
+    play.SetZero();
+    if (ctx.setup.machineMode && controller.GetWord(ControllerStateView::Word::IsValid) != 0)
+        play = controller.GetAxes(ControllerStateView::Axes::Backlash);
+    for (double& v : play.axis)
+        if (! std::isfinite(v)) v = 0.0;
+    return play;
+}
+
 double ParamLookup::GetToolDiameter(int n) const
 {
     const ToolTableEntry* e = n >= 0 && n <= 300 ? ctx.setup.tools.GetEntry(n) : nullptr;

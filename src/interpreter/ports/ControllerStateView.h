@@ -17,8 +17,9 @@ class ControllerStateView
 {
 public:
     /// Nine-axis values: motor positions, machine positions (X..W as the
-    /// controller reports them), the probe trip position (machine coordinates).
-    enum class Axes { Motor, Machine, Probe };
+    /// controller reports them), the probe trip position (machine coordinates),
+    /// the backlash play each axis has taken up (units, 0 up to its backlash).
+    enum class Axes { Motor, Machine, Probe, Backlash };
 
     /// Floating-point values.
     enum class Number

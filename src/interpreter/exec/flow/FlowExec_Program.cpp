@@ -8,6 +8,7 @@
 #include "interpreter/exec/ExecHost.h"
 #include "interpreter/exec/emit/RecordEmitter.h"
 #include "interpreter/exec/machine/MachineExec.h"
+#include "interpreter/params/ParamLookup.h"
 #include "interpreter/text/WideFile.h"
 #include <cstring>
 #include <cwchar>
@@ -87,10 +88,11 @@ int FlowExec::Cmd_Program_Begin()
     MotionCmd::Data begin;
     begin.type = MotionCmd::Begin;
     std::memcpy(begin.begin.position, st.MachinePosition.axis, sizeof(begin.begin.position));
-    // What the controller reports beside the position needs a connected
-    // controller in machine mode; there is no controller link yet, so the
-    // record carries zeros as it does without a controller.
-    std::memset(begin.begin.backlash, 0, sizeof(begin.begin.backlash));
+    // A run that drives the machine starts from the backlash play the
+    // controller has taken up, so its first moves are compensated from there;
+    // a preview or a check has none.
+    const AxisVec play = lookup.GetLiveBacklash();
+    std::memcpy(begin.begin.backlash, play.axis, sizeof(begin.begin.backlash));
     int rc = emitter.FlushPendingMoves(false);
     if (rc == 0) rc = emitter.EmitRecord(begin);
     return Pass("Cmd_Program_Begin", rc);
