@@ -420,12 +420,13 @@ TEST_F(FileCommands, ALanguageIsChosenByItsIndexAndRenamesTheCommands)
     EXPECT_EQ(command->GetItem(2)->displayText, english);
     command->ExecuteCommand(121);
     EXPECT_EQ(command->GetItem(2)->displayText, "Schliessen");
-    EXPECT_EQ(juce::String(SettingsDataInstance.lang), "Deutsch");
+    // The language is kept by its file, which the next start finds again.
+    EXPECT_EQ(juce::String(SettingsDataInstance.lang), "de.txt");
     // The toolbar buttons take the renamed command's full name as their hint.
     EXPECT_EQ(window.tooltips[2], command->GetItemFullText(2, "/"));
     EXPECT_TRUE(window.tooltips[2].contains("Schliessen"));
     command->ExecuteCommand(120);
     EXPECT_EQ(command->GetItem(2)->displayText, english);
-    EXPECT_EQ(juce::String(SettingsDataInstance.lang), "English");
+    EXPECT_EQ(juce::String(SettingsDataInstance.lang), "");
     TranslationTableInstance = saved;
 }

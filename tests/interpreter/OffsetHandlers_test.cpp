@@ -71,10 +71,10 @@ TEST(OffsetHandlers, ValuesLeftInTheStateAndTables)
         { { "G10 L1 P3 Z-4", "G43 H3", "G49" }, ToolZ, 0 },
         // The code in force, also when the offset it gave is 0.
         { { "G0 X1" }, ToolMode, 490 },
-        { { "G43 H1" }, ToolMode, 430 },
+        { { "G10 L1 P1 Z-5", "G43 H1" }, ToolMode, 430 },
         { { "G43.1 Z1" }, ToolMode, 431 },
         { { "G10 L1 P3 Z-4", "G44 H3" }, ToolMode, 440 },
-        { { "G43 H1", "G49" }, ToolMode, 490 },
+        { { "G10 L1 P1 Z-5", "G43 H1", "G49" }, ToolMode, 490 },
         // Axis offsets.
         { { "G52 X1 Y2", "G52 X5" }, AxisY, 2 },
         { { "G52 X1 Y2", "G52.1" }, AxisX, 0 },

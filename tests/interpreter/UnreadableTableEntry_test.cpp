@@ -159,6 +159,8 @@ TEST(UnreadableTableEntry, LinesAreReadAsMeantOrTheirToolIsRefused)
         tools.replaceWithData(r.file.data(), r.file.size());
         auto run = Lines({ "G21", "G43 H1", "G0 X1", "M30" }, [&](Interpreter::InterpCls& i) {
             i.setup.tools.Load(TempDir::Wide(tools).c_str());
+            // A tool missing from the table stops a run; a check leaves it to the run.
+            i.setup.runMode = true;
         });
         if (r.message == nullptr)
         {

@@ -7,6 +7,7 @@
 #include "SettingsTestSupport.h"
 #include "TempFolderTest.h"
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <cstring>
 
 using settings_test::Pump;
@@ -128,7 +129,10 @@ TEST_F(DialogFixture, OkWritesKeysAndClosesWithTwo)
 TEST_F(DialogFixture, FailedKeysWriteKeepsFileAndBindings)
 {
     ASSERT_TRUE(keys.replaceWithText("File/Save=83\n", false, false, "\n"));
-    ASSERT_TRUE(keys.getSiblingFile("Keys.txt.tmp").createDirectory());  // nothing can be written there
+    // Nothing can be written beside it: every temporary name this process
+    // would take next is a folder already.
+    for (int n = 1; n <= 2000; ++n)
+        ASSERT_TRUE(keys.getSiblingFile("Keys.txt.tmp" + juce::String(::getpid()) + "_" + juce::String(n)).createDirectory());
     Form_Settings form(&copy);
     form.GetBinding(0)->key = 65;
     form.GetOkButton().triggerClick();

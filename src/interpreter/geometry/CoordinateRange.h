@@ -25,4 +25,14 @@ inline int FirstOutside(const double* v, int count, unsigned mask = ~0u)
         if (((mask >> i) & 1u) != 0 && !Within(v[i])) return i;
     return -1;
 }
+
+/// As FirstOutside, but a NaN passes: a move's axis whose position is not
+/// known yet (a check or preview without a machine position) is no value the
+/// controller could be sent; the planner refuses to move without one.
+inline int FirstOutsideKnown(const double* v, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (!std::isnan(v[i]) && !Within(v[i])) return i;
+    return -1;
+}
 }

@@ -98,6 +98,7 @@ protected:
 TEST_F(MachineDisplayApp, ActiveCodesAndSpindleTicksShowTheMachine)
 {
     Left().GetStateTab().setCurrentTabIndex(0);
+    Mdi("G10 L1 P1 Z-5");   // a tool the table knows
     Mdi("G43 H1");
     EXPECT_TRUE(CodesShowing<Comp_ValueGCodes>("G43 ").contains("G43 ")) << CodesShowing<Comp_ValueGCodes>("G43 ");
     Mdi("G49");

@@ -161,6 +161,9 @@ TEST_F(ProgramCodesApp, StopAndEmergencyStopEndAnEndlessScript)
         Shot(stop == 229 ? "script-stopped.png" : "script-estopped.png");
         if (stop == 227)
         {
+            // Released by a later click: a second click within the double-click
+            // time of the engage would be taken for a panicked double click.
+            Pump(juce::MouseEvent::getDoubleClickTimeout() + 50);
             ClickToolbar(227);      // released
             ASSERT_TRUE(PumpUntil([] { return Engine().GetCtrl() == 0; }, 5000));
         }

@@ -40,11 +40,11 @@ int AxisOutOfRange(const MotionCmd::Data& r)
     {
         case MotionCmd::MoveTraverse:
         case MotionCmd::MoveLine:
-            return CoordinateRange::FirstOutside(r.move.position, 9);
+            return CoordinateRange::FirstOutsideKnown(r.move.position, 9);
         case MotionCmd::MoveArc:
         {
-            const int end = CoordinateRange::FirstOutside(r.move.position, 9);
-            return end >= 0 ? end : CoordinateRange::FirstOutside(r.move.center, 3);
+            const int end = CoordinateRange::FirstOutsideKnown(r.move.position, 9);
+            return end >= 0 ? end : CoordinateRange::FirstOutsideKnown(r.move.center, 3);
         }
         case MotionCmd::SetPosition:
             return CoordinateRange::FirstOutside(r.setPosition.positions, 9, (unsigned) r.setPosition.axisMask);

@@ -124,6 +124,10 @@ int MachineExec::ToolDefined(const char* handler, int n)
     const ToolTableEntry* e = setup.tools.GetEntry(n);
     if (n == 0 || (e != nullptr && e->number >= 0)) return 0;
     if (e == nullptr) return errors.SetError(1, handler, true, "Tool number is not valid");
+    // A check or preview has no say on the table the run will find: an
+    // imported program names its tools before the operator has entered them.
+    // The run itself never takes a length of 0 for a tool it does not know.
+    if (!setup.runMode) return 0;
     return errors.SetError(1, handler, true, "Tool %d is not in the tool table", n);
 }
 
