@@ -114,6 +114,9 @@ void HomeXPlus(SettingsData& s)
 // names the switch input an axis lacks before anything moves.
 TEST_F(ScriptRun, HomeSaysWhatToSetAndMovesNothingUntilItCanHome)
 {
+    // Home shows its box; without a factory the framework installs no X error
+    // handler, and the display's first harmless error would end the test.
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
     SavedSettings saved;
     SettingsData& s = SettingsDataInstance;
     const double x = RunAndTakeX(880);
