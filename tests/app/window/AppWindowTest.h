@@ -349,15 +349,6 @@ protected:
         Pump(50);
     }
 
-    /// Clicks the toolbar button of `commandId` once its command is on.
-    static void ClickToolbarButton(int bar, int commandId)
-    {
-        juce::Component* button = ToolbarButton(bar, commandId);
-        ASSERT_NE(button, nullptr) << "no button for " << commandId;
-        ASSERT_TRUE(PumpUntil([button] { return button->isEnabled(); }, 5000)) << "command " << commandId << " stays off";
-        ClickCentre(*button);
-    }
-
     static void Shot(const char* name)
     {
         const char* shots = std::getenv("VT_SHOT_DIR");
@@ -369,21 +360,18 @@ protected:
 
     // ---- the program and the toolbar as a machinist uses them
 
-    static juce::Toolbar& TopBar() { return *MainFormInstance->GetLayoutMain().GetToolbar(0); }
-    static void ClickToolbar(int commandId)
+    /// Clicks the button of `commandId` on toolbar `bar` (0 top, 1 left, 2
+    /// bottom, 3 right) once its command is on and the button follows it.
+    static void ClickToolbar(int commandId, int bar = 0)
     {
+        juce::Component* button = ToolbarButton(bar, commandId);
+        ASSERT_NE(button, nullptr) << "no toolbar button for " << commandId;
         // A button follows its command's state on the next refresh.
-        ASSERT_TRUE(PumpUntil([commandId] { return Cmd().GetItem(commandId)->enabled.load(); }, 5000))
+        ASSERT_TRUE(PumpUntil([commandId, button] { return Cmd().GetItem(commandId)->enabled.load() && button->isEnabled(); },
+                              5000))
             << "command " << commandId << " stays off";
         Pump(200);
-        juce::Toolbar& bar = TopBar();
-        for (int i = 0; i < bar.getNumItems(); ++i)
-            if (bar.getItemId(i) == commandId)
-            {
-                ClickCentre(*bar.getItemComponent(i));
-                return;
-            }
-        FAIL() << "no toolbar button for " << commandId;
+        ClickCentre(*button);
     }
 
     static MotionEngine& Engine() { return *MotionEngineInstance; }

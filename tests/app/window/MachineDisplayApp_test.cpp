@@ -153,7 +153,7 @@ TEST_F(MachineDisplayApp, TheGCodePageShowsTheExecutingLine)
     Comp_PositionPanel& x = *tabs.GetGCodePage().GetPanel(0);
     Comp_PositionPanel& y = *tabs.GetGCodePage().GetPanel(1);
 
-    ClickToolbarButton(0, 228);
+    ClickToolbar(228);
     ASSERT_TRUE(PumpUntil([] { return MainFormInstance->GetExecutingLine() == 1; }, 10000)) << "the first move never ran";
     EXPECT_TRUE(PumpUntil([&] { return x.GetValueText() == "10.000" && y.GetValueText() == "4.000"; }, 2000))
         << x.GetValueText() << " " << y.GetValueText();
@@ -205,8 +205,8 @@ TEST_F(MachineDisplayApp, ProgramPromptsAreInformation)
     struct Case { std::function<void()> act; const char* text; };
     const Case cases[] = {
         { [] { Mdi("T1 M6"); }, "Change tool 0 to 1" },
-        { [] { ClickToolbarButton(1, 1004); }, "Limit switch Z+ is not configured" },
-        { [] { ClickToolbarButton(1, 939); }, "Sensor is not configured" },
+        { [] { ClickToolbar(1004, 1); }, "Limit switch Z+ is not configured" },
+        { [] { ClickToolbar(939, 1); }, "Sensor is not configured" },
     };
     for (const Case& c : cases)
     {

@@ -119,7 +119,7 @@ TEST_F(RunControlsApp, ADoubleClickOnTheEmergencyStopButtonLeavesItEngaged)
 TEST_F(RunControlsApp, ClosingTheWindowDuringARunIsRefusedWithItsReason)
 {
     OpenProgram("long.nc", "G21 G90\nG1 X100 F600\nM30\n");
-    ClickToolbarButton(0, 228);
+    ClickToolbar(228);
     ASSERT_TRUE(PumpUntil([] { return MachineX() > 1.0; }, 5000)) << "the run did not start";
     Cmd().RefreshAll();
     EXPECT_FALSE(Cmd().GetItem(Command::IdFileExit)->enabled);
@@ -138,7 +138,7 @@ TEST_F(RunControlsApp, ClosingTheWindowDuringARunIsRefusedWithItsReason)
     const double x = MachineX();
     EXPECT_TRUE(PumpUntil([x] { return MachineX() > x + 1.0; }, 5000)) << "the run stopped";
     EXPECT_NE(MotionEngineInstance->GetState(), 0);
-    ClickToolbarButton(0, Command::IdProgramStop);
+    ClickToolbar(Command::IdProgramStop);
     ASSERT_TRUE(PumpUntil(AtRest, 10000));
 
     // At rest the close goes through (a test process has no application to
