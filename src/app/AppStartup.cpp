@@ -113,6 +113,10 @@ struct WindowControl final : MainWindowControl
     {
         if (MainFormInstance != nullptr) MainFormInstance->ShowEditor();
     }
+    bool CloseEditorForQuit(std::function<void()> closed) override
+    {
+        return MainFormInstance == nullptr || MainFormInstance->CloseEditorForQuit(std::move(closed));
+    }
     void SetPanelVisible(int panel, bool visible) override
     {
         if (MainFormInstance == nullptr) return;

@@ -5,6 +5,7 @@
 //
 // Threads: set and cleared on the message thread.
 #include <juce_core/juce_core.h>
+#include <functional>
 #include <vector>
 
 class Command;
@@ -105,6 +106,11 @@ public:
     /// Opens the G-code editor on the loaded program, or loads the program
     /// again into the editor already open.
     virtual void ShowEditor() {}
+    /// Asked by the application's quit: true when the G-code editor holds no
+    /// edits that would be lost (or none is open); false while it asks the
+    /// user, and then `closed` runs once the user let them go (never when
+    /// the user keeps them).
+    virtual bool CloseEditorForQuit(std::function<void()> /*closed*/) { return true; }
     /// The View/Panel switches: panel 0 the position column, 1 the 3D view,
     /// 2 the G-code panel.
     virtual void SetPanelVisible(int /*panel*/, bool /*visible*/) {}

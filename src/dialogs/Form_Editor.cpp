@@ -82,26 +82,41 @@ juce::String Form_Editor::Verify(bool show)
     return message;
 }
 
-bool Form_Editor::ReadyToClose()
+bool Form_Editor::ReadyToClose(Closing why, std::function<void()> closed)
 {
     if (!HasUnappliedEdits()) return true;
+    if (asking) return false;
+    asking = true;
+    afterClose = std::move(closed);
     juce::Component::SafePointer<Form_Editor> self(this);
-    juce::AlertWindow::showYesNoCancelBox(
-        juce::MessageBoxIconType::QuestionIcon, Tr("G-Code Editor"),
-        Tr("The edited program has not been applied with Update. Apply it to the loaded program, discard the edits, "
-           "or go on editing?"),
-        Tr("Apply"), Tr("Discard"), Tr("Cancel"), this,
-        juce::ModalCallbackFunction::create([self](int answer) {
-            if (self != nullptr) self->OnCloseAnswer(answer);
-        }));
+    auto answered = [self](Answer answer) {
+        if (self != nullptr) self->OnCloseAnswer(answer);
+    };
+    if (why == Closing::Quit)
+        juce::AlertWindow::showOkCancelBox(
+            juce::MessageBoxIconType::QuestionIcon, Tr("G-Code Editor"),
+            Tr("Vantrello is closing, and the edited program has not been applied with Update. Discard the edits, "
+               "or go on editing?"),
+            Tr("Discard"), Tr("Cancel"), this,
+            juce::ModalCallbackFunction::create([answered](int button) { answered(button == 1 ? Discard : KeepEditing); }));
+    else
+        juce::AlertWindow::showYesNoCancelBox(
+            juce::MessageBoxIconType::QuestionIcon, Tr("G-Code Editor"),
+            Tr("The edited program has not been applied with Update. Apply it to the loaded program, discard the edits, "
+               "or go on editing?"),
+            Tr("Apply"), Tr("Discard"), Tr("Cancel"), this,
+            // The framework numbers the buttons 1, 2 and 0 (the last one).
+            juce::ModalCallbackFunction::create([answered](int button) { answered(static_cast<Answer>(button)); }));
     return false;
 }
 
-void Form_Editor::OnCloseAnswer(int answer)
+void Form_Editor::OnCloseAnswer(Answer answer)
 {
-    // The framework numbers the buttons 1, 2 and 0 (the last one).
-    if (answer == 0) return;
-    if (answer == 1 && !Update())
+    asking = false;
+    std::function<void()> closed = std::move(afterClose);
+    afterClose = nullptr;
+    if (answer == KeepEditing) return;
+    if (answer == Apply && !Update())
     {
         juce::AlertWindow::showMessageBoxAsync(
             juce::MessageBoxIconType::WarningIcon, Tr("G-Code Editor"),
@@ -111,6 +126,7 @@ void Form_Editor::OnCloseAnswer(int answer)
         return;
     }
     CloseWindow();
+    if (closed) closed();
 }
 
 void Form_Editor::CloseWindow()

@@ -35,8 +35,11 @@ public:
     bool HasUnappliedEdits() const { return document.hasChangedSinceSavePoint(); }
     /// The close button: with edits not taken over, asks to apply them,
     /// discard them or go on editing, and closes the window after the first
-    /// two (Apply only when the program took the text).
-    bool ReadyToClose() override;
+    /// two (Apply only when the program took the text). The application's
+    /// quit asks only to discard them or go on editing: a text applied while
+    /// quitting would be lost with the program all the same. `closed` runs
+    /// after the window closed on the user's answer.
+    bool ReadyToClose(Closing why, std::function<void()> closed) override;
 
     void OnButtonClicked(MyBaseComp* sender) override;
     void resized() override;
@@ -45,7 +48,13 @@ public:
     const juce::String& GetFileName() const { return fileName; }
 
 private:
-    void OnCloseAnswer(int answer);
+    enum Answer
+    {
+        KeepEditing = 0,
+        Apply = 1,
+        Discard = 2
+    };
+    void OnCloseAnswer(Answer answer);
     void CloseWindow();
 
     MyButton updateButton, verifyButton;
@@ -53,6 +62,10 @@ private:
     GCodeTokeniser tokeniser;
     juce::CodeEditorComponent editor;
     juce::String fileName;
+    /// What runs once the window closed on the open question; set while the
+    /// question is on screen (one at a time).
+    std::function<void()> afterClose;
+    bool asking = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Form_Editor)
 };

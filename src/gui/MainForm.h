@@ -14,6 +14,7 @@
 #include "import/ImportInstances.h"
 #include "preview/PreviewInstances.h"
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
 #include <memory>
 
 struct SettingsData;
@@ -87,6 +88,10 @@ public:
     /// and loads the program into the editor every time.
     void ShowEditor();
     juce::DocumentWindow* GetEditorWindow() const { return editorWindow; }
+    /// The editor's part in the application's quit: true when no editor is
+    /// open or it closed now; false while it asks about edits not applied,
+    /// and then `closed` runs once the user let it close.
+    bool CloseEditorForQuit(std::function<void()> closed);
     /// Opens the log window (not modal, on top, "displayLog*" size and
     /// centre) on the log lines so far; new lines and Clear reach it while it
     /// is open. When it is open, adds an empty line instead.

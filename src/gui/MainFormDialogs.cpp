@@ -55,6 +55,13 @@ void MainForm::ShowEditor()
     MainFormDialogsInstance->LoadProgram(*editorForm);
 }
 
+bool MainForm::CloseEditorForQuit(std::function<void()> closed)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    auto* window = dynamic_cast<MyDocumentWindow*>(editorWindow);
+    return window == nullptr || window->RequestClose(ClosingGuard::Closing::Quit, std::move(closed));
+}
+
 void MainForm::ShowLog()
 {
     JUCE_ASSERT_MESSAGE_THREAD

@@ -96,9 +96,15 @@ void MyDocumentWindow::CloseWithResult(int result)
 
 void MyDocumentWindow::closeButtonPressed()
 {
+    RequestClose(ClosingGuard::Closing::Window, {});
+}
+
+bool MyDocumentWindow::RequestClose(ClosingGuard::Closing why, std::function<void()> closed)
+{
     if (auto* guard = dynamic_cast<ClosingGuard*>(content))
-        if (!guard->ReadyToClose()) return;
+        if (!guard->ReadyToClose(why, std::move(closed))) return false;
     CloseWithResult(0);
+    return true;
 }
 
 bool MyDocumentWindow::IsMachineMoving()

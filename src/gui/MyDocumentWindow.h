@@ -19,14 +19,20 @@
 class MainForm;
 
 /// A window's content that holds work of its own (an editor's text): the
-/// window's close button asks it first.
+/// window's close button, and the application's quit, ask it first.
 class ClosingGuard
 {
 public:
+    enum class Closing
+    {
+        Window,   ///< the window's close button: the application goes on
+        Quit      ///< the application is quitting: what stays in memory is lost
+    };
     virtual ~ClosingGuard() = default;
     /// True: the window closes now. False: it stays; the content may ask the
-    /// user and close the window itself later (CloseWithResult).
-    virtual bool ReadyToClose() = 0;
+    /// user, close the window itself later (CloseWithResult) and then run
+    /// `closed`; when the user keeps the window, `closed` never runs.
+    virtual bool ReadyToClose(Closing why, std::function<void()> closed) = 0;
 };
 
 class MyDocumentWindow : public juce::DocumentWindow, private juce::KeyListener, private juce::FocusChangeListener
@@ -60,6 +66,10 @@ public:
     void CloseWithResult(int result);
 
     void closeButtonPressed() override;
+    /// Closes as the close button does, asking the content first (see
+    /// ClosingGuard). True when the window closed now; false while the
+    /// content asks, and then `closed` runs once the user let it close.
+    bool RequestClose(ClosingGuard::Closing why, std::function<void()> closed);
 
     /// The component ID that marks a dialog's Cancel button for Escape.
     static constexpr const char* cancelId = "cancel";

@@ -161,6 +161,15 @@ void FileHandlers::FileExit()
             return;
         }
     }
+    // Edits the editor holds would go with the application: it asks first,
+    // and the quit goes on only once the user let them go.
+    if (MainWindowControlInstance != nullptr && !MainWindowControlInstance->CloseEditorForQuit([] { SaveAndQuit(); }))
+        return;
+    SaveAndQuit();
+}
+
+void FileHandlers::SaveAndQuit()
+{
     if (juce::JUCEApplicationBase::getInstance() == nullptr) return;
     static bool asking = false;
     if (asking) return;

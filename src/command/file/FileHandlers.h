@@ -37,12 +37,17 @@ public:
     bool StartImport(const ImportCADOptions& options);
     bool StartImport(const ImportGerberOptions& options);
     bool StartImport(const ImportNCDrillOptions& options);
-    /// Quits the application.
+    /// Quits the application: not while the machine runs or a dialog is
+    /// open; edits the G-code editor holds are asked about first.
     static void FileExit();
     /// Starts a program block on the engine's interpreter and marks the
     /// engine running; a development aid, refused in release builds.
     static void DebugTest();
 
 private:
+    /// Saves the parameters, tables and settings, says which could not be
+    /// written, and quits.
+    static void SaveAndQuit();
+
     Command& command;
 };

@@ -233,6 +233,58 @@ TEST_F(WorkKeptApp, TheEditorAsksBeforeItsCloseButtonDropsEdits)
     EXPECT_EQ(OpenAlert(), nullptr);
 }
 
+// Quitting while the editor holds edits not taken over asks first, whichever
+// way the quit comes (the main window's close button, File › Exit, a close
+// from the window system): Cancel keeps the application and the edits,
+// Discard lets the editor go and the quit go on.
+TEST_F(WorkKeptApp, QuittingAsksBeforeItDropsTheEditorsEdits)
+{
+    OpenSample("Square.nc");
+    const juce::String square = StoreText();
+    Cmd().ExecuteCommand(186);   // "Program/Edit ..."
+    juce::DocumentWindow* window = MainFormInstance->GetEditorWindow();
+    ASSERT_NE(window, nullptr);
+    auto* form = dynamic_cast<Form_Editor*>(window->getContentComponent());
+    ASSERT_NE(form, nullptr);
+    auto* code = FindIn<juce::CodeEditorComponent>(*form);
+    ASSERT_NE(code, nullptr);
+    ClickToType(*code);
+    code->moveCaretToEnd(false);
+    Type(*code, "\nG0 X7 Y8\n");
+    ASSERT_TRUE(form->HasUnappliedEdits());
+    const juce::String edited = form->GetDocument().getAllContent();
+
+    const auto keptOpen = [&](const char* how) {
+        SCOPED_TRACE(how);
+        juce::AlertWindow* question = WaitForAlert();
+        ASSERT_NE(question, nullptr) << "quit without a question";
+        EXPECT_TRUE(question->getDescription().contains("Vantrello is closing")) << question->getDescription();
+        EXPECT_EQ(ButtonOf(*question, "Apply"), nullptr) << "a text applied at quit is lost all the same";
+        Shot("quit-with-edits.png");
+        Answer("Cancel");
+        EXPECT_EQ(MainFormInstance->GetEditorWindow(), window);
+        EXPECT_TRUE(window->isShowing());
+        EXPECT_TRUE(MainWindowInstance != nullptr && MainWindowInstance->isShowing());
+        EXPECT_EQ(form->GetDocument().getAllContent(), edited);
+        EXPECT_TRUE(form->HasUnappliedEdits());
+    };
+    ClickCentre(*MainWindowInstance->getCloseButton());
+    keptOpen("the main window's close button");
+    if (juce::Component* exit = OpenMenu("File", "Exit"))
+    {
+        ClickMenuItem(*exit);
+        keptOpen("File > Exit");
+    }
+    else
+        ADD_FAILURE() << "no File > Exit";
+
+    // What the window system hands over for Alt+F4 or its own close button.
+    MainWindowInstance->getPeer()->handleUserClosingWindow();
+    Answer("Discard");
+    EXPECT_TRUE(PumpUntil([] { return MainFormInstance->GetEditorWindow() == nullptr; }, 3000)) << "the editor stayed";
+    EXPECT_EQ(StoreText(), square) << "discarded edits reached the program";
+}
+
 // A program that stops at an error on load stays in the line list with the
 // failed line marked; it cannot run, and a good program clears the mark.
 TEST_F(WorkKeptApp, AProgramWithAnErrorStaysListedWithTheLineMarked)
