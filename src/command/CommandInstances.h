@@ -189,6 +189,8 @@ public:
     virtual void SetCenter(float x, float y, float z) = 0;
     virtual void GetRotation(float& x, float& y, float& z) const = 0;
     virtual void GetScale(float& x, float& y, float& z) const = 0;
+    /// The view's width over its height (1 while it has no size).
+    virtual double GetAspectRatio() const = 0;
     /// The simulated tool's position; false while its marker is hidden.
     virtual bool GetSimPosition(AxisVec& p) const = 0;
     /// Empties the trail of past machine positions.

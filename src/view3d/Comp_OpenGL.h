@@ -34,6 +34,10 @@ public:
     void GetRotation(float& x, float& y, float& z) const override;
     void SetRotation(float x, float y, float z);
     void GetScale(float& x, float& y, float& z) const override;
+    double GetAspectRatio() const override
+    {
+        return getWidth() > 0 && getHeight() > 0 ? (double) getWidth() / (double) getHeight() : 1.0;
+    }
     void SetScale(float x, float y, float z);
 
     void SetSimPosition(bool show, const AxisVec& p) override { context.SetSimPosition(show, p); }

@@ -183,16 +183,30 @@ void ViewHandlers::ZoomPart()
     ViewCameraControl* view = ViewCameraControlInstance;
     const GCode_Loader* loader = GCode_LoaderInstance;
     if (view == nullptr || loader == nullptr) return;
+    // The part is what the program cuts: the rapids (the first one comes from
+    // wherever the machine stands) would shrink it to a speck.
     const AxisVec feedMin = loader->GetFeedMin(), feedMax = loader->GetFeedMax();
     const Point3 q = ViewOffset(*view, (feedMin.axis[0] + feedMax.axis[0]) / 2, (feedMin.axis[1] + feedMax.axis[1]) / 2,
                                 (feedMin.axis[2] + feedMax.axis[2]) / 2);
-    // The part is what the program cuts: the rapids (the first one comes from
-    // wherever the machine stands) would shrink it to a speck.
-    float t = (float) (2.0 * std::max(feedMax.axis[1] - feedMin.axis[1], feedMax.axis[0] - feedMin.axis[0]));
-    // A program that cuts nothing in X or Y: the X travel instead.
-    if (!(t >= 0.01f))
-        t = 1.2f * (float) (SettingsDataInstance.motionLimitPos[0] - SettingsDataInstance.motionLimitNeg[0]);
-    const double half = t >= 0.01f ? t * 0.5 : 25.0;
+    // The part's width and height as the view shows them (turned as it is),
+    // from the corners of its box.
+    double left = INFINITY, right = -INFINITY, bottom = INFINITY, top = -INFINITY;
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const Point3 c = ViewOffset(*view, (corner & 1) ? feedMax.axis[0] : feedMin.axis[0],
+                                    (corner & 2) ? feedMax.axis[1] : feedMin.axis[1],
+                                    (corner & 4) ? feedMax.axis[2] : feedMin.axis[2]);
+        left = std::min(left, c.x), right = std::max(right, c.x);
+        bottom = std::min(bottom, c.y), top = std::max(top, c.y);
+    }
+    // The height the view must show so that the part fits both ways: a view
+    // narrower than the part is wide would cut its sides off.
+    const double aspect = view->GetAspectRatio();
+    double half = std::max(top - bottom, (right - left) / (aspect > 0.0 ? aspect : 1.0));
+    // A program that cuts nothing across the view: the X travel instead.
+    if (!(half >= 0.005))
+        half = 0.6 * (SettingsDataInstance.motionLimitPos[0] - SettingsDataInstance.motionLimitNeg[0]);
+    if (!(half >= 0.005)) half = 25.0;
     // A program without feed moves has no middle: the pan stays.
     if (std::isfinite(q.x) && std::isfinite(q.y)) view->SetPan((float) q.x, (float) q.y);
     view->SetFieldOfView(FieldOfViewForHalfHeight(*view, half));

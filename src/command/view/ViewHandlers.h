@@ -21,8 +21,9 @@ public:
     /// Pans to the machine position (the simulated tool's while its marker is
     /// shown) and zooms to about 33 units; nothing while it is not known.
     void ZoomPosition();
-    /// Pans to the middle of the program's feed moves and zooms to twice the
-    /// larger of their X and Y extents (rapids are not part of the part).
+    /// Pans to the middle of the program's feed moves and zooms so that their
+    /// box, as the view is turned, fills 0.6 of the view's height or width,
+    /// whichever is reached first (rapids are not part of the part).
     void ZoomPart();
     /// Toggles following the machine position; the view keeps its place on
     /// the screen as the centre changes.

@@ -322,7 +322,8 @@ TEST_F(WorkKeptApp, AProgramWithAnErrorStaysListedWithTheLineMarked)
 }
 
 // F8 frames the part the program cuts, far from where the machine stands: a
-// long rapid to it does not shrink it to a speck.
+// long rapid to it does not shrink it to a speck, and in a view narrower than
+// the part is wide its sides stay in view.
 TEST_F(WorkKeptApp, ZoomPartFramesTheCutsNotTheRapidToThem)
 {
     Comp_OpenGL& view = *Comp_OpenGLInstance;
@@ -330,26 +331,49 @@ TEST_F(WorkKeptApp, ZoomPartFramesTheCutsNotTheRapidToThem)
     view.SetScale(1, 1, 1);
     Cmd().ExecuteCommand(155);   // top view
     ASSERT_TRUE(PumpUntil([] { return Command::IsControllerReady() && !Command::IsMachineBusy(); }));
+    // A part 20 x 10 at (400, 300), and a strip 120 x 10 at the same place.
     Cmd().Files().OpenFile(Program("far.nc", "G21 G90\nG0 X0 Y0 Z5\nG0 X400 Y300\nG1 Z-1 F200\nG1 X420 F300\n"
                                              "G1 Y310\nG1 X400\nG1 Y300\nG0 Z5\nM30\n"));
     ASSERT_TRUE(PumpUntil(Loaded));
-    MainWindowInstance->toFront(true);
-    MainWindowInstance->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::F8Key));
-    Pump(300);
-    Shot("zoom-part-far.png");
-    const Camera camera = view.GetContext().GetCamera();
-    const auto project = [&](double x, double y) {
-        const double p[3] = { x, y, -1.0 };
-        double wx = 0, wy = 0;
-        camera.Project(p, wx, wy);
-        return juce::Point<double>(wx, wy);
+    const auto zoomed = [&](double width, const char* shot) {
+        MainWindowInstance->toFront(true);
+        MainWindowInstance->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::F8Key));
+        Pump(300);
+        Shot(shot);
+        const Camera camera = view.GetContext().GetCamera();
+        const auto project = [&](double x, double y) {
+            const double p[3] = { x, y, -1.0 };
+            double wx = 0, wy = 0;
+            camera.Project(p, wx, wy);
+            return juce::Point<double>(wx, wy);
+        };
+        // The box fills 0.6 of the view's height or width, whichever it
+        // reaches first, in the middle.
+        const juce::Point<double> a = project(400, 300), b = project(400 + width, 310), mid = project(400 + width / 2, 305);
+        const double across = std::abs(b.x - a.x) / camera.viewportWidth, up = std::abs(b.y - a.y) / camera.viewportHeight;
+        EXPECT_LE(across, 0.61) << "the part's sides are cut off";
+        EXPECT_LE(up, 0.61);
+        EXPECT_NEAR(std::max(across, up), 0.6, 0.02) << "the part is a speck";
+        EXPECT_NEAR(mid.x, camera.viewportWidth / 2.0, 1.0);
+        EXPECT_NEAR(mid.y, camera.viewportHeight / 2.0, 1.0);
+        return camera;
     };
-    // The larger extent (X, 20 mm) spans 1.2 / 2 of the view's height, and
-    // the part sits in the middle.
-    const juce::Point<double> a = project(400, 300), b = project(420, 310), mid = project(410, 305);
-    EXPECT_NEAR(std::abs(b.x - a.x), 0.6 * camera.viewportHeight, 0.02 * camera.viewportHeight) << "the part is a speck";
-    EXPECT_NEAR(mid.x, camera.viewportWidth / 2.0, 1.0);
-    EXPECT_NEAR(mid.y, camera.viewportHeight / 2.0, 1.0);
+    {
+        SCOPED_TRACE("the part in the window as it opens");
+        zoomed(20, "zoom-part-far.png");
+    }
+
+    Cmd().Files().OpenFile(Program("strip.nc", "G21 G90\nG0 X0 Y0 Z5\nG0 X400 Y300\nG1 Z-1 F200\nG1 X520 F300\n"
+                                               "G1 Y310\nG1 X400\nG1 Y300\nG0 Z5\nM30\n"));
+    ASSERT_TRUE(PumpUntil(Loaded));
+    // The G-code panel widened until the view is narrower than it is high.
+    Layout_Main& layout = MainFormInstance->GetLayoutMain();
+    layout.SetGCodePanelSize(layout.getWidth() - SettingsDataInstance.displayBar1 - view.getHeight() / 2);
+    ASSERT_TRUE(PumpUntil([&view] { return view.getWidth() > 50 && view.getWidth() * 3 < view.getHeight() * 2; }, 3000))
+        << "the view is " << view.getWidth() << " x " << view.getHeight();
+    SCOPED_TRACE("a wide strip in a narrow view");
+    const Camera camera = zoomed(120, "zoom-part-narrow.png");
+    EXPECT_LT(camera.viewportWidth, camera.viewportHeight);
 }
 
 // A CSV of x,y,z columns loaded as a warp grid: the dialog says that it read
