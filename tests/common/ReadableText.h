@@ -124,16 +124,33 @@ inline double InkContrast(const juce::Image& image, juce::Rectangle<int> area)
     return most;
 }
 
-/// Every visible label and text editor with text under `root`, drawn as the
-/// window draws it (look and feel, backgrounds, parents): the ones whose ink
-/// stands out from what it is drawn on by less than the contrast ratio
+/// Every visible label and text editor with text under `root`, and every
+/// row of a list its model paints, drawn as the window draws it (look and
+/// feel, backgrounds, parents, a selected row's highlight): the ones whose
+/// ink stands out from what it is drawn on by less than the contrast ratio
 /// `minimum` (3: what large text and controls need to be read).
 inline std::vector<juce::String> CheckDrawn(juce::Component& root, double minimum = 3.0)
 {
     const juce::Image image = root.createComponentSnapshot(root.getLocalBounds(), true, 1.0f);
     std::vector<juce::String> problems;
     std::function<void(juce::Component&)> walk = [&](juce::Component& c) {
-        if (!c.isVisible()) return;
+        // The root is drawn whether or not it is on screen yet.
+        if (&c != &root && !c.isVisible()) return;
+        if (auto* list = dynamic_cast<juce::ListBox*>(&c); list != nullptr && list->getModel() != nullptr)
+        {
+            const juce::Rectangle<int> shown = root.getLocalArea(list, list->getLocalBounds());
+            for (int row = 0; row < list->getModel()->getNumRows(); ++row)
+            {
+                const juce::Rectangle<int> area =
+                    root.getLocalArea(list, list->getRowPosition(row, true)).getIntersection(shown);
+                if (area.isEmpty()) continue;
+                const double contrast = InkContrast(image, area);
+                if (contrast < minimum)
+                    problems.push_back("row " + juce::String(row) + (list->isRowSelected(row) ? " (selected)" : "")
+                                       + ": " + juce::String(contrast, 2));
+            }
+            return;
+        }
         juce::String text;
         if (auto* label = dynamic_cast<juce::Label*>(&c)) text = label->getText();
         else if (auto* editor = dynamic_cast<juce::TextEditor*>(&c)) text = editor->getText();

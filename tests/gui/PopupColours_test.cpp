@@ -1,11 +1,13 @@
 // The texts of the pop-ups read in every colour set, judged on what is drawn:
 // the typed-value box of the position and jog panels (its caption, its value
-// and its refusal), the pop-up menus and the message boxes, each on the
-// dark, medium and light sets and on a light and a dark custom set.
+// and its refusal), the MDI line's history, the pop-up menus and the message
+// boxes, each on the dark, medium and light sets and on a light and a dark
+// custom set.
 #include "ReadableText.h"
 #include "core/SettingsData.h"
 #include "core/ThemeColourTable.h"
 #include "gui/lookandfeel/MyLookAndFeel.h"
+#include "gui/gcodelist/Comp_MDIHistory.h"
 #include "gui/panels/Comp_Panel_Editor.h"
 #include <gtest/gtest.h>
 
@@ -68,6 +70,24 @@ TEST_F(PopupColours, TheTypedValueBoxReadsInEverySet)
         Expect(box, "value box");
         editor.ShowRefusal("Not a number");
         Expect(box, "refusal");
+    }
+}
+
+// Every row of the history, the selected one on its highlight among them,
+// in the box the MDI line opens it in.
+TEST_F(PopupColours, TheMdiHistoryReadsInEverySet)
+{
+    const std::vector<MdiHistoryEntry> history = { { "G0 X10 Y20", 0 }, { "G1 Z-1 F300\nG1 X5", 0 }, { "M3 S12000", 0 } };
+    for (const ColourSet& c : colourSets)
+    {
+        SCOPED_TRACE(c.name);
+        Use(c);
+        Comp_MDIHistory shown(history, nullptr);
+        shown.setSize(300, 4 * 22);
+        juce::CallOutBox box(shown, { 200, 200, 300, 30 }, nullptr);
+        Expect(box, "MDI history");
+        shown.GetList().selectRow(2);
+        Expect(box, "MDI history, last row chosen");
     }
 }
 

@@ -32,18 +32,22 @@ TEST(AllPages, BuildingAPageWritesNothing)
 
 namespace
 {
-// The custom colour set built from `base`, current for as long as it lives.
-struct CustomColours
+// A colour set current for as long as it lives: a fixed one (0 dark, 1
+// medium, 2 light) or the custom set built from `base`.
+struct ColoursInUse
 {
     SettingsData live;
-    explicit CustomColours(uint32_t base)
+    ColoursInUse(int set, uint32_t base)
     {
         std::memcpy(&live, &SettingsDataInstance, sizeof live);
-        SettingsDataInstance.displayColorSet = 3;
-        SettingsDataInstance.displayColorCustom = base;
-        ThemeColourTable::BuildFromBaseColour(3, juce::Colour(base));
+        SettingsDataInstance.displayColorSet = set;
+        if (set == 3)
+        {
+            SettingsDataInstance.displayColorCustom = base;
+            ThemeColourTable::BuildFromBaseColour(3, juce::Colour(base));
+        }
     }
-    ~CustomColours()
+    ~ColoursInUse()
     {
         std::memcpy(&SettingsDataInstance, &live, sizeof live);
         ThemeColourTable::ResetCustomSet();
@@ -51,7 +55,7 @@ struct CustomColours
 };
 }
 
-TEST(AllPages, EveryTextReadsOnLightAndDarkCustomColours)
+TEST(AllPages, EveryTextReadsInEveryColourSet)
 {
     // The program's look draws from the framework's V3 look; the pages' own
     // colours must come from the theme on top of it.
@@ -60,15 +64,22 @@ TEST(AllPages, EveryTextReadsOnLightAndDarkCustomColours)
     // Taken before the custom set is built: loading the defaults rebuilds it
     // from the default base colour.
     const SettingsData defaults = Defaults(0);
-    for (uint32_t base : { 0xFFE6E2D6u, 0xFF1C2630u })
+    const struct
     {
-        CustomColours colours(base);
+        const char* name;
+        int set;
+        uint32_t base;
+    } sets[] = { { "dark", 0, 0 }, { "medium", 1, 0 }, { "light", 2, 0 },
+                 { "custom light", 3, 0xFFE6E2D6u }, { "custom dark", 3, 0xFF1C2630u } };
+    for (const auto& c : sets)
+    {
+        ColoursInUse colours(c.set, c.base);
         for (const auto* entry : SettingsPageList::GetPages())
         {
-            SCOPED_TRACE(entry->GetCaption() + " on " + juce::Colour(base).toDisplayString(false));
+            SCOPED_TRACE(entry->GetCaption() + " in the " + c.name + " set");
             SettingsData copy = defaults;
-            copy.displayColorSet = 3;
-            copy.displayColorCustom = base;
+            copy.displayColorSet = c.set;
+            if (c.set == 3) copy.displayColorCustom = c.base;
             PageHost host(copy, entry->GetCaption());
             ASSERT_NE(nullptr, host.Page());
             // The page lies on the panel gradient from role 8 to role 7.
