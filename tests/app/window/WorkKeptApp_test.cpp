@@ -104,6 +104,27 @@ protected:
         }
         Pump(50);
     }
+    /// The editor window of "Program/Edit ..." on the loaded program.
+    static juce::DocumentWindow* OpenEditor()
+    {
+        Cmd().ExecuteCommand(186);
+        juce::DocumentWindow* w = MainFormInstance->GetEditorWindow();
+        EXPECT_NE(w, nullptr);
+        return w;
+    }
+    static Form_Editor* EditorForm(juce::DocumentWindow& window)
+    {
+        return dynamic_cast<Form_Editor*>(window.getContentComponent());
+    }
+    /// `text` typed at the end of the editor's text.
+    static void TypeAtEnd(Form_Editor& form, const juce::String& text)
+    {
+        auto* code = FindIn<juce::CodeEditorComponent>(form);
+        ASSERT_NE(code, nullptr);
+        ClickToType(*code);
+        code->moveCaretToEnd(false);
+        Type(*code, text);
+    }
     static Comp_GCode& List() { return *MainFormInstance->GetLayoutMain().GetLayoutMainRight().GetGCode(); }
     static juce::String StoreText() { return Interpreter::ProgramStoreInstance->GetText(INT_MAX); }
     static bool RunEnabled() { return Cmd().GetItem(228)->enabled.load(); }
@@ -175,15 +196,9 @@ TEST_F(WorkKeptApp, TheEditorAsksBeforeItsCloseButtonDropsEdits)
 {
     OpenSample("Square.nc");
     const juce::String square = StoreText();
-    auto openEditor = [] {
-        Cmd().ExecuteCommand(186);   // "Program/Edit ..."
-        juce::DocumentWindow* w = MainFormInstance->GetEditorWindow();
-        EXPECT_NE(w, nullptr);
-        return w;
-    };
-    juce::DocumentWindow* window = openEditor();
+    juce::DocumentWindow* window = OpenEditor();
     ASSERT_NE(window, nullptr);
-    auto* form = dynamic_cast<Form_Editor*>(window->getContentComponent());
+    Form_Editor* form = EditorForm(*window);
     ASSERT_NE(form, nullptr);
 
     ClickCentre(*ButtonOf(*form, "Verify"));
@@ -192,12 +207,7 @@ TEST_F(WorkKeptApp, TheEditorAsksBeforeItsCloseButtonDropsEdits)
     EXPECT_EQ(verified->getDescription(), "Verify. The G-code has no errors.");
     Answer("OK");
 
-    // Typed at the end of the text.
-    auto* code = FindIn<juce::CodeEditorComponent>(*form);
-    ASSERT_NE(code, nullptr);
-    ClickToType(*code);
-    code->moveCaretToEnd(false);
-    Type(*code, "\nG0 X1 Y2\n");
+    TypeAtEnd(*form, "\nG0 X1 Y2\n");
     ASSERT_TRUE(form->HasUnappliedEdits());
     const juce::String edited = form->GetDocument().getAllContent();
 
@@ -213,13 +223,11 @@ TEST_F(WorkKeptApp, TheEditorAsksBeforeItsCloseButtonDropsEdits)
     ASSERT_TRUE(PumpUntil([] { return MainFormInstance->GetEditorWindow() == nullptr; }, 3000));
     EXPECT_EQ(StoreText(), square) << "discarded edits reached the program";
 
-    window = openEditor();
+    window = OpenEditor();
     ASSERT_NE(window, nullptr);
-    form = dynamic_cast<Form_Editor*>(window->getContentComponent());
-    code = FindIn<juce::CodeEditorComponent>(*form);
-    ClickToType(*code);
-    code->moveCaretToEnd(false);
-    Type(*code, "\nG0 X1 Y2\n");
+    form = EditorForm(*window);
+    ASSERT_NE(form, nullptr);
+    TypeAtEnd(*form, "\nG0 X1 Y2\n");
     ClickCentre(*window->getCloseButton());
     Answer("Apply");
     ASSERT_TRUE(PumpUntil([] { return MainFormInstance->GetEditorWindow() == nullptr; }, 3000));
@@ -227,7 +235,7 @@ TEST_F(WorkKeptApp, TheEditorAsksBeforeItsCloseButtonDropsEdits)
     EXPECT_TRUE(StoreText().contains("G0 X1 Y2")) << StoreText();
 
     // Nothing edited: the close button closes at once.
-    window = openEditor();
+    window = OpenEditor();
     ClickCentre(*window->getCloseButton());
     EXPECT_TRUE(PumpUntil([] { return MainFormInstance->GetEditorWindow() == nullptr; }, 3000));
     EXPECT_EQ(OpenAlert(), nullptr);
@@ -241,16 +249,11 @@ TEST_F(WorkKeptApp, QuittingAsksBeforeItDropsTheEditorsEdits)
 {
     OpenSample("Square.nc");
     const juce::String square = StoreText();
-    Cmd().ExecuteCommand(186);   // "Program/Edit ..."
-    juce::DocumentWindow* window = MainFormInstance->GetEditorWindow();
+    juce::DocumentWindow* window = OpenEditor();
     ASSERT_NE(window, nullptr);
-    auto* form = dynamic_cast<Form_Editor*>(window->getContentComponent());
+    Form_Editor* form = EditorForm(*window);
     ASSERT_NE(form, nullptr);
-    auto* code = FindIn<juce::CodeEditorComponent>(*form);
-    ASSERT_NE(code, nullptr);
-    ClickToType(*code);
-    code->moveCaretToEnd(false);
-    Type(*code, "\nG0 X7 Y8\n");
+    TypeAtEnd(*form, "\nG0 X7 Y8\n");
     ASSERT_TRUE(form->HasUnappliedEdits());
     const juce::String edited = form->GetDocument().getAllContent();
 
