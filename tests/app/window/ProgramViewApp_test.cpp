@@ -132,9 +132,11 @@ TEST_F(ProgramViewApp, ZoomPartFramesTheLoadedProgram)
                                            (FeedMin().axis[2] + FeedMax().axis[2]) / 2);
     EXPECT_FLOAT_EQ(Pan().first, (float) mid.x);
     EXPECT_FLOAT_EQ(Pan().second, (float) mid.y);
-    // The visible height is twice the larger of the X and Y extents of the cuts.
-    const double t = 2 * std::max(hi.axis[0] - lo.axis[0], hi.axis[1] - lo.axis[1]);
-    EXPECT_NEAR(View().GetContext().GetCamera().VisibleHeight(), 2 * t * 0.5 / 1.2, t * 1e-4);
+    // The cuts fill 0.6 of the view's height or of its width, whichever
+    // they reach first.
+    const double aspect = (double) View().getWidth() / (double) View().getHeight();
+    const double half = std::max(hi.axis[1] - lo.axis[1], (hi.axis[0] - lo.axis[0]) / aspect);
+    EXPECT_NEAR(View().GetContext().GetCamera().VisibleHeight(), 2 * half / 1.2, half * 1e-4);
     Shot("loaded-zoom-part.png");
 
     // The middle of the program is drawn in the middle of the view, and its
@@ -155,6 +157,12 @@ TEST_F(ProgramViewApp, ZoomPartFramesTheLoadedProgram)
         const double wy = project(lo.axis[0], y).second;
         EXPECT_GE(wy, 0);
         EXPECT_LE(wy, camera.viewportHeight);
+    }
+    for (const double x : { lo.axis[0], hi.axis[0] })
+    {
+        const double wx = project(x, lo.axis[1]).first;
+        EXPECT_GE(wx, 0);
+        EXPECT_LE(wx, camera.viewportWidth);
     }
 }
 
