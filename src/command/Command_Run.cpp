@@ -33,7 +33,7 @@ void Command::EmergencyStop()
     if (GCode_LoaderInstance != nullptr && GCode_LoaderInstance->IsRunning()) GCode_LoaderInstance->Abort();
     // The stop goes first, before anything that could wait.
     StopMachine();
-    // Pipe actions that wait for a dialog to close (a start among them)
+    // Pipe actions that wait for the window to be free (a start among them)
     // must not run after the stop.
     pipe->Actions().DropHeld("the emergency stop");
     RefreshAll();

@@ -212,14 +212,16 @@ TEST_F(PipeActions, OpenPostsOnlyForAnExistingFile)
 
 TEST_F(PipeActions, AnActionIsDroppedWhenItsCommandIsOffWhereItRuns)
 {
-    // The busy overlay came between the read and the run.
+    // "File/Close" needs a previewed program, and there is none: the state,
+    // not the window, keeps it off, so the line is dropped, not held.
     command->Pipe().ProcessCommandLine("gcode G0 X1", false);
-    window.busy = true;
+    RunPostedCalls();
+    ASSERT_EQ(store.GetLineCount(), 1);
+    command->Pipe().ProcessCommandLine("close", false);
     RunPostedCallsAndTimers();
-    window.busy = false;
-    RunPostedCallsAndTimers();
-    EXPECT_EQ(store.GetLineCount(), 0);
+    EXPECT_EQ(store.GetLineCount(), 1);
     EXPECT_EQ(command->Pipe().Actions().Held(), 0u);
+    store.Clear();
 
     // Stale flags (nothing refreshed them) do not drop a line that may run.
     command->GetItem(224)->enabled = false;
@@ -259,6 +261,32 @@ TEST_F(PipeActions, ActionsSentWhileADialogIsOpenRunInOrderOnceItCloses)
     window.blocked = false;
     RunPostedCallsAndTimers();
     EXPECT_EQ(store.GetLineText(0), "G0 X3");
+}
+
+// A client sends a program and, once "linecount" shows it, the next one. The
+// window still shows the busy overlay of the first one's preview: the second
+// waits for it and then replaces the first, which must never be left for the
+// client's "start".
+TEST_F(PipeActions, AProgramSentWhileTheBusyOverlayIsShownIsLoadedOnceItIsGone)
+{
+    LogCapture log;
+    command->Pipe().ProcessCommandLine("gcode G0 X1|G1 Y2|M30", false);
+    RunPostedCalls();
+    ASSERT_EQ(store.GetLineCount(), 3);
+    window.busy = true;
+    command->Pipe().ProcessCommandLine("gcode G1 X40 F600|M30", false);
+    RunPostedCallsAndTimers();
+    EXPECT_EQ(store.GetLineCount(), 3);
+    EXPECT_EQ(command->Pipe().Actions().Held(), 1u);
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_NE(log.lines.back().find("waits until the window's work in progress ends"), std::string::npos)
+        << log.lines.back();
+
+    window.busy = false;
+    RunPostedCallsAndTimers();
+    EXPECT_EQ(command->Pipe().Actions().Held(), 0u);
+    ASSERT_EQ(store.GetLineCount(), 2);
+    EXPECT_EQ(store.GetLineText(0), "G1 X40 F600");
 }
 
 TEST_F(PipeActions, OpenRefusesAFifoAndOpensNothingThatCanWait)

@@ -26,12 +26,15 @@ const char* KeywordText(PipeLine::Keyword k)
     return names[(int) k];
 }
 
-// The window keeps the action's command off only because a dialog or an
-// alert is open (not because it is busy): the action can wait for it.
-bool DialogHoldsActions()
+// The window, not the machine, keeps the action's command off: a dialog or
+// an alert is open, or the busy overlay of work that ends by itself (the
+// preview of the program just loaded, an import). The action waits for it: a
+// client cannot see the window, and a "gcode" dropped while the previous
+// program is still previewed would leave that program to the next "start".
+bool WindowHoldsActions()
 {
     const MainWindowControl* w = MainWindowControlInstance;
-    return w != nullptr && w->IsUserInterfaceBlocked() && !w->IsBusy();
+    return w != nullptr && w->IsUserInterfaceBlocked();
 }
 
 struct HeldActionTimer final : juce::Timer
@@ -111,16 +114,18 @@ void PipeActionRunner::RunOrHold(const PipeLine::Match& action)
             Run(action);
             return;
         }
-        if (!DialogHoldsActions()) return;
+        if (!WindowHoldsActions()) return;
     }
     if (held.size() >= heldActionLimit)
     {
         Log(juce::String("Pipe: \"") + KeywordText(action.keyword) + "\" dropped: "
-            + juce::String((int) heldActionLimit) + " actions already wait for the open dialog to close");
+            + juce::String((int) heldActionLimit) + " actions already wait for the window");
         return;
     }
     held.push_back(action);
-    Log(juce::String("Pipe: \"") + KeywordText(action.keyword) + "\" waits until the open dialog closes");
+    const MainWindowControl* w = MainWindowControlInstance;
+    Log(juce::String("Pipe: \"") + KeywordText(action.keyword) + "\" waits until "
+        + (w != nullptr && w->IsBusy() ? "the window's work in progress ends" : "the open dialog closes"));
     if (heldTimer == nullptr)
     {
         auto timer = std::make_unique<HeldActionTimer>();
@@ -134,7 +139,7 @@ void PipeActionRunner::RunHeld()
 {
     while (!held.empty())
     {
-        if (DialogHoldsActions()) return;
+        if (WindowHoldsActions()) return;
         const PipeLine::Match action = held.front();
         held.pop_front();
         // Its command's rule decides now: the state may have changed while

@@ -1,8 +1,9 @@
 #pragma once
 // The pipe's keyword lines ("estop", "start", "open", "gcode", "mdi", ...) as
 // actions: checked where they arrive, posted to the message thread, and run
-// there when the command each needs is on; held while a dialog of the window
-// keeps it off, and run in order once that closed.
+// there when the command each needs is on; held while the window keeps it off
+// (a dialog, an alert, the busy overlay of a preview or an import), and run in
+// order once the window is free.
 //
 // Threads: Post from any thread; everything else on the message thread.
 #include "command/pipe/PipeLine.h"
@@ -30,12 +31,13 @@ public:
     /// Runs a matched action now.
     void Run(const PipeLine::Match& match);
     /// A posted action where it arrives: run when its command is on; held
-    /// while a dialog or alert of the window is what keeps it off, and run in
-    /// order once that closed (actions behind a held one wait behind it;
-    /// "estop" never waits and drops what is held; "handover" never waits);
-    /// otherwise dropped.
+    /// while the window is what keeps it off (a dialog, an alert, or the busy
+    /// overlay of work in progress), and run in order once the window is free
+    /// (actions behind a held one wait behind it; "estop" never waits and
+    /// drops what is held; "handover" never waits); dropped when the machine
+    /// keeps it off.
     void RunOrHold(const PipeLine::Match& match);
-    /// Actions waiting for a dialog to close.
+    /// Actions waiting for the window to be free.
     size_t Held() const { return held.size(); }
     /// Drops the waiting actions; `why` goes into the log.
     void DropHeld(const char* why);
@@ -43,7 +45,7 @@ public:
 private:
     /// Refreshes and tests the command the keyword needs.
     bool IsAllowed(PipeLine::Keyword keyword);
-    /// Runs the held actions whose dialog has closed.
+    /// Runs the held actions once the window is free.
     void RunHeld();
 
     Command& command;
