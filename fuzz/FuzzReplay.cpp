@@ -3,10 +3,13 @@
 // check that fails stops the program (abort), so a replay that ends with
 // status 0 has passed every input.
 //
-//   vt_fuzz_replay <target> [-repeat=N] <file or folder>...
+//   vt_fuzz_replay <target> [-repeat=N] [-large[=size]] <file or folder>...
 // With -repeat each input runs N times and the rate is printed (inputs per
 // second of processor time),
-// to see what one input costs without the fuzzing engine.
+// to see what one input costs without the fuzzing engine. With -large the
+// readers of users' files grow each input as the fuzzing run's large mode
+// does (VT_FUZZ_LARGE): up to 4 MB, or up to the size given ("256K", "16M").
+#include "FuzzSupport.h"
 #include <juce_core/juce_core.h>
 #include <algorithm>
 #include <cstddef>
@@ -76,6 +79,17 @@ int main(int argc, char** argv)
         if (std::strncmp(argv[i], "-repeat=", 8) == 0)
         {
             repeat = std::max(1, std::atoi(argv[i] + 8));
+            continue;
+        }
+        if (std::strcmp(argv[i], "-large") == 0 || std::strncmp(argv[i], "-large=", 7) == 0)
+        {
+            const size_t limit = argv[i][6] == '=' ? Fuzz::ParseLargeLimit(argv[i] + 7) : size_t(4) << 20;
+            if (limit == 0)
+            {
+                std::fprintf(stderr, "%s: not a size\n", argv[i]);
+                return 2;
+            }
+            Fuzz::SetLargeLimit(limit);
             continue;
         }
         const juce::File path = juce::File::getCurrentWorkingDirectory().getChildFile(argv[i]);

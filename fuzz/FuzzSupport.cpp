@@ -5,6 +5,7 @@
 #include "core/AppServices.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -99,6 +100,92 @@ bool ThroughFile(const uint8_t* data, size_t size)
     uint32_t h = 2166136261u;
     for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 16777619u;
     return (h & 31) == 0;
+}
+
+namespace
+{
+size_t& Limit()
+{
+    static size_t limit = ParseLargeLimit(std::getenv("VT_FUZZ_LARGE"));
+    return limit;
+}
+
+uint64_t Hash(const uint8_t* data, size_t size)
+{
+    uint64_t h = 14695981039346656037ull;
+    for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 1099511628211ull;
+    // The low bits of an FNV hash follow the last bytes closely: mixed, so
+    // that every choice below depends on the whole input.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return h;
+}
+}
+
+size_t ParseLargeLimit(const char* text)
+{
+    if (text == nullptr || *text == 0) return 0;
+    char* end = nullptr;
+    const unsigned long long n = std::strtoull(text, &end, 10);
+    if (end == text) return 0;
+    size_t bytes = static_cast<size_t>(n);
+    if (*end == 'K' || *end == 'k') bytes <<= 10;
+    else if (*end == 'M' || *end == 'm') bytes <<= 20;
+    else if (n == 1) bytes = size_t(4) << 20;
+    // Beyond 64 MB a run does little but copy.
+    return std::min(bytes, size_t(64) << 20);
+}
+
+size_t LargeLimit()
+{
+    return Limit();
+}
+
+void SetLargeLimit(size_t bytes)
+{
+    Limit() = bytes;
+}
+
+Input::Input(const uint8_t* data, size_t size, size_t keep) : bytes(data), length(size)
+{
+    const size_t limit = LargeLimit();
+    keep = std::min(keep, size);
+    if (limit == 0 || size == keep || size >= limit) return;
+    const uint64_t h = Hash(data, size);
+    // Sizes from the limit down by halves to a 512th of it, and one input in
+    // ten as it is: a run meets big files most and small ones too.
+    const unsigned shift = static_cast<unsigned>(h % 10);
+    if (shift == 9) return;
+    const size_t target = std::max(limit >> shift, size);
+    const uint8_t* body = data + keep;
+    const size_t bodySize = size - keep;
+    // The run to repeat, [from, to) in the body.
+    size_t from = 0, to = 0;
+    if ((h >> 8) % 4 == 0)
+    {
+        from = static_cast<size_t>((h >> 10) % bodySize);
+        to = from + 1 + static_cast<size_t>((h >> 40) % std::min<size_t>(bodySize - from, 64));
+    }
+    else
+    {
+        std::vector<size_t> starts { 0 };
+        for (size_t i = 0; i + 1 < bodySize; ++i)
+            if (body[i] == '\n') starts.push_back(i + 1);
+        const size_t lines = starts.size();
+        const size_t first = static_cast<size_t>((h >> 10) % lines);
+        const size_t count = 1 + static_cast<size_t>((h >> 40) % std::min<size_t>(lines - first, 16));
+        from = starts[first];
+        to = first + count < lines ? starts[first + count] : bodySize;
+    }
+    const size_t run = to - from;
+    const size_t repeats = (target - size) / run + 1;
+    grown.reserve(size + repeats * run);
+    grown.insert(grown.end(), data, body + to);
+    for (size_t i = 0; i < repeats; ++i) grown.insert(grown.end(), body + from, body + to);
+    grown.insert(grown.end(), body + to, data + size);
+    bytes = grown.data();
+    length = grown.size();
 }
 
 void Violation(const char* what)

@@ -1,5 +1,6 @@
 #pragma once
 // Shared by the fuzz targets: the once-per-process set-up every target needs,
+// the large mode that grows inputs to real file sizes,
 // a zero-terminated copy of an input, and a scratch folder on a RAM disk.
 
 #include <juce_core/juce_core.h>
@@ -50,6 +51,39 @@ private:
     FILE* stream = nullptr;
     char* buffer = nullptr;
     size_t length = 0;
+};
+
+/// The large mode, for inputs of a real file's size: off (0) unless switched
+/// on, in a libFuzzer run by the environment variable VT_FUZZ_LARGE (the
+/// largest size in bytes, with K or M behind it for kilo- or megabytes; "1"
+/// for 4M), in vt_fuzz_replay by its flag -large[=size].
+size_t LargeLimit();
+void SetLargeLimit(size_t bytes);
+/// Reads a size as VT_FUZZ_LARGE and -large give it ("4M", "256K", "1"); 0
+/// when it is none.
+size_t ParseLargeLimit(const char* text);
+
+/// An input as a reader of a user's file gets it. In the large mode it is
+/// grown to a size chosen by its bytes, from itself up to the limit: a run of
+/// its lines (or, for one input in four, of its bytes, which makes long lines
+/// and long words) is repeated in place, so what comes before and after the
+/// run (a file's header and its end) stays where it was. The first `keep`
+/// bytes (a target's mode byte) are never repeated. Otherwise the input as it
+/// is, not copied. The same input and limit always grow the same way, so a
+/// replay meets what the fuzzing run met.
+class Input
+{
+public:
+    Input(const uint8_t* data, size_t size, size_t keep = 0);
+    const uint8_t* data() const { return bytes; }
+    const char* chars() const { return reinterpret_cast<const char*>(bytes); }
+    size_t size() const { return length; }
+    std::string str() const { return std::string(chars(), length); }
+
+private:
+    std::vector<uint8_t> grown;
+    const uint8_t* bytes;
+    size_t length;
 };
 
 /// Where a table file (a class with Read/Write on streams and Load/Save on
@@ -103,8 +137,9 @@ bool ThroughFile(const uint8_t* data, size_t size);
 template <class Table, class RoundTrip>
 void TableRoundTrip(const uint8_t* data, size_t size, const char* name, RoundTrip roundTrip)
 {
-    const std::string input(reinterpret_cast<const char*>(data), size);
-    if (ThroughFile(data, size))
+    const Input in(data, size);
+    const std::string input = in.str();
+    if (ThroughFile(in.data(), in.size()))
     {
         TableOnDisk<Table> disk(name);
         roundTrip(disk, input);

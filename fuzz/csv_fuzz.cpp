@@ -76,8 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Fuzz::InitOnce();
     if (size == 0) return 0;
     const unsigned mode = data[0];
+    const Fuzz::Input in(data, size, 1);
     StringLinesSink out;
-    CSV2GCodeThread::ConvertText(reinterpret_cast<const char*>(data + 1), size - 1, out);
+    CSV2GCodeThread::ConvertText(in.chars() + 1, in.size() - 1, out);
     Fuzz::Check(out.lines.size() >= 2 && out.lines.front() == "%" && out.lines.back() == "%", "not framed by %");
     CheckLines(out.lines, true);
     if ((mode & 1) != 0) Writer(mode, data + 1, size - 1);

@@ -11,10 +11,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Fuzz::InitOnce();
     if (size == 0) return 0;
-    const char* text = reinterpret_cast<const char*>(data + 1);
+    const Fuzz::Input in(data, size, 1);
+    const char* text = in.chars() + 1;
+    const size_t length = in.size() - 1;
     NCDrill2GCode detect;
     detect.SetDetectOnly(true);
-    detect.ConvertText("fuzz.drl", text, size - 1, nullptr);
+    detect.ConvertText("fuzz.drl", text, length, nullptr);
     ImportNCDrillOptions o;
     o.FileName = "fuzz.drl";
     o.Metric = detect.IsMetric();
@@ -25,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     o.Mirror = (data[0] & 1) != 0;
     NCDrill2GCode import(o);
     StringLinesSink out;
-    import.ConvertText("fuzz.drl", text, size - 1, &out);
+    import.ConvertText("fuzz.drl", text, length, &out);
     Fuzz::CheckProgram(out.lines, 2);
     return 0;
 }

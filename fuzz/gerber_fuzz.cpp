@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Fuzz::InitOnce();
     if (size == 0) return 0;
     const unsigned mode = data[0];
+    const Fuzz::Input in(data, size, 1);
     ImportGerberOptions o;
     o.FileName = "fuzz.gbr";
     o.CutModeCenterline = (mode & 1) != 0;
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Gerber2GCode g;
     StringLinesSink out;
     g.SetOutput(&out);
-    g.ConvertText(o, reinterpret_cast<const char*>(data + 1), size - 1);
+    g.ConvertText(o, in.chars() + 1, in.size() - 1);
     Fuzz::CheckProgram(out.lines, 2);
     return 0;
 }

@@ -9,13 +9,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Fuzz::InitOnce();
+    const Fuzz::Input in(data, size);
     ImportCADOptions o;
     // Few passes and loops: the work of one input stays small.
     o.CutHeight = -1;
     o.StepDown = 0.5;
     o.InterpolateArcs = size > 0 && (data[0] & 1) != 0;
     StringLinesSink out;
-    HPGL2GCodeThread::ConvertText(reinterpret_cast<const char*>(data), size, o, out);
+    HPGL2GCodeThread::ConvertText(in.chars(), in.size(), o, out);
     Fuzz::CheckProgram(out.lines, 3);
     return 0;
 }

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Fuzz::InitOnce();
     const juce::File file = Fuzz::ScratchFolder().getChildFile("Scripts.txt");
-    Fuzz::WriteFile(file, data, size);
+    const Fuzz::Input in(data, size);
+    Fuzz::WriteFile(file, in.data(), in.size());
     GCodeImportWriter w;
     StringLinesSink out;
     w.scriptFile = file;

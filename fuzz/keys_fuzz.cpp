@@ -17,9 +17,10 @@ bool Writable(const juce::String& path, const KeyBinding& b)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Fuzz::InitOnce();
+    const Fuzz::Input in(data, size);
     KeysFile::KeyMap map;
     // Decoded as KeysFile::Load decodes the file's bytes.
-    KeysFile::Parse(CodePage::BytesToStringCurrent(reinterpret_cast<const char*>(data), (int) size), map);
+    KeysFile::Parse(CodePage::BytesToStringCurrent(in.chars(), (int) in.size()), map);
     for (const auto& entry : map)
     {
         if (!Writable(entry.first, entry.second)) continue;

@@ -9,7 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const juce::File folder = Fuzz::ScratchFolder().getChildFile("Lang");
     folder.createDirectory();
     const juce::File file = folder.getChildFile("Fuzz.txt");
-    Fuzz::WriteFile(file, data, size);
+    const Fuzz::Input in(data, size);
+    Fuzz::WriteFile(file, in.data(), in.size());
     TranslationTable table(folder);
     table.ScanLanguages();
     Fuzz::Check(table.GetLanguageCount() >= 1, "English is not in the language list");

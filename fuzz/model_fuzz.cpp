@@ -15,8 +15,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Fuzz::InitOnce();
     if (size == 0) return 0;
-    MeshFacetList facets;
     const bool off = (data[0] & 1) != 0;
+    Fuzz::Input in(data, size, 1);
+    std::vector<uint8_t> stl;
+    if (!off && in.size() != size && size >= 85)
+    {
+        // A grown binary file counts the facets it holds, as a real one does,
+        // so that the reader goes through all of them.
+        stl.assign(in.data(), in.data() + in.size());
+        const uint32_t count = static_cast<uint32_t>((stl.size() - 85) / 50);
+        for (int i = 0; i < 4; ++i) stl[81 + (size_t) i] = static_cast<uint8_t>(count >> (8 * i));
+    }
+    data = stl.empty() ? in.data() : stl.data();
+    size = stl.empty() ? in.size() : stl.size();
+    MeshFacetList facets;
     std::string error;
     if (off)
     {

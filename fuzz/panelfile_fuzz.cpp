@@ -9,7 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Fuzz::InitOnce();
     juce::StringArray lines;
     // Decoded as the file reader decodes it.
-    lines.addLines(CodePage::FileBytesToString(data, size));
+    const Fuzz::Input in(data, size);
+    lines.addLines(CodePage::FileBytesToString(in.data(), in.size()));
     PanelFile file;
     file.Parse(lines, "State1.txt");
     for (const PanelFile::Problem& p : file.problems)

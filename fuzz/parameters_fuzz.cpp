@@ -106,8 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Built once (a third of a megabyte); Init returns it to its fresh state.
     static const std::unique_ptr<Interpreter::InterpCls> interp = std::make_unique<Interpreter::InterpCls>();
     interp->Init(nullptr, nullptr, nullptr);
-    const std::string input(reinterpret_cast<const char*>(data), size);
-    if (Fuzz::ThroughFile(data, size))
+    const Fuzz::Input in(data, size);
+    const std::string input = in.str();
+    if (Fuzz::ThroughFile(in.data(), in.size()))
     {
         OnDisk disk;
         RoundTrip(*interp, disk, input);

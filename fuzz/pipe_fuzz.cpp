@@ -59,8 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool reply = (data[0] & 1) != 0;
     // Bit 1 of the first byte cuts the rest into two reads, as two clients'
     // writes may come: the second read's first line may end another's.
-    const char* bytes = reinterpret_cast<const char*>(data) + 1;
-    const size_t length = size - 1;
+    const Fuzz::Input in(data, size, 1);
+    const char* bytes = in.chars() + 1;
+    const size_t length = in.size() - 1;
     const size_t cut = (data[0] & 2) != 0 ? length / 2 : length;
     PipeLineBuffer buffer;
     std::vector<PipeLineBuffer::Line> lines = buffer.FeedLines(bytes, cut);

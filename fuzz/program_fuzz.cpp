@@ -95,8 +95,9 @@ void Run(Interpreter::LineListCls& program, bool preview)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Fuzz::InitOnce();
+    const Fuzz::Input in(data, size);
     Interpreter::LineListCls program;
-    if (program.LoadFromMemory(data, static_cast<int64_t>(size), L"fuzz.nc") <= 0) return 0;
+    if (program.LoadFromMemory(in.data(), static_cast<int64_t>(in.size()), L"fuzz.nc") <= 0) return 0;
     program.BuildIndex();
     Run(program, false);
     Run(program, true);

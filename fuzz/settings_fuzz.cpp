@@ -106,6 +106,9 @@ Pairs ChangedFromDefaults(MySettings& store)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Fuzz::InitOnce();
+    const Fuzz::Input in(data, size);
+    data = in.data();
+    size = in.size();
     std::string text;
     if (size >= 4 && data[0] == 0xFE)
     {

@@ -206,7 +206,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0) return 0;
     const unsigned mode = data[0];
     static std::string text;
-    text.assign(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const Fuzz::Input in(data, size, 1);
+    text.assign(in.chars() + 1, in.size() - 1);
     const int blockSize = blockSizes[(mode & 1) | (mode >> 5 & 6)];
 
     LineListCls store(blockSize);

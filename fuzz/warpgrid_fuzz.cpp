@@ -6,6 +6,7 @@
 #include "FuzzSupport.h"
 #include "dialogs/Form_DlgWarp.h"
 #include "interpreter/geometry/WarpGrid.h"
+#include <climits>
 #include <cmath>
 
 namespace
@@ -27,10 +28,14 @@ void CheckAt(const WarpGrid& grid, double x, double y)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Fuzz::InitOnce();
-    const std::string text(reinterpret_cast<const char*>(data), size);
+    const Fuzz::Input in(data, size);
+    const std::string text = in.str();
+    // Small inputs: few points keep the reference scans below cheap. Large
+    // ones: every point, as the dialog loads a whole file.
+    const int most = Fuzz::LargeLimit() > 0 ? INT_MAX : 2000;
     WarpGrid grid;
     size_t start = 0;
-    while (start < text.size() && grid.Count() < 2000)
+    while (start < text.size() && grid.Count() < most)
     {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
