@@ -879,17 +879,20 @@ int LineListCls::BuildIndex()
 juce::String LineListCls::GetText(int blockLimit, int codePage) const
 {
     const juce::ScopedReadLock sl(lock);
-    juce::String text;
+    // Joined once at the end: appending block by block measures the whole
+    // text again at every append, which made a large program's text cost
+    // time in the square of its blocks.
+    juce::StringArray parts;
     for (int k = 0; k < GetBlockCount(); ++k)
     {
         if (k >= blockLimit)
         {
-            text << "ERROR: MEMORY LIMIT";
+            parts.add("ERROR: MEMORY LIMIT");
             break;
         }
-        text << InterpText::BytesToString(blocks[static_cast<size_t>(k)], blockLengths[static_cast<size_t>(k)], codePage);
+        parts.add(InterpText::BytesToString(blocks[static_cast<size_t>(k)], blockLengths[static_cast<size_t>(k)], codePage));
     }
-    return text;
+    return parts.joinIntoString({});
 }
 
 bool LineListCls::WriteBlocks(FILE* file) const

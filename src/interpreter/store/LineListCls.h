@@ -262,5 +262,13 @@ public:
 private:
     LineListCls* store;
     juce::int64 position = 0;
+    // Where the last read ended: the next read in order starts its search
+    // there, so reading the whole store costs one pass over its blocks, not
+    // one pass per read. Taken only while the store still has the shape it
+    // had then.
+    int lastBlock = 0;
+    juce::int64 lastBlockStart = 0;
+    int lastBlockCount = -1;
+    juce::int64 lastTotalSize = -1;
 };
 }

@@ -27,8 +27,16 @@ int LineListCls::InputStream::read(void* buffer, int count)
 {
     if (store == nullptr || count <= 0) return store == nullptr ? -1 : 0;
     const juce::ScopedReadLock sl(store->lock);
+    const int blockCount = store->GetBlockCount();
+    int k = 0;
     juce::int64 blockStart = 0;
-    for (int k = 0; k < store->GetBlockCount(); ++k)
+    if (blockCount == lastBlockCount && store->totalSize == lastTotalSize && lastBlock < blockCount
+        && position >= lastBlockStart)
+    {
+        k = lastBlock;
+        blockStart = lastBlockStart;
+    }
+    for (; k < blockCount; ++k)
     {
         const juce::int64 len = store->blockLengths[static_cast<size_t>(k)];
         if (position >= blockStart && position < blockStart + len)
@@ -36,6 +44,10 @@ int LineListCls::InputStream::read(void* buffer, int count)
             const int n = static_cast<int>(std::min<juce::int64>(count, blockStart + len - position));
             std::memcpy(buffer, store->blocks[static_cast<size_t>(k)] + (position - blockStart), static_cast<size_t>(n));
             position += n;
+            lastBlock = k;
+            lastBlockStart = blockStart;
+            lastBlockCount = blockCount;
+            lastTotalSize = store->totalSize;
             return n;
         }
         blockStart += len;
