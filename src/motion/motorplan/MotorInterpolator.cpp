@@ -2,13 +2,13 @@
 #include "core/PlannerSettings.h"
 #include "kinematics/KinematicsExports.h"
 #include "record/MotionCmdData.h"
+#include "core/Tolerance.h"
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr double kEps = 1e-11;
-bool Positive(double v) { return v > kEps; }
+bool Positive(double v) { return v > Tolerance::Motion; }
 }
 
 MotorInterpolator::MotorInterpolator()
@@ -203,7 +203,7 @@ void MotorInterpolator::CheckDir()
     {
         if (! Positive(std::fabs(pointDir[m][i]))) continue;
         const double nc = std::fabs(pointDir[n][i] - pointDir[c][i]);
-        if (! (nc + kEps <= std::fabs(pointDir[m][i] - pointDir[c][i]) && nc + kEps <= std::fabs(pointDir[m][i] - pointDir[n][i])))
+        if (! (nc + Tolerance::Motion <= std::fabs(pointDir[m][i] - pointDir[c][i]) && nc + Tolerance::Motion <= std::fabs(pointDir[m][i] - pointDir[n][i])))
             return;
     }
     Vec9 mean;
@@ -234,7 +234,7 @@ void MotorInterpolator::CalcEndVelocityForward(int n)
         if (! Positive(std::fabs(d)) && ! Positive(std::fabs(e))) continue;
         // A zero setting is no limit, for every motor alike.
         double limit = HUGE_VAL;
-        if (g >= kEps)
+        if (g >= Tolerance::Motion)
         {
             const bool speedsUp = (d >= 0 && e > d) || (d < 0 && e < d);
             const double a = speedsUp ? s.motorMaxAcceleration[i] : s.motorMaxDeceleration[i];

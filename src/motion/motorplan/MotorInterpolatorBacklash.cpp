@@ -3,13 +3,13 @@
 // and a stop that arrives while the play is being taken up.
 #include "motion/motorplan/MotorInterpolator.h"
 #include "core/PlannerSettings.h"
+#include "core/Tolerance.h"
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr double kEps = 1e-11;
-bool Positive(double v) { return v > kEps; }
+bool Positive(double v) { return v > Tolerance::Motion; }
 }
 
 void MotorInterpolator::CalcBacklashArray()
@@ -18,9 +18,9 @@ void MotorInterpolator::CalcBacklashArray()
     for (int i = 0; i < 9; ++i)
     {
         const double d = pointDir[index][i];
-        if (d > kEps && Positive(backlashState[i]))
+        if (d > Tolerance::Motion && Positive(backlashState[i]))
             backlashState[i] = 0.0;
-        else if (d < -kEps && backlashState[i] < (*settings).motorBacklash[i])
+        else if (d < -Tolerance::Motion && backlashState[i] < (*settings).motorBacklash[i])
             backlashState[i] = (*settings).motorBacklash[i];
     }
 }
@@ -40,7 +40,7 @@ bool MotorInterpolator::CalcDeltaBacklash()
     {
         bool reverses = false;
         for (int k = 0; k < 9; ++k)
-            if (pointDir[index][k] * pointDir[index - 4][k] < -kEps) reverses = true;
+            if (pointDir[index][k] * pointDir[index - 4][k] < -Tolerance::Motion) reverses = true;
         if (! reverses)
         {
             RemoveBacklash();
@@ -142,7 +142,7 @@ void MotorInterpolator::UnfinishedBacklash()
     const int n = index;
     bool reverses = false;
     for (int k = 0; k < 9; ++k)
-        if (pointDir[n - 1][k] * pointDir[n][k] < -kEps) reverses = true;
+        if (pointDir[n - 1][k] * pointDir[n][k] < -Tolerance::Motion) reverses = true;
     if (reverses)
         pointTime[0] += pointTime[n];
     else

@@ -7,10 +7,10 @@
 #include "motion/planner/SharedOverride.h"
 #include "motion/planner/maths/BlendMaths.h"
 #include "motion/planner/maths/Geometry.h"
+#include "core/Tolerance.h"
 
 namespace
 {
-constexpr double kEps = 1e-10;
 constexpr double kAngleMargin = 0.001;
 
 bool IsArc(const MotionCmd::Data* r) { return r->type == MotionCmd::MoveArc; }
@@ -62,7 +62,7 @@ bool Blend::DecideGroups(const MotionCmd::Data* a)
         }
         groupBlend[g] = angle > s.motionJoinAngle[g] + kAngleMargin ? 1 : 0;
         // Written so that a tolerance that is not a number blends nothing.
-        if (!(blendTolerance[g] >= kEps)) groupBlend[g] = 0;
+        if (!(blendTolerance[g] >= Tolerance::Corner)) groupBlend[g] = 0;
         any = any || groupBlend[g];
     }
     return any;
@@ -82,7 +82,7 @@ void Blend::StartBlend(MotionCmd::Data* a, MotionCmd::Data* b)
     const PlannerSettings& s = (*settings);
     backlashOn = 0;
     for (int i = 0; i < 9; ++i)
-        if (s.motorBacklash[i] > kEps && !backlashInMotors) backlashOn = 1;
+        if (s.motorBacklash[i] > Tolerance::Corner && !backlashInMotors) backlashOn = 1;
 
     DetermineType(a, b);
     GetDirVectors(a, b);
@@ -142,7 +142,7 @@ void Blend::CalcBlendingArc(MotionCmd::Data* a, MotionCmd::Data* b)
         if (g == 0 && sideTypeIn == -1) cap = std::min(cap, 0.5 * a->move.radius);
         if (g == 0 && sideTypeOut == -1) cap = std::min(cap, 0.5 * b->move.radius);
         double v = std::min(a->move.speed, b->move.speed) * SharedOverride::Load(settings->speedFeedOverride);
-        if (PlannerMaths::kBlendLimitEps < st.motionMaxSpeed && st.motionMaxSpeed < v) v = st.motionMaxSpeed;
+        if (Tolerance::Corner < st.motionMaxSpeed && st.motionMaxSpeed < v) v = st.motionMaxSpeed;
         double acc = st.motionMaxAcceleration;
         double dec = st.motionMaxDeceleration;
         PlannerMaths::CornerLimits(a->move.dirEnd, b->move.dirStart, g, st.motorMaxSpeed, st.motorMaxAcceleration,

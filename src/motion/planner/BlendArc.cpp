@@ -18,12 +18,12 @@
 #include "core/MathUtil.h"
 #include "motion/planner/Blend.h"
 #include "motion/planner/maths/BlendFrame.h"
+#include "core/Tolerance.h"
 
 namespace
 {
 using BlendFrame::Frame;
 using BlendFrame::IsArc;
-constexpr double kEps = 1e-10;
 constexpr double kHalfPi = MathUtil::Pi / 2;
 
 double Len2(const double* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1]); }
@@ -134,7 +134,7 @@ void Blend::ArcSideIn(MotionCmd::Data* a, MotionCmd::Data* b, double thetaC, dou
             if (!(compensating && backlashOn))
             {
                 const double thetaQ = thetaC + turnSign * kHalfPi;
-                chi = DeltaAngle(beta, thetaQ) / Sgn(-ma.angle) <= kEps ? beta : thetaQ;
+                chi = DeltaAngle(beta, thetaQ) / Sgn(-ma.angle) <= Tolerance::Corner ? beta : thetaQ;
             }
             span = LimitSpan(DeltaAngle(ma.angleEnd, chi), ma.angle, -ma.angle / 2);
         }
@@ -198,7 +198,7 @@ void Blend::ArcSideOut(MotionCmd::Data* a, MotionCmd::Data* b, double thetaC, do
             if (!(compensating && backlashOn))
             {
                 const double thetaQ = thetaC + turnSign * kHalfPi;
-                chi = DeltaAngle(beta, thetaQ) / Sgn(mb.angle) <= kEps ? beta : thetaQ;
+                chi = DeltaAngle(beta, thetaQ) / Sgn(mb.angle) <= Tolerance::Corner ? beta : thetaQ;
             }
             span = LimitSpan(DeltaAngle(mb.angleStart, chi), mb.angle, mb.angle / 2);
         }

@@ -4,12 +4,12 @@
 #include "motion/planner/Interpolator_v1.h"
 #include "motion/planner/SharedOverride.h"
 #include "core/PlannerSettings.h"
+#include "core/Tolerance.h"
 #include <algorithm>
 #include <cstring>
 
 namespace
 {
-constexpr double eps = 1e-11;
 
 template <typename T, size_t N>
 void Zero(T (&a)[N])
@@ -136,7 +136,7 @@ void Interpolator_v1::Init(PlannerOutputCB callback)
             // Backlash taken up in motor space is not the axis path's.
             backlashPlay[i] = motorSpace ? 0.0 : b.backlash[i];
             // The axis starts on the backlash side only when its play says so.
-            const double side = backlashPlay[i] > eps ? s.motorBacklash[i] : backlashPlay[i];
+            const double side = backlashPlay[i] > Tolerance::Motion ? s.motorBacklash[i] : backlashPlay[i];
             backlashPrev[i] = backlashNow[i] = backlashSide[i] = side;
             backlash.offsetNow[i] = backlash.offsetPrev[i] = side;
             axisPosition[i] = b.position[i] - (s.motorBacklashType == 2 ? backlashPlay[i] : 0.0);
@@ -231,7 +231,7 @@ int Interpolator_v1::RingOrder(int slot)
 
 void Interpolator_v1::Interpolate()
 {
-    if (Stopping() && pathSpeed < eps)
+    if (Stopping() && pathSpeed < Tolerance::Motion)
     {
         PassedPauseStop();
         return;
@@ -287,9 +287,9 @@ double Interpolator_v1::RegionFraction(const MotionCmd::Data* r, int k) const
 void Interpolator_v1::SkipEmptyRegions()
 {
     const double L = GetLengthMax(curRecord);
-    while (region <= 6 && RegionFraction(curRecord, region) * std::max(L, 1.0) <= eps)
+    while (region <= 6 && RegionFraction(curRecord, region) * std::max(L, 1.0) <= Tolerance::Motion)
         ++region;
-    if (L <= eps)
+    if (L <= Tolerance::Motion)
         region = 7;
 }
 
@@ -437,7 +437,7 @@ void Interpolator_v1::SetUpRegion()
     Blend::CalcInvRotation(toPlane, toAxes);
     for (int g = 0; g < 3; ++g)
     {
-        const bool hasArc = (region <= 3 ? m.entryRadius[g] : m.exitRadius[g]) > eps;
+        const bool hasArc = (region <= 3 ? m.entryRadius[g] : m.exitRadius[g]) > Tolerance::Motion;
         if (hasArc)
             for (int r = 0; r < 3; ++r)
                 for (int c = 0; c < 3; ++c) blendRotation[9 * g + 3 * r + c] = toAxes[3 * g + r][c];
