@@ -1,6 +1,7 @@
 #include "motion/motorplan/MotorInterpolator.h"
 #include "core/PlannerSettings.h"
 #include "kinematics/KinematicsExports.h"
+#include "motion/planner/maths/CornerMaths.h"
 #include "record/MotionCmdData.h"
 #include "core/Tolerance.h"
 #include <algorithm>
@@ -230,18 +231,10 @@ void MotorInterpolator::CalcEndVelocityForward(int n)
     double c = HUGE_VAL;
     for (int i = 0; i < 9; ++i)
     {
-        const double d = dirPrev[i], e = dirNew[i], g = std::fabs(e - d);
-        if (! Positive(std::fabs(d)) && ! Positive(std::fabs(e))) continue;
+        if (! Positive(std::fabs(dirPrev[i])) && ! Positive(std::fabs(dirNew[i]))) continue;
         // A zero setting is no limit, for every motor alike.
-        double limit = HUGE_VAL;
-        if (g >= Tolerance::Motion)
-        {
-            const bool speedsUp = (d >= 0 && e > d) || (d < 0 && e < d);
-            const double a = speedsUp ? s.motorMaxAcceleration[i] : s.motorMaxDeceleration[i];
-            if (Positive(a)) limit = a * h / g;
-        }
-        if (Positive(s.motorMaxSpeed[i]) && Positive(std::fabs(e))) limit = std::min(limit, s.motorMaxSpeed[i] / std::fabs(e));
-        c = std::min(c, limit);
+        c = std::min(c, PlannerMaths::MotorCornerSpeed(dirPrev[i], dirNew[i], h, s.motorMaxAcceleration[i],
+                                                       s.motorMaxDeceleration[i], s.motorMaxSpeed[i]));
     }
     if (c == HUGE_VAL) return;
     int m = n - 1;

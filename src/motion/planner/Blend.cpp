@@ -6,12 +6,12 @@
 #include "core/PlannerSettings.h"
 #include "motion/planner/SharedOverride.h"
 #include "motion/planner/maths/BlendMaths.h"
+#include "motion/planner/maths/CornerMaths.h"
 #include "motion/planner/maths/Geometry.h"
 #include "core/Tolerance.h"
 
 namespace
 {
-constexpr double kAngleMargin = 0.001;
 
 bool IsArc(const MotionCmd::Data* r) { return r->type == MotionCmd::MoveArc; }
 
@@ -55,12 +55,12 @@ bool Blend::DecideGroups(const MotionCmd::Data* a)
         const double angle = a->move.angleToNext[g];
         // One group too sharp to round means the machine stops at the corner,
         // so no group may be rounded there either.
-        if (angle >= s.motionBreakAngle[g] - kAngleMargin)
+        if (PlannerMaths::IsBreakCorner(angle, s.motionBreakAngle[g]))
         {
             std::fill(std::begin(groupBlend), std::end(groupBlend), uint8_t(0));
             return false;
         }
-        groupBlend[g] = angle > s.motionJoinAngle[g] + kAngleMargin ? 1 : 0;
+        groupBlend[g] = PlannerMaths::IsSharpCorner(angle, s.motionJoinAngle[g]) ? 1 : 0;
         // Written so that a tolerance that is not a number blends nothing.
         if (!(blendTolerance[g] >= Tolerance::Corner)) groupBlend[g] = 0;
         any = any || groupBlend[g];

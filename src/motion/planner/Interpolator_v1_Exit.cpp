@@ -3,6 +3,7 @@
 #include "motion/planner/Interpolator_v1.h"
 #include "core/PlannerSettings.h"
 #include "core/Tolerance.h"
+#include "motion/planner/maths/CornerMaths.h"
 #include <algorithm>
 #include <cmath>
 
@@ -25,9 +26,7 @@ void Interpolator_v1::ExitVelocity(MotionCmd::Data* R, MotionCmd::Data* N, bool 
     const double* b = m.regionEnd;
     const double LR = GetLengthMax(R);
 
-    bool sharp = false;
-    for (int g = 0; g < 3; ++g)
-        sharp = sharp || m.angleToNext[g] > st.motionJoinAngle[g] + 0.001;
+    const bool sharp = PlannerMaths::AnySharpCorner(m.angleToNext, st.motionJoinAngle);
     if (first || !IsMove(N))
         v[6] = first && planMode == PlanMode::PlanAhead ? vmax[6] : 0.0;
     else if (R->IsSpeedZero() || (!maxSpeedMode && sharp))

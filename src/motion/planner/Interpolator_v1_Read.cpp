@@ -3,6 +3,7 @@
 #include "motion/planner/Interpolator_v1.h"
 #include "core/PlannerSettings.h"
 #include "core/Tolerance.h"
+#include "motion/planner/maths/CornerMaths.h"
 #include <algorithm>
 #include <cmath>
 
@@ -156,9 +157,8 @@ void Interpolator_v1::Analyze()
             }
             if (!r->IsSpeedZero() && GetLengthMax(r) > Tolerance::Motion && !maxSpeedMode)
             {
-                for (int g = 0; g < 3; ++g)
-                    if (r->move.angleToNext[g] > st.motionJoinAngle[g] + 0.001)
-                        planMode = PlanMode::StopAtCursor;
+                if (PlannerMaths::AnySharpCorner(r->move.angleToNext, st.motionJoinAngle))
+                    planMode = PlanMode::StopAtCursor;
                 double total[3];
                 CalcTotalDistance(r, total);
                 for (int g = 0; g < 3; ++g) lookDist[g] += total[g];
