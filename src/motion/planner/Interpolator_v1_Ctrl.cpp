@@ -131,7 +131,7 @@ bool Interpolator_v1::CheckCtrlAbort(unsigned int abort)
             maxSpeedStopping = PlanMode::AbortStop;
             return false;
         }
-        if (negative && s == MotionCmd::StateInterpolate && planMode == PlanMode::Sync && region == 3 && pauseAllowed)
+        if (negative && s == MotionCmd::StateInterpolate && planMode == PlanMode::Sync && region == Region::Segment && pauseAllowed)
         {
             // A synchronised move may be past its end point (overrunning at
             // depth or on the way back): it is ended where braking from here

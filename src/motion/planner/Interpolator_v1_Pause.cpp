@@ -37,7 +37,7 @@ void Interpolator_v1::CutRecord()
     if (!IsMove(curRecord))
         return;
     MotionCmd::Data::MovePayload& m = curRecord->move;
-    if (region > 6)
+    if (region > Region::Last)
     {
         // The record has been travelled to its end: nothing of it is left.
         for (int g = 0; g < 3; ++g)
@@ -96,7 +96,7 @@ void Interpolator_v1::CutRecord()
             else
                 m.entryLength[g] = 0.0;
         }
-        else if (region <= 2 && m.entryLength[g] / Lg >= bk - Tolerance::Motion)
+        else if (region <= Region::EntryLast && m.entryLength[g] / Lg >= bk - Tolerance::Motion)
             m.entryLength[g] = Distance3(pos, m.entryPoint + 3 * g);
         else
             m.entryLength[g] = 0.0;
@@ -175,7 +175,7 @@ void Interpolator_v1::CalcSpeedPause()
         CalcLimitRegions(r);
         MotionCmd::Data::MovePayload& m = r->move;
         bool cannotSlow = false;
-        for (int k = 0; k < 7; ++k)
+        for (int k = 0; k < Region::Count; ++k)
             if (m.decelerationMax[k] < Tolerance::Motion)
             {
                 m.velocityEnd[k] = 0.0;
@@ -187,7 +187,7 @@ void Interpolator_v1::CalcSpeedPause()
             break;
         }
         const double L = GetLengthMax(r);
-        for (int k = 0; k < 7; ++k)
+        for (int k = 0; k < Region::Count; ++k)
         {
             m.velocityMax[k] = c;
             const double Lk = RegionFraction(r, k) * L;
@@ -206,7 +206,7 @@ void Interpolator_v1::CalcSpeedPause()
     planEnd = curRef;
     state = MotionCmd::StateInterpolate;
     needRegion = true;
-    region = 7;
+    region = Region::Done;
     curRef = planStart;
     curRecord = RecordAt(planStart);
     if (planStart.slot == src->GetFreeIdx())
@@ -219,7 +219,7 @@ void Interpolator_v1::InitPause()
 {
     const bool programPause = state == MotionCmd::StateProgramPause;
     backlash.InitPause();
-    if (!programPause && planMode == PlanMode::Sync && region == 3)
+    if (!programPause && planMode == PlanMode::Sync && region == Region::Segment)
     {
         // A synchronised move paused where it stood: it goes on from there
         // once the spindle runs again, without a new plan.

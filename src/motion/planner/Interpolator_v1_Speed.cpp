@@ -102,7 +102,7 @@ void Interpolator_v1::CalcSpeed(RecordRef from, RecordRef to)
         planMode = PlanMode::Collect;
     state = MotionCmd::StateInterpolate;
     needRegion = true;
-    region = 7;
+    region = Region::Done;
     curRef = from;
     curRecord = src->Peek(from.slot);
     curExCount = ExCountOf(from.slot);

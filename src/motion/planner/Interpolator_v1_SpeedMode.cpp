@@ -43,7 +43,7 @@ bool Interpolator_v1::CheckSpeedMode(MotionCmd::Data* r)
         n = 0.0;
     if (mode == 4)
     {
-        if (region == 3)
+        if (region == Region::Segment)
             FollowSpindle(m, n);
         return false;
     }
@@ -75,7 +75,7 @@ void Interpolator_v1::FollowSpindle(MotionCmd::Data::MovePayload& m, double n)
             return;
         }
     }
-    else if (spindleSign != 0 && (syncPhase == 1 || syncPhase == 3))
+    else if (spindleSign != 0 && (syncPhase == SyncPhase::ReversedAtDepth || syncPhase == SyncPhase::ReversedAtTop))
     {
         spindleSign = 0;
         spindleTurned = true;

@@ -126,7 +126,7 @@ void Interpolator_v1::AnalyzeSyncRecord(MotionCmd::Data* r)
     const bool internal = st.motorBacklashType == 2;
     for (int i = 0; i < 9; ++i) syncStart[i] = axisPosition[i] + (internal ? backlashNow[i] : 0.0);
     syncDistance = 0.0;
-    syncPhase = syncPhaseSaved = 0;
+    syncPhase = syncPhaseSaved = SyncPhase::In;
     const double v = r->move.speed;
     bool tooFast = st.motionMaxSpeed > Tolerance::Motion && v > st.motionMaxSpeed + Tolerance::Motion;
     for (int i = 0; i < 9; ++i)
@@ -296,24 +296,24 @@ void Interpolator_v1::AdvanceSyncPhase()
     const double way = (1.0 - m.regionEnd[2]) * GetLengthMax(curRecord);
     switch (syncPhase)
     {
-        case 0:
-        case 2:
+        case SyncPhase::In:
+        case SyncPhase::Back:
             if (syncDistance >= way - Tolerance::Motion)
             {
-                syncPhase = syncPhase == 0 ? 1 : 3;
+                syncPhase = syncPhase == SyncPhase::In ? SyncPhase::ReversedAtDepth : SyncPhase::ReversedAtTop;
                 if (!src->SpindleReverse())
                     SyncFailed();
             }
             break;
-        case 1:
+        case SyncPhase::ReversedAtDepth:
             if (pathSpeed < Tolerance::Motion)
             {
                 spindleTurned = false;
-                syncPhase = 2;
+                syncPhase = SyncPhase::Back;
                 UpdatePointSpindleTurn();
             }
             break;
-        case 3:
+        case SyncPhase::ReversedAtTop:
             if (!spindleTurned)
                 break;
             m.speedMode = 0;
@@ -326,20 +326,20 @@ void Interpolator_v1::AdvanceSyncPhase()
                 m.stopAtEnd = 1;
                 planMode = PlanMode::StopAtCursor;
                 UpdatePointSpindleTurn();
-                syncPhase = 0;
+                syncPhase = SyncPhase::In;
             }
             break;
-        case 4:
-        case 5:
+        case SyncPhase::Pausing:
+        case SyncPhase::Stopping:
             if (pathSpeed < Tolerance::Motion)
             {
                 spindleTurned = false;
                 spindleSign = 0;
-                state = syncPhase == 4 ? MotionCmd::StatePaused : MotionCmd::StateStopSoft;
-                syncPhase = syncPhase == 4 ? 6 : 0;
+                state = syncPhase == SyncPhase::Pausing ? MotionCmd::StatePaused : MotionCmd::StateStopSoft;
+                syncPhase = syncPhase == SyncPhase::Pausing ? SyncPhase::Paused : SyncPhase::In;
             }
             break;
-        case 6:
+        case SyncPhase::Paused:
             if (m.speed > Tolerance::Motion)
                 syncPhase = syncPhaseSaved;
             break;
@@ -364,7 +364,7 @@ void Interpolator_v1::UpdatePointSpindleTurn()
     const double current = GetLengthMax(curRecord);
     // The way back is as long as the way in; at the top only the overrun
     // beyond the start is left.
-    const double wanted = std::max(0.0, syncPhase == 2 ? syncDistance : syncDistance - current);
+    const double wanted = std::max(0.0, syncPhase == SyncPhase::Back ? syncDistance : syncDistance - current);
     for (int g = 0; g < 3; ++g) m.length[g] = current > Tolerance::Motion ? m.length[g] * wanted / current : 0.0;
     syncDistance = 0.0;
     backlash.Analyze(curRecord);
@@ -387,15 +387,15 @@ void Interpolator_v1::StopSyncForAbort()
 
 void Interpolator_v1::RequestSyncStop(bool pause)
 {
-    if (syncPhase < 4)
+    if (syncPhase < SyncPhase::Pausing)
         syncPhaseSaved = syncPhase;
-    syncPhase = pause ? PlanMode::Pause : PlanMode::StopSoft;
+    syncPhase = pause ? SyncPhase::Pausing : SyncPhase::Stopping;
     if (!src->SpindleStop())
     {
         // A spindle that cannot be stopped cannot be followed to rest.
         SyncFailed();
         return;
     }
-    if (region == 3)
+    if (region == Region::Segment)
         CheckSpeedMode(curRecord);
 }
