@@ -1,6 +1,7 @@
 #include "motion/motorplan/Interpolator_v2.h"
 #include "core/PlannerSettings.h"
 #include "core/Tolerance.h"
+#include "core/BacklashType.h"
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -375,7 +376,7 @@ bool Interpolator_v2::Start(int slot, MotionCmd::Data* record, double* positions
         backlashPlayMotors[i] = b;
         motor->backlashState[i] = motor->backlashStatePrev[i] = b;
         backlashSide[i] = backlashNowMotors[i] = b > Tolerance::Motion ? st.motorBacklash[i] : b;
-        if (st.motorBacklashType == 2) motors[i] -= b;
+        if (st.motorBacklashType == BacklashType::Internal) motors[i] -= b;
     }
     const int ref[2] = { slot, 0 };
     lastSentRef = { slot, 0, 0 };
@@ -398,7 +399,7 @@ bool Interpolator_v2::GetDataBacklashMotors(int n)
     const PlannerSettings& st = *axis.settings;
     const int type = st.motorBacklashType;
     const MotorInterpolator& m = *motor;
-    if (type == 0 || n < 1 || n >= MotorInterpolator::kWindowSize || ! (m.pointLength[n] > Tolerance::Motion)) return true;
+    if (type == BacklashType::Off || n < 1 || n >= MotorInterpolator::kWindowSize || ! (m.pointLength[n] > Tolerance::Motion)) return true;
     bool changed = false;
     for (int i = 0; i < 9; ++i)
     {
@@ -413,7 +414,7 @@ bool Interpolator_v2::GetDataBacklashMotors(int n)
     // The controller learns the new side as a backlash-only output (a plain
     // point would not tell it), with the point the motors rest on before
     // they turn.
-    if (type == 1 && changed && engineOutput != nullptr)
+    if (type == BacklashType::External && changed && engineOutput != nullptr)
     {
         double rest[9];
         std::copy(m.baseMotor.begin(), m.baseMotor.end(), rest);
@@ -443,7 +444,7 @@ void Interpolator_v2::TrackBacklashPlay(const double* from, const double* to)
 
 bool Interpolator_v2::CheckMotorInterpolator() const
 {
-    if (axis.settings->motorBacklashType != 2 || motor->axisBacklash) return true;
+    if (axis.settings->motorBacklashType != BacklashType::Internal || motor->axisBacklash) return true;
     for (int i = 0; i < 9; ++i)
         if (std::fabs(backlashPlayMotors[i] - backlashNowMotors[i]) > Tolerance::Motion) return false;
     return true;
@@ -481,7 +482,7 @@ void Interpolator_v2::MeasureSent(const MotorPointRef& ref, const double* motors
     // The path speed is an axis-space figure: the motors are converted back,
     // with the play taken up so far where the positions leave it out.
     double axes[9], withPlay[9];
-    const bool shifted = axis.settings->motorBacklashType == 2;
+    const bool shifted = axis.settings->motorBacklashType == BacklashType::Internal;
     for (int i = 0; i < 9; ++i) withPlay[i] = motorPosition[i] + (shifted ? backlashPlayMotors[i] : 0.0);
     if (motor->testKinematics_forward(withPlay, axes))
     {

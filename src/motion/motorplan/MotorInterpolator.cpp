@@ -4,6 +4,7 @@
 #include "motion/planner/maths/CornerMaths.h"
 #include "record/MotionCmdData.h"
 #include "core/Tolerance.h"
+#include "core/BacklashType.h"
 #include <algorithm>
 #include <cmath>
 
@@ -59,7 +60,7 @@ void MotorInterpolator::addInitialPoint(const double* motor, const double* value
     LookUpRecord(pointRef[n]);
     for (int i = 0; i < 9; ++i)
         if (Positive((*settings).motorBacklash[i])) backlashEnabled = true;
-    for (int i = 0; i < 9; ++i) backlashShift[i] = (*settings).motorBacklashType == 2 ? -backlashState[i] : 0.0;
+    for (int i = 0; i < 9; ++i) backlashShift[i] = (*settings).motorBacklashType == BacklashType::Internal ? -backlashState[i] : 0.0;
     std::copy(motor, motor + 9, pointMotor[n].begin());
     outMotor = baseMotor = pointMotor[n];
     pointDir[n] = Vec9 {};
@@ -112,16 +113,16 @@ bool MotorInterpolator::AnalyzeNewPoint(const double* axis, const double* values
     if (! backlashPending)
     {
         const int type = (*settings).motorBacklashType;
-        if (type != 0 && backlashEnabled && ! axisBacklash)
+        if (type != BacklashType::Off && backlashEnabled && ! axisBacklash)
         {
             CalcBacklashArray();
             const bool changed = CalcDeltaBacklash();
-            if (changed && type == 2)
+            if (changed && type == BacklashType::Internal)
             {
                 AddBacklash();
                 result = CheckMotorLimitsBacklash();
             }
-            else if (changed && type == 1)
+            else if (changed && type == BacklashType::External)
             {
                 pointVel[index - 1] = 0.0;
                 pointVel[index] = Positive(pointTime[index]) ? pointLength[index] / pointTime[index] : 0.0;

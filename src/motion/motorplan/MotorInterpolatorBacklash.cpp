@@ -4,6 +4,7 @@
 #include "motion/motorplan/MotorInterpolator.h"
 #include "core/PlannerSettings.h"
 #include "core/Tolerance.h"
+#include "core/BacklashType.h"
 #include <algorithm>
 #include <cmath>
 
@@ -36,7 +37,7 @@ bool MotorInterpolator::CalcDeltaBacklash()
     // Turning back right after the last pair: take that pair out instead of
     // adding a second one. Only a pair that really sits just before the newest
     // point can be taken out.
-    if (changed && (*settings).motorBacklashType == 2 && index > 3 && pairAt == index - 3)
+    if (changed && (*settings).motorBacklashType == BacklashType::Internal && index > 3 && pairAt == index - 3)
     {
         bool reverses = false;
         for (int k = 0; k < 9; ++k)
@@ -48,7 +49,7 @@ bool MotorInterpolator::CalcDeltaBacklash()
         }
     }
     backlashStatePrev = backlashState;
-    if ((*settings).motorBacklashType == 2)
+    if ((*settings).motorBacklashType == BacklashType::Internal)
         for (int i = 0; i < 9; ++i) backlashShift[i] += backlashDelta[i];
     return changed;
 }
@@ -104,7 +105,7 @@ void MotorInterpolator::RemoveBacklash()
 bool MotorInterpolator::CheckMotorLimitsBacklash()
 {
     const int type = (*settings).motorBacklashType;
-    if (type == 2)
+    if (type == BacklashType::Internal)
     {
         for (int k = index - 2; k <= index - 1; ++k)
             if (CheckMotorLimits(k)) return HitAt(k);
@@ -116,7 +117,7 @@ bool MotorInterpolator::CheckMotorLimitsBacklash()
         }
         return false;
     }
-    if (type == 1)
+    if (type == BacklashType::External)
     {
         if (CheckMotorLimits(index - 1)) return HitAt(index - 1);
         if (CheckMotorLimits(index))

@@ -5,6 +5,7 @@
 #include "kinematics/KinematicsExports.h"
 #include "record/MotionCmdData.h"
 #include "core/Tolerance.h"
+#include "core/BacklashType.h"
 #include <algorithm>
 #include <cmath>
 
@@ -28,7 +29,7 @@ bool MotorInterpolator::CheckMotorLimits(int n)
         return false;
     }
     if (! Positive(pointLength[n])) return false;
-    const bool type1 = s.motorBacklashType == 1;
+    const bool type1 = s.motorBacklashType == BacklashType::External;
     if (type1)
         for (int i = 0; i < 9; ++i) p[i] -= backlashState[i];
     const bool clip = ! type1 || n == index;

@@ -6,6 +6,7 @@
 #include "motion/planner/maths/BacklashMaths.h"
 #include "motion/planner/maths/BlendFrame.h"
 #include "core/Tolerance.h"
+#include "core/BacklashType.h"
 
 using BlendFrame::PlaneAxes;
 
@@ -92,15 +93,15 @@ int32_t Backlash::Analyze(MotionCmd::Data* rec)
 {
     if (IsMove(rec))
     {
-        const int type = backlashInMotors ? 0 : (*settings).motorBacklashType;
+        const int type = backlashInMotors ? BacklashType::Off : (*settings).motorBacklashType;
         if (!initDone)
             AnalyzeBlend(rec);
-        else if (type == 0 || !AnyBacklash())
+        else if (type == BacklashType::Off || !AnyBacklash())
         {
             CheckMotionLimits(rec, 1);
             AnalyzeBlend(rec);
         }
-        else if (type == 2)
+        else if (type == BacklashType::Internal)
         {
             AnalyzeCornerBacklash(rec);
             AnalyzeArcBacklash(rec);

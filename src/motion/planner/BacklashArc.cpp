@@ -13,6 +13,7 @@
 #include "motion/planner/maths/BacklashMaths.h"
 #include "motion/planner/maths/BlendFrame.h"
 #include "core/Tolerance.h"
+#include "core/BacklashType.h"
 
 using BlendFrame::PlaneAxes;
 
@@ -201,7 +202,7 @@ void Backlash::AnalyzeArcBacklash(MotionCmd::Data* rec)
     arcPieceCount = 0;
     // Only where every axis is a machine axis are the reversal angles known.
     if (!CalcBacklashAngleArray(rec)) return;
-    const bool internal = (*settings).motorBacklashType == 2;
+    const bool internal = (*settings).motorBacklashType == BacklashType::Internal;
     double S = rec->move.angle;
     double b = FindBacklashAngle(rec->move.angleStart, S);
     double d = DeltaAngle(rec->move.angleStart, b);   // from the current piece's start

@@ -19,6 +19,7 @@
 #include "motion/planner/Blend.h"
 #include "motion/planner/maths/BlendFrame.h"
 #include "core/Tolerance.h"
+#include "core/BacklashType.h"
 
 namespace
 {
@@ -119,7 +120,7 @@ void Blend::ArcSideIn(MotionCmd::Data* a, MotionCmd::Data* b, double thetaC, dou
     const MotionCmd::Data::MovePayload& mb = b->move;
     const bool arcA = IsArc(a), arcB = IsArc(b);
     const Frame f(arcA ? ma.plane : mb.plane);
-    const bool compensating = (*settings).motorBacklashType != 0 && !backlashInMotors;
+    const bool compensating = (*settings).motorBacklashType != BacklashType::Off && !backlashInMotors;
     const double tol = blendTolerance[0];
     double K[3];
     f.To(ma.position, K);
@@ -183,7 +184,7 @@ void Blend::ArcSideOut(MotionCmd::Data* a, MotionCmd::Data* b, double thetaC, do
     const MotionCmd::Data::MovePayload& mb = b->move;
     const bool arcA = IsArc(a), arcB = IsArc(b);
     const Frame f(arcA ? ma.plane : mb.plane);
-    const bool compensating = (*settings).motorBacklashType != 0 && !backlashInMotors;
+    const bool compensating = (*settings).motorBacklashType != BacklashType::Off && !backlashInMotors;
     const double tol = blendTolerance[0];
     double K[3];
     f.To(ma.position, K);

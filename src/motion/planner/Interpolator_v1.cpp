@@ -5,6 +5,7 @@
 #include "motion/planner/SharedOverride.h"
 #include "core/PlannerSettings.h"
 #include "core/Tolerance.h"
+#include "core/BacklashType.h"
 #include <algorithm>
 #include <cstring>
 
@@ -139,7 +140,7 @@ void Interpolator_v1::Init(PlannerOutputCB callback)
             const double side = backlashPlay[i] > Tolerance::Motion ? s.motorBacklash[i] : backlashPlay[i];
             backlashPrev[i] = backlashNow[i] = backlashSide[i] = side;
             backlash.offsetNow[i] = backlash.offsetPrev[i] = side;
-            axisPosition[i] = b.position[i] - (s.motorBacklashType == 2 ? backlashPlay[i] : 0.0);
+            axisPosition[i] = b.position[i] - (s.motorBacklashType == BacklashType::Internal ? backlashPlay[i] : 0.0);
             backlash.lastPosition[i] = axisPosition[i];
         }
         feedOverride = SharedOverride::Load(settings->speedFeedOverride);
@@ -331,7 +332,7 @@ bool Interpolator_v1::EnterNextRecord()
         }
         if (IsMove(curRecord))
         {
-            if (settings->motorBacklashType != 0 && !motorSpace)
+            if (settings->motorBacklashType != BacklashType::Off && !motorSpace)
             {
                 GetDataBacklash();
                 if (state != MotionCmd::StateInterpolate)

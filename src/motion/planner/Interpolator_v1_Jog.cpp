@@ -4,6 +4,7 @@
 #include "motion/planner/Interpolator_v1.h"
 #include "core/PlannerSettings.h"
 #include "core/Tolerance.h"
+#include "core/BacklashType.h"
 #include <cmath>
 #include <cstring>
 
@@ -51,7 +52,7 @@ void Interpolator_v1::GetJogDirection(int bits)
                                               + jogDir[3 * g + 2] * jogDir[3 * g + 2]));
     if (longest > Tolerance::Motion)
         for (double& d : jogDir) d /= longest;
-    if (s.motorBacklashType != 0)
+    if (s.motorBacklashType != BacklashType::Off)
     {
         std::memcpy(backlashPrev, backlashNow, sizeof(backlashPrev));
         bool changed = false;
@@ -61,7 +62,7 @@ void Interpolator_v1::GetJogDirection(int bits)
             else if (jogDir[i] < -Tolerance::Motion) backlashNow[i] = s.motorBacklash[i];
             changed = changed || std::fabs(backlashNow[i] - backlashPrev[i]) > Tolerance::Motion;
         }
-        if (s.motorBacklashType == 1 && changed && !Send(curRef.slot, curRecord, true))
+        if (s.motorBacklashType == BacklashType::External && changed && !Send(curRef.slot, curRecord, true))
             return;
     }
     CheckJogLimits(axisPosition, jogVelocity);
@@ -195,7 +196,7 @@ void Interpolator_v1::CheckJogLimits(const double p0[9], const double w0[9])
                     continue;
                 double limit = kind == 0 ? (side == 0 ? s.motionLimitNeg[i] : s.motionLimitPos[i])
                                          : (side == 0 ? s.motorLimitNeg[i] : s.motorLimitPos[i]);
-                if (kind == 0 && side == 0 && s.motorBacklashType == 2)
+                if (kind == 0 && side == 0 && s.motorBacklashType == BacklashType::Internal)
                     limit -= s.motorBacklash[i];
                 const uint8_t* flag = kind == 0 ? (side == 0 ? backlash.beyondMachineNeg : backlash.beyondMachinePos)
                                              : (side == 0 ? backlash.beyondMotorNeg : backlash.beyondMotorPos);

@@ -4,6 +4,7 @@
 #include "motion/planner/Interpolator_v1.h"
 #include "core/PlannerSettings.h"
 #include "core/Tolerance.h"
+#include "core/BacklashType.h"
 #include <cmath>
 #include <cstring>
 
@@ -144,7 +145,7 @@ void Interpolator_v1::GetDataBacklash()
     }
     std::memcpy(backlashPrev, backlashNow, sizeof(backlashPrev));
     const int type = settings->motorBacklashType;
-    if (type != 1 && type != 2)
+    if (type != BacklashType::External && type != BacklashType::Internal)
         return;
     bool changed = false;
     for (int i = 0; i < 9; ++i)
@@ -152,7 +153,7 @@ void Interpolator_v1::GetDataBacklash()
         backlashNow[i] = curRecord->move.backlashOffset[i];
         changed = changed || std::fabs(backlashNow[i] - backlashPrev[i]) > Tolerance::Motion;
     }
-    if (type == 1 && changed)
+    if (type == BacklashType::External && changed)
         Send(curRef.slot, curRecord, true);
 }
 

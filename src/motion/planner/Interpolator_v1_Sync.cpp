@@ -9,6 +9,7 @@
 #include "motion/planner/TravelLimitSets.h"
 #include "core/PlannerSettings.h"
 #include "core/Tolerance.h"
+#include "core/BacklashType.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -97,7 +98,7 @@ bool Interpolator_v1::CheckSpeedMode4LimitsBegin(MotionCmd::Data* r)
 {
     const PlannerSettings& s = *settings;
     const int mode = MotionLimits::IgnoreMode(*r, s.ignoreLimits);
-    const bool internal = s.motorBacklashType == 2;
+    const bool internal = s.motorBacklashType == BacklashType::Internal;
     const MotionLimits machine = TravelLimitSets::Of(s, 0), motor = TravelLimitSets::Of(s, 1);
     for (int i = 0; i < 9; ++i)
     {
@@ -123,7 +124,7 @@ void Interpolator_v1::AnalyzeSyncRecord(MotionCmd::Data* r)
 {
     const PlannerSettings& st = *settings;
     planMode = PlanMode::Sync;
-    const bool internal = st.motorBacklashType == 2;
+    const bool internal = st.motorBacklashType == BacklashType::Internal;
     for (int i = 0; i < 9; ++i) syncStart[i] = axisPosition[i] + (internal ? backlashNow[i] : 0.0);
     syncDistance = 0.0;
     syncPhase = syncPhaseSaved = SyncPhase::In;
@@ -239,7 +240,7 @@ bool Interpolator_v1::CheckSpeedMode4Limits(const double p0[9], double v0)
         double limits[2];
         int n = 0;
         if (MotionLimits::Checked(0, mode) && (neg ? machine.negActive[i] : machine.posActive[i]))
-            limits[n++] = neg ? machine.neg[i] - (s.motorBacklashType == 2 ? s.motorBacklash[i] : 0.0) : machine.pos[i];
+            limits[n++] = neg ? machine.neg[i] - (s.motorBacklashType == BacklashType::Internal ? s.motorBacklash[i] : 0.0) : machine.pos[i];
         if (MotionLimits::Checked(1, mode) && (neg ? motor.negActive[i] : motor.posActive[i]))
             limits[n++] = neg ? motor.neg[i] : motor.pos[i];
         for (int k = 0; k < n; ++k)
