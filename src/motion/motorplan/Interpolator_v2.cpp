@@ -1,5 +1,5 @@
 #include "motion/motorplan/Interpolator_v2.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include "core/Tolerance.h"
 #include "core/BacklashType.h"
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Requests that reach the motion already planned into the motor window: a
 // pause or soft stop, and a lower feed override.
 #include "motion/motorplan/Interpolator_v2.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include "core/Tolerance.h"
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // rest at its newest point, stepped one output cycle per step, and handed on
 // (its held-back tail, or the point it came to rest on) to the next window.
 #include "motion/motorplan/Interpolator_v2.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include "core/Tolerance.h"
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 #include "motion/motorplan/MotorInterpolator.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include "kinematics/KinematicsExports.h"
 #include "motion/planner/maths/CornerMaths.h"
 #include "record/MotionCmdData.h"

@@ -2,7 +2,7 @@
 // move inserted where a motor reverses (type 2) or the rest there (type 1),
 // and a stop that arrives while the play is being taken up.
 #include "motion/motorplan/MotorInterpolator.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include "core/Tolerance.h"
 #include "core/BacklashType.h"
 #include <algorithm>

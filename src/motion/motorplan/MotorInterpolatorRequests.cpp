@@ -2,7 +2,7 @@
 // the motors along the window's points, and a lower feed override that slows
 // the points not sent yet.
 #include "motion/motorplan/MotorInterpolator.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include "core/Tolerance.h"
 #include <algorithm>
 #include <cmath>

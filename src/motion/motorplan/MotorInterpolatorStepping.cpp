@@ -1,7 +1,7 @@
 // Travel limits, the backward pass over a finished window, and stepping it at
 // the cycle time.
 #include "motion/motorplan/MotorInterpolator.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include "kinematics/KinematicsExports.h"
 #include "record/MotionCmdData.h"
 #include "core/Tolerance.h"

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include "motion/planner/maths/BacklashMaths.h"
 #include "motion/planner/maths/BlendFrame.h"
 #include "core/Tolerance.h"

@@ -7,7 +7,7 @@
 // offset does not change (no backlash on it) needs no split.
 #include <algorithm>
 #include <cmath>
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include "motion/planner/Backlash.h"
 #include "core/MathUtil.h"
 #include "motion/planner/maths/BacklashMaths.h"

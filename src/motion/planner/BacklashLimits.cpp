@@ -3,7 +3,7 @@
 // compensation move that would cross a motor limit stops the machine before
 // the record that needs it.
 #include <cmath>
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include "motion/planner/Backlash.h"
 #include "motion/planner/TravelLimitSets.h"
 #include "core/Tolerance.h"

@@ -14,7 +14,7 @@
 // reduced until it fits; a corner with no such circle stays sharp.
 #include <algorithm>
 #include <cmath>
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include "core/MathUtil.h"
 #include "motion/planner/Blend.h"
 #include "motion/planner/maths/BlendFrame.h"

@@ -3,7 +3,7 @@
 // and the control words have files of their own.
 #include "motion/planner/Interpolator_v1.h"
 #include "motion/planner/SharedOverride.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include "core/Tolerance.h"
 #include "core/BacklashType.h"
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Requests from the control and abort words: pause, soft and hard stop, the
 // controller's signal, the override refresh, and resuming after a pause.
 #include "motion/planner/Interpolator_v1.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include "motion/planner/SharedOverride.h"
 #include "core/Tolerance.h"
 #include <cmath>

@@ -1,7 +1,7 @@
 // The backward pass's rule for one record: its exit speed from the record
 // after it, then the planned speed at the end of each of its regions.
 #include "motion/planner/Interpolator_v1.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include "core/Tolerance.h"
 #include "motion/planner/maths/CornerMaths.h"
 #include <algorithm>

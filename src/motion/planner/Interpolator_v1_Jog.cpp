@@ -2,7 +2,7 @@
 // within its limits, follows the jog word every cycle, and brakes so that it
 // comes to rest at an active travel limit instead of passing it.
 #include "motion/planner/Interpolator_v1.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include "core/Tolerance.h"
 #include "core/BacklashType.h"
 #include <cmath>

@@ -2,7 +2,7 @@
 // and deceleration each part of it allows, with the planner's limits and
 // overrides (the maths is in maths/SpeedLimits).
 #include "motion/planner/Interpolator_v1.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include <algorithm>
 #include <cmath>
 #include "motion/planner/maths/SpeedLimits.h"

@@ -5,7 +5,7 @@
 // next one is not known (a window's last record, a record that needs rest, the
 // program's end) is reached exactly and at rest.
 #include "motion/planner/Interpolator_v1.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include "core/Tolerance.h"
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 // angle still to go, so the arc ends exactly on its end point.
 #include "motion/planner/Interpolator_v1.h"
 #include "motion/planner/SharedOverride.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include "core/Tolerance.h"
 #include <algorithm>
 #include <cmath>

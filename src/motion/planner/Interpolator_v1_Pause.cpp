@@ -3,7 +3,7 @@
 // rest is planned from the current speed; and resuming from rest.
 #include "motion/planner/Interpolator_v1.h"
 #include "motion/planner/SharedOverride.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include "core/Tolerance.h"
 #include <algorithm>
 #include <cmath>

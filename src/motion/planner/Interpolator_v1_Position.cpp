@@ -2,7 +2,7 @@
 // blend arcs and straight entry moves), the per-axis velocity and
 // acceleration estimates, the backlash play and the backlash of a record.
 #include "motion/planner/Interpolator_v1.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include "core/Tolerance.h"
 #include "core/BacklashType.h"
 #include <cmath>

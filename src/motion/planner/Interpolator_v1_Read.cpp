@@ -1,7 +1,7 @@
 // Reading and look-ahead: one record read or analysed per step, and the
 // two-stage decision when a plan window is long enough to plan.
 #include "motion/planner/Interpolator_v1.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include "core/Tolerance.h"
 #include "motion/planner/maths/CornerMaths.h"
 #include <algorithm>

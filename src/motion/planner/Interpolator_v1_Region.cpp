@@ -2,7 +2,7 @@
 // region, one output cycle at a time, the position on lines, arcs, helices and
 // blend arcs, the per-axis velocity estimates and the backlash play.
 #include "motion/planner/Interpolator_v1.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include <algorithm>
 #include <cmath>
 #include "motion/planner/maths/BlendFrame.h"

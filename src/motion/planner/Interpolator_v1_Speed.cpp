@@ -2,7 +2,7 @@
 // stopping distance the look-ahead must cover, and the backward pass that
 // fixes the planned speed at the end of every region of a plan window.
 #include "motion/planner/Interpolator_v1.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include "motion/planner/maths/SpeedLimits.h"
 #include "core/Tolerance.h"
 #include <algorithm>

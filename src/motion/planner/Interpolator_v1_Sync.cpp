@@ -7,7 +7,7 @@
 // what the spindle turns meanwhile; the way back is as long as the way in.
 #include "motion/planner/Interpolator_v1.h"
 #include "motion/planner/TravelLimitSets.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include "core/Tolerance.h"
 #include "core/BacklashType.h"
 #include <algorithm>
