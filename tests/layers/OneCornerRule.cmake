@@ -4,18 +4,8 @@
 # angle itself, would drift from the others. This check fails on any such
 # line outside that file.
 #   cmake -DSRC=<src folder> -P OneCornerRule.cmake
-file(GLOB_RECURSE _files ${SRC}/motion/*.h ${SRC}/motion/*.cpp)
-set(_bad "")  # a string: the lines hold semicolons
-foreach(_f ${_files})
-  if(_f MATCHES "/maths/CornerMaths\\.(h|cpp)$")
-    continue()
-  endif()
-  file(STRINGS ${_f} _lines REGEX "motion(Join|Break)Angle\\[[^]]*\\][ \t]*[-+<>]|[<>]=?[ \t]*[a-z.>-]*motion(Join|Break)Angle|AngleTo\\(")
-  foreach(_l ${_lines})
-    file(RELATIVE_PATH _r ${SRC} ${_f})
-    string(APPEND _bad "\n${_r}: ${_l}")
-  endforeach()
-endforeach()
-if(_bad)
-  message(FATAL_ERROR "corner tests outside motion/planner/maths/CornerMaths:${_bad}")
-endif()
+set(FILES ${SRC}/motion/*.h ${SRC}/motion/*.cpp)
+set(EXCEPT "/maths/CornerMaths\\.(h|cpp)$")
+set(PATTERN "motion(Join|Break)Angle\\[[^]]*\\][ \t]*[-+<>]|[<>]=?[ \t]*[a-z.>-]*motion(Join|Break)Angle|AngleTo\\(")
+set(WHAT "corner tests outside motion/planner/maths/CornerMaths")
+include(${CMAKE_CURRENT_LIST_DIR}/ForbiddenLines.cmake)
