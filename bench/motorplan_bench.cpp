@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 #include "CircleProgram.h"
 #include "PlannerRing.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include "kinematics/KinematicsInstances.h"
 #include "kinematics/Kinematics_HBot.h"
 #include "motion/motorplan/Interpolator_v2.h"

@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 #include "CircleProgram.h"
 #include "PlannerRing.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include <algorithm>
 #include <chrono>
 #include <cmath>

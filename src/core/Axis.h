@@ -11,6 +11,11 @@ namespace Axis
     constexpr int Count = 9;
     constexpr const char* Letters = "XYZABCUVW";
 
+    /// A, B and C turn (their values are degrees, never converted to inches);
+    /// X, Y, Z, U, V and W are lengths.
+    constexpr bool IsRotary(int index) { return index >= 3 && index <= 5; }
+    constexpr bool IsLinear(int index) { return !IsRotary(index); }
+
     /// Index 0..8 of an axis letter, -1 for any other character.
     int LetterToIndex(char letter);
     /// Mask bit of an axis letter, 0 for any other character.

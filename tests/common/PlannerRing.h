@@ -5,7 +5,7 @@
 // records before its slot (as the engine's output does). The control word
 // follows the same rules as the engine's: a stronger request is never
 // replaced by a weaker one.
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include "motion/planner/PlannerRecordSource.h"
 #include "motion/planner/Interpolator_v1.h"
 #include <cmath>

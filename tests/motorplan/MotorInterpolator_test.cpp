@@ -5,7 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <vector>
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include "kinematics/KinematicsInstances.h"
 #include "kinematics/Kinematics_Bipod.h"
 #include "kinematics/Kinematics_HBot.h"

@@ -2,7 +2,7 @@
 // The planners' input record in the tests: the planner under test and the
 // blending, backlash and limit objects a test builds by itself read it, and a
 // test sets its fields (the program-wide settings are never involved).
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 
 namespace plannertest
 {

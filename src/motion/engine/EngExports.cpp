@@ -1,7 +1,7 @@
 #include "motion/engine/EngExports.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include "core/SettingsData.h"
 #include "motion/engine/MotionInstances.h"
 #include "motion/engine/MotionEngine.h"

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <new>
 #include <thread>
-#include "core/Point3.h"
+#include "motion/planner/maths/CornerMaths.h"
 
 namespace
 {
@@ -127,13 +127,7 @@ void MotionBuffer::ComputeAngles(MotionCmd::Data* rec) const
     if (! AxisVec::IsFinite(&lookAheadDirection))
         return;
     for (int g = 0; g < 3; ++g)
-    {
-        const double* e = rec->move.dirEnd + 3 * g;
-        const double* n = lookAheadDirection.axis + 3 * g;
-        const Point3 a = Point3::FromDoubles(e), b = Point3::FromDoubles(n);
-        if (a.Length() > 0 && b.Length() > 0)
-            angles[g] = a.AngleTo(b);
-    }
+        angles[g] = PlannerMaths::CornerAngle(rec->move.dirEnd + 3 * g, lookAheadDirection.axis + 3 * g);
 }
 
 void MotionBuffer::StorePending()

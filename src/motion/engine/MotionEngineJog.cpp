@@ -3,9 +3,11 @@
 #include <algorithm>
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
+#include "core/Axis.h"
 #include "core/AxisVec.h"
 #include "core/SettingsData.h"
 #include "core/TranslationTable.h"
+#include "core/Units.h"
 #include "interpreter/InterpCls.h"
 #include "motion/engine/MotionEngine.h"
 
@@ -182,9 +184,10 @@ bool MotionEngine::JogStep(int32_t bits, double distance, double speed)
     for (int i = 0; i < 9; ++i)
         if (AxisVec::IsSetValue(dir.axis[i]))
             target.axis[i] += dir.axis[i] * distance;
-    if (in->state.modal.units == 1)
-        for (int i : { 0, 1, 2, 6, 7, 8 })
-            target.axis[i] /= 25.4;
+    if (Units::IsInch(in->state.modal.units))
+        for (int i = 0; i < 9; ++i)
+            if (Axis::IsLinear(i))
+                target.axis[i] = Units::MmToInch(target.axis[i]);
     textRun = true;
     in->exec.Cmd_MoveLine(-1, -1, target, false, AxisVec::Nan(), AxisVec::Nan(), speed, AxisVec::Nan());
     if (idle)

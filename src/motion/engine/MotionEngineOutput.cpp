@@ -18,6 +18,7 @@
 #include "interpreter/exec/comments/CommentCommandRules.h"
 #include "motion/engine/MotionInstances.h"
 #include "motion/engine/MotionEngine.h"
+#include "core/BacklashType.h"
 
 namespace
 {
@@ -140,18 +141,18 @@ bool MotionEngine::Output(int64_t acceptedOn, int slot, MotionCmd::Data* record,
             const int type = SettingsDataInstance.motorBacklashType;
             const float v = (float) interp->GetVelocity(), a = (float) interp->GetAcceleration();
             int16_t b[9];
-            if (type == 1 && backlashOnly)
+            if (type == BacklashType::External && backlashOnly)
             {
                 backlash(b);
                 cs->MoveBacklash(out, b);
             }
-            else if (type == 0 || type == 1)
+            else if (type == BacklashType::Off || type == BacklashType::External)
             {
                 if (! fillSteps(positions, false))
                     return false;
                 cs->MovePoint(out, steps, nullptr, MoveFlags(*record), v, a);
             }
-            else if (type == 2)
+            else if (type == BacklashType::Internal)
             {
                 if (! fillSteps(positions, true))
                     return false;

@@ -1,7 +1,7 @@
 // Work that other threads hand to the engine thread: it touches the
 // interpreter, which only the engine thread may change while it runs.
 #include "motion/engine/MotionEngine.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include <algorithm>
 
 struct MotionEngine::QueuedTask

@@ -1,5 +1,7 @@
 #include "motion/engine/MotionInterp.h"
 #include <cmath>
+#include "core/BacklashType.h"
+#include "core/SettingsData.h"
 
 double MotionInterp::GroupLength(const double* v, int group)
 {
@@ -18,4 +20,15 @@ double MotionInterp::LargestGroup(const double* v)
         if (l > best) best = l;
     }
     return best;
+}
+
+bool MotionInterp::ReportsBacklash(int axis)
+{
+    const int type = SettingsDataInstance.motorBacklashType;
+    return (type == BacklashType::External || type == BacklashType::Internal) && axis >= 0 && axis < 9;
+}
+
+bool MotionInterp::ReportsBacklashValue(int axis)
+{
+    return SettingsDataInstance.motorBacklashType == BacklashType::Internal && axis >= 0 && axis < 9;
 }

@@ -30,13 +30,21 @@ public:
     virtual double GetVelocity(int group) = 0;
     virtual double GetAcceleration() = 0;
     virtual double GetAcceleration(int group) = 0;
-    /// Backlash offset to send for an axis (depends on motorBacklashType).
+    /// Backlash offset to send for an axis (ReportsBacklash), else 0.
     virtual double GetBacklash(int axis) = 0;
-    /// Backlash value added to positions (motorBacklashType 2), else 0.
+    /// Backlash value added to positions (ReportsBacklashValue), else 0.
     virtual double GetBacklashValue(int axis) = 0;
 
     /// The length of one group's three components of a nine-value vector.
     static double GroupLength(const double* v, int group);
     /// The largest group length; an earlier group wins ties.
     static double LargestGroup(const double* v);
+
+protected:
+    /// The backlash rule every interpolator reports by: the offset in force
+    /// on `axis` counts under either kind of compensation, the play added to
+    /// the positions only under internal compensation; an axis outside 0..8
+    /// has neither.
+    static bool ReportsBacklash(int axis);
+    static bool ReportsBacklashValue(int axis);
 };

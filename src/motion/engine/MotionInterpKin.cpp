@@ -1,5 +1,4 @@
 #include "motion/engine/MotionInterpKin.h"
-#include "core/SettingsData.h"
 
 MotionInterpKin::MotionInterpKin() = default;
 MotionInterpKin::~MotionInterpKin() = default;
@@ -43,11 +42,10 @@ double MotionInterpKin::GetAcceleration(int group)
 
 double MotionInterpKin::GetBacklash(int axis)
 {
-    const int type = SettingsDataInstance.motorBacklashType;
-    return (type == 1 || type == 2) && axis >= 0 && axis < 9 ? planner.backlashNow(axis) : 0.0;
+    return ReportsBacklash(axis) ? planner.backlashNow(axis) : 0.0;
 }
 
 double MotionInterpKin::GetBacklashValue(int axis)
 {
-    return SettingsDataInstance.motorBacklashType == 2 && axis >= 0 && axis < 9 ? planner.backlashPlay(axis) : 0.0;
+    return ReportsBacklashValue(axis) ? planner.backlashPlay(axis) : 0.0;
 }

@@ -5,7 +5,6 @@
 // through the eng_* functions only (EngRecordSource).
 //
 // Threads: the motion-engine thread; GetState from any thread.
-#include "core/SettingsData.h"
 #include "motion/engine/EngRecordSource.h"
 #include "motion/engine/MotionInterp.h"
 #include "motion/planner/Interpolator_v1.h"
@@ -20,15 +19,8 @@ public:
     double GetVelocity(int group) override { return GroupLength(planner.axisVelocity, group); }
     double GetAcceleration() override { return LargestGroup(planner.axisAccel); }
     double GetAcceleration(int group) override { return GroupLength(planner.axisAccel, group); }
-    double GetBacklash(int axis) override
-    {
-        const int type = SettingsDataInstance.motorBacklashType;
-        return (type == 1 || type == 2) && axis >= 0 && axis < 9 ? planner.backlashNow[axis] : 0.0;
-    }
-    double GetBacklashValue(int axis) override
-    {
-        return SettingsDataInstance.motorBacklashType == 2 && axis >= 0 && axis < 9 ? planner.backlashPlay[axis] : 0.0;
-    }
+    double GetBacklash(int axis) override { return ReportsBacklash(axis) ? planner.backlashNow[axis] : 0.0; }
+    double GetBacklashValue(int axis) override { return ReportsBacklashValue(axis) ? planner.backlashPlay[axis] : 0.0; }
 
 private:
     EngRecordSource source;

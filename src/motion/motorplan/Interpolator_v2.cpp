@@ -1,12 +1,13 @@
 #include "motion/motorplan/Interpolator_v2.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
+#include "core/Tolerance.h"
+#include "core/BacklashType.h"
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
 namespace
 {
-constexpr double kEps = 1e-11;
 // The planner being stepped on this thread: the axis planner's output lands here.
 thread_local Interpolator_v2* stepping = nullptr;
 
@@ -374,8 +375,8 @@ bool Interpolator_v2::Start(int slot, MotionCmd::Data* record, double* positions
         const double b = record->begin.backlash[i];
         backlashPlayMotors[i] = b;
         motor->backlashState[i] = motor->backlashStatePrev[i] = b;
-        backlashSide[i] = backlashNowMotors[i] = b > kEps ? st.motorBacklash[i] : b;
-        if (st.motorBacklashType == 2) motors[i] -= b;
+        backlashSide[i] = backlashNowMotors[i] = b > Tolerance::Motion ? st.motorBacklash[i] : b;
+        if (st.motorBacklashType == BacklashType::Internal) motors[i] -= b;
     }
     const int ref[2] = { slot, 0 };
     lastSentRef = { slot, 0, 0 };
@@ -398,22 +399,22 @@ bool Interpolator_v2::GetDataBacklashMotors(int n)
     const PlannerSettings& st = *axis.settings;
     const int type = st.motorBacklashType;
     const MotorInterpolator& m = *motor;
-    if (type == 0 || n < 1 || n >= MotorInterpolator::kWindowSize || ! (m.pointLength[n] > kEps)) return true;
+    if (type == BacklashType::Off || n < 1 || n >= MotorInterpolator::kWindowSize || ! (m.pointLength[n] > Tolerance::Motion)) return true;
     bool changed = false;
     for (int i = 0; i < 9; ++i)
     {
         double side = backlashNowMotors[i];
-        if (m.pointDir[n][i] > kEps && side > kEps)
+        if (m.pointDir[n][i] > Tolerance::Motion && side > Tolerance::Motion)
             side = 0.0;
-        else if (m.pointDir[n][i] < -kEps && ! (side > kEps))
+        else if (m.pointDir[n][i] < -Tolerance::Motion && ! (side > Tolerance::Motion))
             side = st.motorBacklash[i];
-        changed = changed || std::fabs(side - backlashNowMotors[i]) > kEps;
+        changed = changed || std::fabs(side - backlashNowMotors[i]) > Tolerance::Motion;
         backlashNowMotors[i] = side;
     }
     // The controller learns the new side as a backlash-only output (a plain
     // point would not tell it), with the point the motors rest on before
     // they turn.
-    if (type == 1 && changed && engineOutput != nullptr)
+    if (type == BacklashType::External && changed && engineOutput != nullptr)
     {
         double rest[9];
         std::copy(m.baseMotor.begin(), m.baseMotor.end(), rest);
@@ -428,14 +429,14 @@ void Interpolator_v2::TrackBacklashPlay(const double* from, const double* to)
     for (int i = 0; i < 9; ++i)
     {
         const double d = to[i] - from[i];
-        if (d > kEps)
+        if (d > Tolerance::Motion)
         {
-            if (backlashSide[i] > kEps) backlashSide[i] = 0.0;
+            if (backlashSide[i] > Tolerance::Motion) backlashSide[i] = 0.0;
             backlashPlayMotors[i] -= std::min(d, backlashPlayMotors[i]);
         }
-        else if (d < -kEps)
+        else if (d < -Tolerance::Motion)
         {
-            if (! (backlashSide[i] > kEps)) backlashSide[i] = play[i];
+            if (! (backlashSide[i] > Tolerance::Motion)) backlashSide[i] = play[i];
             backlashPlayMotors[i] += std::max(0.0, std::min(-d, backlashSide[i] - backlashPlayMotors[i]));
         }
     }
@@ -443,9 +444,9 @@ void Interpolator_v2::TrackBacklashPlay(const double* from, const double* to)
 
 bool Interpolator_v2::CheckMotorInterpolator() const
 {
-    if (axis.settings->motorBacklashType != 2 || motor->axisBacklash) return true;
+    if (axis.settings->motorBacklashType != BacklashType::Internal || motor->axisBacklash) return true;
     for (int i = 0; i < 9; ++i)
-        if (std::fabs(backlashPlayMotors[i] - backlashNowMotors[i]) > kEps) return false;
+        if (std::fabs(backlashPlayMotors[i] - backlashNowMotors[i]) > Tolerance::Motion) return false;
     return true;
 }
 
@@ -481,7 +482,7 @@ void Interpolator_v2::MeasureSent(const MotorPointRef& ref, const double* motors
     // The path speed is an axis-space figure: the motors are converted back,
     // with the play taken up so far where the positions leave it out.
     double axes[9], withPlay[9];
-    const bool shifted = axis.settings->motorBacklashType == 2;
+    const bool shifted = axis.settings->motorBacklashType == BacklashType::Internal;
     for (int i = 0; i < 9; ++i) withPlay[i] = motorPosition[i] + (shifted ? backlashPlayMotors[i] : 0.0);
     if (motor->testKinematics_forward(withPlay, axes))
     {

@@ -1,14 +1,10 @@
 // Requests that reach the motion already planned into the motor window: a
 // pause or soft stop, and a lower feed override.
 #include "motion/motorplan/Interpolator_v2.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
+#include "core/Tolerance.h"
 #include <algorithm>
 #include <cmath>
-
-namespace
-{
-constexpr double kEps = 1e-11;
-}
 
 bool Interpolator_v2::WindowRequest(int ctrl)
 {
@@ -38,13 +34,13 @@ void Interpolator_v2::FollowFeedOverride()
 {
     const double now = axis.settings->speedFeedOverride;
     // Compared again on every step: a change waits for a take-up to end.
-    if (std::fabs(now - lastOverride) <= kEps || ! CheckMotorInterpolator()) return;
+    if (std::fabs(now - lastOverride) <= Tolerance::Motion || ! CheckMotorInterpolator()) return;
     const double before = lastOverride;
     lastOverride = now;
     // A higher feed is left to the axis planner: it speeds up from where it
     // is. A lower one is at once a matter of safety: the points not sent yet
     // slow down too, and the axis planner goes on from the lower speed.
-    if (! (now > kEps && now < before)) return;
+    if (! (now > Tolerance::Motion && now < before)) return;
     CutWindow();
     if (sendFailed || motor->index <= 1) return;
     const double ratio = now / before;
@@ -117,7 +113,6 @@ bool Interpolator_v2::HeldStep(int ctrl)
     if (! RunGoesOn(GetState())) CloseTrace();
     return true;
 }
-
 
 int Interpolator_v2::RestsBeforeProgramStop()
 {

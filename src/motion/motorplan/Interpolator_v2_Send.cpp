@@ -2,7 +2,7 @@
 // does once the motors have reached the window's last point depends on what
 // the window was stepped for (`planMode`).
 #include "motion/motorplan/Interpolator_v2.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include <algorithm>
 #include <cstdint>
 

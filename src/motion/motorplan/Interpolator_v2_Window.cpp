@@ -2,13 +2,13 @@
 // rest at its newest point, stepped one output cycle per step, and handed on
 // (its held-back tail, or the point it came to rest on) to the next window.
 #include "motion/motorplan/Interpolator_v2.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
+#include "core/Tolerance.h"
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr double kEps = 1e-11;
 // Points collected before a window in motion is stepped: the latency between
 // the axis planner and the controller, in output cycles.
 constexpr int kWindowPoints = 50;
@@ -29,7 +29,7 @@ void Interpolator_v2::AddPoint(const double* positions, const double* values, co
     // cycles, not after the whole path up to the next rest.
     if (motor->WindowFull() || motor->index > tailPoints + kWindowPoints)
         BeginWindow(true);
-    else if (motor->index > before && pathSpeed <= kEps)
+    else if (motor->index > before && pathSpeed <= Tolerance::Motion)
         BeginWindow(false);
 }
 
@@ -87,7 +87,7 @@ void Interpolator_v2::CutWindow()
     if (motorActive != 1) return;
     // Finish the interval being stepped: its end is a window point, where
     // the window can start again.
-    while (m.intervalTime - m.elapsed >= kEps)
+    while (m.intervalTime - m.elapsed >= Tolerance::Motion)
     {
         if (m.Interpolate() && ! Send(m.pointRef[m.arrivalCycle ? m.index - 1 : m.index], m.baseMotor.data()))
         {
@@ -133,7 +133,7 @@ int Interpolator_v2::TailPoints() const
     const PlannerSettings& s = *axis.settings;
     double cycles = 0.0;
     for (int i = 0; i < 9; ++i)
-        if (s.motorMaxSpeed[i] > kEps && s.motorMaxDeceleration[i] > kEps && s.cycleTime > kEps)
+        if (s.motorMaxSpeed[i] > Tolerance::Motion && s.motorMaxDeceleration[i] > Tolerance::Motion && s.cycleTime > Tolerance::Motion)
             cycles = std::max(cycles, 1.2 * s.motorMaxSpeed[i] / (2.0 * s.motorMaxDeceleration[i] * s.cycleTime));
     const double limit = MotorInterpolator::kWindowSize / 4;
     return static_cast<int>(std::clamp(std::ceil(cycles) + 10.0, 10.0, limit));

@@ -1,14 +1,16 @@
 #include "motion/motorplan/MotorInterpolator.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include "kinematics/KinematicsExports.h"
+#include "motion/planner/maths/CornerMaths.h"
 #include "record/MotionCmdData.h"
+#include "core/Tolerance.h"
+#include "core/BacklashType.h"
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr double kEps = 1e-11;
-bool Positive(double v) { return v > kEps; }
+bool Positive(double v) { return v > Tolerance::Motion; }
 }
 
 MotorInterpolator::MotorInterpolator()
@@ -58,7 +60,7 @@ void MotorInterpolator::addInitialPoint(const double* motor, const double* value
     LookUpRecord(pointRef[n]);
     for (int i = 0; i < 9; ++i)
         if (Positive((*settings).motorBacklash[i])) backlashEnabled = true;
-    for (int i = 0; i < 9; ++i) backlashShift[i] = (*settings).motorBacklashType == 2 ? -backlashState[i] : 0.0;
+    for (int i = 0; i < 9; ++i) backlashShift[i] = (*settings).motorBacklashType == BacklashType::Internal ? -backlashState[i] : 0.0;
     std::copy(motor, motor + 9, pointMotor[n].begin());
     outMotor = baseMotor = pointMotor[n];
     pointDir[n] = Vec9 {};
@@ -111,16 +113,16 @@ bool MotorInterpolator::AnalyzeNewPoint(const double* axis, const double* values
     if (! backlashPending)
     {
         const int type = (*settings).motorBacklashType;
-        if (type != 0 && backlashEnabled && ! axisBacklash)
+        if (type != BacklashType::Off && backlashEnabled && ! axisBacklash)
         {
             CalcBacklashArray();
             const bool changed = CalcDeltaBacklash();
-            if (changed && type == 2)
+            if (changed && type == BacklashType::Internal)
             {
                 AddBacklash();
                 result = CheckMotorLimitsBacklash();
             }
-            else if (changed && type == 1)
+            else if (changed && type == BacklashType::External)
             {
                 pointVel[index - 1] = 0.0;
                 pointVel[index] = Positive(pointTime[index]) ? pointLength[index] / pointTime[index] : 0.0;
@@ -203,7 +205,7 @@ void MotorInterpolator::CheckDir()
     {
         if (! Positive(std::fabs(pointDir[m][i]))) continue;
         const double nc = std::fabs(pointDir[n][i] - pointDir[c][i]);
-        if (! (nc + kEps <= std::fabs(pointDir[m][i] - pointDir[c][i]) && nc + kEps <= std::fabs(pointDir[m][i] - pointDir[n][i])))
+        if (! (nc + Tolerance::Motion <= std::fabs(pointDir[m][i] - pointDir[c][i]) && nc + Tolerance::Motion <= std::fabs(pointDir[m][i] - pointDir[n][i])))
             return;
     }
     Vec9 mean;
@@ -230,18 +232,10 @@ void MotorInterpolator::CalcEndVelocityForward(int n)
     double c = HUGE_VAL;
     for (int i = 0; i < 9; ++i)
     {
-        const double d = dirPrev[i], e = dirNew[i], g = std::fabs(e - d);
-        if (! Positive(std::fabs(d)) && ! Positive(std::fabs(e))) continue;
+        if (! Positive(std::fabs(dirPrev[i])) && ! Positive(std::fabs(dirNew[i]))) continue;
         // A zero setting is no limit, for every motor alike.
-        double limit = HUGE_VAL;
-        if (g >= kEps)
-        {
-            const bool speedsUp = (d >= 0 && e > d) || (d < 0 && e < d);
-            const double a = speedsUp ? s.motorMaxAcceleration[i] : s.motorMaxDeceleration[i];
-            if (Positive(a)) limit = a * h / g;
-        }
-        if (Positive(s.motorMaxSpeed[i]) && Positive(std::fabs(e))) limit = std::min(limit, s.motorMaxSpeed[i] / std::fabs(e));
-        c = std::min(c, limit);
+        c = std::min(c, PlannerMaths::MotorCornerSpeed(dirPrev[i], dirNew[i], h, s.motorMaxAcceleration[i],
+                                                       s.motorMaxDeceleration[i], s.motorMaxSpeed[i]));
     }
     if (c == HUGE_VAL) return;
     int m = n - 1;

@@ -2,14 +2,15 @@
 // move inserted where a motor reverses (type 2) or the rest there (type 1),
 // and a stop that arrives while the play is being taken up.
 #include "motion/motorplan/MotorInterpolator.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
+#include "core/Tolerance.h"
+#include "core/BacklashType.h"
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr double kEps = 1e-11;
-bool Positive(double v) { return v > kEps; }
+bool Positive(double v) { return v > Tolerance::Motion; }
 }
 
 void MotorInterpolator::CalcBacklashArray()
@@ -18,9 +19,9 @@ void MotorInterpolator::CalcBacklashArray()
     for (int i = 0; i < 9; ++i)
     {
         const double d = pointDir[index][i];
-        if (d > kEps && Positive(backlashState[i]))
+        if (d > Tolerance::Motion && Positive(backlashState[i]))
             backlashState[i] = 0.0;
-        else if (d < -kEps && backlashState[i] < (*settings).motorBacklash[i])
+        else if (d < -Tolerance::Motion && backlashState[i] < (*settings).motorBacklash[i])
             backlashState[i] = (*settings).motorBacklash[i];
     }
 }
@@ -36,11 +37,11 @@ bool MotorInterpolator::CalcDeltaBacklash()
     // Turning back right after the last pair: take that pair out instead of
     // adding a second one. Only a pair that really sits just before the newest
     // point can be taken out.
-    if (changed && (*settings).motorBacklashType == 2 && index > 3 && pairAt == index - 3)
+    if (changed && (*settings).motorBacklashType == BacklashType::Internal && index > 3 && pairAt == index - 3)
     {
         bool reverses = false;
         for (int k = 0; k < 9; ++k)
-            if (pointDir[index][k] * pointDir[index - 4][k] < -kEps) reverses = true;
+            if (pointDir[index][k] * pointDir[index - 4][k] < -Tolerance::Motion) reverses = true;
         if (! reverses)
         {
             RemoveBacklash();
@@ -48,7 +49,7 @@ bool MotorInterpolator::CalcDeltaBacklash()
         }
     }
     backlashStatePrev = backlashState;
-    if ((*settings).motorBacklashType == 2)
+    if ((*settings).motorBacklashType == BacklashType::Internal)
         for (int i = 0; i < 9; ++i) backlashShift[i] += backlashDelta[i];
     return changed;
 }
@@ -104,7 +105,7 @@ void MotorInterpolator::RemoveBacklash()
 bool MotorInterpolator::CheckMotorLimitsBacklash()
 {
     const int type = (*settings).motorBacklashType;
-    if (type == 2)
+    if (type == BacklashType::Internal)
     {
         for (int k = index - 2; k <= index - 1; ++k)
             if (CheckMotorLimits(k)) return HitAt(k);
@@ -116,7 +117,7 @@ bool MotorInterpolator::CheckMotorLimitsBacklash()
         }
         return false;
     }
-    if (type == 1)
+    if (type == BacklashType::External)
     {
         if (CheckMotorLimits(index - 1)) return HitAt(index - 1);
         if (CheckMotorLimits(index))
@@ -142,7 +143,7 @@ void MotorInterpolator::UnfinishedBacklash()
     const int n = index;
     bool reverses = false;
     for (int k = 0; k < 9; ++k)
-        if (pointDir[n - 1][k] * pointDir[n][k] < -kEps) reverses = true;
+        if (pointDir[n - 1][k] * pointDir[n][k] < -Tolerance::Motion) reverses = true;
     if (reverses)
         pointTime[0] += pointTime[n];
     else

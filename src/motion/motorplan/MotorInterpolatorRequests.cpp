@@ -2,14 +2,14 @@
 // the motors along the window's points, and a lower feed override that slows
 // the points not sent yet.
 #include "motion/motorplan/MotorInterpolator.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
+#include "core/Tolerance.h"
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr double kEps = 1e-11;
-bool Positive(double v) { return v > kEps; }
+bool Positive(double v) { return v > Tolerance::Motion; }
 }
 
 int MotorInterpolator::BrakeToRest()
@@ -27,7 +27,7 @@ int MotorInterpolator::BrakeToRest()
         }
         const double d = PathLimit((*settings).motorMaxDeceleration, pointDir[n], 1e10);
         const double w = v * v - 2.0 * d * pointLength[n];
-        if (w > kEps * kEps)
+        if (w > Tolerance::Motion * Tolerance::Motion)
         {
             v = std::min(pointVel[n], std::sqrt(w));
             pointVel[n] = v;
@@ -35,7 +35,7 @@ int MotorInterpolator::BrakeToRest()
         }
         // The motion comes to rest inside segment n: split it there.
         const double s = std::min(v * v / (2.0 * d), pointLength[n]);
-        if (s >= pointLength[n] - kEps || index + 1 >= kWindowSize)
+        if (s >= pointLength[n] - Tolerance::Motion || index + 1 >= kWindowSize)
         {
             pointVel[n] = 0.0;
             return n;

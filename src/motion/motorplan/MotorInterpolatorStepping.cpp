@@ -1,16 +1,17 @@
 // Travel limits, the backward pass over a finished window, and stepping it at
 // the cycle time.
 #include "motion/motorplan/MotorInterpolator.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include "kinematics/KinematicsExports.h"
 #include "record/MotionCmdData.h"
+#include "core/Tolerance.h"
+#include "core/BacklashType.h"
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr double kEps = 1e-11;
-bool Positive(double v) { return v > kEps; }
+bool Positive(double v) { return v > Tolerance::Motion; }
 }
 
 bool MotorInterpolator::CheckMotorLimits(int n)
@@ -22,13 +23,13 @@ bool MotorInterpolator::CheckMotorLimits(int n)
     {
         for (int i = 0; i < 9; ++i)
         {
-            if (s.motorLimitNegAct[i] == 1 && p[i] < s.motorLimitNeg[i] - kEps) limitLowHit[i] = true;
-            if (s.motorLimitPosAct[i] == 1 && p[i] > s.motorLimitPos[i] + kEps) limitHighHit[i] = true;
+            if (s.motorLimitNegAct[i] == 1 && p[i] < s.motorLimitNeg[i] - Tolerance::Motion) limitLowHit[i] = true;
+            if (s.motorLimitPosAct[i] == 1 && p[i] > s.motorLimitPos[i] + Tolerance::Motion) limitHighHit[i] = true;
         }
         return false;
     }
     if (! Positive(pointLength[n])) return false;
-    const bool type1 = s.motorBacklashType == 1;
+    const bool type1 = s.motorBacklashType == BacklashType::External;
     if (type1)
         for (int i = 0; i < 9; ++i) p[i] -= backlashState[i];
     const bool clip = ! type1 || n == index;
@@ -43,7 +44,7 @@ bool MotorInterpolator::CheckMotorLimits(int n)
             if (! active) continue;
             const double limit = side < 0 ? s.motorLimitNeg[i] : s.motorLimitPos[i];
             bool& started = side < 0 ? limitLowHit[i] : limitHighHit[i];
-            const bool beyond = side < 0 ? p[i] < limit - kEps : p[i] > limit + kEps;
+            const bool beyond = side < 0 ? p[i] < limit - Tolerance::Motion : p[i] > limit + Tolerance::Motion;
             if (! beyond)
             {
                 started = false;
@@ -52,7 +53,7 @@ bool MotorInterpolator::CheckMotorLimits(int n)
             if (started)
             {
                 // Started beyond the limit: only moves back towards the range pass.
-                if (side * d[i] > kEps)
+                if (side * d[i] > Tolerance::Motion)
                 {
                     --index;
                     hit = dropped = true;
@@ -124,7 +125,7 @@ void MotorInterpolator::CalcEndVelocity()
 
 bool MotorInterpolator::IncreaseInterpolationInterval()
 {
-    if (intervalTime - elapsed >= kEps) return true;
+    if (intervalTime - elapsed >= Tolerance::Motion) return true;
     if (index >= lastIndex) return false;
     ++index;
     if (planMode == PlanMode::Pause || planMode == PlanMode::StopSoft)
@@ -153,7 +154,7 @@ void MotorInterpolator::CalculateIntervalTime()
         const double a = PathLimit((*settings).motorMaxAcceleration, pointDir[n], 1e10);
         if (Positive(a)) pointVel[n] = std::min(pointVel[n], std::sqrt(2.0 * a * pointLength[n] + vs * vs));
         const double ve = pointVel[n], half = (vs + ve) * 0.5;
-        if (half >= kEps)
+        if (half >= Tolerance::Motion)
         {
             const double t = 2.0 * pointLength[n] / (vs + ve);
             if (! (t > 10.0 * intervalTime && half < 0.01)) intervalTime = t;
@@ -196,13 +197,13 @@ void MotorInterpolator::CalculateIntervalTimePause()
             pointVel[n] = Positive(g) ? std::min(pointVel[n], g) : 0.0;
         }
         const double ve = pointVel[n], half = (vs + ve) * 0.5;
-        if (half >= kEps)
+        if (half >= Tolerance::Motion)
         {
             const double t = 2.0 * pointLength[n] / (vs + ve);
             if (! (t > 10.0 * intervalTime && half < 0.01)) intervalTime = t;
         }
         accNext = Positive(intervalTime) ? (ve - vs) / intervalTime : 0.0;
-        if (pointVel[n] < kEps) lastIndex = n;
+        if (pointVel[n] < Tolerance::Motion) lastIndex = n;
     }
     else
         accNext = 0.0;
@@ -255,7 +256,7 @@ bool MotorInterpolator::Interpolate()
 void MotorInterpolator::AddPosition()
 {
     const int n = index;
-    if (std::fabs(intervalTime - elapsed) < kEps)
+    if (std::fabs(intervalTime - elapsed) < Tolerance::Motion)
     {
         // The interval ends here: land on the point itself, at its speed, so
         // no rounding of the steps carries into the next interval.

@@ -2,15 +2,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include "motion/planner/maths/BacklashMaths.h"
 #include "motion/planner/maths/BlendFrame.h"
+#include "core/Tolerance.h"
+#include "core/BacklashType.h"
 
 using BlendFrame::PlaneAxes;
 
 namespace
 {
-constexpr double kEps = 1e-10;
 /// Turn applied to an arc's start direction when it starts at a quadrant
 /// point, so the axis about to reverse gets the offset of its new direction.
 constexpr double kQuadrantLookAhead = 0.3141592653589793;
@@ -69,7 +70,7 @@ bool Backlash::AnyBacklash() const
 {
     const PlannerSettings& s = (*settings);
     for (int i = 0; i < 9; ++i)
-        if (s.motorBacklash[i] > kEps) return true;
+        if (s.motorBacklash[i] > Tolerance::Corner) return true;
     return false;
 }
 
@@ -92,15 +93,15 @@ int32_t Backlash::Analyze(MotionCmd::Data* rec)
 {
     if (IsMove(rec))
     {
-        const int type = backlashInMotors ? 0 : (*settings).motorBacklashType;
+        const int type = backlashInMotors ? BacklashType::Off : (*settings).motorBacklashType;
         if (!initDone)
             AnalyzeBlend(rec);
-        else if (type == 0 || !AnyBacklash())
+        else if (type == BacklashType::Off || !AnyBacklash())
         {
             CheckMotionLimits(rec, 1);
             AnalyzeBlend(rec);
         }
-        else if (type == 2)
+        else if (type == BacklashType::Internal)
         {
             AnalyzeCornerBacklash(rec);
             AnalyzeArcBacklash(rec);
@@ -173,17 +174,17 @@ bool Backlash::AnalyzePlane(MotionCmd::Data* a, MotionCmd::Data* b)
         const double* u = a->move.dirEnd;
         const double* v = b->move.dirStart;
         const double cross[3] = { u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0] };
-        if (std::sqrt(cross[0] * cross[0] + cross[1] * cross[1] + cross[2] * cross[2]) <= kEps) return false;
+        if (std::sqrt(cross[0] * cross[0] + cross[1] * cross[1] + cross[2] * cross[2]) <= Tolerance::Corner) return false;
         double n[9];
         CalcNorm(a->move.dirEnd, b->move.dirStart, n);
-        if (std::fabs(n[0]) > kEps || std::fabs(n[1]) > kEps || std::fabs(n[2] - 1.0) > kEps) return false;
+        if (std::fabs(n[0]) > Tolerance::Corner || std::fabs(n[1]) > Tolerance::Corner || std::fabs(n[2] - 1.0) > Tolerance::Corner) return false;
     }
     for (const MotionCmd::Data* r : { a, b })
     {
         if (r->type != MotionCmd::MoveArc) continue;
         int i1, i2, nAxis;
         PlaneAxes(r->move.plane, i1, i2, nAxis);
-        if (std::fabs(r->move.ratio[nAxis]) > kEps) return false;   // a helix
+        if (std::fabs(r->move.ratio[nAxis]) > Tolerance::Corner) return false;   // a helix
     }
     return true;
 }
@@ -198,12 +199,12 @@ void Backlash::CalcBacklashArray(MotionCmd::Data* rec)
     {
         int i1, i2, n;
         PlaneAxes(m.plane, i1, i2, n);
-        if (std::fabs(d[i1]) < kEps || std::fabs(d[i2]) < kEps)
+        if (std::fabs(d[i1]) < Tolerance::Corner || std::fabs(d[i2]) < Tolerance::Corner)
             PlannerMaths::TurnInPlane(d, i1, i2, Sgn(m.angle) * kQuadrantLookAhead, d);
     }
     for (int g = 0; g < 3; ++g)
     {
-        if (!(m.length[g] > kEps)) continue;
+        if (!(m.length[g] > Tolerance::Corner)) continue;
         for (int i = 3 * g; i < 3 * g + 3; ++i) PlannerMaths::FollowDirection(d[i], s.motorBacklash[i], offsetNow[i]);
     }
     std::memcpy(m.backlashOffset, offsetNow, sizeof(m.backlashOffset));

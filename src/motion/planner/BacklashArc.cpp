@@ -7,17 +7,18 @@
 // offset does not change (no backlash on it) needs no split.
 #include <algorithm>
 #include <cmath>
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include "motion/planner/Backlash.h"
 #include "core/MathUtil.h"
 #include "motion/planner/maths/BacklashMaths.h"
 #include "motion/planner/maths/BlendFrame.h"
+#include "core/Tolerance.h"
+#include "core/BacklashType.h"
 
 using BlendFrame::PlaneAxes;
 
 namespace
 {
-constexpr double kEps = 1e-10;
 constexpr double kPastReversal = 0.15707963267948966;   // pi/20
 constexpr double kHalfPi = MathUtil::Pi / 2;
 
@@ -145,7 +146,7 @@ bool Backlash::AddArcBacklash(MotionCmd::Data* rec, double d)
         m->move.startPosition[k] = cur->move.position[k];
         m->move.position[k] = cur->move.position[k] + (k < 3 ? offsetDelta[k] : 0.0);
         m->move.delta[k] = m->move.position[k] - m->move.startPosition[k];
-        const double dir = (k < 3 && c > kEps) ? offsetDelta[k] / c : 0.0;
+        const double dir = (k < 3 && c > Tolerance::Corner) ? offsetDelta[k] / c : 0.0;
         m->move.dirStart[k] = m->move.dirEnd[k] = m->move.ratio[k] = dir;
     }
     r->move.startPosition[0] = m->move.position[0];
@@ -201,7 +202,7 @@ void Backlash::AnalyzeArcBacklash(MotionCmd::Data* rec)
     arcPieceCount = 0;
     // Only where every axis is a machine axis are the reversal angles known.
     if (!CalcBacklashAngleArray(rec)) return;
-    const bool internal = (*settings).motorBacklashType == 2;
+    const bool internal = (*settings).motorBacklashType == BacklashType::Internal;
     double S = rec->move.angle;
     double b = FindBacklashAngle(rec->move.angleStart, S);
     double d = DeltaAngle(rec->move.angleStart, b);   // from the current piece's start
@@ -209,12 +210,12 @@ void Backlash::AnalyzeArcBacklash(MotionCmd::Data* rec)
     rec->DataExClear();
     // A turn has four reversals; the bound keeps a malformed sweep finite.
     const int maxSteps = 8 + static_cast<int>(std::min(4096.0, std::fabs(S) / kHalfPi * 2.0));
-    for (int step = 0; step < maxSteps && std::fabs(S) >= std::fabs(d) + kEps; ++step)
+    for (int step = 0; step < maxSteps && std::fabs(S) >= std::fabs(d) + Tolerance::Corner; ++step)
     {
         CalcBacklashArrayArc(rec, a);
         DeltaBacklash(rec);
         bool changed = false;
-        for (int k = 0; k < 9; ++k) changed = changed || std::fabs(offsetDelta[k]) > kEps;
+        for (int k = 0; k < 9; ++k) changed = changed || std::fabs(offsetDelta[k]) > Tolerance::Corner;
         if (changed)
         {
             if (internal)
@@ -229,7 +230,7 @@ void Backlash::AnalyzeArcBacklash(MotionCmd::Data* rec)
         }
         const double next = FindBacklashAngle(b, S);
         const double turn = DeltaAngle(b, next);
-        if (std::fabs(turn) <= kEps) break;
+        if (std::fabs(turn) <= Tolerance::Corner) break;
         d += turn;
         a += turn;
         b = next;

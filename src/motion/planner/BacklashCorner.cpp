@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include "motion/planner/maths/BacklashMaths.h"
 #include "motion/planner/Backlash.h"
+#include "core/Tolerance.h"
 
 namespace
 {
-constexpr double kEps = 1e-10;
 
 double GroupLength2(const double* v, int g)
 {
@@ -47,7 +47,7 @@ void Backlash::FillCompensation(MotionCmd::Data& x, const MotionCmd::Data* from,
             x.move.position[k] = start[k] + offsetDelta[k];
             x.move.delta[k] = offsetDelta[k];
         }
-        if (!(len2 > kEps)) continue;
+        if (!(len2 > Tolerance::Corner)) continue;
         const double len = std::sqrt(len2);
         x.move.length[g] = len;
         for (int k = 3 * g; k < 3 * g + 3; ++k)
@@ -68,7 +68,7 @@ void Backlash::AddCornerBacklash(MotionCmd::Data* rec)
     {
         for (int k = 3 * g; k < 3 * g + 3; ++k) m.entryPoint[k] = lastPosition[k] + offsetDelta[k];
         const double len2 = GroupLength2(offsetDelta, g);
-        if (!(len2 > kEps)) continue;
+        if (!(len2 > Tolerance::Corner)) continue;
         const double len = std::sqrt(len2);
         m.entryLength[g] = len;
         for (int k = 3 * g; k < 3 * g + 3; ++k) m.entryDir[k] = offsetDelta[k] / len;
@@ -84,7 +84,7 @@ void Backlash::AppendCornerBacklash(MotionCmd::Data* prev, MotionCmd::Data* rec)
     FillCompensation(*x, prev, lastPosition);
     for (int g = 0; g < 3; ++g)
     {
-        if (!(GroupLength2(offsetDelta, g) > kEps)) continue;
+        if (!(GroupLength2(offsetDelta, g) > Tolerance::Corner)) continue;
         // The corner is now between prev's last piece and the compensation.
         p->move.angleToNext[g] = GroupAngle(p->move.dirEnd, x->move.dirStart, g);
         x->move.angleToNext[g] = GroupAngle(x->move.dirEnd, rec->move.dirStart, g);
@@ -104,7 +104,7 @@ void Backlash::AnalyzeCornerBacklash(MotionCmd::Data* rec)
     {
         groupChanged[g] = 0;
         for (int k = 3 * g; k < 3 * g + 3; ++k)
-            if (std::fabs(offsetDelta[k]) > kEps) groupChanged[g] = 1;
+            if (std::fabs(offsetDelta[k]) > Tolerance::Corner) groupChanged[g] = 1;
         changed = changed || groupChanged[g];
     }
     if (ClosesCorner(rec))
@@ -158,7 +158,7 @@ void Backlash::AnalyzeCornerBacklashExternal(MotionCmd::Data* rec)
     DeltaBacklash(rec);
     CheckLimitsExternal(rec);
     bool changed = false;
-    for (int k = 0; k < 9; ++k) changed = changed || std::fabs(offsetDelta[k]) > kEps;
+    for (int k = 0; k < 9; ++k) changed = changed || std::fabs(offsetDelta[k]) > Tolerance::Corner;
     if (!changed)
     {
         AnalyzeBlend(rec);
@@ -187,7 +187,7 @@ void Backlash::FindIntersection(MotionCmd::Data* a, MotionCmd::Data* b)
     for (int g = 0; g < 3; ++g)
     {
         groupAbsorbed[g] = 0;
-        if (!groupChanged[g] || !(mb.length[g] > kEps)) continue;
+        if (!groupChanged[g] || !(mb.length[g] > Tolerance::Corner)) continue;
         const double* u = ma.dirEnd + 3 * g;
         const double* v = mb.dirStart + 3 * g;
         const double* w = offsetDelta + 3 * g;

@@ -3,13 +3,13 @@
 // compensation move that would cross a motor limit stops the machine before
 // the record that needs it.
 #include <cmath>
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include "motion/planner/Backlash.h"
 #include "motion/planner/TravelLimitSets.h"
+#include "core/Tolerance.h"
 
 namespace
 {
-constexpr double kEps = 1e-10;
 
 bool IsLine(const MotionCmd::Data* r)
 {
@@ -58,7 +58,7 @@ bool Backlash::CheckMotionLimits(MotionCmd::Data* rec, int space)
 bool Backlash::CheckCompensationThenRecord(MotionCmd::Data* rec, const double* start)
 {
     bool anyDelta = false;
-    for (int i = 0; i < 9; ++i) anyDelta = anyDelta || std::fabs(offsetDelta[i]) > kEps;
+    for (int i = 0; i < 9; ++i) anyDelta = anyDelta || std::fabs(offsetDelta[i]) > Tolerance::Corner;
     if (!anyDelta)
     {
         // A cut of rec itself reaches the planner through limitHit.

@@ -3,15 +3,16 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include "motion/planner/SharedOverride.h"
 #include "motion/planner/maths/BlendMaths.h"
+#include "motion/planner/maths/CornerMaths.h"
 #include "motion/planner/maths/Geometry.h"
+#include "core/Tolerance.h"
 
 namespace
 {
-constexpr double kEps = 1e-10;
-constexpr double kAngleMargin = 0.001;
+constexpr int kTrivialKinematics = 1;
 
 bool IsArc(const MotionCmd::Data* r) { return r->type == MotionCmd::MoveArc; }
 
@@ -55,14 +56,14 @@ bool Blend::DecideGroups(const MotionCmd::Data* a)
         const double angle = a->move.angleToNext[g];
         // One group too sharp to round means the machine stops at the corner,
         // so no group may be rounded there either.
-        if (angle >= s.motionBreakAngle[g] - kAngleMargin)
+        if (PlannerMaths::IsBreakCorner(angle, s.motionBreakAngle[g]))
         {
             std::fill(std::begin(groupBlend), std::end(groupBlend), uint8_t(0));
             return false;
         }
-        groupBlend[g] = angle > s.motionJoinAngle[g] + kAngleMargin ? 1 : 0;
+        groupBlend[g] = PlannerMaths::IsSharpCorner(angle, s.motionJoinAngle[g]) ? 1 : 0;
         // Written so that a tolerance that is not a number blends nothing.
-        if (!(blendTolerance[g] >= kEps)) groupBlend[g] = 0;
+        if (!(blendTolerance[g] >= Tolerance::Corner)) groupBlend[g] = 0;
         any = any || groupBlend[g];
     }
     return any;
@@ -82,7 +83,7 @@ void Blend::StartBlend(MotionCmd::Data* a, MotionCmd::Data* b)
     const PlannerSettings& s = (*settings);
     backlashOn = 0;
     for (int i = 0; i < 9; ++i)
-        if (s.motorBacklash[i] > kEps && !backlashInMotors) backlashOn = 1;
+        if (s.motorBacklash[i] > Tolerance::Corner && !backlashInMotors) backlashOn = 1;
 
     DetermineType(a, b);
     GetDirVectors(a, b);
@@ -142,7 +143,7 @@ void Blend::CalcBlendingArc(MotionCmd::Data* a, MotionCmd::Data* b)
         if (g == 0 && sideTypeIn == -1) cap = std::min(cap, 0.5 * a->move.radius);
         if (g == 0 && sideTypeOut == -1) cap = std::min(cap, 0.5 * b->move.radius);
         double v = std::min(a->move.speed, b->move.speed) * SharedOverride::Load(settings->speedFeedOverride);
-        if (PlannerMaths::kBlendLimitEps < st.motionMaxSpeed && st.motionMaxSpeed < v) v = st.motionMaxSpeed;
+        if (Tolerance::Corner < st.motionMaxSpeed && st.motionMaxSpeed < v) v = st.motionMaxSpeed;
         double acc = st.motionMaxAcceleration;
         double dec = st.motionMaxDeceleration;
         PlannerMaths::CornerLimits(a->move.dirEnd, b->move.dirStart, g, st.motorMaxSpeed, st.motorMaxAcceleration,
@@ -228,4 +229,27 @@ void Blend::WriteBlend(MotionCmd::Data* a, MotionCmd::Data* b, const CornerPoint
         ma.exitLength[g] = std::fabs(ma.exitSweep[g]) * R;
         mb.entryLength[g] = std::fabs(mb.entrySweep[g]) * R;
     }
+}
+
+// The vector and angle functions and the list of arc angles at which an
+// in-plane axis reverses: exported members plug-ins call, kept over the
+// planner's maths.
+double Blend::DeltaAngle(double a1, double a2) { return PlannerMaths::DeltaAngle(a1, a2); }
+double Blend::Sgn(double x) { return PlannerMaths::Sgn(x); }
+double Blend::GetDistance(const double* p, const double* q) { return PlannerMaths::Distance3(p, q); }
+void Blend::CalcNorm(const double* u, const double* v, double* n) { PlannerMaths::CalcNorm(u, v, n); }
+void Blend::CalcRotation(const double* n, double (*R)[3]) { PlannerMaths::CalcRotation(n, R); }
+void Blend::CalcInvRotation(double (*R)[3], double (*Rinv)[3]) { PlannerMaths::CalcInvRotation(R, Rinv); }
+void Blend::Rotate(const double* v, double (*R)[3], double* out) { PlannerMaths::Rotate(v, R, out); }
+
+bool Blend::CalcBacklashAngleArray(MotionCmd::Data*)
+{
+    if ((*settings).motionKinematicsId != kTrivialKinematics) return false;
+    angleCount = PlannerMaths::TrivialReversalAngles(backlashAngles);
+    return true;
+}
+
+double Blend::FindBacklashAngle(double angle, double dir)
+{
+    return PlannerMaths::NextReversalAngle(backlashAngles, angleCount, angle, dir);
 }

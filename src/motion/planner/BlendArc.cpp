@@ -14,16 +14,17 @@
 // reduced until it fits; a corner with no such circle stays sharp.
 #include <algorithm>
 #include <cmath>
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include "core/MathUtil.h"
 #include "motion/planner/Blend.h"
 #include "motion/planner/maths/BlendFrame.h"
+#include "core/Tolerance.h"
+#include "core/BacklashType.h"
 
 namespace
 {
 using BlendFrame::Frame;
 using BlendFrame::IsArc;
-constexpr double kEps = 1e-10;
 constexpr double kHalfPi = MathUtil::Pi / 2;
 
 double Len2(const double* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1]); }
@@ -119,7 +120,7 @@ void Blend::ArcSideIn(MotionCmd::Data* a, MotionCmd::Data* b, double thetaC, dou
     const MotionCmd::Data::MovePayload& mb = b->move;
     const bool arcA = IsArc(a), arcB = IsArc(b);
     const Frame f(arcA ? ma.plane : mb.plane);
-    const bool compensating = (*settings).motorBacklashType != 0 && !backlashInMotors;
+    const bool compensating = (*settings).motorBacklashType != BacklashType::Off && !backlashInMotors;
     const double tol = blendTolerance[0];
     double K[3];
     f.To(ma.position, K);
@@ -134,7 +135,7 @@ void Blend::ArcSideIn(MotionCmd::Data* a, MotionCmd::Data* b, double thetaC, dou
             if (!(compensating && backlashOn))
             {
                 const double thetaQ = thetaC + turnSign * kHalfPi;
-                chi = DeltaAngle(beta, thetaQ) / Sgn(-ma.angle) <= kEps ? beta : thetaQ;
+                chi = DeltaAngle(beta, thetaQ) / Sgn(-ma.angle) <= Tolerance::Corner ? beta : thetaQ;
             }
             span = LimitSpan(DeltaAngle(ma.angleEnd, chi), ma.angle, -ma.angle / 2);
         }
@@ -183,7 +184,7 @@ void Blend::ArcSideOut(MotionCmd::Data* a, MotionCmd::Data* b, double thetaC, do
     const MotionCmd::Data::MovePayload& mb = b->move;
     const bool arcA = IsArc(a), arcB = IsArc(b);
     const Frame f(arcA ? ma.plane : mb.plane);
-    const bool compensating = (*settings).motorBacklashType != 0 && !backlashInMotors;
+    const bool compensating = (*settings).motorBacklashType != BacklashType::Off && !backlashInMotors;
     const double tol = blendTolerance[0];
     double K[3];
     f.To(ma.position, K);
@@ -198,7 +199,7 @@ void Blend::ArcSideOut(MotionCmd::Data* a, MotionCmd::Data* b, double thetaC, do
             if (!(compensating && backlashOn))
             {
                 const double thetaQ = thetaC + turnSign * kHalfPi;
-                chi = DeltaAngle(beta, thetaQ) / Sgn(mb.angle) <= kEps ? beta : thetaQ;
+                chi = DeltaAngle(beta, thetaQ) / Sgn(mb.angle) <= Tolerance::Corner ? beta : thetaQ;
             }
             span = LimitSpan(DeltaAngle(mb.angleStart, chi), mb.angle, mb.angle / 2);
         }

@@ -7,12 +7,12 @@
 #include "motion/planner/Blend.h"
 #include "motion/planner/maths/BlendFrame.h"
 #include "motion/planner/maths/Geometry.h"
+#include "core/Tolerance.h"
 
 namespace
 {
 using BlendFrame::Frame;
 using BlendFrame::IsArc;
-constexpr double kEps = 1e-10;
 constexpr int kShrinkSteps = 60;
 
 using PlannerMaths::Dot3;
@@ -120,7 +120,7 @@ bool Blend::ArcCircles(MotionCmd::Data* a, MotionCmd::Data* b, CornerPoints& p)
     double R = blendRadius[0];
     double tLine = 0.0, dA = 0.0, dB = 0.0;
     bool fits = false;
-    for (int step = 0; step < kShrinkSteps && R > kEps; ++step)
+    for (int step = 0; step < kShrinkSteps && R > Tolerance::Corner; ++step)
     {
         if (!ArcPointsFor(R, a, b, p, tLine)) return false;
         double shrink = 1.0;
@@ -130,14 +130,14 @@ bool Blend::ArcCircles(MotionCmd::Data* a, MotionCmd::Data* b, CornerPoints& p)
         {
             dA = DeltaAngle(ma.angleEnd, angleOn(fa, ma.center, p.Pa));
             if (dA * ma.angle > 0.0) return false;   // the tangent point lies past the arc's end
-            const double room = std::max(std::fabs(spanIn[0]), kEps);
+            const double room = std::max(std::fabs(spanIn[0]), Tolerance::Corner);
             if (std::fabs(dA) > room) shrink = std::min(shrink, room / std::fabs(dA));
         }
         if (arcB)
         {
             dB = DeltaAngle(mb.angleStart, angleOn(fb, mb.center, p.Pb));
             if (dB * mb.angle < 0.0) return false;   // before the arc's start
-            const double room = std::max(std::fabs(spanOut[0]), kEps);
+            const double room = std::max(std::fabs(spanOut[0]), Tolerance::Corner);
             if (std::fabs(dB) > room) shrink = std::min(shrink, room / std::fabs(dB));
         }
         if (!arcA || !arcB)

@@ -3,13 +3,14 @@
 // and the control words have files of their own.
 #include "motion/planner/Interpolator_v1.h"
 #include "motion/planner/SharedOverride.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
+#include "core/Tolerance.h"
+#include "core/BacklashType.h"
 #include <algorithm>
 #include <cstring>
 
 namespace
 {
-constexpr double eps = 1e-11;
 
 template <typename T, size_t N>
 void Zero(T (&a)[N])
@@ -20,12 +21,12 @@ void Zero(T (&a)[N])
 
 Interpolator_v1::Interpolator_v1(PlannerRecordSource* source)
     : state(MotionCmd::StateIdle), planMode(PlanMode::Collect), planModeSaved(PlanMode::Collect), planStart(-1, -1),
-      planEnd(-1, -1), analyzeRef(0, 0), analyzeLimit(0), curRef(-1, -1), region(0), curExCount(0),
+      planEnd(-1, -1), analyzeRef(0, 0), analyzeLimit(0), curRef(-1, -1), region(Region::First), curExCount(0),
       analyzeExCount(0), recordCut(false), needRegion(true), pauseAllowed(true), signalLevel(0),
       nextRecord(nullptr), curRecord(nullptr), stepTime(0), prevStepTime(0), regionTime(0), tAccelEnd(0),
       tCruiseEnd(0), tRegionEnd(0), firstPhaseSign(1), feedOverride(1.0), traverseOverride(1.0), pathSpeed(0),
       pathAccel(0), feedGroup{ 1, 0, 1 }, jogSpeed(0), jogBits(0), outputCallback(nullptr), maxSpeedMode(false), spindleSign(1), pointPending(false),
-      syncPhase(0), syncPhaseSaved(0), syncDistance(0), spindleTurned(false), maxSpeedTarget(0), maxSpeedNow(0),
+      syncPhase(SyncPhase::In), syncPhaseSaved(SyncPhase::In), syncDistance(0), spindleTurned(false), maxSpeedTarget(0), maxSpeedNow(0),
       planMarkSlot(-1), planMarkEnd(-1), src(source), backlashRing(source)
 {
     SetSettings(source != nullptr ? source->GetPlannerSettings() : nullptr);
@@ -106,7 +107,7 @@ void Interpolator_v1::Init(PlannerOutputCB callback)
     pathSpeed = pathAccel = prevStepTime = jogSpeed = 0.0;
     jogBits = 0;
     Zero(jogDir); Zero(jogVelocity);
-    syncPhase = syncPhaseSaved = 0;
+    syncPhase = syncPhaseSaved = SyncPhase::In;
     syncDistance = 0.0;
     spindleSign = 1;
     spindleTurned = false;
@@ -136,10 +137,10 @@ void Interpolator_v1::Init(PlannerOutputCB callback)
             // Backlash taken up in motor space is not the axis path's.
             backlashPlay[i] = motorSpace ? 0.0 : b.backlash[i];
             // The axis starts on the backlash side only when its play says so.
-            const double side = backlashPlay[i] > eps ? s.motorBacklash[i] : backlashPlay[i];
+            const double side = backlashPlay[i] > Tolerance::Motion ? s.motorBacklash[i] : backlashPlay[i];
             backlashPrev[i] = backlashNow[i] = backlashSide[i] = side;
             backlash.offsetNow[i] = backlash.offsetPrev[i] = side;
-            axisPosition[i] = b.position[i] - (s.motorBacklashType == 2 ? backlashPlay[i] : 0.0);
+            axisPosition[i] = b.position[i] - (s.motorBacklashType == BacklashType::Internal ? backlashPlay[i] : 0.0);
             backlash.lastPosition[i] = axisPosition[i];
         }
         feedOverride = SharedOverride::Load(settings->speedFeedOverride);
@@ -231,7 +232,7 @@ int Interpolator_v1::RingOrder(int slot)
 
 void Interpolator_v1::Interpolate()
 {
-    if (Stopping() && pathSpeed < eps)
+    if (Stopping() && pathSpeed < Tolerance::Motion)
     {
         PassedPauseStop();
         return;
@@ -251,7 +252,7 @@ void Interpolator_v1::Interpolate()
     {
         needRegion = false;
         regionTime = 0.0;
-        if (region == 7)
+        if (region == Region::Done)
         {
             if (!EnterNextRecord())
                 return;
@@ -259,7 +260,7 @@ void Interpolator_v1::Interpolate()
         else
         {
             SkipEmptyRegions();
-            if (region > 6)
+            if (region > Region::Last)
             {
                 if (!EnterNextRecord())
                     return;
@@ -270,7 +271,7 @@ void Interpolator_v1::Interpolate()
     }
     if (state != MotionCmd::StateInterpolate)
         return;
-    if (planMode == PlanMode::Sync && region == 3)
+    if (planMode == PlanMode::Sync && region == Region::Segment)
         InterpolateSpeedMode4();
     else
         InterpolateNextRegion();
@@ -287,10 +288,10 @@ double Interpolator_v1::RegionFraction(const MotionCmd::Data* r, int k) const
 void Interpolator_v1::SkipEmptyRegions()
 {
     const double L = GetLengthMax(curRecord);
-    while (region <= 6 && RegionFraction(curRecord, region) * std::max(L, 1.0) <= eps)
+    while (region <= Region::Last && RegionFraction(curRecord, region) * std::max(L, 1.0) <= Tolerance::Motion)
         ++region;
-    if (L <= eps)
-        region = 7;
+    if (L <= Tolerance::Motion)
+        region = Region::Done;
 }
 
 // Moves on to the next record of the window: sends the non-motion records met
@@ -299,7 +300,7 @@ void Interpolator_v1::SkipEmptyRegions()
 // follows in this step.
 bool Interpolator_v1::EnterNextRecord()
 {
-    region = 0;
+    region = Region::First;
     for (;;)
     {
         const RecordRef before = curRef;
@@ -331,7 +332,7 @@ bool Interpolator_v1::EnterNextRecord()
         }
         if (IsMove(curRecord))
         {
-            if (settings->motorBacklashType != 0 && !motorSpace)
+            if (settings->motorBacklashType != BacklashType::Off && !motorSpace)
             {
                 GetDataBacklash();
                 if (state != MotionCmd::StateInterpolate)
@@ -345,7 +346,7 @@ bool Interpolator_v1::EnterNextRecord()
                 arcAngle[3 * g + 2] = m.exitStartAngle[g];
             }
             SkipEmptyRegions();
-            if (region > 6)
+            if (region > Region::Last)
             {
                 // A move of no length: its end is where the machine already is.
                 if (curRef == planEnd)
@@ -353,7 +354,7 @@ bool Interpolator_v1::EnterNextRecord()
                     EndWindow(curRef.slot);
                     return false;
                 }
-                region = 0;
+                region = Region::First;
                 continue;
             }
             SetUpRegion();
@@ -423,13 +424,13 @@ void Interpolator_v1::SetUpRegion()
     if (state != MotionCmd::StateInterpolate)
         return;
     CalcRatio(curRecord);
-    if (planMode == PlanMode::Sync && region == 3)
+    if (planMode == PlanMode::Sync && region == Region::Segment)
         CheckSpeedMode(curRecord);
     if (motorSpace)
         CalcRadius(curRecord);
     CalcTimes(curRecord);
     const MotionCmd::Data::MovePayload& m = curRecord->move;
-    const double* normals = region <= 3 ? m.entryNormal : m.exitNormal;
+    const double* normals = region <= Region::Segment ? m.entryNormal : m.exitNormal;
     // Blend arcs are stored as angles in the frame that turns the arc's
     // normal into +Z; the planner needs the way back to machine axes.
     double toPlane[9][3], toAxes[9][3];
@@ -437,7 +438,7 @@ void Interpolator_v1::SetUpRegion()
     Blend::CalcInvRotation(toPlane, toAxes);
     for (int g = 0; g < 3; ++g)
     {
-        const bool hasArc = (region <= 3 ? m.entryRadius[g] : m.exitRadius[g]) > eps;
+        const bool hasArc = (region <= Region::Segment ? m.entryRadius[g] : m.exitRadius[g]) > Tolerance::Motion;
         if (hasArc)
             for (int r = 0; r < 3; ++r)
                 for (int c = 0; c < 3; ++c) blendRotation[9 * g + 3 * r + c] = toAxes[3 * g + r][c];

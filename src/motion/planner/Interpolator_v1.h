@@ -31,6 +31,8 @@
 #include <atomic>
 #include "record/MotionCmd.h"
 #include "motion/planner/PlanMode.h"
+#include "motion/planner/Region.h"
+#include "motion/planner/SyncPhase.h"
 #include "motion/planner/Backlash.h"
 #include "motion/planner/PlannerRecordSource.h"
 #include "motion/planner/RecordRef.h"
@@ -176,6 +178,7 @@ public:
     RecordRef analyzeRef;
     int analyzeLimit;
     RecordRef curRef;
+    /// The region of the current record being travelled (Region).
     int region;
     int curExCount;
     int analyzeExCount;
@@ -219,8 +222,7 @@ public:
     bool pointPending;
     /// The settings planned with (SetSettings); never null.
     const PlannerSettings* settings;
-    /// Phase of the synchronised move: 0 in, 1 reversed at depth, 2 back,
-    /// 3 reversed at the top, 4 pausing, 5 soft-stopping, 6 paused.
+    /// Phase of the synchronised move (SyncPhase).
     int syncPhase;
     int syncPhaseSaved;
     /// Path length travelled in the synchronised move's current direction.

@@ -1,14 +1,10 @@
 // Requests from the control and abort words: pause, soft and hard stop, the
 // controller's signal, the override refresh, and resuming after a pause.
 #include "motion/planner/Interpolator_v1.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include "motion/planner/SharedOverride.h"
+#include "core/Tolerance.h"
 #include <cmath>
-
-namespace
-{
-constexpr double eps = 1e-11;
-}
 
 bool Interpolator_v1::CheckCtrl(MotionCmd::Ctrl ctrl)
 {
@@ -61,14 +57,14 @@ bool Interpolator_v1::CheckCtrl(MotionCmd::Ctrl ctrl)
         }
         else if (s == MotionCmd::StateRead)
         {
-            if (std::fabs(feedOverride - feedNow) > eps) feedOverride = feedNow;
-            if (std::fabs(traverseOverride - traverseNow) > eps) traverseOverride = traverseNow;
+            if (std::fabs(feedOverride - feedNow) > Tolerance::Motion) feedOverride = feedNow;
+            if (std::fabs(traverseOverride - traverseNow) > Tolerance::Motion) traverseOverride = traverseNow;
             goOn = true;
         }
         // The spindle's speed is taken every step, also when an override
         // changes in the same one: a synchronised move follows it closely.
         else if (const bool spindleChanged = CheckSpeedMode(curRecord);
-                 std::fabs(feedOverride - feedNow) > eps || std::fabs(traverseOverride - traverseNow) > eps)
+                 std::fabs(feedOverride - feedNow) > Tolerance::Motion || std::fabs(traverseOverride - traverseNow) > Tolerance::Motion)
         {
             feedOverride = feedNow;
             traverseOverride = traverseNow;
@@ -135,7 +131,7 @@ bool Interpolator_v1::CheckCtrlAbort(unsigned int abort)
             maxSpeedStopping = PlanMode::AbortStop;
             return false;
         }
-        if (negative && s == MotionCmd::StateInterpolate && planMode == PlanMode::Sync && region == 3 && pauseAllowed)
+        if (negative && s == MotionCmd::StateInterpolate && planMode == PlanMode::Sync && region == Region::Segment && pauseAllowed)
         {
             // A synchronised move may be past its end point (overrunning at
             // depth or on the way back): it is ended where braking from here
@@ -180,7 +176,7 @@ void Interpolator_v1::PassedPauseStop()
         state = MotionCmd::StatePaused;
         const int following = (curRef.slot + 1) % size;
         // In ring order: the test must hold the same way after the ring wraps.
-        if (curRef.exIndex == curExCount && GetLengthMax(curRecord) <= eps
+        if (curRef.exIndex == curExCount && GetLengthMax(curRecord) <= Tolerance::Motion
             && RingOrder(following) < RingOrder(src->GetReadIdx()))
         {
             MotionCmd::Data* follow = src->Peek(following);

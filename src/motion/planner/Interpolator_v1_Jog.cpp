@@ -2,13 +2,14 @@
 // within its limits, follows the jog word every cycle, and brakes so that it
 // comes to rest at an active travel limit instead of passing it.
 #include "motion/planner/Interpolator_v1.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
+#include "core/Tolerance.h"
+#include "core/BacklashType.h"
 #include <cmath>
 #include <cstring>
 
 namespace
 {
-constexpr double eps = 1e-11;
 
 double JogLimit(double axis, double path, bool rotary)
 {
@@ -34,7 +35,7 @@ double Interpolator_v1::CalcJogDec(int i) const
 
 double Interpolator_v1::CalcJogStopDist(double a, double v)
 {
-    return a > eps ? v * v / (2.0 * a) : 0.0;
+    return a > Tolerance::Motion ? v * v / (2.0 * a) : 0.0;
 }
 
 void Interpolator_v1::GetJogDirection(int bits)
@@ -49,19 +50,19 @@ void Interpolator_v1::GetJogDirection(int bits)
     for (int g = 0; g < 3; ++g)
         longest = std::max(longest, std::sqrt(jogDir[3 * g] * jogDir[3 * g] + jogDir[3 * g + 1] * jogDir[3 * g + 1]
                                               + jogDir[3 * g + 2] * jogDir[3 * g + 2]));
-    if (longest > eps)
+    if (longest > Tolerance::Motion)
         for (double& d : jogDir) d /= longest;
-    if (s.motorBacklashType != 0)
+    if (s.motorBacklashType != BacklashType::Off)
     {
         std::memcpy(backlashPrev, backlashNow, sizeof(backlashPrev));
         bool changed = false;
         for (int i = 0; i < 9; ++i)
         {
-            if (jogDir[i] > eps) backlashNow[i] = 0.0;
-            else if (jogDir[i] < -eps) backlashNow[i] = s.motorBacklash[i];
-            changed = changed || std::fabs(backlashNow[i] - backlashPrev[i]) > eps;
+            if (jogDir[i] > Tolerance::Motion) backlashNow[i] = 0.0;
+            else if (jogDir[i] < -Tolerance::Motion) backlashNow[i] = s.motorBacklash[i];
+            changed = changed || std::fabs(backlashNow[i] - backlashPrev[i]) > Tolerance::Motion;
         }
-        if (s.motorBacklashType == 1 && changed && !Send(curRef.slot, curRecord, true))
+        if (s.motorBacklashType == BacklashType::External && changed && !Send(curRef.slot, curRecord, true))
             return;
     }
     CheckJogLimits(axisPosition, jogVelocity);
@@ -73,12 +74,12 @@ void Interpolator_v1::GetJogDirection(int bits)
 // the axis may. Returns the distance moved; a rate of 0 means no limit.
 double Interpolator_v1::AxisTowards(int i, double& h, double t, double dt) const
 {
-    if (std::fabs(h - t) < eps)
+    if (std::fabs(h - t) < Tolerance::Motion)
         return h * dt;
     if (h * t < 0.0)
     {
         const double d = CalcJogDec(i);
-        const double u = d > eps ? std::fabs(h) / d : 0.0;
+        const double u = d > Tolerance::Motion ? std::fabs(h) / d : 0.0;
         if (u >= dt)
         {
             const double moved = h * dt - (h > 0 ? 1.0 : -1.0) * d * dt * dt / 2.0;
@@ -92,12 +93,12 @@ double Interpolator_v1::AxisTowards(int i, double& h, double t, double dt) const
     const bool faster = std::fabs(t) > std::fabs(h);
     const double r = faster ? CalcJogAcc(i) : CalcJogDec(i);
     const double sign = t > h ? 1.0 : -1.0;
-    if (r < eps)
+    if (r < Tolerance::Motion)
     {
         h = t;
         return t * dt;
     }
-    if (std::fabs(t - h) > r * dt + eps)
+    if (std::fabs(t - h) > r * dt + Tolerance::Motion)
     {
         const double moved = h * dt + sign * r * dt * dt / 2.0;
         h += sign * r * dt;
@@ -114,11 +115,11 @@ void Interpolator_v1::CheckJogSpeed()
     const PlannerSettings& s = *settings;
     bool feedMoves = false;
     for (int i = 0; i < 9; ++i)
-        feedMoves = feedMoves || (feedGroup[i / 3] && std::fabs(jogDir[i]) > eps);
-    if (feedMoves && s.motionMaxSpeed > eps && s.motionMaxSpeed < jogSpeed)
+        feedMoves = feedMoves || (feedGroup[i / 3] && std::fabs(jogDir[i]) > Tolerance::Motion);
+    if (feedMoves && s.motionMaxSpeed > Tolerance::Motion && s.motionMaxSpeed < jogSpeed)
         jogSpeed = s.motionMaxSpeed;
     for (int i = 0; i < 9; ++i)
-        if (s.motorMaxSpeed[i] > eps && std::fabs(jogDir[i]) > eps && s.motorMaxSpeed[i] < std::fabs(jogSpeed * jogDir[i]))
+        if (s.motorMaxSpeed[i] > Tolerance::Motion && std::fabs(jogDir[i]) > Tolerance::Motion && s.motorMaxSpeed[i] < std::fabs(jogSpeed * jogDir[i]))
             jogSpeed = std::fabs(s.motorMaxSpeed[i] / jogDir[i]);
 }
 
@@ -133,7 +134,7 @@ void Interpolator_v1::InterpolateJog()
     const int bits = src->GetJogDir(&speed);
     if (bits == jogBits)
     {
-        if (std::fabs(speed - jogSpeed) > eps)
+        if (std::fabs(speed - jogSpeed) > Tolerance::Motion)
         {
             jogSpeed = speed;
             CheckJogSpeed();
@@ -158,7 +159,7 @@ void Interpolator_v1::InterpolateJog()
 
     bool resting = true;
     for (int i = 0; i < 9; ++i)
-        resting = resting && std::fabs(jogDir[i]) < eps && std::fabs(jogVelocity[i]) < eps;
+        resting = resting && std::fabs(jogDir[i]) < Tolerance::Motion && std::fabs(jogVelocity[i]) < Tolerance::Motion;
     if (!Send(curRef.slot, curRecord))
         return;
     if (resting)
@@ -183,7 +184,7 @@ void Interpolator_v1::CheckJogLimits(const double p0[9], const double w0[9])
         const double v = jogVelocity[i];
         for (int side = 0; side < 2; ++side)   // 0 negative, 1 positive
         {
-            if ((side == 0 && !(v < -eps)) || (side == 1 && !(v > eps)))
+            if ((side == 0 && !(v < -Tolerance::Motion)) || (side == 1 && !(v > Tolerance::Motion)))
                 continue;
             for (int kind = 0; kind < 2; ++kind)   // 0 machine, 1 motor
             {
@@ -195,7 +196,7 @@ void Interpolator_v1::CheckJogLimits(const double p0[9], const double w0[9])
                     continue;
                 double limit = kind == 0 ? (side == 0 ? s.motionLimitNeg[i] : s.motionLimitPos[i])
                                          : (side == 0 ? s.motorLimitNeg[i] : s.motorLimitPos[i]);
-                if (kind == 0 && side == 0 && s.motorBacklashType == 2)
+                if (kind == 0 && side == 0 && s.motorBacklashType == BacklashType::Internal)
                     limit -= s.motorBacklash[i];
                 const uint8_t* flag = kind == 0 ? (side == 0 ? backlash.beyondMachineNeg : backlash.beyondMachinePos)
                                              : (side == 0 ? backlash.beyondMotorNeg : backlash.beyondMotorPos);
@@ -210,14 +211,14 @@ void Interpolator_v1::CheckJogLimits(const double p0[9], const double w0[9])
             }
         }
         // At rest against an active limit in the jog's direction: stay.
-        if (std::fabs(jogVelocity[i]) <= eps && std::fabs(jogDir[i]) > eps)
+        if (std::fabs(jogVelocity[i]) <= Tolerance::Motion && std::fabs(jogDir[i]) > Tolerance::Motion)
         {
             const bool neg = jogDir[i] < 0.0;
             const bool machine = m == 0 || m == 1, motor = m == 0 || m == 2;
-            const bool atMachine = machine && (neg ? s.motionLimitNegAct[i] && axisPosition[i] <= s.motionLimitNeg[i] + eps
-                                                   : s.motionLimitPosAct[i] && axisPosition[i] >= s.motionLimitPos[i] - eps);
-            const bool atMotor = motor && (neg ? s.motorLimitNegAct[i] && axisPosition[i] <= s.motorLimitNeg[i] + eps
-                                               : s.motorLimitPosAct[i] && axisPosition[i] >= s.motorLimitPos[i] - eps);
+            const bool atMachine = machine && (neg ? s.motionLimitNegAct[i] && axisPosition[i] <= s.motionLimitNeg[i] + Tolerance::Motion
+                                                   : s.motionLimitPosAct[i] && axisPosition[i] >= s.motionLimitPos[i] - Tolerance::Motion);
+            const bool atMotor = motor && (neg ? s.motorLimitNegAct[i] && axisPosition[i] <= s.motorLimitNeg[i] + Tolerance::Motion
+                                               : s.motorLimitPosAct[i] && axisPosition[i] >= s.motorLimitPos[i] - Tolerance::Motion);
             if (atMachine || atMotor)
                 jogDir[i] = jogVelocity[i] = 0.0;
         }
@@ -237,20 +238,20 @@ void Interpolator_v1::BrakeAtJogLimit(int i, double limit, double sgn, bool held
     }
     const double pos = axisPosition[i];
     const double stopAt = pos + sgn * CalcJogStopDist(d, jogVelocity[i]);
-    const bool passes = sgn < 0 ? limit > stopAt : stopAt > limit + eps;
+    const bool passes = sgn < 0 ? limit > stopAt : stopAt > limit + Tolerance::Motion;
     if (!passes)
         return;
     const double brakeAt = p0[i] + sgn * CalcJogStopDist(d, w0[i]);
     const bool alreadyBraking = sgn < 0 ? limit >= brakeAt : limit <= brakeAt;
-    if (alreadyBraking || std::fabs(w0[i]) <= eps)
+    if (alreadyBraking || std::fabs(w0[i]) <= Tolerance::Motion)
     {
         axisPosition[i] = p0[i] + w0[i] * dt - sgn * d * dt * dt / 2.0;
         jogDir[i] = 0.0;
-        jogVelocity[i] = w0[i] - sgn * (d * dt + eps);
+        jogVelocity[i] = w0[i] - sgn * (d * dt + Tolerance::Motion);
         // Braking ends at rest, never in reverse.
         if (jogVelocity[i] * sgn < 0.0)
         {
-            const double u = std::fabs(w0[i]) / (d > eps ? d : 1.0);
+            const double u = std::fabs(w0[i]) / (d > Tolerance::Motion ? d : 1.0);
             axisPosition[i] = p0[i] + w0[i] * u / 2.0;
             jogVelocity[i] = 0.0;
         }

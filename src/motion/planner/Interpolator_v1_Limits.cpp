@@ -2,14 +2,14 @@
 // and deceleration each part of it allows, with the planner's limits and
 // overrides (the maths is in maths/SpeedLimits).
 #include "motion/planner/Interpolator_v1.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include <algorithm>
 #include <cmath>
 #include "motion/planner/maths/SpeedLimits.h"
+#include "core/Tolerance.h"
 
 namespace
 {
-constexpr double eps = 1e-11;
 
 /// The record speed with the override of its kind.
 double CommandedSpeed(const MotionCmd::Data* r, double feedOverride, double traverseOverride)
@@ -36,7 +36,7 @@ double Interpolator_v1::GetLengthMax(const MotionCmd::Data* r) const
         all = std::max(all, total[g]);
         if (feedGroup[g]) feed = std::max(feed, total[g]);
     }
-    return feed >= eps ? feed : all;
+    return feed >= Tolerance::Motion ? feed : all;
 }
 
 void Interpolator_v1::CalcRegions(MotionCmd::Data* r)
@@ -46,7 +46,7 @@ void Interpolator_v1::CalcRegions(MotionCmd::Data* r)
     CalcTotalDistance(r, total);
     for (int g = 0; g < 3; ++g)
     {
-        const bool moves = total[g] > eps;
+        const bool moves = total[g] > Tolerance::Motion;
         s[g] = moves ? std::max(0.0, m.entryLength[g]) / total[g] : 0.0;
         e[g] = moves ? 1.0 - std::max(0.0, m.exitLength[g]) / total[g] : 1.0;
     }
@@ -78,7 +78,7 @@ void Interpolator_v1::CalcMaxVelocity(MotionCmd::Data* r, double vel[9], double 
     CalcMaxAcceleration(r, acc);
     CalcMaxDeceleration(r, dec);
     double commanded = CommandedSpeed(r, feedOverride, traverseOverride);
-    if (st.motionMaxSpeed > eps)
+    if (st.motionMaxSpeed > Tolerance::Motion)
         commanded = std::min(commanded, st.motionMaxSpeed);
     PlannerMaths::VelocityLimits(r, feedGroup, motorSpace, commanded, st.motorMaxSpeed, acc, dec, vel);
 }

@@ -5,7 +5,8 @@
 // next one is not known (a window's last record, a record that needs rest, the
 // program's end) is reached exactly and at rest.
 #include "motion/planner/Interpolator_v1.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
+#include "core/Tolerance.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -13,7 +14,6 @@
 
 namespace
 {
-constexpr double eps = 1e-11;
 
 double GroupNorm(const double* v, int g)
 {
@@ -72,7 +72,7 @@ void Interpolator_v1::MaxSpeedStep()
             const bool last = curRef == planEnd;
             if (!last)
                 ReadNextPoint(nextRecord, &curRef, curExCount);
-            maxSpeedStops = last || nextRecord == nullptr || GetLengthMax(nextRecord) <= eps;
+            maxSpeedStops = last || nextRecord == nullptr || GetLengthMax(nextRecord) <= Tolerance::Motion;
             if (CalcTurningPoint())
             {
                 // Nothing to travel: the record goes out in its turn.
@@ -113,18 +113,18 @@ bool Interpolator_v1::CalcTurningPoint()
 {
     const PlannerSettings& st = *settings;
     for (int i = 0; i < 9; ++i) maxSpeedTravelled[i] = maxSpeedTurn[i] = 0.0;
-    if (GetLengthMax(curRecord) <= eps)
+    if (GetLengthMax(curRecord) <= Tolerance::Motion)
         return true;
     const double dist = GetMaxSpeedDir(maxSpeedDir);
     const double f = curRecord->type == MotionCmd::MoveTraverse ? traverseOverride : feedOverride;
-    double goal = st.motionMaxSpeed > eps ? st.motionMaxSpeed : std::numeric_limits<double>::infinity();
-    if (curRecord->move.speed * f > eps)
+    double goal = st.motionMaxSpeed > Tolerance::Motion ? st.motionMaxSpeed : std::numeric_limits<double>::infinity();
+    if (curRecord->move.speed * f > Tolerance::Motion)
         goal = std::min(goal, curRecord->move.speed * f);
     if (!std::isfinite(goal))
         goal = st.speedTraverse / 60.0;
     maxSpeedTarget = goal;
     double s = goal;
-    if (st.motionMaxAcceleration > eps)
+    if (st.motionMaxAcceleration > Tolerance::Motion)
         s = std::min(s, std::sqrt(maxSpeedNow * maxSpeedNow + 2.0 * st.motionMaxAcceleration * dist));
     CalMaxSpeedAcceleration(s);
     // The velocity each axis will want towards the next end point.
@@ -136,7 +136,7 @@ bool Interpolator_v1::CalcTurningPoint()
         double d[9];
         for (int i = 0; i < 9; ++i) d[i] = b[i] - a[i];
         const double n = LargestGroup(d);
-        for (int i = 0; i < 9; ++i) next[i] = n > eps ? s * d[i] / n : 0.0;
+        for (int i = 0; i < 9; ++i) next[i] = n > Tolerance::Motion ? s * d[i] / n : 0.0;
     }
     for (int i = 0; i < 9; ++i)
     {
@@ -151,7 +151,7 @@ bool Interpolator_v1::CalcTurningPoint()
         // Slowing from the speed towards this end point to the one towards
         // the next (through rest when the axis reverses) takes this far.
         const double keep = vc * vn > 0.0 ? std::min(vc * vc, vn * vn) : 0.0;
-        const double change = rate > eps ? (vc * vc - keep) / (2.0 * rate) : 0.0;
+        const double change = rate > Tolerance::Motion ? (vc * vc - keep) / (2.0 * rate) : 0.0;
         maxSpeedTurn[i] = std::max(D - change, D / 2.0);
     }
     return false;
@@ -162,7 +162,7 @@ void Interpolator_v1::CalMaxSpeedAcceleration(double speed)
     for (int i = 0; i < 9; ++i)
     {
         const double t = speed * maxSpeedDir[i], h = maxSpeedVelocity[i];
-        if (std::fabs(h - t) < eps)
+        if (std::fabs(h - t) < Tolerance::Motion)
             maxSpeedAccel[i] = 0.0;
         else
         {
@@ -177,7 +177,7 @@ double Interpolator_v1::GetMaxSpeedDir(double dir[9])
     double d[9];
     for (int i = 0; i < 9; ++i) d[i] = IsMove(curRecord) ? curRecord->move.position[i] - axisPosition[i] : 0.0;
     const double n = LargestGroup(d);
-    for (int i = 0; i < 9; ++i) dir[i] = n > eps ? d[i] / n : 0.0;
+    for (int i = 0; i < 9; ++i) dir[i] = n > Tolerance::Motion ? d[i] / n : 0.0;
     return n;
 }
 
@@ -195,9 +195,9 @@ bool Interpolator_v1::InterpolateMaxSpeed()
     for (double& a : axisAccelNormal) a = 0.0;
     GetMaxSpeedDir(maxSpeedDir);
     double goal = maxSpeedTarget;
-    if (st.motionMaxAcceleration > eps)
+    if (st.motionMaxAcceleration > Tolerance::Motion)
         goal = std::min(goal, maxSpeedNow + st.motionMaxAcceleration * dt);
-    if (st.motionMaxDeceleration > eps)
+    if (st.motionMaxDeceleration > Tolerance::Motion)
         goal = std::max(goal, maxSpeedNow - st.motionMaxDeceleration * dt);
     double disp[9];
     int lead = 0;
@@ -205,10 +205,10 @@ bool Interpolator_v1::InterpolateMaxSpeed()
     {
         const double rem = IsMove(curRecord) ? curRecord->move.position[i] - axisPosition[i] : 0.0;
         double t = goal * maxSpeedDir[i];
-        if (st.motorMaxSpeed[i] > eps)
+        if (st.motorMaxSpeed[i] > Tolerance::Motion)
             t = std::clamp(t, -st.motorMaxSpeed[i], st.motorMaxSpeed[i]);
         const double dec = CalcJogDec(i);
-        if (maxSpeedStops && dec > eps)
+        if (maxSpeedStops && dec > Tolerance::Motion)
         {
             // No faster than the axis can still stop at the end point from,
             // counting the cycle that passes before the next speed change.
@@ -217,7 +217,7 @@ bool Interpolator_v1::InterpolateMaxSpeed()
             t = std::clamp(t, -cap, cap);
         }
         disp[i] = AxisTowards(i, maxSpeedVelocity[i], t, dt);
-        if (maxSpeedStops && (std::fabs(rem) <= eps || (disp[i] * rem >= 0.0 && std::fabs(disp[i]) >= std::fabs(rem))))
+        if (maxSpeedStops && (std::fabs(rem) <= Tolerance::Motion || (disp[i] * rem >= 0.0 && std::fabs(disp[i]) >= std::fabs(rem))))
         {
             disp[i] = rem;
             maxSpeedVelocity[i] = 0.0;
@@ -226,8 +226,8 @@ bool Interpolator_v1::InterpolateMaxSpeed()
     }
     bool arrived = true;
     for (int i = 0; i < 9; ++i)
-        arrived = arrived && std::fabs(curRecord->move.position[i] - (axisPosition[i] + disp[i])) <= eps;
-    const bool turning = !maxSpeedStops && maxSpeedTravelled[lead] + std::fabs(disp[lead]) >= maxSpeedTurn[lead] - eps;
+        arrived = arrived && std::fabs(curRecord->move.position[i] - (axisPosition[i] + disp[i])) <= Tolerance::Motion;
+    const bool turning = !maxSpeedStops && maxSpeedTravelled[lead] + std::fabs(disp[lead]) >= maxSpeedTurn[lead] - Tolerance::Motion;
     if (turning)
     {
         std::memcpy(maxSpeedVelocity, w0, sizeof(w0));
@@ -266,7 +266,7 @@ void Interpolator_v1::MaxSpeedBrake()
     for (int i = 0; i < 9; ++i)
     {
         axisPosition[i] += AxisTowards(i, maxSpeedVelocity[i], 0.0, dt);
-        rest = rest && std::fabs(maxSpeedVelocity[i]) < eps;
+        rest = rest && std::fabs(maxSpeedVelocity[i]) < Tolerance::Motion;
     }
     stepTime = dt;
     MotionUpdate(p0);

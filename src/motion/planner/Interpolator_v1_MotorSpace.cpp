@@ -7,13 +7,13 @@
 // angle still to go, so the arc ends exactly on its end point.
 #include "motion/planner/Interpolator_v1.h"
 #include "motion/planner/SharedOverride.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
+#include "core/Tolerance.h"
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr double eps = 1e-11;
 
 double Distance(const double* a, const double* b, int n)
 {
@@ -42,31 +42,31 @@ void Interpolator_v1::CalcRadius(MotionCmd::Data* r)
     {
         radiusCorrection[g] = radiusSweep[g] = 0.0;
         const double Lg = total[g];
-        if (Lg <= eps || k > 6)
+        if (Lg <= Tolerance::Motion || k > 6)
             continue;
         const double* p = axisPosition + 3 * g;
         const double startB = m.entryLength[g] / Lg;
         const double endB = 1.0 - m.exitLength[g] / Lg;
         double angle = 0.0, arcEnd = 0.0;
-        if (k >= 4 && m.exitLength[g] > eps && b[k - 1] + eps >= endB)
+        if (k >= 4 && m.exitLength[g] > Tolerance::Motion && b[k - 1] + Tolerance::Motion >= endB)
         {
-            if (m.exitRadius[g] <= eps)
+            if (m.exitRadius[g] <= Tolerance::Motion)
                 continue;
             radiusStart[g] = Distance(m.exitCenter + 3 * g, p, 3);
             radiusCorrection[g] = Distance(m.exitCenter + 3 * g, m.exitPoint + 3 * g, 3) - radiusStart[g];
             angle = arcAngle[3 * g + 2];
             arcEnd = m.exitStartAngle[g] + m.exitSweep[g];
         }
-        else if (k <= 2 && m.entryLength[g] > eps && startB >= b[k] - eps)
+        else if (k <= 2 && m.entryLength[g] > Tolerance::Motion && startB >= b[k] - Tolerance::Motion)
         {
-            if (m.entryRadius[g] <= eps)
+            if (m.entryRadius[g] <= Tolerance::Motion)
                 continue;
             radiusStart[g] = Distance(m.entryCenter + 3 * g, p, 3);
             radiusCorrection[g] = Distance(m.entryCenter + 3 * g, m.entryPoint + 3 * g, 3) - radiusStart[g];
             angle = arcAngle[3 * g];
             arcEnd = m.entryStartAngle[g] + m.entrySweep[g];
         }
-        else if (g == 0 && r->type == MotionCmd::MoveArc && m.radius > eps)
+        else if (g == 0 && r->type == MotionCmd::MoveArc && m.radius > Tolerance::Motion)
         {
             radiusStart[g] = PlaneDistance(m.center, p, m.plane);
             radiusCorrection[g] = PlaneDistance(m.center, m.position, m.plane) - radiusStart[g];
@@ -77,14 +77,14 @@ void Interpolator_v1::CalcRadius(MotionCmd::Data* r)
             continue;
         radiusAngle[g] = angle;
         radiusSweep[g] = arcEnd - angle;
-        if (std::fabs(radiusSweep[g]) <= eps)
+        if (std::fabs(radiusSweep[g]) <= Tolerance::Motion)
             radiusCorrection[g] = radiusSweep[g] = 0.0;
     }
 }
 
 double Interpolator_v1::RadiusAt(int g, double nominal, double angle) const
 {
-    if (!motorSpace || std::fabs(radiusSweep[g]) <= eps)
+    if (!motorSpace || std::fabs(radiusSweep[g]) <= Tolerance::Motion)
         return nominal;
     const double f = std::clamp((angle - radiusAngle[g]) / radiusSweep[g], 0.0, 1.0);
     return radiusStart[g] + f * radiusCorrection[g];
@@ -114,18 +114,18 @@ void Interpolator_v1::MotorSpaceStopDistance(const MotionCmd::Data* r, double st
     for (int g = 0; g < 3; ++g)
     {
         stop[g] = 0.0;
-        if (total[g] <= eps || L <= eps)
+        if (total[g] <= Tolerance::Motion || L <= Tolerance::Motion)
             continue;
         double sum = 0.0;
         for (int k = 3 * g; k < 3 * g + 3; ++k)
-            if (st.motorMaxDeceleration[k] > eps)
+            if (st.motorMaxDeceleration[k] > Tolerance::Motion)
                 sum += (st.motorMaxDeceleration[k] * m.dirStart[k]) * (st.motorMaxDeceleration[k] * m.dirStart[k]);
         double A = std::sqrt(sum);
-        if (st.motionMaxAcceleration > eps && (A > st.motionMaxAcceleration || A <= eps))
+        if (st.motionMaxAcceleration > Tolerance::Motion && (A > st.motionMaxAcceleration || A <= Tolerance::Motion))
             A = st.motionMaxAcceleration;
         // From the speed the record may run at: the planner can reach it by
         // the window's end whatever its speed now.
         const double vg = m.speed * f * total[g] / L;
-        stop[g] = A > eps ? vg * vg / (2.0 * A) : 0.0;
+        stop[g] = A > Tolerance::Motion ? vg * vg / (2.0 * A) : 0.0;
     }
 }

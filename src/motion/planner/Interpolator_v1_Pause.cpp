@@ -3,14 +3,14 @@
 // rest is planned from the current speed; and resuming from rest.
 #include "motion/planner/Interpolator_v1.h"
 #include "motion/planner/SharedOverride.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
+#include "core/Tolerance.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace
 {
-constexpr double eps = 1e-11;
 
 double Distance3(const double* a, const double* b)
 {
@@ -37,7 +37,7 @@ void Interpolator_v1::CutRecord()
     if (!IsMove(curRecord))
         return;
     MotionCmd::Data::MovePayload& m = curRecord->move;
-    if (region > 6)
+    if (region > Region::Last)
     {
         // The record has been travelled to its end: nothing of it is left.
         for (int g = 0; g < 3; ++g)
@@ -55,39 +55,39 @@ void Interpolator_v1::CutRecord()
     for (int g = 0; g < 3; ++g)
     {
         const double Lg = total[g];
-        if (Lg <= eps)
+        if (Lg <= Tolerance::Motion)
             continue;
         const double* pos = axisPosition + 3 * g;
         if (g == 0 && curRecord->type == MotionCmd::MoveArc)
         {
-            if (std::fabs(arcAngle[1] - m.angleEnd) > eps)
+            if (std::fabs(arcAngle[1] - m.angleEnd) > Tolerance::Motion)
             {
                 const int w = ((2 - m.plane) % 3 + 3) % 3;
                 m.angle -= arcAngle[1] - m.angleStart;
                 m.angleStart = arcAngle[1];
                 const double h = m.position[w] - axisPosition[w];
                 m.length[0] = std::sqrt(m.radius * m.angle * m.radius * m.angle + h * h);
-                if (std::fabs(m.angle) > eps)
+                if (std::fabs(m.angle) > Tolerance::Motion)
                     m.dirStart[w] = h / m.length[0];
             }
             else
                 m.length[0] = m.angle = 0.0, m.angleStart = arcAngle[1];
         }
-        else if (bk - eps >= (Lg - m.exitLength[g]) / Lg)
+        else if (bk - Tolerance::Motion >= (Lg - m.exitLength[g]) / Lg)
             m.length[g] = 0.0;
-        else if (bk - eps > m.entryLength[g] / Lg)
+        else if (bk - Tolerance::Motion > m.entryLength[g] / Lg)
         {
             m.length[g] = Distance3(pos, m.position + 3 * g);
             // Rounding left at the end point is no distance to travel.
-            if (m.length[g] <= 1e-9 && m.exitLength[g] <= eps)
+            if (m.length[g] <= 1e-9 && m.exitLength[g] <= Tolerance::Motion)
             {
                 m.length[g] = 0.0;
                 std::memcpy(axisPosition + 3 * g, m.position + 3 * g, 3 * sizeof(double));
             }
         }
-        if (m.entryRadius[g] > eps)
+        if (m.entryRadius[g] > Tolerance::Motion)
         {
-            if (std::fabs(arcAngle[3 * g] - m.entryEndAngle[g]) > eps)
+            if (std::fabs(arcAngle[3 * g] - m.entryEndAngle[g]) > Tolerance::Motion)
             {
                 m.entrySweep[g] -= arcAngle[3 * g] - m.entryStartAngle[g];
                 m.entryStartAngle[g] = arcAngle[3 * g];
@@ -96,25 +96,25 @@ void Interpolator_v1::CutRecord()
             else
                 m.entryLength[g] = 0.0;
         }
-        else if (region <= 2 && m.entryLength[g] / Lg >= bk - eps)
+        else if (region <= Region::EntryLast && m.entryLength[g] / Lg >= bk - Tolerance::Motion)
             m.entryLength[g] = Distance3(pos, m.entryPoint + 3 * g);
         else
             m.entryLength[g] = 0.0;
-        if (m.entryLength[g] < eps)
+        if (m.entryLength[g] < Tolerance::Motion)
             ClearEntry(m, g);
-        if (m.exitRadius[g] > eps && std::fabs(arcAngle[3 * g + 2] - m.exitEndAngle[g]) > eps)
+        if (m.exitRadius[g] > Tolerance::Motion && std::fabs(arcAngle[3 * g + 2] - m.exitEndAngle[g]) > Tolerance::Motion)
         {
             m.exitSweep[g] -= arcAngle[3 * g + 2] - m.exitStartAngle[g];
             m.exitStartAngle[g] = arcAngle[3 * g + 2];
             m.exitLength[g] = std::fabs(m.exitSweep[g]) * m.exitRadius[g];
         }
-        else if (m.exitRadius[g] > eps)
+        else if (m.exitRadius[g] > Tolerance::Motion)
             m.exitLength[g] = 0.0;
-        if (m.exitLength[g] < eps)
+        if (m.exitLength[g] < Tolerance::Motion)
             ClearExit(m, g);
     }
     CalcTotalDistance(curRecord, total);
-    recordCut = total[0] > eps || total[1] > eps || total[2] > eps;
+    recordCut = total[0] > Tolerance::Motion || total[1] > Tolerance::Motion || total[2] > Tolerance::Motion;
 }
 
 void Interpolator_v1::StepPlanStartBack()
@@ -144,7 +144,7 @@ void Interpolator_v1::CalcSpeedPause()
 {
     const int size = src->GetBufferSize();
     double c = pathSpeed;
-    if (c <= eps)
+    if (c <= Tolerance::Motion)
     {
         // Already at rest: the stop is complete where the machine stands.
         planEnd = curRef;
@@ -159,7 +159,7 @@ void Interpolator_v1::CalcSpeedPause()
     MotionCmd::Data* r = nullptr;
     bool inPlan = true;
     // Bounded by the ring: a stop never plans past the records held.
-    for (int guard = 0; c > eps && guard <= 2 * size; ++guard)
+    for (int guard = 0; c > Tolerance::Motion && guard <= 2 * size; ++guard)
     {
         ReadNextPoint(r, &curRef, curExCount);
         if (r == nullptr)
@@ -175,8 +175,8 @@ void Interpolator_v1::CalcSpeedPause()
         CalcLimitRegions(r);
         MotionCmd::Data::MovePayload& m = r->move;
         bool cannotSlow = false;
-        for (int k = 0; k < 7; ++k)
-            if (m.decelerationMax[k] < eps)
+        for (int k = 0; k < Region::Count; ++k)
+            if (m.decelerationMax[k] < Tolerance::Motion)
             {
                 m.velocityEnd[k] = 0.0;
                 cannotSlow = true;
@@ -187,7 +187,7 @@ void Interpolator_v1::CalcSpeedPause()
             break;
         }
         const double L = GetLengthMax(r);
-        for (int k = 0; k < 7; ++k)
+        for (int k = 0; k < Region::Count; ++k)
         {
             m.velocityMax[k] = c;
             const double Lk = RegionFraction(r, k) * L;
@@ -196,8 +196,8 @@ void Interpolator_v1::CalcSpeedPause()
             // Inside the planned window a lower planned speed (a corner the
             // machine must stop at) stays; beyond it nothing is planned yet
             // and the stop decelerates at the full rate.
-            if (!inPlan || Lk <= eps || reach < m.velocityEnd[k])
-                m.velocityEnd[k] = Lk <= eps ? std::min(c, inPlan ? m.velocityEnd[k] : c) : reach;
+            if (!inPlan || Lk <= Tolerance::Motion || reach < m.velocityEnd[k])
+                m.velocityEnd[k] = Lk <= Tolerance::Motion ? std::min(c, inPlan ? m.velocityEnd[k] : c) : reach;
             c = m.velocityEnd[k];
         }
         if (curRef == plannedTo)
@@ -206,7 +206,7 @@ void Interpolator_v1::CalcSpeedPause()
     planEnd = curRef;
     state = MotionCmd::StateInterpolate;
     needRegion = true;
-    region = 7;
+    region = Region::Done;
     curRef = planStart;
     curRecord = RecordAt(planStart);
     if (planStart.slot == src->GetFreeIdx())
@@ -219,7 +219,7 @@ void Interpolator_v1::InitPause()
 {
     const bool programPause = state == MotionCmd::StateProgramPause;
     backlash.InitPause();
-    if (!programPause && planMode == PlanMode::Sync && region == 3)
+    if (!programPause && planMode == PlanMode::Sync && region == Region::Segment)
     {
         // A synchronised move paused where it stood: it goes on from there
         // once the spindle runs again, without a new plan.
@@ -239,7 +239,7 @@ void Interpolator_v1::InitPause()
     feedOverride = SharedOverride::Load(settings->speedFeedOverride);
     traverseOverride = TraverseOverrideNow();
     needRegion = true;
-    if (GetLengthMax(curRecord) < eps)
+    if (GetLengthMax(curRecord) < Tolerance::Motion)
         planStart = analyzeRef = curRef;
     if (programPause)
     {
@@ -268,7 +268,7 @@ void Interpolator_v1::AnalyzeSpeedOverride()
     if (saved != PlanMode::StopAtCursor && saved != PlanMode::PlanAhead && saved != PlanMode::ProgramEnd)
         return;
     CutRecord();
-    if (GetLengthMax(curRecord) > eps)
+    if (GetLengthMax(curRecord) > Tolerance::Motion)
         StepPlanStartBack();
     else
         planStart = curRef;

@@ -2,13 +2,14 @@
 // blend arcs and straight entry moves), the per-axis velocity and
 // acceleration estimates, the backlash play and the backlash of a record.
 #include "motion/planner/Interpolator_v1.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
+#include "core/Tolerance.h"
+#include "core/BacklashType.h"
 #include <cmath>
 #include <cstring>
 
 namespace
 {
-constexpr double eps = 1e-11;
 
 double Sign(double x)
 {
@@ -26,7 +27,7 @@ void OnBlendArc(double* axes, const double* rot, const double* centre, double ra
 
 void CentripetalAccel(double* accel, const double* pos, const double* centre, double radius, double speed)
 {
-    if (radius <= eps)
+    if (radius <= Tolerance::Motion)
         return;
     for (int j = 0; j < 3; ++j)
         accel[j] = (centre[j] - pos[j]) / radius * speed * speed / radius;
@@ -49,23 +50,23 @@ void Interpolator_v1::PositionUpdate(bool exact)
     for (int g = 0; g < 3; ++g)
     {
         const double Lg = total[g];
-        if (Lg <= eps)
+        if (Lg <= Tolerance::Motion)
             continue;
         double* axes = axisPosition + 3 * g;
         const double* ratio = m.ratio + 3 * g;
-        const double groupSpeed = L > eps ? Lg / L * pathSpeed : 0.0;
+        const double groupSpeed = L > Tolerance::Motion ? Lg / L * pathSpeed : 0.0;
         const double startB = m.entryLength[g] / Lg;
         const double endB = 1.0 - m.exitLength[g] / Lg;
-        if (k >= 4 && m.exitLength[g] > eps && b[k - 1] + eps >= endB)
-            BlendStep(g, true, exact && std::fabs(1.0 - b[k]) < eps, s, groupSpeed);
-        else if (k <= 2 && m.entryLength[g] > eps && startB >= b[k] - eps)
-            BlendStep(g, false, exact && std::fabs(startB - b[k]) < eps, s, groupSpeed);
-        else if (exact && std::fabs(endB - b[k]) < eps)
+        if (k >= 4 && m.exitLength[g] > Tolerance::Motion && b[k - 1] + Tolerance::Motion >= endB)
+            BlendStep(g, true, exact && std::fabs(1.0 - b[k]) < Tolerance::Motion, s, groupSpeed);
+        else if (k <= 2 && m.entryLength[g] > Tolerance::Motion && startB >= b[k] - Tolerance::Motion)
+            BlendStep(g, false, exact && std::fabs(startB - b[k]) < Tolerance::Motion, s, groupSpeed);
+        else if (exact && std::fabs(endB - b[k]) < Tolerance::Motion)
         {
             arcAngle[3 * g + 1] = m.angleEnd;
             std::memcpy(axes, m.position + 3 * g, 3 * sizeof(double));
         }
-        else if (g == 0 && curRecord->type == MotionCmd::MoveArc && m.radius > eps)
+        else if (g == 0 && curRecord->type == MotionCmd::MoveArc && m.radius > Tolerance::Motion)
         {
             const int u = ((-m.plane) % 3 + 3) % 3, v = ((1 - m.plane) % 3 + 3) % 3, w = ((2 - m.plane) % 3 + 3) % 3;
             double& angle = arcAngle[1];
@@ -82,7 +83,7 @@ void Interpolator_v1::PositionUpdate(bool exact)
         if (g == 0 && curRecord->type == MotionCmd::MoveArc && k == 3)
         {
             // The helix rise does not bend the path; only the in-plane motion does.
-            const double planar = m.length[0] > eps ? std::fabs(m.radius * m.angle) / m.length[0] : 0.0;
+            const double planar = m.length[0] > Tolerance::Motion ? std::fabs(m.radius * m.angle) / m.length[0] : 0.0;
             CentripetalAccel(axisAccelNormal, axes, m.center, m.radius, groupSpeed * planar);
         }
     }
@@ -144,15 +145,15 @@ void Interpolator_v1::GetDataBacklash()
     }
     std::memcpy(backlashPrev, backlashNow, sizeof(backlashPrev));
     const int type = settings->motorBacklashType;
-    if (type != 1 && type != 2)
+    if (type != BacklashType::External && type != BacklashType::Internal)
         return;
     bool changed = false;
     for (int i = 0; i < 9; ++i)
     {
         backlashNow[i] = curRecord->move.backlashOffset[i];
-        changed = changed || std::fabs(backlashNow[i] - backlashPrev[i]) > eps;
+        changed = changed || std::fabs(backlashNow[i] - backlashPrev[i]) > Tolerance::Motion;
     }
-    if (type == 1 && changed)
+    if (type == BacklashType::External && changed)
         Send(curRef.slot, curRecord, true);
 }
 
@@ -168,7 +169,7 @@ void Interpolator_v1::BlendStep(int g, bool exitSide, bool exact, double s, doub
         angle = exitSide ? m.exitEndAngle[g] : m.entryEndAngle[g];
         std::memcpy(axes, (exitSide ? m.exitPoint : m.entryPoint) + 3 * g, 3 * sizeof(double));
     }
-    else if (radius > eps)
+    else if (radius > Tolerance::Motion)
     {
         const double sweep = exitSide ? m.exitSweep[g] : m.entrySweep[g];
         angle += Sign(sweep) * s * m.ratio[3 * g] / radius;

@@ -1,14 +1,11 @@
 // Reading and look-ahead: one record read or analysed per step, and the
 // two-stage decision when a plan window is long enough to plan.
 #include "motion/planner/Interpolator_v1.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
+#include "core/Tolerance.h"
+#include "motion/planner/maths/CornerMaths.h"
 #include <algorithm>
 #include <cmath>
-
-namespace
-{
-constexpr double eps = 1e-11;
-}
 
 void Interpolator_v1::ReadNewPoint()
 {
@@ -16,7 +13,7 @@ void Interpolator_v1::ReadNewPoint()
     if (nextRecord == nullptr)
         return;
     CheckSpeedMode(nextRecord);
-    if (IsMove(nextRecord) && nextRecord->move.speedMode == 4 && GetLengthMax(nextRecord) > eps)
+    if (IsMove(nextRecord) && nextRecord->move.speedMode == 4 && GetLengthMax(nextRecord) > Tolerance::Motion)
     {
         AnalyzeSpeedMode4();
         return;
@@ -26,7 +23,7 @@ void Interpolator_v1::ReadNewPoint()
     backlash.CheckMotionLimits(nextRecord, 0);
     analyzeLimit = backlash.Analyze(nextRecord);
 
-    if (IsMove(nextRecord) && GetLengthMax(nextRecord) > eps && nextRecord->move.speed <= eps)
+    if (IsMove(nextRecord) && GetLengthMax(nextRecord) > Tolerance::Motion && nextRecord->move.speed <= Tolerance::Motion)
     {
         if (nextRecord->move.speedMode != 0)
         {
@@ -42,9 +39,9 @@ void Interpolator_v1::ReadNewPoint()
         // beyond the speed limits it cannot be followed at all.
         const PlannerSettings& st = *settings;
         const double v = nextRecord->move.speed;
-        bool tooFast = st.motionMaxSpeed > eps && v > st.motionMaxSpeed;
+        bool tooFast = st.motionMaxSpeed > Tolerance::Motion && v > st.motionMaxSpeed;
         for (int i = 0; i < 9; ++i)
-            tooFast = tooFast || (st.motorMaxSpeed[i] > eps && std::fabs(v * nextRecord->move.dirStart[i]) > st.motorMaxSpeed[i]);
+            tooFast = tooFast || (st.motorMaxSpeed[i] > Tolerance::Motion && std::fabs(v * nextRecord->move.dirStart[i]) > st.motorMaxSpeed[i]);
         if (!tooFast)
             return;
         PlanToRestBefore(PlanMode::SyncImpossible, MotionCmd::StateErrorSync);
@@ -153,16 +150,15 @@ void Interpolator_v1::Analyze()
             break;
         case MotionCmd::MoveLine:
         case MotionCmd::MoveArc:
-            if (r->move.speedMode == 4 && GetLengthMax(r) > eps)
+            if (r->move.speedMode == 4 && GetLengthMax(r) > Tolerance::Motion)
             {
                 AnalyzeSyncRecord(r);
                 return;
             }
-            if (!r->IsSpeedZero() && GetLengthMax(r) > eps && !maxSpeedMode)
+            if (!r->IsSpeedZero() && GetLengthMax(r) > Tolerance::Motion && !maxSpeedMode)
             {
-                for (int g = 0; g < 3; ++g)
-                    if (r->move.angleToNext[g] > st.motionJoinAngle[g] + 0.001)
-                        planMode = PlanMode::StopAtCursor;
+                if (PlannerMaths::AnySharpCorner(r->move.angleToNext, st.motionJoinAngle))
+                    planMode = PlanMode::StopAtCursor;
                 double total[3];
                 CalcTotalDistance(r, total);
                 for (int g = 0; g < 3; ++g) lookDist[g] += total[g];
@@ -222,7 +218,7 @@ void Interpolator_v1::Analyze()
 // window is planned. The read-ahead count ends a window that never gets there.
 void Interpolator_v1::LookAheadCovered(MotionCmd::Data* r)
 {
-    if (GetLengthMax(r) > eps)
+    if (GetLengthMax(r) > Tolerance::Motion)
     {
         // The machine may reach the window's end at the speed of any record
         // read since the window began, not only the newest one's: the

@@ -2,28 +2,27 @@
 // region, one output cycle at a time, the position on lines, arcs, helices and
 // blend arcs, the per-axis velocity estimates and the backlash play.
 #include "motion/planner/Interpolator_v1.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include <algorithm>
 #include <cmath>
 #include "motion/planner/maths/BlendFrame.h"
+#include "core/Tolerance.h"
 
 using BlendFrame::PlaneAxes;
 
 namespace
 {
-constexpr double eps = 1e-11;
 /// Below this a rest of a cycle is rounding, not time still to spend.
-constexpr double timeEps = 1e-9;
 
 /// The sub-segment group g is in during region k: 0 entry, 1 main, 2 exit.
 int SubSegment(const MotionCmd::Data::MovePayload& m, double Lg, int g, int k)
 {
     const double* b = m.regionEnd;
-    const double s = Lg > eps ? m.entryLength[g] / Lg : 0.0;
-    const double e = Lg > eps ? 1.0 - m.exitLength[g] / Lg : 1.0;
-    if (k <= 2 && m.entryLength[g] > eps && s >= b[k] - eps)
+    const double s = Lg > Tolerance::Motion ? m.entryLength[g] / Lg : 0.0;
+    const double e = Lg > Tolerance::Motion ? 1.0 - m.exitLength[g] / Lg : 1.0;
+    if (k <= 2 && m.entryLength[g] > Tolerance::Motion && s >= b[k] - Tolerance::Motion)
         return 0;
-    if (k >= 4 && m.exitLength[g] > eps && b[k - 1] + eps >= e)
+    if (k >= 4 && m.exitLength[g] > Tolerance::Motion && b[k - 1] + Tolerance::Motion >= e)
         return 2;
     return 1;
 }
@@ -39,7 +38,7 @@ void Interpolator_v1::CalcRatio(MotionCmd::Data* r)
     {
         double* ratio = m.ratio + 3 * g;
         const double Lg = total[g];
-        if (Lg <= eps || L <= eps)
+        if (Lg <= Tolerance::Motion || L <= Tolerance::Motion)
         {
             ratio[0] = ratio[1] = ratio[2] = 0.0;
             continue;
@@ -47,7 +46,7 @@ void Interpolator_v1::CalcRatio(MotionCmd::Data* r)
         const double f = Lg / L;
         const int sub = SubSegment(m, Lg, g, region);
         const double radius = sub == 0 ? m.entryRadius[g] : (sub == 2 ? m.exitRadius[g] : 0.0);
-        if (sub != 1 && radius > eps)
+        if (sub != 1 && radius > Tolerance::Motion)
         {
             ratio[0] = ratio[1] = f;
             ratio[2] = 0.0;
@@ -62,7 +61,7 @@ void Interpolator_v1::CalcRatio(MotionCmd::Data* r)
             PlaneAxes(m.plane, u, v, w);
             // Path parameter per radian: the main arc's share of the path.
             const double mainPath = m.length[0] * L / Lg;
-            ratio[u] = ratio[v] = mainPath > eps ? std::fabs(m.radius * m.angle) / mainPath : 0.0;
+            ratio[u] = ratio[v] = mainPath > Tolerance::Motion ? std::fabs(m.radius * m.angle) / mainPath : 0.0;
             ratio[w] = f * m.dirStart[w];
         }
         else
@@ -83,9 +82,9 @@ void Interpolator_v1::CalcTimes(MotionCmd::Data* r)
     const double d = m.decelerationMax[k];
     const double Lr = RegionFraction(r, k) * GetLengthMax(r);
     firstPhaseSign = 1;
-    if (a > eps)
+    if (a > Tolerance::Motion)
         ve = std::min(ve, std::sqrt(vs * vs + 2.0 * a * Lr));
-    if (d > eps)
+    if (d > Tolerance::Motion)
     {
         const double q = vs * vs - 2.0 * d * Lr;
         const double s = std::sqrt(std::fabs(q));
@@ -96,26 +95,26 @@ void Interpolator_v1::CalcTimes(MotionCmd::Data* r)
         if (!withinRounding)
             ve = std::max(ve, q < 0.0 ? -s : s);
     }
-    const double Ld = d > eps ? std::fabs((ve * ve - vm * vm) / (2.0 * d)) : 0.0;
+    const double Ld = d > Tolerance::Motion ? std::fabs((ve * ve - vm * vm) / (2.0 * d)) : 0.0;
     regionEndSpeed = Stopping() ? m.velocityEnd[k] : ve;
 
-    if (a <= eps && d <= eps)
+    if (a <= Tolerance::Motion && d <= Tolerance::Motion)
     {
         pathSpeed = vm;
         tAccelEnd = 0.0;
-        tCruiseEnd = tRegionEnd = vm > eps ? Lr / vm : 0.0;
+        tCruiseEnd = tRegionEnd = vm > Tolerance::Motion ? Lr / vm : 0.0;
     }
-    else if (a <= eps)
+    else if (a <= Tolerance::Motion)
     {
         const bool shortRegion = Lr < Ld;
         const double c = shortRegion ? std::sqrt(ve * ve + 2.0 * d * Lr) : vm;
         const double cruise = shortRegion ? 0.0 : Lr - Ld;
         pathSpeed = c;
         tAccelEnd = 0.0;
-        tCruiseEnd = c > eps ? cruise / c : 0.0;
+        tCruiseEnd = c > Tolerance::Motion ? cruise / c : 0.0;
         tRegionEnd = tCruiseEnd + std::fabs(ve - c) / d;
     }
-    else if (d <= eps)
+    else if (d <= Tolerance::Motion)
     {
         if (vm < vs)
             pathSpeed = vs = vm;
@@ -124,7 +123,7 @@ void Interpolator_v1::CalcTimes(MotionCmd::Data* r)
         const double c = shortRegion ? std::sqrt(vs * vs + 2.0 * a * Lr) : vm;
         const double cruise = shortRegion ? 0.0 : Lr - La;
         tAccelEnd = std::fabs(vs - c) / a;
-        tCruiseEnd = tRegionEnd = tAccelEnd + (c > eps ? cruise / c : 0.0);
+        tCruiseEnd = tRegionEnd = tAccelEnd + (c > Tolerance::Motion ? cruise / c : 0.0);
     }
     else if (Stopping())
     {
@@ -143,9 +142,9 @@ void Interpolator_v1::TimesWithBothLimits(double vs, double ve, double vm, doubl
     {
         firstPhaseSign = -1;
         const double Lh = std::fabs((vs * vs - vm * vm) / (2.0 * d));
-        if (Lr <= Lh + Ld || vm <= eps)
+        if (Lr <= Lh + Ld || vm <= Tolerance::Motion)
         {
-            const double w = std::sqrt(std::max(0.0, vs * vs - 2.0 * d * Lh * Lr / (Lh + Ld > eps ? Lh + Ld : 1.0)));
+            const double w = std::sqrt(std::max(0.0, vs * vs - 2.0 * d * Lh * Lr / (Lh + Ld > Tolerance::Motion ? Lh + Ld : 1.0)));
             tAccelEnd = tCruiseEnd = std::fabs(w - vs) / d;
             tRegionEnd = tAccelEnd + std::fabs(ve - w) / d;
         }
@@ -158,7 +157,7 @@ void Interpolator_v1::TimesWithBothLimits(double vs, double ve, double vm, doubl
         return;
     }
     const double La = std::fabs((vm * vm - vs * vs) / (2.0 * a));
-    if (Lr <= La + Ld || vm <= eps)
+    if (Lr <= La + Ld || vm <= Tolerance::Motion)
     {
         const double mid = (ve * ve - vs * vs + 2.0 * d * Lr) / (2.0 * (a + d));
         const double w = std::sqrt(std::max(0.0, vs * vs + 2.0 * a * mid));
@@ -189,7 +188,7 @@ void Interpolator_v1::InterpolateNextRegion()
     const MotionCmd::Data::MovePayload& m = curRecord->move;
     const int k = region;
     double t = regionTime;
-    if (t > 0.0 || stepTime <= timeEps)
+    if (t > 0.0 || stepTime <= Tolerance::CycleTime)
         stepTime = settings->cycleTime;
     double left = stepTime;
     const double phaseEnd[2] = { tAccelEnd, tCruiseEnd };
@@ -223,14 +222,14 @@ void Interpolator_v1::InterpolateNextRegion()
     stepTime = tRegionEnd - t;
     // A stop ends where the speed reaches zero, usually inside the region;
     // a region it passes through at speed is travelled to its end.
-    PositionUpdate(!Stopping() || m.velocityEnd[k] > eps);
+    PositionUpdate(!Stopping() || m.velocityEnd[k] > Tolerance::Motion);
     left -= stepTime;
     regionTime = tRegionEnd;
     stepTime = left;
     // The region ends exactly on its end point, so it ends exactly at its
     // end speed too: summing the steps' speed changes only comes close.
-    pathSpeed = m.decelerationMax[k] < eps ? m.velocityEnd[k] : regionEndSpeed;
-    if (Stopping() && pathSpeed < eps)
+    pathSpeed = m.decelerationMax[k] < Tolerance::Motion ? m.velocityEnd[k] : regionEndSpeed;
+    if (Stopping() && pathSpeed < Tolerance::Motion)
         return;
     const double b = m.regionEnd[k];
     const bool windowEnd = curRef == planEnd && b >= 0.99999999999 && b <= 1.00000000001;
@@ -241,7 +240,7 @@ void Interpolator_v1::InterpolateNextRegion()
         // The region ended with the cycle, or at rest (a corner the machine
         // stops at): the point is complete, and the machine reaches the
         // corner exactly before it moves on.
-        if (left <= timeEps || pathSpeed < eps)
+        if (left <= Tolerance::CycleTime || pathSpeed < Tolerance::Motion)
         {
             stepTime = 0.0;
             Send(curRef.slot, curRecord);
@@ -252,7 +251,7 @@ void Interpolator_v1::InterpolateNextRegion()
     planStart = curRef;
     // At rest the point at the end is complete: send it now, so the machine
     // reaches the end point before anything that waits for it.
-    if (left <= timeEps || pathSpeed < eps || state != MotionCmd::StateRead)
+    if (left <= Tolerance::CycleTime || pathSpeed < Tolerance::Motion || state != MotionCmd::StateRead)
     {
         stepTime = 0.0;
         Send(curRef.slot, curRecord);

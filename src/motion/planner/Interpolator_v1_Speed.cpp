@@ -2,15 +2,12 @@
 // stopping distance the look-ahead must cover, and the backward pass that
 // fixes the planned speed at the end of every region of a plan window.
 #include "motion/planner/Interpolator_v1.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include "motion/planner/maths/SpeedLimits.h"
+#include "core/Tolerance.h"
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-constexpr double eps = 1e-11;
-}
 using PlannerMaths::RateRegionLimits;
 using PlannerMaths::RegionLimits;
 
@@ -30,7 +27,7 @@ void Interpolator_v1::CalcMaxDecelerationRegions(MotionCmd::Data* r)
     RateRegionLimits(r, GetLengthMax(r), total, dec, settings->motionMaxDeceleration, r->move.decelerationMax);
     pauseAllowed = true;
     for (double d : r->move.decelerationMax)
-        if (d < eps && !motorSpace) pauseAllowed = false;
+        if (d < Tolerance::Motion && !motorSpace) pauseAllowed = false;
 }
 
 void Interpolator_v1::CalcMaxVelocityRegions(MotionCmd::Data* r)
@@ -58,7 +55,7 @@ void Interpolator_v1::CalcLimitRegions(MotionCmd::Data* r)
     // space the motors still brake on their own limits, so it always decelerates.
     pauseAllowed = true;
     for (double d : m.decelerationMax)
-        if (d < eps && !motorSpace) pauseAllowed = false;
+        if (d < Tolerance::Motion && !motorSpace) pauseAllowed = false;
     const double f = r->type == MotionCmd::MoveTraverse ? traverseOverride : feedOverride;
     RegionLimits(r, L, total, vel, m.speed * f, m.velocityMax);
 }
@@ -105,7 +102,7 @@ void Interpolator_v1::CalcSpeed(RecordRef from, RecordRef to)
         planMode = PlanMode::Collect;
     state = MotionCmd::StateInterpolate;
     needRegion = true;
-    region = 7;
+    region = Region::Done;
     curRef = from;
     curRecord = src->Peek(from.slot);
     curExCount = ExCountOf(from.slot);

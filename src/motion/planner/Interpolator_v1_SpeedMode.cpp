@@ -1,12 +1,8 @@
 // Speed modes: inverse time and per-revolution feeds turned into record
 // speeds, and per-revolution speeds following the spindle while moving.
 #include "motion/planner/Interpolator_v1.h"
+#include "core/Tolerance.h"
 #include <cmath>
-
-namespace
-{
-constexpr double eps = 1e-11;
-}
 
 bool Interpolator_v1::CheckSpeedMode(MotionCmd::Data* r)
 {
@@ -28,12 +24,12 @@ bool Interpolator_v1::CheckSpeedMode(MotionCmd::Data* r)
         // A controller that reports no spindle speed (no feedback, or a
         // spindle not yet reported) leaves the speed the interpreter derived
         // from the programmed spindle speed: a zero here would stall the move.
-        const bool known = std::fabs(n) > eps && std::isfinite(n);
+        const bool known = std::fabs(n) > Tolerance::Motion && std::isfinite(n);
         if (mode == 4)
         {
             const double v = known ? n * F / 60.0 : m.speed;
             spindleTurned = false;
-            spindleSign = std::fabs(v) <= eps ? 0 : (v > 0 ? 1 : -1);
+            spindleSign = std::fabs(v) <= Tolerance::Motion ? 0 : (v > 0 ? 1 : -1);
             m.speed = std::fabs(v);
         }
         else if (known)
@@ -47,16 +43,16 @@ bool Interpolator_v1::CheckSpeedMode(MotionCmd::Data* r)
         n = 0.0;
     if (mode == 4)
     {
-        if (region == 3)
+        if (region == Region::Segment)
             FollowSpindle(m, n);
         return false;
     }
     if (mode != 2 && mode != 3)
         return false;
-    if (!(std::fabs(n) > eps))
+    if (!(std::fabs(n) > Tolerance::Motion))
         return false;
     const double g = std::fabs(n) * F / 60.0;
-    if (std::fabs(g - m.speed) <= eps)
+    if (std::fabs(g - m.speed) <= Tolerance::Motion)
         return false;
     m.speed = g;
     return true;
@@ -66,7 +62,7 @@ bool Interpolator_v1::CheckSpeedMode(MotionCmd::Data* r)
 // or stops at a reversal point: from then on the move only slows to rest.
 void Interpolator_v1::FollowSpindle(MotionCmd::Data::MovePayload& m, double n)
 {
-    if (std::fabs(n) > eps)
+    if (std::fabs(n) > Tolerance::Motion)
     {
         const int s = n > 0 ? 1 : -1;
         if (spindleSign == 0)
@@ -79,7 +75,7 @@ void Interpolator_v1::FollowSpindle(MotionCmd::Data::MovePayload& m, double n)
             return;
         }
     }
-    else if (spindleSign != 0 && (syncPhase == 1 || syncPhase == 3))
+    else if (spindleSign != 0 && (syncPhase == SyncPhase::ReversedAtDepth || syncPhase == SyncPhase::ReversedAtTop))
     {
         spindleSign = 0;
         spindleTurned = true;

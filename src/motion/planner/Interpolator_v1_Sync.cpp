@@ -7,7 +7,9 @@
 // what the spindle turns meanwhile; the way back is as long as the way in.
 #include "motion/planner/Interpolator_v1.h"
 #include "motion/planner/TravelLimitSets.h"
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
+#include "core/Tolerance.h"
+#include "core/BacklashType.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -15,8 +17,6 @@
 
 namespace
 {
-constexpr double eps = 1e-11;
-constexpr double timeEps = 1e-9;
 
 void ClearEntry(MotionCmd::Data::MovePayload& m)
 {
@@ -28,11 +28,11 @@ void ClearEntry(MotionCmd::Data::MovePayload& m)
     }
 }
 
-/// The smaller of two limits, where a limit of at most eps is no limit.
+/// The smaller of two limits, where a limit of at most Tolerance::Motion is no limit.
 double Tighter(double a, double b)
 {
-    if (a <= eps) return b;
-    if (b <= eps) return a;
+    if (a <= Tolerance::Motion) return b;
+    if (b <= Tolerance::Motion) return a;
     return std::min(a, b);
 }
 }
@@ -98,7 +98,7 @@ bool Interpolator_v1::CheckSpeedMode4LimitsBegin(MotionCmd::Data* r)
 {
     const PlannerSettings& s = *settings;
     const int mode = MotionLimits::IgnoreMode(*r, s.ignoreLimits);
-    const bool internal = s.motorBacklashType == 2;
+    const bool internal = s.motorBacklashType == BacklashType::Internal;
     const MotionLimits machine = TravelLimitSets::Of(s, 0), motor = TravelLimitSets::Of(s, 1);
     for (int i = 0; i < 9; ++i)
     {
@@ -107,13 +107,13 @@ bool Interpolator_v1::CheckSpeedMode4LimitsBegin(MotionCmd::Data* r)
         for (double p : points)
         {
             if (MotionLimits::Checked(0, mode)
-                && ((machine.negActive[i] && p < machine.neg[i] - eps) || (machine.posActive[i] && p > machine.pos[i] + eps)))
+                && ((machine.negActive[i] && p < machine.neg[i] - Tolerance::Motion) || (machine.posActive[i] && p > machine.pos[i] + Tolerance::Motion)))
                 return true;
             if (!MotionLimits::Checked(1, mode))
                 continue;
             const double offsets[3] = { internal ? backlash.offsetNow[i] : 0.0, 0.0, internal ? s.motorBacklash[i] : 0.0 };
             for (double o : offsets)
-                if ((motor.negActive[i] && p - o < motor.neg[i] - eps) || (motor.posActive[i] && p - o > motor.pos[i] + eps))
+                if ((motor.negActive[i] && p - o < motor.neg[i] - Tolerance::Motion) || (motor.posActive[i] && p - o > motor.pos[i] + Tolerance::Motion))
                     return true;
         }
     }
@@ -124,14 +124,14 @@ void Interpolator_v1::AnalyzeSyncRecord(MotionCmd::Data* r)
 {
     const PlannerSettings& st = *settings;
     planMode = PlanMode::Sync;
-    const bool internal = st.motorBacklashType == 2;
+    const bool internal = st.motorBacklashType == BacklashType::Internal;
     for (int i = 0; i < 9; ++i) syncStart[i] = axisPosition[i] + (internal ? backlashNow[i] : 0.0);
     syncDistance = 0.0;
-    syncPhase = syncPhaseSaved = 0;
+    syncPhase = syncPhaseSaved = SyncPhase::In;
     const double v = r->move.speed;
-    bool tooFast = st.motionMaxSpeed > eps && v > st.motionMaxSpeed + eps;
+    bool tooFast = st.motionMaxSpeed > Tolerance::Motion && v > st.motionMaxSpeed + Tolerance::Motion;
     for (int i = 0; i < 9; ++i)
-        tooFast = tooFast || (st.motorMaxSpeed[i] > eps && std::fabs(v * r->move.dirStart[i]) > st.motorMaxSpeed[i] + eps);
+        tooFast = tooFast || (st.motorMaxSpeed[i] > Tolerance::Motion && std::fabs(v * r->move.dirStart[i]) > st.motorMaxSpeed[i] + Tolerance::Motion);
     if (tooFast)
     {
         planMode = PlanMode::SyncImpossible;
@@ -152,11 +152,11 @@ void Interpolator_v1::AnalyzeSyncRecord(MotionCmd::Data* r)
 double Interpolator_v1::SyncSpeedLimit(const MotionCmd::Data* r) const
 {
     const PlannerSettings& st = *settings;
-    double limit = st.motionMaxSpeed > eps ? st.motionMaxSpeed : std::numeric_limits<double>::infinity();
+    double limit = st.motionMaxSpeed > Tolerance::Motion ? st.motionMaxSpeed : std::numeric_limits<double>::infinity();
     for (int i = 0; i < 9; ++i)
     {
         const double share = std::fabs(r->move.ratio[i]);
-        if (share > eps && st.motorMaxSpeed[i] > eps)
+        if (share > Tolerance::Motion && st.motorMaxSpeed[i] > Tolerance::Motion)
             limit = std::min(limit, st.motorMaxSpeed[i] / share);
     }
     return limit;
@@ -165,7 +165,7 @@ double Interpolator_v1::SyncSpeedLimit(const MotionCmd::Data* r) const
 void Interpolator_v1::InterpolateSpeedMode4()
 {
     MotionCmd::Data::MovePayload& m = curRecord->move;
-    const double dt = stepTime > timeEps ? stepTime : settings->cycleTime;
+    const double dt = stepTime > Tolerance::CycleTime ? stepTime : settings->cycleTime;
     stepTime = dt;
     double p0[9];
     std::memcpy(p0, axisPosition, sizeof(p0));
@@ -174,18 +174,18 @@ void Interpolator_v1::InterpolateSpeedMode4()
     const double u = std::min(std::max(0.0, m.speed), SyncSpeedLimit(curRecord));
     double v = v0, s;
     pathAccel = 0.0;
-    if (std::fabs(v - u) < eps)
+    if (std::fabs(v - u) < Tolerance::Motion)
         s = v * dt;
     else
     {
         const double sign = u > v ? 1.0 : -1.0;
         const double rate = sign > 0 ? m.accelerationMax[3] : m.decelerationMax[3];
-        if (rate <= eps)
+        if (rate <= Tolerance::Motion)
         {
             v = u;
             s = u * dt;
         }
-        else if (std::fabs(u - v) >= rate * dt - eps)
+        else if (std::fabs(u - v) >= rate * dt - Tolerance::Motion)
         {
             s = v * dt + sign * rate * dt * dt / 2.0;
             v += sign * rate * dt;
@@ -201,7 +201,7 @@ void Interpolator_v1::InterpolateSpeedMode4()
     for (int i = 0; i < 9; ++i) axisPosition[i] += s * m.ratio[i];
     syncDistance += s;
     pathSpeed = std::max(0.0, v);
-    if ((v0 > eps || pathSpeed > eps) && CheckSpeedMode4Limits(p0, v0))
+    if ((v0 > Tolerance::Motion || pathSpeed > Tolerance::Motion) && CheckSpeedMode4Limits(p0, v0))
     {
         src->SpindleStop();
         m.speedMode = 0;
@@ -232,21 +232,21 @@ bool Interpolator_v1::CheckSpeedMode4Limits(const double p0[9], double v0)
     for (int i = 0; i < 9; ++i)
     {
         const double share = m.ratio[i];
-        if (std::fabs(share) <= eps)
+        if (std::fabs(share) <= Tolerance::Motion)
             continue;
         const double dec = Tighter(s.motionMaxDeceleration, s.motorMaxDeceleration[i]);
-        const double b = dec > eps ? std::fabs(v0 * v0 / (2.0 * dec) * share) : 0.0;
+        const double b = dec > Tolerance::Motion ? std::fabs(v0 * v0 / (2.0 * dec) * share) : 0.0;
         const bool neg = share < 0.0;
         double limits[2];
         int n = 0;
         if (MotionLimits::Checked(0, mode) && (neg ? machine.negActive[i] : machine.posActive[i]))
-            limits[n++] = neg ? machine.neg[i] - (s.motorBacklashType == 2 ? s.motorBacklash[i] : 0.0) : machine.pos[i];
+            limits[n++] = neg ? machine.neg[i] - (s.motorBacklashType == BacklashType::Internal ? s.motorBacklash[i] : 0.0) : machine.pos[i];
         if (MotionLimits::Checked(1, mode) && (neg ? motor.negActive[i] : motor.posActive[i]))
             limits[n++] = neg ? motor.neg[i] : motor.pos[i];
         for (int k = 0; k < n; ++k)
         {
             const double limit = limits[k];
-            const bool passes = neg ? limit - eps > axisPosition[i] - b : axisPosition[i] + b > limit + eps;
+            const bool passes = neg ? limit - Tolerance::Motion > axisPosition[i] - b : axisPosition[i] + b > limit + Tolerance::Motion;
             if (passes)
                 cut = std::min(cut, std::fabs((p0[i] - limit) / share));
         }
@@ -269,7 +269,7 @@ void Interpolator_v1::EndSyncAfter(double distance)
     CalcTotalDistance(curRecord, total);
     ClearEntry(m);
     for (int i = 0; i < 9; ++i) m.position[i] = axisPosition[i] + distance * m.ratio[i];
-    for (int g = 0; g < 3; ++g) m.length[g] = L > eps ? total[g] * distance / L : 0.0;
+    for (int g = 0; g < 3; ++g) m.length[g] = L > Tolerance::Motion ? total[g] * distance / L : 0.0;
     std::memcpy(backlash.lastPosition, axisPosition, sizeof(axisPosition));
     m.speed = pathSpeed;
 }
@@ -281,7 +281,7 @@ void Interpolator_v1::SyncFailed()
 {
     MotionCmd::Data::MovePayload& m = curRecord->move;
     const double d = m.decelerationMax[3];
-    EndSyncAfter(d > eps ? pathSpeed * pathSpeed / (2.0 * d) : 0.0);
+    EndSyncAfter(d > Tolerance::Motion ? pathSpeed * pathSpeed / (2.0 * d) : 0.0);
     m.speedMode = 0;
     m.stopAtEnd = 1;
     planMode = PlanMode::SyncImpossible;
@@ -297,29 +297,29 @@ void Interpolator_v1::AdvanceSyncPhase()
     const double way = (1.0 - m.regionEnd[2]) * GetLengthMax(curRecord);
     switch (syncPhase)
     {
-        case 0:
-        case 2:
-            if (syncDistance >= way - eps)
+        case SyncPhase::In:
+        case SyncPhase::Back:
+            if (syncDistance >= way - Tolerance::Motion)
             {
-                syncPhase = syncPhase == 0 ? 1 : 3;
+                syncPhase = syncPhase == SyncPhase::In ? SyncPhase::ReversedAtDepth : SyncPhase::ReversedAtTop;
                 if (!src->SpindleReverse())
                     SyncFailed();
             }
             break;
-        case 1:
-            if (pathSpeed < eps)
+        case SyncPhase::ReversedAtDepth:
+            if (pathSpeed < Tolerance::Motion)
             {
                 spindleTurned = false;
-                syncPhase = 2;
+                syncPhase = SyncPhase::Back;
                 UpdatePointSpindleTurn();
             }
             break;
-        case 3:
+        case SyncPhase::ReversedAtTop:
             if (!spindleTurned)
                 break;
             m.speedMode = 0;
             m.speed = 0.0;
-            if (pathSpeed < eps)
+            if (pathSpeed < Tolerance::Motion)
             {
                 // Back at the start with what the spindle overran above it
                 // still to travel down: an ordinary move that ends at rest.
@@ -327,21 +327,21 @@ void Interpolator_v1::AdvanceSyncPhase()
                 m.stopAtEnd = 1;
                 planMode = PlanMode::StopAtCursor;
                 UpdatePointSpindleTurn();
-                syncPhase = 0;
+                syncPhase = SyncPhase::In;
             }
             break;
-        case 4:
-        case 5:
-            if (pathSpeed < eps)
+        case SyncPhase::Pausing:
+        case SyncPhase::Stopping:
+            if (pathSpeed < Tolerance::Motion)
             {
                 spindleTurned = false;
                 spindleSign = 0;
-                state = syncPhase == 4 ? MotionCmd::StatePaused : MotionCmd::StateStopSoft;
-                syncPhase = syncPhase == 4 ? 6 : 0;
+                state = syncPhase == SyncPhase::Pausing ? MotionCmd::StatePaused : MotionCmd::StateStopSoft;
+                syncPhase = syncPhase == SyncPhase::Pausing ? SyncPhase::Paused : SyncPhase::In;
             }
             break;
-        case 6:
-            if (m.speed > eps)
+        case SyncPhase::Paused:
+            if (m.speed > Tolerance::Motion)
                 syncPhase = syncPhaseSaved;
             break;
         default:
@@ -365,8 +365,8 @@ void Interpolator_v1::UpdatePointSpindleTurn()
     const double current = GetLengthMax(curRecord);
     // The way back is as long as the way in; at the top only the overrun
     // beyond the start is left.
-    const double wanted = std::max(0.0, syncPhase == 2 ? syncDistance : syncDistance - current);
-    for (int g = 0; g < 3; ++g) m.length[g] = current > eps ? m.length[g] * wanted / current : 0.0;
+    const double wanted = std::max(0.0, syncPhase == SyncPhase::Back ? syncDistance : syncDistance - current);
+    for (int g = 0; g < 3; ++g) m.length[g] = current > Tolerance::Motion ? m.length[g] * wanted / current : 0.0;
     syncDistance = 0.0;
     backlash.Analyze(curRecord);
     m.speed = settings->speedTraverse / 60.0;
@@ -377,7 +377,7 @@ void Interpolator_v1::StopSyncForAbort()
 {
     MotionCmd::Data::MovePayload& m = curRecord->move;
     const double d = m.decelerationMax[3];
-    EndSyncAfter(d > eps ? pathSpeed * pathSpeed / (2.0 * d) : 0.0);
+    EndSyncAfter(d > Tolerance::Motion ? pathSpeed * pathSpeed / (2.0 * d) : 0.0);
     m.speedMode = 0;
     m.stopAtEnd = 1;
     // What is left of the move starts where the machine stands.
@@ -388,15 +388,15 @@ void Interpolator_v1::StopSyncForAbort()
 
 void Interpolator_v1::RequestSyncStop(bool pause)
 {
-    if (syncPhase < 4)
+    if (syncPhase < SyncPhase::Pausing)
         syncPhaseSaved = syncPhase;
-    syncPhase = pause ? PlanMode::Pause : PlanMode::StopSoft;
+    syncPhase = pause ? SyncPhase::Pausing : SyncPhase::Stopping;
     if (!src->SpindleStop())
     {
         // A spindle that cannot be stopped cannot be followed to rest.
         SyncFailed();
         return;
     }
-    if (region == 3)
+    if (region == Region::Segment)
         CheckSpeedMode(curRecord);
 }

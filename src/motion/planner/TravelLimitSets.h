@@ -1,7 +1,7 @@
 #pragma once
 // The two travel-limit sets of the planner's settings record, as the values
 // the limit maths takes.
-#include "core/PlannerSettings.h"
+#include "motion/planner/PlannerSettings.h"
 #include "motion/planner/maths/MotionLimits.h"
 
 namespace TravelLimitSets

@@ -1,4 +1,5 @@
 #include "motion/planner/maths/BacklashMaths.h"
+#include "core/Tolerance.h"
 #include <cmath>
 #include <cstring>
 
@@ -22,12 +23,12 @@ bool CornerShift(const double* u, const double* v, const double* w, double& s, d
     const double uw = u[0] * w[0] + u[1] * w[1] + u[2] * w[2];
     const double vw = v[0] * w[0] + v[1] * w[1] + v[2] * w[2];
     const double det = uu * vv - uv * uv;
-    if (!(std::fabs(det) > kBacklashEps)) return false;
+    if (!(std::fabs(det) > Tolerance::Corner)) return false;
     s = (uw * vv - vw * uv) / det;
     r = (vw * uu - uw * uv) / det;
     bool solved = std::isfinite(s) && std::isfinite(r);
     for (int k = 0; k < 3 && solved; ++k)
-        if (std::fabs(s * u[k] + r * v[k] - w[k]) > kBacklashEps) solved = false;
+        if (std::fabs(s * u[k] + r * v[k] - w[k]) > Tolerance::Corner) solved = false;
     return solved;
 }
 }

@@ -4,19 +4,17 @@
 // point, and the shift of a corner between two lines that takes up an offset
 // change (the loose mode). Backlash reads its settings and records and calls
 // these. Pure: callable from any thread.
+#include "core/Tolerance.h"
 
 namespace PlannerMaths
 {
-/// A direction component or offset counts only above this.
-constexpr double kBacklashEps = 1e-10;
-
 /// The offset of an axis after it moves in direction `dir`: `play` once it
 /// moves negative (0 after a positive move); unchanged while it does not move
 /// (|dir| at most 1e-10) or keeps its direction.
 inline void FollowDirection(double dir, double play, double& offset)
 {
-    if (dir > kBacklashEps && offset > 0.0) offset = 0.0;
-    else if (dir < -kBacklashEps && offset < kBacklashEps) offset = play;
+    if (dir > Tolerance::Corner && offset > 0.0) offset = 0.0;
+    else if (dir < -Tolerance::Corner && offset < Tolerance::Corner) offset = play;
 }
 
 /// `to` = `from` (nine values) with the in-plane components i1, i2 turned by

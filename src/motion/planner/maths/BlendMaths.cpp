@@ -2,13 +2,13 @@
 #include <algorithm>
 #include <cmath>
 #include "core/MathUtil.h"
+#include "core/Tolerance.h"
 
 namespace PlannerMaths
 {
 namespace
 {
-constexpr double kEps = kBlendLimitEps;
-bool Set(double v) { return v > kEps; }
+bool Set(double v) { return v > Tolerance::Corner; }
 }
 
 void LowerToAxis(double& value, double axisLimit)
@@ -21,7 +21,7 @@ void CornerLimits(const double* dirEnd, const double* dirStart, int g, const dou
 {
     for (int k = 3 * g; k < 3 * g + 3; ++k)
     {
-        if (!(std::fabs(dirEnd[k]) > kEps || std::fabs(dirStart[k]) > kEps)) continue;
+        if (!(std::fabs(dirEnd[k]) > Tolerance::Corner || std::fabs(dirStart[k]) > Tolerance::Corner)) continue;
         LowerToAxis(acc, axisAcc[k]);
         LowerToAxis(dec, axisDec[k]);
         LowerToAxis(speed, axisSpeed[k]);
@@ -49,7 +49,7 @@ bool BlendArcSize(double phi, double tolerance, double roomIn, double roomOut, d
         R = speed * speed / A;
         T = R / t;
     }
-    return std::isfinite(R) && std::isfinite(T) && R > kEps && T > kEps;
+    return std::isfinite(R) && std::isfinite(T) && R > Tolerance::Corner && T > Tolerance::Corner;
 }
 
 int TrivialReversalAngles(double out[6])
@@ -73,7 +73,7 @@ double NextReversalAngle(const double* list, int count, double angle, double dir
     {
         const double v = list[i - 1];
         const double w = list[i % n];
-        if (std::fabs(angle - v) <= kEps)
+        if (std::fabs(angle - v) <= Tolerance::Corner)
         {
             if (dir > 0.0) result = w;
             else if (dir < 0.0)
@@ -88,7 +88,7 @@ double NextReversalAngle(const double* list, int count, double angle, double dir
                     result = v;
                     bool found = false;
                     for (int j = 0; j < n; ++j)
-                        if (list[j] < v + MathUtil::TwoPi - kEps && (!found || list[j] > result))
+                        if (list[j] < v + MathUtil::TwoPi - Tolerance::Corner && (!found || list[j] > result))
                         {
                             result = list[j];
                             found = true;
@@ -96,7 +96,7 @@ double NextReversalAngle(const double* list, int count, double angle, double dir
                 }
             }
         }
-        else if (angle > v + kEps && angle < w - kEps)
+        else if (angle > v + Tolerance::Corner && angle < w - Tolerance::Corner)
         {
             if (dir > 0.0) result = w;
             else if (dir < 0.0) result = v;

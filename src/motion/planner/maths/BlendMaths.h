@@ -4,12 +4,10 @@
 // that pass the corner, and the angles at which an arc's in-plane axes
 // reverse. Blend reads its settings and records and calls these. Pure:
 // callable from any thread.
+#include "core/Tolerance.h"
 
 namespace PlannerMaths
 {
-/// A limit counts only above this: lower values mean "no limit".
-constexpr double kBlendLimitEps = 1e-10;
-
 /// Lowers `value` to an axis limit that is set and smaller, or sets it when
 /// `value` is not set yet.
 void LowerToAxis(double& value, double axisLimit);

@@ -4,12 +4,12 @@
 #include <cmath>
 #include "motion/planner/maths/Geometry.h"
 #include "motion/planner/maths/BlendFrame.h"
+#include "core/Tolerance.h"
 
 using BlendFrame::PlaneAxes;
 
 namespace
 {
-constexpr double kEps = 1e-10;
 
 bool IsLine(const MotionCmd::Data& r)
 {
@@ -86,15 +86,15 @@ void MotionLimits::MarkBegin(const double* p, uint8_t* beyondNeg, uint8_t* beyon
 {
     for (int i = 0; i < 9; ++i)
     {
-        if (negActive[i] && p[i] < neg[i] - kEps) beyondNeg[i] = 1;
-        if (posActive[i] && p[i] > pos[i] + kEps) beyondPos[i] = 1;
+        if (negActive[i] && p[i] < neg[i] - Tolerance::Corner) beyondNeg[i] = 1;
+        if (posActive[i] && p[i] > pos[i] + Tolerance::Corner) beyondPos[i] = 1;
     }
 }
 
 bool MotionLimits::CutLine(MotionCmd::Data& rec, uint8_t* beyondNeg, uint8_t* beyondPos) const
 {
     MotionCmd::Data::MovePayload& m = rec.move;
-    if (rec.GetLengthMax() <= kEps) return false;
+    if (rec.GetLengthMax() <= Tolerance::Corner) return false;
     bool cut = false;
     for (int i = 0; i < 9; ++i)
     {
@@ -105,14 +105,14 @@ bool MotionLimits::CutLine(MotionCmd::Data& rec, uint8_t* beyondNeg, uint8_t* be
             const double limit = negative ? neg[i] : pos[i];
             uint8_t& beyond = negative ? beyondNeg[i] : beyondPos[i];
             const double p = m.position[i];
-            const bool outside = negative ? p < limit - kEps : p > limit + kEps;
+            const bool outside = negative ? p < limit - Tolerance::Corner : p > limit + Tolerance::Corner;
             if (!outside)
             {
                 beyond = 0;
                 continue;
             }
             const double L = rec.GetLengthMax();
-            const bool outwards = negative ? m.dirStart[i] < -kEps : m.dirStart[i] > kEps;
+            const bool outwards = negative ? m.dirStart[i] < -Tolerance::Corner : m.dirStart[i] > Tolerance::Corner;
             if (beyond)
             {
                 if (!outwards) continue;
@@ -140,17 +140,17 @@ bool MotionLimits::CutHoming(MotionCmd::Data& rec, double switchHysteresis) cons
 {
     MotionCmd::Data::MovePayload& m = rec.move;
     const double L = rec.GetLengthMax();
-    if (!(L > kEps)) return false;
+    if (!(L > Tolerance::Corner)) return false;
     const double overtravel = 2.0 * std::max(0.0, switchHysteresis);
     double kept = L;   // path length the move may keep
     for (int i = 0; i < 9; ++i)
     {
         const double r = std::fabs(m.ratio[i]);
-        if (!negActive[i] || !posActive[i] || !(r > kEps)) continue;
+        if (!negActive[i] || !posActive[i] || !(r > Tolerance::Corner)) continue;
         const double reach = std::max(0.0, pos[i] - neg[i]) + overtravel;
         kept = std::min(kept, reach / r);
     }
-    if (!(kept < L - kEps)) return false;
+    if (!(kept < L - Tolerance::Corner)) return false;
     const double t = kept - L;
     for (int j = 0; j < 9; ++j) m.position[j] += t * m.ratio[j];
     ShortenGroups(m, L, t, false);
@@ -169,7 +169,7 @@ bool MotionLimits::CutArcInPlane(MotionCmd::Data& rec, double& keptSweep, double
         {
             const bool negative = side == 0;
             if (!(negative ? negActive[axis] : posActive[axis])) continue;
-            const double l = negative ? neg[axis] - kEps : pos[axis] + kEps;
+            const double l = negative ? neg[axis] - Tolerance::Corner : pos[axis] + Tolerance::Corner;
             const double q = (l - m.center[axis]) / m.radius;
             if (!(std::fabs(q) <= 1.0)) continue;
             double theta[2];
@@ -211,18 +211,18 @@ bool MotionLimits::CutArcLinearAxes(MotionCmd::Data& rec) const
     int i1, i2, n;
     PlaneAxes(m.plane, i1, i2, n);
     const double L = rec.GetLengthMax();
-    if (L <= kEps) return false;
+    if (L <= Tolerance::Corner) return false;
     double b = 0.0;
     for (int k = 0; k < 9; ++k)
     {
         if (k == i1 || k == i2) continue;
-        if (!(std::fabs(m.ratio[k]) > kEps)) continue;   // a still axis is not driven further out
-        if (negActive[k] && m.position[k] < neg[k] - kEps)
+        if (!(std::fabs(m.ratio[k]) > Tolerance::Corner)) continue;   // a still axis is not driven further out
+        if (negActive[k] && m.position[k] < neg[k] - Tolerance::Corner)
             b = std::max(b, std::fabs((neg[k] - m.position[k]) / m.ratio[k]));
-        if (posActive[k] && m.position[k] > pos[k] + kEps)
+        if (posActive[k] && m.position[k] > pos[k] + Tolerance::Corner)
             b = std::max(b, std::fabs((pos[k] - m.position[k]) / m.ratio[k]));
     }
-    if (!(b > kEps)) return false;
+    if (!(b > Tolerance::Corner)) return false;
     b = std::min(b, L);
     m.angle = m.angle * (L - b) / L;
     m.angleEnd = m.angleStart + m.angle;
@@ -238,7 +238,7 @@ bool MotionLimits::CutArc(MotionCmd::Data& rec, bool anyBeyond) const
 {
     MotionCmd::Data::MovePayload& m = rec.move;
     const double L = rec.GetLengthMax();
-    if (L <= kEps) return false;
+    if (L <= Tolerance::Corner) return false;
     int i1, i2, n;
     PlaneAxes(m.plane, i1, i2, n);
     double S = m.angle;
@@ -256,7 +256,7 @@ bool MotionLimits::CutArc(MotionCmd::Data& rec, bool anyBeyond) const
     if (std::fabs(S) < std::fabs(m.angle))
     {
         const double full = std::fabs(m.angle);
-        double c = m.ratio[i1] > kEps ? m.radius * (full - std::fabs(S)) / m.ratio[i1]
+        double c = m.ratio[i1] > Tolerance::Corner ? m.radius * (full - std::fabs(S)) / m.ratio[i1]
                                       : L * (full - std::fabs(S)) / full;
         c = std::min(std::fabs(c), L);
         m.angle = S;

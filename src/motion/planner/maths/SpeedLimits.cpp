@@ -2,19 +2,19 @@
 #include <algorithm>
 #include <cmath>
 #include "motion/planner/maths/BlendFrame.h"
+#include "core/Tolerance.h"
 
 namespace PlannerMaths
 {
 namespace
 {
-constexpr double eps = 1e-11;
 constexpr double inBlend = 0.99999999999;
 
 /// Lowers `value` to `limit` when the limit is set and smaller, or when the
 /// value is not yet limited.
 void Lower(double& value, double limit)
 {
-    if (limit > eps && (value > limit || value <= eps))
+    if (limit > Tolerance::Motion && (value > limit || value <= Tolerance::Motion))
         value = limit;
 }
 
@@ -30,7 +30,7 @@ void MainAxisLimits(const MotionCmd::Data* r, int g, const double* limits, doubl
     {
         if (k == u || k == v)
             Lower(value, limits[k]);
-        else if (std::fabs(m.dirStart[k]) > eps && limits[k] > eps)
+        else if (std::fabs(m.dirStart[k]) > Tolerance::Motion && limits[k] > Tolerance::Motion)
             Lower(value, limits[k] / std::fabs(m.dirStart[k]));
     }
 }
@@ -49,9 +49,9 @@ int SubSegment(const MotionCmd::Data::MovePayload& m, double Lg, int g, int k)
     const double* b = m.regionEnd;
     const double s = m.entryLength[g] > 0.0 ? m.entryLength[g] / Lg : 0.0;
     const double e = m.exitLength[g] > 0.0 ? 1.0 - m.exitLength[g] / Lg : 1.0;
-    if (k <= 2 && s > eps && s >= b[k] - eps)
+    if (k <= 2 && s > Tolerance::Motion && s >= b[k] - Tolerance::Motion)
         return 0;
-    if (k >= 4 && e < 1.0 - eps && b[k - 1] + eps >= e)
+    if (k >= 4 && e < 1.0 - Tolerance::Motion && b[k - 1] + Tolerance::Motion >= e)
         return 2;
     return 1;
 }
@@ -79,7 +79,7 @@ void RateLimits(const MotionCmd::Data* r, const uint8_t feedGroup[3], bool motor
     {
         double* out = out9 + 3 * g;
         out[0] = out[1] = out[2] = 0.0;
-        if (total[g] <= eps)
+        if (total[g] <= Tolerance::Motion)
             continue;
         double main = feedGroup[g] ? pathLimit : 0.0;
         if (!motorSpace)
@@ -89,8 +89,8 @@ void RateLimits(const MotionCmd::Data* r, const uint8_t feedGroup[3], bool motor
         out[2] = partsAtPath && m.exitLength[g] > 0.0 ? pathLimit : main;
         if (motorSpace)
             continue;
-        if (m.entryRadius[g] > eps) BlendAxisLimits(m.entryNormal, axisLimits, g, out[0]);
-        if (m.exitRadius[g] > eps) BlendAxisLimits(m.exitNormal, axisLimits, g, out[2]);
+        if (m.entryRadius[g] > Tolerance::Motion) BlendAxisLimits(m.entryNormal, axisLimits, g, out[0]);
+        if (m.exitRadius[g] > Tolerance::Motion) BlendAxisLimits(m.exitNormal, axisLimits, g, out[2]);
     }
 }
 
@@ -104,16 +104,16 @@ void VelocityLimits(const MotionCmd::Data* r, const uint8_t feedGroup[3], bool m
     {
         double* out = vel + 3 * g;
         out[0] = out[1] = out[2] = 0.0;
-        if (total[g] <= eps)
+        if (total[g] <= Tolerance::Motion)
             continue;
         double main = feedGroup[g] ? commanded : 0.0;
         if (g == 0 && r->type == MotionCmd::MoveArc)
         {
             // Centripetal limit: v^2 / R within what the arc's axes can take.
             const double a = acc[1], d = dec[1];
-            if (a > eps && (main > std::sqrt(m.radius * a) + eps || main == 0.0))
+            if (a > Tolerance::Motion && (main > std::sqrt(m.radius * a) + Tolerance::Motion || main == 0.0))
                 main = std::sqrt(m.radius * a);
-            if (d > eps && main > std::sqrt(m.radius * d) + eps)
+            if (d > Tolerance::Motion && main > std::sqrt(m.radius * d) + Tolerance::Motion)
                 main = std::sqrt(m.radius * d);
         }
         if (!motorSpace)
@@ -124,11 +124,11 @@ void VelocityLimits(const MotionCmd::Data* r, const uint8_t feedGroup[3], bool m
         for (int side = 0; side < 2; ++side)
         {
             double& v = out[side * 2];
-            if (radius[side] <= eps)
+            if (radius[side] <= Tolerance::Motion)
                 continue;
             const double ab = acc[3 * g + side * 2], db = dec[3 * g + side * 2];
-            if (ab > eps && v > std::sqrt(radius[side] * ab) + eps) v = std::sqrt(radius[side] * ab);
-            if (db > eps && v > std::sqrt(radius[side] * db) + eps) v = std::sqrt(radius[side] * db);
+            if (ab > Tolerance::Motion && v > std::sqrt(radius[side] * ab) + Tolerance::Motion) v = std::sqrt(radius[side] * ab);
+            if (db > Tolerance::Motion && v > std::sqrt(radius[side] * db) + Tolerance::Motion) v = std::sqrt(radius[side] * db);
             if (!motorSpace)
                 BlendAxisLimits(normal[side], axisSpeed, g, v);
         }
@@ -146,13 +146,13 @@ void RegionLimits(const MotionCmd::Data* r, double L, const double total[3], con
         double value = start;
         for (int g = 0; g < 3; ++g)
         {
-            if (total[g] <= eps)
+            if (total[g] <= Tolerance::Motion)
                 continue;
             const double limit = limits[3 * g + SubSegment(m, total[g], g, k)];
-            if (limit <= eps)
+            if (limit <= Tolerance::Motion)
                 continue;
             const double path = L / total[g] * limit;
-            if (path < value || value <= eps)
+            if (path < value || value <= Tolerance::Motion)
                 value = path;
         }
         out[k] = value;
@@ -174,18 +174,18 @@ void StopDistance(const MotionCmd::Data* r, const uint8_t feedGroup[3], double L
     for (int g = 0; g < 3; ++g)
     {
         stop[g] = 0.0;
-        if (total[g] <= eps || L <= eps)
+        if (total[g] <= Tolerance::Motion || L <= Tolerance::Motion)
             continue;
-        double A = feedGroup[g] && pathDec > eps ? pathDec : 0.0;
+        double A = feedGroup[g] && pathDec > Tolerance::Motion ? pathDec : 0.0;
         for (int k = 3 * g; k < 3 * g + 3; ++k)
         {
             const double dir = std::fabs(m.dirStart[k]);
             const double dk = axisDec[k];
-            if (dir > eps && dk > eps && (A <= eps || dk / dir < A))
+            if (dir > Tolerance::Motion && dk > Tolerance::Motion && (A <= Tolerance::Motion || dk / dir < A))
                 A = dk / dir;
         }
         const double vg = m.speed * total[g] / L * factor;
-        stop[g] = A > eps ? vg * vg / (2.0 * A) : 0.0;
+        stop[g] = A > Tolerance::Motion ? vg * vg / (2.0 * A) : 0.0;
     }
 }
 }
