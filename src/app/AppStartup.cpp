@@ -373,8 +373,8 @@ void StartWindow(bool hidden)
     presenter = std::make_unique<ProgramDialogPresenter>();
     Interpreter::ProgramDialogHooksInstance = presenter.get();
     MainWindowInstance->SetMainForm(MainFormInstance);
-    if (CommandItem* cw = CommandInstance->GetItem(263)) cw->ticked = true;
-    if (CommandItem* ccw = CommandInstance->GetItem(264)) ccw->ticked = false;
+    if (CommandItem* cw = CommandInstance->GetItem(CommandId::SpindleCW)) cw->ticked = true;
+    if (CommandItem* ccw = CommandInstance->GetItem(CommandId::SpindleCCW)) ccw->ticked = false;
 
     Trace("OpenController");
     if (ControllerStateInstance != nullptr)

@@ -125,7 +125,7 @@ void Command::UpdateItemText(CommandItem* item)
 void Command::RebuildShortcutList()
 {
     shortcuts.clear();
-    for (int id = 1; id < (int) items.size() && id <= 1202; ++id)
+    for (int id = CommandId::FileMenu; id < (int) items.size() && id <= CommandId::LastId; ++id)
     {
         CommandItem* item = items[(size_t) id].get();
         if (item->keyCode != 0 || item->mdiText.isNotEmpty()) shortcuts.push_back(item);

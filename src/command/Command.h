@@ -17,7 +17,7 @@
 // table, and gives the roles that others reach.
 #include "command/CommandInstances.h"
 #include "command/CommandHandlerTable.h"
-#include "command/CommandIds.h"
+#include "core/CommandIds.h"
 #include "command/CommandItem.h"
 #include "command/KeysFile.h"
 #include "interpreter/InterpreterInstances.h"
@@ -60,7 +60,7 @@ public:
     ~Command() override;
 
     /// The names the window and tests have long used; every id is named in
-    /// CommandId (command/CommandIds.h).
+    /// CommandId (core/CommandIds.h).
     enum Ids
     {
         IdFileClose = CommandId::FileClose, IdFileOpen = CommandId::FileOpen, IdFileExit = CommandId::FileExit,

@@ -60,7 +60,7 @@ void Command::OnRunFinished(bool reload)
     for (int i = 0; i < 27 && IsMachineBusy(); ++i) juce::Thread::sleep(10);
     // A script that changed what the preview shows asks for a reload, which
     // refreshes the commands too.
-    if (reload && SettingsDataInstance.displayAutoReload2 != 0) ExecuteCommand(185);
+    if (reload && SettingsDataInstance.displayAutoReload2 != 0) ExecuteCommand(CommandId::ProgramReload);
     else RefreshAll();
     // Only the end of a pass starts the next one. A start refused while a
     // run holds the engine reports its end here as well; restarting from it

@@ -3,6 +3,7 @@
 #include "command/Command.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
+#include "controller/ControllerVantrello.h"
 #include "core/SettingsData.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/InterpreterInstances.h"
@@ -42,7 +43,7 @@ Command::StateSnapshot Command::TakeSnapshot() const
         s.outputs = status.outputs;
     }
     s.busy = IsMachineBusy();
-    s.ctrl = MotionEngineInstance != nullptr ? MotionEngineInstance->GetCtrl() : 0;
+    s.ctrl = MotionEngineInstance != nullptr ? MotionEngineInstance->GetCtrl() : MotionCmd::CtrlNone;
     ModalState modal;
     if (ReadModalState(modal))
     {
@@ -64,8 +65,8 @@ bool Command::ReadModalState(ModalState& out)
 
 void Command::RefreshStates(int from, int to)
 {
-    if (from == 0) from = 1;
-    if (to == 0) to = 1202;
+    if (from == 0) from = CommandId::FileMenu;
+    if (to == 0) to = CommandId::LastId;
     const StateSnapshot s = TakeSnapshot();
     for (int id = from; id <= to; ++id) RefreshItemState(id, s);
 }
@@ -83,6 +84,8 @@ void Command::UpdateToolbarButtons()
 
 namespace
 {
+namespace C = CommandId;
+
 bool In(int id, int first, int last) { return id >= first && id <= last; }
 
 bool OutputBit(int32_t outputs, int pin) { return pin > 0 && pin <= 32 && ((uint32_t) outputs >> (pin - 1)) & 1u; }
@@ -100,12 +103,12 @@ Conditions Derive(const Command::StateSnapshot& s)
     c.idle = c.free && !s.busy;
     c.idleProgram = c.idle && s.programLoaded;
     c.ready = c.free && s.firmwareAccepted;
-    c.machineIdle = c.ready && s.ctrl == 0 && !s.busy;
+    c.machineIdle = c.ready && s.ctrl == MotionCmd::CtrlNone && !s.busy;
     c.startAllowed = c.machineIdle && s.programLoaded;
     c.running = c.ready && s.busy;
-    c.jogAllowed = c.free && s.connected && s.ctrl == 0 && !s.busy;
-    c.outputAllowed = c.ready && s.ctrl <= 7;
-    c.canRunScript = c.ready && s.ctrl <= 7
+    c.jogAllowed = c.free && s.connected && s.ctrl == MotionCmd::CtrlNone && !s.busy;
+    c.outputAllowed = c.ready && s.ctrl <= MotionCmd::CtrlStopSoft;
+    c.canRunScript = c.ready && s.ctrl <= MotionCmd::CtrlStopSoft
         && (!s.busy || (MotionEngineInstance != nullptr && MotionEngineInstance->CanRunCode()));
     return c;
 }
@@ -113,21 +116,34 @@ Conditions Derive(const Command::StateSnapshot& s)
 // The script-running ids whose rule is "Can run script".
 bool IsScriptId(int id)
 {
-    if (id == 897 || id == 898) return false;
-    return id == 276 || id == 577 || In(id, 880, 882) || In(id, 884, 901) || In(id, 903, 905) || In(id, 907, 922)
-        || In(id, 924, 926) || In(id, 928, 939) || id == 942 || In(id, 944, 946) || In(id, 948, 958)
-        || In(id, 960, 962) || In(id, 964, 976) || In(id, 989, 991) || In(id, 993, 1003) || In(id, 1013, 1018)
-        || In(id, 1019, 1120);
+    if (id == C::MoveToSelectedLine || id == C::MoveToSelectedLineXY) return false;
+    return id == C::ToolChangeMenu || id == C::ToolSelectMenu
+        || In(id, C::MoveToZero, C::MoveToValue) || In(id, C::MoveAxisToZeroFirst, C::MoveCameraToSelectedLineXY)
+        || In(id, C::AbsoluteToZero, C::AbsoluteToValue) || In(id, C::AbsoluteAxisToZeroFirst, C::ResetTHC)
+        || In(id, C::WorkToZero, C::WorkToValue) || In(id, C::WorkAxisToZeroFirst, C::WorkMeasure)
+        || id == C::WorkCameraXY
+        || In(id, C::OffsetToZero, C::OffsetToValue) || In(id, C::OffsetAxisToZeroFirst, C::OffsetAxisToZeroLast)
+        || In(id, C::ToolOffsetToZero, C::ToolOffsetToValue)
+        || In(id, C::ToolOffsetAxisToZeroFirst, C::ToolOffsetMeasure)
+        || In(id, C::CoordSystemToZero, C::CoordSystemToValue)
+        || In(id, C::CoordSystemAxisToZeroFirst, C::CoordSystemAxisToZeroLast)
+        || In(id, C::CameraMark, C::CameraCalibrateScale) || In(id, C::UserDefinedMenu, C::UserDefinedReload);
 }
 
+// Menu headers and entries that are always on.
 bool IsAlwaysId(int id)
 {
-    static const int ids[] = { 187, 198, 202, 208, 231, 235, 236, 241, 247, 253, 274, 275, 879, 883, 902, 906,
-                               923, 927, 943, 947, 959, 963, 977, 978, 979, 992, 1005, 1010, 1012, 1121, 1125,
-                               1134, 1135, 1201 };
+    static const int ids[] = { C::LinesMenu, C::MdiMenu, C::BookmarksMenu, C::BookmarkSetMenu, C::MachineOptions,
+                               C::OverrideMenu, C::TraverseMenu, C::FeedMenu, C::SpindleOverrideMenu,
+                               C::MachineAdvanced, C::ToolsMenu, C::ToolActive, C::MoveMenu, C::MoveAxisToZero,
+                               C::AbsoluteMenu, C::AbsoluteAxisToZero, C::WorkMenu, C::WorkAxisToZero, C::OffsetMenu,
+                               C::OffsetAxisToZero, C::ToolOffsetMenu, C::ToolOffsetAxisToZero, C::CoordSystemMenu,
+                               C::CoordSystemActive, C::CoordSystemSelectMenu, C::CoordSystemAxisToZero,
+                               C::MeasureMenu, C::CameraMenu, C::CameraSetOffsetMenu, C::ControllerMenu,
+                               C::ControllerAdvanced, C::HelpUserManual, C::HelpGCodeManual, C::DebugTest };
     for (int x : ids)
         if (x == id) return true;
-    return In(id, 155, 182);
+    return In(id, C::ViewTop, C::ViewResetWindows);
 }
 
 const Interpreter::InterpCls* Global() { return Interpreter::InterpreterInstance; }
@@ -144,84 +160,103 @@ int Command::RefreshItemState(int id, const StateSnapshot& s)
     auto tick = [item](bool on) { item->ticked = on; };
 
     if (IsAlwaysId(id)) enabled = true;
-    else if (id == 2 || id == 112 || id == 113 || id == 114 || id == 223) enabled = c.idleProgram;
-    else if (In(id, 3, 111) || In(id, 115, 152)) enabled = c.idle;
-    else if (id == 185 || In(id, 188, 196) || In(id, 203, 205)) enabled = c.idleProgram;
-    else if (id == 186 || id == 197 || In(id, 212, 216) || id == 218 || id == 224) enabled = c.idle;
-    else if (In(id, 199, 201)) enabled = c.free;
-    else if (id == 206 || id == 207 || id == 209 || id == 210) enabled = c.free && s.programLoaded;
-    else if (id == 211)
+    else if (id == C::FileClose || In(id, C::ExportGCode, C::ExportCSV) || id == C::CopyToClipboard)
+        enabled = c.idleProgram;
+    else if (In(id, C::FileOpen, C::ImportCSV) || In(id, C::FileSettings, C::FileExit)) enabled = c.idle;
+    else if (id == C::ProgramReload || In(id, C::LinesNext, C::FindSpindle) || In(id, C::BookmarkNext, C::BookmarkAll))
+        enabled = c.idleProgram;
+    else if (id == C::ProgramEdit || id == C::OptionalBlock || In(id, C::TransformShift, C::TransformPoints)
+             || id == C::TransformReset || id == C::PasteFromClipboard)
+        enabled = c.idle;
+    else if (In(id, C::MdiSelect, C::MdiClearHistory)) enabled = c.free;
+    else if (id == C::BookmarkToggle || id == C::BookmarkClear || id == C::BookmarkToolBlock
+             || id == C::BookmarkSpindleBlock)
+        enabled = c.free && s.programLoaded;
+    else if (id == C::Transformation)
     {
         enabled = c.idle;
         if (interp != nullptr) tick(s.transformEnabled == 1 && interp->transform.IsNonIdentity());
     }
-    else if (id == 217) enabled = c.idle && interp != nullptr && interp->transform.GetUndoCount() > 0;
-    else if (id == 219)
+    else if (id == C::TransformUndo) enabled = c.idle && interp != nullptr && interp->transform.GetUndoCount() > 0;
+    else if (id == C::TransformWarp)
     {
         enabled = c.idle;
         if (interp != nullptr) tick(s.warpEnabled == 1 && interp->transform.IsWarpActive());
     }
-    else if (In(id, 220, 222))
+    else if (In(id, C::CopyXYZToUVW, C::SwapXYZUVW))
     {
         enabled = c.idle;
-        if (interp != nullptr) tick(interp->transform.GetAxisMode() == id - 219);
+        if (interp != nullptr) tick(interp->transform.GetAxisMode() == id - C::CopyXYZToUVW + 1);
     }
-    else if (id == IdEmergencyStop)
+    else if (id == C::EmergencyStop)
     {
         enabled = s.connected;
-        tick(s.ctrl == 8 || s.ctrl == 9);
+        tick(MotionCtrl::IsHardStop(s.ctrl));
     }
-    else if (id == 228 || id == 254 || In(id, 256, 259)) enabled = c.startAllowed;
-    else if (id == IdProgramStop) enabled = c.running && s.ctrl <= 5;
-    else if (id == IdProgramPause)
+    else if (id == C::ProgramStart || id == C::StartLoop || In(id, C::StartFromSelected, C::StartBookmarkToEnd))
+        enabled = c.startAllowed;
+    else if (id == C::ProgramStop) enabled = c.running && s.ctrl < MotionCmd::CtrlStopSoftBegin;
+    else if (id == C::ProgramPause)
     {
-        enabled = c.running && (s.ctrl == 0 || s.ctrl == 2);
-        tick(s.ctrl == 1 || s.ctrl == 2);
+        enabled = c.running && (s.ctrl == MotionCmd::CtrlNone || s.ctrl == MotionCmd::CtrlPause);
+        tick(MotionCtrl::IsPaused(s.ctrl));
     }
-    else if (id == 232) { enabled = c.free; tick(set.singleStepEnabled != 0); }
-    else if (id == 233) { enabled = c.free; tick(set.pauseOptionalEnabled != 0); }
-    else if (id == 234) { enabled = c.free; tick(set.ignoreLimits > 0); }
-    else if (In(id, 237, 240) || In(id, 242, 246) || In(id, 248, 252)) enabled = c.free;
-    else if (id == 260 || id == 261)
+    else if (id == C::SingleStep) { enabled = c.free; tick(set.singleStepEnabled != 0); }
+    else if (id == C::OptionalPause) { enabled = c.free; tick(set.pauseOptionalEnabled != 0); }
+    else if (id == C::IgnoreLimits) { enabled = c.free; tick(set.ignoreLimits > 0); }
+    else if (In(id, C::TraverseValue, C::TraverseDecrease) || In(id, C::FeedValue, C::FeedShow)
+             || In(id, C::SpindleOverrideValue, C::SpindleOverrideShow))
+        enabled = c.free;
+    else if (id == C::Mist || id == C::Flood)
     {
         enabled = c.outputAllowed && !(s.busy && set.displayCoolantCmd == 1);
-        const int pin = id == 260 ? set.ioOutputMistPin : set.ioOutputFloodPin;
+        const int pin = id == C::Mist ? set.ioOutputMistPin : set.ioOutputFloodPin;
         tick(pin != 0 && OutputBit(s.outputs, pin));
     }
-    else if (In(id, 262, 264))
+    else if (In(id, C::Spindle, C::SpindleCCW))
     {
         enabled = c.outputAllowed && !(s.busy && set.displaySpindleCmd == 1);
-        if (id == 262) tick(set.ioOutputSpindlePin != 0 && OutputBit(s.outputs, set.ioOutputSpindlePin));
+        if (id == C::Spindle) tick(set.ioOutputSpindlePin != 0 && OutputBit(s.outputs, set.ioOutputSpindlePin));
         else
         {
             // A stopped spindle turns in no direction; the one it turned in
             // is kept for the next start.
             if (s.spindle != 0) spindleChoice = s.spindle == 1 ? 1 : 2;
-            tick(s.spindle != 0 && (s.spindle == 1) == (id == 263));
+            tick(s.spindle != 0 && (s.spindle == 1) == (id == C::SpindleCW));
         }
     }
-    else if (id == 265) enabled = c.outputAllowed;
-    else if (In(id, 266, 273)) { enabled = c.outputAllowed; tick(OutputBit(s.outputs, id - 265)); }
+    else if (id == C::OutputsMenu) enabled = c.outputAllowed;
+    else if (In(id, C::OutputFirst, C::OutputLast))
+    {
+        enabled = c.outputAllowed;
+        tick(OutputBit(s.outputs, id - C::OutputFirst + 1));
+    }
     else if (IsScriptId(id)) enabled = c.canRunScript;
-    else if (In(id, 897, 898) || In(id, 940, 941))
+    else if (In(id, C::MoveToSelectedLine, C::MoveToSelectedLineXY)
+             || In(id, C::WorkSelectedLine, C::WorkSelectedLineXY))
     {
         enabled = c.canRunScript && GCodePanelViewInstance != nullptr
             && [] { const AxisVec p = GCodePanelViewInstance->GetSelectedPosition(); return AxisVec::IsFinite(&p); }();
     }
-    else if (In(id, 980, 988))
+    else if (In(id, C::CoordSystemSelectFirst, C::CoordSystemSelectLast))
     {
         enabled = c.canRunScript;
-        if (s.coordSystem != 0) tick(s.coordSystem == id - 979);
+        if (s.coordSystem != 0) tick(s.coordSystem == id - C::CoordSystemSelectMenu);
     }
-    else if (In(id, 277, 532) || In(id, 578, 833) || id == 1004 || In(id, 1006, 1009)) enabled = c.machineIdle;
-    else if (id == 878) enabled = c.idle;
-    else if (id == 1011) enabled = c.free;
+    else if (In(id, C::ToolChangeFirst, C::ToolChangeLast) || In(id, C::ToolSelectFirst, C::ToolSelectLast)
+             || id == C::Home || In(id, C::MeasureCoordSystem, C::MeasureSurface))
+        enabled = c.machineIdle;
+    else if (id == C::EditToolTable) enabled = c.idle;
+    else if (id == C::CameraShow) enabled = c.free;
     // Reconnect and Reset close or reset the controller: never while it moves.
-    else if (id == 1122 || id == 1123) enabled = c.idle;
-    else if (id == 1124 || id == 1130 || id == 1131) enabled = c.idle && s.ctrl == 0;
-    else if (In(id, 1126, 1129)) enabled = c.free && s.connected && s.ctrl == 0 && !s.busy && s.kind == 258;
-    else if (In(id, 1139, 1141)) enabled = c.free;
-    else if (In(id, 1144, 1198)) enabled = c.jogAllowed;
+    else if (id == C::ControllerReconnect || id == C::ControllerReset) enabled = c.idle;
+    else if (id == C::ControllerFirmwareUpdate || id == C::ControllerSetSerial || id == C::ControllerProgramBatch)
+        enabled = c.idle && s.ctrl == MotionCmd::CtrlNone;
+    else if (In(id, C::ControllerSetParameters, C::ControllerRevertToV2))
+        enabled = c.free && s.connected && s.ctrl == MotionCmd::CtrlNone && !s.busy
+                  && s.kind == ControllerVantrello::realKind;
+    else if (In(id, C::HelpCheckForUpdates, C::HelpAbout)) enabled = c.free;
+    else if (In(id, C::JogFirst, C::JogSpeedDecrease)) enabled = c.jogAllowed;
     else return 0;
     item->enabled = enabled;
     return 1;

@@ -6,7 +6,7 @@
 // mid-motion would drop the moves it holds.
 #include "command/controller/ControllerHandlers.h"
 #include "command/Command.h"
-#include "command/CommandIds.h"
+#include "core/CommandIds.h"
 #include "command/CommandInstances.h"
 #include "controller/ControllerDevice.h"
 #include "controller/ControllerInstances.h"

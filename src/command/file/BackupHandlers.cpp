@@ -2,7 +2,7 @@
 // file, for diagnosis and for moving a profile to another computer.
 #include "command/file/BackupHandlers.h"
 #include "command/Command.h"
-#include "command/CommandIds.h"
+#include "core/CommandIds.h"
 #include "command/CommandInstances.h"
 #include "command/BackupDataFiles.h"
 #include "command/ProfileBackup.h"

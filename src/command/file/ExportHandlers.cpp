@@ -2,7 +2,7 @@
 // once, DXF and CSV through their exporters, always through a temporary file.
 #include "command/file/ExportHandlers.h"
 #include "command/Command.h"
-#include "command/CommandIds.h"
+#include "core/CommandIds.h"
 #include "command/file/FileTypes.h"
 #include "core/CoreInstances.h"
 #include "core/TranslationTable.h"

@@ -3,7 +3,7 @@
 // it acts, since a dialog may have been open for a long time in between.
 #include "command/file/FileHandlers.h"
 #include "command/Command.h"
-#include "command/CommandIds.h"
+#include "core/CommandIds.h"
 #include "command/CommandInstances.h"
 #include "command/file/FileTypes.h"
 #include "command/file/ProgramFiles.h"

@@ -2,7 +2,7 @@
 // and tooltips that follow the one chosen.
 #include "command/file/LanguageHandlers.h"
 #include "command/Command.h"
-#include "command/CommandIds.h"
+#include "core/CommandIds.h"
 #include "command/file/SettingsText.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"

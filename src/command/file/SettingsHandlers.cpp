@@ -2,7 +2,7 @@
 // profile's settings, and the reload of everything that depends on them.
 #include "command/file/SettingsHandlers.h"
 #include "command/Command.h"
-#include "command/CommandIds.h"
+#include "core/CommandIds.h"
 #include "command/file/FileTypes.h"
 #include "command/file/ProgramFiles.h"
 #include "controller/ControllerInstances.h"

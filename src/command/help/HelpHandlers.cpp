@@ -1,6 +1,6 @@
 // The "Help" menu: the manuals, the update check, the log and About windows.
 #include "command/help/HelpHandlers.h"
-#include "command/CommandIds.h"
+#include "core/CommandIds.h"
 #include "command/CommandInstances.h"
 #include "command/UpdateCheck.h"
 #include "core/CoreInstances.h"

@@ -2,7 +2,7 @@
 // taken by marking a position, moving the camera over it and reading the
 // difference, and the camera display's scale.
 #include "command/machine/CameraHandlers.h"
-#include "command/CommandIds.h"
+#include "core/CommandIds.h"
 #include "command/CommandInstances.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"

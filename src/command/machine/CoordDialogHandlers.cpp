@@ -3,7 +3,7 @@
 // runs the loaded program a given number of times.
 #include "command/machine/CoordDialogHandlers.h"
 #include "command/Command.h"
-#include "command/CommandIds.h"
+#include "core/CommandIds.h"
 #include "command/scripts/ItemScripts.h"
 #include "command/CommandInstances.h"
 #include "command/scripts/ScriptHandlers.h"
@@ -23,7 +23,8 @@
 
 namespace
 {
-constexpr int coordCommands[] = { 881, 904, 925, 945, 961, 990 };
+constexpr int coordCommands[] = { CommandId::MoveTo,       CommandId::AbsoluteTo,   CommandId::WorkTo,
+                                   CommandId::OffsetTo,     CommandId::ToolOffsetTo, CommandId::CoordSystemTo };
 constexpr int engineWaitMs = 250;
 constexpr int maxPasses = 100000;
 

@@ -165,7 +165,7 @@ void Comp_MDI::Execute(const juce::String& text)
         {
             const int id = commands->FindByMDIText(text.trimCharactersAtStart("/"));
             if (id != 0) RunSlashCommand(text, id);
-            else commands->RefreshStates(0);
+            else commands->RefreshStates(CommandId::None);
         }
     }
     else

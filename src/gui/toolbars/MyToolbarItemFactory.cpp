@@ -19,7 +19,7 @@ std::map<juce::String, std::vector<int>> ButtonNames()
 {
     std::map<juce::String, std::vector<int>> names;
     if (CommandInstance == nullptr) return names;
-    for (int id = 1; id <= 1202; ++id)
+    for (int id = CommandId::FileMenu; id <= CommandId::LastId; ++id)
         if (const CommandItem* item = CommandInstance->GetItem(id))
             names[MyToolbarItemFactory::ButtonNameOf(item->path)].push_back(id);
     return names;

@@ -7,7 +7,7 @@
 // Set VT_SHOT_DIR to keep screenshots.
 #include "AppWindowTest.h"
 #include "command/Command.h"
-#include "command/CommandIds.h"
+#include "core/CommandIds.h"
 #include "command/file/FileHandlers.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
