@@ -25,11 +25,11 @@
 #include "preview/GCode_Loader.h"
 #include "preview/PreviewInstances.h"
 #include <cstdio>
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "command/file/FileHandlers.h"
 #include "command/file/FileTypes.h"
 #include "command/scripts/UserDefinedHandlers.h"
-#include "command/FirmwarePrompt.h"
+#include "command/controller/FirmwarePrompt.h"
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/store/LineListCls.h"

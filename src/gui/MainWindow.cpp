@@ -4,7 +4,7 @@
 #include "core/ThemeColourTable.h"
 #include "gui/lookandfeel/MyLookAndFeel.h"
 #include "gui/gcodelist/Comp_GCode.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "command/jog/JogHandlers.h"
 #include "core/SettingsData.h"
 #include "motion/engine/MotionEngine.h"

@@ -2,7 +2,7 @@
 // opens, after the ids' enabled and ticked state has been refreshed.
 #include "gui/MainWindow.h"
 #include "gui/MainForm.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "command/scripts/UserDefinedHandlers.h"
 #include "core/CodePage.h"
 #include "core/SettingsData.h"

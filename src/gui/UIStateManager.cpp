@@ -1,7 +1,7 @@
 #include "gui/UIStateManager.h"
 #include "gui/MainForm.h"
 #include "gui/GuiInstances.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "motion/engine/MotionEngine.h"

@@ -4,8 +4,8 @@
 #include "VtRun.h"
 #include "HeadlessMachine.h"
 #include "app/startup/MachineStartup.h"
-#include "command/DefaultScripts.h"
-#include "command/ScriptFiles.h"
+#include "command/scripts/DefaultScripts.h"
+#include "command/scripts/ScriptFiles.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The recent-files list behind "File/Recent Files" and "File/Open Last File".
 #include "command/file/RecentFiles.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "core/CommandIds.h"
 #include "command/file/FileHandlers.h"
 #include "command/file/FileTypes.h"

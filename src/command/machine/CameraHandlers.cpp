@@ -3,7 +3,7 @@
 // difference, and the camera display's scale.
 #include "command/machine/CameraHandlers.h"
 #include "core/CommandIds.h"
-#include "command/CommandInstances.h"
+#include "command/dispatch/CommandInstances.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/AppServices.h"

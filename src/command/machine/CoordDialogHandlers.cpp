@@ -2,10 +2,10 @@
 // ask for axis values before their script runs, and "Start Loop ...", which
 // runs the loaded program a given number of times.
 #include "command/machine/CoordDialogHandlers.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "core/CommandIds.h"
 #include "command/scripts/ItemScripts.h"
-#include "command/CommandInstances.h"
+#include "command/dispatch/CommandInstances.h"
 #include "command/scripts/ScriptHandlers.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"

@@ -3,9 +3,9 @@
 // They act on the motion engine and the controller-state object; every one
 // ends with a refresh, so the menus show what the machine does now.
 #include "command/machine/MachineHandlers.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "core/CommandIds.h"
-#include "command/CommandInstances.h"
+#include "command/dispatch/CommandInstances.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/AppServices.h"

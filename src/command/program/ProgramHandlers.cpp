@@ -2,9 +2,9 @@
 // navigation, searches, MDI line and bookmarks, the transformation dialogs
 // with undo and reset, and the clipboard.
 #include "command/program/ProgramHandlers.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "core/CommandIds.h"
-#include "command/CommandInstances.h"
+#include "command/dispatch/CommandInstances.h"
 #include "command/file/ProgramFiles.h"
 #include "core/AppServices.h"
 #include "core/SettingsData.h"

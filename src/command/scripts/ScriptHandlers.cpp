@@ -5,7 +5,7 @@
 #include "core/CommandIds.h"
 #include "command/scripts/ItemScripts.h"
 #include "command/scripts/HomingSetup.h"
-#include "command/CommandInstances.h"
+#include "command/dispatch/CommandInstances.h"
 #include "command/pipe/PipeParameters.h"
 #include "core/AppServices.h"
 #include "core/CoreInstances.h"

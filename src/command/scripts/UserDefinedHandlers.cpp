@@ -3,13 +3,13 @@
 // line "(name,<name>,<mode>)" and either run as a script or loaded as the
 // program. Built-in templates fill free slots so a new profile has examples.
 #include "command/scripts/UserDefinedHandlers.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "core/CommandIds.h"
 #include "command/scripts/ItemScripts.h"
-#include "command/CommandInstances.h"
+#include "command/dispatch/CommandInstances.h"
 #include "command/file/ProgramFiles.h"
-#include "command/ScriptFiles.h"
-#include "command/UserDefinedTemplates.h"
+#include "command/scripts/ScriptFiles.h"
+#include "command/scripts/UserDefinedTemplates.h"
 #include "core/AppServices.h"
 #include "core/CoreInstances.h"
 #include "core/TranslationTable.h"

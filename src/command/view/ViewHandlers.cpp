@@ -2,9 +2,9 @@
 // machine position, the display switches of the 3D view, the panel switches
 // and the reset of the window layout.
 #include "command/view/ViewHandlers.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "core/CommandIds.h"
-#include "command/CommandInstances.h"
+#include "command/dispatch/CommandInstances.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/SettingsData.h"

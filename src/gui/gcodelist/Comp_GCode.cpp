@@ -8,7 +8,7 @@
 #include "interpreter/store/LineListCls.h"
 #include "core/SettingsData.h"
 #include "core/ThemeColourTable.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include <algorithm>
 
 Comp_GCode* CompGCodeInstance = nullptr;

@@ -1,7 +1,7 @@
 #include "gui/gcodelist/Comp_MDI.h"
 #include "gui/gcodelist/Comp_GCode.h"
 #include "gui/gcodelist/GCodePanelCommands.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include <algorithm>
 
 Comp_MDI::Comp_MDI(Comp_GCode& owner, GCodePanelCommands* cmds) : panel(owner), commands(cmds)

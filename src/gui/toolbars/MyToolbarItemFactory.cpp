@@ -1,6 +1,6 @@
 #include "gui/toolbars/MyToolbarItemFactory.h"
-#include "command/Command.h"
-#include "command/CommandInstances.h"
+#include "command/dispatch/Command.h"
+#include "command/dispatch/CommandInstances.h"
 #include "core/CoreInstances.h"
 #include "gui/MainForm.h"
 #include "core/ThemeColourTable.h"

@@ -1,6 +1,6 @@
 // The enabled and ticked state of every command, recomputed from one reading
 // of the machine and the user interface, and the busy tests the handlers use.
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "controller/ControllerVantrello.h"

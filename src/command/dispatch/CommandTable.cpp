@@ -1,4 +1,4 @@
-#include "command/CommandTable.h"
+#include "command/dispatch/CommandTable.h"
 #include "core/SettingsData.h"
 #include "core/TranslationTable.h"
 #include <initializer_list>

@@ -1,5 +1,5 @@
-#include "command/KeysFile.h"
-#include "command/CommandTable.h"
+#include "command/file/KeysFile.h"
+#include "command/dispatch/CommandTable.h"
 #include "core/CodePage.h"
 #include "core/CommandIds.h"
 #include "core/FileUtil.h"

@@ -1,5 +1,5 @@
-#include "command/Command.h"
-#include "command/CommandTable.h"
+#include "command/dispatch/Command.h"
+#include "command/dispatch/CommandTable.h"
 #include "command/machine/CameraHandlers.h"
 #include "command/machine/CoordDialogHandlers.h"
 #include "command/machine/MachineHandlers.h"

@@ -1,7 +1,7 @@
 // The emergency stop that every source engages (keys, inputs, the pipe, the
 // start-up's own prompt) and the end of a run: the command object's, because
 // both reach its held pipe actions and its refresh.
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "command/pipe/PipeHandlers.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
