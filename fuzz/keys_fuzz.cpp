@@ -3,7 +3,7 @@
 // texts that the line format can hold: MDI texts with quotes and backslashes
 // are escaped when written, so only line ends are beyond it).
 #include "FuzzSupport.h"
-#include "command/KeysFile.h"
+#include "command/file/KeysFile.h"
 #include "core/CodePage.h"
 
 namespace

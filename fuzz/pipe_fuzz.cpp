@@ -5,7 +5,7 @@
 // lines become actions, every answer is one or nine lines, and the
 // interpreter's parameters survive any "param " line.
 #include "FuzzSupport.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "command/pipe/PipeHandlers.h"
 #include "command/pipe/PipeLineBuffer.h"
 #include "command/pipe/PipeSink.h"

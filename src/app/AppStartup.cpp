@@ -25,11 +25,11 @@
 #include "preview/GCode_Loader.h"
 #include "preview/PreviewInstances.h"
 #include <cstdio>
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "command/file/FileHandlers.h"
 #include "command/file/FileTypes.h"
 #include "command/scripts/UserDefinedHandlers.h"
-#include "command/FirmwarePrompt.h"
+#include "command/controller/FirmwarePrompt.h"
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/store/LineListCls.h"
@@ -377,8 +377,8 @@ void StartWindow(bool hidden)
     presenter = std::make_unique<ProgramDialogPresenter>();
     Interpreter::ProgramDialogHooksInstance = presenter.get();
     MainWindowInstance->SetMainForm(MainFormInstance);
-    if (CommandItem* cw = CommandInstance->GetItem(263)) cw->ticked = true;
-    if (CommandItem* ccw = CommandInstance->GetItem(264)) ccw->ticked = false;
+    if (CommandItem* cw = CommandInstance->GetItem(CommandId::SpindleCW)) cw->ticked = true;
+    if (CommandItem* ccw = CommandInstance->GetItem(CommandId::SpindleCCW)) ccw->ticked = false;
 
     Trace("OpenController");
     if (ControllerStateInstance != nullptr)

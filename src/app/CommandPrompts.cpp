@@ -1,5 +1,5 @@
 #include "app/CommandPrompts.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "command/machine/CoordDialogHandlers.h"
 #include "dialogs/Form_DlgCoord.h"
 #include "gui/MainForm.h"

@@ -1,5 +1,5 @@
 #include "app/DialogHost.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "dialogs/Form_ControllerParams.h"
 #include "dialogs/Form_DlgMirror.h"
 #include "dialogs/Form_DlgPoints.h"

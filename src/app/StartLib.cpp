@@ -1,6 +1,6 @@
 // The library's exported entry and query functions, and the crash handler.
 #include "app/VantrelloApplication.h"
-#include "command/CommandLineForwarder.h"
+#include "command/startup/CommandLineForwarder.h"
 #include "core/CrashStack.h"
 #include "core/SettingsData.h"
 #include "gui/MainForm.h"

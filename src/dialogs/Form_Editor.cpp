@@ -1,6 +1,6 @@
 #include "dialogs/Form_Editor.h"
-#include "command/Command.h"
-#include "command/CommandInstances.h"
+#include "command/dispatch/Command.h"
+#include "command/dispatch/CommandInstances.h"
 #include "command/file/ProgramFiles.h"
 #include "core/CoreInstances.h"
 #include "core/TranslationTable.h"

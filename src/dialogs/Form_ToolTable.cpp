@@ -1,5 +1,5 @@
 #include "dialogs/Form_ToolTable.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/text/InterpText.h"

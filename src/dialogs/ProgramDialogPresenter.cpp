@@ -2,7 +2,7 @@
 #include "dialogs/Form_DlgGCode.h"
 #include "gui/MainForm.h"
 #include "gui/MyDocumentWindow.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "interpreter/ports/ProgramDialogHooks.h"
 #include "interpreter/ports/ProgramDialogSession.h"
 #include <juce_events/juce_events.h>

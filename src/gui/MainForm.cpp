@@ -8,7 +8,7 @@
 #include "gui/MainWindow.h"
 #include "core/ThemeColourTable.h"
 #include "gui/UIStateManager.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "command/file/FileHandlers.h"
 #include "command/file/RecentFiles.h"
 #include "controller/ControllerInstances.h"

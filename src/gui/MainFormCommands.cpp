@@ -1,6 +1,6 @@
 #include "gui/MainFormCommands.h"
-#include "command/Command.h"
-#include "command/CommandInstances.h"
+#include "command/dispatch/Command.h"
+#include "command/dispatch/CommandInstances.h"
 #include "gui/MainForm.h"
 
 int MainFormCommands::FindByMDIText(const juce::String& text)

@@ -3,7 +3,7 @@
 #include "gui/MainForm.h"
 #include "gui/MyDocumentWindow.h"
 #include "gui/layout/Layout_Main.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "core/SettingsData.h"
 
 MainFormDialogs* MainFormDialogsInstance = nullptr;

@@ -1,8 +1,8 @@
 // MainForm: opening the settings dialog and taking its result.
 #include "gui/MainForm.h"
 #include "gui/MyDocumentWindow.h"
-#include "command/Command.h"
-#include "command/CommandInstances.h"
+#include "command/dispatch/Command.h"
+#include "command/dispatch/CommandInstances.h"
 #include "command/file/SettingsHandlers.h"
 #include "core/SettingsData.h"
 #include "core/ThemeColourTable.h"

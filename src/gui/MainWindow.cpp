@@ -4,7 +4,7 @@
 #include "core/ThemeColourTable.h"
 #include "gui/lookandfeel/MyLookAndFeel.h"
 #include "gui/gcodelist/Comp_GCode.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "command/jog/JogHandlers.h"
 #include "core/SettingsData.h"
 #include "motion/engine/MotionEngine.h"
@@ -156,10 +156,11 @@ bool MainWindow::RunCommand(int id, int state)
 void MainWindow::RecordInHistory(int id)
 {
     // The MDI menu would only record itself, and jogging would flood the history.
-    if ((id >= 198 && id <= 201) || (id >= 1143 && id <= 1199)) return;
+    if ((id >= CommandId::MdiMenu && id <= CommandId::MdiClearHistory)
+        || (id >= CommandId::JogMenu && id <= CommandId::JogSpeedDecrease))
+        return;
     // A recent file changes its place in the list: run again, it opens the latest.
-    constexpr int fileOpenLast = 4;
-    if (id >= 5 && id <= 105) id = fileOpenLast;
+    if (id >= CommandId::RecentMenu && id <= CommandId::RecentLast) id = CommandId::FileOpenLast;
     const CommandItem* item = CommandInstance != nullptr ? CommandInstance->GetItem(id) : nullptr;
     if (item == nullptr || CompGCodeInstance == nullptr) return;
     CompGCodeInstance->GetMDI().RememberLine("//" + item->displayText, id);
@@ -182,7 +183,7 @@ bool MainWindow::keyPressed(const juce::KeyPress& key, juce::Component*)
     if (CommandInstance == nullptr) return true;
     const int id = CommandInstance->FindByKey(KeyValue(key));
     // Jog keys are polled while they are held.
-    if (id >= 1144 && id <= 1187) return true;
+    if (CommandId::IsHeldJog(id)) return true;
     const bool stopKey = id == Command::IdEmergencyStop || id == Command::IdProgramStop || id == Command::IdProgramPause;
     const bool jogging = MotionEngineInstance != nullptr && MotionEngineInstance->GetJogDir(nullptr) != 0;
     // A running jog swallows other keys, but never the ones that stop the machine.
@@ -222,7 +223,7 @@ void MainWindow::PollKeyboardJog(bool& step)
     if (CommandInstance == nullptr || engine == nullptr) return;
     const int modifiers = juce::ModifierKeys::getCurrentModifiersRealtime().getRawFlags() & 7;
     int32_t bits = 0;
-    for (int id = 1144; id <= 1195; ++id)
+    for (int id = CommandId::JogFirst; id <= CommandId::JogLast; ++id)
     {
         const int64_t key = CommandInstance->GetKeyForCommand(id);
         if (key == 0 || (int) ((key >> 32) & 7) != modifiers) continue;

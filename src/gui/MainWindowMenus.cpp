@@ -2,7 +2,7 @@
 // opens, after the ids' enabled and ticked state has been refreshed.
 #include "gui/MainWindow.h"
 #include "gui/MainForm.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "command/scripts/UserDefinedHandlers.h"
 #include "core/CodePage.h"
 #include "core/SettingsData.h"
@@ -13,6 +13,7 @@
 
 namespace
 {
+namespace C = CommandId;
 constexpr int sep = -1;
 
 class Builder
@@ -54,39 +55,48 @@ using Translation::Tr;
 juce::PopupMenu FileMenu(Builder& b)
 {
     juce::PopupMenu m, recent, languages;
-    b.Items(m, { 2, 3 });
-    for (int n = 0; n < RecentFilesList.size() && n < 100; ++n) b.command.AddMenuItem(6 + n, recent);
-    b.Sub(m, 5, recent);
-    b.Items(m, { sep, 106, 107, 108, 109, 110, 111, sep, 112, 113, 114, sep, 115, 116, 117, 118, sep });
-    for (int id = 120; id <= 151; ++id)
+    b.Items(m, { C::FileClose, C::FileOpen });
+    for (int n = 0; n < RecentFilesList.size() && C::RecentFirst + n <= C::RecentLast; ++n)
+        b.command.AddMenuItem(C::RecentFirst + n, recent);
+    b.Sub(m, C::RecentMenu, recent);
+    b.Items(m, { sep, C::ImportGCode, C::ImportDXF, C::ImportHPGL, C::ImportGerber, C::ImportNCDrill, C::ImportCSV,
+                 sep, C::ExportGCode, C::ExportDXF, C::ExportCSV, sep, C::FileSettings, C::ImportSettings,
+                 C::ExportSettings, C::BackupProfile, sep });
+    for (int id = C::LanguageFirst; id <= C::LanguageLast; ++id)
         if (const CommandItem* item = b.command.GetItem(id))
             if (!item->path.startsWith("/File/Language_ID")) b.command.AddMenuItem(id, languages);
-    b.Sub(m, 119, languages);
-    b.Items(m, { sep, 152 });
+    b.Sub(m, C::LanguageMenu, languages);
+    b.Items(m, { sep, C::FileExit });
     return m;
 }
 
 juce::PopupMenu ViewMenu(Builder& b)
 {
     juce::PopupMenu m;
-    b.Items(m, { 155, 156, 157, 158, sep, 159, 160, 161, 162, sep, 163, 164, sep });
-    b.Sub(m, 165, b.Range(166, 177));
+    b.Items(m, { C::ViewTop, C::ViewSide, C::ViewFront, C::ViewPerspective, sep, C::ViewZoomIn, C::ViewZoomOut,
+                 C::ViewZoomPosition, C::ViewZoomPart, sep, C::ViewFollowPosition, C::ViewCenterZero, sep });
+    b.Sub(m, C::ShowMenu, b.Range(C::ShowGrid, C::ShowObjects));
     m.addSeparator();
-    b.Sub(m, 178, b.Range(179, 181));
-    b.Items(m, { sep, 182 });
+    b.Sub(m, C::PanelMenu, b.Range(C::PanelPosition, C::PanelGCode));
+    b.Items(m, { sep, C::ViewResetWindows });
     return m;
 }
 
 juce::PopupMenu ProgramMenu(Builder& b)
 {
     juce::PopupMenu m;
-    b.Items(m, { 185, 186, sep });
-    b.Sub(m, 187, b.Of({ 188, 189, 190, 191, sep, 192, 193, sep, 194, 195, 196, sep, 197 }));
-    b.Sub(m, 198, b.Of({ 199, 200, 201 }));
-    juce::PopupMenu bookmarks = b.Of({ 203, 204, 205, sep, 206, 207, sep });
-    b.Sub(bookmarks, 208, b.Of({ 209, 210 }));
-    b.Sub(m, 202, bookmarks);
-    b.Items(m, { sep, 211, 212, 213, 214, 215, 216, sep, 217, 218, sep, 219, sep, 223, 224 });
+    b.Items(m, { C::ProgramReload, C::ProgramEdit, sep });
+    b.Sub(m, C::LinesMenu, b.Of({ C::LinesNext, C::LinesNextPage, C::LinesPrevious, C::LinesPreviousPage, sep,
+                                  C::LinesForward, C::LinesReverse, sep, C::FindComment, C::FindToolChange,
+                                  C::FindSpindle, sep, C::OptionalBlock }));
+    b.Sub(m, C::MdiMenu, b.Of({ C::MdiSelect, C::MdiShowHistory, C::MdiClearHistory }));
+    juce::PopupMenu bookmarks = b.Of({ C::BookmarkNext, C::BookmarkPrevious, C::BookmarkAll, sep, C::BookmarkToggle,
+                                     C::BookmarkClear, sep });
+    b.Sub(bookmarks, C::BookmarkSetMenu, b.Of({ C::BookmarkToolBlock, C::BookmarkSpindleBlock }));
+    b.Sub(m, C::BookmarksMenu, bookmarks);
+    b.Items(m, { sep, C::Transformation, C::TransformShift, C::TransformScale, C::TransformRotate, C::TransformMirror,
+                 C::TransformPoints, sep, C::TransformUndo, C::TransformReset, sep, C::TransformWarp, sep,
+                 C::CopyToClipboard, C::PasteFromClipboard });
     return m;
 }
 
@@ -98,14 +108,14 @@ juce::String Percent(double factor)
 void SetMachineTexts(Command& c)
 {
     const SettingsData& s = SettingsDataInstance;
-    c.SetItemText(237, Percent(s.speedTraverseOverride));
-    c.SetItemText(242, Percent(s.speedFeedOverride));
-    c.SetItemText(248, Percent(s.speedSpindleOverride));
+    c.SetItemText(C::TraverseValue, Percent(s.speedTraverseOverride));
+    c.SetItemText(C::FeedValue, Percent(s.speedFeedOverride));
+    c.SetItemText(C::SpindleOverrideValue, Percent(s.speedSpindleOverride));
     ModalState modal;
     if (!Command::ReadModalState(modal)) return;
     const int tool = modal.currentTool;
-    c.SetItemText(275, tool < 0 ? juce::String("Active Tool: ---") : "Active Tool: " + juce::String(tool));
-    c.SetItemText(978, "Active Coordinate System: " + juce::String(modal.coordSystem));
+    c.SetItemText(C::ToolActive, tool < 0 ? juce::String("Active Tool: ---") : "Active Tool: " + juce::String(tool));
+    c.SetItemText(C::CoordSystemActive, "Active Coordinate System: " + juce::String(modal.coordSystem));
 }
 
 // Tool slots with a tool number. The change and select ids end at slot 256;
@@ -114,17 +124,17 @@ void ToolMenus(Builder& b, juce::PopupMenu& change, juce::PopupMenu& select)
 {
     const Interpreter::InterpCls* g = Interpreter::InterpreterInstance;
     if (g == nullptr) return;
-    for (int slot = 1; slot <= 256; ++slot)
+    for (int slot = 1; C::ToolChangeMenu + slot <= C::ToolChangeLast; ++slot)
     {
         const ToolTableEntry* e = g->setup.tools.GetEntry(slot);
         if (e == nullptr || e->number <= 0) continue;
         juce::String text = "Tool: " + juce::String(e->number) + ", Dia: " + juce::String(e->D, 2);
         const juce::String comment = juce::String::fromUTF8(e->comment, (int) strnlen(e->comment, sizeof e->comment));
         if (comment.isNotEmpty()) text += ", " + comment;
-        b.command.SetItemText(276 + slot, text);
-        b.command.SetItemText(577 + slot, text);
-        b.command.AddMenuItem(276 + slot, change);
-        b.command.AddMenuItem(577 + slot, select);
+        b.command.SetItemText(C::ToolChangeMenu + slot, text);
+        b.command.SetItemText(C::ToolSelectMenu + slot, text);
+        b.command.AddMenuItem(C::ToolChangeMenu + slot, change);
+        b.command.AddMenuItem(C::ToolSelectMenu + slot, select);
     }
 }
 
@@ -132,77 +142,89 @@ juce::PopupMenu MachineMenu(Builder& b)
 {
     SetMachineTexts(b.command);
     juce::PopupMenu m;
-    b.Items(m, { 227, sep, 228, 229, 230, sep });
-    b.Sub(m, 253, b.Of({ 256, sep, 257, 258, 259, sep, 254 }));
-    juce::PopupMenu options = b.Of({ 232, 233, 234 }), overrides;
-    b.Sub(overrides, 236, b.Of({ 237, sep, 238, 239, 240 }));
-    b.Sub(overrides, 241, b.Of({ 242, sep, 243, 244, 245 }));
-    b.Sub(overrides, 247, b.Of({ 248, sep, 249, 250, 251 }));
-    b.Sub(options, 235, overrides);
-    b.Sub(m, 231, options);
-    b.Items(m, { sep, 260, 261 });
-    b.Sub(m, 262, b.Of({ 263, 264 }), true);
-    b.Sub(m, 265, b.Range(266, 273));
+    b.Items(m, { C::EmergencyStop, sep, C::ProgramStart, C::ProgramStop, C::ProgramPause, sep });
+    b.Sub(m, C::MachineAdvanced, b.Of({ C::StartFromSelected, sep, C::StartBookmarkToBookmark,
+        C::StartBeginningToBookmark, C::StartBookmarkToEnd, sep, C::StartLoop }));
+    juce::PopupMenu options = b.Of({ C::SingleStep, C::OptionalPause, C::IgnoreLimits }), overrides;
+    b.Sub(overrides, C::TraverseMenu, b.Of({ C::TraverseValue, sep, C::TraverseReset, C::TraverseIncrease,
+        C::TraverseDecrease }));
+    b.Sub(overrides, C::FeedMenu, b.Of({ C::FeedValue, sep, C::FeedReset, C::FeedIncrease, C::FeedDecrease }));
+    b.Sub(overrides, C::SpindleOverrideMenu, b.Of({ C::SpindleOverrideValue, sep, C::SpindleOverrideReset,
+        C::SpindleOverrideIncrease, C::SpindleOverrideDecrease }));
+    b.Sub(options, C::OverrideMenu, overrides);
+    b.Sub(m, C::MachineOptions, options);
+    b.Items(m, { sep, C::Mist, C::Flood });
+    b.Sub(m, C::Spindle, b.Of({ C::SpindleCW, C::SpindleCCW }), true);
+    b.Sub(m, C::OutputsMenu, b.Range(C::OutputFirst, C::OutputLast));
     m.addSeparator();
-    juce::PopupMenu tools = b.Of({ 275, sep }), change, select;
+    juce::PopupMenu tools = b.Of({ C::ToolActive, sep }), change, select;
     ToolMenus(b, change, select);
-    b.Sub(tools, 276, change);
-    b.Sub(tools, 577, select);
-    b.Items(tools, { sep, 878 });
-    b.Sub(m, 274, tools);
+    b.Sub(tools, C::ToolChangeMenu, change);
+    b.Sub(tools, C::ToolSelectMenu, select);
+    b.Items(tools, { sep, C::EditToolTable });
+    b.Sub(m, C::ToolsMenu, tools);
     m.addSeparator();
 
-    juce::PopupMenu move = b.Of({ 880, 881 });
-    b.Sub(move, 883, b.AxisToZero(883));
-    b.Items(move, { sep, 895, 896, sep, 897, 898, sep, 899, 900, sep, 901 });
-    b.Sub(m, 879, move);
-    juce::PopupMenu absolute = b.Of({ 903, 904 });
-    b.Sub(absolute, 906, b.AxisToZero(906));
-    b.Items(absolute, { sep, 918, 919, sep, 920, 921, sep, 922 });
-    b.Sub(m, 902, absolute);
-    juce::PopupMenu work = b.Of({ 924, 925 });
-    b.Sub(work, 927, b.AxisToZero(927));
-    b.Items(work, { sep, 940, 941, sep, 942, sep, 939 });
-    b.Sub(m, 923, work);
-    juce::PopupMenu offset = b.Of({ 944, 945 });
-    b.Sub(offset, 947, b.AxisToZero(947));
-    b.Sub(m, 943, offset);
-    juce::PopupMenu toolOffset = b.Of({ 960, 961 });
-    b.Sub(toolOffset, 963, b.AxisToZero(963));
-    b.Items(toolOffset, { sep, 975, sep, 976 });
-    b.Sub(m, 959, toolOffset);
-    juce::PopupMenu coords = b.Of({ 978, sep });
-    b.Sub(coords, 979, b.Range(980, 988));
-    b.Items(coords, { sep, 989, 990 });
-    b.Sub(coords, 992, b.AxisToZero(992));
-    b.Sub(m, 977, coords);
+    juce::PopupMenu move = b.Of({ C::MoveToZero, C::MoveTo });
+    b.Sub(move, C::MoveAxisToZero, b.AxisToZero(C::MoveAxisToZero));
+    b.Items(move, { sep, C::MoveToG28, C::MoveToG30, sep, C::MoveToSelectedLine, C::MoveToSelectedLineXY, sep,
+                    C::MovePositionToCamera, C::MoveCameraToPosition, sep, C::MoveCameraToSelectedLineXY });
+    b.Sub(m, C::MoveMenu, move);
+    juce::PopupMenu absolute = b.Of({ C::AbsoluteToZero, C::AbsoluteTo });
+    b.Sub(absolute, C::AbsoluteAxisToZero, b.AxisToZero(C::AbsoluteAxisToZero));
+    b.Items(absolute, { sep, C::AbsoluteToG28, C::AbsoluteToG30, sep, C::AbsoluteAsG28, C::AbsoluteAsG30, sep,
+                        C::ResetTHC });
+    b.Sub(m, C::AbsoluteMenu, absolute);
+    juce::PopupMenu work = b.Of({ C::WorkToZero, C::WorkTo });
+    b.Sub(work, C::WorkAxisToZero, b.AxisToZero(C::WorkAxisToZero));
+    b.Items(work, { sep, C::WorkSelectedLine, C::WorkSelectedLineXY, sep, C::WorkCameraXY, sep, C::WorkMeasure });
+    b.Sub(m, C::WorkMenu, work);
+    juce::PopupMenu offset = b.Of({ C::OffsetToZero, C::OffsetTo });
+    b.Sub(offset, C::OffsetAxisToZero, b.AxisToZero(C::OffsetAxisToZero));
+    b.Sub(m, C::OffsetMenu, offset);
+    juce::PopupMenu toolOffset = b.Of({ C::ToolOffsetToZero, C::ToolOffsetTo });
+    b.Sub(toolOffset, C::ToolOffsetAxisToZero, b.AxisToZero(C::ToolOffsetAxisToZero));
+    b.Items(toolOffset, { sep, C::ToolOffsetFromTable, sep, C::ToolOffsetMeasure });
+    b.Sub(m, C::ToolOffsetMenu, toolOffset);
+    juce::PopupMenu coords = b.Of({ C::CoordSystemActive, sep });
+    b.Sub(coords, C::CoordSystemSelectMenu, b.Range(C::CoordSystemSelectFirst, C::CoordSystemSelectLast));
+    b.Items(coords, { sep, C::CoordSystemToZero, C::CoordSystemTo });
+    b.Sub(coords, C::CoordSystemAxisToZero, b.AxisToZero(C::CoordSystemAxisToZero));
+    b.Sub(m, C::CoordSystemMenu, coords);
 
-    b.Items(m, { sep, 1004 });
-    b.Sub(m, 1005, b.Of({ 1006, 1007, sep, 1008, sep, 1009 }));
+    b.Items(m, { sep, C::Home });
+    b.Sub(m, C::MeasureMenu, b.Of({ C::MeasureCoordSystem, C::MeasureWorkOffset, sep, C::MeasureCircleCenter, sep,
+        C::MeasureSurface }));
     m.addSeparator();
     juce::PopupMenu user;
-    for (int n = 0; n < b.command.UserDefined().Count() && n < 100; ++n)
+    for (int n = 0; n < b.command.UserDefined().Count() && C::UserDefinedFirst + n <= C::UserDefinedLast; ++n)
     {
         if (n > 0 && n % 10 == 0) user.addSeparator();
         if (const UserDefinedScript* script = b.command.UserDefined().Get(n))
-            b.command.AddMenuItem(1020 + script->slot, user);
+            b.command.AddMenuItem(C::UserDefinedFirst + script->slot, user);
     }
-    b.Items(user, { sep, 1120 });
-    b.Sub(m, 1019, user);
+    b.Items(user, { sep, C::UserDefinedReload });
+    b.Sub(m, C::UserDefinedMenu, user);
     m.addSeparator();
-    juce::PopupMenu controller = b.Of({ 1122, 1123, sep, 1124, sep });
-    b.Sub(controller, 1125, b.Of({ 1126, 1128 }));
-    b.Sub(m, 1121, controller);
+    juce::PopupMenu controller = b.Of({ C::ControllerReconnect, C::ControllerReset, sep, C::ControllerFirmwareUpdate,
+                                      sep });
+    b.Sub(controller, C::ControllerAdvanced, b.Of({ C::ControllerSetParameters, C::ControllerRevertToV1 }));
+    b.Sub(m, C::ControllerMenu, controller);
     return m;
 }
 
 juce::PopupMenu HelpMenu(Builder& b)
 {
-    return b.Of({ 1134, 1135, sep, 1139, sep, 1140, sep, 1141 });
+    return b.Of({ C::HelpUserManual, C::HelpGCodeManual, sep, C::HelpCheckForUpdates, sep, C::HelpShowLog, sep,
+                C::HelpAbout });
 }
 
 struct MenuRange { int first, last; };
-const MenuRange ranges[] = { { 2, 152 }, { 155, 182 }, { 185, 224 }, { 227, 1131 }, { 1134, 1141 } };
+const MenuRange ranges[] = { { C::FileClose, C::FileExit },
+                              { C::ViewTop, C::ViewResetWindows },
+                              { C::ProgramReload, C::PasteFromClipboard },
+                              { C::EmergencyStop, C::ControllerProgramBatch },
+                              { C::HelpUserManual, C::HelpAbout } };
 }
 
 juce::StringArray MainWindow::getMenuBarNames()

@@ -1,7 +1,7 @@
 #include "gui/MyDocumentWindow.h"
 #include "gui/MainForm.h"
 #include "core/ThemeColourTable.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "core/SettingsData.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"

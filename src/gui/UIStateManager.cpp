@@ -1,7 +1,7 @@
 #include "gui/UIStateManager.h"
 #include "gui/MainForm.h"
 #include "gui/GuiInstances.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "motion/engine/MotionEngine.h"
@@ -37,11 +37,11 @@ void UIStateManager::RebuildBindings()
 {
     bindings.clear();
     if (CommandInstance != nullptr)
-        for (int id = 1; id <= 1202; ++id)
+        for (int id = CommandId::FileMenu; id <= CommandId::LastId; ++id)
         {
             CommandItem* item = CommandInstance->GetItem(id);
             // The jog inputs are the motion engine's own.
-            if (item != nullptr && item->inputPin != 0 && (id < 1144 || id > 1187)) bindings.push_back(item);
+            if (item != nullptr && item->inputPin != 0 && !CommandId::IsHeldJog(id)) bindings.push_back(item);
         }
     rebuild = false;
 }

@@ -8,6 +8,7 @@
 // settings apply (which replaces the whole settings record) apart; it is
 // recursive, so a tick may call code that takes it again.
 #include "gui/GuiInstances.h"
+#include "core/CommandIds.h"
 #include "gui/UIState.h"
 #include <juce_events/juce_events.h>
 #include <memory>
@@ -37,7 +38,10 @@ public:
 
     /// Commands that stop the machine fire on their input's edge whatever
     /// else is going on.
-    static bool IsSafetyCommand(int id) { return id == 227 || id == 229 || id == 230; }
+    static bool IsSafetyCommand(int id)
+    {
+        return id == CommandId::EmergencyStop || id == CommandId::ProgramStop || id == CommandId::ProgramPause;
+    }
 
 private:
     // The program-wide manager lives until the process ends, after the

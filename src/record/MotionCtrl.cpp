@@ -24,17 +24,17 @@ void MotionCtrl::Store(int32_t value)
 
 bool MotionCtrl::SetCtrlPauseBegin()
 {
-    return Move([](int32_t w) { return w == 0; }, MotionCmd::CtrlPauseBegin);
+    return Move([](int32_t w) { return w == MotionCmd::CtrlNone; }, MotionCmd::CtrlPauseBegin);
 }
 
 bool MotionCtrl::SetCtrlPause()
 {
-    return Move([](int32_t w) { return w == 0 || w == 1; }, MotionCmd::CtrlPause);
+    return Move([](int32_t w) { return w == MotionCmd::CtrlNone || w == MotionCmd::CtrlPauseBegin; }, MotionCmd::CtrlPause);
 }
 
 bool MotionCtrl::SetCtrlPauseEnd()
 {
-    return Move([](int32_t w) { return w == 2; }, MotionCmd::CtrlPauseEnd);
+    return Move([](int32_t w) { return w == MotionCmd::CtrlPause; }, MotionCmd::CtrlPauseEnd);
 }
 
 bool MotionCtrl::SetCtrlPauseNone()
@@ -43,7 +43,7 @@ bool MotionCtrl::SetCtrlPauseNone()
     const int32_t w = GetCtrl();
     if (w > MotionCmd::CtrlPauseEnd)
         return false;
-    if (w >= 1)
+    if (w >= MotionCmd::CtrlPauseBegin)
         Store(MotionCmd::CtrlNone);
     return true;
 }
@@ -60,12 +60,12 @@ bool MotionCtrl::SetCtrlStopSoftBegin()
 
 bool MotionCtrl::SetCtrlStopSoft()
 {
-    return Move([](int32_t w) { return w >= 0 && w <= 6; }, MotionCmd::CtrlStopSoft);
+    return Move([](int32_t w) { return w >= MotionCmd::CtrlNone && w <= MotionCmd::CtrlStopSoftBegin; }, MotionCmd::CtrlStopSoft);
 }
 
 bool MotionCtrl::SetCtrlStopSoftNone()
 {
-    return Move([](int32_t w) { return w == 6 || w == 7; }, MotionCmd::CtrlNone);
+    return Move([](int32_t w) { return w == MotionCmd::CtrlStopSoftBegin || w == MotionCmd::CtrlStopSoft; }, MotionCmd::CtrlNone);
 }
 
 bool MotionCtrl::SetCtrlStopHardBegin()
@@ -81,16 +81,16 @@ bool MotionCtrl::SetCtrlStopHardBegin()
 
 bool MotionCtrl::SetCtrlStopHard()
 {
-    return Move([](int32_t w) { return w >= 0 && w <= 8; }, MotionCmd::CtrlStopHard);
+    return Move([](int32_t w) { return w >= MotionCmd::CtrlNone && w <= MotionCmd::CtrlStopHardBegin; }, MotionCmd::CtrlStopHard);
 }
 
 bool MotionCtrl::SetCtrlStopHardNone()
 {
     std::lock_guard<std::recursive_mutex> g(ctrlLock);
     const int32_t w = GetCtrl();
-    if (w == 8 || w == 9)
+    if (IsHardStop(w))
         Store(MotionCmd::CtrlNone);
-    return w == 0 || w == 8 || w == 9;
+    return w == MotionCmd::CtrlNone || IsHardStop(w);
 }
 
 void MotionCtrl::SetCtrlEStopInput(bool active)

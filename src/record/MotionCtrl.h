@@ -29,6 +29,13 @@ public:
     MotionCtrl& operator=(const MotionCtrl&) = delete;
 
     int32_t GetCtrl() const { return ctrlWord.load(std::memory_order_acquire); }
+    /// A hard stop requested or done: the word the emergency stop shows.
+    static bool IsHardStop(int32_t word)
+    {
+        return word == MotionCmd::CtrlStopHardBegin || word == MotionCmd::CtrlStopHard;
+    }
+    /// A pause requested or held.
+    static bool IsPaused(int32_t word) { return word == MotionCmd::CtrlPauseBegin || word == MotionCmd::CtrlPause; }
 
     bool SetCtrlPauseBegin();     ///< 0 -> 1; true if set
     bool SetCtrlPause();          ///< 0 or 1 -> 2; true if set

@@ -1,4 +1,5 @@
 #include "settings/KeyBindingRows.h"
+#include "core/CommandIds.h"
 #include "core/FileUtil.h"
 #include "core/KeysLine.h"
 #include "core/SettingsData.h"
@@ -9,7 +10,9 @@
 
 namespace
 {
-constexpr int kFirstRowId = 1, kLastRowId = 1199;
+namespace C = CommandId;
+// The rows end with the jog commands; the ids after them are unused or for debugging.
+constexpr int kFirstRowId = C::FileMenu, kLastRowId = C::JogSpeedDecrease;
 
 struct Binding
 {
@@ -37,9 +40,13 @@ std::string FormatLine(const KeyBindingRow& r, const Binding& b)
 
 bool KeyBindingRows::IsExcludedId(int id)
 {
-    return (id >= 5 && id <= 105) || (id >= 119 && id <= 151) || id == 237 || id == 242 || id == 248
-           || (id >= 277 && id <= 532) || (id >= 578 && id <= 833) || id == 882 || id == 905 || id == 926
-           || id == 946 || id == 962 || id == 991 || (id >= 1121 && id <= 1131) || id == 1196;
+    return (id >= C::RecentMenu && id <= C::RecentLast) || (id >= C::LanguageMenu && id <= C::LanguageLast)
+           || id == C::TraverseValue || id == C::FeedValue || id == C::SpindleOverrideValue
+           || (id >= C::ToolChangeFirst && id <= C::ToolChangeLast)
+           || (id >= C::ToolSelectFirst && id <= C::ToolSelectLast)
+           || id == C::MoveToValue || id == C::AbsoluteToValue || id == C::WorkToValue || id == C::OffsetToValue
+           || id == C::ToolOffsetToValue || id == C::CoordSystemToValue
+           || (id >= C::ControllerMenu && id <= C::ControllerProgramBatch) || id == C::JogSpeedValue;
 }
 
 void KeyBindingRows::Build(const CommandBindingTable* table)

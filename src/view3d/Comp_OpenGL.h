@@ -13,7 +13,7 @@
 // message in its own area instead of the scene.
 #include "view3d/OpenGL_Context.h"
 #include "preview/PreviewInstances.h"
-#include "command/CommandInstances.h"
+#include "command/dispatch/CommandInstances.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class Comp_OpenGL : public juce::Component, public PreviewMarkerView, public ViewCameraControl, private juce::Timer

@@ -1,7 +1,7 @@
 // The machine model list of the profile ("3dObj.txt" and the mesh files in
 // its "3dObj" folder), read into lit model shapes at every scene set-up.
 #include "view3d/OpenGL_Context.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "core/CoreInstances.h"
 #include "core/MySettings.h"
 #include "view3d/ModelFileReader.h"

@@ -1,6 +1,6 @@
 #include "view3d/SceneInputs.h"
-#include "command/Command.h"
-#include "command/CommandInstances.h"
+#include "command/dispatch/Command.h"
+#include "command/dispatch/CommandInstances.h"
 #include "core/SettingsData.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/InterpreterInstances.h"

@@ -3,8 +3,8 @@
 // main thread is the message thread: posted completions are pumped here.
 #include "CommandTest.h"
 #include "LogCapture.h"
-#include "command/CommandExports.h"
-#include "command/CommandInstances.h"
+#include "command/dispatch/CommandExports.h"
+#include "command/dispatch/CommandInstances.h"
 #include "command/machine/MachineHandlers.h"
 #include "command/scripts/ScriptHandlers.h"
 #include "interpreter/InterpCls.h"

@@ -1,6 +1,6 @@
 // The dispatcher's table: one handler an id, and a clash is a fault found
 // when the table is built, not a handler silently shadowed.
-#include "command/CommandHandlerTable.h"
+#include "command/dispatch/CommandHandlerTable.h"
 #include <gtest/gtest.h>
 #include <stdexcept>
 

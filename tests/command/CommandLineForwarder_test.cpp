@@ -1,6 +1,6 @@
 // A second start's command line on its way into the running instance's pipe:
 // which line goes, and what the pipe must be before anything is written.
-#include "command/CommandLineForwarder.h"
+#include "command/startup/CommandLineForwarder.h"
 #include "command/pipe/CommandPipe.h"
 #include "TempFolderTest.h"
 #include <functional>

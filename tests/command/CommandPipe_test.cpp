@@ -1,5 +1,5 @@
 // The named pipe through its real FIFOs, in a folder of the test's own.
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "command/pipe/CommandPipe.h"
 #include "command/pipe/PipeHandlers.h"
 #include "command/pipe/PipeLineBuffer.h"

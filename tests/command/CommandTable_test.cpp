@@ -1,5 +1,5 @@
-#include "command/Command.h"
-#include "command/CommandTable.h"
+#include "command/dispatch/Command.h"
+#include "command/dispatch/CommandTable.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
 #include "core/TranslationTable.h"

@@ -4,8 +4,8 @@
 // A test's own fixture derives from it, prepares the engine, the controller
 // or the settings, then calls MakeCommand.
 #include "../motion/EngineTestMachine.h"
-#include "command/Command.h"
-#include "command/CommandInstances.h"
+#include "command/dispatch/Command.h"
+#include "command/dispatch/CommandInstances.h"
 #include "core/SettingsData.h"
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>

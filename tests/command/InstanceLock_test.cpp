@@ -1,5 +1,5 @@
 // The one-instance guard: a lock of this user beside the command pipe.
-#include "command/InstanceLock.h"
+#include "command/startup/InstanceLock.h"
 #include "command/pipe/CommandPipe.h"
 #include "TempFolderTest.h"
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "command/Command.h"
-#include "command/KeysFile.h"
+#include "command/dispatch/Command.h"
+#include "command/file/KeysFile.h"
 #include "TempFolderTest.h"
 #include <gtest/gtest.h>
 

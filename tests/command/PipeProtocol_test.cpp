@@ -2,7 +2,7 @@
 // message thread (this test's main thread), the engine thread with the real
 // interpreter and the simulated controller.
 #include "../motion/EngineTestMachine.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "command/pipe/PipeHandlers.h"
 #include "controller/ControllerSim.h"
 #include "core/CoreInstances.h"

@@ -1,7 +1,7 @@
 // The profile backup through the command object: what the zip holds, and
 // that a backup that cannot be written leaves no partial file behind.
 #include "TempFolderTest.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "command/file/BackupHandlers.h"
 #include "core/SettingsData.h"
 #include <cwchar>

@@ -2,7 +2,7 @@
 // controller: which text runs, what is left in the profile, and what a
 // refused or impossible run does.
 #include "ProfileCommandTest.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "command/pipe/PipeParameters.h"
 #include "command/scripts/HomingSetup.h"
 #include "command/scripts/ScriptHandlers.h"

@@ -1,6 +1,6 @@
 // The update check's exchange against a small HTTP server on 127.0.0.1.
 #include "LocalHttpServer.h"
-#include "command/UpdateCheck.h"
+#include "command/help/UpdateCheck.h"
 #include "core/SettingsData.h"
 #include <cwchar>
 #include <gtest/gtest.h>

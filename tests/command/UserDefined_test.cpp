@@ -3,9 +3,9 @@
 // profile in a temporary folder.
 #include "ProfileCommandTest.h"
 #include "LogCapture.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "command/scripts/UserDefinedHandlers.h"
-#include "command/ScriptFiles.h"
+#include "command/scripts/ScriptFiles.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
 #include "interpreter/InterpreterInstances.h"

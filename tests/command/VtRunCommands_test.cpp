@@ -2,7 +2,7 @@
 // them: the table one line per id, and the built-in script of an id exactly as
 // it is written into a script file, whatever the profile's settings.
 #include "ProcessOutput.h"
-#include "command/DefaultScripts.h"
+#include "command/scripts/DefaultScripts.h"
 #include "TempFolderTest.h"
 #include <gtest/gtest.h>
 #include <cstdio>

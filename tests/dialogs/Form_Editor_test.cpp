@@ -3,8 +3,8 @@
 // forty blocks is loaded whole, and neither a failed check nor a refused
 // update touches the edited text.
 #include "dialogs/Form_Editor.h"
-#include "command/Command.h"
-#include "command/CommandInstances.h"
+#include "command/dispatch/Command.h"
+#include "command/dispatch/CommandInstances.h"
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/store/LineListCls.h"
 #include <gtest/gtest.h>

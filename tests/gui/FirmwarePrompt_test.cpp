@@ -1,8 +1,8 @@
 // The firmware update's question box and progress from the update thread's
 // side: the thread blocks until the operator answers on the message thread,
 // and gets Cancel when nobody can answer any more.
-#include "command/CommandInstances.h"
-#include "command/FirmwarePrompt.h"
+#include "command/dispatch/CommandInstances.h"
+#include "command/controller/FirmwarePrompt.h"
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <atomic>

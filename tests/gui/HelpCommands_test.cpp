@@ -1,7 +1,7 @@
 // The Help menu's boxes through the commands, under a display: the update
 // check against a server on 127.0.0.1 and a missing manual.
 #include "LocalHttpServer.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "command/help/HelpHandlers.h"
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -2,7 +2,7 @@
 // buttons change the factors the planner and the controller driver read,
 // and a factor changed elsewhere shows at the next refresh.
 #include "../motion/EngineTestMachine.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "core/SettingsData.h"
 #include "gui/panels/Comp_FeedPanel.h"
 #include "gui/panels/Comp_SpindlePanel.h"

@@ -5,7 +5,7 @@
 // click runs the button's command, and the buttons follow the command state.
 #include "LogCapture.h"
 #include "TempFolderTest.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "core/SettingsData.h"
 #include "core/ThemeColourTable.h"
 #include "gui/layout/Layout_Main.h"

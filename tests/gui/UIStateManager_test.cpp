@@ -3,8 +3,8 @@
 // going on, the others wait until the form is free again.
 #include "gui/MainForm.h"
 #include "gui/UIStateManager.h"
-#include "command/Command.h"
-#include "command/CommandExports.h"
+#include "command/dispatch/Command.h"
+#include "command/dispatch/CommandExports.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include <gtest/gtest.h>

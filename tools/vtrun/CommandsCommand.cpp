@@ -5,7 +5,7 @@
 #include "VtRun.h"
 #include "HeadlessMachine.h"
 #include "app/startup/MachineStartup.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include <cstdio>
 #include <cstring>
 

@@ -4,8 +4,8 @@
 #include "VtRun.h"
 #include "HeadlessMachine.h"
 #include "app/startup/MachineStartup.h"
-#include "command/DefaultScripts.h"
-#include "command/ScriptFiles.h"
+#include "command/scripts/DefaultScripts.h"
+#include "command/scripts/ScriptFiles.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +30,7 @@ int RunScript(int argc, char** argv)
         return 2;
     }
     if (!LoadProfileSettings("script", profile)) return 1;
-    const std::string text = id >= 0 && id <= 100000 ? DefaultScripts::TextOf((int) id) : std::string();
+    const std::string text = id >= 0 && id <= CommandId::LastId ? DefaultScripts::TextOf((int) id) : std::string();
     MachineStartup::Stop();
     if (text.empty())
     {

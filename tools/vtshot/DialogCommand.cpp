@@ -6,9 +6,9 @@
 // title bar), and a function that builds its content on the loaded settings
 // (the caller owns the content).
 #include "VtShot.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "command/machine/CoordDialogHandlers.h"
-#include "command/CommandInstances.h"
+#include "command/dispatch/CommandInstances.h"
 #include "dialogs/Form_ControllerParams.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"

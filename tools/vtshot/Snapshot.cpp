@@ -1,6 +1,6 @@
 #include "VtShot.h"
-#include "command/Command.h"
-#include "command/KeysFile.h"
+#include "command/dispatch/Command.h"
+#include "command/file/KeysFile.h"
 #include "core/CoreInstances.h"
 #include "core/MySettings.h"
 #include "core/SettingsData.h"

@@ -5,9 +5,9 @@
 // close the controller: they refuse while the machine runs, since closing it
 // mid-motion would drop the moves it holds.
 #include "command/controller/ControllerHandlers.h"
-#include "command/Command.h"
-#include "command/CommandIds.h"
-#include "command/CommandInstances.h"
+#include "command/dispatch/Command.h"
+#include "core/CommandIds.h"
+#include "command/dispatch/CommandInstances.h"
 #include "controller/ControllerDevice.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"

@@ -2,7 +2,7 @@
 // The "Machine/Controller" service commands. Message thread, as the
 // dispatcher. The ones that close or restart the controller refuse, with a
 // log line, while the machine runs.
-#include "command/CommandHandlerTable.h"
+#include "command/dispatch/CommandHandlerTable.h"
 #include <string>
 
 class FirmwareUpdate;

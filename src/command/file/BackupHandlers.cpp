@@ -1,11 +1,11 @@
 // "File/Backup Profile ...": the profile and the loaded program in one zip
 // file, for diagnosis and for moving a profile to another computer.
 #include "command/file/BackupHandlers.h"
-#include "command/Command.h"
-#include "command/CommandIds.h"
-#include "command/CommandInstances.h"
-#include "command/BackupDataFiles.h"
-#include "command/ProfileBackup.h"
+#include "command/dispatch/Command.h"
+#include "core/CommandIds.h"
+#include "command/dispatch/CommandInstances.h"
+#include "command/file/BackupDataFiles.h"
+#include "command/file/ProfileBackup.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
 #include "core/TranslationTable.h"

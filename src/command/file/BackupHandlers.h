@@ -2,7 +2,7 @@
 // "File/Backup Profile ...": the profile and the loaded program in one zip
 // file, for diagnosis and for moving a profile to another computer.
 // Message thread.
-#include "command/CommandHandlerTable.h"
+#include "command/dispatch/CommandHandlerTable.h"
 #include <juce_core/juce_core.h>
 
 class BackupHandlers

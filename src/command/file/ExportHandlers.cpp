@@ -1,8 +1,8 @@
 // The exports of the loaded program ("File/Export/..."): G-code written at
 // once, DXF and CSV through their exporters, always through a temporary file.
 #include "command/file/ExportHandlers.h"
-#include "command/Command.h"
-#include "command/CommandIds.h"
+#include "command/dispatch/Command.h"
+#include "core/CommandIds.h"
 #include "command/file/FileTypes.h"
 #include "core/CoreInstances.h"
 #include "core/TranslationTable.h"

@@ -1,7 +1,7 @@
 #pragma once
 // "File/Export/...": the loaded program written as G-code, DXF or CSV.
 // Message thread.
-#include "command/CommandHandlerTable.h"
+#include "command/dispatch/CommandHandlerTable.h"
 #include <juce_core/juce_core.h>
 
 class Command;

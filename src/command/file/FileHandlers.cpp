@@ -2,9 +2,9 @@
 // Every path that replaces the program tests the machine's busy state where
 // it acts, since a dialog may have been open for a long time in between.
 #include "command/file/FileHandlers.h"
-#include "command/Command.h"
-#include "command/CommandIds.h"
-#include "command/CommandInstances.h"
+#include "command/dispatch/Command.h"
+#include "core/CommandIds.h"
+#include "command/dispatch/CommandInstances.h"
 #include "command/file/FileTypes.h"
 #include "command/file/ProgramFiles.h"
 #include "command/file/SettingsHandlers.h"

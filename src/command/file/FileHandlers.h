@@ -5,7 +5,7 @@
 // import options start their importer. Also "File/Exit" and the development
 // entry "Debug/Test". Nothing replaces the program while the machine is
 // busy. Message thread.
-#include "command/CommandHandlerTable.h"
+#include "command/dispatch/CommandHandlerTable.h"
 #include <juce_core/juce_core.h>
 
 class Command;

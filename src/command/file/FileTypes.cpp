@@ -1,6 +1,6 @@
 // What kind of file a name is, and the file dialog every file command uses.
 #include "command/file/FileTypes.h"
-#include "command/CommandInstances.h"
+#include "command/dispatch/CommandInstances.h"
 #include "core/SettingsData.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,8 +1,8 @@
 // "File/Language": the translation table's languages, and the menu texts
 // and tooltips that follow the one chosen.
 #include "command/file/LanguageHandlers.h"
-#include "command/Command.h"
-#include "command/CommandIds.h"
+#include "command/dispatch/Command.h"
+#include "core/CommandIds.h"
 #include "command/file/SettingsText.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"

@@ -1,7 +1,7 @@
 #pragma once
 // "File/Language": chooses a language of the translation table; the menu
 // texts and the toolbar's tooltips follow it. Message thread.
-#include "command/CommandHandlerTable.h"
+#include "command/dispatch/CommandHandlerTable.h"
 
 class Command;
 

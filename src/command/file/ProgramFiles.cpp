@@ -3,7 +3,7 @@
 // The preview builder reads the store on its own thread: every change to the
 // store stops a running build first.
 #include "command/file/ProgramFiles.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "core/AppServices.h"
 #include "core/SettingsData.h"
 #include "interpreter/InterpreterInstances.h"

@@ -1,7 +1,7 @@
 // The recent-files list behind "File/Recent Files" and "File/Open Last File".
 #include "command/file/RecentFiles.h"
-#include "command/Command.h"
-#include "command/CommandIds.h"
+#include "command/dispatch/Command.h"
+#include "core/CommandIds.h"
 #include "command/file/FileHandlers.h"
 #include "command/file/FileTypes.h"
 #include "command/file/SettingsText.h"
@@ -11,12 +11,12 @@
 namespace
 {
 constexpr int firstRecentId = CommandId::RecentFirst;
-constexpr int recentIds = 100;
+constexpr int recentSlots = CommandId::RecentLast - CommandId::RecentFirst + 1;
 
 // Commands 6.. show the list's paths; the menu lists as many as it holds.
 void RenameRecentItems(Command& command)
 {
-    for (int i = 0; i < RecentFilesList.size() && i < recentIds; ++i)
+    for (int i = 0; i < RecentFilesList.size() && i < recentSlots; ++i)
         command.SetItemText(firstRecentId + i, RecentFilesList[i]);
 }
 }
@@ -27,7 +27,7 @@ void RecentFiles::AddRecentFile(const juce::String& path)
     SettingsText::CopyText(SettingsDataInstance.fileLastOpen, path);
     RecentFilesList.removeString(path, false);
     RecentFilesList.insert(0, path);
-    const int size = juce::jlimit(0, recentIds, SettingsDataInstance.fileRecentSize);
+    const int size = juce::jlimit(0, recentSlots, SettingsDataInstance.fileRecentSize);
     while (RecentFilesList.size() > size) RecentFilesList.remove(RecentFilesList.size() - 1);
     RenameRecentItems(command);
 }

@@ -2,7 +2,7 @@
 // The recent-files list (RecentFilesList, at most "fileRecentSize" entries)
 // behind "File/Recent Files" and "File/Open Last File": commands 6.. carry
 // its paths as their texts. Message thread.
-#include "command/CommandHandlerTable.h"
+#include "command/dispatch/CommandHandlerTable.h"
 #include <juce_core/juce_core.h>
 
 class Command;

@@ -1,8 +1,8 @@
 // Settings files: export of the settings in force, import of another
 // profile's settings, and the reload of everything that depends on them.
 #include "command/file/SettingsHandlers.h"
-#include "command/Command.h"
-#include "command/CommandIds.h"
+#include "command/dispatch/Command.h"
+#include "core/CommandIds.h"
 #include "command/file/FileTypes.h"
 #include "command/file/ProgramFiles.h"
 #include "controller/ControllerInstances.h"

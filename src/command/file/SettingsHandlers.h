@@ -3,7 +3,7 @@
 // the import of another profile's settings, and the reload of everything
 // that depends on a replaced settings record. Message thread, except
 // ChangeSettings, which any thread may call.
-#include "command/CommandHandlerTable.h"
+#include "command/dispatch/CommandHandlerTable.h"
 #include <juce_core/juce_core.h>
 #include <functional>
 

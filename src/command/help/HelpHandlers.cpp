@@ -1,8 +1,8 @@
 // The "Help" menu: the manuals, the update check, the log and About windows.
 #include "command/help/HelpHandlers.h"
-#include "command/CommandIds.h"
-#include "command/CommandInstances.h"
-#include "command/UpdateCheck.h"
+#include "core/CommandIds.h"
+#include "command/dispatch/CommandInstances.h"
+#include "command/help/UpdateCheck.h"
 #include "core/CoreInstances.h"
 #include "core/TranslationTable.h"
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -2,7 +2,7 @@
 // The "Help" menu: the manuals, the update check, the log and About windows.
 // They keep no state of their own but whether an update check is under way.
 // Message thread.
-#include "command/CommandHandlerTable.h"
+#include "command/dispatch/CommandHandlerTable.h"
 #include <juce_core/juce_core.h>
 
 class HelpHandlers

@@ -2,9 +2,9 @@
 // fields that the planner (feed, traverse) and the controller driver
 // (spindle) read on other threads, so every write stores the whole double.
 #include "command/jog/JogHandlers.h"
-#include "command/Command.h"
-#include "command/CommandIds.h"
-#include "command/CommandInstances.h"
+#include "command/dispatch/Command.h"
+#include "core/CommandIds.h"
+#include "command/dispatch/CommandInstances.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/SettingsData.h"
@@ -137,10 +137,11 @@ void JogHandlers::AddHandlers(CommandHandlerTable& t)
 int32_t JogHandlers::JogCommandBits(int id, bool& step)
 {
     static const int32_t diagonal[] = { 0x5, 0x9, 0x6, 0xA, 0x5000, 0x9000, 0x6000, 0xA000 };
-    step = id >= 1170 && id <= 1195;
-    if (id >= 1144 && id <= 1161) return 1 << (id - 1144);
-    if (id >= 1162 && id <= 1169) return diagonal[id - 1162];
-    if (id >= 1170 && id <= 1187) return 1 << (id - 1170);
-    if (id >= 1188 && id <= 1195) return diagonal[id - 1188];
+    namespace C = CommandId;
+    step = id >= C::JogStepFirst && id <= C::JogDiagonalStepLast;
+    if (id >= C::JogAxisFirst && id <= C::JogAxisLast) return 1 << (id - C::JogAxisFirst);
+    if (id >= C::JogDiagonalFirst && id <= C::JogDiagonalLast) return diagonal[id - C::JogDiagonalFirst];
+    if (id >= C::JogStepFirst && id <= C::JogStepLast) return 1 << (id - C::JogStepFirst);
+    if (id >= C::JogDiagonalStepFirst && id <= C::JogDiagonalStepLast) return diagonal[id - C::JogDiagonalStepFirst];
     return 0;
 }

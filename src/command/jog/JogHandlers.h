@@ -2,7 +2,7 @@
 // The jog, jog speed and speed override commands ("Jog Axis ...",
 // "Machine/Override/..."): they keep no state of their own; the factors and
 // the jog speed are settings fields. Message thread, as the dispatcher.
-#include "command/CommandHandlerTable.h"
+#include "command/dispatch/CommandHandlerTable.h"
 #include <cstdint>
 
 class JogHandlers

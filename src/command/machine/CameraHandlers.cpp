@@ -2,8 +2,8 @@
 // taken by marking a position, moving the camera over it and reading the
 // difference, and the camera display's scale.
 #include "command/machine/CameraHandlers.h"
-#include "command/CommandIds.h"
-#include "command/CommandInstances.h"
+#include "core/CommandIds.h"
+#include "command/dispatch/CommandInstances.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/AppServices.h"

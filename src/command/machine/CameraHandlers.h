@@ -2,7 +2,7 @@
 // The "Machine/Camera" offsets: where the camera sits relative to the tool,
 // taken by marking a position, moving the camera over it and reading the
 // difference, and the camera display's scale. Message thread.
-#include "command/CommandHandlerTable.h"
+#include "command/dispatch/CommandHandlerTable.h"
 #include <cmath>
 
 class CameraHandlers

@@ -2,10 +2,10 @@
 // ask for axis values before their script runs, and "Start Loop ...", which
 // runs the loaded program a given number of times.
 #include "command/machine/CoordDialogHandlers.h"
-#include "command/Command.h"
-#include "command/CommandIds.h"
+#include "command/dispatch/Command.h"
+#include "core/CommandIds.h"
 #include "command/scripts/ItemScripts.h"
-#include "command/CommandInstances.h"
+#include "command/dispatch/CommandInstances.h"
 #include "command/scripts/ScriptHandlers.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
@@ -23,7 +23,8 @@
 
 namespace
 {
-constexpr int coordCommands[] = { 881, 904, 925, 945, 961, 990 };
+constexpr int coordCommands[] = { CommandId::MoveTo,       CommandId::AbsoluteTo,   CommandId::WorkTo,
+                                   CommandId::OffsetTo,     CommandId::ToolOffsetTo, CommandId::CoordSystemTo };
 constexpr int engineWaitMs = 250;
 constexpr int maxPasses = 100000;
 

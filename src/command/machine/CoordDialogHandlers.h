@@ -4,7 +4,7 @@
 // runs the loaded program a given number of times. The dialogs are the main
 // window's (MainWindowControlInstance); their answers come back here.
 // Message thread.
-#include "command/CommandHandlerTable.h"
+#include "command/dispatch/CommandHandlerTable.h"
 #include "core/AxisVec.h"
 
 class Command;

@@ -3,9 +3,9 @@
 // They act on the motion engine and the controller-state object; every one
 // ends with a refresh, so the menus show what the machine does now.
 #include "command/machine/MachineHandlers.h"
-#include "command/Command.h"
-#include "command/CommandIds.h"
-#include "command/CommandInstances.h"
+#include "command/dispatch/Command.h"
+#include "core/CommandIds.h"
+#include "command/dispatch/CommandInstances.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/AppServices.h"
@@ -52,6 +52,12 @@ void SetTick(Command& c, int id, bool on)
     if (CommandItem* item = c.GetItem(id)) item->ticked = on;
 }
 
+// "Machine/Spindle" and its CW and CCW entries are all enabled.
+bool SpindleItemsOn(const Command& c)
+{
+    return ItemOn(c, CommandId::Spindle) && ItemOn(c, CommandId::SpindleCW) && ItemOn(c, CommandId::SpindleCCW);
+}
+
 // Immediate records go to the controller outside the ring, ahead of any run.
 void Push(MotionCmd::Data* record)
 {
@@ -88,8 +94,8 @@ double SpindleRpm()
 
 void MachineHandlers::ToggleEmergencyStop()
 {
-    const int ctrl = MotionEngineInstance != nullptr ? MotionEngineInstance->GetCtrl() : 0;
-    if (ctrl <= 7)
+    const int ctrl = MotionEngineInstance != nullptr ? MotionEngineInstance->GetCtrl() : MotionCmd::CtrlNone;
+    if (ctrl <= MotionCmd::CtrlStopSoft)
     {
         command.EmergencyStop();
         return;
@@ -136,7 +142,7 @@ bool MachineHandlers::PartialStartLines(int id, int selectedRow, const std::vect
                                 std::string& why)
 {
     first = last = 0;
-    if (id == 256)
+    if (id == CommandId::StartFromSelected)
     {
         // Without a selection the run would start from the beginning, which
         // is not what was asked for.
@@ -148,7 +154,7 @@ bool MachineHandlers::PartialStartLines(int id, int selectedRow, const std::vect
         first = selectedRow;
         return true;
     }
-    if (id < 257 || id > 259)
+    if (id < CommandId::StartBookmarkToBookmark || id > CommandId::StartBookmarkToEnd)
     {
         why = "Not a partial start.";
         return false;
@@ -159,8 +165,8 @@ bool MachineHandlers::PartialStartLines(int id, int selectedRow, const std::vect
         why = "Set a bookmark first.";
         return false;
     }
-    if (id == 257 || id == 259) first = bookmarks.front();
-    if (id == 257 || id == 258)
+    if (id == CommandId::StartBookmarkToBookmark || id == CommandId::StartBookmarkToEnd) first = bookmarks.front();
+    if (id == CommandId::StartBookmarkToBookmark || id == CommandId::StartBeginningToBookmark)
     {
         last = bookmarks.back();
         // A last line of 0 means "to the end": a run cannot be told to stop
@@ -193,7 +199,7 @@ void MachineHandlers::StartPartial(int id)
 void MachineHandlers::StopProgram()
 {
     if (MotionEngineInstance != nullptr && MotionEngineInstance->GetState() != 0
-        && MotionEngineInstance->GetCtrl() <= 5)
+        && MotionEngineInstance->GetCtrl() < MotionCmd::CtrlStopSoftBegin)
         MotionEngineInstance->SetCtrlStopSoftBegin();
     command.RefreshAll();
 }
@@ -203,8 +209,8 @@ void MachineHandlers::PauseProgram()
     if (MotionEngineInstance != nullptr && MotionEngineInstance->GetState() != 0)
     {
         const int ctrl = MotionEngineInstance->GetCtrl();
-        if (ctrl == 0) MotionEngineInstance->SetCtrlPauseBegin();
-        else if (ctrl == 2) MotionEngineInstance->SetCtrlPauseEnd();
+        if (ctrl == MotionCmd::CtrlNone) MotionEngineInstance->SetCtrlPauseBegin();
+        else if (ctrl == MotionCmd::CtrlPause) MotionEngineInstance->SetCtrlPauseEnd();
     }
     command.RefreshAll();
 }
@@ -212,18 +218,18 @@ void MachineHandlers::PauseProgram()
 void MachineHandlers::ToggleOption(int id)
 {
     SettingsData& s = SettingsDataInstance;
-    if (id == 232) s.singleStepEnabled = s.singleStepEnabled == 0 ? 1 : 0;
-    else if (id == 233) s.pauseOptionalEnabled = s.pauseOptionalEnabled == 0 ? 1 : 0;
-    else if (id == 234) s.ignoreLimits = s.ignoreLimits == 0 ? 3 : 0;
-    SetTick(command, 232, s.singleStepEnabled != 0);
-    SetTick(command, 233, s.pauseOptionalEnabled != 0);
-    SetTick(command, 234, s.ignoreLimits > 0);
+    if (id == CommandId::SingleStep) s.singleStepEnabled = s.singleStepEnabled == 0 ? 1 : 0;
+    else if (id == CommandId::OptionalPause) s.pauseOptionalEnabled = s.pauseOptionalEnabled == 0 ? 1 : 0;
+    else if (id == CommandId::IgnoreLimits) s.ignoreLimits = s.ignoreLimits == 0 ? 3 : 0;
+    SetTick(command, CommandId::SingleStep, s.singleStepEnabled != 0);
+    SetTick(command, CommandId::OptionalPause, s.pauseOptionalEnabled != 0);
+    SetTick(command, CommandId::IgnoreLimits, s.ignoreLimits > 0);
     command.RefreshAll();
 }
 
 void MachineHandlers::ToggleCoolant(int id)
 {
-    const bool mist = id == 260;
+    const bool mist = id == CommandId::Mist;
     if (ItemOn(command, id))
     {
         const bool on = !Ticked(command, id);
@@ -251,21 +257,21 @@ void MachineHandlers::ToggleCoolant(int id)
 
 void MachineHandlers::ToggleSpindle()
 {
-    if (ItemOn(command, 262) && ItemOn(command, 263) && ItemOn(command, 264))
+    if (SpindleItemsOn(command))
     {
-        const bool running = Ticked(command, 262);
+        const bool running = Ticked(command, CommandId::Spindle);
         const int choice = command.GetSpindleChoice();
         if (SettingsDataInstance.displaySpindleCmd != 0)
         {
             RunText(running ? "M5" : (choice == 1 ? "M3" : "M4"));
-            SetTick(command, 262, !running);
+            SetTick(command, CommandId::Spindle, !running);
         }
         else if (Command::IsControllerReady())
         {
             int direction = 0;
             if (!running) direction = choice == 2 ? -1 : 1;
             ChangeModal([direction](ModalState& m) { m.spindle = direction == 0 ? 0 : (direction > 0 ? 1 : 2); });
-            SetTick(command, 262, direction != 0);
+            SetTick(command, CommandId::Spindle, direction != 0);
             if (direction != 0) command.SetSpindleChoice(direction > 0 ? 1 : 2);
             auto* record = new MotionCmd::Data();
             record->type = MotionCmd::Spindle;
@@ -280,14 +286,14 @@ void MachineHandlers::ToggleSpindle()
 
 void MachineHandlers::ReverseSpindle()
 {
-    if (ItemOn(command, 262) && ItemOn(command, 263) && ItemOn(command, 264))
+    if (SpindleItemsOn(command))
     {
         // Never chosen counts as CW: the swap makes it CCW.
         auto swapChoice = [this] { command.SetSpindleChoice(command.GetSpindleChoice() == 2 ? 1 : 2); };
         if (SettingsDataInstance.displaySpindleCmd != 0)
         {
             swapChoice();
-            if (Ticked(command, 262)) RunText(command.GetSpindleChoice() == 1 ? "M3" : "M4");
+            if (Ticked(command, CommandId::Spindle)) RunText(command.GetSpindleChoice() == 1 ? "M3" : "M4");
         }
         else if (Command::IsControllerReady())
         {
@@ -311,7 +317,8 @@ void MachineHandlers::ReverseSpindle()
 
 void MachineHandlers::ToggleOutput(int n)
 {
-    if (n >= 0 && n <= 7 && ItemOn(command, 265) && ItemOn(command, 266 + n) && Command::IsControllerReady())
+    if (n >= 0 && CommandId::OutputFirst + n <= CommandId::OutputLast && ItemOn(command, CommandId::OutputsMenu)
+        && ItemOn(command, CommandId::OutputFirst + n) && Command::IsControllerReady())
     {
         const bool isOn = ((uint32_t) ControllerStateInstance->Snapshot().outputs >> n) & 1u;
         auto* record = new MotionCmd::Data();
@@ -320,7 +327,7 @@ void MachineHandlers::ToggleOutput(int n)
         record->output.value = isOn ? 0 : 1;
         record->output.flag = 1;
         Push(record);
-        SetTick(command, 266 + n, !isOn);
+        SetTick(command, CommandId::OutputFirst + n, !isOn);
     }
     command.RefreshAll();
 }

@@ -4,7 +4,7 @@
 // and outputs. They act on the motion engine and the controller-state object;
 // every one ends with the command object's refresh, so the menus show what
 // the machine does now. Message thread.
-#include "command/CommandHandlerTable.h"
+#include "command/dispatch/CommandHandlerTable.h"
 #include <string>
 #include <vector>
 

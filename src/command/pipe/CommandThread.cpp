@@ -1,5 +1,5 @@
 #include "command/pipe/CommandThread.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "command/pipe/CommandPipe.h"
 #include "command/pipe/PipeHandlers.h"
 #include "command/pipe/PipeLine.h"

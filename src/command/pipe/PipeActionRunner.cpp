@@ -1,10 +1,10 @@
 // External text commands: the keyword lines post their actions to the message
 // thread, where the user-interface objects may be touched.
 #include "command/pipe/PipeActionRunner.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "command/file/FileHandlers.h"
 #include "command/file/ProgramFiles.h"
-#include "command/StartCommandLine.h"
+#include "command/startup/StartCommandLine.h"
 #include "command/pipe/CommandPipe.h"
 #include "command/pipe/PipeHandlers.h"
 #include "command/machine/MachineHandlers.h"

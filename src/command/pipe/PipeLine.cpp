@@ -1,4 +1,5 @@
 #include "command/pipe/PipeLine.h"
+#include "core/CommandIds.h"
 #include <cstring>
 
 namespace PipeLine
@@ -38,13 +39,13 @@ int RequiredCommand(Keyword keyword)
 {
     switch (keyword)
     {
-        case Keyword::Start: return 228;
-        case Keyword::Stop: return 229;
-        case Keyword::Pause: return 230;
-        case Keyword::Open: return 3;
-        case Keyword::GCode: return 224;
-        case Keyword::Close: return 2;
-        case Keyword::Exit: return 152;
+        case Keyword::Start: return CommandId::ProgramStart;
+        case Keyword::Stop: return CommandId::ProgramStop;
+        case Keyword::Pause: return CommandId::ProgramPause;
+        case Keyword::Open: return CommandId::FileOpen;
+        case Keyword::GCode: return CommandId::PasteFromClipboard;
+        case Keyword::Close: return CommandId::FileClose;
+        case Keyword::Exit: return CommandId::FileExit;
         default: return -1;
     }
 }

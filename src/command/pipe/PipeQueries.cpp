@@ -151,9 +151,9 @@ std::string WordQuery(const juce::String& line, const ControllerStatus& s)
 
 std::string MotionQuery(const juce::String& line, const ControllerStatus& s)
 {
-    const int ctrl = MotionEngineInstance != nullptr ? MotionEngineInstance->GetCtrl() : 0;
-    if (line == "isestop") return Format("%d", ctrl == 8 || ctrl == 9 ? 1 : 0);
-    if (line == "ispause") return Format("%d", ctrl == 1 || ctrl == 2 ? 1 : 0);
+    const int ctrl = MotionEngineInstance != nullptr ? MotionEngineInstance->GetCtrl() : MotionCmd::CtrlNone;
+    if (line == "isestop") return Format("%d", MotionCtrl::IsHardStop(ctrl) ? 1 : 0);
+    if (line == "ispause") return Format("%d", MotionCtrl::IsPaused(ctrl) ? 1 : 0);
     if (line == "speed") return Format("%lf", InUnits(s.speed * 60.0, 0));
     if (line == "accel") return Format("%lf", InUnits(s.accel, 0));
     if (line == "spindle") return Format("%lf", SpindleValue(s));

@@ -2,9 +2,9 @@
 // navigation, searches, MDI line and bookmarks, the transformation dialogs
 // with undo and reset, and the clipboard.
 #include "command/program/ProgramHandlers.h"
-#include "command/Command.h"
-#include "command/CommandIds.h"
-#include "command/CommandInstances.h"
+#include "command/dispatch/Command.h"
+#include "core/CommandIds.h"
+#include "command/dispatch/CommandInstances.h"
 #include "command/file/ProgramFiles.h"
 #include "core/AppServices.h"
 #include "core/SettingsData.h"
@@ -104,7 +104,7 @@ void ProgramHandlers::ToggleOptionalBlock()
     if (Interpreter::InterpreterInstance != nullptr)
         Interpreter::InterpreterInstance->setup.optionalBlock = s.gcodeOptionalBlock != 0;
     if (GCode_LoaderInstance != nullptr) GCode_LoaderInstance->Reload();
-    if (CommandItem* item = command.GetItem(197)) item->ticked = s.gcodeOptionalBlock != 0;
+    if (CommandItem* item = command.GetItem(CommandId::OptionalBlock)) item->ticked = s.gcodeOptionalBlock != 0;
 }
 
 void ProgramHandlers::CopyToClipboard()

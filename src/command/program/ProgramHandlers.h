@@ -4,7 +4,7 @@
 // with undo and reset, and the clipboard. They reach the G-code panel and the
 // main form through GCodePanelControlInstance and MainWindowControlInstance
 // and do nothing where those are null. Message thread.
-#include "command/CommandHandlerTable.h"
+#include "command/dispatch/CommandHandlerTable.h"
 
 class Command;
 

@@ -1,5 +1,5 @@
 #include "command/scripts/HomingSetup.h"
-#include "command/DefaultScripts.h"
+#include "command/scripts/DefaultScripts.h"
 #include "core/SettingsData.h"
 #include "core/TranslationTable.h"
 

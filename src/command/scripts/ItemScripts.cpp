@@ -1,9 +1,9 @@
 // The script files of the machine commands and their built-in defaults.
 #include "command/scripts/ItemScripts.h"
-#include "command/Command.h"
-#include "command/CommandItem.h"
-#include "command/DefaultScripts.h"
-#include "command/ScriptFiles.h"
+#include "command/dispatch/Command.h"
+#include "command/dispatch/CommandItem.h"
+#include "command/scripts/DefaultScripts.h"
+#include "command/scripts/ScriptFiles.h"
 #include "core/AppServices.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 

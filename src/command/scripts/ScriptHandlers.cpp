@@ -2,10 +2,10 @@
 // run on the motion engine, from the profile's script file or the built-in
 // default (written into the profile the first time).
 #include "command/scripts/ScriptHandlers.h"
-#include "command/CommandIds.h"
+#include "core/CommandIds.h"
 #include "command/scripts/ItemScripts.h"
 #include "command/scripts/HomingSetup.h"
-#include "command/CommandInstances.h"
+#include "command/dispatch/CommandInstances.h"
 #include "command/pipe/PipeParameters.h"
 #include "core/AppServices.h"
 #include "core/CoreInstances.h"
@@ -18,15 +18,17 @@
 
 namespace
 {
-constexpr int firstScriptId = 880, lastScriptId = 1009;
-constexpr int toolChangeItem = 276, toolSelectItem = 577;
-constexpr int homeItem = 1004;
+namespace C = CommandId;
 
-// Ids of 880..1009 that are menus, dialogs or value entry points, not scripts.
+// Ids of the script range that are menus, dialogs or value entry points, not scripts.
 bool IsOtherInScriptRange(int id)
 {
-    static const int others[] = { 882, 883, 902, 905, 906, 923, 926, 927, 943, 946, 947,
-                                  959, 962, 963, 977, 978, 979, 991, 992, 1005 };
+    static const int others[] = { C::MoveToValue, C::MoveAxisToZero, C::AbsoluteMenu, C::AbsoluteToValue,
+                                  C::AbsoluteAxisToZero, C::WorkMenu, C::WorkToValue, C::WorkAxisToZero,
+                                  C::OffsetMenu, C::OffsetToValue, C::OffsetAxisToZero, C::ToolOffsetMenu,
+                                  C::ToolOffsetToValue, C::ToolOffsetAxisToZero, C::CoordSystemMenu,
+                                  C::CoordSystemActive, C::CoordSystemSelectMenu, C::CoordSystemToValue,
+                                  C::CoordSystemAxisToZero, C::MeasureMenu };
     for (int other : others)
         if (other == id) return true;
     return false;
@@ -34,12 +36,13 @@ bool IsOtherInScriptRange(int id)
 
 bool IsToDialogCommand(int id)
 {
-    return id == 881 || id == 904 || id == 925 || id == 945 || id == 961 || id == 990;
+    return id == C::MoveTo || id == C::AbsoluteTo || id == C::WorkTo || id == C::OffsetTo || id == C::ToolOffsetTo
+        || id == C::CoordSystemTo;
 }
 
 bool IsScriptCommand(int id)
 {
-    return id >= firstScriptId && id <= lastScriptId && !IsOtherInScriptRange(id);
+    return id >= C::ScriptFirst && id <= C::ScriptLast && !IsOtherInScriptRange(id);
 }
 
 bool ScreenAvailable()
@@ -77,7 +80,7 @@ void ShowHomingSetup(const juce::String& message)
 // own decides for itself what it needs.
 bool HomingNeedsSetup(const CommandItem* item, const juce::String& script)
 {
-    if (item->id != homeItem || !HomingSetup::IsBuiltInScript(script)) return false;
+    if (item->id != C::Home || !HomingSetup::IsBuiltInScript(script)) return false;
     const juce::String missing = HomingSetup::MissingSetting(SettingsDataInstance);
     if (missing.isEmpty()) return false;
     ShowHomingSetup(missing);
@@ -89,12 +92,12 @@ int FirstAxisCommandOf(int parentId)
 {
     switch (parentId)
     {
-        case 883: return 884;
-        case 906: return 907;
-        case 927: return 928;
-        case 947: return 948;
-        case 963: return 964;
-        case 992: return 993;
+        case C::MoveAxisToZero: return C::MoveAxisToZeroFirst;
+        case C::AbsoluteAxisToZero: return C::AbsoluteAxisToZeroFirst;
+        case C::WorkAxisToZero: return C::WorkAxisToZeroFirst;
+        case C::OffsetAxisToZero: return C::OffsetAxisToZeroFirst;
+        case C::ToolOffsetAxisToZero: return C::ToolOffsetAxisToZeroFirst;
+        case C::CoordSystemAxisToZero: return C::CoordSystemAxisToZeroFirst;
         default: return 0;
     }
 }
@@ -104,12 +107,12 @@ int ToCommandOf(int valueId)
 {
     switch (valueId)
     {
-        case 882: return 881;
-        case 905: return 904;
-        case 926: return 925;
-        case 946: return 945;
-        case 962: return 961;
-        case 991: return 990;
+        case C::MoveToValue: return C::MoveTo;
+        case C::AbsoluteToValue: return C::AbsoluteTo;
+        case C::WorkToValue: return C::WorkTo;
+        case C::OffsetToValue: return C::OffsetTo;
+        case C::ToolOffsetToValue: return C::ToolOffsetTo;
+        case C::CoordSystemToValue: return C::CoordSystemTo;
         default: return 0;
     }
 }
@@ -117,7 +120,7 @@ int ToCommandOf(int valueId)
 
 bool ScriptHandlers::ScriptCommandReloads(int id)
 {
-    return IsScriptCommand(id) && id >= 903 && (id < 920 || id > 922);
+    return IsScriptCommand(id) && id >= C::AbsoluteToZero && (id < C::AbsoluteAsG28 || id > C::ResetTHC);
 }
 
 bool ScriptHandlers::RunScriptCommand(int id)
@@ -155,12 +158,12 @@ bool ScriptHandlers::RunScriptOf(const CommandItem* item, RunCallback callback, 
 
 void ScriptHandlers::ChangeTool(int n)
 {
-    RunToolScript(toolChangeItem, n, true);
+    RunToolScript(C::ToolChangeMenu, n, true);
 }
 
 void ScriptHandlers::SelectTool(int n)
 {
-    RunToolScript(toolSelectItem, n, false);
+    RunToolScript(C::ToolSelectMenu, n, false);
 }
 
 void ScriptHandlers::RunToolScript(int itemId, int n, bool unknownErrorText)
@@ -191,7 +194,6 @@ void ScriptHandlers::ToValue(int valueId, const Command::AxisValue* record)
 
 void ScriptHandlers::AddHandlers(CommandHandlerTable& t)
 {
-    namespace C = CommandId;
     t.Add(C::EditToolTable, [](const CommandCall&) { EditToolTable(); });
     t.Add(C::ToolChangeFirst, C::ToolChangeLast,
           [this](const CommandCall& c) { ChangeTool(c.id - (C::ToolChangeFirst - 1)); });

@@ -5,8 +5,8 @@
 // the "Machine/..." scripts, "Axis To Zero" and "To Value ...". The command
 // object gives them its items, their script files, the parameters and its
 // refresh. Message thread.
-#include "command/Command.h"
-#include "command/CommandHandlerTable.h"
+#include "command/dispatch/Command.h"
+#include "command/dispatch/CommandHandlerTable.h"
 
 class ScriptHandlers
 {

@@ -3,13 +3,13 @@
 // line "(name,<name>,<mode>)" and either run as a script or loaded as the
 // program. Built-in templates fill free slots so a new profile has examples.
 #include "command/scripts/UserDefinedHandlers.h"
-#include "command/Command.h"
-#include "command/CommandIds.h"
+#include "command/dispatch/Command.h"
+#include "core/CommandIds.h"
 #include "command/scripts/ItemScripts.h"
-#include "command/CommandInstances.h"
+#include "command/dispatch/CommandInstances.h"
 #include "command/file/ProgramFiles.h"
-#include "command/ScriptFiles.h"
-#include "command/UserDefinedTemplates.h"
+#include "command/scripts/ScriptFiles.h"
+#include "command/scripts/UserDefinedTemplates.h"
 #include "core/AppServices.h"
 #include "core/CoreInstances.h"
 #include "core/TranslationTable.h"
@@ -23,7 +23,6 @@ using Translation::Tr;
 
 namespace
 {
-constexpr int firstUserId = 1020;
 
 void ShowError(const juce::String& text)
 {
@@ -96,7 +95,7 @@ bool UserDefinedHandlers::Load(int slot)
         if (!ParseHeader(line, entry->name, entry->mode)) break;
     }
     if (entry->name.isEmpty()) entry->name = "User Defined " + juce::String(slot + 1);
-    command.SetItemText(firstUserId + slot, entry->mode == 0 ? "*" + entry->name : entry->name);
+    command.SetItemText(CommandId::UserDefinedFirst + slot, entry->mode == 0 ? "*" + entry->name : entry->name);
     entries.push_back(std::move(entry));
     return true;
 }
@@ -131,7 +130,7 @@ void UserDefinedHandlers::Reload()
 
 void UserDefinedHandlers::Run(int slot)
 {
-    const CommandItem* item = command.GetItem(firstUserId + slot);
+    const CommandItem* item = command.GetItem(CommandId::UserDefinedFirst + slot);
     const UserDefinedScript* entry = nullptr;
     for (const auto& e : entries)
         if (e->slot == slot) entry = e.get();

@@ -5,7 +5,7 @@
 // program. Built-in templates fill free slots so a new profile has examples.
 // The command object gives them its items, the program and its refresh.
 // Message thread.
-#include "command/CommandHandlerTable.h"
+#include "command/dispatch/CommandHandlerTable.h"
 #include <juce_core/juce_core.h>
 #include <memory>
 #include <vector>

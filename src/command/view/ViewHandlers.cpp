@@ -2,9 +2,9 @@
 // machine position, the display switches of the 3D view, the panel switches
 // and the reset of the window layout.
 #include "command/view/ViewHandlers.h"
-#include "command/Command.h"
-#include "command/CommandIds.h"
-#include "command/CommandInstances.h"
+#include "command/dispatch/Command.h"
+#include "core/CommandIds.h"
+#include "command/dispatch/CommandInstances.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/SettingsData.h"
@@ -16,6 +16,8 @@
 
 namespace
 {
+namespace C = CommandId;
+
 constexpr float halfPi = 1.5707964f;
 // The eye distance is divided by this single-precision factor when a height
 // is turned into a field of view.
@@ -29,15 +31,22 @@ struct DisplaySwitch
     int SettingsData::*field;
 };
 const DisplaySwitch displaySwitches[] = {
-    { 166, &SettingsData::displayGrid },           { 167, &SettingsData::displayAxesLines },
-    { 168, &SettingsData::displayAxesCenter },     { 169, &SettingsData::displayLimits },
-    { 170, &SettingsData::displayExtents },        { 171, &SettingsData::displayToolpathHistory },
-    { 173, &SettingsData::displayHoover },         { 174, &SettingsData::displayCompleted },
-    { 175, &SettingsData::displayDepthTest },      { 176, &SettingsData::displayMultisample },
-    { 177, &SettingsData::displayObjects },
+    { C::ShowGrid, &SettingsData::displayGrid },
+    { C::ShowAxesLines, &SettingsData::displayAxesLines },
+    { C::ShowAxesCenter, &SettingsData::displayAxesCenter },
+    { C::ShowLimits, &SettingsData::displayLimits },
+    { C::ShowExtents, &SettingsData::displayExtents },
+    { C::ShowToolpathHistory, &SettingsData::displayToolpathHistory },
+    { C::ShowHoover, &SettingsData::displayHoover },
+    { C::ShowCompleted, &SettingsData::displayCompleted },
+    { C::ShowDepthTest, &SettingsData::displayDepthTest },
+    { C::ShowMultisample, &SettingsData::displayMultisample },
+    { C::ShowObjects, &SettingsData::displayObjects },
 };
 const DisplaySwitch panelSwitches[] = {
-    { 179, &SettingsData::displayPanelPos }, { 180, &SettingsData::displayPanel3D }, { 181, &SettingsData::displayPanelGCode },
+    { C::PanelPosition, &SettingsData::displayPanelPos },
+    { C::Panel3D, &SettingsData::displayPanel3D },
+    { C::PanelGCode, &SettingsData::displayPanelGCode },
 };
 
 void Repaint(ViewCameraControl& view)
@@ -104,7 +113,6 @@ void ViewHandlers::ResetWindowSize(int displayW, int displayH, int& width, int& 
 
 void ViewHandlers::AddHandlers(CommandHandlerTable& t)
 {
-    namespace C = CommandId;
     t.Add(C::ViewTop, C::ViewPerspective, [](const CommandCall& c) {
         ViewCameraControl* view = ViewCameraControlInstance;
         if (view == nullptr) return;
@@ -141,7 +149,7 @@ void ViewHandlers::ToggleDisplay(int id, int& value)
 {
     value = value == 0 ? 1 : 0;
     // The trail starts anew when it is shown again.
-    if (id == 171 && value == 0 && ViewCameraControlInstance != nullptr) ViewCameraControlInstance->ClearToolpathHistory();
+    if (id == C::ShowToolpathHistory && value == 0 && ViewCameraControlInstance != nullptr) ViewCameraControlInstance->ClearToolpathHistory();
     if (ViewCameraControlInstance != nullptr) ViewCameraControlInstance->RequestRepaint();
     if (CommandItem* item = command.GetItem(id)) item->ticked = value != 0;
     command.RefreshAll();
@@ -154,7 +162,7 @@ void ViewHandlers::ToggleGauges()
     int& gauges = SettingsDataInstance.displayGauges;
     gauges = -gauges;
     if (ViewCameraControlInstance != nullptr) ViewCameraControlInstance->RequestRepaint();
-    if (CommandItem* item = command.GetItem(172)) item->ticked = gauges > 0;
+    if (CommandItem* item = command.GetItem(C::ShowGauges)) item->ticked = gauges > 0;
     command.RefreshAll();
 }
 
@@ -242,7 +250,7 @@ void ViewHandlers::FollowPosition()
         }
         view->RequestRepaint();
     }
-    if (CommandItem* item = command.GetItem(163)) item->ticked = follow != 0;
+    if (CommandItem* item = command.GetItem(C::ViewFollowPosition)) item->ticked = follow != 0;
     command.RefreshAll();
 }
 
@@ -260,7 +268,7 @@ void ViewHandlers::CenterZero()
         view->SetPan(0.0f, 0.0f);
         view->RequestRepaint();
     }
-    if (CommandItem* item = command.GetItem(163)) item->ticked = false;
+    if (CommandItem* item = command.GetItem(C::ViewFollowPosition)) item->ticked = false;
     command.RefreshAll();
 }
 
@@ -276,12 +284,16 @@ void ViewHandlers::ResetWindows()
         view->SetPan(0.0f, 0.0f);
     }
     s.displayFollowPosition = 0;
-    if (CommandItem* item = command.GetItem(163)) item->ticked = false;
-    const std::pair<int, int> shown[] = { { 166, 1 }, { 167, 1 }, { 168, 1 }, { 172, 7 }, { 169, 1 }, { 170, 1 },
-                                          { 171, 1 }, { 173, 1 }, { 174, 1 }, { 175, 0 }, { 176, 1 }, { 177, 1 } };
+    if (CommandItem* item = command.GetItem(C::ViewFollowPosition)) item->ticked = false;
+    const std::pair<int, int> shown[] = { { C::ShowGrid, 1 },          { C::ShowAxesLines, 1 },
+                                          { C::ShowAxesCenter, 1 },    { C::ShowGauges, 7 },
+                                          { C::ShowLimits, 1 },        { C::ShowExtents, 1 },
+                                          { C::ShowToolpathHistory, 1 }, { C::ShowHoover, 1 },
+                                          { C::ShowCompleted, 1 },     { C::ShowDepthTest, 0 },
+                                          { C::ShowMultisample, 1 },   { C::ShowObjects, 1 } };
     for (const auto& [id, value] : shown)
     {
-        if (id == 172) s.displayGauges = value;
+        if (id == C::ShowGauges) s.displayGauges = value;
         for (const DisplaySwitch& d : displaySwitches)
             if (d.id == id) s.*(d.field) = value;
         if (CommandItem* item = command.GetItem(id)) item->ticked = value != 0;

@@ -5,7 +5,7 @@
 // form through ViewCameraControlInstance and MainWindowControlInstance and do
 // nothing where those are null; the command object gives them its items
 // (their ticks) and its refresh. Message thread.
-#include "command/CommandHandlerTable.h"
+#include "command/dispatch/CommandHandlerTable.h"
 #include "core/Point3.h"
 
 class Command;

@@ -8,7 +8,7 @@
 #include "interpreter/store/LineListCls.h"
 #include "core/SettingsData.h"
 #include "core/ThemeColourTable.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include <algorithm>
 
 Comp_GCode* CompGCodeInstance = nullptr;
@@ -225,7 +225,7 @@ bool Comp_GCode::keyPressed(const juce::KeyPress& key, juce::Component*)
     MainWindow* window = MainWindowInstance;
     if (MainFormInstance == nullptr || window == nullptr) return true;
     const int id = CommandInstance != nullptr ? CommandInstance->FindByKey(MainWindow::KeyValue(key)) : 0;
-    if (id >= 1144 && id <= 1187) window->keyStateChanged(true, &list);
+    if (CommandId::IsHeldJog(id)) window->keyStateChanged(true, &list);
     else window->keyPressed(key, &list);
     return true;
 }
@@ -267,18 +267,19 @@ void Comp_GCode::ShowMenu(bool onRow)
     };
     if (onRow)
     {
-        add(256);
+        add(CommandId::StartFromSelected);
         menu.addSeparator();
         // Away from their "Move" sub-menu they say where they belong.
-        constexpr int moveMenu = 879;
-        for (int id : { 897, 898, 901 }) add(id, moveMenu);
+        for (int id : { CommandId::MoveToSelectedLine, CommandId::MoveToSelectedLineXY,
+                        CommandId::MoveCameraToSelectedLineXY })
+            add(id, CommandId::MoveMenu);
         menu.addSeparator();
     }
-    add(223);
-    add(224);
+    add(CommandId::CopyToClipboard);
+    add(CommandId::PasteFromClipboard);
     menu.addSeparator();
-    add(3);
-    add(2);
+    add(CommandId::FileOpen);
+    add(CommandId::FileClose);
     juce::Component::SafePointer<Comp_GCode> self(this);
     menu.showMenuAsync(juce::PopupMenu::Options(), [self](int id) {
         if (self != nullptr && id != 0 && self->commands != nullptr) self->commands->ExecuteCommand(id);

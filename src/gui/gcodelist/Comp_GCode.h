@@ -22,7 +22,7 @@
 #include "gui/gcodelist/GCodeTokeniser.h"
 #include "interpreter/ports/GCodePanelView.h"
 #include "view3d/View3DInstances.h"
-#include "command/CommandInstances.h"
+#include "command/dispatch/CommandInstances.h"
 #include "core/AxisVec.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <mutex>

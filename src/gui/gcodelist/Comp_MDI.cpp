@@ -1,7 +1,7 @@
 #include "gui/gcodelist/Comp_MDI.h"
 #include "gui/gcodelist/Comp_GCode.h"
 #include "gui/gcodelist/GCodePanelCommands.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include <algorithm>
 
 Comp_MDI::Comp_MDI(Comp_GCode& owner, GCodePanelCommands* cmds) : panel(owner), commands(cmds)
@@ -165,7 +165,7 @@ void Comp_MDI::Execute(const juce::String& text)
         {
             const int id = commands->FindByMDIText(text.trimCharactersAtStart("/"));
             if (id != 0) RunSlashCommand(text, id);
-            else commands->RefreshStates(0);
+            else commands->RefreshStates(CommandId::None);
         }
     }
     else

@@ -2,7 +2,7 @@
 // unless the controller is connected with accepted firmware, the engine can
 // take the text and the text passes the syntax check.
 #include "gui/gcodelist/Comp_MDI.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "motion/engine/MotionEngine.h"

@@ -14,7 +14,8 @@ public:
     /// The id of the command bound to MDI text `text` (without the leading
     /// slashes); 0 when none.
     virtual int FindByMDIText(const juce::String& text) = 0;
-    /// Refreshes the state of command `id`; true when it is enabled.
+    /// Refreshes the state of command `id` (CommandId::None: of every
+    /// command); true when it is enabled.
     virtual bool RefreshStates(int id) = 0;
     virtual void ExecuteCommand(int id) = 0;
     virtual void RefreshAll() = 0;

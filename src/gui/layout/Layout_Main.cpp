@@ -1,6 +1,6 @@
 #include "gui/layout/Layout_Main.h"
-#include "command/Command.h"
-#include "command/CommandInstances.h"
+#include "command/dispatch/Command.h"
+#include "command/dispatch/CommandInstances.h"
 #include "core/SettingsData.h"
 #include "gui/GuiInstances.h"
 #include "gui/MainForm.h"

@@ -1,5 +1,5 @@
 #include "gui/layout/Layout_MainLeft.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "core/SettingsData.h"
 #include "gui/UIStateManager.h"
 

@@ -1,6 +1,6 @@
 #include "gui/panels/Comp_JogPanel.h"
-#include "command/Command.h"
-#include "command/CommandInstances.h"
+#include "command/dispatch/Command.h"
+#include "command/dispatch/CommandInstances.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
 #include "core/TranslationTable.h"
@@ -61,7 +61,7 @@ void Comp_JogPanel::PanelIconClicked(Comp_BasePanel*)
 void Comp_JogPanel::PanelDoubleClicked(Comp_BasePanel*)
 {
     const int places = juce::jmax(SettingsDataInstance.displayNumberOfDecimals - 1, 0);
-    auto editor = std::make_unique<Comp_Panel_Editor>(-1, 1196, FormatNumber(GetValue(), places));
+    auto editor = std::make_unique<Comp_Panel_Editor>(-1, CommandId::JogSpeedValue, FormatNumber(GetValue(), places));
     editor->addChangeListener(this);
     juce::CallOutBox::launchAsynchronously(std::move(editor), getScreenBounds(), nullptr);
 }
@@ -80,7 +80,7 @@ double Comp_JogPanel::SpeedFromText(const juce::String& text, bool inch)
 void Comp_JogPanel::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
     auto* editor = dynamic_cast<Comp_Panel_Editor*>(source);
-    if (editor == nullptr || editor->GetCommandId() != 1196) return;
+    if (editor == nullptr || editor->GetCommandId() != CommandId::JogSpeedValue) return;
     const bool inch = SettingsDataInstance.units == 1;
     double speed = SpeedFromText(editor->GetText(), inch);
     if (!std::isfinite(speed))
@@ -88,7 +88,7 @@ void Comp_JogPanel::changeListenerCallback(juce::ChangeBroadcaster* source)
         editor->ShowRefusal(Translation::Tr("Not a number"));
         return;
     }
-    if (CommandInstance != nullptr) CommandInstance->ExecuteCommand(1196, &speed);
+    if (CommandInstance != nullptr) CommandInstance->ExecuteCommand(CommandId::JogSpeedValue, &speed);
     // The command keeps it within the machine's maximum: show what it kept.
     SetValue(60.0 * SettingsDataInstance.jogSpeed / (inch ? 25.4 : 1.0));
     editor->Close();

@@ -1,6 +1,6 @@
 #include "gui/panels/Comp_Panel_Editor.h"
-#include "command/Command.h"
-#include "command/CommandInstances.h"
+#include "command/dispatch/Command.h"
+#include "command/dispatch/CommandInstances.h"
 #include "core/Axis.h"
 #include "core/SettingsData.h"
 #include "core/TextUtil.h"

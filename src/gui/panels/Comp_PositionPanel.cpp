@@ -1,6 +1,6 @@
 #include "gui/panels/Comp_PositionPanel.h"
-#include "command/Command.h"
-#include "command/CommandInstances.h"
+#include "command/dispatch/Command.h"
+#include "command/dispatch/CommandInstances.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/AxisVec.h"
@@ -154,14 +154,16 @@ void Comp_PositionPanel::buttonClicked(juce::Button* b)
     Comp_BasePanel::buttonClicked(b);
     if (b != &iconButton || CommandInstance == nullptr) return;
     int index = axis;
-    if (mode == Work && SettingsDataInstance.displayWorkPosBtnMode == 1) CommandInstance->ExecuteCommand(927, &index);
+    if (mode == Work && SettingsDataInstance.displayWorkPosBtnMode == 1)
+        CommandInstance->ExecuteCommand(CommandId::WorkAxisToZero, &index);
     else if (mode == Machine && SettingsDataInstance.displayMachinePosBtnMode == 1)
-        CommandInstance->ExecuteCommand(906, &index);
+        CommandInstance->ExecuteCommand(CommandId::AbsoluteAxisToZero, &index);
 }
 
 int Comp_PositionPanel::ValueCommand() const
 {
-    return mode == Work ? 926 : (mode == Machine ? 905 : 0);
+    if (mode == Work) return CommandId::WorkToValue;
+    return mode == Machine ? CommandId::AbsoluteToValue : CommandId::None;
 }
 
 Comp_Panel_Editor* Comp_PositionPanel::OpenEditor(int commandId)
@@ -202,7 +204,8 @@ bool Comp_PositionPanel::ApplyEditor(Comp_Panel_Editor& editor)
     // The open call-out box counts as a dialog, which turns the command off:
     // it is closed before the command's rules are asked.
     editor.Close();
-    if ((id == 905 || id == 926) && CommandEnabled(id)) CommandInstance->ExecuteCommand(id, &record);
+    if ((id == CommandId::AbsoluteToValue || id == CommandId::WorkToValue) && CommandEnabled(id))
+        CommandInstance->ExecuteCommand(id, &record);
     return true;
 }
 
@@ -213,20 +216,24 @@ void Comp_PositionPanel::changeListenerCallback(juce::ChangeBroadcaster* source)
 
 std::vector<int> Comp_PositionPanel::MenuCommands() const
 {
-    if (mode == Machine) return { 906, 905 };
-    if (mode == Work) return { 927, 926, 0, 947 };
+    namespace C = CommandId;
+    if (mode == Machine) return { C::AbsoluteAxisToZero, C::AbsoluteToValue };
+    // None: a separator.
+    if (mode == Work) return { C::WorkAxisToZero, C::WorkToValue, C::None, C::OffsetAxisToZero };
     return {};
 }
 
 void Comp_PositionPanel::RunMenuCommand(int id)
 {
-    if (id == 905 || id == 926)
+    if (id == CommandId::AbsoluteToValue || id == CommandId::WorkToValue)
     {
         OpenEditor(id);
         return;
     }
     int index = axis;
-    if ((id == 906 || id == 927 || id == 947) && CommandInstance != nullptr) CommandInstance->ExecuteCommand(id, &index);
+    if ((id == CommandId::AbsoluteAxisToZero || id == CommandId::WorkAxisToZero || id == CommandId::OffsetAxisToZero)
+        && CommandInstance != nullptr)
+        CommandInstance->ExecuteCommand(id, &index);
 }
 
 juce::PopupMenu Comp_PositionPanel::CreateMenu() const
@@ -235,7 +242,7 @@ juce::PopupMenu Comp_PositionPanel::CreateMenu() const
     for (int id : MenuCommands())
     {
         const CommandItem* item = CommandInstance != nullptr ? CommandInstance->GetItem(id) : nullptr;
-        if (id == 0)
+        if (id == CommandId::None)
         {
             menu.addSeparator();
             continue;

@@ -1,5 +1,5 @@
 #include "gui/panels/Comp_SpindlePanel.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "command/jog/JogHandlers.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"

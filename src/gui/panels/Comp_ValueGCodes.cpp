@@ -1,5 +1,5 @@
 #include "gui/panels/Comp_ValueGCodes.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "interpreter/state/ModalState.h"
 
 namespace

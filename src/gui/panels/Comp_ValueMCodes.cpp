@@ -1,5 +1,5 @@
 #include "gui/panels/Comp_ValueMCodes.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "interpreter/state/ModalState.h"
 
 juce::String Comp_ValueMCodes::CodesOf(const ModalState& m)

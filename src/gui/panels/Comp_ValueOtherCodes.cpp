@@ -1,5 +1,5 @@
 #include "gui/panels/Comp_ValueOtherCodes.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "interpreter/state/ModalState.h"
 
 juce::String Comp_ValueOtherCodes::CodesOf(const ModalState& m, double (*toProgram)(double, const void*),

@@ -1,6 +1,6 @@
 #include "gui/toolbars/MyToolbarItemFactory.h"
-#include "command/Command.h"
-#include "command/CommandInstances.h"
+#include "command/dispatch/Command.h"
+#include "command/dispatch/CommandInstances.h"
 #include "core/CoreInstances.h"
 #include "gui/MainForm.h"
 #include "core/ThemeColourTable.h"
@@ -19,7 +19,7 @@ std::map<juce::String, std::vector<int>> ButtonNames()
 {
     std::map<juce::String, std::vector<int>> names;
     if (CommandInstance == nullptr) return names;
-    for (int id = 1; id <= 1202; ++id)
+    for (int id = CommandId::FileMenu; id <= CommandId::LastId; ++id)
         if (const CommandItem* item = CommandInstance->GetItem(id))
             names[MyToolbarItemFactory::ButtonNameOf(item->path)].push_back(id);
     return names;

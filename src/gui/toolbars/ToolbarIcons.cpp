@@ -1,9 +1,11 @@
 #include "gui/toolbars/ToolbarIcons.h"
+#include "core/CommandIds.h"
 #include <juce_graphics/juce_graphics.h>
 #include <map>
 
 namespace
 {
+namespace C = CommandId;
 // Icons are drawn in a box of about 26 x 26 units: the faces scale them by
 // 1.8 into 63-pixel squares, leaving room for the hover frame.
 constexpr float kBox = 26.0f;
@@ -156,7 +158,7 @@ juce::Path Make(int id)
     juce::Path p;
     switch (id)
     {
-        case 227: // emergency stop: an octagon with a bar across it
+        case C::EmergencyStop: // emergency stop: an octagon with a bar across it
         {
             juce::Path oct;
             for (int i = 0; i < 8; ++i)
@@ -171,7 +173,7 @@ juce::Path Make(int id)
             p.addRoundedRectangle(5.0f, 10.5f, 16.0f, 5.0f, 1.0f);
             break;
         }
-        case 3: // open: a folder with its lid raised
+        case C::FileOpen: // open: a folder with its lid raised
             p.startNewSubPath(1.0f, 5.0f);
             p.lineTo(9.0f, 5.0f);
             p.lineTo(11.0f, 8.0f);
@@ -182,37 +184,41 @@ juce::Path Make(int id)
             p.closeSubPath();
             p.addQuadrilateral(6.0f, 13.0f, 26.0f, 13.0f, 22.0f, 23.0f, 2.0f, 23.0f);
             break;
-        case 228: p.addTriangle(4.0f, 1.0f, 4.0f, 25.0f, 24.0f, 13.0f); break;
-        case 229: p.addRoundedRectangle(3.0f, 3.0f, 20.0f, 20.0f, 2.0f); break;
-        case 230:
+        case C::ProgramStart: p.addTriangle(4.0f, 1.0f, 4.0f, 25.0f, 24.0f, 13.0f); break;
+        case C::ProgramStop: p.addRoundedRectangle(3.0f, 3.0f, 20.0f, 20.0f, 2.0f); break;
+        case C::ProgramPause:
             p.addRoundedRectangle(4.0f, 2.0f, 7.0f, 22.0f, 1.5f);
             p.addRoundedRectangle(15.0f, 2.0f, 7.0f, 22.0f, 1.5f);
             break;
-        case 155: p = Cube(0); break;
-        case 156: p = Cube(1); break;
-        case 157: p = Cube(2); break;
-        case 158: p = Cube(-1); break;
-        case 159: p = Magnifier([](juce::Path& q, float cx, float cy) { AddPlusMinus(q, cx, cy, true); }); break;
-        case 160: p = Magnifier([](juce::Path& q, float cx, float cy) { AddPlusMinus(q, cx, cy, false); }); break;
-        case 161:
+        case C::ViewTop: p = Cube(0); break;
+        case C::ViewSide: p = Cube(1); break;
+        case C::ViewFront: p = Cube(2); break;
+        case C::ViewPerspective: p = Cube(-1); break;
+        case C::ViewZoomIn:
+            p = Magnifier([](juce::Path& q, float cx, float cy) { AddPlusMinus(q, cx, cy, true); });
+            break;
+        case C::ViewZoomOut:
+            p = Magnifier([](juce::Path& q, float cx, float cy) { AddPlusMinus(q, cx, cy, false); });
+            break;
+        case C::ViewZoomPosition:
             p = Magnifier([](juce::Path& q, float cx, float cy) { q.addEllipse(cx - 2.5f, cy - 2.5f, 5.0f, 5.0f); });
             break;
-        case 162:
+        case C::ViewZoomPart:
             p = Magnifier([](juce::Path& q, float cx, float cy) { q.addRectangle(cx - 4.0f, cy - 3.0f, 8.0f, 6.0f); });
             break;
-        case 260: // mist: fine drops
+        case C::Mist: // mist: fine drops
             for (int i = 0; i < 3; ++i)
                 for (int j = 0; j < 3; ++j)
                     p.addEllipse(3.0f + 8.0f * (float) j + (i % 2 == 1 ? 4.0f : 0.0f), 3.0f + 8.0f * (float) i, 4.0f, 4.0f);
             break;
-        case 261: // flood: one large drop
+        case C::Flood: // flood: one large drop
             p = Droplet(13.0f, 1.0f, 24.0f);
             break;
-        case 262: // spindle: the tool in a collet
+        case C::Spindle: // spindle: the tool in a collet
             p.addRoundedRectangle(4.0f, 0.0f, 18.0f, 6.0f, 1.5f);
             AddTool(p, 9.0f, 6.0f, 17.0f);
             break;
-        case 880: // move to zero: an arrow into the machine's zero
+        case C::MoveToZero: // move to zero: an arrow into the machine's zero
         {
             AddTarget(p, 17.0f, 9.0f, 6.0f);
             juce::Path arrow;
@@ -220,25 +226,25 @@ juce::Path Make(int id)
             p.addPath(arrow);
             break;
         }
-        case 893: p = MachineZero("XY"); break;
-        case 895: p = MachineZero("G28"); break;
-        case 896: p = MachineZero("G30"); break;
-        case 944: p = WorkCorner({}); break;
-        case 937: p = WorkCorner("XY"); break;
-        case 930: p = WorkCorner("Z"); break;
-        case 939: // work position measure: a probe over a block
+        case C::MoveAxisXYToZero: p = MachineZero("XY"); break;
+        case C::MoveToG28: p = MachineZero("G28"); break;
+        case C::MoveToG30: p = MachineZero("G30"); break;
+        case C::OffsetToZero: p = WorkCorner({}); break;
+        case C::WorkAxisXYToZero: p = WorkCorner("XY"); break;
+        case C::WorkAxisZToZero: p = WorkCorner("Z"); break;
+        case C::WorkMeasure: // work position measure: a probe over a block
         {
             p.addRectangle(2.0f, 20.0f, 22.0f, 6.0f);
             p.addRectangle(11.0f, 0.0f, 4.0f, 12.0f);
             p.addEllipse(10.0f, 11.0f, 6.0f, 6.0f);
             break;
         }
-        case 976: // tool offset measure: the tool over a setter
+        case C::ToolOffsetMeasure: // tool offset measure: the tool over a setter
             AddTool(p, 2.0f, 0.0f, 17.0f);
             p.addRectangle(14.0f, 18.0f, 10.0f, 8.0f);
             p.addRectangle(17.0f, 15.0f, 4.0f, 3.0f);
             break;
-        case 1004: // home: a house
+        case C::Home: // home: a house
             p.addTriangle(13.0f, 0.0f, 0.0f, 12.0f, 26.0f, 12.0f);
             p.addRectangle(4.0f, 12.0f, 18.0f, 13.0f);
             break;
@@ -252,8 +258,11 @@ const juce::MemoryBlock* ToolbarIcons::Get(int commandId)
 {
     static const std::map<int, juce::MemoryBlock> icons = [] {
         std::map<int, juce::MemoryBlock> m;
-        for (int id : { 3, 155, 156, 157, 158, 159, 160, 161, 162, 227, 228, 229, 230, 260, 261, 262, 880, 893, 895,
-                        896, 930, 937, 939, 944, 976, 1004 })
+        for (int id : { C::FileOpen, C::ViewTop, C::ViewSide, C::ViewFront, C::ViewPerspective, C::ViewZoomIn,
+                        C::ViewZoomOut, C::ViewZoomPosition, C::ViewZoomPart, C::EmergencyStop, C::ProgramStart,
+                        C::ProgramStop, C::ProgramPause, C::Mist, C::Flood, C::Spindle, C::MoveToZero,
+                        C::MoveAxisXYToZero, C::MoveToG28, C::MoveToG30, C::WorkAxisZToZero, C::WorkAxisXYToZero,
+                        C::WorkMeasure, C::OffsetToZero, C::ToolOffsetMeasure, C::Home })
             m[id] = Write(Make(id));
         return m;
     }();

@@ -76,7 +76,7 @@ bool eng_SpindleStop()    { return PushSpindleCmd(1); }
 
 int eng_GetCtrlAbort()           { return E() != nullptr ? (int) E()->GetCtrlAbort() : 0; }
 void eng_SetCtrlAbort(int value) { if (E() != nullptr) E()->SetCtrlAbort((uint32_t) value); }
-int eng_GetCtrl()                { return E() != nullptr ? E()->GetCtrl() : 0; }
+int eng_GetCtrl()                { return E() != nullptr ? E()->GetCtrl() : MotionCmd::CtrlNone; }
 bool eng_SetCtrlPauseBegin()     { return E() != nullptr && E()->SetCtrlPauseBegin(); }
 bool eng_SetCtrlPause()          { return E() != nullptr && E()->SetCtrlPause(); }
 bool eng_SetCtrlPauseEnd()       { return E() != nullptr && E()->SetCtrlPauseEnd(); }

@@ -6,6 +6,7 @@
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/AppServices.h"
+#include "core/CommandIds.h"
 #include "core/SettingsData.h"
 #include "core/TranslationTable.h"
 #include "interpreter/InterpCls.h"
@@ -436,7 +437,7 @@ void MotionEngine::StartingTurn()
     }
     if (! textRun && in->setup.firstLine == 0 && MotionEngineHostInstance != nullptr)
     {
-        const juce::String script = MotionEngineHostInstance->GetCommandScript(228);
+        const juce::String script = MotionEngineHostInstance->GetCommandScript(CommandId::ProgramStart);
         if (script.isNotEmpty())
             in->exec.CreateTempSubFromText(script);
     }

@@ -147,7 +147,7 @@ public:
         int32_t jogBits = 0;
         bool step = false;
     };
-    /// The jog of a jog command (ids 1144..1187); false for other ids.
+    /// The jog of a held jog command (CommandId::IsHeldJog); false for other ids.
     static bool JogOfCommand(int commandId, int32_t& bits, bool& step);
     /// The input mask of a binding value (bank flag plus input number).
     static uint32_t InputMaskOf(int bindingValue);

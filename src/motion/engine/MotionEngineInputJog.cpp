@@ -10,6 +10,7 @@
 #include <cmath>
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
+#include "core/CommandIds.h"
 #include "core/SettingsData.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionEngineHost.h"
@@ -21,18 +22,19 @@ uint32_t NowMs() { return juce::Time::getMillisecondCounter(); }
 
 bool MotionEngine::JogOfCommand(int id, int32_t& bits, bool& step)
 {
-    step = id >= 1170 && id <= 1187;
-    const int base = step ? id - 26 : id;
-    if (base >= 1144 && base <= 1161)
+    namespace C = CommandId;
+    step = id >= C::JogStepFirst && id <= C::JogStepLast;
+    const int base = step ? id - (C::JogStepFirst - C::JogAxisFirst) : id;
+    if (base >= C::JogAxisFirst && base <= C::JogAxisLast)
     {
-        const int axis = (base - 1144) / 2;
-        bits = ((base - 1144) % 2 == 0 ? 1 : 2) << (2 * axis);
+        const int axis = (base - C::JogAxisFirst) / 2;
+        bits = ((base - C::JogAxisFirst) % 2 == 0 ? 1 : 2) << (2 * axis);
         return true;
     }
     static const int32_t diagonal[8] = { 5, 9, 6, 10, 20480, 36864, 24576, 40960 };
-    if (! step && id >= 1162 && id <= 1169)
+    if (! step && id >= C::JogDiagonalFirst && id <= C::JogDiagonalLast)
     {
-        bits = diagonal[id - 1162];
+        bits = diagonal[id - C::JogDiagonalFirst];
         return true;
     }
     return false;
@@ -73,7 +75,7 @@ double MotionEngine::PotSpeed(int pot)
 void MotionEngine::RebuildInputBindings()
 {
     inputBindings.clear();
-    for (int id = 1144; id <= 1187 && MotionEngineHostInstance != nullptr; ++id)
+    for (int id = CommandId::JogAxisFirst; CommandId::IsHeldJog(id) && MotionEngineHostInstance != nullptr; ++id)
     {
         const int b = MotionEngineHostInstance->GetCommandInputPin(id);
         InputJogBinding binding;

@@ -55,7 +55,7 @@ void MotionEngine::RunningTurn()
     if (waitInputBit != 0)
     {
         const uint16_t inputs = ControllerStateInstance != nullptr ? ControllerStateInstance->Snapshot().inputs : 0;
-        if (((inputs >> (waitInputBit - 1)) & 1) != 0 || GetCtrl() > 0)
+        if (((inputs >> (waitInputBit - 1)) & 1) != 0 || GetCtrl() > MotionCmd::CtrlNone)
         {
             syncPending = true;
             waitInputBit = 0;

@@ -1,4 +1,5 @@
 #include "settings/pages/Form_Settings_ProgramOptionsScripts.h"
+#include "core/CommandIds.h"
 #include "core/SettingsData.h"
 #include "settings/SettingsInstances.h"
 #include "settings/SettingsPageList.h"
@@ -6,6 +7,8 @@
 
 namespace
 {
+namespace C = CommandId;
+
 SettingsPageListStore<Form_Settings_ProgramOptionsScripts> registration("503 Program Options:Scripts");
 
 constexpr int kMCodeGroup = 8;
@@ -21,20 +24,30 @@ std::vector<int> GroupIds(int g)
     std::vector<int> ids;
     switch (g)
     {
-    case 0: ids = { 276, 577 }; break;
-    case 1: ids = { 880, 881 }; Range(ids, 884, 900); break;
-    case 2: ids = { 903, 904 }; Range(ids, 907, 921); break;
-    case 3: ids = { 924, 925 }; Range(ids, 928, 942); break;
-    case 4: ids = { 944, 945 }; Range(ids, 948, 958); break;
-    case 5: ids = { 960, 961 }; Range(ids, 964, 976); break;
-    case 6: Range(ids, 980, 990); Range(ids, 993, 1003); break;
-    case 7: ids = { 1004 }; Range(ids, 1006, 1009); break;
+    case 0: ids = { C::ToolChangeMenu, C::ToolSelectMenu }; break;
+    case 1: ids = { C::MoveToZero, C::MoveTo }; Range(ids, C::MoveAxisToZeroFirst, C::MoveCameraToPosition); break;
+    case 2: ids = { C::AbsoluteToZero, C::AbsoluteTo }; Range(ids, C::AbsoluteAxisToZeroFirst, C::AbsoluteAsG30); break;
+    case 3: ids = { C::WorkToZero, C::WorkTo }; Range(ids, C::WorkAxisToZeroFirst, C::WorkCameraXY); break;
+    case 4:
+        ids = { C::OffsetToZero, C::OffsetTo };
+        Range(ids, C::OffsetAxisToZeroFirst, C::OffsetAxisToZeroLast);
+        break;
+    case 5:
+        ids = { C::ToolOffsetToZero, C::ToolOffsetTo };
+        Range(ids, C::ToolOffsetAxisToZeroFirst, C::ToolOffsetMeasure);
+        break;
+    case 6:
+        Range(ids, C::CoordSystemSelectFirst, C::CoordSystemTo);
+        Range(ids, C::CoordSystemAxisToZeroFirst, C::CoordSystemAxisToZeroLast);
+        break;
+    case 7: ids = { C::Home }; Range(ids, C::MeasureCoordSystem, C::MeasureSurface); break;
     default: break;
     }
     return ids;
 }
 
-const int kHeadingIds[8] = { 274, 879, 902, 923, 943, 959, 977, 1004 };
+const int kHeadingIds[8] = { C::ToolsMenu,  C::MoveMenu,       C::AbsoluteMenu,    C::WorkMenu,
+                             C::OffsetMenu, C::ToolOffsetMenu, C::CoordSystemMenu, C::Home };
 
 juce::String Text(int id)
 {
@@ -116,12 +129,15 @@ void Form_Settings_ProgramOptionsScripts::OnIntChanged(MyBaseComp* source, int i
 
 juce::File Form_Settings_ProgramOptionsScripts::ScriptFile(int g) const
 {
-    const int id = command[g].getSelectedId();
+    // The M-code group lists M-code numbers, the others command ids.
+    const int selected = command[g].getSelectedId();
     const juce::File scripts = ProfileFolder().getChildFile("Scripts");
     if (g == kMCodeGroup)
-        return id >= 2 && id <= 9 ? scripts.getChildFile("M" + juce::String(id) + ".gcode") : juce::File();
+        return selected >= 2 && selected <= 9 ? scripts.getChildFile("M" + juce::String(selected) + ".gcode")
+                                              : juce::File();
     CommandBindingInfo info;
-    if (id < 1 || CommandBindingTableInstance == nullptr || !CommandBindingTableInstance->GetItem(id, info))
+    if (selected < 1 || CommandBindingTableInstance == nullptr
+        || !CommandBindingTableInstance->GetItem(selected, info))
         return juce::File();
     return scripts.getChildFile(ScriptName(info.path) + ".gcode");
 }

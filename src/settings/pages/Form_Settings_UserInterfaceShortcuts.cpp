@@ -1,4 +1,5 @@
 #include "settings/pages/Form_Settings_UserInterfaceShortcuts.h"
+#include "core/CommandIds.h"
 #include "core/TextUtil.h"
 #include "settings/Form_Settings.h"
 #include "settings/SettingsPageList.h"
@@ -7,10 +8,6 @@ namespace
 {
 SettingsPageListStore<Form_Settings_UserInterfaceShortcuts> registration("024 User interface: Shortcuts");
 
-bool IsJogCommand(int id)
-{
-    return id >= 1144 && id <= 1187;
-}
 
 void PaintSeparator(juce::Graphics& g, int width, int height)
 {
@@ -102,7 +99,7 @@ void Form_Settings_UserInterfaceShortcuts::MyInputCombo::Setup(int r, int c)
     const KeyBindingRow* b = page.Row(r);
     if (b == nullptr) return;
     addItem("---", -1);
-    if (IsJogCommand(b->id))
+    if (CommandId::IsHeldJog(b->id))
     {
         const std::pair<int, const char*> groups[] = { { 0x1000, "" }, { 0x2000, "+S" }, { 0x4000, "+A1" },
                                                        { 0x8000, "+A2" } };

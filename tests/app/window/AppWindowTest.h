@@ -5,7 +5,7 @@
 // to keep screenshots.
 #include "app/AppStartup.h"
 #include "app/startup/MachineStartup.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "command/file/FileHandlers.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"

@@ -4,7 +4,7 @@
 #include "AppWindowTest.h"
 #include "app/CommandPrompts.h"
 #include "app/startup/MachineStartup.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "command/file/ProgramFiles.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"

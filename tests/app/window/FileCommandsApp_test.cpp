@@ -5,7 +5,7 @@
 // holds the log window's reports.
 #include "AppWindowTest.h"
 #include "app/startup/MachineStartup.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "command/file/BackupHandlers.h"
 #include "command/file/FileHandlers.h"
 #include "controller/ControllerInstances.h"

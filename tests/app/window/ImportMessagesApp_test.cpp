@@ -5,7 +5,7 @@
 // looks like; a fit-point spline and a drill file of a format outside the
 // six buttons import as the file says.
 #include "AppWindowTest.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "command/file/FileHandlers.h"
 #include "core/SettingsData.h"
 #include "dialogs/Form_DlgNCDrill.h"

@@ -5,9 +5,9 @@
 // Set VT_SHOT_DIR to keep screenshots of the idle and the jogging window.
 #include "AppWindowTest.h"
 #include "app/startup/MachineStartup.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "command/file/FileHandlers.h"
-#include "command/CommandInstances.h"
+#include "command/dispatch/CommandInstances.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/Axis.h"

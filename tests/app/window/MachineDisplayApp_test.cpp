@@ -4,7 +4,7 @@
 // outline colour, and the kind of message box a program's own prompt gets.
 // Set VT_SHOT_DIR to keep screenshots.
 #include "AppWindowTest.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/AppServices.h"

@@ -6,8 +6,8 @@
 // in the line list through its pop-up menu.
 // Set VT_SHOT_DIR to keep screenshots.
 #include "AppWindowTest.h"
-#include "command/Command.h"
-#include "command/CommandIds.h"
+#include "command/dispatch/Command.h"
+#include "core/CommandIds.h"
 #include "command/file/FileHandlers.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"

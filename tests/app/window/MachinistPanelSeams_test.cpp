@@ -5,7 +5,7 @@
 // rest and while jogging, the log window while a program runs, and the
 // position panel's menu. Set VT_SHOT_DIR to keep screenshots.
 #include "AppWindowTest.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/Axis.h"

@@ -6,7 +6,7 @@
 #include "AppWindowTest.h"
 #include "app/AppStartup.h"
 #include "app/startup/MachineStartup.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "command/pipe/PipeHandlers.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"

@@ -5,7 +5,7 @@
 // not end a run that File › Exit could not end.
 // Set VT_SHOT_DIR to keep screenshots.
 #include "AppWindowTest.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/SettingsData.h"

@@ -5,7 +5,7 @@
 // Set VT_SHOT_DIR to keep screenshots of the whole window with its toolbars.
 #include "AppWindowTest.h"
 #include "app/startup/MachineStartup.h"
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "command/file/FileHandlers.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"

@@ -19,6 +19,7 @@
 #include "interpreter/exec/machine/MachineExec.h"
 #include "interpreter/text/InterpText.h"
 #include "core/AppServices.h"
+#include "core/CommandIds.h"
 #include "interpreter/InterpreterInstances.h"
 #include "core/Axis.h"
 #include <cmath>
@@ -28,7 +29,6 @@ namespace Interpreter
 {
 namespace
 {
-constexpr int startCommandId = 228;
 constexpr int zAxis = 2;
 
 // Exactly the position, in a form every number reader takes.
@@ -103,7 +103,7 @@ int FlowExec::BuildCatchUpText(SubRecord* record, const AxisVec& start)
     text.Clear();
     bool ok = text.AddFormattedLine("O<%s>sub", record->Name()) > 0;
     const CommandScripts* commands = CommandScriptsInstance;
-    const std::string script = commands != nullptr ? commands->GetCommandScript(startCommandId) : std::string();
+    const std::string script = commands != nullptr ? commands->GetCommandScript(CommandId::ProgramStart) : std::string();
     if (!script.empty())
     {
         juce::StringArray lines;

@@ -1,4 +1,4 @@
-#include "command/DefaultScripts.h"
+#include "command/scripts/DefaultScripts.h"
 #include "core/Axis.h"
 
 namespace DefaultScripts
@@ -20,12 +20,13 @@ std::string Join(const std::vector<std::string>& lines, bool finalLineFeed)
 
 std::string TextOf(int id)
 {
-    if (id == 276) return "T#<_toolnumber_dlg> M6";
-    if (id == 577) return "M61 Q#<_toolnumber_dlg>";
-    if (id == 1004) return HomingText();
-    if (id == 939 || id == 976 || (id >= 1006 && id <= 1009)) return ProbingText(id);
-    if (id >= 880 && id <= 901) return MoveText(id);
-    if (id >= 903 && id <= 1003) return PositionText(id);
+    if (id == C::ToolChangeMenu) return "T#<_toolnumber_dlg> M6";
+    if (id == C::ToolSelectMenu) return "M61 Q#<_toolnumber_dlg>";
+    if (id == C::Home) return HomingText();
+    if (id == C::WorkMeasure || id == C::ToolOffsetMeasure || (id >= C::MeasureCoordSystem && id <= C::MeasureSurface))
+        return ProbingText(id);
+    if (id >= C::MoveToZero && id <= C::MoveCameraToSelectedLineXY) return MoveText(id);
+    if (id >= C::AbsoluteToZero && id <= C::CoordSystemAxisToZeroLast) return PositionText(id);
     return {};
 }
 
@@ -33,7 +34,7 @@ const std::vector<int>& Ids()
 {
     static const std::vector<int> ids = [] {
         std::vector<int> all;
-        for (int id = 0; id < 1203; ++id)
+        for (int id = 0; id <= C::LastId; ++id)
             if (!TextOf(id).empty()) all.push_back(id);
         return all;
     }();

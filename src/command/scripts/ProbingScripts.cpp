@@ -1,4 +1,4 @@
-#include "command/DefaultScripts.h"
+#include "command/scripts/DefaultScripts.h"
 
 namespace DefaultScripts
 {
@@ -158,12 +158,12 @@ std::string ProbingText(int id)
 {
     switch (id)
     {
-        case 939: return WorkPositionMeasure();
-        case 976: return ToolOffsetMeasure();
-        case 1006: return MeasureCorner(true);
-        case 1007: return MeasureCorner(false);
-        case 1008: return MeasureCircleCenter();
-        case 1009: return MeasureSurface();
+        case C::WorkMeasure: return WorkPositionMeasure();
+        case C::ToolOffsetMeasure: return ToolOffsetMeasure();
+        case C::MeasureCoordSystem: return MeasureCorner(true);
+        case C::MeasureWorkOffset: return MeasureCorner(false);
+        case C::MeasureCircleCenter: return MeasureCircleCenter();
+        case C::MeasureSurface: return MeasureSurface();
         default: return {};
     }
 }

@@ -7,11 +7,14 @@
 // CR LF).
 //
 // Threads: pure functions; any thread.
+#include "core/CommandIds.h"
 #include <string>
 #include <vector>
 
 namespace DefaultScripts
 {
+    namespace C = CommandId;
+
     /// The built-in script of command `id`; empty for an id without one.
     std::string TextOf(int id);
     /// Every id that has a built-in script, ascending.

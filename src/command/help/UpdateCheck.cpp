@@ -1,4 +1,4 @@
-#include "command/UpdateCheck.h"
+#include "command/help/UpdateCheck.h"
 #include "core/SettingsData.h"
 #include <cstdlib>
 

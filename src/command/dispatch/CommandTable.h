@@ -5,6 +5,7 @@
 // paths, so they never change.
 //
 // Threads: pure functions over their arguments; any thread.
+#include "core/CommandIds.h"
 #include <juce_core/juce_core.h>
 
 class SettingsData;
@@ -13,7 +14,7 @@ class TranslationTable;
 namespace CommandTable
 {
     /// Number of items; ids run 0 .. Count - 1.
-    constexpr int Count = 1203;
+    constexpr int Count = CommandId::LastId + 1;
 
     /// Path of every id that holds no command.
     extern const char* const NotImplementedPath;

@@ -1,7 +1,7 @@
 // The dispatcher from a command id to its handler, the lookups that keys and
 // the MDI line use, and the two exported functions of the command object.
-#include "command/Command.h"
-#include "command/CommandExports.h"
+#include "command/dispatch/Command.h"
+#include "command/dispatch/CommandExports.h"
 #include "command/controller/ControllerHandlers.h"
 #include "command/file/BackupHandlers.h"
 #include "command/file/ExportHandlers.h"

@@ -1,4 +1,4 @@
-#include "command/BackupDataFiles.h"
+#include "command/file/BackupDataFiles.h"
 #include "interpreter/geometry/ProgramTransform.h"
 #include "interpreter/state/InterpState.h"
 #include <cstdio>

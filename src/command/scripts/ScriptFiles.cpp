@@ -1,4 +1,4 @@
-#include "command/ScriptFiles.h"
+#include "command/scripts/ScriptFiles.h"
 
 namespace ScriptFiles
 {

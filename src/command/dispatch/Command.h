@@ -13,13 +13,14 @@
 //
 // The handlers of the menu roles are small classes in the sub-folders of
 // command/ (file, pipe, program, view, machine, jog, scripts, controller, help);
-// the command object keeps the items, their state and the id -> handler
-// table, and gives the roles that others reach.
-#include "command/CommandInstances.h"
-#include "command/CommandHandlerTable.h"
-#include "command/CommandIds.h"
-#include "command/CommandItem.h"
-#include "command/KeysFile.h"
+// the command object (command/dispatch) keeps the items, their state and the
+// id -> handler table, and gives the roles that others reach. The enabled and
+// ticked rules of every id are in Command_State.cpp.
+#include "command/dispatch/CommandInstances.h"
+#include "command/dispatch/CommandHandlerTable.h"
+#include "core/CommandIds.h"
+#include "command/dispatch/CommandItem.h"
+#include "command/file/KeysFile.h"
 #include "interpreter/InterpreterInstances.h"
 #include "core/Point3.h"
 #include <juce_core/juce_core.h>
@@ -60,7 +61,7 @@ public:
     ~Command() override;
 
     /// The names the window and tests have long used; every id is named in
-    /// CommandId (command/CommandIds.h).
+    /// CommandId (core/CommandIds.h).
     enum Ids
     {
         IdFileClose = CommandId::FileClose, IdFileOpen = CommandId::FileOpen, IdFileExit = CommandId::FileExit,

@@ -1,4 +1,4 @@
-#include "command/DefaultScripts.h"
+#include "command/scripts/DefaultScripts.h"
 
 namespace DefaultScripts
 {
@@ -42,23 +42,24 @@ std::string MoveText(int id)
 {
     static const char* const axisZero[] = { "G00 X0", "G00 Y0", "G00 Z0", "G00 A0", "G00 B0", "G00 C0",
                                             "G00 U0", "G00 V0", "G00 W0", "G00 X0 Y0", "G00 U0 V0" };
-    if (id >= 884 && id <= 894) return Framed({ axisZero[id - 884] });
+    if (id >= C::MoveAxisToZeroFirst && id <= C::MoveAxisToZeroLast)
+        return Framed({ axisZero[id - C::MoveAxisToZeroFirst] });
     switch (id)
     {
-        case 880: return Framed({ "G00 X0 Y0 Z0 A0 B0 C0 U0 V0 W0" });
-        case 881: return ToDialogValues();
-        case 895: return Join({ "G28" }, true);
-        case 896: return Join({ "G30" }, true);
-        case 897:
+        case C::MoveToZero: return Framed({ "G00 X0 Y0 Z0 A0 B0 C0 U0 V0 W0" });
+        case C::MoveTo: return ToDialogValues();
+        case C::MoveToG28: return Join({ "G28" }, true);
+        case C::MoveToG30: return Join({ "G30" }, true);
+        case C::MoveToSelectedLine:
             return SelectedLine("G53 G00 X#<_selected_gcode_x> Y#<_selected_gcode_y> Z#<_selected_gcode_z> "
                                 "A#<_selected_gcode_a> B#<_selected_gcode_b> C#<_selected_gcode_c> "
                                 "U#<_selected_gcode_u> V#<_selected_gcode_v> W#<_selected_gcode_w>");
-        case 898:
+        case C::MoveToSelectedLineXY:
             return SelectedLine("G53 G00 X#<_selected_gcode_x> Y#<_selected_gcode_y> U#<_selected_gcode_u> "
                                 "V#<_selected_gcode_v>");
-        case 899: return Framed({ "G00 X[#<_x> + #<_cam_offset_x>] Y[#<_y> + #<_cam_offset_y>]" });
-        case 900: return Framed({ "G00 X[#<_x> - #<_cam_offset_x>] Y[#<_y> - #<_cam_offset_y>]" });
-        case 901:
+        case C::MovePositionToCamera: return Framed({ "G00 X[#<_x> + #<_cam_offset_x>] Y[#<_y> + #<_cam_offset_y>]" });
+        case C::MoveCameraToPosition: return Framed({ "G00 X[#<_x> - #<_cam_offset_x>] Y[#<_y> - #<_cam_offset_y>]" });
+        case C::MoveCameraToSelectedLineXY:
             return SelectedLine("G53 G00 X[#<_selected_gcode_x> - #<_cam_offset_x>] "
                                 "Y[#<_selected_gcode_Y> - #<_cam_offset_y>]");
         default: return {};

@@ -1,7 +1,7 @@
 // The five built-in user command templates, written into free slots of a
 // profile that has none of their names, so a new profile starts with examples.
 // The texts are stored byte for byte (one tab after "o400 else" included).
-#include "command/UserDefinedTemplates.h"
+#include "command/scripts/UserDefinedTemplates.h"
 
 namespace UserDefinedTemplates
 {

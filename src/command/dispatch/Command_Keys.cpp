@@ -1,6 +1,6 @@
 // The profile folder, the key bindings of its "Keys.txt" and the default
 // M-code script files written at start-up.
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "core/AppServices.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"

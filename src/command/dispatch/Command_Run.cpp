@@ -1,7 +1,7 @@
 // The emergency stop that every source engages (keys, inputs, the pipe, the
 // start-up's own prompt) and the end of a run: the command object's, because
 // both reach its held pipe actions and its refresh.
-#include "command/Command.h"
+#include "command/dispatch/Command.h"
 #include "command/pipe/PipeHandlers.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
@@ -60,7 +60,7 @@ void Command::OnRunFinished(bool reload)
     for (int i = 0; i < 27 && IsMachineBusy(); ++i) juce::Thread::sleep(10);
     // A script that changed what the preview shows asks for a reload, which
     // refreshes the commands too.
-    if (reload && SettingsDataInstance.displayAutoReload2 != 0) ExecuteCommand(185);
+    if (reload && SettingsDataInstance.displayAutoReload2 != 0) ExecuteCommand(CommandId::ProgramReload);
     else RefreshAll();
     // Only the end of a pass starts the next one. A start refused while a
     // run holds the engine reports its end here as well; restarting from it

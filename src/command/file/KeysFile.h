@@ -7,7 +7,7 @@
 //
 // Threads: pure functions and file access; any thread (the command object
 // uses them on the message thread while it is built).
-#include "command/CommandItem.h"
+#include "command/dispatch/CommandItem.h"
 #include <juce_core/juce_core.h>
 #include <unordered_map>
 #include <utility>

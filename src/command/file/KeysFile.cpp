@@ -1,6 +1,7 @@
-#include "command/KeysFile.h"
-#include "command/CommandTable.h"
+#include "command/file/KeysFile.h"
+#include "command/dispatch/CommandTable.h"
 #include "core/CodePage.h"
+#include "core/CommandIds.h"
 #include "core/FileUtil.h"
 #include "core/KeysLine.h"
 #include <cstdint>
@@ -9,6 +10,8 @@ namespace KeysFile
 {
 namespace
 {
+namespace C = CommandId;
+
 void ParseLine(const juce::String& line, KeyMap& map)
 {
     juce::String path;
@@ -25,21 +28,38 @@ struct DefaultRow { int id; int64_t keyCode; int inputPin; };
 constexpr int64_t ext = 0x10000000;
 constexpr int64_t ctrl = int64_t(2) << 32;
 constexpr int64_t shiftCtrl = int64_t(3) << 32;
+// The jog rows are X-, X+, Y-, Y+, Z-, Z+, A-, A+ of their family.
 const DefaultRow defaultRows[] = {
-    { 155, ext + 0xBE, 0 }, { 156, ext + 0xBF, 0 }, { 157, ext + 0xC0, 0 }, { 158, ext + 0xC1, 0 },
-    { 159, ext + 0xC2, 0 }, { 160, ext + 0xC3, 0 }, { 161, ext + 0xC4, 0 }, { 162, ext + 0xC5, 0 },
-    { 163, ext + 0xC6, 0 }, { 164, ext + 0xC7, 0 },
-    { 188, ext + 0x57, 0 }, { 189, ext + 0x56, 0 }, { 190, ext + 0x50, 0 }, { 191, ext + 0x55, 0 },
-    { 194, ctrl + 'f', 0 }, { 200, ext + 0x52, 0 }, { 203, shiftCtrl + 'F', 0 }, { 206, 9, 0 },
-    { 223, ctrl + 'c', 0 }, { 224, ctrl + 'v', 0 }, { 227, 27, 0 }, { 230, 8, 0 },
-    { 1144, ctrl + ext + 0x51, 4097 }, { 1145, ctrl + ext + 0x53, 4098 },
-    { 1146, ctrl + ext + 0x54, 4099 }, { 1147, ctrl + ext + 0x52, 4100 },
-    { 1148, ctrl + ext + 0xFF, 4101 }, { 1149, ctrl + ext + 0x63, 4102 },
-    { 1150, 0, 4103 }, { 1151, 0, 4104 },
-    { 1170, shiftCtrl + ext + 0x51, 8193 }, { 1171, shiftCtrl + ext + 0x53, 8194 },
-    { 1172, shiftCtrl + ext + 0x54, 8195 }, { 1173, shiftCtrl + ext + 0x52, 8196 },
-    { 1174, shiftCtrl + ext + 0xFF, 8197 }, { 1175, shiftCtrl + ext + 0x63, 8198 },
-    { 1176, 0, 8199 }, { 1177, 0, 8200 },
+    { C::ViewTop, ext + 0xBE, 0 },
+    { C::ViewSide, ext + 0xBF, 0 },
+    { C::ViewFront, ext + 0xC0, 0 },
+    { C::ViewPerspective, ext + 0xC1, 0 },
+    { C::ViewZoomIn, ext + 0xC2, 0 },
+    { C::ViewZoomOut, ext + 0xC3, 0 },
+    { C::ViewZoomPosition, ext + 0xC4, 0 },
+    { C::ViewZoomPart, ext + 0xC5, 0 },
+    { C::ViewFollowPosition, ext + 0xC6, 0 },
+    { C::ViewCenterZero, ext + 0xC7, 0 },
+    { C::LinesNext, ext + 0x57, 0 },
+    { C::LinesNextPage, ext + 0x56, 0 },
+    { C::LinesPrevious, ext + 0x50, 0 },
+    { C::LinesPreviousPage, ext + 0x55, 0 },
+    { C::FindComment, ctrl + 'f', 0 },
+    { C::MdiShowHistory, ext + 0x52, 0 },
+    { C::BookmarkNext, shiftCtrl + 'F', 0 },
+    { C::BookmarkToggle, 9, 0 },
+    { C::CopyToClipboard, ctrl + 'c', 0 },
+    { C::PasteFromClipboard, ctrl + 'v', 0 },
+    { C::EmergencyStop, 27, 0 },
+    { C::ProgramPause, 8, 0 },
+    { C::JogAxisFirst, ctrl + ext + 0x51, 4097 },     { C::JogAxisFirst + 1, ctrl + ext + 0x53, 4098 },
+    { C::JogAxisFirst + 2, ctrl + ext + 0x54, 4099 }, { C::JogAxisFirst + 3, ctrl + ext + 0x52, 4100 },
+    { C::JogAxisFirst + 4, ctrl + ext + 0xFF, 4101 }, { C::JogAxisFirst + 5, ctrl + ext + 0x63, 4102 },
+    { C::JogAxisFirst + 6, 0, 4103 },                 { C::JogAxisFirst + 7, 0, 4104 },
+    { C::JogStepFirst, shiftCtrl + ext + 0x51, 8193 },     { C::JogStepFirst + 1, shiftCtrl + ext + 0x53, 8194 },
+    { C::JogStepFirst + 2, shiftCtrl + ext + 0x54, 8195 }, { C::JogStepFirst + 3, shiftCtrl + ext + 0x52, 8196 },
+    { C::JogStepFirst + 4, shiftCtrl + ext + 0xFF, 8197 }, { C::JogStepFirst + 5, shiftCtrl + ext + 0x63, 8198 },
+    { C::JogStepFirst + 6, 0, 8199 },                      { C::JogStepFirst + 7, 0, 8200 },
 };
 }
 

@@ -1,4 +1,4 @@
-#include "command/ProfileBackup.h"
+#include "command/file/ProfileBackup.h"
 
 namespace ProfileBackup
 {

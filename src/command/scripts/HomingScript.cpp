@@ -1,4 +1,4 @@
-#include "command/DefaultScripts.h"
+#include "command/scripts/DefaultScripts.h"
 
 namespace DefaultScripts
 {

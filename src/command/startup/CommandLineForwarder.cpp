@@ -1,4 +1,4 @@
-#include "command/CommandLineForwarder.h"
+#include "command/startup/CommandLineForwarder.h"
 #include "command/pipe/CommandPipe.h"
 #include "core/CodePage.h"
 #include "core/CommandLine.h"

@@ -1,5 +1,5 @@
-#include "command/Command.h"
-#include "command/CommandTable.h"
+#include "command/dispatch/Command.h"
+#include "command/dispatch/CommandTable.h"
 #include "command/machine/CameraHandlers.h"
 #include "command/machine/CoordDialogHandlers.h"
 #include "command/machine/MachineHandlers.h"
@@ -125,7 +125,7 @@ void Command::UpdateItemText(CommandItem* item)
 void Command::RebuildShortcutList()
 {
     shortcuts.clear();
-    for (int id = 1; id < (int) items.size() && id <= 1202; ++id)
+    for (int id = CommandId::FileMenu; id < (int) items.size() && id <= CommandId::LastId; ++id)
     {
         CommandItem* item = items[(size_t) id].get();
         if (item->keyCode != 0 || item->mdiText.isNotEmpty()) shortcuts.push_back(item);

@@ -1,5 +1,5 @@
-#include "command/FirmwarePrompt.h"
-#include "command/CommandInstances.h"
+#include "command/controller/FirmwarePrompt.h"
+#include "command/dispatch/CommandInstances.h"
 #include "core/CoreInstances.h"
 #include "core/TranslationTable.h"
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,4 +1,4 @@
-#include "command/CommandHandlerTable.h"
+#include "command/dispatch/CommandHandlerTable.h"
 #include <stdexcept>
 #include <string>
 

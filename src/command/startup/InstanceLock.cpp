@@ -1,4 +1,4 @@
-#include "command/InstanceLock.h"
+#include "command/startup/InstanceLock.h"
 #include "command/pipe/CommandPipe.h"
 #include <cerrno>
 #include <cstring>

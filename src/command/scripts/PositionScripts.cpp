@@ -1,4 +1,4 @@
-#include "command/DefaultScripts.h"
+#include "command/scripts/DefaultScripts.h"
 
 namespace DefaultScripts
 {
@@ -17,11 +17,12 @@ struct Group
 };
 
 const Group groups[] = {
-    { 903, "G10 L9", false, "G10 L9 X0 Y0 Z0 A0 B0 C0 U0 V0 W0", false, false },
-    { 924, "G92", false, "G92 X0 Y0 Z0 A0 B0 C0 U0 V0 W0", false, true },
-    { 944, "G92.1", true, "G92.1", true, true },
-    { 960, "G43.1", false, "G43.1 X0 Y0 Z0 A0 B0 C0 U0 V0 W0", true, true },
-    { 989, "G10 L2 P#<_coord_system_num>", false, "G10 L2 P#<_coord_system_num> X0 Y0 Z0 A0 B0 C0 U0 V0 W0 R0", true, true },
+    { C::AbsoluteToZero, "G10 L9", false, "G10 L9 X0 Y0 Z0 A0 B0 C0 U0 V0 W0", false, false },
+    { C::WorkToZero, "G92", false, "G92 X0 Y0 Z0 A0 B0 C0 U0 V0 W0", false, true },
+    { C::OffsetToZero, "G92.1", true, "G92.1", true, true },
+    { C::ToolOffsetToZero, "G43.1", false, "G43.1 X0 Y0 Z0 A0 B0 C0 U0 V0 W0", true, true },
+    { C::CoordSystemToZero, "G10 L2 P#<_coord_system_num>", false,
+      "G10 L2 P#<_coord_system_num> X0 Y0 Z0 A0 B0 C0 U0 V0 W0 R0", true, true },
 };
 
 std::string AxisToZero(const Group& g, int index)
@@ -61,23 +62,24 @@ std::string Extra(int id)
     static const char* const packed[9] = { " ", " ", " ", "", " ", " ", "", " ", " " };
     switch (id)
     {
-        case 918: return AllAxes("G10 L9", "_home1_", blanks);
-        case 919: return AllAxes("G10 L9", "_home2_", blanks);
-        case 920: return "G28.1";
-        case 921: return "G30.1";
-        case 922: return AllAxes("G10 L9", "_hw_machine_", packed);
-        case 940:
+        case C::AbsoluteToG28: return AllAxes("G10 L9", "_home1_", blanks);
+        case C::AbsoluteToG30: return AllAxes("G10 L9", "_home2_", blanks);
+        case C::AbsoluteAsG28: return "G28.1";
+        case C::AbsoluteAsG30: return "G30.1";
+        case C::ResetTHC: return AllAxes("G10 L9", "_hw_machine_", packed);
+        case C::WorkSelectedLine:
             return Join({ "O<Vantrello> if[#<_selected_gcode> GT 0]", AllAxes("G53 G92", "_selected_gcode_", blanks),
                           "O<Vantrello> endif" }, true);
-        case 941:
+        case C::WorkSelectedLineXY:
             return Join({ "O<Vantrello> if[#<_selected_gcode> GT 0]",
                           "G53 G92 X#<_selected_gcode_x> Y#<_selected_gcode_y>", "O<Vantrello> endif" }, true);
-        case 942: return Join({ "G92 X#<_cam_offset_x> Y#<_cam_offset_y>" }, true);
-        case 975: return Join({ "G43" }, true);
+        case C::WorkCameraXY: return Join({ "G92 X#<_cam_offset_x> Y#<_cam_offset_y>" }, true);
+        case C::ToolOffsetFromTable: return Join({ "G43" }, true);
         default: break;
     }
     static const char* const systems[] = { "G54", "G55", "G56", "G57", "G58", "G59", "G59.1", "G59.2", "G59.3" };
-    if (id >= 980 && id <= 988) return Join({ systems[id - 980] }, true);
+    if (id >= C::CoordSystemSelectFirst && id <= C::CoordSystemSelectLast)
+        return Join({ systems[id - C::CoordSystemSelectFirst] }, true);
     return {};
 }
 }

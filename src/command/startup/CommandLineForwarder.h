@@ -12,7 +12,7 @@
 // carry machine commands. Every wait is bounded.
 //
 // Threads: any; used by the second start before it ends.
-#include "command/StartCommandLine.h"
+#include "command/startup/StartCommandLine.h"
 #include <juce_core/juce_core.h>
 
 class CommandLineForwarder
