@@ -9,7 +9,6 @@
 #include "core/Units.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/geometry/ProgramTransform.h"
-#include "interpreter/InterpCls.h"
 #include <cfloat>
 #include <cmath>
 #include <emmintrin.h>

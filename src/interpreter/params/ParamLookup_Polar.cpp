@@ -7,7 +7,6 @@
 #include "core/Units.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/state/ErrorRecorder.h"
-#include "interpreter/InterpCls.h"
 #include <cmath>
 
 namespace

@@ -6,7 +6,6 @@
 #include "interpreter/params/ParamLookup.h"
 #include "interpreter/state/InterpSetup.h"
 #include "interpreter/reader/LineParserCodes.h"
-#include "interpreter/InterpCls.h"
 #include "core/MathUtil.h"
 #include "core/Units.h"
 #include <cmath>
