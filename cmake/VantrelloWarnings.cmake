@@ -44,4 +44,28 @@ function(vt_library name)
     file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${_link} SYMBOLIC)
   endif()
   target_include_directories(${name} PUBLIC ${_root})
+  set_property(GLOBAL APPEND PROPERTY VT_LIBRARIES ${name})
+endfunction()
+
+# vt_check_layer_order(): the libraries were made bottom layer first, so each
+# may link only libraries made before it; a library that links one made after
+# it stops the configuration with the list of such links. Call it once, after
+# the last library.
+function(vt_check_layer_order)
+  get_property(_libs GLOBAL PROPERTY VT_LIBRARIES)
+  set(_made "")
+  set(_wrong "")
+  foreach(_lib IN LISTS _libs)
+    get_target_property(_links ${_lib} LINK_LIBRARIES)
+    foreach(_l IN LISTS _links)
+      if(_l IN_LIST _libs AND NOT _l IN_LIST _made)
+        list(APPEND _wrong "  ${_lib} links ${_l}, which is added after it")
+      endif()
+    endforeach()
+    list(APPEND _made ${_lib})
+  endforeach()
+  if(_wrong)
+    list(JOIN _wrong "\n" _text)
+    message(FATAL_ERROR "The top CMakeLists.txt adds the libraries out of layer order:\n${_text}")
+  endif()
 endfunction()

@@ -1,4 +1,6 @@
 #include "core/AxisVec.h"
+#include "core/Axis.h"
+#include "core/Units.h"
 
 thread_local double AxisVec::Scratch = 0.0;
 
@@ -94,22 +96,16 @@ AxisVec& AxisVec::PermuteXYZ(int plane)
     return *this;
 }
 
-namespace
-{
-// Axes converted between unit systems: the linear ones (X, Y, Z, U, V, W).
-constexpr bool kLinear[9] = { true, true, true, false, false, false, true, true, true };
-}
-
 AxisVec& AxisVec::CopyToInch(const double* source, bool convert)
 {
     for (int i = 0; i < Count; ++i)
-        axis[i] = (convert && kLinear[i]) ? source[i] / 25.4 : source[i];
+        axis[i] = Units::ToShown(source[i], convert && Axis::IsLinear(i));
     return *this;
 }
 
 AxisVec& AxisVec::CopyToMm(const double* source, bool convert)
 {
     for (int i = 0; i < Count; ++i)
-        axis[i] = (convert && kLinear[i]) ? source[i] * 25.4 : source[i];
+        axis[i] = Units::FromShown(source[i], convert && Axis::IsLinear(i));
     return *this;
 }

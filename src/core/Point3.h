@@ -12,6 +12,7 @@
 // outside 0..2, so a stray index neither crashes nor races between threads.
 
 #include "core/Matrix4.h"
+#include "core/Units.h"
 #include <cmath>
 #include <cfloat>
 #include <cstdint>
@@ -209,11 +210,11 @@ struct Point3
     // ---- units
     Point3& CopyToInch(const Point3& src, bool convert)
     {
-        return convert ? Set(src.x / 25.4, src.y / 25.4, src.z / 25.4) : Copy(src);
+        return convert ? Set(Units::MmToInch(src.x), Units::MmToInch(src.y), Units::MmToInch(src.z)) : Copy(src);
     }
     Point3& CopyToMm(const Point3& src, bool convert)
     {
-        return convert ? Set(src.x * 25.4, src.y * 25.4, src.z * 25.4) : Copy(src);
+        return convert ? Set(Units::InchToMm(src.x), Units::InchToMm(src.y), Units::InchToMm(src.z)) : Copy(src);
     }
 
 private:

@@ -23,6 +23,17 @@ namespace Units
     constexpr double ToShown(double mm, bool inch) { return inch ? mm / MmPerInch : mm; }
     constexpr double FromShown(double shown, bool inch) { return inch ? shown * MmPerInch : shown; }
 
+    /// Millimetres in the length unit of a surface speed (feet per minute in
+    /// inches, metres per minute in millimetres).
+    constexpr double MmPerSurfaceUnit(bool inch) { return inch ? 304.8 : 1000.0; }
+
     constexpr double DegToRad(double degrees) { return degrees * MathUtil::Pi / 180.0; }
     constexpr double RadToDeg(double radians) { return radians * 180.0 / MathUtil::Pi; }
+    /// The same in single precision, for the 3D view's rotations.
+    constexpr float RadToDegF(float radians) { return radians * 180.0f / MathUtil::PiF; }
+    /// Radians in a degree and degrees in a radian, as scales (shown value =
+    /// stored value x scale). A value times one of them can differ in the last
+    /// bit from DegToRad or RadToDeg of it: each place keeps the one it uses.
+    constexpr double RadPerDeg = DegToRad(1.0);
+    constexpr double DegPerRad = RadToDeg(1.0);
 }

@@ -1,4 +1,5 @@
 #include "dialogs/DialogFrame.h"
+#include "core/Units.h"
 #include "gui/MyDocumentWindow.h"
 #include "settings/widgets/MySeparatorH.h"
 #include "settings/widgets/MySlider.h"
@@ -37,7 +38,7 @@ juce::String DialogFrame::Tr(const char* key)
 
 bool DialogFrame::InchMode()
 {
-    return SettingsDataInstance.units == 1;
+    return Units::IsInch(SettingsDataInstance.units);
 }
 
 void DialogFrame::ReloadPreview()

@@ -1,5 +1,6 @@
 #include "dialogs/Form_DlgCoord.h"
 #include "core/Axis.h"
+#include "core/Units.h"
 #include "dialogs/TransformAccess.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/InterpreterInstances.h"
@@ -10,11 +11,6 @@
 
 namespace
 {
-
-bool IsLinear(int axis)
-{
-    return axis < 3 || axis > 5;
-}
 
 AxisVec Source(int id)
 {
@@ -111,7 +107,7 @@ juce::String Form_DlgCoord::Accept()
     for (int i = 0; i < 9; ++i)
     {
         double v = sliders[i]->GetValue();
-        if (InchMode() && IsLinear(i)) v *= 25.4;
+        if (InchMode() && Axis::IsLinear(i)) v = Units::InchToMm(v);
         const juce::String name = "_coord_" + juce::String(Axis::LetterText(i)).toLowerCase() + "_dlg";
         globals.Set(name.toRawUTF8(), 0, 0, v);
     }

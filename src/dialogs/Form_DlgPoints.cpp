@@ -1,4 +1,5 @@
 #include "dialogs/Form_DlgPoints.h"
+#include "core/Units.h"
 #include "dialogs/TransformAccess.h"
 #include "interpreter/geometry/ProgramTransform.h"
 #include "settings/widgets/MyComboBox.h"
@@ -11,11 +12,6 @@
 
 namespace
 {
-double Unit()
-{
-    return DialogFrame::InchMode() ? 25.4 : 1.0;
-}
-
 AxisVec Display(const AxisVec& v)
 {
     AxisVec shown;
@@ -119,8 +115,8 @@ void Form_DlgPoints::FillPair(PointPair& pair, int sourceId, int destinationId) 
         Point3 offset{0, 0, 0};
         Point3::IntersectZ(Point3{c1[0], c1[1], c1[2]}, Point3{c2[0], c2[1], c2[2]}, machine.Get(2), offset);
         cam.Clear();
-        cam.axis[0] = pos.Get(0) + offset.x / Unit();
-        cam.axis[1] = pos.Get(1) + offset.y / Unit();
+        cam.axis[0] = pos.Get(0) + Units::ToShown(offset.x, DialogFrame::InchMode());
+        cam.axis[1] = pos.Get(1) + Units::ToShown(offset.y, DialogFrame::InchMode());
     }
     auto fill = [&](int id, double& x, double& yv) {
         const AxisVec* from = nullptr;
@@ -287,12 +283,12 @@ juce::String Form_DlgPoints::Accept()
     ProgramTransform* t = TransformAccess::Transform();
     if (t == nullptr) return Tr("No interpreter is running");
     // The transformation works in millimetres whatever the display shows.
-    const double u = Unit();
+    const bool inch = InchMode();
     std::vector<Point3> source, destination;
     for (const PointPair& p : pairs)
     {
-        source.push_back(Point3{p.sx * u, p.sy * u, 0.0});
-        destination.push_back(Point3{p.dx * u, p.dy * u, 0.0});
+        source.push_back(Point3{Units::FromShown(p.sx, inch), Units::FromShown(p.sy, inch), 0.0});
+        destination.push_back(Point3{Units::FromShown(p.dx, inch), Units::FromShown(p.dy, inch), 0.0});
     }
     const int n = static_cast<int>(pairs.size());
     if (n < 3) return Tr("At least three point pairs are needed for a fit");

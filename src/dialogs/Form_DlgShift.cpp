@@ -1,16 +1,9 @@
 #include "dialogs/Form_DlgShift.h"
+#include "core/Units.h"
 #include "dialogs/TransformAccess.h"
 #include "settings/widgets/MyComboBox.h"
 #include "settings/widgets/MySlider.h"
 #include "interpreter/geometry/ProgramTransform.h"
-
-namespace
-{
-double Unit()
-{
-    return DialogFrame::InchMode() ? 25.4 : 1.0;
-}
-}
 
 Form_DlgShift::Form_DlgShift()
     : DialogFrame("Shift", Tr("DlgShift/Shift"), 260, 80)
@@ -44,7 +37,7 @@ void Form_DlgShift::OnDoubleChanged(MyBaseComp* source, double value)
     {
         if (source != static_cast<MyBaseComp*>(sliders[i])) continue;
         copyFrom->SetSelectedId(0);
-        shift[i] = value * Unit();
+        shift[i] = Units::FromShown(value, InchMode());
     }
 }
 
@@ -77,7 +70,7 @@ bool Form_DlgShift::CopyFrom(int id)
     for (int i = 0; i < 3; ++i)
     {
         shift[i] = result.Get(i);
-        sliders[i]->SetValue(shift[i] / Unit());
+        sliders[i]->SetValue(Units::ToShown(shift[i], InchMode()));
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "import/CadProgram.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
+#include "core/Units.h"
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -48,7 +49,7 @@ void CadProgram::Settings(GCodeImportWriter& w, const ImportCADOptions& o, bool 
     w.AxesABC = false;
     w.AxesUVW = false;
     // The writer takes millimetres and converts to the machine's units itself.
-    w.Scale = (o.Scale > 0 ? o.Scale : 1.0) * (o.UnitsMM ? 1.0 : 25.4);
+    w.Scale = (o.Scale > 0 ? o.Scale : 1.0) * (o.UnitsMM ? 1.0 : Units::MmPerInch);
     w.Extents = o.Extents;
     w.TabEnabled = o.TabEnabled;
     w.TabDistance = o.TabDistance;

@@ -2,6 +2,7 @@
 #include "core/MathUtil.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
+#include "core/Units.h"
 #include <cmath>
 
 namespace
@@ -162,9 +163,9 @@ void Dxf2GCode::addArc(const DL_ArcData& d)
     }
     double sweep = a2 - a1;
     if (sweep < 0) sweep += 360.0;
-    const double r1 = a1 * MathUtil::Pi / 180, r2 = a2 * MathUtil::Pi / 180;
+    const double r1 = Units::DegToRad(a1), r2 = Units::DegToRad(a2);
     ImportPath* p = NewPath(2);
-    p->AddPoint(cx + d.radius * std::cos(r1), d.cy + d.radius * std::sin(r1), cz, std::tan(sweep * MathUtil::Pi / 180 / 4));
+    p->AddPoint(cx + d.radius * std::cos(r1), d.cy + d.radius * std::sin(r1), cz, std::tan(Units::DegToRad(sweep) / 4));
     p->AddPoint(cx + d.radius * std::cos(r2), d.cy + d.radius * std::sin(r2), cz);
 }
 

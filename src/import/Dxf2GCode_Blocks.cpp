@@ -1,6 +1,6 @@
 // SPLINE sampling and INSERT copies of the DXF importer.
 #include "import/Dxf2GCode.h"
-#include "core/MathUtil.h"
+#include "core/Units.h"
 #include "import/SplineFit.h"
 #include <algorithm>
 #include <cmath>
@@ -14,7 +14,7 @@ DxfInsert Cell(const DxfInsert& ins, long long cell)
     one.cols = one.rows = 1;
     if (ins.Cells() <= 1) return one;
     const double c = static_cast<double>(cell % ins.cols), r = static_cast<double>(cell / ins.cols);
-    const double a = ins.angleDegrees * MathUtil::Pi / 180;
+    const double a = Units::DegToRad(ins.angleDegrees);
     const double dx = c * ins.colSp, dy = r * ins.rowSp;
     // The spacing runs along the insert's rotated axes, unscaled.
     one.ix += dx * std::cos(a) - dy * std::sin(a);
@@ -333,7 +333,7 @@ void Dxf2GCode::PlaceCopy(ImportPath& copy, const std::vector<const DxfInsert*>&
             if (ins.sx * ins.sy < 0)
                 for (ImportVertex& vx : copy.Vertices()) vx.bulge = -vx.bulge;
         }
-        if (ins.angleDegrees != 0) copy.RotateXY(ins.angleDegrees * MathUtil::Pi / 180);
+        if (ins.angleDegrees != 0) copy.RotateXY(Units::DegToRad(ins.angleDegrees));
         v.SetXYZ(ins.ix, ins.iy, ins.iz);
         copy.Translate(v);
         if (ins.mirrored)

@@ -1,6 +1,6 @@
 #include "import/GCodeImportWriter.h"
 #include "core/Axis.h"
-#include "core/MathUtil.h"
+#include "core/Units.h"
 #include "import/ImportScriptEngine.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
@@ -424,8 +424,8 @@ void GCodeImportWriter::MoveDown(const AxisVec& point)
 
 void GCodeImportWriter::Move(bool traverse, const AxisVec& target)
 {
-    AxisVec t = target;
-    for (int a : { 0, 1, 2, 6, 7, 8 }) t.axis[a] = Out(t.axis[a]);
+    AxisVec t;
+    t.CopyToInch(target, UnitsInch);
     const double f = Out(FeedSpeed);
     if (engine)
     {
@@ -469,8 +469,8 @@ void GCodeImportWriter::Move(bool traverse, const AxisVec& target)
 
 void GCodeImportWriter::MoveArc(bool counterClockwise, double i, double j, const AxisVec& target, double sweep)
 {
-    AxisVec t = target;
-    for (int a : { 0, 1, 2, 6, 7, 8 }) t.axis[a] = Out(t.axis[a]);
+    AxisVec t;
+    t.CopyToInch(target, UnitsInch);
     i = Out(i);
     j = Out(j);
     const double f = Out(FeedSpeed);
@@ -494,7 +494,7 @@ void GCodeImportWriter::MoveArc(bool counterClockwise, double i, double j, const
     if (j != 0) { Put(" ", 1); AxisLetter('J'); AppendNumber(j); }
     if (TangKnifeEnabled && Mode == 0)
     {
-        knifeAngle = (AxisVec::IsSetValue(knifeAngle) ? knifeAngle : 0.0) + sweep * 180.0 / MathUtil::Pi;
+        knifeAngle = (AxisVec::IsSetValue(knifeAngle) ? knifeAngle : 0.0) + Units::RadToDeg(sweep);
         AddText(" C");
         AppendNumber(std::round(100.0 * knifeAngle) / 100.0);
     }

@@ -15,6 +15,7 @@
 // WriteDrillLayer per layer and pass, End. A script that fails (throws in a
 // hook, runs away, is stopped) ends the output: the error line is the last
 // line written and Failed() answers true.
+#include "core/Units.h"
 #include "import/ImportLayer.h"
 #include "import/ImportLineSink.h"
 #include <juce_core/juce_core.h>
@@ -129,7 +130,7 @@ public:
     bool FloodOn() const { return floodOn; }
     bool MistOn() const { return mistOn; }
     /// A linear value in output units.
-    double Out(double mm) const { return UnitsInch ? mm / 25.4 : mm; }
+    double Out(double mm) const { return Units::ToShown(mm, UnitsInch); }
 
     // ---- what the script's native functions do (on the current writer)
     AxisVec scriptPosition;

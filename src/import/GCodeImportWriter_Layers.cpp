@@ -1,6 +1,7 @@
 // The layer table, the preparation of the geometry and the walks that turn a
 // layer into moves.
 #include "import/GCodeImportWriter.h"
+#include "core/Units.h"
 #include "import/BulgeArc.h"
 #include "import/NearestPathIndex.h"
 #include "core/MathUtil.h"
@@ -125,7 +126,7 @@ void GCodeImportWriter::KnifeAlign(const ImportVertex& from, const ImportVertex&
         if (std::fabs(dx) <= 1e-11 && std::fabs(dy) <= 1e-11) return;
         direction = MathUtil::AngleOf(dx, dy);
     }
-    direction = direction * 180.0 / MathUtil::Pi;
+    direction = Units::RadToDeg(direction);
     if (std::isnan(direction)) return;
     const double angle = AxisVec::IsSetValue(knifeAngle) ? knifeAngle : 0.0;
     double delta = std::fmod(direction - angle + 180.0, 360.0);
@@ -172,7 +173,7 @@ void GCodeImportWriter::WriteLayer(const juce::String& layerName, int loop)
         if (path.Count() == 0) continue;
         AxisVec p0 = Scaled(path.Vertex(0)->pos, Scale);
         const double z0 = p0.Z();
-        if (SafeHeightEnabled) p0.Z() = UnitsInch ? current.Z() * 25.4 : current.Z();
+        if (SafeHeightEnabled) p0.Z() = Units::FromShown(current.Z(), UnitsInch);
         Move(true, p0);
         if (SafeHeightEnabled && Mode == 1)
         {
@@ -217,7 +218,7 @@ void GCodeImportWriter::WriteDrillLayer(const juce::String& layerName)
         for (const ImportVertex& v : layer.Path(p)->Vertices())
         {
             AxisVec pt = Scaled(v.pos, Scale);
-            if (SafeHeightEnabled) pt.Z() = UnitsInch ? current.Z() * 25.4 : current.Z();
+            if (SafeHeightEnabled) pt.Z() = Units::FromShown(current.Z(), UnitsInch);
             Move(true, pt);
             MoveDown(pt);
             MoveUp();

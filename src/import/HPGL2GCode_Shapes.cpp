@@ -2,6 +2,7 @@
 // rectangles, input window and scaling.
 #include "import/HPGL2GCode.h"
 #include "core/MathUtil.h"
+#include "core/Units.h"
 #include <cmath>
 
 namespace
@@ -86,17 +87,17 @@ void HPGL2GCode::Arc(const std::vector<double>& items, bool relativeCentre)
     // fmod instead of subtracting 360 in a loop: a huge sweep would never
     // get smaller by subtraction.
     if (sweep > 360) sweep = std::fmod(sweep, 360.0) == 0 ? 360.0 : std::fmod(sweep, 360.0);
-    double a = std::asin((penPos.y - centre.y) / r) * 180 / MathUtil::Pi;
+    double a = Units::RadToDeg(std::asin((penPos.y - centre.y) / r));
     if (centre.x > penPos.x) a = 180 - a;
     double e = a + sweep;
     if (e > 360) e = std::fmod(e, 360.0) == 0 ? 360.0 : std::fmod(e, 360.0);
     if (e < 0) e += 360;
-    const P2 end{ centre.x + r * std::cos(e * MathUtil::Pi / 180), centre.y + r * std::sin(e * MathUtil::Pi / 180) };
+    const P2 end{ centre.x + r * std::cos(Units::DegToRad(e)), centre.y + r * std::sin(Units::DegToRad(e)) };
     if (polygonMode)
     {
         polygon.push_back(T(penPos));
-        double alpha = a * MathUtil::Pi / 180;
-        const double alphaEnd = (a + sweep) * MathUtil::Pi / 180;
+        double alpha = Units::DegToRad(a);
+        const double alphaEnd = Units::DegToRad(a + sweep);
         while (alpha <= alphaEnd)
         {
             alpha += step5;
@@ -107,12 +108,12 @@ void HPGL2GCode::Arc(const std::vector<double>& items, bool relativeCentre)
     {
         const Point3 c = T(centre), from = T(sweep > 0 ? penPos : end), to = T(sweep > 0 ? end : penPos);
         const double R = r * (scaleX + scaleY) / 2;
-        const double s = std::atan2(from.y - c.y, from.x - c.x) * 180 / MathUtil::Pi;
-        const double f = std::atan2(to.y - c.y, to.x - c.x) * 180 / MathUtil::Pi;
+        const double s = Units::RadToDeg(std::atan2(from.y - c.y, from.x - c.x));
+        const double f = Units::RadToDeg(std::atan2(to.y - c.y, to.x - c.x));
         double d = f - s;
         if (d < 0) d += 360;
         ImportPath* path = writer.GetLayer("Pen: " + juce::String(pen))->AddPath();
-        const double sr = s * MathUtil::Pi / 180, fr = f * MathUtil::Pi / 180;
+        const double sr = Units::DegToRad(s), fr = Units::DegToRad(f);
         if (std::fabs(sweep) >= 360)
         {
             // A whole circle: its start and end coincide, so one bulge
@@ -124,7 +125,7 @@ void HPGL2GCode::Arc(const std::vector<double>& items, bool relativeCentre)
         }
         else
         {
-            path->AddPoint(c.x + R * std::cos(sr), c.y + R * std::sin(sr), 0.0, std::tan(d * MathUtil::Pi / 180 / 4));
+            path->AddPoint(c.x + R * std::cos(sr), c.y + R * std::sin(sr), 0.0, std::tan(Units::DegToRad(d) / 4));
             path->AddPoint(c.x + R * std::cos(fr), c.y + R * std::sin(fr), 0.0, 0.0);
         }
     }

@@ -1,9 +1,16 @@
 #include "kinematics/KinematicsBase.h"
+#include "core/Units.h"
 #include "kinematics/KinematicsInstances.h"
 #include "kinematics/KinematicsItem.h"
 #include <cmath>
 
 KinematicsBaseComp::~KinematicsBaseComp() = default;
+
+std::string KinematicsBaseComp::GetUnitText() const { return Units::IsInch(unitMode) ? "in" : "mm"; }
+
+double KinematicsBaseComp::ToDisplay(double value) const { return Units::ToShown(value, Units::IsInch(unitMode)); }
+
+double KinematicsBaseComp::FromDisplay(double value) const { return Units::FromShown(value, Units::IsInch(unitMode)); }
 
 KinematicsPanelMaker* KinematicsPanelMakerInstance = nullptr;
 

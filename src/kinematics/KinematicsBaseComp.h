@@ -1,9 +1,10 @@
 #pragma once
 // The settings panel of a kinematics, as the kinematics and its users see it:
 // the panel shows the parameter values (millimetres inside) in its unit and
-// gives them back. The unit rules live here; showing and reading the fields
-// is the panel's. The panels the system builds are framework components of
-// the settings layer (KinematicsPanel), which derive from this class as well;
+// gives them back. The unit rules live here (defined in the library, which
+// converts with core/Units.h); showing and reading the fields is the panel's.
+// The panels the system builds are framework components of the settings
+// layer (KinematicsPanel), which derive from this class as well;
 // this layer holds no user-interface code, so the interface stands on its own
 // and a plug-in's panel needs nothing but this header.
 //
@@ -32,10 +33,10 @@ public:
     void SetUnits(int mode) { unitMode = mode; }
     int GetUnits() const { return unitMode; }
     /// "in" in inch mode, else "mm".
-    std::string GetUnitText() const { return unitMode == 1 ? "in" : "mm"; }
+    std::string GetUnitText() const;
     /// Millimetres to the panel's unit, and back.
-    double ToDisplay(double value) const { return unitMode == 1 ? value / 25.4 : value; }
-    double FromDisplay(double value) const { return unitMode == 1 ? value * 25.4 : value; }
+    double ToDisplay(double value) const;
+    double FromDisplay(double value) const;
 
 protected:
     int32_t unitMode = 0;

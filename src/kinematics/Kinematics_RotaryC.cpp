@@ -1,5 +1,5 @@
 #include "kinematics/Kinematics_RotaryC.h"
-#include "core/MathUtil.h"
+#include "core/Units.h"
 #include <algorithm>
 #include <cmath>
 
@@ -9,7 +9,7 @@ namespace
 // the same array.
 void Turn(const double* in, double* out, double degrees)
 {
-    const double t = degrees * MathUtil::Pi / 180.0;
+    const double t = Units::DegToRad(degrees);
     const double c = std::cos(t);
     const double s = std::sin(t);
     double v[9];

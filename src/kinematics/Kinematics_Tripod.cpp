@@ -1,6 +1,6 @@
 #include "kinematics/Kinematics_Tripod.h"
+#include "core/Units.h"
 #include "kinematics/DeltaSpheres.h"
-#include "core/MathUtil.h"
 #include <algorithm>
 #include <cmath>
 
@@ -11,7 +11,6 @@ constexpr double kSqrt3 = 1.7320508075688772;
 // joint's distance from the centre. Forward and inverse use the same value so
 // that they are exact inverses of each other.
 constexpr double kHalfTan30 = 0.28867513459481287;
-constexpr double kDegToRad = 0.017453292519943295;
 constexpr double kSin120 = 0.8660254037844386;
 constexpr double kCos120 = -0.5;
 // How far a forward of the inverse's angles may land from the target before
@@ -40,7 +39,7 @@ bool Kinematics_Tripod::Forward(const double* j, double* a) const
 {
     const double rf = hingeLength;
     const double t = (fixedOffset - effectorOffset) * kHalfTan30;
-    const double th0 = j[0] * kDegToRad, th1 = j[1] * kDegToRad, th2 = j[2] * kDegToRad;
+    const double th0 = j[0] * Units::RadPerDeg, th1 = j[1] * Units::RadPerDeg, th2 = j[2] * Units::RadPerDeg;
 
     DeltaSphereCentres c;
     c.y1 = -(t + rf * std::cos(th0));
@@ -76,7 +75,7 @@ bool Kinematics_Tripod::ArmAngle(double x0, double y0, double z0, double& degree
     if (! (d >= 0.0)) return false;
     const double yj = (y1 - m * n - std::sqrt(d)) / (n * n + 1.0);
     const double zj = m + n * yj;
-    double theta = std::atan(-zj / (y1 - yj)) * 180.0 / MathUtil::Pi;
+    double theta = Units::RadToDeg(std::atan(-zj / (y1 - yj)));
     if (yj > y1) theta += 180.0;
     if (! std::isfinite(theta)) return false;
     degrees = theta;

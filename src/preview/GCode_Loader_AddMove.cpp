@@ -2,6 +2,7 @@
 // appends vertices (with a strip-start vertex where the kind changes or a
 // chunk begins), extends the line's vertex ranges and the extents and totals.
 #include "preview/GCode_Loader.h"
+#include "core/Axis.h"
 #include "interpreter/store/LineListCls.h"
 #include <cmath>
 
@@ -28,7 +29,7 @@ bool OnlyRotaryMoved(const AxisVec& from, const AxisVec& to)
     for (int k = 0; k < 9; ++k)
     {
         const bool moved = from.axis[k] != to.axis[k];
-        if (k >= 3 && k <= 5) rotary = rotary || moved;
+        if (Axis::IsRotary(k)) rotary = rotary || moved;
         else if (moved) return false;
     }
     return rotary;

@@ -1,4 +1,5 @@
 #include "settings/Form_SettingsBase.h"
+#include "core/Units.h"
 #include "settings/Form_Settings.h"
 #include "settings/widgets/MyLabel.h"
 #include "settings/widgets/WidgetTheme.h"
@@ -17,19 +18,24 @@ Form_SettingsBase::Form_SettingsBase(Form_Settings* owner, const juce::String& t
 
 Form_SettingsBase::~Form_SettingsBase() = default;
 
+bool Form_SettingsBase::InInches() const
+{
+    return settings != nullptr && Units::IsInch(settings->units);
+}
+
 juce::String Form_SettingsBase::UnitText() const
 {
-    return settings != nullptr && settings->units == 1 ? "in" : "mm";
+    return InInches() ? "in" : "mm";
 }
 
 double Form_SettingsBase::ToDisplay(double value) const
 {
-    return settings != nullptr && settings->units == 1 ? value / 25.4 : value;
+    return Units::ToShown(value, InInches());
 }
 
 double Form_SettingsBase::FromDisplay(double value) const
 {
-    return settings != nullptr && settings->units == 1 ? value * 25.4 : value;
+    return Units::FromShown(value, InInches());
 }
 
 void Form_SettingsBase::resized()

@@ -24,6 +24,8 @@ public:
     Form_SettingsBase(Form_Settings* dialog, const juce::String& title);
     ~Form_SettingsBase() override;
 
+    /// The copy's units are inches.
+    bool InInches() const;
     /// "in" when the copy's units are inches, else "mm".
     juce::String UnitText() const;
     /// Millimetres to the shown unit, and back.

@@ -1,6 +1,6 @@
 #include "view3d/PositionMarker.h"
-#include "core/MathUtil.h"
 #include "core/SettingsData.h"
+#include "core/Units.h"
 #include "view3d/StrokeFont.h"
 #include <algorithm>
 
@@ -85,9 +85,9 @@ void PositionMarker::Draw() const
 {
     glPushMatrix();
     glTranslatef(position[0], position[1], position[2]);
-    glRotatef(orientation[0] * 180.0f / MathUtil::PiF, 1.0f, 0.0f, 0.0f);
-    glRotatef(orientation[1] * 180.0f / MathUtil::PiF, 0.0f, 1.0f, 0.0f);
-    glRotatef(orientation[2] * 180.0f / MathUtil::PiF, 0.0f, 0.0f, 1.0f);
+    glRotatef(Units::RadToDegF(orientation[0]), 1.0f, 0.0f, 0.0f);
+    glRotatef(Units::RadToDegF(orientation[1]), 0.0f, 1.0f, 0.0f);
+    glRotatef(Units::RadToDegF(orientation[2]), 0.0f, 0.0f, 1.0f);
     glEnable(GL_DEPTH_TEST);
     tip.Draw();
     body.Draw();

@@ -12,6 +12,7 @@
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
 #include "core/TranslationTable.h"
+#include "core/Units.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/store/LineListCls.h"
@@ -100,7 +101,7 @@ AxisVec CoordDialogHandlers::CoordDialogValues(int kind)
         source = *result;
     }
     AxisVec shown;
-    shown.CopyToInch(source, SettingsDataInstance.units == 1);
+    shown.CopyToInch(source, Units::IsInch(SettingsDataInstance.units));
     return shown;
 }
 

@@ -4,6 +4,7 @@
 #include "command/pipe/PipeParameters.h"
 #include "command/pipe/PipeEngineWait.h"
 #include "core/CodePage.h"
+#include "core/Units.h"
 #include "interpreter/InterpCls.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
@@ -60,12 +61,7 @@ double ReadOn(Interpreter::InterpCls& interp, const juce::String& name)
     if (p == nullptr) return 0.0;
     // In the program's units, as the program itself reads it; nothing is
     // written back.
-    if (interp.state.modal.units == 1)
-    {
-        if (p->unitKind == 1) return p->value / 25.4;
-        if (p->unitKind == 3) return p->value * 25.4;
-    }
-    return p->value;
+    return p->InProgramUnits(Units::IsInch(interp.state.modal.units));
 }
 }
 

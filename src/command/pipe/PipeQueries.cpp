@@ -4,9 +4,11 @@
 #include "command/pipe/PipeEngineWait.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
+#include "core/Axis.h"
 #include "core/CodePage.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
+#include "core/Units.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/store/LineListCls.h"
 #include "motion/engine/MotionEngine.h"
@@ -42,8 +44,7 @@ std::string Format(const char* format, ...)
 // Lengths of the linear axes follow the display units; A, B and C never do.
 double InUnits(double value, int axis)
 {
-    const bool rotary = axis >= 3 && axis <= 5;
-    return SettingsDataInstance.units == 1 && !rotary ? value / 25.4 : value;
+    return Units::ToShown(value, Units::IsInch(SettingsDataInstance.units) && Axis::IsLinear(axis));
 }
 
 ControllerStatus Status()

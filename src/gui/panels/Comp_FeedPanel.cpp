@@ -2,6 +2,7 @@
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/SettingsData.h"
+#include "core/Units.h"
 #include "gui/panels/PanelIcons.h"
 #include "gui/panels/OverrideSetting.h"
 
@@ -24,7 +25,7 @@ void Comp_FeedPanel::UpdateState()
     if (!isShowing()) return;
     const double speed = ControllerStateInstance != nullptr ? ControllerStateInstance->Snapshot().speed : 0.0;
     const double perMinute = 60.0 * speed;
-    SetValue(SettingsDataInstance.units == 1 ? perMinute / 25.4 : perMinute);
+    SetValue(Units::ToShown(perMinute, Units::IsInch(SettingsDataInstance.units)));
     SetOverride(OverrideSetting::Load(SettingsDataInstance.speedFeedOverride));
 }
 

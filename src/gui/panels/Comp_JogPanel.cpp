@@ -4,6 +4,7 @@
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
 #include "core/TranslationTable.h"
+#include "core/Units.h"
 #include "gui/panels/Comp_Jog.h"
 #include "gui/panels/Comp_Panel_Editor.h"
 #include "motion/engine/MotionEngine.h"
@@ -41,7 +42,7 @@ void Comp_JogPanel::UpdateState()
 {
     Comp_BasePanel::UpdateState();
     const double perMinute = 60.0 * SettingsDataInstance.jogSpeed;
-    SetValue(SettingsDataInstance.units == 1 ? perMinute / 25.4 : perMinute);
+    SetValue(Units::ToShown(perMinute, Units::IsInch(SettingsDataInstance.units)));
 }
 
 void Comp_JogPanel::PanelIconClicked(Comp_BasePanel*)
@@ -70,7 +71,7 @@ double Comp_JogPanel::SpeedFromText(const juce::String& text, bool inch)
 {
     double v = 0;
     if (!Comp_Panel_Editor::ReadNumber(text, false, v)) return std::numeric_limits<double>::quiet_NaN();
-    double speed = (inch ? 25.4 : 1.0) * v / 60.0;
+    double speed = Units::FromShown(v, inch) / 60.0;
     if (std::fabs(speed) < 200000.0) speed = std::trunc(speed * 10000.0) / 10000.0;
     // A speed at or below the smallest one is taken as the smallest one, not
     // as some default far faster than asked for.
@@ -81,7 +82,7 @@ void Comp_JogPanel::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
     auto* editor = dynamic_cast<Comp_Panel_Editor*>(source);
     if (editor == nullptr || editor->GetCommandId() != CommandId::JogSpeedValue) return;
-    const bool inch = SettingsDataInstance.units == 1;
+    const bool inch = Units::IsInch(SettingsDataInstance.units);
     double speed = SpeedFromText(editor->GetText(), inch);
     if (!std::isfinite(speed))
     {
@@ -90,6 +91,6 @@ void Comp_JogPanel::changeListenerCallback(juce::ChangeBroadcaster* source)
     }
     if (CommandInstance != nullptr) CommandInstance->ExecuteCommand(CommandId::JogSpeedValue, &speed);
     // The command keeps it within the machine's maximum: show what it kept.
-    SetValue(60.0 * SettingsDataInstance.jogSpeed / (inch ? 25.4 : 1.0));
+    SetValue(Units::ToShown(60.0 * SettingsDataInstance.jogSpeed, inch));
     editor->Close();
 }

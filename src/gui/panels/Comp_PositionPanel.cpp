@@ -3,11 +3,13 @@
 #include "command/dispatch/CommandInstances.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
+#include "core/Axis.h"
 #include "core/AxisVec.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
 #include "core/TranslationTable.h"
 #include "core/ThemeColourTable.h"
+#include "core/Units.h"
 #include "gui/panels/Comp_Panel_Editor.h"
 #include "gui/panels/PanelIcons.h"
 #include "interpreter/InterpCls.h"
@@ -32,8 +34,6 @@ int TextRole(int mode)
         default: return 4;
     }
 }
-
-bool IsLinear(int axis) { return axis < 3 || axis > 5; }
 
 using Translation::Tr;
 
@@ -85,7 +85,7 @@ void Comp_PositionPanel::ShowPosition(double shown, double markerValue, double m
 
 void Comp_PositionPanel::ShowGCodePosition(bool inch)
 {
-    const double f = inch && IsLinear(axis) ? 1.0 / 25.4 : 1.0;
+    const double f = inch && Axis::IsLinear(axis) ? 1.0 / Units::MmPerInch : 1.0;
     const double shown = GCodePanelView::Current().GetSelectedPosition().axis[axis] * f;
     SetValue(shown);
     const GCode_Loader* loader = GCode_LoaderInstance;
@@ -113,8 +113,8 @@ void Comp_PositionPanel::UpdateState()
     if (!isShowing()) return;
     const juce::Colour text = ThemeColourTable::Current(TextRole(mode));
     if (text != textColour.colour) SetTextColour(text);
-    const bool inch = SettingsDataInstance.units == 1;
-    const auto toDisplay = [&](double mm) { return inch && IsLinear(axis) ? mm / 25.4 : mm; };
+    const bool inch = Units::IsInch(SettingsDataInstance.units);
+    const auto toDisplay = [&](double mm) { return Units::ToShown(mm, inch && Axis::IsLinear(axis)); };
     if (mode == GCode)
     {
         ShowGCodePosition(inch);
@@ -197,7 +197,8 @@ bool Comp_PositionPanel::ApplyEditor(Comp_Panel_Editor& editor)
         editor.ShowRefusal(Tr("Not a number"));
         return false;
     }
-    if ((mode == Work || mode == Machine) && SettingsDataInstance.units == 1 && IsLinear(axis)) value *= 25.4;
+    if ((mode == Work || mode == Machine) && Units::IsInch(SettingsDataInstance.units) && Axis::IsLinear(axis))
+        value = Units::InchToMm(value);
     if (std::fabs(value) < 200000.0) value = std::trunc(value * 10000.0) / 10000.0;
     Command::AxisValue record { axis, value };
     const int id = editor.GetCommandId();

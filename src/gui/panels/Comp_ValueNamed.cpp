@@ -1,5 +1,6 @@
 #include "gui/panels/Comp_ValueNamed.h"
 #include "core/SettingsData.h"
+#include "core/Units.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/InterpreterInstances.h"
 #include <limits>
@@ -15,7 +16,7 @@ double Comp_ValueNamed::Read(const std::string& n)
     const NamedParam* p = table.Get(n.c_str());
     if (p == nullptr) return std::numeric_limits<double>::quiet_NaN();
     double v = p->value;
-    if (p->lookupSlot != 0 && p->unitKind == 1 && SettingsDataInstance.units == 1) v /= 25.4;
+    if (p->lookupSlot != 0 && p->unitKind == 1 && Units::IsInch(SettingsDataInstance.units)) v = Units::MmToInch(v);
     return v;
 }
 

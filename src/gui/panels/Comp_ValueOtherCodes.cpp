@@ -1,5 +1,6 @@
 #include "gui/panels/Comp_ValueOtherCodes.h"
 #include "command/dispatch/Command.h"
+#include "core/Units.h"
 #include "interpreter/state/ModalState.h"
 
 juce::String Comp_ValueOtherCodes::CodesOf(const ModalState& m, double (*toProgram)(double, const void*),
@@ -22,6 +23,6 @@ void Comp_ValueOtherCodes::UpdateState()
     ModalState modal;
     if (!Command::ReadModalState(modal)) return;
     SetText(CodesOf(
-        modal, [](double v, const void* c) { return static_cast<const ModalState*>(c)->units == 1 ? v / 25.4 : v; },
+        modal, [](double v, const void* c) { return Units::ToShown(v, Units::IsInch(static_cast<const ModalState*>(c)->units)); },
         &modal));
 }

@@ -1,5 +1,6 @@
 #include "import/drill/NCDrill2GCode.h"
 #include "core/FileUtil.h"
+#include "core/Units.h"
 #include "import/GCodeImportWriter.h"
 #include "import/ImportInstances.h"
 #include <algorithm>
@@ -140,7 +141,7 @@ void NCDrill2GCode::Tool(const std::string& line, Detection& d, GCodeImportWrite
     const double value = std::strtod(dia.c_str(), nullptr);
     if (w != nullptr)
     {
-        w->GetLayer(LayerName(tool))->SetTool(tool, Metric ? value : value * 25.4);
+        w->GetLayer(LayerName(tool))->SetTool(tool, Units::FromShown(value, !Metric));
         return;
     }
     // The sizes tell the units where the header does not; how many decimals
@@ -168,7 +169,7 @@ void NCDrill2GCode::Hole(const std::string& line, int number, Detection& d, GCod
 
 bool NCDrill2GCode::Drill(int number, GCodeImportWriter& w)
 {
-    const double k = Metric ? 1.0 : 25.4;
+    const double k = Metric ? 1.0 : Units::MmPerInch;
     ImportLayer* layer = w.HasLayer(LayerName(tool)) ? w.GetLayer(LayerName(tool)) : nullptr;
     if (layer == nullptr)
     {
@@ -308,7 +309,7 @@ bool NCDrill2GCode::EndImport(GCodeImportWriter& w, const std::string& fileName)
         // Holes of a tool the file gives no size for are drilled all the same;
         // the program says so instead of listing a size of 0.
         if (!(mm > 0)) w.AddText(";  Tool: %d; Dia: not given in the file", layer.GetTool());
-        else if (w.UnitsInch) w.AddText(";  Tool: %d; Dia: %.3f%s (%.1f%s)", layer.GetTool(), mm / 25.4, "\"", mm, "mm");
+        else if (w.UnitsInch) w.AddText(";  Tool: %d; Dia: %.3f%s (%.1f%s)", layer.GetTool(), Units::MmToInch(mm), "\"", mm, "mm");
         else w.AddText(";  Tool: %d; Dia: %.1f%s", layer.GetTool(), mm, "mm");
         w.EndLine();
     }

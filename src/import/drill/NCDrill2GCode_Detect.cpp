@@ -1,6 +1,7 @@
 // Detection of a drill file's number format: what the header states, then
 // what its tools and coordinate texts say about what it leaves open.
 #include "import/drill/NCDrill2GCode.h"
+#include "core/Units.h"
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -190,7 +191,7 @@ void NCDrill2GCode::DecideZeros(const Detection& d)
 
 int NCDrill2GCode::Implausibility(const Detection& d, const Format& f, bool unitsKnown)
 {
-    const double k = f.metric ? 1.0 : 25.4;
+    const double k = f.metric ? 1.0 : Units::MmPerInch;
     int score = 0;
     std::vector<std::pair<int, double>> drills;   // tool, radius in millimetres
     int fitting = 0;

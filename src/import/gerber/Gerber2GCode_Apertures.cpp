@@ -1,5 +1,6 @@
 // The AD command (standard apertures and macro instances) and the AM command.
 #include "import/gerber/Gerber2GCode.h"
+#include "core/Units.h"
 #include "import/gerber/GerberApertureMacro.h"
 #include "import/gerber/GerberPolygons.h"
 #include "import/gerber/GerberStandardApertures.h"
@@ -116,7 +117,7 @@ bool Gerber2GCode::DefineAperture(const std::string& item, int line)
 
 bool Gerber2GCode::ReadStandard(GerberAperture& a, char kind, const std::string& item, size_t first, bool& broken)
 {
-    const double k = metric ? 1.0 : 25.4;
+    const double k = metric ? 1.0 : Units::MmPerInch;
     // Value n follows the comma (n = 0) or the next "X"; a missing value
     // answers false and leaves the ones read so far. A value is a number
     // alone ("1e308" is none) and a size lies within the coordinate range:

@@ -3,6 +3,7 @@
 #include "import/gerber/Gerber2GCode.h"
 #include "core/MathUtil.h"
 #include "core/SettingsData.h"
+#include "core/Units.h"
 #include <algorithm>
 #include <cmath>
 
@@ -33,7 +34,7 @@ double Gerber2GCode::ReadAxis(const std::string& item, char letter, int intDigit
     found = true;
     // The format gives one digit: the powers of ten it can ask for are exact.
     if (decDigits != 0) v /= decDigits > 0 && decDigits < 10 ? MathUtil::PowersOfTen[decDigits] : std::pow(10.0, decDigits);
-    if (!metric) v *= 25.4;
+    if (!metric) v = Units::InchToMm(v);
     return v;
 }
 

@@ -1,6 +1,7 @@
 #include "import/gerber/GerberAperture.h"
 #include "core/MathUtil.h"
 #include "core/SettingsData.h"
+#include "core/Units.h"
 #include <cmath>
 
 int GerberAperture::CirclePoints(double radius)
@@ -25,7 +26,7 @@ void GerberAperture::AddCircle(GerberPointList& out, double diameter, double cx,
 
 void GerberAperture::Rotate(GerberPointList& points, double degrees, double cx, double cy)
 {
-    const double a = degrees * MathUtil::Pi / 180.0;
+    const double a = Units::DegToRad(degrees);
     const double c = std::cos(a), s = std::sin(a);
     for (Point3& p : points)
     {

@@ -1,5 +1,6 @@
 #include "import/gerber/GerberApertureMacro.h"
 #include "core/MathUtil.h"
+#include "core/Units.h"
 #include "expr/ExprEval.h"
 #include <cmath>
 #include <cstdlib>
@@ -146,7 +147,7 @@ bool GerberApertureMacro::Statement(const std::string& statement, std::vector<st
 
 bool GerberApertureMacro::Primitive(int code, const std::vector<double>& f, bool metric)
 {
-    const double k = metric ? 1.0 : 25.4;
+    const double k = metric ? 1.0 : Units::MmPerInch;
     const size_t n = f.size();
     switch (code)
     {

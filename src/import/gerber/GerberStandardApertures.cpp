@@ -1,5 +1,6 @@
 #include "import/gerber/GerberStandardApertures.h"
 #include "core/MathUtil.h"
+#include "core/Units.h"
 #include <cmath>
 
 namespace
@@ -86,7 +87,7 @@ void GerberAperturePoly::GetOutline(GerberPointList& out) const
 {
     if (vertices < 3) return;
     const double r = diameter / 2;
-    const double turn = rotation * MathUtil::Pi / 180.0;
+    const double turn = Units::DegToRad(rotation);
     for (int k = 0; k < vertices; ++k)
     {
         const double a = k * MathUtil::TwoPi / vertices + turn;

@@ -14,6 +14,7 @@
 // ZX, the code AxisVec::PermuteXYZ takes to put them back in X, Y, Z order.
 // Points and tangents come in millimetres.
 
+#include "core/Units.h"
 #include "interpreter/geometry/Biarc.h"
 #include "core/AxisVec.h"
 #include "core/Point3.h"
@@ -49,5 +50,5 @@ public:
 
 private:
     int Emit(const BiarcArc& arc);
-    double ToProgramUnits(double mm) const { return inches ? mm / 25.4 : mm; }
+    double ToProgramUnits(double mm) const { return Units::ToShown(mm, inches); }
 };

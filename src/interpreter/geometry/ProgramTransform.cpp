@@ -1,5 +1,5 @@
 #include "interpreter/geometry/ProgramTransform.h"
-#include "core/MathUtil.h"
+#include "core/Units.h"
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -36,8 +36,6 @@ bool AllFinite(const double* v, int n)
         if (!std::isfinite(v[i])) return false;
     return true;
 }
-
-double Radians(double degrees) { return degrees * MathUtil::Pi / 180.0; }
 }
 
 ProgramTransform::ProgramTransform()
@@ -246,9 +244,9 @@ bool ProgramTransform::Mirror(bool mirrorX, bool mirrorY, bool mirrorZ)
 
 bool ProgramTransform::Rotate(double alpha, double beta, double gamma)
 {
-    const double ca = std::cos(Radians(alpha)), sa = std::sin(Radians(alpha));
-    const double cb = std::cos(Radians(beta)), sb = std::sin(Radians(beta));
-    const double cg = std::cos(Radians(gamma)), sg = std::sin(Radians(gamma));
+    const double ca = std::cos(Units::DegToRad(alpha)), sa = std::sin(Units::DegToRad(alpha));
+    const double cb = std::cos(Units::DegToRad(beta)), sb = std::sin(Units::DegToRad(beta));
+    const double cg = std::cos(Units::DegToRad(gamma)), sg = std::sin(Units::DegToRad(gamma));
     const Matrix4 aboutX = Rows(1.0, 0.0, 0.0, 0.0, 0.0, ca, sa, 0.0, 0.0, -sa, ca, 0.0);
     const Matrix4 aboutY = Rows(cb, 0.0, -sb, 0.0, 0.0, 1.0, 0.0, 0.0, sb, 0.0, cb, 0.0);
     const Matrix4 aboutZ = Rows(cg, sg, 0.0, 0.0, -sg, cg, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);

@@ -91,6 +91,9 @@ public:
     /// Program units to millimetres and back (factor 25.4 in inch mode).
     double FromProgramUnits(double v) const;
     double ToProgramUnits(double v) const;
+    /// The same for the linear axes of `v`; A, B and C (degrees) stay as they are.
+    void FromProgramUnits(AxisVec& v) const;
+    void ToProgramUnits(AxisVec& v) const;
     /// n random characters of 0-9 and A-Z, then a terminator.
     static void RandomName(char* buffer, int n);
     static bool NearlyEqual(double a, double b);

@@ -5,18 +5,16 @@
 // machine origin and adds its offsets; the program transformation maps the
 // result. MachineToWork undoes each step in the reverse order.
 #include "interpreter/params/ParamLookup.h"
+#include "core/Axis.h"
+#include "core/Units.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/geometry/ProgramTransform.h"
-#include "interpreter/InterpCls.h"
-#include "core/MathUtil.h"
 #include <cfloat>
 #include <cmath>
 #include <emmintrin.h>
 
 namespace
 {
-constexpr double degrees = MathUtil::Pi / 180.0;
-
 double OrDefault(double v, double fallback) { return AxisVec::IsSetValue(v) ? v : fallback; }
 
 // The frame of the modal state: offsets sum S (X, Y, Z), scale centre Cs and
@@ -78,7 +76,7 @@ struct Frame
     }
     void TurnSystem(AxisVec& v, double sign) const
     {
-        if (systemRotation) v.RotateXY(sign * systemAngle * degrees);
+        if (systemRotation) v.RotateXY(sign * systemAngle * Units::RadPerDeg);
     }
 
     /// The linear part of ToMachine (scale, rotations; no centres, no offsets)
@@ -187,7 +185,7 @@ __attribute__((noinline)) void TurnedMoveTarget(const ModalState& m, const Progr
 
 void ParamLookup::RotateInPlane(int plane, Point3& p, const Point3& c, double angle)
 {
-    const double cs = std::cos(angle * degrees), sn = std::sin(angle * degrees);
+    const double cs = std::cos(angle * Units::RadPerDeg), sn = std::sin(angle * Units::RadPerDeg);
     const double dx = p.x - c.x, dy = p.y - c.y, dz = p.z - c.z;
     if (plane == 1)
     {
@@ -252,7 +250,7 @@ int ParamLookup::ComputeMoveTarget(const AxisVec& machinePosition, const AxisVec
     if (incrementalABC == -1) incrementalABC = m.distanceModeABC;
     // Nearly every move: millimetres, absolute, no polar or diameter words,
     // program coordinates in the usual frame. The words are then final.
-    if (m.units != 1 && incremental == 0 && incrementalABC == 0 && !machineCoordinates && m.latheMode == 0
+    if (!Units::IsInch(m.units) && incremental == 0 && incrementalABC == 0 && !machineCoordinates && m.latheMode == 0
         && !AxisVec::IsSetValue(polarAngle) && !AxisVec::IsSetValue(polarDistance) && applyTransform
         && IsUnturned(m))
     {
@@ -260,18 +258,18 @@ int ParamLookup::ComputeMoveTarget(const AxisVec& machinePosition, const AxisVec
         return 0;
     }
     AxisVec w = words;
-    if (m.units == 1)
+    if (Units::IsInch(m.units))
     {
-        for (int i : { 0, 1, 2, 6, 7, 8 }) w.axis[i] *= 25.4;
-        polarDistance *= 25.4;
+        for (int i = 0; i < Axis::Count; ++i)
+            if (Axis::IsLinear(i)) w.axis[i] = Units::InchToMm(w.axis[i]);
+        polarDistance = Units::InchToMm(polarDistance);
     }
     const AxisVec& base = machineCoordinates ? machinePosition : workPosition;
     if (!machineCoordinates && m.latheMode != 0) w.axis[0] /= 2.0;
     if (incremental != 0 || incrementalABC != 0)
         for (int i = 0; i < 9; ++i)
         {
-            const bool rotary = i >= 3 && i <= 5;
-            if ((rotary ? incrementalABC : incremental) != 0 && AxisVec::IsSetValue(w.axis[i])) w.axis[i] += base.axis[i];
+            if ((Axis::IsRotary(i) ? incrementalABC : incremental) != 0 && AxisVec::IsSetValue(w.axis[i])) w.axis[i] += base.axis[i];
         }
     if (AxisVec::IsSetValue(polarAngle) || AxisVec::IsSetValue(polarDistance))
         if (const int rc = ApplyPolarWords(w, base, polarAngle, polarDistance, incremental != 0)) return rc;

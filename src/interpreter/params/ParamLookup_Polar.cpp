@@ -4,16 +4,13 @@
 // angle instead.
 #include "interpreter/params/ParamLookup.h"
 #include "core/Axis.h"
+#include "core/Units.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/state/ErrorRecorder.h"
-#include "interpreter/InterpCls.h"
-#include "core/MathUtil.h"
 #include <cmath>
 
 namespace
 {
-constexpr double degrees = MathUtil::Pi / 180.0;
-
 void PlaneAxes(int plane, int& first, int& second)
 {
     if (plane == 1) { first = 1; second = 2; }
@@ -36,8 +33,8 @@ int ParamLookup::ApplyPolarWords(AxisVec& words, const AxisVec& base, double ang
     double r, phi;
     if (!incremental)
     {
-        if (Set(angle) && Set(distance)) { r = distance; phi = angle * degrees; }
-        else if (Set(angle)) { r = radius; phi = angle * degrees; }
+        if (Set(angle) && Set(distance)) { r = distance; phi = angle * Units::RadPerDeg; }
+        else if (Set(angle)) { r = radius; phi = angle * Units::RadPerDeg; }
         else
         {
             if (first == 0.0 && second == 0.0)
@@ -65,14 +62,14 @@ int ParamLookup::ApplyPolarWords(AxisVec& words, const AxisVec& base, double ang
             ctx.errors.SetLineError("Polar distance is required if at origin");
             return 1;
         }
-        words.axis[a1] = first + distance * std::cos(angle * degrees);
-        words.axis[a2] = second + distance * std::sin(angle * degrees);
+        words.axis[a1] = first + distance * std::cos(angle * Units::RadPerDeg);
+        words.axis[a2] = second + distance * std::sin(angle * Units::RadPerDeg);
         return 0;
     }
     // Relative to the base point about the program origin: a distance moves
     // it outwards, an angle turns it; with both it is turned, then moved out.
     r = radius + (Set(distance) ? distance : 0.0);
-    phi = theta + (Set(angle) ? angle * degrees : 0.0);
+    phi = theta + (Set(angle) ? angle * Units::RadPerDeg : 0.0);
     words.axis[a1] = r * std::cos(phi);
     words.axis[a2] = r * std::sin(phi);
     return 0;

@@ -3,6 +3,7 @@
 // modal state keeps as small numbers read back as the G or M number that
 // selects them (units 1 reads 20); flags read 1 or 0; no unit conversion.
 #include "interpreter/params/ParamLookup.h"
+#include "core/Units.h"
 #include "interpreter/ports/ControllerStateView.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/geometry/ProgramTransform.h"
@@ -93,7 +94,7 @@ const LookupReadRange interpreterReadRanges[] = {
     { 1, 9, [](const LookupReadSource& in, int i) { return in.state.WorkPosition.axis[i]; } },
     { 10, 18, [](const LookupReadSource& in, int i) { return in.state.MachinePosition.axis[i]; } },
     { 20, 28, ReadProbeWork },
-    { 38, 38, [](const LookupReadSource& in, int) { return M(in).units == 1 ? 20.0 : 21.0; } },
+    { 38, 38, [](const LookupReadSource& in, int) { return Units::IsInch(M(in).units) ? 20.0 : 21.0; } },
     { 39, 39, ReadPlane },
     { 40, 40, [](const LookupReadSource& in, int) { return M(in).distanceMode != 0 ? 91.0 : 90.0; } },
     { 41, 41, [](const LookupReadSource& in, int) { return M(in).distanceModeIJK != 0 ? 91.1 : 90.1; } },

@@ -1,6 +1,7 @@
 // The small operations of the interpreter's view: live position, tool data,
 // spindle speed, unit conversion, temporary names and near-equality.
 #include "interpreter/params/ParamLookup.h"
+#include "core/Units.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/state/InterpSetup.h"
 #include "interpreter/ports/ControllerStateView.h"
@@ -64,12 +65,22 @@ double ParamLookup::GetActualSpindleSpeed() const
 
 double ParamLookup::FromProgramUnits(double v) const
 {
-    return ctx.state.modal.units == 1 ? v * 25.4 : v;
+    return Units::FromShown(v, Units::IsInch(ctx.state.modal.units));
 }
 
 double ParamLookup::ToProgramUnits(double v) const
 {
-    return ctx.state.modal.units == 1 ? v / 25.4 : v;
+    return Units::ToShown(v, Units::IsInch(ctx.state.modal.units));
+}
+
+void ParamLookup::FromProgramUnits(AxisVec& v) const
+{
+    v.CopyToMm(v, Units::IsInch(ctx.state.modal.units));
+}
+
+void ParamLookup::ToProgramUnits(AxisVec& v) const
+{
+    v.CopyToInch(v, Units::IsInch(ctx.state.modal.units));
 }
 
 void ParamLookup::RandomName(char* buffer, int n)

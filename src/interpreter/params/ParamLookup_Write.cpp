@@ -5,6 +5,7 @@
 // nothing reaches any other interpreter: a preview or syntax-check
 // interpreter changes only its own state.
 #include "interpreter/params/ParamLookup.h"
+#include "core/Units.h"
 #include "interpreter/params/CommandRunner.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/state/ErrorRecorder.h"
@@ -43,7 +44,7 @@ int ParamLookup::SetLookupParam(int slot, double value)
         return 0;
     }
     InterpCommand command = InterpCommand::Make(CmdNone, st.GetLineNumber());
-    switch (SystemParamWrite::Build(slot, value, st.modal.units == 1, command))
+    switch (SystemParamWrite::Build(slot, value, Units::IsInch(st.modal.units), command))
     {
         case SystemParamWrite::ReadOnly:
             return 0;

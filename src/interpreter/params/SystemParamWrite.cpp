@@ -1,4 +1,6 @@
 #include "interpreter/params/SystemParamWrite.h"
+#include "core/Axis.h"
+#include "core/Units.h"
 #include <cmath>
 
 namespace
@@ -57,9 +59,8 @@ Result Tool(InterpCommand& c, int code, double value)
 Result Home(InterpCommand& c, int which, int axis, double value, bool inchMode)
 {
     if (!std::isfinite(value)) return SystemParamWrite::Refused;
-    const bool linear = axis < 3 || axis > 5;
     c.axes.SetAllNaN();
-    c.axes.axis[axis] = inchMode && linear ? value / 25.4 : value;
+    c.axes.axis[axis] = Units::ToShown(value, inchMode && Axis::IsLinear(axis));
     return Set(c, CmdSetHome, which);
 }
 

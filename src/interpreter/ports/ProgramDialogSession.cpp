@@ -1,4 +1,5 @@
 #include "interpreter/ports/ProgramDialogSession.h"
+#include "core/Units.h"
 #include "interpreter/state/GCodeDialog.h"
 #include "interpreter/tables/NamedParamTable.h"
 #include "core/SList.h"
@@ -23,7 +24,7 @@ ProgramDialogSession::ProgramDialogSession(const GCodeDialog& dialog, NamedParam
         const NamedParam* p = globals.Get(f->paramName);
         if (p != nullptr && !std::isnan(p->value))
         {
-            if (inchMode && p->unitKind == 1) field.toStored = 25.4;
+            if (inchMode && p->unitKind == 1) field.toStored = Units::MmPerInch;
             field.stored = p->value;
             field.value = p->value / field.toStored;
         }

@@ -6,8 +6,8 @@
 #include "interpreter/params/ParamLookup.h"
 #include "interpreter/state/InterpSetup.h"
 #include "interpreter/reader/LineParserCodes.h"
-#include "interpreter/InterpCls.h"
 #include "core/MathUtil.h"
+#include "core/Units.h"
 #include <cmath>
 #include <ctime>
 #include <limits>
@@ -120,16 +120,16 @@ int LineParser::EvaluateFunction(int code, double a, double b, double& value)
         case FAbs: value = std::fabs(a); break;
         case FSqrt: if (a < 0) return domain("SQRT"); value = std::sqrt(a); break;
         case FSqr: value = a * a; break;
-        case FSin: value = std::sin(a * MathUtil::Pi / 180.0); break;
-        case FCos: value = std::cos(a * MathUtil::Pi / 180.0); break;
-        case FTan: value = std::tan(a * MathUtil::Pi / 180.0); break;
-        case FAsin: value = (a < -1 || a > 1) ? nan : std::asin(a) * 180.0 / MathUtil::Pi; break;
-        case FAcos: value = (a < -1 || a > 1) ? nan : std::acos(a) * 180.0 / MathUtil::Pi; break;
-        case FAtan: value = std::atan(a) * 180.0 / MathUtil::Pi; break;
-        case FAtan2: if (a == 0 && b == 0) return domain("ATAN2"); value = std::atan2(a, b) * 180.0 / MathUtil::Pi; break;
+        case FSin: value = std::sin(Units::DegToRad(a)); break;
+        case FCos: value = std::cos(Units::DegToRad(a)); break;
+        case FTan: value = std::tan(Units::DegToRad(a)); break;
+        case FAsin: value = (a < -1 || a > 1) ? nan : Units::RadToDeg(std::asin(a)); break;
+        case FAcos: value = (a < -1 || a > 1) ? nan : Units::RadToDeg(std::acos(a)); break;
+        case FAtan: value = Units::RadToDeg(std::atan(a)); break;
+        case FAtan2: if (a == 0 && b == 0) return domain("ATAN2"); value = Units::RadToDeg(std::atan2(a, b)); break;
         case FPi: value = MathUtil::Pi; break;
-        case FDeg: value = a * 180.0 / MathUtil::Pi; break;
-        case FRad: value = a * MathUtil::Pi / 180.0; break;
+        case FDeg: value = Units::RadToDeg(a); break;
+        case FRad: value = Units::DegToRad(a); break;
         case FPow:
             if (a < 0 && !(std::isfinite(b) && b == std::floor(b))) return domain("POW");
             value = std::pow(a, b);

@@ -6,6 +6,7 @@
 #include "interpreter/reader/GCodeTables.h"
 #include "interpreter/text/InterpText.h"
 #include "core/MathUtil.h"
+#include "core/Units.h"
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -492,14 +493,8 @@ int LineParser::ReadParameter(double& value, int& precision, bool mustExist)
             if (mustExist) return Fail("ReadParameter", "Parameter does not exist '%s'", name);
             return 0;
         }
-        value = p->value;
-        if (global && st.modal.units == 1)
-        {
-            // Lengths are read in the program's units; steps per millimetre
-            // become steps per inch. Nothing is written back.
-            if (p->unitKind == 1) value /= 25.4;
-            else if (p->unitKind == 3) value *= 25.4;
-        }
+        // Globals are read in the program's units.
+        value = global ? p->InProgramUnits(Units::IsInch(st.modal.units)) : p->value;
         return 0;
     }
     int n = 0;

@@ -3,6 +3,7 @@
 // of an int come back unchanged instead of wrapping.
 #include "interpreter/script/ScriptApi.h"
 #include "core/MathUtil.h"
+#include "core/Units.h"
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -80,8 +81,6 @@ double ASin(double x) { return std::asin(x); }
 double ACos(double x) { return std::acos(x); }
 double ATan(double x) { return std::atan(x); }
 double ATan2(double y, double x) { return std::atan2(y, x); }
-double R2D(double x) { return x * 180.0 / MathUtil::Pi; }
-double D2R(double x) { return x * MathUtil::Pi / 180.0; }
 double Exp(double x) { return std::exp(x); }
 double Exp2(double x) { return std::exp2(x); }
 double Exp10(double x) { return std::pow(10.0, x); }
@@ -114,8 +113,8 @@ const ScriptApi::Function functions[] = {
     { "ACos", &Apply1<ACos>, 1 },
     { "ATan", &Apply1<ATan>, 1 },
     { "ATan2", &Apply2<ATan2>, 2 },
-    { "R2D", &Apply1<R2D>, 1 },
-    { "D2R", &Apply1<D2R>, 1 },
+    { "R2D", &Apply1<Units::RadToDeg>, 1 },
+    { "D2R", &Apply1<Units::DegToRad>, 1 },
     { "Pi", &Constant<Pi>, 0 },
     { "e", &Constant<E>, 0 },
     { "Exp", &Apply1<Exp>, 1 },

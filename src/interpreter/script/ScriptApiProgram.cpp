@@ -7,6 +7,7 @@
 #include "interpreter/text/InterpText.h"
 #include "interpreter/script/ScriptContext.h"
 #include "core/CodePage.h"
+#include "core/Units.h"
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -64,15 +65,8 @@ double ReadNamed(ScriptOwner& owner, const char* name)
     if (name[0] != '_') return owner.GetState().Level().locals.GetValue(name);
     const NamedParam* p = owner.GetState().globals.Get(name);
     if (p == nullptr) return 0.0;
-    double value = p->value;
-    // Lengths in the program's units, steps per millimetre as steps per inch,
-    // as the line reader reads them; the stored value never changes.
-    if (owner.GetState().modal.units == 1)
-    {
-        if (p->unitKind == 1) value /= 25.4;
-        else if (p->unitKind == 3) value *= 25.4;
-    }
-    return value;
+    // In the program's units, as the line reader reads them.
+    return p->InProgramUnits(Units::IsInch(owner.GetState().modal.units));
 }
 
 duk_ret_t GetNamedParam(duk_context* ctx)

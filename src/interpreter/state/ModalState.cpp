@@ -1,11 +1,12 @@
 #include "interpreter/state/ModalState.h"
+#include "core/Units.h"
 #include "interpreter/state/InterpSettings.h"
 #include <algorithm>
 #include <limits>
 
 void ModalState::Reset(const InterpSettings& s)
 {
-    units = s.units != 0 ? 1 : 0;
+    units = s.units != 0 ? Units::Inches : Units::Millimetres;
     plane = 0;
     distanceMode = 0;
     distanceModeIJK = 1;

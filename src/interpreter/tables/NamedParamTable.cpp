@@ -1,9 +1,18 @@
 #include "interpreter/tables/NamedParamTable.h"
+#include "core/Units.h"
 #include "interpreter/text/InterpText.h"
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
+
+double NamedParam::InProgramUnits(bool inch) const
+{
+    if (!inch) return value;
+    if (unitKind == 1) return Units::MmToInch(value);
+    if (unitKind == 3) return value * Units::MmPerInch;
+    return value;
+}
 
 namespace
 {

@@ -30,6 +30,10 @@ struct NamedParam
     int unitKind;               // 0 none, 1 length, 2 angle, 3 steps/mm, 4 steps/deg, 5 surface speed
     NamedParam* next;
     NamedParam* prev;           // so that a found entry moves to the front without a walk
+
+    /// The value as a program in inches (`inch`) reads it: lengths in inches,
+    /// steps per millimetre as steps per inch. The stored value never changes.
+    double InProgramUnits(bool inch) const;
 };
 
 class NamedParamTable

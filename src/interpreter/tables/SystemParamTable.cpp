@@ -113,7 +113,7 @@ const Run plainRuns[] = {
 int FamilyKind(char pattern, int axis)
 {
     if (pattern == 'N') return SystemParamTable::NoUnit;
-    const bool rotary = axis >= 3 && axis <= 5;
+    const bool rotary = Axis::IsRotary(axis);
     if (pattern == 'S') return rotary ? SystemParamTable::StepsPerDegree : SystemParamTable::StepsPerMm;
     return rotary ? SystemParamTable::Angle : SystemParamTable::Length;
 }

@@ -1,6 +1,7 @@
 #include "settings/pages/AxisSliderPage.h"
 #include "core/Axis.h"
 #include "core/SettingsData.h"
+#include "core/Units.h"
 
 AxisSliderPage::AxisSliderPage(Form_Settings* owner, const juce::String& titleText, const juce::String& prefix)
     : Form_SettingsBase(owner, titleText), rowPrefix(prefix)
@@ -10,13 +11,13 @@ AxisSliderPage::AxisSliderPage(Form_Settings* owner, const juce::String& titleTe
 
 void AxisSliderPage::BuildRows(std::initializer_list<Column> columns)
 {
-    const bool inch = settings->units == 1;
+    const bool inch = Units::IsInch(settings->units);
     const juce::String degree = juce::String::fromUTF8("\xc2\xb0");
     for (int i = 0; i < 9; ++i)
     {
         auto& row = rows[i];
         row = std::make_unique<AxisValueRow>(rowPrefix + Axis::LetterText(i) + ":");
-        const bool rotary = AxisUnits::IsRotary(i);
+        const bool rotary = Axis::IsRotary(i);
         int k = 0;
         for (const Column& c : columns)
         {

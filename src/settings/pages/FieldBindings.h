@@ -13,6 +13,8 @@
 //
 // Threads: message thread only. The list holds pointers into the copy and
 // the page's widgets; it lives as long as the page.
+#include "core/Axis.h"
+#include "core/Units.h"
 #include "settings/widgets/MyComboBox.h"
 #include "settings/widgets/MyRadioButton.h"
 #include <functional>
@@ -78,8 +80,7 @@ private:
 
 namespace AxisUnits
 {
-/// Axes 3..5 (A, B, C) are rotary: degrees, never converted.
-inline bool IsRotary(int axis) { return axis >= 3 && axis <= 5; }
-/// The scale of a length of `axis` (1/25.4 for a linear axis in inch mode).
-inline double LengthScale(int axis, bool inch) { return inch && !IsRotary(axis) ? 1.0 / 25.4 : 1.0; }
+/// The scale of a length of `axis` (1/25.4 for a linear axis in inch mode;
+/// the rotary axes A, B, C are degrees, never converted).
+inline double LengthScale(int axis, bool inch) { return inch && Axis::IsLinear(axis) ? 1.0 / Units::MmPerInch : 1.0; }
 }

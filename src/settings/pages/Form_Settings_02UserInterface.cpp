@@ -1,5 +1,6 @@
 #include "settings/pages/Form_Settings_02UserInterface.h"
 #include "core/SettingsData.h"
+#include "core/Units.h"
 #include "settings/SettingsKeyLimits.h"
 #include "settings/SettingsPageList.h"
 #include "settings/pages/PageHelpers.h"
@@ -15,9 +16,9 @@ Form_Settings_02UserInterface::Form_Settings_02UserInterface(Form_Settings* owne
 {
     using namespace PageHelpers;
     const SettingsData& d = *settings;
-    if (d.units == 1)
-        InitLength(*this, resolution, "Display Resolution:", UnitText(), 0, 100 / 25.4, 0.001, 0.01, 0.2, 0.1 / 25.4,
-                   d.displayResolution);
+    if (Units::IsInch(d.units))
+        InitLength(*this, resolution, "Display Resolution:", UnitText(), 0, Units::MmToInch(100), 0.001, 0.01, 0.2,
+                   Units::MmToInch(0.1), d.displayResolution);
     else
         InitLength(*this, resolution, "Display Resolution:", UnitText(), 0, 100, 0.01, 0.1, 2.0, 0.1,
                    d.displayResolution);

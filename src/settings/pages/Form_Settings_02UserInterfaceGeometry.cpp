@@ -2,13 +2,12 @@
 #include "core/Axis.h"
 #include "core/MathUtil.h"
 #include "core/SettingsData.h"
+#include "core/Units.h"
 #include "settings/SettingsPageList.h"
 
 namespace
 {
 SettingsPageListStore<Form_Settings_02UserInterfaceGeometry> registration("022 User interface: Geometry");
-
-constexpr double kToDegrees = 180.0 / MathUtil::Pi;
 
 struct Preset
 {
@@ -28,11 +27,8 @@ const Preset kPresets[4] = {
       { 0, 0, 0, 0, 0, 0, 0, 180, 0 } },
 };
 
-// Exact radians for the preset angles: 90 gives pi/2 and 180 gives pi.
-double Radians(double degrees)
-{
-    return degrees / 180.0 * MathUtil::Pi;
-}
+// The preset angles become exact radians: 90 gives pi/2 and 180 gives pi.
+static_assert(Units::DegToRad(90.0) == MathUtil::Pi / 2 && Units::DegToRad(180.0) == MathUtil::Pi);
 }
 
 Form_Settings_02UserInterfaceGeometry::MySliderWithRadioButton3::MySliderWithRadioButton3(const juce::String& caption,
@@ -75,7 +71,7 @@ Form_Settings_02UserInterfaceGeometry::Form_Settings_02UserInterfaceGeometry(For
     rotate = &Row(std::make_unique<MySliderWithRadioButton3>("Rotate & Mirror", this));
     double* rot[3] = { &d.displayCameraRotationX, &d.displayCameraRotationY, &d.displayCameraRotationZ };
     const char* const rotKeys[3] = { "displayCameraRotationX", "displayCameraRotationY", "displayCameraRotationZ" };
-    for (int c = 0; c < 3; ++c) bindings.Slider(rotate->rotation[c], rotKeys[c], *rot[c], kToDegrees);
+    for (int c = 0; c < 3; ++c) bindings.Slider(rotate->rotation[c], rotKeys[c], *rot[c], Units::DegPerRad);
     SeparatorRow();
     link = &ToggleRow("Axis System:", { "Link" }, 110, { &d.displayAxisLink }, true);
     SeparatorRow();
@@ -95,7 +91,7 @@ Form_Settings_02UserInterfaceGeometry::Form_Settings_02UserInterfaceGeometry(For
             bindings.Slider(origin[g]->item[c], "displayAxisOrigin", d.displayAxisOrigin[3 * g + c]);
             orientation[g]->item[c].SetRange(-360, 360, 1, 1, 180, 0);
             bindings.Slider(orientation[g]->item[c], "displayAxisOrientation", d.displayAxisOrientation[3 * g + c],
-                            kToDegrees);
+                            Units::DegPerRad);
         }
         if (g < 2) SeparatorRow();
     }
@@ -110,7 +106,7 @@ void Form_Settings_02UserInterfaceGeometry::ShowAll()
     const double scale[3] = { d.displayCameraScaleX, d.displayCameraScaleY, d.displayCameraScaleZ };
     for (int c = 0; c < 3; ++c)
     {
-        rotate->rotation[c].SetValue(rot[c] * kToDegrees);
+        rotate->rotation[c].SetValue(rot[c] * Units::DegPerRad);
         rotate->mirror[c].SetButtonState(0, scale[c] < 0);
     }
     link->SetButtonState(0, d.displayAxisLink != 0);
@@ -119,7 +115,7 @@ void Form_Settings_02UserInterfaceGeometry::ShowAll()
         {
             axes[g]->SetButtonState(c, d.displayAxisEnabled[3 * g + c] != 0);
             origin[g]->item[c].SetValue(d.displayAxisOrigin[3 * g + c]);
-            orientation[g]->item[c].SetValue(d.displayAxisOrientation[3 * g + c] * kToDegrees);
+            orientation[g]->item[c].SetValue(d.displayAxisOrientation[3 * g + c] * Units::DegPerRad);
         }
 }
 
@@ -128,9 +124,9 @@ void Form_Settings_02UserInterfaceGeometry::ApplyPreset(int id)
     if (id < 1 || id > 4) return;
     const Preset& p = kPresets[id - 1];
     SettingsData& d = *settings;
-    d.displayCameraRotationX = Radians(p.rotation[0]);
-    d.displayCameraRotationY = Radians(p.rotation[1]);
-    d.displayCameraRotationZ = Radians(p.rotation[2]);
+    d.displayCameraRotationX = Units::DegToRad(p.rotation[0]);
+    d.displayCameraRotationY = Units::DegToRad(p.rotation[1]);
+    d.displayCameraRotationZ = Units::DegToRad(p.rotation[2]);
     d.displayCameraScaleX = p.scale[0];
     d.displayCameraScaleY = p.scale[1];
     d.displayCameraScaleZ = p.scale[2];
@@ -139,7 +135,7 @@ void Form_Settings_02UserInterfaceGeometry::ApplyPreset(int id)
     {
         d.displayAxisEnabled[i] = p.enabled[i];
         d.displayAxisOrigin[i] = p.origin[i];
-        d.displayAxisOrientation[i] = Radians(p.orientation[i]);
+        d.displayAxisOrientation[i] = Units::DegToRad(p.orientation[i]);
     }
     ShowAll();
 }

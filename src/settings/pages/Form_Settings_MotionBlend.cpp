@@ -1,7 +1,7 @@
 #include "settings/pages/Form_Settings_MotionBlend.h"
 #include "core/Axis.h"
-#include "core/MathUtil.h"
 #include "core/SettingsData.h"
+#include "core/Units.h"
 #include "settings/SettingsPageList.h"
 
 namespace
@@ -13,7 +13,6 @@ Form_Settings_MotionBlend::Form_Settings_MotionBlend(Form_Settings* owner) : Sim
 {
     SettingsData& d = *settings;
     const juce::String degree = juce::String::fromUTF8("\xc2\xb0");
-    const double toDegrees = 180.0 / MathUtil::Pi;
     SliderRow("CAM Tolerance:", UnitText(), 0, 100, 0.00001, 1, 10, 0.001, "motionCAMTolerance", d.motionCAMTolerance,
               LengthScale());
     GroupRow("Blend Backlash:", { "Disable", "Precise", "Loose" }, 90, "motionBlendBacklash", d.motionBlendBacklash);
@@ -28,12 +27,12 @@ Form_Settings_MotionBlend::Form_Settings_MotionBlend(Form_Settings* owner) : Sim
         row.preferredWidth = 440;
         MySlider& join = row.UseSlider(0, 0, 50, this);
         join.SetRange(0, 180, 1, 1, 180, 0);
-        bindings.Slider(join, "motionJoinAngle", d.motionJoinAngle[g], toDegrees);
+        bindings.Slider(join, "motionJoinAngle", d.motionJoinAngle[g], Units::DegPerRad);
         MySlider& brk = row.UseSlider(1, 240, 50, this);
         brk.SetCaption("Break Angle:");
         brk.SetUnit(degree);
         brk.SetRange(0, 180, 1, 1, 180, 135);
-        bindings.Slider(brk, "motionBreakAngle", d.motionBreakAngle[g], toDegrees);
+        bindings.Slider(brk, "motionBreakAngle", d.motionBreakAngle[g], Units::DegPerRad);
     }
     SeparatorRow();
 }

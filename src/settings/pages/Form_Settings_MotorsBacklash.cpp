@@ -1,5 +1,6 @@
 #include "settings/pages/Form_Settings_MotorsBacklash.h"
 #include "core/SettingsData.h"
+#include "core/Units.h"
 #include "settings/SettingsPageList.h"
 #include <cmath>
 
@@ -52,7 +53,7 @@ void Form_Settings_MotorsBacklash::OnDoubleChanged(MyBaseComp* source, double va
         if (spu > 0 && d.motorBacklash[i] * spu > kMaxBacklashSteps)
         {
             d.motorBacklash[i] = kMaxBacklashSteps / spu;
-            s.SetValue(d.motorBacklash[i] * AxisUnits::LengthScale(i, d.units == 1));
+            s.SetValue(d.motorBacklash[i] * AxisUnits::LengthScale(i, Units::IsInch(d.units)));
         }
         const bool any = AnyBacklash();
         if (!any)

@@ -1,5 +1,6 @@
 #include "settings/pages/Form_Settings_ProgramOptionsHome.h"
 #include "core/SettingsData.h"
+#include "core/Units.h"
 #include "settings/SettingsKeyLimits.h"
 #include "settings/SettingsPageList.h"
 
@@ -36,7 +37,7 @@ Form_Settings_ProgramOptionsHome::Form_Settings_ProgramOptionsHome(Form_Settings
         }
     }
     SeparatorRow();
-    const bool inch = d.units == 1;
+    const bool inch = Units::IsInch(d.units);
     for (int g = 0; g < 3; ++g)
     {
         auto* row = &Row(std::make_unique<TripleRow<MySlider>>(g == 0 ? "Position:" : "", g * 3, this));

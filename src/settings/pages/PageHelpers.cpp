@@ -1,5 +1,6 @@
 #include "settings/pages/PageHelpers.h"
 #include "core/SettingsData.h"
+#include "core/Units.h"
 
 void PageHelpers::InitSlider(MySlider& s, const juce::String& caption, const juce::String& unit, double lo, double hi,
                              double interval, double step, double largeStep, double dflt, double value, int width)
@@ -62,7 +63,7 @@ double PageHelpers::LengthFromDisplay(const Form_SettingsBase& page, const MySli
 double PageHelpers::PerLengthToDisplay(const Form_SettingsBase& page, double stored)
 {
     // Steps per inch are 25.4 times the steps per millimetre.
-    return page.UnitText() == "in" ? stored * 25.4 : stored;
+    return page.InInches() ? stored * Units::MmPerInch : stored;
 }
 
 double PageHelpers::PerLengthFromDisplay(const Form_SettingsBase& page, const MySlider& s, double stored, double shown)
@@ -70,5 +71,5 @@ double PageHelpers::PerLengthFromDisplay(const Form_SettingsBase& page, const My
     const double original = BuiltWith(s, stored);
     if (shown == s.Constrain(PerLengthToDisplay(page, original))) return original;
     if (shown == s.Constrain(PerLengthToDisplay(page, stored))) return stored;
-    return page.UnitText() == "in" ? shown / 25.4 : shown;
+    return page.InInches() ? shown / Units::MmPerInch : shown;
 }

@@ -6,6 +6,7 @@
 // asked to stop; the wait and the form share one ProgramDialogSession, so
 // neither can outlive what it signals or writes into.
 #include "interpreter/exec/comments/CommentExec.h"
+#include "core/Units.h"
 #include "interpreter/state/ErrorLineScope.h"
 #include "interpreter/state/GCodeDialog.h"
 #include "interpreter/state/InterpState.h"
@@ -50,7 +51,7 @@ int CommentExec::ShowDlg()
     ProgramDialogHooks* hooks = ProgramDialogHooksInstance;
     if (hooks == nullptr) return errors.SetError(2, "ShowDlg", true, "Program dialogs can not be shown here");
 
-    auto session = std::make_shared<ProgramDialogSession>(*dialog, st.globals, st.modal.units == 1);
+    auto session = std::make_shared<ProgramDialogSession>(*dialog, st.globals, Units::IsInch(st.modal.units));
     hooks->Post(session);
     if (!session->Wait(stopPollMs, [] { return juce::Thread::currentThreadShouldExit(); }))
     {

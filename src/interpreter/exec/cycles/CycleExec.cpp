@@ -81,7 +81,7 @@ AxisVec CycleExec::CurrentProgramPosition(bool machine) const
 {
     AxisVec p = state.MachinePosition;
     if (!machine) lookup.MachineToWork(state.MachinePosition, p, true);
-    for (int i : { 0, 1, 2, 6, 7, 8 }) p.axis[i] = lookup.ToProgramUnits(p.axis[i]);
+    lookup.ToProgramUnits(p);
     return p;
 }
 

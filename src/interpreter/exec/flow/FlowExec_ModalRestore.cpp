@@ -9,6 +9,7 @@
 // the old and half the new one. Records handed on before the failing command
 // stay sent.
 #include "interpreter/exec/flow/FlowExec.h"
+#include "core/Units.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/params/ParamLookup.h"
 #include <cmath>
@@ -111,7 +112,7 @@ int FlowExec::RestoreMachineGroups(const ModalState& S)
         mode.d[0] = S.spindleMode == 1 ? S.spindleCssLimit : AxisVec::Nan();
         if (const int rc = Run(mode)) return rc;
         InterpCommand speed = Command(CmdSpindleSpeed, line);
-        speed.d[0] = S.spindleMode == 0 ? S.spindleRpm : S.spindleCss / (S.units == 1 ? 304.8 : 1000.0);
+        speed.d[0] = S.spindleMode == 0 ? S.spindleRpm : S.spindleCss / Units::MmPerSurfaceUnit(Units::IsInch(S.units));
         if (const int rc = Run(speed)) return rc;
     }
     if (S.spindle != L.spindle)
@@ -150,7 +151,7 @@ int FlowExec::RestoreFrameGroups(const ModalState& S)
     {
         InterpCommand c = Command(CmdAxisOffset, line);
         c.axes = S.axisOffset;
-        for (int i : { 0, 1, 2, 6, 7, 8 }) c.axes.axis[i] = lookup.ToProgramUnits(S.axisOffset.axis[i]);
+        lookup.ToProgramUnits(c.axes);
         if (const int rc = Run(c)) return rc;
     }
     if (Differs(S.scaleFactor, L.scaleFactor) || Differs(S.scaleCentre, L.scaleCentre))

@@ -2,6 +2,7 @@
 // selection and change, coolant and dwell. Each stores its modal values and,
 // where the machine must act, emits one record.
 #include "interpreter/exec/machine/MachineExec.h"
+#include "core/Units.h"
 #include "interpreter/exec/emit/RecordEmitter.h"
 #include "interpreter/exec/ExecResult.h"
 #include "interpreter/exec/HandlerCaller.h"
@@ -90,7 +91,7 @@ int MachineExec::Cmd_SpindleSpeed(int line, double S)
     switch (m.spindleMode)
     {
         case 0: m.spindleRpm = S; break;
-        case 1: m.spindleCss = S * (m.units == 1 ? 304.8 : 1000.0); break;
+        case 1: m.spindleCss = S * Units::MmPerSurfaceUnit(Units::IsInch(m.units)); break;
         default: return errors.SetError(1, "Cmd_SpindleSpeed", true, "Unexpected");
     }
     // A running spindle takes the new speed at once.

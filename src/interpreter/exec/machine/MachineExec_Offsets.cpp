@@ -20,7 +20,6 @@ namespace Interpreter
 namespace
 {
 bool Given(double v) { return AxisVec::IsSetValue(v); }
-bool IsLinear(int axis) { return axis < 3 || axis > 5; }
 
 unsigned GivenAxes(const AxisVec& words)
 {
@@ -46,7 +45,7 @@ static AxisVec LinearToMm(const ParamLookup& lookup, const AxisVec& v)
 {
     AxisVec mm = v;
     for (int i = 0; i < 9; ++i)
-        if (IsLinear(i)) mm.axis[i] = lookup.FromProgramUnits(v.axis[i]);
+        if (Axis::IsLinear(i)) mm.axis[i] = lookup.FromProgramUnits(v.axis[i]);
     return mm;
 }
 
@@ -260,7 +259,7 @@ int MachineExec::Cmd_Set_CoordinateSystem(int line, int number, const AxisVec& o
     for (int i = 0; i < 9; ++i)
     {
         if (!Given(mm.axis[i])) continue;
-        const bool add = !replace && (IsLinear(i) ? m.distanceMode : m.distanceModeABC) == 1;
+        const bool add = !replace && (Axis::IsLinear(i) ? m.distanceMode : m.distanceModeABC) == 1;
         next.axis[i] = add ? next.axis[i] + mm.axis[i] : mm.axis[i];
     }
     if (const int rc = InRange("Cmd_Set_CoordinateSystem", true, next, GivenAxes(mm))) return rc;

@@ -39,7 +39,7 @@ int MoveExec::Cmd_Home_GoTo(int line, int which, const AxisVec& words, bool mach
             return Pass("Cmd_Home_GoTo", rc);
         target.CopyMaskedNaN(home, words);
     }
-    for (int i : { 0, 1, 2, 6, 7, 8 }) target.axis[i] = lookup.ToProgramUnits(target.axis[i]);
+    lookup.ToProgramUnits(target);
     AxisVec machineTarget, work;
     if (const int rc = lookup.ComputeMoveTarget(st.MachinePosition, st.WorkPosition, target, AxisVec::Nan(),
                                                 AxisVec::Nan(), machineTarget, work, true, true, 0, 0))

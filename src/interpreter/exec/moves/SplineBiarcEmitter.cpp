@@ -1,4 +1,5 @@
 #include "interpreter/exec/moves/SplineBiarcEmitter.h"
+#include "core/Units.h"
 #include "interpreter/exec/moves/AbsoluteMoveScope.h"
 #include "interpreter/exec/moves/MoveExec.h"
 #include "interpreter/exec/HandlerCaller.h"
@@ -17,7 +18,7 @@ SplineBiarcEmitter::SplineBiarcEmitter(MoveExec& x, HandlerCaller& h, ModalState
     : moves(x), handlers(h), modal(mo), errors(e), line(l), machine(m)
 {
     plane = modal.plane == 0 ? 0 : (modal.plane == 2 ? -2 : -1);
-    inches = modal.units == 1;
+    inches = Units::IsInch(modal.units);
     incrementalCentre = modal.distanceModeIJK != 0;
 }
 

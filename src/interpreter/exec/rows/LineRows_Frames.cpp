@@ -3,6 +3,7 @@
 // dwell, stored homes, and the program flow codes (M0, M1, M2, M30); the
 // motion of the line is in LineRows_Motion.cpp.
 #include "interpreter/exec/rows/LineRows.h"
+#include "core/Axis.h"
 #include "interpreter/exec/flow/FlowExec.h"
 #include "interpreter/exec/machine/MachineExec.h"
 #include "interpreter/state/InterpState.h"
@@ -64,8 +65,7 @@ AxisVec LineRows::OffsetsFromCurrentPosition(const AxisVec& offsets)
     {
         if (!b.Has(static_cast<LineBlock::Word>(i))) continue;
         const double word = b.Get(static_cast<LineBlock::Word>(i), 0.0);
-        const bool rotary = i >= 3 && i <= 5;
-        result.axis[i] = current.axis[i] + offsets.axis[i] - (rotary ? word : lookup.FromProgramUnits(word));
+        result.axis[i] = current.axis[i] + offsets.axis[i] - (Axis::IsRotary(i) ? word : lookup.FromProgramUnits(word));
     }
     return result;
 }
@@ -82,7 +82,7 @@ int LineRows::ExecG10ToolRow(int L, int tool)
     if (L == 1)
     {
         c.axes = b.GetAxes(AxisVec::Nan());
-        for (int i : { 0, 1, 2, 6, 7, 8 }) c.axes.axis[i] = lookup.FromProgramUnits(c.axes.axis[i]);
+        lookup.FromProgramUnits(c.axes);
     }
     else
         c.axes = OffsetsFromCurrentPosition(state.modal.toolOffset);
@@ -109,7 +109,7 @@ int LineRows::ExecG10CoordinateRow(int L, int number)
     {
         if (setup.coordSystems.GetEntry(number) == nullptr) return Fail("Unexpected");
         c.axes = OffsetsFromCurrentPosition(state.modal.coordSystemOffset);
-        for (int i : { 0, 1, 2, 6, 7, 8 }) c.axes.axis[i] = lookup.ToProgramUnits(c.axes.axis[i]);
+        lookup.ToProgramUnits(c.axes);
         c.i[1] = 1;
     }
     return Run(c);
@@ -217,7 +217,7 @@ int LineRows::ExecToolOffsetRow()
             if (const int rc = machine.ToolDefined("ExecLine", tool)) return rc;
             c.axes = lookup.GetToolOffsets(tool);
             if (slot == 440) c.axes.Negated(c.axes);
-            for (int i : { 0, 1, 2, 6, 7, 8 }) c.axes.axis[i] = lookup.ToProgramUnits(c.axes.axis[i]);
+            lookup.ToProgramUnits(c.axes);
             break;
         }
         case 431: case 441:
