@@ -2,6 +2,7 @@
 #include "app/CommandPrompts.h"
 #include "app/startup/MachineStartup.h"
 #include "app/SettingsBridge.h"
+#include "command/settings/SettingsHandOut.h"
 #include "dialogs/Form_Log.h"
 #include "dialogs/ImportOptionsOpener.h"
 #include "dialogs/Form_ToolTable.h"
@@ -320,6 +321,7 @@ void StartMachine()
 {
     MachineStartup::Start();
     SettingsData::InitProfile();
+    SettingsHandOut::HandOut();
 }
 
 void StartWindow(bool hidden)

@@ -1,4 +1,5 @@
 #include "command/Command.h"
+#include "command/settings/SettingsHandOut.h"
 #include "command/CommandTable.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
@@ -144,6 +145,7 @@ TEST(CommandTable, TicksStartFromTheSettings)
         EXPECT_FALSE(command.GetItem(228)->ticked);  // not one of the twenty
     }
     SettingsDataInstance = saved;
+    SettingsHandOut::HandOut();
 }
 
 TEST(CommandTable, ShortcutTextsComeFromKeyAndMdiBindings)

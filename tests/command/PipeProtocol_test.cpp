@@ -2,6 +2,7 @@
 // message thread (this test's main thread), the engine thread with the real
 // interpreter and the simulated controller.
 #include "../motion/EngineTestMachine.h"
+#include "command/settings/SettingsHandOut.h"
 #include "command/Command.h"
 #include "command/pipe/PipeHandlers.h"
 #include "controller/ControllerSim.h"
@@ -77,6 +78,7 @@ protected:
         // The preview's thread reads the settings: it ends before they change.
         preview->Cancel();
         SettingsDataInstance.units = 0;
+        SettingsHandOut::HandOut();
         command->Pipe().StopPipe();
         CommandInstance = nullptr;
         MainWindowControlInstance = nullptr;
@@ -302,6 +304,7 @@ TEST_F(PipeProtocol, PositionsFollowTheDisplayUnitsExceptRotaryAxes)
     ASSERT_TRUE(PumpUntil([] { return ControllerStateInstance->Snapshot().bufferEmpty; }));
     EXPECT_EQ(Ask("posmachinex"), "25.400000\n");
     SettingsDataInstance.units = 1;
+    SettingsHandOut::HandOut();
     EXPECT_EQ(Ask("posmachinex"), "1.000000\n");
     EXPECT_EQ(Ask("posx"), "1.000000\n");
     EXPECT_EQ(Ask("posa"), "10.000000\n");

@@ -1,6 +1,7 @@
 // The profile backup through the command object: what the zip holds, and
 // that a backup that cannot be written leaves no partial file behind.
 #include "TempFolderTest.h"
+#include "command/settings/SettingsHandOut.h"
 #include "command/Command.h"
 #include "command/file/BackupHandlers.h"
 #include "core/SettingsData.h"
@@ -25,12 +26,14 @@ protected:
         const juce::String parent = dir.getChildFile("Profiles").getFullPathName() + "/";
         std::wcsncpy(SettingsDataInstance.profilesFolder, parent.toWideCharPointer(), 4096);
         std::wcsncpy(SettingsDataInstance.profileName, L"Mill", 4096);
+        SettingsHandOut::HandOut();
         command = std::make_unique<Command>(Command::KeyMap {});
     }
     void TearDown() override
     {
         command.reset();
         SettingsDataInstance = saved;
+        SettingsHandOut::HandOut();
         TempFolderTest::TearDown();
     }
 };

@@ -3,6 +3,7 @@
 // They act on the motion engine and the controller-state object; every one
 // ends with a refresh, so the menus show what the machine does now.
 #include "command/machine/MachineHandlers.h"
+#include "command/settings/SettingsHandOut.h"
 #include "command/Command.h"
 #include "command/CommandIds.h"
 #include "command/CommandInstances.h"
@@ -219,6 +220,7 @@ void MachineHandlers::ToggleOption(int id)
     SetTick(command, 233, s.pauseOptionalEnabled != 0);
     SetTick(command, 234, s.ignoreLimits > 0);
     command.RefreshAll();
+    SettingsHandOut::HandOut();
 }
 
 void MachineHandlers::ToggleCoolant(int id)

@@ -2,6 +2,7 @@
 // navigation, searches, MDI line and bookmarks, the transformation dialogs
 // with undo and reset, and the clipboard.
 #include "command/program/ProgramHandlers.h"
+#include "command/settings/SettingsHandOut.h"
 #include "command/Command.h"
 #include "command/CommandIds.h"
 #include "command/CommandInstances.h"
@@ -100,6 +101,7 @@ void ProgramHandlers::ToggleOptionalBlock()
 {
     SettingsData& s = SettingsDataInstance;
     s.gcodeOptionalBlock = s.gcodeOptionalBlock == 0 ? 1 : 0;
+    SettingsHandOut::HandOut();
     // The preview copies the global interpreter's setup, so it sees the switch.
     if (Interpreter::InterpreterInstance != nullptr)
         Interpreter::InterpreterInstance->setup.optionalBlock = s.gcodeOptionalBlock != 0;
