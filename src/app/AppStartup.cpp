@@ -321,11 +321,13 @@ void StartMachine()
 {
     MachineStartup::Start();
     SettingsData::InitProfile();
-    SettingsHandOut::HandOut();
 }
 
 void StartWindow(bool hidden)
 {
+    // The settings the profile gave reach the headless libraries before the
+    // window, the engine and the interpreter's preparation work with them.
+    SettingsHandOut::HandOut();
     trace.clear();
     Trace("MainWindow");
     MainWindowInstance = new MainWindow();

@@ -2,15 +2,16 @@
 // The one place that turns the program-wide settings record into the values
 // the headless libraries read (the motion record's, the interpreter's, the
 // importers'), and hands each in. Whoever changes the record calls HandOut
-// after the change: the start-up after the profile's settings are loaded, the
-// settings dialog's OK and Apply, a settings file loaded or imported, and
-// every command, panel or dialog that changes one of those fields on its own
-// (the single-step, optional-pause and optional-block switches, the warp and
-// camera-offset dialogs).
+// after the change: the start-up once the profile's settings are loaded
+// (AppStartup::StartWindow, vtrun, vtshot), every change the engine takes
+// (SettingsHandlers::ChangeSettings: the settings dialog's OK and Apply, a
+// settings file loaded or imported), and every command or dialog that changes
+// one of those fields on its own (the single-step, optional-pause and
+// optional-block switches, the warp and camera-offset dialogs).
 //
-// Threads: message thread (or a tool's main thread), as every writer of the
-// record. Workers reading a value while it is handed in see each number old
-// or new, never mixed (SettingsValue.h).
+// Threads: the thread that changed the record, the message thread or, for a
+// change the engine takes, the engine's. Workers reading a value while it is
+// handed in see each number old or new, never mixed (SettingsValue.h).
 
 namespace SettingsHandOut
 {

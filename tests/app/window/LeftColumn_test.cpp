@@ -44,7 +44,6 @@ protected:
         SettingsDataInstance.displayNumberOfPosRows = 4;
         for (int i = 0; i < 9; ++i) SettingsDataInstance.displayAxisOrder[i] = i < 4 ? i : -1;
         SettingsDataInstance.units = 0;
-        SettingsHandOut::HandOut();
     }
     void TearDown() override
     {

@@ -5,7 +5,6 @@
 // rest and while jogging, the log window while a program runs, and the
 // position panel's menu. Set VT_SHOT_DIR to keep screenshots.
 #include "AppWindowTest.h"
-#include "command/settings/SettingsHandOut.h"
 #include "command/Command.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
@@ -44,7 +43,6 @@ protected:
         SettingsDataInstance.displayNumberOfPosRows = 3;
         for (int i = 0; i < 9; ++i) SettingsDataInstance.displayAxisOrder[i] = i < 3 ? i : -1;
         SettingsDataInstance.units = 0;
-        SettingsHandOut::HandOut();
         SettingsDataInstance.speedFeedOverride = 1.0;
         SettingsDataInstance.displayJogPanel = 0;
         SettingsDataInstance.displayWorkPosBtnMode = 1;

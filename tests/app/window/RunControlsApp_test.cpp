@@ -5,7 +5,6 @@
 // not end a run that File › Exit could not end.
 // Set VT_SHOT_DIR to keep screenshots.
 #include "AppWindowTest.h"
-#include "command/settings/SettingsHandOut.h"
 #include "command/Command.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
@@ -28,7 +27,6 @@ protected:
         // X ends at 150 on the plus side.
         SettingsDataInstance.motionLimitPos[0] = 150.0;
         SettingsDataInstance.motionLimitPosAct[0] = 1;
-        SettingsHandOut::HandOut();
     }
 
     static bool AtRest() { return MotionEngineInstance->GetState() == 0 && !Command::IsMachineBusy(); }
