@@ -11,6 +11,7 @@
 // whatever the load (2: as on a machine with three idle processors).
 // page_faults: the minor page faults of one run; the polygon work takes its
 // heap room at once, in large pages where the system gives them.
+#include "command/settings/SettingsHandOut.h"
 #include "import/gerber/Gerber2GCode.h"
 #include "import/ImportLineSink.h"
 #include "core/SettingsData.h"
@@ -73,6 +74,7 @@ size_t ConvertOnThread(const std::string& text, const ImportGerberOptions& o, in
 void BM_GerberFileToProgram(benchmark::State& state)
 {
     SettingsData::Load();
+    SettingsHandOut::HandOut();
     const std::string& text = Text();
     size_t lines = 0;
     rusage start{};
@@ -108,6 +110,7 @@ BENCHMARK(BM_GerberFileToProgram)
 void BM_GerberPasses(benchmark::State& state)
 {
     SettingsData::Load();
+    SettingsHandOut::HandOut();
     const std::string& text = Text();
     ImportGerberOptions o;
     o.CutModePasses = static_cast<int>(state.range(0));
@@ -156,6 +159,7 @@ std::string Heap(int count, bool macro)
 void BM_GerberHeapedCopper(benchmark::State& state)
 {
     SettingsData::Load();
+    SettingsHandOut::HandOut();
     const std::string text = Heap(static_cast<int>(state.range(0)), state.range(1) != 0);
     size_t lines = 0;
     for (auto _ : state) lines = ConvertOnThread(text, ImportGerberOptions(), -1);

@@ -14,6 +14,7 @@
 // ezdxf_ms, ezdxf_ratio (the import's median over the reference's) and
 // vtrun_ratio (the whole command's median over the reference's; the goal is
 // at most 0.15), peak_RSS_MB of this process.
+#include "command/settings/SettingsHandOut.h"
 #include "ProcessTiming.h"
 #include <benchmark/benchmark.h>
 #include "core/SettingsData.h"
@@ -104,6 +105,7 @@ std::string Drawing(int entities)
 void RunImport(benchmark::State& state, const std::string& dxf)
 {
     SettingsData::Load();
+    SettingsHandOut::HandOut();
     juce::TemporaryFile temp(".dxf");
     temp.getFile().replaceWithData(dxf.data(), dxf.size());
     ImportCADOptions o = ImportCADOptions::From(SettingsDataInstance);
@@ -173,6 +175,7 @@ void BM_DxfImportPlain(benchmark::State& state)
 void BM_DxfImportVsReference(benchmark::State& state)
 {
     SettingsData::Load();
+    SettingsHandOut::HandOut();
     const std::string dxf = PlainDrawing(static_cast<int>(state.range(0)));
     juce::TemporaryFile temp(".dxf"), out(".nc");
     temp.getFile().replaceWithData(dxf.data(), dxf.size());

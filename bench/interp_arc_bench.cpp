@@ -24,6 +24,7 @@
 // `vtrun gcode --quiet` on it when vtrun is built beside this program:
 // rs274_ratio is the median of this pass over the reference's median,
 // vtrun_rs274_ratio the whole command's (the goal: at most 0.083).
+#include "command/settings/SettingsHandOut.h"
 #include "interpreter/reader/GCodeTables.h"
 #include "interpreter/InterpCls.h"
 #include "InterpBenchRun.h"
@@ -105,7 +106,7 @@ void AddGrid(ProgramTransform& transform)
 
 void Run(benchmark::State& state, bool warped)
 {
-    static const bool settings = (SettingsData::Load(), true);
+    static const bool settings = (SettingsData::Load(), SettingsHandOut::HandOut(), true);
     (void)settings;
     InitCodeTables();
     Interpreter::LineListCls& store = Program();
@@ -177,7 +178,7 @@ std::string VtrunPath()
 
 void LoadAndRunFile(benchmark::State& state, const std::string& path, bool reference = false)
 {
-    static const bool settings = (SettingsData::Load(), true);
+    static const bool settings = (SettingsData::Load(), SettingsHandOut::HandOut(), true);
     (void)settings;
     InitCodeTables();
     long records = 0;

@@ -7,6 +7,7 @@
 // loop. A loop jump and a call go straight to their line, so the rate does not
 // depend on it; a pass that searched the program for its target would slow
 // down with every filler line.
+#include "command/settings/SettingsHandOut.h"
 #include "interpreter/reader/GCodeTables.h"
 #include "interpreter/InterpCls.h"
 #include "core/SettingsData.h"
@@ -47,7 +48,7 @@ bool Count(void* user, MotionCmd::Data*)
 
 void BM_LoopCallingASubroutine(benchmark::State& state)
 {
-    static const bool settings = (SettingsData::Load(), true);
+    static const bool settings = (SettingsData::Load(), SettingsHandOut::HandOut(), true);
     (void)settings;
     InitCodeTables();
     Interpreter::LineListCls store;

@@ -12,6 +12,7 @@
 // BM_RunStraightRun/N: one straight run of N feed lines with decimal
 // coordinates, which all merge into one record; the time per line stays the
 // same as N grows (the merge test does not walk the run).
+#include "command/settings/SettingsHandOut.h"
 #include "interpreter/reader/GCodeTables.h"
 #include "interpreter/InterpCls.h"
 #include "InterpBenchRun.h"
@@ -67,7 +68,7 @@ void MakeStraightRun(Interpreter::LineListCls& store, int lines)
 /// the program from it.
 void Run(benchmark::State& state, Interpreter::LineListCls& store, const juce::File* file = nullptr)
 {
-    static const bool settings = (SettingsData::Load(), true);
+    static const bool settings = (SettingsData::Load(), SettingsHandOut::HandOut(), true);
     (void)settings;
     InitCodeTables();
     auto interp = std::make_unique<Interpreter::InterpCls>();

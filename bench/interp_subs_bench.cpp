@@ -7,6 +7,7 @@
 // the report gives the definitions per second and the bytes each one keeps
 // (heap in use at the end of the run, before the next Init frees the table,
 // less the heap in use before the pass).
+#include "command/settings/SettingsHandOut.h"
 #include "interpreter/reader/GCodeTables.h"
 #include "InterpBenchRun.h"
 #include "core/SettingsData.h"
@@ -40,7 +41,7 @@ void MakeProgram(Interpreter::LineListCls& store, int n)
 
 void BM_SubroutineDefinitions(benchmark::State& state)
 {
-    static const bool settings = (SettingsData::Load(), true);
+    static const bool settings = (SettingsData::Load(), SettingsHandOut::HandOut(), true);
     (void)settings;
     InitCodeTables();
     const int n = static_cast<int>(state.range(0));

@@ -20,6 +20,7 @@
 // language) as a whole process, and rs274_ratio is the median of the preview's
 // times over the median of the reference's. Goal: rs274_ratio at most 0.10,
 // bytes_per_vertex at most 64.
+#include "command/settings/SettingsHandOut.h"
 #include "preview/GCode_Loader.h"
 #include "interpreter/reader/GCodeTables.h"
 #include "interpreter/store/LineListCls.h"
@@ -101,6 +102,7 @@ bool BuildPreview(benchmark::State& state, GCode_Loader& loader, const Interpret
 void BM_PreviewBuild(benchmark::State& state)
 {
     SettingsData::Load();
+    SettingsHandOut::HandOut();
     InitCodeTables();
     Interpreter::LineListCls store;
     MakeProgram(store, programLines);
@@ -143,6 +145,7 @@ const std::string& ProgramFile()
 void BM_PreviewFile(benchmark::State& state)
 {
     SettingsData::Load();
+    SettingsHandOut::HandOut();
     InitCodeTables();
     const std::string& file = ProgramFile();
     if (file.empty())

@@ -10,7 +10,7 @@
 #include "core/SettingsData.h"
 #include "core/MySettings.h"
 #include "core/TranslationTable.h"
-#include "command/KeysFile.h"
+#include "command/file/KeysFile.h"
 #include "dialogs/Form_DlgWarp.h"
 #include "gui/panels/PanelFile.h"
 #include "import/CSV2GCodeThread.h"

@@ -1,4 +1,5 @@
 #include "FuzzSupport.h"
+#include "command/settings/SettingsHandOut.h"
 #include "core/CodePage.h"
 #include "motion/engine/MachineInterpreter.h"
 #include "interpreter/reader/GCodeTables.h"
@@ -28,6 +29,7 @@ void InitOnce()
         static Quiet quiet;
         LogSinkInstance = &quiet;
         SettingsData::Load();
+        SettingsHandOut::HandOut();
         return true;
     }();
     (void) done;

@@ -2,6 +2,7 @@
 #include "app/CommandPrompts.h"
 #include "app/startup/MachineStartup.h"
 #include "app/SettingsBridge.h"
+#include "command/settings/SettingsHandOut.h"
 #include "dialogs/Form_Log.h"
 #include "dialogs/ImportOptionsOpener.h"
 #include "dialogs/Form_ToolTable.h"
@@ -328,6 +329,9 @@ void StartMachine()
 
 void StartWindow(bool hidden)
 {
+    // The settings the profile gave reach the headless libraries before the
+    // window, the engine and the interpreter's preparation work with them.
+    SettingsHandOut::HandOut();
     trace.clear();
     Trace("MainWindow");
     MainWindowInstance = new MainWindow();

@@ -1,4 +1,5 @@
 #include "core/SettingsData.h"
+#include "core/SettingsValue.h"
 #include "core/SettingsLoadProblems.h"
 #include "core/AppServices.h"
 #include "core/MathUtil.h"
@@ -303,26 +304,9 @@ void SaveFields(Pairs& s, SettingsData& d, int runMinutes)
 }
 }
 
-namespace
-{
-// One whole-value store, so a worker reading the field at the same time sees
-// the old or the new value, never a mix of their bytes (a plain copy of the
-// record may move any field in pieces).
-template <typename T>
-void StoreOne(T& to, T value)
-{
-    __atomic_store(&to, &value, __ATOMIC_RELAXED);
-}
-
-template <typename T, size_t N>
-void StoreOne(T (&to)[N], const T (&from)[N])
-{
-    for (size_t i = 0; i < N; ++i) StoreOne(to[i], from[i]);
-}
-}
-
 void SettingsData::StoreFields(SettingsData& to, const SettingsData& from)
 {
+    using SettingsValue::StoreOne;
     StoreOne(to.loadedFromOtherFile, from.loadedFromOtherFile);
     StoreOne(to.profileName, from.profileName);
     StoreOne(to.profilesFolder, from.profilesFolder);

@@ -5,6 +5,7 @@
 #include "settings/widgets/MyLabel.h"
 #include "settings/widgets/MySlider.h"
 #include "settings/widgets/WidgetTheme.h"
+#include "command/settings/SettingsHandOut.h"
 #include "core/SettingsData.h"
 #include <cmath>
 #include <cstdlib>
@@ -190,7 +191,9 @@ void Form_DlgWarp::paintCell(juce::Graphics& g, int row, int column, int width, 
 
 void Form_DlgWarp::OnDoubleChanged(MyBaseComp* source, double value)
 {
-    if (source == static_cast<MyBaseComp*>(resolution)) SettingsDataInstance.transWarpRes = value;
+    if (source != static_cast<MyBaseComp*>(resolution)) return;
+    SettingsDataInstance.transWarpRes = value;
+    SettingsHandOut::HandOut();
 }
 
 void Form_DlgWarp::Refresh()
@@ -243,6 +246,7 @@ void Form_DlgWarp::OtherButtonClicked(juce::Button* button)
 void Form_DlgWarp::RestoreOpeningState()
 {
     SettingsDataInstance.transWarpRes = openingResolution;
+    SettingsHandOut::HandOut();
     ProgramTransform* t = TransformAccess::Transform();
     if (t == nullptr || SameGrid(GridOf(t), openingGrid)) return;
     t->BeginWarp();

@@ -1,6 +1,7 @@
 #include "dialogs/Form_DlgWebCamOffset.h"
 #include "settings/widgets/MyLabel.h"
 #include "settings/widgets/MySlider.h"
+#include "command/settings/SettingsHandOut.h"
 #include "core/SettingsData.h"
 
 Form_DlgWebCamOffset::Form_DlgWebCamOffset()
@@ -32,5 +33,6 @@ juce::String Form_DlgWebCamOffset::Accept()
         SettingsDataInstance.cameraOffset1[a] = sliders[a]->GetValue();
         SettingsDataInstance.cameraOffset2[a] = sliders[3 + a]->GetValue();
     }
+    SettingsHandOut::HandOut();
     return {};
 }

@@ -1,7 +1,7 @@
 #include "import/CadProgram.h"
 #include "core/CoreInstances.h"
-#include "core/SettingsData.h"
 #include "core/Units.h"
+#include "import/ImportSettings.h"
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -80,7 +80,7 @@ void CadProgram::Write(GCodeImportWriter& w, const ImportCADOptions& o, ImportLi
     w.AddLine("%");
     for (const juce::String& n : notes) w.AddLine(("; " + n).toRawUTF8());
     Settings(w, o, passToolChangePause);
-    if (o.InterpolateArcs || o.UseUVW) w.InterpolateArcs(SettingsDataInstance.curveTolerance);
+    if (o.InterpolateArcs || o.UseUVW) w.InterpolateArcs(ImportSettings::Current().curveTolerance);
     if (o.UseUVW)
     {
         w.AxesUVW = true;

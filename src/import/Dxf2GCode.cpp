@@ -1,8 +1,8 @@
 #include "import/Dxf2GCode.h"
 #include "core/MathUtil.h"
 #include "core/CoreInstances.h"
-#include "core/SettingsData.h"
 #include "core/Units.h"
+#include "import/ImportSettings.h"
 #include <cmath>
 
 namespace
@@ -193,7 +193,7 @@ void Dxf2GCode::addEllipse(const DL_EllipseData& d)
     // The minor axis is the extrusion crossed with the major one: with the
     // extrusion (0, 0, -1) the parameter runs clockwise in the world.
     const double minorSign = MirroredOCS() ? -1.0 : 1.0;
-    const double tolerance = SettingsDataInstance.curveTolerance;
+    const double tolerance = ImportSettings::Current().curveTolerance;
     const double cosine = 1.0 - tolerance / a;
     long n = 1;
     // Below half the tolerance (or at 0) the step bound is no angle: such an

@@ -6,7 +6,7 @@
 #include "interpreter/store/LineListCls.h"
 #include "core/Axis.h"
 #include "core/CoreInstances.h"
-#include "core/SettingsData.h"
+#include "import/ImportSettings.h"
 #include "core/TextUtil.h"
 #include <memory>
 
@@ -39,7 +39,7 @@ bool GCode2CSV::Export(Interpreter::LineListCls& program, const juce::File& path
                        juce::String& error)
 {
     GCode2CSV writer;   // never started: only its row writer is used here
-    for (int k = 0; k < 9; ++k) writer.columns[k] = SettingsDataInstance.displayAxisOrder[k];
+    for (int k = 0; k < 9; ++k) writer.columns[k] = ImportSettings::Current().displayAxisOrder[k];
     juce::TemporaryFile temp(path, juce::TemporaryFile::useHiddenFile);
     writer.file = std::fopen(temp.getFile().getFullPathName().toRawUTF8(), "wb");
     if (writer.file == nullptr)
@@ -54,7 +54,7 @@ bool GCode2CSV::Export(Interpreter::LineListCls& program, const juce::File& path
     int rc = bound != 0 ? 1 : 0;
     if (bound == 0)
     {
-        interp->SetPreviewCallback(&writer, &Row, SettingsDataInstance.displayResolution);
+        interp->SetPreviewCallback(&writer, &Row, ImportSettings::Current().displayResolution);
         PreviewRun::Options(interp->setup);
         rc = PreviewRun::Run(*interp, stop);
     }

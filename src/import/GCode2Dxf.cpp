@@ -5,7 +5,7 @@
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/store/LineListCls.h"
 #include "core/CoreInstances.h"
-#include "core/SettingsData.h"
+#include "import/ImportSettings.h"
 #include <dxflib/dl_dxf.h>
 #include <memory>
 
@@ -134,7 +134,7 @@ bool GCode2Dxf::Export(Interpreter::LineListCls& program, const juce::File& targ
     int rc = bound != 0 ? 1 : 0;
     if (bound == 0)
     {
-        interp->SetPreviewCallback(&writer, &OnPoint, SettingsDataInstance.displayResolution / 10);
+        interp->SetPreviewCallback(&writer, &OnPoint, ImportSettings::Current().displayResolution / 10);
         PreviewRun::Options(interp->setup);
         rc = PreviewRun::Run(*interp, stop);
     }

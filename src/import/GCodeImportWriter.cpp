@@ -3,7 +3,7 @@
 #include "core/Units.h"
 #include "import/ImportScriptEngine.h"
 #include "core/CoreInstances.h"
-#include "core/SettingsData.h"
+#include "import/ImportSettings.h"
 #include "core/TextUtil.h"
 #include <charconv>
 #include <cmath>
@@ -90,8 +90,8 @@ int ShortBelowBillion(char* out, double value)
 GCodeImportWriter::GCodeImportWriter()
     : knifeAngle(AxisVec::Nan())
 {
-    UnitsInch = SettingsDataInstance.units > 0;
-    scriptFile = juce::File(juce::String(SettingsDataInstance.profilesFolder) + juce::String(SettingsDataInstance.profileName))
+    UnitsInch = ImportSettings::Current().units > 0;
+    scriptFile = juce::File(juce::String(ImportSettings::Current().profilesFolder) + juce::String(ImportSettings::Current().profileName))
                      .getChildFile("Scripts.txt");
     offset.Clear();
     current.SetAllNaN();

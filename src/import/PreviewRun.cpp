@@ -1,11 +1,11 @@
 #include "import/PreviewRun.h"
 #include "interpreter/InterpCls.h"
 #include "core/CoreInstances.h"
-#include "core/SettingsData.h"
+#include "import/ImportSettings.h"
 
 void PreviewRun::Options(InterpSetup& s)
 {
-    s.SetPreviewOptions(SettingsDataInstance.displayLoopLimit);
+    s.SetPreviewOptions(ImportSettings::Current().displayLoopLimit);
 }
 
 int PreviewRun::Run(Interpreter::InterpCls& interp, const std::atomic<bool>* stop)

@@ -2,7 +2,6 @@
 #include "interpreter/state/InterpSettings.h"
 #include "interpreter/exec/comments/CommentCommandRules.h"
 #include "core/AppServices.h"
-#include "core/SettingsData.h"
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
@@ -51,7 +50,7 @@ int InterpCls::Init(LineListCls* prog, const InterpSetup* setupSource, const Int
     script.Reset();
     if (setupSource != nullptr && setupSource != &setup) setup.CopyFrom(*setupSource);
 
-    const InterpSettings settings = InterpSettings::Current();
+    const InterpSettings& settings = InterpSettings::Current();
     if (stateSource != nullptr)
     {
         state.Reset(false, settings);
@@ -190,9 +189,7 @@ int InterpCls::ProcessLine()
         stepPaused = false;
         return rc;
     }
-    // The one setting every line asks for, read as InterpSettings reads it
-    // but without copying the others.
-    if (setup.runMode && block.commandsExecuted > 0 && SettingsDataInstance.singleStepEnabled != 0)
+    if (setup.runMode && block.commandsExecuted > 0 && InterpSettings::Current().singleStepEnabled != 0)
     {
         stepPaused = true;
         exec.Cmd_Pause(state.GetLineNumber(), false);

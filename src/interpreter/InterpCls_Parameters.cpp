@@ -64,7 +64,7 @@ void InterpCls::PrepareParameterLoad(const wchar_t* path)
     for (double& v : state.cycle.values) v = std::numeric_limits<double>::quiet_NaN();
 
     ModalState& modal = state.modal;
-    const InterpSettings settings = InterpSettings::Current();
+    const InterpSettings& settings = InterpSettings::Current();
     modal.feedPerMinute = settings.speedFeed;
     modal.spindleRpm = settings.speedSpindle;
     const CoordSystemEntry* system = setup.coordSystems.GetEntry(modal.coordSystem);

@@ -1,5 +1,5 @@
 #include "record/MotionCmd.h"
-#include "core/SettingsData.h"
+#include "record/RecordSettings.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,7 +11,7 @@ namespace
 
     bool PauseOptionalEnabled()
     {
-        return SettingsDataInstance.pauseOptionalEnabled != 0;
+        return RecordSettings::Current().pauseOptionalEnabled != 0;
     }
 
     bool IsMove(const Data& d)

@@ -1,5 +1,6 @@
 #include "command/dispatch/Command.h"
 #include "command/dispatch/CommandTable.h"
+#include "command/settings/SettingsHandOut.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
 #include "core/TranslationTable.h"
@@ -144,6 +145,7 @@ TEST(CommandTable, TicksStartFromTheSettings)
         EXPECT_FALSE(command.GetItem(228)->ticked);  // not one of the twenty
     }
     SettingsDataInstance = saved;
+    SettingsHandOut::HandOut();
 }
 
 TEST(CommandTable, ShortcutTextsComeFromKeyAndMdiBindings)

@@ -2,6 +2,7 @@
 // real engine with the recording controller. The main window is a stand-in
 // that records what it was asked to show; the test answers for the user.
 #include "ProfileCommandTest.h"
+#include "command/settings/SettingsHandOut.h"
 #include "command/machine/CoordDialogHandlers.h"
 #include "command/machine/MachineHandlers.h"
 #include "command/pipe/PipeParameters.h"
@@ -129,9 +130,11 @@ TEST_F(CoordCommands, EachKindOffersTheValuesItsCommandChangesInDisplayUnits)
     for (const Case& c : cases)
     {
         SettingsDataInstance.units = c.inch ? 1 : 0;
+        SettingsHandOut::HandOut();
         ExpectAxes(CoordDialogHandlers::CoordDialogValues(c.kind), c.values, ("kind " + std::to_string(c.kind)).c_str());
     }
     SettingsDataInstance.units = 0;
+    SettingsHandOut::HandOut();
     Run("G10 L2 P1 X7 Y-3", 12.7);
     ExpectAxes(CoordDialogHandlers::CoordDialogValues(6), { 7, -3, 0 }, "the active system's row");
 }

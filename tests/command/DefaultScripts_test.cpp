@@ -1,6 +1,7 @@
 #include "command/dispatch/Command.h"
 #include "command/scripts/DefaultScripts.h"
 #include "command/scripts/ScriptFiles.h"
+#include "command/settings/SettingsHandOut.h"
 #include "command/scripts/ItemScripts.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
@@ -24,6 +25,7 @@ void Defaults()
 {
     static const bool loaded = (SettingsData::Load(), true);
     (void) loaded;
+    SettingsHandOut::HandOut();
 }
 
 std::vector<int> IndexOfScripts()
@@ -160,7 +162,7 @@ struct SettingsScope
 {
     SettingsData saved;
     SettingsScope() { Defaults(); saved = SettingsDataInstance; }
-    ~SettingsScope() { SettingsDataInstance = saved; }
+    ~SettingsScope() { SettingsDataInstance = saved; SettingsHandOut::HandOut(); }
 };
 }
 
@@ -196,6 +198,7 @@ TEST(DefaultScripts, TheTextsDoNotDependOnTheSettings)
     SettingsDataInstance.homeOrder[2] = 1;
     SettingsDataInstance.homeDir[0] = 1;
     SettingsDataInstance.refSensorPin[0] = 3;
+    SettingsHandOut::HandOut();
     const Command command { Command::KeyMap {} };
     size_t i = 0;
     for (int id : IndexOfScripts())
@@ -216,6 +219,7 @@ TEST(DefaultScripts, ProbingWithoutASensorOnlySaysSo)
     const ScriptWorld world;
     SettingsDataInstance.refSensorPin[0] = 0;
     SettingsDataInstance.refSensorPin[1] = 0;
+    SettingsHandOut::HandOut();
     for (int id : { 939, 976, 1006, 1007, 1008, 1009 })
     {
         const ScriptRun run(DefaultScripts::TextOf(id));
@@ -230,6 +234,7 @@ TEST(DefaultScripts, ASurfaceWalkWithAZeroStepStopsBeforeItMoves)
     SettingsScope scope;
     const ScriptWorld world;
     SettingsDataInstance.refSensorPin[0] = 1;
+    SettingsHandOut::HandOut();
     // The user entered 0 in the dialog: its default stands for the entry.
     const std::string text = Replaced(DefaultScripts::TextOf(1009), "(dlg,Step, 3, 5,", "(dlg,Step, 3, 0,");
     const ScriptRun run(text);
@@ -245,10 +250,12 @@ TEST_F(SurfaceWalk, EndsEachRowOnTheAreasEdge)
     SettingsScope scope;
     const ScriptWorld world;
     SettingsDataInstance.refSensorPin[0] = 1;
+    SettingsHandOut::HandOut();
     // The height log goes into the profile's "Logs" folder.
     ASSERT_TRUE(dir.getChildFile("Profile").getChildFile("Logs").createDirectory());
     std::wcsncpy(SettingsDataInstance.profilesFolder, (dir.getFullPathName() + "/").toWideCharPointer(), 4096);
     std::wcsncpy(SettingsDataInstance.profileName, L"Profile", 4096);
+    SettingsHandOut::HandOut();
     // Size X 12 in steps of 5: the points are 0, 5, 10 and 12, never 15.
     const std::string text = Replaced(DefaultScripts::TextOf(1009), "(dlg,Size X, 3, 40,", "(dlg,Size X, 3, 12,");
     const ScriptRun run(text);
@@ -306,6 +313,7 @@ TEST(DefaultScripts, HomingFollowsTheOrderAndStopsAtAMissingSwitch)
     SettingsDataInstance.homeDir[2] = -1;
     SettingsDataInstance.refLimitPosPin[0] = 1;
     SettingsDataInstance.refLimitNegPin[2] = 2;
+    SettingsHandOut::HandOut();
     {
         const ScriptRun run(DefaultScripts::TextOf(1004));
         ASSERT_EQ(run.rc, -1) << run.interp->GetErrorText();
@@ -320,6 +328,7 @@ TEST(DefaultScripts, HomingFollowsTheOrderAndStopsAtAMissingSwitch)
     // Without the plus switch of X, Z is still homed in the first pass, then
     // the script ends with the message before X moves.
     SettingsDataInstance.refLimitPosPin[0] = 0;
+    SettingsHandOut::HandOut();
     {
         const ScriptRun run(DefaultScripts::TextOf(1004));
         EXPECT_EQ(run.Comments(), std::vector<std::string> { "Limit switch X+ is not configured" });
@@ -333,6 +342,7 @@ TEST(DefaultScripts, ACornerMeasurementWithCoincidentPointsStopsWithAMessage)
     SettingsScope scope;
     const ScriptWorld world;
     SettingsDataInstance.refSensorPin[1] = 4;
+    SettingsHandOut::HandOut();
     for (int id : { 1006, 1007 })
     {
         const ScriptRun run(DefaultScripts::TextOf(id));

@@ -9,11 +9,13 @@
 #include "command/file/ProgramFiles.h"
 #include "command/file/RecentFiles.h"
 #include "command/file/SettingsHandlers.h"
+#include "core/CommandIds.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/MySettings.h"
 #include "core/TranslationTable.h"
 #include "import/CSV2GCodeThread.h"
+#include "import/GCodeImportWriter.h"
 #include "import/ImportInstances.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/geometry/ProgramTransform.h"
@@ -21,6 +23,7 @@
 #include "preview/GCode_Loader.h"
 #include <map>
 #include "preview/PreviewInstances.h"
+#include "record/MotionCmd.h"
 
 namespace
 {
@@ -429,4 +432,36 @@ TEST_F(FileCommands, ALanguageIsChosenByItsIndexAndRenamesTheCommands)
     EXPECT_EQ(command->GetItem(2)->displayText, english);
     EXPECT_EQ(juce::String(SettingsDataInstance.lang), "");
     TranslationTableInstance = saved;
+}
+
+// A setting the operator changes is what the interpreter, the importers and
+// the motion record work with next, whether it was changed in the settings
+// dialog or by its own switch: a system parameter, the unit of imported
+// G-code, and whether an optional pause stops the machine.
+TEST_F(FileCommands, ChangedSettingsReachTheHeadlessLibraries)
+{
+    MySettings store(profile.getChildFile("Settings.settings"), "Settings");
+    store.saveDelay = 0;
+    MySettingsInstance = &store;
+    MotionCmd::Data optionalPause;
+    optionalPause.type = MotionCmd::Pause;
+    optionalPause.pause.optional = 1;
+    auto parameter = [] { return Interpreter::InterpreterInstance->GetState().globals.GetValue("_speed_traverse"); };
+    for (const int value : { 1, 0, 1 })
+    {
+        SettingsData edited = SettingsDataInstance;
+        edited.speedTraverse = 1000 + value;
+        edited.units = value;
+        edited.pauseOptionalEnabled = value;
+        ASSERT_TRUE(command->Settings().AcceptSettings(edited));
+        EXPECT_DOUBLE_EQ(parameter(), 1000 + value);
+        EXPECT_EQ(GCodeImportWriter().UnitsInch, value != 0);
+        EXPECT_EQ(optionalPause.IsSpeedZero(), value != 0);
+    }
+    EXPECT_TRUE(optionalPause.IsSpeedZero());
+    command->ExecuteCommand(CommandId::OptionalPause, nullptr, 0);
+    EXPECT_FALSE(optionalPause.IsSpeedZero()) << "the switch turned optional pauses off";
+    command->ExecuteCommand(CommandId::OptionalPause, nullptr, 0);
+    EXPECT_TRUE(optionalPause.IsSpeedZero()) << "and on again";
+    MySettingsInstance = nullptr;
 }

@@ -3,6 +3,7 @@
 // interpreter and the simulated controller.
 #include "../motion/EngineTestMachine.h"
 #include "command/dispatch/Command.h"
+#include "command/settings/SettingsHandOut.h"
 #include "command/pipe/PipeHandlers.h"
 #include "controller/ControllerSim.h"
 #include "core/CoreInstances.h"
@@ -77,6 +78,7 @@ protected:
         // The preview's thread reads the settings: it ends before they change.
         preview->Cancel();
         SettingsDataInstance.units = 0;
+        SettingsHandOut::HandOut();
         command->Pipe().StopPipe();
         CommandInstance = nullptr;
         MainWindowControlInstance = nullptr;
@@ -302,6 +304,7 @@ TEST_F(PipeProtocol, PositionsFollowTheDisplayUnitsExceptRotaryAxes)
     ASSERT_TRUE(PumpUntil([] { return ControllerStateInstance->Snapshot().bufferEmpty; }));
     EXPECT_EQ(Ask("posmachinex"), "25.400000\n");
     SettingsDataInstance.units = 1;
+    SettingsHandOut::HandOut();
     EXPECT_EQ(Ask("posmachinex"), "1.000000\n");
     EXPECT_EQ(Ask("posx"), "1.000000\n");
     EXPECT_EQ(Ask("posa"), "10.000000\n");

@@ -2,6 +2,7 @@
 // that a backup that cannot be written leaves no partial file behind.
 #include "TempFolderTest.h"
 #include "command/dispatch/Command.h"
+#include "command/settings/SettingsHandOut.h"
 #include "command/file/BackupHandlers.h"
 #include "core/SettingsData.h"
 #include <cwchar>
@@ -25,12 +26,14 @@ protected:
         const juce::String parent = dir.getChildFile("Profiles").getFullPathName() + "/";
         std::wcsncpy(SettingsDataInstance.profilesFolder, parent.toWideCharPointer(), 4096);
         std::wcsncpy(SettingsDataInstance.profileName, L"Mill", 4096);
+        SettingsHandOut::HandOut();
         command = std::make_unique<Command>(Command::KeyMap {});
     }
     void TearDown() override
     {
         command.reset();
         SettingsDataInstance = saved;
+        SettingsHandOut::HandOut();
         TempFolderTest::TearDown();
     }
 };

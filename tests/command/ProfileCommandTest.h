@@ -3,6 +3,7 @@
 // profile in the machine's temporary folder ("Profile"). The settings record
 // is put back after each test.
 #include "CommandTest.h"
+#include "command/settings/SettingsHandOut.h"
 #include <cwchar>
 
 class ProfileCommandTest : public CommandTest
@@ -14,6 +15,7 @@ protected:
         const juce::String parent = m.dir.getFullPathName() + "/";
         std::wcsncpy(SettingsDataInstance.profilesFolder, parent.toWideCharPointer(), 4096);
         std::wcsncpy(SettingsDataInstance.profileName, L"Profile", 4096);
+        SettingsHandOut::HandOut();
         m.OpenRecorder();
         stopRunOnTearDown = false;
         MakeCommand();

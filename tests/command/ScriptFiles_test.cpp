@@ -1,6 +1,7 @@
 #include "command/dispatch/Command.h"
 #include "command/scripts/DefaultScripts.h"
 #include "command/scripts/ScriptFiles.h"
+#include "command/settings/SettingsHandOut.h"
 #include "command/scripts/ItemScripts.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
@@ -102,12 +103,14 @@ protected:
         const juce::String parent = dir.getFullPathName() + "/";
         std::wcsncpy(SettingsDataInstance.profilesFolder, parent.toWideCharPointer(), 4096);
         std::wcsncpy(SettingsDataInstance.profileName, L"Profile", 4096);
+        SettingsHandOut::HandOut();
         command = std::make_unique<Command>(Command::KeyMap {});
     }
     void TearDown() override
     {
         command.reset();
         SettingsDataInstance = saved;
+        SettingsHandOut::HandOut();
         TempFolderTest::TearDown();
     }
     juce::File Scripts() const { return dir.getChildFile("Profile").getChildFile("Scripts"); }

@@ -3,6 +3,7 @@
 // refused or impossible run does.
 #include "ProfileCommandTest.h"
 #include "command/dispatch/Command.h"
+#include "command/settings/SettingsHandOut.h"
 #include "command/pipe/PipeParameters.h"
 #include "command/scripts/HomingSetup.h"
 #include "command/scripts/ScriptHandlers.h"
@@ -28,6 +29,9 @@ protected:
     // Runs a command through the dispatcher and waits for the machine to rest.
     double RunAndTakeX(int id, const void* value = nullptr)
     {
+        // The settings a test changed reach the interpreter, as after the
+        // operator's change.
+        SettingsHandOut::HandOut();
         command->ExecuteCommand(id, value, 0);
         // The run may be over before this thread ever sees it busy.
         EngineTestMachine::WaitFor([] { return MotionEngineInstance->GetState() != 0; }, 300);

@@ -1,6 +1,7 @@
 // The update check's exchange against a small HTTP server on 127.0.0.1.
 #include "LocalHttpServer.h"
 #include "command/help/UpdateCheck.h"
+#include "command/settings/SettingsHandOut.h"
 #include "core/SettingsData.h"
 #include <cwchar>
 #include <gtest/gtest.h>
@@ -48,6 +49,7 @@ TEST(UpdateCheck, TheRequestIsAPostOfVersionTxtWithTheUsageHeaders)
     for (const char* line : { "Kd-Ver: Vantrello Orvex 2018.4.24", "Kd-Ser: 4711", "Kd-Cnt: 12", "Kd-Tim: 345", "Kd-Mem: 2048" })
         EXPECT_TRUE(request.contains(line)) << line << " in " << request;
     SettingsDataInstance = saved;
+    SettingsHandOut::HandOut();
 }
 
 TEST(UpdateCheck, NoServerIsAClearFailure)

@@ -48,6 +48,7 @@ TEST_F(CsvExport, ColumnOrderFromTheDisplaySettings)
 {
     const int order[9] = { 2, 0, -1, -1, -1, -1, -1, -1, -1 };
     for (int k = 0; k < 9; ++k) SettingsDataInstance.displayAxisOrder[k] = order[k];
+    ImportTest::HandInSettings();
     const juce::File out = dir.getChildFile("b.csv");
     juce::String error;
     ASSERT_TRUE(Run("G01 X3 Z-1 F100\n", out, error)) << error;

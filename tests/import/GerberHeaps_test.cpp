@@ -84,6 +84,7 @@ TEST(GerberHeaps, AMacroOfManyOverlappingCirclesIsTheirUnion)
 {
     ImportTest::DefaultSettings();
     SettingsDataInstance.curveTolerance = 0.01;
+    ImportTest::HandInSettings();
     std::string macro = "%FSLAX33Y33*%\n%MOMM*%\n%AMHEAP*\n";
     std::mt19937 random(3);
     std::uniform_real_distribution<double> at(0, 0.5);

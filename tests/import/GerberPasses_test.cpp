@@ -18,6 +18,7 @@ struct Built
     {
         ImportTest::DefaultSettings();
         SettingsDataInstance.curveTolerance = tolerance;
+        ImportTest::HandInSettings();
         g.SetOutput(&out);
         g.Read(o, text.data(), text.size());
         g.BuildLayers();
@@ -260,6 +261,7 @@ TEST(GerberPasses, NoIsolationPathCutsIntoCopper)
         "G36*X60000Y40000D02*X90000Y40000D01*Y60000D01*X60000D01*Y40000D01*G37*%LPC*%D10*X75000Y50000D03*";
     ImportTest::DefaultSettings();
     SettingsDataInstance.curveTolerance = 0.01;
+    ImportTest::HandInSettings();
     Gerber2GCode g;
     StringLinesSink out;
     g.SetOutput(&out);

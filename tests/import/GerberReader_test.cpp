@@ -185,6 +185,7 @@ TEST(GerberReader, RegionsPolarityAndContours)
 TEST(GerberReader, ArcsInBothQuadrantModes)
 {
     SettingsDataInstance.curveTolerance = 0.05;
+    ImportTest::HandInSettings();
     {
         // Multi-quadrant, target equal to the start: a full circle.
         Read r("%FSLAX23Y23*%%MOMM*%%ADD10C,0.1*%D10*G75*X1000Y0D02*G03X1000Y0I-1000J0D01*");

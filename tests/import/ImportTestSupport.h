@@ -4,15 +4,26 @@
 #include "import/GCodeImportWriter.h"
 #include "import/ImportLineSink.h"
 #include "core/SettingsData.h"
+#include "import/ImportSettings.h"
+#include "interpreter/state/InterpSettings.h"
 #include <juce_core/juce_core.h>
 #include <string>
 
 namespace ImportTest
 {
+/// Hands the settings record's values to the importers and their
+/// interpreters, as the application does after a change.
+inline void HandInSettings()
+{
+    ImportSettings::HandIn(ImportSettings::From(SettingsDataInstance));
+    InterpSettings::HandIn(InterpSettings::From(SettingsDataInstance));
+}
+
 /// The settings record at its defaults (display axis order, tolerances).
 inline void DefaultSettings()
 {
     SettingsData::Load();
+    HandInSettings();
 }
 
 /// "%", the layers in name order once each (loop 0), "%"; "(no elements)"

@@ -36,6 +36,7 @@ Lines Import(const std::string& text, const ImportNCDrillOptions& o, bool inch =
 {
     ImportTest::DefaultSettings();
     SettingsDataInstance.units = inch ? 1 : 0;
+    ImportTest::HandInSettings();
     NCDrill2GCode d(o);
     StringLinesSink out;
     d.ConvertText("t.drl", text.data(), text.size(), &out);

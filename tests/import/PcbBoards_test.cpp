@@ -27,6 +27,7 @@ Lines ImportGerber(const std::string& text, const ImportGerberOptions& o, Gerber
 {
     ImportTest::DefaultSettings();
     SettingsDataInstance.curveTolerance = tolerance;
+    ImportTest::HandInSettings();
     Gerber2GCode local;
     Gerber2GCode& g = converter != nullptr ? *converter : local;
     StringLinesSink out;
@@ -198,6 +199,7 @@ TEST_F(PcbScripts, AFailingHookFailsTheGerberAndTheDrillImport)
     const juce::String folder = dir.getParentDirectory().getFullPathName() + "/";
     std::wcsncpy(SettingsDataInstance.profilesFolder, folder.toWideCharPointer(), 4096);
     std::wcsncpy(SettingsDataInstance.profileName, dir.getFileName().toWideCharPointer(), 4096);
+    ImportTest::HandInSettings();
     ImportNCDrillOptions d;
     d.FileName = "board.drl";
     d.ScriptEnabled = true;

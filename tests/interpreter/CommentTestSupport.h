@@ -7,6 +7,7 @@
 #include "interpreter/ports/ProgramDialogHooks.h"
 #include "interpreter/RunProgram.h"
 #include "core/SettingsData.h"
+#include "interpreter/state/InterpSettings.h"
 #include "record/MotionCmd.h"
 #include <cwchar>
 #include <string>
@@ -67,12 +68,14 @@ struct ScopedProfile
         Put(SettingsDataInstance.profilesFolder, 4097, profile.getParentDirectory().getFullPathName() + "/");
         Put(SettingsDataInstance.profileName, 4097, profile.getFileName());
         Put(SettingsDataInstance.gcodeExecWhitelist, 1041, whitelist);
+        InterpSettings::HandIn(InterpSettings::From(SettingsDataInstance));
     }
     ~ScopedProfile()
     {
         std::wmemcpy(SettingsDataInstance.profilesFolder, savedFolder, 4097);
         std::wmemcpy(SettingsDataInstance.profileName, savedName, 4097);
         std::wcsncpy(SettingsDataInstance.gcodeExecWhitelist, savedWhitelist.c_str(), 1040);
+        InterpSettings::HandIn(InterpSettings::From(SettingsDataInstance));
     }
     static void Put(wchar_t* out, size_t size, const juce::String& text)
     {

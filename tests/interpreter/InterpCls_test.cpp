@@ -184,8 +184,10 @@ TEST(InterpCls, InitCopiesSetupAndStateFromAnotherInterpreter)
     const SettingsData saved = SettingsDataInstance;
     SettingsDataInstance.speedFeed = 1500;
     SettingsDataInstance.units = 1;
+    InterpSettings::HandIn(InterpSettings::From(SettingsDataInstance));
     preview->Init(nullptr, nullptr, nullptr);
     SettingsDataInstance = saved;
+    InterpSettings::HandIn(InterpSettings::From(SettingsDataInstance));
     EXPECT_EQ(preview->state.params[12], 0);
     EXPECT_EQ(preview->state.modal.units, 1);
     EXPECT_EQ(preview->state.modal.feedPerMinute, 1500);

@@ -5,12 +5,21 @@
 #include "interpreter/reader/GCodeTables.h"
 #include "interpreter/InterpCls.h"
 #include "core/SettingsData.h"
+#include "interpreter/state/InterpSettings.h"
 #include <juce_core/juce_core.h>
 #include <memory>
 #include <string>
 
 namespace InterpTest
 {
+/// Hands the settings record's values to the interpreter, as the application
+/// does after a change: a test that changes a setting calls this before the
+/// interpreter reads it.
+inline void HandInSettings()
+{
+    InterpSettings::HandIn(InterpSettings::From(SettingsDataInstance));
+}
+
 /// Loads the settings record's defaults once per test process. Anything that
 /// changes a setting for one test calls this first, so that the later load of
 /// a run fixture cannot overwrite the change.
@@ -18,11 +27,13 @@ inline void LoadSettingsDefaults()
 {
     static const bool loaded = (SettingsData::Load(), true);
     (void)loaded;
+    HandInSettings();
 }
 
 inline std::unique_ptr<Interpreter::InterpCls> MakeInterp()
 {
     InitCodeTables();
+    HandInSettings();
     auto interp = std::make_unique<Interpreter::InterpCls>();
     interp->Init(nullptr, nullptr, nullptr);
     interp->state.readingState = 1;

@@ -192,9 +192,11 @@ TEST(LineExec, SingleStepPausesAfterALineThatRanACommand)
     // Set after the fixture has loaded its settings, right before the run.
     auto run = Lines({ "(only a comment)", "G0 X1", "M30" }, [](Interpreter::InterpCls& i) {
         SettingsDataInstance.singleStepEnabled = 1;
+        InterpSettings::HandIn(InterpSettings::From(SettingsDataInstance));
         i.setup.runMode = true;
     });
     SettingsDataInstance = saved;
+    InterpSettings::HandIn(InterpSettings::From(SettingsDataInstance));
     const auto pauses = run->Of(MotionCmd::Pause);
     ASSERT_EQ(pauses.size(), 1u);
     EXPECT_EQ(pauses[0]->pause.optional, 0);

@@ -13,6 +13,7 @@
 #include <vector>
 #include <juce_core/juce_core.h>
 #include "HeadlessMachine.h"
+#include "command/settings/SettingsHandOut.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "fakes/RecordingController.h"
@@ -30,7 +31,7 @@
 struct SavedSettings
 {
     SettingsData saved = SettingsDataInstance;
-    ~SavedSettings() { SettingsDataInstance = saved; }
+    ~SavedSettings() { SettingsDataInstance = saved; SettingsHandOut::HandOut(); }
 };
 
 class EngineTestMachine : public MotionEngineHost

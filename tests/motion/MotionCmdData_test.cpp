@@ -1,5 +1,5 @@
 #include "record/MotionCmd.h"
-#include "core/SettingsData.h"
+#include "record/RecordSettings.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -36,9 +36,14 @@ namespace
     /// Sets the optional-pause setting for one test and restores it after.
     struct OptionalPauseSetting
     {
-        int saved = SettingsDataInstance.pauseOptionalEnabled;
-        explicit OptionalPauseSetting(int value) { SettingsDataInstance.pauseOptionalEnabled = value; }
-        ~OptionalPauseSetting() { SettingsDataInstance.pauseOptionalEnabled = saved; }
+        RecordSettings saved = RecordSettings::Current();
+        explicit OptionalPauseSetting(int value)
+        {
+            RecordSettings taken = saved;
+            taken.pauseOptionalEnabled = value;
+            RecordSettings::HandIn(taken);
+        }
+        ~OptionalPauseSetting() { RecordSettings::HandIn(saved); }
     };
 
     /// Appends extra records whose `line` values are the given numbers.

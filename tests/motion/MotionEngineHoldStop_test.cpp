@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include "EngineTestMachine.h"
+#include "command/settings/SettingsHandOut.h"
 #include "controller/ControllerSim.h"
 #include "motion/engine/EngExports.h"
 
@@ -163,6 +164,7 @@ TEST(MotionEngineEarlyEnd, SpindleAndCoolantAreSwitchedOffAfterAStopOrAnError)
         M m;
         SettingsDataInstance.ioOutputMistPin = 3;
         SettingsDataInstance.ioOutputFloodPin = 4;
+        SettingsHandOut::HandOut();
         m.OpenRecorder();
         const std::string event = k.event;
         m.SetHook([&k, event](int64_t c) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include "EngineTestMachine.h"
+#include "command/settings/SettingsHandOut.h"
 #include "controller/ControllerSim.h"
 #include "core/SettingsData.h"
 #include "motion/engine/EngExports.h"
@@ -576,6 +577,7 @@ TEST(MotionEngineOutput, FlagBytesStepsAndRecordsThatOnlyFlush)
     const double savedSteps = SettingsDataInstance.motorStepsPerUnit[0];
     const int savedBacklash = SettingsDataInstance.motorBacklashType;
     SettingsDataInstance.motorStepsPerUnit[0] = 1.0;
+    SettingsHandOut::HandOut();
     SettingsDataInstance.motorBacklashType = 0;
     ScriptedInterpolator scripted;
     eng_RegisterInterpolator(&scripted);
@@ -595,6 +597,7 @@ TEST(MotionEngineOutput, FlagBytesStepsAndRecordsThatOnlyFlush)
     EXPECT_EQ(calls.find("Delay"), std::string::npos) << calls;
     EXPECT_NE(calls.find("Flush"), std::string::npos) << calls;
     SettingsDataInstance.motorStepsPerUnit[0] = savedSteps;
+    SettingsHandOut::HandOut();
     SettingsDataInstance.motorBacklashType = savedBacklash;
 }
 

@@ -6,6 +6,7 @@
 #include "interpreter/reader/GCodeTables.h"
 #include "interpreter/store/LineListCls.h"
 #include "core/SettingsData.h"
+#include "interpreter/state/InterpSettings.h"
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
@@ -61,6 +62,8 @@ protected:
     void Load(const std::string& text)
     {
         loader.Cancel();
+        // The interpreter reads the settings as the application hands them in.
+        InterpSettings::HandIn(InterpSettings::From(SettingsDataInstance));
         program.Clear();
         program.LoadFromMemory(text.data(), static_cast<int64_t>(text.size()), nullptr);
     }

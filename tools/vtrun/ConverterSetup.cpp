@@ -1,4 +1,5 @@
 #include "ConverterSetup.h"
+#include "command/settings/SettingsHandOut.h"
 #include "app/startup/MachineStartup.h"
 #include "core/CoreInstances.h"
 #include "core/MySettings.h"
@@ -66,6 +67,7 @@ bool ConverterSetup::Start(const char* command, const char* profile, const std::
         std::wcsncpy(SettingsDataInstance.profilesFolder, parent.toWideCharPointer(), 4096);
         std::wcsncpy(SettingsDataInstance.profileName, folder.getFileName().toWideCharPointer(), 4096);
     }
+    SettingsHandOut::HandOut();
     MachineStartup::PrepareInterpreter(folder);
     return true;
 }

@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <string>
 #include "app/startup/MachineStartup.h"
+#include "command/settings/SettingsHandOut.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/CoreInstances.h"
@@ -40,6 +41,7 @@ bool LoadSettings(const char* profile, std::unique_ptr<MySettings>& store, const
         std::wcsncpy(SettingsDataInstance.profilesFolder, parent.toWideCharPointer(), 4096);
         std::wcsncpy(SettingsDataInstance.profileName, name.toWideCharPointer(), 4096);
     }
+    SettingsHandOut::HandOut();
     return true;
 }
 

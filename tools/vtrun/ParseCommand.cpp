@@ -35,7 +35,7 @@ int RunParse(int argc, char** argv)
     auto interp = std::make_unique<Interpreter::InterpCls>();
     interp->Init(&store, nullptr, nullptr);
     interp->setup.machineMode = true;
-    interp->setup.optionalBlock = InterpSettings::Current().gcodeOptionalBlock;
+    interp->setup.optionalBlock = InterpSettings::Current().gcodeOptionalBlock != 0;
     interp->state.PlannedPosition.Clear();
     interp->state.MachinePosition.Clear();
     interp->state.WorkPosition.Clear();

@@ -1,6 +1,7 @@
 #include "VtShot.h"
 #include "command/dispatch/Command.h"
 #include "command/file/KeysFile.h"
+#include "command/settings/SettingsHandOut.h"
 #include "core/CoreInstances.h"
 #include "core/MySettings.h"
 #include "core/SettingsData.h"
@@ -76,6 +77,7 @@ bool vtshot::LoadProfile(const char* dir, const char* who)
         std::wcsncpy(SettingsDataInstance.profilesFolder, parent.toWideCharPointer(), 4096);
         std::wcsncpy(SettingsDataInstance.profileName, folder.getFileName().toWideCharPointer(), 4096);
     }
+    SettingsHandOut::HandOut();
     LoadTables(folder);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "command/file/SettingsHandlers.h"
 #include "command/dispatch/Command.h"
 #include "core/CommandIds.h"
+#include "command/settings/SettingsHandOut.h"
 #include "command/file/FileTypes.h"
 #include "command/file/ProgramFiles.h"
 #include "controller/ControllerInstances.h"
@@ -122,12 +123,18 @@ bool SettingsHandlers::ChangeSettings(const std::function<void()>& change)
     // stuck in a controller exchange. A change the loop has not begun by then
     // is taken back, so the caller knows for sure it was not made.
     constexpr int loopWaitMs = 5000;
+    // The values the headless libraries read change with the record, on the
+    // thread that changes it, before anything runs with the new settings.
+    const std::function<void()> changeAndHandOut = [change] {
+        change();
+        SettingsHandOut::HandOut();
+    };
     if (MotionEngineInstance == nullptr)
     {
-        change();
+        changeAndHandOut();
         return true;
     }
-    return MotionEngineInstance->RunOnEngineThread(change, loopWaitMs, true);
+    return MotionEngineInstance->RunOnEngineThread(changeAndHandOut, loopWaitMs, true);
 }
 
 bool SettingsHandlers::AcceptSettings(const SettingsData& edited)

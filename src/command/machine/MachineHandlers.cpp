@@ -6,6 +6,7 @@
 #include "command/dispatch/Command.h"
 #include "core/CommandIds.h"
 #include "command/dispatch/CommandInstances.h"
+#include "command/settings/SettingsHandOut.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/AppServices.h"
@@ -225,6 +226,7 @@ void MachineHandlers::ToggleOption(int id)
     SetTick(command, CommandId::OptionalPause, s.pauseOptionalEnabled != 0);
     SetTick(command, CommandId::IgnoreLimits, s.ignoreLimits > 0);
     command.RefreshAll();
+    SettingsHandOut::HandOut();
 }
 
 void MachineHandlers::ToggleCoolant(int id)

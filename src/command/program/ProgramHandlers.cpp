@@ -5,6 +5,7 @@
 #include "command/dispatch/Command.h"
 #include "core/CommandIds.h"
 #include "command/dispatch/CommandInstances.h"
+#include "command/settings/SettingsHandOut.h"
 #include "command/file/ProgramFiles.h"
 #include "core/AppServices.h"
 #include "core/SettingsData.h"
@@ -100,6 +101,7 @@ void ProgramHandlers::ToggleOptionalBlock()
 {
     SettingsData& s = SettingsDataInstance;
     s.gcodeOptionalBlock = s.gcodeOptionalBlock == 0 ? 1 : 0;
+    SettingsHandOut::HandOut();
     // The preview copies the global interpreter's setup, so it sees the switch.
     if (Interpreter::InterpreterInstance != nullptr)
         Interpreter::InterpreterInstance->setup.optionalBlock = s.gcodeOptionalBlock != 0;

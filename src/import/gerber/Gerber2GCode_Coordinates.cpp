@@ -2,8 +2,8 @@
 // them (select an aperture, draw, move, flash).
 #include "import/gerber/Gerber2GCode.h"
 #include "core/MathUtil.h"
-#include "core/SettingsData.h"
 #include "core/Units.h"
+#include "import/ImportSettings.h"
 #include <algorithm>
 #include <cmath>
 
@@ -145,7 +145,7 @@ void Gerber2GCode::AddArc(int line)
     }
     const double cx = previousX + i, cy = previousY + j;
     const double r = std::sqrt(i * i + j * j);
-    const double t = SettingsDataInstance.curveTolerance;
+    const double t = ImportSettings::Current().curveTolerance;
     // A radius of 0, or one the tolerance swallows, has no arc to follow: the
     // move is drawn straight (the point count would otherwise be NaN).
     if (!(r > t / 2) || !std::isfinite(r))

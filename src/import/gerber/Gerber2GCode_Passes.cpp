@@ -15,7 +15,7 @@
 #include "import/gerber/GerberPassCrew.h"
 #include "core/MathUtil.h"
 #include "core/PathUtil.h"
-#include "core/SettingsData.h"
+#include "import/ImportSettings.h"
 #include <algorithm>
 #include <thread>
 #include <cfloat>
@@ -168,7 +168,7 @@ void Gerber2GCode::BuildCopper(bool usePolygons, bool useTracks, bool usePads, b
 {
     copper.clear();
     if (elements.empty()) return;
-    const juce::int64 thin = MathUtil::ToFixed6(SettingsDataInstance.curveTolerance);
+    const juce::int64 thin = MathUtil::ToFixed6(ImportSettings::Current().curveTolerance);
     // A file that defines a great many large apertures keeps the first ones.
     size_t keptPoints = 0;
     for (const auto& a : apertures)
@@ -313,7 +313,7 @@ void Gerber2GCode::GrowPass(const ClipperLib::Paths& copper, double offset, Clip
     grown.clear();
     if (copper.empty()) return;
     if (!GerberPolygons::GrowUnited(copper, offset, grown)) return;
-    PathUtil::ThinPaths(grown, MathUtil::ToFixed6(SettingsDataInstance.curveTolerance));
+    PathUtil::ThinPaths(grown, MathUtil::ToFixed6(ImportSettings::Current().curveTolerance));
 }
 
 std::vector<ClipperLib::Paths> Gerber2GCode::GrowPasses(const ClipperLib::Paths& copper, const std::vector<double>& offsets,

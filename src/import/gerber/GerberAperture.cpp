@@ -1,12 +1,12 @@
 #include "import/gerber/GerberAperture.h"
 #include "core/MathUtil.h"
-#include "core/SettingsData.h"
 #include "core/Units.h"
+#include "import/ImportSettings.h"
 #include <cmath>
 
 int GerberAperture::CirclePoints(double radius)
 {
-    const double t = SettingsDataInstance.curveTolerance;
+    const double t = ImportSettings::Current().curveTolerance;
     const double n = std::ceil(MathUtil::TwoPi / std::acos(1.0 - t / radius));
     // A NaN (radius 0, tolerance above the diameter) compares false and stays at 12.
     if (!(n > 12.0)) return 12;

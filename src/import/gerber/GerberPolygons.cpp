@@ -1,6 +1,6 @@
 #include "import/gerber/GerberPolygons.h"
 #include "core/MathUtil.h"
-#include "core/SettingsData.h"
+#include "import/ImportSettings.h"
 #include <algorithm>
 #include <map>
 #include <cmath>
@@ -178,7 +178,7 @@ bool GrowUnited(const ClipperLib::Paths& united, double millimetres, ClipperLib:
     if (!(std::fabs(millimetres) <= maxMillimetres)) return false;
     try
     {
-        const double tolerance = static_cast<double>(MathUtil::ToFixed6(SettingsDataInstance.curveTolerance));
+        const double tolerance = static_cast<double>(MathUtil::ToFixed6(ImportSettings::Current().curveTolerance));
         ClipperLib::ClipperOffset offset(10.0, tolerance);
         offset.AddPaths(united, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
         offset.Execute(grown, static_cast<double>(MathUtil::ToFixed6(millimetres)));

@@ -11,7 +11,7 @@
 #include "interpreter/params/ParamLookupReaders.h"
 #include "interpreter/ports/PreviewTotalsView.h"
 #include "core/Point3.h"
-#include "core/SettingsData.h"
+#include "interpreter/state/InterpSettings.h"
 #include <cstdint>
 #include <limits>
 
@@ -49,7 +49,7 @@ double ExecutingLine(const LookupReadSource&, int)
 // offsets measured at two heights.
 double CameraOffset(const LookupReadSource&, int i)
 {
-    const SettingsData& s = SettingsDataInstance;
+    const InterpSettings& s = InterpSettings::Current();
     const Point3 first{ s.cameraOffset1[0], s.cameraOffset1[1], s.cameraOffset1[2] };
     const Point3 second{ s.cameraOffset2[0], s.cameraOffset2[1], s.cameraOffset2[2] };
     Point3 at{ 0.0, 0.0, 0.0 };
@@ -78,13 +78,13 @@ template <PreviewTotalsView::Extent E> double Extent(const LookupReadSource&, in
 }
 
 // ---- settings record
-template <double (SettingsData::*F)[9]> double AxisDouble(const LookupReadSource&, int i) { return (SettingsDataInstance.*F)[i]; }
-template <int (SettingsData::*F)[9]> double AxisInt(const LookupReadSource&, int i) { return (SettingsDataInstance.*F)[i]; }
-template <double SettingsData::*F> double Double(const LookupReadSource&, int) { return SettingsDataInstance.*F; }
-template <int SettingsData::*F> double Int(const LookupReadSource&, int) { return SettingsDataInstance.*F; }
+template <double (InterpSettings::*F)[9]> double AxisDouble(const LookupReadSource&, int i) { return (InterpSettings::Current().*F)[i]; }
+template <int (InterpSettings::*F)[9]> double AxisInt(const LookupReadSource&, int i) { return (InterpSettings::Current().*F)[i]; }
+template <double InterpSettings::*F> double Double(const LookupReadSource&, int) { return InterpSettings::Current().*F; }
+template <int InterpSettings::*F> double Int(const LookupReadSource&, int) { return InterpSettings::Current().*F; }
 
-double SensorPin(const LookupReadSource&, int i) { return SettingsDataInstance.refSensorPin[i]; }
-double SensorPos(const LookupReadSource&, int i) { return SettingsDataInstance.probeSensorPos[i]; }
+double SensorPin(const LookupReadSource&, int i) { return InterpSettings::Current().refSensorPin[i]; }
+double SensorPos(const LookupReadSource&, int i) { return InterpSettings::Current().probeSensorPos[i]; }
 
 // ---- G-code panel
 bool SelectedPosition(AxisVec& p)
@@ -169,51 +169,51 @@ const LookupReadRange machineReadRanges[] = {
     { 267, 275, Extent<PreviewTotalsView::Extent::TraverseMax> },
     { 276, 284, Extent<PreviewTotalsView::Extent::FeedMin> },
     { 285, 293, Extent<PreviewTotalsView::Extent::FeedMax> },
-    { 294, 302, AxisDouble<&SettingsData::motorStepsPerUnit> },
-    { 303, 311, AxisDouble<&SettingsData::motorMaxSpeed> },
-    { 312, 320, AxisDouble<&SettingsData::motorMaxAcceleration> },
-    { 321, 329, AxisDouble<&SettingsData::motorMaxDeceleration> },
-    { 330, 338, AxisDouble<&SettingsData::motorLimitNeg> },
-    { 339, 347, AxisDouble<&SettingsData::motorLimitPos> },
-    { 348, 356, AxisInt<&SettingsData::motorLimitNegAct> },
-    { 357, 365, AxisInt<&SettingsData::motorLimitPosAct> },
-    { 366, 366, Double<&SettingsData::motionMaxSpeed> },
-    { 367, 367, Double<&SettingsData::motionMaxAcceleration> },
-    { 368, 368, Double<&SettingsData::motionMaxDeceleration> },
-    { 369, 377, AxisDouble<&SettingsData::motionLimitNeg> },
-    { 378, 386, AxisDouble<&SettingsData::motionLimitPos> },
-    { 387, 395, AxisInt<&SettingsData::motionLimitNegAct> },
-    { 396, 404, AxisInt<&SettingsData::motionLimitPosAct> },
-    { 405, 413, AxisInt<&SettingsData::homeOrder> },
-    { 414, 422, AxisInt<&SettingsData::homeDir> },
-    { 423, 431, AxisDouble<&SettingsData::homePos> },
-    { 432, 432, Double<&SettingsData::homeSwitchHysteresis> },
-    { 433, 441, AxisInt<&SettingsData::refLimitNegPin> },
-    { 442, 450, AxisInt<&SettingsData::refLimitPosPin> },
+    { 294, 302, AxisDouble<&InterpSettings::motorStepsPerUnit> },
+    { 303, 311, AxisDouble<&InterpSettings::motorMaxSpeed> },
+    { 312, 320, AxisDouble<&InterpSettings::motorMaxAcceleration> },
+    { 321, 329, AxisDouble<&InterpSettings::motorMaxDeceleration> },
+    { 330, 338, AxisDouble<&InterpSettings::motorLimitNeg> },
+    { 339, 347, AxisDouble<&InterpSettings::motorLimitPos> },
+    { 348, 356, AxisInt<&InterpSettings::motorLimitNegAct> },
+    { 357, 365, AxisInt<&InterpSettings::motorLimitPosAct> },
+    { 366, 366, Double<&InterpSettings::motionMaxSpeed> },
+    { 367, 367, Double<&InterpSettings::motionMaxAcceleration> },
+    { 368, 368, Double<&InterpSettings::motionMaxDeceleration> },
+    { 369, 377, AxisDouble<&InterpSettings::motionLimitNeg> },
+    { 378, 386, AxisDouble<&InterpSettings::motionLimitPos> },
+    { 387, 395, AxisInt<&InterpSettings::motionLimitNegAct> },
+    { 396, 404, AxisInt<&InterpSettings::motionLimitPosAct> },
+    { 405, 413, AxisInt<&InterpSettings::homeOrder> },
+    { 414, 422, AxisInt<&InterpSettings::homeDir> },
+    { 423, 431, AxisDouble<&InterpSettings::homePos> },
+    { 432, 432, Double<&InterpSettings::homeSwitchHysteresis> },
+    { 433, 441, AxisInt<&InterpSettings::refLimitNegPin> },
+    { 442, 450, AxisInt<&InterpSettings::refLimitPosPin> },
     { 451, 452, SensorPin },
-    { 453, 453, Double<&SettingsData::speedTraverse> },
-    { 454, 454, Double<&SettingsData::speedTraverseABC> },
-    { 455, 455, Double<&SettingsData::speedFeed> },
-    { 456, 456, Double<&SettingsData::speedHome> },
-    { 457, 457, Double<&SettingsData::speedProbe> },
-    { 458, 458, Double<&SettingsData::speedSpindle> },
+    { 453, 453, Double<&InterpSettings::speedTraverse> },
+    { 454, 454, Double<&InterpSettings::speedTraverseABC> },
+    { 455, 455, Double<&InterpSettings::speedFeed> },
+    { 456, 456, Double<&InterpSettings::speedHome> },
+    { 457, 457, Double<&InterpSettings::speedProbe> },
+    { 458, 458, Double<&InterpSettings::speedSpindle> },
     { 459, 461, SensorPos },
-    { 462, 462, Double<&SettingsData::probeSensorSizeZ> },
-    { 463, 463, Double<&SettingsData::probeSensorSizeXY> },
-    { 464, 464, Double<&SettingsData::probeSensorDistZ> },
-    { 465, 465, Double<&SettingsData::probeSensorDistXY> },
-    { 466, 466, Int<&SettingsData::ioOutputSpindlePin> },
-    { 467, 467, Int<&SettingsData::ioOutputSpindleDirPin> },
-    { 468, 468, Int<&SettingsData::ioOutputSpindleSpeedPin> },
-    { 469, 469, Double<&SettingsData::ioOutputSpindleSpeedMin> },
-    { 470, 470, Double<&SettingsData::ioOutputSpindleSpeedMax> },
-    { 471, 471, Int<&SettingsData::ioOutputSpindleUsePWM> },
-    { 472, 472, Int<&SettingsData::ioOutputSpindleUsePWMFreq> },
-    { 473, 473, Int<&SettingsData::ioOutputSpindleUseRC> },
-    { 474, 474, Double<&SettingsData::ioOutputSpindleTimeStart> },
-    { 475, 475, Double<&SettingsData::ioOutputSpindleTimeStop> },
-    { 476, 476, Int<&SettingsData::ioOutputMistPin> },
-    { 477, 477, Int<&SettingsData::ioOutputFloodPin> },
+    { 462, 462, Double<&InterpSettings::probeSensorSizeZ> },
+    { 463, 463, Double<&InterpSettings::probeSensorSizeXY> },
+    { 464, 464, Double<&InterpSettings::probeSensorDistZ> },
+    { 465, 465, Double<&InterpSettings::probeSensorDistXY> },
+    { 466, 466, Int<&InterpSettings::ioOutputSpindlePin> },
+    { 467, 467, Int<&InterpSettings::ioOutputSpindleDirPin> },
+    { 468, 468, Int<&InterpSettings::ioOutputSpindleSpeedPin> },
+    { 469, 469, Double<&InterpSettings::ioOutputSpindleSpeedMin> },
+    { 470, 470, Double<&InterpSettings::ioOutputSpindleSpeedMax> },
+    { 471, 471, Int<&InterpSettings::ioOutputSpindleUsePWM> },
+    { 472, 472, Int<&InterpSettings::ioOutputSpindleUsePWMFreq> },
+    { 473, 473, Int<&InterpSettings::ioOutputSpindleUseRC> },
+    { 474, 474, Double<&InterpSettings::ioOutputSpindleTimeStart> },
+    { 475, 475, Double<&InterpSettings::ioOutputSpindleTimeStop> },
+    { 476, 476, Int<&InterpSettings::ioOutputMistPin> },
+    { 477, 477, Int<&InterpSettings::ioOutputFloodPin> },
     { 478, 478, Selected },
     { 479, 487, SelectedAxis },
     { 488, 488, [](const LookupReadSource&, int) { return GCodePanelView::Current().GetSelectedRow() + 1.0; } },

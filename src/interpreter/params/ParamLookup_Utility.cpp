@@ -5,7 +5,7 @@
 #include "interpreter/state/InterpState.h"
 #include "interpreter/state/InterpSetup.h"
 #include "interpreter/ports/ControllerStateView.h"
-#include "core/SettingsData.h"
+#include "interpreter/state/InterpSettings.h"
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -50,7 +50,7 @@ AxisVec ParamLookup::GetToolOffsets(int n) const
 double ParamLookup::GetActualSpindleSpeed() const
 {
     const ControllerStateView& controller = ControllerStateView::Current();
-    switch (SettingsDataInstance.displaySpindleRPM)
+    switch (InterpSettings::Current().displaySpindleRPM)
     {
         case 1: return controller.GetNumber(ControllerStateView::Number::SpindleIndexRpm);
         case 2:

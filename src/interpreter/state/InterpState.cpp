@@ -5,7 +5,7 @@
 InterpState::InterpState()
 {
     for (double& p : params) p = 0.0;
-    const InterpSettings s = InterpSettings::Current();
+    const InterpSettings& s = InterpSettings::Current();
     modal.Reset(s);
     ProgramBeginModalCopy = modal;
     for (CallLevel& l : levels) l.savedModal.Reset(s);

@@ -4,11 +4,8 @@
 // engine builds it (From) when a run starts and whenever the settings change,
 // and refreshes the overrides and the limit switch-off, which the operator
 // changes while a run goes on, before every planner step.
-#include <cstring>
-#include <initializer_list>
-#include <memory>
 #include "core/MathUtil.h"
-#include "core/SettingsData.h"
+#include "core/SettingsValue.h"
 
 #define VT_PLANNER_FIELDS(X) \
     X(cycleTime) X(readAhead) X(speedTraverse) X(speedFeedOverride) X(speedTraverseOverride) \
@@ -22,9 +19,8 @@
 
 struct PlannerSettings
 {
-#define VT_PLANNER_FIELD(name) decltype(SettingsData::name) name{};
-    VT_PLANNER_FIELDS(VT_PLANNER_FIELD)
-#undef VT_PLANNER_FIELD
+    /// From, and Defaults: the record a planner test starts from.
+    VT_SETTINGS_VALUE(PlannerSettings, VT_PLANNER_FIELDS)
 
     /// All zero: what a planner reads until it is given a record.
     static const PlannerSettings& Empty()
@@ -33,31 +29,6 @@ struct PlannerSettings
         return none;
     }
 
-    /// The defaults SettingsFields.def gives (what a load without a settings
-    /// store gives): the record a planner test starts from.
-    static PlannerSettings Defaults()
-    {
-        auto ByIndex = [](int i, std::initializer_list<double> v) { return i < (int) v.size() ? v.begin()[i] : 0.0; };
-        auto d = std::make_unique<SettingsData>();
-#define VT_INT(name, rule, lo, hi, ...) d->name = static_cast<int>(__VA_ARGS__);
-#define VT_INTS(name, count, rule, lo, hi, ...) \
-    for (int i = 0; i < (count); ++i) d->name[i] = static_cast<int>(__VA_ARGS__);
-#define VT_DBL(name, rule, lo, hi, ...) d->name = __VA_ARGS__;
-#define VT_DBLS(name, count, rule, lo, hi, ...) \
-    for (int i = 0; i < (count); ++i) d->name[i] = __VA_ARGS__;
-#define VT_KINEMATICS(name, key) d->name = 1;
-#include "core/SettingsFields.def"
-        return From(*d);
-    }
-
-    static PlannerSettings From(const SettingsData& s)
-    {
-        PlannerSettings p;
-#define VT_PLANNER_FIELD(name) std::memcpy(&p.name, &s.name, sizeof p.name);
-        VT_PLANNER_FIELDS(VT_PLANNER_FIELD)
-#undef VT_PLANNER_FIELD
-        return p;
-    }
     /// Takes the values that change while a run goes on.
     void TakeLive(const SettingsData& s)
     {

@@ -2,6 +2,7 @@
 // whole application on the test's display, with the simulator as the
 // controller: what the windows show, and what their buttons set off.
 #include "AppWindowTest.h"
+#include "command/settings/SettingsHandOut.h"
 #include "app/CommandPrompts.h"
 #include "app/startup/MachineStartup.h"
 #include "command/dispatch/Command.h"
@@ -67,6 +68,7 @@ TEST_F(CoordPrompts, AbsolutePositionShowsTheMachineInInchesAndOkSetsIt)
     ASSERT_TRUE(MotionEngineInstance->RunCode("G53 G0 X12.7 A15", nullptr));
     ASSERT_TRUE(PumpUntil([] { return AtRest() && std::abs(Machine(0) - 12.7) < 1e-6; })) << Machine(0);
     SettingsDataInstance.units = 1;
+    SettingsHandOut::HandOut();
     CommandInstance->RefreshAll();
 
     ASSERT_EQ(CommandInstance->ExecuteCommand(904), 1);
@@ -102,6 +104,7 @@ TEST_F(CoordPrompts, AbsolutePositionShowsTheMachineInInchesAndOkSetsIt)
     EXPECT_TRUE(PumpUntil([] { return AtRest() && std::abs(Machine(0) - 25.4) < 1e-6; })) << Machine(0);
     EXPECT_NEAR(Machine(3), 15.0, 1e-6) << "an axis left off keeps its position";
     SettingsDataInstance.units = 0;
+    SettingsHandOut::HandOut();
 }
 
 TEST_F(CoordPrompts, StartLoopRunsTheProgramAsOftenAsTheUserSaysOnTheSimulator)

@@ -4,6 +4,7 @@
 // file, jogging through the cross groups, and the override row commands.
 // Set VT_SHOT_DIR to keep screenshots of the idle and the jogging window.
 #include "AppWindowTest.h"
+#include "command/settings/SettingsHandOut.h"
 #include "app/startup/MachineStartup.h"
 #include "command/dispatch/Command.h"
 #include "command/file/FileHandlers.h"
@@ -117,6 +118,7 @@ TEST_F(LeftColumn, PositionTabsShowTheSimulatorInMillimetresAndInches)
     EXPECT_EQ(machine.GetPanel(0)->GetValueText(), "25.400");
     EXPECT_EQ(machine.GetPanel(1)->GetValueText(), "-12.700");
     SettingsDataInstance.units = 1;
+    SettingsHandOut::HandOut();
     Pump(300);
     EXPECT_EQ(machine.GetPanel(0)->GetValueText(), "1.000");
     EXPECT_EQ(machine.GetPanel(1)->GetValueText(), "-0.500");
@@ -152,6 +154,7 @@ TEST_F(LeftColumn, ValueTypedIntoAPositionPanelSetsThePosition)
 
     // The machine panel in inches evaluates an expression: 10/4 in = 63.5 mm.
     SettingsDataInstance.units = 1;
+    SettingsHandOut::HandOut();
     SettingsDataInstance.displayDoEval = 1;
     Comp_PositionPanel& machine = *Left().GetPositionTab().GetMachinePage().GetPanel(0);
     editor = Edit(machine, "10/4");

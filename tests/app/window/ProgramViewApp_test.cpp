@@ -4,6 +4,7 @@
 // settings; Reset Windows restores the layout; the transformation commands
 // rebuild the preview; the clipboard round-trips the whole program.
 #include "AppWindowTest.h"
+#include "command/settings/SettingsHandOut.h"
 #include "command/file/ProgramFiles.h"
 #include "command/view/ViewHandlers.h"
 #include "core/SettingsData.h"
@@ -173,9 +174,11 @@ TEST_F(ProgramViewApp, ZoomPartWithoutExtentUsesTheXTravelAndThenAFixedHeight)
     ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->IsLoaded(); }));
     SettingsDataInstance.motionLimitNeg[0] = -10;
     SettingsDataInstance.motionLimitPos[0] = 90;
+    SettingsHandOut::HandOut();
     Cmd().ExecuteCommand(162);
     EXPECT_NEAR(FieldOfView(), 2 * std::atan(60.0 / (eyeZ * 1.2)), 1e-6) << "half of 1.2 x the X travel";
     SettingsDataInstance.motionLimitPos[0] = -10;
+    SettingsHandOut::HandOut();
     Cmd().ExecuteCommand(162);
     EXPECT_NEAR(FieldOfView(), 2 * std::atan(25.0 / (eyeZ * 1.2)), 1e-6);
 }
@@ -413,6 +416,7 @@ TEST_F(ProgramViewApp, TheClipboardCarriesTheWholeProgram)
 TEST_F(ProgramViewApp, OptionalBlockSwitchReachesTheInterpreterAndThePreview)
 {
     SettingsDataInstance.gcodeOptionalBlock = 0;
+    SettingsHandOut::HandOut();
     Interpreter::InterpreterInstance->setup.optionalBlock = false;
     ProgramFiles::LoadProgramText("G1 X10 F100\n/G1 X50\n");
     ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->IsLoaded(); }));

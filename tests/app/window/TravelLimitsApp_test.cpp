@@ -4,6 +4,7 @@
 // past every range typed into the MDI line. Set VT_SHOT_DIR to keep
 // screenshots of the alerts.
 #include "AppWindowTest.h"
+#include "command/settings/SettingsHandOut.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/SettingsData.h"
@@ -105,6 +106,7 @@ TEST_F(TravelLimitsApp, HomeSaysWhatToSetAndThenPassesTheSoftLimitTowardsItsSwit
     s.homeDir[0] = 1;
     s.homePos[0] = 100.0;
     s.speedHome = 12000.0;
+    SettingsHandOut::HandOut();
     PressHome();
     const juce::String noSwitch = AwaitAlert(5000);
     EXPECT_TRUE(noSwitch.startsWith("Limit switch X+ is not configured.")) << noSwitch;
@@ -117,6 +119,7 @@ TEST_F(TravelLimitsApp, HomeSaysWhatToSetAndThenPassesTheSoftLimitTowardsItsSwit
     // 2 mm beyond it: the homing move passes the limit. The simulator has no
     // switches, so the move ends after the span between the switches.
     s.refLimitPosPin[0] = 1;
+    SettingsHandOut::HandOut();
     ASSERT_EQ(s.motionLimitPos[0], 200.0);
     ASSERT_EQ(s.motionLimitPosAct[0], 1);
     ASSERT_TRUE(MotionEngineInstance->RunCode("G10 L9 X150", nullptr));

@@ -1,5 +1,5 @@
 #include "interpreter/exec/comments/CommentCommandRules.h"
-#include "core/SettingsData.h"
+#include "interpreter/state/InterpSettings.h"
 #include <cstring>
 #include <filesystem>
 #include <unistd.h>
@@ -108,8 +108,8 @@ juce::File CommentCommandRules::ResolveDataFile(const juce::String& name, const 
 
 juce::File CommentCommandRules::ProfileFolder()
 {
-    const juce::String folder(SettingsDataInstance.profilesFolder);
-    const juce::String name(SettingsDataInstance.profileName);
+    const juce::String folder(InterpSettings::Current().profilesFolder);
+    const juce::String name(InterpSettings::Current().profileName);
     if (name.isEmpty() || !juce::File::isAbsolutePath(folder + name)) return {};
     return juce::File(folder + name);
 }
@@ -122,7 +122,7 @@ juce::File CommentCommandRules::LogFolder()
 
 juce::String CommentCommandRules::Whitelist()
 {
-    return juce::String(SettingsDataInstance.gcodeExecWhitelist);
+    return juce::String(InterpSettings::Current().gcodeExecWhitelist);
 }
 
 juce::String CommentCommandRules::SearchPath()

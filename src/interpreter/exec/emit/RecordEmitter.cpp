@@ -11,7 +11,7 @@
 #include "interpreter/geometry/CoordinateRange.h"
 #include "interpreter/geometry/MoveGeometry.h"
 #include "core/Axis.h"
-#include "core/SettingsData.h"
+#include "interpreter/state/InterpSettings.h"
 #include <juce_core/juce_core.h>
 #include <algorithm>
 #include <cmath>
@@ -312,7 +312,7 @@ int RecordEmitter::MotionCmd_MoveLineSetSpeed(MotionCmd::Data& record, double F)
             // reports for settings 1 and 2 come with the controller link).
             m.programmedSpeed = modal.feedPerRevolution;
             m.speed = std::fabs(lookup.GetActualSpindleSpeed()) * m.programmedSpeed / 60.0;
-            if (SettingsDataInstance.displaySpindleRPM == 0)
+            if (InterpSettings::Current().displaySpindleRPM == 0)
             {
                 m.programmedSpeed = m.speed;
                 m.speedMode = 0;

@@ -6,7 +6,7 @@
 #include "interpreter/exec/emit/RecordEmitter.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/state/ErrorRecorder.h"
-#include "core/SettingsData.h"
+#include "interpreter/state/InterpSettings.h"
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
@@ -105,7 +105,7 @@ int IoExec::Cmd_OutputPWM(int line, int pin, double frequency, double duty)
 // 100, every 20 ms.
 int IoExec::Cmd_OutputServo(int line, int pin, double position)
 {
-    const double lo = SettingsDataInstance.ioOutputRCServoLo, hi = SettingsDataInstance.ioOutputRCServoHi;
+    const double lo = InterpSettings::Current().ioOutputRCServoLo, hi = InterpSettings::Current().ioOutputRCServoHi;
     const double duty = ((lo - hi) * (100.0 - position) + 100.0 * hi) / 20000.0;
     return ExecResult::Pass(errors, "Cmd_OutputServo", Cmd_OutputPWM(line, pin, 50.0, duty));
 }

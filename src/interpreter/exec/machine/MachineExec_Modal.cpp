@@ -5,7 +5,7 @@
 #include "interpreter/state/InterpState.h"
 #include "interpreter/params/ParamLookup.h"
 #include "interpreter/state/ErrorRecorder.h"
-#include "core/SettingsData.h"
+#include "interpreter/state/InterpSettings.h"
 #include <algorithm>
 
 namespace Interpreter
@@ -68,7 +68,7 @@ int MachineExec::Cmd_BlendMode(int line, int mode, double P, double Q)
     }
     else
     {
-        const double* axes = SettingsDataInstance.motionBlendTolerance;
+        const double* axes = InterpSettings::Current().motionBlendTolerance;
         m.blendTolerance = AxisVec::IsSetValue(P) && P > 0.0 ? lookup.FromProgramUnits(P)
                                                               : std::max({ axes[0], axes[1], axes[2] });
         if (AxisVec::IsSetValue(Q)) m.camTolerance = lookup.FromProgramUnits(Q);

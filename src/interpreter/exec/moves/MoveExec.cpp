@@ -14,7 +14,7 @@
 #include "interpreter/geometry/ProgramTransform.h"
 #include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/geometry/MoveGeometry.h"
-#include "core/SettingsData.h"
+#include "interpreter/state/InterpSettings.h"
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -54,7 +54,7 @@ double MoveExec::RapidSpeed(const MotionCmd::Data& record) const
     const double* d = record.move.delta;
     bool onlyRotary = !(NearZero(d[3]) && NearZero(d[4]) && NearZero(d[5]));
     for (int i : { 0, 1, 2, 6, 7, 8 }) onlyRotary = onlyRotary && NearZero(d[i]);
-    const SettingsData& s = SettingsDataInstance;
+    const InterpSettings& s = InterpSettings::Current();
     return (onlyRotary ? s.speedTraverseABC : s.speedTraverse) / 60.0;
 }
 
@@ -119,7 +119,7 @@ int MoveExec::Cmd_MoveLine(int line, int code, const AxisVec& words, bool machin
     // Cut to the height map: each piece ends corrected; an inverse-time feed
     // is multiplied by the number of pieces so that the move keeps its time.
     std::vector<AxisVec> pieces;
-    transform.WarpLine(pieces, st.MachinePosition, target, true, SettingsDataInstance.transWarpRes);
+    transform.WarpLine(pieces, st.MachinePosition, target, true, InterpSettings::Current().transWarpRes);
     const double n = static_cast<double>(pieces.size());
     for (const AxisVec& end : pieces)
     {

@@ -15,7 +15,7 @@
 #include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/exec/moves/ArcPath.h"
 #include "interpreter/exec/moves/ArcRequest.h"
-#include "core/SettingsData.h"
+#include "interpreter/state/InterpSettings.h"
 #include <cmath>
 #include <cstdarg>
 
@@ -163,7 +163,7 @@ bool MoveExec::SegmentsArc(bool machine) const
 {
     const InterpState& st = state;
     const ModalState& m = st.modal;
-    if (SettingsDataInstance.arcInterpolation != 0) return true;
+    if (InterpSettings::Current().arcInterpolation != 0) return true;
     if (m.warpEnabled == 1 && transform.IsWarpActive()) return true;
     if (!machine)
     {

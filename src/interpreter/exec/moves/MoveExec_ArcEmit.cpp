@@ -17,7 +17,7 @@
 #include "interpreter/exec/moves/ArcRequest.h"
 #include "interpreter/geometry/ArcSegmenter.h"
 #include "interpreter/geometry/MoveGeometry.h"
-#include "core/SettingsData.h"
+#include "interpreter/state/InterpSettings.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -98,7 +98,7 @@ int MoveExec::EmitArcSegments(const ArcRequest& arc, const ArcPath& path)
 {
     InterpState& st = state;
     const ArcGeometry& g = path.geometry;
-    const SettingsData& s = SettingsDataInstance;
+    const InterpSettings& s = InterpSettings::Current();
     const double radius = g.startRadius * ArcStretch(path, arc.machine);
     const double asked = setup.machineMode ? s.curveTolerance : s.displayResolution;
     // A tolerance of 0 (the settings allow it) would ask for endless pieces.
