@@ -39,7 +39,7 @@ protected:
     {
         ASSERT_NE(OptionalPauseOn(), on);
         ASSERT_TRUE(PumpUntil(AtRest));
-        ClickToolbarButton(2, CommandId::OptionalPause);
+        ClickToolbar(CommandId::OptionalPause, 2);
         ASSERT_TRUE(PumpUntil([on] { return OptionalPauseOn() == on; }, 5000)) << "the click ran no command";
     }
 
