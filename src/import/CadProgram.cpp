@@ -80,7 +80,16 @@ void CadProgram::Write(GCodeImportWriter& w, const ImportCADOptions& o, ImportLi
     w.AddLine("%");
     for (const juce::String& n : notes) w.AddLine(("; " + n).toRawUTF8());
     Settings(w, o, passToolChangePause);
-    if (o.InterpolateArcs || o.UseUVW) w.InterpolateArcs(ImportSettings::Current().curveTolerance);
+    if (o.InterpolateArcs || o.UseUVW)
+    {
+        const double tolerance = ImportSettings::Current().curveTolerance;
+        const int kept = w.InterpolateArcs(tolerance);
+        if (kept > 0)
+            w.AddLine(("; " + juce::String(kept) + " arc(s) kept as arcs: as lines they need more than "
+                       + juce::String(GCodeImportWriter::maxInterpolatedPoints) + " points at the curve tolerance "
+                       + juce::String(tolerance) + "; raise the tolerance")
+                          .toRawUTF8());
+    }
     if (o.UseUVW)
     {
         w.AxesUVW = true;

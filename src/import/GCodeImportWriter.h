@@ -114,7 +114,10 @@ public:
     void OrderPaths(bool allowReverse);
     void JoinPaths(double tolerance);
     void AddTabs(double distance, double size, double offset);
-    void InterpolateArcs(double tolerance);
+    /// Chords for every arc, up to maxInterpolatedPoints in all (a drawing
+    /// of a few bytes can ask for billions); returns the arcs left whole.
+    int InterpolateArcs(double tolerance);
+    static constexpr long long maxInterpolatedPoints = 1000000;
     void CopyXYZToUVW();
     void MirrorX(double value);
     void Prepare();

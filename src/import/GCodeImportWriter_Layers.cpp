@@ -57,10 +57,13 @@ void GCodeImportWriter::AddTabs(double distance, double size, double first)
     for (auto& l : layers) l.second->AddTabs(distance, size, first);
 }
 
-void GCodeImportWriter::InterpolateArcs(double tolerance)
+int GCodeImportWriter::InterpolateArcs(double tolerance)
 {
+    long long budget = maxInterpolatedPoints;
+    int kept = 0;
     for (auto& l : layers)
-        for (int i = 0; i < l.second->Count(); ++i) l.second->Path(i)->InterpolateArcs(tolerance);
+        for (int i = 0; i < l.second->Count(); ++i) kept += l.second->Path(i)->InterpolateArcs(tolerance, &budget);
+    return kept;
 }
 
 void GCodeImportWriter::CopyXYZToUVW()

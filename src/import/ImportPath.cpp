@@ -35,9 +35,10 @@ void ImportPath::Reverse()
     if (!vertices.empty()) vertices.back().bulge = 0.0;
 }
 
-void ImportPath::InterpolateArcs(double tolerance)
+int ImportPath::InterpolateArcs(double tolerance, long long* budget)
 {
-    if (vertices.empty()) return;
+    if (vertices.empty()) return 0;
+    int kept = 0;
     VertexList out;
     out.reserve(vertices.size());
     out.push_back(vertices[0]);
@@ -53,8 +54,17 @@ void ImportPath::InterpolateArcs(double tolerance)
             const double n = std::ceil(std::fabs(arc.sweep) / std::acos(1.0 - tolerance / r));
             // A bound on the chord count keeps a degenerate arc of a huge
             // drawing from exhausting memory; it is far beyond any real need.
-            if (n > 2 && n < 1e6)
+            if (n > 2 && (n >= 1e6 || (budget != nullptr && n - 2 > static_cast<double>(*budget))))
             {
+                ++kept;
+                out.push_back(e);
+                out.back().bulge = 0.0;
+                out[out.size() - 2].bulge = s.bulge;
+                continue;
+            }
+            if (n > 2)
+            {
+                if (budget != nullptr) *budget -= static_cast<long long>(n) - 2;
                 const int count = static_cast<int>(n);
                 const double step = std::fabs(arc.sweep) / (count - 1) * (s.bulge < 0 ? -1.0 : 1.0);
                 const double phi0 = MathUtil::AngleOf(s.pos.X() - arc.cx, s.pos.Y() - arc.cy);
@@ -75,6 +85,7 @@ void ImportPath::InterpolateArcs(double tolerance)
         out.back().bulge = 0.0;
     }
     vertices.swap(out);
+    return kept;
 }
 
 namespace

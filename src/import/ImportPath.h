@@ -40,8 +40,12 @@ public:
 
     /// The same arcs traversed the other way.
     void Reverse();
-    /// Replaces every arc by chords within `tolerance` (drawing units).
-    void InterpolateArcs(double tolerance);
+    /// Replaces every arc by chords within `tolerance` (drawing units). An
+    /// arc that would need a million chords or more, or more than are left
+    /// of `budget` (points that may still be added; taken from), stays an
+    /// arc: a straight line in its place would cut a wrong shape. Returns
+    /// how many arcs stayed.
+    int InterpolateArcs(double tolerance, long long* budget = nullptr);
     /// Merges the bounding box into min / max (started at +/-DBL_MAX by the caller).
     void Extents(AxisVec& min, AxisVec& max) const;
     void Translate(const AxisVec& offset);

@@ -81,11 +81,19 @@ bool GCode_Loader::Cancel()
     return waitForThreadToExit(stopTimeoutMs);
 }
 
+bool GCode_Loader::CancelForNewProgram()
+{
+    if (!isThreadRunning()) return true;
+    replaced = true;
+    return Cancel();
+}
+
 void GCode_Loader::Start()
 {
     // A build still running works on the store the caller is about to load:
     // it must be gone before the new one starts.
-    if (!Cancel()) return;
+    if (!CancelForNewProgram()) return;
+    replaced = false;
     loaded = false;
     PostProgress(100.0);
     processedLines = 0;
@@ -99,7 +107,8 @@ void GCode_Loader::Start()
 
 void GCode_Loader::Clear()
 {
-    if (!Cancel()) return;
+    if (!CancelForNewProgram()) return;
+    replaced = false;
     PostProgress(100.0);
     {
         const juce::ScopedWriteLock sl(lock);

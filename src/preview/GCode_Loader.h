@@ -66,6 +66,11 @@ public:
     /// build runs afterwards. The build checks the request at every line and
     /// every point, so it is never killed.
     bool Cancel();
+    /// Cancel, for a build whose program is being replaced (a new program, a
+    /// close, an import, a settings file): it ends with a refresh (state 0),
+    /// not with the "Abort!" alert, which nobody asked for and which would
+    /// hold up what waits for the window to be free.
+    bool CancelForNewProgram();
     /// Ends a running build without waiting for it (any thread). Unlike
     /// Cancel it lets the build finish indexing the store first: the program
     /// stays whole, only its preview is given up (state 3).
@@ -208,6 +213,7 @@ private:
     PreviewPointPipe* pipe = nullptr;   // set while the vertex thread runs
     std::atomic<bool> pipeFailed{ false };   // the vertex thread gave up
     std::atomic<bool> cancel{ false };
+    std::atomic<bool> replaced{ false };   // the cancel is for a new program
 
     // The builder's vertex work (the vertex thread while it runs).
     alignas(64) PreviewVertexStore building;

@@ -268,5 +268,5 @@ void GCode_Loader::Publish(RunEnd end)
     }
     const bool wasCancelled = cancel;
     cancel = false;
-    PostState(wasCancelled ? 3 : 2, text);
+    PostState(!wasCancelled ? 2 : replaced ? 0 : 3, text);
 }

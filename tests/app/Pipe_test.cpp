@@ -222,6 +222,23 @@ namespace
 // A program's script that never ends holds the machine's thread. "stop" ends
 // it, and the machine runs the next program; "estop" ends it too, and the
 // "exit" that follows ends the application at once, cleanly.
+// A client sends programs faster than their previews are built: each one
+// gives up the preview of the one before. That is no abort anyone asked for:
+// no "Abort!" alert may open, since everything the pipe sends after it would
+// wait for someone to click it away. The last program runs.
+TEST_F(AppPipe, ProgramsSentFasterThanTheirPreviewsLeaveNoAlertInTheWay)
+{
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return Ready(); }));
+    const std::string loop = "gcode \"#1=1|F600|o100 while [#1 LE 200000]|G1 X[#1 MOD 7] Y[#1 MOD 2]|#1=[#1+1]|o100 endwhile|M2\"\n";
+    ASSERT_TRUE(SendBlocking(dir / "Vantrello_in", loop + loop + loop + loop + "gcode \"G21 G90|G1 X3 F3000|M30\"\n"));
+    ASSERT_TRUE(WaitFor([&] { return Ask("linecount") == "3\n"; }));
+    ASSERT_TRUE(WaitFor([&] {
+        Send("start");
+        return std::abs(Axis(Ask("posmachine", 9), 'X') - 3.0) < 1e-3;
+    })) << "the run never started: " << Ask("posmachine", 9);
+}
+
 TEST_F(AppPipe, StopAndEStopEndAnEndlessProgramScript)
 {
     Start();

@@ -391,3 +391,43 @@ TEST_F(PipeActions, AFileHandedOverThatCannotBeOpenedIsToldToTheWindowAndTheSeco
     EXPECT_EQ(answer.Read(), "handed \n");
     EXPECT_EQ(window.calls.back(), "show");
 }
+
+// A client sends a program and a second start hands over a file while the
+// first one's preview still shows the busy overlay: the hand-over waits in
+// line, so the file is opened after that program, not refused, and the second
+// start is answered then. An emergency stop drops a waiting hand-over, and the
+// second start is told so rather than left without an answer.
+TEST_F(PipeActions, AFileHandedOverDuringTheBusyOverlayWaitsForItInLine)
+{
+    const juce::File part = dir.getChildFile("my part.nc");
+    ASSERT_TRUE(part.replaceWithText("G0 X1\nG0 Y1\nG0 Z1\n"));
+    Command piped(Command::Setup { {}, dir });
+    ASSERT_NE(piped.Pipe().GetPipe(), nullptr);
+    AnswerFifo answer(dir);
+    ASSERT_GE(answer.fd, 0);
+    const juce::String line = "handover 4242 \"" + part.getFullPathName() + "\"";
+
+    window.busy = true;
+    piped.Pipe().ProcessCommandLine("gcode G1 X40 F600|M30", true);
+    piped.Pipe().ProcessCommandLine(line, true);
+    RunPostedCallsAndTimers();
+    EXPECT_EQ(answer.Read(), "");
+    EXPECT_EQ(piped.Pipe().Actions().Held(), 2u);
+
+    window.busy = false;
+    RunPostedCallsAndTimers();
+    EXPECT_EQ(answer.Read(), "opened " + part.getFullPathName().toStdString() + "\n");
+    EXPECT_EQ(piped.Pipe().Actions().Held(), 0u);
+    ASSERT_EQ(store.GetLineCount(), 3) << "the program sent first was loaded after the file";
+    EXPECT_EQ(store.GetLineText(0), "G0 X1");
+
+    window.busy = true;
+    LogCapture log;
+    piped.Pipe().ProcessCommandLine(line, true);
+    RunPostedCalls();
+    piped.Pipe().ProcessCommandLine("estop", true);
+    RunPostedCallsAndTimers();
+    EXPECT_EQ(piped.Pipe().Actions().Held(), 0u);
+    EXPECT_EQ(answer.Read(), "not-opened " + part.getFullPathName().toStdString() + ": dropped by the emergency stop\n");
+    window.busy = false;
+}

@@ -1,6 +1,7 @@
 // The DXF importer: entity geometry as read, whole programs of small
 // drawings against golden files, and the faults a broken file must not cause.
 #include "DxfFixture.h"
+#include "import/ImportReport.h"
 #include "ImportTestSupport.h"
 #include "import/Dxf2GCode.h"
 #include "import/Dxf2GCodeThread.h"
@@ -570,6 +571,40 @@ TEST_F(DxfImport, DepthPassesCutAtEachStepAndTheLastHeight)
         EXPECT_NE(at, std::string::npos) << z << "\n" << program;
     }
     EXPECT_EQ(program.find("Z-3.6"), std::string::npos);
+}
+
+// A circle of a few bytes can ask for billions of chords (a radius of 50 km
+// at a curve tolerance of a micron). The chords of a whole drawing are
+// bounded; a circle beyond the bound stays an arc, never a straight line in
+// its place, and the program says why, so the end of the import shows it.
+TEST_F(DxfImport, ArcsBeyondTheChordBoundStayArcsAndAreNoted)
+{
+    Text t;
+    t.Entities().Circle("A", 0, 0, 5);
+    for (int i = 0; i < 4; ++i) t.Circle("B" + std::to_string(i), 0, 0, 5.0e7 + i);
+    t.Circle("C", 0, 0, 5.0e12).EndSection().Eof();
+    ImportCADOptions o;
+    o.InterpolateArcs = true;
+    const std::string program = Program(t.text, o);
+    const size_t note = program.find(" arc(s) kept as arcs: as lines they need more than 1000000 points");
+    ASSERT_NE(note, std::string::npos) << program.substr(0, 400);
+    const int kept = std::atoi(program.c_str() + program.rfind("; ", note) + 2);
+    EXPECT_GE(kept, 2) << "the 50 km circles fit no more than the bound, the 5e12 mm one never";
+    EXPECT_LT(kept, 5) << "the small circle and the first large ones have their chords";
+    int arcs = 0;
+    for (size_t at = program.find("\nG0"); at != std::string::npos; at = program.find("\nG0", at + 1))
+        if (program.compare(at + 1, 3, "G02") == 0 || program.compare(at + 1, 3, "G03") == 0) ++arcs;
+    EXPECT_GE(arcs, kept) << "a circle beyond the bound became a straight line";
+    EXPECT_LT(program.size(), 80000000u);
+
+    ImportReport report(nullptr);
+    for (size_t begin = 0, end; begin < program.size(); begin = end + 1)
+    {
+        end = program.find('\n', begin);
+        if (end == std::string::npos) end = program.size();
+        report.AddLine(program.data() + begin, static_cast<int>(end - begin));
+    }
+    EXPECT_EQ(report.MessageCount(), 1);
 }
 
 TEST_F(DxfImport, MissingFileFailsAndWritesNothing)

@@ -1,4 +1,5 @@
 #include "PreviewTestSupport.h"
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -271,6 +272,38 @@ TEST_F(PreviewFixture, CancelEndsWithAbort)
     EXPECT_FALSE(loader.HasFailed()) << "a cancelled build is no error";
     EXPECT_EQ(log.Take().back(), "s3");
     EXPECT_EQ(program.GetLineCount(), 7);
+}
+
+// A build stopped because its program is replaced (a new program, a close)
+// ends with a refresh, not with the "Abort!" alert: nobody asked for it, and
+// the alert would hold up a client's next line until someone clicks it away.
+TEST_F(PreviewFixture, ABuildStoppedForANewProgramEndsWithoutAbort)
+{
+    SettingsDataInstance.displayLoopLimit = 0;
+    const auto startLong = [&] {
+        Load(LoopProgram(50000000));
+        loader.Start();
+        while (loader.GetProcessedLines() < 1000) std::this_thread::yield();
+    };
+    startLong();
+    log.Take();
+    loader.Start();   // what loading the next program does
+    loader.Cancel();  // only the new build is aborted
+    const std::vector<std::string> messages = log.Take();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "s3"), 1);
+    EXPECT_EQ(messages.back(), "s3");
+
+    startLong();
+    log.Take();
+    loader.Clear();   // File › Close
+    for (const std::string& m : log.Take()) EXPECT_NE(m, "s3");
+    EXPECT_FALSE(loader.IsLoaded());
+
+    startLong();
+    log.Take();
+    EXPECT_TRUE(loader.CancelForNewProgram());
+    EXPECT_EQ(log.Take().back(), "s0");
+    EXPECT_EQ(program.GetLineCount(), 7) << "the program text stays";
 }
 
 // Readers on other threads (the renderer, the line list) see either no path

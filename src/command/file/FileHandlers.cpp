@@ -38,7 +38,7 @@ bool ClearProgramForImport()
     if (store == nullptr) return false;
     if (GCode_LoaderInstance != nullptr)
     {
-        if (!GCode_LoaderInstance->Cancel()) return false;
+        if (!GCode_LoaderInstance->CancelForNewProgram()) return false;
         GCode_LoaderInstance->Clear();
     }
     store->Clear();

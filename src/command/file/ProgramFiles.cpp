@@ -17,7 +17,7 @@ namespace
 // store must then be left alone.
 bool ReleaseStore()
 {
-    return GCode_LoaderInstance == nullptr || GCode_LoaderInstance->Cancel();
+    return GCode_LoaderInstance == nullptr || GCode_LoaderInstance->CancelForNewProgram();
 }
 
 void StartPreview()

@@ -229,7 +229,7 @@ bool SettingsHandlers::LoadProfileSettings(const juce::File& file, bool opened, 
         return false;
     }
     if (Interpreter::ProgramStoreInstance != nullptr
-        && (GCode_LoaderInstance == nullptr || GCode_LoaderInstance->Cancel()))
+        && (GCode_LoaderInstance == nullptr || GCode_LoaderInstance->CancelForNewProgram()))
     {
         if (GCode_LoaderInstance != nullptr) GCode_LoaderInstance->Clear();
         Interpreter::ProgramStoreInstance->Clear();

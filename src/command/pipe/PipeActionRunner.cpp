@@ -37,6 +37,24 @@ bool WindowHoldsActions()
     return w != nullptr && w->IsUserInterfaceBlocked();
 }
 
+bool WindowIsBusy()
+{
+    const MainWindowControl* w = MainWindowControlInstance;
+    return w != nullptr && w->IsBusy();
+}
+
+// Where a second start waits for the answer to its hand-over; none without a pipe.
+juce::File PipeFolder(Command& command)
+{
+    return command.Pipe().GetPipe() != nullptr ? command.Pipe().GetPipe()->GetInputFile().getParentDirectory()
+                                                : juce::File();
+}
+
+unsigned NowMs()
+{
+    return juce::Time::getMillisecondCounter();
+}
+
 struct HeldActionTimer final : juce::Timer
 {
     std::function<void()> tick;
@@ -100,14 +118,22 @@ bool PipeActionRunner::Post(const PipeLine::Match& action)
 void PipeActionRunner::RunOrHold(const PipeLine::Match& action)
 {
     using PipeLine::Keyword;
-    // A second start waits for its answer: a hand-over is answered at once,
-    // and says itself when a dialog keeps its file from being opened.
-    if (action.keyword == Keyword::EStop || action.keyword == Keyword::HandOver)
+    if (action.keyword == Keyword::EStop)
     {
         Run(action);
         return;
     }
-    if (held.empty())
+    // A second start waits for its answer, and a dialog may stay open for
+    // good: a hand-over is answered at once and says itself when a dialog
+    // keeps its file from being opened. The busy overlay ends by itself (the
+    // preview of a program a client just sent): the hand-over waits for it
+    // in line, or its file would be refused, or opened before that program.
+    if (action.keyword == Keyword::HandOver && !WindowIsBusy())
+    {
+        Run(action);
+        return;
+    }
+    if (held.empty() && action.keyword != Keyword::HandOver)
     {
         if (IsAllowed(action.keyword))
         {
@@ -122,7 +148,7 @@ void PipeActionRunner::RunOrHold(const PipeLine::Match& action)
             + juce::String((int) heldActionLimit) + " actions already wait for the window");
         return;
     }
-    held.push_back(action);
+    held.push_back({ action, NowMs() });
     const MainWindowControl* w = MainWindowControlInstance;
     Log(juce::String("Pipe: \"") + KeywordText(action.keyword) + "\" waits until "
         + (w != nullptr && w->IsBusy() ? "the window's work in progress ends" : "the open dialog closes"));
@@ -139,9 +165,23 @@ void PipeActionRunner::RunHeld()
 {
     while (!held.empty())
     {
-        if (WindowHoldsActions()) return;
-        const PipeLine::Match action = held.front();
+        if (WindowHoldsActions())
+        {
+            // A hand-over at the front is answered now when the window is
+            // held by a dialog, or when its second start would soon stop
+            // waiting: its answer then says why the file was not opened.
+            const HeldAction& front = held.front();
+            if (front.action.keyword != PipeLine::Keyword::HandOver
+                || (WindowIsBusy() && NowMs() - front.since < handOverWaitMs))
+                return;
+        }
+        const PipeLine::Match action = held.front().action;
         held.pop_front();
+        if (action.keyword == PipeLine::Keyword::HandOver)
+        {
+            Run(action);
+            continue;
+        }
         // Its command's rule decides now: the state may have changed while
         // it waited.
         if (IsAllowed(action.keyword)) Run(action);
@@ -154,6 +194,10 @@ void PipeActionRunner::DropHeld(const char* why)
 {
     if (held.empty()) return;
     Log("Pipe: " + juce::String((int) held.size()) + " waiting action(s) dropped by " + why);
+    // A second start waits for the answer to its hand-over: it is told.
+    for (const HeldAction& h : held)
+        if (h.action.keyword == PipeLine::Keyword::HandOver && PipeFolder(command) != juce::File())
+            StartCommandLine::RefuseHandOver(h.action.argument, PipeFolder(command), juce::String("dropped by ") + why);
     held.clear();
     if (heldTimer != nullptr) heldTimer->stopTimer();
 }
@@ -180,8 +224,7 @@ void PipeActionRunner::Run(const PipeLine::Match& match)
             if (MainWindowControlInstance != nullptr) MainWindowControlInstance->ExecuteMdi(match.argument);
             break;
         case Keyword::HandOver:
-            if (command.Pipe().GetPipe() != nullptr)
-                StartCommandLine::HandOver(command, match.argument, command.Pipe().GetPipe()->GetInputFile().getParentDirectory());
+            if (PipeFolder(command) != juce::File()) StartCommandLine::HandOver(command, match.argument, PipeFolder(command));
             break;
         case Keyword::None: break;
     }

@@ -21,6 +21,9 @@ public:
 
     /// At most this many actions wait; more are dropped (logged).
     static constexpr size_t heldActionLimit = 100;
+    /// A held hand-over is answered after this long at the latest, within the
+    /// time the second start waits for it.
+    static constexpr unsigned handOverWaitMs = 7000;
 
     /// The action a matched line asks for: "open" only for an existing
     /// regular file, with its full path. False when there is none.
@@ -34,8 +37,9 @@ public:
     /// while the window is what keeps it off (a dialog, an alert, or the busy
     /// overlay of work in progress), and run in order once the window is free
     /// (actions behind a held one wait behind it; "estop" never waits and
-    /// drops what is held; "handover" never waits); dropped when the machine
-    /// keeps it off.
+    /// drops what is held; "handover" waits only for the busy overlay, and at
+    /// most handOverWaitMs, since a second start waits for its answer);
+    /// dropped when the machine keeps it off.
     void RunOrHold(const PipeLine::Match& match);
     /// Actions waiting for the window to be free.
     size_t Held() const { return held.size(); }
@@ -49,7 +53,12 @@ private:
     void RunHeld();
 
     Command& command;
-    std::deque<PipeLine::Match> held;
+    struct HeldAction
+    {
+        PipeLine::Match action;
+        unsigned since;   // when it was held, in ms
+    };
+    std::deque<HeldAction> held;
     std::unique_ptr<juce::Timer> heldTimer;
     // Posted actions check it before they run: the object may be gone by then.
     std::shared_ptr<PipeActionRunner*> alive;

@@ -27,6 +27,7 @@ juce::String WhyNoOpen()
 {
     if (Command::IsMachineBusy()) return Tr("a program or a machine command is running");
     const MainWindowControl* w = MainWindowControlInstance;
+    if (w != nullptr && w->IsBusy()) return Tr("the window is busy with a preview or an import");
     if (w != nullptr && w->IsUserInterfaceBlocked()) return Tr("a dialog is open in the window");
     return Tr("opening files is not possible now");
 }
@@ -127,12 +128,34 @@ juce::File ReplyFifo(const juce::File& pipeFolder, int id)
     return pipeFolder.getChildFile("Vantrello_reply_" + juce::String(id));
 }
 
-bool HandOver(Command& command, const juce::String& argument, const juce::File& pipeFolder)
+namespace
+{
+// The second start's process id at the front of a "handover " argument; -1
+// when it is malformed.
+int HandOverId(const juce::String& argument)
 {
     const juce::String idText = argument.upToFirstOccurrenceOf(" ", false, false);
-    if (idText.isEmpty() || !idText.containsOnly("0123456789") || idText.length() > 9) return false;
+    if (idText.isEmpty() || !idText.containsOnly("0123456789") || idText.length() > 9) return -1;
+    return idText.getIntValue();
+}
+}
+
+bool HandOver(Command& command, const juce::String& argument, const juce::File& pipeFolder)
+{
+    const int id = HandOverId(argument);
+    if (id < 0) return false;
     const Outcome outcome = Handle(command, argument.fromFirstOccurrenceOf(" ", false, false), false);
-    Reply(ReplyFifo(pipeFolder, idText.getIntValue()), outcome.Encode());
+    Reply(ReplyFifo(pipeFolder, id), outcome.Encode());
     return true;
+}
+
+void RefuseHandOver(const juce::String& argument, const juce::File& pipeFolder, const juce::String& why)
+{
+    const int id = HandOverId(argument);
+    if (id < 0) return;
+    const juce::String commandLine = argument.fromFirstOccurrenceOf(" ", false, false);
+    AppServices::LogAdd(("Not done: " + commandLine + " (handed over by a start of the program): " + why).toStdString(),
+                        false);
+    Reply(ReplyFifo(pipeFolder, id), Outcome { Outcome::Kind::NotOpened, commandLine.unquoted() + ": " + why }.Encode());
 }
 }

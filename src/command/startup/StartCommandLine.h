@@ -37,6 +37,9 @@ namespace StartCommandLine
     /// `pipeFolder` (only a FIFO of this user, never waiting: the second
     /// start reads it already). False when the argument is malformed.
     bool HandOver(Command& command, const juce::String& argument, const juce::File& pipeFolder);
+    /// Answers a "handover " line without handling it: nothing of its
+    /// command line is done, and the second start is told `why`.
+    void RefuseHandOver(const juce::String& argument, const juce::File& pipeFolder, const juce::String& why);
 
     /// The reply FIFO of the second start with process id `id`.
     juce::File ReplyFifo(const juce::File& pipeFolder, int id);
