@@ -353,6 +353,24 @@ struct AnswerFifo
         return n > 0 ? std::string(buffer, (size_t) n) : std::string();
     }
 };
+
+// Both sides of a hand-over in the test's folder: the running instance's
+// pipe, a file to hand over, and the FIFO the second start reads its answer
+// from; `line` is what the second start sends.
+struct HandOverSides
+{
+    juce::File part;
+    Command piped;
+    AnswerFifo answer;
+    juce::String line;
+    HandOverSides(const juce::File& dir, const juce::String& text)
+        : part(dir.getChildFile("my part.nc")), piped(Command::Setup { {}, dir }), answer(dir),
+          line("handover 4242 \"" + part.getFullPathName() + "\"")
+    {
+        part.replaceWithText(text);
+    }
+    bool Ready() const { return part.existsAsFile() && piped.Pipe().GetPipe() != nullptr && answer.fd >= 0; }
+};
 }
 
 // A file handed over while a dialog keeps it from being opened is not
@@ -360,13 +378,9 @@ struct AnswerFifo
 // answer that the second start reports.
 TEST_F(PipeActions, AFileHandedOverThatCannotBeOpenedIsToldToTheWindowAndTheSecondStart)
 {
-    const juce::File part = dir.getChildFile("my part.nc");
-    ASSERT_TRUE(part.replaceWithText("G0 X1\n"));
-    Command piped(Command::Setup { {}, dir });
-    ASSERT_NE(piped.Pipe().GetPipe(), nullptr);
-    AnswerFifo answer(dir);
-    ASSERT_GE(answer.fd, 0);
-    const juce::String line = "handover 4242 \"" + part.getFullPathName() + "\"";
+    HandOverSides sides(dir, "G0 X1\n");
+    ASSERT_TRUE(sides.Ready());
+    auto& [part, piped, answer, line] = sides;
 
     window.blocked = true;
     LogCapture log;
@@ -399,13 +413,9 @@ TEST_F(PipeActions, AFileHandedOverThatCannotBeOpenedIsToldToTheWindowAndTheSeco
 // second start is told so rather than left without an answer.
 TEST_F(PipeActions, AFileHandedOverDuringTheBusyOverlayWaitsForItInLine)
 {
-    const juce::File part = dir.getChildFile("my part.nc");
-    ASSERT_TRUE(part.replaceWithText("G0 X1\nG0 Y1\nG0 Z1\n"));
-    Command piped(Command::Setup { {}, dir });
-    ASSERT_NE(piped.Pipe().GetPipe(), nullptr);
-    AnswerFifo answer(dir);
-    ASSERT_GE(answer.fd, 0);
-    const juce::String line = "handover 4242 \"" + part.getFullPathName() + "\"";
+    HandOverSides sides(dir, "G0 X1\nG0 Y1\nG0 Z1\n");
+    ASSERT_TRUE(sides.Ready());
+    auto& [part, piped, answer, line] = sides;
 
     window.busy = true;
     piped.Pipe().ProcessCommandLine("gcode G1 X40 F600|M30", true);
