@@ -3,15 +3,16 @@
 #include "core/SettingsData.h"
 #include "import/ImportSettings.h"
 #include "interpreter/state/InterpSettings.h"
+#include "motion/engine/EngineSettings.h"
 #include "record/RecordSettings.h"
 #include <algorithm>
 
 namespace
 {
-// What the controller link learns goes into the record, which the settings
-// file is written from; the simulator's position is handed back in at once,
-// so its next open continues from it.
-class RecordReport : public ControllerSettingsReport
+// What the controller link and the engine report goes into the record, which
+// the settings file is written from and the windows show; the simulator's
+// position is handed back in at once, so its next open continues from it.
+class RecordReport : public ControllerSettingsReport, public EngineSettingsReport
 {
 public:
     void ControllerOpened(int32_t firmware, int32_t serial) override
@@ -27,6 +28,17 @@ public:
         std::copy(std::begin(backlash), std::end(backlash), s.simBacklash);
         ControllerSettings::HandIn(ControllerSettings::From(s));
     }
+
+    // Other threads read the factors of the record (the windows, a hand-out).
+    void FeedOverride(double factor) override
+    {
+        SettingsData::StoreShared(SettingsDataInstance.speedFeedOverride, factor);
+    }
+
+    void TraverseOverride(double factor) override
+    {
+        SettingsData::StoreShared(SettingsDataInstance.speedTraverseOverride, factor);
+    }
 };
 }
 
@@ -38,5 +50,8 @@ void SettingsHandOut::HandOut()
     InterpSettings::HandIn(InterpSettings::From(s));
     ImportSettings::HandIn(ImportSettings::From(s));
     ControllerSettings::HandIn(ControllerSettings::From(s));
+    EngineSettings::HandIn(EngineSettings::From(s));
+    EnginePlannerSettings::HandIn({ PlannerSettings::From(s) });
     ControllerSettings::Reports::Set(&report);
+    EngineSettings::Reports::Set(&report);
 }
