@@ -1,7 +1,7 @@
 // The controller list: entries, de-duplication, expiry, sorting and texts.
 #include "controller/ControllerList.h"
 #include "controller/ControllerInstances.h"
-#include "core/SettingsData.h"
+#include "controller/ControllerSettings.h"
 #include <algorithm>
 #include <chrono>
 
@@ -41,7 +41,7 @@ void ControllerList::Start(bool useUsb, bool useNetwork, Listener* l)
     if (useUsb) usbEnum.Start();
     if (useNetwork)
     {
-        const SettingsData& st = SettingsDataInstance;
+        const ControllerSettings& st = ControllerSettings::Current();
         net.Start(st.connectionPort, (uint32_t) st.connectionAdapterIP);
     }
     Sort();

@@ -3,7 +3,7 @@
 #include "controller/ControllerState.h"
 #include "controller/SpindleSignal.h"
 #include "core/AppServices.h"
-#include "core/SettingsData.h"
+#include "controller/ControllerSettings.h"
 #include "record/MotionCtrl.h"
 #include <algorithm>
 #include <chrono>
@@ -48,7 +48,7 @@ void ControllerSim::StopThread()
 bool ControllerSim::Open()
 {
     StopThread();
-    const SettingsData& st = SettingsDataInstance;
+    const ControllerSettings& st = ControllerSettings::Current();
     {
         std::scoped_lock lock(producerLock, consumerLock);
         backlashEnabled = st.simBacklashEnabled != 0;
@@ -94,17 +94,19 @@ void ControllerSim::Close()
     state.ResetState();
 }
 
-// The position lives in the settings record so a later open continues from it.
-// Written on open and close only, by the thread that holds the
+// The settings keep the position so a later open continues from it: it is
+// reported on open and close only, by the thread that holds the
 // ControllerState mutex, never by the "Sim" thread while others read it.
 void ControllerSim::SaveToSettings()
 {
-    std::lock_guard<std::mutex> lock(consumerLock);
-    for (int i = 0; i < axes; ++i)
+    double position[axes], backlash[axes];
     {
-        SettingsDataInstance.simPosition[i] = loadPos[i];
-        SettingsDataInstance.simBacklash[i] = slack[i];
+        std::lock_guard<std::mutex> lock(consumerLock);
+        std::copy(std::begin(loadPos), std::end(loadPos), position);
+        std::copy(std::begin(slack), std::end(slack), backlash);
     }
+    if (ControllerSettingsReport* report = ControllerSettings::Reports::Get())
+        report->SimulatorPosition(position, backlash);
 }
 
 int ControllerSim::FreePlaces() const
@@ -234,7 +236,7 @@ int32_t ControllerSim::SkipDwell()
 
 int32_t ControllerSim::Spindle(int32_t slot, int32_t direction, bool immediate, float speedIn)
 {
-    const SpindleSignal sig = SpindleSignal::Compute(direction, speedIn, SettingsDataInstance);
+    const SpindleSignal sig = SpindleSignal::Compute(direction, speedIn, ControllerSettings::Current());
     Packet p;
     p.type = Packet::PktSpindle;
     p.slot = slot;
@@ -360,7 +362,7 @@ void ControllerSim::CopyToState()
 {
     ControllerStatus& w = state.Working();
     const bool hardStopped = MotionCtrlInstance != nullptr && MotionCtrlInstance->GetCtrl() == MotionCmd::CtrlStopHard;
-    const SettingsData& st = SettingsDataInstance;
+    const ControllerSettings& st = ControllerSettings::Current();
     std::unique_lock<std::mutex> lock(consumerLock);
     if (hardStopped)
     {

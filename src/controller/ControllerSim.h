@@ -5,8 +5,9 @@
 // motion engine sees a buffer that fills and drains like a real one. It keeps
 // a simulated position per axis (optionally with mechanical backlash), the
 // outputs and a spindle whose speed ramps, reports them into ControllerState
-// on Update, and keeps its position in the settings record (`simPosition`,
-// `simBacklash`) so a later start continues where this one stopped.
+// on Update, and reports its position on open and close for the settings to
+// keep (`simPosition`, `simBacklash`, ControllerSettingsReport) so a later
+// start continues where this one stopped.
 //
 // Threads and locks:
 // - The ControllerBase operations run on the caller's thread with the

@@ -1,7 +1,7 @@
 // The simulator's thread: the clock, and what each request does to the
 // simulated machine when its cycle comes.
 #include "controller/ControllerSim.h"
-#include "core/SettingsData.h"
+#include "controller/ControllerSettings.h"
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -10,11 +10,11 @@
 void ControllerSim::run()
 {
     int64_t last = NowNs();
-    pacer.SetCycle(SettingsData::LoadShared(SettingsDataInstance.cycleTime), last);
+    pacer.SetCycle(SettingsData::LoadShared(ControllerSettings::Current().cycleTime), last);
     while (! threadShouldExit())
     {
         const int64_t now = NowNs();
-        pacer.SetCycle(SettingsData::LoadShared(SettingsDataInstance.cycleTime), now);
+        pacer.SetCycle(SettingsData::LoadShared(ControllerSettings::Current().cycleTime), now);
         {
             std::lock_guard<std::mutex> lock(consumerLock);
             RampSpindle(double(now - last) / 1e6);
@@ -87,7 +87,7 @@ void ControllerSim::Execute(const Packet& p, int64_t cycleStartNs)
                 if ((p.mask & (1u << i)) == 0) continue;
                 loadPos[i] = motorPos[i] = p.steps[i];
                 slack[i] = 0;
-                if (i == SettingsData::LoadShared(SettingsDataInstance.thcAxis)) thcValue = 0;
+                if (i == SettingsData::LoadShared(ControllerSettings::Current().thcAxis)) thcValue = 0;
             }
             break;
         case Packet::PktDelay:
@@ -180,7 +180,7 @@ void ControllerSim::ApplyPWM(int32_t channel, double frequency, double duty)
 
 void ControllerSim::ApplySpindle(int32_t direction, double speedIn, double frequency, double duty)
 {
-    const SettingsData& st = SettingsDataInstance;
+    const ControllerSettings& st = ControllerSettings::Current();
     spindle.Run(direction, speedIn);
     SetBit(outputs, SettingsData::LoadShared(st.ioOutputSpindlePin), direction != 0);
     if (direction != 0) SetBit(outputs, SettingsData::LoadShared(st.ioOutputSpindleDirPin), direction < 0);
@@ -189,7 +189,7 @@ void ControllerSim::ApplySpindle(int32_t direction, double speedIn, double frequ
 
 void ControllerSim::ApplySpindleCmd(int32_t command)
 {
-    const SettingsData& st = SettingsDataInstance;
+    const ControllerSettings& st = ControllerSettings::Current();
     spindle.Command(command);
     if (command == 1)
     {

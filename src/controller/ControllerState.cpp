@@ -3,7 +3,7 @@
 #include "controller/ControllerSession.h"
 #include "controller/ControllerStateParams.h"
 #include "core/AppServices.h"
-#include "core/SettingsData.h"
+#include "controller/ControllerSettings.h"
 #include "kinematics/KinematicsExports.h"
 #include "record/MotionCtrl.h"
 #include <algorithm>
@@ -108,7 +108,7 @@ void ControllerState::Open(int32_t connectionType, int32_t modelCode, int32_t se
 
 void ControllerState::OpenSaved()
 {
-    const SettingsData& st = SettingsDataInstance;
+    const ControllerSettings& st = ControllerSettings::Current();
     const int32_t device = st.connectionPrimaryDevice;
     Open(device >> 16, device & 0xffff, st.connectionPrimarySerial,
          IpText((uint32_t) st.connectionPrimaryIP), st.connectionPrimaryPort, 0);
@@ -137,8 +137,8 @@ void ControllerState::OpenLocked(std::unique_ptr<ControllerBase> created)
         CloseLocked();
         return;
     }
-    SettingsDataInstance.firmware = controller->GetFirmwareVersion();
-    SettingsDataInstance.serial = controller->GetSerial();
+    if (ControllerSettingsReport* report = ControllerSettings::Reports::Get())
+        report->ControllerOpened(controller->GetFirmwareVersion(), controller->GetSerial());
     working.connected = true;
     // Never 0 while open: 0 is what the engine reads as "closed". The open
     // time is also what tells one opening from the next, so two opens within

@@ -4,7 +4,7 @@
 #include "controller/ControllerState.h"
 #include "controller/SpindleSignal.h"
 #include "core/AppServices.h"
-#include "core/SettingsData.h"
+#include "controller/ControllerSettings.h"
 #include "record/MotionCtrl.h"
 #include <algorithm>
 #include <cmath>
@@ -223,7 +223,7 @@ int32_t ControllerVantrello::Spindle(int32_t slot, int32_t direction, bool immed
 {
     if (device == nullptr || !WaitForSpace()) return 0;
     // The controller gets the speed as asked; the ratio carries the override.
-    const SpindleSignal sig = SpindleSignal::Compute(direction, speed, SettingsDataInstance);
+    const SpindleSignal sig = SpindleSignal::Compute(direction, speed, ControllerSettings::Current());
     return Finish(ControllerDevice::Spindle(device, slot, immediate, direction, std::fabs(speed), (float) sig.ratio,
                                             sig.frequency, sig.duty));
 }

@@ -1,7 +1,7 @@
 // The configure sequence: the settings as the controller's configuration
 // blocks, sent in order, each only after the one before was accepted.
 #include "controller/ControllerVantrello.h"
-#include "core/SettingsData.h"
+#include "controller/ControllerSettings.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -34,7 +34,7 @@ int32_t RoundSteps(double value) { return (int32_t) std::lround(value); }
 int32_t ControllerVantrello::Configure()
 {
     if (device == nullptr) return 0;
-    const SettingsData& st = SettingsDataInstance;
+    const ControllerSettings& st = ControllerSettings::Current();
     std::vector<std::pair<int, Payload>> blocks;
 
     // A cycle above half a second is not one the controller can keep.

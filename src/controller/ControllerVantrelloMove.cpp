@@ -1,7 +1,7 @@
 // Moves of the maker's controller: step periods, single moves and batches.
 #include "controller/ControllerVantrello.h"
 #include "controller/ControllerState.h"
-#include "core/SettingsData.h"
+#include "controller/ControllerSettings.h"
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -32,7 +32,7 @@ int32_t ControllerVantrello::MovePoint(int32_t slot, const int32_t steps[axes], 
         Close();
         return 0;
     }
-    const int maxPacket = SettingsDataInstance.deviceMaxPacket;
+    const int maxPacket = ControllerSettings::Current().deviceMaxPacket;
     bool batchable = maxPacket > 1 && flags <= 31;
     int32_t delta[axes];
     int16_t zeros[axes] = {};
@@ -82,7 +82,7 @@ int32_t ControllerVantrello::MovePoint(int32_t slot, const int32_t steps[axes], 
 void ControllerVantrello::AddToBatch(int32_t slot, uint8_t flags, const uint8_t* entry, bool withBacklash,
                                      float velocity, float acceleration)
 {
-    const int maxPacket = SettingsDataInstance.deviceMaxPacket;
+    const int maxPacket = ControllerSettings::Current().deviceMaxPacket;
     const int capacity = std::min(maxPacket, withBacklash ? 11 : 20);
     if (batchCount > 0 && (slot != lastBatchSlot || flags != lastBatchFlags || withBacklash != lastBatchBacklash))
         Flush(slot);

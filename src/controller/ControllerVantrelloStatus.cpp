@@ -4,7 +4,7 @@
 #include "controller/ControllerVantrello.h"
 #include "controller/ControllerState.h"
 #include "core/AppServices.h"
-#include "core/SettingsData.h"
+#include "controller/ControllerSettings.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/InterpreterInstances.h"
 #include "record/MotionCtrl.h"
@@ -49,7 +49,7 @@ void ControllerVantrello::ReadStatus()
         return;
     }
     const ControllerDevice& d = *device;
-    const SettingsData& st = SettingsDataInstance;
+    const ControllerSettings& st = ControllerSettings::Current();
     ControllerStatus& w = state.Working();
     const uint32_t flags = (uint32_t) d.StatusI32(16);
     const bool estop = (flags & 1) != 0;
@@ -127,7 +127,7 @@ void ControllerVantrello::ReadDataBlock(bool& captured)
     // (or a size the controller cannot send) is reported, never made up.
     const int fitting = (size == 1 || size == 2 || size == 4) ? std::min(count, ControllerDevice::maxDataLength / size) : 0;
     ControllerStatus& w = state.Working();
-    const SettingsData& st = SettingsDataInstance;
+    const ControllerSettings& st = ControllerSettings::Current();
     if (index == probeIndex)
     {
         for (int i = 0; i < axes; ++i)

@@ -1,9 +1,9 @@
 #include "controller/SpindleSignal.h"
-#include "core/SettingsData.h"
+#include "controller/ControllerSettings.h"
 #include <algorithm>
 #include <cmath>
 
-SpindleSignal SpindleSignal::Compute(int32_t direction, double speed, const SettingsData& st)
+SpindleSignal SpindleSignal::Compute(int32_t direction, double speed, const ControllerSettings& st)
 {
     SpindleSignal out;
     const double s = std::fabs(speed);

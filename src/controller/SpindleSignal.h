@@ -3,7 +3,7 @@
 // as every controller computes them from the spindle settings. Pure; any thread.
 #include <cstdint>
 
-struct SettingsData;
+struct ControllerSettings;
 
 struct SpindleSignal
 {
@@ -12,5 +12,5 @@ struct SpindleSignal
     double frequency = 0;  ///< Hz
     double duty = 0;       ///< percent (RC servo: pulse width / 200)
 
-    static SpindleSignal Compute(int32_t direction, double speed, const SettingsData& settings);
+    static SpindleSignal Compute(int32_t direction, double speed, const ControllerSettings& settings);
 };

@@ -32,6 +32,7 @@ protected:
         SettingsDataInstance.connectionPrimarySerial = -1;
         SettingsDataInstance.connectionPrimaryIP = loopback;
         SettingsDataInstance.connectionPrimaryPort = fake.Port();
+        SettingsHandOut::HandOut();
         ControllerHandlers::settleMs = 20;
         MakeCommand();
     }

@@ -11,7 +11,9 @@
 #include "command/file/SettingsHandlers.h"
 #include "core/CommandIds.h"
 #include "controller/ControllerInstances.h"
+#include "controller/ControllerSettings.h"
 #include "controller/ControllerState.h"
+#include "controller/SpindleSignal.h"
 #include "core/MySettings.h"
 #include "core/TranslationTable.h"
 #include "import/CSV2GCodeThread.h"
@@ -20,6 +22,10 @@
 #include "interpreter/InterpCls.h"
 #include "interpreter/geometry/ProgramTransform.h"
 #include "interpreter/InterpreterInstances.h"
+#include "interpreter/state/InterpSetup.h"
+#include "motion/engine/EngExports.h"
+#include "motion/engine/MotionEngine.h"
+#include "motion/planner/PlannerSettings.h"
 #include "preview/GCode_Loader.h"
 #include <map>
 #include "preview/PreviewInstances.h"
@@ -463,5 +469,65 @@ TEST_F(FileCommands, ChangedSettingsReachTheHeadlessLibraries)
     EXPECT_FALSE(optionalPause.IsSpeedZero()) << "the switch turned optional pauses off";
     command->ExecuteCommand(CommandId::OptionalPause, nullptr, 0);
     EXPECT_TRUE(optionalPause.IsSpeedZero()) << "and on again";
+    MySettingsInstance = nullptr;
+}
+
+// The engine, its planners and the controller link read values handed in
+// after each change, and what they report back lands in the record the
+// settings file is written from.
+TEST_F(FileCommands, ChangedSettingsReachTheEngineAndTheControllerLink)
+{
+    MySettings store(profile.getChildFile("Settings.settings"), "Settings");
+    store.saveDelay = 0;
+    MySettingsInstance = &store;
+    m.Load("M2\n");
+    // The planners take their settings as a run starts.
+    auto run = [&] {
+        EngineTestMachine::completions = 0;
+        return MotionEngineInstance->Start(EngineTestMachine::OnCompleted, 0, 0, 1, {}) && m.WaitCompleted();
+    };
+    struct Case { int optionalBlock; double maxSpeed; double spindleMax; double ratio; };
+    for (const Case& c : { Case { 1, 61, 12000, 0.5 }, Case { 0, 62, 24000, 0.25 }, Case { 1, 63, 12000, 0.5 } })
+    {
+        SettingsData edited = SettingsDataInstance;
+        edited.gcodeOptionalBlock = c.optionalBlock;
+        edited.motionMaxSpeed = c.maxSpeed;
+        edited.ioOutputSpindleSpeedMin = 0;
+        edited.ioOutputSpindleSpeedMax = c.spindleMax;
+        edited.speedSpindleOverride = 1;
+        ASSERT_TRUE(command->Settings().AcceptSettings(edited));
+        InterpSetup options;
+        MotionEngine::SetMachineRunOptions(options);
+        EXPECT_EQ(options.optionalBlock, c.optionalBlock != 0) << "the engine's run options";
+        ASSERT_TRUE(run());
+        EXPECT_EQ(eng_GetPlannerSettings()->motionMaxSpeed, c.maxSpeed) << "the planners' settings";
+        EXPECT_DOUBLE_EQ(SpindleSignal::Compute(1, 6000, ControllerSettings::Current()).ratio, c.ratio);
+    }
+
+    // An override set through the engine reaches its planner and the record.
+    MotionEngine::SetFeedOverride(0.5);
+    EXPECT_DOUBLE_EQ(SettingsDataInstance.speedFeedOverride, 0.5);
+    ASSERT_TRUE(run());
+    EXPECT_EQ(eng_GetPlannerSettings()->speedFeedOverride, 0.5);
+    MotionEngine::SetFeedOverride(1.0);
+    EXPECT_DOUBLE_EQ(SettingsDataInstance.speedFeedOverride, 1.0);
+
+    // The simulator's serial and, once it closes, its position go into the
+    // record; a later open continues from there.
+    SettingsDataInstance.serial = 0;
+    ControllerStateInstance->Open(ControllerState::Simulation, 0, 0, "", 0, 0);
+    ASSERT_TRUE(ControllerStateInstance->IsConnected());
+    EXPECT_EQ(SettingsDataInstance.serial, 65535);
+    const int32_t steps[9] = { 700 };
+    ASSERT_EQ(ControllerStateInstance->SetPosition(0, 1, steps), 1);
+    ASSERT_TRUE(EngineTestMachine::WaitFor([] {
+        ControllerStateInstance->UpdateNow();
+        return ControllerStateInstance->Snapshot().motorPos[0] == 700 / SettingsDataInstance.motorStepsPerUnit[0];
+    }, 3000));
+    ControllerStateInstance->Close();
+    EXPECT_EQ(SettingsDataInstance.simPosition[0], 700);
+    ControllerStateInstance->Open(ControllerState::Simulation, 0, 0, "", 0, 0);
+    EXPECT_DOUBLE_EQ(ControllerStateInstance->Snapshot().motorPos[0], 700 / SettingsDataInstance.motorStepsPerUnit[0]);
+    ControllerStateInstance->Close();
     MySettingsInstance = nullptr;
 }

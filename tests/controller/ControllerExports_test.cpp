@@ -47,6 +47,7 @@ TEST_F(ControllerExportsTest, AnswerZeroUntilTheObjectExistsThenReportTheControl
 TEST_F(ControllerExportsTest, BufferAvailableIsZeroWhenTheRingIsFull)
 {
     SettingsDataInstance.cycleTime = 0.5;   // nothing drains during the test
+    HandIn();
     ControllerState state;
     ControllerStateInstance = &state;
     state.Open(ControllerState::Simulation, 0, 0, "", 0, 0);

@@ -3,6 +3,7 @@
 // de-duplicated, expire after a second, and read as the operator sees them.
 #include <gtest/gtest.h>
 #include "controller/ControllerList.h"
+#include "controller/ControllerSettings.h"
 #include "controller/NetEnum.h"
 #include "core/SettingsData.h"
 #include "fakes/FakeUdpController.h"
@@ -66,6 +67,7 @@ TEST(ControllerList, DiscoveryListsTwoControllersOnceEachAndDropsOneThatFallsSil
 
     SettingsDataInstance.connectionPort = port;
     SettingsDataInstance.connectionAdapterIP = (int32_t) loopback;
+    ControllerSettings::HandIn(ControllerSettings::From(SettingsDataInstance));
     ControllerList list;
     list.GetNetEnum().SetBroadcastAddress(loopbackBroadcast);
     Counter counter;

@@ -14,6 +14,7 @@ protected:
     void OpenSim(double cycleTime)
     {
         SettingsDataInstance.cycleTime = cycleTime;
+        HandIn();
         auto made = std::make_unique<ControllerSim>(state);
         sim = made.get();
         state.OpenWith(std::move(made));
@@ -64,6 +65,7 @@ TEST_F(ControllerSimTest, BacklashPlayIsTakenUpBeforeTheLoadMoves)
     SettingsDataInstance.motorBacklashType = 0;
     SettingsDataInstance.motorStepsPerUnit[0] = 100;
     SettingsDataInstance.motorBacklash[0] = 0.1;   // 10 steps
+    HandIn();
     OpenSim(0.001);
     struct Step { int32_t target; double load; double slack; };
     const Step steps[] = { { 25, 25, 0 }, { 0, 10, 10 }, { -5, 5, 10 }, { 5, 5, 0 } };
@@ -88,6 +90,7 @@ TEST_F(ControllerSimTest, ImmediateOutputsAndSpindleChangeTheWordsAtOnce)
     SettingsDataInstance.ioOutputSpindleSpeedPin = 1;
     SettingsDataInstance.ioOutputSpindleSpeedMin = 0;
     SettingsDataInstance.ioOutputSpindleSpeedMax = 24000;
+    HandIn();
     OpenSim(0.5);
     struct Case { std::function<void()> act; int32_t outputs; int32_t freq1; };
     const Case cases[] = {
@@ -138,6 +141,7 @@ TEST_F(ControllerSimTest, SpindleRampsAtTenPerMillisecondAndStopsWithAHardStop)
 {
     SettingsDataInstance.ioOutputSpindlePin = 1;
     SettingsDataInstance.ioOutputFloodPin = 4;
+    HandIn();
     OpenSim(0.001);
     state.Output(-1, 4, 1, true);
     const auto t0 = std::chrono::steady_clock::now();
@@ -238,6 +242,7 @@ TEST_F(ControllerSimTest, DwellIsFollowedByOneRequestPerCycle)
 TEST_F(ControllerSimTest, ADwellIsNotShortenedWhenTheSimulatorFallsBehind)
 {
     SettingsDataInstance.cycleTime = 0.001;
+    HandIn();
     auto made = std::make_unique<ControllerSim>(state);
     std::atomic<bool> stall { false };
     made->SetCycleHook([&](int64_t) {

@@ -13,6 +13,7 @@ using ControllerStateThreadsTest = ControllerTest;
 TEST_F(ControllerStateThreadsTest, OpenCloseAndReopenWhileAnotherThreadPolls)
 {
     SettingsDataInstance.cycleTime = 0.001;
+    HandIn();
     ControllerState state;
     std::atomic<bool> stop { false };
     std::atomic<int> sent { 0 };
@@ -132,6 +133,7 @@ TEST_F(ControllerStateThreadsTest, EmergencyStopDoesNotWaitBehindASlowExchange)
 TEST_F(ControllerStateThreadsTest, WaitForRoomGivesUpOnStopCloseExitAndTimeOut)
 {
     SettingsDataInstance.cycleTime = 0.5;
+    HandIn();
     ControllerState state;
     state.Open(ControllerState::Simulation, 0, 0, "", 0, 0);
     const int64_t opened = state.GetOpenTime();
@@ -150,6 +152,7 @@ TEST_F(ControllerStateThreadsTest, WaitForRoomGivesUpOnStopCloseExitAndTimeOut)
     // Room comes as the simulator drains; a close ends the wait too.
     state.Close();
     SettingsDataInstance.cycleTime = 0.001;
+    HandIn();
     state.Open(ControllerState::Simulation, 0, 0, "", 0, 0);
     const int64_t reopened = state.GetOpenTime();
     for (int slot = 0; slot < 7; ++slot) ASSERT_EQ(state.SendMarker(slot), 1);

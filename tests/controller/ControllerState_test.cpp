@@ -55,6 +55,7 @@ TEST_F(ControllerStateTest, OpensTheControllerTheSettingsNameAsPrimary)
     for (const Case& c : cases)
     {
         SettingsDataInstance.connectionPrimaryDevice = c.device;
+        HandIn();
         state.OpenSaved();
         EXPECT_EQ(state.IsConnected(), c.connected) << c.device;
     }
@@ -84,6 +85,7 @@ TEST_F(ControllerStateTest, ForwardersAnswerZeroWithoutAController)
 TEST_F(ControllerStateTest, CloseResetsTheStateAndKeepsThePosition)
 {
     SettingsDataInstance.simPosition[0] = 1234;  // steps
+    HandIn();
     ControllerState state;
     state.Open(ControllerState::Simulation, 0, 0, "", 0, 0);
     ControllerStatus s = state.Snapshot();

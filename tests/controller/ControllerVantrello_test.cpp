@@ -73,6 +73,7 @@ TEST_F(VantrelloTest, OpensConfiguresAndRunsMovesToTheFakesPositionInSteps)
     EXPECT_EQ(fake.CycleTicks(), 204000u);
 
     SettingsDataInstance.deviceMaxPacket = 5;
+    HandIn();
     Begin();
     for (int i = 1; i <= 12; ++i) ASSERT_EQ(Move(1, { 10 * i, -3 * i }), 1);
     ASSERT_EQ(Move(1, { 40120, -36 }), 1);  // too far for a batch: the batch goes first
@@ -121,6 +122,7 @@ TEST_F(VantrelloTest, BatchesHoldOneSlotAndAtMostTheLimitOfEntries)
         FakeUdpController fake;
         ASSERT_TRUE(OpenOn(fake));
         SettingsDataInstance.deviceMaxPacket = c.maxPacket;
+        HandIn();
         Begin();
         const int16_t b[9] = {};
         for (int i = 1; i <= 30; ++i) ASSERT_EQ(Move(7, { i }, c.backlash ? b : nullptr), 1);
@@ -265,9 +267,11 @@ TEST_F(VantrelloTest, ACycleAboveHalfASecondLeavesTheControllerClosed)
 {
     FakeUdpController fake;
     SettingsDataInstance.cycleTime = 0.6;
+    HandIn();
     EXPECT_FALSE(OpenOn(fake));
     EXPECT_EQ(fake.CountRequests(2, 2), 0);
     SettingsDataInstance.cycleTime = 0.001;
+    HandIn();
 }
 
 TEST_F(VantrelloTest, ReopeningStartsWithAnEmptyBatch)
@@ -275,6 +279,7 @@ TEST_F(VantrelloTest, ReopeningStartsWithAnEmptyBatch)
     FakeUdpController fake;
     ASSERT_TRUE(OpenOn(fake));
     SettingsDataInstance.deviceMaxPacket = 20;
+    HandIn();
     Begin();
     ASSERT_EQ(Move(3, { 5 }), 1);  // pending in the batch
     ASSERT_TRUE(OpenOn(fake));

@@ -46,6 +46,7 @@ protected:
     void OpenSim(double cycleTime)
     {
         SettingsDataInstance.cycleTime = cycleTime;
+        HandIn();
         ASSERT_TRUE(trace->Open());
         auto made = std::make_unique<ControllerSim>(state);
         sim = made.get();

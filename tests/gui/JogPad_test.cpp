@@ -25,6 +25,7 @@ struct JogPad : ::testing::Test
         SettingsDataInstance.jogSpeed = 5;
         SettingsDataInstance.jogStep = 0.5;
         SettingsDataInstance.jogTimeout = 5000;
+        SettingsHandOut::HandOut();
     }
     void TearDown() override
     {
@@ -70,6 +71,7 @@ TEST_F(JogPad, AJogWhoseMouseIsNoLongerHeldStops)
     for (int timeout : { 5000, 0 })
     {
         SettingsDataInstance.jogTimeout = timeout;
+        SettingsHandOut::HandOut();
         Comp_Jog pad;
         pad.GetGroup(2)->FindButton("Z-")->setState(juce::Button::buttonDown);
         ASSERT_EQ(Running(), Axis::JogBit('Z', false));

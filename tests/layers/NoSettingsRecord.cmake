@@ -1,8 +1,10 @@
 # The headless libraries listed get their settings as values handed in by
 # their owner (record/RecordSettings.h, interpreter/state/InterpSettings.h,
-# import/ImportSettings.h); none reads the program-wide settings record. This
-# check fails on any source of theirs that names it.
-#   cmake -DSRC=<src folder> -DDIRS="record;interpreter;import" -P NoSettingsRecord.cmake
+# import/ImportSettings.h, controller/ControllerSettings.h,
+# motion/engine/EngineSettings.h with the planners' PlannerSettings); none
+# reads or writes the program-wide settings record. This check fails on any
+# source of theirs that names it.
+#   cmake -DSRC=<src folder> -DDIRS="record;interpreter;import;controller;motion" -P NoSettingsRecord.cmake
 set(_bad "")
 foreach(_d ${DIRS})
   file(GLOB_RECURSE _files ${SRC}/${_d}/*.h ${SRC}/${_d}/*.cpp ${SRC}/${_d}/*.def)

@@ -274,6 +274,7 @@ TEST(MotionEngineBegin, TheBeginRecordCarriesTheControllersBacklashPlay)
         M m;
         SettingsDataInstance.motorBacklash[0] = 0.1;
         SettingsDataInstance.motorBacklashType = 1;
+        SettingsHandOut::HandOut();
         RecordingController* rec = m.OpenRecorder();
         rec->SetBacklashPlay(0, taken ? 0.1 : 0.0);
         ASSERT_TRUE(M::WaitFor([taken] { return ControllerStateInstance->Snapshot().backlashPos[0] == (taken ? 0.1 : 0.0); }));

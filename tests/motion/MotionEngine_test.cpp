@@ -577,8 +577,8 @@ TEST(MotionEngineOutput, FlagBytesStepsAndRecordsThatOnlyFlush)
     const double savedSteps = SettingsDataInstance.motorStepsPerUnit[0];
     const int savedBacklash = SettingsDataInstance.motorBacklashType;
     SettingsDataInstance.motorStepsPerUnit[0] = 1.0;
-    SettingsHandOut::HandOut();
     SettingsDataInstance.motorBacklashType = 0;
+    SettingsHandOut::HandOut();
     ScriptedInterpolator scripted;
     eng_RegisterInterpolator(&scripted);
     auto c = std::make_unique<FlagKeepingController>(*ControllerStateInstance, std::string(), m.Path("calls.txt"));
@@ -597,8 +597,8 @@ TEST(MotionEngineOutput, FlagBytesStepsAndRecordsThatOnlyFlush)
     EXPECT_EQ(calls.find("Delay"), std::string::npos) << calls;
     EXPECT_NE(calls.find("Flush"), std::string::npos) << calls;
     SettingsDataInstance.motorStepsPerUnit[0] = savedSteps;
-    SettingsHandOut::HandOut();
     SettingsDataInstance.motorBacklashType = savedBacklash;
+    SettingsHandOut::HandOut();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // fields that the planner (feed, traverse) and the controller driver
 // (spindle) read on other threads, so every write stores the whole double.
 #include "command/jog/JogHandlers.h"
+#include "command/settings/SettingsHandOut.h"
 #include "command/dispatch/Command.h"
 #include "core/CommandIds.h"
 #include "command/dispatch/CommandInstances.h"
@@ -53,6 +54,9 @@ void JogHandlers::StepOverride(OverrideKind kind, int how)
 {
     double& field = FactorOf(kind);
     Store(field, Stepped(Load(field), how));
+    // The planner and the controller link read the factors from the values
+    // handed to them.
+    SettingsHandOut::HandOut();
     if (kind == OverrideSpindle) SendSpindleOverride();
 }
 

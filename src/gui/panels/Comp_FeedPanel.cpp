@@ -1,4 +1,5 @@
 #include "gui/panels/Comp_FeedPanel.h"
+#include "command/settings/SettingsHandOut.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/SettingsData.h"
@@ -32,4 +33,5 @@ void Comp_FeedPanel::UpdateState()
 void Comp_FeedPanel::OverrideChanged(Comp_BasePanelOvrd*)
 {
     OverrideSetting::Store(SettingsDataInstance.speedFeedOverride, GetOverride());
+    SettingsHandOut::HandOut();
 }

@@ -1,6 +1,7 @@
 #include "gui/panels/Comp_SpindlePanel.h"
 #include "command/dispatch/Command.h"
 #include "command/jog/JogHandlers.h"
+#include "command/settings/SettingsHandOut.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/SettingsData.h"
@@ -43,5 +44,6 @@ void Comp_SpindlePanel::OverrideChanged(Comp_BasePanelOvrd*)
 {
     if (GetOverride() == OverrideSetting::Load(SettingsDataInstance.speedSpindleOverride)) return;
     OverrideSetting::Store(SettingsDataInstance.speedSpindleOverride, GetOverride());
+    SettingsHandOut::HandOut();
     JogHandlers::SendSpindleOverride();
 }

@@ -2,7 +2,7 @@
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "motion/planner/PlannerSettings.h"
-#include "core/SettingsData.h"
+#include "motion/engine/EngineSettings.h"
 #include "motion/engine/MotionInstances.h"
 #include "motion/engine/MotionEngine.h"
 
@@ -63,7 +63,7 @@ double eng_GetSpindleRPM()
     if (ControllerStateInstance == nullptr)
         return 0;
     const ControllerStatus s = ControllerStateInstance->Snapshot();
-    switch (SettingsDataInstance.displaySpindleRPM)
+    switch (EngineSettings::Current().displaySpindleRPM)
     {
         case 1:  return s.spindleIdxRpm;
         case 2:  return s.spindleRpm * s.spindleDir;

@@ -1,5 +1,5 @@
 #include "motion/engine/MachineInterpreter.h"
-#include "core/SettingsData.h"
+#include "motion/engine/EngineSettings.h"
 #include "core/AppServices.h"
 #include "core/CoreInstances.h"
 #include "core/TranslationFormat.h"
@@ -67,7 +67,7 @@ std::vector<std::string> Prepare(const juce::File& profileFolder)
         parameters = wide(profileFolder.getChildFile("Parameters.txt"));
     }
     global.setup.searchPaths.FreeAll();
-    global.setup.AddSearchPaths(SettingsDataInstance.gcodeSubprocedureFolders);
+    global.setup.AddSearchPaths(EngineSettings::Current().gcodeSubprocedureFolders);
     if (hasProfile) global.setup.AddSearchPaths(wide(profileFolder.getChildFile("Scripts")).c_str());
     // Declares the system parameters also when there is no file.
     global.LoadParameters(parameters.c_str());

@@ -7,7 +7,7 @@
 #include "controller/ControllerState.h"
 #include "core/AppServices.h"
 #include "core/CommandIds.h"
-#include "core/SettingsData.h"
+#include "motion/engine/EngineSettings.h"
 #include "core/TranslationTable.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/InterpreterInstances.h"
@@ -27,7 +27,7 @@ constexpr int threadStopMs = 1000;
 MotionEngine::MotionEngine()
     : juce::Thread("MotionEngine")
 {
-    buffer.Init(SettingsDataInstance.motionEngineBuffer);
+    buffer.Init(EngineSettings::Current().motionEngineBuffer);
     interp = new MotionInterpTrivial();
     PublishModal();
     StartLoop();
@@ -89,7 +89,7 @@ int32_t MotionEngine::GetInterpolatorState() const
 
 void MotionEngine::SetMachineRunOptions(InterpSetup& s)
 {
-    s.optionalBlock = SettingsDataInstance.gcodeOptionalBlock != 0;
+    s.optionalBlock = EngineSettings::Current().gcodeOptionalBlock != 0;
     s.saveOnEnd = true;
     s.machineMode = true;
     s.messagesEnabled = true;

@@ -11,7 +11,7 @@
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/CommandIds.h"
-#include "core/SettingsData.h"
+#include "motion/engine/EngineSettings.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionEngineHost.h"
 
@@ -62,7 +62,7 @@ uint32_t MotionEngine::JogInputsOf(uint16_t w)
 
 double MotionEngine::PotSpeed(int pot)
 {
-    const auto& s = SettingsDataInstance;
+    const EngineSettings& s = EngineSettings::Current();
     const double rapid = s.speedTraverse / 60.0;
     // The curve's constants come from the settings record, whose centre is
     // kept where the curve is defined; without them the pot gives no speed.
@@ -151,18 +151,18 @@ void MotionEngine::InputJogIdle()
         bool step = false;
         const int32_t bits = InputJogBits(inputs, false, &step);
         const double speed = PotSpeed(s.jogPot);
-        if (step) JogStep(bits, SettingsDataInstance.jogStep, speed);
+        if (step) JogStep(bits, EngineSettings::Current().jogStep, speed);
         else Jog(bits, speed);
         inputJogActive = true;   // a refused request holds too, until the keys are released
         return;
     }
     int32_t bits = 0;
     int position = 0;
-    if (! SettingsDataInstance.ioMPGEnabled || std::fabs(s.mpgRpm) <= 1.0 || ! HandWheelJog(s, bits, position))
+    if (! EngineSettings::Current().ioMPGEnabled || std::fabs(s.mpgRpm) <= 1.0 || ! HandWheelJog(s, bits, position))
         return;
-    const double rapid = SettingsDataInstance.speedTraverse / 60.0;
-    const double value = SettingsDataInstance.ioMPGModeValue[position];
-    if (SettingsDataInstance.ioMPGMode[position] != 0)
+    const double rapid = EngineSettings::Current().speedTraverse / 60.0;
+    const double value = EngineSettings::Current().ioMPGModeValue[position];
+    if (EngineSettings::Current().ioMPGMode[position] != 0)
         JogStep(bits, value, rapid);
     else if (const double speed = s.mpgRpm / 100.0 * rapid * value; speed > 0)
         Jog(bits, speed);
@@ -172,7 +172,7 @@ void MotionEngine::InputJogIdle()
 void MotionEngine::InputJogKeepAlive()
 {
     std::lock_guard<std::recursive_mutex> g(jogLock);
-    const int timeout = SettingsDataInstance.jogTimeout;
+    const int timeout = EngineSettings::Current().jogTimeout;
     auto stop = [&] {
         jogBits = 0;
         jogSpeed = 0;
@@ -198,9 +198,9 @@ void MotionEngine::InputJogKeepAlive()
     }
     int32_t bits = 0;
     int position = 0;
-    if (std::fabs(s.mpgRpm) <= 1.0 || ! HandWheelJog(s, bits, position) || SettingsDataInstance.ioMPGMode[position] != 0)
+    if (std::fabs(s.mpgRpm) <= 1.0 || ! HandWheelJog(s, bits, position) || EngineSettings::Current().ioMPGMode[position] != 0)
         return stop();
     jogBits = bits;
-    jogSpeed = s.mpgRpm / 100.0 * SettingsDataInstance.speedTraverse / 60.0 * SettingsDataInstance.ioMPGModeValue[position];
+    jogSpeed = s.mpgRpm / 100.0 * EngineSettings::Current().speedTraverse / 60.0 * EngineSettings::Current().ioMPGModeValue[position];
     jogKeepAlive = NowMs();
 }

@@ -5,10 +5,10 @@
 #include "controller/ControllerState.h"
 #include "core/Axis.h"
 #include "core/AxisVec.h"
-#include "core/SettingsData.h"
 #include "core/TranslationTable.h"
 #include "core/Units.h"
 #include "interpreter/InterpCls.h"
+#include "motion/engine/EngineSettings.h"
 #include "motion/engine/MotionEngine.h"
 
 namespace
@@ -22,23 +22,23 @@ uint32_t NowMs()
 {
     return juce::Time::getMillisecondCounter();
 }
-
-// The speed overrides are plain settings fields that the planner reads every
-// step on the engine thread; they are written whole, atomically.
-void StoreShared(double& field, double value)
-{
-    __atomic_store(&field, &value, __ATOMIC_RELAXED);
-}
 }
 
+// The planner reads the overrides every step on the engine thread from the
+// value handed in; the settings keep them through the report, told first so
+// that a hand-out after it hands the new factor in again.
 void MotionEngine::SetFeedOverride(double factor)
 {
-    StoreShared(SettingsDataInstance.speedFeedOverride, std::clamp(factor, 0.01, 2.5));
+    const double f = std::clamp(factor, 0.01, 2.5);
+    if (EngineSettingsReport* report = EngineSettings::Reports::Get()) report->FeedOverride(f);
+    EnginePlannerSettings::StoreOverride(&PlannerSettings::speedFeedOverride, f);
 }
 
 void MotionEngine::SetTraverseOverride(double factor)
 {
-    StoreShared(SettingsDataInstance.speedTraverseOverride, std::clamp(factor, 0.01, 2.5));
+    const double f = std::clamp(factor, 0.01, 2.5);
+    if (EngineSettingsReport* report = EngineSettings::Reports::Get()) report->TraverseOverride(f);
+    EnginePlannerSettings::StoreOverride(&PlannerSettings::speedTraverseOverride, f);
 }
 
 void MotionEngine::PushImmediate(MotionCmd::Data* record)

@@ -12,7 +12,7 @@
 #include "controller/ControllerState.h"
 #include "core/AppServices.h"
 #include "core/CodePage.h"
-#include "core/SettingsData.h"
+#include "motion/engine/EngineSettings.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/exec/comments/CommentCommandRules.h"
@@ -28,7 +28,7 @@ namespace
 bool Steps(double value, int axis, int32_t& steps)
 {
     // Ties to even: the rounding mode is never changed from the default.
-    const double s = std::nearbyint(value * SettingsDataInstance.motorStepsPerUnit[axis]);
+    const double s = std::nearbyint(value * EngineSettings::Current().motorStepsPerUnit[axis]);
     if (std::isnan(s))
     {
         steps = 0;
@@ -42,7 +42,7 @@ bool Steps(double value, int axis, int32_t& steps)
 
 int16_t BacklashSteps(double value, int axis)
 {
-    const double s = std::nearbyint(value * SettingsDataInstance.motorStepsPerUnit[axis]);
+    const double s = std::nearbyint(value * EngineSettings::Current().motorStepsPerUnit[axis]);
     if (std::isnan(s)) return 0;
     return (int16_t) std::fmax(-32768.0, std::fmin(32767.0, s));
 }
@@ -138,7 +138,7 @@ bool MotionEngine::Output(int64_t acceptedOn, int slot, MotionCmd::Data* record,
         case MotionCmd::MoveArc:
         case MotionCmd::Jog:
         {
-            const int type = SettingsDataInstance.motorBacklashType;
+            const int type = EngineSettings::Current().motorBacklashType;
             const float v = (float) interp->GetVelocity(), a = (float) interp->GetAcceleration();
             int16_t b[9];
             if (type == BacklashType::External && backlashOnly)
@@ -216,8 +216,8 @@ bool MotionEngine::Output(int64_t acceptedOn, int slot, MotionCmd::Data* record,
         case MotionCmd::CoolantMist:
         case MotionCmd::CoolantFlood:
         {
-            const int pin = t == MotionCmd::CoolantMist ? SettingsDataInstance.ioOutputMistPin
-                                                        : SettingsDataInstance.ioOutputFloodPin;
+            const int pin = t == MotionCmd::CoolantMist ? EngineSettings::Current().ioOutputMistPin
+                                                        : EngineSettings::Current().ioOutputFloodPin;
             if (pin != 0)
                 cs->Output(out, pin, record->coolant.on, record->coolant.flag != 0);
             break;
@@ -279,7 +279,7 @@ void MotionEngine::ReleaseBehind(int slot)
     const int size = buffer.GetSize();
     if (slot < 0 || size == 0)
         return;
-    const int keep = std::min(std::max(SettingsDataInstance.readAhead, 2), size / 2) + 2;
+    const int keep = std::min(std::max(EngineSettings::Current().readAhead, 2), size / 2) + 2;
     const int upTo = ((slot - keep) % size + size) % size;
     const int behind = (slot - buffer.GetFreeIdx() + size) % size;
     if (behind > keep)

@@ -5,7 +5,6 @@
 #include <cmath>
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
-#include "core/SettingsData.h"
 #include "core/TranslationTable.h"
 #include "interpreter/InterpCls.h"
 #include "motion/engine/MotionInstances.h"

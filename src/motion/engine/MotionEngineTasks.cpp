@@ -1,7 +1,7 @@
 // Work that other threads hand to the engine thread: it touches the
 // interpreter, which only the engine thread may change while it runs.
 #include "motion/engine/MotionEngine.h"
-#include "motion/planner/PlannerSettings.h"
+#include "motion/engine/EngineSettings.h"
 #include <algorithm>
 
 struct MotionEngine::QueuedTask
@@ -78,7 +78,7 @@ void MotionEngine::HandOverPlannerSettings()
 {
     PlannerSettings& record = PlannerRecord();
     if (plannerSettingsStale.exchange(false) || interp->GetState() == MotionCmd::StateIdle)
-        record = PlannerSettings::From(SettingsDataInstance);
+        record = EnginePlannerSettings::Current();
     else
-        record.TakeLive(SettingsDataInstance);
+        record.TakeLive(EnginePlannerSettings::Current());
 }

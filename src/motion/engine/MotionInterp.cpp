@@ -1,7 +1,7 @@
 #include "motion/engine/MotionInterp.h"
 #include <cmath>
 #include "core/BacklashType.h"
-#include "core/SettingsData.h"
+#include "motion/engine/EngineSettings.h"
 
 double MotionInterp::GroupLength(const double* v, int group)
 {
@@ -24,11 +24,11 @@ double MotionInterp::LargestGroup(const double* v)
 
 bool MotionInterp::ReportsBacklash(int axis)
 {
-    const int type = SettingsDataInstance.motorBacklashType;
+    const int type = EngineSettings::Current().motorBacklashType;
     return (type == BacklashType::External || type == BacklashType::Internal) && axis >= 0 && axis < 9;
 }
 
 bool MotionInterp::ReportsBacklashValue(int axis)
 {
-    return SettingsDataInstance.motorBacklashType == BacklashType::Internal && axis >= 0 && axis < 9;
+    return EngineSettings::Current().motorBacklashType == BacklashType::Internal && axis >= 0 && axis < 9;
 }

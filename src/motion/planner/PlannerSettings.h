@@ -1,9 +1,11 @@
 #pragma once
 // The settings the trajectory planners work with, as a value: the fields of
-// SettingsFields.def named below, each with the type that list gives it. The
-// engine builds it (From) when a run starts and whenever the settings change,
-// and refreshes the overrides and the limit switch-off, which the operator
-// changes while a run goes on, before every planner step.
+// SettingsFields.def named below, each with the type that list gives it. Its
+// owner builds it (From) and hands it to the engine at start, whenever the
+// settings change and whenever an override changes; the engine takes it as
+// its planner record when a run starts and after a settings change, and takes
+// the overrides and the limit switch-off, which the operator changes while a
+// run goes on, before every planner step (TakeLive).
 #include "core/MathUtil.h"
 #include "core/SettingsValue.h"
 
@@ -29,8 +31,9 @@ struct PlannerSettings
         return none;
     }
 
-    /// Takes the values that change while a run goes on.
-    void TakeLive(const SettingsData& s)
+    /// Takes the values that change while a run goes on from `s`, the value
+    /// handed in last.
+    void TakeLive(const PlannerSettings& s)
     {
         speedFeedOverride = SettingsData::LoadShared(s.speedFeedOverride);
         speedTraverseOverride = SettingsData::LoadShared(s.speedTraverseOverride);

@@ -228,6 +228,7 @@ TEST_F(LeftColumn, JogThroughTheCrossGroups)
     SettingsDataInstance.displayJogCrossXY = 1;
     SettingsDataInstance.jogSpeed = 5;
     SettingsDataInstance.jogTimeout = 5000;
+    SettingsHandOut::HandOut();
     MainFormInstance->ApplySettings();
     Comp_Jog& pad = Left().GetJog();
     ASSERT_TRUE(pad.IsCrossXY()) << "the pad was rebuilt with the cross";
