@@ -32,6 +32,20 @@ void StoreOne(T (&to)[N], const T (&from)[N])
     for (size_t i = 0; i < N; ++i) StoreOne(to[i], from[i]);
 }
 
+/// One whole-value load: the counterpart of StoreOne for a worker that copies
+/// a value its owner may be storing into.
+template <typename T>
+void LoadOne(T& to, const T& from)
+{
+    __atomic_load(&from, &to, __ATOMIC_RELAXED);
+}
+
+template <typename T, size_t N>
+void LoadOne(T (&to)[N], const T (&from)[N])
+{
+    for (size_t i = 0; i < N; ++i) LoadOne(to[i], from[i]);
+}
+
 /// The record with the numbers SettingsFields.def gives as defaults (what a
 /// load without a settings store gives them); texts empty.
 inline std::unique_ptr<SettingsData> DefaultRecord()
@@ -57,10 +71,13 @@ inline std::unique_ptr<SettingsData> DefaultRecord()
 #define VT_SETTINGS_TAKE(name) std::memcpy(&v.name, &s.name, sizeof v.name);
 /// Stores one field of the value `from` into the value `to`, whole.
 #define VT_SETTINGS_STORE(name) SettingsValue::StoreOne(to.name, from.name);
+/// Loads one field of the value `from` into the value `to`, whole.
+#define VT_SETTINGS_LOAD(name) SettingsValue::LoadOne(to.name, from.name);
 
 /// The members of the value type `Type` over the field list FIELDS, and its
 /// builders: From (the record's values), Defaults (the defaults' values) and
-/// StoreWhole (one value into another while workers read it).
+/// StoreWhole (one value into another while workers read it) and LoadWhole
+/// (a copy of a value its owner may be storing into).
 #define VT_SETTINGS_VALUE(Type, FIELDS)                                         \
     FIELDS(VT_SETTINGS_MEMBER)                                                  \
     static Type From(const SettingsData& s)                                     \
@@ -70,13 +87,21 @@ inline std::unique_ptr<SettingsData> DefaultRecord()
         return v;                                                               \
     }                                                                           \
     static Type Defaults() { return From(*SettingsValue::DefaultRecord()); }   \
-    static void StoreWhole(Type& to, const Type& from) { FIELDS(VT_SETTINGS_STORE) }
+    static void StoreWhole(Type& to, const Type& from) { FIELDS(VT_SETTINGS_STORE) } \
+    static void LoadWhole(Type& to, const Type& from) { FIELDS(VT_SETTINGS_LOAD) }
 
 /// The value a library holds for its workers: all zero until its owner hands
 /// one in (as the record is before it is loaded); HandIn replaces it.
 #define VT_SETTINGS_HELD(Type)                                                  \
     static const Type& Current() { return Held(); }                             \
     static void HandIn(const Type& value) { StoreWhole(Held(), value); }        \
+    /* A whole copy for a worker while a value may be handed in. */             \
+    static Type Snapshot()                                                      \
+    {                                                                           \
+        Type v;                                                                 \
+        LoadWhole(v, Held());                                                   \
+        return v;                                                               \
+    }                                                                           \
                                                                                 \
 private:                                                                        \
     static Type& Held()                                                         \

@@ -1,6 +1,7 @@
 #include "import/CsvPointReader.h"
 #include "core/Axis.h"
 #include "core/TextUtil.h"
+#include "core/Tolerance.h"
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -105,7 +106,7 @@ void CsvPointReader::Line(int number, const char* text, size_t length)
         if (!blank) Comment(number, "no coordinates, skipped");
         return;
     }
-    if (current.EqualsWithin(previous, 1e-11)) return;
+    if (current.EqualsWithin(previous, Tolerance::SamePosition)) return;
     std::string line = "G01";
     for (int a = 0; a < AxisVec::Count; ++a)
     {

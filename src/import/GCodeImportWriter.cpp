@@ -5,6 +5,7 @@
 #include "core/CoreInstances.h"
 #include "import/ImportSettings.h"
 #include "core/TextUtil.h"
+#include "core/Tolerance.h"
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
@@ -14,7 +15,7 @@
 namespace
 {
 constexpr double heightTolerance = 0.00001;
-constexpr double axisTolerance = 1e-11;
+constexpr double axisTolerance = Tolerance::SamePosition;
 
 /// "00" to "99", two characters each.
 constexpr char digitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"

@@ -5,6 +5,7 @@
 #include "import/BulgeArc.h"
 #include "import/NearestPathIndex.h"
 #include "core/MathUtil.h"
+#include "core/Tolerance.h"
 #include <cfloat>
 #include <cmath>
 
@@ -126,7 +127,7 @@ void GCodeImportWriter::KnifeAlign(const ImportVertex& from, const ImportVertex&
     else
     {
         const double dx = b.X() - a.X(), dy = b.Y() - a.Y();
-        if (std::fabs(dx) <= 1e-11 && std::fabs(dy) <= 1e-11) return;
+        if (std::fabs(dx) <= Tolerance::SamePosition && std::fabs(dy) <= Tolerance::SamePosition) return;
         direction = MathUtil::AngleOf(dx, dy);
     }
     direction = Units::RadToDeg(direction);

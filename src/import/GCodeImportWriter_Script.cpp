@@ -3,6 +3,7 @@
 #include "import/GCodeImportWriter.h"
 #include "core/Axis.h"
 #include "import/ImportScriptEngine.h"
+#include "core/Tolerance.h"
 
 void GCodeImportWriter::StartScript()
 {
@@ -76,7 +77,7 @@ void GCodeImportWriter::ScriptMove(bool feed, double speed)
     {
         const double v = scriptPosition.axis[a];
         if (!AxisVec::IsSetValue(v)) continue;
-        changed[a] = Differs(current.axis[a], v, 1e-11);
+        changed[a] = Differs(current.axis[a], v, Tolerance::SamePosition);
         any = any || changed[a];
     }
     if (!any) return;

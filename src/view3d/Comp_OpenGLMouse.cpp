@@ -4,6 +4,7 @@
 #include "view3d/View3DInstances.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/InterpreterInstances.h"
+#include "core/Tolerance.h"
 
 void Comp_OpenGL::mouseMove(const juce::MouseEvent& e)
 {
@@ -99,9 +100,9 @@ void Comp_OpenGL::timerCallback()
         work = Interpreter::InterpreterInstance->lookup.MachineToWork(in.machine);
     bool changed = false;
     if (AxisVec::IsFinite(&in.machine))
-        changed = !in.machine.EqualsWithin(lastMachine, 1e-11);
+        changed = !in.machine.EqualsWithin(lastMachine, Tolerance::SamePosition);
     if (!changed && AxisVec::IsFinite(&work))
-        changed = !work.EqualsWithin(lastWork, 1e-11);
+        changed = !work.EqualsWithin(lastWork, Tolerance::SamePosition);
     lastMachine = in.machine;
     lastWork = work;
     if (changed)

@@ -19,6 +19,7 @@
 #include "motion/engine/MotionInstances.h"
 #include "preview/GCode_Loader.h"
 #include "preview/PreviewInstances.h"
+#include "core/Tolerance.h"
 #include <cmath>
 
 namespace
@@ -66,8 +67,8 @@ Comp_PositionPanel::Comp_PositionPanel(int axisIndex, int panelMode) : axis(juce
 juce::Colour Comp_PositionPanel::LimitColour(double position, double minimum, double maximum)
 {
     if (minimum == maximum) return ThemeColourTable::Current(4);
-    if (position <= minimum + 1e-11) return juce::Colour(0xFFFF0000u);
-    if (position >= maximum - 1e-11) return juce::Colour(0xFFDC143Cu);
+    if (position <= minimum + Tolerance::SamePosition) return juce::Colour(0xFFFF0000u);
+    if (position >= maximum - Tolerance::SamePosition) return juce::Colour(0xFFDC143Cu);
     return ThemeColourTable::Current(4);
 }
 

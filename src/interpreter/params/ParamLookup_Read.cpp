@@ -9,6 +9,7 @@
 #include "interpreter/geometry/ProgramTransform.h"
 #include "interpreter/params/ParamLookupReaders.h"
 #include "interpreter/tables/SystemParamTable.h"
+#include "core/Tolerance.h"
 #include <cmath>
 #include <cstdint>
 
@@ -27,7 +28,7 @@ double AnyAwayFrom(const double* values, int count, double target, double tolera
     return 0.0;
 }
 
-double AxisAway(const AxisVec& v) { return AnyAwayFrom(v.axis, 9, 0.0, 1e-11); }
+double AxisAway(const AxisVec& v) { return AnyAwayFrom(v.axis, 9, 0.0, Tolerance::SamePosition); }
 
 double ReadFeedMode(const LookupReadSource& in, int)
 {

@@ -78,7 +78,8 @@ void MotionEngine::HandOverPlannerSettings()
 {
     PlannerSettings& record = PlannerRecord();
     if (plannerSettingsStale.exchange(false) || interp->GetState() == MotionCmd::StateIdle)
-        record = EnginePlannerSettings::Current();
+        // Whole fields: an override may be stored into the value meanwhile.
+        record = EnginePlannerSettings::Snapshot();
     else
         record.TakeLive(EnginePlannerSettings::Current());
 }

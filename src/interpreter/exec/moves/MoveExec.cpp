@@ -15,6 +15,7 @@
 #include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/geometry/MoveGeometry.h"
 #include "interpreter/state/InterpSettings.h"
+#include "core/Tolerance.h"
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -23,7 +24,7 @@ namespace Interpreter
 {
 namespace
 {
-bool NearZero(double v) { return std::fabs(v) <= 1e-11; }
+bool NearZero(double v) { return std::fabs(v) <= Tolerance::SamePosition; }
 }
 
 MoveExec::MoveExec(InterpState& state, ParamLookup& lookup, const InterpSetup& setup, ProgramTransform& transform,
