@@ -116,6 +116,13 @@ protected:
     {
         return dynamic_cast<Form_Editor*>(window.getContentComponent());
     }
+    /// The editor opened on the loaded program: its window, and its form
+    /// (null when the window did not open).
+    static Form_Editor* OpenEditorForm(juce::DocumentWindow*& window)
+    {
+        window = OpenEditor();
+        return window != nullptr ? EditorForm(*window) : nullptr;
+    }
     /// `text` typed at the end of the editor's text.
     static void TypeAtEnd(Form_Editor& form, const juce::String& text)
     {
@@ -196,9 +203,9 @@ TEST_F(WorkKeptApp, TheEditorAsksBeforeItsCloseButtonDropsEdits)
 {
     OpenSample("Square.nc");
     const juce::String square = StoreText();
-    juce::DocumentWindow* window = OpenEditor();
+    juce::DocumentWindow* window = nullptr;
+    Form_Editor* form = OpenEditorForm(window);
     ASSERT_NE(window, nullptr);
-    Form_Editor* form = EditorForm(*window);
     ASSERT_NE(form, nullptr);
 
     ClickCentre(*ButtonOf(*form, "Verify"));
@@ -223,9 +230,8 @@ TEST_F(WorkKeptApp, TheEditorAsksBeforeItsCloseButtonDropsEdits)
     ASSERT_TRUE(PumpUntil([] { return MainFormInstance->GetEditorWindow() == nullptr; }, 3000));
     EXPECT_EQ(StoreText(), square) << "discarded edits reached the program";
 
-    window = OpenEditor();
+    form = OpenEditorForm(window);
     ASSERT_NE(window, nullptr);
-    form = EditorForm(*window);
     ASSERT_NE(form, nullptr);
     TypeAtEnd(*form, "\nG0 X1 Y2\n");
     ClickCentre(*window->getCloseButton());
@@ -249,9 +255,9 @@ TEST_F(WorkKeptApp, QuittingAsksBeforeItDropsTheEditorsEdits)
 {
     OpenSample("Square.nc");
     const juce::String square = StoreText();
-    juce::DocumentWindow* window = OpenEditor();
+    juce::DocumentWindow* window = nullptr;
+    Form_Editor* form = OpenEditorForm(window);
     ASSERT_NE(window, nullptr);
-    Form_Editor* form = EditorForm(*window);
     ASSERT_NE(form, nullptr);
     TypeAtEnd(*form, "\nG0 X7 Y8\n");
     ASSERT_TRUE(form->HasUnappliedEdits());
