@@ -6,28 +6,27 @@ namespace KeysLine
 {
 namespace
 {
-// Every step works on the characters as an array and makes each string once:
-// indexing or appending to a framework string one character at a time costs
-// time in its length, and a long line in the file made the start quadratic.
-using Chars = std::u32string;
+// Every step works on the line's UTF-8 bytes and makes each string once.
+// Indexing or appending to a framework string one character at a time costs
+// time in its length, and a long line in the file made the start quadratic;
+// a copy of the line as 32-bit characters for every step cost four times its
+// bytes in memory for each. Everything the format looks for is ASCII, and no
+// byte of a longer UTF-8 sequence is.
+using Chars = std::string;
 
 Chars CharsOf(const juce::String& text)
 {
-    Chars chars;
-    chars.reserve((size_t) text.length());
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p) chars += (char32_t) *p;
-    return chars;
+    return Chars(text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
 juce::String StringOf(const Chars& chars, size_t from = 0, size_t to = Chars::npos)
 {
     to = std::min(to, chars.size());
     if (from >= to) return {};
-    const Chars part = chars.substr(from, to - from);
-    return juce::String(juce::CharPointer_UTF32(reinterpret_cast<const juce::CharPointer_UTF32::CharType*>(part.c_str())));
+    return juce::String::fromUTF8(chars.data() + from, (int) (to - from));
 }
 
-bool Escapable(char32_t c) { return c == '"' || c == '\\'; }
+bool Escapable(char c) { return c == '"' || c == '\\'; }
 
 juce::String WithoutOneQuotePair(const Chars& text)
 {
@@ -52,13 +51,17 @@ int64_t LeadingNumber(const juce::String& text)
 
 juce::String Quote(const juce::String& text)
 {
-    Chars out = U"\"";
-    for (char32_t c : CharsOf(text))
+    const Chars chars = CharsOf(text);
+    Chars out;
+    out.reserve(chars.size() + 2);
+    out += '"';
+    for (char c : chars)
     {
-        if (Escapable(c)) out += U'\\';
+        if (Escapable(c)) out += '\\';
         out += c;
     }
-    return StringOf(out + U"\"");
+    out += '"';
+    return StringOf(out);
 }
 
 juce::String Unquote(const juce::String& text)
@@ -67,9 +70,10 @@ juce::String Unquote(const juce::String& text)
     if (field.empty() || field[0] != '"') return WithoutOneQuotePair(field);
     Chars out;
     const size_t n = field.size();
+    out.reserve(n);
     for (size_t i = 1; i < n; ++i)
     {
-        const char32_t c = field[i];
+        const char c = field[i];
         if (c == '\\' && i + 1 < n && Escapable(field[i + 1]))
         {
             out += field[++i];
@@ -89,14 +93,14 @@ juce::StringArray SplitOutsideQuotes(const juce::String& text, juce::juce_wchar 
     bool quoted = false;
     for (size_t i = 0; i < chars.size(); ++i)
     {
-        const char32_t c = chars[i];
+        const char c = chars[i];
         if (quoted && c == '\\' && i + 1 < chars.size() && Escapable(chars[i + 1]))
         {
             ++i;
             continue;
         }
         if (c == '"') quoted = ! quoted;
-        if (c == (char32_t) separator && ! quoted)
+        if (separator < 0x80 && c == (char) separator && ! quoted)
         {
             parts.add(StringOf(chars, start, i));
             start = i + 1;

@@ -24,8 +24,8 @@ namespace KeysLine
     /// closing quote (as older files may hold), with that one pair removed.
     juce::String Unquote(const juce::String& field);
 
-    /// Splits at `separator` where it stands outside double quotes (escaped
-    /// quotes do not count); the quotes stay in the parts.
+    /// Splits at `separator` (an ASCII character) where it stands outside
+    /// double quotes (escaped quotes do not count); the quotes stay in the parts.
     juce::StringArray SplitOutsideQuotes(const juce::String& text, juce::juce_wchar separator);
 
     struct Binding
