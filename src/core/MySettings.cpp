@@ -76,18 +76,6 @@ bool IsValueChar(juce::juce_wchar c)
     return c != 0 && c <= 0x10FFFF && ! (c >= 0xD800 && c <= 0xDFFF);
 }
 
-/// The value with every character it cannot hold replaced by U+FFFD.
-juce::String CleanValue(const juce::String& value)
-{
-    auto v = CodePoints(value);
-    if (std::all_of(v.begin(), v.end(), IsValueChar))
-        return value;
-    for (auto& c : v)
-        if (! IsValueChar(c)) c = 0xFFFD;
-    v.push_back(0);
-    return juce::String(juce::CharPointer_UTF32(v.data()));
-}
-
 void AppendValue(juce::MemoryOutputStream& out, const juce::String& value)
 {
     // Readers take blanks and line ends between two tags for layout and skip
@@ -128,107 +116,260 @@ size_t Past(const std::vector<juce::juce_wchar>& v, size_t i, const char* end, s
     return none;
 }
 
-/// The text without its processing instructions ("<?...?>"; the declaration
-/// at the start stays). They hold no value, and the framework's reader loops
-/// for ever on text that follows one inside an element. Comments and CDATA
-/// sections are passed over whole, so a "<?" inside them stays; an
-/// instruction that is never closed stays too, for the reader to refuse.
-juce::String WithoutProcessingInstructions(const juce::String& text)
+/// Reads a settings document: the root element and, for each element
+/// directly inside it, its name and all the text inside it (the text of
+/// elements nested in it joined in order). Text between the root's elements
+/// is layout and is passed over, as are comments, processing instructions and
+/// a DOCTYPE before the root. False for anything else: a document cut short,
+/// tags that do not match, a reference other than the five XML names itself
+/// or a character reference, elements nested deeper than `depthLimit`.
+///
+/// The framework's XML reader is not used. It keeps every element name in
+/// one global sorted pool, so a file of many distinct keys took time growing
+/// with the square of their number; it read every level of nesting by a call
+/// of its own; it expanded a DOCTYPE's entities without bound; and it looped
+/// for ever on text after a processing instruction inside an element. This
+/// reader takes one pass and no recursion.
+class SettingsDocumentReader
 {
-    const auto v = CodePoints(text);
-    auto at = [&v](size_t i, const char* s) { return StartsAt(v, i, s); };
-    // Index just past the first `end` at or after i; v.size() + 1 when none.
-    auto past = [&v](size_t i, const char* end) { return Past(v, i, end, v.size() + 1); };
-    std::vector<juce::juce_wchar> out;
-    out.reserve(v.size() + 1);
-    size_t i = 0;
-    auto copyTo = [&](size_t end) {
-        end = std::min(end, v.size());
-        out.insert(out.end(), v.begin() + (std::ptrdiff_t) i, v.begin() + (std::ptrdiff_t) end);
-        i = end;
-    };
-    if (at(0, "<?xml")) copyTo(past(0, "?>"));
-    while (i < v.size())
-    {
-        if (at(i, "<!--")) copyTo(past(i, "-->"));
-        else if (at(i, "<![CDATA[")) copyTo(past(i, "]]>"));
-        else if (at(i, "<?")) { const size_t end = past(i + 2, "?>"); if (end <= v.size()) i = end; else copyTo(v.size()); }
-        else out.push_back(v[i++]);
-    }
-    out.push_back(0);
-    return juce::String(juce::CharPointer_UTF32(out.data()));
-}
+public:
+    using Pairs = std::vector<std::pair<juce::String, juce::String>>;
 
-/// True when the framework's reader can take `text` without running out of
-/// stack: it reads every level of elements by a call of its own. A settings
-/// file is two levels deep; thousands of levels are a broken or hostile
-/// file, refused before the reader sees it. Constructs left open are left to
-/// the reader to refuse.
-bool ShallowEnoughToRead(const juce::String& text, int depthLimit)
-{
-    const auto v = CodePoints(text);
-    auto at = [&v](size_t i, const char* s) { return StartsAt(v, i, s); };
-    auto past = [&v](size_t i, const char* end) { return Past(v, i, end, v.size()); };
-    int depth = 0;
-    size_t i = 0;
-    while (i < v.size())
+    SettingsDocumentReader(const juce::String& text, int depthLimit)
+        : v(CodePoints(text)), maxDepth((size_t) depthLimit) {}
+
+    bool Read(juce::String& root, Pairs& children)
     {
-        if (v[i] != '<') { ++i; continue; }
-        if (at(i, "<!--")) { i = past(i + 4, "-->"); continue; }
-        if (at(i, "<![CDATA[")) { i = past(i + 9, "]]>"); continue; }
-        if (at(i, "<?")) { i = past(i + 2, "?>"); continue; }
-        if (at(i, "<!"))
-        {
-            // A DOCTYPE, with its internal subset in brackets.
-            int brackets = 0;
-            for (++i; i < v.size(); ++i)
-            {
-                const juce::juce_wchar c = v[i];
-                if (c == '[') ++brackets;
-                else if (c == ']') --brackets;
-                else if (c == '>' && brackets <= 0) break;
-            }
-            ++i;
-            continue;
-        }
-        const bool endTag = at(i, "</");
-        // To the tag's end; a ">" inside a quoted attribute value is no end.
-        juce::juce_wchar quote = 0, last = 0;
-        for (++i; i < v.size(); ++i)
-        {
-            const juce::juce_wchar c = v[i];
-            if (quote != 0) { if (c == quote) quote = 0; }
-            else if (c == '"' || c == '\'') quote = c;
-            else if (c == '>') break;
-            last = c;
-        }
+        if (! SkipMisc()) return false;
+        if (At("<!DOCTYPE") && ! SkipDoctype()) return false;
+        if (! SkipMisc() || ! At("<")) return false;
         ++i;
-        if (endTag) --depth;
-        else if (last != '/' && ++depth > depthLimit) return false;
+        Text rootName;
+        bool empty = false;
+        if (! ReadName(rootName) || ! ReadAttributes(empty)) return false;
+        root = StringOf(rootName);
+        if (! empty && ! ReadRootContent(rootName, children)) return false;
+        // Only layout may follow the root: anything else is not the file this
+        // program writes.
+        return SkipMisc() && i == v.size();
     }
-    return true;
-}
 
-/// True when every "&" in `text` begins a reference the framework's reader
-/// resolves by itself: one of the five named in XML ("&amp;", "&lt;", "&gt;",
-/// "&quot;", "&apos;", in any letter case) or a character reference ("&#").
-/// Any other name is looked up among the entities of a DOCTYPE, which the
-/// reader expands without bound (a few hundred bytes kept it going for
-/// minutes); this program never writes one. Comments are no exception: the reader takes a
-/// DOCTYPE from wherever in the text it first finds one, inside a comment too.
-bool OnlyBuiltInReferences(const juce::String& text)
-{
-    static const char* const named[] = { "amp;", "lt;", "gt;", "quot;", "apos;" };
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+private:
+    using Text = std::u32string;
+    const std::vector<juce::juce_wchar> v;
+    const size_t maxDepth;
+    size_t i = 0;
+
+    static juce::String StringOf(const Text& t)
     {
-        if (p.getAndAdvance() != '&' || *p == '#') continue;
-        bool builtIn = false;
-        for (const char* name : named)
-            builtIn = builtIn || p.compareIgnoreCaseUpTo(juce::CharPointer_ASCII(name), (int) std::strlen(name)) == 0;
-        if (! builtIn) return false;
+        return juce::String(juce::CharPointer_UTF32(reinterpret_cast<const juce::CharPointer_UTF32::CharType*>(t.c_str())));
     }
-    return true;
-}
+
+    static bool IsNameChar(juce::juce_wchar c)
+    {
+        return juce::CharacterFunctions::isLetterOrDigit(c) || c == '_' || c == '-' || c == ':' || c == '.';
+    }
+
+    bool At(const char* s) const { return StartsAt(v, i, s); }
+
+    /// Moves past the next `end`; false when the text holds none.
+    bool SkipPast(const char* end)
+    {
+        const size_t none = v.size() + 1;
+        const size_t p = Past(v, i, end, none);
+        if (p == none) return false;
+        i = p;
+        return true;
+    }
+
+    void SkipBlanks()
+    {
+        while (i < v.size() && juce::CharacterFunctions::isWhitespace(v[i])) ++i;
+    }
+
+    /// Blanks, comments and processing instructions (the XML declaration among them).
+    bool SkipMisc()
+    {
+        for (;;)
+        {
+            SkipBlanks();
+            if (At("<!--")) { i += 4; if (! SkipPast("-->")) return false; }
+            else if (At("<?")) { i += 2; if (! SkipPast("?>")) return false; }
+            else return true;
+        }
+    }
+
+    /// A DOCTYPE with its internal subset: to the ">" that balances its "<".
+    bool SkipDoctype()
+    {
+        i += 9;
+        for (int open = 1; open > 0; ++i)
+        {
+            if (i >= v.size()) return false;
+            if (v[i] == '<') ++open;
+            else if (v[i] == '>') --open;
+        }
+        return true;
+    }
+
+    bool ReadName(Text& name)
+    {
+        name.clear();
+        while (i < v.size() && IsNameChar(v[i])) name += (char32_t) v[i++];
+        return ! name.empty();
+    }
+
+    /// After a start tag's name, to the tag's end. `empty`: it ended in "/>".
+    bool ReadAttributes(bool& empty)
+    {
+        Text name, ignored;
+        for (;;)
+        {
+            SkipBlanks();
+            if (At("/>")) { i += 2; empty = true; return true; }
+            if (At(">")) { ++i; empty = false; return true; }
+            if (! ReadName(name)) return false;
+            SkipBlanks();
+            if (! At("=")) return false;
+            ++i;
+            SkipBlanks();
+            if (i >= v.size() || (v[i] != '"' && v[i] != '\'')) return false;
+            const juce::juce_wchar quote = v[i++];
+            while (i < v.size() && v[i] != quote)
+            {
+                if (v[i] == '&') { if (! ReadReference(ignored)) return false; }
+                else ++i;
+            }
+            if (i >= v.size()) return false;
+            ++i;
+        }
+    }
+
+    /// An end tag, which must close `name`.
+    bool ReadEndTag(const Text& name)
+    {
+        i += 2;
+        Text end;
+        if (! ReadName(end) || end != name) return false;
+        SkipBlanks();
+        if (! At(">")) return false;
+        ++i;
+        return true;
+    }
+
+    /// A character of a value; one that no file can hold (a NUL, a surrogate,
+    /// a number above U+10FFFF from a reference) is kept as U+FFFD.
+    static void Append(Text& out, juce::juce_wchar c)
+    {
+        out += (char32_t) (IsValueChar(c) ? c : 0xFFFD);
+    }
+
+    bool ReadReference(Text& out)
+    {
+        ++i;
+        static const struct { const char* name; char c; } named[] = {
+            { "amp;", '&' }, { "lt;", '<' }, { "gt;", '>' }, { "quot;", '"' }, { "apos;", '\'' } };
+        for (const auto& n : named)
+        {
+            const size_t len = std::strlen(n.name);
+            bool same = i + len <= v.size();
+            for (size_t k = 0; same && k < len; ++k)
+                same = juce::CharacterFunctions::toLowerCase(v[i + k]) == (juce::juce_wchar) n.name[k];
+            if (same) { i += len; out += (char32_t) n.c; return true; }
+        }
+        if (! At("#")) return false;
+        ++i;
+        const bool hex = At("x") || At("X");
+        if (hex) ++i;
+        uint64_t code = 0;
+        size_t digits = 0;
+        for (; i < v.size() && v[i] != ';'; ++i, ++digits)
+        {
+            const int d = hex ? juce::CharacterFunctions::getHexDigitValue(v[i])
+                              : (v[i] >= '0' && v[i] <= '9' ? (int) (v[i] - '0') : -1);
+            if (d < 0 || digits >= 12) return false;
+            code = code * (hex ? 16 : 10) + (uint64_t) d;
+        }
+        if (i >= v.size() || digits == 0) return false;
+        ++i;
+        Append(out, code > 0x10FFFF ? 0xFFFD : (juce::juce_wchar) code);
+        return true;
+    }
+
+    bool ReadRootContent(const Text& rootName, Pairs& children)
+    {
+        Text name, value, ignored;
+        for (;;)
+        {
+            if (i >= v.size()) return false;
+            if (At("</")) return ReadEndTag(rootName);
+            if (At("<!--")) { i += 4; if (! SkipPast("-->")) return false; }
+            else if (At("<![CDATA[")) { i += 9; if (! SkipPast("]]>")) return false; }
+            else if (At("<?")) { i += 2; if (! SkipPast("?>")) return false; }
+            else if (At("<"))
+            {
+                ++i;
+                bool empty = false;
+                if (! ReadName(name) || ! ReadAttributes(empty)) return false;
+                value.clear();
+                if (! empty && ! ReadValue(name, value)) return false;
+                const juce::String key = MySettings::DecodeKey(StringOf(name));
+                if (key.isNotEmpty())
+                    children.emplace_back(key, StringOf(value));
+            }
+            else if (v[i] == '&') { if (! ReadReference(ignored)) return false; }
+            else ++i;
+        }
+    }
+
+    /// An element's content after its start tag, to its end tag: all its
+    /// text, line ends read as a line feed as XML readers do.
+    bool ReadValue(const Text& name, Text& value)
+    {
+        // The root and this element are open.
+        std::vector<Text> open { name };
+        Text inner;
+        for (;;)
+        {
+            if (i >= v.size()) return false;
+            const juce::juce_wchar c = v[i];
+            if (c == '&') { if (! ReadReference(value)) return false; continue; }
+            if (c == '\r')
+            {
+                value += U'\n';
+                i += At("\r\n") ? 2 : 1;
+                continue;
+            }
+            if (c != '<') { Append(value, c); ++i; continue; }
+            if (At("</"))
+            {
+                if (! ReadEndTag(open.back())) return false;
+                open.pop_back();
+                if (open.empty()) return true;
+            }
+            else if (At("<!--")) { i += 4; if (! SkipPast("-->")) return false; }
+            else if (At("<![CDATA["))
+            {
+                i += 9;
+                const size_t start = i;
+                if (! SkipPast("]]>")) return false;
+                for (size_t k = start; k + 3 < i; ++k) Append(value, v[k]);
+            }
+            else if (At("<?")) { i += 2; if (! SkipPast("?>")) return false; }
+            else
+            {
+                ++i;
+                bool empty = false;
+                if (! ReadName(inner) || ! ReadAttributes(empty)) return false;
+                if (! empty)
+                {
+                    if (open.size() + 1 >= maxDepth) return false;
+                    open.push_back(inner);
+                }
+            }
+        }
+    }
+};
 }
 
 namespace
@@ -333,12 +474,6 @@ bool SetAll(juce::StringPairArray& props, const std::vector<std::pair<juce::Stri
     return changed;
 }
 
-bool EndsWithRoot(const juce::String& text, const juce::XmlElement& root)
-{
-    const juce::String tail = text.trimEnd();
-    if (tail.endsWithIgnoreCase("</" + root.getTagName() + ">")) return true;
-    return tail.endsWith("/>") && root.getNumChildElements() == 0;
-}
 }
 
 bool MySettings::ReadXmlFile(const juce::File& f)
@@ -358,34 +493,11 @@ bool MySettings::ReadXmlFile(const juce::File& f)
 
 bool MySettings::ReadXmlData(const void* data, size_t size)
 {
-    // Parsed from memory so that a DOCTYPE can never make the reader open other files.
-    const juce::String text = WithoutProcessingInstructions(CodePage::FileBytesToString(data, size));
-    if (! ShallowEnoughToRead(text, maxNesting) || ! OnlyBuiltInReferences(text))
-        return false;
-    juce::XmlDocument doc(text);
-    // A value made only of blanks or line ends is still the value: the reader
-    // would otherwise drop it and give back an empty text.
-    doc.setEmptyTextElementsIgnored(false);
-    auto outer = doc.getDocumentElement(true);
-    if (outer == nullptr || ! outer->getTagName().equalsIgnoreCase(rootTag))
-        return false;
-
-    // The reader hands back what it parsed of a file cut short (a crash or a
-    // full disk) without a word; half a file must not pass for the whole one,
-    // so the document has to end with its root's end.
-    auto root = doc.getDocumentElement(false);
-    if (root == nullptr || ! EndsWithRoot(text, *root))
-        return false;
-
+    SettingsDocumentReader reader(CodePage::FileBytesToString(data, size), maxNesting);
+    juce::String root;
     std::vector<std::pair<juce::String, juce::String>> pairs;
-    for (auto* child : root->getChildIterator())
-    {
-        if (child->isTextElement())
-            continue;
-        auto key = DecodeKey(child->getTagName());
-        if (key.isNotEmpty())
-            pairs.emplace_back(key, CleanValue(child->getAllSubText()));
-    }
+    if (! reader.Read(root, pairs) || ! root.equalsIgnoreCase(rootTag))
+        return false;
     const juce::ScopedLock sl(getLock());
     SetAll(getAllProperties(), pairs);
     return true;

@@ -109,6 +109,22 @@ TEST_F(MySettingsFile, RootTagIgnoresCaseAndNestedTextIsJoined)
     EXPECT_FALSE(s.NeedsWriting());
 }
 
+TEST_F(MySettingsFile, LayoutAroundTheRootIsPassedOver)
+{
+    struct { const char* text; const char* a; } cases[] = {
+        { "\xef\xbb\xbf<?xml version=\"1.0\"?>\r\n<!-- saved --><Settings a='1'>\r\n  <a>1</a>\r\n</Settings>\r\n<!-- end -->\r\n", "1" },
+        { "<Settings><a b=\"&quot;x&quot;\">y</a><empty/><c/></Settings>", "y" },
+        { "<Settings><a>line 1\r\nline 2\rline 3</a></Settings>", "line 1\nline 2\nline 3" },
+        { "<Settings><a><![CDATA[&lt;\r\n]]>x</a></Settings>", "&lt;\r\nx" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto s = ReadBack(c.text);
+        EXPECT_TRUE(s->loadedOk) << c.text;
+        EXPECT_EQ(s->getValue("a"), juce::String(c.a)) << c.text;
+    }
+}
+
 TEST_F(MySettingsFile, ProcessingInstructionsAreSkipped)
 {
     // Text after an instruction inside an element once made the reader loop
@@ -170,6 +186,15 @@ TEST_F(MySettingsFile, ForeignOrBrokenFilesLoadNothing)
         "<?xml version=\"1.0\"?><Settings><cnt>5</cnt><units>",
         "not xml at all",
         "  \n",
+        // Tags that do not match, a damaged reference, text after the root,
+        // an attribute left open: each is a damaged file, not a setting.
+        "<Settings><cnt>5</cnt><a>1</b></Settings>",
+        "<Settings><cnt>5<x>y</cnt></x></Settings>",
+        "<Settings><cnt>5</cnt><a>&#12a;</a></Settings>",
+        "<Settings><cnt>5</cnt><a>&amp</a></Settings>",
+        "<Settings><cnt>5</cnt></Settings>trailing",
+        "<Settings><cnt>5</cnt></Settings><Settings/>",
+        "<Settings><cnt>5</cnt><a x='1>2</a></Settings>",
     };
     for (auto* text : cases)
     {
