@@ -39,13 +39,14 @@ public:
     /// Writes a pending change (when writing is allowed) before going.
     ~MySettings() override;
 
-    /// Elements nested deeper than this make a file unreadable: the XML
-    /// reader would run out of stack on them.
+    /// Elements nested deeper than this make a file unreadable: a settings
+    /// file is two levels deep, and thousands of levels are a broken or
+    /// hostile file.
     static constexpr int maxNesting = 64;
 
     /// Adds the properties of `f` to the store (a key present is replaced, keys
-    /// absent from the file stay). False when the file is missing, not XML,
-    /// or its root tag is not this store's (letter case ignored); then nothing
+    /// absent from the file stay). False when the file is missing, not a
+    /// well-formed settings document, or its root tag is not this store's (letter case ignored); then nothing
     /// changed. Sends no change message and leaves the pending-write state alone.
     bool ReadXmlFile(const juce::File& f);
     /// As ReadXmlFile, for a file's bytes already in memory (UTF-8, or

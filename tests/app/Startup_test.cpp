@@ -187,7 +187,7 @@ TEST_F(Install, UnreadableSettingsFileIsKeptAside)
 {
     const std::string broken = "<?xml version=\"1.0\"?>\n<Settings><cnt>41</cnt><displayRefresh>";
     const std::string foreign = "<?xml version=\"1.0\"?>\n<Other><cnt>41</cnt></Other>\n";
-    // So deep that the XML reader, one call per level, would run out of stack.
+    // So deep that a reader taking one call per level would run out of stack.
     std::string deep = "<?xml version=\"1.0\"?>\n<Settings>";
     for (int i = 0; i < 50000; ++i) deep += "<a>";
     for (int i = 0; i < 50000; ++i) deep += "</a>";

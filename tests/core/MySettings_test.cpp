@@ -227,7 +227,7 @@ TEST_F(MySettingsFile, FilesThatWouldRunTheReaderOutOfStackAreUnreadable)
 }
 
 // Only the references XML names itself are read; an entity of a DOCTYPE
-// would be expanded by the framework's reader without bound (a file of 330
+// was expanded by the framework's reader without bound (a file of 330
 // bytes held it for minutes, growing).
 TEST_F(MySettingsFile, FilesThatUseEntitiesOfTheirOwnAreUnreadable)
 {
