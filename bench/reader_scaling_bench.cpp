@@ -7,6 +7,7 @@
 // reader is linear. Keys.txt is read twice: many lines, and one line as long
 // as the file (the MDI text of one binding).
 #include "InterpBenchRun.h"
+#include "command/settings/SettingsHandOut.h"
 #include "core/SettingsData.h"
 #include "core/MySettings.h"
 #include "core/TranslationTable.h"
@@ -412,6 +413,9 @@ void BM_Reader(benchmark::State& state, const Reader* reader)
     static const bool once = [] {
         InitCodeTables();
         SettingsData::Load();
+        // The readers take their settings from the value handed in: before
+        // that every tolerance is zero, and the copper outlines are never thinned.
+        SettingsHandOut::HandOut();
         return true;
     }();
     (void) once;
