@@ -4,8 +4,9 @@
 // them; the reader then takes it from the disk as the program does. The
 // Complexity line of each reader (oN) gives its time per byte; bytes_per_second
 // per size shows the same at a glance: about equal over the sizes when the
-// reader is linear. Keys.txt is read twice: many lines, and one line as long
-// as the file (the MDI text of one binding).
+// reader is linear. Keys.txt and a panel file are read twice: many lines,
+// and one line as long as the file (the MDI text of one binding, the caption
+// of one label).
 #include "InterpBenchRun.h"
 #include "command/settings/SettingsHandOut.h"
 #include "core/SettingsData.h"
@@ -373,6 +374,12 @@ std::string Panel(size_t n)
     });
 }
 
+/// One label whose caption fills the file.
+std::string PanelLongLine(size_t n)
+{
+    return Repeat(n, "name \"Spindle\"\nlabel \"", [](long i) { return Format("Value %ld \xc3\xa9 ", i % 100); }, "\"\n");
+}
+
 void ReadPanel(const juce::File& file)
 {
     PanelFile panel;
@@ -406,6 +413,7 @@ const Reader readers[] = {
     { "model_stl", "model.stl", Stl, ReadStl },
     { "model_off", "model.off", Off, ReadOff },
     { "panelfile", "State1.txt", Panel, ReadPanel },
+    { "panelfile_long_line", "State1.txt", PanelLongLine, ReadPanel },
 };
 
 void BM_Reader(benchmark::State& state, const Reader* reader)

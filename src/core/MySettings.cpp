@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -55,9 +56,21 @@ std::vector<juce::juce_wchar> CodePoints(const juce::String& s)
     return v;
 }
 
-void AppendEscape(juce::String& out, uint32_t code)
+// Names and values are built as code points and made a string once: a
+// framework string grown a character at a time costs time in its length for
+// every character, so one long key made its file quadratic to read and write.
+using CodePointText = std::u32string;
+
+juce::String StringOf(const CodePointText& t)
 {
-    out << "_x" << juce::String::toHexString((int) code).paddedLeft('0', 4) << "_";
+    return juce::String(juce::CharPointer_UTF32(reinterpret_cast<const juce::CharPointer_UTF32::CharType*>(t.c_str())));
+}
+
+void AppendEscape(CodePointText& out, uint32_t code)
+{
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "_x%04x_", (unsigned) code);
+    for (const char* p = hex; *p != 0; ++p) out += (char32_t) *p;
 }
 
 bool IsVerbatimValueChar(juce::juce_wchar c)
@@ -155,15 +168,10 @@ public:
     }
 
 private:
-    using Text = std::u32string;
+    using Text = CodePointText;
     const std::vector<juce::juce_wchar> v;
     const size_t maxDepth;
     size_t i = 0;
-
-    static juce::String StringOf(const Text& t)
-    {
-        return juce::String(juce::CharPointer_UTF32(reinterpret_cast<const juce::CharPointer_UTF32::CharType*>(t.c_str())));
-    }
 
     static bool IsNameChar(juce::juce_wchar c)
     {
@@ -379,7 +387,7 @@ namespace
 juce::String EncodeKeyWith(const juce::String& key, bool strict)
 {
     auto s = CodePoints(key);
-    juce::String out;
+    CodePointText out;
     for (size_t i = 0; i < s.size(); ++i)
     {
         juce::juce_wchar dummy;
@@ -387,11 +395,11 @@ juce::String EncodeKeyWith(const juce::String& key, bool strict)
         // An underscore that would read back as the start of an escape is escaped itself.
         const bool startsEscape = s[i] == '_' && (strict ? i + 1 < s.size() && s[i + 1] == 'x' : MatchEscape(s, i, dummy) > 0);
         if (plain && ! startsEscape)
-            out << juce::String::charToString(s[i]);
+            out += (char32_t) s[i];
         else
             AppendEscape(out, (uint32_t) s[i]);
     }
-    return out;
+    return StringOf(out);
 }
 }
 
@@ -410,19 +418,19 @@ juce::String MySettings::EncodeKey(const juce::String& key)
 juce::String MySettings::DecodeKey(const juce::String& name)
 {
     auto s = CodePoints(name);
-    juce::String out;
+    CodePointText out;
     for (size_t i = 0; i < s.size();)
     {
         juce::juce_wchar code;
         if (auto n = MatchEscape(s, i, code))
         {
-            out << juce::String::charToString(code);
+            out += (char32_t) code;
             i += n;
         }
         else
-            out << juce::String::charToString(s[i++]);
+            out += (char32_t) s[i++];
     }
-    return out;
+    return StringOf(out);
 }
 
 MySettings::MySettings(const juce::File& f, const juce::String& root)

@@ -3,6 +3,7 @@
 #include "core/SettingsData.h"
 #include "core/AppServices.h"
 #include "core/MySettings.h"
+#include "core/QuotedText.h"
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -29,18 +30,7 @@ double ReadParam(const MySettings* store, const juce::String& key, double dflt)
 // Splits at '|' outside double quotes.
 std::vector<juce::String> SplitAtBar(const juce::String& text)
 {
-    std::vector<juce::String> parts(1);
-    bool quoted = false;
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-    {
-        const juce::juce_wchar c = p.getAndAdvance();
-        if (c == '"') quoted = ! quoted;
-        if (c == '|' && ! quoted)
-            parts.emplace_back();
-        else
-            parts.back() += juce::String::charToString(c);
-    }
-    return parts;
+    return QuotedText::Split(text, "|");
 }
 
 juce::File FileOf(const wchar_t* path)

@@ -1,5 +1,6 @@
 #include "core/TranslationTable.h"
 #include "core/TranslationFormat.h"
+#include "core/QuotedText.h"
 #include <atomic>
 
 TranslationTable* TranslationTableInstance = nullptr;
@@ -99,21 +100,7 @@ juce::String NameOf(const juce::String& nameLine)
 juce::StringArray SplitEntry(const juce::String& line)
 {
     juce::StringArray parts;
-    juce::String current;
-    bool quoted = false;
-    for (auto p = line.getCharPointer(); ! p.isEmpty();)
-    {
-        auto c = p.getAndAdvance();
-        if (c == '"') quoted = ! quoted;
-        if (c == '=' && ! quoted)
-        {
-            parts.add(current);
-            current.clear();
-        }
-        else
-            current << juce::String::charToString(c);
-    }
-    parts.add(current);
+    for (const juce::String& part : QuotedText::Split(line, "=")) parts.add(part);
     return parts;
 }
 }
@@ -229,7 +216,9 @@ int Translation::FindStoredLanguage(const TranslationTable& table, const juce::S
 juce::String Translation::TrFormat(const juce::String& key, std::initializer_list<juce::String> args)
 {
     const juce::String format = Tr(key);
-    juce::String out;
+    // A stream, not a string grown a character at a time: that costs time in
+    // its length for every character.
+    juce::MemoryOutputStream out;
     auto next = args.begin();
     for (auto p = format.getCharPointer(); ! p.isEmpty();)
     {
@@ -246,7 +235,7 @@ juce::String Translation::TrFormat(const juce::String& key, std::initializer_lis
             out << "%";
         }
         else
-            out << juce::String::charToString(c);
+            out.appendUTF8Char(c);
     }
-    return out;
+    return out.toUTF8();
 }

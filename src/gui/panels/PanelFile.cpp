@@ -1,24 +1,12 @@
 #include "gui/panels/PanelFile.h"
+#include "core/QuotedText.h"
 #include "core/CoreInstances.h"
 
 juce::StringArray PanelFile::Tokenise(const juce::String& line)
 {
     juce::StringArray tokens;
     if (line.isEmpty()) return tokens;
-    juce::String current;
-    bool quoted = false;
-    for (const juce::juce_wchar c : line)
-    {
-        if (c == '"') quoted = !quoted;
-        if (c == ' ' && !quoted)
-        {
-            tokens.add(current);
-            current.clear();
-            continue;
-        }
-        current += juce::String::charToString(c);
-    }
-    tokens.add(current);
+    for (const juce::String& part : QuotedText::Split(line, " ")) tokens.add(part);
     return tokens;
 }
 

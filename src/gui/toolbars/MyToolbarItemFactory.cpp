@@ -2,6 +2,7 @@
 #include "command/dispatch/Command.h"
 #include "command/dispatch/CommandInstances.h"
 #include "core/CoreInstances.h"
+#include "core/QuotedText.h"
 #include "gui/MainForm.h"
 #include "core/ThemeColourTable.h"
 #include "gui/lookandfeel/MyLookAndFeel.h"
@@ -94,21 +95,12 @@ juce::ToolbarItemComponent* MyToolbarItemFactory::createItem(int itemId)
 
 juce::StringArray MyToolbarItemFactory::Tokenise(const juce::String& line, bool* unclosedQuote)
 {
-    juce::StringArray tokens;
-    juce::String token;
     bool quoted = false;
-    for (const juce::juce_wchar c : line)
-    {
-        if (c == '"') quoted = !quoted;
-        if (!quoted && (c == ' ' || c == '\t' || c == '\r' || c == '\n'))
-        {
-            tokens.add(token);
-            token.clear();
-            continue;
-        }
-        token += c;
-    }
-    if (token.isNotEmpty() || quoted) tokens.add(token);
+    std::vector<juce::String> parts = QuotedText::Split(line, " \t\r\n", &quoted);
+    // A line that ends in a blank has no token after it.
+    if (parts.back().isEmpty() && !quoted) parts.pop_back();
+    juce::StringArray tokens;
+    for (const juce::String& part : parts) tokens.add(part);
     if (unclosedQuote != nullptr) *unclosedQuote = quoted;
     return tokens;
 }
