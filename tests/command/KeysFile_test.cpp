@@ -1,5 +1,6 @@
 #include "command/dispatch/Command.h"
 #include "command/file/KeysFile.h"
+#include "FifoInPlace.h"
 #include "TempFolderTest.h"
 #include <gtest/gtest.h>
 
@@ -80,6 +81,16 @@ class KeysFileProfile : public TempFolderTest
 protected:
     Command::Setup Setup() const { return { dir, {} }; }
 };
+
+TEST_F(KeysFileProfile, AFifoInTheFilesPlaceIsUnreadableAndHoldsNothing)
+{
+    const juce::File file = dir.getChildFile(KeysFile::fileName);
+    ASSERT_TRUE(MakeFifo(file));
+    KeysFile::KeyMap map;
+    KeysFile::LoadResult result = KeysFile::LoadResult::Read;
+    EXPECT_TRUE(ReturnsWithin(file, std::chrono::seconds(5), [&] { result = KeysFile::Load(file, map); }));
+    EXPECT_EQ(result, KeysFile::LoadResult::Unreadable);
+}
 
 TEST_F(KeysFileProfile, TheFirstStartWritesTheDefaultsAndTheNextReadsThemBack)
 {

@@ -2,6 +2,7 @@
 // interpreter, a malformed line that is named and skipped, and failing
 // expressions that never leave an old or zero value on show.
 #include "../motion/EngineTestMachine.h"
+#include "FifoInPlace.h"
 #include "LogCapture.h"
 #include "core/SettingsData.h"
 #include "gui/panels/Comp_StateParams.h"
@@ -70,6 +71,22 @@ TEST(PanelFileFormat, MalformedLinesAreNamedAndTheRestKept)
     std::vector<int> bad;
     for (const auto& p : f.problems) bad.push_back(p.line);
     EXPECT_EQ(bad, (std::vector<int> { 4, 5, 7, 9 }));
+}
+
+TEST(PanelFileFormat, AFifoInTheFilesPlaceIsNamedAndNotRead)
+{
+    juce::TemporaryFile folder;
+    const juce::File dir = folder.getFile();
+    ASSERT_TRUE(dir.createDirectory());
+    const juce::File fifo = dir.getChildFile("State1.txt");
+    ASSERT_TRUE(MakeFifo(fifo));
+    LogCapture log;
+    PanelFile f;
+    EXPECT_TRUE(ReturnsWithin(fifo, std::chrono::seconds(5), [&] { f.Read(fifo); }));
+    EXPECT_TRUE(f.items.empty());
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("State1.txt is not a regular file"), std::string::npos) << log.lines[0];
+    dir.deleteRecursively();
 }
 
 TEST_F(StatePanels, EveryRowKindShowsTheInterpreterValues)

@@ -3,6 +3,7 @@
 // which are reported with their numbers while the rest of the file counts),
 // and the buttons they create. The layout's toolbars: which are shown, a
 // click runs the button's command, and the buttons follow the command state.
+#include "FifoInPlace.h"
 #include "LogCapture.h"
 #include "TempFolderTest.h"
 #include "command/dispatch/Command.h"
@@ -129,6 +130,18 @@ TEST_F(Toolbars, AButtonFileAddsItsButtonsAndReportsWhatItCannotUse)
     EXPECT_EQ(std::vector<int>(ids.begin() + 21, ids.end()),
               (std::vector<int> { -1, 228 | F, 228 | F, -1, 229 | F, 230 | F }))
         << "a separator between the built-in buttons and the file's";
+}
+
+TEST_F(Toolbars, AFifoInTheButtonFilesPlaceIsNamedAndNotRead)
+{
+    const juce::File fifo = Profile().getChildFile("BtnTop.txt");
+    ASSERT_TRUE(MakeFifo(fifo));
+    LogCapture log;
+    std::unique_ptr<MyToolbarItemFactoryTop> top;
+    EXPECT_TRUE(ReturnsWithin(fifo, std::chrono::seconds(5), [&] { top = std::make_unique<MyToolbarItemFactoryTop>(nullptr); }));
+    EXPECT_TRUE(top->GetEntries().empty());
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("BtnTop.txt is not a regular file"), std::string::npos) << log.lines[0];
 }
 
 TEST_F(Toolbars, FileButtonsAreTextButtonsAndEachLineKeepsItsLabel)

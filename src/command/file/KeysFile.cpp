@@ -122,7 +122,9 @@ LoadResult Load(const juce::File& file, KeyMap& map)
     if (file.exists())
     {
         juce::MemoryBlock bytes;
-        if (file.isDirectory() || !file.loadFileAsData(bytes)) return LoadResult::Unreadable;
+        // A FIFO or a device in the file's place would hold the start for ever.
+        if (!FileUtil::IsRegularFile(file.getFullPathName().toStdString()) || !file.loadFileAsData(bytes))
+            return LoadResult::Unreadable;
         Parse(CodePage::BytesToStringCurrent((const char*) bytes.getData(), (int) bytes.getSize()), map);
         return LoadResult::Read;
     }

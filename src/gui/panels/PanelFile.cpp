@@ -1,4 +1,5 @@
 #include "gui/panels/PanelFile.h"
+#include "core/FileUtil.h"
 #include "core/QuotedText.h"
 #include "core/CoreInstances.h"
 
@@ -104,9 +105,13 @@ void PanelFile::Parse(const juce::StringArray& lines, const juce::String& defaul
 void PanelFile::Read(const juce::File& file)
 {
     juce::StringArray lines;
-    if (file.existsAsFile()) lines.addLines(file.loadFileAsString());
+    // A FIFO or a device in the file's place would hold the start for ever.
+    const bool regular = FileUtil::IsRegularFile(file.getFullPathName().toStdString());
+    if (regular) lines.addLines(file.loadFileAsString());
     Parse(lines, file.getFileName());
     if (LogSinkInstance == nullptr) return;
+    if (file.exists() && !regular)
+        LogSinkInstance->AddLogLine((file.getFullPathName() + " is not a regular file and was not read").toStdString(), false);
     for (const Problem& p : problems)
         LogSinkInstance->AddLogLine((file.getFileName() + " line " + juce::String(p.line) + ": " + p.text
                                      + " (line skipped)").toStdString(),

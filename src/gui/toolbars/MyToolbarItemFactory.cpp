@@ -2,6 +2,7 @@
 #include "command/dispatch/Command.h"
 #include "command/dispatch/CommandInstances.h"
 #include "core/CoreInstances.h"
+#include "core/FileUtil.h"
 #include "core/QuotedText.h"
 #include "gui/MainForm.h"
 #include "core/ThemeColourTable.h"
@@ -122,7 +123,15 @@ juce::String MyToolbarItemFactory::LabelOf(const juce::String& fullText)
 std::vector<MyToolbarItemFactory::Problem> MyToolbarItemFactory::LoadButtonFile(const juce::File& file)
 {
     buttonFile = file;
-    if (!file.existsAsFile()) return {};
+    if (!file.exists()) return {};
+    // A FIFO or a device in the file's place would hold the start for ever.
+    if (!FileUtil::IsRegularFile(file.getFullPathName().toStdString()))
+    {
+        const juce::String text = file.getFullPathName() + " is not a regular file and was not read";
+        if (LogSinkInstance != nullptr) LogSinkInstance->AddLogLine(text.toStdString(), false);
+        else MainForm::LogAdd(text, false);
+        return {};
+    }
     juce::StringArray lines;
     lines.addLines(file.loadFileAsString());
     std::vector<Problem> problems = ParseButtonLines(lines);
