@@ -124,26 +124,23 @@ std::vector<MyToolbarItemFactory::Problem> MyToolbarItemFactory::LoadButtonFile(
 {
     buttonFile = file;
     if (!file.exists()) return {};
+    // The toolbars are read while the main form is being built, before it
+    // receives log lines: its posted log takes them then.
+    auto log = [](const juce::String& text) {
+        if (LogSinkInstance != nullptr) LogSinkInstance->AddLogLine(text.toStdString(), false);
+        else MainForm::LogAdd(text, false);
+    };
     // A FIFO or a device in the file's place would hold the start for ever.
     if (!FileUtil::IsRegularFile(file.getFullPathName().toStdString()))
     {
-        const juce::String text = file.getFullPathName() + " is not a regular file and was not read";
-        if (LogSinkInstance != nullptr) LogSinkInstance->AddLogLine(text.toStdString(), false);
-        else MainForm::LogAdd(text, false);
+        log(file.getFullPathName() + " is not a regular file and was not read");
         return {};
     }
     juce::StringArray lines;
     lines.addLines(file.loadFileAsString());
     std::vector<Problem> problems = ParseButtonLines(lines);
     for (const Problem& p : problems)
-    {
-        const juce::String text =
-            file.getFileName() + " line " + juce::String(p.line) + ": " + p.text + " (line skipped)";
-        // The toolbars are read while the main form is being built, before it
-        // receives log lines: its posted log takes them then.
-        if (LogSinkInstance != nullptr) LogSinkInstance->AddLogLine(text.toStdString(), false);
-        else MainForm::LogAdd(text, false);
-    }
+        log(file.getFileName() + " line " + juce::String(p.line) + ": " + p.text + " (line skipped)");
     return problems;
 }
 
