@@ -15,6 +15,7 @@
 #include "controller/ControllerState.h"
 #include "core/CodePage.h"
 #include "core/SettingsData.h"
+#include "core/SettingsValue.h"
 #include "core/TranslationTable.h"
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/store/LineListCls.h"
@@ -260,6 +261,17 @@ void MainForm::RefreshLines()
     if (Comp_GCode* gcode = layoutMain->GetLayoutMainRight().GetGCode()) gcode->RefreshLines();
 }
 
+void MainForm::FitUntouchedView()
+{
+    // A camera nobody has moved (a new profile's) shows a fixed patch of the
+    // table, which cuts most parts off: the program's first view shows the
+    // whole part instead, as Zoom Part does. A view the user set is kept.
+    const SettingsData& s = SettingsDataInstance;
+    const bool untouched = s.displayCameraPanX == 0.0 && s.displayCameraPanY == 0.0
+                           && s.displayCameraFieldOfView == SettingsValue::DefaultRecord()->displayCameraFieldOfView;
+    if (untouched && CommandInstance != nullptr) CommandInstance->ExecuteCommand(CommandId::ViewZoomPart);
+}
+
 void MainForm::AddStoreFileToRecent()
 {
     const Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
@@ -286,6 +298,7 @@ void MainForm::OnWorkerState(int code, const juce::String& text)
             AddStoreFileToRecent();
             RefreshLines();
             refresh();
+            FitUntouchedView();
             break;
         case 2: RefreshLines(); refresh(); alert("Error in G-code!", text); break;
         case 3: RefreshLines(); refresh(); alert("Abort!", "Operation was aborted."); break;

@@ -132,6 +132,9 @@ public:
     void filesDropped(const juce::StringArray& files, int x, int y) override;
 
 private:
+    /// Zoom Part for a program previewed while the camera is still where a
+    /// new profile puts it.
+    void FitUntouchedView();
     /// A loaded program or import file becomes the first recent file.
     void AddStoreFileToRecent();
     void AddLogLineNow(const juce::String& text, int64_t ms, bool timed);

@@ -120,10 +120,14 @@ TEST_F(ScanFixture, NotificationAfterTheWidgetIsGoneDoesNothing)
 {
     auto scan = std::make_unique<MyControllerScan>();
     auto* listener = discovery.listener;
+    AddEntry(77);
     listener->ControllerListChanged();  // posted, not yet delivered
     scan.reset();
+    EXPECT_EQ(1, discovery.stops);
+    EXPECT_EQ(nullptr, discovery.listener) << "the discovery still reports to a widget that is gone";
+    const int reads = discovery.countReads;
     Pump();
-    SUCCEED();
+    EXPECT_EQ(reads, discovery.countReads) << "a refresh ran for a widget that is gone";
 }
 
 TEST_F(ScanFixture, EmptyListTellsTheOwnerNothingIsSelected)

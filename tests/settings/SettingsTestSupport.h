@@ -85,6 +85,7 @@ struct FakeDiscovery : ControllerDiscovery
     bool connected = false, busy = false, started = false;
     int closes = 0, opens = 0, stops = 0;
     uint32_t openedSerial = 0;
+    mutable int countReads = 0;   ///< how often a list asked for the count
 
     void Start(bool, bool, Listener* l) override
     {
@@ -102,6 +103,7 @@ struct FakeDiscovery : ControllerDiscovery
     int GetCount() const override
     {
         std::lock_guard<std::mutex> g(lock);
+        ++countReads;
         return (int) entries.size();
     }
     bool GetEntry(int i, DiscoveredController& out) const override

@@ -64,12 +64,28 @@ TEST(Widgets, ButtonReportsClicks)
     EXPECT_EQ(juce::Rectangle<int>(0, 0, 80, 25), b.GetButton().getBounds());
 }
 
+// A form takes its listener away while it closes: the user's change still
+// takes effect in the widget, and the listener it had hears nothing of it.
 TEST(Widgets, WidgetWithoutListenerChangesSilently)
 {
+    Recorder r;
+    MyComboBox c;
+    c.addItem("mm", 1);
+    c.addItem("in", 2);
+    MyTextEditor e;
     MyButton b;
+    for (MyBaseComp* w : { static_cast<MyBaseComp*>(&c), static_cast<MyBaseComp*>(&e), static_cast<MyBaseComp*>(&b) })
+    {
+        w->SetListener(&r);
+        w->SetListener(nullptr);
+    }
+    c.setSelectedId(2, juce::sendNotificationSync);
+    e.insertTextAtCaret("7");
     b.GetButton().triggerClick();
     Pump();
-    SUCCEED();
+    EXPECT_EQ(2, c.getSelectedId());
+    EXPECT_EQ(juce::String("7"), e.getText());
+    EXPECT_TRUE(r.calls.empty());
 }
 
 TEST(Widgets, RadioGroupReportsTheButtonTurnedOffThenTheClickedOne)

@@ -96,6 +96,10 @@ std::unique_ptr<CommandItem> Command::CreateItem(int id, const juce::StringArray
     item->path = place.path;
     item->parentId = place.parentId;
     item->ticked = CommandTable::InitialTick(id, SettingsDataInstance);
+    // The language menu ticks the language in use, as the other switches do.
+    if (id >= CommandId::LanguageFirst && id <= CommandId::LanguageLast && languages != nullptr)
+        item->ticked = id - CommandId::LanguageFirst
+                       == LanguageHandlers::InUse(*languages, juce::String(SettingsDataInstance.lang));
     return item;
 }
 

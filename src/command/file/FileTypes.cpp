@@ -2,6 +2,7 @@
 #include "command/file/FileTypes.h"
 #include "command/dispatch/CommandInstances.h"
 #include "core/SettingsData.h"
+#include "core/TranslationTable.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
@@ -29,11 +30,13 @@ struct BrowseKind
     const char* filter;
 };
 
+// The first pair of a filter is the one a dialog starts with: the program and
+// import types come first, every file last, as a choice.
 const BrowseKind browseKinds[] = {
     { 0, "",
-      "All Files|*|G-Code Files|*.nc;*.tap;*.cnc;*.iso;*.gcode;*.ncf;*.txt|DXF Files|*.dxf|PLT/HPGL Files|*.plt;*.plo;"
+      "G-Code Files|*.nc;*.tap;*.cnc;*.iso;*.gcode;*.ncf;*.txt|DXF Files|*.dxf|PLT/HPGL Files|*.plt;*.plo;"
       "*.hg;*.hgl;*.hpg;*.hpgl;*.hpgl2|Gerber Files|*.gbr;*.gbl;*.gtl;*.gko;*.grb;*.cmp;*.sol;*.plc;*.pls;*.stc;*.sts;"
-      "*.smc;*.sms;*.ssc;*.sss|NC Drill Files|*.ncd;*.nc;*.drl;*.drd|CSV Files|*.csv" },
+      "*.smc;*.sms;*.ssc;*.sss|NC Drill Files|*.ncd;*.nc;*.drl;*.drd|CSV Files|*.csv|All Files|*" },
     { 1, ".nc", "G-Code Files|*.nc;*.tap;*.cnc;*.iso;*.gcode;*.ncf;*.txt|All Files|*" },
     { 2, ".dxf", "DXF Files|*.dxf|All Files|*" },
     { 3, ".plt", "PLT/HPGL Files|*.plt;*.plo;*.hg;*.hgl;*.hpg;*.hpgl;*.hpgl2|All Files|*" },
@@ -57,13 +60,64 @@ const BrowseKind& FindKind(int kind)
 // first, which the chooser offers as its selection.
 juce::String PatternsOf(const juce::String& filter)
 {
-    juce::StringArray parts;
-    parts.addTokens(filter, "|", "");
     juce::StringArray patterns;
-    for (int i = 1; i < parts.size(); i += 2)
-        if (!patterns.contains(parts[i])) patterns.add(parts[i]);
+    for (const FileTypes::Choice& c : FileTypes::ChoicesOf(filter))
+        if (!patterns.contains(c.patterns)) patterns.add(c.patterns);
     return patterns.joinIntoString(";");
 }
+
+// The filters live in a base of their own, built before the browser and gone
+// after it: the browser's scanning thread reads the filter it was given.
+struct FilterList
+{
+    juce::OwnedArray<juce::WildcardFileFilter> filters;
+};
+
+// The program's own open dialog: the framework's browser takes one pattern
+// list, so the kind's types are offered in a box beside the file name (the
+// look and feel lays out the child named "fileTypes" there).
+class TypedFileBrowser : private FilterList, public juce::FileBrowserComponent
+{
+public:
+    TypedFileBrowser(const juce::File& start, const juce::String& filter)
+        : juce::FileBrowserComponent(openMode | canSelectFiles, start, nullptr, nullptr)
+    {
+        for (const FileTypes::Choice& c : FileTypes::ChoicesOf(filter))
+        {
+            filters.add(new juce::WildcardFileFilter(c.patterns, "*", c.description));
+            types.addItem(Translation::Tr(c.description), filters.size());
+        }
+        types.setComponentID("fileTypes");
+        types.setTitle(Translation::Tr("File type"));
+        types.onChange = [this] {
+            const int i = types.getSelectedItemIndex();
+            if (i >= 0) setFileFilter(filters[i]);
+        };
+        addAndMakeVisible(types);
+        types.setSelectedItemIndex(0, juce::sendNotificationSync);
+    }
+
+private:
+    juce::ComboBox types;
+};
+
+juce::File BrowseToOpen(const juce::File& start, const juce::String& filter)
+{
+    TypedFileBrowser browser(start, filter);
+    juce::FileChooserDialogBox box(Translation::Tr("Open"), {}, browser, false,
+                                   browser.findColour(juce::AlertWindow::backgroundColourId));
+    if (box.show() && browser.getNumSelectedFiles() > 0) return browser.getSelectedFile(0);
+    return {};
+}
+}
+
+std::vector<FileTypes::Choice> FileTypes::ChoicesOf(const juce::String& filter)
+{
+    juce::StringArray parts;
+    parts.addTokens(filter, "|", "");
+    std::vector<Choice> choices;
+    for (int i = 0; i + 1 < parts.size(); i += 2) choices.push_back({ parts[i], parts[i + 1] });
+    return choices;
 }
 
 int FileTypes::GetFileType(const juce::File& file)
@@ -120,11 +174,13 @@ juce::File FileTypes::BrowseFile(int kind, const juce::File& initial, bool save)
         juce::FileChooser chooser("Save", folder.getChildFile(GetDefaultExtension(kind)), patterns, native);
         if (chooser.browseForFileToSave(true)) result = WithDefaultExtension(chooser.getResult(), kind);
     }
-    else
+    else if (native)
     {
         juce::FileChooser chooser("Open", start, patterns, native);
         if (chooser.browseForFileToOpen()) result = chooser.getResult();
     }
+    else
+        result = BrowseToOpen(start, GetBrowseFilter(kind));
     if (window != nullptr) window->SetBusy(wasBusy);
     return result;
 }

@@ -199,5 +199,9 @@ void MyLookAndFeel::layoutFileBrowserComponent(juce::FileBrowserComponent& brows
         listComponent->setBounds(8, 30, w, h - 60);
         y = listComponent->getBottom() + 4;
     }
-    if (nameBox != nullptr) nameBox->setBounds(58, y, w - 50, 22);
+    // A browser that offers a choice of file types has it beside the name.
+    juce::Component* types = browser.findChildWithID("fileTypes");
+    const int typesWidth = types != nullptr ? juce::jmin(220, w / 3) : 0;
+    if (nameBox != nullptr) nameBox->setBounds(58, y, w - 50 - typesWidth - (types != nullptr ? 6 : 0), 22);
+    if (types != nullptr) types->setBounds(8 + w - typesWidth, y, typesWidth, 22);
 }

@@ -125,6 +125,25 @@ protected:
         return std::system(("xdotool mousemove " + juce::String(at.x) + " " + juce::String(at.y) + " click 1").toRawUTF8()) == 0;
     }
 
+    // The texts of the ticked items of `menu`.
+    static juce::StringArray TickedIn(const juce::PopupMenu& menu)
+    {
+        juce::StringArray ticked;
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+            if (it.getItem().isTicked) ticked.add(it.getItem().text);
+        return ticked;
+    }
+
+    // The language menu as the menu bar builds it now.
+    static juce::PopupMenu LanguageMenu()
+    {
+        const juce::PopupMenu file = MainWindowInstance->getMenuForIndex(0, "File");
+        for (juce::PopupMenu::MenuItemIterator it(file); it.next();)
+            if (it.getItem().subMenu != nullptr)
+                if (IndexOf(*it.getItem().subMenu, "English") >= 0) return *it.getItem().subMenu;
+        return {};
+    }
+
     // The place of `text` among the items of `menu`, or -1.
     static int IndexOf(const juce::PopupMenu& menu, const juce::String& text)
     {
@@ -160,9 +179,11 @@ TEST_F(LanguageApp, TheLanguageChosenInTheMenuIsTheLanguageOfTheNextStart)
         if (it.getItem().text == "Language" && it.getItem().subMenu != nullptr) submenu = *it.getItem().subMenu;
     const int chosen = IndexOf(submenu, "Testsprache");
     ASSERT_GE(chosen, 0);
+    EXPECT_EQ(TickedIn(submenu), juce::StringArray("English")) << "the menu ticks the language in use";
     ASSERT_TRUE(ClickMenuItem(chosen));
     ASSERT_TRUE(PumpUntil([] { return TranslationTableInstance->Translate("Cancel") == "Abbrechen"; }, 3000))
         << "the language was not chosen";
+    EXPECT_EQ(TickedIn(LanguageMenu()), juce::StringArray("Testsprache")) << "the tick follows the choice";
     // The menu bar shows its new titles at once, without a click.
     EXPECT_TRUE(PumpUntil([] { return MenuBarTitles()[0] == "Datei"; }, 2000)) << MenuBarTitles().joinIntoString("|");
     Shot("language-chosen.png");

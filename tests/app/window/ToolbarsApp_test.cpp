@@ -15,6 +15,8 @@
 #include "gui/layout/Layout_Main.h"
 #include "preview/GCode_Loader.h"
 #include "preview/PreviewInstances.h"
+#include "view3d/Comp_OpenGL.h"
+#include "view3d/View3DInstances.h"
 #include <gtest/gtest.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 #include <cstdlib>
@@ -107,6 +109,20 @@ TEST_F(ToolbarsApp, HintsShowOncePerButtonUntilAnotherIsTouched)
     juce::ToolbarButton* zoom = Button(0, 159);
     ASSERT_NE(open, nullptr);
     ASSERT_NE(zoom, nullptr);
+    // The display's own pointer may lie over a toolbar button where an earlier
+    // test left it, and its hint would count as one of this test's: it goes to
+    // the middle of the 3D view, which shows no hints, and every hint it
+    // raised is let go before the count starts.
+    if (Comp_OpenGLInstance != nullptr && std::system("command -v xdotool > /dev/null 2>&1") == 0)
+    {
+        const auto at = Comp_OpenGLInstance->localPointToGlobal(Comp_OpenGLInstance->getLocalBounds().getCentre());
+        const juce::String move = "xdotool mousemove " + juce::String(at.x) + " " + juce::String(at.y) + " > /dev/null 2>&1";
+        EXPECT_EQ(std::system(move.toRawUTF8()), 0);
+    }
+    // Whether a button hints depends on the last one touched: the zoom button
+    // first, whose hint is let go, so that the count starts from a known state.
+    enter(*zoom);
+    ASSERT_TRUE(PumpUntil([&] { return bubbles() == 0; }, 5000)) << "a hint stayed";
     enter(*open);
     EXPECT_EQ(bubbles(), 1);
     Shot("toolbars-hint.png");
