@@ -246,6 +246,35 @@ protected:
         return nullptr;
     }
 
+    /// The first T at or below `root`; null when there is none.
+    template <class T>
+    static T* FindIn(juce::Component& root)
+    {
+        if (auto* t = dynamic_cast<T*>(&root)) return t;
+        for (juce::Component* child : root.getChildren())
+            if (T* found = FindIn<T>(*child)) return found;
+        return nullptr;
+    }
+    /// The first showing window on the desktop that holds a T.
+    template <class T>
+    static T* OnScreen()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+            if (desktop.getComponent(i)->isShowing())
+                if (T* found = FindIn<T>(*desktop.getComponent(i))) return found;
+        return nullptr;
+    }
+    /// The button showing `text` (a dialog key shows its last part).
+    static juce::Button* ButtonOf(juce::Component& root, const juce::String& text)
+    {
+        if (auto* b = dynamic_cast<juce::Button*>(&root))
+            if (b->getButtonText() == text || b->getButtonText().endsWith("/" + text)) return b;
+        for (juce::Component* child : root.getChildren())
+            if (juce::Button* found = ButtonOf(*child, text)) return found;
+        return nullptr;
+    }
+
     /// The message box on screen; null when there is none.
     static juce::AlertWindow* OpenAlert()
     {

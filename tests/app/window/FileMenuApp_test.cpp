@@ -14,31 +14,6 @@ namespace
 class FileMenuApp : public AppWindowTest
 {
 protected:
-    template <class T>
-    static T* FindIn(juce::Component& root)
-    {
-        if (auto* t = dynamic_cast<T*>(&root)) return t;
-        for (juce::Component* child : root.getChildren())
-            if (T* found = FindIn<T>(*child)) return found;
-        return nullptr;
-    }
-    template <class T>
-    static T* OnScreen()
-    {
-        auto& desktop = juce::Desktop::getInstance();
-        for (int i = desktop.getNumComponents(); --i >= 0;)
-            if (desktop.getComponent(i)->isShowing())
-                if (T* found = FindIn<T>(*desktop.getComponent(i))) return found;
-        return nullptr;
-    }
-    static juce::Button* ButtonOf(juce::Component& root, const juce::String& text)
-    {
-        if (auto* b = dynamic_cast<juce::Button*>(&root))
-            if (b->getButtonText() == text) return b;
-        for (juce::Component* child : root.getChildren())
-            if (juce::Button* found = ButtonOf(*child, text)) return found;
-        return nullptr;
-    }
     /// Runs `step` on the message thread once `ready` holds: the open dialog
     /// runs a modal loop of its own, and what the person does in it happens
     /// inside that loop.
