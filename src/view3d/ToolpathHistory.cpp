@@ -24,6 +24,7 @@ void ToolpathHistory::Reset(int n)
     dirty = true;
     slots.clear();
     slots.shrink_to_fit();
+    filled = 0;
     capacity = n < 0 ? 0 : n;
     for (;;)
     {
@@ -55,22 +56,27 @@ void ToolpathHistory::AddPoint(const AxisVec& p)
 {
     if (capacity == 0) return;
     const SettingsData& s = SettingsDataInstance;
-    auto point = std::make_unique<Point>();
-    for (int i = 0; i < 9; ++i) (*point)[(size_t) i] = float(p.axis[i] + s.displayAxisOrigin[i]);
+    Point point;
+    for (int i = 0; i < 9; ++i) point[(size_t) i] = float(p.axis[i] + s.displayAxisOrigin[i]);
     const juce::ScopedWriteLock w(lock);
     dirty = true;
-    slots[(size_t) writeIndex] = std::move(point);
+    // The slots were made whole by Reset: a point is copied into its place,
+    // so the trail's memory stays what it was at the start of a long run.
+    slots[(size_t) writeIndex] = point;
     writeIndex = writeIndex + 1 >= capacity ? 0 : writeIndex + 1;
+    if (filled < capacity) ++filled;
 }
 
 std::vector<ToolpathHistory::Point> ToolpathHistory::GetStrip() const
 {
     const juce::ScopedReadLock r(lock);
     std::vector<Point> out;
-    for (int i = writeIndex - 1; i >= 0; --i)
-        if (slots[(size_t) i] != nullptr) out.push_back(*slots[(size_t) i]);
-    for (int i = capacity - 1; i >= writeIndex; --i)
-        if (slots[(size_t) i] != nullptr) out.push_back(*slots[(size_t) i]);
+    out.reserve((size_t) filled);
+    for (int n = 0, i = writeIndex; n < filled; ++n)
+    {
+        i = i == 0 ? capacity - 1 : i - 1;
+        out.push_back(slots[(size_t) i]);
+    }
     return out;
 }
 

@@ -25,7 +25,8 @@ public:
     ~ToolpathHistory();
 
     /// Drops every point and makes a new empty ring of `capacity` slots
-    /// (halved while memory fails; none below 4).
+    /// (halved while memory fails; none below 4). The ring takes its whole
+    /// memory here: adding points allocates nothing.
     void Reset(int capacity);
     void Clear();
     /// Stores `position` (plus the display origins), overwriting the oldest.
@@ -47,9 +48,10 @@ public:
 
 private:
     juce::ReadWriteLock lock;
-    std::vector<std::unique_ptr<Point>> slots;   ///< guarded by lock
+    std::vector<Point> slots;   ///< all `capacity` of them from Reset on; guarded by lock
     int capacity = 0;
     int writeIndex = 0;
+    int filled = 0;             ///< slots written since Reset, at most capacity
     std::atomic<bool> dirty{false};
     unsigned int displayLists[3] = {0, 0, 0};
     float colour[4];

@@ -1,6 +1,8 @@
 // The trail ring: order of the strip, overwriting, clearing and the display
-// origin. The drawing itself is covered by the scene tests.
+// origin, and a memory that does not grow over a long run. The drawing itself
+// is covered by the scene tests.
 #include "view3d/ToolpathHistory.h"
+#include "CountingAllocator.h"
 #include "core/SettingsData.h"
 #include <gtest/gtest.h>
 
@@ -50,4 +52,18 @@ TEST(ToolpathHistory, ClearKeepsTheWritePositionAndOriginsAreAdded)
     h.Reset(1);  // a ring smaller than the write position starts over inside itself
     EXPECT_EQ(h.GetWriteIndex(), 0);
     SettingsDataInstance.displayAxisOrigin[0] = 0.0;
+}
+
+// The trail follows the machine for as long as the program runs: once the ring
+// stands, hours of points cost no memory at all, whether it is full or not.
+TEST(ToolpathHistory, AddingPointsAllocatesNothing)
+{
+    SettingsData::Load();
+    ToolpathHistory h(juce::Colours::red);
+    const long before = CountingAllocator::Count();
+    for (int i = 0; i < 3 * ToolpathHistory::defaultCapacity; ++i) h.AddPoint(At(i));
+    EXPECT_EQ(CountingAllocator::Count(), before) << "the trail allocates per point";
+    const auto strip = h.GetStrip();
+    ASSERT_EQ(strip.size(), (size_t) ToolpathHistory::defaultCapacity);
+    EXPECT_EQ(strip.front()[0], (float) (3 * ToolpathHistory::defaultCapacity - 1));
 }
