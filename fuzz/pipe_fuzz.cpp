@@ -1,6 +1,7 @@
 // The command pipe's text: the input is cut into lines as the command thread
 // cuts its reads, and every line goes through PipeHandlers::ProcessCommandLine
-// with actions and answers captured instead of posted and written. Every
+// with actions and answers captured instead of posted and written, after a
+// pass through the queue between the pipe's two threads. Every
 // command is enabled, so each action's own tests run. Checked: only keyword
 // lines become actions, every answer is one or nine lines, and the
 // interpreter's parameters survive any "param " line.
@@ -8,6 +9,7 @@
 #include "command/dispatch/Command.h"
 #include "command/pipe/PipeHandlers.h"
 #include "command/pipe/PipeLineBuffer.h"
+#include "command/pipe/PipeLineQueue.h"
 #include "command/pipe/PipeSink.h"
 #include "core/CodePage.h"
 #include "interpreter/InterpCls.h"
@@ -39,6 +41,7 @@ struct World
     Interpreter::LineListCls store;
     std::unique_ptr<Command> command;
     Capture capture;
+    PipeLineQueue queue;
     World()
     {
         interp.Init(&store, nullptr, nullptr);
@@ -74,6 +77,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                                                       (int) (read.text.size() - read.lastReadStart));
         const bool estop = PipeLine::TakenAsEStop(line, lastPiece);
         Fuzz::Check(estop || line != "estop", "an estop line was not taken as one");
+        // Through the queue between the reading and the handling thread.
+        const PipeLineQueue::Kind kind = PipeLineQueue::KindOf(line);
+        Fuzz::Check((kind == PipeLineQueue::Kind::Action) == (PipeLine::MatchLine(line).keyword != PipeLine::Keyword::None),
+                    "an action not of its kind");
+        Fuzz::Check(world.queue.Push(line, kind), "an empty queue refused a line");
+        juce::String taken;
+        PipeLineQueue::Kind takenKind = PipeLineQueue::Kind::Query;
+        Fuzz::Check(world.queue.Pop(taken, takenKind, 0) && taken == line && takenKind == kind,
+                    "the queue changed a line");
         world.command->Pipe().ProcessCommandLine(estop ? juce::String("estop") : line, reply);
     }
     return 0;

@@ -3,12 +3,15 @@
 // simulator as the controller, a run killed without clean-up and a restart.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <functional>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,14 +47,15 @@ protected:
         if (!dir.empty()) fs::remove_all(dir);
     }
 
-    void Start()
+    // Its standard output (answers and log lines) goes to `output`.
+    void Start(const fs::path& output = "/dev/null")
     {
         pid = ::fork();
         if (pid == 0)
         {
             ::setenv("VANTRELLO_PIPE_FOLDER", dir.c_str(), 1);
             ::chdir(dir.c_str());
-            const int null = ::open("/dev/null", O_WRONLY);
+            const int null = ::open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
             ::dup2(null, STDOUT_FILENO);
             std::string self = (dir / "vantrello").string();
             char* argv[] = { self.data(), nullptr };
@@ -111,6 +115,11 @@ protected:
         return at == std::string::npos ? NAN : std::atof(positions.c_str() + at + 3);
     }
     bool Ready() const { return Ask("isestop") == "0\n"; }
+    static std::string Text(const fs::path& file)
+    {
+        std::ifstream in(file);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
 };
 
 TEST_F(AppPipe, AProgramSentThroughThePipeRunsOnTheSimulatorAndAKilledRunLeavesNoDeadPipe)
@@ -284,5 +293,104 @@ TEST_F(AppPipe, StopAndEStopEndAnEndlessProgramScript)
     pid = -1;
     EXPECT_LT(std::chrono::steady_clock::now() - asked, 3s);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+}
+
+namespace
+{
+// Six clients flood the pipe for a second, as shell loops would: four with
+// parameter writes, two with work-position queries whose answers nobody
+// reads. What waits is bounded by the time it takes: a query sent after the
+// flood is answered within a second, after a write sent with it; the log
+// says what was dropped, by kind.
+TEST_F(AppPipe, AFloodFromSixClientsLeavesThePipeAnsweringWithinASecond)
+{
+    const fs::path output = dir / "output.txt";
+    Start(output);
+    ASSERT_TRUE(WaitFor([&] { return Ready(); }));
+    std::atomic<bool> flooding { true };
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 6; ++w)
+        writers.emplace_back([this, w, &flooding] {
+            std::string chunk;
+            for (int i = 0; chunk.size() < 3900; ++i)
+                chunk += w < 4 ? "param 10" + std::to_string(w) + "=" + std::to_string(i) + "\n" : "posx\n";
+            while (flooding) SendBlocking(dir / "Vantrello_in", chunk);
+        });
+    std::this_thread::sleep_for(1s);
+    flooding = false;
+    for (auto& t : writers) t.join();
+    const auto ended = std::chrono::steady_clock::now();
+
+    // Answers to the flood's own queries may still come first: the answer
+    // is known by its value.
+    const int fd = ::open((dir / "Vantrello_out").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(SendBlocking(dir / "Vantrello_in", "param 77=42\nparam 77\n"));
+    std::string text;
+    while (text.find("42.000000\n") == std::string::npos && std::chrono::steady_clock::now() - ended < 5s)
+    {
+        char buffer[4096];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) text.append(buffer, (size_t) n);
+        else std::this_thread::sleep_for(2ms);
+    }
+    const auto answered = std::chrono::steady_clock::now();
+    ::close(fd);
+    ASSERT_NE(text.find("42.000000\n"), std::string::npos) << "no answer 5 s after the flood";
+    EXPECT_LT(answered - ended, 1s) << "answered "
+        << std::chrono::duration<double>(answered - ended).count() << " s after the flood";
+
+    EXPECT_TRUE(WaitFor([&] { return Text(output).find("line(s) dropped (") != std::string::npos; }, 3s));
+    const std::string log = Text(output);
+    const size_t at = log.find("line(s) dropped (");
+    ASSERT_NE(at, std::string::npos);
+    const std::string said = log.substr(at, log.find('\n', at) - at);
+    EXPECT_NE(said.find("work positions"), std::string::npos) << said;
+    EXPECT_EQ(Ask("isestop"), "0\n");
+    Quit(SIGINT);
+}
+
+// "exit" while the program moves the machine is refused, and the window's
+// log says why; while a script of the program loops for ever (the machine
+// at rest, the engine's thread held), "exit" stops the script as "stop"
+// does and the application ends, cleanly.
+TEST_F(AppPipe, ExitIsRefusedWhileTheMachineMovesAndEndsAnEndlessProgramScript)
+{
+    const fs::path output = dir / "output.txt";
+    Start(output);
+    ASSERT_TRUE(WaitFor([&] { return Ready(); }));
+    ASSERT_TRUE(Send("gcode \"G21 G90|G1 X40 F600|M30\""));
+    ASSERT_TRUE(WaitFor([&] { return Ask("linecount") == "3\n"; }));
+    ASSERT_TRUE(WaitFor([&] {
+        Send("start");
+        return Axis(Ask("posmachine", 9), 'X') > 0.5;
+    }));
+    ASSERT_TRUE(Send("exit"));
+    EXPECT_TRUE(WaitFor([&] { return Text(output).find("not closed while the machine runs") != std::string::npos; },
+                        3s))
+        << "the refusal is not in the log";
+    const double x = Axis(Ask("posmachine", 9), 'X');
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), 0) << "the application ended during the move";
+    EXPECT_GT(Axis(Ask("posmachine", 9), 'X'), x) << "the move did not go on";
+    ASSERT_TRUE(Send("stop"));
+    ASSERT_TRUE(WaitFor([&] {
+        Send("gcode \"G21 G90|G0 X1|G54|!while (true) {}|G0 X50\"");
+        return Ask("linecount") == "5\n";
+    }));
+    ASSERT_TRUE(WaitFor([&] {
+        Send("start");
+        return std::abs(Axis(Ask("posmachine", 9), 'X') - 1.0) < 1e-3;
+    })) << Ask("posmachine", 9);
+    std::this_thread::sleep_for(500ms);
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Send("exit"));
+    int status = 0;
+    ASSERT_TRUE(WaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 10s)) << "still running";
+    pid = -1;
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 3s);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_NE(Text(output).find("the script is stopped"), std::string::npos);
 }
 }

@@ -3,6 +3,7 @@
 #include "command/pipe/CommandPipe.h"
 #include "command/pipe/PipeHandlers.h"
 #include "command/pipe/PipeLineBuffer.h"
+#include "command/pipe/PipeLineQueue.h"
 #include "command/pipe/PipeSink.h"
 #include "LogCapture.h"
 #include "PipeClient.h"
@@ -84,6 +85,58 @@ TEST(PipeLineBuffer, ALineTellsWhereItsLastReadBegan)
     EXPECT_EQ(lines[0].lastReadStart, 3u);
     EXPECT_EQ(lines[1].text, "start");
     EXPECT_EQ(lines[1].lastReadStart, 0u);
+}
+
+TEST(PipeLineQueue, LinesAreOfTheKindTheirCostAndTheLogGoBy)
+{
+    using K = PipeLineQueue::Kind;
+    const std::pair<const char*, K> cases[] = {
+        { "start", K::Action },           { "mdi G0 X1", K::Action },     { "param 12=3", K::ParamWrite },
+        { "param \"_a = 1\"", K::ParamWrite }, { "param 12", K::EngineQuery }, { "posx", K::EngineQuery },
+        { "pos", K::EngineQuery },        { "posmachinex", K::Query },   { "isestop", K::Query },
+        { "nonsense", K::Query },
+    };
+    for (const auto& c : cases) EXPECT_EQ(PipeLineQueue::KindOf(c.first), c.second) << c.first;
+}
+
+// What waits is bounded by the time its handling takes, not by its count:
+// with a parameter read known to take 10 ms, the half second holds about
+// fifty. A flood of them keeps the newest; the oldest give way, counted by
+// their kind, so a line that comes last is always taken. An action never
+// gives way: a line that finds only actions in its way is dropped itself.
+// An empty queue takes even a line estimated beyond the bound.
+TEST(PipeLineQueue, HoldsNoMoreWorkThanItsTimeBoundAndTheOldestLinesGiveWay)
+{
+    using K = PipeLineQueue::Kind;
+    PipeLineQueue queue;
+    for (int i = 0; i < 100; ++i) queue.Handled(K::EngineQuery, 10000);
+    const int64_t each = queue.EstimateUs(K::EngineQuery);
+    ASSERT_NEAR((double) each, 10000.0, 100.0);
+    const int room = (int) (PipeLineQueue::workLimitMs * 1000 / each);
+    for (int i = 0; i < 200; ++i) EXPECT_TRUE(queue.Push("param " + juce::String(i), K::EngineQuery));
+    EXPECT_TRUE(queue.Push("posx", K::EngineQuery)) << "the line that comes last is taken";
+    const PipeLineQueue::Counts dropped = queue.TakeDropped();
+    EXPECT_EQ(dropped[(size_t) K::EngineQuery], (size_t) (200 - room + 1));
+    EXPECT_EQ(dropped[(size_t) K::Query] + dropped[(size_t) K::ParamWrite] + dropped[(size_t) K::Action], 0u);
+    EXPECT_EQ(queue.TakeDropped()[(size_t) K::EngineQuery], 0u) << "taken once";
+    std::vector<juce::String> left;
+    juce::String line;
+    K kind = K::Query;
+    while (queue.Pop(line, kind, 0)) left.push_back(line);
+    ASSERT_EQ((int) left.size(), room);
+    EXPECT_EQ(left.front(), "param " + juce::String(200 - room + 1)) << "the newest stayed";
+    EXPECT_EQ(left.back(), "posx");
+
+    PipeLineQueue slow;
+    for (int i = 0; i < 100; ++i) slow.Handled(K::Action, 600000);
+    EXPECT_TRUE(slow.Push("start", K::Action)) << "an empty queue takes any line";
+    EXPECT_FALSE(slow.Push("posx", K::EngineQuery));
+    EXPECT_FALSE(slow.Push("stop", K::Action));
+    const PipeLineQueue::Counts slowDropped = slow.TakeDropped();
+    EXPECT_EQ(slowDropped[(size_t) K::Action], 1u);
+    EXPECT_EQ(slowDropped[(size_t) K::EngineQuery], 1u);
+    ASSERT_TRUE(slow.Pop(line, kind, 0));
+    EXPECT_EQ(line, "start") << "an action never gives way";
 }
 
 class CommandPipeTest : public TempFolderTest

@@ -4,6 +4,7 @@
 #include "command/pipe/PipeHandlers.h"
 #include "command/pipe/PipeLine.h"
 #include "command/pipe/PipeLineBuffer.h"
+#include "command/pipe/PipeParameters.h"
 #include "core/AppServices.h"
 #include "core/CodePage.h"
 
@@ -26,8 +27,15 @@ public:
     void run() override
     {
         juce::String line;
+        PipeLineQueue::Kind kind = PipeLineQueue::Kind::Query;
         while (!threadShouldExit())
-            if (queue.Pop(line, waitMs)) handlers.ProcessCommandLine(line, true);
+        {
+            if (!queue.Pop(line, kind, waitMs)) continue;
+            const int64_t began = juce::Time::getHighResolutionTicks();
+            handlers.ProcessCommandLine(line, true);
+            const int64_t ticks = juce::Time::getHighResolutionTicks() - began;
+            queue.Handled(kind, (int64_t) (juce::Time::highResolutionTicksToSeconds(ticks) * 1e6));
+        }
     }
 
 private:
@@ -73,11 +81,35 @@ void CommandThread::TakeLine(const std::string& bytes, size_t lastReadStart)
         handlers.ProcessCommandLine("estop", true);
         return;
     }
-    if (!queue.Push(line)) return;
-    // Dropped lines are told once the queue has room again, not once each.
-    if (const size_t dropped = queue.TakeDropped())
-        Log("Pipe: " + juce::String((int) dropped) + " line(s) dropped: more than "
-            + juce::String((int) PipeLineQueue::lineLimit) + " lines waited to be handled");
+    queue.Push(line, PipeLineQueue::KindOf(line));
+}
+
+void CommandThread::ReportDropped(bool now)
+{
+    // Once a second at most: a flood would otherwise flood the log too.
+    const juce::uint32 at = juce::Time::getMillisecondCounter();
+    if (!now && at - lastReport < 1000) return;
+    const PipeLineQueue::Counts dropped = queue.TakeDropped();
+    size_t total = 0;
+    juce::StringArray kinds;
+    for (int k = 0; k < PipeLineQueue::kindCount; ++k)
+    {
+        if (dropped[(size_t) k] == 0) continue;
+        total += dropped[(size_t) k];
+        kinds.add(juce::String((juce::int64) dropped[(size_t) k]) + " "
+                  + PipeLineQueue::KindName((PipeLineQueue::Kind) k));
+    }
+    const size_t writes = PipeParameters::TakeDroppedWrites();
+    if (total == 0 && writes == 0) return;
+    lastReport = at;
+    if (total > 0)
+        Log("Pipe: " + juce::String((juce::int64) total) + " line(s) dropped (" + kinds.joinIntoString(", ")
+            + "): the lines already waiting would have taken more than "
+            + juce::String(PipeLineQueue::workLimitMs) + " ms to handle");
+    if (writes > 0)
+        Log("Pipe: " + juce::String((juce::int64) writes)
+            + " \"param\" write(s) dropped: the machine's thread, held up by its program, had not yet taken "
+            + juce::String((juce::int64) PipeParameters::pendingWriteLimit) + " earlier ones");
 }
 
 void CommandThread::run()
@@ -87,8 +119,10 @@ void CommandThread::run()
     while (!threadShouldExit() && pipe.IsOpen())
     {
         const int n = pipe.Read(buffer, (int) sizeof buffer, waitMs);
-        if (n <= 0) continue;
-        for (const PipeLineBuffer::Line& line : lines.FeedLines(buffer, (size_t) n))
-            TakeLine(line.text, line.lastReadStart);
+        if (n > 0)
+            for (const PipeLineBuffer::Line& line : lines.FeedLines(buffer, (size_t) n))
+                TakeLine(line.text, line.lastReadStart);
+        ReportDropped(false);
     }
+    ReportDropped(true);
 }

@@ -10,6 +10,10 @@
 #include "command/machine/MachineHandlers.h"
 #include "core/AppServices.h"
 #include "core/FileUtil.h"
+#include "interpreter/InterpCls.h"
+#include "interpreter/InterpreterInstances.h"
+#include "motion/engine/MotionEngine.h"
+#include "motion/engine/MotionInstances.h"
 #include <juce_events/juce_events.h>
 
 namespace
@@ -140,7 +144,11 @@ void PipeActionRunner::RunOrHold(const PipeLine::Match& action)
             Run(action);
             return;
         }
-        if (!WindowHoldsActions()) return;
+        if (!WindowHoldsActions())
+        {
+            if (action.keyword == Keyword::Exit) ExitWhileBusy();
+            return;
+        }
     }
     if (held.size() >= heldActionLimit)
     {
@@ -159,6 +167,44 @@ void PipeActionRunner::RunOrHold(const PipeLine::Match& action)
         heldTimer = std::move(timer);
     }
     if (!heldTimer->isTimerRunning()) heldTimer->startTimer(100);
+}
+
+void PipeActionRunner::ExitWhileBusy()
+{
+    // A script of the program that never ends holds the machine busy, and
+    // with it the exit, while the machine does not move: it is ended as
+    // "stop" ends it, and the exit follows once the machine is at rest. A
+    // program that moves the machine is not cut short by an exit.
+    const Interpreter::InterpCls* interp = Interpreter::InterpreterInstance;
+    const bool scriptHoldsRun = interp != nullptr && interp->script.IsRunning() && MotionEngineInstance != nullptr
+                                && MotionEngineInstance->GetState() != MotionEngine::EngineIdle;
+    if (!scriptHoldsRun)
+    {
+        // Says why in the status line and the log.
+        FileHandlers::FileExit();
+        return;
+    }
+    if (exitTimer != nullptr && exitTimer->isTimerRunning()) return;
+    Log("Pipe: \"exit\" while a script of the program runs: the script is stopped, then Vantrello exits");
+    command.Machine().StopProgram();
+    const unsigned asked = NowMs();
+    auto timer = std::make_unique<HeldActionTimer>();
+    timer->tick = [this, asked] {
+        if (IsAllowed(PipeLine::Keyword::Exit))
+        {
+            exitTimer->stopTimer();
+            FileHandlers::FileExit();
+        }
+        else if (NowMs() - asked > exitWaitMs)
+        {
+            exitTimer->stopTimer();
+            Log("Pipe: \"exit\" given up: the machine was still busy " + juce::String((int) exitWaitMs / 1000)
+                + " s after the script was stopped");
+            FileHandlers::FileExit();
+        }
+    };
+    exitTimer = std::move(timer);
+    exitTimer->startTimer(50);
 }
 
 void PipeActionRunner::RunHeld()
@@ -185,6 +231,7 @@ void PipeActionRunner::RunHeld()
         // Its command's rule decides now: the state may have changed while
         // it waited.
         if (IsAllowed(action.keyword)) Run(action);
+        else if (action.keyword == PipeLine::Keyword::Exit) ExitWhileBusy();
         else Log(juce::String("Pipe: \"") + KeywordText(action.keyword) + "\" dropped: its command is off");
     }
     if (heldTimer != nullptr) heldTimer->stopTimer();

@@ -24,6 +24,9 @@ public:
     /// A held hand-over is answered after this long at the latest, within the
     /// time the second start waits for it.
     static constexpr unsigned handOverWaitMs = 7000;
+    /// An "exit" that stopped a program's script waits this long at most for
+    /// the machine to come to rest.
+    static constexpr unsigned exitWaitMs = 5000;
 
     /// The action a matched line asks for: "open" only for an existing
     /// regular file, with its full path. False when there is none.
@@ -39,7 +42,7 @@ public:
     /// (actions behind a held one wait behind it; "estop" never waits and
     /// drops what is held; "handover" waits only for the busy overlay, and at
     /// most handOverWaitMs, since a second start waits for its answer);
-    /// dropped when the machine keeps it off.
+    /// dropped when the machine keeps it off, except "exit" (ExitWhileBusy).
     void RunOrHold(const PipeLine::Match& match);
     /// Actions waiting for the window to be free.
     size_t Held() const { return held.size(); }
@@ -51,6 +54,11 @@ private:
     bool IsAllowed(PipeLine::Keyword keyword);
     /// Runs the held actions once the window is free.
     void RunHeld();
+    /// An "exit" the busy machine keeps off: while a script of the program
+    /// holds the run, the script is stopped as "stop" does and the exit
+    /// follows once the machine is at rest (exitWaitMs at most); otherwise
+    /// the exit is refused with its reason in the status line and the log.
+    void ExitWhileBusy();
 
     Command& command;
     struct HeldAction
@@ -60,6 +68,7 @@ private:
     };
     std::deque<HeldAction> held;
     std::unique_ptr<juce::Timer> heldTimer;
+    std::unique_ptr<juce::Timer> exitTimer;
     // Posted actions check it before they run: the object may be gone by then.
     std::shared_ptr<PipeActionRunner*> alive;
 };

@@ -1,4 +1,5 @@
 #include "command/pipe/PipeEngineWait.h"
+#include "command/pipe/PipeParameters.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
 #include <atomic>
@@ -16,8 +17,13 @@ bool EngineHeldUp()
     return heldUp.load();
 }
 
-bool Run(const std::function<void()>& work, bool needsResult)
+bool Run(const std::function<void()>& given, bool needsResult)
 {
+    // What the pipe wrote before this line is in place before it runs.
+    const std::function<void()> work = [given] {
+        PipeParameters::ApplyQueuedWrites();
+        given();
+    };
     MotionEngine* engine = MotionEngineInstance;
     if (engine == nullptr)
     {

@@ -14,7 +14,8 @@ namespace PipeEngineWait
 /// How long one line waits for a free engine, in milliseconds.
 constexpr int waitMs = 250;
 
-/// Runs `work` on the engine thread (at once when there is no engine
+/// Runs `work` on the engine thread, after the pipe's gathered parameter
+/// writes (PipeParameters::WriteQueued) (at once when there is no engine
 /// thread). True when it has run. False when the engine did not take it in
 /// time, or is held up and `needsResult` says that running it later is of
 /// no use: then it never runs. Work that does not need a result (a write)

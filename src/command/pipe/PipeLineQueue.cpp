@@ -1,4 +1,6 @@
 #include "command/pipe/PipeLineQueue.h"
+#include "command/pipe/PipeLine.h"
+#include <algorithm>
 #include <chrono>
 
 namespace
@@ -7,35 +9,99 @@ size_t SizeOf(const juce::String& line)
 {
     return line.getNumBytesAsUTF8() + 1;
 }
+
+int Index(PipeLineQueue::Kind kind)
+{
+    return (int) kind;
 }
 
-bool PipeLineQueue::Push(const juce::String& line)
+// Queries answered from the engine thread's interpreter: a parameter read and
+// the work position (not "posmachine").
+bool NeedsEngine(const juce::String& line)
+{
+    if (line.startsWith("param ")) return !line.containsChar('=');
+    return line.startsWith("pos") && !line.startsWith("posmachine");
+}
+}
+
+PipeLineQueue::Kind PipeLineQueue::KindOf(const juce::String& line)
+{
+    if (PipeLine::MatchLine(line).keyword != PipeLine::Keyword::None) return Kind::Action;
+    if (line.startsWith("param ") && line.containsChar('=')) return Kind::ParamWrite;
+    if (NeedsEngine(line)) return Kind::EngineQuery;
+    return Kind::Query;
+}
+
+const char* PipeLineQueue::KindName(Kind kind)
+{
+    switch (kind)
+    {
+        case Kind::Action: return "actions";
+        case Kind::ParamWrite: return "\"param\" writes";
+        case Kind::EngineQuery: return "\"param\" reads and work positions";
+        case Kind::Query: return "other queries";
+    }
+    return "";
+}
+
+bool PipeLineQueue::Push(const juce::String& line, Kind kind)
 {
     {
         const std::lock_guard<std::mutex> lock(mutex);
         if (closed) return false;
-        if (lines.size() >= lineLimit || bytes + SizeOf(line) > byteLimit)
+        const int64_t cost = estimateUs[(size_t) Index(kind)];
+        const auto over = [&] {
+            return !lines.empty()
+                   && (workUs + cost > (int64_t) workLimitMs * 1000 || lines.size() >= lineLimit
+                       || bytes + SizeOf(line) > byteLimit);
+        };
+        // The oldest lines give way: a client that asks after a flood is
+        // answered, and what it asks is not lost behind what was sent before.
+        // An action never gives way.
+        while (over() && lines.front().kind != Kind::Action)
         {
-            ++dropped;
+            Waiting& oldest = lines.front();
+            ++dropped[(size_t) Index(oldest.kind)];
+            bytes -= SizeOf(oldest.line);
+            workUs -= oldest.costUs;
+            lines.pop_front();
+        }
+        if (over())
+        {
+            ++dropped[(size_t) Index(kind)];
             return false;
         }
         bytes += SizeOf(line);
-        lines.push_back(line);
+        workUs += cost;
+        lines.push_back({ line, kind, cost });
     }
     wake.notify_one();
     return true;
 }
 
-bool PipeLineQueue::Pop(juce::String& line, int timeoutMs)
+bool PipeLineQueue::Pop(juce::String& line, Kind& kind, int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(mutex);
     if (!wake.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return closed || !lines.empty(); }))
         return false;
     if (closed) return false;
-    line = std::move(lines.front());
-    lines.pop_front();
+    Waiting& front = lines.front();
+    line = std::move(front.line);
+    kind = front.kind;
     bytes -= SizeOf(line);
+    workUs -= front.costUs;
+    lines.pop_front();
     return true;
+}
+
+void PipeLineQueue::Handled(Kind kind, int64_t microseconds)
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    // An eighth of each new measure: a single slow line (an answer that
+    // waited for its reader) moves the estimate without ruling it.
+    int64_t& e = estimateUs[(size_t) Index(kind)];
+    e += (std::max<int64_t>(microseconds, 1) - e) / 8;
+    e = std::max<int64_t>(e, 1);
 }
 
 void PipeLineQueue::Close()
@@ -45,14 +111,21 @@ void PipeLineQueue::Close()
         closed = true;
         lines.clear();
         bytes = 0;
+        workUs = 0;
     }
     wake.notify_all();
 }
 
-size_t PipeLineQueue::TakeDropped()
+PipeLineQueue::Counts PipeLineQueue::TakeDropped()
 {
     const std::lock_guard<std::mutex> lock(mutex);
-    const size_t n = dropped;
-    dropped = 0;
+    const Counts n = dropped;
+    dropped = {};
     return n;
+}
+
+int64_t PipeLineQueue::EstimateUs(Kind kind) const
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    return estimateUs[(size_t) Index(kind)];
 }

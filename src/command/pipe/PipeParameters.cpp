@@ -8,9 +8,13 @@
 #include "interpreter/InterpCls.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <mutex>
+#include <vector>
 
 namespace
 {
@@ -45,6 +49,84 @@ std::string EightBit(const juce::String& name)
     return bytes;
 }
 
+// Where a name is written: a numbered parameter (number above 0) or a
+// named one; none for a name that names neither.
+struct Target
+{
+    int number = 0;
+    std::string name;
+    bool Valid() const { return number > 0 || !name.empty(); }
+    bool operator<(const Target& o) const { return number != o.number ? number < o.number : name < o.name; }
+};
+
+// The pipe's writes not yet handed to the engine thread, in the order their
+// parameters were first written. At most one hand-over task waits on the
+// engine at a time.
+class GatheredWrites
+{
+public:
+    enum class Added { Gathered, FirstSinceHandOver, Dropped };
+
+    Added Add(const Target& target, double value)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        const auto at = index.find(target);
+        if (at != index.end()) writes[at->second].second = value;
+        else if (writes.size() >= PipeParameters::pendingWriteLimit)
+        {
+            ++dropped;
+            return Added::Dropped;
+        }
+        else
+        {
+            index.emplace(target, writes.size());
+            writes.emplace_back(target, value);
+        }
+        if (handOverQueued) return Added::Gathered;
+        handOverQueued = true;
+        return Added::FirstSinceHandOver;
+    }
+    std::vector<std::pair<Target, double>> Take()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        std::vector<std::pair<Target, double>> taken;
+        taken.swap(writes);
+        index.clear();
+        handOverQueued = false;
+        return taken;
+    }
+    size_t TakeDropped()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        const size_t n = dropped;
+        dropped = 0;
+        return n;
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<std::pair<Target, double>> writes;
+    std::map<Target, size_t> index;
+    size_t dropped = 0;
+    bool handOverQueued = false;
+};
+
+GatheredWrites& Gathered()
+{
+    static GatheredWrites writes;
+    return writes;
+}
+
+Target TargetOf(const juce::String& name)
+{
+    Target t;
+    const int number = NumberOf(name);
+    if (number > lastNumbered) return t;
+    if (number > 0) t.number = number;
+    else t.name = EightBit(name);
+    return t;
+}
+
 NamedParamTable& TableOf(Interpreter::InterpCls& interp, const std::string& name)
 {
     return name[0] == '_' ? interp.state.globals : interp.state.levels[0].locals;
@@ -63,20 +145,51 @@ double ReadOn(Interpreter::InterpCls& interp, const juce::String& name)
     // written back.
     return p->InProgramUnits(Units::IsInch(interp.state.modal.units));
 }
+
+void WriteOn(Interpreter::InterpCls& interp, const Target& target, double value)
+{
+    if (target.number > 0) interp.state.params[target.number] = value;
+    else TableOf(interp, target.name).Set(target.name.c_str(), 0, 0, value);
+}
 }
 
 void PipeParameters::Write(const juce::String& name, double value)
 {
     Interpreter::InterpCls* interp = Interpreter::InterpreterInstance;
     if (interp == nullptr) return;
-    const int number = NumberOf(name);
-    if (number > lastNumbered) return;
-    const std::string bytes = number > 0 ? std::string() : EightBit(name);
-    if (number <= 0 && bytes.empty()) return;
-    PipeEngineWait::Run([interp, number, bytes, value] {
-        if (number > 0) interp->state.params[number] = value;
-        else TableOf(*interp, bytes).Set(bytes.c_str(), 0, 0, value);
-    }, false);
+    const Target target = TargetOf(name);
+    if (!target.Valid()) return;
+    PipeEngineWait::Run([interp, target, value] { WriteOn(*interp, target, value); }, false);
+}
+
+bool PipeParameters::WriteQueued(const juce::String& name, double value)
+{
+    if (Interpreter::InterpreterInstance == nullptr) return true;
+    const Target target = TargetOf(name);
+    if (!target.Valid()) return true;
+    switch (Gathered().Add(target, value))
+    {
+        case GatheredWrites::Added::Dropped: return false;
+        case GatheredWrites::Added::Gathered: return true;
+        case GatheredWrites::Added::FirstSinceHandOver: break;
+    }
+    // Queued without a wait; runs at once where there is no engine thread.
+    if (MotionEngine* engine = MotionEngineInstance) engine->RunOnEngineThread(&ApplyQueuedWrites, 0);
+    else ApplyQueuedWrites();
+    return true;
+}
+
+void PipeParameters::ApplyQueuedWrites()
+{
+    const auto writes = Gathered().Take();
+    Interpreter::InterpCls* interp = Interpreter::InterpreterInstance;
+    if (interp == nullptr) return;
+    for (const auto& w : writes) WriteOn(*interp, w.first, w.second);
+}
+
+size_t PipeParameters::TakeDroppedWrites()
+{
+    return Gathered().TakeDropped();
 }
 
 double PipeParameters::Read(const juce::String& name)
@@ -103,7 +216,7 @@ std::string PipeParameters::AnswerLine(const juce::String& rest)
     if (parts.size() > 2 || name.isEmpty()) return {};
     if (parts.size() == 2)
     {
-        Write(name, NumberValue(parts[1]));
+        WriteQueued(name, NumberValue(parts[1]));
         return {};
     }
     // Room for the longest "%lf" text (DBL_MAX has 309 digits before the point).

@@ -2,6 +2,12 @@
 // "param " lines of the pipe, and every other reach from outside into the
 // interpreter's numbered (1..5000) and named parameters: writes and reads run
 // on the motion engine's thread, between two of its lines, never beside it.
+// The pipe's writes do not wait for that thread: they are gathered and handed
+// over together (a later write of the same parameter replacing the value of
+// an earlier one not yet taken), so a flood of them costs the engine one task
+// per turn, and the pipe no wait per line. Every read (and every other piece
+// of work of the pipe on the engine thread) first takes the gathered writes:
+// a read answers what was written before it.
 // Any thread.
 #include <juce_core/juce_core.h>
 #include <string>
@@ -13,6 +19,17 @@ public:
     /// interpreter never sees it mid-line. Nothing without an interpreter or
     /// for a name that names none.
     static void Write(const juce::String& name, double value);
+    /// Writes as Write does, but never waits for the engine thread: the write
+    /// is gathered and handed over with the others (see above). False when
+    /// it was dropped: pendingWriteLimit parameters already wait for a held-up
+    /// engine thread (counted for TakeDroppedWrites).
+    static bool WriteQueued(const juce::String& name, double value);
+    /// Applies the gathered writes now; on the engine thread (or without one).
+    static void ApplyQueuedWrites();
+    /// Parameters whose gathered writes may wait for the engine thread.
+    static constexpr size_t pendingWriteLimit = 10000;
+    /// Writes dropped since the last call (and resets the count).
+    static size_t TakeDroppedWrites();
     /// Reads a parameter as "param " with a name alone answers it: 0 without
     /// an interpreter, NaN when the engine did not take the read in time.
     static double Read(const juce::String& name);

@@ -154,7 +154,9 @@ bool ScriptContext::Run()
         script.text = converted.data();
     }
     char message[ScriptHeap::messageSize];
+    running.store(true);
     const auto outcome = heap->Enter(&EvalSource, &script, message, sizeof(message));
+    running.store(false);
     if (outcome != ScriptHeap::Outcome::Done) return HandleOutcome(static_cast<int>(outcome), message);
     output.BuildIndex();
     ranOk = true;

@@ -113,6 +113,9 @@ public:
     /// within moments on its own thread.
     void RequestStopNoWait();
     bool StopRequested() const { return stopRequested.load(); }
+    /// Whether a script's source runs now (Run): the interpreter's thread is
+    /// held by it, not by a move.
+    bool IsRunning() const { return running.load(); }
 
 private:
     /// Null when the heap is ready, else why it is not.
@@ -133,4 +136,5 @@ private:
     bool ranOk = false;
     bool enabled[groupCount];
     std::atomic<bool> stopRequested{ false };
+    std::atomic<bool> running{ false };
 };
