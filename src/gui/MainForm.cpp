@@ -234,6 +234,18 @@ void MainForm::ImportEnded(int code, const std::string& text)
     (new MainForm_State_CB(code, juce::String::fromUTF8(text.c_str(), static_cast<int>(text.size()))))->post();
 }
 
+void MainForm::ImportNote(const std::string& text)
+{
+    // Queued like the end state that follows it, so it is shown first.
+    const juce::String note = juce::String::fromUTF8(text.c_str(), static_cast<int>(text.size()));
+    juce::MessageManager::callAsync([note] {
+        if (MainFormInstance == nullptr) return;
+        LogAdd("Import: " + note, false);
+        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon,
+                                               Tr("Tools missing from the tool table"), note, Tr("OK"));
+    });
+}
+
 void MainForm::State(int code, const juce::String& text)
 {
     (new MainForm_State_CB(code, text))->post();

@@ -1,5 +1,7 @@
 #include "import/ConverterThread.h"
 #include "import/ImportInstances.h"
+#include "interpreter/InterpCls.h"
+#include "interpreter/InterpreterInstances.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +53,26 @@ void ConverterThread::PostState(int code, const std::string& text)
     if (ConverterMessagesInstance != nullptr) ConverterMessagesInstance->ImportEnded(code, text);
 }
 
+void ConverterThread::PostNote(const std::string& text)
+{
+    if (ConverterMessagesInstance != nullptr) ConverterMessagesInstance->ImportNote(text);
+}
+
+void ConverterThread::TakeToolTable()
+{
+    definedTools.clear();
+    const Interpreter::InterpCls* interp = Interpreter::InterpreterInstance;
+    if (interp == nullptr) return;
+    const ToolTable& tools = interp->setup.tools;
+    definedTools.assign(ToolTable::toolCount, false);
+    for (int n = 0; n < ToolTable::toolCount; ++n)
+    {
+        const ToolTableEntry* e = tools.GetEntry(n);
+        // Tool 0 is no tool: its length is 0 without a line for it.
+        definedTools[static_cast<size_t>(n)] = n == 0 || (e != nullptr && e->number >= 0 && tools.Unreadable(n) == nullptr);
+    }
+}
+
 ImportReport& ConverterThread::NewReport(ImportLineSink* target)
 {
     report = std::make_unique<ImportReport>(target);
@@ -80,6 +102,7 @@ bool ConverterThread::StartImport(const std::function<void()>& storeArguments, i
             return false;
         }
     if (storeArguments) storeArguments();
+    TakeToolTable();
     stopRequest.store(false);
     return startThread(juce::Thread::Priority::normal);
 }
@@ -126,6 +149,15 @@ void ConverterThread::run()
     PostProgress(0.0);
     const bool stopped = StopAsked();
     PostProgress(0.0);
-    if (report == nullptr) PostState(ok && !stopped ? 5 : 6, stopped ? "The import was stopped." : "");
-    else PostState(report->EndState(ok, stopped), report->Text(ok, stopped));
+    if (report == nullptr)
+    {
+        PostState(ok && !stopped ? 5 : 6, stopped ? "The import was stopped." : "");
+        return;
+    }
+    const int state = report->EndState(ok, stopped);
+    // A length offset the table cannot give stops the program at its line:
+    // said now, not first by the check of the loaded program.
+    if (state == 5 && !definedTools.empty())
+        if (const std::string note = report->ToolNote(definedTools); !note.empty()) PostNote(note);
+    PostState(state, report->Text(ok, stopped));
 }

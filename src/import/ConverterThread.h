@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class ConverterThread : public juce::Thread
 {
@@ -54,6 +55,7 @@ protected:
     bool StopAsked() const { return stopRequest.load() || threadShouldExit(); }
     static void PostProgress(double value);
     static void PostState(int code, const std::string& text);
+    static void PostNote(const std::string& text);
     /// The report of this run, passing its lines on to `target`: made by an
     /// import's Convert, read by the end of the run for its state and text.
     ImportReport& NewReport(ImportLineSink* target);
@@ -61,8 +63,13 @@ protected:
 private:
     void run() override;
     bool RequestStopAndWait(int waitMs);
+    /// Which tools the interpreter's table defines as the run starts (read
+    /// on the message thread, where the table is edited); empty without an
+    /// interpreter, when nothing can be said.
+    void TakeToolTable();
 
     const bool import;
     std::atomic<bool> stopRequest{ false };
     std::unique_ptr<ImportReport> report;
+    std::vector<bool> definedTools;
 };

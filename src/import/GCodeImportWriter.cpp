@@ -234,10 +234,32 @@ void GCodeImportWriter::Write()
     EndLine();
     AddText("%s", UnitsInch ? "G20" : "G21");
     EndLine();
+    BlendTolerance();
     firstLayer = true;
     forceXY = true;
     if (SafeHeightEnabled) MoveUp();
     if (!UseToolChange) StartSpindleCoolant();
+}
+
+void GCodeImportWriter::BlendTolerance()
+{
+    // The machine blends corners by the profile's tolerance (1.5 mm unless
+    // changed) where the program says nothing: a drawing's corners and a
+    // board's isolation would be cut that far beside the geometry the
+    // preview draws. The program allows no more than the import itself
+    // allowed its curves: rounded down to the six places written (the
+    // small allowance only keeps 0.05 from becoming 0.049999).
+    const double tolerance = ImportSettings::Current().curveTolerance;
+    const double p = std::floor(Out(tolerance) * 1e6 + 1e-6) / 1e6;
+    if (!(p > 0) || !std::isfinite(p))
+    {
+        AddText("G61");
+        EndLine();
+        return;
+    }
+    AddText("G64 P");
+    AppendNumber(p);
+    EndLine();
 }
 
 void GCodeImportWriter::End()

@@ -86,6 +86,9 @@ public:
 
     // ---- writing
     void Write();
+    /// "G64 P" with the curve tolerance (output units, rounded down), or
+    /// "G61" (no blending) when there is none.
+    void BlendTolerance();
     void End();
     void LayerChange(const ImportLayer& layer, int loop);
     void LayerComments(const ImportLayer& layer, int loop);

@@ -36,6 +36,13 @@ void ImportReport::AddLine(const char* text, int length)
     if (c != '%' && c != ';' && c != '(')
     {
         imported = true;
+        if (c == 'G' && n - k > 5 && std::memcmp(text + k, "G43 H", 5) == 0)
+        {
+            int tool = 0;
+            size_t d = k + 5;
+            for (; d < n && d < k + 9 && text[d] >= '0' && text[d] <= '9'; ++d) tool = tool * 10 + (text[d] - '0');
+            if (d > k + 5) lengthTools.insert(tool);
+        }
         return;
     }
     const std::string message = ReaderMessage(text, n);
@@ -66,4 +73,22 @@ std::string ImportReport::Text(bool converted, bool stopped) const
     const std::string count = messages == 1 ? std::string("1 statement was") : std::to_string(messages) + " statements were";
     return "Not all of the file was imported: " + count + " skipped or not fully read; the first: " + first
         + ". The program lists them all as comments at its start.";
+}
+
+std::string ImportReport::ToolNote(const std::vector<bool>& defined) const
+{
+    std::vector<int> missing;
+    for (const int tool : lengthTools)
+        if (tool < 0 || static_cast<size_t>(tool) >= defined.size() || !defined[static_cast<size_t>(tool)])
+            missing.push_back(tool);
+    if (missing.empty()) return {};
+    std::string list;
+    for (size_t k = 0; k < missing.size(); ++k)
+        list += (k == 0 ? "" : k + 1 == missing.size() ? " and " : ", ") + std::to_string(missing[k]);
+    const bool one = missing.size() == 1;
+    if (one)
+        return "The tool table does not define tool " + list + ", whose length the program's line G43 H" + list
+            + " takes: the program can not be run until the tool table defines it.";
+    return "The tool table does not define tools " + list
+        + ", whose lengths the program's G43 lines take: the program can not be run until the tool table defines them.";
 }

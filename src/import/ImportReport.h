@@ -8,7 +8,9 @@
 //
 // Threads: one report per run, on the converter's thread; read after the run.
 #include "import/ImportLineSink.h"
+#include <set>
 #include <string>
+#include <vector>
 
 class ImportReport final : public ImportLineSink
 {
@@ -33,6 +35,12 @@ public:
     /// A line of G-code was written (not only "%", comments and "(no elements)").
     bool Imported() const { return imported; }
 
+    /// The tools the program's "G43 H<n>" lines take their lengths from.
+    const std::set<int>& LengthTools() const { return lengthTools; }
+    /// What the end of the run says of length offsets for tools that
+    /// `defined` (by tool number) lacks; empty when there are none.
+    std::string ToolNote(const std::vector<bool>& defined) const;
+
     /// The run's end state: 5 when the conversion succeeded and made a
     /// program, else 6 (failed, stopped, or nothing imported).
     int EndState(bool converted, bool stopped) const;
@@ -44,6 +52,7 @@ private:
     std::string failure;
     std::string first;
     std::string scriptError;
+    std::set<int> lengthTools;
     int messages = 0;
     bool imported = false;
 };

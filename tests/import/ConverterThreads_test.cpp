@@ -23,6 +23,7 @@ struct Recorder final : ConverterMessages
     std::vector<double> progress;
     std::vector<int> states;
     std::vector<std::string> texts;
+    std::vector<std::string> notes;
     std::vector<std::string> sequence;   // "P100", "P0", "S6", ... (fractions left out)
 
     void Progress(double v) override
@@ -39,6 +40,12 @@ struct Recorder final : ConverterMessages
         texts.push_back(text);
         sequence.push_back("S" + std::to_string(code));
         changed.notify_all();
+    }
+    void ImportNote(const std::string& text) override
+    {
+        std::lock_guard<std::mutex> l(mutex);
+        notes.push_back(text);
+        sequence.push_back("N");
     }
     void ScriptMessage(const std::string&) override {}
     bool WaitConverting()

@@ -459,7 +459,7 @@ TEST_F(DxfImport, BrokenEntitiesAreReportedAndTheRestIsImported)
         const std::string program = Program(t.text);
         EXPECT_NE(program.find(std::string("%\n") + c.note + "\n"), std::string::npos) << c.name << "\n" << program;
         EXPECT_NE(program.find("G01 X7.0"), std::string::npos) << c.name;
-        EXPECT_EQ(Interpreter::CheckGCode(0, juce::String(program), nullptr, nullptr), juce::String()) << c.name;
+        EXPECT_EQ(ImportTest::CheckWithTools(program), juce::String()) << c.name;
     }
 }
 
@@ -551,7 +551,7 @@ TEST_F(DxfImport, GoldenProgramsPassTheSyntaxCheck)
         const juce::File golden = ImportTest::DataFile("golden").getChildFile(v.file);
         if (update) golden.replaceWithText(program, false, false, "\n");
         EXPECT_EQ(program, golden.loadFileAsString().toStdString()) << v.file;
-        EXPECT_EQ(Interpreter::CheckGCode(0, juce::String(program), nullptr, nullptr), juce::String()) << v.file;
+        EXPECT_EQ(ImportTest::CheckWithTools(program), juce::String()) << v.file;
     }
 }
 

@@ -14,7 +14,11 @@ struct WriterFixture : ::testing::Test
 {
     GCodeImportWriter w;
     StringLinesSink out;
-    void SetUp() override { w.SetOutput(&out); }
+    void SetUp() override
+    {
+        ImportTest::DefaultSettings();
+        w.SetOutput(&out);
+    }
     Lines Take()
     {
         Lines l = out.lines;
@@ -34,7 +38,32 @@ TEST_F(WriterFixture, FreshWriterHeaderAndFooter)
 {
     w.Write();
     w.End();
-    EXPECT_EQ(Take(), (Lines{ "G17", "G90", "G21", "G00 Z20.0", "M03", "M05" }));
+    EXPECT_EQ(Take(), (Lines{ "G17", "G90", "G21", "G64 P0.05", "G00 Z20.0", "M03", "M05" }));
+}
+
+// The machine blends the program's corners by no more than the import's own
+// curve tolerance (rounded down as written), in the program's units; without
+// a tolerance it does not blend at all.
+TEST_F(WriterFixture, TheProgramsBlendToleranceIsTheCurveTolerance)
+{
+    const struct { double tolerance; bool inch; const char* line; } rows[] = {
+        { 0.05, false, "G64 P0.05" },  { 0.05, true, "G64 P0.001968" }, { 0.0001, false, "G64 P0.0001" },
+        { 0.0001, true, "G64 P0.000003" },     { 100, false, "G64 P100.0" },    { 0, false, "G61" },
+        { 0.0000004, false, "G61" },
+    };
+    for (const auto& r : rows)
+    {
+        SettingsDataInstance.curveTolerance = r.tolerance;
+        ImportTest::HandInSettings();
+        GCodeImportWriter writer;
+        writer.UnitsInch = r.inch;
+        StringLinesSink lines;
+        writer.SetOutput(&lines);
+        writer.Write();
+        ASSERT_GE(lines.lines.size(), 4u);
+        EXPECT_EQ(lines.lines[3], r.line) << r.tolerance << (r.inch ? " in" : " mm");
+    }
+    ImportTest::DefaultSettings();
 }
 
 TEST_F(WriterFixture, InchesConvertLinearValuesOnly)
@@ -43,7 +72,7 @@ TEST_F(WriterFixture, InchesConvertLinearValuesOnly)
     w.SafeHeight = 25.4;
     w.SpindleSpeed = 1000;
     w.Write();
-    EXPECT_EQ(Take(), (Lines{ "G17", "G90", "G20", "G00 Z1.0", "M03 S1000.0" }));
+    EXPECT_EQ(Take(), (Lines{ "G17", "G90", "G20", "G64 P0.001968", "G00 Z1.0", "M03 S1000.0" }));
     ImportLayer layer("L");
     w.LayerComments(layer, 0);
     const Lines c = Take();

@@ -371,6 +371,50 @@ TEST(GerberReader, WhatCannotBeReadAsWrittenIsRefusedNotRedrawn)
     ExpectPoint(nul.E(0).points[0], 3, 0);
 }
 
+// A coordinate item whose numbers cannot all be read is skipped whole and
+// said: read as 0 it drew a track to the origin. The statements around it
+// are read as if it were not there.
+TEST(GerberReader, ACoordinateThatIsNoNumberIsSkippedAndSaid)
+{
+    const std::string head = "%FSLAX33Y33*%%MOMM*%%ADD10C,0.2*%D10*X0Y0D02*X10000Y5000D01*\n";
+    const struct
+    {
+        const char* statement;
+        const char* message;
+    } cases[] = {
+        { "XQQ7Y!!D01", ";ERROR: Coordinate that is not a number: XQQ7Y!!D01; line:2" },
+        { "X12Q5Y3D01", ";ERROR: Coordinate that is not a number: X12Q5Y3D01; line:2" },
+        { "X-Y0D01", ";ERROR: Coordinate that is not a number: X-Y0D01; line:2" },
+        { "X1-2Y0D01", ";ERROR: Coordinate that is not a number: X1-2Y0D01; line:2" },
+        { "X1.2.3Y0D01", ";ERROR: Coordinate that is not a number: X1.2.3Y0D01; line:2" },
+        { "X0Y0D", ";ERROR: Coordinate that is not a number: X0Y0D; line:2" },
+        { "X0Y0D1.5", ";ERROR: Coordinate that is not a number: X0Y0D1.5; line:2" },
+        { "X0Y0D01M02", ";ERROR: Coordinate that is not a number: X0Y0D01M02; line:2" },
+        { "X\xff" "0Y0D01", ";ERROR: Coordinate that is not a number: X?0Y0D01; line:2" },
+        { "X1X2Y0D01", ";ERROR: Coordinate given twice: X1X2Y0D01; line:2" },
+    };
+    for (const auto& c : cases)
+    {
+        Read r(head + c.statement + "*\nX20000Y5000D01*");
+        EXPECT_EQ(r.out.lines, (Lines{ "%", c.message })) << c.statement;
+        // One track: (0, 0), (10, 5), (20, 5); nothing went to the origin.
+        ASSERT_EQ(r.Count(), 1u) << c.statement;
+        ASSERT_EQ(r.E(0).GetPointCount(), 3) << c.statement;
+        ExpectPoint(r.E(0).points[1], 10, 5);
+        ExpectPoint(r.E(0).points[2], 20, 5);
+    }
+    // Blanks, signs and points within numbers are numbers still.
+    Read fine(head + "X 15000 Y+5.0D01*X-1000Y-2000D03*");
+    EXPECT_EQ(fine.out.lines, (Lines{ "%" }));
+    ASSERT_EQ(fine.Count(), 2u);
+    ExpectPoint(fine.E(0).points[2], 15, 0.005);
+    ExpectPoint(fine.E(1).points[0], -1, -2);
+    // A long statement is shown cut short.
+    Read longOne(head + "X" + std::string(60, '9') + "QY0D01*");
+    ASSERT_EQ(longOne.out.lines.size(), 2u);
+    EXPECT_EQ(longOne.out.lines[1], ";ERROR: Coordinate that is not a number: X" + std::string(39, '9') + "...; line:2");
+}
+
 TEST(GerberReader, DeprecatedParametersOnlyWarn)
 {
     Read r("%FSLAX23Y23*%%ASAXBY*%%ASAYBX*%%IPPOS*%%IPNEG*%%IR0*%%IR90*%%MIA0B0*%%MIA1*%%OFA0B0*%%OFA1.5*%"

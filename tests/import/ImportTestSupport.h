@@ -5,6 +5,8 @@
 #include "import/ImportLineSink.h"
 #include "core/SettingsData.h"
 #include "import/ImportSettings.h"
+#include "interpreter/InterpCls.h"
+#include "interpreter/InterpreterInstances.h"
 #include "interpreter/state/InterpSettings.h"
 #include <juce_core/juce_core.h>
 #include <string>
@@ -24,6 +26,25 @@ inline void DefaultSettings()
 {
     SettingsData::Load();
     HandInSettings();
+}
+
+/// The syntax check of `program` on a machine whose tool table defines tools
+/// 1 to 20 (length 0): an import's tool changes take their lengths from the
+/// table, and a tool it lacks is an error of the check.
+inline juce::String CheckWithTools(const std::string& program)
+{
+    Interpreter::InterpCls machine;
+    for (int n = 1; n <= 20; ++n)
+    {
+        ToolTableEntry* e = machine.setup.tools.GetEntry(n);
+        e->number = n;
+        e->offset.Clear();
+    }
+    Interpreter::InterpCls* before = Interpreter::InterpreterInstance;
+    Interpreter::InterpreterInstance = &machine;
+    const juce::String result = Interpreter::CheckGCode(0, juce::String(program), nullptr, nullptr);
+    Interpreter::InterpreterInstance = before;
+    return result;
 }
 
 /// "%", the layers in name order once each (loop 0), "%"; "(no elements)"

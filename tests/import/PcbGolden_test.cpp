@@ -70,7 +70,7 @@ protected:
         const juce::File golden = ImportTest::DataFile("golden").getChildFile(file);
         if (std::getenv("VT_UPDATE_GOLDEN") != nullptr) golden.replaceWithText(program, false, false, "\n");
         EXPECT_EQ(program, golden.loadFileAsString().toStdString()) << file;
-        EXPECT_EQ(Interpreter::CheckGCode(0, juce::String(program), nullptr, nullptr), juce::String()) << file;
+        EXPECT_EQ(ImportTest::CheckWithTools(program), juce::String()) << file;
     }
 };
 

@@ -28,15 +28,146 @@ TEST_F(VtRunImport, CsvToStandardOutputAndFile)
     const juce::File csv = ImportTest::DataFile("csv").getChildFile("points_malformed.csv");
     const std::string golden = ImportTest::ReadData("golden/points_malformed.nc");
     int status = 0;
+    // The points it could read are the program; the lines it skipped make
+    // the import incomplete, which the exit status says.
     EXPECT_EQ(Vtrun("import " + Quoted(csv), status, false), golden);
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, 1);
     const juce::File out = dir.getChildFile("out.nc");
     // The lines it skipped are also said on standard error.
     const std::string said = Vtrun("import " + Quoted(csv) + " --options units=1 -o " + Quoted(out), status);
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, 1);
     EXPECT_EQ(said.rfind("vtrun import: CSV line ", 0), 0u) << said;
     EXPECT_EQ(said.find("%"), std::string::npos) << "the program goes to the file only: " << said;
     EXPECT_EQ(out.loadFileAsString().toStdString(), golden);
+}
+
+// A Gerber file with a statement the reader skipped, or an arc it could not
+// draw, is an incomplete import: the program of what was read is written,
+// the end says why, and the exit status is 1.
+TEST_F(VtRunImport, IncompleteImportsWriteTheirProgramAndExitOne)
+{
+    const std::string head = "%FSLAX33Y33*%\n%MOMM*%\n%ADD10C,0.2*%\nD10*\nX5000Y5000D02*\nX10000Y5000D01*\n";
+    const struct
+    {
+        const char* name;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        { "word.gbr", head + "XQQ7Y!!D01*\nM02*\n", "ERROR: Coordinate that is not a number: XQQ7Y!!D01; line:7" },
+        { "arc.gbr", head + "G75*G03X20000Y5000I0J3000D01*\nM02*\n",
+          "ERROR: Arc with a centre not as far from its end as from its start; line:7" },
+    };
+    for (const auto& c : cases)
+    {
+        const juce::File gerber = dir.getChildFile(c.name);
+        ASSERT_TRUE(gerber.replaceWithText(c.text));
+        const juce::File out = dir.getChildFile(juce::String(c.name) + ".nc");
+        int status = 0;
+        const std::string said = Vtrun("import " + Quoted(gerber) + " -o " + Quoted(out), status);
+        EXPECT_EQ(status, 1) << c.name;
+        const std::string file = gerber.getFullPathName().toStdString();
+        EXPECT_EQ(said, std::string("vtrun import: ") + c.message + "\nvtrun import: " + file
+                            + ": the import is incomplete: Not all of the file was imported: 1 statement was skipped or "
+                              "not fully read; the first: " + c.message
+                            + ". The program lists them all as comments at its start.\n")
+            << c.name;
+        // What was read is the program: the track from (5, 5) to (10, 5).
+        const juce::String program = out.loadFileAsString();
+        EXPECT_TRUE(program.contains(juce::String(";") + c.message)) << program;
+        EXPECT_TRUE(program.contains("G01 X")) << program;
+        std::vector<std::string> lines;
+        juce::StringArray split;
+        split.addLines(program);
+        for (const juce::String& l : split) lines.push_back(l.toStdString());
+        const PcbGeometry::Program cut = PcbGeometry::Replay(lines);
+        // The isolation goes round the one track (0.1 mm off it) and
+        // nowhere else: no phantom track.
+        const PcbGeometry::Measure m = PcbGeometry::Check(cut, { PcbGeometry::Track({ 5, 5 }, { 10, 5 }, 0.2) }, 0.15, 0.2);
+        EXPECT_NEAR(m.nearest, 0.1, 0.06) << c.name;
+        EXPECT_GT(m.isolated, 0.95) << c.name;
+        EXPECT_EQ(m.strayLength, 0.0) << c.name;
+    }
+}
+
+// The machine cuts an imported drawing's corners where the drawing has them:
+// the program allows no more blending than the import's curve tolerance
+// (0.05 mm by default), where the profile's 1.5 mm cut each 90 degree corner
+// about 1 mm short.
+TEST_F(VtRunImport, ImportedCornersAreCutWithinTheCurveTolerance)
+{
+    DxfFixture::Text t;
+    t.Entities().LwPolyline("Cut", true, { { 10, 10 }, { 40, 10 }, { 40, 40 }, { 10, 40 } }).EndSection().Eof();
+    const juce::File dxf = dir.getChildFile("square.dxf");
+    ASSERT_TRUE(dxf.replaceWithText(t.text));
+    const juce::File program = dir.getChildFile("square.nc");
+    int status = 0;
+    const std::string imported = Vtrun("import " + Quoted(dxf) + " -o " + Quoted(program), status);
+    ASSERT_EQ(status, 0) << imported;
+    EXPECT_TRUE(program.loadFileAsString().contains("\nG64 P0.05\n")) << program.loadFileAsString();
+    const juce::File points = dir.getChildFile("points.csv");
+    const std::string ran = Vtrun("run " + Quoted(program) + " --controller record --points " + Quoted(points), status);
+    ASSERT_EQ(status, 0) << ran;
+
+    // The path at the cut height, point by point (cycle,slot,line,X,Y,Z,...).
+    std::vector<PcbGeometry::Point> cut;
+    juce::StringArray rows;
+    rows.addLines(points.loadFileAsString());
+    for (int k = 1; k < rows.size(); ++k)
+    {
+        juce::StringArray f;
+        f.addTokens(rows[k], ",", "");
+        if (f.size() < 6 || std::fabs(f[5].getDoubleValue()) > 1e-9) continue;
+        cut.push_back({ f[3].getDoubleValue(), f[4].getDoubleValue() });
+    }
+    ASSERT_GT(cut.size(), 100u);
+    for (const PcbGeometry::Point corner : { PcbGeometry::Point{ 40, 10 }, { 40, 40 }, { 10, 40 } })
+    {
+        double nearest = 1e300;
+        for (size_t k = 1; k < cut.size(); ++k) nearest = std::min(nearest, PcbGeometry::PointSegment(corner, cut[k - 1], cut[k]));
+        EXPECT_LE(nearest, 0.05 + 1e-6) << "corner " << corner.x << ", " << corner.y;
+    }
+}
+
+// Tool changes with length offsets for tools the profile's table does not
+// define: the program is written as asked, and its end says which tools the
+// G43 lines need; with the tools defined it says nothing.
+TEST_F(VtRunImport, ToolChangesForToolsTheTableLacksAreSaid)
+{
+    const juce::File profile = dir.getChildFile("profile");
+    ASSERT_TRUE(profile.createDirectory());
+    const juce::File copper = dir.getChildFile("board.gbr");
+    ASSERT_TRUE(copper.replaceWithText("%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,1.0*%\nD10*X100000Y100000D03*\nM02*\n"));
+    const juce::File drill = dir.getChildFile("holes.drl");
+    ASSERT_TRUE(drill.replaceWithText("M48\nMETRIC\nT1C0.8\nT2C1.0\n%\nT1\nX10000Y10000\nT2\nX20000Y10000\nM30\n"));
+    const std::string withProfile = " --profile " + Quoted(profile);
+    int status = 0;
+    std::string said = Vtrun("import " + Quoted(copper) + withProfile + " --options importGerber_UseToolChange=1 -o "
+                                 + Quoted(dir.getChildFile("board.nc")), status);
+    EXPECT_EQ(said, "vtrun import: The tool table does not define tool 3, whose length the program's line G43 H3 "
+                    "takes: the program can not be run until the tool table defines it.\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(dir.getChildFile("board.nc").loadFileAsString().contains("T3 M06\nG43 H3\n"));
+    said = Vtrun("import " + Quoted(drill) + withProfile + " --options importNCDrill_UseToolChange=1 -o "
+                     + Quoted(dir.getChildFile("holes.nc")), status);
+    EXPECT_EQ(said, "vtrun import: The tool table does not define tools 1 and 2, whose lengths the program's G43 "
+                    "lines take: the program can not be run until the tool table defines them.\n");
+    EXPECT_EQ(status, 0);
+    // The check of the program names the line, as the load does.
+    said = Vtrun("gcode --check" + withProfile + " " + Quoted(dir.getChildFile("holes.nc")), status);
+    EXPECT_EQ(said.rfind("error: Tool 1 is not in the tool table", 0), 0u) << said;
+    EXPECT_EQ(status, 1);
+
+    ASSERT_TRUE(profile.getChildFile("ToolTable.txt").replaceWithText("T1 D0.8 Z-3\nT2 D1 Z-4\nT3 D0.2 Z-5\n"));
+    for (const auto& [file, key] : { std::pair<juce::File, const char*>{ copper, "importGerber_UseToolChange=1" },
+                                     { drill, "importNCDrill_UseToolChange=1" } })
+    {
+        said = Vtrun("import " + Quoted(file) + withProfile + " --options " + key + " -o " + Quoted(dir.getChildFile("p.nc")),
+                     status);
+        EXPECT_EQ(said, "") << key;
+        EXPECT_EQ(status, 0) << key;
+        said = Vtrun("gcode --check" + withProfile + " " + Quoted(dir.getChildFile("p.nc")), status);
+        EXPECT_EQ(said, "ok\n") << key;
+    }
 }
 
 TEST_F(VtRunImport, FailuresExitWithTheEndState)

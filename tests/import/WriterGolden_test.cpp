@@ -84,7 +84,7 @@ TEST_F(WriterGolden, ProgramsMatchAndPassTheSyntaxCheck)
         const juce::File golden = ImportTest::DataFile("golden").getChildFile(v.file);
         if (update) golden.replaceWithText(program, false, false, "\n");
         EXPECT_EQ(program, golden.loadFileAsString().toStdString()) << v.file;
-        EXPECT_EQ(Interpreter::CheckGCode(0, juce::String(program), nullptr, nullptr), juce::String()) << v.file;
+        EXPECT_EQ(ImportTest::CheckWithTools(program), juce::String()) << v.file;
     }
 }
 }

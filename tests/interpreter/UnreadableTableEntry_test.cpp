@@ -151,16 +151,18 @@ TEST(UnreadableTableEntry, LinesAreReadAsMeantOrTheirToolIsRefused)
         { "T1 Z-5x\n", 0, "Tool 1: line 1 of the tool table can not be read: T1 Z-5x" },
         { "T2 Z-5\n", 0, "Tool 1 is not in the tool table" },
     };
+    // A run and a check (or preview) alike: the check finds before the start
+    // what would stop the run at its line.
+    for (const bool runMode : { true, false })
     for (const auto& r : rows)
     {
-        SCOPED_TRACE(r.file);
+        SCOPED_TRACE(r.file + (runMode ? " (run)" : " (check)"));
         TempDir dir;
         const juce::File tools = dir.File("ToolTable.txt");
         tools.replaceWithData(r.file.data(), r.file.size());
         auto run = Lines({ "G21", "G43 H1", "G0 X1", "M30" }, [&](Interpreter::InterpCls& i) {
             i.setup.tools.Load(TempDir::Wide(tools).c_str());
-            // A tool missing from the table stops a run; a check leaves it to the run.
-            i.setup.runMode = true;
+            i.setup.runMode = runMode;
         });
         if (r.message == nullptr)
         {

@@ -6,7 +6,13 @@
 // settings file names them). Writes the generated program to OUT, or to
 // standard output, and exits 0 on end state 5. The messages a reader left in
 // the program as comments (skipped lines, errors) are also written to
-// standard error, one "vtrun import: <message>" each. A run that imported
+// standard error, one "vtrun import: <message>" each. An import that left
+// part of the file out (the window's "The import is incomplete!") still
+// writes its program, then says "vtrun import: FILE: the import is
+// incomplete: <the window's text>" and exits 1. A program whose G43 lines
+// name tools that the profile's tool table does not define is written, the
+// end message says so ("vtrun import: The tool table does not define ..."),
+// and the exit is 0: the file was imported whole. A run that imported
 // nothing ("(no elements)", or no program line at all) writes no program and
 // exits 1 with "vtrun import: FILE: nothing was imported"; a run that failed
 // (end state 6: the file unreadable, a failed import script) exits 1 with
@@ -73,6 +79,7 @@ struct StateWait final : ConverterMessages
     std::condition_variable ended;
     int state = 0;
     std::string text;
+    std::string note;
 
     void Progress(double) override {}
     void ImportEnded(int code, const std::string& why) override
@@ -81,6 +88,11 @@ struct StateWait final : ConverterMessages
         state = code;
         text = why;
         ended.notify_all();
+    }
+    void ImportNote(const std::string& text) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        note = text;
     }
     void ScriptMessage(const std::string& text) override { std::fprintf(stderr, "Script: %s\n", text.c_str()); }
 
@@ -197,6 +209,15 @@ int RunImport(int argc, char** argv)
     if (!WriteProgram(a.out, program))
     {
         std::fprintf(stderr, "vtrun import: %s: cannot be written\n", a.out);
+        return 1;
+    }
+    if (!wait.note.empty()) std::fprintf(stderr, "vtrun import: %s\n", wait.note.c_str());
+    if (seen.MessageCount() > 0)
+    {
+        // The program is written for the user to look at, but it is not the
+        // whole file: no caller may take it for a finished import.
+        std::fprintf(stderr, "vtrun import: %s: the import is incomplete: %s\n", a.file,
+                     seen.Text(true, false).c_str());
         return 1;
     }
     return 0;

@@ -352,6 +352,13 @@ bool Gerber2GCode::Item(std::string& item, int line)
     }
     if (item[0] == 'D' || item[0] == 'X' || item[0] == 'Y' || CoordinateOffset(item))
     {
+        // Skipped whole, as if the file did not hold it: its other numbers
+        // are no surer than the one that cannot be read.
+        if (const CoordinateFault fault = CheckCoordinates(item); fault != CoordinateFault::None)
+        {
+            CoordinateMessage(fault, item, line);
+            return false;
+        }
         ParseCoordinates(item);
         DCode(line);
         return true;

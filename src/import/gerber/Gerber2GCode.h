@@ -96,6 +96,12 @@ private:
     double ReadAB(const std::string& item, char letter, double keep) const;
 
     // ---- coordinates and D codes (Gerber2GCode_Coordinates.cpp)
+    enum class CoordinateFault { None, NotANumber, Twice };
+    /// Whether every letter of a coordinate item (X, Y, I, J, D) is followed
+    /// by a number, and each is given once: anything else in it was read as
+    /// 0 or as another number (a track to the origin).
+    static CoordinateFault CheckCoordinates(const std::string& item);
+    void CoordinateMessage(CoordinateFault fault, const std::string& item, int line);
     void ParseCoordinates(const std::string& item);
     double ReadAxis(const std::string& item, char letter, int intDigits, int decDigits, bool& found) const;
     void DCode(int line);

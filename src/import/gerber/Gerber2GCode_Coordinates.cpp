@@ -6,6 +6,7 @@
 #include "import/ImportSettings.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -21,6 +22,63 @@ bool RadiiAgree(double ci, double cj, double dx, double dy)
     const double r0 = std::hypot(ci, cj), r1 = std::hypot(dx - ci, dy - cj);
     return std::isfinite(r0) && std::isfinite(r1) && std::fabs(r1 - r0) <= std::max(0.05, 0.01 * std::max(r0, r1));
 }
+
+bool Blank(char c) { return c == ' ' || c == '\t'; }
+}
+
+Gerber2GCode::CoordinateFault Gerber2GCode::CheckCoordinates(const std::string& item)
+{
+    static const char letters[] = "XYIJD";
+    unsigned seen = 0;
+    size_t k = 0;
+    const size_t n = item.size();
+    while (k < n)
+    {
+        if (Blank(item[k]))
+        {
+            ++k;
+            continue;
+        }
+        const char letter = item[k];
+        const char* at = letter != 0 ? std::strchr(letters, letter) : nullptr;
+        if (at == nullptr) return CoordinateFault::NotANumber;
+        const unsigned bit = 1u << (at - letters);
+        if ((seen & bit) != 0) return CoordinateFault::Twice;
+        seen |= bit;
+        ++k;
+        while (k < n && Blank(item[k])) ++k;
+        if (k < n && (item[k] == '+' || item[k] == '-')) ++k;
+        // Digits, blanks among them (the number reader skips them), and one
+        // point in a coordinate; the D code is a whole number.
+        int digits = 0, points = 0;
+        for (; k < n; ++k)
+        {
+            const char c = item[k];
+            if (c >= '0' && c <= '9') ++digits;
+            else if (c == '.' && letter != 'D' && points == 0) ++points;
+            else if (!Blank(c)) break;
+        }
+        if (digits == 0) return CoordinateFault::NotANumber;
+    }
+    return CoordinateFault::None;
+}
+
+void Gerber2GCode::CoordinateMessage(CoordinateFault fault, const std::string& item, int line)
+{
+    // The statement as the user can find it in the file, cut short and with
+    // bytes that are no plain text shown as "?".
+    constexpr size_t shown = 40;
+    std::string text;
+    for (size_t k = 0; k < item.size() && k < shown; ++k)
+    {
+        const unsigned char c = static_cast<unsigned char>(item[k]);
+        text += c < 0x20 || c >= 0x7f ? '?' : static_cast<char>(c);
+    }
+    if (item.size() > shown) text += "...";
+    AddText(fault == CoordinateFault::Twice ? ";ERROR: Coordinate given twice: %s; line:%d"
+                                            : ";ERROR: Coordinate that is not a number: %s; line:%d",
+            text.c_str(), line);
+    EndLine();
 }
 
 double Gerber2GCode::ReadAxis(const std::string& item, char letter, int intDigits, int decDigits, bool& found) const

@@ -10,7 +10,9 @@
 #include "core/SettingsData.h"
 #include "dialogs/Form_DlgNCDrill.h"
 #include "dialogs/ImportOptionsForm.h"
+#include "gui/GuiInstances.h"
 #include "gui/MainForm.h"
+#include "gui/gcodelist/Comp_GCode.h"
 #include "gui/MyDocumentWindow.h"
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/store/LineListCls.h"
@@ -55,6 +57,26 @@ protected:
         alert->exitModalState(0);
         ASSERT_TRUE(PumpUntil([] { return OpenAlert() == nullptr; }));
     }
+    /// The open message box of that title, null when there is none.
+    static juce::AlertWindow* AlertNamed(const juce::String& title)
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* alert = dynamic_cast<juce::AlertWindow*>(desktop.getComponent(i)); alert != nullptr && alert->getName() == title)
+                return alert;
+        return nullptr;
+    }
+    /// The form's check box of that caption.
+    static MyRadioButton* CheckBox(juce::Component& form, const juce::String& caption)
+    {
+        for (juce::Component* c : form.getChildren())
+        {
+            if (auto* box = dynamic_cast<MyRadioButton*>(c); box != nullptr && box->GetCaptionLabel()->getText() == caption)
+                return box;
+            if (MyRadioButton* inner = CheckBox(*c, caption)) return inner;
+        }
+        return nullptr;
+    }
     void WriteScript(const char* text)
     {
         ASSERT_TRUE(Command::GetProfileFolder().getChildFile("Scripts.txt").replaceWithText(text));
@@ -82,6 +104,75 @@ TEST_F(ImportMessagesApp, ADamagedGerberFileSaysHowManyStatementsWereSkippedAndT
     // What could be read is the loaded program all the same.
     ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->IsLoaded(); }));
     EXPECT_GT(Interpreter::ProgramStoreInstance->GetLineCount(), 5);
+}
+
+// A coordinate that is no number was read as 0: a track to the origin that
+// the isolation went round. It is skipped, and the window says the import is
+// incomplete and which statement it left out.
+TEST_F(ImportMessagesApp, AGerberCoordinateThatIsNoNumberIsSkippedAndSaid)
+{
+    std::string text = gerberHead;
+    text += "X5000Y5000D02*\nX10000Y5000D01*\nXQQ7Y!!D01*\nM02*\n";
+    ImportOptionsForm* form = OpenImport("phantom.gbr", text);
+    ASSERT_NE(form, nullptr) << "no Gerber options window";
+    Accept(*form);
+    juce::AlertWindow* alert = OpenAlert();
+    ASSERT_NE(alert, nullptr) << "the skipped statement was not said";
+    Shot("import-gerber-not-a-number.png");
+    EXPECT_EQ(alert->getName(), "The import is incomplete!");
+    EXPECT_TRUE(alert->getDescription().contains("1 statement was skipped")) << alert->getDescription();
+    EXPECT_TRUE(alert->getDescription().contains("Coordinate that is not a number: XQQ7Y!!D01; line:7"))
+        << alert->getDescription();
+    EXPECT_TRUE(LogHas("XQQ7Y!!D01"));
+    CloseAlert();
+    ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->IsLoaded(); }));
+    // The isolation of the track from (5, 5) to (10, 5) only: no cut
+    // towards the origin.
+    const AxisVec low = GCode_LoaderInstance->GetFeedMin();
+    EXPECT_GT(low.axis[0], 4.5) << low.axis[0];
+    EXPECT_GT(low.axis[1], 4.5) << low.axis[1];
+}
+
+// With Tool Change ticked and a tool table that defines no tool, the import
+// says which tools its G43 lines need, and the load names the first such
+// line instead of drawing a program that stops at its tool change.
+TEST_F(ImportMessagesApp, ToolChangesOnAnEmptyToolTableAreSaidAndTheLineIsNamedAtLoad)
+{
+    std::string text = gerberHead;
+    text += "X0Y0D02*\nX10000Y5000D01*\nM02*\n";
+    ImportOptionsForm* form = OpenImport("tools.gbr", text);
+    ASSERT_NE(form, nullptr) << "no Gerber options window";
+    MyRadioButton* toolChange = CheckBox(*form, "Tool Change:");
+    ASSERT_NE(toolChange, nullptr);
+    if (!toolChange->GetButtonState(0)) ClickCentre(*toolChange->GetButton(0));
+    ASSERT_TRUE(toolChange->GetButtonState(0));
+    ClickCentre(form->GetOkButton());
+    ASSERT_TRUE(PumpUntil([] { return ImportWindow() == nullptr; })) << "the import window stayed";
+    ASSERT_TRUE(PumpUntil([] { return AlertNamed("Tools missing from the tool table") != nullptr
+                                      && AlertNamed("Error in G-code!") != nullptr; }))
+        << "the missing tool was not said";
+    Pump(300);
+    Shot("import-gerber-tool-missing.png");
+    const juce::String note = AlertNamed("Tools missing from the tool table")->getDescription();
+    EXPECT_TRUE(note.contains("The tool table does not define tool 3, whose length the program's line G43 H3 takes"))
+        << note;
+    EXPECT_TRUE(LogHas("does not define tool 3"));
+    const juce::String error = AlertNamed("Error in G-code!")->getDescription();
+    EXPECT_TRUE(error.contains("Tool 3 is not in the tool table")) << error;
+    EXPECT_TRUE(StoreText().contains("T3 M06\nG43 H3\n")) << StoreText();
+    // The line list marks the G43 line; the program cannot be started.
+    Comp_GCode* list = CompGCodeInstance;
+    ASSERT_NE(list, nullptr);
+    const int row = list->ErrorRow();
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(Interpreter::ProgramStoreInstance->GetLineText(row).trim(), "G43 H3");
+    EXPECT_FALSE(GCode_LoaderInstance->IsLoaded());
+    EXPECT_FALSE(Cmd().GetItem(228)->enabled.load()) << "a program that stops at its G43 can be started";
+    for (const char* title : { "Error in G-code!", "Tools missing from the tool table" })
+    {
+        AlertNamed(title)->exitModalState(0);
+        Pump(200);
+    }
 }
 
 TEST_F(ImportMessagesApp, AFitPointSplineIsImportedAndASplineThatCannotBeDrawnIsSaid)

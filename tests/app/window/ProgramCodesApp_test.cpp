@@ -48,23 +48,27 @@ protected:
 // the MDI line, the same. The machine never moves for it.
 TEST_F(ProgramCodesApp, CompensationAndSurfaceSpeedAreRefusedWithTheirLine)
 {
-    struct Case { const char* text; const char* reason; const char* line; };
+    struct Case { const char* name; const char* text; const char* reason; const char* line; int row; };
     const Case cases[] = {
-        { "G21 G90\nG10 L1 P1 D6\nG0 X0 Y0\nG41 D1\nG1 X20 F600\nM30\n", "Cutter compensation (G41, G42) is not available",
-          "Line (4):\nG41 D1" },
-        { "G21 G90\nG0 X0 Y0\nG96 S200 M3\nG1 X20 F600\nM30\n", "Constant surface speed (G96) is not available",
-          "Line (3):\nG96 S200 M3" },
+        { "compensation", "G21 G90\nG10 L1 P1 D6\nG0 X0 Y0\nG41 D1\nG1 X20 F600\nM30\n",
+          "Cutter compensation (G41, G42) is not available", "Line (4):\nG41 D1", 3 },
+        { "surface-speed", "G21 G90\nG0 X0 Y0\nG96 S200 M3\nG1 X20 F600\nM30\n",
+          "Constant surface speed (G96) is not available", "Line (3):\nG96 S200 M3", 2 },
+        // A length offset of a tool the (empty) table lacks: named at load,
+        // not after the tool change halfway through the run.
+        { "tool-missing", "G21 G90\nG0 X0 Y0\nT5 M6\nG43 H5\nG1 X20 F600\nM30\n", "Tool 5 is not in the tool table",
+          "Line (4):\nG43 H5", 3 },
     };
-    int n = 0;
     for (const Case& c : cases)
     {
         ASSERT_TRUE(PumpUntil([] { return Command::IsControllerReady() && !Command::IsMachineBusy(); }));
-        Cmd().Files().OpenFile(Program(n++ == 0 ? "comp.nc" : "css.nc", c.text));
+        Cmd().Files().OpenFile(Program((juce::String(c.name) + ".nc").toRawUTF8(), c.text));
         ASSERT_TRUE(PumpUntil([] { return OpenAlert() != nullptr; }, 20000)) << "no message";
-        Shot(n == 1 ? "compensation-refused.png" : "surface-speed-refused.png");
+        Shot((juce::String(c.name) + "-refused.png").toRawUTF8());
         const juce::String text = AlertText();
         EXPECT_TRUE(text.contains(c.reason)) << text;
         EXPECT_TRUE(text.contains(c.line)) << text;
+        EXPECT_EQ(CompGCodeInstance->ErrorRow(), c.row) << c.name;
         OpenAlert()->exitModalState(0);
         Pump(300);
         EXPECT_FALSE(Cmd().GetItem(228)->enabled.load()) << "a refused program can be started";

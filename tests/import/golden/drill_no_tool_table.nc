@@ -8,6 +8,7 @@
 G17
 G90
 G21
+G64 P0.05
 G00 Z5.0
 M03
 ;  Layer: Tool: 0

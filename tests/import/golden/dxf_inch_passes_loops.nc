@@ -2,6 +2,7 @@
 G17
 G90
 G21
+G64 P0.05
 G00 Z5.0
 ;  Loop: 1
 ;  Layer: Engrave

@@ -6,6 +6,7 @@
 G17
 G90
 G21
+G64 P0.05
 G00 Z5.0
 M03 S24000.0
 ;  Layer: MarkPads

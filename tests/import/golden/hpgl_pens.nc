@@ -2,6 +2,7 @@
 G17
 G90
 G21
+G64 P0.05
 G00 Z5.0
 ;  Layer: Pen: 1
 ;  Feed Speed: 1500.0000

@@ -2,6 +2,7 @@
 G19
 G90
 G21
+G64 P0.05
 M03
 ;  Layer: 1
 ;  Feed Speed: 1000.0000

@@ -2,6 +2,7 @@
 G17
 G90
 G21
+G64 P0.05
 G00 Z20.0
 ;  Layer: 1
 ;  Feed Speed: 1000.0000

@@ -125,10 +125,9 @@ int MachineExec::ToolDefined(const char* handler, int n)
     const ToolTableEntry* e = setup.tools.GetEntry(n);
     if (n == 0 || (e != nullptr && e->number >= 0)) return 0;
     if (e == nullptr) return errors.SetError(1, handler, true, "Tool number is not valid");
-    // A check or preview has no say on the table the run will find: an
-    // imported program names its tools before the operator has entered them.
-    // The run itself never takes a length of 0 for a tool it does not know.
-    if (!setup.runMode) return 0;
+    // The run never takes a length of 0 for a tool it does not know, so the
+    // check and the preview name the line too: found there, before the
+    // start, not after a tool change halfway through the program.
     return errors.SetError(1, handler, true, "Tool %d is not in the tool table", n);
 }
 
