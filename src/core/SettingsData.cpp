@@ -140,6 +140,16 @@ void CopyText(wchar_t* field, size_t fieldSize, size_t maxChars, const juce::Str
 juce::String FieldText(const wchar_t* field, size_t fieldSize);
 juce::StringArray loadProblems;
 
+// A text refused at load is the user's: the file keeps it as written until
+// the setting is given another value. Key -> the text read, and the field's
+// value when it was refused (a field still holding that value was not set).
+struct RefusedText
+{
+    juce::String written;
+    juce::String fieldValue;
+};
+std::unordered_map<juce::String, RefusedText> refusedTexts;
+
 void LoadText(const KeyView& s, const juce::String& key, wchar_t* field, size_t fieldSize, size_t maxChars)
 {
     auto* raw = s.Find(key);
@@ -148,11 +158,13 @@ void LoadText(const KeyView& s, const juce::String& key, wchar_t* field, size_t 
     // one written: a value too long is refused whole.
     if (raw != nullptr && (size_t) raw->length() > limit)
     {
+        field[fieldSize - 1] = L'\0';
+        const juce::String kept = FieldText(field, fieldSize);
         loadProblems.add("The setting \"" + key + "\" holds " + juce::String(raw->length())
                          + " characters, more than the " + juce::String((int) limit)
-                         + " it can hold; it was not taken and keeps its value \""
-                         + FieldText(field, fieldSize).substring(0, 200) + "\".");
-        field[fieldSize - 1] = L'\0';
+                         + " it can hold; it was not taken and keeps its value \"" + kept.substring(0, 200)
+                         + "\". The settings file keeps the text as it was written until the setting is changed.");
+        refusedTexts[key] = { *raw, kept };
         return;
     }
     CopyText(field, fieldSize, maxChars, raw != nullptr ? *raw : juce::String());
@@ -282,6 +294,26 @@ int AddMinutes(int tim, int minutes)
     return (int) std::min<int64_t>((int64_t) tim + minutes, INT_MAX);
 }
 
+// A text field's value; a field that still holds what it kept when the
+// file's text was refused writes that text back unchanged.
+void PutText(Pairs& s, const char* key, const juce::String& value)
+{
+    auto refused = refusedTexts.find(key);
+    if (refused == refusedTexts.end())
+    {
+        Put(s, key, value);
+        return;
+    }
+    if (value == refused->second.fieldValue)
+    {
+        Put(s, key, refused->second.written);
+        return;
+    }
+    // Given another value since: that value is the setting now.
+    refusedTexts.erase(refused);
+    Put(s, key, value);
+}
+
 void SaveFields(Pairs& s, SettingsData& d, int runMinutes)
 {
 #define VT_INT(name, rule, ...) \
@@ -292,7 +324,7 @@ void SaveFields(Pairs& s, SettingsData& d, int runMinutes)
 #define VT_DBL(name, ...) Put(s, #name, FormatDouble(d.name));
 #define VT_DBLS(name, count, ...) \
     for (int i = 0; i < (count); ++i) Put(s, IndexKey(#name, i), FormatDouble(d.name[i]));
-#define VT_TEXT(name, capacity, maxChars) Put(s, #name, FieldText(d.name, std::size(d.name)));
+#define VT_TEXT(name, capacity, maxChars) PutText(s, #name, FieldText(d.name, std::size(d.name)));
 #define VT_COLOUR(name, dflt) Put(s, #name, FormatColour(d.name));
 #define VT_DERIVED_INT(name, ...) Put(s, #name, juce::String(d.name));
 #define VT_DERIVED_DBL(name, ...) Put(s, #name, FormatDouble(d.name));
@@ -333,6 +365,7 @@ juce::StringArray SettingsLoadProblems::Take()
 void SettingsData::Load()
 {
     loadProblems.clear();
+    refusedTexts.clear();
     juce::StringPairArray props;
     if (auto* store = MySettingsInstance)
     {

@@ -44,7 +44,11 @@ Form_Editor::~Form_Editor() = default;
 void Form_Editor::LoadProgram()
 {
     const Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
-    fileName = store != nullptr && store->GetFileName() != nullptr ? juce::String(store->GetFileName()) : juce::String();
+    // The file the text came from; a program typed earlier remembers the
+    // file it was edited from.
+    fileName = store == nullptr ? juce::String()
+             : store->IsUnsaved() ? store->GetUnsavedOrigin()
+             : store->GetFileName() != nullptr ? juce::String(store->GetFileName()) : juce::String();
     GCodeTokeniser::ResetLineStart();
     document.replaceAllContent(store != nullptr ? WholeText(*store) : juce::String());
     document.clearUndoHistory();
@@ -59,11 +63,19 @@ bool Form_Editor::Update()
     // The store ends every line with a line feed of its own; handing over the
     // document's last one as well would add an empty line at each update.
     if (text.endsWithChar('\n')) text = text.dropLastCharacters(1);
+    // Text the user changed is in no file any more: it is marked as such,
+    // so nothing replaces it without a question. Unchanged text is still
+    // its file's.
+    const bool edited = HasUnappliedEdits() || store->IsUnsaved() || fileName.isEmpty();
     ProgramFiles::LoadProgramText(text);
     // An empty store after a non-empty text means the command refused it; the
     // document keeps the text so nothing the user typed is lost.
     const bool taken = text.isEmpty() || store->GetLineCount() > 0;
-    if (taken && fileName.isNotEmpty()) store->SetFileName(fileName.toWideCharPointer());
+    if (taken && store->GetLineCount() > 0)
+    {
+        if (edited) store->MarkUnsaved(fileName);
+        else store->SetFileName(fileName.toWideCharPointer());
+    }
     if (taken) document.setSavePoint();
     return taken;
 }

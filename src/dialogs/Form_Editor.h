@@ -6,9 +6,9 @@
 // The edited text is never lost: the whole program is loaded (a program too
 // large for the editor's first blocks is not cut short, so Update cannot
 // replace a long program by a part of it); a failed Verify or a refused
-// Update leaves the document as it is; Update keeps the program's file name,
-// so a later save writes the file the text came from (the store saves
-// through a temporary file that replaces the old one only when complete).
+// Update leaves the document as it is. Text applied with Update is held by
+// no file: the store marks it unsaved (remembering the file it was edited
+// from), and every action that would replace it asks first.
 //
 // Threads: message thread only (the tokeniser shares its line state).
 #include "gui/MyDocumentWindow.h"

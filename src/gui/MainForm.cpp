@@ -315,6 +315,7 @@ void MainForm::OnWorkerState(int code, const juce::String& text)
         case 2: RefreshLines(); refresh(); alert("Error in G-code!", text); break;
         case 3: RefreshLines(); refresh(); alert("Abort!", "Operation was aborted."); break;
         case 5:
+            if (CommandInstance != nullptr) CommandInstance->Files().ImportEnded(true);
             // The importer appends lines without indexing them: until the
             // index is built the store counts none, and the new program
             // would never be previewed.
@@ -335,10 +336,17 @@ void MainForm::OnWorkerState(int code, const juce::String& text)
                 CommandInstance->RefreshAll();
             break;
         case 6:
+        {
+            // A failed import leaves the program that was loaded before it.
+            const bool restored = CommandInstance != nullptr && CommandInstance->Files().ImportEnded(false);
             if (CommandInstance != nullptr) CommandInstance->RefreshAll();
             if (text.isNotEmpty()) LogAdd("Import: " + text, false);
-            alert("Error in import file!", text);
+            juce::String message = text;
+            if (restored)
+                message << (message.isEmpty() ? "" : "\n\n") << Tr("The program loaded before the import is loaded again.");
+            alert("Error in import file!", message);
             break;
+        }
         default: break;
     }
 }
@@ -384,6 +392,7 @@ void MainForm::UpdateState()
         StartupChecks();
     }
     if (!graphicsInfoFilled) FillGraphicsInfo();
+    if (owner != nullptr) owner->RefreshProgramTitle();
     if (ControllerStateInstance == nullptr)
     {
         static_cast<LinkLed*>(led.get())->Set(juce::Colour(0xFF555555));

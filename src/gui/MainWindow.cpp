@@ -75,6 +75,14 @@ void MainWindow::ApplyLook()
     repaint();
 }
 
+void MainWindow::RefreshProgramTitle()
+{
+    const juce::String title = MyLookAndFeel::ProgramTitle();
+    if (title == shownProgramTitle) return;
+    shownProgramTitle = title;
+    repaint(0, 0, getWidth(), getTitleBarHeight());
+}
+
 void MainWindow::SetMainForm(MainForm* form)
 {
     mainForm = form;

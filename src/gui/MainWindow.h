@@ -43,6 +43,9 @@ public:
     void RefreshMenuBar();
     /// Icon, title-bar height and title again from the settings.
     void ApplyLook();
+    /// Repaints the title bar when what it shows of the loaded program
+    /// changed (another file, a text typed, a text saved). Message thread.
+    void RefreshProgramTitle();
     /// Runs a command as the menu or a key does; true when it had a handler.
     /// With the command history setting on, a command that ran is recorded
     /// in the MDI history as "//" and its display text, so it can run again.
@@ -78,4 +81,5 @@ private:
     std::unique_ptr<juce::ResizableBorderComponent> border;
     MainForm* mainForm = nullptr;
     bool menuBarActive = false;
+    juce::String shownProgramTitle;
 };

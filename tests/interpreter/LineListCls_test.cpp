@@ -619,3 +619,27 @@ TEST(LineListCls, PlainLineRunsCountAsLineByLine)
                             }
                 }
 }
+
+// Text no file holds stays marked as such until it is a file's again, and a
+// copy kept aside (a program put back after a failed import) keeps the mark.
+TEST(LineListCls, TheUnsavedMarkLastsUntilTheTextIsAFilesOrGone)
+{
+    LineListCls store;
+    LoadText(store, "G0 X1\nM30\n");
+    store.SetFileName(L"/tmp/a.nc");
+    store.MarkUnsaved("/tmp/a.nc");
+    EXPECT_TRUE(store.IsUnsaved());
+    EXPECT_EQ(store.GetFileName(), nullptr) << "the file does not hold the text";
+    EXPECT_EQ(store.GetUnsavedOrigin(), "/tmp/a.nc");
+
+    LineListCls kept;
+    kept.CopyFrom(store);
+    EXPECT_TRUE(kept.IsUnsaved());
+    EXPECT_EQ(kept.GetUnsavedOrigin(), "/tmp/a.nc");
+
+    store.SetFileName(L"/tmp/b.nc");
+    EXPECT_FALSE(store.IsUnsaved()) << "saved as b.nc";
+    kept.Clear();
+    EXPECT_FALSE(kept.IsUnsaved());
+    EXPECT_EQ(kept.GetUnsavedOrigin(), "");
+}

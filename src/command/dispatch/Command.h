@@ -100,6 +100,8 @@ public:
     MachineHandlers& Machine() const { return *machine; }
     /// The "To ..." dialogs and "Start Loop ..." (command/machine).
     CoordDialogHandlers& CoordDialogs() const { return *coordDialogs; }
+    /// The "Program" menu (command/program).
+    ProgramHandlers& Program() const { return *program; }
     /// Opening, importing and closing files, "File/Exit" (command/file).
     FileHandlers& Files() const { return *files; }
     /// The recent-files list and its menu entries (command/file).

@@ -3,6 +3,7 @@
 // both reach its held pipe actions and its refresh.
 #include "command/dispatch/Command.h"
 #include "command/pipe/PipeHandlers.h"
+#include "command/program/ProgramHandlers.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/SettingsData.h"
@@ -60,7 +61,9 @@ void Command::OnRunFinished(bool reload)
     for (int i = 0; i < 27 && IsMachineBusy(); ++i) juce::Thread::sleep(10);
     // A script that changed what the preview shows asks for a reload, which
     // refreshes the commands too.
-    if (reload && SettingsDataInstance.displayAutoReload2 != 0) ExecuteCommand(CommandId::ProgramReload);
+    // Only the preview: "Program/Reload" of a typed program would ask about
+    // loading its file again.
+    if (reload && SettingsDataInstance.displayAutoReload2 != 0) Program().RebuildPreview();
     else RefreshAll();
     // Only the end of a pass starts the next one. A start refused while a
     // run holds the engine reports its end here as well; restarting from it

@@ -8,6 +8,7 @@
 #include "command/file/FileTypes.h"
 #include "command/file/ProgramFiles.h"
 #include "command/file/SettingsHandlers.h"
+#include "command/file/UnsavedProgram.h"
 #include "core/AppServices.h"
 #include "core/CoreInstances.h"
 #include "core/FileUtil.h"
@@ -28,25 +29,70 @@
 #include "preview/PreviewInstances.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace
-{
-// An importer writes into the program store: a preview build still reading
-// it stops first, and the old toolpath goes with the old program.
-bool ClearProgramForImport()
+FileHandlers::FileHandlers(Command& command) : command(command) {}
+FileHandlers::~FileHandlers() = default;
+
+bool FileHandlers::ClearProgramForImport()
 {
     Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
     if (store == nullptr) return false;
+    // An importer writes into the program store: a preview build still
+    // reading it stops first, and the old toolpath goes with the old program.
     if (GCode_LoaderInstance != nullptr)
     {
         if (!GCode_LoaderInstance->CancelForNewProgram()) return false;
         GCode_LoaderInstance->Clear();
     }
+    // The program before the first of the imports in flight is kept: an
+    // import that fails puts it back (a second one started meanwhile would
+    // otherwise keep the first one's half-written output).
+    if (programBeforeImport == nullptr && store->GetLineCount() > 0)
+    {
+        programBeforeImport = std::make_unique<Interpreter::LineListCls>();
+        programBeforeImport->CopyFrom(*store);
+    }
     store->Clear();
     return true;
 }
+
+bool FileHandlers::Started(bool started)
+{
+    if (started) ++importsInFlight;
+    // Not started: no end comes for it, and the program goes back now.
+    else if (importsInFlight == 0) ImportEnded(false, false);
+    return started;
+}
+
+bool FileHandlers::ImportEnded(bool succeeded, bool fromImporter)
+{
+    if (fromImporter)
+    {
+        if (importsInFlight == 0) return false;
+        --importsInFlight;
+    }
+    if (succeeded) programBeforeImport.reset();
+    if (importsInFlight > 0 || programBeforeImport == nullptr) return false;
+    std::unique_ptr<Interpreter::LineListCls> kept = std::move(programBeforeImport);
+    Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
+    if (store == nullptr || Command::IsMachineBusy()) return false;
+    if (GCode_LoaderInstance != nullptr && !GCode_LoaderInstance->CancelForNewProgram()) return false;
+    store->CopyFrom(*kept);
+    store->BuildIndex();
+    AppServices::LogAdd(Translation::Tr("The import failed; the program loaded before it is loaded again.").toStdString());
+    if (GCode_LoaderInstance != nullptr && store->GetLineCount() > 0) GCode_LoaderInstance->Start();
+    command.RefreshAll();
+    return true;
 }
 
 void FileHandlers::OpenFile(const juce::File& file)
+{
+    if (Command::IsMachineBusy()) return;
+    UnsavedProgram::AskBeforeReplacing(Translation::Tr("Opening") + " " + file.getFileName(), [this, file] {
+        OpenFileNow(file);
+    });
+}
+
+void FileHandlers::OpenFileNow(const juce::File& file)
 {
     if (Command::IsMachineBusy()) return;
     // Reading a FIFO or a device would wait for a writer, and this is the
@@ -72,9 +118,12 @@ void FileHandlers::OpenFile(const juce::File& file)
 void FileHandlers::Import(int kind)
 {
     if (Command::IsMachineBusy()) return;
-    const juce::File file = FileTypes::BrowseFile(kind, juce::File(), false);
-    if (file.existsAsFile()) ImportFile(kind == 1 ? FileTypes::FileGCode : kind, file);
-    command.RefreshAll();
+    UnsavedProgram::AskBeforeReplacing(Translation::Tr("Importing a file"), [this, kind] {
+        if (Command::IsMachineBusy()) return;
+        const juce::File file = FileTypes::BrowseFile(kind, juce::File(), false);
+        if (file.existsAsFile()) ImportFile(kind == 1 ? FileTypes::FileGCode : kind, file);
+        command.RefreshAll();
+    });
 }
 
 bool FileHandlers::ImportFile(int type, const juce::File& file)
@@ -84,7 +133,7 @@ bool FileHandlers::ImportFile(int type, const juce::File& file)
     switch (type)
     {
         case FileTypes::FileGCode: return ProgramFiles::LoadProgramFile(file);
-        case FileTypes::FileCSV: return ClearProgramForImport() && !Command::IsMachineBusy() && StartCSVImport(path);
+        case FileTypes::FileCSV: return ClearProgramForImport() && Started(!Command::IsMachineBusy() && StartCSVImport(path));
         case FileTypes::FileDXF: case FileTypes::FileHPGL: case FileTypes::FileGerber: case FileTypes::FileNCDrill:
             if (MainWindowControlInstance != nullptr && MainWindowControlInstance->ShowImportOptions(type, path))
                 return true;
@@ -97,25 +146,37 @@ bool FileHandlers::ImportFile(int type, const juce::File& file)
 bool FileHandlers::StartImport(const ImportCADOptions& options)
 {
     if (Command::IsMachineBusy() || !ClearProgramForImport()) return false;
-    return options.FileType == "DXF" ? StartDxfImport(options) : StartHPGLImport(options);
+    return Started(options.FileType == "DXF" ? StartDxfImport(options) : StartHPGLImport(options));
 }
 
 bool FileHandlers::StartImport(const ImportGerberOptions& options)
 {
-    return !Command::IsMachineBusy() && ClearProgramForImport() && StartGerberImport(options);
+    return !Command::IsMachineBusy() && ClearProgramForImport() && Started(StartGerberImport(options));
 }
 
 bool FileHandlers::StartImport(const ImportNCDrillOptions& options)
 {
-    return !Command::IsMachineBusy() && ClearProgramForImport() && StartNCDrillImport(options);
+    return !Command::IsMachineBusy() && ClearProgramForImport() && Started(StartNCDrillImport(options));
 }
 
 void FileHandlers::OpenFileDialog()
 {
     if (Command::IsMachineBusy()) return;
-    const juce::File file = FileTypes::BrowseFile(0, juce::File(), false);
-    if (file.existsAsFile()) OpenFile(file);
-    else command.RefreshAll();
+    UnsavedProgram::AskBeforeReplacing(Translation::Tr("Opening a file"), [this] {
+        if (Command::IsMachineBusy()) return;
+        const juce::File file = FileTypes::BrowseFile(0, juce::File(), false);
+        if (file.existsAsFile()) OpenFileNow(file);
+        else command.RefreshAll();
+    });
+}
+
+void FileHandlers::FileClose()
+{
+    if (Command::IsMachineBusy()) return;
+    UnsavedProgram::AskBeforeReplacing(Translation::Tr("Closing the program"), [this] {
+        ProgramFiles::FileClose();
+        command.RefreshAll();
+    });
 }
 
 namespace
@@ -163,9 +224,11 @@ void FileHandlers::FileExit()
     }
     // Edits the editor holds would go with the application: it asks first,
     // and the quit goes on only once the user let them go.
-    if (MainWindowControlInstance != nullptr && !MainWindowControlInstance->CloseEditorForQuit([] { SaveAndQuit(); }))
-        return;
-    SaveAndQuit();
+    // A program typed or pasted goes with it as well: the user is asked
+    // about it after the editor's own question.
+    const auto quit = [] { UnsavedProgram::AskBeforeReplacing(Translation::Tr("Exiting Vantrello"), [] { SaveAndQuit(); }); };
+    if (MainWindowControlInstance != nullptr && !MainWindowControlInstance->CloseEditorForQuit(quit)) return;
+    quit();
 }
 
 void FileHandlers::SaveAndQuit()
@@ -210,7 +273,7 @@ void FileHandlers::DebugTest()
 void FileHandlers::AddHandlers(CommandHandlerTable& t)
 {
     namespace C = CommandId;
-    t.Add(C::FileClose, [this](const CommandCall&) { ProgramFiles::FileClose(); command.RefreshAll(); });
+    t.Add(C::FileClose, [this](const CommandCall&) { FileClose(); });
     t.Add(C::FileOpen, [this](const CommandCall&) { OpenFileDialog(); });
     t.Add(C::ImportGCode, C::ImportCSV, [this](const CommandCall& c) { Import(c.id - C::ImportGCode + 1); });
     t.Add(C::FileExit, [](const CommandCall&) { FileExit(); });

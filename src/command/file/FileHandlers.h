@@ -7,8 +7,10 @@
 // busy. Message thread.
 #include "command/dispatch/CommandHandlerTable.h"
 #include <juce_core/juce_core.h>
+#include <memory>
 
 class Command;
+namespace Interpreter { class LineListCls; }
 struct ImportCADOptions;
 struct ImportGerberOptions;
 struct ImportNCDrillOptions;
@@ -16,14 +18,21 @@ struct ImportNCDrillOptions;
 class FileHandlers
 {
 public:
-    explicit FileHandlers(Command& command) : command(command) {}
+    explicit FileHandlers(Command& command);
+    ~FileHandlers();
     /// The rows of "File/Close", "File/Open ...", the imports (106..111),
     /// "File/Exit" and "Debug/Test".
     void AddHandlers(CommandHandlerTable& table);
 
-    /// Opens a file by its type (FileTypes::GetFileType). Nothing while busy,
-    /// nor for anything but a regular file.
+    /// Opens a file by its type (FileTypes::GetFileType), once the user let
+    /// an unsaved program go (UnsavedProgram). Nothing while busy, nor for
+    /// anything but a regular file.
     void OpenFile(const juce::File& file);
+    /// OpenFile without the question: for callers that made sure no unsaved
+    /// program is loaded, or that the user let it go.
+    void OpenFileNow(const juce::File& file);
+    /// "File/Close", after the question about an unsaved program.
+    void FileClose();
     /// "File/Open ...": asks for a file and opens it.
     void OpenFileDialog();
     /// Commands 106..111: asks for a file of the import's kind and imports it.
@@ -37,6 +46,11 @@ public:
     bool StartImport(const ImportCADOptions& options);
     bool StartImport(const ImportGerberOptions& options);
     bool StartImport(const ImportNCDrillOptions& options);
+    /// The end of an import (state 5: `succeeded`, state 6: not), from the
+    /// importer's message. When the last import in flight failed, the program
+    /// loaded before the first of them is loaded again, file name and all,
+    /// and the answer is true.
+    bool ImportEnded(bool succeeded, bool fromImporter = true);
     /// Quits the application: not while the machine runs or a dialog is
     /// open; edits the G-code editor holds are asked about first.
     static void FileExit();
@@ -48,6 +62,12 @@ private:
     /// Saves the parameters, tables and settings, says which could not be
     /// written, and quits.
     static void SaveAndQuit();
+    /// Empties the store for an importer, keeping the program aside first.
+    bool ClearProgramForImport();
+    /// Counts an import that started; one that did not gives its program back.
+    bool Started(bool started);
 
     Command& command;
+    std::unique_ptr<Interpreter::LineListCls> programBeforeImport;
+    int importsInFlight = 0;
 };

@@ -12,6 +12,7 @@
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
 #include "core/SettingsLoadProblems.h"
+#include "command/file/UnsavedProgram.h"
 #include "core/TranslationTable.h"
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/store/LineListCls.h"
@@ -99,13 +100,17 @@ void Warn(const juce::String& title, const juce::String& text)
 void SettingsHandlers::ImportSettings()
 {
     if (Command::IsMachineBusy()) return;
-    const juce::File file = FileTypes::BrowseFile(FileTypes::FileSettings, HostFolder(), false);
-    if (file == juce::File())
-    {
-        command.RefreshAll();
-        return;
-    }
-    LoadProfileSettings(file, false);
+    // Loading settings empties the program.
+    UnsavedProgram::AskBeforeReplacing(Translation::Tr("Importing settings"), [this] {
+        if (Command::IsMachineBusy()) return;
+        const juce::File file = FileTypes::BrowseFile(FileTypes::FileSettings, HostFolder(), false);
+        if (file == juce::File())
+        {
+            command.RefreshAll();
+            return;
+        }
+        LoadProfileSettings(file, false);
+    });
 }
 
 void SettingsHandlers::ExportSettings()

@@ -4,6 +4,7 @@
 #include "command/dispatch/Command.h"
 #include "command/file/FileHandlers.h"
 #include "command/file/ProgramFiles.h"
+#include "command/file/UnsavedProgram.h"
 #include "command/startup/StartCommandLine.h"
 #include "command/pipe/CommandPipe.h"
 #include "command/pipe/PipeHandlers.h"
@@ -28,6 +29,16 @@ const char* KeywordText(PipeLine::Keyword k)
     static const char* const names[] = { "", "estop", "start", "stop", "pause", "open", "gcode",
                                          "close", "exit", "show", "hide", "mdi", "handover" };
     return names[(int) k];
+}
+
+// Nobody at the window asked for it: typed work is never replaced without
+// the user's answer.
+bool RefusedOverUnsavedProgram(PipeLine::Keyword keyword)
+{
+    const juce::String why = UnsavedProgram::WhyNotReplaced();
+    if (why.isEmpty()) return false;
+    Log(juce::String("Pipe: \"") + KeywordText(keyword) + "\" refused: " + why);
+    return true;
 }
 
 // The window, not the machine, keeps the action's command off: a dialog or
@@ -258,9 +269,18 @@ void PipeActionRunner::Run(const PipeLine::Match& match)
         case Keyword::Start: command.Machine().Start(0, 0); break;
         case Keyword::Stop: command.Machine().StopProgram(); break;
         case Keyword::Pause: command.Machine().PauseProgram(); break;
-        case Keyword::Open: command.Files().OpenFile(juce::File(match.argument)); break;
-        case Keyword::GCode: ProgramFiles::LoadProgramText(PipeLine::ProgramText(match.argument)); break;
-        case Keyword::Close: ProgramFiles::FileClose(); break;
+        case Keyword::Open:
+            if (RefusedOverUnsavedProgram(match.keyword)) break;
+            command.Files().OpenFileNow(juce::File(match.argument));
+            break;
+        case Keyword::GCode:
+            if (RefusedOverUnsavedProgram(match.keyword)) break;
+            ProgramFiles::LoadProgramText(PipeLine::ProgramText(match.argument));
+            break;
+        case Keyword::Close:
+            if (RefusedOverUnsavedProgram(match.keyword)) break;
+            ProgramFiles::FileClose();
+            break;
         case Keyword::Exit: FileHandlers::FileExit(); break;
         case Keyword::Show:
         case Keyword::Hide:

@@ -7,6 +7,8 @@
 #include "command/dispatch/CommandInstances.h"
 #include "command/settings/SettingsHandOut.h"
 #include "command/file/ProgramFiles.h"
+#include "command/file/UnsavedProgram.h"
+#include "core/TranslationTable.h"
 #include "core/AppServices.h"
 #include "core/SettingsData.h"
 #include "interpreter/InterpCls.h"
@@ -44,10 +46,7 @@ void ProgramHandlers::AddHandlers(CommandHandlerTable& t)
     namespace C = CommandId;
     using P = GCodePanelControl;
     const auto panel = [&t](int id, void (P::*call)()) { t.Add(id, [call](const CommandCall&) { OnPanel(call); }); };
-    t.Add(C::ProgramReload, [this](const CommandCall&) {
-        if (!Command::IsMachineBusy() && GCode_LoaderInstance != nullptr) GCode_LoaderInstance->Reload();
-        command.RefreshAll();
-    });
+    t.Add(C::ProgramReload, [this](const CommandCall&) { Reload(); });
     t.Add(C::ProgramEdit, [](const CommandCall&) {
         if (!Command::IsMachineBusy() && MainWindowControlInstance != nullptr) MainWindowControlInstance->ShowEditor();
     });
@@ -126,5 +125,47 @@ void ProgramHandlers::PasteFromClipboard()
     // The store ends every line with a line feed: the last one of a copied
     // program closes its last line instead of adding an empty one.
     if (text.endsWithChar('\n')) text = text.dropLastCharacters(1);
-    if (text.isNotEmpty()) ProgramFiles::LoadProgramText(text);
+    if (text.isEmpty()) return;
+    UnsavedProgram::AskBeforeReplacing(Translation::Tr("Pasting from the clipboard"), [text] {
+        if (Command::IsMachineBusy()) return;
+        ProgramFiles::LoadProgramText(text);
+        // The clipboard may change before the text is saved anywhere.
+        Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
+        if (store != nullptr && store->GetLineCount() > 0) store->MarkUnsaved({});
+    });
+}
+
+void ProgramHandlers::RebuildPreview()
+{
+    if (!Command::IsMachineBusy() && GCode_LoaderInstance != nullptr) GCode_LoaderInstance->Reload();
+    command.RefreshAll();
+}
+
+void ProgramHandlers::Reload()
+{
+    const Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
+    if (Command::IsMachineBusy() || !UnsavedProgram::IsHeld() || store == nullptr)
+    {
+        RebuildPreview();
+        return;
+    }
+    const juce::String origin = store->GetUnsavedOrigin();
+    if (origin.isEmpty() || !juce::File(origin).existsAsFile())
+    {
+        const juce::String why = origin.isEmpty()
+            ? Translation::Tr("Reload: the loaded program was typed or pasted and comes from no file; there is no file "
+                              "to load it from.")
+            : Translation::Tr("Reload: the file the program was edited from no longer exists:") + " " + origin;
+        AppServices::LogAdd(why.toStdString());
+        AppServices::SetStatusText(why.toStdString());
+        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, Translation::Tr("Reload"), why,
+                                               Translation::Tr("OK"));
+        command.RefreshAll();
+        return;
+    }
+    const juce::File file(origin);
+    UnsavedProgram::AskBeforeReplacing(Translation::Tr("Reloading") + " " + file.getFileName(), [this, file] {
+        if (!Command::IsMachineBusy()) ProgramFiles::LoadProgramFile(file);
+        command.RefreshAll();
+    });
 }

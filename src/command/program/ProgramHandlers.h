@@ -23,6 +23,14 @@ public:
     /// The clipboard's text becomes the program; an empty clipboard changes
     /// nothing, nor does a busy machine.
     void PasteFromClipboard();
+    /// "Program/Reload": the preview is built again from the loaded
+    /// program. A program typed or pasted is loaded again from the file it
+    /// was edited from, after the question whether to save it first; one
+    /// that has no such file says why nothing was reloaded.
+    void Reload();
+    /// The preview built again from the loaded program (the end of a script
+    /// that moved the work offsets): never a question, never the file.
+    void RebuildPreview();
 
 private:
     Command& command;

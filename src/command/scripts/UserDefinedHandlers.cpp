@@ -8,6 +8,7 @@
 #include "command/scripts/ItemScripts.h"
 #include "command/dispatch/CommandInstances.h"
 #include "command/file/ProgramFiles.h"
+#include "command/file/UnsavedProgram.h"
 #include "command/scripts/ScriptFiles.h"
 #include "command/scripts/UserDefinedTemplates.h"
 #include "core/AppServices.h"
@@ -148,7 +149,13 @@ void UserDefinedHandlers::Run(int slot)
         }
         else if (entry->mode == 1 || juce::ModifierKeys::getCurrentModifiersRealtime().isCtrlDown())
         {
-            if (!Command::IsMachineBusy()) ProgramFiles::LoadProgramText(read.text);
+            if (!Command::IsMachineBusy())
+            {
+                const juce::String text = read.text;
+                UnsavedProgram::AskBeforeReplacing(Translation::Tr("Loading") + " " + file.getFileName(), [text] {
+                    if (!Command::IsMachineBusy()) ProgramFiles::LoadProgramText(text);
+                });
+            }
         }
         else if (MotionEngineInstance != nullptr && MotionEngineInstance->CanRunCode()
                  && !MotionEngineInstance->RunCode(read.text, &Command::MotionEngineDone))

@@ -2,6 +2,7 @@
 #include "command/dispatch/Command.h"
 #include "command/dispatch/CommandInstances.h"
 #include "command/file/FileHandlers.h"
+#include "command/file/UnsavedProgram.h"
 #include "command/pipe/PipeHandlers.h"
 #include "core/AppServices.h"
 #include "core/CommandLine.h"
@@ -105,9 +106,12 @@ Outcome Handle(Command& command, const juce::String& commandLine, bool openLater
         // The flag is only as fresh as the last refresh: the rule is applied now.
         command.RefreshStates(Command::IdFileOpen, Command::IdFileOpen);
         const CommandItem* item = command.GetItem(Command::IdFileOpen);
-        if (item == nullptr || !item->enabled || Command::IsMachineBusy())
+        // Typed work in the window is never replaced by a start of the
+        // program: nobody was asked.
+        const juce::String unsaved = UnsavedProgram::WhyNotReplaced();
+        if (item == nullptr || !item->enabled || Command::IsMachineBusy() || unsaved.isNotEmpty())
         {
-            const juce::String why = WhyNoOpen();
+            const juce::String why = unsaved.isNotEmpty() ? unsaved : WhyNoOpen();
             TellNotOpened(file, why);
             return { Outcome::Kind::NotOpened, file.getFullPathName() + ": " + why };
         }
@@ -115,7 +119,7 @@ Outcome Handle(Command& command, const juce::String& commandLine, bool openLater
             juce::MessageManager::callAsync([file] {
                 if (CommandInstance != nullptr) CommandInstance->Files().OpenFile(file);
             });
-        else command.Files().OpenFile(file);
+        else command.Files().OpenFileNow(file);
         return { Outcome::Kind::Opened, file.getFullPathName() };
     }
     if (commandLine.isEmpty()) return {};

@@ -97,6 +97,9 @@ public:
                                     juce::TextEditor* filenameBox, juce::Button* goUpButton) override;
     /// The title-bar button size: the menu size less 4, at most 32.
     static int TitleButtonSize();
+    /// What the main window's title shows of the loaded program: its file,
+    /// or that no file holds it; empty without a program.
+    static juce::String ProgramTitle();
 
     /// A title-bar button: a glass sphere in its colour with its shape on it,
     /// brighter the nearer it is to being pressed.

@@ -4,6 +4,7 @@
 #include "core/SettingsData.h"
 #include "gui/MainWindow.h"
 #include "core/ThemeColourTable.h"
+#include "core/TranslationTable.h"
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/store/LineListCls.h"
 #include <algorithm>
@@ -19,14 +20,17 @@ juce::Font& TitleFont()
     return font;
 }
 
-// The file name of the loaded program; empty without one.
-juce::String ProgramFileName()
+}
+
+juce::String MyLookAndFeel::ProgramTitle()
 {
     const Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
-    if (store == nullptr) return {};
+    if (store == nullptr || store->GetLineCount() <= 0) return {};
+    // A program no file holds says so: the name of a file it was once
+    // loaded from would claim the file holds what is loaded.
+    if (store->IsUnsaved()) return "(" + Translation::Tr("no file: typed, not saved") + ")";
     const wchar_t* name = store->GetFileName();
-    return name != nullptr ? juce::String(name) : juce::String();
-}
+    return name != nullptr ? juce::String(name) : "(" + Translation::Tr("no file") + ")";
 }
 
 int MyLookAndFeel::TitleButtonSize() { return std::min(SettingsDataInstance.displayMenuSize - 4, 32); }
@@ -68,7 +72,7 @@ void MyLookAndFeel::drawDocumentWindowTitleBar(juce::DocumentWindow& window, juc
                juce::roundToInt(font.getHeight()), juce::Justification::topLeft, true);
 
     // The loaded program's file is the main window's; a dialog shows only its title.
-    juce::String file = main != nullptr ? ProgramFileName() : juce::String();
+    juce::String file = main != nullptr ? ProgramTitle() : juce::String();
     if (file.isEmpty()) return;
     font.setHeight((float) std::min(h, 28) * 0.6f);
     g.setFont(font);

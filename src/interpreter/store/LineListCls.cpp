@@ -101,6 +101,8 @@ void LineListCls::SetFileName(const wchar_t* name)
     if (name == nullptr) return;
     std::wcsncpy(fileName, name, fileNameSize - 1);
     fileName[fileNameSize - 1] = 0;
+    // The text is now that file's.
+    if (fileName[0] != 0) unsaved.store(false, std::memory_order_release);
 }
 
 juce::String LineListCls::GetLineText(int i, int codePage) const
@@ -959,6 +961,8 @@ void LineListCls::CopyFrom(const LineListCls& other)
     }
     indexedBlocks = other.indexedBlocks;
     std::memcpy(fileName, other.fileName, sizeof(fileName));
+    unsaved.store(other.unsaved.load());
+    unsavedOrigin = other.unsavedOrigin;
     totalSize = other.totalSize;
 }
 
@@ -983,7 +987,23 @@ void LineListCls::Clear()
     openCapacity = 0;
     openLimit = 0;
     fileName[0] = 0;
+    unsaved.store(false, std::memory_order_release);
+    unsavedOrigin = {};
     totalSize = 0;
     loadError = {};
+}
+
+void LineListCls::MarkUnsaved(const juce::String& origin)
+{
+    const juce::ScopedWriteLock sl(lock);
+    fileName[0] = 0;
+    unsavedOrigin = origin;
+    unsaved.store(true, std::memory_order_release);
+}
+
+juce::String LineListCls::GetUnsavedOrigin() const
+{
+    const juce::ScopedReadLock sl(lock);
+    return unsavedOrigin;
 }
 }

@@ -57,6 +57,12 @@ public:
 
     const wchar_t* GetFileName() const { return fileName[0] != 0 ? fileName : nullptr; }
     void SetFileName(const wchar_t* name);
+    /// Marks the text as work no file holds (typed in the editor, pasted):
+    /// the file name goes, and `origin` (empty: none) remembers the file it
+    /// was edited from. Clear ends the mark, as does SetFileName with a name.
+    void MarkUnsaved(const juce::String& origin);
+    bool IsUnsaved() const { return unsaved.load(std::memory_order_acquire); }
+    juce::String GetUnsavedOrigin() const;
     int64_t GetTotalSize() const { return totalSize; }
     int GetLineCount() const { return lineCount.load(std::memory_order_acquire); }
     /// Inline: the interpreter and the preview builder ask for a line record
@@ -243,6 +249,8 @@ private:
     int rangeBlockFill = 0;
     size_t rangeBytes = 0;
     wchar_t fileName[fileNameSize] = {};
+    std::atomic<bool> unsaved { false };
+    juce::String unsavedOrigin;   // under `lock`
     int64_t totalSize = 0;
     juce::String loadError;
 };

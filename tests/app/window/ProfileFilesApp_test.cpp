@@ -3,12 +3,15 @@
 // chosen in the menu is the language of the next start, and a save that fails
 // names its files in the window.
 #include "AppWindowTest.h"
+#include "core/MySettings.h"
 #include "core/SettingsData.h"
 #include "core/TranslationTable.h"
 #include "gui/MainWindow.h"
 #include "gui/gcodelist/Comp_GCode.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
+#include "settings/Form_Settings.h"
+#include <cwchar>
 
 namespace
 {
@@ -28,6 +31,15 @@ protected:
             if (auto* found = dynamic_cast<T*>(child)) return found;
             if (T* found = FindInside<T>(*child)) return found;
         }
+        return nullptr;
+    }
+
+    static Form_Settings* FindSettings()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+            if (desktop.getComponent(i)->isShowing())
+                if (auto* form = FindInside<Form_Settings>(*desktop.getComponent(i))) return form;
         return nullptr;
     }
 
@@ -228,4 +240,69 @@ TEST_F(FailedSaveApp, EveryFileThatCouldNotBeWrittenIsNamedInTheWindow)
     ClickCentre(*AlertButton(*alert));
     EXPECT_TRUE(PumpUntil([] { return OpenAlert() == nullptr; }, 3000));
 }
+}
+
+class LongSettingsTextApp : public ProfileFilesApp
+{
+protected:
+    const juce::String longList = juce::String::repeatedString("x", 100000);
+
+    void PrepareProfile() override
+    {
+        ASSERT_TRUE(ProfileFolder().createDirectory());
+        MySettings file(ProfileFolder().getChildFile("Settings.settings"), "Settings");
+        file.saveDelay = -1;
+        file.SetValues({ { "gcodeExecWhitelist", longList }, { "description", "Long List Mill" } });
+        ASSERT_TRUE(file.WriteXmlFile(ProfileFolder().getChildFile("Settings.settings")));
+        PrepareAgain();
+    }
+
+    juce::String StoredList() const
+    {
+        MySettings file(juce::File(), "Settings");
+        file.saveDelay = -1;
+        EXPECT_TRUE(file.ReadXmlFile(ProfileFolder().getChildFile("Settings.settings")));
+        return file.getValue("gcodeExecWhitelist");
+    }
+};
+
+// A text too long for its setting is refused at start and said so; the
+// settings file keeps the user's text through the settings dialog's OK and
+// the program's end, until the setting is given another value.
+TEST_F(LongSettingsTextApp, ATextTooLongForItsSettingIsKeptInTheFile)
+{
+    juce::AlertWindow* alert = nullptr;
+    ASSERT_TRUE(PumpUntil([&alert] { return (alert = OpenAlert()) != nullptr; }, 5000)) << "no alert at start";
+    const juce::String text = alert->getDescription();
+    EXPECT_TRUE(text.contains("\"gcodeExecWhitelist\" holds 100000 characters")) << text;
+    EXPECT_TRUE(text.contains("The settings file keeps the text as it was written")) << text;
+    Shot("long-setting-alert.png");
+    ClickCentre(*AlertButton(*alert));
+    ASSERT_TRUE(PumpUntil([] { return OpenAlert() == nullptr; }, 3000));
+    EXPECT_EQ(juce::String(SettingsDataInstance.gcodeExecWhitelist), "");
+
+    // Settings › OK writes the settings file.
+    Cmd().ExecuteCommand(115);
+    Form_Settings* form = nullptr;
+    ASSERT_TRUE(PumpUntil([&form] { return (form = FindSettings()) != nullptr; }, 3000));
+    ClickCentre(form->GetOkButton());
+    ASSERT_TRUE(PumpUntil([] { return !MainFormInstance->IsSettingsOpen(); }, 5000));
+    EXPECT_EQ(StoredList(), longList) << "the settings dialog's OK wrote the refused text away";
+
+    // The end of the program writes the settings once more.
+    AppStartup::Stop();
+    running = false;
+    EXPECT_EQ(StoredList(), longList) << "the exit wrote the refused text away";
+
+    // Given a value of its own, the setting is written with it.
+    MachineStartup::Start();
+    PrepareAgain();
+    AppStartup::StartWindow(false);
+    running = true;
+    ASSERT_TRUE(PumpUntil([] { return OpenAlert() != nullptr; }, 5000));
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    std::wcsncpy(SettingsDataInstance.gcodeExecWhitelist, L"probe.sh", 1040);
+    AppStartup::Stop();
+    running = false;
+    EXPECT_EQ(StoredList(), "probe.sh");
 }
