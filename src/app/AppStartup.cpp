@@ -235,24 +235,47 @@ MainFormCommands panelCommands;
 
 // The engine's alerts as modal alert windows on the message thread, with the
 // translated title and the engine's text. Escape closes one as an emergency
-// stop; either way the engine is told, so a run waiting on it goes on.
+// stop; either way the engine is told, so a run waiting on it goes on. A run
+// stopped while it waits has the box closed without an answer.
 struct EngineHost final : MotionEngineHost
 {
+    // Result of a box the engine closed itself: neither OK nor Escape.
+    static constexpr int closedByStop = 2;
+    // The program's last message box, while it is open (message thread).
+    juce::Component::SafePointer<juce::AlertWindow> programBox;
+
     void ShowAlert(bool information, const juce::String& title, const juce::String& text) override
     {
-        juce::MessageManager::callAsync([information, title, text] {
+        juce::MessageManager::callAsync([this, information, title, text] {
             // A program's own message box (a tool change, a switch or sensor
             // the script finds missing) is no error: it keeps the title the
             // program gave it, none when it gave none.
             const juce::String caption = title.isNotEmpty() ? Translation::Tr(title) : juce::String();
-            auto* window = new juce::AlertWindow(caption, text,
-                information ? juce::MessageBoxIconType::InfoIcon : juce::MessageBoxIconType::WarningIcon);
+            // Made by the look and feel as every message box is (logged, and
+            // the e-stop button still takes clicks while it is up).
+            juce::AlertWindow* window = juce::LookAndFeel::getDefaultLookAndFeel().createAlertWindow(
+                caption, text, {}, {}, {},
+                information ? juce::MessageBoxIconType::InfoIcon : juce::MessageBoxIconType::WarningIcon, 0, nullptr);
             window->addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));
+            if (information) programBox = window;
             window->enterModalState(true, juce::ModalCallbackFunction::create([](int result) {
+                if (result == closedByStop) return;
                 // An alert window answers Escape with 0.
                 if (result == 0 && CommandInstance != nullptr) CommandInstance->EmergencyStop();
                 if (MotionEngineInstance != nullptr) MotionEngineInstance->AlertClosed();
             }), true);
+        });
+    }
+    void CloseWaitingAlert() override
+    {
+        juce::MessageManager::callAsync([this] {
+            if (juce::AlertWindow* box = programBox.getComponent())
+            {
+                programBox = nullptr;
+                // The modal state's end deletes the box (it was entered with
+                // deletion on dismissal).
+                box->exitModalState(closedByStop);
+            }
         });
     }
     void RefreshCommands() override

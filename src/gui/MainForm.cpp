@@ -144,21 +144,61 @@ void MainForm::resized()
 
 // ---- log, status and progress
 
+MainForm::LogStamp MainForm::StampNow(bool timed)
+{
+    LogStamp stamp;
+    stamp.at = juce::Time::currentTimeMillis();
+    stamp.ms = (juce::Time::getHighResolutionTicks() - startTicks) * 1000 / juce::Time::getHighResolutionTicksPerSecond();
+    stamp.timed = timed;
+    return stamp;
+}
+
+juce::String MainForm::ShownLine(const juce::String& text, const LogStamp& stamp)
+{
+    // An empty line is the log window's separator: it stays empty.
+    if (text.isEmpty()) return text;
+    const juce::Time at(stamp.at);
+    const juce::String clock = at.formatted("%H:%M:%S") + "." + juce::String(at.getMilliseconds()).paddedLeft('0', 3);
+    // The lines of a longer message stand under its first, clear of the times.
+    const juce::String body = text.replace("\n", "\n" + juce::String::repeatedString(" ", clock.length() + 2));
+    return clock + "  " + (stamp.timed ? body + " (" + juce::String(stamp.ms) + "ms)" : body);
+}
+
 void MainForm::LogAdd(const juce::String& text, bool timed)
 {
-    const int64_t ms = (juce::Time::getHighResolutionTicks() - startTicks) * 1000
-                       / juce::Time::getHighResolutionTicksPerSecond();
-    WriteLine(timed ? text + " (" + juce::String(ms) + "ms)" : text);
-    juce::MessageManager::callAsync([text, ms, timed] {
-        if (MainFormInstance != nullptr) MainFormInstance->AddLogLineNow(text, ms, timed);
+    const LogStamp stamp = StampNow(timed);
+    WriteLine(timed ? text + " (" + juce::String(stamp.ms) + "ms)" : text);
+    juce::MessageManager::callAsync([text, stamp] {
+        if (MainFormInstance != nullptr) MainFormInstance->AddLogLineNow(text, stamp);
     });
 }
 
-void MainForm::AddLogLineNow(const juce::String& text, int64_t ms, bool timed)
+void MainForm::LogEcho(const juce::String& text)
+{
+    if (text.isEmpty()) return;
+    const LogStamp stamp = StampNow(false);
+    juce::MessageManager::callAsync([text, stamp] {
+        MainForm* form = MainFormInstance;
+        if (form == nullptr || form->logLines[form->logLines.size() - 1] == text) return;
+        WriteLine(text);
+        form->AddLogLineNow(text, stamp);
+    });
+}
+
+void MainForm::AddLogLineNow(const juce::String& text, const LogStamp& stamp)
 {
     logLines.add(text);
+    logStamps.push_back(stamp);
     if (logForm != nullptr && MainFormDialogsInstance != nullptr)
-        MainFormDialogsInstance->AddLogLine(*logForm, timed ? text + " (" + juce::String(ms) + "ms)" : juce::String(text));
+        MainFormDialogsInstance->AddLogLine(*logForm, ShownLine(text, stamp));
+}
+
+juce::StringArray MainForm::GetShownLogLines() const
+{
+    juce::StringArray shown;
+    for (int i = 0; i < logLines.size(); ++i)
+        shown.add(ShownLine(logLines[i], logStamps[(size_t) i]));
+    return shown;
 }
 
 void MainForm::LogClear()
@@ -167,6 +207,7 @@ void MainForm::LogClear()
         MainForm* form = MainFormInstance;
         if (form == nullptr) return;
         form->logLines.clear();
+        form->logStamps.clear();
         if (form->logForm != nullptr && MainFormDialogsInstance != nullptr)
             MainFormDialogsInstance->ClearLog(*form->logForm);
     });
@@ -174,6 +215,8 @@ void MainForm::LogClear()
 
 void MainForm::SetStatusText(const juce::String& text)
 {
+    // The status line shows one message at a time; the log keeps them all.
+    LogEcho(text);
     juce::MessageManager::callAsync([text] {
         if (MainFormInstance != nullptr) MainFormInstance->status.setText(text, juce::dontSendNotification);
     });
@@ -312,7 +355,14 @@ void MainForm::OnWorkerState(int code, const juce::String& text)
             refresh();
             FitUntouchedView();
             break;
-        case 2: RefreshLines(); refresh(); alert("Error in G-code!", text); break;
+        case 2:
+            RefreshLines();
+            refresh();
+            // The box goes once read; the status line keeps naming the error
+            // while the program stays loaded (the box logs it).
+            status.setText(text.upToFirstOccurrenceOf("\n", false, false), juce::dontSendNotification);
+            alert("Error in G-code!", text);
+            break;
         case 3: RefreshLines(); refresh(); alert("Abort!", "Operation was aborted."); break;
         case 5:
             if (CommandInstance != nullptr) CommandInstance->Files().ImportEnded(true);
@@ -324,7 +374,6 @@ void MainForm::OnWorkerState(int code, const juce::String& text)
             {
                 // The program runs without what the reader left out: the
                 // user must know before cutting it.
-                LogAdd("Import: " + text, false);
                 alert(Tr("The import is incomplete!"), text);
             }
             if (store != nullptr && store->GetLineCount() > 0)
@@ -340,7 +389,7 @@ void MainForm::OnWorkerState(int code, const juce::String& text)
             // A failed import leaves the program that was loaded before it.
             const bool restored = CommandInstance != nullptr && CommandInstance->Files().ImportEnded(false);
             if (CommandInstance != nullptr) CommandInstance->RefreshAll();
-            if (text.isNotEmpty()) LogAdd("Import: " + text, false);
+            // The box logs what it says.
             juce::String message = text;
             if (restored)
                 message << (message.isEmpty() ? "" : "\n\n") << Tr("The program loaded before the import is loaded again.");

@@ -16,6 +16,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <memory>
+#include <vector>
 
 struct SettingsData;
 class MainWindow;
@@ -35,11 +36,17 @@ public:
 
     // ---- from any thread
 
-    /// Posts a line for the log; with `timed` the milliseconds since the
-    /// form was made travel with it. Also written to standard output.
+    /// Posts a line for the log; it is shown with the time of day it was
+    /// posted, and with `timed` also the milliseconds since the form was
+    /// made. Also written to standard output.
     static void LogAdd(const juce::String& text, bool timed);
+    /// Posts a line that repeats a message shown elsewhere (a message box, the
+    /// status line) for the log; it is left out when the line before it in
+    /// the log says the same, as when the sender logged it itself.
+    static void LogEcho(const juce::String& text);
     static void LogClear();
-    /// Posts a text for the status label.
+    /// Posts a text for the status label; a text that is not empty goes into
+    /// the log as well (LogEcho).
     static void SetStatusText(const juce::String& text);
     void AddLogLine(const std::string& text, bool timed) override;
     void ShowStatusText(const std::string& text) override;
@@ -107,8 +114,10 @@ public:
 
     /// The program line last shown as executing; -1 before any.
     int GetExecutingLine() const { return lastLine; }
-    /// The log lines so far.
+    /// The log lines so far, as they were given.
     const juce::StringArray& GetLogLines() const { return logLines; }
+    /// The log lines as the log window shows them, each after its time.
+    juce::StringArray GetShownLogLines() const;
     juce::String GetStatusText() const { return status.getText(); }
     juce::Colour GetLedColour() const;
     double GetBufferProgress() const { return bufferProgress; }
@@ -138,7 +147,17 @@ private:
     void FitUntouchedView();
     /// A loaded program or import file becomes the first recent file.
     void AddStoreFileToRecent();
-    void AddLogLineNow(const juce::String& text, int64_t ms, bool timed);
+    /// When a log line was posted: the time of day, and the milliseconds
+    /// since start that a timed line shows.
+    struct LogStamp
+    {
+        juce::int64 at = 0;  ///< milliseconds since 1970
+        int64_t ms = 0;
+        bool timed = false;
+    };
+    static LogStamp StampNow(bool timed);
+    void AddLogLineNow(const juce::String& text, const LogStamp& stamp);
+    static juce::String ShownLine(const juce::String& text, const LogStamp& stamp);
     void StartupChecks();
     /// The settings' graphics text from the 3D view's context, once the view
     /// has read it (its first frame may come after the start-up checks).
@@ -163,6 +182,7 @@ private:
     juce::ProgressBar bufferBar { bufferProgress };
     std::unique_ptr<juce::Component> led;
     juce::StringArray logLines;
+    std::vector<LogStamp> logStamps;  // one per log line
     bool settingsOpen = false;
     // Owned through the framework: each deletes itself when it closes, and
     // the pointer is cleared as it goes.

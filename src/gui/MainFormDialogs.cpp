@@ -73,7 +73,7 @@ void MainForm::ShowLog()
         return;
     }
     const SettingsData& s = SettingsDataInstance;
-    logForm = MainFormDialogsInstance->CreateLog(logLines);
+    logForm = MainFormDialogsInstance->CreateLog(GetShownLogLines());
     // Not modal: the log is read while the machine runs. It remembers its own
     // place and size, not the dialogs' one.
     auto* window = new MyDocumentWindow(this, logForm, true, true, false, false, juce::jmax(0, s.displayLogW),

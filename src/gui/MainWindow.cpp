@@ -7,6 +7,7 @@
 #include "command/dispatch/Command.h"
 #include "command/jog/JogHandlers.h"
 #include "core/SettingsData.h"
+#include "core/TranslationTable.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
 
@@ -244,6 +245,7 @@ void MainWindow::PollKeyboardJog(bool& step)
     const bool jogging = engine->GetJogDir(nullptr) != 0;
     if (bits == 0)
     {
+        refusedJogBits = 0;
         engine->ClearJogStepHold();
         // Also without a jog running: the release is what lets a jog held
         // through an emergency stop be asked for again.
@@ -251,8 +253,12 @@ void MainWindow::PollKeyboardJog(bool& step)
     }
     else if (!jogging)
     {
+        // Asked before the jog: once it starts, the engine is busy with it.
+        const char* why = engine->JogRefusal();
         if (step) engine->JogStep(bits, SettingsDataInstance.jogStep, speed);
         else engine->Jog(bits, speed);
+        if (why != nullptr && bits != refusedJogBits) MainForm::SetStatusText(Translation::Tr(why));
+        refusedJogBits = why != nullptr ? bits : 0;
     }
     else if (step)
         engine->Jog(0, 0.0);

@@ -50,7 +50,9 @@ public:
     /// With the command history setting on, a command that ran is recorded
     /// in the MDI history as "//" and its display text, so it can run again.
     bool RunCommand(int id, int state = 0);
-    /// Keyboard jog from the keys held now; `step` is set when a step key is held.
+    /// Keyboard jog from the keys held now; `step` is set when a step key is
+    /// held. Keys the engine would not jog for (a hold, a run) get the reason
+    /// in the status line and the log, once per press.
     void PollKeyboardJog(bool& step);
 
     // juce::DocumentWindow
@@ -82,4 +84,7 @@ private:
     MainForm* mainForm = nullptr;
     bool menuBarActive = false;
     juce::String shownProgramTitle;
+    // The jog keys whose refusal the status line told last: a key held down
+    // repeats, and the reason is said once per press.
+    int32_t refusedJogBits = 0;
 };

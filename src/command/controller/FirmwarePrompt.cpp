@@ -47,9 +47,9 @@ bool FirmwarePrompt::ConfirmFirmwareUpdate(const std::string& text)
     std::shared_ptr<bool> gone = closed;
     if (!juce::MessageManager::callAsync([pending, message, gone] {
             if (*gone) { pending->Answer(false); return; }
-            auto* box = new juce::AlertWindow(Tr("Firmware"), message, juce::MessageBoxIconType::QuestionIcon);
-            box->addButton(Tr("OK"), 1, juce::KeyPress(juce::KeyPress::returnKey));
-            box->addButton(Tr("Cancel"), 0, juce::KeyPress(juce::KeyPress::escapeKey));
+            // Made by the look and feel, as every message box: OK (Return) 1, Cancel (Escape) 0.
+            juce::AlertWindow* box = juce::LookAndFeel::getDefaultLookAndFeel().createAlertWindow(
+                Tr("Firmware"), message, Tr("OK"), Tr("Cancel"), {}, juce::MessageBoxIconType::QuestionIcon, 2, nullptr);
             box->enterModalState(true, juce::ModalCallbackFunction::create([pending](int result) {
                 pending->Answer(result == 1);
             }), true);

@@ -13,17 +13,46 @@ namespace
 std::atomic<bool> checking { false };
 }
 
+namespace
+{
+// How long the opener is given to say it failed. One that runs the viewer
+// itself is still running then, and the file is taken as shown.
+constexpr int openerWaitMs = 8000;
+
+void WarnManual(const juce::String& text)
+{
+    juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, Translation::Tr("Warning"), text,
+                                           Translation::Tr("OK"));
+}
+
+// The opener gets the path as one argument, never through a shell, and its
+// answer is waited for away from the message thread.
+void OpenInViewer(const juce::File& file)
+{
+    const juce::String path = file.getFullPathName();
+    juce::Thread::launch([path] {
+        juce::ChildProcess opener;
+        bool opened = opener.start(juce::StringArray { "xdg-open", path }, 0);
+        if (opened && opener.waitForProcessToFinish(openerWaitMs)) opened = opener.getExitCode() == 0;
+        if (opened) return;
+        juce::MessageManager::callAsync([path] {
+            WarnManual(Translation::Tr("No program could open the file.") + "\n" + Translation::Tr("It lies here:")
+                       + "\n" + path);
+        });
+    });
+}
+}
+
 void HelpHandlers::ShowManual(const juce::String& name)
 {
     const juce::File manual = juce::File::getSpecialLocation(juce::File::currentExecutableFile)
                                   .getParentDirectory().getChildFile("Doc").getChildFile(name);
     if (manual.existsAsFile())
     {
-        juce::Process::openDocument("file:" + manual.getFullPathName(), {});
+        OpenInViewer(manual);
         return;
     }
-    juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, Translation::Tr("Warning"),
-                                           Translation::Tr("Help file does not exist!"));
+    WarnManual(Translation::Tr("Help file does not exist!"));
 }
 
 bool HelpHandlers::IsCheckingForUpdates() { return checking.load(); }

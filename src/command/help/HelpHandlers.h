@@ -12,7 +12,9 @@ public:
     static void AddHandlers(CommandHandlerTable& table);
 
     /// Opens "Doc/<name>" beside the executable in the desktop's viewer, or
-    /// warns "Help file does not exist!".
+    /// warns "Help file does not exist!". The desktop's opener ("xdg-open")
+    /// runs on a worker thread; when it cannot be started or reports that
+    /// nothing opened the file, a warning says so and names the file's place.
     static void ShowManual(const juce::String& name);
     static void ShowUserManual() { ShowManual("Vantrello_Orvex.pdf"); }
     static void ShowGCodeManual() { ShowManual("Vantrello_Orvex_GCode.pdf"); }

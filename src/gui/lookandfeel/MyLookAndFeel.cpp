@@ -2,6 +2,7 @@
 #include "gui/lookandfeel/MyLookAndFeel.h"
 #include "core/SettingsData.h"
 #include "core/ThemeColourTable.h"
+#include "gui/lookandfeel/MessageBoxWindow.h"
 
 namespace
 {
@@ -139,6 +140,16 @@ void MyLookAndFeel::paintToolbarButtonLabel(juce::Graphics& g, int x, int y, int
     g.setFont(fontHeight);
     g.drawFittedText(text, x, y, width, height, juce::Justification::centred,
                      juce::jmax(1, (int) ((float) height / fontHeight)));
+}
+
+juce::AlertWindow* MyLookAndFeel::createAlertWindow(const juce::String& title, const juce::String& message,
+                                                  const juce::String& button1, const juce::String& button2,
+                                                  const juce::String& button3, juce::MessageBoxIconType icon,
+                                                  int numButtons, juce::Component* associated)
+{
+    auto* box = new MessageBoxWindow(title, message, icon, associated);
+    MessageBoxWindow::AddStandardButtons(*box, numButtons, button1, button2, button3);
+    return box;
 }
 
 void MyLookAndFeel::drawToggleButton(juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool down)

@@ -38,6 +38,12 @@ public:
     static void DrawToggleTick(juce::Graphics& g, float x, float y, float w, float h, juce::Colour colour,
                                bool ticked, bool enabled, bool hover);
 
+    /// Every message box of the program is a MessageBoxWindow: logged, and
+    /// never in the way of the emergency stop.
+    juce::AlertWindow* createAlertWindow(const juce::String& title, const juce::String& message,
+                                         const juce::String& button1, const juce::String& button2,
+                                         const juce::String& button3, juce::MessageBoxIconType icon, int numButtons,
+                                         juce::Component* associated) override;
     void drawToggleButton(juce::Graphics&, juce::ToggleButton&, bool highlighted, bool down) override;
     void drawProgressBar(juce::Graphics&, juce::ProgressBar&, int width, int height, double progress,
                          const juce::String& text) override;

@@ -1,6 +1,8 @@
 #include "gui/panels/Comp_Jog.h"
 #include "gui/panels/Comp_JogButtonXY.h"
 #include "core/SettingsData.h"
+#include "core/TranslationTable.h"
+#include "gui/MainForm.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
 
@@ -92,6 +94,8 @@ void Comp_Jog::StartJog(const Comp_JogDrawableButton& b)
 {
     if (MotionEngineInstance == nullptr) return;
     const SettingsData& s = SettingsDataInstance;
+    // A press that cannot jog says why (a hold, a run) rather than nothing.
+    if (const char* why = MotionEngineInstance->JogRefusal()) MainForm::SetStatusText(Translation::Tr(why));
     if (b.IsStep())
     {
         MotionEngineInstance->JogStep(b.GetJogBits(), s.jogStep, s.jogSpeed);

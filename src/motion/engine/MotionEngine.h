@@ -131,6 +131,11 @@ public:
     void JogKeepAlive();
     int32_t GetJogDir(double* speed);
     void ClearJogStepHold() { stepHold = false; }
+    /// Why a jog asked for now would not move the machine, as a text for the
+    /// operator (English, to be translated); null when it would start (or a
+    /// jog or step jog of the operator's is running already). Read without
+    /// locks, so a moment's answer.
+    const char* JogRefusal() const;
     /// A hard stop ends the running jog: its direction is forgotten, and a
     /// jog held through the stop does not move again until it is released
     /// (a Jog with no axes) and asked for anew. Any thread; never waits for

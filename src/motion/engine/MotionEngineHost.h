@@ -17,6 +17,10 @@ public:
     /// emergency-stop command for Escape and then calls
     /// MotionEngine::AlertClosed, which lets a waiting run go on.
     virtual void ShowAlert(bool information, const juce::String& title, const juce::String& text) = 0;
+    /// The run no longer waits on the program's message box it showed last
+    /// (it was stopped): the host closes that box, if still open, without
+    /// an answer (no emergency stop, no MotionEngine::AlertClosed).
+    virtual void CloseWaitingAlert() {}
     /// Posts a refresh of the commands' enabled and ticked states.
     virtual void RefreshCommands() = 0;
     /// The profile script of a command (the start command's runs before a

@@ -154,6 +154,33 @@ bool MotionEngine::StartJog(int32_t bits)
     return false;
 }
 
+const char* MotionEngine::JogRefusal() const
+{
+    if (inputJogActive || mpgJogActive)
+        return "Can not jog while a jog from the controller's inputs or the handwheel runs.";
+    if (! FirmwareAccepted())
+        return "Can not jog: Firmware version is not correct!";
+    if (GetCtrlAbort() != 0)
+        return "Can not jog while the controller reports an abort.";
+    if (jogReleaseNeeded)
+        return "Jog keys held through an emergency stop do nothing: release them and press again.";
+    if (jogBits != 0 || stepHold)
+        return nullptr;
+    const int32_t st = GetState();
+    if (st == EngineIdle)
+        return nullptr;
+    if (st == EngineRunning)
+    {
+        const int32_t s = GetInterpolatorState();
+        if (s == MotionCmd::StateProgramPause && pauseReached)
+            return nullptr;
+        if (s == MotionCmd::StatePaused || MotionCtrl::IsPaused(GetCtrl()))
+            return "Can not jog during a hold (Pause). Stop the program to jog, or jog at a program pause "
+                   "(M0, M1, single step).";
+    }
+    return "Can not jog while the machine is running.";
+}
+
 bool MotionEngine::JogStep(int32_t bits, double distance, double speed)
 {
     std::lock_guard<std::recursive_mutex> g(jogLock);

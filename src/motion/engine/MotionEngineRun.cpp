@@ -9,6 +9,7 @@
 #include "interpreter/InterpCls.h"
 #include "motion/engine/MotionInstances.h"
 #include "motion/engine/MotionEngine.h"
+#include "motion/engine/MotionEngineHost.h"
 
 namespace
 {
@@ -49,6 +50,18 @@ void QueuedCodeEnd(Interpreter::LineExecCls& exec)
 void MotionEngine::RunningTurn()
 {
     buffer.StorePending();
+    if (alertPending && GetCtrl() >= MotionCmd::CtrlStopSoftBegin && GetState() == EngineRunning)
+    {
+        // A stop while the run waits on the program's message box (a tool
+        // change's prompt) ends the run here: the lines after the box (the
+        // tool change itself) must not run once it is answered, and the box
+        // no longer asks anything.
+        alertPending = false;
+        if (MotionEngineHostInstance != nullptr)
+            MotionEngineHostInstance->CloseWaitingAlert();
+        FinishRun(false);
+        return;
+    }
     if ((dwellWait || dwellHold) && DwellTurn())
         return;
     if (waitInputBit != 0)

@@ -13,6 +13,9 @@ class HelpManualsApp : public AppWindowTest
 protected:
     juce::File opened;
     juce::String oldPath;
+    /// What the stand-in opener answers: 0 opened, 3 (as the desktop's
+    /// opener says it) no program for the file.
+    int viewerExit = 0;
 
     void PrepareProfile() override
     {
@@ -21,7 +24,7 @@ protected:
         opened = dir.getChildFile("opened.txt");
         const juce::File viewer = bin.getChildFile("xdg-open");
         ASSERT_TRUE(viewer.replaceWithText("#!/bin/sh\nprintf '%s\\n' \"$1\" >> " + opened.getFullPathName().quoted('\'')
-                                           + "\n",
+                                           + "\nexit " + juce::String(viewerExit) + "\n",
                                            false, false, "\n"));
         ASSERT_TRUE(viewer.setExecutePermission(true));
         oldPath = juce::SystemStats::getEnvironmentVariable("PATH", {});
@@ -71,9 +74,42 @@ TEST_F(HelpManualsApp, EachManualOpensFromTheHelpMenu)
         ASSERT_TRUE(PumpUntil([&] { return juce::StringArray::fromLines(opened.loadFileAsString().trim()).size() >= asked; },
                               5000))
             << c.item << " opened nothing";
-        EXPECT_EQ(juce::StringArray::fromLines(opened.loadFileAsString().trim())[asked - 1],
-                  "file:" + manual.getFullPathName());
+        EXPECT_EQ(juce::StringArray::fromLines(opened.loadFileAsString().trim())[asked - 1], manual.getFullPathName());
         EXPECT_EQ(OpenAlert(), nullptr) << "a box came up: " << (OpenAlert() ? OpenAlert()->getName() : "");
+    }
+}
+
+class HelpManualsWithoutViewerApp : public HelpManualsApp
+{
+protected:
+    void PrepareProfile() override
+    {
+        viewerExit = 3;
+        HelpManualsApp::PrepareProfile();
+    }
+};
+
+// Before, nothing showed and nothing was said when no program could open the
+// manual.
+TEST_F(HelpManualsWithoutViewerApp, AManualNoProgramOpensSaysSoAndWhereItLies)
+{
+    struct Case { const char* item; const char* file; };
+    const Case cases[] = { { "User Manual ...", "Vantrello_Orvex.pdf" },
+                           { "G-Code Manual ...", "Vantrello_Orvex_GCode.pdf" } };
+    for (const Case& c : cases)
+    {
+        juce::Component* item = OpenMenu("Help", c.item);
+        ASSERT_NE(item, nullptr) << "the Help menu shows no " << c.item;
+        ClickMenuItem(*item);
+        ASSERT_TRUE(PumpUntil([] { return OpenAlert() != nullptr; }, 10000)) << c.item << ": nothing was said";
+        Pump(100);
+        const juce::String text = OpenAlert()->getDescription();
+        EXPECT_TRUE(text.contains("No program could open the file.")) << text;
+        EXPECT_TRUE(text.contains(Beside().getChildFile(c.file).getFullPathName())) << text;
+        Shot("manual-without-viewer.png");
+        ClickAlertButton("OK");
+        ASSERT_TRUE(PumpUntil([] { return OpenAlert() == nullptr; }, 3000));
+        EXPECT_TRUE(MainFormInstance->GetLogLines().joinIntoString("\n").contains("No program could open the file."));
     }
 }
 }
