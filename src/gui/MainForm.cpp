@@ -283,7 +283,7 @@ void MainForm::ImportNote(const std::string& text)
     const juce::String note = juce::String::fromUTF8(text.c_str(), static_cast<int>(text.size()));
     juce::MessageManager::callAsync([note] {
         if (MainFormInstance == nullptr) return;
-        LogAdd("Import: " + note, false);
+        // The box puts what it says into the log.
         juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon,
                                                Tr("Tools missing from the tool table"), note, Tr("OK"));
     });
