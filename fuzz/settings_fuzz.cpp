@@ -15,6 +15,7 @@
 #include "FuzzSupport.h"
 #include "core/MySettings.h"
 #include "core/SettingsData.h"
+#include "core/SettingsLoadProblems.h"
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -147,6 +148,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             MySettingsInstance = &store;
             SettingsData::Load();
             SettingsData::Save();
+            // The save writes the values the load used: loaded again, every
+            // one of them is taken as written.
+            SettingsLoadProblems::Take();
+            SettingsData::Load();
+            const juce::StringArray again = SettingsLoadProblems::Take();
+            Fuzz::Check(again.isEmpty(), "a saved setting is not taken as written when loaded again");
             MySettingsInstance = nullptr;
             MySettings changed(juce::File(), "Settings");
             changed.saveDelay = -1;

@@ -277,7 +277,16 @@ void Prepare(const juce::File& exe, const juce::StringArray& args)
         MySettingsInstance->Save();
 
     SettingsData::Load();
-    for (const juce::String& problem : SettingsLoadProblems::Take()) Say(problem);
+    // Every value not taken as written goes to the log; the start-up alert
+    // says them all when they are few, else their count and the first.
+    const juce::StringArray notTaken = SettingsLoadProblems::Take();
+    if (notTaken.size() <= SettingsLoadProblems::listedInAlert)
+        for (const juce::String& problem : notTaken) Say(problem);
+    else
+    {
+        for (const juce::String& problem : notTaken) Note(problem);
+        Say(SettingsLoadProblems::ForAlert(notTaken));
+    }
     s.loadedFromOtherFile = 0;
     // Only a language of the list is loaded: the stored name is the file's
     // (older settings stored the display name, which finds it too).

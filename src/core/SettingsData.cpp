@@ -7,6 +7,10 @@
 #include "core/ThemeColourTable.h"
 #include "core/TranslationTable.h"
 #include <algorithm>
+#include <cfloat>
+#include <clocale>
+#include <cstdlib>
+#include <string>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -69,7 +73,7 @@ private:
 
 /// Decimal integer the way atoi reads it (white space, one sign, digits up to
 /// the first other character), saturated to the int range instead of overflowing.
-int ParseInt(const juce::String& text)
+int ParseInt(const juce::String& text, bool* saturated = nullptr)
 {
     auto p = text.getCharPointer();
     while (*p == ' ' || (*p >= 9 && *p <= 13)) ++p;
@@ -77,8 +81,10 @@ int ParseInt(const juce::String& text)
     if (*p == '+' || *p == '-') { negative = *p == '-'; ++p; }
     int64_t v = 0;
     for (; *p >= '0' && *p <= '9'; ++p)
-        v = std::min<int64_t>(v * 10 + (*p - '0'), (int64_t) INT_MAX + 1);
-    return (int) std::clamp<int64_t>(negative ? -v : v, INT_MIN, INT_MAX);
+        v = std::min<int64_t>(v * 10 + (*p - '0'), (int64_t) INT_MAX + 2);
+    const int64_t signedV = negative ? -v : v;
+    if (saturated != nullptr) *saturated = signedV < INT_MIN || signedV > INT_MAX;
+    return (int) std::clamp<int64_t>(signedV, INT_MIN, INT_MAX);
 }
 
 /// Every hexadecimal digit of the text in order, other characters skipped;
@@ -106,19 +112,126 @@ int ApplyRule(int v, Rule rule, int lo, int hi)
     }
 }
 
+juce::StringArray loadProblems;
+
+/// The shortest text that reads back as the same double.
+juce::String NumberText(double v)
+{
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return r.ec == std::errc() ? juce::String(buf, (size_t) (r.ptr - buf)) : juce::String(v);
+}
+
+/// A value of the file that was not taken as written, with the one used.
+void SayNotTaken(const juce::String& key, const juce::String& raw, const juce::String& why, const juce::String& used)
+{
+    const juce::String shown = raw.length() > 40 ? raw.substring(0, 40) + "..." : raw;
+    loadProblems.add("The setting \"" + key + "\" holds \"" + shown + "\", which " + why + "; " + used
+                     + " is used instead.");
+}
+
+/// The whole text, white space around it allowed, as a decimal number read
+/// the same in every locale ("nan" and "inf" included); false when the text
+/// is not one number.
+bool ReadNumber(const juce::String& text, double& value)
+{
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", (locale_t) 0);
+    const std::string t = text.trim().toStdString();
+    if (t.empty() || cLocale == (locale_t) 0) return false;
+    char* end = nullptr;
+    value = strtod_l(t.c_str(), &end, cLocale);
+    return end == t.c_str() + t.size();
+}
+
+/// Whether the whole text, white space around it allowed, is a sign and digits.
+bool IsIntegerText(const juce::String& text)
+{
+    auto p = text.trim().getCharPointer();
+    if (*p == '+' || *p == '-') ++p;
+    if (! (*p >= '0' && *p <= '9')) return false;
+    while (*p >= '0' && *p <= '9') ++p;
+    return p.isEmpty();
+}
+
 int LoadInt(const KeyView& s, const juce::String& key, Rule rule, int lo, int hi, int dflt)
 {
     auto* raw = s.Find(key);
-    return ApplyRule(raw != nullptr ? ParseInt(*raw) : dflt, rule, lo, hi);
+    if (raw == nullptr) return ApplyRule(dflt, rule, lo, hi);
+    int v = 0;
+    juce::String why;
+    double d = 0;
+    if (IsIntegerText(*raw))
+    {
+        bool saturated = false;
+        v = ParseInt(*raw, &saturated);
+        if (saturated) why = "lies beyond the whole numbers a setting holds";
+    }
+    else if (ReadNumber(*raw, d))
+    {
+        // "nan" or "1e-320" would read as 0 or 1 digit by digit: a line limit
+        // of 1 stops the preview after one line, a flag of 0 hides a readout.
+        if (! std::isfinite(d)) { v = dflt; why = "is not a finite number"; }
+        else if (d != std::trunc(d)) { v = dflt; why = "is not a whole number"; }
+        else if (std::fabs(d) > (double) INT_MAX) { v = dflt; why = "lies beyond the whole numbers a setting holds"; }
+        else v = (int) d;
+    }
+    else
+    {
+        v = ParseInt(*raw);
+        why = "is not a number";
+    }
+    const int used = ApplyRule(v, rule, lo, hi);
+    if (why.isEmpty() && used != v)
+    {
+        if (rule == Rule::Flag && v != 0 && v != 1) why = "is neither 0 nor 1";
+        else if (rule == Rule::Range) why = v < lo ? "is below its least value " + juce::String(lo)
+                                                   : "is above its greatest value " + juce::String(hi);
+    }
+    if (why.isNotEmpty()) SayNotTaken(key, *raw, why, juce::String(used));
+    return used;
 }
 
 double LoadDouble(const KeyView& s, const juce::String& key, Rule rule, double lo, double hi, double dflt)
 {
     auto* raw = s.Find(key);
-    double v = raw != nullptr ? raw->getDoubleValue() : dflt;
+    if (raw == nullptr) return dflt;
+    double v = 0;
+    juce::String why;
+    if (! ReadNumber(*raw, v))
+    {
+        v = raw->getDoubleValue();
+        why = "is not a number";
+    }
     // nan and inf read as numbers, but no range rule can hold them back.
-    if (! std::isfinite(v)) v = dflt;
-    return rule == Rule::Range ? std::clamp(v, lo, hi) : v;
+    if (! std::isfinite(v))
+    {
+        SayNotTaken(key, *raw, "is not a finite number", NumberText(dflt));
+        return dflt;
+    }
+    // A subnormal value is no usable number: a speed or a scale of 1e-320
+    // divides into infinity.
+    if (v != 0.0 && std::fabs(v) < DBL_MIN)
+    {
+        v = 0.0;
+        if (why.isEmpty()) why = "is too small to be a usable number";
+    }
+    v += 0.0;   // -0 reads as 0
+    double used = v;
+    if (rule == Rule::Range && v < lo)
+    {
+        // Zero or less where only a positive value has a meaning (a speed, a
+        // step, a scale) is no value of the setting at all: its smallest
+        // value, a traverse of 0.001 mm/min, would make every move endless.
+        used = lo > 0.0 && v <= 0.0 ? dflt : lo;
+        if (why.isEmpty()) why = "is below its least value " + NumberText(lo);
+    }
+    else if (rule == Rule::Range && v > hi)
+    {
+        used = hi;
+        if (why.isEmpty()) why = "is above its greatest value " + NumberText(hi);
+    }
+    if (why.isNotEmpty()) SayNotTaken(key, *raw, why, NumberText(used));
+    return used;
 }
 
 uint32_t LoadColour(const KeyView& s, const juce::String& key, uint32_t dflt)
@@ -138,7 +251,6 @@ void CopyText(wchar_t* field, size_t fieldSize, size_t maxChars, const juce::Str
 }
 
 juce::String FieldText(const wchar_t* field, size_t fieldSize);
-juce::StringArray loadProblems;
 
 // A text refused at load is the user's: the file keeps it as written until
 // the setting is given another value. Key -> the text read, and the field's
@@ -360,6 +472,16 @@ juce::StringArray SettingsLoadProblems::Take()
     juce::StringArray taken;
     taken.swapWith(loadProblems);
     return taken;
+}
+
+juce::String SettingsLoadProblems::ForAlert(const juce::StringArray& problems, int listed)
+{
+    if (problems.size() <= listed) return problems.joinIntoString("\n\n");
+    juce::String text = juce::String(problems.size()) + " values of the settings were not taken as written "
+                        "(the log lists them all):";
+    for (int i = 0; i < listed; ++i) text << "\n" << problems[i];
+    text << "\n... and " << (problems.size() - listed) << " more.";
+    return text;
 }
 
 void SettingsData::Load()

@@ -1,4 +1,5 @@
 #include "core/AppServices.h"
+#include "core/MathUtil.h"
 #include "core/MySettings.h"
 #include "core/SettingsData.h"
 #include "core/SettingsLoadProblems.h"
@@ -14,6 +15,10 @@
 #include <memory>
 #include <functional>
 #include <regex>
+#include <charconv>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -163,6 +168,154 @@ INSTANTIATE_TEST_SUITE_P(JogPotCentre, LoadRules, ::testing::Values(
     LoadCase{ "jogPotCenter", "600", 341, FIELD(jogPotCenterR0) },
     LoadCase{ "jogPotCenter", "600", 2 * std::log(2.0), FIELD(jogPotCenterR1) },
     LoadCase{ "jogPotCenter", "1", 1 / 1021.0, FIELD(jogPotCenterR0) }));
+
+// Values that are out of range, not numbers or not finite are replaced, and
+// each replacement is said with the value used (AllNumericFields below covers
+// every field).
+INSTANTIATE_TEST_SUITE_P(ValuesNotTakenAsWritten, LoadRules, ::testing::Values(
+    // A speed of zero or less is no speed: its least value would make a
+    // traverse of 10 mm last a week.
+    LoadCase{ "speedTraverse", "-5", 2400, FIELD(speedTraverse) },
+    LoadCase{ "speedTraverse", "0", 2400, FIELD(speedTraverse) },
+    LoadCase{ "speedTraverse", "1e-320", 2400, FIELD(speedTraverse) },
+    LoadCase{ "speedTraverse", "0.0001", 0.001, FIELD(speedTraverse) },
+    LoadCase{ "speedTraverse", "12abc", 12, FIELD(speedTraverse) },
+    LoadCase{ "speedTraverse", "fast", 2400, FIELD(speedTraverse) },
+    LoadCase{ "motorMaxSpeed0", "-3", 0, FIELD(motorMaxSpeed[0]) },
+    LoadCase{ "displayCameraPanX", "1e-320", 0, FIELD(displayCameraPanX) },
+    // Whole-number fields: a number text that is no whole number takes the
+    // default, not its leading digits (1e-320 once gave a line limit of 1).
+    LoadCase{ "displayLineLimit", "1e-320", 2500000, FIELD(displayLineLimit) },
+    LoadCase{ "displayLineLimit", "1e308", 2500000, FIELD(displayLineLimit) },
+    LoadCase{ "displayLineLimit", "2.5", 2500000, FIELD(displayLineLimit) },
+    LoadCase{ "displayLineLimit", "1e3", 1000, FIELD(displayLineLimit) },
+    LoadCase{ "displayAxisEnabled0", "nan", 1, FIELD(displayAxisEnabled[0]) },
+    LoadCase{ "displayAxisEnabled1", "-inf", 1, FIELD(displayAxisEnabled[1]) },
+    LoadCase{ "displayNumberOfPosRows", "-0", 1, FIELD(displayNumberOfPosRows) },
+    LoadCase{ "displayGauges", "inf", 7, FIELD(displayGauges) }));
+
+TEST_F(SettingsStore, EveryValueNotTakenAsWrittenIsSaidWithTheValueUsed)
+{
+    Store("speedTraverse", "-5");
+    Store("displayLineLimit", "1e-320");
+    Store("cycleTime", "nan");
+    Store("units", "2");
+    Store("displayRefresh", "99999999999");
+    Store("speedFeed", "1234.5");          // taken
+    Store("homeDir0", "-7");               // a direction by its sign: taken
+    Store("motorMaxSpeed0", "-0");         // zero: taken
+    SettingsData::Load();
+    const juce::StringArray said = SettingsLoadProblems::Take();
+    const juce::StringArray expected = {
+        "The setting \"units\" holds \"2\", which is neither 0 nor 1; 1 is used instead.",
+        "The setting \"displayRefresh\" holds \"99999999999\", which lies beyond the whole numbers a setting holds; "
+        "1000 is used instead.",
+        "The setting \"displayLineLimit\" holds \"1e-320\", which is not a whole number; 2500000 is used instead.",
+        "The setting \"speedTraverse\" holds \"-5\", which is below its least value 0.001; 2400 is used instead.",
+        "The setting \"cycleTime\" holds \"nan\", which is not a finite number; 0.001 is used instead.",
+    };
+    EXPECT_EQ(said.joinIntoString("\n"), expected.joinIntoString("\n"));
+    EXPECT_FALSE(std::signbit(SettingsDataInstance.motorMaxSpeed[0]));
+
+    // The save writes the values used: the next start says nothing.
+    SettingsData::Save();
+    SettingsData::Load();
+    EXPECT_TRUE(SettingsLoadProblems::Take().isEmpty());
+    EXPECT_EQ(Stored("speedTraverse"), "2400.00000000000000000000");
+}
+
+TEST(SettingsLoadProblemsAlert, ManyAreCountedAndTheFirstListed)
+{
+    const juce::StringArray few = { "a", "b" };
+    EXPECT_EQ(SettingsLoadProblems::ForAlert(few), "a\n\nb");
+    juce::StringArray many;
+    for (int i = 0; i < 621; ++i) many.add("problem " + juce::String(i));
+    EXPECT_EQ(SettingsLoadProblems::ForAlert(many, 3),
+              "621 values of the settings were not taken as written (the log lists them all):\n"
+              "problem 0\nproblem 1\nproblem 2\n... and 618 more.");
+}
+
+struct NumericField
+{
+    juce::String key;
+    bool isDouble;
+    juce::String rule;
+    double lo, hi;
+    std::function<double(const SettingsData&)> get;
+};
+
+std::vector<NumericField> NumericFields()
+{
+    std::vector<NumericField> f;
+#define VT_INT(name, rule, lo, hi, ...) \
+    f.push_back({ #name, false, #rule, (double) (lo), (double) (hi), [](const SettingsData& d) { return (double) d.name; } });
+#define VT_INTS(name, count, rule, lo, hi, ...)                                                        \
+    for (int i = 0; i < (count); ++i)                                                                 \
+        f.push_back({ #name + juce::String(i), false, #rule, (double) (lo), (double) (hi),           \
+                      [i](const SettingsData& d) { return (double) d.name[i]; } });
+#define VT_DBL(name, rule, lo, hi, ...) \
+    f.push_back({ #name, true, #rule, (double) (lo), (double) (hi), [](const SettingsData& d) { return d.name; } });
+#define VT_DBLS(name, count, rule, lo, hi, ...)                                                        \
+    for (int i = 0; i < (count); ++i)                                                                 \
+        f.push_back({ #name + juce::String(i), true, #rule, (double) (lo), (double) (hi),            \
+                      [i](const SettingsData& d) { return d.name[i]; } });
+#include "core/SettingsFields.def"
+    return f;
+}
+
+// The text of a double as the messages give it: the shortest that reads back.
+juce::String Shortest(double v)
+{
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return juce::String(buf, (size_t) (r.ptr - buf));
+}
+
+TEST_F(SettingsStore, AllNumericFieldsHoldSaneValuesWhateverTheFileHolds)
+{
+    const std::vector<NumericField> fields = NumericFields();
+    ASSERT_GT(fields.size(), 600u);
+    const char* bad[] = { "nan", "inf", "-inf", "1e308", "-1e308", "-0", "1e-320", "-5", "1e400", "x" };
+    for (const char* text : bad)
+    {
+        for (const NumericField& f : fields) Store(f.key, text);
+        SettingsData::Load();
+        std::map<juce::String, juce::String> said;
+        for (const juce::String& m : SettingsLoadProblems::Take())
+        {
+            const juce::String key = m.fromFirstOccurrenceOf("\"", false, false).upToFirstOccurrenceOf("\"", false, false);
+            EXPECT_EQ(said.count(key), 0u) << key << " said twice for " << text;
+            said[key] = m;
+        }
+        double written = 0;
+        const bool isNumber = std::sscanf(text, "%lf", &written) == 1 && std::string(text) != "x";
+        for (const NumericField& f : fields)
+        {
+            const double v = f.get(SettingsDataInstance);
+            const std::string where = (f.key + " = " + text).toStdString();
+            ASSERT_TRUE(std::isfinite(v)) << where;
+            EXPECT_FALSE(v != 0.0 && std::fabs(v) < DBL_MIN) << where;
+            EXPECT_FALSE(v == 0.0 && std::signbit(v)) << where;
+            if (f.rule == "Range")
+            {
+                EXPECT_GE(v, f.lo) << where;
+                EXPECT_LE(v, f.hi) << where;
+                if (f.lo > 0.0 && f.isDouble) { EXPECT_GT(v, 0.0) << where; }
+            }
+            else if (f.rule == "Flag") { EXPECT_TRUE(v == 0.0 || v == 1.0) << where; }
+            else if (f.rule == "Sign") { EXPECT_TRUE(v >= -1.0 && v <= 1.0) << where; }
+            if (f.rule == "Count" || f.rule == "Sign") continue;   // not the value written, by their rule
+            const bool taken = isNumber && std::isfinite(written) && v == written;
+            auto it = said.find(f.key);
+            EXPECT_EQ(it != said.end(), !taken) << where << " loaded as " << v;
+            if (it != said.end())
+            {
+                const juce::String used = f.isDouble ? Shortest(v) : juce::String((int) v);
+                EXPECT_TRUE(it->second.endsWith("; " + used + " is used instead.")) << it->second.toStdString();
+            }
+        }
+    }
+}
 
 TEST_F(SettingsStore, KinematicsIdComesFromTheRegistryByName)
 {

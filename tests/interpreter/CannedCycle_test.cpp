@@ -3,7 +3,10 @@
 // levels and forms (G91, the arc-centre mode) and what they leave behind.
 #include "ExecTestSupport.h"
 #include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <string>
 
 using ExecTest::Lines;
 
@@ -169,6 +172,40 @@ TEST(CannedCycle, ADepthOfWholeStepsCutsNoExtraPass)
     for (const MotionCmd::Data* m : Moves(*run))
         if (m->type == MotionCmd::MoveLine && m->move.delta[2] < 0.0) ++plunges;
     EXPECT_EQ(plunges, 3);
+}
+
+// Each peck depth is fed to once, the bottom last, whatever the units: in
+// inches 0.1 - 5 x 0.06 is a hair above -0.2, and stepping down by the peck
+// once fed to -0.2, backed off to -0.194 and fed to -0.2 again.
+TEST(CannedCycle, PeckCyclesReachEachDepthOnceInEveryUnit)
+{
+    struct Case { const char* units; const char* start; const char* cycle; };
+    const Case cases[] = {
+        { "G20", "G0 X2 Y2 Z0.5", "G99 %s X2 Y2 Z-0.2 R0.1 Q0.06 F8" },
+        { "G21", "G0 X50.8 Y50.8 Z12.7", "G99 %s X50.8 Y50.8 Z-5.08 R2.54 Q1.524 F200" },
+    };
+    const double depths[] = { 1.016, -0.508, -2.032, -3.556, -5.08 };   // mm, from R 2.54
+    for (const Case& c : cases)
+        for (const char* code : { "G73", "G83" })
+        {
+            char cycle[96];
+            std::snprintf(cycle, sizeof cycle, c.cycle, code);
+            auto run = RunLines({ c.units, c.start, cycle });
+            ASSERT_EQ(run->rc, -1) << cycle << ": " << run->Error();
+            std::vector<double> feeds, rapids;
+            for (const MotionCmd::Data* m : Moves(*run))
+                if (m->line == 2) (m->type == MotionCmd::MoveLine ? feeds : rapids).push_back(m->move.position[2]);
+            ASSERT_EQ(feeds.size(), std::size(depths)) << c.units << " " << cycle;
+            for (size_t k = 0; k < feeds.size(); ++k)
+                EXPECT_NEAR(feeds[k], depths[k], 1e-9) << c.units << " " << cycle << " peck " << k;
+            // Out of the hole after the bottom: the rapid to R. Before it, the
+            // last retract between pecks: G73 backs off a tenth of the peck,
+            // G83 goes back to R.
+            ASSERT_GE(rapids.size(), 2u);
+            EXPECT_NEAR(rapids.back(), 2.54, 1e-9) << c.units << " " << cycle;
+            const double retract = std::string(code) == "G73" ? depths[3] + 0.1524 : 2.54;
+            EXPECT_NEAR(rapids[rapids.size() - 2], retract, 1e-9) << c.units << " " << cycle;
+        }
 }
 
 TEST(CannedCycle, BoringCyclesTurnTheSpindleAgainOutOfTheHole)

@@ -91,10 +91,15 @@ TEST(LineExec, GroupsRunInTheirFixedOrder)
     ASSERT_EQ(feed->Of(MotionCmd::MoveLine).size(), 1u);
     EXPECT_DOUBLE_EQ(feed->Of(MotionCmd::MoveLine)[0]->move.speed, 2.0);
 
-    // G10 does not take F as a feed rate.
+    // G10 does not take F as a feed rate: on any form but L3 (which reads it
+    // as a coefficient) it is a word no command uses, refused before the
+    // table is written, not dropped.
     auto g10 = Lines({ "F100 G10 L1 P1 R2", "M30" });
+    EXPECT_EQ(g10->Message(), "'F' word without command that uses it");
     EXPECT_DOUBLE_EQ(g10->interp->state.modal.feedPerMinute, SettingsDataInstance.speedFeed);
-    EXPECT_DOUBLE_EQ(g10->interp->setup.tools.GetEntry(1)->D, 4.0);
+    EXPECT_DOUBLE_EQ(g10->interp->setup.tools.GetEntry(1)->D, 0.0);
+    auto g10NoFeed = Lines({ "G10 L1 P1 R2", "M30" });
+    EXPECT_DOUBLE_EQ(g10NoFeed->interp->setup.tools.GetEntry(1)->D, 4.0);
 
     // The coordinate system is selected before the line's motion.
     auto system = Lines({ "G10 L2 P2 X100", "G0 X1 G55", "M30" });

@@ -16,6 +16,10 @@ TEST(MachineHandlers, RefusalsNameTheirCause)
         { "M61 tool above 300", "M61 Q301", "Tool number is not valid" },
         { "negative spindle speed", "S-1", "Spindle speed must be positive" },
         { "negative dwell", "G4 P-0.5", "Dwell time must not be negative" },
+        // Beyond what the controller holds a dwell would end at once.
+        { "dwell of 10^20 seconds", "G4 P[10**20]", "Dwell time must not be longer than 2000000 seconds" },
+        { "dwell just above the bound", "G4 P2000000.5", "Dwell time must not be longer than 2000000 seconds" },
+        { "cycle dwell above the bound", "G82 X1 Z-1 R1 F100 P3000000", "Dwell time must not be longer than 2000000 seconds" },
         { "wait for input 9", "M59 P9", "Value P must be beween 1 and 8" },
         { "output 9", "M62 P9 Q1", "Value P must be beween 0 and 8" },
         { "PWM output 0", "M63 P0 Q100", "Value P must be beween 1 and 8" },
@@ -67,6 +71,16 @@ TEST(MachineHandlers, DwellThatIsNoNumberIsRefused)
     EXPECT_EQ(run->interp->exec.Machine().Cmd_Dwell(0, std::nan(""), true), 1);
     EXPECT_EQ(run->Message(), "Dwell time is not valid");
     EXPECT_TRUE(run->Of(MotionCmd::Delay).empty());
+}
+
+TEST(MachineHandlers, DwellUpToTheBoundGoesOutAsGiven)
+{
+    auto run = Lines({ "G4 P2000000", "G4 P0", "M30" });
+    ASSERT_EQ(run->rc, -1) << run->Error();
+    const auto dwells = run->Of(MotionCmd::Delay);
+    ASSERT_EQ(dwells.size(), 2u);
+    EXPECT_EQ(dwells[0]->delay.seconds, 2000000.0);
+    EXPECT_EQ(dwells[1]->delay.seconds, 0.0);
 }
 
 TEST(MachineHandlers, OutputsRecordTheirStateAfterTheRecord)

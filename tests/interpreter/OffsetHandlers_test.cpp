@@ -149,3 +149,43 @@ TEST(OffsetHandlers, WhichChangesSynchroniseThePlanner)
         EXPECT_EQ(run->records.size(), c.records + 2) << c.line;
     }
 }
+
+// Each form of G10 reads its own words; any other word of the line is
+// refused, as on a G92 line, and nothing is written. X1e200 reads as X1 E200:
+// it must not set an offset of 1.
+TEST(OffsetHandlers, G10RefusesWordsItsFormDoesNotRead)
+{
+    struct Case { const char* line; const char* unused; };
+    const Case refused[] = {
+        { "G10 L2 P1 X1 E5", "E" },
+        { "G10 L2 P1 X1e200", "E" },
+        { "G10 L2 P1 X1 F100", "F" },
+        { "G10 L2 P1 X1 D2", "D" },
+        { "G10 L20 P1 X1 I1", "I" },
+        { "G10 L1 P3 Z1 K2", "K" },
+        { "G10 L10 P3 Z1 E2", "E" },
+        { "G10 L3 P0 D1 E0 F0 I0 J1 K0 X5", "X" },
+        { "G10 L9 X1 P1", "P" },
+        { "G10 L9 X1 R1", "R" },
+    };
+    for (const Case& c : refused)
+    {
+        auto run = Lines({ "G10 L2 P1 X7", "G10 L1 P3 Z-4", c.line, "M30" });
+        EXPECT_EQ(run->rc, 1) << c.line;
+        EXPECT_EQ(run->Message(), std::string("'") + c.unused + "' word without command that uses it") << c.line;
+        EXPECT_EQ(System1X(*run->interp), 7) << c.line;
+        EXPECT_EQ(Tool3Z(*run->interp), -4) << c.line;
+    }
+    const char* accepted[] = {
+        "G10 L2 P1 X1 Y2 Z3 A4 R30", "G10 L20 P1 X1 R5", "G10 L1 P3 Z1 R2 I0 J0", "G10 L1 P3 Z1 D2",
+        "G10 L10 P3 Z1 D2 I1 J1", "G10 L3 P0 D1 E0 F0 I0 J1 K0", "G10 L9 X0 Y0",
+    };
+    for (const char* line : accepted)
+    {
+        auto run = Lines({ line, "M30" });
+        EXPECT_EQ(run->rc, -1) << line << ": " << run->Error();
+    }
+    // A form that does not exist is named as such, whatever its words.
+    auto run = Lines({ "G10 L11 P1 E5", "M30" });
+    EXPECT_EQ(run->Message(), "Settings number is not valid");
+}

@@ -254,7 +254,7 @@ bool SettingsHandlers::LoadProfileSettings(const juce::File& file, bool opened, 
     }
     const juce::StringArray refused = SettingsLoadProblems::Take();
     for (const juce::String& problem : refused) AppServices::LogAdd(problem.toStdString(), false);
-    if (!refused.isEmpty()) Warn("Settings", refused.joinIntoString("\n\n"));
+    if (!refused.isEmpty()) Warn("Settings", SettingsLoadProblems::ForAlert(refused));
     if (!opened && !SettingsData::Save())
         AppServices::LogAdd("The imported settings could not be written into the profile.", false);
 

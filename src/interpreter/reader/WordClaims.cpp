@@ -3,6 +3,7 @@
 #include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/state/LineBlock.h"
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -134,6 +135,37 @@ int ListWords(const LineBlock& block, char* buffer)
     return n;
 }
 
+namespace
+{
+// G10 claims every word that any of its forms reads, so none of them becomes
+// a move or a feed of the line; the form that L selects reads only some of
+// them, and any other is refused as for every code (X1e200 reads as X1 E200:
+// the E must not vanish). Null: L selects no form, which the executor
+// refuses by itself.
+const char* G10FormWords(const LineBlock& block)
+{
+    const double L = block.Get(LineBlock::L, 0.0);
+    if (!std::isfinite(L)) return nullptr;
+    switch (std::lround(L))
+    {
+        case 1: case 10: return "LPXYZABCUVWRDIJ";
+        case 2: case 20: return "LPXYZABCUVWR";
+        case 3: return "LPDEFIJK";
+        case 9: return "LXYZABCUVW";
+        default: return nullptr;
+    }
+}
+
+char G10UnusedWord(const LineBlock& block, const char* allowed)
+{
+    const char* form = G10FormWords(block);
+    if (form == nullptr) return 0;
+    for (const char* p = allowed; *p != 0; ++p)
+        if (std::strchr(form, *p) == nullptr && HasWord(block, *p)) return *p;
+    return 0;
+}
+}
+
 int CheckGCodeWords(const LineBlock& block, Interpreter::ErrorRecorder& errors, int code, WordClaims& claims)
 {
     const GCodeDefinition* def = FindGCode(code);
@@ -148,6 +180,12 @@ int CheckGCodeWords(const LineBlock& block, Interpreter::ErrorRecorder& errors, 
         return errors.SetError(1, "CheckGCode", true, "Command '%s' without required '%s' word", name,
                                missing == '*' ? "AXIS" : letter);
     }
+    if (code == 100)
+        if (const char unused = G10UnusedWord(block, def->allowed))
+        {
+            const char letter[2] = { unused, 0 };
+            return errors.SetError(1, "CheckGCode", true, "'%s' word without command that uses it", letter);
+        }
     return 0;
 }
 

@@ -72,10 +72,17 @@ int CycleExec::DrillHole(int line, int code, const double* values, CycleTrack& t
         {
             // Chip breaking (G73) backs off a tenth of the peck; peck drilling
             // (G83) clears the chips back at the R level.
-            double level = track.z;
-            while (rc == 0 && peck > 0.0 && level - peck > bottom)
+            // The pecks are counted before the first: stepping a level down
+            // by the peck collects rounding (in inches 0.1 - 5 x 0.06 lands a
+            // hair above -0.2), and a last peck that ends on the bottom
+            // would be fed twice. A depth within a millionth of a peck of a
+            // whole number of pecks is that number.
+            const double top = track.z;
+            const double ratio = peck > 0.0 ? (top - bottom) / peck : 0.0;
+            const int pecks = ratio > 0.0 ? (int) std::ceil(ratio - 1e-6) : 0;
+            for (int k = 1; rc == 0 && k < pecks; ++k)
             {
-                level -= peck;
+                const double level = top - k * peck;
                 rc = feed(level);
                 if (rc == 0) rc = rapid(code == 730 ? level + peck / 10.0 : track.rLevel);
             }

@@ -182,6 +182,11 @@ int MachineExec::Cmd_Dwell(int line, double seconds, bool programDwell)
 {
     if (!Given(seconds)) return errors.SetError(1, "Cmd_Dwell", true, "Dwell time is not valid");
     if (seconds < 0.0) return errors.SetError(1, "Cmd_Dwell", true, "Dwell time must not be negative");
+    // The controller holds a dwell in whole milliseconds of 32 bits: a longer
+    // one would end early or at once, so it is refused here.
+    if (seconds > maxDwellSeconds)
+        return errors.SetError(1, "Cmd_Dwell", true, "Dwell time must not be longer than %d seconds",
+                               (int) maxDwellSeconds);
     MotionCmd::Data record;
     record.type = MotionCmd::Delay;
     record.line = line;

@@ -55,7 +55,10 @@ public:
     int Cmd_Mist(int line, int on);
     int Cmd_Flood(int line, int on);
     /// `programDwell`: G4 (true) or a dwell inside a canned cycle (false).
+    /// Refuses a dwell that is not a number, negative or above maxDwellSeconds.
     int Cmd_Dwell(int line, double seconds, bool programDwell);
+    /// The longest dwell a controller can hold (2,000,000,000 ms, about 23 days).
+    static constexpr double maxDwellSeconds = 2000000.0;
 
     // ---- coordinate systems, offsets, tables, transformation (MachineExec_Offsets.cpp)
     int Cmd_CoordinateSystem(int line, int number);
