@@ -240,6 +240,8 @@ struct EngineHost final : MotionEngineHost
 {
     void ShowAlert(bool information, const juce::String& title, const juce::String& text) override
     {
+        // An error's alert is gone once closed: the log keeps why the run ended.
+        if (! information) AppServices::LogAdd((title.isNotEmpty() ? title + ": " + text : text).toStdString());
         juce::MessageManager::callAsync([information, title, text] {
             // A program's own message box (a tool change, a switch or sensor
             // the script finds missing) is no error: it keeps the title the
