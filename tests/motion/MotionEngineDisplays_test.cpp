@@ -23,7 +23,7 @@ TEST(MotionEngineDisplays, ThePausedArcShowsItsOwnModalStateAndLine)
         if (c == 1500) eng_SetCtrlPauseBegin();
     });
     m.OpenController(std::move(sim));
-    m.Load("G20 G17 G90\nG0 X0 Y0\nG1 Z-0.05 F6\nG3 X1 Y1 I1 J0 Z-0.15 F12\nG18\nG1 X2 F6.0\nM30\n");
+    m.Load("G20 G17 G90\nG0 X0 Y1\nG1 Z-0.05 F6\nG3 X1 Y2 I1 J0 Z-0.15 F12\nG18\nG1 X2 F6.0\nM30\n");
     ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {}));
     ASSERT_TRUE(M::WaitFor([] { return eng_GetCtrl() == MotionCmd::CtrlPause; }, 5000));
     ControllerStateInstance->UpdateNow();
