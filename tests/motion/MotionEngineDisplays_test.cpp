@@ -18,13 +18,15 @@ TEST(MotionEngineDisplays, ThePausedArcShowsItsOwnModalStateAndLine)
 {
     SavedSettings saved;
     M m;
-    auto sim = std::make_unique<ControllerSim>(*ControllerStateInstance);
-    sim->SetCycleHook([](int64_t c) {
-        if (c == 1500) eng_SetCtrlPauseBegin();
-    });
-    m.OpenController(std::move(sim));
+    m.OpenController(std::make_unique<ControllerSim>(*ControllerStateInstance));
     m.Load("G20 G17 G90\nG0 X0 Y1\nG1 Z-0.05 F6\nG3 X1 Y2 I1 J0 Z-0.15 F12\nG18\nG1 X2 F6.0\nM30\n");
     ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {}));
+    ASSERT_TRUE(M::WaitFor([] {
+        ControllerStateInstance->UpdateNow();
+        return MotionEngineInstance->GetExecutingLine(ExecutingSlot()) == 3;
+    }, 10000)) << "the arc never ran";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    eng_SetCtrlPauseBegin();
     ASSERT_TRUE(M::WaitFor([] { return eng_GetCtrl() == MotionCmd::CtrlPause; }, 5000));
     ControllerStateInstance->UpdateNow();
     const int slot = ExecutingSlot();
