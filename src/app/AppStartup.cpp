@@ -246,6 +246,8 @@ struct EngineHost final : MotionEngineHost
 
     void ShowAlert(bool information, const juce::String& title, const juce::String& text) override
     {
+        // An error's box is gone once closed: the box itself puts its text
+        // into the log, which keeps why the run ended.
         juce::MessageManager::callAsync([this, information, title, text] {
             // A program's own message box (a tool change, a switch or sensor
             // the script finds missing) is no error: it keeps the title the

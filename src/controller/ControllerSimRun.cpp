@@ -92,6 +92,9 @@ void ControllerSim::Execute(const Packet& p, int64_t cycleStartNs)
             break;
         case Packet::PktDelay:
         {
+            // The machine stands through a dwell: the speed of the move
+            // before it (its last step's average) must not linger on.
+            speed = accel = 0;
             const double ms = std::round(p.seconds * 1000.0);
             if (ms > 0)
             {

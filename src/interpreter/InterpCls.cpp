@@ -228,10 +228,13 @@ bool InterpCls::EmitPreviewPoint(int line, const AxisVec* point, int kind)
     return previewCallback(previewUser, line, point, kind, state.modal.feedPerMinute);
 }
 
-bool InterpCls::EmitMotion(MotionCmd::Data* record)
+bool InterpCls::EmitMotion(MotionCmd::Data* record, const ModalState& modal)
 {
     if (motionCallback == nullptr) return true;
-    return motionCallback(motionUser, record);
+    recordModal = &modal;
+    const bool taken = motionCallback(motionUser, record);
+    recordModal = nullptr;
+    return taken;
 }
 
 double InterpCls::GetPreviewTolerance() const

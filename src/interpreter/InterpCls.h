@@ -117,7 +117,11 @@ public:
 
     // The consumers (RecordSink).
     bool EmitPreviewPoint(int line, const AxisVec* point, int kind) override;
-    bool EmitMotion(MotionCmd::Data* record) override;
+    bool EmitMotion(MotionCmd::Data* record, const ModalState& modal) override;
+    /// During the motion callback: the modal state the record handed over was
+    /// made under (a feed line held back for merging leaves after later lines
+    /// may have changed the live state). Otherwise the live state.
+    const ModalState& GetRecordModal() const { return recordModal != nullptr ? *recordModal : state.modal; }
     bool HasPreviewCallback() const override { return previewCallback != nullptr; }
     bool HasMotionCallback() const override { return motionCallback != nullptr; }
     double GetPreviewTolerance() const override;
@@ -146,6 +150,7 @@ public:
     double previewTolerance = 0.0;
     void* motionUser = nullptr;
     MotionCallback motionCallback = nullptr;
+    const ModalState* recordModal = nullptr;   ///< set only during the motion callback
     wchar_t parameterFile[4096] = {};
     std::vector<std::pair<int, std::string>> parameterLinesNotRead;
     bool stepPaused = false;

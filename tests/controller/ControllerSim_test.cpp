@@ -273,4 +273,27 @@ TEST_F(ControllerSimTest, EmergencyStopEndsADwell)
     ASSERT_EQ(state.SendMarker(5), 1);
     EXPECT_TRUE(WaitFor([&] { return Polled().sourceIdx == 5; }, 500));
 }
+// The machine stands through a dwell: the speed it reports is 0, not the
+// speed of the last step before it; the move after it reports its own.
+TEST_F(ControllerSimTest, ADwellReportsNoSpeed)
+{
+    OpenSim(0.05);
+    const int32_t at[9] = { 100 };
+    const int32_t further[9] = { 200 };
+    ASSERT_EQ(state.MovePoint(0, at, nullptr, 18, 5.25f, 40.0f), 1);
+    ASSERT_EQ(state.Delay(1, 0.6), 1);
+    ASSERT_EQ(state.MovePoint(2, further, nullptr, 18, 3.0f, 20.0f), 1);
+    ASSERT_TRUE(WaitFor([&] { return Polled().sourceIdx == 0; }));
+    EXPECT_FLOAT_EQ((float) state.Snapshot().speed, 5.25f);
+    ASSERT_TRUE(WaitFor([&] { return Polled().sourceIdx == 1; }));
+    for (int i = 0; i < 5; ++i)
+    {
+        const ControllerStatus s = Polled();
+        if (s.sourceIdx != 1) break;
+        EXPECT_EQ(s.speed, 0.0) << "during the dwell";
+        EXPECT_EQ(s.accel, 0.0) << "during the dwell";
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(WaitFor([&] { return Polled().sourceIdx == 2; }, 3000));
+}
 }

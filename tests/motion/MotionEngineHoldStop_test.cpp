@@ -154,7 +154,7 @@ TEST(MotionEngineEarlyEnd, SpindleAndCoolantAreSwitchedOffAfterAStopOrAnError)
     const Case cases[] = {
         { "soft stop", "G1 X50 F600", "stop-soft", 300, "", true },
         { "hard stop", "G1 X50 F600", "stop-hard", 300, "", true },
-        { "travel limit", "G1 X250 F6000", "", -1, "Machine limit reached.", true },
+        { "travel limit", "G1 X250 F6000", "", -1, "Machine limit reached. Axis X, positive limit. Program line 5.", true },
         { "program end", "G1 X5 F6000", "", -1, "", false },
     };
     for (const Case& k : cases)

@@ -77,13 +77,22 @@ TEST(VtRunTravelLimits, HugeTargetsOffsetsAndScalesStopTheRunWithoutAJump)
     }
 }
 
+// The message names the axis, the limit and the program line that asked for
+// the move past it, after the fixed text.
 TEST(VtRunTravelLimits, AFarButFiniteTargetStopsOnTheLimit)
 {
-    Dir d;
-    const Result r = RunProgram(d, "G21 G90\nG0 X[10**8]\nM2\n");
-    EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_NE(r.out.find("Machine limit reached."), std::string::npos) << r.out;
-    EXPECT_NEAR(LargestX(r.points), 200.0, 1e-6);
+    const struct { const char* lines; const char* message; } rows[] = {
+        { "G0 X[10**8]", "Machine limit reached. Axis X, positive limit. Program line 2." },
+        { "G0 X10\nG1 X5 Y1 F3000\nG1 X300 Y2", "Machine limit reached. Axis X, positive limit. Program line 4." },
+    };
+    for (const auto& row : rows)
+    {
+        Dir d;
+        const Result r = RunProgram(d, std::string("G21 G90\n") + row.lines + "\nM2\n");
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.out.find(row.message), std::string::npos) << r.out;
+        EXPECT_NEAR(LargestX(r.points), 200.0, 1e-6);
+    }
 }
 
 // The home script puts the switch at the limit plus the hysteresis (2 mm): a

@@ -266,3 +266,40 @@ TEST(MotionLimits, ArcIsDroppedWhileAnAxisStandsBeyond)
     EXPECT_NEAR(arc.move.position[1], 0, 1e-9);
     EXPECT_NEAR(arc.move.length[0], 0.0, 1e-12);
 }
+
+// The message that ends a run at a limit names the axis, the side and the
+// program line of the record that was cut: the one the machine stops on.
+TEST(MotionLimits, ACutNamesTheAxisSideAndLineItStoppedAt)
+{
+    SettingsScope settings;
+    struct Case
+    {
+        const char* name;
+        Vec9 begin;
+        MotionCmd::Data rec;
+        int axis, side;
+    } cases[] = {
+        { "X beyond its plus limit", XYZ(0, 0), Line(XYZ(0, 0), XYZ(250, 0)), 0, 1 },
+        { "Y minus reached before X plus", XYZ(0, 0), Line(XYZ(0, 0), XYZ(210, -100)), 1, -1 },
+        { "X plus reached before Y minus", XYZ(0, 0), Line(XYZ(0, 0), XYZ(300, -6)), 0, 1 },
+        { "standing beyond, going further out", XYZ(210, 0), Line(XYZ(210, 0), XYZ(220, 0)), 0, 1 },
+        { "an arc leaving through Y minus", XYZ(10, 0), ArcXY(0, 0, 10, 0, -2.0), 1, -1 },
+        { "an arc while X stands beyond", XYZ(210, 0), ArcXY(200, 0, 10, 0, 1.0), 0, 1 },
+    };
+    MachineLimit(0, -20, 200);
+    MachineLimit(1, -5, 100);
+    for (Case& c : cases)
+    {
+        Backlash b;
+        b.settings = &Record();
+        b.Init();
+        EXPECT_EQ(b.limitAxis, -1) << c.name;
+        MotionCmd::Data begin = Begin(c.begin);
+        b.CheckMotionLimits(&begin, 0);
+        c.rec.line = 41;
+        ASSERT_TRUE(b.CheckMotionLimits(&c.rec, 0)) << c.name;
+        EXPECT_EQ(b.limitAxis, c.axis) << c.name;
+        EXPECT_EQ(b.limitSide, c.side) << c.name;
+        EXPECT_EQ(b.limitLine, 41) << c.name;
+    }
+}

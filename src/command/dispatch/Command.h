@@ -155,6 +155,10 @@ public:
     /// runs), the interpreter's own without an engine. False when neither
     /// is there yet.
     static bool ReadModalState(ModalState& out);
+    /// The modal state of the line the machine executes (what the code
+    /// displays show): during a run the state its record was made under,
+    /// otherwise as ReadModalState.
+    static bool ReadExecutingModalState(ModalState& out);
     /// Recomputes ids from..to (0: 1 and 1202) from one snapshot.
     void RefreshStates(int from, int to);
     /// The rule of one id: 1 when it has one.

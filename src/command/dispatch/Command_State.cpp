@@ -55,6 +55,13 @@ Command::StateSnapshot Command::TakeSnapshot() const
     return s;
 }
 
+bool Command::ReadExecutingModalState(ModalState& out)
+{
+    if (MotionEngineInstance == nullptr) return ReadModalState(out);
+    const int slot = ControllerStateInstance != nullptr ? ControllerStateInstance->Snapshot().sourceIdx : -1;
+    return MotionEngineInstance->GetExecutingModalState(slot, out);
+}
+
 bool Command::ReadModalState(ModalState& out)
 {
     if (MotionEngineInstance != nullptr) return MotionEngineInstance->GetModalState(out);

@@ -116,8 +116,7 @@ double SpindleValue(const ControllerStatus& s)
 
 int ExecutingLine(const ControllerStatus& s)
 {
-    if (MotionEngineInstance == nullptr || s.sourceIdx < 0) return -1;
-    return MotionEngineInstance->GetBuffer().GetLineOfIndex(s.sourceIdx);
+    return MotionEngineInstance != nullptr ? MotionEngineInstance->GetExecutingLine(s.sourceIdx) : -1;
 }
 
 // "name" followed by one digit first..last: that digit, else 0.

@@ -49,7 +49,7 @@ void Comp_ValueGCodes::UpdateState()
 {
     if (!isShowing()) return;
     Comp_BaseText::UpdateState();
-    // The engine's copy: its thread changes the interpreter while it runs.
+    // The line the machine executes, not the one the interpreter has reached.
     ModalState modal;
-    if (Command::ReadModalState(modal)) SetText(CodesOf(modal));
+    if (Command::ReadExecutingModalState(modal)) SetText(CodesOf(modal));
 }

@@ -19,9 +19,9 @@ void Comp_ValueOtherCodes::UpdateState()
 {
     if (!isShowing()) return;
     Comp_BaseText::UpdateState();
-    // The engine's copy: its thread changes the interpreter while it runs.
+    // The line the machine executes, not the one the interpreter has reached.
     ModalState modal;
-    if (!Command::ReadModalState(modal)) return;
+    if (!Command::ReadExecutingModalState(modal)) return;
     SetText(CodesOf(
         modal, [](double v, const void* c) { return Units::ToShown(v, Units::IsInch(static_cast<const ModalState*>(c)->units)); },
         &modal));

@@ -23,9 +23,9 @@ MotionBuffer::~MotionBuffer()
 
 void MotionBuffer::Clear()
 {
-    for (auto* r : heldRecords) delete r;
+    for (const Waiting& w : heldRecords) delete w.rec;
     heldRecords.clear();
-    for (auto* r : pendingRecords) delete r;
+    for (const Waiting& w : pendingRecords) delete w.rec;
     pendingRecords.clear();
     for (int i = 0; i < size; ++i)
     {
@@ -40,12 +40,14 @@ void MotionBuffer::Init(int requested)
     Clear();
     slots.reset();
     lines.reset();
+    tags.reset();
     int n = std::clamp(requested, minSlots, maxSlots);
     for (;;)
     {
         slots.reset(new (std::nothrow) MotionCmd::Data*[(size_t) n]);
         lines.reset(new (std::nothrow) std::atomic<int32_t>[(size_t) n]);
-        if (slots && lines) break;
+        tags.reset(new (std::nothrow) std::atomic<int64_t>[(size_t) n]);
+        if (slots && lines && tags) break;
         if (n < minSlots) { n = 0; break; }
         n /= 2;
     }
@@ -54,6 +56,7 @@ void MotionBuffer::Init(int requested)
     {
         slots[(size_t) i] = nullptr;
         lines[(size_t) i].store(-1, std::memory_order_relaxed);
+        tags[(size_t) i].store(0, std::memory_order_relaxed);
     }
     lookAheadDirection.SetAllNaN();
 }
@@ -78,7 +81,7 @@ int MotionBuffer::GetUnprocessed() const
     return size == 0 ? 0 : (size + GetWriteIdx() - GetProcessedIdx()) % size;
 }
 
-void MotionBuffer::Write(const MotionCmd::Data* rec)
+void MotionBuffer::Write(const MotionCmd::Data* rec, int64_t tag)
 {
     if (size == 0 || rec == nullptr)
         return;
@@ -94,30 +97,30 @@ void MotionBuffer::Write(const MotionCmd::Data* rec)
     const bool stopPoint = copy->IsSpeedZero();
     if (AxisVec::IsFinite(&lookAheadDirection) || stopPoint)
     {
-        for (auto* h : heldRecords) Decide(h);
+        for (const Waiting& h : heldRecords) Decide(h);
         heldRecords.clear();
     }
     if (stopPoint)
-        Decide(copy);
+        Decide({ copy, tag });
     else
-        heldRecords.push_back(copy);
+        heldRecords.push_back({ copy, tag });
     StorePending();
 }
 
 void MotionBuffer::FlushHeld()
 {
-    for (auto* h : heldRecords) Decide(h);
+    for (const Waiting& h : heldRecords) Decide(h);
     heldRecords.clear();
     StorePending();
 }
 
-void MotionBuffer::Decide(MotionCmd::Data* rec)
+void MotionBuffer::Decide(const Waiting& w)
 {
     // The angles are fixed now, against the move that released the record,
     // even if the record must then wait for a free slot.
-    if (IsMove(rec))
-        ComputeAngles(rec);
-    pendingRecords.push_back(rec);
+    if (IsMove(w.rec))
+        ComputeAngles(w.rec);
+    pendingRecords.push_back(w);
 }
 
 void MotionBuffer::ComputeAngles(MotionCmd::Data* rec) const
@@ -139,12 +142,14 @@ void MotionBuffer::StorePending()
     }
 }
 
-void MotionBuffer::Place(MotionCmd::Data* rec)
+void MotionBuffer::Place(const Waiting& waiting)
 {
+    MotionCmd::Data* rec = waiting.rec;
     const int w = GetWriteIdx();
     rec->slot = w;
     slots[(size_t) w] = rec;
     lines[(size_t) w].store(rec->line, std::memory_order_release);
+    tags[(size_t) w].store(waiting.tag, std::memory_order_release);
     writeIdx.store((w + 1) % size, std::memory_order_release);
 }
 
@@ -209,9 +214,9 @@ void MotionBuffer::Free(int upTo)
 void MotionBuffer::FreeUnread()
 {
     std::lock_guard<std::recursive_mutex> g(lock);
-    for (auto* r : heldRecords) delete r;
+    for (const Waiting& w : heldRecords) delete w.rec;
     heldRecords.clear();
-    for (auto* r : pendingRecords) delete r;
+    for (const Waiting& w : pendingRecords) delete w.rec;
     pendingRecords.clear();
     while (GetFull() > 0 && GetUnread() > 0 && GetUnread() < GetFull())
     {
@@ -243,4 +248,11 @@ int MotionBuffer::GetLineOfIndex(int slot) const
     if (slot < 0 || slot >= size)
         return -1;
     return lines[(size_t) slot].load(std::memory_order_acquire);
+}
+
+int64_t MotionBuffer::GetTagOfIndex(int slot) const
+{
+    if (slot < 0 || slot >= size)
+        return 0;
+    return tags[(size_t) slot].load(std::memory_order_acquire);
 }

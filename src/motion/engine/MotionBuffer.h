@@ -55,7 +55,9 @@ public:
     int GetPending() const { return (int) pendingRecords.size(); }
 
     /// Copies `rec` into the buffer (its extra records are copied, not shared).
-    void Write(const MotionCmd::Data* rec);
+    /// `tag` travels with it to its slot (GetTagOfIndex): the engine's mark of
+    /// the modal state the record was made under; 0 for none.
+    void Write(const MotionCmd::Data* rec, int64_t tag = 0);
     /// Decides every held record now (as if a stop point had come) and stores
     /// what fits.
     void FlushHeld();
@@ -87,23 +89,33 @@ public:
     /// reports the slot it executes); -1 for a slot outside the ring or one
     /// never used. Any thread; releases nothing.
     int GetLineOfIndex(int slot) const;
+    /// The tag written with the record last stored in a slot; 0 for a slot
+    /// outside the ring or one never used. Any thread.
+    int64_t GetTagOfIndex(int slot) const;
 
     /// Start direction of the newest record written (unset when not a move).
     const AxisVec& GetLookAheadDirection() const { return lookAheadDirection; }
 
 private:
-    void Decide(MotionCmd::Data* rec);
+    /// A record not yet in the ring, with its tag.
+    struct Waiting
+    {
+        MotionCmd::Data* rec;
+        int64_t tag;
+    };
+    void Decide(const Waiting& w);
     void ComputeAngles(MotionCmd::Data* rec) const;
-    void Place(MotionCmd::Data* rec);
+    void Place(const Waiting& w);
     void Release(int slot);
     void Clear();
 
     AxisVec lookAheadDirection;
-    std::vector<MotionCmd::Data*> heldRecords;      ///< owned; waiting for the next move
-    std::deque<MotionCmd::Data*> pendingRecords;    ///< owned; angles known, waiting for a slot
+    std::vector<Waiting> heldRecords;               ///< owned; waiting for the next move
+    std::deque<Waiting> pendingRecords;             ///< owned; angles known, waiting for a slot
     int size = 0;
     std::unique_ptr<MotionCmd::Data*[]> slots;      ///< owned records; null = empty
     std::unique_ptr<std::atomic<int32_t>[]> lines;  ///< line of the record last stored per slot
+    std::unique_ptr<std::atomic<int64_t>[]> tags;   ///< tag of the record last stored per slot
     std::recursive_mutex lock;
     std::atomic<int32_t> writeIdx { 0 }, readIdx { 0 }, processedIdx { 0 }, freeIdx { 0 };
 };

@@ -150,13 +150,25 @@ void MotionEngine::ResetRun()
     queuedText.clear();
     textStore.Clear();
     jogRepause = false;
+    lastSentTag.store(0, std::memory_order_relaxed);
 }
 
 bool MotionEngine::MotionCallback(void* user, MotionCmd::Data* record)
 {
     if (user == nullptr || record == nullptr)
         return false;
-    static_cast<MotionEngine*>(user)->buffer.Write(record);
+    auto* e = static_cast<MotionEngine*>(user);
+    int64_t tag = 0;
+    if (const Interpreter::InterpCls* in = Interpreter::InterpreterInstance)
+    {
+        // What the controller has executed is needed no more; asked only now
+        // and then, as the status read takes the controller's lock.
+        if (e->modalTrail.Size() > 64 && ControllerStateInstance != nullptr)
+            e->modalTrail.Forget(e->textRun.load() ? e->lastSentTag.load(std::memory_order_relaxed)
+                                                   : e->buffer.GetTagOfIndex(ControllerStateInstance->Snapshot().sourceIdx));
+        tag = e->modalTrail.Note(in->GetRecordModal());
+    }
+    e->buffer.Write(record, tag);
     return true;
 }
 
@@ -320,6 +332,25 @@ void MotionEngine::ClearOutputsAfterHardStop()
     m.mist = 0;
     m.flood = 0;
     PublishModal();
+}
+
+bool MotionEngine::GetExecutingModalState(int executingSlot, ModalState& out) const
+{
+    if (GetState() != EngineIdle)
+    {
+        const int64_t tag = textRun.load() ? lastSentTag.load(std::memory_order_relaxed)
+                                           : buffer.GetTagOfIndex(executingSlot);
+        if (tag > 0 && modalTrail.Find(tag, out))
+            return true;
+    }
+    return GetModalState(out);
+}
+
+int MotionEngine::GetExecutingLine(int executingSlot) const
+{
+    if (GetState() == EngineIdle || textRun.load() || executingSlot < 0)
+        return -1;
+    return buffer.GetLineOfIndex(executingSlot);
 }
 
 bool MotionEngine::GetModalState(ModalState& out) const

@@ -40,6 +40,7 @@
 #include <vector>
 #include <juce_core/juce_core.h>
 #include "interpreter/state/ModalState.h"
+#include "motion/engine/ModalTrail.h"
 struct PlannerSettings;
 #include "interpreter/store/LineListCls.h"
 #include "interpreter/ports/MotionBufferView.h"
@@ -195,6 +196,18 @@ public:
     /// idle and after work handed over through RunOnEngineThread. False (and
     /// `out` untouched) before the first copy.
     bool GetModalState(ModalState& out) const;
+    /// The modal state of the line the controller executes (`executingSlot`,
+    /// the slot its status reports): the state the interpreter had when it
+    /// made that record, which the interpreter itself has long left behind
+    /// while the planner and the controller work through its records. The
+    /// live copy (GetModalState) when the engine is idle or the state is no
+    /// longer kept. A code text's records reach the controller without their
+    /// slots: for it, the record last handed to the controller counts.
+    bool GetExecutingModalState(int executingSlot, ModalState& out) const;
+    /// The program line of the record the controller executes; -1 when none
+    /// does: the engine is idle (the slot the controller reported last stays
+    /// in its status after the run), a code text runs, or the slot is unknown.
+    int GetExecutingLine(int executingSlot) const;
 
 protected:
     void OnCtrlChanged() override;
@@ -216,6 +229,7 @@ public:
 private:
     void Step();
     bool ReactToInterpolator();
+    juce::String MachineLimitText() const;
     bool Synchronise();
     void HandleSignal();
     void RecordProbeResult(bool allZeroWhenNotProbed);
@@ -255,6 +269,8 @@ private:
     /// A hard stop has stopped the spindle and the coolant: the modal state
     /// the interpreter and the displays go by says so. Engine thread.
     void ClearOutputsAfterHardStop();
+    /// The states the records in the ring were made under (MotionCallback).
+    ModalTrail modalTrail;
     mutable std::mutex modalLock;
     ModalState modalCopy {};                          ///< guarded by modalLock
     bool modalKnown = false;                          ///< guarded by modalLock
@@ -313,6 +329,9 @@ private:
     /// The ring slot of the record last handed to the controller in a run
     /// (engine thread); -1 before the first.
     int lastOutputSlot = -1;
+    /// The modal tag of the record last handed to the controller: what a
+    /// code text executes, as its records reach the controller without slots.
+    std::atomic<int64_t> lastSentTag { 0 };
     /// The output refused a position the controller cannot count; the
     /// failed output is then reported as that.
     std::atomic<bool> positionOutOfRange { false };

@@ -239,7 +239,10 @@ bool MotionEngine::Output(int64_t acceptedOn, int slot, MotionCmd::Data* record,
     }
     buffer.SetProcessedIdx(out);
     if (slot >= 0)
+    {
         lastOutputSlot = slot;
+        lastSentTag.store(buffer.GetTagOfIndex(slot), std::memory_order_relaxed);
+    }
     ReleaseBehind(slot);
     return true;
 }

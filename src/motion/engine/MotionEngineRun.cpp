@@ -5,11 +5,13 @@
 #include <cmath>
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
+#include "core/Axis.h"
 #include "core/TranslationTable.h"
 #include "interpreter/InterpCls.h"
 #include "motion/engine/MotionInstances.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionEngineHost.h"
+#include "motion/engine/MotionInterpTrivial.h"
 
 namespace
 {
@@ -239,10 +241,11 @@ bool MotionEngine::ReactToInterpolator()
             {
                 if (positionOutOfRange.exchange(false) && s == MotionCmd::StateErrorConnection)
                     text = "Position out of the controller's range.";
+                const juce::String message = s == MotionCmd::StateErrorMachineLimit ? MachineLimitText() : juce::String(text);
                 // A controller that went away shows as a failed output; the
                 // connection check reports it once as a disconnection.
                 if (s != MotionCmd::StateErrorConnection || ! ControllerLost(runOpenTime))
-                    ShowAlertWindowAsync(false, Translation::Tr("Error"), text);
+                    ShowAlertWindowAsync(false, Translation::Tr("Error"), message);
                 FinishRun(false);
             }
             return false;
@@ -427,4 +430,30 @@ void MotionEngine::Cleanup()
     if (repeatCount > 0)
         --repeatCount;
     SetState(EngineFinished);
+}
+
+// "Machine limit reached." followed by the axis and the limit it would have
+// crossed and the program line that asked for it, as far as the planner
+// knows them (a planner registered from outside tells neither).
+juce::String MotionEngine::MachineLimitText() const
+{
+    juce::String text = "Machine limit reached.";
+    int axis = -1, side = 0, line = -1;
+    if (const auto* trivial = dynamic_cast<const MotionInterpTrivial*>(static_cast<MotionInterp*>(interp)))
+    {
+        const Backlash& b = trivial->Planner().backlash;
+        axis = b.limitAxis;
+        side = b.limitSide;
+        line = b.limitLine;
+    }
+    if (axis >= 0 && axis < 9)
+    {
+        text << " Axis " << Axis::LetterText(axis);
+        if (side != 0) text << (side < 0 ? ", negative limit" : ", positive limit");
+        text << ".";
+    }
+    // A code text's lines are not the program's.
+    if (line >= 0 && ! textRun.load())
+        text << " Program line " << (line + 1) << ".";
+    return text;
 }

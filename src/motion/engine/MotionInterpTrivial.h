@@ -22,6 +22,10 @@ public:
     double GetBacklash(int axis) override { return ReportsBacklash(axis) ? planner.backlashNow[axis] : 0.0; }
     double GetBacklashValue(int axis) override { return ReportsBacklashValue(axis) ? planner.backlashPlay[axis] : 0.0; }
 
+    /// The planner, for readers of its public members (the engine's messages, tests).
+    Interpolator_v1& Planner() { return planner; }
+    const Interpolator_v1& Planner() const { return planner; }
+
 private:
     EngRecordSource source;
     Interpolator_v1 planner{ &source };

@@ -38,6 +38,7 @@ Backlash::Backlash()
     maxSpeedMode = 0;
     limitProbe = 0;
     ring = nullptr;
+    limitAxis = limitSide = limitLine = -1;
 }
 
 void Backlash::Init()
@@ -46,6 +47,7 @@ void Backlash::Init()
     prevSlot = -1;
     analyzeSlot = 0;
     initDone = 1;
+    limitAxis = limitSide = limitLine = -1;
 }
 
 void Backlash::InitPause() { Blend::InitPause(); }

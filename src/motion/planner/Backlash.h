@@ -69,6 +69,11 @@ public:
     uint8_t maxSpeedMode;        ///< planner's maximum-speed mode: no corner is blended
     uint8_t limitProbe;          ///< the record cut at a limit is a probing move
     Ring* ring;                  ///< not owned; null until the planner sets it
+    // What the last cut stopped at, for the message that ends the run (added
+    // after the members plug-ins read, which keep their places).
+    int32_t limitAxis;           ///< axis of the limit; -1 when unknown
+    int32_t limitSide;           ///< -1 negative, +1 positive, 0 a span (homing)
+    int32_t limitLine;           ///< program line of the cut record; -1 when none
 
     Backlash();
 

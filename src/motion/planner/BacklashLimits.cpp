@@ -35,22 +35,36 @@ bool Backlash::CheckMotionLimits(MotionCmd::Data* rec, int space)
     if (!MotionLimits::Checked(space, MotionLimits::IgnoreMode(*rec, s.ignoreLimits))) return false;
     const MotionLimits limits = TravelLimitSets::Of(s, space);
     bool cut;
+    MotionLimits::Crossing at;
     if (MotionLimits::IsHoming(*rec))
-        cut = limits.CutHoming(*rec, s.homeSwitchHysteresis);
+        cut = limits.CutHoming(*rec, s.homeSwitchHysteresis, &at);
     else if (IsLine(rec))
-        cut = limits.CutLine(*rec, beyondNeg, beyondPos);
+        cut = limits.CutLine(*rec, beyondNeg, beyondPos, &at);
     else
     {
         bool anyBeyond = false;
-        for (const uint8_t* f : { beyondMachineNeg, beyondMachinePos, beyondMotorNeg, beyondMotorPos })
-            for (int i = 0; i < 9; ++i) anyBeyond = anyBeyond || f[i];
-        cut = limits.CutArc(*rec, anyBeyond);
+        const uint8_t* flags[] = { beyondMachineNeg, beyondMachinePos, beyondMotorNeg, beyondMotorPos };
+        for (int f = 0; f < 4; ++f)
+            for (int i = 0; i < 9; ++i)
+                if (flags[f][i] && ! anyBeyond)
+                {
+                    anyBeyond = true;
+                    // An arc is dropped whole while an axis stands beyond a
+                    // limit: that axis is the one to name.
+                    at = { i, f % 2 == 0 ? -1 : 1 };
+                }
+        MotionLimits::Crossing inArc;
+        cut = limits.CutArc(*rec, anyBeyond, &inArc);
+        if (inArc.axis >= 0) at = inArc;
     }
     if (cut)
     {
         limitHit = 1;
         limitRef.slot = rec->slot;
         limitProbe = MotionLimits::IsProbe(*rec) ? 1 : 0;
+        limitAxis = at.axis;
+        limitSide = at.side;
+        limitLine = rec->line;
     }
     return cut;
 }

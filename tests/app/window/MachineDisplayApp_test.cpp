@@ -18,11 +18,18 @@
 #include "gui/panels/Comp_StateTab.h"
 #include "gui/panels/Comp_ValueGCodes.h"
 #include "gui/panels/Comp_ValueMCodes.h"
+#include "gui/panels/Comp_ValueOtherCodes.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
 #include <gtest/gtest.h>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <string>
+#include <thread>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -67,6 +74,35 @@ protected:
         PumpUntil([row, &wanted] { return row->GetText().contains(wanted); }, 3000);
         return row->GetText();
     }
+
+    /// One query through the application's own pipe (its FIFOs are in the
+    /// test's folder), answered on its command thread; empty when no answer
+    /// came within 3 s.
+    std::string Ask(const std::string& query) const
+    {
+        const juce::File in = dir.getChildFile("Vantrello_in"), out = dir.getChildFile("Vantrello_out");
+        const int reader = ::open(out.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK);
+        if (reader < 0) return {};
+        const int writer = ::open(in.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+        const std::string line = query + "\n";
+        std::string answer;
+        if (writer >= 0 && ::write(writer, line.data(), line.size()) == (ssize_t) line.size())
+        {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            while (answer.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end)
+            {
+                char buffer[256];
+                const ssize_t n = ::read(reader, buffer, sizeof buffer);
+                if (n > 0) answer.append(buffer, (size_t) n);
+                else std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        if (writer >= 0) ::close(writer);
+        ::close(reader);
+        return answer;
+    }
+
+    static Comp_StateSpeed& SpeedPage() { return Left().GetStateTab().GetSpeedPage(); }
 
     /// The entries of the pop-up menu on screen, by their accessible titles.
     static juce::StringArray OpenMenuEntries()
@@ -224,4 +260,79 @@ TEST_F(MachineDisplayApp, ProgramPromptsAreInformation)
         EXPECT_TRUE(PumpUntil([] { return OpenAlert() == nullptr; }, 2000)) << c.text;
     }
     EXPECT_EQ(MotionEngineInstance->GetCtrl(), 0) << "closing a prompt stopped the machine";
+}
+
+// The feed display and the pipe's speed show the machine: the feed while it
+// moves, 0 while it stands in a dwell. The pipe's line is the executing one
+// during the run and -1 once the run is over.
+TEST_F(MachineDisplayApp, SpeedAndLineFollowTheMachineThroughADwell)
+{
+    Left().GetStateTab().setCurrentTabIndex(0);
+    OpenProgram("dwell.nc", "G21 G90\nG1 X20 F600\nG4 P3\nG1 X0\nM30\n");
+    Comp_FeedPanel& feed = SpeedPage().GetFeedPanel();
+    ClickToolbar(228);
+    ASSERT_TRUE(PumpUntil([&] { return MainFormInstance->GetExecutingLine() == 1 && feed.GetValue() > 500.0; }, 10000))
+        << "the move's feed never showed: " << feed.GetValueText();
+    EXPECT_EQ(Ask("line"), "1\n");
+    // The simulator stands for a cycle when the engine is late with a point
+    // (a loaded machine): a single answer may catch that cycle.
+    double speed = 0;
+    for (int i = 0; i < 5 && speed < 500.0; ++i) speed = std::atof(Ask("speed").c_str());
+    EXPECT_NEAR(speed, 600.0, 60.0);
+    Shot("speed-moving.png");
+
+    ASSERT_TRUE(PumpUntil([] { return MainFormInstance->GetExecutingLine() == 2; }, 10000)) << "no dwell";
+    Pump(600);
+    EXPECT_EQ(feed.GetValue(), 0.0) << feed.GetValueText() << " while the machine stands in the dwell";
+    EXPECT_EQ(Ask("speed"), "0.000000\n");
+    EXPECT_EQ(Ask("line"), "2\n");
+    Shot("speed-in-dwell.png");
+
+    ASSERT_TRUE(PumpUntil(AtRest, 20000)) << "the run did not end";
+    EXPECT_EQ(Ask("line"), "-1\n") << "a line after the run";
+    EXPECT_EQ(OpenAlert(), nullptr);
+}
+
+// Paused inside the arc of an inch program: the interpreter has read on to
+// G18 and a G1 at F6, the panels show the arc's G3, G17 and F12.
+TEST_F(MachineDisplayApp, TheCodesShowTheLineBeingCut)
+{
+    SettingsDataInstance.displayStateOtherCodes = 1;
+    Left().GetStateTab().setCurrentTabIndex(0);
+    OpenProgram("arc.nc", "G20 G17 G90\nG0 X0 Y1\nG1 Z-0.05 F6\nG3 X1 Y2 I1 J0 Z-0.15 F12\nG18\nG1 X2 F6.0\nM30\n");
+    ClickToolbar(228);
+    ASSERT_TRUE(PumpUntil([] { return MainFormInstance->GetExecutingLine() == 3; }, 15000)) << "the arc never ran";
+    Pump(1000);
+    ClickToolbar(230);
+    ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetCtrl() == MotionCmd::CtrlPause; }, 5000)) << "no pause";
+    Pump(600);
+    ASSERT_EQ(MainFormInstance->GetExecutingLine(), 3) << "paused outside the arc";
+    const juce::String g = CodesShowing<Comp_ValueGCodes>("G03 ");
+    EXPECT_TRUE(g.startsWith("G03 ")) << g;
+    EXPECT_TRUE(g.contains("G17 ")) << g;
+    EXPECT_TRUE(g.contains("G20 ")) << g;
+    EXPECT_FALSE(g.contains("G18")) << g;
+    const juce::String other = CodesShowing<Comp_ValueOtherCodes>("F12.0");
+    EXPECT_TRUE(other.startsWith("F12.0 ")) << other;
+    Shot("codes-paused-in-arc.png");
+
+    ClickToolbar(229);
+    ASSERT_TRUE(PumpUntil(AtRest, 10000));
+}
+
+// A move past the travel limit: the alert and the log say which axis and
+// which program line, after the fixed text.
+TEST_F(MachineDisplayApp, TheLimitAlertNamesTheAxisAndTheLine)
+{
+    OpenProgram("limit.nc", "G21 G90\nG0 X5 Y5\nG1 Y400 F3000\nM30\n");
+    ClickToolbar(228);
+    ASSERT_TRUE(PumpUntil([] { return OpenAlert() != nullptr; }, 15000)) << "no alert";
+    const juce::String text = "Machine limit reached. Axis Y, positive limit. Program line 3.";
+    EXPECT_EQ(OpenAlert()->getDescription(), "Error. " + text);
+    Shot("limit-alert-names-axis.png");
+    bool logged = false;
+    for (const juce::String& line : MainFormInstance->GetLogLines()) logged = logged || line.contains(text);
+    EXPECT_TRUE(logged) << MainFormInstance->GetLogLines().joinIntoString("\n");
+    ClickAlertButton("OK");
+    ASSERT_TRUE(PumpUntil(AtRest, 10000));
 }

@@ -132,12 +132,13 @@ int RecordEmitter::MotionCmd_MoveLineAppend(MotionCmd::Data& record)
     if (!joins && !pending.IsEmpty() && state.MoveCount != 0)
     {
         // FlushPendingMoves(false), then the line starts the chain again.
-        if (const int rc = EmitRecord(pending.MergeIntoNewest(output.HasMotionCallback())))
+        if (const int rc = EmitRecord(pending.MergeIntoNewest(output.HasMotionCallback()), chainModal))
         {
             pending.Clear();
             return Pass("MotionCmd_MoveLineAppend", rc);
         }
         pending.Restart(record);
+        KeepChainModal();
         return 0;
     }
     if (!joins)
@@ -146,7 +147,13 @@ int RecordEmitter::MotionCmd_MoveLineAppend(MotionCmd::Data& record)
     // leave one by one (FlushPendingMoves with separately); later ones only
     // ever leave merged, so the chain keeps nothing per line for them.
     pending.Append(record, state.MoveCount == 0);
+    KeepChainModal();
     return 0;
+}
+
+void RecordEmitter::KeepChainModal()
+{
+    if (output.HasMotionCallback()) std::memcpy(&chainModal, &state.modal, sizeof(ModalState));
 }
 
 int RecordEmitter::FlushPendingMoves(bool separately)
@@ -165,12 +172,12 @@ int RecordEmitter::FlushPendingMoves(bool separately)
         for (int i = 0; i < pending.KeptCount() && rc == 0; ++i)
         {
             pending.Rebuild(i, record);
-            rc = EmitRecord(record);
+            rc = EmitRecord(record, chainModal);
         }
         if (rc == 0 && pending.KeptCount() < pending.Count())
         {
             pending.Merged(pending.EndOfKept(), record);
-            rc = EmitRecord(record);
+            rc = EmitRecord(record, chainModal);
         }
     }
     else
@@ -180,7 +187,7 @@ int RecordEmitter::FlushPendingMoves(bool separately)
         // start + delta is its end.
         // Points for a preview need only the line's end: its geometry is
         // computed only for a motion consumer.
-        rc = EmitRecord(pending.MergeIntoNewest(output.HasMotionCallback()));
+        rc = EmitRecord(pending.MergeIntoNewest(output.HasMotionCallback()), chainModal);
     }
     pending.Clear();
     return rc;
@@ -194,9 +201,14 @@ int RecordEmitter::ClearPendingMoves()
 
 int RecordEmitter::EmitRecord(MotionCmd::Data& record)
 {
+    return EmitRecord(record, state.modal);
+}
+
+int RecordEmitter::EmitRecord(MotionCmd::Data& record, const ModalState& modal)
+{
     if (const int rc = InRange("EmitRecord", record)) return rc;
     if (!state.EmissionEnabled) return 0;
-    if (output.HasMotionCallback() && !output.EmitMotion(&record))
+    if (output.HasMotionCallback() && !output.EmitMotion(&record, modal))
     {
         // A refusal while an error is already recorded (the End record after
         // a failed line) must not replace the message that explains the stop.

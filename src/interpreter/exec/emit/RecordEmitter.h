@@ -11,6 +11,7 @@
 // Threads: one per interpreter, used on that interpreter's thread only.
 
 #include "interpreter/exec/emit/PendingMoveChain.h"
+#include "interpreter/state/ModalState.h"
 #include "record/MotionCmd.h"
 #include "core/AxisVec.h"
 #include <cstdint>
@@ -41,6 +42,8 @@ public:
     int ClearPendingMoves();
     /// Hands a record to the consumers at once (nothing while emission is off).
     int EmitRecord(MotionCmd::Data& record);
+    /// The same for a record made under `modal` rather than the live state.
+    int EmitRecord(MotionCmd::Data& record, const ModalState& modal);
     int PreviewRecord(const MotionCmd::Data& record);
     /// The error for a preview point its consumer refused (code 2).
     int RefusedPoint(int line);
@@ -61,12 +64,18 @@ private:
     double FeedPerSecond(double feedPerMinute);
     /// A feed line's speed in feed per minute (feed mode 0).
     void SetFeedPerMinuteSpeed(MotionCmd::Data::MovePayload& m);
+    /// Notes the live state as that of the pending chain's lines (only for a
+    /// motion consumer, the one that asks for it).
+    void KeepChainModal();
 
     InterpState& state;
     ParamLookup& lookup;
     ErrorRecorder& errors;
     RecordSink& output;
     PendingMoveChain pending;
+    /// The state the newest pending line was made under: the merged line
+    /// leaves with it, though later lines may have changed the live state.
+    ModalState chainModal {};
     uint64_t feedBits = 0;
     double feedPerSecond = 0.0;
     bool feedKnown = false;

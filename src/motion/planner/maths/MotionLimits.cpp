@@ -91,8 +91,10 @@ void MotionLimits::MarkBegin(const double* p, uint8_t* beyondNeg, uint8_t* beyon
     }
 }
 
-bool MotionLimits::CutLine(MotionCmd::Data& rec, uint8_t* beyondNeg, uint8_t* beyondPos) const
+bool MotionLimits::CutLine(MotionCmd::Data& rec, uint8_t* beyondNeg, uint8_t* beyondPos, Crossing* crossing) const
 {
+    Crossing unused;
+    Crossing& at = crossing != nullptr ? *crossing : unused;
     MotionCmd::Data::MovePayload& m = rec.move;
     if (rec.GetLengthMax() <= Tolerance::Corner) return false;
     bool cut = false;
@@ -117,6 +119,7 @@ bool MotionLimits::CutLine(MotionCmd::Data& rec, uint8_t* beyondNeg, uint8_t* be
             {
                 if (!outwards) continue;
                 Cancel(m, L);
+                at = { i, negative ? -1 : 1 };
                 return true;
             }
             if (!(std::fabs(m.ratio[i]) > 0.0)) continue;   // the axis stands still where it is
@@ -126,18 +129,23 @@ bool MotionLimits::CutLine(MotionCmd::Data& rec, uint8_t* beyondNeg, uint8_t* be
             if (std::fabs(t) >= L)
             {
                 Cancel(m, L);
+                at = { i, negative ? -1 : 1 };
                 return true;
             }
             for (int j = 0; j < 9; ++j) m.position[j] += t * m.ratio[j];
             ShortenGroups(m, L, t, false);
+            // Each cut ends the line inside the ones before it: the last is
+            // the limit the machine stops at.
+            at = { i, negative ? -1 : 1 };
             cut = true;
         }
     }
     return cut;
 }
 
-bool MotionLimits::CutHoming(MotionCmd::Data& rec, double switchHysteresis) const
+bool MotionLimits::CutHoming(MotionCmd::Data& rec, double switchHysteresis, Crossing* crossing) const
 {
+    int binding = -1;
     MotionCmd::Data::MovePayload& m = rec.move;
     const double L = rec.GetLengthMax();
     if (!(L > Tolerance::Corner)) return false;
@@ -148,16 +156,18 @@ bool MotionLimits::CutHoming(MotionCmd::Data& rec, double switchHysteresis) cons
         const double r = std::fabs(m.ratio[i]);
         if (!negActive[i] || !posActive[i] || !(r > Tolerance::Corner)) continue;
         const double reach = std::max(0.0, pos[i] - neg[i]) + overtravel;
+        if (reach / r < kept) binding = i;
         kept = std::min(kept, reach / r);
     }
     if (!(kept < L - Tolerance::Corner)) return false;
+    if (crossing != nullptr) *crossing = { binding, 0 };
     const double t = kept - L;
     for (int j = 0; j < 9; ++j) m.position[j] += t * m.ratio[j];
     ShortenGroups(m, L, t, false);
     return true;
 }
 
-bool MotionLimits::CutArcInPlane(MotionCmd::Data& rec, double& keptSweep, double& keptEnd) const
+bool MotionLimits::CutArcInPlane(MotionCmd::Data& rec, double& keptSweep, double& keptEnd, Crossing& crossing) const
 {
     const MotionCmd::Data::MovePayload& m = rec.move;
     int i1, i2, n;
@@ -199,14 +209,16 @@ bool MotionLimits::CutArcInPlane(MotionCmd::Data& rec, double& keptSweep, double
             {
                 keptSweep = best;
                 keptEnd = bestTheta;
+                crossing = { axis, negative ? -1 : 1 };
             }
         }
     }
     return std::fabs(keptSweep) < std::fabs(m.angle);
 }
 
-bool MotionLimits::CutArcLinearAxes(MotionCmd::Data& rec) const
+bool MotionLimits::CutArcLinearAxes(MotionCmd::Data& rec, Crossing& crossing) const
 {
+    Crossing deepest;
     MotionCmd::Data::MovePayload& m = rec.move;
     int i1, i2, n;
     PlaneAxes(m.plane, i1, i2, n);
@@ -217,12 +229,21 @@ bool MotionLimits::CutArcLinearAxes(MotionCmd::Data& rec) const
     {
         if (k == i1 || k == i2) continue;
         if (!(std::fabs(m.ratio[k]) > Tolerance::Corner)) continue;   // a still axis is not driven further out
-        if (negActive[k] && m.position[k] < neg[k] - Tolerance::Corner)
-            b = std::max(b, std::fabs((neg[k] - m.position[k]) / m.ratio[k]));
-        if (posActive[k] && m.position[k] > pos[k] + Tolerance::Corner)
-            b = std::max(b, std::fabs((pos[k] - m.position[k]) / m.ratio[k]));
+        if (negActive[k] && m.position[k] < neg[k] - Tolerance::Corner
+            && std::fabs((neg[k] - m.position[k]) / m.ratio[k]) > b)
+        {
+            b = std::fabs((neg[k] - m.position[k]) / m.ratio[k]);
+            deepest = { k, -1 };
+        }
+        if (posActive[k] && m.position[k] > pos[k] + Tolerance::Corner
+            && std::fabs((pos[k] - m.position[k]) / m.ratio[k]) > b)
+        {
+            b = std::fabs((pos[k] - m.position[k]) / m.ratio[k]);
+            deepest = { k, 1 };
+        }
     }
     if (!(b > Tolerance::Corner)) return false;
+    crossing = deepest;
     b = std::min(b, L);
     m.angle = m.angle * (L - b) / L;
     m.angleEnd = m.angleStart + m.angle;
@@ -234,8 +255,10 @@ bool MotionLimits::CutArcLinearAxes(MotionCmd::Data& rec) const
     return true;
 }
 
-bool MotionLimits::CutArc(MotionCmd::Data& rec, bool anyBeyond) const
+bool MotionLimits::CutArc(MotionCmd::Data& rec, bool anyBeyond, Crossing* crossing) const
 {
+    Crossing unused;
+    Crossing& at = crossing != nullptr ? *crossing : unused;
     MotionCmd::Data::MovePayload& m = rec.move;
     const double L = rec.GetLengthMax();
     if (L <= Tolerance::Corner) return false;
@@ -252,7 +275,7 @@ bool MotionLimits::CutArc(MotionCmd::Data& rec, bool anyBeyond) const
         E = m.angleStart;
     }
     else
-        CutArcInPlane(rec, S, E);
+        CutArcInPlane(rec, S, E, at);
     if (std::fabs(S) < std::fabs(m.angle))
     {
         const double full = std::fabs(m.angle);
@@ -268,6 +291,6 @@ bool MotionLimits::CutArc(MotionCmd::Data& rec, bool anyBeyond) const
         ShortenGroups(m, L, c, true);
         cut = true;
     }
-    if (CutArcLinearAxes(rec)) cut = true;
+    if (CutArcLinearAxes(rec, at)) cut = true;
     return cut;
 }

@@ -24,6 +24,14 @@
 class MotionLimits
 {
 public:
+    /// Which limit a cut stopped at: the axis (-1 when unknown) and its side
+    /// (-1 negative, +1 positive, 0 when the move only exceeded a span).
+    struct Crossing
+    {
+        int axis = -1;
+        int side = 0;
+    };
+
     double neg[9];               ///< negative limit per axis
     double pos[9];               ///< positive limit per axis
     bool negActive[9];           ///< the limit counts only when its Act value is exactly 1
@@ -50,17 +58,17 @@ public:
     void MarkBegin(const double* p, uint8_t* beyondNeg, uint8_t* beyondPos) const;
     /// Lines and rapid moves: cuts or cancels rec; clears the flag of an axis
     /// that ends inside. True when rec was cut or cancelled.
-    bool CutLine(MotionCmd::Data& rec, uint8_t* beyondNeg, uint8_t* beyondPos) const;
+    bool CutLine(MotionCmd::Data& rec, uint8_t* beyondNeg, uint8_t* beyondPos, Crossing* crossing = nullptr) const;
     /// Homing moves: shortens rec so that no axis whose two limits are both
     /// active travels further than its limit span plus twice
     /// `switchHysteresis` (each switch lies that far outside its limit).
     /// True when rec was shortened. The flags are left as they are.
-    bool CutHoming(MotionCmd::Data& rec, double switchHysteresis) const;
+    bool CutHoming(MotionCmd::Data& rec, double switchHysteresis, Crossing* crossing = nullptr) const;
     /// Arcs: ends rec at the first limit crossing, or cancels it whole when
     /// `anyBeyond` (some axis stands beyond some limit). True when cut.
-    bool CutArc(MotionCmd::Data& rec, bool anyBeyond) const;
+    bool CutArc(MotionCmd::Data& rec, bool anyBeyond, Crossing* crossing = nullptr) const;
 
 private:
-    bool CutArcInPlane(MotionCmd::Data& rec, double& keptSweep, double& keptEnd) const;
-    bool CutArcLinearAxes(MotionCmd::Data& rec) const;
+    bool CutArcInPlane(MotionCmd::Data& rec, double& keptSweep, double& keptEnd, Crossing& crossing) const;
+    bool CutArcLinearAxes(MotionCmd::Data& rec, Crossing& crossing) const;
 };
