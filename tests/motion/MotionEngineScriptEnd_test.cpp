@@ -18,11 +18,15 @@ using M = EngineTestMachine;
 // the controller's clock (1000 cycles).
 const char* homingText = "G91 G94 F6000\nG38.1 X-10\nG90 G53 G0 X0\n";
 
-ModalState Published()
+// Runs `text` to its end as the `n`th completion; the modal state the
+// displays then read.
+ModalState AfterText(M& m, const char* text, int n)
 {
-    ModalState m {};
-    EXPECT_TRUE(MotionEngineInstance->GetModalState(m));
-    return m;
+    ModalState modal {};
+    EXPECT_TRUE(MotionEngineInstance->RunCode(text, M::OnCompleted)) << text;
+    EXPECT_TRUE(m.WaitCompleted(n)) << text;
+    EXPECT_TRUE(MotionEngineInstance->GetModalState(modal));
+    return modal;
 }
 
 // Before: a stopped homing left G91, F6000 and G38.1 in force, and the next
@@ -43,9 +47,7 @@ TEST(MotionEngineScriptEnd, AStoppedOrFailedScriptLeavesTheModesItBeganWith)
         M m;
         RecordingController* rec = m.OpenRecorder();
         // The modes before the script: a feed move's, in absolute mode.
-        ASSERT_TRUE(MotionEngineInstance->RunCode("G21 G90 G1 X0 F300", M::OnCompleted));
-        ASSERT_TRUE(m.WaitCompleted(1));
-        const ModalState before = Published();
+        const ModalState before = AfterText(m, "G21 G90 G1 X0 F300", 1);
         ASSERT_EQ(before.motionMode, 10);
         ASSERT_EQ(before.distanceMode, 0);
         ASSERT_EQ(before.feedPerMinute, 300.0);
@@ -62,7 +64,8 @@ TEST(MotionEngineScriptEnd, AStoppedOrFailedScriptLeavesTheModesItBeganWith)
         ASSERT_TRUE(m.WaitCompleted(2));
         ASSERT_TRUE(M::WaitFor([] { return MotionEngineInstance->GetState() == MotionEngine::EngineIdle; }));
 
-        const ModalState after = Published();
+        ModalState after {};
+        EXPECT_TRUE(MotionEngineInstance->GetModalState(after));
         EXPECT_EQ(after.motionMode, 10) << "the homing move's mode stays with the script";
         EXPECT_EQ(after.distanceMode, 0);
         EXPECT_EQ(after.feedMode, 0);
@@ -80,13 +83,8 @@ TEST(MotionEngineScriptEnd, AStoppedOrFailedScriptLeavesTheModesItBeganWith)
             const double x = ControllerStateInstance->Snapshot().machinePos[0];
             EXPECT_NEAR(x, -224.0, 1e-6);
         }
-        if (end == "estop")
-        {
-            ControllerStateInstance->EmergencyStop(false);
-            ASSERT_TRUE(M::WaitFor([] { return eng_GetCtrl() == MotionCmd::CtrlNone; }, 2000));
-        }
-        else
-            ASSERT_TRUE(M::WaitFor([] { return eng_GetCtrl() == MotionCmd::CtrlNone; }, 2000));
+        if (end == "estop") ControllerStateInstance->EmergencyStop(false);
+        ASSERT_TRUE(M::WaitFor([] { return eng_GetCtrl() == MotionCmd::CtrlNone; }, 2000));
 
         // The next line of bare axis words moves as the state before the
         // script says: a feed move to X5 in absolute mode, not a search.
@@ -105,14 +103,11 @@ TEST(MotionEngineScriptEnd, AScriptThatEndsNormallyKeepsItsModes)
 {
     M m;
     m.OpenRecorder();
-    ASSERT_TRUE(MotionEngineInstance->RunCode("G21 G91 G1 X1 F450", M::OnCompleted));
-    ASSERT_TRUE(m.WaitCompleted(1));
-    const ModalState after = Published();
+    const ModalState after = AfterText(m, "G21 G91 G1 X1 F450", 1);
     EXPECT_EQ(after.distanceMode, 1);
     EXPECT_EQ(after.feedPerMinute, 450.0);
     EXPECT_EQ(after.motionMode, 10);
-    ASSERT_TRUE(MotionEngineInstance->RunCode("G90", M::OnCompleted));
-    ASSERT_TRUE(m.WaitCompleted(2));
+    EXPECT_EQ(AfterText(m, "G90", 2).distanceMode, 0);
 }
 
 } // namespace

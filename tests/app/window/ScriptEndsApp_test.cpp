@@ -43,7 +43,15 @@ protected:
     }
 
     static bool AtRest() { return MotionEngineInstance->GetState() == 0 && !Command::IsMachineBusy(); }
-    static const double* Pos() { return ControllerStateInstance->Snapshot().machinePos; }
+    struct Point
+    {
+        double x, y, z;
+    };
+    static Point Pos()
+    {
+        const ControllerStatus s = ControllerStateInstance->Snapshot();
+        return { s.machinePos[0], s.machinePos[1], s.machinePos[2] };
+    }
 
     static void Mdi(const char* text)
     {
@@ -95,8 +103,8 @@ protected:
         const auto t0 = juce::Time::getMillisecondCounterHiRes();
         EXPECT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() != 0; }, 3000)) << "no run started";
         PumpUntil([&out, t0] {
-            const double* p = Pos();
-            out.push_back({ (juce::Time::getMillisecondCounterHiRes() - t0) / 1000.0, p[0], p[1], p[2] });
+            const Point p = Pos();
+            out.push_back({ (juce::Time::getMillisecondCounterHiRes() - t0) / 1000.0, p.x, p.y, p.z });
             return AtRest();
         }, 60000);
         return out;
@@ -125,15 +133,15 @@ TEST_F(ScriptEndsApp, StartFromSelectedLineCrossesAboveTheWorkAndEntersAtTheFeed
         SCOPED_TRACE(from);
         Open(Program("cut.nc", cutProgram));
         ClickToolbar(startId);
-        ASSERT_TRUE(PumpUntil([] { return Pos()[0] > 10.0 && Pos()[2] < -0.999; }, 20000)) << "the cut did not begin";
+        ASSERT_TRUE(PumpUntil([] { return Pos().x > 10.0 && Pos().z < -0.999; }, 20000)) << "the cut did not begin";
         ClickToolbar(stopId);
         ASSERT_TRUE(PumpUntil(AtRest, 10000));
-        const double stopX = Pos()[0], stopY = Pos()[1];
+        const double stopX = Pos().x, stopY = Pos().y;
         ASSERT_LT(stopX, 39.0) << "stopped inside the cut";
-        ASSERT_NEAR(Pos()[2], -1.0, 1e-6);
+        ASSERT_NEAR(Pos().z, -1.0, 1e-6);
         if (juce::String(from) == "Z0") Mdi("G0 Z0");
         ASSERT_TRUE(PumpUntil(AtRest));
-        const double startZ = Pos()[2];
+        const double startZ = Pos().z;
 
         juce::ListBox& list = CompGCodeInstance->GetList();
         const int row = 6;   // "G1 X50 Y50": it starts where "G1 X50 Y40" ends
@@ -171,9 +179,9 @@ TEST_F(ScriptEndsApp, StartFromSelectedLineCrossesAboveTheWorkAndEntersAtTheFeed
         }
         EXPECT_GT(downTo - downFrom, 0.45) << "from " << startZ;
         // The start line and the program's end follow.
-        EXPECT_NEAR(Pos()[0], 50.0, 1e-6);
-        EXPECT_NEAR(Pos()[1], 50.0, 1e-6);
-        EXPECT_NEAR(Pos()[2], -1.0, 1e-6);
+        EXPECT_NEAR(Pos().x, 50.0, 1e-6);
+        EXPECT_NEAR(Pos().y, 50.0, 1e-6);
+        EXPECT_NEAR(Pos().z, -1.0, 1e-6);
         EXPECT_EQ(OpenAlert(), nullptr);
     }
 }
@@ -209,7 +217,7 @@ TEST_F(ScriptEndsApp, AStoppedHomeLeavesNoHomingModeAndTheNextMdiMoveEndsAtItsTa
     Cmd().RefreshAll();
     Pump(100);
     ClickCentre(*home);
-    ASSERT_TRUE(PumpUntil([] { return Pos()[0] < -8.0; }, 10000)) << "the search did not begin";
+    ASSERT_TRUE(PumpUntil([] { return Pos().x < -8.0; }, 10000)) << "the search did not begin";
     EXPECT_TRUE(RowText<Comp_ValueGCodes>().startsWith("G38.1")) << "during the search";
     ClickToolbar(stopId);
     ASSERT_TRUE(PumpUntil(AtRest, 10000));
@@ -218,12 +226,12 @@ TEST_F(ScriptEndsApp, AStoppedHomeLeavesNoHomingModeAndTheNextMdiMoveEndsAtItsTa
     EXPECT_EQ(RowText<Comp_ValueOtherCodes>(), otherBefore);
     EXPECT_EQ(OpenAlert(), nullptr);
 
-    const double stoppedAt = Pos()[0];
+    const double stoppedAt = Pos().x;
     ASSERT_LT(stoppedAt, -8.0);
     Mdi("X-4");
     ASSERT_TRUE(PumpUntil(AtRest, 10000)) << "the move did not end";
     Pump(300);
-    EXPECT_NEAR(Pos()[0], -4.0, 1e-6) << "stopped at " << stoppedAt;
+    EXPECT_NEAR(Pos().x, -4.0, 1e-6) << "stopped at " << stoppedAt;
     EXPECT_EQ(OpenAlert(), nullptr);
     Shot("home-stopped-then-mdi.png");
 }
