@@ -155,7 +155,7 @@ namespace
 {
 // The catch-up reads the machine position through the system parameters, which
 // every interpreter has from start-up on.
-std::unique_ptr<ExecTest::Run> FromLine(std::initializer_list<const char*> lines, int firstLine)
+std::unique_ptr<ExecTest::Run> FromLine(const std::vector<const char*>& lines, int firstLine)
 {
     return ExecTest::Lines(lines, [firstLine](Interpreter::InterpCls& i) {
         i.LoadParameters(nullptr);
@@ -233,26 +233,57 @@ TEST(TempSub, ARunFromALineInsideACannedCycleDrillsThere)
     EXPECT_EQ(part->Of(MotionCmd::MoveLine).size(), 2u);    // the holes at X30 and X40
 }
 
-// Z rises first when it has to go up and goes down last when it has to go
-// down; the other axes move at the safe height.
-TEST(TempSub, TheCatchUpNeverPlunges)
+// The catch-up never crosses or enters the work at rapid: Z rises first to
+// the highest of where it is (0 here), where the start is and the height at
+// which the skipped lines last traversed; the other axes move at that
+// height; Z goes down to the start last, at the start line's feed. Before,
+// the approach crossed at the lower height and plunged at rapid.
+TEST(TempSub, TheCatchUpCrossesAboveTheWorkAndEntersItAtTheFeed)
 {
-    struct PlungeCase { const char* target; std::vector<double> z; std::vector<double> x; } cases[] = {
-        { "G0 X10 Z-3", { 0, -3, -3 }, { 10, 10, 12 } },
-        { "G0 X10 Z4", { 4, 4, 4 }, { 0, 10, 12 } },
+    struct Move { int type; double x, z, feed; };
+    const int rapid = MotionCmd::MoveTraverse, feed = MotionCmd::MoveLine;
+    struct PlungeCase { std::vector<const char*> program; int first; std::vector<Move> approach; } cases[] = {
+        // Stopped inside a cut at Z-1: up to the traverse height Z5, across,
+        // down at the cut's feed.
+        { { "G21 G90", "G0 Z5", "G0 X10", "G1 Z-1 F300", "G1 X20", "M30" }, 4,
+          { { rapid, 0, 5, 0 }, { rapid, 10, 5, 0 }, { feed, 10, -1, 300 } } },
+        // The start line's own feed.
+        { { "G21 G90", "G0 Z5", "G0 X10", "G0 Z-1", "G1 X20 F450", "M30" }, 4,
+          { { rapid, 0, 5, 0 }, { rapid, 10, 5, 0 }, { feed, 10, -1, 450 } } },
+        // No traverse before the start: across at the current height, which is
+        // the higher one, then down at the feed in force.
+        { { "G21 G90", "G1 X10 Z-3 F200", "G0 X12", "M30" }, 2, { { rapid, 10, 0, 0 }, { feed, 10, -3, 200 } } },
+        // A start above: up to it first, across there, nothing left to enter.
+        { { "G21 G90", "G1 X10 Z4 F200", "G0 X12", "M30" }, 2, { { rapid, 0, 4, 0 }, { rapid, 10, 4, 0 } } },
+        // In inches the start line's feed is converted.
+        { { "G20 G90", "G0 Z0.2", "G0 X1", "G0 Z-0.1", "G1 X2 F10", "M30" }, 4,
+          { { rapid, 0, 5.08, 0 }, { rapid, 25.4, 5.08, 0 }, { feed, 25.4, -2.54, 254 } } },
     };
     for (const PlungeCase& c : cases)
     {
-        auto run = FromLine({ c.target, "G0 X12", "M30" }, 1);
+        SCOPED_TRACE(c.program[c.first]);
+        auto run = FromLine(c.program, c.first);
         ASSERT_EQ(run->rc, -1) << run->Error();
-        std::vector<double> z, x;
-        for (const MotionCmd::Data* r : run->Of(MotionCmd::MoveTraverse))
+        std::vector<const MotionCmd::Data*> moves;
+        for (const MotionCmd::Data& r : run->records)
+            if (r.type == MotionCmd::MoveTraverse || r.type == MotionCmd::MoveLine) moves.push_back(&r);
+        ASSERT_GT(moves.size(), c.approach.size());
+        for (size_t i = 0; i < c.approach.size(); ++i)
         {
-            z.push_back(r->move.position[2]);
-            x.push_back(r->move.position[0]);
+            const Move& want = c.approach[i];
+            const MotionCmd::Data& got = *moves[i];
+            EXPECT_EQ(got.type, want.type) << i;
+            EXPECT_NEAR(got.move.position[0], want.x, 1e-9) << i;
+            EXPECT_NEAR(got.move.position[2], want.z, 1e-9) << i;
+            if (want.type == feed)
+            {
+                EXPECT_NEAR(got.move.speed * 60.0, want.feed, 1e-9) << i;
+            }
         }
-        EXPECT_EQ(z, c.z) << c.target;
-        EXPECT_EQ(x, c.x) << c.target;
+        // Then the start line itself, as the whole run makes it.
+        const MotionCmd::Data& next = *moves[c.approach.size()];
+        EXPECT_EQ(next.line, c.first);
+        EXPECT_NEAR(next.move.position[2], c.approach.back().z, 1e-9);
     }
 }
 

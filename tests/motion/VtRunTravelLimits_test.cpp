@@ -101,16 +101,17 @@ TEST(VtRunTravelLimits, AFarButFiniteTargetStopsOnTheLimit)
 // 100000 mm later. Any other probing move still stops on the limit.
 TEST(VtRunTravelLimits, AHomingMovePassesTheLimitAndAProbeDoesNot)
 {
-    const struct { const char* probe; double end; } rows[] = {
-        { "G38.1 X1 F6000", 150.0 + 224.0 },
-        { "G38.2 X[10**4] F6000", 200.0 },
+    const struct { const char* probe; double end; const char* error; } rows[] = {
+        // The search names the switch it did not find.
+        { "G38.1 X1 F6000", 150.0 + 224.0, "Home switch X+ not found" },
+        { "G38.2 X[10**4] F6000", 200.0, "Probe was expected to trip." },
     };
     for (const auto& row : rows)
     {
         Dir d;
         const Result r = RunProgram(d, std::string("G21 G90\nG10 L9 X150\n") + row.probe + "\nM2\n");
         EXPECT_EQ(r.status, 1) << row.probe << ": " << r.out;
-        EXPECT_NE(r.out.find("Probe was expected to trip."), std::string::npos) << row.probe << ": " << r.out;
+        EXPECT_NE(r.out.find(row.error), std::string::npos) << row.probe << ": " << r.out;
         EXPECT_NEAR(LargestX(r.points), row.end, 1e-6) << row.probe;
     }
 }

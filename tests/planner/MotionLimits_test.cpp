@@ -181,11 +181,15 @@ TEST(MotionLimits, HomingMovePassesTheLimitToItsSwitchButNoFurtherThanTheTravel)
         // A count that says it stands beyond does not hold the search back.
         { "home X+ from beyond the limit", XYZ(210, 0), XYZ(210, 0), XYZ(100210, 0), 1, 0, 0, 1, true, 210 + reach },
         { "a travel of unknown span is not bounded", XYZ(150, 0), XYZ(150, 0), XYZ(100150, 0), 1, 0, 0, 0, false, 100150 },
-        { "limits ignored by the operator", XYZ(150, 0), XYZ(150, 0), XYZ(100150, 0), 1, 0, 3, 1, false, 100150 },
+        // The bound is the search's length, no soft limit: running without
+        // the soft limits, a search that finds no switch still ends.
+        { "limits ignored by the operator", XYZ(150, 0), XYZ(150, 0), XYZ(100150, 0), 1, 0, 3, 1, true, 150 + reach },
+        { "motor limits ignored by the operator", XYZ(150, 0), XYZ(150, 0), XYZ(100150, 0), 1, 1, 3, 1, true, 150 + reach },
         { "a short homing move runs whole", XYZ(150, 0), XYZ(150, 0), XYZ(300, 0), 1, 0, 0, 1, false, 300 },
         // Any other probe still stops at the limit.
         { "G38.2 towards X+", XYZ(150, 0), XYZ(150, 0), XYZ(100150, 0), 2, 0, 0, 1, true, 200 },
         { "G38.2 on the motor limits", XYZ(150, 0), XYZ(150, 0), XYZ(100150, 0), 2, 1, 0, 1, true, 200 },
+        { "G38.2 with the limits ignored", XYZ(150, 0), XYZ(150, 0), XYZ(100150, 0), 2, 0, 3, 1, false, 100150 },
     };
     for (const Case& c : cases)
     {

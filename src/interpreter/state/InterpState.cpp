@@ -46,6 +46,7 @@ void InterpState::Reset(bool full, const InterpSettings& settings)
     oword.subs.Clear();
     cycleResume = CycleResume{};
     runOpen = false;
+    traverseZ = std::numeric_limits<double>::quiet_NaN();
     if (!full) return;
     MoveCount = 0;
     for (double& p : params) p = 0.0;

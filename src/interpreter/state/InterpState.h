@@ -80,4 +80,9 @@ public:
     AxisVec PlannedPosition;
     AxisVec MachinePosition;
     AxisVec WorkPosition;
+    /// The height (machine Z, mm) at which the run last traversed at rapid
+    /// across the work: the higher end of the last rapid move that moved any
+    /// axis but Z, with or without output. NaN until the run has made one. A
+    /// run from a later line crosses to its start no lower than this.
+    double traverseZ = AxisVec::Nan();
 };

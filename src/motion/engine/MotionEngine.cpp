@@ -142,6 +142,8 @@ void MotionEngine::ResetRun()
     waitInputBit = 0;
     syncPending = positionsChanged = restartPending = false;
     dwellWait = dwellHold = dwellSkipped = endedEarly = false;
+    homingSearch.clear();
+    homingSlot = -1;
     refusedRequest.clear();
     pauseReached = false;
     signalCode = 0;
@@ -353,6 +355,14 @@ int MotionEngine::GetExecutingLine(int executingSlot) const
     return buffer.GetLineOfIndex(executingSlot);
 }
 
+void MotionEngine::RestoreModalAfterText()
+{
+    Interpreter::InterpCls* in = Interpreter::InterpreterInstance;
+    if (textModalKnown && in != nullptr)
+        in->exec.RestoreAfterEarlyEnd(textModalBefore);
+    textModalKnown = false;
+}
+
 bool MotionEngine::GetModalState(ModalState& out) const
 {
     std::lock_guard<std::mutex> g(modalLock);
@@ -398,6 +408,7 @@ void MotionEngine::Disconnect()
     repeatCount = 0;
     if (Interpreter::InterpreterInstance != nullptr)
         Interpreter::InterpreterInstance->exec.Cmd_Clear();
+    RestoreModalAfterText();
     buffer.FreeUnread();
     buffer.Free(buffer.GetWriteIdx());
     interp->SetState(MotionCmd::StateIdle);
@@ -459,6 +470,9 @@ void MotionEngine::StartingTurn()
         return fail(Translation::Tr("Error") + "!");
     runStartTime = juce::Time::currentTimeMillis();
     SetState(EngineRunning);
+    textModalKnown = textRun;
+    if (textRun)
+        textModalBefore = in->state.modal;
     in->ResetLevels();
     if (in->exec.Cmd_Program_Begin() != 0)
     {

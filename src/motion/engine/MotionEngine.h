@@ -271,6 +271,11 @@ private:
     void ClearOutputsAfterHardStop();
     /// The states the records in the ring were made under (MotionCallback).
     ModalTrail modalTrail;
+    /// A code text (a machine script, an MDI line) that ended early leaves
+    /// the modal state it began with. Engine thread.
+    void RestoreModalAfterText();
+    /// The message when a homing move ended without its switch tripping.
+    juce::String HomeSwitchNotFound() const;
     mutable std::mutex modalLock;
     ModalState modalCopy {};                          ///< guarded by modalLock
     bool modalKnown = false;                          ///< guarded by modalLock
@@ -325,6 +330,15 @@ private:
     /// The run is ending before its program's end (a stop, an error): the
     /// clean-up switches spindle and coolant off (engine thread).
     bool endedEarly = false;
+    /// The modal state a code text began with (engine thread); valid while
+    /// `textModalKnown`.
+    ModalState textModalBefore {};
+    bool textModalKnown = false;
+    /// The direction of the last probing move handed to the controller when
+    /// it was a homing move ("X-"), else empty: the message when a switch is
+    /// not found names it (engine thread). `homingSlot` is that move's slot.
+    juce::String homingSearch;
+    int homingSlot = -1;
     bool dwellSkipped = false;   ///< a stop asked the controller to end its dwell
     /// The ring slot of the record last handed to the controller in a run
     /// (engine thread); -1 before the first.

@@ -19,6 +19,9 @@
 #include "motion/engine/MotionInstances.h"
 #include "motion/engine/MotionEngine.h"
 #include "core/BacklashType.h"
+#include "core/Axis.h"
+#include "core/Tolerance.h"
+#include "motion/planner/maths/MotionLimits.h"
 
 namespace
 {
@@ -59,6 +62,16 @@ uint8_t MoveFlags(const MotionCmd::Data& r)
         case MotionCmd::MoveArc:      return 0x13;
         default:                      return 0x20;
     }
+}
+
+// The axes a homing move searches along, with their directions ("X-").
+juce::String SearchDirection(const MotionCmd::Data& r)
+{
+    juce::String what;
+    for (int i = 0; i < 9; ++i)
+        if (std::fabs(r.move.delta[i]) > Tolerance::Corner)
+            what << (what.isEmpty() ? "" : " ") << juce::String::charToString(Axis::Letters[i]) << (r.move.delta[i] > 0.0 ? "+" : "-");
+    return what;
 }
 
 juce::String CommentText(const MotionCmd::Data& r)
@@ -138,6 +151,12 @@ bool MotionEngine::Output(int64_t acceptedOn, int slot, MotionCmd::Data* record,
         case MotionCmd::MoveArc:
         case MotionCmd::Jog:
         {
+            if (slot != homingSlot)
+            {
+                homingSlot = slot;
+                if (MotionLimits::IsProbe(*record))
+                    homingSearch = MotionLimits::IsHoming(*record) ? SearchDirection(*record) : juce::String();
+            }
             const int type = EngineSettings::Current().motorBacklashType;
             const float v = (float) interp->GetVelocity(), a = (float) interp->GetAcceleration();
             int16_t b[9];

@@ -245,11 +245,22 @@ bool MotionEngine::ReactToInterpolator()
                 // A controller that went away shows as a failed output; the
                 // connection check reports it once as a disconnection.
                 if (s != MotionCmd::StateErrorConnection || ! ControllerLost(runOpenTime))
-                    ShowAlertWindowAsync(false, Translation::Tr("Error"), message);
+                    ShowAlertWindowAsync(false, Translation::Tr("Error"),
+                                         s == MotionCmd::StateErrorProbe && homingSearch.isNotEmpty() ? HomeSwitchNotFound() : message);
                 FinishRun(false);
             }
             return false;
     }
+}
+
+// A homing move goes no further than its switch can lie from where it began
+// (the span between the axis's limits and the switch hysteresis beyond
+// each): ending there untripped, it has searched the whole axis.
+juce::String MotionEngine::HomeSwitchNotFound() const
+{
+    return Translation::Tr("Home switch %s not found: the homing move searched as far as the switch can be, "
+                           "and it did not trip. Check the switch, its input and the homing direction.")
+        .replace("%s", homingSearch);
 }
 
 // False when the turn ends here (the controller has not drained yet).
@@ -418,6 +429,9 @@ void MotionEngine::Cleanup()
     }
     if (Interpreter::InterpreterInstance != nullptr)
         Interp().exec.Cmd_Clear();
+    if (endedEarly)
+        RestoreModalAfterText();
+    textModalKnown = false;
     buffer.FreeUnread();
     buffer.Free(buffer.GetWriteIdx());
     alertPending = false;

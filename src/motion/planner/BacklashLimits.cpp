@@ -32,11 +32,14 @@ bool Backlash::CheckMotionLimits(MotionCmd::Data* rec, int space)
         return false;
     }
     if (!IsLine(rec) && rec->type != MotionCmd::MoveArc) return false;
-    if (!MotionLimits::Checked(space, MotionLimits::IgnoreMode(*rec, s.ignoreLimits))) return false;
     const MotionLimits limits = TravelLimitSets::Of(s, space);
+    // A homing move's bound is no soft limit but the length of its search:
+    // running without the soft limits, it still ends where no switch can be.
+    const bool homing = MotionLimits::IsHoming(*rec);
+    if (!homing && !MotionLimits::Checked(space, MotionLimits::IgnoreMode(*rec, s.ignoreLimits))) return false;
     bool cut;
     MotionLimits::Crossing at;
-    if (MotionLimits::IsHoming(*rec))
+    if (homing)
         cut = limits.CutHoming(*rec, s.homeSwitchHysteresis, &at);
     else if (IsLine(rec))
         cut = limits.CutLine(*rec, beyondNeg, beyondPos, &at);

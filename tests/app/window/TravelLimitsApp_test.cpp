@@ -86,7 +86,8 @@ protected:
 
 // Before, Home with the default settings did nothing and said nothing, and
 // once set up the homing move stopped at the soft limit, 2 mm short of its
-// switch, with "Probe was expected to trip.".
+// switch, with "Probe was expected to trip.". A search that finds no switch
+// now ends at its bound and names the switch.
 TEST_F(TravelLimitsApp, HomeSaysWhatToSetAndThenPassesTheSoftLimitTowardsItsSwitch)
 {
     ASSERT_TRUE(PumpUntil(EngineIdle));
@@ -132,7 +133,8 @@ TEST_F(TravelLimitsApp, HomeSaysWhatToSetAndThenPassesTheSoftLimitTowardsItsSwit
     })) << "the homing move stopped at " << farthest;
     const juce::String end = AwaitAlert();
     Shot("home-no-switch-on-the-simulator.png");
-    EXPECT_EQ(end, "Probe was expected to trip.");
+    // It says which switch was not found, not that a probe was expected to trip.
+    EXPECT_TRUE(end.startsWith("Home switch X+ not found")) << end;
     farthest = std::max(farthest, MachineX());
     EXPECT_LE(farthest, 150.0 + 220.0 + 2 * 2.0 + 1e-6) << "never further than the span between the switches";
     DismissAlert();

@@ -53,6 +53,19 @@ int AxisOutOfRange(const MotionCmd::Data& r)
     }
 }
 
+// A rapid move across the work (any axis but Z moves) shows the height the
+// program takes as clear: a run from a later line crosses no lower.
+void NoteTraverse(InterpState& state, const MotionCmd::Data& r)
+{
+    if (r.type != MotionCmd::MoveTraverse) return;
+    const MotionCmd::Data::MovePayload& m = r.move;
+    bool across = false;
+    for (int i = 0; i < 9 && !across; ++i)
+        across = i != 2 && std::isfinite(m.delta[i]) && std::fabs(m.delta[i]) > 1e-9;
+    const double z = std::fmax(m.startPosition[2], m.position[2]);
+    if (across && std::isfinite(z)) state.traverseZ = z;
+}
+
 AxisVec ToAxisVec(const double* v)
 {
     AxisVec a;
@@ -207,6 +220,7 @@ int RecordEmitter::EmitRecord(MotionCmd::Data& record)
 int RecordEmitter::EmitRecord(MotionCmd::Data& record, const ModalState& modal)
 {
     if (const int rc = InRange("EmitRecord", record)) return rc;
+    NoteTraverse(state, record);
     if (!state.EmissionEnabled) return 0;
     if (output.HasMotionCallback() && !output.EmitMotion(&record, modal))
     {

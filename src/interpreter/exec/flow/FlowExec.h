@@ -82,6 +82,14 @@ public:
     /// group that differs. 0, or the first failing command's code; a restore
     /// that fails leaves the interpreter's state as it was before it.
     int RestoreModalState(const ModalState& saved);
+    /// A code text (a machine script, an MDI line) that a stop, an error or
+    /// an emergency stop ended before its end leaves no mode of its own in
+    /// force: the modal state becomes `before`, the state the text began
+    /// with. The run is over, so no command runs and no record goes out. What
+    /// the machine has now stays: spindle, coolant, outputs, the tool, the
+    /// stored home positions; the active coordinate system's offsets are
+    /// those its table holds now.
+    void RestoreAfterEarlyEnd(const ModalState& before);
 
     // ---- temporary subroutines (FlowExec_TempSub.cpp, FlowExec_StartLine.cpp)
     /// Makes and enters a temporary subroutine with an empty text; its end
@@ -140,7 +148,15 @@ private:
     int RestoreMachineGroups(const ModalState& saved);
     int RestoreFrameGroups(const ModalState& saved);
     SubRecord* EnterTempSub(SubRecord::EndCallback endCallback, const char* shownName);
-    int BuildCatchUpText(SubRecord* record, const AxisVec& start);
+    /// Where the catch-up goes (machine coordinates, mm): the start, the
+    /// height it crosses at no lower than, and the feed it enters at (mm/min).
+    struct Approach
+    {
+        AxisVec start;
+        double clearZ = 0.0;
+        double feed = 0.0;
+    };
+    int BuildCatchUpText(SubRecord* record, const Approach& to);
 
     InterpState& state;
     LineBlock& block;

@@ -12,6 +12,9 @@
 #include "core/Units.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/params/ParamLookup.h"
+#include "interpreter/state/InterpSetup.h"
+#include "interpreter/exec/machine/MachineExec.h"
+#include <algorithm>
 #include <cmath>
 
 namespace Interpreter
@@ -182,5 +185,37 @@ int FlowExec::RestoreFrameGroups(const ModalState& S)
     c.d[0] = lookup.ToProgramUnits(S.blendTolerance);
     c.d[1] = std::isfinite(S.camTolerance) ? lookup.ToProgramUnits(S.camTolerance) : AxisVec::Nan();
     return Run(c);
+}
+
+void FlowExec::RestoreAfterEarlyEnd(const ModalState& before)
+{
+    ModalState& m = state.modal;
+    const ModalState now = m;
+    m = before;
+    m.spindle = now.spindle;
+    m.mist = now.mist;
+    m.flood = now.flood;
+    m.output = now.output;
+    std::copy(std::begin(now.pwmOn), std::end(now.pwmOn), std::begin(m.pwmOn));
+    std::copy(std::begin(now.pwmFirst), std::end(now.pwmFirst), std::begin(m.pwmFirst));
+    std::copy(std::begin(now.pwmSecond), std::end(now.pwmSecond), std::begin(m.pwmSecond));
+    m.selectedTool = now.selectedTool;
+    m.currentTool = now.currentTool;
+    m.selectedToolDiameter = now.selectedToolDiameter;
+    m.selectedToolOffset = now.selectedToolOffset;
+    m.currentToolDiameter = now.currentToolDiameter;
+    m.currentToolOffset = now.currentToolOffset;
+    m.home1 = now.home1;
+    m.home2 = now.home2;
+    m.workOffsetUnreadable = now.workOffsetUnreadable;
+    m.workOffsetUnreadableLine = now.workOffsetUnreadableLine;
+    // A G10 of the text has changed the table for good, as it does in a
+    // program; only the choice of the system is the text's own.
+    if (const CoordSystemEntry* e = setup.coordSystems.GetEntry(m.coordSystem))
+    {
+        m.coordSystemOffset = e->offset;
+        m.coordSystemRotation = e->R;
+    }
+    machine.RefreshWorkPosition();
 }
 }

@@ -1,15 +1,17 @@
 // The start-line catch-up: a run that starts at a line other than the first
 // executes the lines before it without output, then, at its first line, brings
 // the machine from the state it has been sent to the state those lines
-// computed, runs the program-start command's script, and moves at rapid in
-// machine coordinates to where the silent lines ended, before the start line
-// runs with output.
+// computed, runs the program-start command's script, and approaches, in
+// machine coordinates, the point where the silent lines ended, before the
+// start line runs with output.
 //
 // The machine really gets that state: the restore runs with output on, so a
 // spindle or coolant started before the start line is started on the machine
-// too. The move never plunges: Z first rises to where it goes when it is
-// lower, the other axes follow at that height, and only then does Z go down;
-// axes whose position is unknown are left out.
+// too. The approach never crosses or enters the work at rapid: Z first rises
+// to the highest of where it is, where the start is, and the height at which
+// the silent lines last traversed; the other axes follow at that height; Z
+// then goes down to the start at the start line's feed. Axes whose position
+// is unknown are left out.
 #include "interpreter/exec/flow/FlowExec.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/state/LineBlock.h"
@@ -22,6 +24,9 @@
 #include "core/CommandIds.h"
 #include "interpreter/InterpreterInstances.h"
 #include "core/Axis.h"
+#include "core/Units.h"
+#include "interpreter/state/InterpSettings.h"
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -37,6 +42,21 @@ std::string Number(double v)
     char text[400];
     InterpText::FormatNumberExact(text, v);
     return text;
+}
+
+// The feed (mm/min) the start line cuts at: its own F when it gives one per
+// minute, else the feed the silent lines left in force; the settings' feed
+// when neither is a speed.
+double StartLineFeed(const LineBlock& b, const ModalState& m)
+{
+    const int modeCode = b.gCodes[GGroupFeedMode];
+    const int mode = modeCode == 930 ? 1 : modeCode == 950 ? 2 : modeCode == 940 ? 0 : m.feedMode;
+    const int unitsCode = b.gCodes[GGroupUnits];
+    const bool inch = unitsCode == 200 ? true : unitsCode == 210 ? false : Units::IsInch(m.units);
+    double feed = m.feedPerMinute;
+    if (mode == 0 && b.f.present) feed = Units::FromShown(b.f.value, inch);
+    if (std::isfinite(feed) && feed > 0.0) return feed;
+    return InterpSettings::Current().speedFeed;
 }
 }
 
@@ -93,12 +113,17 @@ int FlowExec::StartLineCatchUp()
     // new X and Y must find it as the silent lines left it.
     catchUpCycle = st.cycle;
     record->endCallback = [this] { state.cycle = catchUpCycle; };
-    if (const int rc = BuildCatchUpText(record, start)) return Pass("StartLineCatchUp", rc);
+    Approach approach;
+    approach.start = start;
+    approach.clearZ = std::isfinite(st.traverseZ) ? std::max(start.Z(), st.traverseZ) : start.Z();
+    approach.feed = StartLineFeed(block, computed);
+    if (const int rc = BuildCatchUpText(record, approach)) return Pass("StartLineCatchUp", rc);
     return 0;
 }
 
-int FlowExec::BuildCatchUpText(SubRecord* record, const AxisVec& start)
+int FlowExec::BuildCatchUpText(SubRecord* record, const Approach& to)
 {
+    const AxisVec& start = to.start;
     LineListCls& text = record->Text();
     text.Clear();
     bool ok = text.AddFormattedLine("O<%s>sub", record->Name()) > 0;
@@ -119,16 +144,19 @@ int FlowExec::BuildCatchUpText(SubRecord* record, const AxisVec& start)
     if (hasZ || !approach.empty())
     {
         // M73 gives the level's modal state back when the subroutine returns:
-        // millimetres, absolute and no polar words hold for these moves only.
+        // millimetres, absolute, feed per minute and no polar words hold for
+        // these moves only. Where Z is is known only when they run (the start
+        // script may have moved it).
         add("M73");
-        add("G21 G90 G90.2 G15");
+        add("G21 G90 G90.2 G15 G94");
         const std::string z = hasZ ? Number(start.axis[zAxis]) : std::string();
-        if (hasZ) add("O1 if [#<_machine_z> lt " + z + "]");
-        if (hasZ) add("G53 G00 Z" + z);
+        const std::string clear = hasZ ? Number(std::isfinite(to.clearZ) ? to.clearZ : start.axis[zAxis]) : std::string();
+        if (hasZ) add("O1 if [#<_machine_z> lt " + clear + "]");
+        if (hasZ) add("G53 G00 Z" + clear);
         if (hasZ) add("O1 endif");
         if (!approach.empty()) add("G53 G00" + approach);
         if (hasZ) add("O2 if [#<_machine_z> gt " + z + "]");
-        if (hasZ) add("G53 G00 Z" + z);
+        if (hasZ) add("G53 G01 Z" + z + " F" + Number(to.feed));
         if (hasZ) add("O2 endif");
     }
     add("G09");

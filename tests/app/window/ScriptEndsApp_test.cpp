@@ -1,0 +1,237 @@
+// Two approaches the program builds itself, driven through the window on the
+// simulator: the catch-up of "Start From Selected Line" after a Stop in the
+// middle of a cut, sampled while it moves; and a Home stopped during its
+// search, then the next MDI line. Set VT_SHOT_DIR to keep screenshots.
+#include "AppWindowTest.h"
+#include "command/settings/SettingsHandOut.h"
+#include "controller/ControllerInstances.h"
+#include "controller/ControllerState.h"
+#include "core/SettingsData.h"
+#include "gui/GuiInstances.h"
+#include "gui/MainForm.h"
+#include "gui/MainWindow.h"
+#include "gui/gcodelist/Comp_GCode.h"
+#include "gui/layout/Layout_Main.h"
+#include "gui/layout/Layout_MainLeft.h"
+#include "gui/panels/Comp_StateTab.h"
+#include "gui/panels/Comp_ValueGCodes.h"
+#include "gui/panels/Comp_ValueOtherCodes.h"
+#include "motion/engine/MotionEngine.h"
+#include "motion/engine/MotionInstances.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+struct Sample
+{
+    double t, x, y, z;
+};
+
+class ScriptEndsApp : public AppWindowTest
+{
+protected:
+    static constexpr int startId = 228, stopId = 229, homeId = 1004, leftToolbar = 1;
+
+    void PrepareProfile() override
+    {
+        SettingsData& s = SettingsDataInstance;
+        s.displayStateGCodes = 1;
+        s.displayStateOtherCodes = 1;
+    }
+
+    static bool AtRest() { return MotionEngineInstance->GetState() == 0 && !Command::IsMachineBusy(); }
+    struct Point
+    {
+        double x, y, z;
+    };
+    static Point Pos()
+    {
+        const ControllerStatus s = ControllerStateInstance->Snapshot();
+        return { s.machinePos[0], s.machinePos[1], s.machinePos[2] };
+    }
+
+    static void Mdi(const char* text)
+    {
+        ASSERT_TRUE(PumpUntil(AtRest));
+        TypeLine(CompGCodeInstance->GetMDI(), text);
+    }
+
+    template <typename T> static T* FindInside(juce::Component& root)
+    {
+        if (auto* c = dynamic_cast<T*>(&root)) return c;
+        for (juce::Component* child : root.getChildren())
+            if (T* found = FindInside<T>(*child)) return found;
+        return nullptr;
+    }
+
+    /// The text a display row shows once the interface timer has had time to
+    /// follow the machine.
+    template <typename T> static juce::String RowText()
+    {
+        T* row = FindInside<T>(*MainWindowInstance);
+        if (row == nullptr) return "(no row)";
+        Pump(600);
+        return row->GetText();
+    }
+
+    /// Chooses Machine > Advanced > Start From Selected Line with the
+    /// display server's pointer, as a hand does: the submenu opens under the
+    /// pointer.
+    static void StartFromSelectedLine()
+    {
+        juce::Component* advanced = OpenMenu("Machine", "Advanced");
+        ASSERT_NE(advanced, nullptr) << "no Machine menu";
+        const juce::Point<int> at = advanced->localPointToGlobal(advanced->getLocalBounds().getCentre());
+        std::system(("xdotool mousemove " + juce::String(at.x) + " " + juce::String(at.y) + " > /dev/null 2>&1").toRawUTF8());
+        if (!PumpUntil([] { return Find("Start From Selected Line") != nullptr; }, 3000))
+        {
+            // Without the tool the keyboard opens the submenu.
+            ChooseMenuItem(*advanced);
+            ASSERT_TRUE(PumpUntil([] { return Find("Start From Selected Line") != nullptr; }, 3000)) << "no submenu";
+        }
+        Shot("start-from-selected-line-menu.png");
+        ClickMenuItem(*Find("Start From Selected Line"));
+    }
+
+    /// Positions sampled until the run has ended.
+    static std::vector<Sample> SampleRun()
+    {
+        std::vector<Sample> out;
+        const auto t0 = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() != 0; }, 3000)) << "no run started";
+        PumpUntil([&out, t0] {
+            const Point p = Pos();
+            out.push_back({ (juce::Time::getMillisecondCounterHiRes() - t0) / 1000.0, p.x, p.y, p.z });
+            return AtRest();
+        }, 60000);
+        return out;
+    }
+};
+
+const char* cutProgram = "G21 G90\n"
+                         "G0 Z5\n"
+                         "G0 X0 Y0\n"
+                         "G1 Z-1 F300\n"
+                         "G1 X40 Y40 F600\n"
+                         "G1 X50 Y40\n"
+                         "G1 X50 Y50\n"
+                         "M30\n";
+}
+
+// Stopped in the cut at Z-1, then started from a line further on (the start
+// lies at X50 Y40 Z-1): Z first rises to the height the program crosses at
+// (Z5), X and Y move only up there, and Z enters the work at the feed of the
+// start line (600 mm/min), not at rapid. The same from Z0, above the start.
+// Before, the approach crossed at Z-1 (or at Z0) and then plunged at rapid.
+TEST_F(ScriptEndsApp, StartFromSelectedLineCrossesAboveTheWorkAndEntersAtTheFeed)
+{
+    for (const char* from : { "Z-1", "Z0" })
+    {
+        SCOPED_TRACE(from);
+        Open(Program("cut.nc", cutProgram));
+        ClickToolbar(startId);
+        ASSERT_TRUE(PumpUntil([] { return Pos().x > 10.0 && Pos().z < -0.999; }, 20000)) << "the cut did not begin";
+        ClickToolbar(stopId);
+        ASSERT_TRUE(PumpUntil(AtRest, 10000));
+        const double stopX = Pos().x, stopY = Pos().y;
+        ASSERT_LT(stopX, 39.0) << "stopped inside the cut";
+        ASSERT_NEAR(Pos().z, -1.0, 1e-6);
+        if (juce::String(from) == "Z0") Mdi("G0 Z0");
+        ASSERT_TRUE(PumpUntil(AtRest));
+        const double startZ = Pos().z;
+
+        juce::ListBox& list = CompGCodeInstance->GetList();
+        const int row = 6;   // "G1 X50 Y50": it starts where "G1 X50 Y40" ends
+        ClickAt(list, list.getRowPosition(row, true).getCentre());
+        ASSERT_EQ(CompGCodeInstance->GetSelectedRow(), row);
+        StartFromSelectedLine();
+        const std::vector<Sample> trace = SampleRun();
+        Shot((juce::String("start-from-line-") + from + ".png").toRawUTF8());
+        ASSERT_GT(trace.size(), 20u);
+
+        double lowestAcross = 1e9, highest = -1e9;
+        bool enteredAtFeed = true, arrived = false;
+        for (size_t i = 0; i < trace.size(); ++i)
+        {
+            const Sample& s = trace[i];
+            highest = std::max(highest, s.z);
+            // Until X and Y have reached the start, every sample off the stop
+            // point is on the way across.
+            arrived = arrived || std::hypot(s.x - 50.0, s.y - 40.0) < 0.01;
+            if (!arrived && std::hypot(s.x - stopX, s.y - stopY) > 0.01) lowestAcross = std::min(lowestAcross, s.z);
+            // Going down between Z4 and Z0: no faster than the feed allows
+            // (600 mm/min is 10 mm/s; a rapid goes 40).
+            if (i > 0 && s.z < 4.0 && trace[i - 1].z > 0.0 && s.z < trace[i - 1].z && s.t - trace[i - 1].t > 0.05)
+                enteredAtFeed = enteredAtFeed && (trace[i - 1].z - s.z) / (s.t - trace[i - 1].t) < 12.0;
+        }
+        EXPECT_GE(lowestAcross, 5.0 - 1e-6) << "X and Y moved below the height the program crosses at";
+        EXPECT_NEAR(highest, 5.0, 1e-6);
+        EXPECT_TRUE(enteredAtFeed) << "Z went into the work at rapid";
+        // The descent from Z5 to Z-1 at 10 mm/s takes at least 0.6 s.
+        double downFrom = -1, downTo = -1;
+        for (const Sample& s : trace)
+        {
+            if (downFrom < 0 && s.z < 4.9 && std::hypot(s.x - 50.0, s.y - 40.0) < 1e-6) downFrom = s.t;
+            if (downTo < 0 && s.z < -0.999) downTo = s.t;
+        }
+        EXPECT_GT(downTo - downFrom, 0.45) << "from " << startZ;
+        // The start line and the program's end follow.
+        EXPECT_NEAR(Pos().x, 50.0, 1e-6);
+        EXPECT_NEAR(Pos().y, 50.0, 1e-6);
+        EXPECT_NEAR(Pos().z, -1.0, 1e-6);
+        EXPECT_EQ(OpenAlert(), nullptr);
+    }
+}
+
+// Home with X homed first towards its minus switch, on an input; the
+// simulator has no switch, so X searches on, and Stop ends the search. The
+// modal display then shows the state before Home (G00, absolute, the feed of
+// before), not the homing move's G38.1 and F; the next MDI line of bare axis
+// words goes to its target and stops there. Before, it drove X on towards
+// the hard stop.
+TEST_F(ScriptEndsApp, AStoppedHomeLeavesNoHomingModeAndTheNextMdiMoveEndsAtItsTarget)
+{
+    SettingsData& s = SettingsDataInstance;
+    s.homeOrder[0] = 1;
+    s.homeDir[0] = -1;
+    s.refLimitNegPin[0] = 1;
+    s.speedHome = 600.0;
+    SettingsHandOut::HandOut();
+    MainFormInstance->GetLayoutMain().GetLayoutMainLeft().GetStateTab().setCurrentTabIndex(0);
+
+    Mdi("G0 X0 F800");
+    ASSERT_TRUE(PumpUntil(AtRest));
+    const juce::String codesBefore = RowText<Comp_ValueGCodes>();
+    const juce::String otherBefore = RowText<Comp_ValueOtherCodes>();
+    ASSERT_TRUE(codesBefore.startsWith("G00 ")) << codesBefore;
+    ASSERT_TRUE(otherBefore.startsWith("F800.0")) << otherBefore;
+
+    juce::Toolbar* bar = MainFormInstance->GetLayoutMain().GetToolbar(leftToolbar);
+    juce::Component* home = nullptr;
+    for (int i = 0; bar != nullptr && i < bar->getNumItems(); ++i)
+        if (bar->getItemId(i) == homeId) home = bar->getItemComponent(i);
+    ASSERT_NE(home, nullptr) << "the left toolbar has its Home button";
+    Cmd().RefreshAll();
+    Pump(100);
+    ClickCentre(*home);
+    ASSERT_TRUE(PumpUntil([] { return Pos().x < -8.0; }, 10000)) << "the search did not begin";
+    EXPECT_TRUE(RowText<Comp_ValueGCodes>().startsWith("G38.1")) << "during the search";
+    ClickToolbar(stopId);
+    ASSERT_TRUE(PumpUntil(AtRest, 10000));
+    Shot("home-stopped-codes.png");
+    EXPECT_EQ(RowText<Comp_ValueGCodes>(), codesBefore);
+    EXPECT_EQ(RowText<Comp_ValueOtherCodes>(), otherBefore);
+    EXPECT_EQ(OpenAlert(), nullptr);
+
+    const double stoppedAt = Pos().x;
+    ASSERT_LT(stoppedAt, -8.0);
+    Mdi("X-4");
+    ASSERT_TRUE(PumpUntil(AtRest, 10000)) << "the move did not end";
+    Pump(300);
+    EXPECT_NEAR(Pos().x, -4.0, 1e-6) << "stopped at " << stoppedAt;
+    EXPECT_EQ(OpenAlert(), nullptr);
+    Shot("home-stopped-then-mdi.png");
+}
