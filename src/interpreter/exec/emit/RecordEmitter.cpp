@@ -204,6 +204,7 @@ int RecordEmitter::EmitRecord(MotionCmd::Data& record)
         return errors.SetError(2, "EmitRecord", true, "Motion record %s was refused by its consumer",
                            MotionCmd::Typ2Str(record.type).toRawUTF8());
     }
+    if (output.HasMotionCallback() && record.SynchronisesEngine()) state.syncEmitted = true;
     if (output.HasPreviewCallback()) return PreviewRecord(record);
     return 0;
 }
