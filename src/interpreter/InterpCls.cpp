@@ -141,6 +141,7 @@ int InterpCls::ProcessLine()
     char line[lineBufferSize + padding];
     int length = 0;
     bool fromScript = false;
+    state.syncEmitted = false;
     // A G88 that stopped the program at a hole's bottom finishes its line
     // first, from wherever the operator left the tool.
     if (state.cycleResume.pending)
@@ -148,6 +149,13 @@ int InterpCls::ProcessLine()
         const int rc = exec.ResumeCycle();
         if (rc != 0 && setup.runMode) AppServices::SetStatusText({});
         return rc;
+    }
+    // The rest of a line that waited for the engine to read the machine's
+    // position back.
+    if (state.lineHeld)
+    {
+        state.lineHeld = false;
+        return LineDone(ExecuteParsedLine(), block.text);
     }
     if (script.HasOutput())
     {
@@ -183,17 +191,24 @@ int InterpCls::ProcessLine()
     // script's line is measured.
     int rc = ReadLine(line, fromScript, end + 1 + padding, fromScript ? -1 : end);
     if (rc == 0) rc = ExecuteParsedLine();
+    return LineDone(rc, line);
+}
+
+// Single steps pause after each whole line that did something.
+int InterpCls::LineDone(int rc, const char* text)
+{
     if (rc != 0)
     {
         if (setup.runMode) AppServices::SetStatusText({});
         stepPaused = false;
         return rc;
     }
+    if (state.lineHeld) return 0;
     if (setup.runMode && block.commandsExecuted > 0 && InterpSettings::Current().singleStepEnabled != 0)
     {
         stepPaused = true;
         exec.Cmd_Pause(state.GetLineNumber(), false);
-        AppServices::SetStatusText(line);
+        AppServices::SetStatusText(text != nullptr ? text : "");
         return 0;
     }
     stepPaused = false;

@@ -165,6 +165,8 @@ public:
 private:
     void SetupExpression();
     int ExecuteParsedLine();
+    /// The end of ProcessLine for the result of a line and its text.
+    int LineDone(int rc, const char* text);
     void PrepareParameterLoad(const wchar_t* path);
     void ApplyParameterLines(const std::vector<std::string>& lines);
     /// The error's line number, text name and line text from the level run.

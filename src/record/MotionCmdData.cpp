@@ -267,6 +267,30 @@ bool MotionCmd::Data::IsSpeedZero() const
     }
 }
 
+bool MotionCmd::Data::SynchronisesEngine() const
+{
+    switch (type)
+    {
+        case MotionCmd::Synchronize:
+        case MotionCmd::SetPosition:
+        case MotionCmd::Input:
+        case MotionCmd::ExtIn:
+        case MotionCmd::Aux:
+        case MotionCmd::THC:
+        case MotionCmd::WaitInput:
+        case MotionCmd::Pause:
+            return true;
+        case MotionCmd::I2C:
+            return transfer.readMode != 0;
+        case MotionCmd::Delay:
+            return delay.syncAfter != 0 && delay.seconds > 0;
+        case MotionCmd::Comment:
+            return comment.subtype == 2;   // the message box waits for the operator
+        default:
+            return false;
+    }
+}
+
 double MotionCmd::Data::GetSpeed() const
 {
     return IsMove(*this) ? move.speed : 0.0;

@@ -90,6 +90,15 @@ public:
     // ---- planner queries --------------------------------------------------
     /// True when motion must be at rest before or at this record.
     bool IsSpeedZero() const;
+    /// True when the engine, once it has handed this record to the
+    /// controller, waits for the controller to drain and then takes the
+    /// machine's position as the interpreter's before the program goes on
+    /// (MotionEngineOutput.cpp sets its synchronisation for these). Records
+    /// emitted after such a record on the same line would be planned from a
+    /// position read back after they were made, so the executor ends the
+    /// line there in a run and does the rest once the engine has read back.
+    /// A probe is not among them: its position is not read back.
+    bool SynchronisesEngine() const;
 
     /// The getters answer for the move types; other types get 0, or a pointer
     /// to `spare` for the vector getters (a Begin record's position excepted).

@@ -213,6 +213,23 @@ TEST_F(AppPipe, AnEStopStopsTheRunAtOnceBehindAParameterFlood)
     Quit(SIGINT);
 }
 
+// A move on the line of a work offset runs in a run as in the records: the
+// machine ends at the offset's X 5, not where the line began.
+TEST_F(AppPipe, AMoveOnTheLineOfAWorkOffsetRuns)
+{
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return Ready(); }));
+    ASSERT_TRUE(Send("gcode G21 G90|G53 G0 X0|G10 L2 P2 X5|G55 G0 X0|M2"));
+    ASSERT_TRUE(WaitFor([&] { return Ask("linecount") == "5\n"; })) << Ask("linecount");
+    ASSERT_TRUE(WaitFor([&] {
+        Send("start");
+        return std::abs(Axis(Ask("posmachine", 9), 'X') - 5.0) < 1e-3;
+    })) << "the machine stayed at " << Ask("posmachine", 9);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_NEAR(Axis(Ask("posmachine", 9), 'X'), 5.0, 1e-3);
+    Quit(SIGINT);
+}
+
 // `printf pos; echo estop` from two clients: the stop is not lost in "posestop".
 TEST_F(AppPipe, AnotherClientsHalfLineDoesNotSwallowAnEStop)
 {

@@ -119,6 +119,7 @@ int LineExecCls::ExecLine()
         return Fail("Macro inside script is not allowed");
     bool ended = false;
     if (const int rc = rows.ExecRows(ended)) return Pass("ExecLine", rc);
+    if (rows.Held()) return HoldLine();
     if (ended) return 0;
     if (const int rc = ExecLeftovers()) return rc;
     ++st.executedLines;
@@ -146,7 +147,7 @@ bool LineExecCls::IsPlainMoveLine(bool plainRead) const
     const LineBlock& b = ctx.block;
     const InterpState& st = ctx.state;
     if (!plainMovePath || b.reExecute || b.s.present || b.t.present || st.oword.skipTarget.IsNotEmpty()
-        || st.oword.sequenceTarget >= 1)
+        || st.oword.sequenceTarget >= 1 || (ctx.setup.runMode && st.syncEmitted))
         return false;
     // A line the reader's short loop read whole has none of these (and no
     // M code, no assignment).
@@ -194,6 +195,29 @@ int LineExecCls::ExecPlainMoveLine()
     if (const int rc = rows.ExecPlainMoveRows()) return Pass("ExecLine", rc);
     ++st.executedLines;
     flow.Advance();
+    return 0;
+}
+
+// The line stops before a row that must wait for the engine to read the
+// machine's position back (LineRows::HoldsBefore); the next ProcessLine runs
+// the rows left, from the same parsed line. The line counter stays on it, so
+// the records of its rest carry its number. What ran before the rows (the
+// assignments, the comment commands) must not run again, and the line's text
+// outlives the reader's buffer for the messages of its rest.
+int LineExecCls::HoldLine()
+{
+    LineBlock& b = ctx.block;
+    b.pendingNumbered.Clear();
+    b.pendingNamed.Clear();
+    b.comment.Clear();
+    b.commentInParens = false;
+    if (b.text != nullptr && b.text != heldText.c_str())
+    {
+        heldText.assign(b.text);
+        b.text = heldText.c_str();
+    }
+    b.textRoom = 0;
+    ctx.state.lineHeld = true;
     return 0;
 }
 

@@ -46,6 +46,7 @@
 #include "interpreter/exec/LineRunner.h"
 #include "record/MotionCmd.h"
 #include "core/AxisVec.h"
+#include <string>
 
 struct SubRecord;
 namespace juce { class String; }
@@ -135,6 +136,7 @@ private:
     int ApplyAssignments();
     int ExecMacroCall(bool& done);
     int ExecLeftovers();
+    int HoldLine();
     int Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
     int Pass(const char* function, int code);
 
@@ -148,5 +150,6 @@ private:
     FlowExec flow;
     LineRows rows;
     bool plainMovePath = true;
+    std::string heldText;   // the text of a held line (HoldLine)
 };
 }

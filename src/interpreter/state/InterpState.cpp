@@ -37,6 +37,8 @@ void InterpState::ResetLevels(const InterpSettings& settings)
     oword.skipTarget.Clear();
     oword.sequenceTarget = 0;
     oword.blockDepth = 0;
+    syncEmitted = false;
+    lineHeld = false;
 }
 
 void InterpState::Reset(bool full, const InterpSettings& settings)

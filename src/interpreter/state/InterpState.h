@@ -75,6 +75,11 @@ public:
     ModalState modal;
     CannedCycleState cycle;
     CycleResume cycleResume;    // a G88 waiting for the program to go on
+    // In a run the engine reads the machine's position back at a record that
+    // synchronises it (MotionCmd::Data::SynchronisesEngine); what the line
+    // does after such a record waits until it has (LineExecCls::ExecLine).
+    bool syncEmitted = false;   // such a record went out since ProcessLine began
+    bool lineHeld = false;      // the parsed line stopped there; the next ProcessLine runs its rest
     bool runOpen = false;       // Cmd_Program_Begin has opened the run that Reset ended
     NurbsCurve spline;          // control points of the spline moves (G5, G5.1, G5.2 .. G5.3)
     AxisVec PlannedPosition;

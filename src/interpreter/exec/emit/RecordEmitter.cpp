@@ -230,6 +230,7 @@ int RecordEmitter::EmitRecord(MotionCmd::Data& record, const ModalState& modal)
         return errors.SetError(2, "EmitRecord", true, "Motion record %s was refused by its consumer",
                            MotionCmd::Typ2Str(record.type).toRawUTF8());
     }
+    if (output.HasMotionCallback() && record.SynchronisesEngine()) state.syncEmitted = true;
     if (output.HasPreviewCallback()) return PreviewRecord(record);
     return 0;
 }

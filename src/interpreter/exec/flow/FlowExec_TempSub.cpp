@@ -113,12 +113,20 @@ SubRecord* FlowExec::PushTempSubForLine(int gCode, int mCode)
 SubRecord* FlowExec::CreateTempSubFromText(const juce::String& text)
 {
     // The text runs between two lines: no line is interrupted, none skipped.
+    // A line that waits for the engine's read-back of the position
+    // (LineExecCls::HoldLine) is the exception: it runs on when the text
+    // returns, as a line an M-code script interrupted does.
     LineBlock& b = block;
-    const uint32_t errorCode = b.errorCode;
-    b.Reset();
-    b.errorCode = errorCode;
+    const bool held = state.lineHeld;
+    if (!held)
+    {
+        const uint32_t errorCode = b.errorCode;
+        b.Reset();
+        b.errorCode = errorCode;
+    }
     SubRecord* record = PushTempSubForLine(-1, -1);
     if (record == nullptr) return nullptr;
+    state.lineHeld = false;
     // Lines are kept whole: one too long for the reader is refused by it with
     // a message instead of running cut short.
     bool ok = OpenText(record);

@@ -11,6 +11,7 @@
 #include "interpreter/exec/flow/FlowExec.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/state/LineBlock.h"
+#include "interpreter/state/InterpSetup.h"
 #include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/exec/LineExecWords.h"
 #include <cstdarg>
@@ -35,6 +36,17 @@ int LineRows::Fail(const char* format, ...)
     return 1;
 }
 
+// In a run the engine plans what a line sends from the position the
+// interpreter had when it sent it. At a record that synchronises the engine
+// the interpreter takes the machine's position instead, and the engine drops
+// whatever it holds unread when the two differ: a row after such a record
+// waits until the engine has read the position back.
+bool LineRows::HoldsBefore(bool present)
+{
+    if (present && setup.runMode && state.syncEmitted) held = true;
+    return held;
+}
+
 int LineRows::Run(const InterpCommand& command)
 {
     return runner.ExecCmd(command);
@@ -49,6 +61,8 @@ int LineRows::ExecRows(bool& ended)
 {
     LineBlock& b = block;
     CallLevel& level = state.Level();
+    held = false;
+    if (HoldsBefore(b.mCodes[MGroupModalState] >= 0)) return 0;
     switch (b.mCodes[MGroupModalState])
     {
         case -1: break;
@@ -66,22 +80,27 @@ int LineRows::ExecRows(bool& ended)
         default: return Fail("Unexpected");
     }
     b.mCodes[MGroupModalState] = -1;
+    if (HoldsBefore(b.gCodes[GGroupNonModal] == 90)) return 0;
     if (b.gCodes[GGroupNonModal] == 90)
     {
         if (const int rc = Run(InterpCommand::Make(CmdStopAndSync, state.GetLineNumber()))) return rc;
         b.gCodes[GGroupNonModal] = -1;
     }
     if (const int rc = ExecModalRows()) return rc;
+    if (held) return 0;
     if (const int rc = ExecMachineRows(ended)) return rc;
-    if (ended) return 0;
+    if (ended || held) return 0;
+    if (HoldsBefore(b.gCodes[GGroupNonModal] == 100)) return 0;
     if (b.gCodes[GGroupNonModal] == 100)
     {
         if (const int rc = ExecG10Row()) return rc;
         b.gCodes[GGroupNonModal] = -1;
     }
     if (const int rc = ExecFrameRows()) return rc;
+    if (held || HoldsBefore(b.gCodes[GGroupMotion] >= 0)) return 0;
     if (b.gCodes[GGroupMotion] >= 0)
         if (const int rc = ExecMotionRow()) return rc;
+    if (HoldsBefore(b.mCodes[MGroupProgramFlow] >= 0)) return 0;
     return ExecProgramFlowRow(ended);
 }
 
@@ -105,6 +124,7 @@ int LineRows::ExecModalRows()
     {
         int& slot = b.gCodes[row.group];
         if (slot < 0) continue;
+        if (HoldsBefore(true)) return 0;
         int k = 0;
         while (k < 3 && row.codes[k] != slot) ++k;
         // Millimetres: G21 and G71.
@@ -114,7 +134,9 @@ int LineRows::ExecModalRows()
         slot = -1;
     }
     const int line = state.GetLineNumber();
-    if (b.f.present && b.gCodes[GGroupNonModal] != 100 && b.gCodes[GGroupMotion] != 320)
+    const bool feed = b.f.present && b.gCodes[GGroupNonModal] != 100 && b.gCodes[GGroupMotion] != 320;
+    if (HoldsBefore(feed || b.gCodes[GGroupSpindleMode] >= 0 || b.s.present || b.t.present)) return 0;
+    if (feed)
     {
         InterpCommand c = InterpCommand::Make(CmdFeedSpeed, line);
         c.d[0] = b.f.value;
@@ -164,6 +186,7 @@ int LineRows::ExecMachineRows(bool& ended)
     {
         const int code = b.mCodes[group];
         if (code < 0) continue;
+        if (HoldsBefore(true)) return 0;
         if (const int rc = OfferScript(group, ended)) return rc;
         if (ended) return 0;
         int rc = 0;

@@ -41,12 +41,19 @@ public:
     /// an error code. `ended` tells that an M-code script has taken the rest
     /// of the line, to run when the script returns.
     int ExecRows(bool& ended);
+    /// After ExecRows: the rows stopped before a row that would have run
+    /// after a record at which the engine reads the machine's position back
+    /// (in a run only); the rows left run when ExecRows is called again.
+    bool Held() const { return held; }
     /// The rows of a line that only moves (LineExecCls::IsPlainMoveLine), its
     /// motion code set: the feed, then the motion, as ExecRows runs them.
     int ExecPlainMoveRows();
 
 private:
     int Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    /// True (and Held from then on) when the row, `present` on the line,
+    /// must wait for the engine's read-back of the position.
+    bool HoldsBefore(bool present);
     int Run(const InterpCommand& command);
     int Setter(int code, int value);
 
@@ -84,5 +91,6 @@ private:
     MachineExec& machine;
     FlowExec& flow;
     LineRunner& runner;
+    bool held = false;
 };
 }

@@ -123,6 +123,7 @@ int LineRows::ExecFrameRows()
 {
     LineBlock& b = block;
     const int line = state.GetLineNumber();
+    if (HoldsBefore(b.gCodes[GGroupCoordSystem] >= 0)) return 0;
     if (int& slot = b.gCodes[GGroupCoordSystem]; slot >= 0)
     {
         int number = 0;
@@ -141,6 +142,7 @@ int LineRows::ExecFrameRows()
         Clear(b, "P");
         slot = -1;
     }
+    if (HoldsBefore(b.gCodes[GGroupWorkOffset] >= 0)) return 0;
     if (int& slot = b.gCodes[GGroupWorkOffset]; slot >= 0)
     {
         InterpCommand c = InterpCommand::Make(CmdWorkOffset, line);
@@ -151,13 +153,16 @@ int LineRows::ExecFrameRows()
         Clear(b, axisLetters);
         slot = -1;
     }
+    if (HoldsBefore(b.gCodes[GGroupToolOffset] >= 0)) return 0;
     if (b.gCodes[GGroupToolOffset] >= 0)
         if (const int rc = ExecToolOffsetRow()) return rc;
+    if (HoldsBefore(b.gCodes[GGroupLatheMode] >= 0)) return 0;
     if (int& slot = b.gCodes[GGroupLatheMode]; slot >= 0)
     {
         if (const int rc = Setter(CmdSetLatheMode, slot == 70 ? 1 : 0)) return rc;
         slot = -1;
     }
+    if (HoldsBefore(b.gCodes[GGroupAxisOffset] >= 0)) return 0;
     if (int& slot = b.gCodes[GGroupAxisOffset]; slot >= 0)
     {
         InterpCommand c = InterpCommand::Make(CmdAxisOffset, line);
@@ -167,8 +172,10 @@ int LineRows::ExecFrameRows()
         if (slot == 520) Clear(b, axisLetters);
         slot = -1;
     }
+    if (HoldsBefore(b.gCodes[GGroupScale] >= 0)) return 0;
     if (b.gCodes[GGroupScale] >= 0)
         if (const int rc = ExecScaleRow()) return rc;
+    if (HoldsBefore(b.gCodes[GGroupRotation] >= 0)) return 0;
     if (int& slot = b.gCodes[GGroupRotation]; slot >= 0)
     {
         InterpCommand c = InterpCommand::Make(CmdAxisRotation, line);
@@ -179,10 +186,14 @@ int LineRows::ExecFrameRows()
         if (on) Clear(b, "XYZR");
         slot = -1;
     }
+    if (HoldsBefore(b.gCodes[GGroupToolCompensation] >= 0)) return 0;
     if (b.gCodes[GGroupToolCompensation] >= 0)
         if (const int rc = ExecToolCompensationRow()) return rc;
+    if (HoldsBefore(b.gCodes[GGroupBlend] >= 0)) return 0;
     if (b.gCodes[GGroupBlend] >= 0)
         if (const int rc = ExecBlendRow()) return rc;
+    const int nonModal = b.gCodes[GGroupNonModal];
+    if (HoldsBefore(nonModal == 40 || nonModal == 281 || nonModal == 301)) return 0;
     if (b.gCodes[GGroupNonModal] == 40)
     {
         InterpCommand c = InterpCommand::Make(CmdDwell, line);
