@@ -221,10 +221,16 @@ TEST_F(AppPipe, AMoveOnTheLineOfAWorkOffsetRuns)
     ASSERT_TRUE(WaitFor([&] { return Ready(); }));
     ASSERT_TRUE(Send("gcode G21 G90|G53 G0 X0|G10 L2 P2 X5|G55 G0 X0|M2"));
     ASSERT_TRUE(WaitFor([&] { return Ask("linecount") == "5\n"; })) << Ask("linecount");
+    // One start: it is asked for again only until the run is seen, since a
+    // start that waits in line behind a finished run would begin another.
+    const auto begun = [&] { return Ask("line") != "-1\n" || std::abs(Axis(Ask("posmachine", 9), 'X') - 5.0) < 1e-3; };
     ASSERT_TRUE(WaitFor([&] {
+        if (begun()) return true;
         Send("start");
-        return std::abs(Axis(Ask("posmachine", 9), 'X') - 5.0) < 1e-3;
-    })) << "the machine stayed at " << Ask("posmachine", 9);
+        return WaitFor(begun, 2s);
+    })) << "the run never began";
+    ASSERT_TRUE(WaitFor([&] { return Ask("line") == "-1\n" && std::abs(Axis(Ask("posmachine", 9), 'X') - 5.0) < 1e-3; }))
+        << "the machine stayed at " << Ask("posmachine", 9);
     std::this_thread::sleep_for(500ms);
     EXPECT_NEAR(Axis(Ask("posmachine", 9), 'X'), 5.0, 1e-3);
     Quit(SIGINT);

@@ -257,8 +257,9 @@ TEST_F(VtRunImport, GerberPassesAndFailingScriptsFromTheSettings)
     const juce::File copper = dir.getChildFile("pad.gbr");
     ASSERT_TRUE(copper.replaceWithText("%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,1.0*%\nD10*X100000Y100000D03*\nM02*\n"));
     int status = 0;
-    // The settings key holds a count, not a flag: 1 .. 100.
-    for (const auto& [value, contours] : { std::pair<const char*, size_t>{ "3", 3 }, { "0", 1 }, { "2.7", 2 } })
+    // The settings key holds a count, not a flag: 1 .. 100. A fraction is no
+    // count: the default (one pass) is used, and the load says so.
+    for (const auto& [value, contours] : { std::pair<const char*, size_t>{ "3", 3 }, { "0", 1 }, { "2.7", 1 } })
     {
         const std::string program = Vtrun("import " + Quoted(copper) + " --options importGerber_CutModePasses=" + value, status, false);
         EXPECT_EQ(status, 0) << value;

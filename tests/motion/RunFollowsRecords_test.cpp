@@ -174,8 +174,10 @@ TEST_P(RunFollowsRecords, TheTraceFollowsTheRecordsAndEndsWhereTheyEnd)
     const std::string run = d.dir.getChildFile("run").getFullPathName().toStdString();
     const std::string rec = d.dir.getChildFile("records").getFullPathName().toStdString();
     for (size_t at = out.find(run); at != std::string::npos; at = out.find(run, at)) out.replace(at, run.size(), rec);
-    // Messages the program prints come before it.
-    const size_t error = out.rfind("error: ");
+    // Messages the program prints come before it; the error is the line that
+    // begins with "error: " (its text may hold the same words, "Script error: ").
+    size_t error = out.rfind("\nerror: ");
+    error = error != std::string::npos ? error + 1 : (out.rfind("error: ", 0) == 0 ? 0 : std::string::npos);
     if (!path.ended)
         ASSERT_EQ(error == std::string::npos ? out : out.substr(error), "error: " + path.error + "\n")
             << "the records end in an error, the run did not end in it";
