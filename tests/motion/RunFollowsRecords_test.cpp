@@ -59,8 +59,6 @@ const LeftOut leftOut[] = {
     { "probe_preview.nc", "probes, as probe.nc", false },
     { "synchronised.nc", "spindle-synchronised moves follow the recording controller's spindle, not the records' path "
                          "(a rigid tap overruns its depth while the spindle reverses)", false },
-    { "duplicate.nc", "fails in the subroutine pre-scan, whose alert in a run reads \"Error!\" without the "
-                      "interpreter's text", false },
     { "arc_preview.nc", "the run ends with \"Synchronization failed.\" (not yet mended)", false },
 };
 
@@ -176,8 +174,13 @@ TEST_P(RunFollowsRecords, TheTraceFollowsTheRecordsAndEndsWhereTheyEnd)
     for (size_t at = out.find(run); at != std::string::npos; at = out.find(run, at)) out.replace(at, run.size(), rec);
     // Messages the program prints come before it.
     const size_t error = out.rfind("error: ");
+    std::string runError = error == std::string::npos ? out : out.substr(error);
+    // A program refused before it starts (the subroutine pre-scan) shows the
+    // fixed "Error!" first, then the interpreter's reason.
+    const std::string refused = "error: Error!\\n";
+    if (runError.compare(0, refused.size(), refused) == 0) runError = "error: " + runError.substr(refused.size());
     if (!path.ended)
-        ASSERT_EQ(error == std::string::npos ? out : out.substr(error), "error: " + path.error + "\n")
+        ASSERT_EQ(runError, "error: " + path.error + "\n")
             << "the records end in an error, the run did not end in it";
 
     const std::vector<RunTraceCheck::Point> points = RunTraceCheck::ReadPoints(d.dir.getChildFile("p.csv").getFullPathName().toStdString());
