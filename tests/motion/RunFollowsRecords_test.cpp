@@ -58,8 +58,10 @@ const LeftOut leftOut[] = {
     { "probe.nc", "probes: the recording controller has no probe input, so the run ends with \"Probe was expected to trip.\"",
       false },
     { "probe_preview.nc", "probes, as probe.nc", false },
-    { "synchronised.nc", "spindle-synchronised moves follow the recording controller's spindle, not the records' path "
-                         "(a rigid tap overruns its depth while the spindle reverses)", false },
+    { "synchronised.nc", "the rigid tap (G33.1) reverses the spindle when it reaches its end point and follows it "
+                         "back only after slowing to rest at the machine's deceleration, so it runs past that point "
+                         "(2.5 mm here, at 600 rpm and a 1 mm pitch); the records show the turn at the point itself",
+      false },
 };
 
 // Programs whose run ends in an error that records cannot hold, because it
