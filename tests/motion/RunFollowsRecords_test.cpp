@@ -35,6 +35,7 @@ struct Program
     juce::File file;
     juce::File profile;     ///< the case's own profile folder, or none
     std::string leftOut;    ///< why the program is not run (empty: it is)
+    std::string machineError;   ///< the error the run must end in, that the records cannot show
 };
 
 // Programs left out, by file name, with the reason. The first kind takes
@@ -57,11 +58,25 @@ const LeftOut leftOut[] = {
     { "probe.nc", "probes: the recording controller has no probe input, so the run ends with \"Probe was expected to trip.\"",
       false },
     { "probe_preview.nc", "probes, as probe.nc", false },
-    { "synchronised.nc", "spindle-synchronised moves follow the recording controller's spindle, not the records' path "
-                         "(a rigid tap overruns its depth while the spindle reverses)", false },
-    { "duplicate.nc", "fails in the subroutine pre-scan, whose alert in a run reads \"Error!\" without the "
-                      "interpreter's text", false },
-    { "arc_preview.nc", "the run ends with \"Synchronization failed.\" (not yet mended)", false },
+    { "synchronised.nc", "the rigid tap (G33.1) reverses the spindle when it reaches its end point and follows it "
+                         "back only after slowing to rest at the machine's deceleration, so it runs past that point "
+                         "(2.5 mm here, at 600 rpm and a 1 mm pitch); the records show the turn at the point itself",
+      false },
+};
+
+// Programs whose run ends in an error that records cannot hold, because it
+// comes from the machine's limits: the trace up to it must still follow the
+// records, and the run must end in that error and no other.
+struct MachineError
+{
+    const char* file;
+    const char* error;
+};
+const MachineError machineErrors[] = {
+    // G33 follows the spindle at the programmed spindle speed, 24000 rpm by
+    // default: 400 mm/s at a 1 mm pitch, beyond the 40 mm/s the machine may
+    // move. The planner refuses the move before it starts.
+    { "arc_preview.nc", "Synchronization failed." },
 };
 
 std::string ParamName(const std::string& prefix, const juce::File& f)
@@ -81,10 +96,12 @@ void Add(std::vector<Program>& out, const std::string& prefix, const juce::File&
     const bool runLong = std::getenv("VT_RUN_LONG_PROGRAMS") != nullptr;
     for (const juce::File& f : files)
     {
-        Program p{ ParamName(prefix, f), f, f.withFileExtension("profile"), {} };
+        Program p{ ParamName(prefix, f), f, f.withFileExtension("profile"), {}, {} };
         if (!p.profile.isDirectory()) p.profile = juce::File();
         for (const LeftOut& l : leftOut)
             if (f.getFileName() == l.file && !(l.isLong && runLong)) p.leftOut = l.why;
+        for (const MachineError& e : machineErrors)
+            if (f.getFileName() == e.file) p.machineError = e.error;
         out.push_back(p);
     }
 }
@@ -168,7 +185,11 @@ TEST_P(RunFollowsRecords, TheTraceFollowsTheRecordsAndEndsWhereTheyEnd)
                                               + d.Path("p.csv") + " 2>/dev/null",
                                           status);
     const bool runOk = out.find(" ok\n") != std::string::npos && status == 0;
-    if (path.ended)
+    if (!p.machineError.empty())
+    {
+        ASSERT_EQ(out, "error: " + p.machineError + "\n");
+    }
+    else if (path.ended)
         ASSERT_TRUE(runOk) << "the records end normally, the run does not: " << out;
     // Each names its own profile folder in a message.
     const std::string run = d.dir.getChildFile("run").getFullPathName().toStdString();
@@ -178,8 +199,13 @@ TEST_P(RunFollowsRecords, TheTraceFollowsTheRecordsAndEndsWhereTheyEnd)
     // begins with "error: " (its text may hold the same words, "Script error: ").
     size_t error = out.rfind("\nerror: ");
     error = error != std::string::npos ? error + 1 : (out.rfind("error: ", 0) == 0 ? 0 : std::string::npos);
+    std::string runError = error == std::string::npos ? out : out.substr(error);
+    // A program refused before it starts (the subroutine pre-scan) shows the
+    // fixed "Error!" first, then the interpreter's reason.
+    const std::string refused = "error: Error!\\n";
+    if (runError.compare(0, refused.size(), refused) == 0) runError = "error: " + runError.substr(refused.size());
     if (!path.ended)
-        ASSERT_EQ(error == std::string::npos ? out : out.substr(error), "error: " + path.error + "\n")
+        ASSERT_EQ(runError, "error: " + path.error + "\n")
             << "the records end in an error, the run did not end in it";
 
     const std::vector<RunTraceCheck::Point> points = RunTraceCheck::ReadPoints(d.dir.getChildFile("p.csv").getFullPathName().toStdString());

@@ -467,7 +467,13 @@ void MotionEngine::StartingTurn()
     int rc;
     while ((rc = in->PrescanLine()) == 0 && ! exitRequested) {}
     if (rc != -1 || exitRequested)
-        return fail(Translation::Tr("Error") + "!");
+    {
+        // The user must learn why the program cannot start, not only that.
+        juce::String why = Translation::Tr("Error") + "!";
+        if (rc != -1 && in->GetErrorText().isNotEmpty())
+            why << "\n" << in->GetErrorText();
+        return fail(why);
+    }
     runStartTime = juce::Time::currentTimeMillis();
     SetState(EngineRunning);
     textModalKnown = textRun;
