@@ -146,7 +146,9 @@ bool ReadNumber(const juce::String& text, double& value)
 /// Whether the whole text, white space around it allowed, is a sign and digits.
 bool IsIntegerText(const juce::String& text)
 {
-    auto p = text.trim().getCharPointer();
+    // The trimmed text must outlive the pointer that walks it.
+    const juce::String trimmed = text.trim();
+    auto p = trimmed.getCharPointer();
     if (*p == '+' || *p == '-') ++p;
     if (! (*p >= '0' && *p <= '9')) return false;
     while (*p >= '0' && *p <= '9') ++p;
