@@ -6,7 +6,10 @@
 //
 // The programs: the samples, the public programs of the shared data folder
 // (VT_SHARED_DATA_DIR, its post-style/ among them), and the golden and test
-// programs of the interpreter, preview and import suites. Each runs with a
+// programs of the interpreter, preview and import suites, and this suite's
+// own (programs/: what post-processors write around offsets, tool changes
+// and cycles); with VT_RUN_PROGRAMS_DIR set, the programs of that folder
+// too (a machinist's own). Each runs with a
 // profile of its own: blend tolerance 0.01 mm, 10000 steps per millimetre
 // (so the steps do not round the trace), travel limits far beyond any
 // program, and the tools the post-style programs call; a golden case's own
@@ -119,6 +122,10 @@ std::vector<Program> Programs()
     Add(programs, "preview", tests.getChildFile("preview/golden"), "*.nc");
     Add(programs, "import", tests.getChildFile("import/golden"), "*.nc");
     Add(programs, "csv", tests.getChildFile("import/csv"), "*.nc");
+    Add(programs, "runs", tests.getChildFile("motion/programs"), "*.nc");
+    // Programs kept outside the project (a machinist's own) run the same way.
+    if (const char* extra = std::getenv("VT_RUN_PROGRAMS_DIR"))
+        Add(programs, "extra", juce::File(juce::String(extra)), "*.ngc;*.nc;*.gcode;*.tap");
     return programs;
 }
 
