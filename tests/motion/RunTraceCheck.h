@@ -220,6 +220,10 @@ struct Point
     long long cycle = 0;
     int line = 0;
     Vec p;
+    /// How much further along the path than the straight distance from the
+    /// point before the machine may have gone: 0 for a trace of every cycle;
+    /// sparse samples pass what the machine can travel between two of them.
+    double reach = 0;
 };
 
 /// The points of a `--points` file ("cycle,slot,line,X,...,W" after a header line).
@@ -284,7 +288,7 @@ inline Result Follow(const std::vector<Point>& points, const Path& path, double 
         }
         // No further along the path than the machine went since the last point.
         const double reach = s[k].start + t * s[k].length + (previous != nullptr ? pt.p.Distance(*previous) : 0)
-                             + 4 * tolerance + 1e-3;
+                             + pt.reach + 4 * tolerance + 1e-3;
         double nearest = 1e300, tFound = 0;
         size_t found = s.size();
         for (size_t j = k; j < s.size() && s[j].start <= reach; ++j)
