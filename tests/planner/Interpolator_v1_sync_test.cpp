@@ -345,3 +345,37 @@ INSTANTIATE_TEST_SUITE_P(
                       SpindleWaitCase{ "stopped_by_hand_in_the_hole", 0.0, 1, 500, MotionCmd::StateErrorSync }),
     [](const ::testing::TestParamInfo<SpindleWaitCase>& i) { return std::string(i.param.name); });
 }
+
+namespace
+{
+// A hold while the tap waits for its spindle is the operator's: the wait
+// starts again after the resume (the operator may start the spindle now); a
+// stop while it waits ends the run as a stop, not as an error.
+TEST(SpindleSync, AHoldDuringTheWaitStartsItAgainAndAStopEndsIt)
+{
+    Limits(0, 1000, 1000, 1000);
+    {
+        TapRun run(0, true);
+        run.ring.Feed();
+        while (run.planner.SwitchState() <= MotionCmd::StateInterpolate && run.ring.sent.size() < 3000)
+            run.ring.Feed();
+        run.ring.ctrl = MotionCmd::CtrlPauseBegin;
+        ASSERT_EQ(run.Go(), MotionCmd::StatePaused);
+        const size_t beforeResume = run.ring.sent.size();
+        run.ring.ctrl = MotionCmd::CtrlPauseEnd;
+        ASSERT_EQ(run.Go(), MotionCmd::StateErrorSync);
+        EXPECT_EQ(run.planner.syncFailure, SyncFailure::SpindleStill);
+        // The whole bound after the resume, not what was left of it.
+        EXPECT_NEAR(double(run.ring.sent.size() - beforeResume), 5000.0, 3.0);
+    }
+    {
+        TapRun run(0, true);
+        run.ring.Feed();
+        while (run.planner.SwitchState() <= MotionCmd::StateInterpolate && run.ring.sent.size() < 3000)
+            run.ring.Feed();
+        run.ring.ctrl = MotionCmd::CtrlStopSoftBegin;
+        EXPECT_EQ(run.Go(), MotionCmd::StateStopSoft);
+        EXPECT_EQ(run.planner.syncFailure, SyncFailure::Unknown);
+    }
+}
+}
