@@ -348,6 +348,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace
 {
+/// Steps a tap whose spindle does not turn through 3 s of its wait.
+void WaitThreeSeconds(TapRun& run)
+{
+    run.ring.Feed();
+    while (run.planner.SwitchState() <= MotionCmd::StateInterpolate && run.ring.sent.size() < 3000)
+        run.ring.Feed();
+}
+
 // A hold while the tap waits for its spindle is the operator's: the wait
 // starts again after the resume (the operator may start the spindle now); a
 // stop while it waits ends the run as a stop, not as an error.
@@ -356,9 +364,7 @@ TEST(SpindleSync, AHoldDuringTheWaitStartsItAgainAndAStopEndsIt)
     Limits(0, 1000, 1000, 1000);
     {
         TapRun run(0, true);
-        run.ring.Feed();
-        while (run.planner.SwitchState() <= MotionCmd::StateInterpolate && run.ring.sent.size() < 3000)
-            run.ring.Feed();
+        WaitThreeSeconds(run);
         run.ring.ctrl = MotionCmd::CtrlPauseBegin;
         ASSERT_EQ(run.Go(), MotionCmd::StatePaused);
         const size_t beforeResume = run.ring.sent.size();
@@ -370,9 +376,7 @@ TEST(SpindleSync, AHoldDuringTheWaitStartsItAgainAndAStopEndsIt)
     }
     {
         TapRun run(0, true);
-        run.ring.Feed();
-        while (run.planner.SwitchState() <= MotionCmd::StateInterpolate && run.ring.sent.size() < 3000)
-            run.ring.Feed();
+        WaitThreeSeconds(run);
         run.ring.ctrl = MotionCmd::CtrlStopSoftBegin;
         EXPECT_EQ(run.Go(), MotionCmd::StateStopSoft);
         EXPECT_EQ(run.planner.syncFailure, SyncFailure::Unknown);
