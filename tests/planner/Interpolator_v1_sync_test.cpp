@@ -10,6 +10,7 @@ namespace
 {
 constexpr double kDepth = 10.0;   // Z from 0 to -10
 constexpr double kPitch = 1.0;    // mm per revolution
+constexpr int kTapLine = 6;       // the tap's program line (0-based)
 
 /// A run with a tap from Z0 to Z-10 at 1 mm per revolution, after a move to
 /// the hole; the spindle is the simulators' and turns by one cycle per point.
@@ -34,6 +35,7 @@ struct TapRun : PlannerRun
             ring.spindleRpm = spindle.actual;
         };
         MotionCmd::Data tap = Line(hole, bottom, 0.0);
+        tap.line = kTapLine;
         tap.move.speedMode = 4;
         tap.move.programmedSpeed = kPitch;
         if (rampFromRest)
@@ -154,6 +156,10 @@ TEST_P(SpindleSyncLimits, NeverLeavesAnActiveLimit)
     double deepest = 0;
     for (const SentPoint& p : pts) deepest = std::min(deepest, p.pos[2]);
     EXPECT_GE(deepest, c.zLimit - 1e-9) << c.name;
+    // The run's message names Z, its negative limit and the tap's line.
+    EXPECT_EQ(run.planner.backlash.limitAxis, 2) << c.name;
+    EXPECT_EQ(run.planner.backlash.limitSide, -1) << c.name;
+    EXPECT_EQ(run.planner.backlash.limitLine, kTapLine) << c.name;
     if (c.tapMoves)
     {
         EXPECT_LT(deepest, -kDepth) << c.name;
@@ -262,5 +268,118 @@ TEST(SpindleSync, ASynchronisedArcIsRefusedAtRestBeforeIt)
     ASSERT_FALSE(pts.empty());
     EXPECT_EQ(std::vector<double>(pts.back().pos, pts.back().pos + 9), std::vector<double>(a, a + 9));
     EXPECT_TRUE(run.ring.spindleCommands.empty());
+}
+}
+
+namespace
+{
+struct SpindleWaitCase
+{
+    const char* name;
+    double startTime;      ///< ioOutputSpindleTimeStart, seconds
+    int spindleOnAfter;    ///< points at the hole before the spindle is started; -1 never
+    int spindleOffAfter;   ///< tap points after which the operator stops it; -1 never
+    int finalState;
+};
+
+class SpindleSyncWait : public ::testing::TestWithParam<SpindleWaitCase>
+{
+};
+
+// The tap's speed is the spindle's: a spindle that does not turn holds it at
+// rest. It waits as long as a spindle takes to start (5 s and the start time
+// of the settings), then ends the run in the synchronisation error with the
+// reason and the line; a spindle that starts within that time is followed to
+// the depth and back as ever.
+TEST_P(SpindleSyncWait, ATapWaitsABoundedTimeForTheSpindle)
+{
+    const SpindleWaitCase& c = GetParam();
+    Limits(0, 1000, 1000, 1000);
+    Settings().ioOutputSpindleTimeStart = c.startTime;
+    TapRun run(0, true);
+    int points = 0;
+    run.ring.onCycle = [&] {
+        ++points;
+        if (points == c.spindleOnAfter)
+            run.spindle.Run(1, 600);
+        if (c.spindleOffAfter >= 0 && points == c.spindleOnAfter + c.spindleOffAfter)
+            run.spindle.Run(0, 0);
+        run.spindle.Ramp(Settings().cycleTime * 1000.0);
+        run.ring.spindleRpm = run.spindle.actual;
+    };
+    ASSERT_EQ(run.Go(), c.finalState) << c.name;
+    const std::vector<SentPoint> pts = run.Moves();
+    ASSERT_FALSE(pts.empty()) << c.name;
+    double deepest = 0;
+    for (const SentPoint& p : pts) deepest = std::min(deepest, p.pos[2]);
+    if (c.finalState == MotionCmd::StateFinish)
+    {
+        EXPECT_LT(deepest, -kDepth) << c.name;
+        EXPECT_EQ(std::vector<double>(pts.back().pos, pts.back().pos + 9),
+                  std::vector<double>(run.hole, run.hole + 9)) << c.name;
+        EXPECT_EQ(run.planner.syncFailure, SyncFailure::Unknown) << c.name;
+        return;
+    }
+    EXPECT_EQ(run.planner.syncFailure, SyncFailure::SpindleStill) << c.name;
+    EXPECT_EQ(run.planner.syncFailureLine, kTapLine) << c.name;
+    const double limit = 5.0 + c.startTime;
+    EXPECT_DOUBLE_EQ(run.planner.syncFailureWait, limit) << c.name;
+    // The points of the wait stand where the tap stopped: as many as the
+    // bound's cycles (one cycle of rounding), after the spindle stopped.
+    size_t still = 0;
+    while (still + 1 < pts.size() && pts[pts.size() - 2 - still].pos[2] == pts.back().pos[2]) ++still;
+    EXPECT_NEAR(double(still), limit / Settings().cycleTime, 2.0) << c.name;
+    if (c.spindleOffAfter < 0)
+        EXPECT_EQ(deepest, 0.0) << c.name;
+    else
+        EXPECT_LT(pts.back().pos[2], -1.0) << c.name;   // stopped in the hole
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Planner, SpindleSyncWait,
+    ::testing::Values(SpindleWaitCase{ "never_started", 0.0, -1, -1, MotionCmd::StateErrorSync },
+                      SpindleWaitCase{ "never_started_with_a_start_time", 2.0, -1, -1, MotionCmd::StateErrorSync },
+                      SpindleWaitCase{ "started_within_the_bound", 0.0, 4900, -1, MotionCmd::StateFinish },
+                      SpindleWaitCase{ "started_within_the_start_time", 2.0, 6900, -1, MotionCmd::StateFinish },
+                      SpindleWaitCase{ "started_too_late", 0.0, 5100, -1, MotionCmd::StateErrorSync },
+                      SpindleWaitCase{ "stopped_by_hand_in_the_hole", 0.0, 1, 500, MotionCmd::StateErrorSync }),
+    [](const ::testing::TestParamInfo<SpindleWaitCase>& i) { return std::string(i.param.name); });
+}
+
+namespace
+{
+/// Steps a tap whose spindle does not turn through 3 s of its wait.
+void WaitThreeSeconds(TapRun& run)
+{
+    run.ring.Feed();
+    while (run.planner.SwitchState() <= MotionCmd::StateInterpolate && run.ring.sent.size() < 3000)
+        run.ring.Feed();
+}
+
+// A hold while the tap waits for its spindle is the operator's: the wait
+// starts again after the resume (the operator may start the spindle now); a
+// stop while it waits ends the run as a stop, not as an error.
+TEST(SpindleSync, AHoldDuringTheWaitStartsItAgainAndAStopEndsIt)
+{
+    Limits(0, 1000, 1000, 1000);
+    {
+        TapRun run(0, true);
+        WaitThreeSeconds(run);
+        run.ring.ctrl = MotionCmd::CtrlPauseBegin;
+        ASSERT_EQ(run.Go(), MotionCmd::StatePaused);
+        const size_t beforeResume = run.ring.sent.size();
+        run.ring.ctrl = MotionCmd::CtrlPauseEnd;
+        ASSERT_EQ(run.Go(), MotionCmd::StateErrorSync);
+        EXPECT_EQ(run.planner.syncFailure, SyncFailure::SpindleStill);
+        // The whole bound after the resume, not what was left of it.
+        EXPECT_NEAR(double(run.ring.sent.size() - beforeResume), 5000.0, 3.0);
+    }
+    {
+        TapRun run(0, true);
+        WaitThreeSeconds(run);
+        run.ring.ctrl = MotionCmd::CtrlStopSoftBegin;
+        EXPECT_EQ(run.Go(), MotionCmd::StateStopSoft);
+        EXPECT_EQ(run.planner.syncFailure, SyncFailure::Unknown);
+    }
 }
 }

@@ -230,6 +230,7 @@ private:
     void Step();
     bool ReactToInterpolator();
     juce::String MachineLimitText() const;
+    juce::String SyncFailedText() const;
     bool Synchronise();
     void HandleSignal();
     void RecordProbeResult(bool allZeroWhenNotProbed);

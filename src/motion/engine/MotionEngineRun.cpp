@@ -241,7 +241,9 @@ bool MotionEngine::ReactToInterpolator()
             {
                 if (positionOutOfRange.exchange(false) && s == MotionCmd::StateErrorConnection)
                     text = "Position out of the controller's range.";
-                const juce::String message = s == MotionCmd::StateErrorMachineLimit ? MachineLimitText() : juce::String(text);
+                const juce::String message = s == MotionCmd::StateErrorMachineLimit ? MachineLimitText()
+                                             : s == MotionCmd::StateErrorSync        ? SyncFailedText()
+                                                                                     : juce::String(text);
                 // A controller that went away shows as a failed output; the
                 // connection check reports it once as a disconnection.
                 if (s != MotionCmd::StateErrorConnection || ! ControllerLost(runOpenTime))
@@ -469,5 +471,25 @@ juce::String MotionEngine::MachineLimitText() const
     // A code text's lines are not the program's.
     if (line >= 0 && ! textRun.load())
         text << " Program line " << (line + 1) << ".";
+    return text;
+}
+
+// "Synchronization failed." followed by the reason, when the planner knows
+// one: a rigid tap that stood still because the spindle did not turn.
+juce::String MotionEngine::SyncFailedText() const
+{
+    juce::String text = "Synchronization failed.";
+    const auto* trivial = dynamic_cast<const MotionInterpTrivial*>(static_cast<MotionInterp*>(interp));
+    if (trivial == nullptr || trivial->Planner().syncFailure != SyncFailure::SpindleStill)
+        return text;
+    const Interpolator_v1& p = trivial->Planner();
+    const int line = p.syncFailureLine;
+    const juce::String where = line >= 0 && ! textRun.load()
+                                   ? Translation::Tr("The rigid tap (G33.1) of program line %d").replace("%d", juce::String(line + 1))
+                                   : Translation::Tr("The rigid tap (G33.1)");
+    text << " " << Translation::Tr("%s waited %t s without moving: the spindle is not turning. "
+                                   "Start the spindle (M3 or M4) before the tap.")
+                       .replace("%s", where)
+                       .replace("%t", juce::String(p.syncFailureWait, 1));
     return text;
 }

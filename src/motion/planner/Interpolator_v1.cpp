@@ -26,7 +26,8 @@ Interpolator_v1::Interpolator_v1(PlannerRecordSource* source)
       nextRecord(nullptr), curRecord(nullptr), stepTime(0), prevStepTime(0), regionTime(0), tAccelEnd(0),
       tCruiseEnd(0), tRegionEnd(0), firstPhaseSign(1), feedOverride(1.0), traverseOverride(1.0), pathSpeed(0),
       pathAccel(0), feedGroup{ 1, 0, 1 }, jogSpeed(0), jogBits(0), outputCallback(nullptr), maxSpeedMode(false), spindleSign(1), pointPending(false),
-      syncPhase(SyncPhase::In), syncPhaseSaved(SyncPhase::In), syncDistance(0), spindleTurned(false), maxSpeedTarget(0), maxSpeedNow(0),
+      syncPhase(SyncPhase::In), syncPhaseSaved(SyncPhase::In), syncDistance(0), spindleTurned(false), syncStill(0),
+      syncFailure(SyncFailure::Unknown), syncFailureLine(-1), syncFailureWait(0), maxSpeedTarget(0), maxSpeedNow(0),
       planMarkSlot(-1), planMarkEnd(-1), src(source), backlashRing(source)
 {
     SetSettings(source != nullptr ? source->GetPlannerSettings() : nullptr);
@@ -112,6 +113,9 @@ void Interpolator_v1::Init(PlannerOutputCB callback)
     spindleSign = 1;
     spindleTurned = false;
     Zero(syncStart);
+    syncStill = syncFailureWait = 0.0;
+    syncFailure = SyncFailure::Unknown;
+    syncFailureLine = -1;
     maxSpeedTarget = maxSpeedNow = 0.0;
     maxSpeedStopping = PlanMode::Collect;
     Zero(maxSpeedVelocity); Zero(maxSpeedAccel); Zero(maxSpeedDir); Zero(maxSpeedTravelled); Zero(maxSpeedTurn);

@@ -33,6 +33,7 @@
 #include "motion/planner/PlanMode.h"
 #include "motion/planner/Region.h"
 #include "motion/planner/SyncPhase.h"
+#include "motion/planner/SyncFailure.h"
 #include "motion/planner/Backlash.h"
 #include "motion/planner/PlannerRecordSource.h"
 #include "motion/planner/RecordRef.h"
@@ -134,6 +135,10 @@ public:
     void InterpolateSpeedMode4();
     /// Turns the move round towards its start after a spindle reversal.
     void UpdatePointSpindleTurn();
+    /// Counts the time the move stands still with the spindle giving it no
+    /// speed `u`; true (and the run's error set) once that lasts longer than
+    /// a spindle takes to start.
+    bool WaitedTooLongForSpindle(double u, double dt);
 
     // ---- maximum-speed point-to-point mode --------------------------------
     /// The turning step: takes the next target; true when it should be
@@ -231,6 +236,15 @@ public:
     bool spindleTurned;
     /// Programmed position where the synchronised move began.
     double syncStart[9];
+    /// Seconds the synchronised move has stood still, the spindle giving it
+    /// no speed.
+    double syncStill;
+    /// Why the last synchronised move ended the run in the synchronisation
+    /// error (SyncFailure), its program line (-1 none) and, for a spindle
+    /// that did not turn, the seconds waited for it.
+    int syncFailure;
+    int syncFailureLine;
+    double syncFailureWait;
     double maxSpeedTarget;
     double maxSpeedNow;
     /// The record whose target the maximum-speed mode is approaching.

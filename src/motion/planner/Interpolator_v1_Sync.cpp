@@ -100,21 +100,32 @@ bool Interpolator_v1::CheckSpeedMode4LimitsBegin(MotionCmd::Data* r)
     const int mode = MotionLimits::IgnoreMode(*r, s.ignoreLimits);
     const bool internal = s.motorBacklashType == BacklashType::Internal;
     const MotionLimits machine = TravelLimitSets::Of(s, 0), motor = TravelLimitSets::Of(s, 1);
+    // The run's message names the axis and the side of the limit.
+    auto violation = [&](int axis, int side) {
+        backlash.limitAxis = axis;
+        backlash.limitSide = side;
+        backlash.limitLine = r->line;
+        return true;
+    };
     for (int i = 0; i < 9; ++i)
     {
         const double start = backlash.lastPosition[i] + (internal ? backlash.offsetNow[i] : 0.0);
         const double points[2] = { start, r->move.position[i] };
         for (double p : points)
         {
-            if (MotionLimits::Checked(0, mode)
-                && ((machine.negActive[i] && p < machine.neg[i] - Tolerance::Motion) || (machine.posActive[i] && p > machine.pos[i] + Tolerance::Motion)))
-                return true;
+            if (MotionLimits::Checked(0, mode))
+            {
+                if (machine.negActive[i] && p < machine.neg[i] - Tolerance::Motion) return violation(i, -1);
+                if (machine.posActive[i] && p > machine.pos[i] + Tolerance::Motion) return violation(i, 1);
+            }
             if (!MotionLimits::Checked(1, mode))
                 continue;
             const double offsets[3] = { internal ? backlash.offsetNow[i] : 0.0, 0.0, internal ? s.motorBacklash[i] : 0.0 };
             for (double o : offsets)
-                if ((motor.negActive[i] && p - o < motor.neg[i] - Tolerance::Motion) || (motor.posActive[i] && p - o > motor.pos[i] + Tolerance::Motion))
-                    return true;
+            {
+                if (motor.negActive[i] && p - o < motor.neg[i] - Tolerance::Motion) return violation(i, -1);
+                if (motor.posActive[i] && p - o > motor.pos[i] + Tolerance::Motion) return violation(i, 1);
+            }
         }
     }
     return false;
@@ -127,6 +138,7 @@ void Interpolator_v1::AnalyzeSyncRecord(MotionCmd::Data* r)
     const bool internal = st.motorBacklashType == BacklashType::Internal;
     for (int i = 0; i < 9; ++i) syncStart[i] = axisPosition[i] + (internal ? backlashNow[i] : 0.0);
     syncDistance = 0.0;
+    syncStill = 0.0;
     syncPhase = syncPhaseSaved = SyncPhase::In;
     const double v = r->move.speed;
     bool tooFast = st.motionMaxSpeed > Tolerance::Motion && v > st.motionMaxSpeed + Tolerance::Motion;
@@ -211,12 +223,38 @@ void Interpolator_v1::InterpolateSpeedMode4()
         stepTime = settings->cycleTime;
         return;
     }
+    if (WaitedTooLongForSpindle(u, dt))
+    {
+        stepTime = settings->cycleTime;
+        return;
+    }
     pointPending = true;
     MotionUpdate(p0);
     if (!Send(curRef.slot, curRecord))
         return;
     AdvanceSyncPhase();
     stepTime = settings->cycleTime;
+}
+
+// The move's speed is the spindle's, so a spindle that never turns (never
+// started, or stopped by hand and not started again) would hold the move, and
+// the run, at rest for ever. A pause or stop slowing with the spindle is not
+// waiting: it ends on its own once at rest.
+bool Interpolator_v1::WaitedTooLongForSpindle(double u, double dt)
+{
+    const bool waiting = syncPhase != SyncPhase::Pausing && syncPhase != SyncPhase::Stopping
+                         && u <= Tolerance::Motion && pathSpeed <= Tolerance::Motion;
+    syncStill = waiting ? syncStill + dt : 0.0;
+    const double limit = SyncFailure::SpindleWaitLimit(settings->ioOutputSpindleTimeStart);
+    if (syncStill <= limit)
+        return false;
+    syncFailure = SyncFailure::SpindleStill;
+    syncFailureLine = curRecord->line;
+    syncFailureWait = limit;
+    syncStill = 0.0;
+    planMode = PlanMode::SyncImpossible;
+    state = MotionCmd::StateErrorSync;
+    return true;
 }
 
 // Braking from the current speed must end inside every active limit: when it
@@ -229,6 +267,7 @@ bool Interpolator_v1::CheckSpeedMode4Limits(const double p0[9], double v0)
     const int mode = MotionLimits::IgnoreMode(*curRecord, s.ignoreLimits);
     const MotionLimits machine = TravelLimitSets::Of(s, 0), motor = TravelLimitSets::Of(s, 1);
     double cut = std::numeric_limits<double>::infinity();
+    int cutAxis = -1;
     for (int i = 0; i < 9; ++i)
     {
         const double share = m.ratio[i];
@@ -247,12 +286,19 @@ bool Interpolator_v1::CheckSpeedMode4Limits(const double p0[9], double v0)
         {
             const double limit = limits[k];
             const bool passes = neg ? limit - Tolerance::Motion > axisPosition[i] - b : axisPosition[i] + b > limit + Tolerance::Motion;
-            if (passes)
-                cut = std::min(cut, std::fabs((p0[i] - limit) / share));
+            const double at = std::fabs((p0[i] - limit) / share);
+            if (passes && at < cut)
+            {
+                cut = at;
+                cutAxis = i;
+            }
         }
     }
     if (!std::isfinite(cut))
         return false;
+    backlash.limitAxis = cutAxis;
+    backlash.limitSide = m.ratio[cutAxis] < 0.0 ? -1 : 1;
+    backlash.limitLine = curRecord->line;
     std::memcpy(axisPosition, p0, sizeof(axisPosition));
     pathSpeed = v0;
     EndSyncAfter(cut);

@@ -17,7 +17,8 @@
     X(motionLimitNeg) X(motionLimitPos) X(motionLimitNegAct) X(motionLimitPosAct) \
     X(motorMaxSpeed) X(motorMaxAcceleration) X(motorMaxDeceleration) \
     X(motorBacklash) X(motorBacklashType) X(motorStepsPerUnit) \
-    X(motorLimitNeg) X(motorLimitPos) X(motorLimitNegAct) X(motorLimitPosAct) X(homeSwitchHysteresis)
+    X(motorLimitNeg) X(motorLimitPos) X(motorLimitNegAct) X(motorLimitPosAct) X(homeSwitchHysteresis) \
+    X(ioOutputSpindleTimeStart)
 
 struct PlannerSettings
 {
