@@ -67,13 +67,7 @@ TEST(MotionEngineMotorSpaceLimits, ProbesEndAtTheLimitsWithTheirMessageAndTheNex
         m.SetHook(nullptr);
 
         const std::vector<std::string> alerts = m.Alerts();
-        if (k.alert == nullptr)
-            EXPECT_TRUE(alerts.empty()) << alerts.front();
-        else
-        {
-            ASSERT_EQ(alerts.size(), 1u);
-            EXPECT_EQ(alerts[0].rfind(k.alert, 0), 0u) << alerts[0];
-        }
+        EXPECT_TRUE(M::AlertsBeginWith(alerts, k.alert));
         // A trip stops the motion within the cycles the signal takes.
         EXPECT_LE(lowest.load(), k.lowest + 1e-6);
         EXPECT_GE(lowest.load(), k.lowest - (k.tripAt < 0 ? 1.0 : 1e-6));
