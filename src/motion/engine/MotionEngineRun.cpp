@@ -447,9 +447,11 @@ void MotionEngine::Cleanup()
     SetState(EngineFinished);
 }
 
-// "Machine limit reached." followed by the axis and the limit it would have
-// crossed and the program line that asked for it, as far as the planner
-// knows them (a planner registered from outside tells neither).
+// "Machine limit reached." followed by the axis (or the motor, where the
+// motor-space planner stopped on a motor's own limit) and the limit it would
+// have crossed and the program line that asked for it, as far as the planner
+// knows them (a planner of another kind, registered from outside, tells
+// neither).
 juce::String MotionEngine::MachineLimitText() const
 {
     juce::String text = "Machine limit reached.";
