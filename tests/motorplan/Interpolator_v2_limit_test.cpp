@@ -124,10 +124,11 @@ using namespace motorspacetest;
 // Motor A (X + Y) of the H-bot has both limits: -20 and kLimitA. The axis
 // planner holds no limit of its own for these moves (axis X stays within
 // the limits on its own and Y has none), so what stops them is the motor
-// window's: for a plain move the soft limit, for a probe the soft limit and
-// then the end of an untripped probe, for a homing search (which looks for a
+// window's: for a plain move and for a probe the soft limit (the probe then
+// ends as one that did not trip), for a homing search (which looks for a
 // switch beyond the soft limit) the span of motor A plus the switch
-// hysteresis on either side, whatever the limits ignored.
+// hysteresis on either side, whatever the limits ignored. Before, the probe
+// ended in "Machine limit reached." and the search stopped on the soft limit.
 TEST_F(MotorSpaceLimit, ProbesStopAtTheMotorLimitsAndAHomingSearchAtItsSpanAndTheNextMoveEndsAtItsTarget)
 {
     struct Case
