@@ -4,6 +4,7 @@
 // recording controller. Alerts and completions are counted; a per-cycle hook
 // lets a test act when the virtual clock reaches a cycle.
 #include <atomic>
+#include <gtest/gtest.h>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -118,6 +119,18 @@ public:
     {
         std::lock_guard<std::mutex> g(alertLock);
         return alerts;
+    }
+
+    /// No alert when `prefix` is null, else exactly one that begins with it.
+    static ::testing::AssertionResult AlertsBeginWith(const std::vector<std::string>& shown, const char* prefix)
+    {
+        if (prefix == nullptr && shown.empty()) return ::testing::AssertionSuccess();
+        if (prefix != nullptr && shown.size() == 1 && shown[0].rfind(prefix, 0) == 0) return ::testing::AssertionSuccess();
+        ::testing::AssertionResult r = ::testing::AssertionFailure();
+        r << (prefix != nullptr ? "expected one alert beginning with \"" + std::string(prefix) + "\"" : "expected no alert")
+          << "; shown:";
+        for (const std::string& a : shown) r << " \"" << a << "\"";
+        return r;
     }
 
     // ---- MotionEngineHost

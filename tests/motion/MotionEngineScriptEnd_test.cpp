@@ -72,12 +72,9 @@ TEST(MotionEngineScriptEnd, AStoppedOrFailedScriptLeavesTheModesItBeganWith)
         EXPECT_EQ(after.feedPerMinute, 300.0);
 
         const std::vector<std::string> alerts = m.Alerts();
-        if (k.alert == nullptr)
-            EXPECT_TRUE(alerts.empty()) << alerts.front();
-        else
+        ASSERT_TRUE(M::AlertsBeginWith(alerts, k.alert));
+        if (k.alert != nullptr)
         {
-            ASSERT_EQ(alerts.size(), 1u);
-            EXPECT_EQ(alerts[0].rfind(k.alert, 0), 0u) << alerts[0];
             // The default soft limits of X are -20 and 200, the switches 2 mm
             // beyond them: the search ends 224 mm from where it began.
             const double x = ControllerStateInstance->Snapshot().machinePos[0];

@@ -36,11 +36,12 @@ struct Result
     std::string out, points, calls;
 };
 
-Result RunProgram(Dir& d, const std::string& program)
+// `planner`: extra options, such as the motor-space planner's.
+Result RunProgram(Dir& d, const std::string& program, const std::string& planner = "")
 {
     Result r;
     r.out = VtRunGolden::Run("run " + d.Write("p.nc", program) + " --controller record --points " + d.Path("p.csv")
-                                 + " --calls " + d.Path("c.txt"),
+                                 + " --calls " + d.Path("c.txt") + planner,
                              r.status);
     r.points = d.Read("p.csv");
     r.calls = d.Read("c.txt");
@@ -77,28 +78,37 @@ TEST(VtRunTravelLimits, HugeTargetsOffsetsAndScalesStopTheRunWithoutAJump)
     }
 }
 
+// Both planners: the built-in one and the motor-space one.
+const char* const kPlanners[] = { "", " --interpolator v2" };
+
 // The message names the axis, the limit and the program line that asked for
-// the move past it, after the fixed text.
+// the move past it, after the fixed text; the motor-space planner said only
+// the fixed text.
 TEST(VtRunTravelLimits, AFarButFiniteTargetStopsOnTheLimit)
 {
-    const struct { const char* lines; const char* message; } rows[] = {
-        { "G0 X[10**8]", "Machine limit reached. Axis X, positive limit. Program line 2." },
-        { "G0 X10\nG1 X5 Y1 F3000\nG1 X300 Y2", "Machine limit reached. Axis X, positive limit. Program line 4." },
+    const struct { const char* lines; const char* message; double largestX; } rows[] = {
+        { "G0 X[10**8]", "Machine limit reached. Axis X, positive limit. Program line 2.", 200 },
+        { "G0 X10\nG1 X5 Y1 F3000\nG1 X300 Y2", "Machine limit reached. Axis X, positive limit. Program line 4.", 200 },
+        { "G0 X10\nG1 Y-30 F3000", "Machine limit reached. Axis Y, negative limit. Program line 3.", 10 },
     };
+    for (const char* planner : kPlanners)
     for (const auto& row : rows)
     {
+        SCOPED_TRACE(planner);
         Dir d;
-        const Result r = RunProgram(d, std::string("G21 G90\n") + row.lines + "\nM2\n");
+        const Result r = RunProgram(d, std::string("G21 G90\n") + row.lines + "\nM2\n", planner);
         EXPECT_EQ(r.status, 1) << r.out;
         EXPECT_NE(r.out.find(row.message), std::string::npos) << r.out;
-        EXPECT_NEAR(LargestX(r.points), 200.0, 1e-6);
+        EXPECT_NEAR(LargestX(r.points), row.largestX, 1e-6);
     }
 }
 
 // The home script puts the switch at the limit plus the hysteresis (2 mm): a
 // homing move (G38.1) must pass the limit to reach it, but a switch that never
 // trips stops it after the span between the switches (220 + 2 x 2 mm), not
-// 100000 mm later. Any other probing move still stops on the limit.
+// 100000 mm later. Any other probing move still stops on the limit. The
+// motor-space planner stopped the homing move on the soft limit, where its
+// switch can never be, with "Machine limit reached.".
 TEST(VtRunTravelLimits, AHomingMovePassesTheLimitAndAProbeDoesNot)
 {
     const struct { const char* probe; double end; const char* error; } rows[] = {
@@ -106,10 +116,12 @@ TEST(VtRunTravelLimits, AHomingMovePassesTheLimitAndAProbeDoesNot)
         { "G38.1 X1 F6000", 150.0 + 224.0, "Home switch X+ not found" },
         { "G38.2 X[10**4] F6000", 200.0, "Probe was expected to trip." },
     };
+    for (const char* planner : kPlanners)
     for (const auto& row : rows)
     {
+        SCOPED_TRACE(planner);
         Dir d;
-        const Result r = RunProgram(d, std::string("G21 G90\nG10 L9 X150\n") + row.probe + "\nM2\n");
+        const Result r = RunProgram(d, std::string("G21 G90\nG10 L9 X150\n") + row.probe + "\nM2\n", planner);
         EXPECT_EQ(r.status, 1) << row.probe << ": " << r.out;
         EXPECT_NE(r.out.find(row.error), std::string::npos) << row.probe << ": " << r.out;
         EXPECT_NEAR(LargestX(r.points), row.end, 1e-6) << row.probe;

@@ -116,3 +116,133 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LimitCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
+
+namespace
+{
+using namespace motorspacetest;
+
+// Motor A (X + Y) of the H-bot has both limits: -20 and kLimitA. The axis
+// planner holds no limit of its own for these moves (axis X stays within
+// the limits on its own and Y has none), so what stops them is the motor
+// window's: for a plain move and for a probe the soft limit (the probe then
+// ends as one that did not trip), for a homing search (which looks for a
+// switch beyond the soft limit) the span of motor A plus the switch
+// hysteresis on either side, whatever the limits ignored. Before, the probe
+// ended in "Machine limit reached." and the search stopped on the soft limit.
+TEST_F(MotorSpaceLimit, ProbesStopAtTheMotorLimitsAndAHomingSearchAtItsSpanAndTheNextMoveEndsAtItsTarget)
+{
+    struct Case
+    {
+        const char* name;
+        Pos end;
+        int probeKind;   // 0: a plain move; 1: a homing search (G38.1); 2: a probe (G38.2)
+        int ignoreLimits;
+        int state;
+        double motorA;   // where motor A comes to rest
+        int side;
+    };
+    const double span = kLimitA + 20.0 + 2 * 2.0;
+    const Case cases[] = {
+        { "line", At(20, 10), 0, 0, MotionCmd::StateErrorMachineLimit, kLimitA, 1 },
+        { "probe", At(20, 10), 2, 0, MotionCmd::StateErrorProbe, kLimitA, 1 },
+        { "homing", At(0, 100), 1, 0, MotionCmd::StateErrorProbe, span, 0 },
+        { "homing_limits_ignored", At(0, 100), 1, 3, MotionCmd::StateErrorProbe, span, 0 },
+        { "homing_backwards", At(0, -100), 1, 0, MotionCmd::StateErrorProbe, -span, 0 },
+    };
+    for (const Case& c : cases)
+    {
+        Settings().motorLimitNegAct[0] = 1;
+        Settings().motorLimitNeg[0] = -20.0;
+        Settings().homeSwitchHysteresis = 2.0;
+        Settings().ignoreLimits = c.ignoreLimits;
+        V2Run run;
+        MotionCmd::Data move = Line(At(0, 0).data(), c.end.data(), 50, MotionCmd::MoveLine, 6);
+        if (c.probeKind != 0)
+        {
+            // As the interpreter writes a probing move.
+            move.expectSignal = 1;
+            move.move.stopAtEnd = 1;
+            move.move.limitCheck = 3;
+            move.move.controllerFlags = c.probeKind;
+        }
+        run.ring.program = { Begin(At(0, 0).data()), move, Simple(MotionCmd::End) };
+        ASSERT_EQ(run.Go(), c.state) << c.name;
+        const std::vector<Pos> pts = run.Moves();
+        ASSERT_FALSE(pts.empty()) << c.name;
+        for (const Pos& p : pts) ASSERT_LE(std::fabs(p[0]), std::fabs(c.motorA) + 1e-9) << c.name;
+        EXPECT_NEAR(pts.back()[0], c.motorA, 1e-9) << c.name;
+        const Interpolator_v2::LimitStop stop = run.planner.GetLimitStop();
+        EXPECT_TRUE(stop.motor) << c.name;
+        EXPECT_EQ(stop.axis, 0) << c.name;
+        EXPECT_EQ(stop.side, c.side) << c.name;
+        EXPECT_EQ(stop.line, 6) << c.name;
+
+        // The engine finishes the run, and the next move starts where the
+        // motors stand (beyond the soft limit after a search) and ends at its
+        // target inside the limits.
+        run.planner.SetState(MotionCmd::StateFinish);
+        run.planner.SetState(MotionCmd::StateIdle);
+        const Pos from = At((pts.back()[0] + pts.back()[1]) / 2, (pts.back()[0] - pts.back()[1]) / 2);
+        run.ring = PlannerRing(64, &Settings());
+        PlannerRing::Current() = &run.ring;
+        run.ring.program = Lines({ from, At(5, 5) }, 50);
+        ASSERT_EQ(run.Go(), MotionCmd::StateFinish) << c.name;
+        ASSERT_FALSE(run.Moves().empty()) << c.name;
+        EXPECT_NEAR(run.Moves().back()[0], 10.0, 1e-9) << c.name;
+        EXPECT_NEAR(run.Moves().back()[1], 0.0, 1e-9) << c.name;
+    }
+}
+
+// The motors head for the limit the window ends the probe at (or for the
+// rest where the axis planner has already ended at its own limit): a probe
+// that trips on the way ends the run on its signal where the motion stands,
+// not at the limit with "Probe was expected to trip.".
+TEST_F(MotorSpaceLimit, AProbeThatTripsOnTheWayToALimitEndsOnItsSignal)
+{
+    const struct
+    {
+        const char* name;
+        bool axisLimit;   // the axis planner cuts the probe first (axis X at 15: motor A at 22.5)
+        double tripAt;    // motor A, a little before the motors come to rest
+    } cases[] = { { "motor limit", false, 24.0 }, { "axis limit", true, 21.5 } };
+    for (const auto& c : cases)
+    {
+        Settings().motionLimitPosAct[0] = c.axisLimit ? 1 : 0;
+        Settings().motionLimitPos[0] = 15.0;
+        V2Run run;
+        MotionCmd::Data probe = Line(At(0, 0).data(), At(20, 10).data(), 50, MotionCmd::MoveLine, 6);
+        probe.expectSignal = 1;
+        probe.move.stopAtEnd = 1;
+        probe.move.limitCheck = 3;
+        probe.move.controllerFlags = 2;
+        run.ring.program = { Begin(At(0, 0).data()), probe, Simple(MotionCmd::End) };
+        // The window is planned to its end before the motors get there.
+        ASSERT_EQ(run.Go([&] { return ! run.Moves().empty() && run.Moves().back()[0] > c.tripAt; }), MotionCmd::StateInterpolate)
+            << c.name;
+        run.ring.abortWord = 201;
+        const size_t sent = run.Moves().size();
+        EXPECT_EQ(run.Go(), MotionCmd::StateSignal) << c.name;
+        EXPECT_EQ(run.Moves().size(), sent) << c.name << ": the motion stops where the controller stopped";
+        EXPECT_LT(run.Moves().back()[0], c.tripAt + 0.1) << c.name;
+    }
+}
+
+// A limit the axis planner cuts a move at (here axis Y's, which no motor
+// reaches first) is named as that axis's, with the line of the move.
+TEST_F(MotorSpaceLimit, AnAxisLimitTheAxisPlannerCutsAtIsNamedAsTheAxis)
+{
+    Settings().motionLimitNegAct[1] = 1;
+    Settings().motionLimitNeg[1] = -5.0;
+    V2Run run;
+    run.ring.program = { Begin(At(0, 0).data()), Line(At(0, 0).data(), At(0, -20).data(), 50, MotionCmd::MoveLine, 3),
+                         Simple(MotionCmd::End) };
+    ASSERT_EQ(run.Go(), MotionCmd::StateErrorMachineLimit);
+    const Pos last = run.Moves().back();
+    EXPECT_NEAR((last[0] - last[1]) / 2, -5.0, 1e-9);
+    const Interpolator_v2::LimitStop stop = run.planner.GetLimitStop();
+    EXPECT_FALSE(stop.motor);
+    EXPECT_EQ(stop.axis, 1);
+    EXPECT_EQ(stop.side, -1);
+    EXPECT_EQ(stop.line, 3);
+}
+}  // namespace

@@ -11,6 +11,7 @@
 #include "motion/engine/MotionInstances.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionEngineHost.h"
+#include "motion/engine/MotionInterpKin.h"
 #include "motion/engine/MotionInterpTrivial.h"
 
 namespace
@@ -448,23 +449,36 @@ void MotionEngine::Cleanup()
     SetState(EngineFinished);
 }
 
-// "Machine limit reached." followed by the axis and the limit it would have
-// crossed and the program line that asked for it, as far as the planner
-// knows them (a planner registered from outside tells neither).
+// "Machine limit reached." followed by the axis (or the motor, where the
+// motor-space planner stopped on a motor's own limit) and the limit it would
+// have crossed and the program line that asked for it, as far as the planner
+// knows them (a planner of another kind, registered from outside, tells
+// neither).
 juce::String MotionEngine::MachineLimitText() const
 {
     juce::String text = "Machine limit reached.";
     int axis = -1, side = 0, line = -1;
-    if (const auto* trivial = dynamic_cast<const MotionInterpTrivial*>(static_cast<MotionInterp*>(interp)))
+    bool motor = false;
+    const MotionInterp* planner = interp;
+    if (const auto* trivial = dynamic_cast<const MotionInterpTrivial*>(planner))
     {
         const Backlash& b = trivial->Planner().backlash;
         axis = b.limitAxis;
         side = b.limitSide;
         line = b.limitLine;
     }
+    else if (const auto* kin = dynamic_cast<const MotionInterpKin*>(planner))
+    {
+        const Interpolator_v2::LimitStop stop = kin->Planner().GetLimitStop();
+        axis = stop.axis;
+        side = stop.side;
+        line = stop.line;
+        // Behind a kinematics a motor is no axis: its limits are the motor's.
+        motor = stop.motor;
+    }
     if (axis >= 0 && axis < 9)
     {
-        text << " Axis " << Axis::LetterText(axis);
+        text << (motor ? " Motor " : " Axis ") << Axis::LetterText(axis);
         if (side != 0) text << (side < 0 ? ", negative limit" : ", positive limit");
         text << ".";
     }

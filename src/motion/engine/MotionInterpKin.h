@@ -32,6 +32,7 @@ public:
 
     /// The planner, for readers of its public members (plug-ins, tests).
     Interpolator_v2& Planner() { return planner; }
+    const Interpolator_v2& Planner() const { return planner; }
 
 private:
     EngRecordSource source;

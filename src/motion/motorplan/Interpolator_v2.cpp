@@ -117,6 +117,13 @@ void Interpolator_v2::SetState(int s)
     if (! RunGoesOn(s)) CloseTrace();
 }
 
+Interpolator_v2::LimitStop Interpolator_v2::GetLimitStop() const
+{
+    if (motorLimitStop.motor) return motorLimitStop;
+    const Backlash& b = axis.backlash;
+    return { b.limitAxis, b.limitSide, b.limitLine, false };
+}
+
 double Interpolator_v2::backlashNow(int motorIndex) const
 {
     return motorIndex >= 0 && motorIndex < 9 ? backlashNowMotors[motorIndex] : 0.0;
@@ -357,7 +364,8 @@ bool Interpolator_v2::Start(int slot, MotionCmd::Data* record, double* positions
     motor->ringSize = source->GetBufferSize();
     motor->ringOldest = slot;
     motor->axisBacklash = false;
-    motor->peekRecord = nullptr;
+    motor->recordSource = source;
+    motorLimitStop = LimitStop {};
     // Every point the axis planner hands over is final: release them all.
     motor->stopRef = { INT_MAX, INT_MAX, 0 };
     double motors[9];

@@ -70,7 +70,10 @@
 //
 // Outcomes of its own: a motor travel limit, or a position the kinematics
 // cannot convert, ends the run at rest on the last point that could be
-// reached, in StateErrorMachineLimit; a refused output ends it in
+// reached, in StateErrorMachineLimit, or in StateErrorProbe when that point
+// belongs to a probing move (a probe that did not trip, a homing search that
+// found no switch within its bound), as the axis planner ends at its own
+// limits; GetLimitStop names what it stopped at. A refused output ends it in
 // StateErrorConnection. A hard stop drops the points not yet sent, also in
 // the middle of a window.
 //
@@ -213,6 +216,21 @@ public:
     /// The engine forces a state (StateIdle to reset or restart, StateFinish,
     /// StateErrorProbe). Whatever was not sent is dropped.
     void SetState(int s);
+
+    /// What the run's travel-limit stop stopped at, for the message that ends
+    /// the run: the axis (or, with `motor`, the motor of the motor window)
+    /// whose limit it was, -1 when unknown; the side (-1 negative, +1
+    /// positive, 0 the span of a homing search); the program line of the
+    /// record it stopped in, -1 when none. Meaningful once the run has ended
+    /// in StateErrorMachineLimit or StateErrorProbe.
+    struct LimitStop
+    {
+        int axis = -1;
+        int side = 0;
+        int line = -1;
+        bool motor = false;
+    };
+    LimitStop GetLimitStop() const;
 
     /// Per motor: the backlash side reported to the controller (type 1) and
     /// the play being taken up (type 2); 0 outside 0..8.
@@ -394,4 +412,7 @@ private:
     std::unique_ptr<bool[]> feedPoint { new bool[MotorInterpolator::kWindowSize]() };
     std::string traceFolder;
     std::FILE* traceFile = nullptr;
+    /// The motor window's limit stop of this run; `motor` false: none, the
+    /// axis planner's own cut (its Backlash) is the one to name.
+    LimitStop motorLimitStop;
 };

@@ -3,6 +3,7 @@
 // the window was stepped for (`planMode`).
 #include "motion/motorplan/Interpolator_v2.h"
 #include "motion/planner/PlannerSettings.h"
+#include "motion/planner/maths/MotionLimits.h"
 #include <algorithm>
 #include <cstdint>
 
@@ -51,6 +52,9 @@ void Interpolator_v2::EndWindowAtRest()
 
 void Interpolator_v2::EndAtLimit()
 {
+    const MotorInterpolator::LimitHit& hit = motor->LastHit();
+    const MotionCmd::Data* r = hit.ref.slot >= 0 ? RecordOf(hit.ref) : nullptr;
+    motorLimitStop = { hit.motor, hit.side, r != nullptr ? r->line : -1, true };
     // Reported once: the run is over, and whatever the axis planner still
     // hands over is dropped. A limit still pending after this would raise the
     // error again on every later step, also after the engine has finished
@@ -58,7 +62,9 @@ void Interpolator_v2::EndAtLimit()
     DropWindow();
     limitStop = false;
     started = false;
-    axis.state = MotionCmd::StateErrorMachineLimit;
+    // A probe that reached a limit untripped has not found what it looked
+    // for: that is what the run ends with, as at the axis planner's limits.
+    axis.state = r != nullptr && MotionLimits::IsProbe(*r) ? MotionCmd::StateErrorProbe : MotionCmd::StateErrorMachineLimit;
 }
 
 void Interpolator_v2::RestartWindow()
@@ -115,14 +121,16 @@ void Interpolator_v2::EndBraking()
 
 bool Interpolator_v2::AxisSeesAbort() const
 {
-    return ! started || limitStop || (motorActive == 0 && motor->index <= 1 && queued.empty());
+    // Also while the motors head for a limit, or for the rest where the axis
+    // planner has already ended (at its own limit, say): the controller's
+    // signal (a probe that trips on the way) comes from the motion sent, and
+    // ends the run there instead of the limit it was heading for.
+    return ! started || (motorActive == 0 && motor->index <= 1 && queued.empty());
 }
 
 bool Interpolator_v2::WindowAbort(int word)
 {
     if (word == 0 || AxisSeesAbort() || planMode == PlanMode::AbortStop) return false;
-    // Once the axis planner has ended in error the run ends with it.
-    if (axis.state.load() >= MotionCmd::StateErrorZeroSpeed) return false;
     if (word > 0)
     {
         // The controller has stopped already: so does the motion, where the
@@ -161,6 +169,7 @@ void Interpolator_v2::StopOnSignal(const MotorPointRef& at)
     }
     const MotionCmd::Data* r = RecordOf(at);
     heldState = 0;
+    limitStop = false;
     DropWindow();
     motor->ReSet();
     axis.state = r != nullptr && r->expectSignal ? MotionCmd::StateSignal : MotionCmd::StateSignalUnexpected;

@@ -1,5 +1,7 @@
 #include "motion/motorplan/MotorInterpolator.h"
 #include "motion/planner/PlannerSettings.h"
+#include "motion/planner/PlannerRecordSource.h"
+#include "motion/planner/TravelLimitSets.h"
 #include "kinematics/KinematicsExports.h"
 #include "motion/planner/maths/CornerMaths.h"
 #include "record/MotionCmdData.h"
@@ -46,11 +48,32 @@ void MotorInterpolator::Init()
     stopRef = MotorPointRef {};
     pairAt = -1;
     overflowRefused = unreachableHit = false;
+    lastHit = LimitHit {};
+    homingRef = MotorPointRef {};
 }
 
 void MotorInterpolator::LookUpRecord(const MotorPointRef& ref)
 {
-    curData = peekRecord != nullptr ? peekRecord(ref.slot, ref.exIndex) : nullptr;
+    curData = nullptr;
+    if (recordSource == nullptr || ref.slot < 0) return;
+    MotionCmd::Data* main = recordSource->Peek(ref.slot);
+    if (main == nullptr || ref.exIndex <= 0)
+        curData = main;
+    else if (ref.exIndex - 1 < main->DataExCount())
+        curData = main->DataEx(ref.exIndex - 1);
+}
+
+void MotorInterpolator::EnterRecord(const MotorPointRef& ref, int n)
+{
+    LookUpRecord(ref);
+    // A window that starts again inside the search keeps where it began.
+    if (curData == nullptr || ! MotionLimits::IsHoming(*curData))
+        homingRef = MotorPointRef {};
+    else if (ref.slot != homingRef.slot || ref.exIndex != homingRef.exIndex)
+    {
+        homingRef = ref;
+        homingFrom = pointMotor[n - 1];
+    }
 }
 
 void MotorInterpolator::addInitialPoint(const double* motor, const double* values, const int* ref, int region)
@@ -90,12 +113,13 @@ bool MotorInterpolator::AnalyzeNewPoint(const double* axis, const double* values
     }
     const int n = index;
     const MotorPointRef newRef { ref[0], ref[1], region };
-    if (newRef.slot != pointRef[n - 1].slot || newRef.exIndex != pointRef[n - 1].exIndex) LookUpRecord(newRef);
+    if (newRef.slot != pointRef[n - 1].slot || newRef.exIndex != pointRef[n - 1].exIndex) EnterRecord(newRef, n);
 
     double motor[9];
     if (! testKinematics_inverse(axis, motor))
     {
         unreachableHit = true;
+        lastHit = { -1, 0, newRef };
         pointVel[n - 1] = 0.0;
         stopRef = pointRef[n - 1];
         lastIndex = n - 1;
@@ -277,17 +301,9 @@ void MotorInterpolator::CheckZeroVelocity(int a)
 
 bool MotorInterpolator::LimitChecksApply() const
 {
-    int g = (*settings).ignoreLimits;
-    if (curData != nullptr && (curData->type == MotionCmd::MoveTraverse || curData->type == MotionCmd::MoveLine ||
-                               curData->type == MotionCmd::MoveArc))
-    {
-        const int m = curData->move.limitCheck;
-        if (m == 3) return false;
-        if (m == 1 || m == 2)
-        {
-            if (g == m) return false;
-            if (g == 0) g = m;
-        }
-    }
-    return g == 0 || g == 2;
+    const int ignore = (*settings).ignoreLimits;
+    if (curData == nullptr) return MotionLimits::Checked(1, ignore);
+    // The search's bound holds whatever is ignored: it is no soft limit.
+    if (MotionLimits::IsHoming(*curData)) return true;
+    return MotionLimits::Checked(1, MotionLimits::IgnoreMode(*curData, ignore));
 }

@@ -20,7 +20,14 @@
 //
 // A position the kinematics cannot convert is not kept: the motion ends at
 // rest on the point before it and AnalyzeNewPoint answers true, as at a travel
-// limit (UnreachableHit() tells the two apart).
+// limit (UnreachableHit() tells the two apart; LastHit() names the motor).
+//
+// Probing moves are held to the motor limits like any move: a probe that does
+// not trip must not drive a motor into its hard stop. A homing search (G38.1)
+// looks for a switch beyond the soft limit, so it passes the limits, but no
+// motor with both limits active travels further than its limit span plus the
+// switch hysteresis on either side from where the search began: the farthest
+// its switch can lie. Whatever the ignore mode, as the axis planner bounds it.
 //
 // Ownership: the window lives in the object (about 26 MB, allocated once at
 // construction); adding and stepping allocate nothing. The optional trace file
@@ -36,6 +43,7 @@
 #include "motion/planner/PlanMode.h"
 
 struct PlannerSettings;
+class PlannerRecordSource;
 
 /// Which record (ring slot, extra index) and region a window point belongs to.
 struct MotorPointRef
@@ -71,6 +79,18 @@ public:
     bool WindowFull() const { return index >= kWindowSize - kWindowReserve; }
     bool WindowOverflow() const { return overflowRefused; }
     bool UnreachableHit() const { return unreachableHit; }
+
+    /// What the last true result of AnalyzeNewPoint stopped at: the motor
+    /// whose limit it was (-1 for a point the kinematics cannot convert), the
+    /// side (-1 negative, +1 positive, 0 the span of a homing search) and the
+    /// point's record. Cleared by Init.
+    struct LimitHit
+    {
+        int motor = -1;
+        int side = 0;
+        MotorPointRef ref;
+    };
+    const LimitHit& LastHit() const { return lastHit; }
 
     void CalculateDir();
     void UpdateDir(int n);
@@ -132,9 +152,9 @@ public:
     int ringOldest = 0;
     bool Released(const MotorPointRef& ref) const;
 
-    /// How a window point's record is found (the engine's ring buffer); null:
-    /// no record, limits follow `ignoreLimits` alone.
-    const MotionCmd::Data* (*peekRecord)(int slot, int exIndex) = nullptr;
+    /// Where a window point's record is found (the ring buffer, through
+    /// Peek); not owned. Null: no record, limits follow `ignoreLimits` alone.
+    PlannerRecordSource* recordSource = nullptr;
 
     // ---- the window (index 0 .. kWindowSize - 1)
     std::vector<double> pointTime;
@@ -179,6 +199,10 @@ private:
     void LookUpRecord(const MotorPointRef& ref);
     void MovePoint(int to, int from);
     bool LimitChecksApply() const;
+    /// The homing search's bound for point n (see the header's first lines).
+    bool BoundHomingSearch(int n);
+    /// A new record's first point is being added at slot n.
+    void EnterRecord(const MotorPointRef& ref, int n);
     bool HitAt(int k);
     void Trace(int n, bool withIndex);
 
@@ -190,4 +214,8 @@ private:
     bool atStart = false;
     bool overflowRefused = false;
     bool unreachableHit = false;
+    LimitHit lastHit;
+    /// The homing search under way (its record) and the motors where it began.
+    MotorPointRef homingRef;
+    Vec9 homingFrom {};
 };

@@ -2,6 +2,7 @@
 // the cycle time.
 #include "motion/motorplan/MotorInterpolator.h"
 #include "motion/planner/PlannerSettings.h"
+#include "motion/planner/TravelLimitSets.h"
 #include "kinematics/KinematicsExports.h"
 #include "record/MotionCmdData.h"
 #include "core/Tolerance.h"
@@ -28,6 +29,7 @@ bool MotorInterpolator::CheckMotorLimits(int n)
         }
         return false;
     }
+    if (curData != nullptr && MotionLimits::IsHoming(*curData)) return BoundHomingSearch(n);
     if (! Positive(pointLength[n])) return false;
     const bool type1 = s.motorBacklashType == BacklashType::External;
     if (type1)
@@ -57,11 +59,15 @@ bool MotorInterpolator::CheckMotorLimits(int n)
                 {
                     --index;
                     hit = dropped = true;
+                    lastHit = { i, side, pointRef[n] };
                     break;
                 }
                 continue;
             }
             hit = true;
+            // Each clip ends the point inside the ones before it: the last is
+            // the limit the motors stop at.
+            lastHit = { i, side, pointRef[n] };
             if (clip && Positive(std::fabs(d[i])))
             {
                 const double back = (limit - p[i]) / d[i];
@@ -72,6 +78,28 @@ bool MotorInterpolator::CheckMotorLimits(int n)
     }
     if (type1)
         for (int i = 0; i < 9; ++i) p[i] += backlashState[i];
+    return hit;
+}
+
+bool MotorInterpolator::BoundHomingSearch(int n)
+{
+    if (! Positive(pointLength[n])) return false;
+    const MotionLimits limits = TravelLimitSets::Of(*settings, 1);
+    Vec9& p = pointMotor[n];
+    const Vec9& d = pointDir[n];
+    bool hit = false;
+    for (int i = 0; i < 9; ++i)
+    {
+        const double reach = limits.HomingReach(i, (*settings).homeSwitchHysteresis);
+        const double travelled = p[i] - homingFrom[i];
+        if (reach < 0.0 || ! Positive(std::fabs(d[i])) || std::fabs(travelled) <= reach + Tolerance::Motion) continue;
+        // Back along the segment until this motor is as far out as its switch can be.
+        const double back = (homingFrom[i] + std::copysign(reach, travelled) - p[i]) / d[i];
+        for (int k = 0; k < 9; ++k) p[k] += d[k] * back;
+        pointLength[n] += back;
+        hit = true;
+        lastHit = { i, 0, pointRef[n] };
+    }
     return hit;
 }
 

@@ -149,13 +149,12 @@ bool MotionLimits::CutHoming(MotionCmd::Data& rec, double switchHysteresis, Cros
     MotionCmd::Data::MovePayload& m = rec.move;
     const double L = rec.GetLengthMax();
     if (!(L > Tolerance::Corner)) return false;
-    const double overtravel = 2.0 * std::max(0.0, switchHysteresis);
     double kept = L;   // path length the move may keep
     for (int i = 0; i < 9; ++i)
     {
         const double r = std::fabs(m.ratio[i]);
-        if (!negActive[i] || !posActive[i] || !(r > Tolerance::Corner)) continue;
-        const double reach = std::max(0.0, pos[i] - neg[i]) + overtravel;
+        const double reach = HomingReach(i, switchHysteresis);
+        if (reach < 0.0 || !(r > Tolerance::Corner)) continue;
         if (reach / r < kept) binding = i;
         kept = std::min(kept, reach / r);
     }
@@ -165,6 +164,12 @@ bool MotionLimits::CutHoming(MotionCmd::Data& rec, double switchHysteresis, Cros
     for (int j = 0; j < 9; ++j) m.position[j] += t * m.ratio[j];
     ShortenGroups(m, L, t, false);
     return true;
+}
+
+double MotionLimits::HomingReach(int i, double switchHysteresis) const
+{
+    if (i < 0 || i > 8 || !negActive[i] || !posActive[i]) return -1.0;
+    return std::max(0.0, pos[i] - neg[i]) + 2.0 * std::max(0.0, switchHysteresis);
 }
 
 bool MotionLimits::CutArcInPlane(MotionCmd::Data& rec, double& keptSweep, double& keptEnd, Crossing& crossing) const

@@ -64,6 +64,10 @@ public:
     /// `switchHysteresis` (each switch lies that far outside its limit).
     /// True when rec was shortened. The flags are left as they are.
     bool CutHoming(MotionCmd::Data& rec, double switchHysteresis, Crossing* crossing = nullptr) const;
+    /// How far a homing move may take axis i: the span between its two limits
+    /// plus twice `switchHysteresis`. Negative when either limit is not
+    /// active: the axis has no bound.
+    double HomingReach(int i, double switchHysteresis) const;
     /// Arcs: ends rec at the first limit crossing, or cancels it whole when
     /// `anyBeyond` (some axis stands beyond some limit). True when cut.
     bool CutArc(MotionCmd::Data& rec, bool anyBeyond, Crossing* crossing = nullptr) const;
