@@ -321,9 +321,15 @@ void MainForm::FitUntouchedView()
     // A camera nobody has moved (a new profile's) shows a fixed patch of the
     // table, which cuts most parts off: the program's first view shows the
     // whole part instead, as Zoom Part does. A view the user set is kept.
+    // Read once: building the default record makes every setting's value.
+    struct Camera { double panX, panY, fieldOfView; };
+    static const Camera start = [] {
+        const auto d = SettingsValue::DefaultRecord();
+        return Camera { d->displayCameraPanX, d->displayCameraPanY, d->displayCameraFieldOfView };
+    }();
     const SettingsData& s = SettingsDataInstance;
-    const bool untouched = s.displayCameraPanX == 0.0 && s.displayCameraPanY == 0.0
-                           && s.displayCameraFieldOfView == SettingsValue::DefaultRecord()->displayCameraFieldOfView;
+    const bool untouched = s.displayCameraPanX == start.panX && s.displayCameraPanY == start.panY
+                           && s.displayCameraFieldOfView == start.fieldOfView;
     if (untouched && CommandInstance != nullptr) CommandInstance->ExecuteCommand(CommandId::ViewZoomPart);
 }
 
