@@ -354,8 +354,14 @@ void MainForm::OnWorkerState(int code, const juce::String& text)
     const Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
     switch (code)
     {
-        case 0: RefreshLines(); refresh(); break;
+        case 0:
+            // A build begins anew, or the program went: its error is no more.
+            ClearLoadError();
+            RefreshLines();
+            refresh();
+            break;
         case 1:
+            ClearLoadError();
             AddStoreFileToRecent();
             RefreshLines();
             refresh();
@@ -366,7 +372,8 @@ void MainForm::OnWorkerState(int code, const juce::String& text)
             refresh();
             // The box goes once read; the status line keeps naming the error
             // while the program stays loaded (the box logs it).
-            status.setText(text.upToFirstOccurrenceOf("\n", false, false), juce::dontSendNotification);
+            loadErrorShown = text.upToFirstOccurrenceOf("\n", false, false);
+            status.setText(loadErrorShown, juce::dontSendNotification);
             alert("Error in G-code!", text);
             break;
         case 3: RefreshLines(); refresh(); alert("Abort!", "Operation was aborted."); break;
@@ -404,6 +411,13 @@ void MainForm::OnWorkerState(int code, const juce::String& text)
         }
         default: break;
     }
+}
+
+void MainForm::ClearLoadError()
+{
+    if (loadErrorShown.isNotEmpty() && status.getText() == loadErrorShown)
+        status.setText({}, juce::dontSendNotification);
+    loadErrorShown.clear();
 }
 
 void MainForm::ApplySettings()
