@@ -10,7 +10,6 @@
 #include "gui/MainForm.h"
 #include "interpreter/InterpCls.h"
 #include "settings/widgets/MySlider.h"
-#include <cstdlib>
 
 namespace
 {
@@ -70,18 +69,8 @@ protected:
     /// the dialog's form once it shows.
     static Form_ToolTable* OpenToolTableFromTheMenu()
     {
-        juce::Component* tools = OpenMenu("Machine", "Tools");
-        EXPECT_NE(tools, nullptr) << "no Machine menu";
-        if (tools == nullptr) return nullptr;
-        const juce::Point<int> at = tools->localPointToGlobal(tools->getLocalBounds().getCentre());
-        std::system(("xdotool mousemove " + juce::String(at.x) + " " + juce::String(at.y) + " > /dev/null 2>&1").toRawUTF8());
-        if (!PumpUntil([] { return Find("Edit Tool Table") != nullptr; }, 3000))
-        {
-            // Without the tool the keyboard opens the submenu.
-            ChooseMenuItem(*tools);
-            EXPECT_TRUE(PumpUntil([] { return Find("Edit Tool Table") != nullptr; }, 3000)) << "no Tools submenu";
-        }
-        juce::Component* item = Find("Edit Tool Table");
+        juce::Component* item = OpenSubmenu("Machine", "Tools", "Edit Tool Table");
+        EXPECT_NE(item, nullptr) << "no Machine > Tools submenu";
         if (item == nullptr) return nullptr;
         ClickMenuItem(*item);
         EXPECT_TRUE(PumpUntil([] { return MainFormInstance->GetDialogWindow() != nullptr; }, 3000)) << "no tool table";
