@@ -7,6 +7,8 @@
 #include "settings/widgets/MySlider.h"
 #include "settings/widgets/MyTextEditor.h"
 #include "core/SettingsData.h"
+#include "preview/GCode_Loader.h"
+#include "preview/PreviewInstances.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -19,6 +21,29 @@ constexpr int commentBytes = 39;
 ToolTable* GlobalTools()
 {
     return Interpreter::InterpreterInstance != nullptr ? &Interpreter::InterpreterInstance->setup.tools : nullptr;
+}
+
+bool SameNumber(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+// Whether two entries give a program the same tool; unused entries are alike
+// whatever they hold.
+bool SameTool(const ToolTableEntry& a, const ToolTableEntry& b)
+{
+    if (a.number < 0 && b.number < 0) return true;
+    if (a.number != b.number || !SameNumber(a.D, b.D) || !SameNumber(a.I, b.I) || !SameNumber(a.J, b.J) || a.Q != b.Q)
+        return false;
+    for (int i = 0; i < AxisVec::Count; ++i)
+        if (!SameNumber(a.offset.axis[i], b.offset.axis[i])) return false;
+    return std::strncmp(a.comment, b.comment, sizeof a.comment) == 0;
+}
+
+// The loaded program was checked against the old table: its preview is built
+// again, and one that stopped at a tool the table lacked is checked anew
+// (short of loading it again, nothing else would). The store is not read
+// from its file, so a typed program stays as typed.
+void RecheckProgram()
+{
+    if (GCode_LoaderInstance != nullptr) GCode_LoaderInstance->Recheck();
 }
 
 void SortByNumber(std::vector<ToolTableEntry>& list)
@@ -354,21 +379,26 @@ juce::String Form_ToolTable::Accept()
     if (refused.isNotEmpty()) return refused;
     ToolTable* tools = GlobalTools();
     if (tools == nullptr) return Tr("No interpreter is running");
+    bool changed = false;
     for (int n = 1; n <= maxTool; ++n)
     {
         ToolTableEntry* e = tools->GetEntry(n);
+        const ToolTableEntry before = *e;
         const int row = RowOf(n);
         if (row >= 0)
-        {
             *e = list[static_cast<size_t>(row)];
-            continue;
+        else
+        {
+            e->number = -1;
+            e->offset.Clear();
+            e->D = e->I = e->J = 0.0;
+            e->Q = 0;
+            e->comment[0] = 0;
         }
-        e->number = -1;
-        e->offset.Clear();
-        e->D = e->I = e->J = 0.0;
-        e->Q = 0;
-        e->comment[0] = 0;
+        changed = changed || !SameTool(before, *e);
     }
+    // The table in memory is the one programs use, written or not.
+    if (changed) RecheckProgram();
     if (tools->GetFileName()[0] != 0 && !tools->Save())
         return Tr("The tool table could not be written") + ": " + juce::String(tools->GetFileName());
     return {};

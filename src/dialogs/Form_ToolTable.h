@@ -2,7 +2,9 @@
 // Edits tools 1..300 of the global interpreter's tool table on a private copy
 // kept sorted by tool number. OK makes the table equal to the copy and saves
 // the tool-table file (through a temporary file and a rename); a file that
-// cannot be written is reported and the dialog stays open. Cancel changes
+// cannot be written is reported and the dialog stays open. A table changed
+// by OK has the loaded program's preview built again, a program whose check
+// stopped at an error included (see GCode_Loader::Recheck). Cancel changes
 // nothing. Save and Load write and read the list in the tool-table file
 // format. Update keeps a tool's I, J and Q, which the dialog does not show.
 // While the machine runs, OK and Save are refused with a message and the

@@ -321,9 +321,15 @@ void MainForm::FitUntouchedView()
     // A camera nobody has moved (a new profile's) shows a fixed patch of the
     // table, which cuts most parts off: the program's first view shows the
     // whole part instead, as Zoom Part does. A view the user set is kept.
+    // Read once: building the default record makes every setting's value.
+    struct Camera { double panX, panY, fieldOfView; };
+    static const Camera start = [] {
+        const auto d = SettingsValue::DefaultRecord();
+        return Camera { d->displayCameraPanX, d->displayCameraPanY, d->displayCameraFieldOfView };
+    }();
     const SettingsData& s = SettingsDataInstance;
-    const bool untouched = s.displayCameraPanX == 0.0 && s.displayCameraPanY == 0.0
-                           && s.displayCameraFieldOfView == SettingsValue::DefaultRecord()->displayCameraFieldOfView;
+    const bool untouched = s.displayCameraPanX == start.panX && s.displayCameraPanY == start.panY
+                           && s.displayCameraFieldOfView == start.fieldOfView;
     if (untouched && CommandInstance != nullptr) CommandInstance->ExecuteCommand(CommandId::ViewZoomPart);
 }
 
@@ -348,8 +354,14 @@ void MainForm::OnWorkerState(int code, const juce::String& text)
     const Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
     switch (code)
     {
-        case 0: RefreshLines(); refresh(); break;
+        case 0:
+            // A build begins anew, or the program went: its error is no more.
+            ClearLoadError();
+            RefreshLines();
+            refresh();
+            break;
         case 1:
+            ClearLoadError();
             AddStoreFileToRecent();
             RefreshLines();
             refresh();
@@ -360,7 +372,8 @@ void MainForm::OnWorkerState(int code, const juce::String& text)
             refresh();
             // The box goes once read; the status line keeps naming the error
             // while the program stays loaded (the box logs it).
-            status.setText(text.upToFirstOccurrenceOf("\n", false, false), juce::dontSendNotification);
+            loadErrorShown = text.upToFirstOccurrenceOf("\n", false, false);
+            status.setText(loadErrorShown, juce::dontSendNotification);
             alert("Error in G-code!", text);
             break;
         case 3: RefreshLines(); refresh(); alert("Abort!", "Operation was aborted."); break;
@@ -398,6 +411,13 @@ void MainForm::OnWorkerState(int code, const juce::String& text)
         }
         default: break;
     }
+}
+
+void MainForm::ClearLoadError()
+{
+    if (loadErrorShown.isNotEmpty() && status.getText() == loadErrorShown)
+        status.setText({}, juce::dontSendNotification);
+    loadErrorShown.clear();
 }
 
 void MainForm::ApplySettings()

@@ -168,6 +168,9 @@ private:
     /// The G-code panel shows the program store as it is now.
     void RefreshLines();
     void ApplyColours();
+    /// Takes the last load error off the status line, unless another text
+    /// has replaced it since.
+    void ClearLoadError();
 
     MainWindow* owner = nullptr;
     juce::Colour background;
@@ -177,6 +180,7 @@ private:
     bool graphicsInfoFilled = false;
     std::unique_ptr<Layout_Main> layoutMain;
     juce::Label status;
+    juce::String loadErrorShown;   // the load error the status line was given last
     double progress = 0.0, bufferProgress = 0.0;
     juce::ProgressBar progressBar { progress };
     juce::ProgressBar bufferBar { bufferProgress };

@@ -142,6 +142,14 @@ void GCode_Loader::Reload()
     Start();
 }
 
+void GCode_Loader::Recheck()
+{
+    const Interpreter::LineListCls* program = Program();
+    if (program == nullptr || program->GetLineCount() <= 0 || (!IsLoaded() && !HasFailed() && !IsRunning())) return;
+    Clear();
+    Start();
+}
+
 AxisVec GCode_Loader::GetExtent(Extent which) const
 {
     const std::lock_guard<std::mutex> g(totalsLock);

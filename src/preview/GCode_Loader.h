@@ -61,7 +61,14 @@ public:
     // ---- control (message thread; Cancel from any thread)
     void Start();
     void Clear();
+    /// Builds a built preview again (nothing otherwise).
     void Reload();
+    /// Builds the program's preview again after a table its build reads has
+    /// changed: a built preview, one that stopped at an error (the table may
+    /// now hold what it lacked), or a build still running on the old values.
+    /// The store is read as it is, so a typed program stays as typed. Nothing
+    /// without a program or after a cancelled build.
+    void Recheck();
     /// Stops a running build and waits for it at most 30 s; true when no
     /// build runs afterwards. The build checks the request at every line and
     /// every point, so it is never killed.

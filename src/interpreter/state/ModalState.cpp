@@ -2,6 +2,7 @@
 #include "core/Units.h"
 #include "interpreter/state/InterpSettings.h"
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 void ModalState::Reset(const InterpSettings& s)
@@ -61,4 +62,61 @@ void ModalState::Reset(const InterpSettings& s)
     home1.Clear();
     home2.Clear();
     motionMode = 800;
+}
+
+namespace
+{
+bool Same(bool a, bool b) { return a == b; }
+bool Same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+bool Same(const AxisVec& a, const AxisVec& b)
+{
+    for (int i = 0; i < AxisVec::Count; ++i)
+        if (! Same(a.axis[i], b.axis[i])) return false;
+    return true;
+}
+
+bool Same(const Point3& a, const Point3& b) { return Same(a.x, b.x) && Same(a.y, b.y) && Same(a.z, b.z); }
+
+template <typename T, size_t N>
+bool SameEach(const T (&a)[N], const T (&b)[N])
+{
+    for (size_t i = 0; i < N; ++i)
+        if (! Same(a[i], b[i])) return false;
+    return true;
+}
+}
+
+// A field added to the record must be compared below too; this size changes
+// with it on the one platform built, as a reminder.
+static_assert(sizeof(ModalState) == 1024, "ModalState changed: compare its new field in operator==");
+
+bool operator==(const ModalState& a, const ModalState& b)
+{
+    return a.units == b.units && a.plane == b.plane && a.distanceMode == b.distanceMode
+        && a.distanceModeIJK == b.distanceModeIJK && a.distanceModeABC == b.distanceModeABC
+        && a.polarMode == b.polarMode && a.cycleReturnMode == b.cycleReturnMode && a.feedMode == b.feedMode
+        && Same(a.feedPerMinute, b.feedPerMinute) && Same(a.feedInverseTime, b.feedInverseTime)
+        && Same(a.feedPerRevolution, b.feedPerRevolution) && a.spindleMode == b.spindleMode
+        && Same(a.spindleRpm, b.spindleRpm) && Same(a.spindleCss, b.spindleCss)
+        && Same(a.spindleCssLimit, b.spindleCssLimit) && a.selectedTool == b.selectedTool
+        && a.currentTool == b.currentTool && Same(a.selectedToolDiameter, b.selectedToolDiameter)
+        && Same(a.selectedToolOffset, b.selectedToolOffset) && Same(a.currentToolDiameter, b.currentToolDiameter)
+        && Same(a.currentToolOffset, b.currentToolOffset) && a.spindle == b.spindle && a.mist == b.mist
+        && a.flood == b.flood && a.output == b.output && SameEach(a.pwmOn, b.pwmOn)
+        && SameEach(a.pwmFirst, b.pwmFirst) && SameEach(a.pwmSecond, b.pwmSecond)
+        && a.feedOverrideEnabled == b.feedOverrideEnabled && a.spindleOverrideEnabled == b.spindleOverrideEnabled
+        && a.pauseEnabled == b.pauseEnabled && a.thcEnabled == b.thcEnabled
+        && a.transformEnabled == b.transformEnabled && a.warpEnabled == b.warpEnabled
+        && a.customScriptsEnabled == b.customScriptsEnabled && a.coordSystem == b.coordSystem
+        && Same(a.coordSystemOffset, b.coordSystemOffset) && Same(a.coordSystemRotation, b.coordSystemRotation)
+        && Same(a.workOffset, b.workOffset) && a.workOffsetUnreadable == b.workOffsetUnreadable
+        && a.workOffsetUnreadableLine == b.workOffsetUnreadableLine && Same(a.toolOffset, b.toolOffset)
+        && a.toolOffsetMode == b.toolOffsetMode && a.latheMode == b.latheMode && Same(a.axisOffset, b.axisOffset)
+        && Same(a.scaleCentre, b.scaleCentre) && Same(a.scaleFactor, b.scaleFactor)
+        && Same(a.rotationCentre, b.rotationCentre) && Same(a.rotationAngle, b.rotationAngle)
+        && a.toolCompMode == b.toolCompMode && Same(a.toolCompDiameter, b.toolCompDiameter)
+        && a.blendMode == b.blendMode && Same(a.blendTolerance, b.blendTolerance)
+        && Same(a.camTolerance, b.camTolerance) && Same(a.home1, b.home1) && Same(a.home2, b.home2)
+        && a.motionMode == b.motionMode;
 }

@@ -77,3 +77,10 @@ struct ModalState
     /// from `settings` at this moment.
     void Reset(const InterpSettings& settings);
 };
+
+// Field by field, so the padding between fields (indeterminate) never decides.
+// A number is the same when it is equal as a number, with -0 the same as +0
+// and any NaN the same as any NaN: NaN marks "none" (no CSS limit, an unset
+// axis), and neither makes the machine or a display act differently.
+bool operator==(const ModalState& a, const ModalState& b);
+inline bool operator!=(const ModalState& a, const ModalState& b) { return ! (a == b); }

@@ -4,11 +4,10 @@
 int64_t ModalTrail::Note(const ModalState& modal)
 {
     // Only this thread changes the entries, so reading them needs no lock.
-    if (! states.empty() && std::memcmp(&states.back(), &modal, sizeof(ModalState)) == 0)
+    if (! states.empty() && states.back() == modal)
         return firstTag + (int64_t) states.size() - 1;
     std::lock_guard<std::mutex> g(lock);
-    states.emplace_back();
-    std::memcpy(&states.back(), &modal, sizeof(ModalState));
+    states.push_back(modal);
     if (states.size() > limit)
     {
         states.pop_front();

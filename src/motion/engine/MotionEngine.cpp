@@ -313,7 +313,7 @@ void MotionEngine::PublishModal()
     if (in == nullptr)
         return;
     // Most turns change nothing the copy holds: they spare the readers the lock.
-    if (modalSeenValid && std::memcmp(&modalSeen, &in->state.modal, sizeof(ModalState)) == 0)
+    if (modalSeenValid && modalSeen == in->state.modal)
         return;
     modalSeenValid = true;
     std::memcpy(&modalSeen, &in->state.modal, sizeof(ModalState));

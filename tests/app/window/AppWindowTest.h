@@ -221,6 +221,24 @@ protected:
         return nullptr;
     }
 
+    /// Opens the menu bar's menu `title`, then its submenu `sub` under the
+    /// display server's pointer, as a hand does (from the keyboard without
+    /// the tool), and returns the submenu's item `item` once it shows; null
+    /// when it never does.
+    static juce::Component* OpenSubmenu(const juce::String& title, const juce::String& sub, const juce::String& item)
+    {
+        juce::Component* entry = OpenMenu(title, sub);
+        if (entry == nullptr) return nullptr;
+        const juce::Point<int> at = entry->localPointToGlobal(entry->getLocalBounds().getCentre());
+        std::system(("xdotool mousemove " + juce::String(at.x) + " " + juce::String(at.y) + " > /dev/null 2>&1").toRawUTF8());
+        if (!PumpUntil([&item] { return Find(item) != nullptr; }, 3000))
+        {
+            ChooseMenuItem(*entry);
+            PumpUntil([&item] { return Find(item) != nullptr; }, 3000);
+        }
+        return Find(item);
+    }
+
     // ---- finding controls by what they show
 
     /// The component under `root` (a desktop window when null) whose

@@ -82,18 +82,10 @@ protected:
     /// pointer.
     static void StartFromSelectedLine()
     {
-        juce::Component* advanced = OpenMenu("Machine", "Advanced");
-        ASSERT_NE(advanced, nullptr) << "no Machine menu";
-        const juce::Point<int> at = advanced->localPointToGlobal(advanced->getLocalBounds().getCentre());
-        std::system(("xdotool mousemove " + juce::String(at.x) + " " + juce::String(at.y) + " > /dev/null 2>&1").toRawUTF8());
-        if (!PumpUntil([] { return Find("Start From Selected Line") != nullptr; }, 3000))
-        {
-            // Without the tool the keyboard opens the submenu.
-            ChooseMenuItem(*advanced);
-            ASSERT_TRUE(PumpUntil([] { return Find("Start From Selected Line") != nullptr; }, 3000)) << "no submenu";
-        }
+        juce::Component* item = OpenSubmenu("Machine", "Advanced", "Start From Selected Line");
+        ASSERT_NE(item, nullptr) << "no Machine > Advanced submenu";
         Shot("start-from-selected-line-menu.png");
-        ClickMenuItem(*Find("Start From Selected Line"));
+        ClickMenuItem(*item);
     }
 
     /// Positions sampled until the run has ended.
