@@ -197,7 +197,9 @@ TEST_P(RunFollowsRecords, TheTraceFollowsTheRecordsAndEndsWhereTheyEnd)
         ASSERT_EQ(out, "error: " + p.machineError + "\n");
     }
     else if (path.ended)
+    {
         ASSERT_TRUE(runOk) << "the records end normally, the run does not: " << out;
+    }
     // Each names its own profile folder in a message.
     const std::string run = d.dir.getChildFile("run").getFullPathName().toStdString();
     const std::string rec = d.dir.getChildFile("records").getFullPathName().toStdString();
@@ -212,8 +214,10 @@ TEST_P(RunFollowsRecords, TheTraceFollowsTheRecordsAndEndsWhereTheyEnd)
     const std::string refused = "error: Error!\\n";
     if (runError.compare(0, refused.size(), refused) == 0) runError = "error: " + runError.substr(refused.size());
     if (!path.ended)
+    {
         ASSERT_EQ(runError, "error: " + path.error + "\n")
             << "the records end in an error, the run did not end in it";
+    }
 
     const std::vector<RunTraceCheck::Point> points = RunTraceCheck::ReadPoints(d.dir.getChildFile("p.csv").getFullPathName().toStdString());
     const double tolerance = std::max(blendTolerance, path.largestBlend) + slack;
