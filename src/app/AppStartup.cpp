@@ -27,6 +27,7 @@
 #include "preview/PreviewInstances.h"
 #include <cstdio>
 #include "command/dispatch/Command.h"
+#include "command/pipe/PipeHandlers.h"
 #include "command/file/FileHandlers.h"
 #include "command/file/FileTypes.h"
 #include "command/scripts/UserDefinedHandlers.h"
@@ -378,7 +379,12 @@ void StartWindow(bool hidden)
     Trace("Command");
     // The application's command object: "Keys.txt", the default M-code
     // scripts and the named pipe with its thread.
-    CommandInstance = new Command();
+    // The pipe opens once the machine's interpreter and the log are in
+    // place: its lines run on the engine thread from the first one on.
+    Command::Setup commandSetup = Command::ApplicationSetup();
+    const juce::File pipeFolder = commandSetup.pipeFolder;
+    commandSetup.pipeFolder = juce::File();
+    CommandInstance = new Command(commandSetup);
     CommandScriptsInstance = CommandInstance;
     MainWindowControlInstance = &windowControl;
     SystemReportSourceInstance = &logReports;
@@ -424,6 +430,8 @@ void StartWindow(bool hidden)
     if (!MachineStartup::LoadKinematicsScript(profile))
         juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, "",
                                                "ERROR: Kinematics failed to initialize!", "OK");
+    Trace("Pipe");
+    CommandInstance->Pipe().Open(pipeFolder);
 
     MainWindowInstance->FinishStartup(hidden);
     ReportStartupProblems(tableLines);

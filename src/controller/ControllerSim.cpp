@@ -370,14 +370,16 @@ void ControllerSim::CopyToState()
         // controller's own emergency handling does.
         ApplySpindleCmd(1);
         spindle.set = 0;
-        for (int pin : { st.ioOutputFloodPin, st.ioOutputMistPin })
+        for (int pin : { SettingsData::LoadShared(st.ioOutputFloodPin), SettingsData::LoadShared(st.ioOutputMistPin) })
             if (pin > 0) ApplyOutput(pin, 0);
     }
+    // A whole load: the message thread may hand in new settings meanwhile.
+    const int thcAxis = SettingsData::LoadShared(st.thcAxis);
     for (int i = 0; i < axes; ++i)
     {
         w.motorPos[i] = loadPos[i] / stepsPerUnit[i];
         w.backlashPos[i] = slack[i] / stepsPerUnit[i];
-        w.thcPos[i] = i == st.thcAxis ? thcValue / stepsPerUnit[i] : 0.0;
+        w.thcPos[i] = i == thcAxis ? thcValue / stepsPerUnit[i] : 0.0;
     }
     w.speed = speed;
     w.accel = accel;

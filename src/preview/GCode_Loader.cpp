@@ -1,7 +1,10 @@
 #include "preview/GCode_Loader.h"
 #include "preview/PreviewInstances.h"
 #include "interpreter/InterpreterInstances.h"
+#include "interpreter/InterpCls.h"
 #include "interpreter/store/LineListCls.h"
+#include "motion/engine/MotionEngine.h"
+#include "motion/engine/MotionInstances.h"
 #include <algorithm>
 #include <cfloat>
 
@@ -102,7 +105,28 @@ void GCode_Loader::Start()
         totals.limitLine = -1;
     }
     cancel = false;
+    TakeMachineValues();
     startThread(juce::Thread::Priority::normal);
+}
+
+void GCode_Loader::TakeMachineValues()
+{
+    // The machine's interpreter is changed by the engine thread while it
+    // runs and by this thread while it is idle: its values are copied on the
+    // engine thread between two of its lines, with this thread waiting, so
+    // neither changes them during the copy.
+    machineValues.reset();
+    const Interpreter::InterpCls* global = Interpreter::InterpreterInstance;
+    if (global == nullptr) return;
+    auto copy = std::make_shared<Interpreter::InterpCls>();
+    auto take = [copy, global] { copy->Init(nullptr, &global->setup, global); };
+    MotionEngine* engine = MotionEngineInstance;
+    // A turn that keeps the engine thread this long is waiting for the
+    // controller or the operator; the copy is then taken here, as it always
+    // was before the engine served it.
+    constexpr int engineWaitMs = 2000;
+    if (engine == nullptr || !engine->RunOnEngineThread(take, engineWaitMs, true)) take();
+    machineValues = std::move(copy);
 }
 
 void GCode_Loader::Clear()

@@ -44,6 +44,7 @@
 #include "core/AxisVec.h"
 #include <juce_core/juce_core.h>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -173,6 +174,7 @@ private:
     void ResetLastPoint();
     void ResetTotals();
     bool StopRequested() const { return cancel.load(std::memory_order_relaxed) || threadShouldExit(); }
+    void TakeMachineValues();
     int RunInterpreter(Interpreter::InterpCls& interp, BuildAids& aids);
     int ExecuteLines(Interpreter::InterpCls& interp, BuildAids& aids);
     int ExecuteLinesFrom(Interpreter::InterpCls& interp, int rc, juce::uint32 started);
@@ -190,6 +192,9 @@ private:
     static void PostState(int code, const juce::String& text = {});
 
     Interpreter::LineListCls* const fixedProgram;
+    // The machine interpreter's setup and state the build starts from: taken
+    // on the message thread before the builder starts, read by it alone.
+    std::shared_ptr<Interpreter::InterpCls> machineValues;
 
     juce::ReadWriteLock lock;
     PreviewVertexStore vertices;   // published; guarded by lock

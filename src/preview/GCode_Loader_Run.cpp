@@ -94,8 +94,8 @@ void GCode_Loader::run()
 
 int GCode_Loader::RunInterpreter(Interpreter::InterpCls& interp, BuildAids& aids)
 {
-    const Interpreter::InterpCls* global = Interpreter::InterpreterInstance;
-    if (const int rc = interp.Init(runProgram, global != nullptr ? &global->setup : nullptr, global)) return rc;
+    const Interpreter::InterpCls* machine = machineValues.get();
+    if (const int rc = interp.Init(runProgram, machine != nullptr ? &machine->setup : nullptr, machine)) return rc;
     if (ProgramTransformInstance != nullptr) interp.transform.CopyFrom(*ProgramTransformInstance);
     const SettingsData& s = SettingsDataInstance;
     interp.SetPreviewCallback(this, &GCode_Loader::PreviewCallback, s.displayResolution);

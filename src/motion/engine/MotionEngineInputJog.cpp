@@ -62,13 +62,16 @@ uint32_t MotionEngine::JogInputsOf(uint16_t w)
 
 double MotionEngine::PotSpeed(int pot)
 {
+    // Whole loads: the message thread may hand in new settings meanwhile.
     const EngineSettings& s = EngineSettings::Current();
-    const double rapid = s.speedTraverse / 60.0;
+    const double rapid = SettingsData::LoadShared(s.speedTraverse) / 60.0;
+    const double r0 = SettingsData::LoadShared(s.jogPotCenterR0);
+    const double r1 = SettingsData::LoadShared(s.jogPotCenterR1);
     // The curve's constants come from the settings record, whose centre is
     // kept where the curve is defined; without them the pot gives no speed.
-    if (! (s.jogPotCenterR0 > 0) || ! (s.jogPotCenterR1 > 0))
+    if (! (r0 > 0) || ! (r1 > 0))
         return 0.0;
-    const double v = rapid * (1.0 - std::log(pot / s.jogPotCenterR0 + 1.0) / s.jogPotCenterR1);
+    const double v = rapid * (1.0 - std::log(pot / r0 + 1.0) / r1);
     return std::isfinite(v) && v > 0 ? v : 0.0;
 }
 
@@ -151,18 +154,20 @@ void MotionEngine::InputJogIdle()
         bool step = false;
         const int32_t bits = InputJogBits(inputs, false, &step);
         const double speed = PotSpeed(s.jogPot);
-        if (step) JogStep(bits, EngineSettings::Current().jogStep, speed);
+        if (step) JogStep(bits, SettingsData::LoadShared(EngineSettings::Current().jogStep), speed);
         else Jog(bits, speed);
         inputJogActive = true;   // a refused request holds too, until the keys are released
         return;
     }
     int32_t bits = 0;
     int position = 0;
-    if (! EngineSettings::Current().ioMPGEnabled || std::fabs(s.mpgRpm) <= 1.0 || ! HandWheelJog(s, bits, position))
+    // Whole loads: the message thread may hand in new settings meanwhile.
+    const EngineSettings& es = EngineSettings::Current();
+    if (! SettingsData::LoadShared(es.ioMPGEnabled) || std::fabs(s.mpgRpm) <= 1.0 || ! HandWheelJog(s, bits, position))
         return;
-    const double rapid = EngineSettings::Current().speedTraverse / 60.0;
-    const double value = EngineSettings::Current().ioMPGModeValue[position];
-    if (EngineSettings::Current().ioMPGMode[position] != 0)
+    const double rapid = SettingsData::LoadShared(es.speedTraverse) / 60.0;
+    const double value = SettingsData::LoadShared(es.ioMPGModeValue[position]);
+    if (SettingsData::LoadShared(es.ioMPGMode[position]) != 0)
         JogStep(bits, value, rapid);
     else if (const double speed = s.mpgRpm / 100.0 * rapid * value; speed > 0)
         Jog(bits, speed);

@@ -77,7 +77,7 @@ TEST_F(MainRoad, StartsAndStopsInTheirOrder)
     StopApp();
     const juce::StringArray expected { "MainWindow", "ControllerList", "Kinematics", "ControllerState",
                                        "MotionEngine", "Command", "GCode_Loader", "Comp_GCode", "Comp_OpenGL", "MainForm",
-                                       "OpenController", "Interpreter", "KinematicsScript", "Timers", "Stop",
+                                       "OpenController", "Interpreter", "KinematicsScript", "Pipe", "Timers", "Stop",
                                        "~Comp_OpenGL", "~Comp_GCode", "~MainForm", "~GCode_Loader", "~Command",
                                        "~MotionEngine", "~ControllerList", "~MainWindow" };
     EXPECT_EQ(AppStartup::GetTrace().joinIntoString(" "), expected.joinIntoString(" "));
