@@ -1,4 +1,5 @@
 #include "dialogs/TransformAccess.h"
+#include "command/dispatch/Command.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/ports/ControllerStateView.h"
@@ -7,6 +8,7 @@
 #include "interpreter/state/InterpCommand.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
+#include "motion/engine/WorkReadout.h"
 
 namespace
 {
@@ -64,9 +66,7 @@ AxisVec TransformAccess::MachineToWork(const AxisVec& machine)
 {
     auto* interp = Interpreter::InterpreterInstance;
     if (interp == nullptr || !AxisVec::IsFinite(&machine)) return Unset();
-    AxisVec work;
-    interp->lookup.MachineToWork(machine, work, true);
-    return work;
+    return WorkReadout::FromMachine(machine);
 }
 
 AxisVec TransformAccess::MachinePosition()
@@ -91,7 +91,7 @@ AxisVec TransformAccess::FeedMax()
 
 AxisVec TransformAccess::WorkOffset()
 {
-    auto* interp = Interpreter::InterpreterInstance;
-    return interp != nullptr ? interp->state.modal.workOffset : Unset();
+    ModalState m;
+    return Command::ReadModalState(m) ? m.workOffset : Unset();
 }
 

@@ -2,8 +2,7 @@
 #include "core/SettingsData.h"
 #include "view3d/Comp_OpenGL.h"
 #include "view3d/View3DInstances.h"
-#include "interpreter/InterpCls.h"
-#include "interpreter/InterpreterInstances.h"
+#include "motion/engine/WorkReadout.h"
 #include "core/Tolerance.h"
 
 void Comp_OpenGL::mouseMove(const juce::MouseEvent& e)
@@ -96,8 +95,8 @@ void Comp_OpenGL::timerCallback()
         repaint();
     }
     AxisVec work = in.machine;
-    if (Interpreter::InterpreterInstance != nullptr && AxisVec::IsFinite(&in.machine))
-        work = Interpreter::InterpreterInstance->lookup.MachineToWork(in.machine);
+    if (AxisVec::IsFinite(&in.machine))
+        work = WorkReadout::FromMachine(in.machine);
     bool changed = false;
     if (AxisVec::IsFinite(&in.machine))
         changed = !in.machine.EqualsWithin(lastMachine, Tolerance::SamePosition);

@@ -12,11 +12,10 @@
 #include "core/Units.h"
 #include "gui/panels/Comp_Panel_Editor.h"
 #include "gui/panels/PanelIcons.h"
-#include "interpreter/InterpCls.h"
-#include "interpreter/InterpreterInstances.h"
 #include "interpreter/ports/GCodePanelView.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
+#include "motion/engine/WorkReadout.h"
 #include "preview/GCode_Loader.h"
 #include "preview/PreviewInstances.h"
 #include "core/Tolerance.h"
@@ -140,12 +139,9 @@ void Comp_PositionPanel::UpdateState()
     double shown = s.machinePos[axis];
     if (mode == Work)
     {
-        const Interpreter::InterpCls* in = Interpreter::InterpreterInstance;
-        AxisVec machine, work;
+        AxisVec machine;
         for (int i = 0; i < 9; ++i) machine.axis[i] = s.machinePos[i];
-        if (in != nullptr) in->lookup.MachineToWork(machine, work, true);
-        else work = machine;
-        shown = work.axis[axis];
+        shown = WorkReadout::FromMachine(machine).axis[axis];
     }
     ShowPosition(toDisplay(shown), s.machinePos[axis], set.motionLimitNeg[axis], set.motionLimitPos[axis]);
 }

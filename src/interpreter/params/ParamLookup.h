@@ -17,6 +17,7 @@
 #include "interpreter/params/ParamContext.h"
 
 struct ModalState;
+class ProgramTransform;
 
 class ParamLookup
 {
@@ -47,6 +48,11 @@ public:
     /// The same with the transformation applied, as values.
     AxisVec WorkToMachine(const AxisVec& work) const;
     AxisVec MachineToWork(const AxisVec& machine) const;
+    /// MachineToWork from a given modal state and program transformation:
+    /// for another thread, which converts with the engine's copies of both
+    /// and never reads the interpreter's own while a program runs.
+    static void MachineToWorkOf(const ModalState& modal, const ProgramTransform& transform, const AxisVec& machine,
+                                AxisVec& work, bool applyTransform);
 
     /// The targets of one move from its words (program units, unset where the
     /// line gave none) and polar words: units, diameter mode, distance modes

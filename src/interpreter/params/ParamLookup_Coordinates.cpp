@@ -217,13 +217,18 @@ int ParamLookup::WorkToMachine(const AxisVec& work, AxisVec& machine, bool apply
 
 int ParamLookup::MachineToWork(const AxisVec& machine, AxisVec& work, bool applyTransform) const
 {
-    const ModalState& m = ctx.state.modal;
+    MachineToWorkOf(ctx.state.modal, ctx.transform, machine, work, applyTransform);
+    return 0;
+}
+
+void ParamLookup::MachineToWorkOf(const ModalState& m, const ProgramTransform& transform, const AxisVec& machine,
+                                  AxisVec& work, bool applyTransform)
+{
     AxisVec v = machine;
-    if (applyTransform && TransformOn(m)) v = ctx.transform.Inverse(v);
+    if (applyTransform && TransformOn(m)) v = transform.Inverse(v);
     Frame(m).FromMachine(v, m);
     v.Subtract(m.axisOffset).Subtract(m.workOffset).Subtract(m.toolOffset);
     work = v;
-    return 0;
 }
 
 AxisVec ParamLookup::WorkToMachine(const AxisVec& work) const

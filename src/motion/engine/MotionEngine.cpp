@@ -11,6 +11,7 @@
 #include "core/TranslationTable.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/InterpreterInstances.h"
+#include "interpreter/params/ParamLookup.h"
 #include "motion/engine/MotionInstances.h"
 #include "motion/engine/MotionEngineHost.h"
 #include "motion/engine/MotionInterpTrivial.h"
@@ -304,6 +305,8 @@ void MotionEngine::run()
             }
         if (active)
             PublishModal();
+        else
+            PublishTransform();
     }
 }
 
@@ -312,14 +315,43 @@ void MotionEngine::PublishModal()
     const Interpreter::InterpCls* in = Interpreter::InterpreterInstance;
     if (in == nullptr)
         return;
-    // Most turns change nothing the copy holds: they spare the readers the lock.
-    if (modalSeenValid && modalSeen == in->state.modal)
+    // Most turns change nothing the copies hold: they spare the readers the lock.
+    const bool modalChanged = ! (modalSeenValid && modalSeen == in->state.modal);
+    const bool transformChanged = TransformChanged(in->transform);
+    if (! modalChanged && ! transformChanged)
         return;
-    modalSeenValid = true;
-    std::memcpy(&modalSeen, &in->state.modal, sizeof(ModalState));
+    if (modalChanged)
+    {
+        modalSeenValid = true;
+        std::memcpy(&modalSeen, &in->state.modal, sizeof(ModalState));
+    }
     std::lock_guard<std::mutex> g(modalLock);
-    std::memcpy(&modalCopy, &modalSeen, sizeof(ModalState));
+    if (modalChanged)
+        std::memcpy(&modalCopy, &modalSeen, sizeof(ModalState));
+    if (transformChanged)
+        transformCopy.CopyFrom(in->transform);
     modalKnown = true;
+}
+
+void MotionEngine::PublishTransform()
+{
+    const Interpreter::InterpCls* in = Interpreter::InterpreterInstance;
+    if (in == nullptr || ! TransformChanged(in->transform))
+        return;
+    std::lock_guard<std::mutex> g(modalLock);
+    transformCopy.CopyFrom(in->transform);
+}
+
+bool MotionEngine::TransformChanged(const ProgramTransform& live)
+{
+    // The inverse follows from the forward matrix; the warp grid plays no
+    // part in the conversion the copy serves.
+    const Matrix4 now = live.GetMatrix();
+    if (transformSeenValid && std::memcmp(&now, &transformSeen, sizeof(Matrix4)) == 0)
+        return false;
+    transformSeenValid = true;
+    transformSeen = now;
+    return true;
 }
 
 void MotionEngine::ClearOutputsAfterHardStop()
@@ -372,6 +404,15 @@ bool MotionEngine::GetModalState(ModalState& out) const
     return true;
 }
 
+bool MotionEngine::MachineToWork(const AxisVec& machine, AxisVec& work) const
+{
+    std::lock_guard<std::mutex> g(modalLock);
+    if (! modalKnown)
+        return false;
+    ParamLookup::MachineToWorkOf(modalCopy, transformCopy, machine, work, true);
+    return true;
+}
+
 // False when the turn is to be the idle turn: a controller has just been
 // opened.
 bool MotionEngine::CheckConnection()
@@ -413,6 +454,7 @@ void MotionEngine::Disconnect()
     buffer.Free(buffer.GetWriteIdx());
     interp->SetState(MotionCmd::StateIdle);
     ResetRun();
+    PublishModal();
     SetState(EngineIdle);
     ShowAlertWindowAsync(false, Translation::Tr("Error"), "Controller disconnected!");
     if (CompletionFn cb = completionCallback.exchange(nullptr))
@@ -509,8 +551,11 @@ void MotionEngine::FinishedTurn()
     if (in != nullptr && in->GetErrorText().isNotEmpty())
         ShowAlertWindowAsync(false, Translation::Tr("Error"), in->GetErrorText());
     CompletionFn cb = completionCallback.exchange(nullptr);
-    // An idle engine has an idle interpolator before anyone can start again.
+    // An idle engine has an idle interpolator before anyone can start again,
+    // and its last changes of the offsets published: whoever sees the
+    // machine idle (an MDI line's end) reads them.
     interp->SetState(MotionCmd::StateIdle);
+    PublishModal();
     SetState(EngineIdle);
     if (cb != nullptr)
         cb();

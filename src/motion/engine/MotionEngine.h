@@ -40,6 +40,7 @@
 #include <vector>
 #include <juce_core/juce_core.h>
 #include "interpreter/state/ModalState.h"
+#include "interpreter/geometry/ProgramTransform.h"
 #include "motion/engine/ModalTrail.h"
 struct PlannerSettings;
 #include "interpreter/store/LineListCls.h"
@@ -196,6 +197,12 @@ public:
     /// idle and after work handed over through RunOnEngineThread. False (and
     /// `out` untouched) before the first copy.
     bool GetModalState(ModalState& out) const;
+    /// A machine position in work coordinates as the work readouts show it,
+    /// converted with the copy of the modal state and the copy of the program
+    /// transformation that were published together (the transformation's
+    /// matrices follow the operator's changes within a turn, idle or not).
+    /// False (and `work` untouched) before the first copy.
+    bool MachineToWork(const AxisVec& machine, AxisVec& work) const;
     /// The modal state of the line the controller executes (`executingSlot`,
     /// the slot its status reports): the state the interpreter had when it
     /// made that record, which the interpreter itself has long left behind
@@ -267,6 +274,13 @@ private:
     /// Copies the interpreter's modal state for GetModalState when it
     /// changed: the engine thread, or the constructing thread before it runs.
     void PublishModal();
+    /// The transformation's part of PublishModal alone, for idle turns: the
+    /// transformation guards itself, so it may be read while others change
+    /// the interpreter. Engine thread.
+    void PublishTransform();
+    /// Whether the interpreter's transformation differs from the last copy;
+    /// notes it as seen. PublishModal's and PublishTransform's alone.
+    bool TransformChanged(const ProgramTransform& live);
     /// A hard stop has stopped the spindle and the coolant: the modal state
     /// the interpreter and the displays go by says so. Engine thread.
     void ClearOutputsAfterHardStop();
@@ -282,6 +296,9 @@ private:
     bool modalKnown = false;                          ///< guarded by modalLock
     ModalState modalSeen {};                          ///< the last copy, for PublishModal alone
     bool modalSeenValid = false;                      ///< for PublishModal alone
+    ProgramTransform transformCopy;                   ///< its matrices guarded by modalLock
+    Matrix4 transformSeen {};                         ///< the last copied forward matrix, for PublishModal alone
+    bool transformSeenValid = false;                  ///< for PublishModal alone
     struct QueuedTask;
     std::mutex taskLock;
     std::vector<std::shared_ptr<QueuedTask>> tasks;   ///< guarded by taskLock

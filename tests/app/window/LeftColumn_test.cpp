@@ -14,7 +14,9 @@
 #include "core/Axis.h"
 #include "core/Profile.h"
 #include "core/SettingsData.h"
+#include "gui/GuiInstances.h"
 #include "gui/MainForm.h"
+#include "gui/gcodelist/Comp_GCode.h"
 #include "gui/layout/Layout_Main.h"
 #include "gui/panels/Comp_Panel_Editor.h"
 #include "gui/panels/Comp_ValueIOOutput.h"
@@ -126,6 +128,34 @@ TEST_F(LeftColumn, PositionTabsShowTheSimulatorInMillimetresAndInches)
     tabs.setCurrentTabIndex(0);
     Pump(300);
     EXPECT_EQ(tabs.GetWorkPage().GetPanel(0)->GetValueText(), "1.000") << "no offsets yet";
+}
+
+// The engine thread changes the offsets while it runs; the readout converts
+// with the engine's published copies and must still follow each change: a
+// coordinate system chosen between two dwells, and G54 and G92 typed as MDI
+// lines on the idle machine.
+TEST_F(LeftColumn, TheWorkReadoutFollowsOffsetsChosenInARunAndFromMdi)
+{
+    Comp_PositionTab& tabs = Left().GetPositionTab();
+    tabs.setCurrentTabIndex(0);
+    Comp_PositionPanel& workX = *tabs.GetWorkPage().GetPanel(0);
+    OpenProgram("offsets.nc", "G21 G90\nG10 L2 P2 X5\nG54 G0 X10\nG4 P2\nG55\nG4 P2\nG0 X20\nM2\n");
+    ClickToolbar(228);
+    const auto shows = [&](double machine, const char* work) {
+        return std::fabs(Machine(0) - machine) < 1e-6 && workX.GetValueText() == work;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return shows(10.0, "10.000"); })) << workX.GetValueText();
+    ASSERT_TRUE(PumpUntil([&] { return shows(10.0, "5.000"); })) << "G55 in the second dwell: " << workX.GetValueText();
+    EXPECT_NE(MotionEngineInstance->GetState(), 0) << "seen while the program ran";
+    ASSERT_TRUE(PumpUntil([&] { return EngineIdle() && shows(25.0, "20.000"); })) << workX.GetValueText();
+
+    TypeLine(CompGCodeInstance->GetMDI(), "G54");
+    ASSERT_TRUE(PumpUntil([&] { return EngineIdle() && shows(25.0, "25.000"); }, 5000)) << workX.GetValueText();
+    TypeLine(CompGCodeInstance->GetMDI(), "G92 X3");
+    ASSERT_TRUE(PumpUntil([&] { return EngineIdle() && shows(25.0, "3.000"); }, 5000)) << workX.GetValueText();
+    TypeLine(CompGCodeInstance->GetMDI(), "G0 X4");
+    ASSERT_TRUE(PumpUntil([&] { return EngineIdle() && shows(26.0, "4.000"); }, 5000)) << workX.GetValueText();
+    Shot("work-readout-g92.png");
 }
 
 TEST_F(LeftColumn, ValueTypedIntoAPositionPanelSetsThePosition)
