@@ -519,8 +519,10 @@ void MainForm::UpdateExecutingLine()
     const int slot = ControllerStateInstance->Snapshot().sourceIdx;
     if (slot == lastSlot) return;
     lastSlot = slot;
-    const int line = MotionEngineInstance != nullptr && slot >= 0 ? MotionEngineInstance->GetBuffer().GetLineOfIndex(slot)
-                                                                  : -1;
+    int line = MotionEngineInstance != nullptr && slot >= 0 ? MotionEngineInstance->GetBuffer().GetLineOfIndex(slot) : -1;
+    // A run that ended on an error shows the line the error names, which the
+    // machine never reached, as its alert does: not the line before it.
+    if (slot < 0 && MotionEngineInstance != nullptr) line = MotionEngineInstance->GetFailedLine();
     // Line 0 is the program's first line, not "none".
     if (line >= 0 && line != lastLine)
         if (Comp_GCode* gcode = layoutMain->GetLayoutMainRight().GetGCode()) gcode->SelectRowNoSimUpdateASync(line);

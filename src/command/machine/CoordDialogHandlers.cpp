@@ -18,6 +18,7 @@
 #include "interpreter/store/LineListCls.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
+#include "motion/engine/WorkReadout.h"
 #include "preview/GCode_Loader.h"
 #include "preview/PreviewInstances.h"
 #include <memory>
@@ -48,7 +49,8 @@ AxisVec InterpreterValues(int kind, const AxisVec& machine, const Interpreter::I
     switch (kind)
     {
         case Move:
-        case WorkPosition: interp.lookup.MachineToWork(machine, v, true); break;
+        // As the work readout shows it (the offsets the machine runs under).
+        case WorkPosition: v = WorkReadout::FromMachine(machine); break;
         case WorkOffset: v = interp.state.modal.workOffset; break;
         case ToolOffset: v = interp.state.modal.toolOffset; break;
         default:

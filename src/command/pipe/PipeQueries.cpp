@@ -1,7 +1,6 @@
 // The pipe's queries: answers from the controller's last
 // status, the engine's control word, the interpreter and the program store.
 #include "command/pipe/PipeQueries.h"
-#include "command/pipe/PipeEngineWait.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/Axis.h"
@@ -13,6 +12,7 @@
 #include "interpreter/store/LineListCls.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
+#include "motion/engine/WorkReadout.h"
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -87,14 +87,10 @@ AxisVec Position(bool work)
     AxisVec unknown;
     unknown.SetAllNaN();
     if (!work) return known.Take(false, machine);
-    Interpreter::InterpCls* interp = Interpreter::InterpreterInstance;
-    if (interp == nullptr) return known.Take(true, unknown);
-    auto result = std::make_shared<AxisVec>(unknown);
-    // On the engine thread: the interpreter's tables and offsets are only
-    // changed there.
-    if (!PipeEngineWait::Run([interp, machine, result] { *result = interp->lookup.MachineToWork(machine); }, true))
-        return known.Take(true, unknown);
-    return known.Take(true, *result);
+    if (Interpreter::InterpreterInstance == nullptr) return known.Take(true, unknown);
+    // As the position panel shows it: with the offsets of the record the
+    // machine executes, not those of lines the interpreter has read ahead.
+    return known.Take(true, WorkReadout::FromMachine(machine));
 }
 
 std::string PositionsText(const AxisVec& p)

@@ -2,7 +2,7 @@
 // The pipe's queries ("pos", "posmachinex", "isestop", "input3", "linecount",
 // ...): answers from the controller's last status, the engine's control word,
 // the interpreter and the program store. Any thread; a work position is
-// converted on the engine's thread, within the pipe's engine wait.
+// converted as the position panel converts it (WorkReadout).
 #include <juce_core/juce_core.h>
 #include <string>
 

@@ -189,6 +189,7 @@ bool MotionEngine::Start(CompletionFn callback, int firstLine, int lastLine, int
         return refuse("Machine is running!");
     ResetRun();
     repeatCount = 0;
+    failedLine = -1;
     const ControllerStatus controller = ControllerStateInstance != nullptr ? ControllerStateInstance->Snapshot() : ControllerStatus();
     if (! controller.firmwareAccepted || controller.openTime == 0)
         return refuse("Firmware version is not correct!");
@@ -387,12 +388,32 @@ int MotionEngine::GetExecutingLine(int executingSlot) const
     return buffer.GetLineOfIndex(executingSlot);
 }
 
-void MotionEngine::RestoreModalAfterText()
+void MotionEngine::RestoreModalAfterEarlyEnd()
 {
     Interpreter::InterpCls* in = Interpreter::InterpreterInstance;
-    if (textModalKnown && in != nullptr)
-        in->exec.RestoreAfterEarlyEnd(textModalBefore);
-    textModalKnown = false;
+    if (runModalKnown && in != nullptr)
+    {
+        ModalState target = runModalBefore;
+        // A script's own modes stay with it, as they would after its M72.
+        if (! textRun.load())
+        {
+            ModalState executed;
+            const int64_t tag = ExecutedTag();
+            if (tag > 0 && modalTrail.Find(tag, executed))
+                target = executed;
+        }
+        in->exec.RestoreAfterEarlyEnd(target);
+    }
+    runModalKnown = false;
+}
+
+int64_t MotionEngine::ExecutedTag()
+{
+    const ControllerStatus s = ControllerStateInstance != nullptr ? ControllerStateInstance->Snapshot() : ControllerStatus();
+    // A controller in its emergency stop runs nothing it still holds.
+    if (s.statusValid && s.sourceIdx >= 0 && (s.bufferEmpty || IsHardStopFromEStop()))
+        return buffer.GetTagOfIndex(s.sourceIdx);
+    return lastSentTag.load(std::memory_order_relaxed);
 }
 
 bool MotionEngine::GetModalState(ModalState& out) const
@@ -406,10 +427,14 @@ bool MotionEngine::GetModalState(ModalState& out) const
 
 bool MotionEngine::MachineToWork(const AxisVec& machine, AxisVec& work) const
 {
-    std::lock_guard<std::mutex> g(modalLock);
-    if (! modalKnown)
+    // The offsets of the record the machine executes: those of lines read
+    // ahead (a G55, a G43 or a G92 still to come) are not yet in force.
+    const int slot = ControllerStateInstance != nullptr ? ControllerStateInstance->Snapshot().sourceIdx : -1;
+    ModalState modal;
+    if (! GetExecutingModalState(slot, modal))
         return false;
-    ParamLookup::MachineToWorkOf(modalCopy, transformCopy, machine, work, true);
+    std::lock_guard<std::mutex> g(modalLock);
+    ParamLookup::MachineToWorkOf(modal, transformCopy, machine, work, true);
     return true;
 }
 
@@ -449,7 +474,7 @@ void MotionEngine::Disconnect()
     repeatCount = 0;
     if (Interpreter::InterpreterInstance != nullptr)
         Interpreter::InterpreterInstance->exec.Cmd_Clear();
-    RestoreModalAfterText();
+    RestoreModalAfterEarlyEnd();
     buffer.FreeUnread();
     buffer.Free(buffer.GetWriteIdx());
     interp->SetState(MotionCmd::StateIdle);
@@ -518,9 +543,8 @@ void MotionEngine::StartingTurn()
     }
     runStartTime = juce::Time::currentTimeMillis();
     SetState(EngineRunning);
-    textModalKnown = textRun;
-    if (textRun)
-        textModalBefore = in->state.modal;
+    runModalKnown = true;
+    runModalBefore = in->state.modal;
     in->ResetLevels();
     if (in->exec.Cmd_Program_Begin() != 0)
     {
@@ -548,6 +572,14 @@ void MotionEngine::FinishedTurn()
         }
     }
     Interpreter::InterpCls* in = Interpreter::InterpreterInstance;
+    if (positionsAtRestPending && in != nullptr)
+    {
+        // Where the machine came to rest, not where the lines read ahead
+        // would have taken it (the _x and _machine_x parameters).
+        bool changed = false;
+        in->UpdateStatePositions(changed);
+    }
+    positionsAtRestPending = false;
     if (in != nullptr && in->GetErrorText().isNotEmpty())
         ShowAlertWindowAsync(false, Translation::Tr("Error"), in->GetErrorText());
     CompletionFn cb = completionCallback.exchange(nullptr);

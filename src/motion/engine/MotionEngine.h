@@ -198,10 +198,11 @@ public:
     /// `out` untouched) before the first copy.
     bool GetModalState(ModalState& out) const;
     /// A machine position in work coordinates as the work readouts show it,
-    /// converted with the copy of the modal state and the copy of the program
-    /// transformation that were published together (the transformation's
-    /// matrices follow the operator's changes within a turn, idle or not).
-    /// False (and `work` untouched) before the first copy.
+    /// converted with the modal state of the record the controller executes
+    /// (GetExecutingModalState: the published copy when the engine is idle)
+    /// and the copy of the program transformation (its matrices follow the
+    /// operator's changes within a turn, idle or not). False (and `work`
+    /// untouched) before the first copy.
     bool MachineToWork(const AxisVec& machine, AxisVec& work) const;
     /// The modal state of the line the controller executes (`executingSlot`,
     /// the slot its status reports): the state the interpreter had when it
@@ -215,6 +216,11 @@ public:
     /// does: the engine is idle (the slot the controller reported last stays
     /// in its status after the run), a code text runs, or the slot is unknown.
     int GetExecutingLine(int executingSlot) const;
+    /// The program line (0-based) that the last run's error names, a line
+    /// the machine never executed (a move beyond a travel limit, a line the
+    /// interpreter refused, a request the controller cannot answer); -1 when
+    /// it ended without one. Kept until the next start. Any thread.
+    int GetFailedLine() const { return failedLine.load(std::memory_order_acquire); }
 
 protected:
     void OnCtrlChanged() override;
@@ -236,7 +242,8 @@ public:
 private:
     void Step();
     bool ReactToInterpolator();
-    juce::String MachineLimitText() const;
+    /// `line`: the program line it names (0-based), -1 when none.
+    juce::String MachineLimitText(int& line) const;
     juce::String SyncFailedText() const;
     bool Synchronise();
     void HandleSignal();
@@ -286,9 +293,18 @@ private:
     void ClearOutputsAfterHardStop();
     /// The states the records in the ring were made under (MotionCallback).
     ModalTrail modalTrail;
-    /// A code text (a machine script, an MDI line) that ended early leaves
-    /// the modal state it began with. Engine thread.
-    void RestoreModalAfterText();
+    /// A run that ended early leaves the modal state of what the machine
+    /// executed, never that of lines the interpreter had read ahead: a
+    /// program's last executed record's (the state the run began with when
+    /// none was), a code text's (a machine script, an MDI line) the state it
+    /// began with. Engine thread.
+    void RestoreModalAfterEarlyEnd();
+    /// The modal tag of the last record the machine executed, taken when a
+    /// run ends: the record the controller reports once it holds nothing
+    /// more (it has run out, or an emergency stop dropped the rest); while it
+    /// still holds records it runs them out, so the record last handed to
+    /// it. 0 when none. Engine thread.
+    int64_t ExecutedTag();
     /// The message when a homing move ended without its switch tripping.
     juce::String HomeSwitchNotFound() const;
     mutable std::mutex modalLock;
@@ -348,10 +364,14 @@ private:
     /// The run is ending before its program's end (a stop, an error): the
     /// clean-up switches spindle and coolant off (engine thread).
     bool endedEarly = false;
-    /// The modal state a code text began with (engine thread); valid while
-    /// `textModalKnown`.
-    ModalState textModalBefore {};
-    bool textModalKnown = false;
+    /// The modal state a run began with (engine thread); valid while
+    /// `runModalKnown`.
+    ModalState runModalBefore {};
+    bool runModalKnown = false;
+    /// A program ended early: once the machine is at rest, the interpreter's
+    /// positions are the machine's, not those of lines read ahead (engine
+    /// thread).
+    bool positionsAtRestPending = false;
     /// The direction of the last probing move handed to the controller when
     /// it was a homing move ("X-"), else empty: the message when a switch is
     /// not found names it (engine thread). `homingSlot` is that move's slot.
@@ -364,6 +384,7 @@ private:
     /// The modal tag of the record last handed to the controller: what a
     /// code text executes, as its records reach the controller without slots.
     std::atomic<int64_t> lastSentTag { 0 };
+    std::atomic<int> failedLine { -1 };   ///< GetFailedLine; written by the engine thread and Start
     /// The output refused a position the controller cannot count; the
     /// failed output is then reported as that.
     std::atomic<bool> positionOutOfRange { false };

@@ -363,6 +363,8 @@ void MotionEngine::Refused(int slot, const MotionCmd::Data& r)
     }
     const bool simulator = ControllerStateInstance != nullptr && ControllerStateInstance->GetKind() == ControllerSim::simKind;
     const juce::String who = simulator ? "simulator" : "controller";
+    if (line >= 0 && ! textRun.load())
+        failedLine = line;
     refusedRequest = (line >= 0 ? "Line " + juce::String(line + 1) + ": the " : juce::String("The ")) + who
                    + " cannot answer " + what + ".";
 }

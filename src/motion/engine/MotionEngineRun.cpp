@@ -242,7 +242,8 @@ bool MotionEngine::ReactToInterpolator()
             {
                 if (positionOutOfRange.exchange(false) && s == MotionCmd::StateErrorConnection)
                     text = "Position out of the controller's range.";
-                const juce::String message = s == MotionCmd::StateErrorMachineLimit ? MachineLimitText()
+                int line = -1;
+                const juce::String message = s == MotionCmd::StateErrorMachineLimit ? MachineLimitText(line)
                                              : s == MotionCmd::StateErrorSync        ? SyncFailedText()
                                                                                      : juce::String(text);
                 // A controller that went away shows as a failed output; the
@@ -250,6 +251,7 @@ bool MotionEngine::ReactToInterpolator()
                 if (s != MotionCmd::StateErrorConnection || ! ControllerLost(runOpenTime))
                     ShowAlertWindowAsync(false, Translation::Tr("Error"),
                                          s == MotionCmd::StateErrorProbe && homingSearch.isNotEmpty() ? HomeSwitchNotFound() : message);
+                if (line >= 0) failedLine = line;
                 FinishRun(false);
             }
             return false;
@@ -395,6 +397,9 @@ void MotionEngine::ExecuteLine()
     const int r = Interp().ProcessLine();
     if (r == 0)
         return;
+    const InterpError& e = Interp().error;
+    if (r != -1 && ! textRun.load() && e.textName.empty() && e.lineNumber >= 0)
+        failedLine = e.lineNumber;
     Interp().exec.Cmd_Program_End(r);
     // The end of the text lets the End record run out through the planner;
     // any other result stops the run here, so a line the interpreter refused
@@ -422,6 +427,14 @@ bool MotionEngine::StopPointUnsent() const
 
 void MotionEngine::Cleanup()
 {
+    // Taken before anything more goes to the controller, whose end and
+    // last requests make it forget the record it executed.
+    if (endedEarly)
+    {
+        RestoreModalAfterEarlyEnd();
+        positionsAtRestPending = ! textRun.load();
+    }
+    runModalKnown = false;
     // Still part of the program the controller is given, before its end.
     if (endedEarly)
         SwitchOffAfterEarlyEnd();
@@ -432,9 +445,6 @@ void MotionEngine::Cleanup()
     }
     if (Interpreter::InterpreterInstance != nullptr)
         Interp().exec.Cmd_Clear();
-    if (endedEarly)
-        RestoreModalAfterText();
-    textModalKnown = false;
     buffer.FreeUnread();
     buffer.Free(buffer.GetWriteIdx());
     alertPending = false;
@@ -454,10 +464,11 @@ void MotionEngine::Cleanup()
 // have crossed and the program line that asked for it, as far as the planner
 // knows them (a planner of another kind, registered from outside, tells
 // neither).
-juce::String MotionEngine::MachineLimitText() const
+juce::String MotionEngine::MachineLimitText(int& line) const
 {
     juce::String text = "Machine limit reached.";
-    int axis = -1, side = 0, line = -1;
+    int axis = -1, side = 0;
+    line = -1;
     bool motor = false;
     const MotionInterp* planner = interp;
     if (const auto* trivial = dynamic_cast<const MotionInterpTrivial*>(planner))
@@ -483,7 +494,9 @@ juce::String MotionEngine::MachineLimitText() const
         text << ".";
     }
     // A code text's lines are not the program's.
-    if (line >= 0 && ! textRun.load())
+    if (textRun.load())
+        line = -1;
+    if (line >= 0)
         text << " Program line " << (line + 1) << ".";
     return text;
 }

@@ -14,6 +14,8 @@
 #include "gui/MainWindow.h"
 #include "gui/gcodelist/Comp_GCode.h"
 #include "gui/layout/Layout_MainLeft.h"
+#include "gui/panels/Comp_PositionPanel.h"
+#include "gui/panels/Comp_PositionPanels.h"
 #include "gui/panels/Comp_PositionTab.h"
 #include "gui/panels/Comp_StateTab.h"
 #include "gui/panels/Comp_ValueGCodes.h"
@@ -48,6 +50,7 @@ protected:
     }
 
     static bool AtRest() { return MotionEngineInstance->GetState() == 0 && !Command::IsMachineBusy(); }
+    static double MachinePos(int axis) { return ControllerStateInstance->Snapshot().machinePos[axis]; }
 
     static void Mdi(const char* text)
     {
@@ -335,4 +338,87 @@ TEST_F(MachineDisplayApp, TheLimitAlertNamesTheAxisAndTheLine)
     EXPECT_TRUE(logged) << MainFormInstance->GetLogLines().joinIntoString("\n");
     ClickAlertButton("OK");
     ASSERT_TRUE(PumpUntil(AtRest, 10000));
+    // The list shows the line the alert names, not the one before it that
+    // the machine finished.
+    EXPECT_TRUE(PumpUntil([] { return CompGCodeInstance->GetSelectedRow() == 2; }, 3000))
+        << "row " << CompGCodeInstance->GetSelectedRow();
+}
+
+// Stopped in the middle of the cut, with a rapid already read ahead: the
+// codes show the cut's G1 and F120, the parameters the machine's position,
+// and bare axis words move at the cut's feed, not at rapid through the work.
+TEST_F(MachineDisplayApp, AnMdiMoveAfterAStopMidCutRunsAtTheCutsFeed)
+{
+    SettingsDataInstance.displayStateOtherCodes = 1;
+    Left().GetStateTab().setCurrentTabIndex(0);
+    OpenProgram("cut.nc", "G21 G90 G17 G49 G54\nG0 X0 Y0 Z5\nG1 Z-1 F300\nG1 X60 F120\nG0 Z20\nG0 X0 Y0\nM2\n");
+    ClickToolbar(228);
+    ASSERT_TRUE(PumpUntil([] { return MainFormInstance->GetExecutingLine() == 3 && MachinePos(0) > 4.0; }, 30000));
+    ModalState ahead {};
+    ASSERT_TRUE(MotionEngineInstance->GetModalState(ahead));
+    ASSERT_EQ(ahead.motionMode, 0) << "the rapids after the cut are read ahead";
+    ClickToolbar(229);
+    ASSERT_TRUE(PumpUntil(AtRest, 10000));
+    Pump(300);
+    const juce::String g = CodesShowing<Comp_ValueGCodes>("G01 ");
+    EXPECT_TRUE(g.startsWith("G01 ")) << g;
+    const juce::String other = CodesShowing<Comp_ValueOtherCodes>("F120");
+    EXPECT_TRUE(other.startsWith("F120")) << other;
+    const double x0 = MachinePos(0);
+    EXPECT_NEAR(MachinePos(2), -1.0, 1e-6);
+    EXPECT_NEAR(std::atof(Ask("param _x").c_str()), x0, 1e-3);
+    EXPECT_NEAR(std::atof(Ask("param _z").c_str()), -1.0, 1e-3);
+    EXPECT_NEAR(std::atof(Ask("param _feedspeed").c_str()), 120.0, 1e-6);
+    Shot("codes-after-stop-mid-cut.png");
+
+    Mdi("X30");
+    ASSERT_TRUE(PumpUntil([x0] { return MachinePos(0) > x0 + 0.5; }, 5000)) << "the MDI move did not start";
+    const double x1 = MachinePos(0);
+    const auto t1 = std::chrono::steady_clock::now();
+    Pump(1500);
+    const double x2 = MachinePos(0);
+    const double minutes = std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count() / 60.0;
+    EXPECT_NEAR((x2 - x1) / minutes, 120.0, 25.0) << "mm/min, from X" << x1 << " to X" << x2;
+    EXPECT_LT(x2, 20.0) << "rapid";
+    EXPECT_NEAR(MachinePos(2), -1.0, 1e-6);
+    ClickToolbar(229);
+    ASSERT_TRUE(PumpUntil(AtRest, 10000));
+    EXPECT_EQ(OpenAlert(), nullptr);
+}
+
+// A G55 read ahead while G1 X50 of G54 runs: the work readout, the pipe's
+// position and the parameters after a stop are G54's, while running and
+// while paused.
+TEST_F(MachineDisplayApp, TheWorkReadoutShowsTheOffsetsOfTheLineBeingCut)
+{
+    SettingsDataInstance.displayNumberOfDecimals = 3;
+    OpenProgram("g55.nc", "G21 G90 G17 G49 G54\nG10 L2 P1 X0 Y0 Z0\nG10 L2 P2 X100 Y0 Z0\nG0 X0 Y0 Z0\n"
+                          "G1 X50 F300\nG55 G0 X0\nM2\n");
+    Comp_PositionTab& tabs = Left().GetPositionTab();
+    tabs.setCurrentTabIndex(0);
+    Comp_PositionPanel& workX = *tabs.GetWorkPage().GetPanel(0);
+    ClickToolbar(228);
+    ASSERT_TRUE(PumpUntil([] { return MainFormInstance->GetExecutingLine() == 4 && MachinePos(0) > 3.0; }, 30000));
+    ModalState ahead {};
+    ASSERT_TRUE(MotionEngineInstance->GetModalState(ahead));
+    ASSERT_EQ(ahead.coordSystem, 2) << "the G55 line is read ahead";
+    for (const char* when : { "running", "paused" })
+    {
+        Pump(300);
+        const double machine = MachinePos(0), tolerance = std::string(when) == "running" ? 0.5 : 1e-3;
+        EXPECT_NEAR(workX.GetValueText().getDoubleValue(), machine, tolerance) << when << ": " << workX.GetValueText();
+        EXPECT_NEAR(std::atof(Ask("posx").c_str()), machine, tolerance) << when;
+        if (std::string(when) == "running")
+        {
+            ClickToolbar(230);
+            ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetCtrl() == MotionCmd::CtrlPause; }, 5000));
+            Pump(600);
+        }
+    }
+    Shot("work-readout-paused-before-g55.png");
+    ClickToolbar(229);
+    ASSERT_TRUE(PumpUntil(AtRest, 10000));
+    Pump(300);
+    EXPECT_NEAR(workX.GetValueText().getDoubleValue(), MachinePos(0), 1e-3) << workX.GetValueText();
+    EXPECT_EQ(std::atof(Ask("param _coord_system_num").c_str()), 1.0) << "G54, as the machine ran it";
 }

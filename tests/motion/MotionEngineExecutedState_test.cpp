@@ -1,0 +1,213 @@
+// What a program leaves in force when it ends before its end (a stop, an
+// emergency stop, an error), and what the work readout converts with while
+// it runs: the modal state of the last record the machine executed, never
+// that of lines the interpreter had read ahead. On the engine thread with the
+// real interpreter and the simulator.
+#include <gtest/gtest.h>
+#include <chrono>
+#include <cmath>
+#include <string>
+#include "EngineTestMachine.h"
+#include "controller/ControllerSim.h"
+#include "interpreter/InterpreterInstances.h"
+#include "motion/engine/EngExports.h"
+#include "motion/engine/WorkReadout.h"
+
+namespace {
+
+using M = EngineTestMachine;
+
+bool Idle() { return MotionEngineInstance->GetState() == MotionEngine::EngineIdle; }
+
+double MachineX() { return ControllerStateInstance->Snapshot().machinePos[0]; }
+
+AxisVec MachinePos()
+{
+    const ControllerStatus s = ControllerStateInstance->Snapshot();
+    AxisVec v;
+    for (int i = 0; i < 9; ++i) v.axis[i] = s.machinePos[i];
+    return v;
+}
+
+ModalState Published()
+{
+    ModalState m {};
+    EXPECT_TRUE(MotionEngineInstance->GetModalState(m));
+    return m;
+}
+
+void RunText(M& m, const std::string& text, int& completions)
+{
+    ASSERT_TRUE(M::WaitFor([] { return MotionEngineInstance->CanRunCode(); })) << text;
+    ASSERT_TRUE(MotionEngineInstance->RunCode(text.c_str(), M::OnCompleted)) << text;
+    ASSERT_TRUE(m.WaitCompleted(++completions)) << text;
+    ASSERT_TRUE(M::WaitFor(Idle)) << text;
+}
+
+// The cut of the report: G1 X60 at F120 runs for half a minute, and while it
+// runs the interpreter reads on: a rapid, a plane and distance mode, a feed,
+// and one line that changes the offsets (the last it may read before the
+// machine gets there).
+std::string Program(const char* offsetLine)
+{
+    return std::string("G21 G90 G17 G49 G54\nG10 L2 P2 X100 Y0 Z0\nG0 X0 Y0 Z5\nG1 Z-1 F3000\nG1 X60 F120\n"
+                       "G0 Z20\nG18 G91 F900\n")
+         + offsetLine + "\nG0 X0 Y0\nM2\n";
+}
+
+// The state of the G1 X60 line, whatever the lines read after it had set.
+void ExpectCutState(const ModalState& s)
+{
+    EXPECT_EQ(s.motionMode, 10);
+    EXPECT_EQ(s.feedMode, 0);
+    EXPECT_DOUBLE_EQ(s.feedPerMinute, 120.0);
+    EXPECT_EQ(s.plane, 0);
+    EXPECT_EQ(s.distanceMode, 0);
+    EXPECT_EQ(s.units, 0);
+    EXPECT_EQ(s.coordSystem, 1);
+    EXPECT_DOUBLE_EQ(s.coordSystemOffset.axis[0], 0.0);
+    EXPECT_DOUBLE_EQ(s.workOffset.axis[0], 0.0);
+    EXPECT_DOUBLE_EQ(s.axisOffset.axis[0], 0.0);
+    EXPECT_EQ(s.toolOffsetMode, 490);
+    EXPECT_DOUBLE_EQ(s.toolOffset.axis[2], 0.0);
+}
+
+// Before: the lines read ahead were in force after the stop (G00, G91, G55),
+// and the next line of bare axis words rapided off through the work.
+TEST(MotionEngineExecutedState, AProgramStoppedMidCutLeavesTheCutsState)
+{
+    struct Case { const char* end; const char* offsetLine; };
+    const Case cases[] = {
+        { "stop-soft", "G55" },
+        { "stop-hard", "G55" },
+        { "estop", "G55" },
+        { "stop-soft", "G92 X7" },
+        { "stop-soft", "G52 X3" },
+        { "stop-soft", "G43 H1" },
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(std::string(k.end) + " with " + k.offsetLine + " read ahead");
+        SavedSettings saved;
+        M m;
+        m.OpenController(std::make_unique<ControllerSim>(*ControllerStateInstance));
+        int completions = 0;
+        RunText(m, "G10 L1 P1 Z5", completions);   // a tool the table knows
+        m.Load(Program(k.offsetLine));
+        ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {}));
+        ASSERT_TRUE(M::WaitFor([] { return MachineX() >= 1.0; }, 20000));
+
+        // The interpreter has read the lines after the cut by now.
+        const ModalState ahead = Published();
+        ASSERT_EQ(ahead.plane, 2);
+        ASSERT_EQ(ahead.distanceMode, 1);
+        const std::string end = k.end;
+        if (end == "stop-soft") eng_SetCtrlStopSoftBegin();
+        else if (end == "stop-hard") eng_SetCtrlStopHardBegin();
+        else ControllerStateInstance->EmergencyStop(true);
+        ASSERT_TRUE(m.WaitCompleted(++completions));
+        ASSERT_TRUE(M::WaitFor(Idle));
+        if (end == "estop") ControllerStateInstance->EmergencyStop(false);
+        ASSERT_TRUE(M::WaitFor([] { return eng_GetCtrl() == MotionCmd::CtrlNone; }, 2000));
+
+        ExpectCutState(Published());
+        // The interpreter's positions (_x, _machine_x) are where the machine
+        // stands, and the work readout converts as the interpreter does.
+        const AxisVec at = MachinePos();
+        EXPECT_NEAR(at.axis[2], -1.0, 1e-6);
+        const Interpreter::InterpCls& in = *Interpreter::InterpreterInstance;
+        for (int axis : { 0, 2 })
+        {
+            EXPECT_NEAR(in.state.MachinePosition.axis[axis], at.axis[axis], 1e-9) << axis;
+            EXPECT_NEAR(in.state.WorkPosition.axis[axis], at.axis[axis], 1e-9) << axis;
+            EXPECT_NEAR(WorkReadout::FromMachine(at).axis[axis], at.axis[axis], 1e-9) << axis;
+        }
+
+        // Bare axis words: a feed move at F120 to X3 of G54, at Z-1. At
+        // rapid it would take a few hundredths of a second.
+        const double from = at.axis[0];
+        ASSERT_LT(from, 2.5);
+        const auto t0 = std::chrono::steady_clock::now();
+        RunText(m, "X3", completions);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        EXPECT_NEAR(MachineX(), 3.0, 1e-6);
+        EXPECT_NEAR(MachinePos().axis[2], -1.0, 1e-6);
+        EXPECT_GT(seconds, 0.9 * (3.0 - from) / 2.0) << "from X" << from;
+        EXPECT_TRUE(m.Alerts().empty());
+    }
+}
+
+// An error ends the run while the interpreter is ahead of the machine: the
+// state is that of the records the machine ran, not of the lines after them.
+TEST(MotionEngineExecutedState, AProgramEndedByAnErrorLeavesTheExecutedState)
+{
+    struct Case { const char* name; const char* program; const char* alert; };
+    const Case cases[] = {
+        // The line after the modes fails as the interpreter reads it.
+        { "interpreter", "G1 X0 Y0 Z0\nG1 X2\nG18 G91 G0 F900\nG1 X [1/0]\nM2\n", "" },
+        // The probe reaches the controller after the cut's last point, and
+        // the simulator cannot answer it.
+        { "controller", "G1 X0 Y0 Z0\nG1 X2\nG18 G91 G38.3 Z-5 F900\nM2\n", "Line 3: the simulator cannot answer G38.3" },
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        SavedSettings saved;
+        M m;
+        m.OpenController(std::make_unique<ControllerSim>(*ControllerStateInstance));
+        int completions = 0;
+        // The state the program begins with is the cut's own, so the state
+        // of whichever of its records ran last is the same.
+        RunText(m, "G21 G90 G17 G49 G54 G1 F600", completions);
+        m.Load(k.program);
+        ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {}));
+        ASSERT_TRUE(m.WaitCompleted(++completions));
+        ASSERT_TRUE(M::WaitFor(Idle));
+        const std::vector<std::string> alerts = m.Alerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_NE(alerts[0].find(k.alert), std::string::npos) << alerts[0];
+
+        const ModalState s = Published();
+        EXPECT_EQ(s.motionMode, 10);
+        EXPECT_DOUBLE_EQ(s.feedPerMinute, 600.0);
+        EXPECT_EQ(s.plane, 0);
+        EXPECT_EQ(s.distanceMode, 0);
+        // Bare axis words move in absolute mode, not 1 mm on from here.
+        RunText(m, "X1", completions);
+        EXPECT_NEAR(MachineX(), 1.0, 1e-6);
+    }
+}
+
+// The work readout during a run with a G55 ahead: the G54 value until the
+// machine reaches the G55, while running and while paused.
+TEST(MotionEngineExecutedState, TheWorkReadoutUsesTheExecutingRecordsOffsets)
+{
+    SavedSettings saved;
+    M m;
+    m.OpenController(std::make_unique<ControllerSim>(*ControllerStateInstance));
+    m.Load("G21 G90 G17 G49 G54\nG10 L2 P1 X0 Y0 Z0\nG10 L2 P2 X100 Y0 Z0\nG0 X0 Y0 Z0\nG1 X50 F600\nG55 G0 X0\nM2\n");
+    ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {}));
+    ASSERT_TRUE(M::WaitFor([] { return MachineX() >= 2.0; }, 20000));
+    ASSERT_EQ(Published().coordSystem, 2) << "the G55 line is read ahead";
+    for (const char* when : { "running", "paused" })
+    {
+        SCOPED_TRACE(when);
+        const AxisVec at = MachinePos();
+        EXPECT_NEAR(WorkReadout::FromMachine(at).axis[0], at.axis[0], 1e-9);
+        if (std::string(when) == "running")
+        {
+            ASSERT_TRUE(eng_SetCtrlPauseBegin());
+            ASSERT_TRUE(M::WaitFor([] { return MotionEngineInstance->GetInterpolatorState() == MotionCmd::StatePaused; }));
+            ASSERT_TRUE(M::WaitFor([] { return ControllerStateInstance->Snapshot().bufferEmpty; }));
+        }
+    }
+    ASSERT_TRUE(eng_SetCtrlPauseEnd());
+    ASSERT_TRUE(m.WaitCompleted());
+    ASSERT_TRUE(M::WaitFor(Idle));
+    const AxisVec end = MachinePos();
+    EXPECT_NEAR(end.axis[0], 100.0, 1e-6);
+    EXPECT_NEAR(WorkReadout::FromMachine(end).axis[0], 0.0, 1e-9);
+    EXPECT_TRUE(m.Alerts().empty());
+}
+
+} // namespace
