@@ -154,6 +154,7 @@ void MotionEngine::ResetRun()
     textStore.Clear();
     jogRepause = false;
     lastSentTag.store(0, std::memory_order_relaxed);
+    firstSentTag = 0;
 }
 
 bool MotionEngine::MotionCallback(void* user, MotionCmd::Data* record)
@@ -410,10 +411,14 @@ void MotionEngine::RestoreModalAfterEarlyEnd()
 int64_t MotionEngine::ExecutedTag()
 {
     const ControllerStatus s = ControllerStateInstance != nullptr ? ControllerStateInstance->Snapshot() : ControllerStatus();
+    const int64_t sent = lastSentTag.load(std::memory_order_relaxed);
     // A controller in its emergency stop runs nothing it still holds.
     if (s.statusValid && s.sourceIdx >= 0 && (s.bufferEmpty || IsHardStopFromEStop()))
-        return buffer.GetTagOfIndex(s.sourceIdx);
-    return lastSentTag.load(std::memory_order_relaxed);
+    {
+        const int64_t executed = buffer.GetTagOfIndex(s.sourceIdx);
+        return executed >= firstSentTag && executed <= sent ? executed : 0;
+    }
+    return sent;
 }
 
 bool MotionEngine::GetModalState(ModalState& out) const

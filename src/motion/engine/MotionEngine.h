@@ -384,6 +384,10 @@ private:
     /// The modal tag of the record last handed to the controller: what a
     /// code text executes, as its records reach the controller without slots.
     std::atomic<int64_t> lastSentTag { 0 };
+    /// The modal tag of the first record of the run handed to the
+    /// controller: a slot the controller reports from before the run (it
+    /// has executed nothing of it) maps to an older one (engine thread).
+    int64_t firstSentTag = 0;
     std::atomic<int> failedLine { -1 };   ///< GetFailedLine; written by the engine thread and Start
     /// The output refused a position the controller cannot count; the
     /// failed output is then reported as that.

@@ -260,7 +260,10 @@ bool MotionEngine::Output(int64_t acceptedOn, int slot, MotionCmd::Data* record,
     if (slot >= 0)
     {
         lastOutputSlot = slot;
-        lastSentTag.store(buffer.GetTagOfIndex(slot), std::memory_order_relaxed);
+        const int64_t tag = buffer.GetTagOfIndex(slot);
+        if (firstSentTag == 0)
+            firstSentTag = tag;
+        lastSentTag.store(tag, std::memory_order_relaxed);
     }
     ReleaseBehind(slot);
     return true;
