@@ -175,6 +175,39 @@ TEST_F(LogAndPromptsApp, AJogKeyDuringAHoldSaysWhy)
     EXPECT_TRUE(PumpUntil(AtRest, 20000)) << "Stop did not end the held run";
 }
 
+// Before, a jog key held down again while the machine still slowed down from
+// its last press logged "Can not jog while the machine is running." while
+// the machine did nothing but that jog.
+TEST_F(LogAndPromptsApp, HoldingAJogKeyJogsAndSaysNothingFalse)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0) GTEST_SKIP() << "needs xdotool for the display's own keys";
+    const int64_t key = Cmd().GetKeyForCommand(1145);
+    ASSERT_EQ(key & 0xffffffff, juce::KeyPress::rightKey) << "the default binding changed";
+    const int mods = (int) ((key >> 32) & 7);
+    const juce::String keys = juce::String((mods & 1) != 0 ? "shift+" : "") + ((mods & 2) != 0 ? "ctrl+" : "")
+                              + ((mods & 4) != 0 ? "alt+" : "") + "Right";
+    ASSERT_TRUE(PumpUntil(AtRest));
+    const double x = ControllerStateInstance->Snapshot().machinePos[0];
+    const juce::String window = MainWindowId();
+    ASSERT_TRUE(window.isNotEmpty());
+    ASSERT_EQ(std::system(("xdotool windowfocus --sync " + window + " > /dev/null 2>&1").toRawUTF8()), 0);
+    Pump(200);
+    // Held past the display's repeat delay, so the key repeats; let go and
+    // pressed again at once while the machine still slows down, and held.
+    std::system(("xdotool keydown " + keys + " > /dev/null 2>&1").toRawUTF8());
+    Pump(1000);
+    std::system(("xdotool keyup " + keys + " sleep 0.05 keydown " + keys + " > /dev/null 2>&1").toRawUTF8());
+    Pump(1500);
+    std::system(("xdotool keyup " + keys + " > /dev/null 2>&1").toRawUTF8());
+    ASSERT_TRUE(PumpUntil(AtRest, 5000)) << "the jog did not end with the key";
+    Pump(300);
+    EXPECT_GT(ControllerStateInstance->Snapshot().machinePos[0], x + 1.0) << "the key did not jog";
+    const juce::String falseWhy = "Can not jog while the machine is running.";
+    EXPECT_FALSE(MainFormInstance->GetStatusText().contains(falseWhy)) << MainFormInstance->GetStatusText();
+    EXPECT_FALSE(MainFormInstance->GetLogLines().joinIntoString("\n").contains(falseWhy))
+        << MainFormInstance->GetLogLines().joinIntoString("\n");
+}
+
 // Before, the prompt stayed open after the stop (and the toolbar's e-stop
 // button took no click while it was up); its OK then ran the tool change,
 // and T3 showed as the tool in the spindle.
