@@ -51,22 +51,6 @@ protected:
         return Command::ReadModalState(m) ? m.currentTool : -100;
     }
 
-    /// The X window of `c`'s window, for the display server's own keys.
-    static juce::String WindowIdOf(juce::Component& c)
-    {
-        juce::ComponentPeer* peer = c.getPeer();
-        return peer != nullptr ? juce::String((juce::int64) (juce::pointer_sized_int) peer->getNativeHandle()) : juce::String();
-    }
-
-    /// Gives `c`'s window the display's keyboard, as a click on it would.
-    static void FocusWindowOf(juce::Component& c)
-    {
-        const juce::String id = WindowIdOf(c);
-        ASSERT_TRUE(id.isNotEmpty());
-        ASSERT_EQ(std::system(("xdotool windowfocus --sync " + id + " > /dev/null 2>&1").toRawUTF8()), 0);
-        Pump(150);
-    }
-
     /// One press and release of `key` (xdotool's name) where the display has the keyboard.
     static void PressKey(const char* key)
     {
