@@ -1,6 +1,7 @@
 #include "gui/MainWindow.h"
 #include "gui/IconImages.h"
 #include "gui/MainForm.h"
+#include "gui/StopKeys.h"
 #include "core/ThemeColourTable.h"
 #include "gui/lookandfeel/MyLookAndFeel.h"
 #include "gui/gcodelist/Comp_GCode.h"
@@ -28,6 +29,8 @@ MainWindow::MainWindow()
     setFocusContainerType(juce::Component::FocusContainerType::focusContainer);
     setWantsKeyboardFocus(true);
     addKeyListener(this);
+    // The stop keys act wherever the keyboard is, not only here.
+    StopKeys::Install();
     setUsingNativeTitleBar(false);
     ApplyLook();
 
@@ -57,6 +60,7 @@ MainWindow::~MainWindow()
     BeginShutdown();
     menuBar.setModel(nullptr);
     removeKeyListener(this);
+    StopKeys::Uninstall();
     juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
     setLookAndFeel(nullptr);
     border.reset();
@@ -193,7 +197,7 @@ bool MainWindow::keyPressed(const juce::KeyPress& key, juce::Component*)
     const int id = CommandInstance->FindByKey(KeyValue(key));
     // Jog keys are polled while they are held.
     if (CommandId::IsHeldJog(id)) return true;
-    const bool stopKey = id == Command::IdEmergencyStop || id == Command::IdProgramStop || id == Command::IdProgramPause;
+    const bool stopKey = StopKeys::CommandOf(key) != 0;
     const bool jogging = MotionEngineInstance != nullptr && MotionEngineInstance->GetJogDir(nullptr) != 0;
     // A running jog swallows other keys, but never the ones that stop the machine.
     if (jogging && !stopKey) return true;

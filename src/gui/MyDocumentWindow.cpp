@@ -1,10 +1,8 @@
 #include "gui/MyDocumentWindow.h"
 #include "gui/MainForm.h"
 #include "core/ThemeColourTable.h"
-#include "command/dispatch/Command.h"
 #include "core/SettingsData.h"
-#include "motion/engine/MotionEngine.h"
-#include "motion/engine/MotionInstances.h"
+#include "gui/StopKeys.h"
 
 MyDocumentWindow::MyDocumentWindow(MainForm*, juce::Component* ownedContent, bool alwaysOnTop, bool resizable,
                                    bool productTitle, bool allButtons, int width, int height, bool remember)
@@ -40,6 +38,8 @@ MyDocumentWindow::MyDocumentWindow(MainForm*, juce::Component* ownedContent, boo
         centreWithSize(getWidth(), getHeight());
     addKeyListener(this);
     if (content != nullptr) ListenToTextFields(*content);
+    // A modal window gets the keys when nothing inside it has the keyboard.
+    StopKeys::Attach(*this);
     juce::Desktop::getInstance().addFocusChangeListener(this);
 }
 
@@ -107,12 +107,6 @@ bool MyDocumentWindow::RequestClose(ClosingGuard::Closing why, std::function<voi
     return true;
 }
 
-bool MyDocumentWindow::IsMachineMoving()
-{
-    if (Command::IsMachineBusy()) return true;
-    return MotionEngineInstance != nullptr && MotionEngineInstance->GetJogDir(nullptr) != 0;
-}
-
 juce::Button* MyDocumentWindow::FindCancelButton() const
 {
     if (content == nullptr) return nullptr;
@@ -128,7 +122,11 @@ juce::Button* MyDocumentWindow::FindCancelButton() const
 
 void MyDocumentWindow::ListenToTextFields(juce::Component& root)
 {
-    if (dynamic_cast<juce::TextEditor*>(&root) != nullptr) root.addKeyListener(this);
+    if (dynamic_cast<juce::TextEditor*>(&root) != nullptr)
+    {
+        root.addKeyListener(this);
+        StopKeys::Attach(root);
+    }
     for (juce::Component* child : root.getChildren()) ListenToTextFields(*child);
 }
 
@@ -138,18 +136,14 @@ void MyDocumentWindow::globalFocusChanged(juce::Component* focused)
     if (focused != nullptr && focused != this && isParentOf(focused)) ListenToTextFields(*focused);
 }
 
+bool MyDocumentWindow::canModalEventBeSentToComponent(const juce::Component* target)
+{
+    return StopKeys::IsStopButton(target);
+}
+
 bool MyDocumentWindow::keyPressed(const juce::KeyPress& key, juce::Component*)
 {
-    // The main window does not see keys while a dialog has the keyboard; the
-    // emergency stop must still work while the machine moves.
-    const int64_t code = ((int64_t) key.getModifiers().getRawFlags() << 32) | (uint32_t) key.getKeyCode();
-    const bool stopKey = CommandInstance != nullptr && CommandInstance->FindByKey(code) == Command::IdEmergencyStop;
-    if (stopKey && IsMachineMoving())
-    {
-        CommandInstance->ExecuteCommand(Command::IdEmergencyStop, nullptr, 1);
-        if (juce::Button* cancel = FindCancelButton()) cancel->triggerClick();
-        return true;
-    }
+    // The stop keys were heard first (StopKeys); what is left of Escape is Cancel.
     if (!key.isKeyCode(juce::KeyPress::escapeKey)) return false;
     if (juce::Button* cancel = FindCancelButton())
     {

@@ -8,9 +8,10 @@
 // Escape is the dialog's Cancel: the window presses the descendant button
 // whose component ID is "cancel" (a window without one ignores Escape, so an
 // editor never loses its text to a stray key). While a program, a jog or a
-// script moves the machine, the emergency-stop key engages the stop from the
-// dialog too, and the dialog is then cancelled the same way. Text fields
-// would swallow Escape, so the window hears their keys first.
+// script moves the machine, the stop keys act from the dialog too (StopKeys),
+// and an emergency stop then cancels the dialog the same way. Text fields
+// would swallow Escape, so the window hears their keys first. While a modal
+// dialog is up, the toolbars' stop buttons still take clicks.
 //
 // Threads: message thread only.
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -75,8 +76,7 @@ public:
     static constexpr const char* cancelId = "cancel";
     /// The showing, enabled Cancel button of the content; null when none.
     juce::Button* FindCancelButton() const;
-    /// Whether a program, a jog or a script moves the machine.
-    static bool IsMachineMoving();
+    bool canModalEventBeSentToComponent(const juce::Component* target) override;
 
 private:
     bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;

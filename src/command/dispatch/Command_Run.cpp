@@ -4,6 +4,7 @@
 #include "command/dispatch/Command.h"
 #include "command/pipe/PipeHandlers.h"
 #include "command/program/ProgramHandlers.h"
+#include "core/AppServices.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/SettingsData.h"
@@ -34,6 +35,9 @@ void Command::EmergencyStop()
     if (GCode_LoaderInstance != nullptr && GCode_LoaderInstance->IsRunning()) GCode_LoaderInstance->Abort();
     // The stop goes first, before anything that could wait.
     StopMachine();
+    // Every source (keys, buttons, inputs, the pipe, a prompt) comes here:
+    // the log keeps when the machine was stopped, whatever stopped it.
+    AppServices::LogAdd("Emergency stop.", false);
     // Pipe actions that wait for the window to be free (a start among them)
     // must not run after the stop.
     pipe->Actions().DropHeld("the emergency stop");

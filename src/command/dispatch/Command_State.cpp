@@ -99,8 +99,11 @@ bool OutputBit(int32_t outputs, int pin) { return pin > 0 && pin <= 32 && ((uint
 
 struct Conditions
 {
-    bool free, idle, idleProgram, ready, machineIdle, startAllowed, running, jogAllowed, outputAllowed;
+    bool free, idle, idleProgram, ready, machineIdle, startAllowed, jogAllowed, outputAllowed;
     bool canRunScript;
+    // The machine runs, whatever window is open: a dialog never keeps Stop
+    // and Pause from it.
+    bool stoppable;
 };
 
 Conditions Derive(const Command::StateSnapshot& s)
@@ -112,7 +115,7 @@ Conditions Derive(const Command::StateSnapshot& s)
     c.ready = c.free && s.firmwareAccepted;
     c.machineIdle = c.ready && s.ctrl == MotionCmd::CtrlNone && !s.busy;
     c.startAllowed = c.machineIdle && s.programLoaded;
-    c.running = c.ready && s.busy;
+    c.stoppable = s.firmwareAccepted && s.busy;
     c.jogAllowed = c.free && s.connected && s.ctrl == MotionCmd::CtrlNone && !s.busy;
     c.outputAllowed = c.ready && s.ctrl <= MotionCmd::CtrlStopSoft;
     c.canRunScript = c.ready && s.ctrl <= MotionCmd::CtrlStopSoft
@@ -202,10 +205,10 @@ int Command::RefreshItemState(int id, const StateSnapshot& s)
     }
     else if (id == C::ProgramStart || id == C::StartLoop || In(id, C::StartFromSelected, C::StartBookmarkToEnd))
         enabled = c.startAllowed;
-    else if (id == C::ProgramStop) enabled = c.running && s.ctrl < MotionCmd::CtrlStopSoftBegin;
+    else if (id == C::ProgramStop) enabled = c.stoppable && s.ctrl < MotionCmd::CtrlStopSoftBegin;
     else if (id == C::ProgramPause)
     {
-        enabled = c.running && (s.ctrl == MotionCmd::CtrlNone || s.ctrl == MotionCmd::CtrlPause);
+        enabled = c.stoppable && (s.ctrl == MotionCmd::CtrlNone || s.ctrl == MotionCmd::CtrlPause);
         tick(MotionCtrl::IsPaused(s.ctrl));
     }
     else if (id == C::SingleStep) { enabled = c.free; tick(set.singleStepEnabled != 0); }

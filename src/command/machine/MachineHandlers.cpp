@@ -106,7 +106,11 @@ void MachineHandlers::ToggleEmergencyStop()
     const juce::uint32 engagedAt = command.EmergencyStopEngagedAt();
     const bool doubleClick = engagedAt != 0
         && juce::Time::getMillisecondCounter() - engagedAt < (juce::uint32) juce::MouseEvent::getDoubleClickTimeout();
-    if (!doubleClick && ControllerStateInstance != nullptr) ControllerStateInstance->EmergencyStop(false);
+    if (!doubleClick && ControllerStateInstance != nullptr)
+    {
+        ControllerStateInstance->EmergencyStop(false);
+        AppServices::LogAdd("Emergency stop released.", false);
+    }
     command.RefreshAll();
 }
 

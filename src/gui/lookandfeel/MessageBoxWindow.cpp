@@ -1,13 +1,21 @@
 #include "gui/lookandfeel/MessageBoxWindow.h"
-#include "core/CommandIds.h"
 #include "gui/MainForm.h"
-#include "gui/toolbars/MyToolbarItemFactory.h"
+#include "gui/StopKeys.h"
 
 MessageBoxWindow::MessageBoxWindow(const juce::String& title, const juce::String& message,
                                    juce::MessageBoxIconType icon, juce::Component* associated)
     : juce::AlertWindow(title, message, icon, associated)
 {
     MainForm::LogEcho(LogText(title, message));
+}
+
+void MessageBoxWindow::visibilityChanged()
+{
+    juce::AlertWindow::visibilityChanged();
+    // A box takes the keys while it is up, and its buttons' shortcuts listen
+    // on it too (added with the buttons, after the constructor): the stop
+    // keys are put in front of them once the box is complete and shown.
+    if (isVisible()) StopKeys::Attach(*this);
 }
 
 void MessageBoxWindow::AddStandardButtons(juce::AlertWindow& box, int numButtons, const juce::String& button1,
@@ -42,8 +50,5 @@ juce::String MessageBoxWindow::LogText(const juce::String& title, const juce::St
 
 bool MessageBoxWindow::canModalEventBeSentToComponent(const juce::Component* target)
 {
-    for (const juce::Component* c = target; c != nullptr; c = c->getParentComponent())
-        if (const auto* item = dynamic_cast<const juce::ToolbarItemComponent*>(c))
-            return MyToolbarItemFactory::CommandOf(item->getItemId()) == CommandId::EmergencyStop;
-    return false;
+    return StopKeys::IsStopButton(target);
 }

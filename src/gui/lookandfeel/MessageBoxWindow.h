@@ -4,8 +4,9 @@
 // makes this one). Two things set it apart from the framework's own:
 // - its text goes into the application log as it appears, with its time, so
 //   the log holds every alert, refusal and error the operator was shown;
-// - while it is up, the emergency-stop buttons of the toolbars still take
-//   clicks: a box waiting for OK must never hold up the stop.
+// - while it is up, the toolbars' emergency-stop, Stop and Pause buttons
+//   still take clicks, and the stop keys act before the box's own keys: a
+//   box waiting for OK (a tool change's prompt) must never hold up a stop.
 //
 // Threads: message thread only.
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -25,4 +26,5 @@ public:
     static juce::String LogText(const juce::String& title, const juce::String& message);
 
     bool canModalEventBeSentToComponent(const juce::Component* target) override;
+    void visibilityChanged() override;
 };

@@ -3,6 +3,7 @@
 #include "core/SettingsData.h"
 #include "core/ThemeColourTable.h"
 #include "gui/lookandfeel/MessageBoxWindow.h"
+#include "gui/StopKeys.h"
 
 namespace
 {
@@ -150,6 +151,12 @@ juce::AlertWindow* MyLookAndFeel::createAlertWindow(const juce::String& title, c
     auto* box = new MessageBoxWindow(title, message, icon, associated);
     MessageBoxWindow::AddStandardButtons(*box, numButtons, button1, button2, button3);
     return box;
+}
+
+void MyLookAndFeel::preparePopupMenuWindow(juce::Component& window)
+{
+    // An open menu takes every key while it is up; Escape would only close it.
+    StopKeys::Attach(window);
 }
 
 void MyLookAndFeel::drawToggleButton(juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool down)

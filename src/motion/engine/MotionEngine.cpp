@@ -232,6 +232,7 @@ bool MotionEngine::Start(CompletionFn callback, int firstLine, int lastLine, int
     repeatCount = runCount;
     completionCallback = callback;
     runOpenTime = controller.openTime;
+    directRun = false;
     // The interpolator is reset by StartingTurn: it belongs to the engine
     // thread, which may be stepping it in this very moment.
     SetState(EngineStarting);

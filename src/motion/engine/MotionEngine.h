@@ -427,6 +427,7 @@ private:
     double jogSpeed = 0;
     uint32_t jogKeepAlive = 0;
     std::atomic<bool> jogRepause { false };
+    std::atomic<bool> directRun { false };  ///< the run now or last was a jog outside a program (EngineDirect)
     std::atomic<bool> stepHold { false };
     std::atomic<bool> jogReleaseNeeded { false };   ///< set by a hard stop, cleared by Jog(0)
     std::atomic<bool> reloadInputMap { true };

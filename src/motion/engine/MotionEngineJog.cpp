@@ -140,6 +140,7 @@ bool MotionEngine::StartJog(int32_t bits)
         buffer.FlushHeld();
         jogRepause = true;
         runOpenTime = ControllerStateInstance->GetOpenTime();
+        directRun = true;
         SetState(EngineDirect);
         return true;
     }
@@ -168,6 +169,11 @@ const char* MotionEngine::JogRefusal() const
         return nullptr;
     const int32_t st = GetState();
     if (st == EngineIdle)
+        return nullptr;
+    // A jog outside a program still slowing down or ending (its key let go
+    // and pressed again): the request carries it on, or the key's next
+    // repeat starts it again once the engine is at rest. Nothing refuses it.
+    if (directRun && st != EngineStarting && st != EngineRunning)
         return nullptr;
     if (st == EngineRunning)
     {
@@ -221,6 +227,7 @@ bool MotionEngine::JogStep(int32_t bits, double distance, double speed)
     {
         in->exec.Cmd_StopAndSync(-1);
         runOpenTime = ControllerStateInstance->GetOpenTime();
+        directRun = true;
         SetState(EngineDirect);
     }
     else

@@ -360,6 +360,17 @@ protected:
         Pump(50);
     }
 
+    /// Gives `c`'s window the display server's keyboard (xdotool), as a
+    /// click on its title would, so that the display's own keys go there.
+    static void FocusWindowOf(juce::Component& c)
+    {
+        juce::ComponentPeer* peer = c.getPeer();
+        ASSERT_NE(peer, nullptr) << "not on screen";
+        const juce::String id((juce::int64) (juce::pointer_sized_int) peer->getNativeHandle());
+        ASSERT_EQ(std::system(("xdotool windowfocus --sync " + id + " > /dev/null 2>&1").toRawUTF8()), 0);
+        Pump(150);
+    }
+
     /// The menu entry's release of the emergency stop, past the double-click
     /// time of its engage (a release within it is taken for the second click
     /// of a double click, and ignored).

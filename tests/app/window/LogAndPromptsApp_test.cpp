@@ -60,11 +60,14 @@ protected:
         return form != nullptr ? form->GetText() : juce::String("(no log form)");
     }
 
-    /// The X window of the main window, for the display server's own keys.
-    static juce::String MainWindowId()
+    /// The display server's name of the default key of "Jog Axis X+".
+    static juce::String JogXPlusKeys()
     {
-        juce::ComponentPeer* peer = MainWindowInstance->getPeer();
-        return peer != nullptr ? juce::String((juce::int64) (juce::pointer_sized_int) peer->getNativeHandle()) : juce::String();
+        const int64_t key = Cmd().GetKeyForCommand(1145);
+        EXPECT_EQ(key & 0xffffffff, juce::KeyPress::rightKey) << "the default binding changed";
+        const int mods = (int) ((key >> 32) & 7);
+        return juce::String((mods & 1) != 0 ? "shift+" : "") + ((mods & 2) != 0 ? "ctrl+" : "")
+               + ((mods & 4) != 0 ? "alt+" : "") + "Right";
     }
 };
 
@@ -139,12 +142,7 @@ TEST_F(LogAndPromptsApp, EveryErrorAndRefusalIsInTheLogWithItsTime)
 TEST_F(LogAndPromptsApp, AJogKeyDuringAHoldSaysWhy)
 {
     if (std::system("command -v xdotool > /dev/null 2>&1") != 0) GTEST_SKIP() << "needs xdotool for the display's own keys";
-    // The default key of "Jog Axis X+".
-    const int64_t key = Cmd().GetKeyForCommand(1145);
-    ASSERT_EQ(key & 0xffffffff, juce::KeyPress::rightKey) << "the default binding changed";
-    const int mods = (int) ((key >> 32) & 7);
-    const juce::String keys = juce::String((mods & 1) != 0 ? "shift+" : "") + ((mods & 2) != 0 ? "ctrl+" : "")
-                              + ((mods & 4) != 0 ? "alt+" : "") + "Right";
+    const juce::String keys = JogXPlusKeys();
     Open(Program("slow.nc", "G21 G90\nG1 X150 F60\nM30\n"));
     ClickToolbar(228);
     ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() != 0; }, 5000)) << "the run did not start";
@@ -155,10 +153,7 @@ TEST_F(LogAndPromptsApp, AJogKeyDuringAHoldSaysWhy)
     Pump(300);
     const double x = ControllerStateInstance->Snapshot().machinePos[0];
 
-    const juce::String window = MainWindowId();
-    ASSERT_TRUE(window.isNotEmpty());
-    ASSERT_EQ(std::system(("xdotool windowfocus --sync " + window + " > /dev/null 2>&1").toRawUTF8()), 0);
-    Pump(200);
+    FocusWindowOf(*MainWindowInstance);
     std::system(("xdotool keydown " + keys + " > /dev/null 2>&1").toRawUTF8());
     Pump(400);
     std::system(("xdotool keyup " + keys + " > /dev/null 2>&1").toRawUTF8());
@@ -173,6 +168,32 @@ TEST_F(LogAndPromptsApp, AJogKeyDuringAHoldSaysWhy)
 
     ClickToolbar(229);
     EXPECT_TRUE(PumpUntil(AtRest, 20000)) << "Stop did not end the held run";
+}
+
+// Before, a jog key held down again while the machine still slowed down from
+// its last press logged "Can not jog while the machine is running." while
+// the machine did nothing but that jog.
+TEST_F(LogAndPromptsApp, HoldingAJogKeyJogsAndSaysNothingFalse)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0) GTEST_SKIP() << "needs xdotool for the display's own keys";
+    const juce::String keys = JogXPlusKeys();
+    ASSERT_TRUE(PumpUntil(AtRest));
+    const double x = ControllerStateInstance->Snapshot().machinePos[0];
+    FocusWindowOf(*MainWindowInstance);
+    // Held past the display's repeat delay, so the key repeats; let go and
+    // pressed again at once while the machine still slows down, and held.
+    std::system(("xdotool keydown " + keys + " > /dev/null 2>&1").toRawUTF8());
+    Pump(1000);
+    std::system(("xdotool keyup " + keys + " sleep 0.05 keydown " + keys + " > /dev/null 2>&1").toRawUTF8());
+    Pump(1500);
+    std::system(("xdotool keyup " + keys + " > /dev/null 2>&1").toRawUTF8());
+    ASSERT_TRUE(PumpUntil(AtRest, 5000)) << "the jog did not end with the key";
+    Pump(300);
+    EXPECT_GT(ControllerStateInstance->Snapshot().machinePos[0], x + 1.0) << "the key did not jog";
+    const juce::String falseWhy = "Can not jog while the machine is running.";
+    EXPECT_FALSE(MainFormInstance->GetStatusText().contains(falseWhy)) << MainFormInstance->GetStatusText();
+    EXPECT_FALSE(MainFormInstance->GetLogLines().joinIntoString("\n").contains(falseWhy))
+        << MainFormInstance->GetLogLines().joinIntoString("\n");
 }
 
 // Before, the prompt stayed open after the stop (and the toolbar's e-stop

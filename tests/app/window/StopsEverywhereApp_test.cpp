@@ -1,0 +1,302 @@
+// A stop acts at once wherever the operator is, through the running window on
+// the simulator: the toolbar's Stop and a Stop key over the tool change's
+// prompt end the run there (the prompt closes unanswered, the tool stays, the
+// next MDI move runs); the emergency-stop key engages on its first press with
+// a menu open, over a message box, in the log window and in the G-code
+// editor, and the Pause and Stop keys act from a menu and the editor too.
+// Each case measures the machine's position. The log keeps every emergency
+// stop. Keys are the display server's own (xdotool). Set VT_SHOT_DIR to keep
+// screenshots.
+#include "WindowDriving.h"
+#include "command/dispatch/Command.h"
+#include "controller/ControllerInstances.h"
+#include "controller/ControllerState.h"
+#include "dialogs/Form_Log.h"
+#include "gui/GuiInstances.h"
+#include "gui/MainForm.h"
+#include "gui/MainWindow.h"
+#include "gui/gcodelist/Comp_GCode.h"
+#include "interpreter/state/ModalState.h"
+#include "motion/engine/MotionEngine.h"
+#include "motion/engine/MotionInstances.h"
+#include "record/MotionCmd.h"
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+
+namespace
+{
+class StopsEverywhereApp : public WindowDriving
+{
+protected:
+    void SetUp() override
+    {
+        if (std::system("command -v xdotool > /dev/null 2>&1") != 0) GTEST_SKIP() << "needs xdotool for the display's own keys";
+        WindowDriving::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        // No default key stops a program; an operator binds one.
+        CommandItem* stop = Cmd().GetItem(Command::IdProgramStop);
+        stop->keyCode = juce::KeyPress::F12Key;
+        Cmd().RebuildShortcutList();
+    }
+
+    static double X() { return ControllerStateInstance->Snapshot().machinePos[0]; }
+    static int Ctrl() { return MotionEngineInstance->GetCtrl(); }
+    static bool AtRest() { return MotionEngineInstance->GetState() == 0 && !Command::IsMachineBusy(); }
+
+    static int CurrentTool()
+    {
+        ModalState m;
+        return Command::ReadModalState(m) ? m.currentTool : -100;
+    }
+
+    /// One press and release of `key` (xdotool's name) where the display has the keyboard.
+    static void PressKey(const char* key)
+    {
+        std::system((juce::String("xdotool key ") + key + " > /dev/null 2>&1").toRawUTF8());
+    }
+
+    /// The machine moves along X now.
+    static void ExpectMoving(const char* where)
+    {
+        const double before = X();
+        Pump(200);
+        ASSERT_GT(std::fabs(X() - before), 0.1) << where << ": the machine does not move before the key";
+    }
+
+    /// Within 0.2 s of the stop the machine stands: its place at 0.2 s is
+    /// where it still is half a second later.
+    static void ExpectStillWithin200ms(const char* where)
+    {
+        Pump(200);
+        const double at = X();
+        Pump(500);
+        EXPECT_NEAR(X(), at, 1e-9) << where << ": the machine still moves 0.2 s after the stop";
+    }
+
+    /// A Pause or a Stop is asked for at once (the control word follows the
+    /// key), and the machine then slows down along its path to rest.
+    static void ExpectAskedAtOnceThenAtRest(const char* where, const std::function<bool()>& asked)
+    {
+        Pump(100);
+        EXPECT_TRUE(asked()) << where << ": not asked for within 0.1 s; control word " << Ctrl();
+        double last = X();
+        EXPECT_TRUE(PumpUntil([&] {
+            Pump(100);
+            const double now = X();
+            const bool still = now == last;
+            last = now;
+            return still;
+        }, 3000)) << where << ": the machine does not come to rest";
+    }
+
+    /// Starts a long cut along X with the toolbar's Start.
+    void StartCut()
+    {
+        ASSERT_TRUE(PumpUntil(AtRest));
+        if (!GCode_LoaderInstance->IsLoaded() || !StoreText().contains("X190"))
+            Open(Program("cut.nc", "G21 G90\nG1 X190 F300\nM30\n"));
+        ClickToolbar(Command::IdProgramStart);
+        ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() != 0; }, 5000)) << "the run did not start";
+        Pump(300);
+    }
+
+    static int EmergencyStopsLogged()
+    {
+        int n = 0;
+        for (const juce::String& line : MainFormInstance->GetLogLines())
+            if (line == "Emergency stop.") ++n;
+        return n;
+    }
+
+    /// After an emergency stop: it is engaged, and released again for the next case.
+    static void ExpectEmergencyStopThenRelease(const char* where)
+    {
+        EXPECT_TRUE(MotionCtrl::IsHardStop(Ctrl())) << where << ": no emergency stop";
+        ASSERT_TRUE(PumpUntil(AtRest, 5000)) << where << ": the run did not end";
+        ReleaseEmergencyStop();
+        ASSERT_TRUE(PumpUntil([] { return Ctrl() == 0; }, 3000)) << where << ": the e-stop stays";
+    }
+
+    static void CloseEverything()
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        if (juce::AlertWindow* box = OpenAlert()) box->exitModalState(0);
+        Pump(200);
+    }
+};
+}
+
+// Before, the toolbar's Stop looked enabled while the prompt was up but took
+// no click; the only ways out were the emergency stop or OK, which went on
+// with the program and made the change.
+TEST_F(StopsEverywhereApp, StopAtTheToolChangePromptEndsTheRunThereAndKeepsTheTool)
+{
+    struct Case { const char* how; std::function<void()> stop; };
+    const Case cases[] = {
+        { "the toolbar's Stop", [] {
+              juce::Component* stop = ToolbarButton(0, Command::IdProgramStop);
+              ASSERT_NE(stop, nullptr);
+              ASSERT_TRUE(stop->isEnabled()) << "Stop is off at the prompt";
+              ClickCentre(*stop);
+          } },
+        { "a Stop key", [] {
+              FocusWindowOf(*OpenAlert());
+              PressKey("F12");
+          } },
+    };
+    Open(Program("change.nc", "G21 G90\nG1 X5 F600\nT3 M6\nG1 X60 F600\nM30\n"));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.how);
+        ASSERT_TRUE(PumpUntil(AtRest));
+        TypeLine(CompGCodeInstance->GetMDI(), "G0 X0");
+        ASSERT_TRUE(PumpUntil([] { return AtRest() && std::fabs(X()) < 1e-6; }, 10000));
+        const int before = CurrentTool();
+        ClickToolbar(Command::IdProgramStart);
+        juce::AlertWindow* prompt = WaitForAlert();
+        ASSERT_NE(prompt, nullptr) << "no prompt";
+        ASSERT_TRUE(prompt->getDescription().contains("Change tool " + juce::String(before) + " to 3"))
+            << prompt->getDescription();
+        Pump(300);
+        Shot("stop-at-prompt-before.png");
+        c.stop();
+        const double at = X();
+        ExpectStillWithin200ms(c.how);
+        EXPECT_TRUE(PumpUntil([] { return OpenAlert() == nullptr; }, 2000)) << "the prompt stays open";
+        EXPECT_TRUE(PumpUntil(AtRest, 3000)) << "the run goes on";
+        Shot("stop-at-prompt-after.png");
+        // Nothing answers the prompt later: the tool and the place stay.
+        if (OpenAlert() != nullptr) ClickAlertButton("OK");
+        Pump(1000);
+        EXPECT_NEAR(X(), at, 1e-9) << "the lines after the prompt ran";
+        EXPECT_NEAR(at, 5.0, 1e-6);
+        EXPECT_EQ(CurrentTool(), before) << "the tool changed although no change was made";
+        EXPECT_FALSE(MotionCtrl::IsHardStop(Ctrl())) << "Stop is no emergency stop";
+
+        // The machine is free for the next move.
+        TypeLine(CompGCodeInstance->GetMDI(), "G1 X12 F600");
+        EXPECT_TRUE(PumpUntil([] { return AtRest() && std::fabs(X() - 12.0) < 1e-6; }, 10000))
+            << "the MDI move after the stop did not run: X " << X();
+        EXPECT_EQ(Ctrl(), 0);
+    }
+}
+
+// Before, Escape with a menu open only closed the menu while the machine went
+// on cutting, and the editor kept Escape for itself.
+TEST_F(StopsEverywhereApp, TheEmergencyStopKeyEngagesOnItsFirstPressWhereverTheKeyboardIs)
+{
+    struct Case { const char* where; std::function<juce::Component*()> open; };
+    const Case cases[] = {
+        { "a menu open", [] {
+              FocusWindowOf(*MainWindowInstance);
+              return OpenMenu("Machine", "Stop");
+          } },
+        { "a message box open", [] {
+              // A typed line while the program runs is refused in a box.
+              TypeLine(CompGCodeInstance->GetMDI(), "G0 X1");
+              juce::AlertWindow* box = WaitForAlert();
+              if (box != nullptr) FocusWindowOf(*box);
+              return static_cast<juce::Component*>(box);
+          } },
+        { "the log window's text focused", [] {
+              juce::Component* item = OpenMenu("Help", "Show Log");
+              if (item == nullptr) return item;
+              ClickMenuItem(*item);
+              if (!PumpUntil([] { return MainFormInstance->GetLogWindow() != nullptr; }, 3000)) return item;
+              juce::DocumentWindow* log = MainFormInstance->GetLogWindow();
+              juce::TextEditor* text = FindIn<juce::TextEditor>(*log);
+              if (text == nullptr) return static_cast<juce::Component*>(nullptr);
+              FocusWindowOf(*log);
+              ClickToType(*text);
+              return static_cast<juce::Component*>(text);
+          } },
+        { "the G-code editor focused", [] {
+              juce::DocumentWindow* window = MainFormInstance->GetEditorWindow();
+              if (window == nullptr) return static_cast<juce::Component*>(nullptr);
+              auto* code = FindIn<juce::CodeEditorComponent>(*window);
+              if (code == nullptr) return static_cast<juce::Component*>(nullptr);
+              FocusWindowOf(*window);
+              ClickToType(*code);
+              return static_cast<juce::Component*>(code);
+          } },
+    };
+    Open(Program("cut.nc", "G21 G90\nG1 X190 F300\nM30\n"));
+    // The editor is opened at rest (Program > Edit is off during a run) and left open.
+    juce::Component* edit = OpenMenu("Program", "Edit");
+    ASSERT_NE(edit, nullptr);
+    ClickMenuItem(*edit);
+    ASSERT_TRUE(PumpUntil([] { return MainFormInstance->GetEditorWindow() != nullptr; }, 3000)) << "no editor";
+    MainWindowInstance->toFront(true);
+    Pump(300);
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.where);
+        StartCut();
+        if (HasFatalFailure()) return;
+        juce::Component* where = c.open();
+        ASSERT_NE(where, nullptr) << "could not open it";
+        Pump(200);
+        ExpectMoving(c.where);
+        Shot((juce::String("estop-key-") + juce::String(&c - cases) + "-before.png").toRawUTF8());
+        const int logged = EmergencyStopsLogged();
+        PressKey("Escape");
+        ExpectStillWithin200ms(c.where);
+        Shot((juce::String("estop-key-") + juce::String(&c - cases) + "-after.png").toRawUTF8());
+        ExpectEmergencyStopThenRelease(c.where);
+        EXPECT_TRUE(PumpUntil([&] { return EmergencyStopsLogged() > logged; }, 2000)) << "the log lacks the emergency stop";
+        CloseEverything();
+        if (HasFatalFailure()) return;
+    }
+}
+
+// Before, a menu took the Pause key (Backspace) and did nothing with it, and
+// the editor kept every key.
+TEST_F(StopsEverywhereApp, PauseAndStopKeysActFromAMenuAndTheEditor)
+{
+    Open(Program("cut.nc", "G21 G90\nG1 X190 F300\nM30\n"));
+    juce::Component* edit = OpenMenu("Program", "Edit");
+    ASSERT_NE(edit, nullptr);
+    ClickMenuItem(*edit);
+    ASSERT_TRUE(PumpUntil([] { return MainFormInstance->GetEditorWindow() != nullptr; }, 3000)) << "no editor";
+    juce::DocumentWindow* editor = MainFormInstance->GetEditorWindow();
+    Form_Editor* form = EditorForm(*editor);
+    ASSERT_NE(form, nullptr);
+    MainWindowInstance->toFront(true);
+    Pump(300);
+
+    StartCut();
+    FocusWindowOf(*MainWindowInstance);
+    ASSERT_NE(OpenMenu("Machine", "Stop"), nullptr);
+    ExpectMoving("a menu open");
+    PressKey("BackSpace");
+    ExpectAskedAtOnceThenAtRest("Pause with a menu open", [] { return MotionCtrl::IsPaused(Ctrl()); });
+    EXPECT_EQ(Ctrl(), MotionCmd::CtrlPause) << "no hold";
+    CloseEverything();
+    ClickToolbar(Command::IdProgramPause);
+    ASSERT_TRUE(PumpUntil([] { return Ctrl() == 0; }, 3000)) << "no resume";
+    Pump(300);
+
+    // In the editor a key that edits text stays the editor's: Backspace
+    // deletes a character and the machine goes on; the Stop key stops.
+    auto* code = FindIn<juce::CodeEditorComponent>(*editor);
+    ASSERT_NE(code, nullptr);
+    FocusWindowOf(*editor);
+    ClickToType(*code);
+    ASSERT_TRUE(code->hasKeyboardFocus(true)) << "the click did not give the editor the keys";
+    code->moveCaretToEnd(false);
+    const juce::String text = form->GetDocument().getAllContent();
+    PressKey("BackSpace");
+    Pump(200);
+    EXPECT_LT(form->GetDocument().getAllContent().length(), text.length()) << "Backspace did not edit the text";
+    EXPECT_EQ(Ctrl(), 0) << "Backspace in the editor held the run";
+    ExpectMoving("the editor focused");
+    Shot("stop-key-editor-before.png");
+    PressKey("F12");
+    ExpectAskedAtOnceThenAtRest("Stop in the editor", [] { return Ctrl() >= MotionCmd::CtrlStopSoftBegin || AtRest(); });
+    EXPECT_TRUE(PumpUntil(AtRest, 5000)) << "Stop did not end the run";
+    EXPECT_FALSE(MotionCtrl::IsHardStop(Ctrl()));
+    Shot("stop-key-editor-after.png");
+}
