@@ -309,25 +309,18 @@ TEST_F(PipeActions, AProgramSentDuringThePreviewWaitsForItUnlessAnAlertOrAStopCo
     RunPostedCallsAndTimers();
     EXPECT_EQ(store.GetLineText(0), "G1 X40 F600");
 
-    // A stop acts at once and drops what waits.
-    window.busy = true;
-    command->Pipe().ProcessCommandLine("gcode G0 X8", false);
-    command->Pipe().ProcessCommandLine("stop", false);
-    RunPostedCallsAndTimers();
-    EXPECT_EQ(command->Pipe().Actions().Held(), 0u);
-    window.busy = false;
-    RunPostedCallsAndTimers();
-    EXPECT_EQ(store.GetLineText(0), "G1 X40 F600");
-
-    // So does an emergency stop.
-    window.busy = true;
-    command->Pipe().ProcessCommandLine("gcode G0 X9", false);
-    command->Pipe().ProcessCommandLine("estop", false);
-    RunPostedCallsAndTimers();
-    EXPECT_EQ(command->Pipe().Actions().Held(), 0u);
-    window.busy = false;
-    RunPostedCallsAndTimers();
-    EXPECT_EQ(store.GetLineText(0), "G1 X40 F600");
+    // A stop and an emergency stop act at once and drop what waits.
+    for (const char* stop : { "stop", "estop" })
+    {
+        window.busy = true;
+        command->Pipe().ProcessCommandLine("gcode G0 X8", false);
+        command->Pipe().ProcessCommandLine(stop, false);
+        RunPostedCallsAndTimers();
+        EXPECT_EQ(command->Pipe().Actions().Held(), 0u) << stop;
+        window.busy = false;
+        RunPostedCallsAndTimers();
+        EXPECT_EQ(store.GetLineText(0), "G1 X40 F600") << stop;
+    }
 }
 
 TEST_F(PipeActions, OpenRefusesAFifoAndOpensNothingThatCanWait)
