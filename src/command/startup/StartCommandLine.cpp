@@ -51,7 +51,7 @@ Refusal WhyNoOpen(Command& command)
 void TellNotOpened(const juce::File& file, const Refusal& refusal)
 {
     AppServices::LogAdd(("Not opened: " + file.getFullPathName() + " (handed over by a start of the program): "
-                         + refusal.why).toStdString(), false);
+                         + refusal.why + ". " + refusal.advice).toStdString(), false);
     // Only inside the running application, with its window and display.
     if (juce::JUCEApplicationBase::getInstance() == nullptr || MainWindowControlInstance == nullptr
         || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
