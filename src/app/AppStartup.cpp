@@ -83,6 +83,7 @@ struct WindowControl final : MainWindowControl
         return MainFormInstance != nullptr && (MainFormInstance->IsDialogOpen() || MainFormInstance->IsBusy());
     }
     bool IsBusy() const override { return MainFormInstance != nullptr && MainFormInstance->IsBusy(); }
+    bool IsAnyDialogOpen() const override { return MainFormInstance != nullptr && MainFormInstance->IsDialogOpen(); }
     void SetBusy(bool busy) override
     {
         if (MainFormInstance != nullptr) MainFormInstance->SetBusy(busy);

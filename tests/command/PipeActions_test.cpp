@@ -91,6 +91,7 @@ struct RecordingWindow final : MainWindowControl
     bool blocked = false;   // a dialog or an alert is open
     bool busy = false;      // the busy overlay is shown
     bool IsUserInterfaceBlocked() const override { return blocked || busy; }
+    bool IsAnyDialogOpen() const override { return blocked; }
     bool IsBusy() const override { return busy; }
     void SetMainWindowVisible(bool visible) override { calls.push_back(visible ? "show" : "hide"); }
     void ExecuteMdi(const juce::String& text) override { calls.push_back("mdi " + text.toStdString()); }
@@ -154,13 +155,19 @@ TEST_F(PipeActions, AGcodeLineLoadsItsLinesOnTheMessageThreadWhenPasteIsEnabled)
     EXPECT_EQ(store.GetLineCount(), 4);
 }
 
-TEST_F(PipeActions, WindowAndMdiActionsNeedNoEnabledCommand)
+// The window's actions need no command. An MDI text that cannot run is
+// refused in the log and the status line: the MDI line would say so in an
+// alert, which nobody at the pipe can close.
+TEST_F(PipeActions, WindowActionsNeedNoEnabledCommandAndAnMdiTextWithoutAControllerIsRefused)
 {
+    LogCapture log("", "status: ");
     for (const char* line : { "hide", "show", "mdi G0 X5", "/hide", "-show", "profile x", "Show" })
         command->Pipe().ProcessCommandLine(line, false);
     EXPECT_TRUE(window.calls.empty());
     RunPostedCalls();
-    EXPECT_EQ(window.calls, (std::vector<std::string> { "hide", "show", "mdi G0 X5" }));
+    EXPECT_EQ(window.calls, (std::vector<std::string> { "hide", "show" }));
+    EXPECT_EQ(log.lines, (std::vector<std::string> { "Pipe: \"mdi\" refused: no controller is connected",
+                                                     "status: Pipe: \"mdi\" refused: no controller is connected" }));
 }
 
 namespace
@@ -210,64 +217,64 @@ TEST_F(PipeActions, OpenPostsOnlyForAnExistingFile)
     EXPECT_EQ(sink.actions, std::vector<std::string> { "open " + part.getFullPathName().toStdString() });
 }
 
-TEST_F(PipeActions, AnActionIsDroppedWhenItsCommandIsOffWhereItRuns)
+TEST_F(PipeActions, AnActionWhoseCommandIsOffIsRefusedWithItsReason)
 {
     // "File/Close" needs a previewed program, and there is none: the state,
-    // not the window, keeps it off, so the line is dropped, not held.
+    // not the preview, keeps it off, so the line is refused, not held.
     command->Pipe().ProcessCommandLine("gcode G0 X1", false);
     RunPostedCalls();
     ASSERT_EQ(store.GetLineCount(), 1);
+    LogCapture log("", "status: ");
     command->Pipe().ProcessCommandLine("close", false);
     RunPostedCallsAndTimers();
     EXPECT_EQ(store.GetLineCount(), 1);
     EXPECT_EQ(command->Pipe().Actions().Held(), 0u);
+    EXPECT_EQ(log.lines, (std::vector<std::string> { "Pipe: \"close\" refused: \"File/Close\" is off now",
+                                                     "status: Pipe: \"close\" refused: \"File/Close\" is off now" }));
     store.Clear();
 
-    // Stale flags (nothing refreshed them) do not drop a line that may run.
+    // Stale flags (nothing refreshed them) do not refuse a line that may run.
     command->GetItem(224)->enabled = false;
     command->Pipe().ProcessCommandLine("gcode G0 X1", false);
     RunPostedCalls();
     EXPECT_EQ(store.GetLineCount(), 1);
 }
 
-TEST_F(PipeActions, ActionsSentWhileADialogIsOpenRunInOrderOnceItCloses)
+// Nothing waits behind a dialog or an alert to run when someone closes it:
+// the client cannot see the window, and the operator never chose that moment.
+// Each refused line says why in the log and the status line; "show" and
+// "hide" need nothing and run.
+TEST_F(PipeActions, ActionsSentWhileADialogIsOpenAreRefusedAndNeverRunLater)
 {
     LogCapture log;
     window.blocked = true;
-    command->Pipe().ProcessCommandLine("gcode G0 X1|G0 X2", false);
-    command->Pipe().ProcessCommandLine("hide", false);             // needs no command, but waits behind
-    command->Pipe().ProcessCommandLine("gcode G0 X3", false);
-    RunPostedCallsAndTimers();
-    EXPECT_EQ(store.GetLineCount(), 0);
-    EXPECT_TRUE(window.calls.empty());
-    EXPECT_EQ(command->Pipe().Actions().Held(), 3u);
-    ASSERT_FALSE(log.lines.empty());
-    EXPECT_NE(log.lines[0].find("waits until the open dialog closes"), std::string::npos) << log.lines[0];
-
-    window.blocked = false;
+    for (const char* line : { "gcode G0 X1|G0 X2", "hide", "start", "mdi G0 X5", "exit", "open", "gcode G0 X3" })
+        command->Pipe().ProcessCommandLine(line, false);
     RunPostedCallsAndTimers();
     EXPECT_EQ(command->Pipe().Actions().Held(), 0u);
     EXPECT_EQ(window.calls, std::vector<std::string> { "hide" });
-    ASSERT_EQ(store.GetLineCount(), 1);
-    EXPECT_EQ(store.GetLineText(0), "G0 X3");
+    const std::string why = " refused: a dialog or an alert is open in the window";
+    const std::vector<std::string> refused = { "gcode", "start", "mdi", "exit", "gcode" };
+    std::vector<std::string> logged;
+    for (const std::string& line : log.lines)
+        if (line.find(why) != std::string::npos) logged.push_back(line.substr(7, line.find('"', 7) - 7));
+    // Each once in the log and once as the status text.
+    std::vector<std::string> twice;
+    for (const std::string& k : refused) twice.insert(twice.end(), { k, k });
+    EXPECT_EQ(logged, twice);
 
-    // An emergency stop acts at once and drops what waits: nothing sent
-    // before it runs after it.
-    window.blocked = true;
-    command->Pipe().ProcessCommandLine("gcode G0 X4", false);
-    command->Pipe().ProcessCommandLine("estop", false);
-    RunPostedCallsAndTimers();
-    EXPECT_EQ(command->Pipe().Actions().Held(), 0u);
     window.blocked = false;
     RunPostedCallsAndTimers();
-    EXPECT_EQ(store.GetLineText(0), "G0 X3");
+    EXPECT_EQ(store.GetLineCount(), 0) << "a program ran after the dialog closed";
+    EXPECT_EQ(window.calls, std::vector<std::string> { "hide" });
 }
 
 // A client sends a program and, once "linecount" shows it, the next one. The
 // window still shows the busy overlay of the first one's preview: the second
 // waits for it and then replaces the first, which must never be left for the
-// client's "start".
-TEST_F(PipeActions, AProgramSentWhileTheBusyOverlayIsShownIsLoadedOnceItIsGone)
+// client's "start". An alert that opens meanwhile refuses what waits, and a
+// "stop" drops it: nothing runs later than that.
+TEST_F(PipeActions, AProgramSentDuringThePreviewWaitsForItUnlessAnAlertOrAStopComes)
 {
     LogCapture log;
     command->Pipe().ProcessCommandLine("gcode G0 X1|G1 Y2|M30", false);
@@ -279,7 +286,7 @@ TEST_F(PipeActions, AProgramSentWhileTheBusyOverlayIsShownIsLoadedOnceItIsGone)
     EXPECT_EQ(store.GetLineCount(), 3);
     EXPECT_EQ(command->Pipe().Actions().Held(), 1u);
     ASSERT_FALSE(log.lines.empty());
-    EXPECT_NE(log.lines.back().find("waits until the window's work in progress ends"), std::string::npos)
+    EXPECT_NE(log.lines.back().find("\"gcode\" waits for the preview of the program before it"), std::string::npos)
         << log.lines.back();
 
     window.busy = false;
@@ -287,6 +294,33 @@ TEST_F(PipeActions, AProgramSentWhileTheBusyOverlayIsShownIsLoadedOnceItIsGone)
     EXPECT_EQ(command->Pipe().Actions().Held(), 0u);
     ASSERT_EQ(store.GetLineCount(), 2);
     EXPECT_EQ(store.GetLineText(0), "G1 X40 F600");
+
+    // The preview's error alert opens while the next program waits.
+    window.busy = true;
+    command->Pipe().ProcessCommandLine("gcode G0 X7", false);
+    RunPostedCallsAndTimers();
+    EXPECT_EQ(command->Pipe().Actions().Held(), 1u);
+    window.blocked = true;
+    RunPostedCallsAndTimers();
+    EXPECT_EQ(command->Pipe().Actions().Held(), 0u);
+    EXPECT_NE(log.lines.back().find("\"gcode\" refused: a dialog or an alert is open"), std::string::npos)
+        << log.lines.back();
+    window.blocked = window.busy = false;
+    RunPostedCallsAndTimers();
+    EXPECT_EQ(store.GetLineText(0), "G1 X40 F600");
+
+    // A stop and an emergency stop act at once and drop what waits.
+    for (const char* stop : { "stop", "estop" })
+    {
+        window.busy = true;
+        command->Pipe().ProcessCommandLine("gcode G0 X8", false);
+        command->Pipe().ProcessCommandLine(stop, false);
+        RunPostedCallsAndTimers();
+        EXPECT_EQ(command->Pipe().Actions().Held(), 0u) << stop;
+        window.busy = false;
+        RunPostedCallsAndTimers();
+        EXPECT_EQ(store.GetLineText(0), "G1 X40 F600") << stop;
+    }
 }
 
 TEST_F(PipeActions, OpenRefusesAFifoAndOpensNothingThatCanWait)
@@ -386,7 +420,8 @@ TEST_F(PipeActions, AFileHandedOverThatCannotBeOpenedIsToldToTheWindowAndTheSeco
     LogCapture log;
     piped.Pipe().ProcessCommandLine(line, true);
     RunPostedCalls();
-    EXPECT_EQ(answer.Read(), "not-opened " + part.getFullPathName().toStdString() + ": a dialog is open in the window\n");
+    EXPECT_EQ(answer.Read(),
+              "not-opened " + part.getFullPathName().toStdString() + ": a dialog or an alert is open in the window\n");
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_NE(log.lines[0].find("Not opened: " + part.getFullPathName().toStdString()), std::string::npos);
     EXPECT_EQ(store.GetLineCount(), 0);

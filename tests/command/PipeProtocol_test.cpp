@@ -8,6 +8,7 @@
 #include "controller/ControllerSim.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
+#include "LogCapture.h"
 #include "PipeClient.h"
 #include "preview/GCode_Loader.h"
 #include "preview/PreviewInstances.h"
@@ -33,6 +34,7 @@ struct TestWindow final : MainWindowControl
             ++mdiRuns;
     }
     bool IsUserInterfaceBlocked() const override { return blocked; }
+    bool IsAnyDialogOpen() const override { return blocked; }
 };
 
 double Axis(const std::string& positions, char letter)
@@ -172,6 +174,46 @@ TEST_F(PipeProtocol, PauseHoldsTheMachineAndASecondPauseResumesIt)
     ASSERT_TRUE(PumpUntil([this] { return Ask("ispause") == "0\n"; }, 3000));
     ASSERT_TRUE(PumpUntil([this] { return Idle(); }));
     EXPECT_NEAR(std::atof(Ask("posmachinex").c_str()), 20.0, 1e-3);
+}
+
+// During a run with a dialog open: the lines that would replace the program,
+// move the machine or start it are refused with their reasons (an MDI text
+// never reaches the MDI line, whose alert nobody at the pipe could close),
+// "stop" stops the machine at once, and nothing of what was refused runs once
+// the dialog closes.
+TEST_F(PipeProtocol, DuringARunWithADialogOpenStopActsAtOnceAndTheRestIsRefused)
+{
+    LogCapture log;
+    Load("G1 X30 F600");
+    command->RefreshAll();
+    Send("start");
+    ASSERT_TRUE(PumpUntil([this] { return std::atof(Ask("posmachinex").c_str()) > 2.0; }, 5000));
+    window.blocked = true;
+    for (const char* line : { "mdi G0 X100", "gcode G0 X1", "close", "start" }) Send(line);
+    Pump(300);
+    EXPECT_EQ(window.mdiRuns, 0);
+    EXPECT_FALSE(Idle()) << "the run went on";
+    EXPECT_EQ(Interpreter::ProgramStoreInstance->GetLineText(0), "G1 X30 F600");
+
+    Send("stop");
+    ASSERT_TRUE(PumpUntil([this] { return Idle(); }, 1000)) << "the stop waited for the dialog";
+    const double stopped = std::atof(Ask("posmachinex").c_str());
+    EXPECT_LT(stopped, 30.0);
+    window.blocked = false;
+    command->RefreshAll();
+    Pump(1000);
+    EXPECT_TRUE(Idle()) << "a refused line ran once the dialog closed";
+    EXPECT_EQ(std::atof(Ask("posmachinex").c_str()), stopped);
+    EXPECT_EQ(window.mdiRuns, 0);
+
+    std::string refusals;
+    for (const std::string& line : log.lines)
+        if (line.find("\" refused: ") != std::string::npos) refusals += line + "\n";
+    for (const char* expected : { "Pipe: \"mdi\" refused: a dialog or an alert is open in the window",
+                                  "Pipe: \"gcode\" refused: a program or a machine command is running",
+                                  "Pipe: \"close\" refused: a program or a machine command is running",
+                                  "Pipe: \"start\" refused: a dialog or an alert is open in the window" })
+        EXPECT_NE(refusals.find(expected), std::string::npos) << expected << "\nin:\n" << refusals;
 }
 
 TEST_F(PipeProtocol, EStopActsEvenWithADialogOpenAndOnlyInLowerCase)

@@ -33,6 +33,9 @@ public:
     /// Whether a dialog of the main form is open or its busy overlay shown:
     /// the commands that need the operator's attention are then off.
     virtual bool IsUserInterfaceBlocked() const { return false; }
+    /// Whether any dialog, alert or prompt is open (the busy overlay of
+    /// work that ends by itself does not count). Message thread.
+    virtual bool IsAnyDialogOpen() const { return false; }
     /// The main form's busy overlay and its progress bar (0 to 1); a window
     /// without them answers false and ignores the calls. Message thread.
     virtual bool IsBusy() const { return false; }

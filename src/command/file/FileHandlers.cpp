@@ -84,6 +84,18 @@ bool FileHandlers::ImportEnded(bool succeeded, bool fromImporter)
     return true;
 }
 
+juce::String FileHandlers::ProgramOwner() const
+{
+    using Translation::Tr;
+    if (Command::IsMachineBusy()) return Tr("a program or a machine command is running");
+    // Until its end the importer appends its output to the store: anything
+    // loaded meanwhile would be joined to it.
+    if (importsInFlight > 0) return Tr("an import is writing the program");
+    const MainWindowControl* w = MainWindowControlInstance;
+    if (w != nullptr && w->IsAnyDialogOpen()) return Tr("a dialog or an alert is open in the window");
+    return {};
+}
+
 void FileHandlers::OpenFile(const juce::File& file)
 {
     if (Command::IsMachineBusy()) return;

@@ -51,6 +51,13 @@ public:
     /// loaded before the first of them is loaded again, file name and all,
     /// and the answer is true.
     bool ImportEnded(bool succeeded, bool fromImporter = true);
+    /// What holds the program now, so that nothing else may replace or close
+    /// it: a run or a machine command, an import writing it, or a dialog or
+    /// an alert open in the window (an import's options among them). Empty
+    /// when nothing does.
+    juce::String ProgramOwner() const;
+    /// An importer is writing the program store.
+    bool IsImporting() const { return importsInFlight > 0; }
     /// Quits the application: not while the machine runs or a dialog is
     /// open; edits the G-code editor holds are asked about first.
     static void FileExit();

@@ -9,12 +9,16 @@
 #include "command/pipe/CommandPipe.h"
 #include "command/pipe/PipeHandlers.h"
 #include "command/machine/MachineHandlers.h"
+#include "controller/ControllerInstances.h"
+#include "controller/ControllerState.h"
 #include "core/AppServices.h"
 #include "core/FileUtil.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/InterpreterInstances.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
+#include "preview/GCode_Loader.h"
+#include "preview/PreviewInstances.h"
 #include <juce_events/juce_events.h>
 
 namespace
@@ -41,21 +45,52 @@ bool RefusedOverUnsavedProgram(PipeLine::Keyword keyword)
     return true;
 }
 
-// The window, not the machine, keeps the action's command off: a dialog or
-// an alert is open, or the busy overlay of work that ends by itself (the
-// preview of the program just loaded, an import). The action waits for it: a
-// client cannot see the window, and a "gcode" dropped while the previous
-// program is still previewed would leave that program to the next "start".
-bool WindowHoldsActions()
+bool DialogOpen()
 {
     const MainWindowControl* w = MainWindowControlInstance;
-    return w != nullptr && w->IsUserInterfaceBlocked();
+    return w != nullptr && w->IsAnyDialogOpen();
 }
 
 bool WindowIsBusy()
 {
     const MainWindowControl* w = MainWindowControlInstance;
     return w != nullptr && w->IsBusy();
+}
+
+bool ReplacesProgram(PipeLine::Keyword k)
+{
+    using PipeLine::Keyword;
+    return k == Keyword::Open || k == Keyword::GCode || k == Keyword::Close;
+}
+
+// The preview of the program just loaded is being built: the busy overlay
+// it shows ends by itself. Its edges are posted, so the overlay alone counts
+// as well while nothing else (a dialog, an import) explains it.
+bool PreviewPending(bool importing)
+{
+    if (GCode_LoaderInstance != nullptr && GCode_LoaderInstance->IsRunning()) return true;
+    return WindowIsBusy() && !DialogOpen() && !importing;
+}
+
+// Why an MDI text cannot run now; the MDI line would show it in an alert that
+// only someone at the window can close.
+juce::String MdiRefusal(const juce::String& text)
+{
+    // A "/" text runs a command, whose handler decides.
+    if (text.startsWithChar('/')) return {};
+    const ControllerState* controller = ControllerStateInstance;
+    if (controller == nullptr || !controller->IsConnected()) return "no controller is connected";
+    if (!controller->Snapshot().firmwareAccepted) return "the controller's firmware was not accepted";
+    MotionEngine* engine = MotionEngineInstance;
+    if (engine == nullptr || !engine->CanRunCode()) return "the machine is running";
+    return {};
+}
+
+// A start the machine side refuses says why ("Not started: the machine is busy.").
+juce::String StartRefusalReason()
+{
+    const juce::String text(MachineHandlers::StartRefusal());
+    return text.fromFirstOccurrenceOf(": ", false, false).trimCharactersAtEnd(".");
 }
 
 // Where a second start waits for the answer to its hand-over; none without a pipe.
@@ -133,51 +168,110 @@ bool PipeActionRunner::Post(const PipeLine::Match& action)
 void PipeActionRunner::RunOrHold(const PipeLine::Match& action)
 {
     using PipeLine::Keyword;
-    if (action.keyword == Keyword::EStop)
+    switch (action.keyword)
     {
-        Run(action);
-        return;
-    }
-    // A second start waits for its answer, and a dialog may stay open for
-    // good: a hand-over is answered at once and says itself when a dialog
-    // keeps its file from being opened. The busy overlay ends by itself (the
-    // preview of a program a client just sent): the hand-over waits for it
-    // in line, or its file would be refused, or opened before that program.
-    if (action.keyword == Keyword::HandOver && !WindowIsBusy())
-    {
-        Run(action);
-        return;
-    }
-    if (held.empty() && action.keyword != Keyword::HandOver)
-    {
-        if (IsAllowed(action.keyword))
-        {
+        // The stops act now, whatever dialog or alert is open: the machine
+        // moves meanwhile. What waited was sent before the stop and must not
+        // run after it (EmergencyStop drops it itself).
+        case Keyword::EStop: Run(action); return;
+        case Keyword::Stop:
+            DropHeld("\"stop\"");
             Run(action);
             return;
-        }
-        if (!WindowHoldsActions())
-        {
-            if (action.keyword == Keyword::Exit) ExitWhileBusy();
+        case Keyword::Pause: Run(action); return;
+        // A second start waits for its answer, and a dialog may stay open for
+        // good: a hand-over is answered at once and says itself when a dialog
+        // keeps its file from being opened. The busy overlay ends by itself
+        // (the preview of a program a client just sent): the hand-over waits
+        // for it in line, or its file would be refused, or opened before that
+        // program.
+        case Keyword::HandOver:
+            if (!WindowIsBusy() || DialogOpen()) Run(action);
+            else Hold(action);
             return;
-        }
+        default: break;
     }
+    if (!held.empty())
+    {
+        Hold(action);
+        return;
+    }
+    juce::String why;
+    const Verdict verdict = Judge(action, 0, why);
+    if (verdict == Verdict::Wait) Hold(action);
+    else Settle(action, verdict, why);
+}
+
+PipeActionRunner::Verdict PipeActionRunner::Judge(const PipeLine::Match& action, unsigned waitedMs, juce::String& why)
+{
+    using PipeLine::Keyword;
+    const Keyword k = action.keyword;
+    if (k == Keyword::Show || k == Keyword::Hide) return Verdict::Run;
+    // Whatever holds the program (a run, an import, a dialog or an alert)
+    // refuses what would replace it: one producer at a time.
+    const bool importing = command.Files().IsImporting();
+    const juce::String owner = command.Files().ProgramOwner();
+    // A start refused for a run says so in its own words below.
+    if ((ReplacesProgram(k) || k == Keyword::Start) && owner.isNotEmpty()
+        && !(k == Keyword::Start && Command::IsMachineBusy()))
+    {
+        why = owner;
+        return Verdict::Refuse;
+    }
+    if (DialogOpen())
+    {
+        why = "a dialog or an alert is open in the window";
+        return Verdict::Refuse;
+    }
+    if (k == Keyword::Mdi)
+    {
+        why = MdiRefusal(action.argument);
+        return why.isEmpty() ? Verdict::Run : Verdict::Refuse;
+    }
+    if (IsAllowed(k)) return Verdict::Run;
+    if (PreviewPending(importing) && waitedMs < previewWaitMs) return Verdict::Wait;
+    if (k == Keyword::Exit) return Verdict::Run;   // ExitWhileBusy says why
+    if (PreviewPending(importing)) why = "the preview of the program took longer than "
+                                         + juce::String((int) previewWaitMs / 1000) + " s";
+    else if (k == Keyword::Start) why = StartRefusalReason();
+    if (why.isEmpty())
+    {
+        const CommandItem* item = command.GetItem(PipeLine::RequiredCommand(k));
+        why = "\"" + (item != nullptr ? item->path : juce::String()) + "\" is off now";
+    }
+    return Verdict::Refuse;
+}
+
+void PipeActionRunner::Settle(const PipeLine::Match& action, Verdict verdict, const juce::String& why)
+{
+    if (verdict == Verdict::Refuse)
+    {
+        const juce::String text = juce::String("Pipe: \"") + KeywordText(action.keyword) + "\" refused: " + why;
+        Log(text);
+        AppServices::SetStatusText(text.toStdString());
+        return;
+    }
+    if (action.keyword == PipeLine::Keyword::Exit && !IsAllowed(action.keyword)) ExitWhileBusy();
+    else Run(action);
+}
+
+void PipeActionRunner::Hold(const PipeLine::Match& action)
+{
     if (held.size() >= heldActionLimit)
     {
-        Log(juce::String("Pipe: \"") + KeywordText(action.keyword) + "\" dropped: "
-            + juce::String((int) heldActionLimit) + " actions already wait for the window");
+        Settle(action, Verdict::Refuse,
+               juce::String((int) heldActionLimit) + " actions already wait for the preview of the program");
         return;
     }
     held.push_back({ action, NowMs() });
-    const MainWindowControl* w = MainWindowControlInstance;
-    Log(juce::String("Pipe: \"") + KeywordText(action.keyword) + "\" waits until "
-        + (w != nullptr && w->IsBusy() ? "the window's work in progress ends" : "the open dialog closes"));
+    Log(juce::String("Pipe: \"") + KeywordText(action.keyword) + "\" waits for the preview of the program before it");
     if (heldTimer == nullptr)
     {
         auto timer = std::make_unique<HeldActionTimer>();
         timer->tick = [this] { RunHeld(); };
         heldTimer = std::move(timer);
     }
-    if (!heldTimer->isTimerRunning()) heldTimer->startTimer(100);
+    if (!heldTimer->isTimerRunning()) heldTimer->startTimer(50);
 }
 
 void PipeActionRunner::ExitWhileBusy()
@@ -222,28 +316,27 @@ void PipeActionRunner::RunHeld()
 {
     while (!held.empty())
     {
-        if (WindowHoldsActions())
+        const HeldAction& front = held.front();
+        const unsigned waited = NowMs() - front.since;
+        juce::String why;
+        Verdict verdict = Verdict::Run;
+        if (front.action.keyword == PipeLine::Keyword::HandOver)
         {
-            // A hand-over at the front is answered now when the window is
-            // held by a dialog, or when its second start would soon stop
-            // waiting: its answer then says why the file was not opened.
-            const HeldAction& front = held.front();
-            if (front.action.keyword != PipeLine::Keyword::HandOver
-                || (WindowIsBusy() && NowMs() - front.since < handOverWaitMs))
-                return;
+            // Answered now when a dialog holds the window, or when its second
+            // start would soon stop waiting: its answer then says why the
+            // file was not opened.
+            if (WindowIsBusy() && !DialogOpen() && waited < handOverWaitMs) return;
         }
-        const PipeLine::Match action = held.front().action;
+        else
+        {
+            // Judged on the state of now: a dialog that opened meanwhile
+            // refuses it, and so does a run that began.
+            verdict = Judge(front.action, waited, why);
+            if (verdict == Verdict::Wait) return;
+        }
+        const PipeLine::Match action = front.action;
         held.pop_front();
-        if (action.keyword == PipeLine::Keyword::HandOver)
-        {
-            Run(action);
-            continue;
-        }
-        // Its command's rule decides now: the state may have changed while
-        // it waited.
-        if (IsAllowed(action.keyword)) Run(action);
-        else if (action.keyword == PipeLine::Keyword::Exit) ExitWhileBusy();
-        else Log(juce::String("Pipe: \"") + KeywordText(action.keyword) + "\" dropped: its command is off");
+        Settle(action, verdict, why);
     }
     if (heldTimer != nullptr) heldTimer->stopTimer();
 }

@@ -1,12 +1,17 @@
 #pragma once
 // The pipe's keyword lines ("estop", "start", "open", "gcode", "mdi", ...) as
 // actions: checked where they arrive, posted to the message thread, and run
-// there when the command each needs is on; held while the window keeps it off
-// (a dialog, an alert, the busy overlay of a preview or an import), and run in
-// order once the window is free.
+// there at once or refused with the reason in the log and the status line.
+// Nothing is kept to run later behind a dialog or an alert: a client cannot
+// see the window, and an action that ran when the operator closed an alert
+// would run at a moment nobody chose. The stops ("estop", "stop", "pause")
+// act at once whatever the window shows. The one wait: behind the preview of
+// the program just loaded (it ends by itself, bounded by previewWaitMs), so
+// that a "start" sent after a "gcode" runs that program, in order.
 //
 // Threads: Post from any thread; everything else on the message thread.
 #include "command/pipe/PipeLine.h"
+#include <juce_core/juce_core.h>
 #include <deque>
 #include <memory>
 
@@ -19,8 +24,11 @@ public:
     explicit PipeActionRunner(Command& command);
     ~PipeActionRunner();
 
-    /// At most this many actions wait; more are dropped (logged).
+    /// At most this many actions wait; more are refused (logged).
     static constexpr size_t heldActionLimit = 100;
+    /// An action waits this long at most for the preview of the program
+    /// before it; then it is refused.
+    static constexpr unsigned previewWaitMs = 30000;
     /// A held hand-over is answered after this long at the latest, within the
     /// time the second start waits for it.
     static constexpr unsigned handOverWaitMs = 7000;
@@ -36,23 +44,33 @@ public:
     bool Post(const PipeLine::Match& action);
     /// Runs a matched action now.
     void Run(const PipeLine::Match& match);
-    /// A posted action where it arrives: run when its command is on; held
-    /// while the window is what keeps it off (a dialog, an alert, or the busy
-    /// overlay of work in progress), and run in order once the window is free
-    /// (actions behind a held one wait behind it; "estop" never waits and
-    /// drops what is held; "handover" waits only for the busy overlay, and at
-    /// most handOverWaitMs, since a second start waits for its answer);
-    /// dropped when the machine keeps it off, except "exit" (ExitWhileBusy).
+    /// A posted action where it arrives: "estop", "stop" and "pause" run at
+    /// once, whatever the window shows ("estop" and "stop" drop what waits).
+    /// Any other runs when its command is on; waits in line only behind the
+    /// preview of the program before it (and behind the actions already
+    /// waiting); is refused, with the reason in the log and the status line,
+    /// when a dialog or an alert is open, an import or a run holds the
+    /// program, or its command is off for any other reason ("exit" while a
+    /// script holds the machine: ExitWhileBusy). A "handover" is answered at
+    /// once, or after the busy overlay (handOverWaitMs at most).
     void RunOrHold(const PipeLine::Match& match);
-    /// Actions waiting for the window to be free.
+    /// Actions waiting for the preview.
     size_t Held() const { return held.size(); }
     /// Drops the waiting actions; `why` goes into the log.
     void DropHeld(const char* why);
 
 private:
+    enum class Verdict { Run, Wait, Refuse };
+    /// What becomes of an action now, having waited `waitedMs`; `why` is
+    /// the reason of a refusal.
+    Verdict Judge(const PipeLine::Match& action, unsigned waitedMs, juce::String& why);
+    /// Carries out a verdict that is not Wait.
+    void Settle(const PipeLine::Match& action, Verdict verdict, const juce::String& why);
     /// Refreshes and tests the command the keyword needs.
     bool IsAllowed(PipeLine::Keyword keyword);
-    /// Runs the held actions once the window is free.
+    /// Keeps an action in line behind the preview; refused past the limit.
+    void Hold(const PipeLine::Match& action);
+    /// Runs or refuses the waiting actions in order once the preview is done.
     void RunHeld();
     /// An "exit" the busy machine keeps off: while a script of the program
     /// holds the run, the script is stopped as "stop" does and the exit

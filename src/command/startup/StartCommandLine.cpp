@@ -23,20 +23,35 @@ namespace
 {
 const char* const kindWords[] = { "nothing", "handed", "opened", "not-opened" };
 
-// Why "File/Open ..." is off at this moment, as the user can act on it.
-juce::String WhyNoOpen()
+// Why a handed-over file is not opened at this moment, and what the user
+// can do about it: the advice follows the reason.
+struct Refusal
 {
-    if (Command::IsMachineBusy()) return Tr("a program or a machine command is running");
+    juce::String why, advice;
+};
+
+Refusal WhyNoOpen(Command& command)
+{
+    // Typed work in the window is never replaced by a start of the program:
+    // nobody was asked.
+    const juce::String unsaved = UnsavedProgram::WhyNotReplaced();
+    if (unsaved.isNotEmpty()) return { unsaved, Tr("Save or discard the typed program, then open the file again.") };
+    const juce::String owner = command.Files().ProgramOwner();
+    if (owner.isNotEmpty())
+        return { owner, Command::IsMachineBusy() ? Tr("Open it again when the machine is free.")
+                                                 : Tr("Open it again once that has ended or been closed.") };
     const MainWindowControl* w = MainWindowControlInstance;
-    if (w != nullptr && w->IsBusy()) return Tr("the window is busy with a preview or an import");
-    if (w != nullptr && w->IsUserInterfaceBlocked()) return Tr("a dialog is open in the window");
-    return Tr("opening files is not possible now");
+    if (w != nullptr && w->IsBusy())
+        return { Tr("the window is busy with a preview or an import"), Tr("Open it again when that has ended.") };
+    if (w != nullptr && w->IsUserInterfaceBlocked())
+        return { Tr("a dialog is open in the window"), Tr("Close the dialog, then open the file again.") };
+    return { Tr("opening files is not possible now"), Tr("Open it again later.") };
 }
 
-void TellNotOpened(const juce::File& file, const juce::String& why)
+void TellNotOpened(const juce::File& file, const Refusal& refusal)
 {
     AppServices::LogAdd(("Not opened: " + file.getFullPathName() + " (handed over by a start of the program): "
-                         + why).toStdString(), false);
+                         + refusal.why + ". " + refusal.advice).toStdString(), false);
     // Only inside the running application, with its window and display.
     if (juce::JUCEApplicationBase::getInstance() == nullptr || MainWindowControlInstance == nullptr
         || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
@@ -44,7 +59,7 @@ void TellNotOpened(const juce::File& file, const juce::String& why)
     juce::AlertWindow::showMessageBoxAsync(
         juce::MessageBoxIconType::WarningIcon, Tr("File not opened"),
         Tr("A start of the program handed over this file, but it was not opened:") + "\n" + file.getFullPathName()
-            + "\n\n" + Tr("Reason:") + " " + why + "\n" + Tr("Open it again when the machine is free."),
+            + "\n\n" + Tr("Reason:") + " " + refusal.why + "\n" + refusal.advice,
         Tr("OK"));
 }
 
@@ -106,14 +121,14 @@ Outcome Handle(Command& command, const juce::String& commandLine, bool openLater
         // The flag is only as fresh as the last refresh: the rule is applied now.
         command.RefreshStates(Command::IdFileOpen, Command::IdFileOpen);
         const CommandItem* item = command.GetItem(Command::IdFileOpen);
-        // Typed work in the window is never replaced by a start of the
-        // program: nobody was asked.
-        const juce::String unsaved = UnsavedProgram::WhyNotReplaced();
-        if (item == nullptr || !item->enabled || Command::IsMachineBusy() || unsaved.isNotEmpty())
+        // The owner is asked too: the busy overlay of an import that has just
+        // begun may not be shown yet.
+        const bool held = UnsavedProgram::IsHeld() || command.Files().ProgramOwner().isNotEmpty();
+        if (item == nullptr || !item->enabled || held)
         {
-            const juce::String why = unsaved.isNotEmpty() ? unsaved : WhyNoOpen();
-            TellNotOpened(file, why);
-            return { Outcome::Kind::NotOpened, file.getFullPathName() + ": " + why };
+            const Refusal refusal = WhyNoOpen(command);
+            TellNotOpened(file, refusal);
+            return { Outcome::Kind::NotOpened, file.getFullPathName() + ": " + refusal.why };
         }
         if (openLater)
             juce::MessageManager::callAsync([file] {

@@ -231,6 +231,10 @@ TEST_F(WorkInMemoryApp, ASecondStartsFileDoesNotReplaceATypedProgram)
         return MainFormInstance->GetLogLines().joinIntoString("\n").contains("Not opened: "
                                                                               + Sample("Mickey.nc").getFullPathName());
     }, 3000)) << MainFormInstance->GetLogLines().joinIntoString("\n");
+    // What to do follows the reason: the machine is free.
+    const juce::String log = MainFormInstance->GetLogLines().joinIntoString("\n");
+    EXPECT_TRUE(log.contains("Save or discard the typed program, then open the file again.")) << log;
+    EXPECT_FALSE(log.contains("when the machine is free")) << log;
     Shot("typed-second-start.png");
     EXPECT_EQ(StoreText(), typed);
     EXPECT_EQ(MyLookAndFeel::ProgramTitle(), typedTitle);

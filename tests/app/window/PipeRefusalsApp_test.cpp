@@ -1,0 +1,161 @@
+// Another program drives the whole application through its command pipe
+// while the operator works the window, on the simulator: a stop from the pipe
+// acts at once with an alert open; a line that cannot run is refused with its
+// reason and runs neither then nor when the alert is closed; a program sent
+// while an import's options are open is refused and the import stays whole.
+// Set VT_SHOT_DIR to keep screenshots.
+#include "AppWindowTest.h"
+#include "../../command/PipeClient.h"
+#include "command/dispatch/Command.h"
+#include "controller/ControllerInstances.h"
+#include "controller/ControllerState.h"
+#include "dialogs/ImportOptionsForm.h"
+#include "gui/MainForm.h"
+#include "gui/gcodelist/Comp_GCode.h"
+#include "motion/engine/MotionEngine.h"
+#include "motion/engine/MotionInstances.h"
+#include <gtest/gtest.h>
+#include <cmath>
+
+namespace
+{
+class PipeRefusalsApp : public AppWindowTest
+{
+protected:
+    static constexpr int idStart = 228;
+
+    static double MachineX() { return ControllerStateInstance->Snapshot().machinePos[0]; }
+    static bool AtRest() { return MotionEngineInstance->GetState() == 0 && !Command::IsMachineBusy(); }
+    static int Alerts()
+    {
+        int n = 0;
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i) n += dynamic_cast<juce::AlertWindow*>(desktop.getComponent(i)) != nullptr;
+        return n;
+    }
+    static bool LogHas(const juce::String& text)
+    {
+        for (const juce::String& line : MainFormInstance->GetLogLines())
+            if (line.contains(text)) return true;
+        return false;
+    }
+    void Send(const juce::String& line) const
+    {
+        ASSERT_TRUE(PipeClient(dir).Send((line + "\n").toStdString())) << "the pipe is not read";
+    }
+    /// Where X stands once two readings half a second apart agree.
+    static double StandingX()
+    {
+        double x = MachineX();
+        PumpUntil([&x] {
+            const double before = MachineX();
+            Pump(500);
+            x = MachineX();
+            return std::fabs(x - before) < 1e-6;
+        }, 10000);
+        return x;
+    }
+};
+
+const char* const boardText = "%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,0.500*%\nD10*\n"
+                              "X0Y0D02*\nX100000Y0D01*\nX100000Y50000D01*\nX0Y50000D01*\nM02*\n";
+}
+
+// The operator's MDI line refused during a run opens its alert; the pipe's
+// refused line opens none. "stop", "pause" and "estop" from the pipe then
+// stand the machine still within 0.2 s, with the alert still open.
+TEST_F(PipeRefusalsApp, AStopFromThePipeActsAtOnceWhileAnAlertIsOpen)
+{
+    OpenProgram("long.nc", "G21 G90\nG1 X150 F300\nM2\n");
+    for (const char* stop : { "stop", "pause", "estop" })
+    {
+        SCOPED_TRACE(stop);
+        ASSERT_TRUE(PumpUntil(AtRest));
+        const double from = MachineX();
+        ClickToolbar(idStart);
+        ASSERT_TRUE(PumpUntil([from] { return MachineX() > from + 1.0; }, 10000)) << "the run did not begin";
+
+        // The pipe's MDI line is refused without a box nobody at the pipe could close.
+        Send("mdi G0 X100");
+        Pump(400);
+        EXPECT_EQ(Alerts(), 0);
+        EXPECT_TRUE(LogHas("Pipe: \"mdi\" refused: the machine is running"));
+        EXPECT_TRUE(MainFormInstance->GetStatusText().contains("\"mdi\" refused")) << MainFormInstance->GetStatusText();
+
+        TypeLine(CompGCodeInstance->GetMDI(), "G0 X100");
+        ASSERT_TRUE(PumpUntil([] { return OpenAlert() != nullptr; }, 3000)) << "the window's MDI line said nothing";
+        const double before = MachineX();
+        Send(stop);
+        Pump(200);
+        const double at = MachineX();
+        Pump(600);
+        // Moving on at the feed would add 3 mm; the last braking points of a
+        // loaded machine a few hundredths.
+        EXPECT_NEAR(MachineX(), at, 0.05) << "still moving 0.2 s after \"" << stop << "\"";
+        EXPECT_LT(at, before + 2.0);
+        EXPECT_NE(OpenAlert(), nullptr) << "the stop needed the alert closed";
+        Shot((juce::String("pipe-") + stop + "-with-alert.png").toRawUTF8());
+
+        ClickAlertButton("OK");
+        ASSERT_TRUE(PumpUntil([] { return OpenAlert() == nullptr; }, 3000));
+        if (juce::String(stop) == "pause") Send("stop");
+        if (juce::String(stop) == "estop") ReleaseEmergencyStop();
+        ASSERT_TRUE(PumpUntil([] { return AtRest() && MotionEngineInstance->GetCtrl() == 0; }));
+        EXPECT_NEAR(MachineX(), at, 0.05) << "the machine moved again after the stop";
+    }
+}
+
+// A "start" that arrives while an alert is open is refused at once: clicking
+// the alert away later does not start the machine.
+TEST_F(PipeRefusalsApp, AStartSentWhileAnAlertIsOpenNeverMovesTheMachine)
+{
+    OpenProgram("short.nc", "G21 G90\nG1 X50 F600\nM2\n");
+    const double x = StandingX();
+    Send("mdi G4 P-1");
+    ASSERT_TRUE(PumpUntil([] { return OpenAlert() != nullptr; }, 5000)) << "the dwell's error was not shown";
+    Send("start");
+    Pump(1500);
+    Shot("pipe-start-behind-alert.png");
+    ClickAlertButton("OK");
+    ASSERT_TRUE(PumpUntil([] { return OpenAlert() == nullptr; }, 3000));
+    Pump(2000);
+    EXPECT_EQ(MotionEngineInstance->GetState(), 0);
+    EXPECT_NEAR(MachineX(), x, 1e-6) << "the start ran once the alert was closed";
+    EXPECT_TRUE(LogHas("Pipe: \"start\" refused: a dialog or an alert is open in the window"));
+}
+
+// A program sent while the Gerber options are open is refused; after OK the
+// loaded program is the import's, whole, as the same import gives alone.
+TEST_F(PipeRefusalsApp, AProgramSentDuringAnImportsOptionsIsRefusedAndTheImportStaysWhole)
+{
+    const juce::File board = dir.getChildFile("board.gbr");
+    ASSERT_TRUE(board.replaceWithText(boardText));
+    const auto import = [&](bool interfere) {
+        ASSERT_TRUE(PumpUntil([] { return Command::IsControllerReady() && AtRest() && !MainFormInstance->IsBusy(); }));
+        Send("open " + board.getFullPathName());
+        ASSERT_TRUE(PumpUntil([] { return ImportWindow() != nullptr; })) << "no Gerber options";
+        Pump(100);
+        if (interfere)
+        {
+            Send("gcode G0 X1|G0 X2");
+            Send("close");
+            Pump(400);
+            Shot("pipe-gcode-during-gerber-options.png");
+        }
+        auto* form = dynamic_cast<ImportOptionsForm*>(ImportWindow()->getContentComponent());
+        ASSERT_NE(form, nullptr);
+        ClickCentre(form->GetOkButton());
+        ASSERT_TRUE(PumpUntil([] { return ImportWindow() == nullptr; }));
+        ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->IsLoaded() && !MainFormInstance->IsBusy(); }));
+        Pump(300);
+    };
+    import(true);
+    const juce::String interfered = StoreText();
+    EXPECT_TRUE(LogHas("Pipe: \"gcode\" refused: a dialog or an alert is open in the window"));
+    EXPECT_TRUE(LogHas("Pipe: \"close\" refused: a dialog or an alert is open in the window"));
+    EXPECT_FALSE(interfered.contains("G0 X1\n")) << interfered;
+
+    import(false);
+    EXPECT_EQ(interfered, StoreText()) << "the import was not whole";
+    EXPECT_GT(Interpreter::ProgramStoreInstance->GetLineCount(), 5);
+}
