@@ -35,7 +35,7 @@ void Form_Settings_MotorsLimit::OnDoubleChanged(MyBaseComp* source, double value
             settings->motorLimitNeg[i] = neg;
             settings->motorLimitPos[i] = pos;
             const double scale = AxisUnits::LengthScale(i, Units::IsInch(settings->units));
-            slider.SetValue(FieldBindings::Shown(k == 0 ? neg : pos, scale), juce::dontSendNotification);
+            slider.SetValue(FieldBindings::Shown(k == 0 ? neg : pos, scale));
             slider.RefuseEntry(juce::String("Limit - of motor ") + Axis::LetterText(i)
                                + " would lie above its Limit +");
             return;
