@@ -438,8 +438,12 @@ TEST_F(AppPipe, AProgramThatBeginsWithAnArcIsCheckedFromWhereTheMachineStands)
     })) << Ask("posmachine", 9);
     // Valid only from (30, 10): from the origin the radius to its end would
     // be 41 mm against 10 mm to its start.
-    ASSERT_TRUE(Send("gcode \"G21 G90|G2 X50 Y10 I10 J0 F600|M2\""));
-    ASSERT_TRUE(WaitFor([&] { return Ask("linecount") == "3\n"; })) << Ask("linecount");
+    // Sent again until taken: a program is refused while the MDI move is
+    // still being wound up.
+    ASSERT_TRUE(WaitFor([&] {
+        Send("gcode \"G21 G90|G2 X50 Y10 I10 J0 F600|M2\"");
+        return WaitFor([&] { return Ask("linecount") == "3\n"; }, 1s);
+    })) << Ask("linecount");
     double highest = 10.0;
     const auto begun = [&] {
         const std::string p = Ask("posmachine", 9);
