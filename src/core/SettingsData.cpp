@@ -1,7 +1,9 @@
 #include "core/SettingsData.h"
 #include "core/SettingsValue.h"
 #include "core/SettingsLoadProblems.h"
+#include "core/SettingsPassword.h"
 #include "core/AppServices.h"
+#include "core/Axis.h"
 #include "core/MathUtil.h"
 #include "core/MySettings.h"
 #include "core/ThemeColourTable.h"
@@ -224,7 +226,11 @@ double LoadDouble(const KeyView& s, const juce::String& key, Rule rule, double l
         // Zero or less where only a positive value has a meaning (a speed, a
         // step, a scale) is no value of the setting at all: its smallest
         // value, a traverse of 0.001 mm/min, would make every move endless.
-        used = lo > 0.0 && v <= 0.0 ? dflt : lo;
+        // Below zero where the range starts at zero and the default is above
+        // it (an axis's speed or acceleration limit) likewise: its least
+        // value, 0, means "no limit" to the planner.
+        const bool noValue = (lo > 0.0 && v <= 0.0) || (lo == 0.0 && v < 0.0 && dflt > 0.0);
+        used = noValue ? dflt : lo;
         if (why.isEmpty()) why = "is below its least value " + NumberText(lo);
     }
     else if (rule == Rule::Range && v > hi)
@@ -274,11 +280,20 @@ void LoadText(const KeyView& s, const juce::String& key, wchar_t* field, size_t 
     {
         field[fieldSize - 1] = L'\0';
         const juce::String kept = FieldText(field, fieldSize);
+        refusedTexts[key] = { *raw, kept };
+        // A password is never shown; it stays in force whole (SettingsPassword::InForce).
+        if (key == "password")
+        {
+            loadProblems.add("The settings password in the settings file has " + juce::String(raw->length())
+                             + " characters, more than the " + juce::String((int) limit)
+                             + " its field holds. The settings stay protected by it: enter it whole to open the "
+                               "settings, and give a shorter one on their General page.");
+            return;
+        }
         loadProblems.add("The setting \"" + key + "\" holds " + juce::String(raw->length())
                          + " characters, more than the " + juce::String((int) limit)
                          + " it can hold; it was not taken and keeps its value \"" + kept.substring(0, 200)
                          + "\". The settings file keeps the text as it was written until the setting is changed.");
-        refusedTexts[key] = { *raw, kept };
         return;
     }
     CopyText(field, fieldSize, maxChars, raw != nullptr ? *raw : juce::String());
@@ -315,6 +330,34 @@ void LoadRecentFiles(const KeyView& s, const char* countKey, const char* itemKey
         if (path != nullptr && path->isNotEmpty() && ResolvePath(*path).exists())
             out.add(*path);
     }
+}
+
+// A pair of travel limits whose negative end lies above its positive end
+// leaves the axis no travel at all, and the limit checks would judge moves
+// against a range that is not one: the axis takes both defaults and the start
+// says so.
+void UncrossLimits(const char* negKey, const char* posKey, const char* what, double* neg, double* pos,
+                   const double* negDefault, const double* posDefault)
+{
+    for (int i = 0; i < 9; ++i)
+    {
+        if (! (neg[i] > pos[i])) continue;
+        loadProblems.add("The " + juce::String(what) + " of axis " + Axis::LetterText(i) + ", \"" + IndexKey(negKey, i)
+                         + "\" " + NumberText(neg[i]) + " and \"" + IndexKey(posKey, i) + "\" " + NumberText(pos[i])
+                         + ", have the negative limit above the positive one; the defaults " + NumberText(negDefault[i])
+                         + " and " + NumberText(posDefault[i]) + " are used instead.");
+        neg[i] = negDefault[i];
+        pos[i] = posDefault[i];
+    }
+}
+
+void UncrossAllLimits(SettingsData& d)
+{
+    static const std::unique_ptr<SettingsData> defaults = SettingsValue::DefaultRecord();
+    UncrossLimits("motorLimitNeg", "motorLimitPos", "motor limits", d.motorLimitNeg, d.motorLimitPos,
+                  defaults->motorLimitNeg, defaults->motorLimitPos);
+    UncrossLimits("motionLimitNeg", "motionLimitPos", "travel limits", d.motionLimitNeg, d.motionLimitPos,
+                  defaults->motionLimitNeg, defaults->motionLimitPos);
 }
 
 void LoadFields(const KeyView& s, SettingsData& d, juce::StringArray& recent)
@@ -502,10 +545,25 @@ void SettingsData::Load()
     auto d = std::make_unique<SettingsData>(SettingsDataInstance);
     juce::StringArray recent;
     LoadFields(view, *d, recent);
+    UncrossAllLimits(*d);
     SettingsData::StoreFields(SettingsDataInstance, *d);
     RecentFilesList = recent;
 
     ThemeColourTable::BuildFromBaseColour(3, juce::Colour(SettingsDataInstance.displayColorCustom));
+}
+
+juce::String SettingsPassword::InForce()
+{
+    const juce::String field = FieldText(SettingsDataInstance.password, std::size(SettingsDataInstance.password));
+    const auto refused = refusedTexts.find("password");
+    if (refused != refusedTexts.end() && field == refused->second.fieldValue) return refused->second.written;
+    return field;
+}
+
+void SettingsPassword::Clear()
+{
+    std::fill(std::begin(SettingsDataInstance.password), std::end(SettingsDataInstance.password), L'\0');
+    refusedTexts.erase("password");
 }
 
 bool SettingsData::Save()

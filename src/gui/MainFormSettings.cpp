@@ -5,6 +5,7 @@
 #include "command/dispatch/CommandInstances.h"
 #include "command/file/SettingsHandlers.h"
 #include "core/SettingsData.h"
+#include "core/SettingsPassword.h"
 #include "core/ThemeColourTable.h"
 #include "settings/Form_Settings.h"
 #include <memory>
@@ -16,7 +17,7 @@ namespace
 bool PasswordAccepted()
 {
     int& passwordEntered = SettingsDataInstance.passwordAccepted;
-    const juce::String password(SettingsDataInstance.password);
+    const juce::String password = SettingsPassword::InForce();
     if (password.isEmpty() || passwordEntered != 0) return (passwordEntered = 1) != 0;
     juce::AlertWindow ask("Password Required", "Please enter your password to access settings.",
                           juce::MessageBoxIconType::QuestionIcon);

@@ -6,6 +6,8 @@
 #include "controller/ControllerState.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
+#include "preview/GCode_Loader.h"
+#include "preview/PreviewInstances.h"
 #include <algorithm>
 
 UIStateManager UIStateManagerInstance;
@@ -92,4 +94,7 @@ void UIStateManager::Tick()
     if (valid && (word != lastInputWord || deferred != 0)) FireInputs(word);
     lastInputWord = word;
     for (UIState* state : states) state->UpdateState();
+    // A program whose first move is an arc is checked from where the machine
+    // stands: once the machine rests elsewhere it is checked again.
+    if (GCode_LoaderInstance != nullptr && !Command::IsMachineBusy()) GCode_LoaderInstance->FollowMachine();
 }

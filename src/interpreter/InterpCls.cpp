@@ -108,11 +108,13 @@ int InterpCls::PrescanLine(int most)
     }
     char line[lineBufferSize];
     const int length = main.text->CopyLine(main.lineCounter, line, lineBufferSize);
-    if (length < 0) return -1;
+    // The scan's end, at the last line or a closing "%", is where a block
+    // left open shows.
+    if (length < 0) return parser.EndScan();
     if (length == 0) { ++main.lineCounter; return 0; }
     const int rc = parser.ReadSubs(line);
     ++main.lineCounter;
-    return rc;
+    return rc == -1 ? parser.EndScan() : rc;
 }
 
 int InterpCls::ExecuteParsedLine()
@@ -219,6 +221,7 @@ int InterpCls::UpdateStatePositions(bool& changed)
 {
     const AxisVec before = state.PlannedPosition;
     lookup.GetLiveMachinePosition(state.PlannedPosition);
+    if (!setup.machineMode && AxisVec::IsFinite(&startPosition)) state.PlannedPosition = startPosition;
     changed = before.NotEquals(state.PlannedPosition);
     state.MachinePosition = state.PlannedPosition;
     lookup.MachineToWork(state.MachinePosition, state.WorkPosition, true);

@@ -80,6 +80,12 @@ public:
     int ResetLevels();
     int ProcessLine();
     int UpdateStatePositions(bool& changed) override;
+    /// Where a run that drives no machine (a preview) begins, in machine
+    /// coordinates: where the machine stands when the program will start, so
+    /// that a first arc is checked and drawn from there. All NaN (the
+    /// default): the origin. A run of the machine begins where the controller
+    /// says it stands, whatever is set here.
+    void SetStartPosition(const AxisVec& machine) { startPosition = machine; }
     bool EvaluateExpression(const char* text, double& value);
     /// Prepares the state for a run, declares every system and plain global
     /// parameter and reads the parameter file at `path` (kept for
@@ -154,6 +160,7 @@ public:
     wchar_t parameterFile[4096] = {};
     std::vector<std::pair<int, std::string>> parameterLinesNotRead;
     bool stepPaused = false;
+    AxisVec startPosition = AxisVec().SetAllNaN();
     ExprEval::Expression expression;
     ExprEval::ValueList values;
     ExprEval::FunctionList functions;

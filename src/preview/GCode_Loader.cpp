@@ -3,10 +3,12 @@
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/store/LineListCls.h"
+#include "interpreter/ports/ControllerStateView.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 namespace
 {
@@ -116,6 +118,7 @@ void GCode_Loader::TakeMachineValues()
     // engine thread between two of its lines, with this thread waiting, so
     // neither changes them during the copy.
     machineValues.reset();
+    startPosition = MachineStandsAt();
     const Interpreter::InterpCls* global = Interpreter::InterpreterInstance;
     if (global == nullptr) return;
     auto copy = std::make_shared<Interpreter::InterpCls>();
@@ -127,6 +130,44 @@ void GCode_Loader::TakeMachineValues()
     constexpr int engineWaitMs = 2000;
     if (engine == nullptr || !engine->RunOnEngineThread(take, engineWaitMs, true)) take();
     machineValues = std::move(copy);
+}
+
+AxisVec GCode_Loader::MachineStandsAt()
+{
+    const ControllerStateView& controller = ControllerStateView::Current();
+    if (controller.GetWord(ControllerStateView::Word::IsValid) != 0)
+        return controller.GetAxes(ControllerStateView::Axes::Machine);
+    return AxisVec().SetAllNaN();
+}
+
+namespace
+{
+// Closer than this on every axis (mm) and a first arc is judged alike: far
+// below what a radius check tells apart.
+constexpr double startMoveEpsilon = 1e-4;
+
+bool SamePlace(const AxisVec& a, const AxisVec& b)
+{
+    for (int k = 0; k < 9; ++k)
+    {
+        const double x = a.axis[k], y = b.axis[k];
+        if (std::isnan(x) != std::isnan(y)) return false;
+        if (!std::isnan(x) && std::fabs(x - y) > startMoveEpsilon) return false;
+    }
+    return true;
+}
+}
+
+void GCode_Loader::FollowMachine()
+{
+    const AxisVec here = MachineStandsAt();
+    // Only a machine at rest: a position read between two reports of a move
+    // that is ending would build, and perhaps refuse, for a place the
+    // machine only passed.
+    const bool resting = SamePlace(here, lastSeenPosition);
+    lastSeenPosition = here;
+    if (!resting || !startMatters.load() || IsRunning() || SamePlace(here, startPosition)) return;
+    Recheck();
 }
 
 void GCode_Loader::Clear()

@@ -70,6 +70,13 @@ public:
     /// The store is read as it is, so a typed program stays as typed. Nothing
     /// without a program or after a cancelled build.
     void Recheck();
+    /// Called on the message thread while the machine is idle. A program
+    /// whose first move is an arc depends on where the machine stands (the
+    /// arc begins there): once the machine has come to rest somewhere other
+    /// than where the last build began, it is built and checked again from
+    /// there (Recheck). Any other program is left alone, so a long program is
+    /// never rebuilt for a jog.
+    void FollowMachine();
     /// Stops a running build and waits for it at most 30 s; true when no
     /// build runs afterwards. The build checks the request at every line and
     /// every point, so it is never killed.
@@ -175,6 +182,7 @@ private:
     void ResetTotals();
     bool StopRequested() const { return cancel.load(std::memory_order_relaxed) || threadShouldExit(); }
     void TakeMachineValues();
+    static AxisVec MachineStandsAt();
     int RunInterpreter(Interpreter::InterpCls& interp, BuildAids& aids);
     int ExecuteLines(Interpreter::InterpCls& interp, BuildAids& aids);
     int ExecuteLinesFrom(Interpreter::InterpCls& interp, int rc, juce::uint32 started);
@@ -195,6 +203,14 @@ private:
     // The machine interpreter's setup and state the build starts from: taken
     // on the message thread before the builder starts, read by it alone.
     std::shared_ptr<Interpreter::InterpCls> machineValues;
+    // Where the machine stood when those were taken (machine coordinates,
+    // NaN without a controller): the build begins there. Written before the
+    // builder starts.
+    AxisVec startPosition = AxisVec().SetAllNaN();
+    // The last build's first move was an arc (written by the builder).
+    std::atomic<bool> startMatters{ false };
+    // FollowMachine's previous reading (message thread).
+    AxisVec lastSeenPosition = AxisVec().SetAllNaN();
 
     juce::ReadWriteLock lock;
     PreviewVertexStore vertices;   // published; guarded by lock

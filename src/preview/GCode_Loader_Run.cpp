@@ -86,6 +86,7 @@ void GCode_Loader::run()
                 rc = interp->SetError(1, "run", true, "Unable to open file");
             else
                 rc = RunInterpreter(*interp, aids);
+            startMatters = interp->state.firstMoveArc;
             end = Finish(*interp, rc, aids);
         }
     }
@@ -96,6 +97,7 @@ int GCode_Loader::RunInterpreter(Interpreter::InterpCls& interp, BuildAids& aids
 {
     const Interpreter::InterpCls* machine = machineValues.get();
     if (const int rc = interp.Init(runProgram, machine != nullptr ? &machine->setup : nullptr, machine)) return rc;
+    interp.SetStartPosition(startPosition);
     if (ProgramTransformInstance != nullptr) interp.transform.CopyFrom(*ProgramTransformInstance);
     const SettingsData& s = SettingsDataInstance;
     interp.SetPreviewCallback(this, &GCode_Loader::PreviewCallback, s.displayResolution);
@@ -125,8 +127,8 @@ int GCode_Loader::ExecuteLines(Interpreter::InterpCls& interp, BuildAids& aids)
     const juce::uint32 started = juce::Time::getMillisecondCounter();
     interp.ResetLevels();
     int rc = interp.exec.Cmd_Program_Begin();
-    // An arc at the very start draws from where the machine stands, not from
-    // the origin.
+    // An arc at the very start draws from where the machine stands (the
+    // start position taken with the machine's values), not from the origin.
     if (AxisVec::IsFinite(&interp.state.MachinePosition)) lastPosition = interp.state.MachinePosition;
     // The vertex work runs beside the interpreter when a second thread can be
     // had; without one this thread does it point by point, to the same result.

@@ -417,3 +417,50 @@ TEST_F(AppPipe, ExitIsRefusedWhileTheMachineMovesAndEndsAnEndlessProgramScript)
     EXPECT_NE(Text(output).find("the script is stopped"), std::string::npos);
 }
 }
+
+namespace
+{
+// A program that begins with an arc is checked and drawn from where the
+// machine stands, as it will run: valid from there, it can be started, and
+// the run goes round the arc to its end.
+TEST_F(AppPipe, AProgramThatBeginsWithAnArcIsCheckedFromWhereTheMachineStands)
+{
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return Ready(); }));
+    const auto at = [&](double x, double y) {
+        const std::string p = Ask("posmachine", 9);
+        return std::abs(Axis(p, 'X') - x) < 1e-3 && std::abs(Axis(p, 'Y') - y) < 1e-3;
+    };
+    ASSERT_TRUE(WaitFor([&] {
+        if (at(30.0, 10.0)) return true;
+        Send("mdi G21 G90 G0 X30 Y10");
+        return WaitFor([&] { return at(30.0, 10.0); }, 3s);
+    })) << Ask("posmachine", 9);
+    // Valid only from (30, 10): from the origin the radius to its end would
+    // be 41 mm against 10 mm to its start.
+    // Sent again until taken: a program is refused while the MDI move is
+    // still being wound up.
+    ASSERT_TRUE(WaitFor([&] {
+        Send("gcode \"G21 G90|G2 X50 Y10 I10 J0 F600|M2\"");
+        return WaitFor([&] { return Ask("linecount") == "3\n"; }, 1s);
+    })) << Ask("linecount");
+    double highest = 10.0;
+    const auto begun = [&] {
+        const std::string p = Ask("posmachine", 9);
+        highest = std::max(highest, Axis(p, 'Y'));
+        return Ask("line") != "-1\n" || std::abs(Axis(p, 'X') - 30.0) > 1e-3;
+    };
+    ASSERT_TRUE(WaitFor([&] {
+        if (begun()) return true;
+        Send("start");
+        return WaitFor(begun, 2s);
+    })) << "the run never began: the program was refused from " << Ask("posmachine", 9);
+    ASSERT_TRUE(WaitFor([&] {
+        highest = std::max(highest, Axis(Ask("posmachine", 9), 'Y'));
+        return Ask("line") == "-1\n" && at(50.0, 10.0);
+    })) << "the run ended at " << Ask("posmachine", 9);
+    // Clockwise about (40, 10) from its left end: over the top, not straight.
+    EXPECT_GT(highest, 15.0);
+    Quit(SIGINT);
+}
+}

@@ -3,6 +3,7 @@
 #include "core/MySettings.h"
 #include "core/SettingsData.h"
 #include "core/SettingsLoadProblems.h"
+#include "core/SettingsPassword.h"
 #include "core/ThemeColourTable.h"
 #include "core/TranslationTable.h"
 #include "TempFolderTest.h"
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <functional>
 #include <regex>
@@ -181,7 +183,12 @@ INSTANTIATE_TEST_SUITE_P(ValuesNotTakenAsWritten, LoadRules, ::testing::Values(
     LoadCase{ "speedTraverse", "0.0001", 0.001, FIELD(speedTraverse) },
     LoadCase{ "speedTraverse", "12abc", 12, FIELD(speedTraverse) },
     LoadCase{ "speedTraverse", "fast", 2400, FIELD(speedTraverse) },
-    LoadCase{ "motorMaxSpeed0", "-3", 0, FIELD(motorMaxSpeed[0]) },
+    // Below zero where zero means "no limit" to the planner: the default,
+    // never no limit.
+    LoadCase{ "motorMaxSpeed0", "-3", 40, FIELD(motorMaxSpeed[0]) },
+    LoadCase{ "motorMaxAcceleration2", "-5", 25, FIELD(motorMaxAcceleration[2]) },
+    LoadCase{ "motionMaxSpeed", "-1", 40, FIELD(motionMaxSpeed) },
+    LoadCase{ "motorBacklash0", "-1", 0, FIELD(motorBacklash[0]) },
     LoadCase{ "displayCameraPanX", "1e-320", 0, FIELD(displayCameraPanX) },
     // Whole-number fields: a number text that is no whole number takes the
     // default, not its leading digits (1e-320 once gave a line limit of 1).
@@ -367,6 +374,75 @@ TEST_F(SettingsStore, TextFieldsTooLongAreRefusedAndAlwaysTerminated)
     SettingsData::Save();
     EXPECT_EQ(Stored("os"), long40.substring(0, 32));
     EXPECT_EQ(Stored("description"), unicode);
+}
+
+// An axis whose negative limit lies above its positive one has no travel:
+// both ends take their defaults, and the start says which.
+TEST_F(SettingsStore, CrossedLimitsTakeTheAxissDefaultsAndAreSaid)
+{
+    Store("motorLimitNeg0", "500");
+    Store("motorLimitPos0", "400");
+    Store("motorLimitNeg1", "-5");      // in order: taken
+    Store("motorLimitPos1", "300");
+    Store("motorLimitNeg2", "7");       // no travel, but not crossed: taken
+    Store("motorLimitPos2", "7");
+    Store("motionLimitNeg4", "10");
+    Store("motionLimitPos4", "-10");
+    SettingsData::Load();
+    const auto& d = SettingsDataInstance;
+    EXPECT_EQ(d.motorLimitNeg[0], -20.0);
+    EXPECT_EQ(d.motorLimitPos[0], 200.0);
+    EXPECT_EQ(d.motorLimitNeg[1], -5.0);
+    EXPECT_EQ(d.motorLimitPos[1], 300.0);
+    EXPECT_EQ(d.motorLimitNeg[2], 7.0);
+    EXPECT_EQ(d.motionLimitNeg[4], 0.0);
+    EXPECT_EQ(d.motionLimitPos[4], 0.0);
+    const juce::StringArray said = SettingsLoadProblems::Take();
+    const juce::StringArray expected = {
+        "The motor limits of axis X, \"motorLimitNeg0\" 500 and \"motorLimitPos0\" 400, have the negative limit "
+        "above the positive one; the defaults -20 and 200 are used instead.",
+        "The travel limits of axis B, \"motionLimitNeg4\" 10 and \"motionLimitPos4\" -10, have the negative limit "
+        "above the positive one; the defaults 0 and 0 are used instead.",
+    };
+    EXPECT_EQ(said.joinIntoString("\n"), expected.joinIntoString("\n"));
+    // The save writes the values used: the next start says nothing.
+    SettingsData::Save();
+    SettingsData::Load();
+    EXPECT_TRUE(SettingsLoadProblems::Take().isEmpty());
+    EXPECT_EQ(Stored("motorLimitNeg0"), "-20.00000000000000000000");
+}
+
+// A password too long for its field keeps the settings protected by the
+// whole text, is never shown, and stays in the file; a new password, or
+// clearing it, replaces it.
+TEST_F(SettingsStore, APasswordTooLongForItsFieldKeepsTheProtectionOn)
+{
+    const juce::String secret = juce::String::repeatedString("s3cr", 10);
+    Store("password", secret);
+    SettingsData::Load();
+    EXPECT_EQ(SettingsPassword::InForce(), secret);
+    const juce::StringArray said = SettingsLoadProblems::Take();
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].contains("settings password")) << said[0];
+    EXPECT_TRUE(said[0].contains("stay protected")) << said[0];
+    EXPECT_FALSE(said[0].contains("s3cr")) << said[0];
+    SettingsData::Save();
+    EXPECT_EQ(Stored("password"), secret);
+    SettingsData::Load();
+    EXPECT_EQ(SettingsPassword::InForce(), secret);
+    SettingsLoadProblems::Take();
+
+    // A password given since is the one in force.
+    std::wcscpy(SettingsDataInstance.password, L"short");
+    EXPECT_EQ(SettingsPassword::InForce(), "short");
+    SettingsPassword::Clear();
+    EXPECT_EQ(SettingsPassword::InForce(), "");
+
+    // One that fits is taken as it is.
+    Store("password", secret.substring(0, 32));
+    SettingsData::Load();
+    EXPECT_EQ(SettingsPassword::InForce(), secret.substring(0, 32));
+    EXPECT_TRUE(SettingsLoadProblems::Take().isEmpty());
 }
 
 TEST_F(SettingsStore, TextFieldWithoutTerminatorIsSavedUpToItsEnd)

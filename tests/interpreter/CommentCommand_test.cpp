@@ -89,8 +89,7 @@ TEST(CommentCommand, ArrayFillsNumberedParameters)
         { "(array,100,5,6,7)", { { 100, 3 }, { 101, 5 }, { 102, 6 }, { 103, 7 }, { 104, -1 } } },
         { "(ARRAY, 10 , -1, 2.0 )", { { 10, 2 }, { 11, -1 }, { 12, 2 } } },
         { "(array,0,1,2)", { { 0, -1 }, { 1, -1 }, { 2, -1 } } },
-        { "(array,4999,1,2,3)", { { 4999, 1 }, { 5000, 1 } } },
-        { "(array,5000,1)", { { 5000, -1 } } },
+        { "(array,4998,1,2)", { { 4998, 2 }, { 4999, 1 }, { 5000, 2 } } },
         { "(array,100)", { { 100, -1 } } },
     };
     for (const Case& c : cases)
@@ -113,14 +112,40 @@ TEST(CommentCommand, ArrayItemThatIsNoWholeNumberIsAnError)
     }
 }
 
+// A list that does not fit below #5000 is refused at its line with nothing
+// written: cut short, the program would run on with values missing.
+TEST(CommentCommand, AListPastTheLastParameterIsRefusedWholeAtItsLine)
+{
+    std::string twenty = "(array,4990";
+    for (int k = 1; k <= 20; ++k) twenty += "," + std::to_string(k);
+    twenty += ")";
+    struct Case { std::string line; const char* message; };
+    const Case cases[] = {
+        { twenty, "(array) would fill #4991 to #5010: the last numbered parameter is #5000" },
+        { "(array,4999,1,2,3)", "(array) would fill #5000 to #5002: the last numbered parameter is #5000" },
+        { "(array,5000,1)", "(array) would fill #5001 to #5001: the last numbered parameter is #5000" },
+        { "(arrchr,4998,ABC)", "(arrchr) would fill #4999 to #5001: the last numbered parameter is #5000" },
+        { "(arrchr,5000,A)", "(arrchr) would fill #5001 to #5001: the last numbered parameter is #5000" },
+    };
+    for (const Case& c : cases)
+    {
+        RecordingRun run({ "G0 X1", c.line.c_str(), "G0 X2", "M2" }, false);
+        for (double& p : run.interp->state.params) p = -1;
+        EXPECT_EQ(run.Run(), 1) << c.line;
+        EXPECT_EQ(Message(*run.interp), c.message) << c.line;
+        const std::string error = run.interp->GetErrorText().toStdString();
+        EXPECT_NE(error.find("Line (2):\n" + c.line), std::string::npos) << error;
+        for (int n = 4990; n <= 5000; ++n) EXPECT_EQ(run.interp->state.params[n], -1) << c.line << " #" << n;
+    }
+}
+
 TEST(CommentCommand, ArrchrFillsNumberedParametersFromBytes)
 {
     struct Case { const char* line; std::vector<std::pair<int, double>> expected; };
     const Case cases[] = {
         { "(arrchr,200,AB\xe9)", { { 200, 3 }, { 201, 65 }, { 202, 66 }, { 203, -23 }, { 204, -1 } } },
         { "(arrchr,200,AB,CD)", { { 200, 2 }, { 201, 65 }, { 202, 66 }, { 203, -1 } } },
-        { "(arrchr,4998,ABC)", { { 4998, 2 }, { 4999, 65 }, { 5000, 66 } } },
-        { "(arrchr,5000,A)", { { 5000, -1 } } },
+        { "(arrchr,4998,AB)", { { 4998, 2 }, { 4999, 65 }, { 5000, 66 } } },
         { "(arrchr,0,A)", { { 0, -1 }, { 1, -1 } } },
         { "(arrchr,200)", { { 200, -1 } } },
     };

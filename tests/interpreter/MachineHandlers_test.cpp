@@ -139,7 +139,8 @@ TEST(MachineHandlers, ToolsTakeTheirTableValues)
 // Cutter compensation and constant surface speed do not act on the path or
 // the spindle: a program that asks for them stops at that line, before any
 // later move and with the modal state unchanged. A compensation of radius 0
-// moves nothing and stays accepted, as do G40 and G97.
+// moves nothing and stays accepted, as do G40 and G97; a tool that the table
+// does not define is no radius of 0 but an error, as for G43.
 TEST(MachineHandlers, CodesThatWouldNotActStopTheProgramAtTheirLine)
 {
     const std::string comp = "Cutter compensation (G41, G42) is not available: program the tool centre path, "
@@ -151,6 +152,9 @@ TEST(MachineHandlers, CodesThatWouldNotActStopTheProgramAtTheirLine)
         { { "G42.1 D-6" }, 1, comp, "Line (3):\nG42.1 D-6" },
         { { "G10 L1 P3 D6", "G41 D3" }, 1, comp, "Line (4):\nG41 D3" },
         { { "G10 L1 P3 D6", "M61 Q3", "G42" }, 1, comp, "Line (5):\nG42" },
+        { { "G41 D5" }, 1, "Tool 5 is not in the tool table", "Line (3):\nG41 D5" },
+        { { "G42 D5" }, 1, "Tool 5 is not in the tool table", "Line (3):\nG42 D5" },
+        { { "M61 Q7", "G41" }, 1, "Tool 7 is not in the tool table", "Line (4):\nG41" },
         { { "G96 S200 M3" }, 1, css, "Line (3):\nG96 S200 M3" },
         { { "G96 D2500 S100" }, 1, css, "Line (3):\nG96 D2500 S100" },
         { { "G41.1 D0", "G40" }, -1, "", nullptr },

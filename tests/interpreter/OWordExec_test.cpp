@@ -39,11 +39,12 @@ TEST(OWordExec, MisplacedAndUnmatchedOWordsSayWhatIsWrong)
         { { "O1 endrepeat" }, "Unexpected O-word 'endrepeat' without 'repeat' '#1'" },
         { { "O1 break" }, "Unexpected O-word 'break' without 'do' or 'while' '#1'" },
         { { "O1 continue" }, "Unexpected O-word 'break' without 'do' or 'while' '#1'" },
-        { { "O1 repeat [2]", "O1 break" }, "Unexpected O-word 'break' without 'do' or 'while' '#1'" },
-        { { "O1 if [1]", "O1 if [1]" }, "Unexpected O-word 'if' '#1'" },
-        { { "O1 if [1]", "O1 do" }, "Unexpected O-word 'do' '#1'" },
-        { { "O1 if [1]", "O1 while [1]" }, "Unexpected O-word 'while' '#1'" },
-        { { "O1 if [1]", "O1 repeat [1]" }, "Unexpected O-word 'repeat' '#1'" },
+        // Blocks closed, so that the pre-scan passes them and the line runs.
+        { { "O1 repeat [2]", "O1 break", "O1 endrepeat" }, "Unexpected O-word 'break' without 'do' or 'while' '#1'" },
+        { { "O1 if [1]", "O1 if [1]", "O1 endif", "O1 endif" }, "Unexpected O-word 'if' '#1'" },
+        { { "O1 if [1]", "O1 do", "O1 while [0]", "O1 endif" }, "Unexpected O-word 'do' '#1'" },
+        { { "O1 if [1]", "O1 while [1]", "O1 endwhile", "O1 endif" }, "Unexpected O-word 'while' '#1'" },
+        { { "O1 if [1]", "O1 repeat [1]", "O1 endrepeat", "O1 endif" }, "Unexpected O-word 'repeat' '#1'" },
         { { "O1 while [1]", "O1 endif" }, "Unexpected O-word 'endif' without 'if' '#1'" },
         { { "O100 endsub" }, "Unexpected O-word 'endsub' without 'sub' '100'" },
         { { "O100 return" }, "Unexpected O-word 'return' without 'sub' '100'" },
@@ -53,7 +54,7 @@ TEST(OWordExec, MisplacedAndUnmatchedOWordsSayWhatIsWrong)
         { { "O<nosuch> call [1]" }, "O-word 'call' can not find 'sub' 'nosuch'" },
         { { "M98 P77" }, "O-word 'call' can not find 'sub' '77'" },
         { { "G65 P78 A1" }, "O-word 'call' can not find 'sub' '78'" },
-        { { "O1 if [1]", "O100 sub", "O100 endsub" }, "O-word 'sub' should not be nested '100'" },
+        { { "O1 if [1]", "O100 sub", "O100 endsub", "O1 endif" }, "O-word 'sub' should not be nested '100'" },
         { { "O100 sub", "O101 sub", "O101 endsub", "O100 endsub" }, "O-word 'sub' should not be nested '101'" },
         { { "O<a> sub", "O1000", "O<a> endsub", "O<a> call" }, "O-word 'sub' should not be nested '1000'" },
         // The name is made while the line runs; the pre-scan saw #1 = 0.
@@ -75,8 +76,6 @@ TEST(OWordExec, MisplacedAndUnmatchedOWordsSayWhatIsWrong)
 TEST(OWordExec, TextEndingInsideABlockOrSubroutineIsAnError)
 {
     const std::vector<const char*> cases[] = {
-        { "O1 if [0]", "G0 X1", "M30" },
-        { "O1 while [0]", "G0 X1", "M30" },
         { "O100 sub", "G0 X1", "M30" },
         { "O100 call", "M30", "O100 sub", "G0 X1" },
         { "M98 P5", "M30", "O5", "G0 X1" },
@@ -88,8 +87,21 @@ TEST(OWordExec, TextEndingInsideABlockOrSubroutineIsAnError)
         EXPECT_EQ(run->rc, 1) << lines[0] << " " << lines.back();
         EXPECT_EQ(run->Message(), "Unexpected end of file") << lines[0] << " " << lines.back();
     }
-    // Blocks whose bodies ran may stay open at the end, as before.
-    EXPECT_EQ(RunLines({ "O1 if [1]", "G0 X1" })->rc, -1);
+    // A block left open, skipped or not, is refused before anything runs,
+    // at the line that opened it: the file may have been cut short.
+    struct OpenCase { std::vector<const char*> lines; const char* message; };
+    const OpenCase open[] = {
+        { { "O1 if [0]", "G0 X1", "M30" }, "O-word 'if' '1' has no 'endif'" },
+        { { "O1 while [0]", "G0 X1", "M30" }, "O-word 'while' '1' has no 'endwhile'" },
+        { { "O1 if [1]", "G0 X1" }, "O-word 'if' '1' has no 'endif'" },
+    };
+    for (const OpenCase& c : open)
+    {
+        auto run = RunLines(c.lines);
+        EXPECT_EQ(run->rc, 1) << c.lines[0];
+        EXPECT_EQ(run->Message(), c.message) << c.lines[0];
+        EXPECT_TRUE(run->records.empty()) << c.lines[0] << ": something was sent";
+    }
 }
 
 // How often the body of each loop runs, with and without the loop limit

@@ -64,6 +64,29 @@ TEST(Prescan, ProgramsAndTheSubroutinesTheyDefine)
         { { "G0 X1", "  \x01" }, {}, 1, 2, "Invalid character" },
         { { "G0 X1", " \x7e" }, {}, 1, 2, "Invalid character" },
         { { farOut.c_str(), "O8 sub" }, { { "8", 1, 1 } }, -1, 2, nullptr },
+        // Every control block is closed within the definition it opens in,
+        // or the program is refused before it runs (a file cut short).
+        { { "O1 while [1]", "G0 X1", "G0 X0" }, {}, 1, 3, "O-word 'while' '1' has no 'endwhile'" },
+        { { "O1 if [1]", "G0 X1", "O1 else", "M30" }, {}, 1, 4, "O-word 'if' '1' has no 'endif'" },
+        { { "O2 do", "G0 X1" }, {}, 1, 2, "O-word 'do' '2' has no closing 'while'" },
+        { { "o<r> REPEAT [2]", "G0 X1" }, {}, 1, 2, "O-word 'repeat' 'r' has no 'endrepeat'" },
+        { { "O1 if [1]", "O2 while [1]", "O1 endif", "O2 endwhile" }, {}, 1, 3,
+          "O-word 'while' '2' has no 'endwhile'" },
+        { { "O<s> sub", "O1 if [1]", "O<s> endsub", "O1 endif" }, { { "s", 0, 1 } }, 1, 3,
+          "O-word 'if' '1' has no 'endif'" },
+        { { "%", "O1 if [1]", "%", "O1 endif" }, {}, 1, 3, "O-word 'if' '1' has no 'endif'" },
+        { { "O<s> sub", "O1 if [1]", "O1 endif", "O<s> endsub", "O1 while [1]", "O1 endwhile" }, { { "s", 0, 1 } },
+          -1, 6, nullptr },
+        { { "O1 do", "O2 if [1]", "O2 elseif [0]", "O2 endif", "O3 repeat [2]", "O3 endrepeat", "O1 while [1]" }, {},
+          -1, 7, nullptr },
+        // A closing line without its block, named as the executor names it,
+        // before anything runs; an endsub without its sub is the executor's.
+        { { "G0 X1", "O1 endif", "O2 endwhile" }, {}, 1, 2, "Unexpected O-word 'endif' without 'if' '#1'" },
+        { { "O1 while [1]", "O2 endwhile", "O1 endwhile" }, {}, 1, 2,
+          "Unexpected O-word 'endwhile' without 'while' '#2'" },
+        { { "O<s> sub", "O1 repeat [2]", "O1 endrepeat", "O1 endrepeat", "O<s> endsub" }, { { "s", 0, 1 } }, 1, 4,
+          "Unexpected O-word 'endrepeat' without 'repeat' 's#1'" },
+        { { "O<s> endsub" }, {}, -1, 1, nullptr },
     };
     for (const PrescanCase& c : cases)
     {
@@ -96,6 +119,15 @@ TEST(Prescan, AFailureNamesTheLineAndTheScanners)
     EXPECT_EQ(rc, 1);
     EXPECT_EQ(interp->GetErrorText(), "O-word with same name exists '5'\n\nLine (3):\nO5 sub");
     EXPECT_EQ(interp->error.TraceText(), "ReadSubs <- ScanSubs");
+}
+
+TEST(Prescan, ABlockLeftOpenNamesTheLineThatOpenedIt)
+{
+    InitCodeTables();
+    EXPECT_EQ(Interpreter::CheckGCode(0, "G21\nO1 while [1]\nO2 if [1]\nG0 X1\nO2 endif\nG0 X0", nullptr, nullptr),
+              "O-word 'while' '1' has no 'endwhile'\n\nLine (2):\nO1 while [1]");
+    // The same program whole passes.
+    EXPECT_EQ(Interpreter::CheckGCode(0, "G21\nO1 while [#1 lt 2]\n#1 = [#1 + 1]\nO1 endwhile\nM30", nullptr, nullptr), "");
 }
 
 TEST(Prescan, TheRecordsOutliveResetLevelsAndGoWithTheNextInit)

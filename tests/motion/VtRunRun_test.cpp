@@ -83,6 +83,21 @@ TEST(VtRunRun, AnErrorIsTheAlertTextAndBadArgumentsAreAUsageError)
     EXPECT_EQ(status, 2) << "an unknown controller";
 }
 
+// A file cut short inside a loop is refused before the machine moves, with
+// the line that opened the loop: it never runs as if it were whole.
+TEST(VtRunRun, AnOWordBlockLeftOpenIsRefusedBeforeAnyMove)
+{
+    Dir d;
+    int status = 0;
+    const std::string out = VtRunGolden::Run("run " + d.Write("o.nc", "G21 G90\no1 while [1]\nG1 X1 F600\nG1 X0\n")
+                                             + " --controller record --points " + d.Path("o.csv"), status);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find("O-word 'while' '1' has no 'endwhile'"), std::string::npos) << out;
+    EXPECT_NE(out.find("Line (2)"), std::string::npos) << out;
+    const std::string points = d.Read("o.csv");
+    EXPECT_EQ(points.find(",1.000000,"), std::string::npos) << points;
+}
+
 std::string WithoutCycles(const std::string& calls)
 {
     return std::regex_replace(calls, std::regex("^cycle=[0-9]+ ", std::regex::multiline), "");

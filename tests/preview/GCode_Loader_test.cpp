@@ -1,4 +1,6 @@
 #include "PreviewTestSupport.h"
+#include "interpreter/InterpreterInstances.h"
+#include "interpreter/ports/ControllerStateView.h"
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -381,3 +383,117 @@ TEST_F(PreviewFixture, ARebuiltLargeProgramGivesTheSamePath)
         ASSERT_EQ(RangeText(line), ranges[static_cast<size_t>(line)]) << line;
 }
 
+
+namespace
+{
+// A controller that reports the machine standing at one place.
+struct StandingMachine final : ControllerStateView
+{
+    AxisVec at;
+    StandingMachine() { at.SetZero(); }
+    AxisVec GetAxes(Axes which) const override
+    {
+        AxisVec v;
+        if (which == Axes::Machine) return at;
+        return v.SetZero();
+    }
+    double GetNumber(Number) const override { return 0.0; }
+    uint32_t GetWord(Word w) const override { return w == Word::IsValid ? 1u : 0u; }
+};
+
+struct InstalledMachine
+{
+    StandingMachine machine;
+    InstalledMachine() { ControllerStateViewInstance = &machine; }
+    ~InstalledMachine() { ControllerStateViewInstance = nullptr; }
+    void MoveTo(double x, double y) { machine.at.X() = x; machine.at.Y() = y; }
+};
+}
+
+// A program that begins with an arc begins it where the machine stands, as
+// the run will: valid from there and drawn from there, refused where it is
+// not valid.
+TEST_F(PreviewFixture, AFirstArcIsCheckedAndDrawnFromWhereTheMachineStands)
+{
+    InstalledMachine installed;
+    const std::string fromThirty = "G21 G90\nG2 X50 Y10 I10 J0\nM2\n";
+    const std::string fromOrigin = "G21 G90\nG2 X20 Y0 I10 J0\nM2\n";
+    installed.MoveTo(30.0, 10.0);
+    Build(fromThirty);
+    ASSERT_TRUE(loader.IsLoaded()) << loader.GetErrorText();
+    {
+        const juce::ScopedReadLock sl(loader.GetLock());
+        ASSERT_GT(loader.GetVertexCount(), 2);
+        const PreviewVertex* first = loader.GetVertex(0);
+        const PreviewVertex* last = loader.GetVertex(loader.GetVertexCount() - 1);
+        EXPECT_NEAR(first->x, 30.0, 1e-4);
+        EXPECT_NEAR(first->y, 10.0, 1e-4);
+        EXPECT_NEAR(last->x, 50.0, 1e-4);
+        EXPECT_NEAR(last->y, 10.0, 1e-4);
+        // The arc bulges to one side of its chord: it is an arc about (40, 10).
+        for (int i = 0; i < loader.GetVertexCount(); ++i)
+        {
+            const PreviewVertex* v = loader.GetVertex(i);
+            EXPECT_NEAR(std::hypot(v->x - 40.0, v->y - 10.0), 10.0, 0.2) << i;
+        }
+    }
+    Build(fromOrigin);
+    EXPECT_FALSE(loader.IsLoaded());
+    EXPECT_TRUE(loader.HasFailed());
+    EXPECT_NE(loader.GetErrorText().indexOf("Line (2):"), -1) << loader.GetErrorText();
+    EXPECT_EQ(loader.GetErrorRow(), 1);
+}
+
+// The check follows the machine: once it rests somewhere else a program that
+// begins with an arc is built again from there; a program that begins with
+// any other move is left alone, and a machine still moving starts nothing.
+TEST_F(PreviewFixture, AProgramThatBeginsWithAnArcIsCheckedAgainWhereTheMachineComesToRest)
+{
+    InstalledMachine installed;
+    installed.MoveTo(30.0, 10.0);
+    Build("G21 G90\nG2 X20 Y0 I10 J0\nM2\n");
+    ASSERT_TRUE(loader.HasFailed());
+
+    const auto followAndWait = [&] {
+        loader.FollowMachine();
+        if (loader.IsRunning()) EXPECT_TRUE(loader.waitForThreadToExit(60000));
+    };
+    installed.MoveTo(0.0, 0.0);
+    log.Take();
+    loader.FollowMachine();     // first reading there: the machine may still be moving
+    EXPECT_FALSE(loader.IsRunning());
+    EXPECT_TRUE(log.Take().empty());
+    followAndWait();            // at rest
+    EXPECT_TRUE(loader.IsLoaded()) << loader.GetErrorText();
+    EXPECT_FALSE(loader.HasFailed());
+    log.Take();
+    followAndWait();            // still there: nothing to do
+    EXPECT_TRUE(log.Take().empty());
+
+    // Back where the arc is not valid: refused again.
+    installed.MoveTo(30.0, 10.0);
+    followAndWait();
+    followAndWait();
+    EXPECT_TRUE(loader.HasFailed());
+
+    // A program whose first move is a line is not rebuilt for a move.
+    Build("G21 G90\nG0 X0 Y0\nG2 X20 Y0 I10 J0\nM2\n");
+    ASSERT_TRUE(loader.IsLoaded()) << loader.GetErrorText();
+    installed.MoveTo(5.0, 5.0);
+    log.Take();
+    followAndWait();
+    followAndWait();
+    EXPECT_TRUE(log.Take().empty());
+    EXPECT_TRUE(loader.IsLoaded());
+}
+
+// A block left open is an error of the build, named at the line that opened
+// it: nothing of the program is drawn as if it were whole.
+TEST_F(PreviewFixture, AnOWordBlockLeftOpenFailsTheBuild)
+{
+    Build("G21 G90\no1 while [1]\nG0 X1\nG0 X0\n");
+    EXPECT_FALSE(loader.IsLoaded());
+    EXPECT_TRUE(loader.HasFailed());
+    EXPECT_EQ(loader.GetErrorRow(), 1);
+    EXPECT_EQ(loader.GetErrorText(), "O-word 'while' '1' has no 'endwhile'\n\nLine (2):\no1 while [1]");
+}

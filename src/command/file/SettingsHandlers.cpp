@@ -11,6 +11,7 @@
 #include "core/AppServices.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
+#include "core/SettingsPassword.h"
 #include "core/SettingsLoadProblems.h"
 #include "command/file/UnsavedProgram.h"
 #include "core/TranslationTable.h"
@@ -242,7 +243,7 @@ bool SettingsHandlers::LoadProfileSettings(const juce::File& file, bool opened, 
     const bool applied = ChangeSettings([opened] {
         SettingsData::Load();
         SettingsData::LoadKinematics();
-        SettingsDataInstance.password[0] = 0;
+        SettingsPassword::Clear();
         SettingsDataInstance.loadedFromOtherFile = opened ? 1 : 0;
     });
     if (!applied)

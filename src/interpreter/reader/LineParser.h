@@ -12,6 +12,8 @@
 
 #include "interpreter/reader/ReaderContext.h"
 
+struct ScannedOBlock;
+
 namespace Interpreter
 {
 
@@ -68,6 +70,9 @@ public:
     int ReadSubs(const char* text);
     /// Registers the definition on the pre-scanned O-word line.
     int ScanSubs();
+    /// The end of the pre-scan: -1 when every control block was closed, else
+    /// the error naming the line that opened the first one left open.
+    int EndScan();
 
 private:
     int Fail(const char* function, const char* format, ...) __attribute__((format(printf, 3, 4)));
@@ -105,6 +110,11 @@ private:
     int ReadOLabel(char* name, int& length, const char* function);
     int ReadOAngleName(char* name, int& length);
     int ReadOKeyword(int& kind);
+    int ScanBlock(const char* label);
+    void OpenScanned(const char* label, int kind);
+    bool CloseScanned(const char* label, int kind);
+    bool FailStrayClose(const char* label, int kind, const char* owner);
+    int FailOpenBlock(const ScannedOBlock& s, const char* function);
     int ScopeOWordName(const char* label, int length);
     int ReadOValue(int kind);
     int ReadCallArguments();

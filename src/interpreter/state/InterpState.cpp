@@ -37,6 +37,7 @@ void InterpState::ResetLevels(const InterpSettings& settings)
     oword.skipTarget.Clear();
     oword.sequenceTarget = 0;
     oword.blockDepth = 0;
+    oword.scannedBlocks.clear();
     syncEmitted = false;
     lineHeld = false;
 }

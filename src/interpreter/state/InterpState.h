@@ -16,8 +16,23 @@
 #include "interpreter/state/SubTable.h"
 #include "core/AxisVec.h"
 #include <memory>
+#include <string>
+#include <vector>
 
 struct InterpSettings;
+
+/// A control block (or a subroutine definition) the pre-scan saw opened and
+/// not yet closed: its label, its O-word kind (1 sub, 8 if, 12 do, 13 while,
+/// 15 repeat), its line index and text. A block still open at the end of the
+/// scan is an error before the program runs; the executor would only run off
+/// the end of the lines and stop as if the program were whole.
+struct ScannedOBlock
+{
+    std::string label;
+    int kind = 0;
+    int line = 0;
+    std::string text;
+};
 
 /// The O-word and subroutine control state the line reader consults.
 struct OWordState
@@ -28,6 +43,7 @@ struct OWordState
     int sequenceTarget = 0;     // an N number up to which lines are passed over, 0 = none
     int blockDepth = 0;         // control blocks opened and not yet closed
     SubTable subs;              // subroutine definitions and open blocks
+    std::vector<ScannedOBlock> scannedBlocks;     // the pre-scan's open blocks, innermost last
 };
 
 class InterpState
@@ -69,6 +85,9 @@ public:
     bool OutOfProgramFlag = false;
     int reserved = 0;
     int MoveCount = 0;
+    // The run's first move was an arc: it began where the run began, so its
+    // shape, and whether it is valid at all, depend on that position.
+    bool firstMoveArc = false;
     int executedLines = 0;      // lines the executor ran (or counted) to their end
     double params[paramCount];
     NamedParamTable globals;

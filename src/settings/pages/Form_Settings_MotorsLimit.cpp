@@ -1,5 +1,7 @@
 #include "settings/pages/Form_Settings_MotorsLimit.h"
+#include "core/Axis.h"
 #include "core/SettingsData.h"
+#include "core/Units.h"
 #include "settings/SettingsPageList.h"
 
 namespace
@@ -16,4 +18,27 @@ Form_Settings_MotorsLimit::Form_Settings_MotorsLimit(Form_Settings* owner)
                   -1000000, 1000000, 0.0001, 1, 1000, 0, "", "" },
                 { "motorLimitPos", settings->motorLimitPos, settings->motorLimitPosAct, 200, 100, Conversion::Length,
                   -1000000, 1000000, 0.0001, 1, 1000, 0, "", "" } });
+}
+
+void Form_Settings_MotorsLimit::OnDoubleChanged(MyBaseComp* source, double value)
+{
+    for (int i = 0; i < 9; ++i)
+        for (int k = 0; k < 2; ++k)
+        {
+            MySlider& slider = rows[i]->slider[k];
+            if (source != &slider) continue;
+            const double neg = settings->motorLimitNeg[i], pos = settings->motorLimitPos[i];
+            AxisSliderPage::OnDoubleChanged(source, value);
+            if (!(settings->motorLimitNeg[i] > settings->motorLimitPos[i])) return;
+            // No travel between the ends: every limit check would judge
+            // moves against a range that is none.
+            settings->motorLimitNeg[i] = neg;
+            settings->motorLimitPos[i] = pos;
+            const double scale = AxisUnits::LengthScale(i, Units::IsInch(settings->units));
+            slider.SetValue(FieldBindings::Shown(k == 0 ? neg : pos, scale));
+            slider.RefuseEntry(juce::String("Limit - of motor ") + Axis::LetterText(i)
+                               + " would lie above its Limit +");
+            return;
+        }
+    AxisSliderPage::OnDoubleChanged(source, value);
 }

@@ -7,4 +7,8 @@ class Form_Settings_MotorsLimit : public AxisSliderPage
 {
 public:
     explicit Form_Settings_MotorsLimit(Form_Settings* dialog);
+
+    /// A limit that would put an axis's negative end above its positive end
+    /// is refused with its reason, and the axis keeps both ends as they were.
+    void OnDoubleChanged(MyBaseComp* source, double value) override;
 };

@@ -66,6 +66,14 @@ public:
     /// The text the user typed last and why it was refused; empty after an
     /// accepted entry.
     const juce::String& GetLastInputError() const { return lastInputError; }
+    /// An entry its owner refuses after the slider took it (a value that
+    /// contradicts another field): shown and kept as the last input error, as
+    /// a text the slider cannot read is. The owner puts the old value back.
+    void RefuseEntry(const juce::String& why)
+    {
+        lastInputError = why;
+        ReportInputError(why);
+    }
     void SetEvaluateExpressions(bool on) { evaluateExpressions = on; }
     void SetDefaultMenuEnabled(bool on) { defaultMenuEnabled = on; }
     /// The default menu's single item text, empty when there is no default.

@@ -88,6 +88,41 @@ TEST(LimitPages, LimitsConvertAndTogglesStoreTheirState)
     EXPECT_EQ(0, copy.motorLimitPosAct[3]);
 }
 
+// A limit that would put an axis's negative end above its positive end is
+// refused with its reason; the axis keeps both ends, and the other axes and
+// a limit in order are unaffected.
+TEST(LimitPages, ALimitThatCrossesTheOtherEndIsRefused)
+{
+    SettingsData copy = Defaults(0);
+    PageHost host(copy, "105 Motors:Limits");
+    auto* x = Find<AxisValueRow>(host.Page(), "Motor X:");
+    ASSERT_TRUE(x != nullptr);
+    struct Case { int column; const char* text; double neg, pos; bool refused; };
+    const Case cases[] = {
+        { 0, "500", -20, 200, true },
+        { 1, "-30", -20, 200, true },
+        { 1, "400", -20, 400, false },
+        { 0, "399", 399, 400, false },
+        { 0, "400", 400, 400, false },
+        { 1, "100", 400, 400, true },
+    };
+    for (const Case& c : cases)
+    {
+        MySlider& s = x->slider[c.column];
+        Type(s, c.text);
+        EXPECT_EQ(copy.motorLimitNeg[0], c.neg) << c.text;
+        EXPECT_EQ(copy.motorLimitPos[0], c.pos) << c.text;
+        EXPECT_EQ(s.GetLastInputError().isNotEmpty(), c.refused) << c.text;
+        if (c.refused)
+        {
+            EXPECT_EQ(s.GetLastInputError(), "Limit - of motor X would lie above its Limit +");
+            EXPECT_EQ(s.GetValue(), c.column == 0 ? c.neg : c.pos) << c.text;
+        }
+    }
+    EXPECT_EQ(copy.motorLimitNeg[1], -20.0);
+    EXPECT_EQ(copy.motorLimitPos[1], 350.0);
+}
+
 TEST(LimitPages, SwitchPins)
 {
     SettingsData copy = Defaults(0);

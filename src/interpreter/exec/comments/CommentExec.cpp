@@ -170,7 +170,18 @@ int BuildCommentSend(ErrorRecorder& errors, int line, int subtype, const char* a
     return 0;
 }
 
-// "(array,start,v1,v2,...)": #start+k = vk and #start = k, while start+k <= 5000.
+// A list that runs past #5000 is refused before anything is written: the
+// program would go on with its last values missing and the count in #start
+// short, as if the list were whole.
+int RefuseCutList(ErrorRecorder& errors, const char* keyword, int start, int count)
+{
+    const int last = InterpState::paramCount - 1;
+    if (count <= last - start) return 0;
+    return Fail(errors, "(%s) would fill #%d to #%d: the last numbered parameter is #%d", keyword, start + 1,
+                start + count, last);
+}
+
+// "(array,start,v1,v2,...)": #start+k = vk and #start = k.
 int ExecArrayComment(InterpState& st, LineBlock& b, ErrorRecorder& errors, const char* argument)
 {
     const std::vector<std::string> items = SplitAtCommas(argument);
@@ -180,6 +191,7 @@ int ExecArrayComment(InterpState& st, LineBlock& b, ErrorRecorder& errors, const
     const int start = numbers[0];
     if (start < 1) return 0;
     const int last = InterpState::paramCount - 1;
+    if (const int rc = RefuseCutList(errors, "array", start, static_cast<int>(numbers.size()) - 1)) return rc;
     for (int k = 1; k < static_cast<int>(numbers.size()) && start <= last - k; ++k)
     {
         st.params[start + k] = numbers[static_cast<size_t>(k)];
@@ -191,15 +203,16 @@ int ExecArrayComment(InterpState& st, LineBlock& b, ErrorRecorder& errors, const
 }
 
 // "(arrchr,start,text)": #start+k = the k-th byte of the text (signed), #start
-// = k, up to #5000.
+// = k.
 int ExecArrChrComment(InterpState& st, ErrorRecorder& errors, const char* argument)
 {
     const std::vector<std::string> items = SplitAtCommas(argument);
     int start = 0;
     if (!ListNumber(items[0], start)) return Fail(errors, "Invalid number %s", items[0].c_str());
     const int last = InterpState::paramCount - 1;
-    if (start < 1 || start >= last || items.size() < 2) return 0;
+    if (start < 1 || items.size() < 2) return 0;
     const std::string& text = items[1];
+    if (const int rc = RefuseCutList(errors, "arrchr", start, static_cast<int>(text.size()))) return rc;
     for (int k = 1; k <= static_cast<int>(text.size()) && start + k <= last; ++k)
     {
         st.params[start + k] = static_cast<signed char>(text[static_cast<size_t>(k - 1)]);

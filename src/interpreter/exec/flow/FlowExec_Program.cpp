@@ -68,6 +68,7 @@ int FlowExec::Cmd_Program_Begin()
 {
     InterpState& st = state;
     st.MoveCount = 0;
+    st.firstMoveArc = false;
     // The motion engine begins again inside a run whenever it takes the
     // machine's position back (after a program pause, a jog at a pause, a
     // probe): that opens no new run, so the cycle values that later lines

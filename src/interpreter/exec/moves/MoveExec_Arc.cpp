@@ -69,6 +69,7 @@ int MoveExec::MoveArc(const ArcRequest& arc)
 {
     InterpState& st = state;
     if (arc.code >= 0) st.modal.motionMode = arc.code;
+    if (st.MoveCount == 0) st.firstMoveArc = true;
     if (!Given(arc.F) && st.modal.feedMode == 1) return ArcFail("Inverse time move without %s word is not valid", "F");
     if (const int rc = CheckArcWords(arc)) return rc;
 

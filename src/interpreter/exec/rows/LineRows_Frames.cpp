@@ -292,7 +292,9 @@ int LineRows::ExecToolCompensationRow()
         case 410: case 420:
         {
             const int tool = b.Has(LineBlock::D) ? RoundToInt(Or(b, LineBlock::D, 0.0)) : state.modal.currentTool;
-            if (const int rc = machine.ToolReadable("ExecLine", tool)) return rc;
+            // A tool the table lacks has a diameter of 0, which would switch
+            // the compensation off without a word: refused as G43 refuses it.
+            if (const int rc = machine.ToolDefined("ExecLine", tool)) return rc;
             c.i[0] = slot == 410 ? 1 : 2;
             c.d[0] = lookup.ToProgramUnits(lookup.GetToolDiameter(tool));
             break;
