@@ -237,6 +237,10 @@ private:
     void Step();
     bool ReactToInterpolator();
     juce::String MachineLimitText() const;
+    /// Whether the hard stop in force was raised by the controller's
+    /// emergency stop without the program asking for one.
+    bool EStopRaisedByController();
+    static juce::String EStopByControllerText();
     juce::String SyncFailedText() const;
     bool Synchronise();
     void HandleSignal();
