@@ -22,6 +22,8 @@
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
 #include "view3d/Comp_OpenGL.h"
+#include "controller/ControllerVantrello.h"
+#include "fakes/FakeUdpController.h"
 #include "view3d/View3DInstances.h"
 #include <gtest/gtest.h>
 #include <chrono>
@@ -383,4 +385,39 @@ TEST_F(MachineDisplayApp, TheViewShowsTheSceneAgainAfterTheLimitAlert)
     Pump(800);
     Shot("view-after-limit-alert.png");
     EXPECT_GT(SceneShownOnScreen(dir), before * 0.5) << "the view stayed dark after the alert";
+}
+
+// The controller's own emergency stop (its input) cuts a run short: the
+// window says so in its alert and its log, as an error, not as a run that
+// ended.
+TEST_F(MachineDisplayApp, AnEmergencyStopTheControllerRaisesEndsTheRunWithAnAlert)
+{
+    FakeUdpController fake;
+    ASSERT_TRUE(fake.Ok());
+    ASSERT_TRUE(PumpUntil(AtRest));
+    ControllerStateInstance->OpenWith(
+        std::make_unique<ControllerVantrello>(*ControllerStateInstance, -1, 127u | (1u << 24), (uint16_t) fake.Port()));
+    ASSERT_TRUE(PumpUntil([] { return ControllerStateInstance->IsConnected() && ControllerStateInstance->Snapshot().firmwareAccepted; }));
+    OpenProgram("long.nc", "G21 G90\nG1 X200 F600\nM30\n");
+    ClickToolbar(228);
+    ASSERT_TRUE(PumpUntil([&fake] {
+        int32_t steps[9] = {};
+        fake.Position(steps);
+        return steps[0] > 100;
+    }, 15000)) << "the run did not move the machine";
+    fake.SetEStop(true);
+    ASSERT_TRUE(PumpUntil([] { return OpenAlert() != nullptr; }, 10000)) << "no alert";
+    const juce::String text = "Emergency stop raised by the controller";
+    EXPECT_TRUE(OpenAlert()->getDescription().contains(text)) << OpenAlert()->getDescription();
+    Shot("controller-estop-alert.png");
+    bool logged = false;
+    for (const juce::String& line : MainFormInstance->GetLogLines()) logged = logged || line.contains(text);
+    EXPECT_TRUE(logged) << MainFormInstance->GetLogLines().joinIntoString("\n");
+    int32_t steps[9] = {};
+    fake.Position(steps);
+    EXPECT_LT(steps[0], 20000) << "the run went on to its end";
+    fake.SetEStop(false);
+    ClickAlertButton("OK");
+    Pump(200);
+    ControllerStateInstance->Close();
 }
