@@ -8,6 +8,7 @@
 #include "controller/ControllerState.h"
 #include "controller/ControllerVantrello.h"
 #include "controller/NetEnum.h"
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -48,7 +49,7 @@ public:
     }
 };
 
-ControllerDevice* OpenOverWire(int32_t, int32_t, uint32_t, uint16_t)
+ControllerDevice* OpenOverWire(int32_t, int32_t, uint32_t, uint16_t, const std::atomic<bool>*)
 {
     auto t = std::make_unique<WireTransport>();
     t->fixHeader = true;

@@ -1,5 +1,6 @@
 #include "app/AppStartup.h"
 #include "app/CommandPrompts.h"
+#include "app/startup/ControllerConnect.h"
 #include "app/startup/MachineStartup.h"
 #include "app/SettingsBridge.h"
 #include "command/settings/SettingsHandOut.h"
@@ -293,6 +294,9 @@ struct EngineHost final : MotionEngineHost
     }
 };
 EngineHost engineHost;
+// The saved controller's open at start-up, which may wait for a controller
+// that does not answer.
+ControllerConnect controllerConnect;
 
 // The settings panels of the kinematics objects (their GetComp).
 KinematicsPanels kinematicsPanels;
@@ -417,13 +421,14 @@ void StartWindow(bool hidden)
     if (CommandItem* ccw = CommandInstance->GetItem(CommandId::SpindleCCW)) ccw->ticked = false;
 
     Trace("OpenController");
-    if (ControllerStateInstance != nullptr)
-    {
-        ControllerStateInstance->OpenSaved();
-        // Its first status now: until it reports an empty buffer the machine
-        // counts as busy, and a program named on the command line would not open.
-        if (ControllerStateInstance->IsConnected()) ControllerStateInstance->UpdateNow();
-    }
+    // A controller on the network or USB is searched for beside the window,
+    // which works meanwhile and says in its status line what it waits for;
+    // the simulator opens at once. Either way its first status is read as
+    // soon as it is open: until it reports an empty buffer the machine counts
+    // as busy, and a program named on the command line would not open.
+    controllerConnect.Start([] {
+        if (CommandInstance != nullptr) CommandInstance->RefreshAll();
+    });
     Trace("Interpreter");
     const juce::File profile = ProfileFolder();
     const std::vector<std::string> tableLines = MachineStartup::PrepareInterpreter(profile);
@@ -455,6 +460,8 @@ void StartWindow(bool hidden)
 void Stop()
 {
     Trace("Stop");
+    // A controller still searched for is given up: the exit waits for no answer.
+    controllerConnect.Stop();
     SettingsBridge::Withdraw();
     if (Comp_OpenGLInstance != nullptr) Comp_OpenGLInstance->StopRefreshTimer();
     UIStateManagerInstance.Stop();

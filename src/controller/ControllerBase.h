@@ -17,6 +17,7 @@
 // backlash offsets are steps as 16-bit values. "slot" is the ring-buffer slot
 // of the record that causes the request (-1: none), reported back as
 // `sourceIdx` while the controller executes it.
+#include <atomic>
 #include <cstdint>
 
 class ControllerDevice;
@@ -34,6 +35,13 @@ public:
     /// The transport of a hardware controller; null for the simulator and fakes.
     virtual ControllerDevice* GetDevice() { return nullptr; }
 
+    /// The slow part of Open that touches nothing shared (finding the
+    /// controller on its connection), made ahead of Open on any thread and
+    /// without the ControllerState mutex, so nobody waits for a controller
+    /// that does not answer. False when it was not found; Open then fails at
+    /// once. `cancel` set gives the search up soon. The simulator has
+    /// nothing to prepare.
+    virtual bool Prepare(const std::atomic<bool>& cancel) { (void) cancel; return true; }
     /// Connects (or starts) the controller and reads the first status; writes
     /// `kind`, `serial`, `firmwareVersion` and `firmwareAccepted`.
     virtual bool Open() = 0;

@@ -29,7 +29,7 @@ ControllerDevice::ReplyCheck ControllerDevice::CheckReply(const uint8_t* p, int 
 }
 
 ControllerDevice* ControllerDevice::OpenOver(std::unique_ptr<ControllerTransport> transport, int32_t type,
-                                             int32_t serial, int32_t subType)
+                                             int32_t serial, int32_t subType, const std::atomic<bool>* cancel)
 {
     if (transport == nullptr) return nullptr;
     auto* d = new ControllerDevice();
@@ -37,9 +37,12 @@ ControllerDevice* ControllerDevice::OpenOver(std::unique_ptr<ControllerTransport
     d->Type = type;
     d->SubType = subType;
     d->Serial = serial;
+    d->cancel = cancel;
     // A duplicate answer to the first identify carries no identity: ask once more.
     int32_t r = Identify(d);
     if (r == Duplicate) r = Identify(d);
+    // The flag belongs to the open: the device outlives it.
+    d->cancel = nullptr;
     if (r != Accepted)
     {
         Close(d);
@@ -60,7 +63,8 @@ ControllerDevice* ControllerDevice::OpenOver(std::unique_ptr<ControllerTransport
     return d;
 }
 
-ControllerDevice* ControllerDevice::Open(int32_t type, int32_t serial, uint32_t ipAddress, uint16_t port)
+ControllerDevice* ControllerDevice::Open(int32_t type, int32_t serial, uint32_t ipAddress, uint16_t port,
+                                         const std::atomic<bool>* cancel)
 {
     if (type == TypeUsb)
     {
@@ -71,7 +75,7 @@ ControllerDevice* ControllerDevice::Open(int32_t type, int32_t serial, uint32_t 
     }
     if (type != TypeUdp && type != TypeTcp) return nullptr;
     auto t = SocketTransport::Create(type == TypeUdp, ipAddress, port);
-    return OpenOver(std::move(t), type, serial, 5);
+    return OpenOver(std::move(t), type, serial, 5, cancel);
 }
 
 ControllerDevice* ControllerDevice::OpenUsb(uint16_t vendorId, uint16_t productId, uint8_t bus,
@@ -175,8 +179,10 @@ int32_t ControllerDevice::SendAndReceive(ControllerDevice* d, const WireRule& ru
     d->request[6] = ++d->sequence;
     d->request[7] = Sum7(d->request);
     uint8_t in[packetSize];
+    auto cancelled = [d] { return d->cancel != nullptr && d->cancel->load(std::memory_order_acquire); };
     for (int send = 0; send < rule.sends; ++send)
     {
+        if (cancelled()) return NoDevice;
         if (send > 0) ++d->RetriesSendCnt;
         if (d->transport->Send(d->request, rule.requestLength, rule.sendTimeoutMs) != rule.requestLength)
         {
@@ -186,6 +192,7 @@ int32_t ControllerDevice::SendAndReceive(ControllerDevice* d, const WireRule& ru
         if (!rule.expectReply) return Accepted;
         for (int read = 0; read < rule.reads; ++read)
         {
+            if (cancelled()) return NoDevice;
             if (read > 0) ++d->RetriesReadCnt;
             const int n = d->transport->Receive(in, rule.replyLength, rule.readTimeoutMs);
             if (n == ControllerTransport::Failed)

@@ -13,6 +13,7 @@
 // is taken from the reply), negative a failure (see Result). A negative result
 // means the connection is lost.
 #include "controller/ControllerTransport.h"
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -44,11 +45,14 @@ public:
     // ---- life
     /// `type` 1 USB, 2 UDP, 3 TCP; `serial` -1 for any; `ipAddress` with the
     /// first octet in the lowest byte. Identifies the controller and reads its
-    /// status; null when nothing answers as expected.
-    static ControllerDevice* Open(int32_t type, int32_t serial, uint32_t ipAddress, uint16_t port);
+    /// status; null when nothing answers as expected. `cancel`, when given
+    /// and set while the identification waits, gives up within one wait of
+    /// the exchange (a start that ends while a controller does not answer).
+    static ControllerDevice* Open(int32_t type, int32_t serial, uint32_t ipAddress, uint16_t port,
+                                  const std::atomic<bool>* cancel = nullptr);
     /// A device over a transport made by the caller (tests, the USB opener).
     static ControllerDevice* OpenOver(std::unique_ptr<ControllerTransport> transport, int32_t type,
-                                      int32_t serial, int32_t subType);
+                                      int32_t serial, int32_t subType, const std::atomic<bool>* cancel = nullptr);
     /// A controller that may be in its bootloader, by USB ids (and bus and
     /// port path when `portPath` is not all zero). `model` receives the model
     /// of every device that was classified, also when it is not opened.
@@ -126,6 +130,9 @@ public:
     /// Network exchange: sends, waits per send and the wait in ms. Fields so a
     /// test can shorten them; the product keeps 12, 12 and 100.
     int32_t netSends = 12, netWaits = 12, netWaitMs = 100;
+    /// Set while an open may be given up: every exchange then ends with
+    /// NoDevice once the flag is true. Null outside the open.
+    const std::atomic<bool>* cancel = nullptr;
     uint32_t CommCnt = 0, RetriesSendCnt = 0, RetriesReadCnt = 0, ErrorTransferCnt = 0, DuplicateCnt = 0;
     uint8_t status[204] = {};
     uint8_t config[112] = {};

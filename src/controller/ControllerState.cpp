@@ -86,6 +86,7 @@ void ControllerState::CloseLocked()
 
 void ControllerState::Close()
 {
+    openCount.fetch_add(1, std::memory_order_acq_rel);
     Session session(*this);
     CloseLocked();
 }
@@ -93,6 +94,7 @@ void ControllerState::Close()
 void ControllerState::Open(int32_t connectionType, int32_t modelCode, int32_t serial,
                            const std::string& ipAddress, int32_t port, int32_t /*flag*/)
 {
+    openCount.fetch_add(1, std::memory_order_acq_rel);
     Session session(*this);
     CloseLocked();
     std::string why;
@@ -122,6 +124,7 @@ std::string ControllerState::IpText(uint32_t a)
 
 void ControllerState::OpenWith(std::unique_ptr<ControllerBase> created)
 {
+    openCount.fetch_add(1, std::memory_order_acq_rel);
     Session session(*this);
     CloseLocked();
     openError.clear();
@@ -212,6 +215,7 @@ int32_t ControllerState::EmergencyStop(bool on)
     // let the holder send the request as soon as its exchange is over. The
     // request is stored before trying, so a holder that lets go in between
     // still delivers it.
+    estopAsked.store(on, std::memory_order_release);
     pendingEStop.store(on ? 1 : 2);
     std::unique_lock<std::recursive_mutex> lock(mutex, std::try_to_lock);
     for (int tries = 0; ! lock.owns_lock() && tries < 20; ++tries)

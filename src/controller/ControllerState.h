@@ -67,6 +67,9 @@ public:
     void OpenWith(std::unique_ptr<ControllerBase> controller);
     /// Resets the state and deletes the current controller.
     void Close();
+    /// How many opens and closes were asked for so far: a caller that
+    /// prepared a controller aside sees whether another was chosen meanwhile.
+    uint64_t GetOpenCount() const { return openCount.load(std::memory_order_acquire); }
     /// Why the last Open left the state unconnected; empty after a success.
     std::string GetOpenError() const;
 
@@ -109,6 +112,10 @@ public:
     /// Returns the controller's result, 1 when the request was handed to the
     /// exchange in progress, 0 without an open controller.
     int32_t EmergencyStop(bool on);
+    /// Whether the program's own emergency stop (EmergencyStop(true)) is the
+    /// last one asked for: an emergency stop the controller reports without
+    /// it was raised by the controller itself. Any thread.
+    bool EStopAskedByProgram() const { return estopAsked.load(std::memory_order_acquire); }
     int32_t Begin(int32_t slot, const int32_t steps[axes], int32_t mode);
     int32_t End();
     int32_t Flush(int32_t slot);
@@ -193,5 +200,7 @@ private:
 
     /// 0 none, 1 on, 2 off: an emergency stop waiting for the mutex holder.
     std::atomic<int> pendingEStop { 0 };
+    std::atomic<bool> estopAsked { false };
+    std::atomic<uint64_t> openCount { 0 };
     std::unique_ptr<ParamView> paramView;
 };

@@ -27,6 +27,16 @@ ControllerVantrello::~ControllerVantrello()
     // one that never opened may be destroyed on any thread.
     if (device != nullptr)
         Close();
+    if (prepared != nullptr) ControllerDevice::Close(prepared);
+}
+
+bool ControllerVantrello::Prepare(const std::atomic<bool>& cancel)
+{
+    if (prepared != nullptr) ControllerDevice::Close(prepared);
+    const bool udp = ipAddress != 0 && port != 0;
+    prepared = openDevice(udp ? ControllerDevice::TypeUdp : ControllerDevice::TypeUsb, serial, ipAddress, port, &cancel);
+    preparedState = prepared != nullptr ? 1 : 0;
+    return prepared != nullptr;
 }
 
 bool ControllerVantrello::Open()
@@ -34,7 +44,17 @@ bool ControllerVantrello::Open()
     const int32_t wantedSerial = serial;
     if (device != nullptr) Close();
     const bool udp = ipAddress != 0 && port != 0;
-    device = openDevice(udp ? ControllerDevice::TypeUdp : ControllerDevice::TypeUsb, wantedSerial, ipAddress, port);
+    // What Prepare found (or did not find) is taken as it is: the search is
+    // not made a second time under the mutex.
+    if (preparedState >= 0)
+    {
+        device = prepared;
+        prepared = nullptr;
+        preparedState = -1;
+    }
+    else
+        device = openDevice(udp ? ControllerDevice::TypeUdp : ControllerDevice::TypeUsb, wantedSerial, ipAddress, port,
+                            nullptr);
     if (device == nullptr)
     {
         Close();

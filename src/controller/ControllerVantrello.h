@@ -30,13 +30,18 @@ public:
 
     /// The device-opening step, replaceable by tests that bring their own
     /// transport; the default opens over USB or UDP as the address says.
-    using DeviceOpener = ControllerDevice* (*)(int32_t type, int32_t serial, uint32_t ip, uint16_t port);
+    using DeviceOpener = ControllerDevice* (*)(int32_t type, int32_t serial, uint32_t ip, uint16_t port,
+                                               const std::atomic<bool>* cancel);
     void SetDeviceOpener(DeviceOpener opener) { openDevice = opener; }
     /// The longest wait for buffer room under the mutex before the controller
     /// counts as lost.
     void SetSpaceTimeoutMs(int ms) { spaceTimeoutMs = ms; }
 
     ControllerDevice* GetDevice() override { return device; }
+    /// Finds the controller (its identification exchange, up to the
+    /// exchange's whole bound when nothing answers) into a device that Open
+    /// then takes over. Touches no shared state.
+    bool Prepare(const std::atomic<bool>& cancel) override;
     bool Open() override;
     void Close() override;
     int32_t Update(int32_t periodMs) override;
@@ -87,6 +92,10 @@ private:
 
     ControllerState& state;
     ControllerDevice* device = nullptr;
+    /// Found by Prepare, not yet taken over by Open; -1 state: Prepare not
+    /// made, 0 made and nothing found, 1 found.
+    ControllerDevice* prepared = nullptr;
+    int preparedState = -1;
     DeviceOpener openDevice;
     uint32_t ipAddress;
     uint16_t port;

@@ -1,4 +1,5 @@
 #include "core/FileUtil.h"
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -82,6 +83,62 @@ std::string FileUtil::NonRegularKind(const std::string& path)
     if (S_ISDIR(st.st_mode)) return "a folder";
     if (S_ISSOCK(st.st_mode)) return "a socket";
     return "not a regular file";
+}
+
+int FileUtil::OpenRegularForReading(const std::string& path, std::string& why)
+{
+    why.clear();
+    // Looked at first, so not even a device's open is made; the look after
+    // the open is the one that counts.
+    const std::string before = NonRegularKind(path);
+    if (!before.empty())
+    {
+        why = before + ", not a regular file";
+        return -1;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        why = std::strerror(errno);
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        why = S_ISFIFO(st.st_mode) ? "a FIFO, not a regular file"
+            : S_ISDIR(st.st_mode)  ? "a folder, not a regular file"
+                                   : "not a regular file";
+        ::close(fd);
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+bool FileUtil::ReadRegularFile(const std::string& path, std::string& bytes, std::string& why, size_t limit)
+{
+    bytes.clear();
+    const int fd = OpenRegularForReading(path, why);
+    if (fd < 0) return false;
+    char piece[64 * 1024];
+    while (bytes.size() < limit)
+    {
+        const size_t want = std::min(sizeof piece, limit - bytes.size());
+        const ssize_t n = ::read(fd, piece, want);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0)
+        {
+            why = std::strerror(errno);
+            bytes.clear();
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        bytes.append(piece, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
 }
 
 namespace FileUtil

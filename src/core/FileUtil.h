@@ -24,6 +24,19 @@ namespace FileUtil
     /// device", "a folder", "a socket", "not a regular file"); empty for a
     /// regular file or nothing there.
     std::string NonRegularKind(const std::string& path);
+    /// Opens `path` for reading when it is a regular file, without ever
+    /// waiting: the file is opened non-blocking and looked at before it is
+    /// handed out, so a FIFO or a device put in a file's place (also between
+    /// a look and the open) is refused instead of holding the reader. The
+    /// descriptor (blocking again, close-on-exec), or -1 with `why`: "a FIFO,
+    /// not a regular file", "a folder, not a regular file", or the system's
+    /// reason the open failed.
+    int OpenRegularForReading(const std::string& path, std::string& why);
+    /// The whole of the regular file `path` (at most `limit` bytes of its
+    /// head) into `bytes`, through OpenRegularForReading. False with `why`
+    /// when nothing was read; `bytes` is then empty.
+    bool ReadRegularFile(const std::string& path, std::string& bytes, std::string& why,
+                         size_t limit = static_cast<size_t>(-1));
 
     /// The file `path` finally names when it is a symbolic link (also when
     /// that file does not exist yet), else `path`. A save goes through the

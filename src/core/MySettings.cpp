@@ -488,15 +488,10 @@ bool MySettings::ReadXmlFile(const juce::File& f)
 {
     // A FIFO or a device in the file's place would hold the reader (and the
     // start) for ever: only a regular file is read.
-    if (! f.existsAsFile() || ! FileUtil::IsRegularFile(f.getFullPathName().toStdString()))
+    std::string bytes, why;
+    if (! FileUtil::ReadRegularFile(f.getFullPathName().toStdString(), bytes, why))
         return false;
-
-    juce::FileInputStream in(f);
-    if (! in.openedOk())
-        return false;
-    juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock(bytes);
-    return ReadXmlData(bytes.getData(), bytes.getSize());
+    return ReadXmlData(bytes.data(), bytes.size());
 }
 
 bool MySettings::ReadXmlData(const void* data, size_t size)

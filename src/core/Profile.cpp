@@ -266,6 +266,8 @@ void Prepare(const juce::File& exe, const juce::StringArray& args)
     delete TranslationTableInstance;
     TranslationTableInstance = new TranslationTable(exe.getParentDirectory().getChildFile("Lang"));
     TranslationTableInstance->ScanLanguages();
+    for (const juce::String& file : TranslationTableInstance->TakeSkipped())
+        Note("Language file skipped: " + file);
 
     auto settingsFile = folder.getChildFile("Settings.settings");
     if (namedSettings != juce::File() && namedSettings != settingsFile && folder.isDirectory())

@@ -1,5 +1,6 @@
 #include "core/TranslationTable.h"
 #include "core/TranslationFormat.h"
+#include "core/FileUtil.h"
 #include "core/QuotedText.h"
 #include <atomic>
 
@@ -49,32 +50,26 @@ juce::StringArray TrimmedLines(const juce::String& text)
     return lines;
 }
 
-/// The trimmed, non-empty lines of a file; false when it cannot be read.
-bool ReadLines(const juce::File& f, juce::StringArray& lines)
+/// The trimmed, non-empty lines of a file (of its first `limit` bytes);
+/// false with `why` when it cannot be read. Only a regular file is read: a
+/// FIFO in the folder would hold the start for ever.
+bool ReadLines(const juce::File& f, juce::StringArray& lines, juce::String& why,
+               size_t limit = static_cast<size_t>(-1))
 {
-    juce::MemoryBlock data;
-    if (! f.existsAsFile() || ! f.loadFileAsData(data))
+    std::string bytes, reason;
+    if (! FileUtil::ReadRegularFile(f.getFullPathName().toStdString(), bytes, reason, limit))
+    {
+        why = juce::String::fromUTF8(reason.c_str());
         return false;
-    lines = TrimmedLines(DecodeUtf8(static_cast<const unsigned char*>(data.getData()), data.getSize()));
+    }
+    lines = TrimmedLines(DecodeUtf8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
     return true;
 }
 
-/// The lines of a file's head, as much of it as the scan of the language
-/// list looks at: a language file names itself before its entries, so a big
-/// file (or one that is no language file at all) costs the start no more
-/// than this.
+/// As much of a file's head as the scan of the language list looks at: a
+/// language file names itself before its entries, so a big file (or one that
+/// is no language file at all) costs the start no more than this.
 constexpr size_t scanHeadBytes = 64 * 1024;
-
-bool ReadHeadLines(const juce::File& f, juce::StringArray& lines)
-{
-    juce::FileInputStream in(f);
-    if (! in.openedOk())
-        return false;
-    juce::HeapBlock<unsigned char> head(scanHeadBytes);
-    const int n = in.read(head.get(), (int) scanHeadBytes);
-    lines = TrimmedLines(DecodeUtf8(head.get(), (size_t) juce::jmax(0, n)));
-    return true;
-}
 
 /// A name the language folder holds as a file of its own: no folder part, no
 /// "." or "..", so a stored or chosen name never reaches outside the folder.
@@ -122,6 +117,7 @@ juce::File TranslationTable::DefaultFolder()
 void TranslationTable::ScanLanguages()
 {
     languages.clear();
+    skipped.clear();
     languages.add(new Language { "English", {} });
     if (! folder.isDirectory())
         return;
@@ -129,8 +125,12 @@ void TranslationTable::ScanLanguages()
     for (const auto& f : folder.findChildFiles(juce::File::findFiles, false, "*.txt"))
     {
         juce::StringArray lines;
-        if (! ReadHeadLines(f, lines))
+        juce::String why;
+        if (! ReadLines(f, lines, why, scanHeadBytes))
+        {
+            skipped.add(f.getFullPathName() + ": " + why);
             continue;
+        }
         juce::String name;
         for (const auto& line : lines)
         {
@@ -148,6 +148,13 @@ void TranslationTable::ScanLanguages()
     }
 }
 
+juce::StringArray TranslationTable::TakeSkipped()
+{
+    juce::StringArray taken;
+    taken.swapWith(skipped);
+    return taken;
+}
+
 int TranslationTable::GetLanguageCount() const
 {
     return languages.size();
@@ -162,8 +169,9 @@ bool TranslationTable::LoadLanguage(const juce::String& fileName)
 {
     auto map = std::make_shared<Map>();
     juce::StringArray lines;
+    juce::String why;
     if (IsPlainFileName(fileName))
-        ReadLines(folder.getChildFile(fileName), lines);
+        ReadLines(folder.getChildFile(fileName), lines, why);
 
     for (const auto& line : lines)
     {

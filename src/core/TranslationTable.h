@@ -42,6 +42,9 @@ public:
     /// folder that names its language. A file naming itself "English" takes
     /// the place of the built-in English instead of adding an entry.
     void ScanLanguages();
+    /// The files the last scan could not read (a FIFO or a device in the
+    /// folder is never opened), each "path: why"; the list is emptied.
+    juce::StringArray TakeSkipped();
     int GetLanguageCount() const;
     /// The entry at `index`, or nullptr outside the list.
     const Language* GetLanguageName(int index) const;
@@ -60,6 +63,7 @@ private:
 
     juce::File folder;
     juce::OwnedArray<Language> languages;
+    juce::StringArray skipped;
     std::shared_ptr<const Map> texts;   // replaced whole, read through std::atomic_load
 
     JUCE_DECLARE_NON_COPYABLE(TranslationTable)

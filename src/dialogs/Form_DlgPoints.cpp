@@ -1,4 +1,5 @@
 #include "dialogs/Form_DlgPoints.h"
+#include "core/FileUtil.h"
 #include "core/Units.h"
 #include "dialogs/TransformAccess.h"
 #include "interpreter/geometry/ProgramTransform.h"
@@ -180,8 +181,10 @@ bool Form_DlgPoints::LoadPairs(const juce::File& file)
 {
     pairs.clear();
     juce::StringArray lines;
-    const bool readable = file.existsAsFile();
-    if (readable) file.readLines(lines);
+    // Only a regular file is read: a FIFO in its place would hold the window.
+    std::string bytes, why;
+    const bool readable = FileUtil::ReadRegularFile(file.getFullPathName().toStdString(), bytes, why);
+    if (readable) lines.addLines(juce::String::fromUTF8(bytes.data(), (int) bytes.size()));
     for (const juce::String& line : lines)
     {
         PointPair p{};

@@ -1,4 +1,5 @@
 #include "dialogs/Form_DlgWarp.h"
+#include "core/FileUtil.h"
 #include "core/Axis.h"
 #include "dialogs/TransformAccess.h"
 #include "interpreter/geometry/ProgramTransform.h"
@@ -119,8 +120,10 @@ bool Form_DlgWarp::LoadGrid(const juce::File& file)
     if (t == nullptr) return false;
     t->BeginWarp();
     juce::StringArray lines;
-    const bool readable = file.existsAsFile() && file.hasReadAccess();
-    if (readable) file.readLines(lines);
+    // Only a regular file is read: a FIFO in its place would hold the window.
+    std::string bytes, why;
+    const bool readable = FileUtil::ReadRegularFile(file.getFullPathName().toStdString(), bytes, why);
+    if (readable) lines.addLines(juce::String::fromUTF8(bytes.data(), (int) bytes.size()));
     for (int k = 0; k < lines.size(); ++k)
     {
         AxisVec p;

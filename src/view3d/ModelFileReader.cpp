@@ -2,7 +2,10 @@
 #include "view3d/ModelFileReader.h"
 #include <cmath>
 #include <cstring>
+#include "core/FileUtil.h"
+#include <ext/stdio_filebuf.h>
 #include <fstream>
+#include <memory>
 #include <iterator>
 
 namespace ModelFileReader
@@ -13,6 +16,21 @@ const char* const notValid = "Input file is not a valid";
 const char* const notOFF = "Input file is not a valid OFF file";
 
 bool Finite(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// A model file opened for reading: only a regular file, so a FIFO named in
+// the model list never holds the render thread. Null with `why` otherwise.
+std::unique_ptr<__gnu_cxx::stdio_filebuf<char>> OpenModel(const std::string& path, std::ios::openmode mode,
+                                                         std::string& why)
+{
+    const int fd = FileUtil::OpenRegularForReading(path, why);
+    if (fd < 0)
+    {
+        // A file that is not there or not readable keeps the reader's own text.
+        if (why.find("regular file") == std::string::npos) why = notValid;
+        return nullptr;
+    }
+    return std::make_unique<__gnu_cxx::stdio_filebuf<char>>(fd, mode);
+}
 
 Point3 UnitNormal(const Point3& a, const Point3& b, const Point3& c)
 {
@@ -98,8 +116,10 @@ std::string ReadOFFStream(std::istream& in, MeshFacetList& facets)
 
 std::string ReadOFF(const std::string& path, MeshFacetList& facets)
 {
-    std::ifstream in(path);
-    if (!in) return notValid;
+    std::string why;
+    auto file = OpenModel(path, std::ios::in, why);
+    if (file == nullptr) return why;
+    std::istream in(file.get());
     return ReadOFFStream(in, facets);
 }
 
@@ -141,8 +161,10 @@ std::string ReadSTLBytes(const uint8_t* data, size_t size, MeshFacetList& facets
 
 std::string ReadSTL(const std::string& path, MeshFacetList& facets)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return notValid;
+    std::string why;
+    auto file = OpenModel(path, std::ios::in | std::ios::binary, why);
+    if (file == nullptr) return why;
+    std::istream in(file.get());
     // Only what the count needs is read, so a count beyond the file ends at
     // the file's end with the missing field's message, never past it.
     std::vector<uint8_t> bytes;

@@ -17,7 +17,9 @@
 
 namespace ModelFileReader
 {
-/// "Input file is not a valid" when the file cannot be opened.
+/// "Input file is not a valid" when the file cannot be opened; what it is
+/// ("a FIFO, not a regular file") when it is no regular file, which is never
+/// opened for reading.
 std::string ReadOFF(const std::string& path, MeshFacetList& facets);
 std::string ReadSTL(const std::string& path, MeshFacetList& facets);
 

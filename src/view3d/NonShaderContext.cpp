@@ -4,6 +4,19 @@
 
 using namespace juce::gl;
 
+namespace
+{
+juce::Font OwnLabelFont()
+{
+    const juce::Font wanted(juce::Font::getDefaultMonospacedFontName(), 12.0f, juce::Font::plain);
+    // A new typeface, not the one the cache hands the message thread.
+    juce::Typeface::Ptr own = juce::Font::getDefaultTypefaceForFont(wanted);
+    return own != nullptr ? juce::Font(own).withHeight(12.0f) : juce::Font();
+}
+}
+
+NonShaderContext::NonShaderContext() : labelFont(OwnLabelFont()) {}
+
 void NonShaderContext::Paint(int height, const SceneInputs::Display& d, const AxisVec& machine)
 {
     if (height <= 0)
@@ -16,7 +29,7 @@ void NonShaderContext::Paint(int height, const SceneInputs::Display& d, const Ax
     const int gaugeBits = d.gauges;
     const juce::Colour base(d.gaugeColour);
     const juce::Colour frame = base.darker(0.5f), fill = base.darker(0.8f).withAlpha(0.5f), mark = base;
-    g.setFont(juce::Font(juce::Font::getDefaultMonospacedFontName(), 12.0f, juce::Font::plain));
+    g.setFont(labelFont);
     int x = 5, room = 117;
     for (int i = 0; i < 9 && room > 0; ++i)
     {

@@ -3,6 +3,7 @@
 #include "view3d/OpenGL_Context.h"
 #include "command/dispatch/Command.h"
 #include "core/CoreInstances.h"
+#include "core/FileUtil.h"
 #include "core/MySettings.h"
 #include "view3d/ModelFileReader.h"
 
@@ -32,7 +33,9 @@ void OpenGL_Context::ReadModelList()
     store.doNotSave = true;
     if (!store.ReadXmlFile(list))
     {
-        Report(list.getFullPathName() + ": the model list cannot be read");
+        const std::string kind = FileUtil::NonRegularKind(list.getFullPathName().toStdString());
+        Report(list.getFullPathName() + ": the model list cannot be read"
+               + (kind.empty() ? juce::String() : " (it is " + juce::String(kind) + ", not a regular file)"));
         return;
     }
     auto number = [&](const juce::String& key, double fallback) { return store.getDoubleValue(key, fallback); };

@@ -12,6 +12,10 @@
 #include <thread>
 #include <vector>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -439,4 +443,137 @@ TEST_F(Install, AProfileSwitchWithAFileOpensItAtFirstAndSecondStartButNotDuringA
     ASSERT_TRUE(WIFEXITED(status1)) << out1;
     EXPECT_EQ(WEXITSTATUS(status1), 0);
 }
+}
+
+// FIFOs where the application expects files: a language file, a machine model
+// the model list names and a table of the profile. Opening one for reading
+// waits for a writer that never comes; the start must neither wait for it nor
+// leave the render thread waiting, so "exit" ends the program.
+TEST_F(Install, FifosWhereFilesAreExpectedAreSkippedAndNamedInTheLog)
+{
+    const fs::path folder = dir / "Profiles" / "Default";
+    fs::create_directories(folder / "3dObj");
+    ASSERT_EQ(::mkfifo((dir / "Lang" / "Evil.txt").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((folder / "3dObj" / "evil.stl").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((folder / "ToolTable.txt").c_str(), 0600), 0);
+    std::ofstream(folder / "3dObj.txt", std::ios::binary)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Obj3D><count>1</count><file0>evil.stl</file0></Obj3D>\n";
+    std::ofstream(folder / "Settings.settings", std::ios::binary)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Settings>\r\n  <cnt>1</cnt>\r\n"
+           "  <displayObjects>1</displayObjects>\r\n  <displayPanel3D>1</displayPanel3D>\r\n</Settings>\r\n";
+
+    auto r = Start({});
+    std::string out;
+    ASSERT_TRUE(WaitFor([&] { return Answering(); }, 30s)) << "the start never got to its pipe";
+    // The model list is read by the 3D view's first scene, shortly after.
+    EXPECT_TRUE(WaitFor([&] {
+        Drain(r, out);
+        return out.find("evil.stl: a FIFO, not a regular file") != std::string::npos;
+    })) << out;
+    EXPECT_NE(out.find((dir / "Lang" / "Evil.txt").string() + ": a FIFO, not a regular file"), std::string::npos) << out;
+    EXPECT_NE(out.find((folder / "ToolTable.txt").string() + " is a FIFO, not a regular file"), std::string::npos) << out;
+    EXPECT_TRUE(MainWindowViewable(r.pid));
+
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(SendPipe(dir, "exit"));
+    const int status = Finish(r, out);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 10s);
+    ASSERT_TRUE(WIFEXITED(status)) << out;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    // Nothing was written in place of the FIFOs' contents either.
+    EXPECT_TRUE(fs::is_fifo(dir / "Lang" / "Evil.txt"));
+    EXPECT_TRUE(fs::is_fifo(folder / "3dObj" / "evil.stl"));
+}
+
+// A UDP port on the loopback that nothing answers on: held by a socket that
+// never replies, so no other program can take it while the test runs.
+class SilentPort
+{
+public:
+    SilentPort()
+    {
+        fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof a;
+        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0
+            && ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) == 0)
+            port = ntohs(a.sin_port);
+    }
+    ~SilentPort() { if (fd >= 0) ::close(fd); }
+    int port = 0;
+
+private:
+    int fd = -1;
+};
+
+// A profile whose controller is the maker's on the network at 127.0.0.1:`port`.
+void WriteNetworkControllerProfile(const fs::path& folder, int port)
+{
+    fs::create_directories(folder);
+    const uint32_t loopback = 127u | (1u << 24);   // first octet in the lowest byte
+    std::ofstream(folder / "Settings.settings", std::ios::binary)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Settings>\r\n  <cnt>1</cnt>\r\n"
+           "  <connectionPrimaryDevice>" << ((4097 << 16) | 49) << "</connectionPrimaryDevice>\r\n"
+           "  <connectionPrimarySerial>-1</connectionPrimarySerial>\r\n"
+           "  <connectionPrimaryIP>" << (int32_t) loopback << "</connectionPrimaryIP>\r\n"
+           "  <connectionPrimaryPort>" << port << "</connectionPrimaryPort>\r\n</Settings>\r\n";
+}
+
+const char* const unknownPosition = "X: ---\nY: ---\nZ: ---\nA: ---\nB: ---\nC: ---\nU: ---\nV: ---\nW: ---\n";
+
+// While the controller is searched for, the window is up and takes actions,
+// the status line says what it waits for, the pipe's position is the
+// window's ("---", no controller reports one) and "exit" ends the program
+// without waiting for the search's bound.
+TEST_F(Install, AnUnreachableNetworkControllerDoesNotHoldTheWindowOrTheExit)
+{
+    SilentPort silent;
+    ASSERT_GT(silent.port, 0);
+    WriteNetworkControllerProfile(dir / "Profiles" / "Default", silent.port);
+    const auto started = std::chrono::steady_clock::now();
+    auto r = Start({});
+    std::string out;
+    ASSERT_TRUE(WaitFor([&] { return Answering(); }, 10s)) << "the start waited for the controller";
+    EXPECT_TRUE(WaitFor([&] { return MainWindowViewable(r.pid); }, 5s));
+    // An action that runs on the message thread is taken while it searches.
+    ASSERT_TRUE(SendPipe(dir, "gcode G0 X1|G0 X2"));
+    EXPECT_TRUE(WaitFor([&] { return AskPipe(dir, "linecount") == "2\n"; }, 5s));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 12s) << "the window was held";
+    Drain(r, out);
+    EXPECT_NE(out.find("Connecting to the controller at 127.0.0.1:" + std::to_string(silent.port) + " ..."),
+              std::string::npos) << out;
+    EXPECT_EQ(AskPipe(dir, "pos"), unknownPosition);
+    EXPECT_EQ(AskPipe(dir, "posmachinex"), "---\n");
+
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(SendPipe(dir, "exit"));
+    const int status = Finish(r, out);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 5s) << "the exit waited for the controller";
+    ASSERT_TRUE(WIFEXITED(status)) << out;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+}
+
+// When the search gives up, the window says so and goes on without a
+// controller; the pipe still answers what the window shows.
+TEST_F(Install, AnUnreachableNetworkControllerIsNamedWhenTheSearchGivesUp)
+{
+    SilentPort silent;
+    ASSERT_GT(silent.port, 0);
+    WriteNetworkControllerProfile(dir / "Profiles" / "Default", silent.port);
+    auto r = Start({});
+    std::string out;
+    ASSERT_TRUE(WaitFor([&] { return Answering(); }, 10s));
+    const std::string gaveUp = "The controller at 127.0.0.1:" + std::to_string(silent.port) + " does not answer";
+    EXPECT_TRUE(WaitFor([&] {
+        Drain(r, out);
+        return out.find(gaveUp) != std::string::npos;
+    }, 40s)) << out;
+    EXPECT_EQ(AskPipe(dir, "pos"), unknownPosition);
+    EXPECT_EQ(AskPipe(dir, "isestop"), "0\n");
+    ASSERT_TRUE(SendPipe(dir, "exit"));
+    const int status = Finish(r, out);
+    ASSERT_TRUE(WIFEXITED(status)) << out;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
 }

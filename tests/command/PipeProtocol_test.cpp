@@ -425,19 +425,18 @@ TEST_F(PipeProtocol, AParameterWrittenDuringARunReachesTheRunningProgram)
     EXPECT_EQ(Ask("posmachinex"), "3.000000\n");
 }
 
-// A position is a number at all times: without a controller's status each
-// axis answers the last value known for it.
-TEST_F(PipeProtocol, PositionsAreNumbersAlsoWithoutAControllersStatus)
+// A position answers what the window shows: without a controller's status
+// the window shows "---" for every axis, and so does the pipe (never "nan",
+// never a stale number that looks like a position).
+TEST_F(PipeProtocol, PositionsAnswerWhatTheWindowShowsWithoutAControllersStatus)
 {
     RunMdi("G0 X3 Y1");
     ASSERT_TRUE(PumpUntil([] { return ControllerStateInstance->Snapshot().bufferEmpty; }));
     EXPECT_EQ(Ask("posmachinex"), "3.000000\n");
     EXPECT_EQ(Ask("posx"), "3.000000\n");
     ControllerStateInstance->Close();
-    for (const char* q : { "posmachinex", "posmachiney", "posx", "posy" })
-        EXPECT_EQ(Ask(q).find("nan"), std::string::npos) << q;
-    EXPECT_EQ(Ask("posmachine", 9).find("nan"), std::string::npos);
-    EXPECT_EQ(Ask("pos", 9).find("nan"), std::string::npos);
-    EXPECT_EQ(Ask("posmachinex"), "3.000000\n") << "the last known value";
-    EXPECT_EQ(Ask("posmachiney"), "1.000000\n");
+    for (const char* q : { "posmachinex", "posmachiney", "posx", "posy", "posa" })
+        EXPECT_EQ(Ask(q), "---\n") << q;
+    EXPECT_EQ(Ask("posmachine", 9), "X: ---\nY: ---\nZ: ---\nA: ---\nB: ---\nC: ---\nU: ---\nV: ---\nW: ---\n");
+    EXPECT_EQ(Ask("pos", 9), "X: ---\nY: ---\nZ: ---\nA: ---\nB: ---\nC: ---\nU: ---\nV: ---\nW: ---\n");
 }

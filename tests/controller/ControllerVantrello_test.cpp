@@ -339,3 +339,38 @@ TEST_F(VantrelloTest, AnEmergencyStopDoesNotWaitBehindASlowExchange)
     EXPECT_EQ(running.GetCtrl(), MotionCmd::CtrlStopHardBegin);
     poller.join();
 }
+
+// The search for the controller is made aside, without the state's mutex:
+// found, the open takes the device it found and identifies it no second
+// time; not found, the open fails at once; and a search that waits for a
+// controller that does not answer is given up as soon as it is cancelled.
+TEST_F(VantrelloTest, APreparedSearchIsTakenOverByTheOpenAndCanBeGivenUp)
+{
+    FakeUdpController fake;
+    ASSERT_TRUE(fake.Ok());
+    std::atomic<bool> cancel { false };
+    auto found = std::make_unique<ControllerVantrello>(*state, -1, loopback, uint16_t(fake.Port()));
+    ASSERT_TRUE(found->Prepare(cancel));
+    EXPECT_FALSE(state->IsConnected()) << "the search leaves the state alone";
+    const int identified = fake.CountRequests(1, 0);
+    state->OpenWith(std::move(found));
+    EXPECT_TRUE(state->IsConnected()) << state->GetOpenError();
+    EXPECT_EQ(fake.CountRequests(1, 0), identified) << "identified a second time";
+    state->Close();
+
+    fake.SetSilent(true);
+    auto silent = std::make_unique<ControllerVantrello>(*state, -1, loopback, uint16_t(fake.Port()));
+    std::thread canceller([&cancel] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        cancel = true;
+    });
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_FALSE(silent->Prepare(cancel));
+    const auto took = std::chrono::steady_clock::now() - began;
+    canceller.join();
+    EXPECT_LT(took, std::chrono::seconds(2)) << "the search went on after it was given up";
+    const auto opening = std::chrono::steady_clock::now();
+    state->OpenWith(std::move(silent));
+    EXPECT_FALSE(state->IsConnected());
+    EXPECT_LT(std::chrono::steady_clock::now() - opening, std::chrono::milliseconds(500)) << "searched again under the mutex";
+}

@@ -168,3 +168,33 @@ TEST(FileUtilReplace, StaleTemporaryFilesAreRemoved)
         EXPECT_EQ(::access((dir.path + "/" + name).c_str(), F_OK) == 0, name != stale) << name;
 }
 }
+
+// Readers of the user's files take regular files only, and never wait: a FIFO
+// without a writer (which a plain open would wait on for ever), a folder and
+// a missing file are refused with what they are; a regular file is read
+// whole, or up to the limit asked for.
+TEST_F(TempFiles, OnlyRegularFilesAreReadAndNothingElseIsWaitedOn)
+{
+    const std::string regular = Write("plain.txt", "0123456789");
+    const std::string fifo = folder + "/fifo.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string sub = folder + "/sub";
+    ASSERT_EQ(::mkdir(sub.c_str(), 0700), 0);
+    struct Case { std::string path; size_t limit; bool read; const char* said; const char* bytes; };
+    const Case cases[] = {
+        { regular, static_cast<size_t>(-1), true, "", "0123456789" },
+        { regular, 4, true, "", "0123" },
+        { fifo, static_cast<size_t>(-1), false, "a FIFO, not a regular file", "" },
+        { sub, static_cast<size_t>(-1), false, "a folder, not a regular file", "" },
+        { folder + "/missing.txt", static_cast<size_t>(-1), false, "No such file or directory", "" },
+    };
+    for (const Case& c : cases)
+    {
+        std::string bytes = "left over", why;
+        EXPECT_EQ(FileUtil::ReadRegularFile(c.path, bytes, why, c.limit), c.read) << c.path;
+        EXPECT_EQ(why, c.said) << c.path;
+        EXPECT_EQ(bytes, c.bytes) << c.path;
+    }
+    std::remove(fifo.c_str());
+    rmdir(sub.c_str());
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <thread>
+#include <sys/stat.h>
 
 namespace
 {
@@ -246,4 +247,20 @@ TEST_F(LanguageFolder, TheScanReadsOnlyTheHeadOfAFile)
     t.ScanLanguages();
     EXPECT_EQ(Listed(t), juce::StringArray({ "Big|big.txt", "English|" }));
 }
+}
+
+// A FIFO in the language folder is no language: the scan does not wait on
+// it (the start would hang), lists the other files and names it as skipped.
+TEST_F(LanguageFolder, AFifoInTheFolderIsSkippedAndNamed)
+{
+    Write("de.txt", "(name,Deutsch)\nOpen=Oeffnen\n");
+    const juce::File fifo = dir.getChildFile("Evil.txt");
+    ASSERT_EQ(::mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    TranslationTable t(dir);
+    t.ScanLanguages();
+    EXPECT_EQ(Listed(t), (juce::StringArray { "Deutsch|de.txt", "English|" }));
+    EXPECT_EQ(t.TakeSkipped(), juce::StringArray { fifo.getFullPathName() + ": a FIFO, not a regular file" });
+    EXPECT_TRUE(t.TakeSkipped().isEmpty()) << "taken once";
+    EXPECT_FALSE(t.LoadLanguage("Evil.txt"));
+    EXPECT_EQ(t.Translate("Open"), "Open");
 }

@@ -1,6 +1,6 @@
 // "vtrun run --controller udp=..." against the fake controller on loopback:
 // a program ends at its end position in steps; a controller that goes silent
-// or reports an emergency stop ends the run with an error.
+// or raises its emergency stop ends the run with an error.
 #include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
@@ -77,7 +77,9 @@ TEST(VtRunUdp, AProgramEndsAtItsEndPositionInSteps)
         if (r.code == 32) { EXPECT_LE(r.batchEntries, 5); }
 }
 
-TEST(VtRunUdp, AnEmergencyStopMidRunStopsTheMachineAndEndsTheRun)
+// The controller's own emergency stop (its input, not the program's command)
+// cuts the run short: that is an error with its reason, never "ok".
+TEST(VtRunUdp, AnEmergencyStopTheControllerRaisesMidRunEndsTheRunAsAnError)
 {
     FakeUdpController fake;
     Program p("G21 G90\nG1 X200 F600\nM2\n");
@@ -91,6 +93,9 @@ TEST(VtRunUdp, AnEmergencyStopMidRunStopsTheMachineAndEndsTheRun)
     fake.Position(pos);
     EXPECT_GT(pos[0], 0);
     EXPECT_LT(pos[0], 20000) << "the machine stopped short of the end";
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_EQ(out, "error: Emergency stop raised by the controller (its emergency-stop input): the run was ended "
+                   "before its end.\n");
 }
 
 TEST(VtRunUdp, AControllerThatStopsAnsweringEndsTheRunWithinItsBound)

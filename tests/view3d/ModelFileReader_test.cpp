@@ -5,6 +5,7 @@
 #include "view3d/ModelFileReader.h"
 #include "TempFolderTest.h"
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -154,6 +155,23 @@ TEST_F(ModelFiles, FilesAreChosenByExtensionAndMissingOnesSayNotValid)
     MeshFacetList d;
     EXPECT_EQ(ModelFileReader::ReadSTL(stl.getFullPathName().toStdString(), d),
               "Input file is not a valid STL file (missing normal x-coordinate)");
+}
+
+// A FIFO named as a model (the render thread reads the model list) is refused
+// with what it is, at once: opening it for reading would wait for a writer.
+TEST_F(ModelFiles, AFifoInAModelsPlaceIsRefusedWithoutWaiting)
+{
+    for (const char* name : { "fifo.stl", "fifo.off" })
+    {
+        const juce::File fifo = dir.getChildFile(name);
+        ASSERT_EQ(::mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
+        const std::string path = fifo.getFullPathName().toStdString();
+        MeshFacetList facets;
+        EXPECT_EQ(ModelFileReader::IsOFFPath(path) ? ModelFileReader::ReadOFF(path, facets)
+                                                   : ModelFileReader::ReadSTL(path, facets),
+                  "a FIFO, not a regular file") << name;
+        EXPECT_TRUE(facets.empty());
+    }
 }
 
 // The placement of a model's corners: offset, scale, rotations X then Y then

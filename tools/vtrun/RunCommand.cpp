@@ -8,7 +8,8 @@
 // and the run is awaited. Prints "points=<n> cycles=<n> motion_s=<seconds> ok"
 // (exit 0); a run that an estop or stop-hard event ended before the program's
 // end prints "ended by <action>@<cycle>" in place of "ok" (exit 1); a failure
-// "error: <the alert text>" (exit 1); usage errors exit 2.
+// "error: <the alert text>" (exit 1), also an emergency stop that the
+// controller raised itself; usage errors exit 2.
 //   --controller sim     the simulated controller, paced in real time (default)
 //   --controller record  the test tools' recording controller: always room,
 //                        a virtual clock of one cycle per point

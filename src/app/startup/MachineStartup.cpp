@@ -1,4 +1,6 @@
 #include "app/startup/MachineStartup.h"
+#include "core/AppServices.h"
+#include "core/FileUtil.h"
 #include "import/CSV2GCodeThread.h"
 #include "import/Dxf2GCodeThread.h"
 #include "import/GCode2CSV.h"
@@ -203,6 +205,18 @@ void StartMotion()
 
 std::vector<std::string> PrepareInterpreter(const juce::File& profileFolder)
 {
+    // Their readers take regular files only, so a FIFO or a device in a
+    // table's place holds nothing; it is named, not left to look like an
+    // empty table.
+    if (profileFolder != juce::File())
+        for (const char* name : { "CoordinateSystem.txt", "ToolTable.txt", "Parameters.txt", "Kinematics.txt" })
+        {
+            const juce::File file = profileFolder.getChildFile(name);
+            const std::string kind = FileUtil::NonRegularKind(file.getFullPathName().toStdString());
+            if (!kind.empty())
+                AppServices::LogAdd((file.getFullPathName() + " is " + juce::String(kind)
+                                     + ", not a regular file, and was not read").toStdString());
+        }
     return MachineInterpreter::Prepare(profileFolder);
 }
 

@@ -121,11 +121,11 @@ LoadResult Load(const juce::File& file, KeyMap& map)
 {
     if (file.exists())
     {
-        juce::MemoryBlock bytes;
         // A FIFO or a device in the file's place would hold the start for ever.
-        if (!FileUtil::IsRegularFile(file.getFullPathName().toStdString()) || !file.loadFileAsData(bytes))
+        std::string bytes, why;
+        if (!FileUtil::ReadRegularFile(file.getFullPathName().toStdString(), bytes, why))
             return LoadResult::Unreadable;
-        Parse(CodePage::BytesToStringCurrent((const char*) bytes.getData(), (int) bytes.getSize()), map);
+        Parse(CodePage::BytesToStringCurrent(bytes.data(), (int) bytes.size()), map);
         return LoadResult::Read;
     }
     // The defaults hold the emergency-stop and pause keys: they apply even

@@ -1,4 +1,5 @@
 #include "command/file/ProfileBackup.h"
+#include "core/FileUtil.h"
 
 namespace ProfileBackup
 {
@@ -10,14 +11,15 @@ constexpr int level = 9;
 // in empty or cut short, without a word, when the read fails.
 bool AddFile(juce::ZipFile::Builder& zip, const juce::File& file, const juce::String& name, juce::String& error)
 {
-    juce::FileInputStream in(file);
-    juce::MemoryBlock data;
-    if (in.openedOk()) in.readIntoMemoryBlock(data);
-    if (!in.openedOk() || in.getStatus().failed())
+    // Only a regular file is read: a FIFO in the profile would hold the backup.
+    std::string bytes, why;
+    if (!FileUtil::ReadRegularFile(file.getFullPathName().toStdString(), bytes, why))
     {
-        error = "The backup was not written: " + file.getFullPathName() + " cannot be read.";
+        error = "The backup was not written: " + file.getFullPathName() + " cannot be read ("
+              + juce::String::fromUTF8(why.c_str()) + ").";
         return false;
     }
+    juce::MemoryBlock data(bytes.data(), bytes.size());
     zip.addEntry(new juce::MemoryInputStream(data, true), level, name, file.getLastModificationTime());
     return true;
 }

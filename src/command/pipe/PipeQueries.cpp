@@ -17,6 +17,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 namespace
@@ -52,17 +53,17 @@ ControllerStatus Status()
     return ControllerStateInstance != nullptr ? ControllerStateInstance->Snapshot() : ControllerStatus();
 }
 
-// A position is answered with numbers at all times: before the controller's
-// first status, without a controller, while a transform fails or while the
-// engine cannot convert in time, each axis keeps the last value known for it
-// (0 before any).
+// A position answers what the window shows: "---" for an axis no controller
+// reports (none connected, or one still connecting), as the window shows it.
+// While a transform fails or the engine cannot convert in time, an axis the
+// controller does report keeps the last work value known for it.
 class KnownPositions
 {
 public:
-    AxisVec Take(bool work, const AxisVec& now)
+    AxisVec Take(const AxisVec& now)
     {
         std::lock_guard<std::mutex> g(lock);
-        double* last = work ? lastWork : lastMachine;
+        double* last = lastWork;
         AxisVec p;
         for (int i = 0; i < 9; ++i)
         {
@@ -74,10 +75,17 @@ public:
 
 private:
     std::mutex lock;
-    double lastMachine[9] = {};
     double lastWork[9] = {};
 };
 KnownPositions known;
+
+// The axes the controller does not report stay NaN in `p`.
+AxisVec UnknownWhereUnreported(AxisVec p, const AxisVec& machine)
+{
+    for (int i = 0; i < 9; ++i)
+        if (!std::isfinite(machine.Get(i))) p.Ref(i) = std::numeric_limits<double>::quiet_NaN();
+    return p;
+}
 
 AxisVec Position(bool work)
 {
@@ -86,18 +94,26 @@ AxisVec Position(bool work)
     for (int i = 0; i < 9; ++i) machine.Ref(i) = s.machinePos[i];
     AxisVec unknown;
     unknown.SetAllNaN();
-    if (!work) return known.Take(false, machine);
-    if (Interpreter::InterpreterInstance == nullptr) return known.Take(true, unknown);
+    if (!work) return machine;
+    if (Interpreter::InterpreterInstance == nullptr) return UnknownWhereUnreported(known.Take(unknown), machine);
     // As the position panel shows it: with the offsets of the record the
     // machine executes, not those of lines the interpreter has read ahead.
-    return known.Take(true, WorkReadout::FromMachine(machine));
+    return UnknownWhereUnreported(known.Take(WorkReadout::FromMachine(machine)), machine);
+}
+
+// One axis as the window shows it: its value, or "---" when it is not known.
+std::string AxisText(double value, int axis)
+{
+    return std::isfinite(value) ? Format("%lf", InUnits(value, axis)) : std::string("---");
 }
 
 std::string PositionsText(const AxisVec& p)
 {
-    return Format("X: %lf\nY: %lf\nZ: %lf\nA: %lf\nB: %lf\nC: %lf\nU: %lf\nV: %lf\nW: %lf", InUnits(p.Get(0), 0),
-                  InUnits(p.Get(1), 1), InUnits(p.Get(2), 2), p.Get(3), p.Get(4), p.Get(5), InUnits(p.Get(6), 6),
-                  InUnits(p.Get(7), 7), InUnits(p.Get(8), 8));
+    static const char* const names[9] = { "X", "Y", "Z", "A", "B", "C", "U", "V", "W" };
+    std::string text;
+    for (int axis = 0; axis < 9; ++axis)
+        text += (axis > 0 ? "\n" : "") + std::string(names[axis]) + ": " + AxisText(p.Get(axis), axis);
+    return text;
 }
 
 double SpindleValue(const ControllerStatus& s)
@@ -171,8 +187,8 @@ std::string PositionQuery(const juce::String& line)
     for (int axis = 0; axis < 9; ++axis)
     {
         const juce::String letter = juce::String::charToString((juce::juce_wchar) axisLetters[axis]);
-        if (line == "posmachine" + letter) return Format("%lf", InUnits(Position(false).Get(axis), axis));
-        if (line == "pos" + letter) return Format("%lf", InUnits(Position(true).Get(axis), axis));
+        if (line == "posmachine" + letter) return AxisText(Position(false).Get(axis), axis);
+        if (line == "pos" + letter) return AxisText(Position(true).Get(axis), axis);
     }
     return {};
 }

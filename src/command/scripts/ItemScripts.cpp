@@ -65,6 +65,7 @@ bool ItemScripts::FindScript(const CommandItem* item, juce::String& text, juce::
             // The user's own text may be in there: running the default in its
             // place, or writing over it, would lose it without a word.
             error = "The script file " + file.getFullPathName() + " cannot be read";
+            if (read.why.isNotEmpty()) error << " (" << read.why << ")";
             return false;
         }
         text = read.text;

@@ -1,4 +1,5 @@
 #include "command/scripts/ScriptFiles.h"
+#include "core/FileUtil.h"
 
 namespace ScriptFiles
 {
@@ -40,13 +41,12 @@ juce::String Decode(const juce::MemoryBlock& bytes)
 ReadResult Read(const juce::File& file)
 {
     if (!file.existsAsFile()) return {};
-    juce::FileInputStream in(file);
-    if (!in.openedOk()) return { ReadState::Unreadable, {} };
-    // Read to the end rather than to the stated size: some files state none.
-    juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock(bytes);
-    if (in.getStatus().failed()) return { ReadState::Unreadable, {} };
-    return { ReadState::Read, Decode(bytes) };
+    // Only a regular file is read: a FIFO in a script's place would hold the
+    // message thread for ever.
+    std::string bytes, why;
+    if (!FileUtil::ReadRegularFile(file.getFullPathName().toStdString(), bytes, why))
+        return { ReadState::Unreadable, {}, juce::String::fromUTF8(why.c_str()) };
+    return { ReadState::Read, Decode(juce::MemoryBlock(bytes.data(), bytes.size())), {} };
 }
 
 std::string Encode(const juce::String& text)

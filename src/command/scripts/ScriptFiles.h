@@ -27,6 +27,7 @@ namespace ScriptFiles
     {
         ReadState state = ReadState::Missing;
         juce::String text;
+        juce::String why;   ///< why an unreadable file was not read
     };
 
     /// Reads the whole file as text.

@@ -80,7 +80,8 @@ bool UserDefinedHandlers::Load(int slot)
     {
         // The user's own file: say so rather than let the command vanish from
         // the menu without a word.
-        AppServices::LogAdd(("User command file cannot be read: " + file.getFullPathName()).toStdString(), true);
+        AppServices::LogAdd(("User command file cannot be read: " + file.getFullPathName()
+                             + (read.why.isEmpty() ? juce::String() : " (" + read.why + ")")).toStdString(), true);
         return false;
     }
     if (read.text.isEmpty()) return false;

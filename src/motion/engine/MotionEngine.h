@@ -244,6 +244,10 @@ private:
     bool ReactToInterpolator();
     /// `line`: the program line it names (0-based), -1 when none.
     juce::String MachineLimitText(int& line) const;
+    /// Whether the hard stop in force was raised by the controller's
+    /// emergency stop without the program asking for one.
+    bool EStopRaisedByController();
+    static juce::String EStopByControllerText();
     juce::String SyncFailedText() const;
     bool Synchronise();
     void HandleSignal();

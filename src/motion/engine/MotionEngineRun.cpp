@@ -230,6 +230,11 @@ bool MotionEngine::ReactToInterpolator()
             return false;
         case MotionCmd::StateStopSoft:
         case MotionCmd::StateStopHard:
+            // An emergency stop the controller raised (its input, not the
+            // operator's command) ended a run that had not done its work: an
+            // error with its reason, never a run that looks done.
+            if (s == MotionCmd::StateStopHard && EStopRaisedByController())
+                ShowAlertWindowAsync(false, Translation::Tr("Error"), EStopByControllerText());
             // A stopped run is no pass that ended: the passes still to come
             // must not start after a stop or an emergency stop.
             FinishRun(false);
@@ -256,6 +261,17 @@ bool MotionEngine::ReactToInterpolator()
             }
             return false;
     }
+}
+
+bool MotionEngine::EStopRaisedByController()
+{
+    return IsHardStopFromEStop() && ControllerStateInstance != nullptr && !ControllerStateInstance->EStopAskedByProgram();
+}
+
+juce::String MotionEngine::EStopByControllerText()
+{
+    return Translation::Tr("Emergency stop raised by the controller (its emergency-stop input): the run was ended "
+                           "before its end.");
 }
 
 // A homing move goes no further than its switch can lie from where it began

@@ -23,6 +23,10 @@
 #include "gui/panels/Comp_ValueOtherCodes.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
+#include "view3d/Comp_OpenGL.h"
+#include "controller/ControllerVantrello.h"
+#include "fakes/FakeUdpController.h"
+#include "view3d/View3DInstances.h"
 #include <gtest/gtest.h>
 #include <chrono>
 #include <cmath>
@@ -421,4 +425,85 @@ TEST_F(MachineDisplayApp, TheWorkReadoutShowsTheOffsetsOfTheLineBeingCut)
     Pump(300);
     EXPECT_NEAR(workX.GetValueText().getDoubleValue(), MachinePos(0), 1e-3) << workX.GetValueText();
     EXPECT_EQ(std::atof(Ask("param _coord_system_num").c_str()), 1.0) << "G54, as the machine ran it";
+}
+
+namespace
+{
+// The share of the 3D view's pixels on the screen that differ from its
+// background: what the display shows there, not what a frame drawn on
+// request would hold. -1 when the screen cannot be read.
+double SceneShownOnScreen(const juce::File& folder)
+{
+    const juce::File shot = folder.getChildFile("screen.png");
+    const juce::String command = "import -window root png:" + shot.getFullPathName().quoted() + " 2>/dev/null";
+    if (std::system(command.toRawUTF8()) != 0) return -1;
+    const juce::Image screen = juce::ImageFileFormat::loadFrom(shot);
+    shot.deleteFile();
+    if (!screen.isValid()) return -1;
+    const juce::Rectangle<int> view = Comp_OpenGLInstance->getScreenBounds().getIntersection(screen.getBounds());
+    const juce::Colour back(SettingsDataInstance.color3DBack);
+    int drawn = 0;
+    for (int y = view.getY(); y < view.getBottom(); ++y)
+        for (int x = view.getX(); x < view.getRight(); ++x)
+            drawn += screen.getPixelAt(x, y).getARGB() != back.getARGB() ? 1 : 0;
+    return view.isEmpty() ? -1 : (double) drawn / (double) (view.getWidth() * view.getHeight());
+}
+}
+
+// The limit alert covers the 3D view; when it closes the machine stands, so
+// no new position asks for a frame: the view must show the scene again, not
+// stay black until the operator moves the camera.
+TEST_F(MachineDisplayApp, TheViewShowsTheSceneAgainAfterTheLimitAlert)
+{
+    OpenProgram("limit.nc", "G21 G90\nG0 X5 Y5\nG1 X60 Y40 F3000\nG1 Y400\nM30\n");
+    Pump(500);
+    const double before = SceneShownOnScreen(dir);
+    if (before < 0) GTEST_SKIP() << "the screen cannot be read (imagemagick's import)";
+    ASSERT_GT(before, 0.002) << "no scene before the run";
+    ClickToolbar(228);
+    ASSERT_TRUE(PumpUntil([] { return OpenAlert() != nullptr; }, 15000)) << "no alert";
+    juce::AlertWindow* alert = OpenAlert();
+    // Over the view, as a box over it is when the window is small.
+    alert->setCentrePosition(Comp_OpenGLInstance->getScreenBounds().getCentre());
+    Pump(300);
+    ClickAlertButton("OK");
+    ASSERT_TRUE(PumpUntil(AtRest, 10000));
+    Pump(800);
+    Shot("view-after-limit-alert.png");
+    EXPECT_GT(SceneShownOnScreen(dir), before * 0.5) << "the view stayed dark after the alert";
+}
+
+// The controller's own emergency stop (its input) cuts a run short: the
+// window says so in its alert and its log, as an error, not as a run that
+// ended.
+TEST_F(MachineDisplayApp, AnEmergencyStopTheControllerRaisesEndsTheRunWithAnAlert)
+{
+    FakeUdpController fake;
+    ASSERT_TRUE(fake.Ok());
+    ASSERT_TRUE(PumpUntil(AtRest));
+    ControllerStateInstance->OpenWith(
+        std::make_unique<ControllerVantrello>(*ControllerStateInstance, -1, 127u | (1u << 24), (uint16_t) fake.Port()));
+    ASSERT_TRUE(PumpUntil([] { return ControllerStateInstance->IsConnected() && ControllerStateInstance->Snapshot().firmwareAccepted; }));
+    OpenProgram("long.nc", "G21 G90\nG1 X200 F600\nM30\n");
+    ClickToolbar(228);
+    ASSERT_TRUE(PumpUntil([&fake] {
+        int32_t steps[9] = {};
+        fake.Position(steps);
+        return steps[0] > 100;
+    }, 15000)) << "the run did not move the machine";
+    fake.SetEStop(true);
+    ASSERT_TRUE(PumpUntil([] { return OpenAlert() != nullptr; }, 10000)) << "no alert";
+    const juce::String text = "Emergency stop raised by the controller";
+    EXPECT_TRUE(OpenAlert()->getDescription().contains(text)) << OpenAlert()->getDescription();
+    Shot("controller-estop-alert.png");
+    bool logged = false;
+    for (const juce::String& line : MainFormInstance->GetLogLines()) logged = logged || line.contains(text);
+    EXPECT_TRUE(logged) << MainFormInstance->GetLogLines().joinIntoString("\n");
+    int32_t steps[9] = {};
+    fake.Position(steps);
+    EXPECT_LT(steps[0], 20000) << "the run went on to its end";
+    fake.SetEStop(false);
+    ClickAlertButton("OK");
+    Pump(200);
+    ControllerStateInstance->Close();
 }
