@@ -215,13 +215,17 @@ void CommandThread::run()
 bool CommandThread::LookWhoListens(PipeAnswerWriter* answers)
 {
     // What is there before the look was written before it.
-    const uint64_t written = readSoFar + (uint64_t) pipe.Unread();
+    const int unread = pipe.Unread();
+    const uint64_t written = readSoFar + (uint64_t) unread;
     const bool listened = answers != nullptr && answers->Listened();
     if (!listened) unheardUntil = juce::jmax(unheardUntil, written);
-    // Someone came since the last look: of what was written meanwhile, only
-    // the last line can be theirs (written after they opened the FIFO).
-    else if (!lastLookListened) cameUntil = written;
+    // Someone came while lines nobody listened for kept coming: of what was
+    // written since the last look, only the last line can be theirs (written
+    // after they opened the FIFO). After a pause, what comes is theirs.
+    else if (!lastLookListened && unreadAtLastLook > 0)
+        cameUntil = written;
     lastLookListened = listened;
+    unreadAtLastLook = unread;
     return listened;
 }
 

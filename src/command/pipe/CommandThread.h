@@ -57,10 +57,12 @@ private:
     /// nobody had the answer FIFO open.
     uint64_t unheardUntil = 0;
     /// The lines that end within this many bytes, past unheardUntil, were
-    /// written before the last look that found a reader after none: all
-    /// but the last may have been written before the reader came.
+    /// written before the look that found a reader while unread lines
+    /// nobody listened for kept coming: all but the last may have been
+    /// written before the reader came.
     uint64_t cameUntil = 0;
     bool lastLookListened = false;
+    int unreadAtLastLook = 0;
     uint64_t readSoFar = 0;
     juce::uint32 notTakenSince = 0;
     int notTakenNamed = 0;
