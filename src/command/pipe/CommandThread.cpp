@@ -165,7 +165,7 @@ void CommandThread::ReportDropped(bool now)
     lastReport = at;
     if (unnamed > 0)
         Log("Pipe: " + juce::String((juce::int64) unnamed)
-            + " more line(s) not taken (no command or query of the pipe, as the line named before)");
+            + " more line(s) not taken, for reasons like those of the lines named before");
     if (total > 0)
         Log("Pipe: " + juce::String((juce::int64) total) + " line(s) dropped (" + kinds.joinIntoString(", ")
             + "): the lines already waiting would have taken more than "
