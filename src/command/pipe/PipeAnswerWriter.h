@@ -4,10 +4,11 @@
 // "estop" that follows the query. Answers go out in the order given.
 //
 // The output FIFO is one for every client, and it cannot say who reads it.
-// An answer goes to those who had it open when its question was written
-// (as far as the reader can tell, Ask): it is written when they read, waiting for room at most the
-// time-out counted from when it was given; a client that sends a burst of
-// queries and then reads gets every answer, in order. At most `queueLimit`
+// An answer goes to those who had it open when its question was written (as
+// far as the command thread can tell, see Ask): it is written while they
+// read, waiting for room at most the time-out counted from when it was
+// given; a client that sends a burst of queries and then reads gets every
+// answer, in order. At most `queueLimit`
 // answers wait; a further one waits for room, which comes within one
 // time-out.
 //
@@ -19,8 +20,8 @@
 // opens the FIFO next: a client that opens it and then asks gets the answer
 // to its own question first.
 //
-// Threads: constructed and destroyed on the thread that owns the pipe; Ask
-// and Post from any thread; the writing on its own.
+// Threads: constructed and destroyed on the thread that owns the pipe;
+// Listened, Ask and Post from any thread; the writing on its own.
 #include <juce_core/juce_core.h>
 #include <condition_variable>
 #include <cstdint>
