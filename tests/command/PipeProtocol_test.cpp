@@ -75,11 +75,12 @@ protected:
         }
         if (ControllerStateInstance != nullptr) ControllerStateInstance->EmergencyStop(false);
         Pump(50);
-        // The preview's thread reads the settings: it ends before they change.
+        // The preview's thread and the pipe's (a query still in hand) read
+        // the settings: they end before the settings change.
         preview->Cancel();
+        command->Pipe().StopPipe();
         SettingsDataInstance.units = 0;
         SettingsHandOut::HandOut();
-        command->Pipe().StopPipe();
         CommandInstance = nullptr;
         MainWindowControlInstance = nullptr;
         GCode_LoaderInstance = nullptr;
