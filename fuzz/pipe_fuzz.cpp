@@ -71,12 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (PipeLineBuffer::Line& line : buffer.FeedLines(bytes + cut, length - cut)) lines.push_back(std::move(line));
     for (const PipeLineBuffer::Line& read : lines)
     {
-        Fuzz::Check(read.lastReadStart <= read.text.size(), "a read begins past its line");
-        const juce::String line = CodePage::BytesToStringCurrent(read.text.data(), (int) read.text.size());
-        const juce::String lastPiece = CodePage::BytesToStringCurrent(read.text.data() + read.lastReadStart,
-                                                                      (int) (read.text.size() - read.lastReadStart));
-        const bool estop = PipeLine::TakenAsEStop(line, lastPiece);
-        Fuzz::Check(estop || line != "estop", "an estop line was not taken as one");
+        Fuzz::Check(!read.overlong || read.text.size() <= PipeLineBuffer::overlongTail, "a long line was kept whole");
+        const juce::String line =
+            PipeLine::Trimmed(CodePage::BytesToStringCurrent(read.text.data(), (int) read.text.size()));
+        const bool estop = PipeLine::IsEStop(line);
+        Fuzz::Check(estop || !line.equalsIgnoreCase("estop"), "an estop line was not taken as one");
+        if (read.overlong && !estop) continue;
         // Through the queue between the reading and the handling thread.
         const PipeLineQueue::Kind kind = PipeLineQueue::KindOf(line);
         Fuzz::Check((kind == PipeLineQueue::Kind::Action) == (PipeLine::MatchLine(line).keyword != PipeLine::Keyword::None),

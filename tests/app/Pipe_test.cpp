@@ -96,9 +96,18 @@ protected:
     std::string Ask(const std::string& query, int lines = 1) const
     {
         const int fd = ::open((dir / "Vantrello_out").c_str(), O_RDONLY | O_NONBLOCK);
-        if (fd < 0 || !Send(query)) return {};
-        std::string text;
+        if (fd < 0) return {};
+        // An input FIFO still full of other clients' lines takes the query
+        // once there is room.
         const auto end = std::chrono::steady_clock::now() + 3s;
+        bool sent = false;
+        while (!(sent = Send(query)) && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(2ms);
+        if (!sent)
+        {
+            ::close(fd);
+            return {};
+        }
+        std::string text;
         while ((int) std::count(text.begin(), text.end(), '\n') < lines && std::chrono::steady_clock::now() < end)
         {
             char buffer[1024];
@@ -324,8 +333,9 @@ namespace
 // Six clients flood the pipe for a second, as shell loops would: four with
 // parameter writes, two with work-position queries whose answers nobody
 // reads. What waits is bounded by the time it takes: a query sent after the
-// flood is answered within a second, after a write sent with it; the log
-// says what was dropped, by kind.
+// flood is answered within a second, after a write sent with it, and its
+// answer is the first one its asker reads; the log says what was dropped,
+// by kind.
 TEST_F(AppPipe, AFloodFromSixClientsLeavesThePipeAnsweringWithinASecond)
 {
     const fs::path output = dir / "output.txt";
@@ -345,8 +355,8 @@ TEST_F(AppPipe, AFloodFromSixClientsLeavesThePipeAnsweringWithinASecond)
     for (auto& t : writers) t.join();
     const auto ended = std::chrono::steady_clock::now();
 
-    // Answers to the flood's own queries may still come first: the answer
-    // is known by its value.
+    // Nobody read the flood's answers: none of them comes before the
+    // asker's own.
     const int fd = ::open((dir / "Vantrello_out").c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(fd, 0);
     ASSERT_TRUE(SendBlocking(dir / "Vantrello_in", "param 77=42\nparam 77\n"));
@@ -361,6 +371,7 @@ TEST_F(AppPipe, AFloodFromSixClientsLeavesThePipeAnsweringWithinASecond)
     const auto answered = std::chrono::steady_clock::now();
     ::close(fd);
     ASSERT_NE(text.find("42.000000\n"), std::string::npos) << "no answer 5 s after the flood";
+    EXPECT_EQ(text.find("42.000000\n"), 0u) << "the flood's answers came first: " << text.substr(0, 200);
     EXPECT_LT(answered - ended, 1s) << "answered "
         << std::chrono::duration<double>(answered - ended).count() << " s after the flood";
 
@@ -369,7 +380,9 @@ TEST_F(AppPipe, AFloodFromSixClientsLeavesThePipeAnsweringWithinASecond)
     const size_t at = log.find("line(s) dropped (");
     ASSERT_NE(at, std::string::npos);
     const std::string said = log.substr(at, log.find('\n', at) - at);
-    EXPECT_NE(said.find("work positions"), std::string::npos) << said;
+    // Which kinds give way depends on how long each took to handle.
+    EXPECT_TRUE(said.find("work positions") != std::string::npos || said.find("\"param\" writes") != std::string::npos)
+        << said;
     EXPECT_EQ(Ask("isestop"), "0\n");
     Quit(SIGINT);
 }
@@ -461,6 +474,70 @@ TEST_F(AppPipe, AProgramThatBeginsWithAnArcIsCheckedFromWhereTheMachineStands)
     })) << "the run ended at " << Ask("posmachine", 9);
     // Clockwise about (40, 10) from its left end: over the top, not straight.
     EXPECT_GT(highest, 15.0);
+    Quit(SIGINT);
+}
+
+// "estop" as clients write it, during an MDI move at 5 mm/s: with "\r\n", a
+// blank or a tab behind it, in capitals. Each stops the machine within a
+// fifth of a second, 1 mm: measured from where it stood when the stop was
+// sent to where it stands still. Each from a fresh start, since the pipe
+// engages the stop and never releases it.
+TEST_F(AppPipe, AnEStopAsClientsWriteItStopsAMoveWithinAFifthOfASecond)
+{
+    const char* stops[] = { "estop\r\n", "estop \n", "estop\t\n", "ESTOP\n", "Estop\n" };
+    for (const char* stop : stops)
+    {
+        SCOPED_TRACE(::testing::PrintToString(std::string(stop)));
+        Start();
+        ASSERT_TRUE(WaitFor([&] { return Ready(); }));
+        ASSERT_TRUE(WaitFor([&] {
+            Send("mdi G1 X150 F300");
+            return WaitFor([&] { return Axis(Ask("posmachine", 9), 'X') > 0.5; }, 2s);
+        })) << "the move never began";
+        std::this_thread::sleep_for(300ms);
+        const double sentAt = Axis(Ask("posmachine", 9), 'X');
+        ASSERT_TRUE(SendBlocking(dir / "Vantrello_in", stop));
+        ASSERT_TRUE(WaitFor([&] { return Ask("isestop") == "1\n"; }, 2s)) << "no emergency stop";
+        std::this_thread::sleep_for(300ms);
+        const double stoppedAt = Axis(Ask("posmachine", 9), 'X');
+        EXPECT_LT(stoppedAt - sentAt, 1.0) << "from " << sentAt << " to " << stoppedAt;
+        std::this_thread::sleep_for(300ms);
+        EXPECT_EQ(Axis(Ask("posmachine", 9), 'X'), stoppedAt) << "the machine still moves";
+        EXPECT_EQ(Quit(SIGINT), 0);
+    }
+}
+
+// Six clients poll "speed" and "isestop" for a second, as fast as shell loops
+// can, with the answer FIFO closed: their writes meet in the FIFO and the
+// program's reads end anywhere inside their lines. Not one emergency stop.
+// Then a client opens the answer FIFO and asks: the first answer it reads is
+// its own, none of the flood's.
+TEST_F(AppPipe, IsEStopPolledBySixClientsStopsNothingAndTheNextAskerGetsItsOwnAnswer)
+{
+    const fs::path output = dir / "output.txt";
+    Start(output);
+    ASSERT_TRUE(WaitFor([&] { return Ready(); }));
+    ASSERT_TRUE(Send("gcode G21 G90|G0 X1|M2"));
+    ASSERT_TRUE(WaitFor([&] { return Ask("linecount") == "3\n"; }));
+    std::atomic<bool> polling { true };
+    std::vector<std::thread> clients;
+    for (int c = 0; c < 6; ++c)
+        clients.emplace_back([this, &polling] {
+            std::string chunk;
+            while (chunk.size() < 3900) chunk += "speed\nisestop\n";
+            while (polling) SendBlocking(dir / "Vantrello_in", chunk);
+        });
+    std::this_thread::sleep_for(1s);
+    polling = false;
+    for (auto& t : clients) t.join();
+
+    const std::string count = Ask("linecount");
+    EXPECT_EQ(count.substr(0, count.find('\n') + 1), "3\n") << count.substr(0, 200);
+    const std::string positions = Ask("pos", 9);
+    EXPECT_EQ(positions.rfind("X: ", 0), 0u) << positions.substr(0, 200);
+    EXPECT_EQ(Ask("isestop"), "0\n");
+    const std::string log = Text(output);
+    EXPECT_EQ(log.find("taken as an emergency stop"), std::string::npos) << "the log says a line was";
     Quit(SIGINT);
 }
 }

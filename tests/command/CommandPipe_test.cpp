@@ -11,8 +11,11 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <mutex>
+#include <thread>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 #include <sys/stat.h>
 
@@ -75,16 +78,30 @@ TEST(PipeLineBuffer, ReassemblesSplitLinesAndSeparatesJoinedOnes)
     EXPECT_EQ(buffer.Feed("tail\nestop\n", 11), (std::vector<std::string> { "estop" }));
 }
 
-TEST(PipeLineBuffer, ALineTellsWhereItsLastReadBegan)
+// However the reads cut the lines, a line is whole when it is handed on: a
+// read that ends inside "isestop" leaves "is" waiting for the rest.
+TEST(PipeLineBuffer, ALineIsNeverCutAtAReadBoundary)
 {
+    const std::string text = "speed\nisestop\r\nparam _x=1\n";
+    for (size_t cut = 0; cut <= text.size(); ++cut)
+    {
+        PipeLineBuffer buffer;
+        std::vector<std::string> lines = buffer.Feed(text.data(), cut);
+        for (std::string& line : buffer.Feed(text.data() + cut, text.size() - cut)) lines.push_back(std::move(line));
+        EXPECT_EQ(lines, (std::vector<std::string> { "speed", "isestop\r", "param _x=1" })) << cut;
+    }
+    // Of a line beyond the limit only its end is kept, so that another
+    // client's "estop" behind it still ends it.
     PipeLineBuffer buffer;
-    EXPECT_TRUE(buffer.FeedLines("pos", 3).empty());
+    const std::string endless(PipeLineBuffer::maxLine * 3, 'a');
+    for (size_t at = 0; at < endless.size(); at += 4096) buffer.FeedLines(endless.data() + at, 4096);
+    EXPECT_LE(buffer.Pending(), PipeLineBuffer::maxLine);
     const auto lines = buffer.FeedLines("estop\nstart\n", 12);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].text, "posestop");
-    EXPECT_EQ(lines[0].lastReadStart, 3u);
+    EXPECT_TRUE(lines[0].overlong);
+    EXPECT_EQ(lines[0].text, std::string(PipeLineBuffer::overlongTail - 5, 'a') + "estop");
+    EXPECT_FALSE(lines[1].overlong);
     EXPECT_EQ(lines[1].text, "start");
-    EXPECT_EQ(lines[1].lastReadStart, 0u);
 }
 
 TEST(PipeLineQueue, LinesAreOfTheKindTheirCostAndTheLogGoBy)
@@ -232,7 +249,7 @@ TEST_F(CommandPipeTest, AnAnswerNobodyReadsCostsAtMostItsTimeOut)
     ASSERT_TRUE(client.Listen());
     const std::string big(1 << 20, 'x');
     start = juce::Time::getMillisecondCounterHiRes();
-    EXPECT_FALSE(command.Pipe().GetPipe()->Write(big.data(), (int) big.size(), 250));
+    EXPECT_EQ(command.Pipe().GetPipe()->Send(big.data(), (int) big.size(), 250), CommandPipe::Sent::Late);
     const double took = juce::Time::getMillisecondCounterHiRes() - start;
     EXPECT_GE(took, 200.0);
     EXPECT_LT(took, 400.0);
@@ -246,7 +263,7 @@ TEST_F(CommandPipeTest, AnotherClientsHalfLineDoesNotSwallowAnEStop)
     ThreadSink sink;
     command.Pipe().SetPipeSink(&sink);
     PipeClient client(dir);
-    for (const char* half : { "pos", "is", "mdi G0 X1" })
+    for (const char* half : { "pos", "mdi G0 X1" })
     {
         const size_t before = sink.Actions().size();
         ASSERT_TRUE(client.Send(half));
@@ -257,9 +274,13 @@ TEST_F(CommandPipeTest, AnotherClientsHalfLineDoesNotSwallowAnEStop)
     }
     // Both in one read: recognised at the end of the line.
     ASSERT_TRUE(client.Send("posestop\n"));
-    EXPECT_TRUE(WaitFor([&] { return sink.Actions().size() == 4; }));
-    EXPECT_EQ(client.Ask("isestop").size(), 0u) << "the query is no stop (the sink keeps the answer)";
-    EXPECT_EQ(sink.Actions().size(), 4u);
+    EXPECT_TRUE(WaitFor([&] { return sink.Actions().size() == 3; }));
+    // "is" waits for the rest of its line, which makes it the query.
+    ASSERT_TRUE(client.Send("is"));
+    juce::Thread::sleep(150);
+    ASSERT_TRUE(client.Send("estop\n"));
+    EXPECT_TRUE(WaitFor([&] { return sink.answers == 1; }));
+    EXPECT_EQ(sink.Actions().size(), 3u) << "the query was taken as a stop";
 }
 
 // Lines that take long to handle (here: each answer takes 20 ms, as a
@@ -317,4 +338,118 @@ TEST_F(CommandPipeTest, ABurstOfQueriesGetsEveryAnswer)
     ::close(out);
     EXPECT_EQ(std::count(answers.begin(), answers.end(), '\n'), count);
     EXPECT_EQ(answers.find_first_not_of("0\n"), std::string::npos);
+}
+
+// Lines as clients write them: "\r\n" endings, blanks and tabs around, any
+// letter case of "estop". Every such "estop" is a stop, and a query with a
+// "\r\n" is answered.
+TEST_F(CommandPipeTest, LinesAreReadWithoutTheirLineEndsAndBlanksAndAnEStopInAnyCase)
+{
+    Command command(Setup());
+    {
+        ThreadSink sink;
+        command.Pipe().SetPipeSink(&sink);
+        PipeClient client(dir);
+        const char* stops[] = { "estop\r\n", "estop \n", "estop\t\n", "ESTOP\n", "Estop\r\n", " \testop \r\n" };
+        for (const char* stop : stops)
+        {
+            const size_t before = sink.Actions().size();
+            ASSERT_TRUE(client.Send(stop));
+            ASSERT_TRUE(WaitFor([&] { return sink.Actions().size() == before + 1; })) << stop;
+            EXPECT_EQ(sink.Actions().back(), "estop") << stop;
+        }
+        command.Pipe().SetPipeSink(nullptr);
+    }
+    PipeClient client(dir);
+    EXPECT_EQ(client.Ask("isestop\r"), "0\n");
+    EXPECT_EQ(client.Ask("  ispause \t\r"), "0\n");
+}
+
+// Six clients poll "speed" and "isestop" as fast as they can, their writes
+// meeting in the FIFO, so that the reads end anywhere inside the lines: not
+// one emergency stop, and every answer comes.
+TEST_F(CommandPipeTest, AQueryPolledByManyClientsIsNeverTakenAsAStop)
+{
+    Command command(Setup());
+    ThreadSink sink;
+    command.Pipe().SetPipeSink(&sink);
+    LogCapture log;
+    std::atomic<bool> polling { true };
+    std::atomic<int> sent { 0 };
+    std::vector<std::thread> clients;
+    for (int c = 0; c < 6; ++c)
+        clients.emplace_back([&] {
+            std::string chunk;
+            while (chunk.size() < 3900) chunk += "speed\nisestop\n";
+            const int fd = ::open(dir.getChildFile("Vantrello_in").getFullPathName().toRawUTF8(), O_WRONLY);
+            while (polling && fd >= 0)
+                if (::write(fd, chunk.data(), chunk.size()) == (ssize_t) chunk.size()) sent += 2 * (int) (chunk.size() / 14);
+            if (fd >= 0) ::close(fd);
+        });
+    juce::Thread::sleep(500);
+    polling = false;
+    for (std::thread& t : clients) t.join();
+    EXPECT_GT(sent.load(), 1000);
+    juce::Thread::sleep(300);
+    EXPECT_TRUE(sink.Actions().empty()) << sink.Actions().size() << " lines taken as emergency stops";
+    for (const std::string& line : log.Lines()) EXPECT_EQ(line.find("emergency stop"), std::string::npos) << line;
+}
+
+// A line the pipe does not take is named in the log with the reason; blank
+// lines are nothing to name.
+TEST_F(CommandPipeTest, ALineThePipeDoesNotTakeIsNamedInTheLogWithItsReason)
+{
+    Command command(Setup());
+    LogCapture log;
+    PipeClient client(dir);
+    const std::pair<const char*, const char*> cases[] = {
+        { "Start", "\"Start\" not taken: commands and queries are written in lower case" },
+        { "POSX", "\"POSX\" not taken: commands and queries are written in lower case" },
+        { "launch", "\"launch\" not taken: it is no command or query of the pipe" },
+        { "param a=1=2", "\"param a=1=2\" not taken: \"param\" needs the name of one parameter" },
+        { "-hide", "\"-hide\" not taken: it is an option of the program's start" },
+    };
+    std::string text = " \t\r\n\n";
+    for (const auto& c : cases) text += std::string(c.first) + "\r\n";
+    ASSERT_TRUE(client.Send(text));
+    ASSERT_TRUE(WaitFor([&] { return log.Lines().size() >= std::size(cases); }));
+    juce::Thread::sleep(100);
+    const std::vector<std::string> lines = log.Lines();
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_NE(lines[i].find(cases[i].second), std::string::npos) << lines[i];
+}
+
+// Clients that ask without reading, in bursts: their answers are nobody's.
+// A client that then opens the answer FIFO and asks gets its own answer
+// first. One that asks by itself and opens the FIFO afterwards still gets it.
+TEST_F(CommandPipeTest, AnswersNobodyReadsAreNotKeptForTheNextClient)
+{
+    Command command(Setup());
+    std::vector<std::thread> clients;
+    std::atomic<bool> asking { true };
+    for (int c = 0; c < 3; ++c)
+        clients.emplace_back([&] {
+            PipeClient flood(dir);
+            while (asking) flood.Send("speed\nlinecount\nposx\n");
+        });
+    juce::Thread::sleep(500);
+    asking = false;
+    for (std::thread& t : clients) t.join();
+    // The flood has been read (all of it was written before the asker came).
+    const int in = ::open(dir.getChildFile("Vantrello_in").getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(in, 0);
+    ASSERT_TRUE(WaitFor([&] {
+        int unread = -1;
+        return ::ioctl(in, FIONREAD, &unread) == 0 && unread == 0;
+    }));
+    ::close(in);
+    {
+        PipeClient asker(dir);
+        EXPECT_EQ(asker.Ask("input"), "00000000\n");
+    }
+    juce::Thread::sleep(300);
+    PipeClient late(dir);
+    ASSERT_TRUE(late.Send("limit\n"));
+    juce::Thread::sleep(20);
+    EXPECT_EQ(late.Receive(1, 1000), "00000000\n") << "the answer did not wait for its asker";
 }

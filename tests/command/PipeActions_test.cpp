@@ -56,22 +56,24 @@ TEST(PipeLine, KeywordsMatchWholeLinesOrPrefixesWithTheirCase)
     }
 }
 
-TEST(PipeLine, AnEStopIsRecognisedAfterAnotherClientsUnfinishedLine)
+// Lines as clients write them: a "\r\n" ending, blanks and tabs around, any
+// letter case. A false stop is safe, a lost one is not.
+TEST(PipeLine, AnEStopIsRecognisedInAnyCaseAndAfterAnotherClientsUnfinishedLine)
 {
-    struct Case { const char* line; const char* lastPiece; bool estop; };
+    struct Case { const char* read; bool estop; };
     const Case cases[] = {
-        { "estop", "estop", true },
-        { "posestop", "estop", true },         // "pos" left by another client, then "estop" in a read of its own
-        { "posestop", "posestop", true },      // both in one read
-        { "param _aestop", "param _aestop", true },
-        { "isestop", "isestop", false },       // the query
-        { "isestop", "estop", true },          // "is" left unfinished before it
-        { "Estop", "Estop", false },
-        { "estop ", "estop ", false },
-        { "pos", "pos", false },
-        { "", "", false },
+        { "estop", true },          { "estop\r", true },        { "estop ", true },
+        { "estop\t", true },        { " \testop \r", true },    { "ESTOP", true },
+        { "Estop", true },
+        { "posestop", true },       // "pos" left by another client, then "estop"
+        { "param _aestop", true },
+        { "isestop", false },       // the query, however the reads cut it
+        { "isestop\r", false },     { "ISESTOP", false },
+        { "estop now", false },     { "pos", false },            { "", false },
     };
-    for (const Case& c : cases) EXPECT_EQ(PipeLine::TakenAsEStop(c.line, c.lastPiece), c.estop) << c.line;
+    for (const Case& c : cases) EXPECT_EQ(PipeLine::IsEStop(PipeLine::Trimmed(c.read)), c.estop) << c.read;
+    EXPECT_EQ(PipeLine::Trimmed(" \tmdi G0 X1 \t\r"), "mdi G0 X1");
+    EXPECT_EQ(PipeLine::Trimmed("gcode G0 X1|\tG1 Y2\r"), "gcode G0 X1|\tG1 Y2") << "inner tabs stay";
 }
 
 TEST(PipeLine, ABarAndABackslashEachStartANewProgramLine)

@@ -77,11 +77,12 @@ protected:
         }
         if (ControllerStateInstance != nullptr) ControllerStateInstance->EmergencyStop(false);
         Pump(50);
-        // The preview's thread reads the settings: it ends before they change.
+        // The preview's thread and the pipe's (a query still in hand) read
+        // the settings: they end before the settings change.
         preview->Cancel();
+        command->Pipe().StopPipe();
         SettingsDataInstance.units = 0;
         SettingsHandOut::HandOut();
-        command->Pipe().StopPipe();
         CommandInstance = nullptr;
         MainWindowControlInstance = nullptr;
         GCode_LoaderInstance = nullptr;
@@ -216,7 +217,7 @@ TEST_F(PipeProtocol, DuringARunWithADialogOpenStopActsAtOnceAndTheRestIsRefused)
         EXPECT_NE(refusals.find(expected), std::string::npos) << expected << "\nin:\n" << refusals;
 }
 
-TEST_F(PipeProtocol, EStopActsEvenWithADialogOpenAndOnlyInLowerCase)
+TEST_F(PipeProtocol, EStopActsEvenWithADialogOpenInAnyLetterCase)
 {
     Load("G1 X30 F600");
     command->RefreshAll();
@@ -224,10 +225,7 @@ TEST_F(PipeProtocol, EStopActsEvenWithADialogOpenAndOnlyInLowerCase)
     ASSERT_TRUE(PumpUntil([this] { return !Idle(); }, 3000));
     window.blocked = true;
     command->RefreshAll();
-    Send("Estop");
-    Pump(200);
-    EXPECT_EQ(Ask("isestop"), "0\n");
-    Send("estop");
+    Send("Estop\r");
     ASSERT_TRUE(PumpUntil([this] { return Ask("isestop") == "1\n"; }, 3000));
     ASSERT_TRUE(PumpUntil([this] { return Idle(); }));
     EXPECT_LT(std::atof(Ask("posmachinex").c_str()), 30.0);
@@ -392,7 +390,8 @@ TEST_F(PipeProtocol, ControllerWordsAnswerInTheirFormats)
     };
     for (const Case& c : cases) EXPECT_EQ(Ask(c.query), c.answer) << c.query;
     // Lines that are no query get no answer: the next answer comes alone.
-    for (const char* none : { "limit10", "input0", "aux5", "Input", "pos ", "posmachinexx" }) Send(none);
+    // ("pos " is "pos": the blanks around a line do not count.)
+    for (const char* none : { "limit10", "input0", "aux5", "Input", "po s", "posmachinexx" }) Send(none);
     EXPECT_EQ(Ask("ispause"), "0\n");
     EXPECT_GT(std::atoi(Ask("buffer").c_str()), 0);
     const double fill = std::atof(Ask("bufferpercent").c_str());

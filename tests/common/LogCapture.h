@@ -36,6 +36,12 @@ public:
     }
 
     std::vector<std::string> lines;
+    /// A copy of `lines`, for reading them while another thread logs.
+    std::vector<std::string> Lines()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return lines;
+    }
 
 private:
     std::mutex lock;

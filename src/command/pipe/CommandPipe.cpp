@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <csignal>
 #include <ctime>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -23,7 +24,6 @@ Existing Inspect(const juce::File& file)
     return CommandPipe::HasReader(file) ? Existing::OursLive : Existing::OursStale;
 }
 
-int64_t Now() { return juce::Time::getMillisecondCounter(); }
 }
 
 CommandPipe::CommandPipe(const juce::File& folder, const juce::String& name)
@@ -90,6 +90,7 @@ bool CommandPipe::Open(juce::String& why, bool& replacedStale)
 
 void CommandPipe::Close()
 {
+    ReleaseOutput();
     if (inFd >= 0) ::close(inFd);
     inFd = -1;
     if (!created) return;
@@ -98,33 +99,96 @@ void CommandPipe::Close()
     ::unlink(outFile.getFullPathName().toRawUTF8());
 }
 
+bool CommandPipe::WaitForInput(int timeoutMs)
+{
+    if (inFd < 0) return false;
+    pollfd p { inFd, POLLIN, 0 };
+    return ::poll(&p, 1, timeoutMs) > 0 && (p.revents & POLLIN) != 0;
+}
+
+int CommandPipe::Unread() const
+{
+    int n = 0;
+    return inFd >= 0 && ::ioctl(inFd, FIONREAD, &n) == 0 ? n : 0;
+}
+
 int CommandPipe::Read(char* buffer, int size, int timeoutMs)
 {
-    if (inFd < 0 || size <= 0) return 0;
-    pollfd p { inFd, POLLIN, 0 };
-    if (::poll(&p, 1, timeoutMs) <= 0 || (p.revents & POLLIN) == 0) return 0;
+    if (size <= 0 || !WaitForInput(timeoutMs)) return 0;
     const ssize_t n = ::read(inFd, buffer, (size_t) size);
     return n > 0 ? (int) n : 0;
 }
 
-bool CommandPipe::Write(const char* data, int size, int timeoutMs)
+namespace
 {
-    const int64_t deadline = Now() + timeoutMs;
-    int fd = -1;
-    // A client usually opens the output after it sent its query: give it
-    // the time-out to do so instead of losing the answer at once.
-    while ((fd = ::open(outFile.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC)) < 0)
+int OpenOutput(const juce::File& file)
+{
+    return ::open(file.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// A client that goes away mid-answer must cost the answer, not the process:
+// SIGPIPE is held back on this thread while the object lives, and dropped.
+class PipeSignalHeld
+{
+public:
+    PipeSignalHeld()
     {
-        if (errno != ENXIO || Now() >= deadline) return false;
-        juce::Thread::sleep(5);
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
     }
-    // A client that goes away mid-answer must cost the answer, not the
-    // process: SIGPIPE is held back on this thread and dropped afterwards.
+    ~PipeSignalHeld()
+    {
+        const timespec none {};
+        while (sigtimedwait(&pipeSignal, nullptr, &none) == SIGPIPE) {}
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    }
+
+private:
     sigset_t pipeSignal, previous;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+};
+}
+
+bool CommandPipe::Listened()
+{
+    const std::lock_guard<std::mutex> lock(outLock);
+    if (outFd < 0) outFd = OpenOutput(outFile);
+    else DropOutputWithoutReader();
+    return outFd >= 0;
+}
+
+void CommandPipe::DropOutputWithoutReader()
+{
+    if (outFd < 0) return;
+    // The output reports an error exactly while nobody has the FIFO open for
+    // reading. Let go, it takes along what its last readers left unread,
+    // which must not reach the next one.
+    pollfd p { outFd, POLLOUT, 0 };
+    if (::poll(&p, 1, 0) < 0 || (p.revents & POLLERR) == 0) return;
+    ::close(outFd);
+    outFd = -1;
+}
+
+void CommandPipe::ReleaseOutputWithoutReader()
+{
+    const std::lock_guard<std::mutex> lock(outLock);
+    DropOutputWithoutReader();
+}
+
+CommandPipe::Sent CommandPipe::Send(const char* data, int size, int timeoutMs)
+{
+    const juce::uint32 deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax(0, timeoutMs);
+    int fd = -1;
+    {
+        const std::lock_guard<std::mutex> lock(outLock);
+        if (outFd < 0) outFd = OpenOutput(outFile);
+        // A copy of its own: the held output may be let go meanwhile.
+        if (outFd >= 0) fd = ::fcntl(outFd, F_DUPFD_CLOEXEC, 0);
+    }
+    if (fd < 0) return Sent::NoReader;
+    const PipeSignalHeld held;
     int done = 0;
+    bool gone = false;
     while (done < size)
     {
         const ssize_t n = ::write(fd, data + done, (size_t) (size - done));
@@ -133,14 +197,30 @@ bool CommandPipe::Write(const char* data, int size, int timeoutMs)
             done += (int) n;
             continue;
         }
-        const int64_t left = deadline - Now();
+        if (n < 0 && errno == EPIPE)
+        {
+            gone = true;
+            break;
+        }
+        const int left = (int) (deadline - juce::Time::getMillisecondCounter());
         if ((n < 0 && errno != EAGAIN && errno != EINTR) || left <= 0) break;
         pollfd p { fd, POLLOUT, 0 };
-        ::poll(&p, 1, (int) left);
+        ::poll(&p, 1, left);
     }
     ::close(fd);
-    const timespec none {};
-    while (sigtimedwait(&pipeSignal, nullptr, &none) == SIGPIPE) {}
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    return done == size;
+    if (done == size) return Sent::Whole;
+    // Its readers went away: the next answer finds out afresh who reads.
+    if (gone && done == 0)
+    {
+        ReleaseOutputWithoutReader();
+        return Sent::NoReader;
+    }
+    return Sent::Late;
+}
+
+void CommandPipe::ReleaseOutput()
+{
+    const std::lock_guard<std::mutex> lock(outLock);
+    if (outFd >= 0) ::close(outFd);
+    outFd = -1;
 }

@@ -9,9 +9,11 @@
 // FIFO (left over by a run that did not end cleanly). FIFOs of another user,
 // other kinds of files and a live reader leave the pipe off.
 //
-// Threads: Open and Close on one thread; Read and Write from the command
-// thread while it is open. Every wait is bounded by the caller's time-out.
+// Threads: Open and Close on one thread; Read from the command thread; the
+// output's calls from any thread, while it is open. Every wait is bounded by the
+// caller's time-out.
 #include <juce_core/juce_core.h>
+#include <mutex>
 
 class CommandPipe
 {
@@ -34,10 +36,24 @@ public:
     /// Reads what has arrived, waiting at most `timeoutMs` for it: the byte
     /// count, 0 when nothing came.
     int Read(char* buffer, int size, int timeoutMs);
-    /// Writes all of `size` bytes to the output FIFO when a reader opens it
-    /// within `timeoutMs`; false when the time ran out first (nothing or part
-    /// written). Never waits longer than the time-out.
-    bool Write(const char* data, int size, int timeoutMs);
+    /// Waits at most `timeoutMs` for input; true when some is there.
+    bool WaitForInput(int timeoutMs);
+    /// The bytes written to the input and not read yet.
+    int Unread() const;
+    /// Whether some process has the output FIFO open for reading now. The
+    /// output is then held open for the answers (ReleaseOutput ends that), so
+    /// a reader that waits for a writer is not handed an end of file first.
+    bool Listened();
+    enum class Sent { Whole, NoReader, Late };
+    /// Writes all of `size` bytes to the output while a reader has it open,
+    /// waiting for room in it `timeoutMs` at most: NoReader at once when
+    /// nobody reads it (the output is then let go), Late when the time ran
+    /// out. An answer of at most PIPE_BUF bytes is written whole or not at all.
+    Sent Send(const char* data, int size, int timeoutMs);
+    /// Closes the output held for the answers: its readers see their end.
+    void ReleaseOutput();
+    /// Closes it when nobody reads it any longer, with what they left unread.
+    void ReleaseOutputWithoutReader();
 
     juce::File GetInputFile() const { return inFile; }
     juce::File GetOutputFile() const { return outFile; }
@@ -50,4 +66,9 @@ private:
     juce::File inFile, outFile;
     int inFd = -1;
     bool created = false;
+    void DropOutputWithoutReader();   // under outLock
+
+    // The output held for the answers; Send writes through a copy of it.
+    std::mutex outLock;
+    int outFd = -1;
 };

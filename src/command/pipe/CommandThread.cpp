@@ -1,10 +1,11 @@
 #include "command/pipe/CommandThread.h"
 #include "command/dispatch/Command.h"
 #include "command/pipe/CommandPipe.h"
+#include "command/pipe/PipeAnswerWriter.h"
 #include "command/pipe/PipeHandlers.h"
 #include "command/pipe/PipeLine.h"
-#include "command/pipe/PipeLineBuffer.h"
 #include "command/pipe/PipeParameters.h"
+#include "command/pipe/PipeQueries.h"
 #include "core/AppServices.h"
 #include "core/CodePage.h"
 
@@ -16,6 +17,31 @@ void Log(const juce::String& text)
 }
 
 constexpr int waitMs = 100;
+constexpr int namedPerSecond = 10;
+
+bool Known(const juce::String& line)
+{
+    return PipeLine::MatchLine(line).keyword != PipeLine::Keyword::None || line.startsWith("param ")
+           || PipeQueries::IsQuery(line);
+}
+
+// Why the pipe does not take a (trimmed, non-empty) line; empty when it does.
+juce::String WhyNotTaken(const juce::String& line)
+{
+    if (line.startsWithChar('/') || line.startsWithChar('-') || line.startsWithIgnoreCase("profile"))
+        return "it is an option of the program's start, not a command";
+    if (line.startsWith("param "))
+    {
+        juce::String name, value;
+        bool write = false;
+        return PipeParameters::Parse(line.substring(6), name, value, write)
+                   ? juce::String()
+                   : juce::String("\"param\" needs the name of one parameter, and at most one \"=\"");
+    }
+    if (Known(line)) return {};
+    if (Known(line.toLowerCase())) return "commands and queries are written in lower case";
+    return "it is no command or query of the pipe";
+}
 }
 
 class CommandThread::Handling final : public juce::Thread
@@ -28,10 +54,12 @@ public:
     {
         juce::String line;
         PipeLineQueue::Kind kind = PipeLineQueue::Kind::Query;
+        PipeAnswerWriter::Question question;
         while (!threadShouldExit())
         {
-            if (!queue.Pop(line, kind, waitMs)) continue;
+            if (!queue.Pop(line, kind, waitMs, &question)) continue;
             const int64_t began = juce::Time::getHighResolutionTicks();
+            const PipeAnswerWriter::Answering answering(question);
             handlers.ProcessCommandLine(line, true);
             const int64_t ticks = juce::Time::getHighResolutionTicks() - began;
             queue.Handled(kind, (int64_t) (juce::Time::highResolutionTicksToSeconds(ticks) * 1e6));
@@ -65,15 +93,14 @@ void CommandThread::Start()
     startThread(juce::Thread::Priority::low);
 }
 
-void CommandThread::TakeLine(const std::string& bytes, size_t lastReadStart)
+void CommandThread::TakeLine(const PipeLineBuffer::Line& read)
 {
-    const juce::String line = CodePage::BytesToStringCurrent(bytes.data(), (int) bytes.size());
-    const juce::String lastPiece =
-        CodePage::BytesToStringCurrent(bytes.data() + lastReadStart, (int) (bytes.size() - lastReadStart));
-    if (PipeLine::TakenAsEStop(line, lastPiece))
+    const juce::String line =
+        PipeLine::Trimmed(CodePage::BytesToStringCurrent(read.text.data(), (int) read.text.size()));
+    if (PipeLine::IsEStop(line))
     {
-        if (line != "estop")
-            Log("Pipe: the line \"" + line.substring(0, 80)
+        if (read.overlong || !line.equalsIgnoreCase("estop"))
+            Log(juce::String("Pipe: the line \"") + (read.overlong ? "..." : "") + line.substring(0, 80)
                 + "\" ends in \"estop\" (another client's unfinished line before it?): taken as an emergency stop");
         // The machine stops here and now: the message thread, where the
         // whole stop runs, may have many earlier actions still to run.
@@ -81,7 +108,39 @@ void CommandThread::TakeLine(const std::string& bytes, size_t lastReadStart)
         handlers.ProcessCommandLine("estop", true);
         return;
     }
-    queue.Push(line, PipeLineQueue::KindOf(line));
+    if (line.isEmpty() && !read.overlong) return;
+    const juce::String why = read.overlong ? "it is longer than " + juce::String((int) PipeLineBuffer::maxLine)
+                                                 + " bytes, more than any command"
+                                           : WhyNotTaken(line);
+    if (why.isNotEmpty())
+    {
+        NotTaken((read.overlong ? "..." : "") + line, why);
+        return;
+    }
+    const PipeLineQueue::Kind kind = PipeLineQueue::KindOf(line);
+    PipeAnswerWriter* answers = handlers.Answers();
+    const bool question = kind == PipeLineQueue::Kind::Query || kind == PipeLineQueue::Kind::EngineQuery;
+    queue.Push(line, kind,
+               question && answers != nullptr ? answers->Ask(Heard(read.end)) : PipeAnswerWriter::Question());
+}
+
+void CommandThread::NotTaken(const juce::String& line, const juce::String& why)
+{
+    // Each second the first few are named; the others only counted, or a
+    // client that sends nonsense in a loop would fill the log.
+    const juce::uint32 at = juce::Time::getMillisecondCounter();
+    if (at - notTakenSince >= 1000)
+    {
+        notTakenSince = at;
+        notTakenNamed = 0;
+    }
+    if (notTakenNamed >= namedPerSecond)
+    {
+        ++notTakenUnnamed;
+        return;
+    }
+    ++notTakenNamed;
+    Log("Pipe: \"" + line.substring(0, 80) + "\" not taken: " + why);
 }
 
 void CommandThread::ReportDropped(bool now)
@@ -100,8 +159,13 @@ void CommandThread::ReportDropped(bool now)
                   + PipeLineQueue::KindName((PipeLineQueue::Kind) k));
     }
     const size_t writes = PipeParameters::TakeDroppedWrites();
-    if (total == 0 && writes == 0) return;
+    const size_t unnamed = notTakenUnnamed;
+    notTakenUnnamed = 0;
+    if (total == 0 && writes == 0 && unnamed == 0) return;
     lastReport = at;
+    if (unnamed > 0)
+        Log("Pipe: " + juce::String((juce::int64) unnamed)
+            + " more line(s) not taken, for reasons like those of the lines named before");
     if (total > 0)
         Log("Pipe: " + juce::String((juce::int64) total) + " line(s) dropped (" + kinds.joinIntoString(", ")
             + "): the lines already waiting would have taken more than "
@@ -116,13 +180,56 @@ void CommandThread::run()
 {
     PipeLineBuffer lines;
     char buffer[4096];
+    PipeAnswerWriter* answers = handlers.Answers();
     while (!threadShouldExit() && pipe.IsOpen())
     {
-        const int n = pipe.Read(buffer, (int) sizeof buffer, waitMs);
+        if (!pipe.WaitForInput(waitMs))
+        {
+            ReportDropped(false);
+            continue;
+        }
+        // Who reads a question's answer is known only from who reads now,
+        // not when it was written: so what waits in the FIFO while nobody
+        // listens (a flood's end, read after the next client opened the
+        // answer FIFO) counts as written for nobody, and only that is read.
+        bool listened = LookWhoListens(answers);
+        const uint64_t forNobody = unheardUntil > readSoFar ? unheardUntil - readSoFar : 0;
+        const int want = !listened && forNobody > 0 ? (int) juce::jmin<uint64_t>(forNobody, sizeof buffer)
+                                                    : (int) sizeof buffer;
+        const int n = pipe.Read(buffer, want, 0);
+        readSoFar += (uint64_t) juce::jmax(0, n);
         if (n > 0)
             for (const PipeLineBuffer::Line& line : lines.FeedLines(buffer, (size_t) n))
-                TakeLine(line.text, line.lastReadStart);
+            {
+                // Looked at again for each line while nobody listens: a
+                // client that opens the answer FIFO and asks finds what was
+                // written before it marked as not its own.
+                if (!listened) listened = LookWhoListens(answers);
+                TakeLine(line);
+            }
         ReportDropped(false);
     }
     ReportDropped(true);
+}
+
+bool CommandThread::LookWhoListens(PipeAnswerWriter* answers)
+{
+    // What is there before the look was written before it.
+    const int unread = pipe.Unread();
+    const uint64_t written = readSoFar + (uint64_t) unread;
+    const bool listened = answers != nullptr && answers->Listened();
+    if (!listened) unheardUntil = juce::jmax(unheardUntil, written);
+    // Someone came while lines nobody listened for kept coming: of what was
+    // written since the last look, only the last line can be theirs (written
+    // after they opened the FIFO). After a pause, what comes is theirs.
+    else if (!lastLookListened && unreadAtLastLook > 0)
+        cameUntil = written;
+    lastLookListened = listened;
+    unreadAtLastLook = unread;
+    return listened;
+}
+
+bool CommandThread::Heard(uint64_t lineEnd) const
+{
+    return lineEnd > unheardUntil && lineEnd >= cameUntil;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The command thread ("Command"): reads the named pipe, reassembles its
-// lines, acts on an emergency stop the moment it has read it, and hands every
-// other line to a second thread ("PipeLines") that calls
+// lines (without their line ends and the blanks around them), acts on an
+// emergency stop the moment it has read it, names the lines it does not take
+// in the log, and hands every other line to a second thread ("PipeLines") that calls
 // PipeHandlers::ProcessCommandLine with answers on. The reading never waits
 // for a line's work (a parameter read waits for the engine, a query for a
 // reader of its answer), so an "estop" is taken ahead of every line still
@@ -12,11 +13,13 @@
 // the handling on "PipeLines". Every wait inside is bounded (100 ms read and
 // queue waits, the answer's and the engine's time-outs), so a stop request is
 // seen within a fraction of a second.
+#include "command/pipe/PipeLineBuffer.h"
 #include "command/pipe/PipeLineQueue.h"
 #include <juce_core/juce_core.h>
 #include <memory>
 
 class PipeHandlers;
+class PipeAnswerWriter;
 class CommandPipe;
 
 class CommandThread final : public juce::Thread
@@ -32,7 +35,16 @@ public:
 private:
     class Handling;
 
-    void TakeLine(const std::string& bytes, size_t lastReadStart);
+    /// Acts on an emergency stop, names a line the pipe does not take in the
+    /// log, and queues every other one.
+    void TakeLine(const PipeLineBuffer::Line& line);
+    void NotTaken(const juce::String& line, const juce::String& why);
+    /// Whether someone has the answer FIFO open now; when nobody does, what
+    /// the input holds so far was written for nobody (unheardUntil).
+    bool LookWhoListens(PipeAnswerWriter* answers);
+    /// Whether a line that ends at `lineEnd` of the bytes read was written
+    /// while someone had the answer FIFO open.
+    bool Heard(uint64_t lineEnd) const;
     /// Logs what was dropped, by kind: at most once a second unless `now`.
     void ReportDropped(bool now);
 
@@ -41,4 +53,18 @@ private:
     PipeLineQueue queue;
     std::unique_ptr<Handling> handling;
     juce::uint32 lastReport = 0;
+    /// The lines that end within this many bytes read were written while
+    /// nobody had the answer FIFO open.
+    uint64_t unheardUntil = 0;
+    /// The lines that end within this many bytes, past unheardUntil, were
+    /// written before the look that found a reader while unread lines
+    /// nobody listened for kept coming: all but the last may have been
+    /// written before the reader came.
+    uint64_t cameUntil = 0;
+    bool lastLookListened = false;
+    int unreadAtLastLook = 0;
+    uint64_t readSoFar = 0;
+    juce::uint32 notTakenSince = 0;
+    int notTakenNamed = 0;
+    size_t notTakenUnnamed = 0;
 };

@@ -47,6 +47,8 @@ public:
     bool AnswerQuery(const juce::String& line, bool replyThroughPipe);
     /// Null restores the pipe's own way. Set before lines arrive.
     void SetPipeSink(PipeSink* s) { sink = s; }
+    /// The writer of the pipe's answers, or null when the pipe is off.
+    PipeAnswerWriter* Answers() const { return answers.get(); }
     /// The keyword lines' actions, their posting and holding.
     PipeActionRunner& Actions() { return actions; }
 

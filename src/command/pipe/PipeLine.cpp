@@ -29,10 +29,15 @@ Match MatchLine(const juce::String& line)
     return {};
 }
 
-bool TakenAsEStop(const juce::String& line, const juce::String& lastPiece)
+juce::String Trimmed(const juce::String& line)
+{
+    return line.trimCharactersAtStart(" \t\r").trimCharactersAtEnd(" \t\r");
+}
+
+bool IsEStop(const juce::String& line)
 {
     const juce::String word("estop");
-    return line == word || lastPiece == word || (line.endsWith(word) && line != "isestop");
+    return line.endsWithIgnoreCase(word) && !line.equalsIgnoreCase("isestop");
 }
 
 int RequiredCommand(Keyword keyword)

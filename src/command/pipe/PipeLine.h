@@ -24,13 +24,16 @@ namespace PipeLine
     /// keywords with a trailing blank are prefixes; case matters.
     Match MatchLine(const juce::String& line);
 
-    /// Whether a line read from the pipe is an emergency stop. Besides the
-    /// line "estop" itself: a line whose last read piece (`lastPiece`, the
-    /// bytes after another writer's unfinished text) is "estop", and any line
-    /// that ends in "estop" except the query "isestop". Another client's half
-    /// line ("pos" left without its line end) must not swallow the stop; a
-    /// stop taken wrongly only stops the machine.
-    bool TakenAsEStop(const juce::String& line, const juce::String& lastPiece);
+    /// A line as the pipe reads it: without its line end ("\n" or "\r\n")
+    /// and without the blanks and tabs around it.
+    juce::String Trimmed(const juce::String& line);
+
+    /// Whether a (trimmed) line is an emergency stop: "estop" in any letter
+    /// case, and any line that ends in it except the query "isestop". The
+    /// pipe cannot tell its writers apart, so another client's half line
+    /// ("pos" left without its line end) must not swallow the stop; a stop
+    /// taken wrongly only stops the machine, one lost does not.
+    bool IsEStop(const juce::String& line);
 
     /// The command id whose enabled flag the keyword needs; -1 for none.
     int RequiredCommand(Keyword keyword);

@@ -44,7 +44,7 @@ const char* PipeLineQueue::KindName(Kind kind)
     return "";
 }
 
-bool PipeLineQueue::Push(const juce::String& line, Kind kind)
+bool PipeLineQueue::Push(const juce::String& line, Kind kind, const PipeAnswerWriter::Question& question)
 {
     {
         const std::lock_guard<std::mutex> lock(mutex);
@@ -73,13 +73,13 @@ bool PipeLineQueue::Push(const juce::String& line, Kind kind)
         }
         bytes += SizeOf(line);
         workUs += cost;
-        lines.push_back({ line, kind, cost });
+        lines.push_back({ line, kind, cost, question });
     }
     wake.notify_one();
     return true;
 }
 
-bool PipeLineQueue::Pop(juce::String& line, Kind& kind, int timeoutMs)
+bool PipeLineQueue::Pop(juce::String& line, Kind& kind, int timeoutMs, PipeAnswerWriter::Question* question)
 {
     std::unique_lock<std::mutex> lock(mutex);
     if (!wake.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return closed || !lines.empty(); }))
@@ -88,6 +88,7 @@ bool PipeLineQueue::Pop(juce::String& line, Kind& kind, int timeoutMs)
     Waiting& front = lines.front();
     line = std::move(front.line);
     kind = front.kind;
+    if (question != nullptr) *question = front.question;
     bytes -= SizeOf(line);
     workUs -= front.costUs;
     lines.pop_front();

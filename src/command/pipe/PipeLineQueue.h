@@ -17,6 +17,7 @@
 //
 // Threads: Push from the reading thread; Pop and Handled from the handling
 // thread; Close and TakeDropped from any.
+#include "command/pipe/PipeAnswerWriter.h"
 #include <juce_core/juce_core.h>
 #include <array>
 #include <condition_variable>
@@ -47,10 +48,10 @@ public:
     /// the memory bounds. False when the line itself was dropped: actions
     /// alone are in its way, or the queue is closed. An empty queue always
     /// takes a line.
-    bool Push(const juce::String& line, Kind kind);
+    bool Push(const juce::String& line, Kind kind, const PipeAnswerWriter::Question& question = {});
     /// The next line, waiting at most `timeoutMs` for one; false when none
     /// came or the queue is closed.
-    bool Pop(juce::String& line, Kind& kind, int timeoutMs);
+    bool Pop(juce::String& line, Kind& kind, int timeoutMs, PipeAnswerWriter::Question* question = nullptr);
     /// How long a popped line of `kind` took to handle: the estimate of its
     /// kind follows it.
     void Handled(Kind kind, int64_t microseconds);
@@ -69,6 +70,7 @@ private:
         juce::String line;
         Kind kind;
         int64_t costUs;   // its estimate when it came in
+        PipeAnswerWriter::Question question;
     };
     mutable std::mutex mutex;
     std::condition_variable wake;

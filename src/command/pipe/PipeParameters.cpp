@@ -201,7 +201,7 @@ double PipeParameters::Read(const juce::String& name)
     return *result;
 }
 
-std::string PipeParameters::AnswerLine(const juce::String& rest)
+bool PipeParameters::Parse(const juce::String& rest, juce::String& name, juce::String& value, bool& write)
 {
     const juce::String text = rest.trimCharactersAtStart("\"").trimCharactersAtEnd("\"");
     juce::StringArray parts;
@@ -212,11 +212,21 @@ std::string PipeParameters::AnswerLine(const juce::String& rest)
         from = at + 1;
     }
     parts.add(text.substring(from));
-    const juce::String name = parts[0].trim();
-    if (parts.size() > 2 || name.isEmpty()) return {};
-    if (parts.size() == 2)
+    name = parts[0].trim();
+    if (parts.size() > 2 || name.isEmpty()) return false;
+    write = parts.size() == 2;
+    value = write ? parts[1] : juce::String();
+    return true;
+}
+
+std::string PipeParameters::AnswerLine(const juce::String& rest)
+{
+    juce::String name, value;
+    bool write = false;
+    if (!Parse(rest, name, value, write)) return {};
+    if (write)
     {
-        WriteQueued(name, NumberValue(parts[1]));
+        WriteQueued(name, NumberValue(value));
         return {};
     }
     // Room for the longest "%lf" text (DBL_MAX has 309 digits before the point).

@@ -37,4 +37,8 @@ public:
     /// "name" answers the value ("%lf" and "\n"); anything else is ignored
     /// (empty).
     static std::string AnswerLine(const juce::String& rest);
+    /// Cuts the rest of a "param " line into the parameter's name and, for a
+    /// write, the value's text. False when it names no parameter (an empty
+    /// name) or holds more than one "=".
+    static bool Parse(const juce::String& rest, juce::String& name, juce::String& value, bool& write);
 };

@@ -180,18 +180,45 @@ std::string MotionQuery(const juce::String& line, const ControllerStatus& s)
     return {};
 }
 
+// Which position a query asks for: the work or the machine position, one
+// axis (0..8) or all (-1). False when the line asks for none.
+bool PositionAsked(const juce::String& line, bool& work, int& axis)
+{
+    if (!line.startsWith("pos")) return false;
+    work = !line.startsWith("posmachine");
+    const juce::String rest = line.substring(work ? 3 : 10);
+    if (rest.isEmpty())
+    {
+        axis = -1;
+        return true;
+    }
+    for (axis = 0; axis < 9; ++axis)
+        if (rest == juce::String::charToString((juce::juce_wchar) axisLetters[axis])) return true;
+    return false;
+}
+
 std::string PositionQuery(const juce::String& line)
 {
-    if (line == "posmachine") return PositionsText(Position(false));
-    if (line == "pos") return PositionsText(Position(true));
-    for (int axis = 0; axis < 9; ++axis)
-    {
-        const juce::String letter = juce::String::charToString((juce::juce_wchar) axisLetters[axis]);
-        if (line == "posmachine" + letter) return AxisText(Position(false).Get(axis), axis);
-        if (line == "pos" + letter) return AxisText(Position(true).Get(axis), axis);
-    }
-    return {};
+    bool work = false;
+    int axis = -1;
+    if (!PositionAsked(line, work, axis)) return {};
+    if (axis < 0) return PositionsText(Position(work));
+    return AxisText(Position(work).Get(axis), axis);
 }
+
+// The queries that MotionQuery answers.
+const char* const motionQueries[] = { "isestop", "ispause", "speed", "accel", "spindle", "buffer", "bufferpercent",
+                                      "line", "linecount" };
+}
+
+bool PipeQueries::IsQuery(const juce::String& line)
+{
+    bool work = false;
+    int axis = -1;
+    if (PositionAsked(line, work, axis) || !WordQuery(line, ControllerStatus()).empty()) return true;
+    for (const char* name : motionQueries)
+        if (line == name) return true;
+    return false;
 }
 
 std::string PipeQueries::Answer(const juce::String& line)

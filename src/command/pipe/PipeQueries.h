@@ -12,4 +12,6 @@ public:
     /// The answer to a query line, ending with "\n"; empty when the line is
     /// no query.
     static std::string Answer(const juce::String& line);
+    /// Whether the line is a query (without answering it).
+    static bool IsQuery(const juce::String& line);
 };
