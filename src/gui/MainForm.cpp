@@ -374,7 +374,14 @@ void MainForm::OnWorkerState(int code, const juce::String& text)
             // while the program stays loaded (the box logs it).
             loadErrorShown = text.upToFirstOccurrenceOf("\n", false, false);
             status.setText(loadErrorShown, juce::dontSendNotification);
-            alert("Error in G-code!", text);
+            // A check made again because the machine came to rest elsewhere
+            // fails at every rest of a jog: a box each time would bury the
+            // window (and hold the pipe's actions), so the status line and
+            // the log say it, and Start stays off.
+            if (GCode_LoaderInstance != nullptr && GCode_LoaderInstance->StartedByMachineMove())
+                LogEcho(Tr("Error in G-code!") + " " + text);
+            else
+                alert("Error in G-code!", text);
             break;
         case 3: RefreshLines(); refresh(); alert("Abort!", "Operation was aborted."); break;
         case 5:

@@ -98,6 +98,7 @@ void GCode_Loader::Start()
     // A build still running works on the store the caller is about to load:
     // it must be gone before the new one starts.
     if (!CancelForNewProgram()) return;
+    followBuild = false;
     replaced = false;
     loaded = false;
     PostProgress(100.0);
@@ -168,6 +169,7 @@ void GCode_Loader::FollowMachine()
     lastSeenPosition = here;
     if (!resting || !startMatters.load() || IsRunning() || SamePlace(here, startPosition)) return;
     Recheck();
+    followBuild = true;
 }
 
 void GCode_Loader::Clear()

@@ -77,6 +77,10 @@ public:
     /// there (Recheck). Any other program is left alone, so a long program is
     /// never rebuilt for a jog.
     void FollowMachine();
+    /// Whether the build in hand was started by FollowMachine (message
+    /// thread): its failure is said in the status line and the log, never
+    /// in a box that would open at every rest of a jog.
+    bool StartedByMachineMove() const { return followBuild; }
     /// Stops a running build and waits for it at most 30 s; true when no
     /// build runs afterwards. The build checks the request at every line and
     /// every point, so it is never killed.
@@ -211,6 +215,8 @@ private:
     std::atomic<bool> startMatters{ false };
     // FollowMachine's previous reading (message thread).
     AxisVec lastSeenPosition = AxisVec().SetAllNaN();
+    // The build in hand came from FollowMachine (message thread).
+    bool followBuild = false;
 
     juce::ReadWriteLock lock;
     PreviewVertexStore vertices;   // published; guarded by lock
