@@ -9,6 +9,7 @@
 #include "core/SettingsData.h"
 #include "gui/gcodelist/Comp_GCode.h"
 #include "gui/GuiInstances.h"
+#include "gui/MainWindow.h"
 #include "interpreter/InterpCls.h"
 #include "settings/Form_Settings.h"
 #include "settings/SettingsPageList.h"
@@ -43,6 +44,36 @@ protected:
         ASSERT_TRUE(PumpUntil(AtRest, 20000)) << text << " did not end";
         Pump(100);
         EXPECT_EQ(OpenAlert(), nullptr) << text;
+    }
+
+    /// The item `text` of an open menu (the toolbars have buttons of the
+    /// same names, which are passed over); null when no menu shows it.
+    static juce::Component* MenuItem(const juce::String& text)
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+        {
+            juce::Component* window = desktop.getComponent(i);
+            if (window == MainWindowInstance || !window->isShowing()) continue;
+            if (juce::Component* c = Find(text, window)) return c;
+        }
+        return nullptr;
+    }
+
+    /// Machine > Move > `item` with the display server's pointer, as a hand
+    /// chooses it: the submenu opens under the pointer.
+    static void ChooseMove(const juce::String& item)
+    {
+        ASSERT_NE(OpenMenu("Machine", "Home"), nullptr) << "the Machine menu did not open";
+        juce::Component* move = nullptr;
+        ASSERT_TRUE(PumpUntil([&move] { return (move = MenuItem("Move")) != nullptr; }, 3000)) << "no Move";
+        const juce::Point<int> at = move->localPointToGlobal(move->getLocalBounds().getCentre());
+        std::system(("xdotool mousemove " + juce::String(at.x) + " " + juce::String(at.y) + " > /dev/null 2>&1").toRawUTF8());
+        if (!PumpUntil([&item] { return MenuItem(item) != nullptr; }, 3000)) ChooseMenuItem(*move);
+        juce::Component* entry = nullptr;
+        ASSERT_TRUE(PumpUntil([&] { return (entry = MenuItem(item)) != nullptr; }, 3000)) << "no Move > " << item;
+        Shot("move-menu.png");
+        ClickMenuItem(*entry);
     }
 
     /// File > Settings ... with the display server's pointer, as a hand
@@ -200,9 +231,7 @@ TEST_F(MachineStateApp, MoveToSelectedLineCrossesAboveTheWork)
         ClickAt(list, list.getRowPosition(c.row, true).getCentre());
         ASSERT_EQ(CompGCodeInstance->GetSelectedRow(), c.row);
 
-        juce::Component* item = OpenSubmenu("Machine", "Move", c.item);
-        ASSERT_NE(item, nullptr) << "no Machine > Move > " << c.item;
-        ClickMenuItem(*item);
+        ChooseMove(c.item);
         std::vector<Sample> trace;
         ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() != 0; }, 3000)) << "nothing moved";
         PumpUntil([&trace] {

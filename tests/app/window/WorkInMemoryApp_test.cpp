@@ -273,7 +273,9 @@ TEST_F(WorkInMemoryApp, ReloadAfterAnEditLoadsTheFileAgainOrSaysWhyNot)
     Cmd().Files().OpenFile(Sample("Square.nc"));
     Answer("Discard");
     ASSERT_TRUE(PumpUntil([&square] { return Loaded() && StoreText() == square; })) << StoreText();
-    Menu("Program", "Reload");
+    juce::Component* reload = OpenMenu("Program", "Reload");
+    ASSERT_NE(reload, nullptr);
+    ChooseMenuItem(*reload);
     EXPECT_TRUE(PumpUntil([] { return !MainFormInstance->GetStatusText().contains("no file"); }, 3000))
         << MainFormInstance->GetStatusText();
     EXPECT_EQ(OpenAlert(), nullptr);
