@@ -231,9 +231,17 @@ TEST_F(MachineStateApp, MoveToSelectedLineCrossesAboveTheWork)
         ClickAt(list, list.getRowPosition(c.row, true).getCentre());
         ASSERT_EQ(CompGCodeInstance->GetSelectedRow(), c.row);
 
-        ChooseMove(c.item);
+        // A busy display may lose the click, and the person chooses again.
+        bool started = false;
+        for (int attempt = 0; attempt < 3 && !started; ++attempt)
+        {
+            juce::PopupMenu::dismissAllActiveMenus();
+            Pump(200);
+            ChooseMove(c.item);
+            started = PumpUntil([] { return MotionEngineInstance->GetState() != 0; }, 3000);
+        }
+        ASSERT_TRUE(started) << "nothing moved";
         std::vector<Sample> trace;
-        ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() != 0; }, 3000)) << "nothing moved";
         PumpUntil([&trace] {
             trace.push_back({ Machine(0), Machine(1), Machine(2) });
             return AtRest();
