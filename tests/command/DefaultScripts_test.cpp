@@ -7,6 +7,7 @@
 #include "core/SettingsData.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/ports/ControllerStateView.h"
+#include "interpreter/ports/GCodePanelView.h"
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/RunProgram.h"
 #include "interpreter/reader/GCodeTables.h"
@@ -50,10 +51,11 @@ std::vector<int> IndexOfScripts()
 // A controller standing at machine zero, as the machine is when a script runs.
 struct StandingController final : ControllerStateView
 {
+    double z = 0;   // where Z stands
     AxisVec GetAxes(Axes) const override
     {
         AxisVec v;
-        v.Set(0, 0, 0, 0, 0, 0, 0, 0, 0);
+        v.Set(0, 0, z, 0, 0, 0, 0, 0, 0);
         return v;
     }
     double GetNumber(Number) const override { return 0; }
@@ -299,6 +301,67 @@ TEST(DefaultScripts, MovesToTheSelectedLineOrToDialogValuesMoveOnlyWhatIsAsked)
             if (r.type != MotionCmd::MoveTraverse) continue;
             for (int axis = 0; axis < 9; ++axis) EXPECT_EQ(r.move.position[axis], axis == 2 ? 5.0 : 0.0) << axis;
         }
+    }
+}
+
+namespace
+{
+// A line selected in the line list, ending at `end` (machine coordinates).
+struct SelectedLine final : GCodePanelView
+{
+    AxisVec end;
+    const GCodePanelView* saved = GCodePanelViewInstance;
+    explicit SelectedLine(const AxisVec& at) : end(at) { GCodePanelViewInstance = this; }
+    ~SelectedLine() override { GCodePanelViewInstance = saved; }
+    AxisVec GetSelectedPosition() const override { return end; }
+    int GetSelectedRow() const override { return 6; }
+};
+}
+
+// To Selected Line and To Selected Line XY, from above and from below the
+// line's end (X100 Y50): Z moves alone, X and Y cross only at the higher of
+// the two heights, and only To Selected Line goes down to the end at last.
+TEST(DefaultScripts, MovesToTheSelectedLineCrossAboveTheWork)
+{
+    struct Case { int id; double standZ, lineZ, crossZ, endZ; };
+    const Case cases[] = {
+        { 897, 10, -1, 10, -1 },
+        { 897, -3, 5, 5, 5 },
+        { 897, 2, 2, 2, 2 },
+        { 898, 10, -1, 10, 10 },
+        { 898, -3, 5, 5, 5 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.id << " from Z" << c.standZ << " to Z" << c.lineZ);
+        ScriptWorld world;
+        world.controller.z = c.standZ;
+        AxisVec end;
+        end.Set(100, 50, c.lineZ, 0, 0, 0, 0, 0, 0);
+        const SelectedLine selected(end);
+        const ScriptRun run(DefaultScripts::TextOf(c.id));
+        ASSERT_EQ(run.rc, -1) << run.interp->GetErrorText();
+        double x = 0, y = 0, z = c.standZ;
+        size_t across = 0;
+        for (const MotionCmd::Data& r : run.records)
+        {
+            if (r.type != MotionCmd::MoveTraverse) continue;
+            const double* to = r.move.position;
+            const bool overTheWork = to[0] != x || to[1] != y;
+            if (overTheWork)
+            {
+                ++across;
+                EXPECT_EQ(to[2], z) << "Z moved together with X and Y";
+                EXPECT_EQ(z, c.crossZ) << "crossed at the wrong height";
+            }
+            x = to[0];
+            y = to[1];
+            z = to[2];
+        }
+        EXPECT_EQ(across, 1u);
+        EXPECT_EQ(x, 100.0);
+        EXPECT_EQ(y, 50.0);
+        EXPECT_EQ(z, c.endZ);
     }
 }
 

@@ -24,6 +24,7 @@
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/state/InterpSetup.h"
 #include "motion/engine/EngExports.h"
+#include "motion/engine/MachineInterpreter.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/planner/PlannerSettings.h"
 #include "preview/GCode_Loader.h"
@@ -261,14 +262,21 @@ TEST_F(FileCommands, SettingsChangesRunOnTheEngineThreadAndAreDoneOnReturn)
 }
 
 // The settings dialog's OK: the edited settings are in force and saved, the
-// loaded program is closed and the machine and the window follow them. A
-// change the engine does not take is neither made nor saved.
+// loaded program stays and the machine and the window follow them, while
+// the interpreter keeps the machine's state (its tool, coordinate system and
+// stored positions, not what the profile's files hold). A change the engine
+// does not take is neither made nor saved.
 TEST_F(FileCommands, AcceptedSettingsAreAppliedOnlyWhenTheEngineTakesThem)
 {
     MySettings store(profile.getChildFile("Settings.settings"), "Settings");
     store.saveDelay = 0;
     MySettingsInstance = &store;
     ASSERT_TRUE(profile.getChildFile("Parameters.txt").replaceWithText("_home1_x 4.5\n"));
+    MachineInterpreter::Prepare(profile);
+    ModalState& modal = Interpreter::InterpreterInstance->state.modal;
+    modal.home1.axis[0] = 9.0;
+    modal.currentTool = 2;
+    modal.coordSystem = 2;
 
     SettingsData edited = SettingsDataInstance;
     edited.displayRefresh = 444;
@@ -278,8 +286,12 @@ TEST_F(FileCommands, AcceptedSettingsAreAppliedOnlyWhenTheEngineTakesThem)
     EXPECT_EQ(SettingsDataInstance.displayRefresh, 444);
     EXPECT_EQ(store.getIntValue("displayRefresh"), 444) << "saved";
     EXPECT_EQ(Interpreter::ProgramStoreInstance->GetLineCount(), 1) << "the program stays loaded";
-    EXPECT_DOUBLE_EQ(Interpreter::InterpreterInstance->GetState().globals.GetValue("_home1_x"), 4.5)
-        << "the interpreter environment is reloaded from the profile";
+    auto& globals = Interpreter::InterpreterInstance->state.globals;
+    EXPECT_DOUBLE_EQ(globals.GetValue("_home1_x"), 9.0) << "the machine's state was read again from the profile";
+    EXPECT_EQ(globals.GetValue("_current_tool"), 2.0);
+    EXPECT_EQ(globals.GetValue("_coord_system_num"), 2.0);
+    EXPECT_EQ(juce::String(Interpreter::InterpreterInstance->GetParameterFile()),
+              profile.getChildFile("Parameters.txt").getFullPathName());
     EXPECT_EQ(window.applied, std::vector<bool>({ true })) << "a new axes colour rebuilds the scene";
     EXPECT_TRUE(ControllerStateInstance->IsConnected()) << "the saved controller is open";
 

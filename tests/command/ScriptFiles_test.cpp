@@ -144,6 +144,33 @@ TEST_F(CommandScriptFiles, AMissingOrEmptyScriptIsTheDefaultWrittenIntoTheFile)
     EXPECT_EQ(file.loadFileAsString(), "   ");
 }
 
+// A profile's copy of the earlier Move To Selected Line text, which rapided
+// straight through the work, is the old default and gives way to the current
+// one; a copy the user changed stays his.
+TEST_F(CommandScriptFiles, AnEarlierDefaultOfAMendedScriptIsReplacedAndAnEditedOneKept)
+{
+    const char* const earlier =
+        "M70\r\nG90 G15\r\nO<Vantrello> if[#<_selected_gcode> GT 0]\r\n"
+        "G53 G00 X#<_selected_gcode_x> Y#<_selected_gcode_y> Z#<_selected_gcode_z> A#<_selected_gcode_a> "
+        "B#<_selected_gcode_b> C#<_selected_gcode_c> U#<_selected_gcode_u> V#<_selected_gcode_v> W#<_selected_gcode_w>\r\n"
+        "O<Vantrello> endif\r\nM72\r\n";
+    const CommandItem* move = command->GetItem(897);
+    const juce::File file = ItemScripts::GetScriptFile(move);
+    ASSERT_TRUE(Scripts().createDirectory());
+    juce::String text, error;
+
+    ASSERT_TRUE(file.replaceWithText(earlier));
+    ASSERT_TRUE(ItemScripts::FindScript(move, text, error));
+    EXPECT_EQ(text.toStdString(), DefaultScripts::TextOf(897));
+    EXPECT_EQ(file.loadFileAsString().toStdString(), ScriptFiles::Encode(text));
+
+    const juce::String edited = juce::String(earlier).replace("G53 G00 X", "G53 G00 Z50\r\nG53 G00 X");
+    ASSERT_TRUE(file.replaceWithText(edited));
+    ASSERT_TRUE(ItemScripts::FindScript(move, text, error));
+    EXPECT_EQ(text, edited);
+    EXPECT_EQ(file.loadFileAsString(), edited);
+}
+
 TEST_F(CommandScriptFiles, AnUnreadableScriptIsReportedAndNeverReplaced)
 {
     ASSERT_TRUE(Scripts().createDirectory());

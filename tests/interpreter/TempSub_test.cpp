@@ -247,6 +247,10 @@ TEST(TempSub, TheCatchUpCrossesAboveTheWorkAndEntersItAtTheFeed)
         // down at the cut's feed.
         { { "G21 G90", "G0 Z5", "G0 X10", "G1 Z-1 F300", "G1 X20", "M30" }, 4,
           { { rapid, 0, 5, 0 }, { rapid, 10, 5, 0 }, { feed, 10, -1, 300 } } },
+        // The traverse at Z5 goes to where the machine already stands: it
+        // still is the height the program crosses at.
+        { { "G21 G90 G17", "G0 Z5", "G0 X0 Y0", "G1 Z-1 F300", "G1 X20 F600", "G1 X40", "G0 Z5", "M2" }, 5,
+          { { rapid, 0, 5, 0 }, { rapid, 20, 5, 0 }, { feed, 20, -1, 600 } } },
         // The start line's own feed.
         { { "G21 G90", "G0 Z5", "G0 X10", "G0 Z-1", "G1 X20 F450", "M30" }, 4,
           { { rapid, 0, 5, 0 }, { rapid, 10, 5, 0 }, { feed, 10, -1, 450 } } },

@@ -2,6 +2,7 @@
 // without expressions, what reaches the form and what does not.
 #include "settings/widgets/MySlider.h"
 #include "SettingsTestSupport.h"
+#include "LogCapture.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
@@ -116,6 +117,22 @@ TEST(MySlider, RefusedTextSaysWhyAndReportsNothing)
     Type(s, "12");
     EXPECT_TRUE(s.GetLastInputError().isEmpty());
     EXPECT_EQ(std::vector<std::string>{ "double 12" }, r.calls);
+}
+
+// The bubble that says why is gone in seconds: the log keeps the refusal,
+// with the caption that names the value.
+TEST(MySlider, ARefusedEntryIsLoggedWithTheValuesName)
+{
+    LogCapture log;
+    MySlider s;
+    s.SetCaption("Cycle Time:");
+    s.SetEvaluateExpressions(true);
+    s.SetRange(0, 100, 1, 0, 0, NaN);
+    s.SetValue(42);
+    Type(s, "xyz");
+    Type(s, "12");
+    EXPECT_EQ(log.lines,
+              std::vector<std::string>{ "Cycle Time: \"xyz\" is not a valid number or expression. The value was kept." });
 }
 
 TEST(MySlider, OnlyUserChangesReachTheForm)

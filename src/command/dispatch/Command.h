@@ -31,6 +31,7 @@
 #include <vector>
 
 namespace juce { class PopupMenu; }
+struct SettingsData;
 class TranslationTable;
 class ProgramHandlers;
 class ViewHandlers;
@@ -120,6 +121,8 @@ public:
     /// The profile folder the "Scripts" folder and "Keys.txt" lie in, from
     /// the settings record (Command_Keys.cpp); a default File without one.
     static juce::File GetProfileFolder();
+    /// The profile folder that the settings record `s` names.
+    static juce::File GetProfileFolder(const SettingsData& s);
     /// The interpreter's view: the text of command `commandId`'s script file
     /// (command/scripts/ItemScripts), UTF-8; empty when it has none.
     std::string GetCommandScript(int commandId) const override;

@@ -7,7 +7,12 @@
 
 juce::File Command::GetProfileFolder()
 {
-    const juce::String path = juce::String(SettingsDataInstance.profilesFolder) + juce::String(SettingsDataInstance.profileName);
+    return GetProfileFolder(SettingsDataInstance);
+}
+
+juce::File Command::GetProfileFolder(const SettingsData& s)
+{
+    const juce::String path = juce::String(s.profilesFolder) + juce::String(s.profileName);
     return juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File();
 }
 

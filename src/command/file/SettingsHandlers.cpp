@@ -185,7 +185,14 @@ void SettingsHandlers::ApplyReplacedSettings(const SettingsData& before, bool fr
     const bool reopen = !fromDialog || ConnectionChanged(before, SettingsDataInstance) || !Command::IsMachineBusy();
     if (reopen && ControllerStateInstance != nullptr) ControllerStateInstance->OpenSaved();
     ReplaceKinematics(before.motionKinematicsId != SettingsDataInstance.motionKinematicsId);
-    MachineInterpreter::Prepare(Command::GetProfileFolder());
+    // The dialog's OK changes settings and nothing else: the machine keeps its
+    // tool, coordinate system, offsets and modes. Prepared again from the
+    // profile's files they would fall back to what the files held (no tool,
+    // G54), and the next G43 would cut at the wrong depth. Loaded settings
+    // replace everything, and may name another profile.
+    const juce::File profile = Command::GetProfileFolder();
+    if (fromDialog && Command::GetProfileFolder(before) == profile) MachineInterpreter::ApplySettings(profile);
+    else MachineInterpreter::Prepare(profile);
     WaitForEmptyBuffer();
     if (MainWindowControl* window = MainWindowControlInstance)
         window->ApplyLoadedSettings(SceneChanged(before, SettingsDataInstance));

@@ -46,7 +46,9 @@ public:
     /// when the connection changed or the machine is not busy, so an OK
     /// never cuts a run that goes on), the kinematics replaced when it
     /// changed and given its parameters, the interpreter's files and options
-    /// loaded again, the controller's buffer awaited (500 ms at most), and the
+    /// loaded again (after the dialog only its search paths and run options:
+    /// the machine's tool, coordinate system, offsets and modes stay), the
+    /// controller's buffer awaited (500 ms at most), and the
     /// window's part: the 3D scene, view rotation and scale, refresh timers,
     /// theme, title and layout.
     void ApplyReplacedSettings(const SettingsData& before, bool fromDialog);

@@ -144,8 +144,11 @@ void ProgramHandlers::RebuildPreview()
 void ProgramHandlers::Reload()
 {
     const Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
+    // A reload that goes ahead ends what the status line said of an earlier
+    // one that could not ("... comes from no file").
     if (Command::IsMachineBusy() || !UnsavedProgram::IsHeld() || store == nullptr)
     {
+        if (!Command::IsMachineBusy()) AppServices::SetStatusText({});
         RebuildPreview();
         return;
     }
@@ -165,7 +168,11 @@ void ProgramHandlers::Reload()
     }
     const juce::File file(origin);
     UnsavedProgram::AskBeforeReplacing(Translation::Tr("Reloading") + " " + file.getFileName(), [this, file] {
-        if (!Command::IsMachineBusy()) ProgramFiles::LoadProgramFile(file);
+        if (!Command::IsMachineBusy())
+        {
+            AppServices::SetStatusText({});
+            ProgramFiles::LoadProgramFile(file);
+        }
         command.RefreshAll();
     });
 }

@@ -30,6 +30,17 @@ std::string TextOf(int id)
     return {};
 }
 
+bool IsSupersededText(int id, const std::string& text)
+{
+    std::string plain;
+    plain.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) plain += text[i];
+    for (const std::string& old : SupersededMoveTexts(id))
+        if (plain == old) return true;
+    return false;
+}
+
 const std::vector<int>& Ids()
 {
     static const std::vector<int> ids = [] {

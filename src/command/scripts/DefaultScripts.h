@@ -19,11 +19,17 @@ namespace DefaultScripts
     std::string TextOf(int id);
     /// Every id that has a built-in script, ascending.
     const std::vector<int>& Ids();
+    /// Whether `text` (line ends LF or CR LF) is exactly what an earlier
+    /// release wrote as command `id`'s built-in script and has since been
+    /// mended: a profile's copy of it is the old default, not the user's own.
+    bool IsSupersededText(int id, const std::string& text);
 
     // The groups, each in its own file.
     std::string HomingText();
     std::string ProbingText(int id);
     std::string MoveText(int id);
+    /// The earlier built-in move texts that IsSupersededText knows.
+    std::vector<std::string> SupersededMoveTexts(int id);
     std::string PositionText(int id);
 
     /// Joins lines with line feeds; with `finalLineFeed` one follows the last.

@@ -70,7 +70,10 @@ bool ItemScripts::FindScript(const CommandItem* item, juce::String& text, juce::
         }
         text = read.text;
     }
-    if (text.isEmpty()) text = GetDefaultScript(item, true);
+    // A copy of an earlier built-in text that has since been mended is
+    // replaced by the current one; the user's own texts are never touched.
+    if (text.isEmpty() || DefaultScripts::IsSupersededText(item->id, text.toStdString()))
+        text = GetDefaultScript(item, true);
     return true;
 }
 

@@ -19,6 +19,20 @@ std::string SelectedLine(const std::string& move)
     return Framed({ "O<Vantrello> if[#<_selected_gcode> GT 0]", move, "O<Vantrello> endif" });
 }
 
+// The end of a program line may lie inside the work: a straight rapid there
+// from above would cut through it on the way. Z first rises to the higher of
+// where it stands and where the line ends, the other axes cross up there,
+// and Z goes down (`lower`) only once they are over the line's end.
+const char* const RiseToCrossingHeight = "G53 G00 Z[max[#<_machine_z>, #<_selected_gcode_z>]]";
+
+std::string ApproachSelectedLine(const std::string& across, bool lower)
+{
+    std::vector<std::string> lines = { "O<Vantrello> if[#<_selected_gcode> GT 0]", RiseToCrossingHeight, across };
+    if (lower) lines.push_back("G53 G00 Z#<_selected_gcode_z>");
+    lines.push_back("O<Vantrello> endif");
+    return Framed(lines);
+}
+
 std::string ToDialogValues()
 {
     std::vector<std::string> lines;
@@ -51,17 +65,36 @@ std::string MoveText(int id)
         case C::MoveToG28: return Join({ "G28" }, true);
         case C::MoveToG30: return Join({ "G30" }, true);
         case C::MoveToSelectedLine:
-            return SelectedLine("G53 G00 X#<_selected_gcode_x> Y#<_selected_gcode_y> Z#<_selected_gcode_z> "
-                                "A#<_selected_gcode_a> B#<_selected_gcode_b> C#<_selected_gcode_c> "
-                                "U#<_selected_gcode_u> V#<_selected_gcode_v> W#<_selected_gcode_w>");
+            return ApproachSelectedLine("G53 G00 X#<_selected_gcode_x> Y#<_selected_gcode_y> "
+                                        "A#<_selected_gcode_a> B#<_selected_gcode_b> C#<_selected_gcode_c> "
+                                        "U#<_selected_gcode_u> V#<_selected_gcode_v> W#<_selected_gcode_w>",
+                                        true);
         case C::MoveToSelectedLineXY:
-            return SelectedLine("G53 G00 X#<_selected_gcode_x> Y#<_selected_gcode_y> U#<_selected_gcode_u> "
-                                "V#<_selected_gcode_v>");
+            return ApproachSelectedLine("G53 G00 X#<_selected_gcode_x> Y#<_selected_gcode_y> U#<_selected_gcode_u> "
+                                        "V#<_selected_gcode_v>",
+                                        false);
         case C::MovePositionToCamera: return Framed({ "G00 X[#<_x> + #<_cam_offset_x>] Y[#<_y> + #<_cam_offset_y>]" });
         case C::MoveCameraToPosition: return Framed({ "G00 X[#<_x> - #<_cam_offset_x>] Y[#<_y> - #<_cam_offset_y>]" });
         case C::MoveCameraToSelectedLineXY:
             return SelectedLine("G53 G00 X[#<_selected_gcode_x> - #<_cam_offset_x>] "
                                 "Y[#<_selected_gcode_Y> - #<_cam_offset_y>]");
+        default: return {};
+    }
+}
+
+std::vector<std::string> SupersededMoveTexts(int id)
+{
+    // The straight rapid of every axis at once, which cut through the work
+    // when the line ended inside it.
+    switch (id)
+    {
+        case C::MoveToSelectedLine:
+            return { SelectedLine("G53 G00 X#<_selected_gcode_x> Y#<_selected_gcode_y> Z#<_selected_gcode_z> "
+                                  "A#<_selected_gcode_a> B#<_selected_gcode_b> C#<_selected_gcode_c> "
+                                  "U#<_selected_gcode_u> V#<_selected_gcode_v> W#<_selected_gcode_w>") };
+        case C::MoveToSelectedLineXY:
+            return { SelectedLine("G53 G00 X#<_selected_gcode_x> Y#<_selected_gcode_y> U#<_selected_gcode_u> "
+                                  "V#<_selected_gcode_v>") };
         default: return {};
     }
 }

@@ -29,6 +29,14 @@ void LogLineNotRead(const char* file, int number, const std::string& text, std::
     AppServices::LogAdd(logged.back());
 }
 
+void SetSearchPaths(InterpSetup& setup, const juce::File& profileFolder)
+{
+    setup.searchPaths.FreeAll();
+    setup.AddSearchPaths(EngineSettings::Current().gcodeSubprocedureFolders);
+    if (profileFolder != juce::File())
+        setup.AddSearchPaths(profileFolder.getChildFile("Scripts").getFullPathName().toWideCharPointer());
+}
+
 void LogKept(const char* file, const KeptTableLines& kept, std::vector<std::string>& logged)
 {
     for (const KeptTableLines::Line& l : kept.All())
@@ -66,9 +74,7 @@ std::vector<std::string> Prepare(const juce::File& profileFolder)
         global.setup.tools.Load(wide(profileFolder.getChildFile("ToolTable.txt")).c_str());
         parameters = wide(profileFolder.getChildFile("Parameters.txt"));
     }
-    global.setup.searchPaths.FreeAll();
-    global.setup.AddSearchPaths(EngineSettings::Current().gcodeSubprocedureFolders);
-    if (hasProfile) global.setup.AddSearchPaths(wide(profileFolder.getChildFile("Scripts")).c_str());
+    SetSearchPaths(global.setup, profileFolder);
     // Declares the system parameters also when there is no file.
     global.LoadParameters(parameters.c_str());
     if (hasProfile)
@@ -81,5 +87,13 @@ std::vector<std::string> Prepare(const juce::File& profileFolder)
     // Every run of this interpreter drives the machine.
     MotionEngine::SetMachineRunOptions(global.setup);
     return logged;
+}
+
+void ApplySettings(const juce::File& profileFolder)
+{
+    if (Interpreter::InterpreterInstance == nullptr) return;
+    InterpSetup& setup = Interpreter::InterpreterInstance->setup;
+    SetSearchPaths(setup, profileFolder);
+    MotionEngine::SetMachineRunOptions(setup);
 }
 }

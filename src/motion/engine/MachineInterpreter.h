@@ -3,8 +3,8 @@
 // settings record and the profile folder: defaults, subroutine search paths
 // ("gcodeSubprocedureFolders", then the profile's "Scripts"), the profile's
 // "CoordinateSystem.txt", "ToolTable.txt" and "Parameters.txt", and a machine
-// run's options. Built at start-up and again when a profile settings file
-// replaces the settings.
+// run's options. Built at start-up and again when the settings name another
+// profile; a change of the settings alone only renews what they give.
 //
 // Threads: message thread, while no program runs (the engine's thread reads
 // the interpreter only during a run).
@@ -20,6 +20,13 @@ namespace MachineInterpreter
     /// logged; the answer is those log lines (UTF-8), for a caller that shows
     /// them elsewhere too.
     std::vector<std::string> Prepare(const juce::File& profileFolder);
+
+    /// What the settings give the interpreter, renewed after they changed:
+    /// the subroutine search paths and a machine run's options. The tables,
+    /// the parameters and the modal state (the tool in the spindle, the
+    /// coordinate system, the offsets) stay as the machine has them: the
+    /// settings hold none of them, and the files may be older than they are.
+    void ApplySettings(const juce::File& profileFolder);
 
     /// The log line (UTF-8) for line `number` of `file` that could not be
     /// read: its raw bytes, whatever they are, decoded as program text is.

@@ -1,4 +1,6 @@
 #include "settings/widgets/MySliderBase.h"
+#include "core/AppServices.h"
+#include "settings/widgets/MyBaseComp.h"
 #include "core/SettingsData.h"
 #include "core/TextUtil.h"
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -141,6 +143,17 @@ void MySliderBase::handleAsyncUpdate()
     NotifyListeners();
 }
 
+namespace
+{
+// The caption a form gave the value, which names it in the log.
+juce::String InputName(MySliderBase& slider)
+{
+    auto* widget = dynamic_cast<MyBaseComp*>(&slider);
+    if (widget == nullptr) return {};
+    return widget->GetCaptionLabel()->getText().trim().trimCharactersAtEnd(":").trim();
+}
+}
+
 double MySliderBase::GetValueFromText(const juce::String& text)
 {
     double v = 0;
@@ -164,7 +177,13 @@ void MySliderBase::labelTextChanged(juce::Label* l)
     lastInputError.clear();
     const double v = GetValueFromText(textBox->getText());
     if (std::isnan(v))
+    {
+        // The bubble is gone in seconds; the log keeps what was refused.
+        const juce::String name = InputName(*this);
+        AppServices::LogAdd(((name.isEmpty() ? juce::String() : name + ": ") + lastInputError + ". The value was kept.")
+                                .toStdString());
         ReportInputError(lastInputError);
+    }
     else if (!SameValue(v, GetValue()))
         SetValue(v, juce::sendNotificationSync);
     RefreshText();

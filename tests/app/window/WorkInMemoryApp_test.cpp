@@ -272,6 +272,17 @@ TEST_F(WorkInMemoryApp, ReloadAfterAnEditLoadsTheFileAgainOrSaysWhyNot)
     Shot("reload-no-file.png");
     Answer("OK");
     EXPECT_EQ(StoreText(), fromNoFile);
+
+    // A later reload of a file takes that refusal off the status line.
+    Cmd().Files().OpenFile(Sample("Square.nc"));
+    Answer("Discard");
+    ASSERT_TRUE(PumpUntil([&square] { return Loaded() && StoreText() == square; })) << StoreText();
+    juce::Component* reload = OpenMenu("Program", "Reload");
+    ASSERT_NE(reload, nullptr);
+    ChooseMenuItem(*reload);
+    EXPECT_TRUE(PumpUntil([] { return !MainFormInstance->GetStatusText().contains("no file"); }, 3000))
+        << MainFormInstance->GetStatusText();
+    EXPECT_EQ(OpenAlert(), nullptr);
 }
 
 // An import whose script throws leaves the program loaded before it: its

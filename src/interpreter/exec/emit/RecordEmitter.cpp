@@ -53,15 +53,19 @@ int AxisOutOfRange(const MotionCmd::Data& r)
     }
 }
 
-// A rapid move across the work (any axis but Z moves) shows the height the
-// program takes as clear: a run from a later line crosses no lower.
+// A rapid move across the work shows the height the program takes as clear:
+// a run from a later line crosses no lower. Every rapid but one of Z alone
+// counts: a "G0 X0 Y0" where the tool already stands moves nothing, yet it
+// is where the program crosses, and whether it moves depends only on where
+// the machine stood when the run began.
 void NoteTraverse(InterpState& state, const MotionCmd::Data& r)
 {
     if (r.type != MotionCmd::MoveTraverse) return;
     const MotionCmd::Data::MovePayload& m = r.move;
-    bool across = false;
+    auto moves = [&m](int i) { return std::isfinite(m.delta[i]) && std::fabs(m.delta[i]) > 1e-9; };
+    bool across = !moves(2);
     for (int i = 0; i < 9 && !across; ++i)
-        across = i != 2 && std::isfinite(m.delta[i]) && std::fabs(m.delta[i]) > 1e-9;
+        across = i != 2 && moves(i);
     const double z = std::fmax(m.startPosition[2], m.position[2]);
     if (across && std::isfinite(z)) state.traverseZ = z;
 }

@@ -1,0 +1,263 @@
+// The machine keeps its state, and a move to a program line crosses above the
+// work, driven through the window on the simulator: the settings dialog's OK
+// with a tool in the spindle and G55 in force, then a G43 move and a tool
+// change; Machine > Move > To Selected Line (and XY) sampled while it moves.
+// Set VT_SHOT_DIR to keep screenshots.
+#include "WindowDriving.h"
+#include "controller/ControllerInstances.h"
+#include "controller/ControllerState.h"
+#include "core/SettingsData.h"
+#include "gui/gcodelist/Comp_GCode.h"
+#include "gui/GuiInstances.h"
+#include "gui/MainWindow.h"
+#include "interpreter/InterpCls.h"
+#include "settings/Form_Settings.h"
+#include "settings/SettingsPageList.h"
+#include "settings/widgets/MySlider.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <iterator>
+#include <vector>
+
+namespace
+{
+class MachineStateApp : public WindowDriving
+{
+protected:
+    void PrepareProfile() override
+    {
+        const juce::File profile = Command::GetProfileFolder();
+        ASSERT_TRUE(profile.createDirectory());
+        ASSERT_TRUE(profile.getChildFile("ToolTable.txt").replaceWithText("T1 D6 Z5\nT2 D3 Z7\n", false, false, "\n"));
+    }
+
+    static bool AtRest() { return MotionEngineInstance->GetState() == 0 && !Command::IsMachineBusy(); }
+    static double Machine(int axis) { return ControllerStateInstance->Snapshot().machinePos[axis]; }
+    static double Param(const char* name) { return Interpreter::InterpreterInstance->state.globals.GetValue(name); }
+
+    static void Mdi(const char* text)
+    {
+        ASSERT_TRUE(PumpUntil(AtRest));
+        TypeLine(CompGCodeInstance->GetMDI(), text);
+        ASSERT_TRUE(PumpUntil(AtRest, 20000)) << text << " did not end";
+        Pump(100);
+        EXPECT_EQ(OpenAlert(), nullptr) << text;
+    }
+
+    /// The item `text` of an open menu (the toolbars have buttons of the
+    /// same names, which are passed over); null when no menu shows it.
+    static juce::Component* MenuItem(const juce::String& text)
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+        {
+            juce::Component* window = desktop.getComponent(i);
+            if (window == MainWindowInstance || !window->isShowing()) continue;
+            if (juce::Component* c = Find(text, window)) return c;
+        }
+        return nullptr;
+    }
+
+    /// Machine > Move > `item` with the display server's pointer, as a hand
+    /// chooses it: the submenu opens under the pointer.
+    static void ChooseMove(const juce::String& item)
+    {
+        ASSERT_NE(OpenMenu("Machine", "Home"), nullptr) << "the Machine menu did not open";
+        juce::Component* move = nullptr;
+        ASSERT_TRUE(PumpUntil([&move] { return (move = MenuItem("Move")) != nullptr; }, 3000)) << "no Move";
+        const juce::Point<int> at = move->localPointToGlobal(move->getLocalBounds().getCentre());
+        std::system(("xdotool mousemove " + juce::String(at.x) + " " + juce::String(at.y) + " > /dev/null 2>&1").toRawUTF8());
+        if (!PumpUntil([&item] { return MenuItem(item) != nullptr; }, 3000)) ChooseMenuItem(*move);
+        juce::Component* entry = nullptr;
+        ASSERT_TRUE(PumpUntil([&] { return (entry = MenuItem(item)) != nullptr; }, 3000)) << "no Move > " << item;
+        Shot("move-menu.png");
+        ClickMenuItem(*entry);
+    }
+
+    /// File > Settings ... with the display server's pointer, as a hand
+    /// chooses it; the dialog's form once it shows.
+    static Form_Settings* OpenSettings()
+    {
+        juce::Component* item = OpenMenu("File", "Settings ...");
+        EXPECT_NE(item, nullptr) << "no File > Settings ...";
+        if (item == nullptr) return nullptr;
+        ClickMenuItem(*item);
+        Form_Settings* form = nullptr;
+        EXPECT_TRUE(PumpUntil([&form] { return (form = OnScreen<Form_Settings>()) != nullptr; }, 3000)) << "no dialog";
+        return form;
+    }
+};
+}
+
+// Tool 1 (length 5) in the spindle, G55 with its X offset 30, and G43 in
+// force: Settings > OK with nothing changed leaves the tool, the coordinate
+// system and the offsets as they were, so the next G43 move ends where the
+// same move ended before it, and the tool change that follows names tool 1.
+// Before, OK read the profile's files again: tool 0, G54, and a G43 G0 Z20
+// that ended 5 mm deeper, at X 0.
+TEST_F(MachineStateApp, SettingsOkKeepsTheToolTheCoordinateSystemAndTheOffsets)
+{
+    Mdi("M61 Q1");
+    Mdi("G10 L2 P2 X30");
+    Mdi("G55");
+    Mdi("G43 G0 X0 Z20");
+    ASSERT_NEAR(Machine(0), 30.0, 1e-6);
+    ASSERT_NEAR(Machine(2), 25.0, 1e-6);
+    const char* const kept[] = { "_current_tool", "_coord_system_num", "_tooloff_z", "_coord_system_x", "_x", "_z" };
+    std::vector<double> before;
+    for (const char* name : kept) before.push_back(Param(name));
+    EXPECT_EQ(before[0], 1.0);
+    EXPECT_EQ(before[1], 2.0);
+
+    Form_Settings* form = OpenSettings();
+    ASSERT_NE(form, nullptr);
+    Shot("machine-state-settings.png");
+    ClickCentre(form->GetOkButton());
+    ASSERT_TRUE(PumpUntil([] { return !MainFormInstance->IsSettingsOpen(); }, 5000));
+    ASSERT_TRUE(PumpUntil([] { return Command::IsControllerReady() && AtRest(); }, 10000));
+    Pump(300);
+    for (size_t i = 0; i < std::size(kept); ++i) EXPECT_EQ(Param(kept[i]), before[i]) << kept[i];
+    EXPECT_NEAR(Machine(0), 30.0, 1e-6) << "the machine moved";
+    EXPECT_NEAR(Machine(2), 25.0, 1e-6) << "the machine moved";
+
+    Mdi("G49 G0 Z10");
+    ASSERT_NEAR(Machine(2), 10.0, 1e-6);
+    Mdi("G43 G0 X0 Z20");
+    EXPECT_NEAR(Machine(0), 30.0, 1e-6) << "G55 is no longer in force";
+    EXPECT_NEAR(Machine(2), 25.0, 1e-6) << "the tool's length is no longer in force";
+
+    ASSERT_TRUE(PumpUntil(AtRest));
+    TypeLine(CompGCodeInstance->GetMDI(), "T2 M6");
+    ASSERT_TRUE(PumpUntil([] { return OpenAlert() != nullptr; }, 10000)) << "no tool-change prompt";
+    EXPECT_TRUE(OpenAlert()->getDescription().contains("Change tool 1 to 2")) << OpenAlert()->getDescription();
+    Shot("machine-state-tool-change.png");
+    Answer("OK");
+    ASSERT_TRUE(PumpUntil(AtRest, 10000));
+    EXPECT_EQ(Param("_current_tool"), 2.0);
+}
+
+// A refused entry in the settings dialog is in the log with the value's
+// name, not only in the bubble that goes after a few seconds; OK then keeps
+// the value in force.
+TEST_F(MachineStateApp, TheSettingsDialogsRefusalOfAnEntryIsLogged)
+{
+    const double cycle = SettingsDataInstance.cycleTime;
+    Form_Settings* form = OpenSettings();
+    ASSERT_NE(form, nullptr);
+    juce::ListBox* pages = nullptr;   // the page list, beside the page
+    for (juce::Component* c : form->getChildren())
+        if (auto* l = dynamic_cast<juce::ListBox*>(c)) pages = l;
+    ASSERT_NE(pages, nullptr);
+    const auto& all = SettingsPageList::GetPages();
+    int row = -1;
+    for (int i = 0; i < (int) all.size(); ++i)
+        if (all[(size_t) i]->GetCaption() == "204 Motion:Advanced") row = i;
+    ASSERT_GE(row, 0);
+    pages->scrollToEnsureRowIsOnscreen(row);
+    Pump(50);
+    ClickAt(*pages, pages->getRowPosition(row, true).getCentre());
+    ASSERT_TRUE(PumpUntil([form] { return form->GetCurrentPage() != nullptr; }, 3000));
+    MySlider* slider = nullptr;
+    std::function<void(juce::Component&)> look = [&](juce::Component& c) {
+        if (auto* s = dynamic_cast<MySlider*>(&c); s != nullptr && s->GetCaptionLabel()->getText().startsWith("Cycle Time"))
+            slider = s;
+        for (juce::Component* child : c.getChildren())
+            if (slider == nullptr) look(*child);
+    };
+    look(*form);
+    ASSERT_NE(slider, nullptr) << "no Cycle Time";
+    juce::Label* box = slider->GetTextBox();
+    ClickToType(*box);
+    juce::TextEditor* editor = box->getCurrentTextEditor();
+    if (editor == nullptr)
+    {
+        box->showEditor();
+        editor = box->getCurrentTextEditor();
+    }
+    ASSERT_NE(editor, nullptr) << "the value does not open for typing";
+    editor->selectAll();
+    Type(*editor, "xyz\n");
+    auto logged = [] {
+        for (const juce::String& line : MainFormInstance->GetLogLines())
+            if (line.contains("Cycle Time") && line.contains("\"xyz\" is not a") && line.contains("The value was kept."))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(PumpUntil(logged, 3000)) << MainFormInstance->GetLogLines().joinIntoString("\n");
+    Shot("settings-refused-entry.png");
+    ClickCentre(form->GetOkButton());
+    ASSERT_TRUE(PumpUntil([] { return !MainFormInstance->IsSettingsOpen(); }, 5000));
+    EXPECT_EQ(SettingsDataInstance.cycleTime, cycle);
+}
+
+namespace
+{
+struct Sample
+{
+    double x, y, z;
+};
+
+// A line that ends in the work (row 3: X100 Y50 Z-1) and one above it
+// (row 2: X100 Y50 Z5).
+const char* const overTheWork = "G21 G90\n"
+                                "G0 Z5\n"
+                                "G0 X100 Y50\n"
+                                "G1 Z-1 F300\n"
+                                "G1 X90 F600\n"
+                                "M30\n";
+}
+
+// Machine > Move > To Selected Line from above the work to a line's end 1 mm
+// inside it: Z stays up while X and Y cross and goes down only over the
+// line's end. To Selected Line XY moves X and Y at the higher of the two
+// heights and leaves Z there. Before, the one straight rapid of all three
+// axes passed Z 0 at X 91, on the way across.
+TEST_F(MachineStateApp, MoveToSelectedLineCrossesAboveTheWork)
+{
+    struct Case { const char* item; double fromZ; int row; double crossZ, endZ; };
+    const Case cases[] = {
+        { "To Selected Line", 10, 3, 10, -1 },
+        { "To Selected Line XY", 10, 3, 10, 10 },
+        { "To Selected Line XY", 0, 2, 5, 5 },
+    };
+    Open(Program("over.nc", overTheWork));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.item << " from Z" << c.fromZ << " to row " << c.row);
+        Mdi((juce::String("G0 X0 Y0 Z") + juce::String(c.fromZ)).toRawUTF8());
+        juce::ListBox& list = CompGCodeInstance->GetList();
+        ClickAt(list, list.getRowPosition(c.row, true).getCentre());
+        ASSERT_EQ(CompGCodeInstance->GetSelectedRow(), c.row);
+
+        // A busy display may lose the click, and the person chooses again.
+        bool started = false;
+        for (int attempt = 0; attempt < 3 && !started; ++attempt)
+        {
+            juce::PopupMenu::dismissAllActiveMenus();
+            Pump(200);
+            ChooseMove(c.item);
+            started = PumpUntil([] { return MotionEngineInstance->GetState() != 0; }, 3000);
+        }
+        ASSERT_TRUE(started) << "nothing moved";
+        std::vector<Sample> trace;
+        PumpUntil([&trace] {
+            trace.push_back({ Machine(0), Machine(1), Machine(2) });
+            return AtRest();
+        }, 30000);
+        Shot("move-to-selected-line.png");
+        ASSERT_GT(trace.size(), 10u);
+
+        double lowestAcross = 1e9;
+        for (const Sample& s : trace)
+            if (std::hypot(s.x - 100.0, s.y - 50.0) > 0.01 && std::hypot(s.x, s.y) > 0.01)
+                lowestAcross = std::min(lowestAcross, s.z);
+        EXPECT_GE(lowestAcross, c.crossZ - 1e-6) << "X and Y moved below the crossing height";
+        EXPECT_LE(lowestAcross, c.crossZ + 1e-6) << "crossed higher than asked";
+        EXPECT_NEAR(Machine(0), 100.0, 1e-6);
+        EXPECT_NEAR(Machine(1), 50.0, 1e-6);
+        EXPECT_NEAR(Machine(2), c.endZ, 1e-6);
+        EXPECT_EQ(OpenAlert(), nullptr);
+    }
+}
