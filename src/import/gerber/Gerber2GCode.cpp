@@ -153,6 +153,27 @@ bool Gerber2GCode::ParseNumber(const std::string& text, size_t pos, int minLengt
     return true;
 }
 
+bool Gerber2GCode::WholeNumber(const std::string& text, size_t pos, size_t after)
+{
+    size_t k = pos;
+    auto skipBlanks = [&] {
+        while (k < after && (text[k] == ' ' || text[k] == '\t')) ++k;
+    };
+    skipBlanks();
+    if (k < after && (text[k] == '+' || text[k] == '-')) ++k;
+    bool digits = false, point = false;
+    for (; k < after; ++k)
+    {
+        const char c = text[k];
+        if (c >= '0' && c <= '9') digits = true;
+        else if (c == '.' && !point) point = true;
+        else if (c != ' ' && c != '\t') return false;
+    }
+    // A number ends where no letter of it follows: "1e3" is no "1".
+    const bool ends = after >= text.size() || (text[after] != 'e' && text[after] != 'E');
+    return digits && ends;
+}
+
 size_t Gerber2GCode::FindAfter(const std::string& text, char c, size_t start)
 {
     const size_t at = start < text.size() ? text.find(c, start) : std::string::npos;
@@ -303,6 +324,12 @@ void Gerber2GCode::Message(const char* format, int line)
 {
     AddText(format, line);
     EndLine();
+}
+
+void Gerber2GCode::Note(const char* format, int line)
+{
+    AddText(format, line);
+    EndNote();
 }
 
 bool Gerber2GCode::ProcessLine(const std::string& text, int line)

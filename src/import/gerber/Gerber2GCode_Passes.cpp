@@ -35,6 +35,10 @@ constexpr size_t outlineWindow = 4096;
 constexpr size_t outlineJob = 256;
 /// Aperture outline points kept for the elements at most.
 constexpr size_t maxKeptPoints = size_t(1) << 20;
+/// From this many sets in a run (polygons of the copper), they are united
+/// (grown) where they lie rather than in one run of the library, whose
+/// sweep costs the square of the outlines side by side across it.
+constexpr size_t spatialFrom = 1024;
 
 size_t VertexCount(const ClipperLib::Paths& paths)
 {
@@ -182,6 +186,20 @@ void Gerber2GCode::BuildCopper(bool usePolygons, bool useTracks, bool usePads, b
     bool batchClear = false;
     auto flush = [&] {
         if (batchSets.empty()) return;
+        if (batchSets.size() >= spatialFrom)
+        {
+            ClipperLib::Paths united;
+            const bool made = GerberPolygons::UniteSpatial(std::move(batchSets), united);
+            std::vector<ClipperLib::Paths>().swap(batchSets);
+            batchVertices = 0;
+            if (!made) return;
+            if (copper.empty() && !batchClear) copper.swap(united);
+            else if (!GerberPolygons::Combine(copper, std::move(united), batchClear ? ClipperLib::ctDifference : ClipperLib::ctUnion,
+                                              ClipperLib::pftNonZero))
+                return;
+            PathUtil::ThinPaths(copper, thin);
+            return;
+        }
         // Refused, the run is combined as it is, heaps and all.
         GerberPolygons::UniteHeaps(batchSets);
         ClipperLib::Paths batch;
@@ -312,7 +330,9 @@ void Gerber2GCode::GrowPass(const ClipperLib::Paths& copper, double offset, Clip
     // Nothing when the offset is refused (only one beyond any board is).
     grown.clear();
     if (copper.empty()) return;
-    if (!GerberPolygons::GrowUnited(copper, offset, grown)) return;
+    if (!(copper.size() >= spatialFrom ? GerberPolygons::GrowSpatial(copper, offset, grown)
+                                       : GerberPolygons::GrowUnited(copper, offset, grown)))
+        return;
     PathUtil::ThinPaths(grown, MathUtil::ToFixed6(ImportSettings::Current().curveTolerance));
 }
 

@@ -47,8 +47,9 @@ double Exposure(double v) { return v != 0 ? 1.0 : -1.0; }
 
 bool GerberApertureMacro::IsPlainNumber(const std::string& s)
 {
+    // One sign at most: the number reader takes "--5" for 0.
     size_t i = 0;
-    while (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
     bool digit = false, point = false;
     for (; i < s.size(); ++i)
     {
