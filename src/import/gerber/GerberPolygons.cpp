@@ -292,6 +292,53 @@ private:
 };
 }
 
+namespace
+{
+/// The most of the spans [low, high] that hold one value.
+size_t MostOverlapping(std::vector<std::pair<ClipperLib::cInt, int>>& ends)
+{
+    // Where a span ends at a value another begins at, both hold it.
+    std::sort(ends.begin(), ends.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first || (a.first == b.first && a.second > b.second); });
+    size_t open = 0, most = 0;
+    for (const auto& e : ends)
+    {
+        if (e.second > 0) most = std::max(most, ++open);
+        else --open;
+    }
+    return most;
+}
+}
+
+size_t MostAcross(const std::vector<ClipperLib::Paths>& sets)
+{
+    std::vector<std::pair<ClipperLib::cInt, int>> ends;
+    ends.reserve(2 * sets.size());
+    for (const ClipperLib::Paths& set : sets)
+    {
+        const Box b = BoxOf(set);
+        if (b.Empty()) continue;
+        ends.emplace_back(b.y0, 1);
+        ends.emplace_back(b.y1, -1);
+    }
+    return MostOverlapping(ends);
+}
+
+size_t MostAcross(const ClipperLib::Paths& polygons)
+{
+    std::vector<std::pair<ClipperLib::cInt, int>> ends;
+    ends.reserve(2 * polygons.size());
+    for (const ClipperLib::Path& p : polygons)
+    {
+        if (p.empty()) continue;
+        ClipperLib::cInt y0 = p[0].Y, y1 = p[0].Y;
+        for (const ClipperLib::IntPoint& q : p) y0 = std::min(y0, q.Y), y1 = std::max(y1, q.Y);
+        ends.emplace_back(y0, 1);
+        ends.emplace_back(y1, -1);
+    }
+    return MostOverlapping(ends);
+}
+
 bool UniteSpatial(std::vector<ClipperLib::Paths>&& sets, ClipperLib::Paths& out)
 {
     out.clear();

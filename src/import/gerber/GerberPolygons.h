@@ -43,6 +43,11 @@ bool UniteBalanced(std::vector<ClipperLib::Paths>&& sets, ClipperLib::Paths& out
 /// or strokes piled over one another as older tools fill areas, cost their
 /// count, not its square. False when the library refuses.
 bool UniteSpatial(std::vector<ClipperLib::Paths>&& sets, ClipperLib::Paths& out);
+/// The most of the sets that one line across (along x) meets: what one
+/// run of the library over all of them holds side by side in its sweep.
+size_t MostAcross(const std::vector<ClipperLib::Paths>& sets);
+/// The same for the polygons of one set.
+size_t MostAcross(const ClipperLib::Paths& polygons);
 /// The united polygons (a result of Combine) grown by `millimetres` (0 or
 /// more) into `grown`: groups apart from the rest each grown alone, the
 /// grown groups then united where they meet (UniteSpatial). The same
