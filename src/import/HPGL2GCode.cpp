@@ -1,5 +1,6 @@
 #include "import/HPGL2GCode.h"
 #include "import/ImportFile.h"
+#include "import/ImportNumber.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -29,16 +30,7 @@ bool IsNumericChar(char c)
 /// `whole` cleared.
 double ItemValue(const std::string& item, bool& whole)
 {
-    size_t k = 0;
-    if (k < item.size() && (item[k] == '+' || item[k] == '-')) ++k;
-    bool digits = false, point = false;
-    for (; k < item.size(); ++k)
-    {
-        if (item[k] >= '0' && item[k] <= '9') digits = true;
-        else if (item[k] == '.' && !point) point = true;
-        else return whole = false, 0.0;
-    }
-    if (!digits) return whole = false, 0.0;
+    if (!ImportNumber::Plain(item)) return whole = false, 0.0;
     const double v = std::strtod(item.c_str(), nullptr);
     if (std::isfinite(v) && std::fabs(v) <= valueLimit) return v;
     whole = false;

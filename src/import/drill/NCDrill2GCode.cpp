@@ -2,6 +2,7 @@
 #include "core/FileUtil.h"
 #include "core/Units.h"
 #include "import/GCodeImportWriter.h"
+#include "import/ImportNumber.h"
 #include "import/ImportInstances.h"
 #include <algorithm>
 #include <atomic>
@@ -23,21 +24,10 @@ bool NumberChar(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '+' 
 
 juce::String LayerName(int tool) { return "Tool: " + juce::String(tool); }
 
-/// Whether `s`, ended in `line` at `end`, is one number as written: a sign,
-/// digits and one point. Else it is a part of what the file wrote ("1" of
-/// "1e300", "1.2" of "1.2.3"), never to be taken for the whole.
+/// Whether `s`, ended in `line` at `end`, is one number as written.
 bool WholeNumber(const std::string& s, const std::string& line, size_t end)
 {
-    size_t k = 0;
-    if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
-    bool digits = false, point = false;
-    for (; k < s.size(); ++k)
-    {
-        if (s[k] >= '0' && s[k] <= '9') digits = true;
-        else if (s[k] == '.' && !point) point = true;
-        else return false;
-    }
-    return digits && !(end < line.size() && (line[end] == 'e' || line[end] == 'E'));
+    return ImportNumber::Plain(s) && !ImportNumber::ExponentFollows(line, end);
 }
 
 /// The number after the letter at `at` (empty when there is none); `rest` set

@@ -2,6 +2,7 @@
 #include "core/FileUtil.h"
 #include "import/gerber/GerberApertureMacro.h"
 #include "import/ImportFile.h"
+#include "import/ImportNumber.h"
 #include "import/ImportInstances.h"
 #include <cctype>
 #include <cstdlib>
@@ -155,23 +156,11 @@ bool Gerber2GCode::ParseNumber(const std::string& text, size_t pos, int minLengt
 
 bool Gerber2GCode::WholeNumber(const std::string& text, size_t pos, size_t after)
 {
-    size_t k = pos;
-    auto skipBlanks = [&] {
-        while (k < after && (text[k] == ' ' || text[k] == '\t')) ++k;
-    };
-    skipBlanks();
-    if (k < after && (text[k] == '+' || text[k] == '-')) ++k;
-    bool digits = false, point = false;
-    for (; k < after; ++k)
-    {
-        const char c = text[k];
-        if (c >= '0' && c <= '9') digits = true;
-        else if (c == '.' && !point) point = true;
-        else if (c != ' ' && c != '\t') return false;
-    }
-    // A number ends where no letter of it follows: "1e3" is no "1".
-    const bool ends = after >= text.size() || (text[after] != 'e' && text[after] != 'E');
-    return digits && ends;
+    // Blanks among the digits are the number reader's to skip.
+    std::string run;
+    for (size_t k = pos; k < after && k < text.size(); ++k)
+        if (text[k] != ' ' && text[k] != '\t') run += text[k];
+    return ImportNumber::Plain(run) && !ImportNumber::ExponentFollows(text, after);
 }
 
 size_t Gerber2GCode::FindAfter(const std::string& text, char c, size_t start)
