@@ -17,6 +17,7 @@
 #include "core/SettingsData.h"
 #include <benchmark/benchmark.h>
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <thread>
 #include <sys/resource.h>
@@ -174,6 +175,51 @@ BENCHMARK(BM_GerberHeapedCopper)
     ->Args({ 10000, 0 })
     ->Args({ 1000, 1 })
     ->Args({ 3000, 1 })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+/// N strokes of 1 mm drawn with a 0.5 mm round aperture, laid out as
+/// `layout` says: 0, overlapping in one row, each 0.1 mm on from the one
+/// before (as older tools fill with strokes); 1, apart on a grid of
+/// 2.54 mm; 2, apart in one long row, 2 mm from one to the next; 3, an area
+/// filled, the strokes 0.1 mm apart along their rows and the rows 0.1 mm
+/// apart.
+std::string Strokes(int count, int layout)
+{
+    std::string t = "%FSLAX36Y36*%\n%MOMM*%\n%ADD10C,0.5*%\nD10*\n";
+    const bool row = layout == 0 || layout == 2;
+    const int perRow = row ? count : static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
+    const long pitch = layout == 1 ? 2540000 : layout == 2 ? 2000000 : 100000;
+    for (int k = 0; k < count; ++k)
+    {
+        const long x = (k % perRow) * pitch, y = row ? 0 : (k / perRow) * pitch;
+        t += "X" + std::to_string(x) + "Y" + std::to_string(y) + "D02*X" + std::to_string(x + 1000000) + "Y" +
+             std::to_string(y) + "D01*\n";
+    }
+    return t + "M02*\n";
+}
+
+// Overlapping strokes against the same count set apart: the time follows
+// the count of strokes, not its square, however they lie.
+void BM_GerberStrokes(benchmark::State& state)
+{
+    SettingsData::Load();
+    SettingsHandOut::HandOut();
+    const std::string text = Strokes(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    size_t lines = 0;
+    for (auto _ : state) lines = ConvertOnThread(text, ImportGerberOptions(), -1);
+    state.counters["program_lines"] = static_cast<double>(lines);
+}
+BENCHMARK(BM_GerberStrokes)
+    ->ArgNames({ "strokes", "layout" })
+    ->Args({ 2500, 0 })
+    ->Args({ 5000, 0 })
+    ->Args({ 10000, 0 })
+    ->Args({ 20000, 0 })
+    ->Args({ 20000, 1 })
+    ->Args({ 20000, 2 })
+    ->Args({ 20000, 3 })
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -189,6 +189,13 @@ void GCodeImportWriter::EndLine()
     line[0] = 0;
 }
 
+void GCodeImportWriter::EndNote()
+{
+    if (output != nullptr && !failed) output->AddNote(line, length);
+    length = 0;
+    line[0] = 0;
+}
+
 void GCodeImportWriter::AddLine(const char* text)
 {
     if (output == nullptr || failed) return;

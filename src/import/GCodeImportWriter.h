@@ -78,6 +78,9 @@ public:
     /// TextUtil::FormatNumber writes it: its length, 0 for NaN.
     static int FormatShort(char* text, size_t size, double value);
     void EndLine();
+    /// EndLine for a comment that notes a statement of the file which
+    /// changes nothing: the run's report does not count it as left out.
+    void EndNote();
     void AxisLetter(char letter);
     /// One whole line (cut to the line limit).
     void AddLine(const char* text);

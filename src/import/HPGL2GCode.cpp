@@ -1,5 +1,7 @@
 #include "import/HPGL2GCode.h"
 #include "import/ImportFile.h"
+#include "import/ImportNumber.h"
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +13,8 @@ namespace
 /// coordinates and count as unreadable (0), so that no command overflows into
 /// values that are not numbers or shapes of unbounded work.
 constexpr double valueLimit = 1073741824.0;
+/// Refused instructions named one by one in the program at most.
+constexpr int maxRefusedListed = 20;
 
 bool IsLineEnd(char c)
 {
@@ -22,21 +26,15 @@ bool IsNumericChar(char c)
     return c == ' ' || c == '+' || c == ',' || c == '-' || c == '.' || (c >= '0' && c <= '9');
 }
 
-/// Digits with at most one decimal point and a leading sign; else 0.
-double ItemValue(const std::string& item)
+/// Digits with at most one decimal point and a leading sign; else 0 and
+/// `whole` cleared.
+double ItemValue(const std::string& item, bool& whole)
 {
-    size_t k = 0;
-    if (k < item.size() && (item[k] == '+' || item[k] == '-')) ++k;
-    bool digits = false, point = false;
-    for (; k < item.size(); ++k)
-    {
-        if (item[k] >= '0' && item[k] <= '9') digits = true;
-        else if (item[k] == '.' && !point) point = true;
-        else return 0.0;
-    }
-    if (!digits) return 0.0;
+    if (!ImportNumber::Plain(item)) return whole = false, 0.0;
     const double v = std::strtod(item.c_str(), nullptr);
-    return std::isfinite(v) && std::fabs(v) <= valueLimit ? v : 0.0;
+    if (std::isfinite(v) && std::fabs(v) <= valueLimit) return v;
+    whole = false;
+    return 0.0;
 }
 
 int Rounded(double v)
@@ -131,6 +129,10 @@ void HPGL2GCode::Read(const char* data, size_t length, Progress progress)
     text = data;
     size = length;
     pos = 0;
+    lineCursor = 0;
+    lineAtCursor = 1;
+    refused.clear();
+    refusedCount = 0;
     initialised = false;
     FullDefaults();
     auto last = juce::Time::getMillisecondCounter();
@@ -173,23 +175,49 @@ void HPGL2GCode::Read(const char* data, size_t length, Progress progress)
     }
 }
 
-bool HPGL2GCode::NumericParameters(std::vector<double>& items)
+bool HPGL2GCode::NumericParameters(std::vector<double>& items, bool& whole)
 {
     items.clear();
+    whole = true;
     std::string item;
     while (pos < size && !IsLineEnd(text[pos]) && IsNumericChar(text[pos]))
     {
         const char c = text[pos++];
         if (c == ' ' || c == ',')
         {
-            if (!item.empty()) items.push_back(ItemValue(item));
+            if (!item.empty()) items.push_back(ItemValue(item, whole));
             item.clear();
         }
         else
             item += c;
     }
-    if (!item.empty()) items.push_back(ItemValue(item));
+    if (!item.empty())
+    {
+        // An exponent ("1e12") is no plotter number: taken with the rest
+        // of it, the instruction is refused, and "E1" is no instruction.
+        if (pos < size && (text[pos] == 'e' || text[pos] == 'E'))
+        {
+            whole = false;
+            ++pos;
+            if (pos < size && (text[pos] == '+' || text[pos] == '-')) ++pos;
+            while (pos < size && text[pos] >= '0' && text[pos] <= '9') ++pos;
+        }
+        items.push_back(ItemValue(item, whole));
+    }
     return !items.empty();
+}
+
+int HPGL2GCode::LineAt()
+{
+    // Counted on from the last question: the scan only moves on.
+    const size_t to = std::min(pos, size);
+    if (to < lineCursor)
+    {
+        lineCursor = 0;
+        lineAtCursor = 1;
+    }
+    for (; lineCursor < to; ++lineCursor) lineAtCursor += text[lineCursor] == '\n';
+    return lineAtCursor;
 }
 
 void HPGL2GCode::SkipText(bool label)
@@ -224,7 +252,23 @@ void HPGL2GCode::Execute(const std::string& m)
                        || m == "AR" || m == "RA" || m == "EA" || m == "RR" || m == "ER" || m == "WG" || m == "EW"
                        || m == "PM" || m == "EP" || m == "FP" || m == "RO" || m == "PS";
     if (!known) { SkipUnknown(m); return; }
-    NumericParameters(p);
+    const size_t start = pos;
+    bool whole = true;
+    NumericParameters(p, whole);
+    if (!whole && NumericNoEffect().count(m) == 0)
+    {
+        // Carried out with a number read in part or as 0 it would draw
+        // another shape, or move the pen elsewhere: refused with its line.
+        if (++refusedCount <= maxRefusedListed)
+        {
+            std::string shown = m;
+            for (size_t k = start; k < pos && k < start + 40; ++k)
+                shown += text[k] >= 32 && text[k] < 127 ? text[k] : '?';
+            if (pos > start + 40) shown += "...";
+            refused.push_back(shown + "; line " + std::to_string(LineAt()));
+        }
+        return;
+    }
     const size_t n = p.size();
     if (m == "DF") PartialDefaults();
     else if (m == "IP") InputWindow(p, false);
@@ -284,6 +328,11 @@ juce::StringArray HPGL2GCode::Notes() const
         }
         notes.add("HPGL: unknown instructions skipped: " + list);
     }
+    for (const std::string& r : refused)
+        notes.add("HPGL: instruction with a number that is not read whole, not carried out: " + juce::String(r));
+    if (refusedCount > static_cast<int>(refused.size()))
+        notes.add("HPGL: " + juce::String(refusedCount - static_cast<int>(refused.size()))
+                  + " more instructions with a number that is not read whole, not carried out");
     if (rejectedScales > 0)
         notes.add("HPGL: " + juce::String(rejectedScales) + " SC with an empty user window ignored");
     return notes;

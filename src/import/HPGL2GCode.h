@@ -44,7 +44,12 @@ private:
 
     // scanning
     void Execute(const std::string& m);
-    bool NumericParameters(std::vector<double>& items);
+    /// The numeric parameters at the scan position; `whole` false when one
+    /// of them is not a number in the plotter's range or not read whole
+    /// (the "1" of "1e12").
+    bool NumericParameters(std::vector<double>& items, bool& whole);
+    /// The 1-based line of the scan position.
+    int LineAt();
     void SkipText(bool label);
     void SkipUnknown(const std::string& m);
     bool AtLineEnd() const;
@@ -79,5 +84,11 @@ private:
     std::vector<Point3> polygon, stroke;
 
     std::map<std::string, int> unknown;
+    /// Instructions not carried out for a number not read whole, with
+    /// their lines (the first ones), and how many there were.
+    std::vector<std::string> refused;
+    int refusedCount = 0;
+    size_t lineCursor = 0;
+    int lineAtCursor = 1;
     int rejectedScales = 0;
 };

@@ -12,6 +12,10 @@ class ImportLineSink
 public:
     virtual ~ImportLineSink() = default;
     virtual void AddLine(const char* text, int length) = 0;
+    /// A comment line that records a statement of the file which changes
+    /// nothing in what was imported: kept in the program like any line, but
+    /// no sign that part of the file was left out.
+    virtual void AddNote(const char* text, int length) { AddLine(text, length); }
 };
 
 /// Appends to a program store (which has its own lock).

@@ -51,6 +51,11 @@ void ImportReport::AddLine(const char* text, int length)
     if (scriptError.empty() && message.rfind("Script error", 0) == 0) scriptError = Showable(message);
 }
 
+void ImportReport::AddNote(const char* text, int length)
+{
+    if (target != nullptr) target->AddLine(text, length);
+}
+
 int ImportReport::EndState(bool converted, bool stopped) const
 {
     return converted && !stopped && imported ? 5 : 6;

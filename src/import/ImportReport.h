@@ -19,6 +19,8 @@ public:
     explicit ImportReport(ImportLineSink* target) : target(target) {}
 
     void AddLine(const char* text, int length) override;
+    /// Passed on, not counted: the note loses nothing of the file.
+    void AddNote(const char* text, int length) override;
 
     /// Why the run failed where no line of the program says it (the file
     /// could not be read).

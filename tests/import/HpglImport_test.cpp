@@ -142,6 +142,35 @@ TEST_F(HpglImport, BadValuesNeverBecomeNumbersThatAreNone)
     EXPECT_NE(Program(plots[0]).find("; HPGL: 1 SC with an empty user window ignored"), std::string::npos);
 }
 
+// A number is read whole or the instruction refused with its line: the "1"
+// of "1e12" drew a circle of radius 1, and an item that is no number drew to 0.
+TEST_F(HpglImport, InstructionsWithNumbersNotReadWholeAreRefused)
+{
+    const struct
+    {
+        const char* plot;
+        const char* note;
+    } cases[] = {
+        { "IN;SP1;PU400,400;CI1e12;PD800,400;", "CI1e12; line 1" },
+        { "IN;SP1;PU400,400;\nCI1E+3;\nPD800,400;", "CI1E+3; line 2" },
+        { "IN;SP1;PU400,400;\n\nPD1.2.3,400;PD800,400;", "PD1.2.3,400; line 3" },
+        { "IN;SP1;PU400,400;PA1-2,5;PD800,400;", "PA1-2,5; line 1" },
+        { "IN;SP1;PU400,400;PA4000000000,0;PD800,400;", "PA4000000000,0; line 1" },
+    };
+    for (const auto& c : cases)
+    {
+        // Nothing drawn by the refused instruction: the pen stays where it was.
+        Plot p(c.plot);
+        EXPECT_EQ(p.Paths(1), (Paths{ "10,10,0 20,10,0" })) << c.plot;
+        const std::string program = Program(c.plot);
+        EXPECT_NE(program.find(std::string("; HPGL: instruction with a number that is not read whole, not carried out: ") + c.note),
+                  std::string::npos)
+            << program;
+    }
+    // Numbers of instructions without effect change nothing: no message.
+    EXPECT_EQ(Program("IN;SP1;VS1e3;PU400,400;PD800,400;").find("not read whole"), std::string::npos);
+}
+
 TEST_F(HpglImport, GoldenProgramPassesTheSyntaxCheck)
 {
     const std::string plot =

@@ -168,6 +168,41 @@ TEST(NCDrillImport, RepeatCodesDrillEveryCopy)
     }
 }
 
+// A number is read whole or refused with its line: the "1" of "1e300" was
+// taken for a 1 mm tool, the "1" of "X1e3" for a hole at 1.
+TEST(NCDrillImport, NumbersNotReadWholeAreRefusedWithTheirLine)
+{
+    struct Case
+    {
+        const char* text;
+        Lines holes;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "T1C1e300\nX1000Y1000\n", { "G00 X1.0 Y1.0" }, ";ERROR: Tool size that is not a number: C1e300; line:1" },
+        { "T1C0.8.5\nX1000Y1000\n", { "G00 X1.0 Y1.0" }, ";ERROR: Tool size that is not a number: C0.8.5; line:1" },
+        { "T1C-1\nX1000Y1000\n", { "G00 X1.0 Y1.0" }, ";ERROR: Tool size that is not a number: C-1; line:1" },
+        { "T1C1.0\nX1e3Y1000\nX2000Y1000\n", { "G00 X2.0 Y1.0" }, ";ERROR: Coordinate that is not a number: X1e3Y1000; line:2" },
+        { "T1C1.0\nX1.2.3Y1000\nX2000Y1000\n", { "G00 X2.0 Y1.0" },
+          ";ERROR: Coordinate that is not a number: X1.2.3Y1000; line:2" },
+        { "T1C1.0\nX1000Y1-2\nX2000Y1000\n", { "G00 X2.0 Y1.0" }, ";ERROR: Coordinate that is not a number: X1000Y1-2; line:2" },
+        { "T1C1.0\nX1000Y1000\nR2X1E3\n", { "G00 X1.0 Y1.0" }, ";ERROR: Coordinate that is not a number: R2X1E3; line:3" },
+    };
+    for (const Case& c : cases)
+    {
+        const Lines program = Import(c.text, Format(true, true, true, 3, 3));
+        EXPECT_EQ(Holes(program), c.holes) << c.text;
+        ASSERT_GE(program.size(), 2u);
+        EXPECT_EQ(program[1], c.message) << c.text;
+    }
+    // The tool whose size was refused is drilled all the same, listed without a size.
+    const Lines program = Import(cases[0].text, Format(true, true, true, 3, 3));
+    EXPECT_NE(std::find(program.begin(), program.end(), ";  Tool: 1; Dia: not given in the file"), program.end());
+    // Other words after a size are no part of it.
+    const Lines words = Import("T2C0.8F200S50\nX1000Y1000\n", Format(true, true, true, 3, 3));
+    EXPECT_NE(std::find(words.begin(), words.end(), ";  Tool: 2; Dia: 0.8mm"), words.end());
+}
+
 TEST(NCDrillImport, EmptyAndMissingFiles)
 {
     EXPECT_EQ(Import("M48\n%\nM30\n", Format(true, true, true, 3, 3)), Lines({ "%", "(no elements)", "%" }));

@@ -89,6 +89,40 @@ TEST_F(VtRunImport, IncompleteImportsWriteTheirProgramAndExitOne)
     }
 }
 
+// A board whose statements only describe it (the input code, a step and
+// repeat of once) is imported whole: the notes are said, the exit is 0. A
+// step and repeat of more than once is not applied: exit 1.
+TEST_F(VtRunImport, StatementsThatChangeNothingLeaveTheImportWhole)
+{
+    const std::string head = "%FSLAX25Y25*%\n%MOIN*%\n";
+    const std::string body = "%ADD10C,0.01000*%\nD10*\nX100000Y100000D02*\nX200000Y100000D01*\nM02*\n";
+    const struct
+    {
+        const char* name;
+        std::string text;
+        int status;
+        const char* said;
+    } cases[] = {
+        { "whole.gbr", head + "%ICAS*%\n%SRX1Y1I0J0*%\n" + body, 0,
+          "vtrun import: Unsupported & deprecated code IC; line:3\nvtrun import: Unsupported code SR; line:4\n" },
+        { "repeated.gbr", head + "%ICAS*%\n%SRX2Y1I1.0J0*%\n" + body, 1,
+          "vtrun import: Unsupported & deprecated code IC; line:3\nvtrun import: Unsupported code SR; line:4\n" },
+    };
+    for (const auto& c : cases)
+    {
+        const juce::File gerber = dir.getChildFile(c.name);
+        ASSERT_TRUE(gerber.replaceWithText(c.text));
+        const juce::File out = dir.getChildFile(juce::String(c.name) + ".nc");
+        int status = 0;
+        const std::string said = Vtrun("import " + Quoted(gerber) + " -o " + Quoted(out), status);
+        EXPECT_EQ(status, c.status) << c.name << said;
+        EXPECT_EQ(said.rfind(c.said, 0), 0u) << c.name << said;
+        const std::string incomplete = gerber.getFullPathName().toStdString() + ": the import is incomplete: ";
+        EXPECT_EQ(said.find(incomplete) != std::string::npos, c.status != 0) << said;
+        EXPECT_TRUE(out.loadFileAsString().contains("G01 X")) << c.name;
+    }
+}
+
 // The machine cuts an imported drawing's corners where the drawing has them:
 // the program allows no more blending than the import's curve tolerance
 // (0.05 mm by default), where the profile's 1.5 mm cut each 90 degree corner

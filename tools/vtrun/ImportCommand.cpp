@@ -6,8 +6,8 @@
 // settings file names them). Writes the generated program to OUT, or to
 // standard output, and exits 0 on end state 5. The messages a reader left in
 // the program as comments (skipped lines, errors) are also written to
-// standard error, one "vtrun import: <message>" each. An import that left
-// part of the file out (the window's "The import is incomplete!") still
+// standard error, one "vtrun import: <message>" each (notes on statements
+// that change nothing too). An import that left part of the file out (the window's "The import is incomplete!") still
 // writes its program, then says "vtrun import: FILE: the import is
 // incomplete: <the window's text>" and exits 1. A program whose G43 lines
 // name tools that the profile's tool table does not define is written, the
@@ -212,12 +212,13 @@ int RunImport(int argc, char** argv)
         return 1;
     }
     if (!wait.note.empty()) std::fprintf(stderr, "vtrun import: %s\n", wait.note.c_str());
-    if (seen.MessageCount() > 0)
+    if (!wait.text.empty())
     {
         // The program is written for the user to look at, but it is not the
-        // whole file: no caller may take it for a finished import.
-        std::fprintf(stderr, "vtrun import: %s: the import is incomplete: %s\n", a.file,
-                     seen.Text(true, false).c_str());
+        // whole file: no caller may take it for a finished import. The run's
+        // own report says so, as the window does: it alone tells a note on a
+        // statement that changes nothing from a statement left out.
+        std::fprintf(stderr, "vtrun import: %s: the import is incomplete: %s\n", a.file, wait.text.c_str());
         return 1;
     }
     return 0;

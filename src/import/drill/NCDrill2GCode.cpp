@@ -2,6 +2,7 @@
 #include "core/FileUtil.h"
 #include "core/Units.h"
 #include "import/GCodeImportWriter.h"
+#include "import/ImportNumber.h"
 #include "import/ImportInstances.h"
 #include <algorithm>
 #include <atomic>
@@ -23,17 +24,40 @@ bool NumberChar(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '+' 
 
 juce::String LayerName(int tool) { return "Tool: " + juce::String(tool); }
 
+/// Whether `s`, ended in `line` at `end`, is one number as written.
+bool WholeNumber(const std::string& s, const std::string& line, size_t end)
+{
+    return ImportNumber::Plain(s) && !ImportNumber::ExponentFollows(line, end);
+}
+
 /// The number after the letter at `at` (empty when there is none); `rest` set
 /// when something other than the next coordinate follows it (a slot's G85
-/// and its end point, a routing code).
-std::string AxisText(const std::string& line, size_t at, bool& rest)
+/// and its end point, a routing code); `broken` when it is not one number.
+std::string AxisText(const std::string& line, size_t at, bool& rest, bool& broken)
 {
     if (at == std::string::npos) return std::string();
     size_t e = at + 1;
     while (e < line.size() && NumberChar(line[e])) ++e;
     const size_t next = std::min(line.find('X', at + 1), line.find('Y', at + 1));
     if (e < line.size() && e != next) rest = true;
-    return line.substr(at + 1, e - at - 1);
+    std::string text = line.substr(at + 1, e - at - 1);
+    if (!WholeNumber(text, line, e)) broken = true;
+    return text;
+}
+
+/// The line's words from `at` on as the user can find them in the file,
+/// cut short, bytes that are no plain text shown as "?".
+std::string Shown(const std::string& line, size_t at)
+{
+    constexpr size_t shown = 40;
+    std::string text;
+    for (size_t k = at; k < line.size() && k < at + shown; ++k)
+    {
+        const unsigned char c = static_cast<unsigned char>(line[k]);
+        text += c < 0x20 || c >= 0x7f ? '?' : static_cast<char>(c);
+    }
+    if (line.size() > at + shown) text += "...";
+    return text;
 }
 
 void Post(double value)
@@ -112,12 +136,12 @@ bool NCDrill2GCode::ConvertText(const std::string& fileName, const char* text, s
 void NCDrill2GCode::Body(const std::string& line, int number, Detection& d, GCodeImportWriter* w)
 {
     if (line[0] == 'M') return;
-    if (line[0] == 'T') Tool(line, d, w);
+    if (line[0] == 'T') Tool(line, number, d, w);
     else if (line[0] == 'X' || line[0] == 'Y') Hole(line, number, d, w);
     else if (line[0] == 'R' && w != nullptr) Repeat(line, number, *w);
 }
 
-void NCDrill2GCode::Tool(const std::string& line, Detection& d, GCodeImportWriter* w)
+void NCDrill2GCode::Tool(const std::string& line, int number, Detection& d, GCodeImportWriter* w)
 {
     size_t k = 1;
     while (k < line.size() && ((line[k] >= '0' && line[k] <= '9') || line[k] == '.')) ++k;
@@ -132,12 +156,20 @@ void NCDrill2GCode::Tool(const std::string& line, Detection& d, GCodeImportWrite
         return;
     }
     std::string dia = line.substr(c + 1);
-    if (!dia.empty() && ((dia[0] >= '0' && dia[0] <= '9') || dia[0] == '.'))
+    size_t e = 0;
+    while (e < dia.size() && ((dia[e] >= '0' && dia[e] <= '9') || dia[e] == '.')) ++e;
+    if (!WholeNumber(dia.substr(0, e), dia, e))
     {
-        size_t e = 0;
-        while (e < dia.size() && ((dia[e] >= '0' && dia[e] <= '9') || dia[e] == '.')) ++e;
-        dia.resize(e);
+        // Drilled with a size read in part ("1" of "1e300") the holes would
+        // be another size: the tool keeps no size, and the line is named.
+        if (w != nullptr)
+        {
+            warnings.push_back(";ERROR: Tool size that is not a number: " + Shown(line, c) + "; line:" + std::to_string(number));
+            if (!w->HasLayer(LayerName(tool))) w->GetLayer(LayerName(tool))->SetTool(tool, 0);
+        }
+        return;
     }
+    dia.resize(e);
     const double value = std::strtod(dia.c_str(), nullptr);
     if (w != nullptr)
     {
@@ -152,11 +184,19 @@ void NCDrill2GCode::Tool(const std::string& line, Detection& d, GCodeImportWrite
 void NCDrill2GCode::Hole(const std::string& line, int number, Detection& d, GCodeImportWriter* w)
 {
     const size_t ix = line.find('X'), iy = line.find('Y');
-    bool rest = false;
-    const std::string xs = AxisText(line, ix, rest), ys = AxisText(line, iy, rest);
+    bool rest = false, xBroken = false, yBroken = false;
+    const std::string xs = AxisText(line, ix, rest, xBroken), ys = AxisText(line, iy, rest, yBroken);
+    // A coordinate that is not one number is no position: the hole is
+    // named and not drilled (nor taken into the detection).
+    const bool broken = (ix != std::string::npos && xBroken) || (iy != std::string::npos && yBroken);
     if (w == nullptr)
     {
-        if ((!xs.empty() || !ys.empty()) && d.holes.size() < maxDetectedHoles) d.holes.push_back({ xs, ys, tool });
+        if (!broken && (!xs.empty() || !ys.empty()) && d.holes.size() < maxDetectedHoles) d.holes.push_back({ xs, ys, tool });
+        return;
+    }
+    if (broken)
+    {
+        warnings.push_back(";ERROR: Coordinate that is not a number: " + Shown(line, 0) + "; line:" + std::to_string(number));
         return;
     }
     if (xs.empty() && ys.empty()) return;
@@ -196,8 +236,9 @@ void NCDrill2GCode::Repeat(const std::string& line, int number, GCodeImportWrite
     size_t e = 1;
     while (e < line.size() && line[e] >= '0' && line[e] <= '9' && e < 12) ++e;
     const long count = e > 1 ? std::strtol(line.c_str() + 1, nullptr, 10) : 0;
-    bool rest = false;
-    const std::string xs = AxisText(line, line.find('X'), rest), ys = AxisText(line, line.find('Y'), rest);
+    bool rest = false, xBroken = false, yBroken = false;
+    const size_t ix = line.find('X'), iy = line.find('Y');
+    const std::string xs = AxisText(line, ix, rest, xBroken), ys = AxisText(line, iy, rest, yBroken);
     const std::string where = "; line:" + std::to_string(number);
     if (!drilled)
     {
@@ -207,6 +248,11 @@ void NCDrill2GCode::Repeat(const std::string& line, int number, GCodeImportWrite
     if (count < 1 || count > maxRepeat || (e < line.size() && line[e] >= '0' && line[e] <= '9'))
     {
         warnings.push_back(";ERROR: Repeat count out of range, skipped" + where);
+        return;
+    }
+    if ((ix != std::string::npos && xBroken) || (iy != std::string::npos && yBroken))
+    {
+        warnings.push_back(";ERROR: Coordinate that is not a number: " + Shown(line, 0) + where);
         return;
     }
     if (rest || (xs.empty() && ys.empty()) || e >= line.size() || (line[e] != 'X' && line[e] != 'Y'))

@@ -82,7 +82,7 @@ private:
     bool FormatComment(const std::string& line, Detection& d);
     void UnitsLine(const std::string& line, Detection& d);
     void Body(const std::string& line, int number, Detection& d, GCodeImportWriter* w);
-    void Tool(const std::string& line, Detection& d, GCodeImportWriter* w);
+    void Tool(const std::string& line, int number, Detection& d, GCodeImportWriter* w);
     void Hole(const std::string& line, int number, Detection& d, GCodeImportWriter* w);
     /// "R3X1.0": the last hole drilled again 3 times, each a step away from the one before.
     void Repeat(const std::string& line, int number, GCodeImportWriter& w);

@@ -2,6 +2,7 @@
 #include "core/FileUtil.h"
 #include "import/gerber/GerberApertureMacro.h"
 #include "import/ImportFile.h"
+#include "import/ImportNumber.h"
 #include "import/ImportInstances.h"
 #include <cctype>
 #include <cstdlib>
@@ -151,6 +152,15 @@ bool Gerber2GCode::ParseNumber(const std::string& text, size_t pos, int minLengt
     value = std::strtod(run.c_str(), nullptr);
     after = k;
     return true;
+}
+
+bool Gerber2GCode::WholeNumber(const std::string& text, size_t pos, size_t after)
+{
+    // Blanks among the digits are the number reader's to skip.
+    std::string run;
+    for (size_t k = pos; k < after && k < text.size(); ++k)
+        if (text[k] != ' ' && text[k] != '\t') run += text[k];
+    return ImportNumber::Plain(run) && !ImportNumber::ExponentFollows(text, after);
 }
 
 size_t Gerber2GCode::FindAfter(const std::string& text, char c, size_t start)
@@ -303,6 +313,12 @@ void Gerber2GCode::Message(const char* format, int line)
 {
     AddText(format, line);
     EndLine();
+}
+
+void Gerber2GCode::Note(const char* format, int line)
+{
+    AddText(format, line);
+    EndNote();
 }
 
 bool Gerber2GCode::ProcessLine(const std::string& text, int line)

@@ -57,6 +57,10 @@ public:
     /// The run of digits, signs and "." at `pos` (blanks skipped), padded on
     /// the right with "0" to `minLength` characters not counting a sign.
     static bool ParseNumber(const std::string& text, size_t pos, int minLength, double& value, size_t& after);
+    /// Whether what ParseNumber read from `pos` up to `after` is one number
+    /// (a sign, digits, one point; blanks among them): else it took a part
+    /// of what the file wrote ("1.2.3", "1-2") for the whole.
+    static bool WholeNumber(const std::string& text, size_t pos, size_t after);
     /// The position after the first `c` at or after `start`; npos when none.
     static size_t FindAfter(const std::string& text, char c, size_t start);
 
@@ -92,7 +96,18 @@ private:
     void ParseFormat(const std::string& item);
     bool ParseGCode(const std::string& item, size_t& after, int line);
     void Message(const char* format, int line);
+    /// A message on a statement that changes nothing in the image: written
+    /// as Message writes it, not counted as left out.
+    void Note(const char* format, int line);
+    /// Whether a statement the reader does not know changes nothing in the
+    /// image (the input code, attributes, identity transformations).
+    static bool ChangesNothing(const std::string& item);
+    /// The repeat count after `letter` of a step-and-repeat statement: 1
+    /// when absent, 0 when it is no whole number.
+    static long RepeatCount(const std::string& item, char letter);
     void EndPath();
+    /// The number after `letter`; `keep` when the letter is absent, not a
+    /// number when what follows it is none.
     double ReadAB(const std::string& item, char letter, double keep) const;
 
     // ---- coordinates and D codes (Gerber2GCode_Coordinates.cpp)

@@ -128,7 +128,7 @@ bool Gerber2GCode::ReadStandard(GerberAperture& a, char kind, const std::string&
         if (broken || pos == std::string::npos || pos >= item.size()) return false;
         double v = 0;
         size_t after = 0;
-        if (!ParseNumber(item, pos, 0, v, after) || after == pos) return broken = true, false;
+        if (!ParseNumber(item, pos, 0, v, after) || !WholeNumber(item, pos, after)) return broken = true, false;
         if (after < item.size() && item[after] != 'X') return broken = true, false;
         const double value = scale ? v * k : v;
         if (!std::isfinite(value) || (scale && std::fabs(value) > GerberPolygons::maxMillimetres))

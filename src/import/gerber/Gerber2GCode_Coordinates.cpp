@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -16,11 +17,27 @@ constexpr int maxArcPoints = GerberAperture::maxCirclePoints;
 
 /// Whether an arc's centre offset (ci, cj) from its start is as far from its
 /// end (dx, dy from the start) as from its start. Writers round both ends to
-/// their format, so a little is allowed; a centre far off is no arc at all.
+/// their format, so a little is allowed.
 bool RadiiAgree(double ci, double cj, double dx, double dy)
 {
     const double r0 = std::hypot(ci, cj), r1 = std::hypot(dx - ci, dy - cj);
     return std::isfinite(r0) && std::isfinite(r1) && std::fabs(r1 - r0) <= std::max(0.05, 0.01 * std::max(r0, r1));
+}
+
+/// The narrowest the aperture draws a track; infinite when it draws none
+/// (a contour of a region, a macro aperture): then only the radius limits.
+double TrackWidth(const GerberAperture* aperture, bool region)
+{
+    GerberPointList outline;
+    if (region || aperture == nullptr || !aperture->GetTrackOutline(outline) || outline.empty())
+        return std::numeric_limits<double>::infinity();
+    double x0 = outline[0].x, x1 = x0, y0 = outline[0].y, y1 = y0;
+    for (const Point3& p : outline)
+    {
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    return std::min(x1 - x0, y1 - y0);
 }
 
 bool Blank(char c) { return c == ' ' || c == '\t'; }
@@ -178,7 +195,8 @@ void Gerber2GCode::Interpolate(int line)
 void Gerber2GCode::AddArc(int line)
 {
     if (!multiQuadrant && x == previousX && y == previousY) return;
-    if (!RadiiAgree(i, j, x - previousX, y - previousY))
+    const double dx = x - previousX, dy = y - previousY;
+    if (!RadiiAgree(i, j, dx, dy))
     {
         // In single-quadrant mode the offsets are magnitudes: another choice
         // of their signs may be the centre the writer meant.
@@ -186,12 +204,24 @@ void Gerber2GCode::AddArc(int line)
         for (int signs = 0; signs < 4 && !multiQuadrant && !found; ++signs)
         {
             const double ci = (signs & 1) ? -std::fabs(i) : std::fabs(i), cj = (signs & 2) ? -std::fabs(j) : std::fabs(j);
-            if (!RadiiAgree(ci, cj, x - previousX, y - previousY)) continue;
+            if (!RadiiAgree(ci, cj, dx, dy)) continue;
             i = ci;
             j = cj;
             found = true;
         }
-        if (!found)
+        // Some writers round the centre coarser than the ends: an end a
+        // little off the circle is still the arc meant, drawn round the
+        // centre at the start's radius and ended at the target. The track
+        // covers the step where the aperture is wider than it.
+        const double r0 = std::hypot(i, j), mismatch = std::fabs(std::hypot(dx - i, dy - j) - r0);
+        const bool close = mismatch <= 0.1 * r0
+                           && mismatch <= TrackWidth(currentPath->aperture, currentPath->kind == GerberElement::kindRegion);
+        if (!found && close)
+        {
+            AddText(";Arc end %.3f mm off the circle through its start, drawn to its end; line:%d", mismatch, line);
+            EndNote();
+        }
+        else if (!found)
         {
             // Drawn straight it would be copper where the file has none; the
             // track ends here and goes on from the arc's end.

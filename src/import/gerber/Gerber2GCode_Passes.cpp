@@ -35,6 +35,11 @@ constexpr size_t outlineWindow = 4096;
 constexpr size_t outlineJob = 256;
 /// Aperture outline points kept for the elements at most.
 constexpr size_t maxKeptPoints = size_t(1) << 20;
+/// From this many sets (polygons of the copper) side by side across one
+/// line, they are united (grown) where they lie rather than in one run of
+/// the library, whose sweep costs the square of the outlines side by side
+/// across it. A board's rows of pads stay well below.
+constexpr size_t spatialFrom = 1024;
 
 size_t VertexCount(const ClipperLib::Paths& paths)
 {
@@ -182,13 +187,11 @@ void Gerber2GCode::BuildCopper(bool usePolygons, bool useTracks, bool usePads, b
     bool batchClear = false;
     auto flush = [&] {
         if (batchSets.empty()) return;
+        const bool spatial = batchSets.size() >= spatialFrom && GerberPolygons::MostAcross(batchSets) >= spatialFrom;
         // Refused, the run is combined as it is, heaps and all.
-        GerberPolygons::UniteHeaps(batchSets);
-        ClipperLib::Paths batch;
-        for (ClipperLib::Paths& set : batchSets)
-            batch.insert(batch.end(), std::make_move_iterator(set.begin()), std::make_move_iterator(set.end()));
-        std::vector<ClipperLib::Paths>().swap(batchSets);
+        if (!spatial) GerberPolygons::UniteHeaps(batchSets);
         const size_t vertices = batchVertices + VertexCount(copper);
+        batchVertices = 0;
         // The crew makes this room of large pages together; then the
         // helpers that grow passes make their own while this run goes.
         std::vector<GerberHeapReserve::Piece> pieces;
@@ -196,10 +199,23 @@ void Gerber2GCode::BuildCopper(bool usePolygons, bool useTracks, bool usePads, b
         crew.Run(pieces.size(), [&](size_t k) { GerberHeapReserve::Collapse(pieces[k]); });
         room.Settle();
         crew.Prepare(passRooms, vertices);
-        if (GerberPolygons::Combine(copper, std::move(batch), batchClear ? ClipperLib::ctDifference : ClipperLib::ctUnion,
-                                    ClipperLib::pftNonZero))
-            PathUtil::ThinPaths(copper, thin);
-        batchVertices = 0;
+        const ClipperLib::ClipType op = batchClear ? ClipperLib::ctDifference : ClipperLib::ctUnion;
+        ClipperLib::Paths batch;
+        if (spatial)
+        {
+            if (!GerberPolygons::UniteSpatial(std::move(batchSets), batch)) return;
+            if (copper.empty() && !batchClear)
+            {
+                copper.swap(batch);
+                PathUtil::ThinPaths(copper, thin);
+                return;
+            }
+        }
+        else
+            for (ClipperLib::Paths& set : batchSets)
+                batch.insert(batch.end(), std::make_move_iterator(set.begin()), std::make_move_iterator(set.end()));
+        std::vector<ClipperLib::Paths>().swap(batchSets);
+        if (GerberPolygons::Combine(copper, std::move(batch), op, ClipperLib::pftNonZero)) PathUtil::ThinPaths(copper, thin);
     };
     // The outlines of a window of elements are made on the crew, each
     // element's alone; the window is then taken in file order, where the
@@ -312,7 +328,10 @@ void Gerber2GCode::GrowPass(const ClipperLib::Paths& copper, double offset, Clip
     // Nothing when the offset is refused (only one beyond any board is).
     grown.clear();
     if (copper.empty()) return;
-    if (!GerberPolygons::GrowUnited(copper, offset, grown)) return;
+    const bool spatial = copper.size() >= spatialFrom && GerberPolygons::MostAcross(copper) >= spatialFrom;
+    if (!(spatial ? GerberPolygons::GrowSpatial(copper, offset, grown)
+                                       : GerberPolygons::GrowUnited(copper, offset, grown)))
+        return;
     PathUtil::ThinPaths(grown, MathUtil::ToFixed6(ImportSettings::Current().curveTolerance));
 }
 

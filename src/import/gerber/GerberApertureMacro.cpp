@@ -1,4 +1,5 @@
 #include "import/gerber/GerberApertureMacro.h"
+#include "import/ImportNumber.h"
 #include "core/MathUtil.h"
 #include "core/Units.h"
 #include "expr/ExprEval.h"
@@ -45,19 +46,7 @@ GerberPointList Quad(double x0, double y0, double x1, double y1, double z)
 double Exposure(double v) { return v != 0 ? 1.0 : -1.0; }
 }
 
-bool GerberApertureMacro::IsPlainNumber(const std::string& s)
-{
-    size_t i = 0;
-    while (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    bool digit = false, point = false;
-    for (; i < s.size(); ++i)
-    {
-        if (s[i] >= '0' && s[i] <= '9') digit = true;
-        else if (s[i] == '.' && !point) point = true;
-        else return false;
-    }
-    return digit;
-}
+bool GerberApertureMacro::IsPlainNumber(const std::string& s) { return ImportNumber::Plain(s); }
 
 std::optional<double> GerberApertureMacro::FieldValue(const std::string& field, const std::vector<std::optional<double>>& params)
 {

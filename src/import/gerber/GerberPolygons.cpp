@@ -148,6 +148,261 @@ bool UniteHeaps(std::vector<ClipperLib::Paths>& sets)
     return true;
 }
 
+namespace
+{
+struct Box
+{
+    ClipperLib::cInt x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    bool Empty() const { return x1 < x0; }
+    void Add(const Box& b)
+    {
+        if (b.Empty()) return;
+        if (Empty())
+        {
+            *this = b;
+            return;
+        }
+        x0 = std::min(x0, b.x0), y0 = std::min(y0, b.y0);
+        x1 = std::max(x1, b.x1), y1 = std::max(y1, b.y1);
+    }
+    /// Apart: a gap between them; touching boxes may hold shapes that join.
+    bool Apart(const Box& b) const { return Empty() || b.Empty() || b.x0 > x1 || x0 > b.x1 || b.y0 > y1 || y0 > b.y1; }
+};
+
+Box BoxOf(const ClipperLib::Paths& set)
+{
+    Box b;
+    for (const ClipperLib::Path& path : set)
+        for (const ClipperLib::IntPoint& q : path)
+        {
+            if (b.Empty()) b = { q.X, q.Y, q.X, q.Y };
+            b.x0 = std::min(b.x0, q.X), b.y0 = std::min(b.y0, q.Y);
+            b.x1 = std::max(b.x1, q.X), b.y1 = std::max(b.y1, q.Y);
+        }
+    return b;
+}
+
+/// Sets small enough for one run of the library.
+constexpr size_t leafSets = 16;
+/// Deeper than this the sets are united in one run, whatever they cost: no
+/// input recurses without a bound.
+constexpr int maxDepth = 96;
+
+struct Item
+{
+    size_t set;
+    Box box;
+};
+
+/// The items split where a gap runs across them, along x and then along y;
+/// each group in `groups` as [from, to) of the reordered items. One group
+/// when no gap runs across.
+void SplitAtGaps(std::vector<Item>& items, size_t from, size_t to, std::vector<std::pair<size_t, size_t>>& groups)
+{
+    groups.clear();
+    auto at = [&](bool alongX) {
+        std::sort(items.begin() + static_cast<std::ptrdiff_t>(from), items.begin() + static_cast<std::ptrdiff_t>(to),
+                  [alongX](const Item& a, const Item& b) { return alongX ? a.box.x0 < b.box.x0 : a.box.y0 < b.box.y0; });
+        std::vector<std::pair<size_t, size_t>> found;
+        size_t start = from;
+        ClipperLib::cInt reach = alongX ? items[from].box.x1 : items[from].box.y1;
+        for (size_t k = from + 1; k < to; ++k)
+        {
+            const Box& b = items[k].box;
+            if ((alongX ? b.x0 : b.y0) > reach)
+            {
+                found.emplace_back(start, k);
+                start = k;
+            }
+            reach = std::max(reach, alongX ? b.x1 : b.y1);
+        }
+        found.emplace_back(start, to);
+        return found;
+    };
+    groups = at(true);
+    if (groups.size() == 1) groups = at(false);
+}
+
+class SpatialUnion
+{
+public:
+    explicit SpatialUnion(std::vector<ClipperLib::Paths>& sets) : sets(sets) {}
+
+    /// The union of items [from, to) into `out`, and its box.
+    bool Unite(std::vector<Item>& items, size_t from, size_t to, int depth, ClipperLib::Paths& out, Box& box)
+    {
+        out.clear();
+        box = Box();
+        if (from == to) return true;
+        if (to - from <= leafSets || depth >= maxDepth) return Run(items, from, to, out, box);
+        std::vector<std::pair<size_t, size_t>> groups;
+        SplitAtGaps(items, from, to, groups);
+        if (groups.size() > 1)
+        {
+            // Apart, each group's union is a part of the whole as it is.
+            for (const auto& g : groups)
+            {
+                ClipperLib::Paths part;
+                Box partBox;
+                if (!Unite(items, g.first, g.second, depth + 1, part, partBox)) return false;
+                out.insert(out.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+                box.Add(partBox);
+            }
+            return true;
+        }
+        // Halved across the longer side at the middle set.
+        Box all;
+        for (size_t k = from; k < to; ++k) all.Add(items[k].box);
+        const bool alongX = all.x1 - all.x0 >= all.y1 - all.y0;
+        const size_t middle = from + (to - from) / 2;
+        std::nth_element(items.begin() + static_cast<std::ptrdiff_t>(from), items.begin() + static_cast<std::ptrdiff_t>(middle),
+                         items.begin() + static_cast<std::ptrdiff_t>(to), [alongX](const Item& a, const Item& b) {
+                             return alongX ? a.box.x0 / 2 + a.box.x1 / 2 < b.box.x0 / 2 + b.box.x1 / 2
+                                           : a.box.y0 / 2 + a.box.y1 / 2 < b.box.y0 / 2 + b.box.y1 / 2;
+                         });
+        ClipperLib::Paths other;
+        Box otherBox;
+        if (!Unite(items, from, middle, depth + 1, out, box) || !Unite(items, middle, to, depth + 1, other, otherBox))
+            return false;
+        const bool apart = box.Apart(otherBox);
+        box.Add(otherBox);
+        if (apart)
+        {
+            out.insert(out.end(), std::make_move_iterator(other.begin()), std::make_move_iterator(other.end()));
+            return true;
+        }
+        return Combine(out, std::move(other), ClipperLib::ctUnion, ClipperLib::pftNonZero);
+    }
+
+private:
+    bool Run(std::vector<Item>& items, size_t from, size_t to, ClipperLib::Paths& out, Box& box)
+    {
+        for (size_t k = from; k < to; ++k)
+        {
+            ClipperLib::Paths& set = sets[items[k].set];
+            box.Add(items[k].box);
+            out.insert(out.end(), std::make_move_iterator(set.begin()), std::make_move_iterator(set.end()));
+            ClipperLib::Paths().swap(set);
+        }
+        ClipperLib::Paths none;
+        return Combine(out, none, ClipperLib::ctUnion, ClipperLib::pftNonZero);
+    }
+
+    std::vector<ClipperLib::Paths>& sets;
+};
+}
+
+namespace
+{
+/// The most of the spans [low, high] that hold one value.
+size_t MostOverlapping(std::vector<std::pair<ClipperLib::cInt, int>>& ends)
+{
+    // Where a span ends at a value another begins at, both hold it.
+    std::sort(ends.begin(), ends.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first || (a.first == b.first && a.second > b.second); });
+    size_t open = 0, most = 0;
+    for (const auto& e : ends)
+    {
+        if (e.second > 0) most = std::max(most, ++open);
+        else --open;
+    }
+    return most;
+}
+}
+
+size_t MostAcross(const std::vector<ClipperLib::Paths>& sets)
+{
+    std::vector<std::pair<ClipperLib::cInt, int>> ends;
+    ends.reserve(2 * sets.size());
+    for (const ClipperLib::Paths& set : sets)
+    {
+        const Box b = BoxOf(set);
+        if (b.Empty()) continue;
+        ends.emplace_back(b.y0, 1);
+        ends.emplace_back(b.y1, -1);
+    }
+    return MostOverlapping(ends);
+}
+
+size_t MostAcross(const ClipperLib::Paths& polygons)
+{
+    std::vector<std::pair<ClipperLib::cInt, int>> ends;
+    ends.reserve(2 * polygons.size());
+    for (const ClipperLib::Path& p : polygons)
+    {
+        if (p.empty()) continue;
+        ClipperLib::cInt y0 = p[0].Y, y1 = p[0].Y;
+        for (const ClipperLib::IntPoint& q : p) y0 = std::min(y0, q.Y), y1 = std::max(y1, q.Y);
+        ends.emplace_back(y0, 1);
+        ends.emplace_back(y1, -1);
+    }
+    return MostOverlapping(ends);
+}
+
+bool UniteSpatial(std::vector<ClipperLib::Paths>&& sets, ClipperLib::Paths& out)
+{
+    out.clear();
+    std::vector<Item> items;
+    items.reserve(sets.size());
+    for (size_t k = 0; k < sets.size(); ++k)
+    {
+        const Box b = BoxOf(sets[k]);
+        if (!b.Empty()) items.push_back({ k, b });
+    }
+    SpatialUnion u(sets);
+    Box box;
+    const bool united = u.Unite(items, 0, items.size(), 0, out, box);
+    std::vector<ClipperLib::Paths>().swap(sets);
+    return united;
+}
+
+bool GrowSpatial(const ClipperLib::Paths& united, double millimetres, ClipperLib::Paths& grown)
+{
+    grown.clear();
+    if (!(millimetres > 0)) return GrowUnited(united, millimetres, grown);
+    // Every polygon with the holes inside it stays in one group: a hole lies
+    // within its outline's box.
+    std::vector<Item> items;
+    items.reserve(united.size());
+    for (size_t k = 0; k < united.size(); ++k)
+    {
+        ClipperLib::Paths one(1, united[k]);
+        const Box b = BoxOf(one);
+        if (!b.Empty()) items.push_back({ k, b });
+    }
+    if (items.empty()) return true;
+    std::vector<std::pair<size_t, size_t>> pending{ { 0, items.size() } }, groups, leaves;
+    // Apart at every level, as deep as the gaps go.
+    for (int depth = 0; !pending.empty(); ++depth)
+    {
+        std::vector<std::pair<size_t, size_t>> next;
+        for (const auto& p : pending)
+        {
+            if (p.second - p.first <= 1 || depth >= maxDepth)
+            {
+                leaves.push_back(p);
+                continue;
+            }
+            SplitAtGaps(items, p.first, p.second, groups);
+            if (groups.size() == 1) leaves.push_back(p);
+            else next.insert(next.end(), groups.begin(), groups.end());
+        }
+        pending.swap(next);
+    }
+    if (leaves.size() == 1) return GrowUnited(united, millimetres, grown);
+    std::vector<ClipperLib::Paths> parts;
+    parts.reserve(leaves.size());
+    for (const auto& leaf : leaves)
+    {
+        ClipperLib::Paths group;
+        for (size_t k = leaf.first; k < leaf.second; ++k) group.push_back(united[items[k].set]);
+        parts.emplace_back();
+        if (!GrowUnited(group, millimetres, parts.back())) return false;
+    }
+    // Grown, neighbouring groups may meet: united where they do.
+    return UniteSpatial(std::move(parts), grown);
+}
+
 bool Grow(ClipperLib::Paths& paths, double millimetres, ClipperLib::PolyFillType fill)
 {
     // The union first gives every outline the library's own orientation, so

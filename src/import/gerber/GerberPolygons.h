@@ -34,6 +34,25 @@ bool Combine(ClipperLib::Paths& subject, ClipperLib::Paths&& clip, ClipperLib::C
 /// number in one run; united in pairs each run sees two outlines only, so
 /// the work follows the outlines' size. False when the library refuses.
 bool UniteBalanced(std::vector<ClipperLib::Paths>&& sets, ClipperLib::Paths& out);
+/// The union of the sets, each filled non-zero (outlines in the library's
+/// orientation), into `out`, made where the sets lie: groups of sets apart
+/// from the rest (their boxes separated by a gap) are united each alone and
+/// placed side by side; a group that does not fall apart is halved across
+/// its longer side and the halves' unions united. Each run of the library
+/// then sees only the outlines of one neighbourhood: sets all in one row,
+/// or strokes piled over one another as older tools fill areas, cost their
+/// count, not its square. False when the library refuses.
+bool UniteSpatial(std::vector<ClipperLib::Paths>&& sets, ClipperLib::Paths& out);
+/// The most of the sets that one line across (along x) meets: what one
+/// run of the library over all of them holds side by side in its sweep.
+size_t MostAcross(const std::vector<ClipperLib::Paths>& sets);
+/// The same for the polygons of one set.
+size_t MostAcross(const ClipperLib::Paths& polygons);
+/// The united polygons (a result of Combine) grown by `millimetres` (0 or
+/// more) into `grown`: groups apart from the rest each grown alone, the
+/// grown groups then united where they meet (UniteSpatial). The same
+/// polygons as GrowUnited gives. False when the library refuses.
+bool GrowSpatial(const ClipperLib::Paths& united, double millimetres, ClipperLib::Paths& grown);
 /// Where more than heapLimit of the sets lie on one spot (their centres in
 /// one cell of a grid as fine as the sets' median size), those sets are
 /// replaced by their union (UniteBalanced), so that one run of the library

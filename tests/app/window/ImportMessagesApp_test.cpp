@@ -106,6 +106,24 @@ TEST_F(ImportMessagesApp, ADamagedGerberFileSaysHowManyStatementsWereSkippedAndT
     EXPECT_GT(Interpreter::ProgramStoreInstance->GetLineCount(), 5);
 }
 
+// A board as a CAD tool writes it, with the input code and a step and repeat
+// of once: imported whole, no box; the notes are in the program.
+TEST_F(ImportMessagesApp, ABoardWithStatementsThatChangeNothingImportsWithoutAWarning)
+{
+    const std::string text = "%FSLAX33Y33*%\n%MOMM*%\n%ICAS*%\n%SRX1Y1I0J0*%\n%ADD10C,0.5*%\nD10*\n"
+                             "X1000Y1000D03*\nX5000Y1000D03*\nM02*\n";
+    ImportOptionsForm* form = OpenImport("whole.gbr", text);
+    ASSERT_NE(form, nullptr) << "no Gerber options window";
+    Accept(*form);
+    ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->IsLoaded(); }));
+    Pump(300);
+    Shot("import-gerber-notes.png");
+    EXPECT_EQ(OpenAlert(), nullptr) << OpenAlert()->getName() << ": " << OpenAlert()->getDescription();
+    EXPECT_FALSE(LogHas("The import is incomplete"));
+    const juce::String program = Interpreter::ProgramStoreInstance->GetText(INT_MAX);
+    EXPECT_TRUE(program.contains(";Unsupported & deprecated code IC; line:3")) << program;
+}
+
 // A coordinate that is no number was read as 0: a track to the origin that
 // the isolation went round. It is skipped, and the window says the import is
 // incomplete and which statement it left out.
