@@ -375,14 +375,18 @@ TEST_F(AppPipe, AFloodFromSixClientsLeavesThePipeAnsweringWithinASecond)
     EXPECT_LT(answered - ended, 1s) << "answered "
         << std::chrono::duration<double>(answered - ended).count() << " s after the flood";
 
-    EXPECT_TRUE(WaitFor([&] { return Text(output).find("line(s) dropped (") != std::string::npos; }, 3s));
+    // Whether the flood outran the program at all depends on the machine's
+    // speed; when it did, the log names what gave way, and only lines that
+    // may give way did (which of those depends on how long each took).
     const std::string log = Text(output);
     const size_t at = log.find("line(s) dropped (");
-    ASSERT_NE(at, std::string::npos);
-    const std::string said = log.substr(at, log.find('\n', at) - at);
-    // Which kinds give way depends on how long each took to handle.
-    EXPECT_TRUE(said.find("work positions") != std::string::npos || said.find("\"param\" writes") != std::string::npos)
-        << said;
+    if (at != std::string::npos)
+    {
+        const std::string said = log.substr(at, log.find('\n', at) - at);
+        EXPECT_TRUE(said.find("work positions") != std::string::npos
+                    || said.find("\"param\" writes") != std::string::npos)
+            << said;
+    }
     EXPECT_EQ(Ask("isestop"), "0\n");
     Quit(SIGINT);
 }

@@ -181,7 +181,8 @@ TEST_F(MainRoad, PauseResumeAndEmergencyStopFromTheCommands)
 }
 
 // A dialog is modal: the main window sees no keys and the menus are off. The
-// e-stop key still works from the dialog, and the pipe's actions still run.
+// stops stay on during a run, the e-stop key still works from the dialog, and
+// the pipe's stops still run.
 TEST_F(MainRoad, EmergencyStopActsWhileADialogIsOpen)
 {
     CommandItem* estop = Cmd().GetItem(227);
@@ -196,7 +197,8 @@ TEST_F(MainRoad, EmergencyStopActsWhileADialogIsOpen)
     Pump(200);
     ASSERT_TRUE(MainFormInstance->IsDialogOpen());
     Cmd().RefreshAll();
-    EXPECT_FALSE(Enabled(229)) << "stop is off while a dialog is open";
+    // A run must stay stoppable from the toolbar whatever window is open.
+    EXPECT_TRUE(Enabled(229)) << "stop is on during a run while a dialog is open";
     EXPECT_TRUE(Enabled(227)) << "the e-stop stays on";
 
     ASSERT_NE(dialog->getPeer(), nullptr);
