@@ -216,7 +216,23 @@ protected:
             }
             else
                 ClickCentre(*name);
-            if (PumpUntil([&item] { return Find(item) != nullptr; }, 2000)) return Find(item);
+            if (PumpUntil([&item] { return MenuItem(item) != nullptr; }, 2000)) return MenuItem(item);
+        }
+        return nullptr;
+    }
+
+    /// The item `text` of an open menu; null when no menu shows it. The main
+    /// window is passed over: a toolbar button or the status line may begin
+    /// with the same words ("Reload: ...").
+    static juce::Component* MenuItem(const juce::String& text)
+    {
+        const juce::Component* main = MainFormInstance != nullptr ? MainFormInstance->getTopLevelComponent() : nullptr;
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+        {
+            juce::Component* window = desktop.getComponent(i);
+            if (window == main || !window->isShowing()) continue;
+            if (juce::Component* c = Find(text, window)) return c;
         }
         return nullptr;
     }
@@ -231,12 +247,12 @@ protected:
         if (entry == nullptr) return nullptr;
         const juce::Point<int> at = entry->localPointToGlobal(entry->getLocalBounds().getCentre());
         std::system(("xdotool mousemove " + juce::String(at.x) + " " + juce::String(at.y) + " > /dev/null 2>&1").toRawUTF8());
-        if (!PumpUntil([&item] { return Find(item) != nullptr; }, 3000))
+        if (!PumpUntil([&item] { return MenuItem(item) != nullptr; }, 3000))
         {
             ChooseMenuItem(*entry);
-            PumpUntil([&item] { return Find(item) != nullptr; }, 3000);
+            PumpUntil([&item] { return MenuItem(item) != nullptr; }, 3000);
         }
-        return Find(item);
+        return MenuItem(item);
     }
 
     // ---- finding controls by what they show

@@ -9,7 +9,6 @@
 #include "core/SettingsData.h"
 #include "gui/gcodelist/Comp_GCode.h"
 #include "gui/GuiInstances.h"
-#include "gui/MainWindow.h"
 #include "interpreter/InterpCls.h"
 #include "settings/Form_Settings.h"
 #include "settings/SettingsPageList.h"
@@ -44,20 +43,6 @@ protected:
         ASSERT_TRUE(PumpUntil(AtRest, 20000)) << text << " did not end";
         Pump(100);
         EXPECT_EQ(OpenAlert(), nullptr) << text;
-    }
-
-    /// The item `text` of an open menu (the toolbars have buttons of the
-    /// same names, which are passed over); null when no menu shows it.
-    static juce::Component* MenuItem(const juce::String& text)
-    {
-        auto& desktop = juce::Desktop::getInstance();
-        for (int i = desktop.getNumComponents(); --i >= 0;)
-        {
-            juce::Component* window = desktop.getComponent(i);
-            if (window == MainWindowInstance || !window->isShowing()) continue;
-            if (juce::Component* c = Find(text, window)) return c;
-        }
-        return nullptr;
     }
 
     /// Machine > Move > `item` with the display server's pointer, as a hand

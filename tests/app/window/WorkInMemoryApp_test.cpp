@@ -277,9 +277,7 @@ TEST_F(WorkInMemoryApp, ReloadAfterAnEditLoadsTheFileAgainOrSaysWhyNot)
     Cmd().Files().OpenFile(Sample("Square.nc"));
     Answer("Discard");
     ASSERT_TRUE(PumpUntil([&square] { return Loaded() && StoreText() == square; })) << StoreText();
-    juce::Component* reload = OpenMenu("Program", "Reload");
-    ASSERT_NE(reload, nullptr);
-    ChooseMenuItem(*reload);
+    Menu("Program", "Reload");
     EXPECT_TRUE(PumpUntil([] { return !MainFormInstance->GetStatusText().contains("no file"); }, 3000))
         << MainFormInstance->GetStatusText();
     EXPECT_EQ(OpenAlert(), nullptr);
