@@ -52,6 +52,24 @@ Lines Holes(const Lines& program)
     return found;
 }
 
+/// A drill file, the holes its program drills and the note its program
+/// starts with ("": none, the program's own header comes first).
+struct HoleCase
+{
+    const char* text;
+    Lines holes;
+    const char* message;
+};
+
+void ExpectHoles(const HoleCase& c)
+{
+    const Lines program = Import(c.text, Format(true, true, true, 3, 3));
+    EXPECT_EQ(Holes(program), c.holes) << c.text;
+    ASSERT_GE(program.size(), 2u);
+    if (*c.message != 0) EXPECT_EQ(program[1], c.message) << c.text;
+    else EXPECT_EQ(program[1].rfind(";  ", 0), 0u) << c.text;
+}
+
 TEST(NCDrillDetect, FormatUnitsAndZeros)
 {
     struct Case { const char* text; bool metric, leading, trailing; int i, d; };
@@ -145,40 +163,21 @@ TEST(NCDrillImport, SlotsAreReportedAndTheirStartDrilled)
 // the reader cannot take is said, never dropped silently.
 TEST(NCDrillImport, RepeatCodesDrillEveryCopy)
 {
-    struct Case
-    {
-        const char* text;
-        Lines holes;
-        const char* message;   // "" none
-    };
-    const Case cases[] = {
+    const HoleCase cases[] = {
         { "T1C1.0\nX1000Y1000\nR3X1.0\n", { "G00 X1.0 Y1.0", "G00 X2.0", "G00 X3.0", "G00 X4.0" }, "" },
         { "T1C1.0\nX1000Y1000\nR2Y0500\nX9000Y1000\n", { "G00 X1.0 Y1.0", "G00 Y1.5", "G00 Y2.0", "G00 X9.0 Y1.0" }, "" },
         { "T1C1.0\nR3X1.0\nX1000Y1000\n", { "G00 X1.0 Y1.0" }, ";ERROR: Repeat without a hole before it, skipped; line:2" },
         { "T1C1.0\nX1000Y1000\nR999999999X1.0\n", { "G00 X1.0 Y1.0" }, ";ERROR: Repeat count out of range, skipped; line:3" },
         { "T1C1.0\nX1000Y1000\nR3M02X1.0\n", { "G00 X1.0 Y1.0" }, ";Unsupported drill code, skipped; line:3" },
     };
-    for (const Case& c : cases)
-    {
-        const Lines program = Import(c.text, Format(true, true, true, 3, 3));
-        EXPECT_EQ(Holes(program), c.holes) << c.text;
-        ASSERT_GE(program.size(), 2u);
-        if (*c.message != 0) EXPECT_EQ(program[1], c.message) << c.text;
-        else EXPECT_EQ(program[1].rfind(";  ", 0), 0u) << c.text;
-    }
+    for (const HoleCase& c : cases) ExpectHoles(c);
 }
 
 // A number is read whole or refused with its line: the "1" of "1e300" was
 // taken for a 1 mm tool, the "1" of "X1e3" for a hole at 1.
 TEST(NCDrillImport, NumbersNotReadWholeAreRefusedWithTheirLine)
 {
-    struct Case
-    {
-        const char* text;
-        Lines holes;
-        const char* message;
-    };
-    const Case cases[] = {
+    const HoleCase cases[] = {
         { "T1C1e300\nX1000Y1000\n", { "G00 X1.0 Y1.0" }, ";ERROR: Tool size that is not a number: C1e300; line:1" },
         { "T1C0.8.5\nX1000Y1000\n", { "G00 X1.0 Y1.0" }, ";ERROR: Tool size that is not a number: C0.8.5; line:1" },
         { "T1C-1\nX1000Y1000\n", { "G00 X1.0 Y1.0" }, ";ERROR: Tool size that is not a number: C-1; line:1" },
@@ -188,13 +187,7 @@ TEST(NCDrillImport, NumbersNotReadWholeAreRefusedWithTheirLine)
         { "T1C1.0\nX1000Y1-2\nX2000Y1000\n", { "G00 X2.0 Y1.0" }, ";ERROR: Coordinate that is not a number: X1000Y1-2; line:2" },
         { "T1C1.0\nX1000Y1000\nR2X1E3\n", { "G00 X1.0 Y1.0" }, ";ERROR: Coordinate that is not a number: R2X1E3; line:3" },
     };
-    for (const Case& c : cases)
-    {
-        const Lines program = Import(c.text, Format(true, true, true, 3, 3));
-        EXPECT_EQ(Holes(program), c.holes) << c.text;
-        ASSERT_GE(program.size(), 2u);
-        EXPECT_EQ(program[1], c.message) << c.text;
-    }
+    for (const HoleCase& c : cases) ExpectHoles(c);
     // The tool whose size was refused is drilled all the same, listed without a size.
     const Lines program = Import(cases[0].text, Format(true, true, true, 3, 3));
     EXPECT_NE(std::find(program.begin(), program.end(), ";  Tool: 1; Dia: not given in the file"), program.end());

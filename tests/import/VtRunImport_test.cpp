@@ -21,7 +21,19 @@ std::string Vtrun(const std::string& arguments, int& status, bool joinErrors = t
 
 std::string Quoted(const juce::File& f) { return "'" + f.getFullPathName().toStdString() + "'"; }
 
-class VtRunImport : public TempFolderTest {};
+class VtRunImport : public TempFolderTest
+{
+protected:
+    /// `text` written as the Gerber file `name` and imported into `<name>.nc`
+    /// beside it: what vtrun said, its exit status in `status`.
+    std::string ImportGerber(const char* name, const std::string& text, int& status, juce::File& gerber, juce::File& out)
+    {
+        gerber = dir.getChildFile(name);
+        EXPECT_TRUE(gerber.replaceWithText(text));
+        out = dir.getChildFile(juce::String(name) + ".nc");
+        return Vtrun("import " + Quoted(gerber) + " -o " + Quoted(out), status);
+    }
+};
 
 TEST_F(VtRunImport, CsvToStandardOutputAndFile)
 {
@@ -59,11 +71,9 @@ TEST_F(VtRunImport, IncompleteImportsWriteTheirProgramAndExitOne)
     };
     for (const auto& c : cases)
     {
-        const juce::File gerber = dir.getChildFile(c.name);
-        ASSERT_TRUE(gerber.replaceWithText(c.text));
-        const juce::File out = dir.getChildFile(juce::String(c.name) + ".nc");
+        juce::File gerber, out;
         int status = 0;
-        const std::string said = Vtrun("import " + Quoted(gerber) + " -o " + Quoted(out), status);
+        const std::string said = ImportGerber(c.name, c.text, status, gerber, out);
         EXPECT_EQ(status, 1) << c.name;
         const std::string file = gerber.getFullPathName().toStdString();
         EXPECT_EQ(said, std::string("vtrun import: ") + c.message + "\nvtrun import: " + file
@@ -110,11 +120,9 @@ TEST_F(VtRunImport, StatementsThatChangeNothingLeaveTheImportWhole)
     };
     for (const auto& c : cases)
     {
-        const juce::File gerber = dir.getChildFile(c.name);
-        ASSERT_TRUE(gerber.replaceWithText(c.text));
-        const juce::File out = dir.getChildFile(juce::String(c.name) + ".nc");
+        juce::File gerber, out;
         int status = 0;
-        const std::string said = Vtrun("import " + Quoted(gerber) + " -o " + Quoted(out), status);
+        const std::string said = ImportGerber(c.name, c.text, status, gerber, out);
         EXPECT_EQ(status, c.status) << c.name << said;
         EXPECT_EQ(said.rfind(c.said, 0), 0u) << c.name << said;
         const std::string incomplete = gerber.getFullPathName().toStdString() + ": the import is incomplete: ";
