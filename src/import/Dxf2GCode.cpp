@@ -3,6 +3,7 @@
 #include "core/CoreInstances.h"
 #include "core/Units.h"
 #include "import/ImportSettings.h"
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -35,6 +36,23 @@ void Dxf2GCode::AddNote(const juce::String& text)
 {
     if (notes.size() < noteLimit) notes.add(text);
     else ++droppedNotes;
+}
+
+long Dxf2GCode::SampleCount(long wanted, long least)
+{
+    least = std::min(least, wanted);
+    long n = wanted;
+    if (n > samplesLeft)
+    {
+        n = std::max(least, static_cast<long>(std::max(0LL, samplesLeft)));
+        if (n < wanted && !coarseCurves)
+            AddNote(juce::String("DXF line ") + juce::String(lastLine)
+                    + ": this curve and those after it are drawn with fewer points than the curve tolerance asks: the drawing's curves reached "
+                    + juce::String(sampleBudget) + " points");
+        coarseCurves = coarseCurves || n < wanted;
+    }
+    samplesLeft -= n;
+    return n;
 }
 
 void Dxf2GCode::Convert(const ImportCADOptions& o, ImportLineSink& out)
@@ -202,6 +220,7 @@ void Dxf2GCode::addEllipse(const DL_EllipseData& d)
     {
         const double steps = std::ceil(sweep / std::acos(cosine));
         n = steps < 1 ? 1 : (steps > sampleLimit ? sampleLimit : static_cast<long>(steps));
+        n = SampleCount(n, leastEllipseSteps);
     }
     const double step = sweep / static_cast<double>(n);
     ImportPath* p = NewPath();

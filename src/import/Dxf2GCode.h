@@ -36,6 +36,13 @@ public:
     static constexpr int noteLimit = 100;
     /// Sampled curves (splines, ellipses) get at most this many points.
     static constexpr int sampleLimit = 100000;
+    /// And all of a drawing's sampled curves together about this many: a
+    /// curve is a few hundred bytes, so a small file of large curves would
+    /// otherwise ask for billions of points. Curves beyond it get their
+    /// least (a spline two points per control point, an ellipse
+    /// leastEllipseSteps steps), noted once.
+    static constexpr long long sampleBudget = 1000000;
+    static constexpr long leastEllipseSteps = 64;
     /// Highest spline degree evaluated: the basis costs 2^degree per point.
     static constexpr int degreeLimit = 10;
     /// Nested INSERTs deeper than this are not expanded (nor is an INSERT
@@ -142,6 +149,13 @@ private:
     std::unordered_map<std::string, ImportLayer*> layerOfName;
     juce::StringArray notes;
     int droppedNotes = 0;
+    /// Points the sampled curves may still take, and whether a curve got
+    /// fewer than its tolerance asked for (noted once, at the first).
+    long long samplesLeft = sampleBudget;
+    bool coarseCurves = false;
+    /// How many points a sampled curve gets of the `wanted` (at most
+    /// sampleLimit): within what is left, but never fewer than `least`.
+    long SampleCount(long wanted, long least);
 
     std::string blockName;
     std::unordered_map<std::string, std::unique_ptr<DxfBlock>> blocks;

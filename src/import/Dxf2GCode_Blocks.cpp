@@ -109,7 +109,8 @@ void Dxf2GCode::EndSpline()
         // The sample count follows the control polygon's length in drawing
         // units; bounded, so a huge or broken drawing cannot run for ever.
         const double wanted = std::max(2.0 * c, std::round(2 * length));
-        const int n = std::isfinite(wanted) && wanted < sampleLimit ? static_cast<int>(wanted) : sampleLimit;
+        const int n = static_cast<int>(
+            SampleCount(std::isfinite(wanted) && wanted < sampleLimit ? static_cast<long>(wanted) : sampleLimit, 2L * c));
         const SplineEval spline(controls, knots, p);
         samples = spline.Sample(n);
         // Weights and knots far apart can throw the curve far from its

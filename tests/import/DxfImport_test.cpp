@@ -344,6 +344,37 @@ TEST_F(DxfImport, SplinesAreSampledFromTheirControlPoints)
     ExpectVertex(s, s->Count() - 1, 4, 0, 0);
 }
 
+// A spline is a few dozen bytes; each may ask for a hundred thousand points.
+// A 4 KB drawing of such splines made four million points (15 s, 800 MB):
+// the drawing's curves together get a bounded number, the curves after it
+// their least, and the first of those is noted with its line.
+TEST_F(DxfImport, ManyLargeCurvesShareABoundOfPoints)
+{
+    const int each = Dxf2GCode::sampleLimit;
+    const int count = static_cast<int>(Dxf2GCode::sampleBudget / each) + 2;
+    Text t;
+    t.Entities();
+    for (int i = 0; i < count; ++i)
+        t.Spline("S" + std::to_string(i), 1, { 0, 0, 1, 1 }, { { 0, 0 }, { double(each), 0 } });
+    t.EndSection().Eof();
+    Read r(t.text);
+    long long points = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const ImportPath* s = r.Path(("S" + std::to_string(i)).c_str());
+        ASSERT_NE(s, nullptr) << i;
+        points += s->Count();
+        ExpectVertex(s, s->Count() - 1, each, 0, 0);
+    }
+    EXPECT_EQ(r.Path(("S" + std::to_string(count - 1)).c_str())->Count(), 4);
+    EXPECT_LE(points, Dxf2GCode::sampleBudget + 8);
+    ASSERT_EQ(r.conv.Notes().size(), 1);
+    EXPECT_TRUE(r.conv.Notes()[0].startsWith("DXF line ")) << r.conv.Notes()[0];
+    EXPECT_TRUE(r.conv.Notes()[0].endsWith(": this curve and those after it are drawn with fewer points than the curve "
+                                           "tolerance asks: the drawing's curves reached 1000000 points"))
+        << r.conv.Notes()[0];
+}
+
 // Drawings often give a spline by the points it passes through alone: it is
 // imported through them, as smooth as a spline of control points.
 TEST_F(DxfImport, SplinesGivenByFitPointsPassThroughThem)

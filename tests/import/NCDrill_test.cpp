@@ -173,6 +173,22 @@ TEST(NCDrillImport, RepeatCodesDrillEveryCopy)
     for (const HoleCase& c : cases) ExpectHoles(c);
 }
 
+// Repeat codes are a few bytes each: a file of them could ask for billions of
+// holes (a 300-byte file made two million and took a minute). The repeats of a
+// file make no more holes together than one may; the one beyond is said and
+// skipped, and the holes after it are drilled.
+TEST(NCDrillImport, RepeatsOfAFileMakeABoundedNumberOfHoles)
+{
+    const long most = NCDrill2GCode::maxRepeat;
+    const std::string text = "T1C1.0\nX1000Y1000\nR" + std::to_string(most - 1) + "X0.001\nR1X0.001\nR1X0.001\nX1000Y5000\n";
+    const Lines program = Import(text, Format(true, true, true, 3, 3));
+    const Lines holes = Holes(program);
+    ASSERT_EQ(holes.size(), static_cast<size_t>(most + 2));
+    EXPECT_EQ(std::count_if(holes.begin(), holes.end(), [](const std::string& h) { return h.find("Y5.0") != std::string::npos; }), 1);
+    ASSERT_GE(program.size(), 2u);
+    EXPECT_EQ(program[1], ";ERROR: Repeats beyond " + std::to_string(most) + " holes in all, skipped; line:5");
+}
+
 // A number is read whole or refused with its line: the "1" of "1e300" was
 // taken for a 1 mm tool, the "1" of "X1e3" for a hole at 1.
 TEST(NCDrillImport, NumbersNotReadWholeAreRefusedWithTheirLine)

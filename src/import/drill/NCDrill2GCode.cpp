@@ -103,6 +103,7 @@ bool NCDrill2GCode::ConvertText(const std::string& fileName, const char* text, s
     tool = 0;
     currentX = currentY = 0;
     drilled = false;
+    repeatsLeft = maxRepeat;
     warnings.clear();
     juce::uint32 last = juce::Time::getMillisecondCounter();
     size_t start = 0;
@@ -260,6 +261,12 @@ void NCDrill2GCode::Repeat(const std::string& line, int number, GCodeImportWrite
         warnings.push_back(";Unsupported drill code, skipped" + where);
         return;
     }
+    if (count > repeatsLeft)
+    {
+        warnings.push_back(";ERROR: Repeats beyond " + std::to_string(maxRepeat) + " holes in all, skipped" + where);
+        return;
+    }
+    repeatsLeft -= count;
     const bool plain = xs.find('.') != std::string::npos || ys.find('.') != std::string::npos;
     const double dx = xs.empty() ? 0.0 : Coordinate(xs, plain), dy = ys.empty() ? 0.0 : Coordinate(ys, plain);
     for (long n = 0; n < count; ++n)

@@ -63,7 +63,9 @@ public:
 
     /// Detection keeps at most this many holes and tools to weigh formats by.
     static constexpr size_t maxDetectedHoles = 20000, maxDetectedTools = 1000;
-    /// The most holes one repeat code makes: more is a damaged file.
+    /// The most holes one repeat code makes, and all repeat codes of a file
+    /// together: more is a damaged file (each repeat is a few bytes, so a
+    /// small file could otherwise ask for billions of holes).
     static constexpr long maxRepeat = 100000;
 
 private:
@@ -105,5 +107,7 @@ private:
     int tool = 0;
     double currentX = 0, currentY = 0;
     bool drilled = false;
+    /// Holes the file's repeat codes may still make.
+    long repeatsLeft = maxRepeat;
     std::vector<std::string> warnings;
 };
