@@ -159,12 +159,15 @@ protected:
         return status;
     }
 
-    // Starts, waits until the window had time to come up, quits with SIGINT.
+    // Starts, waits until the instance answers on its pipe, quits with
+    // SIGINT. A SIGINT before the application has taken the signal over
+    // kills it outright, and a slow machine may not be that far after any
+    // fixed time.
     int RunAndQuit(const std::vector<std::string>& args, const fs::path& settings, std::string& out)
     {
         auto r = Start(args);
         EXPECT_TRUE(WaitFor([&] { return fs::exists(settings); })) << "settings file never appeared";
-        std::this_thread::sleep_for(1500ms);
+        EXPECT_TRUE(WaitFor([&] { return Answering(); })) << "never answered on its pipe";
         ::kill(r.pid, SIGINT);
         return Finish(r, out);
     }

@@ -162,12 +162,14 @@ TEST_F(ScriptEndsApp, StartFromSelectedLineCrossesAboveTheWorkAndEntersAtTheFeed
         EXPECT_GE(lowestAcross, 5.0 - 1e-6) << "X and Y moved below the height the program crosses at";
         EXPECT_NEAR(highest, 5.0, 1e-6);
         EXPECT_TRUE(enteredAtFeed) << "Z went into the work at rapid";
-        // The descent from Z5 to Z-1 at 10 mm/s takes at least 0.6 s.
+        // The descent from Z5 to Z-1 at 10 mm/s takes at least 0.6 s. Stopped
+        // at Z-1, the first samples may still stand there before the rise:
+        // the bottom counts only after the descent began.
         double downFrom = -1, downTo = -1;
         for (const Sample& s : trace)
         {
             if (downFrom < 0 && s.z < 4.9 && std::hypot(s.x - 50.0, s.y - 40.0) < 1e-6) downFrom = s.t;
-            if (downTo < 0 && s.z < -0.999) downTo = s.t;
+            if (downFrom >= 0 && downTo < 0 && s.z < -0.999) downTo = s.t;
         }
         EXPECT_GT(downTo - downFrom, 0.45) << "from " << startZ;
         // The start line and the program's end follow.
