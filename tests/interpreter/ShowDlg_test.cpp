@@ -221,3 +221,34 @@ TEST(ShowDlg, TheNextShowingOffersTheValuesConfirmedLast)
     EXPECT_EQ(fields[0].value, 7.5);
     EXPECT_EQ(fields[1].value, -3.0);
 }
+
+// The engine's thread waits in the dialog and is never asked to exit by a
+// Stop: the run's own stop request ends the wait, and the form is told to
+// close. A run already stopping shows nothing.
+TEST(ShowDlg, ARunBeingStoppedEndsTheWaitAndClosesTheForm)
+{
+    for (const bool stoppedFirst : { false, true })
+    {
+        SCOPED_TRACE(stoppedFirst ? "stopped before the dialog" : "stopped while it is open");
+        std::atomic<bool> stopping { stoppedFirst };
+        std::atomic<int> posts { 0 };
+        TestHost host([&posts](auto) { ++posts; });   // nobody answers
+        auto interp = InterpWithDialog(true);
+        interp->setup.runStopping = [&stopping] { return stopping.load(); };
+        std::atomic<int> result { -99 };
+        std::thread runner([&] { result = interp->exec.Comments().ShowDlg(); });
+        if (!stoppedFirst)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            EXPECT_EQ(result, -99) << "the dialog waits for its answer";
+            stopping = true;
+        }
+        const auto asked = std::chrono::steady_clock::now();
+        runner.join();
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(300));
+        EXPECT_EQ(result, 2);
+        EXPECT_EQ(posts, stoppedFirst ? 0 : 1);
+        EXPECT_EQ(host.cancels, stoppedFirst ? 0 : 1);
+        EXPECT_TRUE(std::isnan(interp->state.globals.GetValue("_setup-x_offset")));
+    }
+}

@@ -20,6 +20,7 @@ void InterpSetup::CopyFrom(const InterpSetup& other)
     firstLine = other.firstLine;
     lastLine = other.lastLine;
     runMode = other.runMode;
+    runStopping = other.runStopping;
 }
 
 void InterpSetup::SetPreviewOptions(int loopLimitValue)
@@ -37,4 +38,5 @@ void InterpSetup::SetPreviewOptions(int loopLimitValue)
     firstLine = 0;
     lastLine = 0;
     runMode = false;
+    runStopping = nullptr;
 }
