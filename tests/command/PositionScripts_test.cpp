@@ -2,7 +2,7 @@
 // command object on the real engine and the simulator, from every distance
 // mode and unit the machine may be in: each sets what it names to the same
 // values, and the machine's modes are what they were before it ran.
-#include "CommandTest.h"
+#include "ProfileCommandTest.h"
 #include "command/scripts/ItemScripts.h"
 #include "controller/ControllerSim.h"
 #include "core/Axis.h"
@@ -10,7 +10,6 @@
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/state/InterpSetup.h"
 #include <cmath>
-#include <cwchar>
 #include <functional>
 
 namespace
@@ -56,21 +55,19 @@ struct Case
 };
 }
 
-class PositionScripts : public CommandTest
+class PositionScripts : public ProfileCommandTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m.started);
-        const juce::String parent = m.dir.getFullPathName() + "/";
-        std::wcsncpy(SettingsDataInstance.profilesFolder, parent.toWideCharPointer(), 4096);
-        std::wcsncpy(SettingsDataInstance.profileName, L"Profile", 4096);
-        SettingsHandOut::HandOut();
+        ProfileCommandTest::SetUp();
+        if (HasFatalFailure()) return;
+        command->RefreshAll();
+    }
+    void OpenController() override
+    {
         m.OpenController(std::make_unique<ControllerSim>(*ControllerStateInstance));
         ASSERT_TRUE(ControllerStateInstance->IsConnected());
-        stopRunOnTearDown = false;
-        MakeCommand();
-        command->RefreshAll();
     }
 
     static void WaitForRest()

@@ -4,6 +4,7 @@
 #include "CommentTestSupport.h"
 #include "interpreter/state/GCodeDialog.h"
 #include "interpreter/ports/ProgramDialogSession.h"
+#include "record/MotionCtrl.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
@@ -223,25 +224,32 @@ TEST(ShowDlg, TheNextShowingOffersTheValuesConfirmedLast)
 }
 
 // The engine's thread waits in the dialog and is never asked to exit by a
-// Stop: the run's own stop request ends the wait, and the form is told to
-// close. A run already stopping shows nothing.
+// Stop: the machine's stop request ends the wait, and the form is told to
+// close. A run already stopping shows nothing. A pause asks nothing of it.
 TEST(ShowDlg, ARunBeingStoppedEndsTheWaitAndClosesTheForm)
 {
+    struct Machine final : MotionCtrl
+    {
+        MotionCtrl* saved = MotionCtrlInstance;
+        Machine() { MotionCtrlInstance = this; }
+        ~Machine() override { MotionCtrlInstance = saved; }
+    };
     for (const bool stoppedFirst : { false, true })
     {
         SCOPED_TRACE(stoppedFirst ? "stopped before the dialog" : "stopped while it is open");
-        std::atomic<bool> stopping { stoppedFirst };
+        Machine machine;
+        if (stoppedFirst) machine.SetCtrlStopSoftBegin();
+        else ASSERT_TRUE(machine.SetCtrlPauseBegin());
         std::atomic<int> posts { 0 };
         TestHost host([&posts](auto) { ++posts; });   // nobody answers
         auto interp = InterpWithDialog(true);
-        interp->setup.runStopping = [&stopping] { return stopping.load(); };
         std::atomic<int> result { -99 };
         std::thread runner([&] { result = interp->exec.Comments().ShowDlg(); });
         if (!stoppedFirst)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
-            EXPECT_EQ(result, -99) << "the dialog waits for its answer";
-            stopping = true;
+            EXPECT_EQ(result, -99) << "the dialog waits for its answer through a pause";
+            machine.SetCtrlStopSoftBegin();
         }
         const auto asked = std::chrono::steady_clock::now();
         runner.join();

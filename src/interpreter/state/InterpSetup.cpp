@@ -20,7 +20,6 @@ void InterpSetup::CopyFrom(const InterpSetup& other)
     firstLine = other.firstLine;
     lastLine = other.lastLine;
     runMode = other.runMode;
-    runStopping = other.runStopping;
 }
 
 void InterpSetup::SetPreviewOptions(int loopLimitValue)
@@ -38,5 +37,4 @@ void InterpSetup::SetPreviewOptions(int loopLimitValue)
     firstLine = 0;
     lastLine = 0;
     runMode = false;
-    runStopping = nullptr;
 }

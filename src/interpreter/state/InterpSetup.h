@@ -6,7 +6,6 @@
 #include "interpreter/tables/CoordSystemTable.h"
 #include "interpreter/text/IStringList.h"
 #include "interpreter/tables/ToolTable.h"
-#include <functional>
 
 struct InterpSetup
 {
@@ -28,10 +27,6 @@ struct InterpSetup
     int firstLine = 0;              // 0-based line at which output starts
     int lastLine = 0;               // 0-based line after which the run stops, 0 = none
     bool runMode = false;           // the motion engine's run
-    /// Asked, from the interpreter's thread, while a line waits for the
-    /// operator (a program dialog): true once the run is being stopped, and
-    /// the wait ends there. Empty: only the thread's own exit request ends it.
-    std::function<bool()> runStopping;
 
     /// Splits wide text at line feeds (empty lines vanish) and pushes each line
     /// at the head of the search folders.

@@ -100,11 +100,6 @@ void MotionEngine::SetMachineRunOptions(InterpSetup& s)
     // (no presenter published) takes the dialog fields' defaults instead of
     // failing at the dialog.
     s.dialogsEnabled = Interpreter::ProgramDialogHooksInstance != nullptr;
-    // The interpreter waits for a dialog on this engine's thread, which
-    // therefore cannot act on a stop until the wait ends: every stop ends it.
-    s.runStopping = [] {
-        return MotionEngineInstance != nullptr && MotionEngineInstance->GetCtrl() >= MotionCmd::CtrlStopSoftBegin;
-    };
     s.scriptKinematics = false;
     s.loopLimit = 0;
 }

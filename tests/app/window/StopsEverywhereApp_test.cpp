@@ -121,6 +121,15 @@ protected:
         ASSERT_TRUE(PumpUntil([] { return Ctrl() == 0; }, 3000)) << where << ": the e-stop stays";
     }
 
+    /// The toolbar's Stop or Pause, which stays on over a prompt or a dialog.
+    static void ClickStopOrPause(int id, const char* over)
+    {
+        juce::Component* button = ToolbarButton(0, id);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled()) << "off at the " << over;
+        ClickCentre(*button);
+    }
+
     static void CloseEverything()
     {
         juce::PopupMenu::dismissAllActiveMenus();
@@ -137,12 +146,7 @@ TEST_F(StopsEverywhereApp, StopAtTheToolChangePromptEndsTheRunThereAndKeepsTheTo
 {
     struct Case { const char* how; std::function<void()> stop; };
     const Case cases[] = {
-        { "the toolbar's Stop", [] {
-              juce::Component* stop = ToolbarButton(0, Command::IdProgramStop);
-              ASSERT_NE(stop, nullptr);
-              ASSERT_TRUE(stop->isEnabled()) << "Stop is off at the prompt";
-              ClickCentre(*stop);
-          } },
+        { "the toolbar's Stop", [] { ClickStopOrPause(Command::IdProgramStop, "prompt"); } },
         { "a Stop key", [] {
               FocusWindowOf(*OpenAlert());
               PressKey("F12");
@@ -312,12 +316,7 @@ TEST_F(StopsEverywhereApp, StopAtAProgramDialogClosesItAndEndsTheRunThere)
 {
     struct Case { const char* how; std::function<void()> stop; };
     const Case cases[] = {
-        { "the toolbar's Stop", [] {
-              juce::Component* stop = ToolbarButton(0, Command::IdProgramStop);
-              ASSERT_NE(stop, nullptr);
-              ASSERT_TRUE(stop->isEnabled()) << "Stop is off at the dialog";
-              ClickCentre(*stop);
-          } },
+        { "the toolbar's Stop", [] { ClickStopOrPause(Command::IdProgramStop, "dialog"); } },
         { "the pipe's stop", [this] { ASSERT_TRUE(PipeClient(dir).Send("stop\n")) << "the pipe is not read"; } },
     };
     Open(Program("dialog.nc", "G21 G90\n(name,Cut)\n(dlg,End X,1,40,0,100)\nG1 X#<_Cut-End_X> F600\nM30\n"));
@@ -361,10 +360,7 @@ TEST_F(StopsEverywhereApp, PauseAtAProgramDialogKeepsItAndHoldsTheMoveAfterItUnt
     ClickToolbar(Command::IdProgramStart);
     ASSERT_TRUE(PumpUntil([] { return OnScreen<Form_DlgGCode>() != nullptr; }, 5000)) << "no dialog";
     Pump(300);
-    juce::Component* pause = ToolbarButton(0, Command::IdProgramPause);
-    ASSERT_NE(pause, nullptr);
-    ASSERT_TRUE(pause->isEnabled()) << "Pause is off at the dialog";
-    ClickCentre(*pause);
+    ClickStopOrPause(Command::IdProgramPause, "dialog");
     Pump(500);
     ASSERT_NE(OnScreen<Form_DlgGCode>(), nullptr) << "the pause closed the dialog";
     EXPECT_NE(Ctrl(), 0) << "the pause was not taken";

@@ -17,6 +17,7 @@
 #include "interpreter/ports/ProgramDialogHooks.h"
 #include "interpreter/ports/ProgramDialogSession.h"
 #include "core/SList.h"
+#include "record/MotionCtrl.h"
 #include <functional>
 #include <memory>
 
@@ -53,8 +54,12 @@ int CommentExec::ShowDlg()
     ProgramDialogHooks* hooks = ProgramDialogHooksInstance;
     if (hooks == nullptr) return errors.SetError(2, "ShowDlg", true, "Program dialogs can not be shown here");
 
-    const std::function<bool()> stopping = [this] {
-        return juce::Thread::currentThreadShouldExit() || (setup.runStopping && setup.runStopping());
+    // The wait holds the engine's thread, which alone acts on a stop: the
+    // machine's control word ends it as well as the thread's exit request.
+    const std::function<bool()> stopping = [] {
+        const MotionCtrl* ctrl = MotionCtrlInstance;
+        return juce::Thread::currentThreadShouldExit()
+            || (ctrl != nullptr && ctrl->GetCtrl() >= MotionCmd::CtrlStopSoftBegin);
     };
     // A run stopped before its dialog came up asks nothing more.
     if (stopping()) return 2;
