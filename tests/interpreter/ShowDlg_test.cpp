@@ -241,7 +241,14 @@ TEST(ShowDlg, ARunBeingStoppedEndsTheWaitAndClosesTheForm)
         if (stoppedFirst) machine.SetCtrlStopSoftBegin();
         else ASSERT_TRUE(machine.SetCtrlPauseBegin());
         std::atomic<int> posts { 0 };
-        TestHost host([&posts](auto) { ++posts; });   // nobody answers
+        // Nobody answers; the window closes when the wait has given up (or,
+        // should it never give up, after two seconds).
+        TestHost host([&posts](auto s) {
+            ++posts;
+            for (int waited = 0; waited < 2000 && !s->IsFinished(); waited += 5)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            s->Closed();
+        });
         auto interp = InterpWithDialog(true);
         std::atomic<int> result { -99 };
         std::thread runner([&] { result = interp->exec.Comments().ShowDlg(); });
