@@ -6,6 +6,7 @@
 #include "gui/layout/Layout_Main.h"
 #include "gui/MainFormMessages.h"
 #include "gui/MainWindow.h"
+#include "gui/StopKeys.h"
 #include "core/ThemeColourTable.h"
 #include "gui/UIStateManager.h"
 #include "command/dispatch/Command.h"
@@ -70,6 +71,20 @@ struct BusyOverlay final : juce::Component
 {
     BusyOverlay() { setMouseCursor(juce::MouseCursor::WaitCursor); }
     void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::black.withAlpha(0.25f)); }
+    // A run may wait behind the work that keeps the window busy (a program's
+    // dialog): the stop buttons beneath stay within reach of a click.
+    bool hitTest(int x, int y) override
+    {
+        const juce::Component* parent = getParentComponent();
+        if (parent == nullptr) return true;
+        for (juce::Component* child : parent->getChildren())
+        {
+            if (child == this || !child->isVisible()) continue;
+            const juce::Point<int> at = child->getLocalPoint(this, juce::Point<int>(x, y));
+            if (child->contains(at) && StopKeys::IsStopButton(child->getComponentAt(at))) return false;
+        }
+        return true;
+    }
 };
 }
 

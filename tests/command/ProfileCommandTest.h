@@ -16,8 +16,10 @@ protected:
         std::wcsncpy(SettingsDataInstance.profilesFolder, parent.toWideCharPointer(), 4096);
         std::wcsncpy(SettingsDataInstance.profileName, L"Profile", 4096);
         SettingsHandOut::HandOut();
-        m.OpenRecorder();
+        OpenController();
         stopRunOnTearDown = false;
         MakeCommand();
     }
+    /// The machine's controller: the recording one unless a test needs another.
+    virtual void OpenController() { m.OpenRecorder(); }
 };

@@ -4,6 +4,7 @@
 #include "CommentTestSupport.h"
 #include "interpreter/state/GCodeDialog.h"
 #include "interpreter/ports/ProgramDialogSession.h"
+#include "record/MotionCtrl.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
@@ -220,4 +221,49 @@ TEST(ShowDlg, TheNextShowingOffersTheValuesConfirmedLast)
     ASSERT_EQ(fields.size(), 2u);
     EXPECT_EQ(fields[0].value, 7.5);
     EXPECT_EQ(fields[1].value, -3.0);
+}
+
+// The engine's thread waits in the dialog and is never asked to exit by a
+// Stop: the machine's stop request ends the wait, and the form is told to
+// close. A run already stopping shows nothing. A pause asks nothing of it.
+TEST(ShowDlg, ARunBeingStoppedEndsTheWaitAndClosesTheForm)
+{
+    struct Machine final : MotionCtrl
+    {
+        MotionCtrl* saved = MotionCtrlInstance;
+        Machine() { MotionCtrlInstance = this; }
+        ~Machine() override { MotionCtrlInstance = saved; }
+    };
+    for (const bool stoppedFirst : { false, true })
+    {
+        SCOPED_TRACE(stoppedFirst ? "stopped before the dialog" : "stopped while it is open");
+        Machine machine;
+        if (stoppedFirst) machine.SetCtrlStopSoftBegin();
+        else ASSERT_TRUE(machine.SetCtrlPauseBegin());
+        std::atomic<int> posts { 0 };
+        // Nobody answers; the window closes when the wait has given up (or,
+        // should it never give up, after two seconds).
+        TestHost host([&posts](auto s) {
+            ++posts;
+            for (int waited = 0; waited < 2000 && !s->IsFinished(); waited += 5)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            s->Closed();
+        });
+        auto interp = InterpWithDialog(true);
+        std::atomic<int> result { -99 };
+        std::thread runner([&] { result = interp->exec.Comments().ShowDlg(); });
+        if (!stoppedFirst)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            EXPECT_EQ(result, -99) << "the dialog waits for its answer through a pause";
+            machine.SetCtrlStopSoftBegin();
+        }
+        const auto asked = std::chrono::steady_clock::now();
+        runner.join();
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(300));
+        EXPECT_EQ(result, 2);
+        EXPECT_EQ(posts, stoppedFirst ? 0 : 1);
+        EXPECT_EQ(host.cancels, stoppedFirst ? 0 : 1);
+        EXPECT_TRUE(std::isnan(interp->state.globals.GetValue("_setup-x_offset")));
+    }
 }

@@ -38,6 +38,8 @@ bool IsSupersededText(int id, const std::string& text)
         if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) plain += text[i];
     for (const std::string& old : SupersededMoveTexts(id))
         if (plain == old) return true;
+    for (const std::string& old : SupersededPositionTexts(id))
+        if (plain == old) return true;
     return false;
 }
 

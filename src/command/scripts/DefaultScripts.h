@@ -31,6 +31,8 @@ namespace DefaultScripts
     /// The earlier built-in move texts that IsSupersededText knows.
     std::vector<std::string> SupersededMoveTexts(int id);
     std::string PositionText(int id);
+    /// The earlier built-in position, offset and coordinate-system texts.
+    std::vector<std::string> SupersededPositionTexts(int id);
 
     /// Joins lines with line feeds; with `finalLineFeed` one follows the last.
     std::string Join(const std::vector<std::string>& lines, bool finalLineFeed);

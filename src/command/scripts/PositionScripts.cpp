@@ -14,24 +14,38 @@ struct Group
     const char* zeroText;
     bool zeroEndsLine;  // "To Zero" and "Axis To Zero" end with a line feed
     bool toEndsLine;    // "To ..." ends with a line feed
+    // The words add to what they set in incremental distance mode (G10 L2
+    // does): the texts select absolute mode for their own lines and give the
+    // operator's modes back afterwards, so a command means the same under
+    // G90 and G91.
+    bool absoluteOnly;
 };
 
 const Group groups[] = {
-    { C::AbsoluteToZero, "G10 L9", false, "G10 L9 X0 Y0 Z0 A0 B0 C0 U0 V0 W0", false, false },
-    { C::WorkToZero, "G92", false, "G92 X0 Y0 Z0 A0 B0 C0 U0 V0 W0", false, true },
-    { C::OffsetToZero, "G92.1", true, "G92.1", true, true },
-    { C::ToolOffsetToZero, "G43.1", false, "G43.1 X0 Y0 Z0 A0 B0 C0 U0 V0 W0", true, true },
+    { C::AbsoluteToZero, "G10 L9", false, "G10 L9 X0 Y0 Z0 A0 B0 C0 U0 V0 W0", false, false, false },
+    { C::WorkToZero, "G92", false, "G92 X0 Y0 Z0 A0 B0 C0 U0 V0 W0", false, true, false },
+    { C::OffsetToZero, "G92.1", true, "G92.1", true, true, false },
+    { C::ToolOffsetToZero, "G43.1", false, "G43.1 X0 Y0 Z0 A0 B0 C0 U0 V0 W0", true, true, false },
     { C::CoordSystemToZero, "G10 L2 P#<_coord_system_num>", false,
-      "G10 L2 P#<_coord_system_num> X0 Y0 Z0 A0 B0 C0 U0 V0 W0 R0", true, true },
+      "G10 L2 P#<_coord_system_num> X0 Y0 Z0 A0 B0 C0 U0 V0 W0 R0", true, true, true },
 };
 
-std::string AxisToZero(const Group& g, int index)
+// `framed` false gives the bare lines an earlier release wrote.
+std::vector<std::string> Framed(const Group& g, std::vector<std::string> lines, bool framed)
 {
-    static const char* const words[] = { "X0", "Y0", "Z0", "A0", "B0", "C0", "U0", "V0", "W0", "X0 Y0", "U0 V0" };
-    return Join({ std::string(g.code) + " " + words[index] }, g.zeroEndsLine);
+    if (!g.absoluteOnly || !framed) return lines;
+    lines.insert(lines.begin(), { "M70", "G90" });
+    lines.push_back("M72");
+    return lines;
 }
 
-std::string ToDialogValues(const Group& g)
+std::string AxisToZero(const Group& g, int index, bool framed)
+{
+    static const char* const words[] = { "X0", "Y0", "Z0", "A0", "B0", "C0", "U0", "V0", "W0", "X0 Y0", "U0 V0" };
+    return Join(Framed(g, { std::string(g.code) + " " + words[index] }, framed), g.zeroEndsLine);
+}
+
+std::string ToDialogValues(const Group& g, bool framed)
 {
     std::vector<std::string> lines;
     for (int i = 0; i < 9; ++i)
@@ -43,7 +57,18 @@ std::string ToDialogValues(const Group& g)
                         (g.bracketValue ? "[" + value + "]" : value));
         lines.push_back("O<Vantrello> endif");
     }
-    return Join(lines, g.toEndsLine);
+    return Join(Framed(g, lines, framed), g.toEndsLine);
+}
+
+std::string GroupText(int id, bool framed)
+{
+    for (const Group& g : groups)
+    {
+        if (id == g.toZero) return Join(Framed(g, { g.zeroText }, framed), g.zeroEndsLine);
+        if (id == g.toZero + 1) return ToDialogValues(g, framed);
+        if (id >= g.toZero + 4 && id <= g.toZero + 14) return AxisToZero(g, id - g.toZero - 4, framed);
+    }
+    return {};
 }
 
 std::string AllAxes(const std::string& code, const std::string& prefix, const char* const separators[9])
@@ -86,12 +111,16 @@ std::string Extra(int id)
 
 std::string PositionText(int id)
 {
-    for (const Group& g : groups)
-    {
-        if (id == g.toZero) return Join({ g.zeroText }, g.zeroEndsLine);
-        if (id == g.toZero + 1) return ToDialogValues(g);
-        if (id >= g.toZero + 4 && id <= g.toZero + 14) return AxisToZero(g, id - g.toZero - 4);
-    }
-    return Extra(id);
+    const std::string text = GroupText(id, true);
+    return text.empty() ? Extra(id) : text;
+}
+
+std::vector<std::string> SupersededPositionTexts(int id)
+{
+    // The bare coordinate-system lines, which added to the offsets instead of
+    // setting them when the machine was in incremental mode.
+    const std::string framed = GroupText(id, true), bare = GroupText(id, false);
+    if (framed == bare) return {};
+    return { bare };
 }
 }

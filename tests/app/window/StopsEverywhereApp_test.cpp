@@ -8,9 +8,11 @@
 // stop. Keys are the display server's own (xdotool). Set VT_SHOT_DIR to keep
 // screenshots.
 #include "WindowDriving.h"
+#include "../../command/PipeClient.h"
 #include "command/dispatch/Command.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
+#include "dialogs/Form_DlgGCode.h"
 #include "dialogs/Form_Log.h"
 #include "gui/GuiInstances.h"
 #include "gui/MainForm.h"
@@ -119,6 +121,15 @@ protected:
         ASSERT_TRUE(PumpUntil([] { return Ctrl() == 0; }, 3000)) << where << ": the e-stop stays";
     }
 
+    /// The toolbar's Stop or Pause, which stays on over a prompt or a dialog.
+    static void ClickStopOrPause(int id, const char* over)
+    {
+        juce::Component* button = ToolbarButton(0, id);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled()) << "off at the " << over;
+        ClickCentre(*button);
+    }
+
     static void CloseEverything()
     {
         juce::PopupMenu::dismissAllActiveMenus();
@@ -135,12 +146,7 @@ TEST_F(StopsEverywhereApp, StopAtTheToolChangePromptEndsTheRunThereAndKeepsTheTo
 {
     struct Case { const char* how; std::function<void()> stop; };
     const Case cases[] = {
-        { "the toolbar's Stop", [] {
-              juce::Component* stop = ToolbarButton(0, Command::IdProgramStop);
-              ASSERT_NE(stop, nullptr);
-              ASSERT_TRUE(stop->isEnabled()) << "Stop is off at the prompt";
-              ClickCentre(*stop);
-          } },
+        { "the toolbar's Stop", [] { ClickStopOrPause(Command::IdProgramStop, "prompt"); } },
         { "a Stop key", [] {
               FocusWindowOf(*OpenAlert());
               PressKey("F12");
@@ -299,4 +305,75 @@ TEST_F(StopsEverywhereApp, PauseAndStopKeysActFromAMenuAndTheEditor)
     EXPECT_TRUE(PumpUntil(AtRest, 5000)) << "Stop did not end the run";
     EXPECT_FALSE(MotionCtrl::IsHardStop(Ctrl()));
     Shot("stop-key-editor-after.png");
+}
+
+// Before, a run waiting at a program dialog took no Stop: the interpreter
+// waited for the answer on the engine's thread, which alone acts on a stop,
+// and only the emergency stop ended the wait. Stop from the toolbar or the
+// pipe now ends the run at the dialog, the dialog closes unanswered, and the
+// move that would have used its value never runs.
+TEST_F(StopsEverywhereApp, StopAtAProgramDialogClosesItAndEndsTheRunThere)
+{
+    struct Case { const char* how; std::function<void()> stop; };
+    const Case cases[] = {
+        { "the toolbar's Stop", [] { ClickStopOrPause(Command::IdProgramStop, "dialog"); } },
+        { "the pipe's stop", [this] { ASSERT_TRUE(PipeClient(dir).Send("stop\n")) << "the pipe is not read"; } },
+    };
+    Open(Program("dialog.nc", "G21 G90\n(name,Cut)\n(dlg,End X,1,40,0,100)\nG1 X#<_Cut-End_X> F600\nM30\n"));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.how);
+        ASSERT_TRUE(PumpUntil(AtRest));
+        TypeLine(CompGCodeInstance->GetMDI(), "G0 X0");
+        ASSERT_TRUE(PumpUntil([] { return AtRest() && std::fabs(X()) < 1e-6; }, 10000));
+        ClickToolbar(Command::IdProgramStart);
+        ASSERT_TRUE(PumpUntil([] { return OnScreen<Form_DlgGCode>() != nullptr; }, 5000)) << "no dialog";
+        Pump(300);
+        Shot("stop-at-dialog-before.png");
+        c.stop();
+        ExpectStillWithin200ms(c.how);
+        EXPECT_TRUE(PumpUntil([] { return OnScreen<Form_DlgGCode>() == nullptr; }, 2000))
+            << "the dialog stays open; control word " << Ctrl() << ", engine " << MotionEngineInstance->GetState();
+        EXPECT_TRUE(PumpUntil(AtRest, 3000)) << "the run goes on";
+        Shot("stop-at-dialog-after.png");
+        Pump(1000);
+        EXPECT_NEAR(X(), 0.0, 1e-9) << "the line after the dialog ran";
+        EXPECT_EQ(OpenAlert(), nullptr) << "a stop is no error: " << (OpenAlert() != nullptr ? OpenAlert()->getDescription() : juce::String());
+        EXPECT_FALSE(MotionCtrl::IsHardStop(Ctrl())) << "Stop is no emergency stop";
+        if (OpenAlert() != nullptr) ClickAlertButton("OK");
+
+        // The machine is free for the next move.
+        TypeLine(CompGCodeInstance->GetMDI(), "G1 X12 F600");
+        EXPECT_TRUE(PumpUntil([] { return AtRest() && std::fabs(X() - 12.0) < 1e-6; }, 10000))
+            << "the MDI move after the stop did not run: X " << X();
+        EXPECT_EQ(Ctrl(), 0);
+    }
+}
+
+// A Pause while the program waits for a dialog's answer holds the run, not
+// the question: the dialog stays, its answer is taken, and the move that uses
+// it waits for the resume.
+TEST_F(StopsEverywhereApp, PauseAtAProgramDialogKeepsItAndHoldsTheMoveAfterItUntilTheResume)
+{
+    Open(Program("dialog.nc", "G21 G90\n(name,Cut)\n(dlg,End X,1,40,0,100)\nG1 X#<_Cut-End_X> F600\nM30\n"));
+    ASSERT_TRUE(PumpUntil(AtRest));
+    ClickToolbar(Command::IdProgramStart);
+    ASSERT_TRUE(PumpUntil([] { return OnScreen<Form_DlgGCode>() != nullptr; }, 5000)) << "no dialog";
+    Pump(300);
+    ClickStopOrPause(Command::IdProgramPause, "dialog");
+    Pump(500);
+    ASSERT_NE(OnScreen<Form_DlgGCode>(), nullptr) << "the pause closed the dialog";
+    EXPECT_NE(Ctrl(), 0) << "the pause was not taken";
+
+    juce::Button* ok = ButtonOf(*OnScreen<Form_DlgGCode>(), "OK");
+    ASSERT_NE(ok, nullptr);
+    ClickCentre(*ok);
+    ASSERT_TRUE(PumpUntil([] { return OnScreen<Form_DlgGCode>() == nullptr; }, 2000));
+    Pump(1500);
+    EXPECT_NEAR(X(), 0.0, 1e-9) << "the move after the dialog ran during the pause";
+    EXPECT_NE(MotionEngineInstance->GetState(), 0) << "the run ended";
+
+    ClickToolbar(Command::IdProgramPause);
+    EXPECT_TRUE(PumpUntil([] { return AtRest() && std::fabs(X() - 40.0) < 1e-6; }, 15000))
+        << "the resumed run did not reach the answer's X: " << X();
 }

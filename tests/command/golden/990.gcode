@@ -1,3 +1,5 @@
+M70
+G90
 O<Vantrello> if[#<_coord_x_en_dlg> GT 0]
   G10 L2 P#<_coord_system_num> X#<_coord_x_dlg>
 O<Vantrello> endif
@@ -25,3 +27,4 @@ O<Vantrello> endif
 O<Vantrello> if[#<_coord_w_en_dlg> GT 0]
   G10 L2 P#<_coord_system_num> W#<_coord_w_dlg>
 O<Vantrello> endif
+M72

@@ -1,1 +1,4 @@
+M70
+G90
 G10 L2 P#<_coord_system_num> A0
+M72

@@ -3,7 +3,8 @@
 // parameters. With dialogs on the interpreter's thread hands a copy of the
 // dialog to the user interface (ProgramDialogHooks) and waits until the
 // operator closes the form, checking every 100 ms whether its thread has been
-// asked to stop; the wait and the form share one ProgramDialogSession, so
+// asked to stop or the run is being stopped (a stop closes the form
+// unanswered); the wait and the form share one ProgramDialogSession, so
 // neither can outlive what it signals or writes into.
 #include "interpreter/exec/comments/CommentExec.h"
 #include "core/Units.h"
@@ -16,6 +17,8 @@
 #include "interpreter/ports/ProgramDialogHooks.h"
 #include "interpreter/ports/ProgramDialogSession.h"
 #include "core/SList.h"
+#include "record/MotionCtrl.h"
+#include <functional>
 #include <memory>
 
 namespace Interpreter
@@ -51,9 +54,18 @@ int CommentExec::ShowDlg()
     ProgramDialogHooks* hooks = ProgramDialogHooksInstance;
     if (hooks == nullptr) return errors.SetError(2, "ShowDlg", true, "Program dialogs can not be shown here");
 
+    // The wait holds the engine's thread, which alone acts on a stop: the
+    // machine's control word ends it as well as the thread's exit request.
+    const std::function<bool()> stopping = [] {
+        const MotionCtrl* ctrl = MotionCtrlInstance;
+        return juce::Thread::currentThreadShouldExit()
+            || (ctrl != nullptr && ctrl->GetCtrl() >= MotionCmd::CtrlStopSoftBegin);
+    };
+    // A run stopped before its dialog came up asks nothing more.
+    if (stopping()) return 2;
     auto session = std::make_shared<ProgramDialogSession>(*dialog, st.globals, Units::IsInch(st.modal.units));
     hooks->Post(session);
-    if (!session->Wait(stopPollMs, [] { return juce::Thread::currentThreadShouldExit(); }))
+    if (!session->Wait(stopPollMs, stopping))
     {
         // The run stops; the window may still be open and must neither write
         // into this run nor wait for anyone.
