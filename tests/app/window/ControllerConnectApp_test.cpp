@@ -17,9 +17,7 @@
 #include "controller/ControllerState.h"
 #include "core/SettingsData.h"
 #include "gui/gcodelist/Comp_GCode.h"
-#include "settings/Form_Settings.h"
 #include "settings/SettingsInstances.h"
-#include "settings/SettingsPageList.h"
 #include "settings/pages/Form_Settings_Connection.h"
 #include <gtest/gtest.h>
 #include <chrono>
@@ -153,40 +151,12 @@ protected:
 
     // ---- the settings dialog
 
-    static Form_Settings* OpenSettings()
-    {
-        juce::Component* item = OpenMenu("File", "Settings ...");
-        EXPECT_NE(item, nullptr) << "no File > Settings ...";
-        if (item == nullptr) return nullptr;
-        ClickMenuItem(*item);
-        Form_Settings* form = nullptr;
-        EXPECT_TRUE(PumpUntil([&form] { return (form = OnScreen<Form_Settings>()) != nullptr; }, 3000)) << "no dialog";
-        return form;
-    }
-
-    /// The connection page, by a click on its row of the page list.
     static Form_Settings_Connection* OpenConnectionPage(Form_Settings& form)
     {
-        juce::ListBox* pages = nullptr;
-        for (juce::Component* c : form.getChildren())
-            if (auto* l = dynamic_cast<juce::ListBox*>(c)) pages = l;
-        EXPECT_NE(pages, nullptr);
-        if (pages == nullptr) return nullptr;
-        const auto& all = SettingsPageList::GetPages();
-        int row = -1;
-        for (int i = 0; i < (int) all.size(); ++i)
-            if (all[(size_t) i]->GetCaption() == "01 Connection") row = i;
-        EXPECT_GE(row, 0);
-        pages->scrollToEnsureRowIsOnscreen(row);
-        Pump(50);
-        ClickAt(*pages, pages->getRowPosition(row, true).getCentre());
-        Form_Settings_Connection* page = nullptr;
-        EXPECT_TRUE(PumpUntil([&] { return (page = dynamic_cast<Form_Settings_Connection*>(form.GetCurrentPage())) != nullptr; },
-                              3000));
-        return page;
+        return dynamic_cast<Form_Settings_Connection*>(OpenSettingsPage(form, "01 Connection"));
     }
 
-    /// A double click of the left button at the centre of `area` of `c`.
+    /// A double click of the left button at `at` inside `c`.
     static void DoubleClickAt(juce::Component& c, juce::Point<int> at)
     {
         const juce::int64 t = NextEventTime();
