@@ -1,6 +1,6 @@
 #include "app/AppStartup.h"
 #include "app/CommandPrompts.h"
-#include "app/startup/ControllerConnect.h"
+#include "command/controller/ControllerConnect.h"
 #include "app/startup/MachineStartup.h"
 #include "app/SettingsBridge.h"
 #include "command/settings/SettingsHandOut.h"
@@ -294,8 +294,8 @@ struct EngineHost final : MotionEngineHost
     }
 };
 EngineHost engineHost;
-// The saved controller's open at start-up, which may wait for a controller
-// that does not answer.
+// The saved controller's open (at start-up, by Reconnect, after the
+// settings), which may wait for a controller that does not answer.
 ControllerConnect controllerConnect;
 
 // The settings panels of the kinematics objects (their GetComp).
@@ -426,6 +426,7 @@ void StartWindow(bool hidden)
     // the simulator opens at once. Either way its first status is read as
     // soon as it is open: until it reports an empty buffer the machine counts
     // as busy, and a program named on the command line would not open.
+    ControllerConnectInstance = &controllerConnect;
     controllerConnect.Start([] {
         if (CommandInstance != nullptr) CommandInstance->RefreshAll();
     });
@@ -461,6 +462,7 @@ void Stop()
 {
     Trace("Stop");
     // A controller still searched for is given up: the exit waits for no answer.
+    ControllerConnectInstance = nullptr;
     controllerConnect.Stop();
     SettingsBridge::Withdraw();
     if (Comp_OpenGLInstance != nullptr) Comp_OpenGLInstance->StopRefreshTimer();

@@ -1,9 +1,12 @@
 #include "app/SettingsBridge.h"
+#include "command/controller/ControllerConnect.h"
+#include "command/controller/ControllerHandlers.h"
 #include "command/dispatch/Command.h"
 #include "command/dispatch/CommandInstances.h"
 #include "command/scripts/DefaultScripts.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerList.h"
+#include "controller/ControllerSettings.h"
 #include "controller/ControllerState.h"
 #include "gui/UIStateManager.h"
 #include "motion/engine/MotionEngine.h"
@@ -85,15 +88,27 @@ struct Discovery final : ControllerDiscovery, private ControllerList::Listener
         return juce::String(ControllerList::GetEntryText(ControllerList::DeviceCode(e.connectionType, e.model),
                                                          (int32_t) e.serial, e.ip));
     }
-    bool IsConnected() const override { return ControllerStateInstance != nullptr && ControllerStateInstance->IsConnected(); }
+    bool IsConnected() const override
+    {
+        return (ControllerStateInstance != nullptr && ControllerStateInstance->IsConnected())
+            || (ControllerConnectInstance != nullptr && ControllerConnectInstance->IsConnecting());
+    }
     bool IsMachineBusy() const override { return Command::IsMachineBusy(); }
     void CloseController() override
     {
+        // The scan list searches the network itself meanwhile.
+        if (ControllerConnectInstance != nullptr) ControllerConnectInstance->Stop();
         if (ControllerStateInstance != nullptr) ControllerStateInstance->Close();
     }
     void OpenController(int type, int model, uint32_t serial, uint32_t ip, int port) override
     {
-        if (ControllerStateInstance != nullptr)
+        const ControllerSettings& saved = ControllerSettings::Current();
+        const bool isSaved = ControllerConnectInstance != nullptr
+                          && saved.connectionPrimaryDevice == ControllerList::DeviceCode(type, model)
+                          && saved.connectionPrimarySerial == (int32_t) serial
+                          && saved.connectionPrimaryIP == (int32_t) ip && saved.connectionPrimaryPort == port;
+        if (isSaved) ControllerHandlers::OpenSaved();
+        else if (ControllerStateInstance != nullptr)
             ControllerStateInstance->Open(type, model, (int32_t) serial, ControllerState::IpText(ip), port, 0);
     }
 };

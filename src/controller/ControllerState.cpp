@@ -148,6 +148,11 @@ void ControllerState::OpenLocked(std::unique_ptr<ControllerBase> created)
     // one millisecond must still differ.
     working.openTime = std::max<int64_t>({ 1, NowMs(), lastOpenTime + 1 });
     lastOpenTime = working.openTime;
+    // An emergency stop the operator engaged and has not released holds for
+    // the controller opened now too (one engaged while the controller was
+    // being connected, or on the one it replaces): opening never sets the
+    // machine free.
+    if (estopAsked.load(std::memory_order_acquire)) controller->EmergencyStop(true);
 }
 
 // ---------------------------------------------------------------- polling

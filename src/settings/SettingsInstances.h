@@ -80,11 +80,15 @@ public:
     virtual bool GetEntry(int index, DiscoveredController& out) const = 0;
     /// The row text: connection kind, model, serial and address.
     virtual juce::String GetEntryText(const DiscoveredController& entry) const = 0;
-    /// Whether a controller is connected now.
+    /// Whether a controller is connected now, or the saved one is being
+    /// connected (it is opened again as a connected one would be).
     virtual bool IsConnected() const = 0;
     /// Whether a program or motion is running on the connected controller.
     virtual bool IsMachineBusy() const = 0;
+    /// Closes the controller, and gives up one still being connected.
     virtual void CloseController() = 0;
+    /// Opens the controller; one on the network beside the window when it
+    /// is the saved one, so the dialog's closing never waits for it.
     virtual void OpenController(int connectionType, int model, uint32_t serial, uint32_t ip, int port) = 0;
 };
 

@@ -1,6 +1,7 @@
 // Whole-application tests: the host and library are copied into a temporary
 // folder (as an installation), started under the test's X display and ended
 // the way a user's quit or a crash would end them.
+#include "SilentPort.h"
 #include <gtest/gtest.h>
 #include <chrono>
 #include <csignal>
@@ -13,9 +14,6 @@
 #include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -488,39 +486,15 @@ TEST_F(Install, FifosWhereFilesAreExpectedAreSkippedAndNamedInTheLog)
     EXPECT_TRUE(fs::is_fifo(folder / "3dObj" / "evil.stl"));
 }
 
-// A UDP port on the loopback that nothing answers on: held by a socket that
-// never replies, so no other program can take it while the test runs.
-class SilentPort
-{
-public:
-    SilentPort()
-    {
-        fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a {};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof a;
-        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0
-            && ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) == 0)
-            port = ntohs(a.sin_port);
-    }
-    ~SilentPort() { if (fd >= 0) ::close(fd); }
-    int port = 0;
-
-private:
-    int fd = -1;
-};
-
 // A profile whose controller is the maker's on the network at 127.0.0.1:`port`.
 void WriteNetworkControllerProfile(const fs::path& folder, int port)
 {
     fs::create_directories(folder);
-    const uint32_t loopback = 127u | (1u << 24);   // first octet in the lowest byte
     std::ofstream(folder / "Settings.settings", std::ios::binary)
         << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Settings>\r\n  <cnt>1</cnt>\r\n"
-           "  <connectionPrimaryDevice>" << ((4097 << 16) | 49) << "</connectionPrimaryDevice>\r\n"
+           "  <connectionPrimaryDevice>" << SilentPort::networkDevice << "</connectionPrimaryDevice>\r\n"
            "  <connectionPrimarySerial>-1</connectionPrimarySerial>\r\n"
-           "  <connectionPrimaryIP>" << (int32_t) loopback << "</connectionPrimaryIP>\r\n"
+           "  <connectionPrimaryIP>" << (int32_t) SilentPort::loopback << "</connectionPrimaryIP>\r\n"
            "  <connectionPrimaryPort>" << port << "</connectionPrimaryPort>\r\n</Settings>\r\n";
 }
 

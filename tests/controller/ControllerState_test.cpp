@@ -1,6 +1,7 @@
 // The controller-state object: opening by connection type, forwarders without
 // a controller, the published snapshot.
 #include "ControllerTestSupport.h"
+#include <vector>
 
 namespace
 {
@@ -130,5 +131,38 @@ TEST_F(ControllerStateTest, EveryOpenGetsALaterOpenTime)
         EXPECT_EQ(state.Snapshot().openTime, t);
         previous = t;
     }
+}
+
+// An emergency stop engaged while no controller is open (one still being
+// connected) or on the controller replaced holds for the one opened next;
+// once released, an open sets nothing.
+TEST_F(ControllerStateTest, AnEmergencyStopNotReleasedHoldsForTheControllerOpenedNext)
+{
+    struct Stops : ControllerBase
+    {
+        explicit Stops(std::vector<bool>& seen) : seen(seen) {}
+        bool Open() override { return open = true; }
+        void Close() override { open = false; }
+        int32_t Update(int32_t) override { return 1; }
+        bool IsOpen() override { return open; }
+        int32_t EmergencyStop(bool on) override
+        {
+            seen.push_back(on);
+            return 1;
+        }
+        std::vector<bool>& seen;
+        bool open = false;
+    };
+    ControllerState state;
+    std::vector<bool> first, second, third;
+    EXPECT_EQ(state.EmergencyStop(true), 0);   // nothing open yet: nothing to send it to
+    state.OpenWith(std::make_unique<Stops>(first));
+    EXPECT_EQ(first, std::vector<bool>({ true }));
+    state.OpenWith(std::make_unique<Stops>(second));   // a reconnect while it is still engaged
+    EXPECT_EQ(second, std::vector<bool>({ true }));
+    EXPECT_EQ(state.EmergencyStop(false), 1);
+    EXPECT_EQ(second, std::vector<bool>({ true, false }));
+    state.OpenWith(std::make_unique<Stops>(third));
+    EXPECT_TRUE(third.empty());
 }
 }

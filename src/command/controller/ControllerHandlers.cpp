@@ -5,6 +5,7 @@
 // close the controller: they refuse while the machine runs, since closing it
 // mid-motion would drop the moves it holds.
 #include "command/controller/ControllerHandlers.h"
+#include "command/controller/ControllerConnect.h"
 #include "command/dispatch/Command.h"
 #include "core/CommandIds.h"
 #include "command/dispatch/CommandInstances.h"
@@ -58,19 +59,49 @@ ControllerDevice* OwnDevice(ControllerState& state)
     return state.GetKind() == ControllerVantrello::realKind ? state.GetDevice() : nullptr;
 }
 
+// True (and said in the status line and the log) while the saved
+// controller is being searched for: closing or opening it now would give up
+// the search the operator waits for, and a second one would only wait as long.
+bool RefuseWhileConnecting(const char* what)
+{
+    const ControllerConnect* connect = ControllerConnectInstance;
+    if (connect == nullptr || !connect->IsConnecting()) return false;
+    const std::string text = ControllerConnect::BusyText(what, connect->Where());
+    AppServices::LogAdd(text, true);
+    AppServices::SetStatusText(text);
+    return true;
+}
+
 void Settle() { juce::Thread::sleep(ControllerHandlers::settleMs); }
 }
 
 void ControllerHandlers::Reconnect()
 {
-    if (ControllerStateInstance == nullptr || RefuseWhileRunning("reconnected")) return;
-    ControllerStateInstance->OpenSaved();
+    if (ControllerStateInstance == nullptr || RefuseWhileRunning("reconnected") || RefuseWhileConnecting("reconnected"))
+        return;
+    OpenSaved();
+}
+
+void ControllerHandlers::OpenSaved()
+{
+    ControllerConnect* connect = ControllerConnectInstance;
+    if (connect == nullptr)
+    {
+        if (ControllerStateInstance != nullptr) ControllerStateInstance->OpenSaved();
+        return;
+    }
+    // A controller on the network is searched for beside the window; the
+    // commands follow the state the open leaves.
+    connect->Start([] {
+        if (CommandInstance != nullptr) CommandInstance->RefreshAll();
+    });
+    if (CommandInstance != nullptr) CommandInstance->RefreshAll();
 }
 
 void ControllerHandlers::Reset()
 {
     ControllerState* state = ControllerStateInstance;
-    if (state == nullptr || RefuseWhileRunning("reset")) return;
+    if (state == nullptr || RefuseWhileRunning("reset") || RefuseWhileConnecting("reset")) return;
     const int32_t kind = state->GetKind();
     if (kind == ControllerVantrello::realKind)
     {
@@ -124,7 +155,7 @@ void ControllerHandlers::OnFirmwareUpdateDone(bool success, const std::string& r
     juce::AlertWindow::showMessageBoxAsync(success ? juce::MessageBoxIconType::InfoIcon
                                                    : juce::MessageBoxIconType::WarningIcon,
                                            Tr("Firmware"), text, Tr("OK"));
-    if (ControllerStateInstance != nullptr) ControllerStateInstance->OpenSaved();
+    OpenSaved();
 }
 
 void ControllerHandlers::SetParameters()

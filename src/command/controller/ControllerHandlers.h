@@ -13,8 +13,15 @@ public:
     /// The rows of "Machine/Controller/...", the service tools' entries among them.
     static void AddHandlers(CommandHandlerTable& table);
 
-    /// Opens the controller the settings name as primary; nothing is shown.
+    /// Opens the controller the settings name as primary, one on the network
+    /// beside the window (ControllerConnect); refused, with its reason in the
+    /// status line and the log, while the machine runs or while that
+    /// controller is still being searched for.
     static void Reconnect();
+    /// Opens the controller the settings name as primary, as Reconnect does,
+    /// without its refusals: after the settings or the firmware changed. A
+    /// search still running for another controller is given up.
+    static void OpenSaved();
     /// Sends the reset request to the maker's controller (the open one, or
     /// one on USB when none is open), then reconnects.
     static void Reset();

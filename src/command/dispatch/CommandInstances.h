@@ -9,10 +9,16 @@
 #include <vector>
 
 class Command;
+class ControllerConnect;
 struct AxisVec;
 
 /// The program-wide command object; exists while the main window exists.
 extern Command* CommandInstance;
+
+/// The open of the saved controller beside the window
+/// (command/controller/ControllerConnect.h); null outside the window's life
+/// (headless tools, unit tests), where the controller is opened directly.
+extern ControllerConnect* ControllerConnectInstance;
 
 // What the commands need of the main window, which lives above this layer,
 // one interface a role; the main window implements them all as one

@@ -1,7 +1,10 @@
 // Settings files: export of the settings in force, import of another
 // profile's settings, and the reload of everything that depends on them.
 #include "command/file/SettingsHandlers.h"
+#include "command/controller/ControllerConnect.h"
+#include "command/controller/ControllerHandlers.h"
 #include "command/dispatch/Command.h"
+#include "command/dispatch/CommandInstances.h"
 #include "core/CommandIds.h"
 #include "command/settings/SettingsHandOut.h"
 #include "command/file/FileTypes.h"
@@ -182,8 +185,12 @@ bool SettingsHandlers::AcceptSettings(const SettingsData& edited)
 void SettingsHandlers::ApplyReplacedSettings(const SettingsData& before, bool fromDialog)
 {
     // A run that goes on keeps its controller unless another was chosen.
-    const bool reopen = !fromDialog || ConnectionChanged(before, SettingsDataInstance) || !Command::IsMachineBusy();
-    if (reopen && ControllerStateInstance != nullptr) ControllerStateInstance->OpenSaved();
+    const bool changed = ConnectionChanged(before, SettingsDataInstance);
+    const bool reopen = !fromDialog || changed || !Command::IsMachineBusy();
+    // The controller still searched for is the one the settings name: the
+    // search goes on rather than starting over and waiting as long again.
+    const bool searching = ControllerConnectInstance != nullptr && ControllerConnectInstance->IsConnecting();
+    if (reopen && !(searching && !changed)) ControllerHandlers::OpenSaved();
     ReplaceKinematics(before.motionKinematicsId != SettingsDataInstance.motionKinematicsId);
     // The dialog's OK changes settings and nothing else: the machine keeps its
     // tool, coordinate system, offsets and modes. Prepared again from the

@@ -21,6 +21,8 @@
 #include "motion/engine/MotionInstances.h"
 #include "preview/GCode_Loader.h"
 #include "preview/PreviewInstances.h"
+#include "settings/Form_Settings.h"
+#include "settings/SettingsPageList.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
 #include <climits>
@@ -253,6 +255,40 @@ protected:
             PumpUntil([&item] { return MenuItem(item) != nullptr; }, 3000);
         }
         return MenuItem(item);
+    }
+
+    /// File > Settings ... with the display server's pointer, as a hand
+    /// chooses it; the dialog's form once it shows.
+    static Form_Settings* OpenSettings()
+    {
+        juce::Component* item = OpenMenu("File", "Settings ...");
+        EXPECT_NE(item, nullptr) << "no File > Settings ...";
+        if (item == nullptr) return nullptr;
+        ClickMenuItem(*item);
+        Form_Settings* form = nullptr;
+        EXPECT_TRUE(PumpUntil([&form] { return (form = OnScreen<Form_Settings>()) != nullptr; }, 3000)) << "no dialog";
+        return form;
+    }
+
+    /// The settings page `caption` ("01 Connection"), by a click on its row
+    /// of the dialog's page list; null when it does not open.
+    static Form_SettingsBase* OpenSettingsPage(Form_Settings& form, const juce::String& caption)
+    {
+        juce::ListBox* pages = nullptr;   // the page list, beside the page
+        for (juce::Component* c : form.getChildren())
+            if (auto* l = dynamic_cast<juce::ListBox*>(c)) pages = l;
+        EXPECT_NE(pages, nullptr);
+        const auto& all = SettingsPageList::GetPages();
+        int row = -1;
+        for (int i = 0; i < (int) all.size(); ++i)
+            if (all[(size_t) i]->GetCaption() == caption) row = i;
+        EXPECT_GE(row, 0) << "no page " << caption;
+        if (pages == nullptr || row < 0) return nullptr;
+        pages->scrollToEnsureRowIsOnscreen(row);
+        Pump(50);
+        ClickAt(*pages, pages->getRowPosition(row, true).getCentre());
+        EXPECT_TRUE(PumpUntil([&form] { return form.GetCurrentPage() != nullptr; }, 3000));
+        return form.GetCurrentPage();
     }
 
     // ---- finding controls by what they show

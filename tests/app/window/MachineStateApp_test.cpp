@@ -60,19 +60,6 @@ protected:
         Shot("move-menu.png");
         ClickMenuItem(*entry);
     }
-
-    /// File > Settings ... with the display server's pointer, as a hand
-    /// chooses it; the dialog's form once it shows.
-    static Form_Settings* OpenSettings()
-    {
-        juce::Component* item = OpenMenu("File", "Settings ...");
-        EXPECT_NE(item, nullptr) << "no File > Settings ...";
-        if (item == nullptr) return nullptr;
-        ClickMenuItem(*item);
-        Form_Settings* form = nullptr;
-        EXPECT_TRUE(PumpUntil([&form] { return (form = OnScreen<Form_Settings>()) != nullptr; }, 3000)) << "no dialog";
-        return form;
-    }
 };
 }
 
@@ -131,19 +118,7 @@ TEST_F(MachineStateApp, TheSettingsDialogsRefusalOfAnEntryIsLogged)
     const double cycle = SettingsDataInstance.cycleTime;
     Form_Settings* form = OpenSettings();
     ASSERT_NE(form, nullptr);
-    juce::ListBox* pages = nullptr;   // the page list, beside the page
-    for (juce::Component* c : form->getChildren())
-        if (auto* l = dynamic_cast<juce::ListBox*>(c)) pages = l;
-    ASSERT_NE(pages, nullptr);
-    const auto& all = SettingsPageList::GetPages();
-    int row = -1;
-    for (int i = 0; i < (int) all.size(); ++i)
-        if (all[(size_t) i]->GetCaption() == "204 Motion:Advanced") row = i;
-    ASSERT_GE(row, 0);
-    pages->scrollToEnsureRowIsOnscreen(row);
-    Pump(50);
-    ClickAt(*pages, pages->getRowPosition(row, true).getCentre());
-    ASSERT_TRUE(PumpUntil([form] { return form->GetCurrentPage() != nullptr; }, 3000));
+    ASSERT_NE(OpenSettingsPage(*form, "204 Motion:Advanced"), nullptr);
     MySlider* slider = nullptr;
     std::function<void(juce::Component&)> look = [&](juce::Component& c) {
         if (auto* s = dynamic_cast<MySlider*>(&c); s != nullptr && s->GetCaptionLabel()->getText().startsWith("Cycle Time"))

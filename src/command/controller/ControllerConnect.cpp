@@ -1,4 +1,5 @@
-#include "app/startup/ControllerConnect.h"
+#include "command/controller/ControllerConnect.h"
+#include "command/dispatch/CommandInstances.h"
 #include "controller/ControllerBase.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerSettings.h"
@@ -19,9 +20,17 @@ struct ControllerConnect::Job
     std::thread thread;
 };
 
+ControllerConnect* ControllerConnectInstance = nullptr;
+
 ControllerConnect::~ControllerConnect()
 {
     Stop();
+}
+
+std::string ControllerConnect::Where() const
+{
+    std::lock_guard<std::mutex> lock(whereLock);
+    return where;
 }
 
 std::string ControllerConnect::ConnectingText(const std::string& where)
@@ -34,6 +43,14 @@ std::string ControllerConnect::NotFoundText(const std::string& where)
     return Translation::Tr("The controller %s does not answer: the program runs without a controller "
                            "until it is connected again (Reconnect in the Controller menu).")
         .replace("%s", juce::String(where))
+        .toStdString();
+}
+
+std::string ControllerConnect::BusyText(const std::string& action, const std::string& where)
+{
+    return Translation::Tr("The controller cannot be %s: the controller %s is still being connected.")
+        .replaceFirstOccurrenceOf("%s", Translation::Tr(juce::String(action)))
+        .replaceFirstOccurrenceOf("%s", juce::String(where))
         .toStdString();
 }
 
@@ -54,6 +71,10 @@ void ControllerConnect::Start(std::function<void()> opened)
         if (opened) opened();
         return;
     }
+    // The controller open until now goes first, as any open closes it: no
+    // command runs on it while the new one is searched for, and the window
+    // shows no controller meanwhile.
+    state->Close();
     const std::string ip = ControllerState::IpText((uint32_t) st.connectionPrimaryIP);
     std::string why;
     std::unique_ptr<ControllerBase> controller = ControllerState::CreateController(
@@ -71,14 +92,17 @@ void ControllerConnect::Start(std::function<void()> opened)
     j->opensAtStart = state->GetOpenCount();
     AppServices::SetStatusText(ConnectingText(j->where));
     job = j;
-    j->thread = std::thread([j, opened] {
+    Connecting(j->where);
+    j->thread = std::thread([this, j, opened] {
         juce::Thread::setCurrentThreadName("ControllerConnect");
         j->found = j->controller->Prepare(j->cancel);
-        juce::MessageManager::callAsync([j, opened] {
+        juce::MessageManager::callAsync([this, j, opened] {
             if (j->stopped) return;
             // The search is over: its thread ends at once.
             if (j->thread.joinable()) j->thread.join();
             j->stopped = true;
+            job.reset();
+            Connecting({});
             ControllerState* s = ControllerStateInstance;
             // Someone opened or closed a controller meanwhile: that choice holds.
             if (s == nullptr || s->GetOpenCount() != j->opensAtStart) return;
@@ -118,4 +142,14 @@ void ControllerConnect::Stop()
     job->stopped = true;
     if (job->thread.joinable()) job->thread.join();
     job.reset();
+    Connecting({});
+}
+
+void ControllerConnect::Connecting(const std::string& at)
+{
+    {
+        std::lock_guard<std::mutex> lock(whereLock);
+        where = at;
+    }
+    connecting.store(!at.empty(), std::memory_order_release);
 }

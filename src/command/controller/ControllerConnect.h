@@ -1,0 +1,61 @@
+#pragma once
+// Opening the controller the settings name without holding the window: at
+// start-up, by "Machine/Controller/Reconnect", after the settings changed
+// and after a firmware update. Finding a network controller that does not
+// answer takes the exchange's whole bound (about 15 s); that search runs on a
+// thread of its own while the window works and says, in the status line,
+// what it waits for. The open itself is then finished on the message thread,
+// where the controller state is opened everywhere else.
+//
+// Threads: Start and Stop on the message thread; IsConnecting and Where from
+// any thread. The search runs on the "ControllerConnect" thread and touches
+// only the controller object it prepares (never the controller state).
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class ControllerConnect
+{
+public:
+    ControllerConnect() = default;
+    ~ControllerConnect();
+    ControllerConnect(const ControllerConnect&) = delete;
+    ControllerConnect& operator=(const ControllerConnect&) = delete;
+
+    /// Opens the saved controller: one on the network is searched for on the
+    /// thread, any other opened at once. The controller open until now is
+    /// closed first, so nothing runs on it while the new one is searched for.
+    /// A search still running is given up (the settings name another
+    /// controller now). `opened` runs on the message thread once the open is
+    /// over, whether it connected or not; a controller opened or closed by
+    /// other means meanwhile (the settings' scan list, a firmware update)
+    /// wins, and the one searched for is then dropped without `opened`.
+    void Start(std::function<void()> opened);
+    /// Gives a search still running up (within one wait of its exchange) and
+    /// waits for its thread; a finished search not yet opened is dropped.
+    void Stop();
+
+    /// Whether a network controller is being searched for now.
+    bool IsConnecting() const { return connecting.load(std::memory_order_acquire); }
+    /// The controller searched for ("at 10.0.0.2:1000"); empty when none is.
+    std::string Where() const;
+
+    /// The status line's text while the controller at `where` is searched for,
+    /// and the one when it did not answer. `where` is "at 10.0.0.2:1000".
+    static std::string ConnectingText(const std::string& where);
+    static std::string NotFoundText(const std::string& where);
+    /// Why `action` ("reconnected", "reset") is refused while a search runs:
+    /// it would give up the search the operator is waiting for.
+    static std::string BusyText(const std::string& action, const std::string& where);
+
+private:
+    struct Job;
+    void Connecting(const std::string& at);
+
+    std::shared_ptr<Job> job;   // message thread only
+    std::atomic<bool> connecting { false };
+    mutable std::mutex whereLock;
+    std::string where;          // guarded by whereLock
+};
