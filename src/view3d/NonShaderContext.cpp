@@ -4,18 +4,20 @@
 
 using namespace juce::gl;
 
-namespace
+NonShaderContext::NonShaderContext()
 {
-juce::Font OwnLabelFont()
-{
-    const juce::Font wanted(juce::Font::getDefaultMonospacedFontName(), 12.0f, juce::Font::plain);
-    // A new typeface, not the one the cache hands the message thread.
-    juce::Typeface::Ptr own = juce::Font::getDefaultTypefaceForFont(wanted);
-    return own != nullptr ? juce::Font(own).withHeight(12.0f) : juce::Font();
+    const juce::Font font(juce::Font::getDefaultMonospacedFontName(), 12.0f, juce::Font::plain);
+    letterAscent = font.getAscent();
+    for (int a = 0; a < 9; ++a)
+    {
+        juce::GlyphArrangement line;
+        line.addLineOfText(font, juce::String::charToString((juce::juce_wchar) Axis::IndexToLetter(a)), 0.0f, 0.0f);
+        if (line.getNumGlyphs() == 0)
+            continue;
+        line.createPath(letters[a].shape);
+        letters[a].advance = line.getGlyph(0).getRight();
+    }
 }
-}
-
-NonShaderContext::NonShaderContext() : labelFont(OwnLabelFont()) {}
 
 void NonShaderContext::Paint(int height, const SceneInputs::Display& d, const AxisVec& machine)
 {
@@ -29,7 +31,6 @@ void NonShaderContext::Paint(int height, const SceneInputs::Display& d, const Ax
     const int gaugeBits = d.gauges;
     const juce::Colour base(d.gaugeColour);
     const juce::Colour frame = base.darker(0.5f), fill = base.darker(0.8f).withAlpha(0.5f), mark = base;
-    g.setFont(labelFont);
     int x = 5, room = 117;
     for (int i = 0; i < 9 && room > 0; ++i)
     {
@@ -43,8 +44,13 @@ void NonShaderContext::Paint(int height, const SceneInputs::Display& d, const Ax
         const int top = height - 6 >= 10 ? 13 : height - 3;
         const int barHeight = height - 6 >= 10 ? height - 16 : 0;
         g.setColour(frame);
-        g.drawText(juce::String::charToString((juce::juce_wchar) Axis::IndexToLetter(a)), x, 3, w, labelHeight,
-                   juce::Justification::centredTop, false);
+        // Centred over the bar, its top at the label's; left out when it is
+        // wider than its slot.
+        const Letter& letter = letters[a];
+        if (labelHeight > 0 && letter.advance <= (float) w + 1.0f)
+            g.fillPath(letter.shape,
+                       juce::AffineTransform::translation((float) x + ((float) w - letter.advance) * 0.5f,
+                                                          3.0f + letterAscent));
         g.drawRect(x, top, w, barHeight, 1);
         g.setColour(fill);
         g.fillRect(x + 1, labelHeight + 4, std::max(w - 2, 0), std::max(barHeight - 2, 0));

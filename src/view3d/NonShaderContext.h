@@ -4,13 +4,15 @@
 // blended over the left edge of the GL frame as one textured quad.
 //
 // Threads: made on the message thread; Paint may then run on one other
-// thread (it touches only the image and the overlay's own typeface); Flush
-// and Release run on the render thread with the context current.
+// thread (it touches only the image and the letters' shapes); Flush and
+// Release run on the render thread with the context current.
 //
-// The framework's typefaces are shared through its cache and load glyphs
-// into themselves on first use without a lock, so a typeface the message
-// thread draws with must never be drawn with here: the overlay's letters come
-// from a typeface of its own, made when the overlay is.
+// The framework's text drawing shares state between threads: typefaces that
+// load glyphs into themselves on first use without a lock, a cache of laid-out
+// texts that keeps one thread's font for another to draw with, and a glyph
+// cache created and aged without a lock. So Paint draws no text: the axis
+// letters are shaped once, on the message thread when the overlay is made,
+// and the frame only fills those shapes.
 #include "core/AxisVec.h"
 #include "view3d/SceneInputs.h"
 #include <juce_opengl/juce_opengl.h>
@@ -33,7 +35,15 @@ public:
     const juce::Image& GetImage() const { return image; }
 
 private:
-    juce::Font labelFont;   ///< on the overlay's own typeface, never the cache's
+    /// An axis letter as the monospaced label font shapes it, its origin on
+    /// the baseline at the left of its advance.
+    struct Letter
+    {
+        juce::Path shape;
+        float advance = 0.0f;
+    };
+    Letter letters[9];
+    float letterAscent = 0.0f;
     juce::Image image;
     std::unique_ptr<juce::OpenGLTexture> texture;
 };

@@ -3,6 +3,7 @@
 // interpreter and the simulated controller.
 #include "../motion/EngineTestMachine.h"
 #include "command/dispatch/Command.h"
+#include "command/file/SettingsHandlers.h"
 #include "command/settings/SettingsHandOut.h"
 #include "command/pipe/PipeHandlers.h"
 #include "controller/ControllerSim.h"
@@ -343,8 +344,9 @@ TEST_F(PipeProtocol, PositionsFollowTheDisplayUnitsExceptRotaryAxes)
     RunMdi("G1 X25.4 A10 F3000");
     ASSERT_TRUE(PumpUntil([] { return ControllerStateInstance->Snapshot().bufferEmpty; }));
     EXPECT_EQ(Ask("posmachinex"), "25.400000\n");
-    SettingsDataInstance.units = 1;
-    SettingsHandOut::HandOut();
+    // As the settings dialog's OK makes the change: on the engine's thread,
+    // while the pipe's thread may be answering.
+    ASSERT_TRUE(SettingsHandlers::ChangeSettings([] { SettingsData::StoreShared(SettingsDataInstance.units, 1); }));
     EXPECT_EQ(Ask("posmachinex"), "1.000000\n");
     EXPECT_EQ(Ask("posx"), "1.000000\n");
     EXPECT_EQ(Ask("posa"), "10.000000\n");

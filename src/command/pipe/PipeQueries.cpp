@@ -43,9 +43,12 @@ std::string Format(const char* format, ...)
 }
 
 // Lengths of the linear axes follow the display units; A, B and C never do.
+// The settings dialog's OK stores the record on the engine's thread while
+// this thread answers: each field is read whole.
 double InUnits(double value, int axis)
 {
-    return Units::ToShown(value, Units::IsInch(SettingsDataInstance.units) && Axis::IsLinear(axis));
+    const bool inch = Units::IsInch(SettingsData::LoadShared(SettingsDataInstance.units));
+    return Units::ToShown(value, inch && Axis::IsLinear(axis));
 }
 
 ControllerStatus Status()
@@ -118,7 +121,7 @@ std::string PositionsText(const AxisVec& p)
 
 double SpindleValue(const ControllerStatus& s)
 {
-    switch (SettingsDataInstance.displaySpindleRPM)
+    switch (SettingsData::LoadShared(SettingsDataInstance.displaySpindleRPM))
     {
         case 1: return s.spindleIdxRpm;
         case 2: return s.encRpm * (s.spindleDir > 0 ? 1 : s.spindleDir < 0 ? -1 : 0);
