@@ -63,7 +63,7 @@ double eng_GetSpindleRPM()
     if (ControllerStateInstance == nullptr)
         return 0;
     const ControllerStatus s = ControllerStateInstance->Snapshot();
-    switch (EngineSettings::Current().displaySpindleRPM)
+    switch (SettingsData::LoadShared(EngineSettings::Current().displaySpindleRPM))
     {
         case 1:  return s.spindleIdxRpm;
         case 2:  return s.spindleRpm * s.spindleDir;

@@ -177,7 +177,7 @@ void MotionEngine::InputJogIdle()
 void MotionEngine::InputJogKeepAlive()
 {
     std::lock_guard<std::recursive_mutex> g(jogLock);
-    const int timeout = EngineSettings::Current().jogTimeout;
+    const int timeout = SettingsData::LoadShared(EngineSettings::Current().jogTimeout);
     auto stop = [&] {
         jogBits = 0;
         jogSpeed = 0;
@@ -203,9 +203,10 @@ void MotionEngine::InputJogKeepAlive()
     }
     int32_t bits = 0;
     int position = 0;
-    if (std::fabs(s.mpgRpm) <= 1.0 || ! HandWheelJog(s, bits, position) || EngineSettings::Current().ioMPGMode[position] != 0)
+    if (std::fabs(s.mpgRpm) <= 1.0 || ! HandWheelJog(s, bits, position) || SettingsData::LoadShared(EngineSettings::Current().ioMPGMode[position]) != 0)
         return stop();
     jogBits = bits;
-    jogSpeed = s.mpgRpm / 100.0 * EngineSettings::Current().speedTraverse / 60.0 * EngineSettings::Current().ioMPGModeValue[position];
+    jogSpeed = s.mpgRpm / 100.0 * SettingsData::LoadShared(EngineSettings::Current().speedTraverse) / 60.0
+               * SettingsData::LoadShared(EngineSettings::Current().ioMPGModeValue[position]);
     jogKeepAlive = NowMs();
 }

@@ -31,7 +31,7 @@ namespace
 bool Steps(double value, int axis, int32_t& steps)
 {
     // Ties to even: the rounding mode is never changed from the default.
-    const double s = std::nearbyint(value * EngineSettings::Current().motorStepsPerUnit[axis]);
+    const double s = std::nearbyint(value * SettingsData::LoadShared(EngineSettings::Current().motorStepsPerUnit[axis]));
     if (std::isnan(s))
     {
         steps = 0;
@@ -45,7 +45,7 @@ bool Steps(double value, int axis, int32_t& steps)
 
 int16_t BacklashSteps(double value, int axis)
 {
-    const double s = std::nearbyint(value * EngineSettings::Current().motorStepsPerUnit[axis]);
+    const double s = std::nearbyint(value * SettingsData::LoadShared(EngineSettings::Current().motorStepsPerUnit[axis]));
     if (std::isnan(s)) return 0;
     return (int16_t) std::fmax(-32768.0, std::fmin(32767.0, s));
 }
@@ -157,7 +157,7 @@ bool MotionEngine::Output(int64_t acceptedOn, int slot, MotionCmd::Data* record,
                 if (MotionLimits::IsProbe(*record))
                     homingSearch = MotionLimits::IsHoming(*record) ? SearchDirection(*record) : juce::String();
             }
-            const int type = EngineSettings::Current().motorBacklashType;
+            const int type = SettingsData::LoadShared(EngineSettings::Current().motorBacklashType);
             const float v = (float) interp->GetVelocity(), a = (float) interp->GetAcceleration();
             int16_t b[9];
             if (type == BacklashType::External && backlashOnly)
@@ -235,8 +235,8 @@ bool MotionEngine::Output(int64_t acceptedOn, int slot, MotionCmd::Data* record,
         case MotionCmd::CoolantMist:
         case MotionCmd::CoolantFlood:
         {
-            const int pin = t == MotionCmd::CoolantMist ? EngineSettings::Current().ioOutputMistPin
-                                                        : EngineSettings::Current().ioOutputFloodPin;
+            const int pin = t == MotionCmd::CoolantMist ? SettingsData::LoadShared(EngineSettings::Current().ioOutputMistPin)
+                                                        : SettingsData::LoadShared(EngineSettings::Current().ioOutputFloodPin);
             if (pin != 0)
                 cs->Output(out, pin, record->coolant.on, record->coolant.flag != 0);
             break;
@@ -304,7 +304,7 @@ void MotionEngine::ReleaseBehind(int slot)
     const int size = buffer.GetSize();
     if (slot < 0 || size == 0)
         return;
-    const int keep = std::min(std::max(EngineSettings::Current().readAhead, 2), size / 2) + 2;
+    const int keep = std::min(std::max(SettingsData::LoadShared(EngineSettings::Current().readAhead), 2), size / 2) + 2;
     const int upTo = ((slot - keep) % size + size) % size;
     const int behind = (slot - buffer.GetFreeIdx() + size) % size;
     if (behind > keep)

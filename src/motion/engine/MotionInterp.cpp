@@ -24,11 +24,11 @@ double MotionInterp::LargestGroup(const double* v)
 
 bool MotionInterp::ReportsBacklash(int axis)
 {
-    const int type = EngineSettings::Current().motorBacklashType;
+    const int type = SettingsData::LoadShared(EngineSettings::Current().motorBacklashType);
     return (type == BacklashType::External || type == BacklashType::Internal) && axis >= 0 && axis < 9;
 }
 
 bool MotionInterp::ReportsBacklashValue(int axis)
 {
-    return EngineSettings::Current().motorBacklashType == BacklashType::Internal && axis >= 0 && axis < 9;
+    return SettingsData::LoadShared(EngineSettings::Current().motorBacklashType) == BacklashType::Internal && axis >= 0 && axis < 9;
 }

@@ -38,6 +38,6 @@ struct PlannerSettings
     {
         speedFeedOverride = SettingsData::LoadShared(s.speedFeedOverride);
         speedTraverseOverride = SettingsData::LoadShared(s.speedTraverseOverride);
-        ignoreLimits = s.ignoreLimits;
+        ignoreLimits = SettingsData::LoadShared(s.ignoreLimits);
     }
 };
