@@ -476,10 +476,11 @@ void Stop()
         if (Interpreter::InterpreterInstance != nullptr && !Interpreter::InterpreterInstance->SaveParameters())
             ReportSaveFailure("parameters", juce::String(Interpreter::InterpreterInstance->GetParameterFile()));
         // A running import writes into the store, and the preview build
-        // reads it: both stop before it is emptied.
+        // reads it: both stop here. The store itself is not emptied now: the
+        // engine's thread may still be reading a running program from it, and
+        // the 3D view's render thread draws from it; it goes last, after them.
         ConverterThread::StopAllForShutdown(ConverterThread::stopWaitMs);
         if (GCode_LoaderInstance != nullptr) GCode_LoaderInstance->Clear();
-        if (Interpreter::ProgramStoreInstance != nullptr) Interpreter::ProgramStoreInstance->Clear();
         SettingsData::SaveMdiHistory();
     }
 
