@@ -260,6 +260,9 @@ void Gerber2GCode::AddArc(int line)
     if (!(n >= 0)) n = 0;
     if (n > maxArcPoints) n = maxArcPoints;
     const int count = static_cast<int>(n);
+    // The chords cut inside the arc: the isolation keeps that much farther off.
+    const double chord = count >= 3 ? s / (count - 1) : s;
+    currentPath->arcChordError = std::max(currentPath->arcChordError, r * (1.0 - std::cos(std::min(chord, MathUtil::TwoPi) / 2)));
     if (count >= 3)
     {
         const double step = s / (count - 1) * (clockwise ? -1.0 : 1.0);
