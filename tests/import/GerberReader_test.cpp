@@ -353,6 +353,11 @@ TEST(GerberReader, WhatCannotBeReadAsWrittenIsRefusedNotRedrawn)
           { "%", ";ERROR: AD; line:1", ";ERROR: Aperture D11 missing; line:1" }, 1 },
         { "%FSLAX33Y33*%%MOIN*%%ADD11C,99999999*%D11*X0Y0D03*",
           { "%", ";ERROR: AD; line:1", ";ERROR: Aperture D11 missing; line:1" }, 1 },
+        // Cut to an int, 2^32 + 11 was D11; beyond a long it was D0.
+        { "%FSLAX33Y33*%%MOMM*%%ADD4294967307C,1*%D11*X0Y0D03*",
+          { "%", ";ERROR: AD; line:1", ";ERROR: Aperture D11 missing; line:1" }, 1 },
+        { "%FSLAX33Y33*%%MOMM*%%ADD99999999999999999999C,1*%%ADD0C,1*%D11*X0Y0D03*",
+          { "%", ";ERROR: AD; line:1", ";ERROR: Aperture D11 missing; line:1" }, 1 },
     };
     for (const Case& c : cases)
     {
@@ -392,6 +397,9 @@ TEST(GerberReader, ACoordinateThatIsNoNumberIsSkippedAndSaid)
         { "X0Y0D01M02", ";ERROR: Coordinate that is not a number: X0Y0D01M02; line:2" },
         { "X\xff" "0Y0D01", ";ERROR: Coordinate that is not a number: X?0Y0D01; line:2" },
         { "X1X2Y0D01", ";ERROR: Coordinate given twice: X1X2Y0D01; line:2" },
+        // Cut to an int, 2^32 + 1 was D01: a track to the origin.
+        { "X0Y0D4294967297", ";ERROR: D code out of range: X0Y0D4294967297; line:2" },
+        { "X0Y0D99999999999999999999", ";ERROR: D code out of range: X0Y0D99999999999999999999; line:2" },
     };
     for (const auto& c : cases)
     {

@@ -303,6 +303,46 @@ TEST_F(VtRunImport, IsolationKeepsTheToolsRadiusFromTheCopper)
     }
 }
 
+// A number is read whole or refused, in every reader: the import of a file
+// with such a number is incomplete (exit 1) and names the line; the part of
+// the number that looked like one is never drawn.
+TEST_F(VtRunImport, NumbersNotReadWholeAreRefusedWithTheirLine)
+{
+    const struct
+    {
+        const char* name;
+        const char* text;
+        const char* said;
+        /// What the refused number, read in part, drew.
+        const char* stray;
+    } cases[] = {
+        { "nan.plt", "IN;SP1;PU0,0;PD100,100nan;PD400,0;\n",
+          "HPGL: instruction with a number that is not read whole, not carried out: PD100,100nan; line 1", "X2.5 Y2.5" },
+        { "abc.plt", "IN;SP1;PU400,400;\nCI2abc;PD800,400;\n",
+          "HPGL: instruction with a number that is not read whole, not carried out: CI2abc; line 2", "Y10.05" },
+        { "comma.csv", "1 1\n1e300,5,0\n2 2\n", "CSV line 2: \"1e300,5,0\" is not a number, skipped", "X1000000000" },
+        { "tool.drl", "M48\nMETRIC\nT1C1.0\nT99999999999999999999C0.8\n%\nT1\nX20000Y10000\nT99999999999999999999\nX10000Y10000\nM30\n",
+          "ERROR: Tool number out of range, its holes skipped: T99999999999999999999C0.8; line:4", "X10.0 Y10.0" },
+        { "dcode.gbr", "%FSLAX33Y33*%\n%MOMM*%\n%ADD10C,0.2*%\nD10*\nX0Y0D02*\nX1000Y0D01*\nX5000Y5000D4294967297*\nM02*\n",
+          "ERROR: D code out of range: X5000Y5000D4294967297; line:7", "X5." },
+    };
+    for (const auto& c : cases)
+    {
+        const juce::File file = dir.getChildFile(c.name);
+        ASSERT_TRUE(file.replaceWithText(c.text));
+        const juce::File out = dir.getChildFile(juce::String(c.name) + ".nc");
+        int status = 0;
+        const std::string said = Vtrun("import " + Quoted(file) + " -o " + Quoted(out), status);
+        EXPECT_EQ(status, 1) << c.name << said;
+        EXPECT_EQ(said.rfind(std::string("vtrun import: ") + c.said + "\n", 0), 0u) << c.name << said;
+        EXPECT_NE(said.find(file.getFullPathName().toStdString() + ": the import is incomplete: "), std::string::npos)
+            << c.name << said;
+        const juce::String program = out.loadFileAsString();
+        EXPECT_TRUE(program.contains(c.said)) << c.name << program;
+        EXPECT_FALSE(program.contains(c.stray)) << c.name << "\n" << program;
+    }
+}
+
 // Tool changes with length offsets for tools the profile's table does not
 // define: the program is written as asked, and its end says which tools the
 // G43 lines need; with the tools defined it says nothing.

@@ -114,7 +114,7 @@ private:
     double ReadAB(const std::string& item, char letter, double keep) const;
 
     // ---- coordinates and D codes (Gerber2GCode_Coordinates.cpp)
-    enum class CoordinateFault { None, NotANumber, Twice };
+    enum class CoordinateFault { None, NotANumber, Twice, OutOfRange };
     /// Whether every letter of a coordinate item (X, Y, I, J, D) is followed
     /// by a number, and each is given once: anything else in it was read as
     /// 0 or as another number (a track to the origin).
