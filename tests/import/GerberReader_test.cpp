@@ -397,9 +397,6 @@ TEST(GerberReader, ACoordinateThatIsNoNumberIsSkippedAndSaid)
         { "X0Y0D01M02", ";ERROR: Coordinate that is not a number: X0Y0D01M02; line:2" },
         { "X\xff" "0Y0D01", ";ERROR: Coordinate that is not a number: X?0Y0D01; line:2" },
         { "X1X2Y0D01", ";ERROR: Coordinate given twice: X1X2Y0D01; line:2" },
-        // Cut to an int, 2^32 + 1 was D01: a track to the origin.
-        { "X0Y0D4294967297", ";ERROR: D code out of range: X0Y0D4294967297; line:2" },
-        { "X0Y0D99999999999999999999", ";ERROR: D code out of range: X0Y0D99999999999999999999; line:2" },
     };
     for (const auto& c : cases)
     {
@@ -410,6 +407,19 @@ TEST(GerberReader, ACoordinateThatIsNoNumberIsSkippedAndSaid)
         ASSERT_EQ(r.E(0).GetPointCount(), 3) << c.statement;
         ExpectPoint(r.E(0).points[1], 10, 5);
         ExpectPoint(r.E(0).points[2], 20, 5);
+    }
+    // A D code beyond an int is said and skipped (cut to an int, 2^32 + 1
+    // was D01: a track to the origin); what follows is not drawn with the
+    // aperture before it, which the file did not select.
+    for (const char* code : { "X0Y0D4294967297", "D99999999999", "X0Y0D99999999999999999999" })
+    {
+        Read none(head + code + "*\nX20000Y5000D03*X30000Y5000D01*");
+        EXPECT_EQ(none.out.lines, (Lines{ "%", std::string(";ERROR: D code out of range: ") + code + "; line:2" }));
+        ASSERT_EQ(none.Count(), 3u) << code;
+        EXPECT_EQ(none.E(0).GetPointCount(), 2) << code;
+        ExpectPoint(none.E(1).points[0], 20, 5);
+        EXPECT_EQ(none.E(1).aperture, nullptr) << code;
+        EXPECT_EQ(none.E(2).aperture, nullptr) << code;
     }
     // Blanks, signs and points within numbers are numbers still.
     Read fine(head + "X 15000 Y+5.0D01*X-1000Y-2000D03*");
