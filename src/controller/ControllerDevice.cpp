@@ -2,6 +2,8 @@
 #include "controller/ControllerDevice.h"
 #include "controller/SocketTransport.h"
 #include "controller/UsbTransport.h"
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace
@@ -174,16 +176,46 @@ int32_t ControllerDevice::ExchangeNet(ControllerDevice* d)
     return SendAndReceive(d, { d->netSends, d->netWaits, packetSize, packetSize, d->netWaitMs, d->netWaitMs, true, true });
 }
 
+int64_t ControllerDevice::GiveUpMs() const
+{
+    if (Type == TypeUsb) return 3 * (int64_t(RequestTimeout) + 12 * int64_t(ResponseTimeout));
+    return int64_t(netSends) * netWaits * netWaitMs;
+}
+
+int ControllerDevice::ReceiveWithin(ControllerDevice* d, uint8_t* in, int capacity, int timeoutMs, bool interruptible)
+{
+    if (!interruptible || d->urgent == nullptr) return d->transport->Receive(in, capacity, timeoutMs);
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;)
+    {
+        if (d->Urgent()) return ControllerTransport::TimedOut;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (left <= 0) return ControllerTransport::TimedOut;
+        const int n = d->transport->Receive(in, capacity, (int) std::min<int64_t>(left, sliceMs));
+        if (n != ControllerTransport::TimedOut) return n;
+    }
+}
+
 int32_t ControllerDevice::SendAndReceive(ControllerDevice* d, const WireRule& rule)
 {
-    d->request[6] = ++d->sequence;
-    d->request[7] = Sum7(d->request);
+    auto stamp = [d] {
+        d->request[6] = ++d->sequence;
+        d->request[7] = Sum7(d->request);
+    };
+    stamp();
     uint8_t in[packetSize];
     auto cancelled = [d] { return d->cancel != nullptr && d->cancel->load(std::memory_order_acquire); };
+    auto interrupted = [d, &rule] { return rule.interruptible && d->Urgent(); };
     for (int send = 0; send < rule.sends; ++send)
     {
         if (cancelled()) return NoDevice;
-        if (send > 0) ++d->RetriesSendCnt;
+        if (interrupted()) return Interrupted;
+        if (send > 0)
+        {
+            ++d->RetriesSendCnt;
+            if (rule.freshSequence) stamp();
+        }
         if (d->transport->Send(d->request, rule.requestLength, rule.sendTimeoutMs) != rule.requestLength)
         {
             if (rule.failureEnds) return NoDevice;
@@ -193,8 +225,9 @@ int32_t ControllerDevice::SendAndReceive(ControllerDevice* d, const WireRule& ru
         for (int read = 0; read < rule.reads; ++read)
         {
             if (cancelled()) return NoDevice;
+            if (interrupted()) return Interrupted;
             if (read > 0) ++d->RetriesReadCnt;
-            const int n = d->transport->Receive(in, rule.replyLength, rule.readTimeoutMs);
+            const int n = ReceiveWithin(d, in, rule.replyLength, rule.readTimeoutMs, rule.interruptible);
             if (n == ControllerTransport::Failed)
             {
                 if (rule.failureEnds) return NoDevice;
@@ -211,8 +244,28 @@ int32_t ControllerDevice::SendAndReceive(ControllerDevice* d, const WireRule& ru
             return Accepted;
         }
     }
+    if (interrupted()) return Interrupted;
     ++d->ErrorTransferCnt;
     return NoReply;
+}
+
+int32_t ControllerDevice::ExchangeUrgent(ControllerDevice* d)
+{
+    if (d == nullptr) return NoDevice;
+    if (d->Type == TypeUsb)
+    {
+        if (d->transport == nullptr) return NoTransport;
+        return SendAndReceive(d, { 3, 12, d->requestLength, d->replyLength, d->RequestTimeout, d->ResponseTimeout, false,
+                                   true, false, false });
+    }
+    if (d->Type != TypeUdp && d->Type != TypeTcp) return NoDevice;
+    if (d->transport == nullptr) return NoTransport;
+    if (d->SubType < 5 || d->SubType > 9) return BadCode;
+    // A stream keeps every byte in order: a new request would only queue
+    // behind the one lost, so TCP repeats the same one.
+    const bool udp = d->Type == TypeUdp;
+    return SendAndReceive(d, { d->estopSends, 1, packetSize, packetSize, d->estopWaitMs, d->estopWaitMs, true, true,
+                               false, udp });
 }
 
 void ControllerDevice::Put16(int offset, uint32_t v)

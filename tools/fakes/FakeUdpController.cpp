@@ -95,6 +95,11 @@ void FakeUdpController::Handle(const uint8_t* req, int length, const void* from,
     {
         std::lock_guard<std::mutex> g(lock);
         if (length != 512 || req[0] != 0xBB || req[7] != Sum7(req) || silent) return;
+        if (dropIn > 0)
+        {
+            --dropIn;
+            return;
+        }
         if (busy > 0)
         {
             --busy;
