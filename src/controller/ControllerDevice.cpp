@@ -199,14 +199,17 @@ int ControllerDevice::ReceiveWithin(ControllerDevice* d, uint8_t* in, int capaci
 
 int32_t ControllerDevice::SendAndReceive(ControllerDevice* d, const WireRule& rule)
 {
-    auto stamp = [d] {
+    auto stamp = [d, &rule] {
         d->request[6] = ++d->sequence;
         d->request[7] = Sum7(d->request);
+        if (rule.freshSequence && d->repeatsSent < 128) ++d->repeatsSent;
     };
-    stamp();
     uint8_t in[packetSize];
     auto cancelled = [d] { return d->cancel != nullptr && d->cancel->load(std::memory_order_acquire); };
     auto interrupted = [d, &rule] { return rule.interruptible && d->Urgent(); };
+    // Nothing sent, no sequence number used.
+    if (interrupted()) return Interrupted;
+    stamp();
     for (int send = 0; send < rule.sends; ++send)
     {
         if (cancelled()) return NoDevice;
@@ -233,12 +236,17 @@ int32_t ControllerDevice::SendAndReceive(ControllerDevice* d, const WireRule& ru
                 if (rule.failureEnds) return NoDevice;
                 break;
             }
-            const ReplyCheck c = CheckReply(in, n, rule.replyLength, d->sequence);
+            // A repeated request's reply may come after the next repetition
+            // went out: it answers the same request.
+            uint8_t seq = d->sequence;
+            if (rule.freshSequence && n >= 8 && uint8_t(d->sequence - in[6]) < d->repeatsSent) seq = in[6];
+            const ReplyCheck c = CheckReply(in, n, rule.replyLength, seq);
             // A busy controller has dropped the request: send it again.
             if (c == ReplyCheck::Busy) break;
             if (c != ReplyCheck::Accepted && c != ReplyCheck::Duplicate) continue;
             std::memcpy(d->reply, in, (size_t) n);
             d->replyReceived = n;
+            d->repeatsSent = 0;
             ++d->CommCnt;
             if (c == ReplyCheck::Duplicate) { ++d->DuplicateCnt; return Duplicate; }
             return Accepted;
@@ -264,6 +272,13 @@ int32_t ControllerDevice::ExchangeUrgent(ControllerDevice* d)
     // A stream keeps every byte in order: a new request would only queue
     // behind the one lost, so TCP repeats the same one.
     const bool udp = d->Type == TypeUdp;
+    // Replies to the repetitions of this same request, also those of earlier
+    // attempts, count; a different request starts anew.
+    if (std::memcmp(d->repeated, d->request, sizeof d->repeated) != 0)
+    {
+        std::memcpy(d->repeated, d->request, sizeof d->repeated);
+        d->repeatsSent = 0;
+    }
     return SendAndReceive(d, { d->estopSends, 1, packetSize, packetSize, d->estopWaitMs, d->estopWaitMs, true, true,
                                false, udp });
 }

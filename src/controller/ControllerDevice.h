@@ -145,6 +145,10 @@ public:
     /// Interrupted, so that no retry holds the stop back.
     const std::atomic<bool>* urgent = nullptr;
     int32_t estopSends = 10, estopWaitMs = 10;
+    /// The request being repeated with new sequence numbers (its first six
+    /// bytes) and how many of them went out unanswered, at most 128.
+    uint8_t repeated[6] = {};
+    int repeatsSent = 0;
     static constexpr int sliceMs = 10;
     /// How long an ordinary exchange tries before it gives the controller up.
     int64_t GiveUpMs() const;

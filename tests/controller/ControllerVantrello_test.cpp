@@ -439,14 +439,16 @@ std::chrono::steady_clock::time_point LastMoved(FakeUdpController& fake, int ms)
 // Lost packets while the machine moves: the stop goes out at once, ahead of
 // the request the engine was repeating, and again every few milliseconds, so
 // the machine stands still within 0.2 s; it counts as engaged only once the
-// controller has reported it. The exchanges keep the product's waits (12 of
-// 100 ms a send).
+// controller has reported it, also when every reply comes later than the
+// next repetition. The exchanges keep the product's waits (12 of 100 ms a
+// send).
 TEST_F(VantrelloTest, AnEmergencyStopStandsTheMachineStillWhateverTheNetworkLoses)
 {
-    struct Case { const char* lost; int count; };
-    for (const Case c : { Case { "replies", 3 }, Case { "replies", 8 }, Case { "requests", 3 }, Case { "requests", 8 } })
+    struct Case { const char* fault; int count; };
+    for (const Case c : { Case { "replies", 3 }, Case { "replies", 8 }, Case { "requests", 3 }, Case { "requests", 8 },
+                          Case { "late", 30 } })
     {
-        SCOPED_TRACE(std::string(c.lost) + " " + std::to_string(c.count));
+        SCOPED_TRACE(std::string(c.fault) + " " + std::to_string(c.count));
         running.SetCtrlStopHardNone();
         FakeUdpController fake;
         ASSERT_TRUE(OpenOn(fake));
@@ -458,8 +460,10 @@ TEST_F(VantrelloTest, AnEmergencyStopStandsTheMachineStillWhateverTheNetworkLose
             fake.Position(p);
             return p[0] > 300;
         }, 5000)) << "the machine did not move";
-        if (std::string(c.lost) == "replies") fake.DropReplies(c.count);
-        else fake.DropRequests(c.count);
+        const std::string fault = c.fault;
+        if (fault == "replies") fake.DropReplies(c.count);
+        else if (fault == "requests") fake.DropRequests(c.count);
+        else fake.DelayReplies(c.count);
         const auto asked = std::chrono::steady_clock::now();
         state->EmergencyStop(true);
         const auto moved = LastMoved(fake, 1500);
@@ -493,7 +497,7 @@ TEST_F(VantrelloTest, AnEmergencyStopTheControllerDoesNotConfirmIsSentAgainAndSa
     };
     ASSERT_TRUE(WaitFor([&] { return said(late); }, 3000));
     const auto after = std::chrono::steady_clock::now() - asked;
-    EXPECT_GE(after, std::chrono::milliseconds(ControllerState::estopConfirmBoundMs));
+    EXPECT_GE(after, std::chrono::milliseconds(ControllerState::estopConfirmBoundMs - 2));  // the state counts whole ms
     EXPECT_LT(after, std::chrono::milliseconds(ControllerState::estopConfirmBoundMs + 300));
     EXPECT_TRUE(said("status: " + late)) << "not on the status line";
     EXPECT_FALSE(state->IsEStopEngaged());

@@ -134,6 +134,7 @@ void FakeUdpController::Cycle()
 }
 
 void FakeUdpController::DropReplies(int n) { std::lock_guard<std::mutex> g(lock); drop = n; }
+void FakeUdpController::DelayReplies(int ms) { std::lock_guard<std::mutex> g(lock); replyDelayMs = ms; }
 void FakeUdpController::DropRequests(int n) { std::lock_guard<std::mutex> g(lock); dropIn = n; }
 void FakeUdpController::SetEStopIgnored(bool i) { std::lock_guard<std::mutex> g(lock); estopIgnored = i; }
 bool FakeUdpController::EStop() const { std::lock_guard<std::mutex> g(lock); return estop; }
