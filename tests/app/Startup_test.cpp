@@ -486,6 +486,129 @@ TEST_F(Install, FifosWhereFilesAreExpectedAreSkippedAndNamedInTheLog)
     EXPECT_TRUE(fs::is_fifo(folder / "3dObj" / "evil.stl"));
 }
 
+// A FIFO where the program's log file goes held the engine's thread: stop did
+// nothing and the exit was refused. The run ends at that line and says why;
+// stop and exit work as ever.
+TEST_F(Install, AFifoAsTheProgramsLogFileHoldsNeitherTheStopNorTheExit)
+{
+    const fs::path logs = dir / "Profiles" / "Default" / "Logs";
+    fs::create_directories(logs);
+    ASSERT_EQ(::mkfifo((logs / "f.txt").c_str(), 0600), 0);
+    auto r = Start({});
+    struct EndOnFailure
+    {
+        pid_t pid;
+        ~EndOnFailure() { if (pid > 0) ::kill(pid, SIGKILL); }
+    } guard { r.pid };
+    std::string out;
+    ASSERT_TRUE(WaitFor([&] { return Answering(); }, 30s)) << "the start never got to its pipe";
+    ASSERT_TRUE(WaitFor([&] {
+        return SendPipe(dir, "gcode G1 X5 F600|(logopen,f.txt)|(log,x)|G1 X0|M30") && AskPipe(dir, "linecount") == "5\n";
+    }));
+    const std::string said = (logs / "f.txt").string() + " cannot be opened: a FIFO, not a regular file";
+    // Sent again until taken: the start is off while the preview is built.
+    EXPECT_TRUE(WaitFor([&] {
+        SendPipe(dir, "start");
+        for (int i = 0; i < 20 && out.find(said) == std::string::npos; ++i)
+        {
+            std::this_thread::sleep_for(100ms);
+            Drain(r, out);
+        }
+        return out.find(said) != std::string::npos;
+    }, 30s)) << out;
+    EXPECT_NE(out.find("Line 2: the file " + said), std::string::npos) << out;
+
+    ASSERT_TRUE(SendPipe(dir, "stop"));
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(SendPipe(dir, "exit"));
+    const int status = Finish(r, out);
+    guard.pid = -1;
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 10s);
+    ASSERT_TRUE(WIFEXITED(status)) << out;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    EXPECT_TRUE(fs::is_fifo(logs / "f.txt"));
+}
+
+// A FIFO given as the settings file on the command line held the start in
+// its copy: no window, no pipe. It is not read; the start goes on and the
+// log names it.
+TEST_F(Install, AFifoAsTheSettingsFileOnTheCommandLineDoesNotHoldTheStart)
+{
+    const fs::path shop = dir / "shop";
+    fs::create_directories(shop);
+    ASSERT_EQ(::mkfifo((shop / "x.settings").c_str(), 0600), 0);
+    auto r = Start({ (shop / "x.settings").string() });
+    struct EndOnFailure
+    {
+        pid_t pid;
+        ~EndOnFailure() { if (pid > 0) ::kill(pid, SIGKILL); }
+    } guard { r.pid };
+    std::string out;
+    ASSERT_TRUE(WaitFor([&] { return Answering(); }, 30s)) << "the start never got to its pipe";
+    EXPECT_TRUE(WaitFor([&] { return MainWindowViewable(r.pid); }, 10s));
+    Drain(r, out);
+    EXPECT_NE(out.find((shop / "x.settings").string() + " was not taken over: a FIFO, not a regular file"),
+              std::string::npos) << out;
+    EXPECT_TRUE(fs::exists(dir / "Profiles" / "shop" / "Settings.settings"));
+
+    ASSERT_TRUE(SendPipe(dir, "exit"));
+    const int status = Finish(r, out);
+    guard.pid = -1;
+    ASSERT_TRUE(WIFEXITED(status)) << out;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    EXPECT_TRUE(fs::is_fifo(shop / "x.settings"));
+}
+
+// A second start naming a file the running instance cannot open, because it
+// is not there or is a FIFO, fails and says why; the running window's log
+// names the file. Nothing is opened.
+TEST_F(Install, ASecondStartNamingNoFileItCanOpenFails)
+{
+    const fs::path pipes = dir / "pipes";
+    fs::create_directories(pipes);
+    ::setenv("VANTRELLO_PIPE_FOLDER", pipes.c_str(), 1);
+    ASSERT_EQ(::mkfifo((dir / "part.nc").c_str(), 0600), 0);
+    auto first = Start({});
+    struct EndOnFailure
+    {
+        pid_t pid;
+        ~EndOnFailure() { if (pid > 0) ::kill(pid, SIGKILL); }
+    } guard { first.pid };
+    ASSERT_TRUE(WaitFor([&] { return AskPipe(pipes, "linecount") == "0\n"; }, 30s));
+
+    struct Case { std::string argument, said, logged; };
+    const Case cases[] = {
+        { "missing.nc", "did not open missing.nc: there is no such file",
+          "Not opened: missing.nc (handed over by a start of the program): there is no such file." },
+        { (dir / "gone" / "missing.nc").string(), "did not open " + (dir / "gone" / "missing.nc").string() + ": there is no such file",
+          "Not opened: " + (dir / "gone" / "missing.nc").string() },
+        { "part.nc", "did not open " + (dir / "part.nc").string() + ": it is a FIFO, not a regular file",
+          "Not opened: " + (dir / "part.nc").string() + " (handed over by a start of the program): it is a FIFO" },
+    };
+    std::string out1;
+    for (const Case& c : cases)
+    {
+        std::string out;
+        auto second = Start({ c.argument });
+        const int status = Finish(second, out);
+        ASSERT_TRUE(WIFEXITED(status)) << out;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << c.argument << ": " << out;
+        EXPECT_NE(out.find(c.said), std::string::npos) << out;
+        EXPECT_TRUE(WaitFor([&] {
+            Drain(first, out1);
+            return out1.find(c.logged) != std::string::npos;
+        }, 5s)) << out1;
+    }
+    EXPECT_EQ(AskPipe(pipes, "linecount"), "0\n");
+    EXPECT_TRUE(fs::is_fifo(dir / "part.nc"));
+
+    ::kill(first.pid, SIGINT);
+    const int status1 = Finish(first, out1);
+    guard.pid = -1;
+    ASSERT_TRUE(WIFEXITED(status1)) << out1;
+    EXPECT_EQ(WEXITSTATUS(status1), 0);
+}
+
 // A profile whose controller is the maker's on the network at 127.0.0.1:`port`.
 void WriteNetworkControllerProfile(const fs::path& folder, int port)
 {

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <regex>
 #include <sstream>
+#include <sys/stat.h>
 #include <juce_core/juce_core.h>
 #include "../interpreter/VtRunGolden.h"
 
@@ -360,6 +361,32 @@ TEST(VtRunRun, ARigidTapFollowsTheRecordingControllersSpindleAndReturnsToItsStar
         EXPECT_NEAR(deepest, -5.3, 0.05);
         EXPECT_NEAR(top, 0.3, 0.05);
         EXPECT_EQ(zAtX7, 0.0);
+    }
+}
+
+// A FIFO where the program's log file goes held the run for ever (opening it
+// waits for a reader). The run now ends there, naming the file and why.
+TEST(VtRunRun, AFifoAsTheProgramsLogFileEndsTheRunNamingIt)
+{
+    Dir d;
+    const juce::File logs = d.dir.getChildFile("prof/Logs");
+    ASSERT_TRUE(logs.createDirectory());
+    d.Write("prof/Settings.settings", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Settings></Settings>\n");
+    const juce::File fifo = logs.getChildFile("f.txt");
+    ASSERT_EQ(::mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    for (const char* open : { "(logopen,f.txt)", "(logappend,f.txt)" })
+    {
+        const std::string program = d.Write("p.nc", "G1 X1 F600\n" + std::string(open) + "\n(log,x)\nG1 X2\nM2\n");
+        int status = 0;
+        // Bounded: what this guards against is a run that never ends.
+        const std::string out = TestProcess::Output("timeout 60 " + VtRunGolden::Quoted(VtRunGolden::Vtrun()) + " run "
+                                                        + program + " --profile " + d.Path("prof")
+                                                        + " --controller record 2>&1",
+                                                    status);
+        EXPECT_EQ(status, 1) << out;
+        EXPECT_EQ(out, "error: Line 2: the file " + fifo.getFullPathName().toStdString()
+                           + " cannot be opened: a FIFO, not a regular file.\n") << open;
+        EXPECT_TRUE(fifo.exists());
     }
 }
 }

@@ -11,6 +11,8 @@
 #include "interpreter/text/InterpText.h"
 #include "interpreter/exec/LineExecWords.h"
 #include "interpreter/text/WideFile.h"
+#include "core/AppServices.h"
+#include "core/FileUtil.h"
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -30,6 +32,18 @@ bool IsRegularFile(const wchar_t* path)
     if (!WidePathToUtf8(path, utf8)) return false;
     struct stat st {};
     return ::stat(utf8, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A FIFO or a device where a subroutine or a script file is looked for is
+// passed over (reading it would wait for a writer); the machine's run names
+// it, so that a script that does not run is not taken for one that is missing.
+void NameSkippedFile(const wchar_t* path)
+{
+    char utf8[pathSize];
+    if (!WidePathToUtf8(path, utf8)) return;
+    const std::string kind = FileUtil::NonRegularKind(utf8);
+    if (!kind.empty() && kind != "a folder")
+        AppServices::LogAdd(std::string(utf8) + " is " + kind + ", not a regular file, and was passed over");
 }
 
 std::wstring Widen(const char* name)
@@ -157,7 +171,9 @@ bool FlowExec::FindSubFile(const char* name, const wchar_t* extension, wchar_t (
         for (int k = 0; k < 2 && patterns[k] != nullptr; ++k)
         {
             const int n = std::swprintf(path, pathSize, patterns[k], folder, wideName.c_str(), extension);
-            if (n > 0 && n < pathSize && IsRegularFile(path)) return true;
+            if (n <= 0 || n >= pathSize) continue;
+            if (IsRegularFile(path)) return true;
+            if (setup.messagesEnabled) NameSkippedFile(path);
         }
     }
     path[0] = 0;
