@@ -447,7 +447,7 @@ TEST_F(Install, AProfileSwitchWithAFileOpensItAtFirstAndSecondStartButNotDuringA
 }
 
 // FIFOs where the application expects files: a language file, a machine model
-// the model list names and a table of the profile. Opening one for reading
+// the model list names, a table and a panel file of the profile. Opening one for reading
 // waits for a writer that never comes; the start must neither wait for it nor
 // leave the render thread waiting, so "exit" ends the program.
 TEST_F(Install, FifosWhereFilesAreExpectedAreSkippedAndNamedInTheLog)
@@ -457,6 +457,7 @@ TEST_F(Install, FifosWhereFilesAreExpectedAreSkippedAndNamedInTheLog)
     ASSERT_EQ(::mkfifo((dir / "Lang" / "Evil.txt").c_str(), 0600), 0);
     ASSERT_EQ(::mkfifo((folder / "3dObj" / "evil.stl").c_str(), 0600), 0);
     ASSERT_EQ(::mkfifo((folder / "ToolTable.txt").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((folder / "State1.txt").c_str(), 0600), 0);
     std::ofstream(folder / "3dObj.txt", std::ios::binary)
         << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Obj3D><count>1</count><file0>evil.stl</file0></Obj3D>\n";
     std::ofstream(folder / "Settings.settings", std::ios::binary)
@@ -473,6 +474,8 @@ TEST_F(Install, FifosWhereFilesAreExpectedAreSkippedAndNamedInTheLog)
     })) << out;
     EXPECT_NE(out.find((dir / "Lang" / "Evil.txt").string() + ": a FIFO, not a regular file"), std::string::npos) << out;
     EXPECT_NE(out.find((folder / "ToolTable.txt").string() + " is a FIFO, not a regular file"), std::string::npos) << out;
+    EXPECT_NE(out.find((folder / "State1.txt").string() + " is a FIFO, not a regular file, and was not read"),
+              std::string::npos) << out;
     EXPECT_TRUE(MainWindowViewable(r.pid));
 
     const auto asked = std::chrono::steady_clock::now();
@@ -519,6 +522,12 @@ TEST_F(Install, AFifoAsTheProgramsLogFileHoldsNeitherTheStopNorTheExit)
     EXPECT_NE(out.find("Line 2: the file " + said), std::string::npos) << out;
 
     ASSERT_TRUE(SendPipe(dir, "stop"));
+    // The error's box is closed as a user closes it; the exit waits for no box.
+    EXPECT_TRUE(WaitFor([&] {
+        std::system("xdotool key Return > /dev/null 2>&1");
+        Drain(r, out);
+        return AskPipe(dir, "isestop") == "0\n" && std::system("xdotool search --name '^Error$' > /dev/null 2>&1") != 0;
+    }, 10s)) << "the error's box did not close";
     const auto asked = std::chrono::steady_clock::now();
     ASSERT_TRUE(SendPipe(dir, "exit"));
     const int status = Finish(r, out);
@@ -551,7 +560,8 @@ TEST_F(Install, AFifoAsTheSettingsFileOnTheCommandLineDoesNotHoldTheStart)
               std::string::npos) << out;
     EXPECT_TRUE(fs::exists(dir / "Profiles" / "shop" / "Settings.settings"));
 
-    ASSERT_TRUE(SendPipe(dir, "exit"));
+    // The start-up alert that says so holds the pipe's "exit": quit as the desktop does.
+    ::kill(r.pid, SIGINT);
     const int status = Finish(r, out);
     guard.pid = -1;
     ASSERT_TRUE(WIFEXITED(status)) << out;

@@ -389,4 +389,28 @@ TEST(VtRunRun, AFifoAsTheProgramsLogFileEndsTheRunNamingIt)
         EXPECT_TRUE(fifo.exists());
     }
 }
+
+// An M-code script that is a FIFO was passed over: M6 ran without the user's
+// tool change, M100 was an unknown code. The line fails, naming the file.
+TEST(VtRunRun, AFifoAsAnMCodeScriptFailsItsLineNamingIt)
+{
+    Dir d;
+    const juce::File scripts = d.dir.getChildFile("prof/Scripts");
+    ASSERT_TRUE(scripts.createDirectory());
+    d.Write("prof/Settings.settings", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Settings></Settings>\n");
+    for (const char* code : { "M6", "M100" })
+    {
+        const juce::File fifo = scripts.getChildFile(juce::String(code) + ".gcode");
+        ASSERT_EQ(::mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
+        const std::string program = d.Write("p.nc", "G1 X1 F600\n" + std::string(code) + " T1\nM2\n");
+        int status = 0;
+        const std::string out = TestProcess::Output("timeout 60 " + VtRunGolden::Quoted(VtRunGolden::Vtrun()) + " run "
+                                                        + program + " --profile " + d.Path("prof")
+                                                        + " --controller record 2>&1",
+                                                    status);
+        EXPECT_EQ(status, 1) << out;
+        EXPECT_EQ(out.rfind("error: Unable to open file '" + fifo.getFullPathName().toStdString()
+                                + "' (a FIFO, not a regular file)", 0), 0u) << out;
+    }
+}
 }
