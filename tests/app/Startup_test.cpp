@@ -64,6 +64,14 @@ bool SendPipe(const fs::path& pipeFolder, const std::string& line)
     return ok;
 }
 
+// Kills a started instance when a failed step leaves the test early: it
+// would hold the test's output open.
+struct EndOnFailure
+{
+    pid_t pid;
+    ~EndOnFailure() { if (pid > 0) ::kill(pid, SIGKILL); }
+};
+
 class Install : public ::testing::Test
 {
 protected:
@@ -155,6 +163,16 @@ protected:
         ::close(r.out);
         ADD_FAILURE() << "process did not end; output:\n" << out;
         return status;
+    }
+
+    // Waits for the end of an instance that was asked to end, which must be
+    // a normal one.
+    static void ExpectNormalEnd(Running& r, EndOnFailure& guard, std::string& out)
+    {
+        const int status = Finish(r, out);
+        guard.pid = -1;
+        ASSERT_TRUE(WIFEXITED(status)) << out;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << out;
     }
 
     // Starts, waits until the instance answers on its pipe, quits with
@@ -393,12 +411,7 @@ TEST_F(Install, AProfileSwitchWithAFileOpensItAtFirstAndSecondStartButNotDuringA
     fs::create_directories(pipes);
     ::setenv("VANTRELLO_PIPE_FOLDER", pipes.c_str(), 1);
     auto first = Start({ "-P", "Lathe", "Samples/Square.nc" });
-    // A failed step must not leave the instance running (it holds the test's output open).
-    struct EndOnFailure
-    {
-        pid_t pid;
-        ~EndOnFailure() { if (pid > 0) ::kill(pid, SIGKILL); }
-    } guard { first.pid };
+    EndOnFailure guard { first.pid };
     ASSERT_TRUE(WaitFor([&] { return AskPipe(pipes, "linecount") == "17\n"; })) << AskPipe(pipes, "linecount");
     EXPECT_TRUE(fs::exists(dir / "Profiles" / "Lathe" / "Settings.settings"));
 
@@ -474,7 +487,7 @@ TEST_F(Install, FifosWhereFilesAreExpectedAreSkippedAndNamedInTheLog)
     })) << out;
     EXPECT_NE(out.find((dir / "Lang" / "Evil.txt").string() + ": a FIFO, not a regular file"), std::string::npos) << out;
     EXPECT_NE(out.find((folder / "ToolTable.txt").string() + " is a FIFO, not a regular file"), std::string::npos) << out;
-    EXPECT_NE(out.find((folder / "State1.txt").string() + " is a FIFO, not a regular file, and was not read"),
+    EXPECT_NE(out.find((folder / "State1.txt").string() + " is not a regular file and was not read"),
               std::string::npos) << out;
     EXPECT_TRUE(MainWindowViewable(r.pid));
 
@@ -498,11 +511,7 @@ TEST_F(Install, AFifoAsTheProgramsLogFileHoldsNeitherTheStopNorTheExit)
     fs::create_directories(logs);
     ASSERT_EQ(::mkfifo((logs / "f.txt").c_str(), 0600), 0);
     auto r = Start({});
-    struct EndOnFailure
-    {
-        pid_t pid;
-        ~EndOnFailure() { if (pid > 0) ::kill(pid, SIGKILL); }
-    } guard { r.pid };
+    EndOnFailure guard { r.pid };
     std::string out;
     ASSERT_TRUE(WaitFor([&] { return Answering(); }, 30s)) << "the start never got to its pipe";
     ASSERT_TRUE(WaitFor([&] {
@@ -530,11 +539,8 @@ TEST_F(Install, AFifoAsTheProgramsLogFileHoldsNeitherTheStopNorTheExit)
     }, 10s)) << "the error's box did not close";
     const auto asked = std::chrono::steady_clock::now();
     ASSERT_TRUE(SendPipe(dir, "exit"));
-    const int status = Finish(r, out);
-    guard.pid = -1;
+    ExpectNormalEnd(r, guard, out);
     EXPECT_LT(std::chrono::steady_clock::now() - asked, 10s);
-    ASSERT_TRUE(WIFEXITED(status)) << out;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
     EXPECT_TRUE(fs::is_fifo(logs / "f.txt"));
 }
 
@@ -547,11 +553,7 @@ TEST_F(Install, AFifoAsTheSettingsFileOnTheCommandLineDoesNotHoldTheStart)
     fs::create_directories(shop);
     ASSERT_EQ(::mkfifo((shop / "x.settings").c_str(), 0600), 0);
     auto r = Start({ (shop / "x.settings").string() });
-    struct EndOnFailure
-    {
-        pid_t pid;
-        ~EndOnFailure() { if (pid > 0) ::kill(pid, SIGKILL); }
-    } guard { r.pid };
+    EndOnFailure guard { r.pid };
     std::string out;
     ASSERT_TRUE(WaitFor([&] { return Answering(); }, 30s)) << "the start never got to its pipe";
     EXPECT_TRUE(WaitFor([&] { return MainWindowViewable(r.pid); }, 10s));
@@ -562,10 +564,7 @@ TEST_F(Install, AFifoAsTheSettingsFileOnTheCommandLineDoesNotHoldTheStart)
 
     // The start-up alert that says so holds the pipe's "exit": quit as the desktop does.
     ::kill(r.pid, SIGINT);
-    const int status = Finish(r, out);
-    guard.pid = -1;
-    ASSERT_TRUE(WIFEXITED(status)) << out;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    ExpectNormalEnd(r, guard, out);
     EXPECT_TRUE(fs::is_fifo(shop / "x.settings"));
 }
 
@@ -579,11 +578,7 @@ TEST_F(Install, ASecondStartNamingNoFileItCanOpenFails)
     ::setenv("VANTRELLO_PIPE_FOLDER", pipes.c_str(), 1);
     ASSERT_EQ(::mkfifo((dir / "part.nc").c_str(), 0600), 0);
     auto first = Start({});
-    struct EndOnFailure
-    {
-        pid_t pid;
-        ~EndOnFailure() { if (pid > 0) ::kill(pid, SIGKILL); }
-    } guard { first.pid };
+    EndOnFailure guard { first.pid };
     ASSERT_TRUE(WaitFor([&] { return AskPipe(pipes, "linecount") == "0\n"; }, 30s));
 
     struct Case { std::string argument, said, logged; };
@@ -613,10 +608,7 @@ TEST_F(Install, ASecondStartNamingNoFileItCanOpenFails)
     EXPECT_TRUE(fs::is_fifo(dir / "part.nc"));
 
     ::kill(first.pid, SIGINT);
-    const int status1 = Finish(first, out1);
-    guard.pid = -1;
-    ASSERT_TRUE(WIFEXITED(status1)) << out1;
-    EXPECT_EQ(WEXITSTATUS(status1), 0);
+    ExpectNormalEnd(first, guard, out1);
 }
 
 // A profile whose controller is the maker's on the network at 127.0.0.1:`port`.

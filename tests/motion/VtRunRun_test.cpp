@@ -364,6 +364,15 @@ TEST(VtRunRun, ARigidTapFollowsTheRecordingControllersSpindleAndReturnsToItsStar
     }
 }
 
+// "vtrun run" of `program` with the profile `profile` on the recording
+// controller, bounded: what the callers guard against is a run that never ends.
+std::string RunWithinAMinute(const std::string& program, const std::string& profile, int& status)
+{
+    return TestProcess::Output("timeout 60 " + VtRunGolden::Quoted(VtRunGolden::Vtrun()) + " run " + program
+                                   + " --profile " + profile + " --controller record 2>&1",
+                               status);
+}
+
 // A FIFO where the program's log file goes held the run for ever (opening it
 // waits for a reader). The run now ends there, naming the file and why.
 TEST(VtRunRun, AFifoAsTheProgramsLogFileEndsTheRunNamingIt)
@@ -378,11 +387,7 @@ TEST(VtRunRun, AFifoAsTheProgramsLogFileEndsTheRunNamingIt)
     {
         const std::string program = d.Write("p.nc", "G1 X1 F600\n" + std::string(open) + "\n(log,x)\nG1 X2\nM2\n");
         int status = 0;
-        // Bounded: what this guards against is a run that never ends.
-        const std::string out = TestProcess::Output("timeout 60 " + VtRunGolden::Quoted(VtRunGolden::Vtrun()) + " run "
-                                                        + program + " --profile " + d.Path("prof")
-                                                        + " --controller record 2>&1",
-                                                    status);
+        const std::string out = RunWithinAMinute(program, d.Path("prof"), status);
         EXPECT_EQ(status, 1) << out;
         EXPECT_EQ(out, "error: Line 2: the file " + fifo.getFullPathName().toStdString()
                            + " cannot be opened: a FIFO, not a regular file.\n") << open;
@@ -404,10 +409,7 @@ TEST(VtRunRun, AFifoAsAnMCodeScriptFailsItsLineNamingIt)
         ASSERT_EQ(::mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
         const std::string program = d.Write("p.nc", "G1 X1 F600\n" + std::string(code) + " T1\nM2\n");
         int status = 0;
-        const std::string out = TestProcess::Output("timeout 60 " + VtRunGolden::Quoted(VtRunGolden::Vtrun()) + " run "
-                                                        + program + " --profile " + d.Path("prof")
-                                                        + " --controller record 2>&1",
-                                                    status);
+        const std::string out = RunWithinAMinute(program, d.Path("prof"), status);
         EXPECT_EQ(status, 1) << out;
         EXPECT_EQ(out.rfind("error: Unable to open file '" + fifo.getFullPathName().toStdString()
                                 + "' (a FIFO, not a regular file)", 0), 0u) << out;

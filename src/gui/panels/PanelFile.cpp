@@ -117,8 +117,7 @@ void PanelFile::Read(const juce::File& file)
         else MainForm::LogAdd(text, false);
     };
     if (file.exists() && !regular)
-        log(file.getFullPathName() + " is " + juce::String(FileUtil::NonRegularKind(file.getFullPathName().toStdString()))
-            + ", not a regular file, and was not read");
+        log(file.getFullPathName() + " is not a regular file and was not read");
     for (const Problem& p : problems)
         log(file.getFileName() + " line " + juce::String(p.line) + ": " + p.text + " (line skipped)");
 }
