@@ -395,6 +395,36 @@ TEST(VtRunRun, AFifoAsTheProgramsLogFileEndsTheRunNamingIt)
     }
 }
 
+// A log file that stops taking lines (a full disk, here a size limit on the
+// run's own process) is closed and named once; the motion runs to its end.
+TEST(VtRunRun, ALogFileThatCannotBeWrittenIsNamedAndTheRunGoesOn)
+{
+    Dir d;
+    ASSERT_TRUE(d.dir.getChildFile("prof/Logs").createDirectory());
+    d.Write("prof/Settings.settings", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Settings></Settings>\n");
+    std::string text = "(logopen,big.txt)\n";
+    for (int i = 0; i < 300; ++i) text += "(log,line " + std::to_string(i) + " of a log that outgrows its limit)\n";
+    text += "G1 X1 F600\nM2\n";
+    const std::string program = d.Write("p.nc", text);
+    int status = 0;
+    // 8 blocks of 512 or 1024 bytes, as the shell counts them; a write past
+    // them fails instead of ending the process.
+    const std::string out = TestProcess::Output("trap '' XFSZ; ulimit -f 8; timeout 60 "
+                                                    + VtRunGolden::Quoted(VtRunGolden::Vtrun()) + " run " + program
+                                                    + " --profile " + d.Path("prof") + " --controller record 2>&1",
+                                                status);
+    EXPECT_EQ(status, 0) << out;
+    const juce::File log = d.dir.getChildFile("prof/Logs/big.txt");
+    const std::string named = "The file " + log.getFullPathName().toStdString() + " could not be written (File too large)";
+    ASSERT_NE(out.find(named), std::string::npos) << out;
+    // Once as a log line and once as the status text: no further line is tried.
+    size_t count = 0;
+    for (size_t at = out.find(named); at != std::string::npos; at = out.find(named, at + 1)) ++count;
+    EXPECT_EQ(count, 2u) << out;
+    EXPECT_NE(out.find(" ok\n"), std::string::npos) << out;
+    EXPECT_LE(log.getSize(), 8 * 1024);
+}
+
 // An M-code script that is a FIFO was passed over: M6 ran without the user's
 // tool change, M100 was an unknown code. The line fails, naming the file.
 TEST(VtRunRun, AFifoAsAnMCodeScriptFailsItsLineNamingIt)
