@@ -2,7 +2,8 @@
 // disk: each write beyond the limit fails (SIGXFSZ is ignored, so the write
 // returns EFBIG instead of ending the process). The writer must say that it
 // failed and leave the file that was there before as it was, with no
-// temporary file beside it. The limit is set in a child process of its own.
+// temporary file beside it.
+#include "SizeLimitedChild.h"
 #include "TempFolderTest.h"
 #include "command/file/KeysFile.h"
 #include "command/file/ProfileBackup.h"
@@ -22,26 +23,6 @@
 namespace
 {
 constexpr rlim_t sizeLimit = 4096;
-
-// Runs `write` in a child process whose files cannot grow beyond `limit`
-// bytes (no limit when 0); true when it reported success.
-bool InChild(rlim_t limit, const std::function<bool()>& write)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        if (limit != 0)
-        {
-            const rlimit r { limit, limit };
-            if (::setrlimit(RLIMIT_FSIZE, &r) != 0) ::_exit(3);
-        }
-        ::_exit(write() ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // Lines enough to pass the limit several times over, that no archive packs
 // below it.
@@ -73,14 +54,14 @@ TEST_P(WritersUnderSizeLimit, FailAndKeepTheOldFile)
     const juce::String old = "the user's older file\n";
     ASSERT_TRUE(target.replaceWithText(old, false, false, "\n"));
 
-    EXPECT_FALSE(InChild(sizeLimit, [&] { return write(target); })) << c.name << " reported success";
+    EXPECT_FALSE(SizeLimitedChild::Run(sizeLimit, [&] { return write(target); })) << c.name << " reported success";
     EXPECT_EQ(target.loadFileAsString(), old) << c.name;
     for (const juce::File& f : dir.findChildFiles(juce::File::findFiles, false))
         EXPECT_TRUE(f.getFileName().startsWith("input") || f == target) << c.name << " left " << f.getFileName();
 
     // Without the limit the same writer succeeds and writes past it: the
     // failure above was the limit's.
-    EXPECT_TRUE(InChild(0, [&] { return write(target); })) << c.name;
+    EXPECT_TRUE(SizeLimitedChild::Run(0, [&] { return write(target); })) << c.name;
     EXPECT_GT(target.getSize(), (juce::int64) sizeLimit) << c.name;
 }
 
