@@ -180,4 +180,58 @@ TEST(MotionEnginePauseReturn, AStopOnTheWayBackEndsTheRunThereAndLeavesNothingFo
     }
 }
 
+// What the operator runs at the pause itself runs where the jog left the
+// machine, and only the resume of the program goes back: an MDI line after a
+// jog moves from the jogged place, and a G88's pause, made for taking the
+// tool out of the bore by hand, goes on from wherever the tool was left,
+// never back down into the hole.
+TEST(MotionEnginePauseReturn, TheOperatorsOwnCodeAtThePauseAndAG88RetractAreNotUndone)
+{
+    {
+        SCOPED_TRACE("MDI after a jog");
+        M m;
+        RecordingController* rec = m.OpenRecorder();
+        m.Load("G21 G90\nG1 X10 F600\nM0\nG1 X20\nM2\n");
+        ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {}));
+        ASSERT_TRUE(M::WaitFor(AtPause));
+        JogAtPause({ 8, 1, 3.0, false }, 10.0);
+        ASSERT_TRUE(MotionEngineInstance->RunCode("G1 X12", nullptr));
+        ASSERT_TRUE(M::WaitFor([] { return AtPause() && std::fabs(MachineAxis(0) - 12.0) < 1e-6; }));
+        EXPECT_NEAR(MachineAxis(1), 3.0, 1e-6) << "the MDI line did not run from where the jog left the machine";
+        const size_t resumedAt = (size_t) rec->GetPoints();
+        ASSERT_TRUE(eng_SetCtrlPauseEnd());
+        ASSERT_TRUE(m.WaitCompleted());
+        ControllerStateInstance->Close();
+        const std::vector<Row> rows = Rows(m.Read("run.csv"));
+        size_t programRows = 0;
+        for (size_t i = resumedAt; i < rows.size(); ++i)
+            if (rows[i].line == 3)
+            {
+                ++programRows;
+                EXPECT_NEAR(rows[i].y, 0.0, 1e-6) << "G1 X20 runs off its line at X " << rows[i].x;
+            }
+        EXPECT_GT(programRows, 100u);
+        EXPECT_NEAR(rows.back().x, 20.0, 1e-6);
+    }
+    {
+        SCOPED_TRACE("G88");
+        M m;
+        RecordingController* rec = m.OpenRecorder();
+        m.Load("G21 G90\nG0 X5 Y5 Z5\nG98 G88 X5 Y5 Z-2 R1 F600\nG80\nM2\n");
+        ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {}));
+        ASSERT_TRUE(M::WaitFor([] { return AtPause() && std::fabs(MachineAxis(2) + 2.0) < 1e-6; }));
+        JogAtPause({ 32, 2, 2.0, false }, 10.0);
+        const size_t resumedAt = (size_t) rec->GetPoints();
+        ASSERT_TRUE(eng_SetCtrlPauseEnd());
+        ASSERT_TRUE(m.WaitCompleted());
+        EXPECT_TRUE(m.Alerts().empty()) << m.Alerts().front();
+        EXPECT_NEAR(MachineAxis(2), 5.0, 1e-6) << "the cycle did not end at its initial level";
+        ControllerStateInstance->Close();
+        const std::vector<Row> rows = Rows(m.Read("run.csv"));
+        ASSERT_GT(rows.size(), resumedAt);
+        for (size_t i = resumedAt; i < rows.size(); ++i)
+            EXPECT_GE(rows[i].z, -1e-6) << "the tool went back into the bore at row " << i;
+    }
+}
+
 } // namespace
