@@ -298,6 +298,9 @@ bool MotionEngine::ReturnToPause()
         back = pauseReturn;
         pauseReturn.pending = false;
     }
+    // The jogs at this pause are over: a later synchronisation of the run
+    // (a probe, a dialog) must not take itself for one and pause the program.
+    jogRepause = false;
     Interpreter::InterpCls& in = *Interpreter::InterpreterInstance;
     InterpState& st = in.state;
     // A G88 stops at the hole's bottom for the operator to take the tool out
