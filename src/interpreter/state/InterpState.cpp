@@ -40,6 +40,7 @@ void InterpState::ResetLevels(const InterpSettings& settings)
     oword.scannedBlocks.clear();
     syncEmitted = false;
     lineHeld = false;
+    dialogHeld = false;
 }
 
 void InterpState::Reset(bool full, const InterpSettings& settings)

@@ -133,6 +133,11 @@ void MotionEngine::OnCtrlChanged()
 void MotionEngine::ResetRun()
 {
     CloseFiles();
+    {
+        std::lock_guard<std::recursive_mutex> j(jogLock);
+        pauseReturn.pending = false;
+    }
+    insertedCodeRuns = false;
     if (statusMessage.isNotEmpty())
     {
         AppServices::SetStatusText({});
@@ -272,6 +277,7 @@ void MotionEngine::ClearQueuedCode()
     std::lock_guard<std::recursive_mutex> q(queueLock);
     queuedText.clear();
     textStore.Clear();
+    insertedCodeRuns = false;
 }
 
 void MotionEngine::run()

@@ -39,6 +39,7 @@
 #include <mutex>
 #include <vector>
 #include <juce_core/juce_core.h>
+#include "core/AxisVec.h"
 #include "interpreter/state/ModalState.h"
 #include "interpreter/geometry/ProgramTransform.h"
 #include "motion/engine/ModalTrail.h"
@@ -52,6 +53,7 @@ struct PlannerSettings;
 
 struct InterpSetup;
 class ControllerState;
+namespace Interpreter { class InterpCls; }
 
 class MotionEngine : public juce::Thread, public MotionCtrl
 {
@@ -268,6 +270,13 @@ private:
     void CommentAction(const MotionCmd::Data& record);
     std::FILE* OpenDataFile(const MotionCmd::Data& record, const juce::String& name, bool append, juce::String& path);
     void WriteDataFile(std::FILE*& file, const juce::String& path, const char* text);
+    /// The jog at a program pause (jogLock held): the first one notes where
+    /// the program stands, each its speed.
+    void NotePauseForJog(const Interpreter::InterpCls& in, double speed);
+    /// Before the next line after a pause that jogs moved away from: the
+    /// moves back to where the program paused. True when it emitted them
+    /// (the line waits for the next turn). Engine thread.
+    bool ReturnToPause();
     void RebuildInputBindings();
     void InputJogIdle();
     void InputJogKeepAlive();
@@ -434,6 +443,19 @@ private:
     double jogSpeed = 0;
     uint32_t jogKeepAlive = 0;
     std::atomic<bool> jogRepause { false };
+    /// A jog at a program pause leaves the machine elsewhere than where the
+    /// program stands: before the program goes on, the machine goes back to
+    /// where it paused (ReturnToPause), so that no line after the pause runs
+    /// from where the jog left it. Guarded by jogLock.
+    struct PauseReturn
+    {
+        bool pending = false;
+        AxisVec machine;      ///< where the program paused (machine coordinates)
+        double speed = 0;     ///< the jog's speed (units per second)
+    } pauseReturn;
+    /// Code the operator ran at a program pause runs (as a temporary
+    /// subroutine): its lines run where the operator asked, with no return.
+    std::atomic<bool> insertedCodeRuns { false };
     std::atomic<bool> directRun { false };  ///< the run now or last was a jog outside a program (EngineDirect)
     std::atomic<bool> stepHold { false };
     std::atomic<bool> jogReleaseNeeded { false };   ///< set by a hard stop, cleared by Jog(0)

@@ -387,7 +387,10 @@ void MotionEngine::HandleQueuedText()
                 // between two lines; its end pauses the program again.
                 Interpreter::LineExecCls& exec = Interp().exec;
                 if (SubRecord* sub = exec.CreateTempSubFromText(queuedText))
+                {
                     sub->endCallback = [&exec] { QueuedCodeEnd(exec); };
+                    insertedCodeRuns = true;
+                }
                 queuedText.clear();
             }
             SetCtrlPauseEnd();
@@ -413,6 +416,8 @@ void MotionEngine::ExecuteLine()
     const int32_t s = interp->GetState();
     if ((s != MotionCmd::StateIdle && s != MotionCmd::StateRead) || restartPending || GetState() != EngineRunning
         || StopPointUnsent())
+        return;
+    if (ReturnToPause())
         return;
     const int r = Interp().ProcessLine();
     if (r == 0)
