@@ -60,6 +60,45 @@ protected:
         Shot("move-menu.png");
         ClickMenuItem(*entry);
     }
+
+    /// Clicks `row` of the line list.
+    static void SelectRow(int row)
+    {
+        juce::ListBox& list = CompGCodeInstance->GetList();
+        ClickAt(list, list.getRowPosition(row, true).getCentre());
+        ASSERT_EQ(CompGCodeInstance->GetSelectedRow(), row);
+    }
+
+    /// Machine > Move > `item` until the machine starts: a busy display may
+    /// lose the click, and the person chooses again.
+    static void ChooseMoveUntilItRuns(const juce::String& item)
+    {
+        bool started = false;
+        for (int attempt = 0; attempt < 3 && !started; ++attempt)
+        {
+            juce::PopupMenu::dismissAllActiveMenus();
+            Pump(200);
+            ChooseMove(item);
+            started = PumpUntil([] { return MotionEngineInstance->GetState() != 0; }, 3000);
+        }
+        ASSERT_TRUE(started) << "nothing moved";
+    }
+
+    struct Sample
+    {
+        double x, y, z;
+    };
+
+    /// The machine position sampled until it is at rest.
+    static std::vector<Sample> SampleUntilAtRest()
+    {
+        std::vector<Sample> trace;
+        PumpUntil([&trace] {
+            trace.push_back({ Machine(0), Machine(1), Machine(2) });
+            return AtRest();
+        }, 30000);
+        return trace;
+    }
 };
 }
 
@@ -154,11 +193,6 @@ TEST_F(MachineStateApp, TheSettingsDialogsRefusalOfAnEntryIsLogged)
 
 namespace
 {
-struct Sample
-{
-    double x, y, z;
-};
-
 // A line that ends in the work (row 3: X100 Y50 Z-1) and one above it
 // (row 2: X100 Y50 Z5).
 const char* const overTheWork = "G21 G90\n"
@@ -187,25 +221,9 @@ TEST_F(MachineStateApp, MoveToSelectedLineCrossesAboveTheWork)
     {
         SCOPED_TRACE(testing::Message() << c.item << " from Z" << c.fromZ << " to row " << c.row);
         Mdi((juce::String("G0 X0 Y0 Z") + juce::String(c.fromZ)).toRawUTF8());
-        juce::ListBox& list = CompGCodeInstance->GetList();
-        ClickAt(list, list.getRowPosition(c.row, true).getCentre());
-        ASSERT_EQ(CompGCodeInstance->GetSelectedRow(), c.row);
-
-        // A busy display may lose the click, and the person chooses again.
-        bool started = false;
-        for (int attempt = 0; attempt < 3 && !started; ++attempt)
-        {
-            juce::PopupMenu::dismissAllActiveMenus();
-            Pump(200);
-            ChooseMove(c.item);
-            started = PumpUntil([] { return MotionEngineInstance->GetState() != 0; }, 3000);
-        }
-        ASSERT_TRUE(started) << "nothing moved";
-        std::vector<Sample> trace;
-        PumpUntil([&trace] {
-            trace.push_back({ Machine(0), Machine(1), Machine(2) });
-            return AtRest();
-        }, 30000);
+        ASSERT_NO_FATAL_FAILURE(SelectRow(c.row));
+        ASSERT_NO_FATAL_FAILURE(ChooseMoveUntilItRuns(c.item));
+        const std::vector<Sample> trace = SampleUntilAtRest();
         Shot("move-to-selected-line.png");
         ASSERT_GT(trace.size(), 10u);
 
@@ -259,23 +277,9 @@ TEST_F(MachineStateApp, MoveToSelectedLineFromAToolStoppedInTheCutCrossesAtThePr
         ASSERT_NEAR(Machine(2), -1.0, 1e-6);
         ASSERT_LT(stopX, 59.0);
 
-        juce::ListBox& list = CompGCodeInstance->GetList();
-        ClickAt(list, list.getRowPosition(row, true).getCentre());
-        ASSERT_EQ(CompGCodeInstance->GetSelectedRow(), row);
-        bool started = false;
-        for (int attempt = 0; attempt < 3 && !started; ++attempt)
-        {
-            juce::PopupMenu::dismissAllActiveMenus();
-            Pump(200);
-            ChooseMove(c.item);
-            started = PumpUntil([] { return MotionEngineInstance->GetState() != 0; }, 3000);
-        }
-        ASSERT_TRUE(started) << "nothing moved";
-        std::vector<Sample> trace;
-        PumpUntil([&trace] {
-            trace.push_back({ Machine(0), Machine(1), Machine(2) });
-            return AtRest();
-        }, 30000);
+        ASSERT_NO_FATAL_FAILURE(SelectRow(row));
+        ASSERT_NO_FATAL_FAILURE(ChooseMoveUntilItRuns(c.item));
+        const std::vector<Sample> trace = SampleUntilAtRest();
         Shot("move-to-selected-line-from-the-cut.png");
         ASSERT_GT(trace.size(), 10u);
 
@@ -309,21 +313,8 @@ TEST_F(MachineStateApp, AMoveCommandGivesBackTheMotionModeAndTheFeed)
         SCOPED_TRACE(c.item);
         Mdi("G1 X20 Y10 Z10 F600");
         ASSERT_EQ(Param("_motion"), 1.0);
-        if (c.row >= 0)
-        {
-            juce::ListBox& list = CompGCodeInstance->GetList();
-            ClickAt(list, list.getRowPosition(c.row, true).getCentre());
-            ASSERT_EQ(CompGCodeInstance->GetSelectedRow(), c.row);
-        }
-        bool started = false;
-        for (int attempt = 0; attempt < 3 && !started; ++attempt)
-        {
-            juce::PopupMenu::dismissAllActiveMenus();
-            Pump(200);
-            ChooseMove(c.item);
-            started = PumpUntil([] { return MotionEngineInstance->GetState() != 0; }, 3000);
-        }
-        ASSERT_TRUE(started) << "nothing moved";
+        if (c.row >= 0) ASSERT_NO_FATAL_FAILURE(SelectRow(c.row));
+        ASSERT_NO_FATAL_FAILURE(ChooseMoveUntilItRuns(c.item));
         ASSERT_TRUE(PumpUntil(AtRest, 30000));
         Pump(200);
         ASSERT_NEAR(Machine(0), c.x, 1e-6);
