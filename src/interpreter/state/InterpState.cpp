@@ -51,6 +51,7 @@ void InterpState::Reset(bool full, const InterpSettings& settings)
     cycleResume = CycleResume{};
     runOpen = false;
     traverseZ = std::numeric_limits<double>::quiet_NaN();
+    plungeFeed = std::numeric_limits<double>::quiet_NaN();
     if (!full) return;
     MoveCount = 0;
     for (double& p : params) p = 0.0;

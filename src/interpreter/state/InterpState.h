@@ -113,4 +113,9 @@ public:
     /// axis but Z, with or without output. NaN until the run has made one. A
     /// run from a later line crosses to its start no lower than this.
     double traverseZ = AxisVec::Nan();
+    /// The feed (mm/min) of the run's last feed line that lowered Z and moved
+    /// nothing else: how fast the program itself goes into the work. NaN
+    /// until the run has made one. A run from a later line enters its start
+    /// at this feed.
+    double plungeFeed = AxisVec::Nan();
 };

@@ -41,6 +41,7 @@
 #include <juce_core/juce_core.h>
 #include "core/AxisVec.h"
 #include "interpreter/state/ModalState.h"
+#include "interpreter/state/CannedCycleState.h"
 #include "interpreter/geometry/ProgramTransform.h"
 #include "motion/engine/ModalTrail.h"
 struct PlannerSettings;
@@ -79,7 +80,10 @@ public:
     /// (alert shown and `callback` called once).
     bool Start(CompletionFn callback, int firstLine, int lastLine, int runCount, const juce::String& text);
     /// Runs `text` now, or queues it while a program stands at a program pause.
-    bool RunCode(const juce::String& text, CompletionFn callback);
+    /// With `givesBackMotion` the motion mode and the feed the text found are
+    /// in force again when it ends (a command's script: the next line of
+    /// bare axis words moves as it would have before the command).
+    bool RunCode(const juce::String& text, CompletionFn callback, bool givesBackMotion = false);
     bool CanRunCode();
     void ClearQueuedCode();
     int32_t GetState() const { return state.load(std::memory_order_acquire); }
@@ -358,6 +362,7 @@ private:
     int64_t runStartTime = 0;
     std::atomic<int32_t> repeatCount { 0 };
     juce::String queuedText;                 ///< guarded by queueLock
+    bool queuedGivesBackMotion = false;      ///< guarded by queueLock
     Interpreter::LineListCls textStore;      ///< guarded by queueLock
     std::atomic<bool> textRun { false };     ///< a code text (or step jog) runs: slots go out as -1
     std::atomic<bool> alertPending { false };
@@ -382,7 +387,11 @@ private:
     /// The modal state a run began with (engine thread); valid while
     /// `runModalKnown`.
     ModalState runModalBefore {};
+    CannedCycleState runCycleBefore {};
     bool runModalKnown = false;
+    /// The running code text gives back the motion mode and the feed it
+    /// found (RunCode's `givesBackMotion`).
+    std::atomic<bool> textGivesBackMotion{ false };
     /// A program ended early: once the machine is at rest, the interpreter's
     /// positions are the machine's, not those of lines read ahead (engine
     /// thread).

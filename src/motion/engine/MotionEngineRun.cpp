@@ -42,6 +42,21 @@ Interpreter::InterpCls& Interp()
     return *Interpreter::InterpreterInstance;
 }
 
+// A command's script moves at rapid or probes; what follows it (the
+// program it was run in at a pause, the next MDI line) moves as it would have
+// without the command. The motion mode alone would not do: a canned cycle
+// needs its values, and the feed goes with the mode.
+void GiveBackMotion(InterpState& st, const ModalState& before, const CannedCycleState& cycle)
+{
+    ModalState& m = st.modal;
+    m.motionMode = before.motionMode;
+    m.feedMode = before.feedMode;
+    m.feedPerMinute = before.feedPerMinute;
+    m.feedInverseTime = before.feedInverseTime;
+    m.feedPerRevolution = before.feedPerRevolution;
+    st.cycle = cycle;
+}
+
 // After code inserted at a program pause has run, the program pauses again at
 // the same place.
 void QueuedCodeEnd(Interpreter::LineExecCls& exec)
@@ -386,12 +401,21 @@ void MotionEngine::HandleQueuedText()
                 // The interpreter wraps the text as a temporary subroutine
                 // between two lines; its end pauses the program again.
                 Interpreter::LineExecCls& exec = Interp().exec;
+                InterpState& st = Interp().state;
+                const ModalState before = st.modal;
+                const CannedCycleState cycle = st.cycle;
+                const bool giveBack = queuedGivesBackMotion;
                 if (SubRecord* sub = exec.CreateTempSubFromText(queuedText))
                 {
-                    sub->endCallback = [&exec] { QueuedCodeEnd(exec); };
+                    sub->endCallback = [&exec, &st, before, cycle, giveBack] {
+                        if (giveBack)
+                            GiveBackMotion(st, before, cycle);
+                        QueuedCodeEnd(exec);
+                    };
                     insertedCodeRuns = true;
                 }
                 queuedText.clear();
+                queuedGivesBackMotion = false;
             }
             SetCtrlPauseEnd();
         }
@@ -459,6 +483,9 @@ void MotionEngine::Cleanup()
         RestoreModalAfterEarlyEnd();
         positionsAtRestPending = ! textRun.load();
     }
+    else if (runModalKnown && textRun.load() && textGivesBackMotion.load() && Interpreter::InterpreterInstance != nullptr)
+        GiveBackMotion(Interp().state, runModalBefore, runCycleBefore);
+    textGivesBackMotion = false;
     runModalKnown = false;
     // Still part of the program the controller is given, before its end.
     if (endedEarly)

@@ -154,14 +154,27 @@ private:
     int RestoreFrameGroups(const ModalState& saved);
     SubRecord* EnterTempSub(SubRecord::EndCallback endCallback, const char* shownName);
     /// Where the catch-up goes (machine coordinates, mm): the start, the
-    /// height it crosses at no lower than, and the feed it enters at (mm/min).
+    /// height it crosses at no lower than, the height it comes down to at
+    /// rapid (NaN: none, it feeds down from where it crossed), and the feed
+    /// it enters at (mm/min).
     struct Approach
     {
         AxisVec start;
         double clearZ = 0.0;
+        double lowerZ = AxisVec::Nan();
         double feed = 0.0;
     };
-    int BuildCatchUpText(SubRecord* record, const Approach& to);
+    /// The tool the silent lines left in the spindle (`tool`) and selected
+    /// next, when it is not the machine's (`due`), and the spindle direction
+    /// to start once it is in (0 none, 1 clockwise, 2 counter-clockwise).
+    struct ToolChange
+    {
+        bool due = false;
+        int tool = 0;
+        int selected = 0;
+        int spindle = 0;
+    };
+    int BuildCatchUpText(SubRecord* record, const Approach& to, const ToolChange& change);
 
     InterpState& state;
     LineBlock& block;
