@@ -451,6 +451,9 @@ void MotionEngine::Cleanup()
         positionsAtRestPending = ! textRun.load();
     }
     runModalKnown = false;
+    // A run that reached its end executed every line it ran.
+    if (Interpreter::InterpreterInstance != nullptr)
+        Interp().state.journal.End();
     // Still part of the program the controller is given, before its end.
     if (endedEarly)
         SwitchOffAfterEarlyEnd();
