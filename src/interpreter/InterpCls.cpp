@@ -194,7 +194,11 @@ int InterpCls::ProcessLine()
     // script's line is measured.
     int rc = ReadLine(line, fromScript, end + 1 + padding, fromScript ? -1 : end);
     if (rc == 0) rc = ExecuteParsedLine();
-    return LineDone(rc, line);
+    // The closing line of an M-code script brings back the program's line,
+    // which runs on for its remaining codes: that line is the one a single
+    // step stops after, not the script's internal end (a text run between
+    // two lines brings back none).
+    return LineDone(rc, block.text);
 }
 
 // Single steps pause after each whole line that did something.
