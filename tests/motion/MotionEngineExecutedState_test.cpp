@@ -46,6 +46,20 @@ void RunText(M& m, const std::string& text, int& completions)
     ASSERT_TRUE(M::WaitFor(Idle)) << text;
 }
 
+// Ends the run as `end` says ("stop-soft", "stop-hard", "estop"; anything
+// else lets it end by itself) and waits until the engine is idle with no
+// stop left in force.
+void EndRun(M& m, const std::string& end, int& completions)
+{
+    if (end == "stop-soft") eng_SetCtrlStopSoftBegin();
+    else if (end == "stop-hard") eng_SetCtrlStopHardBegin();
+    else if (end == "estop") ControllerStateInstance->EmergencyStop(true);
+    ASSERT_TRUE(m.WaitCompleted(++completions));
+    ASSERT_TRUE(M::WaitFor(Idle));
+    if (end == "estop") ControllerStateInstance->EmergencyStop(false);
+    ASSERT_TRUE(M::WaitFor([] { return eng_GetCtrl() == MotionCmd::CtrlNone; }, 2000));
+}
+
 // The cut of the report: G1 X60 at F120 runs for half a minute, and while it
 // runs the interpreter reads on: a rapid, a plane and distance mode, a feed,
 // and one line that changes the offsets (the last it may read before the
@@ -103,14 +117,8 @@ TEST(MotionEngineExecutedState, AProgramStoppedMidCutLeavesTheCutsState)
         const ModalState ahead = Published();
         ASSERT_EQ(ahead.plane, 2);
         ASSERT_EQ(ahead.distanceMode, 1);
-        const std::string end = k.end;
-        if (end == "stop-soft") eng_SetCtrlStopSoftBegin();
-        else if (end == "stop-hard") eng_SetCtrlStopHardBegin();
-        else ControllerStateInstance->EmergencyStop(true);
-        ASSERT_TRUE(m.WaitCompleted(++completions));
-        ASSERT_TRUE(M::WaitFor(Idle));
-        if (end == "estop") ControllerStateInstance->EmergencyStop(false);
-        ASSERT_TRUE(M::WaitFor([] { return eng_GetCtrl() == MotionCmd::CtrlNone; }, 2000));
+        EndRun(m, k.end, completions);
+        if (HasFatalFailure()) return;
 
         ExpectCutState(Published());
         // The interpreter's positions (_x, _machine_x) are where the machine
@@ -272,14 +280,9 @@ TEST(MotionEngineExecutedState, ChangesOfLinesReadAheadGoWithTheirLines)
         {
             ASSERT_TRUE(M::WaitFor([] { return MachineX() >= 2.0; }, 20000));
             ASSERT_EQ(Published().plane, 2) << "the line after the cut is read ahead";
-            if (end == "stop-soft") eng_SetCtrlStopSoftBegin();
-            else if (end == "stop-hard") eng_SetCtrlStopHardBegin();
-            else ControllerStateInstance->EmergencyStop(true);
         }
-        ASSERT_TRUE(m.WaitCompleted(++completions));
-        ASSERT_TRUE(M::WaitFor(Idle));
-        if (end == "estop") ControllerStateInstance->EmergencyStop(false);
-        ASSERT_TRUE(M::WaitFor([] { return eng_GetCtrl() == MotionCmd::CtrlNone; }, 2000));
+        EndRun(m, end, completions);
+        if (HasFatalFailure()) return;
         EXPECT_EQ(m.Alerts().size(), end == "error" ? 1u : 0u);
         const AxisVec at = MachinePos();
         ASSERT_LT(at.axis[0], 50.0) << "the run ended during the cut";
