@@ -150,7 +150,7 @@ void ControllerVantrello::ReadDataBlock(bool& captured)
             ++dropped;
             continue;
         }
-        if (in != nullptr) in->GetState().params[param] = (double) ElementAt(elements, j, size);
+        if (in != nullptr) in->GetState().SetParamOutside(param, (double) ElementAt(elements, j, size));
     }
     if (dropped > 0)
         AppServices::LogAdd("Controller data: " + std::to_string(dropped) + " of " + std::to_string(count)

@@ -180,6 +180,7 @@ int InterpCls::ProcessLine()
     int length = 0;
     bool fromScript = false;
     state.syncEmitted = false;
+    const ChangeJournal::LineScope journalScope(state.journal);
     // A G88 that stopped the program at a hole's bottom finishes its line
     // first, from wherever the operator left the tool.
     if (state.cycleResume.pending)
@@ -231,7 +232,11 @@ int InterpCls::ProcessLine()
     int rc = ReadLine(line, fromScript, end + 1 + padding, fromScript ? -1 : end);
     if (rc == 0 && state.dialogHeld) return 0;
     if (rc == 0) rc = ExecuteParsedLine();
-    return LineDone(rc, line);
+    // The closing line of an M-code script brings back the program's line,
+    // which runs on for its remaining codes: that line is the one a single
+    // step stops after, not the script's internal end (a text run between
+    // two lines brings back none).
+    return LineDone(rc, block.text);
 }
 
 // Single steps pause after each whole line that did something.
@@ -284,13 +289,50 @@ bool InterpCls::EmitPreviewPoint(int line, const AxisVec* point, int kind)
     return previewCallback(previewUser, line, point, kind, state.modal.feedPerMinute);
 }
 
-bool InterpCls::EmitMotion(MotionCmd::Data* record, const ModalState& modal)
+bool InterpCls::EmitMotion(MotionCmd::Data* record, const ModalState& modal, uint64_t mark)
 {
     if (motionCallback == nullptr) return true;
     recordModal = &modal;
+    recordMark = mark;
     const bool taken = motionCallback(motionUser, record);
     recordModal = nullptr;
     return taken;
+}
+
+void InterpCls::TakeBackChanges(uint64_t mark)
+{
+    for (const ChangeJournal::Entry& e : state.journal.TakeFrom(mark))
+    {
+        switch (e.kind)
+        {
+            case ChangeJournal::Kind::Numbered:
+                if (e.index >= 0 && e.index < InterpState::paramCount) state.params[e.index] = e.value;
+                break;
+            case ChangeJournal::Kind::Named:
+                if (e.table != nullptr) e.table->TakeBack(e.name.c_str(), e.existed, e.value);
+                break;
+            case ChangeJournal::Kind::CoordSystem:
+                if (CoordSystemEntry* s = setup.coordSystems.GetEntry(e.index)) *s = *e.system;
+                break;
+            case ChangeJournal::Kind::Tool:
+                if (ToolTableEntry* t = setup.tools.GetEntry(e.index))
+                {
+                    *t = *e.tool;
+                    ModalState& m = state.modal;
+                    if (m.currentTool == e.index)
+                    {
+                        m.currentToolDiameter = t->D;
+                        m.currentToolOffset = t->offset;
+                    }
+                    if (m.selectedTool == e.index)
+                    {
+                        m.selectedToolDiameter = t->D;
+                        m.selectedToolOffset = t->offset;
+                    }
+                }
+                break;
+        }
+    }
 }
 
 double InterpCls::GetPreviewTolerance() const

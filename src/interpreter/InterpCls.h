@@ -123,11 +123,19 @@ public:
 
     // The consumers (RecordSink).
     bool EmitPreviewPoint(int line, const AxisVec* point, int kind) override;
-    bool EmitMotion(MotionCmd::Data* record, const ModalState& modal) override;
+    bool EmitMotion(MotionCmd::Data* record, const ModalState& modal, uint64_t mark) override;
     /// During the motion callback: the modal state the record handed over was
     /// made under (a feed line held back for merging leaves after later lines
     /// may have changed the live state). Otherwise the live state.
     const ModalState& GetRecordModal() const { return recordModal != nullptr ? *recordModal : state.modal; }
+    /// During the motion callback: the journal's mark when the record was
+    /// made (the changes below it were made by the lines before it).
+    uint64_t GetRecordMark() const { return recordMark; }
+    /// Takes back the changes the run's lines made to parameters and tables
+    /// from the journal's `mark` on, newest first (a run that ended before the
+    /// machine executed them); a current or selected tool whose entry comes
+    /// back takes its values again.
+    void TakeBackChanges(uint64_t mark);
     bool HasPreviewCallback() const override { return previewCallback != nullptr; }
     bool HasMotionCallback() const override { return motionCallback != nullptr; }
     double GetPreviewTolerance() const override;
@@ -157,6 +165,7 @@ public:
     void* motionUser = nullptr;
     MotionCallback motionCallback = nullptr;
     const ModalState* recordModal = nullptr;   ///< set only during the motion callback
+    uint64_t recordMark = 0;                   ///< set only during the motion callback
     wchar_t parameterFile[4096] = {};
     std::vector<std::pair<int, std::string>> parameterLinesNotRead;
     bool stepPaused = false;

@@ -95,6 +95,12 @@ TEST(LineParser, ReadingErrorsHaveTheirExactTexts)
         { "G1 N10", "error: N should be first word in line" },
         { "G1 O100", "error: O should be first word in line" },
         { "X", "error: Unexpected end of line" },
+        // A letter where the value should be begins the next word.
+        { "G1 X10 Y F300", "error: 'Y' word without value" },
+        { "g1 x10 y f300", "error: 'Y' word without value" },
+        { "G F300", "error: 'G' word without value" },
+        { "M S100", "error: 'M' word without value" },
+        { "X foo[1]", "error: Unknown function 'foo'" },
         { "X+", "error: Invalid number " },
         { "G1 $", "error: Unknown character '$'" },
         { "G1 X1 ~", "error: Invalid character" },

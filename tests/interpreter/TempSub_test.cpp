@@ -1,7 +1,10 @@
 // Temporary subroutines: M-code script files, texts run between two lines and
 // the catch-up of a run that starts at a later line.
 #include "ExecTestSupport.h"
+#include "LogCapture.h"
+#include "core/SettingsData.h"
 #include "interpreter/InterpreterInstances.h"
+#include "interpreter/state/InterpSettings.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <string>
@@ -387,4 +390,32 @@ TEST(TempSub, TheCatchUpWaitsForALineThatRuns)
     auto call = FromLine({ "G0 X1", "O<s> call", "G0 X3", "M30", "O<s> sub", "G0 X4", "O<s> endsub" }, 1);
     ASSERT_EQ(call->rc, -1) << call->Error();
     EXPECT_EQ(EndsX(*call), (std::vector<double>{ 1, 4, 3 }));
+}
+
+// In single steps the status line shows each line the run stops after. The
+// closing line of a script is internal (it names a generated subroutine):
+// after an M-code script the stop is after the program's own line, which
+// then runs on; a text run between two lines (the start script) shows none.
+TEST(TempSub, ASingleStepShowsTheProgramsLinesNotTheScriptsEnd)
+{
+    const SettingsData saved = SettingsDataInstance;
+    LogCapture log({}, "status: ");
+    ScriptRun s({ { "M150.gcode", "G0 X1\nG0 X2" } }, { "S100 M150", "G0 X6", "M30" });
+    Interpreter::InterpCls& in = *s.run->interp;
+    SettingsDataInstance.singleStepEnabled = 1;
+    InterpSettings::HandIn(InterpSettings::From(SettingsDataInstance));
+    in.setup.runMode = true;
+    while (in.PrescanLine() == 0) {}
+    in.ResetLevels();
+    ASSERT_EQ(in.exec.Cmd_Program_Begin(), 0);
+    ASSERT_NE(in.exec.CreateTempSubFromText("G0 X7\nG0 X8"), nullptr);
+    int rc;
+    while ((rc = in.ProcessLine()) == 0) {}
+    SettingsDataInstance = saved;
+    InterpSettings::HandIn(InterpSettings::From(SettingsDataInstance));
+    EXPECT_EQ(rc, -1) << s.run->Error();
+    const std::vector<std::string> expected = { "status: G0 X7", "status: G0 X8",     "status: S100 M150", "status: G0 X1",
+                                                "status: G0 X2", "status: S100 M150", "status: G0 X6",     "status: " };
+    EXPECT_EQ(log.Lines(), expected);
+    EXPECT_EQ(s.run->Of(MotionCmd::Pause).size(), 7u);
 }

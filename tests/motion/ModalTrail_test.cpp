@@ -28,4 +28,31 @@ TEST(ModalTrail, EqualStatesShareATagAndAChangedOneTakesTheNext)
     EXPECT_TRUE(found == first);
 }
 
+// Records made under one state but after a change of a table (a new journal
+// mark) need a tag of their own, so that a stop between them can tell which
+// changes the machine reached; they still share the copy of the state.
+TEST(ModalTrail, ANewMarkTakesANewTagUnderTheSameState)
+{
+    ModalTrail trail;
+    const ModalState state = ModalStateOver(0x00);
+    const int64_t first = trail.Note(state, 5);
+    EXPECT_EQ(trail.Note(state, 5), first);
+    const int64_t second = trail.Note(state, 9);
+    ASSERT_EQ(second, first + 1);
+    uint64_t mark = 0;
+    ASSERT_TRUE(trail.MarkOf(first, mark));
+    EXPECT_EQ(mark, 5u);
+    ASSERT_TRUE(trail.MarkOf(second, mark));
+    EXPECT_EQ(mark, 9u);
+    ModalState found = ModalStateOver(0xFF);
+    ASSERT_TRUE(trail.Find(second, found));
+    EXPECT_TRUE(found == state);
+
+    // Forgetting the first tag keeps the state the second still needs.
+    trail.Forget(second);
+    EXPECT_FALSE(trail.MarkOf(first, mark));
+    ASSERT_TRUE(trail.Find(second, found));
+    EXPECT_TRUE(found == state);
+}
+
 }

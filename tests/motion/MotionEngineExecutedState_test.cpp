@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 #include <chrono>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include "EngineTestMachine.h"
 #include "controller/ControllerSim.h"
 #include "interpreter/InterpreterInstances.h"
 #include "motion/engine/EngExports.h"
+#include "motion/engine/MachineInterpreter.h"
 #include "motion/engine/WorkReadout.h"
 
 namespace {
@@ -42,6 +44,20 @@ void RunText(M& m, const std::string& text, int& completions)
     ASSERT_TRUE(MotionEngineInstance->RunCode(text.c_str(), M::OnCompleted)) << text;
     ASSERT_TRUE(m.WaitCompleted(++completions)) << text;
     ASSERT_TRUE(M::WaitFor(Idle)) << text;
+}
+
+// Ends the run as `end` says ("stop-soft", "stop-hard", "estop"; anything
+// else lets it end by itself) and waits until the engine is idle with no
+// stop left in force.
+void EndRun(M& m, const std::string& end, int& completions)
+{
+    if (end == "stop-soft") eng_SetCtrlStopSoftBegin();
+    else if (end == "stop-hard") eng_SetCtrlStopHardBegin();
+    else if (end == "estop") ControllerStateInstance->EmergencyStop(true);
+    ASSERT_TRUE(m.WaitCompleted(++completions));
+    ASSERT_TRUE(M::WaitFor(Idle));
+    if (end == "estop") ControllerStateInstance->EmergencyStop(false);
+    ASSERT_TRUE(M::WaitFor([] { return eng_GetCtrl() == MotionCmd::CtrlNone; }, 2000));
 }
 
 // The cut of the report: G1 X60 at F120 runs for half a minute, and while it
@@ -101,14 +117,8 @@ TEST(MotionEngineExecutedState, AProgramStoppedMidCutLeavesTheCutsState)
         const ModalState ahead = Published();
         ASSERT_EQ(ahead.plane, 2);
         ASSERT_EQ(ahead.distanceMode, 1);
-        const std::string end = k.end;
-        if (end == "stop-soft") eng_SetCtrlStopSoftBegin();
-        else if (end == "stop-hard") eng_SetCtrlStopHardBegin();
-        else ControllerStateInstance->EmergencyStop(true);
-        ASSERT_TRUE(m.WaitCompleted(++completions));
-        ASSERT_TRUE(M::WaitFor(Idle));
-        if (end == "estop") ControllerStateInstance->EmergencyStop(false);
-        ASSERT_TRUE(M::WaitFor([] { return eng_GetCtrl() == MotionCmd::CtrlNone; }, 2000));
+        EndRun(m, k.end, completions);
+        if (HasFatalFailure()) return;
 
         ExpectCutState(Published());
         // The interpreter's positions (_x, _machine_x) are where the machine
@@ -208,6 +218,123 @@ TEST(MotionEngineExecutedState, TheWorkReadoutUsesTheExecutingRecordsOffsets)
     EXPECT_NEAR(end.axis[0], 100.0, 1e-6);
     EXPECT_NEAR(WorkReadout::FromMachine(end).axis[0], 0.0, 1e-9);
     EXPECT_TRUE(m.Alerts().empty());
+}
+
+// The line of a profile file that begins with `start` ("N1 ", "T1 ", "_home1_x ").
+std::string FileLine(const M& m, const char* file, const std::string& start)
+{
+    std::istringstream in(m.Read(file));
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(start, 0) == 0) return line;
+    return {};
+}
+
+// A G10 or an assignment on a line the interpreter read while the machine
+// was still cutting, and a run that ends there: the tables, the parameters
+// and the stored homes are as the executed lines left them, in memory and in
+// the files the next program end writes. A line the machine had passed keeps
+// its change. Before: the read-ahead G10 L2 P1 X7 moved the work zero, so
+// the next G0 X0 went to machine X 7.
+TEST(MotionEngineExecutedState, ChangesOfLinesReadAheadGoWithTheirLines)
+{
+    struct Case
+    {
+        const char* end;
+        const char* before;   // ran before the cut: executed
+        const char* ahead;    // read during the cut: never executed
+        double system1X, system2X, tool1Z, numbered, named, home1X, home1Y;
+    };
+    const Case cases[] = {
+        { "stop-soft", "", "G10 L2 P1 X7", 0, 0, 1, 0, 1, 0, 0 },
+        { "estop", "", "G10 L2 P1 X7", 0, 0, 1, 0, 1, 0, 0 },
+        { "stop-hard", "", "G10 L20 P2 X7", 0, 0, 1, 0, 1, 0, 0 },
+        { "estop", "", "G10 L1 P1 Z5", 0, 0, 1, 0, 1, 0, 0 },
+        { "stop-soft", "", "G28.1", 0, 0, 1, 0, 1, 0, 0 },
+        { "stop-soft", "", "#100 = 7 #<_mine> = 7", 0, 0, 1, 0, 1, 0, 0 },
+        { "error", "", "#100 = 7 #<_mine> = 7", 0, 0, 1, 0, 1, 0, 0 },
+        { "estop", "", "#<_fresh> = 7", 0, 0, 1, 0, 1, 0, 0 },
+        // Executed before the cut: kept.
+        { "stop-soft", "G10 L2 P1 X7\nG10 L1 P1 Z5\n#100 = 7 #<_mine> = 7", "", 7, 0, 5, 7, 7, 0, 0 },
+        { "estop", "G0 Y5\nG28.1\nG0 Y0", "", 0, 0, 1, 0, 1, 0, 5 },
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(std::string(k.end) + ", before: " + k.before + ", ahead: " + k.ahead);
+        SavedSettings saved;
+        M m;
+        for (const char* file : { "CoordinateSystem.txt", "ToolTable.txt", "Parameters.txt" })
+            ASSERT_TRUE(m.dir.getChildFile(file).replaceWithText(""));
+        MachineInterpreter::Prepare(m.dir);
+        m.OpenController(std::make_unique<ControllerSim>(*ControllerStateInstance));
+        int completions = 0;
+        RunText(m, "G10 L2 P1 X0 Y0 Z0\nG10 L2 P2 X0 Y0 Z0\nG10 L1 P1 Z1\n#<_mine> = 1", completions);
+        Interpreter::InterpCls& in = *Interpreter::InterpreterInstance;
+
+        const std::string end = k.end;
+        m.Load(std::string("G21 G90 G17 G49 G54\nG0 X0 Y0 Z0\n") + k.before + "\nG1 X60 F300\nG18 " + k.ahead + "\n"
+               + (end == "error" ? "G1 X[1/0]\n" : "") + "G0 X0\nM2\n");
+        ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {}));
+        // An error ends the run as the interpreter reads the line after the
+        // assignments.
+        if (end != "error")
+        {
+            ASSERT_TRUE(M::WaitFor([] { return MachineX() >= 2.0; }, 20000));
+            ASSERT_EQ(Published().plane, 2) << "the line after the cut is read ahead";
+        }
+        EndRun(m, end, completions);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(m.Alerts().size(), end == "error" ? 1u : 0u);
+        const AxisVec at = MachinePos();
+        ASSERT_LT(at.axis[0], 50.0) << "the run ended during the cut";
+
+        EXPECT_EQ(in.setup.coordSystems.GetEntry(1)->offset.axis[0], k.system1X);
+        EXPECT_EQ(in.setup.coordSystems.GetEntry(2)->offset.axis[0], k.system2X);
+        EXPECT_EQ(in.setup.tools.GetEntry(1)->offset.axis[2], k.tool1Z);
+        EXPECT_EQ(in.state.params[100], k.numbered);
+        EXPECT_EQ(in.state.globals.GetValue("_mine"), k.named);
+        EXPECT_TRUE(std::isnan(in.state.globals.GetValue("_fresh")));
+        EXPECT_EQ(in.state.modal.home1.axis[0], k.home1X);
+        EXPECT_EQ(in.state.modal.home1.axis[1], k.home1Y);
+        // The work readout and the system parameters follow the table.
+        EXPECT_EQ(Published().coordSystemOffset.axis[0], k.system1X);
+        EXPECT_EQ(in.state.globals.GetValue("_coord_system_x"), k.system1X);
+        EXPECT_NEAR(WorkReadout::FromMachine(at).axis[0], at.axis[0] - k.system1X, 1e-9);
+
+        // The next line goes where the executed lines said; its end writes
+        // the tables and the persistent parameters as they are now.
+        RunText(m, "G17 G0 X0", completions);
+        EXPECT_NEAR(MachineX(), k.system1X, 1e-6);
+        auto number = [](double v) { return juce::String(v, 1).toStdString(); };
+        EXPECT_NE(FileLine(m, "CoordinateSystem.txt", "N1 ").find(" X" + number(k.system1X) + " "), std::string::npos)
+            << m.Read("CoordinateSystem.txt");
+        EXPECT_NE(FileLine(m, "CoordinateSystem.txt", "N2 ").find(" X" + number(k.system2X) + " "), std::string::npos)
+            << m.Read("CoordinateSystem.txt");
+        EXPECT_NE(FileLine(m, "ToolTable.txt", "T1 ").find(" Z" + number(k.tool1Z) + " "), std::string::npos)
+            << m.Read("ToolTable.txt");
+        EXPECT_EQ(FileLine(m, "Parameters.txt", "_home1_x "), "_home1_x " + number(k.home1X)) << m.Read("Parameters.txt");
+        EXPECT_EQ(FileLine(m, "Parameters.txt", "_home1_y "), "_home1_y " + number(k.home1Y)) << m.Read("Parameters.txt");
+    }
+}
+
+// What the operator writes into a parameter while the program runs (the
+// pipe's "param" runs on the engine's thread between lines, as the
+// controller's data blocks do) is no change of a line read ahead: a stop
+// keeps it.
+TEST(MotionEngineExecutedState, AValueWrittenFromOutsideDuringTheRunStays)
+{
+    SavedSettings saved;
+    M m;
+    m.OpenController(std::make_unique<ControllerSim>(*ControllerStateInstance));
+    m.Load("G21 G90 G17 G54\nG0 X0 Y0 Z0\nG1 X60 F300\nG18 #100 = 7 #101 = 7\nG0 X0\nM2\n");
+    ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {}));
+    ASSERT_TRUE(M::WaitFor([] { return MachineX() >= 2.0; }, 20000));
+    ASSERT_EQ(Published().plane, 2);
+    ASSERT_TRUE(MotionEngineInstance->RunOnEngineThread([] { Interpreter::InterpreterInstance->state.SetParamOutside(100, 9); }, 5000));
+    eng_SetCtrlStopSoftBegin();
+    ASSERT_TRUE(m.WaitCompleted());
+    ASSERT_TRUE(M::WaitFor(Idle));
+    EXPECT_EQ(Interpreter::InterpreterInstance->state.params[100], 9.0);
+    EXPECT_EQ(Interpreter::InterpreterInstance->state.params[101], 0.0);
 }
 
 } // namespace

@@ -148,7 +148,7 @@ double ReadOn(Interpreter::InterpCls& interp, const juce::String& name)
 
 void WriteOn(Interpreter::InterpCls& interp, const Target& target, double value)
 {
-    if (target.number > 0) interp.state.params[target.number] = value;
+    if (target.number > 0) interp.state.SetParamOutside(target.number, value);
     else TableOf(interp, target.name).Set(target.name.c_str(), 0, 0, value);
 }
 }

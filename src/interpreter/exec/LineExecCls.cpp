@@ -291,7 +291,9 @@ int LineExecCls::ApplyAssignments()
     InterpState& st = ctx.state;
     // All numbered assignments of a line land at once, so #1=5 #2=#1 gives #2
     // the value #1 had before the line.
-    b.pendingNumbered.ApplyTo(st.params, InterpState::paramCount);
+    NumberedParam* at = b.pendingNumbered.First();
+    while (const NumberedParam* p = b.pendingNumbered.Next(at))
+        if (p->number >= 1 && p->number < InterpState::paramCount) st.SetParam(p->number, p->value);
     NamedParam* pos = b.pendingNamed.First();
     while (const NamedParam* p = b.pendingNamed.Next(pos))
     {

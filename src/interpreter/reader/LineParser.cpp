@@ -323,6 +323,7 @@ int LineParser::ReadG()
     }
     ++b.position;
     double v = 0.0;
+    if (const int rc = RefuseWordWithoutValue("ReadG", 'G')) return rc;
     if (const int rc = ReadNumberValue(v)) return Pass("ReadG", rc);
     return StoreG(v);
 }
@@ -405,6 +406,7 @@ int LineParser::ReadM()
         return Fail("ReadM", "Unexpected character '%s'", shown);
     }
     ++b.position;
+    if (const int rc = RefuseWordWithoutValue("ReadM", 'M')) return rc;
     if (b.gCodes[GGroupMacroCall] >= 0)
     {
         // After G65 an M word is the macro's M argument.

@@ -45,6 +45,9 @@ public:
     int ReadScriptBlock();
     int ReadScriptText();
     int ReadNumberValue(double& value);
+    /// After a word's letter: 0 when a value follows, else the error that
+    /// names the word (a letter that begins no function is the next word).
+    int RefuseWordWithoutValue(const char* reader, char letter);
     int ReadNumber(double& value);
     int ReadInteger(int& value);
     int ReadIntegerValue(int& value);

@@ -205,6 +205,25 @@ int LineParser::ReadFunctionOperator(int& code, int& argCount)
     return Fail("ReadFunctionOperator", "Unknown function '%s'", word);
 }
 
+int LineParser::RefuseWordWithoutValue(const char* reader, char letter)
+{
+    LineBlock& b = ctx.block;
+    SkipWhite();
+    if (!std::isalpha(static_cast<unsigned char>(Byte()))) return 0;
+    const char* at = b.text + b.position;
+    for (const FunctionKeyword& k : functionKeywords)
+        if (InterpText::CompareNoCase(at, k.text, static_cast<int>(std::strlen(k.text))) == 0) return 0;
+    // A name before a bracket is meant as a function: its reading names it.
+    int n = 0;
+    while (std::isalpha(static_cast<unsigned char>(at[n]))) ++n;
+    while (at[n] == ' ' || at[n] == '\t') ++n;
+    if (at[n] == '[') return 0;
+    // "G1 X10 Y F300": read as a function, F would be named as an unknown
+    // one, while the fault is the Y before it.
+    const char shown[2] = { static_cast<char>(std::toupper(static_cast<unsigned char>(letter))), 0 };
+    return Fail(reader, "'%s' word without value", shown);
+}
+
 int LineParser::ReadFunction(double& value)
 {
     LineBlock& b = ctx.block;

@@ -386,6 +386,7 @@ int LineParser::ReadValueWord(char letter)
         return Fail(ReaderName(letter), "Multiple %s codes in one line", shown);
     }
     double v = 0.0;
+    if (const int rc = RefuseWordWithoutValue(ReaderName(letter), letter)) return rc;
     if (const int rc = ReadNumberValue(v)) return Pass(ReaderName(letter), rc);
     *slot = WordSlot{ true, v };
     ++b.wordsRead;

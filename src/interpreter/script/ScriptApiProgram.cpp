@@ -56,7 +56,7 @@ duk_ret_t SetParam(duk_context* ctx)
     ScriptOwner* owner = Owner(ctx);
     const int index = ParamIndex(ctx, 0);
     const double value = duk_to_number(ctx, 1);
-    if (owner != nullptr && index >= 0) owner->GetState().params[index] = value;
+    if (owner != nullptr && index >= 0) owner->GetState().SetParam(index, value);
     return 0;
 }
 

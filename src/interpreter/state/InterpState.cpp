@@ -8,7 +8,12 @@ InterpState::InterpState()
     const InterpSettings& s = InterpSettings::Current();
     modal.Reset(s);
     ProgramBeginModalCopy = modal;
-    for (CallLevel& l : levels) l.savedModal.Reset(s);
+    for (CallLevel& l : levels)
+    {
+        l.savedModal.Reset(s);
+        l.locals.SetJournal(&journal);
+    }
+    globals.SetJournal(&journal);
     oword.value = std::numeric_limits<double>::quiet_NaN();
     PlannedPosition.SetAllNaN();
     MachinePosition.SetAllNaN();

@@ -12,6 +12,7 @@
 #include "interpreter/text/IString.h"
 #include "interpreter/state/ModalState.h"
 #include "interpreter/tables/NamedParamTable.h"
+#include "interpreter/tables/ChangeJournal.h"
 #include "interpreter/geometry/NurbsCurve.h"
 #include "interpreter/state/SubTable.h"
 #include "core/AxisVec.h"
@@ -74,6 +75,20 @@ public:
     /// The line number command records carry: -1 outside the program, else the
     /// main program's current line.
     int GetLineNumber() const { return OutOfProgramFlag ? -1 : levels[0].lineCounter; }
+    /// A write of numbered parameter n (0..5000) by a line: the journal
+    /// hears of it first.
+    void SetParam(int n, double value)
+    {
+        journal.Numbered(n, params[n]);
+        params[n] = value;
+    }
+    /// A write by the controller or the operator: a fact no undo of the run
+    /// takes back.
+    void SetParamOutside(int n, double value)
+    {
+        journal.NumberedSetOutside(n);
+        params[n] = value;
+    }
 
     int readingState = 0;       // 0 before the first line, 1 reading, 2 in a script block
     int currentLevel = 0;       // 0..100, -1 while a definition's body is passed over
@@ -90,6 +105,9 @@ public:
     bool firstMoveArc = false;
     int executedLines = 0;      // lines the executor ran (or counted) to their end
     double params[paramCount];
+    // The changes a machine run's lines make to the parameters and tables
+    // (ChangeJournal); the named tables report to it themselves.
+    ChangeJournal journal;
     NamedParamTable globals;
     ModalState modal;
     CannedCycleState cycle;

@@ -74,6 +74,12 @@ void NamedParamTable::Clear()
         entries = e->next;
         delete e;
     }
+    while (removed != nullptr)
+    {
+        NamedParam* e = removed;
+        removed = e->next;
+        delete e;
+    }
     index.clear();
 }
 
@@ -133,6 +139,7 @@ NamedParam* NamedParamTable::Set(const char* name, int lookupSlot, int unitKind,
     if (name == nullptr) return nullptr;
     const juce::ScopedLock sl(lock);
     NamedParam* e = FindLocked(name);
+    if (journal != nullptr && lookupSlot == 0) journal->Named(*this, name, e);
     if (e == nullptr)
     {
         e = new (std::nothrow) NamedParam{};
@@ -165,6 +172,30 @@ NamedParam* NamedParamTable::Set(const char* name, int lookupSlot, int unitKind,
     }
     dirty = true;
     return e;
+}
+
+void NamedParamTable::TakeBack(const char* name, bool existed, double value)
+{
+    if (name == nullptr) return;
+    const juce::ScopedLock sl(lock);
+    NamedParam* e = FindLocked(name);
+    if (existed)
+    {
+        ChangeJournal* const saved = journal;
+        journal = nullptr;
+        if (e == nullptr) e = Set(name, 0, 0, value);
+        journal = saved;
+        if (e != nullptr) e->value = value;
+        return;
+    }
+    if (e == nullptr) return;
+    // FindLocked has brought it to the front.
+    entries = e->next;
+    if (entries != nullptr) entries->prev = nullptr;
+    index.erase(e->name);
+    e->prev = nullptr;
+    e->next = removed;
+    removed = e;
 }
 
 int NamedParamTable::CopyFrom(const NamedParamTable& other)

@@ -19,6 +19,7 @@
 #include <unordered_map>
 
 #include "interpreter/tables/SystemParamSource.h"
+#include "interpreter/tables/ChangeJournal.h"
 #include "interpreter/text/NoCaseName.h"
 
 struct NamedParam
@@ -49,6 +50,9 @@ public:
     /// Deletes every entry; `dirty` stays.
     void Clear();
     void SetOwner(Interpreter::SystemParamSource* source) { owner = source; }
+    /// The journal that hears of every plain write (null: none). A copy keeps
+    /// its own.
+    void SetJournal(ChangeJournal* j) { journal = j; }
     Interpreter::SystemParamSource* GetOwner() const { return owner; }
     bool IsDirty() const { return dirty; }
     void SetDirty(bool d) { dirty = d; }
@@ -72,6 +76,11 @@ public:
     /// Set of every entry of `other` with its own slot and unit kind; the count.
     int CopyFrom(const NamedParamTable& other);
     int Count() const;
+    /// Takes a change back: the name gets `value` again, or, when it did not
+    /// exist before (`existed` false), is no longer found. Neither the owner
+    /// nor the journal hears of it. A removed entry stays allocated until
+    /// Clear, as a reader may still hold it.
+    void TakeBack(const char* name, bool existed, double value);
 
     juce::CriticalSection& GetLock() const { return lock; }
 
@@ -81,6 +90,8 @@ private:
     bool dirty = false;
     Interpreter::SystemParamSource* owner = nullptr;
     NamedParam* entries = nullptr;
+    NamedParam* removed = nullptr;     ///< entries TakeBack took out of the list; freed by Clear
+    ChangeJournal* journal = nullptr;
     // Each name's frontmost entry.
     std::unordered_map<const char*, NamedParam*, InterpText::NoCaseNameHash, InterpText::NoCaseNameEqual> index;
     mutable juce::CriticalSection lock;

@@ -168,14 +168,20 @@ bool MotionEngine::MotionCallback(void* user, MotionCmd::Data* record)
         return false;
     auto* e = static_cast<MotionEngine*>(user);
     int64_t tag = 0;
-    if (const Interpreter::InterpCls* in = Interpreter::InterpreterInstance)
+    if (Interpreter::InterpCls* in = Interpreter::InterpreterInstance)
     {
         // What the controller has executed is needed no more; asked only now
         // and then, as the status read takes the controller's lock.
         if (e->modalTrail.Size() > 64 && ControllerStateInstance != nullptr)
-            e->modalTrail.Forget(e->textRun.load() ? e->lastSentTag.load(std::memory_order_relaxed)
-                                                   : e->buffer.GetTagOfIndex(ControllerStateInstance->Snapshot().sourceIdx));
-        tag = e->modalTrail.Note(in->GetRecordModal());
+        {
+            const int64_t executing = e->textRun.load() ? e->lastSentTag.load(std::memory_order_relaxed)
+                                                        : e->buffer.GetTagOfIndex(ControllerStateInstance->Snapshot().sourceIdx);
+            uint64_t mark = 0;
+            if (e->modalTrail.MarkOf(executing, mark))
+                in->state.journal.Trim(mark);
+            e->modalTrail.Forget(executing);
+        }
+        tag = e->modalTrail.Note(in->GetRecordModal(), in->GetRecordMark());
     }
     e->buffer.Write(record, tag);
     return true;
@@ -409,18 +415,29 @@ void MotionEngine::RestoreModalAfterEarlyEnd()
     Interpreter::InterpCls* in = Interpreter::InterpreterInstance;
     if (runModalKnown && in != nullptr)
     {
-        ModalState target = runModalBefore;
-        // A script's own modes stay with it, as they would after its M72.
-        if (! textRun.load())
+        ModalState executed = runModalBefore;
+        uint64_t mark = 0;
+        const int64_t tag = ExecutedTag();
+        const bool found = tag > 0 && modalTrail.Find(tag, executed) && modalTrail.MarkOf(tag, mark);
+        if (! found)
         {
-            ModalState executed;
-            const int64_t tag = ExecutedTag();
-            if (tag > 0 && modalTrail.Find(tag, executed))
-                target = executed;
+            executed = runModalBefore;
+            mark = 0;
         }
+        // The tables and parameters first, as the lines up to the executed
+        // record left them: the modal state takes the active system's
+        // offsets and the tools' values from them.
+        in->TakeBackChanges(mark);
+        // A script's own modes stay with it, as they would after its M72.
+        ModalState target = textRun.load() ? runModalBefore : executed;
+        // A G28.1 or G30.1 the machine never reached stores no home.
+        in->state.modal.home1 = executed.home1;
+        in->state.modal.home2 = executed.home2;
         in->exec.RestoreAfterEarlyEnd(target);
     }
     runModalKnown = false;
+    if (in != nullptr)
+        in->state.journal.End();
 }
 
 int64_t MotionEngine::ExecutedTag()
@@ -566,6 +583,7 @@ void MotionEngine::StartingTurn()
     runModalKnown = true;
     runModalBefore = in->state.modal;
     runCycleBefore = in->state.cycle;
+    in->state.journal.Begin();
     in->ResetLevels();
     if (in->exec.Cmd_Program_Begin() != 0)
     {

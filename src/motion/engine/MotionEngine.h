@@ -316,7 +316,9 @@ private:
     /// executed, never that of lines the interpreter had read ahead: a
     /// program's last executed record's (the state the run began with when
     /// none was), a code text's (a machine script, an MDI line) the state it
-    /// began with. Engine thread.
+    /// began with. The tables, the parameters and the stored homes, of a
+    /// program and a text alike, are as the lines up to the last executed
+    /// record left them. Engine thread.
     void RestoreModalAfterEarlyEnd();
     /// The modal tag of the last record the machine executed, taken when a
     /// run ends: the record the controller reports once it holds nothing

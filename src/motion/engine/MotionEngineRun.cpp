@@ -487,6 +487,9 @@ void MotionEngine::Cleanup()
         GiveBackMotion(Interp().state, runModalBefore, runCycleBefore);
     textGivesBackMotion = false;
     runModalKnown = false;
+    // A run that reached its end executed every line it ran.
+    if (Interpreter::InterpreterInstance != nullptr)
+        Interp().state.journal.End();
     // Still part of the program the controller is given, before its end.
     if (endedEarly)
         SwitchOffAfterEarlyEnd();

@@ -427,6 +427,39 @@ TEST_F(MachineDisplayApp, TheWorkReadoutShowsTheOffsetsOfTheLineBeingCut)
     EXPECT_EQ(std::atof(Ask("param _coord_system_num").c_str()), 1.0) << "G54, as the machine ran it";
 }
 
+// The report's road: G54 at 0, a G10 L2 P1 X7 read ahead while G1 X60 runs,
+// Stop. The work readout, _coord_system_x and the profile's file keep G54 at
+// 0, and G0 X0 goes to machine X 0. Before: the readout showed machine X
+// minus 7 and G0 X0 went to machine X 7.
+TEST_F(MachineDisplayApp, AStopBeforeAReadAheadG10LeavesTheWorkZeroWhereItWas)
+{
+    SettingsDataInstance.displayNumberOfDecimals = 3;
+    Mdi("G10 L2 P1 X0 Y0 Z0");
+    ASSERT_TRUE(PumpUntil(AtRest, 10000));
+    OpenProgram("g10.nc", "G21 G90 G54\nG0 X0 Y0 Z0\nG1 X60 F300\nG10 L2 P1 X7\nG0 X0\nM2\n");
+    Comp_PositionTab& tabs = Left().GetPositionTab();
+    tabs.setCurrentTabIndex(0);
+    Comp_PositionPanel& workX = *tabs.GetWorkPage().GetPanel(0);
+    ClickToolbar(228);
+    ASSERT_TRUE(PumpUntil([] { return MainFormInstance->GetExecutingLine() == 2 && MachinePos(0) > 3.0; }, 30000));
+    ModalState ahead {};
+    ASSERT_TRUE(MotionEngineInstance->GetModalState(ahead));
+    ASSERT_EQ(ahead.coordSystemOffset.axis[0], 7.0) << "the G10 line is read ahead";
+    ClickToolbar(229);
+    ASSERT_TRUE(PumpUntil(AtRest, 10000));
+    Pump(300);
+    EXPECT_NEAR(workX.GetValueText().getDoubleValue(), MachinePos(0), 1e-3) << workX.GetValueText();
+    EXPECT_EQ(std::atof(Ask("param _coord_system_x").c_str()), 0.0);
+
+    Mdi("G0 X0");
+    ASSERT_TRUE(PumpUntil(AtRest, 10000));
+    EXPECT_NEAR(MachinePos(0), 0.0, 1e-6);
+    juce::StringArray lines;
+    lines.addLines(Command::GetProfileFolder().getChildFile("CoordinateSystem.txt").loadFileAsString());
+    EXPECT_TRUE(lines.contains("N1 X0.0 Y0.0 Z0.0 A0.0 B0.0 C0.0 U0.0 V0.0 W0.0 R0.0")) << lines.joinIntoString("\n");
+    EXPECT_EQ(OpenAlert(), nullptr);
+}
+
 namespace
 {
 // The share of the 3D view's pixels on the screen that differ from its

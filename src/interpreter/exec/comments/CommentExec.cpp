@@ -194,8 +194,8 @@ int ExecArrayComment(InterpState& st, LineBlock& b, ErrorRecorder& errors, const
     if (const int rc = RefuseCutList(errors, "array", start, static_cast<int>(numbers.size()) - 1)) return rc;
     for (int k = 1; k < static_cast<int>(numbers.size()) && start <= last - k; ++k)
     {
-        st.params[start + k] = numbers[static_cast<size_t>(k)];
-        st.params[start] = k;
+        st.SetParam(start + k, numbers[static_cast<size_t>(k)]);
+        st.SetParam(start, k);
         b.pendingNumbered.Set(start + k, numbers[static_cast<size_t>(k)]);
         b.pendingNumbered.Set(start, k);
     }
@@ -215,8 +215,8 @@ int ExecArrChrComment(InterpState& st, ErrorRecorder& errors, const char* argume
     if (const int rc = RefuseCutList(errors, "arrchr", start, static_cast<int>(text.size()))) return rc;
     for (int k = 1; k <= static_cast<int>(text.size()) && start + k <= last; ++k)
     {
-        st.params[start + k] = static_cast<signed char>(text[static_cast<size_t>(k - 1)]);
-        st.params[start] = k;
+        st.SetParam(start + k, static_cast<signed char>(text[static_cast<size_t>(k - 1)]));
+        st.SetParam(start, k);
     }
     return 0;
 }

@@ -165,7 +165,7 @@ int RecordEmitter::MotionCmd_MoveLineAppend(MotionCmd::Data& record)
     if (!joins && !pending.IsEmpty() && state.MoveCount != 0)
     {
         // FlushPendingMoves(false), then the line starts the chain again.
-        if (const int rc = EmitRecord(pending.MergeIntoNewest(output.HasMotionCallback()), chainModal))
+        if (const int rc = EmitRecord(pending.MergeIntoNewest(output.HasMotionCallback()), chainModal, chainMark))
         {
             pending.Clear();
             return Pass("MotionCmd_MoveLineAppend", rc);
@@ -186,7 +186,9 @@ int RecordEmitter::MotionCmd_MoveLineAppend(MotionCmd::Data& record)
 
 void RecordEmitter::KeepChainModal()
 {
-    if (output.HasMotionCallback()) std::memcpy(&chainModal, &state.modal, sizeof(ModalState));
+    if (!output.HasMotionCallback()) return;
+    std::memcpy(&chainModal, &state.modal, sizeof(ModalState));
+    chainMark = state.journal.Capture();
 }
 
 int RecordEmitter::FlushPendingMoves(bool separately)
@@ -205,12 +207,12 @@ int RecordEmitter::FlushPendingMoves(bool separately)
         for (int i = 0; i < pending.KeptCount() && rc == 0; ++i)
         {
             pending.Rebuild(i, record);
-            rc = EmitRecord(record, chainModal);
+            rc = EmitRecord(record, chainModal, chainMark);
         }
         if (rc == 0 && pending.KeptCount() < pending.Count())
         {
             pending.Merged(pending.EndOfKept(), record);
-            rc = EmitRecord(record, chainModal);
+            rc = EmitRecord(record, chainModal, chainMark);
         }
     }
     else
@@ -220,7 +222,7 @@ int RecordEmitter::FlushPendingMoves(bool separately)
         // start + delta is its end.
         // Points for a preview need only the line's end: its geometry is
         // computed only for a motion consumer.
-        rc = EmitRecord(pending.MergeIntoNewest(output.HasMotionCallback()), chainModal);
+        rc = EmitRecord(pending.MergeIntoNewest(output.HasMotionCallback()), chainModal, chainMark);
     }
     pending.Clear();
     return rc;
@@ -234,15 +236,15 @@ int RecordEmitter::ClearPendingMoves()
 
 int RecordEmitter::EmitRecord(MotionCmd::Data& record)
 {
-    return EmitRecord(record, state.modal);
+    return EmitRecord(record, state.modal, output.HasMotionCallback() ? state.journal.Capture() : 0);
 }
 
-int RecordEmitter::EmitRecord(MotionCmd::Data& record, const ModalState& modal)
+int RecordEmitter::EmitRecord(MotionCmd::Data& record, const ModalState& modal, uint64_t mark)
 {
     if (const int rc = InRange("EmitRecord", record)) return rc;
     NoteTraverse(state, record);
     if (!state.EmissionEnabled) return 0;
-    if (output.HasMotionCallback() && !output.EmitMotion(&record, modal))
+    if (output.HasMotionCallback() && !output.EmitMotion(&record, modal, mark))
     {
         // A refusal while an error is already recorded (the End record after
         // a failed line) must not replace the message that explains the stop.

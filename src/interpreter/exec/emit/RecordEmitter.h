@@ -42,8 +42,9 @@ public:
     int ClearPendingMoves();
     /// Hands a record to the consumers at once (nothing while emission is off).
     int EmitRecord(MotionCmd::Data& record);
-    /// The same for a record made under `modal` rather than the live state.
-    int EmitRecord(MotionCmd::Data& record, const ModalState& modal);
+    /// The same for a record made under `modal`, with the journal at `mark`,
+    /// rather than the live state.
+    int EmitRecord(MotionCmd::Data& record, const ModalState& modal, uint64_t mark);
     int PreviewRecord(const MotionCmd::Data& record);
     /// The error for a preview point its consumer refused (code 2).
     int RefusedPoint(int line);
@@ -64,8 +65,8 @@ private:
     double FeedPerSecond(double feedPerMinute);
     /// A feed line's speed in feed per minute (feed mode 0).
     void SetFeedPerMinuteSpeed(MotionCmd::Data::MovePayload& m);
-    /// Notes the live state as that of the pending chain's lines (only for a
-    /// motion consumer, the one that asks for it).
+    /// Notes the live state and the journal's mark as those of the pending
+    /// chain's lines (only for a motion consumer, the one that asks for it).
     void KeepChainModal();
 
     InterpState& state;
@@ -76,6 +77,7 @@ private:
     /// The state the newest pending line was made under: the merged line
     /// leaves with it, though later lines may have changed the live state.
     ModalState chainModal {};
+    uint64_t chainMark = 0;
     uint64_t feedBits = 0;
     double feedPerSecond = 0.0;
     bool feedKnown = false;

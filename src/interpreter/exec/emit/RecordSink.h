@@ -9,6 +9,7 @@
 #include "record/MotionCmd.h"
 #include "core/AxisVec.h"
 #include "interpreter/state/ModalState.h"
+#include <cstdint>
 
 namespace Interpreter
 {
@@ -19,8 +20,9 @@ public:
     /// is no preview callback.
     virtual bool EmitPreviewPoint(int line, const AxisVec* point, int kind) = 0;
     /// Hands a record to the motion callback: true when taken, or when there
-    /// is no motion callback. `modal`: the state the record was made under.
-    virtual bool EmitMotion(MotionCmd::Data* record, const ModalState& modal) = 0;
+    /// is no motion callback. `modal`: the state the record was made under;
+    /// `mark`: the journal's mark when it was made (ChangeJournal::Capture).
+    virtual bool EmitMotion(MotionCmd::Data* record, const ModalState& modal, uint64_t mark) = 0;
     virtual bool HasPreviewCallback() const = 0;
     virtual bool HasMotionCallback() const = 0;
     /// The preview's chord tolerance in millimetres.

@@ -92,8 +92,9 @@ public:
     /// force: the modal state becomes `before`, the state the text began
     /// with. The run is over, so no command runs and no record goes out. What
     /// the machine has now stays: spindle, coolant, outputs, the tool, the
-    /// stored home positions; the active coordinate system's offsets are
-    /// those its table holds now.
+    /// stored home positions (which the caller sets as the executed lines
+    /// left them); the active coordinate system's offsets are those its
+    /// table holds now.
     void RestoreAfterEarlyEnd(const ModalState& before);
 
     // ---- temporary subroutines (FlowExec_TempSub.cpp, FlowExec_StartLine.cpp)

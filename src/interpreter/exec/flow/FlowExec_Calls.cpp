@@ -68,7 +68,7 @@ int FlowExec::ExecCall(int kind, const char* n)
     SaveCallerParams();
     NumberedParam* position = b.pendingNumbered.First();
     while (const NumberedParam* p = b.pendingNumbered.Next(position))
-        if (p->number >= 1 && p->number <= savedParamCount) st.params[p->number] = p->value;
+        if (p->number >= 1 && p->number <= savedParamCount) st.SetParam(p->number, p->value);
 
     SubRecord* record = nullptr;
     if (const int rc = LoadSub(n, record)) return Pass("ExecOWord", rc);
@@ -117,7 +117,7 @@ void FlowExec::ApplyMacroWords(SubRecord* record)
     for (const MacroWord& w : macroWords)
     {
         const WordSlot* slot = w.letter == 'M' ? &b.macroM : b.SlotOf(w.letter);
-        if (slot != nullptr && slot->present) st.params[w.param] = slot->value;
+        if (slot != nullptr && slot->present) st.SetParam(w.param, slot->value);
     }
 }
 

@@ -209,8 +209,9 @@ void FlowExec::RestoreAfterEarlyEnd(const ModalState& before)
     m.home2 = now.home2;
     m.workOffsetUnreadable = now.workOffsetUnreadable;
     m.workOffsetUnreadableLine = now.workOffsetUnreadableLine;
-    // A G10 of the text has changed the table for good, as it does in a
-    // program; only the choice of the system is the text's own.
+    // The table holds what the lines the machine executed left in it; the
+    // system's offsets are the table's, only the choice of the system is
+    // the state's own.
     if (const CoordSystemEntry* e = setup.coordSystems.GetEntry(m.coordSystem))
     {
         m.coordSystemOffset = e->offset;

@@ -211,9 +211,9 @@ int FlowExec::LeaveLevel(double value)
 
     NumberedParam* position = st.Level().savedParams.First();
     while (const NumberedParam* p = st.Level().savedParams.Next(position))
-        if (p->number >= 1 && p->number <= 30) st.params[p->number] = p->value;
+        if (p->number >= 1 && p->number <= 30) st.SetParam(p->number, p->value);
     st.oword.value = value;
-    st.params[0] = std::isnan(value) ? 0.0 : value;
+    st.SetParam(0, std::isnan(value) ? 0.0 : value);
     st.globals.Set("_returnvalue", 0, 0, st.params[0]);
     return 0;
 }

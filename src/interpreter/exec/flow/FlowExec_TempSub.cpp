@@ -85,7 +85,7 @@ SubRecord* FlowExec::EnterTempSub(SubRecord::EndCallback endCallback, const char
     SaveCallerParams();
     NumberedParam* position = block.pendingNumbered.First();
     while (const NumberedParam* p = block.pendingNumbered.Next(position))
-        if (p->number >= 1 && p->number <= savedParamCount) st.params[p->number] = p->value;
+        if (p->number >= 1 && p->number <= savedParamCount) st.SetParam(p->number, p->value);
     record->endCallback = std::move(endCallback);
 
     const int callerDepth = st.oword.blockDepth;

@@ -225,6 +225,7 @@ int MachineExec::Cmd_Set_ToolTable(int line, int tool, const AxisVec& offsets, d
     if (e == nullptr || (e->number != -1 && e->number != tool))
         return errors.SetError(1, "Cmd_Set_ToolTable", true, "Unexpected");
     if (const int rc = InRange("Cmd_Set_ToolTable", true, offsets, GivenAxes(offsets))) return rc;
+    state.journal.Tool(tool, *e);
     e->number = tool;
     e->offset.CopyFinite(offsets);
     if (Given(D)) e->D = D;
@@ -263,6 +264,7 @@ int MachineExec::Cmd_Set_CoordinateSystem(int line, int number, const AxisVec& o
         next.axis[i] = add ? next.axis[i] + mm.axis[i] : mm.axis[i];
     }
     if (const int rc = InRange("Cmd_Set_CoordinateSystem", true, next, GivenAxes(mm))) return rc;
+    state.journal.CoordSystem(number, *e);
     e->number = number;
     e->offset = next;
     if (Given(R)) e->R = m.distanceMode == 1 ? e->R + R : R;
