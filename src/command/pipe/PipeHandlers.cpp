@@ -58,7 +58,7 @@ void PipeHandlers::StopPipe()
     pipe.reset();
 }
 
-void PipeHandlers::ProcessCommandLine(const juce::String& line, bool replyThroughPipe)
+void PipeHandlers::ProcessCommandLine(const juce::String& line, bool replyThroughPipe, uint64_t stopsBefore)
 {
     // Options of a forwarded start, never keywords.
     if (line.isEmpty() || line.startsWithChar('/') || line.startsWithChar('-') || line.startsWithIgnoreCase("profile"))
@@ -67,9 +67,9 @@ void PipeHandlers::ProcessCommandLine(const juce::String& line, bool replyThroug
     if (match.keyword != PipeLine::Keyword::None)
     {
         PipeLine::Match action;
-        if (!PipeActionRunner::Prepare(match, action)) return;
+        if (!PipeActionRunner::Prepare(match, action, &actions.Refusals())) return;
         if (sink != nullptr) sink->PostAction(action);
-        else actions.Post(action);
+        else actions.Post(action, stopsBefore);
         return;
     }
     if (line.startsWith("param "))
