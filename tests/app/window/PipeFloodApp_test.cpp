@@ -71,23 +71,24 @@ protected:
     {
         std::atomic<bool> flooding { true };
         const std::string fifo = dir.getChildFile("Vantrello_in").getFullPathName().toStdString();
+        // Timed by its own clock: a window held up by the flood does not
+        // make it longer.
         std::thread writer([&] {
             std::string chunk;
             while (chunk.size() < 4000) chunk += line + "\n";
             const int fd = ::open(fifo.c_str(), O_WRONLY);
-            if (fd < 0) return;
-            while (flooding)
+            const Clock::time_point end = Clock::now() + std::chrono::seconds(1);
+            while (fd >= 0 && Clock::now() < end)
                 for (size_t done = 0; done < chunk.size();)
                 {
                     const ssize_t n = ::write(fd, chunk.data() + done, chunk.size() - done);
                     if (n <= 0) break;
                     done += (size_t) n;
                 }
-            ::close(fd);
+            if (fd >= 0) ::close(fd);
+            flooding = false;
         });
-        Pump(1000);
-        flooding = false;
-        // The reading goes on without the window's thread.
+        while (flooding) Pump(10);
         writer.join();
     }
 
