@@ -117,12 +117,15 @@ TEST_F(PipeFloodApp, AfterAFloodOfActionsEveryStopActsWithinAFifthOfASecond)
         const char* flood;
         std::function<void()> stop;
         bool emergency;
+        bool pause = false;
     };
     const Case cases[] = {
         { "\"stop\" from the pipe after \"start\"", "start",
           [this] { ASSERT_TRUE(PipeClient(dir).Send("stop\n")); }, false },
         { "\"stop\" from the pipe after \"close\"", "close",
           [this] { ASSERT_TRUE(PipeClient(dir).Send("stop\n")); }, false },
+        { "\"pause\" from the pipe after \"start\"", "start",
+          [this] { ASSERT_TRUE(PipeClient(dir).Send("pause\n")); }, false, true },
         { "Escape", "start", [] { std::system("xdotool key Escape > /dev/null 2>&1"); }, true },
         { "the toolbar's e-stop", "start",
           [] {
@@ -161,6 +164,11 @@ TEST_F(PipeFloodApp, AfterAFloodOfActionsEveryStopActsWithinAFifthOfASecond)
         asker.join();
         EXPECT_TRUE(answer == "0\n" || answer == "1\n") << answer;
         EXPECT_LT(answeredAfter, 1.0) << "the query waited behind the flood";
+        if (c.pause)
+        {
+            EXPECT_TRUE(MotionCtrl::IsPaused(MotionEngineInstance->GetCtrl()));
+            ASSERT_TRUE(PipeClient(dir).Send("stop\n"));
+        }
         EXPECT_TRUE(PumpUntil(AtRest, 5000)) << "the run goes on";
         EXPECT_LT(X(), 150.0 - 1.0) << "the run went to its end";
 
