@@ -204,10 +204,16 @@ bool PipeActionRunner::Post(const PipeLine::Match& action, uint64_t stopsBefore)
         // One call is posted per go, not one per line: a flood never fills
         // the message queue, and the window's events are not kept behind it.
         std::weak_ptr<PipeActionRunner*> target = alive;
-        juce::MessageManager::callAsync([target] {
+        const bool posted = juce::MessageManager::callAsync([target] {
             auto self = target.lock();
             if (self != nullptr && *self != nullptr) (*self)->Drain();
         });
+        // No message loop (yet): the next action tries again.
+        if (!posted)
+        {
+            const std::lock_guard<std::mutex> g(inboxLock);
+            drainDue = false;
+        }
     }
     return why.isEmpty();
 }
