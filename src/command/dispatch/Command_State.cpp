@@ -201,7 +201,8 @@ int Command::RefreshItemState(int id, const StateSnapshot& s)
     else if (id == C::EmergencyStop)
     {
         enabled = s.connected;
-        tick(MotionCtrl::IsHardStop(s.ctrl));
+        // Lit once the controller has confirmed the stop, not when it was asked for.
+        tick(ControllerStateInstance != nullptr ? ControllerStateInstance->IsEStopEngaged() : MotionCtrl::IsHardStop(s.ctrl));
     }
     else if (id == C::ProgramStart || id == C::StartLoop || In(id, C::StartFromSelected, C::StartBookmarkToEnd))
         enabled = c.startAllowed;

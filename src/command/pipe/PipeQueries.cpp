@@ -167,7 +167,12 @@ std::string WordQuery(const juce::String& line, const ControllerStatus& s)
 std::string MotionQuery(const juce::String& line, const ControllerStatus& s)
 {
     const int ctrl = MotionEngineInstance != nullptr ? MotionEngineInstance->GetCtrl() : MotionCmd::CtrlNone;
-    if (line == "isestop") return Format("%d", MotionCtrl::IsHardStop(ctrl) ? 1 : 0);
+    if (line == "isestop")
+    {
+        const bool engaged = ControllerStateInstance != nullptr ? ControllerStateInstance->IsEStopEngaged()
+                                                                : MotionCtrl::IsHardStop(ctrl);
+        return Format("%d", engaged ? 1 : 0);
+    }
     if (line == "ispause") return Format("%d", MotionCtrl::IsPaused(ctrl) ? 1 : 0);
     if (line == "speed") return Format("%lf", InUnits(s.speed * 60.0, 0));
     if (line == "accel") return Format("%lf", InUnits(s.accel, 0));

@@ -266,6 +266,8 @@ private:
     void Refused(int slot, const MotionCmd::Data& record);
     void ReleaseBehind(int slot);
     void CommentAction(const MotionCmd::Data& record);
+    std::FILE* OpenDataFile(const MotionCmd::Data& record, const juce::String& name, bool append, juce::String& path);
+    void WriteDataFile(std::FILE*& file, const juce::String& path, const char* text);
     void RebuildInputBindings();
     void InputJogIdle();
     void InputJogKeepAlive();
@@ -415,6 +417,7 @@ private:
     // output (engine thread)
     std::FILE* logFile = nullptr;
     std::FILE* probeFile = nullptr;
+    juce::String logFileName, probeFileName;   ///< for the message when a write fails
     juce::String statusMessage;
 
     // immediate records

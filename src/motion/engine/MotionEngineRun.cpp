@@ -3,6 +3,8 @@
 // queued at a program pause, executing one program line, and the clean-up at
 // the end of a run.
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/Axis.h"
@@ -355,16 +357,18 @@ void MotionEngine::RecordProbeResult(bool allZeroWhenNotProbed)
     if (probeFile == nullptr)
         return;
     const ControllerStatus s = ControllerStateInstance->Snapshot();
+    std::string line;
+    char number[400];
     for (double v : s.probePos)
     {
         if (! std::isfinite(v) || std::fabs(v) < 1e-7 || (allZeroWhenNotProbed && ! s.probed))
             v = 0;
-        std::fprintf(probeFile, "%lf ", v);
+        std::snprintf(number, sizeof number, "%lf ", v);
+        line += number;
     }
     if (! s.probed)
-        std::fputs(";INVALID", probeFile);
-    std::fputs("\n", probeFile);
-    std::fflush(probeFile);
+        line += ";INVALID";
+    WriteDataFile(probeFile, probeFileName, (line + "\n").c_str());
 }
 
 void MotionEngine::HandleQueuedText()

@@ -70,8 +70,13 @@ public:
     int ExecOWord();
     /// The first existing file "<folder>/<name>.<extension>" of the setup's
     /// subroutine folders, in list order; without an extension "<folder>/<name>"
-    /// and then "<folder>/<name>.sub". False and an empty path when none.
-    bool FindSubFile(const char* name, const wchar_t* extension, wchar_t (&path)[4096]) const;
+    /// and then "<folder>/<name>.sub". False and an empty path when none;
+    /// `skipped` (when given) then receives the first FIFO or device found
+    /// in such a file's place, which is never read.
+    bool FindSubFile(const char* name, const wchar_t* extension, wchar_t (&path)[4096],
+                     std::string* skipped = nullptr) const;
+    /// The error of a subroutine or script file that is a FIFO or a device.
+    int SkippedFileError(const char* function, const std::string& skipped);
     /// The subroutine of that name, loaded from its file when the program does
     /// not define it; null when there is none (an unreadable file is recorded
     /// as an error).
