@@ -408,6 +408,11 @@ TEST_F(CommandPipeTest, ALineThePipeDoesNotTakeIsNamedInTheLogWithItsReason)
         { "launch", "\"launch\" not taken: it is no command or query of the pipe" },
         { "param a=1=2", "\"param a=1=2\" not taken: \"param\" needs the name of one parameter" },
         { "-hide", "\"-hide\" not taken: it is an option of the program's start" },
+        // A name or a value read in part would write something nobody sent.
+        { "param 100=-2,5", "\"param 100=-2,5\" not taken: the value \"-2,5\" is no number" },
+        { "param 7=1e999", "\"param 7=1e999\" not taken: the value \"1e999\" is out of range" },
+        { "param 12abc=4", "\"param 12abc=4\" not taken: \"12abc\" names no parameter" },
+        { "param 6000=1", "\"param 6000=1\" not taken: numbered parameters run from 1 to 5000" },
     };
     std::string text = " \t\r\n\n";
     for (const auto& c : cases) text += std::string(c.first) + "\r\n";

@@ -2,6 +2,7 @@
 #include "command/file/FileHandlers.h"
 #include "command/pipe/PipeHandlers.h"
 #include "command/pipe/PipeLine.h"
+#include "command/pipe/PipeRefusals.h"
 #include "command/pipe/PipeSink.h"
 #include "command/startup/StartCommandLine.h"
 #include "core/SettingsData.h"
@@ -11,6 +12,7 @@
 #include "TempFolderTest.h"
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -329,12 +331,12 @@ TEST_F(PipeActions, OpenRefusesAFifoAndOpensNothingThatCanWait)
 {
     const juce::File fifo = dir.getChildFile("part.nc");
     ASSERT_EQ(::mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
-    LogCapture log;
+    LogCapture log("", "status: ");
     CapturingSink sink;
     command->Pipe().SetPipeSink(&sink);
     command->Pipe().ProcessCommandLine("open " + fifo.getFullPathName(), false);
     EXPECT_TRUE(sink.actions.empty());
-    ASSERT_EQ(log.lines.size(), 1u);
+    ASSERT_EQ(log.lines.size(), 2u) << "in the log and the status line";
     EXPECT_NE(log.lines[0].find("a FIFO, not a regular file"), std::string::npos) << log.lines[0];
     command->Pipe().SetPipeSink(nullptr);
 
@@ -477,4 +479,52 @@ TEST_F(PipeActions, AFileHandedOverDuringTheBusyOverlayWaitsForItInLine)
     EXPECT_EQ(piped.Pipe().Actions().Held(), 0u);
     EXPECT_EQ(answer.Read(), "not-opened " + part.getFullPathName().toStdString() + ": dropped by the emergency stop\n");
     window.busy = false;
+}
+
+// A client repeats a line that is refused, as fast as it can: what waits for
+// the window stays a short line, the refusals are named ten times a second
+// at most and the rest summed up. An emergency stop drops what was sent
+// before it, also what was read before it and is still on its way.
+TEST_F(PipeActions, AFloodOfActionsWaitsInAShortLineAndItsRefusalsAreCounted)
+{
+    LogCapture log("", "status: ");
+    const int sent = 5000;
+    std::thread([this] {
+        for (int i = 0; i < sent; ++i) command->Pipe().ProcessCommandLine("start", false);
+    }).join();
+    RunPostedCallsAndTimers();
+    command->Pipe().Actions().Refusals().Report(true);
+    int named = 0, statuses = 0, waited = 0;
+    long counted = 0;
+    for (const std::string& line : log.Lines())
+    {
+        if (line.rfind("Pipe: \"start\" refused: ", 0) == 0) ++named;
+        else if (line.rfind("status: Pipe: \"start\" refused: ", 0) == 0) ++statuses;
+        else if (line.rfind("Pipe: ", 0) == 0 && line.find(" more \"start\" line(s) refused") != std::string::npos)
+            counted += std::atol(line.c_str() + 6);
+        else ADD_FAILURE() << line;
+        if (line.find("actions of the pipe already wait for the window") != std::string::npos) ++waited;
+    }
+    EXPECT_LE(named, PipeRefusals::namedPerSecond * 2) << "a flood of a second or two";
+    EXPECT_EQ(statuses, named);
+    EXPECT_EQ(named + counted, sent) << "every line refused once, named or counted";
+    EXPECT_GT(waited, 0) << "the first lines named said why";
+
+    // Read before the stop, handed over after it: dropped, never run. What
+    // was sent after the stop runs.
+    log.lines.clear();
+    command->Pipe().ProcessCommandLine("gcode G0 X8", false);
+    const uint64_t before = command->Pipe().Actions().StopsSoFar();
+    command->Pipe().ProcessCommandLine("estop", false);
+    command->Pipe().ProcessCommandLine("gcode G0 X9", false, before);
+    command->Pipe().ProcessCommandLine("hide", false);
+    RunPostedCallsAndTimers();
+    EXPECT_EQ(store.GetLineCount(), 0) << "a program sent before the stop was loaded after it";
+    EXPECT_EQ(window.calls, std::vector<std::string> { "hide" });
+    EXPECT_EQ(command->Pipe().Actions().Held(), 0u);
+    const std::vector<std::string> lines = log.Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Pipe: 1 waiting action(s) dropped by \"estop\""), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "Pipe: \"gcode\" refused: it was sent before a stop that has come since"),
+              lines.end());
 }

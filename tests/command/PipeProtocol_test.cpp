@@ -307,6 +307,11 @@ TEST_F(PipeProtocol, ParametersAreWrittenAndReadInBothUnitSystems)
         { "param depth=7", nullptr }, { "param depth", "7.000000\n" },
         { "param _absent", "0.000000\n" },
         { "param a=1=2", nullptr }, { "param  =5", nullptr }, { "param 12", "2.500000\n" },
+        // Refused, not read in part: -2, 0, #12 or #4999 would be written.
+        { "param 12=-2,5", nullptr }, { "param 12=abc", nullptr }, { "param 12=", nullptr },
+        { "param 12=1e999", nullptr }, { "param 12abc=4", nullptr }, { "param 4999.5=3", nullptr },
+        { "param 12", "2.500000\n" }, { "param 4999", "0.000000\n" }, { "param 12abc", nullptr },
+        { "param 12= +1.5e1", nullptr }, { "param 12", "15.000000\n" },
     };
     for (const Case& c : metric)
     {
@@ -315,13 +320,13 @@ TEST_F(PipeProtocol, ParametersAreWrittenAndReadInBothUnitSystems)
     }
     EXPECT_NE(Ask("param nothing_here").find("nan"), std::string::npos);
     // A huge value is answered whole, line end included; a number out of
-    // range is no number.
+    // range is refused and the value stays.
     Send("param 13=-1e300");
     const std::string huge = Ask("param 13");
     EXPECT_EQ(huge.size(), 310u) << huge;
     EXPECT_EQ(huge.back(), '\n');
     Send("param 13=2e5555555555555555555");
-    EXPECT_EQ(Ask("param 13"), "0.000000\n");
+    EXPECT_EQ(Ask("param 13"), huge);
 
     const double limit = std::atof(Ask("param _motorlimit_xp").c_str());
     const double perMm = std::atof(Ask("param _motorspu_x").c_str());
@@ -334,7 +339,7 @@ TEST_F(PipeProtocol, ParametersAreWrittenAndReadInBothUnitSystems)
         EXPECT_NEAR(std::atof(Ask("param _motorlimit_xp").c_str()), limit / 25.4, 1e-5);
         EXPECT_NEAR(std::atof(Ask("param _motorspu_x").c_str()), perMm * 25.4, 1e-3);
     }
-    EXPECT_EQ(Ask("param 12"), "2.500000\n") << "numbered parameters have no unit";
+    EXPECT_EQ(Ask("param 12"), "15.000000\n") << "numbered parameters have no unit";
     RunMdi("G21");
     EXPECT_NEAR(std::atof(Ask("param _motorspu_x").c_str()), perMm, 1e-6);
 }
@@ -440,4 +445,35 @@ TEST_F(PipeProtocol, PositionsAnswerWhatTheWindowShowsWithoutAControllersStatus)
         EXPECT_EQ(Ask(q), "---\n") << q;
     EXPECT_EQ(Ask("posmachine", 9), "X: ---\nY: ---\nZ: ---\nA: ---\nB: ---\nC: ---\nU: ---\nV: ---\nW: ---\n");
     EXPECT_EQ(Ask("pos", 9), "X: ---\nY: ---\nZ: ---\nA: ---\nB: ---\nC: ---\nU: ---\nV: ---\nW: ---\n");
+}
+
+// A program whose check stopped at an error is not loading any more: a
+// "start" from the pipe says what the check found and where, every time.
+TEST_F(PipeProtocol, AStartOfAProgramThatFailedItsCheckGivesTheChecksError)
+{
+    const char* const programs[] = {
+        "G21 G90\no100 if [1]\nG1 X10 F300",   // an O-word block left open
+        "G21 G90\nG41 D99\nG1 X10 F300",       // a tool that is not in the table
+        "G21 G90\nG2 X10 Y0 I3 J0 F300",       // an arc whose radii differ
+        "G21 G90\nG1 X10 F300 W",              // a word without its value
+    };
+    for (const char* program : programs)
+    {
+        SCOPED_TRACE(program);
+        LogCapture log;
+        m.Load(program);
+        preview->Start();
+        ASSERT_TRUE(PumpUntil([this] { return !preview->IsRunning() && preview->HasFailed(); })) << "the check passed";
+        command->RefreshAll();
+        for (int twice = 0; twice < 2; ++twice)
+        {
+            const size_t before = log.Lines().size();
+            Send("start");
+            ASSERT_TRUE(PumpUntil([&] { return log.Lines().size() > before; }, 3000));
+            const std::string said = log.Lines()[before];
+            EXPECT_EQ(said.rfind("Pipe: \"start\" refused: the program did not pass its check: ", 0), 0u) << said;
+            EXPECT_NE(said.find("Line ("), std::string::npos) << said;
+        }
+        EXPECT_TRUE(Idle());
+    }
 }

@@ -114,6 +114,22 @@ void MachineHandlers::ToggleEmergencyStop()
     command.RefreshAll();
 }
 
+namespace
+{
+// The check of a loaded program stopped at an error: that is why it never
+// runs, not a load still going on.
+std::string FailedCheck(const GCode_Loader& loader)
+{
+    juce::String error = loader.GetErrorText().trim();
+    if (error.isEmpty()) error = "Unknown error!";
+    const bool hasLine = error.contains("\n\nLine (");
+    // One line, for the status line and the log.
+    error = error.replace("\n\n", "; ").replace("\n", " ").trimCharactersAtEnd(".");
+    if (!hasLine && loader.GetErrorRow() >= 0) error << "; Line (" << (loader.GetErrorRow() + 1) << ")";
+    return ("Not started: the program did not pass its check: " + error + ".").toStdString();
+}
+}
+
 std::string MachineHandlers::StartRefusal()
 {
     if (ControllerStateInstance == nullptr || !ControllerStateInstance->IsConnected())
@@ -123,8 +139,10 @@ std::string MachineHandlers::StartRefusal()
     if (MotionEngineInstance == nullptr) return "Not started: the motion engine is not running.";
     const Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
     if (store == nullptr || store->GetLineCount() == 0) return "Not started: no program is loaded.";
-    if (GCode_LoaderInstance == nullptr || !GCode_LoaderInstance->IsLoaded())
-        return "Not started: the program is still being loaded.";
+    const GCode_Loader* loader = GCode_LoaderInstance;
+    if (loader != nullptr && !loader->IsLoaded() && !loader->IsRunning() && loader->HasFailed())
+        return FailedCheck(*loader);
+    if (loader == nullptr || !loader->IsLoaded()) return "Not started: the program is still being loaded.";
     return {};
 }
 
@@ -203,21 +221,30 @@ void MachineHandlers::StartPartial(int id)
 
 void MachineHandlers::StopProgram()
 {
-    if (MotionEngineInstance != nullptr && MotionEngineInstance->GetState() != 0
-        && MotionEngineInstance->GetCtrl() < MotionCmd::CtrlStopSoftBegin)
-        MotionEngineInstance->SetCtrlStopSoftBegin();
+    StopRun();
     command.RefreshAll();
 }
 
 void MachineHandlers::PauseProgram()
 {
-    if (MotionEngineInstance != nullptr && MotionEngineInstance->GetState() != 0)
-    {
-        const int ctrl = MotionEngineInstance->GetCtrl();
-        if (ctrl == MotionCmd::CtrlNone) MotionEngineInstance->SetCtrlPauseBegin();
-        else if (ctrl == MotionCmd::CtrlPause) MotionEngineInstance->SetCtrlPauseEnd();
-    }
+    PauseOrResumeRun();
     command.RefreshAll();
+}
+
+void MachineHandlers::StopRun()
+{
+    if (MotionEngineInstance != nullptr && MotionEngineInstance->GetState() != 0
+        && MotionEngineInstance->GetCtrl() < MotionCmd::CtrlStopSoftBegin)
+        MotionEngineInstance->SetCtrlStopSoftBegin();
+}
+
+bool MachineHandlers::PauseOrResumeRun()
+{
+    if (MotionEngineInstance == nullptr || MotionEngineInstance->GetState() == 0) return false;
+    const int ctrl = MotionEngineInstance->GetCtrl();
+    if (ctrl == MotionCmd::CtrlNone) MotionEngineInstance->SetCtrlPauseBegin();
+    else if (ctrl == MotionCmd::CtrlPause) MotionEngineInstance->SetCtrlPauseEnd();
+    return true;
 }
 
 void MachineHandlers::ToggleOption(int id)

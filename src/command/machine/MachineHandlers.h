@@ -38,6 +38,11 @@ public:
                                   std::string& why);
     void StopProgram();
     void PauseProgram();
+    /// The machine's side of StopProgram and PauseProgram, without the
+    /// refresh: any thread, so that a stop read from the pipe acts where it
+    /// is read. PauseOrResumeRun is false when nothing runs to pause.
+    static void StopRun();
+    static bool PauseOrResumeRun();
     void ToggleOption(int id);
     void ToggleCoolant(int id);
     void ToggleSpindle();

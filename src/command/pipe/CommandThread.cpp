@@ -2,6 +2,7 @@
 #include "command/dispatch/Command.h"
 #include "command/pipe/CommandPipe.h"
 #include "command/pipe/PipeAnswerWriter.h"
+#include "command/machine/MachineHandlers.h"
 #include "command/pipe/PipeHandlers.h"
 #include "command/pipe/PipeLine.h"
 #include "command/pipe/PipeParameters.h"
@@ -30,14 +31,7 @@ juce::String WhyNotTaken(const juce::String& line)
 {
     if (line.startsWithChar('/') || line.startsWithChar('-') || line.startsWithIgnoreCase("profile"))
         return "it is an option of the program's start, not a command";
-    if (line.startsWith("param "))
-    {
-        juce::String name, value;
-        bool write = false;
-        return PipeParameters::Parse(line.substring(6), name, value, write)
-                   ? juce::String()
-                   : juce::String("\"param\" needs the name of one parameter, and at most one \"=\"");
-    }
+    if (line.startsWith("param ")) return PipeParameters::WhyNotTaken(line.substring(6));
     if (Known(line)) return {};
     if (Known(line.toLowerCase())) return "commands and queries are written in lower case";
     return "it is no command or query of the pipe";
@@ -55,12 +49,13 @@ public:
         juce::String line;
         PipeLineQueue::Kind kind = PipeLineQueue::Kind::Query;
         PipeAnswerWriter::Question question;
+        uint64_t stopsBefore = 0;
         while (!threadShouldExit())
         {
-            if (!queue.Pop(line, kind, waitMs, &question)) continue;
+            if (!queue.Pop(line, kind, waitMs, &question, &stopsBefore)) continue;
             const int64_t began = juce::Time::getHighResolutionTicks();
             const PipeAnswerWriter::Answering answering(question);
-            handlers.ProcessCommandLine(line, true);
+            handlers.ProcessCommandLine(line, true, stopsBefore);
             const int64_t ticks = juce::Time::getHighResolutionTicks() - began;
             queue.Handled(kind, (int64_t) (juce::Time::highResolutionTicksToSeconds(ticks) * 1e6));
         }
@@ -117,11 +112,30 @@ void CommandThread::TakeLine(const PipeLineBuffer::Line& read)
         NotTaken((read.overlong ? "..." : "") + line, why);
         return;
     }
+    const PipeLine::Match match = PipeLine::MatchLine(line);
+    // A stop does not wait behind the lines before it: the machine is told
+    // here and now, and the window follows (the stop drops the actions sent
+    // before it). A pause of a running program acts here too; with nothing
+    // running it keeps its place, for the start that may be on its way.
+    if (match.keyword == PipeLine::Keyword::Stop)
+    {
+        MachineHandlers::StopRun();
+        handlers.ProcessCommandLine(line, true);
+        return;
+    }
+    if (match.keyword == PipeLine::Keyword::Pause && MachineHandlers::PauseOrResumeRun()) return;
     const PipeLineQueue::Kind kind = PipeLineQueue::KindOf(line);
+    if (kind == PipeLineQueue::Kind::Action && queue.ActionsWaiting() >= PipeLineQueue::actionLimit)
+    {
+        handlers.Actions().Refusals().Refuse(line.upToFirstOccurrenceOf(" ", false, false),
+                                             juce::String((juce::int64) PipeLineQueue::actionLimit)
+                                                 + " actions of the pipe already wait to be handled");
+        return;
+    }
     PipeAnswerWriter* answers = handlers.Answers();
     const bool question = kind == PipeLineQueue::Kind::Query || kind == PipeLineQueue::Kind::EngineQuery;
-    queue.Push(line, kind,
-               question && answers != nullptr ? answers->Ask(Heard(read.end)) : PipeAnswerWriter::Question());
+    queue.Push(line, kind, question && answers != nullptr ? answers->Ask(Heard(read.end)) : PipeAnswerWriter::Question(),
+               handlers.Actions().StopsSoFar());
 }
 
 void CommandThread::NotTaken(const juce::String& line, const juce::String& why)
@@ -158,6 +172,7 @@ void CommandThread::ReportDropped(bool now)
         kinds.add(juce::String((juce::int64) dropped[(size_t) k]) + " "
                   + PipeLineQueue::KindName((PipeLineQueue::Kind) k));
     }
+    handlers.Actions().Refusals().Report(now);
     const size_t writes = PipeParameters::TakeDroppedWrites();
     const size_t unnamed = notTakenUnnamed;
     notTakenUnnamed = 0;

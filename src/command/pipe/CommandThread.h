@@ -1,8 +1,10 @@
 #pragma once
 // The command thread ("Command"): reads the named pipe, reassembles its
 // lines (without their line ends and the blanks around them), acts on an
-// emergency stop the moment it has read it, names the lines it does not take
-// in the log, and hands every other line to a second thread ("PipeLines") that calls
+// emergency stop, a stop and the pause of a running program the moment it
+// has read them, names the lines it does not take in the log, refuses an
+// action while PipeLineQueue::actionLimit of them wait, and hands every other
+// line to a second thread ("PipeLines") that calls
 // PipeHandlers::ProcessCommandLine with answers on. The reading never waits
 // for a line's work (a parameter read waits for the engine, a query for a
 // reader of its answer), so an "estop" is taken ahead of every line still
@@ -35,8 +37,8 @@ public:
 private:
     class Handling;
 
-    /// Acts on an emergency stop, names a line the pipe does not take in the
-    /// log, and queues every other one.
+    /// Acts on the stops, names a line the pipe does not take in the log,
+    /// and queues every other one.
     void TakeLine(const PipeLineBuffer::Line& line);
     void NotTaken(const juce::String& line, const juce::String& why);
     /// Whether someone has the answer FIFO open now; when nobody does, what

@@ -20,6 +20,7 @@
 #include "preview/GCode_Loader.h"
 #include "preview/PreviewInstances.h"
 #include <juce_events/juce_events.h>
+#include <algorithm>
 
 namespace
 {
@@ -37,12 +38,18 @@ const char* KeywordText(PipeLine::Keyword k)
 
 // Nobody at the window asked for it: typed work is never replaced without
 // the user's answer.
-bool RefusedOverUnsavedProgram(PipeLine::Keyword keyword)
+bool RefusedOverUnsavedProgram(PipeLine::Keyword keyword, PipeRefusals& refusals)
 {
     const juce::String why = UnsavedProgram::WhyNotReplaced();
     if (why.isEmpty()) return false;
-    Log(juce::String("Pipe: \"") + KeywordText(keyword) + "\" refused: " + why);
+    refusals.Refuse(KeywordText(keyword), why);
     return true;
+}
+
+// A pause keeps its place in line: a "start" sent before it is paused.
+bool IsStop(PipeLine::Keyword k)
+{
+    return k == PipeLine::Keyword::EStop || k == PipeLine::Keyword::Stop;
 }
 
 bool DialogOpen()
@@ -123,14 +130,20 @@ bool PipeActionRunner::IsAllowed(PipeLine::Keyword keyword)
     return item != nullptr && item->enabled;
 }
 
-PipeActionRunner::PipeActionRunner(Command& c) : command(c), alive(std::make_shared<PipeActionRunner*>(this)) {}
+PipeActionRunner::PipeActionRunner(Command& c) : command(c), alive(std::make_shared<PipeActionRunner*>(this))
+{
+    auto timer = std::make_unique<HeldActionTimer>();
+    timer->tick = [this] { Drain(); };
+    drainTimer = std::move(timer);
+}
 
 PipeActionRunner::~PipeActionRunner()
 {
     *alive = nullptr;
+    drainTimer->stopTimer();
 }
 
-bool PipeActionRunner::Prepare(const PipeLine::Match& match, PipeLine::Match& action)
+bool PipeActionRunner::Prepare(const PipeLine::Match& match, PipeLine::Match& action, PipeRefusals* refusals)
 {
     using PipeLine::Keyword;
     if (match.keyword == Keyword::None) return false;
@@ -144,8 +157,9 @@ bool PipeActionRunner::Prepare(const PipeLine::Match& match, PipeLine::Match& ac
         const std::string kind = FileUtil::NonRegularKind(file.getFullPathName().toStdString());
         if (!kind.empty())
         {
-            Log("Pipe: \"open\" refused: " + file.getFullPathName() + " is " + juce::String(kind)
-                + ", not a regular file");
+            const juce::String why = file.getFullPathName() + " is " + juce::String(kind) + ", not a regular file";
+            if (refusals != nullptr) refusals->Refuse("open", why);
+            else Log("Pipe: \"open\" refused: " + why);
             return false;
         }
         if (!file.existsAsFile()) return false;
@@ -154,15 +168,108 @@ bool PipeActionRunner::Prepare(const PipeLine::Match& match, PipeLine::Match& ac
     return true;
 }
 
-bool PipeActionRunner::Post(const PipeLine::Match& action)
+bool PipeActionRunner::Post(const PipeLine::Match& action, uint64_t stopsBefore)
 {
-    std::weak_ptr<PipeActionRunner*> target = alive;
-    return juce::MessageManager::callAsync([target, action] {
-        auto self = target.lock();
+    const bool stop = IsStop(action.keyword);
+    size_t dropped = 0;
+    juce::String why;
+    bool postDrain = false;
+    {
+        const std::lock_guard<std::mutex> g(inboxLock);
+        if (stop)
+        {
+            // What was sent before a stop must not run after it, whether it
+            // waits here or is still on its way (stopsBefore).
+            ++stopsSeen;
+            dropped = DropPosted();
+            // The same stop waiting ahead of everything does what this one asks.
+            const bool again = std::any_of(inbox.begin(), inbox.begin() + (long) stopsPosted,
+                                           [&](const PipeLine::Match& m) { return m.keyword == action.keyword; });
+            if (!again) inbox.insert(inbox.begin() + (long) stopsPosted++, action);
+        }
+        else if (stopsBefore < stopsSeen)
+            why = "it was sent before a stop that has come since";
+        else if (inbox.size() - stopsPosted >= postedActionLimit)
+            why = juce::String((juce::int64) postedActionLimit) + " actions of the pipe already wait for the window";
+        else
+            inbox.push_back(action);
+        if (!inbox.empty() && !drainDue) drainDue = postDrain = true;
+    }
+    if (dropped > 0)
+        Log("Pipe: " + juce::String((juce::int64) dropped) + " waiting action(s) dropped by \""
+            + KeywordText(action.keyword) + "\"");
+    if (why.isNotEmpty()) refusals.Refuse(KeywordText(action.keyword), why);
+    if (postDrain)
+    {
+        // One call is posted per go, not one per line: a flood never fills
+        // the message queue, and the window's events are not kept behind it.
+        std::weak_ptr<PipeActionRunner*> target = alive;
+        const bool posted = juce::MessageManager::callAsync([target] {
+            auto self = target.lock();
+            if (self != nullptr && *self != nullptr) (*self)->Drain();
+        });
+        // No message loop (yet): the next action tries again.
+        if (!posted)
+        {
+            const std::lock_guard<std::mutex> g(inboxLock);
+            drainDue = false;
+        }
+    }
+    return why.isEmpty();
+}
+
+uint64_t PipeActionRunner::StopsSoFar()
+{
+    const std::lock_guard<std::mutex> g(inboxLock);
+    return stopsSeen;
+}
+
+size_t PipeActionRunner::DropPosted()
+{
+    // A second start waits for the answer to its hand-over: it keeps its place.
+    const auto kept = std::stable_partition(inbox.begin() + (long) stopsPosted, inbox.end(), [](const PipeLine::Match& m) {
+        return m.keyword == PipeLine::Keyword::HandOver;
+    });
+    const size_t n = (size_t) (inbox.end() - kept);
+    inbox.erase(kept, inbox.end());
+    return n;
+}
+
+void PipeActionRunner::Drain()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    // An action may quit the application, and with it this object.
+    const std::shared_ptr<PipeActionRunner*> self = alive;
+    const double began = juce::Time::getMillisecondCounterHiRes();
+    for (;;)
+    {
+        PipeLine::Match action;
+        {
+            const std::lock_guard<std::mutex> g(inboxLock);
+            if (inbox.empty())
+            {
+                drainDue = false;
+                break;
+            }
+            action = std::move(inbox.front());
+            inbox.pop_front();
+            if (stopsPosted > 0) --stopsPosted;
+        }
         // The command's own rule decides where the action runs, on the state
         // of that moment: a start that came in between is seen.
-        if (self != nullptr && *self != nullptr) (*self)->RunOrHold(action);
-    });
+        takingUpStop = IsStop(action.keyword);
+        RunOrHold(action);
+        if (*self == nullptr) return;
+        takingUpStop = false;
+        if (juce::Time::getMillisecondCounterHiRes() - began >= drainBudgetMs)
+        {
+            // The rest after the window's own events: a timer's call comes
+            // only once the message queue has been emptied.
+            if (!drainTimer->isTimerRunning()) drainTimer->startTimer(drainGapMs);
+            return;
+        }
+    }
+    drainTimer->stopTimer();
 }
 
 void PipeActionRunner::RunOrHold(const PipeLine::Match& action)
@@ -246,9 +353,7 @@ void PipeActionRunner::Settle(const PipeLine::Match& action, Verdict verdict, co
 {
     if (verdict == Verdict::Refuse)
     {
-        const juce::String text = juce::String("Pipe: \"") + KeywordText(action.keyword) + "\" refused: " + why;
-        Log(text);
-        AppServices::SetStatusText(text.toStdString());
+        refusals.Refuse(KeywordText(action.keyword), why);
         return;
     }
     if (action.keyword == PipeLine::Keyword::Exit && !IsAllowed(action.keyword)) ExitWhileBusy();
@@ -343,8 +448,17 @@ void PipeActionRunner::RunHeld()
 
 void PipeActionRunner::DropHeld(const char* why)
 {
-    if (held.empty()) return;
-    Log("Pipe: " + juce::String((int) held.size()) + " waiting action(s) dropped by " + why);
+    size_t posted = 0;
+    // A stop of the pipe dropped what was sent before it when it came; what
+    // waits now came after it.
+    if (!takingUpStop)
+    {
+        const std::lock_guard<std::mutex> g(inboxLock);
+        ++stopsSeen;
+        posted = DropPosted();
+    }
+    if (held.empty() && posted == 0) return;
+    Log("Pipe: " + juce::String((juce::int64) (held.size() + posted)) + " waiting action(s) dropped by " + why);
     // A second start waits for the answer to its hand-over: it is told.
     for (const HeldAction& h : held)
         if (h.action.keyword == PipeLine::Keyword::HandOver && PipeFolder(command) != juce::File())
@@ -363,15 +477,15 @@ void PipeActionRunner::Run(const PipeLine::Match& match)
         case Keyword::Stop: command.Machine().StopProgram(); break;
         case Keyword::Pause: command.Machine().PauseProgram(); break;
         case Keyword::Open:
-            if (RefusedOverUnsavedProgram(match.keyword)) break;
+            if (RefusedOverUnsavedProgram(match.keyword, refusals)) break;
             command.Files().OpenFileNow(juce::File(match.argument));
             break;
         case Keyword::GCode:
-            if (RefusedOverUnsavedProgram(match.keyword)) break;
+            if (RefusedOverUnsavedProgram(match.keyword, refusals)) break;
             ProgramFiles::LoadProgramText(PipeLine::ProgramText(match.argument));
             break;
         case Keyword::Close:
-            if (RefusedOverUnsavedProgram(match.keyword)) break;
+            if (RefusedOverUnsavedProgram(match.keyword, refusals)) break;
             ProgramFiles::FileClose();
             break;
         case Keyword::Exit: FileHandlers::FileExit(); break;

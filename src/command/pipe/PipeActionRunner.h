@@ -9,11 +9,21 @@
 // the program just loaded (it ends by itself, bounded by previewWaitMs), so
 // that a "start" sent after a "gcode" runs that program, in order.
 //
-// Threads: Post from any thread; everything else on the message thread.
+// Posted actions wait in a short line of their own (postedActionLimit; more
+// are refused where they arrive), which the message thread takes up for
+// drainBudgetMs at most in one go: the window's keys, clicks and timers get
+// their turn between two goes, whatever a client sends. "estop" and "stop"
+// go to the head of that line and drop what was sent before them.
+//
+// Threads: Post and Refusals from any thread; everything else on the
+// message thread.
 #include "command/pipe/PipeLine.h"
+#include "command/pipe/PipeRefusals.h"
 #include <juce_core/juce_core.h>
+#include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 
 namespace juce { class Timer; }
 class Command;
@@ -26,6 +36,15 @@ public:
 
     /// At most this many actions wait; more are refused (logged).
     static constexpr size_t heldActionLimit = 100;
+    /// At most this many posted actions wait for the message thread; more
+    /// are refused where they arrive. "estop" and "stop" never are: they
+    /// take the place of what waits, one of each at most.
+    static constexpr size_t postedActionLimit = 64;
+    /// The message thread takes up posted actions for this long at most in
+    /// one go, and lets the window's own events run for drainGapMs at least
+    /// before the next go.
+    static constexpr int drainBudgetMs = 8;
+    static constexpr int drainGapMs = 4;
     /// An action waits this long at most for the preview of the program
     /// before it; then it is refused.
     static constexpr unsigned previewWaitMs = 30000;
@@ -38,10 +57,19 @@ public:
 
     /// The action a matched line asks for: "open" only for an existing
     /// regular file, with its full path. False when there is none.
-    static bool Prepare(const PipeLine::Match& match, PipeLine::Match& action);
+    /// A refusal goes to `refusals` when given, else straight into the log.
+    static bool Prepare(const PipeLine::Match& match, PipeLine::Match& action, PipeRefusals* refusals = nullptr);
+    /// Marks an action as read now, not at a known moment.
+    static constexpr uint64_t readNow = UINT64_MAX;
     /// Posts a prepared action to the message thread, where it is run or
-    /// held (RunOrHold). True when posted. Any thread.
-    bool Post(const PipeLine::Match& action);
+    /// held (RunOrHold). False when it was refused (logged): too many wait,
+    /// or it was read when StopsSoFar was `stopsBefore` and an "estop" or a
+    /// "stop" (or an emergency stop of the window) has come since. Any thread.
+    bool Post(const PipeLine::Match& action, uint64_t stopsBefore = readNow);
+    /// How many stops have dropped what waited so far. Any thread.
+    uint64_t StopsSoFar();
+    /// Where refusals are logged, each kind a few times a second at most.
+    PipeRefusals& Refusals() { return refusals; }
     /// Runs a matched action now.
     void Run(const PipeLine::Match& match);
     /// A posted action where it arrives: "estop", "stop" and "pause" run at
@@ -56,11 +84,18 @@ public:
     void RunOrHold(const PipeLine::Match& match);
     /// Actions waiting for the preview.
     size_t Held() const { return held.size(); }
-    /// Drops the waiting actions; `why` goes into the log.
+    /// Drops the waiting actions, those held and those posted but not yet
+    /// taken up (stops and hand-overs excepted); `why` goes into the log.
     void DropHeld(const char* why);
 
 private:
     enum class Verdict { Run, Wait, Refuse };
+    /// Takes up posted actions for drainBudgetMs at most; what is left
+    /// waits for the drain timer.
+    void Drain();
+    /// Removes the posted actions that are no stops or hand-overs; how many.
+    /// Under inboxLock.
+    size_t DropPosted();
     /// What becomes of an action now, having waited `waitedMs`; `why` is
     /// the reason of a refusal.
     Verdict Judge(const PipeLine::Match& action, unsigned waitedMs, juce::String& why);
@@ -85,6 +120,14 @@ private:
         unsigned since;   // when it was held, in ms
     };
     std::deque<HeldAction> held;
+    PipeRefusals refusals;
+    std::mutex inboxLock;
+    std::deque<PipeLine::Match> inbox;   // posted, not yet taken up; the stops first
+    size_t stopsPosted = 0;              // how many of them, at its head, are stops
+    uint64_t stopsSeen = 0;              // stops that dropped what waited, so far
+    bool drainDue = false;               // a drain is posted or its timer runs
+    bool takingUpStop = false;           // Drain runs a posted "estop" or "stop"
+    std::unique_ptr<juce::Timer> drainTimer;
     std::unique_ptr<juce::Timer> heldTimer;
     std::unique_ptr<juce::Timer> exitTimer;
     // Posted actions check it before they run: the object may be gone by then.

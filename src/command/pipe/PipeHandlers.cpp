@@ -58,7 +58,7 @@ void PipeHandlers::StopPipe()
     pipe.reset();
 }
 
-bool PipeHandlers::ProcessCommandLine(const juce::String& line, bool replyThroughPipe)
+bool PipeHandlers::ProcessCommandLine(const juce::String& line, bool replyThroughPipe, uint64_t stopsBefore)
 {
     // Options of a forwarded start, never keywords.
     if (line.isEmpty() || line.startsWithChar('/') || line.startsWithChar('-') || line.startsWithIgnoreCase("profile"))
@@ -67,9 +67,9 @@ bool PipeHandlers::ProcessCommandLine(const juce::String& line, bool replyThroug
     if (match.keyword != PipeLine::Keyword::None)
     {
         PipeLine::Match action;
-        if (!PipeActionRunner::Prepare(match, action)) return true;
+        if (!PipeActionRunner::Prepare(match, action, &actions.Refusals())) return true;
         if (sink != nullptr) sink->PostAction(action);
-        else actions.Post(action);
+        else actions.Post(action, stopsBefore);
         return true;
     }
     if (line.startsWith("param "))

@@ -44,7 +44,7 @@ const char* PipeLineQueue::KindName(Kind kind)
     return "";
 }
 
-bool PipeLineQueue::Push(const juce::String& line, Kind kind, const PipeAnswerWriter::Question& question)
+bool PipeLineQueue::Push(const juce::String& line, Kind kind, const PipeAnswerWriter::Question& question, uint64_t tag)
 {
     {
         const std::lock_guard<std::mutex> lock(mutex);
@@ -73,13 +73,15 @@ bool PipeLineQueue::Push(const juce::String& line, Kind kind, const PipeAnswerWr
         }
         bytes += SizeOf(line);
         workUs += cost;
-        lines.push_back({ line, kind, cost, question });
+        actions += kind == Kind::Action ? 1 : 0;
+        lines.push_back({ line, kind, cost, question, tag });
     }
     wake.notify_one();
     return true;
 }
 
-bool PipeLineQueue::Pop(juce::String& line, Kind& kind, int timeoutMs, PipeAnswerWriter::Question* question)
+bool PipeLineQueue::Pop(juce::String& line, Kind& kind, int timeoutMs, PipeAnswerWriter::Question* question,
+                        uint64_t* tag)
 {
     std::unique_lock<std::mutex> lock(mutex);
     if (!wake.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return closed || !lines.empty(); }))
@@ -89,6 +91,8 @@ bool PipeLineQueue::Pop(juce::String& line, Kind& kind, int timeoutMs, PipeAnswe
     line = std::move(front.line);
     kind = front.kind;
     if (question != nullptr) *question = front.question;
+    if (tag != nullptr) *tag = front.tag;
+    actions -= kind == Kind::Action ? 1 : 0;
     bytes -= SizeOf(line);
     workUs -= front.costUs;
     lines.pop_front();
@@ -112,6 +116,7 @@ void PipeLineQueue::Close()
         closed = true;
         lines.clear();
         bytes = 0;
+        actions = 0;
         workUs = 0;
     }
     wake.notify_all();
@@ -123,6 +128,12 @@ PipeLineQueue::Counts PipeLineQueue::TakeDropped()
     const Counts n = dropped;
     dropped = {};
     return n;
+}
+
+size_t PipeLineQueue::ActionsWaiting() const
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    return actions;
 }
 
 int64_t PipeLineQueue::EstimateUs(Kind kind) const

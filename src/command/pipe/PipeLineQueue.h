@@ -42,16 +42,23 @@ public:
     /// Memory bounds, whatever the lines' estimates.
     static constexpr size_t lineLimit = 100000;
     static constexpr size_t byteLimit = 16u << 20;
+    /// Actions never give way, so the reader refuses a new one while this
+    /// many wait (ActionsWaiting).
+    static constexpr size_t actionLimit = 64;
 
     /// Takes the line, dropping (and counting) the oldest waiting lines
     /// that are no actions until the waiting lines fit into workLimitMs and
     /// the memory bounds. False when the line itself was dropped: actions
     /// alone are in its way, or the queue is closed. An empty queue always
     /// takes a line.
-    bool Push(const juce::String& line, Kind kind, const PipeAnswerWriter::Question& question = {});
+    /// `tag` comes back with the line from Pop.
+    bool Push(const juce::String& line, Kind kind, const PipeAnswerWriter::Question& question = {}, uint64_t tag = 0);
     /// The next line, waiting at most `timeoutMs` for one; false when none
     /// came or the queue is closed.
-    bool Pop(juce::String& line, Kind& kind, int timeoutMs, PipeAnswerWriter::Question* question = nullptr);
+    bool Pop(juce::String& line, Kind& kind, int timeoutMs, PipeAnswerWriter::Question* question = nullptr,
+             uint64_t* tag = nullptr);
+    /// How many actions wait.
+    size_t ActionsWaiting() const;
     /// How long a popped line of `kind` took to handle: the estimate of its
     /// kind follows it.
     void Handled(Kind kind, int64_t microseconds);
@@ -71,11 +78,13 @@ private:
         Kind kind;
         int64_t costUs;   // its estimate when it came in
         PipeAnswerWriter::Question question;
+        uint64_t tag;
     };
     mutable std::mutex mutex;
     std::condition_variable wake;
     std::deque<Waiting> lines;
     size_t bytes = 0;
+    size_t actions = 0;   // of the lines waiting
     int64_t workUs = 0;   // the estimates of the waiting lines together
     std::array<int64_t, kindCount> estimateUs { { 50, 50, 2000, 50 } };
     Counts dropped {};

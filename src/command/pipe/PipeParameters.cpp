@@ -30,16 +30,21 @@ int NumberOf(const juce::String& name)
     return value;
 }
 
-// The text's leading decimal number; 0 when it starts with none or the
-// number is out of range. Independent of the locale, and never overflows.
-double NumberValue(const juce::String& text)
+// The text as a decimal number, read whole (blanks around it aside):
+// "-2,5" is no number rather than -2, "1e999" none rather than 0.
+// Independent of the locale. Empty when it is one, else why not.
+juce::String ReadValue(const juce::String& text, double& value)
 {
     const std::string bytes = text.trim().toStdString();
     const char* first = bytes.c_str();
-    if (*first == '+') ++first;
-    double value = 0.0;
-    const auto result = std::from_chars(first, bytes.c_str() + bytes.size(), value);
-    return result.ec == std::errc() ? value : 0.0;
+    const char* last = first + bytes.size();
+    // from_chars takes a "-" but no "+".
+    if (last - first > 1 && *first == '+' && first[1] != '-') ++first;
+    const auto result = std::from_chars(first, last, value);
+    const juce::String quoted = "the value \"" + text.trim() + "\"";
+    if (result.ptr != last || first == last || result.ec == std::errc::invalid_argument) return quoted + " is no number";
+    if (result.ec != std::errc() || !std::isfinite(value)) return quoted + " is out of range";
+    return {};
 }
 
 std::string EightBit(const juce::String& name)
@@ -201,6 +206,28 @@ double PipeParameters::Read(const juce::String& name)
     return *result;
 }
 
+juce::String PipeParameters::WhyNotTaken(const juce::String& rest)
+{
+    juce::String name, value;
+    bool write = false;
+    if (!Parse(rest, name, value, write)) return "\"param\" needs the name of one parameter, and at most one \"=\"";
+    // A name read in part would reach another parameter than the one meant
+    // ("12abc" #12, "4999.5" #4999).
+    if (juce::CharacterFunctions::isDigit(name[0]))
+    {
+        if (!name.containsOnly("0123456789"))
+            return "\"" + name + "\" names no parameter: a numbered one is written with digits alone";
+        const int number = NumberOf(name);
+        // Reading one above the last answers 0; writing it would be lost unseen.
+        if (number == 0 || (write && number > lastNumbered))
+            return "numbered parameters run from 1 to " + juce::String(lastNumbered);
+    }
+    else if (name.length() >= NamedParam::nameSize)
+        return "a parameter's name has " + juce::String(NamedParam::nameSize - 1) + " characters at most";
+    double number = 0.0;
+    return write ? ReadValue(value, number) : juce::String();
+}
+
 bool PipeParameters::Parse(const juce::String& rest, juce::String& name, juce::String& value, bool& write)
 {
     const juce::String text = rest.trimCharactersAtStart("\"").trimCharactersAtEnd("\"");
@@ -223,10 +250,13 @@ std::string PipeParameters::AnswerLine(const juce::String& rest)
 {
     juce::String name, value;
     bool write = false;
-    if (!Parse(rest, name, value, write)) return {};
+    // The pipe's reader names in the log what is not taken.
+    if (WhyNotTaken(rest).isNotEmpty() || !Parse(rest, name, value, write)) return {};
     if (write)
     {
-        WriteQueued(name, NumberValue(value));
+        double number = 0.0;
+        ReadValue(value, number);
+        WriteQueued(name, number);
         return {};
     }
     // Room for the longest "%lf" text (DBL_MAX has 309 digits before the point).

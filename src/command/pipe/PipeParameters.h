@@ -34,11 +34,16 @@ public:
     /// an interpreter, NaN when the engine did not take the read in time.
     static double Read(const juce::String& name);
     /// The rest of a "param " line: "name=value" writes and answers nothing,
-    /// "name" answers the value ("%lf" and "\n"); anything else is ignored
-    /// (empty).
+    /// "name" answers the value ("%lf" and "\n"); anything WhyNotTaken
+    /// refuses is ignored (empty).
     static std::string AnswerLine(const juce::String& rest);
     /// Cuts the rest of a "param " line into the parameter's name and, for a
     /// write, the value's text. False when it names no parameter (an empty
     /// name) or holds more than one "=".
     static bool Parse(const juce::String& rest, juce::String& name, juce::String& value, bool& write);
+    /// Why the rest of a "param " line is not taken; empty when it is. A
+    /// name or a value is taken only when it is read whole: a numbered
+    /// name is digits alone (1..5000; a read above answers 0), a value one
+    /// finite decimal number.
+    static juce::String WhyNotTaken(const juce::String& rest);
 };

@@ -159,3 +159,33 @@ TEST_F(PipeRefusalsApp, AProgramSentDuringAnImportsOptionsIsRefusedAndTheImportS
     EXPECT_EQ(interfered, StoreText()) << "the import was not whole";
     EXPECT_GT(Interpreter::ProgramStoreInstance->GetLineCount(), 5);
 }
+
+// A program that failed its check is not loading any more: a "start" from
+// the pipe says what the check found and at which line, each time it is sent.
+TEST_F(PipeRefusalsApp, AStartOfAProgramThatFailedItsCheckSaysWhy)
+{
+    ASSERT_TRUE(PumpUntil([] { return Command::IsControllerReady() && AtRest(); }));
+    Send("gcode G21 G90|o100 if [1]|G1 X10 F300");
+    ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->HasFailed() && !MainFormInstance->IsBusy(); }))
+        << "the check passed";
+    Pump(300);
+    if (OpenAlert() != nullptr) ClickAlertButton("OK");
+    ASSERT_TRUE(PumpUntil([] { return OpenAlert() == nullptr; }, 3000));
+    const double x = MachineX();
+    for (int twice = 0; twice < 2; ++twice)
+    {
+        Send("start");
+        Pump(400);
+    }
+    juce::StringArray said;
+    for (const juce::String& line : MainFormInstance->GetLogLines())
+        if (line.startsWith("Pipe: \"start\" refused: ")) said.add(line);
+    ASSERT_EQ(said.size(), 2) << said.joinIntoString("\n");
+    for (const juce::String& line : said)
+    {
+        EXPECT_TRUE(line.startsWith("Pipe: \"start\" refused: the program did not pass its check: ")) << line;
+        EXPECT_TRUE(line.contains("Line (")) << line;
+    }
+    EXPECT_EQ(MotionEngineInstance->GetState(), 0);
+    EXPECT_NEAR(MachineX(), x, 1e-9);
+}
