@@ -27,6 +27,15 @@ bool Command::IsMachineBusy()
     return !engineIdle || !ControllerStateInstance->IsBufferEmpty();
 }
 
+bool Command::IsEmergencyStopEngaged()
+{
+    const int ctrl = MotionEngineInstance != nullptr ? MotionEngineInstance->GetCtrl() : MotionCmd::CtrlNone;
+    // Without a controller nothing drives the control word: the stop asked
+    // for holds all the same, and is handed to the next controller opened.
+    return MotionCtrl::IsHardStop(ctrl)
+        || (ControllerStateInstance != nullptr && ControllerStateInstance->EStopAskedByProgram());
+}
+
 Command::StateSnapshot Command::TakeSnapshot() const
 {
     StateSnapshot s;
@@ -200,8 +209,9 @@ int Command::RefreshItemState(int id, const StateSnapshot& s)
     }
     else if (id == C::EmergencyStop)
     {
-        enabled = s.connected;
-        tick(MotionCtrl::IsHardStop(s.ctrl));
+        // Whatever the state, connected or not, a window open or not.
+        enabled = true;
+        tick(IsEmergencyStopEngaged());
     }
     else if (id == C::ProgramStart || id == C::StartLoop || In(id, C::StartFromSelected, C::StartBookmarkToEnd))
         enabled = c.startAllowed;
