@@ -454,6 +454,9 @@ TEST_F(StopsEverywhereApp, EachStopKeyStopsTheJogOfEachJogKeyHeldDown)
                 ReleaseEmergencyStop();
             }
             else EXPECT_FALSE(MotionCtrl::IsHardStop(ctrl)) << "an emergency stop";
+            // A Pause may still hold a step jog where it stopped: Stop ends it.
+            Pump(300);
+            if (MotionCtrl::IsPaused(Ctrl())) Cmd().ExecuteCommand(Command::IdProgramStop);
             ASSERT_TRUE(PumpUntil([] { return AtRest() && Ctrl() == 0; }, 5000)) << "control word " << Ctrl();
         }
     }
