@@ -30,10 +30,13 @@ bool Command::IsMachineBusy()
 bool Command::IsEmergencyStopEngaged()
 {
     const int ctrl = MotionEngineInstance != nullptr ? MotionEngineInstance->GetCtrl() : MotionCmd::CtrlNone;
-    // Without a controller nothing drives the control word: the stop asked
-    // for holds all the same, and is handed to the next controller opened.
-    return MotionCtrl::IsHardStop(ctrl)
-        || (ControllerStateInstance != nullptr && ControllerStateInstance->EStopAskedByProgram());
+    if (MotionCtrl::IsHardStop(ctrl)) return true;
+    // Without a controller (none chosen, or one still being connected)
+    // nothing drives the control word: the stop asked for holds all the
+    // same, and is handed to the next controller opened. A connected one
+    // says itself, through the word, once it has stopped.
+    const ControllerState* state = ControllerStateInstance;
+    return state != nullptr && !state->IsConnected() && state->EStopAskedByProgram();
 }
 
 Command::StateSnapshot Command::TakeSnapshot() const
