@@ -2,6 +2,8 @@
 #include "controller/ControllerDevice.h"
 #include "controller/SocketTransport.h"
 #include "controller/UsbTransport.h"
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace
@@ -174,16 +176,49 @@ int32_t ControllerDevice::ExchangeNet(ControllerDevice* d)
     return SendAndReceive(d, { d->netSends, d->netWaits, packetSize, packetSize, d->netWaitMs, d->netWaitMs, true, true });
 }
 
+int64_t ControllerDevice::GiveUpMs() const
+{
+    if (Type == TypeUsb) return 3 * (int64_t(RequestTimeout) + 12 * int64_t(ResponseTimeout));
+    return int64_t(netSends) * netWaits * netWaitMs;
+}
+
+int ControllerDevice::ReceiveWithin(ControllerDevice* d, uint8_t* in, int capacity, int timeoutMs, bool interruptible)
+{
+    if (!interruptible || d->urgent == nullptr) return d->transport->Receive(in, capacity, timeoutMs);
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;)
+    {
+        if (d->Urgent()) return ControllerTransport::TimedOut;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (left <= 0) return ControllerTransport::TimedOut;
+        const int n = d->transport->Receive(in, capacity, (int) std::min<int64_t>(left, sliceMs));
+        if (n != ControllerTransport::TimedOut) return n;
+    }
+}
+
 int32_t ControllerDevice::SendAndReceive(ControllerDevice* d, const WireRule& rule)
 {
-    d->request[6] = ++d->sequence;
-    d->request[7] = Sum7(d->request);
+    auto stamp = [d, &rule] {
+        d->request[6] = ++d->sequence;
+        d->request[7] = Sum7(d->request);
+        if (rule.freshSequence && d->repeatsSent < 128) ++d->repeatsSent;
+    };
     uint8_t in[packetSize];
     auto cancelled = [d] { return d->cancel != nullptr && d->cancel->load(std::memory_order_acquire); };
+    auto interrupted = [d, &rule] { return rule.interruptible && d->Urgent(); };
+    // Nothing sent, no sequence number used.
+    if (interrupted()) return Interrupted;
+    stamp();
     for (int send = 0; send < rule.sends; ++send)
     {
         if (cancelled()) return NoDevice;
-        if (send > 0) ++d->RetriesSendCnt;
+        if (interrupted()) return Interrupted;
+        if (send > 0)
+        {
+            ++d->RetriesSendCnt;
+            if (rule.freshSequence) stamp();
+        }
         if (d->transport->Send(d->request, rule.requestLength, rule.sendTimeoutMs) != rule.requestLength)
         {
             if (rule.failureEnds) return NoDevice;
@@ -193,26 +228,59 @@ int32_t ControllerDevice::SendAndReceive(ControllerDevice* d, const WireRule& ru
         for (int read = 0; read < rule.reads; ++read)
         {
             if (cancelled()) return NoDevice;
+            if (interrupted()) return Interrupted;
             if (read > 0) ++d->RetriesReadCnt;
-            const int n = d->transport->Receive(in, rule.replyLength, rule.readTimeoutMs);
+            const int n = ReceiveWithin(d, in, rule.replyLength, rule.readTimeoutMs, rule.interruptible);
             if (n == ControllerTransport::Failed)
             {
                 if (rule.failureEnds) return NoDevice;
                 break;
             }
-            const ReplyCheck c = CheckReply(in, n, rule.replyLength, d->sequence);
+            // A repeated request's reply may come after the next repetition
+            // went out: it answers the same request.
+            uint8_t seq = d->sequence;
+            if (rule.freshSequence && n >= 8 && uint8_t(d->sequence - in[6]) < d->repeatsSent) seq = in[6];
+            const ReplyCheck c = CheckReply(in, n, rule.replyLength, seq);
             // A busy controller has dropped the request: send it again.
             if (c == ReplyCheck::Busy) break;
             if (c != ReplyCheck::Accepted && c != ReplyCheck::Duplicate) continue;
             std::memcpy(d->reply, in, (size_t) n);
             d->replyReceived = n;
+            d->repeatsSent = 0;
             ++d->CommCnt;
             if (c == ReplyCheck::Duplicate) { ++d->DuplicateCnt; return Duplicate; }
             return Accepted;
         }
     }
+    if (interrupted()) return Interrupted;
     ++d->ErrorTransferCnt;
     return NoReply;
+}
+
+int32_t ControllerDevice::ExchangeUrgent(ControllerDevice* d)
+{
+    if (d == nullptr) return NoDevice;
+    if (d->Type == TypeUsb)
+    {
+        if (d->transport == nullptr) return NoTransport;
+        return SendAndReceive(d, { 3, 12, d->requestLength, d->replyLength, d->RequestTimeout, d->ResponseTimeout, false,
+                                   true, false, false });
+    }
+    if (d->Type != TypeUdp && d->Type != TypeTcp) return NoDevice;
+    if (d->transport == nullptr) return NoTransport;
+    if (d->SubType < 5 || d->SubType > 9) return BadCode;
+    // A stream keeps every byte in order: a new request would only queue
+    // behind the one lost, so TCP repeats the same one.
+    const bool udp = d->Type == TypeUdp;
+    // Replies to the repetitions of this same request, also those of earlier
+    // attempts, count; a different request starts anew.
+    if (std::memcmp(d->repeated, d->request, sizeof d->repeated) != 0)
+    {
+        std::memcpy(d->repeated, d->request, sizeof d->repeated);
+        d->repeatsSent = 0;
+    }
+    return SendAndReceive(d, { d->estopSends, 1, packetSize, packetSize, d->estopWaitMs, d->estopWaitMs, true, true,
+                               false, udp });
 }
 
 void ControllerDevice::Put16(int offset, uint32_t v)

@@ -11,7 +11,8 @@
 //
 // Results (every builder): 0 accepted, 1 duplicate (accepted before; nothing
 // is taken from the reply), negative a failure (see Result). A negative result
-// means the connection is lost.
+// means the connection is lost, except Interrupted: an exchange given up for
+// an emergency stop that must go first.
 #include "controller/ControllerTransport.h"
 #include <atomic>
 #include <cstdint>
@@ -33,6 +34,7 @@ public:
         NoReply = -10,       ///< no counted reply after every attempt
         NoTransport = -101,
         BadPayload = -151,   ///< a payload limit is broken; nothing was sent
+        Interrupted = -20,   ///< given up because `urgent` was set; the controller is not lost
     };
     enum TransportType : int32_t { TypeUsb = 1, TypeUdp = 2, TypeTcp = 3 };
 
@@ -78,6 +80,10 @@ public:
                                     uint32_t ip, uint32_t mask, uint32_t port);
     /// Request 2 with `argument` 2..13 and `payloadLength` bytes at offset 8.
     static int32_t WriteConfig(ControllerDevice* d, int argument, const uint8_t* payload, int payloadLength);
+    /// Request 3. Never interrupted. Over the network each repetition is a
+    /// new request (a new sequence number, so every reply carries the
+    /// status), `estopSends` of them `estopWaitMs` apart: a lost packet costs
+    /// milliseconds, not the seconds of the ordinary exchange.
     static int32_t EmergencyStop(ControllerDevice* d, bool on);
     static int32_t SetPosition(ControllerDevice* d, int32_t slot, uint32_t mask, const int32_t steps[9]);
     static int32_t BeginProgram(ControllerDevice* d, int32_t slot, const int32_t steps[9], int32_t mode);
@@ -133,6 +139,19 @@ public:
     /// Set while an open may be given up: every exchange then ends with
     /// NoDevice once the flag is true. Null outside the open.
     const std::atomic<bool>* cancel = nullptr;
+    /// An emergency stop waiting to be sent (the controller state's flag,
+    /// null while none is attached): every other exchange gives up within
+    /// `sliceMs` of it being set, before its next send or wait, with
+    /// Interrupted, so that no retry holds the stop back.
+    const std::atomic<bool>* urgent = nullptr;
+    int32_t estopSends = 10, estopWaitMs = 10;
+    /// The request being repeated with new sequence numbers (its first six
+    /// bytes) and how many of them went out unanswered, at most 128.
+    uint8_t repeated[6] = {};
+    int repeatsSent = 0;
+    static constexpr int sliceMs = 10;
+    /// How long an ordinary exchange tries before it gives the controller up.
+    int64_t GiveUpMs() const;
     uint32_t CommCnt = 0, RetriesSendCnt = 0, RetriesReadCnt = 0, ErrorTransferCnt = 0, DuplicateCnt = 0;
     uint8_t status[204] = {};
     uint8_t config[112] = {};
@@ -143,6 +162,8 @@ private:
     ControllerDevice() = default;
     static int32_t ExchangeUsb(ControllerDevice* d, bool expectReply);
     static int32_t ExchangeNet(ControllerDevice* d);
+    /// The exchange of an emergency stop (see EmergencyStop).
+    static int32_t ExchangeUrgent(ControllerDevice* d);
     /// How one wire sends a request and waits for its reply.
     struct WireRule
     {
@@ -154,7 +175,12 @@ private:
         int readTimeoutMs;
         bool failureEnds;     ///< a failed send or read ends the exchange (the network); else the next send is tried
         bool expectReply;
+        bool interruptible = true;   ///< gives up when `urgent` is set
+        bool freshSequence = false;  ///< every send is a new request with its own sequence number
     };
+    /// One wait for a reply; in slices when the exchange may be interrupted.
+    static int ReceiveWithin(ControllerDevice* d, uint8_t* in, int capacity, int timeoutMs, bool interruptible);
+    bool Urgent() const { return urgent != nullptr && urgent->load(std::memory_order_acquire); }
     /// Stamps the request with the next sequence number and its checksum,
     /// sends it and reads until a checked reply comes, under `rule`.
     static int32_t SendAndReceive(ControllerDevice* d, const WireRule& rule);

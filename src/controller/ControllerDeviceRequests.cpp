@@ -95,7 +95,11 @@ int32_t ControllerDevice::EmergencyStop(ControllerDevice* d, bool on)
 {
     if (d == nullptr) return NoDevice;
     BeginRequest(d, 3, 0, on ? 1 : 2);
-    return StatusExchange(d);
+    const int32_t r = ExchangeUrgent(d);
+    // A data block the reply announces stays with the controller until the
+    // next status: nothing else goes out before the stop is done.
+    if (r == Accepted) std::memcpy(d->status, d->reply + 8, sizeof d->status);
+    return r;
 }
 
 int32_t ControllerDevice::SetPosition(ControllerDevice* d, int32_t slot, uint32_t mask, const int32_t steps[9])

@@ -2,9 +2,10 @@
 // Internal to the controller-state object: one operation's hold on the mutex.
 #include "controller/ControllerState.h"
 
-// Holds the mutex for one operation. The outermost session delivers an
-// emergency stop that arrived while the mutex was busy, then publishes the
-// working status, before it lets go.
+// Holds the mutex for one operation. Every session first sends an emergency
+// stop the controller has not done yet (again, when it was sent before); the
+// outermost one, before it lets go, sends one that arrived meanwhile, then
+// publishes the working status.
 class ControllerState::Session
 {
 public:
@@ -12,13 +13,13 @@ public:
     {
         state.mutex.lock();
         ++state.depth;
-        state.DeliverPendingEStop();
+        state.DeliverPendingEStop(true);
     }
     ~Session()
     {
         if (state.depth == 1)
         {
-            state.DeliverPendingEStop();
+            state.DeliverPendingEStop(false);
             state.Publish();
         }
         --state.depth;

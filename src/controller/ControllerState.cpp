@@ -81,7 +81,8 @@ void ControllerState::CloseLocked()
         old.reset();
         ResetState();
     }
-    pendingEStop.store(0);
+    estopConfirmed.store(false, std::memory_order_release);
+    estopLateSaid = false;
 }
 
 void ControllerState::Close()
@@ -151,8 +152,15 @@ void ControllerState::OpenLocked(std::unique_ptr<ControllerBase> created)
     // An emergency stop the operator engaged and has not released holds for
     // the controller opened now too (one engaged while the controller was
     // being connected, or on the one it replaces): opening never sets the
-    // machine free.
-    if (estopAsked.load(std::memory_order_acquire)) controller->EmergencyStop(true);
+    // machine free. A release meant for the old controller is no request
+    // for this one.
+    if (estopAsked.load(std::memory_order_acquire))
+    {
+        AskEStop(true);
+        DeliverPendingEStop(true);
+    }
+    else
+        estopWaiting.store(false, std::memory_order_release);
 }
 
 // ---------------------------------------------------------------- polling
@@ -206,22 +214,64 @@ void ControllerState::ClearProbe()
 
 // ---------------------------------------------------------------- emergency stop
 
-void ControllerState::DeliverPendingEStop()
+void ControllerState::AskEStop(bool on)
 {
-    const int request = pendingEStop.exchange(0);
-    if (request == 0) return;
-    if (ControllerBase* c = OpenController()) c->EmergencyStop(request == 1);
+    std::lock_guard<std::mutex> g(estopLock);
+    estopAsked.store(on, std::memory_order_release);
+    estopConfirmed.store(false, std::memory_order_release);
+    ++estopGeneration;
+    estopAskedAt = NowMs();
+    estopWaiting.store(true, std::memory_order_release);
+}
+
+void ControllerState::DeliverPendingEStop(bool again)
+{
+    if (! estopWaiting.load(std::memory_order_acquire)) return;
+    ControllerBase* c = OpenController();
+    if (c == nullptr) return;
+    bool on;
+    uint64_t generation;
+    int64_t askedAt;
+    {
+        std::lock_guard<std::mutex> g(estopLock);
+        on = estopAsked.load(std::memory_order_acquire);
+        generation = estopGeneration;
+        askedAt = estopAskedAt;
+    }
+    const int64_t now = NowMs();
+    // Late: the operator must know that the machine may not have stopped.
+    if (on && ! estopLateSaid && now - askedAt >= estopConfirmBoundMs)
+    {
+        estopLateSaid = true;
+        const std::string text = "The controller has not confirmed the emergency stop within 0.5 s: the machine "
+                                 "may still move. The stop is sent again until the controller confirms it.";
+        AppServices::LogAdd(text);
+        AppServices::SetStatusText(text);
+    }
+    if (generation == estopTried && (! again || now < estopNextTry)) return;
+    estopTried = generation;
+    estopNextTry = now + estopRetryMs;
+    const bool done = c->EmergencyStop(on) != 0;
+    std::lock_guard<std::mutex> g(estopLock);
+    if (! done || generation != estopGeneration) return;
+    estopWaiting.store(false, std::memory_order_release);
+    estopConfirmed.store(on, std::memory_order_release);
+    if (on && estopLateSaid)
+    {
+        const std::string text = "The controller confirmed the emergency stop.";
+        AppServices::LogAdd(text);
+        AppServices::SetStatusText(text);
+    }
+    estopLateSaid = false;
 }
 
 int32_t ControllerState::EmergencyStop(bool on)
 {
-    // The engine may hold the mutex across a slow exchange. Wait only briefly;
-    // if it stays busy, stop the motion through the control word at once and
-    // let the holder send the request as soon as its exchange is over. The
-    // request is stored before trying, so a holder that lets go in between
-    // still delivers it.
-    estopAsked.store(on, std::memory_order_release);
-    pendingEStop.store(on ? 1 : 2);
+    // The request is stored before anything else, so a holder of the mutex
+    // cuts its exchange short and sends the stop itself. Wait for the mutex
+    // only briefly; if it stays busy, stop the motion through the control
+    // word at once.
+    AskEStop(on);
     std::unique_lock<std::recursive_mutex> lock(mutex, std::try_to_lock);
     for (int tries = 0; ! lock.owns_lock() && tries < 20; ++tries)
     {
@@ -233,11 +283,16 @@ int32_t ControllerState::EmergencyStop(bool on)
         if (on && MotionCtrlInstance != nullptr) MotionCtrlInstance->SetCtrlStopHardBegin();
         return 1;
     }
-    const int request = pendingEStop.exchange(0);
-    Session session(*this);
-    if (request == 0) return 1;  // delivered by the holder just before
-    ControllerBase* c = OpenController();
-    return c != nullptr ? c->EmergencyStop(request == 1) : 0;
+    Session session(*this);  // sends it, unless the holder just did
+    if (OpenController() == nullptr) return 0;
+    return IsEStopWaiting() ? 0 : 1;
+}
+
+bool ControllerState::IsEStopEngaged() const
+{
+    const bool hard = MotionCtrlInstance != nullptr && MotionCtrl::IsHardStop(MotionCtrlInstance->GetCtrl());
+    if (! EStopAskedByProgram()) return hard;
+    return IsConnected() ? estopConfirmed.load(std::memory_order_acquire) : true;
 }
 
 void ControllerState::SetProbeFromMachine()

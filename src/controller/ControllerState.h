@@ -16,10 +16,14 @@
 //   every other reader gets from Snapshot(). A reader therefore never sees half
 //   of an update. The few values the engine polls per point are also published
 //   as atomics (GetBufferAvail, GetOpenTime, IsConnected, IsBufferEmpty).
-// - An emergency stop is never queued behind a slow exchange: when the mutex
-//   is busy, EmergencyStop raises the hard-stop control word at once and leaves
-//   the request to the holder, which delivers it the moment its exchange ends,
-//   before it releases the mutex.
+// - An emergency stop is never queued behind a slow exchange: it sets a flag
+//   that cuts any exchange in progress short (ControllerDevice::urgent); when
+//   the mutex stays busy, EmergencyStop raises the hard-stop control word at
+//   once and leaves the request to the holder, which sends it the moment its
+//   exchange gives up, before it releases the mutex. Until the controller has
+//   done it (for an engaged stop: until its status reports the stop), the
+//   stop goes out again, every `estopRetryMs`, ahead of every other request,
+//   at each take of the mutex (the engine takes it every turn).
 //
 // Results: forwarders return the controller's result (non-zero = done), or 0
 // when there is no open controller. Open reports success only through
@@ -109,13 +113,29 @@ public:
     int32_t RawPacket(const uint8_t* request, int32_t length, uint8_t* reply, int32_t replyCapacity);
     int32_t SendMarker(int32_t slot);
     /// Emergency stop on or off; see the header comment for a busy mutex.
-    /// Returns the controller's result, 1 when the request was handed to the
-    /// exchange in progress, 0 without an open controller.
+    /// Returns 1 when the controller has done it or the request was handed
+    /// to the exchange in progress; 0 without an open controller or while
+    /// the controller has not done it yet (it is sent again).
     int32_t EmergencyStop(bool on);
     /// Whether the program's own emergency stop (EmergencyStop(true)) is the
     /// last one asked for: an emergency stop the controller reports without
     /// it was raised by the controller itself. Any thread.
     bool EStopAskedByProgram() const { return estopAsked.load(std::memory_order_acquire); }
+    /// The emergency stop as the window and the pipe report it. With a
+    /// controller open, the program's own stop counts only once the
+    /// controller has confirmed it; a hard stop the program did not ask for
+    /// (the controller's e-stop input) counts as the control word shows it.
+    /// With none open, the program's stop holds (latched for the next one)
+    /// or the control word's hard stop. Any thread.
+    bool IsEStopEngaged() const;
+    /// The last request (on or off) is not done by the open controller yet.
+    bool IsEStopWaiting() const { return estopWaiting.load(std::memory_order_acquire); }
+    /// The same as a flag a device watches (ControllerDevice::urgent).
+    const std::atomic<bool>& EStopWaitingFlag() const { return estopWaiting; }
+    /// The pace at which an emergency stop not yet done is sent again, and how
+    /// long the controller may take to confirm an engaged one before the log
+    /// and the status line say that it has not.
+    static constexpr int64_t estopRetryMs = 10, estopConfirmBoundMs = 500;  // the texts say 0.5 s
     int32_t Begin(int32_t slot, const int32_t steps[axes], int32_t mode);
     int32_t End();
     int32_t Flush(int32_t slot);
@@ -181,7 +201,12 @@ private:
     void CloseLocked();
     void OpenLocked(std::unique_ptr<ControllerBase> created);
     void Publish();
-    void DeliverPendingEStop();
+    /// Sends the emergency stop not yet done to the open controller and says
+    /// when the controller is late to confirm it. A request already tried is
+    /// tried `again` only, at most once per `estopRetryMs`. Under the mutex.
+    void DeliverPendingEStop(bool again);
+    /// A new request (or the latched one for a controller just opened).
+    void AskEStop(bool on);
     ControllerBase* OpenController() const;
     /// Runs `call` on the open controller under the mutex; 0 without one.
     template <typename Call> int32_t Forward(Call&& call);
@@ -198,9 +223,18 @@ private:
     std::atomic<bool> bufferEmpty { false }, connected { false };
     std::atomic<int64_t> openTime { 0 };
 
-    /// 0 none, 1 on, 2 off: an emergency stop waiting for the mutex holder.
-    std::atomic<int> pendingEStop { 0 };
+    // The emergency stop asked for. `estopLock` guards the request against a
+    // holder that finishes an attempt meanwhile; it is never held across an
+    // exchange.
+    mutable std::mutex estopLock;
     std::atomic<bool> estopAsked { false };
+    uint64_t estopGeneration = 0;                ///< counts requests; guarded by estopLock
+    int64_t estopAskedAt = 0;                    ///< guarded by estopLock
+    std::atomic<bool> estopWaiting { false };    ///< the request is not done by the open controller
+    std::atomic<bool> estopConfirmed { false };  ///< an engaged stop the open controller reported
+    uint64_t estopTried = 0;                     ///< the request last attempted; guarded by mutex
+    int64_t estopNextTry = 0;                    ///< guarded by mutex
+    bool estopLateSaid = false;                  ///< guarded by mutex
     std::atomic<uint64_t> openCount { 0 };
     std::unique_ptr<ParamView> paramView;
 };

@@ -89,6 +89,8 @@ bool ControllerVantrello::Open()
     w.firmwareVersion = firmwareVersion;
     w.firmwareAccepted = firmwareVersion == requiredVersion;
     Update(0);
+    // From now on an emergency stop waiting to go out cuts any exchange short.
+    if (device != nullptr) device->urgent = &state.EStopWaitingFlag();
     return device != nullptr;
 }
 
@@ -108,6 +110,7 @@ void ControllerVantrello::Close()
     std::fill(std::begin(lastPos), std::end(lastPos), 0);
     std::fill(std::begin(lastBacklash), std::end(lastBacklash), 0);
     requiredVersion = requiredFirmware;
+    estopUnansweredSince = 0;
 }
 
 int32_t ControllerVantrello::Update(int32_t periodMs)
@@ -124,7 +127,9 @@ int32_t ControllerVantrello::Update(int32_t periodMs)
 void ControllerVantrello::Poll()
 {
     if (device == nullptr) return;
-    if (ControllerDevice::ReadStatus(device) < 0)
+    const int32_t r = ControllerDevice::ReadStatus(device);
+    if (r == ControllerDevice::Interrupted) return;
+    if (r < 0)
     {
         Close();
         return;
@@ -135,8 +140,9 @@ void ControllerVantrello::Poll()
 
 // Room is normally awaited by the engine outside the mutex; this wait only
 // covers the gap between that check and the request. It gives up on a hard
-// stop (so an e-stop is never held behind it) and after a bounded time, when
-// a controller that never frees a place counts as lost.
+// stop or an emergency stop waiting to be sent (so an e-stop is never held
+// behind it) and after a bounded time, when a controller that never frees a
+// place counts as lost.
 bool ControllerVantrello::WaitForSpace()
 {
     const int64_t deadline = ControllerState::NowMs() + spaceTimeoutMs;
@@ -144,6 +150,7 @@ bool ControllerVantrello::WaitForSpace()
     {
         if (MotionCtrlInstance != nullptr && MotionCtrlInstance->GetCtrl() >= MotionCmd::CtrlStopHardBegin)
             return false;
+        if (state.IsEStopWaiting()) return false;
         if (ControllerState::NowMs() > deadline)
         {
             AppServices::LogAdd("The controller's buffer stayed full; the connection is closed.");
@@ -156,8 +163,16 @@ bool ControllerVantrello::WaitForSpace()
     return device != nullptr;
 }
 
+bool ControllerVantrello::Lost(int32_t result)
+{
+    return result < 0 && result != ControllerDevice::Interrupted;
+}
+
 int32_t ControllerVantrello::Finish(int32_t result)
 {
+    // A request cut short for an emergency stop is not done, but the
+    // controller is still there.
+    if (result == ControllerDevice::Interrupted) return 0;
     if (result < 0)
     {
         Close();
@@ -181,6 +196,7 @@ int32_t ControllerVantrello::RawPacket(const uint8_t* request, int32_t length, u
     std::memset(device->request, 0, sizeof device->request);
     std::memcpy(device->request, request, (size_t) std::clamp(length, 0, ControllerDevice::packetSize));
     const int32_t r = ControllerDevice::Exchange(device);
+    if (r == ControllerDevice::Interrupted) return 0;
     if (r < 0)
     {
         Close();
@@ -196,10 +212,37 @@ int32_t ControllerVantrello::SendMarker(int32_t slot)
     return Queued([&] { return ControllerDevice::Marker(device, slot); });
 }
 
+// Done only when the controller has answered; an emergency stop is done only
+// when its status reports the stop. Anything less returns 0 and the state
+// sends it again. A lost stop is no reason to give the controller up (a
+// closed controller can no longer be stopped); one that answers nothing for
+// as long as any exchange would wait is.
 int32_t ControllerVantrello::EmergencyStop(bool on)
 {
     if (device == nullptr) return 0;
-    return Finish(ControllerDevice::EmergencyStop(device, on));
+    const int32_t r = ControllerDevice::EmergencyStop(device, on);
+    const int64_t now = ControllerState::NowMs();
+    if (r == ControllerDevice::NoReply || r == ControllerDevice::Interrupted)
+    {
+        if (estopUnansweredSince == 0) estopUnansweredSince = now;
+        else if (now - estopUnansweredSince > device->GiveUpMs())
+        {
+            AppServices::LogAdd("The controller answered no emergency stop; the connection is closed.");
+            Close();
+        }
+        return 0;
+    }
+    if (r < 0)
+    {
+        Close();
+        return 0;
+    }
+    estopUnansweredSince = 0;
+    // A duplicate carries no status: the next repetition is a new request.
+    if (r != ControllerDevice::Accepted) return 0;
+    ReadStatus();
+    lastPollTime = now;
+    return ! on || (device != nullptr && (device->StatusI32(16) & 1) != 0) ? 1 : 0;
 }
 
 int32_t ControllerVantrello::SetPosition(int32_t slot, uint32_t axisMask, const int32_t steps[axes])

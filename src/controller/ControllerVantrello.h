@@ -87,6 +87,8 @@ private:
     void AddToBatch(int32_t slot, uint8_t flags, const uint8_t* entry, bool withBacklash, float velocity, float acceleration);
     /// After a request: close on failure (0), else read the status (1).
     int32_t Finish(int32_t result);
+    /// A request result that means the connection is lost.
+    static bool Lost(int32_t result);
     /// Wait for room, then the request; 0 without room.
     template <typename Request> int32_t Queued(Request&& request);
 
@@ -113,4 +115,6 @@ private:
     uint8_t lastBatchFlags = 0;
     bool lastBatchBacklash = false;
     int spaceTimeoutMs = 5000;
+    /// When the emergency stops sent since went unanswered; 0 while answered.
+    int64_t estopUnansweredSince = 0;
 };

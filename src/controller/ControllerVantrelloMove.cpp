@@ -63,11 +63,8 @@ int32_t ControllerVantrello::MovePoint(int32_t slot, const int32_t steps[axes], 
         if (device == nullptr || !WaitForSpace()) return 0;
         const int32_t r = ControllerDevice::MoveSingle(device, slot, flags, velocity, acceleration, period, delta,
                                                        backlash != nullptr ? backlash : zeros, largest);
-        if (r < 0)
-        {
-            Close();
-            return 0;
-        }
+        if (Lost(r)) Close();
+        if (r < 0) return 0;
     }
     for (int i = 0; i < axes; ++i)
     {
@@ -84,11 +81,15 @@ void ControllerVantrello::AddToBatch(int32_t slot, uint8_t flags, const uint8_t*
 {
     const int maxPacket = ControllerSettings::Current().deviceMaxPacket;
     const int capacity = std::min(maxPacket, withBacklash ? 11 : 20);
-    if (batchCount > 0 && (slot != lastBatchSlot || flags != lastBatchFlags || withBacklash != lastBatchBacklash))
-        Flush(slot);
-    else if (batchCount >= capacity)
-        Flush(slot);
+    auto fits = [&] {
+        return batchCount == 0
+            || (slot == lastBatchSlot && flags == lastBatchFlags && withBacklash == lastBatchBacklash && batchCount < capacity);
+    };
+    if (!fits()) Flush(slot);
     if (device == nullptr) return;
+    // A batch the controller could not take (a stop came first) is given up:
+    // its moves will not be made, and the entry must not go past its end.
+    if (!fits()) DiscardPending();
     if (batchCount == 0)
     {
         std::memset(batch, 0, sizeof batch);
@@ -115,11 +116,9 @@ int32_t ControllerVantrello::Flush(int32_t /*slot*/)
         return 1;
     }
     if (device == nullptr || !WaitForSpace()) return 0;
-    if (ControllerDevice::MoveBatch(device, batch) < 0)
-    {
-        Close();
-        return 0;
-    }
+    const int32_t r = ControllerDevice::MoveBatch(device, batch);
+    if (Lost(r)) Close();
+    if (r < 0) return 0;
     std::memset(batch, 0, sizeof batch);
     batchCount = 0;
     return 1;

@@ -85,18 +85,20 @@ std::string FileUtil::NonRegularKind(const std::string& path)
     return "not a regular file";
 }
 
-int FileUtil::OpenRegularForReading(const std::string& path, std::string& why)
+namespace
+{
+int OpenRegular(const std::string& path, int flags, std::string& why)
 {
     why.clear();
     // Looked at first, so not even a device's open is made; the look after
     // the open is the one that counts.
-    const std::string before = NonRegularKind(path);
+    const std::string before = FileUtil::NonRegularKind(path);
     if (!before.empty())
     {
         why = before + ", not a regular file";
         return -1;
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0)
     {
         why = std::strerror(errno);
@@ -111,9 +113,22 @@ int FileUtil::OpenRegularForReading(const std::string& path, std::string& why)
         ::close(fd);
         return -1;
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    const int now = ::fcntl(fd, F_GETFL);
+    if (now != -1) ::fcntl(fd, F_SETFL, now & ~O_NONBLOCK);
     return fd;
+}
+}
+
+int FileUtil::OpenRegularForReading(const std::string& path, std::string& why)
+{
+    return OpenRegular(path, O_RDONLY, why);
+}
+
+int FileUtil::OpenRegularForWriting(const std::string& path, bool append, std::string& why)
+{
+    // A FIFO with a reader opens even non-blocking: emptying it is harmless
+    // and the look after the open refuses it.
+    return OpenRegular(path, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), why);
 }
 
 bool FileUtil::ReadRegularFile(const std::string& path, std::string& bytes, std::string& why, size_t limit)

@@ -32,6 +32,11 @@ namespace FileUtil
     /// not a regular file", "a folder, not a regular file", or the system's
     /// reason the open failed.
     int OpenRegularForReading(const std::string& path, std::string& why);
+    /// Opens `path` for writing (made when missing; emptied, or with
+    /// `append` written at its end) when it is or becomes a regular file,
+    /// without ever waiting, as OpenRegularForReading does. The descriptor
+    /// (blocking again, close-on-exec), or -1 with `why`.
+    int OpenRegularForWriting(const std::string& path, bool append, std::string& why);
     /// The whole of the regular file `path` (at most `limit` bytes of its
     /// head) into `bytes`, through OpenRegularForReading. False with `why`
     /// when nothing was read; `bytes` is then empty.

@@ -130,16 +130,27 @@ void TakeOverSettingsFile(const juce::File& source, const juce::File& settingsFi
             + settingsFile.getFullPathName() + ".");
         return;
     }
-    // Copied beside its place and renamed into it, so no half-written file is ever read.
-    auto temp = settingsFile.getSiblingFile(settingsFile.getFileName() + ".new").getNonexistentSibling(false);
-    if (source.copyFileTo(temp) && temp.moveFileTo(settingsFile))
+    // Only a regular file is read: a FIFO would hold the start until someone
+    // wrote to it. The copy is made beside its place and renamed into it, so
+    // no half-written file is ever read.
+    std::string bytes, why;
+    if (! FileUtil::ReadRegularFile(source.getFullPathName().toStdString(), bytes, why, settingsFileLimit + 1))
+    {
+        Say("Settings file " + source.getFullPathName() + " was not taken over: "
+            + juce::String::fromUTF8(why.c_str()) + ".");
+        return;
+    }
+    if ((juce::int64) bytes.size() > settingsFileLimit)
+    {
+        Say("Settings file " + source.getFullPathName() + " was not taken over: it is larger than the "
+            + juce::File::descriptionOfSizeInBytes(settingsFileLimit) + " a settings file may hold.");
+        return;
+    }
+    if (FileUtil::ReplaceFileContent(settingsFile.getFullPathName().toStdString(), bytes.data(), bytes.size()))
         Say("Settings file " + source.getFullPathName() + " was copied to " + settingsFile.getFullPathName() + ".");
     else
-    {
-        temp.deleteFile();
         Say("Settings file " + source.getFullPathName() + " could not be copied to "
             + settingsFile.getFullPathName() + ".");
-    }
 }
 
 void AddSampleFiles(const juce::File& exeFolder)
@@ -217,9 +228,17 @@ int MigrateOldFiles(const juce::String& oldBase, const juce::File& folder, bool 
         juce::File old(oldBase + row.oldSuffix);
         bool exists = row.isFolder ? old.isDirectory() : old.existsAsFile();
         if (! exists) continue;
-        // A later start only retries the moves that failed: a file already in
-        // the profile is never replaced, and old backups are left alone.
-        if (! firstTime && (row.newName == nullptr || folder.getChildFile(row.newName).exists())) continue;
+        // A profile folder that is there already holds what its user made of
+        // it: nothing is moved into it, nothing deleted beside it; the log
+        // says what was left and why.
+        if (! firstTime)
+        {
+            if (row.newName != nullptr)
+                Note("Profile migration: " + old.getFullPathName() + " was not moved to "
+                     + folder.getChildFile(row.newName).getFullPathName() + ": the profile folder "
+                     + folder.getFullPathName() + " existed already, and an existing profile folder is left as it is.");
+            continue;
+        }
         bool ok = row.newName == nullptr ? old.deleteFile() : old.moveFileTo(folder.getChildFile(row.newName));
         if (! ok)
         {
@@ -227,7 +246,7 @@ int MigrateOldFiles(const juce::String& oldBase, const juce::File& folder, bool 
             Say("Profile migration: could not " + juce::String(row.newName ? "move " : "delete ")
                 + old.getFullPathName() + (row.newName ? " to " + folder.getChildFile(row.newName).getFullPathName()
                                                        : juce::String())
-                + (row.newName ? "; the old file is kept there and the move is tried again at the next start."
+                + (row.newName ? "; the old file is kept there, and only a move by hand brings it into the profile."
                                : "."));
         }
     }

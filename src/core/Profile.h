@@ -28,9 +28,9 @@ namespace Profile
 
     /// Moves the old flat files at `oldBase` + suffix into `folder` under their
     /// new names, deleting the stale backups. Not `firstTime` (the folder
-    /// existed already), only the moves whose new file is still missing run
-    /// again: a move that failed once is retried. Returns the number of rows
-    /// that failed (each is a start-up problem, see TakeProblems).
+    /// existed already), nothing is moved or deleted: each old file found is
+    /// named in the log notes (TakeNotes) as not migrated. Returns the number
+    /// of rows that failed (each is a start-up problem, see TakeProblems).
     int MigrateOldFiles(const juce::String& oldBase, const juce::File& folder, bool firstTime = true);
 
     /// The whole preparation for the host executable `exe` and `args`: selects

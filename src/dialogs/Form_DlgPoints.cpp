@@ -173,8 +173,8 @@ bool Form_DlgPoints::SavePairs(juce::File file) const
     }
     // Written beside the target and renamed over it, so a failed write never
     // leaves half a file.
-    juce::TemporaryFile temp(file);
-    return temp.getFile().replaceWithText(text, false, false, "\n") && temp.overwriteTargetFileWithTemporary();
+    const std::string bytes = text.toStdString();
+    return FileUtil::ReplaceFileContent(file.getFullPathName().toStdString(), bytes.data(), bytes.size());
 }
 
 bool Form_DlgPoints::LoadPairs(const juce::File& file)

@@ -523,6 +523,11 @@ void MainForm::UpdateLink()
     }
     bool redraw = s.ctrl != lastStatusWord;
     lastStatusWord = s.ctrl;
+    // The controller's confirmation of an emergency stop need not change the
+    // engine's word: the e-stop button follows it here.
+    const bool estop = ControllerStateInstance->IsEStopEngaged();
+    redraw = redraw || estop != lastEStopEngaged;
+    lastEStopEngaged = estop;
     if (redraw || link != lastLink || s.firmwareAccepted != lastFirmwareAccepted || s.kind != lastKind)
     {
         juce::Colour c(0xFF555555);

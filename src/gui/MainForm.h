@@ -197,6 +197,7 @@ private:
     juce::Component* logForm = nullptr;
 
     int lastLink = 0, lastKind = 0, lastStatusWord = -1, lastSlot = -1, lastLine = -1;
+    bool lastEStopEngaged = false;
     bool lastFirmwareAccepted = true;
     bool lastBlocked = false;
 };

@@ -2,6 +2,7 @@
 #include "core/Axis.h"
 #include "core/TextUtil.h"
 #include "core/Tolerance.h"
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -26,9 +27,11 @@ int AxisOfLetter(char c)
     return Axis::LetterToIndex(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
 }
 
-/// A decimal number at the start of [p, end): sign, digits, point, exponent;
-/// reading stops where the number cannot continue. 0: none there; 1: read;
-/// -1: a number too large to hold.
+/// The decimal number that [p, end) is: sign, digits, point, exponent.
+/// 0: no number begins there (a word such as F100); 1: read; -1: beyond
+/// valueLimit; -2: a number begins there but the token is not one number as
+/// a whole ("10,5", "1e300,5,0", "0x10"): taken in part it would move
+/// elsewhere than the file says.
 int ReadNumber(const char* p, const char* end, double& value)
 {
     if (p >= end || !(std::strchr("+-.0123456789", *p) != nullptr && *p != 0)) return 0;
@@ -37,15 +40,15 @@ int ReadNumber(const char* p, const char* end, double& value)
     // Only a digit or a point may follow the sign: no "inf", "nan" or hex.
     if (p >= end || !((*p >= '0' && *p <= '9') || *p == '.')) return 0;
     const auto r = std::from_chars(p, end, value, std::chars_format::general);
-    if (r.ec == std::errc::result_out_of_range) return -1;
-    if (r.ec != std::errc()) return 0;
-    if (!std::isfinite(value)) return -1;
+    if (r.ec == std::errc::result_out_of_range) return r.ptr == end ? -1 : -2;
+    if (r.ec != std::errc() || r.ptr != end) return -2;
+    if (!std::isfinite(value) || std::fabs(value) > CsvPointReader::valueLimit) return -1;
     if (negative) value = -value;
     return 1;
 }
 }
 
-CsvPointReader::Parse CsvPointReader::ReadValues(const char* text, size_t length)
+CsvPointReader::Parse CsvPointReader::ReadValues(const char* text, size_t length, const char*& bad, size_t& badLength)
 {
     const char* p = text;
     const char* end = text + length;
@@ -64,6 +67,12 @@ CsvPointReader::Parse CsvPointReader::ReadValues(const char* text, size_t length
         else axis = position;
         double value = 0;
         const int read = ReadNumber(number, p, value);
+        if (read == -2)
+        {
+            bad = token;
+            badLength = static_cast<size_t>(p - token);
+            return Parse::NotANumber;
+        }
         if (read < 0) return Parse::OutOfRange;
         if (read > 0)
         {
@@ -79,9 +88,9 @@ CsvPointReader::Parse CsvPointReader::ReadValues(const char* text, size_t length
 
 void CsvPointReader::Comment(int number, const char* why)
 {
-    char text[128];
+    char text[160];
     const int n = std::snprintf(text, sizeof(text), "; CSV line %d: %s", number, why);
-    output.AddLine(text, n);
+    output.AddLine(text, std::min(n, static_cast<int>(sizeof(text)) - 1));
 }
 
 void CsvPointReader::Line(int number, const char* text, size_t length)
@@ -96,8 +105,24 @@ void CsvPointReader::Line(int number, const char* text, size_t length)
         Comment(number, "longer than 511 characters, skipped");
         return;
     }
-    const Parse parsed = ReadValues(text, length);
+    const char* bad = nullptr;
+    size_t badLength = 0;
+    const Parse parsed = ReadValues(text, length, bad, badLength);
     if (parsed == Parse::OutOfRange) { Comment(number, "value out of range, skipped"); return; }
+    if (parsed == Parse::NotANumber)
+    {
+        // The value as the user can find it in the file, cut short, bytes
+        // that are no plain text shown as "?".
+        std::string why = "\"";
+        for (size_t k = 0; k < badLength && k < 40; ++k)
+        {
+            const unsigned char c = static_cast<unsigned char>(bad[k]);
+            why += c < 0x20 || c >= 0x7f ? '?' : static_cast<char>(c);
+        }
+        why += badLength > 40 ? "...\" is not a number, skipped" : "\" is not a number, skipped";
+        Comment(number, why.c_str());
+        return;
+    }
     if (parsed == Parse::Nothing)
     {
         // Separators alone make an empty line, not a faulty one.

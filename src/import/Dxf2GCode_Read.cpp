@@ -7,6 +7,7 @@
 // value through a string stream costs more than all the rest of the import.
 // dxflib still sees every other entity and every boundary, so its state
 // (blocks, polylines, attributes) follows the file as before.
+#include "core/FileUtil.h"
 #include "import/Dxf2GCode.h"
 #include <dxflib/dl_dxf.h>
 #include <cerrno>
@@ -328,6 +329,8 @@ void Dxf2GCode::Read(const char* data, size_t size, Progress progress)
 
 bool Dxf2GCode::ReadFile(const juce::File& file, Progress progress)
 {
+    // Only a regular file: a FIFO in its place would hold the importer.
+    if (!FileUtil::IsRegularFile(file.getFullPathName().toStdString())) return false;
     juce::FileInputStream in(file);
     if (!in.openedOk()) return false;
     LineSource lines(in, static_cast<size_t>(std::max<juce::int64>(0, in.getTotalLength())));

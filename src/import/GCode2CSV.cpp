@@ -8,6 +8,7 @@
 #include "core/CoreInstances.h"
 #include "import/ImportSettings.h"
 #include "core/TextUtil.h"
+#include "interpreter/text/AtomicFileWriter.h"
 #include <memory>
 
 namespace
@@ -40,8 +41,10 @@ bool GCode2CSV::Export(Interpreter::LineListCls& program, const juce::File& path
 {
     GCode2CSV writer;   // never started: only its row writer is used here
     for (int k = 0; k < 9; ++k) writer.columns[k] = ImportSettings::Current().displayAxisOrder[k];
-    juce::TemporaryFile temp(path, juce::TemporaryFile::useHiddenFile);
-    writer.file = std::fopen(temp.getFile().getFullPathName().toRawUTF8(), "wb");
+    // Written beside the target and renamed over it once every row and the
+    // close went well: the old file stays when anything fails.
+    AtomicFileWriter file(path.getFullPathName().toStdString());
+    writer.file = file.Stream();
     if (writer.file == nullptr)
     {
         error = "cannot write " + path.getFullPathName();
@@ -58,17 +61,17 @@ bool GCode2CSV::Export(Interpreter::LineListCls& program, const juce::File& path
         PreviewRun::Options(interp->setup);
         rc = PreviewRun::Run(*interp, stop);
     }
-    const bool wrote = std::fflush(writer.file) == 0 && !std::ferror(writer.file);
-    std::fclose(writer.file);
     writer.file = nullptr;
     const bool ok = rc != 1 && rc != 2 && !interp->HasError();
-    if (!ok) error = rc == 2 ? juce::String("stopped") : bound != 0 ? juce::String("the program cannot be read")
-                                                                      : interp->GetErrorText();
-    else if (!wrote) error = "cannot write " + path.getFullPathName();
-    if (!ok || !wrote) return false;
-    if (!temp.overwriteTargetFileWithTemporary())
+    if (!ok)
     {
-        error = "cannot replace " + path.getFullPathName();
+        error = rc == 2 ? juce::String("stopped") : bound != 0 ? juce::String("the program cannot be read")
+                                                                : interp->GetErrorText();
+        return false;
+    }
+    if (!file.Commit())
+    {
+        error = "cannot write " + path.getFullPathName();
         return false;
     }
     return true;

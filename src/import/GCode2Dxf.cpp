@@ -6,6 +6,8 @@
 #include "interpreter/store/LineListCls.h"
 #include "core/CoreInstances.h"
 #include "import/ImportSettings.h"
+#include "import/DxfFileWriter.h"
+#include "interpreter/text/AtomicFileWriter.h"
 #include <dxflib/dl_dxf.h>
 #include <memory>
 
@@ -114,14 +116,20 @@ bool GCode2Dxf::Export(Interpreter::LineListCls& program, const juce::File& targ
                        juce::String& error)
 {
     GCode2Dxf writer;   // never started: only its point consumer is used here
-    juce::TemporaryFile temp(target, juce::TemporaryFile::useHiddenFile);
-    DL_Dxf dxf;
-    std::unique_ptr<DL_WriterA> dw(dxf.out(temp.getFile().getFullPathName().toRawUTF8(), DL_Codes::AC1009));
-    if (!dw || dw->openFailed())
+    const juce::String cannotWrite = "cannot write " + target.getFullPathName();
+    // Every group goes through one stream: a write that fails anywhere, or
+    // the close, fails the export, and the old file stays as it was.
+    AtomicFileWriter file(target.getFullPathName().toStdString());
+    if (file.Stream() == nullptr)
     {
-        error = "cannot write " + target.getFullPathName();
+        error = cannotWrite;
         return false;
     }
+    DL_Dxf dxf;
+    // dxflib takes the version its entities are written in from the opening
+    // of its own writer; that opening, of no file, fails and only sets it.
+    delete dxf.out("", DL_Codes::AC1009);
+    auto dw = std::make_unique<DxfFileWriter>(file.Stream(), DL_Codes::AC1009);
     PostProgress(100.0);
     writer.dxf = &dxf;
     writer.dw = dw.get();
@@ -146,7 +154,6 @@ bool GCode2Dxf::Export(Interpreter::LineListCls& program, const juce::File& targ
     writer.EndFeed();
     dw->sectionEnd();
     dw->dxfEOF();
-    dw->close();
     writer.dw = nullptr;
     writer.dxf = nullptr;
     dw.reset();
@@ -155,16 +162,9 @@ bool GCode2Dxf::Export(Interpreter::LineListCls& program, const juce::File& targ
         error = failure;
         return false;
     }
-    // The writer reports no write errors: a file that did not get its end
-    // is no drawing.
-    if (temp.getFile().getSize() == 0)
+    if (!file.Commit())
     {
-        error = "cannot write " + target.getFullPathName();
-        return false;
-    }
-    if (!temp.overwriteTargetFileWithTemporary())
-    {
-        error = "cannot replace " + target.getFullPathName();
+        error = cannotWrite;
         return false;
     }
     return true;

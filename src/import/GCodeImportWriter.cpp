@@ -256,7 +256,11 @@ void GCodeImportWriter::BlendTolerance()
     // preview draws. The program allows no more than the import itself
     // allowed its curves: rounded down to the six places written (the
     // small allowance only keeps 0.05 from becoming 0.049999).
-    const double tolerance = ImportSettings::Current().curveTolerance;
+    BlendTolerance(ImportSettings::Current().curveTolerance);
+}
+
+void GCodeImportWriter::BlendTolerance(double tolerance)
+{
     const double p = std::floor(Out(tolerance) * 1e6 + 1e-6) / 1e6;
     if (!(p > 0) || !std::isfinite(p))
     {

@@ -92,6 +92,8 @@ public:
     /// "G64 P" with the curve tolerance (output units, rounded down), or
     /// "G61" (no blending) when there is none.
     void BlendTolerance();
+    /// The same with the tolerance given (millimetres).
+    void BlendTolerance(double tolerance);
     void End();
     void LayerChange(const ImportLayer& layer, int loop);
     void LayerComments(const ImportLayer& layer, int loop);

@@ -26,6 +26,15 @@ bool IsNumericChar(char c)
     return c == ' ' || c == '+' || c == ',' || c == '-' || c == '.' || (c >= '0' && c <= '9');
 }
 
+/// What cannot follow a parameter: parameters end at a terminator, a line's
+/// end, the next instruction's capital or a control character. Glued to
+/// anything else ("100nan", "2abc") the text is no number.
+bool GluedToNumber(char c)
+{
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u > ' ' && u != ';' && !(u >= 'A' && u <= 'Z') && u != 127;
+}
+
 /// Digits with at most one decimal point and a leading sign; else 0 and
 /// `whole` cleared.
 double ItemValue(const std::string& item, bool& whole)
@@ -179,6 +188,7 @@ bool HPGL2GCode::NumericParameters(std::vector<double>& items, bool& whole)
 {
     items.clear();
     whole = true;
+    const size_t start = pos;
     std::string item;
     while (pos < size && !IsLineEnd(text[pos]) && IsNumericChar(text[pos]))
     {
@@ -203,6 +213,11 @@ bool HPGL2GCode::NumericParameters(std::vector<double>& items, bool& whole)
             while (pos < size && text[pos] >= '0' && text[pos] <= '9') ++pos;
         }
         items.push_back(ItemValue(item, whole));
+    }
+    if (pos > start && pos < size && GluedToNumber(text[pos]))
+    {
+        whole = false;
+        while (pos < size && GluedToNumber(text[pos])) ++pos;
     }
     return !items.empty();
 }

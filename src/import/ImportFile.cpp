@@ -1,31 +1,43 @@
 #include "import/ImportFile.h"
-#include <algorithm>
+#include "core/FileUtil.h"
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ImportFile
 {
 bool Load(const juce::File& file, juce::MemoryBlock& data)
 {
-    juce::FileInputStream in(file);
-    if (!in.openedOk()) return false;
-    const juce::int64 size = std::max<juce::int64>(0, in.getTotalLength());
-    data.setSize(static_cast<size_t>(size), false);
-    char* at = static_cast<char*>(data.getData());
-    juce::int64 got = 0;
-    while (got < size)
+    // Only a regular file, opened without waiting: a FIFO in its place would
+    // hold the importer until someone wrote to it.
+    std::string why;
+    const int fd = FileUtil::OpenRegularForReading(file.getFullPathName().toStdString(), why);
+    if (fd < 0) return false;
+    struct stat st {};
+    const size_t size = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+    data.setSize(size, false);
+    size_t got = 0;
+    bool failed = false;
+    char more[64 * 1024];
+    for (;;)
     {
-        const int n = in.read(at + got, static_cast<int>(std::min<juce::int64>(size - got, 1 << 30)));
-        if (n <= 0) break;
-        got += n;
+        // Past the size it had: a file that grew while it was read gives the
+        // rest as well.
+        const bool past = got == data.getSize();
+        char* to = past ? more : static_cast<char*>(data.getData()) + got;
+        const ssize_t n = ::read(fd, to, past ? sizeof more : data.getSize() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+        {
+            failed = n < 0;
+            break;
+        }
+        if (past) data.append(more, static_cast<size_t>(n));
+        got += static_cast<size_t>(n);
     }
-    if (got < size)
-    {
-        // Shorter than its size said: what is there when it shrank
-        // meanwhile, a failure when reading broke off.
-        data.setSize(static_cast<size_t>(got), false);
-        return in.isExhausted();
-    }
-    // A file that grew while it was read: the rest as well.
-    in.readIntoMemoryBlock(data);
-    return true;
+    ::close(fd);
+    // Shorter than its size said: what is there when it shrank meanwhile.
+    data.setSize(got, false);
+    return !failed;
 }
 }

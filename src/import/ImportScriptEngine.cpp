@@ -1,3 +1,4 @@
+#include "core/FileUtil.h"
 #include "import/ImportScriptEngine.h"
 #include "core/Axis.h"
 #include "import/GCodeImportWriter.h"
@@ -350,14 +351,14 @@ std::unique_ptr<ImportScriptEngine> ImportScriptEngine::Create(GCodeImportWriter
         return nullptr;
     }
     Source source;
-    juce::MemoryBlock bytes;
-    if (!writer.scriptFile.loadFileAsData(bytes))
+    // Only a regular file, opened without waiting: a FIFO would hold the import.
+    std::string why;
+    if (!FileUtil::ReadRegularFile(writer.scriptFile.getFullPathName().toStdString(), source.text, why))
     {
         start = Start::ScriptFailed;
-        error = "cannot read " + writer.scriptFile.getFullPathName();
+        error = "cannot read " + writer.scriptFile.getFullPathName() + " (" + juce::String::fromUTF8(why.c_str()) + ")";
         return nullptr;
     }
-    source.text.assign(static_cast<const char*>(bytes.getData()), bytes.getSize());
     source.name = writer.scriptFile.getFileName().toStdString();
     if (!engine->Enter(&EvalFile, &source, error))
     {

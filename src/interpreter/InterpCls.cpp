@@ -126,13 +126,49 @@ int InterpCls::ExecuteParsedLine()
 
 int InterpCls::ReadLine(const char* text, bool scriptMode, int room, int length)
 {
-    int rc = parser.ReadLine(text, room, scriptMode, length);
+    dialogCaughtUp = false;
+    const int rc = parser.ReadLine(text, room, scriptMode, length);
+    return rc == 0 ? ShowLineDialogs() : rc;
+}
+
+int InterpCls::ShowLineDialogs()
+{
+    int rc = 0;
     while (rc == 0 && block.dialogRequested)
     {
+        // The operator answers a dialog for where the machine stands (to
+        // measure, to confirm): it must stand where the lines before it took
+        // it, not where the engine happened to be when the interpreter, read
+        // ahead of the machine, came to the dialog. The engine reads the
+        // machine's position back at the record and runs the line on only
+        // then; nothing of the line has run yet, so its rest is read on from
+        // where the reader stopped.
+        if (!dialogCaughtUp && setup.runMode && setup.dialogsEnabled && motionCallback != nullptr
+            && state.pendingDialog)
+        {
+            if (block.text != dialogLineText.c_str())
+            {
+                dialogLineText.assign(block.text);
+                block.text = dialogLineText.c_str();
+            }
+            block.textRoom = 0;
+            rc = exec.Cmd_StopAndSync(state.GetLineNumber());
+            if (rc == 0) state.dialogHeld = true;
+            return rc;
+        }
         rc = exec.ShowRequestedDialog();
         if (rc == 0) rc = parser.ContinueLine();
     }
     return rc;
+}
+
+int InterpCls::ContinueHeldDialogLine()
+{
+    state.dialogHeld = false;
+    dialogCaughtUp = true;
+    int rc = ShowLineDialogs();
+    if (rc == 0) rc = ExecuteParsedLine();
+    return LineDone(rc, block.text);
 }
 
 int InterpCls::ProcessLine()
@@ -152,6 +188,7 @@ int InterpCls::ProcessLine()
         if (rc != 0 && setup.runMode) AppServices::SetStatusText({});
         return rc;
     }
+    if (state.dialogHeld) return ContinueHeldDialogLine();
     // The rest of a line that waited for the engine to read the machine's
     // position back.
     if (state.lineHeld)
@@ -192,6 +229,7 @@ int InterpCls::ProcessLine()
     // The store's lines hold no NUL byte: its length is the line's. A
     // script's line is measured.
     int rc = ReadLine(line, fromScript, end + 1 + padding, fromScript ? -1 : end);
+    if (rc == 0 && state.dialogHeld) return 0;
     if (rc == 0) rc = ExecuteParsedLine();
     return LineDone(rc, line);
 }

@@ -172,6 +172,17 @@ public:
 private:
     void SetupExpression();
     int ExecuteParsedLine();
+    /// The dialogs the parsed line asks for, each followed by the rest of the
+    /// line's words; in a machine run the line first stops before its dialog
+    /// until the machine has done everything before it (state.dialogHeld).
+    int ShowLineDialogs();
+    /// The line held before its dialog, once the machine has caught up.
+    int ContinueHeldDialogLine();
+    /// The text of a line held before its dialog (the reader reads its rest
+    /// from here, as the line buffer of ProcessLine is gone by then).
+    std::string dialogLineText;
+    /// The machine has done every move before the held line's dialog.
+    bool dialogCaughtUp = false;
     /// The end of ProcessLine for the result of a line and its text.
     int LineDone(int rc, const char* text);
     void PrepareParameterLoad(const wchar_t* path);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -180,6 +181,7 @@ void GCode_Loader::Clear()
     {
         const juce::ScopedWriteLock sl(lock);
         vertices.Clear();
+        traverses.clear();
         ResetLastPoint();
         newToolpath = false;
         toolpathCleared = true;
@@ -261,6 +263,14 @@ juce::String GCode_Loader::GetErrorText() const
 {
     const std::lock_guard<std::mutex> g(totalsLock);
     return errorText;
+}
+
+double GCode_Loader::TraverseHeightBefore(int vertex) const
+{
+    const auto after = std::lower_bound(traverses.begin(), traverses.end(), vertex,
+                                        [](const TraverseMark& m, int v) { return m.vertex < v; });
+    if (after == traverses.begin()) return AxisVec::Nan();
+    return std::prev(after)->z;
 }
 
 int GCode_Loader::FindVertexByLength(float x) const

@@ -132,6 +132,10 @@ public:
     /// The vertex that ends the path segment holding cumulative length x; 0
     /// without vertices; the last vertex for x at or beyond the total length.
     int FindVertexByLength(float x) const;
+    /// The height (Z as the vertices hold it, without the display origin) at
+    /// which the path last moved at rapid before vertex `vertex`: the higher
+    /// end of the last rapid move. NaN when the path has none before it.
+    double TraverseHeightBefore(int vertex) const;
 
     /// Set when a build ended with vertices: the renderer rebuilds its
     /// buffers. Set when the preview was cleared, is being rebuilt or ended
@@ -261,4 +265,14 @@ private:
     AxisVec lastPosition;
     int lastKind = 0;
     float lastLength = 0.0f;
+
+    /// A rapid move: the vertex that ends it and its higher end.
+    struct TraverseMark
+    {
+        int vertex;
+        float z;
+    };
+    void NoteTraverse(const AxisVec& p, int vertex);
+    std::vector<TraverseMark> buildingTraverses;   // the build's own, in vertex order
+    std::vector<TraverseMark> traverses;           // the published path's (under GetLock)
 };

@@ -42,10 +42,12 @@ void GCode_Loader::run()
     }
     runProgram = Program();
     building.Clear();
+    buildingTraverses.clear();
     {
         const juce::ScopedWriteLock sl(lock);
         // The old path's memory takes the new one: already faulted in.
         building.Recycle(vertices);
+        traverses.clear();
         ResetLastPoint();
         newToolpath = false;
         toolpathCleared = true;
@@ -224,6 +226,7 @@ void GCode_Loader::Publish(RunEnd end)
         {
             const juce::ScopedWriteLock sl(lock);
             vertices.Swap(building);
+            traverses.swap(buildingTraverses);
             newToolpath = vertices.GetCount() > 0;
             toolpathCleared = !newToolpath;
         }

@@ -64,6 +64,14 @@ bool SendPipe(const fs::path& pipeFolder, const std::string& line)
     return ok;
 }
 
+// Kills a started instance when a failed step leaves the test early: it
+// would hold the test's output open.
+struct EndOnFailure
+{
+    pid_t pid;
+    ~EndOnFailure() { if (pid > 0) ::kill(pid, SIGKILL); }
+};
+
 class Install : public ::testing::Test
 {
 protected:
@@ -155,6 +163,16 @@ protected:
         ::close(r.out);
         ADD_FAILURE() << "process did not end; output:\n" << out;
         return status;
+    }
+
+    // Waits for the end of an instance that was asked to end, which must be
+    // a normal one.
+    static void ExpectNormalEnd(Running& r, EndOnFailure& guard, std::string& out)
+    {
+        const int status = Finish(r, out);
+        guard.pid = -1;
+        ASSERT_TRUE(WIFEXITED(status)) << out;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << out;
     }
 
     // Starts, waits until the instance answers on its pipe, quits with
@@ -393,12 +411,7 @@ TEST_F(Install, AProfileSwitchWithAFileOpensItAtFirstAndSecondStartButNotDuringA
     fs::create_directories(pipes);
     ::setenv("VANTRELLO_PIPE_FOLDER", pipes.c_str(), 1);
     auto first = Start({ "-P", "Lathe", "Samples/Square.nc" });
-    // A failed step must not leave the instance running (it holds the test's output open).
-    struct EndOnFailure
-    {
-        pid_t pid;
-        ~EndOnFailure() { if (pid > 0) ::kill(pid, SIGKILL); }
-    } guard { first.pid };
+    EndOnFailure guard { first.pid };
     ASSERT_TRUE(WaitFor([&] { return AskPipe(pipes, "linecount") == "17\n"; })) << AskPipe(pipes, "linecount");
     EXPECT_TRUE(fs::exists(dir / "Profiles" / "Lathe" / "Settings.settings"));
 
@@ -447,7 +460,7 @@ TEST_F(Install, AProfileSwitchWithAFileOpensItAtFirstAndSecondStartButNotDuringA
 }
 
 // FIFOs where the application expects files: a language file, a machine model
-// the model list names and a table of the profile. Opening one for reading
+// the model list names, a table and a panel file of the profile. Opening one for reading
 // waits for a writer that never comes; the start must neither wait for it nor
 // leave the render thread waiting, so "exit" ends the program.
 TEST_F(Install, FifosWhereFilesAreExpectedAreSkippedAndNamedInTheLog)
@@ -457,6 +470,7 @@ TEST_F(Install, FifosWhereFilesAreExpectedAreSkippedAndNamedInTheLog)
     ASSERT_EQ(::mkfifo((dir / "Lang" / "Evil.txt").c_str(), 0600), 0);
     ASSERT_EQ(::mkfifo((folder / "3dObj" / "evil.stl").c_str(), 0600), 0);
     ASSERT_EQ(::mkfifo((folder / "ToolTable.txt").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((folder / "State1.txt").c_str(), 0600), 0);
     std::ofstream(folder / "3dObj.txt", std::ios::binary)
         << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Obj3D><count>1</count><file0>evil.stl</file0></Obj3D>\n";
     std::ofstream(folder / "Settings.settings", std::ios::binary)
@@ -473,6 +487,8 @@ TEST_F(Install, FifosWhereFilesAreExpectedAreSkippedAndNamedInTheLog)
     })) << out;
     EXPECT_NE(out.find((dir / "Lang" / "Evil.txt").string() + ": a FIFO, not a regular file"), std::string::npos) << out;
     EXPECT_NE(out.find((folder / "ToolTable.txt").string() + " is a FIFO, not a regular file"), std::string::npos) << out;
+    EXPECT_NE(out.find((folder / "State1.txt").string() + " is not a regular file and was not read"),
+              std::string::npos) << out;
     EXPECT_TRUE(MainWindowViewable(r.pid));
 
     const auto asked = std::chrono::steady_clock::now();
@@ -484,6 +500,115 @@ TEST_F(Install, FifosWhereFilesAreExpectedAreSkippedAndNamedInTheLog)
     // Nothing was written in place of the FIFOs' contents either.
     EXPECT_TRUE(fs::is_fifo(dir / "Lang" / "Evil.txt"));
     EXPECT_TRUE(fs::is_fifo(folder / "3dObj" / "evil.stl"));
+}
+
+// A FIFO where the program's log file goes held the engine's thread: stop did
+// nothing and the exit was refused. The run ends at that line and says why;
+// stop and exit work as ever.
+TEST_F(Install, AFifoAsTheProgramsLogFileHoldsNeitherTheStopNorTheExit)
+{
+    const fs::path logs = dir / "Profiles" / "Default" / "Logs";
+    fs::create_directories(logs);
+    ASSERT_EQ(::mkfifo((logs / "f.txt").c_str(), 0600), 0);
+    auto r = Start({});
+    EndOnFailure guard { r.pid };
+    std::string out;
+    ASSERT_TRUE(WaitFor([&] { return Answering(); }, 30s)) << "the start never got to its pipe";
+    ASSERT_TRUE(WaitFor([&] {
+        return SendPipe(dir, "gcode G1 X5 F600|(logopen,f.txt)|(log,x)|G1 X0|M30") && AskPipe(dir, "linecount") == "5\n";
+    }));
+    const std::string said = (logs / "f.txt").string() + " cannot be opened: a FIFO, not a regular file";
+    // Sent again until taken: the start is off while the preview is built.
+    EXPECT_TRUE(WaitFor([&] {
+        SendPipe(dir, "start");
+        for (int i = 0; i < 20 && out.find(said) == std::string::npos; ++i)
+        {
+            std::this_thread::sleep_for(100ms);
+            Drain(r, out);
+        }
+        return out.find(said) != std::string::npos;
+    }, 30s)) << out;
+    EXPECT_NE(out.find("Line 2: the file " + said), std::string::npos) << out;
+
+    ASSERT_TRUE(SendPipe(dir, "stop"));
+    // The error's box is closed as a user closes it; the exit waits for no box.
+    EXPECT_TRUE(WaitFor([&] {
+        std::system("xdotool key Return > /dev/null 2>&1");
+        Drain(r, out);
+        return AskPipe(dir, "isestop") == "0\n" && std::system("xdotool search --name '^Error$' > /dev/null 2>&1") != 0;
+    }, 10s)) << "the error's box did not close";
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(SendPipe(dir, "exit"));
+    ExpectNormalEnd(r, guard, out);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 10s);
+    EXPECT_TRUE(fs::is_fifo(logs / "f.txt"));
+}
+
+// A FIFO given as the settings file on the command line held the start in
+// its copy: no window, no pipe. It is not read; the start goes on and the
+// log names it.
+TEST_F(Install, AFifoAsTheSettingsFileOnTheCommandLineDoesNotHoldTheStart)
+{
+    const fs::path shop = dir / "shop";
+    fs::create_directories(shop);
+    ASSERT_EQ(::mkfifo((shop / "x.settings").c_str(), 0600), 0);
+    auto r = Start({ (shop / "x.settings").string() });
+    EndOnFailure guard { r.pid };
+    std::string out;
+    ASSERT_TRUE(WaitFor([&] { return Answering(); }, 30s)) << "the start never got to its pipe";
+    EXPECT_TRUE(WaitFor([&] { return MainWindowViewable(r.pid); }, 10s));
+    Drain(r, out);
+    EXPECT_NE(out.find((shop / "x.settings").string() + " was not taken over: a FIFO, not a regular file"),
+              std::string::npos) << out;
+    EXPECT_TRUE(fs::exists(dir / "Profiles" / "shop" / "Settings.settings"));
+
+    // The start-up alert that says so holds the pipe's "exit": quit as the desktop does.
+    ::kill(r.pid, SIGINT);
+    ExpectNormalEnd(r, guard, out);
+    EXPECT_TRUE(fs::is_fifo(shop / "x.settings"));
+}
+
+// A second start naming a file the running instance cannot open, because it
+// is not there or is a FIFO, fails and says why; the running window's log
+// names the file. Nothing is opened.
+TEST_F(Install, ASecondStartNamingNoFileItCanOpenFails)
+{
+    const fs::path pipes = dir / "pipes";
+    fs::create_directories(pipes);
+    ::setenv("VANTRELLO_PIPE_FOLDER", pipes.c_str(), 1);
+    ASSERT_EQ(::mkfifo((dir / "part.nc").c_str(), 0600), 0);
+    auto first = Start({});
+    EndOnFailure guard { first.pid };
+    ASSERT_TRUE(WaitFor([&] { return AskPipe(pipes, "linecount") == "0\n"; }, 30s));
+
+    struct Case { std::string argument, said, logged; };
+    const Case cases[] = {
+        { "missing.nc", "did not open missing.nc: there is no such file",
+          "Not opened: missing.nc (handed over by a start of the program): there is no such file." },
+        { (dir / "gone" / "missing.nc").string(), "did not open " + (dir / "gone" / "missing.nc").string() + ": there is no such file",
+          "Not opened: " + (dir / "gone" / "missing.nc").string() },
+        { "part.nc", "did not open " + (dir / "part.nc").string() + ": it is a FIFO, not a regular file",
+          "Not opened: " + (dir / "part.nc").string() + " (handed over by a start of the program): it is a FIFO" },
+    };
+    std::string out1;
+    for (const Case& c : cases)
+    {
+        std::string out;
+        auto second = Start({ c.argument });
+        const int status = Finish(second, out);
+        ASSERT_TRUE(WIFEXITED(status)) << out;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << c.argument << ": " << out;
+        EXPECT_NE(out.find(c.said), std::string::npos) << out;
+        EXPECT_TRUE(WaitFor([&] {
+            Drain(first, out1);
+            return out1.find(c.logged) != std::string::npos;
+        }, 5s)) << out1;
+    }
+    EXPECT_EQ(AskPipe(pipes, "linecount"), "0\n");
+    EXPECT_TRUE(fs::is_fifo(dir / "part.nc"));
+
+    ::kill(first.pid, SIGINT);
+    ExpectNormalEnd(first, guard, out1);
 }
 
 // A profile whose controller is the maker's on the network at 127.0.0.1:`port`.

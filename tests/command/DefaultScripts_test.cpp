@@ -310,35 +310,48 @@ namespace
 struct SelectedLine final : GCodePanelView
 {
     AxisVec end;
+    double clearance;
     const GCodePanelView* saved = GCodePanelViewInstance;
-    explicit SelectedLine(const AxisVec& at) : end(at) { GCodePanelViewInstance = this; }
+    explicit SelectedLine(const AxisVec& at, double clear = AxisVec::Nan()) : end(at), clearance(clear)
+    {
+        GCodePanelViewInstance = this;
+    }
     ~SelectedLine() override { GCodePanelViewInstance = saved; }
     AxisVec GetSelectedPosition() const override { return end; }
     int GetSelectedRow() const override { return 6; }
+    double GetSelectedClearance() const override { return clearance; }
 };
 }
 
 // To Selected Line and To Selected Line XY, from above and from below the
-// line's end (X100 Y50): Z moves alone, X and Y cross only at the higher of
-// the two heights, and only To Selected Line goes down to the end at last.
+// line's end (X100 Y50), with and without a height the program crossed at
+// before the line: Z moves alone, X and Y cross only at the highest of the
+// three, and only To Selected Line goes down to the end at last. From a tool
+// stopped in a cut at the line's own depth, only the program's crossing
+// height keeps X and Y out of the work.
 TEST(DefaultScripts, MovesToTheSelectedLineCrossAboveTheWork)
 {
-    struct Case { int id; double standZ, lineZ, crossZ, endZ; };
+    constexpr double none = AxisVec::Nan();
+    struct Case { int id; double standZ, lineZ, clearZ, crossZ, endZ; };
     const Case cases[] = {
-        { 897, 10, -1, 10, -1 },
-        { 897, -3, 5, 5, 5 },
-        { 897, 2, 2, 2, 2 },
-        { 898, 10, -1, 10, 10 },
-        { 898, -3, 5, 5, 5 },
+        { 897, 10, -1, none, 10, -1 },
+        { 897, -3, 5, none, 5, 5 },
+        { 897, 2, 2, none, 2, 2 },
+        { 898, 10, -1, none, 10, 10 },
+        { 898, -3, 5, none, 5, 5 },
+        { 897, -1, -1, 20, 20, -1 },
+        { 898, -1, -1, 20, 20, 20 },
+        { 897, 30, -1, 20, 30, -1 },
+        { 897, -1, 5, 3, 5, 5 },
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.id << " from Z" << c.standZ << " to Z" << c.lineZ);
+        SCOPED_TRACE(testing::Message() << c.id << " from Z" << c.standZ << " to Z" << c.lineZ << " crossed at Z" << c.clearZ);
         ScriptWorld world;
         world.controller.z = c.standZ;
         AxisVec end;
         end.Set(100, 50, c.lineZ, 0, 0, 0, 0, 0, 0);
-        const SelectedLine selected(end);
+        const SelectedLine selected(end, c.clearZ);
         const ScriptRun run(DefaultScripts::TextOf(c.id));
         ASSERT_EQ(run.rc, -1) << run.interp->GetErrorText();
         double x = 0, y = 0, z = c.standZ;

@@ -144,9 +144,10 @@ TEST_F(CommandScriptFiles, AMissingOrEmptyScriptIsTheDefaultWrittenIntoTheFile)
     EXPECT_EQ(file.loadFileAsString(), "   ");
 }
 
-// A profile's copy of the earlier Move To Selected Line text, which rapided
-// straight through the work, is the old default and gives way to the current
-// one; a copy the user changed stays his.
+// A profile's copy of an earlier Move To Selected Line text, which rapided
+// straight through the work, or crossed no higher than the line's end and so
+// through the work from a tool stopped in a cut, is the old default and
+// gives way to the current one; a copy the user changed stays his.
 TEST_F(CommandScriptFiles, AnEarlierDefaultOfAMendedScriptIsReplacedAndAnEditedOneKept)
 {
     const char* const earlier =
@@ -154,15 +155,31 @@ TEST_F(CommandScriptFiles, AnEarlierDefaultOfAMendedScriptIsReplacedAndAnEditedO
         "G53 G00 X#<_selected_gcode_x> Y#<_selected_gcode_y> Z#<_selected_gcode_z> A#<_selected_gcode_a> "
         "B#<_selected_gcode_b> C#<_selected_gcode_c> U#<_selected_gcode_u> V#<_selected_gcode_v> W#<_selected_gcode_w>\r\n"
         "O<Vantrello> endif\r\nM72\r\n";
-    const CommandItem* move = command->GetItem(897);
-    const juce::File file = ItemScripts::GetScriptFile(move);
+    const char* const riseToLineEnd = "M70\r\nG90 G15\r\nO<Vantrello> if[#<_selected_gcode> GT 0]\r\n"
+                                      "G53 G00 Z[max[#<_machine_z>, #<_selected_gcode_z>]]\r\n";
+    const struct { int id; juce::String text; } copies[] = {
+        { 897, earlier },
+        { 897, juce::String(riseToLineEnd) + "G53 G00 X#<_selected_gcode_x> Y#<_selected_gcode_y> A#<_selected_gcode_a> "
+                 "B#<_selected_gcode_b> C#<_selected_gcode_c> U#<_selected_gcode_u> V#<_selected_gcode_v> "
+                 "W#<_selected_gcode_w>\r\nG53 G00 Z#<_selected_gcode_z>\r\nO<Vantrello> endif\r\nM72\r\n" },
+        { 898, juce::String(riseToLineEnd) + "G53 G00 X#<_selected_gcode_x> Y#<_selected_gcode_y> U#<_selected_gcode_u> "
+                 "V#<_selected_gcode_v>\r\nO<Vantrello> endif\r\nM72\r\n" },
+    };
     ASSERT_TRUE(Scripts().createDirectory());
     juce::String text, error;
+    for (const auto& copy : copies)
+    {
+        SCOPED_TRACE(copy.text);
+        const CommandItem* item = command->GetItem(copy.id);
+        const juce::File file = ItemScripts::GetScriptFile(item);
+        ASSERT_TRUE(file.replaceWithText(copy.text));
+        ASSERT_TRUE(ItemScripts::FindScript(item, text, error));
+        EXPECT_EQ(text.toStdString(), DefaultScripts::TextOf(copy.id));
+        EXPECT_EQ(file.loadFileAsString().toStdString(), ScriptFiles::Encode(text));
+    }
 
-    ASSERT_TRUE(file.replaceWithText(earlier));
-    ASSERT_TRUE(ItemScripts::FindScript(move, text, error));
-    EXPECT_EQ(text.toStdString(), DefaultScripts::TextOf(897));
-    EXPECT_EQ(file.loadFileAsString().toStdString(), ScriptFiles::Encode(text));
+    const CommandItem* move = command->GetItem(897);
+    const juce::File file = ItemScripts::GetScriptFile(move);
 
     const juce::String edited = juce::String(earlier).replace("G53 G00 X", "G53 G00 Z50\r\nG53 G00 X");
     ASSERT_TRUE(file.replaceWithText(edited));

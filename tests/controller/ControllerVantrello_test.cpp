@@ -2,6 +2,7 @@
 // open and configure, moves and batches, lost and malformed replies, silence,
 // e-stop and probe signals, data blocks.
 #include "ControllerTestSupport.h"
+#include "LogCapture.h"
 #include "controller/ControllerVantrello.h"
 #include "fakes/FakeUdpController.h"
 #include "interpreter/InterpCls.h"
@@ -373,4 +374,159 @@ TEST_F(VantrelloTest, APreparedSearchIsTakenOverByTheOpenAndCanBeGivenUp)
     state->OpenWith(std::move(silent));
     EXPECT_FALSE(state->IsConnected());
     EXPECT_LT(std::chrono::steady_clock::now() - opening, std::chrono::milliseconds(500)) << "searched again under the mutex";
+}
+
+namespace
+{
+// Stands in for the engine: feeds one point per step of X while the
+// controller has room, polls otherwise, every turn, until a hard stop or
+// `stop`; each call takes the state's mutex as the engine's do.
+class Feeder
+{
+public:
+    Feeder(ControllerState& s, MotionCtrl& c) : state(s), ctrl(c), thread([this] { Run(); }) {}
+    ~Feeder()
+    {
+        stop = true;
+        thread.join();
+    }
+    std::atomic<bool> stop { false };
+
+private:
+    void Run()
+    {
+        int32_t x = 0;
+        while (! stop)
+        {
+            if (ctrl.GetCtrl() < MotionCmd::CtrlStopHardBegin && state.GetBufferAvail() > 0)
+            {
+                int32_t p[9] = { x + 1 };
+                if (state.MovePoint(1, p, nullptr, 0, 10.f, 100.f) != 0) ++x;
+                else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            else
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                state.Update();
+            }
+        }
+    }
+    ControllerState& state;
+    MotionCtrl& ctrl;
+    std::thread thread;
+};
+
+// The fake's position in X, sampled every millisecond for `ms`: when it last
+// changed.
+std::chrono::steady_clock::time_point LastMoved(FakeUdpController& fake, int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    int32_t last[9] = {};
+    fake.Position(last);
+    auto moved = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < end)
+    {
+        int32_t now[9] = {};
+        fake.Position(now);
+        if (now[0] != last[0]) moved = std::chrono::steady_clock::now();
+        last[0] = now[0];
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return moved;
+}
+}
+
+// Lost packets while the machine moves: the stop goes out at once, ahead of
+// the request the engine was repeating, and again every few milliseconds, so
+// the machine stands still within 0.2 s; it counts as engaged only once the
+// controller has reported it, also when every reply comes later than the
+// next repetition. The exchanges keep the product's waits (12 of 100 ms a
+// send).
+TEST_F(VantrelloTest, AnEmergencyStopStandsTheMachineStillWhateverTheNetworkLoses)
+{
+    struct Case { const char* fault; int count; };
+    for (const Case c : { Case { "replies", 3 }, Case { "replies", 8 }, Case { "requests", 3 }, Case { "requests", 8 },
+                          Case { "late", 30 } })
+    {
+        SCOPED_TRACE(std::string(c.fault) + " " + std::to_string(c.count));
+        running.SetCtrlStopHardNone();
+        FakeUdpController fake;
+        ASSERT_TRUE(OpenOn(fake));
+        Begin();
+        ASSERT_EQ(state->EmergencyStop(false), 1);
+        Feeder feeder(*state, running);
+        ASSERT_TRUE(WaitFor([&fake] {
+            int32_t p[9] = {};
+            fake.Position(p);
+            return p[0] > 300;
+        }, 5000)) << "the machine did not move";
+        const std::string fault = c.fault;
+        if (fault == "replies") fake.DropReplies(c.count);
+        else if (fault == "requests") fake.DropRequests(c.count);
+        else fake.DelayReplies(c.count);
+        const auto asked = std::chrono::steady_clock::now();
+        state->EmergencyStop(true);
+        const auto moved = LastMoved(fake, 1500);
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(moved - asked).count(), 200);
+        EXPECT_TRUE(fake.EStop());
+        EXPECT_TRUE(WaitFor([&] { return state->IsEStopEngaged(); }, 2000)) << "never confirmed";
+        EXPECT_FALSE(state->IsEStopWaiting());
+        EXPECT_TRUE(state->IsConnected()) << "a lost packet is no lost controller";
+    }
+}
+
+// A controller that answers the stop but never reports it: not engaged, the
+// stop goes out again and again, and the log and the status line say so once
+// the bound has passed, not before; a late confirmation is said too.
+TEST_F(VantrelloTest, AnEmergencyStopTheControllerDoesNotConfirmIsSentAgainAndSaidSo)
+{
+    LogCapture log("", "status: ");
+    FakeUdpController fake;
+    ASSERT_TRUE(OpenOn(fake));
+    fake.SetEStopIgnored(true);
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(state->EmergencyStop(true), 0);
+    Feeder feeder(*state, running);
+    EXPECT_FALSE(state->IsEStopEngaged());
+    EXPECT_TRUE(state->EStopAskedByProgram());
+    const std::string late = "The controller has not confirmed the emergency stop within 0.5 s";
+    auto said = [&log](const std::string& text) {
+        for (const std::string& line : log.Lines())
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    };
+    ASSERT_TRUE(WaitFor([&] { return said(late); }, 3000));
+    const auto after = std::chrono::steady_clock::now() - asked;
+    EXPECT_GE(after, std::chrono::milliseconds(ControllerState::estopConfirmBoundMs - 2));  // the state counts whole ms
+    EXPECT_LT(after, std::chrono::milliseconds(ControllerState::estopConfirmBoundMs + 300));
+    EXPECT_TRUE(said("status: " + late)) << "not on the status line";
+    EXPECT_FALSE(state->IsEStopEngaged());
+    EXPECT_GE(fake.CountRequests(3, 1), 10) << "not sent again";
+    EXPECT_TRUE(state->IsConnected());
+
+    fake.SetEStopIgnored(false);
+    EXPECT_TRUE(WaitFor([&] { return state->IsEStopEngaged(); }, 1000));
+    EXPECT_TRUE(WaitFor([&] { return said("The controller confirmed the emergency stop."); }, 1000));
+    const int sent = fake.CountRequests(3, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(fake.CountRequests(3, 1), sent) << "sent again once confirmed";
+}
+
+// A controller that answers nothing: the stop is sent again for as long as
+// any exchange waits for an answer, then the controller is given up.
+TEST_F(VantrelloTest, AnEmergencyStopToASilentControllerEndsWithTheConnection)
+{
+    FakeUdpController fake;
+    ASSERT_TRUE(OpenOn(fake));
+    {
+        std::lock_guard<std::recursive_mutex> g(state->GetMutex());
+        Device()->netWaitMs = 5;  // gives up after 12 x 12 x 5 ms
+    }
+    fake.SetSilent(true);
+    EXPECT_EQ(state->EmergencyStop(true), 0);
+    EXPECT_TRUE(WaitFor([&] {
+        state->Update();
+        return ! state->IsConnected();
+    }, 3000));
+    EXPECT_TRUE(state->IsEStopEngaged()) << "latched for the next controller";
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -195,6 +196,45 @@ TEST_F(TempFiles, OnlyRegularFilesAreReadAndNothingElseIsWaitedOn)
         EXPECT_EQ(why, c.said) << c.path;
         EXPECT_EQ(bytes, c.bytes) << c.path;
     }
+    std::remove(fifo.c_str());
+    rmdir(sub.c_str());
+}
+
+// A file the program writes that a user or a program names: a regular file is
+// emptied, or written on at its end, and a missing one made; a FIFO is
+// refused without waiting, also with a reader on it (where a non-blocking
+// open for writing would succeed); a folder is refused.
+TEST_F(TempFiles, OnlyRegularFilesAreOpenedForWritingAndNothingIsWaitedOn)
+{
+    const std::string fifo = folder + "/fifo.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const std::string sub = folder + "/sub";
+    ASSERT_EQ(::mkdir(sub.c_str(), 0700), 0);
+    struct Case { std::string path; bool append; const char* said; const char* content; };
+    const Case cases[] = {
+        { Write("a.txt", "old\n"), false, "", "new\n" },
+        { Write("b.txt", "old\n"), true, "", "old\nnew\n" },
+        { folder + "/made.txt", false, "", "new\n" },
+        { fifo, false, "a FIFO, not a regular file", nullptr },
+        { sub, true, "a folder, not a regular file", nullptr },
+    };
+    written.push_back(folder + "/made.txt");
+    for (const Case& c : cases)
+    {
+        std::string why = "left over";
+        const int fd = FileUtil::OpenRegularForWriting(c.path, c.append, why);
+        EXPECT_EQ(why, c.said) << c.path;
+        EXPECT_EQ(fd >= 0, c.content != nullptr) << c.path;
+        if (fd < 0) continue;
+        EXPECT_EQ(::write(fd, "new\n", 4), 4);
+        ::close(fd);
+        std::string bytes;
+        ASSERT_TRUE(FileUtil::ReadRegularFile(c.path, bytes, why));
+        EXPECT_EQ(bytes, c.content) << c.path;
+    }
+    ::close(reader);
     std::remove(fifo.c_str());
     rmdir(sub.c_str());
 }

@@ -4,6 +4,7 @@
 #include "core/TranslationTable.h"
 #include "TempFolderTest.h"
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -148,6 +149,22 @@ TEST_F(ProfileFolder, NamedSettingsFileBecomesTheNewProfilesSettings)
     EXPECT_EQ(Folder("Downloads").findChildFiles(juce::File::findFilesAndDirectories, false).size(), 1);
 }
 
+// A FIFO named as the settings file would hold the start until someone wrote
+// to it: it is not read, the start goes on with defaults, and says why.
+TEST_F(ProfileFolder, ANamedSettingsFifoIsNotReadButNamed)
+{
+    ASSERT_TRUE(root.getChildFile("Downloads").createDirectory());
+    auto source = root.getChildFile("Downloads/shop.settings");
+    ASSERT_EQ(::mkfifo(source.getFullPathName().toRawUTF8(), 0600), 0);
+
+    Profile::Prepare(exe, { source.getFullPathName() });
+    EXPECT_EQ(juce::String(SettingsDataInstance.profileName), "Downloads");
+    const juce::String said = Profile::TakeProblems().joinIntoString("\n");
+    EXPECT_TRUE(said.contains(source.getFullPathName() + " was not taken over: a FIFO, not a regular file")) << said;
+    EXPECT_TRUE(Folder("Downloads").getChildFile("Settings.settings").existsAsFile());
+    EXPECT_TRUE(source.exists());
+}
+
 TEST_F(ProfileFolder, NamedSettingsFileNeverReplacesAProfilesOwn)
 {
     auto own = Folder("Downloads").getChildFile("Settings.settings");
@@ -237,9 +254,10 @@ TEST_F(ProfileFolder, LanguageFromSettingsIsLoaded)
 
 namespace
 {
-// A move that failed at the first start is tried again at the next, and
-// every failure is kept for the window with what was kept where.
-TEST_F(ProfileFolder, AFailedMigrationIsReportedAndRetried)
+// A move that failed at the first start is reported with what was kept
+// where; the next start finds the profile folder there and leaves it as it
+// is, naming in the log each old file it did not migrate and why.
+TEST_F(ProfileFolder, AFailedMigrationIsReportedAndTheExistingFolderLeftAlone)
 {
     auto old = root.getChildFile("vantrello.tbl");
     ASSERT_TRUE(Write(old, "tools"));
@@ -252,12 +270,17 @@ TEST_F(ProfileFolder, AFailedMigrationIsReportedAndRetried)
     EXPECT_TRUE(problems[0].contains("kept")) << problems[0];
     EXPECT_TRUE(Profile::TakeProblems().isEmpty());
 
-    // The next start finds the folder there and tries the move again.
     ASSERT_TRUE(folder.getChildFile("ToolTable.txt").deleteRecursively());
+    ASSERT_TRUE(Write(root.getChildFile("vantrello.tbl.bak"), "stale"));
     Profile::Prepare(exe, {});
-    EXPECT_TRUE(Profile::TakeProblems().isEmpty());
-    EXPECT_EQ(folder.getChildFile("ToolTable.txt").loadFileAsString(), "tools");
-    EXPECT_FALSE(old.exists());
+    EXPECT_FALSE(folder.getChildFile("ToolTable.txt").exists());
+    EXPECT_EQ(old.loadFileAsString(), "tools");
+    EXPECT_TRUE(root.getChildFile("vantrello.tbl.bak").existsAsFile());
+    const juce::StringArray notes = Profile::TakeNotes();
+    const juce::String said = notes.joinIntoString("\n");
+    EXPECT_TRUE(said.contains(old.getFullPathName() + " was not moved")) << said;
+    EXPECT_TRUE(said.contains("existed already")) << said;
+    SettingsData::Shutdown();
 }
 
 // A text too long for its field is refused whole, said, and the field keeps

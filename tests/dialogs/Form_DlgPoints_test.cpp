@@ -1,6 +1,7 @@
 // The points dialog fits the transformation to measured pairs; refused fits
 // say why and change nothing; the point file goes through a rename.
 #include "DialogTestSupport.h"
+#include "SizeLimitedChild.h"
 #include "dialogs/Form_DlgPoints.h"
 #include "interpreter/geometry/ProgramTransform.h"
 #include "settings/widgets/MyComboBox.h"
@@ -117,6 +118,19 @@ TEST_F(PointsDialog, PointFilesRoundTripAndOddLinesAreSkipped)
     EXPECT_EQ(fresh.GetPairs()[2].dy, 10.0);
     EXPECT_FALSE(fresh.LoadPairs(dir.getChildFile("missing.txt")));
     EXPECT_TRUE(fresh.GetPairs().empty());
+}
+
+// A point file that cannot be written whole (a full disk, here a size limit)
+// is reported, and the file there before stays as it was.
+TEST_F(PointsDialog, APointFileThatCannotBeWrittenWholeKeepsTheOldOne)
+{
+    Form_DlgPoints d;
+    for (int i = 0; i < 200; ++i) d.GetPairs().push_back({ (double) i, 2, 3, 4 });
+    const juce::File file = dir.getChildFile("p.txt");
+    ASSERT_TRUE(file.replaceWithText("0 0 1 1\n", false, false, "\n"));
+    EXPECT_FALSE(SizeLimitedChild::Run(2048, [&] { return d.SavePairs(file); }));
+    EXPECT_EQ(file.loadFileAsString(), juce::String("0 0 1 1\n"));
+    EXPECT_EQ(dir.getNumberOfChildFiles(juce::File::findFiles), 1);
 }
 
 TEST_F(PointsDialog, CancelChangesNothing)

@@ -25,10 +25,17 @@ TEST(CsvImport, LineRules)
         { "10 20\nx10 y25\n", { "G01 X10.0 Y20.0", "G01 Y25.0" } },
         { "Z-1.5;X3\n4\n", { "G01 X3.0 Z-1.5", "G01 X4.0" } },
         { "0 0 0\n", {} },
-        { "10,5\n", { "G01 X10.0" } },
+        // A number is read whole or the line refused: the "10" of "10,5"
+        // moved to X10 only, "1e300,5,0" to a 301-digit X.
+        { "10,5\n", { "; CSV line 1: \"10,5\" is not a number, skipped" } },
+        { "1 1\n1e300,5,0\n2 2\n", { "G01 X1.0 Y1.0", "; CSV line 2: \"1e300,5,0\" is not a number, skipped", "G01 X2.0 Y2.0" } },
+        { "x5abc 1\n", { "; CSV line 1: \"x5abc\" is not a number, skipped" } },
+        // Beyond a million (a kilometre) no machine goes.
+        { "1000000 -1e6\n1000000.001 5\n", { "G01 X1000000.0 Y-1000000.0", "; CSV line 2: value out of range, skipped" } },
         { "# note\n\n1 F100\n", { "G01 X1.0" } },
         { "1 2 3 4 5 6 7 8 9 10\n", { "G01 X1.0 Y2.0 Z3.0 A4.0 B5.0 C6.0 U7.0 V8.0 W9.0" } },
-        { "1e2 0x10\n", { "G01 X100.0" } },
+        { "1e2 0x10\n", { "; CSV line 1: \"0x10\" is not a number, skipped" } },
+        { "1e2 -2.5E-1\n", { "G01 X100.0 Y-0.25" } },
         { "1 1\n1.000000000001 1\n", { "G01 X1.0 Y1.0" } },
         { "-inf 3\n", { "G01 Y3.0" } },
     };
@@ -48,7 +55,7 @@ TEST(CsvImport, HugeValuesDoNotMakeOverlongLines)
 {
     const Lines got = Convert("1e300 1e300 1e300\n2 2\n");
     ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[0], "; CSV line 1: values too long for a program line, skipped");
+    EXPECT_EQ(got[0], "; CSV line 1: value out of range, skipped");
     EXPECT_EQ(got[1], "G01 X2.0 Y2.0");
 }
 

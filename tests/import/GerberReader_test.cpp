@@ -353,6 +353,11 @@ TEST(GerberReader, WhatCannotBeReadAsWrittenIsRefusedNotRedrawn)
           { "%", ";ERROR: AD; line:1", ";ERROR: Aperture D11 missing; line:1" }, 1 },
         { "%FSLAX33Y33*%%MOIN*%%ADD11C,99999999*%D11*X0Y0D03*",
           { "%", ";ERROR: AD; line:1", ";ERROR: Aperture D11 missing; line:1" }, 1 },
+        // Cut to an int, 2^32 + 11 was D11; beyond a long it was D0.
+        { "%FSLAX33Y33*%%MOMM*%%ADD4294967307C,1*%D11*X0Y0D03*",
+          { "%", ";ERROR: AD; line:1", ";ERROR: Aperture D11 missing; line:1" }, 1 },
+        { "%FSLAX33Y33*%%MOMM*%%ADD99999999999999999999C,1*%%ADD0C,1*%D11*X0Y0D03*",
+          { "%", ";ERROR: AD; line:1", ";ERROR: Aperture D11 missing; line:1" }, 1 },
     };
     for (const Case& c : cases)
     {
@@ -402,6 +407,19 @@ TEST(GerberReader, ACoordinateThatIsNoNumberIsSkippedAndSaid)
         ASSERT_EQ(r.E(0).GetPointCount(), 3) << c.statement;
         ExpectPoint(r.E(0).points[1], 10, 5);
         ExpectPoint(r.E(0).points[2], 20, 5);
+    }
+    // A D code beyond an int is said and skipped (cut to an int, 2^32 + 1
+    // was D01: a track to the origin); what follows is not drawn with the
+    // aperture before it, which the file did not select.
+    for (const char* code : { "X0Y0D4294967297", "D99999999999", "X0Y0D99999999999999999999" })
+    {
+        Read none(head + code + "*\nX20000Y5000D03*X30000Y5000D01*");
+        EXPECT_EQ(none.out.lines, (Lines{ "%", std::string(";ERROR: D code out of range: ") + code + "; line:2" }));
+        ASSERT_EQ(none.Count(), 3u) << code;
+        EXPECT_EQ(none.E(0).GetPointCount(), 2) << code;
+        ExpectPoint(none.E(1).points[0], 20, 5);
+        EXPECT_EQ(none.E(1).aperture, nullptr) << code;
+        EXPECT_EQ(none.E(2).aperture, nullptr) << code;
     }
     // Blanks, signs and points within numbers are numbers still.
     Read fine(head + "X 15000 Y+5.0D01*X-1000Y-2000D03*");

@@ -156,6 +156,11 @@ TEST_F(HpglImport, InstructionsWithNumbersNotReadWholeAreRefused)
         { "IN;SP1;PU400,400;\n\nPD1.2.3,400;PD800,400;", "PD1.2.3,400; line 3" },
         { "IN;SP1;PU400,400;PA1-2,5;PD800,400;", "PA1-2,5; line 1" },
         { "IN;SP1;PU400,400;PA4000000000,0;PD800,400;", "PA4000000000,0; line 1" },
+        // Glued to what cannot follow a number, the "100" of "100nan" and
+        // the "2" of "2abc" are no numbers either.
+        { "IN;SP1;PU400,400;PD100,100nan;PU400,400;PD800,400;", "PD100,100nan; line 1" },
+        { "IN;SP1;PU400,400;\nCI2abc;PD800,400;", "CI2abc; line 2" },
+        { "IN;SP1;PU400,400;PA0,#5;PD800,400;", "PA0,#5; line 1" },
     };
     for (const auto& c : cases)
     {
@@ -169,6 +174,10 @@ TEST_F(HpglImport, InstructionsWithNumbersNotReadWholeAreRefused)
     }
     // Numbers of instructions without effect change nothing: no message.
     EXPECT_EQ(Program("IN;SP1;VS1e3;PU400,400;PD800,400;").find("not read whole"), std::string::npos);
+    // Parameters end at a terminator, the next instruction or a control
+    // character: numbers still.
+    Plot ends("IN;SP1;PU400,400PD800,400\tPU;\x1bPD;PU;");
+    EXPECT_EQ(ends.Paths(1), (Paths{ "10,10,0 20,10,0", "20,10,0" }));
 }
 
 TEST_F(HpglImport, GoldenProgramPassesTheSyntaxCheck)

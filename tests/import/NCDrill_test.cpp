@@ -202,6 +202,15 @@ TEST(NCDrillImport, NumbersNotReadWholeAreRefusedWithTheirLine)
           ";ERROR: Coordinate that is not a number: X1.2.3Y1000; line:2" },
         { "T1C1.0\nX1000Y1-2\nX2000Y1000\n", { "G00 X2.0 Y1.0" }, ";ERROR: Coordinate that is not a number: X1000Y1-2; line:2" },
         { "T1C1.0\nX1000Y1000\nR2X1E3\n", { "G00 X1.0 Y1.0" }, ";ERROR: Coordinate that is not a number: R2X1E3; line:3" },
+        { "T1C99999999999999999999\nX1000Y1000\n", { "G00 X1.0 Y1.0" },
+          ";ERROR: Tool size out of range: C99999999999999999999; line:1" },
+        // A tool number beyond the bound (once drilled under tool 0) or not
+        // whole (once tool 1): its holes are left out, the next tool's drilled.
+        { "T99999999999999999999C0.8\nX1000Y1000\nT2C1.0\nX2000Y1000\n", { "G00 X2.0 Y1.0" },
+          ";ERROR: Tool number out of range, its holes skipped: T99999999999999999999C0.8; line:1" },
+        { "T1.5C0.8\nX1000Y1000\nT2C1.0\nX2000Y1000\n", { "G00 X2.0 Y1.0" },
+          ";ERROR: Tool number that is not a whole number, its holes skipped: T1.5C0.8; line:1" },
+        { "T0001000000C0.8\nX1000Y1000\n", { "G00 X1.0 Y1.0" }, "" },
     };
     for (const HoleCase& c : cases) ExpectHoles(c);
     // The tool whose size was refused is drilled all the same, listed without a size.

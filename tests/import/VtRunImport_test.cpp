@@ -9,6 +9,7 @@
 #include "import/HPGL2GCodeThread.h"
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <functional>
 #include <sys/wait.h>
 
 namespace
@@ -167,6 +168,178 @@ TEST_F(VtRunImport, ImportedCornersAreCutWithinTheCurveTolerance)
         double nearest = 1e300;
         for (size_t k = 1; k < cut.size(); ++k) nearest = std::min(nearest, PcbGeometry::PointSegment(corner, cut[k - 1], cut[k]));
         EXPECT_LE(nearest, 0.05 + 1e-6) << "corner " << corner.x << ", " << corner.y;
+    }
+}
+
+namespace Copper
+{
+// The copper of the board below as the file draws it, each shape exact:
+// the distance of a point from it (0 inside).
+using PcbGeometry::Point;
+
+double Capsule(Point p, Point a, Point b, double radius)
+{
+    return std::max(0.0, PcbGeometry::PointSegment(p, a, b) - radius);
+}
+
+double Disc(Point p, Point c, double radius) { return std::max(0.0, std::hypot(p.x - c.x, p.y - c.y) - radius); }
+
+double Box(Point p, Point c, double w, double h)
+{
+    const double dx = std::max(0.0, std::fabs(p.x - c.x) - w / 2), dy = std::max(0.0, std::fabs(p.y - c.y) - h / 2);
+    return std::hypot(dx, dy);
+}
+
+/// A track of width w along the arc round c of radius r from angle a0 to a1
+/// (counter-clockwise, radians), with the round ends of a round aperture.
+double ArcBand(Point p, Point c, double r, double a0, double a1, double w)
+{
+    double a = std::atan2(p.y - c.y, p.x - c.x);
+    while (a < a0) a += 2 * M_PI;
+    if (a <= a1) return std::max(0.0, std::fabs(std::hypot(p.x - c.x, p.y - c.y) - r) - w / 2);
+    return std::min(Disc(p, { c.x + r * std::cos(a0), c.y + r * std::sin(a0) }, w / 2),
+                    Disc(p, { c.x + r * std::cos(a1), c.y + r * std::sin(a1) }, w / 2));
+}
+
+double Polygon(Point p, const PcbGeometry::Polygon& poly)
+{
+    if (PcbGeometry::Inside(p, { poly })) return 0;
+    double d = 1e300;
+    for (size_t k = 0, j = poly.size() - 1; k < poly.size(); j = k++) d = std::min(d, PcbGeometry::PointSegment(p, poly[j], poly[k]));
+    return d;
+}
+}
+
+// The isolation tool's edge never enters the copper: the machine's centre,
+// as the simulator moves it, keeps the tool's radius from the copper the
+// file draws (round pads, an arc track, a region's corners, a track's ends),
+// however the import stands for the curves by chords and however the machine
+// would blend the contour's corners.
+TEST_F(VtRunImport, IsolationKeepsTheToolsRadiusFromTheCopper)
+{
+    const std::string board = "%FSLAX46Y46*%\n%MOMM*%\n"
+                              "%ADD10C,0.3*%\n%ADD11C,1.6*%\n%ADD12R,2X1.5*%\n%ADD13O,2X1*%\n"
+                              "D10*\nX2000000Y2000000D02*\nX10000000Y2000000D01*\n"
+                              "D11*\nX3000000Y6000000D03*\nX7000000Y6000000D03*\n"
+                              "D12*\nX12000000Y6000000D03*\n"
+                              "D13*\nX16000000Y6000000D03*\n"
+                              "D10*\nX22000000Y2000000D02*\nG75*\nG03X19000000Y5000000I-3000000J0D01*\nG01*\n"
+                              "G36*\nX25000000Y1000000D02*\nX30000000Y1000000D01*\nX30000000Y6000000D01*\n"
+                              "X27500000Y8000000D01*\nX25000000Y6000000D01*\nX25000000Y1000000D01*\nG37*\nM02*\n";
+    juce::File gerber, program;
+    int status = 0;
+    const std::string imported = ImportGerber("isolation.gbr", board, status, gerber, program);
+    ASSERT_EQ(status, 0) << imported;
+    // Motors of 0.1 micrometre steps: the positions are the path's, not a
+    // coarse step grid's.
+    const juce::File profile = dir.getChildFile("profile");
+    ASSERT_TRUE(profile.createDirectory());
+    juce::String settings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Settings>\n";
+    for (const char* axis : { "0", "1", "2" })
+        settings << "<motorStepsPerUnit" << axis << ">10000</motorStepsPerUnit" << axis << ">\n";
+    ASSERT_TRUE(profile.getChildFile("Settings.settings").replaceWithText(settings + "</Settings>\n"));
+    const juce::File points = dir.getChildFile("isolation.csv");
+    const std::string ran = Vtrun("run " + Quoted(program) + " --profile " + Quoted(profile) + " --controller record --points "
+                                      + Quoted(points),
+                                  status);
+    ASSERT_EQ(status, 0) << ran;
+
+    using PcbGeometry::Point;
+    const PcbGeometry::Polygon region{ { 25, 1 }, { 30, 1 }, { 30, 6 }, { 27.5, 8 }, { 25, 6 } };
+    const struct
+    {
+        const char* name;
+        std::function<double(Point)> distance;
+    } shapes[] = {
+        { "track", [](Point p) { return Copper::Capsule(p, { 2, 2 }, { 10, 2 }, 0.15); } },
+        { "round pad 1", [](Point p) { return Copper::Disc(p, { 3, 6 }, 0.8); } },
+        { "round pad 2", [](Point p) { return Copper::Disc(p, { 7, 6 }, 0.8); } },
+        { "rectangle", [](Point p) { return Copper::Box(p, { 12, 6 }, 2, 1.5); } },
+        { "obround", [](Point p) { return Copper::Capsule(p, { 15.5, 6 }, { 16.5, 6 }, 0.5); } },
+        { "arc track", [](Point p) { return Copper::ArcBand(p, { 19, 2 }, 3, 0, M_PI / 2, 0.3); } },
+        { "region", [&](Point p) { return Copper::Polygon(p, region); } },
+    };
+    const double radius = 0.1;
+    std::vector<double> nearest(std::size(shapes), 1e300);
+    std::vector<Point> nearestAt(std::size(shapes));
+    size_t cutting = 0;
+    juce::StringArray rows;
+    rows.addLines(points.loadFileAsString());
+    for (int k = 1; k < rows.size(); ++k)
+    {
+        // cycle,slot,line,X,Y,Z,...: the tool in the board.
+        juce::StringArray f;
+        f.addTokens(rows[k], ",", "");
+        if (f.size() < 6 || !(f[5].getDoubleValue() < 0)) continue;
+        ++cutting;
+        const Point p{ f[3].getDoubleValue(), f[4].getDoubleValue() };
+        for (size_t s = 0; s < std::size(shapes); ++s)
+        {
+            const double d = shapes[s].distance(p);
+            if (d < nearest[s]) nearest[s] = d, nearestAt[s] = p;
+        }
+    }
+    ASSERT_GT(cutting, 1000u);
+    for (size_t s = 0; s < std::size(shapes); ++s)
+    {
+        EXPECT_GE(nearest[s], radius - 0.002) << shapes[s].name << ": the tool's centre at " << nearestAt[s].x << ", "
+                                              << nearestAt[s].y;
+        // And the isolation runs close round every shape.
+        EXPECT_LE(nearest[s], radius + 0.05) << shapes[s].name;
+    }
+    // The region's corner the issue named, and the track's ends, by name:
+    // the machine passes them, and not closer than the radius.
+    for (const Point corner : { Point{ 25, 6 }, Point{ 27.5, 8 }, Point{ 2, 2 }, Point{ 10, 2 } })
+    {
+        double d = 1e300;
+        for (int k = 1; k < rows.size(); ++k)
+        {
+            juce::StringArray f;
+            f.addTokens(rows[k], ",", "");
+            if (f.size() < 6 || !(f[5].getDoubleValue() < 0)) continue;
+            d = std::min(d, std::hypot(f[3].getDoubleValue() - corner.x, f[4].getDoubleValue() - corner.y));
+        }
+        EXPECT_LT(d, 0.5) << corner.x << ", " << corner.y;
+    }
+}
+
+// A number is read whole or refused, in every reader: the import of a file
+// with such a number is incomplete (exit 1) and names the line; the part of
+// the number that looked like one is never drawn.
+TEST_F(VtRunImport, NumbersNotReadWholeAreRefusedWithTheirLine)
+{
+    const struct
+    {
+        const char* name;
+        const char* text;
+        const char* said;
+        /// What the refused number, read in part, drew.
+        const char* stray;
+    } cases[] = {
+        { "nan.plt", "IN;SP1;PU0,0;PD100,100nan;PD400,0;\n",
+          "HPGL: instruction with a number that is not read whole, not carried out: PD100,100nan; line 1", "X2.5 Y2.5" },
+        { "abc.plt", "IN;SP1;PU400,400;\nCI2abc;PD800,400;\n",
+          "HPGL: instruction with a number that is not read whole, not carried out: CI2abc; line 2", "Y10.05" },
+        { "comma.csv", "1 1\n1e300,5,0\n2 2\n", "CSV line 2: \"1e300,5,0\" is not a number, skipped", "X1000000000" },
+        { "tool.drl", "M48\nMETRIC\nT1C1.0\nT99999999999999999999C0.8\n%\nT1\nX20000Y10000\nT99999999999999999999\nX10000Y10000\nM30\n",
+          "ERROR: Tool number out of range, its holes skipped: T99999999999999999999C0.8; line:4", "X10.0 Y10.0" },
+        { "dcode.gbr", "%FSLAX33Y33*%\n%MOMM*%\n%ADD10C,0.2*%\nD10*\nX0Y0D02*\nX1000Y0D01*\nX5000Y5000D4294967297*\nM02*\n",
+          "ERROR: D code out of range: X5000Y5000D4294967297; line:7", "X5." },
+    };
+    for (const auto& c : cases)
+    {
+        const juce::File file = dir.getChildFile(c.name);
+        ASSERT_TRUE(file.replaceWithText(c.text));
+        const juce::File out = dir.getChildFile(juce::String(c.name) + ".nc");
+        int status = 0;
+        const std::string said = Vtrun("import " + Quoted(file) + " -o " + Quoted(out), status);
+        EXPECT_EQ(status, 1) << c.name << said;
+        EXPECT_EQ(said.rfind(std::string("vtrun import: ") + c.said + "\n", 0), 0u) << c.name << said;
+        EXPECT_NE(said.find(file.getFullPathName().toStdString() + ": the import is incomplete: "), std::string::npos)
+            << c.name << said;
+        const juce::String program = out.loadFileAsString();
+        EXPECT_TRUE(program.contains(c.said)) << c.name << program;
+        EXPECT_FALSE(program.contains(c.stray)) << c.name << "\n" << program;
     }
 }
 

@@ -88,8 +88,10 @@ struct FakePanel : GCodePanelView
 {
     AxisVec position;
     int row = -1;
+    double clearance = kNaN;
     AxisVec GetSelectedPosition() const override { return position; }
     int GetSelectedRow() const override { return row; }
+    double GetSelectedClearance() const override { return clearance; }
 };
 
 // Installs the fakes for one test and always takes them away again.
@@ -127,7 +129,7 @@ TEST(ParamLookupRead, EverySlotHasExactlyOneSource)
         EXPECT_EQ(covered[slot], 1) << SystemParamTable::NameOf(slot);
     auto interp = MakeInterp();
     EXPECT_EQ(interp->lookup.GetLookupParam(0), 0);
-    EXPECT_EQ(interp->lookup.GetLookupParam(489), 0);
+    EXPECT_EQ(interp->lookup.GetLookupParam(490), 0);
     EXPECT_EQ(interp->lookup.GetLookupParam(-3), 0);
 }
 
@@ -289,6 +291,26 @@ TEST(ParamLookupRead, SelectedPositionOnlyWhenWhole)
     fakes.panel.position.axis[4] = 7;
     EXPECT_EQ(Read(*interp, "_selected_gcode"), 1);
     EXPECT_EQ(Read(*interp, "_selected_gcode_b"), 7);
+}
+
+// The height a move to the selected point crosses at no lower than: where
+// the program last crossed before it, never below the point itself; the
+// point's own height when the program has not crossed yet, 0 without one.
+TEST(ParamLookupRead, SelectedClearanceIsNeverBelowThePoint)
+{
+    Installed fakes;
+    auto interp = Declared();
+    fakes.panel.position = Filled(2.0);
+    fakes.panel.position.axis[2] = -1;
+    const struct { double clearance, read; } rows[] = { { 20, 20 }, { -5, -1 }, { kNaN, -1 } };
+    for (const auto& r : rows)
+    {
+        fakes.panel.clearance = r.clearance;
+        EXPECT_EQ(Read(*interp, "_selected_gcode_clearance"), r.read) << r.clearance;
+    }
+    fakes.panel.position.axis[0] = kNaN;
+    fakes.panel.clearance = 20;
+    EXPECT_EQ(Read(*interp, "_selected_gcode_clearance"), 0);
 }
 
 TEST(ParamLookupRead, SettingsFamiliesReadTheirKeys)

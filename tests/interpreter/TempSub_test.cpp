@@ -236,8 +236,11 @@ TEST(TempSub, ARunFromALineInsideACannedCycleDrillsThere)
 // The catch-up never crosses or enters the work at rapid: Z rises first to
 // the highest of where it is (0 here), where the start is and the height at
 // which the skipped lines last traversed; the other axes move at that
-// height; Z goes down to the start last, at the start line's feed. Before,
-// the approach crossed at the lower height and plunged at rapid.
+// height; Z comes down at rapid to that traverse height and goes into the
+// work last, at the feed of the program's last plunge (the start line's
+// feed when there was none). Before, the approach crossed at the lower
+// height and plunged at rapid; then it went down from high above at the
+// start line's cutting feed.
 TEST(TempSub, TheCatchUpCrossesAboveTheWorkAndEntersItAtTheFeed)
 {
     struct Move { int type; double x, z, feed; };
@@ -248,9 +251,20 @@ TEST(TempSub, TheCatchUpCrossesAboveTheWorkAndEntersItAtTheFeed)
         { { "G21 G90", "G0 Z5", "G0 X10", "G1 Z-1 F300", "G1 X20", "M30" }, 4,
           { { rapid, 0, 5, 0 }, { rapid, 10, 5, 0 }, { feed, 10, -1, 300 } } },
         // The traverse at Z5 goes to where the machine already stands: it
-        // still is the height the program crosses at.
+        // still is the height the program crosses at. Down at the plunge's
+        // feed, not at the cut's.
         { { "G21 G90 G17", "G0 Z5", "G0 X0 Y0", "G1 Z-1 F300", "G1 X20 F600", "G1 X40", "G0 Z5", "M2" }, 5,
-          { { rapid, 0, 5, 0 }, { rapid, 20, 5, 0 }, { feed, 20, -1, 600 } } },
+          { { rapid, 0, 5, 0 }, { rapid, 20, 5, 0 }, { feed, 20, -1, 300 } } },
+        // Standing above the program's traverse height (machine Z0, the
+        // program crosses at machine Z-8): across where it stands, down at
+        // rapid to Z-8 only, then in at the plunge's 150, not the start
+        // line's 700.
+        { { "G21 G90", "G92 Z10", "G0 Z2", "G0 X10", "G1 Z-3 F150", "G1 X90 F700", "M30" }, 5,
+          { { rapid, 10, 0, 0 }, { rapid, 10, -8, 0 }, { feed, 10, -13, 150 } } },
+        // A later plunge counts, and one that moves X and Z together is no
+        // plunge.
+        { { "G21 G90", "G0 Z5", "G1 Z2 F100", "G0 X10", "G1 Z-1 F250", "G1 X12 Z-2 F50", "G1 X20 F600", "M30" }, 6,
+          { { rapid, 0, 2, 0 }, { rapid, 12, 2, 0 }, { feed, 12, -2, 250 } } },
         // The start line's own feed.
         { { "G21 G90", "G0 Z5", "G0 X10", "G0 Z-1", "G1 X20 F450", "M30" }, 4,
           { { rapid, 0, 5, 0 }, { rapid, 10, 5, 0 }, { feed, 10, -1, 450 } } },
@@ -324,6 +338,42 @@ TEST(TempSub, TheCatchUpTextHasNoUnknownAxisAndRunsTheStartScript)
     EXPECT_EQ(text.find(" B"), std::string::npos) << text;
     EXPECT_NE(text.find("G0 X1\nG0 X2\n"), std::string::npos) << text;
     EXPECT_EQ(EndsX(*run), (std::vector<double>{ 1, 2, 10, 12 }));
+}
+
+// A run from a line after the program's tool change, with another tool in
+// the spindle: the catch-up changes to the program's tool first, through M6
+// and its script as the program does, selects the tool the program selected
+// next, and starts the spindle only once the tool is in. With the program's
+// tool already in the spindle nothing is changed. Before, the start line cut
+// with the length offset of tool 3 and tool 0 in the spindle, unasked.
+TEST(TempSub, TheCatchUpChangesToTheProgramsToolFirst)
+{
+    for (const int inSpindle : { 0, 3 })
+    {
+        SCOPED_TRACE(inSpindle);
+        ScriptRun s({ { "M6.gcode", "G53 G0 Z50\nG53 G0 Z0\nM6" } },
+                    { "G21 G90", "T3 M6", "T4", "S1000 M3", "G0 X10 Z5", "G1 Z-1 F100", "G1 X20", "M30" });
+        Interpreter::InterpCls& in = *s.run->interp;
+        in.LoadParameters(nullptr);
+        in.setup.firstLine = 6;
+        in.state.modal.currentTool = in.state.modal.selectedTool = inSpindle;
+        ExecTest::Run& run = s.Go();
+        ASSERT_EQ(run.rc, -1) << run.Error();
+        EXPECT_EQ(in.state.modal.currentTool, 3);
+        EXPECT_EQ(in.state.modal.selectedTool, 4);
+        // The records before the start line's cut, in order: the script's
+        // rise, the spindle, the approach.
+        std::vector<std::string> seen;
+        for (const MotionCmd::Data& r : run.records)
+        {
+            if (r.type == MotionCmd::MoveLine && r.line == 6 && r.move.position[0] == 20) break;
+            if (r.type == MotionCmd::Spindle) seen.push_back(r.spindle.direction == 1 ? "M3" : "spindle");
+            if (r.type == MotionCmd::MoveTraverse && r.move.position[2] == 50) seen.push_back("change");
+        }
+        const std::vector<std::string> want = inSpindle == 3 ? std::vector<std::string>{ "M3" }
+                                                            : std::vector<std::string>{ "change", "M3" };
+        EXPECT_EQ(seen, want);
+    }
 }
 
 // A start line that is an O-word or a call cannot be run again; the catch-up

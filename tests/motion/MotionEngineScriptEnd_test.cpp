@@ -107,4 +107,46 @@ TEST(MotionEngineScriptEnd, AScriptThatEndsNormallyKeepsItsModes)
     EXPECT_EQ(AfterText(m, "G90", 2).distanceMode, 0);
 }
 
+// A command's script (RunCode's givesBackMotion) leaves the motion mode and
+// the feed it found, where an MDI line keeps its own: after a G0 of the
+// script, the next line of bare axis words moves at the feed again. The same
+// for a script run at a program pause: the program's own bare X after it is
+// still a feed move.
+TEST(MotionEngineScriptEnd, ACommandsScriptGivesBackTheMotionModeAndTheFeed)
+{
+    struct Case { bool givesBack; int motion; double feed; };
+    const Case cases[] = { { true, 10, 300.0 }, { false, 0, 900.0 } };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.givesBack);
+        M m;
+        m.OpenRecorder();
+        AfterText(m, "G21 G90 G1 X0 F300", 1);
+        ASSERT_TRUE(MotionEngineInstance->RunCode("G0 X5 F900", M::OnCompleted, k.givesBack));
+        ASSERT_TRUE(m.WaitCompleted(2));
+        ModalState after {};
+        ASSERT_TRUE(MotionEngineInstance->GetModalState(after));
+        EXPECT_EQ(after.motionMode, k.motion);
+        EXPECT_EQ(after.feedPerMinute, k.feed);
+    }
+
+    M m;
+    m.OpenRecorder();
+    m.Load("G21 G90\nG1 X1 F600\nM0\nX2\nM2\n");
+    ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {}));
+    auto atPause = [] {
+        return MotionEngineInstance->GetInterpolatorState() == MotionCmd::StateProgramPause
+            && eng_GetCtrl() == MotionCmd::CtrlPause && MotionEngineInstance->CanRunCode();
+    };
+    ASSERT_TRUE(M::WaitFor(atPause));
+    ASSERT_TRUE(MotionEngineInstance->RunCode("G0 Y3 F900", nullptr, true));
+    ASSERT_TRUE(M::WaitFor(atPause)) << "the program pauses again after the script";
+    ASSERT_TRUE(M::WaitFor([] { return eng_SetCtrlPauseEnd(); }));
+    ASSERT_TRUE(m.WaitCompleted());
+    ModalState after {};
+    ASSERT_TRUE(MotionEngineInstance->GetModalState(after));
+    EXPECT_EQ(after.motionMode, 10) << "the program's X2 ran at rapid";
+    EXPECT_EQ(after.feedPerMinute, 600.0);
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <regex>
 #include <sstream>
+#include <sys/stat.h>
 #include <juce_core/juce_core.h>
 #include "../interpreter/VtRunGolden.h"
 
@@ -360,6 +361,88 @@ TEST(VtRunRun, ARigidTapFollowsTheRecordingControllersSpindleAndReturnsToItsStar
         EXPECT_NEAR(deepest, -5.3, 0.05);
         EXPECT_NEAR(top, 0.3, 0.05);
         EXPECT_EQ(zAtX7, 0.0);
+    }
+}
+
+// "vtrun run" of `program` with the profile `profile` on the recording
+// controller, bounded: what the callers guard against is a run that never ends.
+std::string RunWithinAMinute(const std::string& program, const std::string& profile, int& status)
+{
+    return TestProcess::Output("timeout 60 " + VtRunGolden::Quoted(VtRunGolden::Vtrun()) + " run " + program
+                                   + " --profile " + profile + " --controller record 2>&1",
+                               status);
+}
+
+// A FIFO where the program's log file goes held the run for ever (opening it
+// waits for a reader). The run now ends there, naming the file and why.
+TEST(VtRunRun, AFifoAsTheProgramsLogFileEndsTheRunNamingIt)
+{
+    Dir d;
+    const juce::File logs = d.dir.getChildFile("prof/Logs");
+    ASSERT_TRUE(logs.createDirectory());
+    d.Write("prof/Settings.settings", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Settings></Settings>\n");
+    const juce::File fifo = logs.getChildFile("f.txt");
+    ASSERT_EQ(::mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    for (const char* open : { "(logopen,f.txt)", "(logappend,f.txt)" })
+    {
+        const std::string program = d.Write("p.nc", "G1 X1 F600\n" + std::string(open) + "\n(log,x)\nG1 X2\nM2\n");
+        int status = 0;
+        const std::string out = RunWithinAMinute(program, d.Path("prof"), status);
+        EXPECT_EQ(status, 1) << out;
+        EXPECT_EQ(out, "error: Line 2: the file " + fifo.getFullPathName().toStdString()
+                           + " cannot be opened: a FIFO, not a regular file.\n") << open;
+        EXPECT_TRUE(fifo.exists());
+    }
+}
+
+// A log file that stops taking lines (a full disk, here a size limit on the
+// run's own process) is closed and named once; the motion runs to its end.
+TEST(VtRunRun, ALogFileThatCannotBeWrittenIsNamedAndTheRunGoesOn)
+{
+    Dir d;
+    ASSERT_TRUE(d.dir.getChildFile("prof/Logs").createDirectory());
+    d.Write("prof/Settings.settings", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Settings></Settings>\n");
+    std::string text = "(logopen,big.txt)\n";
+    for (int i = 0; i < 300; ++i) text += "(log,line " + std::to_string(i) + " of a log that outgrows its limit)\n";
+    text += "G1 X1 F600\nM2\n";
+    const std::string program = d.Write("p.nc", text);
+    int status = 0;
+    // 8 blocks of 512 or 1024 bytes, as the shell counts them; a write past
+    // them fails instead of ending the process.
+    const std::string out = TestProcess::Output("trap '' XFSZ; ulimit -f 8; timeout 60 "
+                                                    + VtRunGolden::Quoted(VtRunGolden::Vtrun()) + " run " + program
+                                                    + " --profile " + d.Path("prof") + " --controller record 2>&1",
+                                                status);
+    EXPECT_EQ(status, 0) << out;
+    const juce::File log = d.dir.getChildFile("prof/Logs/big.txt");
+    const std::string named = "The file " + log.getFullPathName().toStdString() + " could not be written (File too large)";
+    ASSERT_NE(out.find(named), std::string::npos) << out;
+    // Once as a log line and once as the status text: no further line is tried.
+    size_t count = 0;
+    for (size_t at = out.find(named); at != std::string::npos; at = out.find(named, at + 1)) ++count;
+    EXPECT_EQ(count, 2u) << out;
+    EXPECT_NE(out.find(" ok\n"), std::string::npos) << out;
+    EXPECT_LE(log.getSize(), 8 * 1024);
+}
+
+// An M-code script that is a FIFO was passed over: M6 ran without the user's
+// tool change, M100 was an unknown code. The line fails, naming the file.
+TEST(VtRunRun, AFifoAsAnMCodeScriptFailsItsLineNamingIt)
+{
+    Dir d;
+    const juce::File scripts = d.dir.getChildFile("prof/Scripts");
+    ASSERT_TRUE(scripts.createDirectory());
+    d.Write("prof/Settings.settings", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Settings></Settings>\n");
+    for (const char* code : { "M6", "M100" })
+    {
+        const juce::File fifo = scripts.getChildFile(juce::String(code) + ".gcode");
+        ASSERT_EQ(::mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
+        const std::string program = d.Write("p.nc", "G1 X1 F600\n" + std::string(code) + " T1\nM2\n");
+        int status = 0;
+        const std::string out = RunWithinAMinute(program, d.Path("prof"), status);
+        EXPECT_EQ(status, 1) << out;
+        EXPECT_EQ(out.rfind("error: Unable to open file '" + fifo.getFullPathName().toStdString()
+                                + "' (a FIFO, not a regular file)", 0), 0u) << out;
     }
 }
 }

@@ -62,6 +62,31 @@ TEST_F(PreviewFixture, PathTotalsExtentsAndColours)
     EXPECT_EQ(static_cast<uint32_t>(loader.GetVertex(4)->kind) >> 24, 255u);
 }
 
+// The program's clearance height before each point of the path: the higher
+// end of the last rapid before it, a rapid of Z alone included (the first
+// one here moves Z alone from where the build begins, and crosses on a
+// machine that stands elsewhere), without the display origin. A line's own
+// rapid does not count for its own points.
+TEST_F(PreviewFixture, TheClearanceBeforeEachPointIsTheHigherEndOfTheLastRapid)
+{
+    SettingsDataInstance.displayAxisOrigin[2] = 100.0;
+    Build("G0 X0 Y0 Z5\nG1 Z-1 F300\nG1 X60 F120\nG0 Z20\nG0 X0\nG0 Z2\nG1 Z-1\nM2\n");
+    ASSERT_TRUE(loader.IsLoaded());
+    const double none = AxisVec::Nan();
+    const double byLine[] = { none, 5, 5, 5, 20, 20, 20 };
+    const juce::ScopedReadLock sl(loader.GetLock());
+    ASSERT_GT(loader.GetVertexCount(), 7);
+    for (int i = 0; i < loader.GetVertexCount(); ++i)
+    {
+        const int line = loader.GetVertex(i)->line;
+        ASSERT_GE(line, 0);
+        ASSERT_LT(line, 7);
+        const double got = loader.TraverseHeightBefore(i);
+        if (std::isnan(byLine[line])) EXPECT_TRUE(std::isnan(got)) << "vertex " << i << ", line " << line;
+        else EXPECT_EQ(got, byLine[line]) << "vertex " << i << ", line " << line;
+    }
+}
+
 // Every vertex's colour follows its own kind and depth: kinds change at one
 // depth and depths within one kind, so a colour carried over from the vertex
 // before on either alone shows. Feeds from the bottom of the depth range

@@ -79,6 +79,12 @@ void FakeUdpController::Run()
             else HandleDiscovery(buf, (int) n, &from, fromLen);
         }
         std::lock_guard<std::mutex> g(lock);
+        while (!late.empty() && late.front().due <= Clock::now())
+        {
+            const Late& l = late.front();
+            ::sendto(fd, l.bytes.data(), l.bytes.size(), 0, reinterpret_cast<const sockaddr*>(l.to.data()), (socklen_t) l.to.size());
+            late.pop_front();
+        }
         const auto cycle = std::chrono::nanoseconds(int64_t(cycleTicks) * 1000000000 / 204000000);
         for (int burst = 0; Clock::now() >= next && burst < 10; ++burst)
         {
@@ -95,6 +101,11 @@ void FakeUdpController::Handle(const uint8_t* req, int length, const void* from,
     {
         std::lock_guard<std::mutex> g(lock);
         if (length != 512 || req[0] != 0xBB || req[7] != Sum7(req) || silent) return;
+        if (dropIn > 0)
+        {
+            --dropIn;
+            return;
+        }
         if (busy > 0)
         {
             --busy;
@@ -119,6 +130,13 @@ void FakeUdpController::Handle(const uint8_t* req, int length, const void* from,
         reply[7] = Sum7(reply);
         if (wrongSum > 0) { --wrongSum; reply[7] = uint8_t(reply[7] + 1); }
         if (drop > 0) { --drop; return; }
+        if (replyDelayMs > 0)
+        {
+            const auto* to = static_cast<const uint8_t*>(from);
+            late.push_back({ std::chrono::steady_clock::now() + std::chrono::milliseconds(replyDelayMs),
+                             std::vector<uint8_t>(reply, reply + sizeof reply), std::vector<uint8_t>(to, to + fromLen) });
+            return;
+        }
     }
     ::sendto(fd, reply, sizeof reply, 0, static_cast<const sockaddr*>(from), fromLen);
 }

@@ -11,6 +11,7 @@
 // Threads: the fake runs its own thread; every public call may come from any
 // other thread and takes the fake's lock.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -42,11 +43,17 @@ public:
 
     // ---- faults (each counted one reply at a time)
     void DropReplies(int n);          ///< execute, but send no reply
+    void DropRequests(int n);         ///< lose the next requests before they arrive: no execution, no reply
+    void DelayReplies(int ms);        ///< every reply reaches the host `ms` late (a slow link)
+    /// Answer emergency-stop requests without stopping (a controller that
+    /// never confirms the stop).
+    void SetEStopIgnored(bool ignored);
     void WrongSequence(int n);
     void WrongChecksum(int n);
     void Busy(int n);                 ///< answer 0xCC without executing
     void SetSilent(bool silent);      ///< answer nothing at all
     void SetEStop(bool on);           ///< the e-stop input (status bit 0)
+    bool EStop() const;               ///< engaged, by its input or a request
     /// The next probe request trips at once: status bit 1, and a data block
     /// of nine captured positions in steps (index 100001).
     void ArmProbe(const int32_t steps[9]);
@@ -80,7 +87,10 @@ private:
     std::thread thread;
     mutable std::mutex lock;
     // Everything below is guarded by `lock`.
-    int drop = 0, wrongSeq = 0, wrongSum = 0, busy = 0;
+    int drop = 0, dropIn = 0, wrongSeq = 0, wrongSum = 0, busy = 0, replyDelayMs = 0;
+    struct Late { std::chrono::steady_clock::time_point due; std::vector<uint8_t> bytes, to; };
+    std::deque<Late> late;
+    bool estopIgnored = false;
     bool silent = false, estop = false, probeArmed = false, probeDone = false, stuck = false;
     int32_t probeSteps[9] = {};
     bool dataPending = false;

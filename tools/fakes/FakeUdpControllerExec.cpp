@@ -47,6 +47,7 @@ bool FakeUdpController::Execute(const uint8_t* req, uint8_t* reply)
             Put32(reply + 8, cycleTicks);
             return true;
         case 3:
+            if (estopIgnored) break;
             if (arg == 1) { estop = true; queue.clear(); }
             else estop = false;
             break;
@@ -133,6 +134,10 @@ void FakeUdpController::Cycle()
 }
 
 void FakeUdpController::DropReplies(int n) { std::lock_guard<std::mutex> g(lock); drop = n; }
+void FakeUdpController::DelayReplies(int ms) { std::lock_guard<std::mutex> g(lock); replyDelayMs = ms; }
+void FakeUdpController::DropRequests(int n) { std::lock_guard<std::mutex> g(lock); dropIn = n; }
+void FakeUdpController::SetEStopIgnored(bool i) { std::lock_guard<std::mutex> g(lock); estopIgnored = i; }
+bool FakeUdpController::EStop() const { std::lock_guard<std::mutex> g(lock); return estop; }
 void FakeUdpController::WrongSequence(int n) { std::lock_guard<std::mutex> g(lock); wrongSeq = n; }
 void FakeUdpController::WrongChecksum(int n) { std::lock_guard<std::mutex> g(lock); wrongSum = n; }
 void FakeUdpController::Busy(int n) { std::lock_guard<std::mutex> g(lock); busy = n; }

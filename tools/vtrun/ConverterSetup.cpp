@@ -1,4 +1,5 @@
 #include "ConverterSetup.h"
+#include "core/FileUtil.h"
 #include "command/settings/SettingsHandOut.h"
 #include "app/startup/MachineStartup.h"
 #include "core/CoreInstances.h"
@@ -80,8 +81,7 @@ bool WriteOutput(const char* path, const std::string& text)
         return std::fflush(stdout) == 0;
     }
     const juce::File target = juce::File::getCurrentWorkingDirectory().getChildFile(juce::String::fromUTF8(path));
-    juce::TemporaryFile temp(target, juce::TemporaryFile::useHiddenFile);
-    if (!temp.getFile().replaceWithData(text.data(), text.size())) return false;
-    return temp.overwriteTargetFileWithTemporary();
+    // Replaced only by a whole new file: an output cut short fails the command.
+    return FileUtil::ReplaceFileContent(target.getFullPathName().toStdString(), text.data(), text.size());
 }
 }

@@ -29,14 +29,8 @@ bool Command::IsMachineBusy()
 
 bool Command::IsEmergencyStopEngaged()
 {
-    const int ctrl = MotionEngineInstance != nullptr ? MotionEngineInstance->GetCtrl() : MotionCmd::CtrlNone;
-    if (MotionCtrl::IsHardStop(ctrl)) return true;
-    // Without a controller (none chosen, or one still being connected)
-    // nothing drives the control word: the stop asked for holds all the
-    // same, and is handed to the next controller opened. A connected one
-    // says itself, through the word, once it has stopped.
-    const ControllerState* state = ControllerStateInstance;
-    return state != nullptr && !state->IsConnected() && state->EStopAskedByProgram();
+    if (ControllerStateInstance != nullptr) return ControllerStateInstance->IsEStopEngaged();
+    return MotionEngineInstance != nullptr && MotionCtrl::IsHardStop(MotionEngineInstance->GetCtrl());
 }
 
 Command::StateSnapshot Command::TakeSnapshot() const

@@ -51,26 +51,18 @@ bool Write(const Contents& contents, const juce::File& target, juce::String& err
     for (int i = 0; i < contents.generated.size(); ++i)
         AddText(zip, contents.generated.getAllValues()[i], contents.generated.getAllKeys()[i]);
 
-    juce::TemporaryFile temp(target);
+    // Made whole in memory and written beside the target, which is replaced
+    // only once every byte and the close went well.
+    juce::MemoryOutputStream out;
+    if (!zip.writeToStream(out, progress))
     {
-        std::unique_ptr<juce::FileOutputStream> out(temp.getFile().createOutputStream(16384));
-        if (out == nullptr || out->failedToOpen())
-        {
-            error = "The backup cannot be written to " + target.getFullPathName() + ".";
-            return false;
-        }
-        const bool written = zip.writeToStream(*out, progress);
-        out->flush();
-        if (!written || out->getStatus().failed())
-        {
-            error = "The backup could not be written completely to " + target.getFullPathName() + ": "
-                  + out->getStatus().getErrorMessage();
-            return false;
-        }
+        error = "The backup could not be made.";
+        return false;
     }
-    if (!temp.overwriteTargetFileWithTemporary())
+    if (!FileUtil::ReplaceFileContent(target.getFullPathName().toStdString(), out.getData(), out.getDataSize()))
     {
-        error = "The backup could not be saved as " + target.getFullPathName() + ".";
+        error = "The backup could not be written completely to " + target.getFullPathName() + "; "
+              + (target.existsAsFile() ? "the file there is as it was." : "nothing was saved.");
         return false;
     }
     return true;

@@ -58,27 +58,27 @@ void PipeHandlers::StopPipe()
     pipe.reset();
 }
 
-void PipeHandlers::ProcessCommandLine(const juce::String& line, bool replyThroughPipe)
+bool PipeHandlers::ProcessCommandLine(const juce::String& line, bool replyThroughPipe)
 {
     // Options of a forwarded start, never keywords.
     if (line.isEmpty() || line.startsWithChar('/') || line.startsWithChar('-') || line.startsWithIgnoreCase("profile"))
-        return;
+        return true;
     const PipeLine::Match match = PipeLine::MatchLine(line);
     if (match.keyword != PipeLine::Keyword::None)
     {
         PipeLine::Match action;
-        if (!PipeActionRunner::Prepare(match, action)) return;
+        if (!PipeActionRunner::Prepare(match, action)) return true;
         if (sink != nullptr) sink->PostAction(action);
         else actions.Post(action);
-        return;
+        return true;
     }
     if (line.startsWith("param "))
     {
         const std::string answer = PipeParameters::AnswerLine(line.substring(6));
         if (!answer.empty()) AnswerText(answer, replyThroughPipe);
-        return;
+        return true;
     }
-    AnswerQuery(line, replyThroughPipe);
+    return AnswerQuery(line, replyThroughPipe);
 }
 
 bool PipeHandlers::AnswerQuery(const juce::String& line, bool replyThroughPipe)

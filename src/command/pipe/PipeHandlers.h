@@ -41,8 +41,10 @@ public:
 
     /// One line of the pipe (answers written to it when `replyThroughPipe`)
     /// or of a forwarded start: actions are posted, queries and "param "
-    /// lines answered at once; other lines are ignored. Any thread.
-    void ProcessCommandLine(const juce::String& line, bool replyThroughPipe);
+    /// lines answered at once; other lines are ignored. Any thread. False
+    /// when the line was none of these (nor a start's option), so nothing
+    /// was done.
+    bool ProcessCommandLine(const juce::String& line, bool replyThroughPipe);
     /// Answers a query line; false when the line is no query. Any thread.
     bool AnswerQuery(const juce::String& line, bool replyThroughPipe);
     /// Null restores the pipe's own way. Set before lines arrive.

@@ -1,7 +1,6 @@
 // The pipe's queries: answers from the controller's last
 // status, the engine's control word, the interpreter and the program store.
 #include "command/pipe/PipeQueries.h"
-#include "command/dispatch/Command.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/Axis.h"
@@ -168,7 +167,12 @@ std::string WordQuery(const juce::String& line, const ControllerStatus& s)
 std::string MotionQuery(const juce::String& line, const ControllerStatus& s)
 {
     const int ctrl = MotionEngineInstance != nullptr ? MotionEngineInstance->GetCtrl() : MotionCmd::CtrlNone;
-    if (line == "isestop") return Format("%d", Command::IsEmergencyStopEngaged() ? 1 : 0);
+    if (line == "isestop")
+    {
+        const bool engaged = ControllerStateInstance != nullptr ? ControllerStateInstance->IsEStopEngaged()
+                                                                : MotionCtrl::IsHardStop(ctrl);
+        return Format("%d", engaged ? 1 : 0);
+    }
     if (line == "ispause") return Format("%d", MotionCtrl::IsPaused(ctrl) ? 1 : 0);
     if (line == "speed") return Format("%lf", InUnits(s.speed * 60.0, 0));
     if (line == "accel") return Format("%lf", InUnits(s.accel, 0));

@@ -20,18 +20,31 @@ std::string SelectedLine(const std::string& move)
 }
 
 // The end of a program line may lie inside the work: a straight rapid there
-// from above would cut through it on the way. Z first rises to the higher of
-// where it stands and where the line ends, the other axes cross up there,
-// and Z goes down (`lower`) only once they are over the line's end.
-const char* const RiseToCrossingHeight = "G53 G00 Z[max[#<_machine_z>, #<_selected_gcode_z>]]";
+// from above would cut through it on the way, and so would one at the
+// height of a tool stopped in a cut. Z first rises to the highest of where
+// it stands, where the line ends and the height of the program's last rapid
+// before the line (_selected_gcode_clearance is never below the line's end), the
+// other axes cross up there, and Z goes down (`lower`) only once they are
+// over the line's end.
+const char* const RiseToCrossingHeight = "G53 G00 Z[max[#<_machine_z>, #<_selected_gcode_clearance>]]";
 
-std::string ApproachSelectedLine(const std::string& across, bool lower)
+// The rise of the earlier text, to the higher of where the tool stood and
+// where the line ends: it crossed through the work from a tool stopped in it.
+const char* const RiseToLineEnd = "G53 G00 Z[max[#<_machine_z>, #<_selected_gcode_z>]]";
+
+std::string ApproachSelectedLine(const std::string& across, bool lower, const char* rise = RiseToCrossingHeight)
 {
-    std::vector<std::string> lines = { "O<Vantrello> if[#<_selected_gcode> GT 0]", RiseToCrossingHeight, across };
+    std::vector<std::string> lines = { "O<Vantrello> if[#<_selected_gcode> GT 0]", rise, across };
     if (lower) lines.push_back("G53 G00 Z#<_selected_gcode_z>");
     lines.push_back("O<Vantrello> endif");
     return Framed(lines);
 }
+
+const char* const AcrossToLine = "G53 G00 X#<_selected_gcode_x> Y#<_selected_gcode_y> "
+                                 "A#<_selected_gcode_a> B#<_selected_gcode_b> C#<_selected_gcode_c> "
+                                 "U#<_selected_gcode_u> V#<_selected_gcode_v> W#<_selected_gcode_w>";
+const char* const AcrossToLineXY = "G53 G00 X#<_selected_gcode_x> Y#<_selected_gcode_y> U#<_selected_gcode_u> "
+                                   "V#<_selected_gcode_v>";
 
 std::string ToDialogValues()
 {
@@ -64,15 +77,8 @@ std::string MoveText(int id)
         case C::MoveTo: return ToDialogValues();
         case C::MoveToG28: return Join({ "G28" }, true);
         case C::MoveToG30: return Join({ "G30" }, true);
-        case C::MoveToSelectedLine:
-            return ApproachSelectedLine("G53 G00 X#<_selected_gcode_x> Y#<_selected_gcode_y> "
-                                        "A#<_selected_gcode_a> B#<_selected_gcode_b> C#<_selected_gcode_c> "
-                                        "U#<_selected_gcode_u> V#<_selected_gcode_v> W#<_selected_gcode_w>",
-                                        true);
-        case C::MoveToSelectedLineXY:
-            return ApproachSelectedLine("G53 G00 X#<_selected_gcode_x> Y#<_selected_gcode_y> U#<_selected_gcode_u> "
-                                        "V#<_selected_gcode_v>",
-                                        false);
+        case C::MoveToSelectedLine: return ApproachSelectedLine(AcrossToLine, true);
+        case C::MoveToSelectedLineXY: return ApproachSelectedLine(AcrossToLineXY, false);
         case C::MovePositionToCamera: return Framed({ "G00 X[#<_x> + #<_cam_offset_x>] Y[#<_y> + #<_cam_offset_y>]" });
         case C::MoveCameraToPosition: return Framed({ "G00 X[#<_x> - #<_cam_offset_x>] Y[#<_y> - #<_cam_offset_y>]" });
         case C::MoveCameraToSelectedLineXY:
@@ -85,16 +91,19 @@ std::string MoveText(int id)
 std::vector<std::string> SupersededMoveTexts(int id)
 {
     // The straight rapid of every axis at once, which cut through the work
-    // when the line ended inside it.
+    // when the line ended inside it; then the crossing no higher than the
+    // line's end, which cut through it from a tool stopped in a cut.
     switch (id)
     {
         case C::MoveToSelectedLine:
             return { SelectedLine("G53 G00 X#<_selected_gcode_x> Y#<_selected_gcode_y> Z#<_selected_gcode_z> "
                                   "A#<_selected_gcode_a> B#<_selected_gcode_b> C#<_selected_gcode_c> "
-                                  "U#<_selected_gcode_u> V#<_selected_gcode_v> W#<_selected_gcode_w>") };
+                                  "U#<_selected_gcode_u> V#<_selected_gcode_v> W#<_selected_gcode_w>"),
+                     ApproachSelectedLine(AcrossToLine, true, RiseToLineEnd) };
         case C::MoveToSelectedLineXY:
             return { SelectedLine("G53 G00 X#<_selected_gcode_x> Y#<_selected_gcode_y> U#<_selected_gcode_u> "
-                                  "V#<_selected_gcode_v>") };
+                                  "V#<_selected_gcode_v>"),
+                     ApproachSelectedLine(AcrossToLineXY, false, RiseToLineEnd) };
         default: return {};
     }
 }

@@ -74,16 +74,8 @@ bool Write(const juce::File& file, const juce::String& text, bool overwrite, juc
         return fail("The folder " + folder.getFullPathName() + " cannot be created");
     if (file.isDirectory()) return fail("A folder stands in place of " + file.getFullPathName());
     const std::string bytes = Encode(text);
-    juce::TemporaryFile temp(file);
-    {
-        juce::FileOutputStream out(temp.getFile());
-        if (!out.openedOk() || !out.write(bytes.data(), bytes.size()))
-            return fail("The file " + file.getFullPathName() + " cannot be written");
-        out.flush();
-        if (out.getStatus().failed()) return fail("The file " + file.getFullPathName() + " cannot be written");
-    }
-    if (!temp.overwriteTargetFileWithTemporary())
-        return fail("The file " + file.getFullPathName() + " cannot be replaced");
+    if (!FileUtil::ReplaceFileContent(file.getFullPathName().toStdString(), bytes.data(), bytes.size()))
+        return fail("The file " + file.getFullPathName() + " cannot be written");
     return true;
 }
 }

@@ -6,6 +6,7 @@
 #include "command/pipe/PipeHandlers.h"
 #include "core/AppServices.h"
 #include "core/CommandLine.h"
+#include "core/FileUtil.h"
 #include "core/TranslationTable.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <cerrno>
@@ -63,6 +64,15 @@ void TellNotOpened(const juce::File& file, const Refusal& refusal)
         Tr("OK"));
 }
 
+// A command line that names no file the program can open, nor anything else
+// it understands: nothing is done, and the log says so.
+Outcome TellNoFile(const juce::String& path, const juce::String& why)
+{
+    AppServices::LogAdd(("Not opened: " + path + " (handed over by a start of the program): " + why + ".").toStdString(),
+                        false);
+    return { Outcome::Kind::NotOpened, path + ": " + why };
+}
+
 void Reply(const juce::File& fifo, const juce::String& text)
 {
     const std::string line = text.toStdString() + "\n";
@@ -116,6 +126,12 @@ Outcome Handle(Command& command, const juce::String& commandLine, bool openLater
     const juce::String path = commandLine.unquoted();
     const juce::File file = juce::File::isAbsolutePath(path)
         ? juce::File(path) : juce::File::getCurrentWorkingDirectory().getChildFile(path);
+    // A FIFO or a device is no file to open (reading it would wait for a
+    // writer); the start is told so, as for a file that is not there.
+    const std::string kind = path.isNotEmpty() ? FileUtil::NonRegularKind(file.getFullPathName().toStdString())
+                                               : std::string();
+    if (!kind.empty() && kind != "a folder")
+        return TellNoFile(path, "it is " + juce::String(kind) + ", not a regular file");
     if (path.isNotEmpty() && file.existsAsFile())
     {
         // The flag is only as fresh as the last refresh: the rule is applied now.
@@ -138,8 +154,12 @@ Outcome Handle(Command& command, const juce::String& commandLine, bool openLater
         return { Outcome::Kind::Opened, file.getFullPathName() };
     }
     if (commandLine.isEmpty()) return {};
-    command.Pipe().ProcessCommandLine(commandLine, false);
-    return { Outcome::Kind::Handed, {} };
+    // The other words a start takes are not handed to the pipe: an absolute
+    // path that names nothing would pass there for a start's option.
+    if (commandLine == "hide") return { Outcome::Kind::Handed, {} };
+    if (!path.startsWithChar('/') && command.Pipe().ProcessCommandLine(commandLine, false))
+        return { Outcome::Kind::Handed, {} };
+    return TellNoFile(path, kind == "a folder" ? Tr("it is a folder, not a file") : Tr("there is no such file"));
 }
 
 juce::File ReplyFifo(const juce::File& pipeFolder, int id)

@@ -2,10 +2,12 @@
 // What the running program makes of a start's command line: its own at start,
 // and one that a second start hands over through the command pipe. After a
 // settings reference the text that follows goes to the pipe's line handling;
-// an existing file is opened; any other text goes to the line handling whole.
+// an existing file is opened; any other text goes to the line handling whole,
+// and when that knows no such line either, it named a file that is not there.
 // A file that cannot be opened now (a program runs, a dialog is open) is
 // not dropped without a word: the window says so, with the reason, and so
-// does the outcome, which a second start reports as its own result.
+// does the outcome, which a second start reports as its own result. So is a
+// file that is not there, or a FIFO or a device in its place.
 //
 // Threads: message thread.
 #include <juce_core/juce_core.h>

@@ -53,9 +53,11 @@ public:
 
     // ---- selection and position
     AxisVec GetSelectedPosition() const override;
-    void SetSelectedPosition(const AxisVec& p);
+    double GetSelectedClearance() const override;
+    /// `clearance`: the program's clearance height before the point.
+    void SetSelectedPosition(const AxisVec& p, double clearance = AxisVec::Nan());
     /// The same from a path point (display origins included).
-    void SetSelectedPathPosition(const AxisVec& pathPoint);
+    void SetSelectedPathPosition(const AxisVec& pathPoint, double clearance = AxisVec::Nan());
     int GetSelectedRow() const override;
     int GetLineCount() const { return RowCount(); }
     void SelectRow(int row) override;
@@ -132,9 +134,9 @@ private:
     /// nearest line at or above it (at most lookBackRows up) that moved, and
     /// its path length. onPath is false when there is no such point; length
     /// is negative when the slider has no place for the row either.
-    struct RowPathPoint { AxisVec point; float length = -1.0f; bool onPath = false; };
+    struct RowPathPoint { AxisVec point; float length = -1.0f; bool onPath = false; double clearance = AxisVec::Nan(); };
     RowPathPoint PathPointOfRow(int first) const;
-    void StoreSelectedPosition(const AxisVec& p);
+    void StoreSelectedPosition(const AxisVec& p, double clearance);
     void ToggleRow(int row);
     void MeasureFonts();
     void ShowMenu(bool onRow);
@@ -156,7 +158,8 @@ private:
     bool moveSimulation = true;
     mutable std::vector<GCodeTokeniser::Run> runs;   // reused while painting
 
-    mutable std::mutex viewLock;   // guards the two copies below
+    mutable std::mutex viewLock;   // guards the copies below
     AxisVec selectedPosition;
+    double selectedClearance = AxisVec::Nan();
     int selectedRow = -1;
 };

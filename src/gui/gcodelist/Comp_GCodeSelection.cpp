@@ -18,21 +18,28 @@ AxisVec Comp_GCode::GetSelectedPosition() const
     return selectedPosition;
 }
 
+double Comp_GCode::GetSelectedClearance() const
+{
+    const std::lock_guard<std::mutex> g(viewLock);
+    return selectedClearance;
+}
+
 int Comp_GCode::GetSelectedRow() const
 {
     const std::lock_guard<std::mutex> g(viewLock);
     return selectedRow;
 }
 
-void Comp_GCode::StoreSelectedPosition(const AxisVec& p)
+void Comp_GCode::StoreSelectedPosition(const AxisVec& p, double clearance)
 {
     const std::lock_guard<std::mutex> g(viewLock);
     selectedPosition = p;
+    selectedClearance = AxisVec::IsFinite(&p) ? clearance : AxisVec::Nan();
 }
 
-void Comp_GCode::SetSelectedPosition(const AxisVec& p)
+void Comp_GCode::SetSelectedPosition(const AxisVec& p, double clearance)
 {
-    StoreSelectedPosition(p);
+    StoreSelectedPosition(p, clearance);
     PreviewMarkerView* view = PreviewMarkerViewInstance;
     if (view == nullptr) return;
     if (AxisVec::IsFinite(&p))
@@ -48,13 +55,13 @@ void Comp_GCode::SetSelectedPosition(const AxisVec& p)
     }
 }
 
-void Comp_GCode::SetSelectedPathPosition(const AxisVec& pathPoint)
+void Comp_GCode::SetSelectedPathPosition(const AxisVec& pathPoint, double clearance)
 {
     // The path carries the display origins; the machine and the commands work
     // in program coordinates.
     AxisVec p = pathPoint;
     for (int k = 0; k < 9; ++k) p.axis[k] -= SettingsDataInstance.displayAxisOrigin[k];
-    SetSelectedPosition(p);
+    SetSelectedPosition(p, clearance);
 }
 
 int Comp_GCode::CurrentRow() const
@@ -102,7 +109,7 @@ void Comp_GCode::SelectRowNoSimUpdateASync(int row)
         p.SetAllNaN();
         if (at.onPath)
             for (int k = 0; k < 9; ++k) p.axis[k] = at.point.axis[k] - SettingsDataInstance.displayAxisOrigin[k];
-        self->StoreSelectedPosition(p);
+        self->StoreSelectedPosition(p, at.clearance);
     });
 }
 
@@ -134,7 +141,7 @@ void Comp_GCode::FollowSelectionWithSimulation(int first)
     AxisVec none;
     none.SetAllNaN();
     const RowPathPoint at = PathPointOfRow(first);
-    if (at.onPath) SetSelectedPathPosition(at.point);
+    if (at.onPath) SetSelectedPathPosition(at.point, at.clearance);
     else SetSelectedPosition(none);
     if (at.length >= 0.0f) sim.SetPositionSilently(at.length / total);
 }
@@ -151,14 +158,18 @@ Comp_GCode::RowPathPoint Comp_GCode::PathPointOfRow(int first) const
     for (int r = first; r >= 0; --r)
     {
         const LineVertexRange* ranges = nullptr;
-        int vertex = -1;
+        int vertex = -1, lineStart = -1;
         {
             // Ranges are only read while the builder is not writing them.
             const juce::ScopedReadLock sl(program->GetLock());
             if (!loader->IsLoaded()) return at;
             const LineRecord* rec = program->GetLine(r);
             ranges = rec != nullptr ? rec->attachment : nullptr;
-            if (ranges != nullptr && ranges->next == nullptr) vertex = ranges->firstVertex + ranges->vertexCount - 1;
+            if (ranges != nullptr && ranges->next == nullptr)
+            {
+                vertex = ranges->firstVertex + ranges->vertexCount - 1;
+                lineStart = ranges->firstVertex;
+            }
         }
         if (ranges != nullptr && vertex < 0) return at;   // ran more than once
         if (ranges != nullptr)
@@ -169,6 +180,9 @@ Comp_GCode::RowPathPoint Comp_GCode::PathPointOfRow(int first) const
                 for (int k = 0; k < 9; ++k) at.point.axis[k] = v->Axis(k);
                 at.length = v->length;
                 at.onPath = at.length >= 0.0f;
+                // Before the line's own moves; a line without motion takes
+                // the end of the one before it, and everything up to there.
+                at.clearance = loader->TraverseHeightBefore(r == first ? lineStart : vertex + 1);
             }
             return at;
         }

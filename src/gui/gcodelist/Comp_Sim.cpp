@@ -63,12 +63,14 @@ void Comp_Sim::Simulate(double v)
     AxisVec P;
     int line = -1;
     float len = 0.0f;
+    double clearance = AxisVec::Nan();
     {
         const juce::ScopedReadLock sl(loader->GetLock());
         i = loader->FindVertexByLength(static_cast<float>(target));
         const PreviewVertex* vertex = loader->GetVertex(i);
         count = loader->GetVertexCount();
         if (vertex == nullptr) return HideTool();
+        clearance = loader->TraverseHeightBefore(i);
         P = Coordinates(*vertex);
         line = vertex->line;
         len = vertex->length;
@@ -104,6 +106,6 @@ void Comp_Sim::Simulate(double v)
         }
         P = Q;
     }
-    panel.SetSelectedPathPosition(P);
+    panel.SetSelectedPathPosition(P, clearance);
     RequestRepaint();
 }

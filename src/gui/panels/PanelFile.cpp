@@ -2,6 +2,7 @@
 #include "core/FileUtil.h"
 #include "core/QuotedText.h"
 #include "core/CoreInstances.h"
+#include "gui/MainForm.h"
 
 juce::StringArray PanelFile::Tokenise(const juce::String& line)
 {
@@ -109,11 +110,14 @@ void PanelFile::Read(const juce::File& file)
     const bool regular = FileUtil::IsRegularFile(file.getFullPathName().toStdString());
     if (regular) lines.addLines(file.loadFileAsString());
     Parse(lines, file.getFileName());
-    if (LogSinkInstance == nullptr) return;
+    // The panels are read while the main form is being built, before it
+    // receives log lines: its posted log takes them then.
+    auto log = [](const juce::String& text) {
+        if (LogSinkInstance != nullptr) LogSinkInstance->AddLogLine(text.toStdString(), false);
+        else MainForm::LogAdd(text, false);
+    };
     if (file.exists() && !regular)
-        LogSinkInstance->AddLogLine((file.getFullPathName() + " is not a regular file and was not read").toStdString(), false);
+        log(file.getFullPathName() + " is not a regular file and was not read");
     for (const Problem& p : problems)
-        LogSinkInstance->AddLogLine((file.getFileName() + " line " + juce::String(p.line) + ": " + p.text
-                                     + " (line skipped)").toStdString(),
-                                    false);
+        log(file.getFileName() + " line " + juce::String(p.line) + ": " + p.text + " (line skipped)");
 }

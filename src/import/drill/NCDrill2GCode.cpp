@@ -147,8 +147,24 @@ void NCDrill2GCode::Tool(const std::string& line, int number, Detection& d, GCod
     size_t k = 1;
     while (k < line.size() && ((line[k] >= '0' && line[k] <= '9') || line[k] == '.')) ++k;
     if (k == 1) return;
-    const long n = std::strtol(line.c_str() + 1, nullptr, 10);
-    tool = n > 0 && n <= 1000000 ? static_cast<int>(n) : 0;
+    // A tool number is a whole number up to maxTool: taken in part ("1" of
+    // "T1.5") or, beyond, as tool 0, the holes would be drilled with another
+    // tool. The line is named and its holes are left out.
+    size_t digit = 1;
+    while (digit < k && line[digit] == '0') ++digit;
+    const std::string significant = line.substr(digit, k - digit);
+    const bool whole = significant.find('.') == std::string::npos;
+    const long n = whole && significant.size() <= 7 ? std::strtol(significant.c_str(), nullptr, 10) : maxTool + 1;
+    if (!whole || n > maxTool)
+    {
+        tool = refusedTool;
+        if (w != nullptr)
+            warnings.push_back(std::string(whole ? ";ERROR: Tool number out of range, its holes skipped: "
+                                                 : ";ERROR: Tool number that is not a whole number, its holes skipped: ")
+                               + Shown(line, 0) + "; line:" + std::to_string(number));
+        return;
+    }
+    tool = static_cast<int>(n);
     if (tool == 0) return;
     const size_t c = line.find('C', 1);
     if (c == std::string::npos)
@@ -172,6 +188,15 @@ void NCDrill2GCode::Tool(const std::string& line, int number, Detection& d, GCod
     }
     dia.resize(e);
     const double value = std::strtod(dia.c_str(), nullptr);
+    if (!(Units::FromShown(value, !Metric) <= maxLength))
+    {
+        if (w != nullptr)
+        {
+            warnings.push_back(";ERROR: Tool size out of range: " + Shown(line, c) + "; line:" + std::to_string(number));
+            if (!w->HasLayer(LayerName(tool))) w->GetLayer(LayerName(tool))->SetTool(tool, 0);
+        }
+        return;
+    }
     if (w != nullptr)
     {
         w->GetLayer(LayerName(tool))->SetTool(tool, Units::FromShown(value, !Metric));
@@ -210,6 +235,8 @@ void NCDrill2GCode::Hole(const std::string& line, int number, Detection& d, GCod
 
 bool NCDrill2GCode::Drill(int number, GCodeImportWriter& w)
 {
+    // The tool's line said its holes are left out.
+    if (tool == refusedTool) return true;
     const double k = Metric ? 1.0 : Units::MmPerInch;
     ImportLayer* layer = w.HasLayer(LayerName(tool)) ? w.GetLayer(LayerName(tool)) : nullptr;
     if (layer == nullptr)
@@ -219,7 +246,7 @@ bool NCDrill2GCode::Drill(int number, GCodeImportWriter& w)
     }
     const double hx = currentX * k, hy = currentY * k;
     // A value beyond any machine (a damaged or mis-detected file) is reported, not drilled.
-    if (!(std::fabs(hx) < 1e6 && std::fabs(hy) < 1e6))
+    if (!(std::fabs(hx) < maxLength && std::fabs(hy) < maxLength))
     {
         warnings.push_back(";ERROR: Coordinate out of range; line:" + std::to_string(number));
         return false;

@@ -67,6 +67,11 @@ public:
     /// together: more is a damaged file (each repeat is a few bytes, so a
     /// small file could otherwise ask for billions of holes).
     static constexpr long maxRepeat = 100000;
+    /// Tool numbers beyond this are refused with their holes.
+    static constexpr long maxTool = 1000000;
+    /// Coordinates and tool sizes beyond a kilometre (millimetres) are no
+    /// board's: refused with their line.
+    static constexpr double maxLength = 1.0e6;
 
 private:
     /// What detection gathers: what the header states, and the file's tools
@@ -104,7 +109,9 @@ private:
     int IntegerDigits = 0, DecimalDigits = 0;
     ImportNCDrillOptions o;
 
+    /// The current tool; refusedTool after a tool line that was refused.
     int tool = 0;
+    static constexpr int refusedTool = -1;
     double currentX = 0, currentY = 0;
     bool drilled = false;
     /// Holes the file's repeat codes may still make.

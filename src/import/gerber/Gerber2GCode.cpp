@@ -192,6 +192,7 @@ void Gerber2GCode::ResetReader()
     macros.clear();
     phases = o.ClearCopperEnabled ? 4 : o.CutModeIsolation ? 2 : 1;
     progressBase = 0;
+    isolationChordError = 0;
 }
 
 bool Gerber2GCode::Convert(const ImportGerberOptions& options)
@@ -373,6 +374,14 @@ bool Gerber2GCode::Item(std::string& item, int line)
         if (const CoordinateFault fault = CheckCoordinates(item); fault != CoordinateFault::None)
         {
             CoordinateMessage(fault, item, line);
+            if (fault == CoordinateFault::OutOfRange)
+            {
+                // A D code that great selects an aperture the file cannot
+                // have: what follows is drawn with none, not with the last.
+                EndPath();
+                currentAperture = nullptr;
+                previousD = -1;
+            }
             return false;
         }
         ParseCoordinates(item);

@@ -46,6 +46,9 @@ public:
     /// the program with the closing "%".
     bool Read(const ImportGerberOptions& options, const char* text, size_t size);
     void BuildLayers();
+    /// How far the chords of the outlines that take part lie inside the
+    /// copper's curves, at most (arcs of tracks and regions, round apertures).
+    double ChordError(bool usePolygons, bool useTracks, bool usePads) const;
     void WriteProgram();
 
     /// One statement or "%...%" block; false when it held an error (reported).
@@ -111,7 +114,7 @@ private:
     double ReadAB(const std::string& item, char letter, double keep) const;
 
     // ---- coordinates and D codes (Gerber2GCode_Coordinates.cpp)
-    enum class CoordinateFault { None, NotANumber, Twice };
+    enum class CoordinateFault { None, NotANumber, Twice, OutOfRange };
     /// Whether every letter of a coordinate item (X, Y, I, J, D) is followed
     /// by a number, and each is given once: anything else in it was read as
     /// 0 or as another number (a track to the origin).
@@ -175,5 +178,8 @@ private:
     std::vector<std::unique_ptr<GerberElement>> elements;
 
     double phases = 1, progressBase = 0;
+    /// How much farther than the tool's radius the isolation keeps off the
+    /// outlines: their chords' depth below the copper's curves.
+    double isolationChordError = 0;
     juce::uint32 lastPost = 0;
 };

@@ -4,6 +4,7 @@
 #include "import/gerber/GerberApertureMacro.h"
 #include "import/gerber/GerberPolygons.h"
 #include "import/gerber/GerberStandardApertures.h"
+#include <limits>
 #include <cmath>
 
 namespace
@@ -64,6 +65,11 @@ bool Gerber2GCode::DefineAperture(const std::string& item, int line)
     long d = 0;
     size_t nameStart = 0;
     if (!ParseInt(item, 3, d, nameStart)) return false;
+    // A D number beyond an int (read as 0, or cut to an int) would be
+    // another aperture's number.
+    if (d > std::numeric_limits<int>::max() || d < std::numeric_limits<int>::min()
+        || (d == 0 && item.find_first_of("123456789", 3) < nameStart))
+        return false;
     // The statement's own "*" was taken off when the block was split: the
     // name may run to the end.
     const size_t found = item.find_first_of(",*%", nameStart);

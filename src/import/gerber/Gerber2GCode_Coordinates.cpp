@@ -68,14 +68,17 @@ Gerber2GCode::CoordinateFault Gerber2GCode::CheckCoordinates(const std::string& 
         // Digits, blanks among them (the number reader skips them), and one
         // point in a coordinate; the D code is a whole number.
         int digits = 0, points = 0;
+        long long code = 0;
         for (; k < n; ++k)
         {
             const char c = item[k];
-            if (c >= '0' && c <= '9') ++digits;
+            if (c >= '0' && c <= '9') ++digits, code = std::min<long long>(code * 10 + (c - '0'), 1LL << 40);
             else if (c == '.' && letter != 'D' && points == 0) ++points;
             else if (!Blank(c)) break;
         }
         if (digits == 0) return CoordinateFault::NotANumber;
+        // A D code is an int; cut to one, it would be another code.
+        if (letter == 'D' && code > std::numeric_limits<int>::max()) return CoordinateFault::OutOfRange;
     }
     return CoordinateFault::None;
 }
@@ -92,8 +95,9 @@ void Gerber2GCode::CoordinateMessage(CoordinateFault fault, const std::string& i
         text += c < 0x20 || c >= 0x7f ? '?' : static_cast<char>(c);
     }
     if (item.size() > shown) text += "...";
-    AddText(fault == CoordinateFault::Twice ? ";ERROR: Coordinate given twice: %s; line:%d"
-                                            : ";ERROR: Coordinate that is not a number: %s; line:%d",
+    AddText(fault == CoordinateFault::Twice        ? ";ERROR: Coordinate given twice: %s; line:%d"
+            : fault == CoordinateFault::OutOfRange ? ";ERROR: D code out of range: %s; line:%d"
+                                                   : ";ERROR: Coordinate that is not a number: %s; line:%d",
             text.c_str(), line);
     EndLine();
 }
@@ -260,6 +264,9 @@ void Gerber2GCode::AddArc(int line)
     if (!(n >= 0)) n = 0;
     if (n > maxArcPoints) n = maxArcPoints;
     const int count = static_cast<int>(n);
+    // The chords cut inside the arc: the isolation keeps that much farther off.
+    const double chord = count >= 3 ? s / (count - 1) : s;
+    currentPath->arcChordError = std::max(currentPath->arcChordError, r * (1.0 - std::cos(std::min(chord, MathUtil::TwoPi) / 2)));
     if (count >= 3)
     {
         const double step = s / (count - 1) * (clockwise ? -1.0 : 1.0);

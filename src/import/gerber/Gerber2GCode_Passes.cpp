@@ -40,6 +40,9 @@ constexpr size_t maxKeptPoints = size_t(1) << 20;
 /// the library, whose sweep costs the square of the outlines side by side
 /// across it. A board's rows of pads stay well below.
 constexpr size_t spatialFrom = 1024;
+/// Chords deeper than this below their curves are not the curve tolerance's
+/// doing (it is at most 100 mm): no isolation keeps farther off for them.
+constexpr double maxChordError = 100.0;
 
 size_t VertexCount(const ClipperLib::Paths& paths)
 {
@@ -69,7 +72,11 @@ void Gerber2GCode::BuildLayers()
     std::vector<double> offsets;
     const double r = o.CutModeToolDiameter / 2;
     const double step = r != 0 ? std::fabs(r) : 0.2;
-    for (int k = 0; k < passes; ++k) offsets.push_back(r + 0.8 * k * step);
+    // The outlines stand for the copper's curves by chords inside them: an
+    // isolation that kept its offset from the chords would cut the copper
+    // by that depth. Each pass keeps that much farther off.
+    isolationChordError = passes > 0 ? ChordError(o.UsePolygons, o.UseTracks, o.UsePads) : 0.0;
+    for (int k = 0; k < passes; ++k) offsets.push_back(r + 0.8 * k * step + isolationChordError);
     const double d = o.ClearCopperToolDiameter;
     if (o.ClearCopperEnabled) offsets.push_back((o.CutModeToolDiameter / 2 + d) / 2);
     // The helpers share the outlines, then make room for their passes
@@ -114,6 +121,24 @@ void Gerber2GCode::BuildLayers()
         progressBase = 1.0;
     }
     Progress(0.99);
+}
+
+double Gerber2GCode::ChordError(bool usePolygons, bool useTracks, bool usePads) const
+{
+    double error = 0;
+    for (const auto& e : elements)
+    {
+        const bool used = e->kind == GerberElement::kindTrack ? useTracks
+                          : e->kind == GerberElement::kindRegion ? usePolygons
+                                                                  : usePads;
+        if (!used) continue;
+        // A track's chords and its aperture's chords add up where the outline
+        // of the aperture's circle runs along a chord.
+        const bool aperture = e->kind != GerberElement::kindRegion && e->aperture != nullptr;
+        error = std::max(error, e->arcChordError + (aperture ? e->aperture->ChordError() : 0.0));
+    }
+    // Beyond any board's curves: a damaged file must not push the cut off the board.
+    return std::isfinite(error) ? std::min(error, maxChordError) : 0.0;
 }
 
 bool Gerber2GCode::PointsInRange(const GerberElement& e)

@@ -24,6 +24,12 @@ void GerberAperture::AddCircle(GerberPointList& out, double diameter, double cx,
     }
 }
 
+double GerberAperture::CircleChordError(double radius)
+{
+    if (!(radius > 0) || !std::isfinite(radius)) return 0;
+    return radius * (1.0 - std::cos(MathUtil::TwoPi / CirclePoints(radius) / 2));
+}
+
 void GerberAperture::Rotate(GerberPointList& points, double degrees, double cx, double cy)
 {
     const double a = Units::DegToRad(degrees);

@@ -26,6 +26,10 @@ public:
     virtual void GetHoleOutline(GerberPointList& out) const = 0;
     /// The outline swept along a track; false when the aperture cannot draw tracks.
     virtual bool GetTrackOutline(GerberPointList& out) const = 0;
+    /// How far the chords of the pad and track outlines lie inside the
+    /// curves they stand for, at most: copper the outlines leave out. 0 for
+    /// shapes of straight sides.
+    virtual double ChordError() const { return 0; }
 
     /// -1 until the AD command sets it.
     int dNumber = -1;
@@ -47,6 +51,8 @@ public:
     /// Appends a circle of the diameter around (cx, cy), counter-clockwise from
     /// the positive X axis, each point's z being `z`.
     static void AddCircle(GerberPointList& out, double diameter, double cx = 0, double cy = 0, double z = 0);
+    /// The depth of a chord of that circle (radius r) below its arc.
+    static double CircleChordError(double radius);
     /// Rotates every point by `degrees` counter-clockwise about (cx, cy).
     static void Rotate(GerberPointList& points, double degrees, double cx, double cy);
 

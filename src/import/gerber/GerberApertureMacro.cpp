@@ -145,6 +145,7 @@ bool GerberApertureMacro::Primitive(int code, const std::vector<double>& f, bool
         {
             GerberPointList p;
             AddCircle(p, f[1] * k, f[2] * k, f[3] * k, Exposure(f[0]));
+            if (Exposure(f[0]) > 0) AddedCircle(f[1] * k);
             Add(std::move(p));
         }
         return true;
@@ -239,6 +240,7 @@ void GerberApertureMacro::Moire(const std::vector<double>& fields, double k)
             const bool on = i % 2 == 0;
             GerberPointList p;
             AddCircle(p, 2 * r, cx, cy, on ? 1.0 : -1.0);
+            if (on) AddedCircle(2 * r);
             Add(std::move(p));
             r -= on ? thick : gap;
         }
@@ -261,6 +263,7 @@ void GerberApertureMacro::Thermal(const std::vector<double>& fields, double k)
     const size_t first = polygons.size();
     GerberPointList ring;
     AddCircle(ring, outer, cx, cy, 1.0);
+    AddedCircle(outer);
     Add(std::move(ring));
     if (inner / std::sqrt(2.0) > gap)
     {

@@ -11,6 +11,7 @@
 //
 // Owned by the reader's lists; used on the import thread only.
 #include "import/gerber/GerberAperture.h"
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -29,6 +30,7 @@ public:
     void GetOutline(GerberPointList&) const override {}
     void GetHoleOutline(GerberPointList&) const override {}
     bool GetTrackOutline(GerberPointList&) const override { return false; }
+    double ChordError() const override { return chordError; }
 
     /// A new instance of the template, without polygons.
     GerberApertureMacro* Clone() const { return new GerberApertureMacro(name, body); }
@@ -50,8 +52,12 @@ private:
     void Moire(const std::vector<double>& f, double scale);
     void Thermal(const std::vector<double>& f, double scale);
     void Add(GerberPointList&& polygon) { polygons.push_back(std::move(polygon)); }
+    /// A circle of the diameter that adds copper: its chords leave some out.
+    /// (A circle that cuts copper away cuts less than the file: no matter.)
+    void AddedCircle(double diameter) { chordError = std::max(chordError, CircleChordError(diameter / 2)); }
 
     std::string name;
     std::string body;
     std::vector<GerberPointList> polygons;
+    double chordError = 0;
 };

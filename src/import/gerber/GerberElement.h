@@ -42,4 +42,6 @@ public:
     /// The file line that began the element, for messages.
     const int line;
     GerberPointList points;
+    /// How far the chords that stand for its arcs lie inside them, at most.
+    double arcChordError = 0;
 };

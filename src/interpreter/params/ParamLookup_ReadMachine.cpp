@@ -12,6 +12,8 @@
 #include "interpreter/ports/PreviewTotalsView.h"
 #include "core/Point3.h"
 #include "interpreter/state/InterpSettings.h"
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -105,6 +107,16 @@ double SelectedAxis(const LookupReadSource&, int i)
 {
     AxisVec p;
     return SelectedPosition(p) ? p.axis[i] : 0.0;
+}
+
+// The program's clearance height before the selected point, no lower than
+// the point itself: a move to the point crosses at least this high.
+double SelectedClearance(const LookupReadSource&, int)
+{
+    AxisVec p;
+    if (!SelectedPosition(p)) return 0.0;
+    const double clear = GCodePanelView::Current().GetSelectedClearance();
+    return std::isfinite(clear) ? std::max(clear, p.axis[2]) : p.axis[2];
 }
 }
 
@@ -217,5 +229,6 @@ const LookupReadRange machineReadRanges[] = {
     { 478, 478, Selected },
     { 479, 487, SelectedAxis },
     { 488, 488, [](const LookupReadSource&, int) { return GCodePanelView::Current().GetSelectedRow() + 1.0; } },
+    { 489, 489, SelectedClearance },
 };
 const int machineReadRangeCount = sizeof(machineReadRanges) / sizeof(machineReadRanges[0]);

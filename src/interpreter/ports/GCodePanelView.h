@@ -18,6 +18,10 @@ public:
     virtual AxisVec GetSelectedPosition() const = 0;
     /// The selected row of the G-code list, -1 when none.
     virtual int GetSelectedRow() const = 0;
+    /// The program's clearance height before the selected point: the higher
+    /// end (Z, as the selected position gives it) of its last rapid move
+    /// before the point; NaN when it has made none or nothing is selected.
+    virtual double GetSelectedClearance() const { return AxisVec::Nan(); }
 
     /// The published view, or the "nothing selected" view.
     static const GCodePanelView& Current();

@@ -40,6 +40,7 @@ void InterpState::ResetLevels(const InterpSettings& settings)
     oword.scannedBlocks.clear();
     syncEmitted = false;
     lineHeld = false;
+    dialogHeld = false;
 }
 
 void InterpState::Reset(bool full, const InterpSettings& settings)
@@ -50,6 +51,7 @@ void InterpState::Reset(bool full, const InterpSettings& settings)
     cycleResume = CycleResume{};
     runOpen = false;
     traverseZ = std::numeric_limits<double>::quiet_NaN();
+    plungeFeed = std::numeric_limits<double>::quiet_NaN();
     if (!full) return;
     MoveCount = 0;
     for (double& p : params) p = 0.0;

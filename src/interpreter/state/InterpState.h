@@ -99,6 +99,10 @@ public:
     // does after such a record waits until it has (LineExecCls::ExecLine).
     bool syncEmitted = false;   // such a record went out since ProcessLine began
     bool lineHeld = false;      // the parsed line stopped there; the next ProcessLine runs its rest
+    // In a run a program dialog opens once the machine has done every move
+    // before it: the line stops before its dialog, and the next ProcessLine
+    // (after the engine has synchronised) shows it and reads on.
+    bool dialogHeld = false;
     bool runOpen = false;       // Cmd_Program_Begin has opened the run that Reset ended
     NurbsCurve spline;          // control points of the spline moves (G5, G5.1, G5.2 .. G5.3)
     AxisVec PlannedPosition;
@@ -109,4 +113,9 @@ public:
     /// axis but Z, with or without output. NaN until the run has made one. A
     /// run from a later line crosses to its start no lower than this.
     double traverseZ = AxisVec::Nan();
+    /// The feed (mm/min) of the run's last feed line that lowered Z and moved
+    /// nothing else: how fast the program itself goes into the work. NaN
+    /// until the run has made one. A run from a later line enters its start
+    /// at this feed.
+    double plungeFeed = AxisVec::Nan();
 };

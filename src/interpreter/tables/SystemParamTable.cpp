@@ -102,6 +102,7 @@ const Run systemRuns[] = {
       "_io_coolant_mist _io_coolant_flood _selected_gcode", 466, '0' },
     { "_selected_gcode_%c", 479, 'L' },
     { "_selected_gcode_line", 488, '0' },
+    { "_selected_gcode_clearance", 489, '1' },
 };
 
 const Run plainRuns[] = {

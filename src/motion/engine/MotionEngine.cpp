@@ -133,6 +133,11 @@ void MotionEngine::OnCtrlChanged()
 void MotionEngine::ResetRun()
 {
     CloseFiles();
+    {
+        std::lock_guard<std::recursive_mutex> j(jogLock);
+        pauseReturn.pending = false;
+    }
+    insertedCodeRuns = false;
     if (statusMessage.isNotEmpty())
     {
         AppServices::SetStatusText({});
@@ -252,18 +257,26 @@ bool MotionEngine::CanRunCode()
         || (st == EngineRunning && GetInterpolatorState() == MotionCmd::StateProgramPause && pauseReached);
 }
 
-bool MotionEngine::RunCode(const juce::String& text, CompletionFn callback)
+bool MotionEngine::RunCode(const juce::String& text, CompletionFn callback, bool givesBackMotion)
 {
     std::lock_guard<std::recursive_mutex> q(queueLock);
     if (! CanRunCode())
         return false;
     if (GetState() == EngineIdle)
-        return Start(callback, 0, 0, 1, text);
+    {
+        // Set before the engine thread can take the run up; read when it ends.
+        textGivesBackMotion = givesBackMotion && text.isNotEmpty();
+        const bool started = Start(callback, 0, 0, 1, text);
+        if (! started)
+            textGivesBackMotion = false;
+        return started;
+    }
     // A code text standing at a pause cannot take another: refusing says so,
     // where accepting would drop the text unseen.
     if (textRun)
         return false;
     queuedText = text;
+    queuedGivesBackMotion = givesBackMotion;
     return true;
 }
 
@@ -272,6 +285,7 @@ void MotionEngine::ClearQueuedCode()
     std::lock_guard<std::recursive_mutex> q(queueLock);
     queuedText.clear();
     textStore.Clear();
+    insertedCodeRuns = false;
 }
 
 void MotionEngine::run()
@@ -551,6 +565,7 @@ void MotionEngine::StartingTurn()
     SetState(EngineRunning);
     runModalKnown = true;
     runModalBefore = in->state.modal;
+    runCycleBefore = in->state.cycle;
     in->ResetLevels();
     if (in->exec.Cmd_Program_Begin() != 0)
     {

@@ -39,7 +39,9 @@
 #include <mutex>
 #include <vector>
 #include <juce_core/juce_core.h>
+#include "core/AxisVec.h"
 #include "interpreter/state/ModalState.h"
+#include "interpreter/state/CannedCycleState.h"
 #include "interpreter/geometry/ProgramTransform.h"
 #include "motion/engine/ModalTrail.h"
 struct PlannerSettings;
@@ -52,6 +54,7 @@ struct PlannerSettings;
 
 struct InterpSetup;
 class ControllerState;
+namespace Interpreter { class InterpCls; }
 
 class MotionEngine : public juce::Thread, public MotionCtrl
 {
@@ -77,7 +80,10 @@ public:
     /// (alert shown and `callback` called once).
     bool Start(CompletionFn callback, int firstLine, int lastLine, int runCount, const juce::String& text);
     /// Runs `text` now, or queues it while a program stands at a program pause.
-    bool RunCode(const juce::String& text, CompletionFn callback);
+    /// With `givesBackMotion` the motion mode and the feed the text found are
+    /// in force again when it ends (a command's script: the next line of
+    /// bare axis words moves as it would have before the command).
+    bool RunCode(const juce::String& text, CompletionFn callback, bool givesBackMotion = false);
     bool CanRunCode();
     void ClearQueuedCode();
     int32_t GetState() const { return state.load(std::memory_order_acquire); }
@@ -266,6 +272,15 @@ private:
     void Refused(int slot, const MotionCmd::Data& record);
     void ReleaseBehind(int slot);
     void CommentAction(const MotionCmd::Data& record);
+    std::FILE* OpenDataFile(const MotionCmd::Data& record, const juce::String& name, bool append, juce::String& path);
+    void WriteDataFile(std::FILE*& file, const juce::String& path, const char* text);
+    /// The jog at a program pause (jogLock held): the first one notes where
+    /// the program stands, each its speed.
+    void NotePauseForJog(const Interpreter::InterpCls& in, double speed);
+    /// Before the next line after a pause that jogs moved away from: the
+    /// moves back to where the program paused. True when it emitted them
+    /// (the line waits for the next turn). Engine thread.
+    bool ReturnToPause();
     void RebuildInputBindings();
     void InputJogIdle();
     void InputJogKeepAlive();
@@ -347,6 +362,7 @@ private:
     int64_t runStartTime = 0;
     std::atomic<int32_t> repeatCount { 0 };
     juce::String queuedText;                 ///< guarded by queueLock
+    bool queuedGivesBackMotion = false;      ///< guarded by queueLock
     Interpreter::LineListCls textStore;      ///< guarded by queueLock
     std::atomic<bool> textRun { false };     ///< a code text (or step jog) runs: slots go out as -1
     std::atomic<bool> alertPending { false };
@@ -371,7 +387,11 @@ private:
     /// The modal state a run began with (engine thread); valid while
     /// `runModalKnown`.
     ModalState runModalBefore {};
+    CannedCycleState runCycleBefore {};
     bool runModalKnown = false;
+    /// The running code text gives back the motion mode and the feed it
+    /// found (RunCode's `givesBackMotion`).
+    std::atomic<bool> textGivesBackMotion{ false };
     /// A program ended early: once the machine is at rest, the interpreter's
     /// positions are the machine's, not those of lines read ahead (engine
     /// thread).
@@ -415,6 +435,7 @@ private:
     // output (engine thread)
     std::FILE* logFile = nullptr;
     std::FILE* probeFile = nullptr;
+    juce::String logFileName, probeFileName;   ///< for the message when a write fails
     juce::String statusMessage;
 
     // immediate records
@@ -431,6 +452,19 @@ private:
     double jogSpeed = 0;
     uint32_t jogKeepAlive = 0;
     std::atomic<bool> jogRepause { false };
+    /// A jog at a program pause leaves the machine elsewhere than where the
+    /// program stands: before the program goes on, the machine goes back to
+    /// where it paused (ReturnToPause), so that no line after the pause runs
+    /// from where the jog left it. Guarded by jogLock.
+    struct PauseReturn
+    {
+        bool pending = false;
+        AxisVec machine;      ///< where the program paused (machine coordinates)
+        double speed = 0;     ///< the jog's speed (units per second)
+    } pauseReturn;
+    /// Code the operator ran at a program pause runs (as a temporary
+    /// subroutine): its lines run where the operator asked, with no return.
+    std::atomic<bool> insertedCodeRuns { false };
     std::atomic<bool> directRun { false };  ///< the run now or last was a jog outside a program (EngineDirect)
     std::atomic<bool> stepHold { false };
     std::atomic<bool> jogReleaseNeeded { false };   ///< set by a hard stop, cleared by Jog(0)

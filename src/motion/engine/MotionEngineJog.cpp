@@ -1,8 +1,10 @@
-// Immediate records (spindle, coolant and outputs sent outside the ring) and
-// jog requests.
+// Immediate records (spindle, coolant and outputs sent outside the ring), jog
+// requests, and the way back to where a program paused after a jog there.
 #include <algorithm>
+#include <cmath>
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
+#include "core/AppServices.h"
 #include "core/Axis.h"
 #include "core/AxisVec.h"
 #include "core/TranslationTable.h"
@@ -146,6 +148,7 @@ bool MotionEngine::StartJog(int32_t bits)
     }
     if (GetState() == EngineRunning && GetInterpolatorState() == MotionCmd::StateProgramPause && pauseReached)
     {
+        NotePauseForJog(*in, jogSpeed);
         in->exec.Cmd_Raw(jog);
         buffer.FlushHeld();
         jogRepause = true;
@@ -182,7 +185,8 @@ const char* MotionEngine::JogRefusal() const
             return nullptr;
         if (s == MotionCmd::StatePaused || MotionCtrl::IsPaused(GetCtrl()))
             return "Can not jog during a hold (Pause). Stop the program to jog, or jog at a program pause "
-                   "(M0, M1, single step).";
+                   "(M0, M1, single step): the resume then first takes the machine back to where the program "
+                   "paused, at the jog speed.";
     }
     return "Can not jog while the machine is running.";
 }
@@ -212,6 +216,8 @@ bool MotionEngine::JogStep(int32_t bits, double distance, double speed)
     }
     else if (! (GetState() == EngineRunning && GetInterpolatorState() == MotionCmd::StateProgramPause && pauseReached))
         return false;
+    else
+        NotePauseForJog(*in, speed);
 
     AxisVec target = in->state.WorkPosition;
     for (int i = 0; i < 9; ++i)
@@ -221,7 +227,10 @@ bool MotionEngine::JogStep(int32_t bits, double distance, double speed)
         for (int i = 0; i < 9; ++i)
             if (Axis::IsLinear(i))
                 target.axis[i] = Units::MmToInch(target.axis[i]);
-    textRun = true;
+    // A step jog outside a program is a code text of its own; at a program's
+    // pause the program's records after it keep their slots (and lines).
+    if (idle)
+        textRun = true;
     in->exec.Cmd_MoveLine(-1, -1, target, false, AxisVec::Nan(), AxisVec::Nan(), speed, AxisVec::Nan());
     if (idle)
     {
@@ -264,4 +273,98 @@ int32_t MotionEngine::GetJogDir(double* speed)
     if (speed != nullptr)
         *speed = jogSpeed;
     return jogBits;
+}
+
+void MotionEngine::NotePauseForJog(const Interpreter::InterpCls& in, double speed)
+{
+    // The program stands still at its pause, so its position is where the
+    // machine stopped; later jogs at the same pause start from where the
+    // earlier ones ended and change nothing of it.
+    if (! pauseReturn.pending)
+    {
+        pauseReturn.pending = true;
+        pauseReturn.machine = in.state.PlannedPosition;
+    }
+    pauseReturn.speed = speed;
+}
+
+bool MotionEngine::ReturnToPause()
+{
+    PauseReturn back;
+    {
+        std::lock_guard<std::recursive_mutex> g(jogLock);
+        if (! pauseReturn.pending || insertedCodeRuns)
+            return false;
+        back = pauseReturn;
+        pauseReturn.pending = false;
+    }
+    // The jogs at this pause are over: a later synchronisation of the run
+    // (a probe, a dialog) must not take itself for one and pause the program.
+    jogRepause = false;
+    Interpreter::InterpCls& in = *Interpreter::InterpreterInstance;
+    InterpState& st = in.state;
+    // A G88 stops at the hole's bottom for the operator to take the tool out
+    // by hand: its line goes on from wherever the tool was left.
+    if (st.cycleResume.pending)
+        return false;
+    const AxisVec from = st.PlannedPosition;
+    AxisVec to = back.machine;
+    to.FillUnset(from);
+    constexpr double same = 1e-9;
+    bool moved = false;
+    for (int i = 0; i < 9; ++i)
+        moved = moved || std::fabs(to.axis[i] - from.axis[i]) > same;
+    if (! moved)
+        return false;
+
+    // Z rises first to the higher of the two heights, the other axes go back
+    // at that height, and Z comes down last: the way back never runs lower
+    // through the work than the tool stood at either end. Each leg ends at
+    // rest (a dwell of no time), so no corner blend starts a leg before the
+    // one before it has ended, nor the program's next move before the last.
+    constexpr int z = 2;
+    AxisVec rise = from, across = to;
+    rise.axis[z] = across.axis[z] = std::max(from.axis[z], to.axis[z]);
+    AxisVec at = from;
+    int rc = 0;
+    for (const AxisVec* leg : { &rise, &across, &to })
+    {
+        bool differs = false;
+        for (int i = 0; i < 9; ++i)
+            differs = differs || std::fabs(leg->axis[i] - at.axis[i]) > same;
+        if (! differs || rc != 0)
+            continue;
+        rc = in.exec.Emitter().MotionCmd_MoveLine(-1, at, *leg, back.speed, AxisVec::Nan());
+        MotionCmd::Data rest;
+        rest.type = MotionCmd::Delay;
+        rest.line = -1;
+        rest.delay.seconds = 0;
+        rest.delay.syncAfter = 0;
+        if (rc == 0)
+            rc = in.exec.Cmd_Raw(rest);
+        at = *leg;
+    }
+    if (rc != 0)
+    {
+        FinishRun(false);
+        return true;
+    }
+    st.PlannedPosition = to;
+    st.MachinePosition = to;
+    in.lookup.MachineToWork(to, st.WorkPosition, true);
+    const bool inch = Units::IsInch(st.modal.units);
+    juce::String where;
+    for (int i = 0; i < 9; ++i)
+        if (std::fabs(to.axis[i] - from.axis[i]) > same)
+            where << " " << Axis::LetterText(i)
+                  << juce::String(Axis::IsLinear(i) && inch ? Units::MmToInch(st.WorkPosition.axis[i]) : st.WorkPosition.axis[i], 3);
+    const juce::String feed = juce::String(60.0 * (inch ? Units::MmToInch(back.speed) : back.speed), inch ? 1 : 0)
+                              + (inch ? " in/min" : " mm/min");
+    AppServices::LogAdd(Translation::Tr("Jogged at the pause: back to where the program paused (%p) at the jog speed "
+                                        "(%f), Z rising first and coming down last; the program then goes on as "
+                                        "written.")
+                            .replace("%p", where.trim())
+                            .replace("%f", feed)
+                            .toStdString());
+    return true;
 }

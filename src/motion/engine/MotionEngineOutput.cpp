@@ -4,14 +4,18 @@
 // engine to synchronise, wait for an input, show a message or open and close
 // its log and probe files.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <unistd.h>
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerSim.h"
 #include "controller/ControllerState.h"
 #include "core/AppServices.h"
 #include "core/CodePage.h"
+#include "core/FileUtil.h"
 #include "motion/engine/EngineSettings.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/InterpreterInstances.h"
@@ -378,17 +382,51 @@ void MotionEngine::CloseFiles()
     if (probeFile != nullptr) { std::fclose(probeFile); probeFile = nullptr; }
 }
 
-namespace
-{
 // Log and probe files only inside the log folder, as the interpreter allows
-// when it builds the record; a record that names anything else opens nothing.
-std::FILE* OpenDataFile(const juce::String& name, const char* mode)
+// when it builds the record; only a regular file, opened without waiting: a
+// FIFO in its place would hold this thread, and with it stops and the exit,
+// until someone read it. A program that asked for a file gets none: the run
+// ends, naming the file and why.
+std::FILE* MotionEngine::OpenDataFile(const MotionCmd::Data& r, const juce::String& name, bool append, juce::String& path)
 {
     const juce::File file = Interpreter::CommentCommandRules::ResolveDataFile(name, Interpreter::CommentCommandRules::LogFolder());
-    if (file == juce::File())
-        return nullptr;
-    return std::fopen(file.getFullPathName().toRawUTF8(), mode);
+    path = file == juce::File() ? name : file.getFullPathName();
+    std::string why = "it is not in the log folder";
+    const int fd = file == juce::File() ? -1 : FileUtil::OpenRegularForWriting(path.toStdString(), append, why);
+    std::FILE* opened = fd >= 0 ? ::fdopen(fd, append ? "a" : "w") : nullptr;
+    if (opened != nullptr)
+        return opened;
+    if (fd >= 0)
+    {
+        why = std::strerror(errno);
+        ::close(fd);
+    }
+    if (refusedRequest.isEmpty())
+    {
+        if (r.line >= 0 && ! textRun.load())
+            failedLine = r.line;
+        refusedRequest = (r.line >= 0 ? "Line " + juce::String(r.line + 1) + ": the file " : juce::String("The file "))
+                       + path + " cannot be opened: " + juce::String::fromUTF8(why.c_str()) + ".";
+    }
+    return nullptr;
 }
+
+// A write that fails (a full disk, a size limit) ends the file: it is closed,
+// and the window says what was lost; the motion goes on.
+void MotionEngine::WriteDataFile(std::FILE*& file, const juce::String& path, const char* text)
+{
+    if (file == nullptr)
+        return;
+    errno = 0;
+    const bool written = std::fputs(text, file) >= 0 && std::fflush(file) == 0;
+    if (written)
+        return;
+    const juce::String why = errno != 0 ? juce::String::fromUTF8(std::strerror(errno)) : juce::String("write error");
+    std::fclose(file);
+    file = nullptr;
+    const juce::String msg = "The file " + path + " could not be written (" + why + "); nothing more is written to it.";
+    AppServices::LogAdd(msg.toStdString());
+    AppServices::SetStatusText(msg.toStdString());
 }
 
 void MotionEngine::CommentAction(const MotionCmd::Data& r)
@@ -418,19 +456,19 @@ void MotionEngine::CommentAction(const MotionCmd::Data& r)
             AppServices::LogAdd(text.toStdString());
             break;
         case 4:
-            if (logFile != nullptr) { std::fputs((text + "\n").toRawUTF8(), logFile); std::fflush(logFile); }
+            WriteDataFile(logFile, logFileName, (text + "\n").toRawUTF8());
             break;
         case 5:
         case 6:
             if (logFile != nullptr) std::fclose(logFile);
-            logFile = OpenDataFile(text, r.comment.subtype == 5 ? "wt" : "at");
+            logFile = OpenDataFile(r, text, r.comment.subtype == 6, logFileName);
             break;
         case 7:
             if (logFile != nullptr) { std::fclose(logFile); logFile = nullptr; }
             break;
         case 8:
             if (probeFile != nullptr) std::fclose(probeFile);
-            probeFile = OpenDataFile(text, "wt");
+            probeFile = OpenDataFile(r, text, false, probeFileName);
             break;
         case 9:
             if (probeFile != nullptr) { std::fclose(probeFile); probeFile = nullptr; }

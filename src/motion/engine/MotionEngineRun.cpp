@@ -3,6 +3,8 @@
 // queued at a program pause, executing one program line, and the clean-up at
 // the end of a run.
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/Axis.h"
@@ -38,6 +40,21 @@ bool ControllerBufferEmpty()
 Interpreter::InterpCls& Interp()
 {
     return *Interpreter::InterpreterInstance;
+}
+
+// A command's script moves at rapid or probes; what follows it (the
+// program it was run in at a pause, the next MDI line) moves as it would have
+// without the command. The motion mode alone would not do: a canned cycle
+// needs its values, and the feed goes with the mode.
+void GiveBackMotion(InterpState& st, const ModalState& before, const CannedCycleState& cycle)
+{
+    ModalState& m = st.modal;
+    m.motionMode = before.motionMode;
+    m.feedMode = before.feedMode;
+    m.feedPerMinute = before.feedPerMinute;
+    m.feedInverseTime = before.feedInverseTime;
+    m.feedPerRevolution = before.feedPerRevolution;
+    st.cycle = cycle;
 }
 
 // After code inserted at a program pause has run, the program pauses again at
@@ -355,16 +372,18 @@ void MotionEngine::RecordProbeResult(bool allZeroWhenNotProbed)
     if (probeFile == nullptr)
         return;
     const ControllerStatus s = ControllerStateInstance->Snapshot();
+    std::string line;
+    char number[400];
     for (double v : s.probePos)
     {
         if (! std::isfinite(v) || std::fabs(v) < 1e-7 || (allZeroWhenNotProbed && ! s.probed))
             v = 0;
-        std::fprintf(probeFile, "%lf ", v);
+        std::snprintf(number, sizeof number, "%lf ", v);
+        line += number;
     }
     if (! s.probed)
-        std::fputs(";INVALID", probeFile);
-    std::fputs("\n", probeFile);
-    std::fflush(probeFile);
+        line += ";INVALID";
+    WriteDataFile(probeFile, probeFileName, (line + "\n").c_str());
 }
 
 void MotionEngine::HandleQueuedText()
@@ -382,9 +401,21 @@ void MotionEngine::HandleQueuedText()
                 // The interpreter wraps the text as a temporary subroutine
                 // between two lines; its end pauses the program again.
                 Interpreter::LineExecCls& exec = Interp().exec;
+                InterpState& st = Interp().state;
+                const ModalState before = st.modal;
+                const CannedCycleState cycle = st.cycle;
+                const bool giveBack = queuedGivesBackMotion;
                 if (SubRecord* sub = exec.CreateTempSubFromText(queuedText))
-                    sub->endCallback = [&exec] { QueuedCodeEnd(exec); };
+                {
+                    sub->endCallback = [&exec, &st, before, cycle, giveBack] {
+                        if (giveBack)
+                            GiveBackMotion(st, before, cycle);
+                        QueuedCodeEnd(exec);
+                    };
+                    insertedCodeRuns = true;
+                }
                 queuedText.clear();
+                queuedGivesBackMotion = false;
             }
             SetCtrlPauseEnd();
         }
@@ -409,6 +440,8 @@ void MotionEngine::ExecuteLine()
     const int32_t s = interp->GetState();
     if ((s != MotionCmd::StateIdle && s != MotionCmd::StateRead) || restartPending || GetState() != EngineRunning
         || StopPointUnsent())
+        return;
+    if (ReturnToPause())
         return;
     const int r = Interp().ProcessLine();
     if (r == 0)
@@ -450,6 +483,9 @@ void MotionEngine::Cleanup()
         RestoreModalAfterEarlyEnd();
         positionsAtRestPending = ! textRun.load();
     }
+    else if (runModalKnown && textRun.load() && textGivesBackMotion.load() && Interpreter::InterpreterInstance != nullptr)
+        GiveBackMotion(Interp().state, runModalBefore, runCycleBefore);
+    textGivesBackMotion = false;
     runModalKnown = false;
     // Still part of the program the controller is given, before its end.
     if (endedEarly)

@@ -1,5 +1,6 @@
 #include "settings/pages/Form_Settings_ProgramOptionsScripts.h"
 #include "core/CommandIds.h"
+#include "core/FileUtil.h"
 #include "core/SettingsData.h"
 #include "settings/SettingsInstances.h"
 #include "settings/SettingsPageList.h"
@@ -156,9 +157,15 @@ void Form_Settings_ProgramOptionsScripts::OnButtonClicked(MyBaseComp* source)
             if (ScriptFileSourceInstance != nullptr)
                 text = g == kMCodeGroup ? ScriptFileSourceInstance->DefaultMCodeScript(id)
                                         : ScriptFileSourceInstance->DefaultCommandScript(id);
-            // Written beside the file and renamed over it; a failure leaves it missing.
-            if (file.getParentDirectory().createDirectory().wasOk())
-                file.replaceWithText(juce::String::fromUTF8(text.c_str()), false, false, "\n");
+            // Written beside the file and renamed over it; a failure leaves it
+            // as it was, and says so.
+            if (!file.getParentDirectory().createDirectory().wasOk()
+                || !FileUtil::ReplaceFileContent(file.getFullPathName().toStdString(), text.data(), text.size()))
+            {
+                juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, getName(),
+                                                       "The file could not be written: " + file.getFullPathName());
+                return;
+            }
         }
         if (file.existsAsFile() && ScriptFileSourceInstance != nullptr)
             ScriptFileSourceInstance->Open("file:" + file.getFullPathName());

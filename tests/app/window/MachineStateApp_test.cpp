@@ -60,6 +60,45 @@ protected:
         Shot("move-menu.png");
         ClickMenuItem(*entry);
     }
+
+    /// Clicks `row` of the line list.
+    static void SelectRow(int row)
+    {
+        juce::ListBox& list = CompGCodeInstance->GetList();
+        ClickAt(list, list.getRowPosition(row, true).getCentre());
+        ASSERT_EQ(CompGCodeInstance->GetSelectedRow(), row);
+    }
+
+    /// Machine > Move > `item` until the machine starts: a busy display may
+    /// lose the click, and the person chooses again.
+    static void ChooseMoveUntilItRuns(const juce::String& item)
+    {
+        bool started = false;
+        for (int attempt = 0; attempt < 3 && !started; ++attempt)
+        {
+            juce::PopupMenu::dismissAllActiveMenus();
+            Pump(200);
+            ChooseMove(item);
+            started = PumpUntil([] { return MotionEngineInstance->GetState() != 0; }, 3000);
+        }
+        ASSERT_TRUE(started) << "nothing moved";
+    }
+
+    struct Sample
+    {
+        double x, y, z;
+    };
+
+    /// The machine position sampled until it is at rest.
+    static std::vector<Sample> SampleUntilAtRest()
+    {
+        std::vector<Sample> trace;
+        PumpUntil([&trace] {
+            trace.push_back({ Machine(0), Machine(1), Machine(2) });
+            return AtRest();
+        }, 30000);
+        return trace;
+    }
 };
 }
 
@@ -154,11 +193,6 @@ TEST_F(MachineStateApp, TheSettingsDialogsRefusalOfAnEntryIsLogged)
 
 namespace
 {
-struct Sample
-{
-    double x, y, z;
-};
-
 // A line that ends in the work (row 3: X100 Y50 Z-1) and one above it
 // (row 2: X100 Y50 Z5).
 const char* const overTheWork = "G21 G90\n"
@@ -187,25 +221,9 @@ TEST_F(MachineStateApp, MoveToSelectedLineCrossesAboveTheWork)
     {
         SCOPED_TRACE(testing::Message() << c.item << " from Z" << c.fromZ << " to row " << c.row);
         Mdi((juce::String("G0 X0 Y0 Z") + juce::String(c.fromZ)).toRawUTF8());
-        juce::ListBox& list = CompGCodeInstance->GetList();
-        ClickAt(list, list.getRowPosition(c.row, true).getCentre());
-        ASSERT_EQ(CompGCodeInstance->GetSelectedRow(), c.row);
-
-        // A busy display may lose the click, and the person chooses again.
-        bool started = false;
-        for (int attempt = 0; attempt < 3 && !started; ++attempt)
-        {
-            juce::PopupMenu::dismissAllActiveMenus();
-            Pump(200);
-            ChooseMove(c.item);
-            started = PumpUntil([] { return MotionEngineInstance->GetState() != 0; }, 3000);
-        }
-        ASSERT_TRUE(started) << "nothing moved";
-        std::vector<Sample> trace;
-        PumpUntil([&trace] {
-            trace.push_back({ Machine(0), Machine(1), Machine(2) });
-            return AtRest();
-        }, 30000);
+        ASSERT_NO_FATAL_FAILURE(SelectRow(c.row));
+        ASSERT_NO_FATAL_FAILURE(ChooseMoveUntilItRuns(c.item));
+        const std::vector<Sample> trace = SampleUntilAtRest();
         Shot("move-to-selected-line.png");
         ASSERT_GT(trace.size(), 10u);
 
@@ -218,6 +236,106 @@ TEST_F(MachineStateApp, MoveToSelectedLineCrossesAboveTheWork)
         EXPECT_NEAR(Machine(0), 100.0, 1e-6);
         EXPECT_NEAR(Machine(1), 50.0, 1e-6);
         EXPECT_NEAR(Machine(2), c.endZ, 1e-6);
+        EXPECT_EQ(OpenAlert(), nullptr);
+    }
+}
+
+namespace
+{
+// A cut at Z-1 whose last rapid before it is the G0 to Z5 (rows 0..7).
+const char* const cutAtDepth = "G21 G90 G17 G49 G54\n"
+                               "G0 X0 Y0 Z5\n"
+                               "G1 Z-1 F300\n"
+                               "G1 X60 F120\n"
+                               "G1 Y40\n"
+                               "G1 X0\n"
+                               "G0 Z20\n"
+                               "M2\n";
+}
+
+// Stopped in the cut of G1 X60 at Z-1, then To Selected Line to G1 X0 (row 5,
+// its end at X0 Y40 Z-1): Z rises to the program's clearance height, Z5,
+// before X and Y move, and goes down only over the end. To Selected Line XY
+// rises the same and stays up. Before, X and Y crossed 40 mm diagonally at
+// Z-1, at rapid, through the part: the tool and the line's end both stood
+// at Z-1.
+TEST_F(MachineStateApp, MoveToSelectedLineFromAToolStoppedInTheCutCrossesAtTheProgramsClearance)
+{
+    constexpr int startId = 228, stopId = 229, row = 5;
+    struct Case { const char* item; double endZ; };
+    const Case cases[] = { { "To Selected Line", -1 }, { "To Selected Line XY", 5 } };
+    Open(Program("cut.nc", cutAtDepth));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.item);
+        Mdi("G0 X0 Y0 Z0");
+        ClickToolbar(startId);
+        ASSERT_TRUE(PumpUntil([] { return Machine(0) > 3.0 && Machine(2) < -0.999; }, 20000)) << "the cut did not begin";
+        ClickToolbar(stopId);
+        ASSERT_TRUE(PumpUntil(AtRest, 10000));
+        const double stopX = Machine(0), stopY = Machine(1);
+        ASSERT_NEAR(Machine(2), -1.0, 1e-6);
+        ASSERT_LT(stopX, 59.0);
+
+        ASSERT_NO_FATAL_FAILURE(SelectRow(row));
+        ASSERT_NO_FATAL_FAILURE(ChooseMoveUntilItRuns(c.item));
+        const std::vector<Sample> trace = SampleUntilAtRest();
+        Shot("move-to-selected-line-from-the-cut.png");
+        ASSERT_GT(trace.size(), 10u);
+
+        double lowestAcross = 1e9, highest = -1e9;
+        for (const Sample& s : trace)
+        {
+            highest = std::max(highest, s.z);
+            if (std::hypot(s.x - stopX, s.y - stopY) > 0.01 && std::hypot(s.x, s.y - 40.0) > 0.01)
+                lowestAcross = std::min(lowestAcross, s.z);
+        }
+        EXPECT_GE(lowestAcross, 5.0 - 1e-6) << "X and Y moved below the program's clearance height";
+        EXPECT_NEAR(highest, 5.0, 1e-6);
+        EXPECT_NEAR(Machine(0), 0.0, 1e-6);
+        EXPECT_NEAR(Machine(1), 40.0, 1e-6);
+        EXPECT_NEAR(Machine(2), c.endZ, 1e-6);
+        EXPECT_EQ(OpenAlert(), nullptr);
+    }
+}
+
+// After each Move command the motion mode and the feed are those of before
+// it: G1 at F600 stays in force, so the next MDI line of a bare X moves at
+// 600 mm/min (10 mm in a second), not at rapid (about 0.3 s). Before, the
+// command's G00 stayed and the bare X rapided.
+TEST_F(MachineStateApp, AMoveCommandGivesBackTheMotionModeAndTheFeed)
+{
+    struct Case { const char* item; int row; double x; };
+    const Case cases[] = { { "To Zero", -1, 0 }, { "To Selected Line", 2, 100 }, { "To Selected Line XY", 2, 100 } };
+    Open(Program("over.nc", overTheWork));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.item);
+        Mdi("G1 X20 Y10 Z10 F600");
+        ASSERT_EQ(Param("_motion"), 1.0);
+        if (c.row >= 0) ASSERT_NO_FATAL_FAILURE(SelectRow(c.row));
+        ASSERT_NO_FATAL_FAILURE(ChooseMoveUntilItRuns(c.item));
+        ASSERT_TRUE(PumpUntil(AtRest, 30000));
+        Pump(200);
+        ASSERT_NEAR(Machine(0), c.x, 1e-6);
+        EXPECT_EQ(Param("_motion"), 1.0) << "the motion mode is not G1";
+        EXPECT_EQ(Param("_feedspeed"), 600.0);
+
+        ASSERT_TRUE(PumpUntil(AtRest));
+        TypeLine(CompGCodeInstance->GetMDI(), (juce::String("X") + juce::String(c.x + 10.0)).toRawUTF8());
+        ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() != 0; }, 3000)) << "the MDI line did not run";
+        const double t0 = juce::Time::getMillisecondCounterHiRes();
+        double moving = -1, arrived = -1;
+        PumpUntil([&] {
+            const double t = juce::Time::getMillisecondCounterHiRes() - t0;
+            if (moving < 0 && Machine(0) > c.x + 0.05) moving = t;
+            if (arrived < 0 && Machine(0) > c.x + 9.95) arrived = t;
+            return AtRest();
+        }, 20000);
+        EXPECT_NEAR(Machine(0), c.x + 10.0, 1e-6);
+        ASSERT_GE(moving, 0.0);
+        ASSERT_GE(arrived, 0.0);
+        EXPECT_GT(arrived - moving, 800.0) << "the bare X ran faster than F600";
         EXPECT_EQ(OpenAlert(), nullptr);
     }
 }

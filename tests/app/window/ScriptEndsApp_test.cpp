@@ -1,7 +1,8 @@
 // Two approaches the program builds itself, driven through the window on the
 // simulator: the catch-up of "Start From Selected Line" after a Stop in the
-// middle of a cut, sampled while it moves; and a Home stopped during its
-// search, then the next MDI line. Set VT_SHOT_DIR to keep screenshots.
+// middle of a cut, sampled while it moves (its crossing height, the feed it
+// goes down at, the tool change it makes first); and a Home stopped during
+// its search, then the next MDI line. Set VT_SHOT_DIR to keep screenshots.
 #include "AppWindowTest.h"
 #include "command/settings/SettingsHandOut.h"
 #include "controller/ControllerInstances.h"
@@ -16,6 +17,8 @@
 #include "gui/panels/Comp_StateTab.h"
 #include "gui/panels/Comp_ValueGCodes.h"
 #include "gui/panels/Comp_ValueOtherCodes.h"
+#include "interpreter/InterpCls.h"
+#include "interpreter/InterpreterInstances.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
 #include <gtest/gtest.h>
@@ -40,7 +43,11 @@ protected:
         SettingsData& s = SettingsDataInstance;
         s.displayStateGCodes = 1;
         s.displayStateOtherCodes = 1;
+        const juce::File profile = Command::GetProfileFolder();
+        ASSERT_TRUE(profile.createDirectory());
+        ASSERT_TRUE(profile.getChildFile("ToolTable.txt").replaceWithText("T2 D3 Z5\nT3 D3 Z8\n", false, false, "\n"));
     }
+    static double Param(const char* name) { return Interpreter::InterpreterInstance->state.globals.GetValue(name); }
 
     static bool AtRest() { return MotionEngineInstance->GetState() == 0 && !Command::IsMachineBusy(); }
     struct Point
@@ -178,6 +185,103 @@ TEST_F(ScriptEndsApp, StartFromSelectedLineCrossesAboveTheWorkAndEntersAtTheFeed
         EXPECT_NEAR(Pos().z, -1.0, 1e-6);
         EXPECT_EQ(OpenAlert(), nullptr);
     }
+}
+
+namespace
+{
+// The plunge at 150, the cuts at 700 (rows 0..6).
+const char* plungeProgram = "G21 G90\n"
+                            "G0 Z10\n"
+                            "G0 X10 Y10\n"
+                            "G1 Z-3 F150\n"
+                            "G1 Y30 F700\n"
+                            "G1 X50 F700\n"
+                            "M30\n";
+
+// Tool 3 and its length from row 2 on (rows 0..7).
+const char* toolProgram = "G21 G90 G17\n"
+                          "T3 M6\n"
+                          "G43 H3\n"
+                          "G0 X0 Y0 Z10\n"
+                          "G1 Z-1 F300\n"
+                          "G1 X20 F600\n"
+                          "G1 Y20\n"
+                          "M30\n";
+}
+
+// Stopped in the cut after the plunge, then started from the next cut (its
+// start at X10 Y30 Z-3): after crossing at Z10, Z goes down to the start at
+// the program's own plunge feed, 150 mm/min (13 mm in 5.2 s), not at the
+// start line's 700 (1.1 s). Before, it went into the material at 700.
+TEST_F(ScriptEndsApp, StartFromSelectedLineGoesDownAtTheProgramsPlungeFeed)
+{
+    Open(Program("plunge.nc", plungeProgram));
+    ClickToolbar(startId);
+    ASSERT_TRUE(PumpUntil([] { return Pos().y > 12.0 && Pos().z < -2.999; }, 30000)) << "the cut did not begin";
+    ClickToolbar(stopId);
+    ASSERT_TRUE(PumpUntil(AtRest, 10000));
+    ASSERT_LT(Pos().y, 29.0) << "stopped inside the cut";
+
+    juce::ListBox& list = CompGCodeInstance->GetList();
+    const int row = 5;   // "G1 X50 F700"
+    ClickAt(list, list.getRowPosition(row, true).getCentre());
+    ASSERT_EQ(CompGCodeInstance->GetSelectedRow(), row);
+    StartFromSelectedLine();
+    const std::vector<Sample> trace = SampleRun();
+    Shot("start-from-line-plunge.png");
+    ASSERT_GT(trace.size(), 20u);
+
+    // From Z9 to Z-2 over the start: 11 mm, 4.4 s at 150 mm/min.
+    double from = -1, to = -1;
+    for (const Sample& s : trace)
+    {
+        if (std::hypot(s.x - 10.0, s.y - 30.0) > 1e-6) continue;
+        if (from < 0 && s.z < 9.0) from = s.t;
+        if (from >= 0 && to < 0 && s.z < -2.0) to = s.t;
+    }
+    ASSERT_GE(from, 0.0) << "Z did not go down over the start";
+    ASSERT_GE(to, 0.0);
+    EXPECT_GT(to - from, 4.0) << "faster than the plunge's 150 mm/min";
+    EXPECT_LT(to - from, 6.0) << "slower than the plunge's 150 mm/min";
+    EXPECT_NEAR(Pos().x, 50.0, 1e-6);
+    EXPECT_NEAR(Pos().z, -3.0, 1e-6);
+    EXPECT_EQ(OpenAlert(), nullptr);
+}
+
+// Tool 2 (length 5) in the spindle, started from a line after the program's
+// T3 M6 and G43 H3: the tool-change prompt comes first, before anything
+// moves; once it is answered the start line cuts with tool 3 in the spindle
+// and tool 3's length (8) in force. Before, there was no prompt, and tool 2
+// cut with tool 3's length, 3 mm deeper than programmed.
+TEST_F(ScriptEndsApp, StartFromSelectedLineChangesToTheProgramsToolFirst)
+{
+    Mdi("M61 Q2");
+    ASSERT_TRUE(PumpUntil(AtRest));
+    ASSERT_EQ(Param("_current_tool"), 2.0);
+    Open(Program("tools.nc", toolProgram));
+    const Point before = Pos();
+
+    juce::ListBox& list = CompGCodeInstance->GetList();
+    const int row = 6;   // "G1 Y20"
+    ClickAt(list, list.getRowPosition(row, true).getCentre());
+    ASSERT_EQ(CompGCodeInstance->GetSelectedRow(), row);
+    StartFromSelectedLine();
+    ASSERT_TRUE(PumpUntil([] { return OpenAlert() != nullptr; }, 10000)) << "no tool-change prompt";
+    EXPECT_TRUE(OpenAlert()->getDescription().contains("Change tool 2 to 3")) << OpenAlert()->getDescription();
+    Shot("start-from-line-tool-change.png");
+    EXPECT_NEAR(Pos().x, before.x, 1e-6) << "moved before the tool change";
+    EXPECT_NEAR(Pos().y, before.y, 1e-6) << "moved before the tool change";
+    EXPECT_NEAR(Pos().z, before.z, 1e-6) << "moved before the tool change";
+    ClickAlertButton("OK");
+    ASSERT_TRUE(PumpUntil(AtRest, 30000));
+    Pump(200);
+    EXPECT_EQ(OpenAlert(), nullptr);
+    EXPECT_EQ(Param("_current_tool"), 3.0);
+    EXPECT_EQ(Param("_tooloff_z"), 8.0);
+    // G1 Y20 at Z-1 with tool 3's length: machine Z 7.
+    EXPECT_NEAR(Pos().x, 20.0, 1e-6);
+    EXPECT_NEAR(Pos().y, 20.0, 1e-6);
+    EXPECT_NEAR(Pos().z, 7.0, 1e-6);
 }
 
 // Home with X homed first towards its minus switch, on an input; the

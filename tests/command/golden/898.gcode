@@ -1,7 +1,7 @@
 M70
 G90 G15
 O<Vantrello> if[#<_selected_gcode> GT 0]
-G53 G00 Z[max[#<_machine_z>, #<_selected_gcode_z>]]
+G53 G00 Z[max[#<_machine_z>, #<_selected_gcode_clearance>]]
 G53 G00 X#<_selected_gcode_x> Y#<_selected_gcode_y> U#<_selected_gcode_u> V#<_selected_gcode_v>
 O<Vantrello> endif
 M72

@@ -70,6 +70,22 @@ void NoteTraverse(InterpState& state, const MotionCmd::Data& r)
     if (across && std::isfinite(z)) state.traverseZ = z;
 }
 
+// A feed line that lowers Z alone shows how fast the program goes into the
+// work: a run from a later line enters its start no faster. Noted when the
+// line is made, as a plain line may wait in the pending chain past the line
+// that a run starts from.
+void NotePlunge(InterpState& state, const MotionCmd::Data& r)
+{
+    const MotionCmd::Data::MovePayload& m = r.move;
+    if (!(m.position[2] < m.startPosition[2] - 1e-9)) return;
+    for (int i = 0; i < 9; ++i)
+        if (i != 2 && std::isfinite(m.position[i]) && std::isfinite(m.startPosition[i])
+            && std::fabs(m.position[i] - m.startPosition[i]) > 1e-9)
+            return;
+    const double perMinute = m.speed * 60.0;
+    if (std::isfinite(perMinute) && perMinute > 0.0) state.plungeFeed = perMinute;
+}
+
 AxisVec ToAxisVec(const double* v)
 {
     AxisVec a;
@@ -312,6 +328,7 @@ int RecordEmitter::MotionCmd_MoveLine(int line, const AxisVec& start, const Axis
     }
     else if (const int rc = MotionCmd_MoveLineSetSpeed(record, F))
         return Pass("MotionCmd_MoveLine", rc);
+    NotePlunge(state, record);
     int rc;
     if (IsPlainFeedLine(record))
         rc = Pass("MotionCmd_Process", MotionCmd_MoveLineAppend(record));

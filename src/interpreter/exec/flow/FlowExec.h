@@ -70,8 +70,13 @@ public:
     int ExecOWord();
     /// The first existing file "<folder>/<name>.<extension>" of the setup's
     /// subroutine folders, in list order; without an extension "<folder>/<name>"
-    /// and then "<folder>/<name>.sub". False and an empty path when none.
-    bool FindSubFile(const char* name, const wchar_t* extension, wchar_t (&path)[4096]) const;
+    /// and then "<folder>/<name>.sub". False and an empty path when none;
+    /// `skipped` (when given) then receives the first FIFO or device found
+    /// in such a file's place, which is never read.
+    bool FindSubFile(const char* name, const wchar_t* extension, wchar_t (&path)[4096],
+                     std::string* skipped = nullptr) const;
+    /// The error of a subroutine or script file that is a FIFO or a device.
+    int SkippedFileError(const char* function, const std::string& skipped);
     /// The subroutine of that name, loaded from its file when the program does
     /// not define it; null when there is none (an unreadable file is recorded
     /// as an error).
@@ -149,14 +154,27 @@ private:
     int RestoreFrameGroups(const ModalState& saved);
     SubRecord* EnterTempSub(SubRecord::EndCallback endCallback, const char* shownName);
     /// Where the catch-up goes (machine coordinates, mm): the start, the
-    /// height it crosses at no lower than, and the feed it enters at (mm/min).
+    /// height it crosses at no lower than, the height it comes down to at
+    /// rapid (NaN: none, it feeds down from where it crossed), and the feed
+    /// it enters at (mm/min).
     struct Approach
     {
         AxisVec start;
         double clearZ = 0.0;
+        double lowerZ = AxisVec::Nan();
         double feed = 0.0;
     };
-    int BuildCatchUpText(SubRecord* record, const Approach& to);
+    /// The tool the silent lines left in the spindle (`tool`) and selected
+    /// next, when it is not the machine's (`due`), and the spindle direction
+    /// to start once it is in (0 none, 1 clockwise, 2 counter-clockwise).
+    struct ToolChange
+    {
+        bool due = false;
+        int tool = 0;
+        int selected = 0;
+        int spindle = 0;
+    };
+    int BuildCatchUpText(SubRecord* record, const Approach& to, const ToolChange& change);
 
     InterpState& state;
     LineBlock& block;

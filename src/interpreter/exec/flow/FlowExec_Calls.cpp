@@ -4,6 +4,7 @@
 // over lines up to its label; subroutines the program does not define are
 // loaded from files in the subroutine folders.
 #include "interpreter/exec/flow/FlowExec.h"
+#include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/state/LineBlock.h"
 #include "interpreter/state/InterpSetup.h"
@@ -11,6 +12,7 @@
 #include "interpreter/text/InterpText.h"
 #include "interpreter/exec/LineExecWords.h"
 #include "interpreter/text/WideFile.h"
+#include "core/FileUtil.h"
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -30,6 +32,16 @@ bool IsRegularFile(const wchar_t* path)
     if (!WidePathToUtf8(path, utf8)) return false;
     struct stat st {};
     return ::stat(utf8, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// What stands in a file's place when it is no regular file: "a FIFO", "a
+// device"...; empty for a regular file, a folder or nothing.
+std::string NonFileKind(const wchar_t* path)
+{
+    char utf8[pathSize];
+    if (!WidePathToUtf8(path, utf8)) return {};
+    const std::string kind = FileUtil::NonRegularKind(utf8);
+    return kind == "a folder" ? std::string() : kind;
 }
 
 std::wstring Widen(const char* name)
@@ -133,7 +145,7 @@ void FlowExec::SaveCallerParams()
     for (int i = 1; i <= savedParamCount; ++i) saved.Set(i, st.params[i]);
 }
 
-bool FlowExec::FindSubFile(const char* name, const wchar_t* extension, wchar_t (&path)[4096]) const
+bool FlowExec::FindSubFile(const char* name, const wchar_t* extension, wchar_t (&path)[4096], std::string* skipped) const
 {
     path[0] = 0;
     if (name == nullptr || name[0] == 0) return false;
@@ -157,11 +169,27 @@ bool FlowExec::FindSubFile(const char* name, const wchar_t* extension, wchar_t (
         for (int k = 0; k < 2 && patterns[k] != nullptr; ++k)
         {
             const int n = std::swprintf(path, pathSize, patterns[k], folder, wideName.c_str(), extension);
-            if (n > 0 && n < pathSize && IsRegularFile(path)) return true;
+            if (n <= 0 || n >= pathSize) continue;
+            if (IsRegularFile(path)) return true;
+            // Reading a FIFO or a device would wait for a writer; passing it
+            // over in silence would run the code without the user's script.
+            if (skipped != nullptr && skipped->empty() && !NonFileKind(path).empty())
+            {
+                char utf8[pathSize];
+                if (WidePathToUtf8(path, utf8)) *skipped = utf8;
+            }
         }
     }
     path[0] = 0;
     return false;
+}
+
+int FlowExec::SkippedFileError(const char* function, const std::string& skipped)
+{
+    const std::wstring wide = Widen(skipped.c_str());
+    const std::string kind = NonFileKind(wide.c_str());
+    const std::string why = kind.empty() ? "not a regular file" : kind + ", not a regular file";
+    return errors.SetError(1, function, true, "Unable to open file '%s' (%s)", skipped.c_str(), why.c_str());
 }
 
 SubRecord* FlowExec::FindOrLoadSub(const char* name)
@@ -179,7 +207,8 @@ int FlowExec::LoadSub(const char* name, SubRecord*& record)
     record = subs.Find(name);
     if (record != nullptr) return 0;
     wchar_t path[pathSize];
-    if (!FindSubFile(name, nullptr, path)) return 0;
+    std::string skipped;
+    if (!FindSubFile(name, nullptr, path, &skipped)) return skipped.empty() ? 0 : SkippedFileError("LoadSub", skipped);
     record = subs.Add(name, 0, RecordSub, -1);
     if (record == nullptr) return OWordFail("Unexpected");
     const int bytes = record->Text().LoadFromWidePath(path);

@@ -10,8 +10,15 @@
 // too. The approach never crosses or enters the work at rapid: Z first rises
 // to the highest of where it is, where the start is, and the height at which
 // the silent lines last traversed; the other axes follow at that height; Z
-// then goes down to the start at the start line's feed. Axes whose position
-// is unknown are left out.
+// comes down at rapid to that traverse height and goes on into the work at
+// the feed the program itself last plunged at (the start line's feed when it
+// has not plunged yet). Axes whose position is unknown are left out.
+//
+// The machine holds the tool it was last given; when the silent lines changed
+// to another, the catch-up changes tools first, through M6 as the program
+// does (its script prompts), so the start line does not cut with the length
+// offset of a tool that is not in the spindle. The spindle then starts only
+// after the change.
 #include "interpreter/exec/flow/FlowExec.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/state/LineBlock.h"
@@ -93,7 +100,13 @@ int FlowExec::StartLineCatchUp()
     st.MoveCount = 0;
     bool changed = false;
     if (const int rc = host.UpdateStatePositions(changed)) return Pass("StartLineCatchUp", rc);
-    if (const int rc = RestoreModalState(computed)) return Pass("StartLineCatchUp", rc);
+    ToolChange change;
+    change.tool = computed.currentTool;
+    change.due = computed.currentTool != st.modal.currentTool;
+    change.spindle = computed.spindle;
+    ModalState target = computed;
+    if (change.due && computed.spindle != 0) target.spindle = st.modal.spindle;
+    if (const int rc = RestoreModalState(target)) return Pass("StartLineCatchUp", rc);
     // What the restore leaves alone but the following lines rely on: the
     // selected tool, the offsets and home positions the skipped lines set,
     // and the motion mode that a line of bare axis words continues.
@@ -116,17 +129,25 @@ int FlowExec::StartLineCatchUp()
     Approach approach;
     approach.start = start;
     approach.clearZ = std::isfinite(st.traverseZ) ? std::max(start.Z(), st.traverseZ) : start.Z();
-    approach.feed = StartLineFeed(block, computed);
-    if (const int rc = BuildCatchUpText(record, approach)) return Pass("StartLineCatchUp", rc);
+    approach.lowerZ = std::isfinite(st.traverseZ) ? approach.clearZ : AxisVec::Nan();
+    approach.feed = std::isfinite(st.plungeFeed) && st.plungeFeed > 0.0 ? st.plungeFeed : StartLineFeed(block, computed);
+    change.selected = computed.selectedTool;
+    if (const int rc = BuildCatchUpText(record, approach, change)) return Pass("StartLineCatchUp", rc);
     return 0;
 }
 
-int FlowExec::BuildCatchUpText(SubRecord* record, const Approach& to)
+int FlowExec::BuildCatchUpText(SubRecord* record, const Approach& to, const ToolChange& change)
 {
     const AxisVec& start = to.start;
     LineListCls& text = record->Text();
     text.Clear();
     bool ok = text.AddFormattedLine("O<%s>sub", record->Name()) > 0;
+    if (change.due)
+    {
+        ok = ok && text.AddFormattedLine("T%d M6", change.tool) > 0;
+        if (change.selected != change.tool) ok = ok && text.AddFormattedLine("T%d", change.selected) > 0;
+        if (change.spindle == 1 || change.spindle == 2) ok = ok && text.AddFormattedLine("M%d", change.spindle + 2) > 0;
+    }
     const CommandScripts* commands = CommandScriptsInstance;
     const std::string script = commands != nullptr ? commands->GetCommandScript(CommandId::ProgramStart) : std::string();
     if (!script.empty())
@@ -155,6 +176,13 @@ int FlowExec::BuildCatchUpText(SubRecord* record, const Approach& to)
         if (hasZ) add("G53 G00 Z" + clear);
         if (hasZ) add("O1 endif");
         if (!approach.empty()) add("G53 G00" + approach);
+        if (hasZ && std::isfinite(to.lowerZ))
+        {
+            const std::string lower = Number(std::max(to.lowerZ, start.axis[zAxis]));
+            add("O3 if [#<_machine_z> gt " + lower + "]");
+            add("G53 G00 Z" + lower);
+            add("O3 endif");
+        }
         if (hasZ) add("O2 if [#<_machine_z> gt " + z + "]");
         if (hasZ) add("G53 G01 Z" + z + " F" + Number(to.feed));
         if (hasZ) add("O2 endif");

@@ -185,7 +185,9 @@ int FlowExec::RunMCodeScript(int code, bool& taken)
     std::snprintf(name, sizeof(name), "M%d", code);
     if (st.modal.customScriptsEnabled != 1) return 0;
     wchar_t path[4096];
-    if (!FindSubFile(name, L"gcode", path)) return 0;
+    std::string skipped;
+    if (!FindSubFile(name, L"gcode", path, &skipped))
+        return skipped.empty() ? 0 : SkippedFileError("RunMCodeScript", skipped);
     // Inside its own script (and whatever the script calls) the code does what
     // it does without a script.
     for (int i = 0; i <= st.currentLevel && i < InterpState::levelCount; ++i)
