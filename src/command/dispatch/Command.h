@@ -181,10 +181,9 @@ public:
     static bool IsMachineBusy();
     /// The controller is connected and its firmware accepted.
     static bool IsControllerReady();
-    /// The emergency stop holds: the control word is a hard stop (the
-    /// controller reports it, or a moving machine was stopped), or, with no
-    /// controller connected (also while one is being connected), the program
-    /// engaged it and has not released it. Any thread.
+    /// The emergency stop as the window and the pipe report it
+    /// (ControllerState::IsEStopEngaged): also the one engaged while no
+    /// controller is connected, or one is being connected. Any thread.
     static bool IsEmergencyStopEngaged();
     /// Replaces the item's display text; the caller passes an id that has an item.
     CommandItem* SetItemText(int id, const juce::String& text);
