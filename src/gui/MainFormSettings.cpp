@@ -5,34 +5,14 @@
 #include "command/dispatch/CommandInstances.h"
 #include "command/file/SettingsHandlers.h"
 #include "core/SettingsData.h"
-#include "core/SettingsPassword.h"
 #include "core/ThemeColourTable.h"
 #include "settings/Form_Settings.h"
 #include <memory>
 
-namespace
-{
-// Asked once per program run: a correct entry (kept in the record, never
-// saved) opens the settings until exit.
-bool PasswordAccepted()
-{
-    int& passwordEntered = SettingsDataInstance.passwordAccepted;
-    const juce::String password = SettingsPassword::InForce();
-    if (password.isEmpty() || passwordEntered != 0) return (passwordEntered = 1) != 0;
-    juce::AlertWindow ask("Password Required", "Please enter your password to access settings.",
-                          juce::MessageBoxIconType::QuestionIcon);
-    ask.addTextEditor("password", {}, "Password:", true);
-    ask.addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));
-    ask.addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
-    passwordEntered = ask.runModalLoop() == 1 && ask.getTextEditorContents("password") == password ? 1 : 0;
-    return passwordEntered != 0;
-}
-}
-
 void MainForm::ShowSettings()
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    if (settingsOpen || !PasswordAccepted()) return;
+    if (settingsOpen || !SettingsHandlers::PasswordGiven()) return;
     settingsOpen = true;
     // The dialog edits a byte copy; the live record stays as it is until OK.
     // The copy lives in the close callback, which outlives the dialog.

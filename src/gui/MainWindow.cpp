@@ -194,10 +194,13 @@ int64_t MainWindow::KeyValue(const juce::KeyPress& key)
 bool MainWindow::keyPressed(const juce::KeyPress& key, juce::Component*)
 {
     if (CommandInstance == nullptr) return true;
-    const int id = CommandInstance->FindByKey(KeyValue(key));
+    int id = CommandInstance->FindByKey(KeyValue(key));
     // Jog keys are polled while they are held.
     if (CommandId::IsHeldJog(id)) return true;
-    const bool stopKey = StopKeys::CommandOf(key) != 0;
+    // A stop key stops with the modifiers of a held jog key too.
+    const int stopId = StopKeys::CommandOf(key);
+    if (stopId != 0) id = stopId;
+    const bool stopKey = stopId != 0;
     const bool jogging = MotionEngineInstance != nullptr && MotionEngineInstance->GetJogDir(nullptr) != 0;
     // A running jog swallows other keys, but never the ones that stop the machine.
     if (jogging && !stopKey) return true;

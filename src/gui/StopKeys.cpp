@@ -15,6 +15,20 @@ bool IsStopCommand(int id)
     return id == CommandId::EmergencyStop || id == CommandId::ProgramStop || id == CommandId::ProgramPause;
 }
 
+// Whether `pressed` is the `bound` key with at least its modifiers (Shift,
+// Ctrl, Alt) held. Shift turns a bound letter into its capital.
+bool SameKeyWithMoreModifiers(int64_t bound, int64_t pressed)
+{
+    if (bound == 0) return false;
+    const int boundMods = (int) ((bound >> 32) & 7), pressedMods = (int) ((pressed >> 32) & 7);
+    if ((pressedMods & boundMods) != boundMods) return false;
+    const auto code = [](int64_t k) { return (juce::juce_wchar) (uint32_t) (k & 0xffffffff); };
+    const juce::juce_wchar b = code(bound), p = code(pressed);
+    if (b == p) return true;
+    return b < 0x10000 && p < 0x10000 && juce::CharacterFunctions::isLetter(b)
+        && juce::CharacterFunctions::toLowerCase(b) == juce::CharacterFunctions::toLowerCase(p);
+}
+
 // A key a text field types or edits with: it stays the field's.
 bool EditsText(const juce::KeyPress& key, const juce::Component* target)
 {
@@ -47,8 +61,16 @@ void CancelDialogOf(juce::Component* target)
 int StopKeys::CommandOf(const juce::KeyPress& key)
 {
     if (CommandInstance == nullptr || !key.isValid()) return 0;
-    const int id = CommandInstance->FindByKey(MainWindow::KeyValue(key));
-    return IsStopCommand(id) ? id : 0;
+    const int64_t pressed = MainWindow::KeyValue(key);
+    const int exact = CommandInstance->FindByKey(pressed);
+    // A combination the operator bound to another command stays that command.
+    if (exact != 0) return IsStopCommand(exact) ? exact : 0;
+    // A modifier held for something else (the Ctrl of a jog key held down)
+    // must not turn a stop key into a key that does nothing.
+    static const int stops[] = { CommandId::EmergencyStop, CommandId::ProgramStop, CommandId::ProgramPause };
+    for (const int id : stops)
+        if (SameKeyWithMoreModifiers(CommandInstance->GetKeyForCommand(id), pressed)) return id;
+    return 0;
 }
 
 bool StopKeys::MachineMoves()

@@ -23,8 +23,10 @@
 class StopKeys final : public juce::KeyListener, private juce::FocusChangeListener
 {
 public:
-    /// The command (emergency stop, Stop or Pause) bound to `key`; 0 when the
-    /// key stops nothing.
+    /// The command (emergency stop, Stop or Pause) bound to `key`, also with
+    /// more modifiers held than its binding names (Escape with the Ctrl of a
+    /// held jog key); 0 when the key stops nothing or another command is
+    /// bound to exactly this combination.
     static int CommandOf(const juce::KeyPress& key);
     /// Whether a program, a script or a jog moves the machine, or a run is held.
     static bool MachineMoves();

@@ -92,8 +92,9 @@ TEST_F(CommandMachine, IdsWithoutHandlerAnswerZeroAndStillReachTheHook)
 TEST_F(CommandMachine, WithoutControllerOnlyTheMachineFreeEntriesAreOn)
 {
     command->RefreshAll();
-    for (int id : { 155, 163, 182, 1134, 3, 152, 232 }) EXPECT_TRUE(Enabled(id)) << id;
-    for (int id : { 227, 228, 229, 230, 260, 262, 266, 880, 1004, 1006, 277, 1144 }) EXPECT_FALSE(Enabled(id)) << id;
+    // The emergency stop too: engaged now, it holds for the controller opened next.
+    for (int id : { 155, 163, 182, 1134, 3, 152, 232, 227 }) EXPECT_TRUE(Enabled(id)) << id;
+    for (int id : { 228, 229, 230, 260, 262, 266, 880, 1004, 1006, 277, 1144 }) EXPECT_FALSE(Enabled(id)) << id;
     EXPECT_EQ(command->FindByKey(0), 0);
 }
 

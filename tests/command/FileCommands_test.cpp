@@ -330,12 +330,14 @@ TEST_F(FileCommands, ExportedSettingsLoadBackAsOpenedWithTheirEnvironment)
 
     m.Load("G0 X1");
     std::wcsncpy(SettingsDataInstance.password, L"secret", 32);
+    // Given in this run already, as the settings dialog asked for it.
+    SettingsDataInstance.passwordAccepted = 1;
     ASSERT_TRUE(command->Settings().LoadProfileSettings(exported, true, error)) << error;
     EXPECT_EQ(SettingsDataInstance.displayRefresh, 333);
     EXPECT_EQ(juce::String(SettingsDataInstance.description), "Lathe");
     EXPECT_EQ(SettingsDataInstance.loadedFromOtherFile, 1);
     EXPECT_EQ(SettingsDataInstance.password[0], 0);
-    EXPECT_EQ(Interpreter::ProgramStoreInstance->GetLineCount(), 0) << "the program is cleared";
+    EXPECT_TRUE(StoreText().contains("G0 X1")) << "the program stays";
     EXPECT_EQ(juce::String(Interpreter::InterpreterInstance->GetParameterFile()),
               profile.getChildFile("Parameters.txt").getFullPathName());
     EXPECT_DOUBLE_EQ(Interpreter::InterpreterInstance->GetState().globals.GetValue("_home1_x"), 7.5)

@@ -67,7 +67,13 @@ void ControllerConnect::Start(std::function<void()> opened)
         // Nothing to wait for on the network (the simulator, a controller on
         // USB, which answers at once or is not there): opened at once.
         state->OpenSaved();
-        if (state->IsConnected()) state->UpdateNow();
+        if (state->IsConnected())
+        {
+            state->UpdateNow();
+            // What the status line said of an earlier search is over now.
+            if (complaintShown) AppServices::SetStatusText({});
+            complaintShown = false;
+        }
         if (opened) opened();
         return;
     }
@@ -91,6 +97,7 @@ void ControllerConnect::Start(std::function<void()> opened)
     j->where = "at " + ip + ":" + std::to_string(st.connectionPrimaryPort);
     j->opensAtStart = state->GetOpenCount();
     AppServices::SetStatusText(ConnectingText(j->where));
+    complaintShown = true;
     job = j;
     Connecting(j->where);
     j->thread = std::thread([this, j, opened] {
@@ -112,6 +119,7 @@ void ControllerConnect::Start(std::function<void()> opened)
                 AppServices::SetStatusText(NotFoundText(j->where));
             }
             s->OpenWith(std::move(j->controller));
+            complaintShown = !s->IsConnected();
             if (s->IsConnected())
             {
                 s->UpdateNow();

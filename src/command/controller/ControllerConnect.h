@@ -55,6 +55,9 @@ private:
     void Connecting(const std::string& at);
 
     std::shared_ptr<Job> job;   // message thread only
+    // The status line shows this object's "connecting" or "does not answer"
+    // text, which a later connection replaces. Message thread only.
+    bool complaintShown = false;
     std::atomic<bool> connecting { false };
     mutable std::mutex whereLock;
     std::string where;          // guarded by whereLock

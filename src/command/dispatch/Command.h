@@ -181,6 +181,10 @@ public:
     static bool IsMachineBusy();
     /// The controller is connected and its firmware accepted.
     static bool IsControllerReady();
+    /// The emergency stop as the window and the pipe report it
+    /// (ControllerState::IsEStopEngaged): also the one engaged while no
+    /// controller is connected, or one is being connected. Any thread.
+    static bool IsEmergencyStopEngaged();
     /// Replaces the item's display text; the caller passes an id that has an item.
     CommandItem* SetItemText(int id, const juce::String& text);
     /// The display texts of the item's ancestors and itself, joined by `separator`.

@@ -27,6 +27,12 @@ bool Command::IsMachineBusy()
     return !engineIdle || !ControllerStateInstance->IsBufferEmpty();
 }
 
+bool Command::IsEmergencyStopEngaged()
+{
+    if (ControllerStateInstance != nullptr) return ControllerStateInstance->IsEStopEngaged();
+    return MotionEngineInstance != nullptr && MotionCtrl::IsHardStop(MotionEngineInstance->GetCtrl());
+}
+
 Command::StateSnapshot Command::TakeSnapshot() const
 {
     StateSnapshot s;
@@ -200,9 +206,9 @@ int Command::RefreshItemState(int id, const StateSnapshot& s)
     }
     else if (id == C::EmergencyStop)
     {
-        enabled = s.connected;
-        // Lit once the controller has confirmed the stop, not when it was asked for.
-        tick(ControllerStateInstance != nullptr ? ControllerStateInstance->IsEStopEngaged() : MotionCtrl::IsHardStop(s.ctrl));
+        // Whatever the state, connected or not, a window open or not.
+        enabled = true;
+        tick(IsEmergencyStopEngaged());
     }
     else if (id == C::ProgramStart || id == C::StartLoop || In(id, C::StartFromSelected, C::StartBookmarkToEnd))
         enabled = c.startAllowed;

@@ -99,12 +99,18 @@ juce::String FileHandlers::ProgramOwner() const
 void FileHandlers::OpenFile(const juce::File& file)
 {
     if (Command::IsMachineBusy()) return;
+    // Settings leave the loaded program as it is: nothing to ask about it.
+    if (FileTypes::GetFileType(file) == FileTypes::FileSettings)
+    {
+        OpenFileNow(file);
+        return;
+    }
     UnsavedProgram::AskBeforeReplacing(Translation::Tr("Opening") + " " + file.getFileName(), [this, file] {
         OpenFileNow(file);
     });
 }
 
-void FileHandlers::OpenFileNow(const juce::File& file)
+void FileHandlers::OpenFileNow(const juce::File& file, SettingsHandlers::Password password)
 {
     if (Command::IsMachineBusy()) return;
     // Reading a FIFO or a device would wait for a writer, and this is the
@@ -120,7 +126,7 @@ void FileHandlers::OpenFileNow(const juce::File& file)
     const int type = FileTypes::GetFileType(file);
     if (type == FileTypes::FileSettings)
     {
-        command.Settings().LoadProfileSettings(file, true);
+        command.Settings().LoadProfileSettings(file, true, password);
         return;
     }
     ImportFile(type, file);

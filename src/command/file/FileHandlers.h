@@ -6,6 +6,7 @@
 // entry "Debug/Test". Nothing replaces the program while the machine is
 // busy. Message thread.
 #include "command/dispatch/CommandHandlerTable.h"
+#include "command/file/SettingsHandlers.h"
 #include <juce_core/juce_core.h>
 #include <memory>
 
@@ -25,12 +26,14 @@ public:
     void AddHandlers(CommandHandlerTable& table);
 
     /// Opens a file by its type (FileTypes::GetFileType), once the user let
-    /// an unsaved program go (UnsavedProgram). Nothing while busy, nor for
+    /// an unsaved program go (UnsavedProgram); settings keep the program. Nothing while busy, nor for
     /// anything but a regular file.
     void OpenFile(const juce::File& file);
     /// OpenFile without the question: for callers that made sure no unsaved
-    /// program is loaded, or that the user let it go.
-    void OpenFileNow(const juce::File& file);
+    /// program is loaded, or that the user let it go. `password`: whether
+    /// the settings password can be asked for, should the file be settings.
+    void OpenFileNow(const juce::File& file,
+                     SettingsHandlers::Password password = SettingsHandlers::Password::Ask);
     /// "File/Close", after the question about an unsaved program.
     void FileClose();
     /// "File/Open ...": asks for a file and opens it.

@@ -16,17 +16,12 @@
 #include "core/SettingsData.h"
 #include "core/SettingsPassword.h"
 #include "core/SettingsLoadProblems.h"
-#include "command/file/UnsavedProgram.h"
 #include "core/TranslationTable.h"
-#include "interpreter/InterpreterInstances.h"
-#include "interpreter/store/LineListCls.h"
 #include "motion/engine/MachineInterpreter.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
 #include "kinematics/KinematicsInstances.h"
 #include "kinematics/KinematicsItem.h"
-#include "preview/GCode_Loader.h"
-#include "preview/PreviewInstances.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <cstring>
 #include <memory>
@@ -101,20 +96,39 @@ void Warn(const juce::String& title, const juce::String& text)
 }
 }
 
+bool SettingsHandlers::PasswordGiven()
+{
+    // A correct entry (kept in the record, never saved) holds until exit.
+    int& given = SettingsDataInstance.passwordAccepted;
+    const juce::String password = SettingsPassword::InForce();
+    if (password.isEmpty() || given != 0) return (given = 1) != 0;
+    juce::AlertWindow ask("Password Required", "Please enter your password to access settings.",
+                          juce::MessageBoxIconType::QuestionIcon);
+    ask.addTextEditor("password", {}, "Password:", true);
+    ask.addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));
+    ask.addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
+    given = ask.runModalLoop() == 1 && ask.getTextEditorContents("password") == password ? 1 : 0;
+    return given != 0;
+}
+
 void SettingsHandlers::ImportSettings()
 {
     if (Command::IsMachineBusy()) return;
-    // Loading settings empties the program.
-    UnsavedProgram::AskBeforeReplacing(Translation::Tr("Importing settings"), [this] {
-        if (Command::IsMachineBusy()) return;
-        const juce::File file = FileTypes::BrowseFile(FileTypes::FileSettings, HostFolder(), false);
-        if (file == juce::File())
-        {
-            command.RefreshAll();
-            return;
-        }
-        LoadProfileSettings(file, false);
-    });
+    // The loaded program stays; the settings' own protection is asked first,
+    // as the settings dialog asks it.
+    if (!PasswordGiven())
+    {
+        AppServices::LogAdd("Import Settings: not imported, the settings password was not given.", false);
+        command.RefreshAll();
+        return;
+    }
+    const juce::File file = FileTypes::BrowseFile(FileTypes::FileSettings, HostFolder(), false);
+    if (file == juce::File())
+    {
+        command.RefreshAll();
+        return;
+    }
+    LoadProfileSettings(file, false);
 }
 
 void SettingsHandlers::ExportSettings()
@@ -219,17 +233,33 @@ bool SettingsHandlers::ExportSettingsTo(const juce::File& file, juce::String& er
     return true;
 }
 
-void SettingsHandlers::LoadProfileSettings(const juce::File& file, bool opened)
+void SettingsHandlers::LoadProfileSettings(const juce::File& file, bool opened, Password password)
 {
     juce::String error;
-    if (!LoadProfileSettings(file, opened, error) && error.isNotEmpty()) Warn("Settings", error);
+    if (!LoadProfileSettings(file, opened, error, password) && error.isNotEmpty()) Warn("Settings", error);
 }
 
-bool SettingsHandlers::LoadProfileSettings(const juce::File& file, bool opened, juce::String& error)
+bool SettingsHandlers::LoadProfileSettings(const juce::File& file, bool opened, juce::String& error, Password password)
 {
     if (Command::IsMachineBusy()) return false;
     if (!file.existsAsFile())
     {
+        command.RefreshAll();
+        return false;
+    }
+    // The settings' password guards them against every way of replacing
+    // them, not only the dialog; whoever cannot be asked for it is refused.
+    const juce::String notLoaded = "Settings not loaded from " + file.getFullPathName() + ": ";
+    if (password == Password::CannotAsk && SettingsPassword::InForce().isNotEmpty())
+    {
+        AppServices::LogAdd((notLoaded + "the settings are protected by a password, "
+                                         "which a command from the pipe cannot give.").toStdString(), false);
+        command.RefreshAll();
+        return false;
+    }
+    if (password == Password::Ask && !PasswordGiven())
+    {
+        AppServices::LogAdd((notLoaded + "the settings password was not given.").toStdString(), false);
         command.RefreshAll();
         return false;
     }
@@ -248,12 +278,9 @@ bool SettingsHandlers::LoadProfileSettings(const juce::File& file, bool opened, 
         command.RefreshAll();
         return false;
     }
-    if (Interpreter::ProgramStoreInstance != nullptr
-        && (GCode_LoaderInstance == nullptr || GCode_LoaderInstance->CancelForNewProgram()))
-    {
-        if (GCode_LoaderInstance != nullptr) GCode_LoaderInstance->Clear();
-        Interpreter::ProgramStoreInstance->Clear();
-    }
+    // The program stays loaded (it may exist nowhere but in the store); only
+    // its preview, built with the settings in force, is built again.
+    const bool rebuildPreview = ProgramFiles::StopPreview();
     const bool applied = ChangeSettings([opened] {
         SettingsData::Load();
         SettingsData::LoadKinematics();
@@ -264,9 +291,15 @@ bool SettingsHandlers::LoadProfileSettings(const juce::File& file, bool opened, 
     {
         error = "The machine did not take the loaded settings in time; the settings in force are kept.";
         AppServices::LogAdd(error.toStdString(), false);
+        if (rebuildPreview) ProgramFiles::RebuildPreview();
         command.RefreshAll();
         return false;
     }
+    AppServices::LogAdd((opened ? "Settings loaded from " + file.getFullPathName()
+                                      + " (the profile's own settings file is left as it was)."
+                                : "Settings imported from " + file.getFullPathName() + " into the profile.")
+                            .toStdString(),
+                        false);
     const juce::StringArray refused = SettingsLoadProblems::Take();
     for (const juce::String& problem : refused) AppServices::LogAdd(problem.toStdString(), false);
     if (!refused.isEmpty()) Warn("Settings", SettingsLoadProblems::ForAlert(refused));
@@ -274,6 +307,7 @@ bool SettingsHandlers::LoadProfileSettings(const juce::File& file, bool opened, 
         AppServices::LogAdd("The imported settings could not be written into the profile.", false);
 
     ApplyReplacedSettings(*before, false);
+    if (rebuildPreview) ProgramFiles::RebuildPreview();
     return true;
 }
 

@@ -23,14 +23,26 @@ public:
     void ExportSettings();
     /// Writes the settings record into the store and the store to `file`.
     static bool ExportSettingsTo(const juce::File& file, juce::String& error);
+    /// Whether the settings password may be asked for where the load was
+    /// asked for: in the window, or not (the command pipe).
+    enum class Password { Ask, CannotAsk };
+    /// The settings password, asked for as the settings dialog asks: once
+    /// per program run, in a modal prompt. True when none is set or it was
+    /// given (now or before in this run).
+    static bool PasswordGiven();
     /// Replaces the settings by those of a profile settings file and
     /// reapplies them (controller, kinematics, interpreter environment,
-    /// window). `opened`: loaded for use without ever writing the profile's
-    /// own file. A file that cannot be read leaves the settings in force and
-    /// sets `error`; false then, and false while busy.
-    bool LoadProfileSettings(const juce::File& file, bool opened, juce::String& error);
+    /// window); the loaded program stays, its preview built again. Settings
+    /// protected by a password are replaced only once it was given; where it
+    /// cannot be asked for, they are not. The log says what was taken from
+    /// where, or why not. `opened`: loaded for use without ever writing the
+    /// profile's own file. A file that cannot be read leaves the settings in
+    /// force and sets `error`; false then, and false while busy or without
+    /// the password (`error` stays empty: the log says it).
+    bool LoadProfileSettings(const juce::File& file, bool opened, juce::String& error,
+                             Password password = Password::Ask);
     /// LoadProfileSettings with a failure shown to the user.
-    void LoadProfileSettings(const juce::File& file, bool opened);
+    void LoadProfileSettings(const juce::File& file, bool opened, Password password = Password::Ask);
     /// Runs `change` of the settings record between two turns of the
     /// engine's loop, which reads the record on its own thread; at once when
     /// no loop runs. False when the loop did not take it within its wait;

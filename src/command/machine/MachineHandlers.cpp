@@ -95,8 +95,7 @@ double SpindleRpm()
 
 void MachineHandlers::ToggleEmergencyStop()
 {
-    const int ctrl = MotionEngineInstance != nullptr ? MotionEngineInstance->GetCtrl() : MotionCmd::CtrlNone;
-    if (ctrl <= MotionCmd::CtrlStopSoft)
+    if (!Command::IsEmergencyStopEngaged())
     {
         command.EmergencyStop();
         return;

@@ -1,6 +1,7 @@
 // External text commands: the keyword lines post their actions to the message
 // thread, where the user-interface objects may be touched.
 #include "command/pipe/PipeActionRunner.h"
+#include "command/file/FileTypes.h"
 #include "command/dispatch/Command.h"
 #include "command/file/FileHandlers.h"
 #include "command/file/ProgramFiles.h"
@@ -477,9 +478,15 @@ void PipeActionRunner::Run(const PipeLine::Match& match)
         case Keyword::Stop: command.Machine().StopProgram(); break;
         case Keyword::Pause: command.Machine().PauseProgram(); break;
         case Keyword::Open:
-            if (RefusedOverUnsavedProgram(match.keyword, refusals)) break;
-            command.Files().OpenFileNow(juce::File(match.argument));
+        {
+            // Settings keep the program, and ask for their password, which
+            // the pipe cannot give.
+            const juce::File file(match.argument);
+            const bool settings = FileTypes::GetFileType(file) == FileTypes::FileSettings;
+            if (!settings && RefusedOverUnsavedProgram(match.keyword, refusals)) break;
+            command.Files().OpenFileNow(file, SettingsHandlers::Password::CannotAsk);
             break;
+        }
         case Keyword::GCode:
             if (RefusedOverUnsavedProgram(match.keyword, refusals)) break;
             ProgramFiles::LoadProgramText(PipeLine::ProgramText(match.argument));

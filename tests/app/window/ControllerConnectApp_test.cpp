@@ -318,3 +318,62 @@ TEST_F(ControllerConnectApp, AnEmergencyStopDuringTheSearchHoldsForTheController
     EXPECT_TRUE(PumpUntil([&pipe] { return pipe.Ask("isestop") == "0\n"; }, 3000));
     TheSimulatorRuns();
 }
+
+// Before, the toolbar's e-stop and Machine > Emergency Stop were off while
+// the controller was searched for: the click did nothing, the log and the
+// button said nothing, and the pipe's isestop answered 0 after a stop it had
+// engaged itself. Once the simulator was chosen again the status line still
+// said the search had found nothing.
+TEST_F(ControllerConnectApp, TheEmergencyStopActsAndShowsWhileTheControllerIsSearchedFor)
+{
+    const int32_t simulator = SettingsDataInstance.connectionPrimaryDevice;
+    SaveController(SilentPort::networkDevice, SilentPort::loopback, silent.port);
+    EXPECT_LT(ChooseReconnect(), 3000);
+    ASSERT_TRUE(PumpUntil([] { return ControllerConnectInstance->IsConnecting(); }, 2000));
+    PipeClient pipe(dir);
+    juce::Component* estop = ToolbarButton(0, Command::IdEmergencyStop);
+    ASSERT_NE(estop, nullptr);
+    auto* button = dynamic_cast<juce::Button*>(estop);
+    ASSERT_NE(button, nullptr);
+    auto count = [](const juce::String& text) {
+        int n = 0;
+        for (const juce::String& line : MainFormInstance->GetLogLines()) n += line == text ? 1 : 0;
+        return n;
+    };
+
+    // The toolbar's button engages it, says so and lights.
+    ClickToolbar(Command::IdEmergencyStop);
+    EXPECT_TRUE(PumpUntil([&] { return count("Emergency stop.") == 1; }, 2000)) << Log();
+    EXPECT_EQ(pipe.Ask("isestop"), "1\n");
+    EXPECT_TRUE(PumpUntil([button] { return button->getToggleState(); }, 2000)) << "the button is not lit";
+    Shot("estop-while-connecting.png");
+
+    // The menu's entry releases it.
+    Pump(juce::MouseEvent::getDoubleClickTimeout() + 50);
+    juce::Component* item = OpenMenu("Machine", "Emergency Stop");
+    ASSERT_NE(item, nullptr);
+    ClickMenuItem(*item);
+    EXPECT_TRUE(PumpUntil([&] { return count("Emergency stop released.") == 1; }, 2000)) << "the menu entry is off";
+    EXPECT_EQ(pipe.Ask("isestop"), "0\n");
+    EXPECT_TRUE(PumpUntil([button] { return !button->getToggleState(); }, 2000));
+
+    // The pipe's stop answers 1 from the moment it is engaged.
+    ASSERT_TRUE(ControllerConnectInstance->IsConnecting()) << "the search ended early";
+    ASSERT_TRUE(pipe.Send("estop\n"));
+    EXPECT_EQ(pipe.Ask("isestop"), "1\n");
+    EXPECT_TRUE(PumpUntil([button] { return button->getToggleState(); }, 2000));
+
+    // The simulator chosen again comes up stopped, and the status line no
+    // longer says the search found nothing.
+    const juce::String gaveUp(ControllerConnect::NotFoundText(Where()));
+    ASSERT_TRUE(PumpUntil([&] { return Status() == gaveUp; }, 40000)) << Status();
+    SaveController(simulator, 0, 0);
+    EXPECT_LT(ChooseReconnect(), 3000);
+    ASSERT_TRUE(PumpUntil([] { return Command::IsControllerReady(); }, 5000)) << "the simulator did not open";
+    EXPECT_NE(Status(), gaveUp);
+    EXPECT_EQ(pipe.Ask("isestop"), "1\n") << "the simulator came up free";
+    Pump(juce::MouseEvent::getDoubleClickTimeout() + 50);
+    ClickToolbar(Command::IdEmergencyStop);
+    EXPECT_TRUE(PumpUntil([&pipe] { return pipe.Ask("isestop") == "0\n"; }, 3000));
+    TheSimulatorRuns();
+}

@@ -22,6 +22,10 @@
 #include "preview/GCode_Loader.h"
 #include "preview/PreviewInstances.h"
 #include <gtest/gtest.h>
+#include "../../command/PipeClient.h"
+#include "gui/gcodelist/Comp_GCode.h"
+#include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace
@@ -32,6 +36,41 @@ const char* const lineDrawing = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0.0
 
 class FileCommandsApp : public AppWindowTest
 {
+protected:
+    /// Runs `step` on the message thread once `ready` holds: the file dialog
+    /// and the password prompt run modal loops of their own, and what the
+    /// person does in them happens inside those loops.
+    static void WhenReady(std::function<bool()> ready, std::function<void()> step)
+    {
+        juce::Timer::callAfterDelay(50, [ready, step] {
+            if (ready()) step();
+            else WhenReady(ready, step);
+        });
+    }
+
+    /// A profile whose settings are protected by a password not yet given in
+    /// this run, with X's travel ending at 200, and a settings file beside it
+    /// that lets X travel to 5000.
+    juce::File ProtectedProfileAndWiderSettings()
+    {
+        std::wcsncpy(SettingsDataInstance.password, L"chips", 31);
+        SettingsDataInstance.passwordAccepted = 0;
+        SettingsDataInstance.motionLimitPos[0] = 200;
+        SettingsDataInstance.displayDialogNative = 0;
+        const juce::File file = dir.getChildFile("other").getChildFile("e.settings");
+        EXPECT_TRUE(file.getParentDirectory().createDirectory());
+        EXPECT_TRUE(file.replaceWithText("<Settings><motionLimitPos0>5000</motionLimitPos0></Settings>\n"));
+        return file;
+    }
+
+    static int LogLinesWith(const juce::String& text)
+    {
+        int n = 0;
+        for (const juce::String& line : MainFormInstance->GetLogLines()) n += line.contains(text) ? 1 : 0;
+        return n;
+    }
+
+    static double X() { return ControllerStateInstance->Snapshot().machinePos[0]; }
 };
 }
 
@@ -100,4 +139,85 @@ TEST_F(FileCommandsApp, ABackupHoldsTheLogWindowsReports)
         std::unique_ptr<juce::InputStream> in(zip.createStreamForEntry(*entry));
         EXPECT_GT(in->readEntireStreamAsString().length(), 10) << name;
     }
+}
+
+// Before, a settings file opened from the menu replaced the settings of a
+// profile protected by a password without asking for it, said nothing, and
+// emptied the loaded program.
+TEST_F(FileCommandsApp, SettingsOpenedFromTheMenuAskForThePasswordAndKeepTheProgram)
+{
+    const juce::File file = ProtectedProfileAndWiderSettings();
+    OpenProgram("part.nc", "G21 G90\nG1 X10 F600\nG1 Y10\nM30\n");
+    const int lines = Interpreter::ProgramStoreInstance->GetLineCount();
+    ASSERT_EQ(lines, 4);
+    struct Case { const char* typed; double limit; const char* logged; };
+    const Case cases[] = {
+        { "wrong", 200, "Settings not loaded from " },
+        { "chips", 5000, "Settings loaded from " },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        bool chosen = false, asked = false;
+        // The person picks the file in File > Open ..., then answers the prompt.
+        WhenReady([] { return OnScreen<juce::FileChooserDialogBox>() != nullptr; }, [&] {
+            auto* box = OnScreen<juce::FileChooserDialogBox>();
+            FindIn<juce::FileBrowserComponent>(*box)->setFileName(file.getFullPathName());
+            if (juce::Button* open = ButtonOf(*box, "Open")) ClickCentre(*open);
+            else box->exitModalState(0);
+            chosen = true;
+        });
+        WhenReady([] { return OpenAlert() != nullptr && OpenAlert()->getName() == "Password Required"; }, [&] {
+            juce::AlertWindow* prompt = OpenAlert();
+            asked = true;
+            if (juce::TextEditor* field = prompt->getTextEditor("password"))
+            {
+                field->setText(c.typed);
+                field->grabKeyboardFocus();
+            }
+            ClickAlertButton("OK");
+        });
+        const int logged = LogLinesWith(c.logged + file.getFullPathName());
+        juce::Component* item = OpenMenu("File", "Open ...");
+        ASSERT_NE(item, nullptr);
+        ClickMenuItem(*item);
+        ASSERT_TRUE(PumpUntil([&] { return chosen && asked; }, 20000)) << "chosen " << chosen << ", asked " << asked;
+        ASSERT_TRUE(PumpUntil([] { return OpenAlert() == nullptr; }, 3000));
+        EXPECT_TRUE(PumpUntil([&] { return LogLinesWith(c.logged + file.getFullPathName()) > logged; }, 5000))
+            << MainFormInstance->GetLogLines().joinIntoString("\n");
+        EXPECT_EQ(SettingsDataInstance.motionLimitPos[0], c.limit);
+        EXPECT_TRUE(PumpUntil([] { return GCode_LoaderInstance->IsLoaded(); }, 5000)) << "no preview";
+        EXPECT_EQ(Interpreter::ProgramStoreInstance->GetLineCount(), lines) << "the program was dropped";
+        EXPECT_TRUE(StoreText().contains("G1 Y10")) << StoreText();
+    }
+}
+
+// Before, the pipe's "open" of a settings file took them in a profile
+// protected by a password, with no word in the log, and dropped the program
+// a client had sent: an MDI move then went past the profile's travel limit.
+TEST_F(FileCommandsApp, SettingsOpenedFromThePipeInAProtectedProfileAreRefusedWithTheReason)
+{
+    const juce::File file = ProtectedProfileAndWiderSettings();
+    PipeClient pipe(dir);
+    ASSERT_TRUE(PumpUntil([] { return Command::IsControllerReady() && !Command::IsMachineBusy(); }));
+    ASSERT_TRUE(pipe.Send("gcode G21 G90|G1 X10 F600|G1 Y10|M30\n"));
+    ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->IsLoaded(); }, 10000)) << "no program";
+    ASSERT_TRUE(PumpUntil([] { return !MainFormInstance->IsBusy(); }));
+    ASSERT_EQ(pipe.Ask("linecount"), "4\n");
+
+    ASSERT_TRUE(pipe.Send("open " + file.getFullPathName().toStdString() + "\n"));
+    const juce::String why = "Settings not loaded from " + file.getFullPathName()
+                             + ": the settings are protected by a password, which a command from the pipe cannot give.";
+    EXPECT_TRUE(PumpUntil([&] { return LogLinesWith(why) == 1; }, 5000))
+        << MainFormInstance->GetLogLines().joinIntoString("\n");
+    EXPECT_EQ(OpenAlert(), nullptr) << "a prompt nobody at the pipe can answer";
+    EXPECT_EQ(SettingsDataInstance.motionLimitPos[0], 200);
+    EXPECT_EQ(pipe.Ask("linecount"), "4\n") << "the program was dropped";
+
+    // The machine keeps the profile's travel.
+    ASSERT_TRUE(pipe.Send("mdi G0 X300\n"));
+    Pump(3000);
+    ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() == 0 && !Command::IsMachineBusy(); }, 10000));
+    EXPECT_LE(X(), 200.0 + 1e-6);
+    if (juce::AlertWindow* alert = OpenAlert()) alert->exitModalState(0);
 }

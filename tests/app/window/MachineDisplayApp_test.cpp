@@ -540,3 +540,31 @@ TEST_F(MachineDisplayApp, AnEmergencyStopTheControllerRaisesEndsTheRunWithAnAler
     Pump(200);
     ControllerStateInstance->Close();
 }
+
+// The pipe's line while the run waits at the tool change's prompt is the
+// M6's, where the machine stands and the line list shows it; -1 once the
+// run is over.
+TEST_F(MachineDisplayApp, ThePipesLineAtTheToolChangePromptIsTheM6s)
+{
+    struct Case { const char* program; int m6; };
+    const Case cases[] = {
+        { "G21 G90\nG1 X5 F600\nT3 M6\nG1 X10 F600\nM30\n", 2 },
+        { "T4 M6\nG1 X10 F600\nM30\n", 0 },
+        { "G21 G90\nM3 S1000\nG1 X5 F600\nT5\nM6\nG1 X10 F600\nM30\n", 4 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.program);
+        ASSERT_TRUE(PumpUntil(AtRest));
+        OpenProgram("change.nc", c.program);
+        ClickToolbar(228);
+        ASSERT_TRUE(PumpUntil([] { return OpenAlert() != nullptr; }, 10000)) << "no prompt";
+        ASSERT_TRUE(OpenAlert()->getDescription().contains("Change tool")) << OpenAlert()->getDescription();
+        Pump(300);
+        EXPECT_EQ(Ask("line"), std::to_string(c.m6) + "\n");
+        EXPECT_EQ(MainFormInstance->GetExecutingLine(), c.m6);
+        ClickAlertButton("OK");
+        ASSERT_TRUE(PumpUntil(AtRest, 20000));
+        EXPECT_EQ(Ask("line"), "-1\n");
+    }
+}

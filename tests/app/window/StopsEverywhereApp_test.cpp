@@ -3,7 +3,8 @@
 // prompt end the run there (the prompt closes unanswered, the tool stays, the
 // next MDI move runs); the emergency-stop key engages on its first press with
 // a menu open, over a message box, in the log window and in the G-code
-// editor, and the Pause and Stop keys act from a menu and the editor too.
+// editor, and the Pause and Stop keys act from a menu and the editor too,
+// and each of them stops a jog while its jog key is still held down.
 // Each case measures the machine's position. The log keeps every emergency
 // stop. Keys are the display server's own (xdotool). Set VT_SHOT_DIR to keep
 // screenshots.
@@ -12,6 +13,8 @@
 #include "command/dispatch/Command.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
+#include "core/CommandIds.h"
+#include "core/SettingsData.h"
 #include "dialogs/Form_DlgGCode.h"
 #include "dialogs/Form_Log.h"
 #include "gui/GuiInstances.h"
@@ -26,6 +29,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 namespace
 {
@@ -376,4 +380,84 @@ TEST_F(StopsEverywhereApp, PauseAtAProgramDialogKeepsItAndHoldsTheMoveAfterItUnt
     ClickToolbar(Command::IdProgramPause);
     EXPECT_TRUE(PumpUntil([] { return AtRest() && std::fabs(X() - 40.0) < 1e-6; }, 15000))
         << "the resumed run did not reach the answer's X: " << X();
+}
+
+namespace
+{
+/// The display server's (xdotool's) name of a key binding: "ctrl+Right".
+juce::String KeyName(int64_t binding)
+{
+    const int mods = (int) ((binding >> 32) & 7);
+    const int code = (int) (binding & 0xffffffff);
+    juce::String name;
+    if (code == juce::KeyPress::leftKey) name = "Left";
+    else if (code == juce::KeyPress::rightKey) name = "Right";
+    else if (code == juce::KeyPress::upKey) name = "Up";
+    else if (code == juce::KeyPress::downKey) name = "Down";
+    else if (code == juce::KeyPress::insertKey) name = "Insert";
+    else if (code == juce::KeyPress::deleteKey) name = "Delete";
+    else return {};
+    return juce::String((mods & 1) != 0 ? "shift+" : "") + ((mods & 2) != 0 ? "ctrl+" : "")
+           + ((mods & 4) != 0 ? "alt+" : "") + name;
+}
+}
+
+// Before, a stop key pressed while a jog key was held arrived with the jog
+// key's Ctrl (Escape as Ctrl+Escape), matched no binding and did nothing:
+// the jog ran on until the jog key was let go.
+TEST_F(StopsEverywhereApp, EachStopKeyStopsTheJogOfEachJogKeyHeldDown)
+{
+    struct StopKey { const char* key; int id; };
+    const StopKey stopKeys[] = { { "Escape", Command::IdEmergencyStop },
+                                 { "BackSpace", Command::IdProgramPause },
+                                 { "F12", Command::IdProgramStop } };
+    // The continuous and the step jog keys of X, Y and Z, as installed; a
+    // step long enough to be stopped on its way.
+    std::vector<int> jogIds;
+    for (int i = 0; i < 6; ++i) jogIds.push_back(CommandId::JogFirst + i);
+    for (int i = 0; i < 6; ++i) jogIds.push_back(CommandId::JogStepFirst + i);
+    SettingsDataInstance.jogStep = 25;
+    SettingsDataInstance.jogSpeed = 10;
+    auto at = [](int axis) { return ControllerStateInstance->Snapshot().machinePos[axis]; };
+    for (const StopKey& stop : stopKeys)
+    {
+        // Room to jog every way.
+        ASSERT_TRUE(PumpUntil(AtRest));
+        TypeLine(CompGCodeInstance->GetMDI(), "G90 G0 X60 Y60 Z15");
+        ASSERT_TRUE(PumpUntil([&] { return AtRest() && std::fabs(at(2) - 15) < 1e-6; }, 20000));
+        for (const int id : jogIds)
+        {
+            const juce::String jogKey = KeyName(Cmd().GetKeyForCommand(id));
+            ASSERT_TRUE(jogKey.isNotEmpty()) << "no default key for " << id;
+            SCOPED_TRACE(juce::String(stop.key) + " with " + jogKey + " held");
+            const int axis = (id - (id >= CommandId::JogStepFirst ? CommandId::JogStepFirst : CommandId::JogFirst)) / 2;
+            ASSERT_TRUE(PumpUntil([] { return AtRest() && Ctrl() == 0; }, 5000));
+            FocusWindowOf(*MainWindowInstance);
+            const double start = at(axis);
+            std::system(("xdotool keydown " + jogKey + " > /dev/null 2>&1").toRawUTF8());
+            EXPECT_TRUE(PumpUntil([&] { return std::fabs(at(axis) - start) > 0.5; }, 3000)) << "the key does not jog";
+            const int logged = EmergencyStopsLogged();
+            PressKey(stop.key);
+            Pump(50);
+            const int ctrl = Ctrl();
+            // At rest within 0.4 s (Pause and Stop slow down first), and it
+            // stays there while the jog key is still held.
+            Pump(350);
+            const double stopped = at(axis);
+            Pump(600);
+            EXPECT_NEAR(at(axis), stopped, 1e-9) << "still moving";
+            std::system(("xdotool keyup " + jogKey + " > /dev/null 2>&1").toRawUTF8());
+            if (stop.id == Command::IdEmergencyStop)
+            {
+                EXPECT_TRUE(MotionCtrl::IsHardStop(ctrl)) << "no emergency stop: control word " << ctrl;
+                EXPECT_TRUE(PumpUntil([&] { return EmergencyStopsLogged() > logged; }, 2000)) << "not logged";
+                ReleaseEmergencyStop();
+            }
+            else EXPECT_FALSE(MotionCtrl::IsHardStop(ctrl)) << "an emergency stop";
+            // A Pause may still hold a step jog where it stopped: Stop ends it.
+            Pump(300);
+            if (MotionCtrl::IsPaused(Ctrl())) Cmd().ExecuteCommand(Command::IdProgramStop);
+            ASSERT_TRUE(PumpUntil([] { return AtRest() && Ctrl() == 0; }, 5000)) << "control word " << Ctrl();
+        }
+    }
 }
