@@ -53,8 +53,11 @@ void ControllerVantrello::ReadStatus()
     ControllerStatus& w = state.Working();
     const uint32_t flags = (uint32_t) d.StatusI32(16);
     const bool estop = (flags & 1) != 0;
+    // The status is read on the thread that sent an emergency stop too: with
+    // a motion engine, the hard stop set here has its own thread switch the
+    // interpreter's outputs off, as only that thread may change it.
     if (MotionCtrlInstance != nullptr) MotionCtrlInstance->SetCtrlEStopInput(estop);
-    if (estop) InterpreterOutputsOff();
+    else if (estop) InterpreterOutputsOff();
 
     for (int i = 0; i < axes; ++i)
     {

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "SignalStopTest.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -282,6 +283,7 @@ TEST_F(AppPipe, ProgramsSentFasterThanTheirPreviewsLeaveNoAlertInTheWay)
 
 TEST_F(AppPipe, StopAndEStopEndAnEndlessProgramScript)
 {
+    SKIP_WITHOUT_SIGNAL_STOPS();
     Start();
     ASSERT_TRUE(WaitFor([&] { return Ready(); }));
     // G54 waits for the move to end before the script line runs.
@@ -404,6 +406,7 @@ TEST_F(AppPipe, AFloodFromSixClientsLeavesThePipeAnsweringWithinASecond)
 // does and the application ends, cleanly.
 TEST_F(AppPipe, ExitIsRefusedWhileTheMachineMovesAndEndsAnEndlessProgramScript)
 {
+    SKIP_WITHOUT_SIGNAL_STOPS();
     const fs::path output = dir / "output.txt";
     Start(output);
     ASSERT_TRUE(WaitFor([&] { return Ready(); }));

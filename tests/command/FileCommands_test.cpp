@@ -344,7 +344,9 @@ TEST_F(FileCommands, ExportedSettingsLoadBackAsOpenedWithTheirEnvironment)
         << "the interpreter environment is reloaded from the profile";
     EXPECT_EQ(window.applied, std::vector<bool>({ true })) << "a new background colour rebuilds the scene";
 
-    // Not a settings file: everything stays as it was, and it says why.
+    // Not a settings file: everything stays as it was, and it says why. The
+    // preview the settings started reads the store: a new program waits for it.
+    ASSERT_TRUE(GCode_LoaderInstance == nullptr || GCode_LoaderInstance->CancelForNewProgram());
     m.Load("G0 X2");
     const juce::File broken = Write("broken.settings", "this is not a settings file");
     error.clear();

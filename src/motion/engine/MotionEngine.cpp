@@ -133,10 +133,7 @@ void MotionEngine::OnCtrlChanged()
 void MotionEngine::ResetRun()
 {
     CloseFiles();
-    {
-        std::lock_guard<std::recursive_mutex> j(jogLock);
-        pauseReturn.pending = false;
-    }
+    pauseReturnPending = false;
     insertedCodeRuns = false;
     if (statusMessage.isNotEmpty())
     {

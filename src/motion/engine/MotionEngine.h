@@ -274,9 +274,15 @@ private:
     void CommentAction(const MotionCmd::Data& record);
     std::FILE* OpenDataFile(const MotionCmd::Data& record, const juce::String& name, bool append, juce::String& path);
     void WriteDataFile(std::FILE*& file, const juce::String& path, const char* text);
-    /// The jog at a program pause (jogLock held): the first one notes where
+    /// The jog at a program pause (jogLock held, engine thread): the first one notes where
     /// the program stands, each its speed.
     void NotePauseForJog(const Interpreter::InterpCls& in, double speed);
+    /// A jog at a program pause (jogLock not held): emit runs on the engine
+    /// thread once the pause has settled, after the pause is noted; then the
+    /// pause ends. False when the run left the pause or did not settle
+    /// within jogAtPauseWaitMs.
+    bool EmitAtPause(double speed, const std::function<void(Interpreter::InterpCls&)>& emit);
+    static constexpr int jogAtPauseWaitMs = 1000;
     /// Before the next line after a pause that jogs moved away from: the
     /// moves back to where the program paused. True when it emitted them
     /// (the line waits for the next turn). Engine thread.
@@ -457,13 +463,15 @@ private:
     /// A jog at a program pause leaves the machine elsewhere than where the
     /// program stands: before the program goes on, the machine goes back to
     /// where it paused (ReturnToPause), so that no line after the pause runs
-    /// from where the jog left it. Guarded by jogLock.
+    /// from where the jog left it. Guarded by jogLock; a jog notes it with
+    /// startLock held too, so a Start (which holds startLock, never jogLock)
+    /// may forget a way back left from the last run by its flag alone.
     struct PauseReturn
     {
-        bool pending = false;
         AxisVec machine;      ///< where the program paused (machine coordinates)
         double speed = 0;     ///< the jog's speed (units per second)
     } pauseReturn;
+    std::atomic<bool> pauseReturnPending { false };
     /// Code the operator ran at a program pause runs (as a temporary
     /// subroutine): its lines run where the operator asked, with no return.
     std::atomic<bool> insertedCodeRuns { false };

@@ -2,6 +2,7 @@
 // requests, and the way back to where a program paused after a jog there.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/AppServices.h"
@@ -106,7 +107,7 @@ void MotionEngine::ClearImmediate()
 
 bool MotionEngine::Jog(int32_t bits, double speed)
 {
-    std::lock_guard<std::recursive_mutex> g(jogLock);
+    std::unique_lock<std::recursive_mutex> g(jogLock);
     if (bits == 0)
         jogReleaseNeeded = false;
     else if (jogReleaseNeeded)
@@ -116,6 +117,21 @@ bool MotionEngine::Jog(int32_t bits, double speed)
     jogBits = bits;
     jogSpeed = std::max(speed, 0.01);
     jogKeepAlive = NowMs();
+    if (bits != 0 && GetState() == EngineRunning && GetInterpolatorState() == MotionCmd::StateProgramPause
+        && pauseReached)
+    {
+        // Not held while the engine thread emits: it takes the lock in its turns.
+        const double at = jogSpeed;
+        g.unlock();
+        MotionCmd::Data jog;
+        jog.type = MotionCmd::Jog;
+        jog.line = -1;
+        EmitAtPause(at, [this, jog](Interpreter::InterpCls& in) mutable {
+            in.exec.Cmd_Raw(jog);
+            buffer.FlushHeld();
+        });
+        return true;
+    }
     StartJog(bits);
     return true;
 }
@@ -144,15 +160,6 @@ bool MotionEngine::StartJog(int32_t bits)
         runOpenTime = ControllerStateInstance->GetOpenTime();
         directRun = true;
         SetState(EngineDirect);
-        return true;
-    }
-    if (GetState() == EngineRunning && GetInterpolatorState() == MotionCmd::StateProgramPause && pauseReached)
-    {
-        NotePauseForJog(*in, jogSpeed);
-        in->exec.Cmd_Raw(jog);
-        buffer.FlushHeld();
-        jogRepause = true;
-        SetCtrlPauseEnd();
         return true;
     }
     return false;
@@ -191,9 +198,26 @@ const char* MotionEngine::JogRefusal() const
     return "Can not jog while the machine is running.";
 }
 
+namespace
+{
+// The step's move, from where the interpreter stands.
+void EmitStepMove(Interpreter::InterpCls& in, const AxisVec& dir, double distance, double speed)
+{
+    AxisVec target = in.state.WorkPosition;
+    for (int i = 0; i < 9; ++i)
+        if (AxisVec::IsSetValue(dir.axis[i]))
+            target.axis[i] += dir.axis[i] * distance;
+    if (Units::IsInch(in.state.modal.units))
+        for (int i = 0; i < 9; ++i)
+            if (Axis::IsLinear(i))
+                target.axis[i] = Units::MmToInch(target.axis[i]);
+    in.exec.Cmd_MoveLine(-1, -1, target, false, AxisVec::Nan(), AxisVec::Nan(), speed, AxisVec::Nan());
+}
+}
+
 bool MotionEngine::JogStep(int32_t bits, double distance, double speed)
 {
-    std::lock_guard<std::recursive_mutex> g(jogLock);
+    std::unique_lock<std::recursive_mutex> g(jogLock);
     if (stepHold || GetCtrlAbort() != 0 || jogBits != 0 || ! FirmwareAccepted())
         return false;
     const AxisVec dir = AxisVec::FromJogBits((uint32_t) bits);
@@ -204,49 +228,81 @@ bool MotionEngine::JogStep(int32_t bits, double distance, double speed)
     Interpreter::InterpCls* in = Interpreter::InterpreterInstance;
     if (in == nullptr)
         return false;
-    const bool idle = GetState() == EngineIdle;
+    if (GetState() != EngineIdle)
+    {
+        if (! (GetState() == EngineRunning && GetInterpolatorState() == MotionCmd::StateProgramPause && pauseReached))
+            return false;
+        // Held for this step already, so no other step starts meanwhile; the
+        // lock is not, as the engine thread takes it in its turns.
+        stepHold = true;
+        g.unlock();
+        const bool sent = EmitAtPause(speed, [&](Interpreter::InterpCls& at) {
+            EmitStepMove(at, dir, distance, speed);
+            at.exec.Cmd_Pause(-1, false);
+        });
+        g.lock();
+        stepHold = sent;
+        if (sent)
+            jogKeepAlive = NowMs();
+        return sent;
+    }
     std::lock_guard<std::recursive_mutex> s(startLock);
-    if (idle)
-    {
-        if (in->Init(nullptr, &in->setup, in) != 0)
-            return false;
-        in->SetMotionCallback(this, MotionCallback);
-        if (in->exec.Cmd_Program_Begin() != 0)
-            return false;
-    }
-    else if (! (GetState() == EngineRunning && GetInterpolatorState() == MotionCmd::StateProgramPause && pauseReached))
+    if (in->Init(nullptr, &in->setup, in) != 0)
         return false;
-    else
-        NotePauseForJog(*in, speed);
-
-    AxisVec target = in->state.WorkPosition;
-    for (int i = 0; i < 9; ++i)
-        if (AxisVec::IsSetValue(dir.axis[i]))
-            target.axis[i] += dir.axis[i] * distance;
-    if (Units::IsInch(in->state.modal.units))
-        for (int i = 0; i < 9; ++i)
-            if (Axis::IsLinear(i))
-                target.axis[i] = Units::MmToInch(target.axis[i]);
-    // A step jog outside a program is a code text of its own; at a program's
-    // pause the program's records after it keep their slots (and lines).
-    if (idle)
-        textRun = true;
-    in->exec.Cmd_MoveLine(-1, -1, target, false, AxisVec::Nan(), AxisVec::Nan(), speed, AxisVec::Nan());
-    if (idle)
-    {
-        in->exec.Cmd_StopAndSync(-1);
-        runOpenTime = ControllerStateInstance->GetOpenTime();
-        directRun = true;
-        SetState(EngineDirect);
-    }
-    else
-    {
-        in->exec.Cmd_Pause(-1, false);
-        SetCtrlPauseEnd();
-    }
+    in->SetMotionCallback(this, MotionCallback);
+    if (in->exec.Cmd_Program_Begin() != 0)
+        return false;
+    // A step jog outside a program is a code text of its own.
+    textRun = true;
+    EmitStepMove(*in, dir, distance, speed);
+    in->exec.Cmd_StopAndSync(-1);
+    runOpenTime = ControllerStateInstance->GetOpenTime();
+    directRun = true;
+    SetState(EngineDirect);
     jogRepause = true;
     stepHold = true;
     jogKeepAlive = NowMs();
+    return true;
+}
+
+bool MotionEngine::EmitAtPause(double speed, const std::function<void(Interpreter::InterpCls&)>& emit)
+{
+    // A run's interpreter is the engine thread's: the jog is emitted there,
+    // between two of its steps, and only once the pause has settled (its
+    // synchronisation and a jog's restart before it done), or the restart
+    // would free the jog's records and run over what it changed. At the
+    // pause the program's records after it keep their slots (and lines).
+    enum { Waiting, Sent, Refused } outcome = Waiting;
+    const uint32_t since = NowMs();
+    while (outcome == Waiting)
+    {
+        const bool ran = RunOnEngineThread(
+            [&] {
+                if (! (GetState() == EngineRunning && interp->GetState() == MotionCmd::StateProgramPause && pauseReached))
+                    outcome = Refused;
+                else if (! syncPending && ! positionsChanged && ! restartPending)
+                {
+                    Interpreter::InterpCls& in = *Interpreter::InterpreterInstance;
+                    {
+                        std::lock_guard<std::recursive_mutex> j(jogLock);
+                        NotePauseForJog(in, speed);
+                    }
+                    emit(in);
+                    jogRepause = true;
+                    outcome = Sent;
+                }
+            },
+            jogAtPauseWaitMs, true);
+        // On the engine thread (a handwheel step) nothing settles meanwhile.
+        const bool onEngine = juce::Thread::getCurrentThreadId() == getThreadId() || ! isThreadRunning();
+        if (! ran || (outcome == Waiting && (onEngine || NowMs() - since > (uint32_t) jogAtPauseWaitMs)))
+            return false;
+        if (outcome == Waiting)
+            juce::Thread::sleep(1);
+    }
+    if (outcome != Sent)
+        return false;
+    SetCtrlPauseEnd();
     return true;
 }
 
@@ -280,10 +336,10 @@ void MotionEngine::NotePauseForJog(const Interpreter::InterpCls& in, double spee
     // The program stands still at its pause, so its position is where the
     // machine stopped; later jogs at the same pause start from where the
     // earlier ones ended and change nothing of it.
-    if (! pauseReturn.pending)
+    if (! pauseReturnPending)
     {
-        pauseReturn.pending = true;
         pauseReturn.machine = in.state.PlannedPosition;
+        pauseReturnPending = true;
     }
     pauseReturn.speed = speed;
 }
@@ -293,10 +349,10 @@ bool MotionEngine::ReturnToPause()
     PauseReturn back;
     {
         std::lock_guard<std::recursive_mutex> g(jogLock);
-        if (! pauseReturn.pending || insertedCodeRuns)
+        if (! pauseReturnPending || insertedCodeRuns)
             return false;
         back = pauseReturn;
-        pauseReturn.pending = false;
+        pauseReturnPending = false;
     }
     // The jogs at this pause are over: a later synchronisation of the run
     // (a probe, a dialog) must not take itself for one and pause the program.
