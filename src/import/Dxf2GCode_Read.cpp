@@ -273,6 +273,13 @@ bool PlainDecimal(const std::string& text)
 }
 }
 
+int Dxf2GCode::PlainInt(const std::string& text)
+{
+    // As dxflib reads an integer group (the number at the start, 0 without
+    // one, cut to an int), so that the entity reads the same either way.
+    return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+}
+
 double Dxf2GCode::PlainReal(DL_Dxf& dxf, const std::string& text)
 {
     if (!PlainDecimal(text)) return dxf.toReal(text);
@@ -304,6 +311,7 @@ void Dxf2GCode::FinishPlain()
         return (plainHas >> slot) & 1u ? plainValues[slot] : def;
     };
     DL_Attributes attributes(plainHasLayer ? plainLayer : std::string("0"), 256, -1, -1, "BYLAYER");
+    attributes.setInPaperSpace(plainPaper);
     setAttributes(attributes);
     setExtrusion(value(210, 0.0), value(220, 0.0), value(230, 1.0), value(30, 0.0));
     switch (plainKind)
@@ -413,6 +421,7 @@ void Dxf2GCode::ReadLines(LineSource& lines, Progress progress)
                 plainKind = kind;
                 plainHas = 0;
                 plainHasLayer = false;
+                plainPaper = false;
                 plainText.clear();
                 plainGroups = 0;
             }
@@ -442,6 +451,8 @@ void Dxf2GCode::ReadLines(LineSource& lines, Progress progress)
                 plainLayer = v;
                 plainHasLayer = true;
             }
+            else if (code == 67)
+                plainPaper = PlainInt(v) != 0;
             else if (IsRealCode(code))
             {
                 const int slot = PlainSlot(code);

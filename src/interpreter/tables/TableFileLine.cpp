@@ -115,14 +115,44 @@ int TableFileLine::KeyOf(const std::string& line, char letter, int first, int la
     return key;
 }
 
+namespace
+{
+std::string WithoutLineFeed(const std::string& raw)
+{
+    return !raw.empty() && raw.back() == '\n' ? raw.substr(0, raw.size() - 1) : raw;
+}
+}
+
 void KeptTableLines::Keep(int number, const std::string& raw, int key)
 {
+    if (key >= 0) Supersede(key, number);
     Line l;
     l.number = number;
     l.key = key;
-    l.text = raw;
-    if (!l.text.empty() && l.text.back() == '\n') l.text.pop_back();
+    l.text = WithoutLineFeed(raw);
     lines.push_back(std::move(l));
+}
+
+void KeptTableLines::Define(int number, const std::string& raw, int key)
+{
+    Supersede(key, number);
+    definitions[key] = { number, WithoutLineFeed(raw) };
+    Anchor(key);
+}
+
+void KeptTableLines::Supersede(int key, int laterNumber)
+{
+    auto found = definitions.find(key);
+    if (found == definitions.end()) return;
+    // Appended out of file order: the entry's line that follows ties it to
+    // the entry, and Finish puts the lines back in file order.
+    Line l;
+    l.number = found->second.first;
+    l.text = std::move(found->second.second);
+    l.supersededEntry = key;
+    l.laterNumber = laterNumber;
+    lines.push_back(std::move(l));
+    definitions.erase(found);
 }
 
 void KeptTableLines::Anchor(int key)
@@ -133,12 +163,20 @@ void KeptTableLines::Anchor(int key)
 void KeptTableLines::Finish()
 {
     Anchor(atEnd);
+    definitions.clear();
+    std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.number < b.number; });
 }
 
-KeptTableLines::Writer::Writer(const KeptTableLines& kept, FILE* f) : stream(f)
+KeptTableLines::Writer::Writer(const KeptTableLines& kept, FILE* f, const std::function<bool(int)>& inUse) : stream(f)
 {
+    // An entry with an unreadable line is kept whole, its earlier lines too.
+    std::unordered_map<int, bool> unreadable;
+    for (const Line& l : kept.lines)
+        if (l.key >= 0) unreadable[l.key] = true;
     order.reserve(kept.lines.size());
-    for (const Line& l : kept.lines) order.push_back(&l);
+    for (const Line& l : kept.lines)
+        if (l.supersededEntry < 0 || unreadable.count(l.supersededEntry) != 0 || !inUse || inUse(l.supersededEntry))
+            order.push_back(&l);
     std::stable_sort(order.begin(), order.end(), [](const Line* a, const Line* b) { return a->anchor < b->anchor; });
 }
 
