@@ -117,9 +117,9 @@ private:
     bool PositiveRadius(const char* kind, double radius);
     bool Usable(const char* kind, std::initializer_list<int> required, std::initializer_list<double> values);
     void BeginEntity(const std::string& type, long line);
-    /// Whether the entity dxflib completes now belongs to paper space: counted
-    /// as left out when so.
-    bool SkipPaperSpace();
+    /// Whether the entity dxflib completes now is left out: it belongs to
+    /// paper space (counted), or to a block whose header was unusable.
+    bool LeftOut();
     // paths
     /// A new path; `vertices` (when known) is room made for them.
     ImportPath* NewPath(int vertices = 0);
@@ -172,6 +172,9 @@ private:
     std::string blockName;
     /// The block being defined belongs to paper space.
     bool paperBlock = false;
+    /// The block being defined has a value that is no number: its entities
+    /// are left out (noted once, with the block).
+    bool brokenBlock = false;
     /// Entities of paper space left out.
     long long paperEntities = 0;
     std::unordered_map<std::string, std::unique_ptr<DxfBlock>> blocks;
@@ -189,10 +192,13 @@ private:
     std::map<std::pair<const DxfBlock*, int>, InsertCount> insertCounts;
     std::unordered_map<const DxfBlock*, bool> cyclic;
 
-    // the entity dxflib completes at the next 0 group: its type, line and codes
+    // the entity dxflib completes at the next 0 group: its type, line and
+    // codes, and whether one of its real values was no number (dropped: read
+    // in part, or as its default, it would be another shape)
     std::string entityType, lastType;
     long entityLine = 0, lastLine = 0;
     std::bitset<1072> entityCodes, lastCodes;
+    bool entityBad = false, lastBad = false;
 
     // the plain entity being read here: its kind, values by slot, layer and
     // its groups as dxflib would have read them

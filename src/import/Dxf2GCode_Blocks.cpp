@@ -25,10 +25,10 @@ DxfInsert Cell(const DxfInsert& ins, long long cell)
 
 void Dxf2GCode::addSpline(const DL_SplineData& d)
 {
-    splinePaper = SkipPaperSpace();
+    splinePaper = LeftOut();
     current = splinePaper ? nullptr : NewPath();
     inSpline = true;
-    splineUsable = true;
+    splineUsable = !lastBad;
     splineFlags = d.flags;
     splineDegree = d.degree;
     knotCount = static_cast<int>(d.nKnots);
@@ -148,7 +148,7 @@ void Dxf2GCode::SampleSpline()
 void Dxf2GCode::addInsert(const DL_InsertData& d)
 {
     // Placed in paper space, its block is drawn on the layout only.
-    if (SkipPaperSpace()) return;
+    if (LeftOut()) return;
     if (!Usable("INSERT", { 2 }, { d.ipx, d.ipy, d.ipz, d.sx, d.sy, d.sz, d.angle, d.colSp, d.rowSp })) return;
     DxfInsert ins;
     ins.cols = std::max(1, d.cols);

@@ -480,6 +480,21 @@ TEST_F(DxfImport, BrokenEntitiesAreReportedAndTheRestIsImported)
           "; DXF line 5: SPLINE with fit points that make no curve, skipped" },
         { "undefined block", Text().Insert("L", "Nowhere", 0, 0).text,
           "; DXF line 5: INSERT of the undefined block \"Nowhere\", skipped" },
+        // A value is a number whole or none: "1" NUL "0.0" was read as 1.
+        { "NUL inside", Text().Entity("LINE", "L").G(10, 0.0).G(20, 0.0).G(11, 5.0).G(21, std::string("1\0" "0.0", 5)).text,
+          "; DXF line 5: LINE with a missing or unusable value, skipped" },
+        { "NUL in an optional value", Text().Line("L", 0, 0, 5, 1).G(31, std::string("2\0", 2)).text,
+          "; DXF line 5: LINE with a missing or unusable value, skipped" },
+        { "blank inside", Text().Entity("CIRCLE", "L").G(10, 0.0).G(20, "1 2").G(40, 1.0).text,
+          "; DXF line 5: CIRCLE with a missing or unusable value, skipped" },
+        { "hexadecimal", Text().Arc("L", 0, 0, 1, 0, 90).G(50, "0x10").text,
+          "; DXF line 5: ARC with a missing or unusable value, skipped" },
+        { "polyline vertex", Text().LwPolyline("L", false, { { 0, 0 }, { 3, 0 }, { 3, 3 } }).G(20, std::string("4\0", 2)).text,
+          "; DXF line 5: LWPOLYLINE with a missing or unusable value, skipped" },
+        { "spline knot", Text().Spline("L", 1, { 0, 0, 1, 1 }, { { 0, 0 }, { 1, 0 } }).G(40, std::string("1\0", 2)).text,
+          "; DXF line 5: SPLINE with a value that is not finite or out of range, skipped" },
+        { "insert", Text().Insert("L", "Nowhere", 0, 0).G(41, std::string("2\0", 2)).text,
+          "; DXF line 5: INSERT with a missing or unusable value, skipped" },
     };
     for (const Case& c : cases)
     {
@@ -492,6 +507,23 @@ TEST_F(DxfImport, BrokenEntitiesAreReportedAndTheRestIsImported)
         EXPECT_NE(program.find("G01 X7.0"), std::string::npos) << c.name;
         EXPECT_EQ(ImportTest::CheckWithTools(program), juce::String()) << c.name;
     }
+}
+
+// A block whose header holds a value that is no number (its base point, say)
+// would place its copies elsewhere: its entities are left out, and said.
+TEST_F(DxfImport, ABlockWithAnUnusableValueIsSkippedAndNamed)
+{
+    Text t;
+    t.Blocks().G(0, "BLOCK").G(8, "0").G(2, "Bad").G(70, 0.0).G(10, std::string("5\0" "0", 3)).G(20, 0.0).G(30, 0.0);
+    t.Line("0", 0, 0, 3, 0).EndBlock();
+    t.Block("Good", 0, 0).Line("0", 0, 0, 4, 0).EndBlock().EndSection();
+    t.Entities().Insert("A", "Bad", 10, 10).Insert("B", "Good", 10, 10).EndSection().Eof();
+    Read r(t.text);
+    EXPECT_TRUE(r.Layer("A") == nullptr || r.Layer("A")->Count() == 0);
+    ASSERT_NE(r.Layer("B"), nullptr);
+    EXPECT_EQ(r.Layer("B")->Count(), 1);
+    EXPECT_EQ(r.conv.Notes(),
+              juce::StringArray("DXF line 5: BLOCK \"Bad\" with a missing or unusable value: its entities are skipped"));
 }
 
 TEST_F(DxfImport, UnreadableFilesAreReportedInTheProgram)
