@@ -344,10 +344,14 @@ void ReportStartupProblems(const MachineInterpreter::FileNotes& tableLines)
                                                { juce::String((int) tableLines.notRead.size()) }),
                          tableLines.notRead));
     if (!tableLines.definedAgain.empty())
-        shown.add(Listed(Translation::TrFormat("%d lines of the profile's tables define a tool or coordinate system "
-                                               "that a later line defines again. The later line is used; the earlier "
-                                               "ones are kept in their files as they are:",
-                                               { juce::String((int) tableLines.definedAgain.size()) }),
+        shown.add(Listed(tableLines.definedAgain.size() == 1
+                             ? Translation::Tr("A line of the profile's tables defines a tool or coordinate system that "
+                                               "a later line defines again. The later line is used; the earlier one is "
+                                               "kept in its file as it is:")
+                             : Translation::TrFormat("%d lines of the profile's tables define a tool or coordinate "
+                                                     "system that a later line defines again. The later line is used; "
+                                                     "the earlier ones are kept in their files as they are:",
+                                                     { juce::String((int) tableLines.definedAgain.size()) }),
                          tableLines.definedAgain));
     if (shown.isEmpty()) return;
     AppServices::SetStatusText(shown[0].upToFirstOccurrenceOf("\n", false, false).toStdString());
