@@ -301,6 +301,8 @@ void HPGL2GCode::Execute(const std::string& m)
         // elsewhere: refused with its line.
         Refuse(m, start, !whole ? "instruction with a number that is not read whole, not carried out"
                                 : "instruction with an empty parameter, not carried out");
+        // The pen still goes up: left down, every later move would cut.
+        if (m == "PU") PenUp({});
         return;
     }
     const size_t n = p.size();

@@ -208,6 +208,10 @@ TEST_F(HpglImport, EmptyParametersAndOddCoordinatesAreNamed)
         const std::string program = Program(c.plot);
         EXPECT_NE(program.find(std::string("\n; HPGL: ") + c.note + "\n"), std::string::npos) << program;
     }
+    // A lift refused for its numbers still lifts the pen: nothing is drawn
+    // on the way to the next point.
+    Plot lift("IN;SP1;PU400,400;PD800,400;PU,1200;PA800,800;PD1200,800;");
+    EXPECT_EQ(lift.Paths(1), (Paths{ "10,10,0 20,10,0", "20,20,0 30,20,0" }));
     // Blanks beside the commas are separators, not empty parameters.
     const std::string blanks = Program("IN;SP1;PU 400 , 400 ;PD800 ,400, ;PD 800,800;");
     EXPECT_NE(blanks.find("empty parameter, not carried out: PD800 ,400, ;"), std::string::npos) << blanks;

@@ -28,14 +28,15 @@ void Write(const juce::File& f, const std::string& text)
 
 // Prepares `interp` as the program's interpreter from `profile`, with `log`
 // as the application log.
-void Prepare(Interpreter::InterpCls& interp, const juce::File& profile, Log& log)
+MachineInterpreter::FileNotes Prepare(Interpreter::InterpCls& interp, const juce::File& profile, Log& log)
 {
     LogSink* const before = LogSinkInstance;
     LogSinkInstance = &log;
     Interpreter::InterpreterInstance = &interp;
-    MachineInterpreter::Prepare(profile);
+    MachineInterpreter::FileNotes notes = MachineInterpreter::Prepare(profile);
     Interpreter::InterpreterInstance = nullptr;
     LogSinkInstance = before;
+    return notes;
 }
 
 struct Profile
@@ -120,12 +121,7 @@ TEST(MachineInterpreterPrepare, LinesDefinedAgainAreLoggedApart)
     Write(profile.folder.getChildFile("CoordinateSystem.txt"), "N1 X5\nN1 X6\n");
     Log log;
     auto interp = std::make_unique<Interpreter::InterpCls>();
-    LogSink* const before = LogSinkInstance;
-    LogSinkInstance = &log;
-    Interpreter::InterpreterInstance = interp.get();
-    const MachineInterpreter::FileNotes notes = MachineInterpreter::Prepare(profile.folder);
-    Interpreter::InterpreterInstance = nullptr;
-    LogSinkInstance = before;
+    const MachineInterpreter::FileNotes notes = Prepare(*interp, profile.folder, log);
     const std::vector<std::string> again{
         "CoordinateSystem.txt: line 1 is not used: coordinate system 1 is defined again on line 2 (line 1 is kept in "
         "the file): N1 X5",

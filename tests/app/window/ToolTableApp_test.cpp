@@ -18,12 +18,14 @@ class ToolTableApp : public AppWindowTest
 protected:
     juce::File table;
 
+    virtual const char* TableText() const { return "; shop tools\nT1 D6 Z-10;End mill\nT3 D 2.0 Z-5\n"; }
+
     void PrepareProfile() override
     {
         const juce::File profile = Command::GetProfileFolder();
         ASSERT_TRUE(profile.createDirectory());
         table = profile.getChildFile("ToolTable.txt");
-        ASSERT_TRUE(table.replaceWithText("; shop tools\nT1 D6 Z-10;End mill\nT3 D 2.0 Z-5\n", false, false, "\n"));
+        ASSERT_TRUE(table.replaceWithText(TableText(), false, false, "\n"));
     }
 };
 }
@@ -160,18 +162,10 @@ namespace
 {
 // A profile whose tool table defines tool 1 twice, the later line with
 // another length: which one the machine uses must not be a surprise.
-class ToolDefinedAgainApp : public WindowDriving
+class ToolDefinedAgainApp : public ToolTableApp
 {
 protected:
-    juce::File table;
-
-    void PrepareProfile() override
-    {
-        const juce::File profile = Command::GetProfileFolder();
-        ASSERT_TRUE(profile.createDirectory());
-        table = profile.getChildFile("ToolTable.txt");
-        ASSERT_TRUE(table.replaceWithText("T1 D6 Z-10;old\nT2 D3\nT1 D6 Z-12;new\n", false, false, "\n"));
-    }
+    const char* TableText() const override { return "T1 D6 Z-10;old\nT2 D3\nT1 D6 Z-12;new\n"; }
 };
 }
 
