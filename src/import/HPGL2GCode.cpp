@@ -140,6 +140,7 @@ void HPGL2GCode::Read(const char* data, size_t length, Progress progress)
     pos = 0;
     lineCursor = 0;
     lineAtCursor = 1;
+    stopKnown = false;
     refused.clear();
     refusedCount = 0;
     initialised = false;
@@ -272,8 +273,17 @@ void HPGL2GCode::SkipText(bool label)
 void HPGL2GCode::SkipUnknown(const std::string& m)
 {
     ++unknown[m];
-    size_t k = pos;
-    while (k < size && !IsLineEnd(text[k]) && text[k] != ';') ++k;
+    // The end of the statement, looked for once: a file of unknown
+    // instructions without a ";" ("ININI...") would look for it again from
+    // each, over the rest of the file.
+    if (stopKnown && stopAt < pos) stopKnown = false;
+    if (!stopKnown)
+    {
+        stopAt = pos;
+        while (stopAt < size && !IsLineEnd(text[stopAt]) && text[stopAt] != ';') ++stopAt;
+        stopKnown = true;
+    }
+    const size_t k = stopAt;
     if (k < size && text[k] == ';')
         pos = k + 1;
     else

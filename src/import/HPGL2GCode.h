@@ -93,6 +93,10 @@ private:
     std::vector<std::string> refused;
     int refusedCount = 0;
     size_t lineCursor = 0;
+    /// The first ";" or line end at or after where it was last looked for
+    /// (while it lies at or after the scan position, it is the next one).
+    size_t stopAt = 0;
+    bool stopKnown = false;
     int lineAtCursor = 1;
     int rejectedScales = 0;
 };
