@@ -151,6 +151,7 @@ void KeptTableLines::Supersede(int key, int laterNumber)
     l.text = std::move(found->second.second);
     l.supersededEntry = key;
     l.laterNumber = laterNumber;
+    inOrder = inOrder && (lines.empty() || lines.back().number < l.number);
     lines.push_back(std::move(l));
     definitions.erase(found);
 }
@@ -164,18 +165,20 @@ void KeptTableLines::Finish()
 {
     Anchor(atEnd);
     definitions.clear();
-    std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.number < b.number; });
+    if (!inOrder)
+        std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.number < b.number; });
+    inOrder = true;
+    unreadableAt.clear();
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].key >= 0) unreadableAt[lines[i].key] = i;
 }
 
 KeptTableLines::Writer::Writer(const KeptTableLines& kept, FILE* f, const std::function<bool(int)>& inUse) : stream(f)
 {
     // An entry with an unreadable line is kept whole, its earlier lines too.
-    std::unordered_map<int, bool> unreadable;
-    for (const Line& l : kept.lines)
-        if (l.key >= 0) unreadable[l.key] = true;
     order.reserve(kept.lines.size());
     for (const Line& l : kept.lines)
-        if (l.supersededEntry < 0 || unreadable.count(l.supersededEntry) != 0 || !inUse || inUse(l.supersededEntry))
+        if (l.supersededEntry < 0 || kept.unreadableAt.count(l.supersededEntry) != 0 || !inUse || inUse(l.supersededEntry))
             order.push_back(&l);
     std::stable_sort(order.begin(), order.end(), [](const Line* a, const Line* b) { return a->anchor < b->anchor; });
 }
@@ -191,9 +194,8 @@ void KeptTableLines::Writer::Before(int anchor)
 
 const KeptTableLines::Line* KeptTableLines::Unreadable(int key) const
 {
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
-        if (it->key == key) return &*it;
-    return nullptr;
+    const auto found = unreadableAt.find(key);
+    return found != unreadableAt.end() ? &lines[found->second] : nullptr;
 }
 
 bool ReadTableFileLines(const wchar_t* path, void (*onLine)(void*, const std::string&), void* context)

@@ -68,7 +68,14 @@ public:
         std::string text;       // without its line feed
     };
 
-    void Clear() { lines.clear(); pending = 0; definitions.clear(); }
+    void Clear()
+    {
+        lines.clear();
+        pending = 0;
+        definitions.clear();
+        inOrder = true;
+        unreadableAt.clear();
+    }
     /// A line that set no entry; `key` as above. A line that names its entry
     /// replaces an earlier definition of it (kept).
     void Keep(int number, const std::string& raw, int key);
@@ -95,7 +102,8 @@ public:
         size_t next = 0;
         FILE* stream;
     };
-    /// The last kept line that names `key` and could not be read, null when none.
+    /// The last kept line that names `key` and could not be read, null when
+    /// none. Known once the file is read (Finish).
     const Line* Unreadable(int key) const;
     const std::vector<Line>& All() const { return lines; }
 
@@ -107,6 +115,12 @@ private:
     size_t pending = 0;     // lines[pending..] are not tied yet
     /// While reading: the line that last defined each entry (number, text).
     std::unordered_map<int, std::pair<int, std::string>> definitions;
+    /// Whether `lines` are in file order (a superseded line is appended late).
+    bool inOrder = true;
+    /// The index in `lines` of each entry's last unreadable line: asked for
+    /// every entry, a scan of the lines each time would cost their number
+    /// three hundred times over.
+    std::unordered_map<int, size_t> unreadableAt;
 };
 
 /// True when `bytes` begin with the UTF-8 byte-order mark.
