@@ -180,7 +180,8 @@ KeptTableLines::Writer::Writer(const KeptTableLines& kept, FILE* f, const std::f
     for (const Line& l : kept.lines)
         if (l.supersededEntry < 0 || kept.unreadableAt.count(l.supersededEntry) != 0 || !inUse || inUse(l.supersededEntry))
             order.push_back(&l);
-    std::stable_sort(order.begin(), order.end(), [](const Line* a, const Line* b) { return a->anchor < b->anchor; });
+    const auto byAnchor = [](const Line* a, const Line* b) { return a->anchor < b->anchor; };
+    if (!std::is_sorted(order.begin(), order.end(), byAnchor)) std::stable_sort(order.begin(), order.end(), byAnchor);
 }
 
 void KeptTableLines::Writer::Before(int anchor)
