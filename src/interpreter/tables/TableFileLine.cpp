@@ -2,6 +2,7 @@
 #include "interpreter/text/InterpText.h"
 #include "interpreter/text/WideFile.h"
 #include <algorithm>
+#include <iterator>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -144,15 +145,16 @@ void KeptTableLines::Supersede(int key, int laterNumber)
 {
     auto found = definitions.find(key);
     if (found == definitions.end()) return;
-    // Appended out of file order: the entry's line that follows ties it to
-    // the entry, and Finish puts the lines back in file order.
+    // Found only now, after the lines that follow it: kept apart, and put in
+    // its place by Finish. It is written before its entry's line, as the
+    // line that overrides it ties the lines before it to the entry.
     Line l;
+    l.anchor = key;
     l.number = found->second.first;
     l.text = std::move(found->second.second);
     l.supersededEntry = key;
     l.laterNumber = laterNumber;
-    inOrder = inOrder && (lines.empty() || lines.back().number < l.number);
-    lines.push_back(std::move(l));
+    superseded.push_back(std::move(l));
     definitions.erase(found);
 }
 
@@ -165,9 +167,21 @@ void KeptTableLines::Finish()
 {
     Anchor(atEnd);
     definitions.clear();
-    if (!inOrder)
-        std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.number < b.number; });
-    inOrder = true;
+    if (!superseded.empty())
+    {
+        // Both in file order, then one pass: the lines themselves are
+        // moved once, not sorted.
+        const auto byNumber = [](const Line& a, const Line& b) { return a.number < b.number; };
+        std::sort(superseded.begin(), superseded.end(), byNumber);
+        std::vector<Line> all;
+        all.reserve(lines.size() + superseded.size());
+        std::merge(std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()),
+                   std::make_move_iterator(superseded.begin()), std::make_move_iterator(superseded.end()),
+                   std::back_inserter(all), byNumber);
+        lines = std::move(all);
+        superseded.clear();
+    }
+    pending = lines.size();
     unreadableAt.clear();
     for (size_t i = 0; i < lines.size(); ++i)
         if (lines[i].key >= 0) unreadableAt[lines[i].key] = i;

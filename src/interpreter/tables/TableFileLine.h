@@ -73,7 +73,7 @@ public:
         lines.clear();
         pending = 0;
         definitions.clear();
-        inOrder = true;
+        superseded.clear();
         unreadableAt.clear();
     }
     /// A line that set no entry; `key` as above. A line that names its entry
@@ -115,8 +115,9 @@ private:
     size_t pending = 0;     // lines[pending..] are not tied yet
     /// While reading: the line that last defined each entry (number, text).
     std::unordered_map<int, std::pair<int, std::string>> definitions;
-    /// Whether `lines` are in file order (a superseded line is appended late).
-    bool inOrder = true;
+    /// While reading: the lines a later line overrode, found after the lines
+    /// that follow them; Finish merges them in by their numbers.
+    std::vector<Line> superseded;
     /// The index in `lines` of each entry's last unreadable line: asked for
     /// every entry, a scan of the lines each time would cost their number
     /// three hundred times over.
