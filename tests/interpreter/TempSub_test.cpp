@@ -413,6 +413,68 @@ TEST(TempSub, TheCatchUpChangesToTheProgramsToolFirst)
     }
 }
 
+// Tool 2 (length 5) stopped in the cut of its X10 line (machine Z4), the run
+// started again from a cut of tool 3 (length 8): Z first rises alone to the
+// program's clearance for tool 2, then the tool changes (its script moves to
+// a change position), with tool 2's length in force while it does, and tool
+// 3's from the change on. The program crosses to X20 at machine Z15 with tool
+// 3 (its G43 H3 took effect where the machine stood), the tip at work Z7;
+// tool 2's tip is as high at machine Z12. Before, the change came first, in
+// the cut, with tool 3's length already in force.
+TEST(TempSub, TheCatchUpLiftsTheToolInTheSpindleBeforeItChangesTools)
+{
+    ScriptRun s({ { "M6.gcode", "#40 = #<_tooloff_z>\n#41 = #<_z>\n#42 = #<_machine_z>\nG53 G0 X100 Y100\nM6" } },
+                { "G21 G90 G17", "T2 M6", "G43 H2", "G0 Z10", "G0 X0 Y0", "G1 Z-1 F100", "G1 X10 F500", "G0 Z10", "T3 M6",
+                  "G43 H3", "G0 X20 Y0", "G0 Z5", "G1 Z-1 F100", "G1 X30 F500", "G0 Z10", "M2" });
+    Interpreter::InterpCls& in = *s.run->interp;
+    for (const auto& [tool, length] : { std::pair<int, double>{ 2, 5.0 }, { 3, 8.0 } })
+    {
+        in.setup.tools.GetEntry(tool)->number = tool;
+        in.setup.tools.GetEntry(tool)->offset.Z() = length;
+    }
+    in.LoadParameters(nullptr);
+    in.setup.firstLine = 13;
+    ModalState& m = in.state.modal;
+    m.currentTool = m.selectedTool = 2;
+    m.toolOffset.Z() = 5.0;
+    m.toolOffsetMode = 430;
+    AxisVec stand;
+    stand.Clear();
+    stand.Set(5, 0, 4, 0, 0, 0, 0, 0, 0);
+    in.SetStartPosition(stand);
+    ExecTest::Run& run = s.Go();
+    ASSERT_EQ(run.rc, -1) << run.Error();
+
+    std::vector<const MotionCmd::Data*> moves;
+    for (const MotionCmd::Data& r : run.records)
+        if (r.type == MotionCmd::MoveTraverse || r.type == MotionCmd::MoveLine) moves.push_back(&r);
+    ASSERT_GE(moves.size(), 6u);
+    struct Move { int type; double x, y, z; };
+    const int rapid = MotionCmd::MoveTraverse, feed = MotionCmd::MoveLine;
+    const Move want[] = { { rapid, 5, 0, 12 },      // up, alone, with tool 2
+                          { rapid, 100, 100, 12 },  // the change script's move
+                          { rapid, 100, 100, 15 },  // up to tool 3's clearance
+                          { rapid, 20, 0, 15 },     // across
+                          { feed, 20, 0, 7 },       // in at the plunge's feed
+                          { feed, 30, 0, 7 } };     // the start line, with tool 3's length
+    for (size_t i = 0; i < std::size(want); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(moves[i]->type, want[i].type);
+        EXPECT_NEAR(moves[i]->move.position[0], want[i].x, 1e-9);
+        EXPECT_NEAR(moves[i]->move.position[1], want[i].y, 1e-9);
+        EXPECT_NEAR(moves[i]->move.position[2], want[i].z, 1e-9);
+    }
+    EXPECT_NEAR(moves[4]->move.speed * 60.0, 100.0, 1e-9);
+    // During the change: tool 2's length, and its tip's work Z.
+    EXPECT_EQ(in.state.params[40], 5.0);
+    EXPECT_EQ(in.state.params[41], 7.0);
+    EXPECT_EQ(in.state.params[42], 12.0);
+    EXPECT_EQ(m.currentTool, 3);
+    EXPECT_EQ(m.toolOffset.Z(), 8.0);
+    EXPECT_EQ(m.toolOffsetMode, 430);
+}
+
 // A start line that is an O-word or a call cannot be run again; the catch-up
 // waits for the next line that runs.
 TEST(TempSub, TheCatchUpWaitsForALineThatRuns)
