@@ -277,8 +277,10 @@ TEST_F(ScriptEndsApp, StartFromSelectedLineGoesDownAtTheProgramsPlungeFeed)
 }
 
 // Tool 2 (length 5) in the spindle, started from a line after the program's
-// T3 M6 and G43 H3: the tool-change prompt comes first, before anything
-// moves; once it is answered the start line cuts with tool 3 in the spindle
+// T3 M6 and G43 H3: the tool-change prompt comes first, before X and Y move
+// (Z only rises, to the program's clearance for tool 2: the program crosses
+// at work Z10 with tool 3, machine Z18; tool 2's tip is there at machine
+// Z15); once it is answered the start line cuts with tool 3 in the spindle
 // and tool 3's length (8) in force. Before, there was no prompt, and tool 2
 // cut with tool 3's length, 3 mm deeper than programmed.
 TEST_F(ScriptEndsApp, StartFromSelectedLineChangesToTheProgramsToolFirst)
@@ -299,7 +301,7 @@ TEST_F(ScriptEndsApp, StartFromSelectedLineChangesToTheProgramsToolFirst)
     Shot("start-from-line-tool-change.png");
     EXPECT_NEAR(Pos().x, before.x, 1e-6) << "moved before the tool change";
     EXPECT_NEAR(Pos().y, before.y, 1e-6) << "moved before the tool change";
-    EXPECT_NEAR(Pos().z, before.z, 1e-6) << "moved before the tool change";
+    EXPECT_NEAR(Pos().z, 15.0, 1e-6) << "from Z " << before.z;
     ClickAlertButton("OK");
     ASSERT_TRUE(PumpUntil(AtRest, 30000));
     Pump(200);

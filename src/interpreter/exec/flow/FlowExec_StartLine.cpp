@@ -28,6 +28,7 @@
 // second one. The spindle starts only after the change.
 #include "interpreter/exec/flow/FlowExec.h"
 #include "interpreter/state/InterpState.h"
+#include "interpreter/params/ParamLookup.h"
 #include "interpreter/state/LineBlock.h"
 #include "interpreter/state/InterpSetup.h"
 #include "interpreter/state/ErrorRecorder.h"
@@ -150,7 +151,10 @@ int FlowExec::StartLineCatchUp()
     // and the motion mode that a line of bare axis words continues. The
     // tool length offset only once the program's tool is in the spindle.
     ModalState& m = st.modal;
-    const double spindleTool = ToolLength(m.toolOffset);
+    // The tool in the spindle is as long as the table says, or as the offset
+    // in force says (a G49 leaves none in force, a G43.1 may give its own):
+    // its tip leaves the work whichever holds.
+    const double spindleTool = std::max(ToolLength(m.toolOffset), ToolLength(lookup.GetToolOffsets(m.currentTool)));
     m.selectedTool = computed.selectedTool;
     m.workOffset = computed.workOffset;
     m.home1 = computed.home1;
