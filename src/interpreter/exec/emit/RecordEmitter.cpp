@@ -109,6 +109,7 @@ void NoteTraverse(InterpState& state, const MotionCmd::Data& r, const ModalState
     state.traverseToolZ = std::isfinite(tool) ? tool : 0.0;
     state.crossingHeightOpen = false;
 }
+
 // A feed line that lowers Z alone shows how fast the program goes into the
 // work: a run from a later line enters its start no faster. Noted when the
 // line is made, as a plain line may wait in the pending chain past the line
