@@ -343,8 +343,11 @@ const char* twoToolProgram = "T2 M6\n"
 // in force. A Stop at the prompt ends the run there with nothing of tool 3 in
 // force. Started again and answered: Z rises to tool 3's clearance (machine
 // Z15) before X and Y move, comes down over the start at the plunge's 100
-// mm/min, and the cut runs with tool 3's length. Before, the prompt came at
-// once with tool 2 in the cut, and the readout showed tool 3's length.
+// mm/min, and the cut runs with tool 3's length. Last, with tool 2 back in
+// the spindle at work Z20 (machine Z25): no rise, the prompt up there, and
+// after it Z comes down at rapid to the clearance, then at the plunge feed.
+// Before, the prompt came at once with tool 2 in the cut, and the readout
+// showed tool 3's length.
 TEST_F(ScriptEndsApp, StartFromSelectedLineLiftsTheToolOutOfTheCutBeforeTheToolChange)
 {
     Mdi("M61 Q2");
@@ -362,40 +365,54 @@ TEST_F(ScriptEndsApp, StartFromSelectedLineLiftsTheToolOutOfTheCutBeforeTheToolC
     ASSERT_NEAR(stop.z, 4.0, 1e-6);
     ASSERT_EQ(Param("_current_tool"), 2.0);
 
+    // `mdi`: what is typed before the start; `promptZ`: machine Z at the
+    // prompt, `readout`: the work Z shown there (tool 2's tip).
+    struct Pass { const char* name; const char* mdi; bool answer; double promptZ; const char* readout; };
+    const Pass passes[] = {
+        { "from the cut, Stop at the prompt", nullptr, false, 12.0, "7.000" },
+        { "from the clearance, OK", nullptr, true, 12.0, "7.000" },
+        { "from Z20, OK", "M61 Q2 G43 H2 G0 Z20", true, 25.0, "20.000" },
+    };
     juce::ListBox& list = CompGCodeInstance->GetList();
     const int row = 12;   // "G1 X30 F500"
-    for (const char* answer : { "Stop", "OK" })
+    for (const Pass& pass : passes)
     {
-        SCOPED_TRACE(answer);
+        SCOPED_TRACE(pass.name);
+        if (pass.mdi != nullptr)
+        {
+            Mdi(pass.mdi);
+            ASSERT_TRUE(PumpUntil(AtRest, 10000));
+            ASSERT_EQ(Param("_current_tool"), 2.0);
+        }
+        const Point from = Pos();
         ClickAt(list, list.getRowPosition(row, true).getCentre());
         ASSERT_EQ(CompGCodeInstance->GetSelectedRow(), row);
-        const Point from = Pos();
         StartFromSelectedLine();
         const std::vector<Sample> toPrompt = SampleRun([] { return OpenAlert() != nullptr || AtRest(); });
         ASSERT_NE(OpenAlert(), nullptr) << "no tool-change prompt";
         EXPECT_TRUE(OpenAlert()->getDescription().contains("Change tool 2 to 3")) << OpenAlert()->getDescription();
         Pump(300);
-        Shot((juce::String("restart-tool-prompt-") + answer + ".png").toRawUTF8());
+        Shot((juce::String("restart-tool-prompt-") + juce::String(&pass - passes) + ".png").toRawUTF8());
         for (const Sample& s : toPrompt)
-            ASSERT_TRUE(std::hypot(s.x - stop.x, s.y - stop.y) < 1e-6) << "X or Y moved before the change, at Z " << s.z;
-        EXPECT_NEAR(Pos().z, 12.0, 1e-6) << "from Z " << from.z;
-        EXPECT_EQ(WorkReadout(2), "7.000") << "the readout during the prompt";
+            ASSERT_TRUE(std::hypot(s.x - from.x, s.y - from.y) < 1e-6) << "X or Y moved before the change, at Z " << s.z;
+        EXPECT_NEAR(Pos().z, pass.promptZ, 1e-6) << "from Z " << from.z;
+        EXPECT_EQ(WorkReadout(2), pass.readout) << "the readout during the prompt";
         EXPECT_EQ(Param("_current_tool"), 2.0);
         EXPECT_EQ(Param("_tooloff_z"), 5.0);
-        if (juce::String(answer) == "Stop")
+        if (!pass.answer)
         {
             ClickToolbar(stopId);
             ASSERT_TRUE(PumpUntil([] { return AtRest() && OpenAlert() == nullptr; }, 10000)) << "the run goes on";
             Pump(600);
             EXPECT_EQ(Param("_current_tool"), 2.0);
             EXPECT_EQ(Param("_tooloff_z"), 5.0);
-            EXPECT_EQ(WorkReadout(2), "7.000") << "after the stop at the prompt";
-            EXPECT_NEAR(Pos().z, 12.0, 1e-6);
+            EXPECT_EQ(WorkReadout(2), pass.readout) << "after the stop at the prompt";
+            EXPECT_NEAR(Pos().z, pass.promptZ, 1e-6);
             continue;
         }
         ClickAlertButton("OK");
         const std::vector<Sample> trace = SampleRun();
-        Shot("restart-tool-changed.png");
+        Shot((juce::String("restart-tool-changed-") + juce::String(&pass - passes) + ".png").toRawUTF8());
         ASSERT_GT(trace.size(), 20u);
         // X and Y move only at tool 3's clearance or above until over the
         // start (X20 Y0).
@@ -403,9 +420,17 @@ TEST_F(ScriptEndsApp, StartFromSelectedLineLiftsTheToolOutOfTheCutBeforeTheToolC
         for (const Sample& s : trace)
         {
             over = over || std::hypot(s.x - 20.0, s.y) < 1e-6;
-            if (!over && std::hypot(s.x - stop.x, s.y - stop.y) > 1e-6) EXPECT_GE(s.z, 15.0 - 1e-6) << "crossed low at X " << s.x;
+            if (!over && std::hypot(s.x - from.x, s.y - from.y) > 1e-6) EXPECT_GE(s.z, 15.0 - 1e-6) << "crossed low at X " << s.x;
         }
-        // Machine Z15 to Z7 at 100 mm/min: from 14.5 to 7.5, 4.2 s.
+        // Down to the clearance at rapid (the plunge feed would take 5.4 s
+        // from Z25), then machine Z15 to Z7 at 100 mm/min: from 14.5 to 7.5,
+        // 4.2 s.
+        if (pass.promptZ > 15.0)
+        {
+            const double rapidDown = Descent(trace, 20.0, 0.0, pass.promptZ - 0.5, 15.5);
+            ASSERT_GE(rapidDown, 0.0) << "Z did not come down over the start";
+            EXPECT_LT(rapidDown, (pass.promptZ - 16.0) / (100.0 / 60.0) / 2.0) << "not at rapid above the clearance";
+        }
         const double down = Descent(trace, 20.0, 0.0, 14.5, 7.5);
         EXPECT_GT(down, 3.6) << "faster than the plunge's 100 mm/min";
         EXPECT_LT(down, 5.0) << "slower than the plunge's 100 mm/min";
