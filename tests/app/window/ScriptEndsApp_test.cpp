@@ -380,8 +380,10 @@ TEST_F(ScriptEndsApp, StartFromSelectedLineLiftsTheToolOutOfTheCutBeforeTheToolC
         SCOPED_TRACE(pass.name);
         if (pass.mdi != nullptr)
         {
+            // It leaves the machine where the prompt is to come.
             Mdi(pass.mdi);
-            ASSERT_TRUE(PumpUntil(AtRest, 10000));
+            ASSERT_TRUE(PumpUntil([&pass] { return AtRest() && std::fabs(Pos().z - pass.promptZ) < 1e-6; }, 10000))
+                << "Z " << Pos().z;
             ASSERT_EQ(Param("_current_tool"), 2.0);
         }
         const Point from = Pos();
@@ -489,8 +491,7 @@ TEST_F(ScriptEndsApp, StartFromALineAboveTheClearanceComesDownAtRapidFirst)
     {
         SCOPED_TRACE(c.name);
         Mdi("G21 G90 G0 X0 Y0 Z20");
-        ASSERT_TRUE(PumpUntil(AtRest));
-        ASSERT_NEAR(Pos().z, 20.0, 1e-6);
+        ASSERT_TRUE(PumpUntil([] { return AtRest() && std::fabs(Pos().z - 20.0) < 1e-6; }, 10000)) << "Z " << Pos().z;
         Open(Program((juce::String(c.name) + ".nc").toRawUTF8(), c.program));
         juce::ListBox& list = CompGCodeInstance->GetList();
         ClickAt(list, list.getRowPosition(row, true).getCentre());
