@@ -56,6 +56,10 @@ void InterpState::Reset(bool full, const InterpSettings& settings)
     cycleResume = CycleResume{};
     runOpen = false;
     traverseZ = std::numeric_limits<double>::quiet_NaN();
+    traverseToolZ = std::numeric_limits<double>::quiet_NaN();
+    zFromProgram = false;
+    crossingHeightOpen = false;
+    catchUpApproachDue = false;
     plungeFeed = std::numeric_limits<double>::quiet_NaN();
     if (!full) return;
     MoveCount = 0;

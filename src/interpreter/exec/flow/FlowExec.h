@@ -120,6 +120,14 @@ public:
     /// Whether the line being executed may start the catch-up (it is a line
     /// that runs, not an O-word, call or passed-over line).
     bool CatchUpCanRun() const;
+    /// The catch-up's tool change has returned and the start line runs again
+    /// (`InterpState::catchUpApproachDue`): the approach to the start begins.
+    int StartLineApproach();
+    /// The feed (mm/min) a run from a later line enters the work at: the
+    /// program's last plunge before it (a feed move of Z alone down), else
+    /// the start line's own feed (`computed`: the modes the lines before it
+    /// left).
+    double CatchUpPlungeFeed(const ModalState& computed) const;
 
 private:
     int Pass(const char* function, int code);
@@ -175,7 +183,19 @@ private:
         int selected = 0;
         int spindle = 0;
     };
-    int BuildCatchUpText(SubRecord* record, const Approach& to, const ToolChange& change);
+    /// What the catch-up does once the tool is changed: the approach, the
+    /// spindle to start, and the tool length offset the silent lines left.
+    struct CatchUp
+    {
+        Approach approach;
+        ToolChange change;
+        AxisVec toolOffset;
+        int toolOffsetMode = 490;
+    };
+    int BuildToolChangeText(SubRecord* record, double changeZ, const ToolChange& change);
+    int BuildApproachText(SubRecord* record, const Approach& to, const ToolChange& change);
+    int EnterCatchUpApproach();
+    void TakeCatchUpToolOffset();
 
     InterpState& state;
     LineBlock& block;
@@ -188,5 +208,6 @@ private:
     LineRunner& runner;
     std::string reExecuteText;      // text of an interrupted line restored to run on
     CannedCycleState catchUpCycle;  // the silent lines' canned cycle, back after the catch-up's moves
+    CatchUp catchUp;                // the rest of the catch-up while its tool change runs
 };
 }
