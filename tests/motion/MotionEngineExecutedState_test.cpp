@@ -188,36 +188,48 @@ TEST(MotionEngineExecutedState, AProgramEndedByAnErrorLeavesTheExecutedState)
     }
 }
 
-// The work readout during a run with a G55 ahead: the G54 value until the
-// machine reaches the G55, while running and while paused.
+// The work readout during a run with a G55 or a G10 L3 ahead: the value of
+// G54 and no transformation until the machine reaches them, while running
+// and while paused.
 TEST(MotionEngineExecutedState, TheWorkReadoutUsesTheExecutingRecordsOffsets)
 {
-    SavedSettings saved;
-    M m;
-    m.OpenController(std::make_unique<ControllerSim>(*ControllerStateInstance));
-    m.Load("G21 G90 G17 G49 G54\nG10 L2 P1 X0 Y0 Z0\nG10 L2 P2 X100 Y0 Z0\nG0 X0 Y0 Z0\nG1 X50 F600\nG55 G0 X0\nM2\n");
-    ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {}));
-    ASSERT_TRUE(M::WaitFor([] { return MachineX() >= 2.0; }, 20000));
-    ASSERT_EQ(Published().coordSystem, 2) << "the G55 line is read ahead";
-    for (const char* when : { "running", "paused" })
+    struct Case { const char* ahead; double endX; };
+    const Case cases[] = {
+        { "G55 G0 X0", 100.0 },
+        { "G10 L3 P1 D1 E0 F5 I0 J1 K0\nG0 X0", 5.0 },
+    };
+    for (const Case& k : cases)
     {
-        SCOPED_TRACE(when);
-        const AxisVec at = MachinePos();
-        EXPECT_NEAR(WorkReadout::FromMachine(at).axis[0], at.axis[0], 1e-9);
-        if (std::string(when) == "running")
+        SCOPED_TRACE(k.ahead);
+        SavedSettings saved;
+        M m;
+        m.OpenController(std::make_unique<ControllerSim>(*ControllerStateInstance));
+        m.Load(std::string("G21 G90 G17 G49 G54\nG10 L2 P1 X0 Y0 Z0\nG10 L2 P2 X100 Y0 Z0\nG0 X0 Y0 Z0\nG1 X50 F600\n")
+               + k.ahead + "\nM2\n");
+        ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {}));
+        ASSERT_TRUE(M::WaitFor([] { return MachineX() >= 2.0; }, 20000));
+        ASSERT_TRUE(Published().coordSystem == 2 || Interpreter::InterpreterInstance->transform.GetC0() == 5.0)
+            << "the line is read ahead";
+        for (const char* when : { "running", "paused" })
         {
-            ASSERT_TRUE(eng_SetCtrlPauseBegin());
-            ASSERT_TRUE(M::WaitFor([] { return MotionEngineInstance->GetInterpolatorState() == MotionCmd::StatePaused; }));
-            ASSERT_TRUE(M::WaitFor([] { return ControllerStateInstance->Snapshot().bufferEmpty; }));
+            SCOPED_TRACE(when);
+            const AxisVec at = MachinePos();
+            EXPECT_NEAR(WorkReadout::FromMachine(at).axis[0], at.axis[0], 1e-9);
+            if (std::string(when) == "running")
+            {
+                ASSERT_TRUE(eng_SetCtrlPauseBegin());
+                ASSERT_TRUE(M::WaitFor([] { return MotionEngineInstance->GetInterpolatorState() == MotionCmd::StatePaused; }));
+                ASSERT_TRUE(M::WaitFor([] { return ControllerStateInstance->Snapshot().bufferEmpty; }));
+            }
         }
+        ASSERT_TRUE(eng_SetCtrlPauseEnd());
+        ASSERT_TRUE(m.WaitCompleted());
+        ASSERT_TRUE(M::WaitFor(Idle));
+        const AxisVec end = MachinePos();
+        EXPECT_NEAR(end.axis[0], k.endX, 1e-6);
+        EXPECT_NEAR(WorkReadout::FromMachine(end).axis[0], 0.0, 1e-9);
+        EXPECT_TRUE(m.Alerts().empty());
     }
-    ASSERT_TRUE(eng_SetCtrlPauseEnd());
-    ASSERT_TRUE(m.WaitCompleted());
-    ASSERT_TRUE(M::WaitFor(Idle));
-    const AxisVec end = MachinePos();
-    EXPECT_NEAR(end.axis[0], 100.0, 1e-6);
-    EXPECT_NEAR(WorkReadout::FromMachine(end).axis[0], 0.0, 1e-9);
-    EXPECT_TRUE(m.Alerts().empty());
 }
 
 // The line of a profile file that begins with `start` ("N1 ", "T1 ", "_home1_x ").
