@@ -66,6 +66,14 @@ protected:
 
     static Layout_MainLeft& Left() { return MainFormInstance->GetLayoutMain().GetLayoutMainLeft(); }
 
+    /// The work position's X readout, its page shown.
+    static Comp_PositionPanel& ShownWorkX()
+    {
+        Comp_PositionTab& tabs = Left().GetPositionTab();
+        tabs.setCurrentTabIndex(0);
+        return *tabs.GetWorkPage().GetPanel(0);
+    }
+
     template <typename T> static T* FindInside(juce::Component& root)
     {
         if (auto* c = dynamic_cast<T*>(&root)) return c;
@@ -400,9 +408,7 @@ TEST_F(MachineDisplayApp, TheWorkReadoutShowsTheOffsetsOfTheLineBeingCut)
     SettingsDataInstance.displayNumberOfDecimals = 3;
     OpenProgram("g55.nc", "G21 G90 G17 G49 G54\nG10 L2 P1 X0 Y0 Z0\nG10 L2 P2 X100 Y0 Z0\nG0 X0 Y0 Z0\n"
                           "G1 X50 F300\nG55 G0 X0\nM2\n");
-    Comp_PositionTab& tabs = Left().GetPositionTab();
-    tabs.setCurrentTabIndex(0);
-    Comp_PositionPanel& workX = *tabs.GetWorkPage().GetPanel(0);
+    Comp_PositionPanel& workX = ShownWorkX();
     ClickToolbar(228);
     ASSERT_TRUE(PumpUntil([] { return MainFormInstance->GetExecutingLine() == 4 && MachinePos(0) > 3.0; }, 30000));
     ModalState ahead {};
@@ -439,9 +445,7 @@ TEST_F(MachineDisplayApp, AStopBeforeAReadAheadG10LeavesTheWorkZeroWhereItWas)
     Mdi("G10 L2 P1 X0 Y0 Z0");
     ASSERT_TRUE(PumpUntil(AtRest, 10000));
     OpenProgram("g10.nc", "G21 G90 G54\nG0 X0 Y0 Z0\nG1 X60 F300\nG10 L2 P1 X7\nG0 X0\nM2\n");
-    Comp_PositionTab& tabs = Left().GetPositionTab();
-    tabs.setCurrentTabIndex(0);
-    Comp_PositionPanel& workX = *tabs.GetWorkPage().GetPanel(0);
+    Comp_PositionPanel& workX = ShownWorkX();
     ClickToolbar(228);
     ASSERT_TRUE(PumpUntil([] { return MainFormInstance->GetExecutingLine() == 2 && MachinePos(0) > 3.0; }, 30000));
     ModalState ahead {};
@@ -473,9 +477,7 @@ TEST_F(MachineDisplayApp, AStopBeforeAReadAheadG10L3LeavesTheProgramUntransforme
 {
     SettingsDataInstance.displayNumberOfDecimals = 3;
     OpenProgram("g10l3.nc", "G21 G90 G54\nG1 X50 F300\nG10 L3 P1 D1 E0 F5 I0 J1 K0\nG0 X0\nM2\n");
-    Comp_PositionTab& tabs = Left().GetPositionTab();
-    tabs.setCurrentTabIndex(0);
-    Comp_PositionPanel& workX = *tabs.GetWorkPage().GetPanel(0);
+    Comp_PositionPanel& workX = ShownWorkX();
     ClickToolbar(228);
     ASSERT_TRUE(PumpUntil([] { return MainFormInstance->GetExecutingLine() == 1 && MachinePos(0) > 3.0; }, 30000));
     ASSERT_TRUE(PumpUntil([] { return Interpreter::InterpreterInstance->transform.GetC0() == 5.0; }, 5000))
