@@ -177,8 +177,10 @@ std::vector<std::string> WalkLines()
         AddForms(lines, "M" + std::to_string(row.code), row);
     AddSystemParameterWrites(lines);
     // The words that are no code, and the assignments: a numbered parameter,
-    // a global that exists, one that does not yet, a declared one, a local.
-    for (const char* line : { "T5", "S2000", "F777", "#100 = 7", "#<_walk_kept> = 7", "#<_walk_new> = 7", "#<walk_local> = 7" })
+    // a global that exists, one that does not yet, a declared one, a local,
+    // and the comments that fill parameters.
+    for (const char* line : { "T5", "S2000", "F777", "#100 = 7", "#<_walk_kept> = 7", "#<_walk_new> = 7", "#<walk_local> = 7",
+                              "(array,200,1,2,3)", "(arrchr,300,abc)" })
         lines.push_back(line);
     if (const SystemParamTable::Entry* plain = SystemParamTable::Plain(0))
         lines.push_back(std::string("#<") + plain->name + "> = 7");
@@ -427,19 +429,24 @@ void Walk(End end)
     const Outcome failing = Run("G1 X[1/0]", end);
     ASSERT_TRUE(failing.refused);
     int refused = 0;
+    std::string refusedLines;
     for (const std::string& line : lines)
     {
         SCOPED_TRACE(line);
         const Outcome got = Run(line, end);
         ASSERT_FALSE(::testing::Test::HasFatalFailure()) << "the run itself";
         EXPECT_TRUE(got.readAhead) << "the machine reached the line before the interpreter had read it";
-        refused += got.refused ? 1 : 0;
+        if (got.refused)
+        {
+            ++refused;
+            refusedLines += "\n" + line + ": " + got.alert;
+        }
         const Snapshot& want = got.refused ? failing.state : reference.state;
         for (const std::string& d : Differences(got.state, want))
             ADD_FAILURE() << d << (got.refused ? "\n(the line was refused: " + got.alert + ")" : "");
     }
     // Most lines run: the walk is of what they store.
-    EXPECT_LT(refused * 4, (int) lines.size()) << refused << " of " << lines.size() << " lines refused";
+    EXPECT_LT(refused * 4, (int) lines.size()) << refused << " of " << lines.size() << " lines refused:" << refusedLines;
 }
 
 TEST(ReadAheadWalk, NoLineTheMachineDidNotReachLeavesAnythingAfterAStop) { Walk(End::Stop); }
