@@ -193,7 +193,7 @@ std::string TablesText(const InterpSetup& setup)
 {
     std::ostringstream out;
     out.precision(17);
-    InterpSetup& s = const_cast<InterpSetup&>(setup);
+    const InterpSetup& s = setup;
     for (int n = 1; n <= 300; ++n)
         if (const CoordSystemEntry* e = s.coordSystems.GetEntry(n); e != nullptr && e->number >= 0)
         {
