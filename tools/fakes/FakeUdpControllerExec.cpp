@@ -141,6 +141,16 @@ bool FakeUdpController::EStop() const { std::lock_guard<std::mutex> g(lock); ret
 void FakeUdpController::WrongSequence(int n) { std::lock_guard<std::mutex> g(lock); wrongSeq = n; }
 void FakeUdpController::WrongChecksum(int n) { std::lock_guard<std::mutex> g(lock); wrongSum = n; }
 void FakeUdpController::Busy(int n) { std::lock_guard<std::mutex> g(lock); busy = n; }
+void FakeUdpController::BusyFor(int ms)
+{
+    std::lock_guard<std::mutex> g(lock);
+    busyUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+}
+std::vector<std::chrono::steady_clock::time_point> FakeUdpController::BusyAnswered() const
+{
+    std::lock_guard<std::mutex> g(lock);
+    return busyAnswered;
+}
 void FakeUdpController::SetSilent(bool s) { std::lock_guard<std::mutex> g(lock); silent = s; }
 void FakeUdpController::SetEStop(bool on)
 {

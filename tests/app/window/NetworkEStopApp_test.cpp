@@ -15,6 +15,7 @@
 #include "motion/engine/MotionInstances.h"
 #include <gtest/gtest.h>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -157,4 +158,171 @@ TEST_F(NetworkEStopApp, AStopTheControllerDoesNotConfirmIsSaidWithinTheBound)
     ReleaseEmergencyStop();
     ASSERT_TRUE(PumpUntil([&fake] { return !fake.EStop() && AtRest(); }));
     ControllerStateInstance->Close();
+}
+
+namespace
+{
+// What the window and the pipe said, and what the machine did, after an
+// "estop" sent at `asked`: sampled every few milliseconds for `ms`.
+struct AfterStop
+{
+    Clock::time_point moved;        ///< the fake's X last changed
+    bool engagedUnstopped = false;  ///< "isestop" answered 1 while the fake had no stop
+    bool engagedSeen = false;       ///< "isestop" answered 1 at all
+};
+}
+
+// The report's sequence: X 100 at F600; at X 8 the controller answers "not
+// accepted now" to its next 3, 12 or 50 requests, in some cases losing
+// replies or requests as well; "estop" from the pipe 50 ms later (or at
+// once). Twelve such answers used to give the controller up within
+// milliseconds: no stop reached it, the machine ran 5.8 mm on, and "isestop"
+// answered 1 all the same.
+TEST_F(NetworkEStopApp, AnEmergencyStopGoesThroughBusyReplies)
+{
+    struct Case { int busy, lostReplies, lostRequests, waitMs; };
+    const Case cases[] = { { 3, 0, 0, 50 }, { 12, 0, 0, 50 }, { 50, 0, 0, 50 }, { 12, 0, 0, 0 },
+                           { 12, 3, 0, 50 }, { 50, 0, 3, 50 } };
+    for (const Case& c : cases)
+    {
+        const std::string name = "busy-" + std::to_string(c.busy) + "-lost-" + std::to_string(c.lostReplies) + "-"
+                                + std::to_string(c.lostRequests) + "-after-" + std::to_string(c.waitMs);
+        SCOPED_TRACE(name);
+        FakeUdpController fake;
+        Connect(fake);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(Ask("isestop"), "0\n");
+        Send("mdi G21 G90 G1 X100 F600");
+        ASSERT_TRUE(PumpUntil([&fake] { return FakeX(fake) >= 800; }, 15000)) << "the move did not reach X 8";
+        fake.DropReplies(c.lostReplies);
+        fake.DropRequests(c.lostRequests);
+        fake.Busy(c.busy);
+        Pump(c.waitMs);
+        const int32_t xAsked = FakeX(fake);
+        const Clock::time_point asked = Clock::now();
+        Send("estop");
+
+        AfterStop seen;
+        seen.moved = asked;
+        int32_t last = xAsked;
+        PipeClient client(dir);
+        for (Clock::time_point next = asked; Clock::now() < asked + std::chrono::milliseconds(1500);)
+        {
+            Pump(2);
+            const int32_t x = FakeX(fake);
+            if (x != last) seen.moved = Clock::now();
+            last = x;
+            if (Clock::now() < next) continue;
+            next = Clock::now() + std::chrono::milliseconds(20);
+            if (client.Ask("isestop") != "1\n") continue;
+            // Read after the answer: a stop, once taken, stays until the release.
+            seen.engagedSeen = true;
+            seen.engagedUnstopped = seen.engagedUnstopped || !fake.EStop();
+        }
+        const auto stoodAfter = std::chrono::duration_cast<std::chrono::milliseconds>(seen.moved - asked).count();
+        std::printf("[ measured ] %s: stood still %lld ms after the stop, %.2f mm further, %zu busy replies\n",
+                    name.c_str(), (long long) stoodAfter, (last - xAsked) / 100.0, fake.BusyAnswered().size());
+        EXPECT_LT(stoodAfter, 200) << "still moving after the stop";
+        EXPECT_TRUE(fake.EStop()) << "the controller never got the stop";
+        EXPECT_TRUE(seen.engagedSeen) << "never reported engaged";
+        EXPECT_FALSE(seen.engagedUnstopped) << "reported engaged before the controller had it";
+        EXPECT_TRUE(PumpUntil(EStopLit, 2000)) << "the e-stop button is not lit";
+        EXPECT_TRUE(ControllerStateInstance->IsConnected()) << "a busy controller was given up";
+        EXPECT_EQ(OpenAlert(), nullptr) << "a message box came up";
+        EXPECT_FALSE(LogHas("Controller disconnected"));
+        EXPECT_FALSE(LogHas("has not confirmed the emergency stop")) << "confirmed within the bound";
+        Shot(("net-estop-" + name + ".png").c_str());
+
+        ReleaseEmergencyStop();
+        ASSERT_TRUE(PumpUntil([&fake] { return !fake.EStop() && AtRest() && MotionEngineInstance->GetCtrl() == 0; }));
+        EXPECT_EQ(FakeX(fake), last) << "the machine moved again";
+        ControllerStateInstance->Close();
+    }
+}
+
+// A controller that answers "not accepted now" to everything for 2.5 s,
+// the stop among it: it is kept (it answers), the window and the pipe do not
+// call the stop engaged and say within the bound that the machine may still
+// move; once the controller takes the stop, they say that it did.
+TEST_F(NetworkEStopApp, AControllerBusyForSecondsIsKeptAndItsStopSaidUnconfirmedUntilItTakesIt)
+{
+    FakeUdpController fake;
+    Connect(fake);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(MoveUntilX3(fake)) << "the move did not reach X 3";
+    const Clock::time_point busyFrom = Clock::now();
+    fake.BusyFor(2500);
+    Pump(50);
+    Send("estop");
+    const juce::String late = "The controller has not confirmed the emergency stop within 0.5 s: the machine may still move.";
+    ASSERT_TRUE(PumpUntil([&late] { return LogHas(late); }, 2000)) << "nothing said";
+    EXPECT_TRUE(MainFormInstance->GetStatusText().contains(late)) << MainFormInstance->GetStatusText();
+    EXPECT_EQ(Ask("isestop"), "0\n");
+    EXPECT_FALSE(EStopLit());
+    EXPECT_FALSE(fake.EStop());
+    Shot("net-estop-busy-unconfirmed.png");
+
+    ASSERT_TRUE(PumpUntil([] { return LogHas("The controller confirmed the emergency stop."); }, 5000));
+    const auto confirmedAfter = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - busyFrom).count();
+    std::printf("[ measured ] busy 2.5 s: the stop confirmed %lld ms after the controller turned busy\n",
+                (long long) confirmedAfter);
+    EXPECT_GE(confirmedAfter, 2500);
+    EXPECT_TRUE(fake.EStop());
+    EXPECT_TRUE(PumpUntil(EStopLit, 2000));
+    EXPECT_EQ(Ask("isestop"), "1\n");
+    EXPECT_TRUE(ControllerStateInstance->IsConnected()) << "a busy controller was given up";
+    EXPECT_FALSE(LogHas("Controller disconnected"));
+    EXPECT_EQ(OpenAlert(), nullptr) << "a message box came up";
+    const int32_t x = FakeX(fake);
+    Pump(300);
+    EXPECT_EQ(FakeX(fake), x);
+
+    ReleaseEmergencyStop();
+    ASSERT_TRUE(PumpUntil([&fake] { return !fake.EStop() && AtRest(); }));
+    ControllerStateInstance->Close();
+}
+
+// A controller that refuses every request for longer than the bound (5 s)
+// is given up, with its reason in the log and the message box; an "estop"
+// after that still goes out to it, is not called engaged until the
+// controller takes it, and is said to be unconfirmed meanwhile.
+TEST_F(NetworkEStopApp, AControllerBusyPastTheBoundIsGivenUpAndStillStopped)
+{
+    FakeUdpController fake;
+    Connect(fake);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(MoveUntilX3(fake)) << "the move did not reach X 3";
+    const Clock::time_point busyFrom = Clock::now();
+    fake.BusyFor(7500);
+    ASSERT_TRUE(PumpUntil([] { return !ControllerStateInstance->IsConnected(); }, 8000)) << "never given up";
+    const auto keptFor = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - busyFrom).count();
+    std::printf("[ measured ] busy 7.5 s: given up after %lld ms\n", (long long) keptFor);
+    EXPECT_GE(keptFor, 5000);
+    EXPECT_LT(keptFor, 6500);
+    EXPECT_TRUE(PumpUntil([] { return LogHas("The controller refused every request for 5 s"); }, 1000));
+    EXPECT_TRUE(PumpUntil([] { return OpenAlert() != nullptr; }, 2000)) << "no message box";
+    if (juce::AlertWindow* alert = OpenAlert())
+    {
+        EXPECT_TRUE(alert->getDescription().contains("Controller disconnected!")) << alert->getDescription();
+    }
+    ClickAlertButton("OK");
+    ASSERT_TRUE(PumpUntil([] { return OpenAlert() == nullptr; }, 2000));
+
+    Send("estop");
+    ASSERT_TRUE(PumpUntil([] { return LogHas("Emergency stop."); }, 2000));
+    const juce::String late = "The controller has not confirmed the emergency stop within 0.5 s: the machine may still "
+                              "move. The connection with it is lost.";
+    ASSERT_TRUE(PumpUntil([&late] { return LogHas(late); }, 2000)) << "nothing said";
+    EXPECT_TRUE(MainFormInstance->GetStatusText().contains(late)) << MainFormInstance->GetStatusText();
+    EXPECT_EQ(Ask("isestop"), "0\n");
+    EXPECT_FALSE(EStopLit());
+    Shot("net-estop-lost-unconfirmed.png");
+
+    // The controller takes requests again: the stop reaches it over the link
+    // given up, and only then is called engaged.
+    ASSERT_TRUE(PumpUntil([&fake] { return fake.EStop(); }, 5000)) << "the stop never reached the controller";
+    EXPECT_TRUE(PumpUntil([] { return LogHas("The controller confirmed the emergency stop."); }, 2000));
+    EXPECT_TRUE(PumpUntil(EStopLit, 2000));
+    EXPECT_EQ(Ask("isestop"), "1\n");
+    EXPECT_FALSE(ControllerStateInstance->IsConnected()) << "a controller given up stays given up";
 }
