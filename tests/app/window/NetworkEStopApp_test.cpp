@@ -1,8 +1,9 @@
 // An emergency stop from the pipe to a controller on the network that loses
-// packets: the machine (the fake controller's own position) stands still
-// within 0.2 s, and the pipe and the window report the stop as engaged once
-// the controller has confirmed it; a controller that does not confirm it is
-// named in the log and the status line. Set VT_SHOT_DIR to keep screenshots.
+// packets or answers "not accepted now": the machine (the fake controller's
+// own position) stands still within 0.2 s, and the pipe and the window
+// report the stop as engaged once the controller has confirmed it; a
+// controller that does not confirm it (or is given up) is named in the log
+// and the status line. Set VT_SHOT_DIR to keep screenshots.
 #include "AppWindowTest.h"
 #include "../../command/PipeClient.h"
 #include "command/dispatch/Command.h"
@@ -63,65 +64,82 @@ protected:
     }
 
     /// The move of the report: from X 0 towards X 100 at 600 mm/min; true
-    /// once the machine has passed X 3.
-    bool MoveUntilX3(FakeUdpController& fake) const
+    /// once the machine has passed X `mm`.
+    bool MoveUntilX(FakeUdpController& fake, int mm = 3) const
     {
         Send("mdi G21 G90 G1 X100 F600");
-        return PumpUntil([&fake] { return FakeX(fake) >= 300; }, 15000);  // 100 steps per mm
-    }
-
-    /// When the fake's X last changed, watched for `ms` while the window runs.
-    static Clock::time_point LastMoved(const FakeUdpController& fake, int ms)
-    {
-        int32_t last = FakeX(fake);
-        Clock::time_point moved = Clock::now();
-        const Clock::time_point end = moved + std::chrono::milliseconds(ms);
-        while (Clock::now() < end)
-        {
-            Pump(2);
-            const int32_t x = FakeX(fake);
-            if (x != last) moved = Clock::now();
-            last = x;
-        }
-        return moved;
+        return PumpUntil([&fake, mm] { return FakeX(fake) >= 100 * mm; }, 15000);  // 100 steps per mm
     }
 };
 }
 
-// The report's sequence: X 100 at F600, at X 3 the network loses the next 3
-// or 8 replies (or requests), "estop" from the pipe. The machine stood still
-// 3.6 s and 9.6 s later, and "isestop" read 1 all the while.
-TEST_F(NetworkEStopApp, AnEmergencyStopStandsTheMachineStillWhenPacketsAreLost)
+// The reports' sequences: X 100 at F600; at X 3 the network loses the next 3
+// or 8 replies (or requests), or at X 8 the controller answers "not accepted
+// now" to its next 3, 12 or 50 requests (in some cases losing replies or
+// requests as well); "estop" from the pipe at once, or 50 ms later. The
+// machine stood still 3.6 s and 9.6 s later with lost replies; twelve busy
+// answers gave the controller up within milliseconds: no stop reached it, the
+// machine ran 5.8 mm on, and "isestop" answered 1 all the same. Now the
+// machine stands still within 0.2 s, and "isestop" answers 1 only once the
+// controller has the stop.
+TEST_F(NetworkEStopApp, AnEmergencyStopStandsTheMachineStillWhenPacketsAreLostOrRefused)
 {
-    struct Case { const char* lost; int count; };
-    for (const Case c : { Case { "replies", 3 }, Case { "replies", 8 }, Case { "requests", 3 }, Case { "requests", 8 } })
+    struct Case { int atMm, lostReplies, lostRequests, busy, aheadMs; };
+    const Case cases[] = { { 3, 3, 0, 0, 0 }, { 3, 8, 0, 0, 0 }, { 3, 0, 3, 0, 0 }, { 3, 0, 8, 0, 0 },
+                           { 8, 0, 0, 3, 50 }, { 8, 0, 0, 12, 50 }, { 8, 0, 0, 50, 50 }, { 8, 0, 0, 12, 0 },
+                           { 8, 3, 0, 12, 50 }, { 8, 0, 3, 50, 50 } };
+    for (const Case& c : cases)
     {
-        const std::string name = std::string(c.lost) + "-" + std::to_string(c.count);
+        const std::string name = "lost-" + std::to_string(c.lostReplies) + "-" + std::to_string(c.lostRequests) + "-busy-"
+                                + std::to_string(c.busy) + "-ahead-" + std::to_string(c.aheadMs);
         SCOPED_TRACE(name);
         FakeUdpController fake;
         Connect(fake);
         if (HasFatalFailure()) return;
         ASSERT_EQ(Ask("isestop"), "0\n");
-        ASSERT_TRUE(MoveUntilX3(fake)) << "the move did not reach X 3";
-        if (std::string(c.lost) == "replies") fake.DropReplies(c.count);
-        else fake.DropRequests(c.count);
+        ASSERT_TRUE(MoveUntilX(fake, c.atMm)) << "the move did not reach X " << c.atMm;
+        fake.DropReplies(c.lostReplies);
+        fake.DropRequests(c.lostRequests);
+        fake.Busy(c.busy);
+        Pump(c.aheadMs);
+        const int32_t xAsked = FakeX(fake);
         const Clock::time_point asked = Clock::now();
         Send("estop");
-        const Clock::time_point moved = LastMoved(fake, 1500);
-        const int32_t x = FakeX(fake);
-        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(moved - asked).count(), 200)
-            << "still moving after the stop; X " << x / 100.0;
-        EXPECT_LT(x, 300 + 200) << "more than 0.2 s of the feed after X 3";
-        EXPECT_TRUE(fake.EStop());
-        EXPECT_TRUE(PumpUntil([] { return ControllerStateInstance->IsEStopEngaged(); }, 2000));
-        EXPECT_EQ(Ask("isestop"), "1\n");
+
+        // The fake's X and "isestop", sampled for 1.5 s.
+        Clock::time_point moved = asked;
+        int32_t last = xAsked;
+        bool engagedSeen = false, engagedUnstopped = false;
+        PipeClient client(dir);
+        for (Clock::time_point next = asked; Clock::now() < asked + std::chrono::milliseconds(1500);)
+        {
+            Pump(2);
+            const int32_t x = FakeX(fake);
+            if (x != last) moved = Clock::now();
+            last = x;
+            if (Clock::now() < next) continue;
+            next = Clock::now() + std::chrono::milliseconds(20);
+            if (client.Ask("isestop") != "1\n") continue;
+            // Read after the answer: a stop, once taken, stays until the release.
+            engagedSeen = true;
+            engagedUnstopped = engagedUnstopped || !fake.EStop();
+        }
+        const auto stoodAfter = std::chrono::duration_cast<std::chrono::milliseconds>(moved - asked).count();
+        std::printf("[ measured ] %s: stood still %lld ms after the stop, %.2f mm further, %zu busy answers\n",
+                    name.c_str(), (long long) stoodAfter, (last - xAsked) / 100.0, fake.BusyAnswered().size());
+        EXPECT_LT(stoodAfter, 200) << "still moving after the stop";
+        EXPECT_TRUE(fake.EStop()) << "the controller never got the stop";
+        EXPECT_TRUE(engagedSeen) << "never reported engaged";
+        EXPECT_FALSE(engagedUnstopped) << "reported engaged before the controller had it";
         EXPECT_TRUE(PumpUntil(EStopLit, 2000)) << "the e-stop button is not lit";
+        EXPECT_TRUE(ControllerStateInstance->IsConnected()) << "a lost packet or a busy answer is no lost controller";
+        EXPECT_EQ(OpenAlert(), nullptr) << "a message box came up";
         EXPECT_FALSE(LogHas("has not confirmed the emergency stop")) << "confirmed within the bound";
         Shot(("net-estop-" + name + ".png").c_str());
 
         ReleaseEmergencyStop();
         ASSERT_TRUE(PumpUntil([&fake] { return !fake.EStop() && AtRest() && MotionEngineInstance->GetCtrl() == 0; }));
-        EXPECT_EQ(FakeX(fake), x) << "the machine moved again";
+        EXPECT_EQ(FakeX(fake), last) << "the machine moved again";
         ControllerStateInstance->Close();
     }
 }
@@ -135,7 +153,7 @@ TEST_F(NetworkEStopApp, AStopTheControllerDoesNotConfirmIsSaidWithinTheBound)
     FakeUdpController fake;
     Connect(fake);
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(MoveUntilX3(fake)) << "the move did not reach X 3";
+    ASSERT_TRUE(MoveUntilX(fake)) << "the move did not reach X 3";
     fake.SetEStopIgnored(true);
     const Clock::time_point asked = Clock::now();
     Send("estop");
@@ -160,86 +178,6 @@ TEST_F(NetworkEStopApp, AStopTheControllerDoesNotConfirmIsSaidWithinTheBound)
     ControllerStateInstance->Close();
 }
 
-namespace
-{
-// What the window and the pipe said, and what the machine did, after an
-// "estop" sent at `asked`: sampled every few milliseconds for `ms`.
-struct AfterStop
-{
-    Clock::time_point moved;        ///< the fake's X last changed
-    bool engagedUnstopped = false;  ///< "isestop" answered 1 while the fake had no stop
-    bool engagedSeen = false;       ///< "isestop" answered 1 at all
-};
-}
-
-// The report's sequence: X 100 at F600; at X 8 the controller answers "not
-// accepted now" to its next 3, 12 or 50 requests, in some cases losing
-// replies or requests as well; "estop" from the pipe 50 ms later (or at
-// once). Twelve such answers used to give the controller up within
-// milliseconds: no stop reached it, the machine ran 5.8 mm on, and "isestop"
-// answered 1 all the same.
-TEST_F(NetworkEStopApp, AnEmergencyStopGoesThroughBusyReplies)
-{
-    struct Case { int busy, lostReplies, lostRequests, waitMs; };
-    const Case cases[] = { { 3, 0, 0, 50 }, { 12, 0, 0, 50 }, { 50, 0, 0, 50 }, { 12, 0, 0, 0 },
-                           { 12, 3, 0, 50 }, { 50, 0, 3, 50 } };
-    for (const Case& c : cases)
-    {
-        const std::string name = "busy-" + std::to_string(c.busy) + "-lost-" + std::to_string(c.lostReplies) + "-"
-                                + std::to_string(c.lostRequests) + "-after-" + std::to_string(c.waitMs);
-        SCOPED_TRACE(name);
-        FakeUdpController fake;
-        Connect(fake);
-        if (HasFatalFailure()) return;
-        ASSERT_EQ(Ask("isestop"), "0\n");
-        Send("mdi G21 G90 G1 X100 F600");
-        ASSERT_TRUE(PumpUntil([&fake] { return FakeX(fake) >= 800; }, 15000)) << "the move did not reach X 8";
-        fake.DropReplies(c.lostReplies);
-        fake.DropRequests(c.lostRequests);
-        fake.Busy(c.busy);
-        Pump(c.waitMs);
-        const int32_t xAsked = FakeX(fake);
-        const Clock::time_point asked = Clock::now();
-        Send("estop");
-
-        AfterStop seen;
-        seen.moved = asked;
-        int32_t last = xAsked;
-        PipeClient client(dir);
-        for (Clock::time_point next = asked; Clock::now() < asked + std::chrono::milliseconds(1500);)
-        {
-            Pump(2);
-            const int32_t x = FakeX(fake);
-            if (x != last) seen.moved = Clock::now();
-            last = x;
-            if (Clock::now() < next) continue;
-            next = Clock::now() + std::chrono::milliseconds(20);
-            if (client.Ask("isestop") != "1\n") continue;
-            // Read after the answer: a stop, once taken, stays until the release.
-            seen.engagedSeen = true;
-            seen.engagedUnstopped = seen.engagedUnstopped || !fake.EStop();
-        }
-        const auto stoodAfter = std::chrono::duration_cast<std::chrono::milliseconds>(seen.moved - asked).count();
-        std::printf("[ measured ] %s: stood still %lld ms after the stop, %.2f mm further, %zu busy replies\n",
-                    name.c_str(), (long long) stoodAfter, (last - xAsked) / 100.0, fake.BusyAnswered().size());
-        EXPECT_LT(stoodAfter, 200) << "still moving after the stop";
-        EXPECT_TRUE(fake.EStop()) << "the controller never got the stop";
-        EXPECT_TRUE(seen.engagedSeen) << "never reported engaged";
-        EXPECT_FALSE(seen.engagedUnstopped) << "reported engaged before the controller had it";
-        EXPECT_TRUE(PumpUntil(EStopLit, 2000)) << "the e-stop button is not lit";
-        EXPECT_TRUE(ControllerStateInstance->IsConnected()) << "a busy controller was given up";
-        EXPECT_EQ(OpenAlert(), nullptr) << "a message box came up";
-        EXPECT_FALSE(LogHas("Controller disconnected"));
-        EXPECT_FALSE(LogHas("has not confirmed the emergency stop")) << "confirmed within the bound";
-        Shot(("net-estop-" + name + ".png").c_str());
-
-        ReleaseEmergencyStop();
-        ASSERT_TRUE(PumpUntil([&fake] { return !fake.EStop() && AtRest() && MotionEngineInstance->GetCtrl() == 0; }));
-        EXPECT_EQ(FakeX(fake), last) << "the machine moved again";
-        ControllerStateInstance->Close();
-    }
-}
-
 // A controller that answers "not accepted now" to everything for 2.5 s,
 // the stop among it: it is kept (it answers), the window and the pipe do not
 // call the stop engaged and say within the bound that the machine may still
@@ -249,7 +187,7 @@ TEST_F(NetworkEStopApp, AControllerBusyForSecondsIsKeptAndItsStopSaidUnconfirmed
     FakeUdpController fake;
     Connect(fake);
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(MoveUntilX3(fake)) << "the move did not reach X 3";
+    ASSERT_TRUE(MoveUntilX(fake)) << "the move did not reach X 3";
     const Clock::time_point busyFrom = Clock::now();
     fake.BusyFor(2500);
     Pump(50);
@@ -291,7 +229,7 @@ TEST_F(NetworkEStopApp, AControllerBusyPastTheBoundIsGivenUpAndStillStopped)
     FakeUdpController fake;
     Connect(fake);
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(MoveUntilX3(fake)) << "the move did not reach X 3";
+    ASSERT_TRUE(MoveUntilX(fake)) << "the move did not reach X 3";
     const Clock::time_point busyFrom = Clock::now();
     fake.BusyFor(7500);
     ASSERT_TRUE(PumpUntil([] { return !ControllerStateInstance->IsConnected(); }, 8000)) << "never given up";
