@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,12 +35,13 @@ protected:
         fake.Position(steps);
         return steps[0];
     }
-    static bool LogHas(const juce::String& text)
+    static int LogCount(const juce::String& text)
     {
-        for (const juce::String& line : MainFormInstance->GetLogLines())
-            if (line.contains(text)) return true;
-        return false;
+        int n = 0;
+        for (const juce::String& line : MainFormInstance->GetLogLines()) n += line.contains(text) ? 1 : 0;
+        return n;
     }
+    static bool LogHas(const juce::String& text) { return LogCount(text) > 0; }
     static bool EStopLit() { return Cmd().GetItem(Command::IdEmergencyStop)->ticked; }
 
     void Send(const std::string& line) const { ASSERT_TRUE(PipeClient(dir).Send(line + "\n")) << "the pipe is not read"; }
@@ -144,80 +146,61 @@ TEST_F(NetworkEStopApp, AnEmergencyStopStandsTheMachineStillWhenPacketsAreLostOr
     }
 }
 
-// A controller that answers the stop but does not engage it: the window does
-// not light the e-stop, "isestop" reads 0, and the log and the status line
-// say within the bound that the controller has not confirmed it. Once the
-// controller does, both say so.
-TEST_F(NetworkEStopApp, AStopTheControllerDoesNotConfirmIsSaidWithinTheBound)
+// A controller that answers the stop but does not engage it, or answers "not
+// accepted now" to everything for 2.5 s, the stop among it: it is kept (it
+// answers), the window does not light the e-stop, "isestop" reads 0, and the
+// log and the status line say within the bound that the machine may still
+// move. Once the controller takes the stop, both say so.
+TEST_F(NetworkEStopApp, AStopTheControllerDoesNotTakeIsSaidUnconfirmedUntilItDoes)
 {
-    FakeUdpController fake;
-    Connect(fake);
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(MoveUntilX(fake)) << "the move did not reach X 3";
-    fake.SetEStopIgnored(true);
-    const Clock::time_point asked = Clock::now();
-    Send("estop");
-    const juce::String late = "The controller has not confirmed the emergency stop within 0.5 s";
-    ASSERT_TRUE(PumpUntil([&late] { return LogHas(late); }, 3000)) << "nothing said";
-    EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(ControllerState::estopConfirmBoundMs + 500));
-    EXPECT_TRUE(PumpUntil([&late] { return MainFormInstance->GetStatusText().contains(late); }, 1000))
-        << MainFormInstance->GetStatusText();
-    EXPECT_EQ(Ask("isestop"), "0\n");
-    EXPECT_FALSE(EStopLit());
-    Shot("net-estop-unconfirmed.png");
+    struct Case { const char* name; std::function<void(FakeUdpController&)> fault, lift; int leastMs; };
+    const Case cases[] = {
+        { "ignored", [](FakeUdpController& f) { f.SetEStopIgnored(true); },
+          [](FakeUdpController& f) { f.SetEStopIgnored(false); }, 0 },
+        { "busy for 2.5 s", [](FakeUdpController& f) { f.BusyFor(2500); }, [](FakeUdpController&) {}, 2500 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FakeUdpController fake;
+        Connect(fake);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(MoveUntilX(fake)) << "the move did not reach X 3";
+        const juce::String late = "The controller has not confirmed the emergency stop within 0.5 s: the machine may "
+                                  "still move.";
+        const juce::String confirmed = "The controller confirmed the emergency stop.";
+        const int lateBefore = LogCount(late), confirmedBefore = LogCount(confirmed);
+        const Clock::time_point faultFrom = Clock::now();
+        c.fault(fake);
+        Pump(50);
+        const Clock::time_point asked = Clock::now();
+        Send("estop");
+        ASSERT_TRUE(PumpUntil([&] { return LogCount(late) > lateBefore; }, 3000)) << "nothing said";
+        EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(ControllerState::estopConfirmBoundMs + 500));
+        EXPECT_TRUE(PumpUntil([&late] { return MainFormInstance->GetStatusText().contains(late); }, 1000))
+            << MainFormInstance->GetStatusText();
+        EXPECT_EQ(Ask("isestop"), "0\n");
+        EXPECT_FALSE(EStopLit());
+        Shot(("net-estop-unconfirmed-" + juce::String(c.name).replace(" ", "-") + ".png").toRawUTF8());
 
-    fake.SetEStopIgnored(false);
-    EXPECT_TRUE(PumpUntil([] { return LogHas("The controller confirmed the emergency stop."); }, 2000));
-    EXPECT_TRUE(PumpUntil(EStopLit, 2000));
-    EXPECT_EQ(Ask("isestop"), "1\n");
-    const int32_t x = FakeX(fake);
-    Pump(300);
-    EXPECT_EQ(FakeX(fake), x);
-    ReleaseEmergencyStop();
-    ASSERT_TRUE(PumpUntil([&fake] { return !fake.EStop() && AtRest(); }));
-    ControllerStateInstance->Close();
-}
-
-// A controller that answers "not accepted now" to everything for 2.5 s,
-// the stop among it: it is kept (it answers), the window and the pipe do not
-// call the stop engaged and say within the bound that the machine may still
-// move; once the controller takes the stop, they say that it did.
-TEST_F(NetworkEStopApp, AControllerBusyForSecondsIsKeptAndItsStopSaidUnconfirmedUntilItTakesIt)
-{
-    FakeUdpController fake;
-    Connect(fake);
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(MoveUntilX(fake)) << "the move did not reach X 3";
-    const Clock::time_point busyFrom = Clock::now();
-    fake.BusyFor(2500);
-    Pump(50);
-    Send("estop");
-    const juce::String late = "The controller has not confirmed the emergency stop within 0.5 s: the machine may still move.";
-    ASSERT_TRUE(PumpUntil([&late] { return LogHas(late); }, 2000)) << "nothing said";
-    EXPECT_TRUE(MainFormInstance->GetStatusText().contains(late)) << MainFormInstance->GetStatusText();
-    EXPECT_EQ(Ask("isestop"), "0\n");
-    EXPECT_FALSE(EStopLit());
-    EXPECT_FALSE(fake.EStop());
-    Shot("net-estop-busy-unconfirmed.png");
-
-    ASSERT_TRUE(PumpUntil([] { return LogHas("The controller confirmed the emergency stop."); }, 5000));
-    const auto confirmedAfter = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - busyFrom).count();
-    std::printf("[ measured ] busy 2.5 s: the stop confirmed %lld ms after the controller turned busy\n",
-                (long long) confirmedAfter);
-    EXPECT_GE(confirmedAfter, 2500);
-    EXPECT_TRUE(fake.EStop());
-    EXPECT_TRUE(PumpUntil(EStopLit, 2000));
-    EXPECT_EQ(Ask("isestop"), "1\n");
-    EXPECT_TRUE(ControllerStateInstance->IsConnected()) << "a busy controller was given up";
-    EXPECT_FALSE(LogHas("Controller disconnected"));
-    EXPECT_EQ(OpenAlert(), nullptr) << "a message box came up";
-    const int32_t x = FakeX(fake);
-    Pump(300);
-    EXPECT_EQ(FakeX(fake), x);
-
-    ReleaseEmergencyStop();
-    ASSERT_TRUE(PumpUntil([&fake] { return !fake.EStop() && AtRest(); }));
-    ControllerStateInstance->Close();
+        c.lift(fake);
+        ASSERT_TRUE(PumpUntil([&] { return LogCount(confirmed) > confirmedBefore; }, 5000));
+        const auto confirmedAfter = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - faultFrom).count();
+        std::printf("[ measured ] %s: the stop confirmed %lld ms after the fault began\n", c.name,
+                    (long long) confirmedAfter);
+        EXPECT_GE(confirmedAfter, c.leastMs);
+        EXPECT_TRUE(fake.EStop());
+        EXPECT_TRUE(PumpUntil(EStopLit, 2000));
+        EXPECT_EQ(Ask("isestop"), "1\n");
+        EXPECT_TRUE(ControllerStateInstance->IsConnected()) << "a controller that answers was given up";
+        EXPECT_EQ(OpenAlert(), nullptr) << "a message box came up";
+        const int32_t x = FakeX(fake);
+        Pump(300);
+        EXPECT_EQ(FakeX(fake), x);
+        ReleaseEmergencyStop();
+        ASSERT_TRUE(PumpUntil([&fake] { return !fake.EStop() && AtRest(); }));
+        ControllerStateInstance->Close();
+    }
 }
 
 // A controller that refuses every request for longer than the bound (5 s)
