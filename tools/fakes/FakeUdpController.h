@@ -69,6 +69,9 @@ public:
 
     // ---- what happened
     void Position(int32_t out[9]) const;
+    /// When the position last changed (by the fake's own clock, however late
+    /// its caller looks).
+    std::chrono::steady_clock::time_point LastMoved() const;
     bool Idle() const;                ///< nothing queued
     struct Request { uint8_t code; uint16_t argument; int batchEntries; uint8_t layout; };
     std::vector<Request> Requests() const;
@@ -106,6 +109,7 @@ private:
     uint8_t lastSeq = 0, lastReply[512] = {};
     uint32_t cycleTicks = 204000;
     int32_t pos[9] = {};
+    std::chrono::steady_clock::time_point lastMoved {};
     int32_t sourceIdx = -1;
     std::deque<Queued> queue;
     std::vector<Request> log;

@@ -116,6 +116,7 @@ void FakeUdpController::Cycle()
         const std::vector<int32_t> d = q.moves.front();
         q.moves.erase(q.moves.begin());
         for (int i = 0; i < 9; ++i) pos[i] += d[i];
+        if (std::any_of(d.begin(), d.end(), [](int32_t v) { return v != 0; })) lastMoved = std::chrono::steady_clock::now();
         if (q.moves.empty()) queue.pop_front();
         return;
     }
@@ -182,6 +183,12 @@ void FakeUdpController::Position(int32_t out[9]) const
 {
     std::lock_guard<std::mutex> g(lock);
     std::memcpy(out, pos, sizeof pos);
+}
+
+std::chrono::steady_clock::time_point FakeUdpController::LastMoved() const
+{
+    std::lock_guard<std::mutex> g(lock);
+    return lastMoved;
 }
 
 bool FakeUdpController::Idle() const

@@ -108,25 +108,20 @@ TEST_F(NetworkEStopApp, AnEmergencyStopStandsTheMachineStillWhenPacketsAreLostOr
         const Clock::time_point asked = Clock::now();
         Send("estop");
 
-        // The fake's X and "isestop", sampled for 1.5 s.
-        Clock::time_point moved = asked;
-        int32_t last = xAsked;
+        // "isestop", asked every 20 ms for 1.5 s while the window runs; the
+        // fake keeps when it last moved by its own clock.
         bool engagedSeen = false, engagedUnstopped = false;
         PipeClient client(dir);
-        for (Clock::time_point next = asked; Clock::now() < asked + std::chrono::milliseconds(1500);)
+        while (Clock::now() < asked + std::chrono::milliseconds(1500))
         {
-            Pump(2);
-            const int32_t x = FakeX(fake);
-            if (x != last) moved = Clock::now();
-            last = x;
-            if (Clock::now() < next) continue;
-            next = Clock::now() + std::chrono::milliseconds(20);
+            Pump(20);
             if (client.Ask("isestop") != "1\n") continue;
             // Read after the answer: a stop, once taken, stays until the release.
             engagedSeen = true;
             engagedUnstopped = engagedUnstopped || !fake.EStop();
         }
-        const auto stoodAfter = std::chrono::duration_cast<std::chrono::milliseconds>(moved - asked).count();
+        const int32_t last = FakeX(fake);
+        const auto stoodAfter = std::chrono::duration_cast<std::chrono::milliseconds>(fake.LastMoved() - asked).count();
         std::printf("[ measured ] %s: stood still %lld ms after the stop, %.2f mm further, %zu busy answers\n",
                     name.c_str(), (long long) stoodAfter, (last - xAsked) / 100.0, fake.BusyAnswered().size());
         EXPECT_LT(stoodAfter, 200) << "still moving after the stop";
