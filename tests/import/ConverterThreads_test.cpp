@@ -24,6 +24,7 @@ struct Recorder final : ConverterMessages
     std::vector<int> states;
     std::vector<std::string> texts;
     std::vector<std::string> notes;
+    std::vector<std::string> titles;
     std::vector<std::string> sequence;   // "P100", "P0", "S6", ... (fractions left out)
 
     void Progress(double v) override
@@ -41,9 +42,10 @@ struct Recorder final : ConverterMessages
         sequence.push_back("S" + std::to_string(code));
         changed.notify_all();
     }
-    void ImportNote(const std::string& text) override
+    void ImportNote(const std::string& title, const std::string& text) override
     {
         std::lock_guard<std::mutex> l(mutex);
+        titles.push_back(title);
         notes.push_back(text);
         sequence.push_back("N");
     }
