@@ -201,44 +201,6 @@ TEST_F(VtRunImport, ImportedCornersAreCutWithinTheCurveTolerance)
     }
 }
 
-namespace Copper
-{
-// The copper of the board below as the file draws it, each shape exact:
-// the distance of a point from it (0 inside).
-using PcbGeometry::Point;
-
-double Capsule(Point p, Point a, Point b, double radius)
-{
-    return std::max(0.0, PcbGeometry::PointSegment(p, a, b) - radius);
-}
-
-double Disc(Point p, Point c, double radius) { return std::max(0.0, std::hypot(p.x - c.x, p.y - c.y) - radius); }
-
-double Box(Point p, Point c, double w, double h)
-{
-    const double dx = std::max(0.0, std::fabs(p.x - c.x) - w / 2), dy = std::max(0.0, std::fabs(p.y - c.y) - h / 2);
-    return std::hypot(dx, dy);
-}
-
-/// A track of width w along the arc round c of radius r from angle a0 to a1
-/// (counter-clockwise, radians), with the round ends of a round aperture.
-double ArcBand(Point p, Point c, double r, double a0, double a1, double w)
-{
-    double a = std::atan2(p.y - c.y, p.x - c.x);
-    while (a < a0) a += 2 * M_PI;
-    if (a <= a1) return std::max(0.0, std::fabs(std::hypot(p.x - c.x, p.y - c.y) - r) - w / 2);
-    return std::min(Disc(p, { c.x + r * std::cos(a0), c.y + r * std::sin(a0) }, w / 2),
-                    Disc(p, { c.x + r * std::cos(a1), c.y + r * std::sin(a1) }, w / 2));
-}
-
-double Polygon(Point p, const PcbGeometry::Polygon& poly)
-{
-    if (PcbGeometry::Inside(p, { poly })) return 0;
-    double d = 1e300;
-    for (size_t k = 0, j = poly.size() - 1; k < poly.size(); j = k++) d = std::min(d, PcbGeometry::PointSegment(p, poly[j], poly[k]));
-    return d;
-}
-}
 
 // The isolation tool's edge never enters the copper: the machine's centre,
 // as the simulator moves it, keeps the tool's radius from the copper the
@@ -269,13 +231,13 @@ TEST_F(VtRunImport, IsolationKeepsTheToolsRadiusFromTheCopper)
         const char* name;
         std::function<double(Point)> distance;
     } shapes[] = {
-        { "track", [](Point p) { return Copper::Capsule(p, { 2, 2 }, { 10, 2 }, 0.15); } },
-        { "round pad 1", [](Point p) { return Copper::Disc(p, { 3, 6 }, 0.8); } },
-        { "round pad 2", [](Point p) { return Copper::Disc(p, { 7, 6 }, 0.8); } },
-        { "rectangle", [](Point p) { return Copper::Box(p, { 12, 6 }, 2, 1.5); } },
-        { "obround", [](Point p) { return Copper::Capsule(p, { 15.5, 6 }, { 16.5, 6 }, 0.5); } },
-        { "arc track", [](Point p) { return Copper::ArcBand(p, { 19, 2 }, 3, 0, M_PI / 2, 0.3); } },
-        { "region", [&](Point p) { return Copper::Polygon(p, region); } },
+        { "track", [](Point p) { return PcbGeometry::Exact::Capsule(p, { 2, 2 }, { 10, 2 }, 0.15); } },
+        { "round pad 1", [](Point p) { return PcbGeometry::Exact::Disc(p, { 3, 6 }, 0.8); } },
+        { "round pad 2", [](Point p) { return PcbGeometry::Exact::Disc(p, { 7, 6 }, 0.8); } },
+        { "rectangle", [](Point p) { return PcbGeometry::Exact::Box(p, { 12, 6 }, 2, 1.5); } },
+        { "obround", [](Point p) { return PcbGeometry::Exact::Capsule(p, { 15.5, 6 }, { 16.5, 6 }, 0.5); } },
+        { "arc track", [](Point p) { return PcbGeometry::Exact::ArcBand(p, { 19, 2 }, 3, 0, M_PI / 2, 0.3); } },
+        { "region", [&](Point p) { return PcbGeometry::Exact::Polygon(p, region); } },
     };
     const double radius = 0.1;
     std::vector<double> nearest(std::size(shapes), 1e300);
@@ -333,28 +295,6 @@ struct Board
     std::vector<Gap> gaps;
 };
 
-/// A region's outline with its arcs drawn in steps of a tenth of a degree:
-/// within a micrometre of the arc.
-struct Outline
-{
-    PcbGeometry::Polygon points;
-    Outline& To(double x, double y)
-    {
-        points.push_back({ x, y });
-        return *this;
-    }
-    Outline& Arc(double cx, double cy, double r, double fromDegrees, double toDegrees)
-    {
-        const int n = static_cast<int>(std::fabs(toDegrees - fromDegrees) * 10);
-        for (int k = 0; k <= n; ++k)
-        {
-            const double a = (fromDegrees + (toDegrees - fromDegrees) * k / n) * M_PI / 180;
-            points.push_back({ cx + r * std::cos(a), cy + r * std::sin(a) });
-        }
-        return *this;
-    }
-};
-
 std::vector<Board> All()
 {
     std::vector<Board> boards;
@@ -363,9 +303,9 @@ std::vector<Board> All()
     boards.push_back({ "two tracks and a pad",
                        "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.3*%\n%ADD11C,1.6*%\nD10*\nX0Y0D02*\nX20000000Y0D01*\n"
                        "X0Y520000D02*\nX20000000Y520000D01*\nD11*\nX-3000000Y0D03*\nM02*\n",
-                       { { "track 1", [](Point p) { return Copper::Capsule(p, { 0, 0 }, { 20, 0 }, 0.15); } },
-                         { "track 2", [](Point p) { return Copper::Capsule(p, { 0, 0.52 }, { 20, 0.52 }, 0.15); } },
-                         { "pad", [](Point p) { return Copper::Disc(p, { -3, 0 }, 0.8); } } },
+                       { { "track 1", [](Point p) { return PcbGeometry::Exact::Capsule(p, { 0, 0 }, { 20, 0 }, 0.15); } },
+                         { "track 2", [](Point p) { return PcbGeometry::Exact::Capsule(p, { 0, 0.52 }, { 20, 0.52 }, 0.15); } },
+                         { "pad", [](Point p) { return PcbGeometry::Exact::Disc(p, { -3, 0 }, 0.8); } } },
                        { { "between the tracks", 0, 1, 0.22, 1, 0.15, 19, 0.37 } } });
     // An arc of radius 10 mm, which the curve tolerance draws in few
     // chords, 0.21 mm from the first of two tracks 0.21 mm apart.
@@ -373,16 +313,16 @@ std::vector<Board> All()
                        "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.3*%\nD10*\nX5000000Y8660254D02*\nG75*\n"
                        "G03X-5000000Y8660254I-5000000J-8660254D01*\nG01*\nX-3000000Y10510000D02*\nX3000000Y10510000D01*\n"
                        "X-3000000Y11020000D02*\nX3000000Y11020000D01*\nM02*\n",
-                       { { "arc", [](Point p) { return Copper::ArcBand(p, { 0, 0 }, 10, M_PI / 3, 2 * M_PI / 3, 0.3); } },
-                         { "track 1", [](Point p) { return Copper::Capsule(p, { -3, 10.51 }, { 3, 10.51 }, 0.15); } },
-                         { "track 2", [](Point p) { return Copper::Capsule(p, { -3, 11.02 }, { 3, 11.02 }, 0.15); } } },
+                       { { "arc", [](Point p) { return PcbGeometry::Exact::ArcBand(p, { 0, 0 }, 10, M_PI / 3, 2 * M_PI / 3, 0.3); } },
+                         { "track 1", [](Point p) { return PcbGeometry::Exact::Capsule(p, { -3, 10.51 }, { 3, 10.51 }, 0.15); } },
+                         { "track 2", [](Point p) { return PcbGeometry::Exact::Capsule(p, { -3, 11.02 }, { 3, 11.02 }, 0.15); } } },
                        { { "arc and track 1", 0, 1, 0.21, -0.3, 10.1, 0.3, 10.36 },
                          { "track 1 and track 2", 1, 2, 0.21, -2, 10.66, 2, 10.87 } } });
     // A region with a round corner and a round bite out of its side, and
     // pads round it: 0.21 mm from the corner's arc, in the bite, below its
     // edge (a rectangle); 0.2 mm from its top edge (round) and below it (an
     // obround), where the tool does not pass.
-    Outline region;
+    PcbGeometry::Outline region;
     region.To(0, 0).To(10, 0).Arc(8, 3, 2, 0, 90).To(0, 5).Arc(0, 2.5, 1.5, 90, -90).To(0, 0);
     const double out = 2 + 0.21 + 0.8;
     const Point b{ 8 + out * std::sqrt(0.5), 3 + out * std::sqrt(0.5) };
@@ -393,12 +333,12 @@ std::vector<Board> All()
           "X0Y5000000D01*\nX0Y4000000D01*\nG02X0Y1000000I0J-1500000D01*\nG01*\nX0Y0D01*\nG37*\n"
           "D11*\nX5000000Y6000000D03*\nX" + std::to_string(std::lround(b.x * 1e6)) + "Y" + std::to_string(std::lround(b.y * 1e6))
               + "D03*\nX490000Y2500000D03*\nD13*\nX2000000Y-710000D03*\nD12*\nX7000000Y-700000D03*\nM02*\n",
-          { { "region", [region](Point p) { return Copper::Polygon(p, region.points); } },
-            { "pad above", [](Point p) { return Copper::Disc(p, { 5, 6 }, 0.8); } },
-            { "pad by the round corner", [b](Point p) { return Copper::Disc(p, b, 0.8); } },
-            { "pad in the bite", [](Point p) { return Copper::Disc(p, { 0.49, 2.5 }, 0.8); } },
-            { "rectangle below", [](Point p) { return Copper::Box(p, { 2, -0.71 }, 1.5, 1); } },
-            { "obround below", [](Point p) { return Copper::Capsule(p, { 6.5, -0.7 }, { 7.5, -0.7 }, 0.5); } } },
+          { { "region", [region](Point p) { return PcbGeometry::Exact::Polygon(p, region.points); } },
+            { "pad above", [](Point p) { return PcbGeometry::Exact::Disc(p, { 5, 6 }, 0.8); } },
+            { "pad by the round corner", [b](Point p) { return PcbGeometry::Exact::Disc(p, b, 0.8); } },
+            { "pad in the bite", [](Point p) { return PcbGeometry::Exact::Disc(p, { 0.49, 2.5 }, 0.8); } },
+            { "rectangle below", [](Point p) { return PcbGeometry::Exact::Box(p, { 2, -0.71 }, 1.5, 1); } },
+            { "obround below", [](Point p) { return PcbGeometry::Exact::Capsule(p, { 6.5, -0.7 }, { 7.5, -0.7 }, 0.5); } } },
           { { "pad above", 0, 1, 0.2, 4.5, 5, 5.5, 5.2 },
             { "pad by the round corner", 0, 2, 0.21, 9.34, 4.34, 9.64, 4.64 },
             { "pad in the bite", 0, 3, 0.21, 1.29, 2.35, 1.5, 2.65 },

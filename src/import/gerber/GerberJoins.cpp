@@ -30,24 +30,31 @@ bool Part(const ClipperLib::Path& polygon, bool outline, double radius, ClipperL
     return true;
 }
 
-/// The middle of the polygon's box where the polygon holds it, else the
-/// polygon's point nearest to it.
-Place Middle(const ClipperLib::Path& polygon)
+/// The middle of the polygon's box where the region (`all`, even-odd: the
+/// polygon with its holes) holds it, else the point of the polygon's edge
+/// nearest to it.
+Place Middle(const ClipperLib::Path& polygon, const ClipperLib::Paths& all)
 {
     ClipperLib::Paths one(1, polygon);
     const GerberPolygons::Box box = GerberPolygons::BoxOf(one);
     const ClipperLib::IntPoint middle(box.x0 / 2 + box.x1 / 2, box.y0 / 2 + box.y1 / 2);
-    if (ClipperLib::PointInPolygon(middle, polygon) != 0)
+    size_t holding = 0;
+    for (const ClipperLib::Path& p : all) holding += ClipperLib::PointInPolygon(middle, p) != 0 ? 1 : 0;
+    if (ClipperLib::PointInPolygon(middle, polygon) != 0 && holding % 2 == 1)
         return { MathUtil::FromFixed6(middle.X), MathUtil::FromFixed6(middle.Y) };
     const double cx = static_cast<double>(middle.X), cy = static_cast<double>(middle.Y);
-    ClipperLib::IntPoint best = polygon[0];
-    double nearest = HUGE_VAL;
-    for (const ClipperLib::IntPoint& q : polygon)
+    double bestX = static_cast<double>(polygon[0].X), bestY = static_cast<double>(polygon[0].Y), nearest = HUGE_VAL;
+    for (size_t k = 0, j = polygon.size() - 1; k < polygon.size(); j = k++)
     {
-        const double d = std::hypot(static_cast<double>(q.X) - cx, static_cast<double>(q.Y) - cy);
-        if (d < nearest) nearest = d, best = q;
+        const double ax = static_cast<double>(polygon[j].X), ay = static_cast<double>(polygon[j].Y);
+        const double dx = static_cast<double>(polygon[k].X) - ax, dy = static_cast<double>(polygon[k].Y) - ay;
+        const double length = dx * dx + dy * dy;
+        const double t = length > 0 ? std::clamp(((cx - ax) * dx + (cy - ay) * dy) / length, 0.0, 1.0) : 0.0;
+        const double x = ax + t * dx, y = ay + t * dy;
+        const double d = std::hypot(x - cx, y - cy);
+        if (d < nearest) nearest = d, bestX = x, bestY = y;
     }
-    return { MathUtil::FromFixed6(best.X), MathUtil::FromFixed6(best.Y) };
+    return { std::round(bestX) / 1e6, std::round(bestY) / 1e6 };
 }
 }
 
@@ -95,7 +102,7 @@ bool Find(const ClipperLib::Paths& copper, double radius, std::vector<Place>& pl
             ClipperLib::Paths met;
             if (!c.Execute(ClipperLib::ctUnion, met, ClipperLib::pftPositive, ClipperLib::pftPositive)) return false;
             for (const ClipperLib::Path& p : met)
-                if (ClipperLib::Area(p) > 0) places.push_back(Middle(p));
+                if (ClipperLib::Area(p) > 0) places.push_back(Middle(p, met));
         }
     }
     catch (const ClipperLib::clipperException&)
