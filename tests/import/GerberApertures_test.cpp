@@ -52,7 +52,7 @@ TEST(GerberApertures, CirclePointsFollowTheCurveTolerance)
 
 // A circle that adds copper is a polygon whose sides touch it from outside;
 // one that takes copper away (a hole) a polygon within it. Either way the
-// polygon, grown by the isolation's offset, stands no more than 0.003 mm
+// polygon, grown by the isolation's offset, stands no more than 0.0045 mm
 // beyond the circle grown as far, and has at least the tolerance's points.
 TEST(GerberApertures, CirclesHoldTheCopperAndStandBeyondItByLittle)
 {
@@ -85,12 +85,12 @@ TEST(GerberApertures, CirclesHoldTheCopperAndStandBeyondItByLittle)
                 EXPECT_NEAR(nearestSide, c.radius, 1e-12) << c.radius;
                 // Grown by the reach, the corners stand out by the excess at most.
                 const double grown = c.radius + c.reach;
-                EXPECT_LE(grown * farthestCorner / c.radius - grown, 0.003 + 1e-12) << c.radius;
+                EXPECT_LE(grown * farthestCorner / c.radius - grown, GerberCurves::excess + 1e-12) << c.radius;
             }
             else
             {
                 EXPECT_NEAR(farthestCorner, c.radius, 1e-12) << c.radius;
-                EXPECT_GE(nearestSide, c.radius - 0.003) << c.radius;
+                EXPECT_GE(nearestSide, c.radius - GerberCurves::excess) << c.radius;
             }
         }
     }

@@ -344,6 +344,25 @@ std::vector<Board> All()
             { "pad in the bite", 0, 3, 0.21, 1.29, 2.35, 1.5, 2.65 },
             { "rectangle below", 0, 4, 0.21, 1.5, -0.21, 2.5, 0 },
             { "obround below", 0, 5, 0.2, 6.5, -0.2, 7.5, 0 } } });
+    // Curves facing each other across 0.21 mm, corner to corner where their
+    // polygons have corners (round pads side by side and one above the
+    // other, obround ends, a track's round end and a pad).
+    boards.push_back({ "curves facing each other",
+                       "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.3*%\n%ADD11C,1.6*%\n%ADD12O,2X1*%\n"
+                       "D11*\nX0Y0D03*\nX1810000Y0D03*\nX0Y5000000D03*\nX0Y6810000D03*\nX13160000Y0D03*\n"
+                       "D12*\nX5000000Y0D03*\nX7210000Y0D03*\nD10*\nX10000000Y0D02*\nX12000000Y0D01*\nM02*\n",
+                       { { "pad 1", [](Point p) { return PcbGeometry::Exact::Disc(p, { 0, 0 }, 0.8); } },
+                         { "pad 2", [](Point p) { return PcbGeometry::Exact::Disc(p, { 1.81, 0 }, 0.8); } },
+                         { "pad 3", [](Point p) { return PcbGeometry::Exact::Disc(p, { 0, 5 }, 0.8); } },
+                         { "pad 4", [](Point p) { return PcbGeometry::Exact::Disc(p, { 0, 6.81 }, 0.8); } },
+                         { "obround 1", [](Point p) { return PcbGeometry::Exact::Capsule(p, { 4.5, 0 }, { 5.5, 0 }, 0.5); } },
+                         { "obround 2", [](Point p) { return PcbGeometry::Exact::Capsule(p, { 6.71, 0 }, { 7.71, 0 }, 0.5); } },
+                         { "track", [](Point p) { return PcbGeometry::Exact::Capsule(p, { 10, 0 }, { 12, 0 }, 0.15); } },
+                         { "pad by the track", [](Point p) { return PcbGeometry::Exact::Disc(p, { 13.16, 0 }, 0.8); } } },
+                       { { "pads side by side", 0, 1, 0.21, 0.8, -0.1, 1.01, 0.1 },
+                         { "pads one above the other", 2, 3, 0.21, -0.1, 5.8, 0.1, 6.01 },
+                         { "obround ends", 4, 5, 0.21, 6, -0.1, 6.21, 0.1 },
+                         { "track end and pad", 6, 7, 0.21, 12.15, -0.05, 12.36, 0.05 } } });
     return boards;
 }
 }
@@ -353,7 +372,8 @@ std::vector<Board> All()
 // where the tool does not pass: the copper stays joined there. The machine's
 // own points, as the recording controller takes them, against the exact
 // shapes: tracks, an arc the curve tolerance draws in few chords, round and
-// oblong pads, a region's straight edges, its round corner and its round bite.
+// oblong pads, a region's straight edges, its round corner and its round
+// bite, and curves whose polygons face each other corner to corner.
 TEST_F(VtRunImport, IsolationCutsEveryGapTheToolFitsAndNamesTheOthers)
 {
     const double radius = 0.1, tool = 2 * radius;

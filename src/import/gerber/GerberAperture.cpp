@@ -2,7 +2,6 @@
 #include "core/MathUtil.h"
 #include "core/Units.h"
 #include "import/ImportSettings.h"
-#include "import/gerber/GerberCurves.h"
 #include <algorithm>
 #include <cmath>
 
@@ -15,11 +14,11 @@ int GerberAperture::CirclePoints(double radius)
     return n > maxCirclePoints ? maxCirclePoints : static_cast<int>(n);
 }
 
-int GerberAperture::CirclePoints(double radius, double reach)
+int GerberAperture::CirclePoints(double radius, double reach, double most)
 {
     const int tolerance = CirclePoints(radius);
     if (!(radius > 0) || !std::isfinite(radius)) return tolerance;
-    const int fine = GerberCurves::StepsAround(radius, MathUtil::TwoPi, reach);
+    const int fine = GerberCurves::StepsAround(radius, MathUtil::TwoPi, reach, most);
     return std::min(std::max(tolerance, fine), static_cast<int>(maxCirclePoints));
 }
 
@@ -29,9 +28,9 @@ double GerberAperture::CornerRadius(double radius, int n, Side side)
 }
 
 void GerberAperture::AddCircle(GerberPointList& out, double diameter, Side side, double reach, double cx, double cy,
-                               double z)
+                               double z, double most)
 {
-    const int n = CirclePoints(diameter / 2.0, reach);
+    const int n = CirclePoints(diameter / 2.0, reach, most);
     const double r = CornerRadius(diameter / 2.0, n, side);
     for (int k = 0; k < n; ++k)
     {

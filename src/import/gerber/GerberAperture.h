@@ -12,6 +12,7 @@
 //
 // Owned by the reader's aperture list; used on the import thread only.
 #include "core/Point3.h"
+#include "import/gerber/GerberCurves.h"
 #include <vector>
 
 using GerberPointList = std::vector<Point3>;
@@ -33,6 +34,9 @@ public:
     virtual void GetHoleOutline(GerberPointList& out) const = 0;
     /// The outline swept along a track; false when the aperture cannot draw tracks.
     virtual bool GetTrackOutline(GerberPointList& out) const = 0;
+    /// The diameter of the circle a track sweeps; 0 when the sweep is no
+    /// circle (a rectangle) or none.
+    virtual double TrackCircle() const { return 0; }
     /// -1 until the AD command sets it.
     int dNumber = -1;
     /// How far the outlines will be grown (the isolation tool's radius): the
@@ -54,9 +58,9 @@ public:
     /// least 12, at most maxCirclePoints.
     static int CirclePoints(double radius);
     /// Points of a circle of radius r whose polygon, grown by `reach`,
-    /// stands no farther than GerberCurves::excess beyond the circle grown
-    /// as far: CirclePoints, or more; at most maxCirclePoints.
-    static int CirclePoints(double radius, double reach);
+    /// stands no farther than `most` beyond the circle grown as far:
+    /// CirclePoints, or more; at most maxCirclePoints.
+    static int CirclePoints(double radius, double reach, double most = GerberCurves::excess);
     /// Whether a circle's polygon lies around it (copper added) or within it
     /// (copper taken away).
     enum class Side { Around, Within };
@@ -64,7 +68,7 @@ public:
     /// `side` of it with CirclePoints (r, reach) corners, counter-clockwise
     /// from the positive X axis, each point's z being `z`.
     static void AddCircle(GerberPointList& out, double diameter, Side side, double reach, double cx = 0, double cy = 0,
-                          double z = 0);
+                          double z = 0, double most = GerberCurves::excess);
     /// The distance of the corners of a circle's polygon of n points from
     /// its centre, for the side: r, or r / cos (pi / n) so that each side
     /// touches the circle.

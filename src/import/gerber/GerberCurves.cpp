@@ -28,13 +28,13 @@ int StepsWithin(double radius, double sweep, double depth)
     return Steps(sweep, 2 * std::acos(1.0 - depth / radius));
 }
 
-int StepsAround(double radius, double sweep, double reach)
+int StepsAround(double radius, double sweep, double reach, double most)
 {
     // Sides touching the circle of radius r + reach from outside meet at
     // (r + reach) / cos (a / 2); a chord cuts r (1 - cos (a / 2)) inside,
     // which is less.
     const double grown = radius + (reach > 0 ? reach : 0.0);
     if (!(radius > 0) || !std::isfinite(grown)) return 1;
-    return Steps(sweep, 2 * std::acos(grown / (grown + excess)));
+    return Steps(sweep, 2 * std::acos(grown / (grown + most)));
 }
 }

@@ -12,19 +12,24 @@
 // diameter plus 0.01 mm still leaves room between the contours on both
 // sides: each curve stands beyond its true place by at most `excess` once
 // grown, a track's arc (whose width is made good where its chords cut
-// inside) by at most 2 * trackArcDepth + excess.
+// inside) too: its chords' depth twice, and the corners of its own finer
+// circle (arcCircleExcess).
 //
 // Pure arithmetic, no state: used on the import thread and its helpers.
 
 namespace GerberCurves
 {
 /// How far a curve's polygon, grown by the tool's radius, may stand beyond
-/// the curve grown as far (millimetres).
-constexpr double excess = 0.003;
+/// the curve grown as far (millimetres): two curves facing each other across
+/// a gap of the tool's diameter plus 0.01 mm leave 0.001 mm between their
+/// contours, thinning and rounding counted.
+constexpr double excess = 0.0045;
 /// How deep a chord of a track's arc may cut inside the arc: the track's
 /// sweep is widened by the depth of its own chords, so it holds the copper,
 /// and stands beyond it on the arc's inner side by twice that.
 constexpr double trackArcDepth = 0.0007;
+/// The excess left to the round sweep of a track's arc.
+constexpr double arcCircleExcess = excess - 2 * trackArcDepth;
 /// Points of a circle or arc beyond which no curve is refined: a damaged
 /// file must not buy unbounded work.
 constexpr int maxPoints = 4096;
@@ -34,7 +39,7 @@ constexpr int maxPoints = 4096;
 /// maxPoints.
 int StepsWithin(double radius, double sweep, double depth);
 /// The steps of such an arc whose sides, grown by `reach`, stand beyond
-/// the arc grown as far by no more than `excess`, whether they touch the
-/// arc from outside or cut inside it: at least 1, at most maxPoints.
-int StepsAround(double radius, double sweep, double reach);
+/// the arc grown as far by no more than `most`, whether they touch the arc
+/// from outside or cut inside it: at least 1, at most maxPoints.
+int StepsAround(double radius, double sweep, double reach, double most = excess);
 }

@@ -208,17 +208,26 @@ bool GerberElement::TrackHulls(ClipperLib::Paths& out) const
 bool GerberElement::ArcHulls(const Arc& arc, const GerberPointList& sweep, ClipperLib::Paths& out) const
 {
     // Chords from the arc's points cut inside the arc: on its outer side
-    // the track would lose that much copper. The aperture is widened by the
+    // the track would lose that much copper. The sweep is widened by the
     // chords' depth, so the hulls hold the whole band (and stand beyond it
-    // on the inner side by twice the depth, which the steps keep small).
+    // on the inner side by twice the depth, which the steps keep small); a
+    // round sweep is made anew, with finer corners to leave room for that.
     const int steps = GerberCurves::StepsWithin(arc.radius, arc.sweep, GerberCurves::trackArcDepth);
     const double step = arc.sweep / steps;
     const double depth = arc.radius * (1.0 - std::cos(step / 2));
-    const double inradius = Inradius(sweep);
-    if (!(inradius > 0) || !std::isfinite(inradius) || !std::isfinite(depth)) return false;
-    GerberPointList wide = sweep;
-    const double scale = (inradius + depth) / inradius;
-    for (Point3& p : wide) p.x *= scale, p.y *= scale;
+    if (!std::isfinite(depth)) return false;
+    GerberPointList wide;
+    if (const double circle = aperture->TrackCircle(); circle > 0)
+        GerberAperture::AddCircle(wide, circle + 2 * depth, GerberAperture::Side::Around, aperture->reach, 0, 0, 0,
+                                  GerberCurves::arcCircleExcess);
+    else
+    {
+        const double inradius = Inradius(sweep);
+        if (!(inradius > 0) || !std::isfinite(inradius)) return false;
+        const double scale = (inradius + depth) / inradius;
+        wide = sweep;
+        for (Point3& p : wide) p.x *= scale, p.y *= scale;
+    }
     Point3 previous = points[arc.from];
     for (int k = 1; k <= steps; ++k)
     {

@@ -27,7 +27,7 @@ bool Hole(GerberPointList& out, double hx, double hy, double reach)
     return false;
 }
 
-bool TrackCircle(GerberPointList& out, double diameter, double reach)
+bool SweptCircle(GerberPointList& out, double diameter, double reach)
 {
     if (!(diameter / 2 > 0)) return false;
     GerberAperture::AddCircle(out, diameter, GerberAperture::Side::Around, reach);
@@ -39,7 +39,7 @@ bool TrackCircle(GerberPointList& out, double diameter, double reach)
 
 void GerberApertureCircle::GetOutline(GerberPointList& out) const { AddCircle(out, diameter, Side::Around, reach); }
 void GerberApertureCircle::GetHoleOutline(GerberPointList& out) const { Hole(out, holeX, holeY, reach); }
-bool GerberApertureCircle::GetTrackOutline(GerberPointList& out) const { return TrackCircle(out, diameter, reach); }
+bool GerberApertureCircle::GetTrackOutline(GerberPointList& out) const { return SweptCircle(out, diameter, reach); }
 
 // ---- rectangle
 
@@ -81,7 +81,7 @@ void GerberApertureOval::GetOutline(GerberPointList& out) const
 }
 
 void GerberApertureOval::GetHoleOutline(GerberPointList& out) const { Hole(out, holeX, holeY, reach); }
-bool GerberApertureOval::GetTrackOutline(GerberPointList& out) const { return TrackCircle(out, sizeX, reach); }
+bool GerberApertureOval::GetTrackOutline(GerberPointList& out) const { return SweptCircle(out, sizeX, reach); }
 
 // ---- regular polygon
 
@@ -116,4 +116,4 @@ void GerberAperturePoly::GetHoleOutline(GerberPointList& out) const
     }
 }
 
-bool GerberAperturePoly::GetTrackOutline(GerberPointList& out) const { return TrackCircle(out, diameter, reach); }
+bool GerberAperturePoly::GetTrackOutline(GerberPointList& out) const { return SweptCircle(out, diameter, reach); }

@@ -13,6 +13,7 @@ public:
     void GetOutline(GerberPointList& out) const override;
     void GetHoleOutline(GerberPointList& out) const override;
     bool GetTrackOutline(GerberPointList& out) const override;
+    double TrackCircle() const override { return diameter > 0 ? diameter : 0; }
     double diameter = 0, holeX = 0, holeY = 0;
 };
 
@@ -33,6 +34,7 @@ public:
     void GetOutline(GerberPointList& out) const override;
     void GetHoleOutline(GerberPointList& out) const override;
     bool GetTrackOutline(GerberPointList& out) const override;
+    double TrackCircle() const override { return sizeX > 0 ? sizeX : 0; }
     double sizeX = 0, sizeY = 0, holeX = 0, holeY = 0;
 };
 
@@ -45,6 +47,7 @@ public:
     void GetOutline(GerberPointList& out) const override;
     void GetHoleOutline(GerberPointList& out) const override;
     bool GetTrackOutline(GerberPointList& out) const override;
+    double TrackCircle() const override { return diameter > 0 ? diameter : 0; }
     double diameter = 0;
     int vertices = 0;
     double rotation = 0;  // degrees
