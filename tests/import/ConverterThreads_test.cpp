@@ -269,7 +269,8 @@ TEST_F(ConverterThreads, AWarningOnTheProgramIsPostedBeforeTheEndOfAWholeImport)
     ASSERT_EQ(std::sscanf(said.c_str(), text, &x, &y), 2) << said;
     EXPECT_NEAR(x, 5, 0.01);
     EXPECT_NEAR(y, 0.2, 0.001);
-    EXPECT_EQ(said.substr(said.size() - 21), " (mm, as in the file)") << said;
+    const std::string end = " (the file's coordinates, in mm)";
+    EXPECT_EQ(said.substr(said.size() - std::min(said.size(), end.size())), end) << said;
     EXPECT_EQ(recorder.titles, std::vector<std::string>{ ImportReport::warningTitle });
     const auto note = std::find(recorder.sequence.begin(), recorder.sequence.end(), "N");
     EXPECT_LT(note, std::find(recorder.sequence.begin(), recorder.sequence.end(), "S5"));

@@ -135,7 +135,7 @@ void Gerber2GCode::ReportJoins(const ClipperLib::Paths& copper, double radius)
     else AddText("%zu places, the first: ", places.size());
     for (size_t k = 0; k < places.size() && k < joinsNamed; ++k)
         AddText("%sX%.3f Y%.3f", k == 0 ? "" : ", ", places[k].x, places[k].y);
-    AddText(" (mm, as in the file)");
+    AddText(" (the file's coordinates, in mm)");
     EndWarning();
 }
 

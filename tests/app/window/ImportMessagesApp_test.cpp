@@ -175,7 +175,7 @@ TEST_F(ImportMessagesApp, CopperTheIsolationLeavesJoinedIsSaidWithThePlace)
     const juce::String place = said.fromFirstOccurrenceOf(warning, false, false);
     EXPECT_NEAR(place.getDoubleValue(), 5, 0.01) << said;
     EXPECT_TRUE(place.upToFirstOccurrenceOf(" (", false, false).endsWith(" Y0.200")) << said;
-    EXPECT_TRUE(said.endsWith(" (mm, as in the file)")) << said;
+    EXPECT_TRUE(said.endsWith(" (the file's coordinates, in mm)")) << said;
     EXPECT_EQ(AlertNamed("The import is incomplete!"), nullptr);
     EXPECT_TRUE(LogHas(warning + place));
     EXPECT_TRUE(StoreText().contains(";" + warning + place + "\n")) << StoreText();

@@ -1,5 +1,5 @@
 %
-;Copper closer together than the 0.2 mm isolation tool can pass stays joined at 5 places: X3.504 Y-0.496, X3.504 Y0.496, X4.496 Y-0.496, X4.496 Y0.496, X8.196 Y3.959 (mm, as in the file)
+;Copper closer together than the 0.2 mm isolation tool can pass stays joined at 5 places: X3.504 Y-0.496, X3.504 Y0.496, X4.496 Y-0.496, X4.496 Y0.496, X8.196 Y3.959 (the file's coordinates, in mm)
 ;  MarkPads    : Tool: 1
 ;  Isolation   : Tool: 3; Dia: 0.2000 mm
 G17
