@@ -35,34 +35,43 @@ protected:
         return Vtrun("import " + Quoted(gerber) + " -o " + Quoted(out), status);
     }
 
-    /// The program run on the recording controller with motors of 0.1
-    /// micrometre steps (the positions are the path's, not a coarse step
-    /// grid's): the machine's points with the tool in the board (Z < 0).
-    std::vector<PcbGeometry::Point> CuttingPoints(const juce::File& program)
+    /// The program run on the recording controller: the machine's points
+    /// whose Z `keep` takes. With `fineSteps` the motors have steps of 0.1
+    /// micrometre: the positions are the path's, not a coarse step grid's.
+    std::vector<PcbGeometry::Point> MachinePoints(const juce::File& program, bool fineSteps, const std::function<bool(double)>& keep)
     {
-        const juce::File profile = dir.getChildFile("fine-steps");
-        juce::String settings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Settings>\n";
-        for (const char* axis : { "0", "1", "2" })
-            settings << "<motorStepsPerUnit" << axis << ">10000</motorStepsPerUnit" << axis << ">\n";
-        EXPECT_TRUE(profile.createDirectory());
-        EXPECT_TRUE(profile.getChildFile("Settings.settings").replaceWithText(settings + "</Settings>\n"));
+        std::string profileOption;
+        if (fineSteps)
+        {
+            const juce::File profile = dir.getChildFile("fine-steps");
+            juce::String settings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Settings>\n";
+            for (const char* axis : { "0", "1", "2" })
+                settings << "<motorStepsPerUnit" << axis << ">10000</motorStepsPerUnit" << axis << ">\n";
+            EXPECT_TRUE(profile.createDirectory());
+            EXPECT_TRUE(profile.getChildFile("Settings.settings").replaceWithText(settings + "</Settings>\n"));
+            profileOption = " --profile " + Quoted(profile);
+        }
         const juce::File points = program.withFileExtension("csv");
         int status = 0;
-        const std::string ran = Vtrun("run " + Quoted(program) + " --profile " + Quoted(profile) + " --controller record --points "
-                                          + Quoted(points),
-                                      status);
+        const std::string ran = Vtrun("run " + Quoted(program) + profileOption + " --controller record --points " + Quoted(points), status);
         EXPECT_EQ(status, 0) << ran;
-        std::vector<PcbGeometry::Point> cutting;
+        std::vector<PcbGeometry::Point> kept;
         juce::StringArray rows;
         rows.addLines(points.loadFileAsString());
         for (int k = 1; k < rows.size(); ++k)
         {
-            // cycle,slot,line,X,Y,Z,...: the tool in the board.
+            // cycle,slot,line,X,Y,Z,...
             juce::StringArray f;
             f.addTokens(rows[k], ",", "");
-            if (f.size() >= 6 && f[5].getDoubleValue() < 0) cutting.push_back({ f[3].getDoubleValue(), f[4].getDoubleValue() });
+            if (f.size() >= 6 && keep(f[5].getDoubleValue())) kept.push_back({ f[3].getDoubleValue(), f[4].getDoubleValue() });
         }
-        return cutting;
+        return kept;
+    }
+
+    /// The machine's points with the tool in the board, on motors of fine steps.
+    std::vector<PcbGeometry::Point> CuttingPoints(const juce::File& program)
+    {
+        return MachinePoints(program, true, [](double z) { return z < 0; });
     }
 };
 
@@ -177,21 +186,8 @@ TEST_F(VtRunImport, ImportedCornersAreCutWithinTheCurveTolerance)
     const std::string imported = Vtrun("import " + Quoted(dxf) + " -o " + Quoted(program), status);
     ASSERT_EQ(status, 0) << imported;
     EXPECT_TRUE(program.loadFileAsString().contains("\nG64 P0.05\n")) << program.loadFileAsString();
-    const juce::File points = dir.getChildFile("points.csv");
-    const std::string ran = Vtrun("run " + Quoted(program) + " --controller record --points " + Quoted(points), status);
-    ASSERT_EQ(status, 0) << ran;
-
-    // The path at the cut height, point by point (cycle,slot,line,X,Y,Z,...).
-    std::vector<PcbGeometry::Point> cut;
-    juce::StringArray rows;
-    rows.addLines(points.loadFileAsString());
-    for (int k = 1; k < rows.size(); ++k)
-    {
-        juce::StringArray f;
-        f.addTokens(rows[k], ",", "");
-        if (f.size() < 6 || std::fabs(f[5].getDoubleValue()) > 1e-9) continue;
-        cut.push_back({ f[3].getDoubleValue(), f[4].getDoubleValue() });
-    }
+    // The path at the cut height, point by point.
+    const std::vector<PcbGeometry::Point> cut = MachinePoints(program, false, [](double z) { return std::fabs(z) <= 1e-9; });
     ASSERT_GT(cut.size(), 100u);
     for (const PcbGeometry::Point corner : { PcbGeometry::Point{ 40, 10 }, { 40, 40 }, { 10, 40 } })
     {
@@ -394,7 +390,6 @@ TEST_F(VtRunImport, IsolationCutsEveryGapTheToolFitsAndNamesTheOthers)
                 if (const double d = shape.distance(p); d < nearest) nearest = d, at = p;
             EXPECT_GE(nearest, radius - 0.003) << shape.name << ": the tool's centre at " << at.x << ", " << at.y;
             EXPECT_LE(nearest, radius + 0.01) << shape.name;
-            std::printf("%s, %s: nearest %.4f\n", board.name, shape.name, nearest);
         }
         // The places the import names.
         std::vector<PcbGeometry::Point> named;
