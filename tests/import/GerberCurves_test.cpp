@@ -85,18 +85,27 @@ std::string Fixed(double mm) { return std::to_string(std::llround(mm * 1e6)); }
 
 // A track along an arc: its outline holds the whole band (both edges and the
 // round ends), however few chords the curve tolerance gives the centre line,
-// and stands beyond it by the chords' depth twice and the aperture's corners.
+// and stands beyond it by little: a round aperture's band by the curves'
+// excess; where the arc is tighter than the aperture, or the aperture a
+// rectangle, by the depth of the chords of its steps twice besides.
 TEST(GerberCurves, TrackArcsHoldTheirWholeBand)
 {
-    const struct { double radius, from, to, width; bool counterClockwise; } cases[] = {
-        { 0.5, 0, 90, 0.3, true }, { 3, 180, 0, 0.3, false }, { 10, 60, 120, 0.2, true }, { 50, 100, 70, 0.15, false },
-        { 2, 30, 390, 0.3, true },   // a whole circle: it ends where it began
+    const struct { double radius, from, to, width; bool counterClockwise; const char* aperture; double beyond; } cases[] = {
+        { 0.5, 0, 90, 0.3, true, "C", GerberCurves::excess },
+        { 3, 180, 0, 0.3, false, "C", GerberCurves::excess },
+        { 10, 60, 120, 0.2, true, "C", GerberCurves::excess },
+        { 50, 100, 70, 0.15, false, "C", GerberCurves::excess },
+        { 2, 30, 390, 0.3, true, "C", GerberCurves::excess },   // a whole circle: it ends where it began
+        { 0.1, 0, 270, 0.3, true, "C", GerberCurves::excess },  // tighter than the aperture
+        { 3, 0, 120, 0.3, true, "O", GerberCurves::excess },    // an oval sweeps its size X round
+        { 3, 0, 120, 0.3, true, "R", 2 * GerberCurves::trackArcDepth },
     };
     for (const auto& c : cases)
     {
         const double a0 = c.from * MathUtil::Pi / 180, a1 = c.to * MathUtil::Pi / 180;
         const Point start{ c.radius * std::cos(a0), c.radius * std::sin(a0) }, end{ c.radius * std::cos(a1), c.radius * std::sin(a1) };
-        const Read r("%FSLAX46Y46*%%MOMM*%%ADD10C," + std::to_string(c.width) + "*%D10*G75*X" + Fixed(start.x) + "Y" + Fixed(start.y)
+        const std::string size = std::to_string(c.width) + (c.aperture[0] == 'C' ? "" : "X" + std::to_string(c.width));
+        const Read r("%FSLAX46Y46*%%MOMM*%%ADD10" + std::string(c.aperture) + "," + size + "*%D10*G75*X" + Fixed(start.x) + "Y" + Fixed(start.y)
                      + "D02*" + (c.counterClockwise ? "G03" : "G02") + "X" + Fixed(end.x) + "Y" + Fixed(end.y) + "I" + Fixed(-start.x)
                      + "J" + Fixed(-start.y) + "D01*M02*");
         ASSERT_EQ(r.g.Elements().size(), 1u) << c.radius;
@@ -109,17 +118,42 @@ TEST(GerberCurves, TrackArcsHoldTheirWholeBand)
         const double low = c.counterClockwise ? a0 : a1;
         double high = c.counterClockwise ? a1 : a0;
         while (high <= low) high += MathUtil::TwoPi;
-        const auto band = [&](Point p) { return PcbGeometry::Exact::ArcBand(p, { 0, 0 }, c.radius, low, high, c.width); };
+        // A rectangle sweeps its own corners round; the band of a round
+        // aperture, a disc at each end.
+        const bool square = c.aperture[0] == 'R';
+        const double half = c.width / 2;
+        const auto band = [&](Point p) {
+            if (!square) return PcbGeometry::Exact::ArcBand(p, { 0, 0 }, c.radius, low, high, c.width);
+            double nearest = HUGE_VAL;
+            for (int k = 0; k <= 20000; ++k)
+            {
+                const double a = low + (high - low) * k / 20000;
+                nearest = std::min(nearest, PcbGeometry::Exact::Box(p, { c.radius * std::cos(a), c.radius * std::sin(a) }, c.width, c.width));
+            }
+            return nearest;
+        };
         for (int k = 0; k <= 2000; ++k)
         {
             const double a = low + (high - low) * k / 2000;
-            for (const double edge : { c.radius - c.width / 2, c.radius + c.width / 2 })
-            {
-                const Point p{ edge * std::cos(a), edge * std::sin(a) };
-                ASSERT_TRUE(Holds(outline, p, 2e-6)) << c.radius << ": the band's edge at " << p.x << ", " << p.y;
-            }
+            const Point centre{ c.radius * std::cos(a), c.radius * std::sin(a) };
+            std::vector<Point> edge;
+            if (square)
+                edge = { { centre.x - half, centre.y - half }, { centre.x + half, centre.y - half }, { centre.x + half, centre.y + half },
+                         { centre.x - half, centre.y + half } };
+            else
+                for (const double r : { c.radius - half, c.radius + half })
+                    if (r > 0) edge.push_back({ r * std::cos(a), r * std::sin(a) });
+            for (const Point p : edge) ASSERT_TRUE(Holds(outline, p, 2e-6)) << c.radius << ": the band's edge at " << p.x << ", " << p.y;
         }
-        EXPECT_LE(Beyond(outline, band), 2 * GerberCurves::trackArcDepth + GerberCurves::excess) << c.radius;
+        for (const double a : { low, high })
+            for (int k = 0; k < 360 && !square; ++k)
+            {
+                // The round ends.
+                const Point p{ c.radius * std::cos(a) + half * std::cos(k * MathUtil::Pi / 180),
+                               c.radius * std::sin(a) + half * std::sin(k * MathUtil::Pi / 180) };
+                ASSERT_TRUE(Holds(outline, p, 2e-6)) << c.radius << ": the end at " << p.x << ", " << p.y;
+            }
+        EXPECT_LE(Beyond(outline, band), c.beyond) << c.radius << c.aperture;
         // The centre line keeps the file's chords.
         EXPECT_LT(e.points.size(), 120u) << c.radius;
     }

@@ -207,6 +207,8 @@ bool GerberElement::TrackHulls(ClipperLib::Paths& out) const
 
 bool GerberElement::ArcHulls(const Arc& arc, const GerberPointList& sweep, ClipperLib::Paths& out) const
 {
+    const double round = aperture->TrackCircle() / 2;
+    if (round > 0 && arc.radius > round) return ArcBand(arc, round, sweep, out);
     // Chords from the arc's points cut inside the arc: on its outer side
     // the track would lose that much copper. The sweep is widened by the
     // chords' depth, so the hulls hold the whole band (and stand beyond it
@@ -237,6 +239,38 @@ bool GerberElement::ArcHulls(const Arc& arc, const GerberPointList& sweep, Clipp
         previous = next;
     }
     return true;
+}
+
+bool GerberElement::ArcBand(const Arc& arc, double round, const GerberPointList& sweep, ClipperLib::Paths& out) const
+{
+    // A round aperture sweeps a band between the circles round the arc's
+    // centre at its radius less and more the aperture's, and its round ends.
+    // The outer edge by sides that touch its circle from outside, the inner
+    // one by chords of its circle: the band holds the copper, its corners
+    // stand beyond it by little (GerberCurves). One polygon, however long
+    // the arc: far fewer points than a hull for each step.
+    const double outer = arc.radius + round, inner = arc.radius - round;
+    const int steps = std::max(GerberCurves::StepsAround(outer, arc.sweep, aperture->reach),
+                               GerberCurves::StepsAround(inner, arc.sweep, aperture->reach));
+    const double step = arc.sweep / steps;
+    auto at = [&arc](double radius, double angle) {
+        return Point3{ arc.cx + radius * std::cos(angle), arc.cy + radius * std::sin(angle), 0 };
+    };
+    GerberPointList band;
+    band.reserve(2 * static_cast<size_t>(steps) + 3);
+    band.push_back(at(outer, arc.start));
+    const double corner = outer / std::cos(step / 2);
+    for (int k = 0; k < steps; ++k) band.push_back(at(corner, arc.start + (k + 0.5) * step));
+    band.push_back(at(outer, arc.start + arc.sweep));
+    for (int k = steps; k >= 0; --k) band.push_back(at(inner, arc.start + k * step));
+    ClipperLib::Path path;
+    if (!GerberPolygons::ToPath(band, 0, 0, path)) return false;
+    if (!ClipperLib::Orientation(path)) ClipperLib::ReversePath(path);
+    out.push_back(std::move(path));
+    // The ends: the aperture at the start, and from where the band ends to
+    // the file's end point (the same, unless the file's centre was rounded).
+    const Point3 end = at(arc.radius, arc.start + arc.sweep);
+    return HullAt(sweep, points[arc.from], points[arc.from], out) && HullAt(sweep, end, points[arc.to], out);
 }
 
 bool GerberElement::RegionOutline(double offset, ClipperLib::Paths& out, double reach) const

@@ -66,4 +66,7 @@ public:
 
 private:
     bool ArcHulls(const Arc& arc, const GerberPointList& sweep, ClipperLib::Paths& out) const;
+    /// The band a round aperture of radius `round` (less than the arc's)
+    /// sweeps along the arc, and its ends.
+    bool ArcBand(const Arc& arc, double round, const GerberPointList& sweep, ClipperLib::Paths& out) const;
 };
