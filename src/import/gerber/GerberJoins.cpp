@@ -30,18 +30,29 @@ bool Part(const ClipperLib::Path& polygon, bool outline, double radius, ClipperL
     return true;
 }
 
-/// The middle of the polygon's box where the region (`all`, even-odd: the
-/// polygon with its holes) holds it, else the point of the polygon's edge
-/// nearest to it.
-Place Middle(const ClipperLib::Path& polygon, const ClipperLib::Paths& all)
+/// A hole of the regions where pieces meet, and its box.
+struct Hole
+{
+    const ClipperLib::Path* path;
+    GerberPolygons::Box box;
+};
+
+/// The middle of the polygon's box where the polygon holds it outside its
+/// holes (`holes`: all of the regions'), else the point of the polygon's
+/// edge nearest to it.
+Place Middle(const ClipperLib::Path& polygon, const std::vector<Hole>& holes)
 {
     ClipperLib::Paths one(1, polygon);
     const GerberPolygons::Box box = GerberPolygons::BoxOf(one);
     const ClipperLib::IntPoint middle(box.x0 / 2 + box.x1 / 2, box.y0 / 2 + box.y1 / 2);
-    size_t holding = 0;
-    for (const ClipperLib::Path& p : all) holding += ClipperLib::PointInPolygon(middle, p) != 0 ? 1 : 0;
-    if (ClipperLib::PointInPolygon(middle, polygon) != 0 && holding % 2 == 1)
-        return { MathUtil::FromFixed6(middle.X), MathUtil::FromFixed6(middle.Y) };
+    bool inside = ClipperLib::PointInPolygon(middle, polygon) != 0;
+    for (size_t k = 0; inside && k < holes.size(); ++k)
+    {
+        const GerberPolygons::Box& b = holes[k].box;
+        if (middle.X >= b.x0 && middle.X <= b.x1 && middle.Y >= b.y0 && middle.Y <= b.y1)
+            inside = ClipperLib::PointInPolygon(middle, *holes[k].path) == 0;
+    }
+    if (inside) return { MathUtil::FromFixed6(middle.X), MathUtil::FromFixed6(middle.Y) };
     const double cx = static_cast<double>(middle.X), cy = static_cast<double>(middle.Y);
     double bestX = static_cast<double>(polygon[0].X), bestY = static_cast<double>(polygon[0].Y), nearest = HUGE_VAL;
     for (size_t k = 0, j = polygon.size() - 1; k < polygon.size(); j = k++)
@@ -101,8 +112,11 @@ bool Find(const ClipperLib::Paths& copper, double radius, std::vector<Place>& pl
             c.AddPath(frame, ClipperLib::ptSubject, true);
             ClipperLib::Paths met;
             if (!c.Execute(ClipperLib::ctUnion, met, ClipperLib::pftPositive, ClipperLib::pftPositive)) return false;
+            std::vector<Hole> holes;
             for (const ClipperLib::Path& p : met)
-                if (ClipperLib::Area(p) > 0) places.push_back(Middle(p, met));
+                if (ClipperLib::Area(p) < 0) holes.push_back({ &p, GerberPolygons::BoxOf(ClipperLib::Paths(1, p)) });
+            for (const ClipperLib::Path& p : met)
+                if (ClipperLib::Area(p) > 0) places.push_back(Middle(p, holes));
         }
     }
     catch (const ClipperLib::clipperException&)
