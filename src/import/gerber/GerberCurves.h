@@ -11,9 +11,8 @@
 // The corners therefore lie so close to the curve that a gap of the tool's
 // diameter plus 0.01 mm still leaves room between the contours on both
 // sides: each curve stands beyond its true place by at most `excess` once
-// grown, a track's arc (whose width is made good where its chords cut
-// inside) too: its chords' depth twice, and the corners of its own finer
-// circle (arcCircleExcess).
+// grown. (A rectangle swept along an arc, whose width is made good where its
+// chords cut inside, stands beyond it by twice their depth.)
 //
 // Pure arithmetic, no state: used on the import thread and its helpers.
 
@@ -24,12 +23,10 @@ namespace GerberCurves
 /// a gap of the tool's diameter plus 0.01 mm leave 0.001 mm between their
 /// contours, thinning and rounding counted.
 constexpr double excess = 0.0045;
-/// How deep a chord of a track's arc may cut inside the arc: the track's
-/// sweep is widened by the depth of its own chords, so it holds the copper,
-/// and stands beyond it on the arc's inner side by twice that.
+/// How deep a chord of a rectangle's arc may cut inside the arc: the
+/// rectangle is widened by the depth of its own chords, so it holds the
+/// copper, and stands beyond it on the arc's inner side by twice that.
 constexpr double trackArcDepth = 0.0007;
-/// The excess left to the round sweep of a track's arc.
-constexpr double arcCircleExcess = excess - 2 * trackArcDepth;
 /// Points of a circle or arc beyond which no curve is refined: a damaged
 /// file must not buy unbounded work.
 constexpr int maxPoints = 4096;

@@ -208,28 +208,20 @@ bool GerberElement::TrackHulls(ClipperLib::Paths& out) const
 bool GerberElement::ArcHulls(const Arc& arc, const GerberPointList& sweep, ClipperLib::Paths& out) const
 {
     const double round = aperture->TrackCircle() / 2;
-    if (round > 0 && arc.radius > round) return ArcBand(arc, round, sweep, out);
-    // Chords from the arc's points cut inside the arc: on its outer side
-    // the track would lose that much copper. The sweep is widened by the
-    // chords' depth, so the hulls hold the whole band (and stand beyond it
-    // on the inner side by twice the depth, which the steps keep small); a
-    // round sweep is made anew, with finer corners to leave room for that.
+    if (round > 0) return ArcBand(arc, round, sweep, out);
+    // A rectangle swept along the arc in steps: chords from the arc's points
+    // cut inside the arc, and on its outer side the track would lose that
+    // much copper. The rectangle is widened by the chords' depth, so the
+    // hulls hold the whole sweep (and stand beyond it on the inner side by
+    // twice the depth, which the steps keep small).
     const int steps = GerberCurves::StepsWithin(arc.radius, arc.sweep, GerberCurves::trackArcDepth);
     const double step = arc.sweep / steps;
     const double depth = arc.radius * (1.0 - std::cos(step / 2));
-    if (!std::isfinite(depth)) return false;
-    GerberPointList wide;
-    if (const double circle = aperture->TrackCircle(); circle > 0)
-        GerberAperture::AddCircle(wide, circle + 2 * depth, GerberAperture::Side::Around, aperture->reach, 0, 0, 0,
-                                  GerberCurves::arcCircleExcess);
-    else
-    {
-        const double inradius = Inradius(sweep);
-        if (!(inradius > 0) || !std::isfinite(inradius)) return false;
-        const double scale = (inradius + depth) / inradius;
-        wide = sweep;
-        for (Point3& p : wide) p.x *= scale, p.y *= scale;
-    }
+    const double inradius = Inradius(sweep);
+    if (!(inradius > 0) || !std::isfinite(inradius) || !std::isfinite(depth)) return false;
+    const double scale = (inradius + depth) / inradius;
+    GerberPointList wide = sweep;
+    for (Point3& p : wide) p.x *= scale, p.y *= scale;
     Point3 previous = points[arc.from];
     for (int k = 1; k <= steps; ++k)
     {
@@ -243,12 +235,12 @@ bool GerberElement::ArcHulls(const Arc& arc, const GerberPointList& sweep, Clipp
 
 bool GerberElement::ArcBand(const Arc& arc, double round, const GerberPointList& sweep, ClipperLib::Paths& out) const
 {
-    // A round aperture sweeps a band between the circles round the arc's
-    // centre at its radius less and more the aperture's, and its round ends.
-    // The outer edge by sides that touch its circle from outside, the inner
-    // one by chords of its circle: the band holds the copper, its corners
-    // stand beyond it by little (GerberCurves). One polygon, however long
-    // the arc: far fewer points than a hull for each step.
+    // A round aperture sweeps the band between the circles round the arc's
+    // centre at its radius less and more the aperture's (the whole sector
+    // where the aperture is the wider), and its round ends. The outer edge
+    // by sides that touch its circle from outside, the inner one by chords
+    // of its circle: the band holds the copper, its corners stand beyond it
+    // by little (GerberCurves). One polygon, however long the arc.
     const double outer = arc.radius + round, inner = arc.radius - round;
     const int steps = std::max(GerberCurves::StepsAround(outer, arc.sweep, aperture->reach),
                                GerberCurves::StepsAround(inner, arc.sweep, aperture->reach));
@@ -262,7 +254,10 @@ bool GerberElement::ArcBand(const Arc& arc, double round, const GerberPointList&
     const double corner = outer / std::cos(step / 2);
     for (int k = 0; k < steps; ++k) band.push_back(at(corner, arc.start + (k + 0.5) * step));
     band.push_back(at(outer, arc.start + arc.sweep));
-    for (int k = steps; k >= 0; --k) band.push_back(at(inner, arc.start + k * step));
+    if (inner > 0)
+        for (int k = steps; k >= 0; --k) band.push_back(at(inner, arc.start + k * step));
+    else
+        band.push_back(at(0, 0));
     ClipperLib::Path path;
     if (!GerberPolygons::ToPath(band, 0, 0, path)) return false;
     if (!ClipperLib::Orientation(path)) ClipperLib::ReversePath(path);

@@ -11,8 +11,9 @@
 // The points of a track or region are what the file draws, arcs as the chords
 // the centre line follows. The outlines follow arcs more finely (`arcs`
 // keeps each one): a region's arc by sides that lie outside its copper, a
-// track's by chords with the track widened by their depth, so that the
-// outlines hold all the copper (GerberCurves).
+// track's as the band between circles round its centre (a rectangle's in
+// steps, widened by their chords' depth), so that the outlines hold all the
+// copper (GerberCurves).
 //
 // Owned by the reader's element list; used on the import thread only.
 #include "import/gerber/GerberAperture.h"
@@ -66,7 +67,7 @@ public:
 
 private:
     bool ArcHulls(const Arc& arc, const GerberPointList& sweep, ClipperLib::Paths& out) const;
-    /// The band a round aperture of radius `round` (less than the arc's)
-    /// sweeps along the arc, and its ends.
+    /// The band a round aperture of radius `round` sweeps along the arc,
+    /// and its ends.
     bool ArcBand(const Arc& arc, double round, const GerberPointList& sweep, ClipperLib::Paths& out) const;
 };
