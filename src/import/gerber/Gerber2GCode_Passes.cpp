@@ -313,8 +313,19 @@ bool Gerber2GCode::ElementSet(const GerberElement& e, bool usePolygons, bool use
     // counter-clockwise, holes the other way), so that a run of sets is
     // united or cut away at once under non-zero filling.
     set.clear();
-    // The hulls of a track turn counter-clockwise: they are united with the run.
-    if (e.kind == GerberElement::kindTrack && useTracks) return e.TrackHulls(set);
+    // The hulls of a track turn counter-clockwise: they are united with the
+    // run. Many of them are united here first, where they lie: heaped on one
+    // spot (a track that circles one place over and over) one run of the
+    // library over them all would cost the square of their number.
+    if (e.kind == GerberElement::kindTrack && useTracks)
+    {
+        if (!e.TrackHulls(set)) return false;
+        if (set.size() <= GerberPolygons::heapLimit) return true;
+        std::vector<ClipperLib::Paths> hulls;
+        hulls.reserve(set.size());
+        for (ClipperLib::Path& hull : set) hulls.emplace_back(1, std::move(hull));
+        return GerberPolygons::UniteSpatial(std::move(hulls), set);
+    }
     if (e.kind == GerberElement::kindRegion && usePolygons) return e.RegionOutline(0, set, CurveReach());
     if (e.kind != GerberElement::kindFlash || !usePads) return true;
     if (!e.FlashOutline(0, set)) return false;

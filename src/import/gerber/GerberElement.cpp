@@ -1,4 +1,5 @@
 #include "import/gerber/GerberElement.h"
+#include "core/MathUtil.h"
 #include "import/gerber/GerberApertureMacro.h"
 #include "import/gerber/GerberCurves.h"
 #include "import/gerber/GerberPolygons.h"
@@ -240,28 +241,38 @@ bool GerberElement::ArcBand(const Arc& arc, double round, const GerberPointList&
     // where the aperture is the wider), and its round ends. The outer edge
     // by sides that touch its circle from outside, the inner one by chords
     // of its circle: the band holds the copper, its corners stand beyond it
-    // by little (GerberCurves). One polygon, however long the arc.
+    // by little (GerberCurves). One polygon, however long the arc; a whole
+    // ring two halves, so that every polygon is an outline without a hole.
     const double outer = arc.radius + round, inner = arc.radius - round;
-    const int steps = std::max(GerberCurves::StepsAround(outer, arc.sweep, aperture->reach),
-                               GerberCurves::StepsAround(inner, arc.sweep, aperture->reach));
-    const double step = arc.sweep / steps;
     auto at = [&arc](double radius, double angle) {
         return Point3{ arc.cx + radius * std::cos(angle), arc.cy + radius * std::sin(angle), 0 };
     };
-    GerberPointList band;
-    band.reserve(2 * static_cast<size_t>(steps) + 3);
-    band.push_back(at(outer, arc.start));
-    const double corner = outer / std::cos(step / 2);
-    for (int k = 0; k < steps; ++k) band.push_back(at(corner, arc.start + (k + 0.5) * step));
-    band.push_back(at(outer, arc.start + arc.sweep));
-    if (inner > 0)
-        for (int k = steps; k >= 0; --k) band.push_back(at(inner, arc.start + k * step));
-    else
-        band.push_back(at(0, 0));
-    ClipperLib::Path path;
-    if (!GerberPolygons::ToPath(band, 0, 0, path)) return false;
-    if (!ClipperLib::Orientation(path)) ClipperLib::ReversePath(path);
-    out.push_back(std::move(path));
+    auto band = [&](double start, double turn) {
+        const int steps = std::max(GerberCurves::StepsAround(outer, turn, aperture->reach),
+                                   GerberCurves::StepsAround(inner, turn, aperture->reach));
+        const double step = turn / steps;
+        const double corner = outer / std::cos(step / 2);
+        // A whole disc has no start to begin the outline at.
+        const bool disc = std::fabs(turn) >= MathUtil::TwoPi;
+        GerberPointList points;
+        points.reserve(2 * static_cast<size_t>(steps) + 3);
+        if (!disc) points.push_back(at(outer, start));
+        for (int k = 0; k < steps; ++k) points.push_back(at(corner, start + (k + 0.5) * step));
+        if (!disc) points.push_back(at(outer, start + turn));
+        if (inner > 0)
+            for (int k = steps; k >= 0; --k) points.push_back(at(inner, start + k * step));
+        else if (!disc)
+            points.push_back(at(0, 0));
+        ClipperLib::Path path;
+        if (!GerberPolygons::ToPath(points, 0, 0, path)) return false;
+        if (!ClipperLib::Orientation(path)) ClipperLib::ReversePath(path);
+        out.push_back(std::move(path));
+        return true;
+    };
+    const bool whole = std::fabs(arc.sweep) >= MathUtil::TwoPi;
+    if (!(whole && inner > 0 ? band(arc.start, arc.sweep / 2) && band(arc.start + arc.sweep / 2, arc.sweep / 2)
+                             : band(arc.start, arc.sweep)))
+        return false;
     // The ends: the aperture at the start, and from where the band ends to
     // the file's end point (the same, unless the file's centre was rounded).
     const Point3 end = at(arc.radius, arc.start + arc.sweep);

@@ -49,8 +49,8 @@ public:
     bool HoleOutline(double offset, ClipperLib::Paths& out) const;
     bool TrackOutline(double offset, ClipperLib::Paths& out) const;
     /// The track's segments, each the convex hull of the aperture at its two
-    /// ends, all counter-clockwise and not yet united; an arc's in fine
-    /// steps, the aperture widened by their depth.
+    /// ends, all counter-clockwise and not yet united; an arc's as its band
+    /// and its ends.
     bool TrackHulls(ClipperLib::Paths& out) const;
     /// The contour, its arcs in steps fine enough for an outline to be grown
     /// by `reach` (GerberCurves), grown by the offset.
