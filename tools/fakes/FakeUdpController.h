@@ -51,6 +51,11 @@ public:
     void WrongSequence(int n);
     void WrongChecksum(int n);
     void Busy(int n);                 ///< answer 0xCC without executing
+    /// Answer 0xCC to every request for the next `ms` (a controller that is
+    /// busy for a while, however often it is asked).
+    void BusyFor(int ms);
+    /// Requests answered 0xCC so far, and the arrival of each of them.
+    std::vector<std::chrono::steady_clock::time_point> BusyAnswered() const;
     void SetSilent(bool silent);      ///< answer nothing at all
     void SetEStop(bool on);           ///< the e-stop input (status bit 0)
     bool EStop() const;               ///< engaged, by its input or a request
@@ -64,6 +69,9 @@ public:
 
     // ---- what happened
     void Position(int32_t out[9]) const;
+    /// When the position last changed (by the fake's own clock, however late
+    /// its caller looks).
+    std::chrono::steady_clock::time_point LastMoved() const;
     bool Idle() const;                ///< nothing queued
     struct Request { uint8_t code; uint16_t argument; int batchEntries; uint8_t layout; };
     std::vector<Request> Requests() const;
@@ -88,6 +96,8 @@ private:
     mutable std::mutex lock;
     // Everything below is guarded by `lock`.
     int drop = 0, dropIn = 0, wrongSeq = 0, wrongSum = 0, busy = 0, replyDelayMs = 0;
+    std::chrono::steady_clock::time_point busyUntil {};
+    std::vector<std::chrono::steady_clock::time_point> busyAnswered;
     struct Late { std::chrono::steady_clock::time_point due; std::vector<uint8_t> bytes, to; };
     std::deque<Late> late;
     bool estopIgnored = false;
@@ -99,6 +109,7 @@ private:
     uint8_t lastSeq = 0, lastReply[512] = {};
     uint32_t cycleTicks = 204000;
     int32_t pos[9] = {};
+    std::chrono::steady_clock::time_point lastMoved {};
     int32_t sourceIdx = -1;
     std::deque<Queued> queue;
     std::vector<Request> log;

@@ -116,6 +116,7 @@ void FakeUdpController::Cycle()
         const std::vector<int32_t> d = q.moves.front();
         q.moves.erase(q.moves.begin());
         for (int i = 0; i < 9; ++i) pos[i] += d[i];
+        if (std::any_of(d.begin(), d.end(), [](int32_t v) { return v != 0; })) lastMoved = std::chrono::steady_clock::now();
         if (q.moves.empty()) queue.pop_front();
         return;
     }
@@ -141,6 +142,16 @@ bool FakeUdpController::EStop() const { std::lock_guard<std::mutex> g(lock); ret
 void FakeUdpController::WrongSequence(int n) { std::lock_guard<std::mutex> g(lock); wrongSeq = n; }
 void FakeUdpController::WrongChecksum(int n) { std::lock_guard<std::mutex> g(lock); wrongSum = n; }
 void FakeUdpController::Busy(int n) { std::lock_guard<std::mutex> g(lock); busy = n; }
+void FakeUdpController::BusyFor(int ms)
+{
+    std::lock_guard<std::mutex> g(lock);
+    busyUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+}
+std::vector<std::chrono::steady_clock::time_point> FakeUdpController::BusyAnswered() const
+{
+    std::lock_guard<std::mutex> g(lock);
+    return busyAnswered;
+}
 void FakeUdpController::SetSilent(bool s) { std::lock_guard<std::mutex> g(lock); silent = s; }
 void FakeUdpController::SetEStop(bool on)
 {
@@ -172,6 +183,12 @@ void FakeUdpController::Position(int32_t out[9]) const
 {
     std::lock_guard<std::mutex> g(lock);
     std::memcpy(out, pos, sizeof pos);
+}
+
+std::chrono::steady_clock::time_point FakeUdpController::LastMoved() const
+{
+    std::lock_guard<std::mutex> g(lock);
+    return lastMoved;
 }
 
 bool FakeUdpController::Idle() const
