@@ -122,6 +122,10 @@ public:
     // (after the engine has synchronised) shows it and reads on.
     bool dialogHeld = false;
     bool runOpen = false;       // Cmd_Program_Begin has opened the run that Reset ended
+    // The run's program end has written the changed tables and the
+    // persistent parameters. In a machine run the interpreter reaches the
+    // end ahead of the machine: a stop after it writes them again.
+    bool endSaved = false;
     NurbsCurve spline;          // control points of the spline moves (G5, G5.1, G5.2 .. G5.3)
     AxisVec PlannedPosition;
     AxisVec MachinePosition;

@@ -87,15 +87,23 @@ public:
     /// group that differs. 0, or the first failing command's code; a restore
     /// that fails leaves the interpreter's state as it was before it.
     int RestoreModalState(const ModalState& saved);
-    /// A code text (a machine script, an MDI line) that a stop, an error or
-    /// an emergency stop ended before its end leaves no mode of its own in
-    /// force: the modal state becomes `before`, the state the text began
-    /// with. The run is over, so no command runs and no record goes out. What
-    /// the machine has now stays: spindle, coolant, outputs, the tool, the
-    /// stored home positions (which the caller sets as the executed lines
-    /// left them); the active coordinate system's offsets are those its
-    /// table holds now.
-    void RestoreAfterEarlyEnd(const ModalState& before);
+    /// A run that a stop, an error or an emergency stop ended before its end
+    /// leaves the modes `target` in force: for a program, the state of the
+    /// last record the machine executed; a code text (a machine script, an
+    /// MDI line) leaves no mode of its own, so the state it began with. The
+    /// run is over, so no command runs and no record goes out. What the
+    /// machine has is that of `executed`, the last executed record's state,
+    /// whatever lines the interpreter had read beyond it: spindle, coolant,
+    /// outputs, the selected and the current tool, the stored home
+    /// positions. The active coordinate system's offsets and the tools'
+    /// values are those the tables hold now (the caller has taken back the
+    /// changes of the lines never executed).
+    void RestoreAfterEarlyEnd(const ModalState& target, const ModalState& executed);
+    /// After RestoreAfterEarlyEnd: when the run's program end had already
+    /// written the tables and the persistent parameters (it was read ahead
+    /// of the machine), writes them again as they are now. 0, or the error
+    /// of a file that could not be written.
+    int SaveAfterEarlyEnd();
 
     // ---- temporary subroutines (FlowExec_TempSub.cpp, FlowExec_StartLine.cpp)
     /// Makes and enters a temporary subroutine with an empty text; its end
