@@ -26,8 +26,8 @@ juce::String WhyNot(const juce::File& file, bool* exists)
                 return Tr("its name is too long for a file name") + " (" + juce::String((juce::int64) path.size()) + " "
                        + Tr("bytes") + ")";
             case ELOOP: return Tr("its path holds a loop of symbolic links");
-            case EACCES: return Tr("a folder on its path may not be searched") + ": " + std::strerror(error);
-            default: return Tr("it cannot be reached") + ": " + std::strerror(error);
+            case EACCES: return Tr("a folder on its path may not be searched") + ": " + juce::String(std::strerror(error));
+            default: return Tr("it cannot be reached") + ": " + juce::String(std::strerror(error));
         }
     }
     if (exists != nullptr) *exists = true;
