@@ -59,7 +59,8 @@ bool ProgramFiles::LoadProgramFile(const juce::File& file, juce::String& why)
     Interpreter::LineListCls loaded(store->GetBlockSize());
     errno = 0;
     const int bytes = loaded.LoadFromWidePath(path.toWideCharPointer());
-    if (bytes < 0) why = Translation::Tr("it cannot be read") + ": " + juce::String(std::strerror(errno));
+    const int error = errno;
+    if (bytes < 0) why = Translation::Tr("it cannot be read") + ": " + juce::String(std::strerror(error));
     else if (bytes == 0 && loaded.GetLoadError().isEmpty()) why = Translation::Tr("it is empty");
     else if (bytes == 0) why = loaded.GetLoadError();
     else if (loaded.BuildIndex() <= 0) why = loaded.GetLoadError().isNotEmpty() ? loaded.GetLoadError() : juce::String("Out of memory");
