@@ -48,6 +48,7 @@ public:
     double TakeFastest()
     {
         const double cycle = SettingsDataInstance.cycleTime;
+        restart = true;
         return fastestSpan.exchange(0.0) / (span * cycle) * 60.0;
     }
 
@@ -56,6 +57,8 @@ private:
     void OnCycle()
     {
         const ControllerStatus s = ControllerStateInstance->Snapshot();
+        // Spans begin after the call: what moved before it does not count.
+        if (restart.exchange(false)) seen = 0;
         const double moved = std::fabs(s.machinePos[0] - pastX[next]);
         if (++seen > span && moved > fastestSpan.load()) fastestSpan = moved;
         pastX[next] = s.machinePos[0];
@@ -79,6 +82,7 @@ private:
     int next = 0;
     int64_t seen = 0;
     std::atomic<double> fastestSpan { 0.0 };
+    std::atomic<bool> restart { false };
 };
 
 class ScriptModes : public ProfileCommandTest
@@ -99,6 +103,10 @@ protected:
         SettingsData& s = SettingsDataInstance;
         s.speedProbe = 600.0;
         s.speedHome = 600.0;
+        // Axes that reach the traverse speed within a millimetre: a rapid is
+        // four times as fast as the feed of the bare moves.
+        for (int axis = 0; axis < 3; ++axis) s.motorMaxAcceleration[axis] = s.motorMaxDeceleration[axis] = 1000.0;
+        s.motionMaxAcceleration = s.motionMaxDeceleration = 1000.0;
         s.refSensorPin[0] = 1;
         SettingsHandOut::HandOut();
         // The profile's "Scripts" folder is where the M-code scripts are
