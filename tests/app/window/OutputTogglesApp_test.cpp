@@ -130,7 +130,10 @@ protected:
                 EXPECT_EQ(rpm, on ? 1200.0 : 0.0) << "the simulator's spindle";
             }
             const int pin = PinOf(t);
-            if (pin > 0) EXPECT_EQ(Ask("output" + std::to_string(pin)), on ? "1\n" : "0\n") << "the output pin";
+            if (pin > 0)
+            {
+                EXPECT_EQ(Ask("output" + std::to_string(pin)), on ? "1\n" : "0\n") << "the output pin";
+            }
             EXPECT_TRUE(PumpUntil([&t, on] { return Button(t)->getToggleState() == on; }, 3000)) << "the button";
             EXPECT_EQ((bool) Cmd().GetItem(t.id)->ticked, on);
             if (on && click == 0 && !menu) Shot((juce::String("toggle-toolbar-") + t.menuText + "-on.png").toRawUTF8());

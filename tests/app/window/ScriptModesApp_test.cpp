@@ -8,17 +8,14 @@
 #include "command/settings/SettingsHandOut.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
-#include "controller/ControllerVantrello.h"
 #include "core/CommandIds.h"
 #include "core/SettingsData.h"
-#include "fakes/FakeUdpController.h"
 #include "dialogs/Form_DlgGCode.h"
 #include "gui/gcodelist/Comp_GCode.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 namespace
@@ -54,20 +51,6 @@ protected:
         return client.Ask(query);
     }
     double Param(const char* name) const { return std::atof(Ask(std::string("param ") + name).c_str()); }
-
-    /// The stand-in becomes the controller, at rest.
-    static void Connect(FakeUdpController& fake)
-    {
-        ASSERT_TRUE(fake.Ok());
-        ASSERT_TRUE(PumpUntil(AtRest));
-        ControllerStateInstance->OpenWith(std::make_unique<ControllerVantrello>(
-            *ControllerStateInstance, -1, 127u | (1u << 24), (uint16_t) fake.Port()));
-        ASSERT_TRUE(PumpUntil([] {
-            return ControllerStateInstance->IsConnected() && ControllerStateInstance->Snapshot().firmwareAccepted;
-        }));
-        ASSERT_TRUE(PumpUntil([] { return AtRest() && MotionEngineInstance->GetCtrl() == 0; }));
-        Cmd().RefreshAll();
-    }
 
     static void Mdi(const char* text)
     {
@@ -122,7 +105,7 @@ TEST_F(ScriptModesApp, AProgramStartedAfterHomeCutsAtTheFeedOfBefore)
     s.homePos[0] = 20.0;
     SettingsHandOut::HandOut();
     FakeUdpController fake;
-    Connect(fake);
+    ConnectStandIn(fake);
     if (HasFatalFailure()) return;
     Mdi("G21 G90 G1 X10 F600");
     ASSERT_NEAR(FakeX(fake), 10.0, 1e-6);
@@ -157,7 +140,7 @@ TEST_F(ScriptModesApp, ABareMdiMoveAfterAMeasureRunsAtTheFeedOfBefore)
     s.refSensorPin[0] = 1;
     SettingsHandOut::HandOut();
     FakeUdpController fake;
-    Connect(fake);
+    ConnectStandIn(fake);
     if (HasFatalFailure()) return;
     for (const Case& c : cases)
     {
