@@ -34,12 +34,11 @@ struct Toggle
     const char* menuText;   ///< its entry in the Machine menu
     const char* code;       ///< what the active-code row shows while it is on
     const char* param;      ///< the pipe's name of its state
-    int pin;                ///< the output pin it is given where a case sets pins
 };
 const Toggle toggles[] = {
-    { C::Spindle, "Spindle", "M03", "_spindle_on", 1 },
-    { C::Flood, "Flood", "M08", "_flood", 2 },
-    { C::Mist, "Mist", "M07", "_mist", 3 },
+    { C::Spindle, "Spindle", "M03", "_spindle_on" },
+    { C::Flood, "Flood", "M08", "_flood" },
+    { C::Mist, "Mist", "M07", "_mist" },
 };
 
 class OutputTogglesApp : public WindowDriving
