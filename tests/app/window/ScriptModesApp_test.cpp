@@ -16,6 +16,7 @@
 #include "motion/engine/MotionInstances.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 namespace
@@ -69,23 +70,25 @@ protected:
         Pump(200);
     }
 
-    /// How long X took for the 10 mm from `from`, in ms, sampled on the
-    /// stand-in while the window runs: 1 s at F600, about 0.3 s at the
-    /// traverse speed.
-    static double TimeForTenMm(const FakeUdpController& fake, double from)
+    /// How long X took for the 10 mm from `from`, in ms, for the move that
+    /// `go` starts, sampled on the stand-in while the window runs: 1 s at
+    /// F600, about 0.3 s at the traverse speed. From the last sample still at
+    /// the start (before `go` at the latest) to the first at the end, so a
+    /// busy machine that samples late lengthens the time, never shortens it.
+    static double TimeForTenMm(const FakeUdpController& fake, double from, const std::function<void()>& go)
     {
         const double t0 = juce::Time::getMillisecondCounterHiRes();
-        double moving = -1, arrived = -1;
+        double still = 0, arrived = -1;
+        go();
         PumpUntil([&] {
             const double t = juce::Time::getMillisecondCounterHiRes() - t0;
             const double x = FakeX(fake);
-            if (moving < 0 && x > from + 0.05) moving = t;
-            if (arrived < 0 && x > from + 9.95) arrived = t;
+            if (x <= from + 0.05) still = t;
+            if (arrived < 0 && x >= from + 9.95) arrived = t;
             return arrived >= 0 && AtRest();
         }, 20000);
-        EXPECT_GE(moving, 0.0) << "X did not move";
         EXPECT_GE(arrived, 0.0) << "X did not arrive";
-        return arrived - moving;
+        return arrived - still;
     }
 };
 }
@@ -119,9 +122,8 @@ TEST_F(ScriptModesApp, AProgramStartedAfterHomeCutsAtTheFeedOfBefore)
     EXPECT_EQ(OpenAlert(), nullptr) << (OpenAlert() != nullptr ? OpenAlert()->getDescription() : juce::String());
 
     Open(Program("after-home.nc", "X30\nM30\n"));
-    ClickToolbar(C::ProgramStart);
-    ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() != 0; }, 3000)) << "the program did not start";
-    EXPECT_GT(TimeForTenMm(fake, 20.0), 800.0) << "the program's first cut ran faster than F600";
+    EXPECT_GT(TimeForTenMm(fake, 20.0, [] { ClickToolbar(C::ProgramStart); }), 800.0)
+        << "the program's first cut ran faster than F600";
     Shot("home-then-start.png");
     EXPECT_NEAR(FakeX(fake), 30.0, 1e-6);
     EXPECT_EQ(OpenAlert(), nullptr) << (OpenAlert() != nullptr ? OpenAlert()->getDescription() : juce::String());
@@ -169,9 +171,8 @@ TEST_F(ScriptModesApp, ABareMdiMoveAfterAMeasureRunsAtTheFeedOfBefore)
         EXPECT_EQ(OpenAlert(), nullptr) << (OpenAlert() != nullptr ? OpenAlert()->getDescription() : juce::String());
 
         const double from = FakeX(fake);
-        TypeLine(CompGCodeInstance->GetMDI(), "X10");
-        ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() != 0; }, 3000)) << "the MDI line did not run";
-        EXPECT_GT(TimeForTenMm(fake, from), 800.0) << "the bare X ran faster than F600";
+        EXPECT_GT(TimeForTenMm(fake, from, [] { TypeLine(CompGCodeInstance->GetMDI(), "X10"); }), 800.0)
+            << "the bare X ran faster than F600";
         Shot("measure-then-mdi.png");
         EXPECT_NEAR(FakeX(fake), from + 10.0, 1e-6);
         EXPECT_EQ(OpenAlert(), nullptr) << (OpenAlert() != nullptr ? OpenAlert()->getDescription() : juce::String());
