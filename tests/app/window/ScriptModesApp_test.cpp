@@ -88,6 +88,9 @@ protected:
             return arrived >= 0 && AtRest();
         }, 20000);
         EXPECT_GE(arrived, 0.0) << "X did not arrive";
+        // Kept in the test's XML report: the figure the bound is checked on.
+        static int moves = 0;
+        RecordProperty("msForTenMm" + std::to_string(++moves), std::to_string(arrived - still));
         return arrived - still;
     }
 };
