@@ -53,11 +53,17 @@ protected:
     }
     double Param(const char* name) const { return std::atof(Ask(std::string("param ") + name).c_str()); }
 
-    static void Mdi(const char* text)
+    /// A line that `moves` is seen running before its end is waited for; one
+    /// that only sets modes may be over before the first look, and the caller
+    /// checks its modes instead.
+    static void Mdi(const char* text, bool moves = true)
     {
         ASSERT_TRUE(PumpUntil(AtRest));
         TypeLine(CompGCodeInstance->GetMDI(), text);
-        ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() != 0; }, 3000)) << text << " did not run";
+        if (moves)
+        {
+            ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() != 0; }, 3000)) << text << " did not run";
+        }
         ASSERT_TRUE(PumpUntil(AtRest, 20000)) << text << " did not end";
     }
 
@@ -151,7 +157,9 @@ TEST_F(ScriptModesApp, ABareMdiMoveAfterAMeasureRunsAtTheFeedOfBefore)
     {
         SCOPED_TRACE(c.id);
         Mdi("G21 G90 G0 X20 Y20 Z0");
-        Mdi("G91 G1 X0 F600");
+        ASSERT_NO_FATAL_FAILURE(Mdi("G91 G1 X0 F600", false));
+        ASSERT_TRUE(PumpUntil([this] { return Param("_motion") == 1.0 && Param("_distancemode") == 91.0; }, 5000))
+            << "the MDI line was not taken";
         const int32_t whereItStarts[9] = { 2000, 2000, 0, 0, 0, 0, 0, 0, 0 };
         fake.ArmProbe(whereItStarts, 200, c.probes);
         if (c.menuItem == nullptr) ClickAndWait(c.id, leftToolbar);
