@@ -59,9 +59,12 @@ public:
     void SetSilent(bool silent);      ///< answer nothing at all
     void SetEStop(bool on);           ///< the e-stop input (status bit 0)
     bool EStop() const;               ///< engaged, by its input or a request
-    /// The next probe request trips at once: status bit 1, and a data block
-    /// of nine captured positions in steps (index 100001).
-    void ArmProbe(const int32_t steps[9]);
+    /// The next `times` probe requests trip: status bit 1, and a data block
+    /// of nine captured positions in steps (index 100001). At once, or with
+    /// `afterPoints`, once that many move points of the probing move after it
+    /// have run; the rest of the buffer is then dropped, as a controller
+    /// stops its probing move where the probe touches.
+    void ArmProbe(const int32_t steps[9], int afterPoints = 0, int times = 1);
     /// A data block the controller holds for the host (reply byte 5 set).
     void OfferData(int32_t index, uint16_t elementSize, const std::vector<uint8_t>& elements);
     /// Holds the buffer full (0 free places reported) while set.
@@ -88,6 +91,7 @@ private:
     void FillIdentity(uint8_t* reply, bool extended) const;
     void FillStatus(uint8_t* reply) const;
     void Cycle();
+    void TripProbe();
 
     Options opt;
     int fd = -1, discoveryFd = -1, port = 0;
@@ -101,8 +105,11 @@ private:
     struct Late { std::chrono::steady_clock::time_point due; std::vector<uint8_t> bytes, to; };
     std::deque<Late> late;
     bool estopIgnored = false;
-    bool silent = false, estop = false, probeArmed = false, probeDone = false, stuck = false;
+    bool silent = false, estop = false, probeDone = false, stuck = false;
+    int probeArms = 0;                ///< probe requests still to trip
     int32_t probeSteps[9] = {};
+    int probeAfter = 0;               ///< move points the armed probe waits for; 0: none
+    int probeCountdown = 0;           ///< move points still to run before the trip; 0: none pending
     bool dataPending = false;
     uint8_t dataBlock[504] = {};
     bool haveLast = false;

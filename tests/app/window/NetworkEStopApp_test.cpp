@@ -52,18 +52,7 @@ protected:
     }
 
     /// The fake becomes the controller, at rest and free of any stop.
-    static void Connect(FakeUdpController& fake)
-    {
-        ASSERT_TRUE(fake.Ok());
-        ASSERT_TRUE(PumpUntil(AtRest));
-        ControllerStateInstance->OpenWith(std::make_unique<ControllerVantrello>(
-            *ControllerStateInstance, -1, 127u | (1u << 24), (uint16_t) fake.Port()));
-        ASSERT_TRUE(PumpUntil([] {
-            return ControllerStateInstance->IsConnected() && ControllerStateInstance->Snapshot().firmwareAccepted;
-        }));
-        ASSERT_TRUE(PumpUntil([] { return AtRest() && MotionEngineInstance->GetCtrl() == 0; }));
-        Cmd().RefreshAll();
-    }
+    static void Connect(FakeUdpController& fake) { ConnectStandIn(fake); }
 
     /// The move of the report: from X 0 towards X 100 at 600 mm/min; true
     /// once the machine has passed X `mm`.
