@@ -583,12 +583,11 @@ TEST_F(StopsEverywhereApp, EveryStopStopsTheJogOfEachJogKeyHeldDownUntilTheKeyIs
                 EXPECT_NE(ctrl, 0) << "not asked for";
                 EXPECT_FALSE(MotionCtrl::IsHardStop(ctrl)) << "an emergency stop";
             }
-            // A Pause may still hold a step jog where it stopped: Stop ends it.
-            Pump(300);
-            if (MotionCtrl::IsPaused(Ctrl())) Cmd().ExecuteCommand(Command::IdProgramStop);
+            // A Pause ends a jog's own run as Stop does: nothing is left held.
             ASSERT_TRUE(PumpUntil([] { return AtRest() && Ctrl() == 0; }, 5000)) << "control word " << Ctrl();
 
-            // Let go and pressed again, the key jogs.
+            // Let go and, as a hand does, pressed again a moment later: the key jogs.
+            Pump(300);
             const double again = at(axis);
             keyDown(jogKey);
             EXPECT_TRUE(PumpUntil([&] { return std::fabs(at(axis) - again) > 0.5; }, 3000)) << "pressed again, no jog";
