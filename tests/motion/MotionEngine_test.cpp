@@ -524,16 +524,24 @@ public:
     std::atomic<int> jogWord { 0 };
 };
 
-TEST(MotionEngineInputJog, AJogKeyOnTheControllerJogsUntilReleased)
+/// That simulator opened, with its input 2 bound to "Jog Axis X+"; null when
+/// it reports no status.
+JogKeysController* OpenJogKeys(M& m)
 {
-    M m;
     m.boundCommand = 1145;           // X plus
     m.boundInput = 4096 + 2;         // bank 0, input 2
     MotionEngineInstance->ReloadInputMap();
     auto keys = std::make_unique<JogKeysController>(*ControllerStateInstance);
     JogKeysController* k = keys.get();
     m.OpenController(std::move(keys));
-    ASSERT_TRUE(M::WaitFor([] { return ControllerStateInstance->Snapshot().statusValid; }));
+    return M::WaitFor([] { return ControllerStateInstance->Snapshot().statusValid; }) ? k : nullptr;
+}
+
+TEST(MotionEngineInputJog, AJogKeyOnTheControllerJogsUntilReleased)
+{
+    M m;
+    JogKeysController* k = OpenJogKeys(m);
+    ASSERT_NE(k, nullptr) << "the simulator reports no status";
     const int64_t pointsBefore = MotionEngineInstance->GetPointCount();
     k->jogWord = 0x0002;
     ASSERT_TRUE(M::WaitFor([] { return MotionEngineInstance->GetState() == MotionEngine::EngineDirect; }));
@@ -552,18 +560,13 @@ TEST(MotionEngineInputJog, AJogKeyOnTheControllerJogsUntilReleased)
 }
 
 // A jog key wired to the controller and held through a Stop starts nothing
-// until it is let go: the engine renews an input jog on every step, and
-// before, a Stop only ended the jog for the next step to start it again.
+// until it is let go: before, the engine started the jog again from the key
+// still held the moment it was at rest after the Stop.
 TEST(MotionEngineInputJog, AKeyHeldThroughAStopJogsAgainOnlyOnceReleased)
 {
     M m;
-    m.boundCommand = 1145;           // X plus
-    m.boundInput = 4096 + 2;         // bank 0, input 2
-    MotionEngineInstance->ReloadInputMap();
-    auto keys = std::make_unique<JogKeysController>(*ControllerStateInstance);
-    JogKeysController* k = keys.get();
-    m.OpenController(std::move(keys));
-    ASSERT_TRUE(M::WaitFor([] { return ControllerStateInstance->Snapshot().statusValid; }));
+    JogKeysController* k = OpenJogKeys(m);
+    ASSERT_NE(k, nullptr) << "the simulator reports no status";
     MotionEngine& e = *MotionEngineInstance;
     k->jogWord = 0x0002;
     ASSERT_TRUE(M::WaitFor([&] { return e.GetState() == MotionEngine::EngineDirect; }));

@@ -176,14 +176,6 @@ TEST(PlannerJog, AReversalBrakesAtTheDecelerationRateThenSpeedsUp)
 
 namespace
 {
-struct JogStopCase
-{
-    const char* name;
-    int request;     ///< the control word asked for while the jog runs
-    int confirmed;   ///< the word once the planner took it
-    int finalState;  ///< where the planner stands then (the engine ends a jog's own run there)
-};
-
 class PlannerJogStop : public ::testing::TestWithParam<JogStopCase>
 {
 };
@@ -195,41 +187,18 @@ class PlannerJogStop : public ::testing::TestWithParam<JogStopCase>
 TEST_P(PlannerJogStop, BrakesAtTheJogDecelerationThenTakesTheRequestAtRest)
 {
     const JogStopCase& c = GetParam();
-    Limits(0, 0, 1000, 0);
-    PlannerSettings& s = Settings();
-    s.motorMaxAcceleration[0] = 400;
-    s.motorMaxDeceleration[0] = 100;
-    for (int i = 0; i < 9; ++i) s.motionLimitNegAct[i] = s.motionLimitPosAct[i] = 0;
-    for (int i = 0; i < 9; ++i) s.motorLimitNegAct[i] = s.motorLimitPosAct[i] = 0;
     PlannerRun run;
-    const double origin[9] = {};
-    StartJog(run, origin, 1 << 1, 20);
+    SetUpJogStop(run.ring);
     for (int n = 0; n < 500; ++n) run.planner.SwitchState();
     ASSERT_NEAR(run.planner.jogVelocity[0], 20.0, 1e-9);
-    const double at = run.planner.axisPosition[0];
     const size_t from = run.ring.sent.size();
     run.ring.ctrl = c.request;
     EXPECT_EQ(run.Go(), c.finalState) << c.name;
     EXPECT_EQ(run.ring.ctrl, c.confirmed) << c.name;
-    // 20/s braked at 100/s² comes to rest 2 further on, after 0.2 s.
-    EXPECT_NEAR(run.planner.axisPosition[0] - at, 2.0, 0.03) << c.name;
     EXPECT_NEAR(run.planner.jogVelocity[0], 0.0, 1e-9) << c.name;
-    const std::vector<SentPoint>& p = run.ring.sent;
-    ASSERT_GT(p.size(), from + 150) << c.name;
-    double worst = 0;
-    for (size_t k = from; k < p.size(); ++k)
-    {
-        if (p[k].type != MotionCmd::Jog) continue;
-        const double v0 = (p[k - 1].pos[0] - p[k - 2].pos[0]) / 0.001, v1 = (p[k].pos[0] - p[k - 1].pos[0]) / 0.001;
-        worst = std::max(worst, std::fabs(v1 - v0) / 0.001);
-    }
-    EXPECT_LE(worst, 100 * (1 + 1e-6)) << c.name;
+    ExpectBrakedLikeARelease(run.ring.sent, from, c.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Planner, PlannerJogStop,
-    ::testing::Values(JogStopCase{ "pause", MotionCmd::CtrlPauseBegin, MotionCmd::CtrlPause, MotionCmd::StatePaused },
-                      JogStopCase{ "soft_stop", MotionCmd::CtrlStopSoftBegin, MotionCmd::CtrlStopSoft,
-                                   MotionCmd::StateStopSoft }),
-    [](const ::testing::TestParamInfo<JogStopCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Planner, PlannerJogStop, ::testing::ValuesIn(JogStopCases()),
+                         [](const ::testing::TestParamInfo<JogStopCase>& i) { return std::string(i.param.name); });
 }
