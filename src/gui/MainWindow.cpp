@@ -232,11 +232,10 @@ void MainWindow::modifierKeysChanged(const juce::ModifierKeys&)
     PollKeyboardJog(step);
 }
 
-void MainWindow::PollKeyboardJog(bool& step)
+int32_t MainWindow::HeldJogBits(bool& step)
 {
     step = false;
-    MotionEngine* engine = MotionEngineInstance;
-    if (CommandInstance == nullptr || engine == nullptr) return;
+    if (CommandInstance == nullptr) return 0;
     const int modifiers = juce::ModifierKeys::getCurrentModifiersRealtime().getRawFlags() & 7;
     int32_t bits = 0;
     for (int id = CommandId::JogFirst; id <= CommandId::JogLast; ++id)
@@ -248,15 +247,23 @@ void MainWindow::PollKeyboardJog(bool& step)
         bits |= JogHandlers::JogCommandBits(id, isStep);
         step = step || isStep;
     }
+    return bits;
+}
+
+void MainWindow::PollKeyboardJog(bool& step)
+{
+    step = false;
+    MotionEngine* engine = MotionEngineInstance;
+    if (CommandInstance == nullptr || engine == nullptr) return;
+    const int32_t bits = HeldJogBits(step);
     const double speed = SettingsDataInstance.jogSpeed;
     const bool jogging = engine->GetJogDir(nullptr) != 0;
     if (bits == 0)
     {
         refusedJogBits = 0;
-        engine->ClearJogStepHold();
-        // Also without a jog running: the release is what lets a jog held
-        // through an emergency stop be asked for again.
-        engine->Jog(0, 0.0);
+        // A running jog ends the moment its key is let go.
+        if (jogging) engine->Jog(0, 0.0);
+        ConfirmJogKeysReleased();
     }
     else if (!jogging)
     {
@@ -271,4 +278,23 @@ void MainWindow::PollKeyboardJog(bool& step)
         engine->Jog(0, 0.0);
     else
         engine->Jog(bits, speed);
+}
+
+void MainWindow::ConfirmJogKeysReleased()
+{
+    // What a key's press holds on to (one step per press, and no jog again
+    // after a stop until the key is let go) is let go once the keys stay up.
+    // A held key repeats as a release and a press, and on a busy display the
+    // press may come after the release was taken for the key let go: the
+    // held key would then step or jog again through the stop.
+    juce::Component::SafePointer<MainWindow> self(this);
+    juce::Timer::callAfterDelay(jogReleaseConfirmMs, [self] {
+        MotionEngine* engine = MotionEngineInstance;
+        bool step = false;
+        if (self == nullptr || engine == nullptr || self->HeldJogBits(step) != 0) return;
+        engine->ClearJogStepHold();
+        // Also without a jog running: the release is what lets a jog held
+        // through a stop be asked for again.
+        engine->Jog(0, 0.0);
+    });
 }

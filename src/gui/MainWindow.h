@@ -75,6 +75,12 @@ private:
     juce::PopupMenu BuildMenu(int index);
     void RecordInHistory(int id);
     void SaveWindowState();
+    /// The jog bits of the jog keys held now (with exactly their modifiers).
+    static int32_t HeldJogBits(bool& step);
+    /// Lets the engine go of a released key's step hold and stop latch once
+    /// the keys are still up a moment later.
+    void ConfirmJogKeysReleased();
+    static constexpr int jogReleaseConfirmMs = 100;
 
     std::atomic<bool> ready { false };
     static std::atomic<bool> anyReady;

@@ -47,14 +47,12 @@ bool EditsText(const juce::KeyPress& key, const juce::Component* target)
     return false;
 }
 
-// The dialog that had the key is cancelled with the stop, as Escape would.
-void CancelDialogOf(juce::Component* target)
+// The dialog that had the key, which the emergency stop cancels as Escape would.
+MyDocumentWindow* DialogOf(juce::Component* target)
 {
-    if (target == nullptr) return;
-    auto* window = dynamic_cast<MyDocumentWindow*>(target);
-    if (window == nullptr) window = target->findParentComponentOfClass<MyDocumentWindow>();
-    if (window == nullptr) return;
-    if (juce::Button* cancel = window->FindCancelButton()) cancel->triggerClick();
+    if (target == nullptr) return nullptr;
+    if (auto* window = dynamic_cast<MyDocumentWindow*>(target)) return window;
+    return target->findParentComponentOfClass<MyDocumentWindow>();
 }
 }
 
@@ -84,12 +82,19 @@ bool StopKeys::Act(const juce::KeyPress& key, juce::Component* target)
     const int id = CommandOf(key);
     if (id == 0 || !MachineMoves()) return false;
     if (id != CommandId::EmergencyStop && EditsText(key, target)) return false;
+    // The stop's own effects delete windows: closing the menus deletes an
+    // open submenu, which is where the key came from, and a stop may close
+    // the dialog that had it. So `target` is not touched after the command;
+    // its dialog is found first and held weakly.
+    const juce::Component::SafePointer<MyDocumentWindow> dialog(DialogOf(target));
+    target = nullptr;
     // As a key, the emergency stop only ever engages (state 1).
     CommandInstance->ExecuteCommand(id, nullptr, 1);
     if (id == CommandId::EmergencyStop)
     {
         juce::PopupMenu::dismissAllActiveMenus();
-        CancelDialogOf(target);
+        if (MyDocumentWindow* window = dialog.getComponent())
+            if (juce::Button* cancel = window->FindCancelButton()) cancel->triggerClick();
     }
     return true;
 }

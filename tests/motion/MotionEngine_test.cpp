@@ -325,6 +325,52 @@ TEST(MotionEngineJog, AJogRunsUntilReleasedAndAStepJogMovesItsDistance)
     (void) rec;
 }
 
+// Before, a Pause or a Stop during a jog left the key held down free to start
+// the jog again the moment the engine was at rest: only the emergency stop
+// waited for the key to be released. Every stop now ends the jog, and the
+// held key's repeats start nothing until it is let go and pressed again.
+TEST(MotionEngineJog, EveryStopEndsAJogAndTheHeldKeyStartsNoNewOneUntilReleased)
+{
+    struct Case { const char* name; bool (*request)(); };
+    const Case cases[] = { { "pause", &eng_SetCtrlPauseBegin },
+                           { "stop", &eng_SetCtrlStopSoftBegin },
+                           { "hard stop", &eng_SetCtrlStopHardBegin } };
+    M m;
+    m.OpenRecorder();
+    MotionEngine& e = *MotionEngineInstance;
+    auto idle = [&e] { return e.GetState() == MotionEngine::EngineIdle && e.GetCtrl() == MotionCmd::CtrlNone; };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(M::WaitFor(idle));
+        ASSERT_TRUE(e.Jog(2, 10.0));   // X plus
+        const int64_t started = e.GetPointCount();
+        ASSERT_TRUE(M::WaitFor([&] { return e.GetPointCount() >= started + 50; }));
+        ASSERT_TRUE(c.request());
+        // The key is still down: its repeats ask for the jog again and again.
+        ASSERT_TRUE(M::WaitFor([&] {
+            e.Jog(2, 10.0);
+            return idle();
+        }));
+        const int64_t atRest = e.GetPointCount();
+        for (int i = 0; i < 100; ++i)
+        {
+            EXPECT_FALSE(e.Jog(2, 10.0));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(e.GetState(), MotionEngine::EngineIdle);
+        EXPECT_EQ(e.GetPointCount(), atRest) << "the held key jogged again";
+        ASSERT_NE(e.JogRefusal(), nullptr);
+        EXPECT_STREQ(e.JogRefusal(), "Jog keys held through a stop or a pause do nothing: release them and press again.");
+        // Let go and pressed again, the key jogs.
+        ASSERT_TRUE(e.Jog(0, 0.0));
+        EXPECT_EQ(e.JogRefusal(), nullptr);
+        ASSERT_TRUE(e.Jog(2, 10.0));
+        EXPECT_TRUE(M::WaitFor([&] { return e.GetPointCount() >= atRest + 50; })) << "no new jog";
+        ASSERT_TRUE(e.Jog(0, 0.0));
+    }
+}
+
 class ParkedInterpolator : public MotionInterp
 {
 public:
@@ -478,16 +524,24 @@ public:
     std::atomic<int> jogWord { 0 };
 };
 
-TEST(MotionEngineInputJog, AJogKeyOnTheControllerJogsUntilReleased)
+/// That simulator opened, with its input 2 bound to "Jog Axis X+"; null when
+/// it reports no status.
+JogKeysController* OpenJogKeys(M& m)
 {
-    M m;
     m.boundCommand = 1145;           // X plus
     m.boundInput = 4096 + 2;         // bank 0, input 2
     MotionEngineInstance->ReloadInputMap();
     auto keys = std::make_unique<JogKeysController>(*ControllerStateInstance);
     JogKeysController* k = keys.get();
     m.OpenController(std::move(keys));
-    ASSERT_TRUE(M::WaitFor([] { return ControllerStateInstance->Snapshot().statusValid; }));
+    return M::WaitFor([] { return ControllerStateInstance->Snapshot().statusValid; }) ? k : nullptr;
+}
+
+TEST(MotionEngineInputJog, AJogKeyOnTheControllerJogsUntilReleased)
+{
+    M m;
+    JogKeysController* k = OpenJogKeys(m);
+    ASSERT_NE(k, nullptr) << "the simulator reports no status";
     const int64_t pointsBefore = MotionEngineInstance->GetPointCount();
     k->jogWord = 0x0002;
     ASSERT_TRUE(M::WaitFor([] { return MotionEngineInstance->GetState() == MotionEngine::EngineDirect; }));
@@ -503,6 +557,33 @@ TEST(MotionEngineInputJog, AJogKeyOnTheControllerJogsUntilReleased)
     EXPECT_EQ(s.machinePos[1], 0.0);
     double speed = 1;
     EXPECT_EQ(MotionEngineInstance->GetJogDir(&speed), 0) << "released";
+}
+
+// A jog key wired to the controller and held through a Stop starts nothing
+// until it is let go: before, the engine started the jog again from the key
+// still held the moment it was at rest after the Stop.
+TEST(MotionEngineInputJog, AKeyHeldThroughAStopJogsAgainOnlyOnceReleased)
+{
+    M m;
+    JogKeysController* k = OpenJogKeys(m);
+    ASSERT_NE(k, nullptr) << "the simulator reports no status";
+    MotionEngine& e = *MotionEngineInstance;
+    k->jogWord = 0x0002;
+    ASSERT_TRUE(M::WaitFor([&] { return e.GetState() == MotionEngine::EngineDirect; }));
+    const int64_t started = e.GetPointCount();
+    ASSERT_TRUE(M::WaitFor([&] { return e.GetPointCount() >= started + 20; }));
+    ASSERT_TRUE(eng_SetCtrlStopSoftBegin());
+    ASSERT_TRUE(M::WaitFor([&] { return e.GetState() == MotionEngine::EngineIdle && e.GetCtrl() == 0; }));
+    const int64_t atRest = e.GetPointCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(e.GetState(), MotionEngine::EngineIdle) << "the held key jogged again";
+    EXPECT_EQ(e.GetPointCount(), atRest);
+    k->jogWord = 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    k->jogWord = 0x0002;
+    EXPECT_TRUE(M::WaitFor([&] { return e.GetState() == MotionEngine::EngineDirect; })) << "pressed again, no jog";
+    k->jogWord = 0;
+    ASSERT_TRUE(M::WaitFor([&] { return e.GetState() == MotionEngine::EngineIdle; }));
 }
 
 } // namespace

@@ -173,3 +173,32 @@ TEST(PlannerJog, AReversalBrakesAtTheDecelerationRateThenSpeedsUp)
     EXPECT_NEAR(worstSpeeding, 400, 1e-3);
 }
 }
+
+namespace
+{
+class PlannerJogStop : public ::testing::TestWithParam<JogStopCase>
+{
+};
+
+// Before, a pause or a soft stop took a jog as standing still: its speed was
+// dropped from one cycle to the next, past every deceleration limit. It now
+// brakes as a released key does, with the key still held, and the request
+// is taken once the axis is at rest.
+TEST_P(PlannerJogStop, BrakesAtTheJogDecelerationThenTakesTheRequestAtRest)
+{
+    const JogStopCase& c = GetParam();
+    PlannerRun run;
+    SetUpJogStop(run.ring);
+    for (int n = 0; n < 500; ++n) run.planner.SwitchState();
+    ASSERT_NEAR(run.planner.jogVelocity[0], 20.0, 1e-9);
+    const size_t from = run.ring.sent.size();
+    run.ring.ctrl = c.request;
+    EXPECT_EQ(run.Go(), c.finalState) << c.name;
+    EXPECT_EQ(run.ring.ctrl, c.confirmed) << c.name;
+    EXPECT_NEAR(run.planner.jogVelocity[0], 0.0, 1e-9) << c.name;
+    ExpectBrakedLikeARelease(run.ring.sent, from, c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Planner, PlannerJogStop, ::testing::ValuesIn(JogStopCases()),
+                         [](const ::testing::TestParamInfo<JogStopCase>& i) { return std::string(i.param.name); });
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace plannertest
 {
@@ -225,5 +226,54 @@ inline void ExpectLandsOn(const std::vector<SentPoint>& pts, const std::vector<s
 inline double ProfileTime(double L, double v, double a)
 {
     return L >= v * v / a ? L / v + v / a : 2.0 * std::sqrt(L / a);
+}
+
+/// A pause or a soft stop asked for while a jog runs (the axis planner's and
+/// the motor-space planner's tests alike).
+struct JogStopCase
+{
+    const char* name;
+    int request;     ///< the control word asked for while the jog runs
+    int confirmed;   ///< the word once the planner took it
+    int finalState;  ///< where the planner stands then (the engine ends a jog's own run there)
+};
+
+inline std::vector<JogStopCase> JogStopCases()
+{
+    return { { "pause", MotionCmd::CtrlPauseBegin, MotionCmd::CtrlPause, MotionCmd::StatePaused },
+             { "soft_stop", MotionCmd::CtrlStopSoftBegin, MotionCmd::CtrlStopSoft, MotionCmd::StateStopSoft } };
+}
+
+/// X jogged from rest at 20/s, its deceleration 100/s², the key held down throughout.
+inline void SetUpJogStop(PlannerRing& ring)
+{
+    Limits(0, 0, 1000, 0);
+    PlannerSettings& s = Settings();
+    s.motorMaxAcceleration[0] = 400;
+    s.motorMaxDeceleration[0] = 100;
+    for (int i = 0; i < 9; ++i)
+        s.motionLimitNegAct[i] = s.motionLimitPosAct[i] = s.motorLimitNegAct[i] = s.motorLimitPosAct[i] = 0;
+    static const double origin[9] = {};
+    ring.jogBits = 1 << 1;   // X+
+    ring.jogSpeed = 20;
+    ring.program = { Begin(origin), Simple(MotionCmd::Jog), Simple(MotionCmd::End) };
+    ring.Feed();
+}
+
+/// After the request asked for at point `from`: the jog came to rest 2
+/// further on (20/s braked at 100/s², in 0.2 s), never braking harder.
+inline void ExpectBrakedLikeARelease(const std::vector<SentPoint>& p, size_t from, const char* name)
+{
+    ASSERT_GE(from, 2u) << name;
+    const double dt = Settings().cycleTime;
+    EXPECT_NEAR(p.back().pos[0] - p[from - 1].pos[0], 2.0, 0.03) << name;
+    EXPECT_NEAR((double) (p.size() - from), 200.0, 5.0) << name;
+    double worst = 0;
+    for (size_t k = from; k < p.size(); ++k)
+    {
+        const double v0 = (p[k - 1].pos[0] - p[k - 2].pos[0]) / dt, v1 = (p[k].pos[0] - p[k - 1].pos[0]) / dt;
+        worst = std::max(worst, std::fabs(v1 - v0) / dt);
+    }
+    EXPECT_LE(worst, 100 * (1 + 1e-6)) << name;
 }
 }

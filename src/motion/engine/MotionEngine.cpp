@@ -124,8 +124,20 @@ void MotionEngine::OnCtrlChanged()
 {
     // A script of the program holds this thread until it ends, and one that
     // never ends would hold the stop too: every stop ends it first.
-    if (GetCtrl() >= MotionCmd::CtrlStopSoftBegin && Interpreter::InterpreterInstance != nullptr)
+    const int32_t ctrl = GetCtrl();
+    if (ctrl >= MotionCmd::CtrlStopSoftBegin && Interpreter::InterpreterInstance != nullptr)
         Interpreter::InterpreterInstance->script.RequestStopNoWait();
+    // Every pause or stop asked for ends a running jog, whoever asked (a key,
+    // a button, the pipe, an input): a key or input still held must not
+    // start it again once the planner has braked it. The jog lock is not
+    // taken here (the control-word lock is held); the two atomics suffice.
+    if ((ctrl == MotionCmd::CtrlPauseBegin || ctrl == MotionCmd::CtrlStopSoftBegin
+         || ctrl == MotionCmd::CtrlStopHardBegin)
+        && jogBits.load() != 0)
+    {
+        jogReleaseNeeded = true;
+        jogBits = 0;
+    }
     if (MotionEngineHostInstance != nullptr)
         MotionEngineHostInstance->RefreshCommands();
 }
@@ -652,4 +664,7 @@ void MotionEngine::FinishedTurn()
     SetState(EngineIdle);
     if (cb != nullptr)
         cb();
+    // A jog's run has nobody to be told of its end: the commands follow it.
+    else if (MotionEngineHostInstance != nullptr)
+        MotionEngineHostInstance->RefreshCommands();
 }

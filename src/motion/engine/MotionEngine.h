@@ -150,7 +150,8 @@ public:
     /// A hard stop ends the running jog: its direction is forgotten, and a
     /// jog held through the stop does not move again until it is released
     /// (a Jog with no axes) and asked for anew. Any thread; never waits for
-    /// the engine.
+    /// the engine. A pause or a soft stop asked for during a jog does the
+    /// same (the planner brakes the jog to rest).
     void DropJogForStop();
     /// The input jog bindings are rebuilt on the next idle turn.
     void ReloadInputMap() { reloadInputMap = true; }
@@ -292,6 +293,8 @@ private:
     /// The jog at a program pause (jogLock held, engine thread): the first one notes where
     /// the program stands, each its speed.
     void NotePauseForJog(const Interpreter::InterpCls& in, double speed);
+    /// Posts a refresh of the commands when a jog starts its own run.
+    static void RefreshCommandsForJog();
     /// A jog at a program pause (jogLock not held): emit runs on the engine
     /// thread once the pause has settled, after the pause is noted; then the
     /// pause ends. False when the run left the pause or did not settle
@@ -495,7 +498,10 @@ private:
     std::atomic<bool> insertedCodeRuns { false };
     std::atomic<bool> directRun { false };  ///< the run now or last was a jog outside a program (EngineDirect)
     std::atomic<bool> stepHold { false };
-    std::atomic<bool> jogReleaseNeeded { false };   ///< set by a hard stop, cleared by Jog(0)
+    /// Set by a stop or pause that ended a jog, cleared by Jog(0) (the keys,
+    /// buttons or inputs released). Stored before `jogBits` is cleared and
+    /// read after it is set, so no jog request slips past a stop.
+    std::atomic<bool> jogReleaseNeeded { false };
     std::atomic<bool> reloadInputMap { true };
     std::atomic<bool> inputJogActive { false };
     std::atomic<bool> mpgJogActive { false };

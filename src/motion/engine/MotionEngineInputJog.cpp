@@ -123,6 +123,7 @@ void MotionEngine::InputJogIdle()
         return;
     const ControllerStatus s = ControllerStateInstance->Snapshot();
     const bool inputHeld = inputJogActive;
+    const bool wheelHeld = mpgJogActive;
     if (inputJogActive)
     {
         if (! (stepHold && (s.jog & 0xff) != 0))
@@ -146,8 +147,9 @@ void MotionEngine::InputJogIdle()
         return;
 
     const uint32_t inputs = JogInputsOf(s.jog);
-    // Releasing the inputs that jogged is the release a hard stop waits for.
-    if (inputs == 0 && inputHeld)
+    // Releasing the inputs that jogged (the hand wheel standing still) is
+    // the release a stop waits for.
+    if (inputs == 0 && (inputHeld || (wheelHeld && std::fabs(s.mpgRpm) <= 1.0)))
         jogReleaseNeeded = false;
     if (inputs != 0)
     {
@@ -183,6 +185,9 @@ void MotionEngine::InputJogKeepAlive()
         jogSpeed = 0;
         jogKeepAlive = NowMs();
     };
+    // A stop or pause ended the jog: inputs still held do not renew it.
+    if (jogReleaseNeeded)
+        return stop();
     if (timeout != 0 && NowMs() - jogKeepAlive > (uint32_t) timeout)
     {
         stop();

@@ -13,6 +13,7 @@
 #include "interpreter/InterpCls.h"
 #include "motion/engine/EngineSettings.h"
 #include "motion/engine/MotionEngine.h"
+#include "motion/engine/MotionEngineHost.h"
 
 namespace
 {
@@ -115,6 +116,12 @@ bool MotionEngine::Jog(int32_t bits, double speed)
     if (inputJogActive || mpgJogActive || GetCtrlAbort() != 0 || ! FirmwareAccepted())
         return false;
     jogBits = bits;
+    // A stop asked for on another thread since the test above wins.
+    if (bits != 0 && jogReleaseNeeded)
+    {
+        jogBits = 0;
+        return false;
+    }
     jogSpeed = std::max(speed, 0.01);
     jogKeepAlive = NowMs();
     if (bits != 0 && GetState() == EngineRunning && GetInterpolatorState() == MotionCmd::StateProgramPause
@@ -160,6 +167,7 @@ bool MotionEngine::StartJog(int32_t bits)
         runOpenTime = ControllerStateInstance->GetOpenTime();
         directRun = true;
         SetState(EngineDirect);
+        RefreshCommandsForJog();
         return true;
     }
     return false;
@@ -174,7 +182,7 @@ const char* MotionEngine::JogRefusal() const
     if (GetCtrlAbort() != 0)
         return "Can not jog while the controller reports an abort.";
     if (jogReleaseNeeded)
-        return "Jog keys held through an emergency stop do nothing: release them and press again.";
+        return "Jog keys held through a stop or a pause do nothing: release them and press again.";
     if (jogBits != 0 || stepHold)
         return nullptr;
     const int32_t st = GetState();
@@ -262,6 +270,7 @@ bool MotionEngine::JogStep(int32_t bits, double distance, double speed)
     jogRepause = true;
     stepHold = true;
     jogKeepAlive = NowMs();
+    RefreshCommandsForJog();
     return true;
 }
 
@@ -304,6 +313,14 @@ bool MotionEngine::EmitAtPause(double speed, const std::function<void(Interprete
         return false;
     SetCtrlPauseEnd();
     return true;
+}
+
+void MotionEngine::RefreshCommandsForJog()
+{
+    // A jog starts from a key, a button or an input without a command: the
+    // commands that stop it (Stop, Pause on the toolbar) are told it runs.
+    if (MotionEngineHostInstance != nullptr)
+        MotionEngineHostInstance->RefreshCommands();
 }
 
 void MotionEngine::DropJogForStop()

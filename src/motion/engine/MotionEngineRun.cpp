@@ -229,6 +229,13 @@ bool MotionEngine::ReactToInterpolator()
             }
             return false;
         case MotionCmd::StatePaused:
+            // A jog's own run has nothing to go on with after a Pause: it
+            // ends at rest, whether or not its planner had read all of it.
+            if (GetState() == EngineDirect)
+            {
+                FinishRun(false);
+                return false;
+            }
             juce::Thread::sleep(5);
             return false;
         case MotionCmd::StateStopSoft:

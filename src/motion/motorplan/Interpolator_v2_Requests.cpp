@@ -11,6 +11,9 @@ bool Interpolator_v2::WindowRequest(int ctrl)
     if (source->GetCtrlAbort() != 0) return false;
     if (ctrl != MotionCmd::CtrlPauseBegin && ctrl != MotionCmd::CtrlStopSoftBegin) return false;
     if (motorActive == 0 && motor->index <= 1) return false;
+    // A jog's points carry no path speed to brake along: the axis planner
+    // brakes the jog itself, as it does when the key is released.
+    if (axis.planMode == PlanMode::Jog) return false;
     // A pause or soft stop acts on the motion sent, not on the axis
     // planner's, which runs a window ahead: the motors brake along the
     // window's points at once. During a backlash take-up the request waits

@@ -107,6 +107,7 @@ void Interpolator_v1::Init(PlannerOutputCB callback)
     curExCount = analyzeExCount = 0;
     pathSpeed = pathAccel = prevStepTime = jogSpeed = 0.0;
     jogBits = 0;
+    jogBraking = false;
     Zero(jogDir); Zero(jogVelocity);
     syncPhase = syncPhaseSaved = SyncPhase::In;
     syncDistance = 0.0;

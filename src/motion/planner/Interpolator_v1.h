@@ -219,6 +219,9 @@ public:
     double jogSpeed;
     double jogVelocity[9];
     int jogBits;
+    /// A pause or soft stop asked for during a jog: the jog brakes to rest
+    /// whatever the jog word says, and the request is taken at rest.
+    bool jogBraking = false;
     PlannerOutputCB outputCallback;
     bool maxSpeedMode;
     /// Sign of the spindle a synchronised move started with (+1/-1, 0 none).

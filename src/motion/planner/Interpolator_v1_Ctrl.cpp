@@ -13,7 +13,16 @@ bool Interpolator_v1::CheckCtrl(MotionCmd::Ctrl ctrl)
     const int s = state;
     if (s == MotionCmd::StateRead || s == MotionCmd::StateInterpolate)
     {
-        if (ctrl == MotionCmd::CtrlPauseBegin || ctrl == MotionCmd::CtrlStopSoftBegin)
+        if ((ctrl == MotionCmd::CtrlPauseBegin || ctrl == MotionCmd::CtrlStopSoftBegin)
+            && s == MotionCmd::StateInterpolate && planMode == PlanMode::Jog)
+        {
+            // A jog has no path to slow down along and no speed on one: it
+            // brakes as a released key does, at each axis's jog deceleration,
+            // and the request is taken once it is at rest (reading again).
+            jogBraking = true;
+            goOn = true;
+        }
+        else if (ctrl == MotionCmd::CtrlPauseBegin || ctrl == MotionCmd::CtrlStopSoftBegin)
         {
             const bool pause = ctrl == MotionCmd::CtrlPauseBegin;
             if (pause ? src->SetCtrlPause() : src->SetCtrlStopSoft())

@@ -131,7 +131,9 @@ void Interpolator_v1::InterpolateJog()
     std::memcpy(w0, jogVelocity, sizeof(w0));
     for (double& a : axisAccelNormal) a = 0.0;
     double speed = 0.0;
-    const int bits = src->GetJogDir(&speed);
+    int bits = src->GetJogDir(&speed);
+    if (jogBraking)
+        bits = 0;
     if (bits == jogBits)
     {
         if (std::fabs(speed - jogSpeed) > Tolerance::Motion)
@@ -164,6 +166,7 @@ void Interpolator_v1::InterpolateJog()
         return;
     if (resting)
     {
+        jogBraking = false;
         planStart = RecordRef(curRecord->slot, 0);
         planMode = PlanMode::Collect;
         state = MotionCmd::StateRead;

@@ -166,6 +166,7 @@ void Interpolator_v1::Analyze()
             break;
         case MotionCmd::Jog:
             planMode = PlanMode::Jog;
+            jogBraking = false;
             jogBits = src->GetJogDir(&jogSpeed);
             GetJogDirection(jogBits);
             CheckJogSpeed();

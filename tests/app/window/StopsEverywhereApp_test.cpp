@@ -3,8 +3,11 @@
 // prompt end the run there (the prompt closes unanswered, the tool stays, the
 // next MDI move runs); the emergency-stop key engages on its first press with
 // a menu open, over a message box, in the log window and in the G-code
-// editor, and the Pause and Stop keys act from a menu and the editor too,
-// and each of them stops a jog while its jog key is still held down.
+// editor, and the Pause and Stop keys act from a menu and the editor too;
+// every stop key acts with each menu and submenu of the menu bar open, while
+// the machine moves, at a hold and at a program's pause, and the application
+// lives on; and every stop, key or toolbar button, stops a jog while its jog
+// key is still held down, which then jogs again only once pressed anew.
 // Each case measures the machine's position. The log keeps every emergency
 // stop. Keys are the display server's own (xdotool). Set VT_SHOT_DIR to keep
 // screenshots.
@@ -48,6 +51,9 @@ protected:
     }
 
     static double X() { return ControllerStateInstance->Snapshot().machinePos[0]; }
+    static double Y() { return ControllerStateInstance->Snapshot().machinePos[1]; }
+    /// How far the machine is in X and Y from where it was at `x`, `y`.
+    static double MovedFrom(double x, double y) { return std::hypot(X() - x, Y() - y); }
     static int Ctrl() { return MotionEngineInstance->GetCtrl(); }
     static bool AtRest() { return MotionEngineInstance->GetState() == 0 && !Command::IsMachineBusy(); }
 
@@ -63,12 +69,19 @@ protected:
         std::system((juce::String("xdotool key ") + key + " > /dev/null 2>&1").toRawUTF8());
     }
 
-    /// The machine moves along X now.
+    /// The machine moves in X and Y now: seen moving over a fifth of a
+    /// second (a run stands a moment where a rapid meets a cut).
     static void ExpectMoving(const char* where)
     {
-        const double before = X();
-        Pump(200);
-        ASSERT_GT(std::fabs(X() - before), 0.1) << where << ": the machine does not move before the key";
+        double x = X(), y = Y();
+        const bool moving = PumpUntil([&] {
+            Pump(200);
+            const bool moved = MovedFrom(x, y) > 0.1;
+            x = X();
+            y = Y();
+            return moved;
+        }, 3000);
+        ASSERT_TRUE(moving) << where << ": the machine does not move before the key";
     }
 
     /// Within 0.2 s of the stop the machine stands: its place at 0.2 s is
@@ -76,9 +89,9 @@ protected:
     static void ExpectStillWithin200ms(const char* where)
     {
         Pump(200);
-        const double at = X();
+        const double x = X(), y = Y();
         Pump(500);
-        EXPECT_NEAR(X(), at, 1e-9) << where << ": the machine still moves 0.2 s after the stop";
+        EXPECT_NEAR(MovedFrom(x, y), 0.0, 1e-9) << where << ": the machine still moves 0.2 s after the stop";
     }
 
     /// A Pause or a Stop is asked for at once (the control word follows the
@@ -87,12 +100,12 @@ protected:
     {
         Pump(100);
         EXPECT_TRUE(asked()) << where << ": not asked for within 0.1 s; control word " << Ctrl();
-        double last = X();
+        double x = X(), y = Y();
         EXPECT_TRUE(PumpUntil([&] {
             Pump(100);
-            const double now = X();
-            const bool still = now == last;
-            last = now;
+            const bool still = MovedFrom(x, y) == 0.0;
+            x = X();
+            y = Y();
             return still;
         }, 3000)) << where << ": the machine does not come to rest";
     }
@@ -134,11 +147,103 @@ protected:
         ClickCentre(*button);
     }
 
+    /// The toolbar's Stop or Pause clicked with the display server's own
+    /// pointer, so that the click carries the modifier keys held down (a
+    /// jog key's Ctrl) as a hand's does.
+    static void ClickStopOrPauseWithTheKeysHeld(int id)
+    {
+        juce::Component* button = ToolbarButton(0, id);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled()) << "off during the jog";
+        const juce::Point<int> at = button->localPointToGlobal(button->getLocalBounds().getCentre());
+        std::system(("xdotool mousemove " + juce::String(at.x) + " " + juce::String(at.y) + " click 1 > /dev/null 2>&1")
+                        .toRawUTF8());
+    }
+
     static void CloseEverything()
     {
         juce::PopupMenu::dismissAllActiveMenus();
         if (juce::AlertWindow* box = OpenAlert()) box->exitModalState(0);
         Pump(200);
+    }
+
+    /// A menu of the menu bar, or one of its submenus at any depth: the
+    /// names a hand points at, in order.
+    using MenuPath = juce::StringArray;
+
+    /// Every menu of the menu bar and every submenu the window offers now
+    /// (a submenu that is off cannot be opened).
+    static std::vector<MenuPath> OfferedMenus()
+    {
+        std::vector<MenuPath> all;
+        std::function<void(const juce::PopupMenu&, const MenuPath&)> walk = [&](const juce::PopupMenu& menu,
+                                                                                const MenuPath& path) {
+            for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+            {
+                const juce::PopupMenu::Item& item = it.getItem();
+                if (item.subMenu == nullptr || !item.isEnabled) continue;
+                MenuPath sub = path;
+                sub.add(item.text);
+                all.push_back(sub);
+                walk(*item.subMenu, sub);
+            }
+        };
+        const juce::StringArray names = MainWindowInstance->getMenuBarNames();
+        for (int i = 0; i < names.size(); ++i)
+        {
+            all.push_back(MenuPath(names[i]));
+            walk(MainWindowInstance->getMenuForIndex(i, names[i]), MenuPath(names[i]));
+        }
+        return all;
+    }
+
+    /// The menu windows on the screen, the menu bar's first.
+    static std::vector<juce::Component*> MenuWindows()
+    {
+        std::vector<juce::Component*> windows;
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (juce::Component* c = desktop.getComponent(i); c->isShowing() && c->getName() == "menu")
+                windows.push_back(c);
+        return windows;
+    }
+
+    /// Opens the menu bar's menu path[0] with a click on its name, then each
+    /// submenu after it under the display server's pointer, as a hand does
+    /// (from the keyboard when the pointer does not open it); true once the
+    /// last one shows.
+    static bool OpenMenuPath(const MenuPath& path)
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        // The keys go where the display has its focus: the main window, which
+        // hands them to the menu open over it.
+        if (!MainWindowInstance->getPeer()->isFocused()) FocusWindowOf(*MainWindowInstance);
+        // The menu bar's menu is open once it shows the submenu's name, or its own first entry.
+        juce::String shows = path.size() > 1 ? path[1] : juce::String();
+        const juce::StringArray names = MainWindowInstance->getMenuBarNames();
+        const juce::PopupMenu top = MainWindowInstance->getMenuForIndex(names.indexOf(path[0]), path[0]);
+        for (juce::PopupMenu::MenuItemIterator it(top); shows.isEmpty() && it.next();)
+            shows = it.getItem().text;
+        if (shows.isEmpty() || OpenMenu(path[0], shows) == nullptr) return false;
+        for (int level = 1; level < path.size(); ++level)
+        {
+            const std::vector<juce::Component*> open = MenuWindows();
+            if ((int) open.size() != level) return false;
+            juce::Component* entry = Find(path[level], open.back());
+            if (entry == nullptr) return false;
+            const juce::Point<int> at = entry->localPointToGlobal(entry->getLocalBounds().getCentre());
+            std::system(("xdotool mousemove " + juce::String(at.x) + " " + juce::String(at.y) + " > /dev/null 2>&1")
+                            .toRawUTF8());
+            const auto shown = [level] { return (int) MenuWindows().size() == level + 1; };
+            if (!PumpUntil(shown, 2000))
+            {
+                ChooseMenuItem(*entry);
+                if (!PumpUntil(shown, 2000)) return false;
+            }
+        }
+        // The keys go to the menu opened last, the modal one on top.
+        Pump(100);
+        return (int) MenuWindows().size() == path.size();
     }
 };
 }
@@ -404,22 +509,40 @@ juce::String KeyName(int64_t binding)
 
 // Before, a stop key pressed while a jog key was held arrived with the jog
 // key's Ctrl (Escape as Ctrl+Escape), matched no binding and did nothing:
-// the jog ran on until the jog key was let go.
-TEST_F(StopsEverywhereApp, EachStopKeyStopsTheJogOfEachJogKeyHeldDown)
+// the jog ran on until the jog key was let go. And the toolbar's Stop and
+// Pause were off during a keyboard jog (nothing told them a jog ran); once
+// on, their stop cut the jog's speed at once, and the key still held started
+// the jog again the moment the machine was at rest. Every stop now brakes
+// the jog to rest, and the key held through it jogs again only once it is
+// let go and pressed anew.
+TEST_F(StopsEverywhereApp, EveryStopStopsTheJogOfEachJogKeyHeldDownUntilTheKeyIsPressedAgain)
 {
-    struct StopKey { const char* key; int id; };
-    const StopKey stopKeys[] = { { "Escape", Command::IdEmergencyStop },
-                                 { "BackSpace", Command::IdProgramPause },
-                                 { "F12", Command::IdProgramStop } };
+    struct Stop { const char* name; const char* key; int id; };
+    const Stop stops[] = { { "Escape", "Escape", Command::IdEmergencyStop },
+                           { "the Pause key", "BackSpace", Command::IdProgramPause },
+                           { "the Stop key", "F12", Command::IdProgramStop },
+                           { "the toolbar's Stop", nullptr, Command::IdProgramStop },
+                           { "the toolbar's Pause", nullptr, Command::IdProgramPause } };
     // The continuous and the step jog keys of X, Y and Z, as installed; a
     // step long enough to be stopped on its way.
     std::vector<int> jogIds;
     for (int i = 0; i < 6; ++i) jogIds.push_back(CommandId::JogFirst + i);
     for (int i = 0; i < 6; ++i) jogIds.push_back(CommandId::JogStepFirst + i);
     SettingsDataInstance.jogStep = 25;
-    SettingsDataInstance.jogSpeed = 10;
+    // At the default deceleration (25/s²) a jog at 5/s brakes to rest in
+    // 0.2 s; a Pause or a Stop brakes it as letting the key go does.
+    SettingsDataInstance.jogSpeed = 5;
     auto at = [](int axis) { return ControllerStateInstance->Snapshot().machinePos[axis]; };
-    for (const StopKey& stop : stopKeys)
+    auto keyDown = [](const juce::String& key) { std::system(("xdotool keydown " + key + " > /dev/null 2>&1").toRawUTF8()); };
+    // The key before its modifiers, as a hand lets go: a key still repeating
+    // after its Ctrl would be another key (Up alone shows the MDI history).
+    auto keyUp = [](const juce::String& key) {
+        juce::StringArray parts = juce::StringArray::fromTokens(key, "+", "");
+        juce::String names;
+        for (int i = parts.size(); --i >= 0;) names << " " << parts[i];
+        std::system(("xdotool keyup" + names + " > /dev/null 2>&1").toRawUTF8());
+    };
+    for (const Stop& stop : stops)
     {
         // Room to jog every way.
         ASSERT_TRUE(PumpUntil(AtRest));
@@ -429,35 +552,198 @@ TEST_F(StopsEverywhereApp, EachStopKeyStopsTheJogOfEachJogKeyHeldDown)
         {
             const juce::String jogKey = KeyName(Cmd().GetKeyForCommand(id));
             ASSERT_TRUE(jogKey.isNotEmpty()) << "no default key for " << id;
-            SCOPED_TRACE(juce::String(stop.key) + " with " + jogKey + " held");
-            const int axis = (id - (id >= CommandId::JogStepFirst ? CommandId::JogStepFirst : CommandId::JogFirst)) / 2;
+            SCOPED_TRACE(juce::String(stop.name) + " with " + jogKey + " held");
+            const bool step = id >= CommandId::JogStepFirst;
+            const int axis = (id - (step ? CommandId::JogStepFirst : CommandId::JogFirst)) / 2;
             ASSERT_TRUE(PumpUntil([] { return AtRest() && Ctrl() == 0; }, 5000));
             FocusWindowOf(*MainWindowInstance);
             const double start = at(axis);
-            std::system(("xdotool keydown " + jogKey + " > /dev/null 2>&1").toRawUTF8());
+            keyDown(jogKey);
             EXPECT_TRUE(PumpUntil([&] { return std::fabs(at(axis) - start) > 0.5; }, 3000)) << "the key does not jog";
             const int logged = EmergencyStopsLogged();
-            PressKey(stop.key);
+            if (stop.key != nullptr) PressKey(stop.key);
+            else ClickStopOrPauseWithTheKeysHeld(stop.id);
             Pump(50);
             const int ctrl = Ctrl();
-            // At rest within 0.4 s (Pause and Stop slow down first), and it
+            // At rest within 0.4 s (Pause and Stop brake first), and it
             // stays there while the jog key is still held.
             Pump(350);
             const double stopped = at(axis);
             Pump(600);
-            EXPECT_NEAR(at(axis), stopped, 1e-9) << "still moving";
-            std::system(("xdotool keyup " + jogKey + " > /dev/null 2>&1").toRawUTF8());
+            EXPECT_NEAR(at(axis), stopped, 1e-9) << "still moving, or the held key jogged again";
+            keyUp(jogKey);
             if (stop.id == Command::IdEmergencyStop)
             {
                 EXPECT_TRUE(MotionCtrl::IsHardStop(ctrl)) << "no emergency stop: control word " << ctrl;
                 EXPECT_TRUE(PumpUntil([&] { return EmergencyStopsLogged() > logged; }, 2000)) << "not logged";
                 ReleaseEmergencyStop();
             }
-            else EXPECT_FALSE(MotionCtrl::IsHardStop(ctrl)) << "an emergency stop";
-            // A Pause may still hold a step jog where it stopped: Stop ends it.
+            else
+            {
+                EXPECT_NE(ctrl, 0) << "not asked for";
+                EXPECT_FALSE(MotionCtrl::IsHardStop(ctrl)) << "an emergency stop";
+            }
+            // A Pause ends a jog's own run as Stop does: nothing is left held.
+            ASSERT_TRUE(PumpUntil([] { return AtRest() && Ctrl() == 0; }, 5000)) << "control word " << Ctrl();
+
+            // Let go and, as a hand does, pressed again a moment later: the key jogs.
             Pump(300);
-            if (MotionCtrl::IsPaused(Ctrl())) Cmd().ExecuteCommand(Command::IdProgramStop);
+            const double again = at(axis);
+            keyDown(jogKey);
+            EXPECT_TRUE(PumpUntil([&] { return std::fabs(at(axis) - again) > 0.5; }, 3000)) << "pressed again, no jog";
+            if (step) Cmd().ExecuteCommand(Command::IdProgramStop);
+            keyUp(jogKey);
             ASSERT_TRUE(PumpUntil([] { return AtRest() && Ctrl() == 0; }, 5000)) << "control word " << Ctrl();
         }
     }
+}
+
+namespace
+{
+/// A program that keeps the machine moving for minutes, wherever a stop left
+/// it: a rapid to a circle, then round it again and again.
+const char* const circles = "G21 G90\nG0 X150 Y60\n"
+                            "G2 X150 Y60 I-50 F600\nG2 X150 Y60 I-50\nG2 X150 Y60 I-50\nG2 X150 Y60 I-50\n"
+                            "G2 X150 Y60 I-50\nG2 X150 Y60 I-50\nG2 X150 Y60 I-50\nG2 X150 Y60 I-50\nM30\n";
+}
+
+// Before, the emergency-stop key with a submenu open ended the application:
+// closing the menus deleted the submenu that had the key, and the key's
+// handler looked at it afterwards. Each menu and submenu the running window
+// offers, at every depth, with the Pause key (it holds the run, and at the
+// hold resumes it), the Stop key and the emergency-stop key while the
+// machine moves; after each the application answers its pipe.
+TEST_F(StopsEverywhereApp, EachStopKeyActsWithEachMenuAndSubmenuOpenWhileMoving)
+{
+    const juce::File program = Program("circles.nc", circles);
+    auto start = [&] {
+        ASSERT_TRUE(PumpUntil(AtRest));
+        if (!StoreText().contains("I-50")) Open(program);
+        ClickToolbar(Command::IdProgramStart);
+        ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() != 0; }, 5000)) << "the run did not start";
+    };
+    start();
+    if (HasFatalFailure()) return;
+    const std::vector<MenuPath> menus = OfferedMenus();
+    // The five menus and the submenus a run leaves on, three levels deep.
+    ASSERT_GE(menus.size(), 30u);
+    PipeClient pipe(dir);
+    for (const MenuPath& menu : menus)
+    {
+        const juce::String name = menu.joinIntoString(" > ");
+        SCOPED_TRACE(name);
+        const char* where = name.toRawUTF8();
+        if (AtRest()) start();
+        ASSERT_TRUE(OpenMenuPath(menu)) << "could not open it";
+        ExpectMoving(where);
+        // Pause holds the run, the menu staying open; at the hold it resumes.
+        PressKey("BackSpace");
+        Pump(100);
+        EXPECT_TRUE(MotionCtrl::IsPaused(Ctrl())) << "Pause not asked for within 0.1 s";
+        EXPECT_TRUE(PumpUntil([] { return Ctrl() == MotionCmd::CtrlPause; }, 2000)) << "no hold";
+        EXPECT_EQ(MenuWindows().size(), (size_t) menu.size()) << "Pause closed the menu";
+        PressKey("BackSpace");
+        EXPECT_TRUE(PumpUntil([] { return Ctrl() == 0; }, 2000)) << "Pause at the hold did not resume";
+        ExpectMoving(where);
+        PressKey("F12");
+        Pump(100);
+        EXPECT_TRUE(Ctrl() >= MotionCmd::CtrlStopSoftBegin || AtRest()) << "Stop not asked for within 0.1 s";
+        EXPECT_TRUE(PumpUntil(AtRest, 3000)) << "Stop did not end the run";
+        EXPECT_FALSE(MotionCtrl::IsHardStop(Ctrl()));
+
+        // The emergency stop closes the menus.
+        juce::PopupMenu::dismissAllActiveMenus();
+        start();
+        ASSERT_TRUE(OpenMenuPath(menu)) << "could not open it again";
+        ExpectMoving(where);
+        Shot("estop-submenu-before.png");
+        const int logged = EmergencyStopsLogged();
+        PressKey("Escape");
+        ExpectStillWithin200ms(where);
+        EXPECT_EQ(pipe.Ask("isestop"), "1\n") << "the pipe does not answer, or the stop is not engaged";
+        EXPECT_TRUE(MenuWindows().empty()) << "the menus stay open";
+        EXPECT_TRUE(PumpUntil([&] { return EmergencyStopsLogged() > logged; }, 2000)) << "the log lacks the stop";
+        ExpectEmergencyStopThenRelease(where);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// The report's cases at rest in a run: with Machine > Options, View > Show
+// or a submenu three levels deep open, each stop key at a hold (the
+// toolbar's Pause), at a program's pause (M0) and at a single-step pause.
+// The emergency stop engages, Stop ends the run where it stands, and Pause
+// resumes it; the application answers its pipe after each.
+TEST_F(StopsEverywhereApp, EachStopKeyActsWithASubmenuOpenAtAHoldAndAtAProgramPause)
+{
+    const MenuPath menus[] = { MenuPath({ "Machine", "Options" }), MenuPath({ "View", "Show" }),
+                               MenuPath({ "Machine", "Options", "Override", "Feed" }) };
+    // Moves relative to where the machine stands, so each run moves.
+    const juce::File held = Program("held.nc", "G21 G91\nG1 X30 F600\nM30\n");
+    const juce::File paused = Program("paused.nc", "G21 G91\nG1 X3 F600\nM0\nG1 X3\nM30\n");
+    const juce::File stepped = Program("stepped.nc", "G21 G91\nG1 X3 F600\nG1 X3\nG1 X3\nM30\n");
+    auto atPause = [] {
+        return MotionEngineInstance->GetInterpolatorState() == MotionCmd::StateProgramPause && Ctrl() == MotionCmd::CtrlPause;
+    };
+    struct State { const char* name; std::function<void()> reach; };
+    const State states[] = {
+        { "a hold", [&] {
+              Open(held);
+              ClickToolbar(Command::IdProgramStart);
+              ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() != 0; }, 5000)) << "the run did not start";
+              Pump(300);
+              ClickStopOrPause(Command::IdProgramPause, "run");
+              ExpectAskedAtOnceThenAtRest("the hold", [] { return Ctrl() == MotionCmd::CtrlPause; });
+          } },
+        { "a program pause", [&] {
+              Open(paused);
+              ClickToolbar(Command::IdProgramStart);
+              ASSERT_TRUE(PumpUntil(atPause, 5000)) << "no pause at M0";
+          } },
+        { "a single-step pause", [&] {
+              Open(stepped);
+              Cmd().ExecuteCommand(CommandId::SingleStep);
+              ASSERT_TRUE(SettingsDataInstance.singleStepEnabled != 0);
+              ClickToolbar(Command::IdProgramStart);
+              ASSERT_TRUE(PumpUntil(atPause, 5000)) << "no single-step pause";
+              Cmd().ExecuteCommand(CommandId::SingleStep);
+          } },
+    };
+    const char* const keys[] = { "Escape", "F12", "BackSpace" };
+    PipeClient pipe(dir);
+    for (int s = 0; s < 3; ++s)
+        for (int k = 0; k < 3; ++k)
+        {
+            const MenuPath& menu = menus[(s + k) % 3];
+            SCOPED_TRACE(juce::String(keys[k]) + " at " + states[s].name + " with " + menu.joinIntoString(" > ") + " open");
+            ASSERT_TRUE(PumpUntil([] { return AtRest() && Ctrl() == 0; }, 5000));
+            states[s].reach();
+            if (HasFatalFailure()) return;
+            ASSERT_TRUE(OpenMenuPath(menu)) << "could not open it";
+            Shot("stop-keys-at-rest-before.png");
+            const double x = X();
+            PressKey(keys[k]);
+            if (k == 0)
+            {
+                ExpectStillWithin200ms("the emergency stop");
+                EXPECT_EQ(pipe.Ask("isestop"), "1\n") << "the pipe does not answer, or the stop is not engaged";
+                EXPECT_TRUE(MenuWindows().empty()) << "the menus stay open";
+                ExpectEmergencyStopThenRelease("the emergency stop");
+            }
+            else if (k == 1)
+            {
+                EXPECT_TRUE(PumpUntil(AtRest, 3000)) << "Stop did not end the run";
+                Pump(500);
+                EXPECT_EQ(X(), x) << "the run went on after Stop";
+                EXPECT_FALSE(MotionCtrl::IsHardStop(Ctrl()));
+                EXPECT_EQ(pipe.Ask("isestop"), "0\n") << "the pipe does not answer";
+            }
+            else
+            {
+                EXPECT_TRUE(PumpUntil([&] { return std::fabs(X() - x) > 0.5; }, 3000)) << "Pause did not resume the run";
+                EXPECT_EQ(pipe.Ask("isestop"), "0\n") << "the pipe does not answer";
+                Cmd().ExecuteCommand(Command::IdProgramStop);
+            }
+            CloseEverything();
+            ASSERT_TRUE(PumpUntil(AtRest, 5000));
+        }
 }
