@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace Fuzz
 {
@@ -211,11 +212,34 @@ void Fuzz::CheckProgram(const std::vector<std::string>& lines, size_t minLines)
 
 namespace Fuzz
 {
-void CheckLineNotRead(const char* file, int number, const std::string& text)
+namespace
 {
-    const std::string message = MachineInterpreter::LineNotReadMessage(file, number, text);
+void CheckLogLine(const std::string& message)
+{
     Check(juce::CharPointer_UTF8::isValidString(message.c_str(), (int) message.size()), "a log line is not UTF-8");
     const juce::String shown = CodePage::FileBytesToString(message.data(), message.size());
     Check(shown.toStdString() == message, "a log line does not show as written");
+}
+}
+
+void CheckLineNotRead(const char* file, int number, const std::string& text)
+{
+    CheckLogLine(MachineInterpreter::LineNotReadMessage(file, number, text));
+}
+
+void CheckKeptLines(const char* file, bool tools, const KeptTableLines& kept)
+{
+    std::unordered_set<std::string> checked;
+    for (const KeptTableLines::Line& l : kept.All())
+    {
+        if (!checked.insert(l.text).second) continue;
+        if (l.supersededEntry >= 0)
+        {
+            Check(l.laterNumber > l.number, "a line is overridden by one before it");
+            CheckLogLine(MachineInterpreter::DefinedAgainMessage(file, tools, l));
+        }
+        else
+            CheckLineNotRead(file, l.number, l.text);
+    }
 }
 }

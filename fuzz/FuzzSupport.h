@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class KeptTableLines;
+
 namespace Fuzz
 {
 /// Locale "C", the G and M code tables, default settings, and the log and
@@ -164,6 +166,12 @@ void CheckProgram(const std::vector<std::string>& lines, size_t minLines);
 /// it and its window shows it: the message must be valid UTF-8 and read back
 /// whole, whatever bytes the line holds.
 void CheckLineNotRead(const char* file, int number, const std::string& text);
+
+/// The same for every kept line of a table file (`tools`: the tool table, else
+/// the coordinate systems): the line that cannot be read, or the one a later
+/// line of its entry overrides, as the start logs it. Each text once: a file
+/// of a million blank lines asks a million times for the same message.
+void CheckKeptLines(const char* file, bool tools, const ::KeptTableLines& kept);
 
 inline void Check(bool ok, const char* what)
 {

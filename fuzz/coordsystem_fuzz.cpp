@@ -35,8 +35,7 @@ void RoundTrip(Where& where, const std::string& input)
         for (double v : e->offset.axis) Fuzz::Check(std::isfinite(v), "a loaded offset is not finite");
         Fuzz::Check(std::isfinite(e->R), "a loaded rotation is not finite");
     }
-    for (const KeptTableLines::Line& l : table.Kept().All())
-        Fuzz::CheckLineNotRead("CoordinateSystem.txt", l.number, l.text);
+    Fuzz::CheckKeptLines("CoordinateSystem.txt", false, table.Kept());
     std::string first, second;
     Fuzz::Check(where.Save(table, first), "the table could not be written");
     back.Clear();

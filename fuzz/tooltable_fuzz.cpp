@@ -44,7 +44,7 @@ void RoundTrip(Where& where, const std::string& input)
         Fuzz::Check(std::isfinite(e->D) && std::isfinite(e->I) && std::isfinite(e->J), "a loaded value is not finite");
         Fuzz::Check(std::strlen(e->comment) < sizeof(e->comment), "a comment is not terminated");
     }
-    for (const KeptTableLines::Line& l : table.Kept().All()) Fuzz::CheckLineNotRead("ToolTable.txt", l.number, l.text);
+    Fuzz::CheckKeptLines("ToolTable.txt", true, table.Kept());
     std::string first, second;
     Fuzz::Check(where.Save(table, first), "the table could not be written");
 

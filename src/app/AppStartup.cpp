@@ -323,22 +323,36 @@ void ReportSaveFailure(const char* what, const juce::String& file)
 // What went wrong while the profile was read, shown once the window is up:
 // the log keeps every line, the status line the first, and an alert says what
 // was kept and where.
-void ReportStartupProblems(const std::vector<std::string>& tableLines)
+// The first lines of a list for the start-up alert, under its heading.
+juce::String Listed(juce::String heading, const std::vector<std::string>& lines)
+{
+    constexpr size_t listed = 5;
+    for (size_t i = 0; i < lines.size() && i < listed; ++i) heading << "\n" << juce::String::fromUTF8(lines[i].c_str());
+    if (lines.size() > listed) heading << "\n" << Translation::Tr("(the log lists them all)");
+    return heading;
+}
+
+void ReportStartupProblems(const MachineInterpreter::FileNotes& tableLines)
 {
     for (const juce::String& note : Profile::TakeNotes()) AppServices::LogAdd(note.toStdString());
     juce::StringArray shown = Profile::TakeProblems();
     for (const juce::String& problem : shown) AppServices::LogAdd(problem.toStdString());
-    if (!tableLines.empty())
-    {
-        constexpr size_t listed = 5;
-        juce::String text = Translation::TrFormat(
-            "%d lines of the profile's tables can not be read. They are kept in their files as they are, and a tool "
-            "or coordinate system they name is refused when used:", { juce::String((int) tableLines.size()) });
-        for (size_t i = 0; i < tableLines.size() && i < listed; ++i)
-            text << "\n" << juce::String::fromUTF8(tableLines[i].c_str());
-        if (tableLines.size() > listed) text << "\n" << Translation::Tr("(the log lists them all)");
-        shown.add(text);
-    }
+    if (!tableLines.notRead.empty())
+        shown.add(Listed(Translation::TrFormat("%d lines of the profile's tables can not be read. They are kept in their "
+                                               "files as they are, and a tool or coordinate system they name is "
+                                               "refused when used:",
+                                               { juce::String((int) tableLines.notRead.size()) }),
+                         tableLines.notRead));
+    if (!tableLines.definedAgain.empty())
+        shown.add(Listed(tableLines.definedAgain.size() == 1
+                             ? Translation::Tr("A line of the profile's tables defines a tool or coordinate system that "
+                                               "a later line defines again. The later line is used; the earlier one is "
+                                               "kept in its file as it is:")
+                             : Translation::TrFormat("%d lines of the profile's tables define a tool or coordinate "
+                                                     "system that a later line defines again. The later line is used; "
+                                                     "the earlier ones are kept in their files as they are:",
+                                                     { juce::String((int) tableLines.definedAgain.size()) }),
+                         tableLines.definedAgain));
     if (shown.isEmpty()) return;
     AppServices::SetStatusText(shown[0].upToFirstOccurrenceOf("\n", false, false).toStdString());
     juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, Translation::Tr("Start-up"),
@@ -432,7 +446,7 @@ void StartWindow(bool hidden)
     });
     Trace("Interpreter");
     const juce::File profile = ProfileFolder();
-    const std::vector<std::string> tableLines = MachineStartup::PrepareInterpreter(profile);
+    const MachineInterpreter::FileNotes tableLines = MachineStartup::PrepareInterpreter(profile);
     Trace("KinematicsScript");
     if (!MachineStartup::LoadKinematicsScript(profile))
         juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, "",

@@ -157,13 +157,29 @@ Form_ToolTable::Form_ToolTable()
 juce::String Form_ToolTable::UnreadableToolsText()
 {
     const ToolTable* tools = GlobalTools();
-    if (tools == nullptr) return {};
+    return tools != nullptr ? LinesNotUsedText(*tools) : juce::String();
+}
+
+juce::String Form_ToolTable::LinesNotUsedText(const ToolTable& tools)
+{
+    // The file's raw bytes, which need not be UTF-8.
+    const auto shown = [](const std::string& text) {
+        const std::string s = ShortLineText(text);
+        return InterpText::BytesToString(s.data(), static_cast<int>(s.size()), InterpText::programCodePage);
+    };
     juce::StringArray lines;
     for (int n = 0; n <= maxTool; ++n)
-        if (const KeptTableLines::Line* l = tools->Unreadable(n))
+        if (const KeptTableLines::Line* l = tools.Unreadable(n))
             lines.add(Tr("DlgToolTable/Tool") + " " + juce::String(n) + ": " + Tr("DlgToolTable/line") + " "
                       + juce::String(l->number) + " " + Tr("DlgToolTable/can not be read (kept in the file)") + ": "
-                      + juce::String(ShortLineText(l->text)));
+                      + shown(l->text));
+    // A tool whose value a later line replaced must not change unnoticed.
+    for (const KeptTableLines::Line& l : tools.Kept().All())
+        if (l.supersededEntry >= 0)
+            lines.add(Tr("DlgToolTable/Tool") + " " + juce::String(l.supersededEntry) + ": " + Tr("DlgToolTable/line")
+                      + " " + juce::String(l.number) + " " + Tr("DlgToolTable/is not used: defined again on line") + " "
+                      + juce::String(l.laterNumber) + " " + Tr("DlgToolTable/(kept in the file)") + ": "
+                      + shown(l.text));
     return lines.joinIntoString("\n");
 }
 
@@ -313,6 +329,7 @@ bool Form_ToolTable::LoadList(const juce::File& file)
 {
     ToolTable table;
     if (table.Load(Wide(file).c_str()) < 0) return false;
+    loadNotes = LinesNotUsedText(table);
     list.clear();
     for (int n = 1; n <= maxTool; ++n)
         if (const ToolTableEntry* e = table.GetEntry(n); e->number > 0) list.push_back(*e);
@@ -347,6 +364,11 @@ void Form_ToolTable::ChooseFile(bool save)
             juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, self->getName(),
                                                    Tr("The file could not be ") + (save ? Tr("written") : Tr("read")) +
                                                        ": " + fc.getResult().getFullPathName());
+        else if (!save && self->GetLoadNotes().isNotEmpty())
+            juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, self->getName(),
+                                                   Tr("Lines of the file that are not used") + " ("
+                                                       + fc.getResult().getFullPathName() + "):\n"
+                                                       + self->GetLoadNotes());
     });
 }
 

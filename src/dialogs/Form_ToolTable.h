@@ -49,18 +49,24 @@ public:
     juce::TextButton& GetDelete() { return *deleteButton; }
     juce::TextButton& GetSave() { return *saveButton; }
     /// The note naming the tools whose lines in the tool table cannot be
-    /// read; null when there are none.
+    /// read, and the lines a later line of the same tool overrides; null
+    /// when there are none.
     juce::Label* GetUnreadableNote() { return unreadableNote; }
     /// One line per tool of the global table whose line cannot be read:
-    /// its number, the line's number and text. Empty when there is none.
+    /// its number, the line's number and text; and one per line a later
+    /// line of its tool overrides. Empty when there is none.
     static juce::String UnreadableToolsText();
+    /// The same for any table.
+    static juce::String LinesNotUsedText(const ToolTable& tools);
 
     /// The list in the tool-table file format at `file` (temporary file and
     /// rename). False when it could not be written.
     bool SaveList(const juce::File& file) const;
     /// Replaces the list by the tools 1..300 of the tool-table file `file`.
-    /// False, with the list unchanged, when it cannot be read.
+    /// False, with the list unchanged, when it cannot be read. The lines of
+    /// the file that are not used (LinesNotUsedText) are in GetLoadNotes().
     bool LoadList(const juce::File& file);
+    const juce::String& GetLoadNotes() const { return loadNotes; }
 
     /// Why OK and Save are refused now (the machine is running); empty
     /// while they may write.
@@ -104,4 +110,5 @@ private:
     juce::Label* unreadableNote = nullptr;
     std::unique_ptr<juce::FileChooser> chooser;
     juce::String lastRefusal;
+    juce::String loadNotes;
 };

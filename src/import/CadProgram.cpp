@@ -74,7 +74,7 @@ void CadProgram::Settings(GCodeImportWriter& w, const ImportCADOptions& o, bool 
 }
 
 void CadProgram::Write(GCodeImportWriter& w, const ImportCADOptions& o, ImportLineSink& out, bool passToolChangePause,
-                       const juce::StringArray& notes)
+                       const juce::StringArray& notes, const juce::StringArray& remarks)
 {
     w.SetOutput(&out);
     w.AddLine("%");
@@ -96,7 +96,18 @@ void CadProgram::Write(GCodeImportWriter& w, const ImportCADOptions& o, ImportLi
         w.CopyXYZToUVW();
     }
     w.Prepare();
-    if (w.GetElementCount() <= 0)
+    const bool empty = w.GetElementCount() <= 0;
+    for (const juce::String& r : remarks)
+    {
+        if (empty)
+        {
+            w.AddLine(("; " + r).toRawUTF8());
+            continue;
+        }
+        w.AddText("; %s", r.toRawUTF8());
+        w.EndNote();
+    }
+    if (empty)
     {
         w.AddLine("(no elements)");
         w.AddLine("%");

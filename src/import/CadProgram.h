@@ -12,9 +12,12 @@ class CadProgram
 public:
     /// `passToolChangePause`: the HPGL importer hands the option on, the DXF
     /// importer does not. `notes` are written as "; " comment lines after the
-    /// first "%".
+    /// first "%". `remarks` too, after them, as notes of what was left out on
+    /// purpose (no sign of an incomplete import) unless nothing else was
+    /// imported: then they are why.
     static void Write(GCodeImportWriter& w, const ImportCADOptions& o, ImportLineSink& out,
-                      bool passToolChangePause, const juce::StringArray& notes);
+                      bool passToolChangePause, const juce::StringArray& notes,
+                      const juce::StringArray& remarks = {});
 
     /// Layers ordered by ascending tool number, then by name.
     static bool LayerOrder(const ImportLayer* a, const ImportLayer* b);

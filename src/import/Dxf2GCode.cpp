@@ -19,6 +19,14 @@ juce::String Utf8(const std::string& s)
         if (static_cast<unsigned char>(c) >= 0x80) c = '?';
     return juce::String(ascii.c_str());
 }
+
+/// The block of a layout: "*Paper_Space" (the active one), "*Paper_Space0",
+/// "*Paper_Space1", ... for the others, "$PAPER_SPACE" in R12 files.
+bool PaperSpaceBlockName(const std::string& name)
+{
+    const juce::String n = Utf8(name);
+    return n.startsWithIgnoreCase("*Paper_Space") || n.equalsIgnoreCase("$PAPER_SPACE");
+}
 }
 
 Dxf2GCode::Dxf2GCode() = default;
@@ -59,12 +67,16 @@ void Dxf2GCode::Convert(const ImportCADOptions& o, ImportLineSink& out)
 {
     juce::StringArray all = notes;
     if (droppedNotes > 0) all.add("DXF: " + juce::String(droppedNotes) + " more warnings");
-    CadProgram::Write(writer, o, out, false, all);
+    juce::StringArray remarks;
+    if (paperEntities > 0)
+        remarks.add("DXF: " + juce::String(paperEntities) + (paperEntities == 1 ? " entity" : " entities")
+                    + " of paper space (a layout's frame, title block or notes) not imported: only the model space is");
+    CadProgram::Write(writer, o, out, false, all, remarks);
 }
 
 bool Dxf2GCode::Usable(const char* kind, std::initializer_list<int> required, std::initializer_list<double> values)
 {
-    bool ok = true;
+    bool ok = !lastBad;
     for (int code : required) ok = ok && lastCodes.test(static_cast<size_t>(code));
     for (double v : values) ok = ok && std::isfinite(v) && std::fabs(v) <= coordinateLimit;
     if (!ok)
@@ -132,9 +144,26 @@ bool Dxf2GCode::MirroredOCS()
     return d != nullptr && d[2] < 0 && std::fabs(d[0]) < 1.0 / 64 && std::fabs(d[1]) < 1.0 / 64;
 }
 
+bool Dxf2GCode::LeftOut()
+{
+    if (!blockName.empty() && brokenBlock) return true;
+    if (!(getAttributes().isInPaperSpace() || (!blockName.empty() && paperBlock))) return false;
+    ++paperEntities;
+    return true;
+}
+
 void Dxf2GCode::addBlock(const DL_BlockData& data)
 {
     blockName = data.name;
+    // Its entities are left out; the block itself stays known, empty, so
+    // that an INSERT of it is no INSERT of an undefined block.
+    paperBlock = PaperSpaceBlockName(data.name) || getAttributes().isInPaperSpace();
+    // Its base point may be the value that is no number: placed at 0 its
+    // copies would be cut elsewhere.
+    brokenBlock = lastBad && !paperBlock;
+    if (brokenBlock)
+        AddNote(juce::String("DXF line ") + juce::String(lastLine) + ": BLOCK \"" + Printable(data.name)
+                + "\" with a missing or unusable value: its entities are skipped");
     std::unique_ptr<DxfBlock>& b = blocks[blockName];
     if (b) return;
     BlocksChanged();
@@ -149,16 +178,20 @@ void Dxf2GCode::addBlock(const DL_BlockData& data)
 void Dxf2GCode::endBlock()
 {
     blockName.clear();
+    paperBlock = false;
+    brokenBlock = false;
 }
 
 void Dxf2GCode::addPoint(const DL_PointData& d)
 {
+    if (LeftOut()) return;
     if (!Usable("POINT", { 10, 20 }, { d.x, d.y, d.z })) return;
     NewPath()->AddPoint(d.x, d.y, d.z);
 }
 
 void Dxf2GCode::addLine(const DL_LineData& d)
 {
+    if (LeftOut()) return;
     if (!Usable("LINE", { 10, 20, 11, 21 }, { d.x1, d.y1, d.z1, d.x2, d.y2, d.z2 })) return;
     ImportPath* p = NewPath(2);
     p->AddPoint(d.x1, d.y1, d.z1);
@@ -167,6 +200,7 @@ void Dxf2GCode::addLine(const DL_LineData& d)
 
 void Dxf2GCode::addArc(const DL_ArcData& d)
 {
+    if (LeftOut()) return;
     if (!Usable("ARC", { 10, 20, 40, 50, 51 }, { d.cx, d.cy, d.cz, d.radius, d.angle1, d.angle2 })) return;
     if (!PositiveRadius("ARC", d.radius)) return;
     double cx = d.cx, cz = d.cz, a1 = d.angle1, a2 = d.angle2;
@@ -189,6 +223,7 @@ void Dxf2GCode::addArc(const DL_ArcData& d)
 
 void Dxf2GCode::addCircle(const DL_CircleData& d)
 {
+    if (LeftOut()) return;
     if (!Usable("CIRCLE", { 10, 20, 40 }, { d.cx, d.cy, d.cz, d.radius })) return;
     if (!PositiveRadius("CIRCLE", d.radius)) return;
     const bool m = MirroredOCS();
@@ -201,6 +236,7 @@ void Dxf2GCode::addCircle(const DL_CircleData& d)
 
 void Dxf2GCode::addEllipse(const DL_EllipseData& d)
 {
+    if (LeftOut()) return;
     if (!Usable("ELLIPSE", { 10, 20, 11, 21, 40 }, { d.cx, d.cy, d.cz, d.mx, d.my, d.ratio, d.angle1, d.angle2 }))
         return;
     const double a = std::sqrt(d.mx * d.mx + d.my * d.my), b = d.ratio * a, theta = std::atan2(d.my, d.mx);
@@ -238,7 +274,12 @@ void Dxf2GCode::addEllipse(const DL_EllipseData& d)
 
 void Dxf2GCode::addPolyline(const DL_PolylineData& d)
 {
-    current = NewPath();
+    // The vertices of a polyline left out go nowhere; so do those of one
+    // with a value that is no number (an LWPOLYLINE's vertices are its own
+    // values: one lost would shift the others).
+    const bool leftOut = LeftOut();
+    const bool usable = leftOut || Usable(lastType == "LWPOLYLINE" ? "LWPOLYLINE" : "POLYLINE", {}, {});
+    current = leftOut || !usable ? nullptr : NewPath();
     inPolyline = true;
     polylineFlags = d.flags;
     // 3D polylines and meshes are in world coordinates; only the plane

@@ -2,8 +2,14 @@
 // Reads a DXF drawing through dxflib into the layers of an import writer and
 // writes the program. Every supported entity (POINT, LINE, ARC, CIRCLE,
 // ELLIPSE, POLYLINE with its VERTEXes, LWPOLYLINE, SPLINE, INSERT of BLOCKs)
-// becomes an ImportPath of the layer its layer attribute names (or of the
-// block being defined); other entities are ignored.
+// of the model space becomes an ImportPath of the layer its layer attribute
+// names (or of the block being defined); other entities are ignored.
+//
+// Paper space (the layouts: a title block, a frame, a viewport's border) is
+// no part of the work: its entities (group 67 set) and the entities of its
+// blocks ("*Paper_Space", "*Paper_Space0", ..., R12's "$PAPER_SPACE", or a
+// BLOCK marked with group 67) are counted and left out, and so are the
+// INSERTs placed there.
 //
 // The groups are split and checked here before dxflib reads them, so that
 // a file dxflib cannot read (a group code that is not a number), an entity
@@ -107,9 +113,13 @@ private:
     void ReadLines(LineSource& lines, Progress progress);
     void FinishPlain();
     static double PlainReal(DL_Dxf& dxf, const std::string& text);
+    static int PlainInt(const std::string& text);
     bool PositiveRadius(const char* kind, double radius);
     bool Usable(const char* kind, std::initializer_list<int> required, std::initializer_list<double> values);
     void BeginEntity(const std::string& type, long line);
+    /// Whether the entity dxflib completes now is left out: it belongs to
+    /// paper space (counted), or to a block whose header was unusable.
+    bool LeftOut();
     // paths
     /// A new path; `vertices` (when known) is room made for them.
     ImportPath* NewPath(int vertices = 0);
@@ -117,6 +127,8 @@ private:
     bool MirroredOCS();
     void EndPolyline();
     void EndSpline();
+    /// The spline read: sampled into the current path, or noted as skipped.
+    void SampleSpline();
     // blocks
     void CopyBlock(const DxfInsert& ins, ImportLayer& layer, std::vector<const DxfInsert*>& chain, int depth);
     /// What expanding a block at a depth makes, counted without expanding.
@@ -158,6 +170,13 @@ private:
     long SampleCount(long wanted, long least);
 
     std::string blockName;
+    /// The block being defined belongs to paper space.
+    bool paperBlock = false;
+    /// The block being defined has a value that is no number: its entities
+    /// are left out (noted once, with the block).
+    bool brokenBlock = false;
+    /// Entities of paper space left out.
+    long long paperEntities = 0;
     std::unordered_map<std::string, std::unique_ptr<DxfBlock>> blocks;
     long long insertVertices = 0;
     long long insertItems = 0;
@@ -173,10 +192,13 @@ private:
     std::map<std::pair<const DxfBlock*, int>, InsertCount> insertCounts;
     std::unordered_map<const DxfBlock*, bool> cyclic;
 
-    // the entity dxflib completes at the next 0 group: its type, line and codes
+    // the entity dxflib completes at the next 0 group: its type, line and
+    // codes, and whether one of its real values was no number (dropped: read
+    // in part, or as its default, it would be another shape)
     std::string entityType, lastType;
     long entityLine = 0, lastLine = 0;
     std::bitset<1072> entityCodes, lastCodes;
+    bool entityBad = false, lastBad = false;
 
     // the plain entity being read here: its kind, values by slot, layer and
     // its groups as dxflib would have read them
@@ -184,6 +206,7 @@ private:
     unsigned plainHas = 0;
     double plainValues[12] = {};
     bool plainHasLayer = false;
+    bool plainPaper = false;
     std::string plainLayer;
     std::string plainText;
     int plainGroups = 0;
@@ -197,6 +220,7 @@ private:
     static bool InRange(double v) { return std::isfinite(v) && std::fabs(v) <= coordinateLimit; }
 
     bool inSpline = false;
+    bool splinePaper = false;
     bool splineUsable = true;
     int splineFlags = 0;
     double splineDegree = 0;

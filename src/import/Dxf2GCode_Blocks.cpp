@@ -25,9 +25,10 @@ DxfInsert Cell(const DxfInsert& ins, long long cell)
 
 void Dxf2GCode::addSpline(const DL_SplineData& d)
 {
-    current = NewPath();
+    splinePaper = LeftOut();
+    current = splinePaper ? nullptr : NewPath();
     inSpline = true;
-    splineUsable = true;
+    splineUsable = !lastBad;
     splineFlags = d.flags;
     splineDegree = d.degree;
     knotCount = static_cast<int>(d.nKnots);
@@ -67,6 +68,21 @@ void Dxf2GCode::addKnot(const DL_KnotData& d)
 }
 
 void Dxf2GCode::EndSpline()
+{
+    if (!splinePaper) SampleSpline();
+    inSpline = false;
+    splinePaper = false;
+    splineUsable = true;
+    splineFlags = 0;
+    splineDegree = 0;
+    knotCount = controlCount = fitCount = 0;
+    knots.clear();
+    controls.clear();
+    fits.clear();
+    current = nullptr;
+}
+
+void Dxf2GCode::SampleSpline()
 {
     int c = static_cast<int>(controls.size());
     // A degree out of range (the file may give any number) is never turned
@@ -127,19 +143,12 @@ void Dxf2GCode::EndSpline()
         AddNote(juce::String("DXF line ") + juce::String(lastLine) + ": SPLINE with " + why + ", skipped");
     else if (current != nullptr)
         for (const Point3& q : samples) current->AddPoint(q.x, q.y, q.z, 0.0);
-    inSpline = false;
-    splineUsable = true;
-    splineFlags = 0;
-    splineDegree = 0;
-    knotCount = controlCount = fitCount = 0;
-    knots.clear();
-    controls.clear();
-    fits.clear();
-    current = nullptr;
 }
 
 void Dxf2GCode::addInsert(const DL_InsertData& d)
 {
+    // Placed in paper space, its block is drawn on the layout only.
+    if (LeftOut()) return;
     if (!Usable("INSERT", { 2 }, { d.ipx, d.ipy, d.ipz, d.sx, d.sy, d.sz, d.angle, d.colSp, d.rowSp })) return;
     DxfInsert ins;
     ins.cols = std::max(1, d.cols);

@@ -48,34 +48,40 @@ bool IsRealCode(int code)
 
 bool FiniteNumber(const std::string& text)
 {
-    // Plain decimals of ordinary length are finite numbers: digits, at most
-    // one point and one sign, the sign before the first digit or point, and
-    // blanks. Only the others (exponents, words, very long digit runs) need
-    // the full conversion.
-    if (!text.empty() && text.size() < 64)
+    // A number is the whole value, in the form dxflib reads whole: blanks,
+    // a sign, digits with at most one point, an exponent, blanks. "1" NUL
+    // "0.0", "1 2" or "0x10" is no number, not the 1 or the 0 at its start.
+    const size_t n = text.size();
+    size_t i = 0;
+    const auto blank = [&](size_t k) { return text[k] == ' ' || text[k] == '\t'; };
+    const auto digit = [&](size_t k) { return text[k] >= '0' && text[k] <= '9'; };
+    while (i < n && blank(i)) ++i;
+    const size_t begin = i;
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    size_t digits = 0;
+    for (; i < n && digit(i); ++i) ++digits;
+    if (i < n && text[i] == '.')
+        for (++i; i < n && digit(i); ++i) ++digits;
+    if (digits == 0) return false;
+    bool exponent = false;
+    if (i < n && (text[i] == 'e' || text[i] == 'E'))
     {
-        bool plain = true, digit = false;
-        int signs = 0, points = 0;
-        bool signFirst = false;
-        for (char c : text)
-        {
-            if (c >= '0' && c <= '9') digit = true;
-            else if (c == '.') ++points;
-            else if (c == '-' || c == '+')
-            {
-                if (++signs == 1) signFirst = !digit && points == 0;
-            }
-            else if (c != ' ') { plain = false; break; }
-        }
-        if (plain && digit && points <= 1 && (signs == 0 || (signs == 1 && signFirst))) return true;
+        exponent = true;
+        ++i;
+        if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+        size_t e = 0;
+        for (; i < n && digit(i); ++i) ++e;
+        if (e == 0) return false;
     }
-    const char* s = text.c_str();
-    char* end = nullptr;
+    const size_t end = i;
+    while (i < n && blank(i)) ++i;
+    if (i != n) return false;
+    // Plain decimals of ordinary length are finite; only the others need
+    // the conversion.
+    if (!exponent && end - begin < 64) return true;
     errno = 0;
-    const double v = std::strtod(s, &end);
-    if (end == s) return false;
-    while (*end == ' ' || *end == '\t') ++end;
-    return *end == 0 && std::isfinite(v) && errno != ERANGE;
+    const double v = std::strtod(text.c_str() + begin, nullptr);
+    return std::isfinite(v) && errno != ERANGE;
 }
 
 bool ParseCode(const std::string& text, int& code)
@@ -273,6 +279,13 @@ bool PlainDecimal(const std::string& text)
 }
 }
 
+int Dxf2GCode::PlainInt(const std::string& text)
+{
+    // As dxflib reads an integer group (the number at the start, 0 without
+    // one, cut to an int), so that the entity reads the same either way.
+    return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+}
+
 double Dxf2GCode::PlainReal(DL_Dxf& dxf, const std::string& text)
 {
     if (!PlainDecimal(text)) return dxf.toReal(text);
@@ -290,9 +303,11 @@ void Dxf2GCode::BeginEntity(const std::string& type, long line)
     lastType = entityType;
     lastLine = entityLine;
     lastCodes = entityCodes;
+    lastBad = entityBad;
     entityType = type;
     entityLine = line;
     entityCodes.reset();
+    entityBad = false;
 }
 
 void Dxf2GCode::FinishPlain()
@@ -304,6 +319,7 @@ void Dxf2GCode::FinishPlain()
         return (plainHas >> slot) & 1u ? plainValues[slot] : def;
     };
     DL_Attributes attributes(plainHasLayer ? plainLayer : std::string("0"), 256, -1, -1, "BYLAYER");
+    attributes.setInPaperSpace(plainPaper);
     setAttributes(attributes);
     setExtrusion(value(210, 0.0), value(220, 0.0), value(230, 1.0), value(30, 0.0));
     switch (plainKind)
@@ -413,6 +429,7 @@ void Dxf2GCode::ReadLines(LineSource& lines, Progress progress)
                 plainKind = kind;
                 plainHas = 0;
                 plainHasLayer = false;
+                plainPaper = false;
                 plainText.clear();
                 plainGroups = 0;
             }
@@ -442,6 +459,8 @@ void Dxf2GCode::ReadLines(LineSource& lines, Progress progress)
                 plainLayer = v;
                 plainHasLayer = true;
             }
+            else if (code == 67)
+                plainPaper = PlainInt(v) != 0;
             else if (IsRealCode(code))
             {
                 const int slot = PlainSlot(code);
@@ -501,7 +520,12 @@ void Dxf2GCode::ReadLines(LineSource& lines, Progress progress)
         else
         {
             if (skipping) continue;
-            if (IsRealCode(code) && !FiniteNumber(value)) continue;   // counts as missing
+            if (IsRealCode(code) && !FiniteNumber(value))
+            {
+                // Counts as missing, and makes the entity unusable.
+                entityBad = true;
+                continue;
+            }
             if (countType && IsCountCode(type, code))
             {
                 // Every item takes at least one more group: a count beyond the

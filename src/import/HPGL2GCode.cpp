@@ -140,6 +140,7 @@ void HPGL2GCode::Read(const char* data, size_t length, Progress progress)
     pos = 0;
     lineCursor = 0;
     lineAtCursor = 1;
+    stopKnown = false;
     refused.clear();
     refusedCount = 0;
     initialised = false;
@@ -184,19 +185,32 @@ void HPGL2GCode::Read(const char* data, size_t length, Progress progress)
     }
 }
 
-bool HPGL2GCode::NumericParameters(std::vector<double>& items, bool& whole)
+bool HPGL2GCode::NumericParameters(std::vector<double>& items, bool& whole, bool& gap)
 {
     items.clear();
     whole = true;
-    const size_t start = pos;
+    gap = false;
     std::string item;
+    // A comma separates two numbers: one with none before it (since the
+    // start or the last comma) or none after it leaves a parameter empty.
+    bool commaOpen = false;
+    auto endItem = [&]() {
+        if (item.empty()) return;
+        items.push_back(ItemValue(item, whole));
+        item.clear();
+        commaOpen = false;
+    };
     while (pos < size && !IsLineEnd(text[pos]) && IsNumericChar(text[pos]))
     {
         const char c = text[pos++];
         if (c == ' ' || c == ',')
         {
-            if (!item.empty()) items.push_back(ItemValue(item, whole));
-            item.clear();
+            endItem();
+            if (c == ',')
+            {
+                gap = gap || commaOpen || items.empty();
+                commaOpen = true;
+            }
         }
         else
             item += c;
@@ -212,14 +226,25 @@ bool HPGL2GCode::NumericParameters(std::vector<double>& items, bool& whole)
             if (pos < size && (text[pos] == '+' || text[pos] == '-')) ++pos;
             while (pos < size && text[pos] >= '0' && text[pos] <= '9') ++pos;
         }
-        items.push_back(ItemValue(item, whole));
+        endItem();
     }
-    if (pos > start && pos < size && GluedToNumber(text[pos]))
+    gap = gap || commaOpen;
+    // Also right after the instruction: "PDnan" holds no number at all.
+    if (pos < size && GluedToNumber(text[pos]))
     {
         whole = false;
         while (pos < size && GluedToNumber(text[pos])) ++pos;
     }
     return !items.empty();
+}
+
+void HPGL2GCode::Refuse(const std::string& m, size_t start, const char* why)
+{
+    if (++refusedCount > maxRefusedListed) return;
+    std::string shown = m;
+    for (size_t k = start; k < pos && k < start + 40; ++k) shown += text[k] >= 32 && text[k] < 127 ? text[k] : '?';
+    if (pos > start + 40) shown += "...";
+    refused.push_back(std::string(why) + ": " + shown + "; line " + std::to_string(LineAt()));
 }
 
 int HPGL2GCode::LineAt()
@@ -248,8 +273,17 @@ void HPGL2GCode::SkipText(bool label)
 void HPGL2GCode::SkipUnknown(const std::string& m)
 {
     ++unknown[m];
-    size_t k = pos;
-    while (k < size && !IsLineEnd(text[k]) && text[k] != ';') ++k;
+    // The end of the statement, looked for once: a file of unknown
+    // instructions without a ";" ("ININI...") would look for it again from
+    // each, over the rest of the file.
+    if (stopKnown && stopAt < pos) stopKnown = false;
+    if (!stopKnown)
+    {
+        stopAt = pos;
+        while (stopAt < size && !IsLineEnd(text[stopAt]) && text[stopAt] != ';') ++stopAt;
+        stopKnown = true;
+    }
+    const size_t k = stopAt;
     if (k < size && text[k] == ';')
         pos = k + 1;
     else
@@ -268,23 +302,25 @@ void HPGL2GCode::Execute(const std::string& m)
                        || m == "PM" || m == "EP" || m == "FP" || m == "RO" || m == "PS";
     if (!known) { SkipUnknown(m); return; }
     const size_t start = pos;
-    bool whole = true;
-    NumericParameters(p, whole);
-    if (!whole && NumericNoEffect().count(m) == 0)
+    bool whole = true, gap = false;
+    NumericParameters(p, whole, gap);
+    if ((!whole || gap) && NumericNoEffect().count(m) == 0)
     {
-        // Carried out with a number read in part or as 0 it would draw
-        // another shape, or move the pen elsewhere: refused with its line.
-        if (++refusedCount <= maxRefusedListed)
-        {
-            std::string shown = m;
-            for (size_t k = start; k < pos && k < start + 40; ++k)
-                shown += text[k] >= 32 && text[k] < 127 ? text[k] : '?';
-            if (pos > start + 40) shown += "...";
-            refused.push_back(shown + "; line " + std::to_string(LineAt()));
-        }
+        // Carried out with a number read in part, as 0 or without the one
+        // left empty it would draw another shape, or move the pen
+        // elsewhere: refused with its line.
+        Refuse(m, start, !whole ? "instruction with a number that is not read whole, not carried out"
+                                : "instruction with an empty parameter, not carried out");
+        // The pen still goes up: left down, every later move would cut.
+        if (m == "PU") PenUp({});
         return;
     }
     const size_t n = p.size();
+    const bool penMove = m == "PU" || m == "PD" || m == "PA" || m == "PR";
+    // The pairs are drawn, as a plotter draws them; the lone last number
+    // has no partner to move with.
+    if (penMove && n % 2 == 1)
+        Refuse(m, start, "pen move with an odd number of coordinates, its last number not carried out");
     if (m == "DF") PartialDefaults();
     else if (m == "IP") InputWindow(p, false);
     else if (m == "IR") InputWindow(p, true);
@@ -343,11 +379,11 @@ juce::StringArray HPGL2GCode::Notes() const
         }
         notes.add("HPGL: unknown instructions skipped: " + list);
     }
-    for (const std::string& r : refused)
-        notes.add("HPGL: instruction with a number that is not read whole, not carried out: " + juce::String(r));
+    for (const std::string& r : refused) notes.add("HPGL: " + juce::String(r));
     if (refusedCount > static_cast<int>(refused.size()))
         notes.add("HPGL: " + juce::String(refusedCount - static_cast<int>(refused.size()))
-                  + " more instructions with a number that is not read whole, not carried out");
+                  + " more instructions not carried out (whole): a number not read whole, an empty parameter or "
+                    "an odd number of coordinates");
     if (rejectedScales > 0)
         notes.add("HPGL: " + juce::String(rejectedScales) + " SC with an empty user window ignored");
     return notes;

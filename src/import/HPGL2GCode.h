@@ -46,8 +46,12 @@ private:
     void Execute(const std::string& m);
     /// The numeric parameters at the scan position; `whole` false when one
     /// of them is not a number in the plotter's range or not read whole
-    /// (the "1" of "1e12").
-    bool NumericParameters(std::vector<double>& items, bool& whole);
+    /// (the "1" of "1e12", "nan"), `gap` true when one is left empty (a
+    /// comma with no number before or after it: "PD,1", "PD1,", "PD1,,2").
+    bool NumericParameters(std::vector<double>& items, bool& whole, bool& gap);
+    /// Names the instruction read from `start` to the scan position, with
+    /// its line, as not carried out (whole) for `why`.
+    void Refuse(const std::string& m, size_t start, const char* why);
     /// The 1-based line of the scan position.
     int LineAt();
     void SkipText(bool label);
@@ -84,11 +88,15 @@ private:
     std::vector<Point3> polygon, stroke;
 
     std::map<std::string, int> unknown;
-    /// Instructions not carried out for a number not read whole, with
-    /// their lines (the first ones), and how many there were.
+    /// Instructions not carried out (whole) for a parameter not read whole,
+    /// with why and their lines (the first ones), and how many there were.
     std::vector<std::string> refused;
     int refusedCount = 0;
     size_t lineCursor = 0;
+    /// The first ";" or line end at or after where it was last looked for
+    /// (while it lies at or after the scan position, it is the next one).
+    size_t stopAt = 0;
+    bool stopKnown = false;
     int lineAtCursor = 1;
     int rejectedScales = 0;
 };

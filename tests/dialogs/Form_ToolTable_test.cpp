@@ -177,3 +177,38 @@ TEST_F(ToolTableDialog, ToolsWhoseLinesCannotBeReadAreNamedAndKeptByOk)
     EXPECT_NE(reread.Unreadable(3), nullptr);
     EXPECT_EQ(reread.GetEntry(9)->D, 2.0);
 }
+
+// A tool defined twice shows the later line's values; the note names the
+// earlier line, which OK keeps in the file. A file loaded through the
+// dialog names its own such lines.
+TEST_F(ToolTableDialog, AnEarlierLineOfAToolDefinedAgainIsNamedAndKeptByOk)
+{
+    ASSERT_TRUE(file.replaceWithText("T2 D3 Z-5;old\nT4 D6\nT2 D3 Z-7;new\n", false, false, "\n"));
+    Tools().Clear();
+    ASSERT_EQ(Tools().Load(file.getFullPathName().toWideCharPointer()), 3);
+    Form_ToolTable d;
+    EXPECT_EQ(Numbers(d), (std::vector<int>{2, 4}));
+    EXPECT_EQ(d.GetList()[0].offset.axis[2], -7);
+    ASSERT_NE(d.GetUnreadableNote(), nullptr);
+    const juce::String note = d.GetUnreadableNote()->getText();
+    EXPECT_EQ(juce::StringArray::fromLines(note).size(), 1) << note;
+    EXPECT_TRUE(note.contains("Tool 2: ") && note.contains("line 1 ") && note.contains("defined again on line 3 ")
+                && note.endsWith(": T2 D3 Z-5;old"))
+        << note;
+    Click(d, d.GetAcceptButton());
+    EXPECT_EQ(d.GetCloseResult(), DialogFrame::resultAccepted);
+    const std::string written = file.loadFileAsString().toStdString();
+    EXPECT_EQ(written.rfind("T2 D3 Z-5;old\nT2 D3.0 ", 0), 0u) << written;
+
+    const juce::File other = dir.getChildFile("other.tbl");
+    ASSERT_TRUE(other.replaceWithText("T5 D1\nT5 D2\nT6 D x\n", false, false, "\n"));
+    ASSERT_TRUE(d.LoadList(other));
+    EXPECT_EQ(Numbers(d), (std::vector<int>{5}));
+    EXPECT_EQ(d.GetList()[0].D, 2);
+    const juce::StringArray notes = juce::StringArray::fromLines(d.GetLoadNotes());
+    ASSERT_EQ(notes.size(), 2) << d.GetLoadNotes();
+    EXPECT_TRUE(notes[0].contains("Tool 6: ") && notes[0].contains("can not be read") && notes[0].endsWith(": T6 D x"))
+        << notes[0];
+    EXPECT_TRUE(notes[1].contains("Tool 5: ") && notes[1].contains("defined again on line 2 ") && notes[1].endsWith(": T5 D1"))
+        << notes[1];
+}

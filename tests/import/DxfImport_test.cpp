@@ -480,6 +480,21 @@ TEST_F(DxfImport, BrokenEntitiesAreReportedAndTheRestIsImported)
           "; DXF line 5: SPLINE with fit points that make no curve, skipped" },
         { "undefined block", Text().Insert("L", "Nowhere", 0, 0).text,
           "; DXF line 5: INSERT of the undefined block \"Nowhere\", skipped" },
+        // A value is a number whole or none: "1" NUL "0.0" was read as 1.
+        { "NUL inside", Text().Entity("LINE", "L").G(10, 0.0).G(20, 0.0).G(11, 5.0).G(21, std::string("1\0" "0.0", 5)).text,
+          "; DXF line 5: LINE with a missing or unusable value, skipped" },
+        { "NUL in an optional value", Text().Line("L", 0, 0, 5, 1).G(31, std::string("2\0", 2)).text,
+          "; DXF line 5: LINE with a missing or unusable value, skipped" },
+        { "blank inside", Text().Entity("CIRCLE", "L").G(10, 0.0).G(20, "1 2").G(40, 1.0).text,
+          "; DXF line 5: CIRCLE with a missing or unusable value, skipped" },
+        { "hexadecimal", Text().Arc("L", 0, 0, 1, 0, 90).G(50, "0x10").text,
+          "; DXF line 5: ARC with a missing or unusable value, skipped" },
+        { "polyline vertex", Text().LwPolyline("L", false, { { 0, 0 }, { 3, 0 }, { 3, 3 } }).G(20, std::string("4\0", 2)).text,
+          "; DXF line 5: LWPOLYLINE with a missing or unusable value, skipped" },
+        { "spline knot", Text().Spline("L", 1, { 0, 0, 1, 1 }, { { 0, 0 }, { 1, 0 } }).G(40, std::string("1\0", 2)).text,
+          "; DXF line 5: SPLINE with a value that is not finite or out of range, skipped" },
+        { "insert", Text().Insert("L", "Nowhere", 0, 0).G(41, std::string("2\0", 2)).text,
+          "; DXF line 5: INSERT with a missing or unusable value, skipped" },
     };
     for (const Case& c : cases)
     {
@@ -492,6 +507,23 @@ TEST_F(DxfImport, BrokenEntitiesAreReportedAndTheRestIsImported)
         EXPECT_NE(program.find("G01 X7.0"), std::string::npos) << c.name;
         EXPECT_EQ(ImportTest::CheckWithTools(program), juce::String()) << c.name;
     }
+}
+
+// A block whose header holds a value that is no number (its base point, say)
+// would place its copies elsewhere: its entities are left out, and said.
+TEST_F(DxfImport, ABlockWithAnUnusableValueIsSkippedAndNamed)
+{
+    Text t;
+    t.Blocks().G(0, "BLOCK").G(8, "0").G(2, "Bad").G(70, 0.0).G(10, std::string("5\0" "0", 3)).G(20, 0.0).G(30, 0.0);
+    t.Line("0", 0, 0, 3, 0).EndBlock();
+    t.Block("Good", 0, 0).Line("0", 0, 0, 4, 0).EndBlock().EndSection();
+    t.Entities().Insert("A", "Bad", 10, 10).Insert("B", "Good", 10, 10).EndSection().Eof();
+    Read r(t.text);
+    EXPECT_TRUE(r.Layer("A") == nullptr || r.Layer("A")->Count() == 0);
+    ASSERT_NE(r.Layer("B"), nullptr);
+    EXPECT_EQ(r.Layer("B")->Count(), 1);
+    EXPECT_EQ(r.conv.Notes(),
+              juce::StringArray("DXF line 5: BLOCK \"Bad\" with a missing or unusable value: its entities are skipped"));
 }
 
 TEST_F(DxfImport, UnreadableFilesAreReportedInTheProgram)
@@ -803,4 +835,96 @@ TEST_F(DxfImport, PlainEntitiesFollowBlocksPolylinesAndBrokenFiles)
     ASSERT_NE(eof, std::string::npos) << program;
     ASSERT_NE(bad, std::string::npos) << program;
     EXPECT_LT(eof, bad) << program;
+}
+
+// A drawing's layouts (paper space: a frame, a title block) are no part of
+// the work: the frame (0, 0)-(200, 100) of Layout1 was cut as moves to X200
+// and Y100, where the model has nothing. Paper space is marked two ways, and
+// an INSERT placed on a layout draws its block there only.
+TEST_F(DxfImport, PaperSpaceIsLeftOutAndOnlyTheModelIsCut)
+{
+    const auto paper = [](Text& t) -> Text& { return t.G(67, "1"); };
+    Text t;
+    t.Blocks()
+        // A model block, inserted once in the model and once on the layout.
+        .Block("Bolt", 0, 0).Circle("0", 0, 0, 2).EndBlock();
+    // The layout's own blocks: their BLOCK carries 67 as their entities do,
+    // but the names alone mark them too.
+    t.G(0, "BLOCK").G(8, "0").G(67, "1").G(2, "*Paper_Space").G(70, 0.0).G(10, 0.0).G(20, 0.0).G(30, 0.0);
+    paper(t.Line("Frame", 0, 0, 200, 0));
+    t.EndBlock();
+    t.Block("*Paper_Space0", 0, 0).Line("Frame", 0, 100, 200, 100)
+        .LwPolyline("Title", true, { { 150, 0 }, { 200, 0 }, { 200, 20 }, { 150, 20 } })
+        .Insert("Title", "Bolt", 190, 90).EndBlock();
+    t.Block("$PAPER_SPACE", 0, 0).Circle("Frame", 300, 300, 5).EndBlock();
+    t.G(0, "BLOCK").G(8, "0").G(67, "1").G(2, "Sheet").G(70, 0.0).G(10, 0.0).G(20, 0.0).G(30, 0.0);
+    t.Arc("Frame", 250, 250, 10, 0, 90).EndBlock();
+    t.EndSection().Entities();
+    // Model space: two lines and the bolt.
+    t.Line("Cut", 10, 10, 40, 10).Line("Cut", 40, 10, 40, 40).Insert("Cut", "Bolt", 25, 25);
+    // Paper space in ENTITIES: every kind of entity, read by the importer
+    // itself (LINE, CIRCLE, ARC, POINT) or by dxflib.
+    paper(t.Line("Frame", 0, 0, 200, 0));
+    paper(t.Line("Frame", 200, 0, 200, 100));
+    paper(t.Circle("Frame", 100, 50, 30));
+    paper(t.Arc("Frame", 100, 50, 40, 0, 90));
+    paper(t.Point("Frame", 120, 80));
+    paper(t.Entity("LWPOLYLINE", "Title").G(90, 2.0).G(70, 0.0)).G(10, 150.0).G(20, 5.0).G(10, 195.0).G(20, 5.0);
+    paper(t.Entity("POLYLINE", "Title")).G(66, 1.0).G(70, 0.0);
+    paper(t.Entity("VERTEX", "Title")).G(10, 150.0).G(20, 15.0).G(30, 0.0);
+    paper(t.Entity("VERTEX", "Title")).G(10, 195.0).G(20, 15.0).G(30, 0.0);
+    paper(t.Entity("SEQEND", "Title"));
+    paper(t.Ellipse("Title", 170, 10, 10, 0, 0.5, 0, M_PI));
+    paper(t.Spline("Title", 2, { 0, 0, 0, 1, 1, 1 }, { { 150, 30 }, { 175, 60 }, { 200, 30 } }));
+    paper(t.Insert("Frame", "Bolt", 190, 10));
+    // 67 = 0 is the model.
+    t.Line("Cut", 40, 40, 10, 40).G(67, "0");
+    t.EndSection().Eof();
+
+    Read r(t.text);
+    EXPECT_EQ(r.Layer("Frame"), nullptr);
+    EXPECT_EQ(r.Layer("Title"), nullptr);
+    ASSERT_NE(r.Layer("Cut"), nullptr);
+    EXPECT_EQ(r.Layer("Cut")->Count(), 4);   // three lines and the bolt's circle
+
+    const std::string program = Program(t.text);
+    // Nothing but the model's corners (10..40) and the bolt (23..27).
+    juce::StringArray lines;
+    lines.addLines(juce::String(program));
+    int moves = 0;
+    for (const juce::String& l : lines)
+    {
+        if (!l.startsWith("G0")) continue;
+        for (const char axis : { 'X', 'Y' })
+        {
+            const int at = l.indexOfChar(axis);
+            if (at < 0) continue;
+            ++moves;
+            const double v = l.substring(at + 1).getDoubleValue();
+            EXPECT_LE(v, 40.0 + 1e-9) << l;
+        }
+    }
+    EXPECT_GT(moves, 4);
+    EXPECT_NE(program.find("G01 X40.0"), std::string::npos) << program;
+    // Said in the program, but no sign of an incomplete import: the model is whole.
+    EXPECT_NE(program.find("; DXF: 16 entities of paper space (a layout's frame, title block or notes) not imported: "
+                           "only the model space is\n"),
+              std::string::npos)
+        << program;
+    ImportReport report(nullptr);
+    Dxf2GCodeThread::ConvertText(t.text.data(), t.text.size(), ImportCADOptions(), report);
+    EXPECT_EQ(report.MessageCount(), 0);
+    EXPECT_TRUE(report.Imported());
+    EXPECT_EQ(ImportTest::CheckWithTools(program), juce::String());
+
+    // A drawing made in paper space alone imports nothing, and says why.
+    Text only;
+    only.Entities();
+    paper(only.Line("Frame", 0, 0, 200, 0));
+    only.EndSection().Eof();
+    ImportReport nothing(nullptr);
+    Dxf2GCodeThread::ConvertText(only.text.data(), only.text.size(), ImportCADOptions(), nothing);
+    EXPECT_FALSE(nothing.Imported());
+    EXPECT_EQ(nothing.Text(true, false), "Nothing was imported: DXF: 1 entity of paper space (a layout's frame, title "
+                                         "block or notes) not imported: only the model space is");
 }

@@ -161,6 +161,8 @@ TEST_F(HpglImport, InstructionsWithNumbersNotReadWholeAreRefused)
         { "IN;SP1;PU400,400;PD100,100nan;PU400,400;PD800,400;", "PD100,100nan; line 1" },
         { "IN;SP1;PU400,400;\nCI2abc;PD800,400;", "CI2abc; line 2" },
         { "IN;SP1;PU400,400;PA0,#5;PD800,400;", "PA0,#5; line 1" },
+        // Right after the instruction there is no number at all.
+        { "IN;SP1;PU400,400;\nPDnan000,0,nan000,nan000;PU400,400;PD800,400;", "PDnan000,0,nan000,nan000; line 2" },
     };
     for (const auto& c : cases)
     {
@@ -178,6 +180,45 @@ TEST_F(HpglImport, InstructionsWithNumbersNotReadWholeAreRefused)
     // character: numbers still.
     Plot ends("IN;SP1;PU400,400PD800,400\tPU;\x1bPD;PU;");
     EXPECT_EQ(ends.Paths(1), (Paths{ "10,10,0 20,10,0", "20,10,0" }));
+}
+
+// A parameter left empty (a comma with no number on one side) leaves open
+// what was meant: the instruction is refused with its line, where the
+// empty ones were dropped and "PD,,;" even left a dot. A pen move's pairs
+// are drawn and a lone last number named.
+TEST_F(HpglImport, EmptyParametersAndOddCoordinatesAreNamed)
+{
+    const struct
+    {
+        const char* plot;
+        const char* note;
+    } cases[] = {
+        { "IN;SP1;PU400,400;PD1,;PD800,400;", "instruction with an empty parameter, not carried out: PD1,; line 1" },
+        { "IN;SP1;PU400,400;PD,1;PD800,400;", "instruction with an empty parameter, not carried out: PD,1; line 1" },
+        { "IN;SP1;PU400,400;PD,,;PD800,400;PU;", "instruction with an empty parameter, not carried out: PD,,; line 1" },
+        { "IN;SP1;PU400,400;\nPA0,,5;PD800,400;", "instruction with an empty parameter, not carried out: PA0,,5; line 2" },
+        { "IN;SP1;PU400,400;CI,;PD800,400;", "instruction with an empty parameter, not carried out: CI,; line 1" },
+        { "IN;SP1;PU400,400;PD800,400,5;PU;",
+          "pen move with an odd number of coordinates, its last number not carried out: PD800,400,5; line 1" },
+    };
+    for (const auto& c : cases)
+    {
+        Plot p(c.plot);
+        EXPECT_EQ(p.Paths(1), (Paths{ "10,10,0 20,10,0" })) << c.plot;
+        const std::string program = Program(c.plot);
+        EXPECT_NE(program.find(std::string("\n; HPGL: ") + c.note + "\n"), std::string::npos) << program;
+    }
+    // A lift refused for its numbers still lifts the pen: nothing is drawn
+    // on the way to the next point.
+    Plot lift("IN;SP1;PU400,400;PD800,400;PU,1200;PA800,800;PD1200,800;");
+    EXPECT_EQ(lift.Paths(1), (Paths{ "10,10,0 20,10,0", "20,20,0 30,20,0" }));
+    // Blanks beside the commas are separators, not empty parameters.
+    const std::string blanks = Program("IN;SP1;PU 400 , 400 ;PD800 ,400, ;PD 800,800;");
+    EXPECT_NE(blanks.find("empty parameter, not carried out: PD800 ,400, ;"), std::string::npos) << blanks;
+    const std::string spaced = Program("IN;SP1;PU 400 , 400 ;PD800 ,400 ;PD 800,800;");
+    EXPECT_EQ(spaced.find("HPGL:"), std::string::npos) << spaced;
+    Plot p("IN;SP1;PU 400 , 400 ;PD800 ,400 ;PD 800,800;");
+    EXPECT_EQ(p.Paths(1), (Paths{ "10,10,0 20,10,0", "20,10,0 20,20,0" }));
 }
 
 TEST_F(HpglImport, GoldenProgramPassesTheSyntaxCheck)

@@ -197,6 +197,43 @@ TEST_F(VtRunImport, ImportedCornersAreCutWithinTheCurveTolerance)
     }
 }
 
+// A drawing with a frame on its layout: the machine cuts the model and never
+// goes where only the frame (0, 0)-(200, 100) is. Both ways of marking paper
+// space, and an INSERT placed there.
+TEST_F(VtRunImport, APaperSpaceFrameIsNotCut)
+{
+    DxfFixture::Text t;
+    t.Blocks().Block("Bolt", 0, 0).Circle("0", 0, 0, 2).EndBlock();
+    t.G(0, "BLOCK").G(8, "0").G(67, "1").G(2, "*Paper_Space0").G(70, 0.0).G(10, 0.0).G(20, 0.0).G(30, 0.0);
+    t.G(0, "LINE").G(8, "Frame").G(67, "1").G(10, 0.0).G(20, 100.0).G(11, 200.0).G(21, 100.0).EndBlock().EndSection();
+    t.Entities().Line("Cut", 10, 10, 40, 10).Line("Cut", 40, 10, 40, 40).Insert("Cut", "Bolt", 25, 25);
+    t.G(0, "LINE").G(8, "Frame").G(67, "1").G(10, 0.0).G(20, 0.0).G(11, 200.0).G(21, 0.0);
+    t.G(0, "LINE").G(8, "Frame").G(67, "1").G(10, 200.0).G(20, 0.0).G(11, 200.0).G(21, 100.0);
+    t.Insert("Frame", "Bolt", 190, 90).G(67, "1");
+    t.EndSection().Eof();
+    const juce::File dxf = dir.getChildFile("framed.dxf");
+    ASSERT_TRUE(dxf.replaceWithData(t.text.data(), t.text.size()));
+    const juce::File program = dir.getChildFile("framed.nc");
+    int status = 0;
+    const std::string imported = Vtrun("import " + Quoted(dxf) + " -o " + Quoted(program), status);
+    // The model is imported whole: no sign of an incomplete import.
+    ASSERT_EQ(status, 0) << imported;
+    EXPECT_TRUE(program.loadFileAsString().contains("; DXF: 4 entities of paper space")) << program.loadFileAsString();
+    // Every point the machine goes to, at any height.
+    const std::vector<PcbGeometry::Point> all = MachinePoints(program, false, [](double) { return true; });
+    ASSERT_GT(all.size(), 100u);
+    double maxX = -1e300, maxY = -1e300;
+    bool reachedCorner = false;
+    for (const PcbGeometry::Point& p : all)
+    {
+        maxX = std::max(maxX, p.x);
+        maxY = std::max(maxY, p.y);
+        reachedCorner = reachedCorner || (std::fabs(p.x - 40) < 1e-6 && std::fabs(p.y - 40) < 1e-6);
+    }
+    EXPECT_TRUE(reachedCorner) << "the model's corner (40, 40) is cut";
+    EXPECT_LE(maxX, 40 + 1e-6);
+    EXPECT_LE(maxY, 40 + 1e-6);
+}
 
 // The isolation tool's edge never enters the copper: the machine's centre,
 // as the simulator moves it, keeps the tool's radius from the copper the
@@ -439,11 +476,17 @@ TEST_F(VtRunImport, NumbersNotReadWholeAreRefusedWithTheirLine)
     const struct
     {
         const char* name;
-        const char* text;
+        std::string text;
         const char* said;
         /// What the refused number, read in part, drew.
         const char* stray;
     } cases[] = {
+        { "nul.dxf",
+          DxfFixture::Text().Entities().Entity("LINE", "L").G(10, "0").G(20, "0").G(11, "5").G(21, std::string("1\0" "0.0", 5))
+              .Line("L", 0, 0, 7, 0).EndSection().Eof().text,
+          "DXF line 5: LINE with a missing or unusable value, skipped", "Y1.0" },
+        { "gap.plt", "IN;SP1;PU400,400;PD,,1000,1000;PD800,400;\n",
+          "HPGL: instruction with an empty parameter, not carried out: PD,,1000,1000; line 1", "X25.0 Y25.0" },
         { "nan.plt", "IN;SP1;PU0,0;PD100,100nan;PD400,0;\n",
           "HPGL: instruction with a number that is not read whole, not carried out: PD100,100nan; line 1", "X2.5 Y2.5" },
         { "abc.plt", "IN;SP1;PU400,400;\nCI2abc;PD800,400;\n",
@@ -457,7 +500,7 @@ TEST_F(VtRunImport, NumbersNotReadWholeAreRefusedWithTheirLine)
     for (const auto& c : cases)
     {
         const juce::File file = dir.getChildFile(c.name);
-        ASSERT_TRUE(file.replaceWithText(c.text));
+        ASSERT_TRUE(file.replaceWithData(c.text.data(), c.text.size()));
         const juce::File out = dir.getChildFile(juce::String(c.name) + ".nc");
         int status = 0;
         const std::string said = Vtrun("import " + Quoted(file) + " -o " + Quoted(out), status);

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 using InterpTest::TempDir;
 
@@ -295,9 +297,11 @@ TEST(ToolTable, ALineThatCannotBeReadIsKeptAndItsToolIsUnreadable)
 
     ASSERT_TRUE(t.Save());
     const std::string rest = " A0.0 B0.0 C0.0 U0.0 V0.0 W0.0 I0.0 J0.0 Q0\n";
+    // Tool 2's readable line, which the unreadable one overrides, is kept too.
     EXPECT_EQ(f.loadFileAsString().toStdString(),
               "; my tools\n"
               "T1 D6.0 X0.0 Y0.0 Z-10.0" + rest +
+              "T2 D1\n"
               "T2 D x\n"
               "\n"
               "; T5 is the 2 mm drill\n"
@@ -313,7 +317,7 @@ TEST(ToolTable, ALineThatCannotBeReadIsKeptAndItsToolIsUnreadable)
     EXPECT_EQ(t.Unreadable(3), nullptr);
     ASSERT_TRUE(t.Save());
     ToolTable back;
-    EXPECT_EQ(back.Load(TempDir::Wide(f).c_str()), 3);
+    EXPECT_EQ(back.Load(TempDir::Wide(f).c_str()), 4);
     EXPECT_EQ(back.Unreadable(3), nullptr);
     EXPECT_EQ(back.GetEntry(3)->D, 2);
     EXPECT_NE(back.Unreadable(2), nullptr);
@@ -334,6 +338,79 @@ TEST(CoordSystemTable, ALineThatCannotBeReadIsKeptAndItsSystemIsUnreadable)
     ASSERT_TRUE(c.Save());
     EXPECT_EQ(f.loadFileAsString().toStdString(),
               "; work holding\nN1 X100.0 Y0.0 Z0.0 A0.0 B0.0 C0.0 U0.0 V0.0 W0.0 R0.0\nN2 X 10\n");
+}
+
+// Two lines for one tool: the later counts, as it always did, and the
+// earlier is named and kept where it was, so that a rewrite loses nothing the
+// file said. It goes with its tool when the tool is deleted, and never brings
+// a deleted tool back.
+TEST(ToolTable, AnEarlierLineOfAToolDefinedAgainIsNamedAndKept)
+{
+    TempDir dir;
+    const juce::File f = WriteBytes(dir, "ToolTable.txt",
+        "T1 D6 Z-10;first\n"
+        "; shop note\n"
+        "T2 D3\n"
+        "T1 D6 Z-12;second\n"
+        "T2 D3\n"
+        "T2 D4\n");
+    ToolTable t;
+    EXPECT_EQ(t.Load(TempDir::Wide(f).c_str()), 5);
+    EXPECT_EQ(t.GetEntry(1)->offset.axis[2], -12);
+    EXPECT_STREQ(t.GetEntry(1)->comment, "second");
+    EXPECT_EQ(t.GetEntry(2)->D, 4);
+    EXPECT_EQ(t.Unreadable(1), nullptr);
+    std::vector<std::string> superseded;
+    for (const KeptTableLines::Line& l : t.Kept().All())
+        if (l.supersededEntry >= 0)
+            superseded.push_back(std::to_string(l.supersededEntry) + ": " + std::to_string(l.number) + " by "
+                                 + std::to_string(l.laterNumber) + " " + l.text);
+    EXPECT_EQ(superseded, (std::vector<std::string>{ "1: 1 by 4 T1 D6 Z-10;first", "2: 3 by 5 T2 D3", "2: 5 by 6 T2 D3" }));
+
+    // A program changes tool 1: the new value is written after the old lines,
+    // and the next load reads the same tools and names the same lines.
+    t.GetEntry(1)->offset.axis[2] = -13;
+    ASSERT_TRUE(t.Save());
+    const std::string rest = " A0.0 B0.0 C0.0 U0.0 V0.0 W0.0 I0.0 J0.0 Q0";
+    EXPECT_EQ(f.loadFileAsString().toStdString(),
+              "T1 D6 Z-10;first\n"
+              "T1 D6.0 X0.0 Y0.0 Z-13.0" + rest + ";second\n"
+              "; shop note\n"
+              "T2 D3\n"
+              "T2 D3\n"
+              "T2 D4.0 X0.0 Y0.0 Z0.0" + rest + "\n");
+    ToolTable back;
+    EXPECT_EQ(back.Load(TempDir::Wide(f).c_str()), 5);
+    EXPECT_EQ(back.GetEntry(1)->offset.axis[2], -13);
+    EXPECT_EQ(back.GetEntry(2)->D, 4);
+    int named = 0;
+    for (const KeptTableLines::Line& l : back.Kept().All()) named += l.supersededEntry >= 0;
+    EXPECT_EQ(named, 3);
+
+    // Tool 1 deleted: all its lines go, none comes back at the next load.
+    back.GetEntry(1)->number = -1;
+    ASSERT_TRUE(back.Save());
+    EXPECT_EQ(f.loadFileAsString().indexOf("T1 "), -1) << f.loadFileAsString();
+    ToolTable again;
+    again.Load(TempDir::Wide(f).c_str());
+    EXPECT_EQ(again.GetEntry(1)->number, -1);
+    EXPECT_EQ(again.GetEntry(2)->D, 4);
+    EXPECT_EQ(again.Unreadable(1), nullptr);
+}
+
+TEST(CoordSystemTable, AnEarlierLineOfASystemDefinedAgainIsNamedAndKept)
+{
+    TempDir dir;
+    const juce::File f = WriteBytes(dir, "CoordinateSystem.txt", "N2 X1\nN1 X7\nN2 X5\n");
+    CoordSystemTable c;
+    EXPECT_EQ(c.Load(TempDir::Wide(f).c_str()), 3);
+    EXPECT_EQ(c.GetEntry(2)->offset.axis[0], 5);
+    ASSERT_EQ(c.Kept().All().size(), 1u);
+    EXPECT_EQ(c.Kept().All()[0].supersededEntry, 2);
+    EXPECT_EQ(c.Kept().All()[0].laterNumber, 3);
+    ASSERT_TRUE(c.Save());
+    const std::string rest = " Y0.0 Z0.0 A0.0 B0.0 C0.0 U0.0 V0.0 W0.0 R0.0\n";
+    EXPECT_EQ(f.loadFileAsString().toStdString(), "N1 X7.0" + rest + "N2 X1\nN2 X5.0" + rest);
 }
 
 // The entry's field holds only a comment's first bytes; the file keeps the

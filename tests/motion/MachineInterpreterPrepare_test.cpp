@@ -28,14 +28,15 @@ void Write(const juce::File& f, const std::string& text)
 
 // Prepares `interp` as the program's interpreter from `profile`, with `log`
 // as the application log.
-void Prepare(Interpreter::InterpCls& interp, const juce::File& profile, Log& log)
+MachineInterpreter::FileNotes Prepare(Interpreter::InterpCls& interp, const juce::File& profile, Log& log)
 {
     LogSink* const before = LogSinkInstance;
     LogSinkInstance = &log;
     Interpreter::InterpreterInstance = &interp;
-    MachineInterpreter::Prepare(profile);
+    MachineInterpreter::FileNotes notes = MachineInterpreter::Prepare(profile);
     Interpreter::InterpreterInstance = nullptr;
     LogSinkInstance = before;
+    return notes;
 }
 
 struct Profile
@@ -108,6 +109,30 @@ TEST(MachineInterpreterPrepare, TranslatedMessageIsNoFormat)
     Prepare(*interp, profile.folder, log);
     TranslationTableInstance = before;
     EXPECT_EQ(log.lines, (std::vector<std::string>{ "%n%nCoordinateSystem.txt1N2 X 10%p Zeile  in :  %x%" }));
+}
+
+// A tool or coordinate system defined twice: the later line counts, and the
+// earlier one is named in the log and given to the caller apart from the
+// lines that cannot be read.
+TEST(MachineInterpreterPrepare, LinesDefinedAgainAreLoggedApart)
+{
+    Profile profile;
+    Write(profile.folder.getChildFile("ToolTable.txt"), "T1 D6 Z-10\nT2 D3\nT1 D6 Z-12\nT3 D 1\n");
+    Write(profile.folder.getChildFile("CoordinateSystem.txt"), "N1 X5\nN1 X6\n");
+    Log log;
+    auto interp = std::make_unique<Interpreter::InterpCls>();
+    const MachineInterpreter::FileNotes notes = Prepare(*interp, profile.folder, log);
+    const std::vector<std::string> again{
+        "CoordinateSystem.txt: line 1 is not used: coordinate system 1 is defined again on line 2 (line 1 is kept in "
+        "the file): N1 X5",
+        "ToolTable.txt: line 1 is not used: tool 1 is defined again on line 3 (line 1 is kept in the file): T1 D6 Z-10",
+    };
+    EXPECT_EQ(notes.definedAgain, again);
+    EXPECT_EQ(notes.notRead, (std::vector<std::string>{
+                                 "ToolTable.txt: line 4 can not be read and is kept as it is: T3 D 1" }));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{ again[0], again[1], notes.notRead[0] }));
+    EXPECT_EQ(interp->setup.tools.GetEntry(1)->offset.axis[2], -12);
+    EXPECT_EQ(interp->setup.coordSystems.GetEntry(1)->offset.axis[0], 6);
 }
 
 // A reload holds exactly what the files hold now: a tool or coordinate

@@ -203,7 +203,7 @@ void StartMotion()
     }
 }
 
-std::vector<std::string> PrepareInterpreter(const juce::File& profileFolder)
+MachineInterpreter::FileNotes PrepareInterpreter(const juce::File& profileFolder)
 {
     // Their readers take regular files only, so a FIFO or a device in a
     // table's place holds nothing; it is named, not left to look like an

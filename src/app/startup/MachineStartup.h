@@ -15,6 +15,7 @@
 // Threads: every function runs on the thread that starts the program (the
 // message thread in the application), before any worker runs and after every
 // worker has stopped.
+#include "motion/engine/MachineInterpreter.h"
 #include <juce_core/juce_core.h>
 #include <string>
 #include <vector>
@@ -39,8 +40,9 @@ namespace MachineStartup
     /// "Parameters.txt". Without a profile the tables keep their defaults and
     /// only the system parameters are declared. The interpreter gets a machine
     /// run's options from the record. Start must have run. The answer: the
-    /// log lines (UTF-8) that name the files' lines that could not be read.
-    std::vector<std::string> PrepareInterpreter(const juce::File& profileFolder);
+    /// log lines (UTF-8) that name the files' lines that could not be read,
+    /// and those that a later line of their table overrides.
+    MachineInterpreter::FileNotes PrepareInterpreter(const juce::File& profileFolder);
 
     /// Creates the kinematics script context and loads and runs the profile's
     /// "Kinematics.txt" in it; a missing file runs nothing. Start must have run.

@@ -19,6 +19,14 @@ void Refuse(const juce::String& title, const juce::String& message)
     juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, Tr(title), Tr(message), Tr("OK"));
 }
 
+/// The check's message is the line and the reason as the interpreter wrote
+/// them, no key of the language table: passed through it, a text without an
+/// entry was cut to what follows its last "/" ("[1/0]" showed as "0]").
+void ShowGCodeError(const juce::String& error)
+{
+    juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, Tr("Error in G-Code"), error, Tr("OK"));
+}
+
 /// Runs on the engine thread when the text has run: only posts.
 void RunEnded()
 {
@@ -36,7 +44,7 @@ void Comp_MDI::RunGCode(const juce::String& text)
     if (engine == nullptr || !engine->CanRunCode())
         return Refuse("Machine is running!", "Can not execute MDI if machine is running.");
     const juce::String error = Interpreter::CheckGCode(0, text, nullptr, nullptr);
-    if (error.isNotEmpty()) return Refuse("Error in G-Code", error);
+    if (error.isNotEmpty()) return ShowGCodeError(error);
     if (!engine->RunCode(text, &RunEnded))
         return Refuse("Machine is running!", "Can not execute MDI if machine is running.");
     RememberLine(text, 0);

@@ -59,7 +59,7 @@ void CoordSystemTable::LoadLine(void* self, const std::string& line)
         return;
     }
     const int n = static_cast<int>(std::lround(number));
-    table->kept.Anchor(n);
+    table->kept.Define(table->lineNumber, line, n);
     CoordSystemEntry& e = table->entries[n - 1];
     e.number = n;
     for (int i = 0; i < 9; ++i) e.offset.axis[i] = words.Get(Axis::Letters[i]);
@@ -98,7 +98,7 @@ bool CoordSystemTable::Save() const
 
 bool CoordSystemTable::Write(FILE* f) const
 {
-    KeptTableLines::Writer keptLines(kept, f);
+    KeptTableLines::Writer keptLines(kept, f, [this](int n) { return n >= 1 && n <= systemCount && entries[n - 1].number > 0; });
     for (int n = 1; n <= systemCount; ++n)
     {
         keptLines.Before(n);

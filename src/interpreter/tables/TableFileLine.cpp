@@ -2,6 +2,7 @@
 #include "interpreter/text/InterpText.h"
 #include "interpreter/text/WideFile.h"
 #include <algorithm>
+#include <iterator>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -115,14 +116,46 @@ int TableFileLine::KeyOf(const std::string& line, char letter, int first, int la
     return key;
 }
 
+namespace
+{
+std::string WithoutLineFeed(const std::string& raw)
+{
+    return !raw.empty() && raw.back() == '\n' ? raw.substr(0, raw.size() - 1) : raw;
+}
+}
+
 void KeptTableLines::Keep(int number, const std::string& raw, int key)
 {
+    if (key >= 0) Supersede(key, number);
     Line l;
     l.number = number;
     l.key = key;
-    l.text = raw;
-    if (!l.text.empty() && l.text.back() == '\n') l.text.pop_back();
+    l.text = WithoutLineFeed(raw);
     lines.push_back(std::move(l));
+}
+
+void KeptTableLines::Define(int number, const std::string& raw, int key)
+{
+    Supersede(key, number);
+    definitions[key] = { number, WithoutLineFeed(raw) };
+    Anchor(key);
+}
+
+void KeptTableLines::Supersede(int key, int laterNumber)
+{
+    auto found = definitions.find(key);
+    if (found == definitions.end()) return;
+    // Found only now, after the lines that follow it: kept apart, and put in
+    // its place by Finish. It is written before its entry's line, as the
+    // line that overrides it ties the lines before it to the entry.
+    Line l;
+    l.anchor = key;
+    l.number = found->second.first;
+    l.text = std::move(found->second.second);
+    l.supersededEntry = key;
+    l.laterNumber = laterNumber;
+    superseded.push_back(std::move(l));
+    definitions.erase(found);
 }
 
 void KeptTableLines::Anchor(int key)
@@ -133,13 +166,36 @@ void KeptTableLines::Anchor(int key)
 void KeptTableLines::Finish()
 {
     Anchor(atEnd);
+    definitions.clear();
+    if (!superseded.empty())
+    {
+        // Both in file order, then one pass: the lines themselves are
+        // moved once, not sorted.
+        const auto byNumber = [](const Line& a, const Line& b) { return a.number < b.number; };
+        std::sort(superseded.begin(), superseded.end(), byNumber);
+        std::vector<Line> all;
+        all.reserve(lines.size() + superseded.size());
+        std::merge(std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()),
+                   std::make_move_iterator(superseded.begin()), std::make_move_iterator(superseded.end()),
+                   std::back_inserter(all), byNumber);
+        lines = std::move(all);
+        superseded.clear();
+    }
+    pending = lines.size();
+    unreadableAt.clear();
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].key >= 0) unreadableAt[lines[i].key] = i;
 }
 
-KeptTableLines::Writer::Writer(const KeptTableLines& kept, FILE* f) : stream(f)
+KeptTableLines::Writer::Writer(const KeptTableLines& kept, FILE* f, const std::function<bool(int)>& inUse) : stream(f)
 {
+    // An entry with an unreadable line is kept whole, its earlier lines too.
     order.reserve(kept.lines.size());
-    for (const Line& l : kept.lines) order.push_back(&l);
-    std::stable_sort(order.begin(), order.end(), [](const Line* a, const Line* b) { return a->anchor < b->anchor; });
+    for (const Line& l : kept.lines)
+        if (l.supersededEntry < 0 || kept.unreadableAt.count(l.supersededEntry) != 0 || !inUse || inUse(l.supersededEntry))
+            order.push_back(&l);
+    const auto byAnchor = [](const Line* a, const Line* b) { return a->anchor < b->anchor; };
+    if (!std::is_sorted(order.begin(), order.end(), byAnchor)) std::stable_sort(order.begin(), order.end(), byAnchor);
 }
 
 void KeptTableLines::Writer::Before(int anchor)
@@ -153,9 +209,8 @@ void KeptTableLines::Writer::Before(int anchor)
 
 const KeptTableLines::Line* KeptTableLines::Unreadable(int key) const
 {
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
-        if (it->key == key) return &*it;
-    return nullptr;
+    const auto found = unreadableAt.find(key);
+    return found != unreadableAt.end() ? &lines[found->second] : nullptr;
 }
 
 bool ReadTableFileLines(const wchar_t* path, void (*onLine)(void*, const std::string&), void* context)

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 /// A number written whole: sign, digits with at most one point, an optional
@@ -42,11 +44,16 @@ struct TableFileLine
 };
 
 /// The lines of a table file that set no entry (comments, blank lines, lines
-/// that cannot be read), in file order, each tied to the entry of the next
-/// line that names one, so that a rewrite puts them back where they were:
-/// before that entry's line. A line that cannot be read but names its entry
-/// is tied to that entry; such an entry is "unreadable" until something sets
-/// it again.
+/// that cannot be read, lines whose entry a later line defines again), in
+/// file order, each tied to the entry of the next line that names one, so
+/// that a rewrite puts them back where they were: before that entry's line.
+/// A line that cannot be read but names its entry is tied to that entry;
+/// such an entry is "unreadable" until something sets it again.
+///
+/// Of two lines that define one entry the later counts, as it always did;
+/// the earlier is kept (a rewrite must not drop what the file said without a
+/// word) and named, and it goes with its entry when the entry is deleted,
+/// so that it never brings a deleted entry back.
 class KeptTableLines
 {
 public:
@@ -56,23 +63,38 @@ public:
         int anchor = atEnd;     // the entry it is written before, atEnd after all
         int number = 0;         // 1-based line number in the file it came from
         int key = -1;           // the entry it names but could not set, else -1
+        int supersededEntry = -1;  // the entry it defined before line `laterNumber` did again, else -1
+        int laterNumber = 0;
         std::string text;       // without its line feed
     };
 
-    void Clear() { lines.clear(); pending = 0; }
-    /// A line that set no entry; `key` as above.
+    void Clear()
+    {
+        lines.clear();
+        pending = 0;
+        definitions.clear();
+        superseded.clear();
+        unreadableAt.clear();
+    }
+    /// A line that set no entry; `key` as above. A line that names its entry
+    /// replaces an earlier definition of it (kept).
     void Keep(int number, const std::string& raw, int key);
+    /// A line that set entry `key`: an earlier definition of it is kept.
+    /// Ties the lines kept since the last line naming an entry to it.
+    void Define(int number, const std::string& raw, int key);
     /// A line that names entry `key` (read or not): ties the lines kept
     /// since the last such line to it.
     void Anchor(int key);
     /// Ties the lines still untied to the end of the file.
     void Finish();
     /// Writes the kept lines in a rewrite: Before(n) ahead of entry n's line,
-    /// for n rising, then Before(atEnd).
+    /// for n rising, then Before(atEnd). `inUse` tells whether entry n is
+    /// used now: the lines a later line superseded go with a deleted entry
+    /// (one neither used nor unreadable).
     class Writer
     {
     public:
-        Writer(const KeptTableLines& kept, FILE* stream);
+        Writer(const KeptTableLines& kept, FILE* stream, const std::function<bool(int entry)>& inUse);
         void Before(int anchor);
 
     private:
@@ -80,13 +102,26 @@ public:
         size_t next = 0;
         FILE* stream;
     };
-    /// The last kept line that names `key` and could not be read, null when none.
+    /// The last kept line that names `key` and could not be read, null when
+    /// none. Known once the file is read (Finish).
     const Line* Unreadable(int key) const;
     const std::vector<Line>& All() const { return lines; }
 
 private:
+    /// The entry's earlier definition, if any, becomes a kept line.
+    void Supersede(int key, int laterNumber);
+
     std::vector<Line> lines;
     size_t pending = 0;     // lines[pending..] are not tied yet
+    /// While reading: the line that last defined each entry (number, text).
+    std::unordered_map<int, std::pair<int, std::string>> definitions;
+    /// While reading: the lines a later line overrode, found after the lines
+    /// that follow them; Finish merges them in by their numbers.
+    std::vector<Line> superseded;
+    /// The index in `lines` of each entry's last unreadable line: asked for
+    /// every entry, a scan of the lines each time would cost their number
+    /// three hundred times over.
+    std::unordered_map<int, size_t> unreadableAt;
 };
 
 /// True when `bytes` begin with the UTF-8 byte-order mark.

@@ -82,7 +82,7 @@ void ToolTable::LoadLine(void* self, const std::string& line)
         return;
     }
     const int t = static_cast<int>(std::lround(number));
-    table->kept.Anchor(t);
+    table->kept.Define(table->lineNumber, line, t);
     ToolTableEntry& e = table->entries[t];
     e.number = t;
     for (int i = 0; i < 9; ++i) e.offset.axis[i] = words.Get(Axis::Letters[i]);
@@ -127,7 +127,7 @@ bool ToolTable::Save() const
 
 bool ToolTable::Write(FILE* f) const
 {
-    KeptTableLines::Writer keptLines(kept, f);
+    KeptTableLines::Writer keptLines(kept, f, [this](int t) { return t >= 0 && t < toolCount && entries[t].number >= 0; });
     for (int t = 0; t < toolCount; ++t)
     {
         keptLines.Before(t);

@@ -37,27 +37,51 @@ void SetSearchPaths(InterpSetup& setup, const juce::File& profileFolder)
         setup.AddSearchPaths(profileFolder.getChildFile("Scripts").getFullPathName().toWideCharPointer());
 }
 
-void LogKept(const char* file, const KeptTableLines& kept, std::vector<std::string>& logged)
+void LogKept(const char* file, bool tools, const KeptTableLines& kept, FileNotes& notes)
 {
     for (const KeptTableLines::Line& l : kept.All())
-        if (!Comment(l.text)) LogLineNotRead(file, l.number, l.text, logged);
+    {
+        if (l.supersededEntry >= 0)
+        {
+            notes.definedAgain.push_back(DefinedAgainMessage(file, tools, l));
+            AppServices::LogAdd(notes.definedAgain.back());
+        }
+        else if (!Comment(l.text))
+            LogLineNotRead(file, l.number, l.text, notes.notRead);
+    }
 }
+
+juce::String Shown(const std::string& text)
+{
+    // The line is the file's raw bytes, which need not be UTF-8.
+    const std::string shown = ShortLineText(text);
+    return InterpText::BytesToString(shown.data(), static_cast<int>(shown.size()), InterpText::programCodePage);
+}
+}
+
+std::string DefinedAgainMessage(const char* file, bool tools, const KeptTableLines::Line& l)
+{
+    // Which of two definitions a machine uses must never be a surprise: the
+    // later one, as always, and the earlier one is named.
+    const char* format = tools ? "%s: line %d is not used: tool %d is defined again on line %d (line %d is kept in "
+                                 "the file): %s"
+                               : "%s: line %d is not used: coordinate system %d is defined again on line %d (line %d "
+                                 "is kept in the file): %s";
+    return Translation::TrFormat(format, { file, juce::String(l.number), juce::String(l.supersededEntry),
+                                           juce::String(l.laterNumber), juce::String(l.number), Shown(l.text) })
+        .toStdString();
 }
 
 std::string LineNotReadMessage(const char* file, int number, const std::string& text)
 {
-    // The line is the file's raw bytes, which need not be UTF-8.
-    const std::string shown = ShortLineText(text);
-    const juce::String line =
-        InterpText::BytesToString(shown.data(), static_cast<int>(shown.size()), InterpText::programCodePage);
     return Translation::TrFormat("%s: line %d can not be read and is kept as it is: %s",
-                                 { file, juce::String(number), line })
+                                 { file, juce::String(number), Shown(text) })
         .toStdString();
 }
 
-std::vector<std::string> Prepare(const juce::File& profileFolder)
+FileNotes Prepare(const juce::File& profileFolder)
 {
-    std::vector<std::string> logged;
+    FileNotes logged;
     if (Interpreter::InterpreterInstance == nullptr) return logged;
     Interpreter::InterpCls& global = *Interpreter::InterpreterInstance;
     auto wide = [](const juce::File& file) { return std::wstring(file.getFullPathName().toWideCharPointer()); };
@@ -79,10 +103,10 @@ std::vector<std::string> Prepare(const juce::File& profileFolder)
     global.LoadParameters(parameters.c_str());
     if (hasProfile)
     {
-        LogKept("CoordinateSystem.txt", global.setup.coordSystems.Kept(), logged);
-        LogKept("ToolTable.txt", global.setup.tools.Kept(), logged);
+        LogKept("CoordinateSystem.txt", false, global.setup.coordSystems.Kept(), logged);
+        LogKept("ToolTable.txt", true, global.setup.tools.Kept(), logged);
         for (const auto& line : global.ParameterLinesNotRead())
-            LogLineNotRead("Parameters.txt", line.first, line.second, logged);
+            LogLineNotRead("Parameters.txt", line.first, line.second, logged.notRead);
     }
     // Every run of this interpreter drives the machine.
     MotionEngine::SetMachineRunOptions(global.setup);

@@ -10,7 +10,9 @@
 //  - Stop and the emergency stop end a program's script that never ends.
 // Set VT_SHOT_DIR to keep screenshots.
 #include "AppWindowTest.h"
+#include "core/CoreInstances.h"
 #include "core/SettingsData.h"
+#include "core/TranslationTable.h"
 #include "gui/GuiInstances.h"
 #include "interpreter/InterpCls.h"
 #include "gui/MainWindow.h"
@@ -177,4 +179,39 @@ TEST_F(ProgramCodesApp, StopAndEmergencyStopEndAnEndlessScript)
     ClickToolbar(228);
     ASSERT_TRUE(PumpUntil([] { return std::abs(Machine(0) - 7.0) < 1e-3; }, 10000));
     ASSERT_TRUE(PumpUntil(Idle, 5000));
+}
+
+// An error of a line with a "/" inside (a division, a comment) is shown with
+// the whole line and the reason: typed into the MDI line it showed
+// "Error in G-Code: 0]" for "#<_z>=[1/0]". A program line says the same. A
+// "/" at the start of the MDI line keeps its meaning there: it names a
+// command by its MDI text, and none has this one.
+TEST_F(ProgramCodesApp, ErrorsOfLinesWithASlashShowTheWholeLine)
+{
+    ASSERT_NE(TranslationTableInstance, nullptr) << "the texts the window shows go through the language table";
+    Comp_MDI& mdi = CompGCodeInstance->GetMDI();
+    for (const char* line : { "#<_z>=[1/0]", "G0 X[10/0] (feed 1/2)", "#1=[1/0] ; a/b" })
+    {
+        ASSERT_TRUE(PumpUntil([] { return Command::IsControllerReady() && !Command::IsMachineBusy(); }));
+        MainWindowInstance->toFront(true);
+        TypeLine(mdi, line);
+        ASSERT_TRUE(PumpUntil([] { return OpenAlert() != nullptr; }, 5000)) << line;
+        Shot("mdi-slash-error.png");
+        EXPECT_EQ(OpenAlert()->getName(), "Error in G-Code") << line;
+        EXPECT_TRUE(OpenAlert()->getDescription().endsWith("Invalid argument for '/'\n\nLine (1):\n" + juce::String(line)))
+            << OpenAlert()->getDescription();
+        ClickAlertButton("OK");
+        ASSERT_TRUE(PumpUntil([] { return OpenAlert() == nullptr; }, 3000));
+    }
+    TypeLine(mdi, "/#<_z>=[1/0]");
+    Pump(500);
+    EXPECT_EQ(OpenAlert(), nullptr) << AlertText();
+    EXPECT_TRUE(Idle());
+
+    Cmd().Files().OpenFile(Program("slash.nc", "G21 G90\n#<_z>=[1/0]\nM2\n"));
+    ASSERT_TRUE(PumpUntil([] { return OpenAlert() != nullptr; }, 20000)) << "no message";
+    EXPECT_TRUE(AlertText().endsWith("Invalid argument for '/'\n\nLine (2):\n#<_z>=[1/0]")) << AlertText();
+    OpenAlert()->exitModalState(0);
+    Pump(200);
+    EXPECT_NEAR(Machine(0), 0.0, 1e-6);
 }

@@ -18,12 +18,14 @@ class ToolTableApp : public AppWindowTest
 protected:
     juce::File table;
 
+    virtual const char* TableText() const { return "; shop tools\nT1 D6 Z-10;End mill\nT3 D 2.0 Z-5\n"; }
+
     void PrepareProfile() override
     {
         const juce::File profile = Command::GetProfileFolder();
         ASSERT_TRUE(profile.createDirectory());
         table = profile.getChildFile("ToolTable.txt");
-        ASSERT_TRUE(table.replaceWithText("; shop tools\nT1 D6 Z-10;End mill\nT3 D 2.0 Z-5\n", false, false, "\n"));
+        ASSERT_TRUE(table.replaceWithText(TableText(), false, false, "\n"));
     }
 };
 }
@@ -154,4 +156,53 @@ TEST_F(ToolTableRecheckApp, AToolAddedInTheTableLetsTheTypedProgramThatLackedItR
     ASSERT_TRUE(PumpUntil(AtRest, 20000)) << "the run did not end";
     EXPECT_NEAR(Machine(0), 10.0, 1e-6);
     EXPECT_NEAR(Machine(2), 15.0, 1e-6) << "tool 3's length of 5 was not taken";
+}
+
+namespace
+{
+// A profile whose tool table defines tool 1 twice, the later line with
+// another length: which one the machine uses must not be a surprise.
+class ToolDefinedAgainApp : public ToolTableApp
+{
+protected:
+    const char* TableText() const override { return "T1 D6 Z-10;old\nT2 D3\nT1 D6 Z-12;new\n"; }
+};
+}
+
+// The start says so in its alert, its status line and the log; the tool table
+// dialog names the line; OK keeps it in the file; the later line is the tool.
+TEST_F(ToolDefinedAgainApp, AToolDefinedTwiceIsNamedAtStartAndInTheDialogAndNothingIsLost)
+{
+    const char* said = "ToolTable.txt: line 1 is not used: tool 1 is defined again on line 3 (line 1 is kept in the "
+                       "file): T1 D6 Z-10;old";
+    ASSERT_TRUE(PumpUntil([] { return OpenAlert() != nullptr; }, 5000)) << "the start said nothing";
+    EXPECT_TRUE(OpenAlert()->getDescription().contains(said)) << OpenAlert()->getDescription();
+    Shot("tool-defined-again-start.png");
+    EXPECT_TRUE(MainFormInstance->GetStatusText().contains("defines a tool or coordinate system that a later line "
+                                                           "defines again"))
+        << MainFormInstance->GetStatusText();
+    EXPECT_TRUE(MainFormInstance->GetLogLines().joinIntoString("\n").contains(said));
+    ClickAlertButton("OK");
+    ASSERT_TRUE(PumpUntil([] { return OpenAlert() == nullptr; }, 3000));
+    EXPECT_EQ(Interpreter::InterpreterInstance->setup.tools.GetEntry(1)->offset.axis[2], -12);
+
+    Form_ToolTable* form = nullptr;
+    {
+        juce::Component* item = OpenSubmenu("Machine", "Tools", "Edit Tool Table");
+        ASSERT_NE(item, nullptr) << "no Machine > Tools submenu";
+        ClickMenuItem(*item);
+        ASSERT_TRUE(PumpUntil([] { return MainFormInstance->GetDialogWindow() != nullptr; }, 3000)) << "no tool table";
+        form = dynamic_cast<Form_ToolTable*>(MainFormInstance->GetDialogWindow()->getContentComponent());
+    }
+    ASSERT_NE(form, nullptr);
+    ASSERT_NE(form->GetUnreadableNote(), nullptr);
+    EXPECT_TRUE(form->GetUnreadableNote()->isShowing());
+    const juce::String note = form->GetUnreadableNote()->getText();
+    EXPECT_TRUE(note.contains("Tool 1: line 1 is not used: defined again on line 3") && note.contains("T1 D6 Z-10;old"))
+        << note;
+    Shot("tool-defined-again-dialog.png");
+    ClickCentre(form->GetAcceptButton());
+    ASSERT_TRUE(PumpUntil([] { return MainFormInstance->GetDialogWindow() == nullptr; }, 3000)) << "OK closes the dialog";
+    const std::string written = table.loadFileAsString().toStdString();
+    EXPECT_EQ(written.rfind("T1 D6 Z-10;old\nT1 D6.0 X0.0 Y0.0 Z-12.0 ", 0), 0u) << written;
 }
