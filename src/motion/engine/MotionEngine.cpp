@@ -130,6 +130,13 @@ void MotionEngine::OnCtrlChanged()
         MotionEngineHostInstance->RefreshCommands();
 }
 
+void MotionEngine::WhileLineWaits()
+{
+    // Only a line of the engine's own thread stands in for its turns.
+    if (juce::Thread::getCurrentThreadId() == getThreadId() && ControllerStateInstance != nullptr)
+        ControllerStateInstance->Update();
+}
+
 void MotionEngine::ResetRun()
 {
     CloseFiles();

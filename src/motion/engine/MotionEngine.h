@@ -88,6 +88,7 @@ public:
     void ClearQueuedCode();
     int32_t GetState() const { return state.load(std::memory_order_acquire); }
     bool IsEngineActive() const override { return GetState() != EngineIdle; }
+    void WhileLineWaits() override;
     void SetState(int32_t s) { state.store(s, std::memory_order_release); }
     int32_t GetInterpolatorState() const;
     MotionBuffer& GetBuffer() { return buffer; }
