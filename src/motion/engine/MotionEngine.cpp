@@ -242,6 +242,7 @@ bool MotionEngine::Start(CompletionFn callback, int firstLine, int lastLine, int
     in->setup.firstLine = firstLine;
     in->setup.lastLine = lastLine;
     in->setup.runMode = true;
+    in->setup.codeTextRun = textRun.load();
     in->state.globals.Set("_start_firstline", 0, 0, firstLine > 0 ? firstLine + 1 : 0);
     in->state.globals.Set("_start_lastline", 0, 0, lastLine > 0 ? lastLine + 1 : 0);
     repeatCount = runCount;
