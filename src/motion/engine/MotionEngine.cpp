@@ -453,8 +453,14 @@ void MotionEngine::RestoreModalAfterEarlyEnd()
         const ModalState& target = textRun.load() ? runModalBefore : executed;
         in->exec.RestoreAfterEarlyEnd(target, executed);
         // A program end read ahead has written the files with values of
-        // lines the machine never reached.
-        in->exec.SaveAfterEarlyEnd();
+        // lines the machine never reached. Left so, the next start would
+        // take them up: the operator must hear of it.
+        const std::string unsaved = in->exec.SaveAfterEarlyEnd();
+        if (! unsaved.empty())
+            ShowAlertWindowAsync(false, Translation::Tr("Error"),
+                                 juce::String(unsaved) + ".\n\n"
+                                     + Translation::Tr("The program ended early: what is on disk still holds values of "
+                                                       "lines the machine never ran."));
     }
     runModalKnown = false;
     if (in != nullptr)
