@@ -519,6 +519,9 @@ TEST(TempSub, ASingleStepShowsTheProgramsLinesNotTheScriptsEnd)
     for (const MotionCmd::Data& r : s.run->records)
     {
         if (r.type == MotionCmd::MoveTraverse) moveLine = r.line;
-        if (r.type == MotionCmd::Pause) EXPECT_EQ(r.line, moveLine);
+        if (r.type == MotionCmd::Pause)
+        {
+            EXPECT_EQ(r.line, moveLine);
+        }
     }
 }

@@ -489,6 +489,38 @@ bool MotionEngine::GetModalState(ModalState& out) const
     return true;
 }
 
+bool MotionEngine::ReadExecutedParam(int slot, double& value, int& units) const
+{
+    const Interpreter::InterpCls* in = Interpreter::InterpreterInstance;
+    if (in == nullptr || ControllerStateInstance == nullptr || GetState() == EngineIdle
+        || ! ParamLookup::FollowsExecutedLine(slot))
+        return false;
+    const ControllerStatus s = ControllerStateInstance->Snapshot();
+    ModalState modal;
+    if (! s.statusValid || ! GetExecutingModalState(s.sourceIdx, modal))
+        return false;
+    AxisVec machine;
+    for (int i = 0; i < 9; ++i)
+        machine.axis[i] = s.machinePos[i];
+    AxisVec work;
+    ProgramTransformSaved executing;
+    if (GetExecutingTransform(s.sourceIdx, executing))
+    {
+        ProgramTransform transform;
+        transform.Restore(executing);
+        ParamLookup::MachineToWorkOf(modal, transform, machine, work, true);
+        value = in->lookup.GetExecutedParam(slot, modal, transform, work, machine);
+    }
+    else
+    {
+        std::lock_guard<std::mutex> g(modalLock);
+        ParamLookup::MachineToWorkOf(modal, transformCopy, machine, work, true);
+        value = in->lookup.GetExecutedParam(slot, modal, transformCopy, work, machine);
+    }
+    units = modal.units;
+    return true;
+}
+
 bool MotionEngine::MachineToWork(const AxisVec& machine, AxisVec& work) const
 {
     // The offsets of the record the machine executes: those of lines read
