@@ -141,15 +141,18 @@ TEST_F(ExecutedLineApp, AJogAtAnM0IsNotCalledRefused)
     Pump(300);
     const int logged = MainFormInstance->GetLogLines().size();
     FocusWindowOf(*MainWindowInstance);
+    // The second press comes as the first jog slows down, before the machine
+    // stands at the pause again: it jogs on.
+    const double y = At(1);
     for (int press = 0; press < 2; ++press)
     {
-        const double y = At(1);
         std::system("xdotool keydown ctrl+Up > /dev/null 2>&1");
         Pump(600);
         std::system("xdotool keyup ctrl+Up > /dev/null 2>&1");
-        ASSERT_TRUE(PumpUntil([y] { return At(1) > y + 1.0 && AtPause(); }, 10000)) << "press " << press << " did not jog";
-        Pump(300);
+        Pump(30);
     }
+    ASSERT_TRUE(PumpUntil([y] { return At(1) > y + 1.0 && AtPause(); }, 10000)) << "the keys did not jog";
+    Pump(300);
     juce::StringArray after;
     for (int i = logged; i < MainFormInstance->GetLogLines().size(); ++i) after.add(MainFormInstance->GetLogLines()[i]);
     EXPECT_FALSE(after.joinIntoString("\n").contains("Can not jog")) << after.joinIntoString("\n");
