@@ -52,6 +52,14 @@ protected:
         Pump(100);
         TypeLine(CompGCodeInstance->GetMDI(), text);
     }
+    /// Ticks or clears Machine > Options > Single Step through the menu.
+    static void SingleStep(bool on)
+    {
+        juce::Component* item = OpenSubmenu("Machine", "Options", "Single Step");
+        ASSERT_NE(item, nullptr);
+        ClickMenuItem(*item);
+        ASSERT_TRUE(PumpUntil([on] { return (bool) Cmd().GetItem(CommandId::SingleStep)->ticked == on; }, 3000));
+    }
     static Comp_FeedPanel& Feed()
     {
         Comp_StateTab& tabs = MainFormInstance->GetLayoutMain().GetLayoutMainLeft().GetStateTab();
@@ -172,10 +180,7 @@ TEST_F(ExecutedLineApp, AJogAtAnM0IsNotCalledRefused)
 TEST_F(ExecutedLineApp, SingleStepLetsAnMdiLineRunWholeAndAHeldRunSaysWhy)
 {
     Mdi("G21 G90 G0 X0 Y0 Z0");
-    juce::Component* item = OpenSubmenu("Machine", "Options", "Single Step");
-    ASSERT_NE(item, nullptr);
-    ClickMenuItem(*item);
-    ASSERT_TRUE(PumpUntil([] { return (bool) Cmd().GetItem(CommandId::SingleStep)->ticked; }, 3000));
+    SingleStep(true);
     Mdi("G1 X5 F600");
     ASSERT_TRUE(PumpUntil(AtRest, 10000)) << "the MDI line was held";
     EXPECT_NEAR(At(0), 5.0, 1e-6);
@@ -214,10 +219,7 @@ TEST_F(ExecutedLineApp, SingleStepLetsAnMdiLineRunWholeAndAHeldRunSaysWhy)
     }
     EXPECT_TRUE(PumpUntil(AtRest, 10000));
     EXPECT_NEAR(At(0), 12.0, 1e-6);
-    item = OpenSubmenu("Machine", "Options", "Single Step");
-    ASSERT_NE(item, nullptr);
-    ClickMenuItem(*item);
-    ASSERT_TRUE(PumpUntil([] { return !(bool) Cmd().GetItem(CommandId::SingleStep)->ticked; }, 3000));
+    SingleStep(false);
 }
 
 // Paused at an M0 in a G54 cut with a G55 on the next line, read ahead: the
@@ -255,10 +257,7 @@ TEST_F(ExecutedLineApp, SystemParametersAtAPauseAreThoseOfTheExecutedLine)
 TEST_F(ExecutedLineApp, ASingleStepShowsTheExecutedLineEverywhere)
 {
     Mdi("G21 G90 G0 X0 Y0 Z0");
-    juce::Component* item = OpenSubmenu("Machine", "Options", "Single Step");
-    ASSERT_NE(item, nullptr);
-    ClickMenuItem(*item);
-    ASSERT_TRUE(PumpUntil([] { return (bool) Cmd().GetItem(CommandId::SingleStep)->ticked; }, 3000));
+    SingleStep(true);
     const juce::StringArray lines = juce::StringArray::fromLines("G21 G90\nG0 X5\nG1 X10 F600\nG0 X15\nG1 X20\nM2");
     Open(Program("steps.nc", lines.joinIntoString("\n").toRawUTF8()));
     ClickToolbar(Command::IdProgramStart);
@@ -290,8 +289,5 @@ TEST_F(ExecutedLineApp, ASingleStepShowsTheExecutedLineEverywhere)
     }
     EXPECT_TRUE(PumpUntil(AtRest, 10000));
     EXPECT_EQ(checked, 4);
-    item = OpenSubmenu("Machine", "Options", "Single Step");
-    ASSERT_NE(item, nullptr);
-    ClickMenuItem(*item);
-    ASSERT_TRUE(PumpUntil([] { return !(bool) Cmd().GetItem(CommandId::SingleStep)->ticked; }, 3000));
+    SingleStep(false);
 }
