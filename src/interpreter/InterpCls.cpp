@@ -163,13 +163,13 @@ int InterpCls::ShowLineDialogs()
     return rc;
 }
 
-int InterpCls::ContinueHeldDialogLine()
+int InterpCls::ContinueHeldDialogLine(int line)
 {
     state.dialogHeld = false;
     dialogCaughtUp = true;
     int rc = ShowLineDialogs();
     if (rc == 0) rc = ExecuteParsedLine();
-    return LineDone(rc, block.text);
+    return LineDone(rc, block.text, line);
 }
 
 int InterpCls::ProcessLine()
@@ -182,6 +182,9 @@ int InterpCls::ProcessLine()
     bool fromScript = false;
     state.syncEmitted = false;
     const ChangeJournal::LineScope journalScope(state.journal);
+    // The line its records carry: by the line's end the counter names the
+    // next one.
+    const int executed = state.GetLineNumber();
     // A G88 that stopped the program at a hole's bottom finishes its line
     // first, from wherever the operator left the tool.
     if (state.cycleResume.pending)
@@ -190,13 +193,13 @@ int InterpCls::ProcessLine()
         if (rc != 0 && setup.runMode) AppServices::SetStatusText({});
         return rc;
     }
-    if (state.dialogHeld) return ContinueHeldDialogLine();
+    if (state.dialogHeld) return ContinueHeldDialogLine(executed);
     // The rest of a line that waited for the engine to read the machine's
     // position back.
     if (state.lineHeld)
     {
         state.lineHeld = false;
-        return LineDone(ExecuteParsedLine(), block.text);
+        return LineDone(ExecuteParsedLine(), block.text, executed);
     }
     if (script.HasOutput())
     {
@@ -237,11 +240,13 @@ int InterpCls::ProcessLine()
     // which runs on for its remaining codes: that line is the one a single
     // step stops after, not the script's internal end (a text run between
     // two lines brings back none).
-    return LineDone(rc, block.text);
+    return LineDone(rc, block.text, executed);
 }
 
-// Single steps pause after each whole line that did something.
-int InterpCls::LineDone(int rc, const char* text)
+// Single steps pause after each whole line that did something, at that line:
+// the line list, the pipe's "line", the status line and the active codes all
+// show the line the machine has just executed.
+int InterpCls::LineDone(int rc, const char* text, int line)
 {
     if (rc != 0)
     {
@@ -250,10 +255,14 @@ int InterpCls::LineDone(int rc, const char* text)
         return rc;
     }
     if (state.lineHeld) return 0;
-    if (setup.runMode && block.commandsExecuted > 0 && InterpSettings::Current().singleStepEnabled != 0)
+    // Single step steps through the program; an MDI line or a command's
+    // script runs whole, or the machine would stand held after it with
+    // nothing but Pause to go on.
+    if (setup.runMode && !setup.codeTextRun && block.commandsExecuted > 0
+        && InterpSettings::Current().singleStepEnabled != 0)
     {
         stepPaused = true;
-        exec.Cmd_Pause(state.GetLineNumber(), false);
+        exec.Cmd_Pause(line, false);
         AppServices::SetStatusText(text != nullptr ? text : "");
         return 0;
     }

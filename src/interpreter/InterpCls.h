@@ -187,14 +187,15 @@ private:
     /// until the machine has done everything before it (state.dialogHeld).
     int ShowLineDialogs();
     /// The line held before its dialog, once the machine has caught up.
-    int ContinueHeldDialogLine();
+    int ContinueHeldDialogLine(int line);
     /// The text of a line held before its dialog (the reader reads its rest
     /// from here, as the line buffer of ProcessLine is gone by then).
     std::string dialogLineText;
     /// The machine has done every move before the held line's dialog.
     bool dialogCaughtUp = false;
-    /// The end of ProcessLine for the result of a line and its text.
-    int LineDone(int rc, const char* text);
+    /// The end of ProcessLine for the result of a line, its text and the
+    /// program line its records carry (a single step stands at that line).
+    int LineDone(int rc, const char* text, int line);
     void PrepareParameterLoad(const wchar_t* path);
     void ApplyParameterLines(const std::vector<std::string>& lines);
     /// The error's line number, text name and line text from the level run.

@@ -75,6 +75,13 @@ public:
     /// only then. Any thread.
     virtual bool IsEngineActive() const { return false; }
 
+    /// A line holds the engine's thread while it waits for the operator (a
+    /// program's dialog): the engine goes on reading the controller, so the
+    /// position, the speed, the inputs and an emergency stop the controller
+    /// raises are the machine's of now. Called by the waiting line, on the
+    /// engine's thread, about every 100 ms; elsewhere it does nothing.
+    virtual void WhileLineWaits() {}
+
     /// For the engine's own compound moves (clear a pause and a soft stop).
     std::recursive_mutex& GetCtrlLock() { return ctrlLock; }
 

@@ -206,6 +206,9 @@ TEST(LineExec, SingleStepPausesAfterALineThatRanACommand)
     ASSERT_EQ(pauses.size(), 1u);
     EXPECT_EQ(pauses[0]->pause.optional, 0);
     EXPECT_EQ(run->records[2].type, MotionCmd::Pause);     // right after the line's move
+    // At the line it stands after, not the next: the line list and the
+    // status line show the same line.
+    EXPECT_EQ(pauses[0]->line, 1);
 }
 
 TEST(LineExec, UnknownCommandCodesAreRefusedAndCounted)

@@ -514,4 +514,14 @@ TEST(TempSub, ASingleStepShowsTheProgramsLinesNotTheScriptsEnd)
                                                 "status: G0 X2", "status: S100 M150", "status: G0 X6",     "status: " };
     EXPECT_EQ(log.Lines(), expected);
     EXPECT_EQ(s.run->Of(MotionCmd::Pause).size(), 7u);
+    // Each stop carries the line of the move it stands after.
+    int moveLine = -2;
+    for (const MotionCmd::Data& r : s.run->records)
+    {
+        if (r.type == MotionCmd::MoveTraverse) moveLine = r.line;
+        if (r.type == MotionCmd::Pause)
+        {
+            EXPECT_EQ(r.line, moveLine);
+        }
+    }
 }

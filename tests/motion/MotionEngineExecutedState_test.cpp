@@ -389,4 +389,53 @@ TEST(MotionEngineExecutedState, AValueWrittenFromOutsideDuringTheRunStays)
     EXPECT_EQ(Interpreter::InterpreterInstance->state.params[101], 0.0);
 }
 
+// The program end was read ahead and wrote the files; a stop then ends the
+// run before the machine gets there, and the file cannot be written again (a
+// folder with a file in it stands where it was). The operator is told which
+// file and why it matters, and the program's own error is not overwritten;
+// the next end writes the file. Before, the failure was dropped: the file kept
+// the home of a G28.1 never run, and no alert or log line said so.
+TEST(MotionEngineExecutedState, AStoredFileThatCannotBeWrittenAgainAfterAnEarlyEndIsReported)
+{
+    for (const char* end : { "stop-soft", "estop" })
+    {
+        SCOPED_TRACE(end);
+        SavedSettings saved;
+        M m;
+        for (const char* file : { "CoordinateSystem.txt", "ToolTable.txt", "Parameters.txt" })
+            ASSERT_TRUE(m.dir.getChildFile(file).replaceWithText(""));
+        MachineInterpreter::Prepare(m.dir);
+        m.OpenController(std::make_unique<ControllerSim>(*ControllerStateInstance));
+        int completions = 0;
+        RunText(m, "G28.1", completions);
+        ASSERT_EQ(FileLine(m, "Parameters.txt", "_home1_x "), "_home1_x 0.0") << m.Read("Parameters.txt");
+        m.Load("G21 G90 G17 G54\nG0 X0 Y0 Z0\nG1 X60 F300\nG18 G28.1\nM2\n");
+        ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {}));
+        // The G28.1 read ahead stores X 60, and the end writes it at once.
+        ASSERT_TRUE(M::WaitFor([&] { return FileLine(m, "Parameters.txt", "_home1_x ") == "_home1_x 60.0"; }, 20000))
+            << "the program end was not read ahead: " << m.Read("Parameters.txt");
+        ASSERT_LT(MachineX(), 30.0);
+        const juce::File parameters = m.dir.getChildFile("Parameters.txt");
+        ASSERT_TRUE(parameters.deleteFile());
+        ASSERT_TRUE(parameters.createDirectory());
+        ASSERT_TRUE(parameters.getChildFile("kept").replaceWithText("x"));
+        EndRun(m, end, completions);
+        ASSERT_LT(MachineX(), 50.0) << "the run ended during the cut";
+        ASSERT_TRUE(M::WaitFor([&] { return ! m.Alerts().empty(); }, 3000)) << "the failed write was not reported";
+        const std::vector<std::string> alerts = m.Alerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_NE(alerts[0].find("Unable to save file '" + parameters.getFullPathName().toStdString() + "'"), std::string::npos)
+            << alerts[0];
+        EXPECT_NE(alerts[0].find("never ran"), std::string::npos) << alerts[0];
+        EXPECT_TRUE(Interpreter::InterpreterInstance->GetErrorText().isEmpty()) << "a stop is no error of the program";
+        EXPECT_EQ(Interpreter::InterpreterInstance->state.modal.home1.axis[0], 0.0);
+
+        // Once the file can be written, the next end writes what the machine ran.
+        ASSERT_TRUE(parameters.deleteRecursively());
+        RunText(m, "G0 X0", completions);
+        EXPECT_EQ(FileLine(m, "Parameters.txt", "_home1_x "), "_home1_x 0.0") << m.Read("Parameters.txt");
+        EXPECT_EQ(m.Alerts().size(), 1u);
+    }
+}
+
 } // namespace

@@ -192,6 +192,10 @@ public:
     static void UpdateToolbarButtons();
     /// True while the controller (connected, firmware accepted) runs or holds moves.
     static bool IsMachineBusy();
+    /// Why the machine is busy when a run (a program, an MDI line, a
+    /// command's script) stands at a pause, for a refusal: it says so and
+    /// how to go on. Null when none does. Any thread.
+    static const char* HeldRunReason();
     /// The controller is connected and its firmware accepted.
     static bool IsControllerReady();
     /// The emergency stop as the window and the pipe report it

@@ -27,6 +27,16 @@ bool Command::IsMachineBusy()
     return !engineIdle || !ControllerStateInstance->IsBufferEmpty();
 }
 
+const char* Command::HeldRunReason()
+{
+    // The machine stands still, yet the run holds it: a refusal that only
+    // said "running" would leave the sender guessing.
+    const MotionEngine* e = MotionEngineInstance;
+    const bool held = e != nullptr && e->GetState() == MotionEngine::EngineRunning
+                      && (e->GetInterpolatorState() == MotionCmd::StateProgramPause || MotionCtrl::IsPaused(e->GetCtrl()));
+    return held ? "a program or a machine command stands at a pause: Pause goes on with it, Stop ends it" : nullptr;
+}
+
 bool Command::IsEmergencyStopEngaged()
 {
     if (ControllerStateInstance != nullptr) return ControllerStateInstance->IsEStopEngaged();

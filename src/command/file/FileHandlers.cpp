@@ -88,7 +88,11 @@ bool FileHandlers::ImportEnded(bool succeeded, bool fromImporter)
 juce::String FileHandlers::ProgramOwner() const
 {
     using Translation::Tr;
-    if (Command::IsMachineBusy()) return Tr("a program or a machine command is running");
+    if (Command::IsMachineBusy())
+    {
+        const char* held = Command::HeldRunReason();
+        return Tr(held != nullptr ? held : "a program or a machine command is running");
+    }
     // Until its end the importer appends its output to the store: anything
     // loaded meanwhile would be joined to it.
     if (importsInFlight > 0) return Tr("an import is writing the program");

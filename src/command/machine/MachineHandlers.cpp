@@ -134,7 +134,11 @@ std::string MachineHandlers::StartRefusal()
     if (ControllerStateInstance == nullptr || !ControllerStateInstance->IsConnected())
         return "Not started: no controller is connected.";
     if (!Command::IsControllerReady()) return "Not started: the controller's firmware was not accepted.";
-    if (Command::IsMachineBusy()) return "Not started: the machine is busy.";
+    if (Command::IsMachineBusy())
+    {
+        const char* held = Command::HeldRunReason();
+        return held != nullptr ? std::string("Not started: ") + held + "." : "Not started: the machine is busy.";
+    }
     if (MotionEngineInstance == nullptr) return "Not started: the motion engine is not running.";
     const Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
     if (store == nullptr || store->GetLineCount() == 0) return "Not started: no program is loaded.";

@@ -146,9 +146,17 @@ double ReadOn(Interpreter::InterpCls& interp, const juce::String& name)
     if (bytes[0] != '_') return interp.state.levels[0].locals.GetValue(bytes.c_str());
     const NamedParam* p = interp.state.globals.Get(bytes.c_str());
     if (p == nullptr) return 0.0;
+    // A position or a mode is that of the line the machine executes, as the
+    // work readouts, the active codes and "pos" show it, not that of the
+    // lines the interpreter has read ahead.
+    NamedParam executed = *p;
+    int units = interp.state.modal.units;
+    const MotionEngine* engine = MotionEngineInstance;
+    if (p->lookupSlot == 0 || engine == nullptr || !engine->ReadExecutedParam(p->lookupSlot, executed.value, units))
+        executed.value = p->value;
     // In the program's units, as the program itself reads it; nothing is
     // written back.
-    return p->InProgramUnits(Units::IsInch(interp.state.modal.units));
+    return executed.InProgramUnits(Units::IsInch(units));
 }
 
 void WriteOn(Interpreter::InterpCls& interp, const Target& target, double value)

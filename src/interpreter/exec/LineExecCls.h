@@ -102,7 +102,7 @@ public:
     {
         flow.RestoreAfterEarlyEnd(target, executed);
     }
-    int SaveAfterEarlyEnd() { return flow.SaveAfterEarlyEnd(); }
+    std::string SaveAfterEarlyEnd() { return flow.SaveAfterEarlyEnd(); }
     /// Runs a text (lines separated by line feeds) before the next program
     /// line, as a temporary subroutine; null when it cannot be entered.
     SubRecord* CreateTempSubFromText(const juce::String& text) { return flow.CreateTempSubFromText(text); }

@@ -29,6 +29,14 @@ public:
     /// The current value of the system parameter in `slot` (1..489), computed
     /// from the live state; 0 for any other slot. No unit conversion.
     double GetLookupParam(int slot) const;
+    /// The slots whose values are those of one line: the positions and the
+    /// modal state (a line read ahead of the machine changes them).
+    static bool FollowsExecutedLine(int slot);
+    /// The value of `slot` for the line the machine executes, given that
+    /// line's modes, transformation and positions; other slots read as
+    /// GetLookupParam does.
+    double GetExecutedParam(int slot, const ModalState& modal, const ProgramTransform& transform, const AxisVec& work,
+                            const AxisVec& machine) const;
     /// A program's (or a panel's) write to the system parameter in `slot`:
     /// stored into the modal state (work offsets) or handed as the interpreter
     /// command it stands for to the command runner, which runs it before this

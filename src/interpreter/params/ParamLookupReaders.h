@@ -7,6 +7,8 @@
 class InterpState;
 class ProgramTransform;
 class ParamLookup;
+struct ModalState;
+struct AxisVec;
 
 /// What a reader computes from: the interpreter's state and transformation,
 /// and the view itself for coordinate conversions.
@@ -15,6 +17,11 @@ struct LookupReadSource
     const InterpState& state;
     const ProgramTransform& transform;
     const ParamLookup& lookup;
+    /// The modes and the positions read: the state's own, or those of
+    /// the line the machine executes (ParamLookup::GetExecutedParam).
+    const ModalState& modal;
+    const AxisVec& work;
+    const AxisVec& machine;
 };
 
 struct LookupReadRange

@@ -16,7 +16,7 @@
 
 namespace
 {
-const ModalState& M(const LookupReadSource& in) { return in.state.modal; }
+const ModalState& M(const LookupReadSource& in) { return in.modal; }
 double Flag(bool b) { return b ? 1.0 : 0.0; }
 
 // 0 when every value lies within `tolerance` of `target` (an unset value does
@@ -92,8 +92,8 @@ double ReadProbeWork(const LookupReadSource& in, int i);
 }
 
 const LookupReadRange interpreterReadRanges[] = {
-    { 1, 9, [](const LookupReadSource& in, int i) { return in.state.WorkPosition.axis[i]; } },
-    { 10, 18, [](const LookupReadSource& in, int i) { return in.state.MachinePosition.axis[i]; } },
+    { 1, 9, [](const LookupReadSource& in, int i) { return in.work.axis[i]; } },
+    { 10, 18, [](const LookupReadSource& in, int i) { return in.machine.axis[i]; } },
     { 20, 28, ReadProbeWork },
     { 38, 38, [](const LookupReadSource& in, int) { return Units::IsInch(M(in).units) ? 20.0 : 21.0; } },
     { 39, 39, ReadPlane },
@@ -208,5 +208,22 @@ double ParamLookup::GetLookupParam(int slot) const
 {
     if (slot < 1 || slot > SystemParamTable::systemCount) return 0.0;
     const DenseEntry& e = Dense().entries[slot];
-    return e.read(LookupReadSource{ ctx.state, ctx.transform, *this }, slot - e.first);
+    return e.read(LookupReadSource{ ctx.state, ctx.transform, *this, ctx.state.modal, ctx.state.WorkPosition,
+                                    ctx.state.MachinePosition },
+                  slot - e.first);
+}
+
+bool ParamLookup::FollowsExecutedLine(int slot)
+{
+    // The positions and everything the modal state holds; not the probe's
+    // trip point, the call level or a subroutine's return value.
+    return (slot >= 1 && slot <= 18) || (slot >= 38 && slot <= 168);
+}
+
+double ParamLookup::GetExecutedParam(int slot, const ModalState& modal, const ProgramTransform& transform,
+                                     const AxisVec& work, const AxisVec& machine) const
+{
+    if (!FollowsExecutedLine(slot)) return GetLookupParam(slot);
+    const DenseEntry& e = Dense().entries[slot];
+    return e.read(LookupReadSource{ ctx.state, transform, *this, modal, work, machine }, slot - e.first);
 }

@@ -20,6 +20,7 @@ void InterpSetup::CopyFrom(const InterpSetup& other)
     firstLine = other.firstLine;
     lastLine = other.lastLine;
     runMode = other.runMode;
+    codeTextRun = other.codeTextRun;
 }
 
 void InterpSetup::SetPreviewOptions(int loopLimitValue)

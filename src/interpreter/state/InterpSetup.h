@@ -27,6 +27,7 @@ struct InterpSetup
     int firstLine = 0;              // 0-based line at which output starts
     int lastLine = 0;               // 0-based line after which the run stops, 0 = none
     bool runMode = false;           // the motion engine's run
+    bool codeTextRun = false;       // a code text runs (an MDI line, a command's script): single step holds no line of it
 
     /// Splits wide text at line feeds (empty lines vanish) and pushes each line
     /// at the head of the search folders.

@@ -142,6 +142,13 @@ void MotionEngine::OnCtrlChanged()
         MotionEngineHostInstance->RefreshCommands();
 }
 
+void MotionEngine::WhileLineWaits()
+{
+    // Only a line of the engine's own thread stands in for its turns.
+    if (juce::Thread::getCurrentThreadId() == getThreadId() && ControllerStateInstance != nullptr)
+        ControllerStateInstance->Update();
+}
+
 void MotionEngine::ResetRun()
 {
     CloseFiles();
@@ -247,6 +254,7 @@ bool MotionEngine::Start(CompletionFn callback, int firstLine, int lastLine, int
     in->setup.firstLine = firstLine;
     in->setup.lastLine = lastLine;
     in->setup.runMode = true;
+    in->setup.codeTextRun = textRun.load();
     in->state.globals.Set("_start_firstline", 0, 0, firstLine > 0 ? firstLine + 1 : 0);
     in->state.globals.Set("_start_lastline", 0, 0, lastLine > 0 ? lastLine + 1 : 0);
     repeatCount = runCount;
@@ -457,8 +465,14 @@ void MotionEngine::RestoreModalAfterEarlyEnd()
         const ModalState& target = textRun.load() ? runModalBefore : executed;
         in->exec.RestoreAfterEarlyEnd(target, executed);
         // A program end read ahead has written the files with values of
-        // lines the machine never reached.
-        in->exec.SaveAfterEarlyEnd();
+        // lines the machine never reached. Left so, the next start would
+        // take them up: the operator must hear of it.
+        const std::string unsaved = in->exec.SaveAfterEarlyEnd();
+        if (! unsaved.empty())
+            ShowAlertWindowAsync(false, Translation::Tr("Error"),
+                                 juce::String(unsaved) + ".\n\n"
+                                     + Translation::Tr("The program ended early: what is on disk still holds values of "
+                                                       "lines the machine never ran."));
     }
     runModalKnown = false;
     if (in != nullptr)
@@ -484,6 +498,38 @@ bool MotionEngine::GetModalState(ModalState& out) const
     if (! modalKnown)
         return false;
     out = modalCopy;
+    return true;
+}
+
+bool MotionEngine::ReadExecutedParam(int slot, double& value, int& units) const
+{
+    const Interpreter::InterpCls* in = Interpreter::InterpreterInstance;
+    if (in == nullptr || ControllerStateInstance == nullptr || GetState() == EngineIdle
+        || ! ParamLookup::FollowsExecutedLine(slot))
+        return false;
+    const ControllerStatus s = ControllerStateInstance->Snapshot();
+    ModalState modal;
+    if (! s.statusValid || ! GetExecutingModalState(s.sourceIdx, modal))
+        return false;
+    AxisVec machine;
+    for (int i = 0; i < 9; ++i)
+        machine.axis[i] = s.machinePos[i];
+    AxisVec work;
+    ProgramTransformSaved executing;
+    if (GetExecutingTransform(s.sourceIdx, executing))
+    {
+        ProgramTransform transform;
+        transform.Restore(executing);
+        ParamLookup::MachineToWorkOf(modal, transform, machine, work, true);
+        value = in->lookup.GetExecutedParam(slot, modal, transform, work, machine);
+    }
+    else
+    {
+        std::lock_guard<std::mutex> g(modalLock);
+        ParamLookup::MachineToWorkOf(modal, transformCopy, machine, work, true);
+        value = in->lookup.GetExecutedParam(slot, modal, transformCopy, work, machine);
+    }
+    units = modal.units;
     return true;
 }
 

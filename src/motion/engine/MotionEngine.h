@@ -91,6 +91,7 @@ public:
     void ClearQueuedCode();
     int32_t GetState() const { return state.load(std::memory_order_acquire); }
     bool IsEngineActive() const override { return GetState() != EngineIdle; }
+    void WhileLineWaits() override;
     void SetState(int32_t s) { state.store(s, std::memory_order_release); }
     int32_t GetInterpolatorState() const;
     MotionBuffer& GetBuffer() { return buffer; }
@@ -222,6 +223,13 @@ public:
     /// turn, idle or not), or what it was before a line read ahead of the
     /// machine changed it. False (and `work` untouched) before the first copy.
     bool MachineToWork(const AxisVec& machine, AxisVec& work) const;
+    /// A system parameter that holds a position or a mode (ParamLookup::
+    /// FollowsExecutedLine) as the line the controller executes has it, the
+    /// state the work readouts and the active codes show: the interpreter
+    /// has its values of the lines it read ahead. `units` the modal units
+    /// there. False when the engine is idle (the interpreter's own values
+    /// are the machine's then), for any other slot, or with no status yet.
+    bool ReadExecutedParam(int slot, double& value, int& units) const;
     /// The modal state of the line the controller executes (`executingSlot`,
     /// the slot its status reports): the state the interpreter had when it
     /// made that record, which the interpreter itself has long left behind

@@ -198,6 +198,11 @@ const char* MotionEngine::JogRefusal() const
         const int32_t s = GetInterpolatorState();
         if (s == MotionCmd::StateProgramPause && pauseReached)
             return nullptr;
+        // A jog of the pause still slows down (its key let go and pressed
+        // again): the planner follows the key's direction on, or the next
+        // repeat jogs from the pause it comes back to.
+        if (jogRepause)
+            return nullptr;
         if (s == MotionCmd::StatePaused || MotionCtrl::IsPaused(GetCtrl()))
             return "Can not jog during a hold (Pause). Stop the program to jog, or jog at a program pause "
                    "(M0, M1, single step): the resume then first takes the machine back to where the program "

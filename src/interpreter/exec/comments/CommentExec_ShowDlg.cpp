@@ -56,8 +56,12 @@ int CommentExec::ShowDlg()
 
     // The wait holds the engine's thread, which alone acts on a stop: the
     // machine's control word ends it as well as the thread's exit request.
+    // It reads the controller meanwhile, as its own turns would: the
+    // speed and the position the window and the pipe show are those of a
+    // machine that stands, and the controller's emergency stop ends the wait.
     const std::function<bool()> stopping = [] {
-        const MotionCtrl* ctrl = MotionCtrlInstance;
+        MotionCtrl* ctrl = MotionCtrlInstance;
+        if (ctrl != nullptr) ctrl->WhileLineWaits();
         return juce::Thread::currentThreadShouldExit()
             || (ctrl != nullptr && ctrl->GetCtrl() >= MotionCmd::CtrlStopSoftBegin);
     };

@@ -101,9 +101,11 @@ public:
     void RestoreAfterEarlyEnd(const ModalState& target, const ModalState& executed);
     /// After RestoreAfterEarlyEnd: when the run's program end had already
     /// written the tables and the persistent parameters (it was read ahead
-    /// of the machine), writes them again as they are now. 0, or the error
-    /// of a file that could not be written.
-    int SaveAfterEarlyEnd();
+    /// of the machine), writes them again as they are now. Empty, or the
+    /// message naming the files that could not be written; the
+    /// interpreter's error (the one that may have ended the run) is left
+    /// as it is, so the caller reports this one itself.
+    std::string SaveAfterEarlyEnd();
 
     // ---- temporary subroutines (FlowExec_TempSub.cpp, FlowExec_StartLine.cpp)
     /// Makes and enters a temporary subroutine with an empty text; its end
@@ -145,6 +147,9 @@ private:
     // program frame helpers
     int EmitMarker(int line, MotionCmd::Type type);
     int SaveTablesAndParameters();
+    /// Writes what changed; empty, or the message naming the files not
+    /// written (their changed flags stay set).
+    std::string WriteTablesAndParameters();
 
     // O-word execution helpers
     int OWordFail(const char* format, ...) __attribute__((format(printf, 2, 3)));

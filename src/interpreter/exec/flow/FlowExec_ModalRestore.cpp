@@ -216,9 +216,9 @@ void FlowExec::RestoreAfterEarlyEnd(const ModalState& target, const ModalState& 
     machine.RefreshWorkPosition();
 }
 
-int FlowExec::SaveAfterEarlyEnd()
+std::string FlowExec::SaveAfterEarlyEnd()
 {
-    if (!state.endSaved) return 0;
-    return SaveTablesAndParameters();
+    if (!state.endSaved) return {};
+    return WriteTablesAndParameters();
 }
 }

@@ -152,6 +152,13 @@ int FlowExec::EndProgram()
 // tries again instead of the change being forgotten.
 int FlowExec::SaveTablesAndParameters()
 {
+    const std::string failed = WriteTablesAndParameters();
+    if (failed.empty()) return 0;
+    return errors.SetError(1, "Cmd_Program_End", false, "%s", failed.c_str());
+}
+
+std::string FlowExec::WriteTablesAndParameters()
+{
     // Every file that could not be written is named: a change lost in the
     // second file is as lost as one in the first.
     std::string failed;
@@ -176,8 +183,7 @@ int FlowExec::SaveTablesAndParameters()
         else report(path);
     }
     if (setup.saveOnEnd && !host.SaveParameters()) report(host.GetParameterFile());
-    if (failures == 0) return 0;
-    return errors.SetError(1, "Cmd_Program_End", false, failures == 1 ? "Unable to save file %s" : "Unable to save files %s",
-                           failed.c_str());
+    if (failures == 0) return {};
+    return (failures == 1 ? "Unable to save file " : "Unable to save files ") + failed;
 }
 }
