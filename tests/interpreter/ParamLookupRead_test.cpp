@@ -9,6 +9,7 @@
 #include "interpreter/ports/PreviewTotalsView.h"
 #include "interpreter/tables/SystemParamTable.h"
 #include "interpreter/InterpreterInstances.h"
+#include "interpreter/state/InterpSettings.h"
 #include "core/SettingsData.h"
 #include <gtest/gtest.h>
 #include <cmath>
@@ -89,9 +90,11 @@ struct FakePanel : GCodePanelView
     AxisVec position;
     int row = -1;
     double clearance = kNaN;
+    double plungeFeed = kNaN;
     AxisVec GetSelectedPosition() const override { return position; }
     int GetSelectedRow() const override { return row; }
     double GetSelectedClearance() const override { return clearance; }
+    double GetSelectedPlungeFeed() const override { return plungeFeed; }
 };
 
 // Installs the fakes for one test and always takes them away again.
@@ -129,7 +132,7 @@ TEST(ParamLookupRead, EverySlotHasExactlyOneSource)
         EXPECT_EQ(covered[slot], 1) << SystemParamTable::NameOf(slot);
     auto interp = MakeInterp();
     EXPECT_EQ(interp->lookup.GetLookupParam(0), 0);
-    EXPECT_EQ(interp->lookup.GetLookupParam(490), 0);
+    EXPECT_EQ(interp->lookup.GetLookupParam(491), 0);
     EXPECT_EQ(interp->lookup.GetLookupParam(-3), 0);
 }
 
@@ -311,6 +314,31 @@ TEST(ParamLookupRead, SelectedClearanceIsNeverBelowThePoint)
     fakes.panel.position.axis[0] = kNaN;
     fakes.panel.clearance = 20;
     EXPECT_EQ(Read(*interp, "_selected_gcode_clearance"), 0);
+}
+
+// The feed a move to the selected point goes down into the work at: the
+// program's own; the settings' feed when the program gave none (a feed of 0
+// would stop the move with an error); 0 without a point.
+TEST(ParamLookupRead, SelectedPlungeFeedIsTheProgramsElseTheSettings)
+{
+    Installed fakes;
+    auto interp = Declared();
+    fakes.panel.position = Filled(2.0);
+    const InterpSettings saved = InterpSettings::Current();
+    InterpSettings given = saved;
+    given.speedFeed = 1200;
+    InterpSettings::HandIn(given);
+    const double settings = 1200;
+    const struct { double feed, read; } rows[] = { { 300, 300 }, { kNaN, settings }, { 0, settings }, { -5, settings } };
+    for (const auto& r : rows)
+    {
+        fakes.panel.plungeFeed = r.feed;
+        EXPECT_EQ(Read(*interp, "_selected_gcode_plungefeed"), r.read) << r.feed;
+    }
+    fakes.panel.position.axis[3] = kNaN;
+    fakes.panel.plungeFeed = 300;
+    EXPECT_EQ(Read(*interp, "_selected_gcode_plungefeed"), 0);
+    InterpSettings::HandIn(saved);
 }
 
 TEST(ParamLookupRead, SettingsFamiliesReadTheirKeys)
