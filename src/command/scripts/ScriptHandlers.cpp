@@ -112,9 +112,8 @@ bool SelectedLineIsPlaced(const Command& command, const CommandItem& item)
     const CommandItem* parent = command.GetItem(item.parentId);
     const juce::String name = (parent != nullptr ? parent->displayText + "/" : juce::String()) + item.displayText;
     const juce::String why = placement == GCode_Loader::Placement::Unknown
-        ? Translation::Tr("not run: the offsets in force could not be read; choose the command again.")
-        : Translation::Tr("not run: the preview is being drawn again with the offsets in force now; choose the "
-                          "command again once it is drawn.");
+        ? Translation::Tr("not run: the offsets in force could not be read; choose it again.")
+        : Translation::Tr("not run: the preview is being redrawn for the offsets now in force; choose it again.");
     const std::string text = (name + ": " + why).toStdString();
     AppServices::SetStatusText(text);
     AppServices::LogAdd(text);

@@ -395,7 +395,8 @@ const char* const noOffsetsAt20_10_10[] = { "G92.1", "G10 L2 P1 X0 Y0 Z0 R0", "G
 
 // The work zero changed on the MDI line after the program was loaded, four
 // ways: the touch-off of G10 L20 where the machine stands (20, 10), a G92, a
-// G10 L2 offset and a G10 L3 shift of the transformation. Then, on the
+// G10 L2 offset and a G10 L3 shift of the transformation; and the working
+// offset written through the command pipe. Then, on the
 // program's G1 X60 F120 (row 3, its end at work X60 Y0 Z-1), To Selected
 // Line XY and To Selected Line land where the program run now goes, and the
 // work readouts read the line's end; Work Position > Selected Line from
@@ -406,12 +407,15 @@ const char* const noOffsetsAt20_10_10[] = { "G92.1", "G10 L2 P1 X0 Y0 Z0 R0", "G
 TEST_F(MachineStateApp, MoveToSelectedLineAfterTheWorkZeroChangesOnTheMdiLineGoesWhereTheRunGoes)
 {
     constexpr int row = 3;
-    struct Case { const char* zero; At end; };
+    // `pipe`: the zero comes through the command pipe, as another program
+    // writes the working offset.
+    struct Case { const char* zero; At end; bool pipe = false; };
     const Case cases[] = {
         { "G10 L20 P1 X0 Y0", { 80, 10, -1 } },
         { "G92 X-10", { 90, 0, -1 } },
         { "G10 L2 P1 X25", { 85, 0, -1 } },
         { "G10 L3 D1 E0 F15 I0 J1 K5", { 75, 5, -1 } },
+        { "param _workoff_y=-5", { 60, -5, -1 }, true },
     };
     Open(Program("cut.nc", cutAtDepth));
     for (const Case& c : cases)
@@ -419,7 +423,13 @@ TEST_F(MachineStateApp, MoveToSelectedLineAfterTheWorkZeroChangesOnTheMdiLineGoe
         SCOPED_TRACE(c.zero);
         for (const char* line : noOffsetsAt20_10_10) ASSERT_NO_FATAL_FAILURE(Mdi(line));
         ASSERT_NO_FATAL_FAILURE(SelectRow(row));
-        ASSERT_NO_FATAL_FAILURE(Mdi(c.zero));
+        if (c.pipe)
+        {
+            ASSERT_NO_FATAL_FAILURE(SendToPipe(c.zero));
+            ASSERT_TRUE(PumpUntil([] { return Param("_workoff_y") == -5.0; }, 5000)) << "the pipe's write did not arrive";
+        }
+        else
+            ASSERT_NO_FATAL_FAILURE(Mdi(c.zero));
         // The preview is drawn again for the new zero; the line stays selected.
         ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->CheckPlacement(false) == GCode_Loader::Placement::Current; },
                               10000));
@@ -477,11 +487,11 @@ TEST_F(MachineStateApp, ASelectedLineCommandWaitsForThePreviewOfTheOffsetsInForc
 
     ChooseMove("To Selected Line");
     const auto said = [] {
-        return MainFormInstance->GetStatusText().contains("To Selected Line: not run: the preview is being drawn again");
+        return MainFormInstance->GetStatusText().contains("To Selected Line: not run: the preview is being redrawn");
     };
     EXPECT_TRUE(PumpUntil(said, 3000)) << MainFormInstance->GetStatusText();
     Shot("selected-line-refused-while-drawn.png");
-    EXPECT_TRUE(MainFormInstance->GetLogLines().joinIntoString("\n").contains("not run: the preview is being drawn again"));
+    EXPECT_TRUE(MainFormInstance->GetLogLines().joinIntoString("\n").contains("not run: the preview is being redrawn"));
     EXPECT_EQ(MotionEngineInstance->GetState(), 0) << "moved with the old preview";
     EXPECT_NEAR(Machine(0), 20.0, 1e-6);
     EXPECT_NEAR(Machine(2), 10.0, 1e-6);
