@@ -156,6 +156,12 @@ GCode_Loader::Placement GCode_Loader::CheckPlacement(bool rebuild)
 {
     if (IsRunning()) return Placement::Building;
     if (!IsLoaded() || !builtWith.IsKnown()) return Placement::Unknown;
+    // A run that holds at a pause is the preview's own program: the offsets
+    // its lines set are in the preview where those lines are, and the
+    // interpreter's are those of the line it stands at, not of the program's
+    // start. The preview follows what the run changed once it has ended.
+    const MotionEngine* engine = MotionEngineInstance;
+    if (engine != nullptr && engine->GetState() != MotionEngine::EngineIdle) return Placement::Current;
     // The engine is idle for every caller: it answers within a turn.
     constexpr int engineWaitMs = 500;
     const OffsetsInForce now = OffsetsNow(engineWaitMs);

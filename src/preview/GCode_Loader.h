@@ -111,9 +111,10 @@ public:
         Unknown,     ///< nothing built, or the engine did not answer in time
     };
     /// Whether the positions of the preview's lines are where the program
-    /// now goes (message thread; asks the engine's thread, which is idle for
-    /// every caller, at most a short while). With `rebuild`, a preview built
-    /// with other offsets is built again at once (Recheck).
+    /// now goes (message thread; asks the engine's thread, which is idle,
+    /// at most a short while). With `rebuild`, a preview built with other
+    /// offsets is built again at once (Recheck). While a run holds at a
+    /// pause the preview is that run's: Current.
     Placement CheckPlacement(bool rebuild);
     /// Stops a running build and waits for it at most 30 s; true when no
     /// build runs afterwards. The build checks the request at every line and

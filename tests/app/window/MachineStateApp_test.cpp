@@ -104,6 +104,14 @@ protected:
         return trace;
     }
 
+    /// The machine stands at (x, y, z).
+    static void ExpectMachineAt(double x, double y, double z)
+    {
+        EXPECT_NEAR(Machine(0), x, 1e-6);
+        EXPECT_NEAR(Machine(1), y, 1e-6);
+        EXPECT_NEAR(Machine(2), z, 1e-6);
+    }
+
     /// The mean speed (mm/min) at which Z went down from above `high` to
     /// `low` in `trace` (the first time it passed each on the way down); -1
     /// when it did not.
@@ -446,9 +454,7 @@ TEST_F(MachineStateApp, MoveToSelectedLineAfterTheWorkZeroChangesOnTheMdiLineGoe
 
         ASSERT_NO_FATAL_FAILURE(ChooseMoveUntilItRuns("To Selected Line"));
         const std::vector<Sample> down = SampleUntilAtRest();
-        EXPECT_NEAR(Machine(0), c.end.x, 1e-6);
-        EXPECT_NEAR(Machine(1), c.end.y, 1e-6);
-        EXPECT_NEAR(Machine(2), c.end.z, 1e-6);
+        ExpectMachineAt(c.end.x, c.end.y, c.end.z);
         EXPECT_NEAR(Param("_z"), -1.0, 1e-6);
         EXPECT_NEAR(SpeedDown(down, 4.0, 0.0), 300.0, 30.0) << "not at the plunge feed";
 
@@ -500,9 +506,7 @@ TEST_F(MachineStateApp, ASelectedLineCommandWaitsForThePreviewOfTheOffsetsInForc
     ASSERT_TRUE(PumpUntil([] { return CompGCodeInstance->GetSelectedRow() == row; }, 3000)) << "the selection went";
     ASSERT_NO_FATAL_FAILURE(ChooseMoveUntilItRuns("To Selected Line"));
     SampleUntilAtRest();
-    EXPECT_NEAR(Machine(0), 80.0, 1e-6);
-    EXPECT_NEAR(Machine(1), 10.0, 1e-6);
-    EXPECT_NEAR(Machine(2), -1.0, 1e-6);
+    ExpectMachineAt(80, 10, -1);
     EXPECT_EQ(OpenAlert(), nullptr);
 
     // A program that touches off where the machine stands, run to its end at
@@ -528,8 +532,6 @@ TEST_F(MachineStateApp, ASelectedLineCommandWaitsForThePreviewOfTheOffsetsInForc
     ASSERT_NO_FATAL_FAILURE(SelectRow(4));
     ASSERT_NO_FATAL_FAILURE(ChooseMoveUntilItRuns("To Selected Line"));
     SampleUntilAtRest();
-    EXPECT_NEAR(Machine(0), 40.0, 1e-6);
-    EXPECT_NEAR(Machine(1), 10.0, 1e-6);
-    EXPECT_NEAR(Machine(2), -1.0, 1e-6);
+    ExpectMachineAt(40, 10, -1);
     EXPECT_EQ(OpenAlert(), nullptr);
 }
