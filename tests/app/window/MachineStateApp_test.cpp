@@ -39,7 +39,18 @@ protected:
     static void Mdi(const char* text)
     {
         ASSERT_TRUE(PumpUntil(AtRest));
-        TypeLine(CompGCodeInstance->GetMDI(), text);
+        juce::TextEditor& mdi = CompGCodeInstance->GetMDI();
+        TypeLine(mdi, text);
+        // A slow display may give the keys back to where a closed menu took
+        // them from while the line is typed: the Return went there, and the
+        // person presses it again in the MDI line.
+        for (int attempt = 0; attempt < 3 && mdi.getText().isNotEmpty(); ++attempt)
+        {
+            mdi.grabKeyboardFocus();
+            mdi.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
+            Pump(50);
+        }
+        ASSERT_TRUE(mdi.getText().isEmpty()) << text << " was not taken";
         ASSERT_TRUE(PumpUntil(AtRest, 20000)) << text << " did not end";
         Pump(100);
         EXPECT_EQ(OpenAlert(), nullptr) << text;
