@@ -15,6 +15,7 @@ InterpCls::InterpCls()
     error.owner = this;
     state.globals.SetOwner(this);
     transform.Reset();
+    transform.SetJournal(&state.journal);
     SetupExpression();
 }
 
@@ -312,12 +313,19 @@ void InterpCls::TakeBackChanges(uint64_t mark)
                 if (e.table != nullptr) e.table->TakeBack(e.name.c_str(), e.existed, e.value);
                 break;
             case ChangeJournal::Kind::CoordSystem:
-                if (CoordSystemEntry* s = setup.coordSystems.GetEntry(e.index)) *s = *e.system;
+                if (CoordSystemEntry* s = setup.coordSystems.GetEntry(e.index))
+                {
+                    *s = *e.system;
+                    // A program end read ahead may have written the line's
+                    // value into the file already.
+                    setup.coordSystemsChanged = true;
+                }
                 break;
             case ChangeJournal::Kind::Tool:
                 if (ToolTableEntry* t = setup.tools.GetEntry(e.index))
                 {
                     *t = *e.tool;
+                    setup.toolTableChanged = true;
                     ModalState& m = state.modal;
                     if (m.currentTool == e.index)
                     {
@@ -330,6 +338,9 @@ void InterpCls::TakeBackChanges(uint64_t mark)
                         m.selectedToolOffset = t->offset;
                     }
                 }
+                break;
+            case ChangeJournal::Kind::Transform:
+                if (e.transform != nullptr) transform.Restore(*e.transform);
                 break;
         }
     }

@@ -131,10 +131,11 @@ public:
     /// During the motion callback: the journal's mark when the record was
     /// made (the changes below it were made by the lines before it).
     uint64_t GetRecordMark() const { return recordMark; }
-    /// Takes back the changes the run's lines made to parameters and tables
-    /// from the journal's `mark` on, newest first (a run that ended before the
-    /// machine executed them); a current or selected tool whose entry comes
-    /// back takes its values again.
+    /// Takes back the changes the run's lines made to parameters, tables and
+    /// the transformation from the journal's `mark` on, newest first (a run
+    /// that ended before the machine executed them); a current or selected
+    /// tool whose entry comes back takes its values again, and a table that
+    /// changes is marked for the next save.
     void TakeBackChanges(uint64_t mark);
     bool HasPreviewCallback() const override { return previewCallback != nullptr; }
     bool HasMotionCallback() const override { return motionCallback != nullptr; }

@@ -129,3 +129,102 @@ TEST(ChangeJournal, WritesBetweenTwoRecordsKeepOneEntryPerItem)
     EXPECT_EQ(in.state.params[2], 0.0);
 }
 }
+
+namespace
+{
+// The transformation the operator set before the run (one step to undo), and
+// two G10 L3 lines, each after a move: the first shifts by 5 in X, the
+// second turns by 90 degrees.
+std::unique_ptr<Journalled> RunTransformed()
+{
+    const std::vector<const char*> lines = { "G21 G90 G54", "G1 X10 F100", "G10 L3 P1 D1 E0 F5 I0 J1 K0", "G1 X10 Y10",
+                                             "G10 L3 P1 D0 E1 F0 I-1 J0 K0", "G1 X20", "M2" };
+    auto j = std::make_unique<Journalled>();
+    j->run = ExecTest::Prepare(lines);
+    Interpreter::InterpCls& in = *j->run->interp;
+    EXPECT_TRUE(in.transform.Shift(1.0, 0.0, 0.0));
+    in.SetMotionCallback(j.get(), CollectMarks);
+    in.state.journal.Begin();
+    j->run->rc = Interpreter::RunProgram(in);
+    return j;
+}
+
+struct Transformed
+{
+    double a0, b0, c0, a1, b1, c1;
+    int undoCount;
+};
+
+void ExpectTransform(const ProgramTransform& t, const Transformed& want)
+{
+    EXPECT_EQ(t.GetA0(), want.a0);
+    EXPECT_EQ(t.GetB0(), want.b0);
+    EXPECT_EQ(t.GetC0(), want.c0);
+    EXPECT_EQ(t.GetA1(), want.a1);
+    EXPECT_EQ(t.GetB1(), want.b1);
+    EXPECT_EQ(t.GetC1(), want.c1);
+    EXPECT_EQ(t.GetUndoCount(), want.undoCount);
+}
+}
+
+// A G10 L3 replaces the transformation and empties its undo stack; taken
+// back, both are as the lines up to the executed record left them.
+TEST(ChangeJournal, TheTransformationAndItsUndoStackComeBack)
+{
+    struct Case
+    {
+        size_t executedMove;
+        Transformed left;
+    };
+    const Case cases[] = {
+        { 0, { 1, 0, 1, 0, 1, 0, 1 } },
+        { 1, { 1, 0, 5, 0, 1, 0, 0 } },
+        { 2, { 0, 1, 0, -1, 0, 0, 0 } },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.executedMove);
+        auto j = RunTransformed();
+        Interpreter::InterpCls& in = *j->run->interp;
+        ASSERT_EQ(j->run->rc, -1) << j->run->Error();
+        ASSERT_EQ(j->moveMarks.size(), 3u);
+        in.TakeBackChanges(j->moveMarks[c.executedMove]);
+        ExpectTransform(in.transform, c.left);
+        if (c.executedMove == 0)
+        {
+            // The operator's shift can still be undone.
+            in.transform.Undo();
+            ExpectTransform(in.transform, { 1, 0, 0, 0, 1, 0, 0 });
+        }
+    }
+}
+
+// While the machine executes a record, the transformation in force is the
+// one the record was made in, whatever the lines read since have set.
+TEST(ChangeJournal, TheTransformationAtARecordIsTheOneItWasMadeIn)
+{
+    auto j = RunTransformed();
+    Interpreter::InterpCls& in = *j->run->interp;
+    ASSERT_EQ(j->moveMarks.size(), 3u);
+    const double c0[] = { 1.0, 5.0 };
+    for (size_t move = 0; move < 2; ++move)
+    {
+        ProgramTransformSaved at;
+        ASSERT_TRUE(in.state.journal.TransformAt(j->moveMarks[move], at)) << move;
+        EXPECT_EQ(at.now.forward.At(0, 3), c0[move]) << move;
+    }
+    ProgramTransformSaved last;
+    EXPECT_FALSE(in.state.journal.TransformAt(j->moveMarks[2], last));
+}
+
+// What the operator sets in the transformation dialog while the lines run
+// stays, with what the lines had set before it.
+TEST(ChangeJournal, ATransformationSetFromOutsideTheLinesStays)
+{
+    auto j = RunTransformed();
+    Interpreter::InterpCls& in = *j->run->interp;
+    ASSERT_EQ(j->moveMarks.size(), 3u);
+    ASSERT_TRUE(in.transform.Shift(0.0, 2.0, 0.0));
+    in.TakeBackChanges(j->moveMarks[0]);
+    ExpectTransform(in.transform, { 0, 1, 0, -1, 0, 2, 1 });
+}

@@ -108,6 +108,32 @@ TEST(MachineHandlers, OutputsRecordTheirStateAfterTheRecord)
     }
 }
 
+// An output's record is handed on under the state it leaves, as the
+// spindle's and the coolant's are: a run that ends right after the machine
+// executed it keeps the output as the machine has it.
+TEST(MachineHandlers, AnOutputsRecordCarriesTheStateItLeaves)
+{
+    struct Seen
+    {
+        Interpreter::InterpCls* in;
+        std::vector<int> outputs;
+        std::vector<double> duties;
+    };
+    auto run = ExecTest::Prepare({ "M62 P3 Q1", "M63 P2 Q1000 E30", "M62 P3 Q0", "M30" });
+    Seen seen { run->interp.get(), {}, {} };
+    run->interp->SetMotionCallback(&seen, [](void* user, MotionCmd::Data* r) {
+        auto* s = static_cast<Seen*>(user);
+        const ModalState& m = s->in->GetRecordModal();
+        if (r->type == MotionCmd::Output) s->outputs.push_back(m.output);
+        if (r->type == MotionCmd::OutputPWM) s->duties.push_back(m.pwmSecond[1]);
+        return true;
+    });
+    run->rc = Interpreter::RunProgram(*run->interp);
+    ASSERT_EQ(run->rc, -1) << run->Error();
+    EXPECT_EQ(seen.outputs, (std::vector<int>{ 4, 0 }));
+    EXPECT_EQ(seen.duties, (std::vector<double>{ 30.0 }));
+}
+
 TEST(MachineHandlers, ARefusedOutputLeavesTheStateAsItWas)
 {
     auto run = ExecTest::Prepare({ "M62 P3 Q1", "M30" });

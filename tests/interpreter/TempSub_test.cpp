@@ -158,11 +158,15 @@ namespace
 {
 // The catch-up reads the machine position through the system parameters, which
 // every interpreter has from start-up on.
-std::unique_ptr<ExecTest::Run> FromLine(const std::vector<const char*>& lines, int firstLine)
+// `stand`: where the machine stands when the run begins (all 0 when not
+// given).
+std::unique_ptr<ExecTest::Run> FromLine(const std::vector<const char*>& lines, int firstLine,
+                                        const AxisVec& stand = AxisVec().SetAllNaN())
 {
-    return ExecTest::Lines(lines, [firstLine](Interpreter::InterpCls& i) {
+    return ExecTest::Lines(lines, [firstLine, stand](Interpreter::InterpCls& i) {
         i.LoadParameters(nullptr);
         i.setup.firstLine = firstLine;
+        if (AxisVec::IsFinite(&stand)) i.SetStartPosition(stand);
     });
 }
 
@@ -237,18 +241,28 @@ TEST(TempSub, ARunFromALineInsideACannedCycleDrillsThere)
 }
 
 // The catch-up never crosses or enters the work at rapid: Z rises first to
-// the highest of where it is (0 here), where the start is and the height at
-// which the skipped lines last traversed; the other axes move at that
-// height; Z comes down at rapid to that traverse height and goes into the
-// work last, at the feed of the program's last plunge (the start line's
-// feed when there was none). Before, the approach crossed at the lower
-// height and plunged at rapid; then it went down from high above at the
-// start line's cutting feed.
+// the highest of where it is (0 unless a case says otherwise), where the
+// start is and the height at which the skipped lines last traversed; the
+// other axes move at that height; Z comes down at rapid to that traverse
+// height and goes into the work last, at the feed of the program's last
+// plunge (the start line's feed when there was none). Before, the approach
+// crossed at the lower height and plunged at rapid; then it went down from
+// high above at the start line's cutting feed.
+//
+// Only heights the program chose make its traverse height: where the machine
+// stood when the run began is not one. Before, a program that crosses before
+// it names a height took the machine's: from Z20 the approach fed down all
+// the way from there, and from a Stop in the cut it crossed in the cut.
 TEST(TempSub, TheCatchUpCrossesAboveTheWorkAndEntersItAtTheFeed)
 {
     struct Move { int type; double x, z, feed; };
     const int rapid = MotionCmd::MoveTraverse, feed = MotionCmd::MoveLine;
-    struct PlungeCase { std::vector<const char*> program; int first; std::vector<Move> approach; } cases[] = {
+    // Where the machine stands when the run begins: X and Z (Y 0).
+    struct Stand { double x = 0, z = 0; };
+    struct PlungeCase { std::vector<const char*> program; int first; std::vector<Move> approach; Stand stand = {}; };
+    const std::vector<const char*> crossFirst = { "G21 G90", "G0 X0 Y0", "G0 Z5", "G1 Z-1 F150", "G1 X40 F600", "G1 Y40",
+                                                  "M30" };
+    const PlungeCase cases[] = {
         // Stopped inside a cut at Z-1: up to the traverse height Z5, across,
         // down at the cut's feed.
         { { "G21 G90", "G0 Z5", "G0 X10", "G1 Z-1 F300", "G1 X20", "M30" }, 4,
@@ -279,11 +293,30 @@ TEST(TempSub, TheCatchUpCrossesAboveTheWorkAndEntersItAtTheFeed)
         // In inches the start line's feed is converted.
         { { "G20 G90", "G0 Z0.2", "G0 X1", "G0 Z-0.1", "G1 X2 F10", "M30" }, 4,
           { { rapid, 0, 5.08, 0 }, { rapid, 25.4, 5.08, 0 }, { feed, 25.4, -2.54, 254 } } },
+        // From Z20, above the program's clearance Z5: across up there, down
+        // at rapid to Z5, in at the plunge's 150. The program crosses first,
+        // at the machine's height, and then goes down to Z5 at rapid.
+        { crossFirst, 5, { { rapid, 40, 20, 0 }, { rapid, 40, 5, 0 }, { feed, 40, -1, 150 } }, { 0, 20 } },
+        // The same with the crossing and the descent in one rapid.
+        { { "G21 G90", "G0 X0 Y0 Z5", "G1 Z-1 F150", "G1 X40 F600", "G1 Y40", "M30" }, 4,
+          { { rapid, 40, 20, 0 }, { rapid, 40, 5, 0 }, { feed, 40, -1, 150 } }, { 0, 20 } },
+        // From Z20 onto the plunge itself: down at rapid to its start at Z5.
+        { crossFirst, 3, { { rapid, 0, 20, 0 }, { rapid, 0, 5, 0 } }, { 7, 20 } },
+        // Stopped in the cut at Z-1: up to Z5 before crossing, not across at
+        // Z-1, where the machine stood when this run began.
+        { crossFirst, 5, { { rapid, 25, 5, 0 }, { rapid, 40, 5, 0 }, { feed, 40, -1, 150 } }, { 25, -1 } },
+        // In inches from Z20 (mm): down at rapid to 0.2 in, in at 6 in/min.
+        { { "G20 G90", "G0 X0 Y0", "G0 Z0.2", "G1 Z-0.04 F6", "G1 X1 F20", "G1 Y1", "M30" }, 5,
+          { { rapid, 25.4, 20, 0 }, { rapid, 25.4, 5.08, 0 }, { feed, 25.4, -1.016, 152.4 } }, { 0, 20 } },
     };
     for (const PlungeCase& c : cases)
     {
         SCOPED_TRACE(c.program[c.first]);
-        auto run = FromLine(c.program, c.first);
+        AxisVec stand;
+        stand.Clear();
+        stand.axis[0] = c.stand.x;
+        stand.axis[2] = c.stand.z;
+        auto run = FromLine(c.program, c.first, stand);
         ASSERT_EQ(run->rc, -1) << run->Error();
         std::vector<const MotionCmd::Data*> moves;
         for (const MotionCmd::Data& r : run->records)
@@ -304,7 +337,8 @@ TEST(TempSub, TheCatchUpCrossesAboveTheWorkAndEntersItAtTheFeed)
         // Then the start line itself, as the whole run makes it.
         const MotionCmd::Data& next = *moves[c.approach.size()];
         EXPECT_EQ(next.line, c.first);
-        EXPECT_NEAR(next.move.position[2], c.approach.back().z, 1e-9);
+        EXPECT_NEAR(next.move.startPosition[2], c.approach.back().z, 1e-9);
+        EXPECT_NEAR(next.move.startPosition[0], c.approach.back().x, 1e-9);
     }
 }
 
@@ -377,6 +411,68 @@ TEST(TempSub, TheCatchUpChangesToTheProgramsToolFirst)
                                                             : std::vector<std::string>{ "change", "M3" };
         EXPECT_EQ(seen, want);
     }
+}
+
+// Tool 2 (length 5) stopped in the cut of its X10 line (machine Z4), the run
+// started again from a cut of tool 3 (length 8): Z first rises alone to the
+// program's clearance for tool 2, then the tool changes (its script moves to
+// a change position), with tool 2's length in force while it does, and tool
+// 3's from the change on. The program crosses to X20 at machine Z15 with tool
+// 3 (its G43 H3 took effect where the machine stood), the tip at work Z7;
+// tool 2's tip is as high at machine Z12. Before, the change came first, in
+// the cut, with tool 3's length already in force.
+TEST(TempSub, TheCatchUpLiftsTheToolInTheSpindleBeforeItChangesTools)
+{
+    ScriptRun s({ { "M6.gcode", "#40 = #<_tooloff_z>\n#41 = #<_z>\n#42 = #<_machine_z>\nG53 G0 X100 Y100\nM6" } },
+                { "G21 G90 G17", "T2 M6", "G43 H2", "G0 Z10", "G0 X0 Y0", "G1 Z-1 F100", "G1 X10 F500", "G0 Z10", "T3 M6",
+                  "G43 H3", "G0 X20 Y0", "G0 Z5", "G1 Z-1 F100", "G1 X30 F500", "G0 Z10", "M2" });
+    Interpreter::InterpCls& in = *s.run->interp;
+    for (const auto& [tool, length] : { std::pair<int, double>{ 2, 5.0 }, { 3, 8.0 } })
+    {
+        in.setup.tools.GetEntry(tool)->number = tool;
+        in.setup.tools.GetEntry(tool)->offset.Z() = length;
+    }
+    in.LoadParameters(nullptr);
+    in.setup.firstLine = 13;
+    ModalState& m = in.state.modal;
+    m.currentTool = m.selectedTool = 2;
+    m.toolOffset.Z() = 5.0;
+    m.toolOffsetMode = 430;
+    AxisVec stand;
+    stand.Clear();
+    stand.Set(5, 0, 4, 0, 0, 0, 0, 0, 0);
+    in.SetStartPosition(stand);
+    ExecTest::Run& run = s.Go();
+    ASSERT_EQ(run.rc, -1) << run.Error();
+
+    std::vector<const MotionCmd::Data*> moves;
+    for (const MotionCmd::Data& r : run.records)
+        if (r.type == MotionCmd::MoveTraverse || r.type == MotionCmd::MoveLine) moves.push_back(&r);
+    ASSERT_GE(moves.size(), 6u);
+    struct Move { int type; double x, y, z; };
+    const int rapid = MotionCmd::MoveTraverse, feed = MotionCmd::MoveLine;
+    const Move want[] = { { rapid, 5, 0, 12 },      // up, alone, with tool 2
+                          { rapid, 100, 100, 12 },  // the change script's move
+                          { rapid, 100, 100, 15 },  // up to tool 3's clearance
+                          { rapid, 20, 0, 15 },     // across
+                          { feed, 20, 0, 7 },       // in at the plunge's feed
+                          { feed, 30, 0, 7 } };     // the start line, with tool 3's length
+    for (size_t i = 0; i < std::size(want); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(moves[i]->type, want[i].type);
+        EXPECT_NEAR(moves[i]->move.position[0], want[i].x, 1e-9);
+        EXPECT_NEAR(moves[i]->move.position[1], want[i].y, 1e-9);
+        EXPECT_NEAR(moves[i]->move.position[2], want[i].z, 1e-9);
+    }
+    EXPECT_NEAR(moves[4]->move.speed * 60.0, 100.0, 1e-9);
+    // During the change: tool 2's length, and its tip's work Z.
+    EXPECT_EQ(in.state.params[40], 5.0);
+    EXPECT_EQ(in.state.params[41], 7.0);
+    EXPECT_EQ(in.state.params[42], 12.0);
+    EXPECT_EQ(m.currentTool, 3);
+    EXPECT_EQ(m.toolOffset.Z(), 8.0);
+    EXPECT_EQ(m.toolOffsetMode, 430);
 }
 
 // A start line that is an O-word or a call cannot be run again; the catch-up

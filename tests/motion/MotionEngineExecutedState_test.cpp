@@ -188,36 +188,48 @@ TEST(MotionEngineExecutedState, AProgramEndedByAnErrorLeavesTheExecutedState)
     }
 }
 
-// The work readout during a run with a G55 ahead: the G54 value until the
-// machine reaches the G55, while running and while paused.
+// The work readout during a run with a G55 or a G10 L3 ahead: the value of
+// G54 and no transformation until the machine reaches them, while running
+// and while paused.
 TEST(MotionEngineExecutedState, TheWorkReadoutUsesTheExecutingRecordsOffsets)
 {
-    SavedSettings saved;
-    M m;
-    m.OpenController(std::make_unique<ControllerSim>(*ControllerStateInstance));
-    m.Load("G21 G90 G17 G49 G54\nG10 L2 P1 X0 Y0 Z0\nG10 L2 P2 X100 Y0 Z0\nG0 X0 Y0 Z0\nG1 X50 F600\nG55 G0 X0\nM2\n");
-    ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {}));
-    ASSERT_TRUE(M::WaitFor([] { return MachineX() >= 2.0; }, 20000));
-    ASSERT_EQ(Published().coordSystem, 2) << "the G55 line is read ahead";
-    for (const char* when : { "running", "paused" })
+    struct Case { const char* ahead; double endX; };
+    const Case cases[] = {
+        { "G55 G0 X0", 100.0 },
+        { "G10 L3 P1 D1 E0 F5 I0 J1 K0\nG0 X0", 5.0 },
+    };
+    for (const Case& k : cases)
     {
-        SCOPED_TRACE(when);
-        const AxisVec at = MachinePos();
-        EXPECT_NEAR(WorkReadout::FromMachine(at).axis[0], at.axis[0], 1e-9);
-        if (std::string(when) == "running")
+        SCOPED_TRACE(k.ahead);
+        SavedSettings saved;
+        M m;
+        m.OpenController(std::make_unique<ControllerSim>(*ControllerStateInstance));
+        m.Load(std::string("G21 G90 G17 G49 G54\nG10 L2 P1 X0 Y0 Z0\nG10 L2 P2 X100 Y0 Z0\nG0 X0 Y0 Z0\nG1 X50 F600\n")
+               + k.ahead + "\nM2\n");
+        ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {}));
+        ASSERT_TRUE(M::WaitFor([] { return MachineX() >= 2.0; }, 20000));
+        ASSERT_TRUE(Published().coordSystem == 2 || Interpreter::InterpreterInstance->transform.GetC0() == 5.0)
+            << "the line is read ahead";
+        for (const char* when : { "running", "paused" })
         {
-            ASSERT_TRUE(eng_SetCtrlPauseBegin());
-            ASSERT_TRUE(M::WaitFor([] { return MotionEngineInstance->GetInterpolatorState() == MotionCmd::StatePaused; }));
-            ASSERT_TRUE(M::WaitFor([] { return ControllerStateInstance->Snapshot().bufferEmpty; }));
+            SCOPED_TRACE(when);
+            const AxisVec at = MachinePos();
+            EXPECT_NEAR(WorkReadout::FromMachine(at).axis[0], at.axis[0], 1e-9);
+            if (std::string(when) == "running")
+            {
+                ASSERT_TRUE(eng_SetCtrlPauseBegin());
+                ASSERT_TRUE(M::WaitFor([] { return MotionEngineInstance->GetInterpolatorState() == MotionCmd::StatePaused; }));
+                ASSERT_TRUE(M::WaitFor([] { return ControllerStateInstance->Snapshot().bufferEmpty; }));
+            }
         }
+        ASSERT_TRUE(eng_SetCtrlPauseEnd());
+        ASSERT_TRUE(m.WaitCompleted());
+        ASSERT_TRUE(M::WaitFor(Idle));
+        const AxisVec end = MachinePos();
+        EXPECT_NEAR(end.axis[0], k.endX, 1e-6);
+        EXPECT_NEAR(WorkReadout::FromMachine(end).axis[0], 0.0, 1e-9);
+        EXPECT_TRUE(m.Alerts().empty());
     }
-    ASSERT_TRUE(eng_SetCtrlPauseEnd());
-    ASSERT_TRUE(m.WaitCompleted());
-    ASSERT_TRUE(M::WaitFor(Idle));
-    const AxisVec end = MachinePos();
-    EXPECT_NEAR(end.axis[0], 100.0, 1e-6);
-    EXPECT_NEAR(WorkReadout::FromMachine(end).axis[0], 0.0, 1e-9);
-    EXPECT_TRUE(m.Alerts().empty());
 }
 
 // The line of a profile file that begins with `start` ("N1 ", "T1 ", "_home1_x ").
@@ -229,12 +241,14 @@ std::string FileLine(const M& m, const char* file, const std::string& start)
     return {};
 }
 
-// A G10 or an assignment on a line the interpreter read while the machine
-// was still cutting, and a run that ends there: the tables, the parameters
-// and the stored homes are as the executed lines left them, in memory and in
-// the files the next program end writes. A line the machine had passed keeps
-// its change. Before: the read-ahead G10 L2 P1 X7 moved the work zero, so
-// the next G0 X0 went to machine X 7.
+// A G10, an M61, a T or an assignment on a line the interpreter read while
+// the machine was still cutting, and a run that ends there: the tables, the
+// parameters, the stored homes, the transformation and the tools are as the
+// executed lines left them, in memory and in the files (right after the stop,
+// when the program end was read ahead too, and after the next end). A line
+// the machine had passed keeps its change. Before: the read-ahead G10 L2 P1
+// X7 moved the work zero, so the next G0 X0 went to machine X 7; a G10 L3
+// shifted the next program; an M61 Q3 put tool 3 in the spindle.
 TEST(MotionEngineExecutedState, ChangesOfLinesReadAheadGoWithTheirLines)
 {
     struct Case
@@ -243,19 +257,36 @@ TEST(MotionEngineExecutedState, ChangesOfLinesReadAheadGoWithTheirLines)
         const char* before;   // ran before the cut: executed
         const char* ahead;    // read during the cut: never executed
         double system1X, system2X, tool1Z, numbered, named, home1X, home1Y;
+        double shiftX;        // the transformation's X shift
+        int currentTool, selectedTool;
     };
     const Case cases[] = {
-        { "stop-soft", "", "G10 L2 P1 X7", 0, 0, 1, 0, 1, 0, 0 },
-        { "estop", "", "G10 L2 P1 X7", 0, 0, 1, 0, 1, 0, 0 },
-        { "stop-hard", "", "G10 L20 P2 X7", 0, 0, 1, 0, 1, 0, 0 },
-        { "estop", "", "G10 L1 P1 Z5", 0, 0, 1, 0, 1, 0, 0 },
-        { "stop-soft", "", "G28.1", 0, 0, 1, 0, 1, 0, 0 },
-        { "stop-soft", "", "#100 = 7 #<_mine> = 7", 0, 0, 1, 0, 1, 0, 0 },
-        { "error", "", "#100 = 7 #<_mine> = 7", 0, 0, 1, 0, 1, 0, 0 },
-        { "estop", "", "#<_fresh> = 7", 0, 0, 1, 0, 1, 0, 0 },
+        { "stop-soft", "", "G10 L2 P1 X7", 0, 0, 1, 0, 1, 0, 0, 0, 2, 2 },
+        { "estop", "", "G10 L2 P1 X7", 0, 0, 1, 0, 1, 0, 0, 0, 2, 2 },
+        { "stop-hard", "", "G10 L20 P2 X7", 0, 0, 1, 0, 1, 0, 0, 0, 2, 2 },
+        { "estop", "", "G10 L1 P1 Z5", 0, 0, 1, 0, 1, 0, 0, 0, 2, 2 },
+        { "stop-soft", "", "G28.1", 0, 0, 1, 0, 1, 0, 0, 0, 2, 2 },
+        // The program end is read too, and writes the files at once.
+        { "stop-soft", "", "G28.1\nM2", 0, 0, 1, 0, 1, 0, 0, 0, 2, 2 },
+        { "stop-soft", "", "#100 = 7 #<_mine> = 7", 0, 0, 1, 0, 1, 0, 0, 0, 2, 2 },
+        { "error", "", "#100 = 7 #<_mine> = 7", 0, 0, 1, 0, 1, 0, 0, 0, 2, 2 },
+        { "estop", "", "#<_fresh> = 7", 0, 0, 1, 0, 1, 0, 0, 0, 2, 2 },
+        // The transformation: a shift, a turn, back to none.
+        { "stop-soft", "", "G10 L3 P1 D1 E0 F5 I0 J1 K0", 0, 0, 1, 0, 1, 0, 0, 0, 2, 2 },
+        { "estop", "", "G10 L3 P1 D0 E1 F0 I-1 J0 K0", 0, 0, 1, 0, 1, 0, 0, 0, 2, 2 },
+        { "error", "", "G10 L3 P1 D1 E0 F5 I0 J1 K0", 0, 0, 1, 0, 1, 0, 0, 0, 2, 2 },
+        { "stop-soft", "G10 L3 P1 D1 E0 F5 I0 J1 K0", "G10 L3", 0, 0, 1, 0, 1, 0, 0, 5, 2, 2 },
+        // The tool in the spindle and the one chosen next.
+        { "stop-soft", "", "M61 Q3", 0, 0, 1, 0, 1, 0, 0, 0, 2, 2 },
+        { "estop", "", "M61 Q3", 0, 0, 1, 0, 1, 0, 0, 0, 2, 2 },
+        { "error", "", "M61 Q3", 0, 0, 1, 0, 1, 0, 0, 0, 2, 2 },
+        { "stop-soft", "", "T5", 0, 0, 1, 0, 1, 0, 0, 0, 2, 2 },
+        { "stop-hard", "T3", "M6", 0, 0, 1, 0, 1, 0, 0, 0, 2, 3 },
+        { "stop-soft", "", "#<_current_tool> = 3 #<_selected_tool> = 5", 0, 0, 1, 0, 1, 0, 0, 0, 2, 2 },
         // Executed before the cut: kept.
-        { "stop-soft", "G10 L2 P1 X7\nG10 L1 P1 Z5\n#100 = 7 #<_mine> = 7", "", 7, 0, 5, 7, 7, 0, 0 },
-        { "estop", "G0 Y5\nG28.1\nG0 Y0", "", 0, 0, 1, 0, 1, 0, 5 },
+        { "stop-soft", "G10 L2 P1 X7\nG10 L1 P1 Z5\n#100 = 7 #<_mine> = 7", "", 7, 0, 5, 7, 7, 0, 0, 0, 2, 2 },
+        { "estop", "G0 Y5\nG28.1\nG0 Y0", "", 0, 0, 1, 0, 1, 0, 5, 0, 2, 2 },
+        { "stop-soft", "M61 Q3\nT5", "", 0, 0, 1, 0, 1, 0, 0, 0, 3, 5 },
     };
     for (const Case& k : cases)
     {
@@ -267,7 +298,9 @@ TEST(MotionEngineExecutedState, ChangesOfLinesReadAheadGoWithTheirLines)
         MachineInterpreter::Prepare(m.dir);
         m.OpenController(std::make_unique<ControllerSim>(*ControllerStateInstance));
         int completions = 0;
-        RunText(m, "G10 L2 P1 X0 Y0 Z0\nG10 L2 P2 X0 Y0 Z0\nG10 L1 P1 Z1\n#<_mine> = 1", completions);
+        RunText(m, "G10 L2 P1 X0 Y0 Z0\nG10 L2 P2 X0 Y0 Z0\nG10 L1 P1 Z1\nG10 L1 P2 Z-5 D2\nG10 L1 P3 Z-20 D3\n"
+                   "M61 Q2\n#<_mine> = 1",
+                completions);
         Interpreter::InterpCls& in = *Interpreter::InterpreterInstance;
 
         const std::string end = k.end;
@@ -278,7 +311,7 @@ TEST(MotionEngineExecutedState, ChangesOfLinesReadAheadGoWithTheirLines)
         // assignments.
         if (end != "error")
         {
-            ASSERT_TRUE(M::WaitFor([] { return MachineX() >= 2.0; }, 20000));
+            ASSERT_TRUE(M::WaitFor([&k] { return MachineX() >= 2.0 + k.shiftX; }, 20000));
             ASSERT_EQ(Published().plane, 2) << "the line after the cut is read ahead";
         }
         EndRun(m, end, completions);
@@ -286,6 +319,8 @@ TEST(MotionEngineExecutedState, ChangesOfLinesReadAheadGoWithTheirLines)
         EXPECT_EQ(m.Alerts().size(), end == "error" ? 1u : 0u);
         const AxisVec at = MachinePos();
         ASSERT_LT(at.axis[0], 50.0) << "the run ended during the cut";
+        auto number = [](double v) { return juce::String(v, 1).toStdString(); };
+        EXPECT_EQ(FileLine(m, "Parameters.txt", "_home1_x "), "_home1_x " + number(k.home1X)) << m.Read("Parameters.txt");
 
         EXPECT_EQ(in.setup.coordSystems.GetEntry(1)->offset.axis[0], k.system1X);
         EXPECT_EQ(in.setup.coordSystems.GetEntry(2)->offset.axis[0], k.system2X);
@@ -295,16 +330,33 @@ TEST(MotionEngineExecutedState, ChangesOfLinesReadAheadGoWithTheirLines)
         EXPECT_TRUE(std::isnan(in.state.globals.GetValue("_fresh")));
         EXPECT_EQ(in.state.modal.home1.axis[0], k.home1X);
         EXPECT_EQ(in.state.modal.home1.axis[1], k.home1Y);
+        const Matrix4 shift = in.transform.GetMatrix();
+        EXPECT_EQ(shift.At(0, 0), 1.0);
+        EXPECT_EQ(shift.At(0, 1), 0.0);
+        EXPECT_EQ(shift.At(0, 3), k.shiftX);
+        EXPECT_EQ(shift.At(1, 3), 0.0);
+        // The tool in the spindle with its length, as the next G43 takes it,
+        // and the one the next M6 changes to.
+        const ModalState published = Published();
+        const ModalState& live = in.state.modal;
+        for (const ModalState* s : { &live, &published })
+        {
+            EXPECT_EQ(s->currentTool, k.currentTool);
+            EXPECT_EQ(s->selectedTool, k.selectedTool);
+            EXPECT_EQ(s->currentToolOffset.axis[2], in.setup.tools.GetEntry(k.currentTool)->offset.axis[2]);
+            EXPECT_EQ(s->selectedToolOffset.axis[2], in.setup.tools.GetEntry(k.selectedTool)->offset.axis[2]);
+        }
+        EXPECT_EQ(in.state.globals.GetValue("_current_tool"), k.currentTool);
         // The work readout and the system parameters follow the table.
-        EXPECT_EQ(Published().coordSystemOffset.axis[0], k.system1X);
+        EXPECT_EQ(published.coordSystemOffset.axis[0], k.system1X);
         EXPECT_EQ(in.state.globals.GetValue("_coord_system_x"), k.system1X);
-        EXPECT_NEAR(WorkReadout::FromMachine(at).axis[0], at.axis[0] - k.system1X, 1e-9);
+        EXPECT_EQ(in.state.globals.GetValue("_trans_c0"), k.shiftX);
+        EXPECT_NEAR(WorkReadout::FromMachine(at).axis[0], at.axis[0] - k.system1X - k.shiftX, 1e-9);
 
         // The next line goes where the executed lines said; its end writes
         // the tables and the persistent parameters as they are now.
         RunText(m, "G17 G0 X0", completions);
-        EXPECT_NEAR(MachineX(), k.system1X, 1e-6);
-        auto number = [](double v) { return juce::String(v, 1).toStdString(); };
+        EXPECT_NEAR(MachineX(), k.system1X + k.shiftX, 1e-6);
         EXPECT_NE(FileLine(m, "CoordinateSystem.txt", "N1 ").find(" X" + number(k.system1X) + " "), std::string::npos)
             << m.Read("CoordinateSystem.txt");
         EXPECT_NE(FileLine(m, "CoordinateSystem.txt", "N2 ").find(" X" + number(k.system2X) + " "), std::string::npos)

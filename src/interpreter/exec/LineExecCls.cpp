@@ -282,6 +282,13 @@ int LineExecCls::CheckFirstAndLastLine(bool& caughtUp)
         caughtUp = true;
         return flow.StartLineCatchUp();
     }
+    // The catch-up's tool change has returned to the start line: the
+    // approach comes before the line runs.
+    if (st.catchUpApproachDue)
+    {
+        caughtUp = true;
+        return flow.StartLineApproach();
+    }
     return 0;
 }
 

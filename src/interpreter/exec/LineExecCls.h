@@ -98,7 +98,11 @@ public:
     int ResumeCycle() { return cycles.ResumeCycle(); }
     int Cmd_Program_End(int mode) { return flow.Cmd_Program_End(mode); }
     /// The modal state back to `before` after a code text that ended early.
-    void RestoreAfterEarlyEnd(const ModalState& before) { flow.RestoreAfterEarlyEnd(before); }
+    void RestoreAfterEarlyEnd(const ModalState& target, const ModalState& executed)
+    {
+        flow.RestoreAfterEarlyEnd(target, executed);
+    }
+    int SaveAfterEarlyEnd() { return flow.SaveAfterEarlyEnd(); }
     /// Runs a text (lines separated by line feeds) before the next program
     /// line, as a temporary subroutine; null when it cannot be entered.
     SubRecord* CreateTempSubFromText(const juce::String& text) { return flow.CreateTempSubFromText(text); }

@@ -1,4 +1,5 @@
 #include "interpreter/geometry/ProgramTransform.h"
+#include "interpreter/tables/ChangeJournal.h"
 #include "core/Units.h"
 #include <cmath>
 #include <cstring>
@@ -53,8 +54,32 @@ void ProgramTransform::NoteMatrices()
     identity.store(unit, std::memory_order_release);
 }
 
+void ProgramTransform::NoteChange()
+{
+    if (journal != nullptr && journal->IsOn()) journal->Transform(Save());
+}
+
+ProgramTransformSaved ProgramTransform::Save() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return ProgramTransformSaved{ SaveState(), undoStack };
+}
+
+void ProgramTransform::Restore(const ProgramTransformSaved& saved)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    forward = saved.now.forward;
+    inverse = saved.now.inverse;
+    NoteMatrices();
+    axisMode = saved.now.axisMode;
+    warp.Assign(saved.now.warpPoints);
+    warpActive.store(warp.IsActive(), std::memory_order_release);
+    undoStack = saved.undo;
+}
+
 void ProgramTransform::Reset()
 {
+    NoteChange();
     std::lock_guard<std::mutex> guard(lock);
     forward.SetIdentity();
     inverse.SetIdentity();
@@ -68,6 +93,7 @@ void ProgramTransform::Reset()
 void ProgramTransform::CopyFrom(const ProgramTransform& other)
 {
     if (&other == this) return;
+    NoteChange();
     std::scoped_lock guard(lock, other.lock);
     forward = other.forward;
     inverse = other.inverse;
@@ -204,6 +230,7 @@ bool ProgramTransform::ReplaceChecked(const Matrix4& candidate)
 
 bool ProgramTransform::Compose(const Matrix4& operation)
 {
+    NoteChange();
     std::lock_guard<std::mutex> guard(lock);
     return ReplaceChecked(Multiply(operation, forward));
 }
@@ -212,6 +239,7 @@ bool ProgramTransform::SetAffine(double a0, double b0, double c0, double a1, dou
 {
     const Matrix4 candidate = Rows(a0, b0, 0.0, c0, a1, b1, 0.0, c1, 0.0, 0.0, 1.0, 0.0);
     Matrix4 candidateInverse;
+    NoteChange();
     std::lock_guard<std::mutex> guard(lock);
     if (!AllFinite(candidate.m, 16) || !InvertMatrix4(candidate, candidateInverse)) return false;
     // A map set outright does not build on the earlier ones, so their undo
@@ -261,6 +289,7 @@ bool ProgramTransform::ApplyMatrix(const double* s)
 
 void ProgramTransform::Undo()
 {
+    NoteChange();
     std::lock_guard<std::mutex> guard(lock);
     if (undoStack.empty()) return;
     ProgramTransformState& state = undoStack.back();
@@ -281,6 +310,7 @@ int ProgramTransform::GetUndoCount() const
 
 void ProgramTransform::BeginWarp()
 {
+    NoteChange();
     std::lock_guard<std::mutex> guard(lock);
     if (warp.Count() == 0) return;
     undoStack.push_back(SaveState());
@@ -290,6 +320,7 @@ void ProgramTransform::BeginWarp()
 
 void ProgramTransform::AddWarpPoint(const AxisVec& point)
 {
+    NoteChange();
     std::lock_guard<std::mutex> guard(lock);
     warp.Add(point);
     warpActive.store(warp.IsActive(), std::memory_order_release);

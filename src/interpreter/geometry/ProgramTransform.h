@@ -31,6 +31,8 @@
 #include <mutex>
 #include <vector>
 
+class ChangeJournal;
+
 class ProgramTransform
 {
 public:
@@ -38,6 +40,15 @@ public:
     ~ProgramTransform();
     ProgramTransform(const ProgramTransform&) = delete;
     ProgramTransform& operator=(const ProgramTransform&) = delete;
+
+    /// The journal that hears of every change before it is made (null:
+    /// none), so that a run can take back what a line read ahead of the
+    /// machine set, and keeps what the operator sets meanwhile.
+    void SetJournal(ChangeJournal* j) { journal = j; }
+    /// The whole state, undo stack included, and its return. Restore tells
+    /// the journal nothing: it is how a change is taken back.
+    ProgramTransformSaved Save() const;
+    void Restore(const ProgramTransformSaved& saved);
 
     /// Identity matrices, no warp points, axis mode 0, empty undo stack.
     void Reset();
@@ -134,6 +145,8 @@ private:
     bool Compose(const Matrix4& operation);
     bool ReplaceChecked(const Matrix4& candidate);
     ProgramTransformState SaveState() const;
+    /// Before every change: the journal learns the state it changes.
+    void NoteChange();
     static AxisVec Apply(const Matrix4& m, const AxisVec& v);
 
     mutable std::mutex lock;
@@ -150,6 +163,7 @@ private:
     void NoteMatrices();
     int axisMode = 0;
     std::vector<ProgramTransformState> undoStack;
+    ChangeJournal* journal = nullptr;
 };
 
 /// The inverse of m by cofactors. When |determinant| < 1e-100, or the

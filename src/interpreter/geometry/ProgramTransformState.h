@@ -19,3 +19,11 @@ struct ProgramTransformState
     int axisMode = 0;
     std::vector<AxisVec> warpPoints;
 };
+
+/// Everything a ProgramTransform holds, its undo stack included: what a run
+/// puts back when a line the machine never reached had changed it.
+struct ProgramTransformSaved
+{
+    ProgramTransformState now;
+    std::vector<ProgramTransformState> undo;
+};

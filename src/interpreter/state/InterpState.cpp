@@ -55,7 +55,12 @@ void InterpState::Reset(bool full, const InterpSettings& settings)
     oword.subs.Clear();
     cycleResume = CycleResume{};
     runOpen = false;
+    endSaved = false;
     traverseZ = std::numeric_limits<double>::quiet_NaN();
+    traverseToolZ = std::numeric_limits<double>::quiet_NaN();
+    zFromProgram = false;
+    crossingHeightOpen = false;
+    catchUpApproachDue = false;
     plungeFeed = std::numeric_limits<double>::quiet_NaN();
     if (!full) return;
     MoveCount = 0;

@@ -122,18 +122,35 @@ public:
     // (after the engine has synchronised) shows it and reads on.
     bool dialogHeld = false;
     bool runOpen = false;       // Cmd_Program_Begin has opened the run that Reset ended
+    // The run's program end has written the changed tables and the
+    // persistent parameters. In a machine run the interpreter reaches the
+    // end ahead of the machine: a stop after it writes them again.
+    bool endSaved = false;
     NurbsCurve spline;          // control points of the spline moves (G5, G5.1, G5.2 .. G5.3)
     AxisVec PlannedPosition;
     AxisVec MachinePosition;
     AxisVec WorkPosition;
     /// The height (machine Z, mm) at which the run last traversed at rapid
     /// across the work: the higher end of the last rapid move that moved any
-    /// axis but Z, with or without output. NaN until the run has made one. A
-    /// run from a later line crosses to its start no lower than this.
+    /// axis but Z, with or without output, counting only heights the program
+    /// chose (see `zFromProgram`). NaN until the run has made one. A run from
+    /// a later line crosses to its start no lower than this.
     double traverseZ = AxisVec::Nan();
+    /// The tool length (Z of the tool offset, mm) in force when `traverseZ`
+    /// was taken: a tool of another length crosses with its tip as high.
+    double traverseToolZ = AxisVec::Nan();
+    /// Whether a move of the run has changed Z: before that, Z is where the
+    /// machine stood when the run began, not a height of the program.
+    bool zFromProgram = false;
+    /// The run has traversed only at the height it began at: the next height
+    /// the program goes to at rapid is the one it crosses at.
+    bool crossingHeightOpen = false;
     /// The feed (mm/min) of the run's last feed line that lowered Z and moved
     /// nothing else: how fast the program itself goes into the work. NaN
     /// until the run has made one. A run from a later line enters its start
     /// at this feed.
     double plungeFeed = AxisVec::Nan();
+    /// A run from a later line has changed tools first: its approach to the
+    /// start follows when the interrupted start line runs again.
+    bool catchUpApproachDue = false;
 };

@@ -145,6 +145,30 @@ void ChangeJournal::Tool(int number, const ToolTableEntry& before)
     Note(std::move(e));
 }
 
+void ChangeJournal::Transform(ProgramTransformSaved before)
+{
+    if (! IsOn())
+        return;
+    Entry e;
+    e.kind = Kind::Transform;
+    e.transform = std::make_shared<const ProgramTransformSaved>(std::move(before));
+    Note(std::move(e));
+}
+
+bool ChangeJournal::TransformAt(uint64_t mark, ProgramTransformSaved& out) const
+{
+    std::lock_guard<std::mutex> g(lock);
+    // Between two records only an item's first change has an entry, so the
+    // first entry at or above the mark holds the value at the mark.
+    for (const Entry& e : entries)
+        if (e.seq >= mark && e.kind == Kind::Transform)
+        {
+            out = *e.transform;
+            return true;
+        }
+    return false;
+}
+
 void ChangeJournal::Trim(uint64_t mark)
 {
     std::lock_guard<std::mutex> g(lock);

@@ -1,7 +1,7 @@
 #pragma once
 // What the lines of a machine run change in the values that outlive a line
 // (numbered and named parameters, the coordinate-system table, the tool
-// table), with the value each held before, so that a run that ends early can
+// table, the program transformation), with the value each held before, so that a run that ends early can
 // take back the changes of the lines the machine never executed: the
 // interpreter reads ahead of the machine, and a stop, an emergency stop or an
 // error must leave no trace of what the machine never reached.
@@ -24,6 +24,7 @@
 // Threads: Begin, End, LineScope, Capture, TakeFrom on the interpreter's
 // thread; the change notes from any thread. Entries are guarded by the lock.
 
+#include "interpreter/geometry/ProgramTransformState.h"
 #include "interpreter/tables/CoordSystemTable.h"
 #include "interpreter/tables/ToolTable.h"
 #include <atomic>
@@ -42,7 +43,7 @@ struct NamedParam;
 class ChangeJournal
 {
 public:
-    enum class Kind : uint8_t { Numbered, Named, CoordSystem, Tool };
+    enum class Kind : uint8_t { Numbered, Named, CoordSystem, Tool, Transform };
 
     /// One change: the item and the value it had before.
     struct Entry
@@ -56,6 +57,7 @@ public:
         bool existed = true;                    ///< Named: false when the line created it
         std::shared_ptr<const CoordSystemEntry> system;
         std::shared_ptr<const ToolTableEntry> tool;
+        std::shared_ptr<const ProgramTransformSaved> transform;
     };
 
     ChangeJournal() = default;
@@ -92,6 +94,8 @@ public:
     void Named(NamedParamTable& table, const char* name, const NamedParam* before);
     void CoordSystem(int number, const CoordSystemEntry& before);
     void Tool(int number, const ToolTableEntry& before);
+    /// The program transformation, whole (undo stack included).
+    void Transform(ProgramTransformSaved before);
     /// A numbered parameter written by something other than a line (the
     /// controller's data, the operator): no undo takes the value back.
     void NumberedSetOutside(int number);
@@ -101,6 +105,11 @@ public:
     /// Removes and returns the entries at or above `mark`, newest first: the
     /// changes to take back, in the order to take them back.
     std::vector<Entry> TakeFrom(uint64_t mark);
+    /// The program transformation as it was when the record of `mark` was
+    /// made, when a line after that record has changed it since (the
+    /// transformation the machine works in while it executes that record);
+    /// false, `out` untouched, when no line has.
+    bool TransformAt(uint64_t mark, ProgramTransformSaved& out) const;
     size_t Size() const;
 
 private:

@@ -404,12 +404,26 @@ bool MotionEngine::GetExecutingModalState(int executingSlot, ModalState& out) co
 {
     if (GetState() != EngineIdle)
     {
-        const int64_t tag = textRun.load() ? lastSentTag.load(std::memory_order_relaxed)
-                                           : buffer.GetTagOfIndex(executingSlot);
+        const int64_t tag = ExecutingTag(executingSlot);
         if (tag > 0 && modalTrail.Find(tag, out))
             return true;
     }
     return GetModalState(out);
+}
+
+int64_t MotionEngine::ExecutingTag(int executingSlot) const
+{
+    return textRun.load() ? lastSentTag.load(std::memory_order_relaxed) : buffer.GetTagOfIndex(executingSlot);
+}
+
+bool MotionEngine::GetExecutingTransform(int executingSlot, ProgramTransformSaved& out) const
+{
+    const Interpreter::InterpCls* in = Interpreter::InterpreterInstance;
+    if (in == nullptr || GetState() == EngineIdle)
+        return false;
+    uint64_t mark = 0;
+    const int64_t tag = ExecutingTag(executingSlot);
+    return tag > 0 && modalTrail.MarkOf(tag, mark) && in->state.journal.TransformAt(mark, out);
 }
 
 int MotionEngine::GetExecutingLine(int executingSlot) const
@@ -433,16 +447,18 @@ void MotionEngine::RestoreModalAfterEarlyEnd()
             executed = runModalBefore;
             mark = 0;
         }
-        // The tables and parameters first, as the lines up to the executed
-        // record left them: the modal state takes the active system's
-        // offsets and the tools' values from them.
+        // The tables, parameters and the transformation first, as the lines
+        // up to the executed record left them: the modal state takes the
+        // active system's offsets and the tools' values from them.
         in->TakeBackChanges(mark);
-        // A script's own modes stay with it, as they would after its M72.
-        ModalState target = textRun.load() ? runModalBefore : executed;
-        // A G28.1 or G30.1 the machine never reached stores no home.
-        in->state.modal.home1 = executed.home1;
-        in->state.modal.home2 = executed.home2;
-        in->exec.RestoreAfterEarlyEnd(target);
+        // A script's own modes stay with it, as they would after its M72;
+        // what the machine has (tool, outputs, stored homes) is the executed
+        // record's either way.
+        const ModalState& target = textRun.load() ? runModalBefore : executed;
+        in->exec.RestoreAfterEarlyEnd(target, executed);
+        // A program end read ahead has written the files with values of
+        // lines the machine never reached.
+        in->exec.SaveAfterEarlyEnd();
     }
     runModalKnown = false;
     if (in != nullptr)
@@ -479,6 +495,15 @@ bool MotionEngine::MachineToWork(const AxisVec& machine, AxisVec& work) const
     ModalState modal;
     if (! GetExecutingModalState(slot, modal))
         return false;
+    // Nor is a G10 L3 read ahead.
+    ProgramTransformSaved executing;
+    if (GetExecutingTransform(slot, executing))
+    {
+        ProgramTransform transform;
+        transform.Restore(executing);
+        ParamLookup::MachineToWorkOf(modal, transform, machine, work, true);
+        return true;
+    }
     std::lock_guard<std::mutex> g(modalLock);
     ParamLookup::MachineToWorkOf(modal, transformCopy, machine, work, true);
     return true;

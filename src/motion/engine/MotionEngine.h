@@ -211,9 +211,10 @@ public:
     /// A machine position in work coordinates as the work readouts show it,
     /// converted with the modal state of the record the controller executes
     /// (GetExecutingModalState: the published copy when the engine is idle)
-    /// and the copy of the program transformation (its matrices follow the
-    /// operator's changes within a turn, idle or not). False (and `work`
-    /// untouched) before the first copy.
+    /// and the program transformation in force there: the copy of the
+    /// interpreter's (its matrices follow the operator's changes within a
+    /// turn, idle or not), or what it was before a line read ahead of the
+    /// machine changed it. False (and `work` untouched) before the first copy.
     bool MachineToWork(const AxisVec& machine, AxisVec& work) const;
     /// The modal state of the line the controller executes (`executingSlot`,
     /// the slot its status reports): the state the interpreter had when it
@@ -223,6 +224,10 @@ public:
     /// longer kept. A code text's records reach the controller without their
     /// slots: for it, the record last handed to the controller counts.
     bool GetExecutingModalState(int executingSlot, ModalState& out) const;
+    /// The program transformation as it was when the record the controller
+    /// executes was made, when a line read since has changed it; false when
+    /// none has (the live one is in force) or the engine is idle.
+    bool GetExecutingTransform(int executingSlot, ProgramTransformSaved& out) const;
     /// The program line of the record the controller executes; -1 when none
     /// does: the engine is idle (the slot the controller reported last stays
     /// in its status after the run), a code text runs, or the slot is unknown.
@@ -337,6 +342,9 @@ private:
     /// still holds records it runs them out, so the record last handed to
     /// it. 0 when none. Engine thread.
     int64_t ExecutedTag();
+    /// The tag of the record the controller executes, as the displays take
+    /// it (GetExecutingModalState).
+    int64_t ExecutingTag(int executingSlot) const;
     /// The message when a homing move ended without its switch tripping.
     juce::String HomeSwitchNotFound() const;
     mutable std::mutex modalLock;

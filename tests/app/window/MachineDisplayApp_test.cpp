@@ -11,6 +11,8 @@
 #include "core/SettingsData.h"
 #include "core/ThemeColourTable.h"
 #include "gui/MainForm.h"
+#include "interpreter/InterpCls.h"
+#include "interpreter/ports/PreviewTotalsView.h"
 #include "gui/MainWindow.h"
 #include "gui/gcodelist/Comp_GCode.h"
 #include "gui/layout/Layout_MainLeft.h"
@@ -63,6 +65,14 @@ protected:
     }
 
     static Layout_MainLeft& Left() { return MainFormInstance->GetLayoutMain().GetLayoutMainLeft(); }
+
+    /// The work position's X readout, its page shown.
+    static Comp_PositionPanel& ShownWorkX()
+    {
+        Comp_PositionTab& tabs = Left().GetPositionTab();
+        tabs.setCurrentTabIndex(0);
+        return *tabs.GetWorkPage().GetPanel(0);
+    }
 
     template <typename T> static T* FindInside(juce::Component& root)
     {
@@ -398,9 +408,7 @@ TEST_F(MachineDisplayApp, TheWorkReadoutShowsTheOffsetsOfTheLineBeingCut)
     SettingsDataInstance.displayNumberOfDecimals = 3;
     OpenProgram("g55.nc", "G21 G90 G17 G49 G54\nG10 L2 P1 X0 Y0 Z0\nG10 L2 P2 X100 Y0 Z0\nG0 X0 Y0 Z0\n"
                           "G1 X50 F300\nG55 G0 X0\nM2\n");
-    Comp_PositionTab& tabs = Left().GetPositionTab();
-    tabs.setCurrentTabIndex(0);
-    Comp_PositionPanel& workX = *tabs.GetWorkPage().GetPanel(0);
+    Comp_PositionPanel& workX = ShownWorkX();
     ClickToolbar(228);
     ASSERT_TRUE(PumpUntil([] { return MainFormInstance->GetExecutingLine() == 4 && MachinePos(0) > 3.0; }, 30000));
     ModalState ahead {};
@@ -437,9 +445,7 @@ TEST_F(MachineDisplayApp, AStopBeforeAReadAheadG10LeavesTheWorkZeroWhereItWas)
     Mdi("G10 L2 P1 X0 Y0 Z0");
     ASSERT_TRUE(PumpUntil(AtRest, 10000));
     OpenProgram("g10.nc", "G21 G90 G54\nG0 X0 Y0 Z0\nG1 X60 F300\nG10 L2 P1 X7\nG0 X0\nM2\n");
-    Comp_PositionTab& tabs = Left().GetPositionTab();
-    tabs.setCurrentTabIndex(0);
-    Comp_PositionPanel& workX = *tabs.GetWorkPage().GetPanel(0);
+    Comp_PositionPanel& workX = ShownWorkX();
     ClickToolbar(228);
     ASSERT_TRUE(PumpUntil([] { return MainFormInstance->GetExecutingLine() == 2 && MachinePos(0) > 3.0; }, 30000));
     ModalState ahead {};
@@ -458,6 +464,102 @@ TEST_F(MachineDisplayApp, AStopBeforeAReadAheadG10LeavesTheWorkZeroWhereItWas)
     lines.addLines(Command::GetProfileFolder().getChildFile("CoordinateSystem.txt").loadFileAsString());
     EXPECT_TRUE(lines.contains("N1 X0.0 Y0.0 Z0.0 A0.0 B0.0 C0.0 U0.0 V0.0 W0.0 R0.0")) << lines.joinIntoString("\n");
     EXPECT_EQ(OpenAlert(), nullptr);
+}
+
+// The report's road for the transformation: no transformation in force, a
+// G10 L3 shifting the program 5 mm in X read ahead while G1 X50 runs, Stop.
+// The work readout shows the machine's X during the cut and after the stop,
+// _trans_c0 is 0, G0 X10 goes to machine X 10, and the next program is
+// previewed and run where it says. Before: the readout showed machine X
+// minus 5 after the stop, G0 X10 went to X 15 and the next program ended at
+// X 25.
+TEST_F(MachineDisplayApp, AStopBeforeAReadAheadG10L3LeavesTheProgramUntransformed)
+{
+    SettingsDataInstance.displayNumberOfDecimals = 3;
+    OpenProgram("g10l3.nc", "G21 G90 G54\nG1 X50 F300\nG10 L3 P1 D1 E0 F5 I0 J1 K0\nG0 X0\nM2\n");
+    Comp_PositionPanel& workX = ShownWorkX();
+    ClickToolbar(228);
+    ASSERT_TRUE(PumpUntil([] { return MainFormInstance->GetExecutingLine() == 1 && MachinePos(0) > 3.0; }, 30000));
+    ASSERT_TRUE(PumpUntil([] { return Interpreter::InterpreterInstance->transform.GetC0() == 5.0; }, 5000))
+        << "the G10 L3 line is read ahead";
+    // The readout follows a machine that moves 5 mm a second; the shift
+    // would put it 5 mm off.
+    Pump(300);
+    EXPECT_NEAR(workX.GetValueText().getDoubleValue(), MachinePos(0), 1.0) << workX.GetValueText();
+    ClickToolbar(229);
+    ASSERT_TRUE(PumpUntil(AtRest, 10000));
+    Pump(300);
+    const double stoppedAt = MachinePos(0);
+    ASSERT_LT(stoppedAt, 45.0) << "the run ended during the cut";
+    EXPECT_NEAR(workX.GetValueText().getDoubleValue(), stoppedAt, 1e-3) << workX.GetValueText();
+    EXPECT_EQ(std::atof(Ask("param _trans_c0").c_str()), 0.0);
+
+    Mdi("G0 X10");
+    ASSERT_TRUE(PumpUntil(AtRest, 10000));
+    EXPECT_NEAR(MachinePos(0), 10.0, 1e-6);
+
+    OpenProgram("next.nc", "G21 G90\nG0 X0 Y0\nG1 X20 F600\nM2\n");
+    EXPECT_NEAR(GCode_LoaderInstance->GetExtent(PreviewTotalsView::Extent::FeedMax).axis[0], 20.0, 1e-6);
+    ClickToolbar(228);
+    ASSERT_TRUE(PumpUntil([] { return MainFormInstance->GetExecutingLine() >= 1; }, 10000));
+    ASSERT_TRUE(PumpUntil(AtRest, 20000));
+    EXPECT_NEAR(MachinePos(0), 20.0, 1e-6);
+    Shot("g10l3-next-program.png");
+    EXPECT_EQ(OpenAlert(), nullptr);
+}
+
+// The report's road for the tools: tool 2 (length -5) in the spindle by
+// M61 Q2, tool 3 (length -20) in the table; an M61 Q3 or a T5 read ahead
+// while G1 X50 runs, Stop. Other Codes shows T2, the pipe's _current_tool
+// and _selected_tool are 2; G43 G0 Z0 goes down to Z -5, and a bare M6 asks
+// to change tool 2 to 2. Before: T3 was shown, the G43 move went towards
+// Z -20 and ended at the limit, and M6 asked to change tool 2 to 5.
+TEST_F(MachineDisplayApp, AStopBeforeAReadAheadM61OrTLeavesTheToolsAsTheyWere)
+{
+    for (const char* line : { "G10 L1 P2 Z-5", "G10 L1 P3 Z-20", "M61 Q2" })
+    {
+        Mdi(line);
+        ASSERT_TRUE(PumpUntil(AtRest, 10000)) << line;
+    }
+    ASSERT_EQ(std::atoi(Ask("param _current_tool").c_str()), 2);
+    struct Case { const char* ahead; const char* next; };
+    const Case cases[] = {
+        { "M61 Q3", "G43 G0 X0 Y0 Z0" },
+        { "T5", "M6" },
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.ahead);
+        OpenProgram("tool.nc", (std::string("G21 G90 G54 G49\nG1 X50 F300\n") + k.ahead + "\nG0 X1\nM2\n").c_str());
+        ClickToolbar(228);
+        ASSERT_TRUE(PumpUntil([] { return MainFormInstance->GetExecutingLine() == 1 && MachinePos(0) > 3.0; }, 30000));
+        ASSERT_TRUE(PumpUntil([] {
+            ModalState ahead {};
+            return MotionEngineInstance->GetModalState(ahead) && (ahead.currentTool == 3 || ahead.selectedTool == 5);
+        }, 5000)) << "the tool line is read ahead";
+        EXPECT_TRUE(CodesShowing<Comp_ValueOtherCodes>("T2").contains("T2")) << "the cut runs with tool 2";
+        ClickToolbar(229);
+        ASSERT_TRUE(PumpUntil(AtRest, 10000));
+        Pump(300);
+        ASSERT_LT(MachinePos(0), 45.0) << "the run ended during the cut";
+        const juce::String codes = CodesShowing<Comp_ValueOtherCodes>("T2");
+        EXPECT_TRUE(codes.endsWith(" T2")) << codes;
+        EXPECT_EQ(std::atoi(Ask("param _current_tool").c_str()), 2);
+        EXPECT_EQ(std::atoi(Ask("param _selected_tool").c_str()), 2);
+
+        Mdi(k.next);
+        if (std::string(k.next) == "M6")
+        {
+            ASSERT_TRUE(PumpUntil([] { return OpenAlert() != nullptr; }, 10000)) << "no prompt";
+            EXPECT_TRUE(OpenAlert()->getDescription().contains("Change tool 2 to 2")) << OpenAlert()->getDescription();
+            Shot("m6-prompt-after-stop.png");
+            ClickAlertButton("OK");
+        }
+        ASSERT_TRUE(PumpUntil(AtRest, 20000));
+        if (std::string(k.next) != "M6") EXPECT_NEAR(MachinePos(2), -5.0, 1e-6);
+        EXPECT_EQ(std::atoi(Ask("param _current_tool").c_str()), 2);
+        EXPECT_EQ(OpenAlert(), nullptr);
+    }
 }
 
 namespace

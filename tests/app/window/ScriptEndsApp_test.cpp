@@ -14,6 +14,9 @@
 #include "gui/gcodelist/Comp_GCode.h"
 #include "gui/layout/Layout_Main.h"
 #include "gui/layout/Layout_MainLeft.h"
+#include "gui/panels/Comp_PositionPanel.h"
+#include "gui/panels/Comp_PositionPanels.h"
+#include "gui/panels/Comp_PositionTab.h"
 #include "gui/panels/Comp_StateTab.h"
 #include "gui/panels/Comp_ValueGCodes.h"
 #include "gui/panels/Comp_ValueOtherCodes.h"
@@ -24,6 +27,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace
@@ -43,11 +47,20 @@ protected:
         SettingsData& s = SettingsDataInstance;
         s.displayStateGCodes = 1;
         s.displayStateOtherCodes = 1;
+        s.displayNumberOfDecimals = 3;
+        s.units = 0;
         const juce::File profile = Command::GetProfileFolder();
         ASSERT_TRUE(profile.createDirectory());
         ASSERT_TRUE(profile.getChildFile("ToolTable.txt").replaceWithText("T2 D3 Z5\nT3 D3 Z8\n", false, false, "\n"));
     }
     static double Param(const char* name) { return Interpreter::InterpreterInstance->state.globals.GetValue(name); }
+    /// The work position's readout of an axis, as the panel shows it.
+    static juce::String WorkReadout(int axis)
+    {
+        Comp_PositionTab& tabs = MainFormInstance->GetLayoutMain().GetLayoutMainLeft().GetPositionTab();
+        tabs.setCurrentTabIndex(0);
+        return tabs.GetWorkPage().GetPanel(axis)->GetValueText();
+    }
 
     static bool AtRest() { return MotionEngineInstance->GetState() == 0 && !Command::IsMachineBusy(); }
     struct Point
@@ -95,18 +108,33 @@ protected:
         ClickMenuItem(*item);
     }
 
-    /// Positions sampled until the run has ended.
-    static std::vector<Sample> SampleRun()
+    /// Positions sampled until the run has ended (or `until` holds).
+    static std::vector<Sample> SampleRun(const std::function<bool()>& until = AtRest)
     {
         std::vector<Sample> out;
         const auto t0 = juce::Time::getMillisecondCounterHiRes();
         EXPECT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() != 0; }, 3000)) << "no run started";
-        PumpUntil([&out, t0] {
+        PumpUntil([&out, t0, &until] {
             const Point p = Pos();
             out.push_back({ (juce::Time::getMillisecondCounterHiRes() - t0) / 1000.0, p.x, p.y, p.z });
-            return AtRest();
+            return until();
         }, 60000);
         return out;
+    }
+
+    /// The time Z takes, over (x, y), to go down from `from` to `to`: from
+    /// the first sample there below `from` to the first below `to`; -1 when
+    /// it never does.
+    static double Descent(const std::vector<Sample>& trace, double x, double y, double from, double to)
+    {
+        double begin = -1;
+        for (const Sample& s : trace)
+        {
+            if (std::hypot(s.x - x, s.y - y) > 1e-6) continue;
+            if (begin < 0 && s.z < from) begin = s.t;
+            if (begin >= 0 && s.z < to) return s.t - begin;
+        }
+        return -1;
     }
 };
 
@@ -249,8 +277,10 @@ TEST_F(ScriptEndsApp, StartFromSelectedLineGoesDownAtTheProgramsPlungeFeed)
 }
 
 // Tool 2 (length 5) in the spindle, started from a line after the program's
-// T3 M6 and G43 H3: the tool-change prompt comes first, before anything
-// moves; once it is answered the start line cuts with tool 3 in the spindle
+// T3 M6 and G43 H3: the tool-change prompt comes first, before X and Y move
+// (Z only rises, to the program's clearance for tool 2: the program crosses
+// at work Z10 with tool 3, machine Z18; tool 2's tip is there at machine
+// Z15); once it is answered the start line cuts with tool 3 in the spindle
 // and tool 3's length (8) in force. Before, there was no prompt, and tool 2
 // cut with tool 3's length, 3 mm deeper than programmed.
 TEST_F(ScriptEndsApp, StartFromSelectedLineChangesToTheProgramsToolFirst)
@@ -271,7 +301,7 @@ TEST_F(ScriptEndsApp, StartFromSelectedLineChangesToTheProgramsToolFirst)
     Shot("start-from-line-tool-change.png");
     EXPECT_NEAR(Pos().x, before.x, 1e-6) << "moved before the tool change";
     EXPECT_NEAR(Pos().y, before.y, 1e-6) << "moved before the tool change";
-    EXPECT_NEAR(Pos().z, before.z, 1e-6) << "moved before the tool change";
+    EXPECT_NEAR(Pos().z, 15.0, 1e-6) << "from Z " << before.z;
     ClickAlertButton("OK");
     ASSERT_TRUE(PumpUntil(AtRest, 30000));
     Pump(200);
@@ -282,6 +312,229 @@ TEST_F(ScriptEndsApp, StartFromSelectedLineChangesToTheProgramsToolFirst)
     EXPECT_NEAR(Pos().x, 20.0, 1e-6);
     EXPECT_NEAR(Pos().y, 20.0, 1e-6);
     EXPECT_NEAR(Pos().z, 7.0, 1e-6);
+}
+
+namespace
+{
+// The program of a machinist's afternoon (rows 0..14): tool 2 (length 5)
+// cuts at X0..X10, tool 3 (length 8) at X20..X30.
+const char* twoToolProgram = "T2 M6\n"
+                             "G43 H2\n"
+                             "G0 Z10\n"
+                             "G0 X0 Y0\n"
+                             "G1 Z-1 F100\n"
+                             "G1 X10 F500\n"
+                             "G0 Z10\n"
+                             "T3 M6\n"
+                             "G43 H3\n"
+                             "G0 X20 Y0\n"
+                             "G0 Z5\n"
+                             "G1 Z-1 F100\n"
+                             "G1 X30 F500\n"
+                             "G0 Z10\n"
+                             "M2\n";
+}
+
+// Tool 2 stopped in its cut (work Z-1, machine Z4), started again from tool
+// 3's cut "G1 X30 F500": Z rises alone, before the prompt, to the program's
+// clearance for tool 2 (the program crosses to X20 at machine Z15 with tool
+// 3's length, its tip at work Z7: tool 2's tip is there at machine Z12); at
+// the prompt the readout shows tool 2's tip at work Z7 and tool 2's length is
+// in force. A Stop at the prompt ends the run there with nothing of tool 3 in
+// force. Started again and answered: Z rises to tool 3's clearance (machine
+// Z15) before X and Y move, comes down over the start at the plunge's 100
+// mm/min, and the cut runs with tool 3's length. Last, with tool 2 back in
+// the spindle at work Z20 (machine Z25): no rise, the prompt up there, and
+// after it Z comes down at rapid to the clearance, then at the plunge feed.
+// Before, the prompt came at once with tool 2 in the cut, and the readout
+// showed tool 3's length.
+TEST_F(ScriptEndsApp, StartFromSelectedLineLiftsTheToolOutOfTheCutBeforeTheToolChange)
+{
+    Mdi("M61 Q2");
+    ASSERT_TRUE(PumpUntil(AtRest));
+    Open(Program("two-tools.nc", twoToolProgram));
+    ClickToolbar(startId);
+    // The program's own first change, to the tool already in the spindle.
+    ASSERT_TRUE(PumpUntil([] { return OpenAlert() != nullptr; }, 10000)) << "no prompt for T2";
+    ClickAlertButton("OK");
+    ASSERT_TRUE(PumpUntil([] { return Pos().x > 3.0 && Pos().z < 4.001; }, 30000)) << "the cut did not begin";
+    ClickToolbar(stopId);
+    ASSERT_TRUE(PumpUntil(AtRest, 10000));
+    const Point stop = Pos();
+    ASSERT_LT(stop.x, 9.5) << "stopped inside the cut";
+    ASSERT_NEAR(stop.z, 4.0, 1e-6);
+    ASSERT_EQ(Param("_current_tool"), 2.0);
+
+    // `mdi`: what is typed before the start; `promptZ`: machine Z at the
+    // prompt, `readout`: the work Z shown there (tool 2's tip).
+    struct Pass { const char* name; const char* mdi; bool answer; double promptZ; const char* readout; };
+    const Pass passes[] = {
+        { "from the cut, Stop at the prompt", nullptr, false, 12.0, "7.000" },
+        { "from the clearance, OK", nullptr, true, 12.0, "7.000" },
+        { "from Z20, OK", "M61 Q2 G43 H2 G0 Z20", true, 25.0, "20.000" },
+    };
+    juce::ListBox& list = CompGCodeInstance->GetList();
+    const int row = 12;   // "G1 X30 F500"
+    for (const Pass& pass : passes)
+    {
+        SCOPED_TRACE(pass.name);
+        if (pass.mdi != nullptr)
+        {
+            // It leaves the machine where the prompt is to come.
+            Mdi(pass.mdi);
+            ASSERT_TRUE(PumpUntil([&pass] { return AtRest() && std::fabs(Pos().z - pass.promptZ) < 1e-6; }, 10000))
+                << "Z " << Pos().z;
+            ASSERT_EQ(Param("_current_tool"), 2.0);
+        }
+        const Point from = Pos();
+        ClickAt(list, list.getRowPosition(row, true).getCentre());
+        ASSERT_EQ(CompGCodeInstance->GetSelectedRow(), row);
+        StartFromSelectedLine();
+        const std::vector<Sample> toPrompt = SampleRun([] { return OpenAlert() != nullptr || AtRest(); });
+        ASSERT_NE(OpenAlert(), nullptr) << "no tool-change prompt";
+        EXPECT_TRUE(OpenAlert()->getDescription().contains("Change tool 2 to 3")) << OpenAlert()->getDescription();
+        Pump(300);
+        Shot((juce::String("restart-tool-prompt-") + juce::String(&pass - passes) + ".png").toRawUTF8());
+        for (const Sample& s : toPrompt)
+            ASSERT_TRUE(std::hypot(s.x - from.x, s.y - from.y) < 1e-6) << "X or Y moved before the change, at Z " << s.z;
+        EXPECT_NEAR(Pos().z, pass.promptZ, 1e-6) << "from Z " << from.z;
+        EXPECT_EQ(WorkReadout(2), pass.readout) << "the readout during the prompt";
+        EXPECT_EQ(Param("_current_tool"), 2.0);
+        EXPECT_EQ(Param("_tooloff_z"), 5.0);
+        if (!pass.answer)
+        {
+            ClickToolbar(stopId);
+            ASSERT_TRUE(PumpUntil([] { return AtRest() && OpenAlert() == nullptr; }, 10000)) << "the run goes on";
+            Pump(600);
+            EXPECT_EQ(Param("_current_tool"), 2.0);
+            EXPECT_EQ(Param("_tooloff_z"), 5.0);
+            EXPECT_EQ(WorkReadout(2), pass.readout) << "after the stop at the prompt";
+            EXPECT_NEAR(Pos().z, pass.promptZ, 1e-6);
+            continue;
+        }
+        ClickAlertButton("OK");
+        const std::vector<Sample> trace = SampleRun();
+        Shot((juce::String("restart-tool-changed-") + juce::String(&pass - passes) + ".png").toRawUTF8());
+        ASSERT_GT(trace.size(), 20u);
+        // X and Y move only at tool 3's clearance or above until over the
+        // start (X20 Y0).
+        bool over = false;
+        for (const Sample& s : trace)
+        {
+            over = over || std::hypot(s.x - 20.0, s.y) < 1e-6;
+            if (!over && std::hypot(s.x - from.x, s.y - from.y) > 1e-6) EXPECT_GE(s.z, 15.0 - 1e-6) << "crossed low at X " << s.x;
+        }
+        // Down to the clearance at rapid (the plunge feed would take 5.4 s
+        // from Z25), then machine Z15 to Z7 at 100 mm/min: from 14.5 to 7.5,
+        // 4.2 s.
+        if (pass.promptZ > 15.0)
+        {
+            const double rapidDown = Descent(trace, 20.0, 0.0, pass.promptZ - 0.5, 15.5);
+            ASSERT_GE(rapidDown, 0.0) << "Z did not come down over the start";
+            EXPECT_LT(rapidDown, (pass.promptZ - 16.0) / (100.0 / 60.0) / 2.0) << "not at rapid above the clearance";
+        }
+        const double down = Descent(trace, 20.0, 0.0, 14.5, 7.5);
+        EXPECT_GT(down, 3.6) << "faster than the plunge's 100 mm/min";
+        EXPECT_LT(down, 5.0) << "slower than the plunge's 100 mm/min";
+        EXPECT_EQ(OpenAlert(), nullptr);
+        EXPECT_EQ(Param("_current_tool"), 3.0);
+        EXPECT_EQ(Param("_tooloff_z"), 8.0);
+        // The last line, G0 Z10, with tool 3's length: machine Z18.
+        EXPECT_NEAR(Pos().x, 30.0, 1e-6);
+        EXPECT_NEAR(Pos().z, 18.0, 1e-6);
+        Pump(600);
+        EXPECT_EQ(WorkReadout(2), "10.000");
+    }
+}
+
+namespace
+{
+// A program that crosses before it names a height, then goes down at rapid
+// to its clearance and plunges at its own feed (rows 0..7), in millimetres
+// and in inches (clearance 0.2 in = 5.08 mm, plunge 6 in/min = 152.4
+// mm/min).
+const char* crossFirstMm = "G21 G90 G17\n"
+                           "G0 X0 Y0\n"
+                           "G0 Z5\n"
+                           "G1 Z-1 F150\n"
+                           "G1 X40 F600\n"
+                           "G1 Y40\n"
+                           "G0 Z20\n"
+                           "M2\n";
+const char* crossFirstInch = "G20 G90 G17\n"
+                             "G0 X0 Y0\n"
+                             "G0 Z0.2\n"
+                             "G1 Z-0.04 F6\n"
+                             "G1 X1.6 F24\n"
+                             "G1 Y1.6\n"
+                             "G0 Z0.8\n"
+                             "M2\n";
+}
+
+// The machine at Z20, started from "G1 Y40" (its start X40 Y0 at the
+// cut's depth): across at Z20, down at rapid to the program's clearance
+// (Z5), then at the program's plunge feed to the start. The same for a
+// program in inches and for a start from a bookmark. Before, the clearance
+// was taken from where the machine stood when the run began (Z20): Z came
+// down all the way at the plunge feed, 21 mm at 150 mm/min.
+TEST_F(ScriptEndsApp, StartFromALineAboveTheClearanceComesDownAtRapidFirst)
+{
+    // x: the start's X and the cut's length in Y (mm).
+    struct Case { const char* name; const char* program; bool bookmark; double x, clear, bottom, feed; };
+    const Case cases[] = {
+        { "mm", crossFirstMm, false, 40.0, 5.0, -1.0, 150.0 },
+        { "inch", crossFirstInch, false, 40.64, 5.08, -1.016, 152.4 },
+        { "bookmark", crossFirstMm, true, 40.0, 5.0, -1.0, 150.0 },
+    };
+    const int row = 5;   // "G1 Y40"
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Mdi("G21 G90 G0 X0 Y0 Z20");
+        ASSERT_TRUE(PumpUntil([] { return AtRest() && std::fabs(Pos().z - 20.0) < 1e-6; }, 10000)) << "Z " << Pos().z;
+        Open(Program((juce::String(c.name) + ".nc").toRawUTF8(), c.program));
+        juce::ListBox& list = CompGCodeInstance->GetList();
+        ClickAt(list, list.getRowPosition(row, true).getCentre());
+        ASSERT_EQ(CompGCodeInstance->GetSelectedRow(), row);
+        if (c.bookmark)
+        {
+            juce::Component* toggle = OpenSubmenu("Program", "Bookmarks", "Toggle");
+            ASSERT_NE(toggle, nullptr);
+            ClickMenuItem(*toggle);
+            ASSERT_TRUE(PumpUntil([row] { return CompGCodeInstance->IsBookmarked(row); }, 3000)) << "no bookmark";
+            // Started from the bookmark, with another row selected.
+            ClickAt(list, list.getRowPosition(1, true).getCentre());
+            juce::Component* start = OpenSubmenu("Machine", "Advanced", "Start From Bookmark To End");
+            ASSERT_NE(start, nullptr);
+            ClickMenuItem(*start);
+        }
+        else
+            StartFromSelectedLine();
+        const std::vector<Sample> trace = SampleRun();
+        Shot((juce::String("restart-from-z20-") + c.name + ".png").toRawUTF8());
+        ASSERT_GT(trace.size(), 20u);
+        // Over the start: Z20 to just above the clearance at rapid (1.2 s
+        // on the simulator; the plunge feed would take 5.6 s for these 14
+        // mm), then from 0.5 mm below the clearance to 0.5 mm above the
+        // bottom at the plunge feed.
+        const double rapidDown = Descent(trace, c.x, 0.0, 19.5, c.clear + 0.5);
+        ASSERT_GE(rapidDown, 0.0) << "Z did not come down over the start";
+        EXPECT_LT(rapidDown, (19.0 - c.clear) / (c.feed / 60.0) / 2.0) << "not at rapid above the clearance";
+        const double plunge = Descent(trace, c.x, 0.0, c.clear - 0.5, c.bottom + 0.5);
+        const double expected = (c.clear - c.bottom - 1.0) / (c.feed / 60.0);
+        EXPECT_GT(plunge, expected * 0.85) << "faster than the plunge feed";
+        EXPECT_LT(plunge, expected * 1.3) << "slower than the plunge feed";
+        // Across only up there.
+        bool over = false;
+        for (const Sample& s : trace)
+        {
+            over = over || std::hypot(s.x - c.x, s.y) < 1e-6;
+            if (!over && std::hypot(s.x, s.y) > 1e-6) EXPECT_GE(s.z, 20.0 - 1e-6) << "crossed low at X " << s.x;
+        }
+        EXPECT_NEAR(Pos().x, c.x, 1e-6);
+        EXPECT_NEAR(Pos().y, c.x, 1e-6);
+        EXPECT_EQ(OpenAlert(), nullptr);
+    }
 }
 
 // Home with X homed first towards its minus switch, on an input; the

@@ -1,6 +1,6 @@
 (run from line 9: the lines before it run without output; the machine gets the spindle, coolant and)
-(blending they set, rises to the height they ended at or last crossed at only when it is lower, moves)
-(there at that height and only then goes down, at the feed in force: no F yet, the default 2100)
+(blending they set, moves across at the height it stands at (higher than where they ended) and comes)
+(down at rapid to Z-3, where the program's own rapid went: the machine's Z0 is not the program's height)
 G21 G90
 G0 X10 Y20 Z-3
 G92 X0 Y0

@@ -53,21 +53,61 @@ int AxisOutOfRange(const MotionCmd::Data& r)
     }
 }
 
+// Whether a move record changes Z: from then on the run's Z is the program's
+// own, no longer the height the machine happened to stand at when it began.
+bool MovesZ(const MotionCmd::Data::MovePayload& m)
+{
+    const double dz = m.position[2] - m.startPosition[2];
+    return std::isfinite(dz) && std::fabs(dz) > 1e-9;
+}
+
+void NoteZ(InterpState& state, const MotionCmd::Data& r)
+{
+    if ((r.type == MotionCmd::MoveLine || r.type == MotionCmd::MoveArc) && MovesZ(r.move)) state.zFromProgram = true;
+}
+
 // A rapid move across the work shows the height the program takes as clear:
 // a run from a later line crosses no lower. Every rapid but one of Z alone
 // counts: a "G0 X0 Y0" where the tool already stands moves nothing, yet it
 // is where the program crosses, and whether it moves depends only on where
 // the machine stood when the run began.
-void NoteTraverse(InterpState& state, const MotionCmd::Data& r)
+//
+// Only heights the program chose count. Until a move has changed Z, Z is
+// where the machine stood when the run began (high above after a jog, in the
+// cut after a Stop), which says nothing about the work: a rapid across at
+// that height leaves the crossing height open, and the first height the
+// program then goes to at rapid is taken, as the program treats it as clear.
+// The rapid that first leaves that height counts whether it moves other axes
+// or not ("G0 X0 Y0 Z5" moves Z alone where the machine stands at X0 Y0).
+// The tool length in force is kept with it, so that a run with another tool
+// in the spindle keeps the tool's tip as high.
+void NoteTraverse(InterpState& state, const MotionCmd::Data& r, const ModalState& modal)
 {
-    if (r.type != MotionCmd::MoveTraverse) return;
+    if (r.type != MotionCmd::MoveTraverse)
+    {
+        NoteZ(state, r);
+        return;
+    }
     const MotionCmd::Data::MovePayload& m = r.move;
     auto moves = [&m](int i) { return std::isfinite(m.delta[i]) && std::fabs(m.delta[i]) > 1e-9; };
-    bool across = !moves(2);
+    const bool startChosen = state.zFromProgram;
+    const bool movesZ = MovesZ(m);
+    state.zFromProgram = startChosen || movesZ;
+    bool across = !movesZ;
     for (int i = 0; i < 9 && !across; ++i)
         across = i != 2 && moves(i);
-    const double z = std::fmax(m.startPosition[2], m.position[2]);
-    if (across && std::isfinite(z)) state.traverseZ = z;
+    double z = startChosen ? m.startPosition[2] : AxisVec::Nan();
+    if (state.zFromProgram) z = std::fmax(z, m.position[2]);
+    if (!std::isfinite(z))
+    {
+        if (across) state.crossingHeightOpen = true;
+        return;
+    }
+    if (!across && startChosen && !state.crossingHeightOpen) return;
+    state.traverseZ = z;
+    const double tool = modal.toolOffset.Z();
+    state.traverseToolZ = std::isfinite(tool) ? tool : 0.0;
+    state.crossingHeightOpen = false;
 }
 
 // A feed line that lowers Z alone shows how fast the program goes into the
@@ -242,7 +282,7 @@ int RecordEmitter::EmitRecord(MotionCmd::Data& record)
 int RecordEmitter::EmitRecord(MotionCmd::Data& record, const ModalState& modal, uint64_t mark)
 {
     if (const int rc = InRange("EmitRecord", record)) return rc;
-    NoteTraverse(state, record);
+    NoteTraverse(state, record, modal);
     if (!state.EmissionEnabled) return 0;
     if (output.HasMotionCallback() && !output.EmitMotion(&record, modal, mark))
     {
@@ -331,6 +371,7 @@ int RecordEmitter::MotionCmd_MoveLine(int line, const AxisVec& start, const Axis
     else if (const int rc = MotionCmd_MoveLineSetSpeed(record, F))
         return Pass("MotionCmd_MoveLine", rc);
     NotePlunge(state, record);
+    NoteZ(state, record);
     int rc;
     if (IsPlainFeedLine(record))
         rc = Pass("MotionCmd_Process", MotionCmd_MoveLineAppend(record));

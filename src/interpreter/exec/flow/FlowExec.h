@@ -87,15 +87,23 @@ public:
     /// group that differs. 0, or the first failing command's code; a restore
     /// that fails leaves the interpreter's state as it was before it.
     int RestoreModalState(const ModalState& saved);
-    /// A code text (a machine script, an MDI line) that a stop, an error or
-    /// an emergency stop ended before its end leaves no mode of its own in
-    /// force: the modal state becomes `before`, the state the text began
-    /// with. The run is over, so no command runs and no record goes out. What
-    /// the machine has now stays: spindle, coolant, outputs, the tool, the
-    /// stored home positions (which the caller sets as the executed lines
-    /// left them); the active coordinate system's offsets are those its
-    /// table holds now.
-    void RestoreAfterEarlyEnd(const ModalState& before);
+    /// A run that a stop, an error or an emergency stop ended before its end
+    /// leaves the modes `target` in force: for a program, the state of the
+    /// last record the machine executed; a code text (a machine script, an
+    /// MDI line) leaves no mode of its own, so the state it began with. The
+    /// run is over, so no command runs and no record goes out. What the
+    /// machine has is that of `executed`, the last executed record's state,
+    /// whatever lines the interpreter had read beyond it: spindle, coolant,
+    /// outputs, the selected and the current tool, the stored home
+    /// positions. The active coordinate system's offsets and the tools'
+    /// values are those the tables hold now (the caller has taken back the
+    /// changes of the lines never executed).
+    void RestoreAfterEarlyEnd(const ModalState& target, const ModalState& executed);
+    /// After RestoreAfterEarlyEnd: when the run's program end had already
+    /// written the tables and the persistent parameters (it was read ahead
+    /// of the machine), writes them again as they are now. 0, or the error
+    /// of a file that could not be written.
+    int SaveAfterEarlyEnd();
 
     // ---- temporary subroutines (FlowExec_TempSub.cpp, FlowExec_StartLine.cpp)
     /// Makes and enters a temporary subroutine with an empty text; its end
@@ -120,6 +128,14 @@ public:
     /// Whether the line being executed may start the catch-up (it is a line
     /// that runs, not an O-word, call or passed-over line).
     bool CatchUpCanRun() const;
+    /// The catch-up's tool change has returned and the start line runs again
+    /// (`InterpState::catchUpApproachDue`): the approach to the start begins.
+    int StartLineApproach();
+    /// The feed (mm/min) a run from a later line enters the work at: the
+    /// program's last plunge before it (a feed move of Z alone down), else
+    /// the start line's own feed (`computed`: the modes the lines before it
+    /// left).
+    double CatchUpPlungeFeed(const ModalState& computed) const;
 
 private:
     int Pass(const char* function, int code);
@@ -175,7 +191,19 @@ private:
         int selected = 0;
         int spindle = 0;
     };
-    int BuildCatchUpText(SubRecord* record, const Approach& to, const ToolChange& change);
+    /// What the catch-up does once the tool is changed: the approach, the
+    /// spindle to start, and the tool length offset the silent lines left.
+    struct CatchUp
+    {
+        Approach approach;
+        ToolChange change;
+        AxisVec toolOffset;
+        int toolOffsetMode = 490;
+    };
+    int BuildToolChangeText(SubRecord* record, double changeZ, const ToolChange& change);
+    int BuildApproachText(SubRecord* record, const Approach& to, const ToolChange& change);
+    int EnterCatchUpApproach();
+    void TakeCatchUpToolOffset();
 
     InterpState& state;
     LineBlock& block;
@@ -188,5 +216,6 @@ private:
     LineRunner& runner;
     std::string reExecuteText;      // text of an interrupted line restored to run on
     CannedCycleState catchUpCycle;  // the silent lines' canned cycle, back after the catch-up's moves
+    CatchUp catchUp;                // the rest of the catch-up while its tool change runs
 };
 }

@@ -187,36 +187,38 @@ int FlowExec::RestoreFrameGroups(const ModalState& S)
     return Run(c);
 }
 
-void FlowExec::RestoreAfterEarlyEnd(const ModalState& before)
+void FlowExec::RestoreAfterEarlyEnd(const ModalState& target, const ModalState& executed)
 {
     ModalState& m = state.modal;
     const ModalState now = m;
-    m = before;
-    m.spindle = now.spindle;
-    m.mist = now.mist;
-    m.flood = now.flood;
-    m.output = now.output;
-    std::copy(std::begin(now.pwmOn), std::end(now.pwmOn), std::begin(m.pwmOn));
-    std::copy(std::begin(now.pwmFirst), std::end(now.pwmFirst), std::begin(m.pwmFirst));
-    std::copy(std::begin(now.pwmSecond), std::end(now.pwmSecond), std::begin(m.pwmSecond));
-    m.selectedTool = now.selectedTool;
-    m.currentTool = now.currentTool;
-    m.selectedToolDiameter = now.selectedToolDiameter;
-    m.selectedToolOffset = now.selectedToolOffset;
-    m.currentToolDiameter = now.currentToolDiameter;
-    m.currentToolOffset = now.currentToolOffset;
-    m.home1 = now.home1;
-    m.home2 = now.home2;
+    m = target;
+    m.spindle = executed.spindle;
+    m.mist = executed.mist;
+    m.flood = executed.flood;
+    m.output = executed.output;
+    std::copy(std::begin(executed.pwmOn), std::end(executed.pwmOn), std::begin(m.pwmOn));
+    std::copy(std::begin(executed.pwmFirst), std::end(executed.pwmFirst), std::begin(m.pwmFirst));
+    std::copy(std::begin(executed.pwmSecond), std::end(executed.pwmSecond), std::begin(m.pwmSecond));
+    m.home1 = executed.home1;
+    m.home2 = executed.home2;
     m.workOffsetUnreadable = now.workOffsetUnreadable;
     m.workOffsetUnreadableLine = now.workOffsetUnreadableLine;
-    // The table holds what the lines the machine executed left in it; the
-    // system's offsets are the table's, only the choice of the system is
-    // the state's own.
+    // The tables hold what the lines the machine executed left in them (and
+    // what the operator wrote meanwhile); the system's offsets and the
+    // tools' values are the tables', only the choices are the state's own.
     if (const CoordSystemEntry* e = setup.coordSystems.GetEntry(m.coordSystem))
     {
         m.coordSystemOffset = e->offset;
         m.coordSystemRotation = e->R;
     }
+    machine.TakeToolValues(executed.selectedTool, m.selectedTool, m.selectedToolDiameter, m.selectedToolOffset);
+    machine.TakeToolValues(executed.currentTool, m.currentTool, m.currentToolDiameter, m.currentToolOffset);
     machine.RefreshWorkPosition();
+}
+
+int FlowExec::SaveAfterEarlyEnd()
+{
+    if (!state.endSaved) return 0;
+    return SaveTablesAndParameters();
 }
 }

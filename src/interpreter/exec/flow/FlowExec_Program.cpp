@@ -79,6 +79,7 @@ int FlowExec::Cmd_Program_Begin()
     {
         ResetCycle(st.cycle);
         st.spline.Reset();
+        st.endSaved = false;
     }
     st.runOpen = true;
     st.EmissionEnabled = true;
@@ -114,6 +115,7 @@ int FlowExec::Cmd_Program_End(int mode)
             int rc = emitter.FlushPendingMoves(false);
             if (rc == 0) rc = emitter.EmitRecord(end);
             if (rc != 0) return Pass("Cmd_Program_End", rc);
+            state.endSaved = true;
             return SaveTablesAndParameters();
         }
         case 1:

@@ -17,10 +17,18 @@
 // The machine holds the tool it was last given; when the silent lines changed
 // to another, the catch-up changes tools first, through M6 as the program
 // does (its script prompts), so the start line does not cut with the length
-// offset of a tool that is not in the spindle. The spindle then starts only
-// after the change.
+// offset of a tool that is not in the spindle. The tool in the spindle may
+// stand in the cut (a Stop there): Z first rises to the program's clearance
+// height for that tool, so a script that moves to a change position does not
+// drag it through the work. Until the change is done, the length offset in
+// force is that tool's: the readouts show where its tip is, and a change
+// that is cancelled leaves nothing of the new tool in force. The change is a
+// temporary subroutine of its own; when it returns, the start line comes back
+// and the approach (the spindle, the start script and the moves) follows as a
+// second one. The spindle starts only after the change.
 #include "interpreter/exec/flow/FlowExec.h"
 #include "interpreter/state/InterpState.h"
+#include "interpreter/params/ParamLookup.h"
 #include "interpreter/state/LineBlock.h"
 #include "interpreter/state/InterpSetup.h"
 #include "interpreter/state/ErrorRecorder.h"
@@ -65,6 +73,35 @@ double StartLineFeed(const LineBlock& b, const ModalState& m)
     if (std::isfinite(feed) && feed > 0.0) return feed;
     return InterpSettings::Current().speedFeed;
 }
+
+// The tool length (mm) a tool offset puts on Z.
+double ToolLength(const AxisVec& toolOffset)
+{
+    return std::isfinite(toolOffset.Z()) ? toolOffset.Z() : 0.0;
+}
+
+// The height (machine Z, mm) at which the silent lines last crossed at rapid,
+// for a tool of length `tool`: the height its tip would cross at as the
+// program's tool's did. NaN when they have not crossed at a height of their
+// own.
+double ProgramClearance(const InterpState& st, double tool)
+{
+    if (!std::isfinite(st.traverseZ)) return AxisVec::Nan();
+    const double recordedWith = std::isfinite(st.traverseToolZ) ? st.traverseToolZ : 0.0;
+    return st.traverseZ - recordedWith + tool;
+}
+
+// Lines that hold their modes to themselves: millimetres, absolute, feed per
+// minute and no polar words, whatever the program uses.
+const char* const machineModes = "G21 G90 G90.2 G15 G94";
+}
+
+// The feed (mm/min) the catch-up enters the work at: the program's own last
+// plunge before the start line, else the start line's feed.
+double FlowExec::CatchUpPlungeFeed(const ModalState& computed) const
+{
+    const double plunge = state.plungeFeed;
+    return std::isfinite(plunge) && plunge > 0.0 ? plunge : StartLineFeed(block, computed);
 }
 
 // Lines that do not run as lines (O-words, calls, returns, lines passed over)
@@ -98,56 +135,122 @@ int FlowExec::StartLineCatchUp()
     st.modal = st.ProgramBeginModalCopy;
     st.EmissionEnabled = true;
     st.MoveCount = 0;
+    st.catchUpApproachDue = false;
     bool changed = false;
     if (const int rc = host.UpdateStatePositions(changed)) return Pass("StartLineCatchUp", rc);
     ToolChange change;
     change.tool = computed.currentTool;
     change.due = computed.currentTool != st.modal.currentTool;
     change.spindle = computed.spindle;
+    change.selected = computed.selectedTool;
     ModalState target = computed;
     if (change.due && computed.spindle != 0) target.spindle = st.modal.spindle;
     if (const int rc = RestoreModalState(target)) return Pass("StartLineCatchUp", rc);
     // What the restore leaves alone but the following lines rely on: the
     // selected tool, the offsets and home positions the skipped lines set,
-    // and the motion mode that a line of bare axis words continues.
+    // and the motion mode that a line of bare axis words continues. The
+    // tool length offset only once the program's tool is in the spindle.
     ModalState& m = st.modal;
+    // The tool in the spindle is as long as the table says, or as the offset
+    // in force says (a G49 leaves none in force, a G43.1 may give its own):
+    // its tip leaves the work whichever holds.
+    const double spindleTool = std::max(ToolLength(m.toolOffset), ToolLength(lookup.GetToolOffsets(m.currentTool)));
     m.selectedTool = computed.selectedTool;
     m.workOffset = computed.workOffset;
-    m.toolOffset = computed.toolOffset;
-    m.toolOffsetMode = computed.toolOffsetMode;
     m.home1 = computed.home1;
     m.home2 = computed.home2;
     m.motionMode = computed.motionMode;
-    machine.RefreshWorkPosition();
-
-    SubRecord* record = PushTempSubForLine(-1, -1);
-    if (record == nullptr) return Pass("StartLineCatchUp", 1);
     // Its moves end any canned cycle; a start line that repeats the cycle at
     // new X and Y must find it as the silent lines left it.
     catchUpCycle = st.cycle;
-    record->endCallback = [this] { state.cycle = catchUpCycle; };
-    Approach approach;
+
+    CatchUp& c = catchUp;
+    c.change = change;
+    c.toolOffset = computed.toolOffset;
+    c.toolOffsetMode = computed.toolOffsetMode;
+    const double programTool = ToolLength(computed.toolOffset);
+    const double clear = ProgramClearance(st, programTool);
+    Approach& approach = c.approach;
     approach.start = start;
-    approach.clearZ = std::isfinite(st.traverseZ) ? std::max(start.Z(), st.traverseZ) : start.Z();
-    approach.lowerZ = std::isfinite(st.traverseZ) ? approach.clearZ : AxisVec::Nan();
-    approach.feed = std::isfinite(st.plungeFeed) && st.plungeFeed > 0.0 ? st.plungeFeed : StartLineFeed(block, computed);
-    change.selected = computed.selectedTool;
-    if (const int rc = BuildCatchUpText(record, approach, change)) return Pass("StartLineCatchUp", rc);
+    approach.clearZ = std::isfinite(clear) ? std::max(start.Z(), clear) : start.Z();
+    approach.lowerZ = std::isfinite(clear) ? approach.clearZ : AxisVec::Nan();
+    approach.feed = CatchUpPlungeFeed(computed);
+    if (!change.due)
+    {
+        TakeCatchUpToolOffset();
+        return EnterCatchUpApproach();
+    }
+    machine.RefreshWorkPosition();
+
+    // The tool in the spindle leaves the work at the program's clearance
+    // height (the start's, when the program has not crossed), taken for its
+    // own length, before the change.
+    const double changeZ = (std::isfinite(clear) ? clear : start.Z()) - programTool + spindleTool;
+    SubRecord* record = PushTempSubForLine(-1, -1);
+    if (record == nullptr) return Pass("StartLineCatchUp", 1);
+    record->endCallback = [this] {
+        TakeCatchUpToolOffset();
+        state.catchUpApproachDue = true;
+    };
+    if (const int rc = BuildToolChangeText(record, changeZ, change)) return Pass("StartLineCatchUp", rc);
     return 0;
 }
 
-int FlowExec::BuildCatchUpText(SubRecord* record, const Approach& to, const ToolChange& change)
+void FlowExec::TakeCatchUpToolOffset()
+{
+    state.modal.toolOffset = catchUp.toolOffset;
+    state.modal.toolOffsetMode = catchUp.toolOffsetMode;
+    machine.RefreshWorkPosition();
+}
+
+int FlowExec::StartLineApproach()
+{
+    state.catchUpApproachDue = false;
+    return EnterCatchUpApproach();
+}
+
+int FlowExec::EnterCatchUpApproach()
+{
+    SubRecord* record = PushTempSubForLine(-1, -1);
+    if (record == nullptr) return Pass("StartLineCatchUp", 1);
+    record->endCallback = [this] { state.cycle = catchUpCycle; };
+    if (const int rc = BuildApproachText(record, catchUp.approach, catchUp.change)) return Pass("StartLineCatchUp", rc);
+    return 0;
+}
+
+int FlowExec::BuildToolChangeText(SubRecord* record, double changeZ, const ToolChange& change)
+{
+    LineListCls& text = record->Text();
+    text.Clear();
+    bool ok = text.AddFormattedLine("O<%s>sub", record->Name()) > 0;
+    auto add = [&text, &ok](const std::string& line) { ok = ok && text.AddLineString(juce::String(line)) > 0; };
+    if (std::isfinite(changeZ))
+    {
+        // M70 and M72 keep the rise's modes from the tool change: its script
+        // runs in the program's, as it does in a whole run.
+        const std::string z = Number(changeZ);
+        add("M70");
+        add(machineModes);
+        add("O4 if [#<_machine_z> lt " + z + "]");
+        add("G53 G00 Z" + z);
+        add("O4 endif");
+        add("M72");
+    }
+    ok = ok && text.AddFormattedLine("T%d M6", change.tool) > 0;
+    if (change.selected != change.tool) ok = ok && text.AddFormattedLine("T%d", change.selected) > 0;
+    ok = ok && text.AddFormattedLine("O<%s>endsub", record->Name()) > 0;
+    if (ok && text.BuildIndex() > 0) return 0;
+    return errors.SetError(1, "StartLineCatchUp", false, "Unexpected");
+}
+
+int FlowExec::BuildApproachText(SubRecord* record, const Approach& to, const ToolChange& change)
 {
     const AxisVec& start = to.start;
     LineListCls& text = record->Text();
     text.Clear();
     bool ok = text.AddFormattedLine("O<%s>sub", record->Name()) > 0;
-    if (change.due)
-    {
-        ok = ok && text.AddFormattedLine("T%d M6", change.tool) > 0;
-        if (change.selected != change.tool) ok = ok && text.AddFormattedLine("T%d", change.selected) > 0;
-        if (change.spindle == 1 || change.spindle == 2) ok = ok && text.AddFormattedLine("M%d", change.spindle + 2) > 0;
-    }
+    if (change.due && (change.spindle == 1 || change.spindle == 2))
+        ok = ok && text.AddFormattedLine("M%d", change.spindle + 2) > 0;
     const CommandScripts* commands = CommandScriptsInstance;
     const std::string script = commands != nullptr ? commands->GetCommandScript(CommandId::ProgramStart) : std::string();
     if (!script.empty())
@@ -169,7 +272,7 @@ int FlowExec::BuildCatchUpText(SubRecord* record, const Approach& to, const Tool
         // these moves only. Where Z is is known only when they run (the start
         // script may have moved it).
         add("M73");
-        add("G21 G90 G90.2 G15 G94");
+        add(machineModes);
         const std::string z = hasZ ? Number(start.axis[zAxis]) : std::string();
         const std::string clear = hasZ ? Number(std::isfinite(to.clearZ) ? to.clearZ : start.axis[zAxis]) : std::string();
         if (hasZ) add("O1 if [#<_machine_z> lt " + clear + "]");

@@ -1,16 +1,19 @@
 // Outputs: wait for an input (M59), digital outputs (M62), PWM and RC-servo
 // outputs (M63) and the SPI expansion port (M64). The modal record of the
-// outputs changes only after the controller's record was handed on.
+// outputs changes with the controller's record and goes back when the record
+// was not handed on.
 #include "interpreter/exec/machine/IoExec.h"
 #include "interpreter/exec/ExecResult.h"
 #include "interpreter/exec/emit/RecordEmitter.h"
 #include "interpreter/state/InterpState.h"
 #include "interpreter/state/ErrorRecorder.h"
 #include "interpreter/state/InterpSettings.h"
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace Interpreter
 {
@@ -68,9 +71,16 @@ int IoExec::Cmd_Output(int line, int pin, int value)
     record.line = line;
     record.output.pin = pin;
     record.output.value = value;
-    if (const int rc = emitter.MotionCmd_Process(record)) return ExecResult::Pass(errors, "Cmd_Output", rc);
-    // Pin 0 sets all eight outputs from the bits of the value.
+    // The record carries the state it leaves (a stop right after it keeps
+    // the output as the machine has it); a record not taken leaves none.
     ModalState& m = state.modal;
+    const int output = m.output;
+    bool on[8];
+    double first[8], second[8];
+    std::copy(std::begin(m.pwmOn), std::end(m.pwmOn), on);
+    std::copy(std::begin(m.pwmFirst), std::end(m.pwmFirst), first);
+    std::copy(std::begin(m.pwmSecond), std::end(m.pwmSecond), second);
+    // Pin 0 sets all eight outputs from the bits of the value.
     const int bit = pin > 0 ? 1 << (pin - 1) : 0;
     if (pin == 0) m.output = value;
     else m.output = value != 0 ? (m.output | bit) : (m.output & ~bit);
@@ -80,6 +90,14 @@ int IoExec::Cmd_Output(int line, int pin, int value)
         m.pwmOn[n - 1] = pin == 0 ? ((value >> (n - 1)) & 1) != 0 : value != 0;
         m.pwmFirst[n - 1] = 0.0;
         m.pwmSecond[n - 1] = 0.0;
+    }
+    if (const int rc = emitter.MotionCmd_Process(record))
+    {
+        m.output = output;
+        std::copy(std::begin(on), std::end(on), m.pwmOn);
+        std::copy(std::begin(first), std::end(first), m.pwmFirst);
+        std::copy(std::begin(second), std::end(second), m.pwmSecond);
+        return ExecResult::Pass(errors, "Cmd_Output", rc);
     }
     return 0;
 }
@@ -93,11 +111,19 @@ int IoExec::Cmd_OutputPWM(int line, int pin, double frequency, double duty)
     record.outputPWM.channel = pin;
     record.outputPWM.value = frequency;
     record.outputPWM.value2 = duty;
-    if (const int rc = emitter.MotionCmd_Process(record)) return ExecResult::Pass(errors, "Cmd_OutputPWM", rc);
     ModalState& m = state.modal;
+    const bool on = m.pwmOn[pin - 1];
+    const double first = m.pwmFirst[pin - 1], second = m.pwmSecond[pin - 1];
     m.pwmOn[pin - 1] = duty > 0.0;
     m.pwmFirst[pin - 1] = duty > 0.0 ? frequency : 0.0;
     m.pwmSecond[pin - 1] = duty;
+    if (const int rc = emitter.MotionCmd_Process(record))
+    {
+        m.pwmOn[pin - 1] = on;
+        m.pwmFirst[pin - 1] = first;
+        m.pwmSecond[pin - 1] = second;
+        return ExecResult::Pass(errors, "Cmd_OutputPWM", rc);
+    }
     return 0;
 }
 

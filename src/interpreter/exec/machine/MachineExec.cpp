@@ -131,6 +131,11 @@ int MachineExec::ToolDefined(const char* handler, int n)
     return errors.SetError(1, handler, true, "Tool %d is not in the tool table", n);
 }
 
+void MachineExec::TakeToolValues(int n, int& tool, double& diameter, AxisVec& offset) const
+{
+    TakeTool(setup, n, tool, diameter, offset);
+}
+
 int MachineExec::Cmd_ToolSelect(int line, int tool)
 {
     if (!ValidTool(tool)) return errors.SetError(1, "Cmd_ToolSelect", true, "Tool number is not valid");

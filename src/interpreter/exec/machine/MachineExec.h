@@ -88,6 +88,9 @@ public:
     int OffsetsReadable(const char* handler);
     /// The work position again from the unchanged machine position.
     void RefreshWorkPosition();
+    /// Tool n with its diameter and offsets from the table (0 when the table
+    /// has no such tool) into a selected or current tool's fields.
+    void TakeToolValues(int n, int& tool, double& diameter, AxisVec& offset) const;
 
 private:
     int Pass(const char* function, int code);
