@@ -173,9 +173,9 @@ public:
     double TraverseHeightBefore(int vertex) const;
     /// The feed (mm/min) at which the program goes down into the work by
     /// vertex `vertex`: the feed of its last plunge (a feed move that lowered
-    /// Z alone) up to the line of that vertex, as the run's interpreter
-    /// notes it for a restart; before the program's first plunge the feed in
-    /// force per minute. NaN when neither is known.
+    /// Z alone) up to the line of that vertex, as a run started from there
+    /// enters the work; before the program's first plunge the feed in force
+    /// per minute (the settings' feed without one). NaN before any line.
     double PlungeFeedAt(int vertex) const;
 
     /// Set when a build ended with vertices: the renderer rebuilds its
@@ -334,9 +334,9 @@ private:
         int vertex;
         float feed;
     };
-    /// Interpreting thread, before each line: hands the plunge feed the
-    /// lines so far left on, when it changed, to the vertex work in the
-    /// points' order.
+    /// Interpreting thread, before each line: hands the feed a run started
+    /// after the lines so far would enter the work at, when it changed, to
+    /// the vertex work in the points' order.
     void SendPlungeFeed(const Interpreter::InterpCls& interp);
     /// The kind of such a value in the points' pipe (never a move's kind).
     static constexpr int plungeMarkKind = -1000;

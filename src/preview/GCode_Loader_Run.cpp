@@ -9,7 +9,6 @@
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
 #include <cfloat>
-#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -206,13 +205,9 @@ void GCode_Loader::SendPlungeFeed(const Interpreter::InterpCls& interp)
     // The interpreter notes a plunge when it makes the line (a restart from a
     // later line reads the same value); a line's points may leave after the
     // next line is read, so a new value reaches the path no later than the
-    // points of the line that plunged.
-    const InterpState& st = interp.state;
-    double feed = st.plungeFeed;
-    if (!(std::isfinite(feed) && feed > 0.0))
-        feed = st.modal.feedMode == 0 && std::isfinite(st.modal.feedPerMinute) && st.modal.feedPerMinute > 0.0
-                   ? st.modal.feedPerMinute
-                   : AxisVec::Nan();
+    // points of the line that plunged. The feed is the one a run started
+    // after the lines so far would enter the work at.
+    const double feed = interp.exec.Flow().CatchUpPlungeFeed(interp.state.modal);
     uint64_t bits;
     std::memcpy(&bits, &feed, sizeof(bits));
     if (bits == plungeSent) return;
