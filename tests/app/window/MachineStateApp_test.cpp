@@ -465,9 +465,14 @@ TEST_F(MachineStateApp, MoveToSelectedLineAfterTheWorkZeroChangesOnTheMdiLineGoe
 
         ASSERT_NO_FATAL_FAILURE(ChooseMoveUntilItRuns("To Selected Line"));
         const std::vector<Sample> down = SampleUntilAtRest();
+        const std::string key = "case" + std::to_string(&c - cases);
+        RecordProperty(key + "_landed", (juce::String(Machine(0)) + " " + juce::String(Machine(1)) + " "
+                                         + juce::String(Machine(2))).toStdString());
+        const double plunge = SpeedDown(down, 4.0, 0.0);
+        RecordProperty(key + "_plunge_below_mm_min", juce::String(plunge).toStdString());
         ExpectMachineAt(c.end.x, c.end.y, c.end.z);
         EXPECT_NEAR(Param("_z"), -1.0, 1e-6);
-        EXPECT_NEAR(SpeedDown(down, 4.0, 0.0), 300.0, 30.0) << "not at the plunge feed";
+        EXPECT_NEAR(plunge, 300.0, 30.0) << "not at the plunge feed";
 
         ASSERT_NO_FATAL_FAILURE(Mdi("G53 G0 Z10"));
         ASSERT_NO_FATAL_FAILURE(Mdi("G53 G0 X20 Y10"));
