@@ -18,6 +18,7 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <vector>
 
 namespace
@@ -125,21 +126,37 @@ protected:
 
     /// The mean speed (mm/min) at which Z went down from above `high` to
     /// `low` in `trace` (the first time it passed each on the way down); -1
-    /// when it did not.
+    /// when it did not. Measured between the first and the last new position
+    /// read strictly between the two, with the heights read, so that a pause
+    /// of the window's loop at either end (a loaded machine) does not count
+    /// as time spent moving; over the two heights themselves when fewer
+    /// positions came in between.
     static double SpeedDown(const std::vector<Sample>& trace, double high, double low)
     {
         bool above = false;
         double from = -1, to = -1;
+        const Sample* first = nullptr;
+        const Sample* last = nullptr;
+        double previousZ = std::numeric_limits<double>::quiet_NaN();
         for (const Sample& s : trace)
         {
             above = above || s.z > high;
+            const bool fresh = s.z != previousZ;
+            previousZ = s.z;
             if (above && from < 0 && s.z <= high) from = s.ms;
             if (from >= 0 && s.z <= low)
             {
                 to = s.ms;
                 break;
             }
+            if (from >= 0 && fresh && s.z < high)
+            {
+                if (first == nullptr) first = &s;
+                last = &s;
+            }
         }
+        if (first != nullptr && last->ms - first->ms >= 100.0)
+            return (first->z - last->z) / (last->ms - first->ms) * 60000.0;
         return from >= 0 && to > from ? (high - low) / (to - from) * 60000.0 : -1.0;
     }
 };
