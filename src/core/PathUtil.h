@@ -50,4 +50,55 @@ namespace PathUtil
     {
         for (auto& p : paths) ThinPath(p, distance);
     }
+
+    /// ThinPath that never moves the path by more than `deviation`: a
+    /// candidate is removed only when it and every point removed since K lie
+    /// within `deviation` of the straight segment from K to the point after
+    /// the candidate (a run of removed points is at most 64 long). Where
+    /// points close together turn a corner or follow a curve, they stay.
+    template <class PathT>
+    void ThinPathWithin(PathT& path, int64_t distance, int64_t deviation)
+    {
+        if (path.size() < 3) return;
+        constexpr size_t maxRun = 64;
+        const double limit = (double)distance, near = (double)deviation;
+        // Distances in double: int64 coordinates far apart must not overflow.
+        auto within = [near](const auto& p, const auto& a, const auto& b) {
+            const double dx = (double)b.X - (double)a.X, dy = (double)b.Y - (double)a.Y;
+            const double px = (double)p.X - (double)a.X, py = (double)p.Y - (double)a.Y;
+            const double length = dx * dx + dy * dy;
+            double t = length > 0 ? (px * dx + py * dy) / length : 0.0;
+            t = t < 0 ? 0 : t > 1 ? 1 : t;
+            const double ex = px - t * dx, ey = py - t * dy;
+            return ex * ex + ey * ey <= near * near;
+        };
+        auto k = path[0];                    // the last kept point, K
+        size_t out = 1;                      // next output slot
+        size_t run = 1;                      // first removed point since K (input index)
+        double sum = 0.0;
+        for (size_t i = 1; i + 1 < path.size(); ++i)
+        {
+            const double dx = (double)path[i].X - (double)k.X;
+            const double dy = (double)path[i].Y - (double)k.Y;
+            sum += std::sqrt(dx * dx + dy * dy);
+            bool removed = sum <= limit && i - run < maxRun;
+            // The removed points lie at input indices run .. i, never yet
+            // overwritten: the output has not passed K.
+            for (size_t j = run; removed && j <= i; ++j) removed = within(path[j], k, path[i + 1]);
+            if (removed) continue;
+            path[out++] = path[i];
+            k = path[i];
+            run = i + 1;
+            sum = 0.0;
+        }
+        path[out++] = path.back();
+        path.resize(out);
+    }
+
+    /// ThinPathWithin on every path in order.
+    template <class PathsT>
+    void ThinPathsWithin(PathsT& paths, int64_t distance, int64_t deviation)
+    {
+        for (auto& p : paths) ThinPathWithin(p, distance, deviation);
+    }
 }

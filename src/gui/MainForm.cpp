@@ -292,15 +292,15 @@ void MainForm::ImportEnded(int code, const std::string& text)
     (new MainForm_State_CB(code, juce::String::fromUTF8(text.c_str(), static_cast<int>(text.size()))))->post();
 }
 
-void MainForm::ImportNote(const std::string& text)
+void MainForm::ImportNote(const std::string& title, const std::string& text)
 {
     // Queued like the end state that follows it, so it is shown first.
+    const juce::String heading = juce::String::fromUTF8(title.c_str(), static_cast<int>(title.size()));
     const juce::String note = juce::String::fromUTF8(text.c_str(), static_cast<int>(text.size()));
-    juce::MessageManager::callAsync([note] {
+    juce::MessageManager::callAsync([heading, note] {
         if (MainFormInstance == nullptr) return;
         // The box puts what it says into the log.
-        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon,
-                                               Tr("Tools missing from the tool table"), note, Tr("OK"));
+        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, Tr(heading), note, Tr("OK"));
     });
 }
 

@@ -52,7 +52,7 @@ public:
     void ShowStatusText(const std::string& text) override;
     void Progress(double value) override;
     void ImportEnded(int code, const std::string& text) override;
-    void ImportNote(const std::string& text) override;
+    void ImportNote(const std::string& title, const std::string& text) override;
     void State(int code, const juce::String& text) override;
     void ScriptMessage(const std::string& text) override;
 

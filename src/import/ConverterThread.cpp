@@ -53,9 +53,9 @@ void ConverterThread::PostState(int code, const std::string& text)
     if (ConverterMessagesInstance != nullptr) ConverterMessagesInstance->ImportEnded(code, text);
 }
 
-void ConverterThread::PostNote(const std::string& text)
+void ConverterThread::PostNote(const std::string& title, const std::string& text)
 {
-    if (ConverterMessagesInstance != nullptr) ConverterMessagesInstance->ImportNote(text);
+    if (ConverterMessagesInstance != nullptr) ConverterMessagesInstance->ImportNote(title, text);
 }
 
 void ConverterThread::TakeToolTable()
@@ -158,6 +158,11 @@ void ConverterThread::run()
     // A length offset the table cannot give stops the program at its line:
     // said now, not first by the check of the loaded program.
     if (state == 5 && !definedTools.empty())
-        if (const std::string note = report->ToolNote(definedTools); !note.empty()) PostNote(note);
+        if (const std::string note = report->ToolNote(definedTools); !note.empty())
+            PostNote("Tools missing from the tool table", note);
+    // What the program leaves undone (copper left joined) is said before
+    // anyone cuts with it.
+    if (state == 5)
+        for (const std::string& warning : report->Warnings()) PostNote(ImportReport::warningTitle, warning);
     PostState(state, report->Text(ok, stopped));
 }

@@ -55,7 +55,7 @@ protected:
     bool StopAsked() const { return stopRequest.load() || threadShouldExit(); }
     static void PostProgress(double value);
     static void PostState(int code, const std::string& text);
-    static void PostNote(const std::string& text);
+    static void PostNote(const std::string& title, const std::string& text);
     /// The report of this run, passing its lines on to `target`: made by an
     /// import's Convert, read by the end of the run for its state and text.
     ImportReport& NewReport(ImportLineSink* target);

@@ -196,6 +196,13 @@ void GCodeImportWriter::EndNote()
     line[0] = 0;
 }
 
+void GCodeImportWriter::EndWarning()
+{
+    if (output != nullptr && !failed) output->AddWarning(line, length);
+    length = 0;
+    line[0] = 0;
+}
+
 void GCodeImportWriter::AddLine(const char* text)
 {
     if (output == nullptr || failed) return;
@@ -259,7 +266,7 @@ void GCodeImportWriter::BlendTolerance()
     BlendTolerance(ImportSettings::Current().curveTolerance);
 }
 
-void GCodeImportWriter::BlendTolerance(double tolerance)
+void GCodeImportWriter::BlendTolerance(double tolerance, bool joinLines)
 {
     const double p = std::floor(Out(tolerance) * 1e6 + 1e-6) / 1e6;
     if (!(p > 0) || !std::isfinite(p))
@@ -270,6 +277,7 @@ void GCodeImportWriter::BlendTolerance(double tolerance)
     }
     AddText("G64 P");
     AppendNumber(p);
+    if (!joinLines) AddText(" Q0");
     EndLine();
 }
 

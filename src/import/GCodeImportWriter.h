@@ -81,6 +81,10 @@ public:
     /// EndLine for a comment that notes a statement of the file which
     /// changes nothing: the run's report does not count it as left out.
     void EndNote();
+    /// EndLine for a comment that tells the user what the program does not
+    /// do that the import was asked for (the file itself was read whole):
+    /// the run's report passes it to the window at its end.
+    void EndWarning();
     void AxisLetter(char letter);
     /// One whole line (cut to the line limit).
     void AddLine(const char* text);
@@ -92,8 +96,10 @@ public:
     /// "G64 P" with the curve tolerance (output units, rounded down), or
     /// "G61" (no blending) when there is none.
     void BlendTolerance();
-    /// The same with the tolerance given (millimetres).
-    void BlendTolerance(double tolerance);
+    /// The same with the tolerance given (millimetres); with `joinLines`
+    /// false also "Q0": no lines joined by the profile's CAM tolerance,
+    /// whose deviation the tolerance would not count.
+    void BlendTolerance(double tolerance, bool joinLines = true);
     void End();
     void LayerChange(const ImportLayer& layer, int loop);
     void LayerComments(const ImportLayer& layer, int loop);

@@ -32,9 +32,10 @@ public:
     /// imported; empty when there is nothing to say. Any thread.
     virtual void ImportEnded(int code, const std::string& text) = 0;
     /// What a finished import's program needs that the machine lacks (tools
-    /// its G43 lines name that the tool table does not define); posted just
-    /// before ImportEnded. Any thread.
-    virtual void ImportNote(const std::string& text) = 0;
+    /// its G43 lines name that the tool table does not define), or does not
+    /// do of what the import was asked for (copper the isolation leaves
+    /// joined), under its title; posted just before ImportEnded. Any thread.
+    virtual void ImportNote(const std::string& title, const std::string& text) = 0;
     /// Shows the import script's message and waits until it is closed; called
     /// on a converter thread.
     virtual void ScriptMessage(const std::string& text) = 0;

@@ -16,6 +16,10 @@ public:
     /// nothing in what was imported: kept in the program like any line, but
     /// no sign that part of the file was left out.
     virtual void AddNote(const char* text, int length) { AddLine(text, length); }
+    /// A comment line that tells what the program does not do of what the
+    /// import was asked for (the file was read whole): kept in the program
+    /// as a note, and said to the user at the end of the run.
+    virtual void AddWarning(const char* text, int length) { AddNote(text, length); }
 };
 
 /// Appends to a program store (which has its own lock).

@@ -56,6 +56,13 @@ void ImportReport::AddNote(const char* text, int length)
     if (target != nullptr) target->AddLine(text, length);
 }
 
+void ImportReport::AddWarning(const char* text, int length)
+{
+    AddNote(text, length);
+    const std::string message = ReaderMessage(text, length > 0 ? static_cast<size_t>(length) : 0);
+    if (!message.empty()) warnings.push_back(Showable(message));
+}
+
 int ImportReport::EndState(bool converted, bool stopped) const
 {
     return converted && !stopped && imported ? 5 : 6;

@@ -21,6 +21,8 @@ public:
     void AddLine(const char* text, int length) override;
     /// Passed on, not counted: the note loses nothing of the file.
     void AddNote(const char* text, int length) override;
+    /// Passed on as a note, and kept for the end of the run to say.
+    void AddWarning(const char* text, int length) override;
 
     /// Why the run failed where no line of the program says it (the file
     /// could not be read).
@@ -36,6 +38,11 @@ public:
     const std::string& FirstMessage() const { return first; }
     /// A line of G-code was written (not only "%", comments and "(no elements)").
     bool Imported() const { return imported; }
+    /// What the program does not do of what the import was asked for (the
+    /// warnings' messages, in order).
+    const std::vector<std::string>& Warnings() const { return warnings; }
+    /// The title the window gives a warning.
+    static constexpr const char* warningTitle = "Import warning";
 
     /// The tools the program's "G43 H<n>" lines take their lengths from.
     const std::set<int>& LengthTools() const { return lengthTools; }
@@ -55,6 +62,7 @@ private:
     std::string first;
     std::string scriptError;
     std::set<int> lengthTools;
+    std::vector<std::string> warnings;
     int messages = 0;
     bool imported = false;
 };

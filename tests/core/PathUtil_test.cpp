@@ -1,5 +1,6 @@
 #include "core/PathUtil.h"
 #include <gtest/gtest.h>
+#include <cmath>
 
 namespace
 {
@@ -64,4 +65,34 @@ TEST(PathUtil, ThinPathsWorksOnEveryPathAndOtherPointTypes)
     ASSERT_EQ(paths[0].size(), 2u);
     ASSERT_EQ(paths[1].size(), 3u);
     EXPECT_EQ(paths[0][1].X, 2);
+}
+
+// Thinning within a deviation takes points only where the path stays within
+// it: points on a line go, a corner's point close to its neighbour stays (the
+// plain thinning cuts the corner by 28), and so do the corners of a fine
+// circle, whose sides are shorter than the distance.
+TEST(PathUtil, ThinPathWithinNeverMovesThePathByMoreThanTheDeviation)
+{
+    PathUtil::Path circle;
+    for (int k = 0; k < 40; ++k)
+        circle.push_back({ std::llround(1000 * std::cos(k * 2 * M_PI / 40)), std::llround(1000 * std::sin(k * 2 * M_PI / 40)) });
+    struct { PathUtil::Path in; int64_t d, near; PathUtil::Path want; } cases[] = {
+        { Line({ { 0, 0 }, { 10, 0 }, { 20, 0 }, { 30, 0 }, { 100, 0 } }), 50, 1, Line({ { 0, 0 }, { 30, 0 }, { 100, 0 } }) },
+        { Line({ { 0, 0 }, { 100, 0 }, { 140, 0 }, { 140, 40 }, { 140, 200 } }), 50, 1,
+          Line({ { 0, 0 }, { 100, 0 }, { 140, 0 }, { 140, 200 } }) },
+        // Within the deviation a point a little off the line goes too.
+        { Line({ { 0, 0 }, { 10, 1 }, { 20, 0 }, { 200, 0 } }), 50, 1, Line({ { 0, 0 }, { 200, 0 } }) },
+        { Line({ { 0, 0 }, { 10, 2 }, { 20, 0 }, { 200, 0 } }), 50, 1, Line({ { 0, 0 }, { 10, 2 }, { 20, 0 }, { 200, 0 } }) },
+        { Line({ { 1, 1 }, { 1, 1 }, { 2, 2 } }), 0, 0, Line({ { 1, 1 }, { 2, 2 } }) },
+        { circle, 500, 10, circle },
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
+    {
+        auto p = cases[i].in;
+        PathUtil::ThinPathWithin(p, cases[i].d, cases[i].near);
+        EXPECT_TRUE(Same(p, cases[i].want)) << "case " << i;
+    }
+    auto corner = cases[1].in;
+    PathUtil::ThinPath(corner, 50);
+    EXPECT_TRUE(Same(corner, Line({ { 0, 0 }, { 100, 0 }, { 140, 40 }, { 140, 200 } })));
 }

@@ -5,6 +5,8 @@
 #include "import/CSV2GCodeThread.h"
 #include "import/GCode2CSV.h"
 #include "import/ImportInstances.h"
+#include "import/ImportReport.h"
+#include "import/gerber/Gerber2GCodeThread.h"
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/reader/GCodeTables.h"
 #include "interpreter/store/LineListCls.h"
@@ -24,6 +26,7 @@ struct Recorder final : ConverterMessages
     std::vector<int> states;
     std::vector<std::string> texts;
     std::vector<std::string> notes;
+    std::vector<std::string> titles;
     std::vector<std::string> sequence;   // "P100", "P0", "S6", ... (fractions left out)
 
     void Progress(double v) override
@@ -41,9 +44,10 @@ struct Recorder final : ConverterMessages
         sequence.push_back("S" + std::to_string(code));
         changed.notify_all();
     }
-    void ImportNote(const std::string& text) override
+    void ImportNote(const std::string& title, const std::string& text) override
     {
         std::lock_guard<std::mutex> l(mutex);
+        titles.push_back(title);
         notes.push_back(text);
         sequence.push_back("N");
     }
@@ -235,6 +239,45 @@ TEST_F(ConverterThreads, SecondExportWhileRunningIsRefused)
 
 // Before start-up made them and after shut-down ended them there is no thread
 // to run on: nothing starts, and an export's requester hears it failed.
+// What the program leaves undone of what was asked (copper the isolation
+// cannot separate) is no part of the file left out: the run ends as a whole
+// import, and the window is told under its own title before the end state.
+TEST_F(ConverterThreads, AWarningOnTheProgramIsPostedBeforeTheEndOfAWholeImport)
+{
+    Gerber2GCodeThread gerber;
+    Gerber2GCodeThreadInstance = &gerber;
+    gerber.SetTarget(&store);
+    // Two tracks 0.1 mm apart edge to edge: the 0.2 mm tool does not pass.
+    const juce::File board = dir.getChildFile("board.gbr");
+    ASSERT_TRUE(board.replaceWithText("%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.3*%\nD10*\nX0Y0D02*\nX10000000Y0D01*\n"
+                                      "X0Y400000D02*\nX10000000Y400000D01*\nM02*\n"));
+    ImportGerberOptions o;
+    o.FileName = board.getFullPathName();
+    ASSERT_TRUE(StartGerberImport(o));
+    const bool ended = recorder.WaitStates(1);
+    ConverterThread::StopAll(ConverterThread::stopWaitMs);
+    Gerber2GCodeThreadInstance = nullptr;
+    ASSERT_TRUE(ended);
+    std::lock_guard<std::mutex> l(recorder.mutex);
+    EXPECT_EQ(recorder.states, std::vector<int>{ 5 });
+    EXPECT_EQ(recorder.texts, std::vector<std::string>{ "" });
+    // The place: midway along them, between them.
+    ASSERT_EQ(recorder.notes.size(), 1u);
+    const std::string said = recorder.notes[0];
+    double x = 0, y = 0;
+    const char* const text = "Copper closer together than the 0.2 mm isolation tool can pass stays joined at 1 place: X%lf Y%lf";
+    ASSERT_EQ(std::sscanf(said.c_str(), text, &x, &y), 2) << said;
+    EXPECT_NEAR(x, 5, 0.01);
+    EXPECT_NEAR(y, 0.2, 0.001);
+    const std::string end = " (the file's coordinates, in mm)";
+    EXPECT_EQ(said.substr(said.size() - std::min(said.size(), end.size())), end) << said;
+    EXPECT_EQ(recorder.titles, std::vector<std::string>{ ImportReport::warningTitle });
+    const auto note = std::find(recorder.sequence.begin(), recorder.sequence.end(), "N");
+    EXPECT_LT(note, std::find(recorder.sequence.begin(), recorder.sequence.end(), "S5"));
+    // The program holds it among its notes.
+    EXPECT_NE(StoreText().find(";" + said + "\n"), std::string::npos) << StoreText();
+}
+
 TEST_F(ConverterThreads, WithoutItsThreadNothingStarts)
 {
     Interpreter::ProgramStoreInstance = &store;

@@ -50,19 +50,71 @@ TEST(GerberApertures, CirclePointsFollowTheCurveTolerance)
     EXPECT_EQ(GerberAperture::CirclePoints(1e9), GerberAperture::maxCirclePoints);
 }
 
+// A circle that adds copper is a polygon whose sides touch it from outside;
+// one that takes copper away (a hole) a polygon within it. Either way the
+// polygon, grown by the isolation's offset, stands no more than 0.0045 mm
+// beyond the circle grown as far, and has at least the tolerance's points.
+TEST(GerberApertures, CirclesHoldTheCopperAndStandBeyondItByLittle)
+{
+    ImportTest::DefaultSettings();
+    const struct { double radius, reach; } cases[] = {
+        { 0.15, 0.1 }, { 0.3, 0.1 }, { 0.8, 0.1 }, { 0.8, 0 }, { 5, 0.2 }, { 0.05, 0.5 }, { 100, 0.1 },
+    };
+    for (const auto& c : cases)
+    {
+        const int n = GerberAperture::CirclePoints(c.radius, c.reach);
+        EXPECT_GE(n, GerberAperture::CirclePoints(c.radius)) << c.radius;
+        for (const GerberAperture::Side side : { GerberAperture::Side::Around, GerberAperture::Side::Within })
+        {
+            GerberPointList p;
+            GerberAperture::AddCircle(p, 2 * c.radius, side, c.reach, 1, 2);
+            ASSERT_EQ(p.size(), static_cast<size_t>(n));
+            const bool around = side == GerberAperture::Side::Around;
+            double nearestSide = HUGE_VAL, farthestCorner = 0;
+            for (size_t k = 0; k < p.size(); ++k)
+            {
+                const Point3& a = p[k];
+                const Point3& b = p[(k + 1) % p.size()];
+                const double mx = (a.x + b.x) / 2 - 1, my = (a.y + b.y) / 2 - 2;
+                nearestSide = std::min(nearestSide, std::hypot(mx, my));
+                farthestCorner = std::max(farthestCorner, GerberTest::Radius(a.x, a.y, 1, 2));
+            }
+            if (around)
+            {
+                // Each side touches the circle: the polygon holds it.
+                EXPECT_NEAR(nearestSide, c.radius, 1e-12) << c.radius;
+                // Grown by the reach, the corners stand out by the excess at most.
+                const double grown = c.radius + c.reach;
+                EXPECT_LE(grown * farthestCorner / c.radius - grown, GerberCurves::excess + 1e-12) << c.radius;
+            }
+            else
+            {
+                EXPECT_NEAR(farthestCorner, c.radius, 1e-12) << c.radius;
+                EXPECT_GE(nearestSide, c.radius - GerberCurves::excess) << c.radius;
+            }
+        }
+    }
+}
+
 TEST(GerberApertures, StandardKindsAndTheirHoles)
 {
     const Defined d("%FSLAX23Y23*%%MOMM*%%ADD10C,0.6X0.2*%%ADD11R,1.5*%%ADD12O,2X1*%%ADD13P,2X4X45X0.4X0.2*%"
                     "%ADD14O,1X1*%");
     ASSERT_EQ(d.out.lines, Lines({ "%" }));
+    // The options' isolation tool of 0.2 mm: the circles are made for an
+    // offset of 0.1 mm.
+    const double reach = 0.1;
     const auto* circle = d.Aperture(0);
     ASSERT_NE(circle, nullptr);
     EXPECT_EQ(circle->GetType(), GerberAperture::typeCircle);
+    EXPECT_EQ(circle->reach, reach);
     const GerberPointList c = Outline(*circle);
-    ASSERT_EQ(c.size(), 12u);
-    for (const Point3& p : c) EXPECT_NEAR(GerberTest::Radius(p.x, p.y, 0, 0), 0.3, 1e-12);
+    const int n = GerberAperture::CirclePoints(0.3, reach);
+    ASSERT_EQ(c.size(), static_cast<size_t>(n));
+    for (const Point3& p : c) EXPECT_NEAR(GerberTest::Radius(p.x, p.y, 0, 0), 0.3 / std::cos(MathUtil::Pi / n), 1e-12);
+    // The hole within its circle.
     const GerberPointList ch = Hole(*circle);
-    ASSERT_EQ(ch.size(), 12u);
+    ASSERT_EQ(ch.size(), static_cast<size_t>(GerberAperture::CirclePoints(0.1, reach)));
     EXPECT_NEAR(ch[0].x, 0.1, 1e-12);
 
     // "R,1.5" is a 1.5 square.
@@ -72,12 +124,15 @@ TEST(GerberApertures, StandardKindsAndTheirHoles)
     EXPECT_DOUBLE_EQ(r[2].y, 0.75);
     EXPECT_TRUE(Hole(*d.Aperture(1)).empty());
 
-    // Oval 2 x 1: half circles of radius 0.5 around x = +-0.5.
+    // Oval 2 x 1: half circles of radius 0.5 around x = +-0.5, their
+    // corners around them; the straight sides touch y = +-0.5 or lie beyond.
     const GerberPointList o = Outline(*d.Aperture(2));
-    ASSERT_EQ(o.size(), 14u + 2u);   // 14 points for r = 0.5, the half-way point twice, the closing point
+    const int on = GerberAperture::CirclePoints(0.5, reach);
+    ASSERT_EQ(o.size(), static_cast<size_t>(on) + 2u);   // the half-way point twice, the closing point
     for (const Point3& p : o)
-        EXPECT_NEAR(GerberTest::Radius(p.x, p.y, p.x >= 0 ? 0.5 : -0.5, 0), 0.5, 1e-9) << p.x << " " << p.y;
-    EXPECT_DOUBLE_EQ(o.front().y, 0.5);
+        EXPECT_NEAR(GerberTest::Radius(p.x, p.y, p.x >= 0 ? 0.5 : -0.5, 0), 0.5 / std::cos(MathUtil::Pi / on), 1e-9)
+            << p.x << " " << p.y;
+    EXPECT_GE(o.front().y, 0.5);
 
     // Square polygon rotated by 45 degrees: first vertex on the diagonal;
     // its rectangular hole is turned with it.
@@ -90,7 +145,7 @@ TEST(GerberApertures, StandardKindsAndTheirHoles)
     EXPECT_NEAR(GerberTest::Radius(ph[0].x, ph[0].y, 0, 0), std::hypot(0.2, 0.1), 1e-12);
 
     // Equal sizes: an oval is a circle.
-    EXPECT_EQ(Outline(*d.Aperture(4)).size(), 14u);
+    EXPECT_EQ(Outline(*d.Aperture(4)).size(), static_cast<size_t>(on));
 
     GerberPointList track;
     EXPECT_TRUE(d.Aperture(1)->GetTrackOutline(track));
@@ -192,10 +247,15 @@ TEST(GerberMacros, OctagonWithAParameterAndRotation)
 
 TEST(GerberMacros, EveryPrimitive)
 {
+    ImportTest::DefaultSettings();
+    // A circle's points, and where its first one lies from its centre: its
+    // corners around the circle when it adds copper, on it when it cuts.
+    auto points = [](double r) { return static_cast<size_t>(GerberAperture::CirclePoints(r, 0)); };
+    auto corner = [](double r) { return r / std::cos(MathUtil::Pi / GerberAperture::CirclePoints(r, 0)); };
     struct Case { const char* body; size_t polygons; size_t firstPoints; double x, y, z; };
     const Case cases[] = {
-        { "1,1,2,5,0", 1, 20, 6, 0, 1 },                  // circle, 20 points at r = 1 around (5, 0)
-        { "1,0,2,5,0,90", 1, 20, 6, 0, -1 },              // rotation not applied; exposure off
+        { "1,1,2,5,0", 1, points(1), 5 + corner(1), 0, 1 },   // circle of r = 1 around (5, 0)
+        { "1,0,2,5,0,90", 1, points(1), 6, 0, -1 },           // rotation not applied; exposure off
         { "2,1,0.2,0,0,10,0,0", 1, 4, 0, -0.1, 1 },        // vector line
         { "20,1,0.2,0,0,10,0,90", 1, 4, 0.1, 0, 1 },       // the same turned about the origin
         { "21,1,4,2,10,10,0", 1, 4, 8, 9, 1 },             // centre line from the lower left
@@ -205,11 +265,11 @@ TEST(GerberMacros, EveryPrimitive)
         { "4,1,3,0,0,1,0,1,1,0,0,0", 1, 4, 0, 0, 1 },      // outline of four points (closed)
         { "4,1,3,0,0,1,0,1,1,0,0,90", 1, 4, 0, 0, 1 },
         { "5,1,6,1,1,2,0", 1, 6, 2, 1, 1 },                // hexagon around (1, 1)
-        { "6,0,0,5,0.5,0.5,2,0.1,6,0", 6, 32, 2.5, 0, 1 }, // moire: 2 x 2 rings and the cross-hair
-        { "7,0,0,1.0,0.8,0.2,0", 4, 14, 0.5, 0, 1 },       // thermal: outer, inner, two bars
+        { "6,0,0,5,0.5,0.5,2,0.1,6,0", 6, points(2.5), corner(2.5), 0, 1 },   // moire: 2 x 2 rings and the cross-hair
+        { "7,0,0,1.0,0.8,0.2,0", 4, points(0.5), corner(0.5), 0, 1 },         // thermal: outer, inner, two bars
         { "3,1,2,3", 0, 0, 0, 0, 0 },                      // unknown code: ignored
         { "1,1,2", 0, 0, 0, 0, 0 },                        // wrong field count: skipped
-        { "0 a comment*1,1,1,0,0", 1, 14, 0.5, 0, 1 },
+        { "0 a comment*1,1,1,0,0", 1, points(0.5), corner(0.5), 0, 1 },
     };
     for (const Case& c : cases)
     {
@@ -245,10 +305,13 @@ TEST(GerberMacros, VariablesExpressionsAndFailures)
     auto p = Macro("$2=$1x2*1,1,$2,0,0", "0.5", true, &ok);
     ASSERT_TRUE(ok);
     ASSERT_EQ(p.size(), 1u);
-    EXPECT_NEAR(p[0][0].x, 0.5, 1e-12);   // diameter 1.0
+    EXPECT_NEAR(p[0][0].x, GerberAperture::CornerRadius(0.5, static_cast<int>(p[0].size()), GerberAperture::Side::Around),
+                1e-12);   // diameter 1.0
     p = Macro("1,1,($1+1)/2,0,0", "1", false, &ok);
     ASSERT_TRUE(ok);
-    EXPECT_NEAR(p[0][0].x, 0.5 * 25.4, 1e-9);   // an inch macro: sizes scaled, exposure not
+    // An inch macro: sizes scaled, exposure not.
+    EXPECT_NEAR(p[0][0].x, GerberAperture::CornerRadius(0.5 * 25.4, static_cast<int>(p[0].size()), GerberAperture::Side::Around),
+                1e-9);
 
     struct Case { const char* body; const char* parameters; };
     const Case failing[] = {

@@ -190,7 +190,7 @@ TEST_F(ImportScript, MessageBoxTimeIsNotCounted)
         std::vector<std::string> shown;
         void Progress(double) override {}
         void ImportEnded(int, const std::string&) override {}
-        void ImportNote(const std::string&) override {}
+        void ImportNote(const std::string&, const std::string&) override {}
         void ScriptMessage(const std::string& text) override
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
@@ -265,7 +265,7 @@ TEST_F(ImportScript, MessageOfAThrowingObjectShowsTheError)
         std::vector<std::string> shown;
         void Progress(double) override {}
         void ImportEnded(int, const std::string&) override {}
-        void ImportNote(const std::string&) override {}
+        void ImportNote(const std::string&, const std::string&) override {}
         void ScriptMessage(const std::string& text) override { shown.push_back(text); }
     } reader;
     ConverterMessagesInstance = &reader;

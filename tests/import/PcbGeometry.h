@@ -233,4 +233,62 @@ inline bool PlungesOnPads(const Program& program, const std::vector<Point>& pads
     }
     return true;
 }
+
+/// A region's outline with its arcs drawn in chords within 0.1 micrometre
+/// of the arc.
+struct Outline
+{
+    Polygon points;
+    Outline& To(double x, double y)
+    {
+        points.push_back({ x, y });
+        return *this;
+    }
+    Outline& Arc(double cx, double cy, double r, double fromDegrees, double toDegrees)
+    {
+        const double step = 2 * std::acos(1 - 1e-7 / r);
+        const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(toDegrees - fromDegrees) * M_PI / 180 / step)));
+        for (int k = 0; k <= n; ++k)
+        {
+            const double a = (fromDegrees + (toDegrees - fromDegrees) * k / n) * M_PI / 180;
+            points.push_back({ cx + r * std::cos(a), cy + r * std::sin(a) });
+        }
+        return *this;
+    }
+};
+
+namespace Exact
+{
+// Shapes of copper as a file draws them, each exact: the distance of a
+// point from it (0 inside).
+
+inline double Capsule(Point p, Point a, Point b, double radius) { return std::max(0.0, PointSegment(p, a, b) - radius); }
+
+inline double Disc(Point p, Point c, double radius) { return std::max(0.0, std::hypot(p.x - c.x, p.y - c.y) - radius); }
+
+inline double Box(Point p, Point c, double w, double h)
+{
+    const double dx = std::max(0.0, std::fabs(p.x - c.x) - w / 2), dy = std::max(0.0, std::fabs(p.y - c.y) - h / 2);
+    return std::hypot(dx, dy);
+}
+
+/// A track of width w along the arc round c of radius r from angle a0 to a1
+/// (counter-clockwise, radians), with the round ends of a round aperture.
+inline double ArcBand(Point p, Point c, double r, double a0, double a1, double w)
+{
+    double a = std::atan2(p.y - c.y, p.x - c.x);
+    while (a < a0) a += 2 * M_PI;
+    if (a <= a1) return std::max(0.0, std::fabs(std::hypot(p.x - c.x, p.y - c.y) - r) - w / 2);
+    return std::min(Disc(p, { c.x + r * std::cos(a0), c.y + r * std::sin(a0) }, w / 2),
+                    Disc(p, { c.x + r * std::cos(a1), c.y + r * std::sin(a1) }, w / 2));
+}
+
+inline double Polygon(Point p, const PcbGeometry::Polygon& poly)
+{
+    if (Inside(p, { poly })) return 0;
+    double d = 1e300;
+    for (size_t k = 0, j = poly.size() - 1; k < poly.size(); j = k++) d = std::min(d, PointSegment(p, poly[j], poly[k]));
+    return d;
+}
+}
 }

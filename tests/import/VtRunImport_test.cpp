@@ -34,6 +34,45 @@ protected:
         out = dir.getChildFile(juce::String(name) + ".nc");
         return Vtrun("import " + Quoted(gerber) + " -o " + Quoted(out), status);
     }
+
+    /// The program run on the recording controller: the machine's points
+    /// whose Z `keep` takes. With `fineSteps` the motors have steps of 0.1
+    /// micrometre: the positions are the path's, not a coarse step grid's.
+    std::vector<PcbGeometry::Point> MachinePoints(const juce::File& program, bool fineSteps, const std::function<bool(double)>& keep)
+    {
+        std::string profileOption;
+        if (fineSteps)
+        {
+            const juce::File profile = dir.getChildFile("fine-steps");
+            juce::String settings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Settings>\n";
+            for (const char* axis : { "0", "1", "2" })
+                settings << "<motorStepsPerUnit" << axis << ">10000</motorStepsPerUnit" << axis << ">\n";
+            EXPECT_TRUE(profile.createDirectory());
+            EXPECT_TRUE(profile.getChildFile("Settings.settings").replaceWithText(settings + "</Settings>\n"));
+            profileOption = " --profile " + Quoted(profile);
+        }
+        const juce::File points = program.withFileExtension("csv");
+        int status = 0;
+        const std::string ran = Vtrun("run " + Quoted(program) + profileOption + " --controller record --points " + Quoted(points), status);
+        EXPECT_EQ(status, 0) << ran;
+        std::vector<PcbGeometry::Point> kept;
+        juce::StringArray rows;
+        rows.addLines(points.loadFileAsString());
+        for (int k = 1; k < rows.size(); ++k)
+        {
+            // cycle,slot,line,X,Y,Z,...
+            juce::StringArray f;
+            f.addTokens(rows[k], ",", "");
+            if (f.size() >= 6 && keep(f[5].getDoubleValue())) kept.push_back({ f[3].getDoubleValue(), f[4].getDoubleValue() });
+        }
+        return kept;
+    }
+
+    /// The machine's points with the tool in the board, on motors of fine steps.
+    std::vector<PcbGeometry::Point> CuttingPoints(const juce::File& program)
+    {
+        return MachinePoints(program, true, [](double z) { return z < 0; });
+    }
 };
 
 TEST_F(VtRunImport, CsvToStandardOutputAndFile)
@@ -147,21 +186,8 @@ TEST_F(VtRunImport, ImportedCornersAreCutWithinTheCurveTolerance)
     const std::string imported = Vtrun("import " + Quoted(dxf) + " -o " + Quoted(program), status);
     ASSERT_EQ(status, 0) << imported;
     EXPECT_TRUE(program.loadFileAsString().contains("\nG64 P0.05\n")) << program.loadFileAsString();
-    const juce::File points = dir.getChildFile("points.csv");
-    const std::string ran = Vtrun("run " + Quoted(program) + " --controller record --points " + Quoted(points), status);
-    ASSERT_EQ(status, 0) << ran;
-
-    // The path at the cut height, point by point (cycle,slot,line,X,Y,Z,...).
-    std::vector<PcbGeometry::Point> cut;
-    juce::StringArray rows;
-    rows.addLines(points.loadFileAsString());
-    for (int k = 1; k < rows.size(); ++k)
-    {
-        juce::StringArray f;
-        f.addTokens(rows[k], ",", "");
-        if (f.size() < 6 || std::fabs(f[5].getDoubleValue()) > 1e-9) continue;
-        cut.push_back({ f[3].getDoubleValue(), f[4].getDoubleValue() });
-    }
+    // The path at the cut height, point by point.
+    const std::vector<PcbGeometry::Point> cut = MachinePoints(program, false, [](double z) { return std::fabs(z) <= 1e-9; });
     ASSERT_GT(cut.size(), 100u);
     for (const PcbGeometry::Point corner : { PcbGeometry::Point{ 40, 10 }, { 40, 40 }, { 10, 40 } })
     {
@@ -171,44 +197,6 @@ TEST_F(VtRunImport, ImportedCornersAreCutWithinTheCurveTolerance)
     }
 }
 
-namespace Copper
-{
-// The copper of the board below as the file draws it, each shape exact:
-// the distance of a point from it (0 inside).
-using PcbGeometry::Point;
-
-double Capsule(Point p, Point a, Point b, double radius)
-{
-    return std::max(0.0, PcbGeometry::PointSegment(p, a, b) - radius);
-}
-
-double Disc(Point p, Point c, double radius) { return std::max(0.0, std::hypot(p.x - c.x, p.y - c.y) - radius); }
-
-double Box(Point p, Point c, double w, double h)
-{
-    const double dx = std::max(0.0, std::fabs(p.x - c.x) - w / 2), dy = std::max(0.0, std::fabs(p.y - c.y) - h / 2);
-    return std::hypot(dx, dy);
-}
-
-/// A track of width w along the arc round c of radius r from angle a0 to a1
-/// (counter-clockwise, radians), with the round ends of a round aperture.
-double ArcBand(Point p, Point c, double r, double a0, double a1, double w)
-{
-    double a = std::atan2(p.y - c.y, p.x - c.x);
-    while (a < a0) a += 2 * M_PI;
-    if (a <= a1) return std::max(0.0, std::fabs(std::hypot(p.x - c.x, p.y - c.y) - r) - w / 2);
-    return std::min(Disc(p, { c.x + r * std::cos(a0), c.y + r * std::sin(a0) }, w / 2),
-                    Disc(p, { c.x + r * std::cos(a1), c.y + r * std::sin(a1) }, w / 2));
-}
-
-double Polygon(Point p, const PcbGeometry::Polygon& poly)
-{
-    if (PcbGeometry::Inside(p, { poly })) return 0;
-    double d = 1e300;
-    for (size_t k = 0, j = poly.size() - 1; k < poly.size(); j = k++) d = std::min(d, PcbGeometry::PointSegment(p, poly[j], poly[k]));
-    return d;
-}
-}
 
 // The isolation tool's edge never enters the copper: the machine's centre,
 // as the simulator moves it, keeps the tool's radius from the copper the
@@ -230,19 +218,7 @@ TEST_F(VtRunImport, IsolationKeepsTheToolsRadiusFromTheCopper)
     int status = 0;
     const std::string imported = ImportGerber("isolation.gbr", board, status, gerber, program);
     ASSERT_EQ(status, 0) << imported;
-    // Motors of 0.1 micrometre steps: the positions are the path's, not a
-    // coarse step grid's.
-    const juce::File profile = dir.getChildFile("profile");
-    ASSERT_TRUE(profile.createDirectory());
-    juce::String settings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Settings>\n";
-    for (const char* axis : { "0", "1", "2" })
-        settings << "<motorStepsPerUnit" << axis << ">10000</motorStepsPerUnit" << axis << ">\n";
-    ASSERT_TRUE(profile.getChildFile("Settings.settings").replaceWithText(settings + "</Settings>\n"));
-    const juce::File points = dir.getChildFile("isolation.csv");
-    const std::string ran = Vtrun("run " + Quoted(program) + " --profile " + Quoted(profile) + " --controller record --points "
-                                      + Quoted(points),
-                                  status);
-    ASSERT_EQ(status, 0) << ran;
+    const std::vector<PcbGeometry::Point> cutting = CuttingPoints(program);
 
     using PcbGeometry::Point;
     const PcbGeometry::Polygon region{ { 25, 1 }, { 30, 1 }, { 30, 6 }, { 27.5, 8 }, { 25, 6 } };
@@ -251,35 +227,24 @@ TEST_F(VtRunImport, IsolationKeepsTheToolsRadiusFromTheCopper)
         const char* name;
         std::function<double(Point)> distance;
     } shapes[] = {
-        { "track", [](Point p) { return Copper::Capsule(p, { 2, 2 }, { 10, 2 }, 0.15); } },
-        { "round pad 1", [](Point p) { return Copper::Disc(p, { 3, 6 }, 0.8); } },
-        { "round pad 2", [](Point p) { return Copper::Disc(p, { 7, 6 }, 0.8); } },
-        { "rectangle", [](Point p) { return Copper::Box(p, { 12, 6 }, 2, 1.5); } },
-        { "obround", [](Point p) { return Copper::Capsule(p, { 15.5, 6 }, { 16.5, 6 }, 0.5); } },
-        { "arc track", [](Point p) { return Copper::ArcBand(p, { 19, 2 }, 3, 0, M_PI / 2, 0.3); } },
-        { "region", [&](Point p) { return Copper::Polygon(p, region); } },
+        { "track", [](Point p) { return PcbGeometry::Exact::Capsule(p, { 2, 2 }, { 10, 2 }, 0.15); } },
+        { "round pad 1", [](Point p) { return PcbGeometry::Exact::Disc(p, { 3, 6 }, 0.8); } },
+        { "round pad 2", [](Point p) { return PcbGeometry::Exact::Disc(p, { 7, 6 }, 0.8); } },
+        { "rectangle", [](Point p) { return PcbGeometry::Exact::Box(p, { 12, 6 }, 2, 1.5); } },
+        { "obround", [](Point p) { return PcbGeometry::Exact::Capsule(p, { 15.5, 6 }, { 16.5, 6 }, 0.5); } },
+        { "arc track", [](Point p) { return PcbGeometry::Exact::ArcBand(p, { 19, 2 }, 3, 0, M_PI / 2, 0.3); } },
+        { "region", [&](Point p) { return PcbGeometry::Exact::Polygon(p, region); } },
     };
     const double radius = 0.1;
     std::vector<double> nearest(std::size(shapes), 1e300);
     std::vector<Point> nearestAt(std::size(shapes));
-    size_t cutting = 0;
-    juce::StringArray rows;
-    rows.addLines(points.loadFileAsString());
-    for (int k = 1; k < rows.size(); ++k)
-    {
-        // cycle,slot,line,X,Y,Z,...: the tool in the board.
-        juce::StringArray f;
-        f.addTokens(rows[k], ",", "");
-        if (f.size() < 6 || !(f[5].getDoubleValue() < 0)) continue;
-        ++cutting;
-        const Point p{ f[3].getDoubleValue(), f[4].getDoubleValue() };
+    for (const Point p : cutting)
         for (size_t s = 0; s < std::size(shapes); ++s)
         {
             const double d = shapes[s].distance(p);
             if (d < nearest[s]) nearest[s] = d, nearestAt[s] = p;
         }
-    }
-    ASSERT_GT(cutting, 1000u);
+    ASSERT_GT(cutting.size(), 1000u);
     for (size_t s = 0; s < std::size(shapes); ++s)
     {
         EXPECT_GE(nearest[s], radius - 0.002) << shapes[s].name << ": the tool's centre at " << nearestAt[s].x << ", "
@@ -292,14 +257,177 @@ TEST_F(VtRunImport, IsolationKeepsTheToolsRadiusFromTheCopper)
     for (const Point corner : { Point{ 25, 6 }, Point{ 27.5, 8 }, Point{ 2, 2 }, Point{ 10, 2 } })
     {
         double d = 1e300;
-        for (int k = 1; k < rows.size(); ++k)
-        {
-            juce::StringArray f;
-            f.addTokens(rows[k], ",", "");
-            if (f.size() < 6 || !(f[5].getDoubleValue() < 0)) continue;
-            d = std::min(d, std::hypot(f[3].getDoubleValue() - corner.x, f[4].getDoubleValue() - corner.y));
-        }
+        for (const Point p : cutting) d = std::min(d, std::hypot(p.x - corner.x, p.y - corner.y));
         EXPECT_LT(d, 0.5) << corner.x << ", " << corner.y;
+    }
+}
+
+namespace Boards
+{
+using PcbGeometry::Point;
+
+/// A shape of copper by its distance function (0 inside).
+struct Shape
+{
+    const char* name;
+    std::function<double(Point)> distance;
+};
+
+/// A gap between shapes a and b, `width` wide where it is narrowest, which
+/// lies within the box [x0, x1] x [y0, y1] there.
+struct Gap
+{
+    const char* name;
+    size_t a, b;
+    double width;
+    double x0, y0, x1, y1;
+};
+
+struct Board
+{
+    const char* name;
+    std::string gerber;
+    std::vector<Shape> shapes;
+    std::vector<Gap> gaps;
+};
+
+std::vector<Board> All()
+{
+    std::vector<Board> boards;
+    // The two tracks, 0.22 mm apart edge to edge, and a round pad
+    // away from them.
+    boards.push_back({ "two tracks and a pad",
+                       "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.3*%\n%ADD11C,1.6*%\nD10*\nX0Y0D02*\nX20000000Y0D01*\n"
+                       "X0Y520000D02*\nX20000000Y520000D01*\nD11*\nX-3000000Y0D03*\nM02*\n",
+                       { { "track 1", [](Point p) { return PcbGeometry::Exact::Capsule(p, { 0, 0 }, { 20, 0 }, 0.15); } },
+                         { "track 2", [](Point p) { return PcbGeometry::Exact::Capsule(p, { 0, 0.52 }, { 20, 0.52 }, 0.15); } },
+                         { "pad", [](Point p) { return PcbGeometry::Exact::Disc(p, { -3, 0 }, 0.8); } } },
+                       { { "between the tracks", 0, 1, 0.22, 1, 0.15, 19, 0.37 } } });
+    // An arc of radius 10 mm, which the curve tolerance draws in few
+    // chords, 0.21 mm from the first of two tracks 0.21 mm apart.
+    boards.push_back({ "an arc beside two tracks",
+                       "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.3*%\nD10*\nX5000000Y8660254D02*\nG75*\n"
+                       "G03X-5000000Y8660254I-5000000J-8660254D01*\nG01*\nX-3000000Y10510000D02*\nX3000000Y10510000D01*\n"
+                       "X-3000000Y11020000D02*\nX3000000Y11020000D01*\nM02*\n",
+                       { { "arc", [](Point p) { return PcbGeometry::Exact::ArcBand(p, { 0, 0 }, 10, M_PI / 3, 2 * M_PI / 3, 0.3); } },
+                         { "track 1", [](Point p) { return PcbGeometry::Exact::Capsule(p, { -3, 10.51 }, { 3, 10.51 }, 0.15); } },
+                         { "track 2", [](Point p) { return PcbGeometry::Exact::Capsule(p, { -3, 11.02 }, { 3, 11.02 }, 0.15); } } },
+                       { { "arc and track 1", 0, 1, 0.21, -0.3, 10.1, 0.3, 10.36 },
+                         { "track 1 and track 2", 1, 2, 0.21, -2, 10.66, 2, 10.87 } } });
+    // A region with a round corner and a round bite out of its side, and
+    // pads round it: 0.21 mm from the corner's arc, in the bite, below its
+    // edge (a rectangle); 0.2 mm from its top edge (round) and below it (an
+    // obround), where the tool does not pass.
+    PcbGeometry::Outline region;
+    region.To(0, 0).To(10, 0).Arc(8, 3, 2, 0, 90).To(0, 5).Arc(0, 2.5, 1.5, 90, -90).To(0, 0);
+    const double out = 2 + 0.21 + 0.8;
+    const Point b{ 8 + out * std::sqrt(0.5), 3 + out * std::sqrt(0.5) };
+    boards.push_back(
+        { "pads round a region",
+          "%FSLAX46Y46*%\n%MOMM*%\n%ADD11C,1.6*%\n%ADD12O,2X1*%\n%ADD13R,1.5X1*%\n"
+          "G36*\nX0Y0D02*\nX10000000Y0D01*\nX10000000Y3000000D01*\nG75*\nG03X8000000Y5000000I-2000000J0D01*\nG01*\n"
+          "X0Y5000000D01*\nX0Y4000000D01*\nG02X0Y1000000I0J-1500000D01*\nG01*\nX0Y0D01*\nG37*\n"
+          "D11*\nX5000000Y6000000D03*\nX" + std::to_string(std::lround(b.x * 1e6)) + "Y" + std::to_string(std::lround(b.y * 1e6))
+              + "D03*\nX490000Y2500000D03*\nD13*\nX2000000Y-710000D03*\nD12*\nX7000000Y-700000D03*\nM02*\n",
+          { { "region", [region](Point p) { return PcbGeometry::Exact::Polygon(p, region.points); } },
+            { "pad above", [](Point p) { return PcbGeometry::Exact::Disc(p, { 5, 6 }, 0.8); } },
+            { "pad by the round corner", [b](Point p) { return PcbGeometry::Exact::Disc(p, b, 0.8); } },
+            { "pad in the bite", [](Point p) { return PcbGeometry::Exact::Disc(p, { 0.49, 2.5 }, 0.8); } },
+            { "rectangle below", [](Point p) { return PcbGeometry::Exact::Box(p, { 2, -0.71 }, 1.5, 1); } },
+            { "obround below", [](Point p) { return PcbGeometry::Exact::Capsule(p, { 6.5, -0.7 }, { 7.5, -0.7 }, 0.5); } } },
+          { { "pad above", 0, 1, 0.2, 4.5, 5, 5.5, 5.2 },
+            { "pad by the round corner", 0, 2, 0.21, 9.34, 4.34, 9.64, 4.64 },
+            { "pad in the bite", 0, 3, 0.21, 1.29, 2.35, 1.5, 2.65 },
+            { "rectangle below", 0, 4, 0.21, 1.5, -0.21, 2.5, 0 },
+            { "obround below", 0, 5, 0.2, 6.5, -0.2, 7.5, 0 } } });
+    // Curves facing each other across 0.21 mm, corner to corner where their
+    // polygons have corners (round pads side by side and one above the
+    // other, obround ends, a track's round end and a pad).
+    boards.push_back({ "curves facing each other",
+                       "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.3*%\n%ADD11C,1.6*%\n%ADD12O,2X1*%\n"
+                       "D11*\nX0Y0D03*\nX1810000Y0D03*\nX0Y5000000D03*\nX0Y6810000D03*\nX13160000Y0D03*\n"
+                       "D12*\nX5000000Y0D03*\nX7210000Y0D03*\nD10*\nX10000000Y0D02*\nX12000000Y0D01*\nM02*\n",
+                       { { "pad 1", [](Point p) { return PcbGeometry::Exact::Disc(p, { 0, 0 }, 0.8); } },
+                         { "pad 2", [](Point p) { return PcbGeometry::Exact::Disc(p, { 1.81, 0 }, 0.8); } },
+                         { "pad 3", [](Point p) { return PcbGeometry::Exact::Disc(p, { 0, 5 }, 0.8); } },
+                         { "pad 4", [](Point p) { return PcbGeometry::Exact::Disc(p, { 0, 6.81 }, 0.8); } },
+                         { "obround 1", [](Point p) { return PcbGeometry::Exact::Capsule(p, { 4.5, 0 }, { 5.5, 0 }, 0.5); } },
+                         { "obround 2", [](Point p) { return PcbGeometry::Exact::Capsule(p, { 6.71, 0 }, { 7.71, 0 }, 0.5); } },
+                         { "track", [](Point p) { return PcbGeometry::Exact::Capsule(p, { 10, 0 }, { 12, 0 }, 0.15); } },
+                         { "pad by the track", [](Point p) { return PcbGeometry::Exact::Disc(p, { 13.16, 0 }, 0.8); } } },
+                       { { "pads side by side", 0, 1, 0.21, 0.8, -0.1, 1.01, 0.1 },
+                         { "pads one above the other", 2, 3, 0.21, -0.1, 5.8, 0.1, 6.01 },
+                         { "obround ends", 4, 5, 0.21, 6, -0.1, 6.21, 0.1 },
+                         { "track end and pad", 6, 7, 0.21, 12.15, -0.05, 12.36, 0.05 } } });
+    return boards;
+}
+}
+
+// The isolation cuts every gap the tool fits with 0.01 mm to spare, keeps
+// the tool's radius (less 0.003 mm) from the copper the file draws, and says
+// where the tool does not pass: the copper stays joined there. The machine's
+// own points, as the recording controller takes them, against the exact
+// shapes: tracks, an arc the curve tolerance draws in few chords, round and
+// oblong pads, a region's straight edges, its round corner and its round
+// bite, and curves whose polygons face each other corner to corner.
+TEST_F(VtRunImport, IsolationCutsEveryGapTheToolFitsAndNamesTheOthers)
+{
+    const double radius = 0.1, tool = 2 * radius;
+    for (const Boards::Board& board : Boards::All())
+    {
+        SCOPED_TRACE(board.name);
+        juce::File gerber, program;
+        int status = 0;
+        const std::string said = ImportGerber("board.gbr", board.gerber, status, gerber, program);
+        ASSERT_EQ(status, 0) << said;
+        const std::vector<PcbGeometry::Point> cutting = CuttingPoints(program);
+        ASSERT_GT(cutting.size(), 1000u);
+        for (const Boards::Shape& shape : board.shapes)
+        {
+            double nearest = 1e300;
+            PcbGeometry::Point at{};
+            for (const PcbGeometry::Point p : cutting)
+                if (const double d = shape.distance(p); d < nearest) nearest = d, at = p;
+            EXPECT_GE(nearest, radius - 0.003) << shape.name << ": the tool's centre at " << at.x << ", " << at.y;
+            EXPECT_LE(nearest, radius + 0.01) << shape.name;
+        }
+        // The places the import names.
+        std::vector<PcbGeometry::Point> named;
+        const std::string warning = "Copper closer together than the 0.2 mm isolation tool can pass stays joined at ";
+        const size_t at = said.find(warning);
+        if (at != std::string::npos)
+        {
+            const std::string line = said.substr(at, said.find('\n', at) - at);
+            for (size_t x = line.find(" X"); x != std::string::npos; x = line.find(" X", x + 1))
+            {
+                double px = 0, py = 0;
+                if (std::sscanf(line.c_str() + x, " X%lf Y%lf", &px, &py) == 2) named.push_back({ px, py });
+            }
+        }
+        size_t narrow = 0;
+        for (const Boards::Gap& gap : board.gaps)
+        {
+            const bool fits = gap.width >= tool + 0.01 - 1e-9;
+            size_t inside = 0;
+            for (const PcbGeometry::Point p : cutting)
+                if (p.x >= gap.x0 && p.x <= gap.x1 && p.y >= gap.y0 && p.y <= gap.y1
+                    && board.shapes[gap.a].distance(p) < gap.width && board.shapes[gap.b].distance(p) < gap.width)
+                    ++inside;
+            bool isNamed = false;
+            for (const PcbGeometry::Point p : named)
+                isNamed = isNamed || (p.x >= gap.x0 - 0.3 && p.x <= gap.x1 + 0.3 && p.y >= gap.y0 - 0.3 && p.y <= gap.y1 + 0.3);
+            if (fits)
+                EXPECT_GT(inside, 0u) << gap.name << ": no cut in the gap";
+            else
+            {
+                ++narrow;
+                EXPECT_TRUE(isNamed) << gap.name << ": not named in " << said;
+            }
+        }
+        EXPECT_EQ(named.size(), narrow) << said;
+        EXPECT_EQ(said.find("joined at " + std::to_string(narrow) + (narrow == 1 ? " place" : " places")) != std::string::npos,
+                  narrow > 0)
+            << said;
     }
 }
 

@@ -12,7 +12,9 @@
 // incomplete: <the window's text>" and exits 1. A program whose G43 lines
 // name tools that the profile's tool table does not define is written, the
 // end message says so ("vtrun import: The tool table does not define ..."),
-// and the exit is 0: the file was imported whole. A run that imported
+// and the exit is 0: the file was imported whole. So it is with a warning on
+// what the program leaves undone (copper the isolation leaves joined), said
+// once among the messages. A run that imported
 // nothing ("(no elements)", or no program line at all) writes no program and
 // exits 1 with "vtrun import: FILE: nothing was imported"; a run that failed
 // (end state 6: the file unreadable, a failed import script) exits 1 with
@@ -39,6 +41,8 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <set>
+#include <vector>
 
 namespace vtrun
 {
@@ -79,7 +83,7 @@ struct StateWait final : ConverterMessages
     std::condition_variable ended;
     int state = 0;
     std::string text;
-    std::string note;
+    std::vector<std::string> notes;
 
     void Progress(double) override {}
     void ImportEnded(int code, const std::string& why) override
@@ -89,10 +93,10 @@ struct StateWait final : ConverterMessages
         text = why;
         ended.notify_all();
     }
-    void ImportNote(const std::string& text) override
+    void ImportNote(const std::string&, const std::string& text) override
     {
         std::lock_guard<std::mutex> lock(mutex);
-        note = text;
+        notes.push_back(text);
     }
     void ScriptMessage(const std::string& text) override { std::fprintf(stderr, "Script: %s\n", text.c_str()); }
 
@@ -175,6 +179,7 @@ int RunImport(int argc, char** argv)
     // is never held a second time as one text.
     ImportReport seen(nullptr);
     bool empty = false, said = false;
+    std::set<std::string> messages;
     for (int k = 0; k < program.GetBlockCount(); ++k)
     {
         int length = 0;
@@ -188,6 +193,7 @@ int RunImport(int argc, char** argv)
             seen.AddLine(line, n);
             const std::string message = ImportReport::ReaderMessage(line, static_cast<size_t>(n));
             if (!message.empty()) std::fprintf(stderr, "vtrun import: %s\n", message.c_str());
+            if (!message.empty()) messages.insert(message);
             said = said || (!message.empty() && message == wait.text);
             empty = empty || (n >= 13 && std::memcmp(line, "(no elements)", 13) == 0);
             line = next;
@@ -211,7 +217,9 @@ int RunImport(int argc, char** argv)
         std::fprintf(stderr, "vtrun import: %s: cannot be written\n", a.out);
         return 1;
     }
-    if (!wait.note.empty()) std::fprintf(stderr, "vtrun import: %s\n", wait.note.c_str());
+    // A warning the program's lines said already is not said twice.
+    for (const std::string& note : wait.notes)
+        if (messages.count(note) == 0) std::fprintf(stderr, "vtrun import: %s\n", note.c_str());
     if (!wait.text.empty())
     {
         // The program is written for the user to look at, but it is not the

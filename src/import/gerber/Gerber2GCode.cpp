@@ -192,7 +192,6 @@ void Gerber2GCode::ResetReader()
     macros.clear();
     phases = o.ClearCopperEnabled ? 4 : o.CutModeIsolation ? 2 : 1;
     progressBase = 0;
-    isolationChordError = 0;
 }
 
 bool Gerber2GCode::Convert(const ImportGerberOptions& options)

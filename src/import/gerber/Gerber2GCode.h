@@ -46,9 +46,6 @@ public:
     /// the program with the closing "%".
     bool Read(const ImportGerberOptions& options, const char* text, size_t size);
     void BuildLayers();
-    /// How far the chords of the outlines that take part lie inside the
-    /// copper's curves, at most (arcs of tracks and regions, round apertures).
-    double ChordError(bool usePolygons, bool useTracks, bool usePads) const;
     void WriteProgram();
 
     /// One statement or "%...%" block; false when it held an error (reported).
@@ -79,6 +76,15 @@ public:
                                                      size_t helpers);
     static std::vector<ClipperLib::Paths> GrowPasses(const ClipperLib::Paths& copper, const std::vector<double>& offsets,
                                                      GerberPassCrew& crew);
+
+    /// How far blending may take the isolation's corners in (millimetres).
+    /// The machine's points may come to 0.003 mm less than the tool's radius
+    /// from the copper; the outlines hold the copper, thinning moves them and
+    /// the contours by 0.0001 each, rounding to the six places written a
+    /// little more: the rest is the blending's.
+    static constexpr double isolationBlend = 0.0025;
+    /// Places named at most in the warning on copper left joined.
+    static constexpr size_t joinsNamed = 5;
 
     /// The helper threads BuildLayers takes; below 0 (the default) as many
     /// as PassHelpers allows. For tests: the program does not depend on it.
@@ -133,6 +139,9 @@ private:
     bool ReadStandard(GerberAperture& a, char kind, const std::string& item, size_t comma, bool& broken);
     void DefineMacro(const std::string& item);
     const GerberAperture* FindAperture(int d) const;
+    /// How far the copper's outlines will be grown where gaps must stay
+    /// open: the isolation tool's radius (0 without isolation).
+    double CurveReach() const;
 
     // ---- passes and output (Gerber2GCode_Passes.cpp)
     void PointWalk(const char* layerName, int tool, const bool* byType);
@@ -147,6 +156,9 @@ private:
     /// their passes while the copper is combined.
     void BuildCopper(bool usePolygons, bool useTracks, bool usePads, bool usePadsWithHoles, ClipperLib::Paths& copper,
                      GerberHeapReserve& room, GerberPassCrew& crew, size_t passRooms);
+    /// Says where pieces of the copper lie closer together than the tool of
+    /// `radius` passes: the isolation goes round them both.
+    void ReportJoins(const ClipperLib::Paths& copper, double radius);
     /// One outline pass from its grown copper, as closed contours of the layer.
     void AddPass(const ClipperLib::Paths& grown, const juce::String& layerName);
     bool ElementSet(const GerberElement& e, bool usePolygons, bool useTracks, bool usePads, bool usePadsWithHoles,
@@ -178,8 +190,5 @@ private:
     std::vector<std::unique_ptr<GerberElement>> elements;
 
     double phases = 1, progressBase = 0;
-    /// How much farther than the tool's radius the isolation keeps off the
-    /// outlines: their chords' depth below the copper's curves.
-    double isolationChordError = 0;
     juce::uint32 lastPost = 0;
 };

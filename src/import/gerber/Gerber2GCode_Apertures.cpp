@@ -52,6 +52,14 @@ template <class Next> bool ReadApertureValues(GerberAperture& a, char kind, Next
 }
 }
 
+double Gerber2GCode::CurveReach() const
+{
+    // Only the isolation needs its gaps kept; an offset beyond any board
+    // (a damaged setting) asks for no more points than the bound gives.
+    const double r = o.CutModeToolDiameter / 2;
+    return o.CutModeIsolation && r > 0 && r < GerberPolygons::maxMillimetres ? r : 0.0;
+}
+
 const GerberAperture* Gerber2GCode::FindAperture(int d) const
 {
     for (const auto& a : apertures)
@@ -86,6 +94,7 @@ bool Gerber2GCode::DefineAperture(const std::string& item, int line)
         else a = std::make_unique<GerberAperturePoly>();
         if (!comma) return false;
         a->dNumber = static_cast<int>(d);
+        a->reach = CurveReach();
         apertures.push_back(std::move(a));
         bool broken = false;
         if (ReadStandard(*apertures.back(), name[0], item, nameEnd + 1, broken)) return true;
@@ -109,6 +118,7 @@ bool Gerber2GCode::DefineAperture(const std::string& item, int line)
     }
     std::unique_ptr<GerberApertureMacro> instance(templ->Clone());
     instance->dNumber = static_cast<int>(d);
+    instance->reach = CurveReach();
     std::string parameters = comma ? item.substr(nameEnd + 1) : std::string();
     while (!parameters.empty() && parameters.front() == '*') parameters.erase(0, 1);
     while (!parameters.empty() && parameters.back() == '*') parameters.pop_back();

@@ -264,9 +264,8 @@ void Gerber2GCode::AddArc(int line)
     if (!(n >= 0)) n = 0;
     if (n > maxArcPoints) n = maxArcPoints;
     const int count = static_cast<int>(n);
-    // The chords cut inside the arc: the isolation keeps that much farther off.
-    const double chord = count >= 3 ? s / (count - 1) : s;
-    currentPath->arcChordError = std::max(currentPath->arcChordError, r * (1.0 - std::cos(std::min(chord, MathUtil::TwoPi) / 2)));
+    // The outlines follow the arc itself, more finely than these chords.
+    const size_t from = currentPath->points.size() - 1;
     if (count >= 3)
     {
         const double step = s / (count - 1) * (clockwise ? -1.0 : 1.0);
@@ -277,4 +276,5 @@ void Gerber2GCode::AddArc(int line)
         }
     }
     currentPath->AddPoint(x, y);
+    currentPath->arcs.push_back(GerberElement::Arc{ from, currentPath->points.size() - 1, cx, cy, r, a0, clockwise ? -s : s });
 }

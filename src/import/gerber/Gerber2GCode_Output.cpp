@@ -197,13 +197,14 @@ void Gerber2GCode::Output()
     CutHeight = o.CutModeCutHeight;
     UseToolChangePause = o.CutModePause;
     WriteLayer("Centerline", 0);
-    // Blending takes a corner in, toward the copper, by up to its tolerance.
-    // Each corner of the isolation lies at least the offset's growth for the
-    // chords beyond the tool's radius from the copper: blended by no more
-    // than that, the tool still keeps its radius off (with no growth, the
-    // contour is cut exactly as written).
+    // Blending takes a corner in, toward the copper, by up to its tolerance,
+    // and joining short lines moves the path by the profile's CAM
+    // tolerance. The contours keep the tool's radius from the copper less
+    // only what thinning moved them: the isolation is blended by no more
+    // than the rest of what the tool may come closer (isolationBlend), and
+    // its lines are not joined.
     const bool isolation = HasLayer("Isolation") && GetLayer("Isolation")->Count() > 0;
-    if (isolation) BlendTolerance(isolationChordError);
+    if (isolation) BlendTolerance(isolationBlend, false);
     WriteLayer("Isolation", 0);
     if (isolation) BlendTolerance();
     End();

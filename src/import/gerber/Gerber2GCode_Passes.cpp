@@ -12,6 +12,7 @@
 #include "import/gerber/Gerber2GCode.h"
 #include "import/gerber/GerberPolygons.h"
 #include "import/gerber/GerberHeapReserve.h"
+#include "import/gerber/GerberJoins.h"
 #include "import/gerber/GerberPassCrew.h"
 #include "core/MathUtil.h"
 #include "core/PathUtil.h"
@@ -40,9 +41,10 @@ constexpr size_t maxKeptPoints = size_t(1) << 20;
 /// the library, whose sweep costs the square of the outlines side by side
 /// across it. A board's rows of pads stay well below.
 constexpr size_t spatialFrom = 1024;
-/// Chords deeper than this below their curves are not the curve tolerance's
-/// doing (it is at most 100 mm): no isolation keeps farther off for them.
-constexpr double maxChordError = 100.0;
+/// How far thinning may move the copper's outlines and the contours
+/// (millimetres): the outlines hold the copper within a few micrometres
+/// (GerberCurves), and thinning must not give that back.
+constexpr double thinDeviation = 0.0001;
 
 size_t VertexCount(const ClipperLib::Paths& paths)
 {
@@ -72,11 +74,9 @@ void Gerber2GCode::BuildLayers()
     std::vector<double> offsets;
     const double r = o.CutModeToolDiameter / 2;
     const double step = r != 0 ? std::fabs(r) : 0.2;
-    // The outlines stand for the copper's curves by chords inside them: an
-    // isolation that kept its offset from the chords would cut the copper
-    // by that depth. Each pass keeps that much farther off.
-    isolationChordError = passes > 0 ? ChordError(o.UsePolygons, o.UseTracks, o.UsePads) : 0.0;
-    for (int k = 0; k < passes; ++k) offsets.push_back(r + 0.8 * k * step + isolationChordError);
+    // The outlines hold the copper whole (their curves' sides lie outside
+    // it), so the tool's radius is offset enough.
+    for (int k = 0; k < passes; ++k) offsets.push_back(r + 0.8 * k * step);
     const double d = o.ClearCopperToolDiameter;
     if (o.ClearCopperEnabled) offsets.push_back((o.CutModeToolDiameter / 2 + d) / 2);
     // The helpers share the outlines, then make room for their passes
@@ -111,6 +111,8 @@ void Gerber2GCode::BuildLayers()
     // are grown, and the copper freed, before they become the layers' paths.
     room.ReserveFor(VertexCount(copper));
     std::vector<ClipperLib::Paths> grown = GrowPasses(copper, offsets, crew);
+    // Pieces whose first pass met another piece's are not isolated from it.
+    if (passes > 0 && r > 0 && GerberJoins::AnyMet(copper, grown[0])) ReportJoins(copper, r);
     ClipperLib::Paths().swap(copper);
     room.Release();
     for (size_t k = 0; k < grown.size(); ++k) take(k, grown[k]);
@@ -123,22 +125,18 @@ void Gerber2GCode::BuildLayers()
     Progress(0.99);
 }
 
-double Gerber2GCode::ChordError(bool usePolygons, bool useTracks, bool usePads) const
+void Gerber2GCode::ReportJoins(const ClipperLib::Paths& copper, double radius)
 {
-    double error = 0;
-    for (const auto& e : elements)
-    {
-        const bool used = e->kind == GerberElement::kindTrack ? useTracks
-                          : e->kind == GerberElement::kindRegion ? usePolygons
-                                                                  : usePads;
-        if (!used) continue;
-        // A track's chords and its aperture's chords add up where the outline
-        // of the aperture's circle runs along a chord.
-        const bool aperture = e->kind != GerberElement::kindRegion && e->aperture != nullptr;
-        error = std::max(error, e->arcChordError + (aperture ? e->aperture->ChordError() : 0.0));
-    }
-    // Beyond any board's curves: a damaged file must not push the cut off the board.
-    return std::isfinite(error) ? std::min(error, maxChordError) : 0.0;
+    std::vector<GerberJoins::Place> places;
+    if (!GerberJoins::Find(copper, radius, places) || places.empty()) return;
+    AddText(";Copper closer together than the %g mm isolation tool can pass stays joined at ", 2 * radius);
+    if (places.size() == 1) AddText("1 place: ");
+    else if (places.size() <= joinsNamed) AddText("%zu places: ", places.size());
+    else AddText("%zu places, the first: ", places.size());
+    for (size_t k = 0; k < places.size() && k < joinsNamed; ++k)
+        AddText("%sX%.3f Y%.3f", k == 0 ? "" : ", ", places[k].x, places[k].y);
+    AddText(" (the file's coordinates, in mm)");
+    EndWarning();
 }
 
 bool Gerber2GCode::PointsInRange(const GerberElement& e)
@@ -199,6 +197,7 @@ void Gerber2GCode::BuildCopper(bool usePolygons, bool useTracks, bool usePads, b
     copper.clear();
     if (elements.empty()) return;
     const juce::int64 thin = MathUtil::ToFixed6(ImportSettings::Current().curveTolerance);
+    const juce::int64 deviation = MathUtil::ToFixed6(thinDeviation);
     // A file that defines a great many large apertures keeps the first ones.
     size_t keptPoints = 0;
     for (const auto& a : apertures)
@@ -232,7 +231,7 @@ void Gerber2GCode::BuildCopper(bool usePolygons, bool useTracks, bool usePads, b
             if (copper.empty() && !batchClear)
             {
                 copper.swap(batch);
-                PathUtil::ThinPaths(copper, thin);
+                PathUtil::ThinPathsWithin(copper, thin, deviation);
                 return;
             }
         }
@@ -240,7 +239,8 @@ void Gerber2GCode::BuildCopper(bool usePolygons, bool useTracks, bool usePads, b
             for (ClipperLib::Paths& set : batchSets)
                 batch.insert(batch.end(), std::make_move_iterator(set.begin()), std::make_move_iterator(set.end()));
         std::vector<ClipperLib::Paths>().swap(batchSets);
-        if (GerberPolygons::Combine(copper, std::move(batch), op, ClipperLib::pftNonZero)) PathUtil::ThinPaths(copper, thin);
+        if (GerberPolygons::Combine(copper, std::move(batch), op, ClipperLib::pftNonZero))
+            PathUtil::ThinPathsWithin(copper, thin, deviation);
     };
     // The outlines of a window of elements are made on the crew, each
     // element's alone; the window is then taken in file order, where the
@@ -264,7 +264,7 @@ void Gerber2GCode::BuildCopper(bool usePolygons, bool useTracks, bool usePads, b
                 out.set.clear();
                 out.made = PointsInRange(e) && ElementSet(e, usePolygons, useTracks, usePads, usePadsWithHoles, out.set);
                 out.area = out.made && !out.set.empty();
-                if (out.area) PathUtil::ThinPaths(out.set, thin);
+                if (out.area) PathUtil::ThinPathsWithin(out.set, thin, deviation);
             }
         });
         for (size_t k = 0; k < n; ++k)
@@ -313,9 +313,20 @@ bool Gerber2GCode::ElementSet(const GerberElement& e, bool usePolygons, bool use
     // counter-clockwise, holes the other way), so that a run of sets is
     // united or cut away at once under non-zero filling.
     set.clear();
-    // The hulls of a track turn counter-clockwise: they are united with the run.
-    if (e.kind == GerberElement::kindTrack && useTracks) return e.TrackHulls(set);
-    if (e.kind == GerberElement::kindRegion && usePolygons) return e.RegionOutline(0, set);
+    // The hulls of a track turn counter-clockwise: they are united with the
+    // run. Many of them are united here first, where they lie: heaped on one
+    // spot (a track that circles one place over and over) one run of the
+    // library over them all would cost the square of their number.
+    if (e.kind == GerberElement::kindTrack && useTracks)
+    {
+        if (!e.TrackHulls(set)) return false;
+        if (set.size() <= GerberPolygons::heapLimit) return true;
+        std::vector<ClipperLib::Paths> hulls;
+        hulls.reserve(set.size());
+        for (ClipperLib::Path& hull : set) hulls.emplace_back(1, std::move(hull));
+        return GerberPolygons::UniteSpatial(std::move(hulls), set);
+    }
+    if (e.kind == GerberElement::kindRegion && usePolygons) return e.RegionOutline(0, set, CurveReach());
     if (e.kind != GerberElement::kindFlash || !usePads) return true;
     if (!e.FlashOutline(0, set)) return false;
     ClipperLib::Paths hole;
@@ -357,7 +368,8 @@ void Gerber2GCode::GrowPass(const ClipperLib::Paths& copper, double offset, Clip
     if (!(spatial ? GerberPolygons::GrowSpatial(copper, offset, grown)
                                        : GerberPolygons::GrowUnited(copper, offset, grown)))
         return;
-    PathUtil::ThinPaths(grown, MathUtil::ToFixed6(ImportSettings::Current().curveTolerance));
+    PathUtil::ThinPathsWithin(grown, MathUtil::ToFixed6(ImportSettings::Current().curveTolerance),
+                              MathUtil::ToFixed6(thinDeviation));
 }
 
 std::vector<ClipperLib::Paths> Gerber2GCode::GrowPasses(const ClipperLib::Paths& copper, const std::vector<double>& offsets,

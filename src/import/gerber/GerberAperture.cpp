@@ -2,6 +2,7 @@
 #include "core/MathUtil.h"
 #include "core/Units.h"
 #include "import/ImportSettings.h"
+#include <algorithm>
 #include <cmath>
 
 int GerberAperture::CirclePoints(double radius)
@@ -13,21 +14,29 @@ int GerberAperture::CirclePoints(double radius)
     return n > maxCirclePoints ? maxCirclePoints : static_cast<int>(n);
 }
 
-void GerberAperture::AddCircle(GerberPointList& out, double diameter, double cx, double cy, double z)
+int GerberAperture::CirclePoints(double radius, double reach, double most)
 {
-    const double r = diameter / 2.0;
-    const int n = CirclePoints(r);
+    const int tolerance = CirclePoints(radius);
+    if (!(radius > 0) || !std::isfinite(radius)) return tolerance;
+    const int fine = GerberCurves::StepsAround(radius, MathUtil::TwoPi, reach, most);
+    return std::min(std::max(tolerance, fine), static_cast<int>(maxCirclePoints));
+}
+
+double GerberAperture::CornerRadius(double radius, int n, Side side)
+{
+    return side == Side::Around && n >= 3 ? radius / std::cos(MathUtil::Pi / n) : radius;
+}
+
+void GerberAperture::AddCircle(GerberPointList& out, double diameter, Side side, double reach, double cx, double cy,
+                               double z, double most)
+{
+    const int n = CirclePoints(diameter / 2.0, reach, most);
+    const double r = CornerRadius(diameter / 2.0, n, side);
     for (int k = 0; k < n; ++k)
     {
         const double a = k * MathUtil::TwoPi / n;
         out.push_back(Point3{ cx + r * std::cos(a), cy + r * std::sin(a), z });
     }
-}
-
-double GerberAperture::CircleChordError(double radius)
-{
-    if (!(radius > 0) || !std::isfinite(radius)) return 0;
-    return radius * (1.0 - std::cos(MathUtil::TwoPi / CirclePoints(radius) / 2));
 }
 
 void GerberAperture::Rotate(GerberPointList& points, double degrees, double cx, double cy)

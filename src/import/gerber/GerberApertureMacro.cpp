@@ -141,13 +141,7 @@ bool GerberApertureMacro::Primitive(int code, const std::vector<double>& f, bool
     switch (code)
     {
     case 1:
-        if (n == 4 || n == 5)
-        {
-            GerberPointList p;
-            AddCircle(p, f[1] * k, f[2] * k, f[3] * k, Exposure(f[0]));
-            if (Exposure(f[0]) > 0) AddedCircle(f[1] * k);
-            Add(std::move(p));
-        }
+        if (n == 4 || n == 5) Circle(f[1] * k, f[2] * k, f[3] * k, Exposure(f[0]));
         return true;
     case 2:
     case 20:
@@ -224,6 +218,13 @@ bool GerberApertureMacro::Primitive(int code, const std::vector<double>& f, bool
     }
 }
 
+void GerberApertureMacro::Circle(double diameter, double cx, double cy, double exposure)
+{
+    GerberPointList p;
+    AddCircle(p, diameter, exposure > 0 ? Side::Around : Side::Within, reach, cx, cy, exposure);
+    Add(std::move(p));
+}
+
 void GerberApertureMacro::Moire(const std::vector<double>& fields, double k)
 {
     double f[9] = {};
@@ -238,10 +239,7 @@ void GerberApertureMacro::Moire(const std::vector<double>& fields, double k)
         for (int i = 0; i < 2 * rings && r > 0; ++i)
         {
             const bool on = i % 2 == 0;
-            GerberPointList p;
-            AddCircle(p, 2 * r, cx, cy, on ? 1.0 : -1.0);
-            if (on) AddedCircle(2 * r);
-            Add(std::move(p));
+            Circle(2 * r, cx, cy, on ? 1.0 : -1.0);
             r -= on ? thick : gap;
         }
     }
@@ -261,16 +259,8 @@ void GerberApertureMacro::Thermal(const std::vector<double>& fields, double k)
     const double cx = f[0] * k, cy = f[1] * k, outer = f[2] * k, inner = f[3] * k, gap = f[4] * k, rot = f[5];
     if (!(inner > 0 && outer > inner && outer / std::sqrt(2.0) > gap)) return;
     const size_t first = polygons.size();
-    GerberPointList ring;
-    AddCircle(ring, outer, cx, cy, 1.0);
-    AddedCircle(outer);
-    Add(std::move(ring));
-    if (inner / std::sqrt(2.0) > gap)
-    {
-        GerberPointList hole;
-        AddCircle(hole, inner, cx, cy, -1.0);
-        Add(std::move(hole));
-    }
+    Circle(outer, cx, cy, 1.0);
+    if (inner / std::sqrt(2.0) > gap) Circle(inner, cx, cy, -1.0);
     if (gap > 0)
     {
         const double hw = gap / 2, hl = (outer + 0.05) / 2;

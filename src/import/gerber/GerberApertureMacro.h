@@ -11,7 +11,6 @@
 //
 // Owned by the reader's lists; used on the import thread only.
 #include "import/gerber/GerberAperture.h"
-#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -30,12 +29,13 @@ public:
     void GetOutline(GerberPointList&) const override {}
     void GetHoleOutline(GerberPointList&) const override {}
     bool GetTrackOutline(GerberPointList&) const override { return false; }
-    double ChordError() const override { return chordError; }
 
     /// A new instance of the template, without polygons.
     GerberApertureMacro* Clone() const { return new GerberApertureMacro(name, body); }
     /// Builds the polygons from the body with the parameters ("X"-separated
-    /// values); sizes of an inch file are converted. False when the macro fails.
+    /// values); sizes of an inch file are converted. Circles that add copper
+    /// lie around their circle, those that take it away within theirs, with
+    /// points enough for `reach`. False when the macro fails.
     bool Evaluate(const std::string& parameters, bool metric);
 
     const std::string& Name() const { return name; }
@@ -52,12 +52,10 @@ private:
     void Moire(const std::vector<double>& f, double scale);
     void Thermal(const std::vector<double>& f, double scale);
     void Add(GerberPointList&& polygon) { polygons.push_back(std::move(polygon)); }
-    /// A circle of the diameter that adds copper: its chords leave some out.
-    /// (A circle that cuts copper away cuts less than the file: no matter.)
-    void AddedCircle(double diameter) { chordError = std::max(chordError, CircleChordError(diameter / 2)); }
+    /// A circle of the exposure (+1 adds copper, -1 takes it away).
+    void Circle(double diameter, double cx, double cy, double exposure);
 
     std::string name;
     std::string body;
     std::vector<GerberPointList> polygons;
-    double chordError = 0;
 };

@@ -1,4 +1,5 @@
 #include "import/gerber/GerberPolygons.h"
+#include "import/gerber/GerberBoxes.h"
 #include "core/MathUtil.h"
 #include "import/ImportSettings.h"
 #include <algorithm>
@@ -150,78 +151,8 @@ bool UniteHeaps(std::vector<ClipperLib::Paths>& sets)
 
 namespace
 {
-struct Box
-{
-    ClipperLib::cInt x0 = 0, y0 = 0, x1 = -1, y1 = -1;
-    bool Empty() const { return x1 < x0; }
-    void Add(const Box& b)
-    {
-        if (b.Empty()) return;
-        if (Empty())
-        {
-            *this = b;
-            return;
-        }
-        x0 = std::min(x0, b.x0), y0 = std::min(y0, b.y0);
-        x1 = std::max(x1, b.x1), y1 = std::max(y1, b.y1);
-    }
-    /// Apart: a gap between them; touching boxes may hold shapes that join.
-    bool Apart(const Box& b) const { return Empty() || b.Empty() || b.x0 > x1 || x0 > b.x1 || b.y0 > y1 || y0 > b.y1; }
-};
-
-Box BoxOf(const ClipperLib::Paths& set)
-{
-    Box b;
-    for (const ClipperLib::Path& path : set)
-        for (const ClipperLib::IntPoint& q : path)
-        {
-            if (b.Empty()) b = { q.X, q.Y, q.X, q.Y };
-            b.x0 = std::min(b.x0, q.X), b.y0 = std::min(b.y0, q.Y);
-            b.x1 = std::max(b.x1, q.X), b.y1 = std::max(b.y1, q.Y);
-        }
-    return b;
-}
-
 /// Sets small enough for one run of the library.
 constexpr size_t leafSets = 16;
-/// Deeper than this the sets are united in one run, whatever they cost: no
-/// input recurses without a bound.
-constexpr int maxDepth = 96;
-
-struct Item
-{
-    size_t set;
-    Box box;
-};
-
-/// The items split where a gap runs across them, along x and then along y;
-/// each group in `groups` as [from, to) of the reordered items. One group
-/// when no gap runs across.
-void SplitAtGaps(std::vector<Item>& items, size_t from, size_t to, std::vector<std::pair<size_t, size_t>>& groups)
-{
-    groups.clear();
-    auto at = [&](bool alongX) {
-        std::sort(items.begin() + static_cast<std::ptrdiff_t>(from), items.begin() + static_cast<std::ptrdiff_t>(to),
-                  [alongX](const Item& a, const Item& b) { return alongX ? a.box.x0 < b.box.x0 : a.box.y0 < b.box.y0; });
-        std::vector<std::pair<size_t, size_t>> found;
-        size_t start = from;
-        ClipperLib::cInt reach = alongX ? items[from].box.x1 : items[from].box.y1;
-        for (size_t k = from + 1; k < to; ++k)
-        {
-            const Box& b = items[k].box;
-            if ((alongX ? b.x0 : b.y0) > reach)
-            {
-                found.emplace_back(start, k);
-                start = k;
-            }
-            reach = std::max(reach, alongX ? b.x1 : b.y1);
-        }
-        found.emplace_back(start, to);
-        return found;
-    };
-    groups = at(true);
-    if (groups.size() == 1) groups = at(false);
-}
 
 class SpatialUnion
 {
@@ -371,24 +302,8 @@ bool GrowSpatial(const ClipperLib::Paths& united, double millimetres, ClipperLib
         if (!b.Empty()) items.push_back({ k, b });
     }
     if (items.empty()) return true;
-    std::vector<std::pair<size_t, size_t>> pending{ { 0, items.size() } }, groups, leaves;
-    // Apart at every level, as deep as the gaps go.
-    for (int depth = 0; !pending.empty(); ++depth)
-    {
-        std::vector<std::pair<size_t, size_t>> next;
-        for (const auto& p : pending)
-        {
-            if (p.second - p.first <= 1 || depth >= maxDepth)
-            {
-                leaves.push_back(p);
-                continue;
-            }
-            SplitAtGaps(items, p.first, p.second, groups);
-            if (groups.size() == 1) leaves.push_back(p);
-            else next.insert(next.end(), groups.begin(), groups.end());
-        }
-        pending.swap(next);
-    }
+    std::vector<std::pair<size_t, size_t>> leaves;
+    GroupsApart(items, leaves);
     if (leaves.size() == 1) return GrowUnited(united, millimetres, grown);
     std::vector<ClipperLib::Paths> parts;
     parts.reserve(leaves.size());

@@ -15,7 +15,7 @@ void Rectangle(GerberPointList& out, double x, double y)
 
 /// The hole rule shared by the four kinds: none, a rectangle, or a circle.
 /// Answers true when the hole is a rectangle.
-bool Hole(GerberPointList& out, double hx, double hy)
+bool Hole(GerberPointList& out, double hx, double hy, double reach)
 {
     if (!(hx > 0)) return false;
     if (hy > 0)
@@ -23,28 +23,28 @@ bool Hole(GerberPointList& out, double hx, double hy)
         Rectangle(out, hx, hy);
         return true;
     }
-    GerberAperture::AddCircle(out, hx);
+    GerberAperture::AddCircle(out, hx, GerberAperture::Side::Within, reach);
     return false;
 }
 
-bool TrackCircle(GerberPointList& out, double diameter)
+bool SweptCircle(GerberPointList& out, double diameter, double reach)
 {
     if (!(diameter / 2 > 0)) return false;
-    GerberAperture::AddCircle(out, diameter);
+    GerberAperture::AddCircle(out, diameter, GerberAperture::Side::Around, reach);
     return true;
 }
 }
 
 // ---- circle
 
-void GerberApertureCircle::GetOutline(GerberPointList& out) const { AddCircle(out, diameter); }
-void GerberApertureCircle::GetHoleOutline(GerberPointList& out) const { Hole(out, holeX, holeY); }
-bool GerberApertureCircle::GetTrackOutline(GerberPointList& out) const { return TrackCircle(out, diameter); }
+void GerberApertureCircle::GetOutline(GerberPointList& out) const { AddCircle(out, diameter, Side::Around, reach); }
+void GerberApertureCircle::GetHoleOutline(GerberPointList& out) const { Hole(out, holeX, holeY, reach); }
+bool GerberApertureCircle::GetTrackOutline(GerberPointList& out) const { return SweptCircle(out, diameter, reach); }
 
 // ---- rectangle
 
 void GerberApertureRectangle::GetOutline(GerberPointList& out) const { Rectangle(out, sizeX, sizeY); }
-void GerberApertureRectangle::GetHoleOutline(GerberPointList& out) const { Hole(out, holeX, holeY); }
+void GerberApertureRectangle::GetHoleOutline(GerberPointList& out) const { Hole(out, holeX, holeY, reach); }
 bool GerberApertureRectangle::GetTrackOutline(GerberPointList& out) const
 {
     if (!(sizeX > 0 && sizeY > 0)) return false;
@@ -58,13 +58,15 @@ void GerberApertureOval::GetOutline(GerberPointList& out) const
 {
     if (sizeX == sizeY)
     {
-        AddCircle(out, sizeX);
+        AddCircle(out, sizeX, Side::Around, reach);
         return;
     }
     const bool wide = sizeX > sizeY;
-    const double r = (wide ? sizeY : sizeX) / 2;
     const double c = std::fabs(sizeX - sizeY) / 2;
-    const int n = CirclePoints(r);
+    const int n = CirclePoints((wide ? sizeY : sizeX) / 2, reach);
+    // The corners of the end circles lie around them: the straight sides
+    // and the ends hold the whole pad.
+    const double r = CornerRadius((wide ? sizeY : sizeX) / 2, n, Side::Around);
     const int half = n / 2;
     for (int k = 0; k <= n; ++k)
     {
@@ -78,8 +80,8 @@ void GerberApertureOval::GetOutline(GerberPointList& out) const
     }
 }
 
-void GerberApertureOval::GetHoleOutline(GerberPointList& out) const { Hole(out, holeX, holeY); }
-bool GerberApertureOval::GetTrackOutline(GerberPointList& out) const { return TrackCircle(out, sizeX); }
+void GerberApertureOval::GetHoleOutline(GerberPointList& out) const { Hole(out, holeX, holeY, reach); }
+bool GerberApertureOval::GetTrackOutline(GerberPointList& out) const { return SweptCircle(out, sizeX, reach); }
 
 // ---- regular polygon
 
@@ -104,8 +106,9 @@ void GerberAperturePoly::GetHoleOutline(GerberPointList& out) const
         if (rotation != 0) Rotate(out, rotation, 0, 0);
         return;
     }
+    // Within the hole, as every hole.
     const double r = holeX / 2;
-    const int n = CirclePoints(r);
+    const int n = CirclePoints(r, reach);
     for (int k = 0; k < n; ++k)
     {
         const double a = k * MathUtil::TwoPi / n;
@@ -113,4 +116,4 @@ void GerberAperturePoly::GetHoleOutline(GerberPointList& out) const
     }
 }
 
-bool GerberAperturePoly::GetTrackOutline(GerberPointList& out) const { return TrackCircle(out, diameter); }
+bool GerberAperturePoly::GetTrackOutline(GerberPointList& out) const { return SweptCircle(out, diameter, reach); }

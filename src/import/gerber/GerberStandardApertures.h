@@ -2,9 +2,9 @@
 // The four standard aperture kinds of the AD command: circle, rectangle,
 // oval (obround) and regular polygon, each with an optional round or
 // rectangular hole. Small value classes, kept together because they share the
-// hole rule and differ only in their outlines.
+// hole rule and differ only in their outlines. Round parts lie around the
+// copper, round holes within the hole (GerberAperture).
 #include "import/gerber/GerberAperture.h"
-#include <algorithm>
 
 class GerberApertureCircle final : public GerberAperture
 {
@@ -13,7 +13,7 @@ public:
     void GetOutline(GerberPointList& out) const override;
     void GetHoleOutline(GerberPointList& out) const override;
     bool GetTrackOutline(GerberPointList& out) const override;
-    double ChordError() const override { return CircleChordError(diameter / 2); }
+    double TrackCircle() const override { return diameter > 0 ? diameter : 0; }
     double diameter = 0, holeX = 0, holeY = 0;
 };
 
@@ -34,11 +34,7 @@ public:
     void GetOutline(GerberPointList& out) const override;
     void GetHoleOutline(GerberPointList& out) const override;
     bool GetTrackOutline(GerberPointList& out) const override;
-    /// The pad's end circles, or the circle a track sweeps (of size X).
-    double ChordError() const override
-    {
-        return std::max(CircleChordError(std::min(sizeX, sizeY) / 2), CircleChordError(sizeX / 2));
-    }
+    double TrackCircle() const override { return sizeX > 0 ? sizeX : 0; }
     double sizeX = 0, sizeY = 0, holeX = 0, holeY = 0;
 };
 
@@ -51,8 +47,7 @@ public:
     void GetOutline(GerberPointList& out) const override;
     void GetHoleOutline(GerberPointList& out) const override;
     bool GetTrackOutline(GerberPointList& out) const override;
-    /// The pad is exact; a track sweeps a circle of the diameter.
-    double ChordError() const override { return CircleChordError(diameter / 2); }
+    double TrackCircle() const override { return diameter > 0 ? diameter : 0; }
     double diameter = 0;
     int vertices = 0;
     double rotation = 0;  // degrees

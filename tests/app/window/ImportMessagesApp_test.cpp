@@ -151,6 +151,38 @@ TEST_F(ImportMessagesApp, AGerberCoordinateThatIsNoNumberIsSkippedAndSaid)
     EXPECT_GT(low.axis[1], 4.5) << low.axis[1];
 }
 
+// Tracks closer together than the isolation tool can pass stay joined on the
+// milled board: the window says so, with the place, in a box of its own and
+// the log; the board was read whole, so no "incomplete" box, and the program
+// is loaded with the warning among its notes.
+TEST_F(ImportMessagesApp, CopperTheIsolationLeavesJoinedIsSaidWithThePlace)
+{
+    // Two 0.3 mm tracks 0.1 mm apart edge to edge; the tool is 0.2 mm.
+    std::string text = "%FSLAX33Y33*%\n%MOMM*%\n%ADD10C,0.3*%\nD10*\n";
+    text += "X0Y0D02*\nX10000Y0D01*\nX0Y400D02*\nX10000Y400D01*\nM02*\n";
+    ImportOptionsForm* form = OpenImport("narrow.gbr", text);
+    ASSERT_NE(form, nullptr) << "no Gerber options window";
+    ClickCentre(form->GetOkButton());
+    ASSERT_TRUE(PumpUntil([] { return ImportWindow() == nullptr; })) << "the import window stayed";
+    ASSERT_TRUE(PumpUntil([] { return AlertNamed("Import warning") != nullptr; })) << "the joined copper was not said";
+    ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->IsLoaded(); }));
+    Pump(300);
+    Shot("import-gerber-joined.png");
+    const juce::String said = AlertNamed("Import warning")->getDescription();
+    const juce::String warning = "Copper closer together than the 0.2 mm isolation tool can pass stays joined at 1 place: X";
+    ASSERT_TRUE(said.contains(warning)) << said;
+    // Midway along the tracks, between them.
+    const juce::String place = said.fromFirstOccurrenceOf(warning, false, false);
+    EXPECT_NEAR(place.getDoubleValue(), 5, 0.01) << said;
+    EXPECT_TRUE(place.upToFirstOccurrenceOf(" (", false, false).endsWith(" Y0.200")) << said;
+    EXPECT_TRUE(said.endsWith(" (the file's coordinates, in mm)")) << said;
+    EXPECT_EQ(AlertNamed("The import is incomplete!"), nullptr);
+    EXPECT_TRUE(LogHas(warning + place));
+    EXPECT_TRUE(StoreText().contains(";" + warning + place + "\n")) << StoreText();
+    AlertNamed("Import warning")->exitModalState(0);
+    Pump(200);
+}
+
 // With Tool Change ticked and a tool table that defines no tool, the import
 // says which tools its G43 lines need, and the load names the first such
 // line instead of drawing a program that stops at its tool change.
