@@ -25,6 +25,7 @@ class WireTransport : public ControllerTransport
 public:
     bool fixHeader = false;
     uint8_t lastSeq = 0;
+    int busyAnswers = 0;
     int Send(const uint8_t* data, int length, int) override
     {
         lastSeq = data[6];
@@ -33,6 +34,10 @@ public:
     int Receive(uint8_t* data, int capacity, int) override
     {
         const int n = (int) std::min<size_t>(inputSize, (size_t) capacity);
+        // A busy answer is taken again after a real pause, for seconds: a
+        // few of them reach the parser, then the wire falls silent.
+        const bool busy = !fixHeader && n >= 1 && (input[0] == 0xCC || input[0] == 0xCD);
+        if (busy && ++busyAnswers > 2) return TimedOut;
         // A heap copy of exactly the received bytes: a read past them is caught.
         std::vector<uint8_t> wire(input, input + n);
         if (fixHeader && n >= 8)

@@ -53,6 +53,10 @@ juce::String SecondStartMessage(CommandLineForwarder::Result handed, const Start
         case Kind::Opened: return running + "; it opened " + outcome.detail + ".";
         case Kind::NotOpened: return running + "; it did not open " + outcome.detail + ".";
         case Kind::Handed: return running + "; the command line was handed to it.";
+        case Kind::SettingsLoaded:
+            return running + "; it loaded the settings from " + outcome.detail
+                   + " (its profile's own settings file is left as it was).";
+        case Kind::SettingsNotLoaded: return running + "; it did not load the settings from " + outcome.detail + ".";
         case Kind::Nothing: break;
     }
     return running + ".";
@@ -135,8 +139,9 @@ VT_EXPORT int StartLib(int argc, const char* const* argv)
             CommandLineForwarder::Forward(juce::JUCEApplicationBase::getCommandLineParameterArray(), outcome, why);
         const std::string msg = SecondStartMessage(handed, outcome, why).toStdString() + "\n";
         WriteAll(msg.data(), msg.size());
-        result = handed == CommandLineForwarder::Result::Answered
-                 && outcome.kind != StartCommandLine::Outcome::Kind::NotOpened ? 0 : 1;
+        using Kind = StartCommandLine::Outcome::Kind;
+        result = handed == CommandLineForwarder::Result::Answered && outcome.kind != Kind::NotOpened
+                 && outcome.kind != Kind::SettingsNotLoaded ? 0 : 1;
     }
     IsRunningFlag = 0;
     return result;

@@ -50,6 +50,9 @@ public:
     /// exchange; returns whether it did.
     virtual int32_t Update(int32_t periodMs) = 0;
     virtual bool IsOpen() = 0;
+    /// A controller that is not open (given up) but can still be sent an
+    /// emergency stop: EmergencyStop(true) goes out, nothing else does.
+    virtual bool CanStopWhenLost() { return false; }
 
     virtual int32_t Configure() { return 0; }
     /// One whole request of `length` bytes; the reply (at most `replyCapacity`

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace
 {
@@ -165,15 +166,20 @@ int32_t ControllerDevice::Send(ControllerDevice* d)
 int32_t ControllerDevice::ExchangeUsb(ControllerDevice* d, bool expectReply)
 {
     if (d->transport == nullptr) return NoTransport;
-    return SendAndReceive(d, { 3, 12, d->requestLength, d->replyLength, d->RequestTimeout, d->ResponseTimeout, false,
-                               expectReply });
+    WireRule rule { 3, 12, d->requestLength, d->replyLength, d->RequestTimeout, d->ResponseTimeout, false, expectReply };
+    rule.busyPauseMs = d->busyPauseMs;
+    rule.busyBoundMs = d->busyBoundMs;
+    return SendAndReceive(d, rule);
 }
 
 int32_t ControllerDevice::ExchangeNet(ControllerDevice* d)
 {
     if (d->transport == nullptr) return NoTransport;
     if (d->SubType < 5 || d->SubType > 9) return BadCode;
-    return SendAndReceive(d, { d->netSends, d->netWaits, packetSize, packetSize, d->netWaitMs, d->netWaitMs, true, true });
+    WireRule rule { d->netSends, d->netWaits, packetSize, packetSize, d->netWaitMs, d->netWaitMs, true, true };
+    rule.busyPauseMs = d->busyPauseMs;
+    rule.busyBoundMs = d->busyBoundMs;
+    return SendAndReceive(d, rule);
 }
 
 int64_t ControllerDevice::GiveUpMs() const
@@ -197,8 +203,23 @@ int ControllerDevice::ReceiveWithin(ControllerDevice* d, uint8_t* in, int capaci
     }
 }
 
+void ControllerDevice::PauseWithin(ControllerDevice* d, int ms, bool interruptible)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+    for (;;)
+    {
+        if (d->cancel != nullptr && d->cancel->load(std::memory_order_acquire)) return;
+        if (interruptible && d->Urgent()) return;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (left <= 0) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<int64_t>(left, sliceMs)));
+    }
+}
+
 int32_t ControllerDevice::SendAndReceive(ControllerDevice* d, const WireRule& rule)
 {
+    using Clock = std::chrono::steady_clock;
     auto stamp = [d, &rule] {
         d->request[6] = ++d->sequence;
         d->request[7] = Sum7(d->request);
@@ -210,11 +231,16 @@ int32_t ControllerDevice::SendAndReceive(ControllerDevice* d, const WireRule& ru
     // Nothing sent, no sequence number used.
     if (interrupted()) return Interrupted;
     stamp();
-    for (int send = 0; send < rule.sends; ++send)
+    // `send` counts the sends that went unanswered or were lost; a send
+    // answered "not accepted now" is not one of them: that controller is
+    // there, and its answers are bounded in time instead.
+    Clock::time_point busySince;
+    bool busyBefore = false;
+    for (int send = 0, attempt = 0; send < rule.sends; ++attempt)
     {
         if (cancelled()) return NoDevice;
         if (interrupted()) return Interrupted;
-        if (send > 0)
+        if (attempt > 0)
         {
             ++d->RetriesSendCnt;
             if (rule.freshSequence) stamp();
@@ -222,9 +248,11 @@ int32_t ControllerDevice::SendAndReceive(ControllerDevice* d, const WireRule& ru
         if (d->transport->Send(d->request, rule.requestLength, rule.sendTimeoutMs) != rule.requestLength)
         {
             if (rule.failureEnds) return NoDevice;
+            ++send;
             continue;
         }
         if (!rule.expectReply) return Accepted;
+        bool busy = false;
         for (int read = 0; read < rule.reads; ++read)
         {
             if (cancelled()) return NoDevice;
@@ -242,7 +270,11 @@ int32_t ControllerDevice::SendAndReceive(ControllerDevice* d, const WireRule& ru
             if (rule.freshSequence && n >= 8 && uint8_t(d->sequence - in[6]) < d->repeatsSent) seq = in[6];
             const ReplyCheck c = CheckReply(in, n, rule.replyLength, seq);
             // A busy controller has dropped the request: send it again.
-            if (c == ReplyCheck::Busy) break;
+            if (c == ReplyCheck::Busy)
+            {
+                busy = true;
+                break;
+            }
             if (c != ReplyCheck::Accepted && c != ReplyCheck::Duplicate) continue;
             std::memcpy(d->reply, in, (size_t) n);
             d->replyReceived = n;
@@ -251,6 +283,26 @@ int32_t ControllerDevice::SendAndReceive(ControllerDevice* d, const WireRule& ru
             if (c == ReplyCheck::Duplicate) { ++d->DuplicateCnt; return Duplicate; }
             return Accepted;
         }
+        if (!busy)
+        {
+            ++send;
+            continue;
+        }
+        ++d->BusyCnt;
+        const Clock::time_point now = Clock::now();
+        if (!busyBefore)
+        {
+            busyBefore = true;
+            busySince = now;
+        }
+        else if (now - busySince >= std::chrono::milliseconds(rule.busyBoundMs))
+        {
+            ++d->ErrorTransferCnt;
+            return StayedBusy;
+        }
+        // Asked again at once, a busy controller would answer the same in
+        // the same moment.
+        PauseWithin(d, rule.busyPauseMs, rule.interruptible);
     }
     if (interrupted()) return Interrupted;
     ++d->ErrorTransferCnt;
@@ -264,7 +316,7 @@ int32_t ControllerDevice::ExchangeUrgent(ControllerDevice* d)
     {
         if (d->transport == nullptr) return NoTransport;
         return SendAndReceive(d, { 3, 12, d->requestLength, d->replyLength, d->RequestTimeout, d->ResponseTimeout, false,
-                                   true, false, false });
+                                   true, false, false, d->estopBusyPauseMs, 3 * 12 * d->ResponseTimeout });
     }
     if (d->Type != TypeUdp && d->Type != TypeTcp) return NoDevice;
     if (d->transport == nullptr) return NoTransport;
@@ -279,8 +331,10 @@ int32_t ControllerDevice::ExchangeUrgent(ControllerDevice* d)
         std::memcpy(d->repeated, d->request, sizeof d->repeated);
         d->repeatsSent = 0;
     }
+    // Busy answers are taken for as long as the sends would wait for
+    // replies, then the state sends the stop again: it never gives up.
     return SendAndReceive(d, { d->estopSends, 1, packetSize, packetSize, d->estopWaitMs, d->estopWaitMs, true, true,
-                               false, udp });
+                               false, udp, d->estopBusyPauseMs, d->estopSends * d->estopWaitMs });
 }
 
 void ControllerDevice::Put16(int offset, uint32_t v)

@@ -34,6 +34,7 @@ public:
         NoReply = -10,       ///< no counted reply after every attempt
         NoTransport = -101,
         BadPayload = -151,   ///< a payload limit is broken; nothing was sent
+        StayedBusy = -11,    ///< answered "not accepted now" (0xCC, 0xCD) for longer than `busyBoundMs`
         Interrupted = -20,   ///< given up because `urgent` was set; the controller is not lost
     };
     enum TransportType : int32_t { TypeUsb = 1, TypeUdp = 2, TypeTcp = 3 };
@@ -145,6 +146,13 @@ public:
     /// Interrupted, so that no retry holds the stop back.
     const std::atomic<bool>* urgent = nullptr;
     int32_t estopSends = 10, estopWaitMs = 10;
+    /// A controller that answers "not accepted now" is alive: the request
+    /// goes out again after `busyPauseMs` (an emergency stop after
+    /// `estopBusyPauseMs`), for as long as such answers come within
+    /// `busyBoundMs` of the first one (an emergency stop: within its own
+    /// sends' time), however many they are. They use up none of the sends
+    /// meant for replies that never come. Fields so a test can shorten them.
+    int32_t busyPauseMs = 10, busyBoundMs = 5000, estopBusyPauseMs = 1;
     /// The request being repeated with new sequence numbers (its first six
     /// bytes) and how many of them went out unanswered, at most 128.
     uint8_t repeated[6] = {};
@@ -153,6 +161,7 @@ public:
     /// How long an ordinary exchange tries before it gives the controller up.
     int64_t GiveUpMs() const;
     uint32_t CommCnt = 0, RetriesSendCnt = 0, RetriesReadCnt = 0, ErrorTransferCnt = 0, DuplicateCnt = 0;
+    uint32_t BusyCnt = 0;                ///< replies 0xCC and 0xCD
     uint8_t status[204] = {};
     uint8_t config[112] = {};
     bool dataFlag = false;
@@ -177,9 +186,14 @@ private:
         bool expectReply;
         bool interruptible = true;   ///< gives up when `urgent` is set
         bool freshSequence = false;  ///< every send is a new request with its own sequence number
+        int busyPauseMs = 10;        ///< the pause before a request answered "not accepted now" goes again
+        int busyBoundMs = 5000;      ///< how long such answers are taken, from the first
     };
     /// One wait for a reply; in slices when the exchange may be interrupted.
     static int ReceiveWithin(ControllerDevice* d, uint8_t* in, int capacity, int timeoutMs, bool interruptible);
+    /// The pause after a busy reply; ends early when the open is given up or
+    /// (when interruptible) an emergency stop waits.
+    static void PauseWithin(ControllerDevice* d, int ms, bool interruptible);
     bool Urgent() const { return urgent != nullptr && urgent->load(std::memory_order_acquire); }
     /// Stamps the request with the next sequence number and its checksum,
     /// sends it and reads until a checked reply comes, under `rule`.

@@ -44,6 +44,7 @@ void ControllerState::Publish()
     kind.store(working.kind, std::memory_order_release);
     openTime.store(working.openTime, std::memory_order_release);
     connected.store(working.connected, std::memory_order_release);
+    controllerLost.store(controller != nullptr && ! controller->IsOpen(), std::memory_order_release);
 }
 
 ControllerStatus ControllerState::Snapshot() const
@@ -227,8 +228,11 @@ void ControllerState::AskEStop(bool on)
 void ControllerState::DeliverPendingEStop(bool again)
 {
     if (! estopWaiting.load(std::memory_order_acquire)) return;
-    ControllerBase* c = OpenController();
+    // A controller given up may still move: it is told as long as it can be.
+    ControllerBase* c = controller.get();
     if (c == nullptr) return;
+    const bool open = c->IsOpen();
+    const bool reachable = open || c->CanStopWhenLost();
     bool on;
     uint64_t generation;
     int64_t askedAt;
@@ -243,11 +247,15 @@ void ControllerState::DeliverPendingEStop(bool again)
     if (on && ! estopLateSaid && now - askedAt >= estopConfirmBoundMs)
     {
         estopLateSaid = true;
-        const std::string text = "The controller has not confirmed the emergency stop within 0.5 s: the machine "
-                                 "may still move. The stop is sent again until the controller confirms it.";
+        std::string text = "The controller has not confirmed the emergency stop within 0.5 s: the machine may still "
+                           "move. ";
+        if (! open) text += "The connection with it is lost. ";
+        text += reachable ? "The stop is sent again until the controller confirms it."
+                          : "Use the hardware emergency stop.";
         AppServices::LogAdd(text);
         AppServices::SetStatusText(text);
     }
+    if (! reachable) return;
     if (generation == estopTried && (! again || now < estopNextTry)) return;
     estopTried = generation;
     estopNextTry = now + estopRetryMs;
@@ -292,7 +300,10 @@ bool ControllerState::IsEStopEngaged() const
 {
     const bool hard = MotionCtrlInstance != nullptr && MotionCtrl::IsHardStop(MotionCtrlInstance->GetCtrl());
     if (! EStopAskedByProgram()) return hard;
-    return IsConnected() ? estopConfirmed.load(std::memory_order_acquire) : true;
+    if (estopConfirmed.load(std::memory_order_acquire)) return true;
+    // Unconfirmed, it holds only where no controller, open or given up,
+    // could be moving.
+    return ! IsConnected() && ! controllerLost.load(std::memory_order_acquire);
 }
 
 void ControllerState::SetProbeFromMachine()

@@ -23,7 +23,9 @@
 //   exchange gives up, before it releases the mutex. Until the controller has
 //   done it (for an engaged stop: until its status reports the stop), the
 //   stop goes out again, every `estopRetryMs`, ahead of every other request,
-//   at each take of the mutex (the engine takes it every turn).
+//   at each take of the mutex (the engine takes it every turn); also to a
+//   controller given up (ControllerBase::CanStopWhenLost), which may still
+//   move.
 //
 // Results: forwarders return the controller's result (non-zero = done), or 0
 // when there is no open controller. Open reports success only through
@@ -122,11 +124,12 @@ public:
     /// it was raised by the controller itself. Any thread.
     bool EStopAskedByProgram() const { return estopAsked.load(std::memory_order_acquire); }
     /// The emergency stop as the window and the pipe report it. With a
-    /// controller open, the program's own stop counts only once the
-    /// controller has confirmed it; a hard stop the program did not ask for
-    /// (the controller's e-stop input) counts as the control word shows it.
-    /// With none open, the program's stop holds (latched for the next one)
-    /// or the control word's hard stop. Any thread.
+    /// controller open, or one given up (it may still move), the program's
+    /// own stop counts only once the controller has confirmed it; a hard stop
+    /// the program did not ask for (the controller's e-stop input) counts as
+    /// the control word shows it. With no controller at all, the program's
+    /// stop holds (latched for the next one) or the control word's hard
+    /// stop. Any thread.
     bool IsEStopEngaged() const;
     /// The last request (on or off) is not done by the open controller yet.
     bool IsEStopWaiting() const { return estopWaiting.load(std::memory_order_acquire); }
@@ -221,6 +224,8 @@ private:
     PublishedStatus published;                   ///< written under mutex, read by anyone
     std::atomic<int32_t> bufferAvail { 0 }, kind { 0 };
     std::atomic<bool> bufferEmpty { false }, connected { false };
+    /// The current controller is one given up (not open), which may still move.
+    std::atomic<bool> controllerLost { false };
     std::atomic<int64_t> openTime { 0 };
 
     // The emergency stop asked for. `estopLock` guards the request against a

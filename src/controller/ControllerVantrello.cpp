@@ -27,6 +27,7 @@ ControllerVantrello::~ControllerVantrello()
     // one that never opened may be destroyed on any thread.
     if (device != nullptr)
         Close();
+    ControllerDevice::Close(lostLink);
     if (prepared != nullptr) ControllerDevice::Close(prepared);
 }
 
@@ -43,6 +44,8 @@ bool ControllerVantrello::Open()
 {
     const int32_t wantedSerial = serial;
     if (device != nullptr) Close();
+    ControllerDevice::Close(lostLink);
+    lostLink = nullptr;
     const bool udp = ipAddress != 0 && port != 0;
     // What Prepare found (or did not find) is taken as it is: the search is
     // not made a second time under the mutex.
@@ -99,7 +102,17 @@ void ControllerVantrello::Close()
     state.ResetState();
     if (device != nullptr)
     {
-        ControllerDevice::Close(device);
+        ControllerDevice::Close(lostLink);
+        lostLink = nullptr;
+        // A USB device is released, so that the controller can be opened
+        // again; a socket costs nothing to keep.
+        if (device->Type == ControllerDevice::TypeUsb) ControllerDevice::Close(device);
+        else
+        {
+            lostLink = device;
+            // One send a try: the state tries again every few milliseconds.
+            lostLink->estopSends = 1;
+        }
         device = nullptr;
         state.ResetState();
     }
@@ -131,7 +144,7 @@ void ControllerVantrello::Poll()
     if (r == ControllerDevice::Interrupted) return;
     if (r < 0)
     {
-        Close();
+        CloseLost(r);
         return;
     }
     ReadStatus();
@@ -168,6 +181,16 @@ bool ControllerVantrello::Lost(int32_t result)
     return result < 0 && result != ControllerDevice::Interrupted;
 }
 
+void ControllerVantrello::CloseLost(int32_t result)
+{
+    // A controller that answers is given up for a reason nobody would guess
+    // from "Controller disconnected!".
+    if (result == ControllerDevice::StayedBusy)
+        AppServices::LogAdd("The controller refused every request for 5 s (\"not accepted now\"); the connection is "
+                            "closed.");
+    Close();
+}
+
 int32_t ControllerVantrello::Finish(int32_t result)
 {
     // A request cut short for an emergency stop is not done, but the
@@ -175,7 +198,7 @@ int32_t ControllerVantrello::Finish(int32_t result)
     if (result == ControllerDevice::Interrupted) return 0;
     if (result < 0)
     {
-        Close();
+        CloseLost(result);
         return 0;
     }
     ReadStatus();
@@ -199,7 +222,7 @@ int32_t ControllerVantrello::RawPacket(const uint8_t* request, int32_t length, u
     if (r == ControllerDevice::Interrupted) return 0;
     if (r < 0)
     {
-        Close();
+        CloseLost(r);
         return 0;
     }
     if (r == 0 && reply != nullptr && replyCapacity > 0)
@@ -215,19 +238,31 @@ int32_t ControllerVantrello::SendMarker(int32_t slot)
 // Done only when the controller has answered; an emergency stop is done only
 // when its status reports the stop. Anything less returns 0 and the state
 // sends it again. A lost stop is no reason to give the controller up (a
-// closed controller can no longer be stopped); one that answers nothing for
-// as long as any exchange would wait is.
+// closed controller can no longer be stopped); one that answers nothing (or
+// only "not accepted now") for as long as any exchange would wait is. Its
+// link stays, and the stop still goes out over it until it is confirmed.
 int32_t ControllerVantrello::EmergencyStop(bool on)
 {
-    if (device == nullptr) return 0;
+    if (device == nullptr)
+    {
+        if (lostLink == nullptr) return 0;
+        // A release is not sent to a controller given up: nothing would
+        // watch the machine it sets free.
+        if (! on) return 1;
+        const int32_t r = ControllerDevice::EmergencyStop(lostLink, true);
+        return r == ControllerDevice::Accepted && (lostLink->StatusI32(16) & 1) != 0 ? 1 : 0;
+    }
     const int32_t r = ControllerDevice::EmergencyStop(device, on);
     const int64_t now = ControllerState::NowMs();
-    if (r == ControllerDevice::NoReply || r == ControllerDevice::Interrupted)
+    if (r == ControllerDevice::NoReply || r == ControllerDevice::Interrupted || r == ControllerDevice::StayedBusy)
     {
+        const int64_t bound = r == ControllerDevice::StayedBusy ? device->busyBoundMs : device->GiveUpMs();
         if (estopUnansweredSince == 0) estopUnansweredSince = now;
-        else if (now - estopUnansweredSince > device->GiveUpMs())
+        else if (now - estopUnansweredSince > bound)
         {
-            AppServices::LogAdd("The controller answered no emergency stop; the connection is closed.");
+            AppServices::LogAdd(r == ControllerDevice::StayedBusy
+                                    ? "The controller did not accept the emergency stop for 5 s; the connection is closed."
+                                    : "The controller answered no emergency stop; the connection is closed.");
             Close();
         }
         return 0;

@@ -46,6 +46,7 @@ public:
     void Close() override;
     int32_t Update(int32_t periodMs) override;
     bool IsOpen() override { return device != nullptr; }
+    bool CanStopWhenLost() override { return device == nullptr && lostLink != nullptr; }
     int32_t Configure() override;
     int32_t RawPacket(const uint8_t* request, int32_t length, uint8_t* reply, int32_t replyCapacity) override;
     int32_t SendMarker(int32_t slot) override;
@@ -89,11 +90,17 @@ private:
     int32_t Finish(int32_t result);
     /// A request result that means the connection is lost.
     static bool Lost(int32_t result);
+    /// Closes after the lost `result`, saying in the log why.
+    void CloseLost(int32_t result);
     /// Wait for room, then the request; 0 without room.
     template <typename Request> int32_t Queued(Request&& request);
 
     ControllerState& state;
     ControllerDevice* device = nullptr;
+    /// The link of a network controller given up: a controller that stopped
+    /// answering may still move, so emergency stops still go out over it
+    /// (nothing else does). Dropped by the next open and the destructor.
+    ControllerDevice* lostLink = nullptr;
     /// Found by Prepare, not yet taken over by Open; -1 state: Prepare not
     /// made, 0 made and nothing found, 1 found.
     ControllerDevice* prepared = nullptr;

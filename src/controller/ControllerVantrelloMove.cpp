@@ -63,7 +63,7 @@ int32_t ControllerVantrello::MovePoint(int32_t slot, const int32_t steps[axes], 
         if (device == nullptr || !WaitForSpace()) return 0;
         const int32_t r = ControllerDevice::MoveSingle(device, slot, flags, velocity, acceleration, period, delta,
                                                        backlash != nullptr ? backlash : zeros, largest);
-        if (Lost(r)) Close();
+        if (Lost(r)) CloseLost(r);
         if (r < 0) return 0;
     }
     for (int i = 0; i < axes; ++i)
@@ -117,7 +117,7 @@ int32_t ControllerVantrello::Flush(int32_t /*slot*/)
     }
     if (device == nullptr || !WaitForSpace()) return 0;
     const int32_t r = ControllerDevice::MoveBatch(device, batch);
-    if (Lost(r)) Close();
+    if (Lost(r)) CloseLost(r);
     if (r < 0) return 0;
     std::memset(batch, 0, sizeof batch);
     batchCount = 0;

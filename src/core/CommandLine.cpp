@@ -16,6 +16,19 @@ int FindSettingsReference(const juce::String& line)
     }
 }
 
+juce::String SettingsFileOf(const juce::String& line, int end)
+{
+    if (end < 0 || end > line.length()) return {};
+    if (end < line.length() && line[end] == '"')
+    {
+        const int open = line.substring(0, end).lastIndexOfChar('"');
+        return line.substring(open + 1, end);
+    }
+    int from = end;
+    while (from > 0 && !juce::CharacterFunctions::isWhitespace(line[from - 1])) --from;
+    return line.substring(from, end);
+}
+
 bool IsProfileSwitch(const juce::String& a)
 {
     return a.equalsIgnoreCase("/P") || a.equalsIgnoreCase("-P") || a.equalsIgnoreCase("profile");

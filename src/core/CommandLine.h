@@ -10,6 +10,11 @@ namespace CommandLine
     /// /x/a.settings.old/p.nc, is not a settings reference.
     int FindSettingsReference(const juce::String& commandLine);
 
+    /// The settings file whose reference ends at `end` (FindSettingsReference's
+    /// answer): the argument in double quotes when it is quoted, else the
+    /// word before `end` (from the last blank before it).
+    juce::String SettingsFileOf(const juce::String& commandLine, int end);
+
     /// Whether an argument is a profile switch ("/P", "-P" or "profile",
     /// letter case ignored): the argument after it names the profile. Only
     /// the whole argument counts, so a path such as /projects/a.nc is none.

@@ -67,10 +67,9 @@ bool Form_Editor::Update()
     // so nothing replaces it without a question. Unchanged text is still
     // its file's.
     const bool edited = HasUnappliedEdits() || store->IsUnsaved() || fileName.isEmpty();
-    ProgramFiles::LoadProgramText(text);
-    // An empty store after a non-empty text means the command refused it; the
-    // document keeps the text so nothing the user typed is lost.
-    const bool taken = text.isEmpty() || store->GetLineCount() > 0;
+    // A text refused leaves the program loaded before it; the document keeps
+    // the text so nothing the user typed is lost.
+    const bool taken = ProgramFiles::LoadProgramText(text);
     if (taken && store->GetLineCount() > 0)
     {
         if (edited) store->MarkUnsaved(fileName);

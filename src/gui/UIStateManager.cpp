@@ -94,6 +94,9 @@ void UIStateManager::Tick()
     if (valid && (word != lastInputWord || deferred != 0)) FireInputs(word);
     lastInputWord = word;
     for (UIState* state : states) state->UpdateState();
+    // A program's M8 or M5 changes what the toggles' ticks show without any
+    // command being run.
+    if (CommandInstance != nullptr) CommandInstance->FollowOutputs();
     // A program whose first move is an arc is checked from where the machine
     // stands: once the machine rests elsewhere it is checked again. A preview
     // placed by offsets no longer in force is drawn again once the run, MDI

@@ -611,6 +611,72 @@ TEST_F(Install, ASecondStartNamingNoFileItCanOpenFails)
     ExpectNormalEnd(first, guard, out1);
 }
 
+// A second start naming a settings file hands it to the running instance,
+// which loads it as File > Open does (its profile's own file stays as it was)
+// and the second start says so; a file it cannot load (not there, a FIFO,
+// or in a profile protected by a password, which no start can give) is
+// refused with the reason in the running window's log, and the second start
+// says why and fails.
+TEST_F(Install, ASecondStartNamingASettingsFileHasItLoadedOrSaysWhyNot)
+{
+    const fs::path pipes = dir / "pipes";
+    fs::create_directories(pipes);
+    ::setenv("VANTRELLO_PIPE_FOLDER", pipes.c_str(), 1);
+    ASSERT_EQ(::mkfifo((dir / "fifo.settings").c_str(), 0600), 0);
+    std::ofstream(dir / "other.settings") << "<Settings><motionLimitPos0>4321</motionLimitPos0></Settings>\n";
+    const std::string other = (dir / "other.settings").string();
+    fs::create_directories(dir / "Profiles" / "Locked");
+    std::ofstream(dir / "Profiles" / "Locked" / "Settings.settings", std::ios::binary)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Settings>\r\n  <password>chips</password>\r\n</Settings>\r\n";
+
+    struct Case { std::string argument; int status; std::string said, logged; };
+    const std::vector<Case> open = {
+        { "other.settings", 0, "it loaded the settings from " + other, "Settings loaded from " + other },
+        { "missing.settings", 1, "did not open " + (dir / "missing.settings").string() + ": there is no such file",
+          "Not opened: " + (dir / "missing.settings").string()
+              + " (handed over by a start of the program): there is no such file." },
+        { "fifo.settings", 1, "did not open " + (dir / "fifo.settings").string() + ": it is a FIFO, not a regular file",
+          "Not opened: " + (dir / "fifo.settings").string()
+              + " (handed over by a start of the program): it is a FIFO, not a regular file." },
+    };
+    const std::string locked = "the settings are protected by a password, which a command from the pipe cannot give";
+    const std::vector<Case> protectedProfile = {
+        { "other.settings", 1, "did not load the settings from " + other + ": " + locked,
+          "Settings not loaded from " + other + ": " + locked + "." },
+    };
+    struct Profile { const char* name; const std::vector<Case>* cases; };
+    for (const Profile& profile : { Profile { "Default", &open }, Profile { "Locked", &protectedProfile } })
+    {
+        SCOPED_TRACE(profile.name);
+        auto first = Start({ "-P", profile.name });
+        EndOnFailure guard { first.pid };
+        ASSERT_TRUE(WaitFor([&] { return AskPipe(pipes, "linecount") == "0\n"; }, 30s));
+        const fs::path own = dir / "Profiles" / profile.name / "Settings.settings";
+        const std::string before = ReadFile(own);
+        std::string out1;
+        for (const Case& c : *profile.cases)
+        {
+            SCOPED_TRACE(c.argument);
+            std::string out;
+            auto second = Start({ c.argument });
+            const int status = Finish(second, out);
+            ASSERT_TRUE(WIFEXITED(status)) << out;
+            EXPECT_EQ(WEXITSTATUS(status), c.status) << out;
+            EXPECT_NE(out.find(c.said), std::string::npos) << out;
+            EXPECT_TRUE(WaitFor([&] {
+                Drain(first, out1);
+                return out1.find(c.logged) != std::string::npos;
+            }, 5s)) << out1;
+        }
+        EXPECT_EQ(ReadFile(own), before) << "the profile's own settings file was written";
+        EXPECT_TRUE(fs::is_fifo(dir / "fifo.settings"));
+        // The instance still answers: nothing waited on the FIFO.
+        EXPECT_EQ(AskPipe(pipes, "linecount"), "0\n");
+        ::kill(first.pid, SIGINT);
+        ExpectNormalEnd(first, guard, out1);
+    }
+}
+
 // A profile whose controller is the maker's on the network at 127.0.0.1:`port`.
 void WriteNetworkControllerProfile(const fs::path& folder, int port)
 {

@@ -425,3 +425,31 @@ TEST_F(CommandMachine, ModalTicksFollowTheRunsAndTheSpindleMenu)
     EXPECT_TRUE(Ticked(264));
     EXPECT_FALSE(Ticked(263));
 }
+
+// Whether mist, flood and spindle count as on: the controller's report of the
+// output pin where one is set (whatever the line being executed says), the
+// line's state where none is (the controller then reports nothing). The tick
+// and the next click of the toggle go by it.
+TEST(CommandOutputState, ThePinsReportWhereOneIsSetElseTheExecutedLine)
+{
+    SavedSettings saved;
+    SettingsData& s = SettingsDataInstance;
+    struct Case { int id; int pin; bool bit; int modal; bool on; };
+    const Case cases[] = {
+        { 260, 0, false, 1, true },  { 260, 0, true, 0, false },  { 260, 3, true, 0, true },  { 260, 3, false, 1, false },
+        { 261, 0, false, 1, true },  { 261, 4, true, 0, true },   { 261, 4, false, 1, false },
+        { 262, 0, false, 2, true },  { 262, 0, false, 0, false }, { 262, 1, true, 0, true },  { 262, 1, false, 1, false },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.id << " pin " << c.pin << " bit " << c.bit << " modal " << c.modal);
+        s.ioOutputMistPin = s.ioOutputFloodPin = s.ioOutputSpindlePin = 0;
+        (c.id == 260 ? s.ioOutputMistPin : c.id == 261 ? s.ioOutputFloodPin : s.ioOutputSpindlePin) = c.pin;
+        Command::StateSnapshot snap;
+        // The bit of the case's pin, or of pin 1 where it has none: a bit of
+        // another output never counts.
+        snap.outputs = c.bit ? 1 << ((c.pin > 0 ? c.pin : 1) - 1) : 0;
+        (c.id == 260 ? snap.mist : c.id == 261 ? snap.flood : snap.spindle) = c.modal;
+        EXPECT_EQ(Command::OutputIsOn(c.id, snap), c.on);
+    }
+}

@@ -39,8 +39,10 @@ TEST_F(Forwarder, TheLineIsWhatTheRunningInstanceWouldMakeOfTheCommandLine)
     const juce::String abs = dir.getFullPathName();
     struct Case { juce::String commandLine, line; };
     const Case cases[] = {
-        { "x.settings gcode G0 X1", "gcode G0 X1" },
-        { "/p Other x.SETTINGS", "" },                 // nothing after the reference
+        // The settings file by its absolute path: the running instance loads it.
+        { "x.settings gcode G0 X1", "\"" + abs + "/x.settings\" gcode G0 X1" },
+        { "/p Other x.SETTINGS", "\"" + abs + "/x.SETTINGS\"" },
+        { "\"my shop.settings\" start", "\"" + abs + "/my shop.settings\" start" },
         { "part.nc", "\"" + abs + "/part.nc\"" },  // the second start's folder, not the first's
         { "\"my part.nc\"", "\"" + abs + "/my part.nc\"" },
         { abs + "/part.nc", "\"" + abs + "/part.nc\"" },

@@ -176,8 +176,9 @@ TEST_F(CommandPipeTest, OnlyTheOwnerMayUseTheFifosAndClosingRemovesThem)
 
 TEST_F(CommandPipeTest, LinesAreActedOnOnlyWithTheirLineEndAndEachLineByItself)
 {
-    Command command(Setup());
+    // The sink outlives the command, whose thread may still be answering.
     ThreadSink sink;
+    Command command(Setup());
     command.Pipe().SetPipeSink(&sink);
     PipeClient client(dir);
     ASSERT_TRUE(client.Send("estop"));
@@ -259,8 +260,9 @@ TEST_F(CommandPipeTest, AnAnswerNobodyReadsCostsAtMostItsTimeOut)
 // end, then "estop" from someone else. The stop must not be lost in "posestop".
 TEST_F(CommandPipeTest, AnotherClientsHalfLineDoesNotSwallowAnEStop)
 {
-    Command command(Setup());
+    // The sink outlives the command, whose thread may still be answering.
     ThreadSink sink;
+    Command command(Setup());
     command.Pipe().SetPipeSink(&sink);
     PipeClient client(dir);
     for (const char* half : { "pos", "mdi G0 X1" })
@@ -288,8 +290,9 @@ TEST_F(CommandPipeTest, AnotherClientsHalfLineDoesNotSwallowAnEStop)
 // hundreds of them acts at once, not after them.
 TEST_F(CommandPipeTest, AnEStopActsAheadOfEveryLineThatWaitsToBeHandled)
 {
-    Command command(Setup());
+    // The sink outlives the command, whose thread may still be answering.
     ThreadSink sink;
+    Command command(Setup());
     sink.answerMs = 20;
     command.Pipe().SetPipeSink(&sink);
     PipeClient client(dir);
@@ -370,8 +373,9 @@ TEST_F(CommandPipeTest, LinesAreReadWithoutTheirLineEndsAndBlanksAndAnEStopInAny
 // one emergency stop, and every answer comes.
 TEST_F(CommandPipeTest, AQueryPolledByManyClientsIsNeverTakenAsAStop)
 {
-    Command command(Setup());
+    // The sink outlives the command, whose thread may still be answering.
     ThreadSink sink;
+    Command command(Setup());
     command.Pipe().SetPipeSink(&sink);
     LogCapture log;
     std::atomic<bool> polling { true };

@@ -205,7 +205,8 @@ TEST_F(FileCommands, EachTypeOpensItsOwnWay)
     command->Files().OpenFile(Write("part", "G1 X3 F100\n"));
     EXPECT_TRUE(StoreText().contains("G1 X3 F100")) << "a name without extension is G-code";
     const juce::File csv = Write("points.csv", "1;2;3\n4;5;6\n");
-    EXPECT_TRUE(command->Files().ImportFile(FileTypes::FileCSV, csv));
+    juce::String why;
+    EXPECT_TRUE(command->Files().ImportFile(FileTypes::FileCSV, csv, why)) << why;
     EXPECT_TRUE(EngineTestMachine::WaitFor([] { return !CSV2GCodeThreadInstance->isThreadRunning(); }));
     Interpreter::ProgramStoreInstance->BuildIndex();  // as the main form does when the import ends
     EXPECT_TRUE(StoreText().contains("G01 X4.0 Y5.0 Z6.0")) << StoreText();

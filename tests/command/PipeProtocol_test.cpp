@@ -3,6 +3,7 @@
 // interpreter and the simulated controller.
 #include "../motion/EngineTestMachine.h"
 #include "command/dispatch/Command.h"
+#include "command/file/ProgramFiles.h"
 #include "command/file/SettingsHandlers.h"
 #include "command/settings/SettingsHandOut.h"
 #include "command/pipe/PipeHandlers.h"
@@ -17,6 +18,10 @@
 #include <juce_events/juce_events.h>
 #include <algorithm>
 #include <atomic>
+#include <climits>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -302,7 +307,7 @@ TEST_F(PipeProtocol, ParametersAreWrittenAndReadInBothUnitSystems)
     struct Case { const char* line; const char* answer; };
     const Case metric[] = {
         { "param 12=2.5", nullptr }, { "param 12", "2.500000\n" },
-        { "param 5001=3", nullptr }, { "param 5001", "0.000000\n" },
+        { "param 5001=3", nullptr }, { "param 5001", "error: numbered parameters run from 1 to 5000\n" },
         { "param \"_pipe_value = 4\"", nullptr }, { "param _pipe_value", "4.000000\n" },
         { "param depth=7", nullptr }, { "param depth", "7.000000\n" },
         { "param _absent", "0.000000\n" },
@@ -310,7 +315,8 @@ TEST_F(PipeProtocol, ParametersAreWrittenAndReadInBothUnitSystems)
         // Refused, not read in part: -2, 0, #12 or #4999 would be written.
         { "param 12=-2,5", nullptr }, { "param 12=abc", nullptr }, { "param 12=", nullptr },
         { "param 12=1e999", nullptr }, { "param 12abc=4", nullptr }, { "param 4999.5=3", nullptr },
-        { "param 12", "2.500000\n" }, { "param 4999", "0.000000\n" }, { "param 12abc", nullptr },
+        { "param 12", "2.500000\n" }, { "param 4999", "0.000000\n" },
+        { "param 12abc", "error: \"12abc\" names no parameter: a numbered one is written with digits alone\n" },
         { "param 12= +1.5e1", nullptr }, { "param 12", "15.000000\n" },
     };
     for (const Case& c : metric)
@@ -476,4 +482,137 @@ TEST_F(PipeProtocol, AStartOfAProgramThatFailedItsCheckGivesTheChecksError)
         }
         EXPECT_TRUE(Idle());
     }
+}
+
+// A parameter has one spelling on the pipe, the one a program's #100 and
+// #<_walk4> reach ("100", "_walk4"). Every other is refused and named in the
+// log, a question about it answered with the reason (never left unanswered),
+// and what the program reads stays as it was.
+TEST_F(PipeProtocol, AParameterHasOneSpellingAndEveryQuestionIsAnswered)
+{
+    LogCapture log;
+    RunMdi("#<_walk4>=7");
+    struct Case { const char* line; const char* answer; const char* logged; };
+    const Case cases[] = {
+        { "param -1=1", nullptr, "\"param -1=1\" not taken: \"-1\" names no parameter" },
+        { "param #100=9", nullptr, "\"param #100=9\" not taken: \"#100\" names no parameter: write it \"100\"" },
+        { "param <>=5", nullptr, "\"param <>=5\" not taken: \"<>\" names no parameter" },
+        { "param <_walk=5", nullptr, "\"param <_walk=5\" not taken: \"<_walk\" names no parameter" },
+        { "param <_walk4>=3", nullptr, "\"<_walk4>\" names no parameter: write it \"_walk4\"" },
+        { "param -1", "error: \"-1\" names no parameter", "\"param -1\" not taken" },
+        { "param #100", "error: \"#100\" names no parameter: write it \"100\"", "\"param #100\" not taken" },
+        { "param <>", "error: \"<>\" names no parameter", "\"param <>\" not taken" },
+        { "param <_walk4>", "error: \"<_walk4>\" names no parameter: write it \"_walk4\"", "\"param <_walk4>\" not taken" },
+        { "param 12abc", "error: \"12abc\" names no parameter: a numbered one is written with digits alone",
+          "\"param 12abc\" not taken" },
+        { "param 6000", "error: numbered parameters run from 1 to 5000", "\"param 6000\" not taken" },
+        { "param", "error: \"param\" needs the name of one parameter", "\"param\" not taken" },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        const size_t before = log.Lines().size();
+        if (c.answer == nullptr) Send(c.line);
+        else
+        {
+            const std::string answer = Ask(c.line);
+            EXPECT_EQ(answer.rfind(c.answer, 0), 0u) << answer;
+            EXPECT_EQ(std::count(answer.begin(), answer.end(), '\n'), 1) << "one line: " << answer;
+        }
+        ASSERT_TRUE(PumpUntil([&] { return log.Lines().size() > before; }, 3000)) << "nothing logged";
+        EXPECT_NE(log.Lines().back().find(c.logged), std::string::npos) << log.Lines().back();
+        // The log names ten refused lines a second, then counts them.
+        Pump(110);
+    }
+    // The manual's spelling reaches what the program reads, and nothing of
+    // the refused lines did.
+    EXPECT_EQ(Ask("param 100"), "0.000000\n");
+    EXPECT_EQ(Ask("param _walk4"), "7.000000\n");
+    RunMdi("#101=[#100+1]");
+    RunMdi("#<_seen>=#<_walk4>");
+    EXPECT_EQ(Ask("param 101"), "1.000000\n") << "the program's #100 was written";
+    EXPECT_EQ(Ask("param _seen"), "7.000000\n") << "the program's #<_walk4> was written";
+    Send("param 100=9");
+    Send("param _walk4=3");
+    EXPECT_EQ(Ask("param 100"), "9.000000\n");
+    RunMdi("#102=[#100*2+#<_walk4>]");
+    EXPECT_EQ(Ask("param 102"), "21.000000\n");
+}
+
+// A file the pipe's "open" cannot open, or cannot take whole, is named in the
+// log with the reason, and the program loaded before stays: its lines, its
+// file, and for a program that lives only in memory its unsaved mark.
+TEST_F(PipeProtocol, ARefusedOpenKeepsTheLoadedProgramAndSaysWhy)
+{
+    const juce::File folder = m.dir.getChildFile("files");
+    ASSERT_TRUE(folder.createDirectory());
+    const auto write = [&](const char* name, const std::string& bytes) {
+        const juce::File f = folder.getChildFile(name);
+        std::ofstream(f.getFullPathName().toStdString(), std::ios::binary) << bytes;
+        EXPECT_TRUE(f.existsAsFile());
+        return f;
+    };
+    const juce::File editMe = write("edit_me.nc", "G21 G90\nG0 X0 Y0\nG1 X1 F300\nG1 Y1\nG1 X0\nG1 Y0\nG0 Z5\nM30\n");
+    const juce::File loop = folder.getChildFile("loop.nc");
+    ASSERT_EQ(::symlink(folder.getChildFile("loop2.nc").getFullPathName().toRawUTF8(), loop.getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ(::symlink(loop.getFullPathName().toRawUTF8(), folder.getChildFile("loop2.nc").getFullPathName().toRawUTF8()), 0);
+    const juce::File fifo = folder.getChildFile("fifo.nc");
+    ASSERT_EQ(::mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE(folder.getChildFile("folder.nc").createDirectory());
+    const juce::File locked = write("locked.nc", "G0 X1\n");
+    ::chmod(locked.getFullPathName().toRawUTF8(), 0);
+
+    struct Case { juce::File file; const char* why; };
+    std::vector<Case> cases = {
+        { folder.getChildFile("missing.nc"), "there is no such file" },
+        { loop, "its path holds a loop of symbolic links" },
+        { folder.getChildFile(juce::String::repeatedString("x", 5000) + ".nc"), "its name is too long for a file name" },
+        { folder.getChildFile("folder.nc"), "it is a folder, not a file" },
+        { fifo, "it is a FIFO, not a regular file" },
+        { juce::File("/dev/null"), "it is a device, not a regular file" },
+        { write("nul.nc", std::string("G21\nG0 X1\nG0 X\0" "2\nM30\n", 20)), "Line 3 holds a NUL byte" },
+        { write("long.nc", "G0 X1\n(" + std::string(300000, 'a') + ")\n"), "Line 2 is too long" },
+        { write("empty.nc", ""), "it is empty" },
+    };
+    // Whoever is root reads any file.
+    if (::geteuid() != 0) cases.push_back({ locked, "it may not be read" });
+
+    for (const bool inMemory : { false, true })
+    {
+        SCOPED_TRACE(inMemory ? "a program in memory" : "a program from its file");
+        ASSERT_TRUE(ProgramFiles::LoadProgramFile(editMe));
+        if (inMemory) Interpreter::ProgramStoreInstance->MarkUnsaved(editMe.getFullPathName());
+        ASSERT_TRUE(PumpUntil([this] { return preview->IsLoaded(); }));
+        command->RefreshAll();
+        const juce::String text = Interpreter::ProgramStoreInstance->GetText(INT_MAX);
+        const wchar_t* name = Interpreter::ProgramStoreInstance->GetFileName();
+        const juce::String file = name != nullptr ? juce::String(name) : juce::String();
+        EXPECT_EQ(file, inMemory ? "" : editMe.getFullPathName());
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.why);
+            LogCapture log;
+            Send("open \"" + c.file.getFullPathName().toStdString() + "\"");
+            // A file that can be read is refused over the unsaved program before it is read.
+            const bool readable = juce::String(c.why).startsWith("Line") || juce::String(c.why) == "it is empty";
+            const juce::String said = inMemory && readable
+                ? juce::String("Pipe: \"open\" refused: ")
+                : "(sent through the command pipe): " + juce::String(c.why);
+            ASSERT_TRUE(PumpUntil([&] {
+                for (const std::string& line : log.Lines())
+                    if (juce::String(line).contains(said)) return true;
+                return false;
+            }, 5000)) << "nothing said; the log holds: " << (log.Lines().empty() ? "" : log.Lines().back());
+            if (!(inMemory && readable))
+                EXPECT_TRUE(juce::String(log.Lines().front()).startsWith("Not opened: ")) << log.Lines().front();
+            EXPECT_EQ(Ask("linecount"), "8\n");
+            EXPECT_EQ(Interpreter::ProgramStoreInstance->GetText(INT_MAX), text);
+            name = Interpreter::ProgramStoreInstance->GetFileName();
+            EXPECT_EQ(name != nullptr ? juce::String(name) : juce::String(), file);
+            EXPECT_EQ(Interpreter::ProgramStoreInstance->IsUnsaved(), inMemory);
+            // Ten refusals of a kind are named in a second, then counted.
+            Pump(110);
+        }
+    }
+    ::chmod(locked.getFullPathName().toRawUTF8(), 0600);
 }

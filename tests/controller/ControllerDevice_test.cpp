@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include "controller/ControllerDevice.h"
 #include "controller/UsbTransport.h"
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <deque>
+#include <string>
 #include <vector>
 
 namespace
@@ -89,7 +92,7 @@ TEST(ControllerDevice, UsbExchangeSkipsBadRepliesSendsAgainWhenBusyAndGivesUpAft
     raw->script = { Reply(0xAA, uint8_t(next + 1)), Reply(0xAA, next, false), {}, Reply(0xCC, next) };
     const size_t sends = raw->sent.size();
     EXPECT_EQ(ControllerDevice::ReadStatus(d), ControllerDevice::Accepted);
-    EXPECT_EQ(raw->sent.size(), sends + 2) << "busy sends again at once";
+    EXPECT_EQ(raw->sent.size(), sends + 2) << "busy sends again";
 
     raw->script.assign(3 * 12, std::vector<uint8_t>());
     EXPECT_EQ(ControllerDevice::ReadStatus(d), ControllerDevice::NoReply);
@@ -142,6 +145,150 @@ TEST(ControllerDevice, ASilentControllerIsGivenUpAfterTheExchangeTimeOuts)
         EXPECT_EQ(raw->waitedMs, c.waitedMs) << c.type;
         ControllerDevice::Close(d);
     }
+}
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+// A controller that answers each send as its plan says: 'B' "not accepted
+// now", 'L' nothing (every wait for the reply runs out at once), 'A'
+// accepted; busy once the plan is used up. Each send's time is kept.
+class PlannedTransport final : public ControllerTransport
+{
+public:
+    std::string plan;
+    std::vector<Clock::time_point> sentAt;
+    /// Set with the first busy reply when not null (an emergency stop asked for).
+    std::atomic<bool>* raiseOnBusy = nullptr;
+
+    int Send(const uint8_t* data, int length, int) override
+    {
+        sentAt.push_back(Clock::now());
+        seq = data[6];
+        answer = sentAt.size() <= plan.size() ? plan[sentAt.size() - 1] : 'B';
+        return length;
+    }
+    int Receive(uint8_t* data, int capacity, int) override
+    {
+        if (answer == 'L' || answer == 0) return TimedOut;
+        uint8_t r[512] = {};
+        r[0] = answer == 'A' ? 0xAA : 0xCC;
+        if (answer == 'B' && raiseOnBusy != nullptr) raiseOnBusy->store(true);
+        answer = 0;  // one reply a send
+        r[6] = seq;
+        r[7] = Sum7(r);
+        std::memcpy(data, r, (size_t) std::min(capacity, 512));
+        return std::min(capacity, 512);
+    }
+
+private:
+    uint8_t seq = 0;
+    char answer = 0;
+};
+
+// A device over a planned transport, opened by a controller that answers.
+ControllerDevice* DeviceWithPlan(int32_t type, const std::string& plan, PlannedTransport*& raw)
+{
+    ControllerDevice* d = ControllerDevice::OpenOver(std::make_unique<ScriptedTransport>(), type, -1, 6);
+    if (d == nullptr) return nullptr;
+    auto t = std::make_unique<PlannedTransport>();
+    t->plan = plan;
+    raw = t.get();
+    d->transport = std::move(t);
+    return d;
+}
+
+int64_t ShortestGapMs(const std::vector<Clock::time_point>& times)
+{
+    int64_t shortest = INT64_MAX;
+    for (size_t i = 1; i < times.size(); ++i)
+        shortest = std::min<int64_t>(shortest, std::chrono::duration_cast<std::chrono::microseconds>(times[i] - times[i - 1]).count());
+    return shortest / 1000;
+}
+}
+
+// "Not accepted now" is an answer: the request goes again after a pause, for
+// as long as such answers come within the bound, however many they are, and
+// uses up none of the sends meant for replies that never come (3 over USB,
+// 12 over the network). Twelve of them used to give the controller up
+// within milliseconds.
+TEST(ControllerDevice, BusyRepliesAreRetriedAfterAPauseWithinABoundInTimeApartFromLostOnes)
+{
+    struct Case { const char* name; int32_t type; std::string plan; int32_t result; uint32_t busy; };
+    const std::string b20(20, 'B'), b50(50, 'B');
+    const Case cases[] = {
+        { "usb busy 5", ControllerDevice::TypeUsb, "BBBBBA", ControllerDevice::Accepted, 5 },
+        { "usb busy 20, lost 2", ControllerDevice::TypeUsb, b20 + "LLA", ControllerDevice::Accepted, 20 },
+        { "usb busy 20, lost 3", ControllerDevice::TypeUsb, b20 + "LLL", ControllerDevice::NoReply, 20 },
+        { "usb lost 1 and busy 20 mixed", ControllerDevice::TypeUsb, "BLB" + b20 + "LA", ControllerDevice::Accepted, 22 },
+        { "udp busy 50", ControllerDevice::TypeUdp, b50 + "A", ControllerDevice::Accepted, 50 },
+        { "udp busy 20, lost 11", ControllerDevice::TypeUdp, b20 + std::string(11, 'L') + "A", ControllerDevice::Accepted, 20 },
+        { "udp busy 20, lost 12", ControllerDevice::TypeUdp, b20 + std::string(12, 'L'), ControllerDevice::NoReply, 20 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PlannedTransport* raw = nullptr;
+        ControllerDevice* d = DeviceWithPlan(c.type, c.plan, raw);
+        ASSERT_NE(d, nullptr);
+        d->busyPauseMs = 3;
+        const uint32_t lostBefore = d->ErrorTransferCnt;
+        EXPECT_EQ(ControllerDevice::ReadStatus(d), c.result);
+        EXPECT_EQ(raw->sentAt.size(), c.plan.size());
+        EXPECT_EQ(d->BusyCnt, c.busy);
+        EXPECT_EQ(d->ErrorTransferCnt - lostBefore, c.result == ControllerDevice::Accepted ? 0u : 1u);
+        // The pause: a busy answer is never followed by the next send at once.
+        for (size_t i = 0; i + 1 < raw->sentAt.size(); ++i)
+        {
+            if (c.plan[i] != 'B') continue;
+            EXPECT_GE(raw->sentAt[i + 1] - raw->sentAt[i], std::chrono::milliseconds(d->busyPauseMs)) << i;
+        }
+        ControllerDevice::Close(d);
+    }
+
+    // Busy for good: given up once the bound has passed since the first
+    // busy answer, with as many sends as the pauses allow, not the three
+    // sends a lost reply would have.
+    PlannedTransport* raw = nullptr;
+    ControllerDevice* d = DeviceWithPlan(ControllerDevice::TypeUsb, "", raw);
+    ASSERT_NE(d, nullptr);
+    d->busyPauseMs = 10;
+    d->busyBoundMs = 300;
+    const Clock::time_point began = Clock::now();
+    EXPECT_EQ(ControllerDevice::ReadStatus(d), ControllerDevice::StayedBusy);
+    EXPECT_GE(Clock::now() - began, std::chrono::milliseconds(d->busyBoundMs));
+    EXPECT_GT(raw->sentAt.size(), 3u);
+    EXPECT_GE(ShortestGapMs(raw->sentAt), d->busyPauseMs);
+    EXPECT_EQ(d->ErrorTransferCnt, 1u);
+    ControllerDevice::Close(d);
+}
+
+// The emergency stop's own exchange goes through busy answers with a much
+// shorter pause; and an emergency stop asked for ends the pause of any other
+// request at once.
+TEST(ControllerDevice, AnEmergencyStopGoesThroughBusyAnswersAndCutsABusyPauseShort)
+{
+    PlannedTransport* raw = nullptr;
+    ControllerDevice* d = DeviceWithPlan(ControllerDevice::TypeUdp, std::string(20, 'B') + "A", raw);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(ControllerDevice::EmergencyStop(d, true), ControllerDevice::Accepted);
+    EXPECT_EQ(raw->sentAt.size(), 21u);
+    EXPECT_GE(ShortestGapMs(raw->sentAt), d->estopBusyPauseMs);
+    ControllerDevice::Close(d);
+
+    std::atomic<bool> estop { false };
+    d = DeviceWithPlan(ControllerDevice::TypeUdp, "", raw);
+    ASSERT_NE(d, nullptr);
+    d->urgent = &estop;
+    d->busyPauseMs = 60000;
+    raw->raiseOnBusy = &estop;
+    const Clock::time_point began = Clock::now();
+    EXPECT_EQ(ControllerDevice::ReadStatus(d), ControllerDevice::Interrupted);
+    EXPECT_LT(Clock::now() - began, std::chrono::seconds(5)) << "the pause held the stop back";
+    EXPECT_EQ(raw->sentAt.size(), 1u);
+    d->urgent = nullptr;
+    ControllerDevice::Close(d);
 }
 
 TEST(ControllerDevice, LimitsRefuseBeforeAnythingIsSent)

@@ -8,6 +8,7 @@
 #include "interpreter/InterpCls.h"
 #include "interpreter/InterpreterInstances.h"
 #include <atomic>
+#include <cstdio>
 #include <memory>
 
 namespace
@@ -436,7 +437,7 @@ std::chrono::steady_clock::time_point LastMoved(FakeUdpController& fake, int ms)
 }
 }
 
-// Lost packets while the machine moves: the stop goes out at once, ahead of
+// Lost packets or busy answers while the machine moves: the stop goes out at once, ahead of
 // the request the engine was repeating, and again every few milliseconds, so
 // the machine stands still within 0.2 s; it counts as engaged only once the
 // controller has reported it, also when every reply comes later than the
@@ -444,9 +445,12 @@ std::chrono::steady_clock::time_point LastMoved(FakeUdpController& fake, int ms)
 // send).
 TEST_F(VantrelloTest, AnEmergencyStopStandsTheMachineStillWhateverTheNetworkLoses)
 {
-    struct Case { const char* fault; int count; };
+    // Busy answers come 50 ms ahead of the stop, as the report had them: the
+    // exchange in progress meets them first.
+    struct Case { const char* fault; int count; int aheadMs = 0; };
     for (const Case c : { Case { "replies", 3 }, Case { "replies", 8 }, Case { "requests", 3 }, Case { "requests", 8 },
-                          Case { "late", 30 } })
+                          Case { "late", 30 }, Case { "busy", 3, 50 }, Case { "busy", 12, 50 }, Case { "busy", 50, 50 },
+                          Case { "busy and lost", 12, 50 } })
     {
         SCOPED_TRACE(std::string(c.fault) + " " + std::to_string(c.count));
         running.SetCtrlStopHardNone();
@@ -463,7 +467,10 @@ TEST_F(VantrelloTest, AnEmergencyStopStandsTheMachineStillWhateverTheNetworkLose
         const std::string fault = c.fault;
         if (fault == "replies") fake.DropReplies(c.count);
         else if (fault == "requests") fake.DropRequests(c.count);
-        else fake.DelayReplies(c.count);
+        else if (fault == "late") fake.DelayReplies(c.count);
+        else fake.Busy(c.count);
+        if (fault == "busy and lost") fake.DropReplies(3);
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.aheadMs));
         const auto asked = std::chrono::steady_clock::now();
         state->EmergencyStop(true);
         const auto moved = LastMoved(fake, 1500);
@@ -471,7 +478,7 @@ TEST_F(VantrelloTest, AnEmergencyStopStandsTheMachineStillWhateverTheNetworkLose
         EXPECT_TRUE(fake.EStop());
         EXPECT_TRUE(WaitFor([&] { return state->IsEStopEngaged(); }, 2000)) << "never confirmed";
         EXPECT_FALSE(state->IsEStopWaiting());
-        EXPECT_TRUE(state->IsConnected()) << "a lost packet is no lost controller";
+        EXPECT_TRUE(state->IsConnected()) << "a lost packet or a busy answer is no lost controller";
     }
 }
 
@@ -513,9 +520,12 @@ TEST_F(VantrelloTest, AnEmergencyStopTheControllerDoesNotConfirmIsSentAgainAndSa
 }
 
 // A controller that answers nothing: the stop is sent again for as long as
-// any exchange waits for an answer, then the controller is given up.
-TEST_F(VantrelloTest, AnEmergencyStopToASilentControllerEndsWithTheConnection)
+// any exchange waits for an answer, then the controller is given up. It may
+// still be moving, so the stop is not called engaged, and it still goes out
+// over the link given up until the controller takes it.
+TEST_F(VantrelloTest, AnEmergencyStopToASilentControllerEndsWithTheConnectionAndStillGoesOut)
 {
+    LogCapture log("", "status: ");
     FakeUdpController fake;
     ASSERT_TRUE(OpenOn(fake));
     {
@@ -528,5 +538,74 @@ TEST_F(VantrelloTest, AnEmergencyStopToASilentControllerEndsWithTheConnection)
         state->Update();
         return ! state->IsConnected();
     }, 3000));
-    EXPECT_TRUE(state->IsEStopEngaged()) << "latched for the next controller";
+    EXPECT_FALSE(state->IsEStopEngaged()) << "a controller given up may still move";
+    EXPECT_TRUE(state->IsEStopWaiting());
+    const std::string late = "The controller has not confirmed the emergency stop within 0.5 s: the machine may still move.";
+    EXPECT_TRUE(WaitFor([&] {
+        state->Update();
+        for (const std::string& line : log.Lines())
+            if (line.find(late) != std::string::npos) return true;
+        return false;
+    }, 2000));
+
+    fake.SetSilent(false);
+    EXPECT_TRUE(WaitFor([&] {
+        state->Update();
+        return fake.EStop();
+    }, 2000)) << "the stop did not go out over the link given up";
+    EXPECT_TRUE(WaitFor([&] {
+        state->Update();
+        return state->IsEStopEngaged();
+    }, 1000));
+    EXPECT_FALSE(state->IsConnected()) << "given up is given up";
+    EXPECT_EQ(fake.CountRequests(3, 2), 0);
+    const int stops = fake.CountRequests(3, 1);
+    for (int i = 0; i < 20; ++i)
+    {
+        state->Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(fake.CountRequests(3, 1), stops) << "sent again once confirmed";
+
+    // A release is not sent to a controller given up.
+    EXPECT_EQ(state->EmergencyStop(false), 0);
+    state->Update();
+    EXPECT_EQ(fake.CountRequests(3, 2), 0);
+    EXPECT_FALSE(state->IsEStopWaiting());
+}
+
+// How long a controller that answers "not accepted now" is kept: one that
+// does so 200 times, or for 3 s, is kept (it used to be given up after 12
+// such answers, within milliseconds); one that never stops is given up once
+// the bound (5 s) has passed, and the log says why. The product's pause and
+// bound.
+TEST_F(VantrelloTest, ABusyControllerIsKeptWithinTheBoundAndGivenUpAfterIt)
+{
+    LogCapture log("", "status: ");
+    struct Case { const char* name; int count, forMs; bool kept; };
+    for (const Case c : { Case { "200 answers", 200, 0, true }, Case { "3 s", 0, 3000, true },
+                          Case { "for good", 0, 60000, false } })
+    {
+        SCOPED_TRACE(c.name);
+        FakeUdpController fake;
+        ASSERT_TRUE(OpenOn(fake));
+        if (c.count > 0) fake.Busy(c.count);
+        if (c.forMs > 0) fake.BusyFor(c.forMs);
+        const auto t0 = std::chrono::steady_clock::now();
+        state->UpdateNow();
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+        const std::vector<std::chrono::steady_clock::time_point> busy = fake.BusyAnswered();
+        std::printf("[ measured ] busy %s: %s after %lld ms, %zu busy answers\n", c.name,
+                    state->IsConnected() ? "kept" : "given up", (long long) ms, busy.size());
+        EXPECT_EQ(state->IsConnected(), c.kept);
+        for (size_t i = 1; i < busy.size(); ++i)
+            ASSERT_GE(busy[i] - busy[i - 1], std::chrono::milliseconds(10)) << "no pause before answer " << i;
+        if (c.kept) continue;
+        EXPECT_GE(ms, 5000);
+        EXPECT_LT(ms, 6500);
+        bool said = false;
+        for (const std::string& line : log.Lines())
+            said = said || line.find("The controller refused every request for 5 s") != std::string::npos;
+        EXPECT_TRUE(said);
+    }
 }

@@ -55,4 +55,27 @@ TEST(ModalTrail, ANewMarkTakesANewTagUnderTheSameState)
     EXPECT_TRUE(found == state);
 }
 
+// A spindle or coolant switched outside the ring is in force for every record
+// already queued: each kept state takes the change, and the interpreter's
+// state, changed the same way, goes on under the newest tag.
+TEST(ModalTrail, AChangeMadeToEveryStateReachesEveryTag)
+{
+    ModalTrail trail;
+    ModalState state = ModalStateOver(0x00);
+    state.flood = 1;
+    const int64_t first = trail.Note(state);
+    state.plane = 2;
+    const int64_t second = trail.Note(state);
+    trail.ChangeAll([](ModalState& m) { m.flood = 0; });
+    ModalState found = ModalStateOver(0xFF);
+    for (int64_t tag : { first, second })
+    {
+        ASSERT_TRUE(trail.Find(tag, found));
+        EXPECT_EQ(found.flood, 0) << tag;
+    }
+    EXPECT_EQ(found.plane, 2);
+    state.flood = 0;
+    EXPECT_EQ(trail.Note(state), second);
+}
+
 }

@@ -114,20 +114,24 @@ TEST(MotionEngineScriptEnd, AScriptThatEndsNormallyKeepsItsModes)
 // still a feed move.
 TEST(MotionEngineScriptEnd, ACommandsScriptGivesBackTheMotionModeAndTheFeed)
 {
-    struct Case { bool givesBack; int motion; double feed; };
-    const Case cases[] = { { true, 10, 300.0 }, { false, 0, 900.0 } };
+    // A script that goes absolute for its own moves (the Measure scripts end
+    // without restoring the mode) leaves the incremental mode it found.
+    struct Case { bool givesBack; int motion; double feed; int distance; };
+    const Case cases[] = { { true, 10, 300.0, 1 }, { false, 0, 900.0, 0 } };
     for (const Case& k : cases)
     {
         SCOPED_TRACE(k.givesBack);
         M m;
         m.OpenRecorder();
-        AfterText(m, "G21 G90 G1 X0 F300", 1);
-        ASSERT_TRUE(MotionEngineInstance->RunCode("G0 X5 F900", M::OnCompleted, k.givesBack));
+        AfterText(m, "G21 G91 G1 X0 F300", 1);
+        ASSERT_TRUE(MotionEngineInstance->RunCode("G90 G0 X5 F900", M::OnCompleted, k.givesBack));
         ASSERT_TRUE(m.WaitCompleted(2));
         ModalState after {};
         ASSERT_TRUE(MotionEngineInstance->GetModalState(after));
         EXPECT_EQ(after.motionMode, k.motion);
         EXPECT_EQ(after.feedPerMinute, k.feed);
+        EXPECT_EQ(after.distanceMode, k.distance);
+        EXPECT_EQ(after.distanceModeABC, k.distance);
     }
 
     M m;

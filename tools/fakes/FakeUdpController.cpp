@@ -106,9 +106,11 @@ void FakeUdpController::Handle(const uint8_t* req, int length, const void* from,
             --dropIn;
             return;
         }
-        if (busy > 0)
+        const auto now = std::chrono::steady_clock::now();
+        if (busy > 0 || now < busyUntil)
         {
-            --busy;
+            if (busy > 0) --busy;
+            busyAnswered.push_back(now);
             reply[0] = 0xCC;
         }
         else if (haveLast && req[6] == lastSeq)

@@ -51,12 +51,20 @@ public:
     void WrongSequence(int n);
     void WrongChecksum(int n);
     void Busy(int n);                 ///< answer 0xCC without executing
+    /// Answer 0xCC to every request for the next `ms` (a controller that is
+    /// busy for a while, however often it is asked).
+    void BusyFor(int ms);
+    /// Requests answered 0xCC so far, and the arrival of each of them.
+    std::vector<std::chrono::steady_clock::time_point> BusyAnswered() const;
     void SetSilent(bool silent);      ///< answer nothing at all
     void SetEStop(bool on);           ///< the e-stop input (status bit 0)
     bool EStop() const;               ///< engaged, by its input or a request
-    /// The next probe request trips at once: status bit 1, and a data block
-    /// of nine captured positions in steps (index 100001).
-    void ArmProbe(const int32_t steps[9]);
+    /// The next `times` probe requests trip: status bit 1, and a data block
+    /// of nine captured positions in steps (index 100001). At once, or with
+    /// `afterPoints`, once that many move points of the probing move after it
+    /// have run; the rest of the buffer is then dropped, as a controller
+    /// stops its probing move where the probe touches.
+    void ArmProbe(const int32_t steps[9], int afterPoints = 0, int times = 1);
     /// A data block the controller holds for the host (reply byte 5 set).
     void OfferData(int32_t index, uint16_t elementSize, const std::vector<uint8_t>& elements);
     /// Holds the buffer full (0 free places reported) while set.
@@ -64,6 +72,9 @@ public:
 
     // ---- what happened
     void Position(int32_t out[9]) const;
+    /// When the position last changed (by the fake's own clock, however late
+    /// its caller looks).
+    std::chrono::steady_clock::time_point LastMoved() const;
     bool Idle() const;                ///< nothing queued
     struct Request { uint8_t code; uint16_t argument; int batchEntries; uint8_t layout; };
     std::vector<Request> Requests() const;
@@ -80,6 +91,7 @@ private:
     void FillIdentity(uint8_t* reply, bool extended) const;
     void FillStatus(uint8_t* reply) const;
     void Cycle();
+    void TripProbe();
 
     Options opt;
     int fd = -1, discoveryFd = -1, port = 0;
@@ -88,17 +100,23 @@ private:
     mutable std::mutex lock;
     // Everything below is guarded by `lock`.
     int drop = 0, dropIn = 0, wrongSeq = 0, wrongSum = 0, busy = 0, replyDelayMs = 0;
+    std::chrono::steady_clock::time_point busyUntil {};
+    std::vector<std::chrono::steady_clock::time_point> busyAnswered;
     struct Late { std::chrono::steady_clock::time_point due; std::vector<uint8_t> bytes, to; };
     std::deque<Late> late;
     bool estopIgnored = false;
-    bool silent = false, estop = false, probeArmed = false, probeDone = false, stuck = false;
+    bool silent = false, estop = false, probeDone = false, stuck = false;
+    int probeArms = 0;                ///< probe requests still to trip
     int32_t probeSteps[9] = {};
+    int probeAfter = 0;               ///< move points the armed probe waits for; 0: none
+    int probeCountdown = 0;           ///< move points still to run before the trip; 0: none pending
     bool dataPending = false;
     uint8_t dataBlock[504] = {};
     bool haveLast = false;
     uint8_t lastSeq = 0, lastReply[512] = {};
     uint32_t cycleTicks = 204000;
     int32_t pos[9] = {};
+    std::chrono::steady_clock::time_point lastMoved {};
     int32_t sourceIdx = -1;
     std::deque<Queued> queue;
     std::vector<Request> log;

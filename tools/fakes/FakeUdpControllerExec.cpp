@@ -116,21 +116,33 @@ void FakeUdpController::Cycle()
         const std::vector<int32_t> d = q.moves.front();
         q.moves.erase(q.moves.begin());
         for (int i = 0; i < 9; ++i) pos[i] += d[i];
+        if (std::any_of(d.begin(), d.end(), [](int32_t v) { return v != 0; })) lastMoved = std::chrono::steady_clock::now();
         if (q.moves.empty()) queue.pop_front();
+        if (probeCountdown > 0 && --probeCountdown == 0)
+        {
+            TripProbe();
+            queue.clear();
+        }
         return;
     }
-    if (q.probe && probeArmed)
+    if (q.probe && probeArms > 0)
     {
-        probeArmed = false;
-        probeDone = true;
-        std::memset(dataBlock, 0, sizeof dataBlock);
-        Put32(dataBlock + 4, 100001);
-        Put16(dataBlock + 8, 36);
-        Put16(dataBlock + 10, 4);
-        for (int i = 0; i < 9; ++i) Put32(dataBlock + 12 + 4 * i, (uint32_t) probeSteps[i]);
-        dataPending = true;
+        --probeArms;
+        if (probeAfter > 0) probeCountdown = probeAfter;
+        else TripProbe();
     }
     if (--q.cycles <= 0) queue.pop_front();
+}
+
+void FakeUdpController::TripProbe()
+{
+    probeDone = true;
+    std::memset(dataBlock, 0, sizeof dataBlock);
+    Put32(dataBlock + 4, 100001);
+    Put16(dataBlock + 8, 36);
+    Put16(dataBlock + 10, 4);
+    for (int i = 0; i < 9; ++i) Put32(dataBlock + 12 + 4 * i, (uint32_t) probeSteps[i]);
+    dataPending = true;
 }
 
 void FakeUdpController::DropReplies(int n) { std::lock_guard<std::mutex> g(lock); drop = n; }
@@ -141,6 +153,16 @@ bool FakeUdpController::EStop() const { std::lock_guard<std::mutex> g(lock); ret
 void FakeUdpController::WrongSequence(int n) { std::lock_guard<std::mutex> g(lock); wrongSeq = n; }
 void FakeUdpController::WrongChecksum(int n) { std::lock_guard<std::mutex> g(lock); wrongSum = n; }
 void FakeUdpController::Busy(int n) { std::lock_guard<std::mutex> g(lock); busy = n; }
+void FakeUdpController::BusyFor(int ms)
+{
+    std::lock_guard<std::mutex> g(lock);
+    busyUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+}
+std::vector<std::chrono::steady_clock::time_point> FakeUdpController::BusyAnswered() const
+{
+    std::lock_guard<std::mutex> g(lock);
+    return busyAnswered;
+}
 void FakeUdpController::SetSilent(bool s) { std::lock_guard<std::mutex> g(lock); silent = s; }
 void FakeUdpController::SetEStop(bool on)
 {
@@ -150,11 +172,13 @@ void FakeUdpController::SetEStop(bool on)
 }
 void FakeUdpController::SetStuck(bool s) { std::lock_guard<std::mutex> g(lock); stuck = s; }
 
-void FakeUdpController::ArmProbe(const int32_t steps[9])
+void FakeUdpController::ArmProbe(const int32_t steps[9], int afterPoints, int times)
 {
     std::lock_guard<std::mutex> g(lock);
     std::memcpy(probeSteps, steps, sizeof probeSteps);
-    probeArmed = true;
+    probeArms = times;
+    probeAfter = afterPoints;
+    probeCountdown = 0;
 }
 
 void FakeUdpController::OfferData(int32_t index, uint16_t elementSize, const std::vector<uint8_t>& elements)
@@ -172,6 +196,12 @@ void FakeUdpController::Position(int32_t out[9]) const
 {
     std::lock_guard<std::mutex> g(lock);
     std::memcpy(out, pos, sizeof pos);
+}
+
+std::chrono::steady_clock::time_point FakeUdpController::LastMoved() const
+{
+    std::lock_guard<std::mutex> g(lock);
+    return lastMoved;
 }
 
 bool FakeUdpController::Idle() const

@@ -150,9 +150,22 @@ public:
         int kind = 0;
         int32_t outputs = 0;
         /// The interpreter's modal values the ticks show (0: not known).
-        int coordSystem = 0, spindle = 0, transformEnabled = 0, warpEnabled = 0;
+        int coordSystem = 0, transformEnabled = 0, warpEnabled = 0;
+        /// Spindle and coolant of the line the machine executes, as the
+        /// code displays show them (0: off, or not known).
+        int spindle = 0, mist = 0, flood = 0;
     };
     StateSnapshot TakeSnapshot() const;
+    /// Whether the mist, the flood or the spindle (`id`) is on: the bit of
+    /// its output pin in the controller's output word where a pin is set for
+    /// it, else (the controller reports no such output) the state of the
+    /// line the machine executes. The tick shows it; the toggle switches it.
+    static bool OutputIsOn(int id, const StateSnapshot& s);
+    /// The ticks of the spindle and coolant entries, and their toolbar
+    /// buttons, follow a change the machine made itself (a program's M8):
+    /// recomputed, and shown only when one differs; the enabled flags are
+    /// left alone. Message thread.
+    void FollowOutputs();
     /// The interpreter's modal values as other threads may read them: the
     /// engine's copy (the engine thread changes the interpreter while it
     /// runs), the interpreter's own without an engine. False when neither

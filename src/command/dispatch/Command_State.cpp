@@ -54,11 +54,51 @@ Command::StateSnapshot Command::TakeSnapshot() const
     if (ReadModalState(modal))
     {
         s.coordSystem = modal.coordSystem;
-        s.spindle = modal.spindle;
         s.transformEnabled = modal.transformEnabled;
         s.warpEnabled = modal.warpEnabled;
     }
+    // What the spindle and coolant do now, not what a line read ahead will
+    // make them do.
+    if (ReadExecutingModalState(modal))
+    {
+        s.spindle = modal.spindle;
+        s.mist = modal.mist;
+        s.flood = modal.flood;
+    }
     return s;
+}
+
+bool Command::OutputIsOn(int id, const StateSnapshot& s)
+{
+    const SettingsData& set = SettingsDataInstance;
+    auto on = [&s](int pin, int modal) {
+        if (pin > 0 && pin <= 32) return (((uint32_t) s.outputs >> (pin - 1)) & 1u) != 0;
+        return modal != 0;
+    };
+    switch (id)
+    {
+        case CommandId::Mist: return on(set.ioOutputMistPin, s.mist);
+        case CommandId::Flood: return on(set.ioOutputFloodPin, s.flood);
+        case CommandId::Spindle: return on(set.ioOutputSpindlePin, s.spindle);
+        default: return false;
+    }
+}
+
+void Command::FollowOutputs()
+{
+    // Only the ticks: the enabled flags wait for the next refresh, as an
+    // open menu (a modal component, which counts as a blocked interface)
+    // must not see its entries switched off under the click that chose one.
+    const StateSnapshot s = TakeSnapshot();
+    bool changed = false;
+    for (int id : { CommandId::Mist, CommandId::Flood, CommandId::Spindle })
+        if (CommandItem* item = GetItem(id))
+        {
+            const bool on = OutputIsOn(id, s);
+            changed = changed || item->ticked != on;
+            item->ticked = on;
+        }
+    if (changed) UpdateToolbarButtons();
 }
 
 bool Command::ReadExecutingModalState(ModalState& out)
@@ -227,13 +267,12 @@ int Command::RefreshItemState(int id, const StateSnapshot& s)
     else if (id == C::Mist || id == C::Flood)
     {
         enabled = c.outputAllowed && !(s.busy && set.displayCoolantCmd == 1);
-        const int pin = id == C::Mist ? set.ioOutputMistPin : set.ioOutputFloodPin;
-        tick(pin != 0 && OutputBit(s.outputs, pin));
+        tick(OutputIsOn(id, s));
     }
     else if (In(id, C::Spindle, C::SpindleCCW))
     {
         enabled = c.outputAllowed && !(s.busy && set.displaySpindleCmd == 1);
-        if (id == C::Spindle) tick(set.ioOutputSpindlePin != 0 && OutputBit(s.outputs, set.ioOutputSpindlePin));
+        if (id == C::Spindle) tick(OutputIsOn(id, s));
         else
         {
             // A stopped spindle turns in no direction; the one it turned in

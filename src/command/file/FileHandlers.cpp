@@ -6,6 +6,7 @@
 #include "core/CommandIds.h"
 #include "command/dispatch/CommandInstances.h"
 #include "command/file/FileTypes.h"
+#include "command/file/OpenRefusal.h"
 #include "command/file/ProgramFiles.h"
 #include "command/file/SettingsHandlers.h"
 #include "command/file/UnsavedProgram.h"
@@ -102,35 +103,59 @@ void FileHandlers::OpenFile(const juce::File& file)
     // Settings leave the loaded program as it is: nothing to ask about it.
     if (FileTypes::GetFileType(file) == FileTypes::FileSettings)
     {
-        OpenFileNow(file);
+        OpenFromWindow(file);
         return;
     }
     UnsavedProgram::AskBeforeReplacing(Translation::Tr("Opening") + " " + file.getFileName(), [this, file] {
-        OpenFileNow(file);
+        OpenFromWindow(file);
     });
 }
 
-void FileHandlers::OpenFileNow(const juce::File& file, SettingsHandlers::Password password)
+void FileHandlers::OpenFromWindow(const juce::File& file)
 {
-    if (Command::IsMachineBusy()) return;
+    const Opening opening = OpenFileNow(file);
+    if (!opening.done && !opening.settings) TellRefused(file, opening.why);
+}
+
+void FileHandlers::TellRefused(const juce::File& file, const juce::String& why)
+{
+    if (why.isEmpty()) return;
+    const juce::String text = OpenRefusal::Text(file.getFullPathName(), {}, why);
+    AppServices::LogAdd(text.toStdString(), false);
+    AppServices::SetStatusText(text.toStdString());
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr
+        && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+        juce::AlertWindow::showMessageBoxAsync(
+            juce::MessageBoxIconType::WarningIcon, Translation::Tr("File not opened"),
+            Translation::Tr("This file was not opened:") + "\n" + OpenRefusal::Shown(file.getFullPathName()) + "\n\n"
+                + Translation::Tr("Reason:") + " " + why + "\n"
+                + Translation::Tr("The program loaded before stays as it was."),
+            Translation::Tr("OK"));
+}
+
+FileHandlers::Opening FileHandlers::OpenFileNow(const juce::File& file, SettingsHandlers::Password password)
+{
+    Opening opening;
+    if (Command::IsMachineBusy()) return opening;
     // Reading a FIFO or a device would wait for a writer, and this is the
     // message thread: only regular files are opened.
-    const std::string kind = FileUtil::NonRegularKind(file.getFullPathName().toStdString());
-    if (!kind.empty())
+    opening.why = OpenRefusal::WhyNot(file);
+    if (opening.why.isNotEmpty())
     {
-        AppServices::LogAdd(("Cannot open " + file.getFullPathName() + ": it is " + juce::String(kind)
-                             + ", not a regular file").toStdString(), false);
         command.RefreshAll();
-        return;
+        return opening;
     }
     const int type = FileTypes::GetFileType(file);
     if (type == FileTypes::FileSettings)
     {
-        command.Settings().LoadProfileSettings(file, true, password);
-        return;
+        opening.settings = true;
+        juce::String error;
+        opening.done = command.Settings().LoadProfileSettings(file, true, error, password, &opening.why);
+        return opening;
     }
-    ImportFile(type, file);
+    opening.done = ImportFile(type, file, opening.why);
     command.RefreshAll();
+    return opening;
 }
 
 void FileHandlers::Import(int kind)
@@ -139,23 +164,30 @@ void FileHandlers::Import(int kind)
     UnsavedProgram::AskBeforeReplacing(Translation::Tr("Importing a file"), [this, kind] {
         if (Command::IsMachineBusy()) return;
         const juce::File file = FileTypes::BrowseFile(kind, juce::File(), false);
-        if (file.existsAsFile()) ImportFile(kind == 1 ? FileTypes::FileGCode : kind, file);
+        if (file.existsAsFile())
+        {
+            juce::String why;
+            if (!ImportFile(kind == 1 ? FileTypes::FileGCode : kind, file, why)) TellRefused(file, why);
+        }
         command.RefreshAll();
     });
 }
 
-bool FileHandlers::ImportFile(int type, const juce::File& file)
+bool FileHandlers::ImportFile(int type, const juce::File& file, juce::String& why)
 {
-    if (Command::IsMachineBusy() || !FileUtil::IsRegularFile(file.getFullPathName().toStdString())) return false;
+    why.clear();
+    if (Command::IsMachineBusy()) return false;
+    why = OpenRefusal::WhyNot(file);
+    if (why.isNotEmpty()) return false;
     const juce::String path = file.getFullPathName();
     switch (type)
     {
-        case FileTypes::FileGCode: return ProgramFiles::LoadProgramFile(file);
+        case FileTypes::FileGCode: return ProgramFiles::LoadProgramFile(file, why);
         case FileTypes::FileCSV: return ClearProgramForImport() && Started(!Command::IsMachineBusy() && StartCSVImport(path));
         case FileTypes::FileDXF: case FileTypes::FileHPGL: case FileTypes::FileGerber: case FileTypes::FileNCDrill:
             if (MainWindowControlInstance != nullptr && MainWindowControlInstance->ShowImportOptions(type, path))
                 return true;
-            AppServices::LogAdd(("No import options can be shown for " + path).toStdString(), false);
+            why = "no import options can be shown";
             return false;
         default: return false;
     }
@@ -183,7 +215,7 @@ void FileHandlers::OpenFileDialog()
     UnsavedProgram::AskBeforeReplacing(Translation::Tr("Opening a file"), [this] {
         if (Command::IsMachineBusy()) return;
         const juce::File file = FileTypes::BrowseFile(0, juce::File(), false);
-        if (file.existsAsFile()) OpenFileNow(file);
+        if (file != juce::File()) OpenFromWindow(file);
         else command.RefreshAll();
     });
 }

@@ -29,11 +29,24 @@ public:
     /// an unsaved program go (UnsavedProgram); settings keep the program. Nothing while busy, nor for
     /// anything but a regular file.
     void OpenFile(const juce::File& file);
+    /// What became of a file to open: `done` when a program was loaded, an
+    /// import's options shown or started, or settings loaded; otherwise
+    /// `why` not (empty when nothing was tried: the machine is busy). A
+    /// refused file leaves the loaded program as it was.
+    struct Opening
+    {
+        bool done = false;
+        juce::String why;
+        /// Settings files say for themselves in the log what became of them.
+        bool settings = false;
+    };
     /// OpenFile without the question: for callers that made sure no unsaved
     /// program is loaded, or that the user let it go. `password`: whether
     /// the settings password can be asked for, should the file be settings.
-    void OpenFileNow(const juce::File& file,
-                     SettingsHandlers::Password password = SettingsHandlers::Password::Ask);
+    /// Tells nothing of a refusal but what a settings load logs: the caller
+    /// says it to whoever asked (OpenRefusal).
+    Opening OpenFileNow(const juce::File& file,
+                        SettingsHandlers::Password password = SettingsHandlers::Password::Ask);
     /// "File/Close", after the question about an unsaved program.
     void FileClose();
     /// "File/Open ...": asks for a file and opens it.
@@ -42,8 +55,9 @@ public:
     void Import(int kind);
     /// The import of an existing file of `type` (the command's part after
     /// its dialog): G-code loads, CSV imports at once, the others show their
-    /// options. False when nothing was started or shown.
-    bool ImportFile(int type, const juce::File& file);
+    /// options. False when nothing was started or shown, with `why` when
+    /// the file was refused.
+    bool ImportFile(int type, const juce::File& file, juce::String& why);
     /// The accepted options of an import: clears the program store and starts
     /// the importer, unless the machine became busy. False when nothing started.
     bool StartImport(const ImportCADOptions& options);
@@ -69,6 +83,12 @@ public:
     static void DebugTest();
 
 private:
+    /// Opens the file as the window's own commands do, a refusal told in
+    /// the window (log, status line and an alert).
+    void OpenFromWindow(const juce::File& file);
+    /// A file the window's command did not open, and why (nothing when
+    /// `why` is empty).
+    static void TellRefused(const juce::File& file, const juce::String& why);
     /// Saves the parameters, tables and settings, says which could not be
     /// written, and quits.
     static void SaveAndQuit();

@@ -8,10 +8,17 @@
 class ProgramFiles
 {
 public:
-    /// Clears the store and loads the file into it; false when it could not.
+    /// Loads the file in place of the loaded program. The file is read
+    /// whole first: one that cannot be read (not there, not a regular file,
+    /// a NUL byte, a line too long) leaves the loaded program, its file name
+    /// and its preview as they were, and `why` says why not; false then.
+    static bool LoadProgramFile(const juce::File& file, juce::String& why);
+    /// The same; a failure is told in the window's log and status line.
     static bool LoadProgramFile(const juce::File& file);
-    /// Replaces the loaded program by `text` (lines at line feeds).
-    static void LoadProgramText(const juce::String& text);
+    /// Replaces the loaded program by `text` (lines at line feeds). A text
+    /// that cannot be taken whole leaves the loaded program as it was, and
+    /// the log and the status line say why; false then (and while busy).
+    static bool LoadProgramText(const juce::String& text);
     /// Empties the store and the preview ("File/Close").
     static void FileClose();
     /// Stops a preview build before the settings it reads change; true when

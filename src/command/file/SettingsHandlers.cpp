@@ -239,29 +239,36 @@ void SettingsHandlers::LoadProfileSettings(const juce::File& file, bool opened, 
     if (!LoadProfileSettings(file, opened, error, password) && error.isNotEmpty()) Warn("Settings", error);
 }
 
-bool SettingsHandlers::LoadProfileSettings(const juce::File& file, bool opened, juce::String& error, Password password)
+bool SettingsHandlers::LoadProfileSettings(const juce::File& file, bool opened, juce::String& error, Password password,
+                                           juce::String* why)
 {
-    if (Command::IsMachineBusy()) return false;
+    juce::String reason;
+    const auto refuse = [&](const juce::String& text) {
+        if (why != nullptr) *why = text;
+        return false;
+    };
+    if (Command::IsMachineBusy()) return refuse(Translation::Tr("a program or a machine command is running"));
     if (!file.existsAsFile())
     {
         command.RefreshAll();
-        return false;
+        return refuse(Translation::Tr("there is no such file"));
     }
     // The settings' password guards them against every way of replacing
     // them, not only the dialog; whoever cannot be asked for it is refused.
     const juce::String notLoaded = "Settings not loaded from " + file.getFullPathName() + ": ";
     if (password == Password::CannotAsk && SettingsPassword::InForce().isNotEmpty())
     {
-        AppServices::LogAdd((notLoaded + "the settings are protected by a password, "
-                                         "which a command from the pipe cannot give.").toStdString(), false);
+        reason = "the settings are protected by a password, which a command from the pipe cannot give";
+        AppServices::LogAdd((notLoaded + reason + ".").toStdString(), false);
         command.RefreshAll();
-        return false;
+        return refuse(reason);
     }
     if (password == Password::Ask && !PasswordGiven())
     {
-        AppServices::LogAdd((notLoaded + "the settings password was not given.").toStdString(), false);
+        reason = "the settings password was not given";
+        AppServices::LogAdd((notLoaded + reason + ".").toStdString(), false);
         command.RefreshAll();
-        return false;
+        return refuse(reason);
     }
     MainWindowControl* window = MainWindowControlInstance;
     juce::CriticalSection* refreshLock = window != nullptr ? window->GetRefreshLock() : nullptr;
@@ -276,7 +283,7 @@ bool SettingsHandlers::LoadProfileSettings(const juce::File& file, bool opened, 
         error = file.getFullPathName() + " is not a readable settings file; the settings in force are kept.";
         AppServices::LogAdd(error.toStdString(), false);
         command.RefreshAll();
-        return false;
+        return refuse("it is not a readable settings file");
     }
     // The program stays loaded (it may exist nowhere but in the store); only
     // its preview, built with the settings in force, is built again.
@@ -293,7 +300,7 @@ bool SettingsHandlers::LoadProfileSettings(const juce::File& file, bool opened, 
         AppServices::LogAdd(error.toStdString(), false);
         if (rebuildPreview) ProgramFiles::RebuildPreview();
         command.RefreshAll();
-        return false;
+        return refuse("the machine did not take them in time");
     }
     AppServices::LogAdd((opened ? "Settings loaded from " + file.getFullPathName()
                                       + " (the profile's own settings file is left as it was)."

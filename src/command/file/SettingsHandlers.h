@@ -38,9 +38,10 @@ public:
     /// where, or why not. `opened`: loaded for use without ever writing the
     /// profile's own file. A file that cannot be read leaves the settings in
     /// force and sets `error`; false then, and false while busy or without
-    /// the password (`error` stays empty: the log says it).
+    /// the password (`error` stays empty: the log says it). `why`, when
+    /// given, says in a few words why nothing was loaded, whatever the cause.
     bool LoadProfileSettings(const juce::File& file, bool opened, juce::String& error,
-                             Password password = Password::Ask);
+                             Password password = Password::Ask, juce::String* why = nullptr);
     /// LoadProfileSettings with a failure shown to the user.
     void LoadProfileSettings(const juce::File& file, bool opened, Password password = Password::Ask);
     /// Runs `change` of the settings record between two turns of the

@@ -42,12 +42,6 @@ bool ItemOn(const Command& c, int id)
     return item != nullptr && item->enabled;
 }
 
-bool Ticked(const Command& c, int id)
-{
-    const CommandItem* item = c.GetItem(id);
-    return item != nullptr && item->ticked;
-}
-
 void SetTick(Command& c, int id, bool on)
 {
     if (CommandItem* item = c.GetItem(id)) item->ticked = on;
@@ -69,21 +63,27 @@ void Push(MotionCmd::Data* record)
 
 void RunText(const char* text)
 {
-    if (MotionEngineInstance == nullptr || !MotionEngineInstance->RunCode(text, &Command::MotionEngineDone))
+    // The profile's M-code script may move: the modes a move goes by stay.
+    if (MotionEngineInstance == nullptr || !MotionEngineInstance->RunCode(text, &Command::MotionEngineDone, true))
         ShowGCodeError();
 }
 
-// While the engine runs, the interpreter is its thread's: a change of the
-// modal state made from here is handed to that thread, which also copies it
-// for the ticks before the call returns.
-void ChangeModal(const std::function<void(ModalState&)>& change)
+// The spindle or coolant an immediate record has just switched. While the
+// engine runs, the interpreter is its thread's: the change is handed to that
+// thread, which also makes it to the states of the records queued (what the
+// code displays and the ticks show at a pause) before the call returns.
+void ChangeOutputs(const std::function<void(ModalState&)>& change)
 {
     constexpr int engineWaitMs = 2000;
-    Interpreter::InterpCls* g = Interpreter::InterpreterInstance;
-    if (g == nullptr) return;
-    auto work = [g, change] { change(g->state.modal); };
-    if (MotionEngineInstance == nullptr) work();
-    else MotionEngineInstance->RunOnEngineThread(work, engineWaitMs);
+    if (MotionEngineInstance != nullptr) MotionEngineInstance->ChangeOutputsNow(change, engineWaitMs);
+    else if (Interpreter::InterpCls* g = Interpreter::InterpreterInstance) change(g->state.modal);
+}
+
+// What the machine reports now, not the tick of the last refresh: a change
+// by MDI or by a program since then counts.
+bool IsOn(const Command& c, int id)
+{
+    return Command::OutputIsOn(id, c.TakeSnapshot());
 }
 
 double SpindleRpm()
@@ -264,7 +264,7 @@ void MachineHandlers::ToggleCoolant(int id)
     const bool mist = id == CommandId::Mist;
     if (ItemOn(command, id))
     {
-        const bool on = !Ticked(command, id);
+        const bool on = !IsOn(command, id);
         if (SettingsDataInstance.displayCoolantCmd != 0)
         {
             if (MotionEngineInstance != nullptr && MotionEngineInstance->CanRunCode())
@@ -280,7 +280,7 @@ void MachineHandlers::ToggleCoolant(int id)
             record->coolant.on = on ? 1 : 0;
             record->coolant.flag = 1;
             Push(record);
-            ChangeModal([mist, on](ModalState& m) { (mist ? m.mist : m.flood) = on ? 1 : 0; });
+            ChangeOutputs([mist, on](ModalState& m) { (mist ? m.mist : m.flood) = on ? 1 : 0; });
             SetTick(command, id, on);
         }
     }
@@ -291,7 +291,7 @@ void MachineHandlers::ToggleSpindle()
 {
     if (SpindleItemsOn(command))
     {
-        const bool running = Ticked(command, CommandId::Spindle);
+        const bool running = IsOn(command, CommandId::Spindle);
         const int choice = command.GetSpindleChoice();
         if (SettingsDataInstance.displaySpindleCmd != 0)
         {
@@ -302,7 +302,7 @@ void MachineHandlers::ToggleSpindle()
         {
             int direction = 0;
             if (!running) direction = choice == 2 ? -1 : 1;
-            ChangeModal([direction](ModalState& m) { m.spindle = direction == 0 ? 0 : (direction > 0 ? 1 : 2); });
+            ChangeOutputs([direction](ModalState& m) { m.spindle = direction == 0 ? 0 : (direction > 0 ? 1 : 2); });
             SetTick(command, CommandId::Spindle, direction != 0);
             if (direction != 0) command.SetSpindleChoice(direction > 0 ? 1 : 2);
             auto* record = new MotionCmd::Data();
@@ -325,7 +325,7 @@ void MachineHandlers::ReverseSpindle()
         if (SettingsDataInstance.displaySpindleCmd != 0)
         {
             swapChoice();
-            if (Ticked(command, CommandId::Spindle)) RunText(command.GetSpindleChoice() == 1 ? "M3" : "M4");
+            if (IsOn(command, CommandId::Spindle)) RunText(command.GetSpindleChoice() == 1 ? "M3" : "M4");
         }
         else if (Command::IsControllerReady())
         {
@@ -334,7 +334,7 @@ void MachineHandlers::ReverseSpindle()
             else
             {
                 const bool toCcw = speed > 0.0;
-                ChangeModal([toCcw](ModalState& m) { m.spindle = toCcw ? 2 : 1; });
+                ChangeOutputs([toCcw](ModalState& m) { m.spindle = toCcw ? 2 : 1; });
                 command.SetSpindleChoice(toCcw ? 2 : 1);
                 auto* record = new MotionCmd::Data();
                 record->type = MotionCmd::SpindleCmd;

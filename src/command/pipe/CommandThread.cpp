@@ -22,7 +22,7 @@ constexpr int namedPerSecond = 10;
 
 bool Known(const juce::String& line)
 {
-    return PipeLine::MatchLine(line).keyword != PipeLine::Keyword::None || line.startsWith("param ")
+    return PipeLine::MatchLine(line).keyword != PipeLine::Keyword::None || PipeParameters::IsLine(line)
            || PipeQueries::IsQuery(line);
 }
 
@@ -31,7 +31,7 @@ juce::String WhyNotTaken(const juce::String& line)
 {
     if (line.startsWithChar('/') || line.startsWithChar('-') || line.startsWithIgnoreCase("profile"))
         return "it is an option of the program's start, not a command";
-    if (line.startsWith("param ")) return PipeParameters::WhyNotTaken(line.substring(6));
+    if (PipeParameters::IsLine(line)) return PipeParameters::WhyNotTaken(line.substring(6));
     if (Known(line)) return {};
     if (Known(line.toLowerCase())) return "commands and queries are written in lower case";
     return "it is no command or query of the pipe";
@@ -110,7 +110,9 @@ void CommandThread::TakeLine(const PipeLineBuffer::Line& read)
     if (why.isNotEmpty())
     {
         NotTaken((read.overlong ? "..." : "") + line, why);
-        return;
+        // A question is answered, in its turn, with the reason: its client
+        // would otherwise wait out its time for an answer that never comes.
+        if (read.overlong || !PipeParameters::IsLine(line) || !PipeParameters::IsQuery(line.substring(6))) return;
     }
     const PipeLine::Match match = PipeLine::MatchLine(line);
     // A stop does not wait behind the lines before it: the machine is told

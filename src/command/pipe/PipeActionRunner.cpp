@@ -4,6 +4,7 @@
 #include "command/file/FileTypes.h"
 #include "command/dispatch/Command.h"
 #include "command/file/FileHandlers.h"
+#include "command/file/OpenRefusal.h"
 #include "command/file/ProgramFiles.h"
 #include "command/file/UnsavedProgram.h"
 #include "command/startup/StartCommandLine.h"
@@ -13,7 +14,6 @@
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/AppServices.h"
-#include "core/FileUtil.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/InterpreterInstances.h"
 #include "motion/engine/MotionEngine.h"
@@ -29,6 +29,9 @@ void Log(const juce::String& text)
 {
     AppServices::LogAdd(text.toStdString(), false);
 }
+
+// Who asked for a file, as a refusal names it.
+const char* const fromThePipe = "sent through the command pipe";
 
 const char* KeywordText(PipeLine::Keyword k)
 {
@@ -152,18 +155,18 @@ bool PipeActionRunner::Prepare(const PipeLine::Match& match, PipeLine::Match& ac
     if (match.keyword == Keyword::Open)
     {
         const juce::File file = PipeLine::FileOf(match.argument);
-        if (file == juce::File()) return false;
-        // Only a regular file is opened: reading a FIFO or a device would
-        // wait for a writer without end, and with it the message thread.
-        const std::string kind = FileUtil::NonRegularKind(file.getFullPathName().toStdString());
-        if (!kind.empty())
+        // Only a regular file that can be read is opened: reading a FIFO or
+        // a device would wait for a writer without end, and with it the
+        // message thread.
+        const juce::String why = OpenRefusal::WhyNot(file);
+        if (why.isNotEmpty())
         {
-            const juce::String why = file.getFullPathName() + " is " + juce::String(kind) + ", not a regular file";
-            if (refusals != nullptr) refusals->Refuse("open", why);
-            else Log("Pipe: \"open\" refused: " + why);
+            const juce::String text = OpenRefusal::Text(file == juce::File() ? match.argument : file.getFullPathName(),
+                                                        fromThePipe, why);
+            if (refusals != nullptr) refusals->RefuseSaying("open", text);
+            else Log(text);
             return false;
         }
-        if (!file.existsAsFile()) return false;
         action.argument = file.getFullPathName();
     }
     return true;
@@ -484,7 +487,9 @@ void PipeActionRunner::Run(const PipeLine::Match& match)
             const juce::File file(match.argument);
             const bool settings = FileTypes::GetFileType(file) == FileTypes::FileSettings;
             if (!settings && RefusedOverUnsavedProgram(match.keyword, refusals)) break;
-            command.Files().OpenFileNow(file, SettingsHandlers::Password::CannotAsk);
+            const FileHandlers::Opening opening = command.Files().OpenFileNow(file, SettingsHandlers::Password::CannotAsk);
+            if (!opening.done && !opening.settings && opening.why.isNotEmpty())
+                refusals.RefuseSaying("open", OpenRefusal::Text(file.getFullPathName(), fromThePipe, opening.why));
             break;
         }
         case Keyword::GCode:

@@ -72,7 +72,7 @@ bool PipeHandlers::ProcessCommandLine(const juce::String& line, bool replyThroug
         else actions.Post(action, stopsBefore);
         return true;
     }
-    if (line.startsWith("param "))
+    if (PipeParameters::IsLine(line))
     {
         const std::string answer = PipeParameters::AnswerLine(line.substring(6));
         if (!answer.empty()) AnswerText(answer, replyThroughPipe);

@@ -1,5 +1,6 @@
 #include "command/pipe/PipeLineQueue.h"
 #include "command/pipe/PipeLine.h"
+#include "command/pipe/PipeParameters.h"
 #include <algorithm>
 #include <chrono>
 
@@ -19,7 +20,7 @@ int Index(PipeLineQueue::Kind kind)
 // the work position (not "posmachine").
 bool NeedsEngine(const juce::String& line)
 {
-    if (line.startsWith("param ")) return !line.containsChar('=');
+    if (PipeParameters::IsLine(line)) return !line.containsChar('=');
     return line.startsWith("pos") && !line.startsWith("posmachine");
 }
 }
@@ -27,7 +28,7 @@ bool NeedsEngine(const juce::String& line)
 PipeLineQueue::Kind PipeLineQueue::KindOf(const juce::String& line)
 {
     if (PipeLine::MatchLine(line).keyword != PipeLine::Keyword::None) return Kind::Action;
-    if (line.startsWith("param ") && line.containsChar('=')) return Kind::ParamWrite;
+    if (PipeParameters::IsLine(line) && line.containsChar('=')) return Kind::ParamWrite;
     if (NeedsEngine(line)) return Kind::EngineQuery;
     return Kind::Query;
 }

@@ -206,26 +206,75 @@ double PipeParameters::Read(const juce::String& name)
     return *result;
 }
 
+namespace
+{
+juce::String WhyNoParameter(const juce::String& name);
+
+// The spelling a name should have had: "#100" is written "100", "#<_x>" and
+// "<_x>" are written "_x". Empty when there is none to give.
+juce::String SpellingMeant(const juce::String& name)
+{
+    juce::String meant = name.trimCharactersAtStart("#").trim();
+    if (meant.startsWithChar('<') && meant.endsWithChar('>')) meant = meant.substring(1, meant.length() - 1).trim();
+    return meant.isNotEmpty() && meant != name && WhyNoParameter(meant).isEmpty() ? meant : juce::String();
+}
+
+// Why `name` (trimmed, not empty) names no parameter a program reads; empty
+// when it names one. A program writes #100 and #<_x>; the pipe takes the
+// number or the name alone, and only one spelling of each: another would be
+// a parameter of its own that no program can read.
+juce::String WhyNoParameter(const juce::String& name)
+{
+    const juce::String quoted = "\"" + name + "\"";
+    const juce::juce_wchar first = name[0];
+    if (juce::CharacterFunctions::isDigit(first))
+    {
+        // A name read in part would reach another parameter than the one
+        // meant ("12abc" #12, "4999.5" #4999).
+        if (!name.containsOnly("0123456789"))
+            return quoted + " names no parameter: a numbered one is written with digits alone";
+        const int number = NumberOf(name);
+        // Written, one above the last would be lost unseen; read, it would
+        // answer a value no parameter holds.
+        if (number == 0 || number > lastNumbered)
+            return "numbered parameters run from 1 to " + juce::String(lastNumbered);
+        return {};
+    }
+    if (name.length() >= NamedParam::nameSize)
+        return "a parameter's name has " + juce::String(NamedParam::nameSize - 1) + " characters at most";
+    bool control = false;
+    for (auto p = name.getCharPointer(); !p.isEmpty(); ++p) control = control || *p < ' ' || *p == 0x7F;
+    if (first == '_' || juce::CharacterFunctions::isLetter(first))
+    {
+        if (!name.containsAnyOf("#<>,\"") && !control) return {};
+    }
+    const juce::String meant = SpellingMeant(name);
+    if (meant.isNotEmpty()) return quoted + " names no parameter: write it \"" + meant + "\" (the number or the name alone)";
+    return quoted + " names no parameter: a numbered one is written with its number alone (1 to "
+           + juce::String(lastNumbered) + "), a named one with its name alone, which begins with a letter or \"_\" "
+           + "and holds none of # < > , \" (#<_depth> is \"_depth\")";
+}
+}
+
 juce::String PipeParameters::WhyNotTaken(const juce::String& rest)
 {
     juce::String name, value;
     bool write = false;
     if (!Parse(rest, name, value, write)) return "\"param\" needs the name of one parameter, and at most one \"=\"";
-    // A name read in part would reach another parameter than the one meant
-    // ("12abc" #12, "4999.5" #4999).
-    if (juce::CharacterFunctions::isDigit(name[0]))
-    {
-        if (!name.containsOnly("0123456789"))
-            return "\"" + name + "\" names no parameter: a numbered one is written with digits alone";
-        const int number = NumberOf(name);
-        // Reading one above the last answers 0; writing it would be lost unseen.
-        if (number == 0 || (write && number > lastNumbered))
-            return "numbered parameters run from 1 to " + juce::String(lastNumbered);
-    }
-    else if (name.length() >= NamedParam::nameSize)
-        return "a parameter's name has " + juce::String(NamedParam::nameSize - 1) + " characters at most";
+    const juce::String why = WhyNoParameter(name);
+    if (why.isNotEmpty()) return why;
     double number = 0.0;
     return write ? ReadValue(value, number) : juce::String();
+}
+
+bool PipeParameters::IsLine(const juce::String& line)
+{
+    return line == "param" || line.startsWith("param ");
+}
+
+bool PipeParameters::IsQuery(const juce::String& rest)
+{
+    return !rest.containsChar('=');
 }
 
 bool PipeParameters::Parse(const juce::String& rest, juce::String& name, juce::String& value, bool& write)
@@ -250,8 +299,11 @@ std::string PipeParameters::AnswerLine(const juce::String& rest)
 {
     juce::String name, value;
     bool write = false;
-    // The pipe's reader names in the log what is not taken.
-    if (WhyNotTaken(rest).isNotEmpty() || !Parse(rest, name, value, write)) return {};
+    // The pipe's reader names in the log what is not taken; a question is
+    // answered all the same, so its client does not wait in vain.
+    const juce::String why = WhyNotTaken(rest);
+    if (why.isNotEmpty()) return IsQuery(rest) ? RefusalAnswer(why) : std::string();
+    if (!Parse(rest, name, value, write)) return {};
     if (write)
     {
         double number = 0.0;
@@ -263,4 +315,11 @@ std::string PipeParameters::AnswerLine(const juce::String& rest)
     char answer[400];
     std::snprintf(answer, sizeof answer, "%lf\n", Read(name));
     return answer;
+}
+
+std::string PipeParameters::RefusalAnswer(const juce::String& why)
+{
+    // One line, as every answer is: a line break in the reason would read as
+    // a second answer.
+    return "error: " + why.replaceCharacters("\r\n", "  ").toStdString() + "\n";
 }

@@ -34,16 +34,28 @@ public:
     /// an interpreter, NaN when the engine did not take the read in time.
     static double Read(const juce::String& name);
     /// The rest of a "param " line: "name=value" writes and answers nothing,
-    /// "name" answers the value ("%lf" and "\n"); anything WhyNotTaken
-    /// refuses is ignored (empty).
+    /// "name" answers the value ("%lf" and "\n"). A write WhyNotTaken
+    /// refuses is ignored (empty); a question it refuses is answered with
+    /// RefusalAnswer.
     static std::string AnswerLine(const juce::String& rest);
+    /// Whether the line is a "param " line ("param" alone too, its blank
+    /// trimmed: a question without a name).
+    static bool IsLine(const juce::String& line);
+    /// Whether the rest of a "param " line asks for a value (it holds no
+    /// "="), so that it is answered whatever becomes of it.
+    static bool IsQuery(const juce::String& rest);
+    /// The answer to a question that is refused: one line, "error: " and
+    /// the reason. No value a number is read from begins so.
+    static std::string RefusalAnswer(const juce::String& why);
     /// Cuts the rest of a "param " line into the parameter's name and, for a
     /// write, the value's text. False when it names no parameter (an empty
     /// name) or holds more than one "=".
     static bool Parse(const juce::String& rest, juce::String& name, juce::String& value, bool& write);
     /// Why the rest of a "param " line is not taken; empty when it is. A
-    /// name or a value is taken only when it is read whole: a numbered
-    /// name is digits alone (1..5000; a read above answers 0), a value one
-    /// finite decimal number.
+    /// name or a value is taken only when it is read whole, and a name only
+    /// in the one spelling that reaches what a program reads: a numbered
+    /// parameter by its digits alone (1..5000: "100" for #100), a named one
+    /// by its name alone, beginning with a letter or "_" ("_x" for #<_x>);
+    /// a value is one finite decimal number.
     static juce::String WhyNotTaken(const juce::String& rest);
 };

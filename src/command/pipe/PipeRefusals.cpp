@@ -3,6 +3,11 @@
 
 void PipeRefusals::Refuse(const juce::String& keyword, const juce::String& why)
 {
+    RefuseSaying(keyword, "Pipe: \"" + keyword + "\" refused: " + why);
+}
+
+void PipeRefusals::RefuseSaying(const juce::String& keyword, const juce::String& text)
+{
     const juce::uint32 now = juce::Time::getMillisecondCounter();
     {
         const std::lock_guard<std::mutex> g(lock);
@@ -20,7 +25,6 @@ void PipeRefusals::Refuse(const juce::String& keyword, const juce::String& why)
         }
         ++kind.named;
     }
-    const juce::String text = "Pipe: \"" + keyword + "\" refused: " + why;
     AppServices::LogAdd(text.toStdString(), false);
     AppServices::SetStatusText(text.toStdString());
 }

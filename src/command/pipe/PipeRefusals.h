@@ -19,6 +19,9 @@ public:
     /// A line with `keyword` ("start") was refused because of `why`: named
     /// in the log and the status line, or counted.
     void Refuse(const juce::String& keyword, const juce::String& why);
+    /// The same with the whole text of the log line given (a file not
+    /// opened says so in the words every other way of opening it uses).
+    void RefuseSaying(const juce::String& keyword, const juce::String& text);
     /// Logs the counts of the seconds that have ended; every count when `now`.
     void Report(bool now);
 

@@ -128,7 +128,7 @@ void ProgramHandlers::PasteFromClipboard()
     if (text.isEmpty()) return;
     UnsavedProgram::AskBeforeReplacing(Translation::Tr("Pasting from the clipboard"), [text] {
         if (Command::IsMachineBusy()) return;
-        ProgramFiles::LoadProgramText(text);
+        if (!ProgramFiles::LoadProgramText(text)) return;
         // The clipboard may change before the text is saved anywhere.
         Interpreter::LineListCls* store = Interpreter::ProgramStoreInstance;
         if (store != nullptr && store->GetLineCount() > 0) store->MarkUnsaved({});

@@ -182,12 +182,12 @@ bool ScriptHandlers::RunScriptOf(const CommandItem* item, RunCallback callback, 
     if (ItemScripts::OpenItemScriptIfRequested(item)) return false;
     if (HomingNeedsSetup(item, text)) return false;
     if (!SelectedLineIsPlaced(command, *item)) return false;
-    // The Move, position, offset and coordinate-system commands leave the
-    // modes as they found them: their scripts give back what M72 restores,
-    // and the engine gives back the motion mode and the feed, which M72 does
-    // not (the next MDI line of bare axis words must not rapid or probe).
-    const bool givesBackMotion = item->id >= C::MoveToZero && item->id <= C::CoordSystemAxisToZeroLast;
-    if (engine->RunCode(text, callback, givesBackMotion)) return true;
+    // A command leaves the modes a move goes by as it found them, whatever
+    // its script (the built-in one or the profile's own) moves with: Home
+    // ends in a G0, a Measure probes and ends without restoring, a tool
+    // change's M6 script may go to a change place. The next MDI line of bare
+    // axis words must not rapid, probe or go absolute.
+    if (engine->RunCode(text, callback, true)) return true;
     const Interpreter::InterpCls* interp = Interpreter::InterpreterInstance;
     juce::String message = interp != nullptr ? interp->GetErrorText() : juce::String();
     if (message.isEmpty() && unknownErrorText) message = "Unknown error!";

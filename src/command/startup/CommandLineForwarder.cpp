@@ -54,7 +54,15 @@ bool CommandLineForwarder::PipeLineFor(const juce::String& commandLine, const ju
 {
     line.clear();
     const int end = CommandLine::FindSettingsReference(commandLine);
-    if (end >= 0) line = commandLine.substring(end + 1);
+    if (end >= 0)
+    {
+        // The settings file goes by its absolute path (the running instance
+        // has another current folder), the text after it as it is.
+        const juce::String path = CommandLine::SettingsFileOf(commandLine, end);
+        const juce::File file = juce::File::isAbsolutePath(path) ? juce::File(path) : workingFolder.getChildFile(path);
+        const juce::String rest = commandLine.substring(end + 1).trimStart();
+        line = file.getFullPathName().quoted('"') + (rest.isEmpty() ? juce::String() : " " + rest);
+    }
     else
     {
         const juce::String path = commandLine.unquoted();

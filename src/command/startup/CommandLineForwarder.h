@@ -18,8 +18,8 @@
 class CommandLineForwarder
 {
 public:
-    /// What the running instance is handed: after a settings reference, the
-    /// text that follows it; an existing file (a relative path is taken
+    /// What the running instance is handed: a settings file by its absolute
+    /// path in double quotes, with the text that follows it; an existing file (a relative path is taken
     /// against `workingFolder`, the second start's) by its absolute path in
     /// double quotes; any other line as it is. Sets `line` (empty: nothing to
     /// hand over) and answers true; false with `why` for a line the pipe

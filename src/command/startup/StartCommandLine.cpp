@@ -2,6 +2,8 @@
 #include "command/dispatch/Command.h"
 #include "command/dispatch/CommandInstances.h"
 #include "command/file/FileHandlers.h"
+#include "command/file/OpenRefusal.h"
+#include "command/file/SettingsHandlers.h"
 #include "command/file/UnsavedProgram.h"
 #include "command/pipe/PipeHandlers.h"
 #include "core/AppServices.h"
@@ -22,7 +24,7 @@ namespace StartCommandLine
 {
 namespace
 {
-const char* const kindWords[] = { "nothing", "handed", "opened", "not-opened" };
+const char* const kindWords[] = { "nothing", "handed", "opened", "not-opened", "settings-loaded", "settings-not-loaded" };
 
 // Why a handed-over file is not opened at this moment, and what the user
 // can do about it: the advice follows the reason.
@@ -68,8 +70,7 @@ void TellNotOpened(const juce::File& file, const Refusal& refusal)
 // it understands: nothing is done, and the log says so.
 Outcome TellNoFile(const juce::String& path, const juce::String& why)
 {
-    AppServices::LogAdd(("Not opened: " + path + " (handed over by a start of the program): " + why + ".").toStdString(),
-                        false);
+    AppServices::LogAdd(OpenRefusal::Text(path, Tr("handed over by a start of the program"), why).toStdString(), false);
     return { Outcome::Kind::NotOpened, path + ": " + why };
 }
 
@@ -104,7 +105,7 @@ juce::String Outcome::Encode() const
 bool Outcome::Decode(const juce::String& text, Outcome& outcome)
 {
     const juce::String word = text.upToFirstOccurrenceOf(" ", false, false);
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < (int) (sizeof kindWords / sizeof kindWords[0]); ++k)
         if (word == kindWords[k])
         {
             outcome.kind = (Kind) k;
@@ -114,25 +115,60 @@ bool Outcome::Decode(const juce::String& text, Outcome& outcome)
     return false;
 }
 
+namespace
+{
+// A settings file a second start names: loaded as File > Open loads one,
+// for use without writing the profile's own file. It keeps the program, so
+// only what holds the machine or the window keeps it out. Nobody can give
+// the settings password from there.
+Outcome HandOverSettings(Command& command, const juce::File& file)
+{
+    const juce::String path = file.getFullPathName();
+    const juce::String why = OpenRefusal::WhyNot(file);
+    if (why.isNotEmpty()) return TellNoFile(path, why);
+    const juce::String owner = command.Files().ProgramOwner();
+    if (owner.isNotEmpty())
+    {
+        AppServices::LogAdd(("Settings not loaded from " + path + " (handed over by a start of the program): " + owner
+                             + ".").toStdString(), false);
+        return { Outcome::Kind::SettingsNotLoaded, path + ": " + owner };
+    }
+    juce::String error, reason;
+    if (command.Settings().LoadProfileSettings(file, true, error, SettingsHandlers::Password::CannotAsk, &reason))
+        return { Outcome::Kind::SettingsLoaded, path };
+    return { Outcome::Kind::SettingsNotLoaded, path + ": " + reason };
+}
+}
+
 Outcome Handle(Command& command, const juce::String& commandLine, bool openLater)
 {
     const int end = CommandLine::FindSettingsReference(commandLine);
     if (end >= 0)
     {
-        const juce::String rest = commandLine.substring(end + 1);
-        command.Pipe().ProcessCommandLine(rest, false);
-        return { rest.isEmpty() ? Outcome::Kind::Nothing : Outcome::Kind::Handed, {} };
+        const juce::String rest = commandLine.substring(end + 1).trimStart();
+        // At the program's own start the settings file chose the profile and
+        // was taken there; a second start's is loaded now.
+        Outcome outcome { rest.isEmpty() ? Outcome::Kind::Nothing : Outcome::Kind::Handed, {} };
+        if (!openLater)
+        {
+            const juce::String path = CommandLine::SettingsFileOf(commandLine, end);
+            outcome = HandOverSettings(command, juce::File::isAbsolutePath(path)
+                                                    ? juce::File(path)
+                                                    : juce::File::getCurrentWorkingDirectory().getChildFile(path));
+        }
+        if (rest.isNotEmpty()) command.Pipe().ProcessCommandLine(rest, false);
+        return outcome;
     }
     const juce::String path = commandLine.unquoted();
     const juce::File file = juce::File::isAbsolutePath(path)
         ? juce::File(path) : juce::File::getCurrentWorkingDirectory().getChildFile(path);
-    // A FIFO or a device is no file to open (reading it would wait for a
-    // writer); the start is told so, as for a file that is not there.
-    const std::string kind = path.isNotEmpty() ? FileUtil::NonRegularKind(file.getFullPathName().toStdString())
-                                               : std::string();
-    if (!kind.empty() && kind != "a folder")
-        return TellNoFile(path, "it is " + juce::String(kind) + ", not a regular file");
-    if (path.isNotEmpty() && file.existsAsFile())
+    bool exists = false;
+    const juce::String why = path.isNotEmpty() ? OpenRefusal::WhyNot(file, &exists) : Tr("no file is named");
+    // Something that is there but cannot be read (a FIFO or a device, which
+    // would hold the reader; a file it may not read) is no file to open; the
+    // start is told so, as for a file that is not there.
+    if (exists && why.isNotEmpty() && !file.isDirectory()) return TellNoFile(path, why);
+    if (why.isEmpty())
     {
         // The flag is only as fresh as the last refresh: the rule is applied now.
         command.RefreshStates(Command::IdFileOpen, Command::IdFileOpen);
@@ -147,11 +183,18 @@ Outcome Handle(Command& command, const juce::String& commandLine, bool openLater
             return { Outcome::Kind::NotOpened, file.getFullPathName() + ": " + refusal.why };
         }
         if (openLater)
+        {
             juce::MessageManager::callAsync([file] {
                 if (CommandInstance != nullptr) CommandInstance->Files().OpenFile(file);
             });
-        else command.Files().OpenFileNow(file);
-        return { Outcome::Kind::Opened, file.getFullPathName() };
+            return { Outcome::Kind::Opened, file.getFullPathName() };
+        }
+        const FileHandlers::Opening opening = command.Files().OpenFileNow(file);
+        if (opening.done) return { Outcome::Kind::Opened, file.getFullPathName() };
+        // A file read and refused (a NUL byte, a line too long) leaves the
+        // loaded program, and the start says why it was not opened.
+        return TellNoFile(file.getFullPathName(), opening.why.isNotEmpty() ? opening.why
+                                                                           : Tr("opening files is not possible now"));
     }
     if (commandLine.isEmpty()) return {};
     // The other words a start takes are not handed to the pipe: an absolute
@@ -159,7 +202,7 @@ Outcome Handle(Command& command, const juce::String& commandLine, bool openLater
     if (commandLine == "hide") return { Outcome::Kind::Handed, {} };
     if (!path.startsWithChar('/') && command.Pipe().ProcessCommandLine(commandLine, false))
         return { Outcome::Kind::Handed, {} };
-    return TellNoFile(path, kind == "a folder" ? Tr("it is a folder, not a file") : Tr("there is no such file"));
+    return TellNoFile(path, why);
 }
 
 juce::File ReplyFifo(const juce::File& pipeFolder, int id)

@@ -1,7 +1,8 @@
 #pragma once
 // What the running program makes of a start's command line: its own at start,
-// and one that a second start hands over through the command pipe. After a
-// settings reference the text that follows goes to the pipe's line handling;
+// and one that a second start hands over through the command pipe. A second
+// start's settings file is loaded as File > Open loads one (its own start's
+// chose the profile); the text that follows it goes to the pipe's line handling;
 // an existing file is opened; any other text goes to the line handling whole,
 // and when that knows no such line either, it named a file that is not there.
 // A file that cannot be opened now (a program runs, a dialog is open) is
@@ -18,9 +19,10 @@ namespace StartCommandLine
 {
     struct Outcome
     {
-        enum class Kind { Nothing, Handed, Opened, NotOpened };
+        enum class Kind { Nothing, Handed, Opened, NotOpened, SettingsLoaded, SettingsNotLoaded };
         Kind kind = Kind::Nothing;
-        /// Opened: the file's path. NotOpened: the path, ": " and the reason.
+        /// Opened, SettingsLoaded: the file's path. NotOpened,
+        /// SettingsNotLoaded: the path, ": " and the reason.
         juce::String detail;
 
         /// One line (no line end) for the second start, and back.

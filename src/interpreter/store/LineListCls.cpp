@@ -966,6 +966,49 @@ void LineListCls::CopyFrom(const LineListCls& other)
     totalSize = other.totalSize;
 }
 
+bool LineListCls::SwapContents(LineListCls& other)
+{
+    if (&other == this) return true;
+    if (other.bulkSize != bulkSize) return false;
+    const juce::ScopedWriteLock mine(lock);
+    const juce::ScopedWriteLock theirs(other.lock);
+    StopWarming();
+    other.StopWarming();
+    blocks.swap(other.blocks);
+    blockLengths.swap(other.blockLengths);
+    const int lines = lineCount.load(std::memory_order_acquire);
+    lineCount.store(other.lineCount.load(std::memory_order_acquire), std::memory_order_release);
+    other.lineCount.store(lines, std::memory_order_release);
+    std::swap(indexedBlocks, other.indexedBlocks);
+    recordPages.swap(other.recordPages);
+    textRegions.swap(other.textRegions);
+    blockInRegion.swap(other.blockInRegion);
+    blockScans.swap(other.blockScans);
+    std::swap(regionCursor, other.regionCursor);
+    std::swap(regionLeft, other.regionLeft);
+    recordRegions.swap(other.recordRegions);
+    std::swap(recordRoom, other.recordRoom);
+    std::swap(loadIndexBlocks, other.loadIndexBlocks);
+    std::swap(loadIndexLines, other.loadIndexLines);
+    std::swap(loadIndexExpected, other.loadIndexExpected);
+    std::swap(openBlock, other.openBlock);
+    std::swap(openFill, other.openFill);
+    std::swap(openCapacity, other.openCapacity);
+    std::swap(openLimit, other.openLimit);
+    rangeBlocks.swap(other.rangeBlocks);
+    std::swap(rangeBlockSize, other.rangeBlockSize);
+    std::swap(rangeBlockFill, other.rangeBlockFill);
+    std::swap(rangeBytes, other.rangeBytes);
+    std::swap(fileName, other.fileName);
+    const bool wasUnsaved = unsaved.load(std::memory_order_acquire);
+    unsaved.store(other.unsaved.load(std::memory_order_acquire), std::memory_order_release);
+    other.unsaved.store(wasUnsaved, std::memory_order_release);
+    std::swap(unsavedOrigin, other.unsavedOrigin);
+    std::swap(totalSize, other.totalSize);
+    std::swap(loadError, other.loadError);
+    return true;
+}
+
 void LineListCls::Clear()
 {
     const juce::ScopedWriteLock sl(lock);

@@ -123,6 +123,12 @@ public:
     int WriteToFile(FILE* file) const;
     int SaveToFile(const wchar_t* path) const;
     void CopyFrom(const LineListCls& other);
+    /// Exchanges the whole text, index, vertex ranges, file name and unsaved
+    /// mark with `other`, which must have the same block size (false, and
+    /// nothing exchanged, when it has not). A program is read into a store
+    /// of its own and taken over only once it is whole, so one that cannot be
+    /// read leaves the loaded program as it was.
+    bool SwapContents(LineListCls& other);
     void Clear();
 
     /// A vertex range for the preview builder to hang on a line record. The

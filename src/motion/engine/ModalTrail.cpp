@@ -44,6 +44,13 @@ void ModalTrail::Forget(int64_t oldestNeeded)
     }
 }
 
+void ModalTrail::ChangeAll(const std::function<void(ModalState&)>& change)
+{
+    std::lock_guard<std::mutex> g(lock);
+    for (ModalState& state : states)
+        change(state);
+}
+
 bool ModalTrail::Find(int64_t tag, ModalState& out) const
 {
     std::lock_guard<std::mutex> g(lock);

@@ -19,6 +19,7 @@
 // from any thread.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include "interpreter/state/ModalState.h"
 
@@ -34,6 +35,8 @@ public:
     /// Forgets the tags below `oldestNeeded`, and the states only they used.
     /// Engine thread.
     void Forget(int64_t oldestNeeded);
+    /// Makes `change` to every state kept. Engine thread.
+    void ChangeAll(const std::function<void(ModalState&)>& change);
     /// The state of `tag`; false (and `out` untouched) when it is not kept.
     bool Find(int64_t tag, ModalState& out) const;
     /// The mark of `tag`; false (and `mark` untouched) when it is not kept.

@@ -80,9 +80,12 @@ public:
     /// (alert shown and `callback` called once).
     bool Start(CompletionFn callback, int firstLine, int lastLine, int runCount, const juce::String& text);
     /// Runs `text` now, or queues it while a program stands at a program pause.
-    /// With `givesBackMotion` the motion mode and the feed the text found are
-    /// in force again when it ends (a command's script: the next line of
-    /// bare axis words moves as it would have before the command).
+    /// With `givesBackMotion` the modes a move goes by (GiveBackMoveModes:
+    /// the motion mode, the distance modes, the feed mode, the feed and the
+    /// canned cycle) that the text found are in force again when it ends (a
+    /// command's script: the next line of bare axis words moves as it would
+    /// have before the command). Without it (an MDI line) the text keeps
+    /// what it set, as a program's own lines do.
     bool RunCode(const juce::String& text, CompletionFn callback, bool givesBackMotion = false);
     bool CanRunCode();
     void ClearQueuedCode();
@@ -194,6 +197,13 @@ public:
     /// counts as taken: the call then waits for its end). Tasks run in call
     /// order.
     bool RunOnEngineThread(std::function<void()> task, int timeoutMs, bool withdrawLate = false);
+    /// The spindle or coolant switched by a record sent outside the ring
+    /// (PushImmediate) is what the machine does from now on: `change` is made
+    /// to the interpreter's modal state and to the states of the records
+    /// already queued, so that the displays of the line being executed (and
+    /// the commands that switch it again) see it at once, also at a pause.
+    /// `change` may touch only the spindle and coolant. As RunOnEngineThread.
+    bool ChangeOutputsNow(const std::function<void(ModalState&)>& change, int timeoutMs);
 
     // ---- the interpreter's modal state for other threads (any thread)
     /// The interpreter's modal values as the engine thread last left them.
@@ -410,7 +420,7 @@ private:
     ModalState runModalBefore {};
     CannedCycleState runCycleBefore {};
     bool runModalKnown = false;
-    /// The running code text gives back the motion mode and the feed it
+    /// The running code text gives back the modes a move goes by that it
     /// found (RunCode's `givesBackMotion`).
     std::atomic<bool> textGivesBackMotion{ false };
     /// A program ended early: once the machine is at rest, the interpreter's

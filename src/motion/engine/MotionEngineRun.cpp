@@ -10,6 +10,7 @@
 #include "core/Axis.h"
 #include "core/TranslationTable.h"
 #include "interpreter/InterpCls.h"
+#include "interpreter/state/MoveModes.h"
 #include "motion/engine/MotionInstances.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionEngineHost.h"
@@ -40,21 +41,6 @@ bool ControllerBufferEmpty()
 Interpreter::InterpCls& Interp()
 {
     return *Interpreter::InterpreterInstance;
-}
-
-// A command's script moves at rapid or probes; what follows it (the
-// program it was run in at a pause, the next MDI line) moves as it would have
-// without the command. The motion mode alone would not do: a canned cycle
-// needs its values, and the feed goes with the mode.
-void GiveBackMotion(InterpState& st, const ModalState& before, const CannedCycleState& cycle)
-{
-    ModalState& m = st.modal;
-    m.motionMode = before.motionMode;
-    m.feedMode = before.feedMode;
-    m.feedPerMinute = before.feedPerMinute;
-    m.feedInverseTime = before.feedInverseTime;
-    m.feedPerRevolution = before.feedPerRevolution;
-    st.cycle = cycle;
 }
 
 // After code inserted at a program pause has run, the program pauses again at
@@ -409,7 +395,7 @@ void MotionEngine::HandleQueuedText()
                 {
                     sub->endCallback = [&exec, &st, before, cycle, giveBack] {
                         if (giveBack)
-                            GiveBackMotion(st, before, cycle);
+                            GiveBackMoveModes(st, before, cycle);
                         QueuedCodeEnd(exec);
                     };
                     insertedCodeRuns = true;
@@ -484,7 +470,7 @@ void MotionEngine::Cleanup()
         positionsAtRestPending = ! textRun.load();
     }
     else if (runModalKnown && textRun.load() && textGivesBackMotion.load() && Interpreter::InterpreterInstance != nullptr)
-        GiveBackMotion(Interp().state, runModalBefore, runCycleBefore);
+        GiveBackMoveModes(Interp().state, runModalBefore, runCycleBefore);
     textGivesBackMotion = false;
     runModalKnown = false;
     // A run that reached its end executed every line it ran.

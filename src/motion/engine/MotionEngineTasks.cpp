@@ -2,6 +2,8 @@
 // interpreter, which only the engine thread may change while it runs.
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/EngineSettings.h"
+#include "interpreter/InterpCls.h"
+#include "interpreter/InterpreterInstances.h"
 #include <algorithm>
 
 struct MotionEngine::QueuedTask
@@ -43,6 +45,17 @@ bool MotionEngine::RunOnEngineThread(std::function<void()> task, int timeoutMs, 
     // end is near.
     queued->done.wait((double) timeoutMs);
     return true;
+}
+
+bool MotionEngine::ChangeOutputsNow(const std::function<void(ModalState&)>& change, int timeoutMs)
+{
+    return RunOnEngineThread(
+        [this, change] {
+            if (Interpreter::InterpreterInstance != nullptr)
+                change(Interpreter::InterpreterInstance->state.modal);
+            modalTrail.ChangeAll(change);
+        },
+        timeoutMs);
 }
 
 void MotionEngine::RunQueuedTasks()

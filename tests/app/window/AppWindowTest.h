@@ -9,7 +9,9 @@
 #include "command/file/FileHandlers.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
+#include "controller/ControllerVantrello.h"
 #include "core/Profile.h"
+#include "fakes/FakeUdpController.h"
 #include "gui/MainForm.h"
 #include "gui/GuiInstances.h"
 #include "gui/MyDocumentWindow.h"
@@ -500,6 +502,23 @@ protected:
     }
 
     static MotionEngine& Engine() { return *MotionEngineInstance; }
+
+    /// The network controller stand-in becomes the window's controller: once
+    /// the machine rests, connected with its firmware accepted, at rest and
+    /// free of any stop.
+    static void ConnectStandIn(FakeUdpController& fake)
+    {
+        auto atRest = [] { return MotionEngineInstance->GetState() == 0 && !Command::IsMachineBusy(); };
+        ASSERT_TRUE(fake.Ok());
+        ASSERT_TRUE(PumpUntil(atRest));
+        ControllerStateInstance->OpenWith(std::make_unique<ControllerVantrello>(
+            *ControllerStateInstance, -1, 127u | (1u << 24), (uint16_t) fake.Port()));
+        ASSERT_TRUE(PumpUntil([] {
+            return ControllerStateInstance->IsConnected() && ControllerStateInstance->Snapshot().firmwareAccepted;
+        }));
+        ASSERT_TRUE(PumpUntil([atRest] { return atRest() && MotionEngineInstance->GetCtrl() == 0; }));
+        Cmd().RefreshAll();
+    }
 
     juce::File Program(const char* name, const char* text) const
     {

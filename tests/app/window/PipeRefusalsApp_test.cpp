@@ -16,6 +16,7 @@
 #include "motion/engine/MotionInstances.h"
 #include <gtest/gtest.h>
 #include <cmath>
+#include <unistd.h>
 
 namespace
 {
@@ -188,4 +189,68 @@ TEST_F(PipeRefusalsApp, AStartOfAProgramThatFailedItsCheckSaysWhy)
     }
     EXPECT_EQ(MotionEngineInstance->GetState(), 0);
     EXPECT_NEAR(MachineX(), x, 1e-9);
+}
+
+// A parameter spelt as in a program ("#100", "<_walk4>") is no name the pipe
+// takes: the write is refused and named in the window's log, the question is
+// answered with the reason, and what the window's MDI line then reads is the
+// program's own value. The manual's spelling reaches it.
+TEST_F(PipeRefusalsApp, AParameterSpeltAsInAProgramIsRefusedAndTheProgramsValueStays)
+{
+    ASSERT_TRUE(PumpUntil([] { return Command::IsControllerReady() && AtRest(); }));
+    PipeClient pipe(dir);
+    const auto mdi = [](const char* line) {
+        TypeLine(CompGCodeInstance->GetMDI(), line);
+        ASSERT_TRUE(PumpUntil([] { return AtRest(); }, 10000));
+        Pump(200);
+    };
+    mdi("#<_walk4>=7");
+    Send("param #100=9");
+    Send("param <_walk4>=3");
+    EXPECT_EQ(pipe.Ask("param <_walk4>"), "error: \"<_walk4>\" names no parameter: write it \"_walk4\" (the number or the name alone)\n");
+    EXPECT_EQ(pipe.Ask("param 12abc"), "error: \"12abc\" names no parameter: a numbered one is written with digits alone\n");
+    EXPECT_TRUE(PumpUntil([] {
+        return LogHas("\"param #100=9\" not taken: \"#100\" names no parameter: write it \"100\"")
+               && LogHas("\"param <_walk4>=3\" not taken: \"<_walk4>\" names no parameter: write it \"_walk4\"")
+               && LogHas("\"param 12abc\" not taken");
+    }, 3000)) << MainFormInstance->GetLogLines().joinIntoString("\n");
+    mdi("#101=[#100+#<_walk4>]");
+    EXPECT_EQ(pipe.Ask("param 101"), "7.000000\n") << "a refused write reached the program";
+    Send("param 100=9");
+    EXPECT_EQ(pipe.Ask("param 100"), "9.000000\n");
+    mdi("#102=[#100+#<_walk4>]");
+    EXPECT_EQ(pipe.Ask("param 102"), "16.000000\n");
+    Shot("pipe-param-spellings.png");
+}
+
+// The pipe's "open" of a file that cannot be opened is refused in the
+// window's log with the reason, in the words a second start uses.
+TEST_F(PipeRefusalsApp, AnOpenOfNoFileItCanOpenIsNamedWithTheReason)
+{
+    OpenProgram("kept.nc", "G21 G90\nG1 X5 F300\nM2\n");
+    const juce::File loop = dir.getChildFile("loop.nc");
+    const juce::File loop2 = dir.getChildFile("loop2.nc");
+    ASSERT_EQ(::symlink(loop2.getFullPathName().toRawUTF8(), loop.getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ(::symlink(loop.getFullPathName().toRawUTF8(), loop2.getFullPathName().toRawUTF8()), 0);
+    const juce::String longName = dir.getChildFile(juce::String::repeatedString("y", 5000) + ".nc").getFullPathName();
+    struct Case { juce::String path, logged; };
+    const Case cases[] = {
+        { dir.getChildFile("missing.nc").getFullPathName(),
+          "Not opened: " + dir.getChildFile("missing.nc").getFullPathName()
+              + " (sent through the command pipe): there is no such file." },
+        { loop.getFullPathName(),
+          "Not opened: " + loop.getFullPathName() + " (sent through the command pipe): its path holds a loop of symbolic links." },
+        { longName, "(" + juce::String(longName.length()) + " characters) (sent through the command pipe): its name is too long" },
+        { dir.getFullPathName(), "Not opened: " + dir.getFullPathName() + " (sent through the command pipe): it is a folder, not a file." },
+    };
+    PipeClient pipe(dir);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path.substring(0, 80));
+        Send("open " + c.path);
+        EXPECT_TRUE(PumpUntil([&c] { return LogHas(c.logged); }, 5000)) << MainFormInstance->GetLogLines().joinIntoString("\n");
+        EXPECT_EQ(pipe.Ask("linecount"), "3\n");
+        EXPECT_EQ(Alerts(), 0);
+    }
+    EXPECT_TRUE(MainFormInstance->GetStatusText().contains("Not opened: ")) << MainFormInstance->GetStatusText();
 }

@@ -6,6 +6,7 @@
 // why it cannot, and a failed import leaves the program loaded before it.
 // Set VT_SHOT_DIR to keep screenshots.
 #include "WindowDriving.h"
+#include "../../command/PipeClient.h"
 #include "command/startup/InstanceLock.h"
 #include "command/file/ProgramFiles.h"
 #include "command/file/UnsavedProgram.h"
@@ -16,6 +17,7 @@
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/store/LineListCls.h"
 #include <climits>
+#include <fstream>
 #include <functional>
 
 namespace
@@ -316,4 +318,106 @@ TEST_F(WorkInMemoryApp, AFailedImportLeavesTheLoadedProgram)
     EXPECT_EQ(StoreText(), square);
     EXPECT_EQ(StoreFile(), Sample("Square.nc").getFullPathName());
     EXPECT_EQ(MyLookAndFeel::ProgramTitle(), Sample("Square.nc").getFullPathName());
+}
+
+// A file refused on opening leaves the program loaded before it, from a file
+// and typed in the editor alike: File › Open through its dialog and the
+// pipe's "open" of a file with a NUL byte, a line too long or none there,
+// and the pipe's "gcode" over the typed program. The lines, the title and
+// the typed text stay; the window's refusal is told in a message box, each
+// one in the log with its reason.
+TEST_F(WorkInMemoryApp, ARefusedFileKeepsTheLoadedProgramItsTitleAndTypedText)
+{
+    const auto write = [this](const char* name, const std::string& bytes) {
+        const juce::File f = dir.getChildFile(name);
+        std::ofstream(f.getFullPathName().toStdString(), std::ios::binary) << bytes;
+        return f;
+    };
+    const juce::File editMe = write("edit_me.nc", "G21 G90\nG0 X0 Y0\nG1 X10 F600\nG1 Y10\nG1 X0\nG1 Y0\nG0 Z5\nM30\n");
+    struct Case { juce::File file; const char* why; bool readable; };
+    const Case cases[] = {
+        { write("nul.nc", std::string("G21\nG0 X1\nG0 X\0" "2\nM30\n", 20)), "Line 3 holds a NUL byte", true },
+        { write("long.nc", "G0 X1\n(" + std::string(300000, 'a') + ")\n"), "Line 2 is too long", true },
+        { dir.getChildFile("missing.nc"), "there is no such file", false },
+    };
+    PipeClient pipe(dir);
+    const auto logHas = [](const juce::String& text) {
+        return MainFormInstance->GetLogLines().joinIntoString("\n").contains(text);
+    };
+
+    ASSERT_TRUE(PumpUntil([] { return Command::IsControllerReady() && !Command::IsMachineBusy(); }));
+    Cmd().Files().OpenFile(editMe);
+    ASSERT_TRUE(PumpUntil([] { return Loaded() && Interpreter::ProgramStoreInstance->GetLineCount() == 8; }));
+    for (const bool typed : { false, true })
+    {
+        SCOPED_TRACE(typed ? "a typed program" : "a program from its file");
+        const juce::String text = typed ? TypeIntoProgram("G0 X3 Y4") : StoreText();
+        const juce::String title = typed ? juce::String(typedTitle) : editMe.getFullPathName();
+        const std::string lines = std::to_string(Interpreter::ProgramStoreInstance->GetLineCount()) + "\n";
+        ASSERT_EQ(MyLookAndFeel::ProgramTitle(), title);
+        const auto kept = [&] {
+            EXPECT_EQ(pipe.Ask("linecount"), lines);
+            EXPECT_EQ(StoreText(), text);
+            EXPECT_EQ(MyLookAndFeel::ProgramTitle(), title);
+            EXPECT_EQ(Interpreter::ProgramStoreInstance->IsUnsaved(), typed);
+        };
+
+        // File › Open, the file picked in its dialog (after the question
+        // about the typed program, let go with Discard).
+        const Case& nul = cases[0];
+        Later choose([&nul] {
+            auto* chooser = OnScreen<juce::FileChooserDialogBox>();
+            if (chooser == nullptr) return false;
+            FindIn<juce::FileBrowserComponent>(*chooser)->setFileName(nul.file.getFullPathName());
+            if (juce::Button* open = ButtonOf(*chooser, "Open")) ClickCentre(*open);
+            else chooser->exitModalState(0);
+            return true;
+        });
+        Menu("File", "Open ...");
+        if (typed)
+        {
+            ExpectQuestion("refused-open-question.png");
+            // Not Answer: the refusal's box follows this one at once.
+            juce::AlertWindow* question = WaitForAlert();
+            ASSERT_NE(question, nullptr);
+            ClickCentre(*ButtonOf(*question, "Discard"));
+        }
+        ASSERT_TRUE(PumpUntil([&choose] { return choose.done; }, 15000));
+        juce::AlertWindow* told = WaitForAlert();
+        ASSERT_NE(told, nullptr) << "the refused file was not told";
+        EXPECT_EQ(told->getName(), "File not opened");
+        EXPECT_TRUE(told->getDescription().contains(nul.file.getFullPathName())) << told->getDescription();
+        EXPECT_TRUE(told->getDescription().contains(nul.why)) << told->getDescription();
+        Shot(typed ? "refused-open-typed.png" : "refused-open-file.png");
+        Answer("OK");
+        EXPECT_TRUE(logHas("Not opened: " + nul.file.getFullPathName() + ": " + nul.why + "."))
+            << MainFormInstance->GetLogLines().joinIntoString("\n");
+        kept();
+
+        // The pipe: a file that cannot be read is refused for what it is; one
+        // that can, over a typed program, for the typed program.
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.why);
+            const juce::String said = typed && c.readable
+                ? juce::String("Pipe: \"open\" refused: ")
+                : "Not opened: " + c.file.getFullPathName() + " (sent through the command pipe): " + c.why + ".";
+            const int before = MainFormInstance->GetLogLines().size();
+            ASSERT_TRUE(pipe.Send("open " + c.file.getFullPathName().toStdString() + "\n"));
+            EXPECT_TRUE(PumpUntil([&] {
+                const juce::StringArray log = MainFormInstance->GetLogLines();
+                for (int i = before; i < log.size(); ++i)
+                    if (log[i].contains(said)) return true;
+                return false;
+            }, 5000)) << MainFormInstance->GetLogLines().joinIntoString("\n");
+            EXPECT_EQ(OpenAlert(), nullptr) << "a message box nobody at the pipe can close";
+            kept();
+        }
+        if (typed)
+        {
+            ASSERT_TRUE(pipe.Send("gcode G0 X1|M30\n"));
+            EXPECT_TRUE(PumpUntil([&] { return logHas("Pipe: \"gcode\" refused: "); }, 5000));
+            kept();
+        }
+    }
 }

@@ -3,9 +3,11 @@
 // script file exists ("M6.gcode") runs that file in place of the code; the
 // motion engine runs texts (MDI lines, command scripts) the same way. When the
 // subroutine returns, the interrupted line comes back and runs on for the
-// codes it has left (FlowExec_OWord.cpp).
+// codes it has left (FlowExec_OWord.cpp); an M code's script gives back the
+// modes a move goes by (MoveModes.h) as it found them.
 #include "interpreter/exec/flow/FlowExec.h"
 #include "interpreter/state/InterpState.h"
+#include "interpreter/state/MoveModes.h"
 #include "interpreter/state/LineBlock.h"
 #include "interpreter/reader/GCodeTables.h"
 #include "interpreter/state/ErrorRecorder.h"
@@ -198,7 +200,12 @@ int FlowExec::RunMCodeScript(int code, bool& taken)
     }
 
     ClearMCodeWords(code);
-    SubRecord* record = EnterTempSub(nullptr, name);
+    // The script stands for the code, and no M code changes how the next
+    // bare line of axis words moves: a tool change's script that rapids to
+    // its change place must not leave the program's next cut at rapid.
+    const ModalState before = st.modal;
+    const CannedCycleState cycle = st.cycle;
+    SubRecord* record = EnterTempSub([&st, before, cycle] { GiveBackMoveModes(st, before, cycle); }, name);
     if (record == nullptr) return 1;
     SaveLine(record, b);
     // Assignments and comment commands of the line have already run.
