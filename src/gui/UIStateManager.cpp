@@ -98,6 +98,12 @@ void UIStateManager::Tick()
     // command being run.
     if (CommandInstance != nullptr) CommandInstance->FollowOutputs();
     // A program whose first move is an arc is checked from where the machine
-    // stands: once the machine rests elsewhere it is checked again.
-    if (GCode_LoaderInstance != nullptr && !Command::IsMachineBusy()) GCode_LoaderInstance->FollowMachine();
+    // stands: once the machine rests elsewhere it is checked again. A preview
+    // placed by offsets no longer in force is drawn again once the run, MDI
+    // line or script that changed them has ended.
+    if (GCode_LoaderInstance != nullptr && !Command::IsMachineBusy())
+    {
+        GCode_LoaderInstance->FollowMachine();
+        GCode_LoaderInstance->FollowOffsets();
+    }
 }

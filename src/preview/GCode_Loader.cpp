@@ -6,6 +6,7 @@
 #include "interpreter/ports/ControllerStateView.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
+#include "core/SettingsData.h"
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -100,6 +101,7 @@ void GCode_Loader::Start()
     // it must be gone before the new one starts.
     if (!CancelForNewProgram()) return;
     followBuild = false;
+    ++programSerial;
     replaced = false;
     loaded = false;
     PostProgress(100.0);
@@ -124,14 +126,76 @@ void GCode_Loader::TakeMachineValues()
     const Interpreter::InterpCls* global = Interpreter::InterpreterInstance;
     if (global == nullptr) return;
     auto copy = std::make_shared<Interpreter::InterpCls>();
-    auto take = [copy, global] { copy->Init(nullptr, &global->setup, global); };
+    auto take = [copy, global] {
+        copy->Init(nullptr, &global->setup, global);
+        copy->transform.CopyFrom(global->transform);
+    };
     MotionEngine* engine = MotionEngineInstance;
     // A turn that keeps the engine thread this long is waiting for the
     // controller or the operator; the copy is then taken here, as it always
     // was before the engine served it.
     constexpr int engineWaitMs = 2000;
     if (engine == nullptr || !engine->RunOnEngineThread(take, engineWaitMs, true)) take();
+    builtWith = OffsetsInForce::Of(copy->state.modal, copy->setup, copy->transform);
     machineValues = std::move(copy);
+}
+
+OffsetsInForce GCode_Loader::OffsetsNow(int waitMs)
+{
+    const Interpreter::InterpCls* global = Interpreter::InterpreterInstance;
+    if (global == nullptr) return {};
+    auto now = std::make_shared<OffsetsInForce>();
+    auto take = [now, global] { *now = OffsetsInForce::Of(global->state.modal, global->setup, global->transform); };
+    MotionEngine* engine = MotionEngineInstance;
+    if (engine == nullptr) take();
+    else if (!engine->RunOnEngineThread(take, waitMs, true)) return {};
+    return *now;
+}
+
+GCode_Loader::Placement GCode_Loader::CheckPlacement(bool rebuild)
+{
+    if (IsRunning()) return Placement::Building;
+    if (!IsLoaded() || !builtWith.IsKnown()) return Placement::Unknown;
+    // A run that holds at a pause is the preview's own program: the offsets
+    // its lines set are in the preview where those lines are, and the
+    // interpreter's are those of the line it stands at, not of the program's
+    // start. The preview follows what the run changed once it has ended.
+    const MotionEngine* engine = MotionEngineInstance;
+    if (engine != nullptr && engine->GetState() != MotionEngine::EngineIdle) return Placement::Current;
+    // The engine is idle for every caller: it answers within a turn.
+    constexpr int engineWaitMs = 500;
+    const OffsetsInForce now = OffsetsNow(engineWaitMs);
+    if (!now.IsKnown()) return Placement::Unknown;
+    if (now == builtWith) return Placement::Current;
+    if (rebuild) Recheck();
+    return Placement::Changed;
+}
+
+void GCode_Loader::FollowOffsets()
+{
+    const MotionEngine* engine = MotionEngineInstance;
+    if (engine != nullptr && engine->GetState() != MotionEngine::EngineIdle) return;
+    const uint32_t count = engine != nullptr ? engine->GetInterpreterChangeCount() : 0;
+    const bool seen = offsetsCheckedOnce && count == offsetsCheckedAt;
+    if (seen && !offsetsNoted.load()) return;
+    // A build in hand took its values when it began: what changed since is
+    // compared once it has ended.
+    if (IsRunning()) return;
+    offsetsNoted = false;
+    if ((IsLoaded() || HasFailed()) && builtWith.IsKnown())
+    {
+        // A short wait: this runs on the window's timer.
+        constexpr int engineWaitMs = 100;
+        const OffsetsInForce now = OffsetsNow(engineWaitMs);
+        if (!now.IsKnown())
+        {
+            offsetsNoted = true;   // asked again at the next tick
+            return;
+        }
+        if (now != builtWith && SettingsDataInstance.displayAutoReload2 != 0) Recheck();
+    }
+    offsetsCheckedAt = count;
+    offsetsCheckedOnce = true;
 }
 
 AxisVec GCode_Loader::MachineStandsAt()
@@ -176,12 +240,14 @@ void GCode_Loader::FollowMachine()
 void GCode_Loader::Clear()
 {
     if (!CancelForNewProgram()) return;
+    ++programSerial;
     replaced = false;
     PostProgress(100.0);
     {
         const juce::ScopedWriteLock sl(lock);
         vertices.Clear();
         traverses.clear();
+        plunges.clear();
         ResetLastPoint();
         newToolpath = false;
         toolpathCleared = true;
@@ -207,16 +273,20 @@ void GCode_Loader::Clear()
 void GCode_Loader::Reload()
 {
     if (!IsLoaded()) return;
+    const uint32_t same = programSerial;
     Clear();
     Start();
+    programSerial = same;
 }
 
 void GCode_Loader::Recheck()
 {
     const Interpreter::LineListCls* program = Program();
     if (program == nullptr || program->GetLineCount() <= 0 || (!IsLoaded() && !HasFailed() && !IsRunning())) return;
+    const uint32_t same = programSerial;
     Clear();
     Start();
+    programSerial = same;
 }
 
 AxisVec GCode_Loader::GetExtent(Extent which) const
@@ -271,6 +341,14 @@ double GCode_Loader::TraverseHeightBefore(int vertex) const
                                         [](const TraverseMark& m, int v) { return m.vertex < v; });
     if (after == traverses.begin()) return AxisVec::Nan();
     return std::prev(after)->z;
+}
+
+double GCode_Loader::PlungeFeedAt(int vertex) const
+{
+    const auto after = std::upper_bound(plunges.begin(), plunges.end(), vertex,
+                                        [](int v, const PlungeMark& m) { return v < m.vertex; });
+    if (after == plunges.begin()) return AxisVec::Nan();
+    return std::prev(after)->feed;
 }
 
 int GCode_Loader::FindVertexByLength(float x) const

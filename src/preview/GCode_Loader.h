@@ -41,6 +41,7 @@
 #include "preview/PreviewVertexStore.h"
 #include "preview/PreviewPointPipe.h"
 #include "interpreter/ports/PreviewTotalsView.h"
+#include "interpreter/state/OffsetsInForce.h"
 #include "core/AxisVec.h"
 #include <juce_core/juce_core.h>
 #include <atomic>
@@ -81,6 +82,40 @@ public:
     /// thread): its failure is said in the status line and the log, never
     /// in a box that would open at every rest of a jog.
     bool StartedByMachineMove() const { return followBuild; }
+    /// Changes with every Start and Clear, except those of Reload and
+    /// Recheck, which draw the same program again: what the line list keeps
+    /// of a program (selected lines, bookmarks) stays while it is the same
+    /// (message thread).
+    uint32_t GetProgramSerial() const { return programSerial; }
+
+    /// Called on the message thread while the machine is idle. The
+    /// preview's points are machine positions, placed by the offsets, tool
+    /// lengths and transformation in force when it was built: once the
+    /// machine's interpreter may have changed them (a run, an MDI line or a
+    /// script ended, the engine published a new modal state or matrix, or
+    /// NoteOffsetsMayHaveChanged), they are compared with those of the
+    /// preview, and a preview built with others is built again (Recheck)
+    /// when the settings reload the preview after a script. A long program
+    /// is therefore rebuilt only when something it depends on changed, once
+    /// the run or line that changed it has ended.
+    void FollowOffsets();
+    /// Something other than the engine's own runs changed what places the
+    /// preview (a table edited in a dialog); the next FollowOffsets compares.
+    /// Any thread.
+    void NoteOffsetsMayHaveChanged() { offsetsNoted = true; }
+    enum class Placement
+    {
+        Current,     ///< built, with the offsets in force now
+        Building,    ///< a build runs
+        Changed,     ///< built with other offsets
+        Unknown,     ///< nothing built, or the engine did not answer in time
+    };
+    /// Whether the positions of the preview's lines are where the program
+    /// now goes (message thread; asks the engine's thread, which is idle,
+    /// at most a short while). With `rebuild`, a preview built with other
+    /// offsets is built again at once (Recheck). While a run holds at a
+    /// pause the preview is that run's: Current.
+    Placement CheckPlacement(bool rebuild);
     /// Stops a running build and waits for it at most 30 s; true when no
     /// build runs afterwards. The build checks the request at every line and
     /// every point, so it is never killed.
@@ -136,6 +171,12 @@ public:
     /// which the path last moved at rapid before vertex `vertex`: the higher
     /// end of the last rapid move. NaN when the path has none before it.
     double TraverseHeightBefore(int vertex) const;
+    /// The feed (mm/min) at which the program goes down into the work by
+    /// vertex `vertex`: the feed of its last plunge (a feed move that lowered
+    /// Z alone) up to the line of that vertex, as a run started from there
+    /// enters the work; before the program's first plunge the feed in force
+    /// per minute (the settings' feed without one). NaN before any line.
+    double PlungeFeedAt(int vertex) const;
 
     /// Set when a build ended with vertices: the renderer rebuilds its
     /// buffers. Set when the preview was cleared, is being rebuilt or ended
@@ -190,6 +231,9 @@ private:
     void ResetTotals();
     bool StopRequested() const { return cancel.load(std::memory_order_relaxed) || threadShouldExit(); }
     void TakeMachineValues();
+    /// The offsets in force on the machine's interpreter now, read on the
+    /// engine's thread within `waitMs`; unknown (empty) when it did not answer.
+    static OffsetsInForce OffsetsNow(int waitMs);
     static AxisVec MachineStandsAt();
     int RunInterpreter(Interpreter::InterpCls& interp, BuildAids& aids);
     int ExecuteLines(Interpreter::InterpCls& interp, BuildAids& aids);
@@ -221,6 +265,14 @@ private:
     AxisVec lastSeenPosition = AxisVec().SetAllNaN();
     // The build in hand came from FollowMachine (message thread).
     bool followBuild = false;
+    // See GetProgramSerial (message thread).
+    uint32_t programSerial = 0;
+    // The offsets in force when the machine values were taken (message thread).
+    OffsetsInForce builtWith;
+    // The engine's change count FollowOffsets last compared at (message thread).
+    uint32_t offsetsCheckedAt = 0;
+    bool offsetsCheckedOnce = false;
+    std::atomic<bool> offsetsNoted{ false };
 
     juce::ReadWriteLock lock;
     PreviewVertexStore vertices;   // published; guarded by lock
@@ -275,4 +327,21 @@ private:
     void NoteTraverse(const AxisVec& p, int vertex);
     std::vector<TraverseMark> buildingTraverses;   // the build's own, in vertex order
     std::vector<TraverseMark> traverses;           // the published path's (under GetLock)
+
+    /// From vertex `vertex` on the program goes into the work at `feed`.
+    struct PlungeMark
+    {
+        int vertex;
+        float feed;
+    };
+    /// Interpreting thread, before each line: hands the feed a run started
+    /// after the lines so far would enter the work at, when it changed, to
+    /// the vertex work in the points' order.
+    void SendPlungeFeed(const Interpreter::InterpCls& interp);
+    /// The kind of such a value in the points' pipe (never a move's kind).
+    static constexpr int plungeMarkKind = -1000;
+    void NotePlungeFeed(double feed);
+    uint64_t plungeSent = 0;                        // interpreting thread: bits of the feed last sent
+    std::vector<PlungeMark> buildingPlunges;        // the build's own, in vertex order
+    std::vector<PlungeMark> plunges;                // the published path's (under GetLock)
 };

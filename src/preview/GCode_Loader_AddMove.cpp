@@ -62,6 +62,11 @@ void GCode_Loader::BuildFromPipe()
     {
         while (const PreviewPointPipe::Point* q = pipe->Next())
         {
+            if (q->kind == plungeMarkKind)
+            {
+                NotePlungeFeed(q->feed);
+                continue;
+            }
             if (!AddMove(q->line, q->position, q->kind, q->feed))
             {
                 pipeFailed = true;
@@ -157,6 +162,18 @@ void GCode_Loader::NoteTraverse(const AxisVec& p, int vertex)
     try
     {
         buildingTraverses.push_back({ vertex, static_cast<float>(z) });
+    }
+    catch (const std::bad_alloc&)
+    {
+        memoryFailed = true;
+    }
+}
+
+void GCode_Loader::NotePlungeFeed(double feed)
+{
+    try
+    {
+        buildingPlunges.push_back({ building.GetCount(), static_cast<float>(feed) });
     }
     catch (const std::bad_alloc&)
     {

@@ -9,6 +9,7 @@
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
 #include <cfloat>
+#include <cstring>
 #include <memory>
 
 namespace
@@ -20,6 +21,18 @@ constexpr int prescanRun = 4096;
 /// faults fresh memory in ahead of the builder's writers; below it the memory
 /// a build needs costs less than the thread.
 constexpr int64_t prefaultProgramBytes = int64_t(1) << 20;
+
+// A plunge feed travels in the points' pipe as a point of its own kind,
+// placed here: its position is never used.
+const AxisVec origin0 = AxisVec().SetZero();
+
+uint64_t NanBits()
+{
+    const double v = AxisVec::Nan();
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof(bits));
+    return bits;
+}
 
 void LogLine(const juce::String& text)
 {
@@ -43,11 +56,14 @@ void GCode_Loader::run()
     runProgram = Program();
     building.Clear();
     buildingTraverses.clear();
+    buildingPlunges.clear();
+    plungeSent = NanBits();
     {
         const juce::ScopedWriteLock sl(lock);
         // The old path's memory takes the new one: already faulted in.
         building.Recycle(vertices);
         traverses.clear();
+        plunges.clear();
         ResetLastPoint();
         newToolpath = false;
         toolpathCleared = true;
@@ -100,7 +116,10 @@ int GCode_Loader::RunInterpreter(Interpreter::InterpCls& interp, BuildAids& aids
     const Interpreter::InterpCls* machine = machineValues.get();
     if (const int rc = interp.Init(runProgram, machine != nullptr ? &machine->setup : nullptr, machine)) return rc;
     interp.SetStartPosition(startPosition);
-    if (ProgramTransformInstance != nullptr) interp.transform.CopyFrom(*ProgramTransformInstance);
+    // The transformation taken with the machine's values: the offsets the
+    // preview is known to be built with are of the same moment.
+    if (machine != nullptr) interp.transform.CopyFrom(machine->transform);
+    else if (ProgramTransformInstance != nullptr) interp.transform.CopyFrom(*ProgramTransformInstance);
     const SettingsData& s = SettingsDataInstance;
     interp.SetPreviewCallback(this, &GCode_Loader::PreviewCallback, s.displayResolution);
     interp.setup.SetPreviewOptions(s.displayLoopLimit);
@@ -146,6 +165,7 @@ int GCode_Loader::ExecuteLinesFrom(Interpreter::InterpCls& interp, int rc, juce:
     int count = 0;
     while (rc == 0)
     {
+        SendPlungeFeed(interp);
         rc = interp.ProcessLine();
         if (rc != 0) break;
         // A count for other threads to show, ordered with nothing: a plain
@@ -178,6 +198,22 @@ int GCode_Loader::ExecuteLinesFrom(Interpreter::InterpCls& interp, int rc, juce:
     }
     const int ended = interp.exec.Cmd_Program_End(rc);
     return rc == -1 && ended != 0 ? ended : rc;
+}
+
+void GCode_Loader::SendPlungeFeed(const Interpreter::InterpCls& interp)
+{
+    // The interpreter notes a plunge when it makes the line (a restart from a
+    // later line reads the same value); a line's points may leave after the
+    // next line is read, so a new value reaches the path no later than the
+    // points of the line that plunged. The feed is the one a run started
+    // after the lines so far would enter the work at.
+    const double feed = interp.exec.Flow().CatchUpPlungeFeed(interp.state.modal);
+    uint64_t bits;
+    std::memcpy(&bits, &feed, sizeof(bits));
+    if (bits == plungeSent) return;
+    plungeSent = bits;
+    if (pipe == nullptr) NotePlungeFeed(feed);
+    else if (!pipeFailed.load(std::memory_order_relaxed)) pipe->Push(-1, origin0, plungeMarkKind, feed);
 }
 
 GCode_Loader::RunEnd GCode_Loader::Finish(Interpreter::InterpCls& interp, int rc, BuildAids& aids)
@@ -227,6 +263,7 @@ void GCode_Loader::Publish(RunEnd end)
             const juce::ScopedWriteLock sl(lock);
             vertices.Swap(building);
             traverses.swap(buildingTraverses);
+            plunges.swap(buildingPlunges);
             newToolpath = vertices.GetCount() > 0;
             toolpathCleared = !newToolpath;
         }

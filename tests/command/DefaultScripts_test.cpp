@@ -311,8 +311,10 @@ struct SelectedLine final : GCodePanelView
 {
     AxisVec end;
     double clearance;
+    double plungeFeed;
     const GCodePanelView* saved = GCodePanelViewInstance;
-    explicit SelectedLine(const AxisVec& at, double clear = AxisVec::Nan()) : end(at), clearance(clear)
+    explicit SelectedLine(const AxisVec& at, double clear = AxisVec::Nan(), double feed = AxisVec::Nan())
+        : end(at), clearance(clear), plungeFeed(feed)
     {
         GCodePanelViewInstance = this;
     }
@@ -320,29 +322,37 @@ struct SelectedLine final : GCodePanelView
     AxisVec GetSelectedPosition() const override { return end; }
     int GetSelectedRow() const override { return 6; }
     double GetSelectedClearance() const override { return clearance; }
+    double GetSelectedPlungeFeed() const override { return plungeFeed; }
 };
 }
 
 // To Selected Line and To Selected Line XY, from above and from below the
 // line's end (X100 Y50), with and without a height the program crossed at
 // before the line: Z moves alone, X and Y cross only at the highest of the
-// three, and only To Selected Line goes down to the end at last. From a tool
-// stopped in a cut at the line's own depth, only the program's crossing
-// height keeps X and Y out of the work.
+// three, and only To Selected Line goes down to the end at last: at rapid
+// no lower than the program's clearance height, below it at the program's
+// plunge feed (300 mm/min), and all the way at that feed where the program
+// has crossed at no height above the end. From a tool stopped in a cut at
+// the line's own depth, only the program's crossing height keeps X and Y out
+// of the work. Before, the last move went down at rapid to the end, into
+// the work.
 TEST(DefaultScripts, MovesToTheSelectedLineCrossAboveTheWork)
 {
     constexpr double none = AxisVec::Nan();
-    struct Case { int id; double standZ, lineZ, clearZ, crossZ, endZ; };
+    constexpr double plunge = 300.0;
+    // fedFrom: where Z goes on at the plunge feed (none: no feed move).
+    struct Case { int id; double standZ, lineZ, clearZ, crossZ, fedFrom, endZ; };
     const Case cases[] = {
-        { 897, 10, -1, none, 10, -1 },
-        { 897, -3, 5, none, 5, 5 },
-        { 897, 2, 2, none, 2, 2 },
-        { 898, 10, -1, none, 10, 10 },
-        { 898, -3, 5, none, 5, 5 },
-        { 897, -1, -1, 20, 20, -1 },
-        { 898, -1, -1, 20, 20, 20 },
-        { 897, 30, -1, 20, 30, -1 },
-        { 897, -1, 5, 3, 5, 5 },
+        { 897, 10, -1, none, 10, 10, -1 },
+        { 897, -3, 5, none, 5, none, 5 },
+        { 897, 2, 2, none, 2, none, 2 },
+        { 898, 10, -1, none, 10, none, 10 },
+        { 898, -3, 5, none, 5, none, 5 },
+        { 897, -1, -1, 20, 20, 20, -1 },
+        { 898, -1, -1, 20, 20, none, 20 },
+        { 897, 30, -1, 20, 30, 20, -1 },
+        { 897, -1, 5, 3, 5, none, 5 },
+        { 897, 30, 5, 5, 30, 30, 5 },
     };
     for (const Case& c : cases)
     {
@@ -351,27 +361,36 @@ TEST(DefaultScripts, MovesToTheSelectedLineCrossAboveTheWork)
         world.controller.z = c.standZ;
         AxisVec end;
         end.Set(100, 50, c.lineZ, 0, 0, 0, 0, 0, 0);
-        const SelectedLine selected(end, c.clearZ);
+        const SelectedLine selected(end, c.clearZ, plunge);
         const ScriptRun run(DefaultScripts::TextOf(c.id));
         ASSERT_EQ(run.rc, -1) << run.interp->GetErrorText();
         double x = 0, y = 0, z = c.standZ;
-        size_t across = 0;
+        size_t across = 0, fed = 0;
         for (const MotionCmd::Data& r : run.records)
         {
-            if (r.type != MotionCmd::MoveTraverse) continue;
+            if (r.type != MotionCmd::MoveTraverse && r.type != MotionCmd::MoveLine) continue;
             const double* to = r.move.position;
+            if (to[0] == x && to[1] == y && to[2] == z) continue;   // moves nothing
             const bool overTheWork = to[0] != x || to[1] != y;
             if (overTheWork)
             {
                 ++across;
+                EXPECT_EQ(r.type, MotionCmd::MoveTraverse);
                 EXPECT_EQ(to[2], z) << "Z moved together with X and Y";
                 EXPECT_EQ(z, c.crossZ) << "crossed at the wrong height";
+            }
+            if (r.type == MotionCmd::MoveLine)
+            {
+                ++fed;
+                EXPECT_EQ(z, c.fedFrom) << "the feed began at the wrong height";
+                EXPECT_DOUBLE_EQ(r.move.speed * 60.0, plunge);
             }
             x = to[0];
             y = to[1];
             z = to[2];
         }
         EXPECT_EQ(across, 1u);
+        EXPECT_EQ(fed, std::isnan(c.fedFrom) ? 0u : 1u);
         EXPECT_EQ(x, 100.0);
         EXPECT_EQ(y, 50.0);
         EXPECT_EQ(z, c.endZ);

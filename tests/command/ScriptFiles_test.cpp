@@ -146,8 +146,9 @@ TEST_F(CommandScriptFiles, AMissingOrEmptyScriptIsTheDefaultWrittenIntoTheFile)
 
 // A profile's copy of an earlier Move To Selected Line text, which rapided
 // straight through the work, or crossed no higher than the line's end and so
-// through the work from a tool stopped in a cut, is the old default and
-// gives way to the current one; a copy the user changed stays his.
+// through the work from a tool stopped in a cut, or went down to the line's
+// end at rapid, into the work, is the old default and gives way to the
+// current one; a copy the user changed stays his.
 TEST_F(CommandScriptFiles, AnEarlierDefaultOfAMendedScriptIsReplacedAndAnEditedOneKept)
 {
     const char* const earlier =
@@ -164,6 +165,11 @@ TEST_F(CommandScriptFiles, AnEarlierDefaultOfAMendedScriptIsReplacedAndAnEditedO
                  "W#<_selected_gcode_w>\r\nG53 G00 Z#<_selected_gcode_z>\r\nO<Vantrello> endif\r\nM72\r\n" },
         { 898, juce::String(riseToLineEnd) + "G53 G00 X#<_selected_gcode_x> Y#<_selected_gcode_y> U#<_selected_gcode_u> "
                  "V#<_selected_gcode_v>\r\nO<Vantrello> endif\r\nM72\r\n" },
+        { 897, "M70\r\nG90 G15\r\nO<Vantrello> if[#<_selected_gcode> GT 0]\r\n"
+               "G53 G00 Z[max[#<_machine_z>, #<_selected_gcode_clearance>]]\r\n"
+               "G53 G00 X#<_selected_gcode_x> Y#<_selected_gcode_y> A#<_selected_gcode_a> B#<_selected_gcode_b> "
+               "C#<_selected_gcode_c> U#<_selected_gcode_u> V#<_selected_gcode_v> W#<_selected_gcode_w>\r\n"
+               "G53 G00 Z#<_selected_gcode_z>\r\nO<Vantrello> endif\r\nM72\r\n" },
     };
     ASSERT_TRUE(Scripts().createDirectory());
     juce::String text, error;

@@ -9,6 +9,7 @@
 #include "interpreter/ports/PreviewTotalsView.h"
 #include "interpreter/tables/SystemParamTable.h"
 #include "interpreter/InterpreterInstances.h"
+#include "interpreter/state/InterpSettings.h"
 #include "core/SettingsData.h"
 #include <gtest/gtest.h>
 #include <cmath>
@@ -89,9 +90,11 @@ struct FakePanel : GCodePanelView
     AxisVec position;
     int row = -1;
     double clearance = kNaN;
+    double plungeFeed = kNaN;
     AxisVec GetSelectedPosition() const override { return position; }
     int GetSelectedRow() const override { return row; }
     double GetSelectedClearance() const override { return clearance; }
+    double GetSelectedPlungeFeed() const override { return plungeFeed; }
 };
 
 // Installs the fakes for one test and always takes them away again.
@@ -129,7 +132,7 @@ TEST(ParamLookupRead, EverySlotHasExactlyOneSource)
         EXPECT_EQ(covered[slot], 1) << SystemParamTable::NameOf(slot);
     auto interp = MakeInterp();
     EXPECT_EQ(interp->lookup.GetLookupParam(0), 0);
-    EXPECT_EQ(interp->lookup.GetLookupParam(490), 0);
+    EXPECT_EQ(interp->lookup.GetLookupParam(491), 0);
     EXPECT_EQ(interp->lookup.GetLookupParam(-3), 0);
 }
 
@@ -293,24 +296,38 @@ TEST(ParamLookupRead, SelectedPositionOnlyWhenWhole)
     EXPECT_EQ(Read(*interp, "_selected_gcode_b"), 7);
 }
 
-// The height a move to the selected point crosses at no lower than: where
-// the program last crossed before it, never below the point itself; the
-// point's own height when the program has not crossed yet, 0 without one.
-TEST(ParamLookupRead, SelectedClearanceIsNeverBelowThePoint)
+// How a move to the selected point comes down to it. The height it crosses
+// at no lower than: where the program last crossed before it, never below
+// the point itself; the point's own height when the program has not crossed
+// yet. The feed it goes into the work at: the program's own; the settings'
+// feed when the program gave none (a feed of 0 would stop the move with an
+// error). Both 0 without a point.
+TEST(ParamLookupRead, TheSelectedPointsClearanceAndPlungeFeed)
 {
     Installed fakes;
     auto interp = Declared();
+    const InterpSettings saved = InterpSettings::Current();
+    InterpSettings given = saved;
+    given.speedFeed = 1200;
+    InterpSettings::HandIn(given);
     fakes.panel.position = Filled(2.0);
     fakes.panel.position.axis[2] = -1;
-    const struct { double clearance, read; } rows[] = { { 20, 20 }, { -5, -1 }, { kNaN, -1 } };
+    const struct { double clearance, feed, clearanceRead, feedRead; } rows[] = {
+        { 20, 300, 20, 300 }, { -5, kNaN, -1, 1200 }, { kNaN, 0, -1, 1200 }, { 20, -5, 20, 1200 },
+    };
     for (const auto& r : rows)
     {
         fakes.panel.clearance = r.clearance;
-        EXPECT_EQ(Read(*interp, "_selected_gcode_clearance"), r.read) << r.clearance;
+        fakes.panel.plungeFeed = r.feed;
+        EXPECT_EQ(Read(*interp, "_selected_gcode_clearance"), r.clearanceRead) << r.clearance;
+        EXPECT_EQ(Read(*interp, "_selected_gcode_plungefeed"), r.feedRead) << r.feed;
     }
     fakes.panel.position.axis[0] = kNaN;
     fakes.panel.clearance = 20;
+    fakes.panel.plungeFeed = 300;
     EXPECT_EQ(Read(*interp, "_selected_gcode_clearance"), 0);
+    EXPECT_EQ(Read(*interp, "_selected_gcode_plungefeed"), 0);
+    InterpSettings::HandIn(saved);
 }
 
 TEST(ParamLookupRead, SettingsFamiliesReadTheirKeys)

@@ -121,7 +121,7 @@ TEST(ParameterFile, LoadSetsPersistentAndPlainParametersOnly)
     EXPECT_EQ(g.GetValue("_x"), interp->state.WorkPosition.axis[0]);
     EXPECT_NE(g.GetValue("_x"), 5);
     EXPECT_EQ(g.Find("_undeclared"), nullptr);
-    EXPECT_EQ(g.Count(), 514);
+    EXPECT_EQ(g.Count(), 515);
 }
 
 TEST(ParameterFile, LoadPreparesTheStateEvenWithoutAFile)
@@ -153,7 +153,7 @@ TEST(ParameterFile, LoadPreparesTheStateEvenWithoutAFile)
     EXPECT_EQ(interp->state.MoveCount, 0);
     EXPECT_EQ(interp->state.cycle.code, 800);
     EXPECT_TRUE(std::isnan(interp->state.cycle.values[0]));
-    EXPECT_EQ(interp->state.globals.Count(), 514);
+    EXPECT_EQ(interp->state.globals.Count(), 515);
     EXPECT_EQ(interp->state.globals.GetValue("_returnvalue"), 2.5);
 }
 

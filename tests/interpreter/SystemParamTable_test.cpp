@@ -34,11 +34,11 @@ TEST(SystemParamTable, EverySlotHasOneNameOfItsOwn)
         EXPECT_EQ(e->slot, 0);
         EXPECT_TRUE(names.insert(Folded(e->name)).second) << e->name;
     }
-    EXPECT_EQ(names.size(), 514u);
+    EXPECT_EQ(names.size(), 515u);
     EXPECT_EQ(SystemParamTable::BySlot(0), nullptr);
-    EXPECT_EQ(SystemParamTable::BySlot(490), nullptr);
+    EXPECT_EQ(SystemParamTable::BySlot(491), nullptr);
     EXPECT_EQ(SystemParamTable::Plain(25), nullptr);
-    EXPECT_STREQ(SystemParamTable::NameOf(490), "");
+    EXPECT_STREQ(SystemParamTable::NameOf(491), "");
 }
 
 TEST(SystemParamTable, NamesSlotsAndUnitKinds)
@@ -66,7 +66,7 @@ TEST(SystemParamTable, NamesSlotsAndUnitKinds)
         { "_speed_probe", 457, 1 }, { "_speed_spindle", 458, 0 }, { "_sensor_sizeZ", 462, 1 },
         { "_sensor_distXY", 465, 1 }, { "_io_coolant_flood", 477, 0 }, { "_selected_gcode", 478, 0 },
         { "_selected_gcode_w", 487, 1 }, { "_selected_gcode_line", 488, 0 },
-        { "_selected_gcode_clearance", 489, 1 },
+        { "_selected_gcode_clearance", 489, 1 }, { "_selected_gcode_plungefeed", 490, 1 },
     };
     for (const Row& r : rows)
     {
@@ -87,8 +87,8 @@ TEST(SystemParamTable, DeclareSetsInitialValuesAndKeepsExistingSlots)
     NamedParamTable t;
     t.Set("_start_firstline", 0, 0, 12);
     t.Set("_UNITS", 0, 0, 5);                   // a plain entry made before the declarations
-    EXPECT_EQ(SystemParamTable::Declare(t, 3.5), 514);
-    EXPECT_EQ(t.Count(), 514);
+    EXPECT_EQ(SystemParamTable::Declare(t, 3.5), 515);
+    EXPECT_EQ(t.Count(), 515);
     EXPECT_TRUE(std::isnan(t.Find("_probe_y")->value));
     EXPECT_EQ(t.Find("_probe_work_y")->value, 0);
     EXPECT_EQ(t.Find("_returnvalue")->value, 3.5);

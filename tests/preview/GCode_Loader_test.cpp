@@ -1,10 +1,12 @@
 #include "PreviewTestSupport.h"
 #include "interpreter/InterpreterInstances.h"
+#include "interpreter/InterpCls.h"
 #include "interpreter/ports/ControllerStateView.h"
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 using PreviewTest::PreviewFixture;
@@ -521,4 +523,127 @@ TEST_F(PreviewFixture, AnOWordBlockLeftOpenFailsTheBuild)
     EXPECT_TRUE(loader.HasFailed());
     EXPECT_EQ(loader.GetErrorRow(), 1);
     EXPECT_EQ(loader.GetErrorText(), "O-word 'while' '1' has no 'endwhile'\n\nLine (2):\no1 while [1]");
+}
+
+// The feed at which the program goes into the work by each line, as a move
+// to the line's end comes down at: the feed of its last plunge (a feed move
+// of Z alone down) up to that line, the line's own plunge included; before
+// the first plunge the feed in force. Lines whose moves wait to be merged
+// with the next line get theirs all the same.
+TEST_F(PreviewFixture, ThePlungeFeedByEachLineIsTheProgramsLastPlungeUpToIt)
+{
+    Build("G21 G90 F1000\n"     // 0
+          "G0 X0 Y0 Z5\n"       // 1
+          "G1 Z-1 F300\n"       // 2
+          "G1 X60 F120\n"       // 3
+          "G1 Y40\n"            // 4
+          "G1 Z-3\n"            // 5: a plunge at the feed in force, 120
+          "G0 Z5\n"             // 6
+          "G0 X10\n"            // 7
+          "G1 Z-2 F150\n"       // 8
+          "G1 X20 F600\n"       // 9
+          "G1 X30 Z-4\n"        // 10: down, but not Z alone
+          "M2\n");
+    ASSERT_TRUE(loader.IsLoaded()) << loader.GetErrorText();
+    const double byRow[] = { 1000, 300, 300, 300, 120, 120, 120, 150, 150, 150 };
+    const juce::ScopedReadLock sl(loader.GetLock());
+    for (int row = 1; row <= 10; ++row)
+    {
+        const LineVertexRange* r = Ranges(row);
+        ASSERT_NE(r, nullptr) << row;
+        ASSERT_EQ(r->next, nullptr) << row;
+        EXPECT_EQ(loader.PlungeFeedAt(r->firstVertex + r->vertexCount - 1), byRow[row - 1]) << "row " << row;
+    }
+    EXPECT_TRUE(std::isnan(loader.PlungeFeedAt(-1)));
+}
+
+namespace
+{
+// The machine's interpreter, as start-up installs it, for one test.
+struct InstalledInterpreter
+{
+    Interpreter::InterpCls interp;
+    Interpreter::InterpCls* saved = Interpreter::InterpreterInstance;
+    InstalledInterpreter()
+    {
+        interp.Init(nullptr, nullptr, nullptr);
+        Interpreter::InterpreterInstance = &interp;
+    }
+    ~InstalledInterpreter() { Interpreter::InterpreterInstance = saved; }
+};
+}
+
+// The preview's points are machine positions: built with one work offset,
+// it shows where the program goes under that one. Once the offsets, a table
+// or the transformation change on the machine's interpreter, the preview
+// says so and is built again, for the same program (its list keeps what was
+// marked in it), and then shows where the program goes now; with the
+// settings' reload after scripts off it waits until a command asks for it.
+TEST_F(PreviewFixture, APreviewBuiltWithOtherOffsetsIsBuiltAgainForTheSameProgram)
+{
+    using P = GCode_Loader::Placement;
+    InstalledInterpreter machine;
+    Build("G21 G90\nG0 X10 Y0 Z5\nM2\n");
+    ASSERT_TRUE(loader.IsLoaded()) << loader.GetErrorText();
+    const uint32_t program = loader.GetProgramSerial();
+    const auto lastX = [this] {
+        const juce::ScopedReadLock sl(loader.GetLock());
+        return loader.GetVertex(loader.GetVertexCount() - 1)->x;
+    };
+    const auto follow = [this] {
+        loader.FollowOffsets();
+        const bool started = loader.IsRunning();
+        if (started) EXPECT_TRUE(loader.waitForThreadToExit(60000));
+        return started;
+    };
+    EXPECT_EQ(lastX(), 10.0f);
+    EXPECT_EQ(loader.CheckPlacement(false), P::Current);
+    EXPECT_FALSE(follow()) << "nothing changed";
+
+    ModalState& m = machine.interp.state.modal;
+    m.workOffset.X() = 5.0;   // as G92 leaves it
+    EXPECT_EQ(loader.CheckPlacement(false), P::Changed);
+    EXPECT_FALSE(loader.IsRunning());
+    loader.NoteOffsetsMayHaveChanged();
+    EXPECT_TRUE(follow());
+    ASSERT_TRUE(loader.IsLoaded()) << loader.GetErrorText();
+    EXPECT_EQ(lastX(), 15.0f);
+    EXPECT_EQ(loader.CheckPlacement(false), P::Current);
+    EXPECT_EQ(loader.GetProgramSerial(), program);
+
+    // Each of these places a program elsewhere, or may: a system it selects,
+    // a tool it calls for, the transformation; -0 and NaN payloads do not.
+    const std::function<void()> changes[] = {
+        [&] { machine.interp.setup.coordSystems.GetEntry(2)->offset.Y() = 3.0; },
+        [&] { machine.interp.setup.tools.GetEntry(4)->offset.Z() = 12.0; },
+        [&] { m.toolOffset.Z() = 7.0; },
+        [&] { EXPECT_TRUE(machine.interp.transform.Shift(1.0, 0.0, 0.0)); },
+    };
+    for (const auto& change : changes)
+    {
+        change();
+        loader.NoteOffsetsMayHaveChanged();
+        EXPECT_TRUE(follow());
+        EXPECT_EQ(loader.CheckPlacement(false), P::Current);
+    }
+    EXPECT_EQ(lastX(), 16.0f);
+    m.workOffset.Y() = -0.0;
+    m.coordSystemRotation = -0.0;
+    loader.NoteOffsetsMayHaveChanged();
+    EXPECT_FALSE(follow());
+
+    SettingsDataInstance.displayAutoReload2 = 0;
+    m.workOffset.X() = 0.0;
+    loader.NoteOffsetsMayHaveChanged();
+    EXPECT_FALSE(follow());
+    log.Take();
+    EXPECT_EQ(loader.CheckPlacement(true), P::Changed);
+    ASSERT_TRUE(loader.waitForThreadToExit(60000));
+    EXPECT_EQ(log.Take().back(), "s1") << "not built again";
+    EXPECT_EQ(lastX(), 11.0f);
+    EXPECT_EQ(loader.CheckPlacement(false), P::Current);
+    EXPECT_EQ(loader.GetProgramSerial(), program);
+
+    Build("G21 G90\nG0 X1\nM2\n");
+    EXPECT_NE(loader.GetProgramSerial(), program) << "another program";
 }

@@ -24,7 +24,7 @@ std::string SelectedLine(const std::string& move)
 // height of a tool stopped in a cut. Z first rises to the highest of where
 // it stands, where the line ends and the height of the program's last rapid
 // before the line (_selected_gcode_clearance is never below the line's end), the
-// other axes cross up there, and Z goes down (`lower`) only once they are
+// other axes cross up there, and Z goes down (`down`) only once they are
 // over the line's end.
 const char* const RiseToCrossingHeight = "G53 G00 Z[max[#<_machine_z>, #<_selected_gcode_clearance>]]";
 
@@ -32,10 +32,28 @@ const char* const RiseToCrossingHeight = "G53 G00 Z[max[#<_machine_z>, #<_select
 // where the line ends: it crossed through the work from a tool stopped in it.
 const char* const RiseToLineEnd = "G53 G00 Z[max[#<_machine_z>, #<_selected_gcode_z>]]";
 
-std::string ApproachSelectedLine(const std::string& across, bool lower, const char* rise = RiseToCrossingHeight)
+// Down over the line's end: at rapid only to the program's clearance height;
+// below it the work may begin, so the rest goes at the feed the program
+// itself goes into the work at by that line, as a run started from a line
+// does. Where the program has crossed at no height above the line's end
+// (_selected_gcode_clearance is then the end itself) nothing is known to be
+// clear: all the way at that feed. The feed move is empty when the tool
+// already stands at the end.
+const std::vector<std::string> DownAtPlungeFeed = {
+    "O<VantrelloDown> if[#<_selected_gcode_clearance> GT #<_selected_gcode_z>]",
+    "G53 G00 Z#<_selected_gcode_clearance>",
+    "O<VantrelloDown> endif",
+    "G53 G01 G94 Z#<_selected_gcode_z> F#<_selected_gcode_plungefeed>",
+};
+// The descent of the earlier text: all the way at rapid, into the work when
+// the line ends in it.
+const std::vector<std::string> DownAtRapid = { "G53 G00 Z#<_selected_gcode_z>" };
+
+std::string ApproachSelectedLine(const std::string& across, const std::vector<std::string>& down,
+                                 const char* rise = RiseToCrossingHeight)
 {
     std::vector<std::string> lines = { "O<Vantrello> if[#<_selected_gcode> GT 0]", rise, across };
-    if (lower) lines.push_back("G53 G00 Z#<_selected_gcode_z>");
+    lines.insert(lines.end(), down.begin(), down.end());
     lines.push_back("O<Vantrello> endif");
     return Framed(lines);
 }
@@ -77,8 +95,8 @@ std::string MoveText(int id)
         case C::MoveTo: return ToDialogValues();
         case C::MoveToG28: return Join({ "G28" }, true);
         case C::MoveToG30: return Join({ "G30" }, true);
-        case C::MoveToSelectedLine: return ApproachSelectedLine(AcrossToLine, true);
-        case C::MoveToSelectedLineXY: return ApproachSelectedLine(AcrossToLineXY, false);
+        case C::MoveToSelectedLine: return ApproachSelectedLine(AcrossToLine, DownAtPlungeFeed);
+        case C::MoveToSelectedLineXY: return ApproachSelectedLine(AcrossToLineXY, {});
         case C::MovePositionToCamera: return Framed({ "G00 X[#<_x> + #<_cam_offset_x>] Y[#<_y> + #<_cam_offset_y>]" });
         case C::MoveCameraToPosition: return Framed({ "G00 X[#<_x> - #<_cam_offset_x>] Y[#<_y> - #<_cam_offset_y>]" });
         case C::MoveCameraToSelectedLineXY:
@@ -92,18 +110,21 @@ std::vector<std::string> SupersededMoveTexts(int id)
 {
     // The straight rapid of every axis at once, which cut through the work
     // when the line ended inside it; then the crossing no higher than the
-    // line's end, which cut through it from a tool stopped in a cut.
+    // line's end, which cut through it from a tool stopped in a cut; then
+    // the crossing at the clearance height with a rapid all the way down,
+    // into the work where the program had not cut yet.
     switch (id)
     {
         case C::MoveToSelectedLine:
             return { SelectedLine("G53 G00 X#<_selected_gcode_x> Y#<_selected_gcode_y> Z#<_selected_gcode_z> "
                                   "A#<_selected_gcode_a> B#<_selected_gcode_b> C#<_selected_gcode_c> "
                                   "U#<_selected_gcode_u> V#<_selected_gcode_v> W#<_selected_gcode_w>"),
-                     ApproachSelectedLine(AcrossToLine, true, RiseToLineEnd) };
+                     ApproachSelectedLine(AcrossToLine, DownAtRapid, RiseToLineEnd),
+                     ApproachSelectedLine(AcrossToLine, DownAtRapid) };
         case C::MoveToSelectedLineXY:
             return { SelectedLine("G53 G00 X#<_selected_gcode_x> Y#<_selected_gcode_y> U#<_selected_gcode_u> "
                                   "V#<_selected_gcode_v>"),
-                     ApproachSelectedLine(AcrossToLineXY, false, RiseToLineEnd) };
+                     ApproachSelectedLine(AcrossToLineXY, {}, RiseToLineEnd) };
         default: return {};
     }
 }

@@ -14,6 +14,8 @@
 #include "interpreter/InterpCls.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
+#include "preview/GCode_Loader.h"
+#include "preview/PreviewInstances.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
@@ -87,6 +89,37 @@ bool HomingNeedsSetup(const CommandItem* item, const juce::String& script)
     return true;
 }
 
+// The commands whose scripts move to, or set a position from, where the
+// selected line ends (the _selected_gcode parameters).
+bool UsesSelectedLine(int id)
+{
+    return id == C::MoveToSelectedLine || id == C::MoveToSelectedLineXY || id == C::MoveCameraToSelectedLineXY
+        || id == C::WorkSelectedLine || id == C::WorkSelectedLineXY;
+}
+
+// Where the selected line ends is a point of the preview, placed by the
+// offsets, tool lengths and transformation in force when it was drawn: after
+// a touch-off on the MDI line it is where the program went before, and a move
+// there goes to the wrong place, at the line's depth. Such a preview is drawn
+// again at once, and the command waits for it: it is refused, said in the
+// status line and the log, and chosen again once the line's point is right.
+bool SelectedLineIsPlaced(const Command& command, const CommandItem& item)
+{
+    GCode_Loader* loader = GCode_LoaderInstance;
+    if (!UsesSelectedLine(item.id) || loader == nullptr) return true;
+    const GCode_Loader::Placement placement = loader->CheckPlacement(true);
+    if (placement == GCode_Loader::Placement::Current) return true;
+    const CommandItem* parent = command.GetItem(item.parentId);
+    const juce::String name = (parent != nullptr ? parent->displayText + "/" : juce::String()) + item.displayText;
+    const juce::String why = placement == GCode_Loader::Placement::Unknown
+        ? Translation::Tr("not run: the offsets in force could not be read; choose it again.")
+        : Translation::Tr("not run: the preview is being redrawn for the offsets now in force; choose it again.");
+    const std::string text = (name + ": " + why).toStdString();
+    AppServices::SetStatusText(text);
+    AppServices::LogAdd(text);
+    return false;
+}
+
 // The group's first "Axis To Zero/X" command for its parent item; 0 for none.
 int FirstAxisCommandOf(int parentId)
 {
@@ -148,6 +181,7 @@ bool ScriptHandlers::RunScriptOf(const CommandItem* item, RunCallback callback, 
     }
     if (ItemScripts::OpenItemScriptIfRequested(item)) return false;
     if (HomingNeedsSetup(item, text)) return false;
+    if (!SelectedLineIsPlaced(command, *item)) return false;
     // A command leaves the modes a move goes by as it found them, whatever
     // its script (the built-in one or the profile's own) moves with: Home
     // ends in a G0, a Measure probes and ends without restoring, a tool

@@ -10,6 +10,7 @@
 #include "core/ThemeColourTable.h"
 #include "command/dispatch/Command.h"
 #include <algorithm>
+#include <limits>
 
 Comp_GCode* CompGCodeInstance = nullptr;
 
@@ -103,16 +104,25 @@ void Comp_GCode::RefreshLines()
 {
     if (std::max(SettingsDataInstance.displayGCodeTextSize, 15) != list.getRowHeight()) MeasureFonts();
     const int n = RowCount();
+    const GCode_Loader* loader = GetLoader();
+    // The same program drawn again (the offsets changed, a reload) keeps what
+    // the operator marked in it: the selected lines come back once its rows
+    // do, with the positions of the new drawing, and the bookmarks stay.
+    const uint32_t program = loader != nullptr ? loader->GetProgramSerial() : 0;
+    const bool sameProgram = program == listedProgram;
+    listedProgram = program;
+    if (!sameProgram) keptRows.clear();
+    else if (const juce::SparseSet<int> rows = list.getSelectedRows(); !rows.isEmpty())
+        keptRows = rows;
     numberColumnWidth = 2.0f * numberDigitWidth;
     if (n > 0)
         numberColumnWidth += static_cast<float>(DecimalDigits(n)) * numberDigitWidth;
-    else
+    if (!sameProgram)
     {
         bookmarks.clear();
         bookmarkRows.clear();
     }
     // Only a loaded preview has a path to walk.
-    const GCode_Loader* loader = GetLoader();
     const bool walkable = n > 0 && loader != nullptr && loader->IsLoaded();
     juce::Slider& slider = sim.GetSlider();
     slider.setValue(0.0, juce::dontSendNotification);
@@ -123,6 +133,17 @@ void Comp_GCode::RefreshLines()
     list.updateContent();
     if (n > 0) list.selectRow(0);
     list.deselectAllRows();
+    if (n > 0 && !keptRows.isEmpty())
+    {
+        juce::SparseSet<int> rows = keptRows;
+        rows.removeRange({ n, std::numeric_limits<int>::max() });
+        keptRows.clear();
+        if (!rows.isEmpty())
+        {
+            list.setSelectedRows(rows);
+            list.scrollToEnsureRowIsOnscreen(rows[0]);
+        }
+    }
     const int failedRow = ErrorRow();
     if (failedRow >= 0 && failedRow < n) list.scrollToEnsureRowIsOnscreen(failedRow);
     list.repaint();

@@ -54,10 +54,13 @@ public:
     // ---- selection and position
     AxisVec GetSelectedPosition() const override;
     double GetSelectedClearance() const override;
-    /// `clearance`: the program's clearance height before the point.
-    void SetSelectedPosition(const AxisVec& p, double clearance = AxisVec::Nan());
+    double GetSelectedPlungeFeed() const override;
+    /// `clearance`: the program's clearance height before the point;
+    /// `plungeFeed`: the feed it goes down into the work at by the point.
+    void SetSelectedPosition(const AxisVec& p, double clearance = AxisVec::Nan(), double plungeFeed = AxisVec::Nan());
     /// The same from a path point (display origins included).
-    void SetSelectedPathPosition(const AxisVec& pathPoint, double clearance = AxisVec::Nan());
+    void SetSelectedPathPosition(const AxisVec& pathPoint, double clearance = AxisVec::Nan(),
+                                 double plungeFeed = AxisVec::Nan());
     int GetSelectedRow() const override;
     int GetLineCount() const { return RowCount(); }
     void SelectRow(int row) override;
@@ -134,9 +137,16 @@ private:
     /// nearest line at or above it (at most lookBackRows up) that moved, and
     /// its path length. onPath is false when there is no such point; length
     /// is negative when the slider has no place for the row either.
-    struct RowPathPoint { AxisVec point; float length = -1.0f; bool onPath = false; double clearance = AxisVec::Nan(); };
+    struct RowPathPoint
+    {
+        AxisVec point;
+        float length = -1.0f;
+        bool onPath = false;
+        double clearance = AxisVec::Nan();
+        double plungeFeed = AxisVec::Nan();
+    };
     RowPathPoint PathPointOfRow(int first) const;
-    void StoreSelectedPosition(const AxisVec& p, double clearance);
+    void StoreSelectedPosition(const AxisVec& p, double clearance, double plungeFeed);
     void ToggleRow(int row);
     void MeasureFonts();
     void ShowMenu(bool onRow);
@@ -155,11 +165,16 @@ private:
     float numberDigitWidth = 8.0f, numberColumnWidth = 16.0f, codeCharWidth = 8.0f;
     std::unordered_set<int> bookmarks;
     std::vector<int> bookmarkRows;   // ascending
+    // The loader's program serial the rows show, and the rows selected in it
+    // while it is drawn again (GCode_Loader::GetProgramSerial).
+    uint32_t listedProgram = 0;
+    juce::SparseSet<int> keptRows;
     bool moveSimulation = true;
     mutable std::vector<GCodeTokeniser::Run> runs;   // reused while painting
 
     mutable std::mutex viewLock;   // guards the copies below
     AxisVec selectedPosition;
     double selectedClearance = AxisVec::Nan();
+    double selectedPlungeFeed = AxisVec::Nan();
     int selectedRow = -1;
 };

@@ -24,22 +24,30 @@ double Comp_GCode::GetSelectedClearance() const
     return selectedClearance;
 }
 
+double Comp_GCode::GetSelectedPlungeFeed() const
+{
+    const std::lock_guard<std::mutex> g(viewLock);
+    return selectedPlungeFeed;
+}
+
 int Comp_GCode::GetSelectedRow() const
 {
     const std::lock_guard<std::mutex> g(viewLock);
     return selectedRow;
 }
 
-void Comp_GCode::StoreSelectedPosition(const AxisVec& p, double clearance)
+void Comp_GCode::StoreSelectedPosition(const AxisVec& p, double clearance, double plungeFeed)
 {
     const std::lock_guard<std::mutex> g(viewLock);
     selectedPosition = p;
-    selectedClearance = AxisVec::IsFinite(&p) ? clearance : AxisVec::Nan();
+    const bool whole = AxisVec::IsFinite(&p);
+    selectedClearance = whole ? clearance : AxisVec::Nan();
+    selectedPlungeFeed = whole ? plungeFeed : AxisVec::Nan();
 }
 
-void Comp_GCode::SetSelectedPosition(const AxisVec& p, double clearance)
+void Comp_GCode::SetSelectedPosition(const AxisVec& p, double clearance, double plungeFeed)
 {
-    StoreSelectedPosition(p, clearance);
+    StoreSelectedPosition(p, clearance, plungeFeed);
     PreviewMarkerView* view = PreviewMarkerViewInstance;
     if (view == nullptr) return;
     if (AxisVec::IsFinite(&p))
@@ -55,13 +63,13 @@ void Comp_GCode::SetSelectedPosition(const AxisVec& p, double clearance)
     }
 }
 
-void Comp_GCode::SetSelectedPathPosition(const AxisVec& pathPoint, double clearance)
+void Comp_GCode::SetSelectedPathPosition(const AxisVec& pathPoint, double clearance, double plungeFeed)
 {
     // The path carries the display origins; the machine and the commands work
     // in program coordinates.
     AxisVec p = pathPoint;
     for (int k = 0; k < 9; ++k) p.axis[k] -= SettingsDataInstance.displayAxisOrigin[k];
-    SetSelectedPosition(p, clearance);
+    SetSelectedPosition(p, clearance, plungeFeed);
 }
 
 int Comp_GCode::CurrentRow() const
@@ -109,7 +117,7 @@ void Comp_GCode::SelectRowNoSimUpdateASync(int row)
         p.SetAllNaN();
         if (at.onPath)
             for (int k = 0; k < 9; ++k) p.axis[k] = at.point.axis[k] - SettingsDataInstance.displayAxisOrigin[k];
-        self->StoreSelectedPosition(p, at.clearance);
+        self->StoreSelectedPosition(p, at.clearance, at.plungeFeed);
     });
 }
 
@@ -141,7 +149,7 @@ void Comp_GCode::FollowSelectionWithSimulation(int first)
     AxisVec none;
     none.SetAllNaN();
     const RowPathPoint at = PathPointOfRow(first);
-    if (at.onPath) SetSelectedPathPosition(at.point, at.clearance);
+    if (at.onPath) SetSelectedPathPosition(at.point, at.clearance, at.plungeFeed);
     else SetSelectedPosition(none);
     if (at.length >= 0.0f) sim.SetPositionSilently(at.length / total);
 }
@@ -183,6 +191,7 @@ Comp_GCode::RowPathPoint Comp_GCode::PathPointOfRow(int first) const
                 // Before the line's own moves; a line without motion takes
                 // the end of the one before it, and everything up to there.
                 at.clearance = loader->TraverseHeightBefore(r == first ? lineStart : vertex + 1);
+                at.plungeFeed = loader->PlungeFeedAt(vertex);
             }
             return at;
         }

@@ -64,6 +64,7 @@ void Comp_Sim::Simulate(double v)
     int line = -1;
     float len = 0.0f;
     double clearance = AxisVec::Nan();
+    double plungeFeed = AxisVec::Nan();
     {
         const juce::ScopedReadLock sl(loader->GetLock());
         i = loader->FindVertexByLength(static_cast<float>(target));
@@ -71,6 +72,7 @@ void Comp_Sim::Simulate(double v)
         count = loader->GetVertexCount();
         if (vertex == nullptr) return HideTool();
         clearance = loader->TraverseHeightBefore(i);
+        plungeFeed = loader->PlungeFeedAt(i);
         P = Coordinates(*vertex);
         line = vertex->line;
         len = vertex->length;
@@ -106,6 +108,6 @@ void Comp_Sim::Simulate(double v)
         }
         P = Q;
     }
-    panel.SetSelectedPathPosition(P, clearance);
+    panel.SetSelectedPathPosition(P, clearance, plungeFeed);
     RequestRepaint();
 }

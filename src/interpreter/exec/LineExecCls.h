@@ -88,6 +88,7 @@ public:
     // ---- the program frame and the temporary subroutines: the motion
     //      engine's entries into the flow group (flow/FlowExec.h)
     FlowExec& Flow() { return flow; }
+    const FlowExec& Flow() const { return flow; }
     int Cmd_StopAndSync(int line) { return flow.Cmd_StopAndSync(line); }
     int Cmd_Pause(int line, bool optional) { return flow.Cmd_Pause(line, optional); }
     int Cmd_Clear() { return flow.Cmd_Clear(); }

@@ -26,7 +26,7 @@ public:
     /// its command runner runs what a write to a system parameter stands for.
     explicit ParamLookup(const Interpreter::ParamContext& context) : ctx(context) {}
 
-    /// The current value of the system parameter in `slot` (1..489), computed
+    /// The current value of the system parameter in `slot` (1..490), computed
     /// from the live state; 0 for any other slot. No unit conversion.
     double GetLookupParam(int slot) const;
     /// The slots whose values are those of one line: the positions and the

@@ -2,7 +2,7 @@
 // Internal to ParamLookup's reading side: each range of lookup slots with the
 // function that computes a value in it. `index` is the slot minus the range's
 // first slot (the axis of an axis family). GetLookupParam turns these ranges
-// into one dense table of 490 entries.
+// into one dense table of 491 entries.
 
 class InterpState;
 class ProgramTransform;

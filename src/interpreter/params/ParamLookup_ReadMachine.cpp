@@ -118,6 +118,17 @@ double SelectedClearance(const LookupReadSource&, int)
     const double clear = GCodePanelView::Current().GetSelectedClearance();
     return std::isfinite(clear) ? std::max(clear, p.axis[2]) : p.axis[2];
 }
+
+// The feed a move to the selected point goes down into the work at, below
+// the clearance height: the program's own, as a restart from the line
+// takes it; the settings' feed when the program gave none. 0 without a point.
+double SelectedPlungeFeed(const LookupReadSource&, int)
+{
+    AxisVec p;
+    if (!SelectedPosition(p)) return 0.0;
+    const double feed = GCodePanelView::Current().GetSelectedPlungeFeed();
+    return std::isfinite(feed) && feed > 0.0 ? feed : InterpSettings::Current().speedFeed;
+}
 }
 
 const LookupReadRange machineReadRanges[] = {
@@ -230,5 +241,6 @@ const LookupReadRange machineReadRanges[] = {
     { 479, 487, SelectedAxis },
     { 488, 488, [](const LookupReadSource&, int) { return GCodePanelView::Current().GetSelectedRow() + 1.0; } },
     { 489, 489, SelectedClearance },
+    { 490, 490, SelectedPlungeFeed },
 };
 const int machineReadRangeCount = sizeof(machineReadRanges) / sizeof(machineReadRanges[0]);

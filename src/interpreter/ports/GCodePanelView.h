@@ -22,6 +22,10 @@ public:
     /// end (Z, as the selected position gives it) of its last rapid move
     /// before the point; NaN when it has made none or nothing is selected.
     virtual double GetSelectedClearance() const { return AxisVec::Nan(); }
+    /// The feed (mm/min) at which the program goes down into the work by the
+    /// selected point: its last plunge up to there, else the feed in force
+    /// there; NaN when neither is known or nothing is selected.
+    virtual double GetSelectedPlungeFeed() const { return AxisVec::Nan(); }
 
     /// The published view, or the "nothing selected" view.
     static const GCodePanelView& Current();

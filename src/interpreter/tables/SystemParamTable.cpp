@@ -103,6 +103,7 @@ const Run systemRuns[] = {
     { "_selected_gcode_%c", 479, 'L' },
     { "_selected_gcode_line", 488, '0' },
     { "_selected_gcode_clearance", 489, '1' },
+    { "_selected_gcode_plungefeed", 490, '1' },
 };
 
 const Run plainRuns[] = {

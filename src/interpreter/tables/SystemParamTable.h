@@ -1,6 +1,6 @@
 #pragma once
 // The vocabulary of system parameters: every name beginning with "_" whose
-// value is computed on each read from the live state (lookup slots 1..489,
+// value is computed on each read from the live state (lookup slots 1..490,
 // each with its unit kind), and the 25 plain global parameters declared beside
 // them. Declare puts all of them into an interpreter's global named-parameter
 // table; the slot numbers are how GetLookupParam and SetLookupParam know them.
@@ -12,7 +12,7 @@ class NamedParamTable;
 class SystemParamTable
 {
 public:
-    static constexpr int systemCount = 489;     // slots 1..489
+    static constexpr int systemCount = 490;     // slots 1..490
     static constexpr int plainCount = 25;
     static constexpr int nameSize = 32;
 
@@ -26,14 +26,14 @@ public:
         int unitKind;
     };
 
-    /// The system parameter of a slot (1..489), null outside.
+    /// The system parameter of a slot (1..490), null outside.
     static const Entry* BySlot(int slot);
     /// The plain global parameter i (0..24), null outside.
     static const Entry* Plain(int i);
-    /// The name of a slot's parameter, "" outside 1..489.
+    /// The name of a slot's parameter, "" outside 1..490.
     static const char* NameOf(int slot);
 
-    /// Declares all 514 parameters in `table` with their slots and kinds:
+    /// Declares all 515 parameters in `table` with their slots and kinds:
     /// _probe_<axis> start unset (NaN), _returnvalue at `returnValue`, all
     /// others at 0. An entry that exists keeps its slot and kind and takes the
     /// initial value. A declaration never reaches the owner's lookup.

@@ -344,7 +344,13 @@ void MotionEngine::run()
                 default:             RunningTurn(); break;
             }
         if (active)
+        {
             PublishModal();
+            // What the lines changed is the interpreter's now; those who
+            // follow it look once it is idle.
+            if (GetState() == EngineIdle)
+                interpreterChanges.fetch_add(1, std::memory_order_acq_rel);
+        }
         else
             PublishTransform();
     }
@@ -365,12 +371,15 @@ void MotionEngine::PublishModal()
         modalSeenValid = true;
         std::memcpy(&modalSeen, &in->state.modal, sizeof(ModalState));
     }
-    std::lock_guard<std::mutex> g(modalLock);
-    if (modalChanged)
-        std::memcpy(&modalCopy, &modalSeen, sizeof(ModalState));
-    if (transformChanged)
-        transformCopy.CopyFrom(in->transform);
-    modalKnown = true;
+    {
+        std::lock_guard<std::mutex> g(modalLock);
+        if (modalChanged)
+            std::memcpy(&modalCopy, &modalSeen, sizeof(ModalState));
+        if (transformChanged)
+            transformCopy.CopyFrom(in->transform);
+        modalKnown = true;
+    }
+    interpreterChanges.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void MotionEngine::PublishTransform()
@@ -378,8 +387,11 @@ void MotionEngine::PublishTransform()
     const Interpreter::InterpCls* in = Interpreter::InterpreterInstance;
     if (in == nullptr || ! TransformChanged(in->transform))
         return;
-    std::lock_guard<std::mutex> g(modalLock);
-    transformCopy.CopyFrom(in->transform);
+    {
+        std::lock_guard<std::mutex> g(modalLock);
+        transformCopy.CopyFrom(in->transform);
+    }
+    interpreterChanges.fetch_add(1, std::memory_order_acq_rel);
 }
 
 bool MotionEngine::TransformChanged(const ProgramTransform& live)

@@ -215,6 +215,11 @@ public:
     /// idle and after work handed over through RunOnEngineThread. False (and
     /// `out` untouched) before the first copy.
     bool GetModalState(ModalState& out) const;
+    /// Grows whenever the machine's interpreter may have had its offsets,
+    /// tool or transformation changed: a run, code text or jog came to its
+    /// end, or the modal state or the transformation's matrix the engine
+    /// publishes changed. Only ever grows; any thread.
+    uint32_t GetInterpreterChangeCount() const { return interpreterChanges.load(std::memory_order_acquire); }
     /// A machine position in work coordinates as the work readouts show it,
     /// converted with the modal state of the record the controller executes
     /// (GetExecutingModalState: the published copy when the engine is idle)
@@ -468,6 +473,7 @@ private:
     DwellAllowance dwells;                   ///< engine thread
     std::atomic<int64_t> pointCount { 0 };
     std::atomic<int64_t> turnCount { 0 };
+    std::atomic<uint32_t> interpreterChanges { 0 };
 
     // output (engine thread)
     std::FILE* logFile = nullptr;

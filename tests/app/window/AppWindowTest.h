@@ -29,7 +29,9 @@
 #include <gtest/gtest.h>
 #include <climits>
 #include <cstdlib>
+#include <fcntl.h>
 #include <functional>
+#include <unistd.h>
 
 class AppWindowTest : public ::testing::Test
 {
@@ -459,6 +461,19 @@ protected:
         ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->IsLoaded(); })) << "no preview";
         ASSERT_TRUE(PumpUntil([] { return !MainFormInstance->IsBusy(); }));
         Pump(50);
+    }
+
+    /// Writes one command line into the running application's command pipe
+    /// (its FIFOs are in the test's folder), as another program does.
+    void SendToPipe(const char* line) const
+    {
+        const juce::File fifo = dir.getChildFile("Vantrello_in");
+        ASSERT_TRUE(PumpUntil([&fifo] { return fifo.exists(); }, 5000)) << "no command pipe";
+        const int fd = ::open(fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+        ASSERT_GE(fd, 0) << "the command pipe has no reader";
+        const std::string text = std::string(line) + "\n";
+        EXPECT_EQ(::write(fd, text.data(), text.size()), (ssize_t) text.size());
+        ::close(fd);
     }
 
     static void Shot(const char* name)

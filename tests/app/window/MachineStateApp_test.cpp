@@ -18,6 +18,7 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <vector>
 
 namespace
@@ -39,27 +40,41 @@ protected:
     static void Mdi(const char* text)
     {
         ASSERT_TRUE(PumpUntil(AtRest));
-        TypeLine(CompGCodeInstance->GetMDI(), text);
+        juce::TextEditor& mdi = CompGCodeInstance->GetMDI();
+        TypeLine(mdi, text);
+        // A slow display may give the keys back to where a closed menu took
+        // them from while the line is typed: the Return went there, and the
+        // person presses it again in the MDI line.
+        for (int attempt = 0; attempt < 3 && mdi.getText().isNotEmpty(); ++attempt)
+        {
+            mdi.grabKeyboardFocus();
+            mdi.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
+            Pump(50);
+        }
+        ASSERT_TRUE(mdi.getText().isEmpty()) << text << " was not taken";
         ASSERT_TRUE(PumpUntil(AtRest, 20000)) << text << " did not end";
         Pump(100);
         EXPECT_EQ(OpenAlert(), nullptr) << text;
     }
 
-    /// Machine > Move > `item` with the display server's pointer, as a hand
-    /// chooses it: the submenu opens under the pointer.
-    static void ChooseMove(const juce::String& item)
+    /// Machine > `submenu` > `item` with the display server's pointer, as a
+    /// hand chooses it: the submenu opens under the pointer.
+    static void ChooseMachine(const juce::String& submenu, const juce::String& item)
     {
         ASSERT_NE(OpenMenu("Machine", "Home"), nullptr) << "the Machine menu did not open";
-        juce::Component* move = nullptr;
-        ASSERT_TRUE(PumpUntil([&move] { return (move = MenuItem("Move")) != nullptr; }, 3000)) << "no Move";
-        const juce::Point<int> at = move->localPointToGlobal(move->getLocalBounds().getCentre());
+        juce::Component* sub = nullptr;
+        ASSERT_TRUE(PumpUntil([&] { return (sub = MenuItem(submenu)) != nullptr; }, 3000)) << "no " << submenu;
+        const juce::Point<int> at = sub->localPointToGlobal(sub->getLocalBounds().getCentre());
         std::system(("xdotool mousemove " + juce::String(at.x) + " " + juce::String(at.y) + " > /dev/null 2>&1").toRawUTF8());
-        if (!PumpUntil([&item] { return MenuItem(item) != nullptr; }, 3000)) ChooseMenuItem(*move);
+        if (!PumpUntil([&item] { return MenuItem(item) != nullptr; }, 3000)) ChooseMenuItem(*sub);
         juce::Component* entry = nullptr;
-        ASSERT_TRUE(PumpUntil([&] { return (entry = MenuItem(item)) != nullptr; }, 3000)) << "no Move > " << item;
-        Shot("move-menu.png");
+        ASSERT_TRUE(PumpUntil([&] { return (entry = MenuItem(item)) != nullptr; }, 3000)) << "no " << submenu << " > " << item;
+        Shot("machine-submenu.png");
         ClickMenuItem(*entry);
     }
+
+    /// Machine > Move > `item`.
+    static void ChooseMove(const juce::String& item) { ChooseMachine("Move", item); }
 
     /// Clicks `row` of the line list.
     static void SelectRow(int row)
@@ -87,6 +102,7 @@ protected:
     struct Sample
     {
         double x, y, z;
+        double ms = 0;   // when it was read
     };
 
     /// The machine position sampled until it is at rest.
@@ -94,10 +110,54 @@ protected:
     {
         std::vector<Sample> trace;
         PumpUntil([&trace] {
-            trace.push_back({ Machine(0), Machine(1), Machine(2) });
+            trace.push_back({ Machine(0), Machine(1), Machine(2), juce::Time::getMillisecondCounterHiRes() });
             return AtRest();
         }, 30000);
         return trace;
+    }
+
+    /// The machine stands at (x, y, z).
+    static void ExpectMachineAt(double x, double y, double z)
+    {
+        EXPECT_NEAR(Machine(0), x, 1e-6);
+        EXPECT_NEAR(Machine(1), y, 1e-6);
+        EXPECT_NEAR(Machine(2), z, 1e-6);
+    }
+
+    /// The mean speed (mm/min) at which Z went down from above `high` to
+    /// `low` in `trace` (the first time it passed each on the way down); -1
+    /// when it did not. Measured between the first and the last new position
+    /// read strictly between the two, with the heights read, so that a pause
+    /// of the window's loop at either end (a loaded machine) does not count
+    /// as time spent moving; over the two heights themselves when fewer
+    /// positions came in between.
+    static double SpeedDown(const std::vector<Sample>& trace, double high, double low)
+    {
+        bool above = false;
+        double from = -1, to = -1;
+        const Sample* first = nullptr;
+        const Sample* last = nullptr;
+        double previousZ = std::numeric_limits<double>::quiet_NaN();
+        for (const Sample& s : trace)
+        {
+            above = above || s.z > high;
+            const bool fresh = s.z != previousZ;
+            previousZ = s.z;
+            if (above && from < 0 && s.z <= high) from = s.ms;
+            if (from >= 0 && s.z <= low)
+            {
+                to = s.ms;
+                break;
+            }
+            if (from >= 0 && fresh && s.z < high)
+            {
+                if (first == nullptr) first = &s;
+                last = &s;
+            }
+        }
+        if (first != nullptr && last->ms - first->ms >= 100.0)
+            return (first->z - last->z) / (last->ms - first->ms) * 60000.0;
+        return from >= 0 && to > from ? (high - low) / (to - from) * 60000.0 : -1.0;
     }
 };
 }
@@ -205,9 +265,11 @@ const char* const overTheWork = "G21 G90\n"
 
 // Machine > Move > To Selected Line from above the work to a line's end 1 mm
 // inside it: Z stays up while X and Y cross and goes down only over the
-// line's end. To Selected Line XY moves X and Y at the higher of the two
-// heights and leaves Z there. Before, the one straight rapid of all three
-// axes passed Z 0 at X 91, on the way across.
+// line's end, at rapid to the program's clearance height (Z5), below it at
+// the program's plunge feed (F300). To Selected Line XY moves X and Y at the
+// higher of the two heights and leaves Z there. Before, the one straight
+// rapid of all three axes passed Z 0 at X 91, on the way across; then the
+// last move went down to Z-1 at rapid.
 TEST_F(MachineStateApp, MoveToSelectedLineCrossesAboveTheWork)
 {
     struct Case { const char* item; double fromZ; int row; double crossZ, endZ; };
@@ -236,6 +298,14 @@ TEST_F(MachineStateApp, MoveToSelectedLineCrossesAboveTheWork)
         EXPECT_NEAR(Machine(0), 100.0, 1e-6);
         EXPECT_NEAR(Machine(1), 50.0, 1e-6);
         EXPECT_NEAR(Machine(2), c.endZ, 1e-6);
+        if (c.endZ < 0)
+        {
+            const double above = SpeedDown(trace, 9.5, 5.5), below = SpeedDown(trace, 4.0, 0.0);
+            RecordProperty("rapid_above_mm_min", juce::String(above).toStdString());
+            RecordProperty("plunge_below_mm_min", juce::String(below).toStdString());
+            EXPECT_GT(above, 400.0) << "above the clearance height Z did not come down at rapid";
+            EXPECT_NEAR(below, 300.0, 30.0) << "below the clearance height Z did not come down at the plunge feed";
+        }
         EXPECT_EQ(OpenAlert(), nullptr);
     }
 }
@@ -255,7 +325,8 @@ const char* const cutAtDepth = "G21 G90 G17 G49 G54\n"
 
 // Stopped in the cut of G1 X60 at Z-1, then To Selected Line to G1 X0 (row 5,
 // its end at X0 Y40 Z-1): Z rises to the program's clearance height, Z5,
-// before X and Y move, and goes down only over the end. To Selected Line XY
+// before X and Y move, and goes down only over the end, at the program's
+// plunge feed. To Selected Line XY
 // rises the same and stays up. Before, X and Y crossed 40 mm diagonally at
 // Z-1, at rapid, through the part: the tool and the line's end both stood
 // at Z-1.
@@ -295,6 +366,10 @@ TEST_F(MachineStateApp, MoveToSelectedLineFromAToolStoppedInTheCutCrossesAtThePr
         EXPECT_NEAR(Machine(0), 0.0, 1e-6);
         EXPECT_NEAR(Machine(1), 40.0, 1e-6);
         EXPECT_NEAR(Machine(2), c.endZ, 1e-6);
+        // Into the work where the program has not cut yet: as the program
+        // goes in, at its plunge feed, never at rapid (Z 4.93 to 0.79 took
+        // 0.5 s).
+        if (c.endZ < 0) EXPECT_NEAR(SpeedDown(trace, 4.0, 0.0), 300.0, 30.0) << "not at the plunge feed";
         EXPECT_EQ(OpenAlert(), nullptr);
     }
 }
@@ -338,4 +413,158 @@ TEST_F(MachineStateApp, AMoveCommandGivesBackTheMotionModeAndTheFeed)
         EXPECT_GT(arrived - moving, 800.0) << "the bare X ran faster than F600";
         EXPECT_EQ(OpenAlert(), nullptr);
     }
+}
+
+namespace
+{
+/// The machine position of a point given in machine coordinates.
+struct At
+{
+    double x, y, z;
+};
+
+/// Brings the offsets, the working offset and the transformation back to
+/// none, as the MDI line does it, then the machine to (20, 10, 10).
+const char* const noOffsetsAt20_10_10[] = { "G92.1", "G10 L2 P1 X0 Y0 Z0 R0", "G10 L3 D1 E0 F0 I0 J1 K0",
+                                            "G0 X20 Y10 Z10" };
+}
+
+// The work zero changed on the MDI line after the program was loaded, four
+// ways: the touch-off of G10 L20 where the machine stands (20, 10), a G92, a
+// G10 L2 offset and a G10 L3 shift of the transformation; and the working
+// offset written through the command pipe. Then, on the
+// program's G1 X60 F120 (row 3, its end at work X60 Y0 Z-1), To Selected
+// Line XY and To Selected Line land where the program run now goes, and the
+// work readouts read the line's end; Work Position > Selected Line from
+// elsewhere makes the position read the line's end. Before, the preview was
+// not drawn again: the moves went to where the line lay under the old zero
+// (machine X60 Y0, work X40 Y-10 after the touch-off), at cutting depth, and
+// the work position read what that old place reads.
+TEST_F(MachineStateApp, MoveToSelectedLineAfterTheWorkZeroChangesOnTheMdiLineGoesWhereTheRunGoes)
+{
+    constexpr int row = 3;
+    // `pipe`: the zero comes through the command pipe, as another program
+    // writes the working offset.
+    struct Case { const char* zero; At end; bool pipe = false; };
+    const Case cases[] = {
+        { "G10 L20 P1 X0 Y0", { 80, 10, -1 } },
+        { "G92 X-10", { 90, 0, -1 } },
+        { "G10 L2 P1 X25", { 85, 0, -1 } },
+        { "G10 L3 D1 E0 F15 I0 J1 K5", { 75, 5, -1 } },
+        { "param _workoff_y=-5", { 60, -5, -1 }, true },
+    };
+    Open(Program("cut.nc", cutAtDepth));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.zero);
+        for (const char* line : noOffsetsAt20_10_10) ASSERT_NO_FATAL_FAILURE(Mdi(line));
+        ASSERT_NO_FATAL_FAILURE(SelectRow(row));
+        if (c.pipe)
+        {
+            ASSERT_NO_FATAL_FAILURE(SendToPipe(c.zero));
+            ASSERT_TRUE(PumpUntil([] { return Param("_workoff_y") == -5.0; }, 5000)) << "the pipe's write did not arrive";
+        }
+        else
+            ASSERT_NO_FATAL_FAILURE(Mdi(c.zero));
+        // The preview is drawn again for the new zero; the line stays selected.
+        ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->CheckPlacement(false) == GCode_Loader::Placement::Current; },
+                              10000));
+        ASSERT_TRUE(PumpUntil([] { return CompGCodeInstance->GetSelectedRow() == row; }, 3000)) << "the selection went";
+        Shot("selected-line-after-a-zero.png");
+
+        ASSERT_NO_FATAL_FAILURE(ChooseMoveUntilItRuns("To Selected Line XY"));
+        SampleUntilAtRest();
+        EXPECT_NEAR(Machine(0), c.end.x, 1e-6);
+        EXPECT_NEAR(Machine(1), c.end.y, 1e-6);
+        EXPECT_GE(Machine(2), 5.0 - 1e-6);
+        EXPECT_NEAR(Param("_x"), 60.0, 1e-6);
+        EXPECT_NEAR(Param("_y"), 0.0, 1e-6);
+
+        ASSERT_NO_FATAL_FAILURE(ChooseMoveUntilItRuns("To Selected Line"));
+        const std::vector<Sample> down = SampleUntilAtRest();
+        const std::string key = "case" + std::to_string(&c - cases);
+        RecordProperty(key + "_landed", (juce::String(Machine(0)) + " " + juce::String(Machine(1)) + " "
+                                         + juce::String(Machine(2))).toStdString());
+        const double plunge = SpeedDown(down, 4.0, 0.0);
+        RecordProperty(key + "_plunge_below_mm_min", juce::String(plunge).toStdString());
+        ExpectMachineAt(c.end.x, c.end.y, c.end.z);
+        EXPECT_NEAR(Param("_z"), -1.0, 1e-6);
+        EXPECT_NEAR(plunge, 300.0, 30.0) << "not at the plunge feed";
+
+        ASSERT_NO_FATAL_FAILURE(Mdi("G53 G0 Z10"));
+        ASSERT_NO_FATAL_FAILURE(Mdi("G53 G0 X20 Y10"));
+        ASSERT_TRUE(PumpUntil([] { return CompGCodeInstance->GetSelectedRow() == row; }, 3000));
+        ChooseMachine("Work Position", "Selected Line");
+        ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() != 0 || std::abs(Param("_x") - 60.0) < 1e-6; },
+                              3000));
+        ASSERT_TRUE(PumpUntil(AtRest, 10000));
+        EXPECT_NEAR(Machine(0), 20.0, 1e-6) << "the machine moved";
+        EXPECT_NEAR(Param("_x"), 60.0, 1e-6);
+        EXPECT_NEAR(Param("_y"), 0.0, 1e-6);
+        EXPECT_NEAR(Param("_z"), -1.0, 1e-6);
+        EXPECT_EQ(OpenAlert(), nullptr);
+    }
+}
+
+// With the preview's reload after scripts switched off in the settings, the
+// preview stays as it was drawn after a touch-off: To Selected Line then does
+// not move, says in the status line and the log that the preview is drawn
+// again, draws it, and once it is drawn, with the line still selected, goes
+// where the run goes. A program run to its end that touched off on its own
+// line is followed the same way, with the reload on.
+TEST_F(MachineStateApp, ASelectedLineCommandWaitsForThePreviewOfTheOffsetsInForce)
+{
+    constexpr int row = 3;
+    SettingsDataInstance.displayAutoReload2 = 0;
+    Open(Program("cut.nc", cutAtDepth));
+    for (const char* line : noOffsetsAt20_10_10) ASSERT_NO_FATAL_FAILURE(Mdi(line));
+    ASSERT_NO_FATAL_FAILURE(SelectRow(row));
+    ASSERT_NO_FATAL_FAILURE(Mdi("G10 L20 P1 X0 Y0"));
+    Pump(500);
+    ASSERT_EQ(GCode_LoaderInstance->CheckPlacement(false), GCode_Loader::Placement::Changed);
+    ASSERT_EQ(CompGCodeInstance->GetSelectedRow(), row);
+
+    ChooseMove("To Selected Line");
+    const auto said = [] {
+        return MainFormInstance->GetStatusText().contains("To Selected Line: not run: the preview is being redrawn");
+    };
+    EXPECT_TRUE(PumpUntil(said, 3000)) << MainFormInstance->GetStatusText();
+    Shot("selected-line-refused-while-drawn.png");
+    EXPECT_TRUE(MainFormInstance->GetLogLines().joinIntoString("\n").contains("not run: the preview is being redrawn"));
+    EXPECT_EQ(MotionEngineInstance->GetState(), 0) << "moved with the old preview";
+    EXPECT_NEAR(Machine(0), 20.0, 1e-6);
+    EXPECT_NEAR(Machine(2), 10.0, 1e-6);
+    ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->CheckPlacement(false) == GCode_Loader::Placement::Current; },
+                          10000));
+    ASSERT_TRUE(PumpUntil([] { return CompGCodeInstance->GetSelectedRow() == row; }, 3000)) << "the selection went";
+    ASSERT_NO_FATAL_FAILURE(ChooseMoveUntilItRuns("To Selected Line"));
+    SampleUntilAtRest();
+    ExpectMachineAt(80, 10, -1);
+    EXPECT_EQ(OpenAlert(), nullptr);
+
+    // A program that touches off where the machine stands, run to its end at
+    // (30, 10): a run from there touches off there and cuts its X10 at
+    // machine X40. Its preview was drawn at (20, 10), before the run: X30.
+    SettingsDataInstance.displayAutoReload2 = 1;
+    ASSERT_NO_FATAL_FAILURE(Mdi("G53 G0 Z10"));
+    ASSERT_NO_FATAL_FAILURE(Mdi("G10 L2 P1 X0 Y0 Z0"));
+    ASSERT_NO_FATAL_FAILURE(Mdi("G0 X20 Y10"));
+    Open(Program("touch.nc", "G21 G90 G54\n"
+                             "G10 L20 P1 X0 Y0\n"
+                             "G0 X0 Y0 Z5\n"
+                             "G1 Z-1 F300\n"
+                             "G1 X10 F600\n"
+                             "G0 Z20\n"
+                             "M2\n"));
+    ClickToolbar(228);
+    ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() != 0; }, 5000)) << "the program did not start";
+    ASSERT_TRUE(PumpUntil(AtRest, 30000));
+    ASSERT_NEAR(Machine(0), 30.0, 1e-6);
+    ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->CheckPlacement(false) == GCode_Loader::Placement::Current; },
+                          10000));
+    ASSERT_NO_FATAL_FAILURE(SelectRow(4));
+    ASSERT_NO_FATAL_FAILURE(ChooseMoveUntilItRuns("To Selected Line"));
+    SampleUntilAtRest();
+    ExpectMachineAt(40, 10, -1);
+    EXPECT_EQ(OpenAlert(), nullptr);
 }

@@ -45,19 +45,6 @@ protected:
     }
 
     static Layout_MainLeft& Left() { return MainFormInstance->GetLayoutMain().GetLayoutMainLeft(); }
-
-    /// Writes one command line into the running application's command pipe,
-    /// as another program does.
-    void SendToPipe(const char* line) const
-    {
-        const juce::File fifo = dir.getChildFile("Vantrello_in");
-        ASSERT_TRUE(PumpUntil([&fifo] { return fifo.exists(); }, 5000)) << "no command pipe";
-        const int fd = ::open(fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
-        ASSERT_GE(fd, 0) << "the command pipe has no reader";
-        const std::string text = std::string(line) + "\n";
-        EXPECT_EQ(::write(fd, text.data(), text.size()), (ssize_t) text.size());
-        ::close(fd);
-    }
 };
 
 TEST_F(SettingsValuesApp, BrokenNumbersAreNamedAndTheMachineStillWorks)
