@@ -127,7 +127,9 @@ void FileHandlers::TellRefused(const juce::File& file, const juce::String& why)
     const juce::String text = OpenRefusal::Text(file.getFullPathName(), {}, why);
     AppServices::LogAdd(text.toStdString(), false);
     AppServices::SetStatusText(text.toStdString());
-    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr
+    // Only inside the running application, with its window and display: an
+    // alert window made without them fails in the display server.
+    if (juce::JUCEApplicationBase::getInstance() != nullptr && MainWindowControlInstance != nullptr
         && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
         juce::AlertWindow::showMessageBoxAsync(
             juce::MessageBoxIconType::WarningIcon, Translation::Tr("File not opened"),
