@@ -127,10 +127,11 @@ void FileHandlers::TellRefused(const juce::File& file, const juce::String& why)
     const juce::String text = OpenRefusal::Text(file.getFullPathName(), {}, why);
     AppServices::LogAdd(text.toStdString(), false);
     AppServices::SetStatusText(text.toStdString());
-    // Only inside the running application, with its window and display: an
-    // alert window made without them fails in the display server.
-    if (juce::JUCEApplicationBase::getInstance() != nullptr && MainWindowControlInstance != nullptr
-        && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+    // Only beside a window on the desktop: an alert window made with none
+    // fails in the display server.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr
+        && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr
+        && juce::Desktop::getInstance().getNumComponents() > 0)
         juce::AlertWindow::showMessageBoxAsync(
             juce::MessageBoxIconType::WarningIcon, Translation::Tr("File not opened"),
             Translation::Tr("This file was not opened:") + "\n" + OpenRefusal::Shown(file.getFullPathName()) + "\n\n"
