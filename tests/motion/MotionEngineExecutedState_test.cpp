@@ -241,6 +241,20 @@ std::string FileLine(const M& m, const char* file, const std::string& start)
     return {};
 }
 
+
+namespace
+{
+// A machine on the simulator whose stored tables start empty, so what the
+// files hold afterwards is what the run left.
+void StartWithEmptyTables(M& m)
+{
+    for (const char* file : { "CoordinateSystem.txt", "ToolTable.txt", "Parameters.txt" })
+        ASSERT_TRUE(m.dir.getChildFile(file).replaceWithText(""));
+    MachineInterpreter::Prepare(m.dir);
+    m.OpenController(std::make_unique<ControllerSim>(*ControllerStateInstance));
+}
+} // namespace
+
 // A G10, an M61, a T or an assignment on a line the interpreter read while
 // the machine was still cutting, and a run that ends there: the tables, the
 // parameters, the stored homes, the transformation and the tools are as the
@@ -293,10 +307,7 @@ TEST(MotionEngineExecutedState, ChangesOfLinesReadAheadGoWithTheirLines)
         SCOPED_TRACE(std::string(k.end) + ", before: " + k.before + ", ahead: " + k.ahead);
         SavedSettings saved;
         M m;
-        for (const char* file : { "CoordinateSystem.txt", "ToolTable.txt", "Parameters.txt" })
-            ASSERT_TRUE(m.dir.getChildFile(file).replaceWithText(""));
-        MachineInterpreter::Prepare(m.dir);
-        m.OpenController(std::make_unique<ControllerSim>(*ControllerStateInstance));
+        ASSERT_NO_FATAL_FAILURE(StartWithEmptyTables(m));
         int completions = 0;
         RunText(m, "G10 L2 P1 X0 Y0 Z0\nG10 L2 P2 X0 Y0 Z0\nG10 L1 P1 Z1\nG10 L1 P2 Z-5 D2\nG10 L1 P3 Z-20 D3\n"
                    "M61 Q2\n#<_mine> = 1",
@@ -402,10 +413,7 @@ TEST(MotionEngineExecutedState, AStoredFileThatCannotBeWrittenAgainAfterAnEarlyE
         SCOPED_TRACE(end);
         SavedSettings saved;
         M m;
-        for (const char* file : { "CoordinateSystem.txt", "ToolTable.txt", "Parameters.txt" })
-            ASSERT_TRUE(m.dir.getChildFile(file).replaceWithText(""));
-        MachineInterpreter::Prepare(m.dir);
-        m.OpenController(std::make_unique<ControllerSim>(*ControllerStateInstance));
+        ASSERT_NO_FATAL_FAILURE(StartWithEmptyTables(m));
         int completions = 0;
         RunText(m, "G28.1", completions);
         ASSERT_EQ(FileLine(m, "Parameters.txt", "_home1_x "), "_home1_x 0.0") << m.Read("Parameters.txt");
