@@ -241,7 +241,6 @@ std::string FileLine(const M& m, const char* file, const std::string& start)
     return {};
 }
 
-
 namespace
 {
 // A machine on the simulator whose stored tables start empty, so what the
