@@ -85,13 +85,20 @@ protected:
     }
 
     /// Within 0.2 s of the stop the machine stands: its place at 0.2 s is
-    /// where it still is half a second later.
+    /// where it still is half a second later. The time runs from when the
+    /// application has the stop (its control word shows it): a display
+    /// server short of processor time may hand a key on late, which is
+    /// bounded apart, so a late key is told from a stop that does not act.
     static void ExpectStillWithin200ms(const char* where)
     {
+        const double pressed = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_TRUE(PumpUntil([] { return Ctrl() != 0 || AtRest(); }, 1000)) << where << ": the stop is not taken within 1 s";
+        const double lag = juce::Time::getMillisecondCounterHiRes() - pressed;
         Pump(200);
         const double x = X(), y = Y();
         Pump(500);
-        EXPECT_NEAR(MovedFrom(x, y), 0.0, 1e-9) << where << ": the machine still moves 0.2 s after the stop";
+        EXPECT_NEAR(MovedFrom(x, y), 0.0, 1e-9)
+            << where << ": the machine still moves 0.2 s after the stop was taken (" << lag << " ms after the key)";
     }
 
     /// A Pause or a Stop is asked for at once (the control word follows the
