@@ -417,7 +417,10 @@ TEST_F(MachineDisplayApp, TheWorkReadoutShowsTheOffsetsOfTheLineBeingCut)
     for (const char* when : { "running", "paused" })
     {
         Pump(300);
-        const double machine = MachinePos(0), tolerance = std::string(when) == "running" ? 0.5 : 1e-3;
+        // Running, the readout and the pipe's answer trail the machine by
+        // their refresh and a busy display's delay (5 mm/s here); G55 would
+        // put them 100 mm off.
+        const double machine = MachinePos(0), tolerance = std::string(when) == "running" ? 5.0 : 1e-3;
         EXPECT_NEAR(workX.GetValueText().getDoubleValue(), machine, tolerance) << when << ": " << workX.GetValueText();
         EXPECT_NEAR(std::atof(Ask("posx").c_str()), machine, tolerance) << when;
         if (std::string(when) == "running")
