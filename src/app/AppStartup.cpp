@@ -336,6 +336,7 @@ void ReportStartupProblems(const MachineInterpreter::FileNotes& tableLines)
 {
     for (const juce::String& note : Profile::TakeNotes()) AppServices::LogAdd(note.toStdString());
     juce::StringArray shown = Profile::TakeProblems();
+    shown.addArray(Command::TakeKeyProblems());
     for (const juce::String& problem : shown) AppServices::LogAdd(problem.toStdString());
     if (!tableLines.notRead.empty())
         shown.add(Listed(Translation::TrFormat("%d lines of the profile's tables can not be read. They are kept in their "

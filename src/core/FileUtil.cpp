@@ -131,11 +131,12 @@ int FileUtil::OpenRegularForWriting(const std::string& path, bool append, std::s
     return OpenRegular(path, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), why);
 }
 
-bool FileUtil::ReadRegularFile(const std::string& path, std::string& bytes, std::string& why, size_t limit)
+namespace
 {
-    bytes.clear();
-    const int fd = OpenRegularForReading(path, why);
-    if (fd < 0) return false;
+// Appends what `fd` holds, up to `limit` bytes in all; false with `why` (and
+// `bytes` emptied) on a read error. `fd` is closed.
+bool ReadInto(int fd, std::string& bytes, std::string& why, size_t limit)
+{
     char piece[64 * 1024];
     while (bytes.size() < limit)
     {
@@ -153,6 +154,49 @@ bool FileUtil::ReadRegularFile(const std::string& path, std::string& bytes, std:
         bytes.append(piece, static_cast<size_t>(n));
     }
     ::close(fd);
+    return true;
+}
+}
+
+bool FileUtil::ReadRegularFile(const std::string& path, std::string& bytes, std::string& why, size_t limit)
+{
+    bytes.clear();
+    const int fd = OpenRegularForReading(path, why);
+    if (fd < 0) return false;
+    return ReadInto(fd, bytes, why, limit);
+}
+
+bool FileUtil::ReadWholeRegularFile(const std::string& path, std::string& bytes, std::string& why, size_t maxSize,
+                                    int64_t* size)
+{
+    bytes.clear();
+    if (size != nullptr) *size = 0;
+    const int fd = OpenRegularForReading(path, why);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+    {
+        why = std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    const auto tooLarge = [&](int64_t found) {
+        bytes.clear();
+        bytes.shrink_to_fit();
+        if (size != nullptr) *size = found;
+        why = "larger than " + std::to_string(maxSize) + " bytes";
+        return false;
+    };
+    if (st.st_size > 0 && static_cast<uint64_t>(st.st_size) > maxSize)
+    {
+        ::close(fd);
+        return tooLarge(st.st_size);
+    }
+    bytes.reserve(static_cast<size_t>(st.st_size));
+    // One byte past the bound tells a file that grew while it was read.
+    const size_t limit = maxSize == static_cast<size_t>(-1) ? maxSize : maxSize + 1;
+    if (!ReadInto(fd, bytes, why, limit)) return false;
+    if (bytes.size() > maxSize) return tooLarge(static_cast<int64_t>(bytes.size()));
     return true;
 }
 

@@ -42,6 +42,13 @@ namespace FileUtil
     /// when nothing was read; `bytes` is then empty.
     bool ReadRegularFile(const std::string& path, std::string& bytes, std::string& why,
                          size_t limit = static_cast<size_t>(-1));
+    /// The whole of the regular file `path` into `bytes` when it holds at
+    /// most `maxSize` bytes. A larger file is refused by its size before a
+    /// byte of it is read, and so is one that grows past `maxSize` while it
+    /// is read: false, `bytes` empty, `*size` (when given) the size found.
+    /// Other failures as ReadRegularFile, with `*size` 0.
+    bool ReadWholeRegularFile(const std::string& path, std::string& bytes, std::string& why, size_t maxSize,
+                              int64_t* size = nullptr);
 
     /// The file `path` finally names when it is a symbolic link (also when
     /// that file does not exist yet), else `path`. A save goes through the

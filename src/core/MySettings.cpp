@@ -436,7 +436,7 @@ juce::String MySettings::DecodeKey(const juce::String& name)
 MySettings::MySettings(const juce::File& f, const juce::String& root)
     : file(f), rootTag(root)
 {
-    loadedOk = file.existsAsFile() ? ReadXmlFile(file) : true;
+    loadedOk = file.existsAsFile() ? ReadXmlFile(file, &readError) : true;
 }
 
 MySettings::~MySettings()
@@ -484,23 +484,68 @@ bool SetAll(juce::StringPairArray& props, const std::vector<std::pair<juce::Stri
 
 }
 
-bool MySettings::ReadXmlFile(const juce::File& f)
+namespace
 {
-    // A FIFO or a device in the file's place would hold the reader (and the
-    // start) for ever: only a regular file is read.
-    std::string bytes, why;
-    if (! FileUtil::ReadRegularFile(f.getFullPathName().toStdString(), bytes, why))
-        return false;
-    return ReadXmlData(bytes.data(), bytes.size());
+/// The encoding of bytes that are no text the reader takes, as a settings
+/// file's reader would say it; empty for UTF-8 (or UTF-16 with its byte
+/// order mark, which the framework's text decoding reads). Without a mark,
+/// the first character of an XML document, "<" or a blank, tells the width
+/// and byte order by where its zero bytes stand.
+juce::String ForeignEncoding(const unsigned char* b, size_t n)
+{
+    const auto at = [&](size_t i) { return i < n ? (int) b[i] : -1; };
+    if (at(0) == 0xFF && at(1) == 0xFE && at(2) == 0 && at(3) == 0) return "UTF-32 (little-endian)";
+    if (at(0) == 0 && at(1) == 0 && at(2) == 0xFE && at(3) == 0xFF) return "UTF-32 (big-endian)";
+    if ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF)) return {};
+    if (n >= 4 && at(0) != 0 && at(1) == 0 && at(2) == 0 && at(3) == 0) return "UTF-32 (little-endian)";
+    if (n >= 4 && at(0) == 0 && at(1) == 0 && at(2) == 0 && at(3) != 0) return "UTF-32 (big-endian)";
+    if (n >= 2 && at(0) != 0 && at(1) == 0) return "UTF-16 (little-endian)";
+    if (n >= 2 && at(0) == 0 && at(1) != 0) return "UTF-16 (big-endian)";
+    return {};
 }
 
-bool MySettings::ReadXmlData(const void* data, size_t size)
+}
+
+juce::String MySettings::TooLargeText(juce::int64 size)
 {
+    return "it is " + juce::File::descriptionOfSizeInBytes(size) + ", more than the "
+           + juce::File::descriptionOfSizeInBytes(maxFileSize) + " a settings file may hold";
+}
+
+bool MySettings::ReadXmlFile(const juce::File& f, juce::String* why)
+{
+    // A FIFO or a device in the file's place would hold the reader (and the
+    // start) for ever: only a regular file is read, and only one of a
+    // settings file's size: the size is looked at before anything is read.
+    std::string bytes, reason;
+    int64_t size = 0;
+    if (! FileUtil::ReadWholeRegularFile(f.getFullPathName().toStdString(), bytes, reason, (size_t) maxFileSize, &size))
+    {
+        if (why != nullptr)
+            *why = size > maxFileSize ? TooLargeText(size)
+                                      : "it could not be read: " + juce::String::fromUTF8(reason.c_str());
+        return false;
+    }
+    return ReadXmlData(bytes.data(), bytes.size(), why);
+}
+
+bool MySettings::ReadXmlData(const void* data, size_t size, juce::String* why)
+{
+    const auto fail = [why](const juce::String& text) {
+        if (why != nullptr) *why = text;
+        return false;
+    };
+    const juce::String encoding = ForeignEncoding(static_cast<const unsigned char*>(data), size);
+    if (encoding.isNotEmpty())
+        return fail("it is " + encoding + ", not a settings file this program reads (UTF-8 text)");
     SettingsDocumentReader reader(CodePage::FileBytesToString(data, size), maxNesting);
     juce::String root;
     std::vector<std::pair<juce::String, juce::String>> pairs;
-    if (! reader.Read(root, pairs) || ! root.equalsIgnoreCase(rootTag))
-        return false;
+    if (! reader.Read(root, pairs))
+        return fail(size == 0 ? juce::String("it is empty") : juce::String("it is not a well-formed settings document"));
+    if (! root.equalsIgnoreCase(rootTag))
+        return fail("its outermost element is <" + (root.length() > 40 ? root.substring(0, 40) + "..." : root)
+                    + ">, not <" + rootTag + ">");
     const juce::ScopedLock sl(getLock());
     SetAll(getAllProperties(), pairs);
     return true;
@@ -571,9 +616,9 @@ bool MySettings::SaveIfNeeded()
     return needsWriting ? Save() : true;
 }
 
-bool MySettings::LoadFromFile(const juce::File& f)
+bool MySettings::LoadFromFile(const juce::File& f, juce::String* why)
 {
-    return ReadXmlFile(f);
+    return ReadXmlFile(f, why);
 }
 
 bool MySettings::SaveToFile(const juce::File& f)

@@ -43,15 +43,26 @@ public:
     /// file is two levels deep, and thousands of levels are a broken or
     /// hostile file.
     static constexpr int maxNesting = 64;
+    /// The largest file read. The program's own keys take some tens of
+    /// kilobytes; a file far beyond that holds something else, and reading
+    /// it would hold its reader (the window) and its memory for long.
+    static constexpr juce::int64 maxFileSize = 16 * 1024 * 1024;
+    /// "it is <size>, more than the 16 MB a settings file may hold".
+    static juce::String TooLargeText(juce::int64 size);
 
     /// Adds the properties of `f` to the store (a key present is replaced, keys
     /// absent from the file stay). False when the file is missing, not a
     /// well-formed settings document, or its root tag is not this store's (letter case ignored); then nothing
     /// changed. Sends no change message and leaves the pending-write state alone.
-    bool ReadXmlFile(const juce::File& f);
+    /// `why` (when given) then says in a few words what was wrong: "it is
+    /// 600 MB, more than the 16 MB a settings file may hold" (refused by
+    /// its size, before a byte is read), its encoding when it is no text
+    /// this reader takes, the system's reason it could not be read, or what
+    /// is wrong with the document.
+    bool ReadXmlFile(const juce::File& f, juce::String* why = nullptr);
     /// As ReadXmlFile, for a file's bytes already in memory (UTF-8, or
     /// UTF-16 with its byte order mark).
-    bool ReadXmlData(const void* data, size_t size);
+    bool ReadXmlData(const void* data, size_t size, juce::String* why = nullptr);
     /// Sets many properties at once, as setValue on each pair in turn would
     /// (a key present takes its new value in place, a new key is appended in
     /// the order given), with one change message when anything changed.
@@ -71,7 +82,7 @@ public:
     bool SaveIfNeeded();
 
     /// ReadXmlFile on another file (settings import).
-    bool LoadFromFile(const juce::File& f);
+    bool LoadFromFile(const juce::File& f, juce::String* why = nullptr);
     /// WriteXmlFile to another file (settings export); ignores `doNotSave`
     /// and leaves the pending-write state alone. False for an empty path.
     bool SaveToFile(const juce::File& f);
@@ -95,6 +106,9 @@ public:
     /// Result of reading the file at construction. A file that exists but did
     /// not read must not be overwritten blindly: the caller decides.
     bool loadedOk = false;
+    /// Why the reading at construction failed (ReadXmlFile's `why`); empty
+    /// when it worked.
+    juce::String readError;
 
 protected:
     /// Called by the property set after every effective change.

@@ -82,41 +82,30 @@ void CopyToField(wchar_t* field, size_t capacity, const juce::String& text)
     field[n] = 0;
 }
 
-/// The largest settings file read. The program's own keys take some tens of
-/// kilobytes; a file far beyond that holds something else, and would be read
-/// at every start and written back whole at every exit.
-constexpr juce::int64 settingsFileLimit = 16 * 1024 * 1024;
-
-/// Opens the settings store; a file that exists but does not parse, or is too
-/// large to be a settings file, is moved aside first so that neither this
-/// start nor the exit save destroys it.
+/// Opens the settings store; a file that exists but does not read (too large
+/// to be a settings file, not one, or cut short) is moved aside first so that
+/// neither this start nor the exit save destroys it.
 MySettings* OpenSettingsStore(const juce::File& settingsFile)
 {
-    juce::String why = "could not be read";
-    if (settingsFile.getSize() <= settingsFileLimit)
-    {
-        auto* store = new MySettings(settingsFile, "Settings");
-        if (store->loadedOk || ! settingsFile.existsAsFile())
-            return store;
-        delete store;  // nothing changed yet, so the destructor writes nothing
-    }
-    else
-        why = "is " + juce::File::descriptionOfSizeInBytes(settingsFile.getSize()) + ", more than the "
-              + juce::File::descriptionOfSizeInBytes(settingsFileLimit) + " a settings file may hold";
+    auto* store = new MySettings(settingsFile, "Settings");
+    if (store->loadedOk || ! settingsFile.existsAsFile())
+        return store;
+    const juce::String why = store->readError;
+    delete store;  // nothing changed yet, so the destructor writes nothing
 
     auto backup = settingsFile.getSiblingFile(settingsFile.getFileName() + ".unreadable").getNonexistentSibling(false);
     if (settingsFile.moveFileTo(backup))
     {
         lastBackup = backup;
-        Say("Settings file " + settingsFile.getFullPathName() + " " + why + "; it was kept as "
+        Say("Settings file " + settingsFile.getFullPathName() + " could not be read (" + why + "); it was kept as "
             + backup.getFullPathName() + " and the program starts with default settings.");
         return new MySettings(settingsFile, "Settings");
     }
-    Say("Settings file " + settingsFile.getFullPathName() + " " + why + " and could not be kept aside; "
-        "the program starts with default settings and will not write that file.");
-    auto* store = new MySettings(juce::File(), "Settings");
-    store->doNotSave = true;
-    return store;
+    Say("Settings file " + settingsFile.getFullPathName() + " could not be read (" + why
+        + ") and could not be kept aside; the program starts with default settings and will not write that file.");
+    auto* defaults = new MySettings(juce::File(), "Settings");
+    defaults->doNotSave = true;
+    return defaults;
 }
 
 /// A settings file named on the command line but lying elsewhere (a download,
@@ -133,17 +122,15 @@ void TakeOverSettingsFile(const juce::File& source, const juce::File& settingsFi
     // Only a regular file is read: a FIFO would hold the start until someone
     // wrote to it. The copy is made beside its place and renamed into it, so
     // no half-written file is ever read.
+    // A file too large to be settings is refused by its size, unread.
     std::string bytes, why;
-    if (! FileUtil::ReadRegularFile(source.getFullPathName().toStdString(), bytes, why, settingsFileLimit + 1))
+    int64_t size = 0;
+    if (! FileUtil::ReadWholeRegularFile(source.getFullPathName().toStdString(), bytes, why,
+                                         (size_t) MySettings::maxFileSize, &size))
     {
         Say("Settings file " + source.getFullPathName() + " was not taken over: "
-            + juce::String::fromUTF8(why.c_str()) + ".");
-        return;
-    }
-    if ((juce::int64) bytes.size() > settingsFileLimit)
-    {
-        Say("Settings file " + source.getFullPathName() + " was not taken over: it is larger than the "
-            + juce::File::descriptionOfSizeInBytes(settingsFileLimit) + " a settings file may hold.");
+            + (size > MySettings::maxFileSize ? MySettings::TooLargeText(size) : juce::String::fromUTF8(why.c_str()))
+            + ".");
         return;
     }
     if (FileUtil::ReplaceFileContent(settingsFile.getFullPathName().toStdString(), bytes.data(), bytes.size()))

@@ -2,6 +2,8 @@
 // engine and interpreter: opening by type, the recent files, exports and
 // settings files.
 #include "ProfileCommandTest.h"
+#include "BytesRead.h"
+#include "LogCapture.h"
 #include "command/file/BackupHandlers.h"
 #include "command/file/ExportHandlers.h"
 #include "command/file/FileHandlers.h"
@@ -164,7 +166,13 @@ TEST_F(FileCommands, AVanishedRecentFileIsDroppedAndAnExistingOneOpens)
 {
     const juce::File kept = Write("kept.nc", "G0 X1\nG0 X2\n");
     RecentFilesList = Paths({ "gone1.nc", "kept.nc", "gone2.nc" });
-    command->Recent().OpenRecentFile(2);
+    {
+        // Not without a word: which file, why, and that it left the list.
+        LogCapture log;
+        command->Recent().OpenRecentFile(2);
+        const std::string said = "Not opened: " + Path("gone2.nc").toStdString() + ": there is no such file.";
+        EXPECT_EQ(log.Lines(), std::vector<std::string>({ said, said }));
+    }
     EXPECT_EQ(RecentFilesList, Paths({ "gone1.nc", "kept.nc" }));
     EXPECT_EQ(command->GetItem(7)->displayText, kept.getFullPathName()) << "the entries that follow are renamed";
     command->Recent().OpenRecentFile(7);  // past the end: nothing
@@ -357,6 +365,58 @@ TEST_F(FileCommands, ExportedSettingsLoadBackAsOpenedWithTheirEnvironment)
     EXPECT_EQ(SettingsDataInstance.loadedFromOtherFile, 1);
     EXPECT_TRUE(StoreText().contains("G0 X2")) << "the program stays";
     EXPECT_EQ(window.applied.size(), 1u);
+    MySettingsInstance = nullptr;
+}
+
+// A settings file opened by type that is none this program reads, far too
+// large or UTF-16 without its mark, is refused with what it is, in the log
+// and on the status line, before anything is replaced: the settings and the
+// program stay. The large one is refused by its size, unread (read, a valid
+// file padded to 600 MB held the window 24 s and took gigabytes, then
+// loaded). The next file opens as ever.
+TEST_F(FileCommands, ASettingsFileThisProgramDoesNotReadIsRefusedWithWhatItIsAndTheNextLoads)
+{
+    MySettings store(juce::File(), "Settings");
+    store.saveDelay = -1;
+    MySettingsInstance = &store;
+    const juce::int64 huge = juce::int64(600) * 1024 * 1024;
+    const std::string valid = "<?xml version=\"1.0\"?><Settings><description>Other</description></Settings>";
+    std::string utf16;
+    for (char c : valid) utf16 += std::string { c, '\0' };
+    const juce::File padded = files.getChildFile("padded.settings");
+    ASSERT_TRUE(BytesRead::SparseFile(padded.getFullPathName().toStdString(), valid, huge));
+    const juce::File wide = files.getChildFile("wide.settings");
+    ASSERT_TRUE(wide.replaceWithData(utf16.data(), utf16.size()));
+    const juce::String description(SettingsDataInstance.description);
+    const std::pair<juce::File, juce::String> cases[] = {
+        { padded, MySettings::TooLargeText(huge) },
+        { wide, "it is UTF-16 (little-endian), not a settings file this program reads (UTF-8 text)" },
+    };
+    for (const auto& [file, why] : cases)
+    {
+        SCOPED_TRACE(file.getFileName());
+        ASSERT_TRUE(GCode_LoaderInstance->CancelForNewProgram());
+        m.Load("G0 X9");
+        LogCapture log({}, "status: ");
+        const juce::int64 before = BytesRead::SoFar();
+        const FileHandlers::Opening opening = command->Files().OpenFileNow(file);
+        if (before >= 0) EXPECT_LT(BytesRead::SoFar() - before, 1024 * 1024) << "the file was read";
+        EXPECT_FALSE(opening.done);
+        EXPECT_TRUE(opening.settings);
+        EXPECT_EQ(opening.why, why);
+        const juce::String said = "Settings not loaded from " + file.getFullPathName() + ": " + why
+                                  + "; the settings in force are kept.";
+        EXPECT_EQ(opening.error, said);
+        EXPECT_EQ(log.Lines(), std::vector<std::string>({ said.toStdString(), "status: " + said.toStdString() }));
+        EXPECT_EQ(juce::String(SettingsDataInstance.description), description);
+        EXPECT_TRUE(StoreText().contains("G0 X9")) << "the program stays";
+        EXPECT_TRUE(window.applied.empty());
+    }
+    const juce::File good = Write("good.settings", valid);
+    EXPECT_TRUE(command->Files().OpenFileNow(good).done);
+    EXPECT_EQ(juce::String(SettingsDataInstance.description), "Other");
+    EXPECT_TRUE(StoreText().contains("G0 X9")) << "the program stays";
+    std::wcsncpy(SettingsDataInstance.description, description.toWideCharPointer(), 260);
     MySettingsInstance = nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include "command/dispatch/Command.h"
 #include "command/file/KeysFile.h"
+#include "core/CommandIds.h"
 #include "FifoInPlace.h"
 #include "TempFolderTest.h"
 #include <gtest/gtest.h>
@@ -41,6 +42,18 @@ TEST(KeysFile, ReadsEachLineFormAndSkipsMalformedOnes)
         KeysFile::Parse(skipped, map);
         EXPECT_TRUE(map.empty()) << skipped;
     }
+}
+
+// A line left out is named by its number and what was wrong with it; blank
+// lines are no bindings and pass without a word.
+TEST(KeysFile, EachSkippedLineIsNamedWithWhatWasWrong)
+{
+    KeysFile::KeyMap map;
+    juce::StringArray skipped;
+    KeysFile::Parse("Machine/Start=13\nMachine/Pause\n\n  \r\na=b=c/\"x=y\"\nMachine/Stop=27\n", map, &skipped);
+    EXPECT_EQ(map.size(), 2u);
+    EXPECT_EQ(skipped, juce::StringArray({ "line 2: it has no \"=\" between a command and its key",
+                                           "line 5: it has more than one \"=\" outside double quotes" }));
 }
 
 // A line of a megabyte (a damaged file) is read like any other: its text
@@ -88,8 +101,41 @@ TEST_F(KeysFileProfile, AFifoInTheFilesPlaceIsUnreadableAndHoldsNothing)
     ASSERT_TRUE(MakeFifo(file));
     KeysFile::KeyMap map;
     KeysFile::LoadResult result = KeysFile::LoadResult::Read;
-    EXPECT_TRUE(ReturnsWithin(file, std::chrono::seconds(5), [&] { result = KeysFile::Load(file, map); }));
+    juce::String why;
+    EXPECT_TRUE(ReturnsWithin(file, std::chrono::seconds(5), [&] { result = KeysFile::Load(file, map, &why); }));
     EXPECT_EQ(result, KeysFile::LoadResult::Unreadable);
+    EXPECT_EQ(why, "a FIFO, not a regular file");
+}
+
+// Before, "Key bindings not read" named the file and nothing else, on the
+// standard output, before the window was there to show it; the skipped lines
+// of a file that was read went unsaid. Both say which file, which line and
+// what was wrong, and wait for the window.
+TEST_F(KeysFileProfile, WhatWasNotReadIsSaidWithItsReasonAndKeptForTheWindow)
+{
+    const juce::File keys = dir.getChildFile(KeysFile::fileName);
+    struct Case { bool folder; const char* text; std::vector<juce::String> said; };
+    const Case cases[] = {
+        { true, "", { "Key bindings not read from " + keys.getFullPathName() + ": a folder, not a regular file. "
+                      "No key, MDI text or input runs a command in this run." } },
+        { false, "Machine/Emergency Stop=27\nMachine/Pause 8\n",
+          { "Key binding skipped in " + keys.getFullPathName() + ", line 2: it has no \"=\" between a command and its key." } },
+        { false, "Machine/Emergency Stop=27\n", {} },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        keys.deleteRecursively();
+        ASSERT_TRUE(c.folder ? keys.createDirectory().wasOk() : keys.replaceWithText(c.text));
+        const Command command(Setup());
+        const juce::StringArray said = Command::TakeKeyProblems();
+        ASSERT_EQ(said.size(), (int) c.said.size()) << said.joinIntoString("\n");
+        for (size_t i = 0; i < c.said.size(); ++i) EXPECT_EQ(said[(int) i], c.said[i]);
+        EXPECT_TRUE(Command::TakeKeyProblems().isEmpty()) << "taken once";
+        const CommandItem* estop = command.GetItem(CommandId::EmergencyStop);
+        ASSERT_NE(estop, nullptr);
+        EXPECT_EQ(estop->keyCode, c.folder ? 0 : 27);
+    }
 }
 
 TEST_F(KeysFileProfile, TheFirstStartWritesTheDefaultsAndTheNextReadsThemBack)

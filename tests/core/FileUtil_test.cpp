@@ -1,5 +1,6 @@
 #include "core/ConsolePrint.h"
 #include "core/FileUtil.h"
+#include "BytesRead.h"
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
@@ -198,6 +199,35 @@ TEST_F(TempFiles, OnlyRegularFilesAreReadAndNothingElseIsWaitedOn)
     }
     std::remove(fifo.c_str());
     rmdir(sub.c_str());
+}
+
+// A file that must be read whole and may not pass a size: one past it is
+// refused by the size alone, with nothing read; one within it is read whole.
+TEST_F(TempFiles, AWholeReadRefusesAFileLargerThanItsBoundWithoutReadingIt)
+{
+    const std::string small = Write("small.txt", "0123456789");
+    const std::string huge = folder + "/huge.txt";
+    ASSERT_TRUE(BytesRead::SparseFile(huge, "<Settings/>", int64_t(600) * 1024 * 1024));
+    written.push_back(huge);
+    struct Case { std::string path; size_t maxSize; bool read; int64_t size; const char* bytes; };
+    const Case cases[] = {
+        { small, 10, true, 0, "0123456789" },
+        { small, 9, false, 10, "" },
+        { huge, 16 * 1024 * 1024, false, int64_t(600) * 1024 * 1024, "" },
+        { folder + "/missing.txt", 10, false, 0, "" },
+    };
+    for (const Case& c : cases)
+    {
+        std::string bytes = "left over", why;
+        int64_t size = -1;
+        const int64_t before = BytesRead::SoFar();
+        EXPECT_EQ(FileUtil::ReadWholeRegularFile(c.path, bytes, why, c.maxSize, &size), c.read) << c.path;
+        if (before >= 0 && !c.read)
+            EXPECT_LT(BytesRead::SoFar() - before, 64 * 1024) << c.path << ": the refused file was read";
+        EXPECT_EQ(size, c.size) << c.path;
+        EXPECT_EQ(bytes, c.bytes) << c.path;
+        EXPECT_EQ(why.empty(), c.read) << c.path << ": " << why;
+    }
 }
 
 // A file the program writes that a user or a program names: a regular file is

@@ -1,5 +1,6 @@
 #include "core/MySettings.h"
 #include "TempFolderTest.h"
+#include "BytesRead.h"
 #include <gtest/gtest.h>
 #include <memory>
 #include <juce_events/juce_events.h>
@@ -202,6 +203,67 @@ TEST_F(MySettingsFile, ForeignOrBrokenFilesLoadNothing)
         MySettings s(file, "Settings");
         EXPECT_FALSE(s.loadedOk) << text;
         EXPECT_EQ(s.getAllProperties().size(), 0) << text;
+    }
+}
+
+// A file that is no settings file this program reads says what it is
+// instead, and changes nothing: neither the keys the store holds nor, for a
+// file far larger than settings, the memory, since it is refused by its size
+// before a byte of it is read (read, a valid file padded to 600 MB held the
+// window for 24 s and took gigabytes, and then loaded).
+TEST_F(MySettingsFile, AFileThatIsNoSettingsFileSaysWhatItIsAndChangesNothing)
+{
+    const std::string doc = "<?xml version=\"1.0\"?><Settings><cnt>5</cnt></Settings>";
+    const auto wide = [&doc](bool bigEnd, int width) {
+        std::string out;
+        for (char c : doc)
+            for (int i = 0; i < width; ++i)
+                out += (bigEnd ? i == width - 1 : i == 0) ? c : '\0';
+        return out;
+    };
+    const juce::int64 huge = juce::int64(600) * 1024 * 1024;
+    struct Case { std::string text; juce::int64 size; juce::String said; };
+    const Case cases[] = {
+        { wide(false, 2), 0, "it is UTF-16 (little-endian), not a settings file this program reads (UTF-8 text)" },
+        { wide(true, 2), 0, "it is UTF-16 (big-endian), not a settings file" },
+        { std::string("\xff\xfe\0\0", 4) + wide(false, 4), 0, "it is UTF-32 (little-endian), not a settings file" },
+        { doc, huge, MySettings::TooLargeText(huge) },
+        { "<?xml version=\"1.0\"?><Other><cnt>5</cnt></Other>", 0, "its outermost element is <Other>, not <Settings>" },
+        { "<Settings><cnt>5</cnt>", 0, "it is not a well-formed settings document" },
+        { "", 0, "it is empty" },
+    };
+    ASSERT_TRUE(MySettings::TooLargeText(huge).endsWith("more than the 16.0 MB a settings file may hold"))
+        << MySettings::TooLargeText(huge);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.said);
+        ASSERT_TRUE(BytesRead::SparseFile(file.getFullPathName().toStdString(), c.text,
+                                          c.size > 0 ? c.size : (juce::int64) c.text.size()));
+        MySettings store(juce::File(), "Settings");
+        store.saveDelay = -1;
+        store.setValue("kept", "1");
+        juce::String why;
+        const juce::int64 before = BytesRead::SoFar();
+        EXPECT_FALSE(store.LoadFromFile(file, &why));
+        if (c.size > 0 && before >= 0) EXPECT_LT(BytesRead::SoFar() - before, 1024 * 1024) << "the file was read";
+        EXPECT_TRUE(why.startsWith(c.said)) << why;
+        EXPECT_EQ(store.getAllProperties().size(), 1);
+        EXPECT_EQ(store.getValue("kept"), "1");
+        // The store of the file itself starts empty and says the same.
+        MySettings own(file, "Settings");
+        own.saveDelay = -1;
+        EXPECT_FALSE(own.loadedOk);
+        EXPECT_EQ(own.readError, why);
+    }
+    // The same document as UTF-8, or UTF-16 with its byte order mark, reads.
+    for (const std::string& text : { doc, std::string("\xff\xfe", 2) + wide(false, 2) })
+    {
+        WriteRaw(text);
+        MySettings store(juce::File(), "Settings");
+        store.saveDelay = -1;
+        juce::String why;
+        EXPECT_TRUE(store.LoadFromFile(file, &why)) << why;
+        EXPECT_EQ(store.getIntValue("cnt"), 5);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/SettingsData.h"
 #include "core/TranslationTable.h"
 #include "TempFolderTest.h"
+#include "BytesRead.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -325,6 +326,42 @@ TEST_F(ProfileFolder, AHugeSettingsFileIsKeptAside)
     EXPECT_TRUE(problems[0].contains(backup.getFullPathName())) << problems[0];
     SettingsData::Shutdown();
     EXPECT_LT(file.getSize(), 1024 * 1024);
+}
+
+// A valid settings file padded to 600 MB, as the profile's own file or named
+// on the command line, is refused by its size before a byte of it is read:
+// the start goes on with defaults (the own file kept aside), and says why.
+TEST_F(ProfileFolder, ASettingsFilePaddedTo600MBIsRefusedUnreadOnEitherRoad)
+{
+    const juce::int64 huge = juce::int64(600) * 1024 * 1024;
+    const std::string valid = "<?xml version=\"1.0\"?>\n<Settings><description>Padded</description></Settings>\n";
+    ASSERT_TRUE(root.getChildFile("Downloads").createDirectory());
+    const juce::File named = root.getChildFile("Downloads/shop.settings");
+    const juce::File own = Folder("Default").getChildFile("Settings.settings");
+    ASSERT_TRUE(own.getParentDirectory().createDirectory());
+    struct Case { juce::File file; juce::StringArray args; juce::String said; juce::File settings; };
+    const Case cases[] = {
+        { named, { named.getFullPathName() },
+          named.getFullPathName() + " was not taken over: " + MySettings::TooLargeText(huge) + ".",
+          Folder("Downloads").getChildFile("Settings.settings") },
+        { own, {}, own.getFullPathName() + " could not be read (" + MySettings::TooLargeText(huge) + "); it was kept as ",
+          own },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file.getFullPathName());
+        ASSERT_TRUE(BytesRead::SparseFile(c.file.getFullPathName().toStdString(), valid, huge));
+        const juce::int64 before = BytesRead::SoFar();
+        Profile::Prepare(exe, c.args);
+        if (before >= 0) EXPECT_LT(BytesRead::SoFar() - before, 4 * 1024 * 1024) << "the padded file was read";
+        const juce::String said = Profile::TakeProblems().joinIntoString("\n");
+        EXPECT_TRUE(said.contains(c.said)) << said;
+        EXPECT_NE(juce::String(SettingsDataInstance.description), "Padded");
+        SettingsData::Shutdown();
+        EXPECT_LT(c.settings.getSize(), 1024 * 1024) << "the profile's settings are the defaults";
+    }
+    EXPECT_EQ(named.getSize(), huge) << "the named file is left as it was";
+    EXPECT_EQ(Profile::LastSettingsBackup().getSize(), huge) << "the own file is kept aside whole";
 }
 
 // What a save killed before its rename left in the profile is removed at the

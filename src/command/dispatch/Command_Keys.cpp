@@ -16,21 +16,54 @@ juce::File Command::GetProfileFolder(const SettingsData& s)
     return juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File();
 }
 
+namespace
+{
+// Message thread: the command object is built there.
+juce::StringArray keyProblems;
+
+void KeyProblem(const juce::String& text)
+{
+    AppServices::LogAdd(text.toStdString(), false);
+    keyProblems.add(text);
+}
+}
+
 void Command::LoadKeys(const juce::File& profileFolder, KeyMap& map)
 {
+    keyProblems.clear();
     if (profileFolder == juce::File()) return;
     const juce::File file = profileFolder.getChildFile(KeysFile::fileName);
-    switch (KeysFile::Load(file, map))
+    juce::String why;
+    juce::StringArray skipped;
+    switch (KeysFile::Load(file, map, &why, &skipped))
     {
         case KeysFile::LoadResult::Unreadable:
-            AppServices::LogAdd(("Key bindings not read: " + file.getFullPathName()).toStdString(), false);
+            KeyProblem("Key bindings not read from " + file.getFullPathName() + ": " + why
+                       + ". No key, MDI text or input runs a command in this run.");
             break;
         case KeysFile::LoadResult::DefaultsNotWritten:
-            AppServices::LogAdd(("Default key bindings not written: " + file.getFullPathName()).toStdString(), false);
+            KeyProblem("Default key bindings not written: " + file.getFullPathName());
             break;
         case KeysFile::LoadResult::Read:
+        {
+            // Each line left out is a binding the user made and now lacks.
+            constexpr int named = 5;
+            for (int i = 0; i < skipped.size() && i < named; ++i)
+                KeyProblem("Key binding skipped in " + file.getFullPathName() + ", " + skipped[i] + ".");
+            if (skipped.size() > named)
+                KeyProblem(juce::String(skipped.size() - named) + " more lines skipped in " + file.getFullPathName()
+                           + ".");
+            break;
+        }
         case KeysFile::LoadResult::WroteDefaults: break;
     }
+}
+
+juce::StringArray Command::TakeKeyProblems()
+{
+    juce::StringArray taken;
+    taken.swapWith(keyProblems);
+    return taken;
 }
 
 bool Command::SaveKeys(const juce::File& profileFolder) const

@@ -118,15 +118,24 @@ void FileHandlers::OpenFile(const juce::File& file)
 void FileHandlers::OpenFromWindow(const juce::File& file)
 {
     const Opening opening = OpenFileNow(file);
-    if (!opening.done && !opening.settings) TellRefused(file, opening.why);
+    if (opening.done) return;
+    if (!opening.settings) TellRefused(file, opening.why);
+    // The settings load logged it and put it on the status line already.
+    else if (opening.error.isNotEmpty())
+        ShowRefusal(file, opening.why, Translation::Tr("The settings in force are kept."));
 }
 
-void FileHandlers::TellRefused(const juce::File& file, const juce::String& why)
+void FileHandlers::TellRefused(const juce::File& file, const juce::String& why, const juce::String& after)
 {
     if (why.isEmpty()) return;
     const juce::String text = OpenRefusal::Text(file.getFullPathName(), {}, why);
     AppServices::LogAdd(text.toStdString(), false);
     AppServices::SetStatusText(text.toStdString());
+    ShowRefusal(file, why, after);
+}
+
+void FileHandlers::ShowRefusal(const juce::File& file, const juce::String& why, const juce::String& after)
+{
     // Only beside a window on the desktop: an alert window made with none
     // fails in the display server.
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr
@@ -135,7 +144,7 @@ void FileHandlers::TellRefused(const juce::File& file, const juce::String& why)
         juce::AlertWindow::showMessageBoxAsync(
             juce::MessageBoxIconType::WarningIcon, Translation::Tr("File not opened"),
             Translation::Tr("This file was not opened:") + "\n" + OpenRefusal::Shown(file.getFullPathName()) + "\n\n"
-                + Translation::Tr("Reason:") + " " + why + "\n"
+                + Translation::Tr("Reason:") + " " + why + "\n" + (after.isNotEmpty() ? after + "\n" : juce::String())
                 + Translation::Tr("The program loaded before stays as it was."),
             Translation::Tr("OK"));
 }
@@ -156,8 +165,7 @@ FileHandlers::Opening FileHandlers::OpenFileNow(const juce::File& file, Settings
     if (type == FileTypes::FileSettings)
     {
         opening.settings = true;
-        juce::String error;
-        opening.done = command.Settings().LoadProfileSettings(file, true, error, password, &opening.why);
+        opening.done = command.Settings().LoadProfileSettings(file, true, opening.error, password, &opening.why);
         return opening;
     }
     opening.done = ImportFile(type, file, opening.why);

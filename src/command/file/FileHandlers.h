@@ -39,6 +39,9 @@ public:
         juce::String why;
         /// Settings files say for themselves in the log what became of them.
         bool settings = false;
+        /// A settings file that could not be read: the whole line the log
+        /// and the status line had, for an alert where someone reads it.
+        juce::String error;
     };
     /// OpenFile without the question: for callers that made sure no unsaved
     /// program is loaded, or that the user let it go. `password`: whether
@@ -82,13 +85,17 @@ public:
     /// engine running; a development aid, refused in release builds.
     static void DebugTest();
 
+    /// A file the window's command did not open, and why, told in the
+    /// window: log, status line and an alert (nothing when `why` is empty).
+    /// `after`: what became of it beyond that, a sentence for the alert.
+    static void TellRefused(const juce::File& file, const juce::String& why, const juce::String& after = {});
+
 private:
     /// Opens the file as the window's own commands do, a refusal told in
     /// the window (log, status line and an alert).
     void OpenFromWindow(const juce::File& file);
-    /// A file the window's command did not open, and why (nothing when
-    /// `why` is empty).
-    static void TellRefused(const juce::File& file, const juce::String& why);
+    /// The alert of TellRefused alone.
+    static void ShowRefusal(const juce::File& file, const juce::String& why, const juce::String& after);
     /// Saves the parameters, tables and settings, says which could not be
     /// written, and quits.
     static void SaveAndQuit();

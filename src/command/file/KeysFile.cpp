@@ -12,16 +12,25 @@ namespace
 {
 namespace C = CommandId;
 
-void ParseLine(const juce::String& line, KeyMap& map)
+bool ParseLine(const juce::String& line, KeyMap& map)
 {
     juce::String path;
     KeysLine::Binding read;
-    if (! KeysLine::Parse(line, path, read)) return;
+    if (! KeysLine::Parse(line, path, read)) return false;
     KeyBinding binding;
     binding.keyCode = read.keyCode;
     binding.mdiText = read.mdiText;
     binding.inputPin = read.inputPin;
     map[path] = binding;
+    return true;
+}
+
+// What is wrong with a line KeysLine::Parse did not take.
+juce::String WhySkipped(const juce::String& line)
+{
+    return KeysLine::SplitOutsideQuotes(line, '=').size() < 2
+               ? "it has no \"=\" between a command and its key"
+               : "it has more than one \"=\" outside double quotes";
 }
 
 struct DefaultRow { int id; int64_t keyCode; int inputPin; };
@@ -63,12 +72,13 @@ const DefaultRow defaultRows[] = {
 };
 }
 
-void Parse(const juce::String& text, KeyMap& map)
+void Parse(const juce::String& text, KeyMap& map, juce::StringArray* skipped)
 {
     juce::StringArray lines;
     lines.addLines(text);
-    for (const juce::String& line : lines)
-        ParseLine(line, map);
+    for (int i = 0; i < lines.size(); ++i)
+        if (! ParseLine(lines[i], map) && skipped != nullptr && lines[i].trim().isNotEmpty())
+            skipped->add("line " + juce::String(i + 1) + ": " + WhySkipped(lines[i]));
 }
 
 bool IsWritten(const KeyBinding& binding)
@@ -117,15 +127,18 @@ bool Save(const juce::File& file, const juce::String& text)
     return FileUtil::ReplaceFileContent(file.getFullPathName().toStdString(), bytes.data(), bytes.size());
 }
 
-LoadResult Load(const juce::File& file, KeyMap& map)
+LoadResult Load(const juce::File& file, KeyMap& map, juce::String* why, juce::StringArray* skipped)
 {
     if (file.exists())
     {
         // A FIFO or a device in the file's place would hold the start for ever.
-        std::string bytes, why;
-        if (!FileUtil::ReadRegularFile(file.getFullPathName().toStdString(), bytes, why))
+        std::string bytes, reason;
+        if (!FileUtil::ReadRegularFile(file.getFullPathName().toStdString(), bytes, reason))
+        {
+            if (why != nullptr) *why = juce::String::fromUTF8(reason.c_str());
             return LoadResult::Unreadable;
-        Parse(CodePage::BytesToStringCurrent(bytes.data(), (int) bytes.size()), map);
+        }
+        Parse(CodePage::BytesToStringCurrent(bytes.data(), (int) bytes.size()), map, skipped);
         return LoadResult::Read;
     }
     // The defaults hold the emergency-stop and pause keys: they apply even

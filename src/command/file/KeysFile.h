@@ -23,7 +23,9 @@ namespace KeysFile
 
     /// Enters every valid line of `text` into `map`. Lines end at "\n", "\r"
     /// or "\r\n"; "=" and "/" inside double quotes do not split.
-    void Parse(const juce::String& text, KeyMap& map);
+    /// `skipped` (when given) gets "line <n>: <what was wrong>" for each
+    /// line that holds something but was not read.
+    void Parse(const juce::String& text, KeyMap& map, juce::StringArray* skipped = nullptr);
 
     /// One line in the file's format, "\n" included.
     juce::String LineOf(const juce::String& path, const KeyBinding& binding);
@@ -44,7 +46,10 @@ namespace KeysFile
 
     /// Reads `file` into `map`. A missing file gets the built-in bindings,
     /// which go into `map` and, when it can be created, into the file.
-    LoadResult Load(const juce::File& file, KeyMap& map);
+    /// Unreadable: `why` (when given) says why ("a FIFO, not a regular
+    /// file", the system's reason); `skipped` as Parse's.
+    LoadResult Load(const juce::File& file, KeyMap& map, juce::String* why = nullptr,
+                    juce::StringArray* skipped = nullptr);
 
     /// Replaces `file` with `text` through a temporary file; false (old file
     /// kept) when it cannot be written.

@@ -4,9 +4,11 @@
 #include "core/CommandIds.h"
 #include "command/file/FileHandlers.h"
 #include "command/file/FileTypes.h"
+#include "command/file/OpenRefusal.h"
 #include "command/file/SettingsText.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
+#include "core/TranslationTable.h"
 
 namespace
 {
@@ -32,17 +34,33 @@ void RecentFiles::AddRecentFile(const juce::String& path)
     RenameRecentItems(command);
 }
 
+namespace
+{
+// Why the recent entry `path` names no file any more; empty when a file is
+// there (which the opening itself may still refuse, and say why).
+juce::String WhyGone(const juce::String& path)
+{
+    if (!juce::File::isAbsolutePath(path)) return Translation::Tr("it is no full path of a file");
+    bool exists = false;
+    const juce::String why = OpenRefusal::WhyNot(juce::File(path), &exists);
+    return exists && !juce::File(path).isDirectory() ? juce::String() : why;
+}
+}
+
 void RecentFiles::OpenLastFile()
 {
     if (Command::IsMachineBusy() || RecentFilesList.isEmpty()) return;
-    const juce::File first(RecentFilesList[0]);
+    const juce::String path = RecentFilesList[0];
+    const juce::String gone = WhyGone(path);
     // A settings file is never reopened by this shortcut: that would replace
     // the whole profile's settings without the user choosing it.
-    if (juce::File::isAbsolutePath(RecentFilesList[0]) && first.existsAsFile()
-        && FileTypes::GetFileType(first) != FileTypes::FileSettings)
-        files.OpenFile(first);
-    else
-        command.RefreshAll();
+    if (gone.isEmpty() && FileTypes::GetFileType(juce::File(path)) != FileTypes::FileSettings)
+    {
+        files.OpenFile(juce::File(path));
+        return;
+    }
+    if (gone.isNotEmpty()) FileHandlers::TellRefused(juce::File(path), gone);
+    command.RefreshAll();
 }
 
 void RecentFiles::OpenRecentFile(int n)
@@ -54,13 +72,17 @@ void RecentFiles::OpenRecentFile(int n)
         return;
     }
     const juce::String path = RecentFilesList[n];
-    if (juce::File::isAbsolutePath(path) && juce::File(path).existsAsFile())
+    const juce::String gone = WhyGone(path);
+    if (gone.isEmpty())
     {
         files.OpenFile(juce::File(path));
         return;
     }
+    // The entry goes: it would fail the same way each time it was chosen.
+    // The user learns which file and why, and that it left the list.
     RecentFilesList.remove(n);
     RenameRecentItems(command);
+    FileHandlers::TellRefused(juce::File(path), gone, Translation::Tr("It was taken off File > Recent Files."));
     command.RefreshAll();
 }
 

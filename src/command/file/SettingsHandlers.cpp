@@ -277,13 +277,18 @@ bool SettingsHandlers::LoadProfileSettings(const juce::File& file, bool opened, 
 
     // The file is read before anything is taken down: a file that is not a
     // settings file leaves the settings and the program as they were.
+    // A file far too large to be settings is refused by its size before it
+    // is read: reading it held the window and its memory for long.
     const auto before = std::make_unique<SettingsData>(SettingsDataInstance);
-    if (!SettingsData::LoadFromFile(file.getFullPathName().toWideCharPointer()))
+    juce::String problem;
+    if (!SettingsData::LoadFromFile(file.getFullPathName().toWideCharPointer(), &problem))
     {
-        error = file.getFullPathName() + " is not a readable settings file; the settings in force are kept.";
+        if (problem.isEmpty()) problem = "it is not a readable settings file";
+        error = notLoaded + problem + "; the settings in force are kept.";
         AppServices::LogAdd(error.toStdString(), false);
+        AppServices::SetStatusText(error.toStdString());
         command.RefreshAll();
-        return refuse("it is not a readable settings file");
+        return refuse(problem);
     }
     // The program stays loaded (it may exist nowhere but in the store); only
     // its preview, built with the settings in force, is built again.

@@ -89,7 +89,8 @@ TEST_F(StartupProblemsApp, WhatWentWrongAtStartIsShownInTheWindow)
     ASSERT_TRUE(PumpUntil([&alert] { return (alert = OpenAlert()) != nullptr; }, 5000)) << "no alert at start";
     const juce::String text = alert->getDescription();
     const juce::String backup = ProfileFolder().getChildFile("Settings.settings.unreadable").getFullPathName();
-    EXPECT_TRUE(text.contains("could not be read; it was kept as " + backup)) << text;
+    EXPECT_TRUE(text.contains("could not be read (it is not a well-formed settings document); it was kept as " + backup))
+        << text;
     EXPECT_TRUE(text.contains(juce::String::fromUTF8("ToolTable.txt: line 1 can not be read and is kept as it is: "
                                                      "?\xc2\xa3\xc3\xa0\xc3\x92%"))) << text;
     Shot("startup-problems.png");
