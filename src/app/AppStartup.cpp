@@ -28,6 +28,7 @@
 #include "preview/PreviewInstances.h"
 #include <cstdio>
 #include "command/dispatch/Command.h"
+#include "command/file/KeysFile.h"
 #include "command/pipe/PipeHandlers.h"
 #include "command/file/FileHandlers.h"
 #include "command/file/FileTypes.h"
@@ -336,7 +337,7 @@ void ReportStartupProblems(const MachineInterpreter::FileNotes& tableLines)
 {
     for (const juce::String& note : Profile::TakeNotes()) AppServices::LogAdd(note.toStdString());
     juce::StringArray shown = Profile::TakeProblems();
-    shown.addArray(Command::TakeKeyProblems());
+    shown.addArray(KeysFile::TakeProblems());
     for (const juce::String& problem : shown) AppServices::LogAdd(problem.toStdString());
     if (!tableLines.notRead.empty())
         shown.add(Listed(Translation::TrFormat("%d lines of the profile's tables can not be read. They are kept in their "

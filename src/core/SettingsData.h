@@ -66,9 +66,8 @@ struct SettingsData
     static bool SaveToFile(const wchar_t* path);
     /// Adds the keys of the settings file `path` to the store (keys present
     /// are replaced, others kept). False for an empty path, without a store,
-    /// or when the file is not a readable settings file (nothing changed;
-    /// `why`, when given, says what was wrong: MySettings::ReadXmlFile).
-    static bool LoadFromFile(const wchar_t* path, juce::String* why = nullptr);
+    /// or when the file is not a readable settings file (nothing changed).
+    static bool LoadFromFile(const wchar_t* path);
     /// Saves, then deletes the settings store and the translation table;
     /// what Save answered.
     static bool Shutdown();

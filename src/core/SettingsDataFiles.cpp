@@ -139,9 +139,9 @@ bool SettingsData::SaveToFile(const wchar_t* path)
     return store->SaveToFile(FileOf(path));
 }
 
-bool SettingsData::LoadFromFile(const wchar_t* path, juce::String* why)
+bool SettingsData::LoadFromFile(const wchar_t* path)
 {
     MySettings* store = MySettingsInstance;
     if (path == nullptr || *path == 0 || store == nullptr) return false;
-    return store->LoadFromFile(FileOf(path), why);
+    return store->LoadFromFile(FileOf(path));
 }

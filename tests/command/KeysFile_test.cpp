@@ -128,10 +128,10 @@ TEST_F(KeysFileProfile, WhatWasNotReadIsSaidWithItsReasonAndKeptForTheWindow)
         keys.deleteRecursively();
         ASSERT_TRUE(c.folder ? keys.createDirectory().wasOk() : keys.replaceWithText(c.text));
         const Command command(Setup());
-        const juce::StringArray said = Command::TakeKeyProblems();
+        const juce::StringArray said = KeysFile::TakeProblems();
         ASSERT_EQ(said.size(), (int) c.said.size()) << said.joinIntoString("\n");
         for (size_t i = 0; i < c.said.size(); ++i) EXPECT_EQ(said[(int) i], c.said[i]);
-        EXPECT_TRUE(Command::TakeKeyProblems().isEmpty()) << "taken once";
+        EXPECT_TRUE(KeysFile::TakeProblems().isEmpty()) << "taken once";
         const CommandItem* estop = command.GetItem(CommandId::EmergencyStop);
         ASSERT_NE(estop, nullptr);
         EXPECT_EQ(estop->keyCode, c.folder ? 0 : 27);

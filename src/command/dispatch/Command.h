@@ -254,12 +254,8 @@ public:
     explicit Command(const Setup& setup);
     static Setup ApplicationSetup();
     /// Reads "Keys.txt" of `profileFolder` into `map` (defaults written when
-    /// it is missing); logs what it could not do, and why, and keeps it for
-    /// TakeKeyProblems. A default File reads nothing.
+    /// it is missing); logs what it could not do. A default File reads nothing.
     static void LoadKeys(const juce::File& profileFolder, KeyMap& map);
-    /// What the last LoadKeys could not do, for the window to show once it
-    /// is up (the log had no window yet); emptied by the call.
-    static juce::StringArray TakeKeyProblems();
     /// Writes every item's binding into the profile's "Keys.txt" (the
     /// shortcuts page's save); false when it could not be written.
     bool SaveKeys(const juce::File& profileFolder) const;

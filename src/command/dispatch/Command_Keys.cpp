@@ -16,54 +16,10 @@ juce::File Command::GetProfileFolder(const SettingsData& s)
     return juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File();
 }
 
-namespace
-{
-// Message thread: the command object is built there.
-juce::StringArray keyProblems;
-
-void KeyProblem(const juce::String& text)
-{
-    AppServices::LogAdd(text.toStdString(), false);
-    keyProblems.add(text);
-}
-}
-
 void Command::LoadKeys(const juce::File& profileFolder, KeyMap& map)
 {
-    keyProblems.clear();
     if (profileFolder == juce::File()) return;
-    const juce::File file = profileFolder.getChildFile(KeysFile::fileName);
-    juce::String why;
-    juce::StringArray skipped;
-    switch (KeysFile::Load(file, map, &why, &skipped))
-    {
-        case KeysFile::LoadResult::Unreadable:
-            KeyProblem("Key bindings not read from " + file.getFullPathName() + ": " + why
-                       + ". No key, MDI text or input runs a command in this run.");
-            break;
-        case KeysFile::LoadResult::DefaultsNotWritten:
-            KeyProblem("Default key bindings not written: " + file.getFullPathName());
-            break;
-        case KeysFile::LoadResult::Read:
-        {
-            // Each line left out is a binding the user made and now lacks.
-            constexpr int named = 5;
-            for (int i = 0; i < skipped.size() && i < named; ++i)
-                KeyProblem("Key binding skipped in " + file.getFullPathName() + ", " + skipped[i] + ".");
-            if (skipped.size() > named)
-                KeyProblem(juce::String(skipped.size() - named) + " more lines skipped in " + file.getFullPathName()
-                           + ".");
-            break;
-        }
-        case KeysFile::LoadResult::WroteDefaults: break;
-    }
-}
-
-juce::StringArray Command::TakeKeyProblems()
-{
-    juce::StringArray taken;
-    taken.swapWith(keyProblems);
-    return taken;
+    KeysFile::LoadAndReport(profileFolder.getChildFile(KeysFile::fileName), map);
 }
 
 bool Command::SaveKeys(const juce::File& profileFolder) const

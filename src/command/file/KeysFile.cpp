@@ -1,5 +1,6 @@
 #include "command/file/KeysFile.h"
 #include "command/dispatch/CommandTable.h"
+#include "core/AppServices.h"
 #include "core/CodePage.h"
 #include "core/CommandIds.h"
 #include "core/FileUtil.h"
@@ -146,5 +147,54 @@ LoadResult Load(const juce::File& file, KeyMap& map, juce::String* why, juce::St
     for (const auto& entry : Defaults())
         map[entry.first] = entry.second;
     return Save(file, DefaultText()) ? LoadResult::WroteDefaults : LoadResult::DefaultsNotWritten;
+}
+
+namespace
+{
+// Message thread: the command object reads the file there.
+juce::StringArray problems;
+
+void Problem(const juce::String& text)
+{
+    AppServices::LogAdd(text.toStdString(), false);
+    problems.add(text);
+}
+}
+
+LoadResult LoadAndReport(const juce::File& file, KeyMap& map)
+{
+    problems.clear();
+    juce::String why;
+    juce::StringArray skipped;
+    const LoadResult result = Load(file, map, &why, &skipped);
+    switch (result)
+    {
+        case LoadResult::Unreadable:
+            Problem("Key bindings not read from " + file.getFullPathName() + ": " + why
+                    + ". No key, MDI text or input runs a command in this run.");
+            break;
+        case LoadResult::DefaultsNotWritten:
+            Problem("Default key bindings not written: " + file.getFullPathName());
+            break;
+        case LoadResult::Read:
+        {
+            // Each line left out is a binding the user made and now lacks.
+            constexpr int named = 5;
+            for (int i = 0; i < skipped.size() && i < named; ++i)
+                Problem("Key binding skipped in " + file.getFullPathName() + ", " + skipped[i] + ".");
+            if (skipped.size() > named)
+                Problem(juce::String(skipped.size() - named) + " more lines skipped in " + file.getFullPathName() + ".");
+            break;
+        }
+        case LoadResult::WroteDefaults: break;
+    }
+    return result;
+}
+
+juce::StringArray TakeProblems()
+{
+    juce::StringArray taken;
+    taken.swapWith(problems);
+    return taken;
 }
 }

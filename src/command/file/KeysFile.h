@@ -51,6 +51,13 @@ namespace KeysFile
     LoadResult Load(const juce::File& file, KeyMap& map, juce::String* why = nullptr,
                     juce::StringArray* skipped = nullptr);
 
+    /// Load, with what it could not do, and why, said in the log and kept
+    /// for TakeProblems: the start reads the file before its window is
+    /// there to show it.
+    LoadResult LoadAndReport(const juce::File& file, KeyMap& map);
+    /// What the last LoadAndReport could not do; emptied by the call.
+    juce::StringArray TakeProblems();
+
     /// Replaces `file` with `text` through a temporary file; false (old file
     /// kept) when it cannot be written.
     bool Save(const juce::File& file, const juce::String& text);

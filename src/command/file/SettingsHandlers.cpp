@@ -13,6 +13,7 @@
 #include "controller/ControllerState.h"
 #include "core/AppServices.h"
 #include "core/CoreInstances.h"
+#include "core/MySettings.h"
 #include "core/SettingsData.h"
 #include "core/SettingsPassword.h"
 #include "core/SettingsLoadProblems.h"
@@ -281,7 +282,7 @@ bool SettingsHandlers::LoadProfileSettings(const juce::File& file, bool opened, 
     // is read: reading it held the window and its memory for long.
     const auto before = std::make_unique<SettingsData>(SettingsDataInstance);
     juce::String problem;
-    if (!SettingsData::LoadFromFile(file.getFullPathName().toWideCharPointer(), &problem))
+    if (MySettingsInstance == nullptr || !MySettingsInstance->LoadFromFile(file, &problem))
     {
         if (problem.isEmpty()) problem = "it is not a readable settings file";
         error = notLoaded + problem + "; the settings in force are kept.";
