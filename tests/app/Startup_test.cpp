@@ -545,27 +545,43 @@ TEST_F(Install, AFifoAsTheProgramsLogFileHoldsNeitherTheStopNorTheExit)
 }
 
 // A FIFO given as the settings file on the command line held the start in
-// its copy: no window, no pipe. It is not read; the start goes on and the
-// log names it.
-TEST_F(Install, AFifoAsTheSettingsFileOnTheCommandLineDoesNotHoldTheStart)
+// its copy: no window, no pipe. A valid settings file padded to 600 MB was
+// read whole. Neither is read; the start goes on and the log names it with
+// the reason.
+TEST_F(Install, ASettingsFileOnTheCommandLineThatIsNoSettingsIsNotReadAndDoesNotHoldTheStart)
 {
     const fs::path shop = dir / "shop";
     fs::create_directories(shop);
     ASSERT_EQ(::mkfifo((shop / "x.settings").c_str(), 0600), 0);
-    auto r = Start({ (shop / "x.settings").string() });
-    EndOnFailure guard { r.pid };
-    std::string out;
-    ASSERT_TRUE(WaitFor([&] { return Answering(); }, 30s)) << "the start never got to its pipe";
-    EXPECT_TRUE(WaitFor([&] { return MainWindowViewable(r.pid); }, 10s));
-    Drain(r, out);
-    EXPECT_NE(out.find((shop / "x.settings").string() + " was not taken over: a FIFO, not a regular file"),
-              std::string::npos) << out;
-    EXPECT_TRUE(fs::exists(dir / "Profiles" / "shop" / "Settings.settings"));
+    {
+        std::ofstream(shop / "padded.settings") << "<Settings><description>Padded</description></Settings>\n";
+    }
+    ASSERT_EQ(::truncate((shop / "padded.settings").c_str(), 600LL * 1024 * 1024), 0);
+    struct Case { const char* name; std::string said; };
+    const Case cases[] = {
+        { "x.settings", "a FIFO, not a regular file" },
+        { "padded.settings", "it is 600.0 MB, more than the 16.0 MB a settings file may hold" },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir / "Profiles" / "shop");
+        auto r = Start({ (shop / c.name).string() });
+        EndOnFailure guard { r.pid };
+        std::string out;
+        ASSERT_TRUE(WaitFor([&] { return Answering(); }, 30s)) << "the start never got to its pipe";
+        EXPECT_TRUE(WaitFor([&] { return MainWindowViewable(r.pid); }, 10s));
+        Drain(r, out);
+        EXPECT_NE(out.find((shop / c.name).string() + " was not taken over: " + c.said), std::string::npos) << out;
+        EXPECT_TRUE(fs::exists(dir / "Profiles" / "shop" / "Settings.settings"));
+        EXPECT_EQ(ReadFile(dir / "Profiles" / "shop" / "Settings.settings").find("Padded"), std::string::npos);
 
-    // The start-up alert that says so holds the pipe's "exit": quit as the desktop does.
-    ::kill(r.pid, SIGINT);
-    ExpectNormalEnd(r, guard, out);
+        // The start-up alert that says so holds the pipe's "exit": quit as the desktop does.
+        ::kill(r.pid, SIGINT);
+        ExpectNormalEnd(r, guard, out);
+    }
     EXPECT_TRUE(fs::is_fifo(shop / "x.settings"));
+    EXPECT_EQ(fs::file_size(shop / "padded.settings"), 600ULL * 1024 * 1024);
 }
 
 // A second start naming a file the running instance cannot open, because it
@@ -625,6 +641,13 @@ TEST_F(Install, ASecondStartNamingASettingsFileHasItLoadedOrSaysWhyNot)
     ASSERT_EQ(::mkfifo((dir / "fifo.settings").c_str(), 0600), 0);
     std::ofstream(dir / "other.settings") << "<Settings><motionLimitPos0>4321</motionLimitPos0></Settings>\n";
     const std::string other = (dir / "other.settings").string();
+    // Valid, padded to 600 MB: it was read whole, and the window held.
+    {
+        std::ofstream(dir / "padded.settings") << "<Settings><motionLimitPos0>4321</motionLimitPos0></Settings>\n";
+    }
+    ASSERT_EQ(::truncate((dir / "padded.settings").c_str(), 600LL * 1024 * 1024), 0);
+    const std::string padded = (dir / "padded.settings").string();
+    const std::string tooLarge = "it is 600.0 MB, more than the 16.0 MB a settings file may hold";
     fs::create_directories(dir / "Profiles" / "Locked");
     std::ofstream(dir / "Profiles" / "Locked" / "Settings.settings", std::ios::binary)
         << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Settings>\r\n  <password>chips</password>\r\n</Settings>\r\n";
@@ -638,6 +661,10 @@ TEST_F(Install, ASecondStartNamingASettingsFileHasItLoadedOrSaysWhyNot)
         { "fifo.settings", 1, "did not open " + (dir / "fifo.settings").string() + ": it is a FIFO, not a regular file",
           "Not opened: " + (dir / "fifo.settings").string()
               + " (handed over by a start of the program): it is a FIFO, not a regular file." },
+        { "padded.settings", 1, "did not load the settings from " + padded + ": " + tooLarge,
+          "Settings not loaded from " + padded + ": " + tooLarge + "; the settings in force are kept." },
+        // After the refusal the next file loads.
+        { "other.settings", 0, "it loaded the settings from " + other, "Settings loaded from " + other },
     };
     const std::string locked = "the settings are protected by a password, which a command from the pipe cannot give";
     const std::vector<Case> protectedProfile = {

@@ -22,6 +22,7 @@
 #include "preview/GCode_Loader.h"
 #include "preview/PreviewInstances.h"
 #include <gtest/gtest.h>
+#include "BytesRead.h"
 #include "../../command/PipeClient.h"
 #include "gui/gcodelist/Comp_GCode.h"
 #include <cmath>
@@ -220,4 +221,151 @@ TEST_F(FileCommandsApp, SettingsOpenedFromThePipeInAProtectedProfileAreRefusedWi
     ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() == 0 && !Command::IsMachineBusy(); }, 10000));
     EXPECT_LE(X(), 200.0 + 1e-6);
     if (juce::AlertWindow* alert = OpenAlert()) alert->exitModalState(0);
+}
+
+// Before, a recent file that was gone did nothing when chosen from File >
+// Recent Files, and left the list without a word. The window says which
+// file and why, and that it left the list; the program loaded stays, and
+// the next recent file opens.
+TEST_F(FileCommandsApp, AVanishedRecentFileChosenFromTheMenuIsNamedWithTheReasonAndTheProgramStays)
+{
+    OpenProgram("other.nc", "G21 G90\nG1 X3 F600\nM30\n");
+    OpenProgram("gone.nc", "G21 G90\nG1 X5 F600\nM30\n");
+    OpenProgram("part.nc", "G21 G90\nG1 X10 F600\nG1 Y10\nM30\n");
+    const juce::String gone = dir.getChildFile("gone.nc").getFullPathName();
+    const juce::String other = dir.getChildFile("other.nc").getFullPathName();
+    ASSERT_TRUE(RecentFilesList.contains(gone));
+    ASSERT_TRUE(juce::File(gone).deleteFile());
+    const int logged = LogLinesWith(gone);
+
+    juce::Component* item = OpenSubmenu("File", "Recent Files", gone);
+    ASSERT_NE(item, nullptr) << "no File > Recent Files > " << gone;
+    ClickMenuItem(*item);
+    juce::AlertWindow* alert = nullptr;
+    ASSERT_TRUE(PumpUntil([&alert] { return (alert = OpenAlert()) != nullptr; }, 5000)) << "no word of it";
+    const juce::String text = alert->getDescription();
+    EXPECT_TRUE(text.contains(gone)) << text;
+    EXPECT_TRUE(text.contains("Reason: there is no such file")) << text;
+    EXPECT_TRUE(text.contains("It was taken off File > Recent Files.")) << text;
+    Shot("recent-file-gone.png");
+    const juce::String said = "Not opened: " + gone + ": there is no such file.";
+    EXPECT_EQ(MainFormInstance->GetStatusText(), said);
+    EXPECT_EQ(LogLinesWith(said), 1) << MainFormInstance->GetLogLines().joinIntoString("\n");
+    EXPECT_EQ(LogLinesWith(gone), logged + 1);
+    EXPECT_FALSE(RecentFilesList.contains(gone));
+    EXPECT_TRUE(StoreText().contains("G1 Y10")) << "the program loaded before stays";
+    EXPECT_EQ(Interpreter::ProgramStoreInstance->GetLineCount(), 4);
+    EXPECT_TRUE(GCode_LoaderInstance->IsLoaded());
+    ClickAlertButton("OK");
+    ASSERT_TRUE(PumpUntil([] { return OpenAlert() == nullptr; }, 3000));
+
+    // The next choice of the list opens its file.
+    item = OpenSubmenu("File", "Recent Files", other);
+    ASSERT_NE(item, nullptr) << "no File > Recent Files > " << other;
+    ClickMenuItem(*item);
+    EXPECT_TRUE(PumpUntil([] { return StoreText().contains("G1 X3"); }, 10000)) << StoreText();
+    EXPECT_TRUE(PumpUntil([] { return GCode_LoaderInstance->IsLoaded(); }, 10000));
+    EXPECT_EQ(OpenAlert(), nullptr);
+}
+
+// A settings file chosen in File > Open ... that this program does not read
+// (a valid one padded to 600 MB, which once held the window 24 s and took
+// gigabytes before it loaded; UTF-16 without its mark, which said nothing)
+// is refused with what it is in an alert, the status line and the log; it
+// is not read, the settings and the program stay, and the next settings
+// file loads.
+TEST_F(FileCommandsApp, ASettingsFileThisProgramDoesNotReadIsRefusedInTheWindowAndTheNextLoads)
+{
+    SettingsDataInstance.displayDialogNative = 0;
+    SettingsDataInstance.motionLimitPos[0] = 200;
+    OpenProgram("part.nc", "G21 G90\nG1 X10 F600\nG1 Y10\nM30\n");
+    const std::string valid = "<?xml version=\"1.0\"?><Settings><motionLimitPos0>5000</motionLimitPos0></Settings>";
+    const juce::int64 huge = juce::int64(600) * 1024 * 1024;
+    const juce::File padded = dir.getChildFile("padded.settings");
+    ASSERT_TRUE(BytesRead::SparseFile(padded.getFullPathName().toStdString(), valid, huge));
+    std::string utf16;
+    for (char c : valid) utf16 += std::string { c, '\0' };
+    const juce::File wide = dir.getChildFile("wide.settings");
+    ASSERT_TRUE(wide.replaceWithData(utf16.data(), utf16.size()));
+    const juce::File good = dir.getChildFile("good.settings");
+    ASSERT_TRUE(good.replaceWithData(valid.data(), valid.size()));
+
+    struct Case { juce::File file; juce::String why; double limit; };
+    const Case cases[] = {
+        { padded, MySettings::TooLargeText(huge), 200 },
+        { wide, "it is UTF-16 (little-endian), not a settings file this program reads (UTF-8 text)", 200 },
+        { good, {}, 5000 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file.getFileName());
+        bool chosen = false;
+        juce::int64 readBefore = -1;
+        WhenReady([] { return OnScreen<juce::FileChooserDialogBox>() != nullptr; }, [&] {
+            auto* box = OnScreen<juce::FileChooserDialogBox>();
+            FindIn<juce::FileBrowserComponent>(*box)->setFileName(c.file.getFullPathName());
+            readBefore = BytesRead::SoFar();
+            if (juce::Button* open = ButtonOf(*box, "Open")) ClickCentre(*open);
+            else box->exitModalState(0);
+            chosen = true;
+        });
+        juce::Component* item = OpenMenu("File", "Open ...");
+        ASSERT_NE(item, nullptr);
+        ClickMenuItem(*item);
+        ASSERT_TRUE(PumpUntil([&] { return chosen; }, 20000));
+        if (c.why.isEmpty())
+        {
+            EXPECT_TRUE(PumpUntil([&] { return LogLinesWith("Settings loaded from " + c.file.getFullPathName()) == 1; }, 5000))
+                << MainFormInstance->GetLogLines().joinIntoString("\n");
+            EXPECT_EQ(OpenAlert(), nullptr);
+        }
+        else
+        {
+            juce::AlertWindow* alert = nullptr;
+            ASSERT_TRUE(PumpUntil([&alert] { return (alert = OpenAlert()) != nullptr; }, 5000)) << "no alert";
+            if (readBefore >= 0) EXPECT_LT(BytesRead::SoFar() - readBefore, 8 * 1024 * 1024) << "the file was read";
+            const juce::String text = alert->getDescription();
+            EXPECT_TRUE(text.contains(c.file.getFullPathName())) << text;
+            EXPECT_TRUE(text.contains("Reason: " + c.why)) << text;
+            EXPECT_TRUE(text.contains("The settings in force are kept.")) << text;
+            Shot(("settings-refused-" + c.file.getFileNameWithoutExtension() + ".png").toRawUTF8());
+            const juce::String said = "Settings not loaded from " + c.file.getFullPathName() + ": " + c.why
+                                      + "; the settings in force are kept.";
+            EXPECT_EQ(MainFormInstance->GetStatusText(), said);
+            EXPECT_EQ(LogLinesWith(said), 1) << MainFormInstance->GetLogLines().joinIntoString("\n");
+            ClickAlertButton("OK");
+            ASSERT_TRUE(PumpUntil([] { return OpenAlert() == nullptr; }, 3000));
+        }
+        EXPECT_EQ(SettingsDataInstance.motionLimitPos[0], c.limit);
+        EXPECT_TRUE(PumpUntil([] { return GCode_LoaderInstance->IsLoaded(); }, 5000)) << "no preview";
+        EXPECT_TRUE(StoreText().contains("G1 Y10")) << "the program was dropped";
+    }
+}
+
+// The pipe's "open" of a settings file padded to 600 MB is refused by its
+// size, unread, in the log and the status line; the program a client sent
+// stays, and the next line is acted on.
+TEST_F(FileCommandsApp, APaddedSettingsFileOpenedFromThePipeIsRefusedUnreadAndThePipeGoesOn)
+{
+    const juce::int64 huge = juce::int64(600) * 1024 * 1024;
+    const juce::File padded = dir.getChildFile("padded.settings");
+    ASSERT_TRUE(BytesRead::SparseFile(padded.getFullPathName().toStdString(),
+                                      "<Settings><motionLimitPos0>5000</motionLimitPos0></Settings>", huge));
+    SettingsDataInstance.motionLimitPos[0] = 200;
+    PipeClient pipe(dir);
+    ASSERT_TRUE(PumpUntil([] { return Command::IsControllerReady() && !Command::IsMachineBusy(); }));
+    ASSERT_TRUE(pipe.Send("gcode G21 G90|G1 X10 F600|G1 Y10|M30\n"));
+    ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->IsLoaded(); }, 10000)) << "no program";
+    ASSERT_TRUE(PumpUntil([] { return !MainFormInstance->IsBusy(); }));
+
+    const juce::int64 readBefore = BytesRead::SoFar();
+    ASSERT_TRUE(pipe.Send("open " + padded.getFullPathName().toStdString() + "\n"));
+    const juce::String said = "Settings not loaded from " + padded.getFullPathName() + ": "
+                              + MySettings::TooLargeText(huge) + "; the settings in force are kept.";
+    EXPECT_TRUE(PumpUntil([&] { return LogLinesWith(said) == 1; }, 5000))
+        << MainFormInstance->GetLogLines().joinIntoString("\n");
+    if (readBefore >= 0) EXPECT_LT(BytesRead::SoFar() - readBefore, 8 * 1024 * 1024) << "the file was read";
+    EXPECT_EQ(MainFormInstance->GetStatusText(), said);
+    EXPECT_EQ(SettingsDataInstance.motionLimitPos[0], 200);
+    EXPECT_EQ(pipe.Ask("linecount"), "4\n") << "the program was dropped";
 }
