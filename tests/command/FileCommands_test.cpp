@@ -196,6 +196,15 @@ TEST_F(FileCommands, OpenLastFileWithASettingsFileFirstOnlyRefreshes)
     RecentFilesList = Paths({ "prog.nc" });
     command->ExecuteCommand(4);
     EXPECT_TRUE(StoreText().contains("G0 X5"));
+
+    // A last file that is gone says so; the list keeps it.
+    RecentFilesList = Paths({ "gone.nc", "prog.nc" });
+    LogCapture log;
+    command->ExecuteCommand(4);
+    const std::string said = "Not opened: " + Path("gone.nc").toStdString() + ": there is no such file.";
+    EXPECT_EQ(log.Lines(), std::vector<std::string>({ said, said }));
+    EXPECT_EQ(RecentFilesList, Paths({ "gone.nc", "prog.nc" }));
+    EXPECT_TRUE(StoreText().contains("G0 X5"));
 }
 
 TEST_F(FileCommands, EachTypeOpensItsOwnWay)

@@ -3,6 +3,7 @@
 // chosen in the menu is the language of the next start, and a save that fails
 // names its files in the window.
 #include "AppWindowTest.h"
+#include "core/CommandIds.h"
 #include "core/MySettings.h"
 #include "core/SettingsData.h"
 #include "core/TranslationTable.h"
@@ -79,6 +80,8 @@ protected:
         const char bytes[] = "\x12\xa3\xe0\xd2%\xa0\x12\x85\x97\xfc\xecj\n";
         ASSERT_TRUE(ProfileFolder().getChildFile("ToolTable.txt").replaceWithData(bytes, sizeof bytes - 1));
         ASSERT_TRUE(ProfileFolder().getChildFile("Settings.settings").replaceWithText("<?xml version=\"1.0\"?><Settings><cnt>9"));
+        // A key binding whose "=" was lost: the start said nothing of it.
+        ASSERT_TRUE(ProfileFolder().getChildFile("Keys.txt").replaceWithText("Machine/Emergency Stop=27\nMachine/Pause 8\n"));
         PrepareAgain();
     }
 };
@@ -93,11 +96,16 @@ TEST_F(StartupProblemsApp, WhatWentWrongAtStartIsShownInTheWindow)
         << text;
     EXPECT_TRUE(text.contains(juce::String::fromUTF8("ToolTable.txt: line 1 can not be read and is kept as it is: "
                                                      "?\xc2\xa3\xc3\xa0\xc3\x92%"))) << text;
+    const juce::String keys = "Key binding skipped in " + ProfileFolder().getChildFile("Keys.txt").getFullPathName()
+                              + ", line 2: it has no \"=\" between a command and its key.";
+    EXPECT_TRUE(text.contains(keys)) << text;
+    EXPECT_EQ(CommandInstance->GetItem(CommandId::EmergencyStop)->keyCode, 27) << "the lines read are bound";
     Shot("startup-problems.png");
     EXPECT_TRUE(MainFormInstance->GetStatusText().contains(backup)) << MainFormInstance->GetStatusText();
     const juce::StringArray& log = MainFormInstance->GetLogLines();
     EXPECT_TRUE(log.joinIntoString("\n").contains(backup)) << log.joinIntoString("\n");
     EXPECT_TRUE(log.joinIntoString("\n").contains("ToolTable.txt: line 1")) << log.joinIntoString("\n");
+    EXPECT_TRUE(log.contains(keys)) << log.joinIntoString("\n");
     juce::Button* ok = AlertButton(*alert);
     ASSERT_NE(ok, nullptr);
     ClickCentre(*ok);
