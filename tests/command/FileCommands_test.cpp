@@ -409,7 +409,10 @@ TEST_F(FileCommands, ASettingsFileThisProgramDoesNotReadIsRefusedWithWhatItIsAnd
         LogCapture log({}, "status: ");
         const juce::int64 before = BytesRead::SoFar();
         const FileHandlers::Opening opening = command->Files().OpenFileNow(file);
-        if (before >= 0) EXPECT_LT(BytesRead::SoFar() - before, 1024 * 1024) << "the file was read";
+        if (before >= 0)
+        {
+            EXPECT_LT(BytesRead::SoFar() - before, 1024 * 1024) << "the file was read";
+        }
         EXPECT_FALSE(opening.done);
         EXPECT_TRUE(opening.settings);
         EXPECT_EQ(opening.why, why);

@@ -223,7 +223,9 @@ TEST_F(TempFiles, AWholeReadRefusesAFileLargerThanItsBoundWithoutReadingIt)
         const int64_t before = BytesRead::SoFar();
         EXPECT_EQ(FileUtil::ReadWholeRegularFile(c.path, bytes, why, c.maxSize, &size), c.read) << c.path;
         if (before >= 0 && !c.read)
+        {
             EXPECT_LT(BytesRead::SoFar() - before, 64 * 1024) << c.path << ": the refused file was read";
+        }
         EXPECT_EQ(size, c.size) << c.path;
         EXPECT_EQ(bytes, c.bytes) << c.path;
         EXPECT_EQ(why.empty(), c.read) << c.path << ": " << why;

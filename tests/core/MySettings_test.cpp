@@ -245,7 +245,10 @@ TEST_F(MySettingsFile, AFileThatIsNoSettingsFileSaysWhatItIsAndChangesNothing)
         juce::String why;
         const juce::int64 before = BytesRead::SoFar();
         EXPECT_FALSE(store.LoadFromFile(file, &why));
-        if (c.size > 0 && before >= 0) EXPECT_LT(BytesRead::SoFar() - before, 1024 * 1024) << "the file was read";
+        if (c.size > 0 && before >= 0)
+        {
+            EXPECT_LT(BytesRead::SoFar() - before, 1024 * 1024) << "the file was read";
+        }
         EXPECT_TRUE(why.startsWith(c.said)) << why;
         EXPECT_EQ(store.getAllProperties().size(), 1);
         EXPECT_EQ(store.getValue("kept"), "1");

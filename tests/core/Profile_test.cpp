@@ -353,7 +353,10 @@ TEST_F(ProfileFolder, ASettingsFilePaddedTo600MBIsRefusedUnreadOnEitherRoad)
         ASSERT_TRUE(BytesRead::SparseFile(c.file.getFullPathName().toStdString(), valid, huge));
         const juce::int64 before = BytesRead::SoFar();
         Profile::Prepare(exe, c.args);
-        if (before >= 0) EXPECT_LT(BytesRead::SoFar() - before, 4 * 1024 * 1024) << "the padded file was read";
+        if (before >= 0)
+        {
+            EXPECT_LT(BytesRead::SoFar() - before, 4 * 1024 * 1024) << "the padded file was read";
+        }
         const juce::String said = Profile::TakeProblems().joinIntoString("\n");
         EXPECT_TRUE(said.contains(c.said)) << said;
         EXPECT_NE(juce::String(SettingsDataInstance.description), "Padded");

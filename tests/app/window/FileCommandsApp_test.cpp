@@ -251,7 +251,9 @@ TEST_F(FileCommandsApp, AVanishedRecentFileChosenFromTheMenuIsNamedWithTheReason
     const juce::String said = "Not opened: " + gone + ": there is no such file.";
     EXPECT_EQ(MainFormInstance->GetStatusText(), said);
     EXPECT_EQ(LogLinesWith(said), 1) << MainFormInstance->GetLogLines().joinIntoString("\n");
-    EXPECT_EQ(LogLinesWith(gone), logged + 1);
+    // The log keeps the alert too.
+    EXPECT_EQ(LogLinesWith("It was taken off File > Recent Files."), 1);
+    EXPECT_EQ(LogLinesWith(gone), logged + 2) << MainFormInstance->GetLogLines().joinIntoString("\n");
     EXPECT_FALSE(RecentFilesList.contains(gone));
     EXPECT_TRUE(StoreText().contains("G1 Y10")) << "the program loaded before stays";
     EXPECT_EQ(Interpreter::ProgramStoreInstance->GetLineCount(), 4);
@@ -323,7 +325,10 @@ TEST_F(FileCommandsApp, ASettingsFileThisProgramDoesNotReadIsRefusedInTheWindowA
         {
             juce::AlertWindow* alert = nullptr;
             ASSERT_TRUE(PumpUntil([&alert] { return (alert = OpenAlert()) != nullptr; }, 5000)) << "no alert";
-            if (readBefore >= 0) EXPECT_LT(BytesRead::SoFar() - readBefore, 8 * 1024 * 1024) << "the file was read";
+            if (readBefore >= 0)
+            {
+                EXPECT_LT(BytesRead::SoFar() - readBefore, 8 * 1024 * 1024) << "the file was read";
+            }
             const juce::String text = alert->getDescription();
             EXPECT_TRUE(text.contains(c.file.getFullPathName())) << text;
             EXPECT_TRUE(text.contains("Reason: " + c.why)) << text;
@@ -364,7 +369,10 @@ TEST_F(FileCommandsApp, APaddedSettingsFileOpenedFromThePipeIsRefusedUnreadAndTh
                               + MySettings::TooLargeText(huge) + "; the settings in force are kept.";
     EXPECT_TRUE(PumpUntil([&] { return LogLinesWith(said) == 1; }, 5000))
         << MainFormInstance->GetLogLines().joinIntoString("\n");
-    if (readBefore >= 0) EXPECT_LT(BytesRead::SoFar() - readBefore, 8 * 1024 * 1024) << "the file was read";
+    if (readBefore >= 0)
+    {
+        EXPECT_LT(BytesRead::SoFar() - readBefore, 8 * 1024 * 1024) << "the file was read";
+    }
     EXPECT_EQ(MainFormInstance->GetStatusText(), said);
     EXPECT_EQ(SettingsDataInstance.motionLimitPos[0], 200);
     EXPECT_EQ(pipe.Ask("linecount"), "4\n") << "the program was dropped";
