@@ -328,7 +328,7 @@ TEST_F(ImportMessagesApp, AGerberDrawingGivenToTheDrillImportIsRefusedAndTheProg
         << alert->getDescription();
     EXPECT_TRUE(alert->getDescription().contains("The program loaded before the import is loaded again.")) << alert->getDescription();
     CloseAlert();
-    EXPECT_EQ(StoreText(), "G21 G90\nG1 X5 F300\nM2\n");
+    EXPECT_EQ(StoreText().replace("\r\n", "\n").toStdString(), "G21 G90\nG1 X5 F300\nM2\n");
     EXPECT_TRUE(LogHas("not a drill file"));
 
     auto* drill = OpenImport<Form_DlgNCDrill>("board.drl", "M48\nMETRIC\nT1C0.8\n%\nT1\nX10000Y10000\nM30\n");
