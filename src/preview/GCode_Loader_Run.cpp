@@ -219,9 +219,10 @@ juce::String GCode_Loader::DelimiterEndNote(int row) const
         if (*c != 0) ++left;
     }
     if (left == 0) return {};
-    return "The program ends at line " + juce::String(row + 1) + ": a \"%\" ends the program unless it is the program's first line, so "
+    // The count first: a narrow status line cuts the end of the text.
+    return "The program ends at line " + juce::String(row + 1) + "; "
          + (left == 1 ? juce::String("the 1 line after it is") : "the " + juce::String(left) + " lines after it are")
-         + " not run.";
+         + " not run: a \"%\" ends the program unless it is the program's first line.";
 }
 
 void GCode_Loader::SendPlungeFeed(const Interpreter::InterpCls& interp)

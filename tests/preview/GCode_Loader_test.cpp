@@ -230,10 +230,10 @@ TEST_F(PreviewFixture, APercentThatEndsTheProgramEarlyIsSaidWithTheLinesLeft)
 {
     const std::string body = "G0 X1 Y1\nG1 X5 F100\nM30\n%\n";
     const struct { std::string text; const char* note; bool drawn; } cases[] = {
-        { "(EDITED)\n%\n" + body, "The program ends at line 2: a \"%\" ends the program unless it is the program's first "
-                                   "line, so the 4 lines after it are not run.", false },
-        { "G0 X1\n%\nG1 X5 F100\n", "The program ends at line 2: a \"%\" ends the program unless it is the program's first "
-                                   "line, so the 1 line after it is not run.", true },
+        { "(EDITED)\n%\n" + body, "The program ends at line 2; the 4 lines after it are not run: a \"%\" ends the program "
+                                   "unless it is the program's first line.", false },
+        { "G0 X1\n%\nG1 X5 F100\n", "The program ends at line 2; the 1 line after it is not run: a \"%\" ends the program "
+                                   "unless it is the program's first line.", true },
         { "%\n" + body, "", true },
         { "\n  \n%\n" + body + "\n \t\r\n", "", true },
         { "G0 X1\n%\n\n  \n", "", true },

@@ -54,8 +54,8 @@ protected:
 
 const char* const post = "%\nO0100 (POCKET)\nG21 G90 G17\nG0 X5 Y5 Z5\nG1 Z-1 F1200\nG1 X15\nG1 Y12\nG0 Z5\n"
                          "G0 X20 Y15\nM30\n%\n";
-const char* const note = "The program ends at line 2: a \"%\" ends the program unless it is the program's first line, "
-                         "so the 10 lines after it are not run.";
+const char* const note = "The program ends at line 2; the 10 lines after it are not run: a \"%\" ends the program "
+                         "unless it is the program's first line.";
 }
 
 TEST_F(ProgramDelimiterApp, ALineAboveTheOpeningPercentIsSaidAtLoadAndThePostProcessorsProgramRunsWhole)
