@@ -381,6 +381,7 @@ void MainForm::OnWorkerState(int code, const juce::String& text)
             RefreshLines();
             refresh();
             FitUntouchedView();
+            ShowEndNote();
             break;
         case 2:
             RefreshLines();
@@ -433,6 +434,22 @@ void MainForm::OnWorkerState(int code, const juce::String& text)
         }
         default: break;
     }
+}
+
+void MainForm::ShowEndNote()
+{
+    if (GCode_LoaderInstance == nullptr) return;
+    const juce::String note = GCode_LoaderInstance->GetEndNote();
+    if (note.isEmpty()) return;
+    // Lines of the file that never run would otherwise go unnoticed until
+    // the machine stops short: the status line keeps saying it while the
+    // program stays as loaded, the log says it once per program (a rebuild
+    // for new offsets finds the same end).
+    const uint32_t serial = GCode_LoaderInstance->GetProgramSerial();
+    if (serial != endNoteSerial || note != endNoteLogged) LogEcho(note);
+    endNoteSerial = serial;
+    endNoteLogged = note;
+    status.setText(note, juce::dontSendNotification);
 }
 
 void MainForm::ClearLoadError()

@@ -171,6 +171,8 @@ private:
     /// Takes the last load error off the status line, unless another text
     /// has replaced it since.
     void ClearLoadError();
+    /// The preview's end note (a "%" that leaves lines unrun): status line and log.
+    void ShowEndNote();
 
     MainWindow* owner = nullptr;
     juce::Colour background;
@@ -181,6 +183,8 @@ private:
     std::unique_ptr<Layout_Main> layoutMain;
     juce::Label status;
     juce::String loadErrorShown;   // the load error the status line was given last
+    juce::String endNoteLogged;    // the end note the log was given last, for program endNoteSerial
+    uint32_t endNoteSerial = 0;
     double progress = 0.0, bufferProgress = 0.0;
     juce::ProgressBar progressBar { progress };
     juce::ProgressBar bufferBar { bufferProgress };

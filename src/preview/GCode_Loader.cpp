@@ -67,6 +67,7 @@ void GCode_Loader::ResetTotals()
 {
     const std::lock_guard<std::mutex> g(totalsLock);
     totals.Reset(false);
+    endNote.clear();
 }
 
 void GCode_Loader::PostProgress(double value)
@@ -333,6 +334,12 @@ juce::String GCode_Loader::GetErrorText() const
 {
     const std::lock_guard<std::mutex> g(totalsLock);
     return errorText;
+}
+
+juce::String GCode_Loader::GetEndNote() const
+{
+    const std::lock_guard<std::mutex> g(totalsLock);
+    return endNote;
 }
 
 double GCode_Loader::TraverseHeightBefore(int vertex) const

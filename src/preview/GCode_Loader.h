@@ -148,6 +148,10 @@ public:
     int GetProcessedLines() const { return processedLines.load(); }
     /// Message of the last failed build.
     juce::String GetErrorText() const;
+    /// What the last build that loaded found about where the program ends,
+    /// when a "%" line ends it with lines after it that are never run: the
+    /// line, why, and how many lines are left; empty otherwise.
+    juce::String GetEndNote() const;
     /// Whether the last build stopped at an error (not cancelled): the store
     /// still holds the program's text, indexed, for the line list to show.
     /// Cleared, with the loaded flag, under the store's lock as writer.
@@ -229,6 +233,9 @@ private:
     Interpreter::LineListCls* Program() const;
     void ResetLastPoint();
     void ResetTotals();
+    /// The end note for a run of the program that ended at `row`'s "%"
+    /// (builder thread).
+    juce::String DelimiterEndNote(int row) const;
     bool StopRequested() const { return cancel.load(std::memory_order_relaxed) || threadShouldExit(); }
     void TakeMachineValues();
     /// The offsets in force on the machine's interpreter now, read on the
@@ -283,9 +290,11 @@ private:
     std::atomic<bool> failed{ false };
     std::atomic<int> errorRow{ -1 };   // meaningful while failed
     juce::String errorText;   // guarded by totalsLock
+    juce::String endNote;     // guarded by totalsLock
 
     // Builder thread only; set before the vertex thread starts.
     juce::String limitText;   // why a limit stopped the build, empty when none
+    juce::String endText;     // the end note of the build in hand
     float origin[9] = {};
     double rapidSpeed = 0.0;
     double rapidSpeedRotary = 0.0;

@@ -221,6 +221,33 @@ TEST(NCDrillImport, NumbersNotReadWholeAreRefusedWithTheirLine)
     EXPECT_NE(std::find(words.begin(), words.end(), ";  Tool: 2; Dia: 0.8mm"), words.end());
 }
 
+// A Gerber drill drawing shares the drill files' extensions: read as drill
+// data its stroke points were drilled as holes. It is refused with its first
+// Gerber line, and nothing is written.
+TEST(NCDrillImport, GerberDrawingsAreRefusedAndDrillNothing)
+{
+    const struct { const char* text; const char* line; } gerber[] = {
+        { "G04 drill drawing*\n%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.010*%\nD10*\nX012500Y037500D02*\nX025000Y037500D01*\nM02*\n",
+          "line 1: G04 drill drawing*" },
+        { "%FSLAX24Y24*%%MOMM*%%ADD10C,1.0*%D10*X100000Y100000D03*M02*", "line 1: %FSLAX24Y24*%%MOMM*%%ADD10C,1.0*%D10*X10..." },
+        { "M48\n%\nX012500Y037500D03*\n", "line 3: X012500Y037500D03*" },
+    };
+    for (const auto& c : gerber)
+    {
+        ImportTest::DefaultSettings();
+        NCDrill2GCode d(Format(false, true, true, 2, 4));
+        StringLinesSink out;
+        const std::string text = c.text;
+        EXPECT_FALSE(d.ConvertText("t.drd", text.data(), text.size(), &out)) << c.text;
+        EXPECT_TRUE(out.lines.empty()) << c.text;
+        EXPECT_EQ(d.Failure(), std::string("The file is a Gerber drawing, not a drill file (") + c.line
+                                   + "): nothing was drilled. Import it as a Gerber file.");
+    }
+    // A drill file's own "%" and a comment with stars are no Gerber.
+    const Lines drill = Import("M48\n; ** board **\nMETRIC\nT1C0.8\n%\nT1\nX10000Y10000\nM30\n", Format(true, true, true, 3, 3));
+    EXPECT_EQ(Holes(drill), Lines({ "G00 X10.0 Y10.0" }));
+}
+
 TEST(NCDrillImport, EmptyAndMissingFiles)
 {
     EXPECT_EQ(Import("M48\n%\nM30\n", Format(true, true, true, 3, 3)), Lines({ "%", "(no elements)", "%" }));

@@ -638,6 +638,24 @@ TEST_F(VtRunImport, GerberAndDrillFilesByExtension)
     EXPECT_EQ(status, 1);
 }
 
+// A Gerber drill drawing has a drill file's extension: the drill import
+// refuses it with the reason, exits 1 and writes no program (its stroke
+// points were once drilled as holes).
+TEST_F(VtRunImport, AGerberDrawingGivenToTheDrillImportIsRefused)
+{
+    const juce::File drawing = dir.getChildFile("board.drd");
+    ASSERT_TRUE(drawing.replaceWithText("G04 drill drawing*\n%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,0.2*%\nD10*\n"
+                                        "X100000Y100000D02*\nX120000Y100000D01*\nM02*\n"));
+    const juce::File out = dir.getChildFile("board.nc");
+    int status = 0;
+    const std::string path = drawing.getFullPathName().toStdString();
+    EXPECT_EQ(Vtrun("import " + Quoted(drawing) + " -o " + Quoted(out), status),
+              "vtrun import: " + path + ": The file is a Gerber drawing, not a drill file (line 1: G04 drill drawing*): "
+              "nothing was drilled. Import it as a Gerber file.\nvtrun import: " + path + ": the import failed (state 6)\n");
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(out.exists());
+}
+
 TEST_F(VtRunImport, GerberPassesAndFailingScriptsFromTheSettings)
 {
     const juce::File copper = dir.getChildFile("pad.gbr");

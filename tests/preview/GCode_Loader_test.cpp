@@ -222,6 +222,34 @@ TEST_F(PreviewFixture, LineLimitStopsTheBuildAndShowsWhatItBuilt)
     EXPECT_EQ(loader.GetVertexCount(), 3);
 }
 
+// A "%" ends the program unless it is its first line: a line added above the
+// opening "%" leaves every line after it unrun, and the build says where and
+// how many. A "%" at the top and the bottom, or one followed only by blank
+// lines, ends the program whole and says nothing.
+TEST_F(PreviewFixture, APercentThatEndsTheProgramEarlyIsSaidWithTheLinesLeft)
+{
+    const std::string body = "G0 X1 Y1\nG1 X5 F100\nM30\n%\n";
+    const struct { std::string text; const char* note; bool drawn; } cases[] = {
+        { "(EDITED)\n%\n" + body, "The program ends at line 2; the 4 lines after it are not run: a \"%\" ends the program "
+                                   "unless it is the program's first line.", false },
+        { "G0 X1\n%\nG1 X5 F100\n", "The program ends at line 2; the 1 line after it is not run: a \"%\" ends the program "
+                                   "unless it is the program's first line.", true },
+        { "%\n" + body, "", true },
+        { "\n  \n%\n" + body + "\n \t\r\n", "", true },
+        { "G0 X1\n%\n\n  \n", "", true },
+        { "G0 X1\nM2\nG0 X5\n", "", true },
+    };
+    for (const auto& c : cases)
+    {
+        Build(c.text);
+        ASSERT_TRUE(loader.IsLoaded()) << c.text;
+        EXPECT_EQ(loader.GetEndNote(), c.note) << c.text;
+        EXPECT_EQ(loader.GetVertexCount() > 0, c.drawn) << c.text;
+    }
+    loader.Clear();
+    EXPECT_EQ(loader.GetEndNote(), "");
+}
+
 TEST_F(PreviewFixture, FullChunkThenOneMorePointOfTheSameKind)
 {
     SettingsDataInstance.displayLoopLimit = 0;

@@ -6,9 +6,9 @@
 // vertices: path vertices kept (strip starts included); lines: program lines
 // executed (repeats of loops and subroutines counted each time); extents over
 // every point, in program coordinates plus the display origins. Exit 0 when
-// the preview loaded (also when a limit stopped it: the reason goes to
-// standard error); else "vtrun preview: " and the error on standard error,
-// exit 1.
+// the preview loaded (also when a limit stopped it, or a "%" line ended the
+// program before its last lines: the reason goes to standard error); else
+// "vtrun preview: " and the error on standard error, exit 1.
 #include "VtRun.h"
 #include "ConverterSetup.h"
 #include "preview/GCode_Loader.h"
@@ -153,6 +153,8 @@ int RunPreview(int argc, char** argv)
         else
         {
             if (end.text.isNotEmpty()) std::fprintf(stderr, "vtrun preview: %s\n", end.text.toRawUTF8());
+            if (const juce::String note = loader.GetEndNote(); note.isNotEmpty())
+                std::fprintf(stderr, "vtrun preview: %s\n", note.toRawUTF8());
             const juce::ScopedReadLock sl(loader.GetLock());
             const AxisVec lo = loader.GetFileMin(), hi = loader.GetFileMax();
             std::printf("vertices=%d lines=%d extents=%.4f,%.4f,%.4f..%.4f,%.4f,%.4f length=%.4f time=%.4f\n",

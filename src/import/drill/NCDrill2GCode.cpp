@@ -60,6 +60,23 @@ std::string Shown(const std::string& line, size_t at)
     return text;
 }
 
+/// Whether `line` is a statement of a Gerber drawing, which no drill file
+/// holds: an extended command ("%FSLAX24Y24*%", "%ADD10C,0.1*%") or a block
+/// ended by "*" after a D code ("X100Y200D01*", "D10*") or a comment ("G04 ...*").
+/// A drill file's own "%" (the end of its header) stands alone.
+bool GerberStatement(const std::string& line)
+{
+    const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const size_t star = line.find('*');
+    if (star == std::string::npos || line[0] == ';') return false;
+    if (line[0] == '%') return line.size() > 2 && upper(line[1]) && upper(line[2]);
+    if (line.rfind("G04", 0) == 0) return true;
+    size_t k = star;
+    while (k > 0 && digit(line[k - 1])) --k;
+    return k < star && k > 0 && line[k - 1] == 'D';
+}
+
 void Post(double value)
 {
     if (ConverterMessagesInstance != nullptr) ConverterMessagesInstance->Progress(value);
@@ -105,6 +122,7 @@ bool NCDrill2GCode::ConvertText(const std::string& fileName, const char* text, s
     drilled = false;
     repeatsLeft = maxRepeat;
     warnings.clear();
+    failure.clear();
     juce::uint32 last = juce::Time::getMillisecondCounter();
     size_t start = 0;
     int number = 0;
@@ -122,6 +140,15 @@ bool NCDrill2GCode::ConvertText(const std::string& fileName, const char* text, s
         {
             Post(static_cast<double>(start) / static_cast<double>(size));
             last = now;
+        }
+        // Read as drill data, a drawing's stroke points would be drilled
+        // as holes: the file is refused before anything is written.
+        if (!DetectOnly && !line.empty() && GerberStatement(line))
+        {
+            failure = "The file is a Gerber drawing, not a drill file (line " + std::to_string(number) + ": "
+                    + Shown(line, 0) + "): nothing was drilled. Import it as a Gerber file.";
+            Post(0);
+            return false;
         }
         if (line.empty() || line[0] == '%') continue;
         if (DetectOnly && Header(line, d)) continue;

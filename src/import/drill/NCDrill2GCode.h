@@ -13,7 +13,9 @@
 //
 // Holes are taken as the file states them; a tool without a stated diameter
 // still drills, and the program says the diameter was not given. Codes that
-// are not interpreted (slots, routing) are reported in the program.
+// are not interpreted (slots, routing) are reported in the program. A Gerber
+// drawing (drill drawings share the drill files' extensions) is refused
+// whole: its stroke points are no holes.
 //
 // One object per run, on one thread (the dialog's for detection, the import
 // thread for the import).
@@ -36,8 +38,12 @@ public:
     /// import script failed or a stop was asked. Detection fills the format
     /// fields; the import writes to `out`.
     bool Convert(const ImportNCDrillOptions& record, ImportLineSink* out = nullptr);
-    /// The same on text in memory (false: the script failed or a stop was asked).
+    /// The same on text in memory (false: the script failed, a stop was
+    /// asked, or the file is no drill file, when Failure says why and
+    /// nothing was written).
     bool ConvertText(const std::string& fileName, const char* text, size_t size, ImportLineSink* out);
+    /// Why the last import refused the file; empty when it did not.
+    const std::string& Failure() const { return failure; }
     /// Puts the format detected in the record's file into the record. A file
     /// that cannot be read leaves the record's format as it was.
     static void DetectFormat(ImportNCDrillOptions& record);
@@ -117,4 +123,5 @@ private:
     /// Holes the file's repeat codes may still make.
     long repeatsLeft = maxRepeat;
     std::vector<std::string> warnings;
+    std::string failure;
 };

@@ -20,5 +20,8 @@ bool NCDrill2GCodeThread::Convert()
     ProgramStoreSink sink(*store);
     NCDrill2GCode converter(options);
     converter.externalStop = &StopRequest();
-    return converter.Convert(options, &NewReport(&sink));
+    ImportReport& report = NewReport(&sink);
+    const bool converted = converter.Convert(options, &report);
+    report.SetFailure(converter.Failure());
+    return converted;
 }

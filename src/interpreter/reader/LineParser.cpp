@@ -231,6 +231,7 @@ int LineParser::ReadPercent()
         b.programEnd = true;
         b.mCodes[MGroupProgramFlow] = 2;
         ++b.wordsRead;
+        st.delimiterEndRow = st.levels[0].lineCounter;
     }
     return 0;
 }

@@ -91,6 +91,10 @@ public:
     }
 
     int readingState = 0;       // 0 before the first line, 1 reading, 2 in a script block
+    /// The main program's line whose "%" ended the program, -1 while none
+    /// did: an early "%" (one below a line added above the opening one)
+    /// leaves every line after it unrun, which the load must say.
+    int delimiterEndRow = -1;
     int currentLevel = 0;       // 0..100, -1 while a definition's body is passed over
     CallLevel levels[levelCount];
     OWordState oword;

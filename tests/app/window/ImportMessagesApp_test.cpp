@@ -307,3 +307,33 @@ TEST_F(ImportMessagesApp, TheDrillWindowOffersTheFilesOwnFormatAgainAfterAnother
     EXPECT_TRUE(StoreText().contains(";  Format: 3 : 3")) << StoreText();
     EXPECT_TRUE(StoreText().contains("X2.0")) << StoreText();
 }
+
+// A Gerber drill drawing shares the drill files' extensions: given to the
+// drill import it is refused with that reason in the import's message box,
+// nothing is drilled and the program loaded before comes back. A drill file
+// imported next goes in as ever.
+TEST_F(ImportMessagesApp, AGerberDrawingGivenToTheDrillImportIsRefusedAndTheProgramBeforeStays)
+{
+    OpenProgram("kept.nc", "G21 G90\nG1 X5 F300\nM2\n");
+    const std::string drawing = std::string(gerberHead) + "X1000Y1000D02*\nX2000Y1000D01*\nX2000Y2000D01*\nM02*\n";
+    auto* form = OpenImport<Form_DlgNCDrill>("drawing.drd", drawing);
+    ASSERT_NE(form, nullptr) << "no drill options window";
+    Accept(*form);
+    juce::AlertWindow* alert = OpenAlert();
+    ASSERT_NE(alert, nullptr) << "the refused import said nothing";
+    Shot("import-drill-gerber.png");
+    EXPECT_EQ(alert->getName(), "Error in import file!");
+    EXPECT_TRUE(alert->getDescription().contains("The file is a Gerber drawing, not a drill file (line 1: %FSLAX33Y33*%): "
+                                                 "nothing was drilled. Import it as a Gerber file."))
+        << alert->getDescription();
+    EXPECT_TRUE(alert->getDescription().contains("The program loaded before the import is loaded again.")) << alert->getDescription();
+    CloseAlert();
+    EXPECT_EQ(StoreText().replace("\r\n", "\n").toStdString(), "G21 G90\nG1 X5 F300\nM2\n");
+    EXPECT_TRUE(LogHas("not a drill file"));
+
+    auto* drill = OpenImport<Form_DlgNCDrill>("board.drl", "M48\nMETRIC\nT1C0.8\n%\nT1\nX10000Y10000\nM30\n");
+    ASSERT_NE(drill, nullptr) << "no drill options window";
+    Accept(*drill);
+    EXPECT_EQ(OpenAlert(), nullptr);
+    EXPECT_TRUE(StoreText().contains("X10.0 Y10.0")) << StoreText();
+}
