@@ -15,6 +15,7 @@
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -54,16 +55,17 @@ protected:
     };
     struct Measured
     {
-        int64_t dwellToMove = -1, resumeToMove = -1;
+        int64_t dwellToMove = -1, resumeToMove = -1, remainingAtResume = -1;
         bool movedInHold = false;
     };
 
-    /// Runs "G1 X5, G4 P<dwell>, G1 X10" and, `pauseAfterMs` into the dwell,
+    /// Runs "G1 X5, G4 P<dwell>, G1 X10" (from X0, then from X10: X5 is
+    /// only reached where the move ends) and, `pauseAfterMs` into the dwell,
     /// holds it for `holdMs` with the toolbar's Pause, then resumes with it.
     Measured HoldInADwell(const Walk& w)
     {
         Measured m;
-        const std::string text = "G21 G90\nG0 X0\nG1 X5 F600\nG4 P" + std::to_string(w.dwellMs / 1000.0) + "\nG1 X10\nM30\n";
+        const std::string text = "G21 G90\nG1 X5 F600\nG4 P" + std::to_string(w.dwellMs / 1000.0) + "\nG1 X10\nM30\n";
         Open(Program("dwellhold.nc", text.c_str()));
         ClickToolbar(CommandId::ProgramStart);
         EXPECT_TRUE(PumpUntil([this] { return std::abs(x() - 5.0) < 1e-6; }, 10000)) << "the move to X5 did not end";
@@ -85,7 +87,7 @@ protected:
         EXPECT_TRUE(PumpUntil([] { return MotionEngineInstance->GetCtrl() != MotionCmd::CtrlPause; }, 1000))
             << "the resume was not taken";
         const uint32_t resumed = Now();
-        m.movedInHold = m.movedInHold || std::abs(x() - 5.0) > 1e-6;
+        m.remainingAtResume = std::max<int64_t>(0, (int64_t) w.dwellMs - (int64_t) (resumed - dwellFrom));
         if (PumpUntil([this] { return x() > 5.0 + 1e-6; }, w.dwellMs + 5000))
         {
             m.resumeToMove = Now() - resumed;
@@ -105,8 +107,8 @@ protected:
         const Measured within = HoldInADwell({ 6000, 1300, 4300 });
         EXPECT_FALSE(within.movedInHold);
         EXPECT_GE(within.dwellToMove, 6000 - 50) << "the tool did not stand the whole dwell";
-        EXPECT_GE(within.resumeToMove, 250) << "the rest of the dwell was skipped";
-        EXPECT_LE(within.resumeToMove, 1200) << "the hold held the dwell: its 4.7 s were made again";
+        EXPECT_GE(within.resumeToMove, within.remainingAtResume - 100) << "the rest of the dwell was skipped";
+        EXPECT_LE(within.resumeToMove, within.remainingAtResume + 800) << "the hold held the dwell: its 4.7 s were made again";
         // Pause 0.5 s into a 2 s dwell, held 3 s: the dwell ended in the hold.
         const Measured outlasting = HoldInADwell({ 2000, 500, 3000 });
         EXPECT_FALSE(outlasting.movedInHold) << "the run went on without the resume";
@@ -114,9 +116,12 @@ protected:
         EXPECT_LE(outlasting.resumeToMove, 800) << "the move after the resume waited";
     }
 
-    /// Stop 1 s into an 8 s dwell: the run ends at once and nothing moves
-    /// afterwards; the next Start runs the program whole, dwell included.
-    void StopInADwellThenTheNextRun()
+    /// Stop 1 s into an 8 s dwell: nothing moves afterwards, and the next
+    /// Start runs the program whole, dwell included. The simulator ends the
+    /// dwell at once, so the run ends at once; a controller on the network
+    /// has no request that ends a dwell it has begun, so the run ends when
+    /// the dwell does (`untilDwellEnds`).
+    void StopInADwellThenTheNextRun(bool untilDwellEnds)
     {
         Open(Program("stopdwell.nc", "G21 G90\nG0 X0\nG1 X5 F600\nG4 P8\nG1 X10\nM30\n"));
         ClickToolbar(CommandId::ProgramStart);
@@ -125,7 +130,13 @@ protected:
         ClickToolbar(CommandId::ProgramStop);
         const uint32_t stopped = Now();
         ASSERT_TRUE(PumpUntil(AtRest, 10000));
-        EXPECT_LT(Now() - stopped, 1500u) << "the stop waited for the dwell";
+        if (untilDwellEnds)
+        {
+            EXPECT_GE(Now() - stopped, 6500u) << "the run ended before the controller's dwell";
+            EXPECT_LT(Now() - stopped, 8500u) << "the run did not end with the dwell";
+        }
+        else
+            EXPECT_LT(Now() - stopped, 1500u) << "the stop waited for the dwell";
         Shot("stopped-in-dwell.png");
         const uint32_t watched = Now();
         while (Now() - watched < 1500) { Pump(10); ASSERT_NEAR(x(), 5.0, 1e-6) << "moved after the stop"; }
@@ -152,11 +163,11 @@ TEST_F(DwellHoldApp, OnTheNetworkControllerAHoldInADwellLetsItsTimeRunOn)
     HoldsInADwell();
 }
 
-TEST_F(DwellHoldApp, OnTheSimulatorAStopInADwellEndsTheRunAndTheNextRunIsWhole) { StopInADwellThenTheNextRun(); }
+TEST_F(DwellHoldApp, OnTheSimulatorAStopInADwellEndsTheRunAndTheNextRunIsWhole) { StopInADwellThenTheNextRun(false); }
 
-TEST_F(DwellHoldApp, OnTheNetworkControllerAStopInADwellEndsTheRunAndTheNextRunIsWhole)
+TEST_F(DwellHoldApp, OnTheNetworkControllerAStopInADwellEndsTheRunWithTheDwellAndTheNextRunIsWhole)
 {
     FakeUdpController fake;
     UseStandIn(fake);
-    StopInADwellThenTheNextRun();
+    StopInADwellThenTheNextRun(true);
 }

@@ -73,17 +73,18 @@ TEST_F(SampleSubroutinesApp, TheSampleSquareIsCalledOnceItsFolderIsListedInTheSe
     const char* text = "G21 G90\nG0 X10 Y10 Z0\no<square> call [5] [-1]\nM30\n";
     const juce::File program = Program("square-call.nc", text);
 
-    // A fresh profile: the call is refused, with the subroutine's name, and
-    // the machine never enters the square.
-    Open(program);
-    const Reach refused = RunAndFollow();
-    ASSERT_TRUE(PumpUntil([] { return OpenAlert() != nullptr; }, 5000)) << "the refusal was not shown";
+    // A fresh profile: opening the program names the subroutine that is not
+    // found, and the program cannot be started.
+    ASSERT_TRUE(PumpUntil([] { return Command::IsControllerReady() && !Command::IsMachineBusy(); }));
+    Cmd().Files().OpenFile(program);
+    ASSERT_TRUE(PumpUntil([] { return OpenAlert() != nullptr; }, 10000)) << "the refusal was not shown";
     const juce::String why = OpenAlert()->getDescription();
-    EXPECT_TRUE(why.contains("'square'")) << why;
+    EXPECT_TRUE(why.contains("can not find 'sub' 'square'")) << why;
     Shot("square-not-found.png");
     ClickAlertButton("OK");
-    ASSERT_TRUE(PumpUntil(AtRest, 10000));
-    EXPECT_LE(refused.maxX, 10.0 + 1e-6) << "the square was cut without its subroutine";
+    Pump(500);
+    EXPECT_FALSE(Cmd().GetItem(CommandId::ProgramStart)->enabled.load()) << "a program that cannot run may be started";
+    EXPECT_NEAR(At(0), 0.0, 1e-6);
 
     // As the manual says: File > Settings ..., Program Options, the folder's
     // full path in "G-Code Folders:", OK.
@@ -123,8 +124,21 @@ TEST_F(SampleSubroutinesApp, TheSampleSquareIsCalledOnceItsFolderIsListedInTheSe
     int status = 0;
     std::string out = Vtrun(program, profile, status);
     EXPECT_EQ(status, 0) << out;
-    const std::string points = dir.getChildFile("square.csv").loadFileAsString().toStdString();
-    EXPECT_NE(points.find(",15.000000,15.000000,-1.000000,"), std::string::npos) << "no corner at X15 Y15";
+    juce::StringArray rows;
+    rows.addLines(dir.getChildFile("square.csv").loadFileAsString());
+    Reach recorded;
+    for (int i = 1; i < rows.size(); ++i)
+    {
+        juce::StringArray cells;
+        cells.addTokens(rows[i], ",", "");
+        if (cells.size() < 6) continue;
+        recorded.maxX = std::max(recorded.maxX, cells[3].getDoubleValue());
+        recorded.maxY = std::max(recorded.maxY, cells[4].getDoubleValue());
+        recorded.minZ = std::min(recorded.minZ, cells[5].getDoubleValue());
+    }
+    EXPECT_NEAR(recorded.maxX, 15.0, 1e-6);
+    EXPECT_NEAR(recorded.maxY, 15.0, 1e-6);
+    EXPECT_NEAR(recorded.minZ, -1.0, 1e-6);
     const juce::File fresh = dir.getChildFile("fresh-profile");
     ASSERT_TRUE(fresh.createDirectory());
     out = Vtrun(program, fresh, status);
