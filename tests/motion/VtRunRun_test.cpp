@@ -446,3 +446,91 @@ TEST(VtRunRun, AFifoAsAnMCodeScriptFailsItsLineNamingIt)
     }
 }
 }
+
+namespace {
+
+struct DwellRun
+{
+    long dwellAt = -1;   ///< the cycle the dwell was handed to the controller
+    long moveAt = -1;    ///< the first cycle of a point of the move after the dwell (line 3)
+    long endX = 0;       ///< the last point's X, in micrometres
+};
+
+// Runs "G1 X2, G4 P6, G1 X4" on `controller` with `events`; the cycles of the
+// dwell and of the first point of the move after it.
+DwellRun RunSixSecondDwell(Dir& d, const std::string& controller, const std::string& events)
+{
+    const std::string program = d.Write("dwell.nc", "G21 G90\nG1 X2 F600\nG4 P6\nG1 X4\nM30\n");
+    int status = 0;
+    const std::string out = VtRunGolden::Run("run " + program + " --controller " + controller + " --points "
+                                                 + d.Path("r.csv") + " --calls " + d.Path("r.txt")
+                                                 + (events.empty() ? "" : " --events " + events),
+                                             status);
+    EXPECT_EQ(status, 0) << out;
+    DwellRun r;
+    std::istringstream calls(d.Read("r.txt"));
+    for (std::string row; std::getline(calls, row);)
+        if (row.find(" Delay ") != std::string::npos) std::sscanf(row.c_str(), "cycle=%ld", &r.dwellAt);
+    std::istringstream rows(d.Read("r.csv"));
+    std::string row;
+    std::getline(rows, row);
+    while (std::getline(rows, row))
+    {
+        long cycle = 0, line = 0;
+        double x = 0;
+        if (std::sscanf(row.c_str(), "%ld,%*[^,],%ld,%lf", &cycle, &line, &x) != 3) continue;
+        if (line == 3 && r.moveAt < 0) r.moveAt = cycle;
+        r.endX = std::lround(x * 1000);
+    }
+    return r;
+}
+
+// The controller times a dwell itself, so a hold that comes during it does
+// not stop its time: a resume before its end lets the next move start when
+// the dwell ends, a hold that outlasts it lets the next move start at the
+// resume. Either way the tool stood the whole dwell. A cycle is 1 ms.
+TEST(VtRunRun, AHoldInADwellLetsItsTimeRunOnAndTheRunGoesOnAfterTheResume)
+{
+    // The simulator's clock counts the cycles it has caught up with: on a
+    // loaded machine it may fall a little behind the time it dwells, so its
+    // bounds are looser. A hold that held the dwell would make the move come
+    // 4.7 s after the resume in the first case.
+    struct Case { const char* controller; long pauseAfter, resumeAfter, dwellMin, resumeToMoveMin, resumeToMoveMax; };
+    const Case cases[] = {
+        // Pause 1.3 s into a 6 s dwell, held 4.3 s: 0.4 s of it remain.
+        { "record", 1300, 5600, 6000, 399, 402 },
+        { "record", 1300, 9000, 6000, 0, 2 },
+        { "sim", 1300, 5600, 5700, 150, 1000 },
+        { "sim", 1300, 9000, 5700, 0, 300 },
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(std::string(k.controller) + " resume " + std::to_string(k.resumeAfter) + " ms into the dwell");
+        Dir d;
+        const DwellRun plain = RunSixSecondDwell(d, k.controller, "");
+        ASSERT_GT(plain.dwellAt, 0);
+        const long pause = plain.dwellAt + k.pauseAfter, resume = plain.dwellAt + k.resumeAfter;
+        const DwellRun held = RunSixSecondDwell(d, k.controller, "pause@" + std::to_string(pause) + ",resume@"
+                                                                      + std::to_string(resume));
+        ASSERT_GT(held.dwellAt, 0);
+        ASSERT_GT(held.moveAt, 0);
+        EXPECT_GE(held.moveAt - held.dwellAt, k.dwellMin) << "the tool did not stand the whole dwell";
+        EXPECT_GE(held.moveAt - resume, k.resumeToMoveMin) << "moved before the dwell's end or the resume";
+        EXPECT_LE(held.moveAt - resume, k.resumeToMoveMax) << "the hold held the dwell, or the resume came late";
+        EXPECT_EQ(held.endX, 4000) << "the run did not reach its end";
+    }
+}
+
+// A pause that no later event resumes held vtrun for ever: it ends with an
+// error, and honestly so.
+TEST(VtRunRun, AHoldThatNoEventResumesEndsTheRunWithAnError)
+{
+    Dir d;
+    const std::string program = d.Write("p.nc", "G21 G90\nG1 X2 F600\nG4 P6\nG1 X4\nM30\n");
+    int status = 0;
+    const std::string out = VtRunGolden::Run("run " + program + " --controller record --events pause@1000", status);
+    EXPECT_NE(status, 0) << out;
+    EXPECT_EQ(LastLine(out), "error: The run is held by a pause that no event resumes.") << out;
+}
+
+}

@@ -3,7 +3,8 @@
 // speaks its wire protocol over real UDP sockets on 127.0.0.1. It checks each
 // request's header, sequence and checksum, answers identity, status,
 // configuration and data requests, queues motion requests in a buffer that
-// drains one move per controller cycle into a position in steps, and can be
+// drains one move per controller cycle into a position in steps (a dwell
+// keeps it busy for the dwell's milliseconds), and can be
 // told to misbehave (lost, mis-sequenced or mis-summed replies, e-stop, probe
 // trips, silence). Optionally it also answers discovery broadcasts on
 // 127.255.255.255 at a port of the test's choosing.

@@ -1,6 +1,7 @@
 // The fake controller's requests and its controller cycle.
 #include "fakes/FakeUdpController.h"
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -102,6 +103,14 @@ void FakeUdpController::Enqueue(const uint8_t* req)
     else if (code == 31)
     {
         q.cycles = 1;
+    }
+    else if (code == 48)
+    {
+        // A dwell is timed by the controller in its own cycles, as the
+        // maker's controller does: the buffer stays busy until it is over.
+        const double ms = double(Get32(req + 12));
+        const double cycleMs = double(cycleTicks) / 204000.0;
+        q.cycles = std::max(1, int(std::min(1e9, std::ceil(ms / cycleMs))));
     }
     queue.push_back(q);
 }

@@ -24,7 +24,10 @@
 //                  jog-start=<axis><+|->, jog-stop, jog-step=<axis><+|-><distance>,
 //                  spindle=<rev/min> (signed: negative counter-clockwise, 0 stops;
 //                  as the operator's spindle command does),
-//                  applied when the controller's clock reaches the cycle. Jog
+//                  applied when the controller's clock reaches the cycle (a
+//                  resume that comes while the pause is still being taken is
+//                  applied once it is taken; a run held with no event left to
+//                  resume it ends with an error after 3 s). Jog
 //                  events may lie past the program's end: the run then goes on
 //                  until they are done (the recording controller's clock stands
 //                  still while nothing moves, so an idle machine goes straight
@@ -59,6 +62,7 @@
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionEngineHost.h"
 #include "motion/engine/MotionInterpKin.h"
+#include "record/MotionCtrl.h"
 
 namespace vtrun
 {
@@ -208,8 +212,19 @@ public:
     void At(int64_t cycle)
     {
         std::lock_guard<std::mutex> g(lock);
+        // A resume that came while the pause was still being taken (the
+        // engine was busy handing over a dwell) is given once the hold
+        // shows, as an operator presses Resume then.
+        if (resumeWaiting) resumeWaiting = !eng_SetCtrlPauseEnd() && eng_GetCtrl() == MotionCmd::CtrlPauseBegin;
         while (next < events.size() && events[next].cycle <= cycle)
             Take(events[next++]);
+    }
+
+    /// Whether an event (or a resume waiting for its pause) is still to come.
+    bool Pending()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return resumeWaiting || next < events.size();
     }
 
     /// The first event that ends a run at once (estop, stop-hard) applied
@@ -251,10 +266,11 @@ private:
         Apply(e);
     }
 
-    static void Apply(const Event& e)
+    void Apply(const Event& e)
     {
         if (e.action == "pause") eng_SetCtrlPauseBegin();
-        else if (e.action == "resume") eng_SetCtrlPauseEnd();
+        else if (e.action == "resume")
+            resumeWaiting = !eng_SetCtrlPauseEnd() && eng_GetCtrl() == MotionCmd::CtrlPauseBegin;
         else if (e.action == "stop-soft") eng_SetCtrlStopSoftBegin();
         else if (e.action == "stop-hard") eng_SetCtrlStopHardBegin();
         else if (e.action == "estop") { if (ControllerStateInstance) ControllerStateInstance->EmergencyStop(true); }
@@ -285,6 +301,7 @@ private:
     std::vector<Event> events;
     size_t next = 0;
     bool frozen = false;
+    bool resumeWaiting = false;
     std::string ended;
 };
 
@@ -476,11 +493,18 @@ int RunRun(int argc, char** argv)
     MotionEngineInstance->Start(OnCompleted, 0, 0, 1, {});
     // A run takes as long as its program; but an engine that has gone idle
     // without completing the run would leave us waiting for ever.
-    int idleMs = 0;
+    // Nor does a hold that no event is left to resume.
+    int idleMs = 0, heldMs = 0;
     while (!completed && idleMs < 3000)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         idleMs = MotionEngineInstance->GetState() == MotionEngine::EngineIdle ? idleMs + 1 : 0;
+        heldMs = MotionCtrl::IsPaused(eng_GetCtrl()) && !player.Pending() ? heldMs + 1 : 0;
+        if (heldMs == 3000)
+        {
+            host.ShowAlert(false, {}, "The run is held by a pause that no event resumes.");
+            eng_SetCtrlStopHardBegin();
+        }
     }
     player.Freeze();
     if (!completed && host.Error().isEmpty())
