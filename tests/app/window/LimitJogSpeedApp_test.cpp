@@ -139,7 +139,8 @@ protected:
 // would cross it, and the list shows that line selected, at rest and after.
 // The line counts blank and comment lines; a subroutine's move is its call's
 // line, the one the list shows while the machine runs it; a move that cannot go at all (the axis already stands on its limit)
-// names its own line, not the one the machine finished before it.
+// names its own line, not the one the machine finished before it; on the
+// simulator and on a network controller.
 TEST_F(LimitJogSpeedApp, TheLimitAlertAndTheListNameTheSameLine)
 {
     const double limitY = SettingsDataInstance.motionLimitPos[1];
@@ -166,8 +167,7 @@ TEST_F(LimitJogSpeedApp, TheLimitAlertAndTheListNameTheSameLine)
         { "standing on the limit", onLimit,
           "G21 G90\nG1 X5 F3000\nG1 Y" + juce::String(limitY + 100, 3) + "\nM30\n", 3 },
     };
-    for (const Case& c : cases)
-    {
+    auto run = [this, limitY](const Case& c) {
         SCOPED_TRACE(c.name);
         Mdi(c.before);
         OpenProgram("limit.nc", c.program.toRawUTF8());
@@ -186,7 +186,14 @@ TEST_F(LimitJogSpeedApp, TheLimitAlertAndTheListNameTheSameLine)
         Pump(500);
         EXPECT_EQ(CompGCodeInstance->GetSelectedRow(), c.line - 1) << "row " << CompGCodeInstance->GetSelectedRow() + 1;
         EXPECT_LE(At(1), limitY + 1e-6);
-    }
+    };
+    for (const Case& c : cases) run(c);
+    // A network controller goes on naming the slot it executed last after
+    // the run: the list still shows the line the alert names.
+    FakeUdpController fake;
+    ConnectStandIn(fake);
+    run(cases[4]);
+    run(cases[3]);
 }
 
 // A jog key pressed while the program is held is told of the hold, never of
