@@ -185,6 +185,8 @@ int32_t ControllerSim::End()
 {
     std::lock_guard<std::mutex> lock(consumerLock);
     sourceIdx = -1;
+    // The run is over: no later point is coming to carry a held speed on.
+    if (! occupied[readIdx.load()]) speed = accel = 0;
     Packet p;
     p.type = Packet::PktEnd;
     ObserveNow(p);

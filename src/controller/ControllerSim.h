@@ -41,6 +41,9 @@ class ControllerSim : public ControllerBase, private juce::Thread
 {
 public:
     static constexpr int ringSize = 10;
+    /// Cycles with nothing to run that a move's speed is held through, as
+    /// a sender a moment late, before the machine counts as standing.
+    static constexpr int32_t speedHoldCycles = 100;
     static constexpr int32_t simKind = 1;
     static constexpr int32_t simSerial = 65535;
     static constexpr int32_t simFirmware = 20180110;
@@ -141,6 +144,7 @@ private:
     bool backlashEnabled = false;
     int32_t backlashType = 0;
     double thcValue = 0, speed = 0, accel = 0;
+    int32_t idleCycles = 0;      ///< cycles in a row with nothing to run
     SimSpindle spindle;
     int32_t outputs = 0, pwmFreq[3] = {}, pwmDuty[3] = {}, extOut[2] = {};
     uint32_t noise = 12345;      ///< spindle reading noise; touched by Update only

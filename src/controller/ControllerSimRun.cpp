@@ -57,9 +57,16 @@ void ControllerSim::RunCycle(int64_t cycleStartNs)
     const int r = readIdx.load();
     if (estop || ! occupied[r])
     {
-        speed = accel = 0;
+        // A move whose next point is late (the sender held up a moment) is
+        // no standstill: its speed holds for a bounded number of cycles. A
+        // move that was braking to rest, slow enough to stop within one
+        // cycle at its own deceleration, ends at 0 at once.
+        const double cycleSeconds = SettingsData::LoadShared(ControllerSettings::Current().cycleTime);
+        const bool braked = std::fabs(speed) <= std::fabs(accel) * (cycleSeconds > 0 ? cycleSeconds : 0.001);
+        if (estop || braked || ++idleCycles > speedHoldCycles) speed = accel = 0;
         return;
     }
+    idleCycles = 0;
     const Packet p = ring[r];
     occupied[r] = false;
     readIdx.store((r + 1) % ringSize);

@@ -267,17 +267,36 @@ void MainWindow::PollKeyboardJog(bool& step)
     }
     else if (!jogging)
     {
+        // A stop or pause that came while every jog key was up held none of
+        // them: a fresh press has nothing to be let go first.
+        if (jogKeysUp) engine->Jog(0, 0.0);
+        jogKeysUp = false;
         // Asked before the jog: once it starts, the engine is busy with it.
         const char* why = engine->JogRefusal();
         if (step) engine->JogStep(bits, SettingsDataInstance.jogStep, speed);
         else engine->Jog(bits, speed);
-        if (why != nullptr && bits != refusedJogBits) MainForm::SetStatusText(Translation::Tr(why));
+        if (why != nullptr && bits != refusedJogBits)
+        {
+            MainForm::SetStatusText(Translation::Tr(why));
+            shownJogRefusal = why;
+        }
         refusedJogBits = why != nullptr ? bits : 0;
     }
     else if (step)
         engine->Jog(0, 0.0);
     else
         engine->Jog(bits, speed);
+}
+
+void MainWindow::ForgetStaleJogRefusal()
+{
+    if (shownJogRefusal.isEmpty()) return;
+    const char* now = MotionEngineInstance != nullptr ? MotionEngineInstance->JogRefusal() : nullptr;
+    if (now != nullptr && shownJogRefusal == now) return;
+    // Only the keys' own word: a message said since stays.
+    if (mainForm != nullptr && mainForm->GetStatusText() == Translation::Tr(shownJogRefusal))
+        MainForm::SetStatusText({});
+    shownJogRefusal.clear();
 }
 
 void MainWindow::ConfirmJogKeysReleased()
@@ -296,5 +315,7 @@ void MainWindow::ConfirmJogKeysReleased()
         // Also without a jog running: the release is what lets a jog held
         // through a stop be asked for again.
         engine->Jog(0, 0.0);
+        self->jogKeysUp = true;
+        self->ForgetStaleJogRefusal();
     });
 }

@@ -371,6 +371,35 @@ TEST(MotionEngineJog, EveryStopEndsAJogAndTheHeldKeyStartsNoNewOneUntilReleased)
     }
 }
 
+// A jog asked while a program is held moves nothing and is refused: no jog
+// shows as under way, and the stop that ends the held run finds no key to
+// wait for. Before, the request was taken (true) and its bits stayed set, so
+// the window took the key for a running jog and the stop latched it as one
+// held through the stop.
+TEST(MotionEngineJog, AJogAskedDuringAHoldIsRefusedAndLeavesNothingForTheStop)
+{
+    M m;
+    m.OpenRecorder();
+    MotionEngine& e = *MotionEngineInstance;
+    m.Load("G21 G90\nG1 X200 F600\nM30\n");
+    ASSERT_TRUE(e.Start(M::OnCompleted, 0, 0, 1, {}));
+    ASSERT_TRUE(M::WaitFor([&] { return e.GetPointCount() >= 50; }));
+    ASSERT_TRUE(eng_SetCtrlPauseBegin());
+    ASSERT_TRUE(M::WaitFor([] { return eng_GetCtrl() == MotionCmd::CtrlPause; }));
+    ASSERT_NE(e.JogRefusal(), nullptr);
+    EXPECT_STRNE(e.JogRefusal(), "Jog keys held through a stop or a pause do nothing: release them and press again.");
+    EXPECT_FALSE(e.Jog(8, 10.0));   // Y plus
+    EXPECT_EQ(e.GetJogDir(nullptr), 0) << "a jog shows as under way";
+    ASSERT_TRUE(eng_SetCtrlStopSoftBegin());
+    ASSERT_TRUE(m.WaitCompleted());
+    ASSERT_TRUE(M::WaitFor([&] { return e.GetState() == MotionEngine::EngineIdle && e.GetCtrl() == MotionCmd::CtrlNone; }));
+    EXPECT_EQ(e.JogRefusal(), nullptr) << e.JogRefusal();
+    const int64_t atRest = e.GetPointCount();
+    ASSERT_TRUE(e.Jog(8, 10.0));
+    EXPECT_TRUE(M::WaitFor([&] { return e.GetPointCount() >= atRest + 50; })) << "the next press did not jog";
+    ASSERT_TRUE(e.Jog(0, 0.0));
+}
+
 class ParkedInterpolator : public MotionInterp
 {
 public:

@@ -115,6 +115,11 @@ bool MotionEngine::Jog(int32_t bits, double speed)
         return false;
     if (inputJogActive || mpgJogActive || GetCtrlAbort() != 0 || ! FirmwareAccepted())
         return false;
+    // A program running or held (not standing at its own pause) has no jog
+    // to steer: the request moves nothing and must not read as a jog under
+    // way, nor leave bits that a later stop takes for a key held through it.
+    if (bits != 0 && JogRefusal() != nullptr)
+        return false;
     jogBits = bits;
     // A stop asked for on another thread since the test above wins.
     if (bits != 0 && jogReleaseNeeded)
