@@ -106,9 +106,9 @@ TEST(MotionEngineMdiCycle, ALaterLineRepeatsTheCycleAsInAProgram)
     ControllerStateInstance->Close();
     const std::vector<Point> mdi = Turns(ReadPoints(m.Read("mdi.csv")));
 
-    // G98 from Z10: the first hole returns to Z10. In G91 the R level is R
-    // above that (Z12) and the bottom Z below the R level (Z10). After G80 the
-    // moves drill nothing.
+    // G98 from Z10: the first hole returns to Z10. In G91 the hole is X5 on
+    // from the first, the R level R above where the tool stands (Z12) and the
+    // bottom Z below the R level (Z10). After G80 the moves drill nothing.
     const std::vector<Point> expected = { { 1, 1, 10 }, { 1, 1, -2 }, { 6, 1, 12 }, { 6, 1, 10 }, { 25, 1, 12 } };
     for (const auto* run : { &program, &mdi })
     {

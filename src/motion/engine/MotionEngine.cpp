@@ -480,7 +480,13 @@ void MotionEngine::RestoreModalAfterEarlyEnd()
         // lines the machine never reached. Left so, the next start would
         // take them up: the operator must hear of it. A file that end could
         // not write either holds nothing of the run, and is not said to.
+        // An error of that end can only be its own failed write, which
+        // this message reports again as it now stands: shown as well, it
+        // would say the same thing twice, or name a file written since.
+        const bool endWriteFailed = in->state.endSaved && in->HasError();
         const Interpreter::EarlyEndSave unsaved = in->exec.SaveAfterEarlyEnd();
+        if (endWriteFailed)
+            in->ClearError();
         juce::String text;
         if (! unsaved.stale.empty())
             text << unsaved.stale << ".\n\n"
