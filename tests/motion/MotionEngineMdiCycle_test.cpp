@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 #include "EngineTestMachine.h"
+#include "RunTraceCheck.h"
 #include "motion/engine/EngExports.h"
 
 namespace {
@@ -19,28 +20,14 @@ struct Point
     double x = 0, y = 0, z = 0;
 };
 
-std::vector<Point> ReadPoints(const std::string& csv)
-{
-    std::vector<Point> points;
-    std::istringstream in(csv);
-    std::string line;
-    std::getline(in, line);   // header
-    while (std::getline(in, line))
-    {
-        std::vector<std::string> cells;
-        std::istringstream row(line);
-        for (std::string cell; std::getline(row, cell, ',');) cells.push_back(cell);
-        if (cells.size() < 6) continue;
-        points.push_back({ std::stod(cells[3]), std::stod(cells[4]), std::stod(cells[5]) });
-    }
-    return points;
-}
-
 // Where the tool turned on Z (a hole's bottom, the top before a plunge),
 // then where it came to rest: what a drilling pattern is made of, whatever
 // the planner did between.
-std::vector<Point> Turns(const std::vector<Point>& points)
+std::vector<Point> Turns(const std::string& pointsFile)
 {
+    std::vector<Point> points;
+    for (const RunTraceCheck::Point& p : RunTraceCheck::ReadPoints(pointsFile))
+        points.push_back({ p.p.v[0], p.p.v[1], p.p.v[2] });
     std::vector<Point> turns;
     int going = 0;
     for (size_t i = 1; i < points.size(); ++i)
@@ -66,7 +53,7 @@ const std::vector<std::string> lines = {
     "G21 G90 G17 G94 G98 F600", "G0 X0 Y0 Z10", "G81 X1 Y1 Z-2 R2", "G91 X5", "G90 G80", "G0 X20", "X25",
 };
 
-std::vector<Point> AsProgram()
+std::vector<Point> ProgramTurns()
 {
     SavedSettings saved;
     M m;
@@ -78,14 +65,14 @@ std::vector<Point> AsProgram()
     EXPECT_TRUE(m.WaitCompleted());
     EXPECT_TRUE(M::AlertsBeginWith(m.Alerts(), nullptr));
     ControllerStateInstance->Close();
-    return ReadPoints(m.Read("program.csv"));
+    return Turns(m.Path("program.csv"));
 }
 
 // Before: the second line was refused with "Cycle is invalid without Z word"
 // while the display showed G81 in force.
 TEST(MotionEngineMdiCycle, ALaterLineRepeatsTheCycleAsInAProgram)
 {
-    const std::vector<Point> program = Turns(AsProgram());
+    const std::vector<Point> program = ProgramTurns();
 
     SavedSettings saved;
     M m;
@@ -104,7 +91,7 @@ TEST(MotionEngineMdiCycle, ALaterLineRepeatsTheCycleAsInAProgram)
         if (l == "G90 G80") EXPECT_EQ(shown.motionMode, 800);
     }
     ControllerStateInstance->Close();
-    const std::vector<Point> mdi = Turns(ReadPoints(m.Read("mdi.csv")));
+    const std::vector<Point> mdi = Turns(m.Path("mdi.csv"));
 
     // G98 from Z10: the first hole returns to Z10. In G91 the hole is X5 on
     // from the first, the R level R above where the tool stands (Z12) and the

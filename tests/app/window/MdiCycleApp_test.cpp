@@ -71,6 +71,8 @@ protected:
         std::system(("xdotool type --delay 15 " + juce::String(text).quoted() + " > /dev/null 2>&1").toRawUTF8());
         ASSERT_TRUE(PumpUntil([&mdi, text] { return mdi.getText() == text; }, 5000)) << mdi.getText();
         std::system("xdotool key Return > /dev/null 2>&1");
+        // Return runs the text and empties the line: the run has begun then.
+        ASSERT_TRUE(PumpUntil([&mdi] { return mdi.getText().isEmpty(); }, 5000)) << "Return was not taken";
     }
 
     static juce::String Codes()
