@@ -18,6 +18,7 @@
 #include "view3d/View3DInstances.h"
 #include "gui/MainWindow.h"
 #include "gui/MyDocumentWindow.h"
+#include "core/StdoutLine.h"
 #include "core/TranslationFormat.h"
 #include "gui/Splash.h"
 #include "core/ThemeColourTable.h"
@@ -309,16 +310,14 @@ juce::StringArray trace;
 void Trace(const char* step)
 {
     trace.add(step);
-    std::printf("Start-up: %s\n", step);
-    std::fflush(stdout);
+    StdoutLine::Write(std::string("Start-up: ") + step);
 }
 
 void ReportSaveFailure(const char* what, const juce::String& file)
 {
     const juce::String text = juce::String("ERROR: the ") + what + " could not be written" +
                               (file.isNotEmpty() ? " to " + file : juce::String()) + "; the old file is kept.";
-    std::printf("%s\n", text.toRawUTF8());
-    std::fflush(stdout);
+    StdoutLine::Write(text.toStdString());
 }
 
 // What went wrong while the profile was read, shown once the window is up:

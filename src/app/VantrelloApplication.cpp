@@ -1,4 +1,5 @@
 #include "app/VantrelloApplication.h"
+#include "core/StdoutLine.h"
 #include "core/CommandLine.h"
 #include "command/dispatch/Command.h"
 #include "command/startup/StartCommandLine.h"
@@ -9,7 +10,6 @@
 #include "core/AppServices.h"
 #include "app/AppStartup.h"
 #include "gui/Splash.h"
-#include <cstdio>
 
 namespace { bool secondInstance = false; }
 
@@ -38,8 +38,7 @@ void VantrelloApplication::initialise(const juce::String& commandLine)
 
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
     {
-        std::fputs("Vantrello needs a graphical display (set DISPLAY, or run it under xvfb-run).\n", stdout);
-        std::fflush(stdout);
+        StdoutLine::Write("Vantrello needs a graphical display (set DISPLAY, or run it under xvfb-run).");
         setApplicationReturnValue(1);
         quit();
         return;

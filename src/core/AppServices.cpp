@@ -1,6 +1,5 @@
 #include "core/AppServices.h"
-#include <cstdio>
-#include <mutex>
+#include "core/StdoutLine.h"
 
 LogSink* LogSinkInstance = nullptr;
 KinematicsCatalog* KinematicsCatalogInstance = nullptr;
@@ -11,11 +10,7 @@ namespace AppServices
 void LogAdd(const std::string& text, bool timed)
 {
     if (LogSink* sink = LogSinkInstance) { sink->AddLogLine(text, timed); return; }
-    static std::mutex m;
-    std::lock_guard<std::mutex> lock(m);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    StdoutLine::Write(text);
 }
 
 void SetStatusText(const std::string& text)

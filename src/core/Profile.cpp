@@ -1,4 +1,5 @@
 #include "core/Profile.h"
+#include "core/StdoutLine.h"
 #include "core/CommandLine.h"
 #include "core/FileUtil.h"
 #include "core/MySettings.h"
@@ -6,7 +7,6 @@
 #include "core/SettingsLoadProblems.h"
 #include "core/TranslationFormat.h"
 #include "core/TranslationTable.h"
-#include <cstdio>
 
 namespace Profile
 {
@@ -18,10 +18,7 @@ juce::StringArray notes;      // for the log
 
 void Print(const juce::String& text)
 {
-    auto s = text.toStdString();
-    std::fwrite(s.data(), 1, s.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    StdoutLine::Write(text.toStdString());
 }
 
 // A start-up problem the user must learn of: no window exists yet, so it is

@@ -7,6 +7,7 @@
 #include "gui/MainFormMessages.h"
 #include "gui/MainWindow.h"
 #include "gui/StopKeys.h"
+#include "core/StdoutLine.h"
 #include "core/ThemeColourTable.h"
 #include "gui/UIStateManager.h"
 #include "command/dispatch/Command.h"
@@ -23,8 +24,6 @@
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
 #include "preview/GCode_Loader.h"
-#include <cstdio>
-#include <mutex>
 
 MainForm* MainFormInstance = nullptr;
 
@@ -36,12 +35,7 @@ using Translation::Tr;
 
 void WriteLine(const juce::String& text)
 {
-    static std::mutex m;
-    const std::string line = text.toStdString();
-    std::lock_guard<std::mutex> lock(m);
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    StdoutLine::Write(text.toStdString());
 }
 
 // The link lamp: a round lamp in one colour.

@@ -57,7 +57,16 @@ juce::String CheckGCode(int sourceKind, const juce::String& text, const wchar_t*
     s.firstLine = 0;
     s.lastLine = 0;
     s.runMode = false;
-    if (sourceKind == 0) interp->state.OutOfProgramFlag = true;
+    if (sourceKind == 0)
+    {
+        interp->state.OutOfProgramFlag = true;
+        // A text is checked as it will run: after the lines run before it,
+        // with the canned cycle they left in force.
+        s.codeTextRun = true;
+        if (global != nullptr) interp->state.cycle = global->state.cycle;
+    }
+    else
+        s.codeTextRun = false;
 
     int rc = 0;
     while ((rc = interp->PrescanLine(4096)) == 0) {}

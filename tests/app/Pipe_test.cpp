@@ -554,4 +554,58 @@ TEST_F(AppPipe, IsEStopPolledBySixClientsStopsNothingAndTheNextAskerGetsItsOwnAn
     EXPECT_EQ(log.find("taken as an emergency stop"), std::string::npos) << "the log says a line was";
     Quit(SIGINT);
 }
+
+// A program prints line after line (each line goes to standard output from
+// the engine's thread, and again as a log line) while clients poll the pipe
+// (each answer goes to standard output from the pipe's thread). Every line
+// of standard output is whole: no answer inside a printed line, no two lines
+// on one. Before, an answer could land between a log line and its line end.
+TEST_F(AppPipe, StandardOutputKeepsEveryLineWholeWhileLogLinesAndAnswersMeet)
+{
+    const fs::path output = dir / "output.txt";
+    Start(output);
+    ASSERT_TRUE(WaitFor([&] { return Ready(); }));
+    const std::string printed = "PRINTED-" + std::string(120, 'x') + "-END";
+    const int repeats = 1500;
+    ASSERT_TRUE(Send("gcode G21 G90|o1 repeat [" + std::to_string(repeats) + "]|(print," + printed + ")|o1 endrepeat|M2"));
+    ASSERT_TRUE(WaitFor([&] { return Ask("linecount") == "5\n"; })) << Ask("linecount");
+
+    std::atomic<bool> polling { true };
+    std::vector<std::thread> clients;
+    for (int c = 0; c < 3; ++c)
+        clients.emplace_back([this, &polling] {
+            std::string chunk;
+            while (chunk.size() < 3900) chunk += "isestop\n";
+            while (polling) SendBlocking(dir / "Vantrello_in", chunk);
+        });
+    auto count = [&output](const std::string& line) {
+        std::ifstream in(output);
+        int n = 0;
+        for (std::string l; std::getline(in, l);) n += l == line ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(WaitFor([&] {
+        Send("start");
+        return count(printed) > 0;
+    })) << "the program did not run";
+    // Each printed line comes twice: printed, and as a log line.
+    const bool ended = WaitFor([&] { return count(printed) >= 2 * repeats; }, 60s);
+    polling = false;
+    for (auto& t : clients) t.join();
+    ASSERT_TRUE(ended) << count(printed) << " printed lines";
+    Quit(SIGINT);
+
+    std::ifstream in(output);
+    int answers = 0, whole = 0;
+    std::vector<std::string> broken;
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line == "0") ++answers;
+        if (line == printed) ++whole;
+        else if (line.find("PRINTED") != std::string::npos) broken.push_back(line);
+    }
+    EXPECT_TRUE(broken.empty()) << broken.size() << " lines joined or cut, the first: " << broken.front();
+    EXPECT_EQ(whole, 2 * repeats);
+    EXPECT_GT(answers, 1000) << "too few answers met the printed lines";
+}
 }

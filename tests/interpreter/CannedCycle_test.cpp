@@ -104,6 +104,33 @@ TEST(CannedCycle, IncrementalBottomBelowAnIncrementalRIsAccepted)
     EXPECT_DOUBLE_EQ(moves[3]->move.position[2], 8.0);
 }
 
+// A later line of axis words repeats the cycle at its own hole. In G91 its
+// words are the step from the last hole: a step an earlier line gave is not
+// taken again (before, "X4" after "X10 Y5" went 5 up in Y as well). In G90
+// the word not given keeps the last hole's place.
+TEST(CannedCycle, ALaterLineDrillsWhereItsOwnWordsSay)
+{
+    struct Case { const char* mode; const char* first; const char* next; double x, y; };
+    const Case cases[] = {
+        { "G91", "G81 X10 Y5 Z-2 R-1", "X4", 14, 5 },
+        { "G91", "G81 X10 Y5 Z-2 R-1", "Y-3", 10, 2 },
+        { "G90", "G81 X10 Y5 Z-2 R1", "X4", 4, 5 },
+        { "G90", "G81 X10 Y5 Z-2 R1", "Y-3", 10, -3 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.next);
+        auto run = Lines({ "G0 X0 Y0 Z5", "F600", c.mode, c.first, c.next, "M30" });
+        ASSERT_EQ(run->rc, -1) << run->Error();
+        const MotionCmd::Data* bottom = nullptr;
+        for (const MotionCmd::Data* m : Moves(*run))
+            if (m->type == MotionCmd::MoveLine && m->line == 4) bottom = m;
+        ASSERT_NE(bottom, nullptr) << "the second line drilled nothing";
+        EXPECT_DOUBLE_EQ(bottom->move.position[0], c.x);
+        EXPECT_DOUBLE_EQ(bottom->move.position[1], c.y);
+    }
+}
+
 TEST(CannedCycle, CyclesLeaveTheProgramsDistanceModeAsTheyFoundIt)
 {
     const char* cycles[] = { "G81 X10 Z-1 R1", "G12 I5", "G13.1 R5 P1 K1 E100 I1", "G5.1 X5 Y0 I2 J2" };

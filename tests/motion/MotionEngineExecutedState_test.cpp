@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include "EngineTestMachine.h"
+#include "FifoInPlace.h"
 #include "controller/ControllerSim.h"
 #include "interpreter/InterpreterInstances.h"
 #include "motion/engine/EngExports.h"
@@ -446,3 +447,53 @@ TEST(MotionEngineExecutedState, AStoredFileThatCannotBeWrittenAgainAfterAnEarlyE
 }
 
 } // namespace
+
+namespace
+{
+// Whether the interpreter has read the program's end (and tried to write
+// the stored files), looked at between two turns of the engine.
+bool EndRead()
+{
+    EngineHold hold;
+    return hold.ok && Interpreter::InterpreterInstance->state.endSaved;
+}
+} // namespace
+
+// A FIFO where the parameter file belongs is never written nor waited on, at
+// a program's end or after a stop, and is named as what it is. After a stop
+// the message says the file holds nothing of the run. Before, the FIFO was
+// said to hold values of lines the machine never ran, and the end's own
+// failure was shown a second time.
+TEST(MotionEngineExecutedState, AParameterFileThatIsAFifoIsSaidToBeOneAndNotWritten)
+{
+    SavedSettings saved;
+    M m;
+    ASSERT_NO_FATAL_FAILURE(StartWithEmptyTables(m));
+    const juce::File parameters = m.dir.getChildFile("Parameters.txt");
+    ASSERT_TRUE(parameters.deleteFile());
+    ASSERT_TRUE(MakeFifo(parameters));
+    const std::string fifoName
+        = "Unable to save file '" + parameters.getFullPathName().toStdString() + "' (a FIFO, not a regular file)";
+    int completions = 0;
+
+    // A run's normal end names the FIFO as one.
+    RunText(m, "G28.1", completions);
+    ASSERT_EQ(m.Alerts().size(), 1u);
+    EXPECT_NE(m.Alerts()[0].find(fifoName), std::string::npos) << m.Alerts()[0];
+
+    m.Load("G21 G90 G17 G54\nG0 X0 Y0 Z0\nG1 X60 F300\nG18 G28.1\nM2\n");
+    ASSERT_TRUE(MotionEngineInstance->Start(M::OnCompleted, 0, 0, 1, {}));
+    ASSERT_TRUE(M::WaitFor(EndRead, 20000)) << "the program end was not read ahead";
+    ASSERT_LT(MachineX(), 30.0);
+    EndRun(m, "stop-soft", completions);
+    ASSERT_LT(MachineX(), 50.0) << "the run ended during the cut";
+    ASSERT_TRUE(M::WaitFor([&] { return m.Alerts().size() >= 2; }, 3000)) << "the stop's message did not come";
+    const std::vector<std::string> alerts = m.Alerts();
+    ASSERT_TRUE(M::AlertsBeginWith({ alerts.begin() + 1, alerts.end() }, "Unable to save file"));
+    EXPECT_NE(alerts[1].find(fifoName + ".\n\nNothing of this run was written there"), std::string::npos) << alerts[1];
+    EXPECT_EQ(alerts[1].find("never ran"), std::string::npos) << "the FIFO was said to hold values: " << alerts[1];
+    struct stat st {};
+    EXPECT_TRUE(::stat(parameters.getFullPathName().toRawUTF8(), &st) == 0 && S_ISFIFO(st.st_mode))
+        << "the FIFO was replaced";
+    EXPECT_EQ(Interpreter::InterpreterInstance->state.modal.home1.axis[0], 0.0);
+}

@@ -7,9 +7,9 @@
 #include "command/pipe/PipeParameters.h"
 #include "command/pipe/PipeQueries.h"
 #include "command/pipe/PipeSink.h"
+#include "core/StdoutLine.h"
 #include "core/AppServices.h"
 #include "core/CodePage.h"
-#include <cstdio>
 
 namespace
 {
@@ -96,8 +96,7 @@ void PipeHandlers::AnswerText(const std::string& text, bool replyThroughPipe)
         sink->Answer(text, replyThroughPipe);
         return;
     }
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    StdoutLine::Write(text);
     // Each answer ends with its line end, so a client can tell consecutive
     // answers apart. One that cannot be written in time is lost here only;
     // the writing never holds up the lines behind the query.

@@ -103,7 +103,7 @@ public:
     {
         flow.RestoreAfterEarlyEnd(target, executed);
     }
-    std::string SaveAfterEarlyEnd() { return flow.SaveAfterEarlyEnd(); }
+    EarlyEndSave SaveAfterEarlyEnd() { return flow.SaveAfterEarlyEnd(); }
     /// Runs a text (lines separated by line feeds) before the next program
     /// line, as a temporary subroutine; null when it cannot be entered.
     SubRecord* CreateTempSubFromText(const juce::String& text) { return flow.CreateTempSubFromText(text); }

@@ -5,8 +5,8 @@
 #include "interpreter/script/ScriptContext.h"
 #include "interpreter/script/ScriptOwner.h"
 #include "interpreter/script/ScriptText.h"
+#include "core/StdoutLine.h"
 #include "core/AppServices.h"
-#include <cstdio>
 #include <string>
 
 namespace
@@ -19,8 +19,7 @@ constexpr int includePathSize = 4096;
 
 void WriteLine(const char* text, size_t length)
 {
-    std::fwrite(text, 1, length, stdout);
-    std::fputc('\n', stdout);
+    StdoutLine::Write(std::string_view(text, length));
 }
 
 // Apart from the native so that the string dies before the next engine call.

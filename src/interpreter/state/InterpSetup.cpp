@@ -38,4 +38,5 @@ void InterpSetup::SetPreviewOptions(int loopLimitValue)
     firstLine = 0;
     lastLine = 0;
     runMode = false;
+    codeTextRun = false;
 }

@@ -27,7 +27,8 @@ struct InterpSetup
     int firstLine = 0;              // 0-based line at which output starts
     int lastLine = 0;               // 0-based line after which the run stops, 0 = none
     bool runMode = false;           // the motion engine's run
-    bool codeTextRun = false;       // a code text runs (an MDI line, a command's script): single step holds no line of it
+    bool codeTextRun = false;       // a code text runs (an MDI line, a command's script, a jog): single step holds no
+                                    // line of it, and the canned cycle in force before it stays in force
 
     /// Splits wide text at line feeds (empty lines vanish) and pushes each line
     /// at the head of the search folders.

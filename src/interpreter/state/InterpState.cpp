@@ -57,6 +57,7 @@ void InterpState::Reset(bool full, const InterpSettings& settings)
     cycleResume = CycleResume{};
     runOpen = false;
     endSaved = false;
+    endWritten = 0;
     traverseZ = std::numeric_limits<double>::quiet_NaN();
     traverseToolZ = std::numeric_limits<double>::quiet_NaN();
     zFromProgram = false;

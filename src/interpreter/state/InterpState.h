@@ -130,6 +130,9 @@ public:
     // persistent parameters. In a machine run the interpreter reaches the
     // end ahead of the machine: a stop after it writes them again.
     bool endSaved = false;
+    // The stored files that end wrote (bits: 1 coordinate systems, 2 tool
+    // table, 4 parameters); the others hold nothing of the run.
+    unsigned endWritten = 0;
     NurbsCurve spline;          // control points of the spline moves (G5, G5.1, G5.2 .. G5.3)
     AxisVec PlannedPosition;
     AxisVec MachinePosition;

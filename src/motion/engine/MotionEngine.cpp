@@ -478,13 +478,26 @@ void MotionEngine::RestoreModalAfterEarlyEnd()
         in->exec.RestoreAfterEarlyEnd(target, executed);
         // A program end read ahead has written the files with values of
         // lines the machine never reached. Left so, the next start would
-        // take them up: the operator must hear of it.
-        const std::string unsaved = in->exec.SaveAfterEarlyEnd();
-        if (! unsaved.empty())
-            ShowAlertWindowAsync(false, Translation::Tr("Error"),
-                                 juce::String(unsaved) + ".\n\n"
-                                     + Translation::Tr("The program ended early: what is on disk still holds values of "
-                                                       "lines the machine never ran."));
+        // take them up: the operator must hear of it. A file that end could
+        // not write either holds nothing of the run, and is not said to.
+        // An error of that end can only be its own failed write, which
+        // this message reports again as it now stands: shown as well, it
+        // would say the same thing twice, or name a file written since.
+        const bool endWriteFailed = in->state.endSaved && in->HasError();
+        const Interpreter::EarlyEndSave unsaved = in->exec.SaveAfterEarlyEnd();
+        if (endWriteFailed)
+            in->ClearError();
+        juce::String text;
+        if (! unsaved.stale.empty())
+            text << unsaved.stale << ".\n\n"
+                 << Translation::Tr("The program ended early: what is on disk still holds values of "
+                                    "lines the machine never ran.");
+        if (! unsaved.unwritten.empty())
+            text << (text.isEmpty() ? "" : "\n\n") << unsaved.unwritten << ".\n\n"
+                 << Translation::Tr("Nothing of this run was written there: the values of the lines the machine ran "
+                                    "are not saved.");
+        if (text.isNotEmpty())
+            ShowAlertWindowAsync(false, Translation::Tr("Error"), text);
     }
     runModalKnown = false;
     if (in != nullptr)

@@ -165,6 +165,7 @@ bool MotionEngine::StartJog(int32_t bits)
             return false;
         in->SetMotionCallback(this, MotionCallback);
         textRun = true;
+        in->setup.codeTextRun = true;
         if (in->exec.Cmd_Program_Begin() != 0 || in->exec.Cmd_Raw(jog) != 0)
             return false;
         buffer.FlushHeld();
@@ -268,9 +269,10 @@ bool MotionEngine::JogStep(int32_t bits, double distance, double speed)
     if (in->Init(nullptr, &in->setup, in) != 0)
         return false;
     in->SetMotionCallback(this, MotionCallback);
+    // A step jog outside a program is a code text of its own.
+    in->setup.codeTextRun = true;
     if (in->exec.Cmd_Program_Begin() != 0)
         return false;
-    // A step jog outside a program is a code text of its own.
     textRun = true;
     EmitStepMove(*in, dir, distance, speed);
     in->exec.Cmd_StopAndSync(-1);

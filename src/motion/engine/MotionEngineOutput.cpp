@@ -13,6 +13,7 @@
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerSim.h"
 #include "controller/ControllerState.h"
+#include "core/StdoutLine.h"
 #include "core/AppServices.h"
 #include "core/CodePage.h"
 #include "core/FileUtil.h"
@@ -451,8 +452,7 @@ void MotionEngine::CommentAction(const MotionCmd::Data& r)
             break;
         }
         case 3:
-            std::fputs((text + "\n").toRawUTF8(), stdout);
-            std::fflush(stdout);
+            StdoutLine::Write(text.toStdString());
             AppServices::LogAdd(text.toStdString());
             break;
         case 4:

@@ -60,6 +60,10 @@ int CycleExec::ExecCannedCycle(const InterpCommand& command)
     if (code != cycle.code && (code == 760 || code == 121 || code == 131))
         for (double& v : cycle.values) v = AxisVec::Nan();
     cycle.code = code;
+    // In incremental mode X and Y are this line's step to its hole: a step an
+    // earlier line gave is not taken again, or a line of X alone would move Y.
+    if (state.modal.distanceMode == 1)
+        cycle.values[CannedCycleState::X] = cycle.values[CannedCycleState::Y] = AxisVec::Nan();
     // Command order X Y Z R Q P L D E H I J K into the state's X Y Z I J K P Q R D E H L.
     static const int stateIndex[13] = { 0, 1, 2, 8, 7, 6, 12, 9, 10, 11, 3, 4, 5 };
     for (int k = 0; k < 13; ++k)

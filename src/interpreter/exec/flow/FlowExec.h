@@ -19,6 +19,7 @@
 #include "record/MotionCmd.h"
 #include "core/AxisVec.h"
 #include <string>
+#include <vector>
 
 class InterpState;
 struct LineBlock;
@@ -34,6 +35,17 @@ class ExecHost;
 class RecordEmitter;
 class MachineExec;
 class LineRunner;
+
+/// The stored files a stop after the program end could not write again, in
+/// two messages ("Unable to save file ..."), each empty when none: `stale`
+/// names those the end had written, which still hold values of lines the
+/// machine never ran; `unwritten` those the end could not write either,
+/// which hold nothing of this run.
+struct EarlyEndSave
+{
+    std::string stale;
+    std::string unwritten;
+};
 
 class FlowExec
 {
@@ -101,11 +113,11 @@ public:
     void RestoreAfterEarlyEnd(const ModalState& target, const ModalState& executed);
     /// After RestoreAfterEarlyEnd: when the run's program end had already
     /// written the tables and the persistent parameters (it was read ahead
-    /// of the machine), writes them again as they are now. Empty, or the
-    /// message naming the files that could not be written; the
-    /// interpreter's error (the one that may have ended the run) is left
-    /// as it is, so the caller reports this one itself.
-    std::string SaveAfterEarlyEnd();
+    /// of the machine), writes them again as they are now. The files that
+    /// could not be written, by what they hold; the interpreter's error (the
+    /// one that may have ended the run) is left as it is, so the caller
+    /// reports these itself.
+    EarlyEndSave SaveAfterEarlyEnd();
 
     // ---- temporary subroutines (FlowExec_TempSub.cpp, FlowExec_StartLine.cpp)
     /// Makes and enters a temporary subroutine with an empty text; its end
@@ -147,9 +159,19 @@ private:
     // program frame helpers
     int EmitMarker(int line, MotionCmd::Type type);
     int SaveTablesAndParameters();
-    /// Writes what changed; empty, or the message naming the files not
-    /// written (their changed flags stay set).
-    std::string WriteTablesAndParameters();
+    /// A file that could not be written: its bit (InterpState::endWritten)
+    /// and its name with the reason, as the message gives them.
+    struct UnsavedFile
+    {
+        unsigned file;
+        std::string name;
+    };
+    /// Writes what changed; the files not written (their changed flags stay
+    /// set). The bits of those written go to `written` when given.
+    std::vector<UnsavedFile> WriteTablesAndParameters(unsigned* written = nullptr);
+    /// "Unable to save file(s) ..." naming those of `unsaved` whose bits are
+    /// in `files`; empty when there are none.
+    static std::string UnableToSave(const std::vector<UnsavedFile>& unsaved, unsigned files);
 
     // O-word execution helpers
     int OWordFail(const char* format, ...) __attribute__((format(printf, 2, 3)));

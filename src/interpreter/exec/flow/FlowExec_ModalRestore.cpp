@@ -216,9 +216,13 @@ void FlowExec::RestoreAfterEarlyEnd(const ModalState& target, const ModalState& 
     machine.RefreshWorkPosition();
 }
 
-std::string FlowExec::SaveAfterEarlyEnd()
+EarlyEndSave FlowExec::SaveAfterEarlyEnd()
 {
     if (!state.endSaved) return {};
-    return WriteTablesAndParameters();
+    const std::vector<UnsavedFile> unsaved = WriteTablesAndParameters();
+    EarlyEndSave result;
+    result.stale = UnableToSave(unsaved, state.endWritten);
+    result.unwritten = UnableToSave(unsaved, ~state.endWritten);
+    return result;
 }
 }

@@ -10,6 +10,7 @@
 #include "interpreter/exec/machine/MachineExec.h"
 #include "interpreter/params/ParamLookup.h"
 #include "interpreter/text/WideFile.h"
+#include "core/FileUtil.h"
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -77,9 +78,13 @@ int FlowExec::Cmd_Program_Begin()
     // start from zero).
     if (!st.runOpen)
     {
-        ResetCycle(st.cycle);
+        // A code text (an MDI line, a jog) keeps the cycle too: the drilling
+        // cycle the lines before it left in force, and that the display
+        // shows, repeats on its axis words as a program's next line would.
+        if (!setup.codeTextRun) ResetCycle(st.cycle);
         st.spline.Reset();
         st.endSaved = false;
+        st.endWritten = 0;
     }
     st.runOpen = true;
     st.EmissionEnabled = true;
@@ -152,38 +157,70 @@ int FlowExec::EndProgram()
 // tries again instead of the change being forgotten.
 int FlowExec::SaveTablesAndParameters()
 {
-    const std::string failed = WriteTablesAndParameters();
-    if (failed.empty()) return 0;
-    return errors.SetError(1, "Cmd_Program_End", false, "%s", failed.c_str());
+    const std::vector<UnsavedFile> unsaved = WriteTablesAndParameters(&state.endWritten);
+    if (unsaved.empty()) return 0;
+    return errors.SetError(1, "Cmd_Program_End", false, "%s", UnableToSave(unsaved, ~0u).c_str());
 }
 
-std::string FlowExec::WriteTablesAndParameters()
+std::vector<FlowExec::UnsavedFile> FlowExec::WriteTablesAndParameters(unsigned* written)
 {
     // Every file that could not be written is named: a change lost in the
     // second file is as lost as one in the first.
-    std::string failed;
-    int failures = 0;
-    auto report = [&](const wchar_t* path) {
+    std::vector<UnsavedFile> unsaved;
+    auto report = [&](unsigned file, const wchar_t* path) {
         char utf8[4096] = {};
         if (!WidePathToUtf8(path, utf8)) utf8[0] = 0;
-        failed += (failures++ == 0 ? "'" : ", '") + std::string(utf8) + "'";
+        std::string name = "'" + std::string(utf8) + "'";
+        // A FIFO, a device or a folder in the file's place is never written
+        // (nor waited on): the user must learn what is there instead.
+        const std::string kind = FileUtil::NonRegularKind(utf8);
+        if (!kind.empty()) name += " (" + kind + ", not a regular file)";
+        unsaved.push_back({ file, name });
     };
     auto hasFile = [](const wchar_t* path) { return path != nullptr && path[0] != 0; };
+    unsigned wrote = 0;
 
     if (setup.coordSystemsChanged)
     {
         const wchar_t* path = setup.coordSystems.GetFileName();
-        if (!setup.saveOnEnd || !hasFile(path) || setup.coordSystems.Save()) setup.coordSystemsChanged = false;
-        else report(path);
+        if (!setup.saveOnEnd || !hasFile(path)) setup.coordSystemsChanged = false;
+        else if (setup.coordSystems.Save())
+        {
+            setup.coordSystemsChanged = false;
+            wrote |= 1;
+        }
+        else report(1, path);
     }
     if (setup.toolTableChanged)
     {
         const wchar_t* path = setup.tools.GetFileName();
-        if (!setup.saveOnEnd || !hasFile(path) || setup.tools.Save()) setup.toolTableChanged = false;
-        else report(path);
+        if (!setup.saveOnEnd || !hasFile(path)) setup.toolTableChanged = false;
+        else if (setup.tools.Save())
+        {
+            setup.toolTableChanged = false;
+            wrote |= 2;
+        }
+        else report(2, path);
     }
-    if (setup.saveOnEnd && !host.SaveParameters()) report(host.GetParameterFile());
-    if (failures == 0) return {};
-    return (failures == 1 ? "Unable to save file " : "Unable to save files ") + failed;
+    if (setup.saveOnEnd)
+    {
+        if (host.SaveParameters()) wrote |= 4;
+        else report(4, host.GetParameterFile());
+    }
+    if (written != nullptr) *written = wrote;
+    return unsaved;
+}
+
+std::string FlowExec::UnableToSave(const std::vector<UnsavedFile>& unsaved, unsigned files)
+{
+    std::string names;
+    int count = 0;
+    for (const UnsavedFile& f : unsaved)
+    {
+        if ((f.file & files) == 0) continue;
+        names += (count++ == 0 ? "" : ", ") + f.name;
+    }
+    if (count == 0) return {};
+    return (count == 1 ? "Unable to save file " : "Unable to save files ") + names;
 }
 }
