@@ -146,6 +146,9 @@ public:
     /// stands at is the last tool's height, not one the program chose for
     /// this tool.
     bool zFromProgram = false;
+    /// The rapid being emitted comes from a line that names Z: its height is
+    /// the program's choice even where Z does not move.
+    bool rapidNamesZ = false;
     /// The tool length (mm) in force when `zFromProgram` was last set.
     double zChosenToolZ = AxisVec::Nan();
     /// Per tool in the spindle (`ModalState::currentTool`), the machine Z at

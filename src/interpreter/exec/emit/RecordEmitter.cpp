@@ -112,7 +112,9 @@ void NoteCrossingWithTool(InterpState& state, int tool, double z)
 // that height leaves the crossing height open, and the first height the
 // program then goes to at rapid is taken, as the program treats it as clear.
 // The rapid that first leaves that height counts whether it moves other axes
-// or not ("G0 X0 Y0 Z5" moves Z alone where the machine stands at X0 Y0).
+// or not ("G0 X0 Y0 Z5" moves Z alone where the machine stands at X0 Y0), and
+// so does one whose line names the height the machine already stands at (a
+// "G0 Z5" at Z5 moves nothing, yet names the program's height).
 // The tool length in force is kept with it, so that a run with another tool
 // in the spindle keeps the tool's tip as high.
 void NoteTraverse(InterpState& state, const MotionCmd::Data& r, const ModalState& modal)
@@ -126,7 +128,7 @@ void NoteTraverse(InterpState& state, const MotionCmd::Data& r, const ModalState
     const MotionCmd::Data::MovePayload& m = r.move;
     auto moves = [&m](int i) { return std::isfinite(m.delta[i]) && std::fabs(m.delta[i]) > 1e-9; };
     const bool startChosen = state.zFromProgram;
-    const bool movesZ = MovesZ(m);
+    const bool movesZ = MovesZ(m) || state.rapidNamesZ;
     if (movesZ) ChooseZ(state, modal);
     bool across = !movesZ;
     for (int i = 0; i < 9 && !across; ++i)

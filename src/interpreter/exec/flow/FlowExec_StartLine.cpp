@@ -206,6 +206,9 @@ int FlowExec::StartLineCatchUp()
     if (change.due)
     {
         const double own = CrossingWithTool(st, spindleTool);
+        // As long as the table says, or as the offset in force says (a G49
+        // leaves none in force, a G43.1 may give its own): its tip leaves the
+        // work whichever holds.
         const double length = std::max(ToolLength(st.modal.toolOffset), ToolLength(lookup.GetToolOffsets(spindleTool)));
         const double tip = (std::isfinite(clear) ? clear : start.Z()) - programTool + length;
         const double top = TopOfTravel();
