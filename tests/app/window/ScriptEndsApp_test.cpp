@@ -388,6 +388,7 @@ TEST_F(ScriptEndsApp, StartFromSelectedLineLiftsTheToolOutOfTheCutBeforeTheToolC
         SettingsDataInstance.motionLimitPos[2] = 40;
         SettingsHandOut::HandOut();
         Mdi("G49 G53 G0 Z0");
+        Mdi("G53 G0 X0 Y0");
         Mdi((juce::String("G10 L1 P2 Z") + juce::String(c.length2)).toRawUTF8());
         Mdi((juce::String("G10 L1 P3 Z") + juce::String(c.length3)).toRawUTF8());
         Mdi("M61 Q2");
@@ -398,7 +399,8 @@ TEST_F(ScriptEndsApp, StartFromSelectedLineLiftsTheToolOutOfTheCutBeforeTheToolC
         ASSERT_TRUE(PumpUntil([] { return OpenAlert() != nullptr; }, 10000)) << "no prompt for T2";
         ClickAlertButton("OK");
         const double cutZ = c.length2 - 1.0;
-        ASSERT_TRUE(PumpUntil([cutZ] { return Pos().x > 0.5 && Pos().z < cutZ + 0.001; }, 30000)) << "the cut did not begin";
+        ASSERT_TRUE(PumpUntil([cutZ] { return Pos().x > 0.5 && std::fabs(Pos().z - cutZ) < 0.001; }, 30000))
+            << "the cut did not begin";
         ClickToolbar(stopId);
         ASSERT_TRUE(PumpUntil(AtRest, 10000));
         const Point stop = Pos();
