@@ -344,8 +344,8 @@ juce::String GCode_Loader::GetEndNote() const
 
 double GCode_Loader::TraverseHeightBefore(int vertex) const
 {
-    const auto after = std::lower_bound(traverses.begin(), traverses.end(), vertex,
-                                        [](const TraverseMark& m, int v) { return m.vertex < v; });
+    const auto after = std::upper_bound(traverses.begin(), traverses.end(), vertex,
+                                        [](int v, const TraverseMark& m) { return v < m.vertex; });
     if (after == traverses.begin()) return AxisVec::Nan();
     return std::prev(after)->z;
 }

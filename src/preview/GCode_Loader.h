@@ -171,9 +171,11 @@ public:
     /// The vertex that ends the path segment holding cumulative length x; 0
     /// without vertices; the last vertex for x at or beyond the total length.
     int FindVertexByLength(float x) const;
-    /// The height (Z as the vertices hold it, without the display origin) at
-    /// which the path last moved at rapid before vertex `vertex`: the higher
-    /// end of the last rapid move. NaN when the path has none before it.
+    /// The height (Z as the vertices hold it, without the display origin) a
+    /// run started at vertex `vertex` would cross to it at: the height the
+    /// program last chose to cross at before it, for the tool length in
+    /// force there (the restart's rule). NaN when the program has not
+    /// crossed before it.
     double TraverseHeightBefore(int vertex) const;
     /// The feed (mm/min) at which the program goes down into the work by
     /// vertex `vertex`: the feed of its last plunge (a feed move that lowered
@@ -327,13 +329,13 @@ private:
     int lastKind = 0;
     float lastLength = 0.0f;
 
-    /// A rapid move: the vertex that ends it and its higher end.
+    /// From vertex `vertex` on a run from the line would cross at `z`.
     struct TraverseMark
     {
         int vertex;
         float z;
     };
-    void NoteTraverse(const AxisVec& p, int vertex);
+    void NoteClearance(double z);
     std::vector<TraverseMark> buildingTraverses;   // the build's own, in vertex order
     std::vector<TraverseMark> traverses;           // the published path's (under GetLock)
 
@@ -344,13 +346,17 @@ private:
         float feed;
     };
     /// Interpreting thread, before each line: hands the feed a run started
-    /// after the lines so far would enter the work at, when it changed, to
-    /// the vertex work in the points' order.
-    void SendPlungeFeed(const Interpreter::InterpCls& interp);
-    /// The kind of such a value in the points' pipe (never a move's kind).
+    /// after the lines so far would enter the work at, and the height it
+    /// would cross at, when they changed, to the vertex work in the points'
+    /// order.
+    void SendCatchUpValues(const Interpreter::InterpCls& interp);
+    void SendMark(double value, int kind, uint64_t& sent);
+    /// The kinds of such values in the points' pipe (never a move's kind).
     static constexpr int plungeMarkKind = -1000;
+    static constexpr int clearanceMarkKind = -1001;
     void NotePlungeFeed(double feed);
     uint64_t plungeSent = 0;                        // interpreting thread: bits of the feed last sent
+    uint64_t clearanceSent = 0;                     // interpreting thread: bits of the height last sent
     std::vector<PlungeMark> buildingPlunges;        // the build's own, in vertex order
     std::vector<PlungeMark> plunges;                // the published path's (under GetLock)
 };

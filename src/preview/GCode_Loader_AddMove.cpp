@@ -67,6 +67,11 @@ void GCode_Loader::BuildFromPipe()
                 NotePlungeFeed(q->feed);
                 continue;
             }
+            if (q->kind == clearanceMarkKind)
+            {
+                NoteClearance(q->feed);
+                continue;
+            }
             if (!AddMove(q->line, q->position, q->kind, q->feed))
             {
                 pipeFailed = true;
@@ -151,17 +156,11 @@ bool GCode_Loader::AddRange(LineRecord& rec, int line, int kind, bool startAppen
     return true;
 }
 
-// Every rapid counts with its higher end, one of Z alone too: where the path
-// begins is the builder's own assumption, so a first "G0 X0 Y0 Z5" may move
-// Z alone here and across the work on the machine; a rapid going down to
-// just above the work starts at the height the program crosses at.
-void GCode_Loader::NoteTraverse(const AxisVec& p, int vertex)
+void GCode_Loader::NoteClearance(double z)
 {
-    const double z = std::fmax(p.axis[2], lastPosition.axis[2]);
-    if (!std::isfinite(z)) return;
     try
     {
-        buildingTraverses.push_back({ vertex, static_cast<float>(z) });
+        buildingTraverses.push_back({ building.GetCount(), static_cast<float>(z) });
     }
     catch (const std::bad_alloc&)
     {
@@ -211,7 +210,6 @@ bool GCode_Loader::AddMove(int line, const AxisVec& p, int kind, double feed)
     if (!AddRange(*rec, line, kind, needStart)) return false;
     const float length = static_cast<float>(acc.totalLength);
     if (!AppendVertex(p, kind, line, length)) return false;
-    if (kind == 2) NoteTraverse(p, building.GetCount() - 1);
     lastLine = line;
     lastPosition = p;
     lastLength = length;

@@ -23,8 +23,8 @@ constexpr int prescanRun = 4096;
 /// a build needs costs less than the thread.
 constexpr int64_t prefaultProgramBytes = int64_t(1) << 20;
 
-// A plunge feed travels in the points' pipe as a point of its own kind,
-// placed here: its position is never used.
+// A plunge feed or a clearance travels in the points' pipe as a point of its
+// own kind, placed here: its position is never used.
 const AxisVec origin0 = AxisVec().SetZero();
 
 uint64_t NanBits()
@@ -61,6 +61,7 @@ void GCode_Loader::run()
     buildingTraverses.clear();
     buildingPlunges.clear();
     plungeSent = NanBits();
+    clearanceSent = NanBits();
     {
         const juce::ScopedWriteLock sl(lock);
         // The old path's memory takes the new one: already faulted in.
@@ -168,7 +169,7 @@ int GCode_Loader::ExecuteLinesFrom(Interpreter::InterpCls& interp, int rc, juce:
     int count = 0;
     while (rc == 0)
     {
-        SendPlungeFeed(interp);
+        SendCatchUpValues(interp);
         rc = interp.ProcessLine();
         if (rc != 0) break;
         // A count for other threads to show, ordered with nothing: a plain
@@ -225,20 +226,32 @@ juce::String GCode_Loader::DelimiterEndNote(int row) const
          + " not run: a \"%\" ends the program unless it is the program's first line.";
 }
 
-void GCode_Loader::SendPlungeFeed(const Interpreter::InterpCls& interp)
+void GCode_Loader::SendCatchUpValues(const Interpreter::InterpCls& interp)
 {
     // The interpreter notes a plunge when it makes the line (a restart from a
     // later line reads the same value); a line's points may leave after the
     // next line is read, so a new value reaches the path no later than the
     // points of the line that plunged. The feed is the one a run started
-    // after the lines so far would enter the work at.
-    const double feed = interp.exec.Flow().CatchUpPlungeFeed(interp.state.modal);
+    // after the lines so far would enter the work at, and the height the one
+    // it would cross at: a move to a point of the path goes by the same
+    // heights as a run from its line.
+    const Interpreter::FlowExec& flow = interp.exec.Flow();
+    SendMark(flow.CatchUpPlungeFeed(interp.state.modal), plungeMarkKind, plungeSent);
+    SendMark(flow.ProgramClearanceZ(interp.state.modal), clearanceMarkKind, clearanceSent);
+}
+
+void GCode_Loader::SendMark(double value, int kind, uint64_t& sent)
+{
     uint64_t bits;
-    std::memcpy(&bits, &feed, sizeof(bits));
-    if (bits == plungeSent) return;
-    plungeSent = bits;
-    if (pipe == nullptr) NotePlungeFeed(feed);
-    else if (!pipeFailed.load(std::memory_order_relaxed)) pipe->Push(-1, origin0, plungeMarkKind, feed);
+    std::memcpy(&bits, &value, sizeof(bits));
+    if (bits == sent) return;
+    sent = bits;
+    if (pipe == nullptr)
+    {
+        if (kind == plungeMarkKind) NotePlungeFeed(value);
+        else NoteClearance(value);
+    }
+    else if (!pipeFailed.load(std::memory_order_relaxed)) pipe->Push(-1, origin0, kind, value);
 }
 
 GCode_Loader::RunEnd GCode_Loader::Finish(Interpreter::InterpCls& interp, int rc, BuildAids& aids)

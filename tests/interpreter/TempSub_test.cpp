@@ -413,66 +413,122 @@ TEST(TempSub, TheCatchUpChangesToTheProgramsToolFirst)
     }
 }
 
-// Tool 2 (length 5) stopped in the cut of its X10 line (machine Z4), the run
-// started again from a cut of tool 3 (length 8): Z first rises alone to the
-// program's clearance for tool 2, then the tool changes (its script moves to
-// a change position), with tool 2's length in force while it does, and tool
-// 3's from the change on. The program crosses to X20 at machine Z15 with tool
-// 3 (its G43 H3 took effect where the machine stood), the tip at work Z7;
-// tool 2's tip is as high at machine Z12. Before, the change came first, in
-// the cut, with tool 3's length already in force.
+// Tool 2 stopped in its cut (work Z-1), a run started again from tool 3's cut
+// "G1 X30 F500": before the change Z rises alone to where the program crossed
+// with tool 2 in the spindle (its G0 Z10, in machine terms), whatever tool 3's
+// length; then the change script runs with tool 2's length in force; then Z
+// goes no lower than the height the program chose for tool 3 (its G0 Z5: the
+// crossing to X20 at the height tool 2 left is no choice for tool 3), X and Y
+// cross, and Z goes in at the plunge's feed. A tool the program never had in
+// the spindle, or whose crossing lies beyond the Z travel, rises with its tip
+// to the program's clearance. A rise the Z travel does not allow either way
+// refuses the run before anything moves. Before, the
+// rise took the program's crossing for tool 3 and applied it to tool 2: with
+// a long tool 2 it aimed past the travel (machine Z50), with a short one it
+// stayed in the cut through the change.
 TEST(TempSub, TheCatchUpLiftsTheToolInTheSpindleBeforeItChangesTools)
 {
-    ScriptRun s({ { "M6.gcode", "#40 = #<_tooloff_z>\n#41 = #<_z>\n#42 = #<_machine_z>\nG53 G0 X100 Y100\nM6" } },
-                { "G21 G90 G17", "T2 M6", "G43 H2", "G0 Z10", "G0 X0 Y0", "G1 Z-1 F100", "G1 X10 F500", "G0 Z10", "T3 M6",
-                  "G43 H3", "G0 X20 Y0", "G0 Z5", "G1 Z-1 F100", "G1 X30 F500", "G0 Z10", "M2" });
-    Interpreter::InterpCls& in = *s.run->interp;
-    for (const auto& [tool, length] : { std::pair<int, double>{ 2, 5.0 }, { 3, 8.0 } })
-    {
-        in.setup.tools.GetEntry(tool)->number = tool;
-        in.setup.tools.GetEntry(tool)->offset.Z() = length;
-    }
-    in.LoadParameters(nullptr);
-    in.setup.firstLine = 13;
-    ModalState& m = in.state.modal;
-    m.currentTool = m.selectedTool = 2;
-    m.toolOffset.Z() = 5.0;
-    m.toolOffsetMode = 430;
-    AxisVec stand;
-    stand.Clear();
-    stand.Set(5, 0, 4, 0, 0, 0, 0, 0, 0);
-    in.SetStartPosition(stand);
-    ExecTest::Run& run = s.Go();
-    ASSERT_EQ(run.rc, -1) << run.Error();
-
-    std::vector<const MotionCmd::Data*> moves;
-    for (const MotionCmd::Data& r : run.records)
-        if (r.type == MotionCmd::MoveTraverse || r.type == MotionCmd::MoveLine) moves.push_back(&r);
-    ASSERT_GE(moves.size(), 6u);
-    struct Move { int type; double x, y, z; };
     const int rapid = MotionCmd::MoveTraverse, feed = MotionCmd::MoveLine;
-    const Move want[] = { { rapid, 5, 0, 12 },      // up, alone, with tool 2
-                          { rapid, 100, 100, 12 },  // the change script's move
-                          { rapid, 100, 100, 15 },  // up to tool 3's clearance
-                          { rapid, 20, 0, 15 },     // across
-                          { feed, 20, 0, 7 },       // in at the plunge's feed
-                          { feed, 30, 0, 7 } };     // the start line, with tool 3's length
-    for (size_t i = 0; i < std::size(want); ++i)
+    struct Move { int type; double x, y, z; };
+    // `spindle`: the tool in the spindle (stopped at work Z-1 with it);
+    // `top`: the Z travel limit (0: none); `during`: _tooloff_z, _z and
+    // _machine_z as the change script reads them.
+    struct Case
     {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(moves[i]->type, want[i].type);
-        EXPECT_NEAR(moves[i]->move.position[0], want[i].x, 1e-9);
-        EXPECT_NEAR(moves[i]->move.position[1], want[i].y, 1e-9);
-        EXPECT_NEAR(moves[i]->move.position[2], want[i].z, 1e-9);
+        const char* name;
+        double length2, length3;
+        int spindle;
+        double spindleLength, top;
+        std::vector<Move> moves;
+        double during[3];
+        const char* refused;
+    };
+    const Case cases[] = {
+        { "tool 2 5 mm, tool 3 8 mm", 5, 8, 2, 5, 0,
+          { { rapid, 5, 0, 15 }, { rapid, 100, 100, 15 }, { rapid, 20, 0, 15 }, { rapid, 20, 0, 13 }, { feed, 20, 0, 7 },
+            { feed, 30, 0, 7 } },
+          { 5, 10, 15 }, nullptr },
+        { "tool 2 25 mm, tool 3 10 mm, travel 40", 25, 10, 2, 25, 40,
+          { { rapid, 5, 0, 35 }, { rapid, 100, 100, 35 }, { rapid, 20, 0, 35 }, { rapid, 20, 0, 15 }, { feed, 20, 0, 9 },
+            { feed, 30, 0, 9 } },
+          { 25, 10, 35 }, nullptr },
+        { "tool 2 10 mm, tool 3 25 mm, travel 40", 10, 25, 2, 10, 40,
+          { { rapid, 5, 0, 20 }, { rapid, 100, 100, 20 }, { rapid, 100, 100, 30 }, { rapid, 20, 0, 30 },
+            { feed, 20, 0, 24 }, { feed, 30, 0, 24 } },
+          { 10, 10, 20 }, nullptr },
+        // Tool 4 never crossed in the program: its tip to work Z5 (tool 3's
+        // clearance), machine Z9.
+        { "tool 4 4 mm in the spindle", 5, 8, 4, 4, 0,
+          { { rapid, 5, 0, 9 }, { rapid, 100, 100, 9 }, { rapid, 100, 100, 13 }, { rapid, 20, 0, 13 },
+            { feed, 20, 0, 7 }, { feed, 30, 0, 7 } },
+          { 4, 5, 9 }, nullptr },
+        // Its own crossing (Z35) beyond the travel: its tip to work Z5.
+        { "tool 2 25 mm, travel 34", 25, 10, 2, 25, 34,
+          { { rapid, 5, 0, 30 }, { rapid, 100, 100, 30 }, { rapid, 20, 0, 30 }, { rapid, 20, 0, 15 }, { feed, 20, 0, 9 },
+            { feed, 30, 0, 9 } },
+          { 25, 5, 30 }, nullptr },
+        { "tool 2 25 mm, travel 28", 25, 10, 2, 25, 28, {}, {},
+          "Can not rise clear of the work before the tool change: tool 2 needs machine Z 30.000, above the Z travel "
+          "limit 28.000" },
+    };
+    const SettingsData saved = SettingsDataInstance;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SettingsDataInstance.motionLimitPos[2] = c.top;
+        SettingsDataInstance.motionLimitPosAct[2] = c.top > 0 ? 1 : 0;
+        InterpSettings::HandIn(InterpSettings::From(SettingsDataInstance));
+        ScriptRun s({ { "M6.gcode", "#40 = #<_tooloff_z>\n#41 = #<_z>\n#42 = #<_machine_z>\nG53 G0 X100 Y100\nM6" } },
+                    { "G21 G90 G17", "T2 M6", "G43 H2", "G0 Z10", "G0 X0 Y0", "G1 Z-1 F100", "G1 X10 F500", "G0 Z10",
+                      "T3 M6", "G43 H3", "G0 X20 Y0", "G0 Z5", "G1 Z-1 F100", "G1 X30 F500", "G0 Z10", "M2" });
+        Interpreter::InterpCls& in = *s.run->interp;
+        for (const auto& [tool, length] : { std::pair<int, double>{ 2, c.length2 }, { 3, c.length3 }, { 4, 4.0 } })
+        {
+            in.setup.tools.GetEntry(tool)->number = tool;
+            in.setup.tools.GetEntry(tool)->offset.Z() = length;
+        }
+        in.LoadParameters(nullptr);
+        in.setup.firstLine = 13;
+        ModalState& m = in.state.modal;
+        m.currentTool = m.selectedTool = c.spindle;
+        m.toolOffset.Z() = c.spindleLength;
+        m.toolOffsetMode = 430;
+        AxisVec stand;
+        stand.Clear();
+        stand.Set(5, 0, c.spindleLength - 1, 0, 0, 0, 0, 0, 0);
+        in.SetStartPosition(stand);
+        ExecTest::Run& run = s.Go();
+        std::vector<const MotionCmd::Data*> moves;
+        for (const MotionCmd::Data& r : run.records)
+            if (r.type == MotionCmd::MoveTraverse || r.type == MotionCmd::MoveLine) moves.push_back(&r);
+        if (c.refused != nullptr)
+        {
+            EXPECT_EQ(run.rc, 1);
+            EXPECT_EQ(run.Message(), c.refused);
+            EXPECT_TRUE(moves.empty()) << "moved before refusing";
+            EXPECT_EQ(m.currentTool, c.spindle);
+            continue;
+        }
+        ASSERT_EQ(run.rc, -1) << run.Error();
+        ASSERT_GE(moves.size(), c.moves.size());
+        for (size_t i = 0; i < c.moves.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(moves[i]->type, c.moves[i].type);
+            EXPECT_NEAR(moves[i]->move.position[0], c.moves[i].x, 1e-9);
+            EXPECT_NEAR(moves[i]->move.position[1], c.moves[i].y, 1e-9);
+            EXPECT_NEAR(moves[i]->move.position[2], c.moves[i].z, 1e-9);
+        }
+        EXPECT_NEAR(moves[c.moves.size() - 2]->move.speed * 60.0, 100.0, 1e-9);
+        EXPECT_EQ(in.state.params[40], c.during[0]);
+        EXPECT_EQ(in.state.params[41], c.during[1]);
+        EXPECT_EQ(in.state.params[42], c.during[2]);
+        EXPECT_EQ(m.currentTool, 3);
+        EXPECT_EQ(m.toolOffset.Z(), c.length3);
+        EXPECT_EQ(m.toolOffsetMode, 430);
     }
-    EXPECT_NEAR(moves[4]->move.speed * 60.0, 100.0, 1e-9);
-    // During the change: tool 2's length, and its tip's work Z.
-    EXPECT_EQ(in.state.params[40], 5.0);
-    EXPECT_EQ(in.state.params[41], 7.0);
-    EXPECT_EQ(in.state.params[42], 12.0);
-    EXPECT_EQ(m.currentTool, 3);
-    EXPECT_EQ(m.toolOffset.Z(), 8.0);
-    EXPECT_EQ(m.toolOffsetMode, 430);
+    SettingsDataInstance = saved;
+    InterpSettings::HandIn(InterpSettings::From(SettingsDataInstance));
 }
 
 // A start line that is an O-word or a call cannot be run again; the catch-up

@@ -64,18 +64,18 @@ TEST_F(PreviewFixture, PathTotalsExtentsAndColours)
     EXPECT_EQ(static_cast<uint32_t>(loader.GetVertex(4)->kind) >> 24, 255u);
 }
 
-// The program's clearance height before each point of the path: the higher
-// end of the last rapid before it, a rapid of Z alone included (the first
-// one here moves Z alone from where the build begins, and crosses on a
-// machine that stands elsewhere), without the display origin. A line's own
-// rapid does not count for its own points.
-TEST_F(PreviewFixture, TheClearanceBeforeEachPointIsTheHigherEndOfTheLastRapid)
+// The program's clearance height before each point of the path, as a run
+// from its line crosses at: the height of the program's last rapid across the
+// work before it (a rise of Z alone out of the cut is no crossing; the
+// crossing at Z20 is), without the display origin. A line's own rapid does
+// not count for its own points.
+TEST_F(PreviewFixture, TheClearanceBeforeEachPointIsTheHeightOfTheProgramsLastCrossing)
 {
     SettingsDataInstance.displayAxisOrigin[2] = 100.0;
     Build("G0 X0 Y0 Z5\nG1 Z-1 F300\nG1 X60 F120\nG0 Z20\nG0 X0\nG0 Z2\nG1 Z-1\nM2\n");
     ASSERT_TRUE(loader.IsLoaded());
     const double none = AxisVec::Nan();
-    const double byLine[] = { none, 5, 5, 5, 20, 20, 20 };
+    const double byLine[] = { none, 5, 5, 5, 5, 20, 20 };
     const juce::ScopedReadLock sl(loader.GetLock());
     ASSERT_GT(loader.GetVertexCount(), 7);
     for (int i = 0; i < loader.GetVertexCount(); ++i)
@@ -463,6 +463,30 @@ struct InstalledMachine
     ~InstalledMachine() { ControllerStateViewInstance = nullptr; }
     void MoveTo(double x, double y) { machine.at.X() = x; machine.at.Y() = y; }
 };
+}
+
+// A program that crosses before it names a height: its clearance is the
+// height it goes down to at rapid (Z5), wherever the machine stood when the
+// path was drawn. Before, the crossing from where the machine stood counted:
+// the same line had a clearance of 10, 8 or 5.
+TEST_F(PreviewFixture, TheClearanceIsTheProgramsWhereverTheMachineStoodWhenDrawn)
+{
+    InstalledMachine installed;
+    const std::string program = "G21 G90\nG0 X0 Y0\nG0 Z5\nG1 Z-1 F300\nG1 X40 F600\nG0 Z20\nM2\n";
+    for (const double z : { 10.0, 8.0, 5.0, 0.0 })
+    {
+        SCOPED_TRACE(z);
+        installed.machine.at.Z() = z;
+        Build(program);
+        ASSERT_TRUE(loader.IsLoaded()) << loader.GetErrorText();
+        const juce::ScopedReadLock sl(loader.GetLock());
+        for (const int row : { 3, 4 })
+        {
+            const LineVertexRange* r = Ranges(row);
+            ASSERT_NE(r, nullptr) << row;
+            EXPECT_EQ(loader.TraverseHeightBefore(r->firstVertex), 5.0) << "row " << row;
+        }
+    }
 }
 
 // A program that begins with an arc begins it where the machine stands, as

@@ -18,7 +18,7 @@
     X(motorStepsPerUnit) X(motorMaxSpeed) X(motorMaxAcceleration) X(motorMaxDeceleration) \
     X(motorLimitNeg) X(motorLimitPos) X(motorLimitNegAct) X(motorLimitPosAct) \
     X(motionMaxSpeed) X(motionMaxAcceleration) X(motionMaxDeceleration) \
-    X(motionLimitNeg) X(motionLimitPos) X(motionLimitNegAct) X(motionLimitPosAct) \
+    X(motionLimitNeg) X(motionLimitPos) X(motionLimitNegAct) X(motionLimitPosAct) X(ignoreLimits) \
     X(homeOrder) X(homeDir) X(homePos) X(homeSwitchHysteresis) X(refLimitNegPin) X(refLimitPosPin) X(refSensorPin) \
     X(probeSensorPos) X(probeSensorSizeZ) X(probeSensorSizeXY) X(probeSensorDistZ) X(probeSensorDistXY) \
     X(ioOutputSpindlePin) X(ioOutputSpindleDirPin) X(ioOutputSpindleSpeedPin) X(ioOutputSpindleSpeedMin) \

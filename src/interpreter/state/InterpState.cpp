@@ -61,6 +61,8 @@ void InterpState::Reset(bool full, const InterpSettings& settings)
     traverseZ = std::numeric_limits<double>::quiet_NaN();
     traverseToolZ = std::numeric_limits<double>::quiet_NaN();
     zFromProgram = false;
+    zChosenToolZ = std::numeric_limits<double>::quiet_NaN();
+    crossingByTool.clear();
     crossingHeightOpen = false;
     catchUpApproachDue = false;
     plungeFeed = std::numeric_limits<double>::quiet_NaN();

@@ -18,6 +18,7 @@
 #include "core/AxisVec.h"
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct InterpSettings;
@@ -147,8 +148,20 @@ public:
     /// was taken: a tool of another length crosses with its tip as high.
     double traverseToolZ = AxisVec::Nan();
     /// Whether a move of the run has changed Z: before that, Z is where the
-    /// machine stood when the run began, not a height of the program.
+    /// machine stood when the run began, not a height of the program. A
+    /// change of the tool length in force takes it back: the Z the tip then
+    /// stands at is the last tool's height, not one the program chose for
+    /// this tool.
     bool zFromProgram = false;
+    /// The rapid being emitted comes from a line that names Z: its height is
+    /// the program's choice even where Z does not move.
+    bool rapidNamesZ = false;
+    /// The tool length (mm) in force when `zFromProgram` was last set.
+    double zChosenToolZ = AxisVec::Nan();
+    /// Per tool in the spindle (`ModalState::currentTool`), the machine Z at
+    /// which the run last crossed with it, as `traverseZ`: that tool's tip
+    /// was clear of the work there.
+    std::vector<std::pair<int, double>> crossingByTool;
     /// The run has traversed only at the height it began at: the next height
     /// the program goes to at rapid is the one it crosses at.
     bool crossingHeightOpen = false;

@@ -374,6 +374,56 @@ TEST_F(MachineStateApp, MoveToSelectedLineFromAToolStoppedInTheCutCrossesAtThePr
     }
 }
 
+namespace
+{
+// A program that crosses before it names a height (rows 0..6): its clearance
+// is Z5, the height it goes down to at rapid before it plunges at F300.
+const char* const crossesFirst = "G21 G90 G17 G49 G54\n"
+                                 "G0 X0 Y0\n"
+                                 "G0 Z5\n"
+                                 "G1 Z-1 F300\n"
+                                 "G1 X40 F600\n"
+                                 "G0 Z20\n"
+                                 "M2\n";
+}
+
+// The path drawn with the machine at Z10, Z8 and Z5, then To Selected Line
+// to G1 X40 (row 4, its end X40 Y0 Z-1) from there: X and Y cross no lower
+// than the program's clearance, Z comes down over the end at rapid to Z5 and
+// only below it at the plunge feed. Before, the clearance was the height the
+// machine stood at when the path was drawn (10, 8 or 5): from Z10 the whole
+// descent ran at F300.
+TEST_F(MachineStateApp, MoveToSelectedLineComesDownToTheProgramsClearanceAtRapidWhereverThePathWasDrawn)
+{
+    for (const double drawnAt : { 10.0, 8.0, 5.0 })
+    {
+        SCOPED_TRACE(testing::Message() << "drawn at Z" << drawnAt);
+        ASSERT_NO_FATAL_FAILURE(Mdi((juce::String("G53 G0 X0 Y0 Z") + juce::String(drawnAt)).toRawUTF8()));
+        Open(Program("crosses-first.nc", crossesFirst));
+        ASSERT_NO_FATAL_FAILURE(SelectRow(4));
+        ASSERT_NO_FATAL_FAILURE(ChooseMoveUntilItRuns("To Selected Line"));
+        const std::vector<Sample> trace = SampleUntilAtRest();
+        Shot("move-to-selected-line-drawn-high.png");
+        ASSERT_GT(trace.size(), 10u);
+        double lowestAcross = 1e9;
+        for (const Sample& s : trace)
+            if (std::hypot(s.x - 40.0, s.y) > 0.01 && std::hypot(s.x, s.y) > 0.01) lowestAcross = std::min(lowestAcross, s.z);
+        EXPECT_GE(lowestAcross, 5.0 - 1e-6) << "X and Y moved below the program's clearance";
+        ExpectMachineAt(40, 0, -1);
+        const std::string key = "drawn_at_z" + std::to_string(static_cast<int>(drawnAt));
+        if (drawnAt > 6.0)
+        {
+            const double above = SpeedDown(trace, drawnAt - 0.5, 5.5);
+            RecordProperty(key + "_above_mm_min", juce::String(above).toStdString());
+            EXPECT_GT(above, 400.0) << "above the clearance Z did not come down at rapid";
+        }
+        const double below = SpeedDown(trace, 4.0, 0.0);
+        RecordProperty(key + "_below_mm_min", juce::String(below).toStdString());
+        EXPECT_NEAR(below, 300.0, 30.0) << "below the clearance Z did not come down at the plunge feed";
+        EXPECT_EQ(OpenAlert(), nullptr);
+    }
+}
+
 // After each Move command the motion mode and the feed are those of before
 // it: G1 at F600 stays in force, so the next MDI line of a bare X moves at
 // 600 mm/min (10 mm in a second), not at rapid (about 0.3 s). Before, the

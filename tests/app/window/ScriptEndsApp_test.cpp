@@ -122,6 +122,20 @@ protected:
         return out;
     }
 
+    /// The lowest Z at which X or Y stood away from `from` before they first
+    /// reached (x, y): the height the move crossed at.
+    static double LowestAcross(const std::vector<Sample>& trace, const Point& from, double x, double y)
+    {
+        bool over = false;
+        double lowest = 1e9;
+        for (const Sample& s : trace)
+        {
+            over = over || std::hypot(s.x - x, s.y - y) < 1e-6;
+            if (!over && std::hypot(s.x - from.x, s.y - from.y) > 1e-6) lowest = std::min(lowest, s.z);
+        }
+        return lowest;
+    }
+
     /// The time Z takes, over (x, y), to go down from `from` to `to`: from
     /// the first sample there below `from` to the first below `to`; -1 when
     /// it never does.
@@ -316,8 +330,8 @@ TEST_F(ScriptEndsApp, StartFromSelectedLineChangesToTheProgramsToolFirst)
 
 namespace
 {
-// The program of a machinist's afternoon (rows 0..14): tool 2 (length 5)
-// cuts at X0..X10, tool 3 (length 8) at X20..X30.
+// The program of a machinist's afternoon (rows 0..14): tool 2 cuts at
+// X0..X10, tool 3 at X20..X30.
 const char* twoToolProgram = "T2 M6\n"
                              "G43 H2\n"
                              "G0 Z10\n"
@@ -335,115 +349,172 @@ const char* twoToolProgram = "T2 M6\n"
                              "M2\n";
 }
 
-// Tool 2 stopped in its cut (work Z-1, machine Z4), started again from tool
-// 3's cut "G1 X30 F500": Z rises alone, before the prompt, to the program's
-// clearance for tool 2 (the program crosses to X20 at machine Z15 with tool
-// 3's length, its tip at work Z7: tool 2's tip is there at machine Z12); at
-// the prompt the readout shows tool 2's tip at work Z7 and tool 2's length is
-// in force. A Stop at the prompt ends the run there with nothing of tool 3 in
-// force. Started again and answered: Z rises to tool 3's clearance (machine
-// Z15) before X and Y move, comes down over the start at the plunge's 100
-// mm/min, and the cut runs with tool 3's length. Last, with tool 2 back in
-// the spindle at work Z20 (machine Z25): no rise, the prompt up there, and
-// after it Z comes down at rapid to the clearance, then at the plunge feed.
-// Before, the prompt came at once with tool 2 in the cut, and the readout
-// showed tool 3's length.
+// Tool 2 stopped in its cut (work Z-1), started again from tool 3's cut "G1
+// X30 F500", with tools of very different lengths each way round (the table
+// set on the MDI line) on a machine whose Z travels up to machine Z40. Z rises
+// alone, before the prompt, to where the program crossed with tool 2 in the
+// spindle (its G0 Z10: machine Z15, Z35 or Z20), above the cut and within the
+// travel; at the prompt the readout shows tool 2's tip at work Z10 and tool
+// 2's length is in force. A Stop at the prompt ends the run there with nothing
+// of tool 3 in force. Started again and answered: X and Y move no lower than
+// tool 3's clearance (the program's G0 Z5 with tool 3's length), Z comes down
+// over the start at rapid to it and then at the plunge's 100 mm/min, and the
+// rest of the program runs with tool 3's length; nothing reaches the travel's
+// limit. Last, with tool 2 higher up: no rise, the prompt up there, and the
+// same after it. With the travel cut to Z28 no rise of tool 2 fits (its
+// crossing is at Z35, its tip at the program's clearance would be at Z30):
+// the restart says so and nothing moves. Before, the prompt came at once with
+// tool 2 in the cut (5 mm and 8 mm; 10 mm and 25 mm: it stayed there through
+// the prompt), and with 25 mm and 10 mm the rise aimed at machine Z50 and
+// stopped at the limit with "Machine limit reached".
 TEST_F(ScriptEndsApp, StartFromSelectedLineLiftsTheToolOutOfTheCutBeforeTheToolChange)
 {
-    Mdi("M61 Q2");
-    ASSERT_TRUE(PumpUntil(AtRest));
-    Open(Program("two-tools.nc", twoToolProgram));
-    ClickToolbar(startId);
-    // The program's own first change, to the tool already in the spindle.
-    ASSERT_TRUE(PumpUntil([] { return OpenAlert() != nullptr; }, 10000)) << "no prompt for T2";
-    ClickAlertButton("OK");
-    ASSERT_TRUE(PumpUntil([] { return Pos().x > 3.0 && Pos().z < 4.001; }, 30000)) << "the cut did not begin";
-    ClickToolbar(stopId);
-    ASSERT_TRUE(PumpUntil(AtRest, 10000));
-    const Point stop = Pos();
-    ASSERT_LT(stop.x, 9.5) << "stopped inside the cut";
-    ASSERT_NEAR(stop.z, 4.0, 1e-6);
-    ASSERT_EQ(Param("_current_tool"), 2.0);
-
-    // `mdi`: what is typed before the start; `promptZ`: machine Z at the
-    // prompt, `readout`: the work Z shown there (tool 2's tip).
-    struct Pass { const char* name; const char* mdi; bool answer; double promptZ; const char* readout; };
-    const Pass passes[] = {
-        { "from the cut, Stop at the prompt", nullptr, false, 12.0, "7.000" },
-        { "from the clearance, OK", nullptr, true, 12.0, "7.000" },
-        { "from Z20, OK", "M61 Q2 G43 H2 G0 Z20", true, 25.0, "20.000" },
+    // `promptZ`: machine Z at the prompt, -1 when the restart is refused;
+    // `clear`: tool 3's clearance and `depth` the cut's machine Z with it;
+    // `highZ`: where tool 2 stands for the last pass; `top`: the Z travel.
+    struct Case { const char* name; double length2, length3, top, promptZ, clear, depth, highZ; };
+    const Case cases[] = {
+        { "tool 2 5 mm, tool 3 8 mm", 5, 8, 40, 15, 13, 7, 25 },
+        { "tool 2 25 mm, tool 3 10 mm", 25, 10, 40, 35, 15, 9, 38 },
+        { "tool 2 10 mm, tool 3 25 mm", 10, 25, 40, 20, 30, 24, 28 },
+        { "tool 2 25 mm, travel to Z28", 25, 10, 28, -1, 0, 0, 0 },
     };
     juce::ListBox& list = CompGCodeInstance->GetList();
     const int row = 12;   // "G1 X30 F500"
-    for (const Pass& pass : passes)
+    for (const Case& c : cases)
     {
-        SCOPED_TRACE(pass.name);
-        if (pass.mdi != nullptr)
+        SCOPED_TRACE(c.name);
+        const juce::String key(&c - cases);
+        SettingsDataInstance.motionLimitPos[2] = 40;
+        SettingsHandOut::HandOut();
+        Mdi("G49 G53 G0 Z0");
+        Mdi("G53 G0 X0 Y0");
+        Mdi((juce::String("G10 L1 P2 Z") + juce::String(c.length2)).toRawUTF8());
+        Mdi((juce::String("G10 L1 P3 Z") + juce::String(c.length3)).toRawUTF8());
+        Mdi("M61 Q2");
+        ASSERT_TRUE(PumpUntil(AtRest));
+        Open(Program("two-tools.nc", twoToolProgram));
+        ClickToolbar(startId);
+        // The program's own first change, to the tool already in the spindle.
+        ASSERT_TRUE(PumpUntil([] { return OpenAlert() != nullptr; }, 10000)) << "no prompt for T2";
+        ClickAlertButton("OK");
+        const double cutZ = c.length2 - 1.0;
+        ASSERT_TRUE(PumpUntil([cutZ] { return Pos().x > 0.5 && std::fabs(Pos().z - cutZ) < 0.001; }, 30000))
+            << "the cut did not begin";
+        ClickToolbar(stopId);
+        ASSERT_TRUE(PumpUntil(AtRest, 10000));
+        const Point stop = Pos();
+        ASSERT_LT(stop.x, 9.5) << "stopped inside the cut";
+        ASSERT_NEAR(stop.z, cutZ, 1e-6);
+        ASSERT_EQ(Param("_current_tool"), 2.0);
+        SettingsDataInstance.motionLimitPos[2] = c.top;
+        SettingsHandOut::HandOut();
+        const int logBefore = MainFormInstance->GetLogLines().size();
+
+        if (c.promptZ < 0)
         {
-            // It leaves the machine where the prompt is to come.
-            Mdi(pass.mdi);
-            ASSERT_TRUE(PumpUntil([&pass] { return AtRest() && std::fabs(Pos().z - pass.promptZ) < 1e-6; }, 10000))
-                << "Z " << Pos().z;
-            ASSERT_EQ(Param("_current_tool"), 2.0);
-        }
-        const Point from = Pos();
-        ClickAt(list, list.getRowPosition(row, true).getCentre());
-        ASSERT_EQ(CompGCodeInstance->GetSelectedRow(), row);
-        StartFromSelectedLine();
-        const std::vector<Sample> toPrompt = SampleRun([] { return OpenAlert() != nullptr || AtRest(); });
-        ASSERT_NE(OpenAlert(), nullptr) << "no tool-change prompt";
-        EXPECT_TRUE(OpenAlert()->getDescription().contains("Change tool 2 to 3")) << OpenAlert()->getDescription();
-        Pump(300);
-        Shot((juce::String("restart-tool-prompt-") + juce::String(&pass - passes) + ".png").toRawUTF8());
-        for (const Sample& s : toPrompt)
-            ASSERT_TRUE(std::hypot(s.x - from.x, s.y - from.y) < 1e-6) << "X or Y moved before the change, at Z " << s.z;
-        EXPECT_NEAR(Pos().z, pass.promptZ, 1e-6) << "from Z " << from.z;
-        EXPECT_EQ(WorkReadout(2), pass.readout) << "the readout during the prompt";
-        EXPECT_EQ(Param("_current_tool"), 2.0);
-        EXPECT_EQ(Param("_tooloff_z"), 5.0);
-        if (!pass.answer)
-        {
-            ClickToolbar(stopId);
-            ASSERT_TRUE(PumpUntil([] { return AtRest() && OpenAlert() == nullptr; }, 10000)) << "the run goes on";
-            Pump(600);
+            ClickAt(list, list.getRowPosition(row, true).getCentre());
+            ASSERT_EQ(CompGCodeInstance->GetSelectedRow(), row);
+            StartFromSelectedLine();
+            ASSERT_TRUE(PumpUntil([] { return OpenAlert() != nullptr; }, 10000)) << "nothing said";
+            const juce::String said = OpenAlert()->getDescription();
+            Shot("restart-rise-beyond-travel.png");
+            EXPECT_TRUE(said.contains("Can not rise clear of the work before the tool change: tool 2 needs machine Z "
+                                      "30.000, above the Z travel limit 28.000")) << said;
+            ClickAlertButton("OK");
+            ASSERT_TRUE(PumpUntil(AtRest, 10000));
+            EXPECT_NEAR(Pos().x, stop.x, 1e-6) << "moved";
+            EXPECT_NEAR(Pos().z, stop.z, 1e-6) << "moved";
             EXPECT_EQ(Param("_current_tool"), 2.0);
-            EXPECT_EQ(Param("_tooloff_z"), 5.0);
-            EXPECT_EQ(WorkReadout(2), pass.readout) << "after the stop at the prompt";
-            EXPECT_NEAR(Pos().z, pass.promptZ, 1e-6);
             continue;
         }
-        ClickAlertButton("OK");
-        const std::vector<Sample> trace = SampleRun();
-        Shot((juce::String("restart-tool-changed-") + juce::String(&pass - passes) + ".png").toRawUTF8());
-        ASSERT_GT(trace.size(), 20u);
-        // X and Y move only at tool 3's clearance or above until over the
-        // start (X20 Y0).
-        bool over = false;
-        for (const Sample& s : trace)
+        // `mdi`: what is typed before the start; `at`: machine Z at the
+        // prompt.
+        struct Pass { const char* name; juce::String mdi; bool answer; double at; };
+        const Pass passes[] = {
+            { "from the cut, Stop at the prompt", {}, false, c.promptZ },
+            { "from the rise, OK", {}, true, c.promptZ },
+            { "from higher up, OK", "M61 Q2 G43 H2 G53 G0 Z" + juce::String(c.highZ), true, c.highZ },
+        };
+        for (const Pass& pass : passes)
         {
-            over = over || std::hypot(s.x - 20.0, s.y) < 1e-6;
-            if (!over && std::hypot(s.x - from.x, s.y - from.y) > 1e-6) EXPECT_GE(s.z, 15.0 - 1e-6) << "crossed low at X " << s.x;
+            SCOPED_TRACE(pass.name);
+            if (pass.mdi.isNotEmpty())
+            {
+                Mdi(pass.mdi.toRawUTF8());
+                ASSERT_TRUE(PumpUntil([&pass] { return AtRest() && std::fabs(Pos().z - pass.at) < 1e-6; }, 10000))
+                    << "Z " << Pos().z;
+                ASSERT_EQ(Param("_current_tool"), 2.0);
+            }
+            const Point from = Pos();
+            ClickAt(list, list.getRowPosition(row, true).getCentre());
+            ASSERT_EQ(CompGCodeInstance->GetSelectedRow(), row);
+            StartFromSelectedLine();
+            const std::vector<Sample> toPrompt = SampleRun([] { return OpenAlert() != nullptr || AtRest(); });
+            ASSERT_NE(OpenAlert(), nullptr) << "no tool-change prompt";
+            EXPECT_TRUE(OpenAlert()->getDescription().contains("Change tool 2 to 3")) << OpenAlert()->getDescription();
+            Pump(300);
+            Shot(("restart-tool-prompt-" + key + "-" + juce::String(&pass - passes) + ".png").toRawUTF8());
+            double highest = -1e9;
+            for (const Sample& s : toPrompt)
+            {
+                highest = std::max(highest, s.z);
+                ASSERT_TRUE(std::hypot(s.x - from.x, s.y - from.y) < 1e-6) << "X or Y moved before the change, at Z " << s.z;
+            }
+            RecordProperty((key + "_" + juce::String(&pass - passes) + "_prompt_machine_z").toStdString(),
+                           juce::String(Pos().z).toStdString());
+            EXPECT_NEAR(Pos().z, pass.at, 1e-6) << "from Z " << from.z;
+            EXPECT_LE(highest, c.top + 1e-6);
+            const juce::String readout = juce::String(pass.at - c.length2, 3);
+            EXPECT_EQ(WorkReadout(2), readout) << "the readout during the prompt";
+            EXPECT_EQ(Param("_current_tool"), 2.0);
+            EXPECT_EQ(Param("_tooloff_z"), c.length2);
+            if (!pass.answer)
+            {
+                ClickToolbar(stopId);
+                ASSERT_TRUE(PumpUntil([] { return AtRest() && OpenAlert() == nullptr; }, 10000)) << "the run goes on";
+                Pump(600);
+                EXPECT_EQ(Param("_current_tool"), 2.0);
+                EXPECT_EQ(Param("_tooloff_z"), c.length2);
+                EXPECT_EQ(WorkReadout(2), readout) << "after the stop at the prompt";
+                EXPECT_NEAR(Pos().z, pass.at, 1e-6);
+                continue;
+            }
+            ClickAlertButton("OK");
+            const std::vector<Sample> trace = SampleRun();
+            Shot(("restart-tool-changed-" + key + "-" + juce::String(&pass - passes) + ".png").toRawUTF8());
+            ASSERT_GT(trace.size(), 20u);
+            for (const Sample& s : trace) highest = std::max(highest, s.z);
+            EXPECT_GE(LowestAcross(trace, from, 20.0, 0.0), c.clear - 1e-6) << "X and Y moved below tool 3's clearance";
+            EXPECT_LE(highest, c.top + 1e-6);
+            // Over the start: at rapid down to the clearance when above it
+            // (the plunge feed takes 0.6 s a mm), then the last 5 mm less the
+            // margins at 100 mm/min, 3 s.
+            const double above = std::max(pass.at, from.z) - c.clear;
+            if (above > 2.0)
+            {
+                const double rapidDown = Descent(trace, 20.0, 0.0, c.clear + above - 0.5, c.clear + 0.5);
+                ASSERT_GE(rapidDown, 0.0) << "Z did not come down over the start";
+                RecordProperty((key + "_" + juce::String(&pass - passes) + "_rapid_down_s").toStdString(),
+                               juce::String(rapidDown).toStdString());
+                EXPECT_LT(rapidDown, (above - 1.0) / (100.0 / 60.0) / 2.0) << "not at rapid above the clearance";
+            }
+            const double down = Descent(trace, 20.0, 0.0, c.clear - 0.5, c.depth + 0.5);
+            RecordProperty((key + "_" + juce::String(&pass - passes) + "_plunge_s").toStdString(), juce::String(down).toStdString());
+            EXPECT_GT(down, 2.4) << "faster than the plunge's 100 mm/min";
+            EXPECT_LT(down, 3.6) << "slower than the plunge's 100 mm/min";
+            EXPECT_EQ(OpenAlert(), nullptr);
+            EXPECT_EQ(Param("_current_tool"), 3.0);
+            EXPECT_EQ(Param("_tooloff_z"), c.length3);
+            // The last line, G0 Z10, with tool 3's length.
+            EXPECT_NEAR(Pos().x, 30.0, 1e-6);
+            EXPECT_NEAR(Pos().z, 10.0 + c.length3, 1e-6);
+            Pump(600);
+            EXPECT_EQ(WorkReadout(2), "10.000");
         }
-        // Down to the clearance at rapid (the plunge feed would take 5.4 s
-        // from Z25), then machine Z15 to Z7 at 100 mm/min: from 14.5 to 7.5,
-        // 4.2 s.
-        if (pass.promptZ > 15.0)
-        {
-            const double rapidDown = Descent(trace, 20.0, 0.0, pass.promptZ - 0.5, 15.5);
-            ASSERT_GE(rapidDown, 0.0) << "Z did not come down over the start";
-            EXPECT_LT(rapidDown, (pass.promptZ - 16.0) / (100.0 / 60.0) / 2.0) << "not at rapid above the clearance";
-        }
-        const double down = Descent(trace, 20.0, 0.0, 14.5, 7.5);
-        EXPECT_GT(down, 3.6) << "faster than the plunge's 100 mm/min";
-        EXPECT_LT(down, 5.0) << "slower than the plunge's 100 mm/min";
-        EXPECT_EQ(OpenAlert(), nullptr);
-        EXPECT_EQ(Param("_current_tool"), 3.0);
-        EXPECT_EQ(Param("_tooloff_z"), 8.0);
-        // The last line, G0 Z10, with tool 3's length: machine Z18.
-        EXPECT_NEAR(Pos().x, 30.0, 1e-6);
-        EXPECT_NEAR(Pos().z, 18.0, 1e-6);
-        Pump(600);
-        EXPECT_EQ(WorkReadout(2), "10.000");
+        const juce::StringArray& log = MainFormInstance->GetLogLines();
+        for (int i = logBefore; i < log.size(); ++i)
+            EXPECT_FALSE(log[i].contains("Machine limit reached")) << log[i];
     }
 }
 

@@ -61,9 +61,43 @@ bool MovesZ(const MotionCmd::Data::MovePayload& m)
     return std::isfinite(dz) && std::fabs(dz) > 1e-9;
 }
 
-void NoteZ(InterpState& state, const MotionCmd::Data& r)
+double ToolLengthZ(const ModalState& modal)
 {
-    if ((r.type == MotionCmd::MoveLine || r.type == MotionCmd::MoveArc) && MovesZ(r.move)) state.zFromProgram = true;
+    const double tool = modal.toolOffset.Z();
+    return std::isfinite(tool) ? tool : 0.0;
+}
+
+// A height is the program's choice for the tool length it was chosen with.
+// After a change of length (a G43 for the next tool, a G49) the tip stands
+// where the last tool's length put it: a rapid across at that height is not
+// one the program chose for this tool, any more than one from where the
+// machine stood when the run began.
+void NoteToolLength(InterpState& state, const ModalState& modal)
+{
+    if (state.zFromProgram && !(std::fabs(ToolLengthZ(modal) - state.zChosenToolZ) <= 1e-9)) state.zFromProgram = false;
+}
+
+void ChooseZ(InterpState& state, const ModalState& modal)
+{
+    if (!state.zFromProgram) state.zChosenToolZ = ToolLengthZ(modal);
+    state.zFromProgram = true;
+}
+
+void NoteZ(InterpState& state, const MotionCmd::Data& r, const ModalState& modal)
+{
+    NoteToolLength(state, modal);
+    if ((r.type == MotionCmd::MoveLine || r.type == MotionCmd::MoveArc) && MovesZ(r.move)) ChooseZ(state, modal);
+}
+
+void NoteCrossingWithTool(InterpState& state, int tool, double z)
+{
+    for (auto& [t, height] : state.crossingByTool)
+        if (t == tool)
+        {
+            height = z;
+            return;
+        }
+    state.crossingByTool.emplace_back(tool, z);
 }
 
 // A rapid move across the work shows the height the program takes as clear:
@@ -78,21 +112,24 @@ void NoteZ(InterpState& state, const MotionCmd::Data& r)
 // that height leaves the crossing height open, and the first height the
 // program then goes to at rapid is taken, as the program treats it as clear.
 // The rapid that first leaves that height counts whether it moves other axes
-// or not ("G0 X0 Y0 Z5" moves Z alone where the machine stands at X0 Y0).
+// or not ("G0 X0 Y0 Z5" moves Z alone where the machine stands at X0 Y0), and
+// so does one whose line names the height the machine already stands at (a
+// "G0 Z5" at Z5 moves nothing, yet names the program's height).
 // The tool length in force is kept with it, so that a run with another tool
 // in the spindle keeps the tool's tip as high.
 void NoteTraverse(InterpState& state, const MotionCmd::Data& r, const ModalState& modal)
 {
     if (r.type != MotionCmd::MoveTraverse)
     {
-        NoteZ(state, r);
+        NoteZ(state, r, modal);
         return;
     }
+    NoteToolLength(state, modal);
     const MotionCmd::Data::MovePayload& m = r.move;
     auto moves = [&m](int i) { return std::isfinite(m.delta[i]) && std::fabs(m.delta[i]) > 1e-9; };
     const bool startChosen = state.zFromProgram;
-    const bool movesZ = MovesZ(m);
-    state.zFromProgram = startChosen || movesZ;
+    const bool movesZ = MovesZ(m) || state.rapidNamesZ;
+    if (movesZ) ChooseZ(state, modal);
     bool across = !movesZ;
     for (int i = 0; i < 9 && !across; ++i)
         across = i != 2 && moves(i);
@@ -105,9 +142,9 @@ void NoteTraverse(InterpState& state, const MotionCmd::Data& r, const ModalState
     }
     if (!across && startChosen && !state.crossingHeightOpen) return;
     state.traverseZ = z;
-    const double tool = modal.toolOffset.Z();
-    state.traverseToolZ = std::isfinite(tool) ? tool : 0.0;
+    state.traverseToolZ = ToolLengthZ(modal);
     state.crossingHeightOpen = false;
+    NoteCrossingWithTool(state, modal.currentTool, z);
 }
 
 // A feed line that lowers Z alone shows how fast the program goes into the
@@ -371,7 +408,7 @@ int RecordEmitter::MotionCmd_MoveLine(int line, const AxisVec& start, const Axis
     else if (const int rc = MotionCmd_MoveLineSetSpeed(record, F))
         return Pass("MotionCmd_MoveLine", rc);
     NotePlunge(state, record);
-    NoteZ(state, record);
+    NoteZ(state, record, state.modal);
     int rc;
     if (IsPlainFeedLine(record))
         rc = Pass("MotionCmd_Process", MotionCmd_MoveLineAppend(record));

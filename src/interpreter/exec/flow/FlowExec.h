@@ -150,6 +150,11 @@ public:
     /// the start line's own feed (`computed`: the modes the lines before it
     /// left).
     double CatchUpPlungeFeed(const ModalState& computed) const;
+    /// The height (machine Z, mm) a run from a later line crosses to its
+    /// start at, for the tool length of `computed` (the modes the lines
+    /// before it left): the last height the program itself chose to cross
+    /// at, taken for that length. NaN before the program has crossed.
+    double ProgramClearanceZ(const ModalState& computed) const;
 
 private:
     int Pass(const char* function, int code);
@@ -193,6 +198,7 @@ private:
     bool BelowLoopLimit(const SubRecord* record) const;
 
     // modal restore, temporary subroutines, catch-up helpers
+    int RiseWithinTravel(double z, double standZ, int tool, const char* before);
     int RestoreModalGroups(const ModalState& saved);
     int RestoreMachineGroups(const ModalState& saved);
     int RestoreFrameGroups(const ModalState& saved);

@@ -43,6 +43,8 @@
 #include "interpreter/state/InterpSettings.h"
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <string>
 
 namespace Interpreter
@@ -91,9 +93,52 @@ double ProgramClearance(const InterpState& st, double tool)
     return st.traverseZ - recordedWith + tool;
 }
 
+// The height (machine Z, mm) at which the silent lines last crossed with
+// `tool` in the spindle; NaN when they have not.
+double CrossingWithTool(const InterpState& st, int tool)
+{
+    for (const auto& [t, z] : st.crossingByTool)
+        if (t == tool) return z;
+    return AxisVec::Nan();
+}
+
+// The highest machine Z the travel allows; +inf where no limit is in force.
+double TopOfTravel()
+{
+    const InterpSettings& s = InterpSettings::Current();
+    const bool checked = s.motionLimitPosAct[zAxis] == 1 && (s.ignoreLimits & 2) == 0;
+    return checked && std::isfinite(s.motionLimitPos[zAxis]) ? s.motionLimitPos[zAxis]
+                                                               : std::numeric_limits<double>::infinity();
+}
+
+std::string Shown(double v)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.3f", v);
+    return text;
+}
+
 // Lines that hold their modes to themselves: millimetres, absolute, feed per
 // minute and no polar words, whatever the program uses.
 const char* const machineModes = "G21 G90 G90.2 G15 G94";
+}
+
+double FlowExec::ProgramClearanceZ(const ModalState& computed) const
+{
+    return ProgramClearance(state, ToolLength(computed.toolOffset));
+}
+
+// A rise the travel does not allow would stop at the limit with the tool
+// wherever that leaves it, after the machine has begun to move; the run is
+// refused before it moves instead. `standZ`: where Z stands now (a rise to
+// below it does not move).
+int FlowExec::RiseWithinTravel(double z, double standZ, int tool, const char* before)
+{
+    const double top = TopOfTravel();
+    if (!std::isfinite(z) || z <= top + 1e-6 || z <= standZ + 1e-6) return 0;
+    return errors.SetError(1, "StartLineCatchUp", true,
+                           "Can not rise clear of the work %s: tool %d needs machine Z %s, above the Z travel limit %s",
+                           before, tool, Shown(z).c_str(), Shown(top).c_str());
 }
 
 // The feed (mm/min) the catch-up enters the work at: the program's own last
@@ -138,11 +183,44 @@ int FlowExec::StartLineCatchUp()
     st.catchUpApproachDue = false;
     bool changed = false;
     if (const int rc = host.UpdateStatePositions(changed)) return Pass("StartLineCatchUp", rc);
+    const double standZ = st.MachinePosition.Z();
     ToolChange change;
     change.tool = computed.currentTool;
     change.due = computed.currentTool != st.modal.currentTool;
     change.spindle = computed.spindle;
     change.selected = computed.selectedTool;
+    const double programTool = ToolLength(computed.toolOffset);
+    const double clear = ProgramClearance(st, programTool);
+    const double clearZ = std::isfinite(clear) ? std::max(start.Z(), clear) : start.Z();
+    // The tool in the spindle may stand in the cut (a Stop there): before the
+    // change it rises to where the program itself last crossed with it, a
+    // height it chose for that tool, in machine terms. A tool the program
+    // never crossed with, or one whose crossing the travel does not reach
+    // (a script's move), rises to the program's clearance (the start's, when
+    // the program has not crossed) taken for its own length: its tip as high
+    // as the program's tool's. The program's crossing with the next tool is
+    // no height for this one: a longer tool in the spindle would be sent past
+    // the travel, a shorter one left in the cut.
+    double changeZ = AxisVec::Nan();
+    const int spindleTool = st.modal.currentTool;
+    if (change.due)
+    {
+        const double own = CrossingWithTool(st, spindleTool);
+        // As long as the table says, or as the offset in force says (a G49
+        // leaves none in force, a G43.1 may give its own): its tip leaves the
+        // work whichever holds.
+        const double length = std::max(ToolLength(st.modal.toolOffset), ToolLength(lookup.GetToolOffsets(spindleTool)));
+        const double tip = (std::isfinite(clear) ? clear : start.Z()) - programTool + length;
+        const double top = TopOfTravel();
+        auto fits = [top, standZ](double z) { return std::isfinite(z) && (z <= top + 1e-6 || z <= standZ + 1e-6); };
+        changeZ = fits(own) ? own : fits(tip) || !std::isfinite(own) ? tip : std::min(own, tip);
+        if (const int rc = RiseWithinTravel(changeZ, standZ, spindleTool, "before the tool change"))
+            return Pass("StartLineCatchUp", rc);
+    }
+    if (std::isfinite(start.Z()))
+        if (const int rc = RiseWithinTravel(clearZ, std::max(standZ, change.due ? changeZ : standZ), change.tool,
+                                            "before the approach"))
+            return Pass("StartLineCatchUp", rc);
     ModalState target = computed;
     if (change.due && computed.spindle != 0) target.spindle = st.modal.spindle;
     if (const int rc = RestoreModalState(target)) return Pass("StartLineCatchUp", rc);
@@ -151,10 +229,6 @@ int FlowExec::StartLineCatchUp()
     // and the motion mode that a line of bare axis words continues. The
     // tool length offset only once the program's tool is in the spindle.
     ModalState& m = st.modal;
-    // The tool in the spindle is as long as the table says, or as the offset
-    // in force says (a G49 leaves none in force, a G43.1 may give its own):
-    // its tip leaves the work whichever holds.
-    const double spindleTool = std::max(ToolLength(m.toolOffset), ToolLength(lookup.GetToolOffsets(m.currentTool)));
     m.selectedTool = computed.selectedTool;
     m.workOffset = computed.workOffset;
     m.home1 = computed.home1;
@@ -168,11 +242,9 @@ int FlowExec::StartLineCatchUp()
     c.change = change;
     c.toolOffset = computed.toolOffset;
     c.toolOffsetMode = computed.toolOffsetMode;
-    const double programTool = ToolLength(computed.toolOffset);
-    const double clear = ProgramClearance(st, programTool);
     Approach& approach = c.approach;
     approach.start = start;
-    approach.clearZ = std::isfinite(clear) ? std::max(start.Z(), clear) : start.Z();
+    approach.clearZ = clearZ;
     approach.lowerZ = std::isfinite(clear) ? approach.clearZ : AxisVec::Nan();
     approach.feed = CatchUpPlungeFeed(computed);
     if (!change.due)
@@ -182,10 +254,6 @@ int FlowExec::StartLineCatchUp()
     }
     machine.RefreshWorkPosition();
 
-    // The tool in the spindle leaves the work at the program's clearance
-    // height (the start's, when the program has not crossed), taken for its
-    // own length, before the change.
-    const double changeZ = (std::isfinite(clear) ? clear : start.Z()) - programTool + spindleTool;
     SubRecord* record = PushTempSubForLine(-1, -1);
     if (record == nullptr) return Pass("StartLineCatchUp", 1);
     record->endCallback = [this] {

@@ -83,7 +83,12 @@ int MoveExec::Cmd_MoveRapid(int line, int code, const AxisVec& words, bool machi
     ComputeMoveGeometry(record);
     record.move.speedMode = 0;
     record.move.speed = record.move.programmedSpeed = RapidSpeed(record);
-    if (const int rc = emitter.MotionCmd_Process(record)) return Pass("Cmd_MoveRapid", rc);
+    // A Z the line names is a height the program chose, also where the
+    // machine already stands at it.
+    st.rapidNamesZ = AxisVec::IsSetValue(words.Z());
+    const int rc = emitter.MotionCmd_Process(record);
+    st.rapidNamesZ = false;
+    if (rc != 0) return Pass("Cmd_MoveRapid", rc);
     return Pass("Cmd_MoveRapid", UpdatePositionsAfterMove(end, target, work));
 }
 
