@@ -39,7 +39,7 @@ template <typename Call> auto Form_ControllerParams::WithDevice(Call&& call)
     if (fromState)
     {
         if (ControllerStateInstance == nullptr) return call(static_cast<ControllerDevice*>(nullptr));
-        std::lock_guard<std::recursive_mutex> hold(ControllerStateInstance->GetMutex());
+        const auto hold = ControllerStateInstance->LockGivingWayFor();
         return call(ControllerStateInstance->GetDevice());
     }
     if (deviceMutex == nullptr) return call(device);
