@@ -39,7 +39,7 @@ class ControllerWaitApp : public AppWindowTest
 protected:
     enum class Fault { Silent, Busy };
     enum class Input { EscapeKey, Button };
-    enum class Action { Reconnect, Reset, SettingsOk, Quit };
+    enum class Action { Reconnect, Reset, SettingsOk };
 
     static bool EStopLit() { return Cmd().GetItem(Command::IdEmergencyStop)->ticked; }
     static int StopsLogged()
@@ -61,16 +61,20 @@ protected:
 
     /// The stop given through the display server `ms` from now, whatever the
     /// window is doing then: the Escape key into the main window, or a click
-    /// of the toolbar's e-stop button where the display shows it.
-    static void StopLater(Input input, int ms)
+    /// of the toolbar's e-stop button where the display shows it. The moment
+    /// it is given is written just before the tool that gives it starts.
+    void StopLater(Input input, int ms) const
     {
-        juce::String command = "(sleep " + juce::String(ms / 1000.0, 3) + "; ";
+        const juce::File given = dir.getChildFile("stop-given");
+        given.deleteFile();
+        juce::String command = "(sleep " + juce::String(ms / 1000.0, 3) + "; date +%s%N > " + given.getFullPathName().quoted()
+                             + "; ";
         if (input == Input::EscapeKey)
         {
             juce::ComponentPeer* peer = MainFormInstance->getPeer();
             ASSERT_NE(peer, nullptr);
             const juce::String id((juce::int64) (juce::pointer_sized_int) peer->getNativeHandle());
-            command << "xdotool windowfocus " << id << "; xdotool key Escape";
+            command << "xdotool windowfocus " << id << " key Escape";
         }
         else
         {
@@ -83,12 +87,62 @@ protected:
         ASSERT_EQ(std::system(command.toRawUTF8()), 0);
     }
 
-    /// Machine > Controller > `item`, with the display server's pointer.
-    static void ChooseControllerItem(const char* item)
+    /// Milliseconds from the moment the stop was given until now; -1 when it
+    /// was never given.
+    long long SinceStopGiven() const
     {
-        juce::Component* entry = OpenSubmenu("Machine", "Controller", item);
-        ASSERT_NE(entry, nullptr) << "no Machine > Controller > " << item;
-        ClickMenuItem(*entry);
+        const juce::String text = dir.getChildFile("stop-given").loadFileAsString().trim();
+        if (text.isEmpty()) return -1;
+        const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+            std::chrono::system_clock::now().time_since_epoch()).count();
+        return (now - text.getLargeIntValue()) / 1000000;
+    }
+
+    /// The stop given by StopLater is in the window's log within 0.5 s of
+    /// being given.
+    void ExpectStopShown(int stopsBefore, const char* name) const
+    {
+        const bool logged = PumpUntil([stopsBefore] { return StopsLogged() > stopsBefore; }, 20000);
+        const long long after = SinceStopGiven();
+        std::printf("[ measured ] %s: the stop shown %lld ms after it was given\n", name, after);
+        EXPECT_TRUE(logged) << "the stop never reached the window";
+        EXPECT_GE(after, 0) << "the stop was never given";
+        EXPECT_LT(after, 500) << "the stop waited";
+        Shot((std::string("controller-wait-") + name + ".png").c_str());
+    }
+
+    /// The stand-in is the window's controller and the saved one, and has
+    /// then stopped answering (or answers only "not accepted now" for 3 s);
+    /// the engine's status request is well into its retries.
+    void ConnectAndFault(FakeUdpController& fake, Fault fault) const
+    {
+        ConnectStandIn(fake);
+        if (HasFatalFailure()) return;
+        SaveController(fake.Port());
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(PipeClient(dir).Ask("isestop"), "0\n");
+        FocusWindowOf(*MainFormInstance);
+        if (fault == Fault::Silent) fake.SetSilent(true);
+        else fake.BusyFor(3000);
+        Pump(300);
+    }
+
+    /// The quit with the stand-in faulted, the stop given first: the stop is
+    /// had, and the application ends within the bound the manual states.
+    void QuitWith(Fault fault, Input input, const char* name)
+    {
+        FakeUdpController fake;
+        ConnectAndFault(fake, fault);
+        if (HasFatalFailure()) return;
+        const int before = StopsLogged();
+        StopLater(input, 0);
+        ExpectStopShown(before, name);
+        const Clock::time_point quit = Clock::now();
+        AppStartup::Stop();
+        running = false;
+        const long long quitMs = MsSince(quit);
+        std::printf("[ measured ] %s: the quit took %lld ms\n", name, quitMs);
+        EXPECT_LT(quitMs, 2000) << "the quit waited for the controller";
     }
 };
 }
@@ -108,92 +162,47 @@ TEST_F(ControllerWaitApp, TheWindowAndItsStopNeverWaitForAControllerThatStoppedA
         { Action::Reset, Fault::Busy, Input::EscapeKey, "reset-busy" },
         { Action::SettingsOk, Fault::Silent, Input::EscapeKey, "settings-silent" },
         { Action::SettingsOk, Fault::Busy, Input::Button, "settings-busy" },
-        { Action::Quit, Fault::Busy, Input::EscapeKey, "quit-busy" },
-        { Action::Quit, Fault::Silent, Input::Button, "quit-silent" },  // the last: the application ends
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         FakeUdpController fake;
-        ConnectStandIn(fake);
-        if (HasFatalFailure()) return;
-        SaveController(fake.Port());
+        ConnectAndFault(fake, c.fault);
         if (HasFatalFailure()) return;
         PipeClient pipe(dir);
-        ASSERT_EQ(pipe.Ask("isestop"), "0\n");
-        FocusWindowOf(*MainFormInstance);
-
-        // The engine's status request is well into its retries when the
-        // operator acts.
-        if (c.fault == Fault::Silent) fake.SetSilent(true);
-        else fake.BusyFor(3000);
-        Pump(300);
         const int stopsBefore = StopsLogged();
 
-        // When the stop was given: the display server has it from then on.
-        Clock::time_point stopAt;
+        // How long the window took to take the action (the tool's own
+        // pointer moves and clicks among it); the stop follows 0.5 s after
+        // the action, whatever the window is doing then.
         long long held = 0;
-        switch (c.action)
+        if (c.action == Action::SettingsOk)
         {
-            case Action::Reconnect:
-            case Action::Reset:
-            {
-                juce::Component* entry = OpenSubmenu("Machine", "Controller",
-                                                     c.action == Action::Reset ? "Reset" : "Reconnect");
-                ASSERT_NE(entry, nullptr);
-                StopLater(c.input, 500);
-                const Clock::time_point chosen = Clock::now();
-                stopAt = chosen + std::chrono::milliseconds(500);
-                ClickMenuItem(*entry);
-                held = MsSince(chosen);
-                break;
-            }
-            case Action::SettingsOk:
-            {
-                // The Connection page takes the controller over for its scan
-                // list: it closes it at once, and OK opens the saved one again.
-                Form_Settings* form = OpenSettings();
-                ASSERT_NE(form, nullptr);
-                const Clock::time_point paged = Clock::now();
-                ASSERT_NE(OpenSettingsPage(*form, "01 Connection"), nullptr);
-                held = MsSince(paged);
-                StopLater(c.input, 500);
-                const Clock::time_point ok = Clock::now();
-                stopAt = ok + std::chrono::milliseconds(500);
-                ClickCentre(form->GetOkButton());
-                ASSERT_TRUE(PumpUntil([] { return !MainFormInstance->IsSettingsOpen(); }, 3000));
-                held = std::max(held, MsSince(ok));
-                break;
-            }
-            case Action::Quit:
-                stopAt = Clock::now();
-                StopLater(c.input, 0);
-                break;
+            // The Connection page takes the controller over for its scan
+            // list: it closes it at once, and OK opens the saved one again.
+            Form_Settings* form = OpenSettings();
+            ASSERT_NE(form, nullptr);
+            const Clock::time_point paged = Clock::now();
+            ASSERT_NE(OpenSettingsPage(*form, "01 Connection"), nullptr);
+            held = MsSince(paged);
+            StopLater(c.input, 500);
+            const Clock::time_point ok = Clock::now();
+            ClickCentre(form->GetOkButton());
+            ASSERT_TRUE(PumpUntil([] { return !MainFormInstance->IsSettingsOpen(); }, 3000));
+            held = std::max(held, MsSince(ok));
         }
-        EXPECT_LT(held, 1000) << "the window waited for the controller";
-
-        // The stop shows in the window at once: logged, and the status line
-        // or the lit button says where it stands.
-        const bool logged = PumpUntil([&] { return StopsLogged() > stopsBefore; }, 3000);
-        const long long shownAfter = MsSince(stopAt);
-        std::printf("[ measured ] %s: the window took the action in %lld ms, the stop %lld ms after it was given\n",
-                    c.name, held, shownAfter);
-        EXPECT_TRUE(logged) << "the stop never reached the window";
-        EXPECT_LT(shownAfter, 500) << "the stop waited for the controller";
-        Shot((std::string("controller-wait-") + c.name + ".png").c_str());
-
-        if (c.action == Action::Quit)
+        else
         {
-            // The stop is had first; the link is given up after it, within
-            // the bound the manual states.
-            const Clock::time_point quit = Clock::now();
-            AppStartup::Stop();
-            running = false;
-            const long long quitMs = MsSince(quit);
-            std::printf("[ measured ] %s: the quit took %lld ms\n", c.name, quitMs);
-            EXPECT_LT(quitMs, 2000) << "the quit waited for the controller";
-            return;
+            juce::Component* entry = OpenSubmenu("Machine", "Controller", c.action == Action::Reset ? "Reset" : "Reconnect");
+            ASSERT_NE(entry, nullptr);
+            StopLater(c.input, 500);
+            const Clock::time_point chosen = Clock::now();
+            ClickMenuItem(*entry);
+            held = MsSince(chosen);
         }
+        std::printf("[ measured ] %s: the window took the action in %lld ms\n", c.name, held);
+        EXPECT_LT(held, 1500) << "the window waited for the controller";
+        ExpectStopShown(stopsBefore, c.name);
 
         // "isestop" says 1 only where the stop holds: no controller could
         // be moving, or the controller confirmed it.
@@ -207,7 +216,7 @@ TEST_F(ControllerWaitApp, TheWindowAndItsStopNeverWaitForAControllerThatStoppedA
         }
 
         // The controller answers again: the saved one is connected, and the
-        // stop has gone out to it before anything else.
+        // stop has gone out to it.
         fake.SetSilent(false);
         ASSERT_TRUE(PumpUntil([] { return Command::IsControllerReady(); }, 25000))
             << "not reconnected: " << MainFormInstance->GetStatusText();
@@ -222,4 +231,17 @@ TEST_F(ControllerWaitApp, TheWindowAndItsStopNeverWaitForAControllerThatStoppedA
         ControllerConnectInstance->Stop();
         ControllerStateInstance->Close();
     }
+}
+
+// Before, the quit waited 13.8 to 15.2 s for a controller that had stopped
+// answering. Now the stop given just before goes out first and the link is
+// given up after it.
+TEST_F(ControllerWaitApp, TheQuitGivesUpASilentControllerAfterTheStop)
+{
+    QuitWith(Fault::Silent, Input::Button, "quit-silent");
+}
+
+TEST_F(ControllerWaitApp, TheQuitGivesUpABusyControllerAfterTheStop)
+{
+    QuitWith(Fault::Busy, Input::EscapeKey, "quit-busy");
 }
