@@ -127,16 +127,20 @@ protected:
         Pump(300);
     }
 
-    /// The quit with the stand-in faulted, the stop given first: the stop is
-    /// had, and the application ends within the bound the manual states.
-    void QuitWith(Fault fault, Input input, const char* name)
+    /// The quit with the stand-in faulted, with or without a stop given
+    /// just before (which is had first): the application ends within the
+    /// bound the manual states.
+    void QuitWith(Fault fault, bool stopFirst, Input input, const char* name)
     {
         FakeUdpController fake;
         ConnectAndFault(fake, fault);
         if (HasFatalFailure()) return;
-        const int before = StopsLogged();
-        StopLater(input, 0);
-        ExpectStopShown(before, name);
+        if (stopFirst)
+        {
+            const int before = StopsLogged();
+            StopLater(input, 0);
+            ExpectStopShown(before, name);
+        }
         const Clock::time_point quit = Clock::now();
         AppStartup::Stop();
         running = false;
@@ -233,15 +237,25 @@ TEST_F(ControllerWaitApp, TheWindowAndItsStopNeverWaitForAControllerThatStoppedA
     }
 }
 
-// Before, the quit waited 13.8 to 15.2 s for a controller that had stopped
-// answering. Now the stop given just before goes out first and the link is
-// given up after it.
-TEST_F(ControllerWaitApp, TheQuitGivesUpASilentControllerAfterTheStop)
+// Before, the quit waited 13 to 15 s for a controller that had stopped
+// answering: the close waited for the engine's status request to give up.
+// Now the link is given up at once, also right after a stop, which is had first.
+TEST_F(ControllerWaitApp, TheQuitDoesNotWaitForASilentController)
 {
-    QuitWith(Fault::Silent, Input::Button, "quit-silent");
+    QuitWith(Fault::Silent, false, Input::EscapeKey, "quit-silent");
 }
 
-TEST_F(ControllerWaitApp, TheQuitGivesUpABusyControllerAfterTheStop)
+TEST_F(ControllerWaitApp, TheQuitDoesNotWaitForABusyController)
 {
-    QuitWith(Fault::Busy, Input::EscapeKey, "quit-busy");
+    QuitWith(Fault::Busy, false, Input::EscapeKey, "quit-busy");
+}
+
+TEST_F(ControllerWaitApp, TheQuitJustAfterAStopDoesNotWaitForASilentController)
+{
+    QuitWith(Fault::Silent, true, Input::Button, "quit-silent-after-stop");
+}
+
+TEST_F(ControllerWaitApp, TheQuitJustAfterAStopDoesNotWaitForABusyController)
+{
+    QuitWith(Fault::Busy, true, Input::EscapeKey, "quit-busy-after-stop");
 }
