@@ -16,8 +16,10 @@
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "core/SettingsData.h"
+#include "dialogs/Form_ControllerParams.h"
 #include "fakes/FakeUdpController.h"
 #include "gui/MainForm.h"
+#include "gui/MyDocumentWindow.h"
 #include "settings/pages/Form_Settings_Connection.h"
 #include <gtest/gtest.h>
 #include <chrono>
@@ -258,4 +260,112 @@ TEST_F(ControllerWaitApp, TheQuitJustAfterAStopDoesNotWaitForASilentController)
 TEST_F(ControllerWaitApp, TheQuitJustAfterAStopDoesNotWaitForABusyController)
 {
     QuitWith(Fault::Busy, true, Input::EscapeKey, "quit-busy-after-stop");
+}
+
+// Machine > Controller > Advanced > Set Parameters with a controller that has
+// stopped answering: the dialog opens at once saying it reads, the window
+// takes the e-stop button while it does (the stop cuts the read short), and
+// the dialog then says the controller did not answer. The same for its OK,
+// which leaves the dialog open with the reason. At rest Escape is the
+// dialog's Cancel: it closes the dialog at once, the read given up.
+// Before, the read and the write held the window about 14 s each: the stop
+// came only after them.
+TEST_F(ControllerWaitApp, TheControllerParametersDialogNeverHoldsTheWindow)
+{
+    enum class Step { Read, Write, EscapeWhileReading };
+    struct Case { Step step; const char* name; };
+    const Case cases[] = {
+        { Step::Read, "params-read-silent" },
+        { Step::Write, "params-write-silent" },
+        { Step::EscapeWhileReading, "params-escape-silent" },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FakeUdpController fake;
+        ConnectStandIn(fake);
+        if (HasFatalFailure()) return;
+        SaveController(fake.Port());
+        FocusWindowOf(*MainFormInstance);
+        if (c.step != Step::Write) fake.SetSilent(true);
+        const int stopsBefore = StopsLogged();
+
+        // The Machine menu has an "Advanced" of its own: the one beside
+        // Reconnect is the controller's.
+        juce::Component* reconnect = OpenSubmenu("Machine", "Controller", "Reconnect");
+        ASSERT_NE(reconnect, nullptr);
+        juce::Component* advanced = Find("Advanced", reconnect->getParentComponent());
+        ASSERT_NE(advanced, nullptr);
+        const juce::Point<int> at = advanced->localPointToGlobal(advanced->getLocalBounds().getCentre());
+        std::system(("xdotool mousemove " + juce::String(at.x) + " " + juce::String(at.y) + " > /dev/null 2>&1").toRawUTF8());
+        if (!PumpUntil([] { return MenuItem("Set Parameters") != nullptr; }, 3000)) ChooseMenuItem(*advanced);
+        juce::Component* entry = MenuItem("Set Parameters");
+        ASSERT_NE(entry, nullptr);
+        if (c.step == Step::Read) StopLater(Input::Button, 500);
+        Clock::time_point chosen = Clock::now();
+        ClickMenuItem(*entry);
+        Form_ControllerParams* form = nullptr;
+        ASSERT_TRUE(PumpUntil([&form] { return (form = OnScreen<Form_ControllerParams>()) != nullptr; }, 20000));
+        long long held = MsSince(chosen);
+
+        if (c.step == Step::Write)
+        {
+            ASSERT_TRUE(PumpUntil([form] { return form->WasRead(); }, 5000)) << form->GetProblemText();
+            fake.SetSilent(true);
+            StopLater(Input::Button, 500);
+            chosen = Clock::now();
+            ClickCentre(form->GetOkButton());
+            held = MsSince(chosen);
+        }
+        else if (c.step == Step::EscapeWhileReading)
+        {
+            EXPECT_FALSE(form->GetOkButton().isEnabled()) << "OK before anything was read";
+            EXPECT_TRUE(form->GetProblemText().startsWith("Reading")) << form->GetProblemText();
+            Shot("controller-wait-params-reading.png");
+            auto* window = form->findParentComponentOfClass<MyDocumentWindow>();
+            ASSERT_NE(window, nullptr);
+            ASSERT_NE(window->getPeer(), nullptr);
+            // Through the dialog's own window: the display server without a
+            // window manager does not hand it the keyboard.
+            window->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey));
+            const Clock::time_point key = Clock::now();
+            EXPECT_TRUE(PumpUntil([] { return OnScreen<Form_ControllerParams>() == nullptr; }, 20000));
+            const long long closed = MsSince(key);
+            std::printf("[ measured ] %s: the dialog closed %lld ms after the key\n", c.name, closed);
+            EXPECT_LT(closed, 500) << "Cancel waited for the controller";
+        }
+        std::printf("[ measured ] %s: the window took the action in %lld ms\n", c.name, held);
+        EXPECT_LT(held, 1500) << "the window waited for the controller";
+
+        if (c.step != Step::EscapeWhileReading)
+        {
+            ExpectStopShown(stopsBefore, c.name);
+            // The dialog says why nothing was read or written, and keeps
+            // nothing unread or unconfirmed to send.
+            EXPECT_TRUE(PumpUntil([form] { return form->GetProblemText().contains("did not answer"); }, 20000))
+                << form->GetProblemText();
+            EXPECT_FALSE(form->GetOkButton().isEnabled());
+            if (c.step == Step::Read)
+            {
+                EXPECT_FALSE(form->WasRead());
+            }
+            Shot((std::string("controller-wait-") + c.name + "-after.png").c_str());
+            auto* window = form->findParentComponentOfClass<MyDocumentWindow>();
+            ASSERT_NE(window, nullptr);
+            ClickCentre(*ButtonOf(*form, "Cancel"));
+            EXPECT_TRUE(PumpUntil([] { return OnScreen<Form_ControllerParams>() == nullptr; }, 3000));
+        }
+
+        // The controller answers again: the stop reaches it and is let go.
+        fake.SetSilent(false);
+        if (c.step != Step::EscapeWhileReading)
+        {
+            EXPECT_TRUE(PumpUntil([&fake] { return fake.EStop(); }, 25000)) << "the controller never got the stop";
+            ReleaseEmergencyStop();
+            EXPECT_TRUE(PumpUntil([&fake] { return !fake.EStop(); }, 3000));
+        }
+        EXPECT_FALSE(MainFormInstance->IsBusy()) << "the overlay outlived the dialog";
+        ControllerConnectInstance->Stop();
+        ControllerStateInstance->Close();
+    }
 }
