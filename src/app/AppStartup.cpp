@@ -529,6 +529,10 @@ void Stop()
     PreviewTotalsViewInstance = nullptr;
     delete GCode_LoaderInstance;   // stops its thread within its time-out
     GCode_LoaderInstance = nullptr;
+    // The controller goes before the engine's thread is waited for: the
+    // exchange that thread may be in with a controller that no longer answers
+    // gives way to the close at once (a stop not yet sent goes out first).
+    if (ControllerStateInstance != nullptr) ControllerStateInstance->Close();
     if (MotionEngineInstance != nullptr) MotionEngineInstance->Halt();
     MotionEngineHostInstance = nullptr;
     Trace("~Command");

@@ -190,7 +190,7 @@ int64_t ControllerDevice::GiveUpMs() const
 
 int ControllerDevice::ReceiveWithin(ControllerDevice* d, uint8_t* in, int capacity, int timeoutMs, bool interruptible)
 {
-    if (!interruptible || d->urgent == nullptr) return d->transport->Receive(in, capacity, timeoutMs);
+    if (!interruptible || (d->urgent == nullptr && d->giveWay == nullptr)) return d->transport->Receive(in, capacity, timeoutMs);
     using Clock = std::chrono::steady_clock;
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;)

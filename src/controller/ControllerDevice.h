@@ -145,6 +145,11 @@ public:
     /// `sliceMs` of it being set, before its next send or wait, with
     /// Interrupted, so that no retry holds the stop back.
     const std::atomic<bool>* urgent = nullptr;
+    /// Callers waiting to close or replace the controller (the controller
+    /// state's count, null while none is attached): while it is above 0 every
+    /// other exchange gives up as for `urgent`, so a close never waits out a
+    /// retry series to a controller that has stopped answering.
+    const std::atomic<int>* giveWay = nullptr;
     int32_t estopSends = 10, estopWaitMs = 10;
     /// A controller that answers "not accepted now" is alive: the request
     /// goes out again after `busyPauseMs` (an emergency stop after
@@ -194,7 +199,11 @@ private:
     /// The pause after a busy reply; ends early when the open is given up or
     /// (when interruptible) an emergency stop waits.
     static void PauseWithin(ControllerDevice* d, int ms, bool interruptible);
-    bool Urgent() const { return urgent != nullptr && urgent->load(std::memory_order_acquire); }
+    bool Urgent() const
+    {
+        return (urgent != nullptr && urgent->load(std::memory_order_acquire))
+            || (giveWay != nullptr && giveWay->load(std::memory_order_acquire) > 0);
+    }
     /// Stamps the request with the next sequence number and its checksum,
     /// sends it and reads until a checked reply comes, under `rule`.
     static int32_t SendAndReceive(ControllerDevice* d, const WireRule& rule);

@@ -59,8 +59,15 @@ const ControllerStateView& ControllerState::GetParamView() const
 
 std::string ControllerState::GetOpenError() const
 {
-    std::lock_guard<std::recursive_mutex> lock(mutex);
+    // Not the state's mutex: the window asks while an exchange may hold it.
+    std::lock_guard<std::mutex> lock(openErrorLock);
     return openError;
+}
+
+void ControllerState::SetOpenError(const std::string& why)
+{
+    std::lock_guard<std::mutex> lock(openErrorLock);
+    openError = why;
 }
 
 ControllerBase* ControllerState::OpenController() const
@@ -86,10 +93,19 @@ void ControllerState::CloseLocked()
     estopLateSaid = false;
 }
 
+void ControllerState::LockGivingWay()
+{
+    giveWay.fetch_add(1, std::memory_order_acq_rel);
+    mutex.lock();
+    giveWay.fetch_sub(1, std::memory_order_acq_rel);
+}
+
 void ControllerState::Close()
 {
     openCount.fetch_add(1, std::memory_order_acq_rel);
+    LockGivingWay();
     Session session(*this);
+    mutex.unlock();
     CloseLocked();
 }
 
@@ -97,11 +113,13 @@ void ControllerState::Open(int32_t connectionType, int32_t modelCode, int32_t se
                            const std::string& ipAddress, int32_t port, int32_t /*flag*/)
 {
     openCount.fetch_add(1, std::memory_order_acq_rel);
+    LockGivingWay();
     Session session(*this);
+    mutex.unlock();
     CloseLocked();
     std::string why;
     auto created = CreateController(*this, connectionType, modelCode, serial, ipAddress, port, why);
-    openError = why;
+    SetOpenError(why);
     if (created == nullptr)
     {
         if (! why.empty()) AppServices::LogAdd(why);
@@ -127,10 +145,25 @@ std::string ControllerState::IpText(uint32_t a)
 void ControllerState::OpenWith(std::unique_ptr<ControllerBase> created)
 {
     openCount.fetch_add(1, std::memory_order_acq_rel);
+    LockGivingWay();
     Session session(*this);
+    mutex.unlock();
     CloseLocked();
-    openError.clear();
+    SetOpenError({});
     if (created != nullptr) OpenLocked(std::move(created));
+}
+
+bool ControllerState::OpenWithIf(std::unique_ptr<ControllerBase> created, uint64_t opensSeen)
+{
+    LockGivingWay();
+    Session session(*this);
+    mutex.unlock();
+    if (openCount.load(std::memory_order_acquire) != opensSeen) return false;
+    openCount.fetch_add(1, std::memory_order_acq_rel);
+    CloseLocked();
+    SetOpenError({});
+    if (created != nullptr) OpenLocked(std::move(created));
+    return true;
 }
 
 void ControllerState::OpenLocked(std::unique_ptr<ControllerBase> created)
@@ -138,7 +171,7 @@ void ControllerState::OpenLocked(std::unique_ptr<ControllerBase> created)
     controller = std::move(created);
     if (! controller->Open())
     {
-        if (openError.empty()) openError = "The controller did not open.";
+        if (GetOpenError().empty()) SetOpenError("The controller did not open.");
         CloseLocked();
         return;
     }

@@ -26,6 +26,10 @@
 //   at each take of the mutex (the engine takes it every turn); also to a
 //   controller given up (ControllerBase::CanStopWhenLost), which may still
 //   move.
+// - A close or an open asked for is not queued behind a slow exchange either:
+//   while it waits for the mutex, the exchange in progress gives up as it
+//   does for an emergency stop (GiveWayCount), so it waits for one slice of
+//   an exchange, not for a silent controller's whole retry series.
 //
 // Results: forwarders return the controller's result (non-zero = done), or 0
 // when there is no open controller. Open reports success only through
@@ -71,6 +75,10 @@ public:
     static std::string IpText(uint32_t address);
     /// The same as Open for a controller made by the caller (test tools).
     void OpenWith(std::unique_ptr<ControllerBase> controller);
+    /// OpenWith, unless another open or close was asked for since
+    /// GetOpenCount() read `opensSeen` (that choice holds): then `controller`
+    /// is dropped unopened and the result is false. Any thread.
+    bool OpenWithIf(std::unique_ptr<ControllerBase> controller, uint64_t opensSeen);
     /// Resets the state and deletes the current controller.
     void Close();
     /// How many opens and closes were asked for so far: a caller that
@@ -135,6 +143,10 @@ public:
     bool IsEStopWaiting() const { return estopWaiting.load(std::memory_order_acquire); }
     /// The same as a flag a device watches (ControllerDevice::urgent).
     const std::atomic<bool>& EStopWaitingFlag() const { return estopWaiting; }
+    /// How many callers wait for the mutex to close or replace the controller;
+    /// a device watches it (ControllerDevice::giveWay) and gives its exchange
+    /// up meanwhile, so that a close never waits out a silent controller.
+    const std::atomic<int>& GiveWayCount() const { return giveWay; }
     /// The pace at which an emergency stop not yet done is sent again, and how
     /// long the controller may take to confirm an engaged one before the log
     /// and the status line say that it has not.
@@ -179,6 +191,14 @@ public:
     /// kinematics; all NaN when the transform fails or a motor position is unset.
     void UpdateMachinePos();
     std::recursive_mutex& GetMutex() { return mutex; }
+    /// The mutex for a caller outside the motion path (a service request, a
+    /// report, a dialog that reads the device): the exchange in progress gives
+    /// way, so it is had within one slice of an exchange. Any thread.
+    std::unique_lock<std::recursive_mutex> LockGivingWayFor()
+    {
+        LockGivingWay();
+        return std::unique_lock<std::recursive_mutex>(mutex, std::adopt_lock);
+    }
 
     // ---- Readers (any thread, no wait on the controller)
 
@@ -201,6 +221,10 @@ private:
     class Session;
     class ParamView;
 
+    /// Takes the mutex (once more than the caller's Session will) while the
+    /// exchange in progress gives way; the caller unlocks it once.
+    void LockGivingWay();
+    void SetOpenError(const std::string& why);
     void CloseLocked();
     void OpenLocked(std::unique_ptr<ControllerBase> created);
     void Publish();
@@ -218,7 +242,8 @@ private:
     int depth = 0;                               ///< nesting of sessions; guarded by mutex
     std::unique_ptr<ControllerBase> controller;  ///< guarded by mutex
     ControllerStatus working;                    ///< guarded by mutex
-    std::string openError;                       ///< guarded by mutex
+    mutable std::mutex openErrorLock;
+    std::string openError;                       ///< guarded by openErrorLock
     int64_t lastOpenTime = 0;                    ///< the latest open's time; guarded by mutex
 
     PublishedStatus published;                   ///< written under mutex, read by anyone
@@ -241,5 +266,6 @@ private:
     int64_t estopNextTry = 0;                    ///< guarded by mutex
     bool estopLateSaid = false;                  ///< guarded by mutex
     std::atomic<uint64_t> openCount { 0 };
+    std::atomic<int> giveWay { 0 };
     std::unique_ptr<ParamView> paramView;
 };

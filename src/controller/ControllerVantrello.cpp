@@ -63,6 +63,10 @@ bool ControllerVantrello::Open()
         Close();
         return false;
     }
+    // A close or another open asked for meanwhile wins over this one: a
+    // controller that answered the search and then fell silent holds nobody
+    // for its configuration's retries.
+    device->giveWay = &state.GiveWayCount();
     connectionType = udp ? 4097 : 1;
     switch (device->SubType)
     {
@@ -163,7 +167,7 @@ bool ControllerVantrello::WaitForSpace()
     {
         if (MotionCtrlInstance != nullptr && MotionCtrlInstance->GetCtrl() >= MotionCmd::CtrlStopHardBegin)
             return false;
-        if (state.IsEStopWaiting()) return false;
+        if (state.IsEStopWaiting() || state.GiveWayCount().load(std::memory_order_acquire) > 0) return false;
         if (ControllerState::NowMs() > deadline)
         {
             AppServices::LogAdd("The controller's buffer stayed full; the connection is closed.");

@@ -109,7 +109,7 @@ std::string FirmwareUpdate::Update()
     if (ControllerState* state = ControllerStateInstance)
     {
         {
-            const std::lock_guard<std::recursive_mutex> l(state->GetMutex());
+            const auto l = state->LockGivingWayFor();
             const ControllerDevice* current = state->GetDevice();
             const auto* usb = current != nullptr ? dynamic_cast<const UsbTransport*>(current->transport.get()) : nullptr;
             if (usb != nullptr)

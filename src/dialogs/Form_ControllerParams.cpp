@@ -39,7 +39,7 @@ template <typename Call> auto Form_ControllerParams::WithDevice(Call&& call)
     if (fromState)
     {
         if (ControllerStateInstance == nullptr) return call(static_cast<ControllerDevice*>(nullptr));
-        std::lock_guard<std::recursive_mutex> hold(ControllerStateInstance->GetMutex());
+        const auto hold = ControllerStateInstance->LockGivingWayFor();
         return call(ControllerStateInstance->GetDevice());
     }
     if (deviceMutex == nullptr) return call(device);
@@ -58,19 +58,104 @@ Form_ControllerParams::Form_ControllerParams(ControllerDevice* d, std::recursive
     Build();
 }
 
-Form_ControllerParams::~Form_ControllerParams() = default;
+Form_ControllerParams::~Form_ControllerParams()
+{
+    StopWorker();
+}
+
+namespace
+{
+// What the problem line says when a read (or a write) did not come through.
+juce::String WhyNot(int32_t result, bool writing)
+{
+    switch (result)
+    {
+        case ControllerDevice::NoDevice: return Tr("DlgControllerParams/No controller is connected.");
+        case ControllerDevice::NoReply:
+        case ControllerDevice::Interrupted: return Tr("DlgControllerParams/The controller did not answer.");
+        case ControllerDevice::StayedBusy: return Tr("DlgControllerParams/The controller stayed busy.");
+        default:
+            return writing ? Tr("DlgControllerParams/The controller did not take the parameters.")
+                           : Tr("DlgControllerParams/The controller refused the read.");
+    }
+}
+}
+
+template <typename Work, typename Then> void Form_ControllerParams::OnWorker(Work&& work, Then&& then)
+{
+    // Only one exchange at a time: OK is disabled while the read runs.
+    if (worker.joinable()) worker.join();
+    done->store(false, std::memory_order_release);
+    juce::Component::SafePointer<Form_ControllerParams> self(this);
+    worker = std::thread([self, work = std::forward<Work>(work), then = std::forward<Then>(then),
+                          doneFlag = done]() mutable {
+        auto result = work();
+        doneFlag->store(true, std::memory_order_release);
+        juce::MessageManager::callAsync([self, then = std::move(then), result]() mutable {
+            if (auto* form = self.getComponent()) then(*form, result);
+        });
+    });
+}
+
+void Form_ControllerParams::StopWorker()
+{
+    if (!worker.joinable()) return;
+    cancelled->store(true, std::memory_order_release);
+    // The worker's exchange in progress gives way to this lock and it then
+    // finds the form gone, so the join waits one slice of an exchange at most.
+    if (!done->load(std::memory_order_acquire) && fromState && ControllerStateInstance != nullptr)
+    {
+        const auto hold = ControllerStateInstance->LockGivingWayFor();
+    }
+    worker.join();
+}
+
+void Form_ControllerParams::Read()
+{
+    struct Block { int32_t result = ControllerDevice::NoDevice; uint8_t bytes[blockSize] = {}; };
+    auto exchange = [](ControllerDevice* d, const std::atomic<bool>* cancel) {
+        Block b;
+        if (d == nullptr || (cancel != nullptr && cancel->load(std::memory_order_acquire))) return b;
+        ControllerDevice::BeginRequest(d, 1, 0, 0);
+        b.result = ControllerDevice::Exchange(d);
+        if (b.result == ControllerDevice::Accepted) std::memcpy(b.bytes, d->reply + 8, blockSize);
+        return b;
+    };
+    if (!fromState || ControllerStateInstance == nullptr)
+    {
+        const Block b = WithDevice([&exchange](ControllerDevice* d) { return exchange(d, nullptr); });
+        ReadDone(b.result, b.bytes);
+        return;
+    }
+    problem.setColour(juce::Label::textColourId, WidgetTheme::LabelText());
+    problem.setText(Tr("DlgControllerParams/Reading the controller..."), juce::dontSendNotification);
+    OnWorker(
+        [exchange, cancel = cancelled] {
+            ControllerState* state = ControllerStateInstance;
+            if (state == nullptr) return Block {};
+            const auto hold = state->LockGivingWayFor();
+            return exchange(state->GetDevice(), cancel.get());
+        },
+        [](Form_ControllerParams& form, const Block& b) { form.ReadDone(b.result, b.bytes); });
+}
+
+void Form_ControllerParams::ReadDone(int32_t result, const uint8_t* block)
+{
+    read = result == ControllerDevice::Accepted;
+    problem.setColour(juce::Label::textColourId, juce::Colours::orangered);
+    // Unread fields show zero, as without a controller.
+    Show(NetworkBlock::Decode(block));
+    // A controller that is simply not there says nothing new; one that was
+    // asked and failed says why the fields stay empty.
+    problem.setText(read || result == ControllerDevice::NoDevice ? juce::String() : WhyNot(result, false),
+                    juce::dontSendNotification);
+    SetFieldsEnabled(read);
+    port.setEnabled(false);
+    okButton.setEnabled(read);
+}
 
 void Form_ControllerParams::Build()
 {
-    uint8_t block[blockSize] = {};
-    read = WithDevice([&block](ControllerDevice* d) {
-        if (d == nullptr) return false;
-        ControllerDevice::BeginRequest(d, 1, 0, 0);
-        if (ControllerDevice::Exchange(d) != ControllerDevice::Accepted) return false;
-        std::memcpy(block, d->reply + 8, blockSize);
-        return true;
-    });
-
     title.setText(Tr("DlgControllerParams/Controller Parameters"), juce::dontSendNotification);
     title.setFont(juce::Font(20.0f, juce::Font::bold));
     title.setColour(juce::Label::textColourId, WidgetTheme::LabelText());
@@ -105,11 +190,12 @@ void Form_ControllerParams::Build()
     problem.setFont(juce::Font(13.0f));
     addAndMakeVisible(problem);
 
-    Show(NetworkBlock::Decode(block));
+    Show(NetworkBlock {});
     port.setEnabled(false);
-    SetFieldsEnabled(read);
-    okButton.setEnabled(read);
+    SetFieldsEnabled(false);
+    okButton.setEnabled(false);
     setSize(dialogWidth, 236);
+    Read();
 }
 
 void Form_ControllerParams::Show(const NetworkBlock& b)
@@ -141,22 +227,46 @@ int32_t Form_ControllerParams::Confirm()
     const uint32_t portValue = p < 0 ? 0u : p > 4294967295.0 ? 0xFFFFFFFFu : uint32_t(p);
     const uint32_t ipValue = ip.GetAddress(), maskValue = mask.GetAddress();
 
-    uint8_t answer[blockSize] = {};
-    const int32_t result = WithDevice([&](ControllerDevice* d) {
-        if (d == nullptr) return int32_t(ControllerDevice::NoDevice);
-        const int32_t r = ControllerDevice::SetNetworkConfig(d, wantDhcp, macBytes, ipValue, maskValue, portValue);
-        if (r == ControllerDevice::Accepted) std::memcpy(answer, d->identity, blockSize);
-        return r;
-    });
-    if (result == ControllerDevice::Accepted) Show(NetworkBlock::Decode(answer));
-    SetFieldsEnabled(result == ControllerDevice::Accepted);
+    struct Answer { int32_t result = ControllerDevice::NoDevice; uint8_t bytes[blockSize] = {}; };
+    auto write = [=](ControllerDevice* d, const std::atomic<bool>* cancel) {
+        Answer a;
+        if (d == nullptr || (cancel != nullptr && cancel->load(std::memory_order_acquire))) return a;
+        a.result = ControllerDevice::SetNetworkConfig(d, wantDhcp, macBytes, ipValue, maskValue, portValue);
+        if (a.result == ControllerDevice::Accepted) std::memcpy(a.bytes, d->identity, blockSize);
+        return a;
+    };
+    SetFieldsEnabled(false);
     port.setEnabled(false);
     okButton.setEnabled(false);
-    if (result == ControllerDevice::Accepted) CloseWindow(2);
-    else
-        problem.setText(Tr("DlgControllerParams/The controller did not take the parameters."),
-                        juce::dontSendNotification);
-    return result;
+    if (!fromState || ControllerStateInstance == nullptr)
+    {
+        const Answer a = WithDevice([&write](ControllerDevice* d) { return write(d, nullptr); });
+        WriteDone(a.result, a.bytes);
+        return a.result;
+    }
+    problem.setColour(juce::Label::textColourId, WidgetTheme::LabelText());
+    problem.setText(Tr("DlgControllerParams/Writing to the controller..."), juce::dontSendNotification);
+    OnWorker(
+        [write, cancel = cancelled] {
+            ControllerState* state = ControllerStateInstance;
+            if (state == nullptr) return Answer {};
+            const auto hold = state->LockGivingWayFor();
+            return write(state->GetDevice(), cancel.get());
+        },
+        [](Form_ControllerParams& form, const Answer& a) { form.WriteDone(a.result, a.bytes); });
+    return pending;
+}
+
+void Form_ControllerParams::WriteDone(int32_t result, const uint8_t* answer)
+{
+    const bool taken = result == ControllerDevice::Accepted;
+    if (taken) Show(NetworkBlock::Decode(answer));
+    SetFieldsEnabled(taken);
+    port.setEnabled(false);
+    okButton.setEnabled(false);
+    problem.setColour(juce::Label::textColourId, juce::Colours::orangered);
+    problem.setText(taken ? juce::String() : WhyNot(result, true), juce::dontSendNotification);
+    if (taken) CloseWindow(2);
 }
 
 void Form_ControllerParams::Cancel()

@@ -13,15 +13,23 @@
 // Host window results: an accepted OK closes it with 2, Cancel with 1.
 //
 // Threads: message thread only. The device is used only while the
-// controller-state mutex is held (when the device came from there).
+// controller-state mutex is held (when the device came from there). With the
+// program-wide controller the read and the write run on a worker of the form,
+// so a controller that stops answering holds neither the window nor its
+// emergency stop: the form says meanwhile that it is reading or writing, and
+// its fields and OK stay disabled until the answer is in. A form given its own
+// device does both on the caller's thread, as the caller owns that device.
 #include "settings/widgets/MyIPComponent.h"
 #include "settings/widgets/MyMACComponent.h"
 #include "settings/widgets/MyRadioButton.h"
 #include "settings/widgets/MySeparatorH.h"
 #include "settings/widgets/MySlider.h"
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 class ControllerDevice;
 
@@ -48,8 +56,10 @@ public:
     /// What OK does: writes the widget values, refills the fields from the
     /// answer, disables OK and closes the host window with 2. When the write
     /// fails the window stays open with the reason shown. Returns the write's
-    /// result (ControllerDevice::Result; NoDevice without a device).
+    /// result (ControllerDevice::Result; NoDevice without a device), or
+    /// `pending` when the write went to the worker (its end shows in the form).
     int32_t Confirm();
+    static constexpr int32_t pending = 1000;
     void Cancel();
 
     bool WasRead() const { return read; }
@@ -69,6 +79,13 @@ private:
     void Show(const NetworkBlock& block);
     void SetFieldsEnabled(bool on);
     void CloseWindow(int result);
+    void Read();
+    void ReadDone(int32_t result, const uint8_t* block);
+    void WriteDone(int32_t result, const uint8_t* answer);
+    /// Runs `work` on the worker; `then` gets its result on the message
+    /// thread unless the form has gone meanwhile.
+    template <typename Work, typename Then> void OnWorker(Work&& work, Then&& then);
+    void StopWorker();
 
     /// Runs `call` with the device (or null) under its mutex. A device taken
     /// from the controller state is looked up again each time, so a controller
@@ -79,6 +96,11 @@ private:
     ControllerDevice* device = nullptr;
     std::recursive_mutex* deviceMutex = nullptr;
     bool read = false;
+    std::thread worker;
+    /// Set when the form goes: a worker that has not yet begun its exchange
+    /// leaves it undone.
+    std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(true);
 
     juce::Label title;
     MySeparatorH topRule, bottomRule;

@@ -194,7 +194,7 @@ juce::String SystemReports::DeviceReport(const ControllerDevice* d)
 juce::String SystemReports::DeviceReport()
 {
     if (ControllerStateInstance == nullptr) return DeviceReport(nullptr);
-    std::lock_guard<std::recursive_mutex> hold(ControllerStateInstance->GetMutex());
+    const auto hold = ControllerStateInstance->LockGivingWayFor();
     return DeviceReport(ControllerStateInstance->GetDevice());
 }
 

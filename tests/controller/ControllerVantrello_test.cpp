@@ -9,6 +9,7 @@
 #include "interpreter/InterpreterInstances.h"
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace
@@ -44,6 +45,15 @@ protected:
         return state->IsConnected();
     }
     ControllerDevice* Device() { return state->GetDevice(); }
+    /// Another thread holds the state's mutex within 5 s.
+    bool MutexTakenSoon()
+    {
+        return WaitFor([this] {
+            if (! state->GetMutex().try_lock()) return true;
+            state->GetMutex().unlock();
+            return false;
+        }, 5000);
+    }
     int32_t Move(int slot, std::initializer_list<int32_t> steps, const int16_t* backlash = nullptr, uint8_t flags = 0)
     {
         int32_t p[9] = {};
@@ -331,15 +341,50 @@ TEST_F(VantrelloTest, AnEmergencyStopDoesNotWaitBehindASlowExchange)
     std::atomic<bool> polled { false };
     std::thread poller([&] { state->UpdateNow(); polled = true; });
     // The poller holds the state's mutex for its whole exchange.
-    ASSERT_TRUE(WaitFor([&] {
-        if (! state->GetMutex().try_lock()) return true;
-        state->GetMutex().unlock();
-        return false;
-    }, 5000));
+    ASSERT_TRUE(MutexTakenSoon());
     EXPECT_EQ(state->EmergencyStop(true), 1) << "handed to the exchange in progress";
     EXPECT_FALSE(polled) << "the stop waited for the exchange to end";
     EXPECT_EQ(running.GetCtrl(), MotionCmd::CtrlStopHardBegin);
     poller.join();
+}
+
+// A close, an open or a service caller that wants the mutex while the
+// engine's status request waits out a silent controller (12 x 12 x 100 ms,
+// 14.4 s) has it within one slice of that exchange; the request gives way
+// without giving the controller up, and the next poll asks again.
+TEST_F(VantrelloTest, ACloseOrAServiceRequestDoesNotWaitBehindASilentControllersRetries)
+{
+    FakeUdpController other;   // the controller a reopen chooses instead
+    struct Case { const char* name; std::function<void(ControllerState&)> act; bool connectedAfter; };
+    const Case cases[] = {
+        { "close", [](ControllerState& s) { s.Close(); }, false },
+        { "reopen", [&other](ControllerState& s) {
+              s.OpenWith(std::make_unique<ControllerVantrello>(s, -1, loopback, uint16_t(other.Port())));
+          }, true },
+        { "service", [](ControllerState& s) { const auto hold = s.LockGivingWayFor(); }, true },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FakeUdpController fake;
+        ASSERT_TRUE(OpenOn(fake));
+        fake.SetSilent(true);
+        std::atomic<bool> polled { false };
+        std::thread poller([&] { state->UpdateNow(); polled = true; });
+        ASSERT_TRUE(MutexTakenSoon());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // into its retries
+        const auto t0 = std::chrono::steady_clock::now();
+        c.act(*state);
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+        std::printf("[ measured ] %s: had the controller %lld ms after asking\n", c.name, (long long) ms);
+        EXPECT_LT(ms, 500) << "waited for the silent controller's retries";
+        ASSERT_TRUE(WaitFor([&] { return polled.load(); }, 2000));
+        poller.join();
+        // Given way is not given up: the controller is kept where nobody
+        // closed it.
+        EXPECT_EQ(state->IsConnected(), c.connectedAfter);
+        state->Close();
+    }
 }
 
 // The search for the controller is made aside, without the state's mutex:

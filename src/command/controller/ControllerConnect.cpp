@@ -12,11 +12,18 @@
 struct ControllerConnect::Job
 {
     std::unique_ptr<ControllerBase> controller;   // the thread's until it has ended, then the message thread's
+    std::function<void(const std::atomic<bool>&)> first;   // run on the thread before the close
+    std::function<void()> task;                    // a service request alone: no close, no open
     std::string where;
+    int32_t type = 0, model = 0, serial = 0, port = 0;
+    std::string ip;
+    bool network = false;
     uint64_t opensAtStart = 0;
     std::atomic<bool> cancel { false };
     bool stopped = false;                          // message thread only
-    bool found = false;                            // written by the thread before it posts its end
+    // Written by the thread before it posts its end.
+    bool found = false, opened = false;
+    std::string why;
     std::thread thread;
 };
 
@@ -54,18 +61,27 @@ std::string ControllerConnect::BusyText(const std::string& action, const std::st
         .toStdString();
 }
 
-void ControllerConnect::Start(std::function<void()> opened)
+void ControllerConnect::Start(std::function<void()> opened, std::function<void(const std::atomic<bool>&)> first)
 {
     Stop();
     ControllerState* state = ControllerStateInstance;
     if (state == nullptr) return;
     const ControllerSettings& st = ControllerSettings::Current();
     const int32_t device = st.connectionPrimaryDevice;
-    const int32_t type = device >> 16;
-    if (type != ControllerState::Network)
+    auto j = std::make_shared<Job>();
+    j->type = device >> 16;
+    j->model = device & 0xffff;
+    j->serial = st.connectionPrimarySerial;
+    j->port = st.connectionPrimaryPort;
+    j->ip = ControllerState::IpText((uint32_t) st.connectionPrimaryIP);
+    j->network = j->type == ControllerState::Network;
+    j->first = std::move(first);
+    if (!j->network && !j->first)
     {
         // Nothing to wait for on the network (the simulator, a controller on
-        // USB, which answers at once or is not there): opened at once.
+        // USB, which answers at once or is not there): opened at once. The
+        // controller open until now gives way within one slice of its
+        // exchange.
         state->OpenSaved();
         if (state->IsConnected())
         {
@@ -77,70 +93,132 @@ void ControllerConnect::Start(std::function<void()> opened)
         if (opened) opened();
         return;
     }
-    // The controller open until now goes first, as any open closes it: no
-    // command runs on it while the new one is searched for, and the window
-    // shows no controller meanwhile.
-    state->Close();
-    const std::string ip = ControllerState::IpText((uint32_t) st.connectionPrimaryIP);
-    std::string why;
-    std::unique_ptr<ControllerBase> controller = ControllerState::CreateController(
-        *state, type, device & 0xffff, st.connectionPrimarySerial, ip, st.connectionPrimaryPort, why);
-    if (controller == nullptr)
+    if (j->network)
     {
-        // What the factory refuses is said, as an open from the menu says it.
-        if (!why.empty()) AppServices::LogAdd(why);
+        std::string why;
+        j->controller = ControllerState::CreateController(*state, j->type, j->model, j->serial, j->ip, j->port, why);
+        if (j->controller == nullptr && !j->first)
+        {
+            // What the factory refuses is said, as an open from the menu says it.
+            state->Close();
+            if (!why.empty()) AppServices::LogAdd(why);
+            if (opened) opened();
+            return;
+        }
+        j->where = "at " + j->ip + ":" + std::to_string(j->port);
+    }
+    else
+        j->where = j->type == ControllerState::Usb ? "on USB" : "(simulation)";
+    if (!j->first)
+    {
+        // The controller open until now goes first, as any open closes it: no
+        // command runs on it while the new one is searched for, and the window
+        // shows no controller meanwhile. It gives way at once.
+        state->Close();
+        j->opensAtStart = state->GetOpenCount();
+    }
+    AppServices::SetStatusText(ConnectingText(j->where));
+    complaintShown = true;
+    Launch(j, std::move(opened));
+}
+
+bool ControllerConnect::Run(std::function<void()> task, std::function<void()> done)
+{
+    if (job != nullptr) return false;
+    auto j = std::make_shared<Job>();
+    j->task = std::move(task);
+    Launch(j, std::move(done));
+    return true;
+}
+
+void ControllerConnect::Launch(const std::shared_ptr<Job>& j, std::function<void()> opened)
+{
+    job = j;
+    // A lone service request is no connection: the commands stay as they are.
+    if (!j->task) Connecting(true, j->where);
+    j->thread = std::thread([this, j, opened] {
+        juce::Thread::setCurrentThreadName("ControllerConnect");
+        ControllerState* s = ControllerStateInstance;
+        if (j->task)
+            j->task();
+        else if (s != nullptr)
+        {
+            if (j->first)
+            {
+                j->first(j->cancel);
+                s->Close();
+                j->opensAtStart = s->GetOpenCount();
+                if (j->network && j->controller == nullptr)
+                    j->controller = ControllerState::CreateController(*s, j->type, j->model, j->serial, j->ip, j->port,
+                                                                      j->why);
+            }
+            if (j->network && j->controller != nullptr)
+                j->found = !j->cancel.load(std::memory_order_acquire) && j->controller->Prepare(j->cancel);
+            else if (!j->network)
+                j->controller = ControllerState::CreateController(*s, j->type, j->model, j->serial, j->ip, j->port,
+                                                                  j->why);
+            // The open runs here too: a controller that answered the search
+            // and then stops answering holds this thread, never the window.
+            // Someone who opened or closed a controller meanwhile wins.
+            if (!j->cancel.load(std::memory_order_acquire) && j->controller != nullptr)
+            {
+                j->opened = s->OpenWithIf(std::move(j->controller), j->opensAtStart);
+                if (j->opened && s->IsConnected()) s->UpdateNow();
+            }
+        }
+        juce::MessageManager::callAsync([this, j, opened] { Finish(j, opened); });
+    });
+}
+
+void ControllerConnect::Finish(const std::shared_ptr<Job>& j, const std::function<void()>& opened)
+{
+    if (j->stopped) return;
+    // The work is over: its thread ends at once.
+    if (j->thread.joinable()) j->thread.join();
+    j->stopped = true;
+    job.reset();
+    Connecting(false, {});
+    ControllerState* s = ControllerStateInstance;
+    if (j->task || s == nullptr)
+    {
         if (opened) opened();
         return;
     }
-    auto j = std::make_shared<Job>();
-    j->controller = std::move(controller);
-    j->where = "at " + ip + ":" + std::to_string(st.connectionPrimaryPort);
-    j->opensAtStart = state->GetOpenCount();
-    AppServices::SetStatusText(ConnectingText(j->where));
-    complaintShown = true;
-    job = j;
-    Connecting(j->where);
-    j->thread = std::thread([this, j, opened] {
-        juce::Thread::setCurrentThreadName("ControllerConnect");
-        j->found = j->controller->Prepare(j->cancel);
-        juce::MessageManager::callAsync([this, j, opened] {
-            if (j->stopped) return;
-            // The search is over: its thread ends at once.
-            if (j->thread.joinable()) j->thread.join();
-            j->stopped = true;
-            job.reset();
-            Connecting({});
-            ControllerState* s = ControllerStateInstance;
-            // Someone opened or closed a controller meanwhile: that choice holds.
-            if (s == nullptr || s->GetOpenCount() != j->opensAtStart) return;
-            if (!j->found)
-            {
-                AppServices::LogAdd(NotFoundText(j->where));
-                AppServices::SetStatusText(NotFoundText(j->where));
-            }
-            s->OpenWith(std::move(j->controller));
-            complaintShown = !s->IsConnected();
-            if (s->IsConnected())
-            {
-                s->UpdateNow();
-                AppServices::SetStatusText(Translation::Tr("Connected to the controller %s.")
-                                               .replace("%s", juce::String(j->where))
-                                               .toStdString());
-            }
-            else if (j->found)
-            {
-                // It answered, but would not be opened (another model, its
-                // configuration refused): say why, as a reconnect would.
-                const std::string text = Translation::Tr("The controller %s answered but did not open: ")
-                                             .replace("%s", juce::String(j->where))
-                                             .toStdString()
-                                         + s->GetOpenError();
-                AppServices::LogAdd(text);
-                AppServices::SetStatusText(text);
-            }
-            if (opened) opened();
-        });
-    });
+    // Someone opened or closed a controller meanwhile: that choice holds.
+    if (!j->opened)
+    {
+        if (!j->why.empty()) AppServices::LogAdd(j->why);
+        if (s->GetOpenCount() != j->opensAtStart) return;
+    }
+    if (j->network && !j->found && j->why.empty())
+    {
+        AppServices::LogAdd(NotFoundText(j->where));
+        AppServices::SetStatusText(NotFoundText(j->where));
+    }
+    complaintShown = !s->IsConnected();
+    if (s->IsConnected())
+    {
+        AppServices::SetStatusText(
+            Translation::Tr("Connected to the controller %s.").replace("%s", juce::String(j->where)).toStdString());
+    }
+    else if (!j->network)
+    {
+        // The simulator or a controller on USB: said as an open from the
+        // menu says it.
+        AppServices::SetStatusText(s->GetOpenError());
+    }
+    else if (j->found)
+    {
+        // It answered, but would not be opened (another model, its
+        // configuration refused): say why, as a reconnect would.
+        const std::string text = Translation::Tr("The controller %s answered but did not open: ")
+                                     .replace("%s", juce::String(j->where))
+                                     .toStdString()
+                                 + s->GetOpenError();
+        AppServices::LogAdd(text);
+        AppServices::SetStatusText(text);
+    }
+    if (opened) opened();
 }
 
 void ControllerConnect::Stop()
@@ -148,16 +226,21 @@ void ControllerConnect::Stop()
     if (job == nullptr) return;
     job->cancel.store(true, std::memory_order_release);
     job->stopped = true;
+    // Every caller closes the controller next (another one is opened, the
+    // settings' scan list takes over, the program ends): closed now, an open
+    // or a service request in progress gives way, so the join below waits
+    // for one slice of an exchange, not for a controller that does not answer.
+    if (ControllerStateInstance != nullptr) ControllerStateInstance->Close();
     if (job->thread.joinable()) job->thread.join();
     job.reset();
-    Connecting({});
+    Connecting(false, {});
 }
 
-void ControllerConnect::Connecting(const std::string& at)
+void ControllerConnect::Connecting(bool on, const std::string& at)
 {
     {
         std::lock_guard<std::mutex> lock(whereLock);
         where = at;
     }
-    connecting.store(!at.empty(), std::memory_order_release);
+    connecting.store(on, std::memory_order_release);
 }

@@ -1,15 +1,16 @@
 #pragma once
 // Opening the controller the settings name without holding the window: at
-// start-up, by "Machine/Controller/Reconnect", after the settings changed
-// and after a firmware update. Finding a network controller that does not
-// answer takes the exchange's whole bound (about 15 s); that search runs on a
-// thread of its own while the window works and says, in the status line,
-// what it waits for. The open itself is then finished on the message thread,
-// where the controller state is opened everywhere else.
+// start-up, by "Machine/Controller/Reconnect" and "Reset", after the settings
+// changed and after a firmware update. Finding a network controller that does
+// not answer takes the exchange's whole bound (about 15 s); that search, the
+// open that follows it and a service request sent before the reopen (the
+// reset) run on a thread of its own while the window works and says, in the
+// status line, what it waits for. The simulator and a controller on USB,
+// which answer at once or are not there, are opened at once.
 //
-// Threads: Start and Stop on the message thread; IsConnecting and Where from
-// any thread. The search runs on the "ControllerConnect" thread and touches
-// only the controller object it prepares (never the controller state).
+// Threads: Start, Run and Stop on the message thread; IsConnecting and Where
+// from any thread. The thread ("ControllerConnect") prepares its controller
+// aside and opens it through the controller state, under its mutex.
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -32,14 +33,24 @@ public:
     /// over, whether it connected or not; a controller opened or closed by
     /// other means meanwhile (the settings' scan list, a firmware update)
     /// wins, and the one searched for is then dropped without `opened`.
-    void Start(std::function<void()> opened);
-    /// Gives a search still running up (within one wait of its exchange) and
-    /// waits for its thread; a finished search not yet opened is dropped.
+    void Start(std::function<void()> opened) { Start(std::move(opened), {}); }
+    /// The same, with `first` run on the thread before the controller open
+    /// now is closed (a service request to it, under the state's mutex); the
+    /// flag it gets is set when the work is given up.
+    void Start(std::function<void()> opened, std::function<void(const std::atomic<bool>&)> first);
+    /// Runs `task` (a service request to the open controller) on the thread
+    /// and then `done` on the message thread; no reopen. Refused (false)
+    /// while another task or a search runs.
+    bool Run(std::function<void()> task, std::function<void()> done);
+    /// Gives a search still running up (within one wait of its exchange),
+    /// closes the controller it is opening, if any (its exchanges give way)
+    /// and waits for its thread; a finished search not yet opened is dropped.
     void Stop();
 
-    /// Whether a network controller is being searched for now.
+    /// Whether the saved controller is being searched for, reset or opened
+    /// on the thread now.
     bool IsConnecting() const { return connecting.load(std::memory_order_acquire); }
-    /// The controller searched for ("at 10.0.0.2:1000"); empty when none is.
+    /// The controller searched for ("at 10.0.0.2:1000", "on USB"); empty when none is.
     std::string Where() const;
 
     /// The status line's text while the controller at `where` is searched for,
@@ -52,7 +63,9 @@ public:
 
 private:
     struct Job;
-    void Connecting(const std::string& at);
+    void Connecting(bool on, const std::string& at);
+    void Launch(const std::shared_ptr<Job>& j, std::function<void()> opened);
+    void Finish(const std::shared_ptr<Job>& j, const std::function<void()>& opened);
 
     std::shared_ptr<Job> job;   // message thread only
     // The status line shows this object's "connecting" or "does not answer"

@@ -21,6 +21,9 @@
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <algorithm>
+#include <atomic>
+#include <functional>
 #include <mutex>
 
 using Translation::Tr;
@@ -72,7 +75,28 @@ bool RefuseWhileConnecting(const char* what)
     return true;
 }
 
-void Settle() { juce::Thread::sleep(ControllerHandlers::settleMs); }
+// The pause while the controller restarts; given up with the work it belongs to.
+void Settle(const std::atomic<bool>& cancel)
+{
+    for (int waited = 0; waited < ControllerHandlers::settleMs && !cancel.load(std::memory_order_acquire); waited += 10)
+        juce::Thread::sleep(std::min(10, ControllerHandlers::settleMs - waited));
+}
+
+// Runs `first` (a request to the controller that restarts it) and then opens
+// the saved controller again, beside the window; at once without the window's
+// connector (tools that run no window).
+void ThenReconnect(std::function<void(const std::atomic<bool>&)> first)
+{
+    if (ControllerConnect* connect = ControllerConnectInstance)
+    {
+        connect->Start([] { if (CommandInstance != nullptr) CommandInstance->RefreshAll(); }, std::move(first));
+        if (CommandInstance != nullptr) CommandInstance->RefreshAll();
+        return;
+    }
+    const std::atomic<bool> never { false };
+    first(never);
+    ControllerHandlers::OpenSaved();
+}
 }
 
 void ControllerHandlers::Reconnect()
@@ -103,30 +127,37 @@ void ControllerHandlers::Reset()
     ControllerState* state = ControllerStateInstance;
     if (state == nullptr || RefuseWhileRunning("reset") || RefuseWhileConnecting("reset")) return;
     const int32_t kind = state->GetKind();
-    if (kind == ControllerVantrello::realKind)
+    if (kind != ControllerVantrello::realKind && kind != 0)
     {
-        bool sent = false;
-        {
-            std::lock_guard<std::recursive_mutex> lock(state->GetMutex());
-            if (ControllerDevice* d = OwnDevice(*state)) sent = ControllerDevice::Reset(d) == 0;
-        }
-        if (sent) Settle();
-        state->Close();
+        Reconnect();
+        return;
     }
-    else if (kind == 0)
-    {
+    // The request and the controller's restart run beside the window: a
+    // controller that does not answer holds neither a key nor the e-stop.
+    ThenReconnect([kind](const std::atomic<bool>& cancel) {
+        ControllerState* s = ControllerStateInstance;
+        if (s == nullptr) return;
+        if (kind == ControllerVantrello::realKind)
+        {
+            bool sent = false;
+            {
+                const auto lock = s->LockGivingWayFor();
+                if (ControllerDevice* d = OwnDevice(*s)) sent = ControllerDevice::Reset(d) == 0;
+            }
+            if (sent) Settle(cancel);
+            return;
+        }
         // No controller open: the maker's controller on USB, opened for
         // service use only and closed again here.
         const uint8_t anyPort[8] = {};
         int32_t model = 0;
-        if (ControllerDevice* d = ControllerDevice::OpenUsb(UsbTransport::vendorId, UsbTransport::productId, 0,
-                                                            anyPort, &model))
+        if (ControllerDevice* d = ControllerDevice::OpenUsb(UsbTransport::vendorId, UsbTransport::productId, 0, anyPort,
+                                                            &model))
         {
-            if (ControllerDevice::Reset(d) == 0) Settle();
+            if (ControllerDevice::Reset(d) == 0) Settle(cancel);
             ControllerDevice::Close(d);
         }
-    }
-    Reconnect();
+    });
 }
 
 void ControllerHandlers::FirmwareUpdateStart()
@@ -168,28 +199,40 @@ void ControllerHandlers::SetParameters()
 void ControllerHandlers::CheckMemory()
 {
     ControllerState* state = ControllerStateInstance;
-    if (state == nullptr) return;
-    std::lock_guard<std::recursive_mutex> lock(state->GetMutex());
-    if (ControllerDevice* d = OwnDevice(*state))
-    {
-        ControllerDevice::BeginRequest(d, 238, 0, 0);
-        ControllerDevice::Exchange(d);  // the controller reports through its own means
-    }
+    if (state == nullptr || RefuseWhileConnecting("asked for its memory check")) return;
+    auto check = [] {
+        ControllerState* s = ControllerStateInstance;
+        if (s == nullptr) return;
+        const auto lock = s->LockGivingWayFor();
+        if (ControllerDevice* d = OwnDevice(*s))
+        {
+            ControllerDevice::BeginRequest(d, 238, 0, 0);
+            ControllerDevice::Exchange(d);  // the controller reports through its own means
+        }
+    };
+    ControllerConnect* connect = ControllerConnectInstance;
+    if (connect == nullptr) check();
+    else if (!connect->Run(check, {}))
+        AppServices::LogAdd("The controller cannot be asked for its memory check: it is still busy with the last one.", true);
 }
 
 void ControllerHandlers::RevertToV1()
 {
     ControllerState* state = ControllerStateInstance;
-    if (state == nullptr || RefuseWhileRunning("reverted")) return;
-    {
-        std::lock_guard<std::recursive_mutex> lock(state->GetMutex());
-        ControllerDevice* d = OwnDevice(*state);
-        if (d == nullptr) return;
-        ControllerDevice::BeginRequest(d, 243, 0, 105);
-        const uint32_t serial = (uint32_t) d->Serial;
-        for (int i = 0; i < 4; ++i) d->request[480 + i] = uint8_t(serial >> (8 * i));
-        ControllerDevice::Send(d);
-    }
-    Settle();
-    Reconnect();
+    if (state == nullptr || RefuseWhileRunning("reverted") || RefuseWhileConnecting("reverted")) return;
+    if (state->GetKind() != ControllerVantrello::realKind) return;
+    ThenReconnect([](const std::atomic<bool>& cancel) {
+        ControllerState* s = ControllerStateInstance;
+        if (s == nullptr) return;
+        {
+            const auto lock = s->LockGivingWayFor();
+            ControllerDevice* d = OwnDevice(*s);
+            if (d == nullptr) return;
+            ControllerDevice::BeginRequest(d, 243, 0, 105);
+            const uint32_t serial = (uint32_t) d->Serial;
+            for (int i = 0; i < 4; ++i) d->request[480 + i] = uint8_t(serial >> (8 * i));
+            ControllerDevice::Send(d);
+        }
+        Settle(cancel);
+    });
 }

@@ -1,6 +1,8 @@
 // The enabled and ticked state of every command, recomputed from one reading
 // of the machine and the user interface, and the busy tests the handlers use.
 #include "command/dispatch/Command.h"
+#include "command/controller/ControllerConnect.h"
+#include "command/dispatch/CommandInstances.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
 #include "controller/ControllerVantrello.h"
@@ -17,6 +19,9 @@
 bool Command::IsControllerReady()
 {
     if (ControllerStateInstance == nullptr || !ControllerStateInstance->IsConnected()) return false;
+    // A controller being reset or reopened beside the window takes nothing
+    // else meanwhile.
+    if (ControllerConnectInstance != nullptr && ControllerConnectInstance->IsConnecting()) return false;
     return ControllerStateInstance->Snapshot().firmwareAccepted;
 }
 

@@ -15,10 +15,11 @@ namespace
 class RecordReport : public ControllerSettingsReport, public EngineSettingsReport
 {
 public:
+    // The controller is opened beside the window as well.
     void ControllerOpened(int32_t firmware, int32_t serial) override
     {
-        SettingsDataInstance.firmware = firmware;
-        SettingsDataInstance.serial = serial;
+        SettingsData::StoreShared(SettingsDataInstance.firmware, firmware);
+        SettingsData::StoreShared(SettingsDataInstance.serial, serial);
     }
 
     void SimulatorPosition(const double (&position)[9], const double (&backlash)[9]) override

@@ -1,0 +1,371 @@
+// The window never waits on a network controller that stops answering (or
+// answers "not accepted now" to everything): Machine > Controller >
+// Reconnect, Reset, the settings dialog's Connection page and OK, and the
+// quit each hold the window for no longer than a click, and an emergency
+// stop given in the window half a second later (the Escape key or the
+// toolbar's button, through the display server) shows at once. The stop goes
+// out to the controller as soon as it answers again, and the pipe's
+// "isestop" says 1 only when the stop holds: confirmed by the controller, or
+// no controller left that could move. Set VT_SHOT_DIR to keep screenshots.
+#include "AppWindowTest.h"
+#include "../../command/PipeClient.h"
+#include "SilentPort.h"
+#include "command/controller/ControllerConnect.h"
+#include "command/dispatch/CommandInstances.h"
+#include "command/file/SettingsHandlers.h"
+#include "controller/ControllerInstances.h"
+#include "controller/ControllerState.h"
+#include "core/SettingsData.h"
+#include "dialogs/Form_ControllerParams.h"
+#include "fakes/FakeUdpController.h"
+#include "gui/MainForm.h"
+#include "gui/MyDocumentWindow.h"
+#include "settings/pages/Form_Settings_Connection.h"
+#include <gtest/gtest.h>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+long long MsSince(Clock::time_point since)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
+}
+
+class ControllerWaitApp : public AppWindowTest
+{
+protected:
+    enum class Fault { Silent, Busy };
+    enum class Input { EscapeKey, Button };
+    enum class Action { Reconnect, Reset, SettingsOk };
+
+    static bool EStopLit() { return Cmd().GetItem(Command::IdEmergencyStop)->ticked; }
+    static int StopsLogged()
+    {
+        int n = 0;
+        for (const juce::String& line : MainFormInstance->GetLogLines()) n += line == "Emergency stop." ? 1 : 0;
+        return n;
+    }
+
+    static void SaveController(int port)
+    {
+        ASSERT_TRUE(SettingsHandlers::ChangeSettings([port] {
+            SettingsDataInstance.connectionPrimaryDevice = SilentPort::networkDevice;
+            SettingsDataInstance.connectionPrimarySerial = -1;
+            SettingsDataInstance.connectionPrimaryIP = (int32_t) SilentPort::loopback;
+            SettingsDataInstance.connectionPrimaryPort = port;
+        }));
+    }
+
+    /// The stop given through the display server `ms` from now, whatever the
+    /// window is doing then: the Escape key into the main window, or a click
+    /// of the toolbar's e-stop button where the display shows it. The moment
+    /// it is given is written just before the tool that gives it starts.
+    void StopLater(Input input, int ms) const
+    {
+        const juce::File given = dir.getChildFile("stop-given");
+        given.deleteFile();
+        juce::String command = "(sleep " + juce::String(ms / 1000.0, 3) + "; date +%s%N > " + given.getFullPathName().quoted()
+                             + "; ";
+        if (input == Input::EscapeKey)
+        {
+            juce::ComponentPeer* peer = MainFormInstance->getPeer();
+            ASSERT_NE(peer, nullptr);
+            const juce::String id((juce::int64) (juce::pointer_sized_int) peer->getNativeHandle());
+            command << "xdotool windowfocus " << id << " key Escape";
+        }
+        else
+        {
+            juce::Component* button = ToolbarButton(0, Command::IdEmergencyStop);
+            ASSERT_NE(button, nullptr);
+            const juce::Point<int> at = button->localPointToGlobal(button->getLocalBounds().getCentre());
+            command << "xdotool mousemove " << at.x << " " << at.y << " click 1";
+        }
+        command << ") > /dev/null 2>&1 &";
+        ASSERT_EQ(std::system(command.toRawUTF8()), 0);
+    }
+
+    /// Milliseconds from the moment the stop was given until now; -1 when it
+    /// was never given.
+    long long SinceStopGiven() const
+    {
+        const juce::String text = dir.getChildFile("stop-given").loadFileAsString().trim();
+        if (text.isEmpty()) return -1;
+        const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+            std::chrono::system_clock::now().time_since_epoch()).count();
+        return (now - text.getLargeIntValue()) / 1000000;
+    }
+
+    /// The stop given by StopLater is in the window's log within 0.5 s of
+    /// being given.
+    void ExpectStopShown(int stopsBefore, const char* name) const
+    {
+        const bool logged = PumpUntil([stopsBefore] { return StopsLogged() > stopsBefore; }, 20000);
+        const long long after = SinceStopGiven();
+        std::printf("[ measured ] %s: the stop shown %lld ms after it was given\n", name, after);
+        EXPECT_TRUE(logged) << "the stop never reached the window";
+        EXPECT_GE(after, 0) << "the stop was never given";
+        EXPECT_LT(after, 500) << "the stop waited";
+        Shot((std::string("controller-wait-") + name + ".png").c_str());
+    }
+
+    /// The stand-in is the window's controller and the saved one, and has
+    /// then stopped answering (or answers only "not accepted now" for 3 s);
+    /// the engine's status request is well into its retries.
+    void ConnectAndFault(FakeUdpController& fake, Fault fault) const
+    {
+        ConnectStandIn(fake);
+        if (HasFatalFailure()) return;
+        SaveController(fake.Port());
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(PipeClient(dir).Ask("isestop"), "0\n");
+        FocusWindowOf(*MainFormInstance);
+        if (fault == Fault::Silent) fake.SetSilent(true);
+        else fake.BusyFor(3000);
+        Pump(300);
+    }
+
+    /// The quit with the stand-in faulted, with or without a stop given
+    /// just before (which is had first): the application ends within the
+    /// bound the manual states.
+    void QuitWith(Fault fault, bool stopFirst, Input input, const char* name)
+    {
+        FakeUdpController fake;
+        ConnectAndFault(fake, fault);
+        if (HasFatalFailure()) return;
+        if (stopFirst)
+        {
+            const int before = StopsLogged();
+            StopLater(input, 0);
+            ExpectStopShown(before, name);
+        }
+        const Clock::time_point quit = Clock::now();
+        AppStartup::Stop();
+        running = false;
+        const long long quitMs = MsSince(quit);
+        std::printf("[ measured ] %s: the quit took %lld ms\n", name, quitMs);
+        EXPECT_LT(quitMs, 2000) << "the quit waited for the controller";
+    }
+};
+}
+
+// Before: Reconnect to a network controller that had stopped answering held
+// the window 11.8 to 12.9 s (Reset 12.1 s, the quit 13.8 to 15.2 s): the
+// close waited for the engine's status request to give up its whole retry
+// series under the controller's mutex, and the reset's own request waited as
+// long again; Escape and the e-stop button did nothing until then.
+TEST_F(ControllerWaitApp, TheWindowAndItsStopNeverWaitForAControllerThatStoppedAnswering)
+{
+    struct Case { Action action; Fault fault; Input input; const char* name; };
+    const Case cases[] = {
+        { Action::Reconnect, Fault::Silent, Input::EscapeKey, "reconnect-silent" },
+        { Action::Reconnect, Fault::Busy, Input::Button, "reconnect-busy" },
+        { Action::Reset, Fault::Silent, Input::Button, "reset-silent" },
+        { Action::Reset, Fault::Busy, Input::EscapeKey, "reset-busy" },
+        { Action::SettingsOk, Fault::Silent, Input::EscapeKey, "settings-silent" },
+        { Action::SettingsOk, Fault::Busy, Input::Button, "settings-busy" },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FakeUdpController fake;
+        ConnectAndFault(fake, c.fault);
+        if (HasFatalFailure()) return;
+        PipeClient pipe(dir);
+        const int stopsBefore = StopsLogged();
+
+        // How long the window took to take the action (the tool's own
+        // pointer moves and clicks among it); the stop follows 0.5 s after
+        // the action, whatever the window is doing then.
+        long long held = 0;
+        if (c.action == Action::SettingsOk)
+        {
+            // The Connection page takes the controller over for its scan
+            // list: it closes it at once, and OK opens the saved one again.
+            Form_Settings* form = OpenSettings();
+            ASSERT_NE(form, nullptr);
+            const Clock::time_point paged = Clock::now();
+            ASSERT_NE(OpenSettingsPage(*form, "01 Connection"), nullptr);
+            held = MsSince(paged);
+            StopLater(c.input, 500);
+            const Clock::time_point ok = Clock::now();
+            ClickCentre(form->GetOkButton());
+            ASSERT_TRUE(PumpUntil([] { return !MainFormInstance->IsSettingsOpen(); }, 3000));
+            held = std::max(held, MsSince(ok));
+        }
+        else
+        {
+            juce::Component* entry = OpenSubmenu("Machine", "Controller", c.action == Action::Reset ? "Reset" : "Reconnect");
+            ASSERT_NE(entry, nullptr);
+            StopLater(c.input, 500);
+            const Clock::time_point chosen = Clock::now();
+            ClickMenuItem(*entry);
+            held = MsSince(chosen);
+        }
+        std::printf("[ measured ] %s: the window took the action in %lld ms\n", c.name, held);
+        EXPECT_LT(held, 1500) << "the window waited for the controller";
+        ExpectStopShown(stopsBefore, c.name);
+
+        // "isestop" says 1 only where the stop holds: no controller could
+        // be moving, or the controller confirmed it.
+        for (int i = 0; i < 10; ++i)
+        {
+            const bool engaged = pipe.Ask("isestop") == "1\n";
+            const bool holds = fake.EStop() || (!ControllerStateInstance->IsConnected()
+                                                && ControllerStateInstance->Snapshot().kind == 0);
+            EXPECT_TRUE(!engaged || holds) << "isestop said 1 while the controller could still move";
+            Pump(50);
+        }
+
+        // The controller answers again: the saved one is connected, and the
+        // stop has gone out to it.
+        fake.SetSilent(false);
+        ASSERT_TRUE(PumpUntil([] { return Command::IsControllerReady(); }, 25000))
+            << "not reconnected: " << MainFormInstance->GetStatusText();
+        EXPECT_TRUE(PumpUntil([&fake] { return fake.EStop(); }, 3000)) << "the controller never got the stop";
+        EXPECT_TRUE(PumpUntil(EStopLit, 2000)) << "the e-stop is not lit";
+        EXPECT_EQ(pipe.Ask("isestop"), "1\n");
+        EXPECT_EQ(OpenAlert(), nullptr) << "a message box came up";
+
+        ReleaseEmergencyStop();
+        EXPECT_TRUE(PumpUntil([&fake] { return !fake.EStop(); }, 3000));
+        EXPECT_TRUE(PumpUntil([&pipe] { return pipe.Ask("isestop") == "0\n"; }, 3000));
+        ControllerConnectInstance->Stop();
+        ControllerStateInstance->Close();
+    }
+}
+
+// Before, the quit waited 13 to 15 s for a controller that had stopped
+// answering: the close waited for the engine's status request to give up.
+// Now the link is given up at once, also right after a stop, which is had first.
+TEST_F(ControllerWaitApp, TheQuitDoesNotWaitForASilentController)
+{
+    QuitWith(Fault::Silent, false, Input::EscapeKey, "quit-silent");
+}
+
+TEST_F(ControllerWaitApp, TheQuitDoesNotWaitForABusyController)
+{
+    QuitWith(Fault::Busy, false, Input::EscapeKey, "quit-busy");
+}
+
+TEST_F(ControllerWaitApp, TheQuitJustAfterAStopDoesNotWaitForASilentController)
+{
+    QuitWith(Fault::Silent, true, Input::Button, "quit-silent-after-stop");
+}
+
+TEST_F(ControllerWaitApp, TheQuitJustAfterAStopDoesNotWaitForABusyController)
+{
+    QuitWith(Fault::Busy, true, Input::EscapeKey, "quit-busy-after-stop");
+}
+
+// Machine > Controller > Advanced > Set Parameters with a controller that has
+// stopped answering: the dialog opens at once saying it reads, the window
+// takes the e-stop button while it does (the stop cuts the read short), and
+// the dialog then says the controller did not answer. The same for its OK,
+// which leaves the dialog open with the reason. At rest Escape is the
+// dialog's Cancel: it closes the dialog at once, the read given up.
+// Before, the read and the write held the window about 14 s each: the stop
+// came only after them.
+TEST_F(ControllerWaitApp, TheControllerParametersDialogNeverHoldsTheWindow)
+{
+    enum class Step { Read, Write, EscapeWhileReading };
+    struct Case { Step step; const char* name; };
+    const Case cases[] = {
+        { Step::Read, "params-read-silent" },
+        { Step::Write, "params-write-silent" },
+        { Step::EscapeWhileReading, "params-escape-silent" },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FakeUdpController fake;
+        ConnectStandIn(fake);
+        if (HasFatalFailure()) return;
+        SaveController(fake.Port());
+        FocusWindowOf(*MainFormInstance);
+        if (c.step != Step::Write) fake.SetSilent(true);
+        const int stopsBefore = StopsLogged();
+
+        // The Machine menu has an "Advanced" of its own: the one beside
+        // Reconnect is the controller's.
+        juce::Component* reconnect = OpenSubmenu("Machine", "Controller", "Reconnect");
+        ASSERT_NE(reconnect, nullptr);
+        juce::Component* advanced = Find("Advanced", reconnect->getParentComponent());
+        ASSERT_NE(advanced, nullptr);
+        const juce::Point<int> at = advanced->localPointToGlobal(advanced->getLocalBounds().getCentre());
+        std::system(("xdotool mousemove " + juce::String(at.x) + " " + juce::String(at.y) + " > /dev/null 2>&1").toRawUTF8());
+        if (!PumpUntil([] { return MenuItem("Set Parameters") != nullptr; }, 3000)) ChooseMenuItem(*advanced);
+        juce::Component* entry = MenuItem("Set Parameters");
+        ASSERT_NE(entry, nullptr);
+        if (c.step == Step::Read) StopLater(Input::Button, 500);
+        Clock::time_point chosen = Clock::now();
+        ClickMenuItem(*entry);
+        Form_ControllerParams* form = nullptr;
+        ASSERT_TRUE(PumpUntil([&form] { return (form = OnScreen<Form_ControllerParams>()) != nullptr; }, 20000));
+        long long held = MsSince(chosen);
+
+        if (c.step == Step::Write)
+        {
+            ASSERT_TRUE(PumpUntil([form] { return form->WasRead(); }, 5000)) << form->GetProblemText();
+            fake.SetSilent(true);
+            StopLater(Input::Button, 500);
+            chosen = Clock::now();
+            ClickCentre(form->GetOkButton());
+            held = MsSince(chosen);
+        }
+        else if (c.step == Step::EscapeWhileReading)
+        {
+            EXPECT_FALSE(form->GetOkButton().isEnabled()) << "OK before anything was read";
+            EXPECT_TRUE(form->GetProblemText().startsWith("Reading")) << form->GetProblemText();
+            Shot("controller-wait-params-reading.png");
+            auto* window = form->findParentComponentOfClass<MyDocumentWindow>();
+            ASSERT_NE(window, nullptr);
+            ASSERT_NE(window->getPeer(), nullptr);
+            // Through the dialog's own window: the display server without a
+            // window manager does not hand it the keyboard.
+            window->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey));
+            const Clock::time_point key = Clock::now();
+            EXPECT_TRUE(PumpUntil([] { return OnScreen<Form_ControllerParams>() == nullptr; }, 20000));
+            const long long closed = MsSince(key);
+            std::printf("[ measured ] %s: the dialog closed %lld ms after the key\n", c.name, closed);
+            EXPECT_LT(closed, 500) << "Cancel waited for the controller";
+        }
+        std::printf("[ measured ] %s: the window took the action in %lld ms\n", c.name, held);
+        EXPECT_LT(held, 1500) << "the window waited for the controller";
+
+        if (c.step != Step::EscapeWhileReading)
+        {
+            ExpectStopShown(stopsBefore, c.name);
+            // The dialog says why nothing was read or written, and keeps
+            // nothing unread or unconfirmed to send.
+            EXPECT_TRUE(PumpUntil([form] { return form->GetProblemText().contains("did not answer"); }, 20000))
+                << form->GetProblemText();
+            EXPECT_FALSE(form->GetOkButton().isEnabled());
+            if (c.step == Step::Read)
+            {
+                EXPECT_FALSE(form->WasRead());
+            }
+            Shot((std::string("controller-wait-") + c.name + "-after.png").c_str());
+            auto* window = form->findParentComponentOfClass<MyDocumentWindow>();
+            ASSERT_NE(window, nullptr);
+            ClickCentre(*ButtonOf(*form, "Cancel"));
+            EXPECT_TRUE(PumpUntil([] { return OnScreen<Form_ControllerParams>() == nullptr; }, 3000));
+        }
+
+        // The controller answers again: the stop reaches it and is let go.
+        fake.SetSilent(false);
+        if (c.step != Step::EscapeWhileReading)
+        {
+            EXPECT_TRUE(PumpUntil([&fake] { return fake.EStop(); }, 25000)) << "the controller never got the stop";
+            ReleaseEmergencyStop();
+            EXPECT_TRUE(PumpUntil([&fake] { return !fake.EStop(); }, 3000));
+        }
+        EXPECT_FALSE(MainFormInstance->IsBusy()) << "the overlay outlived the dialog";
+        ControllerConnectInstance->Stop();
+        ControllerStateInstance->Close();
+    }
+}
