@@ -76,6 +76,10 @@ public:
     /// its caller looks).
     std::chrono::steady_clock::time_point LastMoved() const;
     bool Idle() const;                ///< nothing queued
+    /// Controller cycles that found the buffer empty between two move points:
+    /// the gaps in the point stream that a machine feels as stalls (a pause
+    /// or a dwell counts too, so measure on programs without them).
+    int64_t StarvedCycles() const;
     struct Request { uint8_t code; uint16_t argument; int batchEntries; uint8_t layout; };
     std::vector<Request> Requests() const;
     int CountRequests(uint8_t code, int argument = -1) const;
@@ -117,6 +121,8 @@ private:
     uint32_t cycleTicks = 204000;
     int32_t pos[9] = {};
     std::chrono::steady_clock::time_point lastMoved {};
+    bool movedOnce = false;
+    int64_t idleSinceMove = 0, starved = 0;
     int32_t sourceIdx = -1;
     std::deque<Queued> queue;
     std::vector<Request> log;
