@@ -112,7 +112,7 @@ TEST_P(NetworkStop, StopsWithinTheBufferShareAndTheNextRunStartsFromWhereItStand
     const StopCase c = GetParam();
     NetMachine n(c.deviceBuffer, c.maxPacket);
     ASSERT_TRUE(n.Ok());
-    n.Start("G21 G90\nG1 X400 F" + std::to_string((int) c.feed) + "\nM2\n");
+    n.Start("G21 G90\nG1 X190 F" + std::to_string((int) c.feed) + "\nM2\n");
     ASSERT_TRUE(n.AtFullFeed(c.feed));
 
     const int32_t from = X(*n.fake);
