@@ -43,6 +43,12 @@ public:
 
     // ---- faults (each counted one reply at a time)
     void DropReplies(int n);          ///< execute, but send no reply
+    /// A lossy link: every `oneIn`-th reply is lost (executed, not sent),
+    /// however far apart the replies go out; 0 ends the losses. Unlike
+    /// DropReplies re-armed on a clock, a host that waits before it asks
+    /// again is not made to lose every repetition.
+    void LoseReplies(int oneIn);
+    int LostReplies() const;          ///< replies lost by LoseReplies so far
     void DropRequests(int n);         ///< lose the next requests before they arrive: no execution, no reply
     void DelayReplies(int ms);        ///< every reply reaches the host `ms` late (a slow link)
     /// Answer emergency-stop requests without stopping (a controller that
@@ -103,6 +109,7 @@ private:
     std::thread thread;
     mutable std::mutex lock;
     // Everything below is guarded by `lock`.
+    int loseOneIn = 0, sinceLoss = 0, lost = 0;
     int drop = 0, dropIn = 0, wrongSeq = 0, wrongSum = 0, busy = 0, replyDelayMs = 0;
     std::chrono::steady_clock::time_point busyUntil {};
     std::vector<std::chrono::steady_clock::time_point> busyAnswered;

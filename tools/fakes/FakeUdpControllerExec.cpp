@@ -150,6 +150,13 @@ void FakeUdpController::TripProbe()
 }
 
 void FakeUdpController::DropReplies(int n) { std::lock_guard<std::mutex> g(lock); drop = n; }
+void FakeUdpController::LoseReplies(int oneIn)
+{
+    std::lock_guard<std::mutex> g(lock);
+    loseOneIn = oneIn;
+    sinceLoss = 0;
+}
+int FakeUdpController::LostReplies() const { std::lock_guard<std::mutex> g(lock); return lost; }
 void FakeUdpController::DelayReplies(int ms) { std::lock_guard<std::mutex> g(lock); replyDelayMs = ms; }
 void FakeUdpController::DropRequests(int n) { std::lock_guard<std::mutex> g(lock); dropIn = n; }
 void FakeUdpController::SetEStopIgnored(bool i) { std::lock_guard<std::mutex> g(lock); estopIgnored = i; }
