@@ -173,11 +173,16 @@ TEST_F(VantrelloTest, LostWrongAndBusyRepliesAreRetriedAndCounted)
     ControllerDevice* d = Device();
     ASSERT_NE(d, nullptr);
     d->netWaitMs = 20;  // an ignored reply costs the rest of the waits
+    ASSERT_EQ(ControllerDevice::ReadStatus(d), ControllerDevice::Accepted);
+    const uint16_t freePlaces = d->StatusU16(8);
+    ASSERT_GT(freePlaces, 0);
     const auto before = fake.Requests().size();
-
     fake.DropReplies(1);  // executed, but the reply is lost: the resend is a duplicate
     EXPECT_EQ(ControllerDevice::ReadStatus(d), ControllerDevice::Duplicate);
     EXPECT_EQ(d->DuplicateCnt, 1u);
+    // The duplicate carries no status (its block is all zero): a link that
+    // took it would see a full buffer and wait for room that is there.
+    EXPECT_EQ(d->StatusU16(8), freePlaces);
     EXPECT_EQ(fake.Requests().size(), before + 1) << "the controller saw the request once";
 
     fake.WrongSequence(1);

@@ -132,6 +132,12 @@ void FakeUdpController::Handle(const uint8_t* req, int length, const void* from,
         reply[7] = Sum7(reply);
         if (wrongSum > 0) { --wrongSum; reply[7] = uint8_t(reply[7] + 1); }
         if (drop > 0) { --drop; return; }
+        if (loseOneIn > 0 && ++sinceLoss >= loseOneIn)
+        {
+            sinceLoss = 0;
+            ++lost;
+            return;
+        }
         if (replyDelayMs > 0)
         {
             const auto* to = static_cast<const uint8_t*>(from);

@@ -44,6 +44,12 @@ public:
 
     // ---- faults (each counted one reply at a time)
     void DropReplies(int n);          ///< execute, but send no reply
+    /// A lossy link: every `oneIn`-th reply is lost (executed, not sent),
+    /// however far apart the replies go out; 0 ends the losses. Unlike
+    /// DropReplies re-armed on a clock, a host that waits before it asks
+    /// again is not made to lose every repetition.
+    void LoseReplies(int oneIn);
+    int LostReplies() const;          ///< replies lost by LoseReplies so far
     void DropRequests(int n);         ///< lose the next requests before they arrive: no execution, no reply
     void DelayReplies(int ms);        ///< every reply reaches the host `ms` late (a slow link)
     /// Answer emergency-stop requests without stopping (a controller that
@@ -77,6 +83,10 @@ public:
     /// its caller looks).
     std::chrono::steady_clock::time_point LastMoved() const;
     bool Idle() const;                ///< nothing queued
+    /// Controller cycles that found the buffer empty between two move points:
+    /// the gaps in the point stream that a machine feels as stalls (a pause
+    /// or a dwell counts too, so measure on programs without them).
+    int64_t StarvedCycles() const;
     struct Request { uint8_t code; uint16_t argument; int batchEntries; uint8_t layout; };
     std::vector<Request> Requests() const;
     int CountRequests(uint8_t code, int argument = -1) const;
@@ -100,6 +110,7 @@ private:
     std::thread thread;
     mutable std::mutex lock;
     // Everything below is guarded by `lock`.
+    int loseOneIn = 0, sinceLoss = 0, lost = 0;
     int drop = 0, dropIn = 0, wrongSeq = 0, wrongSum = 0, busy = 0, replyDelayMs = 0;
     std::chrono::steady_clock::time_point busyUntil {};
     std::vector<std::chrono::steady_clock::time_point> busyAnswered;
@@ -118,6 +129,8 @@ private:
     uint32_t cycleTicks = 204000;
     int32_t pos[9] = {};
     std::chrono::steady_clock::time_point lastMoved {};
+    bool movedOnce = false;
+    int64_t idleSinceMove = 0, starved = 0;
     int32_t sourceIdx = -1;
     std::deque<Queued> queue;
     std::vector<Request> log;

@@ -117,6 +117,7 @@ void FakeUdpController::Enqueue(const uint8_t* req)
 
 void FakeUdpController::Cycle()
 {
+    if (queue.empty() && !estop && movedOnce) ++idleSinceMove;
     if (queue.empty() || estop) return;
     Queued& q = queue.front();
     sourceIdx = q.slot;
@@ -125,6 +126,9 @@ void FakeUdpController::Cycle()
         const std::vector<int32_t> d = q.moves.front();
         q.moves.erase(q.moves.begin());
         for (int i = 0; i < 9; ++i) pos[i] += d[i];
+        if (movedOnce) starved += idleSinceMove;
+        idleSinceMove = 0;
+        movedOnce = true;
         if (std::any_of(d.begin(), d.end(), [](int32_t v) { return v != 0; })) lastMoved = std::chrono::steady_clock::now();
         if (q.moves.empty()) queue.pop_front();
         if (probeCountdown > 0 && --probeCountdown == 0)
@@ -155,6 +159,13 @@ void FakeUdpController::TripProbe()
 }
 
 void FakeUdpController::DropReplies(int n) { std::lock_guard<std::mutex> g(lock); drop = n; }
+void FakeUdpController::LoseReplies(int oneIn)
+{
+    std::lock_guard<std::mutex> g(lock);
+    loseOneIn = oneIn;
+    sinceLoss = 0;
+}
+int FakeUdpController::LostReplies() const { std::lock_guard<std::mutex> g(lock); return lost; }
 void FakeUdpController::DelayReplies(int ms) { std::lock_guard<std::mutex> g(lock); replyDelayMs = ms; }
 void FakeUdpController::DropRequests(int n) { std::lock_guard<std::mutex> g(lock); dropIn = n; }
 void FakeUdpController::SetEStopIgnored(bool i) { std::lock_guard<std::mutex> g(lock); estopIgnored = i; }
@@ -217,6 +228,12 @@ bool FakeUdpController::Idle() const
 {
     std::lock_guard<std::mutex> g(lock);
     return queue.empty();
+}
+
+int64_t FakeUdpController::StarvedCycles() const
+{
+    std::lock_guard<std::mutex> g(lock);
+    return starved;
 }
 
 std::vector<FakeUdpController::Request> FakeUdpController::Requests() const

@@ -709,7 +709,19 @@ void MotionEngine::FinishedTurn()
     if (ControllerStateInstance != nullptr)
     {
         const ControllerStatus s = ControllerStateInstance->Snapshot();
-        if (s.statusValid && ! s.bufferEmpty && juce::Time::currentTimeMillis() - finishTime <= 999)
+        const int64_t now = juce::Time::currentTimeMillis();
+        // A controller that is still working through its buffer (free places
+        // coming back) is still moving the machine: a Stop or a program end
+        // with more queued than a second's motion must not hand back the
+        // controls, nor take the positions at rest, while it runs. The second
+        // counts from its last progress, so one that never reports empty
+        // still lets the run end.
+        if (s.statusValid && s.bufferAvail > finishRoom)
+        {
+            finishRoom = s.bufferAvail;
+            finishTime = now;
+        }
+        if (s.statusValid && ! s.bufferEmpty && now - finishTime <= 999)
         {
             juce::Thread::sleep(1);
             return;

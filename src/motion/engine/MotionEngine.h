@@ -400,7 +400,8 @@ private:
     /// controller only. Written before the state leaves EngineIdle.
     std::atomic<int64_t> runOpenTime { 0 };
     std::atomic<CompletionFn> completionCallback { nullptr };
-    int64_t finishTime = 0;
+    int64_t finishTime = 0;                  ///< the run's cleanup, then the buffer's last progress (engine thread)
+    int32_t finishRoom = 0;                  ///< the most free places seen since the cleanup (engine thread)
     int64_t runStartTime = 0;
     std::atomic<int32_t> repeatCount { 0 };
     juce::String queuedText;                 ///< guarded by queueLock

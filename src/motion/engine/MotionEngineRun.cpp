@@ -502,6 +502,7 @@ void MotionEngine::Cleanup()
     ClearPauseAndSoftStop();
     ResetRun();
     finishTime = juce::Time::currentTimeMillis();
+    finishRoom = ControllerStateInstance != nullptr ? ControllerStateInstance->Snapshot().bufferAvail : 0;
     if (repeatCount > 0)
         --repeatCount;
     SetState(EngineFinished);
