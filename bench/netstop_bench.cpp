@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 #include "HeadlessMachine.h"
+#include "ProgramText.h"
 #include "command/settings/SettingsHandOut.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
@@ -51,16 +52,6 @@ public:
     void RefreshCommands() override {}
     juce::String GetCommandScript(int) override { return {}; }
 };
-
-void Load(const std::string& program)
-{
-    auto* store = Interpreter::ProgramStoreInstance;
-    store->Clear();
-    juce::StringArray lines;
-    lines.addLines(juce::String(program));
-    for (const auto& l : lines) store->AddLineString(l);
-    store->BuildIndex();
-}
 
 bool WaitFor(const std::function<bool()>& pred, int ms)
 {
@@ -136,7 +127,7 @@ void BM_StopTravel(benchmark::State& state)
         if (!m.ok) { state.SkipWithError("the stand-in did not connect"); return; }
         char program[96];
         std::snprintf(program, sizeof program, "G21 G90\nG1 X190 F%.0f\nM2\n", feed);
-        Load(program);
+        LoadProgramText(program);
         m.Run();
         // Past the acceleration, at full feed: twice the braking distance in.
         const double a = SettingsDataInstance.motionMaxAcceleration > 0 ? SettingsDataInstance.motionMaxAcceleration : 25.0;
@@ -190,7 +181,7 @@ void BM_Smoothness(benchmark::State& state)
     {
         NetMachine m(share);
         if (!m.ok) { state.SkipWithError("the stand-in did not connect"); return; }
-        Load(program);
+        LoadProgramText(program);
         std::atomic<bool> spin { true };
         std::vector<std::thread> load;
         for (int i = 0; i < busy; ++i)

@@ -14,6 +14,7 @@
 #include <vector>
 #include <juce_core/juce_core.h>
 #include "HeadlessMachine.h"
+#include "ProgramText.h"
 #include "command/settings/SettingsHandOut.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
@@ -89,15 +90,7 @@ public:
         hook = std::move(h);
     }
 
-    void Load(const std::string& program)
-    {
-        auto* store = Interpreter::ProgramStoreInstance;
-        store->Clear();
-        juce::StringArray lines;
-        lines.addLines(juce::String(program));
-        for (const auto& l : lines) store->AddLineString(l);
-        store->BuildIndex();
-    }
+    void Load(const std::string& program) { LoadProgramText(program); }
 
     static bool WaitFor(const std::function<bool()>& pred, int ms = 10000)
     {

@@ -403,16 +403,24 @@ protected:
         target.grabKeyboardFocus();
         juce::ComponentPeer* peer = target.getPeer();
         ASSERT_NE(peer, nullptr) << "not on screen";
+        // A slow display hands the window its focus back from a menu closed
+        // just before (a late focus event), and the window gives the keys to
+        // whatever held them when the menu opened: the person clicks back into
+        // the field, as every key here does before it is pressed.
+        auto press = [&](const juce::KeyPress& key) {
+            if (!target.hasKeyboardFocus(true)) target.grabKeyboardFocus();
+            peer->handleKeyPress(key);
+        };
         for (const juce::juce_wchar c : text)
         {
-            peer->handleKeyPress(juce::KeyPress((int) c, juce::ModifierKeys(), c));
+            press(juce::KeyPress((int) c, juce::ModifierKeys(), c));
             Pump(10);
         }
         if (auto* editor = dynamic_cast<juce::TextEditor*>(&target))
         {
             ASSERT_EQ(editor->getText(), text) << "the keys went elsewhere";
         }
-        peer->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
+        press(juce::KeyPress(juce::KeyPress::returnKey));
         Pump(50);
     }
 

@@ -51,6 +51,7 @@ protected:
         ASSERT_TRUE(PumpUntil(AtRest));
         Pump(100);
         TypeLine(CompGCodeInstance->GetMDI(), text);
+        ASSERT_TRUE(CompGCodeInstance->GetMDI().getText().isEmpty()) << text << " was not taken";
     }
     /// Ticks or clears Machine > Options > Single Step through the menu.
     static void SingleStep(bool on)
