@@ -3,7 +3,9 @@
 // writes the program. Every supported entity (POINT, LINE, ARC, CIRCLE,
 // ELLIPSE, POLYLINE with its VERTEXes, LWPOLYLINE, SPLINE, INSERT of BLOCKs)
 // of the model space becomes an ImportPath of the layer its layer attribute
-// names (or of the block being defined); other entities are ignored.
+// names (or of the block being defined). Nothing is made of the other
+// entities (text, dimensions, hatches, ...): those of the model, and of the
+// blocks it inserts, are counted by kind and said as left out.
 //
 // Paper space (the layouts: a title block, a frame, a viewport's border) is
 // no part of the work: its entities (group 67 set) and the entities of its
