@@ -63,10 +63,66 @@ long Dxf2GCode::SampleCount(long wanted, long least)
     return n;
 }
 
+void Dxf2GCode::IgnoredEntity(const std::string& type, bool inPaperSpace)
+{
+    // Objects are no drawing, and a viewport is the layout's window onto
+    // the model, not a line of it.
+    if (type == "XRECORD" || type == "DICTIONARY" || type == "IMAGEDEF" || type == "VIEWPORT") return;
+    if (!blockName.empty())
+    {
+        if (paperBlock) ++paperEntities;
+        if (paperBlock || brokenBlock) return;
+        // A block's text is drawn where the block is inserted: counted
+        // there, once per copy.
+        AddKind(BlockBeingDefined().Ignored, type, 1);
+        return;
+    }
+    if (inPaperSpace)
+    {
+        ++paperEntities;
+        return;
+    }
+    AddKind(ignoredKinds, type, 1);
+}
+
+void Dxf2GCode::AddKind(KindCounts& to, const std::string& kind, double n)
+{
+    constexpr double bound = 1e15;
+    for (auto& k : to)
+        if (k.first == kind)
+        {
+            k.second = static_cast<long long>(std::min(bound, static_cast<double>(k.second) + n));
+            return;
+        }
+    to.emplace_back(kind, static_cast<long long>(std::min(bound, n)));
+}
+
+juce::String Dxf2GCode::IgnoredNote() const
+{
+    if (ignoredKinds.empty()) return {};
+    long long total = 0;
+    bool textOnly = true;
+    juce::String list;
+    for (size_t k = 0; k < ignoredKinds.size(); ++k)
+    {
+        const auto& kind = ignoredKinds[k];
+        total += kind.second;
+        textOnly = textOnly && (kind.first == "TEXT" || kind.first == "MTEXT" || kind.first == "ATTRIB" || kind.first == "ATTDEF");
+        list += juce::String(k == 0 ? "" : k + 1 == ignoredKinds.size() ? " and " : ", ") + juce::String(kind.second) + " "
+            + Printable(kind.first);
+    }
+    return "DXF: " + list + (total == 1 ? " entity" : " entities") + " left out: "
+        + (textOnly ? "text is not imported"
+                    : "only points, lines, arcs, circles, ellipses, polylines, splines and block inserts are imported");
+}
+
 void Dxf2GCode::Convert(const ImportCADOptions& o, ImportLineSink& out)
 {
     juce::StringArray all = notes;
     if (droppedNotes > 0) all.add("DXF: " + juce::String(droppedNotes) + " more warnings");
+    // The program is cut without them: said in the window as any entity
+    // left out.
+    if (const juce::String ignored = IgnoredNote(); ignored.isNotEmpty()) all.add(ignored);
     juce::StringArray remarks;
     if (paperEntities > 0)
         remarks.add("DXF: " + juce::String(paperEntities) + (paperEntities == 1 ? " entity" : " entities")
@@ -112,20 +168,26 @@ ImportLayer* Dxf2GCode::EntityLayer()
     return layer;
 }
 
+DxfBlock& Dxf2GCode::BlockBeingDefined()
+{
+    std::unique_ptr<DxfBlock>& b = blocks[blockName];
+    if (!b)
+    {
+        b.reset(new DxfBlock());
+        b->Name = blockName;
+    }
+    BlocksChanged();
+    return *b;
+}
+
 ImportPath* Dxf2GCode::NewPath(int vertices)
 {
     if (!blockName.empty())
     {
-        std::unique_ptr<DxfBlock>& b = blocks[blockName];
-        if (!b)
-        {
-            b.reset(new DxfBlock());
-            b->Name = blockName;
-        }
-        BlocksChanged();
-        b->Items.emplace_back();
-        b->Items.back().path.reset(new ImportPath());
-        return b->Items.back().path.get();
+        DxfBlock& b = BlockBeingDefined();
+        b.Items.emplace_back();
+        b.Items.back().path.reset(new ImportPath());
+        return b.Items.back().path.get();
     }
     ImportPath* p = EntityLayer()->AddPath();
     // The few vertices of a plain entity in one allocation, not three.

@@ -3,7 +3,9 @@
 // writes the program. Every supported entity (POINT, LINE, ARC, CIRCLE,
 // ELLIPSE, POLYLINE with its VERTEXes, LWPOLYLINE, SPLINE, INSERT of BLOCKs)
 // of the model space becomes an ImportPath of the layer its layer attribute
-// names (or of the block being defined); other entities are ignored.
+// names (or of the block being defined). Nothing is made of the other
+// entities (text, dimensions, hatches, ...): those of the model, and of the
+// blocks it inserts, are counted by kind and said as left out.
 //
 // Paper space (the layouts: a title block, a frame, a viewport's border) is
 // no part of the work: its entities (group 67 set) and the entities of its
@@ -31,6 +33,8 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 class Dxf2GCode final : public DL_CreationAdapter
 {
@@ -124,6 +128,9 @@ private:
     /// A new path; `vertices` (when known) is room made for them.
     ImportPath* NewPath(int vertices = 0);
     ImportLayer* EntityLayer();
+    /// The block being defined (made when its header was lost); marked as
+    /// changed, for the caller changes it.
+    DxfBlock& BlockBeingDefined();
     bool MirroredOCS();
     void EndPolyline();
     void EndSpline();
@@ -177,6 +184,23 @@ private:
     bool brokenBlock = false;
     /// Entities of paper space left out.
     long long paperEntities = 0;
+    /// Model-space entities of the kinds nothing is made of (text,
+    /// dimensions, hatches, ...): each kind with its count, in the order
+    /// first met.
+    using KindCounts = std::vector<std::pair<std::string, long long>>;
+    KindCounts ignoredKinds;
+    /// `n` more of `kind` (counts stop at a bound: they are only said).
+    static void AddKind(KindCounts& to, const std::string& kind, double n);
+    /// The ignored entities one copy of `b` inserted at `depth` holds, its
+    /// nested inserts counted as CopyBlock expands them. For a block that
+    /// reaches no cycle; memoised while no block changes.
+    const KindCounts& IgnoredIn(const DxfBlock& b, int depth);
+    std::map<std::pair<const DxfBlock*, int>, KindCounts> ignoredCounts;
+    /// An entity of such a kind was read whole: counted where it was drawn.
+    void IgnoredEntity(const std::string& type, bool inPaperSpace);
+    /// What the ignored kinds come to, for the program and the window;
+    /// empty when there were none.
+    juce::String IgnoredNote() const;
     std::unordered_map<std::string, std::unique_ptr<DxfBlock>> blocks;
     long long insertVertices = 0;
     long long insertItems = 0;
@@ -228,4 +252,7 @@ private:
     std::vector<double> knots;
     std::vector<SplineEval::ControlPoint> controls;
     std::vector<Point3> fits;
+    /// The end tangents the file gives (groups 12/22/32 and 13/23/33).
+    bool hasStartTangent = false, hasEndTangent = false;
+    Point3 startTangent{}, endTangent{};
 };

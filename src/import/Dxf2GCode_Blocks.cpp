@@ -34,6 +34,15 @@ void Dxf2GCode::addSpline(const DL_SplineData& d)
     knotCount = static_cast<int>(d.nKnots);
     controlCount = static_cast<int>(d.nControl);
     fitCount = static_cast<int>(d.nFit);
+    // A tangent counts where the file gives it: dxflib reads a missing one
+    // as zero, which the fit takes as none as well.
+    hasStartTangent = lastCodes.test(12) || lastCodes.test(22) || lastCodes.test(32);
+    hasEndTangent = lastCodes.test(13) || lastCodes.test(23) || lastCodes.test(33);
+    startTangent.Set(d.tangentStartX, d.tangentStartY, d.tangentStartZ);
+    endTangent.Set(d.tangentEndX, d.tangentEndY, d.tangentEndZ);
+    if (!(InRange(d.tangentStartX) && InRange(d.tangentStartY) && InRange(d.tangentStartZ)
+          && InRange(d.tangentEndX) && InRange(d.tangentEndY) && InRange(d.tangentEndZ)))
+        splineUsable = false;
     knots.clear();
     controls.clear();
     fits.clear();
@@ -76,6 +85,7 @@ void Dxf2GCode::EndSpline()
     splineFlags = 0;
     splineDegree = 0;
     knotCount = controlCount = fitCount = 0;
+    hasStartTangent = hasEndTangent = false;
     knots.clear();
     controls.clear();
     fits.clear();
@@ -96,12 +106,14 @@ void Dxf2GCode::SampleSpline()
                                                            : juce::String(splineDegree));
     else if (c < p + 1 && fits.size() >= 2)
     {
-        // Many drawings give a spline by the points it passes through alone:
-        // the spline through them is sampled as any other.
-        int used = 0;
-        if (SplineFit::Through(fits, p, controls, knots, used))
+        // Many drawings give a spline by the points it passes through alone
+        // (with its end tangents or without): the curve CAD builds through
+        // them, always a cubic whatever degree the file names, is sampled
+        // as any other.
+        if (SplineFit::Through(fits, hasStartTangent ? &startTangent : nullptr, hasEndTangent ? &endTangent : nullptr,
+                               controls, knots))
         {
-            p = used;
+            p = SplineFit::degree;
             c = static_cast<int>(controls.size());
         }
         else why = "fit points that make no curve";
@@ -168,15 +180,9 @@ void Dxf2GCode::addInsert(const DL_InsertData& d)
     {
         // An INSERT inside a block definition belongs to that block: it is
         // placed with the block wherever the block is inserted.
-        std::unique_ptr<DxfBlock>& b = blocks[blockName];
-        if (!b)
-        {
-            b.reset(new DxfBlock());
-            b->Name = blockName;
-        }
-        BlocksChanged();
-        b->Items.emplace_back();
-        b->Items.back().insert = ins;
+        DxfBlock& b = BlockBeingDefined();
+        b.Items.emplace_back();
+        b.Items.back().insert = ins;
         return;
     }
     if (blocks.find(ins.block) == blocks.end())
@@ -185,6 +191,10 @@ void Dxf2GCode::addInsert(const DL_InsertData& d)
                 + Printable(ins.block) + "\", skipped");
         return;
     }
+    // What the copies leave out is said whether or not they are all made.
+    if (const DxfBlock* b = blocks[ins.block].get(); b != nullptr && !ReachesCycle(*b))
+        for (const auto& kind : IgnoredIn(*b, 0))
+            AddKind(ignoredKinds, kind.first, static_cast<double>(kind.second) * static_cast<double>(ins.Cells()));
     for (long long cell = 0; cell < ins.Cells() && !insertsEnded; ++cell)
     {
         const DxfInsert one = Cell(ins, cell);
@@ -205,6 +215,7 @@ bool Dxf2GCode::ReachesCycle(const DxfBlock& root)
     if (countedGeneration != blocksGeneration)
     {
         insertCounts.clear();
+        ignoredCounts.clear();
         cyclic.clear();
         countedGeneration = blocksGeneration;
     }
@@ -287,6 +298,29 @@ const Dxf2GCode::InsertCount& Dxf2GCode::Count(const DxfBlock& b, int depth)
             if (c.missingBlock.empty()) c.missingBlock = inner.missingBlock;
         }
     return insertCounts.emplace(key, std::move(c)).first->second;
+}
+
+const Dxf2GCode::KindCounts& Dxf2GCode::IgnoredIn(const DxfBlock& b, int depth)
+{
+    // Called after ReachesCycle, which cleared the memo of a changed table;
+    // below the depth limit, so the recursion is bounded.
+    const auto key = std::make_pair(&b, depth);
+    auto known = ignoredCounts.find(key);
+    if (known != ignoredCounts.end()) return known->second;
+    KindCounts c;
+    if (depth < insertDepthLimit)
+    {
+        c = b.Ignored;
+        for (const DxfBlockItem& item : b.Items)
+        {
+            if (item.path) continue;
+            auto found = blocks.find(item.insert.block);
+            if (found == blocks.end() || !found->second) continue;
+            for (const auto& kind : IgnoredIn(*found->second, depth + 1))
+                AddKind(c, kind.first, static_cast<double>(kind.second) * static_cast<double>(item.insert.Cells()));
+        }
+    }
+    return ignoredCounts.emplace(key, std::move(c)).first->second;
 }
 
 bool Dxf2GCode::CountInsteadOfCopy(const DxfInsert& ins, int depth)

@@ -363,7 +363,7 @@ void Dxf2GCode::ReadLines(LineSource& lines, Progress progress)
     juce::StringArray structure;
     long line = 0;
     long groupCount = 0;
-    bool sawEof = false, skipping = false, stopped = false, halted = false, countType = false;
+    bool sawEof = false, skipping = false, stopped = false, halted = false, countType = false, ignoredPaper = false;
     std::string codeText, value, type, feedText;
     DL_Dxf dxf;
     {
@@ -513,13 +513,21 @@ void Dxf2GCode::ReadLines(LineSource& lines, Progress progress)
         if (code == 0 || code == 9) value = Trimmed(value);
         if (code == 0)
         {
+            // Counted before the next entity reaches dxflib: the block it
+            // was read in is still the current one.
+            if (skipping) IgnoredEntity(type, ignoredPaper);
+            ignoredPaper = false;
             type = value;
             skipping = IgnoredTypes().count(value) != 0;
             countType = type == "LWPOLYLINE" || type == "SPLINE";
         }
         else
         {
-            if (skipping) continue;
+            if (skipping)
+            {
+                if (code == 67) ignoredPaper = PlainInt(Trimmed(value)) != 0;
+                continue;
+            }
             if (IsRealCode(code) && !FiniteNumber(value))
             {
                 // Counts as missing, and makes the entity unusable.
@@ -545,6 +553,7 @@ void Dxf2GCode::ReadLines(LineSource& lines, Progress progress)
             break;
         }
     }
+    if (skipping) IgnoredEntity(type, ignoredPaper);
     if (groupCount > 0 && !sawEof)
     {
         // dxflib completes an entity at the next 0 group: a file cut short

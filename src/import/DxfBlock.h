@@ -5,6 +5,7 @@
 #include "import/ImportPath.h"
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 /// One INSERT: which block, and how its copy is placed.
@@ -35,4 +36,7 @@ struct DxfBlock
     std::string Name;
     double BaseX = 0, BaseY = 0, BaseZ = 0;
     std::vector<DxfBlockItem> Items;
+    /// Its entities of kinds nothing is made of (text, ...), each kind with
+    /// its count: drawn, and left out, wherever the block is inserted.
+    std::vector<std::pair<std::string, long long>> Ignored;
 };

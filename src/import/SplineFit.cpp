@@ -40,71 +40,141 @@ void BasisFunctions(int span, double u, int p, const std::vector<double>& U, std
         N[static_cast<size_t>(j)] = saved;
     }
 }
+
+Point3 Minus(const Point3& a, const Point3& b)
+{
+    Point3 d;
+    d.Set(a.x - b.x, a.y - b.y, a.z - b.z);
+    return d;
 }
 
-bool SplineFit::Through(const std::vector<Point3>& points, int degree, std::vector<SplineEval::ControlPoint>& controls,
-                        std::vector<double>& knots, int& degreeUsed)
+double Length(const Point3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+std::vector<Point3> Distinct(const std::vector<Point3>& points)
 {
-    controls.clear();
-    knots.clear();
     std::vector<Point3> q;
     q.reserve(points.size());
     for (const Point3& pt : points)
         if (q.empty() || pt.x != q.back().x || pt.y != q.back().y || pt.z != q.back().z) q.push_back(pt);
-    const int last = static_cast<int>(q.size()) - 1;
-    if (last < 1 || degree < 1) return false;
-    const int p = std::min(degree, last);
+    return q;
+}
+
+/// `v` scaled to `length`; false when it has no direction.
+bool Scaled(const Point3& v, double length, Point3& out)
+{
+    const double l = Length(v);
+    if (!(l > 0.0) || !std::isfinite(l)) return false;
+    out.Set(v.x / l * length, v.y / l * length, v.z / l * length);
+    return std::isfinite(out.x) && std::isfinite(out.y) && std::isfinite(out.z);
+}
+}
+
+Point3 SplineFit::EstimatedTangent(const std::vector<Point3>& points, bool atEnd)
+{
+    // CAD programs take the end direction of a fit-point spline without
+    // tangents from the last three points: the chords' five-point (Akima)
+    // estimate, with the two chords beyond the end extrapolated linearly.
+    // Worked out, that weighs both cross products alike, and the direction
+    // is 3 q1 - q2 (q1 the chord at the end, q2 the one next to it): the
+    // tangent of the parabola through the three points taken as evenly
+    // spaced. A natural end (no curvature) would be another curve; a
+    // parabola spaced by chord length (Bessel) another still, up to tenths
+    // of a millimetre off on a drawing of a few centimetres.
+    const std::vector<Point3> q = Distinct(points);
+    Point3 none;
+    none.Set(0, 0, 0);
+    if (q.size() < 2) return none;
+    const size_t n = q.size() - 1;
+    const Point3 q1 = atEnd ? Minus(q[n], q[n - 1]) : Minus(q[1], q[0]);
+    if (q.size() == 2) return q1;
+    const Point3 q2 = atEnd ? Minus(q[n - 1], q[n - 2]) : Minus(q[2], q[1]);
+    Point3 d;
+    d.Set(3 * q1.x - q2.x, 3 * q1.y - q2.y, 3 * q1.z - q2.z);
+    // Points in a row spaced so that the parabola stands still at the end
+    // (the third three times as far as the second): along the chord.
+    if (!(Length(d) > 1e-12 * Length(q1))) return q1;
+    return d;
+}
+
+bool SplineFit::Through(const std::vector<Point3>& points, const Point3* startTangent, const Point3* endTangent,
+                        std::vector<SplineEval::ControlPoint>& controls, std::vector<double>& knots)
+{
+    controls.clear();
+    knots.clear();
+    const std::vector<Point3> q = Distinct(points);
+    const int n = static_cast<int>(q.size()) - 1;
+    if (n < 1) return false;
+    const int p = degree;
 
     // Chord-length parameters from 0 to 1.
     std::vector<double> u(q.size(), 0.0);
     double total = 0.0;
-    for (int k = 1; k <= last; ++k)
+    for (int k = 1; k <= n; ++k)
     {
-        const Point3& a = q[static_cast<size_t>(k - 1)];
-        const Point3& b = q[static_cast<size_t>(k)];
-        total += std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
+        total += Length(Minus(q[static_cast<size_t>(k)], q[static_cast<size_t>(k - 1)]));
         u[static_cast<size_t>(k)] = total;
     }
     if (!(total > 0.0) || !std::isfinite(total)) return false;
     for (double& v : u) v /= total;
-    u[static_cast<size_t>(last)] = 1.0;
+    u[static_cast<size_t>(n)] = 1.0;
 
-    // Clamped knots, the inner ones averages of p parameters: every row of
-    // the system then has its pivot inside its band.
+    // The derivatives at the ends, with respect to that parameter.
+    Point3 d0, d1;
+    if (startTangent == nullptr || !Scaled(*startTangent, total, d0))
+        if (!Scaled(EstimatedTangent(q, false), total, d0)) return false;
+    if (endTangent == nullptr || !Scaled(*endTangent, total, d1))
+        if (!Scaled(EstimatedTangent(q, true), total, d1)) return false;
+
+    // n + 3 control points; the knots clamped, the inner ones at the points.
+    const int last = n + 2;
     std::vector<double> U(static_cast<size_t>(last + p + 2), 0.0);
+    for (int k = 1; k < n; ++k) U[static_cast<size_t>(k + p)] = u[static_cast<size_t>(k)];
     for (int k = last + 1; k <= last + p + 1; ++k) U[static_cast<size_t>(k)] = 1.0;
-    for (int j = 1; j <= last - p; ++j)
-    {
-        double sum = 0.0;
-        for (int k = j; k < j + p; ++k) sum += u[static_cast<size_t>(k)];
-        U[static_cast<size_t>(j + p)] = sum / p;
-    }
 
-    // Row k holds columns k - p .. k + p, at k*width + (column - k + p).
+    // Rows in the order of the control points they settle: the first point,
+    // the start derivative, the inner points, the end derivative, the last
+    // point. Row r holds columns r - p .. r + p, at r*width + (column - r + p).
     const int width = 2 * p + 1;
     std::vector<double> band(static_cast<size_t>((last + 1) * width), 0.0);
-    std::vector<double> rhs(static_cast<size_t>(3 * (last + 1)));
+    std::vector<double> rhs(static_cast<size_t>(3 * (last + 1)), 0.0);
     auto at = [&](int row, int col) -> double& { return band[static_cast<size_t>(row * width + col - row + p)]; };
+    auto right = [&](int row, const Point3& v) {
+        rhs[static_cast<size_t>(3 * row)] = v.x;
+        rhs[static_cast<size_t>(3 * row + 1)] = v.y;
+        rhs[static_cast<size_t>(3 * row + 2)] = v.z;
+    };
+    at(0, 0) = 1.0;
+    right(0, q.front());
+    // C'(0) = p / U(p+1) (P1 - P0), C'(1) = p / (1 - U(last)) (P(last) - P(last-1)).
+    const double s0 = p / U[static_cast<size_t>(p + 1)], s1 = p / (1.0 - U[static_cast<size_t>(last)]);
+    at(1, 0) = -s0;
+    at(1, 1) = s0;
+    right(1, d0);
     std::vector<double> N;
-    for (int k = 0; k <= last; ++k)
+    for (int k = 1; k < n; ++k)
     {
-        const int span = FindSpan(last, p, u[static_cast<size_t>(k)], U);
-        BasisFunctions(span, u[static_cast<size_t>(k)], p, U, N);
+        const int row = k + 1;
+        const double uk = u[static_cast<size_t>(k)];
+        const int span = FindSpan(last, p, uk, U);
+        BasisFunctions(span, uk, p, U, N);
         for (int r = 0; r <= p; ++r)
         {
             const int col = span - p + r;
-            if (col < k - p || col > k + p) return false;
-            at(k, col) = N[static_cast<size_t>(r)];
+            if (col < row - p || col > row + p) return false;
+            at(row, col) = N[static_cast<size_t>(r)];
         }
-        const Point3& pt = q[static_cast<size_t>(k)];
-        rhs[static_cast<size_t>(3 * k)] = pt.x;
-        rhs[static_cast<size_t>(3 * k + 1)] = pt.y;
-        rhs[static_cast<size_t>(3 * k + 2)] = pt.z;
+        right(row, q[static_cast<size_t>(k)]);
     }
+    at(last - 1, last - 1) = -s1;
+    at(last - 1, last) = s1;
+    right(last - 1, d1);
+    at(last, last) = 1.0;
+    right(last, q.back());
+
     for (int k = 0; k <= last; ++k)
     {
         const double pivot = at(k, k);
-        if (!(std::fabs(pivot) > 1e-14)) return false;
+        if (!(std::fabs(pivot) > 1e-14) || !std::isfinite(pivot)) return false;
         for (int r = k + 1; r <= std::min(last, k + p); ++r)
         {
             const double f = at(r, k) / pivot;
@@ -139,6 +209,5 @@ bool SplineFit::Through(const std::vector<Point3>& points, int degree, std::vect
         }
     }
     knots = U;
-    degreeUsed = p;
     return true;
 }

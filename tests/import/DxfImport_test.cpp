@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 namespace
 {
@@ -927,4 +928,96 @@ TEST_F(DxfImport, PaperSpaceIsLeftOutAndOnlyTheModelIsCut)
     EXPECT_FALSE(nothing.Imported());
     EXPECT_EQ(nothing.Text(true, false), "Nothing was imported: DXF: 1 entity of paper space (a layout's frame, title "
                                          "block or notes) not imported: only the model space is");
+}
+
+// Entities of the kinds nothing is made of (text above all) are named with
+// their counts where the model holds them; on a layout they count with the
+// paper space; in a block they count for every copy inserted, as its paths
+// are drawn (a block never inserted draws nothing).
+TEST_F(DxfImport, EntitiesThatAreNotImportedAreCountedByKind)
+{
+    const auto text = [](Text& t, const char* type, const char* paper = nullptr) -> Text& {
+        t.G(0, type).G(8, "Note");
+        if (paper != nullptr) t.G(67, paper);
+        return t.G(10, 1.0).G(20, 2.0).G(30, 0.0).G(40, 2.5).G(1, "NOTE");
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(Text&)> entities;
+        const char* note;       // null: none
+        const char* paper;      // the paper-space remark's count; null: none
+    };
+    const Case cases[] = {
+        { "text and mtext",
+          [&](Text& t) { text(t, "TEXT"); text(t, "MTEXT"); text(t, "TEXT"); },
+          "DXF: 2 TEXT and 1 MTEXT entities left out: text is not imported", nullptr },
+        { "one text", [&](Text& t) { text(t, "TEXT"); }, "DXF: 1 TEXT entity left out: text is not imported", nullptr },
+        { "other kinds",
+          [&](Text& t) {
+              text(t, "MTEXT");
+              t.G(0, "HATCH").G(8, "Fill").G(10, 0.0).G(20, 0.0).G(30, 0.0).G(2, "SOLID").G(70, 1.0);
+              t.G(0, "DIMENSION").G(8, "Dim").G(2, "*D1").G(10, 0.0).G(20, 0.0).G(30, 0.0);
+              t.G(0, "HATCH").G(8, "Fill").G(10, 0.0).G(20, 0.0).G(30, 0.0);
+          },
+          "DXF: 1 MTEXT, 2 HATCH and 1 DIMENSION entities left out: only points, lines, arcs, circles, ellipses, "
+          "polylines, splines and block inserts are imported",
+          nullptr },
+        { "text on the layout",
+          [&](Text& t) {
+              text(t, "TEXT", "1");
+              t.Line("Frame", 0, 0, 200, 0).G(67, "1");
+              text(t, "MTEXT", "1");
+              t.G(0, "VIEWPORT").G(8, "0").G(67, "1").G(10, 0.0).G(20, 0.0).G(30, 0.0);
+              text(t, "TEXT", "0");
+          },
+          "DXF: 1 TEXT entity left out: text is not imported", "DXF: 4 entities of paper space" },
+        { "text in inserted blocks",
+          [&](Text& t) {
+              // Twice, and once as an array of three, then twice inside Pair.
+              t.Insert("Cut", "Label", 50, 0).Insert("Cut", "Label", 60, 0);
+              t.Entity("INSERT", "Cut").G(2, "Label").G(10, 0.0).G(20, 0.0).G(30, 0.0).G(70, 3.0).G(44, 5.0);
+              t.Insert("Cut", "Pair", 0, 50);
+          },
+          "DXF: 7 TEXT entities left out: text is not imported", nullptr },
+    };
+    for (const Case& c : cases)
+    {
+        Text t;
+        // Text in a model block never inserted, and in a layout's block.
+        t.Blocks().Block("Label", 0, 0);
+        text(t, "TEXT").Line("0", 0, 0, 1, 0).EndBlock();
+        t.Block("Pair", 0, 0).Insert("0", "Label", 0, 0).Insert("0", "Label", 10, 0).EndBlock();
+        t.Block("*Paper_Space0", 0, 0);
+        text(t, "TEXT").EndBlock().EndSection();
+        t.Entities().Line("Cut", 10, 10, 40, 10);
+        c.entities(t);
+        t.EndSection().Eof();
+        const std::string program = Program(t.text);
+        ImportReport report(nullptr);
+        Dxf2GCodeThread::ConvertText(t.text.data(), t.text.size(), ImportCADOptions(), report);
+        EXPECT_TRUE(report.Imported()) << c.name;
+        EXPECT_NE(program.find("G01 X40.0"), std::string::npos) << c.name << "\n" << program;
+        const std::string paper = std::string("; ") + (c.paper != nullptr ? c.paper : "DXF: 1 entity of paper space");
+        EXPECT_NE(program.find(paper + " "), std::string::npos) << c.name << "\n" << program;
+        if (c.note == nullptr)
+        {
+            EXPECT_EQ(report.MessageCount(), 0) << c.name;
+            continue;
+        }
+        EXPECT_NE(program.find(std::string("; ") + c.note + "\n"), std::string::npos) << c.name << "\n" << program;
+        EXPECT_EQ(report.Text(true, false), std::string("Not all of the file was imported: 1 statement was skipped or not "
+                                                        "fully read; the first: ")
+                                                + c.note + ". The program lists them all as comments at its start.")
+            << c.name;
+    }
+
+    // A file cut short after its text still counts it.
+    Text cut;
+    cut.Entities().Line("Cut", 10, 10, 40, 10);
+    text(cut, "TEXT");
+    Read r(cut.text);
+    StringLinesSink out;
+    r.conv.Convert(ImportCADOptions(), out);
+    EXPECT_NE(out.Joined().find("; DXF: 1 TEXT entity left out: text is not imported\n"), std::string::npos) << out.Joined();
 }

@@ -210,6 +210,8 @@ TEST_F(VtRunImport, APaperSpaceFrameIsNotCut)
     t.G(0, "LINE").G(8, "Frame").G(67, "1").G(10, 0.0).G(20, 0.0).G(11, 200.0).G(21, 0.0);
     t.G(0, "LINE").G(8, "Frame").G(67, "1").G(10, 200.0).G(20, 0.0).G(11, 200.0).G(21, 100.0);
     t.Insert("Frame", "Bolt", 190, 90).G(67, "1");
+    // The title, text on the layout: left out and counted with the rest.
+    t.G(0, "TEXT").G(8, "Frame").G(67, "1").G(10, 150.0).G(20, 5.0).G(30, 0.0).G(40, 3.5).G(1, "PART 7");
     t.EndSection().Eof();
     const juce::File dxf = dir.getChildFile("framed.dxf");
     ASSERT_TRUE(dxf.replaceWithData(t.text.data(), t.text.size()));
@@ -218,7 +220,8 @@ TEST_F(VtRunImport, APaperSpaceFrameIsNotCut)
     const std::string imported = Vtrun("import " + Quoted(dxf) + " -o " + Quoted(program), status);
     // The model is imported whole: no sign of an incomplete import.
     ASSERT_EQ(status, 0) << imported;
-    EXPECT_TRUE(program.loadFileAsString().contains("; DXF: 4 entities of paper space")) << program.loadFileAsString();
+    EXPECT_TRUE(program.loadFileAsString().contains("; DXF: 5 entities of paper space")) << program.loadFileAsString();
+    EXPECT_NE(imported.find("vtrun import: DXF: 5 entities of paper space"), std::string::npos) << imported;
     // Every point the machine goes to, at any height.
     const std::vector<PcbGeometry::Point> all = MachinePoints(program, false, [](double) { return true; });
     ASSERT_GT(all.size(), 100u);
@@ -233,6 +236,31 @@ TEST_F(VtRunImport, APaperSpaceFrameIsNotCut)
     EXPECT_TRUE(reachedCorner) << "the model's corner (40, 40) is cut";
     EXPECT_LE(maxX, 40 + 1e-6);
     EXPECT_LE(maxY, 40 + 1e-6);
+}
+
+// Text in the model is not cut: the import names what it left out, counted
+// by kind, and is incomplete; the lines are cut.
+TEST_F(VtRunImport, TextInTheModelIsNamedAsLeftOut)
+{
+    DxfFixture::Text t;
+    t.Entities().Line("Cut", 10, 10, 40, 10);
+    t.G(0, "TEXT").G(8, "Note").G(10, 5.0).G(20, 5.0).G(30, 0.0).G(40, 3.5).G(1, "DEBURR");
+    t.G(0, "MTEXT").G(8, "Note").G(10, 5.0).G(20, 20.0).G(30, 0.0).G(40, 3.5).G(1, "ALL EDGES");
+    t.G(0, "TEXT").G(8, "Engrave").G(10, 15.0).G(20, 30.0).G(30, 0.0).G(40, 5.0).G(1, "V2");
+    t.EndSection().Eof();
+    const juce::File dxf = dir.getChildFile("noted.dxf");
+    ASSERT_TRUE(dxf.replaceWithData(t.text.data(), t.text.size()));
+    const juce::File program = dir.getChildFile("noted.nc");
+    int status = 0;
+    const std::string imported = Vtrun("import " + Quoted(dxf) + " -o " + Quoted(program), status);
+    EXPECT_EQ(status, 1) << imported;
+    const std::string said = "DXF: 2 TEXT and 1 MTEXT entities left out: text is not imported";
+    EXPECT_NE(imported.find("vtrun import: " + said + "\n"), std::string::npos) << imported;
+    EXPECT_NE(imported.find(dxf.getFullPathName().toStdString() + ": the import is incomplete: Not all of the file was "
+                            "imported: 1 statement was skipped or not fully read; the first: " + said),
+              std::string::npos)
+        << imported;
+    EXPECT_TRUE(program.loadFileAsString().contains("G01 X40.0")) << program.loadFileAsString();
 }
 
 // The isolation tool's edge never enters the copper: the machine's centre,

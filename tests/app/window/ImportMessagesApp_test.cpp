@@ -250,6 +250,27 @@ TEST_F(ImportMessagesApp, AFitPointSplineIsImportedAndASplineThatCannotBeDrawnIs
     CloseAlert();
 }
 
+// Text in the model is not cut: the window says so, naming the kinds and
+// their counts, and loads the program of the lines.
+TEST_F(ImportMessagesApp, TextADrawingHoldsIsNamedAsLeftOut)
+{
+    std::string dxf = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nCut\n10\n0\n20\n0\n30\n0\n11\n25\n21\n0\n31\n0\n";
+    for (const char* type : { "TEXT", "MTEXT", "TEXT" })
+        dxf += std::string("0\n") + type + "\n8\nNote\n10\n5\n20\n5\n30\n0\n40\n3\n1\nDEBURR\n";
+    dxf += "0\nENDSEC\n0\nEOF\n";
+    ImportOptionsForm* form = OpenImport("noted.dxf", dxf);
+    ASSERT_NE(form, nullptr) << "no DXF options window";
+    Accept(*form);
+    juce::AlertWindow* alert = OpenAlert();
+    ASSERT_NE(alert, nullptr) << "the text left out was not said";
+    EXPECT_EQ(alert->getName(), "The import is incomplete!");
+    EXPECT_TRUE(alert->getDescription().contains("DXF: 2 TEXT and 1 MTEXT entities left out: text is not imported"))
+        << alert->getDescription();
+    CloseAlert();
+    ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->IsLoaded(); }));
+    EXPECT_TRUE(StoreText().contains("X25.0")) << StoreText();
+}
+
 TEST_F(ImportMessagesApp, AThrowingImportScriptFailsTheImportWithItsErrorAndItsMessageBoxIsTitledScript)
 {
     const std::string drawing = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n10\n21\n5\n31\n0\n"
