@@ -82,6 +82,7 @@ void HPGL2GCode::PartialDefaults()
     polygonMode = false;
     polygon.clear();
     stroke.clear();
+    strokeCount = 0;
 }
 
 void HPGL2GCode::FullDefaults()
@@ -114,6 +115,7 @@ Point3 HPGL2GCode::T(const P2& p) const
 void HPGL2GCode::AddPath(const std::vector<Point3>& points)
 {
     ImportPath* path = writer.GetLayer("Pen: " + juce::String(pen))->AddPath();
+    path->Vertices().reserve(points.size());
     for (const Point3& q : points) path->AddPoint(q, 0.0);
 }
 
@@ -122,10 +124,26 @@ bool HPGL2GCode::AtLineEnd() const
     return pos >= size || IsLineEnd(text[pos]);
 }
 
-bool HPGL2GCode::ReadFile(const juce::File& file, Progress progress)
+std::string HPGL2GCode::TooLargeText(juce::int64 size)
+{
+    // Rounded alike, a size just past the limit would read as the limit.
+    juce::String shown = juce::File::descriptionOfSizeInBytes(size);
+    const juce::String limit = juce::File::descriptionOfSizeInBytes(maxFileBytes);
+    if (shown == limit) shown = juce::String(size) + " bytes";
+    return ("it is " + shown + ", more than the " + limit + " a plot file may hold").toStdString();
+}
+
+bool HPGL2GCode::ReadFile(const juce::File& file, Progress progress, std::string* why)
 {
     juce::MemoryBlock data;
-    if (!ImportFile::Load(file, data)) return false;
+    juce::int64 tooLarge = 0;
+    if (!ImportFile::Load(file, data, static_cast<size_t>(maxFileBytes), &tooLarge))
+    {
+        if (why != nullptr)
+            *why = file.getFullPathName().toStdString() + " was not imported: "
+                   + (tooLarge > 0 ? TooLargeText(tooLarge) : std::string("it can not be read")) + ".";
+        return false;
+    }
     Read(static_cast<const char*>(data.getData()), data.getSize(), progress);
     // The plot is read: its memory goes before the program is made.
     text = nullptr;

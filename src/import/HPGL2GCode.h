@@ -29,8 +29,17 @@ public:
     /// Interprets the plot in memory. `progress` (may be null) is called at
     /// most every 100 ms with the part read.
     void Read(const char* data, size_t size, Progress progress);
-    /// The same for a file read whole; false when it cannot be read.
-    bool ReadFile(const juce::File& file, Progress progress);
+    /// The largest plot read. A plot of a large drawing takes tens of
+    /// megabytes; the drawing is held whole until its cuts are ordered, some
+    /// ten times the file's size, so a file far beyond any plot is refused
+    /// by its size before it is read.
+    static constexpr juce::int64 maxFileBytes = juce::int64(128) * 1024 * 1024;
+    /// "it is <size>, more than the 128.0 MB a plot file may hold".
+    static std::string TooLargeText(juce::int64 size);
+
+    /// The same for a file read whole; false when it cannot be read, with
+    /// why in `why` (when given).
+    bool ReadFile(const juce::File& file, Progress progress, std::string* why = nullptr);
     void Convert(const ImportCADOptions& o, ImportLineSink& out);
 
     GCodeImportWriter& Writer() { return writer; }
@@ -85,7 +94,13 @@ private:
     bool penDown = false, dotPending = false;
     P2 penPos, prevPos;
     bool polygonMode = false;
+    /// The pen's points; each drawn pair of a pen move appends where the
+    /// pen was and where it went, but a point equal to the last one held is
+    /// counted, not held again (the program drops repeated points): a plot
+    /// of one long stroke takes half the memory. `strokeCount` counts the
+    /// stroke's points as if each were held.
     std::vector<Point3> polygon, stroke;
+    size_t strokeCount = 0;
 
     std::map<std::string, int> unknown;
     /// Instructions not carried out (whole) for a parameter not read whole,
