@@ -116,6 +116,7 @@ void HPGL2GCode::AddPath(const std::vector<Point3>& points)
 {
     ImportPath* path = writer.GetLayer("Pen: " + juce::String(pen))->AddPath();
     path->Vertices().reserve(points.size());
+    pathPoints += points.size();
     for (const Point3& q : points) path->AddPoint(q, 0.0);
 }
 
@@ -148,6 +149,11 @@ bool HPGL2GCode::ReadFile(const juce::File& file, Progress progress, std::string
     // The plot is read: its memory goes before the program is made.
     text = nullptr;
     size = 0;
+    if (tooManyPoints)
+    {
+        if (why != nullptr) *why = file.getFullPathName().toStdString() + " was not imported: " + TooManyPointsText() + ".";
+        return false;
+    }
     return true;
 }
 
@@ -161,6 +167,8 @@ void HPGL2GCode::Read(const char* data, size_t length, Progress progress)
     stopKnown = false;
     refused.clear();
     refusedCount = 0;
+    pathPoints = 0;
+    tooManyPoints = false;
     initialised = false;
     FullDefaults();
     auto last = juce::Time::getMillisecondCounter();
@@ -200,6 +208,13 @@ void HPGL2GCode::Read(const char* data, size_t length, Progress progress)
         std::string m{ c, next };
         pos += pos + 1 < size ? 2 : 1;
         Execute(m);
+        if (pathPoints + polygon.size() + stroke.size() > pointLimit)
+        {
+            // Polygon circles make 73 points of six characters: a plot of
+            // them alone would take many times the memory of its size.
+            tooManyPoints = true;
+            break;
+        }
     }
 }
 
@@ -379,9 +394,15 @@ void HPGL2GCode::Execute(const std::string& m)
     }
 }
 
+std::string HPGL2GCode::TooManyPointsText() const
+{
+    return "its drawing holds more than " + std::to_string(pointLimit) + " points, more than a plot may hold";
+}
+
 juce::StringArray HPGL2GCode::Notes() const
 {
     juce::StringArray notes;
+    if (tooManyPoints) notes.add("HPGL: the plot was read only in part: " + juce::String(TooManyPointsText()));
     if (!unknown.empty())
     {
         juce::String list;

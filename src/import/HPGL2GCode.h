@@ -36,6 +36,12 @@ public:
     static constexpr juce::int64 maxFileBytes = juce::int64(128) * 1024 * 1024;
     /// "it is <size>, more than the 128.0 MB a plot file may hold".
     static std::string TooLargeText(juce::int64 size);
+    /// The most points the drawing of a plot may hold (some 80 bytes each):
+    /// more than a plot of the largest size draws with coordinates of four
+    /// digits. Lower it only to test.
+    static constexpr size_t maxPoints = 16000000;
+    size_t pointLimit = maxPoints;
+    std::string TooManyPointsText() const;
 
     /// The same for a file read whole; false when it cannot be read, with
     /// why in `why` (when given).
@@ -101,6 +107,10 @@ private:
     /// stroke's points as if each were held.
     std::vector<Point3> polygon, stroke;
     size_t strokeCount = 0;
+    /// Points of the paths made so far; set when they and the buffers' went
+    /// past maxPoints, and the reading stopped there.
+    size_t pathPoints = 0;
+    bool tooManyPoints = false;
 
     std::map<std::string, int> unknown;
     /// Instructions not carried out (whole) for a parameter not read whole,

@@ -75,6 +75,7 @@ void HPGL2GCode::Circle(const std::vector<double>& items)
     const Point3 c = T(penPos);
     const double R = r * (scaleX + scaleY) / 2;
     ImportPath* path = writer.GetLayer("Pen: " + juce::String(pen))->AddPath();
+    pathPoints += 3;
     path->AddPoint(c.x, c.y + R, 0.0, 1.0);
     path->AddPoint(c.x, c.y - R, 0.0, 1.0);
     path->AddPoint(c.x, c.y + R, 0.0, 0.0);
@@ -118,6 +119,7 @@ void HPGL2GCode::Arc(const std::vector<double>& items, bool relativeCentre)
         double d = f - s;
         if (d < 0) d += 360;
         ImportPath* path = writer.GetLayer("Pen: " + juce::String(pen))->AddPath();
+        pathPoints += 3;
         const double sr = Units::DegToRad(s), fr = Units::DegToRad(f);
         if (std::fabs(sweep) >= 360)
         {
