@@ -2,6 +2,7 @@
 #include "core/TranslationFormat.h"
 #include "core/FileUtil.h"
 #include "core/QuotedText.h"
+#include "core/SizeLimitText.h"
 #include <atomic>
 
 TranslationTable* TranslationTableInstance = nullptr;
@@ -184,11 +185,7 @@ const TranslationTable::Language* TranslationTable::GetLanguageName(int index) c
 
 juce::String TranslationTable::TooLargeText(juce::int64 size)
 {
-    // Rounded alike, a size just past the limit would read as the limit.
-    juce::String shown = juce::File::descriptionOfSizeInBytes(size);
-    const juce::String limit = juce::File::descriptionOfSizeInBytes(maxFileSize);
-    if (shown == limit) shown = juce::String(size) + " bytes";
-    return "it is " + shown + ", more than the " + limit + " a language file may hold";
+    return SizeLimitText::TooLarge(size, maxFileSize, "a language file");
 }
 
 bool TranslationTable::LoadLanguage(const juce::String& fileName, juce::String* why)

@@ -1,6 +1,7 @@
 #include "import/HPGL2GCode.h"
 #include "import/ImportFile.h"
 #include "import/ImportNumber.h"
+#include "core/SizeLimitText.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -127,11 +128,7 @@ bool HPGL2GCode::AtLineEnd() const
 
 std::string HPGL2GCode::TooLargeText(juce::int64 size)
 {
-    // Rounded alike, a size just past the limit would read as the limit.
-    juce::String shown = juce::File::descriptionOfSizeInBytes(size);
-    const juce::String limit = juce::File::descriptionOfSizeInBytes(maxFileBytes);
-    if (shown == limit) shown = juce::String(size) + " bytes";
-    return ("it is " + shown + ", more than the " + limit + " a plot file may hold").toStdString();
+    return SizeLimitText::TooLarge(size, maxFileBytes, "a plot file").toStdString();
 }
 
 bool HPGL2GCode::ReadFile(const juce::File& file, Progress progress, std::string* why)
