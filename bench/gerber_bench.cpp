@@ -252,6 +252,7 @@ void BM_GerberClosePads(benchmark::State& state)
     const int perRow = layout == 0 ? static_cast<int>(std::lround(std::sqrt(count))) : layout == 1 ? 1000 : count;
     const std::string text = ClosePads(count, perRow);
     long peakKB = 0;
+    double cpu = 0;
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
@@ -266,7 +267,12 @@ void BM_GerberClosePads(benchmark::State& state)
         }
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         peakKB = std::max(peakKB, use.ru_maxrss);
+        cpu += static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec)
+               + static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) * 1e-6;
     }
+    // The processor time of all its threads: on a busy machine the wall
+    // clock says more of the others' work than of this.
+    state.counters["cpu_s"] = state.iterations() > 0 ? cpu / static_cast<double>(state.iterations()) : 0.0;
     state.counters["pads"] = count;
     state.counters["peak_RSS_MB"] = static_cast<double>(peakKB) / 1024.0;
 }

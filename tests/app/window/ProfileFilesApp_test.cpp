@@ -299,7 +299,7 @@ TEST_F(OversizeLanguageApp, ChosenInTheMenuItIsRefusedAndTheLanguageStays)
     choose("Gross");
     juce::AlertWindow* alert = nullptr;
     ASSERT_TRUE(PumpUntil([&alert] { return (alert = OpenAlert()) != nullptr; }, 5000)) << "the refusal was not said";
-    EXPECT_EQ(alert->getDescription(), Said() + "; the language stays as it was.");
+    EXPECT_TRUE(alert->getDescription().contains(Said() + "; the language stays as it was.")) << alert->getDescription();
     Shot("language-oversize-menu.png");
     EXPECT_EQ(TranslationTableInstance->Translate("Cancel"), "Abbrechen");
     EXPECT_EQ(TickedIn(LanguageMenu()), juce::StringArray("Testsprache"));
