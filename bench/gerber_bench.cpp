@@ -20,7 +20,10 @@
 #include <cmath>
 #include <string>
 #include <thread>
+#include <chrono>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -223,6 +226,67 @@ BENCHMARK(BM_GerberStrokes)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+
+/// N round pads of 0.1 mm at 0.3 mm pitch, `perRow` to a row (a BGA field
+/// when the rows are as many as the pads of one): the isolation tool of
+/// 0.2 mm grows each pad to meet its neighbours.
+std::string ClosePads(int count, int perRow)
+{
+    std::string t = "%FSLAX36Y36*%\n%MOMM*%\n%ADD10C,0.1*%\nD10*\n";
+    for (int k = 0; k < count; ++k)
+        t += "X" + std::to_string((k % perRow) * 300000L) + "Y" + std::to_string((k / perRow) * 300000L) + "D03*\n";
+    return t + "M02*\n";
+}
+
+// A board's worth of close pads imports in time that follows their count:
+// 10,000 and 40,000 pads in a square field, in rows of 1,000 and in one row
+// (layout 0, 1, 2). Each import runs in a process of its own, so that
+// peak_RSS_MB is its own peak (with the few megabytes the benchmark itself
+// holds).
+void BM_GerberClosePads(benchmark::State& state)
+{
+    SettingsData::Load();
+    SettingsHandOut::HandOut();
+    const int count = static_cast<int>(state.range(0));
+    const int layout = static_cast<int>(state.range(1));
+    const int perRow = layout == 0 ? static_cast<int>(std::lround(std::sqrt(count))) : layout == 1 ? 1000 : count;
+    const std::string text = ClosePads(count, perRow);
+    long peakKB = 0;
+    double cpu = 0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t pid = ::fork();
+        if (pid == 0) ::_exit(ConvertOnThread(text, ImportGerberOptions(), -1) > 0 ? 0 : 1);
+        int status = 0;
+        rusage use{};
+        if (pid < 0 || ::wait4(pid, &status, 0, &use) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        {
+            state.SkipWithError("the import failed");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        peakKB = std::max(peakKB, use.ru_maxrss);
+        cpu += static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec)
+               + static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) * 1e-6;
+    }
+    // The processor time of all its threads: on a busy machine the wall
+    // clock says more of the others' work than of this.
+    state.counters["cpu_s"] = state.iterations() > 0 ? cpu / static_cast<double>(state.iterations()) : 0.0;
+    state.counters["pads"] = count;
+    state.counters["peak_RSS_MB"] = static_cast<double>(peakKB) / 1024.0;
+}
+BENCHMARK(BM_GerberClosePads)
+    ->ArgNames({ "pads", "layout" })
+    ->Args({ 10000, 0 })
+    ->Args({ 40000, 0 })
+    ->Args({ 10000, 1 })
+    ->Args({ 40000, 1 })
+    ->Args({ 10000, 2 })
+    ->Args({ 40000, 2 })
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 }
 
 BENCHMARK_MAIN();

@@ -10,6 +10,11 @@
                                       grid of pads, each joined to its
                                       right-hand neighbour by a track, and a
                                       copper region (20,000 flashes and tracks).
+  make_import_files.py closepads N ROW FILE
+                                      N round pads of 0.1 mm at 0.3 mm pitch,
+                                      ROW to a row (as many rows as pads in a
+                                      row: a BGA field), as gerber_bench's
+                                      BM_GerberClosePads imports them.
 
 The same seed gives the same file on every run.
 """
@@ -123,11 +128,22 @@ def gerber(path):
         f.write("".join(t))
 
 
+def closepads(count, per_row, path):
+    t = ["%FSLAX36Y36*%\n%MOMM*%\n%ADD10C,0.1*%\nD10*\n"]
+    for k in range(count):
+        t.append("X%dY%dD03*\n" % ((k % per_row) * 300000, (k // per_row) * 300000))
+    t.append("M02*\n")
+    with open(path, "w", newline="\n") as f:
+        f.write("".join(t))
+
+
 def main(argv):
     if len(argv) == 4 and argv[1] == "dxf":
         dxf(int(argv[2]), argv[3])
     elif len(argv) == 3 and argv[1] == "gerber":
         gerber(argv[2])
+    elif len(argv) == 5 and argv[1] == "closepads":
+        closepads(int(argv[2]), int(argv[3]), argv[4])
     else:
         sys.stderr.write(__doc__)
         return 2

@@ -298,7 +298,13 @@ void Prepare(const juce::File& exe, const juce::StringArray& args)
     const juce::String lang(s.lang);
     const int language = Translation::FindStoredLanguage(*TranslationTableInstance, lang);
     if (language >= 0)
-        TranslationTableInstance->LoadLanguage(TranslationTableInstance->GetLanguageName(language)->fileName);
+    {
+        const juce::String file = TranslationTableInstance->GetLanguageName(language)->fileName;
+        juce::String why;
+        if (! TranslationTableInstance->LoadLanguage(file, &why) && why.isNotEmpty())
+            Say("Language file " + TranslationTableInstance->GetFolder().getChildFile(file).getFullPathName()
+                + " was not loaded: " + why + "; the program starts in English.");
+    }
     else if (lang.isNotEmpty())
         Say("The language \"" + lang + "\" of the settings is no language file of "
             + TranslationTableInstance->GetFolder().getFullPathName() + "; the program starts in English.");

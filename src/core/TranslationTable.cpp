@@ -2,6 +2,7 @@
 #include "core/TranslationFormat.h"
 #include "core/FileUtil.h"
 #include "core/QuotedText.h"
+#include "core/SizeLimitText.h"
 #include <atomic>
 
 TranslationTable* TranslationTableInstance = nullptr;
@@ -50,16 +51,33 @@ juce::StringArray TrimmedLines(const juce::String& text)
     return lines;
 }
 
-/// The trimmed, non-empty lines of a file (of its first `limit` bytes);
-/// false with `why` when it cannot be read. Only a regular file is read: a
-/// FIFO in the folder would hold the start for ever.
-bool ReadLines(const juce::File& f, juce::StringArray& lines, juce::String& why,
-               size_t limit = static_cast<size_t>(-1))
+/// The trimmed, non-empty lines of a file's first `limit` bytes; false with
+/// `why` when it cannot be read. Only a regular file is read: a FIFO in the
+/// folder would hold the start for ever.
+bool ReadHeadLines(const juce::File& f, juce::StringArray& lines, juce::String& why, size_t limit)
 {
     std::string bytes, reason;
     if (! FileUtil::ReadRegularFile(f.getFullPathName().toStdString(), bytes, reason, limit))
     {
         why = juce::String::fromUTF8(reason.c_str());
+        return false;
+    }
+    lines = TrimmedLines(DecodeUtf8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+    return true;
+}
+
+/// The trimmed, non-empty lines of a whole file of at most maxFileSize bytes;
+/// false with `why` when it cannot be read or is larger (refused by its size,
+/// unread).
+bool ReadAllLines(const juce::File& f, juce::StringArray& lines, juce::String& why)
+{
+    std::string bytes, reason;
+    int64_t size = 0;
+    if (! FileUtil::ReadWholeRegularFile(f.getFullPathName().toStdString(), bytes, reason,
+                                         static_cast<size_t>(TranslationTable::maxFileSize), &size))
+    {
+        why = size > TranslationTable::maxFileSize ? TranslationTable::TooLargeText(size)
+                                                   : "it could not be read: " + juce::String::fromUTF8(reason.c_str());
         return false;
     }
     lines = TrimmedLines(DecodeUtf8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
@@ -126,7 +144,7 @@ void TranslationTable::ScanLanguages()
     {
         juce::StringArray lines;
         juce::String why;
-        if (! ReadLines(f, lines, why, scanHeadBytes))
+        if (! ReadHeadLines(f, lines, why, scanHeadBytes))
         {
             skipped.add(f.getFullPathName() + ": " + why);
             continue;
@@ -165,13 +183,22 @@ const TranslationTable::Language* TranslationTable::GetLanguageName(int index) c
     return juce::isPositiveAndBelow(index, languages.size()) ? languages[index] : nullptr;
 }
 
-bool TranslationTable::LoadLanguage(const juce::String& fileName)
+juce::String TranslationTable::TooLargeText(juce::int64 size)
+{
+    return SizeLimitText::TooLarge(size, maxFileSize, "a language file");
+}
+
+bool TranslationTable::LoadLanguage(const juce::String& fileName, juce::String* why)
 {
     auto map = std::make_shared<Map>();
     juce::StringArray lines;
-    juce::String why;
-    if (IsPlainFileName(fileName))
-        ReadLines(folder.getChildFile(fileName), lines, why);
+    juce::String reason;
+    if (! IsPlainFileName(fileName))
+        reason = "it is no file of the language folder";
+    else
+        ReadAllLines(folder.getChildFile(fileName), lines, reason);
+    if (why != nullptr)
+        *why = reason;
 
     for (const auto& line : lines)
     {

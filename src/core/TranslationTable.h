@@ -49,10 +49,21 @@ public:
     /// The entry at `index`, or nullptr outside the list.
     const Language* GetLanguageName(int index) const;
 
+    /// The largest language file loaded. One that translates every text of
+    /// the program takes a few hundred kilobytes; a larger file is no
+    /// language file, and read whole it would hold the start for seconds and
+    /// hundreds of megabytes.
+    static constexpr juce::int64 maxFileSize = 2 * 1024 * 1024;
+
     /// Replaces the loaded texts by those of `fileName` in the language folder.
     /// True when at least one entry was taken; otherwise the table is empty
-    /// and every text shows in English.
-    bool LoadLanguage(const juce::String& fileName);
+    /// and every text shows in English. When the file could not be read
+    /// (larger than maxFileSize, which is refused by its size before a byte is
+    /// read; or not a readable regular file), `why` (when given) says so;
+    /// it is left empty when the file was read.
+    bool LoadLanguage(const juce::String& fileName, juce::String* why = nullptr);
+    /// "it is <size>, more than the 2 MB a language file may hold".
+    static juce::String TooLargeText(juce::int64 size);
 
     /// The translation of `key`; without one, the part after the last "/" of
     /// the key, or the key itself when it holds no "/".

@@ -36,13 +36,16 @@ public:
 
     /// The same for the file o.FilePath; false when it cannot be read or the
     /// import script failed. `stop` (may be null) ends a script at once.
-    static bool ConvertFile(const ImportCADOptions& o, ImportLineSink& out, const std::atomic<bool>* stop)
+    /// `why` (may be null) is given the reader's reason when it refused the
+    /// file.
+    static bool ConvertFile(const ImportCADOptions& o, ImportLineSink& out, const std::atomic<bool>* stop,
+                            std::string* why = nullptr)
     {
         const juce::File file(o.FilePath);
         if (!FileUtil::IsRegularFile(file.getFullPathName().toStdString())) return false;
         Converter conv;
         conv.Writer().externalStop = stop;
-        if (!conv.ReadFile(file, [](double v) { PostProgress(v); })) return false;
+        if (!conv.ReadFile(file, [](double v) { PostProgress(v); }, why)) return false;
         // A stop asked while reading ends the run at once: it fails anyway.
         if (stop != nullptr && stop->load()) return false;
         conv.Convert(o, out);
@@ -59,7 +62,11 @@ private:
         store->Clear();
         store->SetFileName(options.FilePath.toWideCharPointer());
         ProgramStoreSink sink(*store);
-        return ConvertFile(options, NewReport(&sink), &StopRequest());
+        ImportReport& report = NewReport(&sink);
+        std::string why;
+        const bool converted = ConvertFile(options, report, &StopRequest(), &why);
+        report.SetFailure(why);
+        return converted;
     }
 
     ImportCADOptions options;

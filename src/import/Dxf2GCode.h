@@ -78,7 +78,7 @@ public:
     void Read(const char* data, size_t size, Progress progress);
     /// The same for a file, read a piece at a time; false when it cannot be
     /// opened or reading it broke off.
-    bool ReadFile(const juce::File& file, Progress progress);
+    bool ReadFile(const juce::File& file, Progress progress, std::string* why = nullptr);
     /// Writes the program (see CadProgram::Write) with the reading notes.
     void Convert(const ImportCADOptions& o, ImportLineSink& out);
 

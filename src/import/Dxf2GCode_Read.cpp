@@ -343,7 +343,7 @@ void Dxf2GCode::Read(const char* data, size_t size, Progress progress)
     ReadLines(lines, progress);
 }
 
-bool Dxf2GCode::ReadFile(const juce::File& file, Progress progress)
+bool Dxf2GCode::ReadFile(const juce::File& file, Progress progress, std::string* /*why: the drawing says its own*/)
 {
     // Only a regular file: a FIFO in its place would hold the importer.
     if (!FileUtil::IsRegularFile(file.getFullPathName().toStdString())) return false;

@@ -1,6 +1,7 @@
 #include "import/HPGL2GCode.h"
 #include "import/ImportFile.h"
 #include "import/ImportNumber.h"
+#include "core/SizeLimitText.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -82,6 +83,7 @@ void HPGL2GCode::PartialDefaults()
     polygonMode = false;
     polygon.clear();
     stroke.clear();
+    strokeCount = 0;
 }
 
 void HPGL2GCode::FullDefaults()
@@ -114,6 +116,8 @@ Point3 HPGL2GCode::T(const P2& p) const
 void HPGL2GCode::AddPath(const std::vector<Point3>& points)
 {
     ImportPath* path = writer.GetLayer("Pen: " + juce::String(pen))->AddPath();
+    path->Vertices().reserve(points.size());
+    pathPoints += points.size();
     for (const Point3& q : points) path->AddPoint(q, 0.0);
 }
 
@@ -122,14 +126,31 @@ bool HPGL2GCode::AtLineEnd() const
     return pos >= size || IsLineEnd(text[pos]);
 }
 
-bool HPGL2GCode::ReadFile(const juce::File& file, Progress progress)
+std::string HPGL2GCode::TooLargeText(juce::int64 size)
+{
+    return SizeLimitText::TooLarge(size, maxFileBytes, "a plot file").toStdString();
+}
+
+bool HPGL2GCode::ReadFile(const juce::File& file, Progress progress, std::string* why)
 {
     juce::MemoryBlock data;
-    if (!ImportFile::Load(file, data)) return false;
+    juce::int64 tooLarge = 0;
+    if (!ImportFile::Load(file, data, static_cast<size_t>(maxFileBytes), &tooLarge))
+    {
+        if (why != nullptr)
+            *why = file.getFullPathName().toStdString() + " was not imported: "
+                   + (tooLarge > 0 ? TooLargeText(tooLarge) : std::string("it can not be read")) + ".";
+        return false;
+    }
     Read(static_cast<const char*>(data.getData()), data.getSize(), progress);
     // The plot is read: its memory goes before the program is made.
     text = nullptr;
     size = 0;
+    if (tooManyPoints)
+    {
+        if (why != nullptr) *why = file.getFullPathName().toStdString() + " was not imported: " + TooManyPointsText() + ".";
+        return false;
+    }
     return true;
 }
 
@@ -143,6 +164,8 @@ void HPGL2GCode::Read(const char* data, size_t length, Progress progress)
     stopKnown = false;
     refused.clear();
     refusedCount = 0;
+    pathPoints = 0;
+    tooManyPoints = false;
     initialised = false;
     FullDefaults();
     auto last = juce::Time::getMillisecondCounter();
@@ -182,6 +205,13 @@ void HPGL2GCode::Read(const char* data, size_t length, Progress progress)
         std::string m{ c, next };
         pos += pos + 1 < size ? 2 : 1;
         Execute(m);
+        if (pathPoints + polygon.size() + stroke.size() > pointLimit)
+        {
+            // Polygon circles make 73 points of six characters: a plot of
+            // them alone would take many times the memory of its size.
+            tooManyPoints = true;
+            break;
+        }
     }
 }
 
@@ -361,9 +391,15 @@ void HPGL2GCode::Execute(const std::string& m)
     }
 }
 
+std::string HPGL2GCode::TooManyPointsText() const
+{
+    return "its drawing holds more than " + std::to_string(pointLimit) + " points, more than a plot may hold";
+}
+
 juce::StringArray HPGL2GCode::Notes() const
 {
     juce::StringArray notes;
+    if (tooManyPoints) notes.add("HPGL: the plot was read only in part: " + juce::String(TooManyPointsText()));
     if (!unknown.empty())
     {
         juce::String list;

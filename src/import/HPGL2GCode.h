@@ -29,8 +29,23 @@ public:
     /// Interprets the plot in memory. `progress` (may be null) is called at
     /// most every 100 ms with the part read.
     void Read(const char* data, size_t size, Progress progress);
-    /// The same for a file read whole; false when it cannot be read.
-    bool ReadFile(const juce::File& file, Progress progress);
+    /// The largest plot read. A plot of a large drawing takes tens of
+    /// megabytes; the drawing is held whole until its cuts are ordered, some
+    /// ten times the file's size, so a file far beyond any plot is refused
+    /// by its size before it is read.
+    static constexpr juce::int64 maxFileBytes = juce::int64(128) * 1024 * 1024;
+    /// "it is <size>, more than the 128.0 MB a plot file may hold".
+    static std::string TooLargeText(juce::int64 size);
+    /// The most points the drawing of a plot may hold (some 80 bytes each):
+    /// more than a plot of the largest size draws with coordinates of four
+    /// digits. Lower it only to test.
+    static constexpr size_t maxPoints = 16000000;
+    size_t pointLimit = maxPoints;
+    std::string TooManyPointsText() const;
+
+    /// The same for a file read whole; false when it cannot be read, with
+    /// why in `why` (when given).
+    bool ReadFile(const juce::File& file, Progress progress, std::string* why = nullptr);
     void Convert(const ImportCADOptions& o, ImportLineSink& out);
 
     GCodeImportWriter& Writer() { return writer; }
@@ -85,7 +100,17 @@ private:
     bool penDown = false, dotPending = false;
     P2 penPos, prevPos;
     bool polygonMode = false;
+    /// The pen's points; each drawn pair of a pen move appends where the
+    /// pen was and where it went, but a point equal to the last one held is
+    /// counted, not held again (the program drops repeated points): a plot
+    /// of one long stroke takes half the memory. `strokeCount` counts the
+    /// stroke's points as if each were held.
     std::vector<Point3> polygon, stroke;
+    size_t strokeCount = 0;
+    /// Points of the paths made so far; set when they and the buffers' went
+    /// past maxPoints, and the reading stopped there.
+    size_t pathPoints = 0;
+    bool tooManyPoints = false;
 
     std::map<std::string, int> unknown;
     /// Instructions not carried out (whole) for a parameter not read whole,

@@ -31,14 +31,19 @@ void HPGL2GCode::PenMoves(const std::vector<double>& items)
         // A pen that draws leaves no dot of its own when lifted.
         dotPending = false;
         std::vector<Point3>& buffer = polygonMode ? polygon : stroke;
-        buffer.push_back(T(prevPos));
+        const Point3 from = T(prevPos);
+        if (buffer.empty() || !SamePoint(buffer.back(), from)) buffer.push_back(from);
         buffer.push_back(T(penPos));
+        if (!polygonMode) strokeCount += 2;
         prevPos = penPos;
     }
     if (!polygonMode && penDown)
     {
-        if (stroke.size() >= 3 || (stroke.size() == 2 && !SamePoint(stroke[0], stroke[1]))) AddPath(stroke);
-        stroke.clear();
+        if (strokeCount >= 3 || (strokeCount == 2 && !SamePoint(stroke.front(), stroke.back()))) AddPath(stroke);
+        // A long stroke's room goes; a short one's is kept for the next.
+        if (stroke.capacity() > 4096) std::vector<Point3>().swap(stroke);
+        else stroke.clear();
+        strokeCount = 0;
     }
 }
 
@@ -70,6 +75,7 @@ void HPGL2GCode::Circle(const std::vector<double>& items)
     const Point3 c = T(penPos);
     const double R = r * (scaleX + scaleY) / 2;
     ImportPath* path = writer.GetLayer("Pen: " + juce::String(pen))->AddPath();
+    pathPoints += 3;
     path->AddPoint(c.x, c.y + R, 0.0, 1.0);
     path->AddPoint(c.x, c.y - R, 0.0, 1.0);
     path->AddPoint(c.x, c.y + R, 0.0, 0.0);
@@ -113,6 +119,7 @@ void HPGL2GCode::Arc(const std::vector<double>& items, bool relativeCentre)
         double d = f - s;
         if (d < 0) d += 360;
         ImportPath* path = writer.GetLayer("Pen: " + juce::String(pen))->AddPath();
+        pathPoints += 3;
         const double sr = Units::DegToRad(s), fr = Units::DegToRad(f);
         if (std::fabs(sweep) >= 360)
         {

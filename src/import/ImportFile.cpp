@@ -6,8 +6,9 @@
 
 namespace ImportFile
 {
-bool Load(const juce::File& file, juce::MemoryBlock& data)
+bool Load(const juce::File& file, juce::MemoryBlock& data, size_t maxBytes, juce::int64* tooLarge)
 {
+    if (tooLarge != nullptr) *tooLarge = 0;
     // Only a regular file, opened without waiting: a FIFO in its place would
     // hold the importer until someone wrote to it.
     std::string why;
@@ -15,6 +16,13 @@ bool Load(const juce::File& file, juce::MemoryBlock& data)
     if (fd < 0) return false;
     struct stat st {};
     const size_t size = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+    const auto refuse = [&](size_t found) {
+        ::close(fd);
+        data.reset();
+        if (tooLarge != nullptr) *tooLarge = static_cast<juce::int64>(found);
+        return false;
+    };
+    if (size > maxBytes) return refuse(size);
     data.setSize(size, false);
     size_t got = 0;
     bool failed = false;
@@ -34,6 +42,7 @@ bool Load(const juce::File& file, juce::MemoryBlock& data)
         }
         if (past) data.append(more, static_cast<size_t>(n));
         got += static_cast<size_t>(n);
+        if (got > maxBytes) return refuse(got);
     }
     ::close(fd);
     // Shorter than its size said: what is there when it shrank meanwhile.

@@ -7,6 +7,10 @@
 namespace ImportFile
 {
 /// The file's bytes into `data` (replacing what it held); false when the
-/// file cannot be opened or read.
-bool Load(const juce::File& file, juce::MemoryBlock& data);
+/// file cannot be opened or read. A file larger than `maxBytes` is refused
+/// by its size before a byte is read (and one that grows past it while it
+/// is read, when it does): false, `data` empty, `*tooLarge` (when given) the
+/// size found; it is 0 after any other failure.
+bool Load(const juce::File& file, juce::MemoryBlock& data, size_t maxBytes = static_cast<size_t>(-1),
+          juce::int64* tooLarge = nullptr);
 }

@@ -1,6 +1,7 @@
 #include "core/TranslationTable.h"
 #include "core/TranslationFormat.h"
 #include "TempFolderTest.h"
+#include "BytesRead.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <thread>
@@ -123,6 +124,38 @@ TEST_F(LanguageFolder, FailedLoadLeavesEnglishAndSaysSo)
     EXPECT_FALSE(t.LoadLanguage("missing.txt"));
     EXPECT_EQ(t.Translate("Cancel"), "Cancel");
     EXPECT_FALSE(t.LoadLanguage(""));
+}
+
+// A file larger than a language file may be is refused by its size,
+// unread, with a reason that names its size and the limit; the texts show in
+// English. One of the limit's size loads.
+TEST_F(LanguageFolder, AFileLargerThanTheLimitIsRefusedUnread)
+{
+    const std::string head = "(name, Gross)\nCancel=Abbrechen\n";
+    struct Case { juce::int64 size; const char* said; };
+    const Case cases[] = {
+        { juce::int64(60) * 1024 * 1024, "it is 60.0 MB, more than the 2.0 MB a language file may hold" },
+        { TranslationTable::maxFileSize + 1, "it is 2097153 bytes, more than the 2.0 MB a language file may hold" },
+        { TranslationTable::maxFileSize, "" },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.size);
+        ASSERT_TRUE(BytesRead::SparseFile(dir.getChildFile("big.txt").getFullPathName().toStdString(), head, c.size));
+        TranslationTable t(dir);
+        t.ScanLanguages();
+        ASSERT_EQ(t.GetLanguageCount(), 2) << "listed from its head";
+        juce::String why = "not set";
+        const juce::int64 before = BytesRead::SoFar();
+        EXPECT_EQ(t.LoadLanguage("big.txt", &why), juce::String(c.said).isEmpty());
+        EXPECT_EQ(why, c.said);
+        EXPECT_EQ(t.Translate("Cancel"), juce::String(c.said).isEmpty() ? "Abbrechen" : "Cancel");
+        if (juce::String(c.said).isNotEmpty() && before >= 0)
+            EXPECT_LT(BytesRead::SoFar() - before, 1024 * 1024) << "the file was read";
+    }
+    juce::String why;
+    EXPECT_FALSE(TranslationTable(dir).LoadLanguage("missing.txt", &why));
+    EXPECT_TRUE(why.startsWith("it could not be read: ")) << why;
 }
 
 TEST_F(LanguageFolder, DamagedBytesDoNotLoseTheOtherLines)

@@ -10,15 +10,7 @@
 
 namespace
 {
-ClipperLib::Paths Circle(double x, double y, double diameter)
-{
-    GerberPointList points;
-    GerberAperture::AddCircle(points, diameter, GerberAperture::Side::Around, 0, x, y);
-    ClipperLib::Paths set(1);
-    EXPECT_TRUE(GerberPolygons::ToPath(points, 0, 0, set[0]));
-    if (!ClipperLib::Orientation(set[0])) ClipperLib::ReversePath(set[0]);
-    return set;
-}
+using GerberTest::Circle;
 
 double Area(const ClipperLib::Paths& paths)
 {

@@ -4,6 +4,8 @@
 #include "ImportTestSupport.h"
 #include "import/drill/NCDrill2GCode.h"
 #include "import/gerber/Gerber2GCode.h"
+#include "import/gerber/GerberPolygons.h"
+#include <gtest/gtest.h>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -63,4 +65,15 @@ inline Lines Starting(const Lines& lines, const char* prefix)
 
 /// Distance of (x, y) from (cx, cy).
 inline double Radius(double x, double y, double cx, double cy) { return std::hypot(x - cx, y - cy); }
+
+/// A round pad's outline at (x, y) in the library's orientation, one set.
+inline ClipperLib::Paths Circle(double x, double y, double diameter)
+{
+    GerberPointList points;
+    GerberAperture::AddCircle(points, diameter, GerberAperture::Side::Around, 0, x, y);
+    ClipperLib::Paths set(1);
+    EXPECT_TRUE(GerberPolygons::ToPath(points, 0, 0, set[0]));
+    if (!ClipperLib::Orientation(set[0])) ClipperLib::ReversePath(set[0]);
+    return set;
+}
 }

@@ -2,6 +2,7 @@
 // programs against golden files, and plots that must not stop the import.
 #include "ImportTestSupport.h"
 #include "TempFolderTest.h"
+#include "BytesRead.h"
 #include "import/HPGL2GCode.h"
 #include "import/HPGL2GCodeThread.h"
 #include "interpreter/InterpCls.h"
@@ -9,6 +10,10 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -258,4 +263,103 @@ TEST_F(HpglImport, RepeatedArcsAtOnePlaceAreOrderedWithoutLosingAPath)
         "AR10,9000;AAS1;AACI1EA00;,9000;AAS1;AA8,0,9000;A0;AA0,0,90;AR10,10,9000S1;AACI1EA00;AA0,0,90;";
     const std::string program = Program(plot);
     EXPECT_EQ(Interpreter::CheckGCode(0, juce::String(program), nullptr, nullptr), juce::String());
+}
+
+class HpglFiles : public TempFolderTest
+{
+};
+
+// A file far larger than any plot is refused by its size, unread, and the
+// reason names the file, its size and the limit.
+TEST_F(HpglFiles, APlotFileBeyondTheLimitIsRefusedUnread)
+{
+    const juce::File file = dir.getChildFile("huge.plt");
+    const juce::int64 size = HPGL2GCode::maxFileBytes + 1;
+    ASSERT_TRUE(BytesRead::SparseFile(file.getFullPathName().toStdString(), "IN;SP1;PD0,0,400,400;PU;", size));
+    ImportCADOptions o;
+    o.FilePath = file.getFullPathName();
+    StringLinesSink out;
+    std::string why;
+    const int64_t before = BytesRead::SoFar();
+    EXPECT_FALSE(HPGL2GCodeThread::ConvertFile(o, out, nullptr, &why));
+    if (before >= 0) EXPECT_LT(BytesRead::SoFar() - before, 1024 * 1024) << "the file was read";
+    EXPECT_EQ(why, file.getFullPathName().toStdString()
+                       + " was not imported: it is 134217729 bytes, more than the 128.0 MB a plot file may hold.");
+    EXPECT_TRUE(out.lines.empty());
+}
+
+// Circles in polygon mode make 73 points from six characters: past the
+// points a plot may hold the reading stops and the import fails, saying so;
+// below, the plot is read whole.
+TEST_F(HpglFiles, APlotPastThePointLimitFailsAndSaysWhy)
+{
+    std::string plot = "IN;SP1;PM0;";
+    for (int k = 0; k < 2000; ++k) plot += "CI10;";
+    plot += "PM2;EP;";
+    const juce::File file = dir.getChildFile("circles.plt");
+    ASSERT_TRUE(file.replaceWithText(plot));
+    HPGL2GCode conv;
+    conv.pointLimit = 100000;
+    std::string why;
+    EXPECT_FALSE(conv.ReadFile(file, nullptr, &why));
+    EXPECT_EQ(why, file.getFullPathName().toStdString()
+                       + " was not imported: its drawing holds more than 100000 points, more than a plot may hold.");
+    HPGL2GCode whole;
+    whole.pointLimit = 2000 * 73;
+    EXPECT_TRUE(whole.ReadFile(file, nullptr, &why));
+    ASSERT_EQ(whole.Writer().GetLayers().count("Pen: 1"), 1u);
+    EXPECT_EQ(whole.Writer().GetLayers().find("Pen: 1")->second->Path(0)->Count(), 2000 * 73);
+}
+
+// A plot of one long stroke without a line break (as plotters are sent
+// them) is read in memory that follows its points: each point held once,
+// in a child whose address space allows the drawing held once but not twice.
+TEST_F(HpglImport, ALongPlotWithoutLineBreaksImportsInBoundedMemory)
+{
+    const int pairs = 1500000;
+    std::string plot = "IN;SP1;PU0,0;PD";
+    plot.reserve(static_cast<size_t>(pairs) * 12 + 32);
+    unsigned seed = 7;
+    for (int k = 0; k < pairs; ++k)
+    {
+        seed = seed * 1103515245u + 12345u;
+        plot += (k == 0 ? "" : ",") + std::to_string((seed >> 8) % 40000) + "," + std::to_string((seed >> 4) % 40000);
+    }
+    plot += ";PU;";
+    const auto vmSize = [] {
+        std::ifstream status("/proc/self/status");
+        std::string key;
+        long kb = 0;
+        while (status >> key)
+            if (key == "VmSize:" && status >> kb) return kb * 1024L;
+        return -1L;
+    };
+    const long base = vmSize();
+    ASSERT_GT(base, 0);
+    // The drawing held once is 1.5 million vertices of 80 bytes (120 MB);
+    // held twice over, as each pair's two points were, and copied as it
+    // grew, it took some 360 MB.
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        const rlimit r{ static_cast<rlim_t>(base) + (300L << 20), static_cast<rlim_t>(base) + (300L << 20) };
+        if (::setrlimit(RLIMIT_AS, &r) != 0) ::_exit(3);
+        try
+        {
+            HPGL2GCode conv;
+            conv.Read(plot.data(), plot.size(), nullptr);
+            std::string().swap(plot);
+            auto& layers = conv.Writer().GetLayers();
+            const auto it = layers.find("Pen: 1");
+            ::_exit(it != layers.end() && it->second->Count() == 1 && it->second->Path(0)->Count() == pairs + 1 ? 0 : 1);
+        }
+        catch (const std::bad_alloc&)
+        {
+            ::_exit(2);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the stroke was not read whole; 2: out of memory";
 }

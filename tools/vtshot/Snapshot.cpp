@@ -39,8 +39,10 @@ void LoadTables(const juce::File& profile)
     TranslationTableInstance = new TranslationTable(LanguageFolder());
     TranslationTableInstance->ScanLanguages();
     const juce::String lang(SettingsDataInstance.lang);
-    if (lang.isNotEmpty() && !TranslationTableInstance->LoadLanguage(lang))
-        std::fprintf(stderr, "vtshot: language '%s' not found in %s; English is shown\n", lang.toRawUTF8(),
+    juce::String why;
+    if (lang.isNotEmpty() && !TranslationTableInstance->LoadLanguage(lang, &why))
+        std::fprintf(stderr, "vtshot: language '%s' %s in %s; English is shown\n", lang.toRawUTF8(),
+                     why.isEmpty() ? "not found" : ("not loaded (" + why + ")").toRawUTF8(),
                      LanguageFolder().getFullPathName().toRawUTF8());
     KeysFile::KeyMap keys;
     const juce::File keysFile = profile.getChildFile(KeysFile::fileName);

@@ -105,13 +105,25 @@ bool Find(const ClipperLib::Paths& copper, double radius, std::vector<Place>& pl
             // A frame round the group turned the other way takes one from
             // every winding number inside it: what is left positive lies in
             // two pieces' growths at least.
+            ClipperLib::Paths group;
+            for (size_t k = g.first; k < g.second; ++k)
+                for (ClipperLib::Path& p : parts[items[k].set]) group.push_back(std::move(p));
+            ClipperLib::Paths frame{ { { box.x0 - 1, box.y0 - 1 }, { box.x0 - 1, box.y1 + 1 }, { box.x1 + 1, box.y1 + 1 },
+                                       { box.x1 + 1, box.y0 - 1 } } };
+            // A long row of pieces is counted along it (GerberPolygons::SweepAlongX).
+            const bool turned = GerberPolygons::SweepAlongX({ &group });
+            if (turned)
+            {
+                GerberPolygons::SwapAxes(group);
+                GerberPolygons::SwapAxes(frame);
+            }
             ClipperLib::Clipper c;
-            for (size_t k = g.first; k < g.second; ++k) c.AddPaths(parts[items[k].set], ClipperLib::ptSubject, true);
-            const ClipperLib::Path frame{ { box.x0 - 1, box.y0 - 1 }, { box.x0 - 1, box.y1 + 1 }, { box.x1 + 1, box.y1 + 1 },
-                                          { box.x1 + 1, box.y0 - 1 } };
-            c.AddPath(frame, ClipperLib::ptSubject, true);
+            c.AddPaths(group, ClipperLib::ptSubject, true);
+            ClipperLib::Paths().swap(group);
+            c.AddPaths(frame, ClipperLib::ptSubject, true);
             ClipperLib::Paths met;
             if (!c.Execute(ClipperLib::ctUnion, met, ClipperLib::pftPositive, ClipperLib::pftPositive)) return false;
+            if (turned) GerberPolygons::SwapAxes(met);
             std::vector<Hole> holes;
             for (const ClipperLib::Path& p : met)
                 if (ClipperLib::Area(p) < 0) holes.push_back({ &p, GerberPolygons::BoxOf(ClipperLib::Paths(1, p)) });

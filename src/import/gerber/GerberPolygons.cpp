@@ -23,16 +23,63 @@ bool ToPath(const GerberPointList& points, double dx, double dy, ClipperLib::Pat
 
 namespace
 {
+/// Cells of the counts of edges side by side.
+constexpr size_t acrossCells = 1024;
+
+/// The most edges that one line along x (alongY false) or along y meets,
+/// counted in cells of the sets' extent: a little more where edges end
+/// within one cell.
+size_t EdgesAcross(std::initializer_list<const ClipperLib::Paths*> sets, const Box& box, bool alongY)
+{
+    const ClipperLib::cInt low = alongY ? box.x0 : box.y0, high = alongY ? box.x1 : box.y1;
+    const double scale = static_cast<double>(acrossCells - 1) / std::max(1.0, static_cast<double>(high) - static_cast<double>(low));
+    std::vector<long> starts(acrossCells + 1, 0);
+    const auto cell = [&](const ClipperLib::IntPoint& q) {
+        const double v = static_cast<double>(alongY ? q.X : q.Y) - static_cast<double>(low);
+        return std::min(acrossCells - 1, static_cast<size_t>(std::max(0.0, v * scale)));
+    };
+    for (const ClipperLib::Paths* set : sets)
+        for (const ClipperLib::Path& p : *set)
+            for (size_t k = 0, j = p.size() - 1; k < p.size(); j = k++)
+            {
+                const size_t a = cell(p[j]), b = cell(p[k]);
+                ++starts[std::min(a, b)];
+                --starts[std::max(a, b) + 1];
+            }
+    long open = 0, most = 0;
+    for (size_t c = 0; c < acrossCells; ++c) most = std::max(most, open += starts[c]);
+    return static_cast<size_t>(most);
+}
+
 /// subject op clip; `release` (the clip or nothing) is freed as soon as the
 /// library holds its copy.
 bool CombineWith(ClipperLib::Paths& subject, const ClipperLib::Paths& clip, ClipperLib::Paths* release,
                  ClipperLib::ClipType op, ClipperLib::PolyFillType fill)
 {
+    const bool turned = SweepAlongX({ &subject, &clip });
+    bool swapped = false;
     try
     {
         ClipperLib::Clipper c;
-        const bool subjectEdges = c.AddPaths(subject, ClipperLib::ptSubject, true);
-        const bool clipEdges = c.AddPaths(clip, ClipperLib::ptClip, true);
+        bool subjectEdges = false, clipEdges = false;
+        if (turned)
+        {
+            SwapAxes(subject);
+            swapped = true;
+            subjectEdges = c.AddPaths(subject, ClipperLib::ptSubject, true);
+            ClipperLib::Path turnedPath;
+            for (const ClipperLib::Path& p : clip)
+            {
+                turnedPath.assign(p.rbegin(), p.rend());
+                for (ClipperLib::IntPoint& q : turnedPath) std::swap(q.X, q.Y);
+                clipEdges = c.AddPath(turnedPath, ClipperLib::ptClip, true) || clipEdges;
+            }
+        }
+        else
+        {
+            subjectEdges = c.AddPaths(subject, ClipperLib::ptSubject, true);
+            clipEdges = c.AddPaths(clip, ClipperLib::ptClip, true);
+        }
         if (release != nullptr) ClipperLib::Paths().swap(*release);
         // Nothing with an area on either side (no polygon, or only ones of
         // zero area): every operation gives nothing, which the library
@@ -43,15 +90,47 @@ bool CombineWith(ClipperLib::Paths& subject, const ClipperLib::Paths& clip, Clip
             return true;
         }
         ClipperLib::Paths result;
-        if (!c.Execute(op, result, fill, fill)) return false;
+        if (!c.Execute(op, result, fill, fill))
+        {
+            if (swapped) SwapAxes(subject);
+            return false;
+        }
+        if (swapped) SwapAxes(result);
         subject.swap(result);
         return true;
     }
     catch (const ClipperLib::clipperException&)
     {
+        // As it was given.
+        if (swapped) SwapAxes(subject);
         return false;
     }
 }
+}
+
+bool SweepAlongX(std::initializer_list<const ClipperLib::Paths*> sets)
+{
+    size_t edges = 0;
+    Box box;
+    for (const ClipperLib::Paths* set : sets)
+    {
+        for (const ClipperLib::Path& p : *set) edges += p.size();
+        box.Add(BoxOf(*set));
+    }
+    // Fewer edges in all cannot lie side by side in the thousands.
+    if (edges < turnFrom) return false;
+    // The library's own sweep meets what a line along x meets.
+    const size_t sideBySide = EdgesAcross(sets, box, false);
+    return sideBySide >= turnFrom && 2 * EdgesAcross(sets, box, true) < sideBySide;
+}
+
+void SwapAxes(ClipperLib::Paths& paths)
+{
+    for (ClipperLib::Path& p : paths)
+    {
+        std::reverse(p.begin(), p.end());
+        for (ClipperLib::IntPoint& q : p) std::swap(q.X, q.Y);
+    }
 }
 
 bool Combine(ClipperLib::Paths& subject, const ClipperLib::Paths& clip, ClipperLib::ClipType op, ClipperLib::PolyFillType fill)
@@ -350,8 +429,22 @@ bool GrowUnited(const ClipperLib::Paths& united, double millimetres, ClipperLib:
     {
         const double tolerance = static_cast<double>(MathUtil::ToFixed6(ImportSettings::Current().curveTolerance));
         ClipperLib::ClipperOffset offset(10.0, tolerance);
-        offset.AddPaths(united, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+        // The grown polygons are united in one run of the library.
+        const bool turned = SweepAlongX({ &united });
+        if (turned)
+        {
+            ClipperLib::Path swapped;
+            for (const ClipperLib::Path& p : united)
+            {
+                swapped.assign(p.rbegin(), p.rend());
+                for (ClipperLib::IntPoint& q : swapped) std::swap(q.X, q.Y);
+                offset.AddPath(swapped, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+            }
+        }
+        else
+            offset.AddPaths(united, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
         offset.Execute(grown, static_cast<double>(MathUtil::ToFixed6(millimetres)));
+        if (turned) SwapAxes(grown);
         return true;
     }
     catch (const ClipperLib::clipperException&)

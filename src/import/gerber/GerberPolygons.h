@@ -9,6 +9,7 @@
 // and answered as a failure.
 #include "import/gerber/GerberAperture.h"
 #include "clipper.hpp"
+#include <initializer_list>
 #include <vector>
 
 namespace GerberPolygons
@@ -19,6 +20,21 @@ constexpr double maxMillimetres = 1.0e6;
 /// The points moved by (dx, dy) as an integer polygon; false when a point is
 /// not finite or lies beyond maxMillimetres.
 bool ToPath(const GerberPointList& points, double dx, double dy, ClipperLib::Path& out);
+/// The library sweeps a run along y: every edge that one line across it
+/// (along x) meets is held side by side in its sweep, and each outline that
+/// starts is placed among them by a walk along them, so a run whose edges
+/// lie side by side in the thousands (a long row of close pads, or the one
+/// outline they join into) costs the square of their number. Where a line
+/// along y meets far fewer of the edges, the run is made along x instead:
+/// x and y swapped, and each polygon turned round, which keeps outlines
+/// outlines and holes holes under every fill; the result is swapped back
+/// the same way. The same polygons come out either way, their points
+/// starting elsewhere. From this many edges side by side a run is turned.
+constexpr size_t turnFrom = 1024;
+/// Whether the run over all polygons of `sets` is better made along x.
+bool SweepAlongX(std::initializer_list<const ClipperLib::Paths*> sets);
+/// x and y swapped in every point, and each polygon turned round.
+void SwapAxes(ClipperLib::Paths& paths);
 /// subject op clip, both filled by `fill`; false when the library refuses.
 /// Polygons without area take no part (all of them: the result is empty).
 bool Combine(ClipperLib::Paths& subject, const ClipperLib::Paths& clip, ClipperLib::ClipType op,

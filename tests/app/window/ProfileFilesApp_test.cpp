@@ -3,6 +3,7 @@
 // chosen in the menu is the language of the next start, and a save that fails
 // names its files in the window.
 #include "AppWindowTest.h"
+#include "BytesRead.h"
 #include "core/CommandIds.h"
 #include "core/MySettings.h"
 #include "core/SettingsData.h"
@@ -220,6 +221,91 @@ TEST_F(LanguageApp, TheLanguageChosenInTheMenuIsTheLanguageOfTheNextStart)
     EXPECT_EQ(TranslationTableInstance->Translate("Cancel"), "Abbrechen");
     EXPECT_EQ(MenuBarTitles()[0], "Datei");
     Shot("language-after-restart.png");
+}
+
+// A language file far larger than any language file, chosen in the
+// settings: the start refuses it by its size without reading it, says so in
+// the window, and runs in English.
+class OversizeLanguageApp : public LanguageApp
+{
+protected:
+    const juce::int64 huge = juce::int64(60) * 1024 * 1024;
+    juce::int64 readAtStart = -1;
+
+    juce::File Big() const { return dir.getChildFile("Lang").getChildFile("big.txt"); }
+
+    void PrepareProfile() override
+    {
+        LanguageApp::PrepareProfile();
+        ASSERT_TRUE(BytesRead::SparseFile(Big().getFullPathName().toStdString(), "(name, Gross)\nFile=Datei\n", huge));
+        std::wcsncpy(SettingsDataInstance.lang, L"big.txt", sizeof SettingsDataInstance.lang / sizeof(wchar_t) - 1);
+        ASSERT_TRUE(SettingsData::Save());
+        const juce::int64 before = BytesRead::SoFar();
+        PrepareAgain();
+        if (before >= 0) readAtStart = BytesRead::SoFar() - before;
+    }
+
+    juce::String Said() const
+    {
+        return "Language file " + Big().getFullPathName() + " was not loaded: " + TranslationTable::TooLargeText(huge);
+    }
+};
+
+TEST_F(OversizeLanguageApp, TheStartSaysSoAndRunsInEnglish)
+{
+    EXPECT_TRUE(TranslationTable::TooLargeText(huge).startsWith("it is 60.0 MB, more than the 2.0 MB"));
+    EXPECT_GE(readAtStart, 0);
+    EXPECT_LT(readAtStart, 4 * 1024 * 1024) << "the start read the language file";
+    juce::AlertWindow* alert = nullptr;
+    ASSERT_TRUE(PumpUntil([&alert] { return (alert = OpenAlert()) != nullptr; }, 5000)) << "nothing said at start";
+    EXPECT_TRUE(alert->getDescription().contains(Said() + "; the program starts in English.")) << alert->getDescription();
+    EXPECT_TRUE(MainFormInstance->GetLogLines().joinIntoString("\n").contains(Said()));
+    Shot("language-oversize-start.png");
+    EXPECT_EQ(MenuBarTitles()[0], "File");
+    ClickCentre(*AlertButton(*alert));
+    EXPECT_TRUE(PumpUntil([] { return OpenAlert() == nullptr; }, 3000));
+}
+
+// Chosen in the menu while another language is in force, the file is
+// refused and the language in force stays, for this run and the next start.
+TEST_F(OversizeLanguageApp, ChosenInTheMenuItIsRefusedAndTheLanguageStays)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0) GTEST_SKIP() << "needs xdotool";
+    ASSERT_TRUE(PumpUntil([] { return OpenAlert() != nullptr; }, 5000));
+    ClickCentre(*AlertButton(*OpenAlert()));
+    ASSERT_TRUE(PumpUntil([] { return OpenAlert() == nullptr; }, 3000));
+    auto* bar = FindInside<juce::MenuBarComponent>(*MainWindowInstance);
+    ASSERT_NE(bar, nullptr);
+    // File › Language › one of the menu, with the display server's mouse.
+    const auto choose = [&](const juce::String& name) {
+        const juce::PopupMenu file = MainWindowInstance->getMenuForIndex(0, "File");
+        const int language = IndexOf(file, "Language");
+        ASSERT_GE(language, 0);
+        MainWindowInstance->toFront(true);
+        Pump(300);
+        const juce::Point<int> at = bar->localPointToGlobal(bar->getChildren()[0]->getBounds().getCentre());
+        ASSERT_EQ(std::system(("xdotool mousemove " + juce::String(at.x) + " " + juce::String(at.y) + " click 1").toRawUTF8()), 0);
+        ASSERT_TRUE(PumpUntil([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, 3000));
+        Pump(300);
+        ASSERT_TRUE(ClickMenuItem(language));
+        Pump(600);
+        const int chosen = IndexOf(LanguageMenu(), name);
+        ASSERT_GE(chosen, 0) << name;
+        ASSERT_TRUE(ClickMenuItem(chosen));
+    };
+    choose("Testsprache");
+    ASSERT_TRUE(PumpUntil([] { return TranslationTableInstance->Translate("Cancel") == "Abbrechen"; }, 3000));
+    ASSERT_TRUE(PumpUntil([] { return MenuBarTitles()[0] == "Datei"; }, 2000));
+    choose("Gross");
+    juce::AlertWindow* alert = nullptr;
+    ASSERT_TRUE(PumpUntil([&alert] { return (alert = OpenAlert()) != nullptr; }, 5000)) << "the refusal was not said";
+    EXPECT_TRUE(alert->getDescription().contains(Said() + "; the language stays as it was.")) << alert->getDescription();
+    Shot("language-oversize-menu.png");
+    EXPECT_EQ(TranslationTableInstance->Translate("Cancel"), "Abbrechen");
+    EXPECT_EQ(TickedIn(LanguageMenu()), juce::StringArray("Testsprache"));
+    EXPECT_EQ(juce::String(SettingsDataInstance.lang), "test.txt") << "the next start would load the refused file";
+    ClickCentre(*AlertButton(*alert));
+    EXPECT_TRUE(PumpUntil([] { return OpenAlert() == nullptr; }, 3000));
 }
 
 class FailedSaveApp : public ProfileFilesApp
