@@ -330,11 +330,11 @@ int RecordEmitter::EmitRecord(MotionCmd::Data& record, const ModalState& modal, 
                            MotionCmd::Typ2Str(record.type).toRawUTF8());
     }
     if (output.HasMotionCallback() && record.SynchronisesEngine()) state.syncEmitted = true;
-    if (output.HasPreviewCallback()) return PreviewRecord(record);
+    if (output.HasPreviewCallback()) return PreviewRecord(record, modal);
     return 0;
 }
 
-int RecordEmitter::PreviewRecord(const MotionCmd::Data& record)
+int RecordEmitter::PreviewRecord(const MotionCmd::Data& record, const ModalState& modal)
 {
     const MotionCmd::Data::MovePayload& m = record.move;
     const AxisVec end = ToAxisVec(m.position);
@@ -355,14 +355,14 @@ int RecordEmitter::PreviewRecord(const MotionCmd::Data& record)
             while (last == 0)
             {
                 last = arc.Next(point);
-                if (!output.EmitPreviewPoint(record.line, &point, 4)) return RefusedPoint(record.line);
+                if (!output.EmitPreviewPoint(record.line, &point, 4, &modal)) return RefusedPoint(record.line);
             }
             return 0;
         }
         kind = 4;
     }
     if (kind == 0) return 0;
-    if (!output.EmitPreviewPoint(record.line, &end, kind)) return RefusedPoint(record.line);
+    if (!output.EmitPreviewPoint(record.line, &end, kind, &modal)) return RefusedPoint(record.line);
     return 0;
 }
 
