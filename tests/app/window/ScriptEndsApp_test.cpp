@@ -787,7 +787,7 @@ TEST_F(ScriptEndsApp, MoveToSelectedLineAccountsForTheToolInTheSpindle)
         const double across = LowestAcross(trace, from, 30.0, 0.0);
         RecordProperty((key + "_xy_cross_machine_z").toStdString(), juce::String(across).toStdString());
         EXPECT_GE(across, cross - 1e-6) << "crossed with the tip below the program's clearance";
-        EXPECT_GE(Lowest(trace), tipAtDepth - 1e-6);
+        EXPECT_GE(Lowest(trace), from.z - 1e-6) << "went down";
         EXPECT_NEAR(Pos().x, 30.0, 1e-6);
         EXPECT_NEAR(Pos().z, cross, 1e-6);
     }

@@ -263,7 +263,14 @@ int RecordEmitter::MotionCmd_MoveLineAppend(MotionCmd::Data& record)
 
 void RecordEmitter::KeepChainModal()
 {
-    if (!output.HasMotionCallback()) return;
+    if (!output.HasMotionCallback())
+    {
+        // A preview takes of it only the tool its points were placed with;
+        // the whole state at every line would cost a build its time.
+        chainModal.currentTool = state.modal.currentTool;
+        chainModal.toolOffset = state.modal.toolOffset;
+        return;
+    }
     std::memcpy(&chainModal, &state.modal, sizeof(ModalState));
     chainMark = state.journal.Capture();
 }
