@@ -293,10 +293,13 @@ bool InterpCls::MayInclude(const char* path, char* resolved, int size) const
     return true;
 }
 
-bool InterpCls::EmitPreviewPoint(int line, const AxisVec* point, int kind)
+bool InterpCls::EmitPreviewPoint(int line, const AxisVec* point, int kind, const ModalState* modal)
 {
     if (previewCallback == nullptr) return true;
-    return previewCallback(previewUser, line, point, kind, state.modal.feedPerMinute);
+    recordModal = modal;
+    const bool taken = previewCallback(previewUser, line, point, kind, state.modal.feedPerMinute);
+    recordModal = nullptr;
+    return taken;
 }
 
 bool InterpCls::EmitMotion(MotionCmd::Data* record, const ModalState& modal, uint64_t mark)

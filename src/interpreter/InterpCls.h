@@ -122,7 +122,7 @@ public:
     int WriteSystemParam(int slot, double value) override { return lookup.SetLookupParam(slot, value); }
 
     // The consumers (RecordSink).
-    bool EmitPreviewPoint(int line, const AxisVec* point, int kind) override;
+    bool EmitPreviewPoint(int line, const AxisVec* point, int kind, const ModalState* modal = nullptr) override;
     bool EmitMotion(MotionCmd::Data* record, const ModalState& modal, uint64_t mark) override;
     /// During the motion callback: the modal state the record handed over was
     /// made under (a feed line held back for merging leaves after later lines
@@ -165,7 +165,7 @@ public:
     double previewTolerance = 0.0;
     void* motionUser = nullptr;
     MotionCallback motionCallback = nullptr;
-    const ModalState* recordModal = nullptr;   ///< set only during the motion callback
+    const ModalState* recordModal = nullptr;   ///< set only during the motion and preview callbacks
     uint64_t recordMark = 0;                   ///< set only during the motion callback
     wchar_t parameterFile[4096] = {};
     std::vector<std::pair<int, std::string>> parameterLinesNotRead;

@@ -249,6 +249,7 @@ void GCode_Loader::Clear()
         vertices.Clear();
         traverses.clear();
         plunges.clear();
+        tools.clear();
         ResetLastPoint();
         newToolpath = false;
         toolpathCleared = true;
@@ -356,6 +357,16 @@ double GCode_Loader::PlungeFeedAt(int vertex) const
                                         [](int v, const PlungeMark& m) { return v < m.vertex; });
     if (after == plunges.begin()) return AxisVec::Nan();
     return std::prev(after)->feed;
+}
+
+bool GCode_Loader::ToolAt(int vertex, int& tool, double& length) const
+{
+    const auto after = std::upper_bound(tools.begin(), tools.end(), vertex,
+                                        [](int v, const ToolMark& m) { return v < m.vertex; });
+    if (after == tools.begin()) return false;
+    tool = std::prev(after)->tool;
+    length = std::prev(after)->length;
+    return true;
 }
 
 int GCode_Loader::FindVertexByLength(float x) const

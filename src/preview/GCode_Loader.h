@@ -183,6 +183,10 @@ public:
     /// enters the work; before the program's first plunge the feed in force
     /// per minute (the settings' feed without one). NaN before any line.
     double PlungeFeedAt(int vertex) const;
+    /// The tool the program has in the spindle at vertex `vertex` and the
+    /// tool length (Z of the tool offset, mm) in force there: the length
+    /// the vertex's machine Z was placed with. False before the first point.
+    bool ToolAt(int vertex, int& tool, double& length) const;
 
     /// Set when a build ended with vertices: the renderer rebuilds its
     /// buffers. Set when the preview was cleared, is being rebuilt or ended
@@ -355,6 +359,22 @@ private:
     static constexpr int plungeMarkKind = -1000;
     static constexpr int clearanceMarkKind = -1001;
     void NotePlungeFeed(double feed);
+    /// From vertex `vertex` on the program has `tool` in the spindle with
+    /// the tool length `length` in force.
+    struct ToolMark
+    {
+        int vertex;
+        int tool;
+        double length;
+    };
+    static constexpr int toolMarkKind = -1002;   // the pipe's line carries the tool, its feed the length
+    void SendTool(const ModalState& modal);
+    const Interpreter::InterpCls* buildInterp = nullptr;   // interpreting thread: the build's interpreter
+    void NoteTool(int tool, double length);
+    int toolSent = -1;                              // interpreting thread: the tool last sent
+    uint64_t toolLengthSent = 0;                    // interpreting thread: bits of the length last sent
+    std::vector<ToolMark> buildingTools;            // the build's own, in vertex order
+    std::vector<ToolMark> tools;                    // the published path's (under GetLock)
     uint64_t plungeSent = 0;                        // interpreting thread: bits of the feed last sent
     uint64_t clearanceSent = 0;                     // interpreting thread: bits of the height last sent
     std::vector<PlungeMark> buildingPlunges;        // the build's own, in vertex order

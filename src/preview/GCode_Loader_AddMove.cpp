@@ -3,6 +3,7 @@
 // chunk begins), extends the line's vertex ranges and the extents and totals.
 #include "preview/GCode_Loader.h"
 #include "core/Axis.h"
+#include "interpreter/InterpCls.h"
 #include "interpreter/store/LineListCls.h"
 #include <cmath>
 #include <new>
@@ -41,6 +42,7 @@ bool GCode_Loader::PreviewCallback(void* user, int line, const AxisVec* position
 {
     if (user == nullptr || position == nullptr) return false;
     auto* self = static_cast<GCode_Loader*>(user);
+    if (self->buildInterp != nullptr) self->SendTool(self->buildInterp->GetRecordModal());
     return self->pipe != nullptr ? self->QueueMove(line, *position, kind, feed)
                                  : self->AddMove(line, *position, kind, feed);
 }
@@ -70,6 +72,11 @@ void GCode_Loader::BuildFromPipe()
             if (q->kind == clearanceMarkKind)
             {
                 NoteClearance(q->feed);
+                continue;
+            }
+            if (q->kind == toolMarkKind)
+            {
+                NoteTool(q->line, q->feed);
                 continue;
             }
             if (!AddMove(q->line, q->position, q->kind, q->feed))
@@ -161,6 +168,18 @@ void GCode_Loader::NoteClearance(double z)
     try
     {
         buildingTraverses.push_back({ building.GetCount(), static_cast<float>(z) });
+    }
+    catch (const std::bad_alloc&)
+    {
+        memoryFailed = true;
+    }
+}
+
+void GCode_Loader::NoteTool(int tool, double length)
+{
+    try
+    {
+        buildingTools.push_back({ building.GetCount(), tool, length });
     }
     catch (const std::bad_alloc&)
     {

@@ -10,6 +10,7 @@
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -60,14 +61,18 @@ void GCode_Loader::run()
     building.Clear();
     buildingTraverses.clear();
     buildingPlunges.clear();
+    buildingTools.clear();
     plungeSent = NanBits();
     clearanceSent = NanBits();
+    toolSent = -1;
+    toolLengthSent = NanBits();
     {
         const juce::ScopedWriteLock sl(lock);
         // The old path's memory takes the new one: already faulted in.
         building.Recycle(vertices);
         traverses.clear();
         plunges.clear();
+        tools.clear();
         ResetLastPoint();
         newToolpath = false;
         toolpathCleared = true;
@@ -126,6 +131,7 @@ int GCode_Loader::RunInterpreter(Interpreter::InterpCls& interp, BuildAids& aids
     else if (ProgramTransformInstance != nullptr) interp.transform.CopyFrom(*ProgramTransformInstance);
     const SettingsData& s = SettingsDataInstance;
     interp.SetPreviewCallback(this, &GCode_Loader::PreviewCallback, s.displayResolution);
+    buildInterp = &interp;
     interp.setup.SetPreviewOptions(s.displayLoopLimit);
     for (int k = 0; k < 9; ++k) origin[k] = static_cast<float>(s.displayAxisOrigin[k]);
     rapidSpeed = s.speedTraverse / 60.0;
@@ -240,6 +246,23 @@ void GCode_Loader::SendCatchUpValues(const Interpreter::InterpCls& interp)
     SendMark(flow.ProgramClearanceZ(interp.state.modal), clearanceMarkKind, clearanceSent);
 }
 
+// A move to a point of the path places the machine as the program's tool
+// stood there: a tool of another length in the spindle would not end where
+// the program's did. Sent with the point, from the state its move was made
+// under: a feed move held back for merging leaves after the line that
+// changes the tool has changed the state in force.
+void GCode_Loader::SendTool(const ModalState& m)
+{
+    const double length = std::isfinite(m.toolOffset.Z()) ? m.toolOffset.Z() : 0.0;
+    uint64_t bits;
+    std::memcpy(&bits, &length, sizeof(bits));
+    if (m.currentTool == toolSent && bits == toolLengthSent) return;
+    toolSent = m.currentTool;
+    toolLengthSent = bits;
+    if (pipe == nullptr) NoteTool(m.currentTool, length);
+    else if (!pipeFailed.load(std::memory_order_relaxed)) pipe->Push(m.currentTool, origin0, toolMarkKind, length);
+}
+
 void GCode_Loader::SendMark(double value, int kind, uint64_t& sent)
 {
     uint64_t bits;
@@ -302,6 +325,7 @@ void GCode_Loader::Publish(RunEnd end)
             vertices.Swap(building);
             traverses.swap(buildingTraverses);
             plunges.swap(buildingPlunges);
+            tools.swap(buildingTools);
             newToolpath = vertices.GetCount() > 0;
             toolpathCleared = !newToolpath;
         }

@@ -12,11 +12,14 @@
 #include "core/SettingsData.h"
 #include "core/TranslationTable.h"
 #include "interpreter/InterpCls.h"
+#include "interpreter/ports/GCodePanelView.h"
+#include "interpreter/state/ModalState.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
 #include "preview/GCode_Loader.h"
 #include "preview/PreviewInstances.h"
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <cmath>
 
 namespace
 {
@@ -120,6 +123,54 @@ bool SelectedLineIsPlaced(const Command& command, const CommandItem& item)
     return false;
 }
 
+// The commands that bring the machine to the selected line's depth, or make
+// the tool stand for that point of the program in Z: the line's Z is where
+// the program's tool had its gauge point, placed with that tool's length. A
+// tool of another length sent there ends its tip above or below the
+// program's (a 25 mm tool where the program cut with a 10 mm one: 15 mm
+// deeper). The XY forms move or set X and Y only, which no tool length
+// changes; To Selected Line XY rises to a height taken for the tool in the
+// spindle (_selected_gcode_clearance).
+bool BringsToLineDepth(int id) { return id == C::MoveToSelectedLine || id == C::WorkSelectedLine; }
+
+juce::String Millimetres(double v) { return juce::String(v, 3) + " mm"; }
+
+// The program's tool at the selected point is not the one in the spindle, or
+// the program has another tool length in force there: the command is
+// refused before anything moves or changes, and the window says which tool
+// the line needs and which the spindle holds.
+bool SelectedLineToolFits(const Command& command, const CommandItem& item)
+{
+    if (!BringsToLineDepth(item.id)) return true;
+    int lineTool = 0;
+    double lineLength = 0.0;
+    if (!GCodePanelView::Current().GetSelectedTool(lineTool, lineLength)) return true;
+    ModalState machine;
+    const MotionEngine* engine = MotionEngineInstance;
+    if (engine == nullptr || !engine->GetModalState(machine)) return true;
+    const double inForce = std::isfinite(machine.toolOffset.Z()) ? machine.toolOffset.Z() : 0.0;
+    if (lineTool == machine.currentTool && std::fabs(lineLength - inForce) <= 1e-6) return true;
+    const CommandItem* parent = command.GetItem(item.parentId);
+    const juce::String name = (parent != nullptr ? parent->displayText + "/" : juce::String()) + item.displayText;
+    juce::String why;
+    if (lineTool != machine.currentTool)
+        why = "not run: the selected line is cut with tool " + juce::String(lineTool) + " (length "
+            + Millimetres(lineLength) + " in force), the spindle holds tool " + juce::String(machine.currentTool)
+            + " (length " + Millimetres(inForce) + " in force). Change to tool " + juce::String(lineTool)
+            + " and take its length (G43) first.";
+    else
+        why = "not run: the selected line is cut with tool " + juce::String(lineTool) + " at length "
+            + Millimetres(lineLength) + ", the length in force for it is " + Millimetres(inForce)
+            + ". Take the length the program uses (G43) first.";
+    const juce::String text = name + ": " + why;
+    AppServices::SetStatusText(text.toStdString());
+    AppServices::LogAdd(text.toStdString());
+    if (ScreenAvailable())
+        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, item.displayText, text,
+                                               Translation::Tr("OK"));
+    return false;
+}
+
 // The group's first "Axis To Zero/X" command for its parent item; 0 for none.
 int FirstAxisCommandOf(int parentId)
 {
@@ -182,6 +233,7 @@ bool ScriptHandlers::RunScriptOf(const CommandItem* item, RunCallback callback, 
     if (ItemScripts::OpenItemScriptIfRequested(item)) return false;
     if (HomingNeedsSetup(item, text)) return false;
     if (!SelectedLineIsPlaced(command, *item)) return false;
+    if (!SelectedLineToolFits(command, *item)) return false;
     // A command leaves the modes a move goes by as it found them, whatever
     // its script (the built-in one or the profile's own) moves with: Home
     // ends in a G0, a Measure probes and ends without restoring, a tool

@@ -33,6 +33,15 @@ class GCode_Loader;
 class GCodePanelCommands;
 namespace Interpreter { class LineListCls; }
 
+/// The program's tool at a point of the path: the tool number and the tool
+/// length in force; `known` false where the path does not say.
+struct PathPointTool
+{
+    bool known = false;
+    int tool = 0;
+    double length = 0.0;
+};
+
 class Comp_GCode final : public juce::Component,
                          public juce::ListBoxModel,
                          public juce::KeyListener,
@@ -55,12 +64,19 @@ public:
     AxisVec GetSelectedPosition() const override;
     double GetSelectedClearance() const override;
     double GetSelectedPlungeFeed() const override;
+    bool GetSelectedTool(int& tool, double& length) const override;
+    using PointTool = PathPointTool;
+    /// The tool with which `loader`'s vertex `vertex` was placed (hold
+    /// the loader's lock as reader).
+    static PointTool ToolOfVertex(const GCode_Loader& loader, int vertex);
     /// `clearance`: the program's clearance height before the point;
     /// `plungeFeed`: the feed it goes down into the work at by the point.
-    void SetSelectedPosition(const AxisVec& p, double clearance = AxisVec::Nan(), double plungeFeed = AxisVec::Nan());
+    /// `tool`: the program's tool there.
+    void SetSelectedPosition(const AxisVec& p, double clearance = AxisVec::Nan(), double plungeFeed = AxisVec::Nan(),
+                             const PointTool& tool = {});
     /// The same from a path point (display origins included).
     void SetSelectedPathPosition(const AxisVec& pathPoint, double clearance = AxisVec::Nan(),
-                                 double plungeFeed = AxisVec::Nan());
+                                 double plungeFeed = AxisVec::Nan(), const PointTool& tool = {});
     int GetSelectedRow() const override;
     int GetLineCount() const { return RowCount(); }
     void SelectRow(int row) override;
@@ -144,9 +160,10 @@ private:
         bool onPath = false;
         double clearance = AxisVec::Nan();
         double plungeFeed = AxisVec::Nan();
+        PointTool tool;
     };
     RowPathPoint PathPointOfRow(int first) const;
-    void StoreSelectedPosition(const AxisVec& p, double clearance, double plungeFeed);
+    void StoreSelectedPosition(const AxisVec& p, double clearance, double plungeFeed, const PointTool& tool);
     void ToggleRow(int row);
     void MeasureFonts();
     void ShowMenu(bool onRow);
@@ -176,5 +193,6 @@ private:
     AxisVec selectedPosition;
     double selectedClearance = AxisVec::Nan();
     double selectedPlungeFeed = AxisVec::Nan();
+    PointTool selectedTool;
     int selectedRow = -1;
 };

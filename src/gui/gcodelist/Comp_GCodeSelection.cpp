@@ -30,24 +30,41 @@ double Comp_GCode::GetSelectedPlungeFeed() const
     return selectedPlungeFeed;
 }
 
+bool Comp_GCode::GetSelectedTool(int& tool, double& length) const
+{
+    const std::lock_guard<std::mutex> g(viewLock);
+    if (!selectedTool.known) return false;
+    tool = selectedTool.tool;
+    length = selectedTool.length;
+    return true;
+}
+
+Comp_GCode::PointTool Comp_GCode::ToolOfVertex(const GCode_Loader& loader, int vertex)
+{
+    PointTool at;
+    at.known = loader.ToolAt(vertex, at.tool, at.length);
+    return at;
+}
+
 int Comp_GCode::GetSelectedRow() const
 {
     const std::lock_guard<std::mutex> g(viewLock);
     return selectedRow;
 }
 
-void Comp_GCode::StoreSelectedPosition(const AxisVec& p, double clearance, double plungeFeed)
+void Comp_GCode::StoreSelectedPosition(const AxisVec& p, double clearance, double plungeFeed, const PointTool& tool)
 {
     const std::lock_guard<std::mutex> g(viewLock);
     selectedPosition = p;
     const bool whole = AxisVec::IsFinite(&p);
     selectedClearance = whole ? clearance : AxisVec::Nan();
     selectedPlungeFeed = whole ? plungeFeed : AxisVec::Nan();
+    selectedTool = whole ? tool : PointTool();
 }
 
-void Comp_GCode::SetSelectedPosition(const AxisVec& p, double clearance, double plungeFeed)
+void Comp_GCode::SetSelectedPosition(const AxisVec& p, double clearance, double plungeFeed, const PointTool& tool)
 {
-    StoreSelectedPosition(p, clearance, plungeFeed);
+    StoreSelectedPosition(p, clearance, plungeFeed, tool);
     PreviewMarkerView* view = PreviewMarkerViewInstance;
     if (view == nullptr) return;
     if (AxisVec::IsFinite(&p))
@@ -63,13 +80,14 @@ void Comp_GCode::SetSelectedPosition(const AxisVec& p, double clearance, double 
     }
 }
 
-void Comp_GCode::SetSelectedPathPosition(const AxisVec& pathPoint, double clearance, double plungeFeed)
+void Comp_GCode::SetSelectedPathPosition(const AxisVec& pathPoint, double clearance, double plungeFeed,
+                                         const PointTool& tool)
 {
     // The path carries the display origins; the machine and the commands work
     // in program coordinates.
     AxisVec p = pathPoint;
     for (int k = 0; k < 9; ++k) p.axis[k] -= SettingsDataInstance.displayAxisOrigin[k];
-    SetSelectedPosition(p, clearance, plungeFeed);
+    SetSelectedPosition(p, clearance, plungeFeed, tool);
 }
 
 int Comp_GCode::CurrentRow() const
@@ -117,7 +135,7 @@ void Comp_GCode::SelectRowNoSimUpdateASync(int row)
         p.SetAllNaN();
         if (at.onPath)
             for (int k = 0; k < 9; ++k) p.axis[k] = at.point.axis[k] - SettingsDataInstance.displayAxisOrigin[k];
-        self->StoreSelectedPosition(p, at.clearance, at.plungeFeed);
+        self->StoreSelectedPosition(p, at.clearance, at.plungeFeed, at.tool);
     });
 }
 
@@ -149,7 +167,7 @@ void Comp_GCode::FollowSelectionWithSimulation(int first)
     AxisVec none;
     none.SetAllNaN();
     const RowPathPoint at = PathPointOfRow(first);
-    if (at.onPath) SetSelectedPathPosition(at.point, at.clearance, at.plungeFeed);
+    if (at.onPath) SetSelectedPathPosition(at.point, at.clearance, at.plungeFeed, at.tool);
     else SetSelectedPosition(none);
     if (at.length >= 0.0f) sim.SetPositionSilently(at.length / total);
 }
@@ -192,6 +210,7 @@ Comp_GCode::RowPathPoint Comp_GCode::PathPointOfRow(int first) const
                 // the end of the one before it, and everything up to there.
                 at.clearance = loader->TraverseHeightBefore(r == first ? lineStart : vertex + 1);
                 at.plungeFeed = loader->PlungeFeedAt(vertex);
+                at.tool = ToolOfVertex(*loader, vertex);
             }
             return at;
         }

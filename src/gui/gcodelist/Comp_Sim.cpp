@@ -65,6 +65,7 @@ void Comp_Sim::Simulate(double v)
     float len = 0.0f;
     double clearance = AxisVec::Nan();
     double plungeFeed = AxisVec::Nan();
+    Comp_GCode::PointTool tool;
     {
         const juce::ScopedReadLock sl(loader->GetLock());
         i = loader->FindVertexByLength(static_cast<float>(target));
@@ -73,6 +74,7 @@ void Comp_Sim::Simulate(double v)
         if (vertex == nullptr) return HideTool();
         clearance = loader->TraverseHeightBefore(i);
         plungeFeed = loader->PlungeFeedAt(i);
+        tool = Comp_GCode::ToolOfVertex(*loader, i);
         P = Coordinates(*vertex);
         line = vertex->line;
         len = vertex->length;
@@ -108,6 +110,6 @@ void Comp_Sim::Simulate(double v)
         }
         P = Q;
     }
-    panel.SetSelectedPathPosition(P, clearance, plungeFeed);
+    panel.SetSelectedPathPosition(P, clearance, plungeFeed, tool);
     RequestRepaint();
 }

@@ -9,6 +9,8 @@
 #include "interpreter/InterpreterInstances.h"
 #include "interpreter/store/LineListCls.h"
 #include "interpreter/params/ParamLookupReaders.h"
+#include "interpreter/params/ParamLookup.h"
+#include "interpreter/state/ModalState.h"
 #include "interpreter/ports/PreviewTotalsView.h"
 #include "core/Point3.h"
 #include "interpreter/state/InterpSettings.h"
@@ -109,14 +111,31 @@ double SelectedAxis(const LookupReadSource&, int i)
     return SelectedPosition(p) ? p.axis[i] : 0.0;
 }
 
+double LengthOf(const AxisVec& toolOffset) { return std::isfinite(toolOffset.Z()) ? toolOffset.Z() : 0.0; }
+
 // The program's clearance height before the selected point, no lower than
-// the point itself: a move to the point crosses at least this high.
-double SelectedClearance(const LookupReadSource&, int)
+// the point itself: a move to the point crosses at least this high. The
+// height is where the program's tool crossed: a longer tool in the spindle
+// crosses that much higher, so that its tip is as high (as long as the
+// table says or as the length in force says, whichever is longer: its tip
+// is clear whichever holds). A shorter one crosses no lower than the
+// program's tool did.
+double SelectedClearance(const LookupReadSource& src, int)
 {
     AxisVec p;
     if (!SelectedPosition(p)) return 0.0;
-    const double clear = GCodePanelView::Current().GetSelectedClearance();
-    return std::isfinite(clear) ? std::max(clear, p.axis[2]) : p.axis[2];
+    const GCodePanelView& view = GCodePanelView::Current();
+    const double clear = view.GetSelectedClearance();
+    double height = std::isfinite(clear) ? std::max(clear, p.axis[2]) : p.axis[2];
+    int tool = 0;
+    double lineLength = 0.0;
+    if (view.GetSelectedTool(tool, lineLength) && std::isfinite(lineLength))
+    {
+        const double spindle = std::max(LengthOf(src.modal.toolOffset),
+                                        LengthOf(src.lookup.GetToolOffsets(src.modal.currentTool)));
+        if (spindle > lineLength) height += spindle - lineLength;
+    }
+    return height;
 }
 
 // The feed a move to the selected point goes down into the work at, below

@@ -26,6 +26,15 @@ public:
     /// selected point: its last plunge up to there, else the feed in force
     /// there; NaN when neither is known or nothing is selected.
     virtual double GetSelectedPlungeFeed() const { return AxisVec::Nan(); }
+    /// The tool the program has in the spindle at the selected point and the
+    /// tool length (mm) in force there, with which the point's Z was
+    /// placed; false when not known or nothing is selected.
+    virtual bool GetSelectedTool(int& tool, double& length) const
+    {
+        (void)tool;
+        (void)length;
+        return false;
+    }
 
     /// The published view, or the "nothing selected" view.
     static const GCodePanelView& Current();

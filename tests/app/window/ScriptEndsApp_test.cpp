@@ -24,6 +24,9 @@
 #include "interpreter/InterpreterInstances.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
+#include "interpreter/store/LineListCls.h"
+#include "preview/GCode_Loader.h"
+#include "preview/PreviewInstances.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
@@ -656,4 +659,185 @@ TEST_F(ScriptEndsApp, AStoppedHomeLeavesNoHomingModeAndTheNextMdiMoveEndsAtItsTa
     EXPECT_NEAR(Pos().x, -4.0, 1e-6) << "stopped at " << stoppedAt;
     EXPECT_EQ(OpenAlert(), nullptr);
     Shot("home-stopped-then-mdi.png");
+}
+
+namespace
+{
+/// The lowest machine Z of `trace`.
+double Lowest(const std::vector<Sample>& trace)
+{
+    double lowest = 1e9;
+    for (const Sample& s : trace) lowest = std::min(lowest, s.z);
+    return lowest;
+}
+}
+
+// Tool 3's cut "G1 X30 F500" (row 12, its end X30 Y0 at work Z-1) selected
+// with tool 2 in the spindle, with tools of very different lengths each way
+// round, then with tool 3 but without its length in force, then with tool 3
+// and its length: Machine > Move > To Selected Line and Work Position >
+// Selected Line refuse, nothing moves and the box names the tool the line
+// needs and the one in the spindle; with tool 3 and H3 the move goes there.
+// To Selected Line XY runs with any tool, from a tool standing 5 mm deep:
+// it crosses with the spindle's tip at the program's clearance (work Z5)
+// or higher. No sample has the tip below the line's depth. Before, the move
+// took tool 2 (25 mm) to tool 3's depth, machine Z9: work Z-16, 15 mm below
+// the cut, the last 10 mm at rapid; the XY form crossed with the 25 mm tool
+// at machine Z20, its tip 5 mm in the work.
+TEST_F(ScriptEndsApp, MoveToSelectedLineAccountsForTheToolInTheSpindle)
+{
+    // `spindle`/`h`: the tool in the spindle and the length in force (H0:
+    // G49); `refused`: the two commands are refused; `said`: what the box
+    // says then.
+    struct Case { const char* name; double length2, length3; int spindle, h; bool refused; const char* said; };
+    const Case cases[] = {
+        { "tool 2 25 mm in the spindle, the line's tool 3 10 mm", 25, 10, 2, 2, true,
+          "the selected line is cut with tool 3 (length 10.000 mm in force), the spindle holds tool 2 (length "
+          "25.000 mm in force)" },
+        { "tool 2 10 mm in the spindle, the line's tool 3 25 mm", 10, 25, 2, 2, true,
+          "the selected line is cut with tool 3 (length 25.000 mm in force), the spindle holds tool 2 (length "
+          "10.000 mm in force)" },
+        { "tool 3 in the spindle without its length", 25, 10, 3, 0, true,
+          "the selected line is cut with tool 3 at length 10.000 mm, the length in force for it is 0.000 mm" },
+        { "tool 3 10 mm in the spindle with its length", 25, 10, 3, 3, false, "" },
+    };
+    juce::ListBox& list = CompGCodeInstance->GetList();
+    const int row = 12;   // "G1 X30 F500"
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const juce::String key(&c - cases);
+        const double spindleLength = c.spindle == 2 ? c.length2 : c.length3;
+        // Where the spindle's tip is at the line's depth: no sample lower.
+        const double tipAtDepth = -1.0 + spindleLength;
+        for (const juce::String line : { juce::String("G49 G53 G0 Z0"), juce::String("G53 G0 X0 Y0"),
+                                         "G10 L1 P2 Z" + juce::String(c.length2), "G10 L1 P3 Z" + juce::String(c.length3),
+                                         "M61 Q" + juce::String(c.spindle),
+                                         c.h > 0 ? "G43 H" + juce::String(c.h) : juce::String("G49"),
+                                         "G53 G0 Z" + juce::String(10.0 + spindleLength) })
+        {
+            Mdi(line.toRawUTF8());
+            ASSERT_TRUE(PumpUntil(AtRest, 10000)) << line;
+        }
+        Open(Program("two-tools.nc", twoToolProgram));
+        ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->CheckPlacement(false) == GCode_Loader::Placement::Current; },
+                              10000));
+        ClickAt(list, list.getRowPosition(row, true).getCentre());
+        ASSERT_EQ(CompGCodeInstance->GetSelectedRow(), row);
+
+        struct Command { const char* sub; const char* item; };
+        for (const Command& command : { Command{ "Move", "To Selected Line" }, Command{ "Work Position", "Selected Line" } })
+        {
+            SCOPED_TRACE(command.item);
+            const Point from = Pos();
+            const double workOffsetZ = Param("_workoff_z");
+            juce::Component* item = OpenSubmenu("Machine", command.sub, command.item);
+            ASSERT_NE(item, nullptr) << "no Machine > " << command.sub << " > " << command.item;
+            ClickMenuItem(*item);
+            if (!c.refused)
+            {
+                if (juce::String(command.sub) != "Move") continue;   // sets the work position only
+                const std::vector<Sample> trace = SampleRun();
+                EXPECT_EQ(OpenAlert(), nullptr);
+                RecordProperty((key + "_lowest_machine_z").toStdString(), juce::String(Lowest(trace)).toStdString());
+                EXPECT_GE(Lowest(trace), tipAtDepth - 1e-6);
+                EXPECT_GE(LowestAcross(trace, from, 30.0, 0.0), 5.0 + c.length3 - 1e-6) << "crossed below the clearance";
+                EXPECT_NEAR(Pos().x, 30.0, 1e-6);
+                EXPECT_NEAR(Pos().z, tipAtDepth, 1e-6) << "not at the line's depth";
+                continue;
+            }
+            std::vector<Sample> trace;
+            PumpUntil([&trace] {
+                const Point p = Pos();
+                trace.push_back({ 0, p.x, p.y, p.z });
+                return OpenAlert() != nullptr;
+            }, 5000);
+            ASSERT_NE(OpenAlert(), nullptr) << "nothing said";
+            const juce::String said = OpenAlert()->getDescription();
+            Shot(("selected-line-other-tool-" + key + ".png").toRawUTF8());
+            EXPECT_TRUE(said.contains(c.said)) << said;
+            EXPECT_TRUE(MainFormInstance->GetStatusText().contains(c.said)) << MainFormInstance->GetStatusText();
+            ClickAlertButton("OK");
+            ASSERT_TRUE(PumpUntil([] { return OpenAlert() == nullptr; }, 3000));
+            Pump(300);
+            EXPECT_EQ(MotionEngineInstance->GetState(), 0) << "moved";
+            EXPECT_NEAR(Lowest(trace), from.z, 1e-6) << "moved";
+            EXPECT_NEAR(Pos().x, from.x, 1e-6) << "moved";
+            EXPECT_NEAR(Pos().z, from.z, 1e-6) << "moved";
+            EXPECT_EQ(Param("_workoff_z"), workOffsetZ) << "the work position changed";
+        }
+        if (!c.refused) continue;
+
+        // The XY form from a tool standing 5 mm deep at X0 Y0: up to where
+        // the spindle's tip is as high as the program's crossing (work Z5),
+        // then across, and no lower.
+        const double deep = -5.0 + spindleLength;
+        Mdi(("G53 G0 Z" + juce::String(deep)).toRawUTF8());
+        ASSERT_TRUE(PumpUntil([deep] { return AtRest() && std::fabs(Pos().z - deep) < 1e-6; }, 10000));
+        ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->CheckPlacement(false) == GCode_Loader::Placement::Current; },
+                              10000));
+        ASSERT_EQ(CompGCodeInstance->GetSelectedRow(), row);
+        const Point from = Pos();
+        juce::Component* xy = OpenSubmenu("Machine", "Move", "To Selected Line XY");
+        ASSERT_NE(xy, nullptr);
+        ClickMenuItem(*xy);
+        const std::vector<Sample> trace = SampleRun();
+        EXPECT_EQ(OpenAlert(), nullptr);
+        const double cross = 5.0 + std::max(spindleLength, c.length3);
+        const double across = LowestAcross(trace, from, 30.0, 0.0);
+        RecordProperty((key + "_xy_cross_machine_z").toStdString(), juce::String(across).toStdString());
+        EXPECT_GE(across, cross - 1e-6) << "crossed with the tip below the program's clearance";
+        EXPECT_GE(Lowest(trace), from.z - 1e-6) << "went down";
+        EXPECT_NEAR(Pos().x, 30.0, 1e-6);
+        EXPECT_NEAR(Pos().z, cross, 1e-6);
+    }
+}
+
+// Tool 2 (25 mm) stopped 1 mm deep at machine Z24, a program whose first
+// line that moves is "G28 G91 Z0." (to the G28 position, machine Z0: below
+// where the tool stands) before its "T1 M6", started from tool 1's "N110
+// Y35.": before the prompt Z rises to where tool 2's tip is as high as the
+// program's clearance (tool 1's G43 Z15., machine Z35 with its 20 mm: Z40
+// for 25 mm), X and Y stay. Before, the G28 was taken as tool 2's crossing
+// height: the prompt came with the tool still in the cut, at machine Z24.
+TEST_F(ScriptEndsApp, TheRiseBeforeTheRestartsToolChangeLeavesTheWorkAfterAG28BelowTheTool)
+{
+    const juce::File program = juce::File(VT_SHARED_DATA_DIR).getChildFile("gcode/post-style/mill-contour.nc");
+    if (!program.existsAsFile()) GTEST_SKIP() << "no shared data at " << program.getFullPathName();
+    SettingsDataInstance.motionLimitPos[2] = 60;
+    SettingsHandOut::HandOut();
+    for (const char* line : { "G49 G53 G0 Z0", "G53 G0 X0 Y0", "G10 L1 P1 Z20", "G10 L1 P2 Z25", "M61 Q2", "G43 H2",
+                              "G0 X20 Y20", "G1 Z-1 F300" })
+    {
+        Mdi(line);
+        ASSERT_TRUE(PumpUntil(AtRest, 10000)) << line;
+    }
+    ASSERT_NEAR(Pos().z, 24.0, 1e-6);
+    Open(program);
+    ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->CheckPlacement(false) == GCode_Loader::Placement::Current; },
+                          10000));
+    juce::ListBox& list = CompGCodeInstance->GetList();
+    int row = -1;
+    for (int r = 0; r < CompGCodeInstance->GetLineCount() && row < 0; ++r)
+        if (CompGCodeInstance->GetProgram()->GetLineText(r).trim() == "N110 Y35.") row = r;
+    ASSERT_GE(row, 0) << "no N110";
+    ClickAt(list, list.getRowPosition(row, true).getCentre());
+    ASSERT_EQ(CompGCodeInstance->GetSelectedRow(), row);
+    const Point from = Pos();
+    StartFromSelectedLine();
+    const std::vector<Sample> toPrompt = SampleRun([] { return OpenAlert() != nullptr || AtRest(); });
+    ASSERT_NE(OpenAlert(), nullptr) << "no tool-change prompt";
+    EXPECT_TRUE(OpenAlert()->getDescription().contains("Change tool 2 to 1")) << OpenAlert()->getDescription();
+    Pump(300);
+    Shot("restart-after-g28-prompt.png");
+    RecordProperty("prompt_machine_z", juce::String(Pos().z).toStdString());
+    for (const Sample& s : toPrompt)
+        ASSERT_TRUE(std::hypot(s.x - from.x, s.y - from.y) < 1e-6) << "X or Y moved before the change, at Z " << s.z;
+    // Tool 2's tip above the work (work Z0 is machine Z25 with it), as high
+    // as the program's clearance.
+    EXPECT_GT(Pos().z, 25.0);
+    EXPECT_NEAR(Pos().z, 40.0, 1e-6);
+    ClickToolbar(stopId);
+    ASSERT_TRUE(PumpUntil([] { return AtRest() && OpenAlert() == nullptr; }, 10000)) << "the run goes on";
+    EXPECT_EQ(Param("_current_tool"), 2.0);
 }

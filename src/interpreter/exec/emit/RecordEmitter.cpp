@@ -263,7 +263,14 @@ int RecordEmitter::MotionCmd_MoveLineAppend(MotionCmd::Data& record)
 
 void RecordEmitter::KeepChainModal()
 {
-    if (!output.HasMotionCallback()) return;
+    if (!output.HasMotionCallback())
+    {
+        // A preview takes of it only the tool its points were placed with;
+        // the whole state at every line would cost a build its time.
+        chainModal.currentTool = state.modal.currentTool;
+        chainModal.toolOffset = state.modal.toolOffset;
+        return;
+    }
     std::memcpy(&chainModal, &state.modal, sizeof(ModalState));
     chainMark = state.journal.Capture();
 }
@@ -330,11 +337,11 @@ int RecordEmitter::EmitRecord(MotionCmd::Data& record, const ModalState& modal, 
                            MotionCmd::Typ2Str(record.type).toRawUTF8());
     }
     if (output.HasMotionCallback() && record.SynchronisesEngine()) state.syncEmitted = true;
-    if (output.HasPreviewCallback()) return PreviewRecord(record);
+    if (output.HasPreviewCallback()) return PreviewRecord(record, modal);
     return 0;
 }
 
-int RecordEmitter::PreviewRecord(const MotionCmd::Data& record)
+int RecordEmitter::PreviewRecord(const MotionCmd::Data& record, const ModalState& modal)
 {
     const MotionCmd::Data::MovePayload& m = record.move;
     const AxisVec end = ToAxisVec(m.position);
@@ -355,14 +362,14 @@ int RecordEmitter::PreviewRecord(const MotionCmd::Data& record)
             while (last == 0)
             {
                 last = arc.Next(point);
-                if (!output.EmitPreviewPoint(record.line, &point, 4)) return RefusedPoint(record.line);
+                if (!output.EmitPreviewPoint(record.line, &point, 4, &modal)) return RefusedPoint(record.line);
             }
             return 0;
         }
         kind = 4;
     }
     if (kind == 0) return 0;
-    if (!output.EmitPreviewPoint(record.line, &end, kind)) return RefusedPoint(record.line);
+    if (!output.EmitPreviewPoint(record.line, &end, kind, &modal)) return RefusedPoint(record.line);
     return 0;
 }
 

@@ -45,7 +45,7 @@ public:
     /// The same for a record made under `modal`, with the journal at `mark`,
     /// rather than the live state.
     int EmitRecord(MotionCmd::Data& record, const ModalState& modal, uint64_t mark);
-    int PreviewRecord(const MotionCmd::Data& record);
+    int PreviewRecord(const MotionCmd::Data& record, const ModalState& modal);
     /// The error for a preview point its consumer refused (code 2).
     int RefusedPoint(int line);
     /// A feed line from start to end, at the explicit speed or by the modal

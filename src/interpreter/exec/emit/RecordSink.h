@@ -17,8 +17,10 @@ class RecordSink
 {
 public:
     /// Hands a point to the preview callback: true when taken, or when there
-    /// is no preview callback.
-    virtual bool EmitPreviewPoint(int line, const AxisVec* point, int kind) = 0;
+    /// is no preview callback. `modal`: the state the point's move was made
+    /// under (a merged move leaves after later lines), null for the state
+    /// in force.
+    virtual bool EmitPreviewPoint(int line, const AxisVec* point, int kind, const ModalState* modal = nullptr) = 0;
     /// Hands a record to the motion callback: true when taken, or when there
     /// is no motion callback. `modal`: the state the record was made under;
     /// `mark`: the journal's mark when it was made (ChangeJournal::Capture).

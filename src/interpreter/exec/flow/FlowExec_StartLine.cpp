@@ -193,14 +193,16 @@ int FlowExec::StartLineCatchUp()
     const double clear = ProgramClearance(st, programTool);
     const double clearZ = std::isfinite(clear) ? std::max(start.Z(), clear) : start.Z();
     // The tool in the spindle may stand in the cut (a Stop there): before the
-    // change it rises to where the program itself last crossed with it, a
-    // height it chose for that tool, in machine terms. A tool the program
-    // never crossed with, or one whose crossing the travel does not reach
-    // (a script's move), rises to the program's clearance (the start's, when
-    // the program has not crossed) taken for its own length: its tip as high
-    // as the program's tool's. The program's crossing with the next tool is
-    // no height for this one: a longer tool in the spindle would be sent past
-    // the travel, a shorter one left in the cut.
+    // change it rises to the higher of where the program itself last crossed
+    // with it, a height it chose for that tool, in machine terms, and the
+    // program's clearance (the start's, when the program has not crossed)
+    // taken for its own length: its tip as high as the program's tool's. A
+    // crossing of its own may lie below the work (a G28 to a home low on the
+    // machine counts as one), so it alone never decides; one the travel does
+    // not reach (a script's move) is left out. The program's
+    // crossing with the next tool is no height for this one: a longer tool
+    // in the spindle would be sent past the travel, a shorter one left in
+    // the cut.
     double changeZ = AxisVec::Nan();
     const int spindleTool = st.modal.currentTool;
     if (change.due)
@@ -213,7 +215,9 @@ int FlowExec::StartLineCatchUp()
         const double tip = (std::isfinite(clear) ? clear : start.Z()) - programTool + length;
         const double top = TopOfTravel();
         auto fits = [top, standZ](double z) { return std::isfinite(z) && (z <= top + 1e-6 || z <= standZ + 1e-6); };
-        changeZ = fits(own) ? own : fits(tip) || !std::isfinite(own) ? tip : std::min(own, tip);
+        changeZ = tip;
+        if (fits(own)) changeZ = std::isfinite(tip) ? std::max(own, tip) : own;
+        else if (!std::isfinite(tip)) changeZ = own;
         if (const int rc = RiseWithinTravel(changeZ, standZ, spindleTool, "before the tool change"))
             return Pass("StartLineCatchUp", rc);
     }
