@@ -554,10 +554,15 @@ void MainForm::UpdateLink()
 
 void MainForm::UpdateExecutingLine()
 {
-    const int slot = ControllerStateInstance->Snapshot().sourceIdx;
-    if (slot == lastSlot) return;
+    const ControllerStatus s = ControllerStateInstance->Snapshot();
+    const int slot = s.sourceIdx;
+    // A merged feed line spans several lines: the one executed follows the
+    // position within it.
+    int line = MotionEngineInstance != nullptr && slot >= 0
+                   ? MotionEngineInstance->GetBuffer().LocateInSlot(slot, s.machinePos).line
+                   : -1;
+    if (slot == lastSlot && line == lastLine) return;
     lastSlot = slot;
-    int line = MotionEngineInstance != nullptr && slot >= 0 ? MotionEngineInstance->GetBuffer().GetLineOfIndex(slot) : -1;
     // A run that ended on an error shows the line the error names, which the
     // machine never reached, as its alert does: not the line before it.
     if (slot < 0 && MotionEngineInstance != nullptr) line = MotionEngineInstance->GetFailedLine();

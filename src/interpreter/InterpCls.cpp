@@ -302,13 +302,18 @@ bool InterpCls::EmitPreviewPoint(int line, const AxisVec* point, int kind, const
     return taken;
 }
 
-bool InterpCls::EmitMotion(MotionCmd::Data* record, const ModalState& modal, uint64_t mark)
+bool InterpCls::EmitMotion(MotionCmd::Data* record, const ModalState& modal, uint64_t mark, const RecordPart* parts,
+                           int partCount)
 {
     if (motionCallback == nullptr) return true;
     recordModal = &modal;
     recordMark = mark;
+    recordParts = parts;
+    recordPartCount = parts != nullptr ? partCount : 0;
     const bool taken = motionCallback(motionUser, record);
     recordModal = nullptr;
+    recordParts = nullptr;
+    recordPartCount = 0;
     return taken;
 }
 

@@ -123,7 +123,8 @@ public:
 
     // The consumers (RecordSink).
     bool EmitPreviewPoint(int line, const AxisVec* point, int kind, const ModalState* modal = nullptr) override;
-    bool EmitMotion(MotionCmd::Data* record, const ModalState& modal, uint64_t mark) override;
+    bool EmitMotion(MotionCmd::Data* record, const ModalState& modal, uint64_t mark, const RecordPart* parts,
+                    int partCount) override;
     /// During the motion callback: the modal state the record handed over was
     /// made under (a feed line held back for merging leaves after later lines
     /// may have changed the live state). Otherwise the live state.
@@ -131,6 +132,10 @@ public:
     /// During the motion callback: the journal's mark when the record was
     /// made (the changes below it were made by the lines before it).
     uint64_t GetRecordMark() const { return recordMark; }
+    /// During the motion callback: the lines of a merged feed line, oldest
+    /// first, with the number of them (0 for any other record).
+    const RecordPart* GetRecordParts() const { return recordParts; }
+    int GetRecordPartCount() const { return recordPartCount; }
     /// Takes back the changes the run's lines made to parameters, tables and
     /// the transformation from the journal's `mark` on, newest first (a run
     /// that ended before the machine executed them); a current or selected
@@ -167,6 +172,8 @@ public:
     MotionCallback motionCallback = nullptr;
     const ModalState* recordModal = nullptr;   ///< set only during the motion and preview callbacks
     uint64_t recordMark = 0;                   ///< set only during the motion callback
+    const RecordPart* recordParts = nullptr;   ///< set only during the motion callback
+    int recordPartCount = 0;                   ///< set only during the motion callback
     wchar_t parameterFile[4096] = {};
     std::vector<std::pair<int, std::string>> parameterLinesNotRead;
     bool stepPaused = false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <cmath>
+#include <memory>
 #include "motion/engine/MotionBuffer.h"
 
 namespace {
@@ -135,6 +136,45 @@ TEST(MotionBuffer, AStoredRecordOwnsCopiesOfItsExtraRecords)
     b.FreeUnread();
     b.Free(b.GetWriteIdx());   // deletes the stored copy; `r` keeps its own list
     EXPECT_EQ(r.DataEx(0)->line, 5);
+}
+
+} // namespace
+
+namespace {
+
+// A merged line from X 10 to X 40 made of three program lines (ending at
+// 20, 30, 40): the line and tag a slot gives follow where the machine
+// stands; at a line's end the next line has not begun; a slot without parts,
+// or a position not known, gives the first part (no more done than sure).
+TEST(MotionBuffer, AMergedLineGivesThePartTheMachineIsOn)
+{
+    MotionBuffer b;
+    b.Init(32);
+    auto parts = std::make_shared<MotionBuffer::Parts>();
+    parts->start[0] = 10.0;
+    parts->unit[0] = 1.0;
+    parts->parts = { { 10.0, 4, 101 }, { 20.0, 6, 102 }, { 30.0, 7, 103 } };
+    auto merged = Move(1, 0, true, 7);
+    auto single = Move(0, 1, true, 9);
+    b.Write(&merged, 101, parts);
+    b.Write(&single, 104);
+    struct Case { int slot; double x; int line; int64_t tag; };
+    const double nan = std::nan("");
+    const Case cases[] = {
+        { 0, 10.0, 4, 101 }, { 0, 15.0, 4, 101 }, { 0, 20.0, 4, 101 }, { 0, 20.001, 6, 102 },
+        { 0, 29.9, 6, 102 }, { 0, 35.0, 7, 103 }, { 0, 40.0, 7, 103 }, { 0, 41.0, 7, 103 },
+        { 0, 9.0, 4, 101 }, { 0, nan, 4, 101 }, { 1, 35.0, 9, 104 }, { 5, 35.0, -1, 0 },
+    };
+    for (const Case& c : cases)
+    {
+        const double position[9] = { c.x, 0.0, 0.0 };
+        const MotionBuffer::Located at = b.LocateInSlot(c.slot, position);
+        EXPECT_EQ(at.line, c.line) << c.slot << " at " << c.x;
+        EXPECT_EQ(at.tag, c.tag) << c.slot << " at " << c.x;
+    }
+    EXPECT_EQ(b.LocateInSlot(0, nullptr).line, 4);
+    EXPECT_EQ(b.GetLineOfIndex(0), 7) << "the record's own line";
+    EXPECT_EQ(b.GetTagOfIndex(0), 101);
 }
 
 } // namespace

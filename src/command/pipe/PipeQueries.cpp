@@ -131,7 +131,7 @@ double SpindleValue(const ControllerStatus& s)
 
 int ExecutingLine(const ControllerStatus& s)
 {
-    return MotionEngineInstance != nullptr ? MotionEngineInstance->GetExecutingLine(s.sourceIdx) : -1;
+    return MotionEngineInstance != nullptr ? MotionEngineInstance->GetExecutingLine(s) : -1;
 }
 
 // "name" followed by one digit first..last: that digit, else 0.

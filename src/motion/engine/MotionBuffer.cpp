@@ -1,5 +1,6 @@
 #include "motion/engine/MotionBuffer.h"
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <new>
 #include <thread>
@@ -41,13 +42,21 @@ void MotionBuffer::Init(int requested)
     slots.reset();
     lines.reset();
     tags.reset();
+    {
+        std::lock_guard<std::mutex> g(partsLock);
+        slotParts.reset();
+    }
     int n = std::clamp(requested, minSlots, maxSlots);
     for (;;)
     {
         slots.reset(new (std::nothrow) MotionCmd::Data*[(size_t) n]);
         lines.reset(new (std::nothrow) std::atomic<int32_t>[(size_t) n]);
         tags.reset(new (std::nothrow) std::atomic<int64_t>[(size_t) n]);
-        if (slots && lines && tags) break;
+        {
+            std::lock_guard<std::mutex> g(partsLock);
+            slotParts.reset(new (std::nothrow) std::shared_ptr<const Parts>[(size_t) n]);
+        }
+        if (slots && lines && tags && slotParts) break;
         if (n < minSlots) { n = 0; break; }
         n /= 2;
     }
@@ -81,7 +90,7 @@ int MotionBuffer::GetUnprocessed() const
     return size == 0 ? 0 : (size + GetWriteIdx() - GetProcessedIdx()) % size;
 }
 
-void MotionBuffer::Write(const MotionCmd::Data* rec, int64_t tag)
+void MotionBuffer::Write(const MotionCmd::Data* rec, int64_t tag, std::shared_ptr<const Parts> parts)
 {
     if (size == 0 || rec == nullptr)
         return;
@@ -101,9 +110,9 @@ void MotionBuffer::Write(const MotionCmd::Data* rec, int64_t tag)
         heldRecords.clear();
     }
     if (stopPoint)
-        Decide({ copy, tag });
+        Decide({ copy, tag, std::move(parts) });
     else
-        heldRecords.push_back({ copy, tag });
+        heldRecords.push_back({ copy, tag, std::move(parts) });
     StorePending();
 }
 
@@ -148,6 +157,10 @@ void MotionBuffer::Place(const Waiting& waiting)
     const int w = GetWriteIdx();
     rec->slot = w;
     slots[(size_t) w] = rec;
+    {
+        std::lock_guard<std::mutex> g(partsLock);
+        slotParts[(size_t) w] = waiting.parts;
+    }
     lines[(size_t) w].store(rec->line, std::memory_order_release);
     tags[(size_t) w].store(waiting.tag, std::memory_order_release);
     writeIdx.store((w + 1) % size, std::memory_order_release);
@@ -255,4 +268,37 @@ int64_t MotionBuffer::GetTagOfIndex(int slot) const
     if (slot < 0 || slot >= size)
         return 0;
     return tags[(size_t) slot].load(std::memory_order_acquire);
+}
+
+const MotionBuffer::Parts::Part& MotionBuffer::Parts::At(const double* position) const
+{
+    if (position == nullptr)
+        return parts.front();
+    double along = 0.0;
+    for (int i = 0; i < 3; ++i)
+        along += (position[i] - start[i]) * unit[i];
+    if (! std::isfinite(along))
+        return parts.front();
+    // A machine standing at a line's end (to the controller's step) has not
+    // begun the next: what lies between them is not yet run.
+    const double margin = 1e-6;
+    for (const Part& p : parts)
+        if (along <= p.end + margin)
+            return p;
+    return parts.back();
+}
+
+MotionBuffer::Located MotionBuffer::LocateInSlot(int slot, const double* position) const
+{
+    if (slot < 0 || slot >= size)
+        return { -1, 0 };
+    std::shared_ptr<const Parts> parts;
+    {
+        std::lock_guard<std::mutex> g(partsLock);
+        parts = slotParts[(size_t) slot];
+    }
+    if (parts == nullptr || parts->parts.empty())
+        return { GetLineOfIndex(slot), GetTagOfIndex(slot) };
+    const Parts::Part& p = parts->At(position);
+    return { p.line, p.tag };
 }

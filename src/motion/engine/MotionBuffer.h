@@ -29,6 +29,34 @@
 class MotionBuffer
 {
 public:
+    /// The program lines one merged feed line spans, oldest first: where
+    /// along the line (from its start, in the X Y Z direction `unit`) each
+    /// ends, its line and the engine's tag of its state and mark. The slot's
+    /// own line is the record's; its tag is that of the first line, so a
+    /// reader that does not ask where the machine is assumes no more done.
+    struct Parts
+    {
+        struct Part
+        {
+            double end;
+            int line;
+            int64_t tag;
+        };
+        double start[3] = {};
+        double unit[3] = {};
+        std::vector<Part> parts;
+        /// The part the machine at `position` (machine X, Y, Z) is on: the
+        /// first whose end it has not passed; the first when the position is
+        /// not known.
+        const Part& At(const double* position) const;
+    };
+    /// The line and tag of the record in a slot where the machine stands.
+    struct Located
+    {
+        int line;
+        int64_t tag;
+    };
+
     MotionBuffer() = default;
     ~MotionBuffer();
     MotionBuffer(const MotionBuffer&) = delete;
@@ -57,7 +85,7 @@ public:
     /// Copies `rec` into the buffer (its extra records are copied, not shared).
     /// `tag` travels with it to its slot (GetTagOfIndex): the engine's mark of
     /// the modal state the record was made under; 0 for none.
-    void Write(const MotionCmd::Data* rec, int64_t tag = 0);
+    void Write(const MotionCmd::Data* rec, int64_t tag = 0, std::shared_ptr<const Parts> parts = nullptr);
     /// Decides every held record now (as if a stop point had come) and stores
     /// what fits.
     void FlushHeld();
@@ -92,6 +120,11 @@ public:
     /// The tag written with the record last stored in a slot; 0 for a slot
     /// outside the ring or one never used. Any thread.
     int64_t GetTagOfIndex(int slot) const;
+    /// The line and tag of the part of the record last stored in a slot that
+    /// the machine at `position` (machine axes; null: not known) is on: for a
+    /// merged line the program line whose share it executes, else the
+    /// slot's line and tag. Any thread.
+    Located LocateInSlot(int slot, const double* position) const;
 
     /// Start direction of the newest record written (unset when not a move).
     const AxisVec& GetLookAheadDirection() const { return lookAheadDirection; }
@@ -102,6 +135,7 @@ private:
     {
         MotionCmd::Data* rec;
         int64_t tag;
+        std::shared_ptr<const Parts> parts;
     };
     void Decide(const Waiting& w);
     void ComputeAngles(MotionCmd::Data* rec) const;
@@ -116,6 +150,8 @@ private:
     std::unique_ptr<MotionCmd::Data*[]> slots;      ///< owned records; null = empty
     std::unique_ptr<std::atomic<int32_t>[]> lines;  ///< line of the record last stored per slot
     std::unique_ptr<std::atomic<int64_t>[]> tags;   ///< tag of the record last stored per slot
+    std::unique_ptr<std::shared_ptr<const Parts>[]> slotParts;   ///< of the record last stored per slot; guarded by partsLock
+    mutable std::mutex partsLock;
     std::recursive_mutex lock;
     std::atomic<int32_t> writeIdx { 0 }, readIdx { 0 }, processedIdx { 0 }, freeIdx { 0 };
 };

@@ -2,6 +2,7 @@
 // running turn is in MotionEngineRun.cpp, the output to the controller in
 // MotionEngineOutput.cpp, immediate records and jogs in MotionEngineJog.cpp.
 #include "motion/engine/MotionEngine.h"
+#include <cmath>
 #include <cstring>
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
@@ -197,10 +198,48 @@ bool MotionEngine::MotionCallback(void* user, MotionCmd::Data* record)
                 in->state.journal.Trim(mark);
             e->modalTrail.Forget(executing);
         }
+        const int partCount = in->GetRecordPartCount();
+        if (partCount >= 2 && record->type == MotionCmd::MoveLine)
+        {
+            std::shared_ptr<const MotionBuffer::Parts> parts = e->MergedParts(*record, in->GetRecordParts(), partCount);
+            e->buffer.Write(record, parts->parts.front().tag, parts);
+            return true;
+        }
         tag = e->modalTrail.Note(in->GetRecordModal(), in->GetRecordMark());
     }
     e->buffer.Write(record, tag);
     return true;
+}
+
+// Each line a merged feed line spans keeps its own tag: the machine executes
+// them one after the other along the line, and a run that ends on one of them
+// has not run the lines after it.
+std::shared_ptr<const MotionBuffer::Parts> MotionEngine::MergedParts(const MotionCmd::Data& record,
+                                                                     const Interpreter::RecordPart* parts, int count)
+{
+    auto out = std::make_shared<MotionBuffer::Parts>();
+    const double* start = record.move.startPosition;
+    double length = 0.0;
+    for (int i = 0; i < 3; ++i)
+    {
+        out->start[i] = start[i];
+        const double d = record.move.position[i] - start[i];
+        out->unit[i] = d;
+        length += d * d;
+    }
+    length = std::sqrt(length);
+    for (int i = 0; i < 3; ++i)
+        out->unit[i] = length > 0.0 ? out->unit[i] / length : 0.0;
+    out->parts.reserve((size_t) count);
+    for (int k = 0; k < count; ++k)
+    {
+        const Interpreter::RecordPart& p = parts[k];
+        double end = 0.0;
+        for (int i = 0; i < 3; ++i)
+            end += (p.end[i] - start[i]) * out->unit[i];
+        out->parts.push_back({ end, p.line, modalTrail.Note(*p.modal, p.mark) });
+    }
+    return out;
 }
 
 bool MotionEngine::Start(CompletionFn callback, int firstLine, int lastLine, int runCount, const juce::String& text)
@@ -433,7 +472,18 @@ bool MotionEngine::GetExecutingModalState(int executingSlot, ModalState& out) co
 
 int64_t MotionEngine::ExecutingTag(int executingSlot) const
 {
-    return textRun.load() ? lastSentTag.load(std::memory_order_relaxed) : buffer.GetTagOfIndex(executingSlot);
+    if (textRun.load())
+        return lastSentTag.load(std::memory_order_relaxed);
+    ControllerStatus s;
+    return buffer.LocateInSlot(executingSlot, PositionWhileIn(executingSlot, s)).tag;
+}
+
+const double* MotionEngine::PositionWhileIn(int slot, ControllerStatus& s)
+{
+    if (ControllerStateInstance == nullptr)
+        return nullptr;
+    s = ControllerStateInstance->Snapshot();
+    return s.sourceIdx == slot ? s.machinePos : nullptr;
 }
 
 bool MotionEngine::GetExecutingTransform(int executingSlot, ProgramTransformSaved& out) const
@@ -450,7 +500,15 @@ int MotionEngine::GetExecutingLine(int executingSlot) const
 {
     if (GetState() == EngineIdle || textRun.load() || executingSlot < 0)
         return -1;
-    return buffer.GetLineOfIndex(executingSlot);
+    ControllerStatus s;
+    return buffer.LocateInSlot(executingSlot, PositionWhileIn(executingSlot, s)).line;
+}
+
+int MotionEngine::GetExecutingLine(const ControllerStatus& s) const
+{
+    if (GetState() == EngineIdle || textRun.load() || s.sourceIdx < 0)
+        return -1;
+    return buffer.LocateInSlot(s.sourceIdx, s.machinePos).line;
 }
 
 void MotionEngine::RestoreModalAfterEarlyEnd()
@@ -511,7 +569,7 @@ int64_t MotionEngine::ExecutedTag()
     // A controller in its emergency stop runs nothing it still holds.
     if (s.statusValid && s.sourceIdx >= 0 && (s.bufferEmpty || IsHardStopFromEStop()))
     {
-        const int64_t executed = buffer.GetTagOfIndex(s.sourceIdx);
+        const int64_t executed = buffer.LocateInSlot(s.sourceIdx, s.machinePos).tag;
         return executed >= firstSentTag && executed <= sent ? executed : 0;
     }
     return sent;

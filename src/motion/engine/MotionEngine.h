@@ -54,7 +54,8 @@ struct PlannerSettings;
 
 struct InterpSetup;
 class ControllerState;
-namespace Interpreter { class InterpCls; }
+namespace Interpreter { class InterpCls; struct RecordPart; }
+struct ControllerStatus;
 
 class MotionEngine : public juce::Thread, public MotionCtrl
 {
@@ -250,7 +251,10 @@ public:
     /// The program line of the record the controller executes; -1 when none
     /// does: the engine is idle (the slot the controller reported last stays
     /// in its status after the run), a code text runs, or the slot is unknown.
+    /// Of a merged feed line, the line whose share the machine is on.
     int GetExecutingLine(int executingSlot) const;
+    /// The same for the slot and position of one controller status.
+    int GetExecutingLine(const ControllerStatus& s) const;
     /// The program line (0-based) that the last run's error names, a line
     /// the machine never executed (a move beyond a travel limit, a line the
     /// interpreter refused, a request the controller cannot answer); -1 when
@@ -366,6 +370,13 @@ private:
     /// The tag of the record the controller executes, as the displays take
     /// it (GetExecutingModalState).
     int64_t ExecutingTag(int executingSlot) const;
+    /// The machine position of a status read now (`s`) when the controller
+    /// executes `slot`, else null.
+    static const double* PositionWhileIn(int slot, ControllerStatus& s);
+    /// The parts of a merged feed line as the buffer keeps them, each with
+    /// the tag of its state and mark. Engine thread.
+    std::shared_ptr<const MotionBuffer::Parts> MergedParts(const MotionCmd::Data& record,
+                                                           const Interpreter::RecordPart* parts, int count);
     /// The message when a homing move ended without its switch tripping.
     juce::String HomeSwitchNotFound() const;
     mutable std::mutex modalLock;

@@ -265,7 +265,8 @@ bool MotionEngine::Output(int64_t acceptedOn, int slot, MotionCmd::Data* record,
     if (slot >= 0)
     {
         lastOutputSlot = slot;
-        const int64_t tag = buffer.GetTagOfIndex(slot);
+        // A point of a merged line hands over the share of the line it lies on.
+        const int64_t tag = buffer.LocateInSlot(slot, isMove ? positions : nullptr).tag;
         if (firstSentTag == 0)
             firstSentTag = tag;
         lastSentTag.store(tag, std::memory_order_relaxed);

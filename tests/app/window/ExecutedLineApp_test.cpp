@@ -24,6 +24,7 @@
 #include "motion/engine/MotionInstances.h"
 #include "record/MotionCmd.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -291,4 +292,57 @@ TEST_F(ExecutedLineApp, ASingleStepShowsTheExecutedLineEverywhere)
     EXPECT_TRUE(PumpUntil(AtRest, 10000));
     EXPECT_EQ(checked, 4);
     SingleStep(false);
+}
+
+// Collinear lines run as one merged move, with an assignment between two of
+// them. Stopped through the window in the second line's part: the pipe's
+// "line" named each line while the machine was on it, the list marks the
+// line the machine stood on, the assignment the machine never reached is
+// taken back, and Start From Selected Line on the marked row cuts from that
+// line's start to the end. Before: "line" named G1 X30 from the start, a stop
+// at X 14 left #100 at 5 and marked the last of the run's lines, and the
+// restart from it left the path before it uncut.
+TEST_F(ExecutedLineApp, AStopInAMergedMoveMarksAndKeepsWhatTheMachineRan)
+{
+    Mdi("G21 G90 G0 X0 Y0 Z0");
+    Mdi("#100 = 1");
+    ASSERT_TRUE(PumpUntil(AtRest, 20000));
+    const juce::StringArray lines
+        = juce::StringArray::fromLines("G21 G90\nG0 X0 Y0\nG1 X10 F600\nG1 X20\n#100 = 5\nG1 X30\nG1 X40\nG1 Y10\nM2");
+    Open(Program("merged.nc", lines.joinIntoString("\n").toRawUTF8()));
+    ClickToolbar(Command::IdProgramStart);
+    // The pipe names the line of the part the machine is on.
+    ASSERT_TRUE(PumpUntil([] { return At(0) > 4.0; }, 20000));
+    const double firstAt = At(0);
+    const std::string first = Ask("line");
+    ASSERT_LT(firstAt, 9.0) << "sampled too late";
+    EXPECT_EQ(first, "2") << "at X " << firstAt;
+    ASSERT_TRUE(PumpUntil([] { return At(0) > 14.0; }, 20000));
+    ClickToolbar(Command::IdProgramStop);
+    ASSERT_TRUE(PumpUntil(AtRest, 20000));
+    Pump(500);
+    const double stoppedX = At(0);
+    ASSERT_GT(stoppedX, 10.5);
+    ASSERT_LT(stoppedX, 19.5);
+    EXPECT_EQ(CompGCodeInstance->GetSelectedRow(), 3) << "stopped at X " << stoppedX;
+    EXPECT_EQ(std::strtod(Ask("param 100").c_str(), nullptr), 1.0) << "the line after X20 never ran";
+    Shot("merged-stop-marked.png");
+
+    // Start From Selected Line on the marked row: from X 10, the start of
+    // G1 X20, through where the machine stood, to the program's end.
+    juce::Component* item = OpenSubmenu("Machine", "Advanced", "Start From Selected Line");
+    ASSERT_NE(item, nullptr);
+    ClickMenuItem(*item);
+    ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() != 0; }, 5000)) << "no run started";
+    double lowest = At(0);
+    PumpUntil([&lowest] {
+        lowest = std::min(lowest, At(0));
+        return AtRest();
+    }, 30000);
+    ASSERT_TRUE(AtRest());
+    EXPECT_NEAR(lowest, 10.0, 0.05) << "the restart began at X " << lowest << ", stopped at " << stoppedX;
+    EXPECT_NEAR(At(0), 40.0, 1e-6);
+    EXPECT_NEAR(At(1), 10.0, 1e-6);
+    EXPECT_EQ(std::strtod(Ask("param 100").c_str(), nullptr), 5.0);
+    EXPECT_EQ(OpenAlert(), nullptr);
 }

@@ -238,11 +238,12 @@ int RecordEmitter::MotionCmd_MoveLineAppend(MotionCmd::Data& record)
         joins = joins && pending.Continues(record);
         joins = joins && !EqualValues(m.position, last.position, 0, 3);
         joins = joins && pending.IsCloseToLine(m.position, modal.camTolerance);
+        joins = joins && (!output.HasMotionCallback() || pending.Count() < partLimit);
     }
     if (!joins && !pending.IsEmpty() && state.MoveCount != 0)
     {
         // FlushPendingMoves(false), then the line starts the chain again.
-        if (const int rc = EmitRecord(pending.MergeIntoNewest(output.HasMotionCallback()), chainModal, chainMark))
+        if (const int rc = EmitMerged(pending.MergeIntoNewest(output.HasMotionCallback()), 0))
         {
             pending.Clear();
             return Pass("MotionCmd_MoveLineAppend", rc);
@@ -273,6 +274,37 @@ void RecordEmitter::KeepChainModal()
     }
     std::memcpy(&chainModal, &state.modal, sizeof(ModalState));
     chainMark = state.journal.Capture();
+    if (pending.Count() == 1)
+    {
+        chainParts.clear();
+        partModals.clear();
+    }
+    if (partModals.empty() || std::memcmp(&partModals.back(), &chainModal, sizeof(ModalState)) != 0)
+        partModals.push_back(chainModal);
+    const MotionCmd::Data& newest = pending.Newest();
+    chainParts.push_back({ newest.line,
+                           { newest.move.position[0], newest.move.position[1], newest.move.position[2] },
+                           partModals.size() - 1, chainMark });
+}
+
+int RecordEmitter::EmitMerged(MotionCmd::Data& merged, int firstPart)
+{
+    const size_t first = static_cast<size_t>(firstPart);
+    if (!output.HasMotionCallback() || chainParts.size() != static_cast<size_t>(pending.Count())
+        || chainParts.size() < first + 2)
+        return EmitRecord(merged, chainModal, chainMark);
+    partsOut.clear();
+    for (size_t i = first; i < chainParts.size(); ++i)
+    {
+        const ChainPart& c = chainParts[i];
+        RecordPart p;
+        p.line = c.line;
+        std::memcpy(p.end, c.end, sizeof(p.end));
+        p.modal = &partModals[c.modal];
+        p.mark = c.mark;
+        partsOut.push_back(p);
+    }
+    return EmitRecord(merged, chainModal, chainMark, partsOut.data(), static_cast<int>(partsOut.size()));
 }
 
 int RecordEmitter::FlushPendingMoves(bool separately)
@@ -288,15 +320,24 @@ int RecordEmitter::FlushPendingMoves(bool separately)
         MotionCmd::Data record;
         // Each kept line as it was queued; lines that were not kept (queued
         // after the program's first move) leave as one line after them.
+        // Each line with the state and mark it was made under, as it would
+        // have left without merging.
+        const bool shares = chainParts.size() == static_cast<size_t>(pending.Count());
         for (int i = 0; i < pending.KeptCount() && rc == 0; ++i)
         {
             pending.Rebuild(i, record);
-            rc = EmitRecord(record, chainModal, chainMark);
+            if (shares)
+            {
+                const ChainPart& c = chainParts[static_cast<size_t>(i)];
+                rc = EmitRecord(record, partModals[c.modal], c.mark);
+            }
+            else
+                rc = EmitRecord(record, chainModal, chainMark);
         }
         if (rc == 0 && pending.KeptCount() < pending.Count())
         {
             pending.Merged(pending.EndOfKept(), record);
-            rc = EmitRecord(record, chainModal, chainMark);
+            rc = EmitMerged(record, pending.KeptCount());
         }
     }
     else
@@ -306,7 +347,7 @@ int RecordEmitter::FlushPendingMoves(bool separately)
         // start + delta is its end.
         // Points for a preview need only the line's end: its geometry is
         // computed only for a motion consumer.
-        rc = EmitRecord(pending.MergeIntoNewest(output.HasMotionCallback()), chainModal, chainMark);
+        rc = EmitMerged(pending.MergeIntoNewest(output.HasMotionCallback()), 0);
     }
     pending.Clear();
     return rc;
@@ -323,12 +364,13 @@ int RecordEmitter::EmitRecord(MotionCmd::Data& record)
     return EmitRecord(record, state.modal, output.HasMotionCallback() ? state.journal.Capture() : 0);
 }
 
-int RecordEmitter::EmitRecord(MotionCmd::Data& record, const ModalState& modal, uint64_t mark)
+int RecordEmitter::EmitRecord(MotionCmd::Data& record, const ModalState& modal, uint64_t mark, const RecordPart* parts,
+                              int partCount)
 {
     if (const int rc = InRange("EmitRecord", record)) return rc;
     NoteTraverse(state, record, modal);
     if (!state.EmissionEnabled) return 0;
-    if (output.HasMotionCallback() && !output.EmitMotion(&record, modal, mark))
+    if (output.HasMotionCallback() && !output.EmitMotion(&record, modal, mark, parts, partCount))
     {
         // A refusal while an error is already recorded (the End record after
         // a failed line) must not replace the message that explains the stop.

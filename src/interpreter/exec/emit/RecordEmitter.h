@@ -11,10 +11,13 @@
 // Threads: one per interpreter, used on that interpreter's thread only.
 
 #include "interpreter/exec/emit/PendingMoveChain.h"
+#include "interpreter/exec/emit/RecordSink.h"
 #include "interpreter/state/ModalState.h"
 #include "record/MotionCmd.h"
 #include "core/AxisVec.h"
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class InterpState;
 class ParamLookup;
@@ -43,8 +46,9 @@ public:
     /// Hands a record to the consumers at once (nothing while emission is off).
     int EmitRecord(MotionCmd::Data& record);
     /// The same for a record made under `modal`, with the journal at `mark`,
-    /// rather than the live state.
-    int EmitRecord(MotionCmd::Data& record, const ModalState& modal, uint64_t mark);
+    /// rather than the live state; a merged line with its `parts`.
+    int EmitRecord(MotionCmd::Data& record, const ModalState& modal, uint64_t mark, const RecordPart* parts = nullptr,
+                   int partCount = 0);
     int PreviewRecord(const MotionCmd::Data& record, const ModalState& modal);
     /// The error for a preview point its consumer refused (code 2).
     int RefusedPoint(int line);
@@ -53,6 +57,10 @@ public:
     int MotionCmd_MoveLine(int line, const AxisVec& start, const AxisVec& end, double explicitSpeed, double F);
     int MotionCmd_MoveLineSetSpeed(MotionCmd::Data& record, double F);
     const PendingMoveChain& GetPendingMoves() const { return pending; }
+
+    /// The most lines one merged line spans on a machine run: each costs its
+    /// share's bounds, so a long straight run leaves in pieces of this many.
+    static constexpr int partLimit = 1024;
 
 private:
     // Nearly every call passes 0 on: only another code goes out of line.
@@ -66,8 +74,12 @@ private:
     /// A feed line's speed in feed per minute (feed mode 0).
     void SetFeedPerMinuteSpeed(MotionCmd::Data::MovePayload& m);
     /// Notes the live state and the journal's mark as those of the pending
-    /// chain's lines (only for a motion consumer, the one that asks for it).
+    /// chain's newest line, and that line's share of the chain (only for a
+    /// motion consumer, the one that asks for it).
     void KeepChainModal();
+    /// Emits `merged`, made of the pending lines from `firstPart` on, with
+    /// the share of each.
+    int EmitMerged(MotionCmd::Data& merged, int firstPart);
 
     InterpState& state;
     ParamLookup& lookup;
@@ -78,6 +90,20 @@ private:
     /// leaves with it, though later lines may have changed the live state.
     ModalState chainModal {};
     uint64_t chainMark = 0;
+    /// Each pending line's share: its line, its end, the state it was made
+    /// under (an index into partModals, which holds each state once for a
+    /// run of lines that share it) and the journal's mark then. Valid while
+    /// it holds as many as the chain.
+    struct ChainPart
+    {
+        int line;
+        double end[3];
+        size_t modal;
+        uint64_t mark;
+    };
+    std::vector<ChainPart> chainParts;
+    std::vector<ModalState> partModals;
+    std::vector<RecordPart> partsOut;
     uint64_t feedBits = 0;
     double feedPerSecond = 0.0;
     bool feedKnown = false;

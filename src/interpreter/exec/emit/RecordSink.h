@@ -13,6 +13,19 @@
 
 namespace Interpreter
 {
+/// One program line's share of a merged feed line: where on the merged line
+/// it ends, and the state and journal mark its record was made under. The
+/// lines a merge spans stay the machine's to execute one by one: the line
+/// the machine is on, and what the lines between them changed, follow its
+/// position along the merged line.
+struct RecordPart
+{
+    int line = -1;
+    double end[3] = {};              ///< machine X, Y, Z where the line ends
+    const ModalState* modal = nullptr;
+    uint64_t mark = 0;
+};
+
 class RecordSink
 {
 public:
@@ -24,7 +37,10 @@ public:
     /// Hands a record to the motion callback: true when taken, or when there
     /// is no motion callback. `modal`: the state the record was made under;
     /// `mark`: the journal's mark when it was made (ChangeJournal::Capture).
-    virtual bool EmitMotion(MotionCmd::Data* record, const ModalState& modal, uint64_t mark) = 0;
+    /// A merged feed line comes with its `parts`, oldest first (`partCount`
+    /// of them, at least two); any other record with none.
+    virtual bool EmitMotion(MotionCmd::Data* record, const ModalState& modal, uint64_t mark,
+                            const RecordPart* parts, int partCount) = 0;
     virtual bool HasPreviewCallback() const = 0;
     virtual bool HasMotionCallback() const = 0;
     /// The preview's chord tolerance in millimetres.
