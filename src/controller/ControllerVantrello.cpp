@@ -266,7 +266,7 @@ int32_t ControllerVantrello::EmergencyStop(bool on)
         {
             AppServices::LogAdd(r == ControllerDevice::StayedBusy
                                     ? "The controller did not accept the emergency stop for 5 s; the connection is closed."
-                                    : "The controller answered no emergency stop; the connection is closed.");
+                                    : "The controller did not answer the emergency stop; the connection is closed.");
             Close();
         }
         return 0;

@@ -504,12 +504,28 @@ juce::String ForeignEncoding(const unsigned char* b, size_t n)
     return {};
 }
 
+/// 16777217 as "16,777,217".
+juce::String BytesText(juce::int64 n)
+{
+    juce::String digits(n), out;
+    for (int i = 0; i < digits.length(); ++i)
+    {
+        if (i > 0 && (digits.length() - i) % 3 == 0) out << ",";
+        out << juce::String::charToString(digits[i]);
+    }
+    return out;
+}
+
 }
 
 juce::String MySettings::TooLargeText(juce::int64 size)
 {
-    return "it is " + juce::File::descriptionOfSizeInBytes(size) + ", more than the "
-           + juce::File::descriptionOfSizeInBytes(maxFileSize) + " a settings file may hold";
+    // Rounded sizes alone can read alike on both sides ("16.0 MB, more than
+    // the 16.0 MB"): the bytes make the comparison true to read.
+    const auto both = [](juce::int64 n) {
+        return BytesText(n) + " bytes (" + juce::File::descriptionOfSizeInBytes(n) + ")";
+    };
+    return "it is " + both(size) + ", more than the " + both(maxFileSize) + " a settings file may hold";
 }
 
 bool MySettings::ReadXmlFile(const juce::File& f, juce::String* why)

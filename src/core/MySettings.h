@@ -47,7 +47,8 @@ public:
     /// kilobytes; a file far beyond that holds something else, and reading
     /// it would hold its reader (the window) and its memory for long.
     static constexpr juce::int64 maxFileSize = 16 * 1024 * 1024;
-    /// "it is <size>, more than the 16 MB a settings file may hold".
+    /// "it is 16,777,217 bytes (16.0 MB), more than the 16,777,216 bytes
+    /// (16.0 MB) a settings file may hold".
     static juce::String TooLargeText(juce::int64 size);
 
     /// Adds the properties of `f` to the store (a key present is replaced, keys

@@ -231,6 +231,14 @@ void MainForm::SetStatusText(const juce::String& text)
     });
 }
 
+void MainForm::ClearStatusTextIf(const juce::String& text)
+{
+    juce::MessageManager::callAsync([text] {
+        if (MainFormInstance != nullptr && MainFormInstance->status.getText() == text)
+            MainFormInstance->status.setText({}, juce::dontSendNotification);
+    });
+}
+
 // A line from a headless library is UTF-8 by contract, but one that carries a
 // file's bytes unchecked must not make the framework read past its end.
 void MainForm::AddLogLine(const std::string& text, bool timed)
@@ -266,7 +274,18 @@ void MainForm::SetBusy(bool value)
 
 bool MainForm::IsDialogOpen() const
 {
-    return dialogWindow != nullptr || juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0;
+    if (dialogWindow != nullptr) return true;
+    // An open menu is modal too, but holds nothing: it closes at the next
+    // click elsewhere and asks no question, so what comes from the pipe or
+    // an input is not refused for it. The framework names its menu windows
+    // "menu".
+    const juce::ModalComponentManager* modal = juce::ModalComponentManager::getInstance();
+    for (int i = 0; i < modal->getNumModalComponents(); ++i)
+    {
+        const juce::Component* c = modal->getModalComponent(i);
+        if (c != nullptr && c->getName() != "menu") return true;
+    }
+    return false;
 }
 
 juce::Colour MainForm::GetLedColour() const
@@ -434,7 +453,14 @@ void MainForm::ShowEndNote()
 {
     if (GCode_LoaderInstance == nullptr) return;
     const juce::String note = GCode_LoaderInstance->GetEndNote();
-    if (note.isEmpty()) return;
+    if (note.isEmpty())
+    {
+        // A program loaded since ends where it should: the note of the one
+        // before would now be untrue.
+        if (endNoteLogged.isNotEmpty() && status.getText() == endNoteLogged)
+            status.setText({}, juce::dontSendNotification);
+        return;
+    }
     // Lines of the file that never run would otherwise go unnoticed until
     // the machine stops short: the status line keeps saying it while the
     // program stays as loaded, the log says it once per program (a rebuild

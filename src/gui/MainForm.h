@@ -48,6 +48,9 @@ public:
     /// Posts a text for the status label; a text that is not empty goes into
     /// the log as well (LogEcho).
     static void SetStatusText(const juce::String& text);
+    /// Posts the clearing of the status label if it then still shows `text`
+    /// (posted after any SetStatusText before it, so it sees that text).
+    static void ClearStatusTextIf(const juce::String& text);
     void AddLogLine(const std::string& text, bool timed) override;
     void ShowStatusText(const std::string& text) override;
     void Progress(double value) override;
@@ -65,8 +68,8 @@ public:
     /// Shows the busy overlay (wait cursor, takes every click) or removes it.
     void SetBusy(bool busy);
     bool IsBusy() const { return busy; }
-    /// Whether a window of ShowDialog, or any modal window, is open over the
-    /// main window.
+    /// Whether a window of ShowDialog, or any modal window other than a menu,
+    /// is open over the main window.
     bool IsDialogOpen() const;
     /// What a worker's end state does to the form (see the codes in
     /// MainForm_State_CB).

@@ -291,11 +291,10 @@ void MainWindow::PollKeyboardJog(bool& step)
 void MainWindow::ForgetStaleJogRefusal()
 {
     if (shownJogRefusal.isEmpty()) return;
-    const char* now = MotionEngineInstance != nullptr ? MotionEngineInstance->JogRefusal() : nullptr;
-    if (now != nullptr && shownJogRefusal == now) return;
-    // Only the keys' own word: a message said since stays.
-    if (mainForm != nullptr && mainForm->GetStatusText() == Translation::Tr(shownJogRefusal))
-        MainForm::SetStatusText({});
+    // The refusal answered a press: once the keys are let go it no longer
+    // says what the machine does (the hold itself shows on Pause, and the
+    // log keeps the refusal). Only the keys' own word: a message said since stays.
+    MainForm::ClearStatusTextIf(Translation::Tr(shownJogRefusal));
     shownJogRefusal.clear();
 }
 

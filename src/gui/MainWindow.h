@@ -80,8 +80,7 @@ private:
     /// Lets the engine go of a released key's step hold and stop latch once
     /// the keys are still up a moment later.
     void ConfirmJogKeysReleased();
-    /// Takes the keys' refusal off the status line once a press would no
-    /// longer get it (the keys held through a stop were let go).
+    /// Takes the keys' refusal off the status line once the keys are let go.
     void ForgetStaleJogRefusal();
     static constexpr int jogReleaseConfirmMs = 100;
 
@@ -96,7 +95,7 @@ private:
     // The jog keys whose refusal the status line told last: a key held down
     // repeats, and the reason is said once per press.
     int32_t refusedJogBits = 0;
-    // That refusal, untranslated; empty once it no longer holds.
+    // That refusal, untranslated; empty once the keys are let go.
     juce::String shownJogRefusal;
     // Every jog key was let go, and stayed up, since the keys last asked for
     // a jog: a press now was held through no stop or pause.

@@ -47,7 +47,7 @@ bool GCode2CSV::Export(Interpreter::LineListCls& program, const juce::File& path
     writer.file = file.Stream();
     if (writer.file == nullptr)
     {
-        error = "cannot write " + path.getFullPathName();
+        error = juce::String::fromUTF8(file.CannotWriteText(path.getFullPathName().toStdString()).c_str());
         return false;
     }
     PostProgress(100.0);
@@ -71,7 +71,7 @@ bool GCode2CSV::Export(Interpreter::LineListCls& program, const juce::File& path
     }
     if (!file.Commit())
     {
-        error = "cannot write " + path.getFullPathName();
+        error = juce::String::fromUTF8(file.CannotWriteText(path.getFullPathName().toStdString()).c_str());
         return false;
     }
     return true;

@@ -116,13 +116,15 @@ bool GCode2Dxf::Export(Interpreter::LineListCls& program, const juce::File& targ
                        juce::String& error)
 {
     GCode2Dxf writer;   // never started: only its point consumer is used here
-    const juce::String cannotWrite = "cannot write " + target.getFullPathName();
     // Every group goes through one stream: a write that fails anywhere, or
     // the close, fails the export, and the old file stays as it was.
     AtomicFileWriter file(target.getFullPathName().toStdString());
+    const auto cannotWrite = [&] {
+        return juce::String::fromUTF8(file.CannotWriteText(target.getFullPathName().toStdString()).c_str());
+    };
     if (file.Stream() == nullptr)
     {
-        error = cannotWrite;
+        error = cannotWrite();
         return false;
     }
     DL_Dxf dxf;
@@ -164,7 +166,7 @@ bool GCode2Dxf::Export(Interpreter::LineListCls& program, const juce::File& targ
     }
     if (!file.Commit())
     {
-        error = cannotWrite;
+        error = cannotWrite();
         return false;
     }
     return true;

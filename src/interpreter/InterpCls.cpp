@@ -1,5 +1,6 @@
 #include "interpreter/InterpCls.h"
 #include "interpreter/state/InterpSettings.h"
+#include "interpreter/reader/DelimiterEnd.h"
 #include "interpreter/exec/comments/CommentCommandRules.h"
 #include "core/AppServices.h"
 #include <algorithm>
@@ -250,7 +251,18 @@ int InterpCls::LineDone(int rc, const char* text, int line)
 {
     if (rc != 0)
     {
-        if (setup.runMode) AppServices::SetStatusText({});
+        // A "%" that ends the program early is said when the run meets it,
+        // as the preview said it: Start would otherwise wipe the only word
+        // of the lines that will not run.
+        if (setup.runMode && !(rc == -1 && state.delimiterEndRow >= 0 && state.delimiterEndSaid))
+        {
+            const LineListCls* main = state.levels[0].text;
+            const juce::String note = rc == -1 && state.delimiterEndRow >= 0 && main != nullptr
+                ? DelimiterEndNote(*main, state.delimiterEndRow) : juce::String();
+            state.delimiterEndSaid = note.isNotEmpty();
+            // The status line's text goes into the log as well.
+            AppServices::SetStatusText(note.toStdString());
+        }
         stepPaused = false;
         return rc;
     }

@@ -241,7 +241,6 @@ private:
     void ResetTotals();
     /// The end note for a run of the program that ended at `row`'s "%"
     /// (builder thread).
-    juce::String DelimiterEndNote(int row) const;
     bool StopRequested() const { return cancel.load(std::memory_order_relaxed) || threadShouldExit(); }
     void TakeMachineValues();
     /// The offsets in force on the machine's interpreter now, read on the

@@ -5,7 +5,7 @@
 #include "preview/GCode_Loader_BuildAids.h"
 #include "interpreter/InterpCls.h"
 #include "interpreter/InterpreterInstances.h"
-#include "interpreter/reader/LineParser.h"
+#include "interpreter/reader/DelimiterEnd.h"
 #include "interpreter/store/LineListCls.h"
 #include "core/CoreInstances.h"
 #include "core/SettingsData.h"
@@ -207,29 +207,10 @@ int GCode_Loader::ExecuteLinesFrom(Interpreter::InterpCls& interp, int rc, juce:
         }
     }
     const int ended = interp.exec.Cmd_Program_End(rc);
-    if (rc == -1 && interp.state.delimiterEndRow >= 0) endText = DelimiterEndNote(interp.state.delimiterEndRow);
+    if (rc == -1 && interp.state.delimiterEndRow >= 0)
+        endText = Interpreter::DelimiterEndNote(*runProgram, interp.state.delimiterEndRow,
+                                                [this] { return StopRequested(); });
     return rc == -1 && ended != 0 ? ended : rc;
-}
-
-juce::String GCode_Loader::DelimiterEndNote(int row) const
-{
-    // A line the interpreter reads as blank (within the bytes it looks at)
-    // runs nothing: a "%" followed only by those ends the program whole.
-    char text[Interpreter::LineParser::maxLineLength + 1];
-    int left = 0;
-    for (int r = row + 1; r < runLineCount; ++r)
-    {
-        if ((r & 0xFFF) == 0 && StopRequested()) return {};
-        runProgram->CopyLine(r, text, sizeof(text));
-        const char* c = text;
-        while (*c == ' ' || *c == '\t' || *c == '\r') ++c;
-        if (*c != 0) ++left;
-    }
-    if (left == 0) return {};
-    // The count first: a narrow status line cuts the end of the text.
-    return "The program ends at line " + juce::String(row + 1) + "; "
-         + (left == 1 ? juce::String("the 1 line after it is") : "the " + juce::String(left) + " lines after it are")
-         + " not run: a \"%\" ends the program unless it is the program's first line.";
 }
 
 void GCode_Loader::SendCatchUpValues(const Interpreter::InterpCls& interp)

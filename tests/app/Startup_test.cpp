@@ -557,10 +557,16 @@ TEST_F(Install, ASettingsFileOnTheCommandLineThatIsNoSettingsIsNotReadAndDoesNot
         std::ofstream(shop / "padded.settings") << "<Settings><description>Padded</description></Settings>\n";
     }
     ASSERT_EQ(::truncate((shop / "padded.settings").c_str(), 600LL * 1024 * 1024), 0);
+    // One byte over: rounded sizes alone read alike on both sides.
+    {
+        std::ofstream(shop / "edge.settings") << "<Settings><description>Padded</description></Settings>\n";
+    }
+    ASSERT_EQ(::truncate((shop / "edge.settings").c_str(), 16LL * 1024 * 1024 + 1), 0);
     struct Case { const char* name; std::string said; };
     const Case cases[] = {
         { "x.settings", "a FIFO, not a regular file" },
-        { "padded.settings", "it is 600.0 MB, more than the 16.0 MB a settings file may hold" },
+        { "edge.settings", "it is 16,777,217 bytes (16.0 MB), more than the 16,777,216 bytes (16.0 MB) a settings file may hold" },
+        { "padded.settings", "it is 629,145,600 bytes (600.0 MB), more than the 16,777,216 bytes (16.0 MB) a settings file may hold" },
     };
     for (const Case& c : cases)
     {
@@ -647,7 +653,7 @@ TEST_F(Install, ASecondStartNamingASettingsFileHasItLoadedOrSaysWhyNot)
     }
     ASSERT_EQ(::truncate((dir / "padded.settings").c_str(), 600LL * 1024 * 1024), 0);
     const std::string padded = (dir / "padded.settings").string();
-    const std::string tooLarge = "it is 600.0 MB, more than the 16.0 MB a settings file may hold";
+    const std::string tooLarge = "it is 629,145,600 bytes (600.0 MB), more than the 16,777,216 bytes (16.0 MB) a settings file may hold";
     fs::create_directories(dir / "Profiles" / "Locked");
     std::ofstream(dir / "Profiles" / "Locked" / "Settings.settings", std::ios::binary)
         << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Settings>\r\n  <password>chips</password>\r\n</Settings>\r\n";

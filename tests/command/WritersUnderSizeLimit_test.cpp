@@ -161,7 +161,11 @@ TEST_P(ExportsUnderSizeLimit, ExitOneAndKeepTheOldFile)
 
     std::string said;
     EXPECT_EQ(VtrunExport(dir, format, sizeLimit, said), 1) << said;
-    EXPECT_NE(said.find("cannot write " + target.getFullPathName().toStdString()), std::string::npos) << said;
+    // With the system's reason: a bare "cannot write" left the user to guess
+    // (the limit stands for a full disk, whose reason is "No space left on
+    // device").
+    EXPECT_NE(said.find("cannot write " + target.getFullPathName().toStdString() + ": File too large"), std::string::npos)
+        << said;
     EXPECT_EQ(target.loadFileAsString(), old);
     EXPECT_EQ(dir.findChildFiles(juce::File::findFiles, false).size(), 2);
 

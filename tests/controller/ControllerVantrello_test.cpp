@@ -590,6 +590,14 @@ TEST_F(VantrelloTest, AnEmergencyStopToASilentControllerEndsWithTheConnectionAnd
     }, 3000));
     EXPECT_FALSE(state->IsEStopEngaged()) << "a controller given up may still move";
     EXPECT_TRUE(state->IsEStopWaiting());
+    // It answered nothing: the log says so (it once said it "answered no
+    // emergency stop", as if an answer had come).
+    const std::string silent = "The controller did not answer the emergency stop; the connection is closed.";
+    EXPECT_TRUE(WaitFor([&] {
+        for (const std::string& line : log.Lines())
+            if (line.find(silent) != std::string::npos) return true;
+        return false;
+    }, 2000));
     const std::string late = "The controller has not confirmed the emergency stop within 0.5 s: the machine may still move.";
     EXPECT_TRUE(WaitFor([&] {
         state->Update();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <regex>
 #include <string>
+#include <unistd.h>
 #include <juce_core/juce_core.h>
 #include "../interpreter/VtRunGolden.h"
 
@@ -25,6 +26,20 @@ TEST(VtRunExitCodes, FailuresSayWhyAndExitOne)
     for (int i = 0; i < 2048; ++i) binary += static_cast<char>((i * 37 + 11) % 256);
     const std::string move = "G21 G90\nG1 X50 F600\nM2\n";
     f.dir.getChildFile("folder.nc").createDirectory();
+    // A settings file one mebibyte over the bound: refused with its reason.
+    const juce::File big = f.dir.getChildFile("big");
+    big.createDirectory();
+    {
+        juce::FileOutputStream out(big.getChildFile("Settings.settings"));
+        out.writeText("<Settings></Settings>\n", false, false, "\n");
+    }
+    ASSERT_EQ(::truncate(big.getChildFile("Settings.settings").getFullPathName().toRawUTF8(), 17LL * 1024 * 1024), 0);
+    const std::string bigProfile = " --controller record --profile " + VtRunGolden::Quoted(big);
+    // A "%" after a comment ends the program: what follows is not run, and
+    // the run says so before its report (it once said only "ok").
+    const char* early = "(a comment)\n%\nG21 G90\nG1 X5 F600\nM2\n";
+    const char* earlyNote = "The program ends at line 2; the 3 lines after it are not run: "
+                            "a \"%\" ends the program unless it is the program's first line\\.\n";
     const struct Row
     {
         const char* name;       // file written with `text` (none when text is null)
@@ -33,7 +48,7 @@ TEST(VtRunExitCodes, FailuresSayWhyAndExitOne)
         std::string arguments;  // after the file
         const char* command;
         int status;
-        const char* output;     // regular expression, stderr joined
+        std::string output;     // regular expression, stderr joined
     } rows[] = {
         { "nul.nc", nullptr, nul, " --controller record", "run", 1, "error: Line 2 holds a NUL byte\n" },
         { "long.nc", nullptr, longLine, " --controller record", "run", 1, "error: .+\n" },
@@ -44,6 +59,12 @@ TEST(VtRunExitCodes, FailuresSayWhyAndExitOne)
           "points=[0-9]+ cycles=[0-9]+ motion_s=[0-9.]+ ended by stop-hard@100\n" },
         { "move.nc", nullptr, move, " --controller record --events estop@99999999", "run", 0,
           "points=[0-9]+ cycles=[0-9]+ motion_s=[0-9.]+ ok\n" },
+        { "move.nc", nullptr, move, bigProfile, "run", 1,
+          "vtrun run: .*big: the settings file cannot be read: it is 17,825,792 bytes \\(17\\.0 MB\\), more than the "
+          "16,777,216 bytes \\(16\\.0 MB\\) a settings file may hold\n" },
+        { "early.nc", early, "", " --controller record", "run", 0,
+          std::string(earlyNote) + "points=[0-9]+ cycles=[0-9]+ motion_s=[0-9.]+ ok\n" },
+        { "early.nc", early, "", "", "gcode", 0, std::string("(.*\n)*") + earlyNote + "ok\n" },
         { "empty.csv", "", "", "", "import", 1, "vtrun import: .*empty.csv: nothing was imported\n" },
         { "empty.dxf", "", "", "", "import", 1, "(.*\n)*vtrun import: .*empty.dxf: nothing was imported\n" },
         { "binary.dxf", nullptr, binary, "", "import", 1, "(.*\n)*vtrun import: .*binary.dxf: (nothing was imported|the import failed \\(state 6\\))\n" },

@@ -43,7 +43,8 @@ bool ConverterSetup::Start(const char* command, const char* profile, const std::
     auto store = std::make_unique<MySettings>(file, "Settings");
     if (!store->loadedOk)
     {
-        std::fprintf(stderr, "vtrun %s: %s: the settings file cannot be read\n", command, profile);
+        std::fprintf(stderr, "vtrun %s: %s: the settings file cannot be read: %s\n", command, profile,
+                     store->readError.toRawUTF8());
         return false;
     }
     // The overrides are for this run only: never written into the file.

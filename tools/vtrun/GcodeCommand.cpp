@@ -5,6 +5,9 @@
 // (dialogs off, no controller: the machine stands at 0 at program begin) and
 // prints one line per motion record, then "ok" (exit 0) or "error: " and the
 // interpreter's error text with its line breaks written as "\n" (exit 1).
+// A program that an early "%" ended says before "ok" which lines were not
+// run ("The program ends at line 2; the 3 lines after it are not run: ...";
+// on standard error with --quiet): the program ran as written, so exit 0.
 // Settings are the defaults, or with --profile those of DIR/Settings.settings,
 // with the tool table, coordinate systems and parameter file of DIR (written
 // back at program end when they changed). Subroutine and M-code script files
@@ -27,6 +30,7 @@
 #include "motion/engine/MotionEngine.h"
 #include "HeadlessMachine.h"
 #include "interpreter/InterpCls.h"
+#include "interpreter/reader/DelimiterEnd.h"
 #include "interpreter/RunProgram.h"
 #include "app/startup/MachineStartup.h"
 #include "core/CoreInstances.h"
@@ -306,6 +310,13 @@ int RunGcode(int argc, char** argv)
         interp->state.globals.Set("_start_firstline", 0, 0, o.startLine);
     }
     const int rc = Interpreter::RunProgram(*interp);
+    // The lines an early "%" left unrun, which the window's status line
+    // says (and this tool's output leaves out).
+    if (rc == -1 && interp->state.delimiterEndRow >= 0)
+    {
+        const juce::String note = Interpreter::DelimiterEndNote(program, interp->state.delimiterEndRow);
+        if (note.isNotEmpty()) std::fprintf(o.quiet ? stderr : stdout, "%s\n", note.toRawUTF8());
+    }
     PrintParams(*interp, o);
     juce::String error = rc == -1 ? juce::String() : interp->GetErrorText();
     if (rc != -1 && error.isEmpty()) error = "Unknown error!";

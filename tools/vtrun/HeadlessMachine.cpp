@@ -24,7 +24,8 @@ bool LoadSettings(const char* profile, std::unique_ptr<MySettings>& store, const
         store = std::make_unique<MySettings>(folder.getChildFile("Settings.settings"), "Settings");
         if (!store->loadedOk)
         {
-            std::fprintf(stderr, "%s: %s: the settings file cannot be read\n", who, profile);
+            std::fprintf(stderr, "%s: %s: the settings file cannot be read: %s\n", who, profile,
+                         store->readError.toRawUTF8());
             return false;
         }
         store->saveDelay = -1;

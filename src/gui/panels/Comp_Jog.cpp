@@ -95,7 +95,11 @@ void Comp_Jog::StartJog(const Comp_JogDrawableButton& b)
     if (MotionEngineInstance == nullptr) return;
     const SettingsData& s = SettingsDataInstance;
     // A press that cannot jog says why (a hold, a run) rather than nothing.
-    if (const char* why = MotionEngineInstance->JogRefusal()) MainForm::SetStatusText(Translation::Tr(why));
+    if (const char* why = MotionEngineInstance->JogRefusal())
+    {
+        shownRefusal = Translation::Tr(why);
+        MainForm::SetStatusText(shownRefusal);
+    }
     if (b.IsStep())
     {
         MotionEngineInstance->JogStep(b.GetJogBits(), s.jogStep, s.jogSpeed);
@@ -136,6 +140,10 @@ void Comp_Jog::buttonStateChanged(juce::Button* button)
     {
         if (pressed == b) pressed = nullptr;
         StopJog();
+        // The refusal answered the press; let go, it no longer says what the
+        // machine does (the log keeps it).
+        if (shownRefusal.isNotEmpty()) MainForm::ClearStatusTextIf(shownRefusal);
+        shownRefusal.clear();
     }
     sendChangeMessage();
 }

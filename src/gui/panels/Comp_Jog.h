@@ -45,4 +45,6 @@ private:
     Comp_JogDrawableButton* held = nullptr;
     /// The button pressed last and not yet released, also after its jog ended.
     const juce::Button* pressed = nullptr;
+    /// The refusal a press put on the status line, taken off at its release.
+    juce::String shownRefusal;
 };

@@ -38,6 +38,7 @@ void InterpState::ResetLevels(const InterpSettings& settings)
     currentLevel = 0;
     readingState = 0;
     delimiterEndRow = -1;
+    delimiterEndSaid = false;
     oword.name.Clear();
     oword.value = std::numeric_limits<double>::quiet_NaN();
     oword.skipTarget.Clear();

@@ -96,6 +96,9 @@ public:
     /// did: an early "%" (one below a line added above the opening one)
     /// leaves every line after it unrun, which the load must say.
     int delimiterEndRow = -1;
+    /// A run said the lines that early "%" leaves unrun (once: the end is
+    /// met again while the machine finishes).
+    bool delimiterEndSaid = false;
     int currentLevel = 0;       // 0..100, -1 while a definition's body is passed over
     CallLevel levels[levelCount];
     OWordState oword;

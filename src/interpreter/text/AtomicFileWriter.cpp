@@ -1,7 +1,9 @@
 #include "interpreter/text/AtomicFileWriter.h"
 #include "interpreter/text/WideFile.h"
 #include "core/FileUtil.h"
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 AtomicFileWriter::AtomicFileWriter(const std::string& utf8Path) : target(utf8Path)
@@ -26,9 +28,9 @@ void AtomicFileWriter::Open()
     if (target.empty()) return;
     target = FileUtil::FinalLinkTarget(target);
     const int fd = FileUtil::CreateTemporaryBeside(target, temporary);
-    if (fd < 0) return;
+    if (fd < 0) { failure = errno; return; }
     stream = fdopen(fd, "w");
-    if (stream == nullptr) { ::close(fd); ::unlink(temporary.c_str()); temporary.clear(); }
+    if (stream == nullptr) { failure = errno; ::close(fd); ::unlink(temporary.c_str()); temporary.clear(); }
 }
 
 void AtomicFileWriter::Discard()
@@ -40,12 +42,30 @@ void AtomicFileWriter::Discard()
 bool AtomicFileWriter::Commit()
 {
     if (stream == nullptr) return false;
-    bool ok = std::fflush(stream) == 0 && !std::ferror(stream);
-    ok = ok && ::fsync(fileno(stream)) == 0;
-    ok = std::fclose(stream) == 0 && ok;
+    // A write that failed earlier (a full disk) leaves its bytes in the
+    // stream's buffer: the flush tries them again and gets the same reason.
+    const auto step = [this](bool done) {
+        if (!done && failure == 0) failure = errno;
+        return done;
+    };
+    errno = 0;
+    bool ok = step(std::fflush(stream) == 0) && step(!std::ferror(stream));
+    ok = ok && step(::fsync(fileno(stream)) == 0);
+    ok = step(std::fclose(stream) == 0) && ok;
     stream = nullptr;
-    if (ok) ok = std::rename(temporary.c_str(), target.c_str()) == 0;
+    if (ok) ok = step(std::rename(temporary.c_str(), target.c_str()) == 0);
     if (ok) temporary.clear();
     else Discard();
     return ok;
+}
+
+std::string AtomicFileWriter::FailureText() const
+{
+    return failure != 0 ? std::strerror(failure) : std::string();
+}
+
+std::string AtomicFileWriter::CannotWriteText(const std::string& shownPath) const
+{
+    const std::string why = FailureText();
+    return "cannot write " + shownPath + (why.empty() ? "" : ": " + why);
 }

@@ -21,6 +21,13 @@ public:
     /// Flushes, syncs and renames into place. False (target untouched, temporary
     /// file removed) when anything failed, including earlier writes.
     bool Commit();
+    /// Why the open or the commit failed, in the system's words ("No space
+    /// left on device"); empty while nothing failed, or when the system gave
+    /// no reason.
+    std::string FailureText() const;
+    /// "cannot write <shownPath>: <FailureText>" (without the reason when
+    /// there is none).
+    std::string CannotWriteText(const std::string& shownPath) const;
 
 private:
     void Open();
@@ -29,4 +36,5 @@ private:
     std::string target;
     std::string temporary;
     FILE* stream = nullptr;
+    int failure = 0;   // the errno of the first step that failed
 };

@@ -55,3 +55,24 @@ void AxisSliderPage::OnRadioChanged(MyBaseComp* source, int index, bool state, i
 {
     bindings.OnRadio(source, index, state);
 }
+
+void AxisSliderPage::OnEndChanged(MyBaseComp* source, double value, double* neg, double* pos,
+                                  const juce::String& negName, const juce::String& posName, const juce::String& noun)
+{
+    for (int i = 0; i < 9; ++i)
+        for (int k = 0; k < 2; ++k)
+        {
+            MySlider& slider = rows[i]->slider[k];
+            if (source != &slider) continue;
+            const double wasNeg = neg[i], wasPos = pos[i];
+            AxisSliderPage::OnDoubleChanged(source, value);
+            if (!(neg[i] > pos[i])) return;
+            neg[i] = wasNeg;
+            pos[i] = wasPos;
+            const double scale = AxisUnits::LengthScale(i, Units::IsInch(settings->units));
+            slider.SetValue(FieldBindings::Shown(k == 0 ? wasNeg : wasPos, scale));
+            slider.RefuseEntry(negName + " of " + noun + Axis::LetterText(i) + " would lie above its " + posName);
+            return;
+        }
+    AxisSliderPage::OnDoubleChanged(source, value);
+}

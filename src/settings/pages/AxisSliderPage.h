@@ -40,6 +40,14 @@ public:
 protected:
     /// Builds the nine rows with these columns (at most two); call once from the page's constructor.
     void BuildRows(std::initializer_list<Column> columns);
+    /// For a page whose two columns are the negative and the positive end of
+    /// each row's travel (`neg`, `pos`: their fields in the copy): takes the
+    /// change, or refuses one that would put a row's negative end above its
+    /// positive end, with its reason ("<negName> of <noun>X would lie above
+    /// its <posName>"); the row then keeps both ends as they were. A range
+    /// that is none would make every check of a move against it untrue.
+    void OnEndChanged(MyBaseComp* source, double value, double* neg, double* pos, const juce::String& negName,
+                      const juce::String& posName, const juce::String& noun);
     FieldBindings bindings;
 
 private:

@@ -16,3 +16,8 @@ Form_Settings_MotionRange::Form_Settings_MotionRange(Form_Settings* owner) : Axi
                 { "motionLimitPos", settings->motionLimitPos, settings->motionLimitPosAct, 200, 100,
                   Conversion::Length, -1000000, 1000000, 0.0001, 1, 1000, 0, "", "" } });
 }
+
+void Form_Settings_MotionRange::OnDoubleChanged(MyBaseComp* source, double value)
+{
+    OnEndChanged(source, value, settings->motionLimitNeg, settings->motionLimitPos, "Range -", "Range +", "axis ");
+}

@@ -8,4 +8,8 @@ class Form_Settings_MotionRange : public AxisSliderPage
 {
 public:
     explicit Form_Settings_MotionRange(Form_Settings* dialog);
+
+    /// A range end that would put an axis's negative end above its positive
+    /// end is refused with its reason; the axis keeps both ends.
+    void OnDoubleChanged(MyBaseComp* source, double value) override;
 };

@@ -155,13 +155,16 @@ TEST_F(LogAndPromptsApp, AJogKeyDuringAHoldSaysWhy)
 
     FocusWindowOf(*MainWindowInstance);
     std::system(("xdotool keydown " + keys + " > /dev/null 2>&1").toRawUTF8());
-    Pump(400);
-    std::system(("xdotool keyup " + keys + " > /dev/null 2>&1").toRawUTF8());
-    Pump(300);
     const juce::String why = "Can not jog during a hold (Pause)";
     EXPECT_TRUE(PumpUntil([&] { return MainFormInstance->GetStatusText().contains(why); }, 3000))
         << "status line: " << MainFormInstance->GetStatusText();
     Shot("jog-during-hold.png");
+    std::system(("xdotool keyup " + keys + " > /dev/null 2>&1").toRawUTF8());
+    // The refusal answered the press: once the key is up it is no longer
+    // what the machine does, and the status line lets it go (before, it
+    // stayed); the log keeps it.
+    EXPECT_TRUE(PumpUntil([&] { return !MainFormInstance->GetStatusText().contains(why); }, 3000))
+        << "status line: " << MainFormInstance->GetStatusText();
     EXPECT_TRUE(MainFormInstance->GetLogLines().joinIntoString("\n").contains(why));
     EXPECT_EQ(ControllerStateInstance->Snapshot().machinePos[0], x) << "the machine moved";
     EXPECT_EQ(MotionEngineInstance->GetInterpolatorState(), MotionCmd::StatePaused) << "the hold ended";

@@ -254,3 +254,33 @@ TEST_F(PipeRefusalsApp, AnOpenOfNoFileItCanOpenIsNamedWithTheReason)
     }
     EXPECT_TRUE(MainFormInstance->GetStatusText().contains("Not opened: ")) << MainFormInstance->GetStatusText();
 }
+
+// A menu open in the window is no dialog: it asks nothing and closes at the
+// next click elsewhere. The pipe's "mdi", "open" and "start" each act with it
+// open (they were refused "a dialog or an alert is open in the window").
+TEST_F(PipeRefusalsApp, AnOpenMenuHoldsNoPipeAction)
+{
+    const juce::File program = dir.getChildFile("menu.nc");
+    ASSERT_TRUE(program.replaceWithText("G21 G91\nG1 X2 F600\nM2\n"));
+    ASSERT_TRUE(PumpUntil([] { return Command::IsControllerReady() && AtRest(); }));
+    const double x = StandingX();
+    ASSERT_NE(OpenMenu("File", "Settings ..."), nullptr) << "the menu did not open";
+    const auto menuOpen = [] { return MenuItem("Settings ...") != nullptr; };
+
+    Send("mdi G91 G1 X1 F600");
+    EXPECT_TRUE(PumpUntil([x] { return AtRest() && std::fabs(MachineX() - (x + 1.0)) < 1e-3; }, 10000))
+        << "the MDI line did not run: X " << MachineX();
+    ASSERT_TRUE(menuOpen()) << "the menu closed";
+    Send("open " + program.getFullPathName());
+    EXPECT_TRUE(PumpUntil([] { return StoreText().contains("X2 F600") && GCode_LoaderInstance->IsLoaded(); }, 10000))
+        << "the program was not opened";
+    ASSERT_TRUE(PumpUntil([] { return !MainFormInstance->IsBusy(); }));
+    ASSERT_TRUE(menuOpen()) << "the menu closed";
+    Send("start");
+    EXPECT_TRUE(PumpUntil([x] { return AtRest() && std::fabs(MachineX() - (x + 3.0)) < 1e-3; }, 15000))
+        << "the program did not run: X " << MachineX();
+    Shot("pipe-with-menu-open.png");
+    EXPECT_FALSE(LogHas("a dialog or an alert is open")) << MainFormInstance->GetLogLines().joinIntoString("\n");
+    juce::PopupMenu::dismissAllActiveMenus();
+    Pump(200);
+}

@@ -68,23 +68,31 @@ TEST_F(ProgramDelimiterApp, ALineAboveTheOpeningPercentIsSaidAtLoadAndThePostPro
     EXPECT_EQ(GCode_LoaderInstance->GetVertexCount(), 0);
 
     // Start runs the program as loaded: it ends at its second line, and the
-    // machine stays where it stood.
+    // machine stays where it stood. The run says why it ended there (Start
+    // once wiped the note and said nothing).
     const double x = MachineAxis(0), y = MachineAxis(1), z = MachineAxis(2);
     StartAndWaitForTheEnd();
     EXPECT_EQ(MachineAxis(0), x);
     EXPECT_EQ(MachineAxis(1), y);
     EXPECT_EQ(MachineAxis(2), z);
     EXPECT_EQ(pipe.Ask("line"), "-1\n");
+    EXPECT_EQ(MainFormInstance->GetStatusText(), note);
+    // The log has it (once more only when other lines came between).
+    const int said = LogCount(note);
+    EXPECT_GE(said, 1) << MainFormInstance->GetLogLines().joinIntoString("\n");
 
-    // The same program as the post-processor wrote it: nothing more is said,
-    // and the run goes to the end of its last move.
+    // The same program as the post-processor wrote it: nothing more is said
+    // (the note of the program before goes from the status line, where it
+    // once stayed), and the run goes to the end of its last move.
     OpenThroughThePipe("post.nc", post, pipe, 11);
     EXPECT_NE(MainFormInstance->GetStatusText(), note);
-    EXPECT_EQ(LogCount("The program ends at line"), 1);
+    EXPECT_FALSE(MainFormInstance->GetStatusText().contains("The program ends at line"))
+        << MainFormInstance->GetStatusText();
+    EXPECT_EQ(LogCount("The program ends at line"), said);
     EXPECT_GT(GCode_LoaderInstance->GetVertexCount(), 0);
     StartAndWaitForTheEnd();
     EXPECT_NEAR(MachineAxis(0), 20.0, 1e-3);
     EXPECT_NEAR(MachineAxis(1), 15.0, 1e-3);
     EXPECT_NEAR(MachineAxis(2), 5.0, 1e-3);
-    EXPECT_EQ(LogCount("The program ends at line"), 1);
+    EXPECT_EQ(LogCount("The program ends at line"), said);
 }

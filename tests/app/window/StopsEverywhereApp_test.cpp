@@ -570,14 +570,24 @@ TEST_F(StopsEverywhereApp, EveryStopStopsTheJogOfEachJogKeyHeldDownUntilTheKeyIs
             const int logged = EmergencyStopsLogged();
             if (stop.key != nullptr) PressKey(stop.key);
             else ClickStopOrPauseWithTheKeysHeld(stop.id);
-            Pump(50);
+            // A loaded display delivers the click or the key late, and a
+            // loaded simulator brakes late by the clock: the stop is awaited
+            // by the control word and the rest by the position (it once
+            // failed by a fixed 0.4 s while still braking, 0.1 mm from rest).
+            EXPECT_TRUE(PumpUntil([] { return Ctrl() != 0; }, 5000)) << "the stop was not taken";
             const int ctrl = Ctrl();
-            // At rest within 0.4 s (Pause and Stop brake first), and it
-            // stays there while the jog key is still held.
-            Pump(350);
-            const double stopped = at(axis);
+            double stopped = at(axis);
+            EXPECT_TRUE(PumpUntil([&] {
+                const double before = at(axis);
+                Pump(200);
+                stopped = at(axis);
+                return std::fabs(stopped - before) < 1e-9;
+            }, 10000)) << "still moving 10 s after the stop";
+            // At rest, it stays there while the jog key is still held: a
+            // repeat of the held key (one every few tens of milliseconds)
+            // taken as a new press would jog again.
             Pump(600);
-            EXPECT_NEAR(at(axis), stopped, 1e-9) << "still moving, or the held key jogged again";
+            EXPECT_NEAR(at(axis), stopped, 1e-9) << "the held key jogged again";
             keyUp(jogKey);
             if (stop.id == Command::IdEmergencyStop)
             {

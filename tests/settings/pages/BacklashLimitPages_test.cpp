@@ -88,15 +88,12 @@ TEST(LimitPages, LimitsConvertAndTogglesStoreTheirState)
     EXPECT_EQ(0, copy.motorLimitPosAct[3]);
 }
 
-// A limit that would put an axis's negative end above its positive end is
-// refused with its reason; the axis keeps both ends, and the other axes and
-// a limit in order are unaffected.
-TEST(LimitPages, ALimitThatCrossesTheOtherEndIsRefused)
+// A limit or range end that would put an axis's negative end above its
+// positive end is refused with its reason; the axis keeps both ends, and the
+// other axes and an end in order are unaffected. (The Motion Range page took
+// Z+ -50 below Z- -10 and saved it without a word.)
+TEST(LimitPages, AnEndThatCrossesTheOtherEndIsRefused)
 {
-    SettingsData copy = Defaults(0);
-    PageHost host(copy, "105 Motors:Limits");
-    auto* x = Find<AxisValueRow>(host.Page(), "Motor X:");
-    ASSERT_TRUE(x != nullptr);
     struct Case { int column; const char* text; double neg, pos; bool refused; };
     const Case cases[] = {
         { 0, "500", -20, 200, true },
@@ -106,21 +103,36 @@ TEST(LimitPages, ALimitThatCrossesTheOtherEndIsRefused)
         { 0, "400", 400, 400, false },
         { 1, "100", 400, 400, true },
     };
-    for (const Case& c : cases)
+    for (const bool range : { false, true })
     {
-        MySlider& s = x->slider[c.column];
-        Type(s, c.text);
-        EXPECT_EQ(copy.motorLimitNeg[0], c.neg) << c.text;
-        EXPECT_EQ(copy.motorLimitPos[0], c.pos) << c.text;
-        EXPECT_EQ(s.GetLastInputError().isNotEmpty(), c.refused) << c.text;
-        if (c.refused)
+        SCOPED_TRACE(range ? "Motion Range" : "Motor Limits");
+        SettingsData copy = Defaults(0);
+        double* neg = range ? copy.motionLimitNeg : copy.motorLimitNeg;
+        double* pos = range ? copy.motionLimitPos : copy.motorLimitPos;
+        const int axis = range ? 2 : 0;
+        neg[axis] = -20;
+        pos[axis] = 200;
+        const double otherNeg = neg[1], otherPos = pos[1];
+        PageHost host(copy, range ? "201 Motion:Range" : "105 Motors:Limits");
+        auto* row = Find<AxisValueRow>(host.Page(), range ? "Axis Z:" : "Motor X:");
+        ASSERT_TRUE(row != nullptr);
+        for (const Case& c : cases)
         {
-            EXPECT_EQ(s.GetLastInputError(), "Limit - of motor X would lie above its Limit +");
-            EXPECT_EQ(s.GetValue(), c.column == 0 ? c.neg : c.pos) << c.text;
+            MySlider& s = row->slider[c.column];
+            Type(s, c.text);
+            EXPECT_EQ(neg[axis], c.neg) << c.text;
+            EXPECT_EQ(pos[axis], c.pos) << c.text;
+            EXPECT_EQ(s.GetLastInputError().isNotEmpty(), c.refused) << c.text;
+            if (c.refused)
+            {
+                EXPECT_EQ(s.GetLastInputError(), range ? "Range - of axis Z would lie above its Range +"
+                                                       : "Limit - of motor X would lie above its Limit +");
+                EXPECT_EQ(s.GetValue(), c.column == 0 ? c.neg : c.pos) << c.text;
+            }
         }
+        EXPECT_EQ(neg[1], otherNeg);
+        EXPECT_EQ(pos[1], otherPos);
     }
-    EXPECT_EQ(copy.motorLimitNeg[1], -20.0);
-    EXPECT_EQ(copy.motorLimitPos[1], 350.0);
 }
 
 TEST(LimitPages, SwitchPins)
