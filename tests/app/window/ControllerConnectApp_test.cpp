@@ -107,7 +107,7 @@ protected:
         TypeLine(CompGCodeInstance->GetMDI(), "G0 X3");
         juce::AlertWindow* alert = nullptr;
         ASSERT_TRUE(PumpUntil([&alert] { return (alert = OpenAlert()) != nullptr; }, 3000)) << "the MDI line said nothing";
-        EXPECT_TRUE(alert->getDescription().contains("not connected")) << alert->getDescription();
+        EXPECT_TRUE(alert->getDescription().contains("is still being connected")) << alert->getDescription();
         ClickAlertButton("OK");
         ASSERT_TRUE(PumpUntil([] { return OpenAlert() == nullptr; }, 3000));
 
