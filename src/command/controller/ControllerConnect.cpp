@@ -219,8 +219,10 @@ void ControllerConnect::Finish(const std::shared_ptr<Job>& j, const std::functio
     j->stopped = true;
     job.reset();
     ControllerState* s = ControllerStateInstance;
-    if (!j->task && s != nullptr && j->network && !j->found && j->why.empty()
-        && s->GetOpenCount() == j->opensAtStart && s->EStopAskedByProgram() && s->IsEStopWaiting())
+    // The controller it found nothing for is still the one the settings
+    // name, unless another was opened or closed meanwhile.
+    if (!j->task && s != nullptr && j->network && !j->found && j->why.empty() && !s->IsConnected()
+        && (j->opened || s->GetOpenCount() == j->opensAtStart) && s->EStopAskedByProgram() && s->IsEStopWaiting())
     {
         // An emergency stop given meanwhile has reached no controller, and
         // the one it is meant for may still move: it is searched for again

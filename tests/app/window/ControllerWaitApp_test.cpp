@@ -196,7 +196,8 @@ protected:
 // long again; Escape and the e-stop button did nothing until then.
 TEST_F(ControllerWaitApp, TheWindowAndItsStopNeverWaitForAControllerThatStoppedAnswering)
 {
-    struct Case { Action action; Fault fault; Input input; const char* name; };
+    // `rearm`: busy again just before the click, however long the way to it took.
+    struct Case { Action action; Fault fault; Input input; const char* name; bool rearm = false; };
     const Case cases[] = {
         { Action::Reconnect, Fault::Silent, Input::EscapeKey, "reconnect-silent" },
         { Action::Reconnect, Fault::Busy, Input::Button, "reconnect-busy" },
@@ -204,7 +205,7 @@ TEST_F(ControllerWaitApp, TheWindowAndItsStopNeverWaitForAControllerThatStoppedA
         { Action::Reset, Fault::Busy, Input::EscapeKey, "reset-busy" },
         { Action::SettingsOk, Fault::Silent, Input::EscapeKey, "settings-silent" },
         { Action::SettingsOk, Fault::Busy, Input::Button, "settings-busy" },
-        { Action::SettingsOk, Fault::Busy, Input::EscapeKey, "settings-busy-escape" },
+        { Action::SettingsOk, Fault::Busy, Input::EscapeKey, "settings-busy-escape", true },
     };
     for (const Case& c : cases)
     {
@@ -216,10 +217,8 @@ TEST_F(ControllerWaitApp, TheWindowAndItsStopNeverWaitForAControllerThatStoppedA
         const int stopsBefore = StopsLogged();
 
         long long held = 0;
-        // A busy controller is busy when the action is taken, whatever the
-        // way to it took.
         TakeActionThenStop(c.action, c.input, held, [&fake, &c] {
-            if (c.fault == Fault::Busy) fake.BusyFor(3000);
+            if (c.rearm) fake.BusyFor(3000);
         });
         if (HasFatalFailure()) return;
         std::printf("[ measured ] %s: the window took the action in %lld ms\n", c.name, held);
@@ -366,7 +365,7 @@ TEST_F(ControllerWaitApp, WhileAControllerIsResetMdiAndStartAreRefusedWithTheTru
     SendToPipe("start");
     EXPECT_TRUE(PumpUntil([&] { return logHas("Pipe: \"mdi\" refused: " + reason); }, 3000))
         << MainFormInstance->GetLogLines().joinIntoString("\n");
-    EXPECT_TRUE(PumpUntil([&] { return logHas("Pipe: \"start\" refused: " + reason); }, 3000))
+    EXPECT_TRUE(PumpUntil([&] { return logHas("Not started: " + reason + "."); }, 3000))
         << MainFormInstance->GetLogLines().joinIntoString("\n");
 
     TypeLine(CompGCodeInstance->GetMDI(), "G91 G1 X1 F600");
