@@ -85,6 +85,7 @@ void ControllerConnect::Start(std::function<void()> opened, std::function<void(c
 {
     Stop();
     stopWaitsSaid = false;
+    searchingAgain.store(false, std::memory_order_release);
     ControllerState* state = ControllerStateInstance;
     if (state == nullptr) return;
     const ControllerSettings& st = ControllerSettings::Current();
@@ -160,6 +161,7 @@ void ControllerConnect::Search(const std::shared_ptr<Job>& last, std::function<v
     j->controller = ControllerState::CreateController(*state, j->type, j->model, j->serial, j->ip, j->port, j->why);
     j->opensAtStart = state->GetOpenCount();
     state->SetAwaited(true);
+    searchingAgain.store(true, std::memory_order_release);
     Launch(j, std::move(opened));
 }
 
@@ -297,7 +299,11 @@ void ControllerConnect::Stop()
 
 void ControllerConnect::Connecting(bool on, const std::string& at)
 {
-    if (!on && ControllerStateInstance != nullptr) ControllerStateInstance->SetAwaited(false);
+    if (!on)
+    {
+        searchingAgain.store(false, std::memory_order_release);
+        if (ControllerStateInstance != nullptr) ControllerStateInstance->SetAwaited(false);
+    }
     {
         std::lock_guard<std::mutex> lock(whereLock);
         where = at;

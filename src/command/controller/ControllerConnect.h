@@ -50,6 +50,9 @@ public:
     /// Whether the saved controller is being searched for, reset or opened
     /// on the thread now.
     bool IsConnecting() const { return connecting.load(std::memory_order_acquire); }
+    /// Whether the search running is one started again because a search gave
+    /// up with an emergency stop not delivered: a Reconnect may replace it.
+    bool IsSearchingAgain() const { return searchingAgain.load(std::memory_order_acquire); }
     /// The controller searched for ("at 10.0.0.2:1000", "on USB"); empty when none is.
     std::string Where() const;
 
@@ -87,6 +90,7 @@ private:
     // The log said that a stop waits for the controller searched for again.
     bool stopWaitsSaid = false;
     std::atomic<bool> connecting { false };
+    std::atomic<bool> searchingAgain { false };
     mutable std::mutex whereLock;
     std::string where;          // guarded by whereLock
 };
