@@ -107,7 +107,13 @@ struct Discovery final : ControllerDiscovery, private ControllerList::Listener
                           && saved.connectionPrimaryDevice == ControllerList::DeviceCode(type, model)
                           && saved.connectionPrimarySerial == (int32_t) serial
                           && saved.connectionPrimaryIP == (int32_t) ip && saved.connectionPrimaryPort == port;
-        if (isSaved) ControllerHandlers::OpenSaved();
+        // The dialog's OK may have started the search for it already: that
+        // one goes on, rather than being given up (its thread waited for)
+        // and started again.
+        if (isSaved)
+        {
+            if (!ControllerConnectInstance->IsConnecting()) ControllerHandlers::OpenSaved();
+        }
         else if (ControllerStateInstance != nullptr)
             ControllerStateInstance->Open(type, model, (int32_t) serial, ControllerState::IpText(ip), port, 0);
     }

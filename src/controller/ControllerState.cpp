@@ -90,7 +90,15 @@ void ControllerState::CloseLocked()
         ResetState();
     }
     estopConfirmed.store(false, std::memory_order_release);
-    estopLateSaid = false;
+    // A stop still not done by any controller stays said: the controller
+    // that takes it says when it confirms it.
+    if (! (estopAsked.load(std::memory_order_acquire) && estopWaiting.load(std::memory_order_acquire)))
+        estopLateSaid = false;
+}
+
+void ControllerState::SetAwaited(bool on)
+{
+    awaited.store(on, std::memory_order_release);
 }
 
 void ControllerState::LockGivingWay()
@@ -262,10 +270,12 @@ void ControllerState::DeliverPendingEStop(bool again)
 {
     if (! estopWaiting.load(std::memory_order_acquire)) return;
     // A controller given up may still move: it is told as long as it can be.
+    // One being connected gets the stop as it opens.
     ControllerBase* c = controller.get();
-    if (c == nullptr) return;
-    const bool open = c->IsOpen();
-    const bool reachable = open || c->CanStopWhenLost();
+    const bool connecting = c == nullptr && awaited.load(std::memory_order_acquire);
+    if (c == nullptr && ! connecting) return;
+    const bool open = c != nullptr && c->IsOpen();
+    const bool reachable = c != nullptr && (open || c->CanStopWhenLost());
     bool on;
     uint64_t generation;
     int64_t askedAt;
@@ -282,9 +292,14 @@ void ControllerState::DeliverPendingEStop(bool again)
         estopLateSaid = true;
         std::string text = "The controller has not confirmed the emergency stop within 0.5 s: the machine may still "
                            "move. ";
-        if (! open) text += "The connection with it is lost. ";
-        text += reachable ? "The stop is sent again until the controller confirms it."
-                          : "Use the hardware emergency stop.";
+        if (connecting)
+            text += "The controller is being connected: the stop goes out to it as soon as it answers.";
+        else
+        {
+            if (! open) text += "The connection with it is lost. ";
+            text += reachable ? "The stop is sent again until the controller confirms it."
+                              : "Use the hardware emergency stop.";
+        }
         AppServices::LogAdd(text);
         AppServices::SetStatusText(text);
     }
@@ -334,8 +349,9 @@ bool ControllerState::IsEStopEngaged() const
     const bool hard = MotionCtrlInstance != nullptr && MotionCtrl::IsHardStop(MotionCtrlInstance->GetCtrl());
     if (! EStopAskedByProgram()) return hard;
     if (estopConfirmed.load(std::memory_order_acquire)) return true;
-    // Unconfirmed, it holds only where no controller, open or given up,
-    // could be moving.
+    // Unconfirmed, it holds only where no controller, open, given up or
+    // being connected, could be moving.
+    if (awaited.load(std::memory_order_acquire) && IsEStopWaiting()) return false;
     return ! IsConnected() && ! controllerLost.load(std::memory_order_acquire);
 }
 

@@ -141,6 +141,12 @@ public:
     bool IsEStopEngaged() const;
     /// The last request (on or off) is not done by the open controller yet.
     bool IsEStopWaiting() const { return estopWaiting.load(std::memory_order_acquire); }
+    /// Whether a controller is being connected beside the window (searched
+    /// for, reset, opened): one the program's stop is meant for, which may
+    /// still move. Until it has confirmed a stop given meanwhile, the stop
+    /// does not count as engaged, and the log and the status line say that
+    /// it is not confirmed. Any thread.
+    void SetAwaited(bool awaited);
     /// The same as a flag a device watches (ControllerDevice::urgent).
     const std::atomic<bool>& EStopWaitingFlag() const { return estopWaiting; }
     /// How many callers wait for the mutex to close or replace the controller;
@@ -251,6 +257,8 @@ private:
     std::atomic<bool> bufferEmpty { false }, connected { false };
     /// The current controller is one given up (not open), which may still move.
     std::atomic<bool> controllerLost { false };
+    /// A controller is being connected (SetAwaited).
+    std::atomic<bool> awaited { false };
     std::atomic<int64_t> openTime { 0 };
 
     // The emergency stop asked for. `estopLock` guards the request against a

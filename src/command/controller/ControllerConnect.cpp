@@ -53,6 +53,26 @@ std::string ControllerConnect::NotFoundText(const std::string& where)
         .toStdString();
 }
 
+std::string ControllerConnect::StopWaitsText(const std::string& where)
+{
+    return Translation::Tr("The controller %s does not answer and has not confirmed the emergency stop: the machine "
+                           "may still move. It is searched for again; the stop goes out to it as soon as it answers.")
+        .replace("%s", juce::String(where))
+        .toStdString();
+}
+
+std::string ControllerConnect::ConnectingReason(const std::string& where)
+{
+    return Translation::Tr("the controller %s is still being connected").replace("%s", juce::String(where)).toStdString();
+}
+
+std::string ControllerConnect::RefusalNow()
+{
+    const ControllerConnect* connect = ControllerConnectInstance;
+    if (connect == nullptr || !connect->IsConnecting()) return {};
+    return ConnectingReason(connect->Where());
+}
+
 std::string ControllerConnect::BusyText(const std::string& action, const std::string& where)
 {
     return Translation::Tr("The controller cannot be %s: the controller %s is still being connected.")
@@ -64,6 +84,8 @@ std::string ControllerConnect::BusyText(const std::string& action, const std::st
 void ControllerConnect::Start(std::function<void()> opened, std::function<void(const std::atomic<bool>&)> first)
 {
     Stop();
+    stopWaitsSaid = false;
+    searchingAgain.store(false, std::memory_order_release);
     ControllerState* state = ControllerStateInstance;
     if (state == nullptr) return;
     const ControllerSettings& st = ControllerSettings::Current();
@@ -109,6 +131,9 @@ void ControllerConnect::Start(std::function<void()> opened, std::function<void(c
     }
     else
         j->where = j->type == ControllerState::Usb ? "on USB" : "(simulation)";
+    // A stop given from now on is meant for the controller being connected:
+    // it counts once that controller has it.
+    state->SetAwaited(true);
     if (!j->first)
     {
         // The controller open until now goes first, as any open closes it: no
@@ -119,6 +144,24 @@ void ControllerConnect::Start(std::function<void()> opened, std::function<void(c
     }
     AppServices::SetStatusText(ConnectingText(j->where));
     complaintShown = true;
+    Launch(j, std::move(opened));
+}
+
+void ControllerConnect::Search(const std::shared_ptr<Job>& last, std::function<void()> opened)
+{
+    ControllerState* state = ControllerStateInstance;
+    auto j = std::make_shared<Job>();
+    j->type = last->type;
+    j->model = last->model;
+    j->serial = last->serial;
+    j->port = last->port;
+    j->ip = last->ip;
+    j->network = true;
+    j->where = last->where;
+    j->controller = ControllerState::CreateController(*state, j->type, j->model, j->serial, j->ip, j->port, j->why);
+    j->opensAtStart = state->GetOpenCount();
+    state->SetAwaited(true);
+    searchingAgain.store(true, std::memory_order_release);
     Launch(j, std::move(opened));
 }
 
@@ -177,8 +220,26 @@ void ControllerConnect::Finish(const std::shared_ptr<Job>& j, const std::functio
     if (j->thread.joinable()) j->thread.join();
     j->stopped = true;
     job.reset();
-    Connecting(false, {});
     ControllerState* s = ControllerStateInstance;
+    // The controller it found nothing for is still the one the settings
+    // name, unless another was opened or closed meanwhile.
+    if (!j->task && s != nullptr && j->network && !j->found && j->why.empty() && !s->IsConnected()
+        && (j->opened || s->GetOpenCount() == j->opensAtStart) && s->EStopAskedByProgram() && s->IsEStopWaiting())
+    {
+        // An emergency stop given meanwhile has reached no controller, and
+        // the one it is meant for may still move: it is searched for again
+        // (the stop never counts as engaged meanwhile), and gets the stop as
+        // it opens, as soon as it answers.
+        const std::string text = StopWaitsText(j->where);
+        // Said once in the log however many searches it takes.
+        if (!stopWaitsSaid) AppServices::LogAdd(text);
+        stopWaitsSaid = true;
+        AppServices::SetStatusText(text);
+        complaintShown = true;
+        Search(j, opened);
+        return;
+    }
+    Connecting(false, {});
     if (j->task || s == nullptr)
     {
         if (opened) opened();
@@ -238,6 +299,11 @@ void ControllerConnect::Stop()
 
 void ControllerConnect::Connecting(bool on, const std::string& at)
 {
+    if (!on)
+    {
+        searchingAgain.store(false, std::memory_order_release);
+        if (ControllerStateInstance != nullptr) ControllerStateInstance->SetAwaited(false);
+    }
     {
         std::lock_guard<std::mutex> lock(whereLock);
         where = at;

@@ -50,6 +50,9 @@ public:
     /// Whether the saved controller is being searched for, reset or opened
     /// on the thread now.
     bool IsConnecting() const { return connecting.load(std::memory_order_acquire); }
+    /// Whether the search running is one started again because a search gave
+    /// up with an emergency stop not delivered: a Reconnect may replace it.
+    bool IsSearchingAgain() const { return searchingAgain.load(std::memory_order_acquire); }
     /// The controller searched for ("at 10.0.0.2:1000", "on USB"); empty when none is.
     std::string Where() const;
 
@@ -57,21 +60,37 @@ public:
     /// and the one when it did not answer. `where` is "at 10.0.0.2:1000".
     static std::string ConnectingText(const std::string& where);
     static std::string NotFoundText(const std::string& where);
+    /// The status line's text when the controller at `where` did not answer
+    /// while an emergency stop given meanwhile waits for it: searched for again.
+    static std::string StopWaitsText(const std::string& where);
     /// Why `action` ("reconnected", "reset") is refused while a search runs:
     /// it would give up the search the operator is waiting for.
     static std::string BusyText(const std::string& action, const std::string& where);
+    /// Why what needs the controller waits: "the controller at … is still
+    /// being connected".
+    static std::string ConnectingReason(const std::string& where);
+    /// Why what needs the controller (a start, an MDI line) is refused while
+    /// the saved controller is being connected, reset or opened beside the
+    /// window (ConnectingReason of the window's connector); empty when none
+    /// is. Any thread.
+    static std::string RefusalNow();
 
 private:
     struct Job;
     void Connecting(bool on, const std::string& at);
     void Launch(const std::shared_ptr<Job>& j, std::function<void()> opened);
+    /// The search for the controller `last` searched for, once more.
+    void Search(const std::shared_ptr<Job>& last, std::function<void()> opened);
     void Finish(const std::shared_ptr<Job>& j, const std::function<void()>& opened);
 
     std::shared_ptr<Job> job;   // message thread only
     // The status line shows this object's "connecting" or "does not answer"
     // text, which a later connection replaces. Message thread only.
     bool complaintShown = false;
+    // The log said that a stop waits for the controller searched for again.
+    bool stopWaitsSaid = false;
     std::atomic<bool> connecting { false };
+    std::atomic<bool> searchingAgain { false };
     mutable std::mutex whereLock;
     std::string where;          // guarded by whereLock
 };

@@ -69,6 +69,9 @@ bool RefuseWhileConnecting(const char* what)
 {
     const ControllerConnect* connect = ControllerConnectInstance;
     if (connect == nullptr || !connect->IsConnecting()) return false;
+    // A search started again for a stop that waits may be replaced: the
+    // stop holds for whatever controller connects next.
+    if (connect->IsSearchingAgain() && std::string(what) == "reconnected") return false;
     const std::string text = ControllerConnect::BusyText(what, connect->Where());
     AppServices::LogAdd(text, true);
     AppServices::SetStatusText(text);

@@ -2,6 +2,7 @@
 // pause, the run options, coolant, spindle and outputs, and the end of a run.
 // They act on the motion engine and the controller-state object; every one
 // ends with a refresh, so the menus show what the machine does now.
+#include "command/controller/ControllerConnect.h"
 #include "command/machine/MachineHandlers.h"
 #include "command/dispatch/Command.h"
 #include "core/CommandIds.h"
@@ -131,6 +132,8 @@ std::string FailedCheck(const GCode_Loader& loader)
 
 std::string MachineHandlers::StartRefusal()
 {
+    const std::string connecting = ControllerConnect::RefusalNow();
+    if (!connecting.empty()) return "Not started: " + connecting + ".";
     if (ControllerStateInstance == nullptr || !ControllerStateInstance->IsConnected())
         return "Not started: no controller is connected.";
     if (!Command::IsControllerReady()) return "Not started: the controller's firmware was not accepted.";

@@ -1,6 +1,7 @@
 // External text commands: the keyword lines post their actions to the message
 // thread, where the user-interface objects may be touched.
 #include "command/pipe/PipeActionRunner.h"
+#include "command/controller/ControllerConnect.h"
 #include "command/file/FileTypes.h"
 #include "command/dispatch/Command.h"
 #include "command/file/FileHandlers.h"
@@ -89,6 +90,10 @@ juce::String MdiRefusal(const juce::String& text)
 {
     // A "/" text runs a command, whose handler decides.
     if (text.startsWithChar('/')) return {};
+    // Before anything else: a controller being reset is still connected,
+    // and one being searched for is not, for the moment only.
+    const std::string connecting = ControllerConnect::RefusalNow();
+    if (!connecting.empty()) return juce::String(connecting);
     const ControllerState* controller = ControllerStateInstance;
     if (controller == nullptr || !controller->IsConnected()) return "no controller is connected";
     if (!controller->Snapshot().firmwareAccepted) return "the controller's firmware was not accepted";

@@ -2,6 +2,7 @@
 // unless the controller is connected with accepted firmware, the engine can
 // take the text and the text passes the syntax check.
 #include "gui/gcodelist/Comp_MDI.h"
+#include "command/controller/ControllerConnect.h"
 #include "command/dispatch/Command.h"
 #include "controller/ControllerInstances.h"
 #include "controller/ControllerState.h"
@@ -38,6 +39,10 @@ void Comp_MDI::RunGCode(const juce::String& text)
 {
     ControllerState* controller = ControllerStateInstance;
     MotionEngine* engine = MotionEngineInstance;
+    // A line run on a controller being reset would be cut by its reopening.
+    const std::string connecting = ControllerConnect::RefusalNow();
+    if (!connecting.empty())
+        return Refuse("Error", "Can not execute MDI: " + juce::String(connecting) + ".");
     if (controller == nullptr || !controller->IsConnected())
         return Refuse("Error", "Controller is not connected!");
     if (!controller->Snapshot().firmwareAccepted) return Refuse("Error", "Firmware version is not correct!");

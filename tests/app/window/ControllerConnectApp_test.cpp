@@ -107,7 +107,7 @@ protected:
         TypeLine(CompGCodeInstance->GetMDI(), "G0 X3");
         juce::AlertWindow* alert = nullptr;
         ASSERT_TRUE(PumpUntil([&alert] { return (alert = OpenAlert()) != nullptr; }, 3000)) << "the MDI line said nothing";
-        EXPECT_TRUE(alert->getDescription().contains("not connected")) << alert->getDescription();
+        EXPECT_TRUE(alert->getDescription().contains("is still being connected")) << alert->getDescription();
         ClickAlertButton("OK");
         ASSERT_TRUE(PumpUntil([] { return OpenAlert() == nullptr; }, 3000));
 
@@ -341,32 +341,29 @@ TEST_F(ControllerConnectApp, TheEmergencyStopActsAndShowsWhileTheControllerIsSea
         return n;
     };
 
-    // The toolbar's button engages it, says so and lights.
+    // The toolbar's button engages it and says so; it is meant for the
+    // controller searched for, which may still move: not lit, "isestop" 0,
+    // and the status line says it is not confirmed.
     ClickToolbar(Command::IdEmergencyStop);
     EXPECT_TRUE(PumpUntil([&] { return count("Emergency stop.") == 1; }, 2000)) << Log();
-    EXPECT_EQ(pipe.Ask("isestop"), "1\n");
-    EXPECT_TRUE(PumpUntil([button] { return button->getToggleState(); }, 2000)) << "the button is not lit";
+    EXPECT_EQ(pipe.Ask("isestop"), "0\n");
+    EXPECT_TRUE(PumpUntil([] { return Status().startsWith("The controller has not confirmed the emergency stop"); },
+                          3000))
+        << Status();
+    EXPECT_FALSE(button->getToggleState());
     Shot("estop-while-connecting.png");
 
-    // The menu's entry releases it.
-    Pump(juce::MouseEvent::getDoubleClickTimeout() + 50);
-    juce::Component* item = OpenMenu("Machine", "Emergency Stop");
-    ASSERT_NE(item, nullptr);
-    ClickMenuItem(*item);
-    EXPECT_TRUE(PumpUntil([&] { return count("Emergency stop released.") == 1; }, 2000)) << "the menu entry is off";
-    EXPECT_EQ(pipe.Ask("isestop"), "0\n");
-    EXPECT_TRUE(PumpUntil([button] { return !button->getToggleState(); }, 2000));
-
-    // The pipe's stop answers 1 from the moment it is engaged.
+    // The pipe's stop the same.
     ASSERT_TRUE(ControllerConnectInstance->IsConnecting()) << "the search ended early";
     ASSERT_TRUE(pipe.Send("estop\n"));
-    EXPECT_EQ(pipe.Ask("isestop"), "1\n");
-    EXPECT_TRUE(PumpUntil([button] { return button->getToggleState(); }, 2000));
+    EXPECT_TRUE(PumpUntil([&] { return count("Emergency stop.") == 2; }, 2000)) << Log();
+    EXPECT_EQ(pipe.Ask("isestop"), "0\n");
 
-    // The simulator chosen again comes up stopped, and the status line no
-    // longer says the search found nothing.
-    const juce::String gaveUp(ControllerConnect::NotFoundText(Where()));
+    // The search gives up and starts again for the stop; Reconnect to the
+    // simulator chosen again replaces it, and the simulator comes up stopped.
+    const juce::String gaveUp(ControllerConnect::StopWaitsText(Where()));
     ASSERT_TRUE(PumpUntil([&] { return Status() == gaveUp; }, 40000)) << Status();
+    EXPECT_FALSE(button->getToggleState());
     SaveController(simulator, 0, 0);
     EXPECT_LT(ChooseReconnect(), 3000);
     ASSERT_TRUE(PumpUntil([] { return Command::IsControllerReady(); }, 5000)) << "the simulator did not open";

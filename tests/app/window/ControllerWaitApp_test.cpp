@@ -11,6 +11,7 @@
 #include "../../command/PipeClient.h"
 #include "SilentPort.h"
 #include "command/controller/ControllerConnect.h"
+#include "command/controller/ControllerHandlers.h"
 #include "command/dispatch/CommandInstances.h"
 #include "command/file/SettingsHandlers.h"
 #include "controller/ControllerInstances.h"
@@ -19,6 +20,7 @@
 #include "dialogs/Form_ControllerParams.h"
 #include "fakes/FakeUdpController.h"
 #include "gui/MainForm.h"
+#include "gui/gcodelist/Comp_GCode.h"
 #include "gui/MyDocumentWindow.h"
 #include "settings/pages/Form_Settings_Connection.h"
 #include <gtest/gtest.h>
@@ -129,6 +131,40 @@ protected:
         Pump(300);
     }
 
+    /// Reconnect or Reset through the Machine menu, or OK of the settings
+    /// dialog shown at its Connection page (which takes the controller over
+    /// for its scan list: it closes it at once, and OK opens the saved one
+    /// again); the stop given 0.5 s after the action, whatever the window is
+    /// doing then. `held`: how long the window took to take the action (the
+    /// tool's own pointer moves and clicks among it).
+    void TakeActionThenStop(Action action, Input input, long long& held,
+                            const std::function<void()>& beforeClick = {}) const
+    {
+        held = 0;
+        if (action == Action::SettingsOk)
+        {
+            Form_Settings* form = OpenSettings();
+            ASSERT_NE(form, nullptr);
+            const Clock::time_point paged = Clock::now();
+            ASSERT_NE(OpenSettingsPage(*form, "01 Connection"), nullptr);
+            held = MsSince(paged);
+            if (beforeClick) beforeClick();
+            StopLater(input, 500);
+            const Clock::time_point ok = Clock::now();
+            ClickCentre(form->GetOkButton());
+            ASSERT_TRUE(PumpUntil([] { return !MainFormInstance->IsSettingsOpen(); }, 3000));
+            held = std::max(held, MsSince(ok));
+            return;
+        }
+        juce::Component* entry = OpenSubmenu("Machine", "Controller", action == Action::Reset ? "Reset" : "Reconnect");
+        ASSERT_NE(entry, nullptr);
+        if (beforeClick) beforeClick();
+        StopLater(input, 500);
+        const Clock::time_point chosen = Clock::now();
+        ClickMenuItem(*entry);
+        held = MsSince(chosen);
+    }
+
     /// The quit with the stand-in faulted, with or without a stop given
     /// just before (which is had first): the application ends within the
     /// bound the manual states.
@@ -160,7 +196,8 @@ protected:
 // long again; Escape and the e-stop button did nothing until then.
 TEST_F(ControllerWaitApp, TheWindowAndItsStopNeverWaitForAControllerThatStoppedAnswering)
 {
-    struct Case { Action action; Fault fault; Input input; const char* name; };
+    // `rearm`: busy again just before the click, however long the way to it took.
+    struct Case { Action action; Fault fault; Input input; const char* name; bool rearm = false; };
     const Case cases[] = {
         { Action::Reconnect, Fault::Silent, Input::EscapeKey, "reconnect-silent" },
         { Action::Reconnect, Fault::Busy, Input::Button, "reconnect-busy" },
@@ -168,6 +205,7 @@ TEST_F(ControllerWaitApp, TheWindowAndItsStopNeverWaitForAControllerThatStoppedA
         { Action::Reset, Fault::Busy, Input::EscapeKey, "reset-busy" },
         { Action::SettingsOk, Fault::Silent, Input::EscapeKey, "settings-silent" },
         { Action::SettingsOk, Fault::Busy, Input::Button, "settings-busy" },
+        { Action::SettingsOk, Fault::Busy, Input::EscapeKey, "settings-busy-escape", true },
     };
     for (const Case& c : cases)
     {
@@ -178,34 +216,11 @@ TEST_F(ControllerWaitApp, TheWindowAndItsStopNeverWaitForAControllerThatStoppedA
         PipeClient pipe(dir);
         const int stopsBefore = StopsLogged();
 
-        // How long the window took to take the action (the tool's own
-        // pointer moves and clicks among it); the stop follows 0.5 s after
-        // the action, whatever the window is doing then.
         long long held = 0;
-        if (c.action == Action::SettingsOk)
-        {
-            // The Connection page takes the controller over for its scan
-            // list: it closes it at once, and OK opens the saved one again.
-            Form_Settings* form = OpenSettings();
-            ASSERT_NE(form, nullptr);
-            const Clock::time_point paged = Clock::now();
-            ASSERT_NE(OpenSettingsPage(*form, "01 Connection"), nullptr);
-            held = MsSince(paged);
-            StopLater(c.input, 500);
-            const Clock::time_point ok = Clock::now();
-            ClickCentre(form->GetOkButton());
-            ASSERT_TRUE(PumpUntil([] { return !MainFormInstance->IsSettingsOpen(); }, 3000));
-            held = std::max(held, MsSince(ok));
-        }
-        else
-        {
-            juce::Component* entry = OpenSubmenu("Machine", "Controller", c.action == Action::Reset ? "Reset" : "Reconnect");
-            ASSERT_NE(entry, nullptr);
-            StopLater(c.input, 500);
-            const Clock::time_point chosen = Clock::now();
-            ClickMenuItem(*entry);
-            held = MsSince(chosen);
-        }
+        TakeActionThenStop(c.action, c.input, held, [&fake, &c] {
+            if (c.rearm) fake.BusyFor(3000);
+        });
+        if (HasFatalFailure()) return;
         std::printf("[ measured ] %s: the window took the action in %lld ms\n", c.name, held);
         EXPECT_LT(held, 1500) << "the window waited for the controller";
         ExpectStopShown(stopsBefore, c.name);
@@ -237,6 +252,150 @@ TEST_F(ControllerWaitApp, TheWindowAndItsStopNeverWaitForAControllerThatStoppedA
         ControllerConnectInstance->Stop();
         ControllerStateInstance->Close();
     }
+}
+
+// An emergency stop given while a controller that stopped answering is being
+// connected (Reconnect, Reset, the Connection page's OK) is meant for that
+// controller, which may still move: until it has the stop, the button stays
+// dark, "isestop" answers 0 and the status line says the stop is not
+// confirmed, as for a controller that stays busy. The search that gives up
+// starts again, and the controller that answers once it has given up is
+// connected and has the stop at once.
+// Before, the button lit and "isestop" said 1 within 0.04 to 0.22 s, the
+// search gave up after about 15 s and nothing searched again: 30 s after the
+// stand-in answered again it still had no stop and no link.
+TEST_F(ControllerWaitApp, AStopGivenWhileASilentControllerIsConnectedReachesItWhenItAnswersAgain)
+{
+    struct Case { Action action; const char* name; };
+    const Case cases[] = {
+        { Action::Reconnect, "stop-reconnect-silent" },
+        { Action::Reset, "stop-reset-silent" },
+        { Action::SettingsOk, "stop-settings-silent" },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FakeUdpController fake;
+        ConnectAndFault(fake, Fault::Silent);
+        if (HasFatalFailure()) return;
+        PipeClient pipe(dir);
+        const std::string where = "at 127.0.0.1:" + std::to_string(fake.Port());
+        const int stopsBefore = StopsLogged();
+        long long held = 0;
+        TakeActionThenStop(c.action, Input::EscapeKey, held);
+        if (HasFatalFailure()) return;
+        ExpectStopShown(stopsBefore, c.name);
+
+        // Not confirmed while no controller has it, through the search that
+        // gives up and the one that follows.
+        const juce::String notConfirmed("The controller has not confirmed the emergency stop");
+        EXPECT_TRUE(PumpUntil([&] { return MainFormInstance->GetStatusText().startsWith(notConfirmed); }, 3000))
+            << MainFormInstance->GetStatusText();
+        const juce::String again(ControllerConnect::StopWaitsText(where));
+        bool saidEngaged = false;
+        const bool searchedAgain = PumpUntil([&] {
+            saidEngaged = saidEngaged || EStopLit() || pipe.Ask("isestop") == "1\n";
+            return MainFormInstance->GetStatusText() == again;
+        }, 40000);
+        ASSERT_TRUE(searchedAgain) << MainFormInstance->GetStatusText();
+        EXPECT_FALSE(saidEngaged) << "the stop was said to hold while the controller had not got it";
+        EXPECT_TRUE(MainFormInstance->GetLogLines().contains(again));
+        EXPECT_FALSE(fake.EStop());
+        EXPECT_TRUE(ControllerConnectInstance->IsConnecting());
+        Shot((std::string("controller-wait-") + c.name + "-searching.png").c_str());
+
+        // It answers again, with the search that gave up behind it: linked
+        // again, with the stop.
+        Pump(1000);
+        fake.SetSilent(false);
+        const Clock::time_point answered = Clock::now();
+        ASSERT_TRUE(PumpUntil([&fake] { return fake.EStop(); }, 10000)) << "the controller never got the stop";
+        const long long delivered = MsSince(answered);
+        std::printf("[ measured ] %s: the stop reached the controller %lld ms after it answered again\n", c.name,
+                    delivered);
+        EXPECT_LT(delivered, 5000);
+        ASSERT_TRUE(PumpUntil([] { return Command::IsControllerReady(); }, 10000))
+            << "not reconnected: " << MainFormInstance->GetStatusText();
+        EXPECT_TRUE(PumpUntil(EStopLit, 2000)) << "the e-stop is not lit";
+        EXPECT_EQ(pipe.Ask("isestop"), "1\n");
+        EXPECT_TRUE(MainFormInstance->GetLogLines().contains("The controller confirmed the emergency stop."));
+
+        ReleaseEmergencyStop();
+        EXPECT_TRUE(PumpUntil([&fake] { return !fake.EStop(); }, 3000));
+        EXPECT_TRUE(PumpUntil([&pipe] { return pipe.Ask("isestop") == "0\n"; }, 3000));
+        ControllerConnectInstance->Stop();
+        ControllerStateInstance->Close();
+    }
+}
+
+// A Reset of a controller that answers: while the request, the controller's
+// restart and the reopening run, an MDI line (from the pipe or typed into the
+// MDI line) and a start are refused, each saying that the controller is
+// still being connected; nothing moves, and nothing is cut by the reopening.
+// Once connected, the same MDI line runs.
+// Before, the MDI line ran on the controller being reset (1 mm, then
+// "Controller disconnected!" as the reopening cut it), and the start was
+// refused "the controller's firmware was not accepted".
+TEST_F(ControllerWaitApp, WhileAControllerIsResetMdiAndStartAreRefusedWithTheTrueReason)
+{
+    FakeUdpController fake;
+    ConnectStandIn(fake);
+    if (HasFatalFailure()) return;
+    SaveController(fake.Port());
+    if (HasFatalFailure()) return;
+    OpenProgram("line.nc", "G91 G1 X2 F600\nM2\n");
+    if (HasFatalFailure()) return;
+    FocusWindowOf(*MainFormInstance);
+    // The controller's restart is given time enough for a person to type a line.
+    const int settle = ControllerHandlers::settleMs;
+    ControllerHandlers::settleMs = 4000;
+    int32_t before[9] = {};
+    fake.Position(before);
+    const std::string reason = ControllerConnect::ConnectingReason("at 127.0.0.1:" + std::to_string(fake.Port()));
+    auto logHas = [](const juce::String& text) {
+        return MainFormInstance->GetLogLines().joinIntoString("\n").contains(text);
+    };
+
+    juce::Component* entry = OpenSubmenu("Machine", "Controller", "Reset");
+    ASSERT_NE(entry, nullptr);
+    ClickMenuItem(*entry);
+    Pump(300);
+    ASSERT_TRUE(ControllerConnectInstance->IsConnecting());
+    SendToPipe("mdi G91 G1 X1 F600");
+    SendToPipe("start");
+    EXPECT_TRUE(PumpUntil([&] { return logHas("Pipe: \"mdi\" refused: " + reason); }, 3000))
+        << MainFormInstance->GetLogLines().joinIntoString("\n");
+    EXPECT_TRUE(PumpUntil([&] { return logHas("Not started: " + reason + "."); }, 3000))
+        << MainFormInstance->GetLogLines().joinIntoString("\n");
+
+    TypeLine(CompGCodeInstance->GetMDI(), "G91 G1 X1 F600");
+    juce::AlertWindow* alert = nullptr;
+    ASSERT_TRUE(PumpUntil([&alert] { return (alert = OpenAlert()) != nullptr; }, 3000)) << "the MDI line said nothing";
+    EXPECT_TRUE(alert->getDescription().contains(juce::String(reason))) << alert->getDescription();
+    EXPECT_TRUE(ControllerConnectInstance->IsConnecting()) << "the line came after the reset";
+    Shot("controller-wait-reset-mdi-refused.png");
+    ClickAlertButton("OK");
+    ASSERT_TRUE(PumpUntil([] { return OpenAlert() == nullptr; }, 3000));
+
+    ASSERT_TRUE(PumpUntil([] { return Command::IsControllerReady() && !Command::IsMachineBusy(); }, 20000))
+        << MainFormInstance->GetStatusText();
+    ControllerHandlers::settleMs = settle;
+    int32_t after[9] = {};
+    fake.Position(after);
+    EXPECT_EQ(after[0], before[0]) << "something moved during the reset";
+    EXPECT_FALSE(logHas("Controller disconnected!"));
+    EXPECT_FALSE(logHas("firmware was not accepted"));
+
+    // The reset is over: the same line runs whole.
+    SendToPipe("mdi G91 G1 X1 F600");
+    EXPECT_TRUE(PumpUntil([&fake, &before] {
+        int32_t now[9] = {};
+        fake.Position(now);
+        return now[0] != before[0] && fake.Idle();
+    }, 10000)) << "the MDI line did not run after the reset";
+    EXPECT_TRUE(PumpUntil([] { return !Command::IsMachineBusy(); }, 10000));
+    ControllerConnectInstance->Stop();
+    ControllerStateInstance->Close();
 }
 
 // Before, the quit waited 13 to 15 s for a controller that had stopped
