@@ -297,6 +297,7 @@ void SmoothArgs(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_StopTravel)->Apply(StopArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_Smoothness)->Apply(SmoothArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_LostReplies)->ArgsProduct({ { 0, 500, 50 }, { 10 } })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+// One in 50 costs the old link about a second a loss: fewer loops keep it short.
+BENCHMARK(BM_LostReplies)->Args({ 0, 5 })->Args({ 500, 5 })->Args({ 50, 2 })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_GiveUp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK_MAIN();
