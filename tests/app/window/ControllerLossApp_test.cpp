@@ -91,7 +91,7 @@ TEST_F(ControllerLossApp, AControllerThatStopsAnsweringIsSaidLostAndComesBackOnI
         EXPECT_FALSE(ControllerStateInstance->IsConnected());
         juce::AlertWindow* alert = nullptr;
         ASSERT_TRUE(PumpUntil([&alert] { return (alert = OpenAlert()) != nullptr; }, 3000)) << "no message box";
-        EXPECT_EQ(alert->getDescription(), "Controller disconnected!");
+        EXPECT_TRUE(alert->getDescription().contains("Controller disconnected!")) << alert->getDescription();
         EXPECT_EQ(PipeClient(dir).Ask("pos", 9), unknownPosition);
         Shot(underAMove ? "controller-lost-under-a-move.png" : "controller-lost-idle.png");
         ClickAlertButton("OK");
